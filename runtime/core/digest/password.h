@@ -1,0 +1,31 @@
+// The stored form of users' passwords: "$1$salt$hash", the hash being one MD5 over password and salt.
+// A stored text of any other form is a password kept in clear. To check: `PasswdCheck(typed, StrToPasswd(stored))`.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/os/export.h"
+
+namespace velmora {
+
+inline constexpr int kPasswdClear = 0;
+inline constexpr int kPasswdSaltedMd5 = 1;
+
+struct PasswdRecord {
+    int algorithm = kPasswdClear;
+    std::string salt{};  // at most 11 characters
+    std::string hash{};  // at most 36; the password itself unless the algorithm is kPasswdSaltedMd5
+};
+
+VELMORA_API PasswdRecord PasswdInit(int algorithm, std::string_view password, std::string_view salt);
+VELMORA_API bool PasswdCheck(std::string_view password, const PasswdRecord& record);
+VELMORA_API std::string PasswdToStr(const PasswdRecord& record);
+VELMORA_API PasswdRecord StrToPasswd(std::string_view text);
+
+// Eight random characters.
+VELMORA_API std::string NewSalt();
+// The stored form of the password with a new salt.
+VELMORA_API std::string NewPasswd(std::string_view password);
+
+}  // namespace velmora
