@@ -1,0 +1,73 @@
+// A child process of a test, with its output captured and its input in the test's hands.
+// It is killed with the object, together with whatever it has started. One that cannot start throws.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/os/io/stream.h"
+#include "platform/os/process.h"
+#include "tests/support/wait_until.h"
+
+namespace velmora {
+
+struct ChildOptions {
+    std::filesystem::path workingFolder{};
+    std::vector<std::string> environment{};  // "NAME=value"
+};
+
+class ChildProcess {
+public:
+    static constexpr int kStillRunning = -1;
+
+    // A bare program name is looked for among the built programs, then on PATH.
+    explicit ChildProcess(const std::vector<std::string>& words, const ChildOptions& options = {});
+
+    // Runs `body` in a copy of this process, and exits with its result. The copy has only the calling thread, and it
+    // holds whatever named objects and descriptors the test holds at this moment.
+    static ChildProcess Fork(const std::function<int()>& body);
+
+    ChildProcess(ChildProcess&&) noexcept = default;
+    ~ChildProcess();
+
+    int Id() const { return process_.Id(); }
+    bool IsRunning() const { return process_.IsRunning(); }
+
+    // Everything written so far.
+    std::string Output() const;
+    std::string Errors() const;
+    [[nodiscard]] bool WaitForOutput(std::string_view text, Deadline deadline = kPatience) const;  // on either stream
+
+    void WriteInput(std::string_view text) const;
+    void CloseInput() { input_.Close(); }
+
+    void Signal(int signal) const { process_.Signal(signal); }
+
+    // These give the exit code, kSignalExitBase plus the signal that ended it, or kStillRunning.
+    int Wait(Deadline deadline = kPatience) const;
+    int Stop() const;  // SIGTERM
+    int Kill() const;  // SIGKILL
+
+private:
+    ChildProcess();
+    Descriptor OpenInput();
+
+    Stream input_;
+    Descriptor output_;
+    Descriptor errors_;
+    Process process_;
+};
+
+struct ProgramResult {
+    int exitCode = ChildProcess::kStillRunning;
+    std::string output;
+    std::string errors;
+};
+
+// Runs a program to its end.
+ProgramResult RunProgram(const std::vector<std::string>& words, std::string_view input = {},
+                         const ChildOptions& options = {});
+
+}  // namespace velmora
