@@ -1,0 +1,30 @@
+// Brings a double to a value that a point of a given type can hold.
+// Halves round to even and NaN becomes 0. A DINT stops at its limits, but an INT keeps only its low 16 bits.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/os/numbers.h"
+#include "runtime/core/records/basic_type.h"
+
+namespace velmora {
+
+inline std::int32_t RoundToDint(double value) {
+    return RoundClamped<std::int32_t>(value);
+}
+
+inline std::int16_t RoundToInt(double value) {
+    return static_cast<std::int16_t>(RoundClamped<std::int64_t>(value));
+}
+
+inline double CastToType(double value, TBasicType type) {
+    switch (type) {
+        case TBasicType::Bool: return value != 0 ? 1 : 0;
+        case TBasicType::Dint: return RoundToDint(value);
+        case TBasicType::Int: return RoundToInt(value);
+        case TBasicType::Real: return static_cast<float>(value);
+        default: return value;
+    }
+}
+
+}  // namespace velmora
