@@ -113,6 +113,7 @@ void SetSystemError(int code) noexcept {
 }
 
 int SystemErrorFromErrno(int number) noexcept {
+    if (number >= kErrorHostNotFound) return number;  // A failed name look-up leaves its system code in errno.
     const KnownError* known = Find(kSystemErrors, &KnownError::errnoNumber, number);
     if (!known) known = Find(kNetworkErrors, &KnownError::errnoNumber, number);
     return known ? known->code : kErrorErrnoBase + number;

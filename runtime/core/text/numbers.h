@@ -14,6 +14,7 @@ namespace velmora {
 VELMORA_API std::optional<std::int64_t> ParseCInteger(std::string_view text);
 // Decimal only, and never negative.
 VELMORA_API std::optional<std::uint64_t> ParseCUnsigned(std::string_view text);
+// "inf" and "nan" are not numbers.
 VELMORA_API std::optional<double> ParseCFloat(std::string_view text);
 
 }  // namespace velmora

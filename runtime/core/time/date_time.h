@@ -13,6 +13,7 @@ inline constexpr int kMsPerMinute = 60 * kMsPerSecond;
 inline constexpr int kMsPerHour = 60 * kMsPerMinute;
 inline constexpr int kMsPerDay = 24 * kMsPerHour;
 inline constexpr int kSecondsPerDay = kMsPerDay / kMsPerSecond;
+inline constexpr int kDaysPerWeek = 7;
 inline constexpr int kUnixEpochDay = 25569;
 inline constexpr double kMinDateTime = -657435.0;  // 0099-12-31
 inline constexpr double kMaxDateTime = 2958465.0;  // 9999-12-31

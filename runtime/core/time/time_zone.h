@@ -10,15 +10,20 @@
 
 namespace velmora {
 
+inline constexpr int kTzLastWeek = 5;
+
 // The moment of a yearly clock change, in the local time that is in force before it.
 struct TzRule {
     int month = 0;    // 1..12
-    int week = 0;     // 1..5, 5 being the last
+    int week = 0;     // 1..4, or kTzLastWeek
     int weekday = 0;  // 0 Sunday .. 6 Saturday
     int time = 0;     // seconds after midnight
 
     bool operator==(const TzRule&) const = default;
 };
+
+inline constexpr std::size_t kTzMinNameLength = 3;
+inline constexpr std::size_t kTzMaxNameLength = 7;
 
 struct TzRecord {
     int bias = 0;  // seconds, UTC minus standard time: -10800 in Moscow
@@ -29,6 +34,7 @@ struct TzRecord {
     int daylightBias = 0;  // added to the bias in summer: -3600 for an hour ahead, 0 for no daylight time
     TzRule daylightRule{};
 
+    bool HasDaylightTime() const { return daylightBias != 0 && daylightRule.month != 0 && standardRule.month != 0; }
     bool operator==(const TzRecord&) const = default;
 };
 
