@@ -23,6 +23,7 @@ public:
 
     explicit operator bool() const { return fd_ >= 0; }
     int Fd() const { return fd_; }
+    int Release() { return std::exchange(fd_, kNoDescriptor); }
     void Close();
 
 private:

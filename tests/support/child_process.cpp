@@ -1,0 +1,128 @@
+#include "tests/support/child_process.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+
+#include "platform/os/files.h"
+#include "tests/support/must.h"
+
+namespace velmora {
+namespace {
+
+// A file, not a pipe: the child never blocks on output that the test does not read.
+Descriptor NewCapture() {
+    Descriptor capture = Must(Descriptor{::memfd_create("output", MFD_CLOEXEC)}, "memfd_create");
+    ::fcntl(capture.Fd(), F_SETFL, O_APPEND);
+    return capture;
+}
+
+std::string Captured(const Descriptor& capture) {
+    return *Must(ReadWholeFile("/proc/self/fd/" + std::to_string(capture.Fd())), "read a child's output");
+}
+
+// An exception must not unwind into the copy of the test that forked us.
+[[noreturn]] void RunAndExit(const std::function<int()>& body) noexcept {
+    const int exitCode = body();
+    std::fflush(nullptr);
+    ::_exit(exitCode);
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess() : output_{NewCapture()}, errors_{NewCapture()} {}
+
+ChildProcess::ChildProcess(const std::vector<std::string>& words, const ChildOptions& options) : ChildProcess{} {
+    const Descriptor input = OpenInput();
+    const SpawnOptions spawn{
+        .workingFolder = options.workingFolder,
+        .environment = options.environment,
+        .input = input.Fd(),
+        .output = output_.Fd(),
+        .errors = errors_.Fd(),
+        .ownSession = true,
+    };
+    process_ = Must(Process::Spawn(words, spawn), "start " + words.at(0));
+}
+
+ChildProcess ChildProcess::Fork(const std::function<int()>& body) {
+    ChildProcess child;
+    const Descriptor input = child.OpenInput();
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    Must(pid >= 0, "fork");
+    if (pid == 0) {
+        ::setsid();
+        child.CloseInput();
+        ::dup2(input.Fd(), STDIN_FILENO);
+        ::dup2(child.output_.Fd(), STDOUT_FILENO);
+        ::dup2(child.errors_.Fd(), STDERR_FILENO);
+        RunAndExit(body);
+    }
+    child.process_ = Must(Process::Open(pid), "watch a child");
+    return child;
+}
+
+ChildProcess::~ChildProcess() {
+    if (!process_) return;
+    // The child is not reaped yet, so its ID cannot have passed to another group.
+    ::killpg(Id(), SIGKILL);
+    Kill();
+    ::waitpid(Id(), nullptr, WNOHANG);
+}
+
+// Keeps the writing end and returns the child's.
+Descriptor ChildProcess::OpenInput() {
+    int ends[2] = {};
+    Must(::pipe2(ends, O_CLOEXEC) == 0, "pipe");
+    ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    input_ = Stream{Descriptor{ends[1]}};
+    return Descriptor{ends[0]};
+}
+
+std::string ChildProcess::Output() const {
+    return Captured(output_);
+}
+
+std::string ChildProcess::Errors() const {
+    return Captured(errors_);
+}
+
+bool ChildProcess::WaitForOutput(std::string_view text, Deadline deadline) const {
+    const auto seen = [&] {
+        return Output().find(text) != std::string::npos || Errors().find(text) != std::string::npos;
+    };
+    return WaitUntil([&] { return seen() || !IsRunning(); }, deadline) && seen();
+}
+
+void ChildProcess::WriteInput(std::string_view text) const {
+    input_.WriteAll(std::as_bytes(std::span{text}), {.deadline = kPatience});
+}
+
+int ChildProcess::Wait(Deadline deadline) const {
+    process_.WaitForEnd(deadline);
+    return process_.ExitCode().value_or(kStillRunning);
+}
+
+int ChildProcess::Stop() const {
+    process_.RequestStop();
+    return Wait();
+}
+
+int ChildProcess::Kill() const {
+    process_.Kill();
+    return Wait();
+}
+
+ProgramResult RunProgram(const std::vector<std::string>& words, std::string_view input, const ChildOptions& options) {
+    ChildProcess child{words, options};
+    child.WriteInput(input);
+    child.CloseInput();
+    return {.exitCode = child.Wait(), .output = child.Output(), .errors = child.Errors()};
+}
+
+}  // namespace velmora
