@@ -46,7 +46,7 @@ private:
     std::optional<std::string> previous_;
 };
 
-// The tests of one program share the sandbox's home. This gives a scope an empty one: no settings, no named objects.
+// Gives a scope an empty home, with no settings and no named objects. Tests run in one process share the sandbox's.
 class ScopedHome {
 public:
     ScopedHome();

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/os/bytes.h"
 #include "platform/os/files.h"
 #include "tests/support/must.h"
 
@@ -18,7 +19,7 @@ using Frame = ScriptedPty::Frame;
 using Chunk = std::array<std::byte, 4096>;
 
 Frame ToFrame(std::string_view text) {
-    const std::span<const std::byte> bytes = std::as_bytes(std::span{text});
+    const ByteView bytes = AsBytes(text);
     return {bytes.begin(), bytes.end()};
 }
 
@@ -46,7 +47,7 @@ void Pty::Write(std::span<const std::byte> data) const {
 }
 
 void Pty::Write(std::string_view text) const {
-    Write(ToFrame(text));
+    Write(AsBytes(text));
 }
 
 std::vector<std::byte> Pty::Read(std::size_t count, Deadline deadline) const {
@@ -56,8 +57,7 @@ std::vector<std::byte> Pty::Read(std::size_t count, Deadline deadline) const {
 }
 
 std::string Pty::ReadText(std::size_t count, Deadline deadline) const {
-    const std::vector<std::byte> data = Read(count, deadline);
-    return {reinterpret_cast<const char*>(data.data()), data.size()};
+    return std::string{AsText(Read(count, deadline))};
 }
 
 ScriptedPty::ScriptedPty(Responder responder) : responder_{std::move(responder)}, thread_{[this] { Serve(); }} {}

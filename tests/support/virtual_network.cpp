@@ -91,8 +91,10 @@ void VirtualHost::SetConnected(bool connected, Lan lan) const {
     Ip("link set " + SwitchPort(lan) + (connected ? " master " + InterfaceName(lan) : " nomaster"));
     if (!connected) return;
     // The kernel learns of the carrier in the background, and until then the switch drops everything.
-    const auto forwards = [&] { return RunProgram({"/bin/ip", "-details", "link", "show", SwitchPort(lan)}).output; };
-    Must(WaitUntil([&] { return forwards().find("state forwarding") != std::string::npos; }), "plug a host in");
+    const auto portDetails = [&] {
+        return RunProgram({"/bin/ip", "-details", "link", "show", SwitchPort(lan)}).output;
+    };
+    Must(WaitUntil([&] { return portDetails().find("state forwarding") != std::string::npos; }), "plug a host in");
     TryIp("link show " + InterfaceName(lan));  // asking makes the kernel note the switch's own carrier at once
 }
 

@@ -97,7 +97,7 @@ std::filesystem::perms IpcSecurityAttr() {
 
 CreationLock IpcGlobalLock(int timeoutMs) {
     CreationLock lock = CreationLock::Take(Deadline::FromTimeout(timeoutMs));
-    if (!lock) SetErrorFromErrno();
+    if (!lock) SetSystemError(errno == ETIMEDOUT ? kErrorTimeout : SystemErrorFromErrno(errno));
     return lock;
 }
 
