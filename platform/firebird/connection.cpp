@@ -1,0 +1,134 @@
+#include "platform/firebird/connection.h"
+
+#include <type_traits>
+
+#include "platform/firebird/client_call.h"
+#include "platform/firebird/engine.h"
+#include "platform/os/cp1251.h"
+
+namespace velmora {
+namespace {
+
+static_assert(std::is_same_v<FirebirdHandle, isc_db_handle>);
+
+ParameterBlock AttachParameters(const ConnectionOptions& options) {
+    ParameterBlock block;
+    block.AddTag(isc_dpb_version1);
+    block.AddText(isc_dpb_utf8_filename, "");
+    block.AddText(isc_dpb_user_name, ToUtf8(options.userName));
+    if (!options.password.empty()) block.AddText(isc_dpb_password, ToUtf8(options.password));
+    if (!options.charSet.empty()) block.AddText(isc_dpb_lc_ctype, options.charSet);
+    block.AddNumber(isc_dpb_sql_dialect, options.dialect);
+    return block;
+}
+
+int InfoNumber(FirebirdHandle& database, char item) {
+    constexpr int kLengthSize = 2;
+    char reply[16]{};  // the item, the length of the value, the value
+    CallStatus status;
+    status.Check(isc_database_info(status, &database, 1, &item, sizeof reply, reply));
+    const auto length = static_cast<short>(isc_vax_integer(reply + 1, kLengthSize));
+    return isc_vax_integer(reply + 1 + kLengthSize, length);
+}
+
+void KeepFirstLine(void* target, const char* line) {
+    auto& text = *static_cast<std::string*>(target);
+    if (text.empty()) text = line;
+}
+
+}  // namespace
+
+void SqlConnection::Open(const ConnectionOptions& options) {
+    Close();
+    PrepareEngine();
+    const ParameterBlock block = AttachParameters(options);
+    const std::string name = ToUtf8(options.database);
+    const Utf8FileNames fileNames;
+    CallStatus status;
+    status.Check(isc_attach_database(status, 0, name.c_str(), &handle_, block.Size(), block.Data()));
+    dialect_ = options.dialect;
+}
+
+void SqlConnection::Create(const ConnectionOptions& options, int pageSize) {
+    Close();
+    PrepareEngine();
+    ParameterBlock block = AttachParameters(options);
+    block.AddNumber(isc_dpb_page_size, pageSize);
+    if (!options.charSet.empty()) block.AddText(isc_dpb_set_db_charset, options.charSet);
+    const std::string name = ToUtf8(options.database);
+    const Utf8FileNames fileNames;
+    CallStatus status;
+    status.Check(isc_create_database(status, 0, name.c_str(), &handle_, block.Size(), block.Data(), 0));
+    dialect_ = options.dialect;
+}
+
+void SqlConnection::Close() noexcept {
+    if (!IsOpen()) return;
+    AbandonTransactions();
+    isc_detach_database(CallStatus{}, &handle_);
+    handle_ = 0;  // A lost server fails the detach; the connection is gone all the same.
+}
+
+void SqlConnection::Drop() {
+    AbandonTransactions();
+    CallStatus status;
+    status.Check(isc_drop_database(status, &handle_));
+}
+
+DatabaseInfo SqlConnection::Info() {
+    return {.pageSize = InfoNumber(handle_, isc_info_page_size),
+            .allocatedPages = InfoNumber(handle_, isc_info_allocation),
+            .odsMajor = InfoNumber(handle_, isc_info_ods_version),
+            .odsMinor = InfoNumber(handle_, isc_info_ods_minor_version),
+            .dialect = InfoNumber(handle_, isc_info_db_sql_dialect)};
+}
+
+std::string SqlConnection::ServerVersion() {
+    std::string version;
+    isc_version(&handle_, KeepFirstLine, &version);
+    return version;
+}
+
+void SqlConnection::AbandonTransactions() noexcept {
+    for (SqlTransaction* transaction : transactions_) transaction->Abandon();
+}
+
+SqlTransaction::SqlTransaction(SqlConnection& connection) : connection_{connection} {
+    connection_.transactions_.push_back(this);
+}
+
+SqlTransaction::SqlTransaction(SqlConnection& connection, TransactionMode mode) : SqlTransaction{connection} {
+    Start(mode);
+}
+
+SqlTransaction::~SqlTransaction() {
+    Abandon();
+    std::erase(connection_.transactions_, this);
+}
+
+void SqlTransaction::Start(TransactionMode mode) {
+    if (IsActive()) throw EInvalidOperation{"Transaction is active"};
+    const char access = mode == TransactionMode::ReadOnly ? isc_tpb_read : isc_tpb_write;
+    const char parameters[] = {isc_tpb_version3, access, isc_tpb_concurrency, isc_tpb_wait};
+    CallStatus status;
+    status.Check(isc_start_transaction(status, &handle_, 1, &connection_.handle_, int{sizeof parameters}, parameters));
+}
+
+void SqlTransaction::Commit() {
+    CallStatus status;
+    status.Check(isc_commit_transaction(status, &handle_));
+}
+
+void SqlTransaction::Rollback() {
+    CallStatus status;
+    const ISC_STATUS result = isc_rollback_transaction(status, &handle_);
+    handle_ = 0;
+    status.Check(result);
+}
+
+void SqlTransaction::Abandon() noexcept {
+    if (IsActive()) isc_rollback_transaction(CallStatus{}, &handle_);
+    handle_ = 0;
+}
+
+}  // namespace velmora

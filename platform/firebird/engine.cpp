@@ -1,0 +1,48 @@
+#include "platform/firebird/engine.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/os/folders.h"
+
+namespace velmora {
+namespace {
+
+bool MakeWritableFolder(const std::filesystem::path& folder) {
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return access(folder.c_str(), W_OK) == 0;
+}
+
+// A user who may not write to the machine's run folder shares the engine with their own processes only.
+std::filesystem::path MakeLockFolder() {
+    const std::filesystem::path shared = RunFolder() / "firebird";
+    if (MakeWritableFolder(shared)) return shared;
+
+    const std::filesystem::path own = UserDataFolder() / "firebird";
+    MakeWritableFolder(own);
+    return own;
+}
+
+}  // namespace
+
+std::filesystem::path EngineRootFolder() {
+    return InstallationFolder() / "lib" / "firebird";
+}
+
+std::filesystem::path EngineLockFolder() {
+    static const std::filesystem::path folder = MakeLockFolder();
+    return folder;
+}
+
+void PrepareEngine() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        setenv("FIREBIRD", EngineRootFolder().c_str(), 1);
+        setenv("FIREBIRD_LOCK", EngineLockFolder().c_str(), 1);
+    });
+}
+
+}  // namespace velmora

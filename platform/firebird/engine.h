@@ -1,0 +1,16 @@
+// The embedded Firebird engine: its private root in the installation and its lock folder in the home.
+// Every process that opens the same database file must use the same two folders.
+#pragma once
+
+#include <filesystem>
+
+namespace velmora {
+
+std::filesystem::path EngineRootFolder();  // FIREBIRD
+std::filesystem::path EngineLockFolder();  // FIREBIRD_LOCK, as it was when this process prepared the engine
+
+// Points the client library at the two folders, once in a process. The first connection does it, but it changes the
+// environment: a program with threads calls it before it starts them.
+void PrepareEngine();
+
+}  // namespace velmora

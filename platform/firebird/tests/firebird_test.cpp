@@ -1,0 +1,137 @@
+#include <gmock/gmock.h>
+
+#include "platform/firebird/named_parameters.h"
+#include "platform/firebird/service.h"
+#include "platform/firebird/statement.h"
+#include "platform/os/cp1251.h"
+#include "tests/support/sandbox.h"
+
+namespace velmora {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class Firebird : public testing::Test {
+protected:
+    void Create(const std::string& definition, int dialect = 1) {
+        options.dialect = dialect;
+        connection.Create(options);
+        transaction.Start();
+        SqlStatement::ExecuteVerbatim(transaction, definition);
+        transaction.Commit();
+        transaction.Start();
+    }
+
+    std::string PathOf(std::string_view name) const { return folder.Path().native() + "/" + std::string{name}; }
+
+    ScratchFolder folder;
+    ConnectionOptions options{.database = PathOf("Котельная.fdb"_cp)};
+    SqlConnection connection;
+    SqlTransaction transaction{connection};
+};
+
+TEST(NamedParameters, AreFoundOnlyOutsideStringsAndComments) {
+    const PositionalSql sql = ReplaceNamedParameters("x=:a_1 ':no' /* :no ' */ ? -- :no\n:A_1 \":no");
+    EXPECT_EQ(sql.text, "x=? ':no' /* :no ' */ ? -- :no\n? \":no");
+    EXPECT_THAT(sql.names, ElementsAre("A_1", "", "A_1"));
+}
+
+TEST_F(Firebird, ValuesAndNullsComeBackAsTheyWentIn) {
+    Create("CREATE TABLE T (S SMALLINT, I INTEGER, D DOUBLE PRECISION, V VARCHAR(8), C CHAR(8), "
+           "M BLOB SUB_TYPE 1, B BLOB)");
+    std::string large(100'000, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i % 251);
+    const std::vector<SqlRow> rows = {{-7, INT32_MIN, 0.1, "Ёж's "_cp, "Щуп"_cp, "Текст\r\n"_cp, large},
+                                      {{}, {}, {}, {}, {}, {}, {}},
+                                      {0, 0, 0.0, "", "", "", ""}};
+
+    SqlStatement insert{transaction, "INSERT INTO T VALUES (?, ?, ?, ?, ?, ?, ?)"};
+    for (const SqlRow& row : rows) {
+        insert.BindAll(row);
+        insert.Execute();
+    }
+
+    EXPECT_TRUE(QueryRows(transaction, "SELECT * FROM T") == rows);
+    EXPECT_TRUE(std::filesystem::exists(folder / ToUtf8("Котельная.fdb"_cp)));
+    EXPECT_EQ(ExecuteSql(transaction, "DELETE FROM T WHERE I = :N OR S = :n OR :N IS NULL", {-7}), 1);
+    EXPECT_THROW(ExecuteSql(transaction, "INSERT INTO T (V) VALUES (?)", {"nine long"}), EIBError);
+    EXPECT_THROW(ExecuteSql(transaction, "INSERT INTO T (S) VALUES (?)", {70000}), EIBError);
+}
+
+TEST_F(Firebird, DescribesAndReadsTheTypesOfDialect3) {
+    Create("CREATE TABLE T (N NUMERIC(12, 2), L BIGINT NOT NULL, T TIMESTAMP, D DATE, H TIME, F BOOLEAN, V CHAR(5))", 3);
+    ExecuteSql(transaction, "INSERT INTO T VALUES (?, ?, ?, '1970-01-01', ?, ?, ?)", {1.25, 1L << 40, 2.5, 0.25, 1, 12});
+
+    SqlStatement query{transaction, "SELECT N, L AS \"Long\", T, D, H, F, V FROM T"};
+    query.Execute();
+    ASSERT_TRUE(query.Fetch());
+    EXPECT_TRUE(query.Row() == (SqlRow{1.25, 1L << 40, 2.5, 25569.0, 0.25, 1, "12"}));
+    EXPECT_FALSE(query.Fetch());
+
+    EXPECT_THAT(query.Columns()[1], testing::FieldsAre("Long", "T", "L", SqlType::BigInt, 8, false));
+    EXPECT_THAT(query.Columns()[6], testing::FieldsAre("V", "T", "V", SqlType::Text, 5, true));
+    EXPECT_EQ(query.Columns()[0].type, SqlType::Double);
+    EXPECT_EQ(connection.Info().dialect, 3);
+}
+
+TEST_F(Firebird, ReadOnlyTransactionKeepsItsSnapshotAndCannotWrite) {
+    Create("CREATE TABLE T (I INTEGER)");
+    SqlConnection other{options};
+    SqlTransaction reader{other, TransactionMode::ReadOnly};
+    SqlStatement select{reader, "SELECT I FROM T"};
+    ExecuteSql(transaction, "INSERT INTO T VALUES (1)");
+    transaction.Commit();
+
+    select.Execute();
+    EXPECT_FALSE(select.Fetch());
+    EXPECT_THROW(ExecuteSql(reader, "INSERT INTO T VALUES (2)"), EIBError);
+
+    // The statement serves the next transaction, also when the last one ended under its open cursor.
+    for (int pass = 0; pass < 2; ++pass) {
+        reader.Commit();
+        reader.Start();
+        select.Execute();
+        EXPECT_TRUE(select.Fetch());
+    }
+}
+
+TEST_F(Firebird, ClosingRollsBackAndProcedureGivesOneRow) {
+    Create("CREATE TABLE T (I INTEGER)");
+    ExecuteSql(transaction, "INSERT INTO T VALUES (1)");
+    connection.Open(options);
+    EXPECT_FALSE(transaction.IsActive());
+
+    transaction.Start();
+    EXPECT_TRUE(QueryRows(transaction, "SELECT I FROM T").empty());
+    EXPECT_TRUE(QueryRows(transaction, "INSERT INTO T VALUES (5) RETURNING I") == std::vector<SqlRow>{{5}});
+}
+
+TEST_F(Firebird, MissingFileIsAnErrorOfItsOwn) {
+    EXPECT_THAT([&] { connection.Open(options); },
+                testing::ThrowsMessage<EDatabaseMissing>(HasSubstr("Котельная.fdb"_cp)));
+}
+
+TEST_F(Firebird, BackupIsRestoredUnderANewName) {
+    Create("CREATE TABLE T (I INTEGER)");
+    ExecuteSql(transaction, "INSERT INTO T VALUES (42)");
+    transaction.Commit();
+    std::string printed;
+    const auto output = [&](std::string_view line) { return !printed.append(line).empty(); };
+    const std::string backup = PathOf("копия.fbk"_cp);
+    const std::string restored = PathOf("новая.fdb"_cp);
+
+    ASSERT_TRUE(BackUpDatabase({}, options.database, backup, output));
+    ASSERT_TRUE(RestoreDatabase({}, {backup}, restored, output));
+    EXPECT_THAT(printed, HasSubstr("restoring table T"));
+    EXPECT_THROW(RestoreDatabase({}, {backup}, restored, output), EIBError);
+    EXPECT_FALSE(BackUpDatabase({}, options.database, backup, [](std::string_view) { return false; }));
+
+    connection.Open({.database = restored});
+    transaction.Start();
+    EXPECT_EQ(QueryValue(transaction, "SELECT I FROM T").AsInteger(), 42);
+    EXPECT_THAT(connection.ServerVersion(), HasSubstr("Firebird"));
+}
+
+}  // namespace
+}  // namespace velmora
