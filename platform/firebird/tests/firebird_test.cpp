@@ -38,8 +38,9 @@ TEST(NamedParameters, AreFoundOnlyOutsideStringsAndComments) {
 }
 
 TEST_F(Firebird, ValuesAndNullsComeBackAsTheyWentIn) {
-    Create("CREATE TABLE T (S SMALLINT, I INTEGER, D DOUBLE PRECISION, V VARCHAR(8), C CHAR(8), "
-           "M BLOB SUB_TYPE 1, B BLOB)");
+    Create(
+        "CREATE TABLE T (S SMALLINT, I INTEGER, D DOUBLE PRECISION, V VARCHAR(8), C CHAR(8), "
+        "M BLOB SUB_TYPE 1, B BLOB)");
     std::string large(100'000, '\0');
     for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i % 251);
     const std::vector<SqlRow> rows = {{-7, INT32_MIN, 0.1, "Ёж's "_cp, "Щуп"_cp, "Текст\r\n"_cp, large},
@@ -60,8 +61,10 @@ TEST_F(Firebird, ValuesAndNullsComeBackAsTheyWentIn) {
 }
 
 TEST_F(Firebird, DescribesAndReadsTheTypesOfDialect3) {
-    Create("CREATE TABLE T (N NUMERIC(12, 2), L BIGINT NOT NULL, T TIMESTAMP, D DATE, H TIME, F BOOLEAN, V CHAR(5))", 3);
-    ExecuteSql(transaction, "INSERT INTO T VALUES (?, ?, ?, '1970-01-01', ?, ?, ?)", {1.25, 1L << 40, 2.5, 0.25, 1, 12});
+    Create("CREATE TABLE T (N NUMERIC(12, 2), L BIGINT NOT NULL, T TIMESTAMP, D DATE, H TIME, F BOOLEAN, V CHAR(5))",
+           3);
+    ExecuteSql(transaction, "INSERT INTO T VALUES (?, ?, ?, '1970-01-01', ?, ?, ?)",
+               {1.25, 1L << 40, 2.5, 0.25, 1, 12});
 
     SqlStatement query{transaction, "SELECT N, L AS \"Long\", T, D, H, F, V FROM T"};
     query.Execute();

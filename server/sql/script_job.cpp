@@ -1,0 +1,130 @@
+#include "server/sql/script_job.h"
+
+#include <utility>
+
+#include "platform/base/format.h"
+#include "platform/os/cp1251.h"
+#include "runtime/core/time/date_time.h"
+#include "server/sql/device_catalogue.h"
+#include "server/sql/sql_text.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::size_t kWholePercent = 100;
+
+std::string MaskAccount(const std::string& statement, std::string_view term) {
+    const bool connects =
+        SqlKeywordValue(statement, "CONNECT", term) || SqlKeywordValue(statement, "CREATE DATABASE", term);
+    if (!connects) return statement;
+    const std::string masked = SqlReplaceKeywordValue(statement, "USER", term, "****************").statement;
+    return SqlReplaceKeywordValue(masked, "PASSWORD", term, "********").statement;
+}
+
+class ScriptJob {
+public:
+    struct RunOptions {
+        bool tolerateErrors = false;
+        bool interruptible = false;
+    };
+
+    ScriptJob(const ScriptValues& values, const ScriptJobEvents& events, const std::vector<std::string>& scripts)
+        : events_{events}, macros_{DatabaseMacros(values)} {
+        // The first error that counts ends the job, so a statement that still runs has seen none.
+        macros_.SetNumber("ScriptErrorCount", 0, ScriptMacros::Case::Any);
+        for (const std::string& name : scripts) totalBytes_ += ScriptText(name).size();
+    }
+
+    void Run(const std::string& name, RunOptions options) {
+        if (events_.scriptStarts) events_.scriptStarts(name);
+        SqlConnection connection;
+        SqlTransaction transaction{connection};
+        TIBXScript script{transaction};
+        script.Script = ScriptText(name);
+        script.OnStatement = [&](std::string& statement) {
+            if (options.interruptible && Cancelled()) return script.Terminate();
+            PrepareStatement(statement, script.Term());
+        };
+        script.OnError = [&](int sqlCode, const std::string& message) {
+            HandleError(sqlCode, message, options.tolerateErrors);
+        };
+        script.Execute();
+    }
+
+    bool Cancelled() const { return events_.cancelled && events_.cancelled(); }
+
+    void LogParagraph(std::string_view text) const {
+        Log(text);
+        Log("");
+    }
+
+private:
+    void Log(std::string_view line) const {
+        if (events_.log) events_.log(line);
+    }
+
+    void PrepareStatement(std::string& statement, const std::string& term) {
+        Advance(statement.size());
+        macros_.SetNumber("ScriptDateTime", DtGetUtcTime(), ScriptMacros::Case::Any);
+        statement = macros_.Expand(statement);
+        if (events_.log) LogParagraph(MaskAccount(statement, term) + term);
+    }
+
+    void Advance(std::size_t bytes) {
+        doneBytes_ += bytes;
+        const int percent = static_cast<int>(doneBytes_ * kWholePercent / totalBytes_);
+        if (std::exchange(percent_, percent) != percent && events_.progress) events_.progress(percent);
+    }
+
+    void HandleError(int sqlCode, const std::string& message, bool tolerated) const {
+        std::string text = message;
+        if (sqlCode != 0) {
+            const std::string codeLine = Format("Statement failed, SQLCODE = %d", sqlCode);
+            Log(codeLine);
+            text = codeLine + "\r\n" + message;
+        }
+        if (!tolerated) throw ESQLScript{text.substr(0, text.find_last_not_of("\r\n.") + 1)};
+        LogParagraph(message);
+    }
+
+    const ScriptJobEvents& events_;
+    ScriptMacros macros_;
+    std::size_t totalBytes_ = 0;
+    std::size_t doneBytes_ = 0;
+    int percent_ = 0;
+};
+
+void FillCatalogue(const ConnectionOptions& options) {
+    SqlConnection connection{options};
+    SqlTransaction transaction{connection, TransactionMode::ReadWrite};
+    StoreCatalogue(transaction, BuiltInCatalogue());
+    transaction.Commit();
+}
+
+}  // namespace
+
+bool CreateDatabase(DatabaseType type, const ScriptValues& values, const ScriptJobEvents& events) {
+    const std::vector<std::string> scripts = CreationScripts(type);
+    ScriptJob job{values, events, scripts};
+    for (const std::string& name : scripts) {
+        job.Run(name, {.tolerateErrors = name == scripts.front(), .interruptible = true});
+        if (job.Cancelled()) return false;
+    }
+    if (type == DatabaseType::Project) FillCatalogue(values.connection);
+    return true;
+}
+
+bool UpdateDatabase(const std::vector<UpdateStep>& chain, const ScriptValues& values, const ScriptJobEvents& events) {
+    std::vector<std::string> scripts;
+    for (const UpdateStep& step : chain) scripts.push_back(step.script);
+
+    ScriptJob job{values, events, scripts};
+    for (const UpdateStep& step : chain) {
+        job.LogParagraph(Format("/* Обновление до версии %s */"_cp, step.fromVersion + " - " + step.toVersion));
+        job.Run(step.script, {});
+        if (job.Cancelled()) return false;
+    }
+    return true;
+}
+
+}  // namespace velmora

@@ -1,0 +1,73 @@
+/* What version 4.0.2 brought, for new and for updated archives alike. */
+
+/* The layout of a record of a data file. The server parses the files itself and reads only the record length from
+   here. */
+CREATE TABLE EVENT_EXT EXTERNAL FILE '%EventExt%' (
+    IDNO           CHAR(12),
+    NODE_ID        CHAR(12),
+    NODE_TIME      CHAR(24),
+    EVENT_ID       CHAR(12),
+    TIME_STAMP     CHAR(24),
+    ACTIVE_TIME    CHAR(24),
+    CHANGE_MASK    CHAR(6),
+    EVENT_STATE    CHAR(6),
+    SEVERITY       CHAR(6),
+    MSG_TEXT       CHAR(128),
+    EVENT_TYPE     CHAR(12),
+    CONDITION_TYPE CHAR(12),
+    CONDITION_ID   CHAR(12),
+    LIMIT_VALUE    CHAR(24),
+    POINT_ID       CHAR(12),
+    STATUS         CHAR(12),
+    DA_TYPE        CHAR(6),
+    N_VALUE        CHAR(24),
+    S_VALUE        CHAR(80),
+    ACK_COOKIE     CHAR(12),
+    ACK_USER_ID    CHAR(12),
+    CRC32          CHAR(12),
+    NODE_NAME      CHAR(32),
+    POINT_NAME     CHAR(32),
+    ACK_USER_NAME  CHAR(32),
+    EOL            CHAR(2)
+);
+
+/* Stays empty: a query for a day without a table reads this one. */
+CREATE TABLE EVENT_0000_00_00 (
+    IDNO           INTEGER NOT NULL,
+    NODE_ID        INTEGER,
+    NODE_TIME      DOUBLE PRECISION,
+    EVENT_ID       INTEGER NOT NULL,
+    TIME_STAMP     DOUBLE PRECISION NOT NULL,
+    ACTIVE_TIME    DOUBLE PRECISION,
+    CHANGE_MASK    SMALLINT,
+    EVENT_STATE    SMALLINT,
+    SEVERITY       SMALLINT,
+    MSG_TEXT       VARCHAR(128),
+    EVENT_TYPE     INTEGER,
+    CONDITION_TYPE INTEGER,
+    CONDITION_ID   INTEGER,
+    LIMIT_VALUE    DOUBLE PRECISION,
+    POINT_ID       INTEGER,
+    STATUS         INTEGER,
+    DA_TYPE        SMALLINT,
+    N_VALUE        DOUBLE PRECISION,
+    S_VALUE        VARCHAR(80),
+    ACK_COOKIE     INTEGER,
+    ACK_USER_ID    INTEGER,
+    CRC32          INTEGER,
+    NODE_NAME      CHAR(32),
+    POINT_NAME     CHAR(32),
+    ACK_USER_NAME  CHAR(32),
+    CONSTRAINT PK_EVENT_0000_00_00 PRIMARY KEY (IDNO)
+);
+GRANT SELECT ON EVENT_0000_00_00 TO PUBLIC;
+
+COMMIT;
+
+DELETE FROM ARC_CURSOR WHERE CURSOR_ID = 2;
+INSERT INTO ARC_CURSOR (CURSOR_ID, CURSOR_NAME, STORE_DEPTH, STORE_UNIT, UNIT_NAME, DISPLAY_POS)
+VALUES (2, 'Архив событий', 365, 1, 'дней', 1);
+
+UPDATE OR INSERT INTO SYS_VERSION_INFO VALUES ('EVENT_EXT', '4.0.2');
+UPDATE OR INSERT INTO SYS_VERSION_INFO VALUES ('EVENT_0000_00_00', '4.0.2');
+UPDATE OR INSERT INTO SYS_VERSION_INFO VALUES ('DATABASE', '4.0.2');

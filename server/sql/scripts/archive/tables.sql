@@ -1,0 +1,69 @@
+/* The kinds of history that an archive keeps, its day tables and the latest value of each point. Times are UTC. */
+
+/* STORE_DEPTH is in days; START_TIME and END_TIME span the loaded records. */
+CREATE TABLE ARC_CURSOR (
+    CURSOR_ID   INTEGER NOT NULL,
+    CURSOR_NAME VARCHAR(32),
+    STORE_DEPTH INTEGER,
+    STORE_UNIT  INTEGER,
+    UNIT_NAME   VARCHAR(16),
+    DISPLAY_POS INTEGER,
+    START_TIME  DOUBLE PRECISION,
+    END_TIME    DOUBLE PRECISION,
+    LAST_UPDATE DOUBLE PRECISION,
+    CONSTRAINT PK_ARC_CURSOR PRIMARY KEY (CURSOR_ID)
+);
+
+/* Every object made for a day table. DROP_TYPE is 1 for a table, 2 for a generator, 3 for a procedure. */
+CREATE TABLE ARC_TABLES (
+    TABLE_NAME  VARCHAR(32) NOT NULL,
+    CURSOR_ID   INTEGER,
+    CREATE_TIME DOUBLE PRECISION,
+    EXPIRE_TIME DOUBLE PRECISION,
+    DROP_TYPE   INTEGER,
+    DROP_ORDER  INTEGER,
+    CONSTRAINT PK_ARC_TABLES PRIMARY KEY (TABLE_NAME)
+);
+
+/* IDNO is the index of the point in the point table of the runtime. */
+CREATE TABLE POINT_CUR (
+    IDNO       INTEGER NOT NULL,
+    NODE_ID    INTEGER,
+    NODE_TIME  DOUBLE PRECISION,
+    POINT_ID   INTEGER NOT NULL,
+    TIME_STAMP DOUBLE PRECISION NOT NULL,
+    STATUS     INTEGER,
+    DA_TYPE    SMALLINT,
+    N_VALUE    DOUBLE PRECISION,
+    S_VALUE    VARCHAR(80),
+    CRC32      INTEGER,
+    CONSTRAINT PK_POINT_CUR PRIMARY KEY (IDNO)
+);
+CREATE DESCENDING INDEX IDX_POINT_CUR ON POINT_CUR (POINT_ID, TIME_STAMP);
+
+/* The layout of a record of a data file. The server parses the files itself and reads only the record length from
+   here. */
+CREATE TABLE POINT_EXT EXTERNAL FILE '%PointExt%' (
+    IDNO       CHAR(12),
+    NODE_ID    CHAR(12),
+    NODE_TIME  CHAR(24),
+    POINT_ID   CHAR(12),
+    TIME_STAMP CHAR(24),
+    STATUS     CHAR(12),
+    DA_TYPE    CHAR(6),
+    N_VALUE    CHAR(24),
+    S_VALUE    CHAR(80),
+    CRC32      CHAR(12),
+    EOL        CHAR(2)
+);
+
+CREATE EXCEPTION EXCEPT_ARCHIVE_DELETE_DENIED 'Удаление записей из архива запрещено';
+CREATE EXCEPTION EXCEPT_ARCHIVE_CHANGE_DENIED 'Изменение записей в архиве запрещено';
+
+COMMIT;
+
+INSERT INTO ARC_CURSOR (CURSOR_ID, CURSOR_NAME, STORE_DEPTH, STORE_UNIT, UNIT_NAME, DISPLAY_POS)
+VALUES (3, 'Архив точных значений', 31, 1, 'дней', 1);
+INSERT INTO SYS_VERSION_INFO VALUES ('DATABASE_TYPE', '2');
+INSERT INTO SYS_VERSION_INFO VALUES ('ARC_CURSOR', '4.0.0');
+INSERT INTO SYS_VERSION_INFO VALUES ('ARC_TABLES', '4.0.0');

@@ -1,0 +1,3 @@
+/* Follows the connection; fails harmlessly when there is no database yet. */
+
+DROP DATABASE;

@@ -1,0 +1,38 @@
+/* The refusals of a project database. A client sees the message as the text of its error. */
+
+CREATE EXCEPTION EXCEPT_CONFIGS_DELETE_DENIED 'Удаление встроенных конфигураций запрещено';
+CREATE EXCEPTION EXCEPT_CONFIGS_CHANGE_DENIED 'Изменение номера конфигурации запрещено';
+CREATE EXCEPTION EXCEPT_CONFIGS_SRC_NOT_EXISTS 'Не найдена конфигурация-источник для копирования';
+CREATE EXCEPTION EXCEPT_CONFIGS_DST_NOT_EXISTS 'Не найдена конфигурация-назначение для копирования';
+CREATE EXCEPTION EXCEPT_DEVICE_PARENT_INVALID_1 'Устройство не может быть владельцем самого себя';
+CREATE EXCEPTION EXCEPT_DEVICE_PARENT_INVALID_2 'Устройство не может принадлежать одному из своих дочерних устройств';
+CREATE EXCEPTION EXCEPT_DEVICE_LEVEL_MAX 'Слишком большой уровень вложенности устройств';
+CREATE EXCEPTION EXCEPT_AGGR_PARENT_INVALID_1 'Папка не может быть владельцем самой себя';
+CREATE EXCEPTION EXCEPT_AGGR_PARENT_INVALID_2 'Папка не может принадлежать одной из своих дочерних папок';
+CREATE EXCEPTION EXCEPT_AGGR_LEVEL_MAX 'Слишком большой уровень вложенности папок';
+CREATE EXCEPTION EXCEPT_MAX_ROWS_DELETE_DENIED 'Удаление записей из таблицы SYS_MAX_ROWS запрещено';
+CREATE EXCEPTION EXCEPT_MAX_ROWS_CHANGE_DENIED 'Изменение номеров таблиц запрещено';
+CREATE EXCEPTION EXCEPT_MAX_CONFIG_LIMIT 'Исчерпан лимит точек восстановления проекта';
+CREATE EXCEPTION EXCEPT_MAX_POINT_LIMIT 'Исчерпан лимит точек проекта';
+CREATE EXCEPTION EXCEPT_MAX_DEVICE_LIMIT 'Исчерпан лимит устройств проекта';
+CREATE EXCEPTION EXCEPT_MAX_NODE_LIMIT 'Исчерпан лимит узлов проекта';
+CREATE EXCEPTION EXCEPT_MAX_TASK_LIMIT 'Исчерпан лимит задач проекта';
+CREATE EXCEPTION EXCEPT_MAX_PROGRAM_LIMIT 'Исчерпан лимит программ проекта';
+CREATE EXCEPTION EXCEPT_MAX_PROGRAM_SIC 'Исчерпан лимит суммарного размера кода программ проекта';
+CREATE EXCEPTION EXCEPT_MAX_SCHEME_LIMIT 'Исчерпан лимит мнемосхем проекта';
+CREATE EXCEPTION EXCEPT_MAX_SCHEME_SRC 'Исчерпан лимит суммарного размера кода мнемосхем проекта';
+CREATE EXCEPTION EXCEPT_MAX_MEDIA_LIMIT 'Исчерпан лимит изображений и звуков проекта';
+CREATE EXCEPTION EXCEPT_MAX_MEDIA_DATA 'Исчерпан лимит суммарного размера изображений и звуков проекта';
+CREATE EXCEPTION EXCEPT_MAX_AGGR_LIMIT 'Исчерпан лимит папок проекта';
+CREATE EXCEPTION EXCEPT_MAX_ARCHIVE_LIMIT 'Исчерпан лимит архивов проекта';
+CREATE EXCEPTION EXCEPT_MAX_USER_LIMIT 'Исчерпан лимит пользователей проекта';
+CREATE EXCEPTION EXCEPT_MAX_GROUP_LIMIT 'Исчерпан лимит групп пользователей проекта';
+CREATE EXCEPTION EXCEPT_MAX_SEVERITY_LIMIT 'Исчерпан лимит уровней важности событий проекта';
+CREATE EXCEPTION EXCEPT_MAX_EVENT_LIMIT 'Исчерпан лимит событий проекта';
+CREATE EXCEPTION EXCEPT_MAX_CONDITION_LIMIT 'Исчерпан лимит условий событий проекта';
+CREATE EXCEPTION EXCEPT_USER_DELETE_DENIED 'Удаление встроенных учетных записей запрещено';
+CREATE EXCEPTION EXCEPT_USER_CHANGE_DENIED 'Изменение встроенных учетных записей запрещено';
+CREATE EXCEPTION EXCEPT_ADMIN_GRANTS_DENIED 'Изменение разрешений учетной записи администратора запрещено';
+CREATE EXCEPTION EXCEPT_ADMIN_DELETE_LAST 'Нельзя удалить последнюю активную учетную запись администратора';
+CREATE EXCEPTION EXCEPT_ADMIN_DISABLE_LAST 'Нельзя отключить последнюю активную учетную запись администратора';
+CREATE EXCEPTION EXCEPT_ADMIN_TYPE_LAST 'Нельзя сделать обычной последнюю активную учетную запись администратора';

@@ -1,0 +1,58 @@
+/* Configurations and their bookkeeping. Every object has an _ID that other objects refer to, a _NO by which the
+   runtime addresses it, and an IDNO, the change number of its last change. */
+
+/* 0 is the applied configuration that nodes load, 1 the edited one, higher numbers are restore points. COPY_FLAG
+   is 1 while a copy into the configuration runs. */
+CREATE TABLE CFG_CONFIGS (
+    CONFIG_ID      INTEGER NOT NULL,
+    IDNO           INTEGER,
+    CONFIG_NAME    VARCHAR(32) NOT NULL,
+    DESCRIPTION    VARCHAR(256),
+    COPY_CONFIG_ID INTEGER,
+    COPY_TIME      DOUBLE PRECISION,
+    COPY_FLAG      INTEGER DEFAULT 0 NOT NULL,
+    CONSTRAINT PK_CFG_CONFIGS PRIMARY KEY (CONFIG_ID),
+    CONSTRAINT UQ_CFG_CONFIGS_NAME UNIQUE (CONFIG_NAME)
+);
+CREATE DESCENDING INDEX IDX_CFG_CONFIGS_IDNO ON CFG_CONFIGS (IDNO);
+
+/* One row per table and apply: the change number that the table had reached. */
+CREATE TABLE CFG_APPLY_LOG (
+    CONFIG_ID     INTEGER NOT NULL,
+    APPLY_ID      INTEGER NOT NULL,
+    APPLY_NO      INTEGER,
+    IDNO          INTEGER,
+    APPLY_GUID    VARCHAR(40) NOT NULL,
+    APPLY_TIME    DOUBLE PRECISION,
+    APPLY_USER    VARCHAR(64),
+    APPLY_COMMENT VARCHAR(256),
+    TABLE_ID      INTEGER,
+    TABLE_IDNO    INTEGER,
+    CONSTRAINT PK_CFG_APPLY_LOG PRIMARY KEY (CONFIG_ID, APPLY_ID)
+);
+CREATE INDEX IDX_CFG_APPLY_LOG_APPLY_GUID ON CFG_APPLY_LOG (APPLY_GUID);
+CREATE DESCENDING INDEX IDX_CFG_APPLY_LOG_APPLY_ID ON CFG_APPLY_LOG (APPLY_ID);
+CREATE DESCENDING INDEX IDX_CFG_APPLY_LOG_APPLY_NO ON CFG_APPLY_LOG (CONFIG_ID, APPLY_NO, TABLE_ID);
+CREATE DESCENDING INDEX IDX_CFG_APPLY_LOG_CONFIG_ID ON CFG_APPLY_LOG (APPLY_NO, CONFIG_ID);
+
+/* Deletion marks, which tell a node what to forget. NODE_ID is 0 unless the record belonged to one node. There is
+   no foreign key: the mark of a deleted restore point outlives it. */
+CREATE TABLE CFG_DELETED (
+    CONFIG_ID INTEGER NOT NULL,
+    NODE_ID   INTEGER NOT NULL,
+    TABLE_ID  INTEGER NOT NULL,
+    RECORD_NO INTEGER NOT NULL,
+    RECORD_ID INTEGER,
+    IDNO      INTEGER,
+    CONSTRAINT PK_CFG_DELETED PRIMARY KEY (CONFIG_ID, NODE_ID, TABLE_ID, RECORD_NO)
+);
+CREATE INDEX IDX_CFG_DELETED_TABLE_ID ON CFG_DELETED (CONFIG_ID, TABLE_ID);
+CREATE DESCENDING INDEX IDX_CFG_DELETED_IDNO ON CFG_DELETED (IDNO, CONFIG_ID, TABLE_ID);
+
+/* The highest record number of each table or, in the SIZE_ rows, the total size of its large objects in bytes. */
+CREATE TABLE SYS_MAX_ROWS (
+    TABLE_ID   INTEGER NOT NULL,
+    TABLE_NAME VARCHAR(32),
+    MAX_ROWS   INTEGER,
+    CONSTRAINT PK_SYS_MAX_ROWS PRIMARY KEY (TABLE_ID)
+);

@@ -1,0 +1,120 @@
+#include "server/sql/tests/test_project.h"
+
+namespace velmora {
+namespace {
+
+// The small plant, applied and loaded by a node, which remembers the change number of each table.
+class LoadedPlant : public Project {
+protected:
+    void SetUp() override {
+        Project::SetUp();
+        Run(kSmallPlant);
+        Apply();
+        for (const SqlRow& row : Query("SELECT TABLE_ID, TABLE_IDNO FROM CFG_APPLY_LOG_A ORDER BY APPLY_ID")) {
+            loaded_[static_cast<ProjectTable>(row[0].AsInteger())] = row[1].AsInteger();
+        }
+    }
+
+    Rows Since(ProjectTable table, const std::string& select) {
+        return QueryRows(transaction, select + " WHERE IDNO > ? ORDER BY 1, 2", {loaded_.at(table)});
+    }
+
+private:
+    std::map<ProjectTable, int> loaded_;
+};
+
+TEST_F(LoadedPlant, FirstLoadGetsEverythingWithNumbersForIdentifiers) {
+    EXPECT_EQ(Contents(kAppliedConfiguration), Contents(kEditedConfiguration));
+    EXPECT_EQ(Query("SELECT POINT_NO, NODE_NO, DEVICE_NO, AGGR_NO FROM CFG_POINTS_A WHERE IDNO > 0 ORDER BY 1"),
+              (Rows{{1, 1, 3, 2}, {2, {}, {}, {}}, {4, {}, {}, {}}}));
+    EXPECT_EQ(Query("SELECT DEVICE_NO, NODE_NO, IE_TYPE, PARENT_NO, POINT_NO FROM CFG_DEVICES_A ORDER BY 1"),
+              (Rows{{1, 1, 1, {}, {}}, {2, 1, 1, 1, {}}, {3, 1, 1, 2, 2}}));
+    EXPECT_EQ(Query("SELECT PROGRAM_NO, NODE_ID, NODE_NO, EXEC_INDEX FROM CFG_PROGRAMS_A"), (Rows{{1, 10, 1, 1}}));
+    EXPECT_EQ(Query("SELECT SCHEME_NO, TEMPLATE_NO, NODE_NO FROM CFG_SCHEMES_A ORDER BY 1"),
+              (Rows{{1, {}, {}}, {2, 1, 2}}));
+    EXPECT_EQ(Query("SELECT EVENT_NO, LIMIT_POINT_NO FROM CFG_CONDITIONS_A"), (Rows{{1, 4}}));
+    EXPECT_EQ(Query("SELECT * FROM PROC_APPLY_DIFF(1)"), Rows{});
+}
+
+TEST_F(LoadedPlant, NodeGetsExactlyTheChangesOnceTheyAreApplied) {
+    Run("UPDATE CFG_POINTS SET POINT_NAME = 'gate' WHERE CONFIG_ID = 1 AND POINT_NO = 2;"
+        "DELETE FROM CFG_POINTS WHERE CONFIG_ID = 1 AND POINT_NO = 1;"
+        "UPDATE CFG_POINTS SET POINT_NO = 7 WHERE CONFIG_ID = 1 AND POINT_NO = 4;"
+        "UPDATE CFG_POINTS SET POINT_NO = 4 WHERE CONFIG_ID = 1 AND POINT_NO = 7");
+    const std::string points = "SELECT POINT_NO, POINT_NAME FROM CFG_POINTS_A";
+    EXPECT_EQ(Since(ProjectTable::Points, points), Rows{});
+    EXPECT_EQ(Query("SELECT TABLE_ID FROM PROC_APPLY_DIFF(1)"), (Rows{{2}, {17}}));
+
+    Apply();
+    EXPECT_EQ(Since(ProjectTable::Points, points), (Rows{{2, "gate"}, {4, "flow"}}));
+    EXPECT_EQ(Since(ProjectTable::Points, "SELECT RECORD_NO, 0 FROM CFG_POINTS_P"), (Rows{{1, 0}, {7, 0}}));
+    EXPECT_EQ(Since(ProjectTable::Events, "SELECT EVENT_NO, SOURCE_POINT_NO FROM CFG_EVENTS_A"), (Rows{{1, {}}}));
+    EXPECT_EQ(Since(ProjectTable::Devices, "SELECT * FROM CFG_DEVICES_A"), Rows{});
+    EXPECT_EQ(Contents(kAppliedConfiguration), Contents(kEditedConfiguration));
+}
+
+TEST_F(LoadedPlant, MovedDeviceTakesItsChildrenAndPointsToTheOtherNode) {
+    Run("UPDATE CFG_DEVICES SET NODE_ID = 20 WHERE CONFIG_ID = 1 AND DEVICE_NO = 1");
+    Apply();
+    EXPECT_EQ(Since(ProjectTable::Devices, "SELECT DEVICE_NO, NODE_NO FROM CFG_DEVICES_A"),
+              (Rows{{1, 2}, {2, 2}, {3, 2}}));
+    EXPECT_EQ(Since(ProjectTable::Devices, "SELECT RECORD_NO, NODE_ID FROM CFG_DEVICES_P"),
+              (Rows{{1, 10}, {2, 10}, {3, 10}}));
+    EXPECT_EQ(Since(ProjectTable::Points, "SELECT POINT_NO, NODE_NO FROM CFG_POINTS_A"), (Rows{{1, 2}}));
+}
+
+TEST_F(LoadedPlant, DeletedNodeTakesWhatItOwnsAndFreesTheRest) {
+    Run("DELETE FROM CFG_NODES WHERE CONFIG_ID = 1 AND NODE_NO = 1");
+    EXPECT_EQ(Query("SELECT TABLE_ID, NODE_ID, COUNT(*) FROM CFG_DELETED GROUP BY 1, 2"),
+              (Rows{{3, 0, 1}, {4, 10, 3}, {5, 10, 1}, {8, 10, 1}, {12, 10, 1}}));
+    EXPECT_EQ(Count("CFG_POINTS WHERE CONFIG_ID = 1 AND NODE_ID IS NULL AND DEVICE_ID IS NULL"), 3);
+}
+
+TEST_F(LoadedPlant, ProgramIsReloadedWhenCompiledAndForgottenUnderItsOldNumber) {
+    Run("UPDATE CFG_PROGRAMS SET SIC = 'image', SIC_CRC32 = 1 WHERE CONFIG_ID = 1");
+    EXPECT_EQ(Count("CFG_PROGRAMS WHERE CONFIG_ID = 1 AND IDBLOB = IDNO AND SIC_BUILD = IDNO"), 1);
+
+    Run("UPDATE CFG_PROGRAMS SET PROGRAM_NO = 5 WHERE CONFIG_ID = 1");
+    Apply();
+    const std::string marks = "SELECT NODE_ID, RECORD_NO FROM CFG_PROGRAMS_P";
+    EXPECT_EQ(Since(ProjectTable::Programs, marks), (Rows{{0, 1}, {10, 1}}));
+    EXPECT_EQ(Since(ProjectTable::Programs, "SELECT PROGRAM_NO, SIC FROM CFG_PROGRAMS_A"), (Rows{{5, "image"}}));
+
+    Run("DELETE FROM CFG_PROGRAM_NODE WHERE CONFIG_ID = 1");
+    Apply();
+    EXPECT_EQ(Since(ProjectTable::Programs, marks), (Rows{{0, 1}, {10, 1}, {10, 5}}));
+}
+
+TEST_F(LoadedPlant, SchemeTakesItsWholeSourceWhenItsTemplateGoes) {
+    Run("DELETE FROM CFG_SCHEMES WHERE CONFIG_ID = 1 AND SCHEME_TYPE = 1");
+    EXPECT_EQ(Query("SELECT TEMPLATE_ID, SRC, SRC_CRC32 FROM CFG_SCHEMES WHERE CONFIG_ID = 1 AND IDBLOB = IDNO"),
+              (Rows{{{}, "whole", 55}}));
+}
+
+TEST_F(LoadedPlant, RightsOfAGroupReachItsMembersAndSoDoesTheirLoss) {
+    const std::string rights = "SELECT GRANT_MASK_1, GRANT_MASK_2, GRANT_LEVEL FROM PROC_USERS_A(1)";
+    EXPECT_EQ(Query(rights + " WHERE USER_NO = 3"), (Rows{{3, INT32_MAX, 9}}));
+
+    Run("UPDATE CFG_GROUPS SET GRANT_MASK_1 = 0, GRANT_MASK_2 = 0, GRANT_LEVEL = 0 WHERE CONFIG_ID = 1");
+    EXPECT_EQ(Since(ProjectTable::Users, rights), (Rows{{1, 0, 5}}));
+}
+
+TEST_F(LoadedPlant, NewObjectsFillTheGapsFirst) {
+    EXPECT_EQ(Query("SELECT POINT_NO FROM PROC_NEW_POINT_ID(1, 3)"), (Rows{{3}, {5}, {6}}));
+    EXPECT_EQ(Query("SELECT POINT_NO FROM PROC_NEW_POINT_ID(1, 0)"), Rows{});
+    EXPECT_EQ(Count("PROC_NEW_POINT_ID(1, 97)"), 97);
+    EXPECT_THROW(Count("PROC_NEW_POINT_ID(1, 98)"), EIBError);
+}
+
+TEST_F(LoadedPlant, RestorePointIsAFullCopyAndLeavesOnlyAMark) {
+    Run("INSERT INTO CFG_CONFIGS (CONFIG_ID, CONFIG_NAME) VALUES (2, 'before');"
+        "EXECUTE PROCEDURE PROC_CFG_COPY(0, 2, 45000);"
+        "EXECUTE PROCEDURE PROC_CFG_COPY(2, 2, 45000)");
+    EXPECT_EQ(Contents(2), Contents(kAppliedConfiguration));
+
+    Run("DELETE FROM CFG_CONFIGS WHERE CONFIG_ID = 2");
+    EXPECT_THAT(Contents(2), testing::ElementsAre(testing::Pair("CFG_DELETED", testing::SizeIs(1))));
+}
+
+}  // namespace
+}  // namespace velmora
