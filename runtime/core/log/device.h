@@ -46,6 +46,9 @@ struct LogMessage {
     std::string_view text;
 };
 
+// The message's local time by its picture.
+VELMORA_API std::string LogTimeText(const LogMessage& message);
+
 // By itself, a device that does nothing.
 class VELMORA_API LogDevice {
 public:
@@ -68,7 +71,7 @@ private:
 
 // Fails with kENODEV for an unknown type and with kEINVAL for an argument that does not suit the type.
 VELMORA_API int LogCreateDevice(LogDeviceType type, const LogDeviceArgument& argument,
-                                std::unique_ptr<LogDevice>& device);
-VELMORA_API int LogCloseDevice(std::unique_ptr<LogDevice>& device);
+                                std::shared_ptr<LogDevice>& device);
+VELMORA_API int LogCloseDevice(std::shared_ptr<LogDevice>& device);
 
 }  // namespace velmora

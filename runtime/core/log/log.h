@@ -53,13 +53,15 @@ inline bool LogEnabled(int level) noexcept {
 VELMORA_API int LogLock(LogContext*& locked);
 VELMORA_API int LogUnlock(LogContext* locked);
 
-// Keeps other threads' messages from coming between several prints.
+// Locks the current context for a scope, which keeps other threads' messages from coming between several prints.
 class LogGuard {
 public:
     LogGuard() { LogLock(context_); }
     ~LogGuard() { LogUnlock(context_); }
     LogGuard(const LogGuard&) = delete;
     LogGuard& operator=(const LogGuard&) = delete;
+
+    LogContext* operator->() const { return context_; }
 
 private:
     LogContext* context_ = nullptr;
@@ -69,7 +71,7 @@ private:
 VELMORA_API int LogSetDevice(LogDeviceType type, const LogDeviceArgument& argument = {});
 VELMORA_API int LogSetDevice2(LogDeviceType type, const LogDeviceArgument& argument = {});
 // Installs a ready device and hands the previous one, still open, to `old`.
-VELMORA_API int LogReplaceDevice(LogTarget which, std::unique_ptr<LogDevice> device, std::unique_ptr<LogDevice>* old);
+VELMORA_API int LogReplaceDevice(LogTarget which, std::shared_ptr<LogDevice> device, std::shared_ptr<LogDevice>* old);
 
 // The keyboard and output of the primary device.
 VELMORA_API int LogKbHit();

@@ -1,28 +1,24 @@
 // A text log that is appended to with CR LF line ends and set aside as ".1" (oldest) to ".9" when it grows too big.
-// It has no lock: one thread at a time.
+// It closes with the object. It has no lock: one thread at a time.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
 
+#include "platform/os/descriptor.h"
 #include "platform/os/export.h"
 
 namespace velmora {
 
 inline constexpr std::int64_t kLogFileDefaultLimit = 524288;
 
-struct VELMORA_API LogFile {
-    LogFile() = default;
-    ~LogFile();
-    LogFile(const LogFile&) = delete;
-    LogFile& operator=(const LogFile&) = delete;
+struct LogFile {
+    bool IsOpen() const { return static_cast<bool>(descriptor); }
 
-    bool IsOpen() const { return descriptor >= 0; }
-
-    std::filesystem::path path;                     // set by LogFileCreate
+    std::filesystem::path path{};                   // set by LogFileCreate
     std::int64_t sizeLimit = kLogFileDefaultLimit;  // bytes; 0: never set aside
-    int descriptor = -1;
+    Descriptor descriptor{};
 };
 
 // New output is parted from what the file already holds by an empty line.
