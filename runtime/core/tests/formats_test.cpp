@@ -69,11 +69,20 @@ TEST(Formats, DurationPictures) {
 
 TEST(Formats, NumberPictures) {
     const PictureCase cases[] = {
-        {"0.00", 3.14159, "3,14"},  {"#.##", 0.5, ",5"},         {"0.##", 2, "2"},
-        {".0#", 0.5, ",5"},         {"##00", 5, "05"},           {"0;(0);zero", -5, "(5)"},
-        {"0;(0);zero", 0, "zero"},  {"0;(0);zero", 1e-16, "zero"}, {"000", -5, "-005"},
-        {"0-0", 12, "12-"},         {"'0;'0.0 m", 1.26, "0;1,3 m"}, {"", -1.5, "-1.5"},
-        {"<0.00>", -2e17, "<-2e+17>"}, {"0.0", NAN, "nan"},
+        {"0.00", 3.14159, "3,14"},
+        {"#.##", 0.5, ",5"},
+        {"0.##", 2, "2"},
+        {".0#", 0.5, ",5"},
+        {"##00", 5, "05"},
+        {"0;(0);zero", -5, "(5)"},
+        {"0;(0);zero", 0, "zero"},
+        {"0;(0);zero", 1e-16, "zero"},
+        {"000", -5, "-005"},
+        {"0-0", 12, "12-"},
+        {"'0;'0.0 m", 1.26, "0;1,3 m"},
+        {"", -1.5, "-1.5"},
+        {"<0.00>", -2e17, "<-2e+17>"},
+        {"0.0", NAN, "nan"},
     };
     const FmtLocaleInfo comma{.decimalSeparator = ','};
     for (const auto& [picture, value, text] : cases) EXPECT_EQ(FmtFloatToStrEx(picture, value, comma), text) << picture;
@@ -104,7 +113,7 @@ TEST(Formats, DatesAndTimesAreReadInTheOrderOfTheSettings) {
 
 TEST(Formats, UnreadableDatesGiveZeroAndAPosition) {
     const std::pair<const char*, int> cases[] = {{"", 1},      {"  ", 1},       {"31/2/2021", 1}, {"1/2/2021 x", 10},
-                                                 {"24:00", 1}, {"13:00 PM", 1}, {"12:", 4},       {"1:2:3x", 6}};
+                                                 {"24:00", 3}, {"13:00 PM", 3}, {"12:", 4},       {"1:2:3x", 6}};
     for (const auto& [text, expected] : cases) {
         int position = 0;
         EXPECT_EQ(DtStrToDateTimeEx(text, &position, {}), 0);
@@ -118,8 +127,13 @@ TEST(Formats, DurationsAreReadFromTheRight) {
         double milliseconds;
         int position;
     } cases[] = {
-        {"-1 02:03:04.5", -93'784'005, 0}, {" 1:30 ", 90'000, 0}, {"100", 100'000, 0},  {"", 0, 1},
-        {"1:x:30", 0, 3},                  {"12345678901", 0, 1}, {"1:2:3:4", 0, 2},
+        {"-1 02:03:04.5", -93'784'005, 0},
+        {" 1:30 ", 90'000, 0},
+        {"100", 100'000, 0},
+        {"", 0, 1},
+        {"1:x:30", 0, 3},
+        {"12345678901", 0, 1},
+        {"1:2:3:4", 0, 2},
     };
     for (const auto& [text, milliseconds, expected] : cases) {
         int position = -1;

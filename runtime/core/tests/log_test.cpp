@@ -156,9 +156,8 @@ TEST_F(FatalSignal, EndsTheProcessEvenWhenTheLogIsStuck) {
         LogContext* locked = nullptr;
         std::thread{[&] { LogLock(locked); }}.join();
     });
-    const ChildProcess hanging = CrashAfter([] {
-        LogSetDevice(LogDeviceType::TextCallback, [](int, std::string_view) { return pause(); });
-    });
+    const ChildProcess hanging =
+        CrashAfter([] { LogSetDevice(LogDeviceType::TextCallback, [](int, std::string_view) { return pause(); }); });
     EXPECT_EQ(lockedOut.Wait(), kSignalExitBase + SIGSEGV);
     EXPECT_TRUE(lockedOut.Errors().starts_with("Exception 0000000B"));
     EXPECT_EQ(hanging.Wait(), kSignalExitBase + SIGSEGV);

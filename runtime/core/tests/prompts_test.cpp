@@ -18,7 +18,8 @@ protected:
 
     // The default is 7.
     template <class Value>
-    void Expect(Value (*prompt)(Value, int*), const std::string& line, std::type_identity_t<Value> value, int expected) {
+    void Expect(Value (*prompt)(Value, int*), const std::string& line, std::type_identity_t<Value> value,
+                int expected) {
         Type(line + "\n");
         EXPECT_EQ(prompt(7, &status), value) << line;
         EXPECT_EQ(status, expected) << line;

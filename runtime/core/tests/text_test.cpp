@@ -104,7 +104,8 @@ TEST(Options, AreScannedUpToTheFirstPlainWord) {
         OptState state;
         std::string seen;
         for (int letter; (letter = OptGetStr(commandLine, "A:dg:", state)) != kOptEnd;) {
-            seen += letter == kOptInvalid ? StrPrintf("?%c ", state.option) : StrPrintf("%c=%s ", letter, state.argument);
+            seen +=
+                letter == kOptInvalid ? StrPrintf("?%c ", state.option) : StrPrintf("%c=%s ", letter, state.argument);
         }
         EXPECT_EQ(seen + std::to_string(state.index), expected);
     }

@@ -125,8 +125,9 @@ TEST(TimeZone, TextsAreWrittenAsTheyAreRead) {
 }
 
 TEST(TimeZone, MalformedTextsAreRefusedWithAPosition) {
-    for (const char* text : {"", ":Europe", "AB3", "TOOLONGNAME3", "MSK-", "MSK-25", "MSK-3MSD-4", "MSK-3MSD-4,M3.5.0",
-                             "MSK-3MSD-4,M13.5.0,M10.5.0", "MSK-3MSD-4,M3.5.0/24,M10.5.0", "MSK-3MSD-4,M3.5.0,M10.5.0x"}) {
+    for (const char* text :
+         {"", ":Europe", "AB3", "TOOLONGNAME3", "MSK-", "MSK-25", "MSK-3MSD-4", "MSK-3MSD-4,M3.5.0",
+          "MSK-3MSD-4,M13.5.0,M10.5.0", "MSK-3MSD-4,M3.5.0/24,M10.5.0", "MSK-3MSD-4,M3.5.0,M10.5.0x"}) {
         int position = 0;
         EXPECT_FALSE(TzStrToTimeZone(text, &position)) << text;
         EXPECT_GE(position, 1) << text;
