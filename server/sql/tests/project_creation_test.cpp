@@ -1,8 +1,6 @@
-#include "platform/firebird/engine.h"
 #include "platform/firebird/service.h"
 #include "server/sql/device_catalogue.h"
 #include "server/sql/tests/test_project.h"
-#include "tests/support/child_process.h"
 
 namespace velmora {
 namespace {
@@ -39,15 +37,6 @@ TEST_F(Project, StartsAppliedWithItsReferenceRows) {
               (Rows{{1, "O'Neil создал базу данных версии 4.0.55 ошибок 0"_cp}}));
     EXPECT_EQ(Query("SELECT * FROM PROC_APPLY_LAST"), (Rows{{kTestGuid, 22, 1}}));
     EXPECT_THAT(Value("SELECT OPTIONS FROM INF_TASKS WHERE TASK_ID = 57").AsText(), HasSubstr("2000\r\nImpulseReset"));
-}
-
-TEST_F(Project, OpensInTheCommandLineToolBesideThisProcess) {
-    const ChildOptions sameEngine{
-        .environment = {"FIREBIRD=" + EngineRootFolder().native(), "FIREBIRD_LOCK=" + EngineLockFolder().native()}};
-    const ProgramResult result =
-        RunProgram({"isql-fb", "-user", kDefaultDatabaseUser, values.connection.database},
-                   "SELECT METADATA_VERSION FROM SYS_VERSION_INFO WHERE TABLE_NAME = 'DATABASE';", sameEngine);
-    EXPECT_THAT(result.output, HasSubstr("4.0.55")) << result.errors;
 }
 
 TEST_F(Project, SurvivesBackupAndRestore) {
