@@ -23,6 +23,12 @@ bool HasItem(const ISC_STATUS* vector, ISC_STATUS kind, ISC_STATUS value) {
     return false;
 }
 
+// A server passes on the text of a system error instead of its number.
+bool IsMissingFile(const ISC_STATUS* vector, std::string_view message) {
+    if (!HasItem(vector, isc_arg_gds, isc_io_open_err)) return false;
+    return HasItem(vector, isc_arg_unix, ENOENT) || message.ends_with("No such file or directory");
+}
+
 // A raised exception arrives as its number, its name, its message and a stack trace.
 std::optional<std::string> RuleMessage(const ISC_STATUS* vector) {
     if (vector[1] != isc_except) return std::nullopt;
@@ -56,9 +62,7 @@ std::string ToCp1251(const std::string& message) {
 void CallStatus::Throw() const {
     const int sqlCode = isc_sqlcode(vector_);
     const std::string message = ToCp1251(RuleMessage(vector_).value_or(EngineMessage(vector_)));
-    if (HasItem(vector_, isc_arg_gds, isc_io_open_err) && HasItem(vector_, isc_arg_unix, ENOENT)) {
-        throw EDatabaseMissing{sqlCode, message};
-    }
+    if (IsMissingFile(vector_, message)) throw EDatabaseMissing{sqlCode, message};
     throw EIBError{sqlCode, message};
 }
 

@@ -21,8 +21,7 @@ public:
         MakeRoot();
         MakeAccount(password);
         process_.emplace(std::vector<std::string>{"/usr/sbin/firebird"}, Environment());
-        const auto listens = [] { return StreamSocket{}.Connect({kLoopbackAddress, kPort}, kPatience) == IoStatus::Ok; };
-        if (!WaitUntil(listens)) throw std::runtime_error{"the Firebird server did not start: " + process_->Errors()};
+        if (!WaitUntil(Listens)) throw std::runtime_error{"the Firebird server did not start: " + process_->Errors()};
     }
 
     // What precedes the colon in the name of a database.
@@ -30,6 +29,8 @@ public:
 
 private:
     static constexpr std::uint16_t kPort = 13050;
+
+    static bool Listens() { return StreamSocket{}.Connect({kLoopbackAddress, kPort}, {kPatience}) == IoStatus::Ok; }
 
     std::string SecurityDatabase() const { return root_ / "security.fdb"; }
 
@@ -47,9 +48,9 @@ private:
 
     void MakeAccount(const std::string& password) const {
         const std::string user = kDefaultDatabaseUser;
-        const std::string script = "CREATE DATABASE '" + SecurityDatabase() + "';\n" +
-                                   "CREATE USER " + user + " PASSWORD '" + password + "'; COMMIT;\n" +
-                                   "GRANT CREATE DATABASE TO USER " + user + "; COMMIT;\n";
+        const std::string script = "CREATE DATABASE '" + SecurityDatabase() + "';\n" + "CREATE USER " + user +
+                                   " PASSWORD '" + password + "'; COMMIT;\n" + "GRANT CREATE DATABASE TO USER " + user +
+                                   "; COMMIT;\n";
         const ProgramResult result = RunProgram({"isql-fb", "-bail", "-user", "SYSDBA"}, script, Environment());
         if (result.exitCode != 0) throw std::runtime_error{"no account for the Firebird server: " + result.errors};
     }

@@ -7,16 +7,16 @@ namespace {
 
 // The command-line tool, on the same engine root and lock folder as this process.
 ChildProcess StartTool(const std::string& database, const std::string& script) {
-    const ChildOptions sameEngine{.environment = {"FIREBIRD=" + EngineRootFolder().native(),
-                                                  "FIREBIRD_LOCK=" + EngineLockFolder().native()}};
+    const ChildOptions sameEngine{
+        .environment = {"FIREBIRD=" + EngineRootFolder().native(), "FIREBIRD_LOCK=" + EngineLockFolder().native()}};
     ChildProcess tool{{"isql-fb", "-user", kDefaultDatabaseUser, database}, sameEngine};
     tool.WriteInput(script + "\n");
     return tool;
 }
 
 TEST_F(Project, OpensInTheCommandLineToolBesideThisProcess) {
-    const ChildProcess tool = StartTool(values.connection.database,
-                                        "SELECT * FROM SYS_VERSION_INFO WHERE TABLE_NAME = 'DATABASE'; QUIT;");
+    const ChildProcess tool =
+        StartTool(values.connection.database, "SELECT * FROM SYS_VERSION_INFO WHERE TABLE_NAME = 'DATABASE'; QUIT;");
     EXPECT_TRUE(tool.WaitForOutput("4.0.55")) << tool.Errors();
     EXPECT_EQ(tool.Wait(), 0);
 }
