@@ -25,13 +25,6 @@ constexpr std::size_t kHandlerStackSize = 64 * 1024;
 std::atomic<int> filterLevel = kLogError;
 std::atomic<int> firstSignal = 0;
 
-std::string_view ModuleAt(const void* address) {
-    Dl_info module{};
-    const bool found = dladdr(address, &module) != 0 && module.dli_fname;
-    const std::string_view path = found ? module.dli_fname : program_invocation_name;
-    return path.substr(path.rfind('/') + 1);
-}
-
 // The timer sends the signal again, which by now has its default action.
 void DieSoonBy(int signal) {
     sigevent event{};
@@ -65,6 +58,13 @@ void ProvideHandlerStack() {
 }
 
 }  // namespace
+
+std::string_view ModuleAt(const void* address) {
+    Dl_info module{};
+    const bool found = dladdr(address, &module) != 0 && module.dli_fname;
+    const std::string_view path = found ? module.dli_fname : program_invocation_name;
+    return path.substr(path.rfind('/') + 1);
+}
 
 int LogException(int level, const ExceptionInfo* info) {
     if (!info || !LogEnabled(level)) return 0;

@@ -95,6 +95,8 @@ struct ExceptionInfo {
     const void* address = nullptr;  // of the faulting instruction
 };
 
+// The file name, without folders, of the program or library that holds the address.
+VELMORA_API std::string_view ModuleAt(const void* address);
 // Logs a fatal signal with the module that it struck.
 VELMORA_API int LogException(int level, const ExceptionInfo* info);
 // From now on a fatal signal is logged by LogException, and the process then dies by that signal.

@@ -1,0 +1,47 @@
+// Collects what the process logs up to a level, from any thread, for as long as it lives.
+// Captures may nest: the inner one takes the messages, and gives back the device and the level that it found.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "runtime/core/log/log.h"
+
+namespace velmora {
+
+class LogCapture {
+public:
+    explicit LogCapture(int level = kLogRuntime) : previousLevel_{LogSetLevel(level)} {
+        LogReplaceDevice(LogTarget::Primary, collector_, &previousDevice_);
+    }
+
+    ~LogCapture() {
+        LogReplaceDevice(LogTarget::Primary, std::move(previousDevice_), nullptr);
+        LogSetLevel(previousLevel_);
+    }
+
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    // The texts of all messages so far, one after another.
+    std::string Text() const {
+        const LogGuard guard;
+        return collector_->text;
+    }
+
+private:
+    struct Collector : LogDevice {
+        int Print(const LogMessage& message) override {
+            text += message.text;
+            return 0;
+        }
+
+        std::string text;
+    };
+
+    int previousLevel_;
+    std::shared_ptr<LogDevice> previousDevice_;
+    std::shared_ptr<Collector> collector_ = std::make_shared<Collector>();
+};
+
+}  // namespace velmora
