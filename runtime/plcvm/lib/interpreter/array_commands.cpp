@@ -1,0 +1,50 @@
+// The commands that copy whole arrays.
+
+#include "runtime/plcvm/lib/interpreter/commands.h"
+
+namespace velmora::vm {
+namespace {
+
+bool RaiseInvalidArray(BoundMachine& machine, VmAddress address) {
+    return Raise(machine, {VmErrorCode::InvalidArrayAddress, address.segment, address.index},
+                 "Invalid operand array address (%d:%d)", address.segment, address.index);
+}
+
+// Copies `count` values, which neither array is shorter than if the two have the same size.
+bool CopyCells(BoundMachine& machine, std::uint32_t source, std::uint32_t destination, std::uint32_t count) {
+    const std::span<VmCell> from = machine.arrays[source].cells;
+    const std::span<VmCell> to = machine.arrays[destination].cells;
+    if (from.size() != to.size()) {
+        return Raise(machine, {VmErrorCode::ArraySizeMismatch, source, source},
+                     "Arrays %u and %u size mismatch (%d, %d)", source, destination, from.size_bytes(),
+                     to.size_bytes());
+    }
+    for (std::uint32_t i = 0; i < count; ++i) to[i].CopyValue(from[i]);
+    return true;
+}
+
+}  // namespace
+
+bool CopyArray(BoundMachine& machine, const Operands& operands) {
+    const auto from = operands.src1.Get<VmAddress>();
+    const auto to = operands.dst.Get<VmAddress>();
+    const std::uint32_t source = ArrayNumber(machine, from);
+    const std::uint32_t destination = ArrayNumber(machine, to);
+    if (!IsArray(machine, source)) return RaiseInvalidArray(machine, from);
+    if (!IsArray(machine, destination)) return RaiseInvalidArray(machine, to);
+    return CopyCells(machine, source, destination, machine.arrays[source].elementCount);
+}
+
+bool CopyNumberedArray(BoundMachine& machine, const Operands& operands) {
+    const auto source = operands.src1.Get<std::uint32_t>();
+    const std::uint32_t destination = ArrayNumber(machine, operands.dst.Get<VmAddress>());
+    if (!IsArray(machine, source)) return RaiseInvalidArrayNumber(machine, "operand", source);
+    if (!IsArray(machine, destination)) return RaiseInvalidArrayNumber(machine, "operand", destination);
+    return CopyCells(machine, source, destination, machine.arrays[source].elementCount);
+}
+
+bool CopyElements(BoundMachine& machine, std::uint32_t source, std::uint32_t destination) {
+    return CopyCells(machine, source, destination, machine.arrays[destination].elementCount);
+}
+
+}  // namespace velmora::vm

@@ -1,0 +1,34 @@
+#include "runtime/plcvm/lib/interpreter/commands.h"
+
+namespace velmora::vm {
+
+bool RaiseUnknownCommand(BoundMachine& machine) {
+    const int opcode = Underlying(machine.code[machine.run.cp].Opcode());
+    return Raise(machine, {VmErrorCode::UnknownCommand, opcode}, "Unknown command code (%d)", opcode);
+}
+
+bool RaiseInvalidVariable(BoundMachine& machine, VmAddress address) {
+    return Raise(machine, {VmErrorCode::InvalidVarAddress, address.segment, address.index},
+                 "Invalid operand var address (%d:%05d)", address.segment, address.index);
+}
+
+bool RaiseOutsideCode(BoundMachine& machine, const char* what, std::uint32_t address) {
+    return Raise(machine, {VmErrorCode::InvalidCommandAddress, address}, "%s address is outside of code (%d)", what,
+                 address);
+}
+
+bool RaiseInvalidArrayNumber(BoundMachine& machine, const char* what, std::uint32_t number) {
+    return Raise(machine, {VmErrorCode::InvalidArrayNumber, number}, "Invalid %s array absolute address (%d)", what,
+                 number);
+}
+
+bool RaiseAbsentSegment(BoundMachine& machine, const char* what, std::int32_t segment) {
+    return Raise(machine, {VmErrorCode::InvalidDataSegment, segment}, "%s DS is NULL (%d)", what, segment);
+}
+
+const char* SegmentCommandName(VmOpcode opcode) {
+    if (opcode == VmOpcode::SetDs) return "Set";
+    return opcode == VmOpcode::LoadPoints ? "Load direct vars" : "Save direct vars";
+}
+
+}  // namespace velmora::vm

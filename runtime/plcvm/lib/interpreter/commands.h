@@ -1,0 +1,76 @@
+// The commands that work on the machine rather than on values: stacks, arrays, calls, points and timers.
+// Each runs with CP on itself and gives false after raising a critical error.
+#pragma once
+
+#include "runtime/plcvm/lib/image/opcodes.h"
+#include "runtime/plcvm/lib/machine/bound_machine.h"
+#include "runtime/plcvm/lib/machine/program_log.h"
+
+namespace velmora::vm {
+
+// An operand that names a variable is that variable's cell; any other is its own cell inside the command.
+struct Operands {
+    VmCell& src1;
+    VmCell& src2;
+    VmCell& dst;
+};
+
+bool PushConst(BoundMachine& machine, const Operands& operands);
+bool PushVars(BoundMachine& machine, const Operands& operands);
+bool PopVars(BoundMachine& machine, const Operands& operands);
+bool PushEmpty(BoundMachine& machine, const Operands& operands);
+bool CheckStackRoom(BoundMachine& machine, std::uint32_t cells);
+bool CheckStackHolds(BoundMachine& machine, std::uint32_t cells);
+
+bool CopyArray(BoundMachine& machine, const Operands& operands);
+bool CopyNumberedArray(BoundMachine& machine, const Operands& operands);
+
+// Both numbers must be those of arrays.
+bool CopyElements(BoundMachine& machine, std::uint32_t source, std::uint32_t destination);
+
+bool EnterSegment(BoundMachine& machine, const Operands& operands);
+
+// These two leave CP on the command to go on with.
+bool CallCommand(BoundMachine& machine, const Operands& operands);
+bool Return(BoundMachine& machine, const Operands& operands);
+
+bool LoadPoints(BoundMachine& machine, const Operands& operands);
+bool SavePoints(BoundMachine& machine, const Operands& operands);
+
+bool StartTimer(BoundMachine& machine, const Operands& operands);
+bool StopTimer(BoundMachine& machine, const Operands& operands);
+bool ReadTimerRunning(BoundMachine& machine, const Operands& operands);
+bool ReadTimer(BoundMachine& machine, const Operands& operands);
+
+inline constexpr std::uint32_t kNoArray = 0xFFFF'FFFF;
+
+// The absolute number that an array address stands for, which need not be an array's; kNoArray without an array base.
+inline std::uint32_t ArrayNumber(const BoundMachine& machine, VmAddress address) {
+    const std::span<VmCell> cells = machine.Addressed(address.segment).cells;
+    if (cells.size() <= kVmArrayBaseVar) return kNoArray;
+    return cells[kVmArrayBaseVar].Get<std::uint32_t>() + static_cast<std::uint32_t>(address.index);
+}
+
+inline bool IsArray(const BoundMachine& machine, std::uint32_t number) {
+    return number < machine.arrays.size();
+}
+
+// Null if there is no such array or no such element.
+inline VmCell* FindElement(const BoundMachine& machine, const VmCell& array, std::int32_t index) {
+    const std::uint32_t number = ArrayNumber(machine, array.Get<VmAddress>());
+    if (!IsArray(machine, number)) return nullptr;
+    const Array& found = machine.arrays[number];
+    return static_cast<std::uint32_t>(index) < found.elementCount ? found.cells.data() + index : nullptr;
+}
+
+// Critical errors that more than one command can meet. Each gives false.
+bool RaiseUnknownCommand(BoundMachine& machine);
+bool RaiseInvalidVariable(BoundMachine& machine, VmAddress address);
+bool RaiseOutsideCode(BoundMachine& machine, const char* what, std::uint32_t address);
+bool RaiseInvalidArrayNumber(BoundMachine& machine, const char* what, std::uint32_t number);
+bool RaiseAbsentSegment(BoundMachine& machine, const char* what, std::int32_t segment);
+
+// How errors name SET_DS, LOAD_POINTS and SAVE_POINTS.
+const char* SegmentCommandName(VmOpcode opcode);
+
+}  // namespace velmora::vm

@@ -1,0 +1,45 @@
+// A command decoded for running: its handler, and its operands as offsets that need no further check but one, that
+// the local segment of the moment has enough variables.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/plcvm/lib/interpreter/handler_lists.h"
+#include "runtime/plcvm/lib/machine/machine.h"
+
+namespace velmora::vm {
+
+enum class Handler : std::uint8_t {
+#define VELMORA_HANDLER(name, ...) name,
+    VELMORA_ALL_OPCODES(VELMORA_HANDLER)
+#undef VELMORA_HANDLER
+    UnknownCommand,
+    BadOperand,
+    Breakpoint,
+    Pause,  // before a command that is not to be executed in this call, or at the end of the code
+    Leave,
+};
+
+// The cell lies at image + offset + (offset of the local segment's cells & localMask).
+struct Operand {
+    std::uint32_t offset = 0;
+    std::uint32_t localMask = 0;
+};
+
+struct Instruction {
+    Handler handler = Handler::Pause;
+    std::uint32_t localsNeeded = 0;  // more than any segment has if an operand can never be resolved
+    std::uint32_t address = 0;
+    std::uint32_t target = 0;  // of a jump
+    Operand src1;
+    Operand src2;
+    Operand dst;
+};
+
+void DecodeProgram(BoundMachine& machine);
+void DecodeAgain(BoundMachine& machine, std::uint32_t address);
+
+// Raises the fault of the first operand of the current command that does not resolve.
+void RaiseBadOperand(BoundMachine& machine);
+
+}  // namespace velmora::vm

@@ -1,0 +1,126 @@
+// The commands that move values between variables and the param stack.
+
+#include "runtime/plcvm/lib/interpreter/commands.h"
+
+namespace velmora::vm {
+namespace {
+
+void Push(BoundMachine& machine, VmCellState state, const VmCell& value) {
+    VmCell& top = machine.paramStack[machine.run.psp++];
+    top.CopyValue(value);
+    top.state = state;
+}
+
+// The number of the array that a variable of class Array names, or kNoArray after raising the fault.
+std::uint32_t ArrayOfVariable(BoundMachine& machine, VmAddress variable, const VmCell& cell) {
+    const auto address = cell.Get<VmAddress>();
+    const std::uint32_t number = ArrayNumber(machine, address);
+    if (IsArray(machine, number)) return number;
+    Raise(machine, {VmErrorCode::InvalidArrayAddress, address.segment, address.index},
+          "Invalid var %d:%05d array address (%d:%d)", variable.segment, variable.index, address.segment,
+          address.index);
+    return kNoArray;
+}
+
+bool PushVariable(BoundMachine& machine, const Segment& segment, VmAddress variable) {
+    const VmCell& cell = segment.cells[variable.index];
+    switch (segment.vars[variable.index].Class()) {
+        case TTypeClass::Basic:
+        case TTypeClass::Enumeration:
+        case TTypeClass::Subrange: Push(machine, VmCellState::Value, cell); return true;
+        case TTypeClass::Array: {
+            const std::uint32_t number = ArrayOfVariable(machine, variable, cell);
+            if (number == kNoArray) return false;
+            Push(machine, VmCellState::ArrayReference, VmCell::Of(number));
+            return true;
+        }
+        default: ++machine.run.psp; return true;
+    }
+}
+
+bool AssignArray(BoundMachine& machine, const Segment& segment, VmAddress variable, std::uint32_t source) {
+    VmCell& cell = segment.cells[variable.index];
+    if (segment.vars[variable.index].Class() != TTypeClass::Array) {
+        cell.Set(source);
+        return true;
+    }
+    const std::uint32_t destination = ArrayOfVariable(machine, variable, cell);
+    if (destination == kNoArray) return false;
+    if (!IsArray(machine, source)) return RaiseInvalidArrayNumber(machine, "stack param", source);
+    return CopyElements(machine, source, destination);
+}
+
+bool Assign(BoundMachine& machine, const Segment& segment, VmAddress variable, const VmCell& popped) {
+    switch (popped.state) {
+        case VmCellState::Value: segment.cells[variable.index].CopyValue(popped); return true;
+        case VmCellState::ArrayReference: return AssignArray(machine, segment, variable, popped.Get<std::uint32_t>());
+        case VmCellState::Empty: return true;
+    }
+    const int state = Underlying(popped.state);
+    return Raise(machine, {VmErrorCode::UnknownPopType, state}, "Unknown stack param type (%d)", state);
+}
+
+bool HasVariable(const Segment& segment, std::int64_t index) {
+    return index >= 0 && index < std::ssize(segment.cells);
+}
+
+}  // namespace
+
+bool CheckStackRoom(BoundMachine& machine, std::uint32_t cells) {
+    const std::uint32_t used = machine.run.psp;
+    if (cells <= machine.paramStack.size() - used) return true;
+    return Raise(machine, {VmErrorCode::ParamStackOverflow, used, cells}, "Param stack overflow (%d)",
+                 used + cells);
+}
+
+bool CheckStackHolds(BoundMachine& machine, std::uint32_t cells) {
+    const std::uint32_t used = machine.run.psp;
+    if (cells <= used) return true;
+    return Raise(machine, {VmErrorCode::ParamStackUnderflow, used, cells}, "Param stack underflow (%d)",
+                 used - cells);
+}
+
+bool PushConst(BoundMachine& machine, const Operands& operands) {
+    if (!CheckStackRoom(machine, 1)) return false;
+    Push(machine, VmCellState::Value, operands.src1);
+    return true;
+}
+
+bool PushEmpty(BoundMachine& machine, const Operands& operands) {
+    const auto count = operands.src2.Get<std::uint32_t>();
+    if (!CheckStackRoom(machine, count)) return false;
+    for (std::uint32_t i = 0; i < count; ++i) Push(machine, VmCellState::Empty, operands.src1);
+    return true;
+}
+
+bool PushVars(BoundMachine& machine, const Operands& operands) {
+    const auto first = operands.src1.Get<VmAddress>();
+    const auto count = operands.src2.Get<std::int32_t>();
+    if (!CheckStackRoom(machine, count)) return false;
+    const Segment& segment = machine.Addressed(first.segment);
+    if (!HasVariable(segment, first.index) || !HasVariable(segment, std::int64_t{first.index} + count - 1)) {
+        return RaiseInvalidVariable(machine, first);
+    }
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (!PushVariable(machine, segment, {first.segment, first.index + i})) return false;
+    }
+    return true;
+}
+
+bool PopVars(BoundMachine& machine, const Operands& operands) {
+    const auto last = operands.src1.Get<VmAddress>();
+    const auto count = operands.src2.Get<std::int32_t>();
+    if (!CheckStackHolds(machine, count)) return false;
+    const Segment& segment = machine.Addressed(last.segment);
+    if (!HasVariable(segment, last.index) || !HasVariable(segment, std::int64_t{last.index} - count + 1)) {
+        return RaiseInvalidVariable(machine, last);
+    }
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (!Assign(machine, segment, {last.segment, last.index - i}, machine.paramStack[--machine.run.psp])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace velmora::vm

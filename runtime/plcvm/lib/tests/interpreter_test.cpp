@@ -1,0 +1,315 @@
+#include <csignal>
+#include <stdexcept>
+
+#include "runtime/plcvm/lib/functions/libraries.h"
+#include "runtime/plcvm/lib/interpreter/math_functions.h"
+#include "runtime/plcvm/lib/tests/test_machine.h"
+#include "tests/support/log_capture.h"
+
+namespace velmora::test {
+namespace {
+
+using testing::HasSubstr;
+using Stop = VmStopReason;
+using Class = VmCallClass;
+using Type = VmCallType;
+
+ImageBuilder EndlessLoop() {
+    ImageBuilder builder;
+    builder.Emit(Op::Jmp, Const(0));
+    return builder;
+}
+
+TEST(Run, EndsAtTheOutermostReturnAndCannotGoOnWithoutAReset) {
+    ImageBuilder builder;
+    builder.Emit(Op::Ret);
+    const TestMachine machine{builder};
+    const LogCapture log{kLogError};
+
+    EXPECT_EQ(machine.Run(), 1);
+    EXPECT_EQ(machine.StopReason(), Stop::ProgramEnd);
+    VmRunProgram(*machine);
+    EXPECT_EQ(machine.StopReason(), Stop::CriticalError);
+    EXPECT_EQ(log.Text(), "Program \"Test\" (0) error 109 at addr -0001: Command address is outside of code (-1)\n");
+}
+
+TEST(Run, ExecutesOneCommandMoreThanItsLimit) {
+    const TestMachine machine{EndlessLoop()};
+    for (const int limit : {-1, 0, 1000}) {
+        VmSetCommandLimit(*machine, limit);
+        EXPECT_EQ(machine.Run(), limit + 1);
+        EXPECT_EQ(machine.LastError(), Error::CommandLimit);
+        EXPECT_EQ(+machine.State().errorParam2, limit);
+    }
+}
+
+TEST(Run, AProgramCannotRaiseItsOwnLimitThroughOverlappingBlocks) {
+    ImageBuilder builder;
+    builder.Move(Const(kMaxDint), Global(0));
+    builder.Emit(Op::Jmp, Const(0));
+    std::vector<std::byte> image = builder.Build();
+    HeaderOf(image).machineOffset = HeaderOf(image).paramStackOffset + offsetof(VmCell, value);
+    HeaderOf(image).dsVarsOffset = HeaderOf(image).paramStackOffset;
+    BoundMachinePtr machine;
+    ASSERT_EQ(VmInitMachine(image, machine), 0);
+
+    VmSetCommandLimit(*machine, 100);
+    EXPECT_EQ(VmRunProgram(*machine), 101);
+    EXPECT_EQ(+VmGetRegisters(*machine).commandLimit, kMaxDint);
+}
+
+TEST(Run, StopsBeforeABreakpointAndStepsPastIt) {
+    ImageBuilder builder;
+    const Operand count = builder.Variable(0);
+    for (int i = 0; i < 3; ++i) builder.Emit(Op::AddDint, count, Const(1), count);
+    builder.Emit(Op::Ret);
+    const TestMachine machine{builder};
+
+    ASSERT_EQ(VmSetBreakpoint(*machine, 1, true), 0);
+    EXPECT_EQ(machine.Run(), 1);
+    EXPECT_EQ(machine.StopReason(), Stop::Breakpoint);
+
+    VmGetCode(*machine)[1].opcodeWord &= ~VmCommand::kBreakpoint;
+    VmGetCode(*machine)[2].opcodeWord |= VmCommand::kBreakpoint;
+    EXPECT_EQ(VmRunProgram(*machine, VmRunMode::SingleStep), 2);
+    EXPECT_EQ(machine.StopReason(), Stop::None);
+    EXPECT_EQ(VmRunProgram(*machine, VmRunMode::SingleStep), 2);
+    EXPECT_EQ(machine.StopReason(), Stop::Breakpoint);
+
+    VmSetBreakpoint(*machine, 2, false);
+    EXPECT_EQ(VmRunProgram(*machine), 4);
+    EXPECT_EQ(machine.Cell(count).Get<int>(), 3);
+    EXPECT_EQ(+machine.Registers().runCount, 1);
+    EXPECT_EQ(VmSetBreakpoint(*machine, 4, true), -1);
+}
+
+// The body adds its local variable to a global sum, behind two branches that must not lead it astray.
+TEST(Calls, OneBodyServesManyInstancesFreelyAndInSteps) {
+    constexpr int kBody = 7;
+    ImageBuilder builder;
+    const Operand sum = builder.Variable(0);
+    for (const int value : {5, 70}) {
+        builder.Enter(builder.AddSegment());
+        builder.Variable(value);
+        builder.Call(Class::Segment, Type::Block, kBody);
+    }
+    builder.Emit(Op::Comment);
+    builder.Emit(Op::CodeVersion, Const(kVmCommandSetVersion));
+    builder.Emit(Op::Ret);
+    const Operand own = Local(ImageBuilder::kFirstVariable);
+    builder.Emit(Op::IfEq, Const(false), Const(0));
+    builder.Emit(Op::IfNe, Const(false), Const(builder.Here() + 2));
+    builder.Emit(Op::Ret);
+    builder.Emit(Op::AddDint, sum, own, sum);
+    builder.Emit(Op::Ret);
+    const TestMachine machine{builder};
+
+    const int commands = machine.Run();
+    EXPECT_EQ(machine.Cell(sum).Get<int>(), 75);
+
+    VmResetMachine(*machine);
+    VmRunProgram(*machine, VmRunMode::SingleStep);
+    EXPECT_EQ(VmGetLocalSegment(*machine), 1U);
+    for (int step = 1; step < commands; ++step) VmRunProgram(*machine, VmRunMode::SingleStep);
+    EXPECT_EQ(machine.StopReason(), Stop::ProgramEnd);
+    EXPECT_EQ(machine.Cell(sum).Get<int>(), 150);
+    EXPECT_EQ(VmGetLocalSegment(*machine), std::nullopt);
+}
+
+TEST(ParamStack, CarriesValuesArraysAndEmptySlotsBetweenVariables) {
+    ImageBuilder builder;
+    const Operand source = builder.Array(TBasicType::Dint, 2);
+    const Operand copy = builder.Array(TBasicType::Dint, 2);
+    const Operand first = builder.Variable(11);
+    builder.ArrayVariable(source);
+    builder.ArrayVariable(copy);
+    const Operand value = builder.Variable(0);
+    builder.ArrayVariable(copy);
+    const Operand number = builder.Variable(0);
+    const Operand kept = builder.Variable(7);
+    builder.Emit(Op::Aput, Const(1), first, source);
+    builder.Emit(Op::PushVars, first, Const(3));
+    builder.Emit(Op::PushEmpty, Const(99), Const(1));
+    builder.Emit(Op::PopVars, kept, Const(4));
+    builder.Emit(Op::Ret);
+    const TestMachine machine{builder};
+
+    machine.Run();
+    EXPECT_EQ(machine.LastError(), Error::None);
+    EXPECT_EQ(machine.Cell(value).Get<int>(), 11);
+    EXPECT_EQ(VmGetArrayCells(*machine, 1)[1].Get<int>(), 11);
+    EXPECT_EQ(machine.Cell(number).Get<int>(), 1);
+    EXPECT_EQ(machine.Cell(kept).Get<int>(), 7);
+    EXPECT_EQ(+machine.Registers().psp, 0U);
+}
+
+TEST(Arrays, AreCopiedAndABadIndexOnlyLeavesAnError) {
+    ImageBuilder builder;
+    const Operand a = builder.Array(TBasicType::Lreal, 3);
+    const Operand b = builder.Array(TBasicType::Lreal, 3);
+    const Operand c = builder.Array(TBasicType::Lreal, 3);
+    const Operand value = builder.Variable(2.5);
+    const Operand read = builder.Variable(0.0);
+    builder.Emit(Op::Aput, Const(2), value, a);
+    builder.Emit(Op::Aput, Const(3), value, c);
+    builder.Emit(Op::Acopy, a, {}, b);
+    builder.Emit(Op::AcopyAbs, Const(1), {}, c);
+    builder.Emit(Op::Aget, c, Const(2), read);
+    builder.Emit(Op::Aget, c, Const(-1), value);
+    builder.Emit(Op::Ret);
+    const TestMachine machine{builder};
+
+    EXPECT_EQ(machine.Run(), 7);
+    EXPECT_EQ(machine.Cell(read).Get<double>(), 2.5);
+    EXPECT_EQ(machine.Cell(value).Get<double>(), 0.0);
+    int address = 0;
+    int index = 0;
+    EXPECT_EQ(VmGetLastError(*machine, &address, &index), Error::ArrayIndex);
+    EXPECT_EQ(address, 5);
+    EXPECT_EQ(index, -1);
+}
+
+TEST(TimerCommands, ATimerGrowsFromRunToRunUntilItIsStopped) {
+    constexpr double kHour = 3'600'000;
+    for (const bool inArray : {false, true}) {
+        ImageBuilder builder;
+        const Operand timer = inArray ? builder.Array(TBasicType::Time, 2) : builder.Timer();
+        const Operand stop = builder.Variable(false);
+        const Operand elapsed = builder.Variable(0.0);
+        const Operand running = builder.Variable(false);
+        builder.Emit(Op::LoadPoints, Const(kVmGlobalSegment));
+        builder.Emit(Op::IfEq, stop, Const(4));
+        builder.Emit(Op::TimerStart, timer, Const(1), elapsed);
+        builder.Emit(Op::Jmp, Const(5));
+        builder.Emit(Op::TimerStop, timer, Const(1), elapsed);
+        builder.Emit(Op::TimerStarted, timer, Const(1), running);
+        builder.Emit(Op::TimerValue, timer, Const(1), elapsed);
+        builder.Emit(Op::Ret);
+        const TestMachine machine{builder};
+        const auto hoursAfterAnotherHour = [&] {
+            machine.LetTimePass(kHour);
+            machine.Run();
+            return static_cast<int>(machine.Cell(elapsed).Get<double>() / kHour);
+        };
+
+        EXPECT_EQ(hoursAfterAnotherHour(), 0);
+        EXPECT_EQ(hoursAfterAnotherHour(), 1);
+        EXPECT_TRUE(machine.Cell(running).Get<bool>());
+        machine.Cell(stop).Set(true);
+        EXPECT_EQ(hoursAfterAnotherHour(), 2);
+        EXPECT_EQ(hoursAfterAnotherHour(), 2);
+        EXPECT_FALSE(machine.Cell(running).Get<bool>());
+    }
+}
+
+struct FaultCase {
+    void (*write)(ImageBuilder&);
+    const char* line;  // behind "error "
+};
+
+// Each program has arrays of 2 and 3 elements, variable 2 naming array 9, and a second segment of two variables.
+constexpr FaultCase kFaults[] = {
+    {[](ImageBuilder& b) { b.Emit(Op{275}); }, "107 at addr 00000: Unknown command code (275)"},
+    {[](ImageBuilder& b) { b.Emit(Op{281}); }, "107 at addr 00000: Unknown command code (281)"},
+    {[](ImageBuilder& b) { b.Emit(Op::Nop); }, "109 at addr 00001: Command address is outside of code (1)"},
+    {[](ImageBuilder& b) { b.Emit(Op::Jmp, Const(77)); }, "109 at addr 00077: Command address is outside of code (77)"},
+    {[](ImageBuilder& b) { b.Call(Class::Segment, Type::Block, 0); },
+     "109 at addr 00000: Call address is outside of code (0)"},
+    {[](ImageBuilder& b) { b.Move(Local(0), Global(9)); }, "110 at addr 00000: Invalid operand var address (1:00000)"},
+    {[](ImageBuilder& b) { b.Move(Global(0), Global(3)); }, "110 at addr 00000: Invalid operand var address (0:00003)"},
+    {[](ImageBuilder& b) { b.Enter(1), b.Move(Local(1), Local(2)); },
+     "110 at addr 00001: Invalid operand var address (1:00002)"},
+    {[](ImageBuilder& b) { b.Emit(Op::PushVars, Global(2), Const(2)); },
+     "110 at addr 00000: Invalid operand var address (0:00002)"},
+    {[](ImageBuilder& b) { b.Emit(Op::PushEmpty, {}, Const(2)), b.Emit(Op::PopVars, Global(0), Const(2)); },
+     "110 at addr 00001: Invalid operand var address (0:00000)"},
+    {[](ImageBuilder& b) { b.Emit(Op::Acopy, GlobalArray(0), {}, GlobalArray(2)); },
+     "112 at addr 00000: Invalid operand array address (0:2)"},
+    {[](ImageBuilder& b) { b.Emit(Op::PushVars, Global(2), Const(1)); },
+     "112 at addr 00000: Invalid var 0:00002 array address (0:9)"},
+    {[](ImageBuilder& b) { b.Emit(Op::AcopyAbs, Const(-1), {}, GlobalArray(0)); },
+     "113 at addr 00000: Invalid operand array absolute address (-1)"},
+    {[](ImageBuilder& b) { b.Emit(Op::Acopy, GlobalArray(0), {}, GlobalArray(1)); },
+     "117 at addr 00000: Arrays 0 and 1 size mismatch (24, 36)"},
+    {[](ImageBuilder& b) { b.Enter(2); }, "118 at addr 00000: Set DS is out of range (2)"},
+    {[](ImageBuilder& b) { b.Emit(Op::SetDs, Const(1), Const(0)); }, "118 at addr 00000: Set DS is NULL (1)"},
+    {[](ImageBuilder& b) { b.Emit(Op::SavePoints, Const(1)); }, "118 at addr 00000: Save direct vars DS is NULL (1)"},
+    {[](ImageBuilder& b) { b.Call(Class::Segment, Type::Standard, 4500); }, "118 at addr 00000: Call DS is NULL (1)"},
+    {[](ImageBuilder& b) { b.Enter(1), b.Emit(Op::Jmp, Const(0)); }, "119 at addr 00000: Call stack overflow (17)"},
+    {[](ImageBuilder& b) { b.Emit(Op::PushConst, Const(1)), b.Emit(Op::Jmp, Const(0)); },
+     "120 at addr 00000: Param stack overflow (513)"},
+    {[](ImageBuilder& b) { b.Emit(Op::PopVars, Global(0), Const(1)); }, "121 at addr 00000: Param stack underflow (-1)"},
+    {[](ImageBuilder& b) { b.Call(Class::Stack, Type::Standard, 1050, {0, 2, 1}); },
+     "121 at addr 00000: Param stack underflow (-2)"},
+    {[](ImageBuilder& b) { b.Call(Class::Stack, Type::Function, 1, {0, 0, 1}); },
+     "109 at addr 00000: Call address is outside of code (1)"},
+    {[](ImageBuilder& b) { b.Call(Class::Stack, Type::Host, 6012); },
+     "128 at addr 00000: Velmora function 6012 returns error 1"},
+    {[](ImageBuilder& b) { b.Enter(1), b.Call(Class::Segment, Type::Standard, 4500, {0, 2, 1}); },
+     "128 at addr 00001: Standard function 4500 returns error 2"},
+    {[](ImageBuilder& b) { b.Call(Class::Stack, Type::External, 7); },
+     "128 at addr 00000: External function 7 returns error 1"},
+    {[](ImageBuilder& b) { b.Call(Class::Stack, Type{0x300}, 1); },
+     "106 at addr 00000: Command limit was exeeded (1000001)"},
+};
+
+TEST(CriticalErrors, StopTheRunAndAreLoggedOnce) {
+    for (const FaultCase& row : kFaults) {
+        ImageBuilder builder;
+        builder.Array(TBasicType::Dint, 2);
+        builder.Array(TBasicType::Dint, 3);
+        builder.ArrayVariable(GlobalArray(9));
+        builder.AddSegment();
+        row.write(builder);
+        const TestMachine machine{builder};
+        const LogCapture log{kLogError};
+
+        machine.Run();
+        EXPECT_EQ(log.Text(), std::string{"Program \"Test\" (0) error "} + row.line + '\n');
+        EXPECT_EQ(machine.StopReason(), Stop::CriticalError) << row.line;
+        EXPECT_EQ(Underlying(machine.LastError()), std::atoi(row.line));
+    }
+}
+
+enum ExternalFunction { kDouble, kReportMathError, kTrap, kCrash, kThrow };
+
+VmCallResult External(bool execute, std::int32_t id, std::span<VmCell> cells, int, int, int, BoundMachine*) {
+    if (!execute) return VmCallResult::Done;
+    if (id == kDouble) cells[1].Set(cells[0].Get<int>() * 2);
+    if (id == kReportMathError) VmMatherr({VmMathErrorType::Overflow});
+    if (id == kTrap) std::raise(SIGFPE);
+    if (id == kCrash) std::raise(SIGSEGV);
+    if (id == kThrow) throw std::runtime_error{"thrown"};
+    return VmCallResult::Done;
+}
+
+TestMachine AfterExternalCall(ExternalFunction function) {
+    ImageBuilder builder;
+    builder.Emit(Op::PushConst, Const(21));
+    builder.Call(Class::Stack, Type::External, function, {.inputs = 1, .outputs = 1});
+    builder.Emit(Op::Ret);
+    TestMachine machine{builder};
+    VmSetExternalProc(External);
+    machine.Run();
+    VmSetExternalProc(nullptr);
+    return machine;
+}
+
+TEST(ExternalProcedure, ComputesAndMayReportAMathError) {
+    EXPECT_EQ(VmGetParamStack(*AfterExternalCall(kDouble))[0].Get<int>(), 42);
+    const TestMachine machine = AfterExternalCall(kReportMathError);
+    EXPECT_EQ(machine.LastError(), Error::Math);
+    EXPECT_EQ(+machine.State().errorParam1, 34);
+}
+
+TEST(ExternalProcedure, ItsFaultsEndOnlyTheRun) {
+    for (const ExternalFunction function : {kTrap, kCrash, kThrow, kTrap}) {
+        const LogCapture log{kLogError};
+        EXPECT_EQ(AfterExternalCall(function).LastError(), Error::CallFailed);
+        EXPECT_THAT(log.Text(), HasSubstr("External call exception 0000000"));
+        EXPECT_THAT(log.Text(), HasSubstr("returns error 5"));
+    }
+}
+
+}  // namespace
+}  // namespace velmora::test
