@@ -53,8 +53,12 @@ DateTime FromUnixTime(Call& call, Dint seconds, Dint milliseconds) {
 }
 
 Time PackTime(Call& call, Dint days, Dint hours, Dint minutes, Dint seconds, Dint ms, Bool negative) {
-    const Time time = TmEncodeTime(
-        {.day = days, .hour = hours, .minute = minutes, .second = seconds, .millisecond = ms, .sign = negative ? -1 : 1});
+    const Time time = TmEncodeTime({.day = days,
+                                    .hour = hours,
+                                    .minute = minutes,
+                                    .second = seconds,
+                                    .millisecond = ms,
+                                    .sign = negative ? -1 : 1});
     if (TmValidateTime(time) != kTimeValid) call.Fail(VmErrorCode::OutOfRange);
     return time;
 }

@@ -70,27 +70,33 @@ VmCallResult CallHostLibrary(bool execute, std::int32_t id, std::span<VmCell> ce
 
 }  // namespace vm
 
-VmCallResult GasK_NX19(bool execute, std::int32_t, std::span<VmCell> cells, int first, int inputs, int outputs, BoundMachine*) {
+VmCallResult GasK_NX19(bool execute, std::int32_t, std::span<VmCell> cells, int first, int inputs, int outputs,
+                       BoundMachine*) {
     return vm::CallGas(VmHostFunctionId::GasKNx19, execute, cells, first, inputs, outputs);
 }
 
-VmCallResult GasK_GERG91(bool execute, std::int32_t, std::span<VmCell> cells, int first, int inputs, int outputs, BoundMachine*) {
+VmCallResult GasK_GERG91(bool execute, std::int32_t, std::span<VmCell> cells, int first, int inputs, int outputs,
+                         BoundMachine*) {
     return vm::CallGas(VmHostFunctionId::GasKGerg91, execute, cells, first, inputs, outputs);
 }
 
-VmCallResult GasFlowrate_DA(bool execute, std::int32_t, std::span<VmCell> cells, int first, int inputs, int outputs, BoundMachine*) {
+VmCallResult GasFlowrate_DA(bool execute, std::int32_t, std::span<VmCell> cells, int first, int inputs, int outputs,
+                            BoundMachine*) {
     return vm::CallGas(VmHostFunctionId::GasFlowrateDa, execute, cells, first, inputs, outputs);
 }
 
-VmCallResult GasFlowrate_DF(bool execute, std::int32_t, std::span<VmCell> cells, int first, int inputs, int outputs, BoundMachine*) {
+VmCallResult GasFlowrate_DF(bool execute, std::int32_t, std::span<VmCell> cells, int first, int inputs, int outputs,
+                            BoundMachine*) {
     return vm::CallGas(VmHostFunctionId::GasFlowrateDf, execute, cells, first, inputs, outputs);
 }
 
-VmCallResult GasFlowrate_DT(bool execute, std::int32_t, std::span<VmCell> cells, int first, int inputs, int outputs, BoundMachine*) {
+VmCallResult GasFlowrate_DT(bool execute, std::int32_t, std::span<VmCell> cells, int first, int inputs, int outputs,
+                            BoundMachine*) {
     return vm::CallGas(VmHostFunctionId::GasFlowrateDt, execute, cells, first, inputs, outputs);
 }
 
-VmCallResult GasFlowrate(bool execute, std::int32_t id, std::span<VmCell> cells, int first, int inputs, int outputs, BoundMachine*) {
+VmCallResult GasFlowrate(bool execute, std::int32_t id, std::span<VmCell> cells, int first, int inputs, int outputs,
+                         BoundMachine*) {
     constexpr VmHostFunctionId kExtended = VmHostFunctionId::GasFlowrateExt;
     const VmHostFunctionId function = id == Underlying(kExtended) ? kExtended : VmHostFunctionId::GasFlowrate;
     return vm::CallGas(function, execute, cells, first, inputs, outputs);

@@ -60,7 +60,8 @@ bool ConcludeNvramRead(BoundMachine& machine, Dint point, const Part& part, int 
 
 Lreal GetField(Call& call, Dint point, Dint field) {
     Lreal value = 0;
-    const bool ok = ConcludeShm(call.Machine(), point, field, VmGetPointFieldValue(call.Machine(), point, field, value));
+    const bool ok =
+        ConcludeShm(call.Machine(), point, field, VmGetPointFieldValue(call.Machine(), point, field, value));
     Trace(call, ": Read point %d field %d value %g from SHM - %s", point, field, value, OutcomeText(ok));
     return value;
 }

@@ -12,8 +12,7 @@ namespace {
 constexpr std::uint32_t kAfterProgramEnd = 0xFFFF'FFFF;
 
 bool RaiseUnknownSegment(BoundMachine& machine, const char* what, std::uint32_t number) {
-    return Raise(machine, {VmErrorCode::InvalidDataSegment, number}, "%s DS is out of range (%d)", what,
-                 number);
+    return Raise(machine, {VmErrorCode::InvalidDataSegment, number}, "%s DS is out of range (%d)", what, number);
 }
 
 void ClearStackOutputs(BoundMachine& machine, VmCallParams params) {

@@ -107,7 +107,8 @@ Instruction Decode(const BoundMachine& machine, std::uint32_t address) {
 void DecodeProgram(BoundMachine& machine) {
     const auto count = static_cast<std::uint32_t>(machine.code.size());
     machine.instructions.reserve(count + 1);
-    for (std::uint32_t address = 0; address < count; ++address) machine.instructions.push_back(Decode(machine, address));
+    for (std::uint32_t address = 0; address < count; ++address)
+        machine.instructions.push_back(Decode(machine, address));
     machine.instructions.push_back({.handler = Handler::Pause, .address = count});
 }
 

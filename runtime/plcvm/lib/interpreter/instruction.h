@@ -13,7 +13,7 @@ enum class Handler : std::uint8_t {
 #define VELMORA_HANDLER(name, ...) name,
     VELMORA_ALL_OPCODES(VELMORA_HANDLER)
 #undef VELMORA_HANDLER
-    UnknownCommand,
+        UnknownCommand,
     BadOperand,
     Breakpoint,
     Pause,  // before a command that is not to be executed in this call, or at the end of the code

@@ -33,8 +33,8 @@ double BinaryLogarithm(double x) {
 // In the order of MathFunction. Calling through the table also keeps the compiler from assuming that sin, cos and
 // tan leave errno alone.
 const Function kFunctions[] = {
-    {std::sqrt}, {std::log, true}, {std::log10, true}, {std::exp},  {BinaryLogarithm, true}, {std::sin},
-    {std::cos},  {std::tan},       {std::asin},        {std::acos}, {std::atan},
+    {std::sqrt}, {std::log, true}, {std::log10, true}, {std::exp},  {BinaryLogarithm, true}, {std::sin}, {std::cos},
+    {std::tan},  {std::asin},      {std::acos},        {std::atan},
 };
 
 vm::Checked<double> WithMathError(double result, bool atPole) {

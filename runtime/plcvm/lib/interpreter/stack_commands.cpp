@@ -69,15 +69,13 @@ bool HasVariable(const Segment& segment, std::int64_t index) {
 bool CheckStackRoom(BoundMachine& machine, std::uint32_t cells) {
     const std::uint32_t used = machine.run.psp;
     if (cells <= machine.paramStack.size() - used) return true;
-    return Raise(machine, {VmErrorCode::ParamStackOverflow, used, cells}, "Param stack overflow (%d)",
-                 used + cells);
+    return Raise(machine, {VmErrorCode::ParamStackOverflow, used, cells}, "Param stack overflow (%d)", used + cells);
 }
 
 bool CheckStackHolds(BoundMachine& machine, std::uint32_t cells) {
     const std::uint32_t used = machine.run.psp;
     if (cells <= used) return true;
-    return Raise(machine, {VmErrorCode::ParamStackUnderflow, used, cells}, "Param stack underflow (%d)",
-                 used - cells);
+    return Raise(machine, {VmErrorCode::ParamStackUnderflow, used, cells}, "Param stack underflow (%d)", used - cells);
 }
 
 bool PushConst(BoundMachine& machine, const Operands& operands) {

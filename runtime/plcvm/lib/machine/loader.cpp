@@ -55,8 +55,7 @@ private:
     bool Conclude(const Block& block, std::uint64_t length, bool inside) const {
         const auto offset = static_cast<int>(block.offset);
         if (inside) {
-            Log(header_, kLogDebug, ": %s (%d:%d) init successful\n", block.name, offset,
-                static_cast<int>(length));
+            Log(header_, kLogDebug, ": %s (%d:%d) init successful\n", block.name, offset, static_cast<int>(length));
         } else {
             Log(header_, kLogError, " error: %s (%d:%d) is %s of SIC (0:%d)\n", block.name, offset,
                 static_cast<int>(length), block.outside, image_.size());
@@ -162,8 +161,7 @@ private:
 
     std::uint32_t CorrectedCount(const char* what, std::uint32_t stated, std::uint64_t found) const {
         if (stated != found) {
-            Log(header_, kLogWarning, ": %s vars count mismatch (compiler %d, found %d)\n", what,
-                stated, found);
+            Log(header_, kLogWarning, ": %s vars count mismatch (compiler %d, found %d)\n", what, stated, found);
         }
         return static_cast<std::uint32_t>(found);
     }
@@ -201,8 +199,8 @@ int VmInitHeader(std::span<const std::byte> image) {
         return -1;
     }
     if (header.version != kSicVersion) {
-        Log(header, kLogWarning, " fatal error: Unsupported SIC version (found %d, required %d)\n",
-            header.version, kSicVersion);
+        Log(header, kLogWarning, " fatal error: Unsupported SIC version (found %d, required %d)\n", header.version,
+            kSicVersion);
         return -1;
     }
     return 0;

@@ -59,7 +59,8 @@ int VmGetPointStatus(const BoundMachine& machine, int index, std::int32_t& statu
 int VmSetPointValue(BoundMachine& machine, int index, double value) {
     if (!IsPointIndex(machine, index)) return Fail(kEINVAL);
     PointRuntime& point = machine.pointValues[index];
-    if (index == kNoPoint || point.status.HasAny(PointStatus::Simulated | PointStatus::Calibration)) return kNothingDone;
+    if (index == kNoPoint || point.status.HasAny(PointStatus::Simulated | PointStatus::Calibration))
+        return kNothingDone;
     point.value = RoundedTo(machine.pointConfigs[index].daType, value);
     return kDone;
 }

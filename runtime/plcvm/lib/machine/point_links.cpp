@@ -118,8 +118,7 @@ void VmInitVarLinks(BoundMachine& machine) {
         return;
     }
     if (machine.pointConfigs.empty()) {
-        vm::Log(*machine.header, kLogWarning,
-                ": No external points specified, variables links will be disabled\n");
+        vm::Log(*machine.header, kLogWarning, ": No external points specified, variables links will be disabled\n");
         return;
     }
     const vm::PointsById points = vm::IndexPoints(machine.pointConfigs);

@@ -35,7 +35,8 @@ bool RecordFault(BoundMachine& machine, Fault fault, std::string_view format, st
 // Records a fault of the current command and logs it: a critical one as an error, any other only for debugging, as a
 // program may meet it in every cycle. Gives whether the run may go on.
 template <class... Args>
-[[gnu::cold, gnu::noinline]] bool Raise(BoundMachine& machine, Fault fault, PrintfFormat<Args...> format, Args... args) {
+[[gnu::cold, gnu::noinline]] bool Raise(BoundMachine& machine, Fault fault, PrintfFormat<Args...> format,
+                                        Args... args) {
     return RecordFault(machine, fault, format.Text(), PrintfArguments(args...));
 }
 

@@ -38,8 +38,8 @@ void AdvanceTimers(BoundMachine& machine) {
     const double elapsed = TakeElapsedTime(*machine.machineBlock);
     for (const Variable& timer : machine.timers) {
         if (AdvanceIfRunning(*timer.cell, elapsed) && machine.tracing) {
-            Log(*machine.header, kLogDump, ": Update timer var %u:%05u to %g ms - SUCCESS", timer.segment,
-                timer.index, timer.cell->Get<double>());
+            Log(*machine.header, kLogDump, ": Update timer var %u:%05u to %g ms - SUCCESS", timer.segment, timer.index,
+                timer.cell->Get<double>());
         }
     }
     for (const std::uint32_t number : machine.timerArrays) {

@@ -16,7 +16,7 @@ using Kind = VmOperandKind;
 
 struct Slot {
     const char* name;
-    Kind VmCommand::* kind;
+    Kind VmCommand::*kind;
 };
 constexpr Slot kSrc1{"SRC1", &VmCommand::src1Kind};
 constexpr Slot kSrc2{"SRC2", &VmCommand::src2Kind};
@@ -82,8 +82,8 @@ private:
     bool Only(Slot slot, Kind required) {
         const Kind found = command_.*slot.kind;
         return found == required || Raise(machine_, {VmErrorCode::InvalidOperandType, Underlying(found)},
-                                          "Command %d invalid %s operand type (found %d, required %d)", command_.opcodeWord,
-                                          slot.name, found, required);
+                                          "Command %d invalid %s operand type (found %d, required %d)",
+                                          command_.opcodeWord, slot.name, found, required);
     }
 
     bool Either(Slot slot, Kind one, Kind other) {
@@ -124,7 +124,7 @@ private:
         const VmCallClass callClass = command_.src1.Get<VmCallTarget>().kind.Class();
         if (callClass == VmCallClass::Stack || callClass == VmCallClass::Segment) return true;
         return Raise(machine_, {VmErrorCode::UnknownCallType, Underlying(callClass)}, "Unknown call class (%02X)",
-callClass);
+                     callClass);
     }
 
     bool CallTarget() {
@@ -136,14 +136,13 @@ callClass);
         const vm::Library* library = vm::FindLibrary(kind.Type());
         if (library == nullptr) {
             return Raise(machine_, {VmErrorCode::UnknownCallType, Underlying(kind.Type())}, "Unknown call type (%02X)",
-kind.Type());
+                         kind.Type());
         }
         const auto params = command_.src2.Get<VmCallParams>();
         const VmCallResult answer = library->call(false, number, {}, 0, params.inputs, params.outputs, &machine_);
         if (answer == VmCallResult::Done) return true;
         return Raise(machine_, {VmErrorCode::CallFailed, number, Underlying(answer)},
-                     "%s function %d %s (error code %d)", library->name, number, AnswerText(answer),
-answer);
+                     "%s function %d %s (error code %d)", library->name, number, AnswerText(answer), answer);
     }
 
     BoundMachine& machine_;
@@ -155,8 +154,8 @@ bool HasKnownClass(BoundMachine& machine, const VmVarDescriptor& descriptor, con
     if (typeClass >= TTypeClass::Basic && typeClass <= TTypeClass::Block) return true;
     constexpr VmErrorCode kCode = VmErrorCode::UnknownTypeClass;
     VmSetLastError(machine, kCode, 0, static_cast<std::int32_t>(variable.segment), Underlying(typeClass));
-    Log(*machine.header, kLogError, " error %d of var %u:%05u: Unknown type class (%d)\n", kCode,
-        variable.segment, variable.index, typeClass);
+    Log(*machine.header, kLogError, " error %d of var %u:%05u: Unknown type class (%d)\n", kCode, variable.segment,
+        variable.index, typeClass);
     return false;
 }
 
@@ -165,16 +164,16 @@ bool HasArrayAddress(BoundMachine& machine, const vm::Variable& variable) {
     if ((segment == kVmGlobalSegment || segment == kVmLocalSegment) && offset >= 0) return true;
     constexpr VmErrorCode kCode = VmErrorCode::InvalidArrayAddress;
     VmSetLastError(machine, kCode, static_cast<std::int32_t>(variable.segment), segment, offset);
-    Log(*machine.header, kLogError, " error %d at var %u:%05u: Invalid array address (%d:%05d)\n",
-        kCode, variable.segment, variable.index, segment, offset);
+    Log(*machine.header, kLogError, " error %d at var %u:%05u: Invalid array address (%d:%05d)\n", kCode,
+        variable.segment, variable.index, segment, offset);
     return false;
 }
 
 bool ArrayMeasureIsSet(BoundMachine& machine, int array, std::uint32_t measure, VmErrorCode code, const char* name) {
     if (measure != 0) return true;
     VmSetLastError(machine, code, 0, array, 0);
-    Log(*machine.header, kLogError, " error %d of array %d: Invalid array element %s (%u)\n", code,
-        array, name, measure);
+    Log(*machine.header, kLogError, " error %d of array %d: Invalid array element %s (%u)\n", code, array, name,
+        measure);
     return false;
 }
 
@@ -211,7 +210,8 @@ int VmVerifyArrays(BoundMachine& machine) {
     int number = 0;
     for (const VmArrayDescriptor& array : machine.arrayDescriptors) {
         if (!ArrayMeasureIsSet(machine, number, array.elementSize, VmErrorCode::InvalidElementSize, "size")) ++faults;
-        if (!ArrayMeasureIsSet(machine, number, array.elementCount, VmErrorCode::InvalidElementCount, "count")) ++faults;
+        if (!ArrayMeasureIsSet(machine, number, array.elementCount, VmErrorCode::InvalidElementCount, "count"))
+            ++faults;
         ++number;
     }
     return Conclude(machine, "Arrays", faults);

@@ -112,7 +112,8 @@ TEST(SystemFunctions, ReadAndClearTheLastError) {
 
     machine.Run();
     std::vector<int> results;
-    for (const VmCell& cell : VmGetParamStack(*machine).first(machine.Registers().psp)) results.push_back(cell.Get<int>());
+    for (const VmCell& cell : VmGetParamStack(*machine).first(machine.Registers().psp))
+        results.push_back(cell.Get<int>());
     EXPECT_THAT(results, testing::ElementsAre(8, 1, 77, 0, 8, 0));
     EXPECT_FALSE(machine.State().flags.Has(VmStateFlags::Error));
 }

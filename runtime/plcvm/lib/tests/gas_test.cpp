@@ -45,8 +45,8 @@ Result Stolz(Host id, double drop, double pipe, double roughness, double bore, d
 }
 
 Values IsoInputs(int device, double drop, double pipe, double roughness, double bore, int maxPasses = 0) {
-    return StreamWith(drop, {pipe, 11.1, 7.7, -3.4, false, roughness, device, bore, 16.2, 6.5, 0.0, 0.04, true, 1.0,
-                             maxPasses});
+    return StreamWith(
+        drop, {pipe, 11.1, 7.7, -3.4, false, roughness, device, bore, 16.2, 6.5, 0.0, 0.04, true, 1.0, maxPasses});
 }
 
 TEST(Gas, Compressibility) {
@@ -124,8 +124,8 @@ TEST(Gas, FlowThroughEveryDeviceInSmoothAndRoughPipes) {
 }
 
 TEST(Gas, TheExtendedFlowShowsItsWorking) {
-    const double expected[] = {669.61118504,  52.383912567,  455.33560583, 8.692279433,  10.64801317,   1.3093548994,
-                               11.152585463,  59.99120061,   16.244525,    35.992309842, 0.5999598187,  1.0718447838,
+    const double expected[] = {669.61118504,  52.383912567, 455.33560583,  8.692279433,  10.64801317,  1.3093548994,
+                               11.152585463,  59.99120061,  16.244525,     35.992309842, 0.5999598187, 1.0718447838,
                                0.60936129965, 1.0102801127, 0.99949102221, 1.0108704199, 252105.95093, 3};
     const Result result = Compute(Host::GasFlowrateExt, IsoInputs(2, 0.002, 60, 0.1, 36), kExtendedOutputs);
     EXPECT_EQ(result.code, kComputed);
@@ -144,8 +144,8 @@ TEST(Gas, NoPressureDropMeansNoFlow) {
 }
 
 TEST(Gas, TheExportedFunctionsNeedNoMachineAndCheckTheirCounts) {
-    VmCell cells[] = {VmCell::Of(270.0), VmCell::Of(2.001), VmCell::Of(0.6799), VmCell::Of(0.008858),
-                      VmCell::Of(0.000668), {}, {}};
+    VmCell cells[] = {
+        VmCell::Of(270.0), VmCell::Of(2.001), VmCell::Of(0.6799), VmCell::Of(0.008858), VmCell::Of(0.000668), {}, {}};
     EXPECT_EQ(GasK_GERG91(true, 0, cells, 0, 5, 2, nullptr), VmCallResult::Done);
     EXPECT_NEAR(cells[6].Get<double>(), 0.9521, 0.00005);
     EXPECT_EQ(GasK_NX19(true, 0, cells, 1, 5, 2, nullptr), VmCallResult::WrongCounts);

@@ -238,14 +238,21 @@ constexpr FaultCase kFaults[] = {
     {[](ImageBuilder& b) { b.Enter(1), b.Emit(Op::Jmp, Const(0)); }, "119 at addr 00000: Call stack overflow (17)"},
     {[](ImageBuilder& b) { b.Emit(Op::PushConst, Const(1)), b.Emit(Op::Jmp, Const(0)); },
      "120 at addr 00000: Param stack overflow (513)"},
-    {[](ImageBuilder& b) { b.Emit(Op::PopVars, Global(0), Const(1)); }, "121 at addr 00000: Param stack underflow (-1)"},
-    {[](ImageBuilder& b) { b.Call(Class::Stack, Type::Standard, 1050, {0, 2, 1}); },
+    {[](ImageBuilder& b) { b.Emit(Op::PopVars, Global(0), Const(1)); },
+     "121 at addr 00000: Param stack underflow (-1)"},
+    {[](ImageBuilder& b) {
+         b.Call(Class::Stack, Type::Standard, 1050, {0, 2, 1});
+     },
      "121 at addr 00000: Param stack underflow (-2)"},
-    {[](ImageBuilder& b) { b.Call(Class::Stack, Type::Function, 1, {0, 0, 1}); },
+    {[](ImageBuilder& b) {
+         b.Call(Class::Stack, Type::Function, 1, {0, 0, 1});
+     },
      "109 at addr 00000: Call address is outside of code (1)"},
     {[](ImageBuilder& b) { b.Call(Class::Stack, Type::Host, 6012); },
      "128 at addr 00000: Velmora function 6012 returns error 1"},
-    {[](ImageBuilder& b) { b.Enter(1), b.Call(Class::Segment, Type::Standard, 4500, {0, 2, 1}); },
+    {[](ImageBuilder& b) {
+         b.Enter(1), b.Call(Class::Segment, Type::Standard, 4500, {0, 2, 1});
+     },
      "128 at addr 00001: Standard function 4500 returns error 2"},
     {[](ImageBuilder& b) { b.Call(Class::Stack, Type::External, 7); },
      "128 at addr 00000: External function 7 returns error 1"},

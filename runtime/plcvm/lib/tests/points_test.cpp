@@ -17,7 +17,8 @@ protected:
     static constexpr int kIdBase = 100;
 
     Points() {
-        for (int i = kBool; i <= kReal; ++i) configs_[i] = {.pointNo = i, .pointId = kIdBase + i, .daType = TBasicType{i}};
+        for (int i = kBool; i <= kReal; ++i)
+            configs_[i] = {.pointNo = i, .pointId = kIdBase + i, .daType = TBasicType{i}};
     }
 
     Binder Bind(DboperHandle* dboper = nullptr) {

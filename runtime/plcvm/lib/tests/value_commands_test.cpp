@@ -184,7 +184,8 @@ TestMachine Computing(Op opcode, const Value& src1, const Value& src2) {
 
 TEST(ValueCommands, GiveTheSameResultsInARunAndWhenFolded) {
     for (const ValueCase& row : kValueCases) {
-        SCOPED_TRACE(testing::Message{} << "row " << &row - kValueCases << ", " << VmGetOpcodeInfo(row.opcode).mnemonic);
+        SCOPED_TRACE(testing::Message{} << "row " << &row - kValueCases << ", "
+                                        << VmGetOpcodeInfo(row.opcode).mnemonic);
         const TestMachine machine = Computing(row.opcode, row.src1, row.src2);
         EXPECT_EQ(machine.Run(), 2);
         ExpectCell(machine.Cell(Global(ImageBuilder::kFirstVariable)), row.result);
@@ -228,12 +229,12 @@ TEST(Comparisons, DriveEveryTestAndJump) {
         VmComparison expected;
     };
     const Case cases[] = {
-        {Op::CmpBool, I{200}, I{1}, Greater},   {Op::CmpInt, I{-32768}, I{1}, Less},
-        {Op::CmpDint, kMaxDint, -1, Greater},   {Op::CmpReal, 0.0F, -0.0F, Equal},
-        {Op::CmpReal, 1.0F, 2.0F, Less},        {Op::CmpLreal, kNaN, 1.0, Greater},
-        {Op::CmpLreal, 1.0, kNaN, Greater},     {Op::CmpLreal, 1.0, 1.0000001, Less},
-        {Op::CmpTime, 100.0, 100.5, Equal},     {Op::CmpTime, 100.0, 102.0, Less},
-        {Op::CmpDt, 1.0, 1.0 + 5e-9, Equal},    {Op::CmpDt, 1.0 + 5e-8, 1.0, Greater},
+        {Op::CmpBool, I{200}, I{1}, Greater}, {Op::CmpInt, I{-32768}, I{1}, Less},
+        {Op::CmpDint, kMaxDint, -1, Greater}, {Op::CmpReal, 0.0F, -0.0F, Equal},
+        {Op::CmpReal, 1.0F, 2.0F, Less},      {Op::CmpLreal, kNaN, 1.0, Greater},
+        {Op::CmpLreal, 1.0, kNaN, Greater},   {Op::CmpLreal, 1.0, 1.0000001, Less},
+        {Op::CmpTime, 100.0, 100.5, Equal},   {Op::CmpTime, 100.0, 102.0, Less},
+        {Op::CmpDt, 1.0, 1.0 + 5e-9, Equal},  {Op::CmpDt, 1.0 + 5e-8, 1.0, Greater},
     };
     struct Condition {
         Op test, jump;

@@ -1,0 +1,268 @@
+#include "runtime/plcvm/task/program_set.h"
+
+#include <gmock/gmock.h>
+
+#include "runtime/core/digest/crc.h"
+#include "runtime/core/shm/blob_area.h"
+#include "runtime/plcvm/lib/functions/calendar.h"
+#include "runtime/plcvm/testing/image_builder.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/wait_until.h"
+
+namespace velmora::test {
+namespace {
+
+using testing::HasSubstr;
+using Op = VmOpcode;
+using Diag = ProgramDiagFlags;
+using Image = std::vector<std::byte>;
+
+// A point's ID is its number plus kIdBase.
+constexpr int kIdBase = 100;
+
+ImageBuilder& Finished(ImageBuilder& builder) {
+    builder.Emit(Op::SavePoints, Const(kVmGlobalSegment));
+    builder.Emit(Op::Ret);
+    return builder;
+}
+
+// Writes point `from` plus one to point `to`.
+Image Increment(int from, int to) {
+    ImageBuilder builder;
+    const Operand input = builder.Input(TBasicType::Dint, kIdBase + from);
+    builder.Emit(Op::LoadPoints, Const(kVmGlobalSegment));
+    builder.Emit(Op::AddDint, input, Const(1), builder.Output(TBasicType::Dint, kIdBase + to));
+    return Finished(builder).Build();
+}
+
+// Shows its own count of runs on point 1, and a timer that its first run started on point 2.
+Image CounterAndTimer() {
+    ImageBuilder builder;
+    const Operand count = builder.Output(TBasicType::Dint, kIdBase + 1);
+    const Operand timer = builder.Timer();
+    builder.Emit(Op::LoadPoints, Const(kVmGlobalSegment));
+    builder.Emit(Op::AddDint, count, Const(1), count);
+    builder.Emit(Op::TimerStart, timer, {}, builder.Output(TBasicType::Lreal, kIdBase + 2));
+    return Finished(builder).Build();
+}
+
+Image OneCommand(Op opcode, const Operand& src1 = {}, const Operand& src2 = {}, const Operand& dst = {}) {
+    ImageBuilder builder;
+    builder.Emit(opcode, src1, src2, dst);
+    return Finished(builder).Build();
+}
+
+// A work segment in ordinary memory, with the test in the administrator's part.
+class Programs : public testing::Test {
+protected:
+    static constexpr int kSlots = 8;
+    static constexpr int kTaskIndex = 1;
+    static constexpr int kBlobAreaSize = 100'000;
+
+    Programs() {
+        constexpr auto kTables = TableFlags::Points | TableFlags::Tasks | TableFlags::Programs;
+        const SegmentHeader header{.version = kShmVersion,
+                                   .type = SegmentType::Work,
+                                   .cfgTables = kTables,
+                                   .blobTables = TableFlags::Programs,
+                                   .varTables = kTables,
+                                   .capacity = {.tasks = kSlots, .points = kSlots, .programs = kSlots},
+                                   .programBlobSize = kBlobAreaSize};
+        segment_.resize(ShmGetSize(header));
+        ShmGetPointers(*new (segment_.data()) SegmentHeader{header}, tables_);
+        BmInit(tables_.programBlobs, kBlobAreaSize, kSlots);
+        for (int i = 1; i < kSlots; ++i) tables_.points[i] = {.pointNo = i, .pointId = kIdBase + i};
+    }
+
+    ProgramRecord& Store(int no, const Image& image, int execIndex = 0) {
+        BmDelete(tables_.programBlobs, no);
+        BmDefragment(tables_.programBlobs);
+        if (!image.empty()) BmInsert(tables_.programBlobs, no, image);
+        const std::uint32_t crc = Crc32(image);
+        tables_.programRuntime[no] = {.imageCrc32 = crc};
+        return tables_.programs[no] = {.programNo = no,
+                                       .programName = StrPrintf("P%d", no),
+                                       .execIndex = execIndex,
+                                       .sicSize = static_cast<int>(image.size()),
+                                       .sicCrc32 = crc};
+    }
+
+    void StartTask() {
+        programs_.emplace(tables_, kTaskIndex, nullptr);
+        programs_->Start();
+    }
+
+    void Switch(TableFlags changed) {
+        tables_.header->lastApplyTables = changed;
+        tables_.taskRuntime[0].status = TaskStatus::Config;
+        programs_->Configure();
+        tables_.taskRuntime[0].status = TaskStatus::Ready;
+    }
+
+    void Cycle() { programs_->RunCycle(); }
+    double Point(int no) const { return tables_.pointRuntime[no].value; }
+    std::uint32_t StateOf(int no) const { return tables_.programRuntime[no].state.Bits(); }
+    FlagSet<Diag> Diagnosis() const { return tables_.diagnostic->programErrors; }
+
+    LogCapture log_{kLogRuntime};
+    std::vector<std::byte> segment_;
+    TablePointers tables_;
+    std::optional<ProgramSet> programs_;
+};
+
+TEST_F(Programs, RunEveryCycleInTheOrderOfTheirExecutionIndex) {
+    Store(1, Increment(2, 1), 20);
+    Store(2, Increment(1, 2), 10);
+    StartTask();
+    Cycle();
+    Cycle();
+    EXPECT_EQ(Point(2), 3);
+    EXPECT_EQ(Point(1), 4);
+    EXPECT_EQ(+tables_.programRuntime[1].runCount, 2);
+    EXPECT_EQ(+tables_.programRuntime[1].commandCount, 4);
+    EXPECT_TRUE(Diagnosis().Empty());
+    EXPECT_EQ(tables_.diagnostic->programMask.Bits(), 0x3FFU);
+
+    programs_.reset();
+    EXPECT_TRUE(tables_.diagnostic->programMask.Empty());
+}
+
+TEST_F(Programs, AnEndlessLoopIsStoppedAndMarkedAndTheNextProgramRuns) {
+    tables_.tasks[kTaskIndex].options = "CmdLimit=50";
+    Store(1, OneCommand(Op::Jmp, Const(0)));
+    Store(2, Increment(1, 1));
+    StartTask();
+    Cycle();
+    Cycle();
+    EXPECT_EQ(StateOf(1), 0x201U);
+    EXPECT_EQ(Point(1), 2);
+    EXPECT_EQ(Diagnosis(), Diag::Stop | Diag::Hung);
+    EXPECT_THAT(log_.Text(), HasSubstr("Program \"P1\" (1) error 106 at addr 00000: Command limit was exeeded (51)"));
+
+    Switch(TableFlags::Points);
+    EXPECT_EQ(StateOf(1), 0x201U);
+    Switch(TableFlags::Programs);
+    EXPECT_EQ(StateOf(1), 0U);
+}
+
+TEST_F(Programs, EveryKindOfTroubleShowsInTheStateAndTheDiagnosticWord) {
+    const Image good = Increment(1, 1);
+    const auto damaged = [&](void (*damage)(SicHeader&)) {
+        Image image = good;
+        damage(HeaderOf(image));
+        return image;
+    };
+    struct Case {
+        Image image;
+        std::uint32_t state;
+        FlagSet<Diag> diagnosis;
+        const char* logged = "";
+        void (*change)(ProgramRecord&) = [](ProgramRecord&) {};
+    };
+    const auto disable = [](ProgramRecord& record) { record.flags = ProgramFlags::Disabled; };
+    const auto storedBadly = Diag::Stop | Diag::SicDamaged;
+    const Case cases[] = {
+        {{}, 3, storedBadly, "Program \"P1\" (1) fatal error: SIC not found"},
+        {Image(335), 5, storedBadly, "SIC is too small (335 bytes)"},
+        {good, 5, storedBadly, "SIC size mismatch", [](ProgramRecord& record) { record.sicSize += 1; }},
+        {good, 5, storedBadly, "SIC corrupt (bad CRC)", [](ProgramRecord& record) { record.sicCrc32 += 1; }},
+        {Image(336), 9, Diag::Stop | Diag::SicVersion, "programs 0, failed 1"},
+        {damaged([](SicHeader& header) { header.dsCount = 0; }), 17, Diag::Stop | Diag::SicError},
+        {OneCommand(Op{2}), 9, Diag::Stop | Diag::SicVersion, "is stoped due to a critical error"},
+        {OneCommand(Op::Jmp, Const(9)), 0x401, Diag::Stop | Diag::Error},
+        {OneCommand(Op::DivDint, Const(1), Const(0), Global(0)), 0, Diag::Math},
+        {OneCommand(Op::ShlDint, Const(1), Const(-1), Global(0)), 0, Diag::Other},
+        {Increment(1, 77), 0, Diag::Other, "point ID 177 deleted, link deleted"},
+        {good, 1, Diag::Off, "Warning: Program \"P1\" (1) is disabled", disable},
+        {{}, 3, Diag::Off, "", disable},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(&row - cases);
+        row.change(Store(1, row.image));
+        StartTask();
+        Cycle();
+        EXPECT_EQ(StateOf(1), row.state);
+        EXPECT_EQ(Diagnosis(), row.diagnosis);
+        EXPECT_THAT(log_.Text(), HasSubstr(row.logged));
+    }
+    EXPECT_EQ(Point(1), 0);
+}
+
+TEST_F(Programs, OneThatFailsVerificationDoesNotRunAfterARestartEither) {
+    Store(1, OneCommand(Op::Mov, Const(1), {}, Const(2)));
+    for (int start = 0; start < 2; ++start) {
+        StartTask();
+        Cycle();
+        EXPECT_EQ(StateOf(1), 0x401U);
+    }
+    EXPECT_EQ(+tables_.programRuntime[1].runCount, 0);
+}
+
+TEST_F(Programs, VariablesAndTimersSurviveAMovedImageAndARestart) {
+    Store(1, Increment(3, 3));
+    Store(2, CounterAndTimer());
+    StartTask();
+    int cycles = 0;
+    const auto timerGoesOn = [&] {
+        const double before = Point(2);
+        return WaitUntil([&] { return Cycle(), ++cycles, Point(2) < before || Point(2) >= before + 20; }) &&
+               Point(2) > before;
+    };
+    ASSERT_TRUE(timerGoesOn());
+
+    Store(1, Increment(4, 4));
+    Switch(TableFlags::Programs);
+    EXPECT_TRUE(timerGoesOn());
+    StartTask();
+    EXPECT_TRUE(timerGoesOn());
+    EXPECT_EQ(Point(1), cycles);
+    EXPECT_GT(Point(4), 0);
+}
+
+TEST_F(Programs, AWorkEventThatOvertakesTheConfigurationEventTouchesNoImage) {
+    Store(1, Increment(3, 3));
+    Store(2, CounterAndTimer());
+    StartTask();
+    Store(1, CounterAndTimer());
+    const std::vector<std::byte> before = segment_;
+    Cycle();
+    tables_.diagnostic->programMask = {};
+    EXPECT_TRUE(segment_ == before);
+}
+
+TEST_F(Programs, ADisabledProgramLosesItsLinkToAPointNumberThatIsReused) {
+    Store(1, Increment(1, 2)).flags = ProgramFlags::Disabled;
+    StartTask();
+    tables_.points[2].pointId = 999;
+    Switch(TableFlags::Points);
+    tables_.programs[1].flags = {};
+    Switch(TableFlags::Programs);
+    Cycle();
+    EXPECT_EQ(+tables_.programRuntime[1].runCount, 1);
+    EXPECT_EQ(Point(2), 0);
+}
+
+TEST_F(Programs, WaitForTheAdministratorThatIsConfiguringAndFollowLaterChanges) {
+    Store(1, Increment(1, 1));
+    tables_.taskRuntime[0].status = TaskStatus::Config;
+    StartTask();
+    Cycle();
+    EXPECT_EQ(Point(1), 0);
+
+    Switch(TableFlags::Nodes);
+    Cycle();
+    EXPECT_EQ(Point(1), 1);
+
+    tables_.header->timeZone = "YEKT-5";
+    Switch(TableFlags::Nodes);
+    EXPECT_THAT(log_.Text(), HasSubstr("Required tables 0x0124 was not changed, nothing to update"));
+    EXPECT_EQ(VmGetTimeZone().bias, -5 * 3600);
+
+    tables_.tasks[kTaskIndex].options = "CmdLimit=2";
+    Switch(TableFlags::Tasks);
+    Cycle();
+    EXPECT_EQ(StateOf(1), 0x201U);
+}
+
+}  // namespace
+}  // namespace velmora::test
