@@ -22,7 +22,6 @@
 #include "runtime/core/points/display_defaults.h"
 #include "runtime/core/points/point_fields.h"
 #include "runtime/core/points/point_io.h"
-#include "runtime/core/points/value_cast.h"
 #include "runtime/core/queues/direct_queue.h"
 #include "runtime/core/queues/link_packing.h"
 #include "runtime/core/queues/link_queue.h"

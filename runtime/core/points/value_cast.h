@@ -2,6 +2,8 @@
 // Halves round to even and NaN becomes 0. A DINT stops at its limits, but an INT keeps only its low 16 bits.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <cstdint>
 
 #include "platform/os/numbers.h"
@@ -9,12 +11,19 @@
 
 namespace velmora {
 
+// This runs for every integer point in every cycle, so ordinary values get by with one instruction.
+template <class Integer>
+Integer RoundQuickly(double value) {
+    constexpr double kSurelyFits = std::numeric_limits<std::int32_t>::max();
+    return std::abs(value) < kSurelyFits ? _mm_cvtsd_si32(_mm_set_sd(value)) : RoundClamped<Integer>(value);
+}
+
 inline std::int32_t RoundToDint(double value) {
-    return RoundClamped<std::int32_t>(value);
+    return RoundQuickly<std::int32_t>(value);
 }
 
 inline std::int16_t RoundToInt(double value) {
-    return static_cast<std::int16_t>(RoundClamped<std::int64_t>(value));
+    return static_cast<std::int16_t>(RoundQuickly<std::int64_t>(value));
 }
 
 inline double CastToType(double value, TBasicType type) {

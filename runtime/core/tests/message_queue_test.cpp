@@ -130,6 +130,24 @@ TEST_F(MessageQueue, FullQueueReclaimsRequestsOfDeadSenders) {
     EXPECT_EQ(Receive(owner_), "");
 }
 
+// Random kills rarely hit the few instructions that relink a slot, so this process dies in the worst state on purpose.
+TEST_F(MessageQueue, ListsThatADeadProcessLeftBrokenAreRebuiltInOrder) {
+    Connect();
+    owner_.header->lastMessageId = 0xFFFFFFFD;
+    Send(sender_, "gone");
+    Receive(owner_);
+    for (const char* text : {"a", "b", "c"}) Send(sender_, text);
+    ChildProcess::Fork([&] {
+        IpcLockMutex(sender_.mutex, -1);
+        sender_.header->used = {.first = kMqNoSlot, .last = 1, .count = 2};
+        sender_.header->free.first = 2;
+        return raise(SIGKILL);
+    }).Wait();
+
+    for (const char* expected : {"a", "b", "c", ""}) EXPECT_EQ(Receive(owner_), expected);
+    EXPECT_EQ(Send(sender_, "d") + Send(sender_, "e") + Send(sender_, "f") + Send(sender_, "g"), 3);
+}
+
 // Messages are long, so that kills fall into the copying, and every word of one holds its serial number.
 class KilledQueueUsers : public MessageQueue {
 protected:
