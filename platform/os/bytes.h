@@ -37,6 +37,11 @@ ByteView BytesOf(const T& record) {
 }
 
 template <PlainRecord T>
+std::span<std::byte> WritableBytesOf(T& record) {
+    return std::as_writable_bytes(std::span{&record, 1});
+}
+
+template <PlainRecord T>
 constexpr T ByteSwapped(T value) {
     auto bytes = std::bit_cast<std::array<std::byte, sizeof(T)>>(value);
     std::reverse(bytes.begin(), bytes.end());

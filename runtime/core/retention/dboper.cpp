@@ -3,6 +3,7 @@
 #include <limits>
 #include <new>
 
+#include "platform/os/bytes.h"
 #include "runtime/core/digest/crc.h"
 #include "runtime/core/errors/errors.h"
 #include "runtime/core/numbers/floats.h"
@@ -13,16 +14,6 @@ namespace {
 
 constexpr int kRecordSize = sizeof(DboperRecord);
 constexpr int kMaxCapacity = std::numeric_limits<int>::max() / kRecordSize - kDboperHeaderRecords;
-
-template <class Record>
-std::span<const std::byte> BytesOf(const Record& record) {
-    return std::as_bytes(std::span{&record, 1});
-}
-
-template <class Record>
-std::span<std::byte> WritableBytesOf(Record& record) {
-    return std::as_writable_bytes(std::span{&record, 1});
-}
 
 std::size_t OffsetOf(int pointNo) {
     return sizeof(DboperHeader) + static_cast<std::size_t>(pointNo) * sizeof(DboperRecord);
