@@ -7,23 +7,23 @@
 namespace velmora::vm {
 
 template <class Result, class A>
-[[gnu::always_inline]] inline Result ApplyTo(Result (*function)(A), const VmCell& src1, const VmCell& /*src2*/) {
+Result ApplyTo(Result (*function)(A), const VmCell& src1, const VmCell& /*src2*/) {
     return function(src1.Get<A>());
 }
 
 template <class Result, class A, class B>
-[[gnu::always_inline]] inline Result ApplyTo(Result (*function)(A, B), const VmCell& src1, const VmCell& src2) {
+Result ApplyTo(Result (*function)(A, B), const VmCell& src1, const VmCell& src2) {
     return function(src1.Get<A>(), src2.Get<B>());
 }
 
 template <class T>
-[[gnu::always_inline]] inline Fault Store(T result, VmCell& dst) {
+Fault Store(T result, VmCell& dst) {
     dst.Set(result);
     return {};
 }
 
 template <class T>
-[[gnu::always_inline]] inline Fault Store(Checked<T> result, VmCell& dst) {
+Fault Store(Checked<T> result, VmCell& dst) {
     dst.Set(result.value);
     return {result.error, result.parameter};
 }

@@ -26,6 +26,10 @@ bool RaiseAbsentSegment(BoundMachine& machine, const char* what, std::int32_t se
     return Raise(machine, {VmErrorCode::InvalidDataSegment, segment}, "%s DS is NULL (%d)", what, segment);
 }
 
+bool RaiseUnknownSegment(BoundMachine& machine, const char* what, std::uint32_t number) {
+    return Raise(machine, {VmErrorCode::InvalidDataSegment, number}, "%s DS is out of range (%d)", what, number);
+}
+
 const char* SegmentCommandName(VmOpcode opcode) {
     if (opcode == VmOpcode::SetDs) return "Set";
     return opcode == VmOpcode::LoadPoints ? "Load direct vars" : "Save direct vars";

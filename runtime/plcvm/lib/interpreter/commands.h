@@ -1,4 +1,4 @@
-// The commands that work on the machine rather than on values: stacks, arrays, calls, points and timers.
+// The commands that work on the machine rather than on values; stack_commands.h and call_commands.h hold more.
 // Each runs with CP on itself and gives false after raising a critical error.
 #pragma once
 
@@ -15,24 +15,14 @@ struct Operands {
     VmCell& dst;
 };
 
-bool PushConst(BoundMachine& machine, const Operands& operands);
-bool PushVars(BoundMachine& machine, const Operands& operands);
-bool PopVars(BoundMachine& machine, const Operands& operands);
-bool PushEmpty(BoundMachine& machine, const Operands& operands);
-bool CheckStackRoom(BoundMachine& machine, std::uint32_t cells);
-bool CheckStackHolds(BoundMachine& machine, std::uint32_t cells);
-
 bool CopyArray(BoundMachine& machine, const Operands& operands);
 bool CopyNumberedArray(BoundMachine& machine, const Operands& operands);
 
 // Both numbers must be those of arrays.
 bool CopyElements(BoundMachine& machine, std::uint32_t source, std::uint32_t destination);
 
-bool EnterSegment(BoundMachine& machine, const Operands& operands);
-
-// These two leave CP on the command to go on with.
-bool CallCommand(BoundMachine& machine, const Operands& operands);
-bool Return(BoundMachine& machine, const Operands& operands);
+// Leaves CP on the command to go on with.
+bool CallLibrary(BoundMachine& machine, VmCallTarget target, VmCallParams params);
 
 bool LoadPoints(BoundMachine& machine, const Operands& operands);
 bool SavePoints(BoundMachine& machine, const Operands& operands);
@@ -64,11 +54,12 @@ inline VmCell* FindElement(const BoundMachine& machine, const VmCell& array, std
 }
 
 // Critical errors that more than one command can meet. Each gives false.
-bool RaiseUnknownCommand(BoundMachine& machine);
-bool RaiseInvalidVariable(BoundMachine& machine, VmAddress address);
-bool RaiseOutsideCode(BoundMachine& machine, const char* what, std::uint32_t address);
-bool RaiseInvalidArrayNumber(BoundMachine& machine, const char* what, std::uint32_t number);
-bool RaiseAbsentSegment(BoundMachine& machine, const char* what, std::int32_t segment);
+[[gnu::cold]] bool RaiseUnknownCommand(BoundMachine& machine);
+[[gnu::cold]] bool RaiseInvalidVariable(BoundMachine& machine, VmAddress address);
+[[gnu::cold]] bool RaiseOutsideCode(BoundMachine& machine, const char* what, std::uint32_t address);
+[[gnu::cold]] bool RaiseInvalidArrayNumber(BoundMachine& machine, const char* what, std::uint32_t number);
+[[gnu::cold]] bool RaiseUnknownSegment(BoundMachine& machine, const char* what, std::uint32_t number);
+[[gnu::cold]] bool RaiseAbsentSegment(BoundMachine& machine, const char* what, std::int32_t segment);
 
 // How errors name SET_DS, LOAD_POINTS and SAVE_POINTS.
 const char* SegmentCommandName(VmOpcode opcode);

@@ -109,7 +109,7 @@ void DecodeProgram(BoundMachine& machine) {
     machine.instructions.reserve(count + 1);
     for (std::uint32_t address = 0; address < count; ++address)
         machine.instructions.push_back(Decode(machine, address));
-    machine.instructions.push_back({.handler = Handler::Pause, .address = count});
+    machine.instructions.push_back({.handler = Handler::EndOfCode, .address = count});
 }
 
 void DecodeAgain(BoundMachine& machine, std::uint32_t address) {

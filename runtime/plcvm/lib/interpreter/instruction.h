@@ -14,10 +14,8 @@ enum class Handler : std::uint8_t {
     VELMORA_ALL_OPCODES(VELMORA_HANDLER)
 #undef VELMORA_HANDLER
         UnknownCommand,
-    BadOperand,
     Breakpoint,
-    Pause,  // before a command that is not to be executed in this call, or at the end of the code
-    Leave,
+    EndOfCode,
 };
 
 // The cell lies at image + offset + (offset of the local segment's cells & localMask).
@@ -27,7 +25,7 @@ struct Operand {
 };
 
 struct Instruction {
-    Handler handler = Handler::Pause;
+    Handler handler = Handler::EndOfCode;
     std::uint32_t localsNeeded = 0;  // more than any segment has if an operand can never be resolved
     std::uint32_t address = 0;
     std::uint32_t target = 0;  // of a jump

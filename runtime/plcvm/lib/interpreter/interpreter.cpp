@@ -1,9 +1,7 @@
 #include "runtime/plcvm/lib/interpreter/interpreter.h"
 
 #include "runtime/plcvm/lib/interpreter/apply.h"
-#include "runtime/plcvm/lib/interpreter/commands.h"
-
-#define VELMORA_INLINE [[gnu::always_inline]]
+#include "runtime/plcvm/lib/interpreter/call_commands.h"
 
 namespace velmora::vm {
 namespace {
@@ -22,13 +20,14 @@ constexpr Condition kNotEqual = kLess | kGreater;
 constexpr Condition kNotLess = kEqual | kGreater;
 constexpr Condition kNotGreater = kEqual | kLess;
 
-// What every command touches. Each handler gives the handler to go on with. All is inlined into Interpret and the
-// object's address is never taken, so its fields stay in the processor's registers whatever a cell's store aliases.
+// What every command touches. A handler moves on to the next instruction, or gives false to leave the interpreter.
+// All is inlined into Interpret and the object's address never escapes, so its fields stay in registers whatever the
+// store to a cell may alias.
 class Processor {
 public:
     using Command = bool (*)(BoundMachine&, const Operands&);
 
-    VELMORA_INLINE Processor(BoundMachine& machine, std::int64_t budget)
+    Processor(BoundMachine& machine, std::int64_t budget)
         : machine_{machine},
           image_{machine.image},
           current_{&machine.instructions[machine.run.cp]},
@@ -38,15 +37,14 @@ public:
         FollowLocalSegment();
     }
 
-    VELMORA_INLINE Handler Fetch() const {
-        if (current_->localsNeeded > localCount_) [[unlikely]] {
-            return Handler::BadOperand;
-        }
-        return current_->handler;
-    }
+    // Gives whether another command may follow the one just done.
+    bool CountCommand() { return --budget_ != 0; }
+
+    bool OperandsResolve() const { return current_->localsNeeded <= localCount_; }
+    int HandlerIndex() const { return Underlying(current_->handler); }
 
     template <auto kFunction>
-    VELMORA_INLINE Handler Compute() {
+    bool Compute() {
         if (const Fault fault = Store(ApplyTo(kFunction, Src1(), Src2()), Dst())) [[unlikely]] {
             Note(fault);
         }
@@ -54,19 +52,22 @@ public:
     }
 
     template <auto kFunction>
-    VELMORA_INLINE Handler SetComparison() {
+    bool SetComparison() {
         comparison_ = ApplyTo(kFunction, Src1(), Src2());
         return Skip();
     }
 
-    VELMORA_INLINE Handler Skip() { return GoOnAt(current_ + 1); }
+    bool Skip() {
+        ++current_;
+        return true;
+    }
 
-    VELMORA_INLINE Handler Move() {
+    bool Move() {
         Dst().CopyValue(Src1());
         return Skip();
     }
 
-    VELMORA_INLINE Handler ArrayGet() {
+    bool ArrayGet() {
         const auto index = Src2().Get<Dint>();
         if (const VmCell* element = FindElement(machine_, Src1(), index)) [[likely]] {
             Dst().CopyValue(*element);
@@ -77,7 +78,7 @@ public:
         return Skip();
     }
 
-    VELMORA_INLINE Handler ArrayPut() {
+    bool ArrayPut() {
         const auto index = Src1().Get<Dint>();
         if (VmCell* element = FindElement(machine_, Dst(), index)) [[likely]] {
             element->CopyValue(Src2());
@@ -87,99 +88,91 @@ public:
         return Skip();
     }
 
-    VELMORA_INLINE Handler Test(Condition condition) {
+    bool Test(Condition condition) {
         Dst().Set(Meets(condition));
         return Skip();
     }
 
-    VELMORA_INLINE Handler JumpIf(bool taken) { return taken ? JumpTo(current_->target) : Skip(); }
-    VELMORA_INLINE Handler JumpOn(Condition condition) { return JumpIf(Meets(condition)); }
-    VELMORA_INLINE Handler JumpIfOperandIs(bool value) { return JumpIf(Src1().Get<Bool>() == value); }
+    bool JumpIf(bool taken) { return taken ? JumpTo(current_->target) : Skip(); }
+    bool JumpOn(Condition condition) { return JumpIf(Meets(condition)); }
+    bool JumpIfOperandIs(bool value) { return JumpIf(Src1().Get<Bool>() == value); }
 
     template <Command kCommand>
-    VELMORA_INLINE Handler Perform() {
+    bool Perform() {
         return Run<kCommand>() ? Skip() : Stop(VmStopReason::CriticalError);
     }
 
-    VELMORA_INLINE Handler SetSegment() {
+    bool SetSegment() {
         if (!Run<EnterSegment>()) return Stop(VmStopReason::CriticalError);
         FollowLocalSegment();
         return Skip();
     }
 
     template <Command kCommand>
-    VELMORA_INLINE Handler Transfer() {
+    bool Transfer() {
         if (!Run<kCommand>()) return Stop(VmStopReason::CriticalError);
         FollowLocalSegment();
         return JumpTo(machine_.run.cp);
     }
 
     template <auto kRaise>
-    VELMORA_INLINE Handler Refuse() {
+    bool Refuse() {
         PublishAddress();
         kRaise(machine_);
         return Stop(VmStopReason::CriticalError);
     }
 
-    VELMORA_INLINE Handler Pause(VmStopReason reason) {
+    bool Pause(VmStopReason reason) {
         PublishAddress();
         return Stop(reason);
     }
 
-    VELMORA_INLINE void Finish() {
+    void Finish() {
         machine_.run.counter -= budget_;
         machine_.run.fr = comparison_;
     }
 
 private:
-    VELMORA_INLINE VmCell& Cell(Operand operand) const {
+    VmCell& Cell(Operand operand) const {
         return *reinterpret_cast<VmCell*>(image_ + (operand.offset + (localOffset_ & operand.localMask)));
     }
-    VELMORA_INLINE VmCell& Src1() const { return Cell(current_->src1); }
-    VELMORA_INLINE VmCell& Src2() const { return Cell(current_->src2); }
-    VELMORA_INLINE VmCell& Dst() const { return Cell(current_->dst); }
+    VmCell& Src1() const { return Cell(current_->src1); }
+    VmCell& Src2() const { return Cell(current_->src2); }
+    VmCell& Dst() const { return Cell(current_->dst); }
 
-    VELMORA_INLINE bool Meets(Condition condition) const { return (condition & Only(comparison_)) != 0; }
+    bool Meets(Condition condition) const { return (condition & Only(comparison_)) != 0; }
 
-    VELMORA_INLINE void FollowLocalSegment() {
+    void FollowLocalSegment() {
         localOffset_ = machine_.local->cellsOffset;
         localCount_ = static_cast<std::uint32_t>(machine_.local->cells.size());
     }
 
-    VELMORA_INLINE void PublishAddress() { machine_.run.cp = current_->address; }
+    void PublishAddress() { machine_.run.cp = current_->address; }
 
-    VELMORA_INLINE void Note(Fault fault) {
+    void Note(Fault fault) {
         PublishAddress();
         RaiseValueFault(machine_, fault);
     }
 
     template <Command kCommand>
-    VELMORA_INLINE bool Run() {
+    bool Run() {
         PublishAddress();
         return kCommand(machine_, {Src1(), Src2(), Dst()});
     }
 
-    // This and JumpTo count the current command as done.
-    VELMORA_INLINE Handler GoOnAt(const Instruction* next) {
-        current_ = next;
-        if (--budget_ == 0) [[unlikely]] {
-            return Handler::Pause;
-        }
-        return Fetch();
-    }
-
-    VELMORA_INLINE Handler JumpTo(std::uint32_t address) {
+    bool JumpTo(std::uint32_t address) {
         if (address < machine_.code.size()) [[likely]] {
-            return GoOnAt(machine_.instructions.data() + address);
+            current_ = machine_.instructions.data() + address;
+            return true;
         }
-        --budget_;
+        --budget_;  // the jump itself is done
         machine_.run.cp = address;
-        return Handler::Leave;
+        return false;
     }
 
-    VELMORA_INLINE Handler Stop(VmStopReason reason) {
+    bool Stop(VmStopReason reason) {
         machine_.run.stopReason = reason;
-        return Handler::Leave;
+        return false;
     }
 
     BoundMachine& machine_;
@@ -193,20 +186,26 @@ private:
 
 }  // namespace
 
-// Every handler ends in a jump of its own to the next, which the processor predicts far better than one shared switch.
-void Interpret(BoundMachine& machine, std::int64_t budget) {
+// Every handler ends in a jump of its own to the next, which is predicted far better than one shared switch.
+[[gnu::flatten]] void Interpret(BoundMachine& machine, std::int64_t budget) {
     // clang-format off
 #define VELMORA_LABEL(name, ...) &&name,
-    static const void* const kLabels[] = {
-        VELMORA_ALL_OPCODES(VELMORA_LABEL) &&UnknownCommand, &&BadOperand, &&Breakpoint, &&Pause, &&Leave};
-    static_assert(std::size(kLabels) == Underlying(Handler::Leave) + 1);
+    static const void* const kLabels[] = {VELMORA_ALL_OPCODES(VELMORA_LABEL) &&UnknownCommand, &&Breakpoint, &&Pause};
+    static_assert(std::size(kLabels) == Underlying(Handler::EndOfCode) + 1);
 
-#define VELMORA_HANDLE(name, ...) name: goto* kLabels[Underlying(processor.__VA_ARGS__)];
+#define VELMORA_DISPATCH()                                           \
+    if (!processor.OperandsResolve()) [[unlikely]] goto BadOperand;  \
+    goto* kLabels[processor.HandlerIndex()];
+#define VELMORA_HANDLE(name, ...)                                    \
+    name:                                                            \
+    if (!processor.__VA_ARGS__) [[unlikely]] goto Leave;             \
+    if (!processor.CountCommand()) [[unlikely]] goto Pause;          \
+    VELMORA_DISPATCH()
 #define VELMORA_COMPUTE(name, ...) VELMORA_HANDLE(name, Compute<&__VA_ARGS__>())
 #define VELMORA_COMPARE(name, ...) VELMORA_HANDLE(name, SetComparison<&__VA_ARGS__>())
-    Processor processor{machine, budget};
-    goto* kLabels[Underlying(processor.Fetch())];
 
+    Processor processor{machine, budget};
+    VELMORA_DISPATCH()
     VELMORA_VALUE_OPCODES(VELMORA_COMPUTE)
     VELMORA_COMPARE_OPCODES(VELMORA_COMPARE)
     VELMORA_MACHINE_OPCODES(VELMORA_HANDLE)

@@ -1,18 +1,19 @@
-// The commands that move values between variables and the param stack.
+// The commands that move values between variables and the param stack. Every call of a function or block goes
+// through them, so they are here for the interpreter to inline.
+#pragma once
 
 #include "runtime/plcvm/lib/interpreter/commands.h"
 
 namespace velmora::vm {
-namespace {
 
-void Push(BoundMachine& machine, VmCellState state, const VmCell& value) {
+inline void Push(BoundMachine& machine, VmCellState state, const VmCell& value) {
     VmCell& top = machine.paramStack[machine.run.psp++];
     top.CopyValue(value);
     top.state = state;
 }
 
 // The number of the array that a variable of class Array names, or kNoArray after raising the fault.
-std::uint32_t ArrayOfVariable(BoundMachine& machine, VmAddress variable, const VmCell& cell) {
+inline std::uint32_t ArrayOfVariable(BoundMachine& machine, VmAddress variable, const VmCell& cell) {
     const auto address = cell.Get<VmAddress>();
     const std::uint32_t number = ArrayNumber(machine, address);
     if (IsArray(machine, number)) return number;
@@ -22,7 +23,7 @@ std::uint32_t ArrayOfVariable(BoundMachine& machine, VmAddress variable, const V
     return kNoArray;
 }
 
-bool PushVariable(BoundMachine& machine, const Segment& segment, VmAddress variable) {
+inline bool PushVariable(BoundMachine& machine, const Segment& segment, VmAddress variable) {
     const VmCell& cell = segment.cells[variable.index];
     switch (segment.vars[variable.index].Class()) {
         case TTypeClass::Basic:
@@ -38,7 +39,7 @@ bool PushVariable(BoundMachine& machine, const Segment& segment, VmAddress varia
     }
 }
 
-bool AssignArray(BoundMachine& machine, const Segment& segment, VmAddress variable, std::uint32_t source) {
+inline bool AssignArray(BoundMachine& machine, const Segment& segment, VmAddress variable, std::uint32_t source) {
     VmCell& cell = segment.cells[variable.index];
     if (segment.vars[variable.index].Class() != TTypeClass::Array) {
         cell.Set(source);
@@ -50,7 +51,7 @@ bool AssignArray(BoundMachine& machine, const Segment& segment, VmAddress variab
     return CopyElements(machine, source, destination);
 }
 
-bool Assign(BoundMachine& machine, const Segment& segment, VmAddress variable, const VmCell& popped) {
+inline bool Assign(BoundMachine& machine, const Segment& segment, VmAddress variable, const VmCell& popped) {
     switch (popped.state) {
         case VmCellState::Value: segment.cells[variable.index].CopyValue(popped); return true;
         case VmCellState::ArrayReference: return AssignArray(machine, segment, variable, popped.Get<std::uint32_t>());
@@ -60,38 +61,36 @@ bool Assign(BoundMachine& machine, const Segment& segment, VmAddress variable, c
     return Raise(machine, {VmErrorCode::UnknownPopType, state}, "Unknown stack param type (%d)", state);
 }
 
-bool HasVariable(const Segment& segment, std::int64_t index) {
+inline bool HasVariable(const Segment& segment, std::int64_t index) {
     return index >= 0 && index < std::ssize(segment.cells);
 }
 
-}  // namespace
-
-bool CheckStackRoom(BoundMachine& machine, std::uint32_t cells) {
+inline bool CheckStackRoom(BoundMachine& machine, std::uint32_t cells) {
     const std::uint32_t used = machine.run.psp;
     if (cells <= machine.paramStack.size() - used) return true;
     return Raise(machine, {VmErrorCode::ParamStackOverflow, used, cells}, "Param stack overflow (%d)", used + cells);
 }
 
-bool CheckStackHolds(BoundMachine& machine, std::uint32_t cells) {
+inline bool CheckStackHolds(BoundMachine& machine, std::uint32_t cells) {
     const std::uint32_t used = machine.run.psp;
     if (cells <= used) return true;
     return Raise(machine, {VmErrorCode::ParamStackUnderflow, used, cells}, "Param stack underflow (%d)", used - cells);
 }
 
-bool PushConst(BoundMachine& machine, const Operands& operands) {
+inline bool PushConst(BoundMachine& machine, const Operands& operands) {
     if (!CheckStackRoom(machine, 1)) return false;
     Push(machine, VmCellState::Value, operands.src1);
     return true;
 }
 
-bool PushEmpty(BoundMachine& machine, const Operands& operands) {
+inline bool PushEmpty(BoundMachine& machine, const Operands& operands) {
     const auto count = operands.src2.Get<std::uint32_t>();
     if (!CheckStackRoom(machine, count)) return false;
     for (std::uint32_t i = 0; i < count; ++i) Push(machine, VmCellState::Empty, operands.src1);
     return true;
 }
 
-bool PushVars(BoundMachine& machine, const Operands& operands) {
+inline bool PushVars(BoundMachine& machine, const Operands& operands) {
     const auto first = operands.src1.Get<VmAddress>();
     const auto count = operands.src2.Get<std::int32_t>();
     if (!CheckStackRoom(machine, count)) return false;
@@ -105,7 +104,7 @@ bool PushVars(BoundMachine& machine, const Operands& operands) {
     return true;
 }
 
-bool PopVars(BoundMachine& machine, const Operands& operands) {
+inline bool PopVars(BoundMachine& machine, const Operands& operands) {
     const auto last = operands.src1.Get<VmAddress>();
     const auto count = operands.src2.Get<std::int32_t>();
     if (!CheckStackHolds(machine, count)) return false;
