@@ -1,0 +1,34 @@
+// The root of every interface that can be called across a connection. An interface is an abstract class with
+// `static const InterfaceInfo& Interface()` (see interface.h); its objects, near or far, are held by std::shared_ptr.
+#pragma once
+
+#include <utility>
+
+namespace velmora {
+
+struct InterfaceInfo;
+
+class RemoteObject {
+public:
+    virtual ~RemoteObject() = default;
+};
+
+// A parameter that only comes back: the caller passes a variable and the method assigns to it.
+// A plain non-const reference goes both ways, and every other parameter only goes in.
+template <class T>
+class Out {
+public:
+    Out(T& target) : target_(target) {}
+
+    const Out& operator=(T value) const {
+        target_ = std::move(value);
+        return *this;
+    }
+    T& operator*() const { return target_; }
+    T* operator->() const { return &target_; }
+
+private:
+    T& target_;
+};
+
+}  // namespace velmora

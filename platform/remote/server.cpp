@@ -1,0 +1,111 @@
+#include "platform/remote/server.h"
+
+#include "platform/os/cp1251.h"
+#include "platform/os/files.h"
+#include "platform/remote/acceptor.h"
+#include "platform/remote/activation.h"
+#include "platform/remote/net/socket_errors.h"
+#include "platform/remote/session.h"
+
+namespace velmora {
+namespace {
+
+class ServerSession final : public Session {
+public:
+    ServerSession(StreamSocket socket, const std::vector<RemoteServer::Factory>& factories)
+        : Session(std::move(socket), kMaxRequestSize), factories_(factories) {}
+
+    void Run(int stop) {
+        try {
+            while (const std::optional<Message> message = channel_.Receive({.stop = stop})) Handle(*message);
+        } catch (const std::exception&) {
+            // A lost or misbehaving client ends its own connection and nothing else.
+        }
+        channel_.Close();
+        ReleaseExports();
+    }
+
+    void Invoke(Bytes request, CallStyle style, const std::function<void(WireReader&)>&) override {
+        if (style != CallStyle::Notice) throw ERemoteError("A client's object takes only notices");
+        channel_.Send({MessageKind::Notice, std::move(request)});
+    }
+
+private:
+    bool ReturnsReferences() const override { return false; }
+
+    void Handle(const Message& message) {
+        switch (message.kind) {
+            case MessageKind::Create: return Answer(PrepareCreate(message));
+            case MessageKind::Call: return Answer(PrepareCall(message));
+            case MessageKind::Notice: Perform(PrepareCall(message)); return;
+            case MessageKind::Release: return HandleRelease(message);
+            case MessageKind::Relayed: relayed_ = true; return;
+            default: throw EInvalidPacket{};
+        }
+    }
+
+    void Answer(const PreparedCall& call) {
+        // A client that asks on without reading its answers would have us keep them all.
+        if (channel_.HasUnsentAnswer()) throw EInvalidPacket{};
+        channel_.Send(Perform(call));
+    }
+
+    Message Perform(const PreparedCall& call) {
+        try {
+            Message answer{.kind = MessageKind::Result, .body = {}};
+            WireWriter result{answer.body, *this};
+            call(result);
+            return answer;
+        } catch (const std::exception& error) {
+            return ErrorAnswer(error);
+        }
+    }
+
+    PreparedCall PrepareCreate(const Message& message) {
+        WireReader in{message.body, *this};
+        const auto className = in.Get<std::string>();
+        const auto interfaceId = in.Get<std::string>();
+        in.Finish();
+        return [this, className, interfaceId](WireWriter& result) {
+            const RemoteServer::Factory& factory = FactoryOf(className);
+            if (!EqualsNoCase(factory.interface->id, interfaceId)) {
+                throw ERemoteError("Interface not supported", kRemoteNoInterface);
+            }
+            WriteReference(result, factory.create(), *factory.interface);
+        };
+    }
+
+    const RemoteServer::Factory& FactoryOf(const std::string& className) const {
+        const std::optional<ClassFile> file = FindClassFile(className);
+        const std::string& classId = file ? file->classId : className;
+        const bool allowed = !relayed_ || (file && file->allowsSockets);
+        for (const RemoteServer::Factory& factory : factories_) {
+            if (allowed && EqualsNoCase(factory.classId, classId)) return factory;
+        }
+        throw ERemoteError("Object not available: " + classId, kRemoteClassNotAvailable);
+    }
+
+    const std::vector<RemoteServer::Factory>& factories_;
+    bool relayed_ = false;  // the client came through TCP
+};
+
+}  // namespace
+
+RemoteServer::RemoteServer() = default;
+RemoteServer::~RemoteServer() = default;
+
+void RemoteServer::Start() {
+    const std::filesystem::path path = RequireClassFile(factories_.at(0).classId).SocketPath();
+    if (!EnsureFolder(path.parent_path())) ThrowSocketError();
+    ListeningSocket listener = ListeningSocket::ListenLocal(path);
+    if (!listener) ThrowSocketError();
+    acceptor_ = std::make_unique<Acceptor>(std::move(listener), std::bind_front(&RemoteServer::Serve, this));
+}
+
+void RemoteServer::Stop() { acceptor_.reset(); }
+
+void RemoteServer::Serve(StreamSocket client, int stop) const {
+    std::make_shared<ServerSession>(std::move(client), factories_)->Run(stop);
+}
+
+}  // namespace velmora

@@ -1,0 +1,54 @@
+// Serves remote objects on the local socket of their class. Each connection has a thread of its own, on which its
+// objects are created, called one call at a time, and released, at the latest when the connection ends.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/os/io/socket.h"
+#include "platform/remote/errors.h"
+#include "platform/remote/remote_object.h"
+
+namespace velmora {
+
+class Acceptor;
+
+// The largest call that a server takes; results have no limit.
+inline constexpr std::size_t kMaxRequestSize = 256 << 20;
+
+class RemoteServer {
+public:
+    struct Factory {
+        std::string classId;
+        const InterfaceInfo* interface;
+        std::function<std::shared_ptr<RemoteObject>()> create;
+    };
+
+    RemoteServer();
+    ~RemoteServer();
+
+    // Before Start. The class's program ID and its leave for TCP clients come from its class file.
+    template <class I>
+    void RegisterClass(std::string_view classId, std::function<std::shared_ptr<I>()> create) {
+        factories_.push_back({.classId = std::string{classId}, .interface = &I::Interface(), .create = std::move(create)});
+    }
+
+    // Listens on the socket of the first registered class.
+    // Throws ESocketConnectionError, also when another server of this home listens there.
+    void Start();
+    // Waits for the calls under way, then ends every connection. Notices sent before it have gone out, except to a
+    // client that had stopped reading. Not to be called from a connection's thread.
+    void Stop();
+
+    // Serves one connection on the calling thread, until it ends or `stop` becomes readable.
+    void Serve(StreamSocket client, int stop) const;
+
+private:
+    std::vector<Factory> factories_;
+    std::unique_ptr<Acceptor> acceptor_;
+};
+
+}  // namespace velmora
