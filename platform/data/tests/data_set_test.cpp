@@ -1,0 +1,178 @@
+#include "platform/data/data_link.h"
+#include "platform/data/tests/points_fixture.h"
+
+namespace velmora {
+namespace {
+
+using testing::ElementsAre;
+
+TEST_F(Points, FiltersSelectTheirRows) {
+    const std::pair<std::string, std::vector<int>> cases[] = {
+        {"", {1, 2, 3, 4}},
+        {"NODE=0", {3}},
+        {"node = null", {2}},
+        {"(NODE IS NULL) OR (NODE=0)", {2, 3}},
+        {"NOT (NODE IS NULL) AND NODE='2'", {1, 4}},
+        {"NODE IS NOT NULL AND NOT NODE=2 OR ID=1", {1, 3}},
+        {"NODE<>2", {2, 3}},
+        {"[LIMIT]<=1.5", {1, 2}},
+        {"LIMIT>-4 and LIMIT<10", {1}},
+        {"ID>=NODE", {3, 4}},
+        {"NAME='it''s'", {3}},
+        {"NAME='ЖАР'"_cp, {}},
+    };
+    points.Open();
+    points.SetFiltered(true);
+    for (const auto& [filter, ids] : cases) {
+        points.SetFilter(filter);
+        EXPECT_EQ(Ids(points), ids) << filter;
+    }
+    points.SetFilter("NAME='ЖАР'"_cp, /*caseInsensitive=*/true);
+    const std::string malformed[] = {"ID", "ID=", "(ID=1", "ID=1)", "NAME='a", "NO_SUCH=1", std::string(9999, '(')};
+    for (const std::string& filter : malformed) EXPECT_THROW(points.SetFilter(filter), EDataSetError) << filter;
+    EXPECT_THAT(Ids(points), ElementsAre(1));
+}
+
+TEST_F(Points, OrdersAreRussianAndStable) {
+    points.Open();
+    points.SetIndexFieldNames("NAME");
+    EXPECT_THAT(Ids(points), ElementsAre(3, 4, 2, 1));
+    points.AddIndex("BY_NODE", "NODE", {.descending = true});
+    points.SetIndexName("by_node");
+    EXPECT_THAT(Ids(points), ElementsAre(1, 4, 3, 2));
+    EXPECT_EQ(points.IndexFieldNames(), "");
+    EXPECT_THROW(points.AddIndex("BAD", "NODE; NO_SUCH"), EDataSetError);
+}
+
+TEST_F(Points, SearchesMatchWholeKeysUnlessToldOtherwise) {
+    points.Open();
+    EXPECT_FALSE(points.Locate("NAME", "ЕЛЬ"_cp));
+    EXPECT_FALSE(points.Locate("ID", 1.4));
+    EXPECT_TRUE(points.Locate("NODE;NAME", VarArray{2, "ЕЛЬ"_cp}, {.caseInsensitive = true}));
+    EXPECT_EQ(points.RecNo(), 4);
+    EXPECT_TRUE(points.Locate("NAME", "it", {.partialKey = true}));
+    EXPECT_EQ(points.Lookup("NODE", Variant::Null(), "ID;LIMIT"), Variant(VarArray{2, -4.0}));
+    EXPECT_TRUE(points.Lookup("ID", 9, "NAME").IsNull());
+    EXPECT_EQ(points.RecNo(), 3);
+}
+
+TEST_F(Points, FindNextMissesNoRowWhenTheWalkDeletes) {
+    points.Open();
+    points.SetFilter("ID<>3");
+    for (bool found = points.FindFirst(); found; found = points.FindNext()) points.Delete();
+    EXPECT_THAT(Ids(points), ElementsAre(3));
+}
+
+TEST_F(Points, FieldsConvertCutAndRefuse) {
+    points.Open();
+    TField& node = points.FieldByName("node");
+    EXPECT_THROW(node.SetValue(1), EDataSetError);
+    points.Edit();
+    points.FieldByName("NAME").SetText("0123456789");
+    EXPECT_EQ(points.FieldByName("NAME").NewValue(), Variant{"01234567"});
+    EXPECT_EQ(points.FieldByName("NAME").OldValue(), Variant{"жар"_cp});
+    EXPECT_TRUE(node.NewValue().IsEmpty());
+    EXPECT_THROW(node.SetValue(40000), EDataSetError);
+    EXPECT_THROW(node.SetText("many"), EDataSetError);
+    node.SetText("");
+    EXPECT_TRUE(node.IsNull());
+    EXPECT_EQ(node.AsInteger(), 0);
+
+    points.FieldByName("ID").Clear();
+    EXPECT_THROW(points.Post(), EDataSetError);
+    EXPECT_EQ(points.State(), TDataSetState::dsEdit);
+    points.Cancel();
+    EXPECT_EQ(node.AsInteger(), 2);
+    EXPECT_EQ(points.ChangeCount(), 0);
+}
+
+TEST_F(Points, DeclaredFieldThatTheDataLacksIsLeftOutWhileOpen) {
+    points.AddField({.name = "ID"});
+    const TField& absent = points.AddField({.name = "NEWER", .required = true});
+    points.Open();
+    EXPECT_EQ(points.FindField("NEWER"), nullptr);
+    EXPECT_EQ(points.FindField("NAME"), nullptr);
+    Change(points, 1, "ID", 7);
+    points.Close();
+    EXPECT_EQ(points.FindField("NEWER"), &absent);
+}
+
+TEST_F(Points, CalculatedFieldsSortFilterAndAreNeverSent) {
+    int sign = -1;
+    TField& rank = points.AddField({.name = "RANK"}, FieldKind::Calculated);
+    points.OnCalcFields = [&](TDataSet& row) { rank.SetValue(sign * row.FieldByName("ID").AsInteger()); };
+    points.Open();
+    TClientDataSet view;
+    view.CloneCursor(points, /*reset=*/true);
+    view.SetIndexFieldNames("RANK");
+    EXPECT_THAT(Ids(view), ElementsAre(4, 3, 2, 1));
+
+    sign = 1;
+    points.RecalcFields();
+    Change(view, 1, "RANK", 99);
+    EXPECT_THAT(Ids(view), ElementsAre(2, 3, 4, 1));
+    EXPECT_EQ(points.Lookup("RANK", 99, "ID"), Variant{1});
+    EXPECT_EQ(points.ChangeCount(), 0);
+}
+
+TEST_F(Points, EditsOfOneRowInTwoClonesBothSurviveUnlessTheRowIsGone) {
+    points.Open();
+    TClientDataSet clone;
+    clone.CloneCursor(points, /*reset=*/true);
+    points.Edit();
+    points.FieldByName("NODE").SetValue(5);
+    Change(clone, 1, "NAME", "new");
+    points.Post();
+    EXPECT_EQ(clone.Lookup("ID", 1, "NAME;NODE"), Variant(VarArray{"new", 5}));
+
+    points.Edit();
+    Remove(clone, 1);
+    EXPECT_THROW(points.Post(), EDataSetError);
+}
+
+class RecordingLink : public TDataLink {
+public:
+    std::vector<int> Window() const {
+        std::vector<int> ids;
+        for (int record = 0; record < RecordCount(); ++record) {
+            const Peek peek{*this, record};
+            ids.push_back(DataSet()->FieldByName("ID").AsInteger());
+        }
+        return ids;
+    }
+
+    std::vector<int> scrolls;
+
+private:
+    void DataSetScrolled(int distance) override { scrolls.push_back(distance); }
+};
+
+TEST_F(Points, LinkKeepsItsWindowAroundTheCursor) {
+    TDataSource source{&points};
+    RecordingLink link;
+    link.SetDataSource(&source);
+    link.SetBufferCount(2);
+    points.Open();
+    link.MoveBy(1);
+    link.MoveBy(9);
+    EXPECT_THAT(link.scrolls, ElementsAre(0, 2));
+    EXPECT_THAT(link.Window(), ElementsAre(3, 4));
+
+    points.Prior();
+    points.Insert();
+    points.FieldByName("ID").SetValue(9);
+    EXPECT_TRUE(link.Editing());
+    EXPECT_THAT(link.Window(), ElementsAre(9, 3));
+    points.Cancel();
+
+    TClientDataSet clone;
+    clone.CloneCursor(points, /*reset=*/true);
+    Remove(clone, 4);
+    EXPECT_THAT(link.Window(), ElementsAre(2, 3));
+    EXPECT_EQ(link.ActiveRecord(), 1);
+    points.Close();
+    EXPECT_EQ(link.RecordCount(), 0);
+}
+
+}  // namespace
+}  // namespace velmora
