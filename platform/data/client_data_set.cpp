@@ -49,7 +49,8 @@ void TClientDataSet::RefreshRecord() {
     const DataPacket answer = provider->RowRequest(request);
     if (answer.rows.empty() || !Store().Contains(row)) throw EDataSetError(kRecordNotFoundText);
 
-    Row values{.stored = Overlay(Store().At(row).stored, answer.rows.front()), .calculated = Store().At(row).calculated};
+    Row values{.stored = Overlay(Store().At(row).stored, answer.rows.front()),
+               .calculated = Store().At(row).calculated};
     if (HasCalcHandler()) values.calculated = Calculate(row, values);
     Store().Reload(row, std::move(values));
     Settle();
@@ -76,7 +77,9 @@ void TClientDataSet::CancelUpdates() {
     Settle();
 }
 
-DataPacket TClientDataSet::FetchData() { return Provider()->GetRecords(Request); }
+DataPacket TClientDataSet::FetchData() {
+    return Provider()->GetRecords(Request);
+}
 
 void TClientDataSet::CloseCursor() {
     isClone_ = false;

@@ -166,7 +166,9 @@ RowId TDataSet::CurrentRow() const {
     throw EDataSetError("Cannot perform this operation on an empty dataset");
 }
 
-std::size_t TDataSet::ShownCount() const { return View().Count() + (state_ == dsInsert ? 1 : 0); }
+std::size_t TDataSet::ShownCount() const {
+    return View().Count() + (state_ == dsInsert ? 1 : 0);
+}
 
 std::size_t TDataSet::ShownPosition() const {
     return state_ == dsInsert && appending_ ? View().Count() : View().Position();

@@ -116,7 +116,8 @@ public:
     // After the current row was deleted, its successor is the first to be tried.
     bool FindNext();
 
-    // The order is given either by a list of fields, as "A;B", or by the name of an index; setting one clears the other.
+    // The order is given either by a list of fields, as "A;B", or by the name of an index; setting one clears the
+    // other.
     const std::string& IndexFieldNames() const { return order_.indexName.empty() ? order_.fieldNames : kNoText; }
     void SetIndexFieldNames(std::string fieldNames) { SetOrder({.fieldNames = std::move(fieldNames)}); }
     const std::string& IndexName() const { return order_.indexName; }

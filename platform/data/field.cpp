@@ -21,7 +21,9 @@ TField::TField(TDataSet& dataSet, FieldDef definition, FieldKind kind)
       definition_(std::move(definition)),
       kind_(kind) {}
 
-bool TField::CanModify() const { return !ReadOnly && dataSet_.CanModify(); }
+bool TField::CanModify() const {
+    return !ReadOnly && dataSet_.CanModify();
+}
 
 bool TField::IsValidChar(char character) const {
     if (!IsNumeric()) return true;
@@ -29,9 +31,13 @@ bool TField::IsValidChar(char character) const {
     return allowed.find(character) != std::string_view::npos;
 }
 
-Variant TField::Value() const { return dataSet_.ReadCell(BoundColumn()).ToVariant(); }
+Variant TField::Value() const {
+    return dataSet_.ReadCell(BoundColumn()).ToVariant();
+}
 
-bool TField::IsNull() const { return !dataSet_.ReadCell(BoundColumn()).HasValue(); }
+bool TField::IsNull() const {
+    return !dataSet_.ReadCell(BoundColumn()).HasValue();
+}
 
 std::string TField::AsString() const {
     const Cell cell = dataSet_.ReadCell(BoundColumn());
@@ -39,7 +45,9 @@ std::string TField::AsString() const {
     return cell.kind == CellKind::Float ? FloatToStr(cell.Number()) : std::string{cell.bytes};
 }
 
-std::string TField::Text() const { return OnGetText ? OnGetText(*this, false) : AsString(); }
+std::string TField::Text() const {
+    return OnGetText ? OnGetText(*this, false) : AsString();
+}
 
 std::string TField::DisplayText() const {
     if (OnGetText) return OnGetText(*this, true);
@@ -48,7 +56,9 @@ std::string TField::DisplayText() const {
     return AsString();
 }
 
-Variant TField::OldValue() const { return dataSet_.ReadOriginalCell(BoundColumn()).ToVariant(); }
+Variant TField::OldValue() const {
+    return dataSet_.ReadOriginalCell(BoundColumn()).ToVariant();
+}
 
 Variant TField::NewValue() const {
     const Cell cell = dataSet_.ReadCell(BoundColumn());

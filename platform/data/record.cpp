@@ -11,8 +11,12 @@ namespace {
 constexpr int kKindShift = 29;
 constexpr std::uint32_t kEndMask = (1U << kKindShift) - 1;
 
-CellKind KindOf(std::uint32_t word) { return static_cast<CellKind>(word >> kKindShift); }
-std::size_t EndOf(std::uint32_t word) { return word & kEndMask; }
+CellKind KindOf(std::uint32_t word) {
+    return static_cast<CellKind>(word >> kKindShift);
+}
+std::size_t EndOf(std::uint32_t word) {
+    return word & kEndMask;
+}
 
 bool SizeFits(CellKind kind, std::size_t size) {
     switch (kind) {
@@ -35,9 +39,13 @@ Record Compose(std::size_t size, Choose choose) {
 
 }  // namespace
 
-std::int32_t Cell::Integer() const { return ByteReader{AsBytes(bytes)}.I32Le(); }
+std::int32_t Cell::Integer() const {
+    return ByteReader{AsBytes(bytes)}.I32Le();
+}
 
-double Cell::Number() const { return kind == CellKind::Integer ? Integer() : ByteReader{AsBytes(bytes)}.F64Le(); }
+double Cell::Number() const {
+    return kind == CellKind::Integer ? Integer() : ByteReader{AsBytes(bytes)}.F64Le();
+}
 
 Variant Cell::ToVariant() const {
     switch (kind) {
@@ -82,9 +90,13 @@ void Record::Append(Cell value) {
     ends_.push_back(static_cast<std::uint32_t>(value.kind) << kKindShift | static_cast<std::uint32_t>(payload_.size()));
 }
 
-void Record::AppendInteger(std::int32_t value) { Append({.kind = CellKind::Integer, .bytes = AsText(BytesOf(value))}); }
+void Record::AppendInteger(std::int32_t value) {
+    Append({.kind = CellKind::Integer, .bytes = AsText(BytesOf(value))});
+}
 
-void Record::AppendFloat(double value) { Append({.kind = CellKind::Float, .bytes = AsText(BytesOf(value))}); }
+void Record::AppendFloat(double value) {
+    Append({.kind = CellKind::Float, .bytes = AsText(BytesOf(value))});
+}
 
 void Record::Clear() {
     ends_.clear();

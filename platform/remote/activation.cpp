@@ -80,7 +80,9 @@ Process StartServer(const ClassFile& file) {
 
 }  // namespace
 
-std::filesystem::path ClassFile::SocketPath() const { return RunFolder() / (program.filename() += ".socket"); }
+std::filesystem::path ClassFile::SocketPath() const {
+    return RunFolder() / (program.filename() += ".socket");
+}
 
 std::optional<ClassFile> FindClassFile(std::string_view className) {
     if (className.empty()) return std::nullopt;

@@ -183,7 +183,9 @@ RemoteConnection& RemoteConnection::operator=(RemoteConnection other) noexcept {
     return *this;
 }
 
-bool RemoteConnection::IsConnected() const { return session_ && session_->IsOpen(); }
+bool RemoteConnection::IsConnected() const {
+    return session_ && session_->IsOpen();
+}
 
 void RemoteConnection::Close() {
     if (session_) session_->Close();

@@ -102,7 +102,9 @@ void RemoteServer::Start() {
     acceptor_ = std::make_unique<Acceptor>(std::move(listener), std::bind_front(&RemoteServer::Serve, this));
 }
 
-void RemoteServer::Stop() { acceptor_.reset(); }
+void RemoteServer::Stop() {
+    acceptor_.reset();
+}
 
 void RemoteServer::Serve(StreamSocket client, int stop) const {
     std::make_shared<ServerSession>(std::move(client), factories_)->Run(stop);

@@ -33,7 +33,8 @@ public:
     // Before Start. The class's program ID and its leave for TCP clients come from its class file.
     template <class I>
     void RegisterClass(std::string_view classId, std::function<std::shared_ptr<I>()> create) {
-        factories_.push_back({.classId = std::string{classId}, .interface = &I::Interface(), .create = std::move(create)});
+        factories_.push_back(
+            {.classId = std::string{classId}, .interface = &I::Interface(), .create = std::move(create)});
     }
 
     // Listens on the socket of the first registered class.

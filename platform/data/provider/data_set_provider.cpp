@@ -152,9 +152,13 @@ Params TDataSetProvider::Execute(const RecordRequest& request) {
     return outputs;
 }
 
-Params TDataSetProvider::GetParams() { return source_->Parameters(); }
+Params TDataSetProvider::GetParams() {
+    return source_->Parameters();
+}
 
-Variant TDataSetProvider::DataRequest(const Variant& data) { return OnDataRequest ? OnDataRequest(data) : Variant{}; }
+Variant TDataSetProvider::DataRequest(const Variant& data) {
+    return OnDataRequest ? OnDataRequest(data) : Variant{};
+}
 
 Permissions TDataSetProvider::Allowed() const {
     return {.edit = !options_.readOnly,

@@ -1,7 +1,7 @@
 #include "platform/data/provider/remote_data_module.h"
 
-#include "platform/os/cp1251.h"
 #include "platform/data/errors.h"
+#include "platform/os/cp1251.h"
 
 namespace velmora {
 

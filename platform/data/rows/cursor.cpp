@@ -65,7 +65,9 @@ bool Cursor::Matches(RowId row, const std::vector<Column>& columns, const Record
     return true;
 }
 
-void Cursor::RowChanging(RowId row) { changingAt_ = PositionOf(row); }
+void Cursor::RowChanging(RowId row) {
+    changingAt_ = PositionOf(row);
+}
 
 void Cursor::RowChanged(RowId row) {
     const std::optional<std::size_t> from = std::exchange(changingAt_, std::nullopt);

@@ -4,9 +4,9 @@
 #include <charconv>
 #include <string>
 
-#include "platform/os/cp1251.h"
 #include "platform/data/errors.h"
 #include "platform/data/rows/cell_compare.h"
+#include "platform/os/cp1251.h"
 
 namespace velmora {
 namespace {
@@ -14,7 +14,9 @@ namespace {
 constexpr int kMaxNesting = 100;
 constexpr unsigned char kFirstNationalLetter = 0x80;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 bool IsNameCharacter(char c) {
     return IsDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '$' ||

@@ -69,11 +69,11 @@ protected:
 
     void Step() {
         using Action = void (DataSetModel::*)(Clone&);
-        constexpr Action kActions[] = {
-            &DataSetModel::Insert,    &DataSetModel::Insert,     &DataSetModel::Insert,      &DataSetModel::Modify,
-            &DataSetModel::Modify,    &DataSetModel::Delete,     &DataSetModel::AbandonEdit, &DataSetModel::Refilter,
-            &DataSetModel::Reorder,   &DataSetModel::Move,       &DataSetModel::UseBookmark, &DataSetModel::Locate,
-            &DataSetModel::ApplyOrNot};
+        constexpr Action kActions[] = {&DataSetModel::Insert,      &DataSetModel::Insert,      &DataSetModel::Insert,
+                                       &DataSetModel::Modify,      &DataSetModel::Modify,      &DataSetModel::Delete,
+                                       &DataSetModel::AbandonEdit, &DataSetModel::Refilter,    &DataSetModel::Reorder,
+                                       &DataSetModel::Move,        &DataSetModel::UseBookmark, &DataSetModel::Locate,
+                                       &DataSetModel::ApplyOrNot};
         Clone& actor = clones_[Below(clones_.size())];
         std::map<const Clone*, int> standing;
         for (const Clone& clone : clones_) standing[&clone] = clone.CurrentId();

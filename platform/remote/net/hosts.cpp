@@ -25,9 +25,13 @@ bool IsLocalHostName(std::string_view name) {
     return name == kLoopbackText || name == "localhost" || EqualsNoCase(name, kThisComputer);
 }
 
-std::string DisplayHostName(std::string_view name) { return std::string{IsLocalHostName(name) ? kThisComputer : name}; }
+std::string DisplayHostName(std::string_view name) {
+    return std::string{IsLocalHostName(name) ? kThisComputer : name};
+}
 
-std::string ConnectHostName(std::string_view name) { return std::string{IsLocalHostName(name) ? kLoopbackText : name}; }
+std::string ConnectHostName(std::string_view name) {
+    return std::string{IsLocalHostName(name) ? kLoopbackText : name};
+}
 
 bool IsLocalAddress(std::string_view host) {
     const auto isLocal = [](IpAddress address) { return address.IsLoopback() || IsOwnAddress(address); };

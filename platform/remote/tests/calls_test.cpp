@@ -50,7 +50,9 @@ class ProbeProxy final : public Proxy<IProbe, Methods> {
     void Hang() override { Call<&IProbe::Hang>(); }
 };
 
-const InterfaceInfo& IProbe::Interface() { return ProbeProxy::Describe<ProbeProxy>("{probe}"); }
+const InterfaceInfo& IProbe::Interface() {
+    return ProbeProxy::Describe<ProbeProxy>("{probe}");
+}
 
 struct World {
     std::atomic<int> probes = 0;
@@ -125,10 +127,25 @@ protected:
 
 TEST_F(Calls, ValuesTravelInTheirDirections) {
     Connect();
-    const Variant everything = VarArray{
-        {}, Variant::Null(), std::int16_t{-2}, 3, 4.5F, 5.25, VarCurrency{6}, VarDate{7.5}, std::string("a\0b", 3),
-        VarError{-10}, true, std::int8_t{-16}, std::uint8_t{17}, std::uint16_t{18}, 19U, std::int64_t{-20},
-        std::uint64_t{21}, VarBytes(3 << 20, std::byte{0xFF}), VarArray{1, "nested"}};
+    const Variant everything = VarArray{{},
+                                        Variant::Null(),
+                                        std::int16_t{-2},
+                                        3,
+                                        4.5F,
+                                        5.25,
+                                        VarCurrency{6},
+                                        VarDate{7.5},
+                                        std::string("a\0b", 3),
+                                        VarError{-10},
+                                        true,
+                                        std::int8_t{-16},
+                                        std::uint8_t{17},
+                                        std::uint16_t{18},
+                                        19U,
+                                        std::int64_t{-20},
+                                        std::uint64_t{21},
+                                        VarBytes(3 << 20, std::byte{0xFF}),
+                                        VarArray{1, "nested"}};
     EXPECT_TRUE(probe->Echo(everything) == everything);
 
     std::string text = "there and";

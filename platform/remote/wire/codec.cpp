@@ -84,6 +84,8 @@ void Codec<Variant>::Write(WireWriter& out, const Variant& value) {
     std::visit([&](const auto& content) { WriteContent(out, content); }, value.Value());
 }
 
-Variant Codec<Variant>::Read(WireReader& in) { return ReadVariant(in, 0); }
+Variant Codec<Variant>::Read(WireReader& in) {
+    return ReadVariant(in, 0);
+}
 
 }  // namespace velmora

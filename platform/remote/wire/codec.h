@@ -34,7 +34,8 @@ protected:
 
 class WireWriter : public ByteWriter {
 public:
-    WireWriter(Bytes& output, ReferenceTable& references) : ByteWriter(output), buffer_(output), references_(references) {}
+    WireWriter(Bytes& output, ReferenceTable& references)
+        : ByteWriter(output), buffer_(output), references_(references) {}
 
     template <class T>
     WireWriter& Put(const T& value) {
@@ -71,7 +72,7 @@ private:
 };
 
 template <class T>
-    requires std::is_arithmetic_v<T> || std::is_enum_v<T>
+requires std::is_arithmetic_v<T> || std::is_enum_v<T>
 struct Codec<T> {
     static void Write(WireWriter& out, T value) { out.Write(value); }
     static T Read(WireReader& in) { return in.Read<T>(); }
