@@ -22,6 +22,15 @@ ParameterBlock AttachParameters(const ConnectionOptions& options) {
     return block;
 }
 
+FirebirdHandle Attach(std::string_view database, const ParameterBlock& block) {
+    PrepareEngine();
+    const Utf8FileNames fileNames;
+    FirebirdHandle handle = 0;
+    CallStatus status;
+    status.Check(isc_attach_database(status, 0, ToUtf8(database).c_str(), &handle, block.Size(), block.Data()));
+    return handle;
+}
+
 int InfoNumber(FirebirdHandle& database, char item) {
     constexpr int kLengthSize = 2;
     char reply[16]{};  // the item, the length of the value, the value
@@ -40,12 +49,7 @@ void KeepFirstLine(void* target, const char* line) {
 
 void SqlConnection::Open(const ConnectionOptions& options) {
     Close();
-    PrepareEngine();
-    const ParameterBlock block = AttachParameters(options);
-    const std::string name = ToUtf8(options.database);
-    const Utf8FileNames fileNames;
-    CallStatus status;
-    status.Check(isc_attach_database(status, 0, name.c_str(), &handle_, block.Size(), block.Data()));
+    handle_ = Attach(options.database, AttachParameters(options));
     dialect_ = options.dialect;
 }
 
@@ -91,6 +95,14 @@ std::string SqlConnection::ServerVersion() {
 
 void SqlConnection::AbandonTransactions() noexcept {
     for (SqlTransaction* transaction : transactions_) transaction->Abandon();
+}
+
+void SetForcedWrites(const ConnectionOptions& options, bool forced) {
+    ParameterBlock block = AttachParameters(options);
+    block.AddNumber(isc_dpb_force_write, forced);
+    FirebirdHandle handle = Attach(options.database, block);
+    CallStatus status;
+    status.Check(isc_detach_database(status, &handle));
 }
 
 SqlTransaction::SqlTransaction(SqlConnection& connection) : connection_{connection} {

@@ -68,6 +68,10 @@ private:
     std::vector<SqlTransaction*> transactions_;
 };
 
+// Whether the database waits for the disk at every page that it writes. A new one does, and only then survives a power
+// cut. The setting stays in the file; only its owner may change it, and turning it on flushes nothing.
+void SetForcedWrites(const ConnectionOptions& options, bool forced);
+
 enum class TransactionMode { ReadWrite, ReadOnly };
 
 // Sees a snapshot and waits for locks. It can be started again after it has ended, and rolls back when destroyed.

@@ -1,9 +1,12 @@
 #include "server/sql/script_job.h"
 
+#include <unistd.h>
+
 #include <utility>
 
 #include "platform/base/format.h"
 #include "platform/os/cp1251.h"
+#include "platform/os/files.h"
 #include "runtime/core/time/date_time.h"
 #include "server/sql/device_catalogue.h"
 #include "server/sql/sql_text.h"
@@ -94,6 +97,19 @@ private:
     int percent_ = 0;
 };
 
+// An unfinished database holds nothing to lose, so filling it need not wait for the disk at every page. The engine
+// does not flush afterwards, so this is only for a file that we can flush ourselves.
+void DeferWrites(const ConnectionOptions& options) {
+    if (OpenFile(ToUtf8(options.database), FileAccess::Read)) SetForcedWrites(options, false);
+}
+
+void FinishDeferredWrites(const ConnectionOptions& options) {
+    const Descriptor file = OpenFile(ToUtf8(options.database), FileAccess::Read);
+    if (!file) return;
+    SetForcedWrites(options, true);
+    if (fsync(file.Fd()) != 0) throw EInOutError{Format("Ошибка записи файла \"%s\""_cp, options.database)};
+}
+
 void FillCatalogue(const ConnectionOptions& options) {
     SqlConnection connection{options};
     SqlTransaction transaction{connection, TransactionMode::ReadWrite};
@@ -107,10 +123,12 @@ bool CreateDatabase(DatabaseType type, const ScriptValues& values, const ScriptJ
     const std::vector<std::string> scripts = CreationScripts(type);
     ScriptJob job{values, events, scripts};
     for (const std::string& name : scripts) {
+        if (name == scripts.back()) DeferWrites(values.connection);
         job.Run(name, {.tolerateErrors = name == scripts.front(), .interruptible = true});
         if (job.Cancelled()) return false;
     }
     if (type == DatabaseType::Project) FillCatalogue(values.connection);
+    FinishDeferredWrites(values.connection);
     return true;
 }
 

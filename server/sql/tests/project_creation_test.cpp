@@ -15,6 +15,7 @@ TEST_F(Project, StartsAppliedWithItsReferenceRows) {
         {"CFG_APPLY_LOG WHERE APPLY_NO = 1", 22},
         {"SYS_VERSION_INFO", 168},
         {"SYS_MAX_ROWS", 20},
+        {"MON$DATABASE WHERE MON$FORCED_WRITES = 1 AND MON$SQL_DIALECT = 1 AND MON$PAGE_SIZE = 4096", 1},
         {"INF_TASKS", 56},
         {"INF_TASK_NODES", 28},
         {"INF_TASK_NODES WHERE F_REQUIRED = 1 AND TASK_ID IN (2, 57)", 8},
