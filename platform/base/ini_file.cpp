@@ -72,7 +72,8 @@ bool TCustomIniFile::ValueExists(std::string_view section, std::string_view key)
     return FindValue(section, key).has_value();
 }
 
-std::string TCustomIniFile::ReadString(std::string_view section, std::string_view key, std::string_view fallback) const {
+std::string TCustomIniFile::ReadString(std::string_view section, std::string_view key,
+                                       std::string_view fallback) const {
     return FindValue(section, key).value_or(std::string{fallback});
 }
 

@@ -26,7 +26,8 @@ constexpr std::pair<std::string_view, std::string_view> kVersionValues[] = {
 bool IsOurProgram(const std::filesystem::path& file) {
     std::error_code error;
     const std::filesystem::path full = std::filesystem::canonical(ProgramsFolder() / file, error);
-    return !error && (full == RunningProgram() || std::filesystem::equivalent(full.parent_path(), ProgramsFolder(), error));
+    return !error &&
+           (full == RunningProgram() || std::filesystem::equivalent(full.parent_path(), ProgramsFolder(), error));
 }
 
 std::string ClassNameOf(const std::exception& exception) {
@@ -50,7 +51,8 @@ std::string GetFileVersionString(const std::filesystem::path& file, std::string_
 std::string GetExceptionText(const std::exception& exception) {
     const std::string program = FromUtf8(RunningProgram().filename().native());
     const std::string message = TrimRightChar(exception.what(), '.');
-    return Format("Exception %s in module %s.\r\n%s.", ClassNameOf(exception), program, message).substr(0, kMaxExceptionText);
+    return Format("Exception %s in module %s.\r\n%s.", ClassNameOf(exception), program, message)
+        .substr(0, kMaxExceptionText);
 }
 
 std::string GetComputerNameStr() {

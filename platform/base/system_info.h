@@ -13,7 +13,8 @@ namespace velmora {
 
 // "FileVersion", "ProductVersion", "ProductName", "CompanyName", "LegalCopyright" or "InternalName" of the running
 // program (an empty file name) or of another of this installation, which all share one version; else the fallback.
-std::string GetFileVersionString(const std::filesystem::path& file, std::string_view key, std::string_view fallback = {});
+std::string GetFileVersionString(const std::filesystem::path& file, std::string_view key,
+                                 std::string_view fallback = {});
 
 // The exception's class, the program and the message, for a log.
 std::string GetExceptionText(const std::exception& exception);

@@ -35,8 +35,12 @@ TEST(FileNames, NamesAndExtensions) {
 
 TEST(FileNames, ComputerPathsAndCommandLinesSplit) {
     const std::tuple<const char*, const char*, const char*> cases[] = {
-        {R"( srv:{1}\Demo )", "srv", R"({1}\Demo)"}, {R"(\\srv\a\b)", "srv", R"(a\b)"}, {R"(\\srv)", "srv", ""},
-        {R"(C:\a)", "", R"(C:\a)"},                  {"/a:b", "", "/a:b"},              {"plain", "", "plain"},
+        {R"( srv:{1}\Demo )", "srv", R"({1}\Demo)"},
+        {R"(\\srv\a\b)", "srv", R"(a\b)"},
+        {R"(\\srv)", "srv", ""},
+        {R"(C:\a)", "", R"(C:\a)"},
+        {"/a:b", "", "/a:b"},
+        {"plain", "", "plain"},
     };
     for (const auto& [text, computer, path] : cases) {
         EXPECT_EQ(ExtractComputerNameDef(text, ""), computer) << text;

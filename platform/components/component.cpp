@@ -1,0 +1,261 @@
+#include "platform/components/component.h"
+
+#include <algorithm>
+
+#include "platform/base/format.h"
+#include "platform/base/sequence.h"
+#include "platform/base/strings.h"
+#include "platform/components/class_builder.h"
+#include "platform/components/filer.h"
+#include "platform/components/reader.h"
+
+namespace velmora {
+namespace {
+
+struct ReleaseQueue {
+    std::vector<Ref<TComponent>> components;
+    std::function<void()> hook;
+};
+
+ReleaseQueue& Released() {
+    thread_local ReleaseQueue queue;
+    return queue;
+}
+
+}  // namespace
+
+// Only a component that owns named ones has an index.
+struct TComponent::NameIndex {
+    CaselessMap<TComponent*> owned;
+    CaselessMap<int> nested;  // how many components at any depth have the name
+};
+
+VELMORA_DESCRIBE(TComponent) {
+    c.Property("Name", &TComponent::Name, &TComponent::SetName).Stored(false);
+    c.Field("Tag", &TComponent::tag_).Default(0);
+}
+
+TComponent::Pin::~Pin() {
+    if (--component_.pinCount_ == 0 && component_.freed_) delete &component_;
+}
+
+TComponent::TComponent() = default;
+
+// After Free there is nothing left to do. A constructor that threw may have left components behind.
+TComponent::~TComponent() {
+    ++pinCount_;
+    DestroyComponents();
+    if (owner_ != nullptr) owner_->Detach(*this);
+}
+
+TComponent* TComponent::Start(std::unique_ptr<TComponent> constructed, TComponent* owner) {
+    TComponent& component = *constructed.release();
+    const Pin pin{component};
+    Owned<TComponent> starting{&component};
+    if (owner != nullptr) owner->InsertComponent(component);
+    if (starting) component.Init();
+    return starting.Detach();
+}
+
+void TComponent::Free() {
+    if (freed_) return;
+    const Pin pin{*this};
+    freed_ = true;
+    MarkDestroying();
+    Done();
+    while (!subscribers_.empty()) {
+        TComponent* const subscriber = subscribers_.back();
+        subscribers_.pop_back();
+        if (subscriber != nullptr && subscriber != owner_) Notify(*subscriber, TOperation::opRemove);
+    }
+    if (owner_ != nullptr) Notify(*owner_, TOperation::opRemove);
+    ClearRefs();
+    // The owned go while the chain of owners above them is still whole.
+    DestroyComponents();
+    if (owner_ != nullptr) owner_->Detach(*this);
+}
+
+void TComponent::Release() {
+    Released().components.emplace_back(this);
+    if (Released().hook) Released().hook();
+}
+
+void TComponent::SetName(std::string_view name) {
+    if (name == name_) return;
+    if (!name.empty() && !IsValidIdent(name)) throw EComponentError{Format("'%s' is not a valid component name", name)};
+    if (owner_ != nullptr) {
+        owner_->CheckNameIsFree(*this, name);
+        owner_->FileName(*this, -1);
+    }
+    name_ = name;
+    if (owner_ != nullptr) owner_->FileName(*this, +1);
+}
+
+int TComponent::ComponentIndex() const {
+    return owner_ != nullptr ? IndexOfElement(owner_->components_, this) : -1;
+}
+
+void TComponent::SetComponentIndex(int index) {
+    if (owner_ == nullptr) return;
+    MoveElement(owner_->components_, ComponentIndex(), std::clamp(index, 0, owner_->ComponentCount() - 1));
+}
+
+void TComponent::InsertComponent(TComponent& component) {
+    if (component.owner_ == this) return;
+    for (const TComponent* owner = this; owner != nullptr; owner = owner->owner_) {
+        if (owner == &component) throw EComponentError{"A component cannot own itself"};
+    }
+    CheckNameIsFree(component, component.name_);
+
+    const Pin pinThis{*this};
+    const Pin pinComponent{component};
+    if (component.owner_ != nullptr) component.owner_->RemoveComponent(component);
+    if (component.freed_ || component.owner_ != nullptr) return;  // the old owner's notice has disposed of it
+    Attach(component);
+    if (designing_) component.SetDesigning(true);
+    component.Notify(*this, TOperation::opInsert);
+}
+
+void TComponent::RemoveComponent(TComponent& component) {
+    if (component.owner_ != this) return;
+    const Pin pin{component};
+    if (!component.freed_) component.Notify(*this, TOperation::opRemove);
+    if (component.owner_ == this) Detach(component);
+}
+
+void TComponent::DestroyComponents() {
+    const Pin pin{*this};
+    while (!components_.empty()) {
+        TComponent& component = *components_.back();
+        const Pin pinComponent{component};
+        component.Free();
+        if (component.owner_ == this) Detach(component);  // its own Free is further up the stack
+    }
+}
+
+TComponent* TComponent::FindComponent(std::string_view name) const {
+    if (!names_) return nullptr;
+    const auto found = names_->owned.find(name);
+    return found == names_->owned.end() ? nullptr : found->second;
+}
+
+TComponent* TComponent::FindNestedComponent(std::string_view name) {
+    if (!HasNestedComponent(name)) return nullptr;
+    if (EqualsNoCase(name, name_)) return this;
+    if (TComponent* const owned = FindComponent(name)) return owned;
+    for (TComponent* const component : components_) {
+        if (TComponent* const nested = component->FindNestedComponent(name)) return nested;
+    }
+    return nullptr;
+}
+
+bool TComponent::HasNestedComponent(std::string_view name) const {
+    return !name.empty() && (EqualsNoCase(name, name_) || (names_ && names_->nested.contains(name)));
+}
+
+void TComponent::FreeNotification(TComponent& subscriber) {
+    RemoveFreeNotification(subscriber);
+    subscribers_.emplace_back(&subscriber);
+}
+
+void TComponent::RemoveFreeNotification(TComponent& subscriber) {
+    std::erase_if(subscribers_, [&](TComponent* known) { return known == nullptr || known == &subscriber; });
+}
+
+void TComponent::SetDesigning(bool designing) {
+    designing_ = designing;
+    for (TComponent* const component : components_) component->SetDesigning(designing);
+}
+
+TComponentList TComponent::Children(const TComponent* root) {
+    TComponentList children;
+    GetChildren(children, root);
+    return children;
+}
+
+void TComponent::SetChildOrder(TComponent& child, int order) {
+    const TComponentList children = Children(child.owner_);
+    if (children.empty()) return;
+    const TComponent& present = *children[std::clamp(order, 0, static_cast<int>(children.size()) - 1)];
+    if (present.owner_ == child.owner_) child.SetComponentIndex(present.ComponentIndex());
+}
+
+void TComponent::DefineProperties(TFiler& filer) {
+    const auto* const ancestor = filer.AncestorAs<TComponent>();
+    const TDesignPosition known = ancestor != nullptr ? ancestor->designPosition_ : TDesignPosition{};
+    filer.DefineInteger("Left", designPosition_.left, designPosition_.left != known.left);
+    filer.DefineInteger("Top", designPosition_.top, designPosition_.top != known.top);
+}
+
+void TComponent::ReadState(TReader& reader) {
+    reader.ReadData(*this);
+}
+
+void TComponent::Notify(TComponent& receiver, TOperation operation) {
+    const Pin pin{receiver};
+    receiver.Notification(*this, operation);
+}
+
+void TComponent::MarkDestroying() {
+    if (std::exchange(destroying_, true)) return;
+    for (TComponent* const component : components_) component->MarkDestroying();
+}
+
+void TComponent::Attach(TComponent& component) {
+    components_.push_back(&component);
+    component.owner_ = this;
+    FileName(component, +1);
+    CountNamesBelow(component, +1);
+}
+
+void TComponent::Detach(TComponent& component) {
+    FileName(component, -1);
+    CountNamesBelow(component, -1);
+    component.owner_ = nullptr;
+    // From the end, where DestroyComponents takes them.
+    components_.erase(std::find(components_.rbegin(), components_.rend(), &component).base() - 1);
+}
+
+void TComponent::CheckNameIsFree(const TComponent& component, std::string_view name) const {
+    const TComponent* const bearer = FindComponent(name);
+    if (bearer != nullptr && bearer != &component) {
+        throw EComponentError{Format("A component named %s already exists", name)};
+    }
+}
+
+// Enters an owned component's name in the indexes (+1) or takes it out (-1).
+void TComponent::FileName(TComponent& component, int change) {
+    if (component.name_.empty()) return;
+    CountNestedName(component.name_, change);
+    if (change > 0) {
+        names_->owned.emplace(component.name_, &component);
+    } else {
+        names_->owned.erase(component.name_);
+    }
+}
+
+void TComponent::CountNestedName(const std::string& name, int change) {
+    for (TComponent* holder = this; holder != nullptr; holder = holder->owner_) {
+        if (!holder->names_) holder->names_ = std::make_unique<NameIndex>();
+        const auto entry = holder->names_->nested.try_emplace(name).first;
+        entry->second += change;
+        if (entry->second == 0) holder->names_->nested.erase(entry);
+    }
+}
+
+void TComponent::CountNamesBelow(const TComponent& component, int change) {
+    if (!component.names_) return;
+    for (const auto& [name, count] : component.names_->nested) CountNestedName(name, change * count);
+}
+
+void FreeReleasedComponents() {
+    for (const Ref<TComponent>& component : std::exchange(Released().components, {})) {
+        if (component) component->Free();
+    }
+}
+
+void SetReleaseHook(std::function<void()> hook) {
+    Released().hook = std::move(hook);
+}
+
+}  // namespace velmora

@@ -1,0 +1,291 @@
+#include "platform/components/reader.h"
+
+#include "platform/base/format.h"
+#include "platform/base/scope_exit.h"
+#include "platform/base/string_list.h"
+#include "platform/components/child_order.h"
+#include "platform/components/collection.h"
+#include "platform/components/filer.h"
+#include "platform/components/update_bracket.h"
+#include "platform/components/value_nodes.h"
+
+namespace velmora {
+namespace {
+
+std::string PlainMessage(const char* reason) {
+    return reason;
+}
+
+std::string PropertyMessage(const TPersistent* object, std::string_view property, const char* reason) {
+    const auto* const component = dynamic_cast<const TComponent*>(object);
+    std::string_view subject = object != nullptr ? object->ClassName() : "";
+    if (component != nullptr && !component->Name().empty()) subject = component->Name();
+    return Format("Error reading %s.%s: %s", subject, property, reason);
+}
+
+// Whether `component` is `inner` or contains it, by parent or by owner.
+bool Encloses(const TComponent& component, const TComponent* inner) {
+    while (inner != nullptr && inner != &component) {
+        inner = inner->GetParentComponent() != nullptr ? inner->GetParentComponent() : inner->Owner();
+    }
+    return inner != nullptr;
+}
+
+}  // namespace
+
+// Picks one name out of an object's defined properties.
+class TReader::DefinedPropertyReader final : public TFiler {
+public:
+    DefinedPropertyReader(TReader& reader, std::string_view name, const TValueNode& value)
+        : reader_{reader}, name_{name}, value_{value} {}
+
+    bool Found() const { return found_; }
+
+    void DefineProperty(std::string_view name, const ReadProc& read, const WriteProc&, bool) override {
+        if (read && Claim(name)) read(value_);
+    }
+
+    void DefineCollection(std::string_view name, TCollection& collection, TCollection*, bool) override {
+        if (Claim(name)) reader_.ReadCollection(collection, value_);
+    }
+
+private:
+    bool Claim(std::string_view name) { return EqualsNoCaseAscii(name, name_) && !std::exchange(found_, true); }
+
+    TReader& reader_;
+    const std::string_view name_;
+    const TValueNode& value_;
+    bool found_ = false;
+};
+
+bool TUnresolvedReference::Resolve(TComponent& root) const {
+    if (!instance) return true;
+    TComponent* const target = FindReferenced(name, root);
+    if (target != nullptr) property->SetObject(*instance, target);
+    return target != nullptr;
+}
+
+// Does one step of the read that may fail without ending the rest.
+template <class Work, class Describe>
+void TReader::Attempt(Work work, Describe describe) {
+    try {
+        work();
+    } catch (const EReadError&) {
+        throw;  // an inner step has asked already
+    } catch (const std::exception& error) {
+        const std::string message = describe(error.what());
+        if (!Error(message)) throw EReadError{message};
+    }
+}
+
+Owned<TComponent> TReader::ReadRootComponent(const TObjectNode& node) {
+    Owned<TComponent> root{FindClass(node.className).CreateComponent(nullptr)};
+    ReadRootComponent(node, *root);
+    return root;
+}
+
+void TReader::ReadRootComponent(const TObjectNode& node, TComponent& root) {
+    Read(root, [&] {
+        root.loading_ = true;
+        if (!node.name.empty()) Attempt([&] { root.SetName(node.name); }, PlainMessage);
+        ReadComponent(node, root);
+    });
+}
+
+TComponent* TReader::ReadChild(const TObjectNode& node, TComponent& parent, TComponent& root) {
+    Ref<TComponent> child;
+    Read(root, [&] {
+        place_ = {parent.GetChildOwner() != nullptr ? parent.GetChildOwner() : &root, &parent};
+        child = ReadOneChild(node, false);
+    });
+    return child;
+}
+
+void TReader::ReadInto(const TObjectNode& node, TComponent& component, TComponent& root) {
+    Read(root, [&] { ReadComponent(node, component); });
+}
+
+void TReader::ReadData(TComponent& component) {
+    const TObjectNode& node = *node_;
+    ReadProperties(component, node.properties);
+    ReadChildren(node, component);
+}
+
+bool TReader::Error(const std::string& message) {
+    if (OnError) OnError(message);
+    return static_cast<bool>(OnError);
+}
+
+TComponent* TReader::FindAncestorComponent(const std::string& name, const ClassInfo&) {
+    TComponent* const nested = root_->FindNestedComponent(name);
+    if (nested == nullptr) throw EComponentError{Format("Ancestor for '%s' not found", name)};
+    return nested;
+}
+
+void TReader::Read(TComponent& root, const std::function<void()>& work) {
+    if (root_ != nullptr) throw EInvalidOperation{"The reader is busy"};
+    const TComponent::Pin pin{root};
+    root_ = &root;
+    const ScopeExit finish{[&] {
+        for (const Ref<TComponent>& component : std::exchange(loading_, {})) {
+            if (component) component->loading_ = false;
+        }
+        references_.clear();
+        place_ = {};
+        root_ = nullptr;
+    }};
+
+    work();
+    ResolveReferences();
+    for (const Ref<TComponent>& component : loading_) {
+        if (!component) continue;
+        const TComponent::Pin pinLoaded{*component};
+        component->Loaded();
+    }
+}
+
+void TReader::ReadComponent(const TObjectNode& node, TComponent& component) {
+    const TComponent::Pin pin{component};
+    BeginLoading(component);
+    component.reading_ = true;
+    const ScopeExit finish{[&] {
+        component.reading_ = false;
+        loading_.emplace_back(&component);
+    }};
+    node_ = &node;
+    component.ReadState(*this);
+}
+
+void TReader::ReadChildren(const TObjectNode& node, TComponent& parent) {
+    if (node.children.empty() || parent.IsDestroying()) return;
+    TComponent& owner = parent.GetChildOwner() != nullptr ? *parent.GetChildOwner() : *root_;
+    const TComponent::Pin pin{owner};
+    const ScopeExit restore{[this, outer = place_] { place_ = outer; }};
+    place_ = {&owner, &parent};
+
+    std::vector<TChildPlacement> read;
+    for (const TObjectNode& child : node.children) {
+        TObjectPrefix prefix{child.keyword == TObjectKeyword::Inherited, child.position};
+        ReadPrefix(prefix);
+        read.push_back({ReadOneChild(child, prefix.inherited), prefix.position});
+        if (parent.IsDestroying() || owner.IsDestroying()) return;
+    }
+    Attempt([&] { ApplyChildOrder(parent, *root_, read); }, PlainMessage);
+}
+
+TComponent* TReader::ReadOneChild(const TObjectNode& node, bool inherited) {
+    Ref<TComponent> child;
+    const auto read = [&] {
+        child = inherited ? FindInheritedChild(node) : MakeChild(node);
+        if (child) ReadComponent(node, *child);
+    };
+    Attempt(read, PlainMessage);
+    return child;
+}
+
+TComponent* TReader::MakeChild(const TObjectNode& node) {
+    Owned<TComponent> child{FindClass(node.className).CreateComponent(place_.owner)};
+    if (!child) return nullptr;
+    const TComponent::Pin pin{*child};
+    child->loading_ = true;
+    child->SetParentComponent(place_.parent);
+    if (child) SetName(*child, node.name);
+    return child.Detach();
+}
+
+TComponent* TReader::FindInheritedChild(const TObjectNode& node) {
+    Ref<TComponent> child = place_.owner->FindComponent(node.name);
+    if (!child) child = FindAncestorComponent(node.name, FindClass(node.className));
+    if (!child) return nullptr;
+    if (child->reading_ || Encloses(*child, place_.parent)) {
+        throw EComponentError{Format("Component %s cannot contain itself", node.name)};
+    }
+    if (child->GetParentComponent() != place_.parent) child->SetParentComponent(place_.parent);
+    return child;
+}
+
+void TReader::BeginLoading(TComponent& component) {
+    component.loading_ = true;
+    for (TComponent* const owned : component.Components()) {
+        if (!owned->IsSubComponent()) continue;
+        BeginLoading(*owned);
+        loading_.emplace_back(owned);
+    }
+}
+
+void TReader::ResolveReferences() {
+    for (const TUnresolvedReference& reference : references_) {
+        const auto resolve = [&] {
+            if (!EqualsNoCaseAscii(reference.name, kNilName)) {
+                if (!reference.Resolve(*root_)) unresolved_.push_back(reference);
+            } else if (reference.instance) {
+                reference.property->SetObject(*reference.instance, nullptr);
+            }
+        };
+        Attempt(resolve, [&](const char* reason) {
+            return PropertyMessage(reference.instance, reference.property->Name(), reason);
+        });
+    }
+}
+
+void TReader::ReadProperties(TPersistent& object, const std::vector<TPropertyNode>& properties) {
+    const Ref<TPersistent> alive = &object;
+    for (const TPropertyNode& property : properties) {
+        if (!alive) return;
+        const auto read = [&] {
+            if (!ReadProperty(object, property.name, property.value)) {
+                throw EPropertyError{Format("Property %s does not exist", property.name)};
+            }
+        };
+        Attempt(read, [&](const char* reason) { return PropertyMessage(alive, property.name, reason); });
+    }
+}
+
+// False when the object has nothing by that name.
+bool TReader::ReadProperty(TPersistent& object, std::string_view path, const TValueNode& value) {
+    const std::size_t dot = path.find('.');
+    if (const PropertyInfo* const property = object.Class().FindProperty(path.substr(0, dot))) {
+        const bool done = dot == std::string_view::npos ? ReadPublished(object, *property, value)
+                                                        : ReadInside(object, *property, path.substr(dot + 1), value);
+        if (done) return true;
+    }
+    DefinedPropertyReader filer{*this, path, value};
+    object.DefineProperties(filer);
+    return filer.Found();
+}
+
+bool TReader::ReadPublished(TPersistent& object, const PropertyInfo& property, const TValueNode& value) {
+    if (property.Kind() == TypeKind::Collection) {
+        TObject* const collection = property.GetObject(object);
+        if (collection != nullptr) ReadCollection(As<TCollection>(*collection), value);
+        return collection != nullptr;
+    }
+    if (property.IsStoredInPlace()) return false;
+    if (property.Kind() == TypeKind::Reference) {
+        references_.push_back({&object, &property, value.AsIdentifier()});
+    } else {
+        property.SetValue(object, NodeToValue(property.Type(), value));
+    }
+    return true;
+}
+
+// The sub-object is looked up afresh for each property: an earlier one may have replaced it.
+bool TReader::ReadInside(TPersistent& object, const PropertyInfo& property, std::string_view path,
+                         const TValueNode& value) {
+    TObject* const inner = property.IsStoredInPlace() ? property.GetObject(object) : nullptr;
+    if (inner == nullptr) return false;
+    if (property.Kind() != TypeKind::StringList) return ReadProperty(static_cast<TPersistent&>(*inner), path, value);
+    if (!EqualsNoCaseAscii(path, kStringsName)) return false;
+    As<TStringList>(*inner).SetLines(NodeToLines(value));
+    return true;
+}
+
+void TReader::ReadCollection(TCollection& collection, const TValueNode& value) {
+    const std::vector<TItemNode>& items = value.Expect(TValueKind::Collection).items;
+    WithUpdate(collection, [&] {
+        collection.Clear();
+        for (const TItemNode& item : items) ReadProperties(collection.Add(), item.properties);
+    });
+}
+
+}  // namespace velmora

@@ -1,0 +1,121 @@
+// The tree of a stored text to components: new ones, or those of a live tree, which keep their identity.
+// A child is made, parented and named before its properties are read; references are resolved at the end, and then
+// every component that was read gets Loaded, children first.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/components/class_info.h"
+#include "platform/components/component.h"
+#include "platform/components/text/nodes.h"
+
+namespace velmora {
+
+class TCollection;
+
+// An error that the reader's Error hook did not take.
+class EReadError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A reference whose target was not under the root. The property has kept its value.
+struct TUnresolvedReference {
+    Ref<TPersistent> instance;
+    const PropertyInfo* property = nullptr;
+    std::string name;
+
+    // Looks for the target under another root. True when there is nothing left to do; a setter's error passes on.
+    bool Resolve(TComponent& root) const;
+};
+
+// What an object's header says besides its name and class.
+struct TObjectPrefix {
+    bool inherited = false;
+    std::optional<int> position;
+};
+
+class TReader {
+public:
+    virtual ~TReader() = default;
+
+    // If set, it is told of every bad property or child, which is then skipped. See Error.
+    std::function<void(const std::string& message)> OnError;
+
+    // Makes the root; a class that is not registered throws EClassNotFound.
+    Owned<TComponent> ReadRootComponent(const TObjectNode& node);
+    // Reads into the given root, whatever class the text names.
+    void ReadRootComponent(const TObjectNode& node, TComponent& root);
+
+    // For one component of a live tree, as WriteComponent wrote it. ReadChild makes it anew inside `parent`, and
+    // gives null if it was skipped. ReadInto puts the values back into an existing one, whose name stays.
+    TComponent* ReadChild(const TObjectNode& node, TComponent& parent, TComponent& root);
+    void ReadInto(const TObjectNode& node, TComponent& component, TComponent& root);
+
+    // Of everything that this reader has read.
+    const std::vector<TUnresolvedReference>& UnresolvedReferences() const { return unresolved_; }
+
+    // During a read: the root, and who will own and contain the next child.
+    TComponent* Root() const { return root_; }
+    TComponent* Owner() const { return place_.owner; }
+    TComponent* Parent() const { return place_.parent; }
+
+    // What TComponent::ReadState does.
+    void ReadData(TComponent& component);
+
+protected:
+    // True skips the one property or child and goes on; false ends the read with EReadError.
+    virtual bool Error(const std::string& message);
+    // Sees each child's prefix before it is used.
+    virtual void ReadPrefix(TObjectPrefix& /*prefix*/) {}
+    // An inherited child is not among Owner()'s components. Null skips it silently. Here: looks under the root at any
+    // depth, and else makes it an error.
+    virtual TComponent* FindAncestorComponent(const std::string& name, const ClassInfo& componentClass);
+    // Names a child that was just made.
+    virtual void SetName(TComponent& component, const std::string& name) { component.SetName(name); }
+
+private:
+    class DefinedPropertyReader;
+
+    struct Place {
+        TComponent* owner = nullptr;
+        TComponent* parent = nullptr;
+    };
+
+    void Read(TComponent& root, const std::function<void()>& work);
+    void ReadComponent(const TObjectNode& node, TComponent& component);
+    void ReadChildren(const TObjectNode& node, TComponent& parent);
+    TComponent* ReadOneChild(const TObjectNode& node, bool inherited);
+    TComponent* MakeChild(const TObjectNode& node);
+    TComponent* FindInheritedChild(const TObjectNode& node);
+    void BeginLoading(TComponent& component);
+    void ResolveReferences();
+
+    void ReadProperties(TPersistent& object, const std::vector<TPropertyNode>& properties);
+    bool ReadProperty(TPersistent& object, std::string_view path, const TValueNode& value);
+    bool ReadPublished(TPersistent& object, const PropertyInfo& property, const TValueNode& value);
+    bool ReadInside(TPersistent& object, const PropertyInfo& property, std::string_view path, const TValueNode& value);
+    void ReadCollection(TCollection& collection, const TValueNode& value);
+
+    template <class Work, class Describe>
+    void Attempt(Work work, Describe describe);
+
+    TComponent* root_ = nullptr;
+    Place place_;
+    const TObjectNode* node_ = nullptr;  // the one that ReadData will read
+    std::vector<Ref<TComponent>> loading_;
+    std::vector<TUnresolvedReference> references_;
+    std::vector<TUnresolvedReference> unresolved_;
+};
+
+// Skips silently whatever it cannot read, so that texts of other versions load.
+class TComponentReader : public TReader {
+protected:
+    bool Error(const std::string& /*message*/) override { return true; }
+};
+
+}  // namespace velmora

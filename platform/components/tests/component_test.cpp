@@ -1,0 +1,164 @@
+#include "platform/components/component.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/components/class_builder.h"
+#include "platform/components/tests/sample/sample_classes.h"
+
+namespace velmora::sample {
+namespace {
+
+class TProbe : public TComponent {
+public:
+    std::function<void(TComponent&, TOperation)> onNotice = [](TComponent&, TOperation) {};
+
+protected:
+    void Notification(TComponent& component, TOperation operation) override { onNotice(component, operation); }
+};
+
+class TUnstartable : public TComponent {
+    void Init() override {
+        New<TShape>(this);
+        throw Exception{"Cannot start"};
+    }
+};
+
+TEST(Component, OwnerHearsOfAChildWithItsFinalTypeAndAgainWhileItIsWhole) {
+    const auto owner = NewOwned<TProbe>();
+    std::vector<std::string> heard;
+    owner->onNotice = [&](TComponent& child, TOperation) {
+        heard.push_back(std::string{child.ClassName()} + std::to_string(child.ComponentCount()) + child.Name());
+    };
+    const Ref<TSheet> sheet = New<TSheet>(owner.Get());
+    const Ref<TLegend> legend = sheet->legend;
+    sheet->SetName("A");
+    sheet->Free();
+    EXPECT_EQ(heard, (std::vector<std::string>{"TSheet0", "TSheet1A"}));
+    EXPECT_FALSE(sheet);
+    EXPECT_FALSE(legend);
+    EXPECT_EQ(owner->ComponentCount(), 0);
+}
+
+TEST(Component, NoticesMayFreeTheSubjectTheReceiverAndTheirOwner) {
+    const auto root = NewOwned<TComponent>();
+    const Ref<TProbe> owner = New<TProbe>(root.Get());
+    TProbe* const subscriber = New<TProbe>(owner);
+    TComponent* const subject = New<TComponent>(owner);
+    subject->FreeNotification(*subscriber);
+    subscriber->onNotice = [&](TComponent& leaving, TOperation) {
+        leaving.Free();
+        subscriber->Free();
+        owner->Free();
+        EXPECT_TRUE(subscriber->IsDestroying());
+    };
+    subject->Free();
+    EXPECT_FALSE(owner);
+    EXPECT_EQ(root->ComponentCount(), 0);
+}
+
+TEST(Component, OneThatIsRefusedOrFailsToStartLeavesNothingBehind) {
+    const auto owner = NewOwned<TProbe>();
+    EXPECT_THROW(New<TUnstartable>(owner.Get()), Exception);
+    owner->onNotice = [](TComponent& child, TOperation) { child.Free(); };
+    EXPECT_EQ(New<TSheet>(owner.Get()), nullptr);
+    EXPECT_EQ(owner->ComponentCount(), 0);
+}
+
+TEST(Component, ReleaseWaitsForTheLoopAndToleratesAnEarlierFree) {
+    const auto owner = NewOwned<TComponent>();
+    const Ref<TComponent> late = New<TComponent>(owner.Get());
+    TComponent* const early = New<TComponent>(owner.Get());
+    late->Release();
+    early->Release();
+    early->Free();
+    EXPECT_TRUE(late);
+    FreeReleasedComponents();
+    EXPECT_FALSE(late);
+}
+
+TEST(Component, NamesAreUniquePerOwnerAndFoundAtAnyDepthAfterMovesAndRenames) {
+    const auto root = NewOwned<TSheet>();
+    const auto other = NewOwned<TSheet>();
+    TShape& group = AddShape(*root, "Group");
+    TComponent* const inner = New<TComponent>(&group);
+    inner->SetName("Inner");
+    EXPECT_THROW(AddShape(*root, "GROUP"), EComponentError);
+    EXPECT_THROW(inner->SetName("1st"), EComponentError);
+    EXPECT_THROW(inner->InsertComponent(*root), EComponentError);
+    EXPECT_EQ(root->FindNestedComponent("inner"), inner);
+    EXPECT_EQ(root->FindComponent("Inner"), nullptr);
+
+    other->InsertComponent(group);
+    EXPECT_FALSE(root->HasNestedComponent("Inner"));
+    inner->SetName("Renamed");
+    EXPECT_FALSE(other->HasNestedComponent("Inner"));
+    EXPECT_EQ(other->FindNestedComponent("Renamed"), inner);
+}
+
+TEST(Property, EveryKindGoesThroughItsDescriptorAsText) {
+    const auto sheet = NewOwned<TSheet>();
+    const std::pair<const char*, const char*> cases[] = {
+        {"Caption", "text"}, {"Scale", "0.25"},           {"Color", "clBtnFace"}, {"Visible", "False"},
+        {"Form", "fmStar"},  {"Forms", "[fmBox,fmStar]"}, {"Mask", "4294967295"}, {"Serial", "18446744073709551615"},
+        {"Lines", "a\r\n"},
+    };
+    for (const auto& [name, text] : cases) {
+        const PropertyInfo& property = *sheet->Class().FindProperty(name);
+        property.SetText(*sheet, text);
+        EXPECT_EQ(property.GetText(*sheet), text);
+        EXPECT_FALSE(property.IsDefault(*sheet)) << name;
+    }
+    EXPECT_THROW(sheet->Class().FindProperty("Form")->SetOrdinal(*sheet, 256), EPropertyError);
+    EXPECT_THROW(sheet->Class().FindProperty("Scale")->SetOrdinal(*sheet, 1), EPropertyError);
+    EXPECT_THROW(sheet->Class().FindProperty("Buddy")->SetObject(*sheet, sheet->legend), EPropertyError);
+    EXPECT_TRUE(sheet->Class().FindProperty("Legend")->IsDefault(*sheet));
+}
+
+TEST(Persistent, AssignCopiesDeeplyButNotTheName) {
+    const auto source = NewOwned<TSheet>();
+    source->SetName("Source");
+    source->font.SetSize(12);
+    source->zones.Add().limit = 5;
+    source->lines.Add("line");
+    source->legend->rows = 3;
+
+    const auto copy = NewOwned<TSheet>();
+    copy->Assign(*source);
+    EXPECT_EQ(copy->Name(), "");
+    EXPECT_EQ(copy->font.Height(), -16);
+    EXPECT_EQ(copy->zones[1].limit, 5);
+    EXPECT_EQ(copy->lines, source->lines);
+    EXPECT_EQ(copy->legend->rows, 3);
+    EXPECT_THROW(copy->font.Assign(*source), EConvertError);
+}
+
+class TCountingZones : public TCollectionOf<TZone> {
+public:
+    std::string log;
+
+private:
+    void Added(TCollectionItem&) override { log += '+'; }
+    void Deleting(TCollectionItem& item) override { log += '-' + std::to_string(item.Index()); }
+    void Update(TCollectionItem*) override { log += '!'; }
+};
+
+TEST(Collection, HooksSeeEachItemAndABracketUpdatesOnce) {
+    TCountingZones zones;
+    zones.SetCount(2);
+    const Ref<TZone> inserted = &zones.Insert(0);
+    EXPECT_EQ(inserted->GetNamePath(), "TCollection[0]");
+    EXPECT_EQ(zones.FindItemID(inserted->ID()), inserted);
+    for (const TZone& zone : zones.Items()) EXPECT_EQ(zone.Collection(), &zones);
+    zones.Clear();
+    EXPECT_EQ(zones.log, "++!+!!-2-1-0!");
+    EXPECT_FALSE(inserted);
+}
+
+TEST(Color, BrightnessIsClampedPerPartAndSystemColoursAreResolvedFirst) {
+    EXPECT_EQ(AdjustColorBrightness(TColor{0xFF8000}, 200), TColor{0xFFFFC8});
+    EXPECT_EQ(AdjustColorBrightness(TColor{0xFF8000}, -200), TColor{0x370000});
+    EXPECT_EQ(AdjustColorBrightness(clWindow, -1), TColor{0xFEFEFE});
+}
+
+}  // namespace
+}  // namespace velmora::sample

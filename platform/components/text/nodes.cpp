@@ -1,0 +1,142 @@
+#include "platform/components/text/nodes.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "platform/base/number_text.h"
+#include "platform/base/strings.h"
+#include "platform/components/property_types.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kRealDigits = 16;
+constexpr int kRealDecimals = 18;
+// The grammar has no words for these.
+constexpr std::string_view kNotANumber = "NAN";
+constexpr std::string_view kInfinity = "1E9999";
+
+// 16 significant digits in a field of 18 decimals, or an exponent for what that field cannot show at all.
+std::string RealText(double value) {
+    const TFormatSettings& settings = InvariantFormatSettings();
+    const auto [digits, exponent] = SignificantDigits(value, kRealDigits);
+    if (exponent >= kRealDigits || exponent < -kRealDecimals) return FloatToGeneral(value, kRealDigits, settings);
+    if (kRealDigits - exponent - 1 > kRealDecimals) return FloatToFixed(value, kRealDecimals, settings);
+
+    const std::string padded = std::string(std::max(-exponent, 0), '0') + digits;
+    const std::size_t whole = std::max(exponent, 0) + 1;
+    return (value < 0 ? "-" : "") + padded.substr(0, whole) + '.' + PadRight(padded.substr(whole), kRealDecimals, '0');
+}
+
+TValueNode RealNode(TValueKind kind, double value) {
+    if (std::isnan(value)) return TValueNode::Identifier(kNotANumber);
+    if (std::isinf(value)) return {.kind = kind, .text = (value < 0 ? "-" : "") + std::string{kInfinity}};
+    return {.kind = kind,
+            .text = kind == TValueKind::Real ? RealText(value) : FloatToStr(value, InvariantFormatSettings())};
+}
+
+double ParseReal(std::string_view text) {
+    double value = 0;
+    if (std::from_chars(text.begin(), text.end(), value).ec == std::errc{}) return value;
+
+    // Rounded to 16 digits, the largest double lies just outside the range.
+    constexpr long double kLargest = std::numeric_limits<double>::max();
+    long double extended = 0;
+    if (std::from_chars(text.begin(), text.end(), extended).ec == std::errc{}) {
+        return static_cast<double>(std::clamp(extended, -kLargest, kLargest));
+    }
+    if (!text.ends_with(kInfinity)) throw EPropertyError{};
+    return (text.starts_with('-') ? -1 : 1) * std::numeric_limits<double>::infinity();
+}
+
+}  // namespace
+
+TValueNode TValueNode::Integer(std::int64_t value) {
+    return {.kind = TValueKind::Integer, .text = std::to_string(value)};
+}
+
+TValueNode TValueNode::Real(double value) {
+    return RealNode(TValueKind::Real, value);
+}
+
+TValueNode TValueNode::Single(float value) {
+    return RealNode(TValueKind::Single, value);
+}
+
+TValueNode TValueNode::Date(double value) {
+    return RealNode(TValueKind::Date, value);
+}
+
+TValueNode TValueNode::Boolean(bool value) {
+    return Identifier(value ? "True" : "False");
+}
+
+TValueNode TValueNode::Identifier(std::string_view name) {
+    return {.kind = TValueKind::Identifier, .text = std::string{name}};
+}
+
+TValueNode TValueNode::String(std::string_view text) {
+    return {.kind = TValueKind::String, .text = std::string{text}};
+}
+
+TValueNode TValueNode::List(std::vector<TValueNode> elements) {
+    return {.kind = TValueKind::List, .elements = std::move(elements)};
+}
+
+TValueNode TValueNode::Binary(ByteView bytes) {
+    return {.kind = TValueKind::Binary, .text = std::string{AsText(bytes)}};
+}
+
+std::int32_t TValueNode::AsInt() const {
+    return property_types::ToInteger<std::int32_t>(AsInt64());
+}
+
+std::int64_t TValueNode::AsInt64() const {
+    const auto value = TryStrToInt64(Expect(TValueKind::Integer).text);
+    if (!value) throw EPropertyError{};
+    return *value;
+}
+
+double TValueNode::AsReal() const {
+    switch (kind) {
+        case TValueKind::Integer: return static_cast<double>(AsInt64());
+        case TValueKind::Real:
+        case TValueKind::Single:
+        case TValueKind::Currency:
+        case TValueKind::Date: return ParseReal(text);
+        default: break;
+    }
+    if (!EqualsNoCaseAscii(AsIdentifier(), kNotANumber)) throw EPropertyError{};
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
+bool TValueNode::AsBoolean() const {
+    return TextToOrdinal(DescribeType(TypeTag<bool>{}), AsIdentifier()) != 0;
+}
+
+const std::string& TValueNode::AsIdentifier() const {
+    return Expect(TValueKind::Identifier).text;
+}
+
+const std::string& TValueNode::AsString() const {
+    return kind == TValueKind::WideString ? text : Expect(TValueKind::String).text;
+}
+
+const std::vector<TValueNode>& TValueNode::AsList() const {
+    return Expect(TValueKind::List).elements;
+}
+
+ByteView TValueNode::AsBinary() const {
+    return AsBytes(Expect(TValueKind::Binary).text);
+}
+
+const TValueNode& TValueNode::Expect(TValueKind expected) const {
+    if (kind != expected) throw EPropertyError{};
+    return *this;
+}
+
+bool TValueNode::operator==(const TValueNode& other) const = default;
+
+}  // namespace velmora

@@ -1,0 +1,185 @@
+#include "platform/components/writer.h"
+
+#include "platform/base/string_list.h"
+#include "platform/components/class_info.h"
+#include "platform/components/collection.h"
+#include "platform/components/filer.h"
+#include "platform/components/value_nodes.h"
+
+namespace velmora {
+namespace {
+
+struct Roots {
+    const TComponent& own;
+    const TComponent* ancestor = nullptr;
+};
+
+TValueNode CollectionToNode(TCollection& collection, const TComponent& root);
+
+// Writes the published and the defined properties of one object, under a path that is empty or ends with a dot.
+class PropertyWriter final : public TFiler {
+public:
+    PropertyWriter(std::vector<TPropertyNode>& out, Roots roots, TPersistent* ancestor, std::string path = {})
+        : out_{out}, roots_{roots}, ancestor_{ancestor}, path_{std::move(path)} {}
+
+    void Write(TPersistent& object) {
+        for (const PropertyInfo& property : object.Class().Properties()) {
+            if (property.IsStored(object)) WritePublished(object, property);
+        }
+        object.DefineProperties(*this);
+    }
+
+    void DefineProperty(std::string_view name, const ReadProc&, const WriteProc& write, bool hasData) override {
+        if (hasData && write) Emit(name, write());
+    }
+
+    void DefineCollection(std::string_view name, TCollection& collection, TCollection* ancestorCollection,
+                          bool hasData) override {
+        if (!hasData) return;
+        TValueNode items = CollectionToNode(collection, roots_.own);
+        const bool comparable = ancestorCollection != nullptr && roots_.ancestor != nullptr && !storeAll_;
+        if (!comparable || items != CollectionToNode(*ancestorCollection, *roots_.ancestor))
+            Emit(name, std::move(items));
+    }
+
+    TPersistent* Ancestor() const override { return ancestor_; }
+
+private:
+    void WritePublished(TPersistent& object, const PropertyInfo& property) {
+        // The ancestor may be of a base class that lacks the property.
+        const bool inherited = ancestor_ != nullptr && ancestor_->InheritsFrom(property.DeclaringClass());
+        if (property.IsStoredInPlace()) {
+            return WriteInPlace(property, property.GetObject(object),
+                                inherited ? property.GetObject(*ancestor_) : nullptr);
+        }
+        const PropertyValue value = property.GetValue(object);
+        const auto known = inherited ? property.GetValue(*ancestor_) : property.DefaultValue(object);
+        if (property.Kind() == TypeKind::Reference) {
+            WriteReference(property.Name(), value, known, inherited ? *roots_.ancestor : roots_.own);
+        } else if (storeAll_ || known != value) {
+            Emit(property.Name(), ValueToNode(property.Type(), value));
+        }
+    }
+
+    void WriteReference(std::string_view name, const PropertyValue& value, const std::optional<PropertyValue>& known,
+                        const TComponent& knownRoot) {
+        const auto nameOf = [](const PropertyValue& target, const TComponent& root) {
+            return ReferenceName(dynamic_cast<TComponent*>(ValueAs<TObject*>(target)), root);
+        };
+        const std::string target = nameOf(value, roots_.own);
+        if (storeAll_ || !known || target != nameOf(*known, knownRoot)) Emit(name, TValueNode::Identifier(target));
+    }
+
+    void WriteInPlace(const PropertyInfo& property, TObject* object, TObject* ancestorObject) {
+        if (object == nullptr) return;
+        const std::string prefix = std::string{property.Name()} + '.';
+        if (property.Kind() == TypeKind::StringList) {
+            return WriteLines(prefix, As<TStringList>(*object), static_cast<TStringList*>(ancestorObject));
+        }
+        PropertyWriter{out_, roots_, static_cast<TPersistent*>(ancestorObject), path_ + prefix}.Write(
+            static_cast<TPersistent&>(*object));
+        if (property.Kind() == TypeKind::Collection) {
+            DefineCollection(property.Name(), As<TCollection>(*object), static_cast<TCollection*>(ancestorObject),
+                             true);
+        }
+    }
+
+    void WriteLines(const std::string& prefix, const TStringList& lines, const TStringList* ancestorLines) {
+        const bool known = ancestorLines != nullptr ? lines == *ancestorLines : lines.Empty();
+        if (storeAll_ || !known) Emit(prefix + std::string{kStringsName}, LinesToNode(lines));
+    }
+
+    void Emit(std::string_view name, TValueNode value) {
+        out_.push_back({path_ + std::string{name}, std::move(value)});
+    }
+
+    std::vector<TPropertyNode>& out_;
+    const Roots roots_;
+    TPersistent* const ancestor_;
+    const std::string path_;
+    const bool storeAll_ = IsStoringAllProperties();
+};
+
+TValueNode CollectionToNode(TCollection& collection, const TComponent& root) {
+    TValueNode node{.kind = TValueKind::Collection};
+    for (int i = 0; i < collection.Count(); ++i) {
+        PropertyWriter{node.items.emplace_back().properties, Roots{root}, nullptr}.Write(collection.Item(i));
+    }
+    return node;
+}
+
+class TreeWriter {
+public:
+    explicit TreeWriter(Roots roots) : roots_{roots} {}
+
+    TObjectNode WriteAlone(TComponent& component, TComponent* ancestor) const {
+        TObjectNode node{.keyword = ancestor != nullptr ? TObjectKeyword::Inherited : TObjectKeyword::Object,
+                         .name = component.Name(),
+                         .className = std::string{component.Class().StoredName()}};
+        PropertyWriter{node.properties, roots_, ancestor}.Write(component);
+        return node;
+    }
+
+    TObjectNode Write(TComponent& component, TComponent* ancestor) const {
+        TObjectNode node = WriteAlone(component, ancestor);
+        const TComponentList children = component.Children(&roots_.own);
+        const CaselessMap<Match> candidates = ChildrenByName(ancestor);
+        node.children.reserve(children.size());
+        for (TComponent* const child : children) {
+            const int index = static_cast<int>(node.children.size());
+            const Match match = FindAncestor(*child, candidates);
+            TObjectNode& childNode = node.children.emplace_back(Write(*child, match.component));
+            if (match.component != nullptr && match.index != index) childNode.position = index;
+        }
+        return node;
+    }
+
+private:
+    struct Match {
+        TComponent* component = nullptr;
+        int index = -1;  // among the children of the parent's ancestor
+    };
+
+    CaselessMap<Match> ChildrenByName(TComponent* ancestor) const {
+        CaselessMap<Match> children;
+        if (ancestor == nullptr) return children;
+        int index = 0;
+        for (TComponent* const child : ancestor->Children(roots_.ancestor)) {
+            if (!child->Name().empty()) children.emplace(child->Name(), Match{child, index});
+            ++index;
+        }
+        return children;
+    }
+
+    Match FindAncestor(const TComponent& child, const CaselessMap<Match>& candidates) const {
+        Match match;
+        if (const auto found = candidates.find(child.Name()); found != candidates.end()) {
+            match = found->second;
+        } else if (roots_.ancestor != nullptr && child.Owner() == &roots_.own) {
+            match.component = roots_.ancestor->FindComponent(child.Name());  // it has moved to another parent
+        }
+        const bool sameClass =
+            match.component != nullptr && match.component->Class().StoredName() == child.Class().StoredName();
+        return sameClass ? match : Match{};
+    }
+
+    const Roots roots_;
+};
+
+}  // namespace
+
+TObjectNode WriteRootComponent(TComponent& root, TComponent* ancestor) {
+    return TreeWriter{{root, ancestor}}.Write(root, ancestor);
+}
+
+TObjectNode WriteComponent(TComponent& component, bool ignoreChildren) {
+    const TreeWriter writer{{component.Owner() != nullptr ? *component.Owner() : component}};
+    return ignoreChildren ? writer.WriteAlone(component, nullptr) : writer.Write(component, nullptr);
+}
+
+bool CollectionsEqual(TCollection& first, const TComponent& firstRoot, TCollection& second,
+                      const TComponent& secondRoot) {
+    return CollectionToNode(first, firstRoot) == CollectionToNode(second, secondRoot);
+}
+
+}  // namespace velmora
