@@ -34,6 +34,7 @@ enum SystemError : int {
     kErrorInvalidAddress = 487,
     kErrorProcessAborted = 1067,
     kErrorPossibleDeadlock = 1131,
+    kErrorInvalidThreadId = 1444,
     kErrorTimeout = 1460,
 
     kErrorWouldBlock = 10035,

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runtime/core/log/log.h"
+#include "tests/support/wait_until.h"
 
 namespace velmora {
 
@@ -27,6 +28,10 @@ public:
     std::string Text() const {
         const LogGuard guard;
         return collector_->text;
+    }
+
+    [[nodiscard]] bool WaitFor(std::string_view part) const {
+        return WaitUntil([&] { return Text().find(part) != std::string::npos; });
     }
 
 private:

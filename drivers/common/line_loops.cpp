@@ -1,0 +1,40 @@
+#include "drivers/common/line_loops.h"
+
+namespace velmora {
+namespace {
+
+// Keeps a port that opens and then fails at once from spinning.
+constexpr std::chrono::milliseconds kPauseAfterFailure{100};
+
+// Returns early, having done nothing, when the worker is stopped or woken.
+void RespondToNextFrame(const Worker& worker, SerialPort& port, std::span<std::byte> buffer, RespondingLine& line) {
+    constexpr int kInput = 2;
+    if (WaitAny({worker.StopFd(), worker.WakeFd(), port.Fd()}, kForever) != kInput) return;
+    const IoResult read = port.Read(buffer, {.firstByte = kNoWait, .gap = SerialTiming{port.Options()}.lastByte});
+    if (read.Ok()) line.Respond(buffer.first(read.count));
+}
+
+}  // namespace
+
+void RunPollLoop(const Worker& worker, PolledLine& line) {
+    const std::chrono::milliseconds retryPeriod = RetryPeriod();
+    do {
+        line.TakeNewOptions();
+        line.Open();
+    } while (line.RunPass() &&
+             worker.Idle(line.IsOpen() ? Deadline::FromTimeout(line.ScanDelay()) : Deadline{retryPeriod}));
+}
+
+void RunRespondLoop(const Worker& worker, SerialPort& port, std::span<std::byte> buffer, RespondingLine& line) {
+    const std::chrono::milliseconds retryPeriod = RetryPeriod();
+    const auto runRound = [&]() -> Deadline {
+        line.TakeNewOptions();
+        if (!port.Open()) return retryPeriod;
+        RespondToNextFrame(worker, port, buffer, line);
+        return port.IsOpen() ? kNoWait : Deadline{kPauseAfterFailure};
+    };
+    while (worker.Idle(runRound())) {
+    }
+}
+
+}  // namespace velmora

@@ -1,0 +1,70 @@
+// The requests that callers have queued for a line's thread, oldest first. It has its own lock. It takes requests only
+// while the line is up and cancels them when it goes down, so none is ever sent long after it was made.
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <future>
+#include <memory>
+#include <mutex>
+
+#include "drivers/common/request_outputs.h"
+#include "drivers/common/worker.h"
+
+namespace velmora {
+
+// One request. It is completed exactly once: destroying it unanswered cancels it.
+class DriverIrp {
+public:
+    DriverIrp(int id, ByteView request, const RequestOutputs& outputs)
+        : id_{id}, request_{request.begin(), request.end()}, outputs_{outputs} {}
+    ~DriverIrp() { Finish(kRequestFailed); }
+
+    int Id() const { return id_; }
+    ByteView Request() const { return request_; }
+    std::future<void> WhenDone() { return done_.get_future(); }
+
+    void Complete(ByteView response, int status);
+
+private:
+    void Finish(int status);
+
+    const int id_;
+    const Bytes request_;
+    const RequestOutputs outputs_;
+    std::promise<void> done_;
+    bool finished_ = false;
+};
+
+class RequestQueue {
+public:
+    static constexpr std::size_t kCapacity = 256;
+    static constexpr int kAll = 0;
+
+    // The worker is woken for every request.
+    RequestQueue(const LineLog& log, const Worker& worker) : log_{log}, worker_{worker} {}
+
+    // The request's id. 0 when the line is down, which fails the request at once; 0 with EBUSY when the queue is full.
+    int Submit(ByteView request, const RequestOutputs& outputs);
+    bool IsQueued(int id) const;
+    void Cancel(int id);
+    bool IsOpen() const { return open_; }
+
+    // For the line's thread.
+    void SetOpen(bool open);
+    std::unique_ptr<DriverIrp> TakeOldest();
+
+private:
+    using Requests = std::deque<std::unique_ptr<DriverIrp>>;
+
+    Requests Extract(int id);
+
+    const LineLog& log_;
+    const Worker& worker_;
+    mutable std::mutex mutex_;
+    std::atomic<bool> open_ = false;
+    int lastId_ = 0;
+    Requests requests_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,77 @@
+// The serial port of a line: opening, changing options, and timed writing and reading, all told to the line's log.
+// It belongs to the line's thread; others may only ask IsOpen. A failed write or read closes it.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+
+#include "drivers/common/line_log.h"
+#include "drivers/common/serial_options.h"
+#include "platform/os/io/serial_device.h"
+
+namespace velmora {
+
+// The time-outs of the options in milliseconds, whichever way they were given.
+struct SerialTiming {
+    explicit SerialTiming(const SerialLineOptions& options);
+
+    std::chrono::milliseconds perByte;
+    std::chrono::milliseconds firstByte;
+    std::chrono::milliseconds lastByte;
+};
+
+// "9600/8-N-1"
+std::string DescribeFormat(const SerialLineOptions& options);
+// The format and the time-outs that matter to a station that asks, or to one that answers.
+std::string DescribeMasterPort(const SerialLineOptions& options);
+std::string DescribeSlavePort(const SerialLineOptions& options);
+
+// What differs between the drivers.
+struct SerialProfile {
+    std::string (*describe)(const SerialLineOptions&) = DescribeMasterPort;
+    DumpForm dump = DumpAsHex;
+    bool raiseModemLines = true;  // DTR and RTS, which power many RS-485 converters
+};
+
+struct ReadLimits {
+    Deadline firstByte;
+    std::chrono::milliseconds gap;
+    Deadline whole = kForever;
+};
+
+class SerialPort {
+public:
+    // The port has the name of the log. Every wait ends when `stop` becomes readable.
+    SerialPort(LineLog& log, int stop, const SerialLineOptions& options, SerialProfile profile = {})
+        : log_{log}, stop_{stop}, profile_{profile}, options_{options} {}
+
+    bool IsOpen() const { return open_; }
+    int Fd() const { return device_.Fd(); }
+    LineLog& Log() const { return log_; }
+    const SerialLineOptions& Options() const { return options_; }
+
+    bool Open();
+    void Close();
+    void SetOptions(const SerialLineOptions& options);
+
+    // Drops whatever is pending in both directions first, and returns when the last byte has left.
+    IoStatus Write(ByteView frame);
+
+    // One frame: Ok with the bytes that came before a gap, the end of the buffer or the limit; Timeout without any.
+    IoResult Read(std::span<std::byte> buffer, ReadLimits limits);
+    // The same with the limits that the options give to an answer of at most the buffer's size.
+    IoResult ReadAnswer(std::span<std::byte> buffer);
+
+private:
+    bool Configure();
+    IoStatus Abandon(std::string_view step);
+
+    LineLog& log_;
+    const int stop_;
+    const SerialProfile profile_;
+    SerialLineOptions options_;
+    SerialDevice device_;
+    std::atomic<bool> open_ = false;
+};
+
+}  // namespace velmora

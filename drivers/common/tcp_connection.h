@@ -1,0 +1,57 @@
+// An established TCP connection, for either role: timed sending and receiving, told to the log.
+// It takes all that has arrived with one system call and hands out pieces of that. One thread uses it.
+#pragma once
+
+#include "drivers/common/line_log.h"
+#include "platform/os/io/socket.h"
+
+namespace velmora {
+
+enum class CloseCause { Own, Peer, PacketError };
+
+constexpr CloseCause CauseOf(IoStatus failure) {
+    return failure == IoStatus::Closed ? CloseCause::Peer : CloseCause::Own;
+}
+
+struct Received {
+    IoStatus status = IoStatus::Ok;
+    ByteView bytes{};  // valid until the next Receive
+
+    bool Ok() const { return status == IoStatus::Ok; }
+};
+
+// Time-outs are in ms, and a negative one means no limit.
+class TcpConnection {
+public:
+    // Every wait ends when `stop` becomes readable.
+    TcpConnection(StreamSocket socket, LineLog& log, int stop) : socket_{std::move(socket)}, log_{log}, stop_{stop} {}
+
+    // A loop that waits for Fd() must first ask HasUnread().
+    int Fd() const { return socket_.Fd(); }
+    bool HasUnread() const { return first_ != end_; }
+
+    IoStatus Send(ByteView bytes, int timeout);
+
+    // Exactly `count` bytes, which the caller has checked to be a sane number. The time-out limits each silence, and
+    // is the caller's to log. A failure shows the bytes that have come so far, and leaves them unread.
+    Received Receive(std::size_t count, int timeout);
+
+    // `peer` is what the log calls the other end.
+    void Close(CloseCause cause, std::string_view peer);
+
+private:
+    ByteView Unread() const { return ByteView{buffer_}.subspan(first_, end_ - first_); }
+    void MakeRoom(std::size_t count);
+
+    StreamSocket socket_;
+    LineLog& log_;
+    const int stop_;
+    Bytes buffer_;
+    std::size_t first_ = 0;
+    std::size_t end_ = 0;
+};
+
+// A line's port option as a port number; none, with errno set, when it is out of range.
+std::optional<std::uint16_t> PortNumber(int option);
+
+}  // namespace velmora

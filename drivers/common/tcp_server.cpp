@@ -1,0 +1,135 @@
+#include "drivers/common/tcp_server.h"
+
+#include "drivers/common/exceptions.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::chrono::seconds kReapPeriod{1};
+
+int NextClientId() {
+    static std::atomic<int> last = 0;
+    return ++last;
+}
+
+}  // namespace
+
+TcpServer::TcpServer(std::string_view name, ThreadLabel label, int port, Conversation conversation)
+    : log_{name}, label_{label}, conversation_{std::move(conversation)}, wantedPort_{port} {
+    worker_.Start(log_, label_, [this] { Run(); }, [this] { StopListening(); });
+}
+
+void TcpServer::SetPort(int port) {
+    if (wantedPort_.exchange(port) != port) worker_.Wake();
+}
+
+std::string TcpServer::ClientName(int slot) const {
+    const std::scoped_lock lock{mutex_};
+    const std::shared_ptr<const ServedClient> client = clients_.At(slot);
+    return client ? client->log.Name() : log_.Name();
+}
+
+void TcpServer::Run() {
+    constexpr int kCaller = 2;
+    do {
+        if (port_ != wantedPort_) StopListening();
+        if (!listener_ && !Listen()) continue;
+
+        const int ready = WaitAny({worker_.StopFd(), worker_.WakeFd(), listener_.Fd()}, kReapPeriod);
+        if (ready == kWaitFailed) return log_.Error("Unexpected server error", SocketErrorFromErrno(errno));
+        RemoveEndedClients();
+        if (ready == kCaller) Accept();
+    } while (worker_.Idle(listener_ ? kNoWait : Deadline{retryPeriod_}));
+}
+
+bool TcpServer::Listen() {
+    port_ = wantedPort_;
+    log_.Print(log_.NextAttemptLevel(kLogInfo), "Opening port %d/tcp", port_);
+    if (const std::optional<std::uint16_t> number = PortNumber(port_)) {
+        listener_ = ListeningSocket::Listen({kAnyAddress, *number});
+    }
+    if (!listener_) {
+        log_.ErrorOnce("Unable to start listening", SocketErrorFromErrno(errno));
+        return false;
+    }
+    log_.ForgetFailures();
+    log_.Print(kLogRuntime, "Listening on port %d/tcp started", port_);
+    listening_ = true;
+    return true;
+}
+
+void TcpServer::StopListening() {
+    if (!listening_.exchange(false)) return;
+    listener_.Close();
+    for (int slot = 0; slot < clients_.Used(); ++slot) {
+        if (const auto client = clients_.At(slot)) client->worker.RequestStop();
+    }
+    for (int slot = 0; slot < clients_.Used(); ++slot) {
+        if (clients_.At(slot)) RemoveClient(slot);
+    }
+    log_.Print(kLogRuntime, "Listening on port %d/tcp stopped", port_);
+
+    const std::scoped_lock lock{mutex_};
+    clients_.Clear();
+}
+
+void TcpServer::Accept() {
+    const int id = NextClientId();
+    StreamSocket socket;
+    const IoStatus status = listener_.Accept(socket, {.deadline = kNoWait});
+    if (status == IoStatus::Timeout) return;  // the caller has already given up
+    if (status != IoStatus::Ok) {
+        log_.Error("Unable to accept connection", SocketErrorFromErrno(errno));
+        // Out of descriptors, the caller stays in the backlog and would be reported again at once.
+        Pause({kReapPeriod, worker_.StopFd()});
+        return;
+    }
+    const std::string address = socket.PeerEndpoint().address.Text();
+    log_.Print(kLogRuntime, "Connection from %s, client ID %d", address, id);
+    if (!AddClient(StrPrintf("%s/%d", address, id), std::move(socket))) {
+        log_.Print(kLogError, "Connection from %s rejected", address);
+    }
+}
+
+bool TcpServer::AddClient(std::string_view name, StreamSocket socket) {
+    if (clients_.IsFull()) {
+        log_.Print(kLogError, "Server is full (%d clients)", kMaxClients);
+        return false;
+    }
+    const auto start = [&](int slot) {
+        const auto client = std::make_shared<ServedClient>(slot, name, std::move(socket));
+        ServedClient& own = *client;
+        own.worker.Start(
+            own.log, label_, [this, &own] { own.cause = conversation_(own); },
+            [&own] { own.connection.Close(own.cause, "client"); });
+        return client;
+    };
+    const int slot = FailOnException([&] {
+        const std::scoped_lock lock{mutex_};
+        return clients_.Add(start);
+    });
+    if (slot < 0) {
+        log_.Error("Unable to start client thread", GetSystemError());
+        return false;
+    }
+    log_.Print(kLogInfo, "Client %s added to the list", name);
+    return true;
+}
+
+void TcpServer::RemoveEndedClients() {
+    for (int slot = 0; slot < clients_.Used(); ++slot) {
+        const auto client = clients_.At(slot);
+        if (client && !client->worker.IsRunning()) RemoveClient(slot);
+    }
+}
+
+void TcpServer::RemoveClient(int slot) {
+    const auto client = clients_.At(slot);
+    client->worker.Stop();
+    log_.Print(kLogInfo, "Client %s removed from the list", client->log.Name());
+
+    const std::scoped_lock lock{mutex_};
+    clients_.Take(slot);
+}
+
+}  // namespace velmora

@@ -1,0 +1,64 @@
+// A server line: a thread that listens on every local address, and one more for each of up to 64 clients.
+// The driver gives only the conversation with one client. Any thread may call the public functions.
+#pragma once
+
+#include "drivers/common/slot_table.h"
+#include "drivers/common/tcp_connection.h"
+#include "drivers/common/worker.h"
+
+namespace velmora {
+
+struct ServedClient {
+    ServedClient(int index, std::string_view name, StreamSocket socket)
+        : slot{index}, log{name}, connection{std::move(socket), log, worker.StopFd()} {}
+    ~ServedClient() { worker.Stop(); }
+
+    const int slot;
+    LineLog log;  // named "<address>/<client ID>"
+    Worker worker;
+    TcpConnection connection;
+    CloseCause cause = CloseCause::Own;
+};
+
+class TcpServer {
+public:
+    static constexpr int kMaxClients = 64;
+
+    // Runs on the client's thread for as long as the connection is to last.
+    using Conversation = std::function<CloseCause(ServedClient&)>;
+
+    // Starts the listening thread, so make it the last member of its line.
+    TcpServer(std::string_view name, ThreadLabel label, int port, Conversation conversation);
+    ~TcpServer() { Stop(); }
+
+    // Returns when every thread has ended.
+    void Stop() { worker_.Stop(); }
+    // Another port drops every client.
+    void SetPort(int port);
+    int LineState() const { return worker_.LineState(listening_); }
+    // The line's own name for a slot without a client.
+    std::string ClientName(int slot) const;
+
+private:
+    void Run();
+    bool Listen();
+    void StopListening();
+    void Accept();
+    bool AddClient(std::string_view name, StreamSocket socket);
+    void RemoveEndedClients();
+    void RemoveClient(int slot);
+
+    LineLog log_;
+    const ThreadLabel label_;
+    const Conversation conversation_;
+    const std::chrono::milliseconds retryPeriod_ = RetryPeriod();
+    std::atomic<int> wantedPort_;
+    std::atomic<bool> listening_ = false;
+    int port_ = 0;
+    ListeningSocket listener_;
+    mutable std::mutex mutex_;  // for changing `clients_`, and for reading it outside the listening thread
+    SlotTable<ServedClient> clients_{kMaxClients};
+    Worker worker_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,123 @@
+#include "drivers/common/line_table.h"
+#include "drivers/common/request_queue.h"
+#include "drivers/common/serial_port.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/hex_bytes.h"
+#include "tests/support/scripted_pty.h"
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::HasSubstr;
+
+constexpr SerialLineOptions kOptions{.baudRate = 9600, .dataBits = 8, .parity = 'N', .stopBits = 1};
+
+TEST(SlotTable, ReusesTheHighestFreeSlotAndReportsDuplicatesAndFullness) {
+    SlotTable<char> table{4};
+    const auto add = [&](char name) {
+        return table.AddUnique([&](char other) { return other == name; },
+                               [&](int) { return std::make_shared<char>(name); });
+    };
+    for (const char name : {'a', 'b', 'c', 'd'}) add(name);
+    EXPECT_EQ(add('e'), -1);
+    EXPECT_EQ(_wingeterrno(), _winmaperr(kENOMEM));
+    EXPECT_EQ(add('b'), 1);
+    EXPECT_EQ(_wingeterrno(), _winmaperr(kEEXIST));
+
+    table.Take(1);
+    table.Take(2);
+    EXPECT_EQ(add('e'), 2);
+    EXPECT_EQ(add('f'), 1);
+}
+
+TEST(LineTable, LineThatCannotBeMadeLeavesItsSlotFree) {
+    struct Line {};
+    LineTable<Line> lines;
+    const auto never = [](const Line&) { return false; };
+    EXPECT_EQ(lines.Create(never, [](int) -> std::shared_ptr<Line> { throw std::bad_alloc{}; }), -1);
+    EXPECT_EQ(_wingeterrno(), _winmaperr(kENOMEM));
+    EXPECT_EQ(lines.With(0, [](Line&) {}), -1);
+    EXPECT_EQ(lines.Create(never, [](int) { return std::make_shared<Line>(); }), 0);
+}
+
+TEST(SerialTiming, CountsNegativeTimeoutsInCharacters) {
+    const SerialTiming fast{{.baudRate = 19200, .firstByteTimeout = -10, .lastByteTimeout = -1}};
+    EXPECT_EQ(std::tuple(fast.perByte, fast.firstByte, fast.lastByte), std::tuple(1ms, 6ms, 2ms));
+    const SerialTiming slow{{.baudRate = 4800, .firstByteTimeout = 500, .lastByteTimeout = -3}};
+    EXPECT_EQ(std::tuple(slow.perByte, slow.firstByte, slow.lastByte), std::tuple(2ms, 500ms, 8ms));
+}
+
+TEST(SerialPort, RepeatedFailureIsLoggedOnceAndNewOptionsMendIt) {
+    const LogCapture captured{kLogRuntime};
+    const Pty pty;
+    LineLog log{pty.Path()};
+    SerialLineOptions wrong = kOptions;
+    wrong.parity = 'n';
+    SerialPort port{log, kNoDescriptor, wrong};
+
+    EXPECT_FALSE(port.Open());
+    const std::string firstAttempt = captured.Text();
+    EXPECT_THAT(firstAttempt, HasSubstr(pty.Path() + ": Unable to set port options. Error code 87."));
+    EXPECT_FALSE(port.Open());
+    EXPECT_EQ(captured.Text(), firstAttempt);
+
+    port.SetOptions(kOptions);
+    EXPECT_TRUE(port.Open());
+    port.SetOptions(wrong);
+    EXPECT_FALSE(port.IsOpen());
+}
+
+TEST(SerialPort, FrameRunsAcrossShortGapsAndUnpluggingClosesThePort) {
+    const LogCapture captured;
+    std::optional<Pty> pty{std::in_place};
+    LineLog log{pty->Path()};
+    SerialPort port{log, kNoDescriptor, kOptions};
+    ASSERT_TRUE(port.Open());
+
+    Bytes buffer(4);
+    pty->Write(Hex("01 02"));
+    auto read = std::async([&] { return port.Read(buffer, {.firstByte = kPatience, .gap = kPatience}); });
+    EXPECT_EQ(read.wait_for(20ms), std::future_status::timeout);
+    pty->Write(Hex("03 04"));
+    EXPECT_EQ(read.get().count, 4u);
+    EXPECT_EQ(HexText(buffer), "01 02 03 04");
+
+    pty.reset();
+    EXPECT_EQ(port.Read(buffer, {.firstByte = kPatience, .gap = 1ms}).status, IoStatus::Error);
+    EXPECT_FALSE(port.IsOpen());
+}
+
+TEST(RequestQueue, KeepsOrderRefusesOverflowAndCancelsWhenTheLineGoesDown) {
+    const LogCapture captured;
+    const LineLog log{"line"};
+    const Worker worker;
+    RequestQueue queue{log, worker};
+    IpcEventRecord event;
+    ASSERT_EQ(IpcCreateEvent({}, 0, event), kIpcCreated);
+    std::vector<int> statuses(RequestQueue::kCapacity, 99);
+    const Bytes request = Hex("01 07");
+
+    queue.SetOpen(true);
+    for (int& status : statuses) ASSERT_GT(queue.Submit(request, {.status = &status, .event = &event}), 0);
+    EXPECT_EQ(queue.Submit(request, {.event = &event}), 0);
+    EXPECT_EQ(_wingeterrno(), _winmaperr(kEBUSY));
+
+    queue.Cancel(2);
+    EXPECT_EQ(IpcWaitEvent(event, 0), 1);
+    EXPECT_FALSE(queue.IsQueued(2));
+    queue.TakeOldest()->Complete({}, kRequestDone);
+    EXPECT_EQ(queue.TakeOldest()->Id(), 3);
+    EXPECT_TRUE(queue.IsQueued(4));
+
+    queue.SetOpen(false);
+    EXPECT_EQ(statuses.front(), kRequestDone);
+    EXPECT_EQ(std::ranges::count(statuses, kRequestFailed), std::ssize(statuses) - 1);
+    int length = 99;
+    EXPECT_EQ(queue.Submit(request, {.responseLength = &length}), 0);
+    EXPECT_EQ(length, 0);
+    IpcCloseEvent(event);
+}
+
+}  // namespace
+}  // namespace velmora
