@@ -1,0 +1,12 @@
+#include "bench/modbus/figures.h"
+#include "runtime/core/log/log.h"
+#include "tests/support/sandbox.h"
+
+int main() {
+    using namespace velmora;
+    EnterSandbox();
+    LogSetLevel(0);
+    bench::Report report;
+    bench::MeasureTcpSlave(report);
+    return report.ExitCode();
+}

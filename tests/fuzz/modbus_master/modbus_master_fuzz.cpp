@@ -1,0 +1,49 @@
+// Whatever a device answers to a poll, an item becomes valid only with a value that the answer really held.
+#include <cstdlib>
+
+#include "drivers/field/modbus/framing.h"
+#include "drivers/field/modbusmaster/polled_device.h"
+
+namespace velmora::modbus {
+namespace {
+
+constexpr ModbusRange kRange{.start = 65534, .count = 2};
+
+void CheckPoll(ByteView answer) {
+    PolledDevice device{1};
+    device.SetRanges(kReadHoldingRegs, kRegisterWidth, {&kRange, 1});
+    PolledDevice::Cursor cursor;
+    const Poll poll = device.NextPoll(cursor, {}).value();
+    device.Take(poll, CheckPollAnswer(poll, answer, LineLog{"fuzz"}));
+
+    std::byte validity{};
+    std::array<std::uint16_t, kRange.count> values{};
+    device.GetData(kReadHoldingRegs, kRegisterWidth, {&kRange, 1}, {&validity, 1}, std::as_writable_bytes(std::span{values}));
+    if (validity == std::byte{0}) return;
+
+    const Bytes expected = BuildRegistersRequest(poll.address, poll.function, {}, values);
+    if (!AsText(answer).starts_with(AsText(expected)) || CompletionStatus(answer) != kRequestDone) std::abort();
+}
+
+void CheckRoundTrip(ModbusLineType type, ByteView message) {
+    if (message.size() < kHeadSize) return;
+    Bytes frame;
+    EncodeSerialFrame(type, message, frame);
+    if (!std::ranges::equal(DecodeSerialFrame(type, frame).message, message)) std::abort();
+}
+
+}  // namespace
+}  // namespace velmora::modbus
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace velmora;
+    LogSetLevel(0);
+    const ByteView input = std::as_bytes(std::span{data, size});
+    modbus::CheckPoll(input);
+    for (const ModbusLineType type : {ModbusLineType::Rtu, ModbusLineType::Ascii}) {
+        Bytes frame{input.begin(), input.end()};
+        modbus::CheckPoll(modbus::DecodeSerialFrame(type, frame).message);
+        modbus::CheckRoundTrip(type, input);
+    }
+    return 0;
+}
