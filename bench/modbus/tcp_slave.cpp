@@ -84,7 +84,8 @@ void MeasureTcpSlave(Report& report) {
     const Context toTheirs = Connect(kTheirPort);
     std::vector<Context> toOurs;
     while (toOurs.size() < kClients) toOurs.push_back(Connect(kOurPort));
-    report.AtLeast("TCP slave, clients served at once", static_cast<double>(std::ranges::count_if(toOurs, Read)), kClients, "clients");
+    report.AtLeast("TCP slave, clients served at once", static_cast<double>(std::ranges::count_if(toOurs, Read)),
+                   kClients, "clients");
 
     std::vector<Seconds> ours;
     std::vector<Seconds> theirs;

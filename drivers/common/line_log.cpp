@@ -23,14 +23,18 @@ void LineLog::Dump(std::string_view verb, ByteView bytes, DumpForm form) const {
     if (LogEnabled(kLogDump)) Print(kLogDump, "%s %d bytes: %s", verb, bytes.size(), form(bytes));
 }
 
-void LineLog::Error(std::string_view step, int code) const { WriteError(kLogError, step, code); }
+void LineLog::Error(std::string_view step, int code) const {
+    WriteError(kLogError, step, code);
+}
 
 void LineLog::ErrorOnce(std::string_view step, int code) {
     const bool repeated = std::exchange(lastError_, code) == code && code != 0;
     WriteError(repeated ? kLogDebug : kLogError, step, code);
 }
 
-int LineLog::NextAttemptLevel(int first) { return std::exchange(attempted_, true) ? kLogDebug : first; }
+int LineLog::NextAttemptLevel(int first) {
+    return std::exchange(attempted_, true) ? kLogDebug : first;
+}
 
 void LineLog::ForgetFailures() {
     lastError_ = 0;

@@ -1,5 +1,6 @@
 // The lines of one driver library, and the door through which its exports reach them: checks the index, keeps the
-// line alive during the call, and lets no exception out. Safe for any thread. A Line has a Stop() that ends its threads.
+// line alive during the call, and lets no exception out. Safe for any thread. A Line has a Stop() that ends its
+// threads.
 #pragma once
 
 #include <mutex>

@@ -7,16 +7,22 @@
 #include "platform/os/export.h"
 #include "runtime/core/log/log.h"
 
-#define VELMORA_DECLARE_LOG_EXPORTS(Prefix)                         \
-    VELMORA_API int Prefix##SetLogLevel(int level);                 \
-    VELMORA_API int Prefix##GetLogLevel();                          \
-    VELMORA_API int Prefix##SetLogProc(LogTextCallback procedure);  \
+#define VELMORA_DECLARE_LOG_EXPORTS(Prefix)                        \
+    VELMORA_API int Prefix##SetLogLevel(int level);                \
+    VELMORA_API int Prefix##GetLogLevel();                         \
+    VELMORA_API int Prefix##SetLogProc(LogTextCallback procedure); \
     VELMORA_API LogContext* Prefix##SetLogContext(LogContext* context)
 
-#define VELMORA_DEFINE_LOG_EXPORTS(Prefix)                                        \
-    int Prefix##SetLogLevel(int level) { return LogSetLevel(level); }             \
-    int Prefix##GetLogLevel() { return LogGetLevel(); }                           \
-    int Prefix##SetLogProc(LogTextCallback procedure) {                           \
-        return LogSetDevice(LogDeviceType::TextCallback, std::move(procedure));   \
-    }                                                                             \
-    LogContext* Prefix##SetLogContext(LogContext* context) { return LogSetContext(context); }
+#define VELMORA_DEFINE_LOG_EXPORTS(Prefix)                                      \
+    int Prefix##SetLogLevel(int level) {                                        \
+        return LogSetLevel(level);                                              \
+    }                                                                           \
+    int Prefix##GetLogLevel() {                                                 \
+        return LogGetLevel();                                                   \
+    }                                                                           \
+    int Prefix##SetLogProc(LogTextCallback procedure) {                         \
+        return LogSetDevice(LogDeviceType::TextCallback, std::move(procedure)); \
+    }                                                                           \
+    LogContext* Prefix##SetLogContext(LogContext* context) {                    \
+        return LogSetContext(context);                                          \
+    }

@@ -32,7 +32,8 @@ int RequestQueue::Submit(ByteView request, const RequestOutputs& outputs) {
     }
     lastId_ = lastId_ == std::numeric_limits<int>::max() ? 1 : lastId_ + 1;
     const int id = lastId_;
-    const std::future<void> done = requests_.emplace_back(std::make_unique<DriverIrp>(id, request, outputs))->WhenDone();
+    const std::future<void> done =
+        requests_.emplace_back(std::make_unique<DriverIrp>(id, request, outputs))->WhenDone();
     lock.unlock();
 
     log_.Debug("Queued IRP %d, request length %d bytes", id, request.size());

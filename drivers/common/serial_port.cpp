@@ -26,7 +26,9 @@ milliseconds TimeoutOf(std::int32_t option, int baudRate) {
     return std::max(CharacterTimes(-static_cast<double>(option), baudRate), kShortestCounted);
 }
 
-milliseconds Times(milliseconds each, std::size_t count) { return each * static_cast<std::int64_t>(count); }
+milliseconds Times(milliseconds each, std::size_t count) {
+    return each * static_cast<std::int64_t>(count);
+}
 
 }  // namespace
 

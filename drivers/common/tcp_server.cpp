@@ -16,7 +16,8 @@ int NextClientId() {
 
 TcpServer::TcpServer(std::string_view name, ThreadLabel label, int port, Conversation conversation)
     : log_{name}, label_{label}, conversation_{std::move(conversation)}, wantedPort_{port} {
-    worker_.Start(log_, label_, [this] { Run(); }, [this] { StopListening(); });
+    worker_.Start(
+        log_, label_, [this] { Run(); }, [this] { StopListening(); });
 }
 
 void TcpServer::SetPort(int port) {

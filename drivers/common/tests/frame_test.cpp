@@ -1,8 +1,8 @@
 #include "drivers/common/line_table.h"
 #include "drivers/common/request_queue.h"
 #include "drivers/common/serial_port.h"
-#include "tests/support/log_capture.h"
 #include "tests/support/hex_bytes.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/scripted_pty.h"
 
 namespace velmora {

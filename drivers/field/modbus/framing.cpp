@@ -96,8 +96,7 @@ std::uint16_t Crc16(ByteView bytes) {
     return crc;
 }
 
-ByteView EncodeSerialFrame(ModbusLineType type, ByteView message,
-                                             Bytes& frame) {
+ByteView EncodeSerialFrame(ModbusLineType type, ByteView message, Bytes& frame) {
     frame.clear();
     ByteWriter out{frame};
     if (type == ModbusLineType::Ascii) {
@@ -122,8 +121,7 @@ MbapHeader DecodeMbapHeader(ByteView bytes) {
     return {.transaction = in.U16Be(), .protocol = in.U16Be(), .length = in.U16Be()};
 }
 
-ByteView EncodeTcpFrame(std::uint16_t transaction, ByteView message,
-                                          Bytes& frame) {
+ByteView EncodeTcpFrame(std::uint16_t transaction, ByteView message, Bytes& frame) {
     frame.clear();
     ByteWriter out{frame};
     out.U16Be(transaction);

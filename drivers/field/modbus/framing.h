@@ -16,12 +16,11 @@ using FrameBuffer = std::array<std::byte, kMaxFrameSize>;
 std::uint16_t Crc16(ByteView bytes);
 
 // Both encoders replace the contents of `frame` and return them.
-ByteView EncodeSerialFrame(ModbusLineType type, ByteView message,
-                                             Bytes& frame);
+ByteView EncodeSerialFrame(ModbusLineType type, ByteView message, Bytes& frame);
 
 struct DecodedFrame {
-    ByteView message;  // at least kHeadSize bytes, or empty for a rejected frame
-    std::string fault;                   // why it was rejected, worded for the log
+    ByteView message;   // at least kHeadSize bytes, or empty for a rejected frame
+    std::string fault;  // why it was rejected, worded for the log
 };
 
 // An ASCII frame is decoded in place.
@@ -40,7 +39,6 @@ struct MbapHeader {
 };
 
 MbapHeader DecodeMbapHeader(ByteView bytes);
-ByteView EncodeTcpFrame(std::uint16_t transaction, ByteView message,
-                                          Bytes& frame);
+ByteView EncodeTcpFrame(std::uint16_t transaction, ByteView message, Bytes& frame);
 
 }  // namespace velmora::modbus

@@ -26,7 +26,9 @@ bool IsTableKind(int function, int width) {
     return isRead && (width == kCoilWidth || wholeBytes);
 }
 
-bool FitsAddressSpace(const ModbusRange& range) { return range.End() <= kAddressSpace; }
+bool FitsAddressSpace(const ModbusRange& range) {
+    return range.End() <= kAddressSpace;
+}
 
 void ItemTable::Add(ModbusRanges ranges, Flags flags) {
     Resize(std::max(flags_.size(), HighestEnd(ranges)));

@@ -74,7 +74,9 @@ constexpr bool IsKnown(ModbusLineType type) {
     return type == ModbusLineType::Rtu || type == ModbusLineType::Tcp || type == ModbusLineType::Ascii;
 }
 
-constexpr bool IsAddress(int address) { return address >= 0 && address <= kMaxAddress; }
+constexpr bool IsAddress(int address) {
+    return address >= 0 && address <= kMaxAddress;
+}
 
 constexpr bool IsGatewayException(int code) {
     return code == static_cast<int>(Exception::GatewayPathUnavailable) ||

@@ -50,7 +50,9 @@ int ModbusMasterCreateLine(int /*owner*/, ModbusLineType type, std::string_view 
                         [&](int) { return std::make_shared<MasterLine>(type, name, options); });
 }
 
-int ModbusMasterDeleteLine(int line) { return lines.Delete(line); }
+int ModbusMasterDeleteLine(int line) {
+    return lines.Delete(line);
+}
 
 int ModbusMasterCheckLineOptions(std::string_view /*name*/, ModbusLineType type, ModbusLineOptions& options) {
     if (!IsKnown(type)) return Fail(kEINVAL);
@@ -126,67 +128,73 @@ int ModbusMasterGetRangesData(int line, int device, int function, int width, Mod
 }
 
 int ModbusMasterSetCoils(int line, int device, ModbusRanges ranges) {
-return ModbusMasterSetRanges(line, device, kReadCoils, kCoilWidth, ranges);
+    return ModbusMasterSetRanges(line, device, kReadCoils, kCoilWidth, ranges);
 }
 
 int ModbusMasterAddCoils(int line, int device, ModbusRanges ranges) {
-return ModbusMasterAddRanges(line, device, kReadCoils, kCoilWidth, ranges);
+    return ModbusMasterAddRanges(line, device, kReadCoils, kCoilWidth, ranges);
 }
 
 int ModbusMasterDeleteCoils(int line, int device, ModbusRanges ranges) {
-return ModbusMasterDeleteRanges(line, device, kReadCoils, kCoilWidth, ranges);
+    return ModbusMasterDeleteRanges(line, device, kReadCoils, kCoilWidth, ranges);
 }
 
-int ModbusMasterGetCoilsData(int line, int device, ModbusRanges ranges, std::span<std::byte> validity, std::span<std::byte> bits) {
-return ModbusMasterGetRangesData(line, device, kReadCoils, kCoilWidth, ranges, validity, bits);
+int ModbusMasterGetCoilsData(int line, int device, ModbusRanges ranges, std::span<std::byte> validity,
+                             std::span<std::byte> bits) {
+    return ModbusMasterGetRangesData(line, device, kReadCoils, kCoilWidth, ranges, validity, bits);
 }
 
 int ModbusMasterSetDiscreteInputs(int line, int device, ModbusRanges ranges) {
-return ModbusMasterSetRanges(line, device, kReadDiscreteInputs, kCoilWidth, ranges);
+    return ModbusMasterSetRanges(line, device, kReadDiscreteInputs, kCoilWidth, ranges);
 }
 
 int ModbusMasterAddDiscreteInputs(int line, int device, ModbusRanges ranges) {
-return ModbusMasterAddRanges(line, device, kReadDiscreteInputs, kCoilWidth, ranges);
+    return ModbusMasterAddRanges(line, device, kReadDiscreteInputs, kCoilWidth, ranges);
 }
 
 int ModbusMasterDeleteDiscreteInputs(int line, int device, ModbusRanges ranges) {
-return ModbusMasterDeleteRanges(line, device, kReadDiscreteInputs, kCoilWidth, ranges);
+    return ModbusMasterDeleteRanges(line, device, kReadDiscreteInputs, kCoilWidth, ranges);
 }
 
-int ModbusMasterGetDiscreteInputsData(int line, int device, ModbusRanges ranges, std::span<std::byte> validity, std::span<std::byte> bits) {
-return ModbusMasterGetRangesData(line, device, kReadDiscreteInputs, kCoilWidth, ranges, validity, bits);
+int ModbusMasterGetDiscreteInputsData(int line, int device, ModbusRanges ranges, std::span<std::byte> validity,
+                                      std::span<std::byte> bits) {
+    return ModbusMasterGetRangesData(line, device, kReadDiscreteInputs, kCoilWidth, ranges, validity, bits);
 }
 
 int ModbusMasterSetHoldingRegs(int line, int device, ModbusRanges ranges) {
-return ModbusMasterSetRanges(line, device, kReadHoldingRegs, kRegisterWidth, ranges);
+    return ModbusMasterSetRanges(line, device, kReadHoldingRegs, kRegisterWidth, ranges);
 }
 
 int ModbusMasterAddHoldingRegs(int line, int device, ModbusRanges ranges) {
-return ModbusMasterAddRanges(line, device, kReadHoldingRegs, kRegisterWidth, ranges);
+    return ModbusMasterAddRanges(line, device, kReadHoldingRegs, kRegisterWidth, ranges);
 }
 
 int ModbusMasterDeleteHoldingRegs(int line, int device, ModbusRanges ranges) {
-return ModbusMasterDeleteRanges(line, device, kReadHoldingRegs, kRegisterWidth, ranges);
+    return ModbusMasterDeleteRanges(line, device, kReadHoldingRegs, kRegisterWidth, ranges);
 }
 
-int ModbusMasterGetHoldingRegsData(int line, int device, ModbusRanges ranges, std::span<std::byte> validity, std::span<std::uint16_t> values) {
-return ModbusMasterGetRangesData(line, device, kReadHoldingRegs, kRegisterWidth, ranges, validity, std::as_writable_bytes(values));
+int ModbusMasterGetHoldingRegsData(int line, int device, ModbusRanges ranges, std::span<std::byte> validity,
+                                   std::span<std::uint16_t> values) {
+    return ModbusMasterGetRangesData(line, device, kReadHoldingRegs, kRegisterWidth, ranges, validity,
+                                     std::as_writable_bytes(values));
 }
 
 int ModbusMasterSetInputRegs(int line, int device, ModbusRanges ranges) {
-return ModbusMasterSetRanges(line, device, kReadInputRegs, kRegisterWidth, ranges);
+    return ModbusMasterSetRanges(line, device, kReadInputRegs, kRegisterWidth, ranges);
 }
 
 int ModbusMasterAddInputRegs(int line, int device, ModbusRanges ranges) {
-return ModbusMasterAddRanges(line, device, kReadInputRegs, kRegisterWidth, ranges);
+    return ModbusMasterAddRanges(line, device, kReadInputRegs, kRegisterWidth, ranges);
 }
 
 int ModbusMasterDeleteInputRegs(int line, int device, ModbusRanges ranges) {
-return ModbusMasterDeleteRanges(line, device, kReadInputRegs, kRegisterWidth, ranges);
+    return ModbusMasterDeleteRanges(line, device, kReadInputRegs, kRegisterWidth, ranges);
 }
 
-int ModbusMasterGetInputRegsData(int line, int device, ModbusRanges ranges, std::span<std::byte> validity, std::span<std::uint16_t> values) {
-return ModbusMasterGetRangesData(line, device, kReadInputRegs, kRegisterWidth, ranges, validity, std::as_writable_bytes(values));
+int ModbusMasterGetInputRegsData(int line, int device, ModbusRanges ranges, std::span<std::byte> validity,
+                                 std::span<std::uint16_t> values) {
+    return ModbusMasterGetRangesData(line, device, kReadInputRegs, kRegisterWidth, ranges, validity,
+                                     std::as_writable_bytes(values));
 }
 
 int ModbusMasterSendQuery(int line, ByteView request, const RequestOutputs& outputs) {
@@ -203,19 +211,19 @@ int ModbusMasterCancelQuery(int line, int id) {
 }
 
 int ModbusMasterReadCoils(int line, int unit, int start, int count, const RequestOutputs& outputs) {
-return SendFields(line, unit, kReadCoils, {start, count}, outputs);
+    return SendFields(line, unit, kReadCoils, {start, count}, outputs);
 }
 
 int ModbusMasterReadDiscreteInputs(int line, int unit, int start, int count, const RequestOutputs& outputs) {
-return SendFields(line, unit, kReadDiscreteInputs, {start, count}, outputs);
+    return SendFields(line, unit, kReadDiscreteInputs, {start, count}, outputs);
 }
 
 int ModbusMasterReadHoldingRegs(int line, int unit, int start, int count, const RequestOutputs& outputs) {
-return SendFields(line, unit, kReadHoldingRegs, {start, count}, outputs);
+    return SendFields(line, unit, kReadHoldingRegs, {start, count}, outputs);
 }
 
 int ModbusMasterReadInputRegs(int line, int unit, int start, int count, const RequestOutputs& outputs) {
-return SendFields(line, unit, kReadInputRegs, {start, count}, outputs);
+    return SendFields(line, unit, kReadInputRegs, {start, count}, outputs);
 }
 
 int ModbusMasterWriteSingleCoil(int line, int unit, int address, int value, const RequestOutputs& outputs) {
@@ -239,15 +247,17 @@ int ModbusMasterWriteMultipleCoils(int line, int unit, int start, int count, Byt
                                    const RequestOutputs& outputs) {
     const std::size_t size = PackedSize(static_cast<std::size_t>(count), kCoilWidth);
     if (count < 0 || size > bits.size()) return Fail(kEINVAL);
-    return SendBuilt(line, outputs,
-                     [&] { return BuildCoilsRequest(unit, kWriteMultipleCoils, {start, count}, bits.first(size)); });
+    return SendBuilt(line, outputs, [&] {
+        return BuildCoilsRequest(unit, kWriteMultipleCoils, {start, count}, bits.first(size));
+    });
 }
 
 int ModbusMasterWriteMultipleRegs(int line, int unit, int start, std::span<const std::uint16_t> values,
                                   const RequestOutputs& outputs) {
     const auto count = static_cast<int>(values.size());
-    return SendBuilt(line, outputs,
-                     [&] { return BuildRegistersRequest(unit, kWriteMultipleRegs, {start, count}, values); });
+    return SendBuilt(line, outputs, [&] {
+        return BuildRegistersRequest(unit, kWriteMultipleRegs, {start, count}, values);
+    });
 }
 
 int ModbusMasterMaskWriteReg(int line, int unit, int address, int andMask, int orMask, const RequestOutputs& outputs) {

@@ -19,7 +19,8 @@ MasterLine::MasterLine(ModbusLineType type, std::string_view name, const ModbusL
       transport_{type == ModbusLineType::Tcp ? MakeTcpTransport(log_, worker_.StopFd(), options)
                                              : MakeSerialTransport(type, log_, worker_.StopFd(), options)} {
     const ThreadLabel label{type == ModbusLineType::Tcp ? "modbusmaster.tcp" : "modbusmaster.com", kVersion};
-    worker_.Start(log_, label, [this] { RunPollLoop(worker_, *this); }, [this] { Close(); });
+    worker_.Start(
+        log_, label, [this] { RunPollLoop(worker_, *this); }, [this] { Close(); });
 }
 
 void MasterLine::SetOptions(const ModbusLineOptions& options) {
@@ -103,7 +104,8 @@ bool MasterLine::RunVisit(Visit& visit) {
         const ModbusRange& range = poll->range;
         log_.Debug("Reading registers, device %u, func 0x%02X, start %u, count %u", poll->address, poll->function,
                    range.start, range.count);
-        const Transaction transaction = Exchange(BuildRequest(poll->address, poll->function, {range.start, range.count}));
+        const Transaction transaction =
+            Exchange(BuildRequest(poll->address, poll->function, {range.start, range.count}));
         if (transaction.outcome == Outcome::Stopped) return false;
         visit.polled = true;
         if (!TakeAnswer(visit, *poll, CheckPollAnswer(*poll, transaction.answer, log_))) return true;

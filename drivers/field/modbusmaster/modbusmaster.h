@@ -86,22 +86,26 @@ VELMORA_API int ModbusMasterGetRangesData(int line, int device, int function, in
 VELMORA_API int ModbusMasterSetCoils(int line, int device, ModbusRanges ranges);
 VELMORA_API int ModbusMasterAddCoils(int line, int device, ModbusRanges ranges);
 VELMORA_API int ModbusMasterDeleteCoils(int line, int device, ModbusRanges ranges);
-VELMORA_API int ModbusMasterGetCoilsData(int line, int device, ModbusRanges ranges, std::span<std::byte> validity, std::span<std::byte> bits);
+VELMORA_API int ModbusMasterGetCoilsData(int line, int device, ModbusRanges ranges, std::span<std::byte> validity,
+                                         std::span<std::byte> bits);
 
 VELMORA_API int ModbusMasterSetDiscreteInputs(int line, int device, ModbusRanges ranges);
 VELMORA_API int ModbusMasterAddDiscreteInputs(int line, int device, ModbusRanges ranges);
 VELMORA_API int ModbusMasterDeleteDiscreteInputs(int line, int device, ModbusRanges ranges);
-VELMORA_API int ModbusMasterGetDiscreteInputsData(int line, int device, ModbusRanges ranges, std::span<std::byte> validity, std::span<std::byte> bits);
+VELMORA_API int ModbusMasterGetDiscreteInputsData(int line, int device, ModbusRanges ranges,
+                                                  std::span<std::byte> validity, std::span<std::byte> bits);
 
 VELMORA_API int ModbusMasterSetHoldingRegs(int line, int device, ModbusRanges ranges);
 VELMORA_API int ModbusMasterAddHoldingRegs(int line, int device, ModbusRanges ranges);
 VELMORA_API int ModbusMasterDeleteHoldingRegs(int line, int device, ModbusRanges ranges);
-VELMORA_API int ModbusMasterGetHoldingRegsData(int line, int device, ModbusRanges ranges, std::span<std::byte> validity, std::span<std::uint16_t> values);
+VELMORA_API int ModbusMasterGetHoldingRegsData(int line, int device, ModbusRanges ranges, std::span<std::byte> validity,
+                                               std::span<std::uint16_t> values);
 
 VELMORA_API int ModbusMasterSetInputRegs(int line, int device, ModbusRanges ranges);
 VELMORA_API int ModbusMasterAddInputRegs(int line, int device, ModbusRanges ranges);
 VELMORA_API int ModbusMasterDeleteInputRegs(int line, int device, ModbusRanges ranges);
-VELMORA_API int ModbusMasterGetInputRegsData(int line, int device, ModbusRanges ranges, std::span<std::byte> validity, std::span<std::uint16_t> values);
+VELMORA_API int ModbusMasterGetInputRegsData(int line, int device, ModbusRanges ranges, std::span<std::byte> validity,
+                                             std::span<std::uint16_t> values);
 
 // Queues a message of 1 to 254 bytes and returns the request's id; without an event, only once it is done. Returns 0
 // when the line is down, or with EBUSY when 256 requests are waiting. The status becomes 0 for an answer or a sent
@@ -123,15 +127,14 @@ VELMORA_API int ModbusMasterWriteSingleCoil(int line, int unit, int address, int
 VELMORA_API int ModbusMasterWriteSingleReg(int line, int unit, int address, int value, const RequestOutputs& outputs);
 VELMORA_API int ModbusMasterReadExceptionStatus(int line, int unit, const RequestOutputs& outputs);
 VELMORA_API int ModbusMasterDiagnostics(int line, int unit, int subfunction, int data, const RequestOutputs& outputs);
-VELMORA_API int ModbusMasterWriteMultipleCoils(int line, int unit, int start, int count,
-                                               ByteView bits, const RequestOutputs& outputs);
+VELMORA_API int ModbusMasterWriteMultipleCoils(int line, int unit, int start, int count, ByteView bits,
+                                               const RequestOutputs& outputs);
 VELMORA_API int ModbusMasterWriteMultipleRegs(int line, int unit, int start, std::span<const std::uint16_t> values,
                                               const RequestOutputs& outputs);
 VELMORA_API int ModbusMasterMaskWriteReg(int line, int unit, int address, int andMask, int orMask,
                                          const RequestOutputs& outputs);
 VELMORA_API int ModbusMasterReadWriteMultipleRegs(int line, int unit, int readStart, int readCount, int writeStart,
-                                                  std::span<const std::uint16_t> values,
-                                                  const RequestOutputs& outputs);
+                                                  std::span<const std::uint16_t> values, const RequestOutputs& outputs);
 
 // ModbusMasterSetLogLevel, ModbusMasterGetLogLevel, ModbusMasterSetLogProc and ModbusMasterSetLogContext.
 VELMORA_DECLARE_LOG_EXPORTS(ModbusMaster);

@@ -28,8 +28,7 @@ public:
     int SetRanges(int function, int width, ModbusRanges ranges);
     int AddRanges(int function, int width, ModbusRanges ranges);
     int DeleteRanges(int function, int width, ModbusRanges ranges);
-    int GetData(int function, int width, ModbusRanges ranges, std::span<std::byte> validity,
-                std::span<std::byte> data);
+    int GetData(int function, int width, ModbusRanges ranges, std::span<std::byte> validity, std::span<std::byte> data);
 
     // The next range that is due; moves the cursor past it and starts its new period.
     std::optional<Poll> NextPoll(Cursor& cursor, Time now);

@@ -56,8 +56,8 @@ private:
                 transaction.responseTime = TimeSince(start);
                 return;
             }
-            log_.Debug("Old response Transaction ID (received %u, required %u), response dropped",
-                       response.transaction, transactionId_);
+            log_.Debug("Old response Transaction ID (received %u, required %u), response dropped", response.transaction,
+                       transactionId_);
         } while (!deadline.Passed());
     }
 

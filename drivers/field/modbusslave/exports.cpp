@@ -30,10 +30,14 @@ int ModbusSlaveCreateLine(int /*owner*/, ModbusLineType type, std::string_view n
     name = CutLineName(name);
     const auto start = type == ModbusLineType::Tcp ? StartTcpSlave : StartSerialSlave;
     return lines.Create([&](const SlaveLine& line) { return line.Type() == type && line.Name() == name; },
-                        [&](int index) { return start({index, type, name, options, procedures}); });
+                        [&](int index) {
+                            return start({index, type, name, options, procedures});
+                        });
 }
 
-int ModbusSlaveDeleteLine(int line) { return lines.Delete(line); }
+int ModbusSlaveDeleteLine(int line) {
+    return lines.Delete(line);
+}
 
 int ModbusSlaveCheckLineOptions(std::string_view /*name*/, ModbusLineType type, ModbusSlaveLineOptions& options) {
     if (!IsKnown(type)) return Fail(kEINVAL);
@@ -66,7 +70,8 @@ std::string ModbusSlaveGetLineName(int line, int client) {
 }
 
 int ModbusSlaveCreateDevice(int line, int address) {
-    return lines.With(line, [&](SlaveLine& found) { return found.Units().CreateUnit(static_cast<std::uint8_t>(address)); });
+    return lines.With(line,
+                      [&](SlaveLine& found) { return found.Units().CreateUnit(static_cast<std::uint8_t>(address)); });
 }
 
 int ModbusSlaveDeleteDevice(int line, int address) {
@@ -78,7 +83,8 @@ int ModbusSlaveSetExceptionStatus(int line, int unit, int value) {
 }
 
 int ModbusSlaveSetDiagnosticRegister(int line, int unit, int value) {
-    return WithUnit(line, unit, [&](ServedUnit& found) { found.diagnosticRegister = static_cast<std::uint16_t>(value); });
+    return WithUnit(line, unit,
+                    [&](ServedUnit& found) { found.diagnosticRegister = static_cast<std::uint16_t>(value); });
 }
 
 int ModbusSlaveGetDiagnostic(int line, int unit, ModbusSlaveDiagnostic& diagnostic) {
@@ -116,67 +122,67 @@ int ModbusSlaveSetRangesData(int line, int unit, int function, int width, Modbus
 }
 
 int ModbusSlaveSetCoils(int line, int unit, ModbusRanges ranges, ModbusAccess mask) {
-return ModbusSlaveSetRanges(line, unit, kReadCoils, kCoilWidth, ranges, mask);
+    return ModbusSlaveSetRanges(line, unit, kReadCoils, kCoilWidth, ranges, mask);
 }
 
 int ModbusSlaveAddCoils(int line, int unit, ModbusRanges ranges, ModbusAccess mask) {
-return ModbusSlaveAddRanges(line, unit, kReadCoils, kCoilWidth, ranges, mask);
+    return ModbusSlaveAddRanges(line, unit, kReadCoils, kCoilWidth, ranges, mask);
 }
 
 int ModbusSlaveDeleteCoils(int line, int unit, ModbusRanges ranges, ModbusAccess mask) {
-return ModbusSlaveDeleteRanges(line, unit, kReadCoils, kCoilWidth, ranges, mask);
+    return ModbusSlaveDeleteRanges(line, unit, kReadCoils, kCoilWidth, ranges, mask);
 }
 
 int ModbusSlaveSetCoilsData(int line, int unit, ModbusRanges ranges, ByteView bits) {
-return ModbusSlaveSetRangesData(line, unit, kReadCoils, kCoilWidth, ranges, bits);
+    return ModbusSlaveSetRangesData(line, unit, kReadCoils, kCoilWidth, ranges, bits);
 }
 
 int ModbusSlaveSetDiscreteInputs(int line, int unit, ModbusRanges ranges) {
-return ModbusSlaveSetRanges(line, unit, kReadDiscreteInputs, kCoilWidth, ranges, ModbusAccess::Served);
+    return ModbusSlaveSetRanges(line, unit, kReadDiscreteInputs, kCoilWidth, ranges, ModbusAccess::Served);
 }
 
 int ModbusSlaveAddDiscreteInputs(int line, int unit, ModbusRanges ranges) {
-return ModbusSlaveAddRanges(line, unit, kReadDiscreteInputs, kCoilWidth, ranges, ModbusAccess::Served);
+    return ModbusSlaveAddRanges(line, unit, kReadDiscreteInputs, kCoilWidth, ranges, ModbusAccess::Served);
 }
 
 int ModbusSlaveDeleteDiscreteInputs(int line, int unit, ModbusRanges ranges) {
-return ModbusSlaveDeleteRanges(line, unit, kReadDiscreteInputs, kCoilWidth, ranges, ModbusAccess::Served);
+    return ModbusSlaveDeleteRanges(line, unit, kReadDiscreteInputs, kCoilWidth, ranges, ModbusAccess::Served);
 }
 
 int ModbusSlaveSetDiscreteInputsData(int line, int unit, ModbusRanges ranges, ByteView bits) {
-return ModbusSlaveSetRangesData(line, unit, kReadDiscreteInputs, kCoilWidth, ranges, bits);
+    return ModbusSlaveSetRangesData(line, unit, kReadDiscreteInputs, kCoilWidth, ranges, bits);
 }
 
 int ModbusSlaveSetHoldingRegs(int line, int unit, ModbusRanges ranges, ModbusAccess mask) {
-return ModbusSlaveSetRanges(line, unit, kReadHoldingRegs, kRegisterWidth, ranges, mask);
+    return ModbusSlaveSetRanges(line, unit, kReadHoldingRegs, kRegisterWidth, ranges, mask);
 }
 
 int ModbusSlaveAddHoldingRegs(int line, int unit, ModbusRanges ranges, ModbusAccess mask) {
-return ModbusSlaveAddRanges(line, unit, kReadHoldingRegs, kRegisterWidth, ranges, mask);
+    return ModbusSlaveAddRanges(line, unit, kReadHoldingRegs, kRegisterWidth, ranges, mask);
 }
 
 int ModbusSlaveDeleteHoldingRegs(int line, int unit, ModbusRanges ranges, ModbusAccess mask) {
-return ModbusSlaveDeleteRanges(line, unit, kReadHoldingRegs, kRegisterWidth, ranges, mask);
+    return ModbusSlaveDeleteRanges(line, unit, kReadHoldingRegs, kRegisterWidth, ranges, mask);
 }
 
 int ModbusSlaveSetHoldingRegsData(int line, int unit, ModbusRanges ranges, std::span<const std::uint16_t> values) {
-return ModbusSlaveSetRangesData(line, unit, kReadHoldingRegs, kRegisterWidth, ranges, std::as_bytes(values));
+    return ModbusSlaveSetRangesData(line, unit, kReadHoldingRegs, kRegisterWidth, ranges, std::as_bytes(values));
 }
 
 int ModbusSlaveSetInputRegs(int line, int unit, ModbusRanges ranges) {
-return ModbusSlaveSetRanges(line, unit, kReadInputRegs, kRegisterWidth, ranges, ModbusAccess::Served);
+    return ModbusSlaveSetRanges(line, unit, kReadInputRegs, kRegisterWidth, ranges, ModbusAccess::Served);
 }
 
 int ModbusSlaveAddInputRegs(int line, int unit, ModbusRanges ranges) {
-return ModbusSlaveAddRanges(line, unit, kReadInputRegs, kRegisterWidth, ranges, ModbusAccess::Served);
+    return ModbusSlaveAddRanges(line, unit, kReadInputRegs, kRegisterWidth, ranges, ModbusAccess::Served);
 }
 
 int ModbusSlaveDeleteInputRegs(int line, int unit, ModbusRanges ranges) {
-return ModbusSlaveDeleteRanges(line, unit, kReadInputRegs, kRegisterWidth, ranges, ModbusAccess::Served);
+    return ModbusSlaveDeleteRanges(line, unit, kReadInputRegs, kRegisterWidth, ranges, ModbusAccess::Served);
 }
 
 int ModbusSlaveSetInputRegsData(int line, int unit, ModbusRanges ranges, std::span<const std::uint16_t> values) {
-return ModbusSlaveSetRangesData(line, unit, kReadInputRegs, kRegisterWidth, ranges, std::as_bytes(values));
+    return ModbusSlaveSetRangesData(line, unit, kReadInputRegs, kRegisterWidth, ranges, std::as_bytes(values));
 }
 
 VELMORA_DEFINE_LOG_EXPORTS(ModbusSlave)

@@ -34,14 +34,13 @@ enum class ModbusAccess : std::uint8_t { Served = 1, Writable = 2, Both = 3 };
 
 // Sees every request first, on the line's or a client's thread and with no lock held. Returns the length of the
 // reply it wrote (0 for none), or a negative number to let the driver answer.
-using ModbusSlaveDriverProc = int (*)(int line, int client, ByteView request,
-                                      std::span<std::byte> reply, void* user);
+using ModbusSlaveDriverProc = int (*)(int line, int client, ByteView request, std::span<std::byte> reply, void* user);
 
 // Decides a write; the image does not change by itself. A negative result is answered with exception 4. `data` holds
 // registers in host order, the packed coils of function 15, or 255 or 0 as one register for function 5.
 // Runs under the line's lock, which lets it call the functions below but not delete the line.
-using ModbusSlaveWriteProc = int (*)(int line, int client, int unit, int function, int start, int count,
-                                     ByteView data, void* user);
+using ModbusSlaveWriteProc = int (*)(int line, int client, int unit, int function, int start, int count, ByteView data,
+                                     void* user);
 
 // Lines. Creating one that exists returns its index and sets EEXIST; with all 256 taken the code is ENOMEM.
 VELMORA_API int ModbusSlaveCreateLine(int owner, ModbusLineType type, std::string_view name,
@@ -91,8 +90,7 @@ VELMORA_API int ModbusSlaveSetCoilsData(int line, int unit, ModbusRanges ranges,
 VELMORA_API int ModbusSlaveSetDiscreteInputs(int line, int unit, ModbusRanges ranges);
 VELMORA_API int ModbusSlaveAddDiscreteInputs(int line, int unit, ModbusRanges ranges);
 VELMORA_API int ModbusSlaveDeleteDiscreteInputs(int line, int unit, ModbusRanges ranges);
-VELMORA_API int ModbusSlaveSetDiscreteInputsData(int line, int unit, ModbusRanges ranges,
-                                                 ByteView bits);
+VELMORA_API int ModbusSlaveSetDiscreteInputsData(int line, int unit, ModbusRanges ranges, ByteView bits);
 
 VELMORA_API int ModbusSlaveSetHoldingRegs(int line, int unit, ModbusRanges ranges, ModbusAccess mask);
 VELMORA_API int ModbusSlaveAddHoldingRegs(int line, int unit, ModbusRanges ranges, ModbusAccess mask);

@@ -25,7 +25,9 @@ enum class Subfunction : std::uint16_t {
     BusNoReplies = 15,
 };
 
-bool IsCountWithin(const ModbusRange& range, int most) { return range.count >= 1 && range.count <= most; }
+bool IsCountWithin(const ModbusRange& range, int most) {
+    return range.count >= 1 && range.count <= most;
+}
 
 bool IsWritable(const ItemTable& table, const ModbusRange& range) {
     return table.Holds(range) && table.AllHave(range, kWritable);
@@ -33,8 +35,8 @@ bool IsWritable(const ItemTable& table, const ModbusRange& range) {
 
 class RequestHandler {
 public:
-    RequestHandler(Station& station, const ServedUnit& unit, const Requester& from,
-                   ByteView request, ReplyBuffer& reply)
+    RequestHandler(Station& station, const ServedUnit& unit, const Requester& from, ByteView request,
+                   ReplyBuffer& reply)
         : station_{station},
           unit_{unit},
           client_{from.client},
@@ -221,8 +223,7 @@ private:
 
     [[nodiscard]] bool HasLength(std::size_t required) const {
         if (request_.size() == required) return true;
-        log_.Rejected("Invalid request length (received %d, required %d), request ignored", request_.size(),
-                      required);
+        log_.Rejected("Invalid request length (received %d, required %d), request ignored", request_.size(), required);
         return false;
     }
 
@@ -295,8 +296,8 @@ private:
 
 }  // namespace
 
-std::size_t HandleRequest(Station& station, const ServedUnit& unit, const Requester& from,
-                          ByteView request, ReplyBuffer& reply) {
+std::size_t HandleRequest(Station& station, const ServedUnit& unit, const Requester& from, ByteView request,
+                          ReplyBuffer& reply) {
     return RequestHandler{station, unit, from, request, reply}.Run();
 }
 

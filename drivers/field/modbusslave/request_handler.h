@@ -6,8 +6,8 @@
 
 namespace velmora::modbus {
 
-std::size_t HandleRequest(Station& station, const ServedUnit& unit, const Requester& from,
-                          ByteView request, ReplyBuffer& reply);
+std::size_t HandleRequest(Station& station, const ServedUnit& unit, const Requester& from, ByteView request,
+                          ReplyBuffer& reply);
 
 std::size_t RefuseRequest(const LineLog& log, Head head, Exception code, ReplyBuffer& reply);
 

@@ -60,6 +60,8 @@ private:
 
 }  // namespace
 
-std::shared_ptr<SlaveLine> StartSerialSlave(const SlaveLineSetup& setup) { return std::make_shared<SerialSlave>(setup); }
+std::shared_ptr<SlaveLine> StartSerialSlave(const SlaveLineSetup& setup) {
+    return std::make_shared<SerialSlave>(setup);
+}
 
 }  // namespace velmora::modbus

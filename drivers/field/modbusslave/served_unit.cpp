@@ -9,7 +9,9 @@ namespace {
 
 constexpr auto kOwners = static_cast<ItemTable::Flags>(ModbusAccess::Both);
 
-ItemTable::Flags FlagsOf(ModbusAccess mask) { return static_cast<ItemTable::Flags>(mask) & kOwners; }
+ItemTable::Flags FlagsOf(ModbusAccess mask) {
+    return static_cast<ItemTable::Flags>(mask) & kOwners;
+}
 
 bool CanServe(int function, int width, ModbusRanges ranges) {
     return IsTableKind(function, width) && std::ranges::all_of(ranges, FitsAddressSpace);

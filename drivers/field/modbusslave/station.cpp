@@ -22,8 +22,7 @@ int Station::DeleteUnit(int address) {
     return 0;
 }
 
-std::optional<ByteView> Station::Answer(const Requester& from, ByteView request,
-                                                          ReplyBuffer& buffer) {
+std::optional<ByteView> Station::Answer(const Requester& from, ByteView request, ReplyBuffer& buffer) {
     if (request.size() < kHeadSize) return ByteView{};
 
     const int userLength = AskRequestProcedure(from, request, buffer);
@@ -36,8 +35,7 @@ std::optional<ByteView> Station::Answer(const Requester& from, ByteView request,
     return std::span{buffer}.first(length);
 }
 
-int Station::AskRequestProcedure(const Requester& from, ByteView request,
-                                 ReplyBuffer& buffer) const {
+int Station::AskRequestProcedure(const Requester& from, ByteView request, ReplyBuffer& buffer) const {
     const auto procedure = procedures_.request.Get();
     if (!procedure) return -1;
 
@@ -70,8 +68,7 @@ std::size_t Station::AnswerFromUnit(const Requester& from, ByteView request, Rep
     return length;
 }
 
-std::size_t Station::AnswerUnknownUnit(const LineLog& log, ByteView request,
-                                       ReplyBuffer& buffer) const {
+std::size_t Station::AnswerUnknownUnit(const LineLog& log, ByteView request, ReplyBuffer& buffer) const {
     const Head head = HeadOf(request);
     log.Rejected("Unknown Device Address, device %u, func 0x%02X, length %d bytes%s", head.unit, head.function,
                  request.size(), serial_ ? ", request ignored" : "");

@@ -43,12 +43,10 @@ public:
     }
 
     // The reply within `buffer`, empty when none is due. Nothing when the request procedure overran the buffer.
-    std::optional<ByteView> Answer(const Requester& from, ByteView request,
-                                                     ReplyBuffer& buffer);
+    std::optional<ByteView> Answer(const Requester& from, ByteView request, ReplyBuffer& buffer);
 
     // Asks the write procedure, and tells whether it accepted.
-    [[nodiscard]] bool OfferWrite(int client, Head head, const ModbusRange& range,
-                                  ByteView data) const;
+    [[nodiscard]] bool OfferWrite(int client, Head head, const ModbusRange& range, ByteView data) const;
 
     void CountBadFrame();
     // Counts a request once its reply, if it had one, is sent.

@@ -16,7 +16,8 @@ Received Receive(ServedClient& client, std::size_t count, int timeout) {
 
 bool CheckHeader(const MbapHeader& header, const LineLog& log) {
     if (!header.IsModbus()) {
-        LogPrintf(kLogError, "%sd: Invalid request Protocol ID (received %u, required 0)\n", log.Name(), header.protocol);
+        LogPrintf(kLogError, "%sd: Invalid request Protocol ID (received %u, required 0)\n", log.Name(),
+                  header.protocol);
         return false;
     }
     if (!header.HasValidLength()) log.Print(kLogError, "Invalid request length (%u bytes)", header.length);
@@ -28,10 +29,9 @@ public:
     explicit TcpSlave(const SlaveLineSetup& setup)
         : SlaveLine{setup},
           options_{setup.options},
-          server_{setup.name,
-                  {"modbusslave.tcp", kSlaveVersion},
-                  setup.options.port,
-                  [this](ServedClient& client) { return Converse(client); }} {}
+          server_{setup.name, {"modbusslave.tcp", kSlaveVersion}, setup.options.port, [this](ServedClient& client) {
+                      return Converse(client);
+                  }} {}
 
     void Stop() override { server_.Stop(); }
     int State() const override { return server_.LineState(); }
@@ -77,6 +77,8 @@ private:
 
 }  // namespace
 
-std::shared_ptr<SlaveLine> StartTcpSlave(const SlaveLineSetup& setup) { return std::make_shared<TcpSlave>(setup); }
+std::shared_ptr<SlaveLine> StartTcpSlave(const SlaveLineSetup& setup) {
+    return std::make_shared<TcpSlave>(setup);
+}
 
 }  // namespace velmora::modbus

@@ -18,7 +18,8 @@ void CheckPoll(ByteView answer) {
 
     std::byte validity{};
     std::array<std::uint16_t, kRange.count> values{};
-    device.GetData(kReadHoldingRegs, kRegisterWidth, {&kRange, 1}, {&validity, 1}, std::as_writable_bytes(std::span{values}));
+    device.GetData(kReadHoldingRegs, kRegisterWidth, {&kRange, 1}, {&validity, 1},
+                   std::as_writable_bytes(std::span{values}));
     if (validity == std::byte{0}) return;
 
     const Bytes expected = BuildRegistersRequest(poll.address, poll.function, {}, values);

@@ -21,7 +21,8 @@ int CheckWrite(int, int, int, int function, int start, int count, ByteView data,
 }
 
 void AddTables(ServedUnit& unit) {
-    constexpr std::pair<int, int> kTables[] = {{kReadCoils, 1}, {kReadHoldingRegs, 16}, {kReadInputRegs, 16}, {0x41, 24}};
+    constexpr std::pair<int, int> kTables[] = {
+        {kReadCoils, 1}, {kReadHoldingRegs, 16}, {kReadInputRegs, 16}, {0x41, 24}};
     for (const auto& [function, width] : kTables) {
         unit.AddRanges(function, width, {&kServed, 1}, ModbusAccess::Served);
         unit.AddRanges(function, width, {&kWritable, 1}, ModbusAccess::Writable);

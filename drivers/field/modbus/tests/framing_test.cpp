@@ -13,7 +13,8 @@ std::string Decode(ModbusLineType type, ByteView received) {
 
 TEST(Framing, RtuCarriesItsCrcLowByteFirst) {
     Bytes frame;
-    EXPECT_EQ(HexText(EncodeSerialFrame(ModbusLineType::Rtu, Hex("01 03 00 00 00 0A"), frame)), "01 03 00 00 00 0A C5 CD");
+    EXPECT_EQ(HexText(EncodeSerialFrame(ModbusLineType::Rtu, Hex("01 03 00 00 00 0A"), frame)),
+              "01 03 00 00 00 0A C5 CD");
     EXPECT_EQ(Decode(ModbusLineType::Rtu, frame), "01 03 00 00 00 0A");
     EXPECT_EQ(Decode(ModbusLineType::Rtu, Hex("01 03 00 00 00 0A CD C5")), "CRC (read 8 bytes)");
     EXPECT_EQ(Decode(ModbusLineType::Rtu, Hex("01 7E 80")), "CRC (read 3 bytes)");

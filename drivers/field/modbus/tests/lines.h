@@ -15,8 +15,14 @@ inline constexpr int kPatienceMs = 30000;
 inline constexpr int kTestPort = 1502;
 
 inline ModbusLineOptions PatientOptions(int port = kTestPort) {
-    return {.serial = {.baudRate = 38400, .dataBits = 8, .parity = 'N', .stopBits = 1, .firstByteTimeout = kPatienceMs,
-                       .lastByteTimeout = 10, .retryCount = 1, .scanDelay = 10},
+    return {.serial = {.baudRate = 38400,
+                       .dataBits = 8,
+                       .parity = 'N',
+                       .stopBits = 1,
+                       .firstByteTimeout = kPatienceMs,
+                       .lastByteTimeout = 10,
+                       .retryCount = 1,
+                       .scanDelay = 10},
             .port = port,
             .connectTimeout = kPatienceMs,
             .writeTimeout = kPatienceMs,
@@ -84,7 +90,8 @@ struct TestSlave {
         if (function == modbus::kWriteSingleCoil || function == modbus::kWriteMultipleCoils) {
             return ModbusSlaveSetCoilsData(line, unit, {&range, 1}, data);
         }
-        return ModbusSlaveSetRangesData(line, unit, modbus::kReadHoldingRegs, modbus::kRegisterWidth, {&range, 1}, data);
+        return ModbusSlaveSetRangesData(line, unit, modbus::kReadHoldingRegs, modbus::kRegisterWidth, {&range, 1},
+                                        data);
     }
 
     ModbusSlaveLineOptions options{PatientOptions().serial, kTestPort, kPatienceMs, -1};

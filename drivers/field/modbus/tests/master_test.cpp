@@ -35,7 +35,8 @@ struct TcpMaster : testing::Test {
     }
 
     std::future<std::string> Query(std::string_view request) const {
-        return std::async(std::launch::async, [this, request] { return master.Call(ModbusMasterSendQuery, Hex(request)); });
+        return std::async(std::launch::async,
+                          [this, request] { return master.Call(ModbusMasterSendQuery, Hex(request)); });
     }
 
     LogCapture log{kLogDump};
@@ -52,12 +53,14 @@ TEST_F(TcpMaster, ExceptionSpoilsOnlyItsOwnRange) {
 
     ModbusMasterDiagnostic counters;
     ModbusMasterGetDiagnostic(master.line, 1, counters);
-    EXPECT_EQ(std::tuple(counters.requests, counters.responses, counters.exceptions, counters.cycles), std::tuple(3, 3, 1, 2));
+    EXPECT_EQ(std::tuple(counters.requests, counters.responses, counters.exceptions, counters.cycles),
+              std::tuple(3, 3, 1, 2));
 }
 
 TEST_F(TcpMaster, AnswerThatDoesNotFitTakesTheDeviceOfflineUntilEveryRangeIsReadAgain) {
     GoOnline();
-    for (const char* wrong : {"02 03 04 0009 0009", "01 04 04 0009 0009", "01 03 02 0009", "01 03 04 0009", "01 03", "01", "01 83", "01 83 0B"}) {
+    for (const char* wrong : {"02 03 04 0009 0009", "01 04 04 0009 0009", "01 03 02 0009", "01 03 04 0009", "01 03",
+                              "01", "01 83", "01 83 0B"}) {
         ASSERT_EQ(device.Ask(wrong), kPollFirst) << wrong;
         EXPECT_EQ(ModbusMasterGetDeviceState(master.line, 1), 0) << wrong;
         EXPECT_EQ(master.Holdings(1, kBoth), "");
@@ -126,7 +129,8 @@ TEST_F(TcpMaster, NewOptionsKeepTheConnectionAndSilenceIsRetried) {
     for (int attempt = 0; attempt < 3; ++attempt) EXPECT_EQ(device.Receive(), "09 01 00 00 00 01");
 
     ModbusMasterDiagnostic counters;
-    EXPECT_TRUE(WaitUntil([&] { return ModbusMasterGetDiagnostic(master.line, kLine, counters) == 0 && counters.cycles > 0; }));
+    EXPECT_TRUE(
+        WaitUntil([&] { return ModbusMasterGetDiagnostic(master.line, kLine, counters) == 0 && counters.cycles > 0; }));
     EXPECT_GE(counters.timeouts, 3);
     EXPECT_EQ(counters.timeouts % 3, 0);
 }

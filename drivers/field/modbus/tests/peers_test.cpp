@@ -1,6 +1,6 @@
 #include "drivers/field/modbus/tests/lines.h"
-#include "tests/support/log_capture.h"
 #include "tests/support/child_process.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/scripted_pty.h"
 
 namespace velmora {
@@ -21,7 +21,8 @@ struct Peers : testing::TestWithParam<std::string> {
 
     // Debian's modules belong to Debian's interpreter, whichever comes first on PATH.
     Words Python(const std::string& role) const {
-        return {"/usr/bin/python3", MODBUS_PEER_SCRIPT, role, GetParam(), IsTcp() ? std::to_string(kTestPort) : cable.PathB()};
+        return {"/usr/bin/python3", MODBUS_PEER_SCRIPT, role, GetParam(),
+                IsTcp() ? std::to_string(kTestPort) : cable.PathB()};
     }
 
     LogCapture log{kLogDump};
@@ -76,12 +77,14 @@ TEST_P(Peers, MasterUsesEveryFunctionOfPymodbus) {
     EXPECT_EQ(HexText(validity), "1F");
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, Peers, testing::Values("tcp", "rtu", "ascii"), [](const auto& test) { return test.param; });
+INSTANTIATE_TEST_SUITE_P(Lines, Peers, testing::Values("tcp", "rtu", "ascii"),
+                         [](const auto& test) { return test.param; });
 
 struct Mbpoll : Peers {
     std::string Run(const Words& options, const Words& values = {}) const {
         Words words{"mbpoll", "-1", "-0", "-o", "10", "-m", GetParam()};
-        const Words line = IsTcp() ? Words{"-p", std::to_string(kTestPort), "127.0.0.1"} : Words{"-P", "none", cable.PathB()};
+        const Words line =
+            IsTcp() ? Words{"-p", std::to_string(kTestPort), "127.0.0.1"} : Words{"-P", "none", cable.PathB()};
         for (const Words& part : {options, line, values}) words.insert(words.end(), part.begin(), part.end());
         const ProgramResult result = RunProgram(words);
         return result.output + result.errors;

@@ -17,22 +17,22 @@ struct TcpSlave : testing::Test {
 
 TEST_F(TcpSlave, RefusesWithTheRightException) {
     const std::pair<std::string_view, std::string_view> cases[] = {
-        {"07 03 0000 0001", "07 83 0A"},                     // no such unit
-        {"01 41 0000 0001", "01 C1 01"},                     // no such function
-        {"01 08 0001 0000", "01 88 01"},                     // no such sub-function
-        {"01 03 0000 0000", "01 83 03"},                     // too few
-        {"01 03 0000 007E", "01 83 03"},                     // too many
+        {"07 03 0000 0001", "07 83 0A"},  // no such unit
+        {"01 41 0000 0001", "01 C1 01"},  // no such function
+        {"01 08 0001 0000", "01 88 01"},  // no such sub-function
+        {"01 03 0000 0000", "01 83 03"},  // too few
+        {"01 03 0000 007E", "01 83 03"},  // too many
         {"01 01 0000 07D1", "01 81 03"},
-        {"01 03 00C7 0002", "01 83 02"},                     // past the end
+        {"01 03 00C7 0002", "01 83 02"},  // past the end
         {"01 04 FFFF 0002", "01 84 02"},
-        {"01 05 0000 1234", "01 85 03"},                     // neither ON nor OFF
-        {"01 05 0064 FF00", "01 85 02"},                     // read-only
+        {"01 05 0000 1234", "01 85 03"},  // neither ON nor OFF
+        {"01 05 0064 FF00", "01 85 02"},  // read-only
         {"01 06 0064 0001", "01 86 02"},
         {"01 16 0064 0000 0000", "01 96 02"},
-        {"01 0F 0063 0002 01 03", "01 8F 02"},               // partly read-only
+        {"01 0F 0063 0002 01 03", "01 8F 02"},  // partly read-only
         {"01 10 0063 0002 04 0001 0002", "01 90 02"},
-        {"01 17 00C7 0002 0000 0001 02 0001", "01 97 02"},   // the read half is past the end
-        {"01 0F 0000 0009 01 FF", "01 8F 03"},               // the byte count does not suit the count
+        {"01 17 00C7 0002 0000 0001 02 0001", "01 97 02"},  // the read half is past the end
+        {"01 0F 0000 0009 01 FF", "01 8F 03"},              // the byte count does not suit the count
         {"01 10 0000 0002 02 0001", "01 90 03"},
         {"01 17 0000 0001 0000 0002 02 0001", "01 97 03"},
     };
@@ -45,7 +45,8 @@ TEST_F(TcpSlave, RefusesWithTheRightException) {
 }
 
 TEST_F(TcpSlave, AcceptedWriteLeavesTheImageToTheTask) {
-    ModbusSlaveSetWriteProc([](int, int, int, int, int, int, ByteView data, void*) { return HexText(data) == "FF 00" ? 0 : -1; }, nullptr);
+    ModbusSlaveSetWriteProc(
+        [](int, int, int, int, int, int, ByteView data, void*) { return HexText(data) == "FF 00" ? 0 : -1; }, nullptr);
     EXPECT_EQ(master.Ask("01 05 0000 FF00"), "01 05 00 00 FF 00");
     EXPECT_EQ(master.Ask("01 01 0000 0001"), "01 01 01 00");
 }
@@ -88,7 +89,8 @@ TEST_F(TcpSlave, CountsMessagesForTheDiagnosticsFunction) {
 }
 
 TEST_F(TcpSlave, CutsFramesFromTheStreamAndIgnoresWrongLengths) {
-    for (const char* ignored : {"01", "01 03 00", "01 06 0000 0001 00", "01 10 0000", "01 10 0000 0001 02 00", "01 17 00", "01 08"}) {
+    for (const char* ignored :
+         {"01", "01 03 00", "01 06 0000 0001 00", "01 10 0000", "01 10 0000 0001 02 00", "01 17 00", "01 08"}) {
         master.Send(ignored);
     }
     master.SendRaw(Hex("0001 0000 0002 01 07  0002 0000 0006 01 04 00"));
