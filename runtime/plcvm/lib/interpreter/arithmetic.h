@@ -184,6 +184,12 @@ inline VmComparison CompareDateTimes(DateTime a, DateTime b) {
     return Compare(DtCompareDateTime(a, b), 0);
 }
 
+// For the conversions that cannot fail.
+template <class From, class To>
+To Convert(From source) {
+    return static_cast<To>(source);
+}
+
 // The range is tested before rounding. Only an LREAL's NaN counts as out of range.
 template <class To, class From>
 Checked<To> RangeChecked(To result, From source) {

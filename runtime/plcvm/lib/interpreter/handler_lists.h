@@ -2,7 +2,7 @@
 // interpreter needs a label for every row; the decoder and constant folding expand the same rows.
 #pragma once
 
-// The implementation is a function of arithmetic.h or conversions.h, from SRC1 or SRC1 and SRC2 to DST.
+// The implementation is a function of arithmetic.h, from SRC1 or SRC1 and SRC2 to DST.
 #define VELMORA_VALUE_OPCODES(X)                            \
     X(AddInt, Add<Int>)                                     \
     X(AddDint, Add<Dint>)                                   \
@@ -97,34 +97,34 @@
     X(XorBool, Xor<Bool>)                                   \
     X(XorInt, Xor<Int>)                                     \
     X(XorDint, Xor<Dint>)                                   \
-    X(BoolToInt, VmBoolToInt16)                             \
-    X(BoolToDint, VmBoolToInt32)                            \
-    X(BoolToReal, VmBoolToFloat32)                          \
-    X(BoolToLreal, VmBoolToFloat64)                         \
-    X(IntToBool, VmInt16ToBool)                             \
-    X(IntToDint, VmInt16ToInt32)                            \
-    X(IntToReal, VmInt16ToFloat32)                          \
-    X(IntToLreal, VmInt16ToFloat64)                         \
-    X(DintToBool, VmInt32ToBool)                            \
+    X(BoolToInt, Convert<Bool, Int>)                        \
+    X(BoolToDint, Convert<Bool, Dint>)                      \
+    X(BoolToReal, Convert<Bool, Real>)                      \
+    X(BoolToLreal, Convert<Bool, Lreal>)                    \
+    X(IntToBool, Convert<Int, Bool>)                        \
+    X(IntToDint, Convert<Int, Dint>)                        \
+    X(IntToReal, Convert<Int, Real>)                        \
+    X(IntToLreal, Convert<Int, Lreal>)                      \
+    X(DintToBool, Convert<Dint, Bool>)                      \
     X(DintToInt, Narrow<Dint, VmInt32ToInt16>)              \
-    X(DintToReal, VmInt32ToFloat32)                         \
-    X(DintToLreal, VmInt32ToFloat64)                        \
-    X(RealToBool, VmFloat32ToBool)                          \
+    X(DintToReal, Convert<Dint, Real>)                      \
+    X(DintToLreal, Convert<Dint, Lreal>)                    \
+    X(RealToBool, Convert<Real, Bool>)                      \
     X(RealToInt, Narrow<Real, VmFloat32ToInt16>)            \
     X(RealTruncInt, Narrow<Real, VmFloat32ToInt16Trunc>)    \
     X(RealToDint, Narrow<Real, VmFloat32ToInt32>)           \
     X(RealTruncDint, Narrow<Real, VmFloat32ToInt32Trunc>)   \
-    X(RealToLreal, VmFloat32ToFloat64)                      \
-    X(LrealToBool, VmFloat64ToBool)                         \
+    X(RealToLreal, Convert<Real, Lreal>)                    \
+    X(LrealToBool, Convert<Lreal, Bool>)                    \
     X(LrealToInt, Narrow<Lreal, VmFloat64ToInt16>)          \
     X(LrealTruncInt, Narrow<Lreal, VmFloat64ToInt16Trunc>)  \
     X(LrealToDint, Narrow<Lreal, VmFloat64ToInt32>)         \
     X(LrealTruncDint, Narrow<Lreal, VmFloat64ToInt32Trunc>) \
     X(LrealToReal, Narrow<Lreal, VmFloat64ToFloat32>)       \
-    X(LrealToTime, VmFloat64ToTime)                         \
-    X(LrealToDt, VmFloat64ToDateTime)                       \
-    X(TimeToLreal, VmTimeToFloat64)                         \
-    X(DtToLreal, VmDateTimeToFloat64)
+    X(LrealToTime, Convert<Lreal, Time>)                    \
+    X(LrealToDt, Convert<Lreal, DateTime>)                  \
+    X(TimeToLreal, Convert<Time, Lreal>)                    \
+    X(DtToLreal, Convert<DateTime, Lreal>)
 
 // The implementation is a function of arithmetic.h from SRC1 and SRC2 to the compare register.
 #define VELMORA_COMPARE_OPCODES(X) \

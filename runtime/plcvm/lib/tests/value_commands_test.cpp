@@ -265,7 +265,10 @@ TEST(Comparisons, DriveEveryTestAndJump) {
     }
 }
 
-TEST(Conversions, ThatNoCommandUsesKeepTheValue) {
+TEST(Conversions, ForHostsFollowTheCommands) {
+    EXPECT_TRUE(VmInt32ToBool(65536));
+    EXPECT_EQ(VmInt16ToInt32(-2), -2);
+    EXPECT_EQ(VmInt32ToFloat32(16777217), 16777216.0F);
     EXPECT_EQ(VmBoolToTime(true), 1.0);
     EXPECT_EQ(VmInt16ToTime(-5), -5.0);
     EXPECT_EQ(VmInt32ToTime(70000), 70000.0);
