@@ -7,12 +7,12 @@
 namespace velmora {
 namespace {
 
-TComponentList WantedOrder(const TComponentList& present, std::span<const TChildPlacement> read) {
+TComponentList WantedOrder(const TComponentList& present, const std::vector<TChildPlacement>& read) {
     std::unordered_set<TComponent*> notInText{present.begin(), present.end()};
     std::unordered_set<TComponent*> positioned;
     std::multimap<int, TComponent*> byPosition;
     TComponentList inTextOrder;
-    for (const auto& [child, position] : read) {
+    for (const auto& [child, inherited, position] : read) {
         if (notInText.erase(child) == 0) continue;
         if (position) {
             positioned.insert(child);
@@ -39,19 +39,22 @@ TComponentList WantedOrder(const TComponentList& present, std::span<const TChild
 
 }  // namespace
 
-void ApplyChildOrder(TComponent& parent, const TComponent& root, std::span<const TChildPlacement> read) {
-    if (std::ranges::none_of(read, [](const TChildPlacement& placement) { return placement.position.has_value(); })) {
-        return;
-    }
-    TComponentList present = parent.Children(&root);
+bool TChildOrder::IsNeeded() const {
+    const auto positioned = [](const TChildPlacement& placement) { return placement.position.has_value(); };
+    return std::ranges::any_of(read, positioned) || !std::ranges::is_partitioned(read, &TChildPlacement::inherited);
+}
+
+void TChildOrder::Apply(const TComponent& root) const {
+    if (!parent) return;
+    TComponentList present = parent->Children(&root);
     const TComponentList wanted = WantedOrder(present, read);
     const std::vector<Ref<TComponent>> alive{wanted.begin(), wanted.end()};
-    for (std::size_t index = 0; index < wanted.size(); ++index) {
+    for (std::size_t index = 0; index < wanted.size() && parent; ++index) {
         const auto slot = present.begin() + static_cast<std::ptrdiff_t>(index);
         const auto found = std::find(slot, present.end(), wanted[index]);
         if (found == slot || found == present.end() || !alive[index]) continue;
         std::rotate(slot, found, found + 1);
-        parent.SetChildOrder(*wanted[index], static_cast<int>(index));
+        parent->SetChildOrder(*wanted[index], static_cast<int>(index));
     }
 }
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <optional>
-#include <span>
+#include <vector>
 
 #include "platform/components/component.h"
 
@@ -10,11 +10,20 @@ namespace velmora {
 
 struct TChildPlacement {
     Ref<TComponent> child;
+    bool inherited = false;
     std::optional<int> position;
 };
 
-// `read` lists the children that the text names, in its order. Those with a position end at that index, and the
-// others fill the gaps. Moving each as it is read would not do: a later move shifts the ones that have no position.
-void ApplyChildOrder(TComponent& parent, const TComponent& root, std::span<const TChildPlacement> read);
+// The children that a text names inside one parent, in the text's order.
+struct TChildOrder {
+    Ref<TComponent> parent;
+    std::vector<TChildPlacement> read;
+
+    // False when reading alone gives the order: the inherited as they were, then the new ones.
+    bool IsNeeded() const;
+    // Children with a position end at that index, and the others fill the gaps. This must wait for the end of the
+    // text: every later move, also one to another parent, shifts the children that have no position.
+    void Apply(const TComponent& root) const;
+};
 
 }  // namespace velmora

@@ -3,7 +3,6 @@
 #include "platform/base/format.h"
 #include "platform/base/scope_exit.h"
 #include "platform/base/string_list.h"
-#include "platform/components/child_order.h"
 #include "platform/components/collection.h"
 #include "platform/components/filer.h"
 #include "platform/components/update_bracket.h"
@@ -130,12 +129,14 @@ void TReader::Read(TComponent& root, const std::function<void()>& work) {
         for (const Ref<TComponent>& component : std::exchange(loading_, {})) {
             if (component) component->loading_ = false;
         }
+        orders_.clear();
         references_.clear();
         place_ = {};
         root_ = nullptr;
     }};
 
     work();
+    for (const TChildOrder& order : orders_) Attempt([&] { order.Apply(root); }, PlainMessage);
     ResolveReferences();
     for (const Ref<TComponent>& component : loading_) {
         if (!component) continue;
@@ -163,14 +164,14 @@ void TReader::ReadChildren(const TObjectNode& node, TComponent& parent) {
     const ScopeExit restore{[this, outer = place_] { place_ = outer; }};
     place_ = {&owner, &parent};
 
-    std::vector<TChildPlacement> read;
+    TChildOrder order{.parent = &parent};
     for (const TObjectNode& child : node.children) {
         TObjectPrefix prefix{child.keyword == TObjectKeyword::Inherited, child.position};
         ReadPrefix(prefix);
-        read.push_back({ReadOneChild(child, prefix.inherited), prefix.position});
+        order.read.push_back({ReadOneChild(child, prefix.inherited), prefix.inherited, prefix.position});
         if (parent.IsDestroying() || owner.IsDestroying()) return;
     }
-    Attempt([&] { ApplyChildOrder(parent, *root_, read); }, PlainMessage);
+    if (order.IsNeeded()) orders_.push_back(std::move(order));
 }
 
 TComponent* TReader::ReadOneChild(const TObjectNode& node, bool inherited) {

@@ -1,6 +1,6 @@
 // The tree of a stored text to components: new ones, or those of a live tree, which keep their identity.
-// A child is made, parented and named before its properties are read; references are resolved at the end, and then
-// every component that was read gets Loaded, children first.
+// A child is made, parented and named before its properties are read; child order and references follow at the
+// end, and then every component that was read gets Loaded, children first.
 #pragma once
 
 #include <functional>
@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/components/child_order.h"
 #include "platform/components/class_info.h"
 #include "platform/components/component.h"
 #include "platform/components/text/nodes.h"
@@ -108,6 +109,7 @@ private:
     Place place_;
     const TObjectNode* node_ = nullptr;  // the one that ReadData will read
     std::vector<Ref<TComponent>> loading_;
+    std::vector<TChildOrder> orders_;
     std::vector<TUnresolvedReference> references_;
     std::vector<TUnresolvedReference> unresolved_;
 };

@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <sstream>
+
+#include "platform/base/strings.h"
+#include "platform/components/component_text.h"
+#include "platform/components/filer.h"
+#include "platform/components/reader.h"
+#include "platform/components/tests/sample/sample_classes.h"
+#include "platform/components/text/parser.h"
+#include "platform/components/text/printer.h"
+#include "platform/components/writer.h"
+
+namespace velmora::sample {
+namespace {
+
+std::string CrLf(std::string_view text) {
+    return ReplaceStr(text, "\n", kLineBreak);
+}
+
+// The literal is split where a line ends with a blank.
+const std::string kEveryForm = CrLf(R"(object Main: TSheet
+  Tag = -3
+  Width = 10
+  Caption = )"
+                                             R"(
+    'It'#39's a caption of more than sixty-four characters,'#13#10'which goes o' +
+    'n'
+  Scale = -0.001500000000000000
+  Color = clBtnFace
+  Form = 7
+  Buddy = Lamp
+  OwnFont = True
+  Font.Charset = RUSSIAN_CHARSET
+  Font.Color = 1193046
+  Font.Height = -11
+  Font.Name = 'Tahoma'
+  Font.Style = []
+  Mask = 4294967295
+  Serial = 18446744073709551615
+  Ratio = 0.5s
+  Stamp = 44260.25d
+  Forms = [fmBox, 2, fmStar]
+  Lines.Strings = (
+    ''
+    '0123456789012345678901234567890123456789012345678901234567890123' +
+    '4')
+  Zones = <
+    item
+      Limit = 0
+    end
+    item
+      Limit = 90
+      Lamp = Lamp
+    end>
+  Legend.Rows = 2
+  Left = 8
+  Points = (
+    1
+    -2)
+  Font.Picture = {
+    000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F
+    FF}
+  object Panel: TShape
+    object Lamp: TShape
+      Caption = 'Насос №1'
+      Buddy = Main
+    end
+  end
+  object TShape
+  end
+end
+)"_cp);
+
+class StoredText : public testing::Test {
+protected:
+    StoredText() {
+        RegisterSampleClasses();
+        reader_.OnError = [this](const std::string& message) { errors_.push_back(message); };
+    }
+
+    Owned<TSheet> ReadSheet(std::string_view text) {
+        auto sheet = NewOwned<TSheet>();
+        reader_.ReadRootComponent(ParseObjectText(text), *sheet);
+        return sheet;
+    }
+
+    static TShape& Shape(TSheet& sheet, std::string_view name) { return As<TShape>(*sheet.FindComponent(name)); }
+
+    // The difference, after checking that it turns a copy of the template into the descendant.
+    std::string Difference(TSheet& descendant, TSheet& ancestor) {
+        const std::string difference = ComponentToText(descendant, &ancestor);
+        const auto rebuilt = ReadSheet(ComponentToText(ancestor));
+        reader_.ReadRootComponent(ParseObjectText(difference), *rebuilt);
+        EXPECT_EQ(ComponentToText(*rebuilt), ComponentToText(descendant)) << difference;
+        EXPECT_TRUE(errors_.empty());
+        return difference;
+    }
+
+    TReader reader_;
+    std::vector<std::string> errors_;
+};
+
+TEST_F(StoredText, EveryValueFormIsWrittenBackByteForByte) {
+    EXPECT_EQ(PrintObjectText(ParseObjectText(kEveryForm)), kEveryForm);
+    const auto sheet = ReadSheet(kEveryForm);
+    EXPECT_EQ(errors_, std::vector<std::string>{});
+    EXPECT_EQ(ComponentToText(*sheet), kEveryForm);
+
+    EXPECT_EQ(sheet->buddy->caption, "Насос №1"_cp);
+    EXPECT_EQ(sheet->buddy->buddy, sheet.Get());
+    EXPECT_EQ(sheet->legend->loadedCount, 1);
+    EXPECT_FALSE(sheet->buddy->IsLoading());
+}
+
+TEST_F(StoredText, LooseFormsAreReadAndPrintedInTheStrictOne) {
+    const TObjectNode node = ParseObjectText(
+        "INLINE A : T [$2] End=$FF b.c='it''s'+#33 w='a'#1071 r=(1e3 2.5C 7S x.y) s=['a',1] "
+        "k=<ITEM[3]END> e=<> d={ 0a\n0B } END junk");
+    EXPECT_EQ(PrintObjectText(node), CrLf("inline A: T [2]\n  End = $FF\n  b.c = 'it'#39's!'\n  w = 'a'#1071\n"
+                                          "  r = (\n    1e3\n    2.5c\n    7s\n    x.y)\n  s = ['a', 1]\n"
+                                          "  k = <\n    item [3]\n    end>\n  e = <>\n  d = {0A0B}\nend\n"));
+    EXPECT_EQ(node.properties[2].value.AsString(), "aЯ"_cp);
+}
+
+TEST_F(StoredText, RealsKeepSixteenDigitsAndTheExtremesSurvive) {
+    const std::pair<double, const char*> cases[] = {
+        {1.5, "1.500000000000000000"},
+        {0, "0.000000000000000000"},
+        {1.0 / 3, "0.333333333333333300"},
+        {1e15, "1000000000000000.000000000000000000"},
+        {1.25e-5, "0.000012500000000000"},
+        {1e16, "1E16"},
+        {1e-30, "1E-30"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(TValueNode::Real(value).text, text);
+    for (const double value : {std::numeric_limits<double>::max(), -HUGE_VAL}) {
+        EXPECT_EQ(TValueNode::Real(value).AsReal(), value);
+    }
+    EXPECT_TRUE(std::isnan(TValueNode::Real(NAN).AsReal()));
+}
+
+TEST_F(StoredText, BrokenTextNamesItsLine) {
+    const std::pair<std::string, const char*> cases[] = {
+        {"", "'OBJECT' expected on line 1"},
+        {"object T\r\n  A = 1\r\n", "Identifier expected on line 3"},
+        {"object T\r\n  A = 'open\r\nend", "Invalid string constant on line 2"},
+        {"object T\n\n  A = )\nend", "Invalid property value on line 3"},
+        {"object T A = {0}end", "Invalid binary value on line 1"},
+        {"object T A 1 end", "'=' expected on line 1"},
+        {"object T A = " + std::string(100000, '('), "Nesting too deep on line 1"},
+    };
+    for (const auto& [text, message] : cases) {
+        try {
+            ParseObjectText(text);
+            ADD_FAILURE() << message;
+        } catch (const EParserError& error) {
+            EXPECT_EQ(error.Message(), message);
+        }
+    }
+}
+
+TEST_F(StoredText, BadPropertiesAndChildrenAreReportedAndSkipped) {
+    constexpr std::string_view kText = R"(object S: TSheet
+        Gone = 1  Width = -1  Tag = 'x'  Caption = 'first'  Caption = 'last'  Buddy = Elsewhere
+        Zones = <item Gone = 1 Limit = 4 end>
+        object A: TUnknown object B: TShape end end
+        object C: TShape inherited C: TShape end end
+        object C: TShape end
+        inherited D: TShape end
+    end)";
+    const auto sheet = ReadSheet(kText);
+    EXPECT_EQ(errors_, (std::vector<std::string>{
+                           "Error reading S.Gone: Property Gone does not exist",
+                           "Error reading S.Width: Negative width",
+                           "Error reading S.Tag: Invalid property value",
+                           "Error reading TZone.Gone: Property Gone does not exist",
+                           "Class TUnknown not found",
+                           "Component C cannot contain itself",
+                           "A component named C already exists",
+                           "Ancestor for 'D' not found",
+                       }));
+    EXPECT_EQ(sheet->caption, "last");
+    EXPECT_EQ(sheet->zones[0].limit, 4);
+    EXPECT_EQ(sheet->Children(sheet.Get()).size(), 1);
+    EXPECT_EQ(reader_.UnresolvedReferences().at(0).name, "Elsewhere");
+
+    EXPECT_THROW(TReader{}.ReadRootComponent(ParseObjectText(kText)), EReadError);
+    EXPECT_TRUE(TextToComponent(kText));
+    EXPECT_THROW(TextToComponent("object TUnknown end"), EClassNotFound);
+}
+
+TEST_F(StoredText, DifferenceRecordsValuesSetBackToTheirDefaults) {
+    const auto ancestor = ReadSheet(kEveryForm);
+    ancestor->Components().back()->Free();
+    const auto sheet = ReadSheet(ComponentToText(*ancestor));
+    EXPECT_EQ(Difference(*sheet, *ancestor),
+              CrLf("inherited Main: TSheet\n  inherited Panel: TShape\n    inherited Lamp: TShape\n    end\n  end\nend\n"));
+
+    sheet->caption = "";
+    sheet->scale = 0;
+    sheet->color = clBlack;
+    sheet->buddy = nullptr;
+    sheet->lines.Clear();
+    sheet->zones.Delete(1);
+    Shape(*sheet, "Lamp").SetParentComponent(sheet.Get());
+    EXPECT_EQ(Difference(*sheet, *ancestor), CrLf(R"(inherited Main: TSheet
+  Caption = ''
+  Scale = 0.000000000000000000
+  Color = clBlack
+  Buddy = nil
+  Lines.Strings = ()
+  Zones = <
+    item
+      Limit = 0
+    end>
+  inherited Panel: TShape
+  end
+  inherited Lamp: TShape [1]
+  end
+end
+)"));
+}
+
+TEST_F(StoredText, DifferenceRestoresAnyOrderAndNestingOfInheritedAndNewChildren) {
+    const auto ancestor = NewOwned<TSheet>();
+    for (const char* name : {"A", "B", "C", "D"}) AddShape(*ancestor, name);
+    for (const char* name : {"E", "F"}) AddShape(*ancestor, name, &Shape(*ancestor, "B"));
+
+    std::mt19937 random;
+    for (int round = 0; round < 500 && !HasFailure(); ++round) {
+        const auto sheet = ReadSheet(ComponentToText(*ancestor));
+        for (const char* name : {"New1", "New2"}) AddShape(*sheet, name);
+        std::vector<std::string> names{"A", "B", "C", "D", "E", "F", "New1", "New2"};
+        std::ranges::shuffle(names, random);
+        std::vector<TShape*> placed;
+        for (const std::string& name : names) {
+            const bool nest = round % 2 == 1 && !placed.empty() && random() % 3 == 0;
+            TShape* const parent = nest ? placed[random() % placed.size()] : sheet.Get();
+            placed.emplace_back(&Shape(*sheet, name))->SetParentComponent(parent);
+        }
+        Difference(*sheet, *ancestor);
+    }
+}
+
+TEST_F(StoredText, SnapshotPutsDefaultsBackIntoTheSameComponent) {
+    const auto sheet = NewOwned<TSheet>();
+    TShape& shape = AddShape(*sheet, "A");
+    BeginStoreAllProperties();
+    const TObjectNode snapshot = WriteComponent(shape, true);
+    EndStoreAllProperties();
+    shape.SetWidth(99);
+    shape.caption = "edited";
+    shape.buddy = sheet.Get();
+
+    reader_.ReadInto(snapshot, shape, *sheet);
+    EXPECT_EQ(PrintObjectText(WriteComponent(shape)), CrLf("object A: TShape\nend\n"));
+    shape.Free();
+    const TComponent* const restored = reader_.ReadChild(snapshot, *sheet, *sheet);
+    EXPECT_EQ(restored, &Shape(*sheet, "A"));
+}
+
+TEST_F(StoredText, SeveralComponentsAreReadFromAnOffsetWithTheirReferences) {
+    const auto sheet = ReadSheet("object TSheet object A: TShape Buddy = B end object B: TShape Buddy = C end "
+                                 "object C: TShape end end");
+    const std::string text = ComponentsToText(TComponentList{&Shape(*sheet, "A"), &Shape(*sheet, "B")}, "head");
+    std::vector<Owned<TComponent>> read;
+    std::vector<TUnresolvedReference> unresolved;
+    EXPECT_EQ(TextToComponents(text, 4, 2, read, &unresolved), 2);
+    EXPECT_EQ(As<TShape>(*read[0]).buddy, read[1].Get());
+    EXPECT_TRUE(unresolved.at(0).Resolve(*sheet));
+    EXPECT_EQ(As<TShape>(*read[1]).buddy, &Shape(*sheet, "C"));
+    EXPECT_THROW(TextToComponents(text, 4, 3, read), EParserError);
+    EXPECT_EQ(read.size(), 4);
+
+    std::stringstream stream;
+    for (const char* name : {"B", "C"}) SaveComponentToStream(Shape(*sheet, name), stream);
+    EXPECT_EQ(ReadComponentFromStream(stream)->Name(), "B");
+    EXPECT_EQ(ReadComponentFromStream(stream)->Name(), "C");
+}
+
+// Treats every child as inherited, and makes the ones that are missing.
+class TMergingReader : public TReader {
+    void ReadPrefix(TObjectPrefix& prefix) override { prefix.inherited = true; }
+
+    TComponent* FindAncestorComponent(const std::string& name, const ClassInfo& componentClass) override {
+        TComponent* const made = componentClass.CreateComponent(Owner());
+        made->SetName(name);
+        return made;
+    }
+};
+
+TEST_F(StoredText, HooksCanMergeATextIntoALiveTree) {
+    const auto sheet = NewOwned<TSheet>();
+    const TShape& kept = AddShape(*sheet, "A");
+    TMergingReader{}.ReadRootComponent(ParseObjectText("object TOther object A: TShape Width = 1 end object B: TShape end end"),
+                                       *sheet);
+    EXPECT_EQ(kept.Width(), 1);
+    EXPECT_EQ(Shape(*sheet, "B").GetParentComponent(), sheet.Get());
+}
+
+}  // namespace
+}  // namespace velmora::sample

@@ -1,0 +1,29 @@
+// Any text is refused with a parser error, or prints stably, loads (twice, as a difference does) and is written again.
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/components/component_text.h"
+#include "platform/components/tests/sample/sample_classes.h"
+#include "platform/components/text/parser.h"
+#include "platform/components/text/printer.h"
+
+using namespace velmora;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    sample::RegisterSampleClasses();
+    std::string printed;
+    try {
+        printed = PrintObjectText(ParseObjectText({reinterpret_cast<const char*>(data), size}));
+    } catch (const EParserError&) {
+        return 0;
+    }
+    if (PrintObjectText(ParseObjectText(printed)) != printed) std::abort();
+
+    const auto ancestor = NewOwned<sample::TSheet>();
+    const auto sheet = NewOwned<sample::TSheet>();
+    TextToComponent(printed, *ancestor);
+    TextToComponent(printed, *sheet);
+    TextToComponent(printed, *sheet);
+    TextToComponent(ComponentToText(*sheet, ancestor.Get()), *ancestor);
+    return 0;
+}
