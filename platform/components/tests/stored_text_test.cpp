@@ -26,7 +26,7 @@ const std::string kEveryForm = CrLf(R"(object Main: TSheet
   Tag = -3
   Width = 10
   Caption = )"
-                                             R"(
+                                    R"(
     'It'#39's a caption of more than sixty-four characters,'#13#10'which goes o' +
     'n'
   Scale = -0.001500000000000000
@@ -197,8 +197,9 @@ TEST_F(StoredText, DifferenceRecordsValuesSetBackToTheirDefaults) {
     const auto ancestor = ReadSheet(kEveryForm);
     ancestor->Components().back()->Free();
     const auto sheet = ReadSheet(ComponentToText(*ancestor));
-    EXPECT_EQ(Difference(*sheet, *ancestor),
-              CrLf("inherited Main: TSheet\n  inherited Panel: TShape\n    inherited Lamp: TShape\n    end\n  end\nend\n"));
+    EXPECT_EQ(
+        Difference(*sheet, *ancestor),
+        CrLf("inherited Main: TSheet\n  inherited Panel: TShape\n    inherited Lamp: TShape\n    end\n  end\nend\n"));
 
     sheet->caption = "";
     sheet->scale = 0;
@@ -264,8 +265,9 @@ TEST_F(StoredText, SnapshotPutsDefaultsBackIntoTheSameComponent) {
 }
 
 TEST_F(StoredText, SeveralComponentsAreReadFromAnOffsetWithTheirReferences) {
-    const auto sheet = ReadSheet("object TSheet object A: TShape Buddy = B end object B: TShape Buddy = C end "
-                                 "object C: TShape end end");
+    const auto sheet = ReadSheet(
+        "object TSheet object A: TShape Buddy = B end object B: TShape Buddy = C end "
+        "object C: TShape end end");
     const std::string text = ComponentsToText(TComponentList{&Shape(*sheet, "A"), &Shape(*sheet, "B")}, "head");
     std::vector<Owned<TComponent>> read;
     std::vector<TUnresolvedReference> unresolved;
@@ -296,8 +298,8 @@ class TMergingReader : public TReader {
 TEST_F(StoredText, HooksCanMergeATextIntoALiveTree) {
     const auto sheet = NewOwned<TSheet>();
     const TShape& kept = AddShape(*sheet, "A");
-    TMergingReader{}.ReadRootComponent(ParseObjectText("object TOther object A: TShape Width = 1 end object B: TShape end end"),
-                                       *sheet);
+    TMergingReader{}.ReadRootComponent(
+        ParseObjectText("object TOther object A: TShape Width = 1 end object B: TShape end end"), *sheet);
     EXPECT_EQ(kept.Width(), 1);
     EXPECT_EQ(Shape(*sheet, "B").GetParentComponent(), sheet.Get());
 }

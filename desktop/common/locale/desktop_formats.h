@@ -1,0 +1,16 @@
+// Makes a desktop program show numbers and dates as the core library does.
+#pragma once
+
+#include "platform/base/format_settings.h"
+#include "runtime/core/format/formats.h"
+
+namespace velmora {
+
+TFormatSettings ToFormatSettings(const FmtLocaleInfo& locale);
+
+// Call it at start-up, and again after FmtSetLocaleInfo.
+inline void LoadFormatSettings() {
+    FormatSettings() = ToFormatSettings(FmtGetLocaleInfo());
+}
+
+}  // namespace velmora
