@@ -1,0 +1,152 @@
+// How a task starts and ends. Its loop is in task_loop.cpp.
+#include "runtime/tasks/frame/task_frame.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/os/cp1251.h"
+#include "platform/os/stop_signals.h"
+#include "runtime/core/errors/errors.h"
+#include "runtime/core/shm/app_instance.h"
+#include "runtime/core/text/options.h"
+#include "runtime/core/text/strings.h"
+
+namespace velmora {
+namespace {
+
+// Shows whoever started the program why it does not run.
+LogTextCallback StandardErrorBox(std::string_view title) {
+    return [title](int level, std::string_view text) {
+        if (level != kLogUsage && level != kLogFatal) return 0;
+        const std::string_view body = StrTrim(text, "\r\n");
+        const std::string box = level == kLogUsage ? StrPrintf("%s\n", body) : StrPrintf("%s: %s\n", title, body);
+        std::fputs(ToUtf8(box).c_str(), stderr);
+        return 0;
+    };
+}
+
+}  // namespace
+
+TaskFrame::TaskFrame(const TaskProfile& profile) : profile_{profile} {
+    LogInit(kLogRuntime, LogFormat::TextOnly);
+    LogSetDevice(LogDeviceType::TextCallback, StandardErrorBox(profile.name));
+}
+
+TaskFrame::~TaskFrame() {
+    AppDoneInstance();
+    LogDone();
+}
+
+int TaskFrame::Run(int argc, const char* const* argv, const TaskFactory& makeTask) {
+    const ParseOutcome outcome = TaskParseOptions(profile_, OptGetArgv(argc, argv), arguments_);
+    if (outcome == ParseOutcome::UsageShown) return EXIT_SUCCESS;
+    if (outcome == ParseOutcome::Refused || !JoinRuntime()) return EXIT_FAILURE;
+
+    LogPrintf(kLogStart, "Task %s started, version %s\n", profile_.name, profile_.version);
+    if (!Start(makeTask)) {
+        Release();
+        LogPrintf(kLogStart, "Task %s stopped by fatal error\n", profile_.name);
+        return EXIT_FAILURE;
+    }
+    LogSetDevice2(LogDeviceType::None);
+    Loop();
+    Release();
+    LogPrintf(kLogStart, "Task %s stopped\n", profile_.name);
+    return EXIT_SUCCESS;
+}
+
+const TaskRecord& TaskFrame::Record(int entry) const {
+    return TaskList()[registrations_[entry].index];
+}
+
+void TaskFrame::Watch(int fd, std::function<void()> serve) {
+    watched_.push_back({fd, std::move(serve)});
+}
+
+bool TaskFrame::JoinRuntime() {
+    if (!ShmIsAdmExists(AdmId())) {
+        LogPrintf(kLogFatal, "This program must be run under %s.\n", "Velmora-4");
+        return false;
+    }
+    if (arguments_.logLevel) LogSetLevel(*arguments_.logLevel);
+    LogInstallExceptionFilter();
+    WatchStopSignals();
+
+    std::string instance{profile_.name};
+    if (profile_.instancePerTaskId) instance = StrPrintf("%s_%d", profile_.name, arguments_.taskIds.front());
+    if (AppInitInstance(AdmId(), instance) != 1) return false;
+
+    // Without a journal, standard error stays the primary device.
+    if (LogSetDevice(LogDeviceType::AdminJournal, AdmId()) == 0) {
+        LogSetDevice2(LogDeviceType::TextCallback, StandardErrorBox(profile_.name));
+    }
+    return true;
+}
+
+bool TaskFrame::Start(const TaskFactory& makeTask) {
+    if (!Attach()) return false;
+    task_ = makeTask();
+    if (!task_->Open()) return false;
+    for (const int taskId : arguments_.taskIds) {
+        if (!Register(taskId)) return false;
+    }
+    PublishLogLevel();
+    if (!task_->Registered()) return false;
+
+    // While the tables are being replaced, the first pass is left to the CFG event that follows.
+    if (!AdministratorConfigures()) Configure();
+    for (int entry = 0; entry < EntryCount(); ++entry) SetStatus(entry, TaskStatus::Ready);
+    return true;
+}
+
+bool TaskFrame::Attach() {
+    FlagSet<ShmOpenFlags> flags;
+    flags.Set(ShmOpenFlags::RootOnly, profile_.systemTask);
+    if (ShmOpen(AdmId(), kShmVersion, flags, shm_) == 0) return true;
+    LogPrintf(kLogFatal, "Unable to open %s SHM. Error code %d. %s.\n", profile_.systemTask ? "Root" : "Work",
+              _wingeterrno(), LastErrorText());
+    return false;
+}
+
+bool TaskFrame::Register(int taskId) {
+    Registration registration{.index = ShmFindTask(TaskList(), taskId)};
+    if (registration.index < 0) {
+        LogPrintf(kLogFatal, "Task \"%s\" (ID %d) is not included in the %s.\n", profile_.name, taskId,
+                  profile_.wording.taskList);
+        return false;
+    }
+    if (ShmRegisterTask(Runtimes(), registration.index, profile_.events, registration.event) < 0) {
+        const std::string name = profile_.wording.refusalNamesTask ? StrPrintf("\"%s\" ", profile_.name) : "";
+        LogPrintf(kLogFatal, "Unable to register task %s(ID %d). Error code %d. %s.\n", name, taskId, _wingeterrno(),
+                  LastErrorText());
+        return false;
+    }
+    registrations_.push_back(registration);
+    return true;
+}
+
+void TaskFrame::Release() {
+    watched_.clear();
+    task_.reset();
+    for (const Registration& registration : registrations_) ShmUnregisterTask(Runtimes(), registration.index);
+    registrations_.clear();
+    ShmClose(shm_);
+}
+
+std::span<const TaskRecord> TaskFrame::TaskList() const {
+    return profile_.systemTask ? std::span<TaskRecord>{shm_.root->tasks} : shm_.tasks;
+}
+
+TaskTable TaskFrame::Runtimes() const {
+    return profile_.systemTask ? TaskTable{shm_.root->taskRuntime} : shm_.taskRuntime;
+}
+
+bool TaskFrame::AdministratorConfigures() const {
+    return Runtimes().front().status == TaskStatus::Config;
+}
+
+void TaskFrame::SetStatus(int entry, TaskStatus status) {
+    ShmSetTaskStatus(Runtimes(), registrations_[entry].index, status);
+}
+
+}  // namespace velmora

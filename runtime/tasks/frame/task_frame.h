@@ -1,0 +1,94 @@
+// The life of every runtime task: options, single instance, journal, registration, the event loop, reload and stop.
+// A program is a TaskProfile, a Task and `return RunTask<MyTask>(profile, argc, argv);` (docs/guides/write-a-task.md).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "runtime/core/shm/segment.h"
+#include "runtime/core/shm/task_signals.h"
+#include "runtime/tasks/frame/task.h"
+#include "runtime/tasks/frame/task_arguments.h"
+
+namespace velmora {
+
+class TaskFrame {
+public:
+    using TaskFactory = std::function<std::unique_ptr<Task>()>;
+
+    // The log and the single-instance guard last as long as the frame. The profile must too.
+    explicit TaskFrame(const TaskProfile& profile);
+    TaskFrame(const TaskFrame&) = delete;
+    TaskFrame& operator=(const TaskFrame&) = delete;
+    ~TaskFrame();
+
+    // Returns the program's exit code.
+    int Run(int argc, const char* const* argv, const TaskFactory& makeTask);
+
+    // For the task, from its constructor on.
+    const TaskProfile& Profile() const { return profile_; }
+    int AdmId() const { return arguments_.admId; }
+    const TablePointers& Tables() const { return shm_; }
+
+    // The entry's record in the task list, with its options, from Task::Registered() on.
+    const TaskRecord& Record(int entry = kInputEntry) const;
+
+    // Calls `serve` in every pass in which `fd` is readable, after the task events. It should do a bounded piece of
+    // work and leave the descriptor readable if more is left. Call it before the loop starts.
+    void Watch(int fd, std::function<void()> serve);
+
+private:
+    struct Registration {
+        int index = 0;
+        IpcEventRecord event{};
+    };
+
+    struct Watched {
+        int fd = kNoDescriptor;
+        std::function<void()> serve;
+    };
+
+    enum class Next { Continue, Stop };
+
+    bool JoinRuntime();
+    bool Start(const TaskFactory& makeTask);
+    bool Attach();
+    bool Register(int taskId);
+    void Release();
+
+    void Loop();
+    Next ServeEntries(Deadline& nextAdministratorCheck);
+    void ServeWatched();
+    Next HandleEvents(int entry);
+    bool Receive(int entry, TaskEvt event, std::string_view name);
+    void AdoptLogLevel(int entry);
+    void PublishLogLevel();
+    void Dump();
+    void Configure();
+
+    std::span<const TaskRecord> TaskList() const;
+    TaskTable Runtimes() const;
+    bool AdministratorConfigures() const;
+    void SetStatus(int entry, TaskStatus status);
+    int EntryCount() const { return static_cast<int>(registrations_.size()); }
+
+    const TaskProfile& profile_;
+    TaskArguments arguments_;
+    ShmHandle shm_;
+    std::vector<Registration> registrations_;  // by entry
+    std::vector<Watched> watched_;
+    std::unique_ptr<Task> task_;
+    bool configured_ = false;
+};
+
+// Runs `TaskType{frame, settings...}`. The settings are passed on by reference, after the options have been applied.
+template <class TaskType, class... Settings>
+int RunTask(const TaskProfile& profile, int argc, const char* const* argv, Settings&... settings) {
+    TaskFrame frame{profile};
+    return frame.Run(argc, argv, [&] { return std::make_unique<TaskType>(frame, settings...); });
+}
+
+}  // namespace velmora

@@ -1,0 +1,134 @@
+// The event loop of a task, and what it does for each event.
+#include <algorithm>
+
+#include "platform/os/stop_signals.h"
+#include "runtime/core/errors/errors.h"
+#include "runtime/core/time/time_zone.h"
+#include "runtime/tasks/frame/task_frame.h"
+
+namespace velmora {
+namespace {
+
+// After so long without a task event the task looks whether its administrator still runs.
+constexpr std::chrono::milliseconds kSilenceLimit{500};
+
+struct UserEvent {
+    TaskEvt event;
+    std::string_view name;
+};
+
+constexpr UserEvent kUserEvents[] = {{TaskEvt::Usr1, "USR1"}, {TaskEvt::Usr2, "USR2"}, {TaskEvt::Usr3, "USR3"}};
+
+}  // namespace
+
+void TaskFrame::Loop() {
+    std::vector<WaitItem> items{WatchStopSignals()};
+    for (const Registration& registration : registrations_) items.emplace_back(IpcEventDescriptor(registration.event));
+    for (const Watched& watched : watched_) items.emplace_back(watched.fd);
+
+    Deadline nextAdministratorCheck{kSilenceLimit};
+    while (WaitAny(items, std::min(nextAdministratorCheck, task_->WakeTime())) != kWaitFailed) {
+        task_->Woken();
+        if (ServeEntries(nextAdministratorCheck) == Next::Stop) return;
+        ServeWatched();
+
+        if (!nextAdministratorCheck.Passed()) continue;
+        if (!ShmIsAdmExists(AdmId())) {
+            LogPrint(kLogError, "Unexpected runtimeadmin termination\n");
+            return;
+        }
+        nextAdministratorCheck = kSilenceLimit;
+    }
+    SetErrorFromErrno();
+    LogPrintf(kLogFatal, "Unexpected main() loop error. Error code %d. %s\n", _wingeterrno(), LastErrorText());
+}
+
+TaskFrame::Next TaskFrame::ServeEntries(Deadline& nextAdministratorCheck) {
+    for (int entry = 0; entry < EntryCount(); ++entry) {
+        const bool signalled = IpcWaitEvent(registrations_[entry].event, 0) > 0;
+        if (StopRequested() || (signalled && HandleEvents(entry) == Next::Stop)) {
+            LogPrintf(kLogInfo, "Terminating by STOP event%s\n", profile_.entries[entry].stopSuffix);
+            return Next::Stop;
+        }
+        if (signalled) nextAdministratorCheck = kSilenceLimit;
+    }
+    return Next::Continue;
+}
+
+void TaskFrame::ServeWatched() {
+    for (const Watched& watched : watched_) {
+        if (WaitAny({watched.fd}, kNoWait) >= 0) watched.serve();
+    }
+}
+
+TaskFrame::Next TaskFrame::HandleEvents(int entry) {
+    if (ShmRecvTaskSignal(Runtimes(), registrations_[entry].index, TaskEvt::LogSet) > 0) AdoptLogLevel(entry);
+    if (Receive(entry, TaskEvt::LogCfg, "LOG_CFG") && entry == kInputEntry) Dump();
+    if (Receive(entry, TaskEvt::Stop, "STOP")) return Next::Stop;
+
+    if (Receive(entry, TaskEvt::Work, "WORK")) {
+        SetStatus(entry, TaskStatus::Work);
+        task_->Work(entry);
+        SetStatus(entry, TaskStatus::Ready);
+    }
+    if (Receive(entry, TaskEvt::Cfg, "CFG")) {
+        SetStatus(entry, TaskStatus::Config);
+        if (entry == kInputEntry) Configure();
+        SetStatus(entry, TaskStatus::Ready);
+    }
+    for (const auto& [event, name] : kUserEvents) {
+        if (Receive(entry, event, name)) task_->OnUserEvent(event);
+    }
+    return Next::Continue;
+}
+
+bool TaskFrame::Receive(int entry, TaskEvt event, std::string_view name) {
+    const int index = registrations_[entry].index;
+    const int count = ShmRecvTaskSignal(Runtimes(), index, event);
+    if (count <= 0) return false;
+    if (profile_.wording.indexedTraces & TaskEvtMask(event)) {
+        LogPrintf(kLogTrace, "Recv %s event %d times (%d)\n", name, count, index);
+    } else {
+        LogPrintf(kLogTrace, "Recv %s event %d times\n", name, count);
+    }
+    return true;
+}
+
+void TaskFrame::AdoptLogLevel(int entry) {
+    const int level = Runtimes()[registrations_[entry].index].logLevel;
+    LogSetLevel(level);
+    LogPrintf(level, "%s changed to %d\n", profile_.wording.logLevel, level);
+
+    // Not the entry's own field, where the next level may already be waiting.
+    for (int other = 0; other < EntryCount(); ++other) {
+        if (other != entry) Runtimes()[registrations_[other].index].logLevel = level;
+    }
+}
+
+void TaskFrame::PublishLogLevel() {
+    for (const Registration& registration : registrations_) Runtimes()[registration.index].logLevel = LogGetLevel();
+}
+
+void TaskFrame::Dump() {
+    LogPrintf(kLogRuntime, "*** Begin of %s configuration ***\n", profile_.name);
+    task_->Dump();
+    LogPrintf(kLogRuntime, "*** End of %s configuration ***\n", profile_.name);
+}
+
+void TaskFrame::Configure() {
+    if (profile_.systemTask) return;
+    const Reload reload{.full = !configured_ || !AdministratorConfigures(), .changed = shm_.header->lastApplyTables};
+    LogPrintf(kLogDebug, "Updating configuration, changed tables 0x%04X\n", reload.changed.Bits());
+    TzSetTimeZone(TzStrToTimeZone(shm_.header->timeZone));
+    task_->BeforeConfigure();
+
+    const FlagSet<TableFlags> required = profile_.requiredTables;
+    if (!required.Empty() && !reload.Touches(required)) {
+        LogPrintf(kLogRuntime, "Required tables 0x%04X was not changed, nothing to update\n", required.Bits());
+        return;
+    }
+    configured_ = true;
+    task_->Configure(reload);
+}
+
+}  // namespace velmora
