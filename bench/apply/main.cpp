@@ -15,6 +15,7 @@ constexpr int kLargePlant = 100'000;
 constexpr int kFewIdentifiers = 1'000;
 constexpr int kManyIdentifiers = 10'000;
 constexpr int kRuns = 3;
+constexpr double kAllowedGrowth = 12;  // for ten times the work
 
 // Every point has a channel of its own, and every tenth one an event with a condition. No device writes a point:
 // an index whose keys are nearly all NULL is what tempts the optimiser into the one on CONFIG_ID alone.
@@ -54,7 +55,7 @@ public:
     }
 
     Seconds ApplyTime() {
-        return bench::MedianTime(kRuns, [&] { Apply(); });
+        return bench::Time([&] { Apply(); });
     }
 
     Seconds NumberingTime(int count) {
@@ -85,6 +86,19 @@ private:
     SqlTransaction transaction_{connection_};
 };
 
+// The two take turns, so that a busy spell of the machine slows both.
+void CompareApplies(bench::Report& report, std::string_view name, Plant& small, Plant& large) {
+    constexpr double kMedian = 0.5;
+    std::vector<Seconds> smallTimes;
+    std::vector<Seconds> largeTimes;
+    for (int run = 0; run < kRuns; ++run) {
+        smallTimes.push_back(small.ApplyTime());
+        largeTimes.push_back(large.ApplyTime());
+    }
+    report.Ratio(name, bench::Percentile(largeTimes, kMedian), "10,000 points", bench::Percentile(smallTimes, kMedian),
+                 kAllowedGrowth);
+}
+
 }  // namespace
 }  // namespace velmora
 
@@ -95,11 +109,11 @@ int main() {
     Plant small{kSmallPlant};
     Plant large{kLargePlant};
 
-    report.Ratio("apply 100,000 points", large.ApplyTime(), "10,000 points", small.ApplyTime(), 12);
+    CompareApplies(report, "apply 100,000 points", small, large);
     small.MeasureIndexes();
     large.MeasureIndexes();
-    report.Ratio("the same after a restore", large.ApplyTime(), "10,000 points", small.ApplyTime(), 12);
+    CompareApplies(report, "the same after a restore", small, large);
     report.Ratio("10,000 new identifiers", small.NumberingTime(kManyIdentifiers), "1,000",
-                 small.NumberingTime(kFewIdentifiers), 12);
+                 small.NumberingTime(kFewIdentifiers), kAllowedGrowth);
     return report.ExitCode();
 }
