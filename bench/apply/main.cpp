@@ -47,7 +47,7 @@ class Plant {
 public:
     explicit Plant(int points) {
         const ScriptValues values{.connection = {.database = folder_ / "plant.fdb"}};
-        CreateDatabase(DatabaseType::Project, values);
+        CreateDatabase(DB_TYPE_PROJECT, values);
         connection_.Open(values.connection);
         transaction_.Start();
         SqlStatement::ExecuteVerbatim(transaction_, Format(kFillPlant, points));

@@ -119,7 +119,7 @@ void FillCatalogue(const ConnectionOptions& options) {
 
 }  // namespace
 
-bool CreateDatabase(DatabaseType type, const ScriptValues& values, const ScriptJobEvents& events) {
+bool CreateDatabase(VELDBTYPE type, const ScriptValues& values, const ScriptJobEvents& events) {
     const std::vector<std::string> scripts = CreationScripts(type);
     ScriptJob job{values, events, scripts};
     for (const std::string& name : scripts) {
@@ -127,7 +127,7 @@ bool CreateDatabase(DatabaseType type, const ScriptValues& values, const ScriptJ
         job.Run(name, {.tolerateErrors = name == scripts.front(), .interruptible = true});
         if (job.Cancelled()) return false;
     }
-    if (type == DatabaseType::Project) FillCatalogue(values.connection);
+    if (type == DB_TYPE_PROJECT) FillCatalogue(values.connection);
     FinishDeferredWrites(values.connection);
     return true;
 }

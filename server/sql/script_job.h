@@ -23,7 +23,7 @@ struct ScriptJobEvents {
 
 // Replaces the database, if there is one; its folder must exist. A project also receives the device catalogue.
 // Returns false when cancelled, which leaves an unfinished database.
-bool CreateDatabase(DatabaseType type, const ScriptValues& values, const ScriptJobEvents& events = {});
+bool CreateDatabase(VELDBTYPE type, const ScriptValues& values, const ScriptJobEvents& events = {});
 
 // Returns false when cancelled, which takes effect between two steps.
 bool UpdateDatabase(const std::vector<UpdateStep>& chain, const ScriptValues& values,

@@ -7,7 +7,7 @@
 #include "platform/base/format.h"
 #include "platform/os/cp1251.h"
 #include "runtime/core/text/strings.h"
-#include "server/sql/database_ids.h"
+#include "server/interfaces/constants.h"
 
 namespace velmora {
 namespace {
@@ -22,29 +22,29 @@ constexpr std::pair<std::string_view, int> kLimitsOfNewProject[] = {
     {"SIZE_MEDIA", 4 << 20},
 };
 
-constexpr std::pair<std::string_view, ProjectTable> kTableNumbers[] = {
-    {"TABLE_CFG_CONFIGS", ProjectTable::Configs},
-    {"TABLE_CFG_POINTS", ProjectTable::Points},
-    {"TABLE_CFG_NODES", ProjectTable::Nodes},
-    {"TABLE_CFG_DEVICES", ProjectTable::Devices},
-    {"TABLE_CFG_TASKS", ProjectTable::Tasks},
-    {"TABLE_CFG_TIME_ZONE", ProjectTable::TimeZone},
-    {"TABLE_CFG_STATUS_BITS", ProjectTable::StatusBits},
-    {"TABLE_CFG_PROGRAMS", ProjectTable::Programs},
-    {"TABLE_CFG_SCHEMES", ProjectTable::Schemes},
-    {"TABLE_CFG_MEDIA", ProjectTable::Media},
-    {"TABLE_CFG_AGGRS", ProjectTable::Aggrs},
-    {"TABLE_CFG_ARCHIVES", ProjectTable::Archives},
-    {"TABLE_CFG_USERS", ProjectTable::Users},
-    {"TABLE_CFG_GROUPS", ProjectTable::Groups},
-    {"TABLE_CFG_GRANTS", ProjectTable::Grants},
-    {"TABLE_CFG_SEVERITY", ProjectTable::Severity},
-    {"TABLE_CFG_EVENTS", ProjectTable::Events},
-    {"TABLE_CFG_CONDITIONS", ProjectTable::Conditions},
-    {"TABLE_SYS_EVENT_LOG", ProjectTable::EventLog},
-    {"TABLE_SIZE_PROGRAMS", ProjectTable::ProgramsSize},
-    {"TABLE_SIZE_SCHEMES", ProjectTable::SchemesSize},
-    {"TABLE_SIZE_MEDIA", ProjectTable::MediaSize},
+constexpr std::pair<std::string_view, VELDBTABLE> kTableNumbers[] = {
+    {"TABLE_CFG_CONFIGS", TABLE_CFG_CONFIGS},
+    {"TABLE_CFG_POINTS", TABLE_CFG_POINTS},
+    {"TABLE_CFG_NODES", TABLE_CFG_NODES},
+    {"TABLE_CFG_DEVICES", TABLE_CFG_DEVICES},
+    {"TABLE_CFG_TASKS", TABLE_CFG_TASKS},
+    {"TABLE_CFG_TIME_ZONE", TABLE_CFG_TIME_ZONE},
+    {"TABLE_CFG_STATUS_BITS", TABLE_CFG_STATUS_BITS},
+    {"TABLE_CFG_PROGRAMS", TABLE_CFG_PROGRAMS},
+    {"TABLE_CFG_SCHEMES", TABLE_CFG_SCHEMES},
+    {"TABLE_CFG_MEDIA", TABLE_CFG_MEDIA},
+    {"TABLE_CFG_AGGRS", TABLE_CFG_AGGRS},
+    {"TABLE_CFG_ARCHIVES", TABLE_CFG_ARCHIVES},
+    {"TABLE_CFG_USERS", TABLE_CFG_USERS},
+    {"TABLE_CFG_GROUPS", TABLE_CFG_GROUPS},
+    {"TABLE_CFG_GRANTS", TABLE_CFG_GRANTS},
+    {"TABLE_CFG_SEVERITY", TABLE_CFG_SEVERITY},
+    {"TABLE_CFG_EVENTS", TABLE_CFG_EVENTS},
+    {"TABLE_CFG_CONDITIONS", TABLE_CFG_CONDITIONS},
+    {"TABLE_SYS_EVENT_LOG", TABLE_SYS_EVENT_LOG},
+    {"TABLE_SIZE_PROGRAMS", TABLE_SIZE_PROGRAMS},
+    {"TABLE_SIZE_SCHEMES", TABLE_SIZE_SCHEMES},
+    {"TABLE_SIZE_MEDIA", TABLE_SIZE_MEDIA},
 };
 
 bool IsPlainIdentifier(std::string_view text) {

@@ -42,10 +42,10 @@ const std::vector<ScriptResource>& Resources() {
     return resources;
 }
 
-std::string_view NamePrefix(DatabaseType type) {
+std::string_view NamePrefix(VELDBTYPE type) {
     switch (type) {
-        case DatabaseType::Project: return "PROJECT";
-        case DatabaseType::Archive: return "ARCHIVE";
+        case DB_TYPE_PROJECT: return "PROJECT";
+        case DB_TYPE_ARCHIVE: return "ARCHIVE";
         default: return {};
     }
 }
@@ -70,13 +70,13 @@ std::string ScriptText(std::string_view name) {
     return StrReplace(FromUtf8(text), "\n", "\r\n", true);
 }
 
-std::vector<std::string> CreationScripts(DatabaseType type) {
+std::vector<std::string> CreationScripts(VELDBTYPE type) {
     const std::string prefix{NamePrefix(type)};
     if (prefix.empty()) throw Exception{Format("Базы данных типа %d не поддерживаются"_cp, static_cast<int>(type))};
     return {"DATABASE_DROP", "DATABASE_CREATE", prefix + "_CREATE"};
 }
 
-std::vector<UpdateStep> UpdateChain(DatabaseType type, std::string_view currentVersion, std::string_view limit) {
+std::vector<UpdateStep> UpdateChain(VELDBTYPE type, std::string_view currentVersion, std::string_view limit) {
     const std::string prefix = std::string{NamePrefix(type)} + "_UPDATE_";
     std::vector<UpdateStep> chain;
     for (const ScriptResource& resource : Resources()) {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "server/sql/database_ids.h"
+#include "server/interfaces/constants.h"
 
 namespace velmora {
 
@@ -14,7 +14,7 @@ namespace velmora {
 std::string ScriptText(std::string_view name);
 
 // In running order; the first one drops an old database and may fail. Throws Exception for an unknown type.
-std::vector<std::string> CreationScripts(DatabaseType type);
+std::vector<std::string> CreationScripts(VELDBTYPE type);
 
 struct UpdateStep {
     std::string script;
@@ -23,6 +23,6 @@ struct UpdateStep {
 };
 
 // The steps that lead past `currentVersion`, in running order, up to `limit` unless that is empty.
-std::vector<UpdateStep> UpdateChain(DatabaseType type, std::string_view currentVersion, std::string_view limit = {});
+std::vector<UpdateStep> UpdateChain(VELDBTYPE type, std::string_view currentVersion, std::string_view limit = {});
 
 }  // namespace velmora

@@ -7,7 +7,7 @@ namespace {
 
 constexpr double kDay = 44545;  // 2021-12-15
 
-class Archive : public TestDatabase<DatabaseType::Archive> {
+class Archive : public TestDatabase<DB_TYPE_ARCHIVE> {
 protected:
     void MakeDay(const HistoryKind& kind, double firstTime) {
         CreateDayTable(transaction, kind, firstTime);
@@ -69,7 +69,7 @@ TEST_F(Archive, OfTheFirstVersionIsUpdatedToWhatANewOneHas) {
         "UPDATE SYS_VERSION_INFO SET METADATA_VERSION = '4.0.0' WHERE METADATA_VERSION STARTING '4.0.'; COMMIT");
     connection.Close();
 
-    ASSERT_TRUE(UpdateDatabase(UpdateChain(DatabaseType::Archive, "4.0.0"), values));
+    ASSERT_TRUE(UpdateDatabase(UpdateChain(DB_TYPE_ARCHIVE, "4.0.0"), values));
 
     connection.Open(values.connection);
     transaction.Start();

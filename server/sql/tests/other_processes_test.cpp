@@ -56,7 +56,7 @@ TEST(DatabaseServer, HoldsAProjectForTheAccountThatKnowsItsPassword) {
     const FirebirdServer server{"two words"};
     const std::string path = folder / "test.fdb";
     const ScriptValues values{.connection = {.database = server.Address() + ":" + path, .password = "two words"}};
-    ASSERT_TRUE(CreateDatabase(DatabaseType::Project, values));
+    ASSERT_TRUE(CreateDatabase(DB_TYPE_PROJECT, values));
 
     SqlConnection connection{values.connection};
     SqlTransaction transaction{connection, TransactionMode::ReadWrite};

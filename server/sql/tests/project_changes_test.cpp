@@ -11,16 +11,16 @@ protected:
         Run(kSmallPlant);
         Apply();
         for (const SqlRow& row : Query("SELECT TABLE_ID, TABLE_IDNO FROM CFG_APPLY_LOG_A ORDER BY APPLY_ID")) {
-            loaded_[static_cast<ProjectTable>(row[0].AsInteger())] = row[1].AsInteger();
+            loaded_[static_cast<VELDBTABLE>(row[0].AsInteger())] = row[1].AsInteger();
         }
     }
 
-    Rows Since(ProjectTable table, const std::string& select) {
+    Rows Since(VELDBTABLE table, const std::string& select) {
         return QueryRows(transaction, select + " WHERE IDNO > ? ORDER BY 1, 2", {loaded_.at(table)});
     }
 
 private:
-    std::map<ProjectTable, int> loaded_;
+    std::map<VELDBTABLE, int> loaded_;
 };
 
 TEST_F(LoadedPlant, FirstLoadGetsEverythingWithNumbersForIdentifiers) {
@@ -42,25 +42,24 @@ TEST_F(LoadedPlant, NodeGetsExactlyTheChangesOnceTheyAreApplied) {
         "UPDATE CFG_POINTS SET POINT_NO = 7 WHERE CONFIG_ID = 1 AND POINT_NO = 4;"
         "UPDATE CFG_POINTS SET POINT_NO = 4 WHERE CONFIG_ID = 1 AND POINT_NO = 7");
     const std::string points = "SELECT POINT_NO, POINT_NAME FROM CFG_POINTS_A";
-    EXPECT_EQ(Since(ProjectTable::Points, points), Rows{});
+    EXPECT_EQ(Since(TABLE_CFG_POINTS, points), Rows{});
     EXPECT_EQ(Query("SELECT TABLE_ID FROM PROC_APPLY_DIFF(1)"), (Rows{{2}, {17}}));
 
     Apply();
-    EXPECT_EQ(Since(ProjectTable::Points, points), (Rows{{2, "gate"}, {4, "flow"}}));
-    EXPECT_EQ(Since(ProjectTable::Points, "SELECT RECORD_NO, 0 FROM CFG_POINTS_P"), (Rows{{1, 0}, {7, 0}}));
-    EXPECT_EQ(Since(ProjectTable::Events, "SELECT EVENT_NO, SOURCE_POINT_NO FROM CFG_EVENTS_A"), (Rows{{1, {}}}));
-    EXPECT_EQ(Since(ProjectTable::Devices, "SELECT * FROM CFG_DEVICES_A"), Rows{});
+    EXPECT_EQ(Since(TABLE_CFG_POINTS, points), (Rows{{2, "gate"}, {4, "flow"}}));
+    EXPECT_EQ(Since(TABLE_CFG_POINTS, "SELECT RECORD_NO, 0 FROM CFG_POINTS_P"), (Rows{{1, 0}, {7, 0}}));
+    EXPECT_EQ(Since(TABLE_CFG_EVENTS, "SELECT EVENT_NO, SOURCE_POINT_NO FROM CFG_EVENTS_A"), (Rows{{1, {}}}));
+    EXPECT_EQ(Since(TABLE_CFG_DEVICES, "SELECT * FROM CFG_DEVICES_A"), Rows{});
     EXPECT_EQ(Contents(kAppliedConfiguration), Contents(kEditedConfiguration));
 }
 
 TEST_F(LoadedPlant, MovedDeviceTakesItsChildrenAndPointsToTheOtherNode) {
     Run("UPDATE CFG_DEVICES SET NODE_ID = 20 WHERE CONFIG_ID = 1 AND DEVICE_NO = 1");
     Apply();
-    EXPECT_EQ(Since(ProjectTable::Devices, "SELECT DEVICE_NO, NODE_NO FROM CFG_DEVICES_A"),
-              (Rows{{1, 2}, {2, 2}, {3, 2}}));
-    EXPECT_EQ(Since(ProjectTable::Devices, "SELECT RECORD_NO, NODE_ID FROM CFG_DEVICES_P"),
+    EXPECT_EQ(Since(TABLE_CFG_DEVICES, "SELECT DEVICE_NO, NODE_NO FROM CFG_DEVICES_A"), (Rows{{1, 2}, {2, 2}, {3, 2}}));
+    EXPECT_EQ(Since(TABLE_CFG_DEVICES, "SELECT RECORD_NO, NODE_ID FROM CFG_DEVICES_P"),
               (Rows{{1, 10}, {2, 10}, {3, 10}}));
-    EXPECT_EQ(Since(ProjectTable::Points, "SELECT POINT_NO, NODE_NO FROM CFG_POINTS_A"), (Rows{{1, 2}}));
+    EXPECT_EQ(Since(TABLE_CFG_POINTS, "SELECT POINT_NO, NODE_NO FROM CFG_POINTS_A"), (Rows{{1, 2}}));
 }
 
 TEST_F(LoadedPlant, DeletedNodeTakesWhatItOwnsAndFreesTheRest) {
@@ -77,12 +76,12 @@ TEST_F(LoadedPlant, ProgramIsReloadedWhenCompiledAndForgottenUnderItsOldNumber) 
     Run("UPDATE CFG_PROGRAMS SET PROGRAM_NO = 5 WHERE CONFIG_ID = 1");
     Apply();
     const std::string marks = "SELECT NODE_ID, RECORD_NO FROM CFG_PROGRAMS_P";
-    EXPECT_EQ(Since(ProjectTable::Programs, marks), (Rows{{0, 1}, {10, 1}}));
-    EXPECT_EQ(Since(ProjectTable::Programs, "SELECT PROGRAM_NO, SIC FROM CFG_PROGRAMS_A"), (Rows{{5, "image"}}));
+    EXPECT_EQ(Since(TABLE_CFG_PROGRAMS, marks), (Rows{{0, 1}, {10, 1}}));
+    EXPECT_EQ(Since(TABLE_CFG_PROGRAMS, "SELECT PROGRAM_NO, SIC FROM CFG_PROGRAMS_A"), (Rows{{5, "image"}}));
 
     Run("DELETE FROM CFG_PROGRAM_NODE WHERE CONFIG_ID = 1");
     Apply();
-    EXPECT_EQ(Since(ProjectTable::Programs, marks), (Rows{{0, 1}, {10, 1}, {10, 5}}));
+    EXPECT_EQ(Since(TABLE_CFG_PROGRAMS, marks), (Rows{{0, 1}, {10, 1}, {10, 5}}));
 }
 
 TEST_F(LoadedPlant, SchemeTakesItsWholeSourceWhenItsTemplateGoes) {
@@ -96,7 +95,7 @@ TEST_F(LoadedPlant, RightsOfAGroupReachItsMembersAndSoDoesTheirLoss) {
     EXPECT_EQ(Query(rights + " WHERE USER_NO = 3"), (Rows{{3, INT32_MAX, 9}}));
 
     Run("UPDATE CFG_GROUPS SET GRANT_MASK_1 = 0, GRANT_MASK_2 = 0, GRANT_LEVEL = 0 WHERE CONFIG_ID = 1");
-    EXPECT_EQ(Since(ProjectTable::Users, rights), (Rows{{1, 0, 5}}));
+    EXPECT_EQ(Since(TABLE_CFG_USERS, rights), (Rows{{1, 0, 5}}));
 }
 
 TEST_F(LoadedPlant, NewObjectsFillTheGapsFirst) {

@@ -67,17 +67,17 @@ TEST(Creation, ReplacesADatabaseAndKeepsTheAccountOutOfTheLog) {
                                  .progress = [&](int reached) { percent = reached; },
                                  .cancelled = [&] { return percent > 50; }};
 
-    EXPECT_FALSE(CreateDatabase(DatabaseType::Archive, values, events));
+    EXPECT_FALSE(CreateDatabase(DB_TYPE_ARCHIVE, values, events));
     EXPECT_THAT(log, HasSubstr("USER '****************' PASSWORD '********';\n\nStatement failed, SQLCODE = -902\n"));
     EXPECT_THAT(log, Not(testing::AnyOf(HasSubstr("cret"), HasSubstr("VELMORA4"), HasSubstr("EVENT_EXT"))));
-    EXPECT_TRUE(CreateDatabase(DatabaseType::Archive, values));
+    EXPECT_TRUE(CreateDatabase(DB_TYPE_ARCHIVE, values));
 }
 
 TEST(Creation, FailsAtTheFirstErrorThatCounts) {
     const ScriptValues values{.connection = {.database = "/nowhere/test.fdb"}};
-    EXPECT_THAT([&] { CreateDatabase(DatabaseType::Project, values); },
+    EXPECT_THAT([&] { CreateDatabase(DB_TYPE_PROJECT, values); },
                 testing::ThrowsMessage<ESQLScript>(testing::StartsWith("Statement failed, SQLCODE = -902\r\n")));
-    EXPECT_THROW(CreateDatabase(DatabaseType::Unknown, values), Exception);
+    EXPECT_THROW(CreateDatabase(DB_TYPE_TEMPORARY, values), Exception);
 }
 
 }  // namespace

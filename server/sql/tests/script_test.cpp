@@ -77,10 +77,10 @@ TEST(ScriptMacros, NeverLookInsideAValue) {
 
 TEST(UpdateChain, LeadsFromTheCurrentVersionToTheLimit) {
     const auto reaches = [](const char* version) { return testing::Field(&UpdateStep::toVersion, version); };
-    EXPECT_THAT(UpdateChain(DatabaseType::Archive, "4.0"), ElementsAre(reaches("4.0.1"), reaches("4.0.2")));
-    EXPECT_THAT(UpdateChain(DatabaseType::Archive, "4.0.0", "4.0.1"), ElementsAre(reaches("4.0.1")));
-    EXPECT_THAT(UpdateChain(DatabaseType::Archive, "4.0.2"), ElementsAre());
-    EXPECT_THAT(UpdateChain(DatabaseType::Project, "4.0.0"), ElementsAre());
+    EXPECT_THAT(UpdateChain(DB_TYPE_ARCHIVE, "4.0"), ElementsAre(reaches("4.0.1"), reaches("4.0.2")));
+    EXPECT_THAT(UpdateChain(DB_TYPE_ARCHIVE, "4.0.0", "4.0.1"), ElementsAre(reaches("4.0.1")));
+    EXPECT_THAT(UpdateChain(DB_TYPE_ARCHIVE, "4.0.2"), ElementsAre());
+    EXPECT_THAT(UpdateChain(DB_TYPE_PROJECT, "4.0.0"), ElementsAre());
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ inline void PrintTo(const SqlValue& value, std::ostream* out) {
     *out << (value.IsNull() ? "NULL" : ToUtf8(value.AsText()));
 }
 
-template <DatabaseType Type>
+template <VELDBTYPE Type>
 class TestDatabase : public testing::Test {
 protected:
     using Rows = std::vector<SqlRow>;

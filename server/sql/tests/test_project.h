@@ -7,6 +7,9 @@
 
 namespace velmora {
 
+inline constexpr int kAppliedConfiguration = 0;
+inline constexpr int kEditedConfiguration = 1;
+
 // Identifiers are ten times the numbers, so that a view which returns the wrong one shows.
 inline constexpr char kSmallPlant[] = R"(
     INSERT INTO CFG_NODES (CONFIG_ID, NODE_ID, NODE_NO, NODE_TYPE, NODE_OS, NODE_NAME, GUID)
@@ -50,7 +53,7 @@ inline constexpr char kSmallPlant[] = R"(
     INSERT INTO CFG_USER_GROUP VALUES (1, 30, 10);
 )";
 
-class Project : public TestDatabase<DatabaseType::Project> {
+class Project : public TestDatabase<DB_TYPE_PROJECT> {
 protected:
     void Apply() { Run("EXECUTE PROCEDURE PROC_CFG_APPLY('guid', 45000, 'engineer', '')"); }
 
