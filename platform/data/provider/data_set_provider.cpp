@@ -153,6 +153,7 @@ Params TDataSetProvider::Execute(const RecordRequest& request) {
 }
 
 Params TDataSetProvider::GetParams() {
+    const TransactionScope transaction{*source_};
     return source_->Parameters();
 }
 
