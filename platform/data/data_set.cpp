@@ -73,8 +73,8 @@ void TDataSet::CloseCursor() {
     buffer_ = {};
     modified_ = false;
     searchFilter_.reset();
-    Notify(DataEvent::ActiveChanged);  // while the fields that the links hold still exist
-    fields_.Unbind();
+    const auto retired = fields_.Unbind();  // they live until the links have let go of them
+    Notify(DataEvent::ActiveChanged);
 }
 
 void TDataSet::CheckActive() const {

@@ -1,5 +1,7 @@
 #include "platform/data/field.h"
 
+#include <utility>
+
 #include "platform/base/format.h"
 #include "platform/base/number_text.h"
 #include "platform/data/data_set.h"
@@ -126,14 +128,14 @@ void TFields::BindLike(const TFields& source, const std::vector<FieldDef>& colum
     ListBound(columns);
 }
 
-void TFields::Unbind() {
+std::vector<std::unique_ptr<TField>> TFields::Unbind() {
     list_.clear();
     byName_.clear();
-    temporary_.clear();
     for (const auto& field : declared_) {
         field->column_.reset();
         AddToList(*field);
     }
+    return std::exchange(temporary_, {});
 }
 
 TField& TFields::AddTemporary(FieldDef definition, FieldKind kind) {

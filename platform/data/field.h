@@ -88,7 +88,8 @@ public:
     void Bind(const std::vector<FieldDef>& columns, std::size_t storedCount);
     // A clone that declares no fields gets those of its source, without their events.
     void BindLike(const TFields& source, const std::vector<FieldDef>& columns);
-    void Unbind();
+    // Gives up the fields that came with the data.
+    std::vector<std::unique_ptr<TField>> Unbind();
 
 private:
     TField& AddTemporary(FieldDef definition, FieldKind kind);

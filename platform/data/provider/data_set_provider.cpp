@@ -40,6 +40,7 @@ private:
 class ColumnMap {
 public:
     ColumnMap(const std::vector<FieldDef>& client, const std::vector<FieldDef>& source) : source_(source) {
+        if (client.size() > source.size()) throw EDataSetError("The packet has more fields than its provider");
         for (const FieldDef& field : source) toClient_.push_back(FindFieldDef(client, field.name));
         for (const FieldDef& field : client) toSource_.push_back(FieldDefIndex(source, field.name));
     }

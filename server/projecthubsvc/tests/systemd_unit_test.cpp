@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "platform/os/cp1251.h"
 #include "platform/os/files.h"
 #include "tests/support/child_process.h"
 #include "tests/support/sandbox.h"
@@ -39,7 +40,7 @@ TEST_F(Unit, SwitchesDriveTheInstalledUnitAndIgnoreAMissingOne) {
     InstallService({.user = 120, .group = 130});
     EXPECT_THAT(ReadWholeFile(ServiceUnitPath()).value(),
                 testing::AllOf(HasSubstr("\nUser=120\nGroup=130\n"), HasSubstr("\nRestart=on-failure\nRestartSec=60\n"),
-                               HasSubstr("Description=Служба сервера проектов Велмора-САУ 4.0\n")));
+                               HasSubstr(ToUtf8("Description=Служба сервера проектов Велмора-САУ 4.0\n"_cp))));
     EXPECT_EQ(RunProgram({"projecthubsvc", "/Start"}).exitCode, 0);
     EXPECT_EQ(RunProgram({"projecthubsvc", "-UNINSTALL", "-STOP"}).exitCode, 0);
     EXPECT_FALSE(std::filesystem::exists(ServiceUnitPath()));
@@ -51,7 +52,8 @@ TEST_F(Unit, FailureIsShownUnlessSilent) {
     ReplaceFile(home.Path() / "broken", std::string_view{});
     const ProgramResult shown = RunProgram({"projecthubsvc", "-start"});
     EXPECT_EQ(shown.exitCode, 1);
-    EXPECT_THAT(shown.errors, testing::AllOf(HasSubstr("Ошибка запуска службы сервера"), HasSubstr("Access denied")));
+    EXPECT_THAT(shown.errors,
+                testing::AllOf(HasSubstr(ToUtf8("Ошибка запуска службы сервера"_cp)), HasSubstr("Access denied")));
     const ProgramResult silent = RunProgram({"projecthubsvc", "-install", "-silent"});
     EXPECT_EQ(silent.exitCode, 1);
     EXPECT_EQ(silent.errors, "");
