@@ -5,19 +5,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/os/ascii.h"
 #include "platform/os/cp1251.h"
 
 namespace velmora {
 
 inline constexpr std::string_view kLineBreak = "\r\n";
-
-constexpr bool IsAsciiLetter(char c) {
-    return ToUpperAscii(c) >= 'A' && ToUpperAscii(c) <= 'Z';
-}
-
-constexpr bool IsAsciiDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 constexpr bool IsIdentChar(char c) {
     return IsAsciiLetter(c) || IsAsciiDigit(c) || c == '_';

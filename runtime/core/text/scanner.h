@@ -5,11 +5,9 @@
 #include <optional>
 #include <string_view>
 
-namespace velmora {
+#include "platform/os/ascii.h"
 
-constexpr bool IsAsciiDigit(char character) {
-    return character >= '0' && character <= '9';
-}
+namespace velmora {
 
 class TextScanner {
 public:
