@@ -1,10 +1,13 @@
 #include "platform/components/reader.h"
 
+#include <algorithm>
+
 #include "platform/base/format.h"
 #include "platform/base/scope_exit.h"
 #include "platform/base/string_list.h"
 #include "platform/components/collection.h"
 #include "platform/components/filer.h"
+#include "platform/components/text/parser.h"
 #include "platform/components/update_bracket.h"
 #include "platform/components/value_nodes.h"
 
@@ -22,12 +25,23 @@ std::string PropertyMessage(const TPersistent* object, std::string_view property
     return Format("Error reading %s.%s: %s", subject, property, reason);
 }
 
-// Whether `component` is `inner` or contains it, by parent or by owner.
-bool Encloses(const TComponent& component, const TComponent* inner) {
-    while (inner != nullptr && inner != &component) {
-        inner = inner->GetParentComponent() != nullptr ? inner->GetParentComponent() : inner->Owner();
+const TComponent* Container(const TComponent& component) {
+    return component.GetParentComponent() != nullptr ? component.GetParentComponent() : component.Owner();
+}
+
+int Height(TComponent& component, const TComponent& root) {
+    int height = 0;
+    for (TComponent* const child : component.Children(&root)) height = std::max(height, 1 + Height(*child, root));
+    return height;
+}
+
+// A moved component takes its children along, so a shallow text could otherwise build a tree of any depth.
+void CheckMove(TComponent& component, const TComponent& newParent, const TComponent& root) {
+    int depth = Height(component, root);
+    for (const TComponent* outer = &newParent; outer != nullptr; outer = Container(*outer), ++depth) {
+        if (outer == &component) throw EComponentError{Format("Component %s cannot contain itself", component.Name())};
     }
-    return inner != nullptr;
+    if (depth > kMaxTextNesting) throw EComponentError{"Nesting too deep"};
 }
 
 }  // namespace
@@ -198,10 +212,10 @@ TComponent* TReader::FindInheritedChild(const TObjectNode& node) {
     Ref<TComponent> child = place_.owner->FindComponent(node.name);
     if (!child) child = FindAncestorComponent(node.name, FindClass(node.className));
     if (!child) return nullptr;
-    if (child->reading_ || Encloses(*child, place_.parent)) {
-        throw EComponentError{Format("Component %s cannot contain itself", node.name)};
+    if (child->GetParentComponent() != place_.parent) {
+        CheckMove(*child, *place_.parent, *root_);
+        child->SetParentComponent(place_.parent);
     }
-    if (child->GetParentComponent() != place_.parent) child->SetParentComponent(place_.parent);
     return child;
 }
 

@@ -5,6 +5,7 @@
 #include <random>
 #include <sstream>
 
+#include "platform/base/format.h"
 #include "platform/base/strings.h"
 #include "platform/components/component_text.h"
 #include "platform/components/filer.h"
@@ -191,6 +192,15 @@ TEST_F(StoredText, BadPropertiesAndChildrenAreReportedAndSkipped) {
     EXPECT_THROW(TReader{}.ReadRootComponent(ParseObjectText(kText)), EReadError);
     EXPECT_TRUE(TextToComponent(kText));
     EXPECT_THROW(TextToComponent("object TUnknown end"), EClassNotFound);
+}
+
+TEST_F(StoredText, MovesCannotNestATreeDeeperThanATextMay) {
+    std::string text = "object TSheet object S0: TShape end ";
+    for (int i = 1; i <= kMaxTextNesting; ++i)
+        text += Format("object S%d: TShape inherited S%d: TShape end end ", i, i - 1);
+    const auto sheet = ReadSheet(text + "end");
+    EXPECT_EQ(errors_, std::vector<std::string>{"Nesting too deep"});
+    EXPECT_NO_THROW(ParseObjectText(ComponentToText(*sheet)));
 }
 
 TEST_F(StoredText, DifferenceRecordsValuesSetBackToTheirDefaults) {

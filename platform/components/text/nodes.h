@@ -31,10 +31,10 @@ struct TItemNode;
 
 struct TValueNode {
     TValueKind kind = TValueKind::Identifier;
-    std::string text{};  // a number without its letter, an identifier, a string (a wide one in CP1251) or bytes
-    std::u16string wide{};
-    std::vector<TValueNode> elements{};  // of a set or a list
-    std::vector<TItemNode> items{};      // of a collection
+    std::string text;  // a number without its letter, an identifier, a string (a wide one in CP1251) or bytes
+    std::u16string wide;
+    std::vector<TValueNode> elements;  // of a set or a list
+    std::vector<TItemNode> items;      // of a collection
 
     static TValueNode Integer(std::int64_t value);
     static TValueNode Real(double value);
