@@ -1,0 +1,53 @@
+// The cycle's alarm clock: a thread that counts a wait down in the work header and then sends TIMER to the CYCLE
+// record. It ticks every millisecond while tasks work, for those who watch Hint Time, and rarely in the pause.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "runtime/admin/administrator/own_record.h"
+#include "runtime/core/shm/segment.h"
+
+namespace velmora {
+
+class HintTimer {
+public:
+    HintTimer(const TablePointers& work, const OwnRecord& cycle) : work_{work}, cycle_{cycle} {}
+    ~HintTimer() { Stop(); }
+
+    bool Start();
+    void Stop();
+
+    // Each of these withdraws the previous alarm, also one that has gone off but was not yet received.
+    void Arm(int milliseconds);
+    void ArmForTick(std::uint32_t clockCounter);
+    void Disarm();
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void ArmAt(Clock::time_point due);
+    void Run();
+
+    // Under the mutex.
+    bool TasksWork() const;
+    Clock::time_point NextTick(Clock::time_point now) const;
+    void Tick();
+    int ReadCycleClock();
+    void ShowTimeLeft(Clock::time_point now) const;
+
+    const TablePointers& work_;
+    const OwnRecord& cycle_;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    Clock::time_point due_;
+    Clock::time_point plannedTick_;
+    std::uint32_t lastReading_ = 0;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,215 @@
+#include "runtime/admin/administrator/retention.h"
+
+#include "runtime/admin/administrator/node_folders.h"
+#include "runtime/admin/common/log_failure.h"
+#include "runtime/core/points/point_io.h"
+
+namespace velmora {
+namespace {
+
+constexpr PointStatusWord kRestoredStatus = kRetainedStatus | PointStatus::Invalid | PointStatus::Write;
+
+bool IsRetained(const PointRecord& point) {
+    return point.pointNo != 0 && point.fDboper != 0;
+}
+
+void Restore(const DboperRecord& record, const PointRecord& point, PointRuntime& runtime) {
+    if (record.flags.Has(DboperFlags::Status)) {
+        runtime.status.Set(record.status & kRestoredStatus);
+        if (runtime.status.Has(PointStatus::Simulated)) runtime.status.Clear(kInputFaults);
+        ShmUpdateStatFalse(point, runtime);
+    }
+    if (record.flags.Has(DboperFlags::Value)) runtime.value = record.value;
+}
+
+}  // namespace
+
+bool Retention::OpenSection() {
+    const std::string_view name = DboperTypeName(DboperType::Shm);
+    LogPrintf(kLogDebug, "Opening Dboper %s\n", name);
+    if (DboperOpen(DboperType::Shm, VelGetObjectName(work_.root->admId, kDboperObject), section_) == 0) return true;
+    return LogFailure(kLogError, "Unable to open Dboper %s. Error code %d. %s\n", name);
+}
+
+void Retention::CloseSection() {
+    if (!section_.medium) return;
+    LogPrintf(kLogDebug, "Closing Dboper %s\n", section_.name);
+    DboperClose(section_);
+}
+
+void Retention::OpenMedium() {
+    RootEntry& root = *work_.root;
+    const DboperType preferred = root.dboperType;
+    if (medium_.medium || preferred == DboperType::None) return;
+    LogPrintf(kLogDebug, "Initializing NVRAM, preferred type %d\n", preferred);
+
+    int kept = -1;
+    if (preferred != DboperType::File) kept = CreateMedium(DboperType::Sram);
+    if (preferred != DboperType::Sram && kept < 0) kept = CreateMedium(DboperType::File);
+    if (kept < 0) {
+        LogPrint(kLogWarning, "NVRAM is unavailable, points retention is disabled\n");
+        return;
+    }
+
+    const std::string_view made = medium_.type == DboperType::Sram ? "Initialized" : "Created";
+    LogPrintf(kLogRuntime, "%s NVRAM %s, size %d bytes, %d points\n", kept != 0 ? "Opened" : made, medium_.name,
+              medium_.size, medium_.size / int{sizeof(DboperRecord)} - kDboperHeaderRecords);
+    root.dboperType = medium_.type;
+    root.dboperSize = medium_.size;
+    mediumFailed_ = !ClaimMedium();
+    if (mediumFailed_) DboperClose(medium_);
+}
+
+int Retention::CreateMedium(DboperType type) {
+    const bool sram = type == DboperType::Sram;
+    const std::filesystem::path name = sram ? kDboperSramDevice : NodeDataFolder(*work_.root) / kDboperFileName;
+    const int kept = DboperCreate(type, name, static_cast<int>(work_.points.size()), medium_);
+    if (kept < 0) {
+        LogFailure(kLogError, "Unable to %s NVRAM %s. Error code %d. %s\n", sram ? "init" : "create",
+                   DboperTypeName(type));
+    }
+    return kept;
+}
+
+// Empties a medium that another node has written, and puts our name on it.
+bool Retention::ClaimMedium() const {
+    DboperHeader header;
+    if (DboperReadHead(medium_, header) < 0) return LogFailure(kLogError, "Unable to read NVRAM. Error code %d. %s\n");
+    const bool ours = header.crc32 == DboperHeaderCrc(header) && header.projectGuid == work_.root->projectGuid &&
+                      header.nodeId == work_.root->nodeId;
+    if (!ours && DboperClear(medium_) < 0) return LogFailure(kLogError, "Unable to clear NVRAM. Error code %d. %s\n");
+    Identify(header);
+    if (DboperWriteHead(medium_, header) < 0 || DboperSync(medium_) < 0) {
+        return LogFailure(kLogError, "Unable to write NVRAM. Error code %d. %s\n");
+    }
+    return true;
+}
+
+void Retention::Identify(DboperHeader& header) const {
+    header.nodeId = work_.root->nodeId;
+    header.projectGuid = work_.root->projectGuid;
+    header.timeZone = work_.header->timeZone;
+    header.crc32 = DboperHeaderCrc(header);
+}
+
+void Retention::CloseMedium() {
+    if (!medium_.medium) return;
+    CopyToMedium();
+    LogPrintf(kLogRuntime, "Closing NVRAM %s\n", medium_.name);
+    DboperClose(medium_);
+}
+
+void Retention::RestorePoints() const {
+    LogPrint(kLogInfo, "Restoring points NVRAM\n");
+    int restored = 0;
+    for (int no = 1; no < std::ssize(work_.points); ++no) {
+        if (IsRetained(work_.points[no]) && RestorePoint(no)) ++restored;
+    }
+    LogPrintf(kLogRuntime, "Restored %d points from NVRAM\n", restored);
+}
+
+bool Retention::RestorePoint(int pointNo) const {
+    DboperRecord record;
+    if (DboperRead(section_, pointNo, record) < 0) {
+        return LogFailure(kLogError, "Unable to restore point %d from NVRAM. Error code %d. %s\n", pointNo);
+    }
+    if (record.pointId == 0) return false;
+    const PointRecord& point = work_.points[pointNo];
+    if (record.pointId != point.pointId || !IsLocalPoint(point, *work_.header)) {
+        ForgetPoint(pointNo, record.pointId != point.pointId ? "point deleted" : "point of other node");
+        return false;
+    }
+    Restore(record, point, work_.pointRuntime[pointNo]);
+    LogPrintf(kLogDump, "Restored point %d from NVRAM, value value %g, status 0x%08X, flags 0x%02X\n", pointNo,
+              record.value, record.status.Bits(), record.flags.Bits());
+    return true;
+}
+
+void Retention::ForgetPoint(int pointNo, std::string_view reason) const {
+    DboperClearPoint(section_, pointNo, kDboperStatusAndValue);
+    LogPrintf(kLogDump, "Deleted point %d from NVRAM (%s)\n", pointNo, reason);
+}
+
+void Retention::AdoptConfiguration() {
+    if (DboperHeader header; DboperReadHead(section_, header) >= 0) {
+        Identify(header);
+        DboperWriteHead(section_, header);
+    }
+    retainedPoints_.clear();
+    for (int no = 1; no < std::ssize(work_.points); ++no) {
+        const PointRecord& point = work_.points[no];
+        if (IsRetained(point) && IsLocalPoint(point, *work_.header)) retainedPoints_.push_back(no);
+    }
+}
+
+void Retention::StorePoints() {
+    WriteSection();
+    const int cyclesSinceCopy = std::abs(work_.header->cycleNo - lastCopyCycle_);
+    if (medium_.medium && cyclesSinceCopy >= work_.root->dboperPeriod) CopyToMedium();
+}
+
+void Retention::WriteSection() const {
+    const NamedMutexGuard guard{section_.mutex};
+    int updated = 0;
+    for (const int no : retainedPoints_) {
+        const int size =
+            DboperWritePoint(section_, no, kDboperStatusAndValue, work_.points[no], work_.pointRuntime[no]);
+        if (size < 0) {
+            LogFailure(kLogError, "Unable to update point %d in Dboper %s. Error code %d. %s\n", no, section_.name);
+        }
+        if (size > 0) ++updated;
+    }
+    LogPrintf(kLogDebug, "Updated %d points in Dboper %s\n", updated, section_.name);
+}
+
+void Retention::CopyToMedium() {
+    int copied = 0;
+    {
+        const NamedMutexGuard guard{section_.mutex};
+        mediumFailed_ = !guard;
+        if (!guard) {
+            SetErrorFromErrno();
+            LogFailure(kLogError, "Unable to lock Dboper %s. Error code %d. %s\n", section_.name);
+            return;
+        }
+        lastCopyCycle_ = work_.header->cycleNo;
+        for (int no = 1; no < std::ssize(work_.points); ++no) {
+            DboperRecord record;
+            if (DboperRead(section_, no, record) < 0 || !record.flags.Has(DboperFlags::Changed)) continue;
+            if (record.flags.HasAny(kDboperStatusAndValue) ? CopyRecord(no, record) : DeleteRecord(no)) {
+                ++copied;
+            } else {
+                mediumFailed_ = true;
+            }
+        }
+    }
+    if (copied > 0 && DboperSync(medium_) < 0) {
+        mediumFailed_ = true;
+        LogFailure(kLogError, "Unable to write NVRAM. Error code %d. %s\n");
+    }
+    LogPrintf(kLogDebug, "Retained %d points in NVRAM\n", copied);
+}
+
+// The section's record keeps its change mark until the medium has it, so a failed write is tried again.
+bool Retention::CopyRecord(int pointNo, DboperRecord record) const {
+    record.flags.Clear(DboperFlags::Changed);
+    record.crc16 = DboperRecordCrc(record);
+    if (DboperWrite(medium_, pointNo, record) < 0) {
+        return LogFailure(kLogError, "Unable to retain point %d in NVRAM. Error code %d. %s\n", pointNo);
+    }
+    DboperWrite(section_, pointNo, record);
+    LogPrintf(kLogDump, "Retained point %d in NVRAM, value %g, status 0x%08X, flags 0x%02X\n", pointNo, record.value,
+              record.status.Bits(), record.flags.Bits());
+    return true;
+}
+
+bool Retention::DeleteRecord(int pointNo) const {
+    if (DboperDelete(medium_, pointNo) < 0) {
+        return LogFailure(kLogError, "Unable to delete point %d from NVRAM. Error code %d. %s\n", pointNo);
+    }
+    DboperDelete(section_, pointNo);
+    LogPrintf(kLogDump, "Deleted point %d from NVRAM\n", pointNo);
+    return true;
+}
+
+}  // namespace velmora

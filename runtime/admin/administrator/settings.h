@@ -1,0 +1,32 @@
+// What the administrator's command line says: the node to run, and how.
+// Texts are cut to the fields of the root entry that they go into.
+#pragma once
+
+#include <span>
+
+#include "runtime/admin/common/command_line.h"
+#include "runtime/core/records/root_segment.h"
+
+namespace velmora {
+
+constexpr std::string_view kAdministratorName = "runtimeadmin";
+constexpr std::string_view kAdministratorVersion = "4.0.27.47";
+
+struct AdminSettings {
+    std::string commandLine;
+    FixedText<128> projectServers;
+    FixedText<40> projectGuid;
+    FixedText<32> projectName;
+    FixedText<32> nodeName;
+    int nodeId = 0;
+    int journalLength = 3000;
+    int firstCycleDelaySeconds = 5;
+    int killDelaySeconds = 10;
+    int logLevel = kLogRuntime;
+    bool guard = true;
+    DboperType retentionMedium = DboperType::Detect;
+};
+
+OptionsResult ParseAdminOptions(std::span<const std::string> words, AdminSettings& settings);
+
+}  // namespace velmora
