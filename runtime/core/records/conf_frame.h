@@ -44,4 +44,33 @@ static_assert(sizeof(ConfFrame) == 8);
 // The body of Open, Nodes and Watch.
 using ConfProjectGuid = FixedText<40>;
 
+// Of a query's text, of a record in a table reply, and of a reply's field heads.
+constexpr std::int32_t kConfMaxQuerySize = 1024;
+constexpr std::int32_t kConfMaxRecordSize = 8192;
+constexpr std::int32_t kConfMaxHeadsSize = 8192;
+
+// Follows the frame of a table or blob reply; then come the field heads, then the records.
+struct [[gnu::packed]] ConfTableInfo {
+    std::int32_t fieldCount = 0;
+    std::int32_t recordCount = 0;
+    std::int32_t recordSize = 0;
+};
+static_assert(sizeof(ConfTableInfo) == 12);
+
+enum class ConfFieldType : std::int32_t {
+    Other = 0,  // sent as zeros
+    Text = 452,
+    Double = 480,
+    Int32 = 496,
+    Int16 = 500,
+    Blob = 520,
+};
+
+struct [[gnu::packed]] ConfFieldHead {
+    FixedText<32> name;
+    ConfFieldType type = {};
+    std::int32_t size = 0;  // in each record
+};
+static_assert(sizeof(ConfFieldHead) == 40);
+
 }  // namespace velmora
