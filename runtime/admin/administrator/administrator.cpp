@@ -62,7 +62,7 @@ int AdministratorMain(std::span<const std::string> words) {
     LogInit(kLogRuntime, LogFormat::TextOnly);
     LogSetDevice(LogDeviceType::TextCallback, StandardErrorReport(ReportTitle(settings)));
     const OptionsResult options = ParseAdminOptions(words, settings);
-    if (options != OptionsResult::Proceed) return options == OptionsResult::UsageShown ? EXIT_SUCCESS : EXIT_FAILURE;
+    if (options != OptionsResult::Proceed) return ExitCodeOf(options);
 
     LogSetLevel(settings.logLevel);
     LogSetDevice(LogDeviceType::TextCallback, StandardErrorReport(ReportTitle(settings)));

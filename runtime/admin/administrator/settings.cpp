@@ -69,12 +69,8 @@ std::string JoinWords(std::span<const std::string> words) {
 
 OptionsResult ParseAdminOptions(std::span<const std::string> words, AdminSettings& settings) {
     settings.commandLine = JoinWords(words);
-    OptState state;
-    for (int letter; (letter = OptGet(words, kOptions, state)) != kOptEnd;) {
-        const OptionsResult result = TakeOption(letter, state, settings);
-        if (result != OptionsResult::Proceed) return result;
-    }
-    return OptionsResult::Proceed;
+    return ScanOptions(words, kOptions,
+                       [&](int letter, const OptState& state) { return TakeOption(letter, state, settings); });
 }
 
 }  // namespace velmora

@@ -17,6 +17,17 @@ std::vector<std::string> ProgramWords(int argc, const char* const* argv) {
     return words;
 }
 
+OptionsResult ScanOptions(std::span<const std::string> words, std::string_view optionString, const OptionHandler& take,
+                          std::span<const std::string>* rest) {
+    OptState state;
+    for (int letter = 0; (letter = OptGet(words, optionString, state)) != kOptEnd;) {
+        const OptionsResult result = take(letter, state);
+        if (result != OptionsResult::Proceed) return result;
+    }
+    if (rest) *rest = words.subspan(std::min(state.index, words.size()));
+    return OptionsResult::Proceed;
+}
+
 std::optional<int> ParseNumber(std::string_view text, int least, int most) {
     const std::optional<std::uint64_t> number = ParseCUnsigned(text);
     if (!number || std::cmp_less(*number, least) || std::cmp_greater(*number, most)) return std::nullopt;

@@ -2,6 +2,7 @@
 // Words are CP1251 from ProgramWords on.
 #pragma once
 
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <string>
@@ -22,6 +23,17 @@ enum class OptionsResult { Proceed, UsageShown, Refused };
 
 // The program's name first.
 std::vector<std::string> ProgramWords(int argc, const char* const* argv);
+
+// Hands each option letter, or kOptInvalid, to `take` for as long as that lets it proceed.
+// `rest` receives the words after the options.
+using OptionHandler = std::function<OptionsResult(int letter, const OptState& state)>;
+OptionsResult ScanOptions(std::span<const std::string> words, std::string_view optionString, const OptionHandler& take,
+                          std::span<const std::string>* rest = nullptr);
+
+// For a program that its options have ended.
+inline int ExitCodeOf(OptionsResult result) {
+    return result == OptionsResult::Refused ? EXIT_FAILURE : EXIT_SUCCESS;
+}
 
 // A whole decimal number within the bounds.
 std::optional<int> ParseNumber(std::string_view text, int least, int most = kMaxOptionNumber);

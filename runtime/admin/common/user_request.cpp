@@ -1,0 +1,32 @@
+#include "runtime/admin/common/user_request.h"
+
+#include "runtime/admin/common/log_failure.h"
+#include "runtime/core/shm/segment.h"
+#include "runtime/core/shm/task_signals.h"
+#include "runtime/core/system/processes.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::size_t kMaxUserName = 32;
+
+void NoteInJournal(int admId, std::string_view action) {
+    const std::string user = SysGetUserName().substr(0, kMaxUserName);
+    LogSetDevice2(LogDeviceType::AdminJournal, admId);
+    LogPrintTo(LogTarget::Secondary, kLogStart, StrPrintf("User \"%s\" initiated %s", user, action));
+    LogSetDevice2(LogDeviceType::None);
+}
+
+}  // namespace
+
+RequestResult SendUserRequest(int admId, TaskEvt event, std::string_view action, int errorLevel) {
+    ShmHandle shm;
+    if (ShmOpen(admId, kShmVersion, ShmOpenFlags::RootOnly, shm) < 0) {
+        LogFailure(errorLevel, "Unable to open Root SHM. Error code %d. %s.\n");
+        return RequestResult::NoRoot;
+    }
+    NoteInJournal(admId, action);
+    return ShmSendTaskSignal(shm.root->taskRuntime, 0, event) < 0 ? RequestResult::NotDelivered : RequestResult::Sent;
+}
+
+}  // namespace velmora
