@@ -23,11 +23,6 @@ private:
     std::string consequence_;
 };
 
-class ConfServerUnreachable : public ConfError {
-public:
-    using ConfError::ConfError;
-};
-
 // The client was asked to stop while it waited.
 struct ConfStopped : std::exception {};
 

@@ -21,7 +21,7 @@ void CheckConnecting(IoStatus status, std::string_view failure, std::string_view
     if (status == IoStatus::Ok) return;
     if (status == IoStatus::Stopped) throw ConfStopped{};
     const std::string cause = WithSocketError(StrPrintf("%s %s", failure, host));
-    throw ConfServerUnreachable{cause, StrPrintf("Project server %s is unavailable", host)};
+    throw ConfError{cause, StrPrintf("Project server %s is unavailable", host)};
 }
 
 [[noreturn]] void FailTransfer(IoStatus status, std::string_view failure, const char* consequence) {

@@ -18,7 +18,7 @@ struct ConfTimeouts {
 
 class ConfConnection final : public ConfChannel {
 public:
-    // Throws ConfServerUnreachable. Every wait ends with ConfStopped once `stop` is readable.
+    // Throws ConfError. Every wait ends with ConfStopped once `stop` is readable.
     ConfConnection(std::string_view host, const ConfTimeouts& timeouts, int stop = kNoDescriptor);
     ~ConfConnection() override;
 
