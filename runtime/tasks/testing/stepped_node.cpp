@@ -54,6 +54,31 @@ TaskRuntime& SteppedNode::Runtime(int taskId) {
     return table[index];
 }
 
+PointRecord& SteppedNode::AddPoint(int pointNo, TBasicType type) {
+    Point(pointNo) = {.valueType = type};
+    return Shm().points[pointNo] = {
+               .pointNo = pointNo, .pointId = pointNo, .daType = type, .nodeNo = kOwnNode, .euMax = 100};
+}
+
+EventRecord& SteppedNode::AddEvent(int eventNo, EventType type, int sourcePointNo,
+                                   const std::vector<ConditionRecord>& chain) {
+    const int first = conditionCount_ + 1;
+    for (const ConditionRecord& condition : chain) {
+        ConditionRecord& stored = Shm().conditions[++conditionCount_] = condition;
+        stored.conditionNo = conditionCount_;
+        stored.eventNo = eventNo;
+        stored.nextCondition = &condition == &chain.back() ? 0 : conditionCount_ + 1;
+    }
+    return Shm().events[eventNo] = {
+               .eventNo = eventNo,
+               .eventId = eventNo,
+               .eventType = type,
+               .nodeNo = kOwnNode,
+               .sourcePointNo = sourcePointNo,
+               .firstCondition = chain.empty() ? 0 : first,
+           };
+}
+
 std::vector<std::string> SteppedNode::Command(std::vector<std::string> words) {
     words.insert(words.begin() + 1, {"-A", std::to_string(ScratchRuntime::kAdmId)});
     return words;

@@ -29,6 +29,11 @@ public:
     void ListSystemTask(int taskId, std::string_view name);
     TaskRuntime& Runtime(int taskId);
 
+    // Put a record of this node into its slot: a point of the range 0..100, and an event with its chain.
+    PointRecord& AddPoint(int pointNo, TBasicType type = TBasicType::Lreal);
+    EventRecord& AddEvent(int eventNo, EventType type, int sourcePointNo, const std::vector<ConditionRecord>& chain);
+    PointRuntime& Point(int pointNo) { return Shm().pointRuntime[pointNo]; }
+
     // The words of a command line, with "-A" and this node's ID after the first.
     static std::vector<std::string> Command(std::vector<std::string> words);
 
@@ -57,6 +62,7 @@ private:
     ScratchFolder dataFolder_;
     NamedMutex administrator_;
     JournalHandle journal_;
+    int conditionCount_ = 0;
     int journalPosition_ = kLogOldestRecord;
     std::string journalText_;
     std::list<ChildProcess> tasks_;

@@ -63,8 +63,8 @@ protected:
 
 TEST_F(Frame, ServesBothEntriesInTheFixedOrderWhileADescriptorStaysBusy) {
     const ChildProcess& probe = StartProbe();
-    node.Work(kIn);
     node.Work(kOut);
+    node.Work(kIn);  // also shows that the pass over the other entry has ended
 
     node.Runtime(kOut).logLevel = kLogDebug;
     node.Send(kOut, TaskEvt::LogSet, SignalFlags::NoWake);
@@ -78,7 +78,7 @@ TEST_F(Frame, ServesBothEntriesInTheFixedOrderWhileADescriptorStaysBusy) {
     node.Send(kIn, TaskEvt::Stop);
     EXPECT_EQ(probe.Wait(), 0);
     EXPECT_EQ(node.JournalText(),
-              "Task probe started, version 1.2\nfull\nwork 0\nwork 1\nLog level changed to 10\nuser 16\n"
+              "Task probe started, version 1.2\nfull\nwork 1\nwork 0\nLog level changed to 10\nuser 16\n"
               "*** Begin of probe configuration ***\ndump\n*** End of probe configuration ***\n"
               "Terminating by STOP event (in)\nTask probe stopped\n");
     EXPECT_TRUE(node.Runtime(kOut).status == TaskStatus::Stop);
@@ -135,7 +135,6 @@ TEST_F(Frame, StubsOfDifferentIdsRunTogetherButASecondCopyIsTurnedAway) {
 
 TEST_F(Frame, RefusesABadCommandLineWithTheReason) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
-        {{"iostub", "-t1"}, "This program must be run under Velmora-4."},
         {{"iostub", "-t1", "-A9"}, "This program must be run under Velmora-4."},
         {{"iostub", "-A3"}, "Required option \"-t\" is missing."},
         {{"iostub", "-A0"}, "Invalid argument \"0\" for option \"A\"."},
@@ -151,6 +150,22 @@ TEST_F(Frame, RefusesABadCommandLineWithTheReason) {
         const ProgramResult result = RunProgram(words);
         EXPECT_EQ(result.exitCode, 1) << reason;
         EXPECT_EQ(result.errors, "iostub: " + reason + "\n");
+    }
+}
+
+TEST(ServiceTasks, SayWhyTheyDoNotStart) {
+    for (const std::string task : {"queuebroker", "controlmgr", "debugjournal", "watchdog", "datagen", "iostub"}) {
+        const ProgramResult alone = RunProgram({task, "-t1"});
+        EXPECT_EQ(alone.exitCode, 1);
+        EXPECT_EQ(alone.errors, task + ": This program must be run under Velmora-4.\n");
+
+        const ProgramResult badOption = RunProgram({task, "-Q"});
+        EXPECT_EQ(badOption.exitCode, 1);
+        EXPECT_EQ(badOption.errors, task + ": Unknown option \"Q\".\n");
+
+        const ProgramResult help = RunProgram({task, "-?"});
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_THAT(help.errors, HasSubstr("\n\nUsage: " + task + " -A number"));
     }
 }
 

@@ -1,0 +1,62 @@
+// What the control manager needs of the node-to-node control protocol: a line on which peers' commands arrive, and a
+// line to each peer. A line closes with its object. A failure gives -1 or null and sets the error code.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "runtime/core/records/direct_command.h"
+#include "runtime/core/records/fixed_text.h"
+
+namespace velmora {
+
+// Time-outs are milliseconds.
+struct ControlLineOptions {
+    int port = 0;
+    int connectTimeout = 0;  // of a line to a peer
+    int writeTimeout = 0;
+    int keepAliveTimeout = 0;
+    FixedText<40> projectGuid = {};  // of a line to a peer
+};
+
+class ControlLine {
+public:
+    virtual ~ControlLine() = default;
+    virtual int SetOptions(const ControlLineOptions& options) = 0;
+    virtual bool IsUp() const = 0;
+};
+
+class PeerLine : public ControlLine {
+public:
+    enum class SendResult { Sent, NotConnected, Failed };
+
+    // Waits until the line has taken the command. Several threads may call it at once.
+    virtual SendResult Send(const DirectCommand& command) = 0;
+};
+
+class ControlLink {
+public:
+    // Runs on the threads of the listening line, and tells whether the command was taken.
+    using PacketHandler = std::function<bool(std::string_view peerName, std::span<const std::byte> packet)>;
+
+    virtual ~ControlLink() = default;
+
+    // What the listening line tells a peer that connects; the start time in seconds since 1970.
+    virtual void SetIdentity(std::string_view projectGuid, std::int64_t startTime) = 0;
+
+    // Put the protocol's defaults in place of what is not set.
+    virtual void CompleteServerOptions(ControlLineOptions& options) const = 0;
+    virtual void CompletePeerOptions(ControlLineOptions& options) const = 0;
+
+    virtual std::unique_ptr<ControlLine> Listen(std::string_view address, const ControlLineOptions& options,
+                                                PacketHandler handler) = 0;
+    virtual std::unique_ptr<PeerLine> Connect(std::string_view address, const ControlLineOptions& options) = 0;
+};
+
+// The link that the program uses.
+std::unique_ptr<ControlLink> MakeControlLink();
+
+}  // namespace velmora

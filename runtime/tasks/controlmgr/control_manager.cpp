@@ -1,0 +1,77 @@
+#include "runtime/tasks/controlmgr/control_manager.h"
+
+#include "runtime/core/errors/errors.h"
+#include "runtime/core/queues/direct_queue.h"
+#include "runtime/core/system/processes.h"
+#include "runtime/core/time/date_time.h"
+
+namespace velmora {
+
+ControlManager::~ControlManager() {
+    lines_.reset();  // first: the threads of the listening line use everything else
+    DirectCloseQueue(queue_);
+}
+
+bool ControlManager::Open() {
+    if (!Allocate() || !CreateQueue()) return false;
+    frame_.Watch(IpcEventDescriptor(queue_.event), [this] { TakeOneCommand(); });
+    IpcSetEvent(queue_.event);  // a queue that was taken over may hold commands
+    return true;
+}
+
+bool ControlManager::Allocate() {
+    const TablePointers& tables = frame_.Tables();
+    const auto fromPeer = [this](std::string_view peer, std::span<const std::byte> packet) {
+        return intake_->FromPeer(peer, packet);
+    };
+    if (!AllocateAtStart("NODES buffer", [&] { lines_.emplace(tables, *link_, fromPeer); })) return false;
+    if (!AllocateAtStart("COMMANDS buffer", [&] { pending_.emplace(tables); })) return false;
+
+    // Not through `lines_`, which is empty already while the lines close and a peer's thread may still redirect.
+    const auto redirect = [&lines = *lines_](int nodeNo, const DirectCommand& command) {
+        lines.Redirect(nodeNo, command);
+    };
+    intake_.emplace(tables, *pending_, redirect, DtSetUtcTime);
+    return true;
+}
+
+bool ControlManager::CreateQueue() {
+    if (DirectCreateQueue(frame_.Tables(), kMqVersion, queue_) < 0) {
+        LogPrintf(kLogFatal, "Unable to create DIRECT queue. Error code %d. %s.\n", _wingeterrno(), LastErrorText());
+        return false;
+    }
+    LogPrintf(kLogRuntime, "DIRECT queue size: %d bytes\n", queue_.section.size);
+    return true;
+}
+
+// One in each pass of the loop, so that a stream of commands delays neither WORK nor STOP.
+void ControlManager::TakeOneCommand() {
+    IpcWaitEvent(queue_.event, 0);
+    DirectCommand command;
+    const int result = DirectReceiveMsg(queue_, command);
+    if (result < 0) {
+        LogPrintf(kLogError, "Unable to receive command from DIRECT queue. Error code %d. %s\n", _wingeterrno(),
+                  LastErrorText());
+    } else if (result > 0) {
+        intake_->FromQueue(command);
+        IpcSetEvent(queue_.event);
+    }
+}
+
+void ControlManager::Configure(const Reload& /*reload*/) {
+    pending_->SetTimes(ReadCommandTimes(frame_.Record().options, frame_.Tables().header->cycleSize));
+    pending_->DropStale();
+    LogPrintf(kLogRuntime, "SHM update: nodes %d\n", lines_->Configure());
+}
+
+void ControlManager::Work(int /*entry*/) {
+    lines_->Poll();
+    pending_->Execute(SysGetClockCounter());
+}
+
+void ControlManager::Dump() {
+    lines_->Dump();
+    pending_->Dump();
+}
+
+}  // namespace velmora

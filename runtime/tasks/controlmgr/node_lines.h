@@ -1,0 +1,57 @@
+// The control manager's lines: the one on which it listens, and one to every other node that has an address.
+// Redirect may be called from any thread, all else only from the task's.
+#pragma once
+
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+#include "runtime/core/shm/segment.h"
+#include "runtime/tasks/controlmgr/control_link.h"
+
+namespace velmora {
+
+class NodeLines {
+public:
+    NodeLines(const TablePointers& tables, ControlLink& link, ControlLink::PacketHandler handler);
+    ~NodeLines();
+
+    // Follows the table of nodes, keeping the lines whose address is the same. Returns the number of peers.
+    int Configure();
+
+    // Journals the peers that have come online or gone offline.
+    void Poll();
+
+    // A command that cannot be handed over is journalled and lost.
+    void Redirect(int nodeNo, const DirectCommand& command) const;
+
+    void Dump() const;
+
+private:
+    struct Peer {
+        int nodeNo = 0;  // 0 in a slot that is not used
+        std::string name;
+        std::string address;
+        ControlLineOptions options;
+        std::unique_ptr<PeerLine> line;
+        bool online = false;
+    };
+
+    void ConfigureServer();
+    void FollowRecord(const NodeRecord& node, Peer& peer) const;
+    void OpenOrUpdate(Peer& peer);
+
+    const TablePointers& tables_;
+    ControlLink& link_;
+    ControlLink::PacketHandler handler_;
+
+    ControlLineOptions serverOptions_;
+    std::unique_ptr<ControlLine> server_;
+    bool serverUp_ = false;
+
+    // Keeps a line from being closed under a redirect. Never held while the server closes: its threads redirect too.
+    mutable std::shared_mutex peersMutex_;
+    std::vector<Peer> peers_;  // by node number
+};
+
+}  // namespace velmora

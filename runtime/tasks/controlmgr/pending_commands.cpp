@@ -1,0 +1,213 @@
+#include "runtime/tasks/controlmgr/pending_commands.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "platform/os/ticks.h"
+#include "runtime/core/log/log.h"
+#include "runtime/core/points/point_io.h"
+#include "runtime/core/text/ini.h"
+
+namespace velmora {
+
+CommandTimes ReadCommandTimes(std::string_view options, int cycleSize) {
+    const auto read = [&](std::string_view key, int fallback) {
+        const std::int64_t number = IniReadInteger(options, kIniNoSection, key, fallback);
+        const std::int64_t milliseconds = number < 0 ? -number * cycleSize : number;
+        return static_cast<int>(std::min<std::int64_t>(milliseconds, std::numeric_limits<int>::max()));
+    };
+    const CommandTimes defaults;
+    return {
+        .impulseTime = read("ImpulseTime", defaults.impulseTime),
+        .impulseReset = read("ImpulseReset", defaults.impulseReset),
+        .calibrateReset = read("CalibrateReset", defaults.calibrateReset),
+    };
+}
+
+PendingCommands::PendingCommands(const TablePointers& tables)
+    : tables_{tables}, pointEntries_(tables.points.size()), eventEntries_(tables.events.size()) {
+    pendingPoints_.reserve(pointEntries_.size());
+    pendingEvents_.reserve(eventEntries_.size());
+}
+
+void PendingCommands::PostValue(int pointNo, ValueMode mode, double value) {
+    const std::scoped_lock lock{mutex_};
+    PointEntry& entry = ListPoint(pointNo);
+    entry.valueMode = mode;
+    entry.value = value;
+}
+
+void PendingCommands::PostStatus(int pointNo, StatusMode mode, PointStatusWord mask) {
+    const std::scoped_lock lock{mutex_};
+    PointEntry& entry = ListPoint(pointNo);
+    entry.statusMode = mode;
+    entry.setMask.Set(mask, mode == StatusMode::Set);
+    entry.clearMask.Set(mask, mode == StatusMode::Clear);
+}
+
+void PendingCommands::PostAcknowledgement(int eventNo, int userNo, int cookie) {
+    const std::scoped_lock lock{mutex_};
+    EventEntry& entry = eventEntries_[eventNo];
+    if (!entry.listed) pendingEvents_.push_back(eventNo);
+    entry = {.listed = true, .eventId = tables_.events[eventNo].eventId, .cookie = cookie, .userNo = userNo};
+}
+
+PendingCommands::PointEntry& PendingCommands::ListPoint(int pointNo) {
+    PointEntry& entry = pointEntries_[pointNo];
+    if (!entry.listed) pendingPoints_.push_back(pointNo);
+    entry.listed = true;
+    entry.pointId = tables_.points[pointNo].pointId;
+    return entry;
+}
+
+void PendingCommands::Execute(std::uint32_t now) {
+    ClearPassingBits();
+
+    const std::scoped_lock lock{mutex_};
+    LogPrintf(kLogTrace, "%d commands are ready to execute\n", pendingPoints_.size() + pendingEvents_.size());
+    turnTick_ = now;
+
+    for (const int pointNo : pendingPoints_) ExecuteForPoint(pointNo, pointEntries_[pointNo]);
+    std::erase_if(pendingPoints_, [this](int pointNo) { return !pointEntries_[pointNo].listed; });
+    if (pendingPoints_.empty() && !tables_.pointRuntime.empty()) {
+        tables_.pointRuntime.front().status.Clear(kSystemPointImpulse);
+    }
+
+    for (const int eventNo : pendingEvents_) Acknowledge(eventNo, std::exchange(eventEntries_[eventNo], {}));
+    pendingEvents_.clear();
+}
+
+// WRITE lasts for one cycle, and calibration until it times out.
+void PendingCommands::ClearPassingBits() {
+    PointStatusWord passing = PointStatus::Write;
+    passing.Set(PointStatus::Calibration, CalibrationTimedOut());
+    for (std::size_t pointNo = 1; pointNo < tables_.pointRuntime.size(); ++pointNo) {
+        // Storing an unchanged word could undo what a task that runs beside the cycle has just written.
+        PointStatusWord& status = tables_.pointRuntime[pointNo].status;
+        if (status.HasAny(passing)) status.Clear(passing);
+    }
+}
+
+bool PendingCommands::CalibrationTimedOut() {
+    if (!calibrationStart_ || std::cmp_less(TicksBetween(*calibrationStart_, turnTick_), times_.calibrateReset)) {
+        return false;
+    }
+    LogPrintf(kLogRuntime, "Reset points calibration mode by timeout %d ms\n", times_.calibrateReset);
+    calibrationStart_.reset();
+    return true;
+}
+
+void PendingCommands::ExecuteForPoint(int pointNo, PointEntry& entry) {
+    if (entry.valueMode == ValueMode::Level) {
+        SetLevel(pointNo, entry);
+    } else if (entry.valueMode == ValueMode::Impulse) {
+        entry.impulse = entry.impulse == Impulse::Idle ? StartImpulse(pointNo, entry) : AdvanceImpulse(pointNo, entry);
+    }
+    if (entry.statusMode != StatusMode::None) ChangeStatus(pointNo, entry);
+
+    entry.statusMode = StatusMode::None;
+    entry.setMask = entry.clearMask = {};
+    if (entry.impulse == Impulse::Idle) entry = {};
+}
+
+void PendingCommands::SetLevel(int pointNo, PointEntry& entry) {
+    if (entry.impulse != Impulse::Idle) LogPrintf(kLogDebug, "IMPULSE: state ABORT, point %d\n", pointNo);
+    entry.impulse = Impulse::Idle;
+    PointRuntime& point = tables_.pointRuntime[pointNo];
+    point.value = entry.value;
+    point.status.Clear(kImpulseRunning);
+    LogPrintf(kLogDebug, "Executing SET VALUE command, point %d, new value %g, type LEVEL\n", pointNo, entry.value);
+}
+
+PendingCommands::Impulse PendingCommands::StartImpulse(int pointNo, PointEntry& entry) {
+    PointRuntime& point = tables_.pointRuntime[pointNo];
+    tables_.pointRuntime.front().status.Set(kSystemPointImpulse);
+    point.status.Set(kImpulseRunning);
+    point.value = entry.value;
+    entry.impulseStart = turnTick_;
+    LogPrintf(kLogDebug, "Executing SET VALUE command, point %d, new value %g, type IMPULSE\n", pointNo, entry.value);
+    LogPrintf(kLogDebug, "IMPULSE: state START, point %d, new value %g, time %d ms\n", pointNo, entry.value,
+              times_.impulseTime);
+    return Impulse::ValueApplied;
+}
+
+PendingCommands::Impulse PendingCommands::AdvanceImpulse(int pointNo, const PointEntry& entry) {
+    const bool holdsValue = entry.impulse == Impulse::ValueApplied;
+    const std::int64_t due = std::int64_t{times_.impulseTime} + (holdsValue ? 0 : times_.impulseReset);
+    if (TicksBetween(entry.impulseStart, turnTick_) < due) return entry.impulse;
+
+    const double startValue = tables_.points[pointNo].startValue;
+    PointRuntime& point = tables_.pointRuntime[pointNo];
+    point.value = startValue;
+    if (holdsValue) {
+        LogPrintf(kLogDebug, "IMPULSE: state RESET, point %d, new value %g, time %d ms\n", pointNo, startValue,
+                  times_.impulseReset);
+        return Impulse::StartValueApplied;
+    }
+    point.status.Clear(kImpulseRunning);
+    LogPrintf(kLogDebug, "IMPULSE: state END, point %d, new value %g\n", pointNo, startValue);
+    return Impulse::Idle;
+}
+
+void PendingCommands::ChangeStatus(int pointNo, const PointEntry& entry) {
+    PointRuntime& point = tables_.pointRuntime[pointNo];
+    const PointStatusWord raised = entry.setMask.Without(point.status);
+    point.status = point.status.Without(entry.clearMask) | entry.setMask;
+    LogPrintf(kLogDebug, "Executing SET STATUS command, point %d, set 0x%08X, clr 0x%08X, new status 0x%08X\n", pointNo,
+              entry.setMask.Bits(), entry.clearMask.Bits(), point.status.Bits());
+
+    if (raised.Has(PointStatus::Calibration)) calibrationStart_ = turnTick_;
+    if (raised.Has(PointStatus::Simulated)) point.status.Clear(kInputFaults);
+    ShmUpdateStatFalse(tables_.points[pointNo], point);
+}
+
+void PendingCommands::Acknowledge(int eventNo, const EventEntry& entry) {
+    EventRuntime& event = tables_.eventRuntime[eventNo];
+    if (entry.cookie != event.ackCookie) {
+        LogPrintf(kLogWarning,
+                  "DIRECT: control command ACK EVENT, event %d, cookie %d: Ignored, acknowledgement of old event\n",
+                  eventNo, entry.cookie);
+        return;
+    }
+    event.ackUserNo = entry.userNo;
+    event.state.Set(EventState::Acknowledged);
+    LogPrintf(kLogDebug, "Executing ACK EVENT command, event %d, cookie %d\n", eventNo, entry.cookie);
+}
+
+void PendingCommands::DropStale() {
+    const std::scoped_lock lock{mutex_};
+    for (const int pointNo : pendingPoints_) {
+        const PointRecord& point = tables_.points[pointNo];
+        if (point.pointNo != 0 && point.pointId == pointEntries_[pointNo].pointId) continue;
+        pointEntries_[pointNo] = {};
+        tables_.pointRuntime[pointNo].status.Clear(kImpulseRunning);
+    }
+    for (const int eventNo : pendingEvents_) {
+        const EventRecord& event = tables_.events[eventNo];
+        if (event.eventNo == 0 || event.eventId != eventEntries_[eventNo].eventId) eventEntries_[eventNo] = {};
+    }
+    std::erase_if(pendingPoints_, [this](int pointNo) { return !pointEntries_[pointNo].listed; });
+    std::erase_if(pendingEvents_, [this](int eventNo) { return !eventEntries_[eventNo].listed; });
+}
+
+void PendingCommands::Dump() const {
+    const std::scoped_lock lock{mutex_};
+    LogPrintf(kLogRuntime, "Commands: queued %d\n", pendingPoints_.size());
+    LogPrintf(kLogRuntime, "  Options: ImpulseTime=%d, ImpulseReset=%d, CalibrateReset=%d\n", times_.impulseTime,
+              times_.impulseReset, times_.calibrateReset);
+    for (const int pointNo : pendingPoints_) {
+        const PointEntry& entry = pointEntries_[pointNo];
+        if (entry.valueMode != ValueMode::None) {
+            LogPrintf(kLogRuntime, "  Point %d: SET VALUE, value %g, mode %s\n", pointNo, entry.value,
+                      entry.valueMode == ValueMode::Impulse ? "IMPULSE" : "LEVEL");
+        }
+        if (entry.statusMode != StatusMode::None) {
+            LogPrintf(kLogRuntime, "  Point %d: SET STATUS, set mask 0x%08X, clear mask 0x%08X, mode %s\n", pointNo,
+                      entry.setMask.Bits(), entry.clearMask.Bits(),
+                      entry.statusMode == StatusMode::Set ? "SET" : "CLEAR");
+        }
+    }
+}
+
+}  // namespace velmora

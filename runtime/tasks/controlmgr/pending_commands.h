@@ -1,0 +1,95 @@
+// The commands for this node's points and events, from their arrival until the control manager's next turn, and the
+// impulses that run over several turns. Any thread may post; the tables are written only by Execute and DropStale.
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "runtime/core/records/direct_command.h"
+#include "runtime/core/shm/segment.h"
+
+namespace velmora {
+
+// Set on a point while its impulse runs, and on point record 0 while any does.
+constexpr PointStatus kImpulseRunning{0x40000000};
+constexpr PointStatus kSystemPointImpulse{0x10};
+
+// In milliseconds.
+struct CommandTimes {
+    int impulseTime = 2000;   // for which an impulse holds its value
+    int impulseReset = 1000;  // for which it then holds the start value
+    int calibrateReset = 60000;
+};
+
+// From a task's options, where a negative number counts work cycles.
+CommandTimes ReadCommandTimes(std::string_view options, int cycleSize);
+
+enum class ValueMode { None, Impulse, Level };
+enum class StatusMode { None, Set, Clear };
+
+class PendingCommands {
+public:
+    // Allocates all that it will need.
+    explicit PendingCommands(const TablePointers& tables);
+
+    void SetTimes(const CommandTimes& times) { times_ = times; }
+
+    // The numbers must lie inside their tables. A later command replaces an earlier one, for status bit by bit.
+    void PostValue(int pointNo, ValueMode mode, double value);
+    void PostStatus(int pointNo, StatusMode mode, PointStatusWord mask);
+    void PostAcknowledgement(int eventNo, int userNo, int cookie);
+
+    // One turn; `now` is the tick counter.
+    void Execute(std::uint32_t now);
+
+    // Forgets the commands whose point or event a new configuration has deleted or replaced.
+    void DropStale();
+
+    void Dump() const;
+
+private:
+    enum class Impulse { Idle, ValueApplied, StartValueApplied };
+
+    struct PointEntry {
+        bool listed = false;
+        std::int32_t pointId = 0;
+        ValueMode valueMode = ValueMode::None;
+        double value = 0;
+        Impulse impulse = Impulse::Idle;
+        std::uint32_t impulseStart = 0;
+        StatusMode statusMode = StatusMode::None;
+        PointStatusWord setMask = {};
+        PointStatusWord clearMask = {};
+    };
+
+    struct EventEntry {
+        bool listed = false;
+        std::int32_t eventId = 0;
+        std::int32_t cookie = 0;
+        std::int32_t userNo = 0;
+    };
+
+    PointEntry& ListPoint(int pointNo);
+    void ClearPassingBits();
+    bool CalibrationTimedOut();
+    void ExecuteForPoint(int pointNo, PointEntry& entry);
+    void SetLevel(int pointNo, PointEntry& entry);
+    Impulse StartImpulse(int pointNo, PointEntry& entry);
+    Impulse AdvanceImpulse(int pointNo, const PointEntry& entry);
+    void ChangeStatus(int pointNo, const PointEntry& entry);
+    void Acknowledge(int eventNo, const EventEntry& entry);
+
+    const TablePointers& tables_;
+    CommandTimes times_;
+    std::uint32_t turnTick_ = 0;
+    std::optional<std::uint32_t> calibrationStart_;  // of the point that entered calibration last
+
+    mutable std::mutex mutex_;  // guards what follows
+    std::vector<PointEntry> pointEntries_;
+    std::vector<EventEntry> eventEntries_;
+    std::vector<int> pendingPoints_;  // in the order of arrival
+    std::vector<int> pendingEvents_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,144 @@
+// Intake and execution, with the ticks and the clock in the test's hands.
+#include <gmock/gmock.h>
+
+#include "runtime/tasks/controlmgr/command_intake.h"
+#include "runtime/tasks/testing/stepped_node.h"
+#include "tests/support/hex_bytes.h"
+#include "tests/support/log_capture.h"
+
+namespace velmora {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using Code = DirectCommandCode;
+
+class Commands : public testing::Test {
+protected:
+    Commands() {
+        node.AddPoint(1).startValue = 7;
+        node.AddPoint(2);
+    }
+
+    bool Value(int pointNo, double value, int mode) {
+        return intake.FromQueue({.code = Code::SetValue, .mode = mode, .number = pointNo, .value = value});
+    }
+
+    bool Status(int pointNo, PointStatusWord mask, int mode) {
+        return intake.FromQueue({.code = Code::SetStatus, .mode = mode, .number = pointNo, .statusMask = mask.Bits()});
+    }
+
+    // The value of point 1 after a turn, with a '*' while its impulse runs.
+    std::string TurnAt(std::uint32_t tick) {
+        pending.Execute(tick);
+        const bool running = node.Point(1).status.Has(kImpulseRunning);
+        EXPECT_EQ(node.Point(0).status.Has(kSystemPointImpulse), running);
+        return StrPrintf("%g%s", double{node.Point(1).value}, running ? "*" : "");
+    }
+
+    SteppedNode node;
+    LogCapture log;
+    PendingCommands pending{node.Shm()};
+    std::vector<std::pair<int, int>> redirected;  // node and mode
+    testing::MockFunction<int(double)> setClock;
+    CommandIntake intake{
+        node.Shm(), pending,
+        [this](int nodeNo, DirectCommand command) { redirected.emplace_back(nodeNo, int{command.mode}); },
+        setClock.AsStdFunction()};
+};
+
+TEST_F(Commands, AnImpulseHoldsItsValueAndThenTheStartValueAlsoAcrossTheWrapOfTheTicks) {
+    pending.SetTimes(ReadCommandTimes("ImpulseTime=-4", 500));
+    const std::uint32_t start = 0xFFFFFF00;
+    Value(1, 1, kDirectImpulse);
+    EXPECT_EQ(double{node.Point(1).value}, 0);
+    EXPECT_EQ(TurnAt(start), "1*");
+    Value(1, 2, kDirectImpulse);  // does not start it again
+    EXPECT_EQ(TurnAt(start + 1999), "1*");
+    EXPECT_EQ(TurnAt(start + 2000), "7*");
+    EXPECT_EQ(TurnAt(start + 2999), "7*");
+    EXPECT_EQ(TurnAt(start + 3000), "7");
+}
+
+TEST_F(Commands, ALevelAbortsAnImpulse) {
+    Value(1, 1, kDirectImpulse);
+    TurnAt(0);
+    Value(1, 5, kDirectLevel);
+    EXPECT_EQ(TurnAt(100), "5");
+    EXPECT_EQ(TurnAt(5000), "5");
+}
+
+TEST_F(Commands, ThoseForAReplacedPointOrEventAreDropped) {
+    node.AddEvent(1, EventType::User, 1, {});
+    Value(1, 1, kDirectImpulse);
+    TurnAt(0);
+    Value(2, 9, kDirectLevel);
+    intake.FromQueue({.code = Code::AckEvent, .number = 1});
+    node.Shm().points[1].pointId = node.Shm().events[1].eventId = 99;
+    pending.DropStale();
+
+    EXPECT_EQ(TurnAt(5000), "1");
+    EXPECT_EQ(double{node.Point(2).value}, 9);
+    EXPECT_TRUE(node.Shm().eventRuntime[1].state.Empty());
+}
+
+TEST_F(Commands, StatusCommandsCombineAndSimulationClearsTheFaults) {
+    node.Shm().points[2].statFalseClr = InvalidRule::IoError;
+    node.Point(2).status = PointStatus::IoError | PointStatus::Invalid | PointStatus::Write | PointStatus::H;
+    Status(2, PointStatus::Test | PointStatus::Simulated, kDirectStatusSet);
+    Status(2, PointStatus::Test, kDirectStatusClear | kDirectFromMaster);
+    EXPECT_FALSE(Status(2, PointStatus::Masked, kDirectStatusNew));
+    pending.Execute(0);
+    EXPECT_EQ(node.Point(2).status.Bits(), (PointStatus::Simulated | PointStatus::H).Bits());
+
+    EXPECT_FALSE(Value(2, 1, kDirectLevel | kDirectFromMaster));
+    EXPECT_THAT(log.Text(), HasSubstr("point 2, value 1, type LEVEL: Ignored due to EMUL point mode"));
+    EXPECT_TRUE(Value(2, 1, kDirectLevel));
+    EXPECT_FALSE(Value(2, 1, 3));
+}
+
+TEST_F(Commands, WriteLastsOneTurnAndCalibrationUntilItTimesOut) {
+    Status(2, PointStatus::Write | PointStatus::Calibration, kDirectStatusSet);
+    pending.Execute(1000);
+    EXPECT_EQ(node.Point(2).status, PointStatus::Write | PointStatus::Calibration);
+    for (const std::uint32_t tick : {60999U, 61000U}) {
+        pending.Execute(tick);
+        EXPECT_EQ(node.Point(2).status, PointStatus::Calibration);
+    }
+    pending.Execute(61100);  // judges by the turn before it
+    EXPECT_TRUE(node.Point(2).status.Empty());
+}
+
+TEST_F(Commands, ThoseOfAnotherNodeAreRedirectedUnchanged) {
+    node.Shm().points[2].nodeNo = 3;
+    node.AddEvent(1, EventType::User, 1, {}).nodeNo = 4;
+    Value(2, 1, kDirectLevel | kDirectFromMaster);
+    Status(2, PointStatus::Masked, kDirectStatusSet);
+    intake.FromQueue({.code = Code::AckEvent, .mode = 9, .number = 1});
+    pending.Execute(0);
+    EXPECT_THAT(redirected, ElementsAre(std::pair{3, 0x102}, std::pair{3, 1}, std::pair{4, 9}));
+    EXPECT_EQ(double{node.Point(2).value}, 0);
+}
+
+TEST_F(Commands, SetTimeActsAtOnceOnAValidTimeOnly) {
+    EXPECT_CALL(setClock, Call(45000.5)).WillOnce(testing::Return(0)).WillOnce([](double) { return Fail(kEACCES); });
+    EXPECT_TRUE(intake.FromQueue({.code = Code::SetTime, .value = 45000.5}));
+    EXPECT_FALSE(intake.FromQueue({.code = Code::SetTime, .value = 45000.5}));
+    EXPECT_FALSE(intake.FromQueue({.code = Code::SetTime, .value = 3e6}));
+    EXPECT_THAT(log.Text(), HasSubstr("Unable to change time. Error code 5."));
+    EXPECT_THAT(log.Text(), HasSubstr("SET TIME ignored: Invalid time (IDT)"));
+}
+
+TEST_F(Commands, APeerSendsWholePacketsWithoutTheCodesOfAMaster) {
+    EXPECT_FALSE(intake.FromPeer("peer", Hex("DE070000 1C000000 0E040000 02000000 01000000 0000000000000040")));
+    EXPECT_FALSE(intake.FromPeer("peer", Hex("DF070000 1C000000 04040000 02000000 01000000 0000000000000040")));
+    EXPECT_FALSE(intake.FromPeer("peer", Hex("DE070000 1C000000 04040000 02000000 01000000 00000000000000")));
+    EXPECT_TRUE(intake.FromPeer("peer", Hex("DE070000 1C000000 04040000 02000000 01000000 000000000000F03F")));
+    EXPECT_EQ(TurnAt(0), "1");
+    EXPECT_EQ(log.Text(),
+              "peer: Unknown DIRECT command 0x040E from node, ignored\n"
+              "peer: control command SET VALUE, point 1, value 1, type LEVEL\n");
+}
+
+}  // namespace
+}  // namespace velmora

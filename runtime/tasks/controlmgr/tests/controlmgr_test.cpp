@@ -1,0 +1,109 @@
+// The real program, with commands sent through the DIRECT queue.
+#include <gmock/gmock.h>
+
+#include "runtime/core/queues/direct_queue.h"
+#include "runtime/tasks/testing/stepped_node.h"
+
+namespace velmora {
+namespace {
+
+using testing::HasSubstr;
+
+constexpr int kBroker = 2;
+constexpr int kManager = 57;
+
+class ControlMgr : public testing::Test {
+protected:
+    ControlMgr() {
+        node.List(kBroker, "queuebroker");
+        node.List(kManager, "controlmgr", "ImpulseTime=0\r\nImpulseReset=0");
+        node.AddPoint(1).startValue = 7;
+        node.AddPoint(2);
+        manager = &node.Start(kManager, {"controlmgr"});
+        EXPECT_EQ(DirectOpenQueue(node.Shm(), kMqVersion, queue), 0);
+    }
+
+    // Commands are taken in order, so once a last one is in the journal all before it are pending.
+    void Turn() {
+        DirectSendMsg(queue, {.code = DirectCommandCode{++marks}});
+        ASSERT_TRUE(node.WaitForJournal(StrPrintf("Unknown command 0x%04X from DIRECT queue, ignored", marks)));
+        node.Work(kManager);
+    }
+
+    SteppedNode node;
+    ChildProcess* manager = nullptr;
+    MqQueue queue;
+    int marks = 0;
+};
+
+TEST_F(ControlMgr, ExecutesLevelsImpulsesAndStatusInItsTurn) {
+    DirectSetValue(queue, 1, 1, kDirectImpulse);
+    DirectSetValue(queue, 2, 42, kDirectLevel);
+    DirectSetStatus(queue, 2, PointStatus::Masked, kDirectStatusSet);
+    Turn();
+    EXPECT_EQ(double{node.Point(1).value}, 1);
+    EXPECT_EQ(double{node.Point(2).value}, 42);
+    EXPECT_EQ(node.Point(2).status, PointStatus::Masked);
+    Turn();
+    EXPECT_EQ(double{node.Point(1).value}, 7);
+}
+
+TEST_F(ControlMgr, APointOutsideTheTableIsJournalledAndChangesNothing) {
+    const auto table = std::as_bytes(node.Shm().pointRuntime);
+    const std::vector before(table.begin(), table.end());
+    for (const int pointNo : {0, -1, 50}) DirectSetValue(queue, pointNo, 1, kDirectLevel);
+    DirectSetStatus(queue, 50, PointStatus::Masked, kDirectStatusSet);
+    DirectAckEvent(queue, 50, 1, 0);
+    Turn();
+    EXPECT_TRUE(std::ranges::equal(before, table));
+    EXPECT_THAT(node.JournalText(), HasSubstr("DIRECT: control command SET VALUE: Ignored, invalid point (0)\n"
+                                              "DIRECT: control command SET VALUE: Ignored, invalid point (-1)\n"
+                                              "DIRECT: control command SET VALUE: Ignored, invalid point (50)\n"
+                                              "DIRECT: control command SET STATUS ignored: Invalid point (50)\n"
+                                              "DIRECT: control command ACK EVENT ignored: Invalid event (50)\n"));
+}
+
+TEST_F(ControlMgr, AcknowledgesAnEventOnlyWithItsCurrentCookie) {
+    node.AddEvent(1, EventType::Analog, 1,
+                  {{.conditionType = ConditionType::GE, .flags = ConditionFlags::AckRequired, .limitValue = 5}});
+    const EventRuntime& event = node.Shm().eventRuntime[1];
+    node.Start(kBroker, {"queuebroker"});
+    const auto setSource = [&](double value) {
+        DirectSetValue(queue, 1, value, kDirectLevel);
+        Turn();
+        node.Work(kBroker);
+    };
+    setSource(5);
+    const int oldCookie = event.ackCookie;
+    setSource(0);
+    setSource(6);
+
+    DirectAckEvent(queue, 1, 3, oldCookie);
+    Turn();
+    EXPECT_FALSE(event.state.Has(EventState::Acknowledged));
+    EXPECT_THAT(node.JournalText(), HasSubstr("Ignored, acknowledgement of old event"));
+
+    DirectAckEvent(queue, 1, 3, event.ackCookie);
+    setSource(8);  // a point and an event of one number, in one turn
+    EXPECT_TRUE(event.state.Has(EventState::Acknowledged));
+    EXPECT_EQ(event.changeMask, EventChangeMask::Acknowledged);
+    EXPECT_EQ(int{event.ackUserNo}, 3);
+    EXPECT_EQ(double{node.Point(1).value}, 8);
+}
+
+TEST_F(ControlMgr, AStreamOfCommandsDelaysNeitherWorkNorStop) {
+    const std::jthread flood{[&](const std::stop_token& stop) {
+        while (!stop.stop_requested()) {
+            if (DirectSetValue(queue, 2, 1, kDirectLevel) <= 0) std::this_thread::yield();
+        }
+    }};
+    ASSERT_TRUE(WaitUntil([&] {
+        node.Work(kManager);
+        return node.Point(2).value == 1;
+    }));
+    node.Send(kManager, TaskEvt::Stop);
+    EXPECT_EQ(manager->Wait(), 0);
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,105 @@
+#include "runtime/tasks/controlmgr/node_lines.h"
+
+#include <gmock/gmock.h>
+
+#include <set>
+
+#include "runtime/tasks/testing/stepped_node.h"
+#include "tests/support/log_capture.h"
+
+namespace velmora {
+namespace {
+
+using testing::HasSubstr;
+
+// Writes down what is asked of it.
+struct ScriptedLink : ControlLink {
+    struct Line : PeerLine {
+        Line(ScriptedLink& owner, std::string_view to, int port) : link{owner}, address{to} {
+            link.calls += StrPrintf("open %s:%d; ", address, port);
+        }
+        ~Line() override { link.calls += "close " + address + "; "; }
+
+        int SetOptions(const ControlLineOptions& options) override { return options.port < 0 ? Fail(kEINVAL) : 0; }
+        bool IsUp() const override { return link.reachable.contains(address); }
+        SendResult Send(const DirectCommand&) override {
+            if (!IsUp()) return SendResult::NotConnected;
+            link.calls += "send " + address + "; ";
+            return SendResult::Sent;
+        }
+
+        ScriptedLink& link;
+        std::string address;
+    };
+
+    void SetIdentity(std::string_view, std::int64_t) override {}
+    void CompleteServerOptions(ControlLineOptions&) const override {}
+    void CompletePeerOptions(ControlLineOptions&) const override {}
+    std::unique_ptr<ControlLine> Listen(std::string_view at, const ControlLineOptions& options,
+                                        PacketHandler) override {
+        return Connect(at, options);
+    }
+    std::unique_ptr<PeerLine> Connect(std::string_view address, const ControlLineOptions& options) override {
+        return std::make_unique<Line>(*this, address, options.port);
+    }
+
+    std::string TakeCalls() { return std::exchange(calls, {}); }
+
+    std::string calls;
+    std::set<std::string> reachable;
+};
+
+class Lines : public testing::Test {
+protected:
+    Lines() {
+        nodes[1] = {.nodeNo = 1, .nodeName = "own", .tcpA1 = "a1", .environment = "DirectPort=9000"};
+        nodes[2] = {.nodeNo = 2, .nodeName = "two", .tcpA1 = "a2"};
+        nodes[3] = {.nodeNo = 3, .nodeName = "three", .tcpA1 = "a3", .environment = "DirectPort=9003"};
+        nodes[4] = {.nodeNo = 4, .nodeName = "no address"};
+    }
+
+    SteppedNode node;
+    std::span<NodeRecord> nodes = node.Shm().nodes;
+    LogCapture log;
+    ScriptedLink link;
+    NodeLines lines{node.Shm(), link, {}};
+};
+
+TEST_F(Lines, FollowTheTableOfNodesAndAreKeptWhileTheAddressIsTheSame) {
+    EXPECT_EQ(lines.Configure(), 2);
+    EXPECT_EQ(link.TakeCalls(), "open 0.0.0.0:9000; open a2:8712; open a3:9003; ");
+    lines.Configure();
+    EXPECT_EQ(link.TakeCalls(), "");
+
+    nodes[2].tcpA1 = "a3";
+    nodes[3] = {};
+    EXPECT_EQ(lines.Configure(), 1);
+    EXPECT_EQ(link.TakeCalls(), "close a2; close a3; open a3:8712; ");
+
+    nodes[2].environment = "DirectPort=-1";
+    lines.Configure();
+    EXPECT_EQ(link.TakeCalls(), "close a3; ");
+    EXPECT_THAT(log.Text(), HasSubstr("Unable to set node \"two\" (2) options. Error code 87."));
+}
+
+TEST_F(Lines, ARedirectReachesAConnectedNodeOrIsJournalledAsLost) {
+    lines.Configure();
+    link.TakeCalls();
+    link.reachable = {"a2"};
+    lines.Poll();
+    lines.Poll();
+    for (const int nodeNo : {2, 3, 4, 8}) lines.Redirect(nodeNo, {});
+    link.reachable = {};
+    lines.Poll();
+
+    EXPECT_EQ(link.TakeCalls(), "send a2; ");
+    EXPECT_EQ(log.Text(),
+              "Node \"two\" is online\n"
+              "Unable to redirect command to node 3. No connection to node\n"
+              "Unable to redirect command to node 4. No connection to node\n"
+              "Unable to redirect command to node 8. Invalid node\n"
+              "Node \"two\" is offline\n");
+}
+
+}  // namespace
+}  // namespace velmora

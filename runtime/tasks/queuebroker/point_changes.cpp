@@ -1,0 +1,62 @@
+#include "runtime/tasks/queuebroker/point_changes.h"
+
+#include "runtime/core/log/log.h"
+#include "runtime/core/numbers/floats.h"
+
+namespace velmora {
+namespace {
+
+enum class PointChange : std::uint16_t {
+    Value = 0x1,
+    Status = 0x2,
+    Calibration = 0x4,  // this and the next hold in every cycle while the status bit is set
+    Write = 0x8,
+    Identity = 0x10,
+};
+
+double Deadband(const PointRecord& point) {
+    return point.daType == TBasicType::Lreal || point.daType == TBasicType::Real ? point.euDeadband : 0;
+}
+
+FlagSet<PointChange> FindChanges(const PointRecord& point, const PointRuntime& now, const PointRuntime& queued,
+                                 Identity& identity, int ownNodeNo) {
+    FlagSet<PointChange> changes;
+    changes.Set(PointChange::Calibration, now.status.Has(PointStatus::Calibration));
+    changes.Set(PointChange::Write, now.status.Has(PointStatus::Write));
+    changes.Set(PointChange::Status, now.status != queued.status);
+
+    const bool fedByHistory = point.flags.Has(PointFlags::History) && !now.status.Has(PointStatus::Simulated);
+    if (fedByHistory) return changes;
+    changes.Set(PointChange::Value, fischanged(now.value, queued.value, Deadband(point)));
+    changes.Set(PointChange::Identity, identity.Renew({point.pointId, point.nodeNo}, ownNodeNo));
+    return changes;
+}
+
+}  // namespace
+
+void PublishPointChanges(const TablePointers& tables, std::span<Identity> identities, PointsQueue& queue,
+                         double cycleTime) {
+    LogPrint(kLogDebug, "Calculating POINTS changes\n");
+    const bool dumping = LogEnabled(kLogDump);
+    const int ownNodeNo = tables.header->nodeNo;
+
+    queue.Begin(cycleTime);
+    for (int pointNo = 1; pointNo < std::ssize(tables.points); ++pointNo) {
+        const PointRecord& point = tables.points[pointNo];
+        if (point.pointNo == 0) continue;
+        PointRuntime now = tables.pointRuntime[pointNo];
+        const auto changes = FindChanges(point, now, queue.Queued(pointNo), identities[pointNo], ownNodeNo);
+        if (changes.Empty()) continue;
+
+        tables.pointRuntime[pointNo].time = now.time = cycleTime;
+        queue.Add(pointNo, now);
+        if (dumping) {
+            LogPrintf(kLogDump, "New point %d, value %g, status 0x%08X, change mask 0x%04X\n", pointNo, now.value,
+                      now.status.Bits(), changes.Bits());
+        }
+    }
+    LogPrint(kLogDebug, "Updating POINTS queue\n");
+    queue.Publish();
+}
+
+}  // namespace velmora

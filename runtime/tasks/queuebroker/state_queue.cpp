@@ -1,0 +1,137 @@
+#include "runtime/tasks/queuebroker/state_queue.h"
+
+#include "runtime/core/errors/errors.h"
+#include "runtime/core/format/formats.h"
+#include "runtime/core/log/log.h"
+
+namespace velmora {
+namespace {
+
+template <class Record>
+struct Kind;
+
+template <>
+struct Kind<PointRuntime> {
+    static constexpr std::string_view kQueueName = "POINTS";
+    static constexpr std::string_view kRecords = "points";
+    static constexpr LinkPacketType kPacketType = LinkPacketType::Points;
+    static constexpr auto kTable = &TablePointers::pointRuntime;
+    static constexpr auto kImage = &LinkQueue::pointImage;
+    static constexpr auto kSetImage = LinkSetPointImage;
+
+    static PointStatusWord Status(const PointRuntime& point) { return point.status; }
+    static void ForEachPacked(std::span<const std::byte> packet, auto visit) { ForEachPackedPoint(packet, visit); }
+};
+
+template <>
+struct Kind<EventRuntime> {
+    static constexpr std::string_view kQueueName = "EVENTS";
+    static constexpr std::string_view kRecords = "events";
+    static constexpr LinkPacketType kPacketType = LinkPacketType::Events;
+    static constexpr auto kTable = &TablePointers::eventRuntime;
+    static constexpr auto kImage = &LinkQueue::eventImage;
+    static constexpr auto kSetImage = LinkSetEventImage;
+
+    static PointStatusWord Status(const EventRuntime& event) { return event.pointStatus; }
+    static void ForEachPacked(std::span<const std::byte> packet, auto visit) { ForEachPackedEvent(packet, visit); }
+};
+
+// The flags word of a packet is the status in record 0.
+template <class Record>
+std::uint32_t FlagsWord(std::span<Record> table) {
+    return table.empty() ? 0 : Kind<Record>::Status(table.front()).Bits();
+}
+
+LinkPacketHeader& HeaderOf(std::span<std::byte> packet) {
+    return *reinterpret_cast<LinkPacketHeader*>(packet.data());
+}
+
+}  // namespace
+
+template <class Record>
+StateQueue<Record>::StateQueue(const TablePointers& tables, LinkQueue& queue, PacketBuffer& buffer)
+    : tables_{tables},
+      queue_{queue},
+      buffer_{buffer},
+      live_{tables.*Kind<Record>::kTable},
+      image_{queue.*Kind<Record>::kImage} {
+    changes_.reserve(live_.size());
+}
+
+template <class Record>
+void StateQueue<Record>::Begin(double cycleTime) {
+    changes_.clear();
+    buffer_.Begin({
+        .type = Kind<Record>::kPacketType,
+        .time = cycleTime,
+        .cycleNo = tables_.header->cycleNo,
+        .flags = FlagsWord(tables_.pointRuntime),
+    });
+}
+
+template <class Record>
+void StateQueue<Record>::Add(int number, const Record& record) {
+    changes_.push_back({number, record});
+    buffer_.Add(number, changes_.back().record);
+}
+
+template <class Record>
+void StateQueue<Record>::Publish() {
+    using K = Kind<Record>;
+    const auto updateImage = [this] {
+        for (const Change& change : changes_) K::kSetImage(queue_, change.number, change.record);
+    };
+    const LinkPacketHeader& header = buffer_.Header();
+    if (Put(buffer_.Bytes(), updateImage)) {
+        LogPrintf(kLogDebug, "Found %d changed SHM %s\n", header.count, K::kRecords);
+    } else {
+        LogPrintf(kLogError, "Lost %s packet %.f at %s from cycle %d, missed %d %s\n", K::kQueueName, header.packetNo,
+                  DtDateTimeToStr(header.time), header.cycleNo, header.count, K::kRecords);
+    }
+}
+
+template <class Record>
+void StateQueue<Record>::Relay(std::span<std::byte> packet, double cycleTime) {
+    using K = Kind<Record>;
+    LinkPacketHeader& header = HeaderOf(packet);
+    const LinkPacketHeader received = header;
+    header.time = cycleTime;
+    header.cycleNo = tables_.header->cycleNo;
+    header.flags = FlagsWord(live_);
+
+    const auto store = [this](int number, const Record& record) {
+        if (number < 0 || number >= std::ssize(live_)) return;
+        live_[number] = record;
+        K::kSetImage(queue_, number, record);
+    };
+    if (Put(packet, [&] { K::ForEachPacked(packet, store); })) {
+        LogPrintf(kLogDebug, "Found %d HISTORY %s\n", received.count, K::kRecords);
+    } else {
+        LogPrintf(kLogError, "Lost HISTORY packet %.f at %s from node %d, missed %d %s\n", received.packetNo,
+                  DtDateTimeToStr(received.time), received.node, received.count, K::kRecords);
+    }
+}
+
+template <class Record>
+template <class ImageUpdate>
+bool StateQueue<Record>::Put(std::span<std::byte> packet, ImageUpdate updateImage) {
+    const std::string_view name = Kind<Record>::kQueueName;
+    const LinkQueueLock lock{queue_};
+    if (!lock) {
+        LogPrintf(kLogError, "Unable to lock %s queue. Error code %d. %s\n", name, _wingeterrno(), LastErrorText());
+        return false;
+    }
+
+    LinkPacketHeader& header = HeaderOf(packet);
+    header.packetNo = LinkQueueNextPacketNo(queue_);
+    updateImage();
+    if (LinkQueuePutPacket(queue_, header.time, packet, LinkPutMode::Overwrite) >= 0) return true;
+    LogPrintf(kLogError, "Unable to add packet %.f to the %s queue. Error code %d. %s\n", header.packetNo, name,
+              _wingeterrno(), LastErrorText());
+    return false;
+}
+
+template class StateQueue<PointRuntime>;
+template class StateQueue<EventRuntime>;
+
+}  // namespace velmora

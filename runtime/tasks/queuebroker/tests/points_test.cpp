@@ -1,0 +1,129 @@
+#include "runtime/tasks/queuebroker/tests/broker_fixture.h"
+
+namespace velmora {
+namespace {
+
+using testing::HasSubstr;
+
+class Points : public BrokerFixture {
+protected:
+    void PutHistory(int pointNo, double value) {
+        LinkPacketBuilder packet{LinkPacketType::Points};
+        packet.Header().node = 7;
+        packet.Add(pointNo, PointRuntime{.time = 40000, .value = value, .valueType = TBasicType::Lreal});
+        ASSERT_EQ(LinkPutHistoryPacket(history, packet.Bytes(), LinkPutMode::Overwrite), 0);
+    }
+};
+
+TEST_F(Points, AreQueuedOnceWhenTheyLeaveTheDeadbandOfTheQueuedValue) {
+    node.AddPoint(1).euDeadband = 0.5;
+    node.AddPoint(2, TBasicType::Dint).euDeadband = 5;
+    Start();
+    EXPECT_EQ(CyclePoints(), (Values{{1, 0}, {2, 0}}));
+    const double firstStamp = node.Point(1).time;
+
+    node.Point(1).value = 0.375;
+    EXPECT_EQ(CyclePoints(), Values{});
+    EXPECT_EQ(double{node.Point(1).time}, firstStamp);
+
+    node.Point(1).value = 0.5;
+    node.Point(2).value = 1;  // an integer has no deadband
+    EXPECT_EQ(CyclePoints(), (Values{{1, 0.5}, {2, 1}}));
+    EXPECT_EQ(CyclePoints(), Values{});
+    EXPECT_EQ(lastPoints, 4);  // the empty packets were numbered too
+}
+
+TEST_F(Points, AreQueuedForTheirStatusOrANewIdentity) {
+    for (int pointNo = 1; pointNo <= 6; ++pointNo) node.AddPoint(pointNo);
+    node.Shm().points[5].nodeNo = 4;
+    Start();
+    CyclePoints();
+
+    node.Point(1).status.Set(PointStatus::IoError);
+    node.Point(2).status.Set(PointStatus::Write);
+    node.Point(3).status.Set(PointStatus::Calibration);
+    node.Shm().points[4].pointId = 99;
+    node.Shm().points[5].nodeNo = SteppedNode::kOwnNode;
+    node.Shm().points[6].nodeNo = 4;
+    EXPECT_EQ(CyclePoints(), (Values{{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}));
+    EXPECT_EQ(CyclePoints(), (Values{{2, 0}, {3, 0}}));
+}
+
+TEST_F(Points, FromHistoryPassOnceInOrderWithTheirOwnTime) {
+    node.AddPoint(1).flags = PointFlags::History;
+    node.AddPoint(2);
+    Start();
+    PutHistory(1, 10);
+    PutHistory(5000, 1);  // outside the table
+    PutHistory(1, 11);
+    EXPECT_EQ(CyclePoints(), (Values{{1, 10}, {5000, 1}, {1, 11}, {2, 0}}));
+    EXPECT_EQ(double{node.Point(1).value}, 11);
+    EXPECT_EQ(double{node.Point(1).time}, 40000);
+
+    LinkPacket packet;
+    double before = 2;
+    ASSERT_GT(LinkGetPointsPacket(points, &before, packet), 0);
+    EXPECT_EQ(int{packet.Header().node}, 7);
+    EXPECT_EQ(int{packet.Header().cycleNo}, 1);
+    EXPECT_EQ(double{packet.Header().packetNo}, 3);
+
+    node.Point(1).value = 12;  // counts only while the point is simulated
+    EXPECT_EQ(CyclePoints(), Values{});
+    node.Point(1).status.Set(PointStatus::Simulated);
+    CyclePoints();
+    node.Point(1).value = 13;
+    EXPECT_EQ(CyclePoints(), (Values{{1, 13}}));
+}
+
+TEST_F(Points, AnOverrunHistoryQueueLosesItsOldestPacketsAndSaysSo) {
+    node.AddPoint(1).flags = PointFlags::History;
+    Start();
+    PutHistory(1, 0);
+    CyclePoints();
+
+    constexpr int kPut = 200;
+    for (int value = 1; value <= kPut; ++value) PutHistory(1, value);
+    const Values passed = CyclePoints();
+    ASSERT_LT(std::ssize(passed), kPut);
+    EXPECT_EQ(passed.back().second, kPut);
+    EXPECT_THAT(node.JournalText(), HasSubstr(StrPrintf("Lost %d HISTORY packet(s)", kPut - passed.size())));
+}
+
+TEST_F(Points, AReaderThatFellBehindAFullQueueStillGetsTheLatestValues) {
+    node.AddPoint(1);
+    node.AddPoint(2);
+    Start();
+    CyclePoints();
+    node.Point(2).value = 5;
+    node.Work(kBroker);
+
+    // Until the queue has dropped the packet with that change.
+    while (LinkQueueGetTailPacketNo(points) <= 2) {
+        for (int i = 0; i < 50; ++i) PutHistory(1, i);
+        node.Work(kBroker);
+    }
+    node.Point(1).value = -1;
+    std::map<int, double> seen;
+    for (const auto& [pointNo, value] : CyclePoints()) seen[pointNo] = value;
+    EXPECT_EQ(seen, (std::map<int, double>{{1, -1}, {2, 5}}));
+}
+
+TEST_F(Points, ARestartedBrokerTakesOverTheQueuesThatReadersHold) {
+    node.AddPoint(1);
+    const ChildProcess& first = Start();
+    CyclePoints();
+    first.Kill();
+
+    node.Point(1).value = 3;
+    node.Start(kBroker, {"queuebroker"});
+    EXPECT_EQ(CyclePoints(), (Values{{1, 3}}));
+
+    node.Send(kBroker, TaskEvt::LogCfg);
+    ASSERT_TRUE(node.WaitForJournal("*** End of queuebroker configuration ***"));
+    EXPECT_THAT(node.JournalText(), HasSubstr("used 2, free 35998, head 2, tail 1\n"));
+    EXPECT_THAT(node.JournalText(), HasSubstr("  ALL: size 2020 bytes, points 50\nHISTORY queue: type 2"));
+    EXPECT_THAT(node.JournalText(), HasSubstr("  ALL: size 12020 bytes, events 50\n"));
+}
+
+}  // namespace
+}  // namespace velmora
