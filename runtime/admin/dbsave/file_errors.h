@@ -4,17 +4,14 @@
 
 #include <filesystem>
 
-#include "runtime/core/errors/errors.h"
-#include "runtime/core/log/log.h"
+#include "runtime/admin/common/log_failure.h"
 
 namespace velmora {
 
 // `action` is "open", "create", "read" or "write". Always false.
 inline bool ReportDbsaveFileError(std::string_view action, const std::filesystem::path& path) {
     SetErrorFromErrno();
-    LogPrintf(kLogError, "Unable to %s file \"%s\". Error code %d. %s\n", action, path, _wingeterrno(),
-              LastErrorText());
-    return false;
+    return LogFailure(kLogError, "Unable to %s file \"%s\". Error code %d. %s\n", action, path);
 }
 
 }  // namespace velmora

@@ -123,9 +123,7 @@ private:
         LogPrintf(kLogInfo, "Creating directory %s\n", owner_.folder);
         if (EnsureFolder(owner_.folder)) return true;
         SetErrorFromErrno();
-        LogPrintf(kLogError, "Unable to create directory %s. Error code %d. %s\n", owner_.folder, _wingeterrno(),
-                  LastErrorText());
-        return false;
+        return LogFailure(kLogError, "Unable to create directory %s. Error code %d. %s\n", owner_.folder);
     }
 
     DbsaveHead MakeHead() const {
@@ -189,9 +187,7 @@ private:
 
     bool DraftBlobFile(const ConfTableView& table, int number) {
         if (BmGetOffset(table.blobs, number) < 0) {
-            LogPrintf(kLogError, "Unable to find %s blob %d. Error code %d. %s\n", table.desc.keyName, number,
-                      _wingeterrno(), LastErrorText());
-            return false;
+            return LogFailure(kLogError, "Unable to find %s blob %d. Error code %d. %s\n", table.desc.keyName, number);
         }
         const ByteView blob = BmGetData(table.blobs, number);
         const DbsaveBlobHeader header = MakeBlobHeader(table, number, blob);

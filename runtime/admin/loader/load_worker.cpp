@@ -1,7 +1,6 @@
 #include "runtime/admin/loader/load_worker.h"
 
-#include "runtime/core/errors/errors.h"
-#include "runtime/core/log/log.h"
+#include "runtime/admin/common/log_failure.h"
 
 namespace velmora {
 namespace {
@@ -37,7 +36,7 @@ void LoadWorker::Run() {
     }
     if (status != IoStatus::Stopped) {
         SetErrorFromErrno();
-        LogPrintf(kLogFatal, "TCP: Unexpected main() loop error. Error code %d. %s\n", _wingeterrno(), LastErrorText());
+        LogFailure(kLogFatal, "TCP: Unexpected main() loop error. Error code %d. %s\n");
         done_.Set();
     }
     LogPrintf(kLogStart, "TCP: Thread %s stopped\n", kThreadName);

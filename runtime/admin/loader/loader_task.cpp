@@ -1,7 +1,7 @@
 #include "runtime/admin/loader/loader_task.h"
 
 #include "platform/os/stop_signals.h"
-#include "runtime/core/errors/errors.h"
+#include "runtime/admin/common/log_failure.h"
 #include "runtime/core/install/folders.h"
 
 namespace velmora {
@@ -38,8 +38,7 @@ bool LoaderTask::CreateQueue() {
     LogPrint(kLogDebug, "Creating CFG command queue\n");
     const std::string name = VelGetObjectName(frame_.AdmId(), kCfgQueueObject);
     if (MqCreate(name, kMqVersion, kCfgQueueCapacity, sizeof(CfgCommand), queue_) >= 0) return true;
-    LogPrintf(kLogFatal, "Unable to create CFG command queue. Error code %d. %s.\n", _wingeterrno(), LastErrorText());
-    return false;
+    return LogFailure(kLogFatal, "Unable to create CFG command queue. Error code %d. %s.\n");
 }
 
 bool LoaderTask::CreateWorker() try {
@@ -47,8 +46,7 @@ bool LoaderTask::CreateWorker() try {
     return true;
 } catch (const std::system_error& error) {
     SetErrorFromErrno(error.code().value());
-    LogPrintf(kLogFatal, "Unable to create transport event. Error code %d. %s.\n", _wingeterrno(), LastErrorText());
-    return false;
+    return LogFailure(kLogFatal, "Unable to create transport event. Error code %d. %s.\n");
 }
 
 void LoaderTask::TakeCommand() {
@@ -56,8 +54,7 @@ void LoaderTask::TakeCommand() {
     Request request;
     const int length = MqReceive(queue_, WritableBytesOf(request.command), kNoTimeLimit, &request.sender);
     if (length < 0) {
-        LogPrintf(kLogError, "Unable to receive command from CFG queue. Error code %d. %s\n", _wingeterrno(),
-                  LastErrorText());
+        LogFailure(kLogError, "Unable to receive command from CFG queue. Error code %d. %s\n");
     }
     if (length <= 0) return;
     IpcSetEvent(queue_.event);  // more may be waiting

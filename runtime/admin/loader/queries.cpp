@@ -1,8 +1,7 @@
 #include "runtime/admin/loader/queries.h"
 
-#include "runtime/core/errors/errors.h"
+#include "runtime/admin/common/log_failure.h"
 #include "runtime/core/files/files.h"
-#include "runtime/core/log/log.h"
 #include "runtime/core/text/ini.h"
 #include "runtime/core/text/strings.h"
 
@@ -128,8 +127,7 @@ void ConfQueryTexts::ReadOverrides(const std::filesystem::path& path) {
     LogPrintf(kLogDebug, "Loading configuration file \"%s\"\n", path);
     const std::optional<std::string> text = SysReadTextFile(path);
     if (!text) {
-        LogPrintf(kLogRuntime, "Error opening configuration file \"%s\". Error code %d. %s\n", path, _wingeterrno(),
-                  LastErrorText());
+        LogFailure(kLogRuntime, "Error opening configuration file \"%s\". Error code %d. %s\n", path);
         return;
     }
     IniEnumSectionKeys(*text, "SQL", [this](std::string_view key, std::string_view value) {

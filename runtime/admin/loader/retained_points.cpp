@@ -1,21 +1,15 @@
 #include "runtime/admin/loader/retained_points.h"
 
 #include "platform/os/cp1251.h"
-#include "runtime/core/errors/errors.h"
-#include "runtime/core/log/log.h"
+#include "runtime/admin/common/log_failure.h"
 
 namespace velmora {
 namespace {
 
-bool ReportError(std::string_view action) {
-    LogPrintf(kLogError, "Unable to %s. Error code %d. %s\n", action, _wingeterrno(), LastErrorText());
-    return false;
-}
-
 bool TryMedium(const RootEntry& root, DboperType type, DboperHandle& medium) {
     const std::filesystem::path dataFolder = ToUtf8(root.dataDir);
     const std::filesystem::path name = type == DboperType::Sram ? kDboperSramDevice : dataFolder / kDboperFileName;
-    return DboperOpen(type, name, medium) == 0 || ReportError(StrPrintf("open NVRAM %s", DboperTypeName(type)));
+    return DboperOpen(type, name, medium) == 0 || LogFailure(kLogError, "Unable to open NVRAM %s. Error code %d. %s\n", DboperTypeName(type));
 }
 
 bool OpenMedium(const RootEntry& root, DboperHandle& medium) {
@@ -27,7 +21,7 @@ bool OpenMedium(const RootEntry& root, DboperHandle& medium) {
 
 bool HoldsOwnPoints(const DboperHandle& medium, const RootEntry& root) {
     DboperHeader header;
-    if (DboperReadHead(medium, header) < 0) return ReportError("read NVRAM");
+    if (DboperReadHead(medium, header) < 0) return LogFailure(kLogError, "Unable to read NVRAM. Error code %d. %s\n");
     if (header.crc32 != DboperHeaderCrc(header)) {
         LogPrint(kLogWarning, "NVRAM header is corrupt, all retained points discarded\n");
         return false;
@@ -45,9 +39,9 @@ bool HoldsOwnPoints(const DboperHandle& medium, const RootEntry& root) {
 bool CopyPoints(const DboperHandle& medium, const DboperHandle& image) {
     std::vector<int> numbers;
     std::vector<DboperRecord> records;
-    if (DboperExport(medium, DboperFilter::All, numbers, records) < 0) return ReportError("read NVRAM");
+    if (DboperExport(medium, DboperFilter::All, numbers, records) < 0) return LogFailure(kLogError, "Unable to read NVRAM. Error code %d. %s\n");
     const int count = DboperImport(image, numbers, records);
-    if (count < 0) return ReportError(StrPrintf("write Dboper %s", image.name));
+    if (count < 0) return LogFailure(kLogError, "Unable to write Dboper %s. Error code %d. %s\n", image.name);
     LogPrintf(kLogRuntime, "Loaded %d points from NVRAM\n", count);
     return true;
 }

@@ -1,16 +1,10 @@
 #include "runtime/admin/loader/segments.h"
 
-#include "runtime/core/errors/errors.h"
-#include "runtime/core/log/log.h"
+#include "runtime/admin/common/log_failure.h"
 #include "runtime/core/shm/blob_area.h"
 
 namespace velmora {
 namespace {
-
-bool ReportFatal(std::string_view action) {
-    LogPrintf(kLogFatal, "Unable to %s. Error code %d. %s.\n", action, _wingeterrno(), LastErrorText());
-    return false;
-}
 
 void LogSizes(const SegmentHeader& header) {
     const TablePointers none;
@@ -27,7 +21,7 @@ void LogSizes(const SegmentHeader& header) {
 bool InitBlobArea(const ConfTableView& table, std::string_view segmentName, const ConfLimits& limits) {
     const auto size = static_cast<int>(limits[table.desc.Number()].blobAreaSize);
     return BmInit(table.blobs, size, table.Capacity()) == 0 ||
-           ReportFatal(StrPrintf("init %s %s blobs", segmentName, table.desc.displayName));
+           LogFailure(kLogFatal, "Unable to init %s %s blobs. Error code %d. %s.\n", segmentName, table.desc.displayName);
 }
 
 int ListTableChanges(const ConfTableView& conf, const ConfTableView& work, bool everySlot) {
@@ -56,9 +50,9 @@ bool LoaderSegments::OpenAll() {
     LogPrint(kLogInfo, "Opening Conf SHM\n");
     if (IpcOpenShm(ObjectName(kConfObject), 0, conf_.section) < 0 || !conf_.Bind()) return false;
     LogPrint(kLogInfo, "Opening Work SHM\n");
-    if (IpcOpenShm(ObjectName(kWorkObject), 0, work_.section) < 0 || !work_.Bind()) return ReportFatal("open Work SHM");
+    if (IpcOpenShm(ObjectName(kWorkObject), 0, work_.section) < 0 || !work_.Bind()) return LogFailure(kLogFatal, "Unable to open Work SHM. Error code %d. %s.\n");
     LogPrint(kLogInfo, "Opening Dboper SHM\n");
-    return DboperOpen(DboperType::Shm, ObjectName(kDboperObject), retention_) == 0 || ReportFatal("open Dboper SHM");
+    return DboperOpen(DboperType::Shm, ObjectName(kDboperObject), retention_) == 0 || LogFailure(kLogFatal, "Unable to open Dboper SHM. Error code %d. %s.\n");
 }
 
 bool LoaderSegments::Create(const ConfLimits& limits) {
@@ -75,7 +69,7 @@ bool LoaderSegments::CreateAll(const ConfLimits& limits) {
 
     LogPrint(kLogInfo, "Creating Dboper SHM\n");
     if (DboperCreate(DboperType::Shm, ObjectName(kDboperObject), confHeader.capacity.points, retention_) < 0) {
-        return ReportFatal("create Dboper SHM");
+        return LogFailure(kLogFatal, "Unable to create Dboper SHM. Error code %d. %s.\n");
     }
     if (!InitBlobAreas(limits)) return false;
 
@@ -92,7 +86,7 @@ bool LoaderSegments::CreateSegment(std::string_view title, std::string_view obje
     LogPrintf(kLogRuntime, "%s SHM: %d bytes\n", title, size);
     const int result = IpcCreateShm(ObjectName(object), size, 0, segment.section);
     if (result == kIpcExisted) _winseterrno(kEEXIST);
-    if (result != kIpcCreated) return ReportFatal(StrPrintf("create %s SHM", title));
+    if (result != kIpcCreated) return LogFailure(kLogFatal, "Unable to create %s SHM. Error code %d. %s.\n", title);
 
     *reinterpret_cast<SegmentHeader*>(segment.section.data) = header;
     return segment.Bind();
