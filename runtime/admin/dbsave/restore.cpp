@@ -1,7 +1,7 @@
 #include "runtime/admin/dbsave/restore.h"
 
-#include "runtime/admin/dbsave/reader.h"
 #include "runtime/admin/common/log_failure.h"
+#include "runtime/admin/dbsave/reader.h"
 #include "runtime/core/shm/blob_area.h"
 
 namespace velmora {
@@ -27,7 +27,7 @@ bool RestoreBlob(const DbsaveOwner& owner, const ConfTableView& table, int numbe
     LogPrintf(kLogDebug, "Allocating CFG %s blob %d storage, size %d bytes\n", table.desc.displayName, number, size);
     if (BmInsertZeros(table.blobs, number, size) < 0) {
         return LogFailure(kLogError, "Unable to update CFG %s blob %d, size %d bytes. Error code %d. %s\n",
-                  table.desc.displayName, number, size);
+                          table.desc.displayName, number, size);
     }
     return file->Read(BmGetData(table.blobs, number));
 }

@@ -9,7 +9,8 @@ namespace {
 bool TryMedium(const RootEntry& root, DboperType type, DboperHandle& medium) {
     const std::filesystem::path dataFolder = ToUtf8(root.dataDir);
     const std::filesystem::path name = type == DboperType::Sram ? kDboperSramDevice : dataFolder / kDboperFileName;
-    return DboperOpen(type, name, medium) == 0 || LogFailure(kLogError, "Unable to open NVRAM %s. Error code %d. %s\n", DboperTypeName(type));
+    return DboperOpen(type, name, medium) == 0 ||
+           LogFailure(kLogError, "Unable to open NVRAM %s. Error code %d. %s\n", DboperTypeName(type));
 }
 
 bool OpenMedium(const RootEntry& root, DboperHandle& medium) {
@@ -39,7 +40,8 @@ bool HoldsOwnPoints(const DboperHandle& medium, const RootEntry& root) {
 bool CopyPoints(const DboperHandle& medium, const DboperHandle& image) {
     std::vector<int> numbers;
     std::vector<DboperRecord> records;
-    if (DboperExport(medium, DboperFilter::All, numbers, records) < 0) return LogFailure(kLogError, "Unable to read NVRAM. Error code %d. %s\n");
+    if (DboperExport(medium, DboperFilter::All, numbers, records) < 0)
+        return LogFailure(kLogError, "Unable to read NVRAM. Error code %d. %s\n");
     const int count = DboperImport(image, numbers, records);
     if (count < 0) return LogFailure(kLogError, "Unable to write Dboper %s. Error code %d. %s\n", image.name);
     LogPrintf(kLogRuntime, "Loaded %d points from NVRAM\n", count);

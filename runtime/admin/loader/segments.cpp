@@ -21,7 +21,8 @@ void LogSizes(const SegmentHeader& header) {
 bool InitBlobArea(const ConfTableView& table, std::string_view segmentName, const ConfLimits& limits) {
     const auto size = static_cast<int>(limits[table.desc.Number()].blobAreaSize);
     return BmInit(table.blobs, size, table.Capacity()) == 0 ||
-           LogFailure(kLogFatal, "Unable to init %s %s blobs. Error code %d. %s.\n", segmentName, table.desc.displayName);
+           LogFailure(kLogFatal, "Unable to init %s %s blobs. Error code %d. %s.\n", segmentName,
+                      table.desc.displayName);
 }
 
 int ListTableChanges(const ConfTableView& conf, const ConfTableView& work, bool everySlot) {
@@ -50,9 +51,11 @@ bool LoaderSegments::OpenAll() {
     LogPrint(kLogInfo, "Opening Conf SHM\n");
     if (IpcOpenShm(ObjectName(kConfObject), 0, conf_.section) < 0 || !conf_.Bind()) return false;
     LogPrint(kLogInfo, "Opening Work SHM\n");
-    if (IpcOpenShm(ObjectName(kWorkObject), 0, work_.section) < 0 || !work_.Bind()) return LogFailure(kLogFatal, "Unable to open Work SHM. Error code %d. %s.\n");
+    if (IpcOpenShm(ObjectName(kWorkObject), 0, work_.section) < 0 || !work_.Bind())
+        return LogFailure(kLogFatal, "Unable to open Work SHM. Error code %d. %s.\n");
     LogPrint(kLogInfo, "Opening Dboper SHM\n");
-    return DboperOpen(DboperType::Shm, ObjectName(kDboperObject), retention_) == 0 || LogFailure(kLogFatal, "Unable to open Dboper SHM. Error code %d. %s.\n");
+    return DboperOpen(DboperType::Shm, ObjectName(kDboperObject), retention_) == 0 ||
+           LogFailure(kLogFatal, "Unable to open Dboper SHM. Error code %d. %s.\n");
 }
 
 bool LoaderSegments::Create(const ConfLimits& limits) {

@@ -123,15 +123,19 @@ PointRecord& NodeConfig::AddDiagnostic(std::string_view name, DeviceRecord& devi
     PointRecord& point = AddPoint(name, TBasicType::Bool);
     point.ioType = IoType::Diagnostic;
     point.deviceNo = device.deviceNo;
-    device.pointNo = point.pointNo;
     return point;
 }
 
 PointRecord& NodeConfig::AddBoundPoint(std::string_view name, TBasicType type, IoType direction, DeviceRecord& device) {
     PointRecord& point = AddPoint(name, type);
     point.ioType = direction;
-    point.deviceNo = device.deviceNo;
-    Publish(point, device, direction);
+    device.ioType = direction;
+    device.daType = type;
+    if (direction == IoType::Input) {
+        point.deviceNo = device.deviceNo;
+    } else {
+        device.pointNo = point.pointNo;
+    }
     return point;
 }
 

@@ -58,7 +58,9 @@ public:
     DeviceRecord& AddChain(const std::vector<DeviceRow>& levels, DeviceGroup group = DeviceGroup::IoDevice);
     DeviceRecord& AddDevice(const DeviceRecord& parent, const DeviceRow& level);
 
-    // A point bound to a channel, which takes the point's direction and value type.
+    // A point bound to a channel, which takes the point's direction and value type. An input or diagnostic point
+    // names its device, and an output's device names the point. A point that a data server's master commands is an
+    // input.
     PointRecord& AddInput(std::string_view name, TBasicType type, DeviceRecord& channel);
     PointRecord& AddOutput(std::string_view name, TBasicType type, DeviceRecord& channel);
     PointRecord& AddDiagnostic(std::string_view name, DeviceRecord& device);

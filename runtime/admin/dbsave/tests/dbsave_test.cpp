@@ -159,7 +159,10 @@ TEST_F(Dbsave, KillDuringASaveLeavesAUsableCopy) {
         config.AddScheme("Added", std::to_string(kill));
         project.Apply(config);
         ASSERT_TRUE(KillWhileRunning([&](const std::function<void()>& running) {
-            running();
+            const std::jthread laterEachTime{[&] {
+                std::this_thread::sleep_for(kill * std::chrono::microseconds{400});
+                running();
+            }};
             while (Save(kill % 2 ? DbsaveMode::Anew : DbsaveMode::Update)) {
                 config.Get<PointRecord>(1).startValue += 1;
                 project.Apply(config);

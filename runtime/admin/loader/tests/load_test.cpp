@@ -170,7 +170,7 @@ TEST_F(Loading, TableDamagedInTheCopyComesFromTheServer) {
 }
 
 TEST_F(Loading, FailedUpdateIsNotSavedAndTheNextLoadCompletesIt) {
-    timeouts.receive = std::chrono::seconds{2};
+    timeouts.receive = std::chrono::milliseconds{500};
     project.WriteCopy(home.Path());
     root->projectServers = "";
     Restart();
@@ -237,7 +237,8 @@ TEST_F(Loading, ColumnsAreMatchedByNameTypeAndSize) {
 TEST_F(Loading, TablesNewerThanTheDatabaseAreSkipped) {
     ReplyTo("SYS_VERSION_INFO", DatabaseInfoReply(config.projectGuid, "4.0.30"));
     ASSERT_TRUE(Load().loaded);
-    EXPECT_THAT(log.Text(), HasSubstr("Table CFG_ARCHIVES is not supported, required database version 4.0.33 or above"));
+    EXPECT_THAT(log.Text(),
+                HasSubstr("Table CFG_ARCHIVES is not supported, required database version 4.0.33 or above"));
     EXPECT_EQ(int{view.Conf().users[1].userNo}, 0);
     EXPECT_EQ(int{view.Conf().schemes[1].schemeNo}, 1);
 }

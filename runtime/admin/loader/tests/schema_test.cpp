@@ -11,6 +11,7 @@ ConfFieldType FieldTypeOf(SqlType type) {
         case SqlType::Integer: return ConfFieldType::Int32;
         case SqlType::Double: return ConfFieldType::Double;
         case SqlType::Text: return ConfFieldType::Text;
+        case SqlType::TextBlob:
         case SqlType::BinaryBlob: return ConfFieldType::Blob;
         default: return ConfFieldType::Other;
     }
