@@ -1,0 +1,136 @@
+#include <gmock/gmock.h>
+
+#include <csignal>
+
+#include "platform/os/files.h"
+#include "platform/os/folders.h"
+#include "runtime/core/queues/direct_queue.h"
+#include "runtime/core/queues/link_queues.h"
+#include "tests/support/node/test_node.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ContainsRegex;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::MatchesRegex;
+
+constexpr int kBroker = 2;
+constexpr int kWatchdog = 11;
+constexpr int kManager = 57;
+
+// Follows both queues from their first packets, as a task of the node would.
+class QueueReader {
+public:
+    explicit QueueReader(TestNode& node) {
+        EXPECT_EQ(LinkOpenPointsQueue(node.Shm(), kPointsQueueVersion, points_), 0);
+        EXPECT_EQ(LinkOpenEventsQueue(node.Shm(), kEventsQueueVersion, events_), 0);
+    }
+
+    std::vector<double> ValuesOf(int pointNo) {
+        std::vector<double> values;
+        double last = 0;
+        for (LinkPacket packet; LinkGetPointsPacket(points_, &last, packet) > 0;) {
+            ForEachPackedPoint(packet.Bytes(), [&](int number, const PointRuntime& point) {
+                if (number == pointNo) values.push_back(point.value);
+            });
+        }
+        return values;
+    }
+
+    std::vector<unsigned> StatesOf(int eventNo) {
+        std::vector<unsigned> states;
+        double last = 0;
+        for (LinkPacket packet; LinkGetEventsPacket(events_, &last, packet) > 0;) {
+            ForEachPackedEvent(packet.Bytes(), [&](int number, const EventRuntime& event) {
+                if (number == eventNo) states.push_back(event.state.Bits());
+            });
+        }
+        return states;
+    }
+
+private:
+    LinkQueue points_;
+    LinkQueue events_;
+};
+
+TEST(ServiceTasks, ACommandRaisesAnEventThatIsAcknowledgedAndReturnsPastItsHysteresis) {
+    NodeConfig config;
+    config.AddTask(kManager, TaskGroup::Begin);
+    config.AddTask(kBroker, TaskGroup::Link);
+    PointRecord& level = config.AddPoint("Level");
+    level.hLimit = 80;
+    level.zoneAl = 2;
+    level.deadband = 0.5;
+    const EventRecord& high = config.AddEvent("Level", EventType::Limit, level);
+    config.AddCondition(high, ConditionType::H).flags = ConditionFlags::AckRequired;
+
+    TestNode node{config};
+    MqQueue commands;
+    ASSERT_EQ(DirectOpenQueue(node.Shm(), kMqVersion, commands), 0);
+    const auto set = [&](double value) {
+        DirectSetValue(commands, level.pointNo, value, kDirectLevel);
+        ASSERT_TRUE(node.WaitForValue(level, value));
+        node.WaitCycles();
+    };
+
+    set(80);
+    const EventRuntime& event = node.Shm().eventRuntime[high.eventNo];
+    DirectAckEvent(commands, high.eventNo, 1, event.ackCookie);
+    for (const double value : {80.25, 78.5, 78.0}) set(value);
+
+    QueueReader reader{node};
+    EXPECT_THAT(reader.ValuesOf(level.pointNo), ElementsAre(0, 80, 78.5, 78));
+    EXPECT_THAT(reader.StatesOf(high.eventNo), ElementsAre(0b001, 0b011, 0b111, 0b101));
+
+    const PointRecord& added = config.AddPoint("Added");
+    node.Reload(config);
+    EXPECT_THAT(reader.ValuesOf(added.pointNo), ElementsAre(0));
+}
+
+TEST(ServiceTasks, LinesLoggedDuringShutdownReachTheFile) {
+    NodeConfig config;
+    config.AddTask(kBroker);
+    TestNode node{config};
+    EXPECT_EQ(node.Stop(), 0);
+
+    const std::string file = ReadWholeFile(node.DataFolder() / "velmora.log").value_or("");
+    EXPECT_THAT(file, HasSubstr(" queuebroker   1 Task queuebroker stopped\r\n"));
+    EXPECT_THAT(file, HasSubstr(" Task debugjournal stopped\r\n"));
+}
+
+TEST(ServiceTasks, AStalledCycleGivesOneLineAndOneRunOfTheScriptAndTheWatchdogEndsWithItsAdministrator) {
+    const ScratchFolder folder;
+    const fs::path script = folder / "stalled";
+    ASSERT_TRUE(ReplaceFile(script, "#!/bin/sh\necho run >> '" + (folder / "runs").string() + "'\n"));
+    fs::permissions(script, fs::perms::owner_all);
+
+    NodeConfig config;
+    config.AddTask(kBroker);
+    config.AddTask(kWatchdog, TaskGroup::End);
+    config.AddChain({{1400, 12}});
+    const std::string arguments = "-z0 -b " + fs::relative(script, ProgramsFolder()).string();
+    TestNode node{config, {.taskArguments = {{kWatchdog, arguments}}}};
+    EXPECT_THAT(node.Journal(), HasSubstr("Device 1 disabled: Watchdog PC type 12 not supported"));
+
+    const Process broker = Process::Open(node.Task(kBroker).processId);
+    broker.Signal(SIGSTOP);
+    ASSERT_TRUE(node.WaitForJournal("*** End of tasks report ***"));
+    for (int wakeUp = 0; wakeUp < 3; ++wakeUp) node.SetLogLevel(kWatchdog, 6);  // none may report it again
+    broker.Signal(SIGCONT);
+    ASSERT_TRUE(node.WaitForJournal("Extreme situation is canceled, cycle is RESTORED"));
+
+    EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(folder / "runs") == "run\n"; }));
+    EXPECT_THAT(ReadWholeFile(node.DataFolder() / "extreme.log").value_or(""), MatchesRegex("Extreme stop: [^\r]+\r\n"));
+    EXPECT_THAT(node.Journal(), ContainsRegex("   1    2 +[0-9]+  HARD  1000 [^\n]* queuebroker\n"));
+
+    const Process watchdog = Process::Open(node.Task(kWatchdog).processId);
+    Process::Open(node.Administrator().Id()).Kill();
+    EXPECT_TRUE(watchdog.WaitForEnd(kPatience));
+    EXPECT_THAT(node.Journal(), HasSubstr("watchdog: Unexpected runtimeadmin termination"));
+}
+
+}  // namespace
+}  // namespace velmora
