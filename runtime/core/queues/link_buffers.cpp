@@ -1,5 +1,7 @@
 #include "runtime/core/queues/link_buffers.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -191,6 +193,9 @@ StoreResult StoreInSpb(LinkQueue& queue, std::span<const std::byte> data, LinkIn
     if (!section) return StoreResult::Failed;
     LogPrintf(kLogTrace, "%s: Created SHM for packet %.f, size %d\n", NameOf(queue), entry.packetNo, entry.size);
 
+    // A fault for every page would take most of a busy cycle. Where the kernel lacks this advice, the copy pays them.
+    const std::span<std::byte> pages = section->section.Memory();
+    ::madvise(pages.data(), pages.size(), MADV_POPULATE_WRITE);
     std::ranges::copy(data, section->data);
     entry.location = -(slot + 1);
     // What this process may still hold in a free slot is a packet that another process has removed.

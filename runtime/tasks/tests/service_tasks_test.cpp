@@ -19,6 +19,7 @@ using testing::MatchesRegex;
 
 constexpr int kBroker = 2;
 constexpr int kWatchdog = 11;
+constexpr int kJournal = 36;
 constexpr int kManager = 57;
 
 // Follows both queues from their first packets, as a task of the node would.
@@ -94,10 +95,13 @@ TEST(ServiceTasks, LinesLoggedDuringShutdownReachTheFile) {
     NodeConfig config;
     config.AddTask(kBroker);
     TestNode node{config};
-    EXPECT_EQ(node.Stop(), 0);
+    const Process journal = Process::Open(node.Task(kJournal).processId);
+    Process::Open(node.Administrator().Id()).RequestStop();
+    ASSERT_TRUE(journal.WaitForEnd(kPatience));
 
     const std::string file = ReadWholeFile(node.DataFolder() / "velmora.log").value_or("");
-    EXPECT_THAT(file, HasSubstr(" queuebroker   1 Task queuebroker stopped\r\n"));
+    EXPECT_THAT(file, HasSubstr(" queuebroker   6 SHM update: points 0, events 0, disabled events 0\r\n"));
+    EXPECT_THAT(file, HasSubstr(" Stopping system tasks\r\n"));
     EXPECT_THAT(file, HasSubstr(" Task debugjournal stopped\r\n"));
 }
 
@@ -123,7 +127,8 @@ TEST(ServiceTasks, AStalledCycleGivesOneLineAndOneRunOfTheScriptAndTheWatchdogEn
     ASSERT_TRUE(node.WaitForJournal("Extreme situation is canceled, cycle is RESTORED"));
 
     EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(folder / "runs") == "run\n"; }));
-    EXPECT_THAT(ReadWholeFile(node.DataFolder() / "extreme.log").value_or(""), MatchesRegex("Extreme stop: [^\r]+\r\n"));
+    EXPECT_THAT(ReadWholeFile(node.DataFolder() / "extreme.log").value_or(""),
+                MatchesRegex("Extreme stop: [^\r]+\r\n"));
     EXPECT_THAT(node.Journal(), ContainsRegex("   1    2 +[0-9]+  HARD  1000 [^\n]* queuebroker\n"));
 
     const Process watchdog = Process::Open(node.Task(kWatchdog).processId);
