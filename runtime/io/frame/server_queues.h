@@ -1,0 +1,65 @@
+// A data server's two queues: POINTS, from which it serves, and DIRECT, into which it puts what masters command.
+// Each is opened again on use for as long as its owner has not made it. Neither locks: see ServerFrame.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string_view>
+
+#include "runtime/core/queues/direct_queue.h"
+#include "runtime/core/queues/link_queues.h"
+#include "runtime/io/frame/point_link.h"
+
+namespace velmora {
+
+class PointsReader {
+public:
+    // Sees only numbers that lie inside the point table.
+    using Visitor = std::function<void(int pointNo, const PointRuntime& point)>;
+
+    explicit PointsReader(const TablePointers& tables) : tables_{tables} {}
+
+    // True when the queue is open. `prefix` begins the message of a failure: "COM1: ".
+    bool Open(int failureLevel = kLogTrace, std::string_view prefix = {});
+
+    // Visits those of the listed points that changed after packet `*last` (null: ever), which moves to the newest.
+    // List each point once. False when the queue could not be read.
+    bool ReadChanged(double* last, std::span<const int> points, const Visitor& visit, std::string_view prefix = {});
+
+    // Visits the points of every packet since the last call, in order, and reports the packets that were lost.
+    void ReadInSequence(const Visitor& visit);
+
+private:
+    void Unpack(const Visitor& visit) const;
+
+    const TablePointers& tables_;
+    LinkQueue queue_;
+    LinkPacket packet_;
+    double sequenceNo_ = kNoPacket;
+};
+
+// Every command goes out marked as a master's. The result says whether it was queued; a loss is logged.
+class CommandSender {
+public:
+    explicit CommandSender(const TablePointers& tables) : tables_{tables} {}
+
+    // At start, when a failure is only worth a message.
+    void Open();
+
+    bool SetValue(int pointNo, double value, int mode);
+    bool SetStatus(int pointNo, PointStatusWord mask, int mode);
+    bool SetTime(double utc);
+
+    // Converts a master's raw value for the link's point, journals the command under the line's name and sends it.
+    bool SetRawValue(PointLink& link, double raw, int mode, std::string_view lineName);
+
+private:
+    bool TryOpen();
+    bool ServerSendCommand(const std::function<int()>& send);
+
+    const TablePointers& tables_;
+    MqQueue queue_;
+    bool open_ = false;
+};
+
+}  // namespace velmora

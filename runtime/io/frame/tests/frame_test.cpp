@@ -1,0 +1,116 @@
+#include <gmock/gmock.h>
+
+#include "runtime/io/frame/line_set.h"
+#include "runtime/io/frame/server_queues.h"
+#include "runtime/tasks/testing/stepped_node.h"
+#include "tests/support/log_capture.h"
+
+namespace velmora {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+TEST(SerialOptions, AcceptDigitsForParityAndByteSizeForDataBits) {
+    const auto format = [](std::string_view text) { return SerialFormatText(ReadSerialOptions(DeviceOptions{text})); };
+    EXPECT_EQ(format("baudrate=9600\nDataBits=8\nByteSize=7\nParity=2\nStopBits=0"), "9600/7-O-1");
+    EXPECT_EQ(format("BaudRate=fast\nDataBits=8\nParity=e\nStopBits=2"), "0/8-E-2");
+}
+
+TEST(ValidityFilter, ToleratesAsManyFailedCyclesAsItsOptionSays) {
+    const LogCapture log{kLogDebug};
+    ValidityFilter filter;
+    filter.Configure(DeviceOptions{"OfflineFilter=2"});
+    std::vector<Validity> verdicts;
+    for (const bool good : {false, true, false, true, false, false, false, false}) {
+        verdicts.push_back(filter.Take(good, {"COM1", "GPS"}));
+    }
+    using enum Validity;
+    EXPECT_THAT(verdicts, ElementsAre(Lost, Gained, Tolerated, Held, Tolerated, Tolerated, Lost, Lost));
+    EXPECT_EQ(log.Text(),
+              "COM1: GPS data is valid\n"
+              "COM1: GPS data will be invalid at 2 cycles\n"
+              "COM1: GPS data will be invalid at 2 cycles\n"
+              "COM1: GPS data will be invalid at 1 cycles\n"
+              "COM1: GPS data is invalid\n");
+}
+
+// Notes its calls. It cannot open the line "absent", and refuses negative options.
+struct FakeDriver {
+    using Line = IoLine<int>;
+    static constexpr LineWording kWording = kMeterWording;
+    static inline std::string calls;
+    static inline int nextHandle = 0;
+
+    template <class... Args>
+    static int Note(int result, PrintfFormat<Args...> format, const Args&... args) {
+        calls += StrPrintf<Args...>(format, args...) + "; ";
+        return result;
+    }
+
+    static int CreateLine(int, int, std::string_view name, int) {
+        return Note(name == "absent" ? -1 : nextHandle++, "open %s", name);
+    }
+    static int SetLineOptions(int line, int options) { return Note(options, "options %d", line); }
+    static int DeleteLine(int line) { return Note(0, "close %d", line); }
+    static int CreateDevice(const Line&, const LineDevice& device) {
+        return Note(device.address, "create %d", device.address);
+    }
+    static int DeleteDevice(int, int device) { return Note(0, "delete %d", device); }
+};
+
+struct LineRow {
+    std::string_view name;
+    std::vector<int> addresses;
+    int options = 0;
+};
+
+std::string Rebuild(LineSet<FakeDriver>& lines, const std::vector<LineRow>& rows) {
+    lines.BeginRebuild();
+    for (const LineRow& row : rows) {
+        FakeDriver::Line& line = lines.AddLine(1, row.name, [&] { return row.options; });
+        for (const int address : row.addresses) lines.AddDevice(line, {address}, [](LineDevice&) {});
+    }
+    lines.Reconcile(1);
+    return std::exchange(FakeDriver::calls, {});
+}
+
+TEST(LineSet, ChangesOnlyWhatDiffersFromTheLastConfiguration) {
+    const LogCapture log{kLogInfo};
+    LineSet<FakeDriver> lines;
+    EXPECT_EQ(Rebuild(lines, {{"A", {1, 2, 1}}, {"B", {3}}, {"absent", {4}}}),
+              "open A; create 1; create 2; open B; create 3; open absent; ");
+    LineSet<FakeDriver>::Judge(*lines.begin(), *lines.begin()->FindDevice({2}), true);
+
+    EXPECT_EQ(Rebuild(lines, {{"A", {2, 5}}, {"absent", {4}}}), "close 1; options 0; delete 1; create 5; open absent; ");
+    EXPECT_TRUE(lines.FindByHandle(0)->FindDevice({2})->validity.Valid());
+    EXPECT_THAT(log.Text(), HasSubstr("Device 002 on line A already exists"));
+
+    EXPECT_EQ(Rebuild(lines, {{"A", {2}, -1}}), "options 0; close 0; ");
+    EXPECT_EQ(Rebuild(lines, {{"A", {2}}}), "open A; create 2; ");
+}
+
+TEST(PointsReader, OpensLateAndFollowsThePacketsInOrder) {
+    SteppedNode node;
+    PointsReader reader{node.Shm()};
+    std::vector<double> values;
+    const auto read = [&] {
+        reader.ReadInSequence([&](int, const PointRuntime& point) { values.push_back(double{point.value}); });
+    };
+    read();
+
+    LinkQueue queue;
+    ASSERT_EQ(LinkCreatePointsQueue(node.Shm(), kPointsQueueVersion, queue), 0);
+    for (const auto& [pointNo, value] : {std::pair{1, 10.0}, {5000, 20.0}, {1, 30.0}}) {
+        LinkPacketBuilder packet{LinkPacketType::Points};
+        packet.Add(pointNo, PointRuntime{.value = value, .valueType = TBasicType::Lreal});
+        const LinkQueueLock lock{queue};
+        ASSERT_EQ(LinkQueuePutPacket(queue, 0, packet.Bytes(), LinkPutMode::Overwrite), 0);
+    }
+    read();
+    read();
+    EXPECT_THAT(values, ElementsAre(10, 30));
+}
+
+}  // namespace
+}  // namespace velmora
