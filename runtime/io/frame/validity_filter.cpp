@@ -24,7 +24,8 @@ Validity ValidityFilter::Take(bool goodPoll, const DeviceName& name) {
         if (std::exchange(valid_, false)) LogPrintf(kLogInfo, "%s data is invalid\n", Subject(name));
         return Validity::Lost;
     }
-    if (LogEnabled(kLogDebug)) LogPrintf(kLogDebug, "%s data will be invalid at %d cycles\n", Subject(name), countdown_);
+    if (LogEnabled(kLogDebug))
+        LogPrintf(kLogDebug, "%s data will be invalid at %d cycles\n", Subject(name), countdown_);
     --countdown_;
     return Validity::Tolerated;
 }

@@ -82,7 +82,8 @@ TEST(LineSet, ChangesOnlyWhatDiffersFromTheLastConfiguration) {
               "open A; create 1; create 2; open B; create 3; open absent; ");
     LineSet<FakeDriver>::Judge(*lines.begin(), *lines.begin()->FindDevice({2}), true);
 
-    EXPECT_EQ(Rebuild(lines, {{"A", {2, 5}}, {"absent", {4}}}), "close 1; options 0; delete 1; create 5; open absent; ");
+    EXPECT_EQ(Rebuild(lines, {{"A", {2, 5}}, {"absent", {4}}}),
+              "close 1; options 0; delete 1; create 5; open absent; ");
     EXPECT_TRUE(lines.FindByHandle(0)->FindDevice({2})->validity.Valid());
     EXPECT_THAT(log.Text(), HasSubstr("Device 002 on line A already exists"));
 

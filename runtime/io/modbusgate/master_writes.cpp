@@ -1,0 +1,79 @@
+// From a master's write to control commands. All of this runs on the driver's threads.
+#include <cstring>
+
+#include "runtime/io/modbusgate/modbus_gate.h"
+
+namespace velmora::modbus {
+namespace {
+
+constexpr int kAccepted = 0;
+constexpr int kRefused = -1;  // the master gets exception 4
+
+std::optional<TableKind> TableWrittenBy(int function) {
+    switch (function) {
+        case kWriteSingleCoil:
+        case kWriteMultipleCoils: return TableKind::Coils;
+        case kWriteSingleReg:
+        case kWriteMultipleRegs:
+        case kMaskWriteReg:
+        case kReadWriteMultipleRegs: return TableKind::HoldingRegs;
+        default: return std::nullopt;
+    }
+}
+
+std::vector<std::uint16_t> WordsOf(TableKind table, int count, ByteView data) {
+    std::vector<std::uint16_t> words(count);
+    if (HoldsWords(table)) {
+        std::memcpy(words.data(), data.data(), PackedSize(count, kRegisterWidth));
+    } else {
+        for (int i = 0; i < count; ++i) words[i] = GetBit(data, i) ? 1 : 0;
+    }
+    return words;
+}
+
+}  // namespace
+
+int ModbusGate::OnWrite(int line, int client, int unit, int function, int first, int count, ByteView data, void* gate) {
+    const std::optional<TableKind> table = TableWrittenBy(function);
+    if (!table || count < 1 || data.size() < PackedSize(count, WidthOf(*table))) return kRefused;
+    const Write write{ModbusSlaveGetLineName(line, client), function, *table, first, WordsOf(*table, count, data)};
+    return static_cast<ModbusGate*>(gate)->Accept(line, unit, write) ? kAccepted : kRefused;
+}
+
+bool ModbusGate::Accept(int lineHandle, int unitAddress, const Write& write) {
+    const auto lock = LockCommands();
+    const Line* line = lines_.FindByHandle(lineHandle);
+    const LocalUnit* unit = line ? line->FindDevice({unitAddress}) : nullptr;
+    if (!unit) {
+        LogPrintf(kLogDebug, "%s: Unknown %s\n", write.client, line ? "device addr" : "line handle");
+        return false;
+    }
+    CommandCounts counts;
+    for (std::size_t item = 0; item < write.words.size(); ++item) CommandRegister(*unit, write, item, counts);
+    return counts.queued > 0 && counts.lost == 0;
+}
+
+void ModbusGate::CommandRegister(const LocalUnit& unit, const Write& write, std::size_t item, CommandCounts& counts) {
+    const int index = write.first + static_cast<int>(item);
+    const bool isLast = item + 1 == write.words.size();
+    const ValueWords words{write.words[item], isLast ? std::uint16_t{0} : write.words[item + 1]};
+    LogPrintf(kLogInfo, "%s: Write command, device %d, func %d, reg %d, value %d\n", write.client, unit.address,
+              write.function, index + 1, words[0]);
+
+    const auto [begin, end] = commanded_.equal_range({&unit, write.table, index});
+    if (begin == end) {
+        LogPrintf(kLogInfo, "%s: Write command ignored: there are no points attached to register\n", write.client);
+    }
+    for (const auto& [key, link] : std::ranges::subrange{begin, end}) {
+        const Address& at = link->address;
+        if (at.value.IsPair() && isLast) {
+            LogPrintf(kLogRuntime, "%s: Write command ignored: %s register %d should be written in 2 registers\n",
+                      write.client, at.value.format == ValueFormat::Long ? "LONG" : "FLOAT", index);
+            continue;
+        }
+        const double raw = DecodeValue(at.value, unit.layout, words);
+        ++(Commands().SetRawValue(*link, raw, at.commandMode, write.client) ? counts.queued : counts.lost);
+    }
+}
+
+}  // namespace velmora::modbus

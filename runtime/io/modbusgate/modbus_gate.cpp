@@ -1,0 +1,152 @@
+// The server's configuration, its turn and its dump. What masters write is handled in master_writes.cpp.
+#include "runtime/io/modbusgate/modbus_gate.h"
+
+namespace velmora::modbus {
+namespace {
+
+constexpr ChainLevel kBit{.types = {kHwBit}, .givesDirection = true};
+
+// What a master writes is an input of the node.
+constexpr RegisterRules kRegisterRules{.writeDirection = IoType::Input, .bitsPhrase = "bits"};
+
+ChainMatcher Chains() {
+    return {kServerChains,
+            {{kSerialPortLevel, kUnitLevel},
+             {kSerialPortLevel, kUnitLevel, kRegisterLevel, Maybe(kBit)},
+             {kNetworkLevel, kUnitLevel},
+             {kNetworkLevel, kUnitLevel, kRegisterLevel, Maybe(kBit)}}};
+}
+
+ModbusSlaveLineOptions ReadLineOptions(const DeviceRecord& row, ModbusLineType type) {
+    const DeviceOptions given{row};
+    ModbusSlaveLineOptions options;
+    if (type == ModbusLineType::Tcp) {
+        options.port = given.Integer("Port");
+        options.writeTimeout = given.Integer("WriteTimeout");
+        options.keepAliveTimeout = given.Integer("ClientTimeout", given.Integer("KeepAliveTimeout"));
+    } else {
+        options.serial = ReadSerialOptions(given);
+    }
+    ModbusSlaveCheckLineOptions(row.sIndex, type, options);
+    return options;
+}
+
+void DumpLine(const SlaveDriver::Line& line) {
+    const bool tcp = line.type == ModbusLineType::Tcp;
+    const ModbusSlaveLineOptions& options = line.options;
+    LogPrintf(kLogRuntime, "Line %s: type %s, devices %d, state %s\n", line.name, tcp ? "TCP" : "SERIAL",
+              line.devices.size(), line.StateText());
+    if (tcp) {
+        LogPrintf(kLogRuntime, "  Options: Port=%d, WTM=%d, KATM=%d\n", options.port, options.writeTimeout,
+                  options.keepAliveTimeout);
+    } else {
+        LogPrintf(kLogRuntime, "  Options: %s, LBT=%d\n", SerialFormatText(options.serial),
+                  options.serial.lastByteTimeout);
+    }
+    for (const LocalUnit& unit : line.devices) unit.Dump();
+}
+
+}  // namespace
+
+ModbusGate::ModbusGate(const TaskFrame& frame) : ServerFrame{frame}, chains_{Chains()} {
+    ModbusSlaveSetWriteProc(OnWrite, this);
+}
+
+ModbusGate::~ModbusGate() {
+    lines_.Close();
+    LogPrint(kLogInfo, "I/O lines are closed\n");
+    ModbusSlaveSetWriteProc(nullptr, nullptr);
+}
+
+void ModbusGate::Rebuild() {
+    const TablePointers& tables = Frame().Tables();
+    RowCache<UnitRow> unitRows;
+    lines_.BeginRebuild();
+    const auto rows = chains_.Resolve<Address>(tables, [&](DeviceChain& chain) { return Resolve(chain, unitRows); });
+    lines_.ForEachDevice([](const Line&, LocalUnit& unit) { unit.BuildRanges(); });
+    links_.Rebuild(tables, rows, ServerLinks("MODBUSSLAVE"), [](Link& link) {
+        Address& at = link.address;
+        at.place = at.unit->Registers(at.value.table).Locate(at.value, at.unit->layout, link);
+    });
+    IndexLinks();
+    packetNo_ = kNoPacket;
+}
+
+ModbusGate::Address ModbusGate::Resolve(DeviceChain& chain, RowCache<UnitRow>& unitRows) {
+    const UnitRow& row = unitRows.Of(chain[kUnitLevel], [&](const DeviceRecord&) { return UnitRow::Read(chain); });
+    CheckUnitAddress(chain, row.address);
+    RegisterAddress value;
+    if (chain.Find(kRegisterLevel)) value = ParseRegister(chain, chain.Find(kBit), row, kRegisterRules);
+    if (!chain.Usable()) return {};
+
+    const DeviceRecord& lineRow = row.lineType == ModbusLineType::Tcp ? chain[kUnitLevel] : chain.Top();
+    Line& line = lines_.AddLine(row.lineType, lineRow.sIndex, [&] { return ReadLineOptions(lineRow, row.lineType); });
+    LocalUnit& unit = lines_.AddDevice(line, {row.address}, [&](LocalUnit& added) { added.layout = row.layout; });
+    if (chain.Direction() == IoType::None) return {};
+
+    unit.Registers(value.table).Add(value, RegisterMap::kDefaultScanRate, row.layout, row.address, line.name);
+    const bool impulse = DeviceOptions{chain.Last()}.Flag("Impulse");
+    return {.line = &line, .unit = &unit, .value = value, .commandMode = impulse ? kDirectImpulse : kDirectLevel};
+}
+
+void ModbusGate::IndexLinks() {
+    // Commands by their register, then what is served by its point, and the disabled last.
+    const auto rank = [](const Link& link) {
+        const Address& at = link.address;
+        const bool commanded = link.Enabled() && link.direction == IoType::Input;
+        const auto place = commanded ? std::tuple{at.unit->address, at.value.table, at.value.index, at.value.bit}
+                                     : std::tuple{0, TableKind::Coils, 0, 0};
+        return std::tuple{!link.Enabled(), link.direction, commanded ? std::string_view{at.line->name} : "", place,
+                          link.pointNo};
+    };
+    links_.Sort([&](const Link& a, const Link& b) { return rank(a) < rank(b); });
+
+    commanded_.clear();
+    for (Link& link : links_.All()) {
+        if (!link.Enabled() || link.direction != IoType::Input) continue;
+        commanded_.emplace(RegisterKey{link.address.unit, link.address.value.table, link.address.value.index}, &link);
+    }
+
+    servedPoints_.clear();
+    servedByPoint_.assign(Frame().Tables().points.size(), {});
+    for (Link* const& link : links_.EnabledOutputs()) {
+        std::span<Link* const>& served = servedByPoint_[link->pointNo];
+        if (served.empty()) servedPoints_.push_back(link->pointNo);
+        served = {served.empty() ? &link : served.data(), served.size() + 1};
+    }
+}
+
+void ModbusGate::Reconcile() {
+    lines_.Reconcile(Frame().AdmId());
+    const LinkCounts& counts = links_.Counts();
+    LogPrintf(kLogRuntime, "SHM update: input points %d, output %d, error %d, lines %d, devices %d\n", counts.inputs,
+              counts.outputs, counts.disabled, lines_.LineCount(), lines_.DeviceCount());
+}
+
+void ModbusGate::Work(int /*entry*/) {
+    lines_.RefreshStates();
+    const auto serve = [this](int pointNo, const PointRuntime& point) { Serve(pointNo, point); };
+    if (!Points().ReadChanged(&packetNo_, servedPoints_, serve)) return;
+    lines_.ForEachDevice([](const Line& line, LocalUnit& unit) { unit.PublishChanges(line.handle, line.name); });
+}
+
+void ModbusGate::Serve(int pointNo, const PointRuntime& point) {
+    for (Link* link : servedByPoint_[pointNo]) {
+        double raw = 0;
+        ShmGetPointIOValue(point, link->io, raw);
+        link->address.unit->Put(link->address.value, link->address.place, raw);
+    }
+}
+
+void ModbusGate::Dump() {
+    const auto lock = LockCommands();  // A command changes its link's last value.
+    for (const Line& line : lines_) DumpLine(line);
+    links_.Counts().Dump(ServerLinks({}));
+    links_.Dump([](const Link& link) {
+        const Address& at = link.address;
+        return StrPrintf("line %s, device %d, reg %s, data offset %d, value %g", at.line->name, at.unit->address,
+                         at.unit->layout.Name(at.value), at.place.offset, link.LastValue());
+    });
+}
+
+}  // namespace velmora::modbus

@@ -1,0 +1,43 @@
+// The Modbus master task: polls units on serial ports, on the network and behind gateways into input points, and
+// writes output points to them. Everything here runs on the task's one thread.
+#pragma once
+
+#include "runtime/io/frame/line_task.h"
+#include "runtime/io/modbusio/remote_unit.h"
+
+namespace velmora::modbus {
+
+struct PollingDriver : MasterDriver<RemoteUnit> {
+    static void SetUpDevice(const Line& line, const RemoteUnit& unit) { unit.InstallRanges(line.handle, line.name); }
+};
+
+struct RemoteAddress {
+    const PollingDriver::Line* line = nullptr;
+    RemoteUnit* unit = nullptr;  // null for a gateway itself
+    RegisterAddress value;
+    RegisterPlace place;
+};
+
+class ModbusIo : public LineTask<PollingDriver, RemoteAddress> {
+public:
+    explicit ModbusIo(const TaskFrame& frame);
+
+private:
+    RemoteAddress Resolve(DeviceChain& chain) override;
+    void AfterResolving() override;
+    void Bind(Link& link) override;
+    void AfterRebuild() override;
+    void ReadCycle() override;
+    void WriteCycle() override;
+    void DumpLine(const Line& line) const override;
+    std::string Describe(const Link& link) const override;
+
+    Line& AddLine(const DeviceRecord& row, ModbusLineType type);
+    int ScanRateOf(const DeviceChain& chain);
+    void Poll(const Line& line, RemoteUnit& unit);
+
+    RowCache<UnitRow> unitRows_;
+    RowCache<int> scanRates_;
+};
+
+}  // namespace velmora::modbus
