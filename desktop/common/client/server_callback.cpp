@@ -1,0 +1,36 @@
+#include "desktop/common/client/server_callback.h"
+
+#include "platform/base/exception_handler.h"
+
+namespace velmora {
+namespace {
+
+// The handler is copied, since it may destroy the link that holds it.
+template <class Event, class Value>
+void Fire(Event handler, TVelServerCallback& sender, const Value& value) {
+    if (handler) handler(sender, value);
+}
+
+}  // namespace
+
+void TVelServerCallback::OnMessage(std::int32_t senderId, std::int32_t msg, std::int32_t wParam, std::int32_t lParam,
+                                   const std::string& sParam) {
+    queue_->Post([weak = weak_from_this(), message = TVelCallbackMessage{senderId, msg, wParam, lParam, sParam}] {
+        if (const auto self = weak.lock()) self->DispatchCallback(message);
+    });
+}
+
+void TVelServerCallback::DispatchCallback(const TVelCallbackMessage& message) {
+    const auto keepAlive = shared_from_this();
+    links_.Notify<TVelCallbackLink>([&](TVelCallbackLink& link) { Fire(link.OnCallback, *this, message); });
+    RunHandlingExceptions([&] { Fire(OnCallback, *this, message); });
+}
+
+void TVelServerCallback::NotifyChange(TDataSet* dataSet, int changeCode, std::int32_t itemId, std::int32_t parentId) {
+    const auto keepAlive = shared_from_this();
+    const ChangeNotice notice{dataSet, changeCode, itemId, parentId};
+    Fire(OnChange, *this, notice);
+    links_.Notify<TVelCallbackLink2>([&](TVelCallbackLink2& link) { Fire(link.OnChange, *this, notice); });
+}
+
+}  // namespace velmora

@@ -1,0 +1,94 @@
+// Hands the project server's notifications, and a program's own notices of its edits, to whoever has linked to them.
+// It is made by std::make_shared, and all but OnMessage belongs to the thread that runs its queue.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "desktop/common/client/receiver_list.h"
+#include "platform/remote/callback_queue.h"
+#include "server/interfaces/server_callback.h"
+
+namespace velmora {
+
+class TDataSet;
+class TVelServerCallback;
+
+struct TVelCallbackMessage {
+    std::int32_t senderId = 0;
+    std::int32_t msg = 0;  // a VELSERVERMESSAGE
+    std::int32_t wParam = 0;
+    std::int32_t lParam = 0;
+    std::string sParam{};
+};
+
+enum class TreeTable {
+    Nodes = 11,
+    Tasks,
+    Devices,
+    Points,
+    Programs,
+    Schemes,
+    Media,
+    Aggregates,
+    Archives,
+    Users,
+    Groups,
+    Events,
+    Conditions,
+};
+
+// A move is announced twice: with the old parent's ID negated, then with the new parent's.
+enum class TreeChange { Changed = 1, Added = 2, Deleted = 3, NodeMoved = 4, DeviceMoved = 5, AggregateMoved = 7 };
+
+constexpr int TreeChangeCode(TreeTable table, TreeChange change) {
+    return static_cast<int>(table) * 10 + static_cast<int>(change);
+}
+
+inline constexpr int kModuleDisconnectedCode = 102;
+
+struct ChangeNotice {
+    TDataSet* dataSet = nullptr;
+    int changeCode = 0;  // a TreeChangeCode or kModuleDisconnectedCode
+    std::int32_t itemId = 0;
+    std::int32_t parentId = 0;
+};
+
+using TVelCallbackEvent = std::function<void(TVelServerCallback& sender, const TVelCallbackMessage& message)>;
+using TVelChangeEvent = std::function<void(TVelServerCallback& sender, const ChangeNotice& notice)>;
+
+class TVelCallbackLink : public Receiver {
+public:
+    TVelCallbackEvent OnCallback;
+};
+
+class TVelCallbackLink2 : public TVelCallbackLink {
+public:
+    TVelChangeEvent OnChange;
+};
+
+class TVelServerCallback : public IVelServerCallback, public std::enable_shared_from_this<TVelServerCallback> {
+public:
+    explicit TVelServerCallback(std::shared_ptr<CallbackQueue> queue = CallbackQueue::Main())
+        : queue_(std::move(queue)) {}
+
+    TVelCallbackEvent OnCallback;  // after the links
+    TVelChangeEvent OnChange;      // before the links; only its exceptions reach the caller
+
+    void AddLink(TVelCallbackLink& link) { links_.Add(link); }
+    void RemoveLink(TVelCallbackLink& link) { links_.Remove(link); }
+
+    // From any thread; the message is dispatched from the queue.
+    void OnMessage(std::int32_t senderId, std::int32_t msg, std::int32_t wParam, std::int32_t lParam,
+                   const std::string& sParam) override;
+    void DispatchCallback(const TVelCallbackMessage& message);
+    void NotifyChange(TDataSet* dataSet, int changeCode, std::int32_t itemId, std::int32_t parentId);
+
+private:
+    std::shared_ptr<CallbackQueue> queue_;
+    ReceiverList links_;
+};
+
+}  // namespace velmora

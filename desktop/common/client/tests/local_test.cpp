@@ -1,0 +1,141 @@
+// What the client library does without a server.
+#include <gmock/gmock.h>
+
+#include "desktop/common/client/archive/update_queue.h"
+#include "desktop/common/client/client_data_set2.h"
+#include "desktop/common/client/name_caches.h"
+#include "desktop/common/client/server_callback.h"
+#include "platform/base/exception_handler.h"
+#include "platform/data/data_link.h"
+#include "platform/data/testing/memory_table.h"
+
+namespace velmora {
+namespace {
+
+using testing::ElementsAre;
+using enum ArchiveRequestKind;
+
+TEST(UpdateQueue, DropsRepeatsAndReplacesThePointsWaitingRange) {
+    TUpdateQueue queue;
+    const std::pair<ArchiveRequest, bool> pushes[] = {
+        {{Disconnect}, true},
+        {{Disconnect}, true},
+        {{TimeZone}, true},
+        {{TimeZone}, false},
+        {{PointValues, 5, 1, 2}, true},
+        {{PointValues, 6, 1, 2}, true},
+        {{PointValues, 5, 1, 3}, true},
+        {{PointValues, 5, 1, 3 + 1e-9}, false},
+        {{Events, 0, 1, 2}, true},
+        {{Events, 0, 7, 8}, false},
+        {{Cancel}, true},
+        {{Cancel}, true},
+    };
+    for (const auto& [request, queued] : pushes) EXPECT_EQ(queue.Push(request), queued);
+    EXPECT_EQ(queue.CountKind(Cancel), 2);
+
+    const ArchiveRequest expected[] = {
+        {Disconnect}, {Disconnect}, {TimeZone}, {PointValues, 6, 1, 2}, {PointValues, 5, 1, 3}, {Events, 0, 1, 2},
+        {Cancel},     {Cancel},     {None}};
+    for (const ArchiveRequest& request : expected) EXPECT_EQ(queue.Pop(), request);
+    EXPECT_EQ(WaitAny({queue.Fd()}, kNoWait), kWaitTimedOut);
+}
+
+TEST(NameCaches, NewestEntryWinsAndCaseCounts) {
+    TNodeCache nodes;
+    TStringHash byName;
+    byName.Add("plc", nodes.Add({.id = 10, .name = "plc"}));
+    byName.Add("plc", nodes.Add({.id = 20, .name = "plc"}));
+    EXPECT_EQ(nodes.GetItem(byName.ValueOf("plc")).id, 20);
+    EXPECT_THROW(nodes.GetItem(byName.ValueOf("PLC")), EListError);
+}
+
+TEST(ServerCallback, LinksMayLeaveOrThrowWithoutDisturbingTheOthers) {
+    std::vector<std::string> heard;
+    SetExceptionHook([&](const std::exception& error) { heard.emplace_back(error.what()); });
+    const auto queue = std::make_shared<CallbackQueue>();
+    const auto callback = std::make_shared<TVelServerCallback>(queue);
+    auto leaving = std::make_unique<TVelCallbackLink>();
+    TVelCallbackLink throwing;
+    TVelCallbackLink2 both;
+    leaving->OnCallback = [&](auto&, auto&) {
+        leaving.reset();
+        heard.emplace_back("left");
+    };
+    throwing.OnCallback = [](auto&, auto&) { throw Exception{"thrown"}; };
+    both.OnCallback = [&](auto&, const TVelCallbackMessage& message) { heard.push_back(message.sParam); };
+    both.OnChange = [&](auto&, const ChangeNotice& notice) { heard.push_back(std::to_string(notice.changeCode)); };
+    for (TVelCallbackLink* link : {leaving.get(), &throwing, &throwing}) callback->AddLink(*link);
+    callback->AddLink(both);
+
+    callback->OnMessage(1, CM_TABLE_CHANGE, 0, 0, "first");
+    callback->OnMessage(1, CM_TABLE_CHANGE, 0, 0, "second");
+    callback->NotifyChange(nullptr, TreeChangeCode(TreeTable::Points, TreeChange::DeviceMoved), 1, -7);
+    queue->RunPending();
+    EXPECT_THAT(heard, ElementsAre("145", "left", "thrown", "first", "thrown", "second"));
+    SetExceptionHook({});
+}
+
+class DataSet2 : public testing::Test {
+protected:
+    DataSet2() {
+        DataPacket data{.fields = {{.name = "ID", .key = true}}};
+        for (const int id : {1, 2, 3, 4}) data.rows.push_back(Record::Of({id}));
+        const auto provider = std::make_shared<TDataSetProvider>(std::make_shared<MemoryTable>(data.fields, data.rows));
+        provider->OnGetData = [this](DataPacket&) { ++reads; };
+        master.SetProvider(provider);
+        master.AddField({.name = "SCALED"}, FieldKind::Calculated);
+        master.OnCalcInternalFields = [this](TDataSet& rows) {
+            rows.FieldByName("SCALED").SetValue(rows.FieldByName("ID").AsInteger() * scale);
+        };
+    }
+
+    int reads = 0;
+    int scale = 10;
+    TClientDataSet2 master;
+};
+
+TEST_F(DataSet2, RefreshWaitsUntilSomebodyLooksAndNeverAsksTheServer) {
+    TClientDataSet2& view = master.GetDetailDataSet(0);
+    EXPECT_EQ(view.FieldByName("SCALED").AsInteger(), 10);
+
+    scale = 20;
+    master.RefreshDetail(0);
+    EXPECT_EQ(view.FieldByName("SCALED").AsInteger(), 10);
+    EXPECT_EQ(&master.GetDetailDataSet(0), &view);
+    EXPECT_EQ(view.FieldByName("SCALED").AsInteger(), 20);
+
+    TDataSource shown;
+    shown.SetDataSet(&view);
+    scale = 30;
+    master.RefreshDetail(0);
+    EXPECT_EQ(view.FieldByName("SCALED").AsInteger(), 30);
+    EXPECT_EQ(reads, 1);
+}
+
+TEST_F(DataSet2, ViewFollowsItsMasterAndStaysNearADeletedRow) {
+    int posts = 0;
+    master.AfterPost = [&](TDataSet&) { ++posts; };
+    TClientDataSet2& view = master.GetDetailDataSet(0);
+    for (TClientDataSet2* detail : {&view, &master.GetDetailDataSet(1)}) {
+        detail->Last();
+        detail->Edit();
+        detail->FieldByName("SCALED").SetValue(0);
+        detail->Post();
+    }
+    EXPECT_EQ(posts, 1);
+
+    view.SetRecNo(3);
+    master.SetRecNo(3);
+    master.Delete();
+    master.ApplyUpdates();
+    EXPECT_EQ(view.FieldByName("ID").AsInteger(), 4);
+
+    master.SetReadOnly(true);
+    EXPECT_THROW(view.Edit(), EDataSetError);
+    master.Close();
+    EXPECT_FALSE(master.IsDetailActive(0) || master.IsDetailActive(1));
+}
+
+}  // namespace
+}  // namespace velmora
