@@ -34,6 +34,7 @@ TaskFrame::TaskFrame(const TaskProfile& profile) : profile_{profile} {
 
 TaskFrame::~TaskFrame() {
     AppDoneInstance();
+    LogSetDevice(LogDeviceType::None);  // the last process to close the journal removes it
     LogDone();
 }
 
