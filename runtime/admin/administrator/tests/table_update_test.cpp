@@ -26,7 +26,11 @@ struct Segment : TablePointers {
             .type = type,
             .cfgTables = tables,
             .blobTables = Programs,
-            .capacity = {.nodes = kSlots, .tasks = kSlots, .points = kSlots, .programs = kSlots, .events = kSlots,
+            .capacity = {.nodes = kSlots,
+                         .tasks = kSlots,
+                         .points = kSlots,
+                         .programs = kSlots,
+                         .events = kSlots,
                          .conditions = kSlots},
             .programBlobSize = kBlobSize,
             .cycleSize = 500,
@@ -62,8 +66,12 @@ protected:
     }
 
     PointRecord& LoadPoint(int no, int nodeNo = kOwnNode) {
-        return conf_.points[no] = {
-                   .pointNo = no, .pointId = 100 + no, .idno = 1, .ioType = IoType::Input, .nodeNo = nodeNo, .euMax = 200};
+        return conf_.points[no] = {.pointNo = no,
+                                   .pointId = 100 + no,
+                                   .idno = 1,
+                                   .ioType = IoType::Input,
+                                   .nodeNo = nodeNo,
+                                   .euMax = 200};
     }
 
     LogCapture log_;

@@ -21,10 +21,11 @@ TEST(StartupIniFile, LoadsEverySectionAndSavesThemRenumbered) {
     EXPECT_EQ(list.IndexOf("{a}", 0), -1);
     list.Move(0, 1);
     list.SaveFile();
-    EXPECT_EQ(ReadWholeFile(path),
-              std::string{kStartupListHeader} +
-                  "\r\n[Project1]\r\nProjectServer=s1,s2\r\nProjectName=\r\nProjectGUID=\r\nNodeName=\r\nNodeID=2\r\n"
-                  "\r\n[Project2]\r\nProjectServer=\r\nProjectName=\r\nProjectGUID={A}\r\nNodeName=\r\nNodeID=0\r\n\r\n");
+    EXPECT_EQ(
+        ReadWholeFile(path),
+        std::string{kStartupListHeader} +
+            "\r\n[Project1]\r\nProjectServer=s1,s2\r\nProjectName=\r\nProjectGUID=\r\nNodeName=\r\nNodeID=2\r\n"
+            "\r\n[Project2]\r\nProjectServer=\r\nProjectName=\r\nProjectGUID={A}\r\nNodeName=\r\nNodeID=0\r\n\r\n");
 }
 
 TEST(StartupIniFile, AutostartEntryComesAndGoesWhileTheDelaysStay) {

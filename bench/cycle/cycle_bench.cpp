@@ -1,0 +1,149 @@
+// The work cycle of a real node whose tasks do nothing: the cost of a turn, how punctually cycles begin, and what an
+// idle node takes from the machine.
+#include <unistd.h>
+
+#include <cmath>
+#include <ctime>
+#include <future>
+
+#include "bench/support/report.h"
+#include "platform/os/files.h"
+#include "runtime/core/text/printf.h"
+#include "tests/support/node/test_node.h"
+
+namespace velmora {
+namespace {
+
+using bench::Seconds;
+using Clock = std::chrono::steady_clock;
+using Milliseconds = std::chrono::duration<double, std::milli>;
+
+constexpr int kFirstKind = 60;
+constexpr int kBusyTasks = 20;
+constexpr std::chrono::milliseconds kFastCycle{10};
+constexpr std::size_t kCycles = 500;
+constexpr int kIdleTasks = 10;
+constexpr std::chrono::milliseconds kUsualCycle{500};
+constexpr std::chrono::seconds kIdleTime{3};
+constexpr double kMedian = 0.5;
+constexpr double kWorstButOnePercent = 0.99;
+
+TestNode StartNode(int tasks, std::chrono::milliseconds cycle) {
+    NodeConfig config;
+    config.OwnNode().cycleSize = static_cast<int>(cycle.count());
+    TestNodeOptions options{.adminArguments = {"-l3000"}};
+    for (int kind = kFirstKind; kind < kFirstKind + tasks; ++kind) {
+        config.AddTask(kind);
+        options.taskCommands[kind] = StrPrintf("iostub -A$(ADM_ID) -t%d", kind);
+    }
+    return TestNode{config, options};
+}
+
+// In bursts with the cycle's pauses between them, so that it finds the processors as cold as the tasks do.
+Seconds PipeRoundTrip() {
+    int there[2];
+    int back[2];
+    if (pipe(there) != 0 || pipe(back) != 0) throw std::runtime_error{"no pipes"};
+    char byte = 0;
+    const ChildProcess echo = ChildProcess::Fork([&] {
+        while (read(there[0], &byte, 1) == 1 && write(back[1], &byte, 1) == 1) continue;
+        return 0;
+    });
+    const auto burst = [&] {
+        for (int trip = 0; trip < kBusyTasks; ++trip) bench::Keep(write(there[1], &byte, 1) + read(back[0], &byte, 1));
+    };
+    std::vector<Seconds> trips;
+    while (trips.size() < kCycles / 2) {
+        std::this_thread::sleep_for(kFastCycle);
+        trips.push_back(bench::Time(burst) / kBusyTasks);
+    }
+    return bench::Percentile(trips, kMedian);
+}
+
+std::vector<Seconds> TimerLoopDelays() {
+    std::vector<Seconds> delays;
+    for (Clock::time_point slot = Clock::now() + kFastCycle; delays.size() < kCycles; slot += kFastCycle) {
+        std::this_thread::sleep_until(slot);
+        delays.emplace_back(Clock::now() - slot);
+    }
+    return delays;
+}
+
+// Of the cycle that has just ended. Its slot is a reading of the clock counter, which wraps.
+Seconds StartDelay(const SegmentHeader& header) {
+    const std::uint32_t slot = header.cycleTimer - header.currentCycleSize;
+    const auto begin = static_cast<std::uint32_t>(static_cast<std::uint64_t>(header.cycleStamp));
+    return Milliseconds{static_cast<std::int32_t>(begin - slot) + std::fmod(header.cycleStamp, 1)};
+}
+
+void MeasureFastCycle(bench::Report& report) {
+    const Seconds roundTrip = PipeRoundTrip();
+    TestNode node = StartNode(kBusyTasks, kFastCycle);
+    std::future<std::vector<Seconds>> timerDelays = std::async(std::launch::async, TimerLoopDelays);
+    std::vector<Seconds> turns;
+    std::vector<Seconds> delays;
+    for (int sampled = 0; turns.size() < kCycles; std::this_thread::sleep_for(kFastCycle / 3)) {
+        const SegmentHeader header = *node.Shm().header;
+        if (header.cycleState != CycleState::Pause || header.currentCycleSize == 0 || header.cycleNo == sampled)
+            continue;
+        sampled = header.cycleNo;
+        turns.emplace_back(Milliseconds{header.cycleTime / kBusyTasks});
+        delays.push_back(StartDelay(header));
+    }
+    report.Ratio("a task's turn", bench::Percentile(turns, kMedian), "pipe round trip", roundTrip, 2.5);
+    report.AtMost("start delay, 99th percentile (timer loop + 1 ms)", bench::Percentile(delays, kWorstButOnePercent),
+                  bench::Percentile(timerDelays.get(), kWorstButOnePercent) + Milliseconds{1});
+}
+
+std::vector<int> ProcessIds(const ShmHandle& shm) {
+    std::vector<int> ids;
+    for (const auto table : {shm.taskRuntime.subspan(1), std::span<TaskRuntime>{shm.root->taskRuntime}}) {
+        for (const TaskRuntime& task : table) {
+            if (task.processId > 0) ids.push_back(task.processId);
+        }
+    }
+    return ids;
+}
+
+Seconds ProcessorTime(const std::vector<int>& processes) {
+    Seconds total{};
+    for (const int pid : processes) {
+        clockid_t clock{};
+        timespec time{};
+        if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &time) != 0)
+            throw std::runtime_error{"no clock"};
+        total += std::chrono::seconds{time.tv_sec} + std::chrono::nanoseconds{time.tv_nsec};
+    }
+    return total;
+}
+
+double ProportionalMegabytes(const std::vector<int>& processes) {
+    constexpr std::string_view kLabel = "Pss:";
+    constexpr double kKilobytesPerMegabyte = 1024;
+    double kilobytes = 0;
+    for (const int pid : processes) {
+        const std::string summary = ReadWholeFile(StrPrintf("/proc/%d/smaps_rollup", pid)).value();
+        kilobytes += std::stod(summary.substr(summary.find(kLabel) + kLabel.size()));
+    }
+    return kilobytes / kKilobytesPerMegabyte;
+}
+
+void MeasureIdleNode(bench::Report& report) {
+    TestNode node = StartNode(kIdleTasks, kUsualCycle);
+    const std::vector<int> processes = ProcessIds(node.Shm());
+    const Seconds before = ProcessorTime(processes);
+    std::this_thread::sleep_for(kIdleTime);
+    report.AtMost("idle node, one core", 100 * (ProcessorTime(processes) - before) / kIdleTime, 3, "%");
+    report.AtMost("idle node, memory", ProportionalMegabytes(processes), 60, "MB");
+}
+
+}  // namespace
+}  // namespace velmora
+
+int main() {
+    velmora::EnterSandbox();
+    velmora::bench::Report report;
+    velmora::MeasureFastCycle(report);
+    velmora::MeasureIdleNode(report);
+    return report.ExitCode();
+}
