@@ -174,7 +174,7 @@ Seconds MeasureLinks() {
         configs[point] = {.pointNo = point, .pointId = point, .daType = type};
         code.Add(
             {.type = static_cast<std::uint16_t>(type),
-             .classAndDirection = Underlying(TTypeClass::Basic) | VmVarDescriptor::kInput | VmVarDescriptor::kOutput,
+             .classAndDirection = Underlying(TTypeClass::tcBasic) | VmVarDescriptor::kInput | VmVarDescriptor::kOutput,
              .pointField = POINT_FIELD_VALUE,
              .pointId = point},
             {});

@@ -30,7 +30,7 @@ Operand ImageBuilder::Add(const VmVarDescriptor& descriptor, const VmCell& cell)
 
 Operand ImageBuilder::Link(std::uint8_t direction, TBasicType type, int pointId, int field) {
     return Add({.type = static_cast<std::uint16_t>(type),
-                .classAndDirection = static_cast<std::uint8_t>(Underlying(TTypeClass::Basic) | direction),
+                .classAndDirection = static_cast<std::uint8_t>(Underlying(TTypeClass::tcBasic) | direction),
                 .pointField = static_cast<std::uint8_t>(field),
                 .pointId = pointId},
                {});
@@ -45,7 +45,7 @@ Operand ImageBuilder::Output(TBasicType type, int pointId, int field) {
 }
 
 Operand ImageBuilder::ArrayVariable(const Operand& array) {
-    return Add({.classAndDirection = Underlying(TTypeClass::Array)}, array.cell);
+    return Add({.classAndDirection = Underlying(TTypeClass::tcArray)}, array.cell);
 }
 
 Operand ImageBuilder::Array(TBasicType type, std::uint32_t elements) {

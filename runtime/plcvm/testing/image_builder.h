@@ -46,7 +46,7 @@ public:
 
     template <class T>
     Operand Variable(T initial, TBasicType type = TBasicType::None) {
-        return Add({.type = static_cast<std::uint16_t>(type), .classAndDirection = Underlying(TTypeClass::Basic)},
+        return Add({.type = static_cast<std::uint16_t>(type), .classAndDirection = Underlying(TTypeClass::tcBasic)},
                    VmCell::Of(initial));
     }
     Operand Timer() { return Variable(0.0, TBasicType::Time); }

@@ -221,16 +221,7 @@ struct VmCallParams {
     std::uint8_t outputs;
 };
 
-enum class TTypeClass : std::uint8_t {
-    None = 0,
-    Basic = 1,
-    Enumeration = 2,
-    Subrange = 3,
-    String = 4,
-    Array = 5,
-    Structure = 6,
-    Block = 7,
-};
+enum class TTypeClass : std::uint8_t { tcNone, tcBasic, tcEnum, tcSubrange, tcString, tcArray, tcStruct, tcBlock };
 
 struct [[gnu::packed, gnu::may_alias]] VmVarDescriptor {
     static constexpr std::uint8_t kClassMask = 0x0F;

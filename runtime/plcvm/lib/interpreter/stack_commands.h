@@ -26,10 +26,10 @@ inline std::uint32_t ArrayOfVariable(BoundMachine& machine, VmAddress variable, 
 inline bool PushVariable(BoundMachine& machine, const Segment& segment, VmAddress variable) {
     const VmCell& cell = segment.cells[variable.index];
     switch (segment.vars[variable.index].Class()) {
-        case TTypeClass::Basic:
-        case TTypeClass::Enumeration:
-        case TTypeClass::Subrange: Push(machine, VmCellState::Value, cell); return true;
-        case TTypeClass::Array: {
+        case TTypeClass::tcBasic:
+        case TTypeClass::tcEnum:
+        case TTypeClass::tcSubrange: Push(machine, VmCellState::Value, cell); return true;
+        case TTypeClass::tcArray: {
             const std::uint32_t number = ArrayOfVariable(machine, variable, cell);
             if (number == kNoArray) return false;
             Push(machine, VmCellState::ArrayReference, VmCell::Of(number));
@@ -41,7 +41,7 @@ inline bool PushVariable(BoundMachine& machine, const Segment& segment, VmAddres
 
 inline bool AssignArray(BoundMachine& machine, const Segment& segment, VmAddress variable, std::uint32_t source) {
     VmCell& cell = segment.cells[variable.index];
-    if (segment.vars[variable.index].Class() != TTypeClass::Array) {
+    if (segment.vars[variable.index].Class() != TTypeClass::tcArray) {
         cell.Set(source);
         return true;
     }

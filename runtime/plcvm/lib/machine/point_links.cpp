@@ -75,7 +75,7 @@ void CollectPointLinks(BoundMachine& machine) {
     machine.inputs.clear();
     machine.outputs.clear();
     machine.ForEachVariable([&](const VmVarDescriptor& descriptor, const Variable& variable) {
-        if (descriptor.Class() != TTypeClass::Basic || descriptor.pointIndex == 0) return;
+        if (descriptor.Class() != TTypeClass::tcBasic || descriptor.pointIndex == 0) return;
         const PointLink link{.variable = variable,
                              .point = static_cast<std::int32_t>(descriptor.pointIndex),
                              .type = static_cast<TBasicType>(descriptor.type),

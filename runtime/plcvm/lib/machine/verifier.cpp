@@ -151,7 +151,7 @@ private:
 
 bool HasKnownClass(BoundMachine& machine, const VmVarDescriptor& descriptor, const vm::Variable& variable) {
     const TTypeClass typeClass = descriptor.Class();
-    if (typeClass >= TTypeClass::Basic && typeClass <= TTypeClass::Block) return true;
+    if (typeClass >= TTypeClass::tcBasic && typeClass <= TTypeClass::tcBlock) return true;
     constexpr VmErrorCode kCode = VmErrorCode::UnknownTypeClass;
     VmSetLastError(machine, kCode, 0, static_cast<std::int32_t>(variable.segment), Underlying(typeClass));
     Log(*machine.header, kLogError, " error %d of var %u:%05u: Unknown type class (%d)\n", kCode, variable.segment,
@@ -200,7 +200,7 @@ int VmVerifyVars(BoundMachine& machine) {
     int faults = 0;
     machine.ForEachVariable([&](const VmVarDescriptor& descriptor, const vm::Variable& variable) {
         if (!HasKnownClass(machine, descriptor, variable)) ++faults;
-        if (descriptor.Class() == TTypeClass::Array && !HasArrayAddress(machine, variable)) ++faults;
+        if (descriptor.Class() == TTypeClass::tcArray && !HasArrayAddress(machine, variable)) ++faults;
     });
     return Conclude(machine, "Variables", faults);
 }
