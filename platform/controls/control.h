@@ -152,7 +152,7 @@ class TControl : public TComponent {
     void InvalidateRect(const TRect& rect);
     // Paints the control and its children with its top left corner at that point, whether it is shown or not.
     void PaintTo(TCanvas& canvas, TPoint topLeft = {});
-    // Draws a shape above everything, in client coordinates; the same shape again removes it.
+    // Draws a shape on the client area, above all children and siblings; the same shape again removes it.
     void ToggleOverlay(const TOverlayShape& shape);
 
     // A press takes the capture until the last button is released; one taken by hand is held until it is given up.
@@ -213,7 +213,8 @@ protected:
     // asks after the right press, unless that press has opened a menu or a dialog.
     virtual bool MouseWheel(const TWheelEvent& event);
     virtual bool ContextPopup(std::optional<TPoint> position);
-    // A character or a key that the focused control has left to the form, offered to every shown, enabled control.
+    // A character typed with Alt, and an Enter or Escape that the focused control leaves to the form, are offered to
+    // every shown, enabled control.
     virtual bool DialogChar(char /*character*/) { return false; }
     virtual bool DialogKey(const TKeyEvent& /*event*/) { return false; }
     virtual bool DragOver(TObject& dragged, TPoint position);
@@ -226,11 +227,14 @@ private:
     friend class MouseRouter;
     friend class KeyRouter;
 
+    void PaintInParent(TCanvas& canvas);
     virtual void PaintTree(TCanvas& canvas);
-    void PaintGuarded(TCanvas& canvas, const std::function<void()>& paint);
+    void PaintStep(TCanvas& canvas, const std::function<void()>& paint);
     void InvalidateInParent(TRect rect);
     TPoint OffsetInParent() const;
+    bool AffectsLayout() const;
     void RequestAlign();
+    void WithdrawFromInput();
     void RememberAnchors();
     void FollowParent();
     void ApplyColor(TColor color);

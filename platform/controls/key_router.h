@@ -6,6 +6,8 @@
 
 namespace velmora {
 
+class IDesignInput;
+
 class KeyRouter {
 public:
     explicit KeyRouter(TSurface& surface) : surface_{surface} {}
@@ -20,7 +22,8 @@ public:
 
 private:
     TWinControl& Receiver() const;
-    bool Navigate(const TKeyEvent& event);
+    IDesignInput* Designer() const;
+    bool Offer(TControl& control, const std::function<bool(TControl&)>& takes);
     bool Type(TWinControl& receiver, const TKeyEvent& event, char& character);
 
     TSurface& surface_;

@@ -40,6 +40,7 @@ private:
     TControl& Target(TPoint position);
     IDesignInput* DesignerFor(TControl& target, TPoint position) const;
     void SetHovered(TControl* control);
+    void TakeCapture(TControl& control, bool forDesigner);
     bool StartsDrag(const TControl& target, const TMouseEvent& event) const;
 
     TSurface& surface_;
@@ -55,5 +56,8 @@ private:
     bool inDoubleClick_ = false;
     bool menuRequestSpent_ = false;
 };
+
+// A menu or a dialog is opening, and will get the release: cancels the capture on whichever surface has it.
+void CancelMouseCapture();
 
 }  // namespace velmora

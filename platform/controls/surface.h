@@ -81,8 +81,9 @@ private:
     void MarkDirty(const TRect& rect);
     void ToggleOverlayOf(TControl& control, const TOverlayShape& shape);
     void Withdraw(TControl& control);
-    bool LeaveFor(TWinControl* control);
-    void EnterDownTo(TWinControl* control);
+    void ExitUpToActive();
+    void EnterDownToActive();
+    void AnnounceActive();
     void SyncFocused();
 
     ISurfaceHost* host_ = nullptr;

@@ -136,6 +136,7 @@ private:
     void CreateHandles();
     void AlignSide(TAlign side, TRect& rect);
     void SortTabList();
+    TControl& ControlWithin(TControl& child, TPoint point, const TControlSearch& search);
 
     TControlList controls_;
     TControlList frameControls_;

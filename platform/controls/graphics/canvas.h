@@ -131,7 +131,7 @@ public:
 
 private:
     bool Prepare(const TRect& covered);
-    bool PrepareShape(const TRectF& bounds, bool smooth, bool pointed = false);
+    bool PrepareShape(const TRectF& bounds, bool pointed = false);
     void Fill(const TRect& rect, const TBrush& with, TPenMode mode);
     void DrawPoints(std::span<const TPointF> points, bool closed, bool smooth);
     void DrawRect(const TRectF& rect, TSizeF cornerDiameters, bool smooth);

@@ -62,6 +62,7 @@ protected:
         Realign();
     }
 
+    int BevelThickness() const;
     // Returns what is left inside.
     TRect PaintBevel(TCanvas& canvas, const TRect& rect, TBevelCut cut, TBevelEdges edges) const;
 

@@ -21,6 +21,7 @@ protected:
     void Init() override;
     void Resize() override;
     void FrameChanged() override;
+    void PaintFrame(TCanvas& canvas) override;
 
 private:
     TScrollBar* MakeBar(TScrollBarKind kind);

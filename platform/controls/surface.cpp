@@ -1,0 +1,199 @@
+#include "platform/controls/surface.h"
+
+#include "platform/base/sequence.h"
+#include "platform/components/class_builder.h"
+#include "platform/controls/graphics/canvas.h"
+#include "platform/controls/services/desktop_services.h"
+#include "platform/controls/services/exception_guard.h"
+
+namespace velmora {
+namespace {
+
+bool hintsEnabled = true;
+
+std::vector<Ref<TWinControl>> WindowedControlsOf(const TWinControl& root) {
+    std::vector<TWinControl*> controls;
+    root.GetTabOrderList(controls);
+    return {controls.begin(), controls.end()};
+}
+
+// In the surface's coordinates.
+TRect VisibleClientArea(const TControl& control) {
+    const TRect area = control.ClientRect().Moved(control.ClientOrigin());
+    return control.Parent() != nullptr ? area.Intersection(VisibleClientArea(*control.Parent())) : area;
+}
+
+}  // namespace
+
+VELMORA_DESCRIBE(TSurface) {}
+
+void TSurface::Init() {
+    Inherited::Init();
+    SetColor(clBtnFace);
+    SetShowHint(true);
+    HandleNeeded();
+}
+
+void TSurface::SetHost(ISurfaceHost* host) {
+    host_ = host;
+    if (host_ != nullptr) host_->RequestRepaint();
+}
+
+// Painting
+
+void TSurface::Resize() {
+    dirty_ = DirtyTiles{BoundsRect().Size()};
+    Invalidate();
+    Inherited::Resize();
+}
+
+void TSurface::MarkDirty(const TRect& rect) {
+    const bool wasClean = dirty_.Empty();
+    dirty_.Mark(rect);
+    if (wasClean && !dirty_.Empty() && host_ != nullptr) host_->RequestRepaint();
+}
+
+void TSurface::ToggleOverlayOf(TControl& control, const TOverlayShape& shape) {
+    std::erase_if(overlay_, [](const OverlayItem& item) { return !item.control; });
+    const auto isSame = [&](const OverlayItem& item) { return item.control == &control && item.shape == shape; };
+    if (std::erase_if(overlay_, isSame) == 0) overlay_.push_back({&control, shape});
+    control.InvalidateRect(shape.Extent());
+}
+
+void TSurface::ClearOverlay() {
+    for (const OverlayItem& item : std::exchange(overlay_, {})) {
+        if (item.control) item.control->InvalidateRect(item.shape.Extent());
+    }
+}
+
+void TSurface::PaintAboveChildren(TCanvas& canvas) {
+    for (const auto& [control, shape] : overlay_) {
+        if (!ContainsControl(control) || !control->Showing()) continue;
+        const TCanvas::ClipScope clip{canvas, VisibleClientArea(*control)};
+        canvas.MoveOrigin(control->ClientOrigin());
+        shape.Draw(canvas);
+    }
+}
+
+void TSurface::CancelHint() {
+    if (host_ != nullptr) host_->HideHint();
+}
+
+// Focus
+
+void TSurface::SetFocus() {
+    const Pin pin{*this};
+    SetActiveControl(nullptr);
+    if (host_ != nullptr) host_->RequestKeyboard();
+}
+
+void TSurface::SetActiveControl(TWinControl* control) {
+    if (control == this) control = nullptr;
+    if (control == active_ || (control != nullptr && !(ContainsControl(control) && control->CanFocus()))) return;
+
+    const Pin pin{*this};
+    const Ref<TWinControl> previous = std::exchange(active_, control);
+    try {
+        ExitUpToActive();
+    } catch (...) {
+        if (previous && previous->CanFocus()) {
+            active_ = previous;
+            entered_ = previous;
+        } else {
+            AnnounceActive();
+        }
+        throw;
+    }
+    EnterDownToActive();
+    AnnounceActive();
+}
+
+// A handler may move the focus again, so this and the next look afresh at every step.
+void TSurface::ExitUpToActive() {
+    while (entered_ && entered_ != this && !entered_->ContainsControl(active_)) {
+        TWinControl& leaving = *entered_;
+        const Pin pin{leaving};
+        entered_ = leaving.Parent();
+        if (!leaving.IsDestroying()) leaving.DoExit();
+    }
+}
+
+void TSurface::EnterDownToActive() {
+    if (!entered_) entered_ = this;
+    while (active_ && entered_ != active_ && entered_ && entered_->ContainsControl(active_)) {
+        TWinControl* next = active_;
+        while (next->Parent() != entered_) next = next->Parent();
+        const Pin pin{*next};
+        entered_ = next;
+        next->DoEnter();
+    }
+}
+
+void TSurface::AnnounceActive() {
+    for (const Ref<TWinControl>& control : WindowedControlsOf(*this)) {
+        if (control && !control->IsDestroying()) control->ActiveControlChanged(active_);
+    }
+    SyncFocused();
+    RequestActionUpdate();
+    if (!IsDestroying()) Fire(OnActiveControlChange, *this);
+}
+
+void TSurface::SetHasKeyboard(bool has) {
+    hasKeyboard_ = has;
+    SyncFocused();
+}
+
+void TSurface::SyncFocused() {
+    const auto holder = [this]() -> TWinControl* { return hasKeyboard_ ? active_.Get() : nullptr; };
+    const auto tell = [](TWinControl* control, bool focused) {
+        if (control == nullptr || control->IsDestroying()) return;
+        const Pin pin{*control};
+        control->FocusChanged(focused);
+    };
+    const Pin pin{*this};
+    if (focused_ != holder()) tell(std::exchange(focused_, nullptr), false);
+    if (focused_ != holder()) tell(focused_ = holder(), true);
+}
+
+bool TSurface::SelectNext(TWinControl* from, bool forward, bool wrap) {
+    std::vector<TWinControl*> order;
+    GetTabOrderList(order);
+    if (!forward) std::ranges::reverse(order);
+    const auto next = order.begin() + IndexOfElement(order, from) + 1;
+    const auto isStop = [](const TWinControl* control) { return control->TabStop() && control->CanFocus(); };
+
+    auto found = std::find_if(next, order.end(), isStop);
+    if (found == order.end() && wrap) found = std::ranges::find_if(order, isStop);
+    if (found == order.end()) return false;
+    (*found)->SetFocus();
+    return true;
+}
+
+// The control is being hidden, disabled or removed, which nothing may stop.
+void TSurface::Withdraw(TControl& control) {
+    const Pin pin{*this};
+    if (control.ContainsControl(mouse_.Capture())) Guarded([this] { mouse_.CancelCapture(); });
+    if (control.ContainsControl(mouse_.Hovered())) Guarded([this] { mouse_.Leave(); });
+    if (control.ContainsControl(active_)) {
+        active_ = nullptr;
+        while (!Guarded([this] { ExitUpToActive(); })) continue;
+        Guarded([this] { AnnounceActive(); });
+    }
+    if (control.ContainsControl(entered_)) entered_ = control.Parent();
+}
+
+void TSurface::UpdateShownActions() {
+    for (const Ref<TWinControl>& control : WindowedControlsOf(*this)) {
+        if (control && control->Showing()) control->UpdateActions();
+    }
+}
+
+bool HintsEnabled() {
+    return hintsEnabled;
+}
+
+void SetHintsEnabled(bool enabled) {
+    hintsEnabled = enabled;
+}
+
+}  // namespace velmora
