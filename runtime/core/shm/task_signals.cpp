@@ -129,7 +129,9 @@ int ShmSetTaskStatus(TaskTable table, int index, TaskStatus status) {
     std::atomic_thread_fence(std::memory_order_release);
     task->statusCycle = administrator.statusCycle;
     task->watchdogTime = SysGetClockCounter();
-    return Post(administrator, TaskEvtMask(TaskEvt::Status), 1, {}) < 0 ? -1 : Underlying(previous);
+    // Nobody waits for a turn to begin, and waking the administrator for it would double the cost of the turn.
+    const FlagSet<SignalFlags> flags = status == TaskStatus::Work ? SignalFlags::NoWake : FlagSet<SignalFlags>{};
+    return Post(administrator, TaskEvtMask(TaskEvt::Status), 1, flags) < 0 ? -1 : Underlying(previous);
 }
 
 }  // namespace velmora

@@ -38,6 +38,7 @@ VELMORA_API int ShmSendTaskSignalMask(TaskTable table, int index, std::uint32_t 
 VELMORA_API int ShmRecvTaskSignal(TaskTable table, int index, TaskEvt event, FlagSet<SignalFlags> flags = {});
 
 // Posts STATUS to record 0 and returns the previous status, or -1 when record 0 cannot be woken.
+// The status Work is counted without a wake-up.
 // Any process but the owner gets 0 with EACCES, which is not the status Error.
 VELMORA_API int ShmSetTaskStatus(TaskTable table, int index, TaskStatus status);
 
