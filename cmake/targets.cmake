@@ -4,7 +4,7 @@
 #   velmora_driver(NAME [LINK ...] [PRIVATE ...])
 #   velmora_program(NAME [QT] [SOURCES ...] [LINK ...])
 #   velmora_embed(TARGET FUNCTION FILES ...)
-#   velmora_install_files(DESTINATION FILES ...)
+#   velmora_install_files(DESTINATION [SECRET] FILES ...)
 #   velmora_test(NAME [QT] [SOURCES ...] [LINK ...] [NEEDS ...])
 #   velmora_test_program(NAME SOURCES ... [LINK ...])
 #   velmora_fuzz(NAME [QT] [LINK ...])
@@ -120,13 +120,18 @@ function(velmora_embed target function)
 endfunction()
 
 # Puts files into a folder of the installation, such as etc, both in the build folder and on install.
+# SECRET files are open to their owner only.
 function(velmora_install_files destination)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" FILES)
+    cmake_parse_arguments(PARSE_ARGV 1 arg SECRET "" FILES)
+    set(permissions OWNER_READ OWNER_WRITE)
+    if(NOT arg_SECRET)
+        list(APPEND permissions GROUP_READ WORLD_READ)
+    endif()
     foreach(file IN LISTS arg_FILES)
         cmake_path(GET file FILENAME name)
-        configure_file(${file} ${PROJECT_BINARY_DIR}/${destination}/${name} COPYONLY)
+        configure_file(${file} ${PROJECT_BINARY_DIR}/${destination}/${name} FILE_PERMISSIONS ${permissions} COPYONLY)
     endforeach()
-    install(FILES ${arg_FILES} DESTINATION ${destination})
+    install(FILES ${arg_FILES} DESTINATION ${destination} PERMISSIONS ${permissions})
 endfunction()
 
 # An executable for development only, in build/<folder>. NEEDS names the programs that it starts.

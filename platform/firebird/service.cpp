@@ -74,7 +74,8 @@ bool RestoreDatabase(const ServiceOptions& options, const std::vector<std::strin
     action.AddTag(isc_action_svc_restore);
     for (const std::string& file : backupFiles) action.AddLongText(isc_spb_bkp_file, ToUtf8(file));
     action.AddLongText(isc_spb_dbname, ToUtf8(database));
-    action.AddBareNumber(isc_spb_options, isc_spb_res_create);
+    // A backup names the files of its shadows, and must not choose where we write.
+    action.AddBareNumber(isc_spb_options, isc_spb_res_create | isc_spb_res_no_shadow);
     return ServiceManager{options}.Run(action, output);
 }
 

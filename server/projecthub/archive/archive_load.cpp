@@ -1,0 +1,246 @@
+#include "server/projecthub/archive/archive_load.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/base/number_text.h"
+#include "runtime/core/text/strings.h"
+#include "runtime/core/time/date_time.h"
+#include "server/projecthub/archive/data_file.h"
+#include "server/projecthub/connection/connection.h"
+#include "server/projecthub/connection/database_name.h"
+#include "server/projecthub/connection/system_tables.h"
+#include "server/projecthub/hub.h"
+#include "server/sql/day_tables.h"
+
+namespace velmora {
+namespace {
+
+struct FileKind {
+    VELFILETYPE type;
+    const RecordLayout& layout;
+    const HistoryKind* history;  // none for current values
+    std::string_view archiveVersion;
+    std::string_view tableVersion;
+};
+
+const FileKind kFileKinds[] = {
+    {FILE_TYPE_POINTS, kPointArchiveRecord, &kPointHistory, "4.0.0", "4.0.1"},
+    {FILE_TYPE_CURRENT, kPointArchiveRecord, nullptr, "4.0.0", "4.0.1"},
+    {FILE_TYPE_EVENTS, kEventArchiveRecord, &kEventHistory, "4.0.2", "4.0.2"},
+};
+
+const FileKind& KindOf(std::int32_t fileType) {
+    const auto kind = std::ranges::find(kFileKinds, fileType, &FileKind::type);
+    if (kind == std::end(kFileKinds)) throw EDataFile{Format("Тип файла не поддерживается (%d)"_cp, fileType)};
+    return *kind;
+}
+
+void CheckHistoryTime(double time) {
+    if (time < 1) throw EDataFile{Format("Недопустимое время данных (%s)"_cp, Format("%.15e", time))};
+}
+
+class FileLoad {
+public:
+    FileLoad(TVelConnectionIB& connection, const LoadRequest& request)
+        : connection_{connection},
+          database_{connection.Transaction().Connection()},
+          request_{request},
+          kind_{KindOf(request.fileType)} {}
+
+    LoadResult Run() {
+        CheckArchive();
+        const DataFile file{request_.file, kind_.layout};
+        if (file.Size() == 0) {
+            connection_.Trace("File \"%s\" is empty, skipped", PathText(request_.file));
+            return {};
+        }
+        firstTime_ = file.TimeOfRecord(0);
+        lastTime_ = file.TimeOfRecord(file.RecordCount() - 1);
+        CheckFreeSpace(file.Size());
+        connection_.Trace("Loading file \"%s\" into %s, size %0.0n bytes", PathText(request_.file), kind_.layout.table,
+                          static_cast<double>(file.Size()));
+
+        const auto turn = connection_.Server().loadTurns.Take(connection_.Identity().guid);
+        if (kind_.history) PrepareDayTable();
+        const auto start = std::chrono::steady_clock::now();
+        const LoadResult result = Load(file);
+        TraceLoaded(result, std::chrono::steady_clock::now() - start);
+        return result;
+    }
+
+private:
+    void CheckArchive() const {
+        SqlTransaction transaction{database_, TransactionMode::ReadOnly};
+        const std::string version = ReadVersion(transaction, kSchemaVersionKey);
+        if (StrCompareVersions(version, kind_.archiveVersion) < 0) {
+            throw ENoLogException{
+                Format("База данных архива имеет устаревший формат (версия архива %s, требуется версия %s или выше)"_cp,
+                       version, kind_.archiveVersion)};
+        }
+        if (!request_.begun || !RelationExists(transaction, kind_.layout.table)) {
+            throw ENoLogException{
+                "Не найдены внешние таблицы архива. Возможно, доступ к внешним таблицам запрещен "
+                "настройками безопасности сервера баз данных."_cp};
+        }
+        if (std::cmp_not_equal(request_.fileVersion, kind_.layout.Size())) {
+            throw EDataFile{Format("Версия файла не поддерживается (версия файла %d, ожидается %d)"_cp,
+                                   request_.fileVersion, kind_.layout.Size())};
+        }
+    }
+
+    void CheckFreeSpace(std::size_t needed) const {
+        const std::string name = connection_.Options().database;
+        if (!IsLocalDatabase(name)) return;
+        const std::filesystem::path folder = DatabaseFile(name).parent_path();
+        std::error_code unknown;
+        const std::uintmax_t available = space(folder, unknown).available;
+        if (unknown || available >= needed) return;
+        throw ENoLogException{Format("Диск архива \"%s:\" заполнен"_cp, PathText(folder))};
+    }
+
+    void PrepareDayTable() {
+        CheckHistoryTime(firstTime_);
+        CheckHistoryTime(lastTime_);
+        table_ = DayTableName(*kind_.history, firstTime_);
+        if (CreateMissingTable() && kind_.type == FILE_TYPE_POINTS) StartWithCurrentValues();
+    }
+
+    bool CreateMissingTable() const {
+        connection_.Trace("Validating table \"%s\"", table_);
+        try {
+            SqlTransaction transaction{database_, TransactionMode::ReadWrite};
+            if (RelationExists(transaction, table_)) return false;
+            connection_.Trace("Creating table \"%s\"", table_);
+            CreateDayTable(transaction, *kind_.history, firstTime_);
+            transaction.Commit();
+            return true;
+        } catch (const Exception& error) {
+            throw ENoLogException{Format("Ошибка создания таблицы архива \"%s\". %s"_cp, table_, error.Message())};
+        }
+    }
+
+    // A new day opens with the last known value of every point. The file is worth loading even without them.
+    void StartWithCurrentValues() const {
+        constexpr char kCopy[] =
+            "INSERT INTO %s (%s) SELECT %1:s FROM POINT_CUR WHERE (POINT_ID <> 0) AND (TIME_STAMP < :START_TIME)";
+        constexpr char kColumns[] =
+            "NODE_ID, NODE_TIME, POINT_ID, TIME_STAMP, STATUS, DA_TYPE, N_VALUE, S_VALUE, CRC32";
+        connection_.Trace("Initializing table \"%s\"", table_);
+        try {
+            SqlTransaction transaction{database_, TransactionMode::ReadWrite};
+            ExecuteSql(transaction, Format(kCopy, table_, kColumns), {firstTime_});
+            transaction.Commit();
+        } catch (const Exception& error) {
+            ServerLogCallError(connection_.Session().clientId, "TVelConnectionIB.LoadPointsFile", error);
+            JournalFailedStart(error.Message());
+        }
+    }
+
+    void JournalFailedStart(std::string_view reason) const {
+        try {
+            SqlTransaction transaction{database_, TransactionMode::ReadWrite};
+            WriteJournalRow(transaction, ECAT_TBL_CREATE,
+                            Format("Ошибка начального заполнения таблицы \"%s\". %s"_cp, table_, reason),
+                            "START_TIME=" + FloatToStr(firstTime_), DtGetUtcTime());
+            transaction.Commit();
+        } catch (const Exception& error) {
+            ServerLogCallError(connection_.Session().clientId, "TVelConnection.ReportEvent", error);
+        }
+    }
+
+    LoadResult Load(const DataFile& file) const {
+        connection_.Trace("Loading %s into table \"%s\"", kind_.layout.table, table_);
+        try {
+            SqlTransaction transaction{database_, TransactionMode::ReadWrite};
+            CheckTableVersion(transaction);
+            const std::int32_t unreadable = InsertRecords(transaction, file);
+            if (kind_.history) MoveCursor(transaction);
+            transaction.Commit();
+            return {.records = static_cast<std::int32_t>(file.RecordCount()), .unreadable = unreadable};
+        } catch (const Exception& error) {
+            throw EDataFile{Format("Ошибка загрузки данных в таблицу \"%s\". %s"_cp, table_, error.Message())};
+        }
+    }
+
+    void CheckTableVersion(SqlTransaction& transaction) const {
+        const std::string version = ReadVersion(transaction, table_);
+        if (StrCompareVersions(version, kind_.tableVersion) >= 0) return;
+        throw EVelConnectionIB{
+            Format("Таблица архива \"%s\" имеет устаревший формат (версия таблицы %s, требуется версия %s или выше)"_cp,
+                   table_, version, kind_.tableVersion)};
+    }
+
+    // Gives the number of unreadable records. A day table's trigger replaces the sender's IDNO by its own.
+    std::int32_t InsertRecords(SqlTransaction& transaction, const DataFile& file) const {
+        const RecordLayout& layout = kind_.layout;
+        const std::string_view verb = kind_.history ? "INSERT" : "UPDATE OR INSERT";
+        SqlStatement insert{transaction, Format("%s INTO %s %s", verb, table_, layout.InsertClause())};
+        SqlRow row;
+        std::int32_t unreadable = 0;
+        file.ForEachRecord([&](std::string_view record) {
+            if (!kind_.history && TryStrToInt(layout.Field(record, "POINT_ID")) == 0) return;
+            if (layout.Parse(record, row)) {
+                insert.BindAll(row);
+                insert.Execute();
+            } else {
+                ++unreadable;
+            }
+        });
+        return unreadable;
+    }
+
+    void MoveCursor(SqlTransaction& transaction) const {
+        constexpr char kLowerStart[] =
+            "UPDATE ARC_CURSOR SET START_TIME=:START_TIME "
+            "WHERE (CURSOR_ID=:CURSOR_ID) AND ((START_TIME IS NULL) OR (START_TIME>:START_TIME))";
+        constexpr char kRaiseEnd[] =
+            "UPDATE ARC_CURSOR SET END_TIME=:END_TIME "
+            "WHERE (CURSOR_ID=:CURSOR_ID) AND ((END_TIME IS NULL) OR (END_TIME<:END_TIME))";
+        constexpr char kStamp[] = "UPDATE ARC_CURSOR SET LAST_UPDATE=:LAST_UPDATE WHERE CURSOR_ID=:CURSOR_ID";
+        const int cursorId = kind_.history->cursorId;
+        ExecuteSql(transaction, kLowerStart, {firstTime_, cursorId});
+        ExecuteSql(transaction, kRaiseEnd, {lastTime_, cursorId});
+        ExecuteSql(transaction, kStamp, {DtGetUtcTime(), cursorId});
+    }
+
+    void TraceLoaded(const LoadResult& result, std::chrono::duration<double, std::milli> time) const {
+        const int ms = std::max(1, static_cast<int>(time.count()));
+        connection_.Trace("File \"%s\" loaded successfully, time %d ms, %d records, %d, errors speed %0.0f rps",
+                          PathText(request_.file), ms, result.records, result.unreadable,
+                          static_cast<double>(result.records) * kMsPerSecond / ms);
+    }
+
+    TVelConnectionIB& connection_;
+    SqlConnection& database_;
+    const LoadRequest& request_;
+    const FileKind& kind_;
+    std::string table_ = "POINT_CUR";
+    double firstTime_ = 0;
+    double lastTime_ = 0;
+};
+
+LoadResult LoadOrRefuse(TVelConnectionIB& connection, const LoadRequest& request) {
+    try {
+        connection.Connect();
+        return FileLoad{connection, request}.Run();
+    } catch (const EDataFile& error) {
+        connection.Trace("%s", error.Message());
+        return {.records = LoadResult::kRefused, .refusal = error.Message()};
+    } catch (const Exception& error) {
+        throw ENoLogException{error.Message()};
+    }
+}
+
+}  // namespace
+
+LoadResult LoadArchiveFile(TVelConnectionIB& connection, const LoadRequest& request) {
+    connection.Trace("TVelConnectionIB.LoadFile( [in]FileName=\"%s\", [in]FileType=%d, [in]FileVersion=%d )",
+                     PathText(request.file), request.fileType, request.fileVersion);
+    LoadResult result = LoadOrRefuse(connection, request);
+    connection.Trace("TVelConnectionIB.LoadFile( [out]ErrCount=%d, [out]RecCount=%d )", result.unreadable,
+                     result.records);
+    return result;
+}
+
+}  // namespace velmora

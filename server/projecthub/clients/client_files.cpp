@@ -1,0 +1,87 @@
+#include "server/projecthub/clients/client_files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+
+#include "platform/os/files.h"
+#include "platform/remote/wire/packet.h"
+#include "server/projecthub/setup/server_log.h"
+#include "server/projecthub/setup/settings.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::int32_t kInvalidFileId = -1;
+constexpr std::string_view kReadFailed = "Ошибка чтения файла.\r\n%s"_cp;
+constexpr std::string_view kWriteFailed = "Ошибка записи файла.\r\n%s"_cp;
+
+template <class... Args>
+[[noreturn]] void ThrowFileError(std::string_view pattern, const Args&... args) {
+    throw EVelAppServer{Format(pattern, args..., SystemErrorLines())};
+}
+
+void CheckCount(std::int32_t count, std::size_t limit, std::string_view failure) {
+    if (count >= 0 && std::cmp_less_equal(count, limit)) return;
+    errno = EINVAL;
+    ThrowFileError(failure);
+}
+
+}  // namespace
+
+std::int32_t ClientFiles::Create(const std::filesystem::path& path) {
+    Descriptor file = OpenLockedFile(path, FileAccess::Keep);
+    if (!file || ftruncate(file.Fd(), 0) != 0) ThrowFileError("Ошибка создания файла \"%s\".\r\n%s"_cp, PathText(path));
+    return Keep(std::move(file));
+}
+
+std::int32_t ClientFiles::Open(const std::filesystem::path& path) {
+    Descriptor file = OpenLockedFile(path, FileAccess::Read, FileLock::Shared);
+    if (!file) ThrowFileError("Ошибка открытия файла \"%s\".\r\n%s"_cp, PathText(path));
+    return Keep(std::move(file));
+}
+
+void ClientFiles::Close(std::int32_t fileId) {
+    if (Fd(fileId) != kNoDescriptor) files_.erase(fileId);
+}
+
+std::int32_t ClientFiles::Read(std::int32_t fileId, Bytes& buffer, std::int32_t count) const {
+    const int fd = Fd(fileId);
+    CheckCount(count, kMaxPacketSize, kReadFailed);
+    buffer.assign(count, std::byte{});
+    const ssize_t got = read(fd, buffer.data(), buffer.size());
+    if (got < 0) ThrowFileError(kReadFailed);
+    return static_cast<std::int32_t>(got);
+}
+
+void ClientFiles::Write(std::int32_t fileId, ByteView buffer, std::int32_t count) const {
+    const int fd = Fd(fileId);
+    CheckCount(count, buffer.size(), kWriteFailed);
+    if (!WriteToFile(fd, buffer.first(count))) ThrowFileError(kWriteFailed);
+}
+
+std::int32_t ClientFiles::Seek(std::int32_t fileId, std::int32_t offset, std::int32_t origin) const {
+    const int fd = Fd(fileId);
+    const off_t position = origin >= SEEK_SET && origin <= SEEK_END ? lseek(fd, offset, origin) : -1;
+    return std::in_range<std::int32_t>(position) ? static_cast<std::int32_t>(position) : -1;
+}
+
+std::int64_t ClientFiles::Size(std::int32_t fileId) const {
+    struct stat status {};
+    return fstat(Fd(fileId), &status) == 0 ? status.st_size : -1;
+}
+
+std::int32_t ClientFiles::Keep(Descriptor file) {
+    files_.emplace(++lastId_, std::move(file));
+    return lastId_;
+}
+
+int ClientFiles::Fd(std::int32_t fileId) const {
+    if (fileId == kInvalidFileId) return kNoDescriptor;
+    const auto found = files_.find(fileId);
+    if (found == files_.end()) throw EVelAppServer{"Файл не открыт."_cp};
+    return found->second.Fd();
+}
+
+}  // namespace velmora

@@ -1,0 +1,42 @@
+// The files that one client has open in the server's temporary folder; they close with it.
+// Counts come from the client, and are checked before they size anything. Failures throw EVelAppServer.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+
+#include "platform/base/exception.h"
+#include "platform/os/bytes.h"
+#include "platform/os/descriptor.h"
+
+namespace velmora {
+
+class EVelAppServer : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class ClientFiles {
+public:
+    // Both give the file's number. A file that is being written is open to nobody else.
+    std::int32_t Create(const std::filesystem::path& path);
+    std::int32_t Open(const std::filesystem::path& path);
+    void Close(std::int32_t fileId);
+
+    // The buffer becomes `count` long, with zeros after what was read.
+    std::int32_t Read(std::int32_t fileId, Bytes& buffer, std::int32_t count) const;
+    void Write(std::int32_t fileId, ByteView buffer, std::int32_t count) const;
+    // Both give -1 on failure.
+    std::int32_t Seek(std::int32_t fileId, std::int32_t offset, std::int32_t origin) const;
+    std::int64_t Size(std::int32_t fileId) const;
+
+private:
+    std::int32_t Keep(Descriptor file);
+    int Fd(std::int32_t fileId) const;
+
+    std::map<std::int32_t, Descriptor> files_;
+    std::int32_t lastId_ = 0;
+};
+
+}  // namespace velmora

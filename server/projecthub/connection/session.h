@@ -1,0 +1,48 @@
+// Who works on which database. The database object owns a client's session, and copies it to each connection that
+// it borrows and to each job that it starts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "server/interfaces/constants.h"
+
+namespace velmora {
+
+// Bits of UserRights::mask1.
+inline constexpr std::int32_t kGrantManageProject = 1;  // row limits, update, backup and restore
+inline constexpr std::int32_t kGrantEditConfiguration = 2;
+inline constexpr std::int32_t kGrantEditArchives = 4;
+inline constexpr std::int32_t kGrantAdministrator = 0x40000000;  // passes every check
+
+struct UserRights {
+    std::int32_t mask1 = 0;
+    std::int32_t mask2 = 0;  // permission groups, matched against GRANT_MASK of a protected row
+    std::int32_t level = 0;
+};
+
+struct DatabaseIdentity {
+    std::string guid{};
+    std::int32_t type = DB_TYPE_TEMPORARY;
+};
+
+struct DatabaseAddress {
+    std::string driverName{};
+    std::string databaseName{};
+    std::string params{};  // comma text; may hold a password
+};
+
+struct ClientSession {
+    // What follows the last "\" or ":" of the name.
+    std::string ShortUserName() const { return userName.substr(userName.find_last_of("\\:") + 1); }
+
+    std::int32_t clientId = 0;
+    DatabaseIdentity identity{};  // as the client names it: no check may trust it
+    DatabaseAddress address{};
+    std::string userName{};
+    UserRights rights{};
+    std::int32_t configId = 0;
+};
+
+}  // namespace velmora

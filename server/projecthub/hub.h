@@ -1,0 +1,26 @@
+// What all clients of the project server share. Every member may be used from any thread, and outlives the clients.
+#pragma once
+
+#include <utility>
+
+#include "server/projecthub/archive/load_turns.h"
+#include "server/projecthub/clients/client_registry.h"
+#include "server/projecthub/conf/watchers.h"
+#include "server/projecthub/connection/connection_pool.h"
+#include "server/projecthub/projects/database_list.h"
+#include "server/projecthub/setup/settings.h"
+
+namespace velmora {
+
+struct Hub {
+    explicit Hub(HubSettings read) : settings{std::move(read)} {}
+
+    const HubSettings settings;
+    ClientRegistry clients;
+    TVelDatabaseList databases{settings.databaseListFile, clients};
+    ConfWatchers watchers;
+    LoadTurns loadTurns;
+    TVelConnectionManager pool{*this};
+};
+
+}  // namespace velmora

@@ -1,0 +1,84 @@
+// The base of the long jobs: their log, their progress and their outcome. A job copies what it needs of its
+// connection when it is made, and from then on runs on its own thread with database connections of its own.
+#pragma once
+
+#include <filesystem>
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+#include "platform/firebird/connection.h"
+#include "platform/os/descriptor.h"
+#include "server/projecthub/clients/client_registry.h"
+#include "server/projecthub/connection/session.h"
+#include "server/projecthub/jobs/jobs.h"
+#include "server/projecthub/setup/server_log.h"
+
+namespace velmora {
+
+struct Hub;
+class TVelConnectionIB;
+
+class DatabaseJob {
+public:
+    virtual ~DatabaseJob() = default;
+
+    // Runs the job and gives the notification that tells how it ended.
+    Notification Execute(std::stop_token cancel);
+
+    Hub& Server() const { return hub_; }
+    const std::filesystem::path& LogFile() const { return logFile_; }
+
+protected:
+    static constexpr int kDone = 100;
+
+    struct Kind {
+        std::string_view logPrefix;
+        std::string_view logTitle;
+    };
+
+    DatabaseJob(const TVelConnectionIB& connection, const Kind& kind);
+
+    // Throws EAbort when it gives up because it was cancelled.
+    virtual void Run() = 0;
+    // What opens the message of a failure.
+    virtual std::string_view FailurePrefix() const = 0;
+
+    bool Cancelled() const { return cancel_.stop_requested(); }
+    int Position() const { return position_; }
+    // Tells the client, unless neither is news.
+    void Progress(int position, std::string_view text = {});
+    // Walks there in visible steps.
+    void ProgressTo(int target);
+
+    void Log(std::string_view line) const;
+    // To the server's log: the first text in debug mode, else the second.
+    void LogSuccess(std::string_view traced, std::string_view plain) const;
+    template <class... Args>
+    void Trace(std::string_view pattern, const Args&... args) const {
+        if (DebugMode()) ServerLog(tag_ + Format(pattern, args...));
+    }
+
+    // A new empty file in the temporary folder.
+    std::filesystem::path NewTempFile(std::string_view prefix) const;
+    void EnsureDatabaseFolder() const;
+
+    Hub& hub_;
+    const ClientSession session_;
+    const ConnectionOptions options_;
+
+private:
+    Notification State(VELDBPROGRESS state, int position = 0, std::string_view text = {}) const;
+    void WriteLogHeader() const;
+
+    const std::string tag_;
+    const std::string_view logTitle_;
+    const std::filesystem::path logFile_;
+    const Descriptor log_;
+    std::stop_token cancel_;
+    int position_ = 0;
+};
+
+StartedJob StartJob(TVelConnectionIB& connection, std::unique_ptr<DatabaseJob> job);
+
+}  // namespace velmora

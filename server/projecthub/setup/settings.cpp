@@ -1,0 +1,85 @@
+#include "server/projecthub/setup/settings.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/os/cp1251.h"
+#include "platform/os/files.h"
+#include "runtime/core/install/folders.h"
+#include "runtime/core/records/conf_frame.h"
+#include "server/interfaces/socket_settings.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kOptions[] = "Options";
+constexpr char kDatabase[] = "Database";
+
+std::optional<fs::path> ConfiguredFolder(const TMemIniFile& ini, std::string_view key) {
+    const fs::path folder = ToUtf8(ini.ReadString(kOptions, key));
+    return !folder.empty() && EnsureFolder(folder) ? std::optional{fs::absolute(folder)} : std::nullopt;
+}
+
+// The parent may be open to everybody, so a folder or link that somebody else has put there is refused.
+bool EnsureOwnFolder(const fs::path& folder) {
+    constexpr mode_t kOwnerAndGroup = S_ISGID | S_IRWXU | S_IRWXG;
+    struct stat status {};
+    return EnsureFolder(folder) && lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           status.st_uid == geteuid() && chmod(folder.c_str(), kOwnerAndGroup) == 0;
+}
+
+fs::path ChooseTempFolder(const TMemIniFile& ini, const fs::path& lastResort) {
+    if (const auto configured = ConfiguredFolder(ini, "TempDir")) return *configured;
+    const fs::path own = VelGetSpecialDir(SpecialDir::Temp) / kProgramName;
+    return EnsureOwnFolder(own) ? own : lastResort;
+}
+
+}  // namespace
+
+fs::path HubSettings::TempFile(std::string_view fileName) const {
+    return tempFolder / ToUtf8(NamePart(fileName));
+}
+
+HubSettings ReadHubSettings() {
+    const TMemIniFile ini = LoadHubIni();
+    HubSettings settings;
+    settings.debugMode = ini.ReadBool(kOptions, "DebugMode", settings.debugMode);
+    settings.logFolder = VelGetSpecialDir(SpecialDir::CommonData) / kProgramName;
+    settings.tempFolder = ChooseTempFolder(ini, settings.logFolder);
+    settings.projectsFolder = ConfiguredFolder(ini, "ProjectsDir").value_or(VelGetSpecialDir(SpecialDir::Projects));
+    settings.databaseListFile = VelGetSpecialDir(SpecialDir::CommonEtc) / "projecthub.cfg";
+    settings.pool = ReadPoolSettings(kDatabase, settings.pool);
+    settings.newNameIndex = std::max(0, ini.ReadInteger(kDatabase, "NewNameIndex", settings.newNameIndex));
+    settings.newNameSeparator = ini.ReadString(kDatabase, "NewNameSeparator", settings.newNameSeparator);
+    return settings;
+}
+
+TMemIniFile LoadHubIni() {
+    return TMemIniFile{ReadWholeFile(ProjectHubIniPath()).value_or("")};
+}
+
+PoolSettings ReadPoolSettings(std::string_view section, const PoolSettings& defaults) {
+    const TMemIniFile ini = LoadHubIni();
+    return {.maxConnections = ini.ReadInteger(section, "MaxConnections", defaults.maxConnections),
+            .connectTimeout = ini.ReadInteger(section, "ConnectTimeout", defaults.connectTimeout),
+            .idleTimeout = ini.ReadInteger(section, "IdleTimeout", defaults.idleTimeout)};
+}
+
+std::string ReadConfServerPort() {
+    return LoadHubIni().ReadString("ConfServer", "Port", std::to_string(kConfServerPort));
+}
+
+std::string_view NamePart(std::string_view fileName) {
+    return fileName.substr(fileName.find_last_of("\\/:") + 1);
+}
+
+std::string PathText(const fs::path& path) {
+    return FromUtf8(path.native());
+}
+
+}  // namespace velmora

@@ -1,0 +1,78 @@
+#include "server/projecthub/shell.h"
+
+#include "platform/base/system_info.h"
+#include "platform/os/folders.h"
+#include "platform/os/ipc/named_mutex.h"
+#include "platform/os/machine.h"
+#include "server/projecthub/clients/app_server.h"
+#include "server/projecthub/setup/server_log.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::chrono::seconds kSweepPeriod{1};
+constexpr std::chrono::seconds kSettingsPeriod{20};
+// For the client that has started us to create its first object.
+constexpr std::chrono::seconds kFirstClientWait{60};
+
+}  // namespace
+
+Shell::Shell(HubSettings settings, bool onDemand) : onDemand_{onDemand}, hub_{std::move(settings)} {
+    hub_.clients.OnLastClientGone = [this] { lastClientGone_.Set(); };
+    objects_.RegisterClass<IVelAppServer>(kAppServerClassId, [this] { return std::make_shared<TAppServer>(hub_); });
+}
+
+void Shell::Run(int stop) {
+    LogStart();
+    hub_.databases.LoadFromFile(false);
+    const NamedMutex instance = NamedMutex::Create("APP_INSTANCE (vel4_projecthub)");
+    const NamedMutexGuard running{instance, kNoWait};
+
+    // The port first: whoever reaches the objects may count on it being open.
+    confServer_.StartListening(ReadConfServerPort());
+    objects_.Start();
+    Serve(stop);
+    ShutDown();
+}
+
+void Shell::LogStart() const {
+    const HubSettings& settings = hub_.settings;
+    ServerLogFmt("Сервер проектов запущен, версия %s"_cp, GetFileVersionString({}, "FileVersion"));
+    ServerLogFmt("Учетная запись сервера: %s"_cp, AccountName());
+    ServerLogFmt("Размещение сервера: %s"_cp, PathText(RunningProgram()));
+    ServerLogFmt("Файл конфигурации сервера: %s"_cp, PathText(settings.databaseListFile));
+    ServerLogFmt("Файл журнала сервера: %s"_cp, PathText(ServerLogFile()));
+    ServerLogFmt("Временная папка сервера: %s"_cp, PathText(settings.tempFolder));
+    ServerLogFmt("Папка проектов по умолчанию: %s"_cp, PathText(settings.projectsFolder));
+}
+
+void Shell::Serve(int stop) {
+    constexpr int kStopItem = 0;
+    const Deadline firstClientDue{kFirstClientWait};
+    Deadline settingsDue{kSettingsPeriod};
+    while (WaitAny({stop, lastClientGone_.Fd()}, kSweepPeriod) != kStopItem) {
+        const bool mayEnd = lastClientGone_.Take() || firstClientDue.Passed();
+        if (onDemand_ && mayEnd && hub_.clients.List().empty()) return;
+        try {
+            hub_.pool.SweepIdle();
+            if (!settingsDue.Passed()) continue;
+            settingsDue = kSettingsPeriod;
+            confServer_.StartListening(ReadConfServerPort());
+        } catch (const std::exception& error) {
+            ServerLogException(error);
+        }
+    }
+}
+
+void Shell::ShutDown() {
+    ServerLog("Получен запрос на завершение работы сервера"_cp);
+    hub_.clients.Notify(kAllClients, {.msg = CM_SHUTDOWN_REQUEST, .sParam = kShutdownNotice});
+    hub_.pool.ReleaseAll();
+
+    confServer_.Close();
+    objects_.Stop();
+    hub_.databases.SaveToFile();
+    ServerLog("Сервер проектов остановлен"_cp);
+}
+
+}  // namespace velmora

@@ -1,0 +1,31 @@
+// The life of the project server: its start, its periodic chores on the main thread, and its orderly end.
+// One that was started on demand also ends when its last client has gone.
+#pragma once
+
+#include "platform/os/wait.h"
+#include "platform/remote/server.h"
+#include "server/projecthub/conf/conf_server.h"
+#include "server/projecthub/hub.h"
+
+namespace velmora {
+
+class Shell {
+public:
+    Shell(HubSettings settings, bool onDemand);
+
+    // Until `stop` becomes readable. Throws when the server cannot start.
+    void Run(int stop);
+
+private:
+    void LogStart() const;
+    void Serve(int stop);
+    void ShutDown();
+
+    const bool onDemand_;
+    LocalEvent lastClientGone_;
+    Hub hub_;
+    TConfServer confServer_{hub_};
+    RemoteServer objects_;
+};
+
+}  // namespace velmora
