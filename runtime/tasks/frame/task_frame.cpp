@@ -1,31 +1,15 @@
 // How a task starts and ends. Its loop is in task_loop.cpp.
 #include "runtime/tasks/frame/task_frame.h"
 
-#include <cstdio>
 #include <cstdlib>
 
-#include "platform/os/cp1251.h"
 #include "platform/os/stop_signals.h"
 #include "runtime/core/errors/errors.h"
 #include "runtime/core/shm/app_instance.h"
 #include "runtime/core/text/options.h"
-#include "runtime/core/text/strings.h"
+#include "runtime/tasks/frame/error_box.h"
 
 namespace velmora {
-namespace {
-
-// Shows whoever started the program why it does not run.
-LogTextCallback StandardErrorBox(std::string_view title) {
-    return [title](int level, std::string_view text) {
-        if (level != kLogUsage && level != kLogFatal) return 0;
-        const std::string_view body = StrTrim(text, "\r\n");
-        const std::string box = level == kLogUsage ? StrPrintf("%s\n", body) : StrPrintf("%s: %s\n", title, body);
-        std::fputs(ToUtf8(box).c_str(), stderr);
-        return 0;
-    };
-}
-
-}  // namespace
 
 TaskFrame::TaskFrame(const TaskProfile& profile) : profile_{profile} {
     LogInit(kLogRuntime, LogFormat::TextOnly);
