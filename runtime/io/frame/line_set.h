@@ -66,7 +66,7 @@ public:
     }
 
     // Gives the device's validity filter this cycle's poll result.
-    static Validity Judge(const Line& line, Device& device, bool goodPoll) {
+    static Validity IoSetDeviceValidity(const Line& line, Device& device, bool goodPoll) {
         return device.validity.Take(goodPoll, {line.name, Driver::kWording.deviceName, device.address});
     }
 

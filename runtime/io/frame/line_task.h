@@ -44,9 +44,9 @@ public:
     void Work(int entry) override {
         if (entry == kInputEntry) {
             lines_.RefreshStates();
-            ReadCycle();
+            IoReadCycle();
         } else {
-            WriteCycle();
+            IoWriteCycle();
         }
     }
 
@@ -70,8 +70,8 @@ protected:
                   outputs, counts.diagnostics, lines_.LineCount(), lines_.DeviceCount());
     }
 
-    virtual void ReadCycle() = 0;  // the lines' states are fresh
-    virtual void WriteCycle() {}
+    virtual void IoReadCycle() = 0;  // the lines' states are fresh
+    virtual void IoWriteCycle() {}
 
     virtual void DumpLine(const Line& line) const = 0;
     virtual std::string Describe(const Link& link) const = 0;  // what follows "Point 3: input, "

@@ -37,7 +37,7 @@ void PointsReader::ReadInSequence(const Visitor& visit) {
         if (length <= 0) return;
 
         const int lost = static_cast<int>(sequenceNo_ - before) - 1;
-        if (lost > 0 && before != kNoPacket) LogPrintf(kLogWarning, "Lost %d POINTS packet(s)\n", lost);
+        if (lost > 0) LogPrintf(kLogWarning, "Lost %d POINTS packet(s)\n", lost);
         Unpack(visit);
     }
 }

@@ -4,9 +4,9 @@
 
 namespace velmora::modbus {
 
-void LocalUnit::BuildRanges() {
+void LocalUnit::IoBuildRanges() {
     constexpr int kLongestRange = std::numeric_limits<decltype(ModbusRange::count)>::max();
-    for (const TableKind kind : kTableKinds) Registers(kind).BuildRanges(WidthOf(kind), kLongestRange);
+    for (const TableKind kind : kTableKinds) Registers(kind).IoBuildRanges(WidthOf(kind), kLongestRange);
 }
 
 void LocalUnit::InstallRanges(int line, std::string_view lineName) const {
@@ -48,7 +48,7 @@ void LocalUnit::Dump() const {
     LogPrintf(kLogRuntime, "    Options: AddrMode=%d, SwapLong=%d, SwapFloat=%d\n", layout.digits, layout.swapLong,
               layout.swapFloat);
     for (const TableKind kind : kTableKinds) {
-        const RegisterMap& map = tables_[kind].map;
+        const RegisterTable& map = tables_[kind].map;
         for (const ModbusRange& range : map.Ranges()) {
             LogPrintf(kLogRuntime, "    Range: start %s, count %d, %s\n", layout.Name(kind, range.start), range.count,
                       map.DataText(range));

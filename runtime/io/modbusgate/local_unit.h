@@ -3,7 +3,7 @@
 #pragma once
 
 #include "runtime/io/frame/io_line.h"
-#include "runtime/io/modbus/register_map.h"
+#include "runtime/io/modbus/register_table.h"
 
 namespace velmora::modbus {
 
@@ -11,9 +11,9 @@ class LocalUnit : public LineDevice {
 public:
     UnitLayout layout;
 
-    // All registers are added before BuildRanges.
-    RegisterMap& Registers(TableKind kind) { return tables_[kind].map; }
-    void BuildRanges();
+    // All registers are added before IoBuildRanges.
+    RegisterTable& Registers(TableKind kind) { return tables_[kind].map; }
+    void IoBuildRanges();
     void InstallRanges(int line, std::string_view lineName) const;
 
     void Put(const RegisterAddress& address, const RegisterPlace& place, double value);
@@ -23,7 +23,7 @@ public:
 
 private:
     struct Table {
-        RegisterMap map;
+        RegisterTable map;
         bool changed = true;  // A new image replaces whatever the driver still holds of the last configuration.
     };
 

@@ -63,7 +63,7 @@ void ModbusGate::Rebuild() {
     RowCache<UnitRow> unitRows;
     lines_.BeginRebuild();
     const auto rows = chains_.Resolve<Address>(tables, [&](DeviceChain& chain) { return Resolve(chain, unitRows); });
-    lines_.ForEachDevice([](const Line&, LocalUnit& unit) { unit.BuildRanges(); });
+    lines_.ForEachDevice([](const Line&, LocalUnit& unit) { unit.IoBuildRanges(); });
     links_.Rebuild(tables, rows, ServerLinks("MODBUSSLAVE"), [](Link& link) {
         Address& at = link.address;
         at.place = at.unit->Registers(at.value.table).Locate(at.value, at.unit->layout, link);
@@ -84,7 +84,7 @@ ModbusGate::Address ModbusGate::Resolve(DeviceChain& chain, RowCache<UnitRow>& u
     LocalUnit& unit = lines_.AddDevice(line, {row.address}, [&](LocalUnit& added) { added.layout = row.layout; });
     if (chain.Direction() == IoType::None) return {};
 
-    unit.Registers(value.table).Add(value, RegisterMap::kDefaultScanRate, row.layout, row.address, line.name);
+    unit.Registers(value.table).IoAddRegister(value, RegisterTable::kDefaultScanRate, row.layout, row.address, line.name);
     const bool impulse = DeviceOptions{chain.Last()}.Flag("Impulse");
     return {.line = &line, .unit = &unit, .value = value, .commandMode = impulse ? kDirectImpulse : kDirectLevel};
 }

@@ -61,10 +61,10 @@ RemoteAddress ModbusIo::Resolve(DeviceChain& chain) {
     if (!chain.Usable()) return {};
 
     Line& line = AddLine(LineRowOf(chain), row.lineType);
-    RemoteUnit& unit =
-        Lines().AddDevice(line, {row.address}, [&](RemoteUnit& added) { added.Configure(DeviceOptions{unitRecord}); });
+    ModbusIoDevice& unit =
+        Lines().AddDevice(line, {row.address}, [&](ModbusIoDevice& added) { added.Configure(DeviceOptions{unitRecord}); });
     if (const IoType direction = chain.Direction(); direction == IoType::Input || direction == IoType::Output) {
-        unit.Registers(direction, value.table).Add(value, ScanRateOf(chain), row.layout, row.address, line.name);
+        unit.Registers(direction, value.table).IoAddRegister(value, ScanRateOf(chain), row.layout, row.address, line.name);
     }
     return {.line = &line, .unit = &unit, .value = value};
 }
@@ -75,16 +75,16 @@ ModbusIo::Line& ModbusIo::AddLine(const DeviceRecord& row, ModbusLineType type) 
 
 int ModbusIo::ScanRateOf(const DeviceChain& chain) {
     const DeviceRecord* group = chain.Find(kScanGroup);
-    if (!group) return RegisterMap::kDefaultScanRate;
+    if (!group) return RegisterTable::kDefaultScanRate;
     return scanRates_.Of(*group, [](const DeviceRecord& row) {
-        return DeviceOptions{row}.Integer("ScanRate", RegisterMap::kDefaultScanRate);
+        return DeviceOptions{row}.Integer("ScanRate", RegisterTable::kDefaultScanRate);
     });
 }
 
 void ModbusIo::AfterResolving() {
     unitRows_.Clear();
     scanRates_.Clear();
-    Lines().ForEachDevice([](const Line&, RemoteUnit& unit) { unit.BuildRanges(); });
+    Lines().ForEachDevice([](const Line&, ModbusIoDevice& unit) { unit.IoBuildRanges(); });
 }
 
 void ModbusIo::Bind(Link& link) {
@@ -95,12 +95,12 @@ void ModbusIo::Bind(Link& link) {
 
 void ModbusIo::AfterRebuild() {
     Links().TakeAllOutputs([](const Link& link, double raw) {
-        link.address.unit->IoPutOutputValue(link.address.value, link.address.place, raw, RemoteUnit::Put::Quietly);
+        link.address.unit->IoPutOutputValue(link.address.value, link.address.place, raw, ModbusIoDevice::Put::Quietly);
     });
 }
 
-void ModbusIo::ReadCycle() {
-    Lines().ForEachDevice([this](const Line& line, RemoteUnit& unit) { Poll(line, unit); });
+void ModbusIo::IoReadCycle() {
+    Lines().ForEachDevice([this](const Line& line, ModbusIoDevice& unit) { Poll(line, unit); });
     Links().Read(
         [](const Link& link) { return link.address.unit->IoDecodeInput(link.address.value, link.address.place); },
         [](const Link& link) {
@@ -108,25 +108,25 @@ void ModbusIo::ReadCycle() {
         });
 }
 
-void ModbusIo::Poll(const Line& line, RemoteUnit& unit) {
+void ModbusIo::Poll(const Line& line, ModbusIoDevice& unit) {
     if (line.type != ModbusLineType::Tcp && unit.address == kBroadcastUnit) {
-        Lines().Judge(line, unit, line.up);  // Nobody answers there, so the port's state has to do.
+        Lines().IoSetDeviceValidity(line, unit, line.up);  // Nobody answers there, so the port's state has to do.
         return;
     }
     const bool answers = PollingDriver::Answers(line, unit);
-    if (Lines().Judge(line, unit, answers) == Validity::Gained) unit.ForceOutputs();
+    if (Lines().IoSetDeviceValidity(line, unit, answers) == Validity::Gained) unit.ForceOutputs();
     if (answers) unit.FetchInputs(line.handle);
 }
 
-void ModbusIo::WriteCycle() {
+void ModbusIo::IoWriteCycle() {
     const auto put = [](const Link& link, double raw) {
-        link.address.unit->IoPutOutputValue(link.address.value, link.address.place, raw, RemoteUnit::Put::ToBeWritten);
+        link.address.unit->IoPutOutputValue(link.address.value, link.address.place, raw, ModbusIoDevice::Put::ToBeWritten);
     };
     Links().TakeOutputs([](const Link& link) { return link.address.unit->WritesAll(); }, put);
-    Lines().ForEachDevice([](const Line& line, RemoteUnit& unit) { unit.SendOutputs(line.handle); });
+    Lines().ForEachDevice([](const Line& line, ModbusIoDevice& unit) { unit.SendOutputs(line.handle); });
     Links().MarkFailedOutputs(
         [](const Link& link) { return link.address.unit->WriteFailed(link.address.value, link.address.place); });
-    Lines().ForEachDevice([](const Line&, RemoteUnit& unit) { unit.EndOutputTurn(); });
+    Lines().ForEachDevice([](const Line&, ModbusIoDevice& unit) { unit.EndOutputTurn(); });
 }
 
 void ModbusIo::DumpLine(const Line& line) const {
@@ -141,7 +141,7 @@ void ModbusIo::DumpLine(const Line& line) const {
         DumpPortOptions(options.serial);
     }
     DumpPollOptions(options.serial);
-    for (const RemoteUnit& unit : line.devices) unit.Dump();
+    for (const ModbusIoDevice& unit : line.devices) unit.Dump();
 }
 
 std::string ModbusIo::Describe(const Link& link) const {

@@ -3,17 +3,17 @@
 #pragma once
 
 #include "runtime/io/frame/line_task.h"
-#include "runtime/io/modbusio/remote_unit.h"
+#include "runtime/io/modbusio/modbus_io_device.h"
 
 namespace velmora::modbus {
 
-struct PollingDriver : MasterDriver<RemoteUnit> {
-    static void SetUpDevice(const Line& line, const RemoteUnit& unit) { unit.InstallRanges(line.handle, line.name); }
+struct PollingDriver : MasterDriver<ModbusIoDevice> {
+    static void SetUpDevice(const Line& line, const ModbusIoDevice& unit) { unit.InstallRanges(line.handle, line.name); }
 };
 
 struct RemoteAddress {
     const PollingDriver::Line* line = nullptr;
-    RemoteUnit* unit = nullptr;  // null for a gateway itself
+    ModbusIoDevice* unit = nullptr;  // null for a gateway itself
     RegisterAddress value;
     RegisterPlace place;
 };
@@ -27,14 +27,14 @@ private:
     void AfterResolving() override;
     void Bind(Link& link) override;
     void AfterRebuild() override;
-    void ReadCycle() override;
-    void WriteCycle() override;
+    void IoReadCycle() override;
+    void IoWriteCycle() override;
     void DumpLine(const Line& line) const override;
     std::string Describe(const Link& link) const override;
 
     Line& AddLine(const DeviceRecord& row, ModbusLineType type);
     int ScanRateOf(const DeviceChain& chain);
-    void Poll(const Line& line, RemoteUnit& unit);
+    void Poll(const Line& line, ModbusIoDevice& unit);
 
     RowCache<UnitRow> unitRows_;
     RowCache<int> scanRates_;

@@ -18,8 +18,8 @@ WriteOutcome WriteCoils(int line, int unit, int first, std::span<const std::uint
 
 }  // namespace
 
-void OutputTable::BuildRanges(int limit) {
-    map_.BuildRanges(kRegisterWidth, limit);
+void OutputTable::IoBuildRanges(int limit) {
+    map_.IoBuildRanges(kRegisterWidth, limit);
     for (const ModbusRange& range : map_.Ranges()) {
         for (std::size_t i = range.start; i < range.End(); ++i) items_.push_back({static_cast<std::uint16_t>(i)});
     }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "runtime/io/modbus/master_lines.h"
-#include "runtime/io/modbus/register_map.h"
+#include "runtime/io/modbus/register_table.h"
 
 namespace velmora::modbus {
 
@@ -18,10 +18,10 @@ struct WriteRules {
 
 class OutputTable {
 public:
-    RegisterMap& Map() { return map_; }
-    const RegisterMap& Map() const { return map_; }
+    RegisterTable& Map() { return map_; }
+    const RegisterTable& Map() const { return map_; }
 
-    void BuildRanges(int limit);
+    void IoBuildRanges(int limit);
 
     // Stores a value, to be carried along when its neighbours are written; MarkPending has it written itself.
     void Put(const RegisterAddress& address, const RegisterPlace& place, const UnitLayout& layout, double value);
@@ -51,7 +51,7 @@ private:
     Function FunctionFor(Run run, TableKind kind, int configured) const;
     WriteOutcome Write(int line, int unit, Function function, Run run) const;
 
-    RegisterMap map_;
+    RegisterTable map_;
     std::vector<Item> items_;  // by position
     bool anyPending_ = false;
 };

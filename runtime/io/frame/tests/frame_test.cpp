@@ -80,7 +80,7 @@ TEST(LineSet, ChangesOnlyWhatDiffersFromTheLastConfiguration) {
     LineSet<FakeDriver> lines;
     EXPECT_EQ(Rebuild(lines, {{"A", {1, 2, 1}}, {"B", {3}}, {"absent", {4}}}),
               "open A; create 1; create 2; open B; create 3; open absent; ");
-    LineSet<FakeDriver>::Judge(*lines.begin(), *lines.begin()->FindDevice({2}), true);
+    LineSet<FakeDriver>::IoSetDeviceValidity(*lines.begin(), *lines.begin()->FindDevice({2}), true);
 
     EXPECT_EQ(Rebuild(lines, {{"A", {2, 5}}, {"absent", {4}}}),
               "close 1; options 0; delete 1; create 5; open absent; ");

@@ -1,5 +1,5 @@
 // The registers that a task uses in one table of one unit: which they are, the ranges that cover them, and an image of
-// their data, range after range, as the drivers take and give it. Add every register, BuildRanges once, then Locate.
+// their data, range after range, as the drivers take and give it. Add every register, IoBuildRanges once, then Locate.
 #pragma once
 
 #include <limits>
@@ -17,16 +17,16 @@ struct RegisterPlace {
     int bitInByte = 0;  // in an image of single bits
 };
 
-class RegisterMap {
+class RegisterTable {
 public:
     static constexpr int kDefaultScanRate = 1;
 
     // The names are for the complaint when there is no memory, which ends in MissingPart.
-    void Add(const RegisterAddress& address, int scanRate, const UnitLayout& layout, int unit, std::string_view line);
+    void IoAddRegister(const RegisterAddress& address, int scanRate, const UnitLayout& layout, int unit, std::string_view line);
 
     // Ranges of consecutive registers with one scan rate, of at most `limit` items of `width` bits, and an empty image.
     // No range ends between the halves of a pair.
-    void BuildRanges(int width, int limit);
+    void IoBuildRanges(int width, int limit);
 
     // Where the value lies. A register that was not added, or that overlaps a pair, disables the link instead.
     RegisterPlace Locate(const RegisterAddress& address, const UnitLayout& layout, PointLink& link) const;

@@ -1,4 +1,4 @@
-#include "runtime/io/modbus/register_map.h"
+#include "runtime/io/modbus/register_table.h"
 
 #include <algorithm>
 #include <climits>
@@ -12,7 +12,7 @@ constexpr std::size_t kMaxDumpedBytes = 128;
 
 }  // namespace
 
-void RegisterMap::Add(const RegisterAddress& address, int scanRate, const UnitLayout& layout, int unit,
+void RegisterTable::IoAddRegister(const RegisterAddress& address, int scanRate, const UnitLayout& layout, int unit,
                       std::string_view line) {
     const int last = address.IsPair() ? address.index + 1 : address.index;
     if (last >= std::ssize(cells_)) {
@@ -26,7 +26,7 @@ void RegisterMap::Add(const RegisterAddress& address, int scanRate, const UnitLa
     (address.IsPair() ? first.startsPair : first.startsSingle) = true;
 }
 
-void RegisterMap::BuildRanges(int width, int limit) {
+void RegisterTable::IoBuildRanges(int width, int limit) {
     width_ = width;
     int position = 0;
     int rangeOffset = 0;
@@ -44,7 +44,7 @@ void RegisterMap::BuildRanges(int width, int limit) {
     image_.assign((rangeOffset + 1) / sizeof(std::uint16_t), 0);
 }
 
-RegisterPlace RegisterMap::Locate(const RegisterAddress& address, const UnitLayout& layout, PointLink& link) const {
+RegisterPlace RegisterTable::Locate(const RegisterAddress& address, const UnitLayout& layout, PointLink& link) const {
     const Cell& cell = At(address.index);
     if (!cell.Starts()) {
         link.DisableForLackOf("register");
@@ -57,13 +57,13 @@ RegisterPlace RegisterMap::Locate(const RegisterAddress& address, const UnitLayo
     return cell.place;
 }
 
-double RegisterMap::Get(const RegisterAddress& address, const RegisterPlace& place, const UnitLayout& layout) const {
+double RegisterTable::Get(const RegisterAddress& address, const RegisterPlace& place, const UnitLayout& layout) const {
     if (width_ == kCoilWidth) return GetBit(Image().subspan(place.offset), place.bitInByte) ? 1 : 0;
     const std::uint16_t second = address.IsPair() ? image_[place.position + 1] : 0;
     return DecodeValue(address, layout, {image_[place.position], second});
 }
 
-void RegisterMap::Put(const RegisterAddress& address, const RegisterPlace& place, const UnitLayout& layout,
+void RegisterTable::Put(const RegisterAddress& address, const RegisterPlace& place, const UnitLayout& layout,
                       double value) {
     if (width_ == kCoilWidth) return SetBit(Image().subspan(place.offset), place.bitInByte, value != 0);
     const ValueWords words = EncodeValue(address, layout, value, image_[place.position]);
@@ -71,32 +71,32 @@ void RegisterMap::Put(const RegisterAddress& address, const RegisterPlace& place
     if (address.IsPair()) image_[place.position + 1] = words[1];
 }
 
-std::string RegisterMap::DataText(const ModbusRange& range) const {
+std::string RegisterTable::DataText(const ModbusRange& range) const {
     const std::size_t size = PackedSize(range.count, width_);
     const ByteView shown = Image().subspan(At(range.start).place.offset, std::min(size, kMaxDumpedBytes));
     return StrPrintf("size %d, data %s", size, StrBinToHex(shown));
 }
 
-const RegisterMap::Cell& RegisterMap::At(int index) const {
+const RegisterTable::Cell& RegisterTable::At(int index) const {
     static constexpr Cell kUnused{};
     return index >= 0 && index < std::ssize(cells_) ? cells_[index] : kUnused;
 }
 
-void RegisterMap::Use(int index, int scanRate) {
+void RegisterTable::Use(int index, int scanRate) {
     Cell& cell = cells_[index];
     if (!cell.used) ++count_;
     cell.used = true;
     cell.scanRate = std::min(cell.scanRate, scanRate);
 }
 
-int RegisterMap::RangeLength(int first, int limit) const {
+int RegisterTable::RangeLength(int first, int limit) const {
     const auto belongs = [&](const Cell& cell) { return cell.used && cell.scanRate == At(first).scanRate; };
     int length = 1;
     while (length < limit && belongs(At(first + length))) ++length;
     return length > 1 && At(first + length - 1).startsPair ? length - 1 : length;
 }
 
-std::optional<int> RegisterMap::FindIntersection(const RegisterAddress& address) const {
+std::optional<int> RegisterTable::FindIntersection(const RegisterAddress& address) const {
     if (address.IsPair() && At(address.index + 1).Starts()) return address.index + 1;
     if (At(address.index - 1).startsPair) return address.index;
     return std::nullopt;

@@ -1,4 +1,4 @@
-#include "runtime/io/modbusio/remote_unit.h"
+#include "runtime/io/modbusio/modbus_io_device.h"
 
 #include <algorithm>
 #include <climits>
@@ -19,7 +19,7 @@ int WriteFunction(DeviceOptions options, std::string_view key, std::string_view 
 
 }  // namespace
 
-void RemoteUnit::Configure(DeviceOptions options) {
+void ModbusIoDevice::Configure(DeviceOptions options) {
     validity.Configure(options);
     layout_ = UnitLayout::Read(options);
     const int rangeSize = options.Integer("RangeSize");
@@ -31,21 +31,21 @@ void RemoteUnit::Configure(DeviceOptions options) {
     ForceOutputs();
 }
 
-RegisterMap& RemoteUnit::Registers(IoType direction, TableKind kind) {
+RegisterTable& ModbusIoDevice::Registers(IoType direction, TableKind kind) {
     return direction == IoType::Output ? outputs_[kind].Map() : inputs_[kind].map;
 }
 
-void RemoteUnit::BuildRanges() {
+void ModbusIoDevice::IoBuildRanges() {
     for (const TableKind kind : kTableKinds) {
         InputTable& table = inputs_[kind];
-        table.map.BuildRanges(WidthOf(kind), ItemLimit(kind, kMaxReadBits / WidthOf(kind)));
+        table.map.IoBuildRanges(WidthOf(kind), ItemLimit(kind, kMaxReadBits / WidthOf(kind)));
         table.validity.resize(PackedSize(table.map.Count(), 1));
     }
-    outputs_[TableKind::Coils].BuildRanges(ItemLimit(TableKind::Coils, kMaxWriteCoils));
-    outputs_[TableKind::HoldingRegs].BuildRanges(ItemLimit(TableKind::HoldingRegs, kMaxWriteRegs));
+    outputs_[TableKind::Coils].IoBuildRanges(ItemLimit(TableKind::Coils, kMaxWriteCoils));
+    outputs_[TableKind::HoldingRegs].IoBuildRanges(ItemLimit(TableKind::HoldingRegs, kMaxWriteRegs));
 }
 
-void RemoteUnit::InstallRanges(int line, std::string_view lineName) const {
+void ModbusIoDevice::InstallRanges(int line, std::string_view lineName) const {
     for (const TableKind kind : kTableKinds) {
         if (ModbusMasterSetRanges(line, handle, ReadFunctionOf(kind), WidthOf(kind), inputs_[kind].map.Ranges()) < 0) {
             LogPrintf(kLogError, "Unable to setup %dX registers of device %d on line %s\n", kind, address, lineName);
@@ -54,7 +54,7 @@ void RemoteUnit::InstallRanges(int line, std::string_view lineName) const {
     LogPrintf(kLogInfo, "Device %d on line %s registers are initialized\n", address, lineName);
 }
 
-void RemoteUnit::FetchInputs(int line) {
+void ModbusIoDevice::FetchInputs(int line) {
     for (const TableKind kind : kTableKinds) {
         auto& [map, valid] = inputs_[kind];
         if (map.Count() == 0) continue;
@@ -64,19 +64,19 @@ void RemoteUnit::FetchInputs(int line) {
     }
 }
 
-Reading RemoteUnit::IoDecodeInput(const RegisterAddress& address, const RegisterPlace& place) const {
+Reading ModbusIoDevice::IoDecodeInput(const RegisterAddress& address, const RegisterPlace& place) const {
     const InputTable& table = inputs_[address.table];
     if (!validity.Valid() || !GetBit(table.validity, place.position)) return Reading::Failed();
     return {table.map.Get(address, place, layout_)};
 }
 
-void RemoteUnit::IoPutOutputValue(const RegisterAddress& address, const RegisterPlace& place, double value, Put mode) {
+void ModbusIoDevice::IoPutOutputValue(const RegisterAddress& address, const RegisterPlace& place, double value, Put mode) {
     OutputTable& table = outputs_[address.table];
     table.Put(address, place, layout_, address.format == ValueFormat::Bit ? RoundToInt(value) : value);
     if (mode == Put::ToBeWritten) table.MarkPending(address, place, maskWrite_);
 }
 
-void RemoteUnit::SendOutputs(int line) {
+void ModbusIoDevice::SendOutputs(int line) {
     if (!validity.Valid()) return;
     using enum TableKind;
     outputs_[Coils].Send(line, address, Coils, {ItemLimit(Coils, kMaxWriteCoils), coilFunction_});
@@ -84,16 +84,16 @@ void RemoteUnit::SendOutputs(int line) {
                                {ItemLimit(HoldingRegs, kMaxRegisterRun), registerFunction_});
 }
 
-bool RemoteUnit::WriteFailed(const RegisterAddress& address, const RegisterPlace& place) const {
+bool ModbusIoDevice::WriteFailed(const RegisterAddress& address, const RegisterPlace& place) const {
     return outputs_[address.table].IsPending(place);
 }
 
-void RemoteUnit::EndOutputTurn() {
+void ModbusIoDevice::EndOutputTurn() {
     writesAll_ = false;
     for (const TableKind kind : kTableKinds) outputs_[kind].EndTurn();
 }
 
-void RemoteUnit::Dump() const {
+void ModbusIoDevice::Dump() const {
     int inputCount = 0;
     int outputCount = 0;
     for (const TableKind kind : kTableKinds) {
@@ -112,11 +112,11 @@ void RemoteUnit::Dump() const {
     for (const TableKind kind : kTableKinds) DumpRanges("output", kind, outputs_[kind].Map());
 }
 
-int RemoteUnit::ItemLimit(TableKind kind, int protocolLimit) const {
+int ModbusIoDevice::ItemLimit(TableKind kind, int protocolLimit) const {
     return std::min(rangeSize_ * CHAR_BIT / WidthOf(kind), protocolLimit);
 }
 
-void RemoteUnit::DumpRanges(std::string_view direction, TableKind kind, const RegisterMap& map) const {
+void ModbusIoDevice::DumpRanges(std::string_view direction, TableKind kind, const RegisterTable& map) const {
     for (const ModbusRange& range : map.Ranges()) {
         LogPrintf(kLogRuntime, "    Range: %s, start %s, count %d, scan rate %d, %s\n", direction,
                   layout_.Name(kind, range.start), range.count, range.period, map.DataText(range));

@@ -6,14 +6,14 @@
 
 namespace velmora::modbus {
 
-class RemoteUnit : public LineDevice {
+class ModbusIoDevice : public LineDevice {
 public:
     void Configure(DeviceOptions options);
     const UnitLayout& Layout() const { return layout_; }
 
-    // The registers of IoType::Input or IoType::Output. All are added before BuildRanges.
-    RegisterMap& Registers(IoType direction, TableKind kind);
-    void BuildRanges();
+    // The registers of IoType::Input or IoType::Output. All are added before IoBuildRanges.
+    RegisterTable& Registers(IoType direction, TableKind kind);
+    void IoBuildRanges();
     void InstallRanges(int line, std::string_view lineName) const;
 
     void FetchInputs(int line);
@@ -33,12 +33,12 @@ public:
 
 private:
     struct InputTable {
-        RegisterMap map;
+        RegisterTable map;
         Bytes validity;  // a bit for each position
     };
 
     int ItemLimit(TableKind kind, int protocolLimit) const;
-    void DumpRanges(std::string_view direction, TableKind kind, const RegisterMap& map) const;
+    void DumpRanges(std::string_view direction, TableKind kind, const RegisterTable& map) const;
 
     UnitLayout layout_;
     int rangeSize_ = 0;  // bytes of data in one request
