@@ -7,5 +7,6 @@
 namespace velmora::bench {
 
 void MeasureTcpSlave(Report& report);
+void MeasureMasterTask(Report& report);
 
 }  // namespace velmora::bench

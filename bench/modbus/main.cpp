@@ -8,5 +8,6 @@ int main() {
     LogSetLevel(0);
     bench::Report report;
     bench::MeasureTcpSlave(report);
+    bench::MeasureMasterTask(report);
     return report.ExitCode();
 }

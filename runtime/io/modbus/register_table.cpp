@@ -13,7 +13,7 @@ constexpr std::size_t kMaxDumpedBytes = 128;
 }  // namespace
 
 void RegisterTable::IoAddRegister(const RegisterAddress& address, int scanRate, const UnitLayout& layout, int unit,
-                      std::string_view line) {
+                                  std::string_view line) {
     const int last = address.IsPair() ? address.index + 1 : address.index;
     if (last >= std::ssize(cells_)) {
         CreatePart(
@@ -64,7 +64,7 @@ double RegisterTable::Get(const RegisterAddress& address, const RegisterPlace& p
 }
 
 void RegisterTable::Put(const RegisterAddress& address, const RegisterPlace& place, const UnitLayout& layout,
-                      double value) {
+                        double value) {
     if (width_ == kCoilWidth) return SetBit(Image().subspan(place.offset), place.bitInByte, value != 0);
     const ValueWords words = EncodeValue(address, layout, value, image_[place.position]);
     image_[place.position] = words[0];

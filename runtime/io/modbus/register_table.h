@@ -22,7 +22,8 @@ public:
     static constexpr int kDefaultScanRate = 1;
 
     // The names are for the complaint when there is no memory, which ends in MissingPart.
-    void IoAddRegister(const RegisterAddress& address, int scanRate, const UnitLayout& layout, int unit, std::string_view line);
+    void IoAddRegister(const RegisterAddress& address, int scanRate, const UnitLayout& layout, int unit,
+                       std::string_view line);
 
     // Ranges of consecutive registers with one scan rate, of at most `limit` items of `width` bits, and an empty image.
     // No range ends between the halves of a pair.

@@ -84,7 +84,8 @@ ModbusGate::Address ModbusGate::Resolve(DeviceChain& chain, RowCache<UnitRow>& u
     LocalUnit& unit = lines_.AddDevice(line, {row.address}, [&](LocalUnit& added) { added.layout = row.layout; });
     if (chain.Direction() == IoType::None) return {};
 
-    unit.Registers(value.table).IoAddRegister(value, RegisterTable::kDefaultScanRate, row.layout, row.address, line.name);
+    unit.Registers(value.table)
+        .IoAddRegister(value, RegisterTable::kDefaultScanRate, row.layout, row.address, line.name);
     const bool impulse = DeviceOptions{chain.Last()}.Flag("Impulse");
     return {.line = &line, .unit = &unit, .value = value, .commandMode = impulse ? kDirectImpulse : kDirectLevel};
 }

@@ -61,10 +61,11 @@ RemoteAddress ModbusIo::Resolve(DeviceChain& chain) {
     if (!chain.Usable()) return {};
 
     Line& line = AddLine(LineRowOf(chain), row.lineType);
-    ModbusIoDevice& unit =
-        Lines().AddDevice(line, {row.address}, [&](ModbusIoDevice& added) { added.Configure(DeviceOptions{unitRecord}); });
+    ModbusIoDevice& unit = Lines().AddDevice(
+        line, {row.address}, [&](ModbusIoDevice& added) { added.Configure(DeviceOptions{unitRecord}); });
     if (const IoType direction = chain.Direction(); direction == IoType::Input || direction == IoType::Output) {
-        unit.Registers(direction, value.table).IoAddRegister(value, ScanRateOf(chain), row.layout, row.address, line.name);
+        unit.Registers(direction, value.table)
+            .IoAddRegister(value, ScanRateOf(chain), row.layout, row.address, line.name);
     }
     return {.line = &line, .unit = &unit, .value = value};
 }
@@ -120,7 +121,8 @@ void ModbusIo::Poll(const Line& line, ModbusIoDevice& unit) {
 
 void ModbusIo::IoWriteCycle() {
     const auto put = [](const Link& link, double raw) {
-        link.address.unit->IoPutOutputValue(link.address.value, link.address.place, raw, ModbusIoDevice::Put::ToBeWritten);
+        link.address.unit->IoPutOutputValue(link.address.value, link.address.place, raw,
+                                            ModbusIoDevice::Put::ToBeWritten);
     };
     Links().TakeOutputs([](const Link& link) { return link.address.unit->WritesAll(); }, put);
     Lines().ForEachDevice([](const Line& line, ModbusIoDevice& unit) { unit.SendOutputs(line.handle); });

@@ -8,7 +8,9 @@
 namespace velmora::modbus {
 
 struct PollingDriver : MasterDriver<ModbusIoDevice> {
-    static void SetUpDevice(const Line& line, const ModbusIoDevice& unit) { unit.InstallRanges(line.handle, line.name); }
+    static void SetUpDevice(const Line& line, const ModbusIoDevice& unit) {
+        unit.InstallRanges(line.handle, line.name);
+    }
 };
 
 struct RemoteAddress {

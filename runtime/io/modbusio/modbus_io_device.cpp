@@ -70,7 +70,8 @@ Reading ModbusIoDevice::IoDecodeInput(const RegisterAddress& address, const Regi
     return {table.map.Get(address, place, layout_)};
 }
 
-void ModbusIoDevice::IoPutOutputValue(const RegisterAddress& address, const RegisterPlace& place, double value, Put mode) {
+void ModbusIoDevice::IoPutOutputValue(const RegisterAddress& address, const RegisterPlace& place, double value,
+                                      Put mode) {
     OutputTable& table = outputs_[address.table];
     table.Put(address, place, layout_, address.format == ValueFormat::Bit ? RoundToInt(value) : value);
     if (mode == Put::ToBeWritten) table.MarkPending(address, place, maskWrite_);

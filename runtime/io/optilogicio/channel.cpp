@@ -56,8 +56,9 @@ constexpr FunctionRow kFunctions[] = {
 }  // namespace
 
 std::string_view Channel::FunctionName() const {
-    const auto row = std::ranges::find_if(
-        kFunctions, [this](const FunctionRow& r) { return r.mode == mode && r.function.value_or(function) == function; });
+    const auto row = std::ranges::find_if(kFunctions, [this](const FunctionRow& r) {
+        return r.mode == mode && r.function.value_or(function) == function;
+    });
     return row != std::end(kFunctions) ? row->name : "UNKNOWN";
 }
 

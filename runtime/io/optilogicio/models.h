@@ -60,7 +60,9 @@ struct PwmMap {
     int startModeBits = 0;
     bool preset = false;  // its word fields start with a usable pulse, and not at 0
 
-    constexpr bool Covers(int channel) const { return channel >= firstChannel && channel < firstChannel + kPwmChannels; }
+    constexpr bool Covers(int channel) const {
+        return channel >= firstChannel && channel < firstChannel + kPwmChannels;
+    }
 };
 
 struct DiscreteOutputMap {

@@ -71,7 +71,7 @@ ChannelAddress OptilogicIo::Resolve(DeviceChain& chain) {
 
     Line& line = AddLine(chain);
     OptModule& module = Lines().AddDevice(line, {moduleRow.nIndex},
-                                       [&](OptModule& added) { added.Configure(model, DeviceOptions{moduleRow}); });
+                                          [&](OptModule& added) { added.Configure(model, DeviceOptions{moduleRow}); });
     if (channelRow) {
         chain.MarkAsValue();
         module.ConfigureChannel(channel, DeviceOptions{*channelRow});
@@ -98,11 +98,13 @@ void OptilogicIo::AfterRebuild() {
 
 void OptilogicIo::IoReadCycle() {
     Lines().ForEachDevice([this](const Line& line, OptModule& module) {
-        module.Note(Lines().IoSetDeviceValidity(line, module, BusDriver::Answers(line, module) && module.OptReadModule(line.handle)));
+        module.Note(Lines().IoSetDeviceValidity(line, module,
+                                                BusDriver::Answers(line, module) && module.OptReadModule(line.handle)));
     });
     const auto isHealthy = [](const Link& link) {
         const OptModule& module = *link.address.module;
-        return module.validity.Valid() && (link.direction == IoType::Diagnostic || module.IsInMode(link.address.channel));
+        return module.validity.Valid() &&
+               (link.direction == IoType::Diagnostic || module.IsInMode(link.address.channel));
     };
     Links().Read([](const Link& link) { return link.address.module->OptDecodeInput(link.address.channel); }, isHealthy);
 }

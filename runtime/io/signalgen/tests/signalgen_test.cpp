@@ -14,8 +14,8 @@ constexpr int kCounter = Underlying(Shape::Counter);
 
 TEST(Waveform, FollowsItsShapeAlsoAfterFiftyDays) {
     const std::pair<Shape, std::array<double, 6>> cases[] = {
-        {Shape::Sine, {6, 10, 6, 2, 6, 10}},      {Shape::Triangle, {10, 8, 6, 4, 2, 4}},
-        {Shape::RisingSaw, {2, 4, 6, 8, 2, 4}},   {Shape::FallingSaw, {10, 8, 6, 4, 10, 8}},
+        {Shape::Sine, {6, 10, 6, 2, 6, 10}},    {Shape::Triangle, {10, 8, 6, 4, 2, 4}},
+        {Shape::RisingSaw, {2, 4, 6, 8, 2, 4}}, {Shape::FallingSaw, {10, 8, 6, 4, 10, 8}},
         {Shape::Pulse, {2, 2, 2, 10, 2, 2}},
     };
     for (const auto& [shape, values] : cases) {
@@ -37,7 +37,8 @@ TEST(SignalGenerator, ServesItsOwnChannelsKeepsTheirPhaseAndMarksThemAtTheStop) 
     const PointRecord& badDuty = input({{kGenerator}, {kCounter, 2, "D=1.5"}});
     const PointRecord& disabled = input({{kGenerator, 2}, {kCounter, 3, "T=0"}});
     const PointRecord& grandchild = input({{kGenerator}, {1006}, {kCounter, 4}});
-    io.config.Get<DeviceRecord>(io.config.Get<DeviceRecord>(disabled.deviceNo).parentNo).flags = DeviceFlags::IoDisabled;
+    io.config.Get<DeviceRecord>(io.config.Get<DeviceRecord>(disabled.deviceNo).parentNo).flags =
+        DeviceFlags::IoDisabled;
     io.Point(grandchild).value = -1;
 
     const ChildProcess& task = io.Start();

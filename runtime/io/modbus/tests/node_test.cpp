@@ -1,0 +1,192 @@
+// From wire to point and back, on a whole node and against outside programs.
+#include "runtime/io/modbus/tests/field.h"
+#include "tests/support/node/test_node.h"
+#include "tests/support/scripted_pty.h"
+
+namespace velmora {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+using enum TBasicType;
+
+constexpr int kQueueBroker = 2;
+constexpr int kSignalGenerator = 19;
+constexpr int kModbusInput = 34;
+constexpr int kModbusOutput = 35;
+constexpr int kModbusServer = 39;
+constexpr int kControlManager = 57;
+
+class Server : public testing::Test {
+protected:
+    Server() { config.AddTask(kQueueBroker, TaskGroup::Link); }
+
+    DeviceRecord& Register(int number, std::string_view options = {}) {
+        return config.AddDevice(unit, {kRegister, number, options});
+    }
+
+    const PointRecord& Served(TBasicType type, DeviceRecord& row) {
+        const PointRecord& point = config.AddPoint(StrPrintf("Served%d", int{row.deviceNo}), type);
+        NodeConfig::Publish(point, row);
+        return point;
+    }
+
+    TestNode& Start() {
+        node.emplace(config, TestNodeOptions{.taskArguments = {{kModbusServer, "-g 7"}}});
+        EXPECT_TRUE(WaitUntil([&] {
+            client = {};
+            return client.socket.Connect({kLoopbackAddress, kTestPort}, {kPatience}) == IoStatus::Ok;
+        }));
+        return *node;
+    }
+
+    [[nodiscard]] bool Answers(std::string_view request, std::string_view answer) {
+        return WaitUntil([&] { return client.Ask(request) == answer; });
+    }
+
+    NodeConfig config;
+    TaskRecord& task = config.AddTask(kModbusServer, TaskGroup::Serv);
+    DeviceRecord& unit = config.AddChain({{kNetwork}, {kRtuUnit, "server", TcpOptions()}}, DeviceGroup::DataServer);
+    std::optional<TestNode> node;
+    TcpEnd client;
+};
+
+TEST_F(Server, MbpollReadsAGeneratedSignalAndCommandsPoints) {
+    config.AddTask(kControlManager, TaskGroup::Begin);
+    config.AddTask(kSignalGenerator, TaskGroup::Input);
+    DeviceRecord& channel = config.AddChain({{1600}, {1607, 1, "I=0"}});
+    channel.irMin = 42.5;
+    NodeConfig::Publish(config.AddInput("Signal", Real, channel), Register(30001));
+    const PointRecord& setpoint = config.AddInput("Setpoint", Real, Register(40001));
+    const PointRecord& pump = config.AddInput("Pump", Bool, Register(3));
+    const PointRecord& mode = config.AddInput("Mode", Bool, config.AddDevice(Register(40010), {kBit, 2, "Impulse=1"}));
+    TestNode& running = Start();
+
+    EXPECT_TRUE(WaitUntil([&] {
+        return Mbpoll(kTestPort, {"-t", "3:float"}).find("42.5") != std::string::npos;
+    })) << running.Journal();
+    EXPECT_THAT(Mbpoll(kTestPort, {"-t", "4:float"}, {"17.25"}), HasSubstr("Written 1"));
+    EXPECT_THAT(Mbpoll(kTestPort, {"-t", "0", "-r", "3"}, {"1"}), HasSubstr("Written 1"));
+    EXPECT_THAT(Mbpoll(kTestPort, {"-t", "4", "-r", "10"}, {"2"}), HasSubstr("Written 1"));
+    EXPECT_TRUE(running.WaitForValue(setpoint, 17.25));
+    EXPECT_TRUE(running.WaitForValue(pump, 1));
+    EXPECT_TRUE(running.WaitForJournal(StrPrintf("SET VALUE, point %d, value 1, type IMPULSE", int{mode.pointNo})));
+
+    EXPECT_EQ(client.Ask("01 06 0000 0001"), "01 86 04");
+    EXPECT_TRUE(running.WaitForJournal("FLOAT register 0 should be written in 2 registers"));
+    EXPECT_EQ(running.Stop(), 0);
+}
+
+TEST_F(Server, EncodesEveryFormatAndOnePointInManyRegisters) {
+    const PointRecord& level = Served(Lreal, Register(40001));
+    const PointRecord& total = Served(Dint, Register(40002));
+    const PointRecord& alarm = Served(Bool, config.AddDevice(Register(40004), {kBit, 10}));
+    for (int number = 10001; number <= 10200; ++number) NodeConfig::Publish(alarm, Register(number));
+    TestNode& running = Start();
+
+    running.Write(level, 2.5);
+    running.Write(total, -65538);
+    running.Write(alarm, 1);
+    EXPECT_TRUE(Answers("01 03 0000 0004", "01 03 08 00 02 FF FE FF FE 02 00")) << running.Journal();
+    EXPECT_TRUE(Answers("01 02 00BE 000A", "01 02 02 FF 03"));
+    EXPECT_EQ(client.Ask("01 06 0000 0001"), "01 86 04");  // No point takes commands there.
+
+    running.Signal(kModbusServer, TaskEvt::LogCfg);
+    EXPECT_TRUE(running.WaitForJournal("Range: start 40001, count 4, size 8, data 0200FEFFFEFF0002"));
+    EXPECT_TRUE(running.WaitForJournal("output, line server, device 1, reg 40004:10, data offset 6, value 1"));
+}
+
+TEST_F(Server, ACommandThatCannotBeQueuedIsRefused) {
+    config.AddInput("Setpoint", Lreal, Register(40001));
+    TestNode& running = Start();
+    EXPECT_EQ(client.Ask("01 06 0000 0001"), "01 86 04");
+    EXPECT_TRUE(running.WaitForJournal("Unable to send command to DIRECT queue"));
+}
+
+TEST_F(Server, RaisingTheInfoLevelHidesAValueFromAClientThatStaysConnected) {
+    const PointRecord& point = Served(Lreal, Register(30001));
+    config.Get<PointRecord>(point.pointNo).infoLevel = InfoLevel::ProjectNodes;
+    task.options = "InfoLevel=1";
+    TestNode& running = Start();
+    running.Write(point, 5);
+    ASSERT_TRUE(Answers("01 04 0000 0001", "01 04 02 00 05")) << running.Journal();
+
+    task.options = "";
+    running.Reload(config);
+    EXPECT_EQ(client.Ask("01 04 0000 0001"), "01 04 02 00 00");
+    EXPECT_THAT(running.Journal(), HasSubstr("Point 1 disabled: Info Level is too low (level 1, required 2)"));
+}
+
+// The outside slave is pymodbus.
+class Master : public testing::TestWithParam<std::string> {
+protected:
+    Master() {
+        config.AddTask(kModbusInput, TaskGroup::Input);
+        config.AddTask(kModbusOutput, TaskGroup::Output);
+    }
+
+    bool IsTcp() const { return GetParam() == "tcp"; }
+
+    DeviceRecord& AddUnit() {
+        if (IsTcp()) return config.AddChain({{kNetwork}, {kRtuUnit, "127.0.0.1", TcpOptions()}});
+        return config.AddChain({{kPort, cable.PathA(), "FirstByteTimeout=30000\nLastByteTimeout=20\nScanDelay=10"},
+                                {GetParam() == "rtu" ? kRtuUnit : kAsciiUnit, 1}});
+    }
+
+    void StartSlave() {
+        slave.emplace(Texts{"/usr/bin/python3", MODBUS_PEER_SCRIPT, "slave", GetParam(),
+                            IsTcp() ? std::to_string(kTestPort) : cable.PathB()});
+        ASSERT_TRUE(slave->WaitForOutput("ready")) << slave->Errors();
+    }
+
+    PtyCable cable;
+    std::optional<ChildProcess> slave;
+    NodeConfig config;
+    const TestNodeOptions options{.taskArguments = {{kModbusInput, "-g 7"}}, .environment = {"VELMORA_RETRY_MS=20"}};
+    DeviceRecord& unit = AddUnit();
+    const PointRecord& online = config.AddDiagnostic("Online", unit);
+    const PointRecord& setpoint = config.AddOutput("Setpoint", Real, config.AddDevice(unit, {kRegister, 40001}));
+    const PointRecord& echo = config.AddInput("Echo", Real, config.AddDevice(unit, {kRegister, 40001}));
+};
+
+TEST_P(Master, AValueGoesOutAndComesBackAlsoAcrossAReload) {
+    StartSlave();
+    TestNode node{config, options};
+    node.Write(setpoint, 12.5);
+    ASSERT_TRUE(node.WaitForValue(echo, 12.5)) << node.Journal();
+
+    const PointRecord& added = config.AddInput("Added", Dint, config.AddDevice(unit, {kRegister, 30001}));
+    node.ClearJournal();
+    node.Reload(config);
+    EXPECT_TRUE(node.WaitForValue(added, 0x10011000));
+    EXPECT_THAT(node.Journal(), HasSubstr("already opened"));
+    EXPECT_THAT(node.Journal(), Not(testing::ContainsRegex("modbusio: [^\n]*(is closed|is invalid|onnect|Opening)")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Line, Master, testing::Values("tcp", "rtu", "ascii"),
+                         [](const auto& info) { return info.param; });
+
+class TcpMaster : public Master {};
+
+TEST_P(TcpMaster, ASlaveThatDiesMarksItsPointsUntilItReturns) {
+    StartSlave();
+    TestNode node{config, options};
+    node.Write(setpoint, 12.5);
+    ASSERT_TRUE(node.WaitForValue(echo, 12.5)) << node.Journal();
+
+    slave->Kill();
+    ASSERT_TRUE(node.WaitForValue(online, 0));
+    EXPECT_TRUE(node.WaitForStatus(echo, PointStatus::IoError));
+    EXPECT_TRUE(node.WaitForStatus(setpoint, PointStatus::IoError));
+    node.Write(setpoint, 20);
+    node.WaitCycles(2);
+
+    StartSlave();
+    EXPECT_TRUE(node.WaitForValue(echo, 20)) << node.Journal();
+    EXPECT_TRUE(node.WaitForGood(echo) && node.WaitForGood(setpoint) && node.WaitForValue(online, 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Line, TcpMaster, testing::Values("tcp"), [](const auto& info) { return info.param; });
+
+}  // namespace
+}  // namespace velmora
