@@ -1,0 +1,27 @@
+// Where the compiler shows its intermediate results to whoever develops it, such as a diagnostic window.
+// A compilation has at most one observer, and waits while it is called.
+#pragma once
+
+#include <string_view>
+
+#include "desktop/iec/compiler/commands/command.h"
+
+namespace velmora {
+
+class TCompiler;
+class TDataSegment;
+struct TCompileUnitRec;
+struct TSyntaxNode;
+
+class TCompileObserver {
+public:
+    virtual ~TCompileObserver() = default;
+
+    virtual void ShowSyntaxTree(std::string_view /*caption*/, const TSyntaxNode& /*node*/) {}
+    virtual void ShowCallTree(std::string_view /*caption*/, const TCompileUnitRec& /*root*/) {}
+    virtual void ShowCode(std::string_view /*caption*/, const TCommandList& /*code*/) {}
+    virtual void ShowDataSegment(std::string_view /*caption*/, const TDataSegment& /*segment*/) {}
+    virtual void ShowDataSegmentList(std::string_view /*caption*/, const TCompiler& /*compiler*/) {}
+};
+
+}  // namespace velmora
