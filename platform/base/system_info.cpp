@@ -30,13 +30,13 @@ bool IsOurProgram(const std::filesystem::path& file) {
            (full == RunningProgram() || std::filesystem::equivalent(full.parent_path(), ProgramsFolder(), error));
 }
 
-std::string ClassNameOf(const std::exception& exception) {
+}  // namespace
+
+std::string ExceptionClassName(const std::exception& exception) {
     const std::unique_ptr<char, decltype(&std::free)> name{
         abi::__cxa_demangle(typeid(exception).name(), nullptr, nullptr, nullptr), &std::free};
     return name ? ReplaceStr(name.get(), "velmora::", "") : "Exception";
 }
-
-}  // namespace
 
 std::string GetFileVersionString(const std::filesystem::path& file, std::string_view key, std::string_view fallback) {
     const std::filesystem::path program = file.empty() ? RunningProgram() : file;
@@ -51,7 +51,7 @@ std::string GetFileVersionString(const std::filesystem::path& file, std::string_
 std::string GetExceptionText(const std::exception& exception) {
     const std::string program = FromUtf8(RunningProgram().filename().native());
     const std::string message = TrimRightChar(exception.what(), '.');
-    return Format("Exception %s in module %s.\r\n%s.", ClassNameOf(exception), program, message)
+    return Format("Exception %s in module %s.\r\n%s.", ExceptionClassName(exception), program, message)
         .substr(0, kMaxExceptionText);
 }
 

@@ -16,6 +16,7 @@ namespace velmora {
 std::string GetFileVersionString(const std::filesystem::path& file, std::string_view key,
                                  std::string_view fallback = {});
 
+std::string ExceptionClassName(const std::exception& exception);
 // The exception's class, the program and the message, for a log.
 std::string GetExceptionText(const std::exception& exception);
 

@@ -23,6 +23,7 @@ private:
     std::int32_t errorCode_;
 };
 
+inline constexpr char kNoRowsText[] = "The statement returns no rows";
 inline constexpr char kRecordNotFoundText[] = "Record not found or changed by another user";
 
 }  // namespace velmora

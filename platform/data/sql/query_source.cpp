@@ -82,7 +82,7 @@ Params QuerySource::Parameters() {
 
 DataPacket QuerySource::Read(const RecordRequest& request) {
     SqlStatement query{transaction_, SqlOf(request)};
-    if (query.Columns().empty()) throw EDataSetError("The statement returns no rows");
+    if (query.Columns().empty()) throw EDataSetError(kNoRowsText);
     DataPacket packet{.fields = Describe(query.Columns()).fields};
     BindAndExecute(query, request.params);
     const std::int32_t limit = request.maxRows.value_or(std::numeric_limits<std::int32_t>::max());

@@ -3,15 +3,34 @@
 #pragma once
 
 #include "platform/data/provider/remote_data_module.h"
+#include "platform/firebird/connection.h"
+#include "server/projecthub/module/hub_provider.h"
 
 namespace velmora {
 
-class TVelConnectionIB;
+struct HistoryKind;
 
 class TVelConnection : public TRemoteDataModule {
 public:
     // Must not touch the database: a module is also made only to list the names of its providers.
-    explicit TVelConnection(TVelConnectionIB& /*connection*/) {}
+    explicit TVelConnection(TVelConnectionIB& connection);
+
+private:
+    HubProvider& Add(std::string_view name, std::string sql, ProviderOptions options, bool exported = true);
+    HubProvider& Add(std::string_view name, std::shared_ptr<QuerySource> source, ProviderOptions options,
+                     bool exported = true);
+
+    void AddConfiguration();
+    void AddCatalogue();
+    void AddSystemTables();
+    void AddSqlCommand();
+    void AddApplying();
+    void AddNewIdentifiers();
+    void AddArchive();
+    void AddHistory(std::string_view name, const HistoryKind& kind);
+
+    TVelConnectionIB& connection_;
+    SqlTransaction readOnly_;  // of SQL_COMMAND, whose text comes from anybody
 };
 
 }  // namespace velmora

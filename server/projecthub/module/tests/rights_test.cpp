@@ -1,0 +1,172 @@
+// Whoever lacks the right, or works on a read-only project, is refused and changes nothing.
+#include "platform/base/format.h"
+#include "tests/support/project/test_project.h"
+
+namespace velmora {
+namespace {
+
+using testing::HasSubstr;
+
+constexpr std::int32_t kManage = 1;
+constexpr std::int32_t kEdit = 2;
+constexpr std::int32_t kArchives = 4;
+constexpr std::int32_t kAdministrator = 0x40000000;
+
+constexpr const char* kNoRight = "недостаточно прав"_cp;
+constexpr const char* kReadOnly = "Только чтение"_cp;
+
+struct GuardedCall {
+    std::string name;
+    std::int32_t right;
+    std::function<void(IVelDatabase&)> call;
+};
+
+std::vector<GuardedCall> GuardedCalls() {
+    const std::pair<std::int32_t, std::vector<std::string>> providers[] = {
+        {kEdit,
+         {"CFG_NODES", "CFG_TASKS", "CFG_DEVICES", "CFG_POINTS", "CFG_TIME_ZONE", "CFG_STATUS_BITS", "CFG_PROGRAMS",
+          "CFG_SCHEMES", "CFG_MEDIA", "CFG_AGGRS", "CFG_EVENTS", "CFG_CONDITIONS", "CFG_PROGRAM_NODE", "CFG_SCHEME_NODE",
+          "CFG_SEVERITY"}},
+        {kArchives, {"CFG_ARCHIVES"}},
+        {kAdministrator, {"CFG_USERS", "CFG_GROUPS", "CFG_USER_GROUP", "CFG_GRANTS"}},
+        {kManage, {"SYS_MAX_ROWS", "SYS_VERSION_INFO"}},
+    };
+    std::vector<GuardedCall> calls;
+    for (const auto& [right, names] : providers) {
+        for (const std::string& name : names) {
+            calls.push_back({name, right, [name](IVelDatabase& database) { database.AS_ApplyUpdates(name, {}); }});
+        }
+    }
+    calls.push_back({"apply", kEdit, [](IVelDatabase& database) {
+                         database.AS_Execute("PROC_CFG_APPLY", {.params = {{"APPLY_GUID", CreateGUIDText()}}});
+                     }});
+    calls.push_back({"SetVersion", kManage, [](IVelDatabase& database) { database.SetVersion("PROJECT_SERVER", "1"); }});
+    return calls;
+}
+
+class Rights : public testing::Test {
+protected:
+    void AddUser(const std::string& name, std::int32_t mask1, std::int32_t mask2 = 0, std::int32_t level = 0) {
+        project.Insert("CFG_USERS", {{"USER_NAME", name}, {"USER_TYPE", 1}, {"PASSWD", StoredPassword("")},
+                                     {"GRANT_MASK_1", mask1}, {"GRANT_MASK_2", mask2}, {"GRANT_LEVEL", level}});
+    }
+
+    // Every change leaves a journal row or shows in the versions.
+    std::vector<std::string> State() {
+        return Lines(project, "SELECT (SELECT COUNT(*) FROM SYS_EVENT_LOG), V.* FROM SYS_VERSION_INFO V ORDER BY 2");
+    }
+
+    void ExpectEverythingRefused(const std::string& text) {
+        const std::vector<std::string> before = State();
+        IVelDatabase& database = project.Database();
+        for (const GuardedCall& guarded : GuardedCalls()) {
+            EXPECT_THAT(RefusalOf([&] { guarded.call(database); }), HasSubstr(text)) << guarded.name;
+        }
+        EXPECT_THAT(RefusalOf([&] { project.AddPoint("level"); }), HasSubstr(text));
+
+        std::string log;
+        EXPECT_THAT(RefusalOf([&] { database.CreateDatabase("", "", log); }), HasSubstr(text));
+        EXPECT_THAT(RefusalOf([&] { database.Restore("", "", "none.zip", log); }), HasSubstr(text));
+        database.Connect();
+        EXPECT_THAT(RefusalOf([&] { database.Update("", log); }), HasSubstr(text));
+        database.Disconnect(false);
+        EXPECT_EQ(State(), before);
+    }
+
+    ProjectBuilder project{FreshProject()};
+};
+
+TEST_F(Rights, WithoutALoginNothingChangesWhateverTheClientClaims) {
+    IVelDatabase& database = project.Database();
+    database.Logout();
+    database.SetUserName(kAdministratorName);
+    database.SetUserGrantMask1(kAdministrator);
+    ExpectEverythingRefused(kNoRight);
+
+    std::string zip;
+    std::string log;
+    database.Connect();
+    EXPECT_THAT(RefusalOf([&] { database.Backup("", zip, log); }), HasSubstr(kNoRight));
+    database.Disconnect(false);
+
+    database.SetDatabaseType(DB_TYPE_ARCHIVE);
+    database.SetDatabaseGUID(CreateGUIDText());
+    ExpectEverythingRefused(kNoRight);
+}
+
+TEST_F(Rights, ReadOnlyProjectRefusesEvenItsAdministrator) {
+    const auto projects = project.Client().GetProjectListIntf();
+    TStringList info;
+    info.SetCommaText(projects->GetProjectInfo(project.Guid()));
+    info.SetValue("Attributes", std::to_string(DB_ATTRIBUTE_READONLY));
+    projects->SetProjectInfo(project.Guid(), info.CommaText());
+    ExpectEverythingRefused(kReadOnly);
+    project.Database().SetDatabaseGUID(CreateGUIDText());
+    ExpectEverythingRefused(kReadOnly);
+}
+
+TEST_F(Rights, EachRightOpensItsOwnCallsAndNoOthers) {
+    for (const std::int32_t right : {kManage, kEdit, kArchives}) AddUser(std::to_string(right), right);
+    for (const std::int32_t right : {kManage, kEdit, kArchives}) {
+        project.Login("plant\\" + std::to_string(right));
+        const std::string refusal =
+            Format("У пользователя \"%d\" недостаточно прав для выполнения данной операции"_cp, right);
+        for (const GuardedCall& guarded : GuardedCalls()) {
+            EXPECT_EQ(RefusalOf([&] { guarded.call(project.Database()); }), guarded.right == right ? "" : refusal)
+                << guarded.name;
+        }
+    }
+}
+
+TEST_F(Rights, LoginNeedsThePasswordAndDoesNotCarryOverToAnotherProject) {
+    constexpr const char* kWrong = "Неверное имя пользователя или пароль"_cp;
+    AddUser("retired", kEdit);
+    project.Update("CFG_USERS", {{"USER_NAME", "retired"}}, {{"F_DISABLED", 1}});
+    project.Database().SetVersion("DATABASE", "4.0.1");
+    EXPECT_EQ(RefusalOf([&] { project.Login("retired"); }), "Учетная запись пользователя \"retired\" отключена"_cp);
+    EXPECT_EQ(RefusalOf([&] { project.Login("retired", "guess"); }), kWrong);
+    EXPECT_EQ(RefusalOf([&] { project.Login(kAdministratorName, "guess"); }), kWrong);
+
+    project.Login(kAdministratorName);
+    const ProjectBuilder other{FreshProject()};
+    project.Client().GetProjectListIntf()->Open(other.Guid());
+    EXPECT_THAT(RefusalOf([&] { project.AddPoint("level"); }), HasSubstr(kNoRight));
+}
+
+TEST_F(Rights, ProtectedRowGoesByWhatIsStoredAndNotByThePacket) {
+    AddUser("junior", kEdit, 0x1, 4);
+    project.Login("junior");
+    const int high = project.AddPoint("high", {{"GRANT_LEVEL", 5}});
+    const int foreign = project.AddPoint("foreign", {{"GRANT_MASK", 0x2}});
+    const int own = project.AddPoint("own", {{"GRANT_MASK", 0x3}, {"GRANT_LEVEL", 4}});
+    for (const int point : {high, foreign, own}) {
+        const ChangePacket bare{.fields = {{.name = "CONFIG_ID"}, {.name = "POINT_ID"}},
+                                .rows = {{.kind = UpdateKind::Delete, .oldValues = Record::Of({1, point}), .newValues = {}}}};
+        EXPECT_EQ(project.Database().AS_ApplyUpdates("CFG_POINTS", bare).error.has_value(), point != own);
+    }
+    EXPECT_THAT(Lines(project, "SELECT POINT_NAME FROM CFG_POINTS ORDER BY 1"), testing::ElementsAre("foreign", "high"));
+}
+
+TEST_F(Rights, ClientsOwnSqlCannotWrite) {
+    const std::vector<std::string> before = State();
+    const std::string statements[] = {
+        "DELETE FROM SYS_EVENT_LOG",
+        "DROP TABLE INF_EU_UNITS",
+        "COMMIT",
+        "UPDATE SYS_VERSION_INFO SET METADATA_VERSION = '1' WHERE TABLE_NAME = 'DATABASE' RETURNING TABLE_NAME",
+        "EXECUTE BLOCK RETURNS (N INTEGER) AS BEGIN DELETE FROM SYS_EVENT_LOG; SUSPEND; END",
+        "EXECUTE BLOCK RETURNS (N INTEGER) AS BEGIN IN AUTONOMOUS TRANSACTION DO DELETE FROM SYS_EVENT_LOG; SUSPEND; END",
+        "EXECUTE BLOCK RETURNS (N INTEGER) AS BEGIN "
+        "EXECUTE STATEMENT 'DELETE FROM SYS_EVENT_LOG' WITH AUTONOMOUS TRANSACTION; SUSPEND; END",
+        "EXECUTE BLOCK RETURNS (N INTEGER) AS BEGIN EXECUTE STATEMENT 'DELETE FROM SYS_EVENT_LOG' ON EXTERNAL '" +
+            project.DatabaseName() + "' AS USER 'VELMORA4' PASSWORD 'any' WITH AUTONOMOUS TRANSACTION; SUSPEND; END",
+    };
+    for (const std::string& sql : statements) {
+        EXPECT_NE(RefusalOf([&] { project.Query(sql); }), "") << sql;
+        EXPECT_NE(RefusalOf([&] { project.Database().AS_Execute("SQL_COMMAND", {.commandText = sql}); }), "") << sql;
+    }
+    EXPECT_EQ(State(), before);
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,168 @@
+#include "server/projecthub/module/vel_connection.h"
+
+#include "platform/data/errors.h"
+#include "server/projecthub/connection/connection.h"
+#include "server/projecthub/module/rules/table_rules.h"
+#include "server/sql/day_tables.h"
+
+namespace velmora {
+namespace {
+
+constexpr ProviderOptions kEditable{.incFieldProps = true, .propagateChanges = true};
+constexpr ProviderOptions kCatalogue{.propagateChanges = true};
+constexpr ProviderOptions kResults{.readOnly = true};
+constexpr ProviderOptions kHistory{.incFieldProps = true, .readOnly = true};
+
+struct ConfigurationTable {
+    std::string_view name;
+    std::int32_t right;
+    UpdateRule rule;
+};
+
+constexpr ConfigurationTable kConfigurationTables[] = {
+    {"CFG_NODES", kGrantEditConfiguration, NodeRule},
+    {"CFG_TASKS", kGrantEditConfiguration, TaskRule},
+    {"CFG_DEVICES", kGrantEditConfiguration, DeviceRule},
+    {"CFG_POINTS", kGrantEditConfiguration, PointRule},
+    {"CFG_TIME_ZONE", kGrantEditConfiguration, TimeZoneRule},
+    {"CFG_STATUS_BITS", kGrantEditConfiguration, StatusBitRule},
+    {"CFG_PROGRAMS", kGrantEditConfiguration, ProgramRule},
+    {"CFG_PROGRAM_NODE", kGrantEditConfiguration, ProgramBindingRule},
+    {"CFG_SCHEMES", kGrantEditConfiguration, SchemeRule},
+    {"CFG_SCHEME_NODE", kGrantEditConfiguration, SchemeBindingRule},
+    {"CFG_MEDIA", kGrantEditConfiguration, MediaRule},
+    {"CFG_AGGRS", kGrantEditConfiguration, FolderRule},
+    {"CFG_ARCHIVES", kGrantEditArchives, ArchiveRule},
+    {"CFG_USERS", kGrantAdministrator, UserRule},
+    {"CFG_GROUPS", kGrantAdministrator, GroupRule},
+    {"CFG_USER_GROUP", kGrantAdministrator, MembershipRule},
+    {"CFG_GRANTS", kGrantAdministrator, GrantRule},
+    {"CFG_SEVERITY", kGrantEditConfiguration, SeverityRule},
+    {"CFG_EVENTS", kGrantEditConfiguration, EventRule},
+    {"CFG_CONDITIONS", kGrantEditConfiguration, ConditionRule},
+};
+
+constexpr std::string_view kCatalogueTables[] = {"INF_NODES", "INF_TASKS", "INF_TASK_NODES", "INF_EU_FORMATS",
+                                                 "INF_EU_UNITS"};
+
+constexpr std::string_view kIdentifierProcedures[] = {
+    "PROC_NEW_NODE_ID",    "PROC_NEW_TASK_ID",   "PROC_NEW_DEVICE_ID", "PROC_NEW_POINT_ID",
+    "PROC_NEW_PROGRAM_ID", "PROC_NEW_SCHEME_ID", "PROC_NEW_MEDIA_ID",  "PROC_NEW_AGGR_ID",
+    "PROC_NEW_ARCHIVE_ID", "PROC_NEW_USER_ID",   "PROC_NEW_GROUP_ID",  "PROC_NEW_EVENT_ID2",
+    "PROC_NEW_CONDITION_ID",
+};
+
+std::string SelectAll(std::string_view from) {
+    return "SELECT * FROM " + std::string{from};
+}
+
+Variant ParameterOf(const RecordRequest& request, std::string_view name) {
+    const Variant* value = request.params.Find(name);
+    return value ? *value : Variant::Null();
+}
+
+// A day's whole table: the dates only have to be there. Readers stop at the first row past their range, hence the
+// order.
+std::string SelectHistory(const HistoryKind& kind, std::string_view table, bool ofOnePoint) {
+    std::string sql = SelectAll(table) + " WHERE (:START_DATE > 0) AND (:END_DATE > 0)";
+    // As two statements, since with an OR the engine could not use the index.
+    if (kind.cursorId == kPointHistory.cursorId) sql += ofOnePoint ? " AND POINT_ID = :POINT_ID" : " AND :POINT_ID = 0";
+    return sql + " ORDER BY TIME_STAMP, IDNO";
+}
+
+}  // namespace
+
+TVelConnection::TVelConnection(TVelConnectionIB& connection)
+    : connection_(connection), readOnly_(connection.Transaction().Connection()) {
+    AddConfiguration();
+    AddCatalogue();
+    AddSystemTables();
+    AddSqlCommand();
+    AddApplying();
+    AddNewIdentifiers();
+    AddArchive();
+}
+
+HubProvider& TVelConnection::Add(std::string_view name, std::string sql, ProviderOptions options, bool exported) {
+    return Add(name, std::make_shared<QuerySource>(connection_.Transaction(), std::move(sql)), options, exported);
+}
+
+HubProvider& TVelConnection::Add(std::string_view name, std::shared_ptr<QuerySource> source, ProviderOptions options,
+                                 bool exported) {
+    const auto provider = std::make_shared<HubProvider>(connection_, std::string{name}, std::move(source), options);
+    RegisterProvider(std::string{name}, provider, exported);
+    return *provider;
+}
+
+void TVelConnection::AddConfiguration() {
+    for (const auto& [name, right, rule] : kConfigurationTables) {
+        Add(name, SelectAll(name) + " WHERE CONFIG_ID = 1", kEditable).Guard(right, rule);
+    }
+    Add("CFG_USERS_A", SelectAll("PROC_USERS_A(1)"), kResults);
+}
+
+void TVelConnection::AddCatalogue() {
+    for (const std::string_view name : kCatalogueTables) Add(name, SelectAll(name), kCatalogue);
+    Add("INF_DEVICES",
+        "SELECT D.*, T.ADDR_PARENT FROM INF_DEVICES D LEFT OUTER JOIN INF_DEVICE_TREE T ON D.ADDR_ID = T.ADDR_ID",
+        kCatalogue);
+    Add("INF_DEVICE_TREE", SelectAll("INF_DEVICE_TREE"), kCatalogue, /*exported=*/false);
+}
+
+void TVelConnection::AddSystemTables() {
+    Add("SYS_EVENT_LOG", SelectAll("SYS_EVENT_LOG"), {.incFieldProps = true, .disableDeletes = true});
+    Add("SYS_IDNO_MAX", SelectAll("PROC_IDNO_MAX(1)"), kResults);
+    Add("SYS_MAX_ROWS", SelectAll("SYS_MAX_ROWS"), {}).Guard(kGrantManageProject, RowLimitRule);
+    Add("SYS_VERSION_INFO", SelectAll("SYS_VERSION_INFO") + " WHERE TABLE_NAME = :TABLE_NAME",
+        {.incFieldProps = true, .disableInserts = true, .disableDeletes = true})
+        .Guard(kGrantManageProject);
+}
+
+// It needs no login, so it runs only statements that give rows, in a transaction that cannot write.
+void TVelConnection::AddSqlCommand() {
+    const auto source = std::make_shared<QuerySource>(readOnly_, "");
+    source->SetTransactionMode(TransactionMode::ReadOnly);
+    HubProvider& provider = Add("SQL_COMMAND", source, {.readOnly = true, .allowCommandText = true});
+    provider.BeforeExecute = [this](const RecordRequest& request) {
+        if (SqlStatement{readOnly_, request.commandText}.Columns().empty()) throw EDataSetError{kNoRowsText};
+    };
+}
+
+void TVelConnection::AddApplying() {
+    HubProvider& apply = Add("PROC_CFG_APPLY",
+                             "EXECUTE PROCEDURE PROC_CFG_APPLY(:APPLY_GUID, :APPLY_TIME, :APPLY_USER, :APPLY_COMMENT)",
+                             kResults);
+    apply.BeforeExecute = [this](const RecordRequest& request) {
+        connection_.CheckReadOnly();
+        connection_.CheckUserGrants(kGrantEditConfiguration);
+        connection_.ReportEvent(ECAT_CFG_APPLY,
+                                Format("%s применил изменения конфигурации"_cp, connection_.Session().userName),
+                                Format("APPLY_COMMENT=\"%s\"", ParameterOf(request, "APPLY_COMMENT").AsString()));
+    };
+    Add("PROC_APPLY_DIFF", SelectAll("PROC_APPLY_DIFF(1)"), kResults);
+}
+
+void TVelConnection::AddNewIdentifiers() {
+    for (const std::string_view name : kIdentifierProcedures) Add(name, SelectAll(name) + "(1, :RECORD_COUNT)", kResults);
+    Add("PROC_NEW_EVENT_ID", SelectAll("PROC_NEW_EVENT_ID"), kResults);
+}
+
+void TVelConnection::AddArchive() {
+    AddHistory("ARC_POINTS", kPointHistory);
+    AddHistory("ARC_EVENTS", kEventHistory);
+    AddHistory("ARC_REPORTS", kReportHistory);
+    Add("ARC_TABLES", SelectAll("ARC_TABLES") + " WHERE DROP_TYPE = 1", kHistory);
+    Add("ARC_CURSOR", SelectAll("ARC_CURSOR"), kHistory);
+}
+
+void TVelConnection::AddHistory(std::string_view name, const HistoryKind& kind) {
+    const std::string baseTable = std::string{kind.prefix} + "_0000_00_00";
+    const auto source = std::make_shared<QuerySource>(connection_.Transaction(), SelectHistory(kind, baseTable, false));
+    Add(name, source, kHistory).BeforeGetRecords = [this, &kind, &query = *source](const RecordRequest& request) {
+        const std::string table =
+            DayTableToRead(connection_.Transaction(), kind, ParameterOf(request, "START_DATE").AsDouble());
+        query.SetSql(SelectHistory(kind, table, ParameterOf(request, "POINT_ID").AsInt() != 0));
+    };
+}
+
+}  // namespace velmora
