@@ -1,0 +1,287 @@
+#include "tests/support/project/project_builder.h"
+
+#include <algorithm>
+
+#include "desktop/common/client/server_callback.h"
+#include "platform/base/guid.h"
+#include "platform/base/system_info.h"
+#include "runtime/core/digest/digests.h"
+#include "runtime/core/digest/password.h"
+#include "runtime/core/records/basic_type.h"
+#include "runtime/core/time/date_time.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::chrono::minutes kJobPatience{3};
+constexpr std::int32_t kEditedConfiguration = 1;
+constexpr std::int32_t kInputPoint = 1;  // IO_TYPE
+
+// A table whose rows have the columns <prefix>_ID and <prefix>_NO.
+struct Numbering {
+    std::string_view provider;
+    std::string_view prefix;
+    std::string_view procedure;
+};
+
+constexpr Numbering kNumberings[] = {
+    {"CFG_NODES", "NODE", "PROC_NEW_NODE_ID"},
+    {"CFG_DEVICES", "DEVICE", "PROC_NEW_DEVICE_ID"},
+    {"CFG_POINTS", "POINT", "PROC_NEW_POINT_ID"},
+    {"CFG_PROGRAMS", "PROGRAM", "PROC_NEW_PROGRAM_ID"},
+    {"CFG_SCHEMES", "SCHEME", "PROC_NEW_SCHEME_ID"},
+    {"CFG_MEDIA", "MEDIA", "PROC_NEW_MEDIA_ID"},
+    {"CFG_AGGRS", "AGGR", "PROC_NEW_AGGR_ID"},
+    {"CFG_ARCHIVES", "ARCHIVE", "PROC_NEW_ARCHIVE_ID"},
+    {"CFG_USERS", "USER", "PROC_NEW_USER_ID"},
+    {"CFG_GROUPS", "GROUP", "PROC_NEW_GROUP_ID"},
+    {"CFG_EVENTS", "EVENT", "PROC_NEW_EVENT_ID2"},
+    {"CFG_CONDITIONS", "CONDITION", "PROC_NEW_CONDITION_ID"},
+};
+
+Columns Merged(Columns base, const Columns& changes) {
+    for (const auto& [name, value] : changes.Items()) base.Set(name, value);
+    return base;
+}
+
+Columns Without(const Columns& row, std::initializer_list<std::string_view> names) {
+    std::vector<Param> kept = row.Items();
+    std::erase_if(kept, [&](const Param& column) { return std::ranges::count(names, column.name) > 0; });
+    return Columns{std::move(kept)};
+}
+
+void Write(TDataSet& rows, const Columns& columns) {
+    for (const auto& [name, value] : columns.Items()) rows.FieldByName(name).SetValue(value);
+}
+
+// Nulls are left out, so that a row made from this one gets the database's defaults.
+Columns Read(const TDataSet& rows) {
+    Columns columns;
+    for (const TField* field : rows.Fields()) {
+        if (!field->IsNull()) columns.Set(field->FieldName(), field->Value());
+    }
+    return columns;
+}
+
+// Creates the database that the client has open and locked, and lets go of it. Only the last notice tells the outcome.
+void CreateOpenDatabase(TVelClientDataModule& client, const std::shared_ptr<CallbackQueue>& queue,
+                        const std::string& adminPassword) {
+    const auto server = client.GetAppServer();
+    const auto database = client.GetDatabase();
+    const auto callback = std::make_shared<TVelServerCallback>(queue);
+    std::optional<TVelCallbackMessage> outcome;
+    callback->OnCallback = [&, ownId = server->ClientID()](TVelServerCallback&, const TVelCallbackMessage& message) {
+        const bool running = message.wParam == DB_PROGRESS_STILL_ACTIVE || message.wParam == DB_PROGRESS_CANT_CANCEL;
+        if (message.msg == CM_PROGRESS_STATE && message.senderId == ownId && !running) outcome = message;
+    };
+    server->RegisterCallback(0, callback);
+
+    std::string logFile;
+    database->SetUserName(GetComputerNameStr() + '\\' + kAdministratorName);
+    database->CreateDatabase(StoredPassword(adminPassword), {}, logFile);
+    const Deadline deadline{kJobPatience};
+    while (!outcome && client.IsConnected() && WaitFor(queue->Fd(), {deadline}) == IoStatus::Ok) queue->RunPending();
+    callback->OnCallback = nullptr;
+    if (!outcome) throw Exception{"The server did not finish creating the database"};
+    if (outcome->wParam != DB_PROGRESS_COMPLETE) throw Exception{outcome->sParam};
+
+    server->UnregisterCallback(0);
+    server->FileDelete(logFile);
+    database->Disconnect(/*force=*/false);
+    database->UnlockDatabase();
+}
+
+}  // namespace
+
+std::string PasswordDigest(std::string_view password) {
+    return MD5ToStr(MD5String(password));
+}
+
+std::string StoredPassword(std::string_view password) {
+    return NewPasswd(PasswordDigest(password));
+}
+
+ProjectBuilder::ProjectBuilder(ProjectOptions options)
+    : options_(std::move(options)), client_({.callbacks = callbacks_, .onLost = {}}) {
+    client_.SetServerHost(options_.host);
+    client_.Connect();
+    CreateProject();
+    client_.ProjectGUID = options_.guid;
+    Login(kAdministratorName, options_.adminPassword);
+}
+
+void ProjectBuilder::CreateProject() {
+    if (options_.guid.empty()) options_.guid = CreateGUIDText();
+    if (options_.databaseName.empty()) {
+        const std::filesystem::path folder = client_.GetAppServer()->GetProjectsDir();
+        options_.databaseName = folder / (options_.name + ".fdb");
+    }
+    client_.GetProjectListIntf()->AddNew(options_.driverName, options_.databaseName, options_.params,
+                                         /*addLocked=*/true, options_.name, options_.guid);
+    CreateOpenDatabase(client_, callbacks_, options_.adminPassword);
+}
+
+void ProjectBuilder::Login(const std::string& userName, std::string_view password) {
+    Database().Login(userName, PasswordDigest(password));
+}
+
+void ProjectBuilder::SetLimit(VELDBTABLE table, std::int32_t limit) {
+    Update("SYS_MAX_ROWS", {{"TABLE_ID", std::int32_t{table}}}, {{"MAX_ROWS", limit}});
+}
+
+std::int32_t ProjectBuilder::AddNode(const std::string& name, NodeType type, const Columns& columns) {
+    const Param ofType{"NODE_TYPE", static_cast<std::int32_t>(type)};
+    const Columns own{{"NODE_NAME", name}, {"GUID", CreateGUIDText()}, {"TCP_A1", "127.0.0.1"}};
+    const std::int32_t nodeId = Insert("CFG_NODES", Merged(Merged(Find("INF_NODES", {ofType}), own), columns));
+    for (const Columns& task : RowsWith("INF_TASK_NODES", ofType)) {
+        AddTask(nodeId, task.Get("TASK_ID").AsInt(), Without(task, {"NODE_TYPE", "NODE_OS"}));
+    }
+    return nodeId;
+}
+
+void ProjectBuilder::AddTask(std::int32_t nodeId, std::int32_t taskId, const Columns& columns) {
+    const Variant pairId = Find("INF_TASKS", {{"TASK_ID", taskId}}).Get("PAIR_ID");
+    std::vector<Columns> tasks = RowsWith("INF_TASKS", {"PAIR_ID", pairId});
+    for (Columns& task : tasks) {
+        task = Merged(task, {{"NODE_ID", nodeId}, {"TASK_NO", 0}});
+        if (task.Get("TASK_ID").AsInt() == taskId) task = Merged(task, columns);
+    }
+    InsertAll("CFG_TASKS", tasks);
+}
+
+std::int32_t ProjectBuilder::AddDevice(std::int32_t nodeId, std::int32_t parentId, std::int32_t addrId,
+                                       const Columns& columns) {
+    const Columns place{{"NODE_ID", nodeId}, {"PARENT_ID", parentId == kNoParent ? Variant::Null() : parentId}};
+    const Columns kind = Without(Find("INF_DEVICES", {{"ADDR_ID", addrId}}), {"GROUP_NAME", "ADDR_PARENT"});
+    const Columns device = Merged(Merged(kind, place), columns);
+    const std::int32_t deviceId = Insert("CFG_DEVICES", device);
+    if (const Variant* task = device.Find("TASK_ID"); task && task->AsInt() != 0) AddTask(nodeId, task->AsInt());
+    return deviceId;
+}
+
+std::int32_t ProjectBuilder::AddPoint(const std::string& name, const Columns& columns) {
+    const Columns point{{"POINT_NAME", name},
+                        {"IO_TYPE", kInputPoint},
+                        {"DA_TYPE", static_cast<std::int32_t>(TBasicType::Lreal)},
+                        {"EU_MIN", 0},
+                        {"EU_MAX", 100}};
+    return Insert("CFG_POINTS", Merged(point, columns));
+}
+
+BuiltArchive ProjectBuilder::AddArchive(std::int32_t nodeId, const std::string& name) {
+    const std::filesystem::path project = options_.databaseName;
+    BuiltArchive archive{.guid = CreateGUIDText(),
+                         .databaseName = project.parent_path() / (project.stem().string() + '.' + name + ".fdb")};
+    TVelClientDataModule creator{{.callbacks = callbacks_, .onLost = {}}};
+    creator.SetServerHost(options_.host);
+    std::string listedName = name;
+    creator.OpenDatabase(DB_TYPE_ARCHIVE, options_.driverName, archive.databaseName, options_.params,
+                         DB_ATTRIBUTE_NORMAL, listedName, archive.guid);
+    CreateOpenDatabase(creator, callbacks_, {});
+    creator.GetDatabase()->SetVersion("PROJECT_GUID", Guid());
+    creator.CloseArchive();
+
+    archive.id = Insert("CFG_ARCHIVES", {{"NODE_ID", nodeId},
+                                         {"ARCHIVE_NAME", name},
+                                         {"ARCHIVE_GUID", archive.guid},
+                                         {"DRIVER_NAME", options_.driverName},
+                                         {"DATABASE_NAME", archive.databaseName},
+                                         {"PARAMS", options_.params},
+                                         {"F_ACTIVE", 1}});
+    return archive;
+}
+
+std::vector<std::int32_t> ProjectBuilder::InsertAll(const std::string& provider, const std::vector<Columns>& rows) {
+    const auto* numbering = std::ranges::find(kNumberings, provider, &Numbering::provider);
+    const bool numbered = numbering != std::end(kNumberings);
+    std::vector<std::int32_t> ids(rows.size());
+    if (numbered) ids = NewIds(std::string{numbering->procedure}, rows.size());
+
+    TClientDataSet table;
+    Attach(table, provider);
+    table.Request.maxRows = 0;
+    table.Open();
+    const std::string prefix{numbered ? numbering->prefix : ""};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        table.Append();
+        if (TField* configuration = table.FindField("CONFIG_ID")) configuration->SetValue(kEditedConfiguration);
+        if (numbered) Write(table, {{prefix + "_ID", ids.at(i)}, {prefix + "_NO", 0}});
+        Write(table, rows[i]);
+        if (numbered) ids[i] = table.FieldByName(prefix + "_ID").AsInteger();
+        table.Post();
+    }
+    table.ApplyUpdates();
+    return ids;
+}
+
+void ProjectBuilder::Update(const std::string& provider, const Columns& key, const Columns& changes) {
+    TClientDataSet table;
+    OpenAt(table, provider, key);
+    table.Edit();
+    Write(table, changes);
+    table.ApplyUpdates();
+}
+
+void ProjectBuilder::Delete(const std::string& provider, const Columns& key) {
+    TClientDataSet table;
+    OpenAt(table, provider, key);
+    table.Delete();
+    table.ApplyUpdates();
+}
+
+Columns ProjectBuilder::Find(const std::string& provider, const Columns& key) {
+    TClientDataSet table;
+    OpenAt(table, provider, key);
+    return Read(table);
+}
+
+DataPacket ProjectBuilder::Query(const std::string& sql) {
+    return Database().AS_GetRecords("SQL_COMMAND", {.commandText = sql});
+}
+
+std::string ProjectBuilder::Apply(const std::string& comment) {
+    std::string applyGuid = CreateGUIDText();
+    Database().AS_Execute("PROC_CFG_APPLY", {.params = {{"APPLY_GUID", applyGuid},
+                                                        {"APPLY_TIME", DtGetUtcTime()},
+                                                        {"APPLY_USER", Database().UserName()},
+                                                        {"APPLY_COMMENT", comment}}});
+    Database().Forceupdate();
+    return applyGuid;
+}
+
+std::vector<std::int32_t> ProjectBuilder::NewIds(const std::string& procedure, std::size_t count) {
+    const DataPacket given =
+        Database().AS_GetRecords(procedure, {.params = {{"RECORD_COUNT", static_cast<std::int32_t>(count)}}});
+    std::vector<std::int32_t> ids;
+    for (const Record& row : given.rows) ids.push_back(row[0].Integer());
+    return ids;
+}
+
+void ProjectBuilder::Attach(TClientDataSet& rows, const std::string& provider) {
+    rows.Name = provider;
+    rows.ProviderName = provider;
+    rows.RemoteServer = [this] { return client_.GetDatabase(); };
+}
+
+void ProjectBuilder::OpenAt(TClientDataSet& rows, const std::string& provider, const Columns& key) {
+    Attach(rows, provider);
+    rows.Request.params = key;
+    rows.Open();
+    const auto matches = [&](const Param& column) {
+        return CompareVariants(rows.FieldByName(column.name).Value(), column.value) == 0;
+    };
+    while (!rows.Eof() && !std::ranges::all_of(key.Items(), matches)) rows.Next();
+    if (rows.Eof()) throw EDataSetError{provider + ": " + kRecordNotFoundText};
+}
+
+std::vector<Columns> ProjectBuilder::RowsWith(const std::string& provider, const Param& value) {
+    TClientDataSet table;
+    Attach(table, provider);
+    std::vector<Columns> rows;
+    for (table.Open(); !table.Eof(); table.Next()) {
+        if (CompareVariants(table.FieldByName(value.name).Value(), value.value) == 0) rows.push_back(Read(table));
+    }
+    return rows;
+}
+
+}  // namespace velmora
