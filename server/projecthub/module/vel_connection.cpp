@@ -46,10 +46,9 @@ constexpr std::string_view kCatalogueTables[] = {"INF_NODES", "INF_TASKS", "INF_
                                                  "INF_EU_UNITS"};
 
 constexpr std::string_view kIdentifierProcedures[] = {
-    "PROC_NEW_NODE_ID",    "PROC_NEW_TASK_ID",   "PROC_NEW_DEVICE_ID", "PROC_NEW_POINT_ID",
-    "PROC_NEW_PROGRAM_ID", "PROC_NEW_SCHEME_ID", "PROC_NEW_MEDIA_ID",  "PROC_NEW_AGGR_ID",
-    "PROC_NEW_ARCHIVE_ID", "PROC_NEW_USER_ID",   "PROC_NEW_GROUP_ID",  "PROC_NEW_EVENT_ID2",
-    "PROC_NEW_CONDITION_ID",
+    "PROC_NEW_NODE_ID",   "PROC_NEW_TASK_ID",   "PROC_NEW_DEVICE_ID",    "PROC_NEW_POINT_ID",   "PROC_NEW_PROGRAM_ID",
+    "PROC_NEW_SCHEME_ID", "PROC_NEW_MEDIA_ID",  "PROC_NEW_AGGR_ID",      "PROC_NEW_ARCHIVE_ID", "PROC_NEW_USER_ID",
+    "PROC_NEW_GROUP_ID",  "PROC_NEW_EVENT_ID2", "PROC_NEW_CONDITION_ID",
 };
 
 std::string SelectAll(std::string_view from) {
@@ -129,9 +128,9 @@ void TVelConnection::AddSqlCommand() {
 }
 
 void TVelConnection::AddApplying() {
-    HubProvider& apply = Add("PROC_CFG_APPLY",
-                             "EXECUTE PROCEDURE PROC_CFG_APPLY(:APPLY_GUID, :APPLY_TIME, :APPLY_USER, :APPLY_COMMENT)",
-                             kResults);
+    HubProvider& apply =
+        Add("PROC_CFG_APPLY", "EXECUTE PROCEDURE PROC_CFG_APPLY(:APPLY_GUID, :APPLY_TIME, :APPLY_USER, :APPLY_COMMENT)",
+            kResults);
     apply.BeforeExecute = [this](const RecordRequest& request) {
         connection_.CheckReadOnly();
         connection_.CheckUserGrants(kGrantEditConfiguration);
@@ -143,7 +142,8 @@ void TVelConnection::AddApplying() {
 }
 
 void TVelConnection::AddNewIdentifiers() {
-    for (const std::string_view name : kIdentifierProcedures) Add(name, SelectAll(name) + "(1, :RECORD_COUNT)", kResults);
+    for (const std::string_view name : kIdentifierProcedures)
+        Add(name, SelectAll(name) + "(1, :RECORD_COUNT)", kResults);
     Add("PROC_NEW_EVENT_ID", SelectAll("PROC_NEW_EVENT_ID"), kResults);
 }
 

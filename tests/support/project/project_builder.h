@@ -66,7 +66,8 @@ public:
     // With the other task of its pair; the columns are for this one. A task that the node has is left as it is.
     void AddTask(std::int32_t nodeId, std::int32_t taskId, const Columns& columns = {});
     // `addrId` names a device template. Its task is added too, but not its default children.
-    std::int32_t AddDevice(std::int32_t nodeId, std::int32_t parentId, std::int32_t addrId, const Columns& columns = {});
+    std::int32_t AddDevice(std::int32_t nodeId, std::int32_t parentId, std::int32_t addrId,
+                           const Columns& columns = {});
     // An LREAL input unless told otherwise.
     std::int32_t AddPoint(const std::string& name, const Columns& columns = {});
     // Also creates its database, beside the project's.

@@ -20,8 +20,9 @@ void BindingRule(PacketRules& packet, ChangedRecord& record, std::string_view ta
 }
 
 bool NodeHasTaskUnderOtherNumber(PacketRules& packet, const ChangedRecord& record) {
-    const auto task = packet.FirstRow("SELECT TASK_NO FROM CFG_TASKS WHERE CONFIG_ID = 1 AND NODE_ID = ? AND TASK_ID = ?",
-                                      {record.Original(kNodes.id).AsInt(), record.Original(kTasks.id).AsInt()});
+    const auto task =
+        packet.FirstRow("SELECT TASK_NO FROM CFG_TASKS WHERE CONFIG_ID = 1 AND NODE_ID = ? AND TASK_ID = ?",
+                        {record.Original(kNodes.id).AsInt(), record.Original(kTasks.id).AsInt()});
     return task && task->front().AsInteger() != record.Original(kTasks.number).AsInt();
 }
 

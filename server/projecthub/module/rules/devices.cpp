@@ -135,11 +135,12 @@ void DeviceChange::AssignAddress() {
     const bool byText = device_.indexType == IndexType::Text;
     if (mode == None || !(byText || device_.indexType == IndexType::Number)) return;
 
-    AddressSearch search{.kind = {},
-                         .indexType = device_.indexType,
-                         .width = device_.width,
-                         .textSize = record_.SizeOf("S_INDEX"),
-                         .start = byText ? SplitAddress(device_.sIndex, device_.nIndex) : DeviceAddress{.number = device_.nIndex}};
+    AddressSearch search{
+        .kind = {},
+        .indexType = device_.indexType,
+        .width = device_.width,
+        .textSize = record_.SizeOf("S_INDEX"),
+        .start = byText ? SplitAddress(device_.sIndex, device_.nIndex) : DeviceAddress{.number = device_.nIndex}};
     if (mode == KindFromNewest || mode == KindFromOwn) search.kind = OwnKind();
     if (mode == DirectionFromNewest || mode == DirectionFromOwn) search.kind = OwnDirection();
 
@@ -224,7 +225,8 @@ std::string DeviceChange::Refusal(Exclusive rule, const DeviceRow& rival) {
 }
 
 std::string DeviceChange::OneOfAKind(const std::string& what) {
-    if (device_.parentId == 0) return Format("Узел \"%s\" может иметь только одно устройство \"%s\""_cp, node_.name, what);
+    if (device_.parentId == 0)
+        return Format("Узел \"%s\" может иметь только одно устройство \"%s\""_cp, node_.name, what);
     return Format("Устройство \"%s\" может иметь только одно устройство \"%s\""_cp, ParentTitle(), what);
 }
 

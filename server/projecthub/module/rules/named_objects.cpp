@@ -31,7 +31,8 @@ public:
     void SettleName(std::string_view scope, const NameSuffix& suffix) {
         if (record_.IsInsert()) {
             packet_.AssignNumber(record_, table_);
-            record_.SetNewValue(table_.name, packet_.MakeUniqueName(table_, Name(), record_.SizeOf(table_.name), suffix));
+            record_.SetNewValue(table_.name,
+                                packet_.MakeUniqueName(table_, Name(), record_.SizeOf(table_.name), suffix));
         } else if (IsRenamed()) {
             RefuseNamesake(scope);
         }
@@ -107,7 +108,8 @@ void NodeRule(PacketRules& packet, ChangedRecord& record) {
 }
 
 void PointRule(PacketRules& packet, ChangedRecord& record) {
-    PlainRule(packet, record, kPoints, kPointTexts, {{"NODE_ID", kNodes}, {"DEVICE_ID", kDevices}, {"AGGR_ID", kFolders}});
+    PlainRule(packet, record, kPoints, kPointTexts,
+              {{"NODE_ID", kNodes}, {"DEVICE_ID", kDevices}, {"AGGR_ID", kFolders}});
 }
 
 void ProgramRule(PacketRules& packet, ChangedRecord& record) {
@@ -117,7 +119,8 @@ void ProgramRule(PacketRules& packet, ChangedRecord& record) {
     const bool reserved = EqualsNoCase(program.Name(), kReservedProgramName);
     if (reserved && record.IsInsert()) {
         const NameSuffix suffix = packet.ConfiguredSuffix();
-        record.SetNewValue(kPrograms.name, suffix.AppendedTo(program.Name(), suffix.first, record.SizeOf(kPrograms.name)));
+        record.SetNewValue(kPrograms.name,
+                           suffix.AppendedTo(program.Name(), suffix.first, record.SizeOf(kPrograms.name)));
     }
     program.SettleName();
     if (reserved && program.IsRenamed()) throw ENoLogException{"\"PROGRAM\" - зарезервирование слово"_cp};
@@ -152,7 +155,8 @@ void ArchiveRule(PacketRules& packet, ChangedRecord& record) {
     NamedObject archive{packet, record, kArchives, kArchiveTexts};
     packet.CheckReference(record, "NODE_ID", kNodes);
     archive.SettleName("NODE_ID");
-    if (record.IsInsert() || archive.IsRenamed() || record.Alters("DATABASE_NAME")) RefuseSharedDatabase(packet, record);
+    if (record.IsInsert() || archive.IsRenamed() || record.Alters("DATABASE_NAME"))
+        RefuseSharedDatabase(packet, record);
     const ObjectTitle node = packet.TitleOf(kNodes, record.Original("NODE_ID").AsInt());
     archive.Journal(node.name, node.number);
 }

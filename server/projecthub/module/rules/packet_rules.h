@@ -86,8 +86,8 @@ private:
     TVelConnectionIB& connection_;
     std::map<std::string, SqlStatement> statements_;
     std::optional<std::unordered_set<std::int32_t>> takenNumbers_;  // when the search began
-    std::int32_t nextNumber_ = 1;               // all below are taken
-    std::map<std::string, int> nextSuffixOf_;  // of names that were found taken
+    std::int32_t nextNumber_ = 1;                                   // all below are taken
+    std::map<std::string, int> nextSuffixOf_;                       // of names that were found taken
     DeviceFamilies devices_{*this};
 };
 

@@ -15,7 +15,11 @@ protected:
     }
 
     Columns Numbered(std::int32_t parent, int autoIndex, int start, int width = 1, int ioType = 1) const {
-        return Device(parent, {{"INDEX_TYPE", 1}, {"F_AUTOINDEX", autoIndex}, {"N_INDEX", start}, {"N_INDEX_SIZE", width}, {"IO_TYPE", ioType}});
+        return Device(parent, {{"INDEX_TYPE", 1},
+                               {"F_AUTOINDEX", autoIndex},
+                               {"N_INDEX", start},
+                               {"N_INDEX_SIZE", width},
+                               {"IO_TYPE", ioType}});
     }
 
     Columns Named(std::int32_t parent, int autoIndex, const std::string& start) const {
@@ -27,7 +31,8 @@ protected:
     }
 
     std::vector<std::string> Children(std::int32_t parent, const std::string& columns) {
-        return Lines(project, "SELECT " + columns + " FROM CFG_DEVICES WHERE CONFIG_ID = 1 AND COALESCE(PARENT_ID, 0) = " +
+        return Lines(project, "SELECT " + columns +
+                                  " FROM CFG_DEVICES WHERE CONFIG_ID = 1 AND COALESCE(PARENT_ID, 0) = " +
                                   std::to_string(parent) + " ORDER BY DEVICE_ID");
     }
 
@@ -36,8 +41,9 @@ protected:
 };
 
 TEST_F(Devices, TextAddressesAreCountedOn) {
-    project.InsertAll("CFG_DEVICES", {Named(kNoParent, 0, "COM3"), Named(kNoParent, 5, "COM1"), Named(kNoParent, 6, "COM1"),
-                                      Named(kNoParent, 6, "Dev009"), Named(kNoParent, 6, "Dev009"), Named(kNoParent, 6, "10.0.0.9:502"),
+    project.InsertAll("CFG_DEVICES", {Named(kNoParent, 0, "COM3"), Named(kNoParent, 5, "COM1"),
+                                      Named(kNoParent, 6, "COM1"), Named(kNoParent, 6, "Dev009"),
+                                      Named(kNoParent, 6, "Dev009"), Named(kNoParent, 6, "10.0.0.9:502"),
                                       Named(kNoParent, 6, "10.0.0.9:502"), Named(kNoParent, 6, "10.0.0.9:502")});
     EXPECT_THAT(Children(kNoParent, "S_INDEX"), ElementsAre("COM3", "COM4", "COM1", "Dev009", "Dev0010", "10.0.0.9:502",
                                                             "10.0.0.10:502", "10.0.0.11:502"));
@@ -46,9 +52,9 @@ TEST_F(Devices, TextAddressesAreCountedOn) {
 TEST_F(Devices, NumbersStepOverTheWidthOfWhatIsInTheWayWhetherInOnePacketOrMany) {
     for (const bool together : {true, false}) {
         const int line = Add(kNoParent);
-        const std::vector<Columns> rows{Numbered(line, 0, 10, 4),   Numbered(line, 2, 11, 2), Numbered(line, 2, 10, 2),
-                                        Numbered(line, 2, 8, 2),    Numbered(line, 2, 8, 2),  Numbered(line, 4, 10, 1, 2),
-                                        Numbered(line, 3, 99, 1, 2), Numbered(line, 6, 10)};
+        const std::vector<Columns> rows{
+            Numbered(line, 0, 10, 4), Numbered(line, 2, 11, 2),    Numbered(line, 2, 10, 2),    Numbered(line, 2, 8, 2),
+            Numbered(line, 2, 8, 2),  Numbered(line, 4, 10, 1, 2), Numbered(line, 3, 99, 1, 2), Numbered(line, 6, 10)};
         if (together) project.InsertAll("CFG_DEVICES", rows);
         for (std::size_t i = 0; !together && i < rows.size(); ++i) project.Insert("CFG_DEVICES", rows[i]);
         EXPECT_THAT(Children(line, "N_INDEX"), ElementsAre("10", "15", "18", "8", "20", "10", "11", "14"));
@@ -94,7 +100,9 @@ TEST_F(Devices, MovingAndReaddressingAreCheckedButRenamingIsNot) {
     const Columns single{{"F_EXCLUSIVE", 2}, {"INDEX_TYPE", 1}, {"N_INDEX", 5}};
     const int line = Add(kNoParent, {{"HW_TYPE", 2}});
     const Columns key{{"DEVICE_ID", Add(line, single)}};
-    const auto change = [&](const Columns& changes) { return RefusalOf([&] { project.Update("CFG_DEVICES", key, changes); }); };
+    const auto change = [&](const Columns& changes) {
+        return RefusalOf([&] { project.Update("CFG_DEVICES", key, changes); });
+    };
     Add(kNoParent);
     EXPECT_EQ(change({{"PARENT_ID", Variant::Null()}}), "Узел \"plc\" может иметь только одно устройство \"kind\""_cp);
     EXPECT_EQ(change({{"N_INDEX", 6}}), "");

@@ -43,12 +43,12 @@ TEST_F(Editing, AppliedPlantIsSeenByTheCommandLineTool) {
               "8 Администратор применил изменения конфигурации APPLY_COMMENT=\"first\""_cp);
 
     PrepareEngine();
-    const ProgramResult tool = RunProgram(
-        {"isql-fb", "-user", "VELMORA4", project.DatabaseName()},
-        "SELECT N.NODE_NAME || '/' || T.TASK_NAME || '/' || D.S_INDEX || '/' || P.POINT_NAME "
-        "FROM CFG_POINTS P, CFG_DEVICES D, CFG_NODES N, CFG_TASKS T "
-        "WHERE P.CONFIG_ID = 0 AND D.CONFIG_ID = 0 AND N.CONFIG_ID = 0 AND T.CONFIG_ID = 0 "
-        "AND D.DEVICE_ID = P.DEVICE_ID AND N.NODE_ID = P.NODE_ID AND T.NODE_ID = N.NODE_ID;\n");
+    const ProgramResult tool =
+        RunProgram({"isql-fb", "-user", "VELMORA4", project.DatabaseName()},
+                   "SELECT N.NODE_NAME || '/' || T.TASK_NAME || '/' || D.S_INDEX || '/' || P.POINT_NAME "
+                   "FROM CFG_POINTS P, CFG_DEVICES D, CFG_NODES N, CFG_TASKS T "
+                   "WHERE P.CONFIG_ID = 0 AND D.CONFIG_ID = 0 AND N.CONFIG_ID = 0 AND T.CONFIG_ID = 0 "
+                   "AND D.DEVICE_ID = P.DEVICE_ID AND N.NODE_ID = P.NODE_ID AND T.NODE_ID = N.NODE_ID;\n");
     EXPECT_THAT(tool.output, HasSubstr("plc/modbusio/COM1/level")) << tool.errors;
 }
 
@@ -65,8 +65,9 @@ TEST_F(Editing, NewObjectsGetFreeNumbersAndNames) {
     const std::string longest(32, 'x');
     project.InsertAll("CFG_POINTS", {Point("p", 1), Point("p", 2), Point("p_4", 4), Point("p"), Point(longest, 5),
                                      Point("p"), Point(longest)});
-    EXPECT_THAT(Edited("CFG_POINTS", "POINT_NO, POINT_NAME"),
-                ElementsAre("1 p", "2 p_2", "3 p_3", "4 p_4", "5 " + longest, "6 p_5", "7 " + longest.substr(2) + "_2"));
+    EXPECT_THAT(
+        Edited("CFG_POINTS", "POINT_NO, POINT_NAME"),
+        ElementsAre("1 p", "2 p_2", "3 p_3", "4 p_4", "5 " + longest, "6 p_5", "7 " + longest.substr(2) + "_2"));
 
     project.AddNode("plc");
     project.AddNode("plc");
@@ -80,7 +81,8 @@ TEST_F(Editing, WhatAPacketFreesIsTakenAgainAndComesBackToTheClient) {
     TClientDataSet& points = project.Client().AddDataSet("CFG_POINTS");
     const auto append = [&](std::int32_t id) {
         points.Append();
-        const Columns values{{"CONFIG_ID", 1}, {"POINT_ID", id}, {"POINT_NO", 0}, {"POINT_NAME", "p"}, {"IO_TYPE", 1}, {"DA_TYPE", 3}};
+        const Columns values{{"CONFIG_ID", 1},    {"POINT_ID", id}, {"POINT_NO", 0},
+                             {"POINT_NAME", "p"}, {"IO_TYPE", 1},   {"DA_TYPE", 3}};
         for (const auto& [name, value] : values.Items()) points.FieldByName(name).SetValue(value);
         points.Post();
     };
@@ -105,22 +107,31 @@ TEST_F(Editing, TakenAndReservedNamesAreRefused) {
 
     const int main = project.Insert("CFG_PROGRAMS", {{"PROGRAM_NAME", "main"}, {"SRC", ";"}});
     EXPECT_EQ(Rename("CFG_PROGRAMS", "PROGRAM", main, "Program"), "\"PROGRAM\" - зарезервирование слово"_cp);
-    EXPECT_THAT(RefusalOf([&] { project.Update("CFG_PROGRAMS", {}, {{"SRC", " \r\n"}}); }),
+    EXPECT_THAT(RefusalOf([&] {
+                    project.Update("CFG_PROGRAMS", {}, {{"SRC", " \r\n"}});
+                }),
                 HasSubstr("не может быть пустым"_cp));
 
     const int top = project.Insert("CFG_AGGRS", {{"AGGR_NAME", "pumps"}});
     const int inner = project.Insert("CFG_AGGRS", {{"AGGR_NAME", "inner"}, {"PARENT_ID", top}});
     EXPECT_EQ(Rename("CFG_AGGRS", "AGGR", inner, "pumps"), "");
-    EXPECT_EQ(RefusalOf([&] { project.Update("CFG_AGGRS", {{"AGGR_ID", inner}}, {{"PARENT_ID", Variant::Null()}}); }),
+    EXPECT_EQ(RefusalOf([&] {
+                  project.Update("CFG_AGGRS", {{"AGGR_ID", inner}}, {{"PARENT_ID", Variant::Null()}});
+              }),
               "Папка с именем \"pumps\" уже существует"_cp);
 
     const auto addArchive = [&](const std::string& node, const std::string& file) {
-        project.Insert("CFG_ARCHIVES", {{"NODE_ID", project.AddNode(node)}, {"ARCHIVE_NAME", "history"}, {"ARCHIVE_GUID", node}, {"DATABASE_NAME", file}});
+        project.Insert("CFG_ARCHIVES", {{"NODE_ID", project.AddNode(node)},
+                                        {"ARCHIVE_NAME", "history"},
+                                        {"ARCHIVE_GUID", node},
+                                        {"DATABASE_NAME", file}});
     };
     addArchive("one", "/a.fdb");
     EXPECT_EQ(RefusalOf([&] { addArchive("two", "/A.FDB"); }),
               "База данных \"/A.FDB\" уже используется архивом \"history\" узла \"one\""_cp);
-    EXPECT_EQ(RefusalOf([&] { project.Insert("CFG_SEVERITY", {{"SEVERITY", 800}, {"SEVERITY_NO", 30}}); }),
+    EXPECT_EQ(RefusalOf([&] {
+                  project.Insert("CFG_SEVERITY", {{"SEVERITY", 800}, {"SEVERITY_NO", 30}});
+              }),
               "Уровень важности \"800\" уже существует"_cp);
 }
 
@@ -153,7 +164,11 @@ TEST_F(Editing, EveryProjectProviderOpens) {
     EXPECT_EQ(names.size(), 53);
     for (const std::string& name : names) {
         if (name.starts_with("ARC_") || name == "SQL_COMMAND" || name == "PROC_CFG_APPLY") continue;
-        EXPECT_EQ(RefusalOf([&] { project.Database().AS_GetRecords(name, {.params = {{"RECORD_COUNT", 1}}}); }), "") << name;
+        EXPECT_EQ(RefusalOf([&] {
+                      project.Database().AS_GetRecords(name, {.params = {{"RECORD_COUNT", 1}}});
+                  }),
+                  "")
+            << name;
     }
     const Columns port{{"ADDR_ID", kSerialPortTemplate}};
     project.Update("INF_DEVICES", port, {{"DESCRIPTION", "changed"}, {"ADDR_PARENT", 2}});

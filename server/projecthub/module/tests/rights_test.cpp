@@ -25,8 +25,8 @@ std::vector<GuardedCall> GuardedCalls() {
     const std::pair<std::int32_t, std::vector<std::string>> providers[] = {
         {kEdit,
          {"CFG_NODES", "CFG_TASKS", "CFG_DEVICES", "CFG_POINTS", "CFG_TIME_ZONE", "CFG_STATUS_BITS", "CFG_PROGRAMS",
-          "CFG_SCHEMES", "CFG_MEDIA", "CFG_AGGRS", "CFG_EVENTS", "CFG_CONDITIONS", "CFG_PROGRAM_NODE", "CFG_SCHEME_NODE",
-          "CFG_SEVERITY"}},
+          "CFG_SCHEMES", "CFG_MEDIA", "CFG_AGGRS", "CFG_EVENTS", "CFG_CONDITIONS", "CFG_PROGRAM_NODE",
+          "CFG_SCHEME_NODE", "CFG_SEVERITY"}},
         {kArchives, {"CFG_ARCHIVES"}},
         {kAdministrator, {"CFG_USERS", "CFG_GROUPS", "CFG_USER_GROUP", "CFG_GRANTS"}},
         {kManage, {"SYS_MAX_ROWS", "SYS_VERSION_INFO"}},
@@ -40,15 +40,20 @@ std::vector<GuardedCall> GuardedCalls() {
     calls.push_back({"apply", kEdit, [](IVelDatabase& database) {
                          database.AS_Execute("PROC_CFG_APPLY", {.params = {{"APPLY_GUID", CreateGUIDText()}}});
                      }});
-    calls.push_back({"SetVersion", kManage, [](IVelDatabase& database) { database.SetVersion("PROJECT_SERVER", "1"); }});
+    calls.push_back(
+        {"SetVersion", kManage, [](IVelDatabase& database) { database.SetVersion("PROJECT_SERVER", "1"); }});
     return calls;
 }
 
 class Rights : public testing::Test {
 protected:
     void AddUser(const std::string& name, std::int32_t mask1, std::int32_t mask2 = 0, std::int32_t level = 0) {
-        project.Insert("CFG_USERS", {{"USER_NAME", name}, {"USER_TYPE", 1}, {"PASSWD", StoredPassword("")},
-                                     {"GRANT_MASK_1", mask1}, {"GRANT_MASK_2", mask2}, {"GRANT_LEVEL", level}});
+        project.Insert("CFG_USERS", {{"USER_NAME", name},
+                                     {"USER_TYPE", 1},
+                                     {"PASSWD", StoredPassword("")},
+                                     {"GRANT_MASK_1", mask1},
+                                     {"GRANT_MASK_2", mask2},
+                                     {"GRANT_LEVEL", level}});
     }
 
     // Every change leaves a journal row or shows in the versions.
@@ -140,11 +145,13 @@ TEST_F(Rights, ProtectedRowGoesByWhatIsStoredAndNotByThePacket) {
     const int foreign = project.AddPoint("foreign", {{"GRANT_MASK", 0x2}});
     const int own = project.AddPoint("own", {{"GRANT_MASK", 0x3}, {"GRANT_LEVEL", 4}});
     for (const int point : {high, foreign, own}) {
-        const ChangePacket bare{.fields = {{.name = "CONFIG_ID"}, {.name = "POINT_ID"}},
-                                .rows = {{.kind = UpdateKind::Delete, .oldValues = Record::Of({1, point}), .newValues = {}}}};
+        const ChangePacket bare{
+            .fields = {{.name = "CONFIG_ID"}, {.name = "POINT_ID"}},
+            .rows = {{.kind = UpdateKind::Delete, .oldValues = Record::Of({1, point}), .newValues = {}}}};
         EXPECT_EQ(project.Database().AS_ApplyUpdates("CFG_POINTS", bare).error.has_value(), point != own);
     }
-    EXPECT_THAT(Lines(project, "SELECT POINT_NAME FROM CFG_POINTS ORDER BY 1"), testing::ElementsAre("foreign", "high"));
+    EXPECT_THAT(Lines(project, "SELECT POINT_NAME FROM CFG_POINTS ORDER BY 1"),
+                testing::ElementsAre("foreign", "high"));
 }
 
 TEST_F(Rights, ClientsOwnSqlCannotWrite) {
@@ -155,7 +162,8 @@ TEST_F(Rights, ClientsOwnSqlCannotWrite) {
         "COMMIT",
         "UPDATE SYS_VERSION_INFO SET METADATA_VERSION = '1' WHERE TABLE_NAME = 'DATABASE' RETURNING TABLE_NAME",
         "EXECUTE BLOCK RETURNS (N INTEGER) AS BEGIN DELETE FROM SYS_EVENT_LOG; SUSPEND; END",
-        "EXECUTE BLOCK RETURNS (N INTEGER) AS BEGIN IN AUTONOMOUS TRANSACTION DO DELETE FROM SYS_EVENT_LOG; SUSPEND; END",
+        "EXECUTE BLOCK RETURNS (N INTEGER) AS BEGIN IN AUTONOMOUS TRANSACTION DO DELETE FROM SYS_EVENT_LOG; SUSPEND; "
+        "END",
         "EXECUTE BLOCK RETURNS (N INTEGER) AS BEGIN "
         "EXECUTE STATEMENT 'DELETE FROM SYS_EVENT_LOG' WITH AUTONOMOUS TRANSACTION; SUSPEND; END",
         "EXECUTE BLOCK RETURNS (N INTEGER) AS BEGIN EXECUTE STATEMENT 'DELETE FROM SYS_EVENT_LOG' ON EXTERNAL '" +

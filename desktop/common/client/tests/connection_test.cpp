@@ -1,0 +1,184 @@
+// The client library against the real project server and its socket service.
+#include "desktop/common/client/network_client.h"
+#include "desktop/common/client/server_callback.h"
+#include "desktop/common/client/tests/running_service.h"
+#include "platform/base/system_info.h"
+#include "platform/os/files.h"
+#include "platform/os/folders.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/virtual_network.h"
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::HasSubstr;
+
+class EitherRoute : public testing::TestWithParam<std::string> {
+protected:
+    EitherRoute() {
+        client.SetServerHost(GetParam());
+        client.ProjectGUID = project.Guid();
+    }
+
+    RunningService service;
+    ProjectBuilder project{FreshProject(GetParam())};
+    TVelProjectDataModule client;
+};
+
+INSTANTIATE_TEST_SUITE_P(Client, EitherRoute, testing::Values("", "127.0.0.1"),
+                         [](const auto& route) { return route.param.empty() ? "LocalSocket" : "Tcp"; });
+
+TEST_P(EitherRoute, ListsLogsInEditsAndHearsOfAnotherClientsChange) {
+    EXPECT_EQ(client.UsesLocalSocket(), GetParam().empty());
+    EXPECT_THAT(client.GetProjectNames(DB_ATTRIBUTE_NORMAL).Value(project.Guid()), testing::StartsWith("Plant"));
+    client.OpenProject("4.0.33", "4.0.18.431");
+    EXPECT_THAT(client.GetAppServer()->GetClientList(), HasSubstr(client.ClientName));
+    client.GetDatabase()->Login(kAdministratorName, PasswordDigest(""));
+
+    const auto callback = std::make_shared<TVelServerCallback>();
+    std::vector<std::int32_t> changers;
+    callback->OnCallback = [&](auto&, const TVelCallbackMessage& message) {
+        if (message.msg == CM_TABLE_CHANGE && message.sParam == project.Guid()) changers.push_back(message.senderId);
+    };
+    client.GetAppServer()->RegisterCallback(0, callback);
+    project.AddPoint("level");
+    ASSERT_TRUE(RunUntil([&] { return !changers.empty(); }));
+    EXPECT_EQ(changers.front(), project.Client().GetAppServer()->ClientID());
+
+    TClientDataSet2& points = client.AddDataSet("CFG_POINTS").GetDetailDataSet(0);
+    points.Edit();
+    points.FieldByName("POINT_NAME").SetValue("depth");
+    points.ApplyUpdates();
+    project.Update("CFG_POINTS", {{"POINT_NAME", "depth"}}, {{"EU_UNITS", "m"}});
+    points.Reload();
+    EXPECT_EQ(points.FieldByName("EU_UNITS").AsString(), "m");
+
+    client.GetDatabase()->AS_Execute("PROC_CFG_APPLY", {.params = {{"APPLY_GUID", CreateGUIDText()}}});
+    EXPECT_THAT(Lines(project, "SELECT POINT_NAME FROM CFG_POINTS WHERE CONFIG_ID = 0"), testing::ElementsAre("depth"));
+}
+
+TEST_P(EitherRoute, FileArrivesIntact) {
+    const ScratchFolder folder;
+    for (const std::size_t size : {0, 200 * 1024}) {
+        std::string content(size, 0);
+        for (std::size_t i = 0; i < size; ++i) content[i] = static_cast<char>(i % 251);
+        ASSERT_TRUE(ReplaceFile(folder.Path() / "data", content));
+        const std::string copy = client.UploadFile(folder.Path() / "data", "arc");
+
+        const auto server = client.GetAppServer();
+        const std::int32_t file = server->FileOpen(copy);
+        Bytes back;
+        back.resize(server->FileRead(file, back, 300 * 1024));
+        server->FileClose(file);
+        EXPECT_TRUE(AsText(back) == content);
+        client.DeleteServerFile(copy);
+        EXPECT_FALSE(std::filesystem::exists(copy));
+    }
+    EXPECT_THAT(RefusalOf([&] { client.UploadFile(folder.Path() / "none", "arc"); }), HasSubstr("Код ошибки 2."_cp));
+}
+
+TEST(Client, WrongServerOrDatabaseLeavesItDisconnected) {
+    ProjectBuilder project{FreshProject()};
+    const BuiltArchive built = project.AddArchive(project.AddNode("plc"), "history");
+    TVelProjectDataModule client;
+    client.ProjectGUID = project.Guid();
+    const auto expectRefusal = [&](std::string_view database, std::string_view server, const std::string& text) {
+        EXPECT_THAT(RefusalOf([&] { client.OpenProject(database, server); }), HasSubstr(text));
+        EXPECT_FALSE(client.IsConnected());
+    };
+    expectRefusal("", "", "Не задано имя сервера проектов"_cp);
+    client.SetServerHost("localhost");
+    expectRefusal("", "", "Ошибка соединения с сервером проектов \"localhost\".\r"_cp);
+    client.SetServerHost("");
+    expectRefusal("", "4.1", "Сервер проектов имеет устаревшую версию"_cp);
+    expectRefusal("4.0.99", "", "(версия проекта 4.0.55, требуется версия 4.0.99 или выше)"_cp);
+
+    TVelArchiveDataModule archive;
+    archive.SetServerHost("");
+    archive.DriverName = kEmbeddedDriver;
+    archive.DatabaseName = built.databaseName;
+    archive.ArchiveGUID = built.guid;
+    archive.ProjectGUID = CreateGUIDText();
+    EXPECT_EQ(RefusalOf([&] { archive.OpenArchive(); }), "База данных архива принадлежит другому проекту"_cp);
+
+    project.Database().SetVersion("DATABASE_GUID", CreateGUIDText());
+    expectRefusal("", "", "Обнаружена подмена базы данных проекта"_cp);
+    project.Database().SetVersion("DATABASE_TYPE", "2");
+    expectRefusal("", "", "или формат не поддерживается"_cp);
+}
+
+TEST(Client, LostConnectionClosesTheDataSetsAndConnectOpensANewOne) {
+    const ProjectBuilder project{FreshProject()};
+    TVelProjectDataModule client;
+    client.ProjectGUID = project.Guid();
+    client.SetServerHost("127.0.0.1");
+    TClientDataSet2& nodes = client.AddDataSet("CFG_NODES");
+    const RunningService first;
+    client.OpenProject();
+    nodes.Open();
+    client.GetAppServer()->RegisterCallback(0, std::make_shared<TVelServerCallback>());
+
+    first.Kill();
+    EXPECT_TRUE(RunUntil([&] { return !nodes.Active(); }));
+    for (int restarts = 0; restarts < 2; ++restarts) {
+        const RunningService next;  // the second finds the client with a connection that has died unnoticed
+        client.OpenProject();
+        nodes.Open();
+    }
+}
+
+class Discovery : public testing::Test {
+protected:
+    template <class Condition>
+    bool ListenUntil(Condition condition) {
+        return WaitUntil([&] {
+            client.HandleTimer();
+            if (WaitAny({client.Fd()}, kNoWait) == 0) client.HandleReadable();
+            return condition();
+        });
+    }
+
+    TNetworkClient client{50ms};
+};
+
+TEST_F(Discovery, FindsTheServiceOfAnotherHost) {
+    SKIP_UNLESS_ISOLATED();
+    VirtualNetwork network;
+    const VirtualHost& other = network.AddHost();
+    ASSERT_TRUE(client.Open());
+    const ChildProcess service = [&] {
+        const HostVisit visit = other.Enter();
+        return ChildProcess{{"projecthubsvc"}};
+    }();
+    ASSERT_TRUE(ListenUntil([&] { return !client.Servers().empty(); }));
+    EXPECT_THAT(client.Servers(),
+                testing::ElementsAre(FoundServer{other.Address().Text(), GetComputerNameStr(), true}));
+}
+
+TEST_F(Discovery, RecoversFromAShortDatagramAndSavesOnlyWhatItHasHeard) {
+    SKIP_UNLESS_ISOLATED();
+    TMemIniFile settings{"[Servers]\n10.0.0.1=old\n"};
+    client.LoadServers("Servers", settings);
+    int errors = 0;
+    int announcements = 0;
+    TNetworkClientLink link;
+    link.OnServerFound = [&](auto&, auto&) { ++announcements; };
+    client.AddLink(link);
+    client.OnError = [&](int, auto&) { ++errors; };
+    ASSERT_TRUE(client.Open());
+    client.SendTo(AsBytes("abc"), kLoopbackAddress);
+    ASSERT_TRUE(ListenUntil([&] { return errors == 1 && client.IsOpen(); }));
+
+    client.AddServer("203.0.113.1", "far");
+    for (int i = 0; i < 2; ++i) client.SendTo(MakeServerAnnouncement("near"), kLoopbackAddress);
+    ASSERT_TRUE(ListenUntil([&] { return announcements == 2; }));
+    EXPECT_THAT(client.Servers(),
+                testing::ElementsAre(FoundServer{"10.0.0.1", "old", false}, FoundServer{"127.0.0.1", "near", true}));
+    settings.EraseSection("Servers");
+    client.SaveServers("Servers", settings);
+    EXPECT_THAT(settings.ReadSection("Servers"), testing::ElementsAre("127.0.0.1"));
+}
+
+}  // namespace
+}  // namespace velmora
