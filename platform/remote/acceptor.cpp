@@ -12,19 +12,30 @@ constexpr std::chrono::milliseconds kPauseWhenOutOfResources{100};
 Acceptor::Acceptor(ListeningSocket listener, Handler handler)
     : handler_(std::move(handler)), thread_(&Acceptor::AcceptClients, this, std::move(listener)) {}
 
+Acceptor::~Acceptor() {
+    StopListening();
+    stop_.Set();
+}
+
+void Acceptor::StopListening() {
+    stopListening_.Set();
+    listenerClosed_.wait();
+}
+
 void Acceptor::AcceptClients(ListeningSocket listener) {
     std::list<Client> clients;
-    while (!stop_.IsSet()) {
+    while (!stopListening_.IsSet()) {
         StreamSocket socket;
-        const IoStatus status = listener.Accept(socket, {.stop = stop_.Fd()});
+        const IoStatus status = listener.Accept(socket, {.stop = stopListening_.Fd()});
         clients.remove_if([](const Client& client) { return client.finished.load(); });
         if (status == IoStatus::Ok) {
             Start(clients.emplace_back(), std::move(socket));
         } else {
-            Pause({.deadline = kPauseWhenOutOfResources, .stop = stop_.Fd()});
+            Pause({.deadline = kPauseWhenOutOfResources, .stop = stopListening_.Fd()});
         }
     }
     listener.Close();  // before the wait for the clients, so that newcomers are refused and not left waiting
+    listenerClosed_.count_down();
 }
 
 void Acceptor::Start(Client& client, StreamSocket socket) {

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <functional>
+#include <latch>
 #include <list>
 #include <thread>
 
@@ -17,7 +18,10 @@ public:
 
     Acceptor(ListeningSocket listener, Handler handler);
     // Waits for every handler.
-    ~Acceptor() { stop_.Set(); }
+    ~Acceptor();
+
+    // When it returns newcomers are refused. Those that were accepted are still served.
+    void StopListening();
 
 private:
     struct Client {
@@ -29,6 +33,8 @@ private:
     void Start(Client& client, StreamSocket socket);
 
     const Handler handler_;
+    LocalEvent stopListening_;
+    std::latch listenerClosed_{1};
     LocalEvent stop_;
     std::jthread thread_;
 };

@@ -102,6 +102,10 @@ void RemoteServer::Start() {
     acceptor_ = std::make_unique<Acceptor>(std::move(listener), std::bind_front(&RemoteServer::Serve, this));
 }
 
+void RemoteServer::StopListening() {
+    if (acceptor_) acceptor_->StopListening();
+}
+
 void RemoteServer::Stop() {
     acceptor_.reset();
 }

@@ -40,6 +40,8 @@ public:
     // Listens on the socket of the first registered class.
     // Throws ESocketConnectionError, also when another server of this home listens there.
     void Start();
+    // From then on a newcomer starts another server.
+    void StopListening();
     // Waits for the calls under way, then ends every connection. Notices sent before it have gone out, except to a
     // client that had stopped reading. Not to be called from a connection's thread.
     void Stop();

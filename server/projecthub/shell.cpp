@@ -19,7 +19,7 @@ constexpr std::chrono::seconds kFirstClientWait{60};
 
 Shell::Shell(HubSettings settings, bool onDemand) : onDemand_{onDemand}, hub_{std::move(settings)} {
     hub_.clients.OnLastClientGone = [this] { lastClientGone_.Set(); };
-    objects_.RegisterClass<IVelAppServer>(kAppServerClassId, [this] { return std::make_shared<TAppServer>(hub_); });
+    objects_.RegisterClass<IVelAppServer>(kAppServerClassId, [this] { return Admit(); });
 }
 
 void Shell::Run(int stop) {
@@ -52,7 +52,7 @@ void Shell::Serve(int stop) {
     Deadline settingsDue{kSettingsPeriod};
     while (WaitAny({stop, lastClientGone_.Fd()}, kSweepPeriod) != kStopItem) {
         const bool mayEnd = lastClientGone_.Take() || firstClientDue.Passed();
-        if (onDemand_ && mayEnd && hub_.clients.List().empty()) return;
+        if (onDemand_ && mayEnd && LeaveIfIdle()) return;
         try {
             hub_.pool.SweepIdle();
             if (!settingsDue.Passed()) continue;
@@ -64,6 +64,24 @@ void Shell::Serve(int stop) {
     }
 }
 
+std::shared_ptr<IVelAppServer> Shell::Admit() {
+    const std::lock_guard lock{admission_};
+    if (leftIdle_) throw Exception{kShutdownNotice};
+    return std::make_shared<TAppServer>(hub_);
+}
+
+// Gives up all that a successor needs before anybody is refused, so that the client's second try starts one.
+bool Shell::LeaveIfIdle() {
+    const std::lock_guard lock{admission_};
+    if (!hub_.clients.List().empty()) return false;
+    leftIdle_ = true;
+    confServer_.Close();
+    hub_.pool.ReleaseAll();
+    hub_.databases.SaveToFile();
+    objects_.StopListening();
+    return true;
+}
+
 void Shell::ShutDown() {
     ServerLog("Получен запрос на завершение работы сервера"_cp);
     hub_.clients.Notify(kAllClients, {.msg = CM_SHUTDOWN_REQUEST, .sParam = kShutdownNotice});
@@ -71,7 +89,7 @@ void Shell::ShutDown() {
 
     confServer_.Close();
     objects_.Stop();
-    hub_.databases.SaveToFile();
+    if (!leftIdle_) hub_.databases.SaveToFile();  // else the file may be a successor's by now
     ServerLog("Сервер проектов остановлен"_cp);
 }
 

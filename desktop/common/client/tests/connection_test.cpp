@@ -128,6 +128,15 @@ TEST(Client, LostConnectionClosesTheDataSetsAndConnectOpensANewOne) {
     }
 }
 
+TEST(Client, ServerThatIsLeavingForLackOfClientsGivesWayToANewOne) {
+    TVelClientDataModule client;
+    client.SetServerHost("");
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_EQ(RefusalOf([&] { client.GetProjectNames(DB_ATTRIBUTE_NORMAL); }), "") << round;
+        client.Disconnect();
+    }
+}
+
 class Discovery : public testing::Test {
 protected:
     template <class Condition>
