@@ -40,6 +40,12 @@ int THashedList::IndexOfMark(std::string_view mark) const {
     return Trim(mark).empty() ? -1 : marks_.IndexOf(mark);
 }
 
+int THashedList::IndexOfItem(const TMarkedComponent* item) const {
+    // An item that is being read is the last; finding it at once keeps the loading of a long list linear.
+    const int last = GetCount() - 1;
+    return last >= 0 && names_.Object(last) == item ? last : names_.IndexOfObject(item);
+}
+
 void THashedList::Clear() {
     names_.Clear();
     marks_.Clear();

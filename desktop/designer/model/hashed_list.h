@@ -24,6 +24,7 @@ class TMarkedComponent : public TChangeComponent {
     virtual void SetItemName(std::string_view name) = 0;
 
 protected:
+    void ReplaceObjectMark(std::string_view mark) { objectMark_ = mark; }  // tells nobody
     virtual void MarkChanged();
     virtual void NameChanged();
 
@@ -40,7 +41,7 @@ class THashedList : public TChangeComponent {
 
     int IndexOfName(std::string_view name) const;  // of the trimmed name
     int IndexOfMark(std::string_view mark) const;
-    int IndexOfItem(const TMarkedComponent* item) const { return names_.IndexOfObject(item); }
+    int IndexOfItem(const TMarkedComponent* item) const;
     bool ContainsName(std::string_view name) const { return IndexOfName(name) >= 0; }
     TMarkedComponent* FindByName(std::string_view name) const { return ItemOrNull(IndexOfName(name)); }
     TMarkedComponent* FindByMark(std::string_view mark) const { return ItemOrNull(IndexOfMark(mark)); }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "desktop/iec/model/ownership.h"
@@ -91,6 +92,21 @@ public:
         bool cleared = false;
         for (T* const item : this->Items()) cleared |= item->ClearPointLinks(report);
         return cleared;
+    }
+
+protected:
+    // `make` gives an empty item of the same class as its argument, or none to skip it.
+    template <class Make>
+    void CopyItems(const TDeclarationList& source, Make make) {
+        if (&source == this) return;
+        this->Clear();
+        for (const T* const item : source.Items()) {
+            Owned<T> copy = make(*item);
+            if (!copy) continue;
+            copy->Assign(*item);
+            this->InsertComponent(*copy.Detach());
+        }
+        this->SetChanged(true);
     }
 
 private:

@@ -138,6 +138,17 @@ private:
     std::int32_t max_ = 0;
 };
 
+// The stored properties of the dimensions, in their order.
+struct TDimProperty {
+    std::string_view name;
+    int index;
+    std::int32_t TDimPair::*field;
+};
+inline constexpr TDimProperty kDimProperties[] = {
+    {"XCount", 0, &TDimPair::count}, {"XLo", 0, &TDimPair::low}, {"YCount", 1, &TDimPair::count},
+    {"YLo", 1, &TDimPair::low}, {"ZCount", 2, &TDimPair::count}, {"ZLo", 2, &TDimPair::low},
+};
+
 // Elements are of a basic type, or of one derived from a basic type.
 class TArrayDataTypeContainer : public TDataTypeContainer {
     VELMORA_CLASS(TArrayDataTypeContainer, TDataTypeContainer)
@@ -159,6 +170,7 @@ class TArrayDataTypeContainer : public TDataTypeContainer {
     void SetElementTypeNo(IecTypeNo typeNo);  // throws unless it is none, deleted or basic
     void SetElementType(const TDataType* type, bool fill);
     void ReplaceElementTypeNo(IecTypeNo typeNo) { elementTypeNo_ = typeNo; }
+    void ReplaceElementTypeClass(TTypeClass typeClass) { elementTypeClass_ = typeClass; }
     void RefreshElementType();
     bool UsesTypeNo(IecTypeNo typeNo) const;
     // The element type and its ancestors.
@@ -180,7 +192,7 @@ protected:
 
 private:
     void StoreElementType(IecTypeNo typeNo);
-    void SetDimField(int index, std::int32_t TDimPair::*field, std::int32_t value);
+    void SetDimField(const TDimProperty& property, std::int32_t value);
 
     IecTypeNo elementTypeNo_ = kLrealType;
     TTypeClass elementTypeClass_ = tcBasic;

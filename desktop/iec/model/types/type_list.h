@@ -58,7 +58,7 @@ private:
 
     std::int32_t changeStamp_ = 0;
     mutable std::unordered_map<IecTypeNo, TDataType*> byNumber_;
-    mutable int indexedCount_ = 0;
+    mutable bool indexed_ = false;
 };
 
 }  // namespace velmora

@@ -87,6 +87,7 @@ class TCustomUnitTemplate : public TModelItem {
 
     std::uint8_t stateFlags = 0;  // not stored; see TCustomContainer
 
+    void SetObjectMark(std::string_view mark) override;  // counts no change
     void SetChanged(bool value) override;
     void GetChildren(TComponentList& children, const TComponent* root) override;
 
