@@ -131,12 +131,17 @@ std::string TMemIniFile::Text() const {
     return text;
 }
 
-std::optional<std::string> TMemIniFile::FindValue(std::string_view section, std::string_view key) const {
+std::optional<std::string> TMemIniFile::FindRawValue(std::string_view section, std::string_view key) const {
     const int sectionIndex = IndexOfSection(section);
     const int index = sectionIndex < 0 ? -1 : IndexOfKey(sections_[sectionIndex].lines, key);
     if (index < 0) return std::nullopt;
     const std::string_view line = sections_[sectionIndex].lines[index];
-    return std::string{Unquoted(line.substr(line.find('=') + 1))};
+    return std::string{Trim(line.substr(line.find('=') + 1))};
+}
+
+std::optional<std::string> TMemIniFile::FindValue(std::string_view section, std::string_view key) const {
+    const auto value = FindRawValue(section, key);
+    return value ? std::optional{std::string{Unquoted(*value)}} : std::nullopt;
 }
 
 void TMemIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {

@@ -52,6 +52,8 @@ public:
     explicit TMemIniFile(std::string_view text = {});
 
     std::string Text() const;
+    // With its outer quotes, for a value that is a list of quoted items.
+    std::optional<std::string> FindRawValue(std::string_view section, std::string_view key) const;
 
     std::optional<std::string> FindValue(std::string_view section, std::string_view key) const override;
     void WriteString(std::string_view section, std::string_view key, std::string_view value) override;

@@ -104,6 +104,12 @@ std::string QuotedStr(std::string_view text, char quote) {
     return quote + ReplaceStr(text, {&quote, 1}, std::string(2, quote)) + quote;
 }
 
+std::string JoinTexts(const std::vector<std::string>& texts, std::string_view separator) {
+    std::string joined;
+    for (const std::string& text : texts) joined.append(&text == &texts.front() ? "" : separator).append(text);
+    return joined;
+}
+
 std::vector<std::string_view> SplitLines(std::string_view text) {
     std::vector<std::string_view> lines;
     while (!text.empty()) {

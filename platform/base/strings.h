@@ -51,6 +51,8 @@ bool TextMatches(std::string_view part, std::string_view text, bool whole, bool 
 // The text between quotes, with the quotes inside it doubled.
 std::string QuotedStr(std::string_view text, char quote = '\'');
 
+std::string JoinTexts(const std::vector<std::string>& texts, std::string_view separator);
+
 // Views of the lines, which end with CR LF, CR or LF. The last line needs no end.
 std::vector<std::string_view> SplitLines(std::string_view text);
 
