@@ -20,7 +20,8 @@ struct IdRange {
 constexpr IdRange kStdFunctionIds{1000, static_cast<int>(VmStdFunctionId::PrevSubrange)};
 constexpr IdRange kStdBlockIds{static_cast<int>(VmStdBlockId::Sr), static_cast<int>(VmStdBlockId::Tof)};
 constexpr IdRange kArrayAccessIds{1350, 1367};
-constexpr IdRange kTimerIds{static_cast<int>(VmHostFunctionId::TimerStart), static_cast<int>(VmHostFunctionId::TimerValue)};
+constexpr IdRange kTimerIds{static_cast<int>(VmHostFunctionId::TimerStart),
+                            static_cast<int>(VmHostFunctionId::TimerValue)};
 
 TLibUnitName FindLibUnitName(std::span<const TLibUnitName> names, int id) {
     const auto found = std::ranges::find(names, id, &TLibUnitName::unitId);
@@ -54,13 +55,21 @@ std::optional<TDataSegment> SegmentOf(const TCustomUnitTemplate* unit) {
 
 }  // namespace
 
-std::string LookupStdLibUnitName(int id) { return std::string{FindLibUnitName(GetStdLibNames(), id).unitName}; }
+std::string LookupStdLibUnitName(int id) {
+    return std::string{FindLibUnitName(GetStdLibNames(), id).unitName};
+}
 
-std::string LookupHostLibUnitName(int id) { return std::string{FindLibUnitName(GetHostLibNames(), id).unitName}; }
+std::string LookupHostLibUnitName(int id) {
+    return std::string{FindLibUnitName(GetHostLibNames(), id).unitName};
+}
 
-std::string GetStdLibUnitMark(int id) { return std::string{FindLibUnitName(GetStdLibNames(), id).unitMark}; }
+std::string GetStdLibUnitMark(int id) {
+    return std::string{FindLibUnitName(GetStdLibNames(), id).unitMark};
+}
 
-std::string GetHostLibUnitMark(int id) { return std::string{FindLibUnitName(GetHostLibNames(), id).unitMark}; }
+std::string GetHostLibUnitMark(int id) {
+    return std::string{FindLibUnitName(GetHostLibNames(), id).unitMark};
+}
 
 void RegisterLibraryPages() {
     const TIecLocaleFile texts{RunningProgram().replace_extension(".iec")};
@@ -79,46 +88,79 @@ TLibUnitNameResult GetHostLibUnitName(int id) {
     return {name != kUnknownUnitName, name};
 }
 
-std::optional<int> FindStdLibUnitId(std::string_view name) { return FindLibUnitId(name, ukStd); }
+std::optional<int> FindStdLibUnitId(std::string_view name) {
+    return FindLibUnitId(name, ukStd);
+}
 
-std::optional<int> FindStdFunctionId(std::string_view name) { return IsStdFunctionName(name) ? FindStdLibUnitId(name) : std::nullopt; }
+std::optional<int> FindStdFunctionId(std::string_view name) {
+    return IsStdFunctionName(name) ? FindStdLibUnitId(name) : std::nullopt;
+}
 
-std::optional<int> FindHostLibUnitId(std::string_view name) { return FindLibUnitId(name, ukVelLib); }
+std::optional<int> FindHostLibUnitId(std::string_view name) {
+    return FindLibUnitId(name, ukVelLib);
+}
 
-bool IsStdFunctionId(int id) { return kStdFunctionIds.Contains(id); }
+bool IsStdFunctionId(int id) {
+    return kStdFunctionIds.Contains(id);
+}
 
-bool IsStdBlockId(int id) { return kStdBlockIds.Contains(id); }
+bool IsStdBlockId(int id) {
+    return kStdBlockIds.Contains(id);
+}
 
-bool IsHostLibFunctionId(int id) { return Is(GetTemplateStore().FindHostTemplateById(id), ukVelLib, ucFunction); }
+bool IsHostLibFunctionId(int id) {
+    return Is(GetTemplateStore().FindHostTemplateById(id), ukVelLib, ucFunction);
+}
 
-bool IsHostLibBlockId(int id) { return Is(GetTemplateStore().FindHostTemplateById(id), ukVelLib, ucBlock); }
+bool IsHostLibBlockId(int id) {
+    return Is(GetTemplateStore().FindHostTemplateById(id), ukVelLib, ucBlock);
+}
 
-bool IsArrayAccessFnId(int id) { return kArrayAccessIds.Contains(id); }
+bool IsArrayAccessFnId(int id) {
+    return kArrayAccessIds.Contains(id);
+}
 
-bool IsTimerFnId(int id) { return kTimerIds.Contains(id); }
+bool IsTimerFnId(int id) {
+    return kTimerIds.Contains(id);
+}
 
-bool IsStdFunctionTemplate(const TCustomUnitTemplate& unit) { return Is(&unit, ukStd, ucFunction) && IsStdFunctionId(unit.UnitId()); }
+bool IsStdFunctionTemplate(const TCustomUnitTemplate& unit) {
+    return Is(&unit, ukStd, ucFunction) && IsStdFunctionId(unit.UnitId());
+}
 
-bool IsStdFunctionName(std::string_view name) { return Is(GetTemplateStore().FindTemplateByName(name), ukStd, ucFunction); }
+bool IsStdFunctionName(std::string_view name) {
+    return Is(GetTemplateStore().FindTemplateByName(name), ukStd, ucFunction);
+}
 
-bool IsStdBlockName(std::string_view name) { return Is(GetTemplateStore().FindTemplateByName(name), ukStd, ucBlock); }
+bool IsStdBlockName(std::string_view name) {
+    return Is(GetTemplateStore().FindTemplateByName(name), ukStd, ucBlock);
+}
 
 TDataSegment BuildLibUnitSegment(const TCustomUnitTemplate& unit) {
     TDataSegment segment{0, unit.UnitName()};
     for (const std::string_view name : kSegmentBaseVars) AddTypedVar(segment, name, kDintType);
     for (const TCustomVar* const variable : unit.Variables()) {
-        const int index = segment.Add(InitDataSegmentVar(variable->VarClass(), variable->VarName(), variable->TypeNo(), variable->TypeClass()));
+        const int index = segment.Add(
+            InitDataSegmentVar(variable->VarClass(), variable->VarName(), variable->TypeNo(), variable->TypeClass()));
         segment[index].value = GetLibVarInitValue(*variable);
     }
     return segment;
 }
 
-TIecValue GetLibVarInitValue(const TCustomVar& variable) { return HasSimpleValue(variable.TypeClass()) ? variable.InitValue().GetValue() : TIecValue{}; }
+TIecValue GetLibVarInitValue(const TCustomVar& variable) {
+    return HasSimpleValue(variable.TypeClass()) ? variable.InitValue().GetValue() : TIecValue{};
+}
 
-std::optional<TDataSegment> GetStdLibUnitSegment(int id) { return SegmentOf(IsStdBlockId(id) ? GetTemplateStore().FindTemplateById(id) : nullptr); }
+std::optional<TDataSegment> GetStdLibUnitSegment(int id) {
+    return SegmentOf(IsStdBlockId(id) ? GetTemplateStore().FindTemplateById(id) : nullptr);
+}
 
-std::optional<TDataSegment> GetHostLibUnitSegment(int id) { return SegmentOf(GetTemplateStore().FindHostTemplateById(id)); }
+std::optional<TDataSegment> GetHostLibUnitSegment(int id) {
+    return SegmentOf(GetTemplateStore().FindHostTemplateById(id));
+}
 
-std::optional<TDataSegment> GetLibUnitSegment(int id) { return IsHostLibBlockId(id) ? GetHostLibUnitSegment(id) : GetStdLibUnitSegment(id); }
+std::optional<TDataSegment> GetLibUnitSegment(int id) {
+    return IsHostLibBlockId(id) ? GetHostLibUnitSegment(id) : GetStdLibUnitSegment(id);
+}
 
 }  // namespace velmora

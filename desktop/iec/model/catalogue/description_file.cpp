@@ -24,7 +24,9 @@ TMemIniFile LoadDescriptions(const std::filesystem::path& fileName) {
 
 }  // namespace
 
-std::string LocaleIdToSection(int localeId) { return Format("$%.4X", localeId); }
+std::string LocaleIdToSection(int localeId) {
+    return Format("$%.4X", localeId);
+}
 
 TIecLocaleFile::TIecLocaleFile(const std::filesystem::path& fileName) : file_{LoadDescriptions(fileName)} {}
 
@@ -33,7 +35,9 @@ int TIecLocaleFile::GetIecLocaleId() const {
     return localeId != 0 ? localeId : kRussianLocaleId;
 }
 
-std::string TIecLocaleFile::GetIecLocaleName() const { return file_.ReadString(kLocalesSection, std::to_string(GetIecLocaleId())); }
+std::string TIecLocaleFile::GetIecLocaleName() const {
+    return file_.ReadString(kLocalesSection, std::to_string(GetIecLocaleId()));
+}
 
 TLibUnitTexts TIecLocaleFile::GetIecUnitTexts(int unitId) const {
     TStringList lines;

@@ -24,17 +24,17 @@ constexpr TFamily kTrigonometry[] = {
 constexpr std::string_view kBits = "B0, B1, B2, B3, B4, B5, B6, B7, B8, B9, B10, B11, B12, B13, B14, B15: BOOL";
 
 constexpr TFamily kLogic[] = {
-    {6110, 6111, "IN: T; POS: DINT", "Y: BOOL", kBit, kBitGroup},  // BIT_TEST
-    {6112, 6115, "IN: T; POS: DINT", "Y: T", kBit, kBitGroup},  // BIT_SET, BIT_CLEAR
+    {6110, 6111, "IN: T; POS: DINT", "Y: BOOL", kBit, kBitGroup},          // BIT_TEST
+    {6112, 6115, "IN: T; POS: DINT", "Y: T", kBit, kBitGroup},             // BIT_SET, BIT_CLEAR
     {6116, 6117, "IN: T; POS: DINT; VAL: BOOL", "Y: T", kBit, kBitGroup},  // BIT_LOAD
-    {6118, 6119, "IN: T; POS: DINT", "Y: T", kBit, kBitGroup},  // BIT_TOGGLE
-    {6120, 6120, kBits, "Y: T", kBit, kBitGroup},  // BIT_PACK_INT
-    {6122, 6122, "IN: T", kBits, kBit, kBitGroup},  // BIT_UNPACK_INT
-    {6130, 6130, "LO, HI: INT", "Y: T", kWord, kBitGroup},  // PACK_DINT
-    {6131, 6131, "IN: T", "LO, HI: INT", kWord, kBitGroup},  // UNPACK_DINT
-    {6132, 6133, "IN: T", "Y: T", kWord, kBitGroup},  // SWAP
-    {6136, 6136, "IN1, IN2: INT", "Y: T", kWord, kBitGroup},  // PACK_REAL
-    {6137, 6137, "IN: T", "Y1, Y2: INT", kWord, kBitGroup},  // UNPACK_REAL
+    {6118, 6119, "IN: T; POS: DINT", "Y: T", kBit, kBitGroup},             // BIT_TOGGLE
+    {6120, 6120, kBits, "Y: T", kBit, kBitGroup},                          // BIT_PACK_INT
+    {6122, 6122, "IN: T", kBits, kBit, kBitGroup},                         // BIT_UNPACK_INT
+    {6130, 6130, "LO, HI: INT", "Y: T", kWord, kBitGroup},                 // PACK_DINT
+    {6131, 6131, "IN: T", "LO, HI: INT", kWord, kBitGroup},                // UNPACK_DINT
+    {6132, 6133, "IN: T", "Y: T", kWord, kBitGroup},                       // SWAP
+    {6136, 6136, "IN1, IN2: INT", "Y: T", kWord, kBitGroup},               // PACK_REAL
+    {6137, 6137, "IN: T", "Y1, Y2: INT", kWord, kBitGroup},                // UNPACK_REAL
 };
 
 constexpr TFamily kTimers[] = {
@@ -48,24 +48,24 @@ constexpr TFamily kMathematics[] = {
 };
 
 constexpr TFamily kCalendar[] = {
-    {6050, 6050, "", "RESULT: DT", kService},  // NOW
-    {6051, 6051, "YEAR, MON, DAY, HOUR, MIN, SEC, MSEC: DINT", "RESULT: DT", kService},  // PACK_DT
+    {6050, 6050, "", "RESULT: DT", kService},                                                   // NOW
+    {6051, 6051, "YEAR, MON, DAY, HOUR, MIN, SEC, MSEC: DINT", "RESULT: DT", kService},         // PACK_DT
     {6052, 6052, "DT: DT", "DST: BOOL; YEAR, MON, DAY, HOUR, MIN, SEC, MSEC: DINT", kService},  // UNPACK_DT
-    {6053, 6063, "DT: DT", "RESULT: DINT", kService},  // the fields of a date
-    {6064, 6065, "DT: DT", "RESULT: BOOL", kService},  // IS_...
-    {6066, 6068, "DT: DT", "RESULT: DINT", kService},  // ..._IN_...
-    {6069, 6069, "DT: DT; YEARS: DINT", "RESULT: DT", kService},  // INC_YEAR
-    {6070, 6070, "DT: DT; MONS: DINT", "RESULT: DT", kService},  // INC_MONTH
-    {6071, 6071, "DT: DT; DECS: DINT", "RESULT: DT", kService},  // INC_DECADE
-    {6072, 6072, "DT: DT; WEEKS: DINT", "RESULT: DT", kService},  // INC_WEEK
-    {6073, 6073, "DT: DT; DAYS: DINT", "RESULT: DT", kService},  // INC_DAY
-    {6074, 6078, "DT: DT", "RESULT: DT", kService},  // BEGIN_OF_...
-    {6079, 6080, "DT: DT; HOUR, MIN: DINT", "RESULT: DT", kService},  // REPORT_DAY_...
-    {6081, 6081, "DT1, DT2: DT; HOUR, MIN: DINT", "RESULT: DINT", kService},  // REPORT_DAYS_COUNT
-    {6082, 6082, "DT: DT", "UNIX, MSEC: DINT", kService},  // DT_TO_UNIX
-    {6083, 6083, "UNIX, MSEC: DINT", "DT: DT", kService},  // UNIX_TO_DT
-    {6090, 6090, "DAY, HOUR, MIN, SEC, MSEC: DINT; NEG: BOOL", "RESULT: TIME", kService},  // PACK_T
-    {6091, 6091, "T: TIME", "NEG: BOOL; DAY, HOUR, MIN, SEC, MSEC: DINT", kService},  // UNPACK_T
+    {6053, 6063, "DT: DT", "RESULT: DINT", kService},                                           // the fields of a date
+    {6064, 6065, "DT: DT", "RESULT: BOOL", kService},                                           // IS_...
+    {6066, 6068, "DT: DT", "RESULT: DINT", kService},                                           // ..._IN_...
+    {6069, 6069, "DT: DT; YEARS: DINT", "RESULT: DT", kService},                                // INC_YEAR
+    {6070, 6070, "DT: DT; MONS: DINT", "RESULT: DT", kService},                                 // INC_MONTH
+    {6071, 6071, "DT: DT; DECS: DINT", "RESULT: DT", kService},                                 // INC_DECADE
+    {6072, 6072, "DT: DT; WEEKS: DINT", "RESULT: DT", kService},                                // INC_WEEK
+    {6073, 6073, "DT: DT; DAYS: DINT", "RESULT: DT", kService},                                 // INC_DAY
+    {6074, 6078, "DT: DT", "RESULT: DT", kService},                                             // BEGIN_OF_...
+    {6079, 6080, "DT: DT; HOUR, MIN: DINT", "RESULT: DT", kService},                            // REPORT_DAY_...
+    {6081, 6081, "DT1, DT2: DT; HOUR, MIN: DINT", "RESULT: DINT", kService},                    // REPORT_DAYS_COUNT
+    {6082, 6082, "DT: DT", "UNIX, MSEC: DINT", kService},                                       // DT_TO_UNIX
+    {6083, 6083, "UNIX, MSEC: DINT", "DT: DT", kService},                                       // UNIX_TO_DT
+    {6090, 6090, "DAY, HOUR, MIN, SEC, MSEC: DINT; NEG: BOOL", "RESULT: TIME", kService},       // PACK_T
+    {6091, 6091, "T: TIME", "NEG: BOOL; DAY, HOUR, MIN, SEC, MSEC: DINT", kService},            // UNPACK_T
 };
 
 constexpr TFamily kControl[] = {
@@ -83,7 +83,8 @@ constexpr TFamily kControl[] = {
      .locals = "LAST_TIME, LAST_ITERM, LAST_E, LAST_PV: LREAL; LAST_AUTO: BOOL"},
 };
 
-constexpr std::string_view kOrificeInputs = "T, P, ROC, XA, XY, K, DELTAP, DT20, ALPHAP, RSH, DD20, ALPHAD, RN, TAUP: LREAL";
+constexpr std::string_view kOrificeInputs =
+    "T, P, ROC, XA, XY, K, DELTAP, DT20, ALPHAP, RSH, DD20, ALPHAD, RN, TAUP: LREAL";
 constexpr std::string_view kFlowInputs =
     "T, P, ROC, XA, XY, K, DELTAP, DP20, ALPHAP0, ALPHAP1, ALPHAP2: LREAL; SR: BOOL; R: LREAL; DTYPE: DINT;"
     "DD20, ALPHAD0, ALPHAD1, ALPHAD2, RN: LREAL; STAU: BOOL; TAU: LREAL; NMAX: DINT";
@@ -98,11 +99,11 @@ constexpr TFamily kGas[] = {
 };
 
 constexpr TFamily kSystem[] = {
-    {6000, 6000, "MODE: BOOL", "RESULT: BOOL", kService},  // SET_PROCESS_MODE
-    {6001, 6001, "DT: DT", "RESULT: BOOL", kService},  // SET_SYSTEM_TIME
-    {6020, 6020, "", "RESULT: DINT", kService},  // GET_LAST_ERROR
+    {6000, 6000, "MODE: BOOL", "RESULT: BOOL", kService},            // SET_PROCESS_MODE
+    {6001, 6001, "DT: DT", "RESULT: BOOL", kService},                // SET_SYSTEM_TIME
+    {6020, 6020, "", "RESULT: DINT", kService},                      // GET_LAST_ERROR
     {6021, 6021, "", "RESULT, PARAM1, PARAM2: DINT", kWideService},  // GET_LAST_ERROR_PARAMS
-    {6022, 6026, "", "RESULT: DINT", kService},  // CLEAR_LAST_ERROR and the cycle's figures
+    {6022, 6026, "", "RESULT: DINT", kService},                      // CLEAR_LAST_ERROR and the cycle's figures
 };
 
 constexpr TFamily kPoints[] = {

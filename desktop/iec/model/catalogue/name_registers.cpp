@@ -381,8 +381,12 @@ constexpr TLibUnitName kHostNames[] = {
 
 }  // namespace
 
-std::span<const TLibUnitName> GetStdLibNames() { return kStandardNames; }
+std::span<const TLibUnitName> GetStdLibNames() {
+    return kStandardNames;
+}
 
-std::span<const TLibUnitName> GetHostLibNames() { return kHostNames; }
+std::span<const TLibUnitName> GetHostLibNames() {
+    return kHostNames;
+}
 
 }  // namespace velmora

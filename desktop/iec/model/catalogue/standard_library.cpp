@@ -58,11 +58,11 @@ constexpr TFamily kSelection[] = {
 };
 
 constexpr TFamily kComparison[] = {
-    {1290, 1296, kTwo, kTruth, kNarrow, {"="}, Extends},  // EQ
-    {1300, 1306, kTwo, kTruth, kNarrow, {"<>"}},  // NE
-    {1310, 1316, kTwo, kTruth, kNarrow, {"<"}, Extends},  // LT
+    {1290, 1296, kTwo, kTruth, kNarrow, {"="}, Extends},   // EQ
+    {1300, 1306, kTwo, kTruth, kNarrow, {"<>"}},           // NE
+    {1310, 1316, kTwo, kTruth, kNarrow, {"<"}, Extends},   // LT
     {1320, 1326, kTwo, kTruth, kNarrow, {"<="}, Extends},  // LE
-    {1330, 1336, kTwo, kTruth, kNarrow, {">"}, Extends},  // GT
+    {1330, 1336, kTwo, kTruth, kNarrow, {">"}, Extends},   // GT
     {1340, 1346, kTwo, kTruth, kNarrow, {">="}, Extends},  // GE
 };
 
@@ -98,8 +98,22 @@ constexpr TFamily kCounters[] = {
     {4521, 4521, kCountUp, "Q: BOOL; CV: T", kBlock, {"CTU"}, Plain, "PVMAX: T := 2147483647; MU: BOOL"},
     {4522, 4522, kCountDown, "Q: BOOL; CV: T", kBlock, {"CTD"}, Plain, "PVMIN: T := -32767; MD: BOOL"},
     {4523, 4523, kCountDown, "Q: BOOL; CV: T", kBlock, {"CTD"}, Plain, "PVMIN: T := -2147483647; MD: BOOL"},
-    {4524, 4524, kCountBoth, "QU, QD: BOOL; CV: T", kBlock, {"CTUD"}, Plain, "PVMAX: T := 32767; PVMIN: T := -32767; MU, MD: BOOL"},
-    {4525, 4525, kCountBoth, "QU, QD: BOOL; CV: T", kBlock, {"CTUD"}, Plain, "PVMAX: T := 2147483647; PVMIN: T := -2147483647; MU, MD: BOOL"},
+    {4524,
+     4524,
+     kCountBoth,
+     "QU, QD: BOOL; CV: T",
+     kBlock,
+     {"CTUD"},
+     Plain,
+     "PVMAX: T := 32767; PVMIN: T := -32767; MU, MD: BOOL"},
+    {4525,
+     4525,
+     kCountBoth,
+     "QU, QD: BOOL; CV: T",
+     kBlock,
+     {"CTUD"},
+     Plain,
+     "PVMAX: T := 2147483647; PVMIN: T := -2147483647; MU, MD: BOOL"},
 };
 
 constexpr TFamily kTimers[] = {

@@ -47,7 +47,9 @@ TTemplatePage& GetUserPage(std::string_view caption, TemplatePageKind kind, cons
 
 }  // namespace
 
-TCustomUnitTemplate& TTemplatePage::GetTemplate(int index) const { return static_cast<TCustomUnitTemplate&>(*templates_.Object(index)); }
+TCustomUnitTemplate& TTemplatePage::GetTemplate(int index) const {
+    return static_cast<TCustomUnitTemplate&>(*templates_.Object(index));
+}
 
 TCustomUnitTemplate* TTemplatePage::FindByName(std::string_view name) const {
     const int index = IndexOfName(name);
@@ -103,11 +105,13 @@ TTemplatePage& TTemplateStore::GetPage(int index) const {
 }
 
 TTemplatePage* TTemplateStore::FindPage(TemplatePageKind kind, const TCustomUnitContainer* program) const {
-    const int index = IndexWhere(pages_, [&](const auto& page) { return page->Kind() == kind && page->Program() == program; });
+    const int index =
+        IndexWhere(pages_, [&](const auto& page) { return page->Kind() == kind && page->Program() == program; });
     return index < 0 ? nullptr : pages_[index].Get();
 }
 
-int TTemplateStore::IndexOfPage(std::string_view caption, TemplatePageKind kind, const TCustomUnitContainer* program) const {
+int TTemplateStore::IndexOfPage(std::string_view caption, TemplatePageKind kind,
+                                const TCustomUnitContainer* program) const {
     return IndexWhere(pages_, [&](const auto& page) {
         return page->Kind() == kind && page->Program() == program && EqualsNoCase(page->Caption(), caption);
     });
@@ -118,7 +122,8 @@ TTemplatePage* TTemplateStore::FindPageOfTemplate(std::string_view name) const {
     return index < 0 ? nullptr : pages_[index].Get();
 }
 
-TTemplatePage& TTemplateStore::NewPage(std::string_view caption, TemplatePageKind kind, const TCustomUnitContainer* program) {
+TTemplatePage& TTemplateStore::NewPage(std::string_view caption, TemplatePageKind kind,
+                                       const TCustomUnitContainer* program) {
     return *pages_.emplace_back(NewOwned<TTemplatePage>(caption, program, kind));
 }
 
@@ -143,7 +148,8 @@ TCustomUnitTemplate* TTemplateStore::FindTemplateEx(std::string_view name, TUnit
     return FindLastBy(pages_, &TCustomUnitTemplate::UnitName, name, unitClass, kind);
 }
 
-TCustomUnitTemplate* TTemplateStore::FindTemplateByMark(std::string_view mark, TUnitClass unitClass, TUnitKind kind) const {
+TCustomUnitTemplate* TTemplateStore::FindTemplateByMark(std::string_view mark, TUnitClass unitClass,
+                                                        TUnitKind kind) const {
     return FindLastBy(pages_, &TCustomUnitTemplate::UnitMark, mark, unitClass, kind);
 }
 
@@ -158,8 +164,12 @@ TTemplateStore& GetTemplateStore() {
     return store;
 }
 
-TTemplatePage& GetUserFunctionsPage(const TCustomUnitContainer& program) { return GetUserPage("User Functions", TemplatePageKind::UserFunctions, program); }
+TTemplatePage& GetUserFunctionsPage(const TCustomUnitContainer& program) {
+    return GetUserPage("User Functions", TemplatePageKind::UserFunctions, program);
+}
 
-TTemplatePage& GetUserBlocksPage(const TCustomUnitContainer& program) { return GetUserPage("User Blocks", TemplatePageKind::UserBlocks, program); }
+TTemplatePage& GetUserBlocksPage(const TCustomUnitContainer& program) {
+    return GetUserPage("User Blocks", TemplatePageKind::UserBlocks, program);
+}
 
 }  // namespace velmora

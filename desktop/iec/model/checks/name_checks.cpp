@@ -12,12 +12,18 @@ constexpr std::string_view kOfUnit = "функции/блока"_cp;
 constexpr std::string_view kOfVariable = "переменной"_cp;
 constexpr std::string_view kOfConstant = "константы"_cp;
 
-constexpr std::string_view kLibraryTypeClash = "%s - повторное объявление: имя %s совпадает с именем библиотечного типа даных"_cp;
-constexpr std::string_view kGlobalTypeClash = "%s - повторное объявление: имя %s совпадает с именем глобального типа данных"_cp;
-constexpr std::string_view kGlobalVarClash = "%s - повторное объявление:, имя %s совпадает с именем глобальной переменной"_cp;
-constexpr std::string_view kGlobalConstClash = "%s - повторное объявление: имя %s совпадает с именем глобальной константы"_cp;
-constexpr std::string_view kLibraryValueClash = "%s - повторное объявление: элемент %s уже есть в библиотечном типе данных"_cp;
-constexpr std::string_view kGlobalValueClash = "%s - повторное объявление: элемент %s уже есть в глобальном типе данных"_cp;
+constexpr std::string_view kLibraryTypeClash =
+    "%s - повторное объявление: имя %s совпадает с именем библиотечного типа даных"_cp;
+constexpr std::string_view kGlobalTypeClash =
+    "%s - повторное объявление: имя %s совпадает с именем глобального типа данных"_cp;
+constexpr std::string_view kGlobalVarClash =
+    "%s - повторное объявление:, имя %s совпадает с именем глобальной переменной"_cp;
+constexpr std::string_view kGlobalConstClash =
+    "%s - повторное объявление: имя %s совпадает с именем глобальной константы"_cp;
+constexpr std::string_view kLibraryValueClash =
+    "%s - повторное объявление: элемент %s уже есть в библиотечном типе данных"_cp;
+constexpr std::string_view kGlobalValueClash =
+    "%s - повторное объявление: элемент %s уже есть в глобальном типе данных"_cp;
 
 class NameChecker {
 public:
@@ -74,7 +80,8 @@ private:
         if (kind == IecNameKind::ReservedWord) {
             findings_.Error("%s - %s является зарезервированным словом"_cp, path, ToUpper(name));
         } else if (kind) {
-            findings_.Error("%s - повторное объявление: уже существует %s с именем %s"_cp, path, IdentKindToStr(*kind), ToUpper(name));
+            findings_.Error("%s - повторное объявление: уже существует %s с именем %s"_cp, path, IdentKindToStr(*kind),
+                            ToUpper(name));
         }
     }
 
@@ -113,7 +120,8 @@ bool TProgram::CheckUnitNames() const {
 bool TProgram::CheckUnitVarNames() const {
     NameChecker checker{*this};
     for (const TCustomUnitContainer* const unit : Units()) {
-        if (unit->Template() != nullptr) checker.CheckMembers(unit->Template()->Variables(), unit->Template()->Consts());
+        if (unit->Template() != nullptr)
+            checker.CheckMembers(unit->Template()->Variables(), unit->Template()->Consts());
     }
     return checker.HasError();
 }

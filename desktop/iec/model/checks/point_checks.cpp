@@ -14,8 +14,10 @@ struct Wording {
     std::string_view notBasic;
 };
 
-constexpr Wording kVariable{"Переменная"_cp, "переменной"_cp, "%s - переменная типа %s не может быть связана с точкой"_cp};
-constexpr Wording kConstant{"Константа"_cp, "константы"_cp, "%s - константа типа %s не может быть связана с полем точки"_cp};
+constexpr Wording kVariable{"Переменная"_cp, "переменной"_cp,
+                            "%s - переменная типа %s не может быть связана с точкой"_cp};
+constexpr Wording kConstant{"Константа"_cp, "константы"_cp,
+                            "%s - константа типа %s не может быть связана с полем точки"_cp};
 
 class LinkChecker {
 public:

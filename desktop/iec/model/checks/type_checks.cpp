@@ -12,12 +12,14 @@ bool CheckUnits(const TProgram& program, bool (TCustomContainer::*check)() const
 }
 
 // `role` begins the message.
-bool RefuseBlocks(const TCustomUnitContainer& unit, TVarList& (TCustomUnitTemplate::*list)() const, std::string_view role) {
+bool RefuseBlocks(const TCustomUnitContainer& unit, TVarList& (TCustomUnitTemplate::*list)() const,
+                  std::string_view role) {
     if (unit.Template() == nullptr) return false;
     Findings findings;
     for (const TCustomVar* const variable : (unit.Template()->*list)().Items()) {
         if (variable->TypeClass() != tcBlock) continue;
-        findings.Error("%s %s.%s - не может иметь тип \"Функциональный блок\""_cp, role, unit.GetNamePath(), variable->VarName());
+        findings.Error("%s %s.%s - не может иметь тип \"Функциональный блок\""_cp, role, unit.GetNamePath(),
+                       variable->VarName());
     }
     return findings.HasError();
 }
@@ -39,7 +41,8 @@ bool TCustomUnitContainer::CheckEnumTypes() const {
     Findings findings;
     for (const TDataType* const type : template_->Types().Items()) {
         if (type->TypeClass() != tcEnum || (type->AsEnum() && type->AsEnum()->GetEnumValueCount() > 0)) continue;
-        findings.Error("ENUMERATION-тип %s.%s содержит пустой список элементов перечисления"_cp, GetNamePath(), type->TypeName());
+        findings.Error("ENUMERATION-тип %s.%s содержит пустой список элементов перечисления"_cp, GetNamePath(),
+                       type->TypeName());
     }
     return findings.HasError();
 }
@@ -59,7 +62,8 @@ bool TProgram::CheckVarTypes() const {
     Findings findings;
     for (const TDataType* const type : Types().Items()) {
         if (type->ParentTypeNo() != kDeletedType) continue;
-        findings.Error("Тип данных %s.%s происходит от неизвестного типа данных"_cp, GetProgramName(), type->TypeName());
+        findings.Error("Тип данных %s.%s происходит от неизвестного типа данных"_cp, GetProgramName(),
+                       type->TypeName());
     }
     return CheckUnits(*this, &TCustomContainer::CheckVarTypes) || findings.HasError() || failed;
 }

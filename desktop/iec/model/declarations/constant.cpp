@@ -24,7 +24,9 @@ VELMORA_DESCRIBE(TGlobalConst) {}
 VELMORA_DESCRIBE(TLocalConst) {}
 VELMORA_DESCRIBE(TConstList) {}
 
-TCustomConst::TCustomConst(TConstClass constClass, IecTypeNo typeNo) : constClass_{constClass} { ReplaceTypeNo(typeNo); }
+TCustomConst::TCustomConst(TConstClass constClass, IecTypeNo typeNo) : constClass_{constClass} {
+    ReplaceTypeNo(typeNo);
+}
 
 void TCustomConst::Assign(const TPersistent& source) {
     const auto* const other = dynamic_cast<const TCustomConst*>(&source);
@@ -35,14 +37,18 @@ void TCustomConst::SetPointAccess(IecPointAccess access) {
     if (access == 0 || access == kPointAccessRead) Inherited::SetPointAccess(access);
 }
 
-std::string TCustomConst::GetValueText() const { return BasicValueText().value_or(std::string{kUnknownText}); }
+std::string TCustomConst::GetValueText() const {
+    return BasicValueText().value_or(std::string{kUnknownText});
+}
 
 void TCustomConst::CheckTypeIsAllowed(const TDataType& type) const {
     if (type.TypeClass() == tcBasic) return;
     throw Exception{Format("Тип данных %s (%d) не является базовым"_cp, type.TypeName(), type.TypeNo())};
 }
 
-void TCustomConst::ReportClearedLinks() const { AddWarningMessage(Format("У константы %s очищены привязки к точке"_cp, GetNamePath())); }
+void TCustomConst::ReportClearedLinks() const {
+    AddWarningMessage(Format("У константы %s очищены привязки к точке"_cp, GetNamePath()));
+}
 
 Owned<TCustomConst> NewConst(TConstClass constClass) {
     switch (constClass) {
@@ -64,7 +70,8 @@ std::string ConstClassBaseName(TConstClass constClass) {
 
 void TConstList::Assign(const TPersistent& source) {
     const auto* const other = dynamic_cast<const TConstList*>(&source);
-    if (other != nullptr) CopyItems(*other, [](const TCustomConst& constant) { return NewConst(constant.ConstClass()); });
+    if (other != nullptr)
+        CopyItems(*other, [](const TCustomConst& constant) { return NewConst(constant.ConstClass()); });
 }
 
 int TConstList::AddNewConst(std::string_view name, IecTypeNo typeNo, TConstClass constClass) {
@@ -75,6 +82,8 @@ int TConstList::AddNewConst(std::string_view name, IecTypeNo typeNo, TConstClass
     return Append(*constant.Detach());
 }
 
-int TConstList::AddConst(TCustomConst& constant) { return constant.Owner() == this ? IndexOfItem(&constant) : Append(constant); }
+int TConstList::AddConst(TCustomConst& constant) {
+    return constant.Owner() == this ? IndexOfItem(&constant) : Append(constant);
+}
 
 }  // namespace velmora

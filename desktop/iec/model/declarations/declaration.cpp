@@ -96,9 +96,13 @@ void TCustomDeclaration::SetChanged(bool value) {
     if (!value) value_->SetChanged(false);
 }
 
-void TCustomDeclaration::GetChildren(TComponentList& children, const TComponent*) { children.push_back(&*value_); }
+void TCustomDeclaration::GetChildren(TComponentList& children, const TComponent*) {
+    children.push_back(&*value_);
+}
 
-void TCustomDeclaration::Notification(TComponent& component, TOperation operation) { value_.Notice(component, operation); }
+void TCustomDeclaration::Notification(TComponent& component, TOperation operation) {
+    value_.Notice(component, operation);
+}
 
 void TCustomDeclaration::AssignDeclaration(const TCustomDeclaration& source) {
     typeNo_ = source.typeNo_;

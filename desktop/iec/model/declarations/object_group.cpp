@@ -63,7 +63,8 @@ void TObjGroup::Rebuild() {
 
     const int direction = sortMode_ == TGroupSortMode::Ascending ? 1 : -1;
     for (TStringList* const view : {&sortedGroups_, &sortedObjects_}) {
-        view->SetComparison([direction](std::string_view a, std::string_view b) { return direction * CompareText(a, b); });
+        view->SetComparison(
+            [direction](std::string_view a, std::string_view b) { return direction * CompareText(a, b); });
         view->Sort();
     }
 }

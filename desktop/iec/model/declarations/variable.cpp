@@ -12,7 +12,8 @@ namespace velmora {
 namespace {
 
 // Nothing if the type is not of the class that the variable expects.
-std::optional<std::string> DeclaredValueText(const TCustomInitValue& value, TTypeClass typeClass, const TDataType* type) {
+std::optional<std::string> DeclaredValueText(const TCustomInitValue& value, TTypeClass typeClass,
+                                             const TDataType* type) {
     if (type == nullptr || type->TypeClass() != typeClass) return std::nullopt;
     const std::int32_t ordinal = value.GetOrdValue();
     if (const auto* const names = type->AsEnum(); names && ordinal >= 0 && ordinal < names->GetEnumValueCount()) {
@@ -68,12 +69,15 @@ std::string TCustomVar::GetValueText() const {
         case tcBasic: return BasicValueText().value_or("");
         case tcEnum:
         case tcSubrange:
-        case tcArray: return DeclaredValueText(InitValue(), TypeClass(), FindType()).value_or(std::string{kUnknownText});
+        case tcArray:
+            return DeclaredValueText(InitValue(), TypeClass(), FindType()).value_or(std::string{kUnknownText});
         default: return {};
     }
 }
 
-void TCustomVar::ReportClearedLinks() const { AddWarningMessage(Format("У переменной %s очищены привязки к точке"_cp, GetNamePath())); }
+void TCustomVar::ReportClearedLinks() const {
+    AddWarningMessage(Format("У переменной %s очищены привязки к точке"_cp, GetNamePath()));
+}
 
 Owned<TCustomVar> NewVar(TVarClass varClass) {
     switch (varClass) {
@@ -104,7 +108,8 @@ void TVarList::Assign(const TPersistent& source) {
 
 int TVarList::AddVar(std::string_view name, TVarClass varClass, IecTypeNo typeNo) {
     const TCustomUnitTemplate* const unit = GetOwnerTemplate(*this);
-    const TDataType* const type = FindTypeByNoForKind(typeNo, GetOwnerProgram(*this), unit != nullptr ? unit->UnitKind() : ukStd);
+    const TDataType* const type =
+        FindTypeByNoForKind(typeNo, GetOwnerProgram(*this), unit != nullptr ? unit->UnitKind() : ukStd);
     if (type == nullptr) ThrowUnknownTypeNo(typeNo);
 
     Owned<TCustomVar> variable = NewVar(varClass);
@@ -115,6 +120,8 @@ int TVarList::AddVar(std::string_view name, TVarClass varClass, IecTypeNo typeNo
     return Append(*variable.Detach());
 }
 
-int TVarList::AddVarObject(TCustomVar& variable) { return variable.Owner() == this ? -1 : Append(variable); }
+int TVarList::AddVarObject(TCustomVar& variable) {
+    return variable.Owner() == this ? -1 : Append(variable);
+}
 
 }  // namespace velmora

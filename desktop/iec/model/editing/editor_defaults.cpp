@@ -5,6 +5,7 @@
 #include "desktop/iec/model/catalogue/unit_declaration.h"
 #include "platform/base/format.h"
 #include "platform/base/ini_file.h"
+#include "platform/os/cp1251.h"
 
 namespace velmora {
 namespace {
@@ -79,23 +80,22 @@ struct NameSetting {
 };
 
 constexpr NameSetting kNameSettings[] = {
-    {"NewNameSeparator", &TNameSettings::NewNameSeparator},
-    {"FirstCharGlobal", &TNameSettings::FirstCharGlobal},
-    {"FirstCharLocal", &TNameSettings::FirstCharLocal},
-    {"FirstCharIn", &TNameSettings::FirstCharIn},
-    {"FirstCharOut", &TNameSettings::FirstCharOut},
-    {"FirstCharVar", &TNameSettings::FirstCharVar},
-    {"FirstCharConst", &TNameSettings::FirstCharConst},
-    {"FirstCharType", &TNameSettings::FirstCharType},
-    {"FirstCharEnum", &TNameSettings::FirstCharEnum},
-    {"FirstCharUnit", &TNameSettings::FirstCharUnit},
+    {"NewNameSeparator", &TNameSettings::NewNameSeparator}, {"FirstCharGlobal", &TNameSettings::FirstCharGlobal},
+    {"FirstCharLocal", &TNameSettings::FirstCharLocal},     {"FirstCharIn", &TNameSettings::FirstCharIn},
+    {"FirstCharOut", &TNameSettings::FirstCharOut},         {"FirstCharVar", &TNameSettings::FirstCharVar},
+    {"FirstCharConst", &TNameSettings::FirstCharConst},     {"FirstCharType", &TNameSettings::FirstCharType},
+    {"FirstCharEnum", &TNameSettings::FirstCharEnum},       {"FirstCharUnit", &TNameSettings::FirstCharUnit},
 };
 
-std::string WithAllFiles(std::string_view filter) { return Format("%s|Все файлы (*.*)|*.*"_cp, filter); }
+std::string WithAllFiles(std::string_view filter) {
+    return Format("%s|Все файлы (*.*)|*.*"_cp, filter);
+}
 
 }  // namespace
 
-TColor TFbdColors::Pale(TColor color) { return AdjustColorBrightness(color, kLightening); }
+TColor TFbdColors::Pale(TColor color) {
+    return AdjustColorBrightness(color, kLightening);
+}
 
 TStColors& StColors() {
     static TStColors colors;
@@ -121,9 +121,13 @@ void SaveSyntaxColors(IecLangType language, TCustomIniFile& settings) {
     }
 }
 
-std::string GetSyntaxColorsKey(IecLangType language) { return Format("FontsAndColors\\%s\\", LangTypeToStr(language)); }
+std::string GetSyntaxColorsKey(IecLangType language) {
+    return Format("FontsAndColors\\%s\\", LangTypeToStr(language));
+}
 
-void SetUnitFaceFont(TFont& font) { font.SetData(UnitFaceFont()); }
+void SetUnitFaceFont(TFont& font) {
+    font.SetData(UnitFaceFont());
+}
 
 void TNameSettings::Load(const TCustomIniFile& settings) {
     NewNameIndex = settings.ReadInteger(kEditorSection, kNewNameIndexKey, NewNameIndex);
@@ -140,18 +144,32 @@ TNameSettings& NameSettings() {
     return settings;
 }
 
-std::string GetProgramFileFilter() { return WithAllFiles("Файлы прикладных программ (*.ipf)|*.ipf"_cp); }
+std::string GetProgramFileFilter() {
+    return WithAllFiles("Файлы прикладных программ (*.ipf)|*.ipf"_cp);
+}
 
-std::string GetBlockFileFilter() { return WithAllFiles("Файлы функциональных блоков (*.ibf)|*.ibf"_cp); }
+std::string GetBlockFileFilter() {
+    return WithAllFiles("Файлы функциональных блоков (*.ibf)|*.ibf"_cp);
+}
 
-std::string GetFunctionFileFilter() { return WithAllFiles("Файлы функций (*.iff)|*.iff"_cp); }
+std::string GetFunctionFileFilter() {
+    return WithAllFiles("Файлы функций (*.iff)|*.iff"_cp);
+}
 
-std::string GetConstFileFilter() { return WithAllFiles("Файлы констант (*.icf)|*.icf"_cp); }
+std::string GetConstFileFilter() {
+    return WithAllFiles("Файлы констант (*.icf)|*.icf"_cp);
+}
 
-std::string GetTypeFileFilter() { return WithAllFiles("Файлы типов данных (*.itf)|*.itf"_cp); }
+std::string GetTypeFileFilter() {
+    return WithAllFiles("Файлы типов данных (*.itf)|*.itf"_cp);
+}
 
-std::string GetVarFileFilter() { return WithAllFiles("Файлы переменных (*.ivf)|*.ivf"_cp); }
+std::string GetVarFileFilter() {
+    return WithAllFiles("Файлы переменных (*.ivf)|*.ivf"_cp);
+}
 
-std::string CodeAddrToStr(int address) { return Format("%.5d", address); }
+std::string CodeAddrToStr(int address) {
+    return Format("%.5d", address);
+}
 
 }  // namespace velmora

@@ -33,7 +33,8 @@ std::optional<Member> FindMember(std::string_view name, const TCustomUnitTemplat
     return std::nullopt;
 }
 
-std::optional<Kind> MemberKind(std::string_view name, const TCustomUnitContainer& unit, Kind inLibrary, Kind inProgram) {
+std::optional<Kind> MemberKind(std::string_view name, const TCustomUnitContainer& unit, Kind inLibrary,
+                               Kind inProgram) {
     const auto member = unit.Template() != nullptr ? FindMember(name, *unit.Template()) : std::nullopt;
     if (!member) return std::nullopt;
     const Kind ownName = GetOwnerProgram(unit) != nullptr ? inProgram : inLibrary;
@@ -41,7 +42,8 @@ std::optional<Kind> MemberKind(std::string_view name, const TCustomUnitContainer
 }
 
 bool IsTakenGlobally(std::string_view name, const TProgram* program, bool skipMembers = false) {
-    return GetEmbeddedNameKind(name) || GetLibraryNameKind(name) || (program != nullptr && GetUnitNameKind(name, *program, skipMembers));
+    return GetEmbeddedNameKind(name) || GetLibraryNameKind(name) ||
+           (program != nullptr && GetUnitNameKind(name, *program, skipMembers));
 }
 
 // `ending` follows the number.
@@ -54,7 +56,8 @@ std::string MakeUniqueName(std::string_view stem, std::size_t maxLength, const T
     return name;
 }
 
-std::string MakeUniqueMemberName(std::string_view stem, const TCustomUnitContainer& unit, const TNameNumbering& numbering) {
+std::string MakeUniqueMemberName(std::string_view stem, const TCustomUnitContainer& unit,
+                                 const TNameNumbering& numbering) {
     const auto* const self = dynamic_cast<const TProgram*>(&unit);
     const TCustomUnitTemplate* const members = unit.Template();
     return MakeUniqueName(stem, kMaxMemberNameLength, numbering, [&](const std::string& name) {
@@ -124,16 +127,21 @@ std::string MakeUniqueUnitName(std::string_view base, const TProgram* program, c
                           [&](const std::string& name) { return IsTakenGlobally(name, program); });
 }
 
-std::string MakeUniqueEnumName(std::string_view base, const TProgram* program, const TStringList& siblings, const TNameNumbering& numbering) {
-    const auto isTaken = [&](const std::string& name) { return IsTakenGlobally(name, program) || siblings.IndexOf(name) >= 0; };
+std::string MakeUniqueEnumName(std::string_view base, const TProgram* program, const TStringList& siblings,
+                               const TNameNumbering& numbering) {
+    const auto isTaken = [&](const std::string& name) {
+        return IsTakenGlobally(name, program) || siblings.IndexOf(name) >= 0;
+    };
     return MakeUniqueName(MakeIdentifier(base, NameSettings().FirstCharEnum), kMaxMemberNameLength, numbering, isTaken);
 }
 
-std::string MakeUniqueConstName(std::string_view base, const TCustomUnitContainer& unit, const TNameNumbering& numbering) {
+std::string MakeUniqueConstName(std::string_view base, const TCustomUnitContainer& unit,
+                                const TNameNumbering& numbering) {
     return MakeUniqueMemberName(MakeIdentifier(base, NameSettings().FirstCharConst), unit, numbering);
 }
 
-std::string MakeUniqueVarName(std::string_view base, TVarClass varClass, const TCustomUnitContainer& unit, const TNameNumbering& numbering) {
+std::string MakeUniqueVarName(std::string_view base, TVarClass varClass, const TCustomUnitContainer& unit,
+                              const TNameNumbering& numbering) {
     return MakeUniqueMemberName(MakeIdentifier(base, VarPrefix(varClass)), unit, numbering);
 }
 

@@ -9,7 +9,8 @@
 
 namespace velmora {
 
-VELMORA_SIZED_ENUM(TIecExchangeObjectType, int, eoUnknown, eoInfo, eoType, eoConst, eoVar, eoBlock, eoFunction, eoProgram);
+VELMORA_SIZED_ENUM(TIecExchangeObjectType, int, eoUnknown, eoInfo, eoType, eoConst, eoVar, eoBlock, eoFunction,
+                   eoProgram);
 
 class TIecExchangeInfo : public TComponent {
     VELMORA_CLASS(TIecExchangeInfo, TComponent)

@@ -47,9 +47,13 @@ void CollectTypeExport(TDataType& type, TComponentList& exported, TIecExchangeIn
     for (TDataType* const needed : types) AddExportObject(exported, needed, info);
 }
 
-void CollectConstExport(TCustomConst& constant, TComponentList& exported, TIecExchangeInfo& info) { CollectDeclarationExport(constant, exported, info); }
+void CollectConstExport(TCustomConst& constant, TComponentList& exported, TIecExchangeInfo& info) {
+    CollectDeclarationExport(constant, exported, info);
+}
 
-void CollectVarExport(TCustomVar& variable, TComponentList& exported, TIecExchangeInfo& info) { CollectDeclarationExport(variable, exported, info); }
+void CollectVarExport(TCustomVar& variable, TComponentList& exported, TIecExchangeInfo& info) {
+    CollectDeclarationExport(variable, exported, info);
+}
 
 void AddUniqueType(TDataTypes& types, TDataType& type) {
     if (IndexOfElement(types, &type) < 0) types.push_back(&type);
@@ -61,7 +65,8 @@ void AddTypeWithDeps(TDataTypes& types, TDataType& type) {
     if (const TArrayDataTypeContainer* const array = type.AsArray()) {
         TDataType* const element = array->FindElementType();
         if (element == nullptr) {
-            throw Exception{Format("Неизвестный номер типа данных элемента массива (%d)"_cp, array->GetElementTypeNo())};
+            throw Exception{
+                Format("Неизвестный номер типа данных элемента массива (%d)"_cp, array->GetElementTypeNo())};
         }
         AddUniqueType(types, *element);
     }
@@ -80,7 +85,9 @@ void SortTypesByDependency(TDataTypes& types) {
     }
 }
 
-int CompareTypeDerivation(const TDataType& first, const TDataType& second) { return int{first.HasParentType()} | int{second.HasParentType()} << 1; }
+int CompareTypeDerivation(const TDataType& first, const TDataType& second) {
+    return int{first.HasParentType()} | int{second.HasParentType()} << 1;
+}
 
 void SetTypesRequireInsert(const TDataTypes& types, bool required) {
     for (TDataType* const type : types) type->Import_RequareInsert = required;

@@ -7,28 +7,32 @@ namespace velmora {
 namespace {
 
 constexpr TIdentMapEntry kTypeClasses[] = {
-    {0, "NONE"}, {1, "BASIC"}, {2, "ENUMERATED"}, {3, "SUBRANGE"}, {4, "STRING"}, {5, "ARRAY"}, {6, "STRUCTURE"},
-    {7, "FUNCTION_BLOCK"},
+    {0, "NONE"},   {1, "BASIC"}, {2, "ENUMERATED"}, {3, "SUBRANGE"},
+    {4, "STRING"}, {5, "ARRAY"}, {6, "STRUCTURE"},  {7, "FUNCTION_BLOCK"},
 };
 
 constexpr TIdentMapEntry kVarClasses[] = {
-    {0, "(Нет)"_cp}, {1, "Встроенная"_cp}, {2, "Глобальная"_cp}, {3, "Локальная"_cp}, {4, "Входная"_cp},
-    {5, "Выходная"_cp},
+    {0, "(Нет)"_cp},     {1, "Встроенная"_cp}, {2, "Глобальная"_cp},
+    {3, "Локальная"_cp}, {4, "Входная"_cp},    {5, "Выходная"_cp},
 };
 
 constexpr TIdentMapEntry kConstClasses[] = {
-    {0, "неизвестно"_cp}, {1, "Встроенная"_cp}, {2, "Глобальная"_cp}, {3, "Локальная"_cp},
+    {0, "неизвестно"_cp},
+    {1, "Встроенная"_cp},
+    {2, "Глобальная"_cp},
+    {3, "Локальная"_cp},
 };
 
 constexpr TIdentMapEntry kUnitKinds[] = {
     {1, "Стандарт IEC 61131-3"_cp}, {2, "Библиотека пользователя"_cp}, {3, "Текущая программа"_cp},
-    {4, "Библиотека Велмора"_cp}, {5, "Сторонняя библиотека"_cp},
+    {4, "Библиотека Велмора"_cp},   {5, "Сторонняя библиотека"_cp},
 };
 
 constexpr TIdentMapEntry kLanguages[] = {{1, "SFC"}, {2, "IL"}, {3, "ST"}, {4, "LD"}, {5, "FBD"}, {6, "SD"}};
 constexpr TIdentMapEntry kPinNegations[] = {{0, "(Нет)"_cp}, {1, "NOT"}, {2, "R_EDGE"}, {3, "F_EDGE"}};
 
-constexpr TIdentMapEntry kPointAccess[] = {{0, "(Нет)"_cp}, {1, "Чтение"_cp}, {2, "Запись"_cp}, {3, "Чтение+Запись"_cp}};
+constexpr TIdentMapEntry kPointAccess[] = {
+    {0, "(Нет)"_cp}, {1, "Чтение"_cp}, {2, "Запись"_cp}, {3, "Чтение+Запись"_cp}};
 constexpr TIdentMap kConstPointAccess = TIdentMap{kPointAccess}.first(kPointAccessRead + 1);
 
 constexpr TIdentMapEntry kNameKinds[] = {
@@ -99,29 +103,53 @@ const TypeInfo& DescribeType(TypeTag<IecLangType>) {
     return DescribeType(TypeTag<std::int32_t>{});
 }
 
-std::string TypeClassToStr(TTypeClass typeClass) { return TextOf(typeClass, kTypeClasses, "?"); }
+std::string TypeClassToStr(TTypeClass typeClass) {
+    return TextOf(typeClass, kTypeClasses, "?");
+}
 
-std::string VarClassToStr(TVarClass varClass) { return TextOf(varClass, kVarClasses); }
+std::string VarClassToStr(TVarClass varClass) {
+    return TextOf(varClass, kVarClasses);
+}
 
-std::string ConstClassToStr(TConstClass constClass) { return TextOf(constClass, kConstClasses); }
+std::string ConstClassToStr(TConstClass constClass) {
+    return TextOf(constClass, kConstClasses);
+}
 
-std::string UnitKindToStr(TUnitKind kind) { return TextOf(kind, kUnitKinds, "?"); }
+std::string UnitKindToStr(TUnitKind kind) {
+    return TextOf(kind, kUnitKinds, "?");
+}
 
-std::string LangTypeToStr(IecLangType language) { return TextOf(language, kLanguages, kUnknownText); }
+std::string LangTypeToStr(IecLangType language) {
+    return TextOf(language, kLanguages, kUnknownText);
+}
 
-std::string IdentKindToStr(IecNameKind kind) { return TextOf(kind, kNameKinds); }
+std::string IdentKindToStr(IecNameKind kind) {
+    return TextOf(kind, kNameKinds);
+}
 
-std::string PointAccessToStr(IecPointAccess access) { return TextOf(access, kPointAccess); }
+std::string PointAccessToStr(IecPointAccess access) {
+    return TextOf(access, kPointAccess);
+}
 
-std::optional<IecPointAccess> StrToPointAccess(std::string_view text) { return IdentToIntEx(text, kPointAccess); }
+std::optional<IecPointAccess> StrToPointAccess(std::string_view text) {
+    return IdentToIntEx(text, kPointAccess);
+}
 
-std::optional<IecPointAccess> StrToConstPointAccess(std::string_view text) { return IdentToIntEx(text, kConstPointAccess); }
+std::optional<IecPointAccess> StrToConstPointAccess(std::string_view text) {
+    return IdentToIntEx(text, kConstPointAccess);
+}
 
-void FillPointAccessList(TStringList& list) { AddNames(kPointAccess, list); }
+void FillPointAccessList(TStringList& list) {
+    AddNames(kPointAccess, list);
+}
 
-void FillConstPointAccessList(TStringList& list) { AddNames(kConstPointAccess, list); }
+void FillConstPointAccessList(TStringList& list) {
+    AddNames(kConstPointAccess, list);
+}
 
-std::string PinNegationToStr(TPinParam negation) { return TextOf(negation, kPinNegations); }
+std::string PinNegationToStr(TPinParam negation) {
+    return TextOf(negation, kPinNegations);
+}
 
 std::optional<TPinParam> StrToPinNegation(std::string_view text) {
     const auto code = IdentToIntEx(text, kPinNegations);

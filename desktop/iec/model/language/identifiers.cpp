@@ -1,6 +1,7 @@
 #include "desktop/iec/model/language/identifiers.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/base/format.h"
 #include "platform/base/strings.h"
@@ -24,21 +25,37 @@ TNameFault CheckName(std::string_view name, std::string_view subject) {
 
 }  // namespace
 
-bool IsIecIdentifier(std::string_view text) { return IsBareIdentifier(Trim(text)); }
+bool IsIecIdentifier(std::string_view text) {
+    return IsBareIdentifier(Trim(text));
+}
 
-TNameFault CheckProgramName(std::string_view name) { return CheckName(name, "программы"_cp); }
+TNameFault CheckProgramName(std::string_view name) {
+    return CheckName(name, "программы"_cp);
+}
 
-TNameFault CheckFunctionName(std::string_view name) { return CheckName(name, "функции"_cp); }
+TNameFault CheckFunctionName(std::string_view name) {
+    return CheckName(name, "функции"_cp);
+}
 
-TNameFault CheckBlockName(std::string_view name) { return CheckName(name, "функционального блока"_cp); }
+TNameFault CheckBlockName(std::string_view name) {
+    return CheckName(name, "функционального блока"_cp);
+}
 
-TNameFault CheckVarName(std::string_view name) { return CheckName(name, "переменной"_cp); }
+TNameFault CheckVarName(std::string_view name) {
+    return CheckName(name, "переменной"_cp);
+}
 
-TNameFault CheckConstName(std::string_view name) { return CheckName(name, "константы"_cp); }
+TNameFault CheckConstName(std::string_view name) {
+    return CheckName(name, "константы"_cp);
+}
 
-TNameFault CheckTypeName(std::string_view name) { return CheckName(name, "типа данных"_cp); }
+TNameFault CheckTypeName(std::string_view name) {
+    return CheckName(name, "типа данных"_cp);
+}
 
-TNameFault CheckEnumValueName(std::string_view name) { return CheckName(name, "элемента перечисления"_cp); }
+TNameFault CheckEnumValueName(std::string_view name) {
+    return CheckName(name, "элемента перечисления"_cp);
+}
 
 TNameFault CheckLabelName(std::string_view name) {
     const std::string_view label = Trim(name);

@@ -27,7 +27,9 @@ bool PassesFilter(TCompileMessageKind kind) {
     return kind == Error || (kind == Warning ? filter.showWarnings : filter.showHints);
 }
 
-void Cut(std::string& text, std::size_t length) { text.resize(std::min(text.size(), length)); }
+void Cut(std::string& text, std::size_t length) {
+    text.resize(std::min(text.size(), length));
+}
 
 std::string_view KindWord(TCompileMessageKind kind) {
     if (kind == Error) return "ОШИБКА"_cp;
@@ -80,17 +82,25 @@ TCompilerMessageFilter& CompilerMessageFilter() {
     return filter;
 }
 
-void SetMessageLocationSource(std::function<std::string()> currentUnitName) { locationSource = std::move(currentUnitName); }
+void SetMessageLocationSource(std::function<std::string()> currentUnitName) {
+    locationSource = std::move(currentUnitName);
+}
 
-const std::vector<TCompileMessage>& GetCompilerMessages() { return messages; }
+const std::vector<TCompileMessage>& GetCompilerMessages() {
+    return messages;
+}
 
-void ClearCompilerMessages() { messages.clear(); }
+void ClearCompilerMessages() {
+    messages.clear();
+}
 
 bool HasCompilerMessages(EnumSet<TCompileMessageKind> kinds) {
     return std::ranges::any_of(messages, [&](const TCompileMessage& message) { return kinds.Has(message.kind); });
 }
 
-bool HasCompilerErrors() { return HasCompilerMessages({Error}); }
+bool HasCompilerErrors() {
+    return HasCompilerMessages({Error});
+}
 
 std::string CompilerMessageToStr(const TCompileMessage& message, std::string_view prefix) {
     const std::string_view kind = KindWord(message.kind);
@@ -111,11 +121,17 @@ void AddCompilerMessage(TCompileMessage message) {
     messages.push_back(std::move(message));
 }
 
-void AddErrorMessage(std::string_view text) { AddPlain(Error, text); }
+void AddErrorMessage(std::string_view text) {
+    AddPlain(Error, text);
+}
 
-void AddWarningMessage(std::string_view text) { AddPlain(Warning, text); }
+void AddWarningMessage(std::string_view text) {
+    AddPlain(Warning, text);
+}
 
-void AddHintMessage(std::string_view text) { AddPlain(Hint, text); }
+void AddHintMessage(std::string_view text) {
+    AddPlain(Hint, text);
+}
 
 int AddStErrorMessage(std::string_view text) {
     AddPlain(Error, text, TMessageSourceKind::St);
@@ -134,13 +150,21 @@ void AddStHintAt(std::string_view text, std::string_view token, int column, int 
     AddAtToken(Hint, text, token, column, line, tokenLength);
 }
 
-void AddFbdErrorMessage(std::string_view text) { AddPlain(Error, text, TMessageSourceKind::Fbd); }
+void AddFbdErrorMessage(std::string_view text) {
+    AddPlain(Error, text, TMessageSourceKind::Fbd);
+}
 
-void AddFbdErrorAt(std::string_view text, std::string_view elementName) { AddAtElement(Error, text, elementName); }
+void AddFbdErrorAt(std::string_view text, std::string_view elementName) {
+    AddAtElement(Error, text, elementName);
+}
 
-void AddFbdWarningAt(std::string_view text, std::string_view elementName) { AddAtElement(Warning, text, elementName); }
+void AddFbdWarningAt(std::string_view text, std::string_view elementName) {
+    AddAtElement(Warning, text, elementName);
+}
 
-void AddFbdHintAt(std::string_view text, std::string_view elementName) { AddAtElement(Hint, text, elementName); }
+void AddFbdHintAt(std::string_view text, std::string_view elementName) {
+    AddAtElement(Hint, text, elementName);
+}
 
 void FailWithError(std::string_view text, bool& ok) {
     AddErrorMessage(text);

@@ -13,15 +13,17 @@ struct Renumbering {
 };
 
 constexpr Renumbering kOldTypeNumbers[] = {
-    {3, kIntType}, {4, kDintType}, {10, kRealType}, {11, kLrealType}, {12, kTimeType}, {15, kDateTimeType},
-    {16, kStringType},
+    {3, kIntType},   {4, kDintType},      {10, kRealType},   {11, kLrealType},
+    {12, kTimeType}, {15, kDateTimeType}, {16, kStringType},
 };
 
 int convertingTo = 0;
 
 }  // namespace
 
-std::span<const int> GetSourceFormatVersions() { return kVersions; }
+std::span<const int> GetSourceFormatVersions() {
+    return kVersions;
+}
 
 std::span<const int> GetNewerSourceFormatVersions(int version) {
     const int* const found = std::ranges::find(kVersions, version);
@@ -29,13 +31,21 @@ std::span<const int> GetNewerSourceFormatVersions(int version) {
     return {found + 1, std::end(kVersions)};
 }
 
-void BeginSourceConversion(int version) { convertingTo = version; }
+void BeginSourceConversion(int version) {
+    convertingTo = version;
+}
 
-void EndSourceConversion() { convertingTo = 0; }
+void EndSourceConversion() {
+    convertingTo = 0;
+}
 
-bool IsConvertingSource() { return convertingTo != 0; }
+bool IsConvertingSource() {
+    return convertingTo != 0;
+}
 
-int GetConvertingFormatVersion() { return convertingTo; }
+int GetConvertingFormatVersion() {
+    return convertingTo;
+}
 
 IecTypeNo ConvertOldTypeNo(IecTypeNo typeNo) {
     const Renumbering* const found = std::ranges::find(kOldTypeNumbers, typeNo, &Renumbering::old);

@@ -190,7 +190,9 @@ std::optional<std::string> TTokenTexts::TextOf(int code) const {
     return index < 0 ? std::nullopt : std::optional{texts_[index]};
 }
 
-TDictionary::TDictionary() { AddTokens(*this, kCommonTokens); }
+TDictionary::TDictionary() {
+    AddTokens(*this, kCommonTokens);
+}
 
 std::string TDictionary::TokenDisplayText(int code) const {
     return GetTokenText(code).value_or(GetTokenName(code).value_or("?"));

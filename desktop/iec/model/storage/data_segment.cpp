@@ -25,7 +25,9 @@ TDataSegment::TDataSegment(int count, std::string_view name) {
     Resize(count);
 }
 
-void TDataSegment::SetName(std::string_view name) { name_ = name.substr(0, kMaxMemberNameLength); }
+void TDataSegment::SetName(std::string_view name) {
+    name_ = name.substr(0, kMaxMemberNameLength);
+}
 
 TDataSegmentVar& TDataSegment::operator[](int index) {
     CheckModelIndex(index, Count());
@@ -77,12 +79,19 @@ void TDataSegment::ForgetIndex() {
 }
 
 TDataSegmentVar InitDataSegmentVar(TVarClass varClass, std::string_view name, IecTypeNo typeNo, TTypeClass typeClass) {
-    return {.typeNo = typeNo, .typeClass = typeClass, .name = std::string{name.substr(0, kMaxMemberNameLength)}, .varClass = varClass};
+    return {.typeNo = typeNo,
+            .typeClass = typeClass,
+            .name = std::string{name.substr(0, kMaxMemberNameLength)},
+            .varClass = varClass};
 }
 
-void GrowDataSegment(TDataSegment& segment, int count) { segment.Resize(segment.Count() + std::max(count, 0)); }
+void GrowDataSegment(TDataSegment& segment, int count) {
+    segment.Resize(segment.Count() + std::max(count, 0));
+}
 
-int AddTypedVar(TDataSegment& segment, std::string_view name, IecTypeNo typeNo) { return segment.Add(InitDataSegmentVar(vcLocal, name, typeNo, tcBasic)); }
+int AddTypedVar(TDataSegment& segment, std::string_view name, IecTypeNo typeNo) {
+    return segment.Add(InitDataSegmentVar(vcLocal, name, typeNo, tcBasic));
+}
 
 int AddBoolVar(TDataSegment& segment, std::string_view name, bool value) {
     const int index = AddTypedVar(segment, name, kBoolType);
@@ -90,11 +99,17 @@ int AddBoolVar(TDataSegment& segment, std::string_view name, bool value) {
     return index;
 }
 
-int AddAutoVar(TDataSegment& segment, TVarClass varClass) { return segment.Add(InitDataSegmentVar(varClass, MakeAutoVarDefaultName(), kNoType, tcNone)); }
+int AddAutoVar(TDataSegment& segment, TVarClass varClass) {
+    return segment.Add(InitDataSegmentVar(varClass, MakeAutoVarDefaultName(), kNoType, tcNone));
+}
 
-TVarRange FindInputVars(const TDataSegment& segment) { return FindVars(segment, vcIn); }
+TVarRange FindInputVars(const TDataSegment& segment) {
+    return FindVars(segment, vcIn);
+}
 
-TVarRange FindOutputVars(const TDataSegment& segment) { return FindVars(segment, vcOut); }
+TVarRange FindOutputVars(const TDataSegment& segment) {
+    return FindVars(segment, vcOut);
+}
 
 IecTypeNo GetDataSegmentVarType(int index, const TDataSegment& segment, bool resolve) {
     if (index < 0 || index >= segment.Count()) return kNoType;
@@ -102,16 +117,28 @@ IecTypeNo GetDataSegmentVarType(int index, const TDataSegment& segment, bool res
     return resolve ? ResolveOperandType(variable.typeClass, variable.typeNo) : variable.typeNo;
 }
 
-void ResetAutoVarCounter() { autoVarCounter = 0; }
+void ResetAutoVarCounter() {
+    autoVarCounter = 0;
+}
 
-int NextAutoVarNo() { return ++autoVarCounter; }
+int NextAutoVarNo() {
+    return ++autoVarCounter;
+}
 
-void ResetLoopVarCounter() { loopVarCounter = 0; }
+void ResetLoopVarCounter() {
+    loopVarCounter = 0;
+}
 
-int NextLoopVarNo() { return ++loopVarCounter; }
+int NextLoopVarNo() {
+    return ++loopVarCounter;
+}
 
-std::string MakeAutoVarName(std::string_view prefix) { return Format("%s%d", prefix, NextAutoVarNo()); }
+std::string MakeAutoVarName(std::string_view prefix) {
+    return Format("%s%d", prefix, NextAutoVarNo());
+}
 
-std::string MakeAutoVarDefaultName() { return MakeAutoVarName("%A_"); }
+std::string MakeAutoVarDefaultName() {
+    return MakeAutoVarName("%A_");
+}
 
 }  // namespace velmora

@@ -26,7 +26,9 @@ int TDebugArrayPool::AddArray(const TDataType& type, const TCustomInitValue* ini
     if (type.TypeClass() != tcArray || array == nullptr) return -1;
 
     TDebugArrayRecord record{.id = NewId(), .elementTypeNo = array->GetElementTypeNo(), .dimCount = array->DimCount()};
-    std::ranges::transform(array->Shape().UsedDims(), record.bounds.begin(), [](const TDimPair& dim) { return VmArrayBounds{dim.low, dim.High()}; });
+    std::ranges::transform(array->Shape().UsedDims(), record.bounds.begin(), [](const TDimPair& dim) {
+        return VmArrayBounds{dim.low, dim.High()};
+    });
     if (initValue != nullptr) record.cells.assign(initValue->ArrayValues().begin(), initValue->ArrayValues().end());
     record.cells.resize(array->GetElementCount());
     return records_.emplace_back(std::move(record)).id;

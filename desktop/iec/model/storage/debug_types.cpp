@@ -21,7 +21,8 @@ int RttiEnumIndexOf(const TDebugTypeRecord& type, std::string_view name) {
 
 std::optional<std::string> RttiEnumValueName(const TDebugTypeRecord* type, const TIecValue& value) {
     const auto ordinal = value.Get<std::int32_t>();
-    if (type == nullptr || type->kind != tcEnum || ordinal < 0 || ordinal >= std::ssize(type->valueNames)) return std::nullopt;
+    if (type == nullptr || type->kind != tcEnum || ordinal < 0 || ordinal >= std::ssize(type->valueNames))
+        return std::nullopt;
     return type->valueNames[ordinal];
 }
 

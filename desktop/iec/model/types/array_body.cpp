@@ -17,7 +17,9 @@ const TypeInfo& DimCountType() {
 
 VELMORA_DESCRIBE(TArrayDataTypeContainer) {
     using Self = TArrayDataTypeContainer;
-    const auto readClass = [](Self& self, TTypeClass typeClass) { self.elementTypeClass_ = self.IsLoading() ? typeClass : tcBasic; };
+    const auto readClass = [](Self& self, TTypeClass typeClass) {
+        self.elementTypeClass_ = self.IsLoading() ? typeClass : tcBasic;
+    };
     c.Property("ElementSize", &Self::ElementSize);
     c.Property("ElementTypeClass", &Self::ElementTypeClass, readClass).Default(tcBasic);
     c.Property("ElementTypeNo", &Self::GetElementTypeNo, &Self::SetElementTypeNo).Default(kLrealType);
@@ -42,7 +44,9 @@ void TArrayDataTypeContainer::SetShape(const TArrayShape& shape) {
     SetChanged(true);
 }
 
-void TArrayDataTypeContainer::SetDimCount(int count) { SetShape({count, shape_.dims}); }
+void TArrayDataTypeContainer::SetDimCount(int count) {
+    SetShape({count, shape_.dims});
+}
 
 void TArrayDataTypeContainer::SetDim(int dimension, std::int32_t low, std::int32_t count) {
     if (dimension < 1 || dimension > std::ssize(shape_.UsedDims())) return;
@@ -51,7 +55,9 @@ void TArrayDataTypeContainer::SetDim(int dimension, std::int32_t low, std::int32
     SetShape(shape);
 }
 
-TDataType* TArrayDataTypeContainer::FindElementType() const { return FindTypeSeenFrom(*this, elementTypeNo_); }
+TDataType* TArrayDataTypeContainer::FindElementType() const {
+    return FindTypeSeenFrom(*this, elementTypeNo_);
+}
 
 IecTypeNo TArrayDataTypeContainer::GetElementBasicTypeNo() const {
     const TDataType* const element = FindElementType();
@@ -91,7 +97,8 @@ std::vector<TDataType*> TArrayDataTypeContainer::CollectDependencies() const {
 
 void TArrayDataTypeContainer::ReplaceElementValues(IecTypeNo typeNo, const TCustomInitValue& oldValue,
                                                    const TCustomInitValue& newValue) {
-    if (UsesTypeNo(typeNo)) Holder().ReplaceArrayValues(oldValue.GetValue(), newValue.GetValue(), GetElementBasicTypeNo());
+    if (UsesTypeNo(typeNo))
+        Holder().ReplaceArrayValues(oldValue.GetValue(), newValue.GetValue(), GetElementBasicTypeNo());
 }
 
 void TArrayDataTypeContainer::ResetBody() {
@@ -109,7 +116,8 @@ void TArrayDataTypeContainer::ClearBody() {
 // Arrays of different dimension counts are compared by their elements alone.
 bool TArrayDataTypeContainer::SameBody(const TDataTypeContainer& other) const {
     const auto* const body = dynamic_cast<const TArrayDataTypeContainer*>(&other);
-    if (body == nullptr || elementTypeNo_ != body->elementTypeNo_ || elementTypeClass_ != body->elementTypeClass_) return false;
+    if (body == nullptr || elementTypeNo_ != body->elementTypeNo_ || elementTypeClass_ != body->elementTypeClass_)
+        return false;
     if (DimCount() == body->DimCount() && !std::ranges::equal(shape_.UsedDims(), body->shape_.UsedDims())) return false;
     return Holder().SameValue(body->Holder(), tcArray, GetElementBasicTypeNo());
 }
@@ -122,7 +130,9 @@ std::string TArrayDataTypeContainer::GetBodyText() const {
     return Format("%s [%s] of %s", TypeClassToStr(tcArray), JoinTexts(ranges, ", "), elementName);
 }
 
-std::string TArrayDataTypeContainer::GetInitValueText() const { return ArrayValuesToStr(shape_, GetElementBasicTypeNo(), Holder().ArrayValues()); }
+std::string TArrayDataTypeContainer::GetInitValueText() const {
+    return ArrayValuesToStr(shape_, GetElementBasicTypeNo(), Holder().ArrayValues());
+}
 
 void TArrayDataTypeContainer::ReplaceInitValue(TCustomInitValue& oldValue, TCustomInitValue& newValue) {
     if (OwnerDataType() == nullptr || FindElementType() == nullptr) return;

@@ -135,9 +135,13 @@ const TCustomInitValue& TDataType::InitValue() const {
     return container_ ? container_->Holder() : *empty;
 }
 
-std::string TDataType::GetDefinitionText() const { return container_ ? container_->GetDefinitionText() : std::string{kUnknownText}; }
+std::string TDataType::GetDefinitionText() const {
+    return container_ ? container_->GetDefinitionText() : std::string{kUnknownText};
+}
 
-std::int64_t TDataType::GetDataSize() const { return container_ ? container_->GetDataSize() : 0; }
+std::int64_t TDataType::GetDataSize() const {
+    return container_ ? container_->GetDataSize() : 0;
+}
 
 bool TDataType::SameType(const TDataType& other) const {
     return typeClass_ == other.typeClass_ && TypesMatch(*this, other) && SameStructure(*this, other);
@@ -148,7 +152,9 @@ bool TDataType::DerivesFromNo(IecTypeNo typeNo) const {
     return hasNumber(this) || std::ranges::any_of(GetTypeAncestors(*this), hasNumber);
 }
 
-bool TDataType::MatchesTypeNo(IecTypeNo typeNo) const { return DerivesFromNo(typeNo) || (AsArray() && AsArray()->UsesTypeNo(typeNo)); }
+bool TDataType::MatchesTypeNo(IecTypeNo typeNo) const {
+    return DerivesFromNo(typeNo) || (AsArray() && AsArray()->UsesTypeNo(typeNo));
+}
 
 void TDataType::SetChanged(bool value) {
     Inherited::SetChanged(value);
@@ -159,14 +165,18 @@ void TDataType::GetChildren(TComponentList& children, const TComponent*) {
     if (container_) children.push_back(container_);
 }
 
-void TDataType::Notification(TComponent& component, TOperation operation) { NoticeChild(container_, component, operation); }
+void TDataType::Notification(TComponent& component, TOperation operation) {
+    NoticeChild(container_, component, operation);
+}
 
 void TDataType::CreateContainer() {
     FreeAndNilObject(container_);
     NewDataTypeContainer(*this, typeClass_);
 }
 
-TDataType* GetParentType(const TDataType& type) { return type.HasParentType() ? FindTypeSeenFrom(type, type.ParentTypeNo()) : nullptr; }
+TDataType* GetParentType(const TDataType& type) {
+    return type.HasParentType() ? FindTypeSeenFrom(type, type.ParentTypeNo()) : nullptr;
+}
 
 std::string GetParentTypeName(const TDataType& type) {
     const TDataType* const parent = GetParentType(type);
@@ -177,16 +187,21 @@ std::vector<TDataType*> GetTypeAncestors(const TDataType& type, bool rootFirst) 
     std::vector<TDataType*> chain;
     if (!type.HasParentType()) return chain;
     // Stored text can make a type its own ancestor.
-    for (auto* link = const_cast<TDataType*>(&type); link != nullptr && IndexOfElement(chain, link) < 0; link = GetParentType(*link)) {
+    for (auto* link = const_cast<TDataType*>(&type); link != nullptr && IndexOfElement(chain, link) < 0;
+         link = GetParentType(*link)) {
         chain.push_back(link);
     }
     if (rootFirst) std::ranges::reverse(chain);
     return chain;
 }
 
-TDataType& GetRootType(const TDataType& type) { return type.HasParentType() ? *GetTypeAncestors(type).back() : const_cast<TDataType&>(type); }
+TDataType& GetRootType(const TDataType& type) {
+    return type.HasParentType() ? *GetTypeAncestors(type).back() : const_cast<TDataType&>(type);
+}
 
-IecTypeNo GetBasicTypeNo(const TDataType& type) { return GetRootType(type).TypeNo(); }
+IecTypeNo GetBasicTypeNo(const TDataType& type) {
+    return GetRootType(type).TypeNo();
+}
 
 bool TypesMatch(const TDataType& a, const TDataType& b) {
     if (a.HasParentType() && b.HasParentType()) return GetBasicTypeNo(a) == GetBasicTypeNo(b);

@@ -14,16 +14,22 @@ VELMORA_DESCRIBE(TCustomDataType) {
     c.Field("Visible", &TCustomDataType::visible_).Default(true);
 }
 
-TCustomDataType::TCustomDataType(TTypeClass typeClass) : typeClass_{typeClass} { SetItemName("BOOL"); }
+TCustomDataType::TCustomDataType(TTypeClass typeClass) : typeClass_{typeClass} {
+    SetItemName("BOOL");
+}
 
-void TCustomDataType::FillBody(const TDataType& type) const { type.Container()->Holder().SetValue(holder_->GetValue()); }
+void TCustomDataType::FillBody(const TDataType& type) const {
+    type.Container()->Holder().SetValue(holder_->GetValue());
+}
 
 void TCustomDataType::Init() {
     if (typeClass_ == tcEnum) SetInitValue(-1);
     if (typeClass_ == tcArray) holder_->SetArrayLen(1);
 }
 
-void TCustomDataType::Notification(TComponent& component, TOperation operation) { holder_.Notice(component, operation); }
+void TCustomDataType::Notification(TComponent& component, TOperation operation) {
+    holder_.Notice(component, operation);
+}
 
 VELMORA_DESCRIBE(TBasicDataType) {}
 
@@ -57,7 +63,9 @@ VELMORA_DESCRIBE(TArrayDataType) {
     c.Field("ElementType", &Self::elementType_).Default(kLrealType);
     c.Property("DimCount", getDimCount, setDimCount).Type(DimCountType()).Default(1);
     for (const TDimProperty& property : kDimProperties) {
-        const auto field = [property](Self& self) -> std::int32_t& { return self.shape_.dims[property.index].*property.field; };
+        const auto field = [property](Self& self) -> std::int32_t& {
+            return self.shape_.dims[property.index].*property.field;
+        };
         const auto set = [field](Self& self, std::int32_t value) { field(self) = value; };
         c.Property(property.name, field, set).Default(TDimPair{}.*property.field);
     }
@@ -71,9 +79,13 @@ void TArrayDataType::FillBody(const TDataType& type) const {
     array.Holder().Assign(*holder_);
 }
 
-VELMORA_DESCRIBE(TStringDataType) { c.Field("MaxLen", &TStringDataType::maxLen_).Default(kMaxStringValueLength); }
+VELMORA_DESCRIBE(TStringDataType) {
+    c.Field("MaxLen", &TStringDataType::maxLen_).Default(kMaxStringValueLength);
+}
 
-VELMORA_DESCRIBE(TUnitDataType) { c.Field("UnitKind", &TUnitDataType::unitKind_); }
+VELMORA_DESCRIBE(TUnitDataType) {
+    c.Field("UnitKind", &TUnitDataType::unitKind_);
+}
 
 TDataType* TDataType::CreateFromLegacy(TTypeList* list, const TComponent* legacy) {
     if (legacy == nullptr) throw Exception{"Unassigned Obsolete Data Type"};
@@ -82,7 +94,8 @@ TDataType* TDataType::CreateFromLegacy(TTypeList* list, const TComponent* legacy
 
     const TTypeClass typeClass = old->TypeClass();
     const std::string description = typeClass == tcBlock ? std::string{} : TypeClassToStr(typeClass);
-    Owned<TDataType> type{CreateType(nullptr, old->ObjectMark(), description, old->GetItemName(), typeClass, old->TypeNo())};
+    Owned<TDataType> type{
+        CreateType(nullptr, old->ObjectMark(), description, old->GetItemName(), typeClass, old->TypeNo())};
     if (type->Container() == nullptr) throw Exception{Format("Unsupported Data Type Class: %s", description)};
     old->FillBody(*type);
     if (list != nullptr) list->AddType(*type);

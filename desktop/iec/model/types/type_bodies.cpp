@@ -18,7 +18,9 @@ constexpr char kUndefinedText[] = "(undefined)";
 
 VELMORA_DESCRIBE(TDataTypeContainer) {}
 
-TDataType* TDataTypeContainer::OwnerDataType() const { return dynamic_cast<TDataType*>(Owner()); }
+TDataType* TDataTypeContainer::OwnerDataType() const {
+    return dynamic_cast<TDataType*>(Owner());
+}
 
 void TDataTypeContainer::Assign(const TPersistent& source) {
     const auto* const other = dynamic_cast<const TDataTypeContainer*>(&source);
@@ -27,27 +29,37 @@ void TDataTypeContainer::Assign(const TPersistent& source) {
     Holder().Assign(other->Holder());
 }
 
-std::string TDataTypeContainer::GetParentText() const { return OwnerDataType() ? GetParentTypeName(*OwnerDataType()) : std::string{}; }
+std::string TDataTypeContainer::GetParentText() const {
+    return OwnerDataType() ? GetParentTypeName(*OwnerDataType()) : std::string{};
+}
 
 std::string TDataTypeContainer::GetDefinitionText() const {
     if (OwnerDataType() == nullptr) return {};
     return OwnerDataType()->HasParentType() ? GetParentText() : GetBodyText();
 }
 
-std::string TDataTypeContainer::GetInitValueText() const { return kUndefinedText; }
+std::string TDataTypeContainer::GetInitValueText() const {
+    return kUndefinedText;
+}
 
 void TDataTypeContainer::SetChanged(bool value) {
     Inherited::SetChanged(value);
     if (!value) Holder().SetChanged(false);
 }
 
-void TDataTypeContainer::GetChildren(TComponentList& children, const TComponent*) { children.push_back(&Holder()); }
+void TDataTypeContainer::GetChildren(TComponentList& children, const TComponent*) {
+    children.push_back(&Holder());
+}
 
-void TDataTypeContainer::Notification(TComponent& component, TOperation operation) { holder_.Notice(component, operation); }
+void TDataTypeContainer::Notification(TComponent& component, TOperation operation) {
+    holder_.Notice(component, operation);
+}
 
 VELMORA_DESCRIBE(TBasicDataTypeContainer) {}
 
-IecTypeNo TBasicDataTypeContainer::GetElementTypeNo() const { return OwnerDataType() ? OwnerDataType()->TypeNo() : kNoType; }
+IecTypeNo TBasicDataTypeContainer::GetElementTypeNo() const {
+    return OwnerDataType() ? OwnerDataType()->TypeNo() : kNoType;
+}
 
 void TBasicDataTypeContainer::ResetInitValue() {
     Holder().Clear();
@@ -59,7 +71,9 @@ bool TBasicDataTypeContainer::SameBody(const TDataTypeContainer& other) const {
     return &other.Class() == &Class() && Holder().SameValue(other.Holder(), tcBasic, RootTypeNo());
 }
 
-std::string TBasicDataTypeContainer::GetBodyText() const { return OwnerDataType() ? OwnerDataType()->TypeName() : std::string{}; }
+std::string TBasicDataTypeContainer::GetBodyText() const {
+    return OwnerDataType() ? OwnerDataType()->TypeName() : std::string{};
+}
 
 std::vector<std::string> TBasicDataTypeContainer::GetValueNames() const {
     if (GetElementTypeNo() != kBoolType) return {};
@@ -81,7 +95,9 @@ void TBasicDataTypeContainer::ReplaceInitValue(TCustomInitValue& oldValue, TCust
     if (OwnerDataType()) Holder().ApplyDefaultChange(oldValue, newValue, RootTypeNo(), tcBasic);
 }
 
-IecTypeNo TBasicDataTypeContainer::RootTypeNo() const { return OwnerDataType() ? GetBasicTypeNo(*OwnerDataType()) : kNoType; }
+IecTypeNo TBasicDataTypeContainer::RootTypeNo() const {
+    return OwnerDataType() ? GetBasicTypeNo(*OwnerDataType()) : kNoType;
+}
 
 void TOrdinalDataTypeContainer::ResetInitValue() {
     Holder().SetOrdValue(0);
@@ -122,11 +138,17 @@ const std::string& TEnumDataTypeContainer::GetEnumValueName(int index) const {
     return enums_[index];
 }
 
-bool TEnumDataTypeContainer::SameNames(const TEnumDataTypeContainer& other) const { return std::ranges::equal(enums_, other.enums_, EqualsNoCase); }
+bool TEnumDataTypeContainer::SameNames(const TEnumDataTypeContainer& other) const {
+    return std::ranges::equal(enums_, other.enums_, EqualsNoCase);
+}
 
-void TEnumDataTypeContainer::SetInitValue(std::int32_t index) { Holder().SetOrdValue(enums_.Empty() && !IsLoading() ? -1 : index); }
+void TEnumDataTypeContainer::SetInitValue(std::int32_t index) {
+    Holder().SetOrdValue(enums_.Empty() && !IsLoading() ? -1 : index);
+}
 
-void TEnumDataTypeContainer::ClampInitValue() { Holder().SetOrdValue(std::min(std::max(InitValue(), 0), enums_.Count() - 1)); }
+void TEnumDataTypeContainer::ClampInitValue() {
+    Holder().SetOrdValue(std::min(std::max(InitValue(), 0), enums_.Count() - 1));
+}
 
 void TEnumDataTypeContainer::ResetBody() {
     enums_.Clear();
@@ -138,7 +160,9 @@ bool TEnumDataTypeContainer::SameBody(const TDataTypeContainer& other) const {
     return body != nullptr && SameNames(*body) && InitValue() == body->InitValue();
 }
 
-std::string TEnumDataTypeContainer::GetBodyText() const { return Format("%s (%s)", TypeClassToStr(tcEnum), JoinTexts(enums_.Lines(), ", ")); }
+std::string TEnumDataTypeContainer::GetBodyText() const {
+    return Format("%s (%s)", TypeClassToStr(tcEnum), JoinTexts(enums_.Lines(), ", "));
+}
 
 std::string TEnumDataTypeContainer::GetInitValueText() const {
     return InitValue() >= 0 && InitValue() < enums_.Count() ? enums_[InitValue()] : kUndefinedText;
@@ -171,7 +195,9 @@ void TSubrangeDataTypeContainer::SetInitValue(std::int32_t value) {
     Holder().SetOrdValue(IsLoading() ? value : std::min(std::max(value, min_), max_));
 }
 
-void TSubrangeDataTypeContainer::ClampInitValue() { SetInitValue(InitValue()); }
+void TSubrangeDataTypeContainer::ClampInitValue() {
+    SetInitValue(InitValue());
+}
 
 void TSubrangeDataTypeContainer::ResetBody() {
     min_ = 0;
@@ -184,11 +210,17 @@ bool TSubrangeDataTypeContainer::SameBody(const TDataTypeContainer& other) const
     return body != nullptr && min_ == body->min_ && max_ == body->max_ && InitValue() == body->InitValue();
 }
 
-std::string TSubrangeDataTypeContainer::GetBodyText() const { return Format("%s (%d..%d)", TypeClassToStr(tcSubrange), min_, max_); }
+std::string TSubrangeDataTypeContainer::GetBodyText() const {
+    return Format("%s (%d..%d)", TypeClassToStr(tcSubrange), min_, max_);
+}
 
-std::string TSubrangeDataTypeContainer::GetInitValueText() const { return IntToIecStr(InitValue()); }
+std::string TSubrangeDataTypeContainer::GetInitValueText() const {
+    return IntToIecStr(InitValue());
+}
 
-void TSubrangeDataTypeContainer::SetInitValueText(std::string_view text) { SetInitValue(StrToIecInt(text)); }
+void TSubrangeDataTypeContainer::SetInitValueText(std::string_view text) {
+    SetInitValue(StrToIecInt(text));
+}
 
 void TSubrangeDataTypeContainer::AssignBody(const TDataTypeContainer& source) {
     const auto& other = static_cast<const TSubrangeDataTypeContainer&>(source);
@@ -196,7 +228,9 @@ void TSubrangeDataTypeContainer::AssignBody(const TDataTypeContainer& source) {
     max_ = other.max_;
 }
 
-VELMORA_DESCRIBE(TUnitDataTypeContainer) { c.Field("UnitKind", &TUnitDataTypeContainer::unitKind_); }
+VELMORA_DESCRIBE(TUnitDataTypeContainer) {
+    c.Field("UnitKind", &TUnitDataTypeContainer::unitKind_);
+}
 
 void TUnitDataTypeContainer::AssignBody(const TDataTypeContainer& source) {
     const auto& other = static_cast<const TUnitDataTypeContainer&>(source);

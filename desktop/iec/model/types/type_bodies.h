@@ -145,8 +145,8 @@ struct TDimProperty {
     std::int32_t TDimPair::*field;
 };
 inline constexpr TDimProperty kDimProperties[] = {
-    {"XCount", 0, &TDimPair::count}, {"XLo", 0, &TDimPair::low}, {"YCount", 1, &TDimPair::count},
-    {"YLo", 1, &TDimPair::low}, {"ZCount", 2, &TDimPair::count}, {"ZLo", 2, &TDimPair::low},
+    {"XCount", 0, &TDimPair::count}, {"XLo", 0, &TDimPair::low},      {"YCount", 1, &TDimPair::count},
+    {"YLo", 1, &TDimPair::low},      {"ZCount", 2, &TDimPair::count}, {"ZLo", 2, &TDimPair::low},
 };
 
 // Elements are of a basic type, or of one derived from a basic type.

@@ -30,11 +30,17 @@ struct ValueChange {
 
 VELMORA_DESCRIBE(TTypeList) {}
 
-int TTypeList::AddType(TDataType& type) { return type.Owner() == this ? IndexOfItem(&type) : Append(type); }
+int TTypeList::AddType(TDataType& type) {
+    return type.Owner() == this ? IndexOfItem(&type) : Append(type);
+}
 
-TDataType& TTypeList::AddFunctionType(IecTypeNo unitId, std::string_view name, TUnitKind kind) { return NewUnitType(unitId, name, true, kind); }
+TDataType& TTypeList::AddFunctionType(IecTypeNo unitId, std::string_view name, TUnitKind kind) {
+    return NewUnitType(unitId, name, true, kind);
+}
 
-TDataType& TTypeList::AddBlockType(IecTypeNo unitId, std::string_view name, TUnitKind kind) { return NewUnitType(unitId, name, false, kind); }
+TDataType& TTypeList::AddBlockType(IecTypeNo unitId, std::string_view name, TUnitKind kind) {
+    return NewUnitType(unitId, name, false, kind);
+}
 
 void TTypeList::Delete(int index) {
     const IecTypeNo deleted = GetItem(index).TypeNo();
@@ -46,7 +52,9 @@ void TTypeList::Delete(int index) {
     Inherited::Delete(index);
 }
 
-void TTypeList::DeleteTypeNo(IecTypeNo typeNo) { Remove(FindByTypeNo(typeNo)); }
+void TTypeList::DeleteTypeNo(IecTypeNo typeNo) {
+    Remove(FindByTypeNo(typeNo));
+}
 
 TDataType* TTypeList::FindByTypeNo(IecTypeNo typeNo) const {
     if (!std::exchange(indexed_, true)) {
@@ -75,12 +83,14 @@ bool TTypeList::UsesTypeNo(IecTypeNo typeNo) const {
 
 void TTypeList::FillNames(TStringList& names, EnumSet<TTypeClass> classes) const {
     for (TDataType* const type : Items()) {
-        if (type->Visible() && type->TypeNo() != kAnyNumType && classes.Has(type->TypeClass())) names.Add(type->TypeName(), type);
+        if (type->Visible() && type->TypeNo() != kAnyNumType && classes.Has(type->TypeClass()))
+            names.Add(type->TypeName(), type);
     }
 }
 
 std::vector<TDataType*> TTypeList::CollectDerivedTypes(const TDataType& type) const {
-    return SelectParentsFirst(*this, [&](const TDataType& other) { return &other != &type && other.DerivesFrom(type); });
+    return SelectParentsFirst(*this,
+                              [&](const TDataType& other) { return &other != &type && other.DerivesFrom(type); });
 }
 
 std::vector<TDataType*> TTypeList::CollectTypeUsers(const TDataType& type) const {

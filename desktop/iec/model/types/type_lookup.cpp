@@ -43,18 +43,23 @@ TTypeList& GetTypeList() {
 void CreateBasicTypes() {
     for (const TBasicTypeEntry& entry : GetBasicTypeTable()) {
         if (!IsSupportedType(entry.typeNo)) continue;
-        TDataType* const type = TDataType::CreateType(&GetTypeList(), entry.mark, entry.description, entry.name, tcBasic, entry.typeNo);
+        TDataType* const type =
+            TDataType::CreateType(&GetTypeList(), entry.mark, entry.description, entry.name, tcBasic, entry.typeNo);
         type->SetVisible(!type->IsGeneric());
     }
 }
 
-TDataType* FindTypeByNo(IecTypeNo typeNo, const TCustomUnitContainer* unit) { return FindTypeByNoForKind(typeNo, unit, ukUser); }
+TDataType* FindTypeByNo(IecTypeNo typeNo, const TCustomUnitContainer* unit) {
+    return FindTypeByNoForKind(typeNo, unit, ukUser);
+}
 
 TDataType* FindTypeByName(std::string_view name, const TCustomUnitContainer* unit) {
     return FindIn<std::string_view>(ScopeOf(unit), &TTypeList::FindByName, name);
 }
 
-TDataType* FindTypeSeenFrom(const TComponent& object, IecTypeNo typeNo) { return FindTypeByNo(typeNo, GetOwnerProgram(object)); }
+TDataType* FindTypeSeenFrom(const TComponent& object, IecTypeNo typeNo) {
+    return FindTypeByNo(typeNo, GetOwnerProgram(object));
+}
 
 TDataType* FindTypeByNoForKind(IecTypeNo typeNo, const TCustomUnitContainer* unit, TUnitKind kind) {
     return NamesAType(typeNo) ? FindIn(ScopeOf(unit, kind), &TTypeList::FindByTypeNo, typeNo) : nullptr;
@@ -72,7 +77,8 @@ TBlock* FindBlockUnitOfType(const TDataType& type) {
 }
 
 bool IsTypeNoUsed(IecTypeNo typeNo, const TCustomUnitContainer* unit) {
-    return std::ranges::any_of(ScopeOf(unit), [typeNo](const TTypeList* list) { return list != nullptr && list->UsesTypeNo(typeNo); });
+    return std::ranges::any_of(ScopeOf(unit),
+                               [typeNo](const TTypeList* list) { return list != nullptr && list->UsesTypeNo(typeNo); });
 }
 
 std::vector<TDataType*> CollectTypes(const TCustomUnitContainer* unit, const TDataType* leaveOut) {
@@ -88,7 +94,8 @@ std::vector<TDataType*> CollectTypes(const TCustomUnitContainer* unit, const TDa
     return types;
 }
 
-void CollectTypesForDerived(TStringList& names, const TCustomUnitContainer* unit, bool withDefinitions, const TDataType* leaveOut) {
+void CollectTypesForDerived(TStringList& names, const TCustomUnitContainer* unit, bool withDefinitions,
+                            const TDataType* leaveOut) {
     for (TDataType* const type : CollectTypes(unit, leaveOut)) {
         const bool defined = withDefinitions && type->Owner() != &GetTypeList();
         names.Add(defined ? Format("%s = %s", type->TypeName(), type->GetDefinitionText()) : type->TypeName(), type);
@@ -100,7 +107,9 @@ bool IsNegatableDataType(const TDataType* type) {
     return basic == kBoolType || IsIntegerTypeNo(basic);
 }
 
-bool IsNegatableType(IecTypeNo typeNo, const TCustomUnitContainer* unit) { return IsNegatableDataType(FindTypeByNo(typeNo, unit)); }
+bool IsNegatableType(IecTypeNo typeNo, const TCustomUnitContainer* unit) {
+    return IsNegatableDataType(FindTypeByNo(typeNo, unit));
+}
 
 void FillPinNegationChoices(const TDataType* type, bool isBlock, bool isInput, TStringList& choices) {
     if (!IsNegatableDataType(type) || type->TypeClass() != tcBasic) return;
@@ -111,7 +120,8 @@ void FillPinNegationChoices(const TDataType* type, bool isBlock, bool isInput, T
     choices.Add(PinNegationToStr(TPinParam::FallingEdge));
 }
 
-void FillPinNegationChoicesByNo(IecTypeNo typeNo, const TCustomUnitContainer* unit, bool isBlock, bool isInput, TStringList& choices) {
+void FillPinNegationChoicesByNo(IecTypeNo typeNo, const TCustomUnitContainer* unit, bool isBlock, bool isInput,
+                                TStringList& choices) {
     FillPinNegationChoices(FindTypeByNo(typeNo, unit), isBlock, isInput, choices);
 }
 

@@ -8,7 +8,9 @@ namespace velmora {
 namespace {
 
 // Nothing for a flag that does not exist.
-std::uint8_t FlagBit(int flag) { return flag >= 0 && flag < std::numeric_limits<std::uint8_t>::digits ? 1U << flag : 0; }
+std::uint8_t FlagBit(int flag) {
+    return flag >= 0 && flag < std::numeric_limits<std::uint8_t>::digits ? 1U << flag : 0;
+}
 
 }  // namespace
 
@@ -18,11 +20,17 @@ VELMORA_DESCRIBE(TCustomContainer) {
     c.Property("LangType", &TCustomContainer::LangType, &TCustomContainer::SetLangType);
 }
 
-void TCustomContainer::SetStateFlag(int flag) { SetStateFlags(GetStateFlags() | FlagBit(flag)); }
+void TCustomContainer::SetStateFlag(int flag) {
+    SetStateFlags(GetStateFlags() | FlagBit(flag));
+}
 
-void TCustomContainer::ClearStateFlag(int flag) { SetStateFlags(GetStateFlags() & ~FlagBit(flag)); }
+void TCustomContainer::ClearStateFlag(int flag) {
+    SetStateFlags(GetStateFlags() & ~FlagBit(flag));
+}
 
-VELMORA_DESCRIBE(TLibraries) { c.Field("CompilerParams", &TLibraries::CompilerParams).Default(kDefaultCompilerParams); }
+VELMORA_DESCRIBE(TLibraries) {
+    c.Field("CompilerParams", &TLibraries::CompilerParams).Default(kDefaultCompilerParams);
+}
 
 TLibraries::TLibraries() : TCustomContainer{TContainerType::ctLibraries, "Библиотеки функций и блоков"_cp} {}
 

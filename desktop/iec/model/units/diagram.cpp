@@ -42,13 +42,21 @@ std::string FbdPinName(FbdPinKind kind, std::string_view elementName, int pin) {
     }
 }
 
-THashedStringList& GetConstElementRefs() { return Refs().constants; }
+THashedStringList& GetConstElementRefs() {
+    return Refs().constants;
+}
 
-THashedStringList& GetUnitElementRefs() { return Refs().units; }
+THashedStringList& GetUnitElementRefs() {
+    return Refs().units;
+}
 
-THashedStringList& GetVarElementRefs() { return Refs().variables; }
+THashedStringList& GetVarElementRefs() {
+    return Refs().variables;
+}
 
-void BeginElementRefsUpdate() { ++Refs().updateCount; }
+void BeginElementRefsUpdate() {
+    ++Refs().updateCount;
+}
 
 void EndElementRefsUpdate() {
     ElementRefs& refs = Refs();

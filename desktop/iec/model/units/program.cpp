@@ -13,7 +13,9 @@
 namespace velmora {
 namespace {
 
-bool IsFunction(const TCustomUnitContainer& unit) { return unit.ContainerType() == TContainerType::ctFunction; }
+bool IsFunction(const TCustomUnitContainer& unit) {
+    return unit.ContainerType() == TContainerType::ctFunction;
+}
 
 template <class Unit>
 Owned<Unit> NewUserUnit(TLibUnitDecl declaration, std::string_view name, IecTypeNo unitId) {
@@ -28,11 +30,17 @@ Owned<Unit> NewUserUnit(TLibUnitDecl declaration, std::string_view name, IecType
 
 }  // namespace
 
-TCustomUnitContainer& TUnitIndex::operator[](int index) const { return static_cast<TCustomUnitContainer&>(*names_.Object(index)); }
+TCustomUnitContainer& TUnitIndex::operator[](int index) const {
+    return static_cast<TCustomUnitContainer&>(*names_.Object(index));
+}
 
-int TUnitIndex::IndexOfName(std::string_view name) const { return Trim(name).empty() ? -1 : names_.IndexOf(Trim(name)); }
+int TUnitIndex::IndexOfName(std::string_view name) const {
+    return Trim(name).empty() ? -1 : names_.IndexOf(Trim(name));
+}
 
-int TUnitIndex::IndexOfMark(std::string_view mark) const { return Trim(mark).empty() ? -1 : marks_.IndexOf(Trim(mark)); }
+int TUnitIndex::IndexOfMark(std::string_view mark) const {
+    return Trim(mark).empty() ? -1 : marks_.IndexOf(Trim(mark));
+}
 
 int TUnitIndex::IndexOfId(int unitId) const {
     for (int index = 0; index < Count(); ++index) {
@@ -83,11 +91,17 @@ TProgram::TProgram() : TCustomUnitContainer{TContainerType::ctPrograms, ucProgra
     SetName("Program");
 }
 
-TFunction* TProgram::FindFunctionByName(std::string_view name) const { return static_cast<TFunction*>(functions_.FindByName(name)); }
+TFunction* TProgram::FindFunctionByName(std::string_view name) const {
+    return static_cast<TFunction*>(functions_.FindByName(name));
+}
 
-TBlock* TProgram::FindBlockByName(std::string_view name) const { return static_cast<TBlock*>(blocks_.FindByName(name)); }
+TBlock* TProgram::FindBlockByName(std::string_view name) const {
+    return static_cast<TBlock*>(blocks_.FindByName(name));
+}
 
-TBlock* TProgram::FindBlockById(int unitId) { return dynamic_cast<TBlock*>(FindUnitById(unitId)); }
+TBlock* TProgram::FindBlockById(int unitId) {
+    return dynamic_cast<TBlock*>(FindUnitById(unitId));
+}
 
 std::vector<TCustomUnitContainer*> TProgram::Units() const {
     std::vector<TCustomUnitContainer*> units;
@@ -125,7 +139,9 @@ void TProgram::PublishUnitTemplates() {
     for (int index = 0; index < functions_.Count(); ++index) Publish(functions_[index]);
 }
 
-void TProgram::UnpublishUnitTemplates() { GetTemplateStore().RemovePagesOf(*this); }
+void TProgram::UnpublishUnitTemplates() {
+    GetTemplateStore().RemovePagesOf(*this);
+}
 
 void TProgram::BuildDebugArrays() {
     for (TCustomUnitTemplate* const unit : Templates()) unit->BuildDebugArrays();
@@ -155,7 +171,9 @@ void TProgram::GetChildren(TComponentList& children, const TComponent* root) {
     for (TCustomUnitContainer* const unit : Units()) children.push_back(unit);
 }
 
-void TProgram::Init() { New<TProgramTemplate>(this); }
+void TProgram::Init() {
+    New<TProgramTemplate>(this);
+}
 
 void TProgram::Done() {
     UnpublishUnitTemplates();

@@ -12,7 +12,8 @@ namespace velmora {
 namespace {
 
 constexpr std::string_view kEmptyProgram = "PROGRAM %S\r\n\r\nEND_PROGRAM;\r\n";
-constexpr std::string_view kEmptyDiagram = "object FbdProgram: TFbdContainer\r\n  Options = [dfoShowGrid, dfoSnapToGrid]\r\nend\r\n";
+constexpr std::string_view kEmptyDiagram =
+    "object FbdProgram: TFbdContainer\r\n  Options = [dfoShowGrid, dfoSnapToGrid]\r\nend\r\n";
 
 struct Comment {
     std::string_view open;
@@ -49,7 +50,9 @@ void RequireSupported(IecLangType language) {
 
 }  // namespace
 
-std::string UnitToText(TCustomUnitContainer& unit) { return ComponentToText(unit); }
+std::string UnitToText(TCustomUnitContainer& unit) {
+    return ComponentToText(unit);
+}
 
 TProgram& ProgramFromText(TProgram& program, std::string_view text) {
     TextToComponent(text, program);

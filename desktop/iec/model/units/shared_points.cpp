@@ -6,7 +6,8 @@
 namespace velmora {
 
 void TSeveralVarsPoint::AddVar(const TCustomVar& variable) {
-    const bool bound = variable.HasPointAccess(access) && variable.PointId() == pointId && variable.PointField() == pointField;
+    const bool bound =
+        variable.HasPointAccess(access) && variable.PointId() == pointId && variable.PointField() == pointField;
     if (bound && IndexOfElement(vars, &variable) < 0) vars.push_back(&variable);
 }
 

@@ -9,7 +9,9 @@ bool IsOfType(const TCustomDeclaration& declaration, const TDataType& type) {
     return declaration.TypeNo() == type.TypeNo() || (own != nullptr && own->DerivesFrom(type));
 }
 
-IecTypeNo CellTypeNo(const TDataType& type) { return type.AsArray() ? type.AsArray()->GetElementBasicTypeNo() : GetBasicTypeNo(type); }
+IecTypeNo CellTypeNo(const TDataType& type) {
+    return type.AsArray() ? type.AsArray()->GetElementBasicTypeNo() : GetBasicTypeNo(type);
+}
 
 bool Holds(const TCustomInitValue& value, const TCustomInitValue& other, const TDataType& type) {
     return value.SameValue(other, type.TypeClass(), CellTypeNo(type));
@@ -31,7 +33,8 @@ void FollowInitValue(TCustomDeclaration& declaration, const TDataType& type, con
 void FollowArrayDefinition(TCustomInitValue& value, const TDataType& type, const TDataType& oldType) {
     const TArrayDataTypeContainer& array = *type.AsArray();
     const TArrayDataTypeContainer* const old = oldType.AsArray();
-    const bool reshaped = old == nullptr || old->DimCount() != array.DimCount() || old->GetElementCount() != array.GetElementCount();
+    const bool reshaped =
+        old == nullptr || old->DimCount() != array.DimCount() || old->GetElementCount() != array.GetElementCount();
     if (reshaped || Holds(value, oldType.InitValue(), type)) value.Assign(type.InitValue());
     value.SetArrayLen(array.GetElementCount());
 }

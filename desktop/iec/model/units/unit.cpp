@@ -56,13 +56,17 @@ void TCustomUnitContainer::SetTemplate(TCustomUnitTemplate& unitTemplate) {
     SetChanged(true);
 }
 
-std::string TCustomUnitContainer::GetUnitMark() const { return template_ ? template_->UnitMark() : std::string{}; }
+std::string TCustomUnitContainer::GetUnitMark() const {
+    return template_ ? template_->UnitMark() : std::string{};
+}
 
 void TCustomUnitContainer::SetUnitMark(std::string_view mark) {
     if (template_) template_->SetUnitMark(mark);
 }
 
-std::string TCustomUnitContainer::GetProgramName() const { return template_ ? template_->UnitName() : std::string{}; }
+std::string TCustomUnitContainer::GetProgramName() const {
+    return template_ ? template_->UnitName() : std::string{};
+}
 
 void TCustomUnitContainer::SetProgramName(std::string_view name) {
     if (!template_ || template_->UnitName() == name) return;
@@ -75,9 +79,13 @@ std::string TCustomUnitContainer::GetNamePath() const {
     return program != nullptr ? program->GetProgramName() + '.' + GetProgramName() : GetProgramName();
 }
 
-std::int32_t TCustomUnitContainer::GetUnitId() const { return template_ ? template_->UnitId() : 0; }
+std::int32_t TCustomUnitContainer::GetUnitId() const {
+    return template_ ? template_->UnitId() : 0;
+}
 
-std::uint8_t TCustomUnitContainer::GetStateFlags() const { return template_ ? template_->stateFlags : 0; }
+std::uint8_t TCustomUnitContainer::GetStateFlags() const {
+    return template_ ? template_->stateFlags : 0;
+}
 
 void TCustomUnitContainer::SetStateFlags(std::uint8_t flags) {
     if (template_) template_->stateFlags = flags;
@@ -88,7 +96,9 @@ void TCustomUnitContainer::SetSourceText(const TStringList& lines) {
     SetChanged(true);
 }
 
-std::string TCustomUnitContainer::GetStText() const { return LangType() == IecLangType::St ? source_.Text() : std::string{}; }
+std::string TCustomUnitContainer::GetStText() const {
+    return LangType() == IecLangType::St ? source_.Text() : std::string{};
+}
 
 void TCustomUnitContainer::SetStSourceText(std::string_view text) {
     if (LangType() != IecLangType::St) return;
@@ -121,7 +131,9 @@ void TCustomUnitContainer::GetChildren(TComponentList& children, const TComponen
     if (template_) children.push_back(template_);
 }
 
-void TCustomUnitContainer::Done() { FreeAndNilObject(diagram_); }
+void TCustomUnitContainer::Done() {
+    FreeAndNilObject(diagram_);
+}
 
 void TCustomUnitContainer::Loaded() {
     Inherited::Loaded();
@@ -142,7 +154,8 @@ void TCustomUnitContainer::RenameInSource(std::string_view name) {
 
 void TCustomUnitContainer::UpgradeDiagram() {
     if (!DiagramUpgrader()) {
-        throw Exception{Format("Диаграмма %s сохранена в старом формате и не может быть преобразована"_cp, GetNamePath())};
+        throw Exception{
+            Format("Диаграмма %s сохранена в старом формате и не может быть преобразована"_cp, GetNamePath())};
     }
     BeginSourceConversion(kCurrentSourceFormatVersion);
     BeginElementRefsUpdate();
@@ -153,27 +166,37 @@ void TCustomUnitContainer::UpgradeDiagram() {
     SetFbdSourceText(DiagramUpgrader()(*this));
 }
 
-VELMORA_DESCRIBE(TFunction) { PublishCompilerParams(c); }
+VELMORA_DESCRIBE(TFunction) {
+    PublishCompilerParams(c);
+}
 
 TFunction::TFunction() : TCustomUnitContainer{TContainerType::ctFunction, ucFunction, "Функция"_cp} {}
 
 void TFunction::UpdateResultType() {
-    if (TCustomUnitTemplate* const unit = Template()) unit->SetResultType(unit->FnDataTypeNo(), unit->FnDataTypeClass());
+    if (TCustomUnitTemplate* const unit = Template())
+        unit->SetResultType(unit->FnDataTypeNo(), unit->FnDataTypeClass());
 }
 
 bool TFunction::ClearPointLinks(bool report) {
     if (Template() == nullptr) return false;
     bool cleared = false;
-    for (TCustomDeclaration* const declaration : Template()->Declarations()) cleared |= declaration->ClearPointLinks(report);
+    for (TCustomDeclaration* const declaration : Template()->Declarations())
+        cleared |= declaration->ClearPointLinks(report);
     return cleared;
 }
 
-VELMORA_DESCRIBE(TBlock) { PublishCompilerParams(c); }
+VELMORA_DESCRIBE(TBlock) {
+    PublishCompilerParams(c);
+}
 
 TBlock::TBlock() : TCustomUnitContainer{TContainerType::ctBlock, ucBlock, "Функциональный блок"_cp} {}
 
-TCustomUnitContainer* GetOwnerUnit(const TComponent& component) { return component.FindOwner<TCustomUnitContainer>(); }
+TCustomUnitContainer* GetOwnerUnit(const TComponent& component) {
+    return component.FindOwner<TCustomUnitContainer>();
+}
 
-TProgram* GetOwnerProgram(const TComponent& component) { return component.FindOwner<TProgram>(); }
+TProgram* GetOwnerProgram(const TComponent& component) {
+    return component.FindOwner<TProgram>();
+}
 
 }  // namespace velmora

@@ -53,9 +53,12 @@ VELMORA_DESCRIBE(TFunctionTemplate) {
 VELMORA_DESCRIBE(TBlockTemplate) {}
 VELMORA_DESCRIBE(TProgramTemplate) {}
 
-TFontData UnitFaceFont() { return {.name = "Tahoma", .height = -11, .color = clBlack, .charset = TFontCharset::Russian}; }
+TFontData UnitFaceFont() {
+    return {.name = "Tahoma", .height = -11, .color = clBlack, .charset = TFontCharset::Russian};
+}
 
-TCustomUnitTemplate::TCustomUnitTemplate(TUnitClass unitClass, TUnitKind kind) : unitClass_{unitClass}, unitKind_{kind} {
+TCustomUnitTemplate::TCustomUnitTemplate(TUnitClass unitClass, TUnitKind kind)
+    : unitClass_{unitClass}, unitKind_{kind} {
     ReplaceObjectMark({});
     font_.SetData(UnitFaceFont());
 }
@@ -77,7 +80,8 @@ void TCustomUnitTemplate::Assign(const TPersistent& source) {
         Locals().Assign(other->Locals());
         Consts().Assign(other->Consts());
         SetResultType(other->resultTypeNo_, other->FnDataTypeClass());
-        FillFace({other->width_, other->height_, other->color_, other->frameColor_, other->showVarNames_, other->font_.Data()});
+        FillFace({other->width_, other->height_, other->color_, other->frameColor_, other->showVarNames_,
+                  other->font_.Data()});
         SetUnitMark(other->UnitMark());
         SetUnitName(other->UnitName());
     });
@@ -123,7 +127,8 @@ void TCustomUnitTemplate::SetInputCount(int count, const TCustomVar& prototype) 
     TVarList& inputs = Inputs();
     WithUpdate(*this, [&] {
         while (inputs.GetCount() < count) {
-            const int index = inputs.AddVar(Format("%s%d", VarClassBaseName(vcIn), inputs.GetCount()), vcIn, prototype.TypeNo());
+            const int index =
+                inputs.AddVar(Format("%s%d", VarClassBaseName(vcIn), inputs.GetCount()), vcIn, prototype.TypeNo());
             inputs.GetItem(index).InitValue().Assign(prototype.InitValue());
         }
         while (inputs.GetCount() > std::max(count, 0)) inputs.Delete(inputs.GetCount() - 1);
@@ -179,7 +184,8 @@ void TCustomUnitTemplate::SetChanged(bool value) {
 }
 
 void TCustomUnitTemplate::GetChildren(TComponentList& children, const TComponent*) {
-    for (THashedList* const list : std::initializer_list<THashedList*>{&Types(), &Locals(), &Consts(), &Inputs(), &Outputs()}) {
+    for (THashedList* const list :
+         std::initializer_list<THashedList*>{&Types(), &Locals(), &Consts(), &Inputs(), &Outputs()}) {
         if (list->GetCount() > 0) children.push_back(list);
     }
 }
@@ -194,22 +200,29 @@ void TCustomUnitTemplate::Notification(TComponent& component, TOperation operati
     pool_.Notice(component, operation);
 }
 
-void TCustomUnitTemplate::MarkChanged() { NameChanged(); }
+void TCustomUnitTemplate::MarkChanged() {
+    NameChanged();
+}
 
 void TCustomUnitTemplate::NameChanged() {
     if (auto* const unit = dynamic_cast<TCustomUnitContainer*>(Owner())) unit->TemplateChanged();
 }
 
-IecTypeNo TFunctionTemplate::FnDataTypeNo() const { return Outputs().GetCount() > 0 ? Outputs().GetItem(0).TypeNo() : resultTypeNo_; }
+IecTypeNo TFunctionTemplate::FnDataTypeNo() const {
+    return Outputs().GetCount() > 0 ? Outputs().GetItem(0).TypeNo() : resultTypeNo_;
+}
 
-TTypeClass TFunctionTemplate::FnDataTypeClass() const { return Outputs().GetCount() > 0 ? Outputs().GetItem(0).TypeClass() : resultTypeClass_; }
+TTypeClass TFunctionTemplate::FnDataTypeClass() const {
+    return Outputs().GetCount() > 0 ? Outputs().GetItem(0).TypeClass() : resultTypeClass_;
+}
 
 bool TFunctionTemplate::RenumberTypes() {
     const IecTypeNo old = std::exchange(resultTypeNo_, ConvertOldTypeNo(resultTypeNo_));
     return Inherited::RenumberTypes() || old != resultTypeNo_;
 }
 
-Owned<TCustomUnitTemplate> NewUnitTemplate(const TLibUnitDecl& declaration, const TLibUnitLook& look, const TLibUnitTexts& texts) {
+Owned<TCustomUnitTemplate> NewUnitTemplate(const TLibUnitDecl& declaration, const TLibUnitLook& look,
+                                           const TLibUnitTexts& texts) {
     Owned<TCustomUnitTemplate> unit;
     if (declaration.unitClass == ucFunction) unit = NewOwned<TFunctionTemplate>();
     if (declaration.unitClass == ucBlock) unit = NewOwned<TBlockTemplate>();
@@ -219,7 +232,9 @@ Owned<TCustomUnitTemplate> NewUnitTemplate(const TLibUnitDecl& declaration, cons
     return unit;
 }
 
-TCustomUnitTemplate* GetOwnerTemplate(const TComponent& component) { return component.FindOwner<TCustomUnitTemplate>(); }
+TCustomUnitTemplate* GetOwnerTemplate(const TComponent& component) {
+    return component.FindOwner<TCustomUnitTemplate>();
+}
 
 TCustomVar* FindUnitVar(const TCustomUnitTemplate& unit, std::string_view name) {
     for (const TVarList* const list : {&unit.Inputs(), &unit.Outputs(), &unit.Locals()}) {
@@ -228,12 +243,17 @@ TCustomVar* FindUnitVar(const TCustomUnitTemplate& unit, std::string_view name) 
     return nullptr;
 }
 
-TCustomConst* FindUnitConst(const TCustomUnitTemplate& unit, std::string_view name) { return unit.Consts().FindByName(name); }
+TCustomConst* FindUnitConst(const TCustomUnitTemplate& unit, std::string_view name) {
+    return unit.Consts().FindByName(name);
+}
 
-bool IsLibOrUserBlock(const TCustomUnitTemplate& unit) { return unit.UnitClass() == ucBlock && (unit.UnitKind() == ukLib || unit.UnitKind() == ukUser); }
+bool IsLibOrUserBlock(const TCustomUnitTemplate& unit) {
+    return unit.UnitClass() == ucBlock && (unit.UnitKind() == ukLib || unit.UnitKind() == ukUser);
+}
 
 bool UnitReadsPoints(const TCustomUnitTemplate& unit) {
-    return unit.Inputs().HasReadPoints() || unit.Outputs().HasReadPoints() || unit.Locals().HasReadPoints() || unit.Consts().HasReadPoints();
+    return unit.Inputs().HasReadPoints() || unit.Outputs().HasReadPoints() || unit.Locals().HasReadPoints() ||
+           unit.Consts().HasReadPoints();
 }
 
 bool UnitWritesPoints(const TCustomUnitTemplate& unit) {

@@ -11,7 +11,9 @@ namespace {
 
 constexpr char kOverflow[] = "Integer overflow";
 
-constexpr bool IsDimCount(int count) { return count >= 1 && count <= kMaxDimCount; }
+constexpr bool IsDimCount(int count) {
+    return count >= 1 && count <= kMaxDimCount;
+}
 
 }  // namespace
 
@@ -21,7 +23,9 @@ std::int32_t TDimPair::High() const {
     return static_cast<std::int32_t>(high);
 }
 
-std::span<const TDimPair> TArrayShape::UsedDims() const { return std::span{dims}.first(IsDimCount(dimCount) ? dimCount : 0); }
+std::span<const TDimPair> TArrayShape::UsedDims() const {
+    return std::span{dims}.first(IsDimCount(dimCount) ? dimCount : 0);
+}
 
 std::int32_t TArrayShape::ElementCount() const {
     std::int64_t count = IsDimCount(dimCount) ? 1 : 0;
@@ -34,7 +38,8 @@ std::int32_t TArrayShape::ElementCount() const {
 }
 
 void CheckArraySize(std::int64_t elementCount) {
-    if (elementCount > kMaxArrayElements) throw Exception{Format("Недопустимое число элементов массива (%d)"_cp, elementCount)};
+    if (elementCount > kMaxArrayElements)
+        throw Exception{Format("Недопустимое число элементов массива (%d)"_cp, elementCount)};
 }
 
 std::int32_t DimIndexToOffset(int dimCount, const TDimValues& indices, const TDimValues& counts) {
@@ -43,7 +48,8 @@ std::int32_t DimIndexToOffset(int dimCount, const TDimValues& indices, const TDi
     for (int dim = 0; dim < dimCount; ++dim) {
         offset = offset * counts[dim] + indices[dim];
         if (!std::in_range<std::int32_t>(offset)) {
-            throw Exception{Format("Не удается получить линейный адрес элемента массива из-за следующей ошибки:\r\n%s"_cp, kOverflow)};
+            throw Exception{Format(
+                "Не удается получить линейный адрес элемента массива из-за следующей ошибки:\r\n%s"_cp, kOverflow)};
         }
     }
     return static_cast<std::int32_t>(offset);
@@ -54,7 +60,8 @@ TDimValues OffsetToDimIndex(int dimCount, std::int32_t offset, const TDimValues&
     if (!IsDimCount(dimCount)) return indices;
     for (int dim = dimCount - 1; dim > 0; --dim) {
         if (counts[dim] <= 0) {
-            throw Exception{Format("Не удается получить индексы элемента массива из-за следующей ошибки:\r\n%s"_cp, "Division by zero")};
+            throw Exception{Format("Не удается получить индексы элемента массива из-за следующей ошибки:\r\n%s"_cp,
+                                   "Division by zero")};
         }
         indices[dim] = offset % counts[dim];
         offset /= counts[dim];

@@ -73,7 +73,9 @@ void TCustomInitValue::SetArrayLen(int length) {
     SetChanged(true);
 }
 
-void TCustomInitValue::SetArrayData(std::span<const TIecValue> cells) { array_ = std::vector(cells.begin(), cells.end()); }
+void TCustomInitValue::SetArrayData(std::span<const TIecValue> cells) {
+    array_ = std::vector(cells.begin(), cells.end());
+}
 
 void TCustomInitValue::SetArrayValue(int index, const TIecValue& value) {
     CheckModelIndex(index, ArrayLen());

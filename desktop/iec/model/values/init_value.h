@@ -14,7 +14,9 @@ namespace velmora {
 
 inline constexpr std::size_t kMaxStringValueLength = 127;
 
-constexpr bool HasSimpleValue(TTypeClass typeClass) { return typeClass == tcBasic || typeClass == tcEnum || typeClass == tcSubrange; }
+constexpr bool HasSimpleValue(TTypeClass typeClass) {
+    return typeClass == tcBasic || typeClass == tcEnum || typeClass == tcSubrange;
+}
 
 class TCustomInitValue : public TChangeComponent {
     VELMORA_CLASS(TCustomInitValue, TChangeComponent)

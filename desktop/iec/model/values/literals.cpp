@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/base/date_time.h"
+#include "platform/base/exception.h"
 #include "platform/base/format.h"
 #include "platform/base/number_text.h"
 #include "platform/base/strings.h"
@@ -27,7 +28,9 @@ std::string OutOfRange(std::string_view type, std::string_view text) {
     return Format("%s - недопустимое значение для типа %s"_cp, text, type);
 }
 
-std::string Normalized(std::string_view text) { return ToUpperAscii(RemoveChars(Trim(text), "_")); }
+std::string Normalized(std::string_view text) {
+    return ToUpperAscii(RemoveChars(Trim(text), "_"));
+}
 
 bool Skip(std::string_view& text, std::string_view prefix) {
     if (!text.starts_with(prefix)) return false;
@@ -36,7 +39,9 @@ bool Skip(std::string_view& text, std::string_view prefix) {
 }
 
 // True for a minus.
-bool SkipSign(std::string_view& text) { return !Skip(text, "+") && Skip(text, "-"); }
+bool SkipSign(std::string_view& text) {
+    return !Skip(text, "+") && Skip(text, "-");
+}
 
 std::string_view TakeDigits(std::string_view& text) {
     const std::string_view digits{text.begin(), std::ranges::find_if_not(text, IsAsciiDigit)};
@@ -93,7 +98,9 @@ struct BasedForm {
     }
 
     [[noreturn]] void Refuse(std::string_view text, std::string_view reason) const {
-        throw EConvertError{Format("'%s' не является допустимым представлением целого числа в %s системе счисления, так как %s"_cp, text, system, reason)};
+        throw EConvertError{
+            Format("'%s' не является допустимым представлением целого числа в %s системе счисления, так как %s"_cp,
+                   text, system, reason)};
     }
 };
 
@@ -212,14 +219,19 @@ std::int16_t StrToIecInt16(std::string_view text) {
     const auto value = ParseDecimal(text);
     if (!value) ThrowMalformed("INT", text);
     if (!IsIntValue(*value)) {
-        throw EConvertError{OutOfRange("INT", text) + Format(". Значение должно лежать в пределах от %d до %d"_cp, INT16_MIN, INT16_MAX)};
+        throw EConvertError{OutOfRange("INT", text) +
+                            Format(". Значение должно лежать в пределах от %d до %d"_cp, INT16_MIN, INT16_MAX)};
     }
     return static_cast<std::int16_t>(*value);
 }
 
-double StrToIecReal(std::string_view text) { return ParseReal(text, "LREAL", IsLrealValue); }
+double StrToIecReal(std::string_view text) {
+    return ParseReal(text, "LREAL", IsLrealValue);
+}
 
-float StrToIecReal32(std::string_view text) { return static_cast<float>(ParseReal(text, "REAL", IsRealValue)); }
+float StrToIecReal32(std::string_view text) {
+    return static_cast<float>(ParseReal(text, "REAL", IsRealValue));
+}
 
 double StrToIecTime(std::string_view text) {
     const std::string literal = Normalized(text);
@@ -231,35 +243,61 @@ double StrToIecTime(std::string_view text) {
     return negative ? -*ms : *ms;
 }
 
-double StrToIecDate(std::string_view text) { return ParseDateLiteral(text, "D#", "DATE", false); }
+double StrToIecDate(std::string_view text) {
+    return ParseDateLiteral(text, "D#", "DATE", false);
+}
 
-double StrToIecDateTime(std::string_view text) { return ParseDateLiteral(text, "DT#", "DATE_AND_TIME", true); }
+double StrToIecDateTime(std::string_view text) {
+    return ParseDateLiteral(text, "DT#", "DATE_AND_TIME", true);
+}
 
-std::int32_t BinLiteralToInt(std::string_view text) { return kBinary.Parse(text); }
+std::int32_t BinLiteralToInt(std::string_view text) {
+    return kBinary.Parse(text);
+}
 
-std::int32_t OctLiteralToInt(std::string_view text) { return kOctal.Parse(text); }
+std::int32_t OctLiteralToInt(std::string_view text) {
+    return kOctal.Parse(text);
+}
 
-std::int32_t HexLiteralToInt(std::string_view text) { return kHexadecimal.Parse(text); }
+std::int32_t HexLiteralToInt(std::string_view text) {
+    return kHexadecimal.Parse(text);
+}
 
-TLiteralCheck CheckBinLiteral(std::string_view text) { return kBinary.Check(text); }
+TLiteralCheck CheckBinLiteral(std::string_view text) {
+    return kBinary.Check(text);
+}
 
-TLiteralCheck CheckOctLiteral(std::string_view text) { return kOctal.Check(text); }
+TLiteralCheck CheckOctLiteral(std::string_view text) {
+    return kOctal.Check(text);
+}
 
-TLiteralCheck CheckHexLiteral(std::string_view text) { return kHexadecimal.Check(text); }
+TLiteralCheck CheckHexLiteral(std::string_view text) {
+    return kHexadecimal.Check(text);
+}
 
 TCalcBase LiteralKind(IecTypeNo typeNo, std::string_view text) {
     const BasedForm* const form = IsIntegerTypeNo(typeNo) ? FormOf(text) : nullptr;
     return form != nullptr && form->Check(text) == TLiteralCheck::Valid ? form->base : cbDec;
 }
 
-bool IsDintValue(std::int64_t value) { return std::in_range<std::int32_t>(value); }
+bool IsDintValue(std::int64_t value) {
+    return std::in_range<std::int32_t>(value);
+}
 
-bool IsIntValue(std::int64_t value) { return std::in_range<std::int16_t>(value); }
+bool IsIntValue(std::int64_t value) {
+    return std::in_range<std::int16_t>(value);
+}
 
-bool IsSintValue(std::int64_t value) { return std::in_range<std::int8_t>(value); }
+bool IsSintValue(std::int64_t value) {
+    return std::in_range<std::int8_t>(value);
+}
 
-bool IsLrealValue(double value) { return std::abs(value) < kLrealLimit; }
+bool IsLrealValue(double value) {
+    return std::abs(value) < kLrealLimit;
+}
 
-bool IsRealValue(double value) { return value == 0 || (std::abs(value) >= kLeastReal && std::abs(value) < kRealLimit); }
+bool IsRealValue(double value) {
+    return value == 0 || (std::abs(value) >= kLeastReal && std::abs(value) < kRealLimit);
+}
 
 }  // namespace velmora

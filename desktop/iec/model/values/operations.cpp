@@ -58,7 +58,8 @@ private:
     }
 
     constexpr void AddArithmetic() {
-        for (const IecOperation operation : {Add, Subtract, Multiply, Divide, Power}) AllowWidening(operation, kNumbers);
+        for (const IecOperation operation : {Add, Subtract, Multiply, Divide, Power})
+            AllowWidening(operation, kNumbers);
         for (const IecOperation operation : {Div, Mod}) AllowWidening(operation, kIntegers);
         for (const IecTypeNo first : kIntegers) {
             for (const IecTypeNo second : kIntegers) {
@@ -111,7 +112,8 @@ private:
     constexpr void AddAssignments() {
         for (const IecTypeNo source : kNumbers) {
             for (const IecTypeNo target : kNumbers) {
-                if (IsIntegerTypeNo(source) || IsRealTypeNo(target)) At(Assign, source, target) = {target, Conversion::First};
+                if (IsIntegerTypeNo(source) || IsRealTypeNo(target))
+                    At(Assign, source, target) = {target, Conversion::First};
             }
         }
         for (IecTypeNo type = kBoolType; type <= kDateTimeType; ++type) Allow(Assign, type, type, type);
@@ -143,11 +145,17 @@ IecTypeNo GetOperationResultType(IecOperation operation, IecTypeNo first, IecTyp
     return FindRule(operation, ResolveOperandType(firstClass, first), ResolveOperandType(secondClass, second)).result;
 }
 
-bool IsAssignCompatible(IecTypeNo source, IecTypeNo target) { return CheckOperationTypes(Assign, source, target) != Conversion::NotAllowed; }
+bool IsAssignCompatible(IecTypeNo source, IecTypeNo target) {
+    return CheckOperationTypes(Assign, source, target) != Conversion::NotAllowed;
+}
 
-bool HasUnaryMinus(IecTypeNo typeNo) { return FindRule(Negate, typeNo, typeNo).result != kNoType; }
+bool HasUnaryMinus(IecTypeNo typeNo) {
+    return FindRule(Negate, typeNo, typeNo).result != kNoType;
+}
 
-bool IsIntegerType(IecTypeNo typeNo, TTypeClass typeClass) { return typeClass == tcSubrange || (typeClass == tcBasic && IsIntegerTypeNo(typeNo)); }
+bool IsIntegerType(IecTypeNo typeNo, TTypeClass typeClass) {
+    return typeClass == tcSubrange || (typeClass == tcBasic && IsIntegerTypeNo(typeNo));
+}
 
 IecTypeNo ResolveOperandType(TTypeClass typeClass, IecTypeNo typeNo) {
     return typeClass == tcSubrange || (typeClass == tcBasic && typeNo == kAnySubrangeType) ? kDintType : typeNo;

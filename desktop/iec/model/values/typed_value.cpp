@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <compare>
+#include <utility>
 
 #include "desktop/iec/model/values/operations.h"
 #include "platform/os/numbers.h"
@@ -70,27 +71,45 @@ std::optional<TIecValue> MakeTypedOne(IecTypeNo typeNo) {
     return one;
 }
 
-bool TypedValuesEqual(const TIecValue& a, const TIecValue& b, IecTypeNo typeNo) { return std::is_eq(Compare(a, b, typeNo)); }
+bool TypedValuesEqual(const TIecValue& a, const TIecValue& b, IecTypeNo typeNo) {
+    return std::is_eq(Compare(a, b, typeNo));
+}
 
 bool TypedValuesNotEqual(const TIecValue& a, const TIecValue& b, IecTypeNo typeNo) {
     return IsValueType(typeNo) && !TypedValuesEqual(a, b, typeNo);
 }
 
-bool TypedValueLess(const TIecValue& a, const TIecValue& b, IecTypeNo typeNo) { return std::is_lt(Compare(a, b, typeNo)); }
+bool TypedValueLess(const TIecValue& a, const TIecValue& b, IecTypeNo typeNo) {
+    return std::is_lt(Compare(a, b, typeNo));
+}
 
-bool TypedValueLessEq(const TIecValue& a, const TIecValue& b, IecTypeNo typeNo) { return std::is_lteq(Compare(a, b, typeNo)); }
+bool TypedValueLessEq(const TIecValue& a, const TIecValue& b, IecTypeNo typeNo) {
+    return std::is_lteq(Compare(a, b, typeNo));
+}
 
-bool TypedValueGreater(const TIecValue& a, const TIecValue& b, IecTypeNo typeNo) { return std::is_gt(Compare(a, b, typeNo)); }
+bool TypedValueGreater(const TIecValue& a, const TIecValue& b, IecTypeNo typeNo) {
+    return std::is_gt(Compare(a, b, typeNo));
+}
 
-bool TypedValueGreaterEq(const TIecValue& a, const TIecValue& b, IecTypeNo typeNo) { return std::is_gteq(Compare(a, b, typeNo)); }
+bool TypedValueGreaterEq(const TIecValue& a, const TIecValue& b, IecTypeNo typeNo) {
+    return std::is_gteq(Compare(a, b, typeNo));
+}
 
-TIecValue TypedValueMin(const TIecValue& a, const TIecValue& b, IecTypeNo typeNo) { return TypedValueLessEq(a, b, typeNo) ? a : b; }
+TIecValue TypedValueMin(const TIecValue& a, const TIecValue& b, IecTypeNo typeNo) {
+    return TypedValueLessEq(a, b, typeNo) ? a : b;
+}
 
-TIecValue TypedValueMax(const TIecValue& a, const TIecValue& b, IecTypeNo typeNo) { return TypedValueGreaterEq(a, b, typeNo) ? a : b; }
+TIecValue TypedValueMax(const TIecValue& a, const TIecValue& b, IecTypeNo typeNo) {
+    return TypedValueGreaterEq(a, b, typeNo) ? a : b;
+}
 
-bool IsZeroValue(const TIecValue& value, IecTypeNo typeNo) { return IsValueType(typeNo) && NumberOf(value, typeNo) == 0; }
+bool IsZeroValue(const TIecValue& value, IecTypeNo typeNo) {
+    return IsValueType(typeNo) && NumberOf(value, typeNo) == 0;
+}
 
-bool IsOneValue(const TIecValue& value, IecTypeNo typeNo) { return MakeTypedOne(typeNo) && NumberOf(value, typeNo) == 1; }
+bool IsOneValue(const TIecValue& value, IecTypeNo typeNo) {
+    return MakeTypedOne(typeNo) && NumberOf(value, typeNo) == 1;
+}
 
 bool IsAllBitsSetValue(const TIecValue& value, IecTypeNo typeNo) {
     if (typeNo == kBoolType) return value.Get<bool>();
@@ -115,26 +134,48 @@ IecTypeNo NarrowIntegerType(IecTypeNo typeNo, std::int32_t value) {
     ThrowUnknownBasicType(typeNo);
 }
 
-double WrapTimeValue(double ms) { return std::abs(ms) <= kTimeLimitMs ? ms : std::fmod(ms, kTimeLimitMs); }
+double WrapTimeValue(double ms) {
+    return std::abs(ms) <= kTimeLimitMs ? ms : std::fmod(ms, kTimeLimitMs);
+}
 
-double AddTimeValues(double a, double b) { return WrapTimeValue(a + b); }
+double AddTimeValues(double a, double b) {
+    return WrapTimeValue(a + b);
+}
 
-double SubTimeValues(double a, double b) { return WrapTimeValue(a - b); }
+double SubTimeValues(double a, double b) {
+    return WrapTimeValue(a - b);
+}
 
-double MulTimeValue(double a, double b) { return WrapTimeValue(a * b); }
+double MulTimeValue(double a, double b) {
+    return WrapTimeValue(a * b);
+}
 
-double DtAddTime(double dateTime, double ms) { return dateTime + ms / kMsPerDay; }
+double DtAddTime(double dateTime, double ms) {
+    return dateTime + ms / kMsPerDay;
+}
 
-double DtSubTime(double dateTime, double ms) { return dateTime - ms / kMsPerDay; }
+double DtSubTime(double dateTime, double ms) {
+    return dateTime - ms / kMsPerDay;
+}
 
-double DtDiffMs(double first, double second) { return (first - second) * kMsPerDay; }
+double DtDiffMs(double first, double second) {
+    return (first - second) * kMsPerDay;
+}
 
-std::int16_t RolInt(std::int16_t value, std::int16_t count) { return static_cast<std::int16_t>(std::rotl(static_cast<std::uint16_t>(value), count)); }
+std::int16_t RolInt(std::int16_t value, std::int16_t count) {
+    return static_cast<std::int16_t>(std::rotl(static_cast<std::uint16_t>(value), count));
+}
 
-std::int16_t RorInt(std::int16_t value, std::int16_t count) { return static_cast<std::int16_t>(std::rotr(static_cast<std::uint16_t>(value), count)); }
+std::int16_t RorInt(std::int16_t value, std::int16_t count) {
+    return static_cast<std::int16_t>(std::rotr(static_cast<std::uint16_t>(value), count));
+}
 
-std::int32_t RolDint(std::int32_t value, std::int32_t count) { return static_cast<std::int32_t>(std::rotl(static_cast<std::uint32_t>(value), count)); }
+std::int32_t RolDint(std::int32_t value, std::int32_t count) {
+    return static_cast<std::int32_t>(std::rotl(static_cast<std::uint32_t>(value), count));
+}
 
-std::int32_t RorDint(std::int32_t value, std::int32_t count) { return static_cast<std::int32_t>(std::rotr(static_cast<std::uint32_t>(value), count)); }
+std::int32_t RorDint(std::int32_t value, std::int32_t count) {
+    return static_cast<std::int32_t>(std::rotr(static_cast<std::uint32_t>(value), count));
+}
 
 }  // namespace velmora

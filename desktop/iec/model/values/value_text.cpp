@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/base/date_time.h"
+#include "platform/base/exception.h"
 #include "platform/base/format.h"
 #include "platform/base/number_picture.h"
 #include "platform/base/number_text.h"
@@ -43,7 +44,9 @@ std::int32_t IntegerOf(IecTypeNo typeNo, const TIecValue& value) {
     return typeNo == kIntType ? value.Get<std::int16_t>() : value.Get<std::int32_t>();
 }
 
-double RealOf(IecTypeNo typeNo, const TIecValue& value) { return typeNo == kRealType ? value.Get<float>() : value.Get<double>(); }
+double RealOf(IecTypeNo typeNo, const TIecValue& value) {
+    return typeNo == kRealType ? value.Get<float>() : value.Get<double>();
+}
 
 std::string InParentheses(const std::vector<std::string>& items, std::string_view separator = ", ") {
     return '(' + JoinTexts(items, separator) + ')';
@@ -61,7 +64,8 @@ std::string TypedValueToStr(IecTypeNo typeNo, const TIecValue& value) {
 }
 
 std::string TypedValueToStrBase(IecTypeNo typeNo, const TIecValue& value, TCalcBase base) {
-    return IsIntegerTypeNo(typeNo) ? IntToIecStrBase(IntegerOf(typeNo, value), typeNo, base) : TypedValueToStr(typeNo, value);
+    return IsIntegerTypeNo(typeNo) ? IntToIecStrBase(IntegerOf(typeNo, value), typeNo, base)
+                                   : TypedValueToStr(typeNo, value);
 }
 
 std::string TypedValueToStrFmt(IecTypeNo typeNo, const TIecValue& value, std::string_view picture) {
@@ -79,9 +83,13 @@ std::string ValueAsAllTypesToStr(const TIecValue& value) {
     return InParentheses(items, "; ");
 }
 
-std::string BoolToIecStr(bool value) { return value ? "TRUE" : "FALSE"; }
+std::string BoolToIecStr(bool value) {
+    return value ? "TRUE" : "FALSE";
+}
 
-std::string IntToIecStr(std::int32_t value) { return std::to_string(value); }
+std::string IntToIecStr(std::int32_t value) {
+    return std::to_string(value);
+}
 
 std::string IntToIecStrBase(std::int32_t value, IecTypeNo typeNo, TCalcBase base) {
     if (!IsIntegerTypeNo(typeNo)) throw Exception{"Must Be Int Data Type"};
@@ -100,9 +108,13 @@ std::string IntToIecStrBase(std::int32_t value, IecTypeNo typeNo, TCalcBase base
     return digits.insert(0, picture.prefix);
 }
 
-std::string FloatToIecStr(double value) { return FloatToStr(value, InvariantFormatSettings()); }
+std::string FloatToIecStr(double value) {
+    return FloatToStr(value, InvariantFormatSettings());
+}
 
-std::string FormatFloatIec(std::string_view picture, double value) { return FormatFloat(picture, value, InvariantFormatSettings()); }
+std::string FormatFloatIec(std::string_view picture, double value) {
+    return FormatFloat(picture, value, InvariantFormatSettings());
+}
 
 std::string TimeToIecStr(double ms) {
     auto rest = RoundTo<std::int64_t>(std::abs(ms));
@@ -116,7 +128,9 @@ std::string TimeToIecStr(double ms) {
     return (ms < 0 ? "T#-" : "T#") + JoinTexts(parts, "_");
 }
 
-std::string DtToIecStr(double dateTime) { return FormatDateTime("\"DT#\"yyyy-mm-dd-hh:mm:ss", dateTime, InvariantFormatSettings()); }
+std::string DtToIecStr(double dateTime) {
+    return FormatDateTime("\"DT#\"yyyy-mm-dd-hh:mm:ss", dateTime, InvariantFormatSettings());
+}
 
 std::string RowValuesToStr(std::span<const TIecValue> cells, IecTypeNo typeNo, bool markTimers) {
     std::vector<std::string> items;
@@ -127,7 +141,8 @@ std::string RowValuesToStr(std::span<const TIecValue> cells, IecTypeNo typeNo, b
     return InParentheses(items);
 }
 
-std::string ArrayValuesToStr(const TArrayShape& shape, IecTypeNo typeNo, std::span<const TIecValue> cells, bool markTimers) {
+std::string ArrayValuesToStr(const TArrayShape& shape, IecTypeNo typeNo, std::span<const TIecValue> cells,
+                             bool markTimers) {
     if (cells.empty() || shape.ElementCount() == 0) return {};
     std::vector<TIecValue> elements{cells.begin(), cells.end()};
     elements.resize(shape.ElementCount());
