@@ -1,6 +1,7 @@
 #include "server/projecthub/connection/connection.h"
 
 #include <atomic>
+#include <utility>
 
 #include "platform/firebird/statement.h"
 #include "runtime/core/time/date_time.h"
@@ -26,7 +27,12 @@ TVelConnectionIB::~TVelConnectionIB() {
 
 void TVelConnectionIB::SetSession(const ClientSession& session) {
     if (session.address.params != session_.address.params) Disconnect();
-    session_ = session;
+    const ClientSession former = std::exchange(session_, session);
+    const auto& [mask1, mask2, level] = session_.rights;
+    if (session_.userName != former.userName) Trace("TVelConnectionIB.Set_UserName( [in]UserName=\"%s\" )", session_.userName);
+    if (mask1 != former.rights.mask1) Trace("TVelConnectionIB.Set_UserGrantMask1( [in]GrantMask1=0x%0.8X )", mask1);
+    if (mask2 != former.rights.mask2) Trace("TVelConnectionIB.Set_UserGrantMask2( [in]GrantMask2=0x%0.8X )", mask2);
+    if (level != former.rights.level) Trace("TVelConnectionIB.Set_UserGrantLevel( [in]GrantLevel=0x%0.8X )", level);
 }
 
 ConnectionOptions TVelConnectionIB::Options() const {
