@@ -29,7 +29,8 @@ void TVelConnectionIB::SetSession(const ClientSession& session) {
     if (session.address.params != session_.address.params) Disconnect();
     const ClientSession former = std::exchange(session_, session);
     const auto& [mask1, mask2, level] = session_.rights;
-    if (session_.userName != former.userName) Trace("TVelConnectionIB.Set_UserName( [in]UserName=\"%s\" )", session_.userName);
+    if (session_.userName != former.userName)
+        Trace("TVelConnectionIB.Set_UserName( [in]UserName=\"%s\" )", session_.userName);
     if (mask1 != former.rights.mask1) Trace("TVelConnectionIB.Set_UserGrantMask1( [in]GrantMask1=0x%0.8X )", mask1);
     if (mask2 != former.rights.mask2) Trace("TVelConnectionIB.Set_UserGrantMask2( [in]GrantMask2=0x%0.8X )", mask2);
     if (level != former.rights.level) Trace("TVelConnectionIB.Set_UserGrantLevel( [in]GrantLevel=0x%0.8X )", level);
@@ -108,10 +109,16 @@ std::string TVelConnectionIB::SetVersion(std::string_view tableName, std::string
 
 std::int32_t TVelConnectionIB::ReportEvent(std::int32_t category, std::string_view message, std::string_view data,
                                            double time) {
+    JournalWriter journal{transaction_};
+    return ReportEvent(journal, category, message, data, time);
+}
+
+std::int32_t TVelConnectionIB::ReportEvent(JournalWriter& journal, std::int32_t category, std::string_view message,
+                                           std::string_view data, double time) {
     if (time < 1) time = DtGetUtcTime();
     Trace("TVelConnectionIB.ReportEvent( [in]DateTime=%g, [in]Message=\"%s\", [in]Data=\"%s\" )", time, message, data);
     const std::int32_t id = LoggedCall(session_.clientId, "TVelConnection.ReportEvent",
-                                       [&] { return WriteJournalRow(transaction_, category, message, data, time); });
+                                       [&] { return journal.Write(category, message, data, time); });
     Trace("TVelConnectionIB.ReportEvent( [out]EventID=%d )", id);
     return id;
 }

@@ -15,6 +15,7 @@
 namespace velmora {
 
 struct Hub;
+class JournalWriter;
 class TVelConnection;
 
 class EVelConnection : public Exception {
@@ -59,6 +60,9 @@ public:
     std::string SetVersion(std::string_view tableName, std::string_view newVersion);
     // A time below 1 means now. Gives the ID of the journal's new row.
     std::int32_t ReportEvent(std::int32_t category, std::string_view message, std::string_view data, double time = 0);
+    // The same for many rows, through a writer over this connection's transaction.
+    std::int32_t ReportEvent(JournalWriter& journal, std::int32_t category, std::string_view message,
+                             std::string_view data, double time = 0);
     std::int32_t GetChangeCount(double fromDate);
     void Login(const std::string& userName, std::string_view password);
 

@@ -1,7 +1,6 @@
 #include "server/projecthub/connection/system_tables.h"
 
 #include "platform/base/number_text.h"
-#include "platform/firebird/statement.h"
 #include "server/sql/day_tables.h"
 
 namespace velmora {
@@ -29,14 +28,23 @@ DatabaseIdentity ReadIdentity(SqlTransaction& transaction) {
             .type = StrToIntDef(ReadVersion(transaction, kDatabaseTypeKey), DB_TYPE_TEMPORARY)};
 }
 
+JournalWriter::JournalWriter(SqlTransaction& transaction)
+    : newId_{transaction, "SELECT EVENT_ID FROM PROC_NEW_EVENT_ID"},
+      insert_{transaction,
+              "INSERT INTO SYS_EVENT_LOG (EVENT_ID, EVENT_TIME, EVENT_CATEGORY, EVENT_MESSAGE, EVENT_DATA) "
+              "VALUES (?, ?, ?, ?, ?)"} {}
+
+std::int32_t JournalWriter::Write(std::int32_t category, std::string_view message, std::string_view data, double time) {
+    newId_.Execute();
+    newId_.Fetch();
+    const std::int32_t id = newId_.Value("EVENT_ID").AsInteger();
+    insert_.Execute({id, time, category, message.substr(0, kLongestMessage), data.substr(0, kLongestData)});
+    return id;
+}
+
 std::int32_t WriteJournalRow(SqlTransaction& transaction, std::int32_t category, std::string_view message,
                              std::string_view data, double time) {
-    const std::int32_t id = QueryValue(transaction, "SELECT EVENT_ID FROM PROC_NEW_EVENT_ID").AsInteger();
-    ExecuteSql(transaction,
-               "INSERT INTO SYS_EVENT_LOG (EVENT_ID, EVENT_TIME, EVENT_CATEGORY, EVENT_MESSAGE, EVENT_DATA) "
-               "VALUES (?, ?, ?, ?, ?)",
-               {id, time, category, message.substr(0, kLongestMessage), data.substr(0, kLongestData)});
-    return id;
+    return JournalWriter{transaction}.Write(category, message, data, time);
 }
 
 }  // namespace velmora

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/firebird/connection.h"
+#include "platform/firebird/statement.h"
 #include "server/projecthub/connection/session.h"
 
 namespace velmora {
@@ -22,7 +22,19 @@ std::string WriteVersion(SqlTransaction& transaction, std::string_view key, std:
 // What the database says of itself; empty for one that is neither a project nor an archive.
 DatabaseIdentity ReadIdentity(SqlTransaction& transaction);
 
-// Cuts the texts to their columns and gives the row's ID.
+// Keeps its statements prepared, for many rows.
+class JournalWriter {
+public:
+    explicit JournalWriter(SqlTransaction& transaction);
+
+    // Cuts the texts to their columns and gives the row's ID.
+    std::int32_t Write(std::int32_t category, std::string_view message, std::string_view data, double time);
+
+private:
+    SqlStatement newId_;
+    SqlStatement insert_;
+};
+
 std::int32_t WriteJournalRow(SqlTransaction& transaction, std::int32_t category, std::string_view message,
                              std::string_view data, double time);
 

@@ -111,7 +111,8 @@ std::string PacketRules::UserName() const {
 }
 
 void PacketRules::Report(const ChangedRecord& record, VELEVENTCATS category, const std::string& message) {
-    connection_.ReportEvent(category, message, DescribeDelta(record));
+    if (!journal_) journal_.emplace(connection_.Transaction());
+    connection_.ReportEvent(*journal_, category, message, DescribeDelta(record));
 }
 
 }  // namespace velmora

@@ -12,6 +12,7 @@
 #include "platform/base/format.h"
 #include "platform/firebird/statement.h"
 #include "server/projecthub/connection/connection.h"
+#include "server/projecthub/connection/system_tables.h"
 #include "server/projecthub/module/rules/changed_record.h"
 #include "server/projecthub/module/rules/device_families.h"
 #include "server/projecthub/module/rules/tables.h"
@@ -85,6 +86,7 @@ private:
 
     TVelConnectionIB& connection_;
     std::map<std::string, SqlStatement> statements_;
+    std::optional<JournalWriter> journal_;
     std::optional<std::unordered_set<std::int32_t>> takenNumbers_;  // when the search began
     std::int32_t nextNumber_ = 1;                                   // all below are taken
     std::map<std::string, int> nextSuffixOf_;                       // of names that were found taken
