@@ -1,0 +1,165 @@
+#include "platform/base/strings.h"
+#include "platform/zip/zip_file.h"
+#include "server/projecthub/tests/hub_test.h"
+#include "server/sql/tests/firebird_server.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Backup : public HubTest {
+protected:
+    using HubTest::HubTest;
+
+    void StartBackup() {
+        Database().Connect();
+        Database().Backup("before\r\nthe change", zipName, log);
+    }
+
+    std::string MakePackage() {
+        StartBackup();
+        const JobOutcome outcome = client->FinishJob();
+        EXPECT_EQ(outcome.state, DB_PROGRESS_COMPLETE) << ToUtf8(outcome.message);
+        return client->Download(zipName);
+    }
+
+    void StartRestore(std::string_view package) {
+        client->Upload("upload.zip", package);
+        Database().Restore("", "", "/anywhere/upload.zip", log);
+    }
+
+    // The reason for a failure.
+    std::string Restore(std::string_view package) {
+        StartRestore(package);
+        const JobOutcome outcome = client->FinishJob();
+        return outcome.state == DB_PROGRESS_COMPLETE ? "" : "failed: " + ToUtf8(outcome.message);
+    }
+
+    std::string PackageOf(const std::string& description, std::string_view backup) {
+        ReplaceFile(folder / "backup.ini", description);
+        ReplaceFile(folder / "xx-b.fbk", backup);
+        TZipWriter writer{folder.Path()};
+        writer.Add(folder / "backup.ini");
+        writer.Add(folder / "xx-b.fbk");
+        writer.Save(folder / "made.zip");
+        return *ReadWholeFile(folder / "made.zip");
+    }
+
+    void KillAndComeBack() {
+        hub->Kill();
+        Restart();
+        client->projects->Open(guid);
+        client->LogIn();
+    }
+
+    int Nodes() const { return Count("CFG_NODES WHERE CONFIG_ID = 1"); }
+
+    std::string zipName;
+    std::string log;
+};
+
+TEST_F(Backup, BringsTheOldContentBackAndIsReadByOtherTools) {
+    MakeProject();
+    AddNode(1, "kept");
+    const std::string package = MakePackage();
+    AddNode(2, "dropped");
+    Database().GetVersion("DATABASE");  // leaves an idle connection in the pool
+
+    EXPECT_EQ(Restore(package), "");
+    EXPECT_EQ(Nodes(), 1);
+    EXPECT_EQ(Count("SYS_EVENT_LOG WHERE EVENT_CATEGORY IN (3, 4)"), 2);
+    EXPECT_THAT(client->Download(log), HasSubstr(" * Database restore log\r\n"));
+
+    const fs::path zip = folder / "package.zip";
+    ReplaceFile(zip, package);
+    EXPECT_EQ(RunProgram({"unzip", "-t", zip}).exitCode, 0);
+    EXPECT_THAT(RunProgram({"unzip", "-p", zip, "backup.ini"}).output, HasSubstr("Comment=before the change\r\n"));
+    ReplaceFile(folder / "plant.fbk", RunProgram({"unzip", "-p", zip, "plant_*.fbk"}).output);
+    const ProgramResult gbak = RunProgram({"gbak", "-c", "-user", "VELMORA4", folder / "plant.fbk", folder / "new.fdb"});
+    EXPECT_EQ(gbak.exitCode, 0) << gbak.errors;
+}
+
+TEST_F(Backup, RestoredAsANewProjectTakesThatProjectsGuid) {
+    MakeProject();
+    const std::string package = MakePackage();
+    std::string name = "Twin";
+    std::string twin;
+    client->projects->AddNew(kEmbedded, folder / "new/twin.fdb", "", true, name, twin);
+
+    EXPECT_EQ(Restore(package), "");
+    EXPECT_EQ(Database().GetVersion("DATABASE_GUID"), twin);
+}
+
+TEST_F(Backup, ADamagedOrHostilePackageOrAnAttachedUserChangesNothing) {
+    MakeProject();
+    const std::string package = MakePackage();
+    AddNode(1, "kept");
+    std::string flipped = package;
+    flipped[flipped.size() / 2] ^= 1;
+    const std::string description = "[Backup]\nBackupGUID=g\nBackupFile=xx-b.fbk\n[Yaffil]\nExtFolders=" +
+                                    (folder / "made").native() + "\n[Database]\nDriverName=Yaffil\nDatabaseType=";
+    const std::pair<std::string, const char*> cases[] = {
+        {package.substr(0, package.size() - 1), "ZIP-архив поврежден"},
+        {flipped, "ZIP-архив"},
+        {PackageOf("[Database]\nDriverName=Firebird\nDatabaseType=1", "x"), "не является резервной копией"},
+        {PackageOf(description + "2", "x"), "не совместима"},
+        {PackageOf(description + "1", "no backup"), "Ошибка службы восстановления"},
+        {ReplaceStr(PackageOf(description + "1", "x"), "xx-b.fbk", "../b.fbk"), "ZIP-архив поврежден"},
+        {ReplaceStr(PackageOf(description + "1", "x"), "xx-b.fbk", "/x/b.fbk"), "ZIP-архив поврежден"},
+    };
+    for (const auto& [bad, reason] : cases) EXPECT_THAT(Restore(bad), HasSubstr(reason));
+    EXPECT_FALSE(fs::exists(folder / "made"));
+
+    HubClient other;
+    other.projects->Open(guid);
+    other.database->Connect();
+    EXPECT_THAT(Restore(package), HasSubstr("Ошибка блокировки файла базы данных"));
+    EXPECT_EQ(Nodes(), 1);
+}
+
+TEST_F(Backup, KilledOrCancelledInTheMiddleLeavesTheProjectUsable) {
+    MakeProject();
+    const std::string package = MakePackage();
+    AddNode(1, "first");
+
+    StartBackup();
+    client->WaitForProgress(2);
+    KillAndComeBack();
+    EXPECT_EQ(Nodes(), 1);
+
+    // Should the test be outrun, the job has ended, and the project must be just as usable.
+    StartRestore(package);
+    client->WaitForProgress(25);
+    KillAndComeBack();
+    AddNode(2, "second");
+
+    StartBackup();
+    Database().Cancel(0);
+    if (client->FinishJob().state == DB_PROGRESS_CANCELED) {
+        EXPECT_NE(Refusal([&] { client->Download(zipName); }), "");
+    }
+    EXPECT_EQ(Restore(MakePackage()), "");
+    EXPECT_EQ(Count("CFG_NODES WHERE NODE_NAME = 'second'"), 1);
+}
+
+class BackupOnAServer : public Backup {
+protected:
+    BackupOnAServer() : Backup{"[Firebird]\nPort=13050\nPassword=secret\n"} {}
+
+    FirebirdServer firebird{"secret"};
+};
+
+TEST_F(BackupOnAServer, IsRestoredThroughThatServer) {
+    guid = client->CreateProject("Plant", file, "Firebird");
+    client->LogIn();
+    const std::string package = MakePackage();
+    Database().SetVersion("PROJECT_GUID", "changed");
+
+    EXPECT_EQ(Restore(package), "");
+    EXPECT_EQ(Database().GetVersion("PROJECT_GUID"), "");
+    EXPECT_EQ(Database().GetVersion("DATABASE_GUID"), guid);
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,128 @@
+#include <ctime>
+
+#include "server/projecthub/testing/bare_node.h"
+#include "server/projecthub/tests/hub_test.h"
+#include "tests/support/hex_bytes.h"
+
+namespace velmora {
+namespace {
+
+using enum ConfCommand;
+using namespace std::string_literals;
+
+class ConfService : public HubTest {
+protected:
+    ConfService() {
+        MakeProject();
+        AddNode(1, "plc");
+    }
+
+    std::string ErrorOf(std::string_view sql) const {
+        node.Send(ConfQueryRequest(Table, 0, sql));
+        return ToUtf8(node.ReceiveText(ConfCommand{Underlying(Table) | kConfErrorBit}));
+    }
+
+    BareNode node;
+};
+
+std::string Padded(std::string_view text, std::size_t size) {
+    return HexText(AsBytes(std::string{text} + std::string(size - text.size(), '\0')));
+}
+
+TEST_F(ConfService, LoadsATableByteForByte) {
+    RunSql(file, "CREATE VIEW NODE_NAME_VIEW_1 AS SELECT NODE_ID, NODE_NAME FROM CFG_NODES WHERE CONFIG_ID = 1");
+    node.Send(Hex("6F 00 00 00 28 00 00 00" + Padded(guid, 40)));
+    EXPECT_EQ(HexText(node.Receive(8)), "6F 00 00 00 00 00 00 00");
+
+    node.Send(Hex("71 00 00 00 1E 00 00 00 03 00 00 00" + Padded("SELECT * FROM NODE_NAME_VIEW_1", 30)));
+    EXPECT_EQ(HexText(node.Receive(20)), "71 00 00 00 5C 00 00 00 02 00 00 00 01 00 00 00 24 00 00 00");
+    EXPECT_EQ(HexText(node.Receive(40)), Padded("NODE_ID", 32) + " F0 01 00 00 04 00 00 00");
+    EXPECT_EQ(HexText(node.Receive(40)), Padded("NODE_NAME", 32) + " C4 01 00 00 20 00 00 00");
+    EXPECT_EQ(HexText(node.Receive(36)), "01 00 00 00 " + Padded("plc", 32));
+
+    node.Send(Hex("70 00 00 00 00 00 00 00"));
+    EXPECT_EQ(HexText(node.Receive(8)), "70 00 00 00 00 00 00 00");
+    EXPECT_THAT(ErrorOf("SELECT 1 FROM RDB$DATABASE"), HasSubstr("Проект не открыт"));
+}
+
+TEST_F(ConfService, RefusesBadAndWritingSqlAndKeepsItsSnapshot) {
+    node.Ask(Open, guid);
+    AddNode(2, "later");
+    for (const char* sql : {"SELECT nonsense", "DELETE FROM CFG_NODES", "COMMIT", "DROP TABLE SYS_MAX_ROWS",
+                            "DELETE FROM CFG_NODES WHERE NODE_ID = 1 RETURNING NODE_ID",
+                            "EXECUTE BLOCK RETURNS (N INT) AS BEGIN IN AUTONOMOUS TRANSACTION DO "
+                            "DELETE FROM CFG_NODES; SUSPEND; END"}) {
+        EXPECT_THAT(ErrorOf(sql), StartsWith("Ошибка выполнения запроса.")) << sql;
+    }
+    EXPECT_THAT(ErrorOf("SELECT CAST('' AS VARCHAR(8194)) FROM RDB$DATABASE"), HasSubstr("всего 8194, допустимо 8192"));
+    EXPECT_THAT(ErrorOf("SELECT * FROM CFG_POINTS A, CFG_POINTS B, CFG_POINTS C"), HasSubstr("допустимо 128"));
+    EXPECT_EQ(Count("CFG_NODES WHERE CONFIG_ID = 1"), 2);
+    EXPECT_EQ(HexText(node.Query("SELECT COUNT(*) FROM CFG_NODES WHERE CONFIG_ID = 1").records), "01 00 00 00");
+
+    node.Send(ConfQueryRequest(TableOld, 0, "nonsense"));
+    EXPECT_EQ(HexText(node.Receive(8)), "6A 00 00 00 F4 01 00 00");
+    EXPECT_THAT(ToUtf8(AsText(node.Receive(node.Receive<std::int32_t>()))), StartsWith("Ошибка выполнения запроса."));
+}
+
+TEST_F(ConfService, ServesBlobsListsAndTheTime) {
+    node.Ask(OpenOld, guid);
+    const auto blobs = node.Query("SELECT CAST('ab' AS BLOB), 1, CAST('c' AS BLOB SUB_TYPE 1) FROM RDB$DATABASE", Record);
+    EXPECT_EQ(blobs.fields.size(), 2U);
+    EXPECT_EQ(AsText(blobs.records), "abc");
+    EXPECT_EQ(AsText(node.Query("SELECT CAST('abcd' AS VARCHAR(4)) FROM RDB$DATABASE").records), "abc\0"s);
+    EXPECT_THAT(client->server->GetClientList(), HasSubstr("127.0.0.1\\runtime"));
+
+    node.Send(ConfBareFrame(Projects));
+    EXPECT_EQ(node.ReceiveText(Projects), guid + "=Plant\r\n\0"s);
+    node.Send(ConfGuidRequest(Nodes, guid));
+    EXPECT_EQ(node.ReceiveText(Nodes), "1=plc\r\n\0"s);
+    node.Send(ConfBareFrame(Time));
+    EXPECT_NEAR(+node.Receive<ConfFrame>().length, std::time(nullptr), 100);
+}
+
+TEST_F(ConfService, TellsWatchersOfAForcedUpdateThoughOneHasStalled) {
+    EXPECT_EQ(Database().Forceupdate(), "");
+    const BareNode stalled;
+    stalled.Ask(Watch, guid);
+    stalled.Ask(Open, guid);
+    stalled.Send(ConfQueryRequest(Table, 0, "SELECT FIRST 4000 CAST('' AS VARCHAR(8000)) FROM RDB$TYPES A, RDB$TYPES B"));
+    stalled.Receive<ConfFrame>();
+    const BareNode stranger;
+    stranger.Ask(Watch, "{another project}");
+    node.Ask(Watch, guid);
+    node.Ask(Watch, guid);
+
+    EXPECT_EQ(Database().Forceupdate(), "127.0.0.1=,127.0.0.1=");
+
+    EXPECT_EQ(ToUtf8(node.ReceiveText(Changed)), "Администратор применил изменения конфигурации\0"s);
+    stalled.Receive(sizeof(ConfTableInfo) + sizeof(ConfFieldHead) + 4000 * 8000);
+    EXPECT_NO_THROW(stalled.ReceiveText(Changed));
+    EXPECT_EQ(hub->Stop(), 0);
+}
+
+TEST_F(ConfService, GarbageClosesThatConnectionOnly) {
+    node.Ask(Open, guid);
+    for (const char* frame : {"65000000 00000000", "DEADBEEF 01020304", "7B000000 27000000", "71000000 01040000",
+                              "71000000 FFFFFFFF", "71000000 00000000 03000000"}) {
+        const BareNode hostile;
+        hostile.Send(Hex(frame));
+        EXPECT_TRUE(hostile.IsDroppedWithoutReply()) << frame;
+    }
+    EXPECT_EQ(+node.Query("SELECT NODE_ID FROM CFG_NODES WHERE CONFIG_ID = 1").info.recordCount, 1);
+}
+
+class OneSlot : public HubTest {
+protected:
+    OneSlot() : HubTest{"[Database]\nMaxConnections=0\nConnectTimeout=0\n"} { MakeProject(); }
+};
+
+TEST_F(OneSlot, IsRefusedWhileANodeHoldsItAndFreedWhenTheNodeVanishes) {
+    std::optional<BareNode> node{std::in_place};
+    node->Ask(Open, guid);
+    EXPECT_THAT(Refusal([&] { Database().Connect(); }), HasSubstr("Сервер проектов перегружен"));
+    node.reset();
+    EXPECT_TRUE(WaitUntil([&] { return Refusal([&] { Database().Connect(); }).empty(); }));
+}
+
+}  // namespace
+}  // namespace velmora
