@@ -17,8 +17,8 @@ constexpr Seconds kPoolPatience{30};  // after which a node that waits for a slo
 void FillProject(const std::filesystem::path& file) {
     RunSql(file, Format("UPDATE SYS_MAX_ROWS SET MAX_ROWS = %d WHERE TABLE_ID = %d", kPoints, TABLE_CFG_POINTS));
     RunSql(file, Format("EXECUTE BLOCK AS DECLARE N INTEGER = 0; BEGIN WHILE (N < %d) DO BEGIN N = N + 1; "
-                        "INSERT INTO CFG_POINTS (CONFIG_ID, POINT_ID, POINT_NO, POINT_NAME) "
-                        "SELECT 1, N, N, 'P' || N FROM RDB$DATABASE; END END",
+                        "INSERT INTO CFG_POINTS (CONFIG_ID, POINT_ID, POINT_NO, POINT_NAME, IO_TYPE, DA_TYPE) "
+                        "VALUES (1, :N, :N, 'P' || :N, 1, 3); END END",
                         kPoints));
     RunSql(file, "EXECUTE PROCEDURE PROC_CFG_APPLY('guid', 45000, '', '')");
 }

@@ -1,4 +1,4 @@
-// Backup and restore through the service manager of a Firebird server or of the embedded engine.
+// Backup, restore and accounts through the service manager of a Firebird server or of the embedded engine.
 // Paths are CP1251 and lie on the server's machine. Failures throw EIBError.
 #pragma once
 
@@ -25,5 +25,11 @@ bool BackUpDatabase(const ServiceOptions& options, std::string_view database, st
                     const ServiceOutput& output);
 bool RestoreDatabase(const ServiceOptions& options, const std::vector<std::string>& backupFiles,
                      std::string_view database, const ServiceOutput& output);
+
+std::string ServiceServerVersion(const ServiceOptions& options);
+
+// Both need the server's administrator. Names of accounts ignore letter case.
+bool DatabaseUserExists(const ServiceOptions& options, std::string_view userName);
+void AddDatabaseUser(const ServiceOptions& options, std::string_view userName, std::string_view password);
 
 }  // namespace velmora

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+
+#include "platform/base/ini_file.h"
 
 namespace velmora {
 
@@ -11,6 +14,9 @@ struct AccountPasswords {
     std::string initialAdministrator;
     std::string initialGuest;
 };
+
+// Any file that is kept in this way; empty when there is none.
+TMemIniFile LoadSecretIni(std::string_view fileName);
 
 // Reads the file anew at every call; without one, all are empty.
 AccountPasswords ReadAccountPasswords();

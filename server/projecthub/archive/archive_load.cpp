@@ -36,6 +36,10 @@ const FileKind& KindOf(std::int32_t fileType) {
     return *kind;
 }
 
+bool IsOlder(std::string_view version, std::string_view than) {
+    return StrCompareVersions(version, than) > 0;
+}
+
 void CheckHistoryTime(double time) {
     if (time < 1) throw EDataFile{Format("Недопустимое время данных (%s)"_cp, Format("%.15e", time))};
 }
@@ -73,7 +77,7 @@ private:
     void CheckArchive() const {
         SqlTransaction transaction{database_, TransactionMode::ReadOnly};
         const std::string version = ReadVersion(transaction, kSchemaVersionKey);
-        if (StrCompareVersions(version, kind_.archiveVersion) < 0) {
+        if (IsOlder(version, kind_.archiveVersion)) {
             throw ENoLogException{
                 Format("База данных архива имеет устаревший формат (версия архива %s, требуется версия %s или выше)"_cp,
                        version, kind_.archiveVersion)};
@@ -165,7 +169,7 @@ private:
 
     void CheckTableVersion(SqlTransaction& transaction) const {
         const std::string version = ReadVersion(transaction, table_);
-        if (StrCompareVersions(version, kind_.tableVersion) >= 0) return;
+        if (!IsOlder(version, kind_.tableVersion)) return;
         throw EVelConnectionIB{
             Format("Таблица архива \"%s\" имеет устаревший формат (версия таблицы %s, требуется версия %s или выше)"_cp,
                    table_, version, kind_.tableVersion)};

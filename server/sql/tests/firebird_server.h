@@ -17,9 +17,9 @@ namespace velmora {
 
 class FirebirdServer {
 public:
-    explicit FirebirdServer(const std::string& password) {
+    explicit FirebirdServer(const std::string& password, const std::string& user = kDefaultDatabaseUser) {
         MakeRoot();
-        MakeAccount(password);
+        MakeAccount(user, password);
         process_.emplace(std::vector<std::string>{"/usr/sbin/firebird"}, Environment());
         if (!WaitUntil(Listens)) throw std::runtime_error{"the Firebird server did not start: " + process_->Errors()};
     }
@@ -46,8 +46,7 @@ private:
                                                << "SecurityDatabase = " << SecurityDatabase() << "\n";
     }
 
-    void MakeAccount(const std::string& password) const {
-        const std::string user = kDefaultDatabaseUser;
+    void MakeAccount(const std::string& user, const std::string& password) const {
         const std::string script = "CREATE DATABASE '" + SecurityDatabase() + "';\n" + "CREATE USER " + user +
                                    " PASSWORD '" + password + "'; COMMIT;\n" + "GRANT CREATE DATABASE TO USER " + user +
                                    "; COMMIT;\n";

@@ -1,0 +1,80 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "platform/os/cp1251.h"
+#include "platform/os/files.h"
+#include "platform/os/folders.h"
+#include "runtime/core/install/folders.h"
+#include "server/sql/tests/firebird_server.h"
+
+namespace velmora {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+class DbSetup : public testing::Test {
+protected:
+    DbSetup() {
+        const std::filesystem::path etc = VelGetSpecialDir(SpecialDir::CommonEtc);
+        EnsureFolder(etc);
+        ReplaceFile(etc / "accounts.ini", "[Database]\nPassword=ours\n");
+        ReplaceFile(etc / "dbsetup.ini", "[SYSDBA]\nPassword=master\n[Server]\nAddress=" + FirebirdServer::Address() +
+                                             "\nConfigFile=" + config.native() + "\nRestartCommand=false\n" +
+                                             "[Install]\nCommandLine=mkdir\nClientInstall=/\nServerInstall=" +
+                                             (folder / "installed").native() + "\n");
+        ReplaceFile(config, "#ExternalFileAccess = None\n#DefaultDbCachePages = 2048\n");
+    }
+
+    // Of the runs since the last call.
+    static std::string TakeLog() {
+        std::string log;
+        for (const auto& file : std::filesystem::directory_iterator{TemporaryFolder()}) {
+            if (!file.path().filename().native().starts_with("Vel")) continue;
+            log += ToUtf8(*ReadWholeFile(file));
+            remove(file.path());
+        }
+        return log;
+    }
+
+    const ScratchFolder folder;
+    const std::filesystem::path config = folder / "firebird.conf";
+};
+
+TEST_F(DbSetup, GivesARunningServerTheAccountAndTheCacheOnce) {
+    const FirebirdServer server{"master", "SYSDBA"};
+    EXPECT_EQ(RunProgram({"dbsetup", "/s", "-RegServer"}).exitCode, 0);
+    EXPECT_THAT(TakeLog(), AllOf(HasSubstr("уже установлен"), HasSubstr("добавлена на сервере баз данных FIREBIRD"),
+                                 HasSubstr("Обновлены параметры")));
+    EXPECT_EQ(ReadWholeFile(config), "#ExternalFileAccess = None\nDefaultDbCachePages = 8192\n");
+    const std::string database = FirebirdServer::Address() + ':' + (folder / "new.fdb").native();
+    EXPECT_NO_THROW(SqlConnection{}.Create({.database = database, .password = "ours"}));
+
+    EXPECT_EQ(RunProgram({"dbsetup", "/REGSERVER"}).exitCode, 0);
+    EXPECT_THAT(TakeLog(), AllOf(HasSubstr("уже существует"), HasSubstr("уже обновлены")));
+}
+
+TEST_F(DbSetup, AMissingServerOrAFailedInstallerIsAFailure) {
+    const ProgramResult account = RunProgram({"dbsetup", "/U", "/m"});
+    EXPECT_EQ(account.exitCode, 1);
+    EXPECT_THAT(account.errors, HasSubstr("добавьте указанную учетную запись вручную"));
+
+    EXPECT_EQ(RunProgram({"dbsetup", "/C"}).exitCode, 1);
+    EXPECT_THAT(TakeLog(), AllOf(HasSubstr("Не удается установить клиент"), Not(HasSubstr("установлен."))));
+}
+
+TEST_F(DbSetup, AFailedRestartAfterTheInstallationIsAFailure) {
+    const ChildProcess setup{{"dbsetup", "/S"}};
+    ASSERT_TRUE(WaitUntil([&] { return exists(folder / "installed"); }));
+    setup.Signal(SIGSTOP);  // however long the server takes to start, it is not given up
+    const FirebirdServer server{"master", "SYSDBA"};
+    setup.Signal(SIGCONT);
+
+    EXPECT_EQ(setup.Wait(), 1);
+    EXPECT_THAT(TakeLog(), AllOf(HasSubstr("Обновлены параметры"), HasSubstr("Не удается перезапустить")));
+}
+
+}  // namespace
+}  // namespace velmora
