@@ -50,8 +50,8 @@ void MeasureArchiveLoad(Report& report) {
         served.push_back(Time([&] { Load(client, "large", kRecords); }));
         bare.push_back(Time([&] { InsertBare(connection); }));
     }
-    report.Ratio("loading 100,000 archive records", Percentile(served, 0.5), "a bare insert loop", Percentile(bare, 0.5),
-                 1 / kLeastShareOfSpeed);
+    report.Ratio("loading 100,000 archive records", Percentile(served, 0.5), "a bare insert loop",
+                 Percentile(bare, 0.5), 1 / kLeastShareOfSpeed);
 }
 
 }  // namespace velmora::bench

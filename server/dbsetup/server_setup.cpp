@@ -50,7 +50,8 @@ private:
     throw Exception{Format(pattern, subject, code, GetErrorText(code))};
 }
 
-void RunCommand(const std::vector<std::string>& words, const std::filesystem::path& folder, std::chrono::seconds limit) {
+void RunCommand(const std::vector<std::string>& words, const std::filesystem::path& folder,
+                std::chrono::seconds limit) {
     const std::string program = words.empty() ? "" : FromUtf8(words.front());
     const Process process = Process::Spawn(words, {.workingFolder = folder});
     if (!process) ThrowSystemError("Ошибка запуска программы %s.\rКод ошибки %d.\r%s"_cp, program);

@@ -29,6 +29,7 @@ public:
     struct RunOptions {
         bool tolerateErrors = false;
         bool interruptible = false;
+        bool oneTransaction = false;
     };
 
     ScriptJob(const ScriptValues& values, const ScriptJobEvents& events, const std::vector<std::string>& scripts)
@@ -44,6 +45,7 @@ public:
         SqlTransaction transaction{connection};
         TIBXScript script{transaction};
         script.Script = ScriptText(name);
+        script.OneTransaction = options.oneTransaction;
         script.OnStatement = [&](std::string& statement) {
             if (options.interruptible && Cancelled()) return script.Terminate();
             PrepareStatement(statement, script.Term());
@@ -139,7 +141,7 @@ bool UpdateDatabase(const std::vector<UpdateStep>& chain, const ScriptValues& va
     ScriptJob job{values, events, scripts};
     for (const UpdateStep& step : chain) {
         job.LogParagraph(Format("/* Обновление до версии %s */"_cp, step.fromVersion + " - " + step.toVersion));
-        job.Run(step.script, {});
+        job.Run(step.script, {.oneTransaction = true});
         if (job.Cancelled()) return false;
     }
     return true;

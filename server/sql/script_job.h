@@ -25,6 +25,7 @@ struct ScriptJobEvents {
 // Returns false when cancelled, which leaves an unfinished database.
 bool CreateDatabase(VELDBTYPE type, const ScriptValues& values, const ScriptJobEvents& events = {});
 
+// Each step is one transaction, so one that fails or is killed can be run again.
 // Returns false when cancelled, which takes effect between two steps.
 bool UpdateDatabase(const std::vector<UpdateStep>& chain, const ScriptValues& values,
                     const ScriptJobEvents& events = {});

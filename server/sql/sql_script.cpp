@@ -70,7 +70,11 @@ void TIBDDLScript::ExecuteStatement(const std::string& statement) {
     ExecuteSql(statement);
 
     const auto opens = [&](std::string_view keyword) { return CommandValue(statement, keyword, Term()).has_value(); };
-    if (AutoDDL && std::ranges::any_of(kDefinitionKeywords, opens)) Commit(true);
+    if (AutoDDL && std::ranges::any_of(kDefinitionKeywords, opens)) CommitUnlessDeferred();
+}
+
+void TIBDDLScript::CommitUnlessDeferred() {
+    if (!OneTransaction) Commit(true);
 }
 
 // False when the statement is meant for the database.
@@ -85,7 +89,7 @@ bool TIBDDLScript::ExecuteCommand(const std::string& statement) {
         {"SET NAMES", [&](Value value) { CharSet = value; }},
         {"CONNECT", [&](Value name) { Connect(statement, name); }},
         {"DISCONNECT", [](Value) {}},
-        {"COMMIT", [&](Value) { Commit(true); }},
+        {"COMMIT", [&](Value) { CommitUnlessDeferred(); }},
     };
     for (const auto& [keyword, run] : commands) {
         const auto value = CommandValue(statement, keyword, Term());

@@ -49,8 +49,9 @@ private:
 
 class TIBDDLScript : public TSQLScript {
 public:
-    bool AutoDDL = true;  // commit after every CREATE, ALTER and DROP
-    std::string CharSet;  // as named by SET NAMES
+    bool AutoDDL = true;          // commit after every CREATE, ALTER and DROP
+    bool OneTransaction = false;  // pass over COMMIT, so that the script takes effect whole or not at all
+    std::string CharSet;          // as named by SET NAMES
 
 protected:
     void ExecuteStatement(const std::string& statement) final;
@@ -64,6 +65,7 @@ protected:
 
 private:
     bool ExecuteCommand(const std::string& statement);
+    void CommitUnlessDeferred();
     void ChangeDialect(const std::string& value);
     void ChangeTerm(const std::string& value);
     void ChangeAutoDdl(const std::string& value);

@@ -226,7 +226,6 @@ private:
 
 LoadResult LoadOrRefuse(TVelConnectionIB& connection, const LoadRequest& request) {
     try {
-        connection.Connect();
         return FileLoad{connection, request}.Run();
     } catch (const EDataFile& error) {
         connection.Trace("%s", error.Message());

@@ -42,7 +42,7 @@ void CheckMayReplace(TVelConnectionIB& connection, bool isCreator) {
 // Ends what it has begun: without Commit, by a rollback.
 class TVelDatabase::TemporaryUse {
 public:
-    explicit TemporaryUse(TVelDatabase& database) : database_{database}, ownsConnection_{!database.connection_} {
+    explicit TemporaryUse(TVelDatabase& database) : database_{database}, ownsConnection_{!database.Connected()} {
         database_.OpenConnection();
         try {
             ownsTransaction_ = !Connection().InTransaction();
@@ -218,8 +218,7 @@ std::int32_t TVelDatabase::CreateDatabase(const std::string& adminPwd, const std
 
 std::int32_t TVelDatabase::Update(const std::string& toVersion, Out<std::string> logFile) {
     return Call("Update", [&] {
-        TVelConnectionIB& connection = Current();
-        OpenConnection();
+        TVelConnectionIB& connection = OpenCurrent();
         CheckMayManage(connection);
         const StartedJob job = StartUpdate(connection, toVersion);
         connection.Trace(
@@ -232,8 +231,7 @@ std::int32_t TVelDatabase::Update(const std::string& toVersion, Out<std::string>
 
 std::int32_t TVelDatabase::Backup(const std::string& comment, Out<std::string> zipFile, Out<std::string> logFile) {
     return Call("Backup", [&] {
-        TVelConnectionIB& connection = Current();
-        OpenConnection();
+        TVelConnectionIB& connection = OpenCurrent();
         connection.CheckUserGrants(kGrantManageProject);
         const StartedJob job = StartBackup(connection, comment);
         connection.Trace("TVelConnectionIB.Backup( [out]ZipFile=\"%s\", [out]LogFile=\"%s\", [out]CancelID=%d )",
@@ -297,7 +295,7 @@ std::string TVelDatabase::SetVersion(const std::string& tableName, const std::st
 }
 
 std::string TVelDatabase::GetAvailableUpdates(Out<std::string> currentVersion) {
-    Call("GetAvailableUpdates", [&] { Current(); });
+    Call("GetAvailableUpdates", [&] { OpenCurrent(); });
     currentVersion = GetVersion(kSchemaVersionKey);
     TStringList versions;
     const auto type = static_cast<VELDBTYPE>(connection_->Identity().type);
@@ -391,7 +389,7 @@ std::int32_t TVelDatabase::LoadFile(const std::string& fileName, std::int32_t fi
                                     std::string& fileError, std::int32_t& errCount) {
     const LoadResult result = Call("LoadFile", [&] {
         const LoadRequest request{hub_.settings.TempFile(fileName), fileType, fileVersion, loadBegun_};
-        return LoadArchiveFile(Current(), request);
+        return LoadArchiveFile(OpenCurrent(), request);
     });
     fileError = result.refusal;
     errCount = result.unreadable;
@@ -424,7 +422,7 @@ std::vector<std::string> TVelDatabase::AS_GetProviderNames() {
 }
 
 Params TVelDatabase::AS_GetParams(const std::string& providerName) {
-    Call("AS_GetParams", [&] { Current(); });
+    Call("AS_GetParams", [&] { OpenCurrent(); });
     return Transacted("AS_GetParams",
                       [&](TVelConnectionIB& connection) { return connection.Module().AS_GetParams(providerName); });
 }
@@ -474,6 +472,13 @@ TVelConnectionIB& TVelDatabase::Current() {
     if (!connection_) throw EVelDatabase{"Нет соединения с базой данных"_cp};
     if (InProgress() != 0) throw EVelDatabase{"Выполняется другая операция с базой данных"_cp};
     return *connection_;
+}
+
+// A job that has replaced the database leaves its connection closed.
+TVelConnectionIB& TVelDatabase::OpenCurrent() {
+    TVelConnectionIB& connection = Current();
+    OpenConnection();
+    return connection;
 }
 
 void TVelDatabase::OpenConnection() {

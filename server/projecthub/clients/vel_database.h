@@ -122,6 +122,7 @@ private:
     void RequireAddress() const;
     ConnectionLease NewConnection();
     TVelConnectionIB& Current();
+    TVelConnectionIB& OpenCurrent();
     void OpenConnection();
 
     Hub& hub_;

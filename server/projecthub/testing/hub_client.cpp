@@ -117,7 +117,8 @@ std::string HubClient::Download(const std::string& name) {
     const std::int32_t file = server->FileOpen(name);
     std::string content;
     Bytes block;
-    while (const std::int32_t count = server->FileRead(file, block, kFileBlock)) content += AsText(block).substr(0, count);
+    while (const std::int32_t count = server->FileRead(file, block, kFileBlock))
+        content += AsText(block).substr(0, count);
     server->FileClose(file);
     return content;
 }

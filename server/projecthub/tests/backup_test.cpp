@@ -76,7 +76,8 @@ TEST_F(Backup, BringsTheOldContentBackAndIsReadByOtherTools) {
     EXPECT_EQ(RunProgram({"unzip", "-t", zip}).exitCode, 0);
     EXPECT_THAT(RunProgram({"unzip", "-p", zip, "backup.ini"}).output, HasSubstr("Comment=before the change\r\n"));
     ReplaceFile(folder / "plant.fbk", RunProgram({"unzip", "-p", zip, "plant_*.fbk"}).output);
-    const ProgramResult gbak = RunProgram({"gbak", "-c", "-user", "VELMORA4", folder / "plant.fbk", folder / "new.fdb"});
+    const ProgramResult gbak =
+        RunProgram({"gbak", "-c", "-user", "VELMORA4", folder / "plant.fbk", folder / "new.fdb"});
     EXPECT_EQ(gbak.exitCode, 0) << gbak.errors;
 }
 
@@ -97,8 +98,9 @@ TEST_F(Backup, ADamagedOrHostilePackageOrAnAttachedUserChangesNothing) {
     AddNode(1, "kept");
     std::string flipped = package;
     flipped[flipped.size() / 2] ^= 1;
-    const std::string description = "[Backup]\nBackupGUID=g\nBackupFile=xx-b.fbk\n[Yaffil]\nExtFolders=" +
-                                    (folder / "made").native() + "\n[Database]\nDriverName=Yaffil\nDatabaseType=";
+    const std::string description =
+        "[Backup]\nBackupGUID=g\nBackupFile=xx-b.fbk\n[Yaffil]\nExtFolders=" + (folder / "made").native() +
+        "\n[Database]\nDriverName=Yaffil\nDatabaseType=";
     const std::pair<std::string, const char*> cases[] = {
         {package.substr(0, package.size() - 1), "ZIP-архив поврежден"},
         {flipped, "ZIP-архив"},

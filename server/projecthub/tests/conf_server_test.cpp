@@ -66,7 +66,8 @@ TEST_F(ConfService, RefusesBadAndWritingSqlAndKeepsItsSnapshot) {
 
 TEST_F(ConfService, ServesBlobsListsAndTheTime) {
     node.Ask(OpenOld, guid);
-    const auto blobs = node.Query("SELECT CAST('ab' AS BLOB), 1, CAST('c' AS BLOB SUB_TYPE 1) FROM RDB$DATABASE", Record);
+    const auto blobs =
+        node.Query("SELECT CAST('ab' AS BLOB), 1, CAST('c' AS BLOB SUB_TYPE 1) FROM RDB$DATABASE", Record);
     EXPECT_EQ(blobs.fields.size(), 2U);
     EXPECT_EQ(AsText(blobs.records), "abc");
     EXPECT_EQ(AsText(node.Query("SELECT CAST('abcd' AS VARCHAR(4)) FROM RDB$DATABASE").records), "abc\0"s);
@@ -85,7 +86,8 @@ TEST_F(ConfService, TellsWatchersOfAForcedUpdateThoughOneHasStalled) {
     const BareNode stalled;
     stalled.Ask(Watch, guid);
     stalled.Ask(Open, guid);
-    stalled.Send(ConfQueryRequest(Table, 0, "SELECT FIRST 4000 CAST('' AS VARCHAR(8000)) FROM RDB$TYPES A, RDB$TYPES B"));
+    stalled.Send(
+        ConfQueryRequest(Table, 0, "SELECT FIRST 4000 CAST('' AS VARCHAR(8000)) FROM RDB$TYPES A, RDB$TYPES B"));
     stalled.Receive<ConfFrame>();
     const BareNode stranger;
     stranger.Ask(Watch, "{another project}");

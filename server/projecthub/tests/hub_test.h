@@ -48,8 +48,10 @@ protected:
     }
 
     void AddNode(int id, const std::string& name) const {
-        RunSql(file, "INSERT INTO CFG_NODES (CONFIG_ID, NODE_ID, NODE_NO, NODE_TYPE, NODE_OS, NODE_NAME, GUID) "
-                     "VALUES (1, " + std::to_string(id) + ", " + std::to_string(id) + ", 1, 1, '" + name + "', '" + name + "')");
+        RunSql(file,
+               "INSERT INTO CFG_NODES (CONFIG_ID, NODE_ID, NODE_NO, NODE_TYPE, NODE_OS, NODE_NAME, GUID) "
+               "VALUES (1, " +
+                   std::to_string(id) + ", " + std::to_string(id) + ", 1, 1, '" + name + "', '" + name + "')");
     }
 
     int Count(const std::string& rows) const { return RunSql(file, "SELECT COUNT(*) FROM " + rows)[0][0].AsInteger(); }

@@ -31,7 +31,8 @@ TEST_F(Projects, SurviveARestartInAPrivateFileAndKeepPasswordsOutOfTheLog) {
     EXPECT_EQ(client->projects->GetProjectList(0x80), plain + "=c");
     EXPECT_THAT(client->projects->GetProjectInfo(shared), HasSubstr("Params=\"\"password=top secret\"\""));
     EXPECT_EQ(fs::status(etc / "projecthub.cfg").permissions(), fs::perms{0600});
-    EXPECT_THAT(*ReadWholeFile(client->server->GetLogFileName()), AllOf(HasSubstr("LoadItem"), Not(HasSubstr("secret"))));
+    EXPECT_THAT(*ReadWholeFile(client->server->GetLogFileName()),
+                AllOf(HasSubstr("LoadItem"), Not(HasSubstr("secret"))));
 }
 
 TEST_F(Projects, ALockKeepsOthersOutUntilItsHolderHasGone) {
@@ -47,7 +48,9 @@ TEST_F(Projects, AFileIsRecognisedAndItsCopyIsRefused) {
     MakeProject();
     fs::copy(file, folder / "copy.fdb");
     std::string found;
-    const auto addFile = [&](const char* path) { return Refusal([&] { client->projects->AddFile(folder / path, name, found); }); };
+    const auto addFile = [&](const char* path) {
+        return Refusal([&] { client->projects->AddFile(folder / path, name, found); });
+    };
     EXPECT_THAT(addFile("copy.fdb"), HasSubstr("является копией проекта \"Plant\""));
     EXPECT_THAT(addFile("missing.fdb"), HasSubstr("Файл не найден"));
 

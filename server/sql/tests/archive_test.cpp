@@ -69,6 +69,10 @@ TEST_F(Archive, OfTheFirstVersionIsUpdatedToWhatANewOneHas) {
         "UPDATE SYS_VERSION_INFO SET METADATA_VERSION = '4.0.0' WHERE METADATA_VERSION STARTING '4.0.'; COMMIT");
     connection.Close();
 
+    const auto failHalfway = [](std::string_view line) {
+        if (line.starts_with("UPDATE OR INSERT")) Abort();
+    };
+    EXPECT_THROW(UpdateDatabase(UpdateChain(DB_TYPE_ARCHIVE, "4.0.0"), values, {.log = failHalfway}), EAbort);
     ASSERT_TRUE(UpdateDatabase(UpdateChain(DB_TYPE_ARCHIVE, "4.0.0"), values));
 
     connection.Open(values.connection);
