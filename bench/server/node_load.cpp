@@ -15,12 +15,15 @@ constexpr int kPoints = 10000;
 constexpr Seconds kPoolPatience{30};  // after which a node that waits for a slot is refused
 
 void FillProject(const std::filesystem::path& file) {
-    RunSql(file, Format("UPDATE SYS_MAX_ROWS SET MAX_ROWS = %d WHERE TABLE_ID = %d", kPoints, TABLE_CFG_POINTS));
-    RunSql(file, Format("EXECUTE BLOCK AS DECLARE N INTEGER = 0; BEGIN WHILE (N < %d) DO BEGIN N = N + 1; "
+    SqlConnection connection{{.database = file}};
+    SqlTransaction transaction{connection, TransactionMode::ReadWrite};
+    ExecuteSql(transaction, "UPDATE SYS_MAX_ROWS SET MAX_ROWS = ? WHERE TABLE_ID = ?", {kPoints, +TABLE_CFG_POINTS});
+    SqlStatement insert{transaction,
                         "INSERT INTO CFG_POINTS (CONFIG_ID, POINT_ID, POINT_NO, POINT_NAME, IO_TYPE, DA_TYPE) "
-                        "VALUES (1, :N, :N, 'P' || :N, 1, 3); END END",
-                        kPoints));
-    RunSql(file, "EXECUTE PROCEDURE PROC_CFG_APPLY('guid', 45000, '', '')");
+                        "VALUES (1, :ID, :ID, :NAME, 1, 3)"};
+    for (int id = 1; id <= kPoints; ++id) insert.Execute({id, Format("P%d", id)});
+    ExecuteSql(transaction, "EXECUTE PROCEDURE PROC_CFG_APPLY('guid', 45000, '', '')");
+    transaction.Commit();
 }
 
 bool LoadsWhole(const std::string& guid) {

@@ -33,7 +33,7 @@ protected:
         std::string log;
         for (const auto& file : std::filesystem::directory_iterator{TemporaryFolder()}) {
             if (!file.path().filename().native().starts_with("Vel")) continue;
-            log += ToUtf8(*ReadWholeFile(file));
+            log += *ReadWholeFile(file);
             remove(file.path());
         }
         return log;
@@ -46,23 +46,24 @@ protected:
 TEST_F(DbSetup, GivesARunningServerTheAccountAndTheCacheOnce) {
     const FirebirdServer server{"master", "SYSDBA"};
     EXPECT_EQ(RunProgram({"dbsetup", "/s", "-RegServer"}).exitCode, 0);
-    EXPECT_THAT(TakeLog(), AllOf(HasSubstr("уже установлен"), HasSubstr("добавлена на сервере баз данных FIREBIRD"),
-                                 HasSubstr("Обновлены параметры")));
+    EXPECT_THAT(TakeLog(),
+                AllOf(HasSubstr("уже установлен"_cp), HasSubstr("добавлена на сервере баз данных FIREBIRD"_cp),
+                      HasSubstr("Обновлены параметры"_cp)));
     EXPECT_EQ(ReadWholeFile(config), "#ExternalFileAccess = None\nDefaultDbCachePages = 8192\n");
     const std::string database = FirebirdServer::Address() + ':' + (folder / "new.fdb").native();
     EXPECT_NO_THROW(SqlConnection{}.Create({.database = database, .password = "ours"}));
 
     EXPECT_EQ(RunProgram({"dbsetup", "/REGSERVER"}).exitCode, 0);
-    EXPECT_THAT(TakeLog(), AllOf(HasSubstr("уже существует"), HasSubstr("уже обновлены")));
+    EXPECT_THAT(TakeLog(), AllOf(HasSubstr("уже существует"_cp), HasSubstr("уже обновлены"_cp)));
 }
 
 TEST_F(DbSetup, AMissingServerOrAFailedInstallerIsAFailure) {
     const ProgramResult account = RunProgram({"dbsetup", "/U", "/m"});
     EXPECT_EQ(account.exitCode, 1);
-    EXPECT_THAT(account.errors, HasSubstr("добавьте указанную учетную запись вручную"));
+    EXPECT_THAT(FromUtf8(account.errors), HasSubstr("добавьте указанную учетную запись вручную"_cp));
 
     EXPECT_EQ(RunProgram({"dbsetup", "/C"}).exitCode, 1);
-    EXPECT_THAT(TakeLog(), AllOf(HasSubstr("Не удается установить клиент"), Not(HasSubstr("установлен."))));
+    EXPECT_THAT(TakeLog(), AllOf(HasSubstr("Не удается установить клиент"_cp), Not(HasSubstr("установлен."_cp))));
 }
 
 TEST_F(DbSetup, AFailedRestartAfterTheInstallationIsAFailure) {
@@ -73,7 +74,7 @@ TEST_F(DbSetup, AFailedRestartAfterTheInstallationIsAFailure) {
     setup.Signal(SIGCONT);
 
     EXPECT_EQ(setup.Wait(), 1);
-    EXPECT_THAT(TakeLog(), AllOf(HasSubstr("Обновлены параметры"), HasSubstr("Не удается перезапустить")));
+    EXPECT_THAT(TakeLog(), AllOf(HasSubstr("Обновлены параметры"_cp), HasSubstr("Не удается перезапустить"_cp)));
 }
 
 }  // namespace

@@ -40,6 +40,14 @@ bool IsOlder(std::string_view version, std::string_view than) {
     return StrCompareVersions(version, than) > 0;
 }
 
+// 0 when the archive has no such table.
+std::int32_t DeclaredRecordSize(SqlTransaction& transaction, std::string_view table) {
+    constexpr char kQuery[] =
+        "SELECT SUM(F.RDB$FIELD_LENGTH) FROM RDB$RELATION_FIELDS R "
+        "JOIN RDB$FIELDS F ON R.RDB$FIELD_SOURCE = F.RDB$FIELD_NAME WHERE R.RDB$RELATION_NAME = :TABLE_NAME";
+    return QueryValue(transaction, kQuery, {table}).AsInteger();
+}
+
 void CheckHistoryTime(double time) {
     if (time < 1) throw EDataFile{Format("Недопустимое время данных (%s)"_cp, Format("%.15e", time))};
 }
@@ -82,15 +90,21 @@ private:
                 Format("База данных архива имеет устаревший формат (версия архива %s, требуется версия %s или выше)"_cp,
                        version, kind_.archiveVersion)};
         }
-        if (!request_.begun || !RelationExists(transaction, kind_.layout.table)) {
+        const std::int32_t tableVersion = DeclaredRecordSize(transaction, kind_.layout.table);
+        connection_.Trace("External table %s, version %d", kind_.layout.table, tableVersion);
+        if (!request_.begun || tableVersion == 0) {
             throw ENoLogException{
                 "Не найдены внешние таблицы архива. Возможно, доступ к внешним таблицам запрещен "
                 "настройками безопасности сервера баз данных."_cp};
         }
-        if (std::cmp_not_equal(request_.fileVersion, kind_.layout.Size())) {
-            throw EDataFile{Format("Версия файла не поддерживается (версия файла %d, ожидается %d)"_cp,
-                                   request_.fileVersion, kind_.layout.Size())};
-        }
+        CheckFileVersion(tableVersion);
+        CheckFileVersion(static_cast<std::int32_t>(kind_.layout.Size()));
+    }
+
+    void CheckFileVersion(std::int32_t expected) const {
+        if (request_.fileVersion == expected) return;
+        throw EDataFile{Format("Версия файла не поддерживается (версия файла %d, ожидается %d)"_cp,
+                               request_.fileVersion, expected)};
     }
 
     void CheckFreeSpace(std::size_t needed) const {

@@ -27,7 +27,7 @@ ClientSession SessionOf(const TVelConnectionIB& connection) {
 
 }  // namespace
 
-DatabaseJob::DatabaseJob(const TVelConnectionIB& connection, const Kind& kind)
+TVelConnectionThread::TVelConnectionThread(const TVelConnectionIB& connection, const Kind& kind)
     : hub_{connection.Server()},
       session_{SessionOf(connection)},
       options_{connection.Options()},
@@ -36,7 +36,7 @@ DatabaseJob::DatabaseJob(const TVelConnectionIB& connection, const Kind& kind)
       logFile_{NewTempFile(kind.logPrefix)},
       log_{OpenFile(logFile_, FileAccess::Append)} {}
 
-Notification DatabaseJob::Execute(std::stop_token cancel) {
+Notification TVelConnectionThread::Execute(std::stop_token cancel) {
     cancel_ = std::move(cancel);
     hub_.clients.Notify(session_.clientId, State(DB_PROGRESS_STILL_ACTIVE));
     try {
@@ -53,12 +53,12 @@ Notification DatabaseJob::Execute(std::stop_token cancel) {
     }
 }
 
-void DatabaseJob::Progress(int position, std::string_view text) {
+void TVelConnectionThread::Progress(int position, std::string_view text) {
     if (std::exchange(position_, position) == position && text.empty()) return;
     hub_.clients.Notify(session_.clientId, State(DB_PROGRESS_STILL_ACTIVE, position, text));
 }
 
-void DatabaseJob::ProgressTo(int target) {
+void TVelConnectionThread::ProgressTo(int target) {
     const int step = std::max(1, (target - position_) / kVisibleSteps);
     while (position_ < target && !Cancelled()) {
         Progress(std::min(position_ + step, target));
@@ -67,15 +67,15 @@ void DatabaseJob::ProgressTo(int target) {
     if (!Cancelled()) std::this_thread::sleep_for(kFinalPause);
 }
 
-void DatabaseJob::Log(std::string_view line) const {
+void TVelConnectionThread::Log(std::string_view line) const {
     WriteToFile(log_.Fd(), std::string{line} + "\r\n");
 }
 
-void DatabaseJob::LogSuccess(std::string_view traced, std::string_view plain) const {
+void TVelConnectionThread::LogSuccess(std::string_view traced, std::string_view plain) const {
     ServerLog(DebugMode() ? tag_ + std::string{traced} : ClientTag(session_.clientId) + std::string{plain});
 }
 
-std::filesystem::path DatabaseJob::NewTempFile(std::string_view prefix) const {
+std::filesystem::path TVelConnectionThread::NewTempFile(std::string_view prefix) const {
     const std::filesystem::path& folder = hub_.settings.tempFolder;
     Trace("Force temporary directory \"%s\"", PathText(folder));
     std::filesystem::path file = EnsureFolder(folder) ? CreateTempFileName(folder, prefix) : "";
@@ -84,7 +84,7 @@ std::filesystem::path DatabaseJob::NewTempFile(std::string_view prefix) const {
         Format("Ошибка создания временной папки \"%s\".\r\n%s"_cp, PathText(folder), SystemErrorLines())};
 }
 
-void DatabaseJob::EnsureDatabaseFolder() const {
+void TVelConnectionThread::EnsureDatabaseFolder() const {
     const std::filesystem::path folder = DatabaseFile(options_.database).parent_path();
     Trace("Force database directory \"%s\"", PathText(folder));
     if (folder.empty() || ForceDirectoriesEx(folder)) return;
@@ -92,11 +92,11 @@ void DatabaseJob::EnsureDatabaseFolder() const {
         Format("Ошибка создания папки базы данных \"%s\".\r\n%s"_cp, PathText(folder), SystemErrorLines())};
 }
 
-Notification DatabaseJob::State(VELDBPROGRESS state, int position, std::string_view text) const {
+Notification TVelConnectionThread::State(VELDBPROGRESS state, int position, std::string_view text) const {
     return {session_.clientId, CM_PROGRESS_STATE, state, position, std::string{text}};
 }
 
-void DatabaseJob::WriteLogHeader() const {
+void TVelConnectionThread::WriteLogHeader() const {
     const DatabaseIdentity& identity = session_.identity;
     const std::string lines[] = {
         Format("%s 4.0", kProductName),
@@ -122,7 +122,7 @@ void DatabaseJob::WriteLogHeader() const {
     Log("");
 }
 
-StartedJob StartJob(TVelConnectionIB& connection, std::unique_ptr<DatabaseJob> job) {
+StartedJob StartJob(TVelConnectionIB& connection, std::unique_ptr<TVelConnectionThread> job) {
     const std::string logFile = PathText(job->LogFile().filename());
     return {.cancelId = connection.Job().StartJob(std::move(job)), .logFile = logFile};
 }

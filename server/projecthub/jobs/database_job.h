@@ -19,9 +19,9 @@ namespace velmora {
 struct Hub;
 class TVelConnectionIB;
 
-class DatabaseJob {
+class TVelConnectionThread {
 public:
-    virtual ~DatabaseJob() = default;
+    virtual ~TVelConnectionThread() = default;
 
     // Runs the job and gives the notification that tells how it ended.
     Notification Execute(std::stop_token cancel);
@@ -37,7 +37,7 @@ protected:
         std::string_view logTitle;
     };
 
-    DatabaseJob(const TVelConnectionIB& connection, const Kind& kind);
+    TVelConnectionThread(const TVelConnectionIB& connection, const Kind& kind);
 
     // Throws EAbort when it gives up because it was cancelled.
     virtual void Run() = 0;
@@ -79,6 +79,6 @@ private:
     int position_ = 0;
 };
 
-StartedJob StartJob(TVelConnectionIB& connection, std::unique_ptr<DatabaseJob> job);
+StartedJob StartJob(TVelConnectionIB& connection, std::unique_ptr<TVelConnectionThread> job);
 
 }  // namespace velmora

@@ -14,7 +14,7 @@ std::atomic<std::int32_t> lastJobId = 0;
 
 }  // namespace
 
-std::int32_t JobSlot::StartJob(std::unique_ptr<DatabaseJob> job) {
+std::int32_t JobSlot::StartJob(std::unique_ptr<TVelConnectionThread> job) {
     const std::lock_guard lock{mutex_};
     if (runningJob_ != 0) throw EVelConnection{"Выполняется другая асинхронная операция с базой данных"_cp};
     thread_ = std::jthread{std::bind_front(&JobSlot::Execute, this), std::move(job)};
@@ -31,7 +31,7 @@ std::int32_t JobSlot::InProgress() const {
     return RunningJob() == 0 ? 0 : DB_PROGRESS_STILL_ACTIVE;
 }
 
-void JobSlot::Execute(std::stop_token cancel, std::unique_ptr<DatabaseJob> job) {
+void JobSlot::Execute(std::stop_token cancel, std::unique_ptr<TVelConnectionThread> job) {
     const ClientRegistry& clients = job->Server().clients;
     const Notification outcome = job->Execute(std::move(cancel));
     job.reset();

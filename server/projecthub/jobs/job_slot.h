@@ -9,21 +9,21 @@
 
 namespace velmora {
 
-class DatabaseJob;
+class TVelConnectionThread;
 
 inline constexpr std::int32_t kAnyJob = 0;
 
 class JobSlot {
 public:
     // Gives the number that cancels the job. Throws EVelConnection while another one runs.
-    std::int32_t StartJob(std::unique_ptr<DatabaseJob> job);
+    std::int32_t StartJob(std::unique_ptr<TVelConnectionThread> job);
     // Cancels the job if it has this number, and waits for its end. Gives the number of the job that ran, or 0.
     std::int32_t ReleaseJob(std::int32_t cancelId);
     // DB_PROGRESS_STILL_ACTIVE or 0.
     std::int32_t InProgress() const;
 
 private:
-    void Execute(std::stop_token cancel, std::unique_ptr<DatabaseJob> job);
+    void Execute(std::stop_token cancel, std::unique_ptr<TVelConnectionThread> job);
     std::int32_t RunningJob() const;
 
     mutable std::mutex mutex_;

@@ -19,9 +19,9 @@ std::string StoredPassword(std::string_view password) {
     return NewPasswd(MD5ToStr(MD5String(password)));
 }
 
-class TVelScriptThreadIB : public DatabaseJob {
+class TVelScriptThreadIB : public TVelConnectionThread {
 protected:
-    using DatabaseJob::DatabaseJob;
+    using TVelConnectionThread::TVelConnectionThread;
 
     VELDBTYPE Type() const { return static_cast<VELDBTYPE>(session_.identity.type); }
 

@@ -28,7 +28,7 @@ double WeightOfLine(double counted, double expected) {
 }  // namespace
 
 TVelServiceThreadIB::TVelServiceThreadIB(const TVelConnectionIB& connection, const Kind& kind, std::string comment)
-    : DatabaseJob{connection, kind}, comment_{std::move(comment)}, jobGuid_{CreateGUIDText()} {}
+    : TVelConnectionThread{connection, kind}, comment_{std::move(comment)}, jobGuid_{CreateGUIDText()} {}
 
 TVelServiceThreadIB::~TVelServiceThreadIB() {
     for (const std::filesystem::path& file : workFiles_) unlink(file.c_str());

@@ -10,7 +10,7 @@
 
 namespace velmora {
 
-class TVelServiceThreadIB : public DatabaseJob {
+class TVelServiceThreadIB : public TVelConnectionThread {
 public:
     ~TVelServiceThreadIB() override;
 

@@ -23,7 +23,6 @@ Loaded Load(HubClient& client, std::string_view content, int type = FILE_TYPE_PO
     client.database->BeginLoad(0);
     Loaded loaded;
     loaded.records = client.database->LoadFile("/anywhere/" + name, type, version, loaded.refusal, loaded.skipped);
-    loaded.refusal = ToUtf8(loaded.refusal);
     return loaded;
 }
 
@@ -80,10 +79,10 @@ TEST_F(ArchiveLoad, AFaultyFileIsRefused) {
     const std::string line = PointLine(1, kDay, "1");
     EXPECT_EQ(Load(*client, "").records, 0);
     EXPECT_EQ(Load(*client, line + ' ').records, -1);
-    EXPECT_THAT(Load(*client, line, FILE_TYPE_REPORTS).refusal, HasSubstr("Тип файла не поддерживается (4)"));
-    EXPECT_THAT(Load(*client, line, FILE_TYPE_EVENTS).refusal, HasSubstr("версия файла 220, ожидается 582"));
-    EXPECT_THAT(Load(*client, line + std::string(kPointRecord, 'x')).refusal, HasSubstr("Неверный формат времени"));
-    EXPECT_THAT(Load(*client, PointLine(1, 0.5, "1")).refusal, HasSubstr("Недопустимое время данных"));
+    EXPECT_THAT(Load(*client, line, FILE_TYPE_REPORTS).refusal, HasSubstr("Тип файла не поддерживается (4)"_cp));
+    EXPECT_THAT(Load(*client, line, FILE_TYPE_EVENTS).refusal, HasSubstr("версия файла 220, ожидается 582"_cp));
+    EXPECT_THAT(Load(*client, line + std::string(kPointRecord, 'x')).refusal, HasSubstr("Неверный формат времени"_cp));
+    EXPECT_THAT(Load(*client, PointLine(1, 0.5, "1")).refusal, HasSubstr("Недопустимое время данных"_cp));
     EXPECT_EQ(Count("ARC_TABLES"), 0);
 }
 
@@ -117,7 +116,7 @@ TEST_F(ArchiveLoad, KilledInTheMiddleLoadsAllOrNothing) {
 TEST_F(ArchiveLoad, AnOldArchiveIsRefusedUntilItIsUpdatedAlsoAfterAKilledUpdate) {
     CutBackToFirstVersion();
     EXPECT_THAT(Refusal([&] { Load(*client, EventLine(), FILE_TYPE_EVENTS, kEventRecord); }),
-                HasSubstr("устаревший формат (версия архива 4.0.0, требуется версия 4.0.2"));
+                HasSubstr("устаревший формат (версия архива 4.0.0, требуется версия 4.0.2"_cp));
     std::string version;
     EXPECT_EQ(Database().GetAvailableUpdates(version), "4.0.1,4.0.2");
 

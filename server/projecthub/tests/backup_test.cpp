@@ -33,7 +33,7 @@ protected:
     std::string Restore(std::string_view package) {
         StartRestore(package);
         const JobOutcome outcome = client->FinishJob();
-        return outcome.state == DB_PROGRESS_COMPLETE ? "" : "failed: " + ToUtf8(outcome.message);
+        return outcome.state == DB_PROGRESS_COMPLETE ? "" : "failed: " + outcome.message;
     }
 
     std::string PackageOf(const std::string& description, std::string_view backup) {
@@ -102,13 +102,13 @@ TEST_F(Backup, ADamagedOrHostilePackageOrAnAttachedUserChangesNothing) {
         "[Backup]\nBackupGUID=g\nBackupFile=xx-b.fbk\n[Yaffil]\nExtFolders=" + (folder / "made").native() +
         "\n[Database]\nDriverName=Yaffil\nDatabaseType=";
     const std::pair<std::string, const char*> cases[] = {
-        {package.substr(0, package.size() - 1), "ZIP-архив поврежден"},
-        {flipped, "ZIP-архив"},
-        {PackageOf("[Database]\nDriverName=Firebird\nDatabaseType=1", "x"), "не является резервной копией"},
-        {PackageOf(description + "2", "x"), "не совместима"},
-        {PackageOf(description + "1", "no backup"), "Ошибка службы восстановления"},
-        {ReplaceStr(PackageOf(description + "1", "x"), "xx-b.fbk", "../b.fbk"), "ZIP-архив поврежден"},
-        {ReplaceStr(PackageOf(description + "1", "x"), "xx-b.fbk", "/x/b.fbk"), "ZIP-архив поврежден"},
+        {package.substr(0, package.size() - 1), "ZIP-архив поврежден"_cp},
+        {flipped, "ZIP-архив"_cp},
+        {PackageOf("[Database]\nDriverName=Firebird\nDatabaseType=1", "x"), "не является резервной копией"_cp},
+        {PackageOf(description + "2", "x"), "не совместима"_cp},
+        {PackageOf(description + "1", "no backup"), "Ошибка службы восстановления"_cp},
+        {ReplaceStr(PackageOf(description + "1", "x"), "xx-b.fbk", "../b.fbk"), "ZIP-архив поврежден"_cp},
+        {ReplaceStr(PackageOf(description + "1", "x"), "xx-b.fbk", "/x/b.fbk"), "ZIP-архив поврежден"_cp},
     };
     for (const auto& [bad, reason] : cases) EXPECT_THAT(Restore(bad), HasSubstr(reason));
     EXPECT_FALSE(fs::exists(folder / "made"));
@@ -116,7 +116,7 @@ TEST_F(Backup, ADamagedOrHostilePackageOrAnAttachedUserChangesNothing) {
     HubClient other;
     other.projects->Open(guid);
     other.database->Connect();
-    EXPECT_THAT(Restore(package), HasSubstr("Ошибка блокировки файла базы данных"));
+    EXPECT_THAT(Restore(package), HasSubstr("Ошибка блокировки файла базы данных"_cp));
     EXPECT_EQ(Nodes(), 1);
 }
 

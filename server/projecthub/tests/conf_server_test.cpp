@@ -19,7 +19,7 @@ protected:
 
     std::string ErrorOf(std::string_view sql) const {
         node.Send(ConfQueryRequest(Table, 0, sql));
-        return ToUtf8(node.ReceiveText(ConfCommand{Underlying(Table) | kConfErrorBit}));
+        return node.ReceiveText(ConfCommand{Underlying(Table) | kConfErrorBit});
     }
 
     BareNode node;
@@ -42,7 +42,7 @@ TEST_F(ConfService, LoadsATableByteForByte) {
 
     node.Send(Hex("70 00 00 00 00 00 00 00"));
     EXPECT_EQ(HexText(node.Receive(8)), "70 00 00 00 00 00 00 00");
-    EXPECT_THAT(ErrorOf("SELECT 1 FROM RDB$DATABASE"), HasSubstr("Проект не открыт"));
+    EXPECT_THAT(ErrorOf("SELECT 1 FROM RDB$DATABASE"), HasSubstr("Проект не открыт"_cp));
 }
 
 TEST_F(ConfService, RefusesBadAndWritingSqlAndKeepsItsSnapshot) {
@@ -52,16 +52,18 @@ TEST_F(ConfService, RefusesBadAndWritingSqlAndKeepsItsSnapshot) {
                             "DELETE FROM CFG_NODES WHERE NODE_ID = 1 RETURNING NODE_ID",
                             "EXECUTE BLOCK RETURNS (N INT) AS BEGIN IN AUTONOMOUS TRANSACTION DO "
                             "DELETE FROM CFG_NODES; SUSPEND; END"}) {
-        EXPECT_THAT(ErrorOf(sql), StartsWith("Ошибка выполнения запроса.")) << sql;
+        EXPECT_THAT(ErrorOf(sql), StartsWith("Ошибка выполнения запроса."_cp)) << sql;
     }
-    EXPECT_THAT(ErrorOf("SELECT CAST('' AS VARCHAR(8194)) FROM RDB$DATABASE"), HasSubstr("всего 8194, допустимо 8192"));
-    EXPECT_THAT(ErrorOf("SELECT * FROM CFG_POINTS A, CFG_POINTS B, CFG_POINTS C"), HasSubstr("допустимо 128"));
+    EXPECT_THAT(ErrorOf("SELECT CAST('' AS VARCHAR(8194)) FROM RDB$DATABASE"),
+                HasSubstr("всего 8194, допустимо 8192"_cp));
+    EXPECT_THAT(ErrorOf("SELECT * FROM CFG_POINTS A, CFG_POINTS B, CFG_POINTS C"), HasSubstr("допустимо 128"_cp));
     EXPECT_EQ(Count("CFG_NODES WHERE CONFIG_ID = 1"), 2);
     EXPECT_EQ(HexText(node.Query("SELECT COUNT(*) FROM CFG_NODES WHERE CONFIG_ID = 1").records), "01 00 00 00");
 
     node.Send(ConfQueryRequest(TableOld, 0, "nonsense"));
     EXPECT_EQ(HexText(node.Receive(8)), "6A 00 00 00 F4 01 00 00");
-    EXPECT_THAT(ToUtf8(AsText(node.Receive(node.Receive<std::int32_t>()))), StartsWith("Ошибка выполнения запроса."));
+    EXPECT_THAT(std::string{AsText(node.Receive(node.Receive<std::int32_t>()))},
+                StartsWith("Ошибка выполнения запроса."_cp));
 }
 
 TEST_F(ConfService, ServesBlobsListsAndTheTime) {
@@ -96,7 +98,7 @@ TEST_F(ConfService, TellsWatchersOfAForcedUpdateThoughOneHasStalled) {
 
     EXPECT_EQ(Database().Forceupdate(), "127.0.0.1=,127.0.0.1=");
 
-    EXPECT_EQ(ToUtf8(node.ReceiveText(Changed)), "Администратор применил изменения конфигурации\0"s);
+    EXPECT_EQ(node.ReceiveText(Changed), "Администратор применил изменения конфигурации"_cp + "\0"s);
     stalled.Receive(sizeof(ConfTableInfo) + sizeof(ConfFieldHead) + 4000 * 8000);
     EXPECT_NO_THROW(stalled.ReceiveText(Changed));
     EXPECT_EQ(hub->Stop(), 0);
@@ -121,7 +123,7 @@ protected:
 TEST_F(OneSlot, IsRefusedWhileANodeHoldsItAndFreedWhenTheNodeVanishes) {
     std::optional<BareNode> node{std::in_place};
     node->Ask(Open, guid);
-    EXPECT_THAT(Refusal([&] { Database().Connect(); }), HasSubstr("Сервер проектов перегружен"));
+    EXPECT_THAT(Refusal([&] { Database().Connect(); }), HasSubstr("Сервер проектов перегружен"_cp));
     node.reset();
     EXPECT_TRUE(WaitUntil([&] { return Refusal([&] { Database().Connect(); }).empty(); }));
 }

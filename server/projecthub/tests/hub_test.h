@@ -16,13 +16,13 @@ using testing::HasSubstr;
 using testing::Not;
 using testing::StartsWith;
 
-// The text with which a call is refused, in UTF-8; empty when it is not.
+// The text with which a call is refused; empty when it is not.
 inline std::string Refusal(const std::function<void()>& call) {
     try {
         call();
         return {};
     } catch (const ERemoteError& error) {
-        return ToUtf8(error.Message());
+        return error.Message();
     }
 }
 

@@ -23,8 +23,8 @@ TEST_F(Projects, SurviveARestartInAPrivateFileAndKeepPasswordsOutOfTheLog) {
     client->projects->SetProjectInfo(shared, "Attributes=8");
     const std::string plain = Add("b");
     client->projects->Rename(plain, "c");
-    EXPECT_THAT(Refusal([&] { client->projects->Rename(plain, "a"); }), HasSubstr("уже существует"));
-    EXPECT_THAT(Refusal([&] { client->projects->Rename(plain, "x=y"); }), HasSubstr("не может быть пустым"));
+    EXPECT_THAT(Refusal([&] { client->projects->Rename(plain, "a"); }), HasSubstr("уже существует"_cp));
+    EXPECT_THAT(Refusal([&] { client->projects->Rename(plain, "x=y"); }), HasSubstr("не может быть пустым"_cp));
     Restart();
 
     EXPECT_EQ(client->projects->GetProjectList(0x88), shared + "=a," + plain + "=c");
@@ -38,8 +38,8 @@ TEST_F(Projects, SurviveARestartInAPrivateFileAndKeepPasswordsOutOfTheLog) {
 TEST_F(Projects, ALockKeepsOthersOutUntilItsHolderHasGone) {
     const std::string locked = Add("a", "", true);
     HubClient other;
-    EXPECT_THAT(Refusal([&] { other.projects->Open(locked); }), HasSubstr("Причина блокировки: Создание проекта"));
-    EXPECT_THAT(Refusal([&] { other.projects->Remove(locked, true); }), HasSubstr("используется другим"));
+    EXPECT_THAT(Refusal([&] { other.projects->Open(locked); }), HasSubstr("Причина блокировки: Создание проекта"_cp));
+    EXPECT_THAT(Refusal([&] { other.projects->Remove(locked, true); }), HasSubstr("используется другим"_cp));
     client.reset();
     EXPECT_TRUE(WaitUntil([&] { return Refusal([&] { other.projects->Open(locked); }).empty(); }));
 }
@@ -51,8 +51,8 @@ TEST_F(Projects, AFileIsRecognisedAndItsCopyIsRefused) {
     const auto addFile = [&](const char* path) {
         return Refusal([&] { client->projects->AddFile(folder / path, name, found); });
     };
-    EXPECT_THAT(addFile("copy.fdb"), HasSubstr("является копией проекта \"Plant\""));
-    EXPECT_THAT(addFile("missing.fdb"), HasSubstr("Файл не найден"));
+    EXPECT_THAT(addFile("copy.fdb"), HasSubstr("является копией проекта \"Plant\""_cp));
+    EXPECT_THAT(addFile("missing.fdb"), HasSubstr("Файл не найден"_cp));
 
     client->projects->Remove(guid, true);
     EXPECT_EQ(addFile("plant.fdb"), "");
@@ -75,12 +75,12 @@ TEST_F(Projects, JobsNeedTheRightWhateverTheClientCallsTheDatabase) {
     stranger.projects->Open(guid);
     stranger.database->SetDatabaseType(DB_TYPE_ARCHIVE);
     stranger.database->SetDatabaseGUID("{forged}");
-    EXPECT_THAT(refusals(*stranger.database), testing::Each(HasSubstr("недостаточно прав")));
+    EXPECT_THAT(refusals(*stranger.database), testing::Each(HasSubstr("недостаточно прав"_cp)));
     stranger.database->SetParams("lc_ctype=SPOILT");
-    EXPECT_THAT(Refusal([&] { stranger.database->Restore("", "", "x.zip", log); }), HasSubstr("недостаточно прав"));
+    EXPECT_THAT(Refusal([&] { stranger.database->Restore("", "", "x.zip", log); }), HasSubstr("недостаточно прав"_cp));
 
     client->projects->SetProjectInfo(guid, "Attributes=1");
-    EXPECT_THAT(refusals(Database()), testing::Each(HasSubstr("Только чтение")));
+    EXPECT_THAT(refusals(Database()), testing::Each(HasSubstr("Только чтение"_cp)));
     client->projects->Open(Add("other"));
     EXPECT_EQ(Database().UserGrantMask1(), 0);
     EXPECT_THROW(Database().Connect(), EDatabaseNotFound);
@@ -98,7 +98,7 @@ TEST_F(Projects, FilesStayInTheTemporaryFolderAndCountsAreChecked) {
     EXPECT_NE(Refusal([&] { server.FileRead(id, buffer, -1); }), "");
     EXPECT_NE(Refusal([&] { server.FileRead(id, buffer, kMaxPacketSize + 1); }), "");
     EXPECT_NE(Refusal([&] { server.FileWrite(server.FileCreate("y"), Bytes(2), 3); }), "");
-    EXPECT_EQ(Refusal([&] { HubClient{}.server->FileClose(id); }), "Файл не открыт.");
+    EXPECT_EQ(Refusal([&] { HubClient{}.server->FileClose(id); }), "Файл не открыт."_cp);
 }
 
 TEST_F(Projects, AServerStartedOnDemandEndsWithItsLastClient) {
