@@ -72,8 +72,11 @@ constexpr bool Suits(char letter, Kind kind) {
 constexpr bool Suits(std::string_view format, std::span<const Kind> kinds) {
     std::size_t used = 0;
     const auto take = [&](char letter) { return used < kinds.size() && Suits(letter, kinds[used++]); };
-    while (format.find('%') != std::string_view::npos) {
-        format.remove_prefix(format.find('%') + 1);
+    // Not find(): under the undefined-behaviour sanitizer g++ cannot evaluate it on a _cp literal.
+    while (!format.empty()) {
+        const char character = format.front();
+        format.remove_prefix(1);
+        if (character != '%') continue;
         const Conversion conversion = TakeConversion(format);
         if (conversion.letter == '%') continue;
         if (conversion.width == "*" && !take('d')) return false;
