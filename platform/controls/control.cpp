@@ -139,6 +139,11 @@ TPoint TControl::ClientOrigin() const {
     return origin;
 }
 
+TRect TControl::VisibleClientArea() const {
+    const TRect area = ClientRect().Moved(ClientOrigin());
+    return parent_ != nullptr && !inFrame_ ? area.Intersection(parent_->VisibleClientArea()) : area;
+}
+
 TPoint TControl::ClientToScreen(TPoint point) const {
     const TSurface* const surface = Surface();
     const bool hosted = surface != nullptr && surface->Host() != nullptr;

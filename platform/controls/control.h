@@ -88,6 +88,8 @@ class TControl : public TComponent {
     // Between client coordinates and those of another control of the tree, of the root, and of the screen.
     TPoint MapTo(const TControl& other, TPoint point) const { return point + ClientOrigin() - other.ClientOrigin(); }
     TPoint ClientOrigin() const;
+    // What the parents leave of the client area, in the root's coordinates.
+    TRect VisibleClientArea() const;
     TPoint ClientToScreen(TPoint point) const;
     TPoint ScreenToClient(TPoint point) const { return point - ClientToScreen({}); }
 

@@ -103,7 +103,7 @@ struct TKeyEvent {
 };
 
 // The keys that a focused control takes for itself instead of leaving them to its form.
-enum class TKeyWish { Arrows, Tab, ReturnAndEscape, Characters };
+enum class TKeyWish { Arrows, Tab, ReturnAndEscape };
 using TKeyWishes = EnumSet<TKeyWish>;
 
 struct TShortCut {

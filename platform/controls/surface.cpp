@@ -17,12 +17,6 @@ std::vector<Ref<TWinControl>> WindowedControlsOf(const TWinControl& root) {
     return {controls.begin(), controls.end()};
 }
 
-// In the surface's coordinates.
-TRect VisibleClientArea(const TControl& control) {
-    const TRect area = control.ClientRect().Moved(control.ClientOrigin());
-    return control.Parent() != nullptr ? area.Intersection(VisibleClientArea(*control.Parent())) : area;
-}
-
 }  // namespace
 
 VELMORA_DESCRIBE(TSurface) {}
@@ -69,7 +63,7 @@ void TSurface::ClearOverlay() {
 void TSurface::PaintAboveChildren(TCanvas& canvas) {
     for (const auto& [control, shape] : overlay_) {
         if (!ContainsControl(control) || !control->Showing()) continue;
-        const TCanvas::ClipScope clip{canvas, VisibleClientArea(*control)};
+        const TCanvas::ClipScope clip{canvas, control->VisibleClientArea()};
         canvas.MoveOrigin(control->ClientOrigin());
         shape.Draw(canvas);
     }

@@ -3,8 +3,6 @@
 #pragma once
 
 #include <exception>
-#include <functional>
-#include <string>
 
 namespace velmora {
 
@@ -12,9 +10,8 @@ void ReportException(const std::exception_ptr& error) noexcept;
 // For a place where no box can open, such as a paint: reports at the next turn of the event loop.
 void ReportExceptionLater(const std::exception_ptr& error) noexcept;
 
-// Replaces the message box; null brings it back. Returns the one before.
-using TExceptionHandler = std::function<void(const std::exception& error)>;
-TExceptionHandler SetExceptionHandler(TExceptionHandler handler);
+// The exception hook (base/exception_handler.h) of a program with windows.
+void ShowException(const std::exception& error) noexcept;
 
 // False when the work threw.
 template <class Work>

@@ -1,0 +1,178 @@
+#include "platform/ui/actions.h"
+
+#include <QApplication>
+#include <QPointer>
+
+#include "platform/controls/services/desktop_services.h"
+#include "platform/controls/services/exception_guard.h"
+#include "platform/ui/control_host.h"
+#include "platform/ui/qt_values.h"
+
+namespace velmora {
+namespace {
+
+using Targets = std::vector<ActionTarget>;
+
+std::vector<Action*> allActions;
+QPointer<QWidget> mainForm;
+const Targets* sharedTargets = nullptr;  // while all actions are updated together
+
+// A graphic control is never a target, and a scheme has thousands.
+void AppendControls(Targets& targets, const TWinControl& parent) {
+    for (TControl* const child : parent.Controls()) {
+        if (child->AsWinControl() == nullptr || !child->IsShown()) continue;
+        targets.push_back({.control = child});
+        AppendControls(targets, *child->AsWinControl());
+    }
+}
+
+void AppendWidgets(Targets& targets, QWidget& widget) {
+    targets.push_back({.widget = &widget});
+    if (const auto* const host = dynamic_cast<ControlHost*>(&widget)) return AppendControls(targets, host->Surface());
+    for (QObject* const object : widget.children()) {
+        auto* const child = qobject_cast<QWidget*>(object);
+        if (child != nullptr && child->isVisible() && !child->isWindow()) AppendWidgets(targets, *child);
+    }
+}
+
+// The focused control comes with what it lies in: of two editors on a form, the one being worked in is meant.
+void AppendForm(Targets& targets, QWidget& form) {
+    for (QWidget* widget = form.focusWidget(); widget != nullptr && widget != &form; widget = widget->parentWidget()) {
+        const auto* const host = dynamic_cast<ControlHost*>(widget);
+        TControl* control = host != nullptr ? host->Surface().ActiveControl() : nullptr;
+        for (; control != nullptr; control = control->Parent()) targets.push_back({.control = control});
+        targets.push_back({.widget = widget});
+    }
+    if (const auto* const host = dynamic_cast<ControlHost*>(&form); host && host->Surface().ActiveControl()) {
+        targets.push_back({.control = host->Surface().ActiveControl()});
+    }
+    AppendWidgets(targets, form);
+}
+
+Targets CollectTargets() {
+    Targets targets;
+    QWidget* const active = QApplication::activeWindow();
+    if (active != nullptr) AppendForm(targets, *active);
+    if (mainForm && mainForm != active) AppendForm(targets, *mainForm);
+    return targets;
+}
+
+const QWidget* WindowOf(const QObject& action) {
+    for (QObject* object = action.parent(); object != nullptr; object = object->parent()) {
+        if (const auto* const widget = qobject_cast<QWidget*>(object)) return widget->window();
+    }
+    return nullptr;
+}
+
+std::vector<QPointer<Action>> ActionsWith(TShortCut shortCut, const QWidget& window) {
+    std::vector<QPointer<Action>> own;
+    std::vector<QPointer<Action>> global;
+    for (Action* const action : allActions) {
+        if (std::ranges::find(action->ShortCuts(), shortCut) == action->ShortCuts().end()) continue;
+        const QWidget* const home = WindowOf(*action);
+        if (home == &window) {
+            own.emplace_back(action);
+        } else if ((home == nullptr || home == mainForm) && QApplication::activeModalWidget() == nullptr) {
+            global.emplace_back(action);
+        }
+    }
+    own.insert(own.end(), global.begin(), global.end());
+    return own;
+}
+
+}  // namespace
+
+Action::Action(QObject* parent, std::string_view caption, std::string_view hint) : QAction{parent} {
+    SetCaption(caption);
+    SetHint(hint);
+    connect(this, &QAction::triggered, [this] { Guarded([this] { Run(); }); });
+    allActions.push_back(this);
+    RequestActionUpdate();
+}
+
+Action::~Action() {
+    std::erase(allActions, this);
+}
+
+// A menu shows what follows the tab as the shortcut; Qt's own table never sees the key.
+void Action::SetCaption(std::string_view caption) {
+    caption_ = std::string{caption};
+    setText(ToQt(shortCuts_.empty() ? caption_ : caption_ + '\t' + ShortCutToText(shortCuts_.front())));
+    setIconText(ToQt(caption_).remove('&'));
+}
+
+void Action::SetHint(std::string_view hint) {
+    setToolTip(ToQt(GetShortHint(hint)));
+    setStatusTip(ToQt(GetLongHint(hint)));
+}
+
+void Action::SetShortCuts(std::vector<TShortCut> shortCuts) {
+    shortCuts_ = std::move(shortCuts);
+    SetCaption(caption_);
+}
+
+std::optional<ActionTarget> Action::FindTarget() {
+    const Targets collected = sharedTargets != nullptr ? Targets{} : CollectTargets();
+    for (const ActionTarget& target : sharedTargets != nullptr ? *sharedTargets : collected) {
+        if (HandlesTarget(target)) return target;
+    }
+    return std::nullopt;
+}
+
+// A failure is reported once: closing the box is input, and would bring the next.
+void Action::Update() {
+    try {
+        if (!OnExecute) {
+            const std::optional<ActionTarget> target = FindTarget();
+            if (!target) return setEnabled(false);
+            UpdateTarget(*target);
+        }
+        if (OnUpdate) OnUpdate(*this);
+    } catch (...) {
+        setEnabled(false);
+        if (!std::exchange(updateFailed_, true)) ReportExceptionLater(std::current_exception());
+    }
+}
+
+bool Action::Execute() {
+    Update();
+    if (!isEnabled()) return false;
+    trigger();
+    return true;
+}
+
+void Action::Run() {
+    RequestActionUpdate();
+    if (const std::function<void()> handler = OnExecute) return handler();
+    const std::optional<ActionTarget> target = FindTarget();
+    if (!target) return;
+    std::optional<TComponent::Pin> pin;
+    if (target->control != nullptr) pin.emplace(*target->control);
+    ExecuteTarget(*target);
+}
+
+QWidget* MainForm() {
+    return mainForm;
+}
+
+void SetMainForm(QWidget* form) {
+    mainForm = form;
+}
+
+void UpdateAllActions() {
+    const Targets targets = allActions.empty() ? Targets{} : CollectTargets();
+    sharedTargets = &targets;
+    for (std::size_t i = 0; i < allActions.size(); ++i) allActions[i]->Update();
+    sharedTargets = nullptr;
+
+    for (std::size_t i = 0; i < ControlHost::All().size(); ++i) {
+        if (ControlHost::All()[i]->isVisible()) ControlHost::All()[i]->Surface().UpdateShownActions();
+    }
+}
+
+bool RunShortCut(TShortCut shortCut, const QWidget& window) {
+    return std::ranges::any_of(ActionsWith(shortCut, window),
+                               [](Action* action) { return action && action->Execute(); });
+}
+
+}  // namespace velmora

@@ -1,0 +1,202 @@
+#include "platform/ui/qt_services.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QImageReader>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+
+#include "platform/base/exception_handler.h"
+#include "platform/base/wait_cursor.h"
+#include "platform/controls/services/desktop_services.h"
+#include "platform/controls/services/exception_guard.h"
+#include "platform/controls/services/message_box.h"
+#include "platform/ui/graphics/font_faces.h"
+#include "platform/ui/graphics/painter_canvas.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/qt_values.h"
+
+namespace velmora {
+namespace {
+
+class QtGraphics : public IGraphicsService {
+public:
+    const TFontMetrics& Metrics(const TFontData& font) override { return FaceOf(font).metrics; }
+
+    std::unique_ptr<ICanvasDevice> OpenBitmap(TBitmap& bitmap, double scale) override {
+        return OpenBitmapDevice(bitmap, scale);
+    }
+
+    TBitmap DecodeImage(ByteView file, std::optional<TSize> size) override {
+        QByteArray bytes{reinterpret_cast<const char*>(file.data()), static_cast<qsizetype>(file.size())};
+        QBuffer buffer{&bytes};
+        QImageReader reader{&buffer};
+        if (size) reader.setScaledSize({size->width, size->height});
+        return FromQt(reader.read());
+    }
+};
+
+class QtClipboard : public IClipboard {
+public:
+    void SetText(std::string_view text, std::string_view format) override {
+        auto* const data = new QMimeData;
+        data->setText(ToQt(text));
+        if (!format.empty()) data->setData(MimeTypeOf(format), QByteArray{kMarker, sizeof kMarker});
+        QApplication::clipboard()->setMimeData(data);
+    }
+
+    std::string Text() override { return FromQt(QApplication::clipboard()->text()); }
+    bool HasText() override { return Has(QStringLiteral("text/plain")); }
+    bool HasFormat(std::string_view format) override { return Has(MimeTypeOf(format)); }
+
+private:
+    static constexpr char kMarker[] = {4, 0};
+
+    static QString MimeTypeOf(std::string_view format) { return "application/x-" + ToQt(format); }
+
+    static bool Has(const QString& mimeType) {
+        const QMimeData* const data = QApplication::clipboard()->mimeData();
+        return data != nullptr && data->hasFormat(mimeType);
+    }
+};
+
+// "Pictures|*.bmp;*.png|All|*.*" gives "Pictures (*.bmp *.png)" and "All (*)".
+QStringList NameFilters(std::string_view filter) {
+    const QStringList fields = ToQt(filter).split('|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < fields.size(); i += 2) {
+        const QString patterns = QString{fields[i + 1]}.replace("*.*", "*").replace(';', ' ');
+        filters << fields[i].section(" (*", 0, 0) + " (" + patterns + ")";
+    }
+    return filters;
+}
+
+class QtDialogs : public TDialogService {
+public:
+    bool ChooseColor(TColor& color, std::vector<TColor>& customColors) override {
+        const int count = QColorDialog::customCount();
+        for (int i = 0; i < std::min<int>(count, std::ssize(customColors)); ++i) {
+            QColorDialog::setCustomColor(i, ToQt(customColors[i]));
+        }
+        const QColor chosen = QColorDialog::getColor(ToQt(color), QApplication::activeWindow());
+        customColors.resize(count);
+        for (int i = 0; i < count; ++i) customColors[i] = FromQt(QColorDialog::customColor(i));
+        if (chosen.isValid()) color = FromQt(chosen);
+        return chosen.isValid();
+    }
+
+    bool ChooseFont(TFontData& font) override {
+        QFont initial = ToQt(font);
+        initial.setPointSize(std::max(std::abs(FontHeightToSize(font.height)), 1));
+        bool accepted = false;
+        const QFont chosen = QFontDialog::getFont(&accepted, initial, QApplication::activeWindow());
+        if (!accepted) return false;
+        // The stored name stays when the user has kept the font that stands in for it.
+        if (chosen.family() != initial.family()) font.name = FromQt(chosen.family());
+        if (chosen.pointSize() != initial.pointSize()) font.height = FontSizeToHeight(chosen.pointSize());
+        font.style.Set(TFontStyle::fsBold, chosen.bold());
+        font.style.Set(TFontStyle::fsItalic, chosen.italic());
+        font.style.Set(TFontStyle::fsUnderline, chosen.underline());
+        font.style.Set(TFontStyle::fsStrikeOut, chosen.strikeOut());
+        return true;
+    }
+
+    bool ChooseFile(TFileDialog& request) override {
+        const bool saving = request.kind == TFileDialog::Kind::Save;
+        const QStringList filters = NameFilters(request.filter);
+        QFileDialog dialog{QApplication::activeWindow(), ToQt(request.title)};
+        dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        dialog.setDefaultSuffix(ToQt(request.defaultExt));
+        dialog.setNameFilters(filters);
+        dialog.selectNameFilter(filters.value(request.filterIndex - 1));
+        dialog.selectFile(QString::fromStdString(request.fileName.string()));
+        if (dialog.exec() != QDialog::Accepted) return false;
+        request.fileName = dialog.selectedFiles().value(0).toStdString();
+        request.filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+        return true;
+    }
+
+    bool InputQuery(std::string_view caption, std::string_view prompt, std::string& value) override {
+        bool accepted = false;
+        const QString text = QInputDialog::getText(QApplication::activeWindow(), ToQt(caption), ToQt(prompt),
+                                                   QLineEdit::Normal, ToQt(value), &accepted);
+        if (accepted) value = FromQt(text);
+        return accepted;
+    }
+
+    // The menu has no parent: the window under it may close while it is open.
+    std::function<void()> ChooseFromMenu(const TMenuItems& items, TPoint screenPoint) override {
+        std::function<void()> choice;
+        QMenu menu;
+        FillMenu(menu, items, choice);
+        menu.exec(ToQt(screenPoint));
+        return choice;
+    }
+};
+
+QString CaptionOf(TModalResult button) {
+    constexpr std::u16string_view kCaptions[] = {
+        u"",    u"OK",   u"Отмена", u"&Прервать",     u"По&втор",     u"П&ропустить",
+        u"&Да", u"&Нет", u"&Все",   u"Н&ет для всех", u"Д&а для всех"};
+    return QStringView{kCaptions[static_cast<int>(button)]}.toString();
+}
+
+TModalResult RunMessageBox(const TMessageBox& box) {
+    constexpr QMessageBox::Icon kIcons[] = {QMessageBox::NoIcon, QMessageBox::Information, QMessageBox::Warning,
+                                            QMessageBox::Critical, QMessageBox::Question};
+    QMessageBox dialog{kIcons[static_cast<int>(box.icon)], ToQt(box.caption), ToQt(box.text)};
+    dialog.setTextFormat(Qt::PlainText);
+    QList<QAbstractButton*> buttons;
+    for (const TModalResult result : box.buttons) {
+        QPushButton* const button = dialog.addButton(CaptionOf(result), QMessageBox::ActionRole);
+        if (buttons.empty() || result == box.defaultButton) dialog.setDefaultButton(button);
+        if (result == box.Refusal()) dialog.setEscapeButton(button);
+        buttons << button;
+    }
+    // It may open in the middle of a long job.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    dialog.exec();
+    QApplication::restoreOverrideCursor();
+    const qsizetype clicked = buttons.indexOf(dialog.clickedButton());
+    return clicked >= 0 ? box.buttons[clicked] : box.Refusal();
+}
+
+void ShowBusy(bool busy) {
+    if (busy) return QApplication::setOverrideCursor(Qt::WaitCursor);
+    QApplication::restoreOverrideCursor();
+}
+
+}  // namespace
+
+QtServices::QtServices()
+    : graphics_{std::make_unique<QtGraphics>()},
+      clipboard_{std::make_unique<QtClipboard>()},
+      dialogs_{std::make_unique<QtDialogs>()} {
+    InstallGraphics(graphics_.get());
+    InstallClipboard(clipboard_.get());
+    InstallDialogs(dialogs_.get());
+    SetMessageBoxHandler(RunMessageBox);
+    SetExceptionHook(ShowException);
+    WaitCursor::SetHook(ShowBusy);
+}
+
+QtServices::~QtServices() {
+    WaitCursor::SetHook(nullptr);
+    SetExceptionHook(nullptr);
+    SetMessageBoxHandler(nullptr);
+    InstallDialogs(nullptr);
+    InstallClipboard(nullptr);
+    InstallGraphics(nullptr);
+    ForgetFontFaces();
+}
+
+}  // namespace velmora
