@@ -5,6 +5,7 @@
 
 namespace velmora::bench {
 
+void MeasurePointsPacket(Report& report);
 void MeasureArchiveLoad(Report& report);
 void MeasureNodeLoad(Report& report);
 

@@ -8,6 +8,7 @@ int main() {
     EnterSandbox();
     const ChildProcess hub = StartHub();
     bench::Report report;
+    bench::MeasurePointsPacket(report);
     bench::MeasureArchiveLoad(report);
     bench::MeasureNodeLoad(report);
     return report.ExitCode();
