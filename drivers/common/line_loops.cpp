@@ -37,4 +37,14 @@ void RunRespondLoop(const Worker& worker, SerialPort& port, std::span<std::byte>
     }
 }
 
+void RunSessionLoop(const Worker& worker, SessionLine& line) {
+    const std::chrono::milliseconds retryPeriod = RetryPeriod();
+    for (Deadline nextAttempt = kNoWait; Pause({nextAttempt, worker.StopFd()});) {
+        nextAttempt = retryPeriod;
+        if (!line.Connect()) continue;
+        line.Converse();
+        nextAttempt = retryPeriod;
+    }
+}
+
 }  // namespace velmora

@@ -1,5 +1,5 @@
-// The bodies of line threads: one for stations that ask (masters, meters), one for serial stations that answer.
-// Both run until the worker is stopped, take new options between two rounds, and retry a port that will not open.
+// The bodies of line threads: for stations that ask (masters, meters), for serial stations that answer, and for
+// clients that keep a connection. All run until the worker is stopped, and retry what will not open.
 #pragma once
 
 #include "drivers/common/serial_port.h"
@@ -36,5 +36,19 @@ protected:
 };
 
 void RunRespondLoop(const Worker& worker, SerialPort& port, std::span<std::byte> buffer, RespondingLine& line);
+
+// What the session loop asks of a line, on the line's thread.
+class SessionLine {
+public:
+    virtual bool Connect() = 0;
+    // Returns when the connection has ended and is closed.
+    virtual void Converse() = 0;
+
+protected:
+    ~SessionLine() = default;
+};
+
+// The first attempt is made at once, and each later one a retry period after the last attempt or connection.
+void RunSessionLoop(const Worker& worker, SessionLine& line);
 
 }  // namespace velmora

@@ -3,16 +3,43 @@
 #include "platform/os/last_error.h"
 
 namespace velmora {
+namespace {
+
+constexpr std::size_t kUsualBufferSize = 4096;
+
+}  // namespace
 
 IoStatus TcpConnection::Send(ByteView bytes, int timeout) {
-    const IoStatus status = socket_.WriteAll(bytes, {Deadline::FromTimeout(timeout), stop_}).status;
+    const IoStatus status = WriteWhileTaken(bytes, timeout);
     if (status == IoStatus::Ok) log_.Dump("Send", bytes);
     if (status == IoStatus::Timeout) log_.Print(kLogError, "Send timeout");
     if (status == IoStatus::Error) log_.ErrorOnce("Unable to send data", SocketErrorFromErrno(errno));
     return status;
 }
 
+IoStatus TcpConnection::WriteWhileTaken(ByteView bytes, int timeout) const {
+    Deadline limit = Deadline::FromTimeout(timeout);
+    while (true) {
+        const IoResult part = socket_.WriteAll(bytes, {kNoWait, stop_});
+        if (part.status != IoStatus::Timeout) return part.status;
+        if (part.count == 0 && limit.Passed()) return IoStatus::Timeout;
+        if (part.count != 0) limit = Deadline::FromTimeout(timeout);
+        bytes = bytes.subspan(part.count);
+
+        const IoStatus room = WaitFor({Fd(), Readiness::Writable}, {limit, stop_});
+        if (room != IoStatus::Ok && room != IoStatus::Timeout) return room;
+    }
+}
+
 Received TcpConnection::Receive(std::size_t count, int timeout) {
+    const bool oversized = buffer_.size() > kUsualBufferSize && std::max(count, Unread().size()) <= kUsualBufferSize;
+    if (oversized) Reallocate(kUsualBufferSize);
+    const Received received = Peek(count, timeout);
+    if (received.Ok()) first_ += count;
+    return received;
+}
+
+Received TcpConnection::Peek(std::size_t count, int timeout) {
     while (Unread().size() < count) {
         MakeRoom(count);
         const std::span<std::byte> room = std::span{buffer_}.subspan(end_);
@@ -22,9 +49,7 @@ Received TcpConnection::Receive(std::size_t count, int timeout) {
         log_.Dump("Receive", room.first(part.count));
         end_ += part.count;
     }
-    const ByteView bytes = Unread().first(count);
-    first_ += count;
-    return {.bytes = bytes};
+    return {.bytes = Unread().first(count)};
 }
 
 void TcpConnection::Close(CloseCause cause, std::string_view peer) {
@@ -39,12 +64,22 @@ void TcpConnection::Close(CloseCause cause, std::string_view peer) {
 }
 
 void TcpConnection::MakeRoom(std::size_t count) {
-    constexpr std::size_t kUsualSize = 4096;
-    if (first_ != 0) {
-        std::ranges::copy(Unread(), buffer_.begin());
-        end_ -= std::exchange(first_, 0);
-    }
-    buffer_.resize(std::max({buffer_.size(), count, kUsualSize}));
+    MoveUnreadToFront();
+    if (buffer_.empty()) buffer_.resize(kUsualBufferSize);
+    if (end_ == buffer_.size()) Reallocate(std::min(count, 2 * end_));
+}
+
+void TcpConnection::Reallocate(std::size_t size) {
+    MoveUnreadToFront();
+    buffer_.resize(size);
+    buffer_.shrink_to_fit();
+    log_.Print(kLogTrace, "Receive buffer reallocated to %d bytes", size);
+}
+
+void TcpConnection::MoveUnreadToFront() {
+    if (first_ == 0) return;
+    std::ranges::copy(Unread(), buffer_.begin());
+    end_ -= std::exchange(first_, 0);
 }
 
 std::optional<std::uint16_t> PortNumber(int option) {

@@ -30,18 +30,24 @@ public:
     int Fd() const { return socket_.Fd(); }
     bool HasUnread() const { return first_ != end_; }
 
+    // The time-out counts from the last byte that the socket took.
     IoStatus Send(ByteView bytes, int timeout);
 
-    // Exactly `count` bytes, which the caller has checked to be a sane number. The time-out limits each silence, and
-    // is the caller's to log. A failure shows the bytes that have come so far, and leaves them unread.
+    // Exactly `count` bytes; memory is taken only as they arrive. The time-out limits each silence, and is the
+    // caller's to log. A failure shows the bytes that have come so far, and leaves them unread.
     Received Receive(std::size_t count, int timeout);
+    // The same, but the bytes stay unread: a head can be judged, and then received together with its body.
+    Received Peek(std::size_t count, int timeout);
 
     // `peer` is what the log calls the other end.
     void Close(CloseCause cause, std::string_view peer);
 
 private:
     ByteView Unread() const { return ByteView{buffer_}.subspan(first_, end_ - first_); }
+    IoStatus WriteWhileTaken(ByteView bytes, int timeout) const;
     void MakeRoom(std::size_t count);
+    void Reallocate(std::size_t size);
+    void MoveUnreadToFront();
 
     StreamSocket socket_;
     LineLog& log_;

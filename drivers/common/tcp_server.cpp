@@ -24,6 +24,13 @@ void TcpServer::SetPort(int port) {
     if (wantedPort_.exchange(port) != port) worker_.Wake();
 }
 
+void TcpServer::WakeClients() const {
+    const std::scoped_lock lock{mutex_};
+    for (int slot = 0; slot < clients_.Used(); ++slot) {
+        if (const auto client = clients_.At(slot)) client->worker.Wake();
+    }
+}
+
 std::string TcpServer::ClientName(int slot) const {
     const std::scoped_lock lock{mutex_};
     const std::shared_ptr<const ServedClient> client = clients_.At(slot);

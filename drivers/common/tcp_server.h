@@ -35,6 +35,8 @@ public:
     void Stop() { worker_.Stop(); }
     // Another port drops every client.
     void SetPort(int port);
+    // Wakes the worker of every client.
+    void WakeClients() const;
     int LineState() const { return worker_.LineState(listening_); }
     // The line's own name for a slot without a client.
     std::string ClientName(int slot) const;
