@@ -1,32 +1,107 @@
 #include "runtime/tasks/controlmgr/control_link.h"
 
-#include "runtime/core/errors/errors.h"
+#include <mutex>
+
+#include "runtime/link/drivers/steer4c/steer4c.h"
+#include "runtime/link/drivers/steer4s/steer4s.h"
+#include "runtime/link/lines/driver_line.h"
 
 namespace velmora {
 namespace {
 
-// A node without the drivers of the control protocol: no line opens, and the journal says so.
-class NoLink : public ControlLink {
-public:
-    void SetIdentity(std::string_view, std::int64_t) override {}
-    void CompleteServerOptions(ControlLineOptions&) const override {}
-    void CompletePeerOptions(ControlLineOptions&) const override {}
+NodeServerLineOptions ForServer(const ControlLineOptions& options) {
+    return {options.port, options.writeTimeout, options.keepAliveTimeout};
+}
 
-    std::unique_ptr<ControlLine> Listen(std::string_view, const ControlLineOptions&, PacketHandler) override {
-        SetSystemError(kErrorNotSupported);
-        return nullptr;
+ControlClientLineOptions ForClient(const ControlLineOptions& options) {
+    return {{options.port, options.connectTimeout, options.writeTimeout, options.keepAliveTimeout},
+            options.projectGuid};
+}
+
+class ServerLine : public ControlLine {
+public:
+    explicit ServerLine(ControlLink::PacketHandler handler) : handler_{std::move(handler)} {
+        Steer4sSetPacketProc(OnPacket, this);
     }
 
-    std::unique_ptr<PeerLine> Connect(std::string_view, const ControlLineOptions&) override {
-        SetSystemError(kErrorNotSupported);
-        return nullptr;
+    ~ServerLine() override {
+        line_.Close();
+        Steer4sSetPacketProc(nullptr, nullptr);
+    }
+
+    bool Open(std::string_view name, const ControlLineOptions& options) {
+        return line_.Open(0, name, ForServer(options));
+    }
+    int SetOptions(const ControlLineOptions& options) override { return line_.SetOptions(ForServer(options)); }
+    bool IsUp() const override { return line_.IsUp(); }
+
+private:
+    static int OnPacket(int line, int client, ByteView packet, void* self) {
+        return static_cast<ServerLine*>(self)->handler_(Steer4sGetLineName(line, client), packet) ? 0 : -1;
+    }
+
+    const ControlLink::PacketHandler handler_;
+    DriverLine<NodeServerLineOptions> line_{
+        {Steer4sCreateLine, Steer4sSetLineOptions, Steer4sGetLineState, Steer4sDeleteLine}};
+};
+
+class ClientLine : public PeerLine {
+public:
+    bool Open(std::string_view host, const ControlLineOptions& options) {
+        return line_.Open(0, host, ForClient(options));
+    }
+    int SetOptions(const ControlLineOptions& options) override { return line_.SetOptions(ForClient(options)); }
+    bool IsUp() const override { return line_.IsUp(); }
+
+    SendResult Send(const DirectCommand& command) override {
+        const std::scoped_lock lock{sending_};
+        int result = -1;
+        if (Steer4cSendCommand(line_.Handle(), command, &result, nullptr) < 0) return SendResult::Failed;
+        return result == 0 ? SendResult::Sent : SendResult::NotConnected;
+    }
+
+private:
+    std::mutex sending_;  // the driver would refuse a command while another waits
+    DriverLine<ControlClientLineOptions> line_{
+        {Steer4cCreateLine, Steer4cSetLineOptions, Steer4cGetLineState, Steer4cDeleteLine}};
+};
+
+class DriverLink : public ControlLink {
+public:
+    void SetIdentity(std::string_view projectGuid, std::int64_t startTime) override {
+        Steer4sSetProjectGuid(projectGuid);
+        Steer4sSetStartTime(static_cast<std::int32_t>(startTime));
+    }
+
+    void CompleteServerOptions(ControlLineOptions& options) const override {
+        NodeServerLineOptions full = ForServer(options);
+        Steer4sCheckLineOptions(0, full);
+        options = {.port = full.port, .writeTimeout = full.writeTimeout, .keepAliveTimeout = full.keepAliveTimeout};
+    }
+
+    void CompletePeerOptions(ControlLineOptions& options) const override {
+        ControlClientLineOptions full = ForClient(options);
+        Steer4cCheckLineOptions(0, full);
+        const NodeClientLineOptions& link = full.link;
+        options = {link.port, link.connectTimeout, link.writeTimeout, link.keepAliveTimeout, full.projectGuid};
+    }
+
+    std::unique_ptr<ControlLine> Listen(std::string_view address, const ControlLineOptions& options,
+                                        PacketHandler handler) override {
+        auto line = std::make_unique<ServerLine>(std::move(handler));
+        return line->Open(address, options) ? std::move(line) : nullptr;
+    }
+
+    std::unique_ptr<PeerLine> Connect(std::string_view address, const ControlLineOptions& options) override {
+        auto line = std::make_unique<ClientLine>();
+        return line->Open(address, options) ? std::move(line) : nullptr;
     }
 };
 
 }  // namespace
 
 std::unique_ptr<ControlLink> MakeControlLink() {
-    return std::make_unique<NoLink>();
+    return std::make_unique<DriverLink>();
 }
 
 }  // namespace velmora

@@ -1,0 +1,57 @@
+// What tasks give to the node-link drivers: the options of their lines, and the procedures that they call back.
+// Time-outs are in ms. Procedures run on the drivers' threads, several at a time.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "drivers/common/log_exports.h"
+#include "platform/os/bytes.h"
+#include "runtime/link/protocol/node_packets.h"
+
+namespace velmora {
+
+// Gives the packet after `*packetNo`, which it advances. Returns the packet's size, 0 when there is nothing further,
+// or -1, which drops the client. A size with a null packet means that one was skipped, and it is asked again at once.
+using GetPacketProc = int (*)(int line, int client, double* packetNo, std::byte** packet, bool allData, void* user);
+// Takes back what GetPacketProc gave, sent or not.
+using FreePacketProc = int (*)(int line, int client, std::byte* packet, void* user);
+// The number after which the data of that moment begin.
+using FindPacketProc = double (*)(int line, int client, double utc, void* user);
+// A negative result refuses the packet and drops the connection. The bytes last only as long as the call.
+using PacketProc = int (*)(int line, int client, ByteView packet, void* user);
+
+struct NodeServerLineOptions {
+    int port = 0;
+    int writeTimeout = 0;
+    int keepAliveTimeout = 0;
+};
+
+struct NodeClientLineOptions {
+    int port = 0;
+    int connectTimeout = 0;
+    int writeTimeout = 0;
+    int keepAliveTimeout = 0;
+    int lineBreakTimeout = 0;  // after a longer break, a client that does not archive asks for the present state
+};
+
+// Who takes a client's packets, and on what terms.
+struct Subscription {
+    PacketProc packetProc = nullptr;
+    void* user = nullptr;
+    bool archives = false;
+    ProjectGuid projectGuid = {};  // empty accepts any project
+};
+
+struct DataClientLineOptions {
+    NodeClientLineOptions link = {};
+    Subscription subscription = {};
+};
+
+struct ControlClientLineOptions {
+    NodeClientLineOptions link = {};  // without a line-break time-out
+    ProjectGuid projectGuid = {};     // empty accepts any project
+};
+
+}  // namespace velmora

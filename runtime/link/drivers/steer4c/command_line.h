@@ -1,0 +1,44 @@
+// A line to a peer's control port, and its one command slot. The slot takes a command only while the line is started
+// and is emptied when the connection ends, so no command waits for a later one. Any thread may submit and cancel.
+#pragma once
+
+#include "drivers/common/request_queue.h"
+#include "runtime/link/engine/client_line.h"
+
+namespace velmora {
+
+class CommandLine final : public ClientLine {
+public:
+    static const ClientProfile kProfile;
+    static constexpr int kAnyCommand = 0;
+
+    CommandLine(int index, std::string_view host, const NodeClientLineOptions& options, const ProjectGuid& project);
+    ~CommandLine() override { Stop(); }
+
+    void ExpectProject(const ProjectGuid& project) { project_.Set(project); }
+
+    int Submit(const DirectCommand& command, const RequestOutputs& outputs);
+    bool IsPending(int id) const;
+    void Cancel(int id);
+
+private:
+    ProjectGuid ExpectedProject() const override { return project_.Get(); }
+    void OnStarted(PacketChannel& channel, int peerProtocol, bool sameRun) override;
+    void OnPass(PacketChannel& channel) override;
+    void OnEnded(bool byError) override;
+
+    void SetOpen(bool open);
+    std::unique_ptr<DriverIrp> TakeForSending();
+    void Trace(std::string_view step, int id, const DirectCommand& command) const;
+
+    SharedOptions<ProjectGuid> project_;
+    int peerProtocol_ = 0;
+
+    mutable std::mutex mutex_;
+    bool open_ = false;
+    int lastId_ = 0;
+    std::unique_ptr<DriverIrp> slot_;
+    std::optional<int> sendingId_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,33 @@
+// The control client: a line to each peer's control port, with room for one command at a time.
+// The functions are described in docs/reference/node-link.md.
+#pragma once
+
+#include "runtime/core/ipc/ipc.h"
+#include "runtime/link/drivers/line_options.h"
+
+namespace velmora {
+
+VELMORA_API int Steer4cCreateLine(int owner, std::string_view host, const ControlClientLineOptions& options);
+VELMORA_API int Steer4cDeleteLine(int line);
+VELMORA_API int Steer4cCheckLineOptions(int line, ControlClientLineOptions& options);
+VELMORA_API int Steer4cSetLineOptions(int line, const ControlClientLineOptions& options);
+VELMORA_API int Steer4cGetLineState(int line);
+VELMORA_API std::string Steer4cGetLineName(int line, int client);
+
+// These return the command's id; 0 when the line is not started, or with EBUSY while another command waits.
+// `result` becomes 0 once the command is on the wire, else -1; then `done` is signalled. Without an event the call
+// itself waits for that. The peer never says whether it has executed the command.
+VELMORA_API int Steer4cSendCommand(int line, const DirectCommand& command, int* result, const IpcEventRecord* done);
+VELMORA_API int Steer4cSetValue(int line, int point, double value, int mode, int* result, const IpcEventRecord* done);
+VELMORA_API int Steer4cSetStatus(int line, int point, std::uint32_t mask, int mode, int* result,
+                                 const IpcEventRecord* done);
+VELMORA_API int Steer4cSetTime(int line, double utc, int* result, const IpcEventRecord* done);
+
+// 0 until the command has its result, then 1.
+VELMORA_API int Steer4cGetCommandState(int line, int id);
+// Id 0 cancels whichever command waits.
+VELMORA_API int Steer4cCancelCommand(int line, int id);
+
+VELMORA_DECLARE_LOG_EXPORTS(Steer4c);
+
+}  // namespace velmora

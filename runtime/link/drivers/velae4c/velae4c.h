@@ -1,0 +1,23 @@
+// The event client: a line to each peer's event port, which hands the task the EVENTS packets that arrive.
+// The functions are described in docs/reference/node-link.md.
+#pragma once
+
+#include "runtime/link/drivers/line_options.h"
+
+namespace velmora {
+
+VELMORA_API int Velae4cCreateLine(int owner, std::string_view host, const NodeClientLineOptions& options);
+VELMORA_API int Velae4cDeleteLine(int line);
+VELMORA_API int Velae4cCheckLineOptions(int line, NodeClientLineOptions& options);
+VELMORA_API int Velae4cSetLineOptions(int line, const NodeClientLineOptions& options);
+VELMORA_API int Velae4cGetLineState(int line);
+VELMORA_API std::string Velae4cGetLineName(int line, int client);
+
+// For all lines, and from one thread; the last two count from a line's next STATE.
+VELMORA_API PacketProc Velae4cSetPacketProc(PacketProc procedure, void* user);
+VELMORA_API void Velae4cSetProjectGuid(std::string_view guid);
+VELMORA_API void Velae4cSetArchiveMode(int mode);
+
+VELMORA_DECLARE_LOG_EXPORTS(Velae4c);
+
+}  // namespace velmora

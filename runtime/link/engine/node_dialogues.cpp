@@ -1,0 +1,64 @@
+#include "runtime/link/engine/node_dialogues.h"
+
+#include "runtime/core/records/link_packet.h"
+
+namespace velmora {
+
+void NodeIdentity::SetProjectGuid(std::string_view guid) {
+    const std::scoped_lock lock{mutex_};
+    state_.project = guid;
+}
+
+int NodeIdentity::SetStartTime(int startTime) {
+    const std::scoped_lock lock{mutex_};
+    state_.startTime = startTime;
+    return startTime;
+}
+
+NodeStatePacket NodeIdentity::State(int protocol) const {
+    const std::scoped_lock lock{mutex_};
+    return {.protocol = protocol, .startTime = state_.startTime, .project = state_.project};
+}
+
+void NodeDialogue::OnPacket(ByteView packet) {
+    switch (TypeOf(packet)) {
+        case NodePacketType::Init: return Introduce(PacketAs<NodeInitPacket>(packet));
+        case NodePacketType::Test: return connection_.channel.NoteTest();
+        default: return OnRequest(packet);
+    }
+}
+
+void NodeDialogue::Introduce(const NodeInitPacket& init) const {
+    const LineLog& log = connection_.channel.Log();
+    log.Debug("Received packet %d - INIT, protocol %d", init.header.type, init.protocol);
+    const NodeStatePacket state = identity_.State(protocol_);
+    log.Debug("Sending packet %d - STATE, protocol %d, project %s, %s %d", state.header.type, state.protocol,
+              state.project, startWords_, state.startTime);
+    connection_.channel.Send(BytesOf(state));
+}
+
+void StreamDialogue::OnRequest(ByteView packet) {
+    lastPacketNo_ = double{PacketAs<NodeStartPacket>(packet).lastPacketNo};
+    Connection().channel.Log().Debug("Received packet %d - %s, last packet %.f", stream_.startType, stream_.startName,
+                                     *lastPacketNo_);
+}
+
+// One packet in a pass, so that a long replay does not keep the client's TEST from being read.
+void StreamDialogue::OnNewData() {
+    const auto stamp = [this](std::span<std::byte> packet) { Stamp(packet); };
+    if (lastPacketNo_ && source_.Push(Connection(), *lastPacketNo_, false, stamp)) Connection().worker.Wake();
+}
+
+void StreamDialogue::Stamp(std::span<std::byte> packet) const {
+    Overwrite(packet, NodePacketHeader{stream_.packetType, static_cast<std::int32_t>(packet.size())});
+    const auto header = PacketAs<LinkPacketHeader>(packet);
+    Connection().channel.Log().Debug("Sending packet %d - %s, node %d, packet no %.f, %s count %d", stream_.packetType,
+                                     stream_.packetName, header.node, header.packetNo, stream_.recordName,
+                                     header.count);
+}
+
+void ControlDialogue::OnRequest(ByteView packet) {
+    DeliverCommand(Connection(), receiver_, Underlying(NodePacketType::Direct), packet);
+}
+
+}  // namespace velmora

@@ -1,0 +1,77 @@
+// What a node's three servers say. All answer INIT with STATE and keep the connection alive with TEST;
+// the data and event servers then push packets, and the control server takes commands.
+#pragma once
+
+#include <mutex>
+
+#include "runtime/link/engine/link_server.h"
+#include "runtime/link/protocol/streams.h"
+
+namespace velmora {
+
+// What a library's STATE tells about the runtime. Safe for any thread.
+class NodeIdentity {
+public:
+    void SetProjectGuid(std::string_view guid);
+    int SetStartTime(int startTime);
+    NodeStatePacket State(int protocol) const;
+
+private:
+    mutable std::mutex mutex_;
+    NodeStatePacket state_;
+};
+
+class NodeDialogue : public ServerDialogue {
+public:
+    void OnPacket(ByteView packet) final;
+    void EndPass() final { connection_.channel.SendTestIfDue(); }
+
+protected:
+    // `startWords` come before the start time in the log.
+    NodeDialogue(const ServerConnection& connection, const NodeIdentity& identity, int protocol,
+                 std::string_view startWords)
+        : connection_{connection}, identity_{identity}, protocol_{protocol}, startWords_{startWords} {}
+
+    const ServerConnection& Connection() const { return connection_; }
+
+private:
+    // The one packet that a port accepts beside INIT and TEST.
+    virtual void OnRequest(ByteView packet) = 0;
+    void Introduce(const NodeInitPacket& init) const;
+
+    const ServerConnection connection_;
+    const NodeIdentity& identity_;
+    const int protocol_;
+    const std::string_view startWords_;
+};
+
+class StreamDialogue : public NodeDialogue {
+public:
+    StreamDialogue(const ServerConnection& connection, const NodeIdentity& identity, const NodeStream& stream,
+                   const PacketSource& source)
+        : NodeDialogue{connection, identity, stream.protocol, "start time"}, stream_{stream}, source_{source} {}
+
+    void OnNewData() override;
+
+private:
+    void OnRequest(ByteView packet) override;
+    void Stamp(std::span<std::byte> packet) const;
+
+    const NodeStream& stream_;
+    const PacketSource& source_;
+    std::optional<double> lastPacketNo_;  // none before the start packet
+};
+
+class ControlDialogue : public NodeDialogue {
+public:
+    ControlDialogue(const ServerConnection& connection, const NodeIdentity& identity,
+                    const Callback<PacketProc>& receiver)
+        : NodeDialogue{connection, identity, kControlProtocol, "start at"}, receiver_{receiver} {}
+
+private:
+    void OnRequest(ByteView packet) override;
+
+    const Callback<PacketProc>& receiver_;
+};
+
+}  // namespace velmora
