@@ -157,6 +157,13 @@ bool Application::notify(QObject* receiver, QEvent* event) {
 }
 
 bool Application::Deliver(QObject* receiver, QEvent* event) {
+    if (receiver->isWindowType() && keyRepeat_.IsUnmarkedRepeat(*event)) {
+        const auto& key = static_cast<QKeyEvent&>(*event);
+        QKeyEvent repeat{
+            key.type(), key.key(), key.modifiers(), key.nativeScanCode(), key.nativeVirtualKey(), key.nativeModifiers(),
+            key.text(), true};
+        return QApplication::notify(receiver, &repeat);
+    }
     if (!receiver->isWidgetType()) return QApplication::notify(receiver, event);
     auto& widget = static_cast<QWidget&>(*receiver);
     if (MayChangeActions(event->type())) RequestActionUpdate();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/controls/services/exception_guard.h"
+#include "platform/ui/key_repeat.h"
 #include "platform/ui/qt_services.h"
 
 namespace velmora {
@@ -28,6 +29,7 @@ private:
     bool DeliverKeyPress(QWidget& receiver, QKeyEvent& event);
 
     QtServices services_;
+    KeyRepeat keyRepeat_;
     QTimer timerTick_;
     QTimer actionTick_;
     QTimer releaseTick_;
