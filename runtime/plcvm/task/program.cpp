@@ -136,15 +136,18 @@ void Program::SetCommandLimit(int commandLimit) {
     if (machine_) VmSetCommandLimit(*machine_, commandLimit);
 }
 
-// A work event can be handled just before the configuration event that tells of a switch. The machine would then
-// write into whatever lies at the image's old place.
 bool Program::ImageWasReplaced() const {
     const std::span<std::byte> stored = StoredImage();
     return stored.data() != image_.data() || stored.size() != image_.size() || Runtime().imageCrc32 != imageCrc32_;
 }
 
+// A work event can be handled just before the configuration event that tells of a switch.
+bool Program::IsStopped() const {
+    return !machine_ || Runtime().state.Has(State::Stop) || ImageWasReplaced();
+}
+
 int Program::Run(int commandLimit) {
-    if (IsStopped() || ImageWasReplaced()) {
+    if (IsStopped()) {
         LogPrintf(kLogDebug, "Program \"%s\" (%d) skiped (stopped)\n", Name(), index_);
         return 0;
     }

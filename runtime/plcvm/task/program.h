@@ -18,6 +18,9 @@ public:
     // and is stopped at its first turn.
     bool Load(DboperHandle* dboper);
 
+    // The administrator has moved or changed the image since Load, so the machine points at somebody else's memory.
+    bool ImageWasReplaced() const;
+
     void UpdateLinks();
 
     // Runs the program once unless it is stopped, and gives the commands of a completed run, else 0.
@@ -31,7 +34,7 @@ private:
     const ProgramRecord& Record() const { return tables_->programs[index_]; }
     ProgramRuntime& Runtime() const { return tables_->programRuntime[index_]; }
     std::string_view Name() const { return Record().programName.View(); }
-    bool IsStopped() const { return !machine_ || Runtime().state.Has(ProgramStateFlags::Stop); }
+    bool IsStopped() const;
     std::span<std::byte> StoredImage() const;
 
     // Each gives the reason for a refusal, or nothing.
@@ -40,7 +43,6 @@ private:
 
     void Initialise();
     void Verify();
-    bool ImageWasReplaced() const;
     bool StopOnCriticalError();
 
     const TablePointers* tables_;

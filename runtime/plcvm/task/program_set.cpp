@@ -5,61 +5,27 @@
 #include "runtime/core/log/log.h"
 #include "runtime/core/system/processes.h"
 #include "runtime/core/text/ini.h"
-#include "runtime/plcvm/lib/functions/calendar.h"
 
 namespace velmora {
 namespace {
 
-constexpr FlagSet<TableFlags> kRequiredTables = TableFlags::Points | TableFlags::Tasks | TableFlags::Programs;
 constexpr FlagSet<ProgramDiagFlags> kOwnedDiagnostics{0x3FF};
 
 }  // namespace
 
-ProgramSet::ProgramSet(const TablePointers& tables, int taskIndex, DboperHandle* dboper)
-    : tables_{tables}, taskIndex_{taskIndex}, dboper_{dboper} {}
-
-ProgramSet::~ProgramSet() {
-    tables_.diagnostic->programMask = {};
-}
-
-void ProgramSet::Start() {
-    if (!AdministratorIsConfiguring()) Configure();
-}
-
-bool ProgramSet::AdministratorIsConfiguring() const {
-    return tables_.taskRuntime.front().status == TaskStatus::Config;
-}
-
-void ProgramSet::Configure() {
-    LogPrintf(kLogDebug, "Updating configuration, changed tables 0x%04X\n", tables_.header->lastApplyTables.Bits());
-    TakeTimeZone();
-
-    // The word of changed tables can be trusted only during the switch that it describes.
-    const bool partial = loaded_ && AdministratorIsConfiguring();
-    const FlagSet<TableFlags> changed = partial ? tables_.header->lastApplyTables : kRequiredTables;
-    if (!changed.HasAny(kRequiredTables)) {
-        LogPrintf(kLogRuntime, "Required tables 0x%04X was not changed, nothing to update\n", kRequiredTables.Bits());
-        return;
-    }
-    loaded_ = true;
-
-    if (changed.Has(TableFlags::Programs)) ReloadPrograms();
-    if (changed.Has(TableFlags::Tasks)) {
-        commandLimit_ = IniReadInteger(tables_.tasks[taskIndex_].options, {}, "CmdLimit", kVmDefaultCommandLimit);
+void ProgramSet::Configure(const Reload& reload, std::string_view taskOptions) {
+    // A task that was held up sees two switches as one, and is told only what the second changed.
+    const bool missedSwitch = std::ranges::any_of(programs_, &Program::ImageWasReplaced);
+    if (reload.Touches(TableFlags::Programs) || missedSwitch) ReloadPrograms();
+    if (reload.Touches(TableFlags::Tasks)) {
+        commandLimit_ = IniReadInteger(taskOptions, {}, "CmdLimit", kVmDefaultCommandLimit);
     }
     // Stopped programs too: point numbers are reused, and such a program may be enabled later.
     for (Program& program : programs_) {
-        if (changed.Has(TableFlags::Points)) program.UpdateLinks();
+        if (reload.Touches(TableFlags::Points)) program.UpdateLinks();
         program.SetCommandLimit(commandLimit_);
     }
     LogPrintf(kLogRuntime, "SHM update: programs %d, failed %d\n", std::ssize(programs_) - failedCount_, failedCount_);
-}
-
-void ProgramSet::TakeTimeZone() const {
-    std::optional<TzRecord> zone = TzStrToTimeZone(tables_.header->timeZone.View());
-    if (zone && TzValidateTimeZone(*zone) != kTzValid) zone.reset();
-    TzSetTimeZone(zone);
-    VmSetTimeZone(zone);
 }
 
 void ProgramSet::ReloadPrograms() {

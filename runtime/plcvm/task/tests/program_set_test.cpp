@@ -4,10 +4,8 @@
 
 #include "runtime/core/digest/crc.h"
 #include "runtime/core/shm/blob_area.h"
-#include "runtime/plcvm/lib/functions/calendar.h"
-#include "runtime/plcvm/testing/image_builder.h"
+#include "runtime/plcvm/task/tests/sample_images.h"
 #include "tests/support/log_capture.h"
-#include "tests/support/wait_until.h"
 
 namespace velmora::test {
 namespace {
@@ -15,48 +13,11 @@ namespace {
 using testing::HasSubstr;
 using Op = VmOpcode;
 using Diag = ProgramDiagFlags;
-using Image = std::vector<std::byte>;
-
-// A point's ID is its number plus kIdBase.
-constexpr int kIdBase = 100;
-
-ImageBuilder& Finished(ImageBuilder& builder) {
-    builder.Emit(Op::SavePoints, Const(kVmGlobalSegment));
-    builder.Emit(Op::Ret);
-    return builder;
-}
-
-// Writes point `from` plus one to point `to`.
-Image Increment(int from, int to) {
-    ImageBuilder builder;
-    const Operand input = builder.Input(TBasicType::Dint, kIdBase + from);
-    builder.Emit(Op::LoadPoints, Const(kVmGlobalSegment));
-    builder.Emit(Op::AddDint, input, Const(1), builder.Output(TBasicType::Dint, kIdBase + to));
-    return Finished(builder).Build();
-}
-
-// Shows its own count of runs on point 1, and a timer that its first run started on point 2.
-Image CounterAndTimer() {
-    ImageBuilder builder;
-    const Operand count = builder.Output(TBasicType::Dint, kIdBase + 1);
-    const Operand timer = builder.Timer();
-    builder.Emit(Op::LoadPoints, Const(kVmGlobalSegment));
-    builder.Emit(Op::AddDint, count, Const(1), count);
-    builder.Emit(Op::TimerStart, timer, {}, builder.Output(TBasicType::Lreal, kIdBase + 2));
-    return Finished(builder).Build();
-}
-
-Image OneCommand(Op opcode, const Operand& src1 = {}, const Operand& src2 = {}, const Operand& dst = {}) {
-    ImageBuilder builder;
-    builder.Emit(opcode, src1, src2, dst);
-    return Finished(builder).Build();
-}
 
 // A work segment in ordinary memory, with the test in the administrator's part.
 class Programs : public testing::Test {
 protected:
     static constexpr int kSlots = 8;
-    static constexpr int kTaskIndex = 1;
     static constexpr int kBlobAreaSize = 100'000;
 
     Programs() {
@@ -87,18 +48,8 @@ protected:
                                        .sicCrc32 = crc};
     }
 
-    void StartTask() {
-        programs_.emplace(tables_, kTaskIndex, nullptr);
-        programs_->Start();
-    }
-
-    void Switch(TableFlags changed) {
-        tables_.header->lastApplyTables = changed;
-        tables_.taskRuntime[0].status = TaskStatus::Config;
-        programs_->Configure();
-        tables_.taskRuntime[0].status = TaskStatus::Ready;
-    }
-
+    void StartTask() { programs_.emplace(tables_, nullptr).Configure({.full = true}, options_); }
+    void Switch(TableFlags changed) { programs_->Configure({.full = false, .changed = changed}, options_); }
     void Cycle() { programs_->RunCycle(); }
     double Point(int no) const { return tables_.pointRuntime[no].value; }
     std::uint32_t StateOf(int no) const { return tables_.programRuntime[no].state.Bits(); }
@@ -107,6 +58,7 @@ protected:
     LogCapture log_{kLogRuntime};
     std::vector<std::byte> segment_;
     TablePointers tables_;
+    std::string options_;
     std::optional<ProgramSet> programs_;
 };
 
@@ -122,13 +74,10 @@ TEST_F(Programs, RunEveryCycleInTheOrderOfTheirExecutionIndex) {
     EXPECT_EQ(+tables_.programRuntime[1].commandCount, 4);
     EXPECT_TRUE(Diagnosis().Empty());
     EXPECT_EQ(tables_.diagnostic->programMask.Bits(), 0x3FFU);
-
-    programs_.reset();
-    EXPECT_TRUE(tables_.diagnostic->programMask.Empty());
 }
 
-TEST_F(Programs, AnEndlessLoopIsStoppedAndMarkedAndTheNextProgramRuns) {
-    tables_.tasks[kTaskIndex].options = "CmdLimit=50";
+TEST_F(Programs, OnlyAReloadOfTheProgramsBringsAStoppedOneBack) {
+    options_ = "CmdLimit=50";
     Store(1, OneCommand(Op::Jmp, Const(0)));
     Store(2, Increment(1, 1));
     StartTask();
@@ -172,7 +121,7 @@ TEST_F(Programs, EveryKindOfTroubleShowsInTheStateAndTheDiagnosticWord) {
         {OneCommand(Op::Jmp, Const(9)), 0x401, Diag::Stop | Diag::Error},
         {OneCommand(Op::DivDint, Const(1), Const(0), Global(0)), 0, Diag::Math},
         {OneCommand(Op::ShlDint, Const(1), Const(-1), Global(0)), 0, Diag::Other},
-        {Increment(1, 77), 0, Diag::Other, "point ID 177 deleted, link deleted"},
+        {Increment(1, 77), 0, Diag::Other, "point ID 1077 deleted, link deleted"},
         {good, 1, Diag::Off, "Warning: Program \"P1\" (1) is disabled", disable},
         {{}, 3, Diag::Off, "", disable},
     };
@@ -198,28 +147,7 @@ TEST_F(Programs, OneThatFailsVerificationDoesNotRunAfterARestartEither) {
     EXPECT_EQ(+tables_.programRuntime[1].runCount, 0);
 }
 
-TEST_F(Programs, VariablesAndTimersSurviveAMovedImageAndARestart) {
-    Store(1, Increment(3, 3));
-    Store(2, CounterAndTimer());
-    StartTask();
-    int cycles = 0;
-    const auto timerGoesOn = [&] {
-        const double before = Point(2);
-        return WaitUntil([&] { return Cycle(), ++cycles, Point(2) < before || Point(2) >= before + 20; }) &&
-               Point(2) > before;
-    };
-    ASSERT_TRUE(timerGoesOn());
-
-    Store(1, Increment(4, 4));
-    Switch(TableFlags::Programs);
-    EXPECT_TRUE(timerGoesOn());
-    StartTask();
-    EXPECT_TRUE(timerGoesOn());
-    EXPECT_EQ(Point(1), cycles);
-    EXPECT_GT(Point(4), 0);
-}
-
-TEST_F(Programs, AWorkEventThatOvertakesTheConfigurationEventTouchesNoImage) {
+TEST_F(Programs, AnImageThatWasMovedWithoutNoticeIsLeftAloneUntilTheNextSwitchOfAnyTable) {
     Store(1, Increment(3, 3));
     Store(2, CounterAndTimer());
     StartTask();
@@ -228,6 +156,10 @@ TEST_F(Programs, AWorkEventThatOvertakesTheConfigurationEventTouchesNoImage) {
     Cycle();
     tables_.diagnostic->programMask = {};
     EXPECT_TRUE(segment_ == before);
+
+    Switch(TableFlags::Points);
+    Cycle();
+    EXPECT_EQ(+tables_.programRuntime[2].runCount, 1);
 }
 
 TEST_F(Programs, ADisabledProgramLosesItsLinkToAPointNumberThatIsReused) {
@@ -242,23 +174,10 @@ TEST_F(Programs, ADisabledProgramLosesItsLinkToAPointNumberThatIsReused) {
     EXPECT_EQ(Point(2), 0);
 }
 
-TEST_F(Programs, WaitForTheAdministratorThatIsConfiguringAndFollowLaterChanges) {
+TEST_F(Programs, ANewCommandLimitHoldsForThoseThatRunAlready) {
     Store(1, Increment(1, 1));
-    tables_.taskRuntime[0].status = TaskStatus::Config;
     StartTask();
-    Cycle();
-    EXPECT_EQ(Point(1), 0);
-
-    Switch(TableFlags::Nodes);
-    Cycle();
-    EXPECT_EQ(Point(1), 1);
-
-    tables_.header->timeZone = "YEKT-5";
-    Switch(TableFlags::Nodes);
-    EXPECT_THAT(log_.Text(), HasSubstr("Required tables 0x0124 was not changed, nothing to update"));
-    EXPECT_EQ(VmGetTimeZone().bias, -5 * 3600);
-
-    tables_.tasks[kTaskIndex].options = "CmdLimit=2";
+    options_ = "CmdLimit=2";
     Switch(TableFlags::Tasks);
     Cycle();
     EXPECT_EQ(StateOf(1), 0x201U);

@@ -1,0 +1,75 @@
+// The program plcvm under the real administrator.
+#include <gmock/gmock.h>
+
+#include "runtime/plcvm/task/tests/sample_images.h"
+#include "tests/support/node/test_node.h"
+#include "tests/support/wait_until.h"
+
+namespace velmora::test {
+namespace {
+
+using testing::HasSubstr;
+
+constexpr int kPlcVm = 23;
+
+class VmNode : public testing::Test {
+protected:
+    VmNode() {
+        config_.AddTask(kPlcVm).waitTime = static_cast<int>(std::chrono::milliseconds{kPatience}.count());
+        for (const char* name : {"Count", "Timer", "In", "Out"}) config_.AddPoint(name);
+    }
+
+    NodeConfig config_;
+};
+
+TEST_F(VmNode, AProgramReadsAndWritesPointsEveryCycleBehindOneThatWasStoppedInAnEndlessLoop) {
+    const ProgramRecord& endless = config_.AddProgram("Endless", OneCommand(VmOpcode::Jmp, Const(0)));
+    config_.AddProgram("Next", Increment(3, 4));
+    TestNode node{config_};
+    for (const double value : {41, -7}) {
+        node.Write("In", value);
+        node.WaitCycles();
+        EXPECT_EQ(node.Value("Out"), value + 1);
+    }
+    const NodeDiagnostic& diagnostic = *node.Shm().diagnostic;
+    EXPECT_EQ(node.Shm().programRuntime[endless.programNo].state, ProgramStateFlags::Stop | ProgramStateFlags::Hung);
+    EXPECT_EQ(diagnostic.programErrors, ProgramDiagFlags::Stop | ProgramDiagFlags::Hung);
+    EXPECT_EQ(diagnostic.programMask.Bits(), 0x3FFU);
+    EXPECT_THAT(node.Journal(), HasSubstr("Command limit was exeeded (1000001)"));
+
+    node.Signal(kPlcVm, TaskEvt::Stop);
+    ASSERT_TRUE(node.WaitForJournal("Task plcvm stopped"));
+    EXPECT_TRUE(diagnostic.programMask.Empty());
+}
+
+TEST_F(VmNode, VariablesAndRunningTimersSurviveAnotherProgramsReplacementAndAKill) {
+    ProgramRecord& other = config_.AddProgram("Other", OneCommand(VmOpcode::Nop));
+    config_.AddProgram("Keeper", CounterAndTimer());
+    TestNode node{config_};
+    node.Write("In", 1);
+    ASSERT_TRUE(WaitUntil([&] { return node.Value("Timer") > 0; }));
+    node.Write("In", 0);
+    node.WaitCycles();
+
+    // A program that began afresh would now show 0 on both points.
+    const double count = node.Value("Count");
+    const auto goesOn = [&] {
+        const double timer = node.Value("Timer");
+        node.Write("Count", -1);
+        return node.WaitForValue("Count", count) && WaitUntil([&] { return node.Value("Timer") > timer; });
+    };
+
+    config_.SetBlob(other, Increment(3, 4));
+    node.Reload(config_);
+    EXPECT_EQ(node.Value("Out"), 1);
+    EXPECT_TRUE(goesOn()) << node.Journal();
+
+    const Process task = Process::Open(node.Task(kPlcVm).processId);
+    task.Kill();
+    ASSERT_TRUE(task.WaitForEnd(kPatience));
+    const ChildProcess restarted{{"plcvm", node.AdmOption()}};
+    EXPECT_TRUE(goesOn()) << node.Journal();
+}
+
+}  // namespace
+}  // namespace velmora::test
