@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -69,6 +70,9 @@ struct TSegmentInstance {
     Owned<TDebugArrayPool> arrayPool;
 };
 
+// No std::exception, so that no step takes it for an error of its own.
+struct ECompileCancelled {};
+
 class TCompiler {
 public:
     TCompiler(TProgram& source, TCompileObserver& watcher)
@@ -77,6 +81,8 @@ public:
     TProgram& program;
     const TCompilerParams params;
     TCompileObserver& observer;
+    // Call it between phases; it throws ECompileCancelled once the user has asked for that.
+    std::function<void()> checkCancel = [] {};
 
     TCompileTypes types;
     TDataSegment globalDS;

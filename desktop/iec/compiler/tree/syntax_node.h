@@ -21,8 +21,8 @@ struct TSyntaxNode;
 using TNodePtr = std::unique_ptr<TSyntaxNode>;
 using TNodeList = std::vector<TNodePtr>;
 
-// No tree is higher, so its walks may recurse.
-inline constexpr int kMaxTreeHeight = 1000;
+// In one expression. The parser bounds nesting, so with this no tree is too high for its walks to recurse.
+inline constexpr int kMaxOperators = 1000;
 
 // With the fields that each class uses.
 enum class TNodeClass : std::uint8_t {
