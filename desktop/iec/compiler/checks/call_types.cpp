@@ -36,7 +36,8 @@ bool CheckOutArgVar(TUnitScope scope, const TSyntaxNode& call, const TCustomVar&
 
     const TCompileType* const type = scope.Types().FindType(target.typeNo);
     if (type != nullptr) return GenericOutputFits(parameter.TypeNo(), *type);
-    return FailAtNode(Format("Неизвестный тип данных переменной, связанной с выходом %s"_cp, target.source.token), call);
+    return FailAtNode(Format("Неизвестный тип данных переменной, связанной с выходом %s"_cp, target.source.token),
+                      call);
 }
 
 bool CheckOutArgTarget(TUnitScope scope, const TSyntaxNode& call, const TCustomVar& parameter, TSyntaxNode& target) {
@@ -86,8 +87,8 @@ bool VerifyOutputs(TUnitScope scope, const TSyntaxNode& node) {
         if (!call.outArgs[index]) {
             ok = FailAtNode(Format("Не определен выходной параметр %d"_cp, index + 1), node);
         } else if (!CheckOutArgTarget(scope, node, parameter, *call.outArgs[index])) {
-            ok = FailAtNode(Format("Недопустимый тип данных переменной, связанной с выходом %s"_cp, parameter.VarName()),
-                            node);
+            ok = FailAtNode(
+                Format("Недопустимый тип данных переменной, связанной с выходом %s"_cp, parameter.VarName()), node);
         }
     }
     return ok;

@@ -21,7 +21,8 @@ bool TypeOfUnary(TUnitScope scope, TSyntaxNode& node) {
     if (!TypeOfExpression(scope, operand)) return false;
     const IecOperation operation = TokenToOperation(node.code);
     return SetResult(node, GetOperationResultType(operation, operand.typeNo, kNoType, operand.typeClass)) ||
-           FailAtNode(Format("Недопустимый тип операнда %s"_cp, scope.Types().GetCompileTypeName(operand.typeNo)), node);
+           FailAtNode(Format("Недопустимый тип операнда %s"_cp, scope.Types().GetCompileTypeName(operand.typeNo)),
+                      node);
 }
 
 IecTypeNo BinaryResultType(IecOperation operation, const TSyntaxNode& left, const TSyntaxNode& right) {

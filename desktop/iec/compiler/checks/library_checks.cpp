@@ -37,14 +37,16 @@ bool CheckArrayInputCall(TUnitScope scope, const TSyntaxNode& node) {
     const TCompileType* const array = scope.Types().FindType(FirstArgument(node).typeNo);
     if (array == nullptr) {
         return FailAtNode(
-            Format("Не удается получить описание типа данных фактического параметра, связанного со входом %s функции %s"_cp,
-                   input, function.UnitName()),
+            Format(
+                "Не удается получить описание типа данных фактического параметра, связанного со входом %s функции %s"_cp,
+                input, function.UnitName()),
             node);
     }
     if (array->typeClass == tcArray && IsAssignable(scope.Types(), array->elementTypeNo, result->typeNo)) return true;
-    return FailAtNode(Format("На вход %s функции %s должен подаваться массив с типом элемента %s или совместимым с ним"_cp,
-                             input, function.UnitName(), result->root->TypeName()),
-                      node);
+    return FailAtNode(
+        Format("На вход %s функции %s должен подаваться массив с типом элемента %s или совместимым с ним"_cp, input,
+               function.UnitName(), result->root->TypeName()),
+        node);
 }
 
 // A diagram's temporary is made with the generic type of the output that it receives.
@@ -85,9 +87,9 @@ struct GenericCall {
         if (type == nullptr) return FailAtNode(Format(unknownTarget, target.source.token), target);
         if (type->typeNo == argument.typeNo) return true;
         if (declared == kAnySubrangeType && IsNumericTypeNo(type->typeNo)) return true;
-        return FailAtNode(
-            Format("Результат функции и переменная-приемник %s имеют несовместимые типы данных"_cp, target.source.token),
-            node);
+        return FailAtNode(Format("Результат функции и переменная-приемник %s имеют несовместимые типы данных"_cp,
+                                 target.source.token),
+                          node);
     }
 };
 

@@ -33,7 +33,8 @@ bool VerifyCondition(TUnitScope scope, const TNodePtr& condition, const TSyntaxN
 }
 
 bool VerifyIf(TUnitScope scope, TSyntaxNode& node) {
-    bool ok = VerifyCondition(scope, node.condition, node, "В условии IF может использоваться только BOOL-выражение"_cp);
+    bool ok =
+        VerifyCondition(scope, node.condition, node, "В условии IF может использоваться только BOOL-выражение"_cp);
     ok &= VerifyTypes(scope, node.body);
     for (TBranch& branch : node.branches) {
         ok &= VerifyCondition(scope, branch.condition, node,

@@ -32,8 +32,9 @@ bool GenerateCode(TCompiler& compiler) {
 
 void CheckCallDepth(const TCallTree& calls) {
     if (calls.GetDepth() <= kMaxCallDepth) return;
-    throw Exception{Format("Глубина вызовов превышает максимально допустимый уровень (обнаружено: %d, допустимо: %d)"_cp,
-                           calls.GetDepth(), kMaxCallDepth)};
+    throw Exception{
+        Format("Глубина вызовов превышает максимально допустимый уровень (обнаружено: %d, допустимо: %d)"_cp,
+               calls.GetDepth(), kMaxCallDepth)};
 }
 
 void DropUncalledUnits(TCompiler& compiler, const TCallTree& calls) {

@@ -23,7 +23,8 @@ TTokenList ScanText(TUnitScope scope, std::string_view text) {
     while (lexer.NextToken()) {
         end.line = lexer.GetTokenLine();
         end.column = lexer.GetTokenColumn();
-        tokens.push_back({.text = lexer.GetTokenText(), .line = end.line, .column = end.column, .code = lexer.GetToken()});
+        tokens.push_back(
+            {.text = lexer.GetTokenText(), .line = end.line, .column = end.column, .code = lexer.GetToken()});
         if (tokens.back().code == T_IDENTIFIER) ClassifyIdentifier(scope, tokens.back());
     }
     tokens.push_back(end);
@@ -32,7 +33,8 @@ TTokenList ScanText(TUnitScope scope, std::string_view text) {
 
 void ReportUnknownNames(std::span<const TTokenRecord> tokens) {
     for (const TTokenRecord& token : tokens) {
-        if (token.code == T_IDENTIFIER || token.code == T_INVALID) AddErrorAtToken("Неизвестный идентификатор"_cp, token);
+        if (token.code == T_IDENTIFIER || token.code == T_INVALID)
+            AddErrorAtToken("Неизвестный идентификатор"_cp, token);
     }
 }
 
@@ -57,7 +59,8 @@ bool CheckSyntax(const TCompileUnitRec& unit, TTokenList& tokens) {
         ReportUnknownNames(std::span{tokens}.subspan(result.position + 1));
         return false;
     }
-    if (stop.code != T_EOF) AddMessageAt(TCompileMessageKind::Warning, SurplusTextWarning(unit.unitClass), stop.Source());
+    if (stop.code != T_EOF)
+        AddMessageAt(TCompileMessageKind::Warning, SurplusTextWarning(unit.unitClass), stop.Source());
     tokens.resize(result.position);
     return true;
 }

@@ -57,7 +57,9 @@ TNodePtr TTreeBuilder::ParseCase() {
 }
 
 TCaseRange TTreeBuilder::ParseLabel(const TCompileType& selector, CaseLabels& taken) {
-    const auto parseValue = [&] { return selector.typeClass == tcEnum ? ParseEnumLabel(selector) : ParseIntegerLabel(); };
+    const auto parseValue = [&] {
+        return selector.typeClass == tcEnum ? ParseEnumLabel(selector) : ParseIntegerLabel();
+    };
     const TNodeSource label = Peek().Source();
     TCaseRange range;
     range.low = parseValue();
@@ -84,7 +86,8 @@ std::int32_t TTreeBuilder::ParseIntegerLabel() {
             token.text);
     }
     Take();
-    const std::int32_t value = token.typeNo == kIntType ? token.value.Get<std::int16_t>() : token.value.Get<std::int32_t>();
+    const std::int32_t value =
+        token.typeNo == kIntType ? token.value.Get<std::int16_t>() : token.value.Get<std::int32_t>();
     return negated ? -value : value;
 }
 

@@ -19,8 +19,8 @@ struct TTokenRecord {
 
     IecTypeNo typeNo = kNoType;  // a root type
     TTypeClass typeClass = tcNone;
-    TIecValue value{};                            // of a constant
-    int varSegment = kVmGlobalSegment;            // of a variable or block instance, as is the next
+    TIecValue value{};                  // of a constant
+    int varSegment = kVmGlobalSegment;  // of a variable or block instance, as is the next
     int varIndex = 0;
     const TCustomUnitTemplate* callee = nullptr;  // of a call
     bool needsInstance = false;                   // a block is called by the name of its type
