@@ -3,14 +3,19 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "desktop/iec/compiler/commands/command.h"
 
 namespace velmora {
 
 class TCompiler;
+class TControlGraph;
 class TDataSegment;
+class TDomTree;
 struct TCompileUnitRec;
+struct TDataFlow;
+struct TNaturalLoop;
 struct TSyntaxNode;
 
 class TCompileObserver {
@@ -20,6 +25,10 @@ public:
     virtual void ShowSyntaxTree(std::string_view /*caption*/, const TSyntaxNode& /*node*/) {}
     virtual void ShowCallTree(std::string_view /*caption*/, const TCompileUnitRec& /*root*/) {}
     virtual void ShowCode(std::string_view /*caption*/, const TCommandList& /*code*/) {}
+    virtual void ShowControlGraph(std::string_view /*caption*/, const TControlGraph& /*graph*/) {}
+    virtual void ShowDominatorTree(std::string_view /*caption*/, const TDomTree& /*tree*/) {}
+    virtual void ShowLoops(std::string_view /*caption*/, const std::vector<TNaturalLoop>& /*loops*/) {}
+    virtual void ShowDataFlow(std::string_view /*caption*/, const TDataFlow& /*flow*/) {}
     virtual void ShowDataSegment(std::string_view /*caption*/, const TDataSegment& /*segment*/) {}
     virtual void ShowDataSegmentList(std::string_view /*caption*/, const TCompiler& /*compiler*/) {}
 };
