@@ -78,7 +78,7 @@ double RawToEngineering(const PointIOData& io, double value, bool calibrating) {
     if (!calibrating) value = DeviceStep(io, value);
     value = ScalingStep(io, value);
     if (!calibrating && io.point->ioType == IoType::Input) value = PointStep(io, value);
-    return CastToType(value, io.point->daType);
+    return value;
 }
 
 double EngineeringToRaw(const PointIOData& io, double value, bool calibrating) {
@@ -102,10 +102,11 @@ bool ExceedsGradient(const PointIOData& io, double value, std::uint32_t clock) {
     return change > point.grLimit * onePercent * elapsed / kMillisecondsPerSecond;
 }
 
-PointStatusWord FaultsOf(const PointIOData& io, double value, std::uint32_t clock) {
+// A reading that is not a number passes every comparison, and an integer point shows it as 0: it counts as a break.
+PointStatusWord FaultsOf(const PointIOData& io, double reading, double value, std::uint32_t clock) {
     PointStatusWord faults;
     if (!IsNumeric(io.point->daType)) return faults;
-    faults.Set(PointStatus::SensorBreak, io.checksRange && value < io.point->euZoneOb);
+    faults.Set(PointStatus::SensorBreak, std::isnan(reading) || (io.checksRange && value < io.point->euZoneOb));
     faults.Set(PointStatus::ShortCircuit, io.checksRange && value > io.point->euZoneKz);
     faults.Set(PointStatus::Gradient, ExceedsGradient(io, value, clock));
     return faults;
@@ -156,12 +157,15 @@ int ShmPutPointIOValue(PointRuntime& runtime, PointIOData& io, double raw, Point
     const PointStatusWord status = runtime.status;
     if (status.Has(PointStatus::Simulated) || errors.HasAny(kIoFaults)) return ShmPutPointIOStatus(runtime, io, errors);
 
-    const double value = RawToEngineering(io, raw, status.Has(PointStatus::Calibration));
+    const double reading = RawToEngineering(io, raw, status.Has(PointStatus::Calibration));
+    const double value = CastToType(reading, io.point->daType);
     const std::uint32_t clock = TickCount();
     const bool masked = status.Has(PointStatus::Masked);
     runtime.value = value;
     runtime.valueType = io.point->daType;
-    if (!masked) runtime.status = WithValidity(*io.point, status.Without(kInputFaults) | FaultsOf(io, value, clock));
+    if (!masked) {
+        runtime.status = WithValidity(*io.point, status.Without(kInputFaults) | FaultsOf(io, reading, value, clock));
+    }
 
     io.previousValue = value;
     io.previousClock = clock;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "platform/os/cp1251.h"
@@ -89,6 +90,7 @@ TEST(PointIO, InputIsConvertedCheckedAndFlagged) {
         {"good again", {Status(kInputFaults | Invalid | HH)}, 20, {}, 1, HH},
         {"half to even", {Type(TBasicType::Dint)}, 2.5, {}, 2, {}},
         {"DINT keeps its sign", {Type(TBasicType::Dint)}, 1e12, {}, 2147483647, {}},
+        {"not a number is no good 0", {Type(TBasicType::Dint)}, NAN, {}, 0, SensorBreak | Invalid},
         {"INT is cut", {Type(TBasicType::Int)}, 40000.4, {}, -25536, {}},
         {"REAL is single", {Type(TBasicType::Real)}, 0.1, {}, 0.1F, {}},
         {"BOOL", {Type(TBasicType::Bool)}, -5, {}, 1, {}},
