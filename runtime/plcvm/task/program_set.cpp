@@ -17,12 +17,10 @@ void ProgramSet::Configure(const Reload& reload, std::string_view taskOptions) {
     // A task that was held up sees two switches as one, and is told only what the second changed.
     const bool missedSwitch = std::ranges::any_of(programs_, &Program::ImageWasReplaced);
     if (reload.Touches(TableFlags::Programs) || missedSwitch) ReloadPrograms();
-    if (reload.Touches(TableFlags::Tasks)) {
-        commandLimit_ = IniReadInteger(taskOptions, {}, "CmdLimit", kVmDefaultCommandLimit);
-    }
+    commandLimit_ = IniReadInteger(taskOptions, {}, "CmdLimit", kVmDefaultCommandLimit);
     // Stopped programs too: point numbers are reused, and such a program may be enabled later.
     for (Program& program : programs_) {
-        if (reload.Touches(TableFlags::Points)) program.UpdateLinks();
+        program.UpdateLinks();
         program.SetCommandLimit(commandLimit_);
     }
     LogPrintf(kLogRuntime, "SHM update: programs %d, failed %d\n", std::ssize(programs_) - failedCount_, failedCount_);

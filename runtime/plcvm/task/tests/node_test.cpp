@@ -1,6 +1,7 @@
 // The program plcvm under the real administrator.
 #include <gmock/gmock.h>
 
+#include "runtime/core/retention/dboper.h"
 #include "runtime/plcvm/task/tests/sample_images.h"
 #include "tests/support/node/test_node.h"
 #include "tests/support/wait_until.h"
@@ -61,7 +62,7 @@ TEST_F(VmNode, VariablesAndRunningTimersSurviveAnotherProgramsReplacementAndAKil
 
     config_.SetBlob(other, Increment(3, 4));
     node.Reload(config_);
-    EXPECT_EQ(node.Value("Out"), 1);
+    EXPECT_TRUE(node.WaitForValue("Out", 1));
     EXPECT_TRUE(goesOn()) << node.Journal();
 
     const Process task = Process::Open(node.Task(kPlcVm).processId);
@@ -69,6 +70,43 @@ TEST_F(VmNode, VariablesAndRunningTimersSurviveAnotherProgramsReplacementAndAKil
     ASSERT_TRUE(task.WaitForEnd(kPatience));
     const ChildProcess restarted{{"plcvm", node.AdmOption()}};
     EXPECT_TRUE(goesOn()) << node.Journal();
+}
+
+// Retains for point 3, and shows on point 4, the local hour at noon UTC.
+Image HourAtNoon() {
+    constexpr double kNoon = 44000.5;
+    ImageBuilder builder;
+    const auto call = [&](VmHostFunctionId id, std::uint8_t inputs, const Operand& result) {
+        builder.Call(VmCallClass::Stack, VmCallType::Host, Underlying(id),
+                     {.inputs = inputs, .outputs = 1});
+        builder.Emit(VmOpcode::PopVars, result, Const(1));
+    };
+    const Operand hour = builder.Variable(0);
+    const Operand shown = builder.Output(TBasicType::Lreal, kIdBase + 4);
+    builder.Emit(VmOpcode::PushConst, Const(kNoon));
+    call(VmHostFunctionId::Hour, 1, hour);
+    builder.Emit(VmOpcode::DintToLreal, hour, {}, shown);
+    builder.Emit(VmOpcode::PushConst, Const(3));
+    builder.Emit(VmOpcode::PushVars, shown, Const(1));
+    call(VmHostFunctionId::NvramSetValue, 2, builder.Variable(false));
+    return Finished(builder).Build();
+}
+
+TEST_F(VmNode, ProgramsFollowTheProjectsTimeZoneAndReachTheOperativeDatabase) {
+    config_.timeZone = "YEKT-5";
+    config_.AddProgram("Clock", HourAtNoon());
+    TestNode node{config_};
+    EXPECT_TRUE(node.WaitForValue("Out", 17)) << node.Journal();
+
+    DboperHandle dboper;
+    DboperRecord retained;
+    ASSERT_EQ(DboperOpen(DboperType::Shm, VelGetObjectName(node.AdmId(), kDboperObject), dboper), 0);
+    ASSERT_GT(DboperRead(dboper, 3, retained), 0);
+    EXPECT_EQ(+retained.value, 17);
+
+    config_.timeZone = "MSK-3";
+    node.Reload(config_);
+    EXPECT_TRUE(node.WaitForValue("Out", 15)) << node.Journal();
 }
 
 }  // namespace
