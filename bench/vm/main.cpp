@@ -1,6 +1,7 @@
 // The virtual machine against Lua 5.4 on three algorithms, and the cost of loading and saving linked variables.
 // Both sides compute a checksum, so that they are known to have done the same work.
 
+#include <ctime>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
@@ -125,43 +126,47 @@ int RunOnce(BoundMachine& machine) {
     return VmRunProgram(machine);
 }
 
-Measurement MeasureMachine(void (*write)(ImageBuilder&)) {
-    ImageBuilder code;
-    code.Variable(0.0);
-    code.Variable(1);
-    write(code);
-    Measurement result;
-    result.time = bench::MedianTime(kRuns, [&] {
-        std::vector<std::byte> image = code.Build();
-        const BoundMachinePtr machine = Load(image);
-        result.commands = RunOnce(*machine);
-        result.checksum = VmGetSegmentCells(*machine, kVmGlobalSegment)[kChecksum.Address().index].Get<double>();
-    });
-    return result;
+// Both sides are timed in processor time, without their start-up.
+Measurement MeasureMachine(const ImageBuilder& code) {
+    std::vector<std::byte> image = code.Build();
+    const BoundMachinePtr machine = Load(image);
+    const std::clock_t start = std::clock();
+    const int commands = RunOnce(*machine);
+    const Seconds time{static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC};
+    return {time, VmGetSegmentCells(*machine, kVmGlobalSegment)[kChecksum.Address().index].Get<double>(), commands};
 }
 
-// Lua times itself, in processor time, so its start-up does not count against it.
 Measurement MeasureLua(const char* algorithm) {
     const std::string script = StrPrintf(
         "local rounds, sum, start = %d, 0.0, os.clock()\n%s\nprint(os.clock() - start, string.format('%%.17g', sum))",
         kRounds, algorithm);
-    Measurement result;
-    std::vector<Seconds> times;
-    for (int run = 0; run < kRuns; ++run) {
-        double seconds = 0;
-        std::istringstream{RunProgram({"lua5.4", "-e", script}).output} >> seconds >> result.checksum;
-        times.emplace_back(seconds);
-    }
-    result.time = bench::Percentile(times, 0.5);
-    return result;
+    double seconds = 0;
+    double checksum = 0;
+    std::istringstream{RunProgram({"lua5.4", "-e", script}).output} >> seconds >> checksum;
+    return {Seconds{seconds}, checksum};
 }
 
+// The two take turns, so that a change of the computer's load falls on both.
 void Compare(bench::Report& report, const std::string& name, void (*write)(ImageBuilder&), const char* lua) {
-    const Measurement machine = MeasureMachine(write);
-    const Measurement baseline = MeasureLua(lua);
-    if (machine.checksum != baseline.checksum) throw std::logic_error{name + ": the checksums differ"};
-    report.AtMost(name + ", a command", machine.time / machine.commands, 2ns);
-    report.Ratio(name, machine.time, "lua5.4", baseline.time, 1);
+    ImageBuilder code;
+    code.Variable(0.0);
+    code.Variable(1);
+    write(code);
+
+    std::vector<Seconds> machineTimes;
+    std::vector<Seconds> luaTimes;
+    int commands = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        const Measurement machine = MeasureMachine(code);
+        const Measurement baseline = MeasureLua(lua);
+        if (machine.checksum != baseline.checksum) throw std::logic_error{name + ": the checksums differ"};
+        machineTimes.push_back(machine.time);
+        luaTimes.push_back(baseline.time);
+        commands = machine.commands;
+    }
+    const Seconds time = bench::Percentile(machineTimes, 0.5);
+    report.AtMost(name + ", a command", time / commands, 2ns);
+    report.Ratio(name, time, "lua5.4", bench::Percentile(luaTimes, 0.5), 1);
 }
 
 // Every variable is both loaded and saved.

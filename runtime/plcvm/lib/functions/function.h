@@ -105,17 +105,14 @@ constexpr Function Declare(auto id) {
 }
 
 // A cell of a block's instance, read and assigned as a T. Assignment changes only the value, never the timer flag.
+// clang-format off
 template <class T>
-struct [[gnu::packed, gnu::may_alias]] Var : VmCell{operator T() const {return Get<T>();
-}  // namespace velmora::vm
-void operator=(T newValue) {
-    Set(newValue);
-}
-void operator=(const Var& other) {
-    Set(other.Get<T>());
-}
-}
-;
+struct [[gnu::packed, gnu::may_alias]] Var : VmCell {
+    operator T() const { return Get<T>(); }
+    void operator=(T newValue) { Set(newValue); }
+    void operator=(const Var& other) { Set(other.Get<T>()); }
+};
+// clang-format on
 
 // A block lists its inputs, outputs and own variables as Vars in that order, and has kInputs, kOutputs and Run.
 template <class Block>

@@ -90,13 +90,14 @@ Operand DecodeOperand(const BoundMachine& machine, Slot slot, std::uint32_t& loc
 Instruction Decode(const BoundMachine& machine, std::uint32_t address) {
     const VmCommand& command = machine.code[address];
     const Handler handler = command.HasBreakpoint() ? Handler::Breakpoint : HandlerOf(command.Opcode());
-    Instruction instruction{.handler = handler, .address = address};
+    Instruction instruction{.entry = EntryOf(handler), .address = address};
     if (handler == Handler::Breakpoint || handler == Handler::UnknownCommand) return instruction;
 
     const auto [src1, src2, dst] = SlotsOf(command);
     instruction.src1 = DecodeOperand(machine, src1, instruction.localsNeeded);
     instruction.src2 = DecodeOperand(machine, src2, instruction.localsNeeded);
     instruction.dst = DecodeOperand(machine, dst, instruction.localsNeeded);
+    instruction.entry = EntryOf(handler, instruction.localsNeeded != 0);
     const bool targetInSrc2 = VmGetOpcodeInfo(command.Opcode()).form == VmCommandForm::If;
     instruction.target = (targetInSrc2 ? command.src2 : command.src1).Get<std::uint32_t>();
     return instruction;
@@ -109,7 +110,7 @@ void DecodeProgram(BoundMachine& machine) {
     machine.instructions.reserve(count + 1);
     for (std::uint32_t address = 0; address < count; ++address)
         machine.instructions.push_back(Decode(machine, address));
-    machine.instructions.push_back({.handler = Handler::EndOfCode, .address = count});
+    machine.instructions.push_back({.entry = EntryOf(Handler::EndOfCode), .address = count});
 }
 
 void DecodeAgain(BoundMachine& machine, std::uint32_t address) {

@@ -24,8 +24,13 @@ struct Operand {
     std::uint32_t localMask = 0;
 };
 
+// Every handler has two entries. The first is for commands without local operands, and neither checks nor adds them.
+constexpr std::uint32_t EntryOf(Handler handler, bool withLocals = false) {
+    return Underlying(handler) * 2U + (withLocals ? 1 : 0);
+}
+
 struct Instruction {
-    Handler handler = Handler::EndOfCode;
+    std::uint32_t entry = EntryOf(Handler::EndOfCode);
     std::uint32_t localsNeeded = 0;  // more than any segment has if an operand can never be resolved
     std::uint32_t address = 0;
     std::uint32_t target = 0;  // of a jump

@@ -41,7 +41,10 @@ public:
     bool CountCommand() { return --budget_ != 0; }
 
     bool OperandsResolve() const { return current_->localsNeeded <= localCount_; }
-    int HandlerIndex() const { return Underlying(current_->handler); }
+    std::uint32_t Entry() const { return current_->entry; }
+
+    // A constant at each entry, so the compiler drops the test of it.
+    void ExpectLocals(bool expected) { withLocals_ = expected; }
 
     template <auto kFunction>
     bool Compute() {
@@ -134,7 +137,8 @@ public:
 
 private:
     VmCell& Cell(Operand operand) const {
-        return *reinterpret_cast<VmCell*>(image_ + (operand.offset + (localOffset_ & operand.localMask)));
+        const std::uint32_t base = withLocals_ ? localOffset_ & operand.localMask : 0;
+        return *reinterpret_cast<VmCell*>(image_ + (base + operand.offset));
     }
     VmCell& Src1() const { return Cell(current_->src1); }
     VmCell& Src2() const { return Cell(current_->src2); }
@@ -182,6 +186,7 @@ private:
     VmComparison comparison_;
     std::uint32_t localOffset_ = 0;
     std::uint32_t localCount_ = 0;
+    bool withLocals_ = false;
 };
 
 }  // namespace
@@ -189,30 +194,36 @@ private:
 // Every handler ends in a jump of its own to the next, which is predicted far better than one shared switch.
 [[gnu::flatten]] void Interpret(BoundMachine& machine, std::int64_t budget) {
     // clang-format off
-#define VELMORA_LABEL(name, ...) &&name,
-    static const void* const kLabels[] = {VELMORA_ALL_OPCODES(VELMORA_LABEL) &&UnknownCommand, &&Breakpoint, &&Pause};
-    static_assert(std::size(kLabels) == Underlying(Handler::EndOfCode) + 1);
+#define VELMORA_LABELS(name, ...) &&name, &&name##WithLocals,
+    static const void* const kLabels[] = {VELMORA_ALL_OPCODES(VELMORA_LABELS) VELMORA_LABELS(UnknownCommand)
+                                          VELMORA_LABELS(Breakpoint) &&Pause};
+    static_assert(std::size(kLabels) == EntryOf(Handler::EndOfCode) + 1);
 
-#define VELMORA_DISPATCH()                                           \
-    if (!processor.OperandsResolve()) [[unlikely]] goto BadOperand;  \
-    goto* kLabels[processor.HandlerIndex()];
-#define VELMORA_HANDLE(name, ...)                                    \
-    name:                                                            \
+#define VELMORA_EXECUTE(withLocals, ...)                             \
+    processor.ExpectLocals(withLocals);                              \
     if (!processor.__VA_ARGS__) [[unlikely]] goto Leave;             \
     if (!processor.CountCommand()) [[unlikely]] goto Pause;          \
-    VELMORA_DISPATCH()
+    goto* kLabels[processor.Entry()];
+#define VELMORA_HANDLE(name, ...)                                    \
+    name:                                                            \
+    VELMORA_EXECUTE(false, __VA_ARGS__)                              \
+    name##WithLocals:                                                \
+    if (!processor.OperandsResolve()) [[unlikely]] goto BadOperand;  \
+    VELMORA_EXECUTE(true, __VA_ARGS__)
 #define VELMORA_COMPUTE(name, ...) VELMORA_HANDLE(name, Compute<&__VA_ARGS__>())
 #define VELMORA_COMPARE(name, ...) VELMORA_HANDLE(name, SetComparison<&__VA_ARGS__>())
 
     Processor processor{machine, budget};
-    VELMORA_DISPATCH()
+    goto* kLabels[processor.Entry()];
     VELMORA_VALUE_OPCODES(VELMORA_COMPUTE)
     VELMORA_COMPARE_OPCODES(VELMORA_COMPARE)
     VELMORA_MACHINE_OPCODES(VELMORA_HANDLE)
     VELMORA_HANDLE(UnknownCommand, Refuse<RaiseUnknownCommand>())
-    VELMORA_HANDLE(BadOperand, Refuse<RaiseBadOperand>())
     VELMORA_HANDLE(Breakpoint, Pause(VmStopReason::Breakpoint))
-    VELMORA_HANDLE(Pause, Pause(VmStopReason::None))
+BadOperand:
+    VELMORA_EXECUTE(false, Refuse<RaiseBadOperand>())
+Pause:
+    processor.Pause(VmStopReason::None);
 Leave:
     processor.Finish();
     // clang-format on

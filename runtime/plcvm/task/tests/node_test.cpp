@@ -77,8 +77,7 @@ Image HourAtNoon() {
     constexpr double kNoon = 44000.5;
     ImageBuilder builder;
     const auto call = [&](VmHostFunctionId id, std::uint8_t inputs, const Operand& result) {
-        builder.Call(VmCallClass::Stack, VmCallType::Host, Underlying(id),
-                     {.inputs = inputs, .outputs = 1});
+        builder.Call(VmCallClass::Stack, VmCallType::Host, Underlying(id), {.inputs = inputs, .outputs = 1});
         builder.Emit(VmOpcode::PopVars, result, Const(1));
     };
     const Operand hour = builder.Variable(0);
