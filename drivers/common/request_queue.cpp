@@ -20,6 +20,14 @@ void DriverIrp::Finish(int status) {
     done_.set_value();
 }
 
+std::string RequestQueue::DescribeLength(ByteView request) {
+    return StrPrintf("request length %d bytes", request.size());
+}
+
+void RequestQueue::Trace(std::string_view verb, int id, ByteView request) const {
+    if (LogEnabled(kLogDebug)) log_.Debug("%s IRP %d, %s", verb, id, describe_(request));
+}
+
 int RequestQueue::Submit(ByteView request, const RequestOutputs& outputs) {
     std::unique_lock lock{mutex_};
     if (!open_) {
@@ -36,7 +44,7 @@ int RequestQueue::Submit(ByteView request, const RequestOutputs& outputs) {
         requests_.emplace_back(std::make_unique<DriverIrp>(id, request, outputs))->WhenDone();
     lock.unlock();
 
-    log_.Debug("Queued IRP %d, request length %d bytes", id, request.size());
+    Trace("Queued", id, request);
     worker_.Wake();
     if (outputs.event == nullptr) done.wait();
     return id;
@@ -49,7 +57,7 @@ bool RequestQueue::IsQueued(int id) const {
 
 void RequestQueue::Cancel(int id) {
     for (std::unique_ptr<DriverIrp>& request : Extract(id)) {
-        log_.Debug("Canceled IRP %d, request length %d bytes", request->Id(), request->Request().size());
+        Trace("Canceled", request->Id(), request->Request());
         request.reset();
     }
 }
@@ -67,7 +75,7 @@ std::unique_ptr<DriverIrp> RequestQueue::TakeOldest() {
     requests_.pop_front();
     lock.unlock();
 
-    log_.Debug("Executing IRP %d, request length %d bytes", request->Id(), request->Request().size());
+    Trace("Executing", request->Id(), request->Request());
     return request;
 }
 

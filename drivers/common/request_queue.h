@@ -41,8 +41,11 @@ public:
     static constexpr std::size_t kCapacity = 256;
     static constexpr int kAll = 0;
 
-    // The worker is woken for every request.
-    RequestQueue(const LineLog& log, const Worker& worker) : log_{log}, worker_{worker} {}
+    static std::string DescribeLength(ByteView request);
+
+    // The worker is woken for every request. `describe` gives what follows "Queued IRP 1, " in the log.
+    RequestQueue(const LineLog& log, const Worker& worker, DumpForm describe = DescribeLength)
+        : log_{log}, worker_{worker}, describe_{describe} {}
 
     // The request's id. 0 when the line is down, which fails the request at once; 0 with EBUSY when the queue is full.
     int Submit(ByteView request, const RequestOutputs& outputs);
@@ -58,9 +61,11 @@ private:
     using Requests = std::deque<std::unique_ptr<DriverIrp>>;
 
     Requests Extract(int id);
+    void Trace(std::string_view verb, int id, ByteView request) const;
 
     const LineLog& log_;
     const Worker& worker_;
+    const DumpForm describe_;
     mutable std::mutex mutex_;
     std::atomic<bool> open_ = false;
     int lastId_ = 0;

@@ -13,10 +13,11 @@
 
 namespace velmora {
 
-// How a driver's threads introduce themselves in the log. Both texts are literals.
+// How a driver's threads introduce themselves in the log. The texts are literals.
 struct ThreadLabel {
     std::string_view name;  // "modbusmaster.tcp"
     std::string_view version;
+    std::string_view noun = "Thread ";  // before the name
 };
 
 // The pause before a port, a connection or a listener is tried again: 10 s, or VELMORA_RETRY_MS where that is set.

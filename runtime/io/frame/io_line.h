@@ -59,6 +59,7 @@ struct IoLine {
 
 // Where the journal's texts differ from task to task. Those of a device take its address and the line's name.
 struct LineWording {
+    std::string_view lineOpened = "Line %s is opened\n";  // these two may also take the line's type
     std::string_view lineKept = "Line %s already opened\n";
     std::string_view deviceCreated = "Device %d on line %s is created\n";
     std::string_view deviceKept = "Device %d on line %s already exists\n";

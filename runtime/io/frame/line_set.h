@@ -17,6 +17,7 @@ namespace velmora {
 //   CreateLine(admId, type, name, options), SetLineOptions(line, options), DeleteLine(line), GetLineState(line)
 //   CreateDevice(Line&, Device&)              gives the handle; absent when lines have no devices
 //   DeleteDevice(line, device)
+//   Omits(Device&)                            optional: true for a device that the driver is not to have
 //   SetUpDevice(Line&, Device&)               optional: what to poll or serve, for new and kept devices alike
 template <class Driver>
 class LineSet {
@@ -150,12 +151,12 @@ private:
             return false;
         }
         line.handle = handle;
-        LogPrintf(kLogInfo, "Line %s is opened\n", line.name);
+        LogPrintf(kLogInfo, RuntimeFormat{Driver::kWording.lineOpened}, line.name, line.type);
         return true;
     }
 
     static bool KeepLine(Line& line) {
-        LogPrintf(kLogInfo, RuntimeFormat{Driver::kWording.lineKept}, line.name);
+        LogPrintf(kLogInfo, RuntimeFormat{Driver::kWording.lineKept}, line.name, line.type);
         if (Driver::SetLineOptions(line.handle, line.options) >= 0) return true;
         LogPrintf(kLogError, "Unable to set line %s options. Error code %d. %s. Line is closed\n", line.name,
                   _wingeterrno(), LastErrorText());
@@ -189,6 +190,9 @@ private:
     }
 
     static bool CreateDevice(Line& line, Device& device) {
+        if constexpr (requires { Driver::Omits(device); }) {
+            if (Driver::Omits(device)) return false;
+        }
         const int handle = Driver::CreateDevice(line, device);
         if (handle < 0) {
             LogPrintf(kLogError, RuntimeFormat{Driver::kWording.deviceRefused}, device.address, line.name,

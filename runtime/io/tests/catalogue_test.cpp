@@ -23,6 +23,9 @@ const Family kFamilies[] = {
     {{"signalgen", 19}},
     {{"modbusio", 34, 35}},
     {{"modbusgate", 39}},
+    {{"framegate", 3}},
+    {{"iecgate", 76}},
+    {{"iecio", 80, 81}},
     {{"optilogicio", 84, 85}, "ModbusGateway=1"},
 };
 

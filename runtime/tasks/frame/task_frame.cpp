@@ -27,7 +27,7 @@ int TaskFrame::Run(int argc, const char* const* argv, const TaskFactory& makeTas
     if (outcome == ParseOutcome::UsageShown) return EXIT_SUCCESS;
     if (outcome == ParseOutcome::Refused || !JoinRuntime()) return EXIT_FAILURE;
 
-    LogPrintf(kLogStart, "Task %s started, version %s\n", profile_.name, profile_.version);
+    LogPrintf(kLogStart, "%s%s started, version %s\n", profile_.wording.startNoun, profile_.name, profile_.version);
     if (!Start(makeTask)) {
         Release();
         LogPrintf(kLogStart, "Task %s stopped by fatal error\n", profile_.name);

@@ -55,6 +55,7 @@ constexpr std::uint32_t kPlainTraces = TaskEvtMask(TaskEvt::LogCfg);
 struct TaskWording {
     std::uint32_t indexedTraces = kIndexedTraces;  // the events whose "Recv ..." line ends with the record's index
     std::string_view logLevel = "Log level";       // "... changed to 7"
+    std::string_view startNoun = "Task ";          // before "<name> started, version"
     std::string_view taskList = "task list of the node";
     bool refusalNamesTask = true;  // in "Unable to register task ..."
 

@@ -1,0 +1,32 @@
+#include "drivers/field/frameslave/slave_line.h"
+
+namespace velmora::ft3 {
+
+SlaveLine::SlaveLine(int index, std::string_view name, const SerialLineOptions& options, std::unique_ptr<Image> image,
+                     const SlaveProcedures& procedures)
+    : log_{name},
+      options_{options},
+      image_{std::move(image)},
+      responder_{*image_, index, procedures},
+      port_{log_, worker_.StopFd(), options, {.describe = DescribeSlavePort}} {
+    worker_.Start(
+        log_, {"frameslave.com", "4.0.27.10"}, [this] { RunRespondLoop(worker_, port_, received_, *this); },
+        [this] { port_.Close(); });
+}
+
+void SlaveLine::SetOptions(const SerialLineOptions& options) {
+    options_.Set(options);
+    worker_.Wake();
+}
+
+void SlaveLine::TakeNewOptions() {
+    if (const std::optional<SerialLineOptions> options = options_.TakeChange()) port_.SetOptions(*options);
+}
+
+void SlaveLine::Respond(std::span<std::byte> received) {
+    const ByteView frame = FindFrame(received);
+    if (frame.empty()) return log_.Print(kLogError, "FT3 Marker not found");
+    if (const ByteView reply = responder_.Answer(frame); !reply.empty()) port_.Write(reply);
+}
+
+}  // namespace velmora::ft3

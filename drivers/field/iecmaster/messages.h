@@ -1,0 +1,46 @@
+// The ASDUs of a controlling station: the commands that it builds, and the objects that it makes of what it receives.
+// No I/O and no clock.
+#pragma once
+
+#include "drivers/common/line_log.h"
+#include "drivers/field/iec60870/asdu.h"
+
+namespace velmora::iec60870 {
+
+struct QueuedCommand {
+    // It lies in the line's request queue as plain bytes.
+    static QueuedCommand From(ByteView request) { return ByteReader{request}.Read<QueuedCommand>(); }
+    static std::string Describe(ByteView request);
+
+    // What a bit of a device's requests stands for.
+    static QueuedCommand ForRequest(int bit, int commonAddress);
+
+    IecInfoObject object{};
+    int qualifier = 0;
+    bool select = false;
+};
+
+// Empty for a type that cannot be sent.
+Bytes BuildCommand(const QueuedCommand& command, IecFieldSizes sizes, double now, const LineLog& log);
+
+// The objects of a received ASDU, one at a time.
+class ObjectReader {
+public:
+    ObjectReader(ByteView asdu, IecFieldSizes sizes);
+
+    // False when the ASDU does not hold its head and first address.
+    bool HasHead() const { return hasHead_; }
+    const DataUnitId& Head() const { return head_; }
+
+    // Appends those that lie wholly inside the ASDU, until `objects` has `capacity` of them. Returns how many.
+    int ReadInto(IecObjects& objects, std::size_t capacity, double now, const LineLog& log);
+
+private:
+    ByteReader in_;
+    IecFieldSizes sizes_;
+    DataUnitId head_;
+    int firstAddress_;
+    bool hasHead_;
+};
+
+}  // namespace velmora::iec60870

@@ -1,0 +1,66 @@
+#include "drivers/common/line_loops.h"
+#include "drivers/common/shared_options.h"
+#include "drivers/field/iecslave/secondary_link.h"
+#include "drivers/field/iecslave/station_line.h"
+
+namespace velmora::iec60870 {
+namespace {
+
+constexpr std::size_t kReadSize = 512;
+
+class SerialStation final : public StationLine, private RespondingLine {
+public:
+    explicit SerialStation(const StationLineSetup& setup)
+        : StationLine{setup},
+          log_{setup.name},
+          options_{setup.options},
+          sizes_{setup.options.sizes},
+          station_{{setup.index, 0, log_, setup.procedures}, {IecQueueKind::Class1, IecQueueKind::Class2}},
+          port_{log_, worker_.StopFd(), setup.options.serial, {.describe = DescribeSlavePort}} {
+        worker_.Start(
+            log_, {"iecslave.com", kStationVersion}, [this] { RunRespondLoop(worker_, port_, received_, *this); },
+            [this] { port_.Close(); });
+    }
+    ~SerialStation() override { worker_.Stop(); }
+
+    void Stop() override { worker_.Stop(); }
+    int State() const override { return worker_.LineState(port_.IsOpen()); }
+
+    void SetOptions(const IecLineOptions& options) override {
+        options_.Set(options);
+        worker_.Wake();
+    }
+
+    bool AddDevice(int address) override { return station_.AddDevice(address); }
+    void DeleteDevice(int address) override { station_.DeleteDevice(address); }
+    void AnnounceNewData() override { station_.AnnounceNewData(); }
+
+private:
+    void TakeNewOptions() override {
+        if (const std::optional<IecLineOptions> options = options_.TakeChange()) {
+            sizes_ = options->sizes;
+            port_.SetOptions(options->serial);
+        }
+    }
+
+    void Respond(std::span<std::byte> frame) override {
+        const Bytes answer = AnswerLinkFrame(station_, log_, sizes_, frame);
+        if (!answer.empty()) port_.Write(answer);
+    }
+
+    LineLog log_;
+    SharedOptions<IecLineOptions> options_;
+    IecFieldSizes sizes_;
+    Station station_;
+    Worker worker_;
+    SerialPort port_;
+    std::array<std::byte, kReadSize> received_{};
+};
+
+}  // namespace
+
+std::shared_ptr<StationLine> StartSerialStation(const StationLineSetup& setup) {
+    return std::make_shared<SerialStation>(setup);
+}
+
+}  // namespace velmora::iec60870

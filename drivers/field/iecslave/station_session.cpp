@@ -1,0 +1,98 @@
+#include "drivers/field/iecslave/station_session.h"
+
+#include "drivers/field/iecslave/requests.h"
+
+namespace velmora::iec60870 {
+namespace {
+
+constexpr ApciWording kWording{"Client", "Reply", "Invalid APCI start byte %02X, expected 0x68"};
+
+// However wide the window, the master's requests get a turn after so many octets.
+constexpr std::size_t kLongestBurst = 16 * 1024;
+
+}  // namespace
+
+StationSession::StationSession(ServedClient& client, Station& station, const SharedOptions<IecLineOptions>& options)
+    : worker_{client.worker},
+      log_{client.log},
+      station_{station},
+      lineOptions_{options},
+      options_{options.Get()},
+      link_{client.connection, log_, options_, kWording} {}
+
+CloseCause StationSession::Run() {
+    try {
+        for (;;) RunPass();
+    } catch (const ConnectionEnded& end) {
+        return end.cause;
+    }
+}
+
+void StationSession::RunPass() {
+    const std::optional<Apdu> apdu = link_.Receive(worker_, moreToSend_ && MaySend() ? kNoWait : confirmation_.End());
+    options_ = lineOptions_.Get();
+    if (apdu) apdu->asdu.empty() ? TakeControl(*apdu) : TakeAsdu(*apdu);
+    link_.Supervise();
+    if (MaySend()) SendData();
+    if (!MaySend()) AwaitConfirmation();
+    link_.Flush();
+}
+
+void StationSession::TakeControl(const Apdu& apdu) {
+    if (apdu.control == kSupervisory) {
+        log_.Debug("Receive SUPERVISORY packet, nr %d", apdu.confirmed);
+        return TakeConfirmation(apdu.confirmed);
+    }
+    if (apdu.control != kStartAct && apdu.control != kStopAct) return link_.TakeTestFrame(apdu);
+
+    started_ = apdu.control == kStartAct;
+    const std::string_view name = started_ ? "STARTDT" : "STOPDT";
+    log_.Debug("Receive %sACT packet", name);
+    log_.Debug("Reply %sCON packet", name);
+    link_.SendControl(started_ ? kStartCon : kStopCon);
+}
+
+void StationSession::TakeAsdu(const Apdu& apdu) {
+    link_.Accept(apdu);
+    TakeConfirmation(apdu.confirmed);
+    if (!started_) return log_.Debug("Packet ignored: Data Transfer disabled, expecting STARTDT packet");
+
+    const std::optional<Request> request = ParseRequest(apdu.asdu, options_.sizes);
+    if (!request) return log_.Rejected("Packet is too short (%d bytes), ignored", apdu.asdu.size());
+
+    const auto lock = station_.Lock();
+    ServedDevice* device = station_.Find(request->head.commonAddress);
+    if (!device) {
+        log_.Debug("Unknown common ASDU addr %d, object type %d, rejected", request->head.commonAddress,
+                   request->head.typeId);
+        log_.Debug("Reply NEGATIVE packet, cot %d", kUnknownCommonAddress);
+        return link_.SendAsdu(request->Mirror(-kUnknownCommonAddress));
+    }
+    if (const Reaction reaction = Process(*device, *request); !reaction.answer.empty()) link_.SendAsdu(reaction.answer);
+}
+
+void StationSession::TakeConfirmation(SequenceNumber confirmed) {
+    confirmed_ = confirmed;
+    if (Unconfirmed() == 0) confirmation_.Stop();
+}
+
+void StationSession::SendData() {
+    confirmation_.Stop();
+    const auto lock = station_.Lock();
+    do {
+        moreToSend_ = station_.BuildNextAsdu(options_.sizes, kLongestTcpAsdu, asdu_);
+        if (moreToSend_) link_.SendAsdu(asdu_);
+    } while (moreToSend_ && MaySend() && link_.Collected() < kLongestBurst);
+}
+
+void StationSession::AwaitConfirmation() {
+    if (confirmation_.HasExpired()) {
+        log_.Print(kLogWarning, "SUPERVISORY timeout (%d ms)", options_.t1);
+        throw ConnectionEnded{};
+    }
+    if (confirmation_.IsRunning() || Unconfirmed() == 0) return;
+    log_.Debug("Waiting SUPERVISORY packet, vs %d", static_cast<SequenceNumber>(link_.Sent() - 2));
+    confirmation_.Restart();
+}
+
+}  // namespace velmora::iec60870

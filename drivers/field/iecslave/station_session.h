@@ -1,0 +1,43 @@
+// The conversation of a controlled station with one IEC 60870-5-104 master: start and stop, requests, and the window
+// of k frames. It sends no S-frames; its own I-frames confirm. It runs on the connection's thread.
+#pragma once
+
+#include "drivers/common/shared_options.h"
+#include "drivers/common/tcp_server.h"
+#include "drivers/field/iec60870/apci_link.h"
+#include "drivers/field/iecslave/station.h"
+
+namespace velmora::iec60870 {
+
+class StationSession {
+public:
+    StationSession(ServedClient& client, Station& station, const SharedOptions<IecLineOptions>& options);
+
+    // Returns when the connection is to be closed.
+    CloseCause Run();
+
+private:
+    void RunPass();
+    void TakeControl(const Apdu& apdu);
+    void TakeAsdu(const Apdu& apdu);
+    void TakeConfirmation(SequenceNumber confirmed);
+    void SendData();
+    void AwaitConfirmation();
+
+    int Unconfirmed() const { return FramesBetween(confirmed_, link_.Sent()); }
+    bool MaySend() const { return started_ && Unconfirmed() < options_.k; }
+
+    const Worker& worker_;
+    const LineLog& log_;
+    Station& station_;
+    const SharedOptions<IecLineOptions>& lineOptions_;
+    IecLineOptions options_;
+    ApciLink link_;
+    ApciTimer confirmation_{options_.t1};
+    SequenceNumber confirmed_ = 0;
+    bool started_ = false;
+    bool moreToSend_ = false;
+    Bytes asdu_;
+};
+
+}  // namespace velmora::iec60870
