@@ -10,14 +10,14 @@ namespace {
 
 constexpr std::size_t kMaxUserName = 32;
 
+}  // namespace
+
 void NoteInJournal(int admId, std::string_view action) {
     const std::string user = SysGetUserName().substr(0, kMaxUserName);
     LogSetDevice2(LogDeviceType::AdminJournal, admId);
-    LogPrintTo(LogTarget::Secondary, kLogStart, StrPrintf("User \"%s\" initiated %s", user, action));
+    LogPrintTo(LogTarget::Secondary, kLogStart, StrPrintf("User \"%s\" %s", user, action));
     LogSetDevice2(LogDeviceType::None);
 }
-
-}  // namespace
 
 RequestResult SendUserRequest(int admId, TaskEvt event, std::string_view action, int errorLevel) {
     ShmHandle shm;
@@ -25,7 +25,7 @@ RequestResult SendUserRequest(int admId, TaskEvt event, std::string_view action,
         LogFailure(errorLevel, "Unable to open Root SHM. Error code %d. %s.\n");
         return RequestResult::NoRoot;
     }
-    NoteInJournal(admId, action);
+    NoteInJournal(admId, StrPrintf("initiated %s", action));
     return ShmSendTaskSignal(shm.root->taskRuntime, 0, event) < 0 ? RequestResult::NotDelivered : RequestResult::Sent;
 }
 

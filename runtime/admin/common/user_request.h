@@ -8,6 +8,9 @@
 
 namespace velmora {
 
+// Writes "User "name" " and the action to the node's journal alone.
+void NoteInJournal(int admId, std::string_view action);
+
 enum class RequestResult {
     Sent,
     NoRoot,        // already logged

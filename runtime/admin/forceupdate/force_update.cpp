@@ -3,14 +3,13 @@
 #include <cstdlib>
 
 #include "runtime/admin/common/command_line.h"
+#include "runtime/admin/common/find_administrator.h"
 #include "runtime/admin/common/log_failure.h"
 #include "runtime/admin/common/user_request.h"
 #include "runtime/core/shm/segment.h"
 
 namespace velmora {
 namespace {
-
-constexpr int kAnyAdministrator = 0;
 
 constexpr std::string_view kUsage =
     "Force update Velmora-4 Runtime configuration.\n"
@@ -19,27 +18,6 @@ constexpr std::string_view kUsage =
     "Usage: forceupdate [-A number]\n"
     "Options:\n"
     "  -A number  Runtime administrator ID. Skip to autodetect.\n";
-
-// Only a node that has its configuration can be told to renew it.
-std::optional<int> FindReadyAdministrator(int wanted) {
-    std::optional<int> found;
-    const int running = ShmEnumRoot(kShmVersion, [&](const RootEntry& entry) {
-        const bool suits = wanted == kAnyAdministrator || entry.admId == wanted;
-        if (!found && suits && entry.flags.Has(RootEntryFlags::Ready)) found = int{entry.admId};
-        return true;
-    });
-
-    if (running < 0) {
-        LogFailure(kLogStart, "Unable to open Root SHM. Error code %d. %s.\n");
-    } else if (running == 0 || (!found && wanted == kAnyAdministrator)) {
-        LogPrintf(kLogStart, "%s Runtime is not running.\n", kProductName);
-    } else if (!found) {
-        LogPrintf(kLogStart, "Runtime with administrator ID %d is not running.\n", wanted);
-    } else if (running > 1 && wanted == kAnyAdministrator) {
-        LogPrintf(kLogStart, "Found %d Runtime administrators, using first with ID %d\n", running, *found);
-    }
-    return found;
-}
 
 }  // namespace
 
@@ -51,7 +29,8 @@ int ForceUpdateMain(std::span<const std::string> words) {
     });
     if (parsed != OptionsResult::Proceed) return ExitCodeOf(parsed);
 
-    const std::optional<int> admId = FindReadyAdministrator(wanted);
+    // Only a node that has its configuration can be told to renew it.
+    const std::optional<int> admId = FindAdministrator(wanted, AdministratorStage::Ready);
     if (!admId) return EXIT_FAILURE;
     const RequestResult request = SendUserRequest(*admId, TaskEvt::Usr1, "configuration update", kLogStart);
     if (request == RequestResult::NotDelivered) {

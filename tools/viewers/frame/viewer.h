@@ -1,0 +1,63 @@
+// The options that all viewers share, and a viewer's attachment to one running runtime.
+// A viewer never registers as a task and takes no lock on the records that it reads or writes.
+#pragma once
+
+#include <functional>
+
+#include "runtime/admin/common/find_administrator.h"
+#include "runtime/core/queues/direct_queue.h"
+#include "runtime/core/shm/segment.h"
+#include "tools/viewers/frame/tool_options.h"
+
+namespace velmora {
+
+struct SegmentChoice {
+    std::string_view name;
+    FlagSet<ShmOpenFlags> flags{};
+};
+constexpr SegmentChoice kWorkSegment{"Work"};
+constexpr SegmentChoice kConfSegment{"Conf", ShmOpenFlags::Conf};
+constexpr SegmentChoice kRootSegment{"Root", ShmOpenFlags::RootOnly};
+
+struct ViewerOptions {
+    // -A, -C, -D, -m, -N, -R, -U and -X; any other letter is refused.
+    void Take(int letter, const ToolOptions& line);
+
+    // Times go by the zone of that TZ text, unless UTC was asked for.
+    Style StyleIn(std::string_view timeZone) const;
+
+    int admId = kAnyAdministrator;
+    AdministratorStage stage = AdministratorStage::Ready;
+    SegmentChoice segment = kWorkSegment;
+    bool byId = false;
+    bool exactNames = true;
+    bool raw = false;
+    bool hex = false;
+    bool utc = false;
+    std::vector<std::string> records;  // the words after the options
+};
+
+// For a viewer with no options of its own.
+ViewerOptions ReadViewerOptions(Words words, const ToolHelp& help);
+
+// Ends the tool when there is no such runtime.
+int RequireAdministrator(int wanted, AdministratorStage stage);
+
+// Attaching ends the tool when it fails.
+struct Viewer {
+    explicit Viewer(const ViewerOptions& options);
+
+    // `missingText` takes the segment's name.
+    void RequireArea(bool present, std::string_view missingText) const;
+
+    const std::string_view segmentName;
+    const int admId;
+    ShmHandle shm;
+    Style style;
+};
+
+// Opens the DIRECT queue and lets `send` queue one command for each record. False when any of them was not queued.
+using CommandSender = std::function<int(MqQueue& queue, int number)>;
+bool SendCommands(const Viewer& viewer, std::span<const int> records, const CommandSender& send);
+
+}  // namespace velmora

@@ -1,0 +1,100 @@
+#include "runtime/core/queues/direct_queue.h"
+#include "tools/viewers/tests/viewed_node.h"
+
+namespace velmora {
+namespace {
+
+using PointViewers = ViewedNode;
+
+TEST_F(PointViewers, PointsAreSelectedByNameBeforeNumberOrId) {
+    ExpectRuns({
+        {{"pointview"}, {"Found 4 point(s).\n"}},
+        {{"pointview", kLevel},
+         {ToUtf8("Name:             Уровень\nDescription:      Бак №1\n"_cp), "Custom Grants:    1 3 32 \n"}},
+        {{"pointview", "-N", kLevel}, {"Data Type:        3\n", "Custom Grants:    0x80000005 \n"}},
+        {{"pointview", "1"}, {"Point No:         3 \n"}},
+        {{"pointview", "2", "Pump"}, {"EU Min:           FALSE\n", "Found 2 point(s).\n"}},
+        {{"pointview", "-D", "1002"}, {"Name:             Pump\n"}},
+        {{"pointview", "-m", "p"}, {"Found 2 point(s).\n"}},
+        {{"pointview", "5"}, {"Point No:         5 (Empty record)\n"}},
+        {{"pointview", "pump"}, {"Point \"pump\" not found.\n"}, 1},
+        {{"pointview", "100000"}, {"Point \"100000\" not found.\n"}, 1},
+        {{"pointview", "-A", "99"}, {"Runtime with administrator ID 99 is not running.\n"}, 1},
+        {{"pointview", "-C", "-k"}, {"Conf SHM hasn't required Points Area.\n"}, 1},
+    });
+}
+
+TEST_F(PointViewers, WritesChangeOnlyWhatWasGivenAndAreJournaled) {
+    ExpectRuns({{{"pointview", "-w", "255:0x80040000", "3"}},
+                {{"pointview", "-w", ":-emul", "3"}},
+                {{"pointview", "-s", "+TEST", "3"}}});
+    EXPECT_EQ(node.Value(3), 255);
+    EXPECT_EQ(node.Status(3) & (kRetainedStatus | PointStatus::Calibration),
+              PointStatus::Test | PointStatus::Calibration);
+    EXPECT_TRUE(node.WaitForJournal("wrote point 3, new value 255, status 0x80040000"));
+
+    ExpectRuns({
+        {{"pointview", "-X", "-V0", "3"}, {"[    3]      0x000000FF  TEST ", " C "}},
+        {{"pointview", "-o", "MASK", "TEST", "-N"}, {"[    3]", "Found 1 point(s).\n"}},
+        {{"pointview", "-o", "TEST", "-CLB"}, {"No points found.\n"}},
+        {{"pointview", "-a", "MASK", "TEST"}, {"No points found.\n"}},
+    });
+}
+
+TEST_F(PointViewers, CommandsAreCarriedOutByTheControlManager) {
+    ExpectRuns({{{"pointview", "-L", "42.5", kLevel}}, {{"pointview", "-S", "+MASK", "3"}}});
+    EXPECT_TRUE(node.WaitForValue(1, 42.5));
+    EXPECT_TRUE(node.WaitForStatus(3, PointStatus::Masked));
+    EXPECT_TRUE(node.WaitForJournal("wrote point 1, value 42.5, command SET VALUE, type LEVEL"));
+    EXPECT_TRUE(node.WaitForJournal("wrote point 3, status 0x00010000, command SET STATUS, type SET"));
+    node.WaitCycles();
+    ExpectRuns({{{"pointview", "-k", kLevel}, {" 42.5  ", "Found 1 point(s).\n"}}});
+}
+
+TEST(PointCommands, FailWhenTheQueueIsMissingOrFull) {
+    NodeConfig config;
+    AddPointsAndEvent(config);
+    TestNode node{config};
+    ExpectRuns({{{"pointview", "-I", "1", "Pump"}, {"Unable to open DIRECT queue."}, 1}});
+
+    MqQueue queue;
+    ASSERT_GE(DirectCreateQueue(node.Shm(), kMqVersion, queue), 0);
+    while (DirectSetValue(queue, 1, 0, kDirectLevel) > 0) {
+    }
+    ExpectRuns({{{"pointview", "-I", "1", "Pump", "Setpoint"}, {"Unable to send command to DIRECT queue."}, 1}});
+    EXPECT_TRUE(node.WaitForJournal("wrote point 4, value 1, command SET VALUE, type IMPULSE"));
+}
+
+TEST_F(PointViewers, WatchesShowChangesAndEndWithTheirReaderOrTheNode) {
+    EXPECT_EQ(ExitCodeIntoHead({"pointview", "-V5", "Pump"}), 0);
+
+    const ChildProcess polling{{"pointview", "-V5", kLevel}};
+    const ChildProcess queue{{"pointview", "-V5", "-l", kLevel}};
+    ASSERT_TRUE(polling.WaitForOutput(" C "));
+    ASSERT_TRUE(queue.WaitForOutput(" L "));
+    node.Write(1, 12.75);
+    EXPECT_TRUE(polling.WaitForOutput(" 12.75  "));
+    EXPECT_TRUE(queue.WaitForOutput(" 12.75  "));
+    EXPECT_FALSE(Contains(queue.Output(), "[    2]"));
+    node.Stop();
+    EXPECT_EQ(polling.Wait(), 0);
+    EXPECT_EQ(queue.Wait(), 0);
+}
+
+// The edited point is one that the runtime does not retain anew in every cycle.
+TEST_F(PointViewers, RetainedRecordsAreEditedAndDeleted) {
+    ExpectRuns({
+        {{"livetableview", kLevel}, {"1 (Empty record)\n", "<no value>", "<no status>"}},
+        {{"livetableview", "-w", "7:0x60000", "3"}, {"[    3]               7  EMUL \n"}},
+        {{"livetableview", "-X", "3"}, {"Point ID:         1003\n", "Value:            0x00000007\n"}},
+        {{"livetableview", "-v", "-V0", "3"}, {"  7  EMUL \n"}},
+        {{"livetableview", "-H"}, {"SHM Label:        DBO4\n"}},
+        {{"livetableview", "-w", "1", "0"}, {"Unable to write point 0."}, 1},
+        {{"livetableview", "-c", "0", "3"}, {"Deleted 1 point(s).\n"}},
+        {{"livetableview"}, {"Point No:         4 \n", "Found 1 point(s).\n"}},
+    });
+}
+
+}  // namespace
+
+}  // namespace velmora
