@@ -26,6 +26,8 @@ const Family kFamilies[] = {
     {{"framegate", 3}},
     {{"iecgate", 76}},
     {{"iecio", 80, 81}},
+    {{"velda3gate", 42}},
+    {{"velda4io", 72, 73}},
     {{"optilogicio", 84, 85}, "ModbusGateway=1"},
 };
 

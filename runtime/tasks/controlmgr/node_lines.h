@@ -3,10 +3,8 @@
 #pragma once
 
 #include <shared_mutex>
-#include <string>
-#include <vector>
 
-#include "runtime/core/shm/segment.h"
+#include "runtime/link/lines/node_line_set.h"
 #include "runtime/tasks/controlmgr/control_link.h"
 
 namespace velmora {
@@ -28,30 +26,17 @@ public:
     void Dump() const;
 
 private:
-    struct Peer {
-        int nodeNo = 0;  // 0 in a slot that is not used
-        std::string name;
-        std::string address;
-        ControlLineOptions options;
-        std::unique_ptr<PeerLine> line;
-        bool online = false;
-    };
-
-    void ConfigureServer();
-    void FollowRecord(const NodeRecord& node, Peer& peer) const;
-    void OpenOrUpdate(Peer& peer);
+    using Peers = PeerLines<PeerLine, ControlLineOptions>;
 
     const TablePointers& tables_;
     ControlLink& link_;
     ControlLink::PacketHandler handler_;
 
-    ControlLineOptions serverOptions_;
-    std::unique_ptr<ControlLine> server_;
-    bool serverUp_ = false;
+    ListeningLine<ControlLine, ControlLineOptions> server_;
 
     // Keeps a line from being closed under a redirect. Never held while the server closes: its threads redirect too.
     mutable std::shared_mutex peersMutex_;
-    std::vector<Peer> peers_;  // by node number
+    Peers peers_;
 };
 
 }  // namespace velmora

@@ -1,0 +1,108 @@
+#include "runtime/link/nodesync/point_sync.h"
+
+#include "runtime/link/drivers/velda4c/velda4c.h"
+#include "runtime/link/drivers/velda4s/velda4s.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kDriversKeepAlive = -1;
+
+const SyncSetup kSetup{
+    .records = kPointRecords,
+    .makeArchive = MakePointArchive,
+    .portKey = "DataPort",
+    .unsetKeepAlive = kDriversKeepAlive,
+    .server = {Velda4sCreateLine, Velda4sSetLineOptions, Velda4sGetLineState, Velda4sDeleteLine},
+    .checkServerOptions = Velda4sCheckLineOptions,
+    .clientName = Velda4sGetLineName,
+    .sendNewData = Velda4sSendNewData,
+    .setProjectGuid = Velda4sSetProjectGuid,
+    .setStartTime = Velda4sSetStartTime,
+    .setGetPacketProc = Velda4sSetGetPacketProc,
+    .setFreePacketProc = Velda4sSetFreePacketProc,
+    .client = {Velda4cCreateLine, Velda4cSetLineOptions, Velda4cGetLineState, Velda4cDeleteLine},
+    .checkClientOptions = Velda4cCheckLineOptions,
+    .peerName = Velda4cGetLineName,
+};
+
+}  // namespace
+
+PointSync::PointSync(const TaskFrame& frame) : SyncTask{frame, kSetup} {}
+
+PointSync::~PointSync() {
+    CloseLines();
+    for (const std::vector<int>& points : inputs_) Refresh(points, false);
+}
+
+bool PointSync::Open() {
+    return AllocateAtStart("POINTS buffer", [this] { received_.resize(Tables().points.size()); }) && SyncTask::Open();
+}
+
+void PointSync::Prepare(const Subscription& /*subscription*/) {
+    inputs_.assign(Tables().nodes.size(), {});
+    const std::scoped_lock lock{receivedMutex_};
+    for (int pointNo = 1; pointNo < std::ssize(received_); ++pointNo) {
+        const std::optional<int> owner = kPointRecords.ownerOf(Tables(), pointNo);
+        // What a point had from a peer must not come back when its number is next given to one.
+        if (!owner) {
+            received_[pointNo].reset();
+        } else if (auto* points = RecordAt(std::span{inputs_}, *owner); points && !IsOwnNode(*Tables().header, *owner)) {
+            points->push_back(pointNo);
+        }
+    }
+}
+
+void PointSync::Summarize(int peerCount) const {
+    std::size_t inputCount = 0;
+    for (const std::vector<int>& points : inputs_) inputCount += points.size();
+    LogPrintf(kLogRuntime, "SHM update: nodes %d, input points %d, output points %d\n", peerCount, inputCount,
+              OwnCount());
+}
+
+void PointSync::AfterPollingPeers() {
+    const std::scoped_lock lock{receivedMutex_};
+    for (int nodeNo = 1; nodeNo < std::ssize(inputs_); ++nodeNo) Refresh(inputs_[nodeNo], PeerNodes().At(nodeNo)->online);
+}
+
+void PointSync::Refresh(std::span<const int> points, bool online) const {
+    for (const int pointNo : points) {
+        PointRuntime& point = Tables().pointRuntime[pointNo];
+        const ReceivedPoint& received = received_[pointNo];
+        if (!online || !received) {
+            point.status.Set(PointStatus::NetError);
+            continue;
+        }
+        point.time = received->time;
+        point.value = received->value;
+        point.status = received->status;
+    }
+}
+
+// One step for the work cycle. Were the table to get a value ahead of HISTORY or behind it, the queue manager would
+// take that for a change made on this node, and the archive would have it twice.
+void PointSync::Publish(ByteView packet, const std::function<void()>& putIntoHistory) {
+    const std::scoped_lock lock{receivedMutex_};
+    ForEachPackedPoint(packet, [this](int pointNo, const PointRuntime& point) {
+        if (ReceivedPoint* received = RecordAt(std::span{received_}, pointNo)) *received = point;
+    });
+    putIntoHistory();
+}
+
+void PointSync::DumpOwnRecord(int pointNo) const {
+    LogPrintf(kLogRuntime, "  Point %d: %s\n", pointNo, Describe(Tables().pointRuntime[pointNo], kDumpPicture));
+}
+
+std::string PointSync::PeerDetails(const Peer& peer) const {
+    return StrPrintf("points %d, ", inputs_.at(peer.nodeNo).size());
+}
+
+void PointSync::DumpPeerRecords(const Peer& peer) const {
+    const std::scoped_lock lock{receivedMutex_};
+    for (const int pointNo : inputs_.at(peer.nodeNo)) {
+        const ReceivedPoint& received = received_[pointNo];
+        LogPrintf(kLogRuntime, "  Point %d: %s\n", pointNo, received ? Describe(*received, kDumpPicture) : "no data");
+    }
+}
+
+}  // namespace velmora

@@ -1,0 +1,200 @@
+#include "runtime/link/sync/sync_task.h"
+
+#include "drivers/common/exceptions.h"
+#include "runtime/core/time/date_time.h"
+#include "runtime/io/frame/device_options.h"
+
+namespace velmora {
+namespace {
+
+constexpr ArchiveLimits kDefaultLimits{.minutes = 10, .records = 100'000, .files = 4000};
+constexpr int kArchiveAutomatically = 2;
+
+template <class Options>
+std::unique_ptr<DriverLine<Options>> OpenLine(const LineFunctions<Options>& driver, int owner, std::string_view name,
+                                              const Options& options) {
+    auto line = std::make_unique<DriverLine<Options>>(driver);
+    return line->Open(owner, name, options) ? std::move(line) : nullptr;
+}
+
+}  // namespace
+
+TaskProfile SyncTaskProfile(std::string_view name, std::string_view version, int clientTaskId, int serverTaskId,
+                            TableFlags recordTable) {
+    return {
+        .name = name,
+        .title = "Velmora-4 Runtime Node Synchronization Task.",
+        .version = version,
+        .entries = {{clientTaskId, 'i', "client task", " (in)"}, {serverTaskId, 'o', "server task", " (out)"}},
+        .events = kCycleTaskEvents | TaskEvtMask(TaskEvt::Usr1),
+        .requiredTables = recordTable | TableFlags::Nodes | TableFlags::Tasks,
+        .wording = {.indexedTraces = kPlainTraces},
+    };
+}
+
+bool SyncTask::Open() {
+    if (!AllocateAtStart("NODES buffer", [this] { peers_.emplace(Tables()); })) return false;
+    const std::string list = StrPrintf("server %s list", setup_.records.queueName);
+    if (!AllocateAtStart(list, [this] { own_.emplace(Tables(), setup_.records); })) return false;
+    setup_.setGetPacketProc(OnFetch, this);
+    setup_.setFreePacketProc(TakeBackPacket, this);
+    return StartArchive();
+}
+
+bool SyncTask::StartArchive() {
+    LogPrintf(kLogRuntime, "Archive Dir: %s\n", ArchiveFolderOf(*Tables().root));
+    archive_ = setup_.makeArchive(Tables());
+    const auto start = [this] { archiveThread_.emplace(frame_.Profile().name, Tables(), setup_.records, *archive_); };
+    if (FailOnException(start) >= 0) return true;
+    LogPrintf(kLogFatal, "Unable to create ARCHIVE thread. %s.\n", LastErrorPhrase());
+    return false;
+}
+
+bool SyncTask::Registered() {
+    history_.Open(kLogInfo);
+    own_->OpenQueue();
+    return true;
+}
+
+void SyncTask::CloseLines() {
+    server_.line.reset();
+    if (peers_) peers_->Close();
+    setup_.setGetPacketProc(nullptr, nullptr);
+    setup_.setFreePacketProc(nullptr, nullptr);
+    LogPrint(kLogInfo, "I/O lines are closed\n");
+}
+
+void SyncTask::BeforeConfigure() {
+    archive_->Close(CloseReason::ConfigUpdate);
+}
+
+void SyncTask::Configure(const Reload& /*reload*/) {
+    ReadArchiveOptions();
+    own_->Configure();
+    const Subscription subscription{OnPacket, this, archives_, Tables().header->projectGuid};
+    Prepare(subscription);
+    ConfigureServer();
+    Summarize(ConfigurePeers(subscription));
+}
+
+void SyncTask::ReadArchiveOptions() {
+    const DeviceOptions options{frame_.Record().options.View()};
+    archive_->SetLimits({.minutes = options.Integer("ArchiveTime", kDefaultLimits.minutes),
+                         .records = options.Integer("ArchiveRecs", kDefaultLimits.records),
+                         .files = options.Integer("ArchiveFiles", kDefaultLimits.files)});
+    const int mode = options.Integer("ArchiveMode", kArchiveAutomatically);
+    archives_ = mode == kArchiveAutomatically ? IsArchiveNode() : mode != 0;
+}
+
+bool SyncTask::IsArchiveNode() const {
+    const int ownNodeNo = Tables().header->nodeNo;
+    const NodeRecord* own = RecordAt(Tables().nodes, ownNodeNo);
+    const auto isHere = [&](const ArchiveRecord& archive) {
+        return archive.archiveNo != 0 && archive.nodeNo == ownNodeNo;
+    };
+    return (own && own->nodeType == NodeType::Archive) || std::ranges::any_of(Tables().archives, isHere);
+}
+
+void SyncTask::ConfigureServer() {
+    setup_.setProjectGuid(Tables().header->projectGuid);
+    setup_.setStartTime(static_cast<std::int32_t>(DtDateTimeToUnixTime(Tables().header->startTime)));
+
+    const DeviceOptions given{OwnEnvironment(Tables())};
+    NodeServerLineOptions options{.port = given.Integer(setup_.portKey),
+                                  .writeTimeout = given.Integer("WriteTimeout"),
+                                  .keepAliveTimeout = given.Integer("KeepAliveTimeout", setup_.unsetKeepAlive)};
+    setup_.checkServerOptions(0, options);
+    server_.Configure(options, [this](std::string_view name, const NodeServerLineOptions& wanted) {
+        return OpenLine(setup_.server, frame_.AdmId(), name, wanted);
+    });
+}
+
+int SyncTask::ConfigurePeers(const Subscription& subscription) {
+    const int lineBreakTimeout = DeviceOptions{OwnEnvironment(Tables())}.Integer("LineBreakTimeout");
+    const auto optionsFor = [&](std::string_view environment) {
+        const DeviceOptions given{environment};
+        DataClientLineOptions options{
+            .link = {.port = given.Integer(setup_.portKey),
+                     .connectTimeout = given.Integer("ConnectTimeout"),
+                     .writeTimeout = given.Integer("WriteTimeout"),
+                     .keepAliveTimeout = given.Integer("KeepAliveTimeout", setup_.unsetKeepAlive),
+                     .lineBreakTimeout = lineBreakTimeout},
+            .subscription = subscription};
+        setup_.checkClientOptions(0, options);
+        return options;
+    };
+    return peers_->Configure(optionsFor, [this](std::string_view address, const DataClientLineOptions& options) {
+        return OpenLine(setup_.client, 0, address, options);
+    });
+}
+
+void SyncTask::Work(int entry) {
+    if (entry == kInputEntry) {
+        peers_->Poll();
+        AfterPollingPeers();
+        return;
+    }
+    server_.Poll();
+    if (server_.line) setup_.sendNewData(server_.line->Handle());
+    if (archives_) archiveThread_->Wake();
+}
+
+void SyncTask::OnUserEvent(TaskEvt /*event*/) {
+    archive_->Close(CloseReason::Request);
+}
+
+int SyncTask::OnFetch(int line, int client, double* packetNo, std::byte** packet, bool allData, void* task) {
+    SyncTask& self = *static_cast<SyncTask*>(task);
+    return FailOnException(
+        [&] { return self.own_->Fetch(self.setup_.clientName(line, client), *packetNo, allData, packet); });
+}
+
+int SyncTask::OnPacket(int line, int client, ByteView packet, void* task) {
+    SyncTask& self = *static_cast<SyncTask*>(task);
+    return FailOnException([&] { return self.Receive(self.setup_.peerName(line, client), packet) ? 0 : -1; });
+}
+
+bool SyncTask::Receive(std::string_view peerName, ByteView packet) {
+    const RecordKind& kind = setup_.records;
+    TracePacket(kind, peerName, "Recv", packet);
+
+    // A refused packet comes again, so it must be refused before it is archived.
+    const std::string prefix = StrPrintf("%s: ", peerName);
+    if (!history_.Open(kLogTrace, prefix)) return false;
+
+    Bytes admitted;
+    const int count = FilterPacket(kind, packet, std::bind_front(&SyncTask::IsPeersRecord, this), admitted);
+    if (archives_) archive_->WritePeers(admitted);
+    if (count == 0) LogPrintf(kLogDebug, "%sPacket has no %s, skipped\n", prefix, kind.plural);
+    Publish(packet, [&] {
+        if (count > 0) history_.Put(admitted, prefix);
+    });
+    return true;
+}
+
+// Only what would overwrite this node's own is kept out: a peer may switch to a new configuration before this node.
+bool SyncTask::IsPeersRecord(int number) const {
+    if (number == 0) return setup_.records.sharesRecordZero;
+    const std::optional<int> owner = setup_.records.ownerOf(Tables(), number);
+    return !owner || !IsOwnNode(*Tables().header, *owner);
+}
+
+void SyncTask::Dump() {
+    LogPrintf(kLogRuntime, "Server: %s, port %d/tcp, %s %d, state %s\n", server_.kName, server_.options.port,
+              setup_.records.plural, OwnCount(), server_.StateText());
+    server_.DumpOptions();
+    for (const int number : own_->Numbers()) DumpOwnRecord(number);
+    peers_->ForEach([this](const Peer& peer) { DumpPeer(peer); });
+    archive_->Dump();
+}
+
+void SyncTask::DumpPeer(const Peer& peer) const {
+    const NodeClientLineOptions& link = peer.options.link;
+    LogPrintf(kLogRuntime, "Node %d: %s, %s, port %d/tcp, %sstate %s\n", peer.nodeNo, peer.name, peer.address,
+              link.port, PeerDetails(peer), peer.StateText());
+    LogPrintf(kLogRuntime, "  Options: CTM=%d, WTM=%d, KATM=%d, LBTM=%d\n", link.connectTimeout, link.writeTimeout,
+              link.keepAliveTimeout, link.lineBreakTimeout);
+    DumpPeerRecords(peer);
+}
+
+}  // namespace velmora

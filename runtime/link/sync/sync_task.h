@@ -1,0 +1,100 @@
+// What nodesync and tasksignal are made of: it serves the node's records to its peers, takes theirs into HISTORY, and
+// archives both. The drivers call back on their own threads, so a derived task calls CloseLines in its destructor.
+#pragma once
+
+#include <atomic>
+#include <optional>
+
+#include "runtime/link/drivers/line_options.h"
+#include "runtime/link/lines/driver_line.h"
+#include "runtime/link/lines/node_line_set.h"
+#include "runtime/link/queues/history_writer.h"
+#include "runtime/link/sync/archive_thread.h"
+#include "runtime/link/sync/own_records.h"
+#include "runtime/tasks/frame/task_frame.h"
+
+namespace velmora {
+
+// A task's kind of record, and the exports of its server and client driver.
+struct SyncSetup {
+    const RecordKind& records;
+    std::unique_ptr<ArchiveWriter> (*makeArchive)(const TablePointers& tables);
+    std::string_view portKey;
+    int unsetKeepAlive = 0;  // the KeepAliveTimeout of a node that has no such key
+
+    LineFunctions<NodeServerLineOptions> server;
+    int (*checkServerOptions)(int line, NodeServerLineOptions& options);
+    std::string (*clientName)(int line, int client);
+    int (*sendNewData)(int line);
+    void (*setProjectGuid)(std::string_view guid);
+    int (*setStartTime)(int startTime);
+    GetPacketProc (*setGetPacketProc)(GetPacketProc procedure, void* user);
+    FreePacketProc (*setFreePacketProc)(FreePacketProc procedure, void* user);
+
+    LineFunctions<DataClientLineOptions> client;
+    int (*checkClientOptions)(int line, DataClientLineOptions& options);
+    std::string (*peerName)(int line, int client);
+};
+
+TaskProfile SyncTaskProfile(std::string_view name, std::string_view version, int clientTaskId, int serverTaskId,
+                            TableFlags recordTable);
+
+class SyncTask : public Task {
+public:
+    bool Open() override;
+    bool Registered() override;
+    void BeforeConfigure() override;
+    void Configure(const Reload& reload) override;
+    void Work(int entry) override;
+    void OnUserEvent(TaskEvt event) override;
+    void Dump() override;
+
+protected:
+    using Peers = PeerLines<DriverLine<DataClientLineOptions>, DataClientLineOptions>;
+    using Peer = Peers::Peer;
+
+    SyncTask(const TaskFrame& frame, const SyncSetup& setup) : frame_{frame}, setup_{setup} {}
+    void CloseLines();
+
+    const TablePointers& Tables() const { return frame_.Tables(); }
+    const Peers& PeerNodes() const { return *peers_; }
+    std::size_t OwnCount() const { return own_->Numbers().size(); }
+
+    // The steps of a configuration pass before and after the lines follow it.
+    virtual void Prepare(const Subscription& subscription) = 0;
+    virtual void Summarize(int peerCount) const = 0;
+
+    virtual void AfterPollingPeers() {}
+
+    // On a line's thread: the packet as it came, and the call that puts what is admitted of it into HISTORY.
+    virtual void Publish(ByteView /*packet*/, const std::function<void()>& putIntoHistory) { putIntoHistory(); }
+
+    virtual void DumpOwnRecord(int number) const = 0;
+    virtual std::string PeerDetails(const Peer& /*peer*/) const { return {}; }  // in its line of the dump
+    virtual void DumpPeerRecords(const Peer& /*peer*/) const {}
+
+private:
+    static int OnFetch(int line, int client, double* packetNo, std::byte** packet, bool allData, void* task);
+    static int OnPacket(int line, int client, ByteView packet, void* task);
+
+    bool StartArchive();
+    void ReadArchiveOptions();
+    bool IsArchiveNode() const;
+    void ConfigureServer();
+    int ConfigurePeers(const Subscription& subscription);
+    bool Receive(std::string_view peerName, ByteView packet);
+    bool IsPeersRecord(int number) const;
+    void DumpPeer(const Peer& peer) const;
+
+    const TaskFrame& frame_;
+    const SyncSetup& setup_;
+    std::atomic<bool> archives_ = false;
+    std::unique_ptr<ArchiveWriter> archive_;
+    std::optional<ArchiveThread> archiveThread_;
+    HistoryWriter history_{frame_.Tables()};
+    std::optional<OwnRecords> own_;
+    ListeningLine<DriverLine<NodeServerLineOptions>, NodeServerLineOptions> server_;
+    std::optional<Peers> peers_;
+};
+
+}  // namespace velmora
