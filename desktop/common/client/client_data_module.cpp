@@ -195,6 +195,10 @@ void TVelClientDataModule::OpenDatabase(std::int32_t databaseType, const std::st
 std::string TVelClientDataModule::UploadFile(const std::filesystem::path& localFile, const std::string& prefix) {
     const Descriptor file = OpenLockedFile(localFile, FileAccess::Read, FileLock::Shared);
     if (!file) ThrowReadError();
+    return UploadFile(file, prefix);
+}
+
+std::string TVelClientDataModule::UploadFile(const Descriptor& file, const std::string& prefix) {
     const auto server = GetAppServer();
     std::string serverFile;
     const std::int32_t fileId = server->FileCreateTmp(prefix, serverFile);

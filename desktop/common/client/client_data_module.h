@@ -11,6 +11,7 @@
 
 #include "desktop/common/client/client_data_set2.h"
 #include "platform/base/string_list.h"
+#include "platform/os/descriptor.h"
 #include "platform/remote/connection.h"
 #include "server/interfaces/app_server.h"
 
@@ -57,6 +58,7 @@ public:
 
     // Gives the name of the copy in the server's temporary folder.
     std::string UploadFile(const std::filesystem::path& localFile, const std::string& prefix);
+    std::string UploadFile(const Descriptor& file, const std::string& prefix);  // from where it stands
     void DeleteServerFile(const std::string& fileName);
 
 private:

@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
         .requiredTables = TableFlags::Tasks | TableFlags::Archives,
         .wording = {.indexedTraces = kEvents,
                     .logLevel = "Уровень отладки"_cp,
+                    .startNoun = "Задача "_cp,
                     .usage = "Команда: archiveloader -A номер [-g уровень] [-t номер]\n"
                              "Параметры:\n"
                              "  -A номер   ИД администратора среды исполнения.\n"

@@ -21,7 +21,8 @@ namespace velmora {
 namespace {
 
 constexpr std::size_t kLargestWrite = 256 * 1024;
-constexpr int kHighestNumber = std::numeric_limits<int>::max() / 2;  // of a name that was found; leaves room to count on
+constexpr int kHighestNumber =
+    std::numeric_limits<int>::max() / 2;  // of a name that was found; leaves room to count on
 
 std::string_view ReasonText(CloseReason reason) {
     switch (reason) {

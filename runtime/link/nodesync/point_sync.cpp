@@ -47,7 +47,8 @@ void PointSync::Prepare(const Subscription& /*subscription*/) {
         // What a point had from a peer must not come back when its number is next given to one.
         if (!owner) {
             received_[pointNo].reset();
-        } else if (auto* points = RecordAt(std::span{inputs_}, *owner); points && !IsOwnNode(*Tables().header, *owner)) {
+        } else if (auto* points = RecordAt(std::span{inputs_}, *owner);
+                   points && !IsOwnNode(*Tables().header, *owner)) {
             points->push_back(pointNo);
         }
     }
@@ -62,7 +63,8 @@ void PointSync::Summarize(int peerCount) const {
 
 void PointSync::AfterPollingPeers() {
     const std::scoped_lock lock{receivedMutex_};
-    for (int nodeNo = 1; nodeNo < std::ssize(inputs_); ++nodeNo) Refresh(inputs_[nodeNo], PeerNodes().At(nodeNo)->online);
+    for (int nodeNo = 1; nodeNo < std::ssize(inputs_); ++nodeNo)
+        Refresh(inputs_[nodeNo], PeerNodes().At(nodeNo)->online);
 }
 
 void PointSync::Refresh(std::span<const int> points, bool online) const {

@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
     using namespace velmora;
     constexpr int kClientTaskId = 86;
     constexpr int kServerTaskId = 87;
-    const TaskProfile profile = SyncTaskProfile("tasksignal", "4.0.27.3", kClientTaskId, kServerTaskId, TableFlags::Events);
+    const TaskProfile profile =
+        SyncTaskProfile("tasksignal", "4.0.27.3", kClientTaskId, kServerTaskId, TableFlags::Events);
     return RunTask<EventSync>(profile, argc, argv);
 }

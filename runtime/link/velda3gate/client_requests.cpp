@@ -63,7 +63,8 @@ void LogUnknownLine(std::string_view client) {
 
 int LegacyGate::OnFetch(int line, int client, double* packetNo, std::byte** packet, bool allData, void* gate) {
     return FailOnException([&] {
-        return static_cast<LegacyGate*>(gate)->Fetch(line, Velda3sGetLineName(line, client), *packetNo, allData, packet);
+        return static_cast<LegacyGate*>(gate)->Fetch(line, Velda3sGetLineName(line, client), *packetNo, allData,
+                                                     packet);
     });
 }
 
@@ -133,7 +134,8 @@ bool LegacyGate::Execute(int lineHandle, std::string_view client, const LegacyCo
 
 void LegacyGate::SetTime(std::string_view client, LegacyTime time) {
     const double utc = DtUnixTimeToDateTime(time.seconds, time.nanoseconds / kNanosecondsPerMs);
-    LogPrintf(kLogInfo, "%s: control command SET TIME, new time %s (UTC)\n", client, FmtDateTimeToStr(kDumpPicture, utc));
+    LogPrintf(kLogInfo, "%s: control command SET TIME, new time %s (UTC)\n", client,
+              FmtDateTimeToStr(kDumpPicture, utc));
     Commands().SetTime(utc);
 }
 

@@ -192,7 +192,8 @@ void PeerIo::DumpNode(const PeerNodeLine& node) const {
         LogPrintf(kLogRuntime, "    Point %d: input, value %g, status 0x%08X\n", number, last.value,
                   (last.status & remote.readers.front()->address.statusMask).Bits());
     }
-    for (const auto& [number, value] : outputs) LogPrintf(kLogRuntime, "    Point %d: output, value %g\n", number, value);
+    for (const auto& [number, value] : outputs)
+        LogPrintf(kLogRuntime, "    Point %d: output, value %g\n", number, value);
 }
 
 }  // namespace velmora

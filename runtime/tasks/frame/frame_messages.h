@@ -22,20 +22,20 @@ struct FrameMessages {
     FrameMessage unknownOption;    // the letter
     FrameMessage invalidArgument;  // the argument, the letter
     FrameMessage noAdministrator;
-    FrameMessage started;          // name, version
-    FrameMessage stopped;          // name
-    FrameMessage stoppedByError;   // name
-    FrameMessage noWorkSegment;    // error code and text
-    FrameMessage notListed;        // name, ID, TaskWording::taskList
-    FrameMessage notRegistered;    // the quoted name and a blank, ID, error code and text
-    FrameMessage stopEvent;        // TaskEntry::stopSuffix
+    FrameMessage started;         // TaskWording::startNoun, name, version
+    FrameMessage stopped;         // name
+    FrameMessage stoppedByError;  // name
+    FrameMessage noWorkSegment;   // error code and text
+    FrameMessage notListed;       // name, ID, TaskWording::taskList
+    FrameMessage notRegistered;   // the quoted name and a blank, ID, error code and text
+    FrameMessage stopEvent;       // TaskEntry::stopSuffix
     FrameMessage administratorGone;
-    FrameMessage loopError;        // error code and text
-    FrameMessage indexedTrace;     // event, count, index
-    FrameMessage dumpBegin;        // name
-    FrameMessage dumpEnd;          // name
-    FrameMessage updating;         // the changed tables
-    FrameMessage nothingToUpdate;  // the required tables
+    FrameMessage loopError;         // error code and text
+    FrameMessage indexedTrace;      // event, count, index
+    FrameMessage dumpBegin;         // name
+    FrameMessage dumpEnd;           // name
+    FrameMessage updating;          // the changed tables
+    FrameMessage nothingToUpdate;   // the required tables
     std::string_view levelChanged;  // TaskWording::logLevel, the level
     std::string_view versionWord;   // in the usage text
 };

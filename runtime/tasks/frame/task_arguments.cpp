@@ -38,7 +38,7 @@ ParseOutcome AnswerUnknownLetter(const TaskProfile& profile, int letter) {
         LogPrint(kLogUsage, UsageText(profile));
         return ParseOutcome::UsageShown;
     }
-    LogPrintf(kLogFatal, "Unknown option \"%c\".\n", letter);
+    profile.wording.messages->unknownOption.Print(letter);
     return ParseOutcome::Refused;
 }
 
@@ -64,7 +64,7 @@ ParseOutcome TaskParseOptions(const TaskProfile& profile, std::span<const std::s
     for (int letter = 0; (letter = OptGet(words, optionString, state)) != kOptEnd;) {
         if (letter == kOptInvalid) return AnswerUnknownLetter(profile, state.option);
         if (!std::ranges::find(options, letter, &TaskOption::letter)->apply(state.argument)) {
-            LogPrintf(kLogFatal, "Invalid argument \"%s\" for option \"%c\".\n", FromUtf8(state.argument), letter);
+            profile.wording.messages->invalidArgument.Print(FromUtf8(state.argument), letter);
             return ParseOutcome::Refused;
         }
     }

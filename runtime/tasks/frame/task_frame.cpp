@@ -27,16 +27,16 @@ int TaskFrame::Run(int argc, const char* const* argv, const TaskFactory& makeTas
     if (outcome == ParseOutcome::UsageShown) return EXIT_SUCCESS;
     if (outcome == ParseOutcome::Refused || !JoinRuntime()) return EXIT_FAILURE;
 
-    LogPrintf(kLogStart, "%s%s started, version %s\n", profile_.wording.startNoun, profile_.name, profile_.version);
+    Messages().started.Print(profile_.wording.startNoun, profile_.name, profile_.version);
     if (!Start(makeTask)) {
         Release();
-        LogPrintf(kLogStart, "Task %s stopped by fatal error\n", profile_.name);
+        Messages().stoppedByError.Print(profile_.name);
         return EXIT_FAILURE;
     }
     LogSetDevice2(LogDeviceType::None);
     Loop();
     Release();
-    LogPrintf(kLogStart, "Task %s stopped\n", profile_.name);
+    Messages().stopped.Print(profile_.name);
     return EXIT_SUCCESS;
 }
 
@@ -50,7 +50,7 @@ void TaskFrame::Watch(int fd, std::function<void()> serve) {
 
 bool TaskFrame::JoinRuntime() {
     if (!ShmIsAdmExists(AdmId())) {
-        LogPrintf(kLogFatal, "This program must be run under %s.\n", "Velmora-4");
+        Messages().noAdministrator.Print();
         return false;
     }
     if (arguments_.logLevel) LogSetLevel(*arguments_.logLevel);
@@ -88,22 +88,20 @@ bool TaskFrame::Attach() {
     FlagSet<ShmOpenFlags> flags;
     flags.Set(ShmOpenFlags::RootOnly, profile_.systemTask);
     if (ShmOpen(AdmId(), kShmVersion, flags, shm_) == 0) return true;
-    LogPrintf(kLogFatal, "Unable to open %s SHM. Error code %d. %s.\n", profile_.systemTask ? "Root" : "Work",
-              _wingeterrno(), LastErrorText());
+    constexpr FrameMessage kNoRootSegment{kLogFatal, "Unable to open Root SHM. Error code %d. %s.\n"};
+    (profile_.systemTask ? kNoRootSegment : Messages().noWorkSegment).Print(_wingeterrno(), LastErrorText());
     return false;
 }
 
 bool TaskFrame::Register(int taskId) {
     Registration registration{.index = ShmFindTask(TaskList(), taskId)};
     if (registration.index < 0) {
-        LogPrintf(kLogFatal, "Task \"%s\" (ID %d) is not included in the %s.\n", profile_.name, taskId,
-                  profile_.wording.taskList);
+        Messages().notListed.Print(profile_.name, taskId, profile_.wording.taskList);
         return false;
     }
     if (ShmRegisterTask(Runtimes(), registration.index, profile_.events, registration.event) < 0) {
         const std::string name = profile_.wording.refusalNamesTask ? StrPrintf("\"%s\" ", profile_.name) : "";
-        LogPrintf(kLogFatal, "Unable to register task %s(ID %d). Error code %d. %s.\n", name, taskId, _wingeterrno(),
-                  LastErrorText());
+        Messages().notRegistered.Print(name, taskId, _wingeterrno(), LastErrorText());
         return false;
     }
     registrations_.push_back(registration);

@@ -73,6 +73,7 @@ private:
     TaskTable Runtimes() const;
     bool AdministratorConfigures() const;
     void SetStatus(int entry, TaskStatus status);
+    const FrameMessages& Messages() const { return *profile_.wording.messages; }
     int EntryCount() const { return static_cast<int>(registrations_.size()); }
 
     const TaskProfile& profile_;

@@ -17,7 +17,8 @@ struct UserEvent {
     std::string_view name;
 };
 
-constexpr UserEvent kUserEvents[] = {{TaskEvt::Usr1, "USR1"}, {TaskEvt::Usr2, "USR2"}, {TaskEvt::Usr3, "USR3"}};
+// USR2 first: the archive is to have current values before a long history.
+constexpr UserEvent kUserEvents[] = {{TaskEvt::Usr2, "USR2"}, {TaskEvt::Usr1, "USR1"}, {TaskEvt::Usr3, "USR3"}};
 
 }  // namespace
 
@@ -34,20 +35,20 @@ void TaskFrame::Loop() {
 
         if (!nextAdministratorCheck.Passed()) continue;
         if (!ShmIsAdmExists(AdmId())) {
-            LogPrint(kLogError, "Unexpected runtimeadmin termination\n");
+            Messages().administratorGone.Print();
             return;
         }
         nextAdministratorCheck = kSilenceLimit;
     }
     SetErrorFromErrno();
-    LogPrintf(kLogFatal, "Unexpected main() loop error. Error code %d. %s\n", _wingeterrno(), LastErrorText());
+    Messages().loopError.Print(_wingeterrno(), LastErrorText());
 }
 
 TaskFrame::Next TaskFrame::ServeEntries(Deadline& nextAdministratorCheck) {
     for (int entry = 0; entry < EntryCount(); ++entry) {
         const bool signalled = IpcWaitEvent(registrations_[entry].event, 0) > 0;
         if (StopRequested() || (signalled && HandleEvents(entry) == Next::Stop)) {
-            LogPrintf(kLogInfo, "Terminating by STOP event%s\n", profile_.entries[entry].stopSuffix);
+            Messages().stopEvent.Print(profile_.entries[entry].stopSuffix);
             return Next::Stop;
         }
         if (signalled) nextAdministratorCheck = kSilenceLimit;
@@ -87,7 +88,7 @@ bool TaskFrame::Receive(int entry, TaskEvt event, std::string_view name) {
     const int count = ShmRecvTaskSignal(Runtimes(), index, event);
     if (count <= 0) return false;
     if (profile_.wording.indexedTraces & TaskEvtMask(event)) {
-        LogPrintf(kLogTrace, "Recv %s event %d times (%d)\n", name, count, index);
+        Messages().indexedTrace.Print(name, count, index);
     } else {
         LogPrintf(kLogTrace, "Recv %s event %d times\n", name, count);
     }
@@ -97,7 +98,7 @@ bool TaskFrame::Receive(int entry, TaskEvt event, std::string_view name) {
 void TaskFrame::AdoptLogLevel(int entry) {
     const int level = Runtimes()[registrations_[entry].index].logLevel;
     LogSetLevel(level);
-    LogPrintf(level, "%s changed to %d\n", profile_.wording.logLevel, level);
+    LogPrintf(level, RuntimeFormat{Messages().levelChanged}, profile_.wording.logLevel, level);
 
     // Not the entry's own field, where the next level may already be waiting.
     for (int other = 0; other < EntryCount(); ++other) {
@@ -110,21 +111,21 @@ void TaskFrame::PublishLogLevel() {
 }
 
 void TaskFrame::Dump() {
-    LogPrintf(kLogRuntime, "*** Begin of %s configuration ***\n", profile_.name);
+    Messages().dumpBegin.Print(profile_.name);
     task_->Dump();
-    LogPrintf(kLogRuntime, "*** End of %s configuration ***\n", profile_.name);
+    Messages().dumpEnd.Print(profile_.name);
 }
 
 void TaskFrame::Configure() {
     if (profile_.systemTask) return;
     const Reload reload{.full = !configured_ || !AdministratorConfigures(), .changed = shm_.header->lastApplyTables};
-    LogPrintf(kLogDebug, "Updating configuration, changed tables 0x%04X\n", reload.changed.Bits());
+    Messages().updating.Print(reload.changed.Bits());
     TzSetTimeZone(TzStrToTimeZone(shm_.header->timeZone));
     task_->BeforeConfigure();
 
     const FlagSet<TableFlags> required = profile_.requiredTables;
     if (!required.Empty() && !reload.Touches(required)) {
-        LogPrintf(kLogRuntime, "Required tables 0x%04X was not changed, nothing to update\n", required.Bits());
+        Messages().nothingToUpdate.Print(required.Bits());
         return;
     }
     configured_ = true;

@@ -62,7 +62,7 @@ TaskOption NumberOption(char letter, std::function<void(int)> take, int lowest, 
 std::string UsageText(const TaskProfile& profile) {
     const TaskWording& wording = profile.wording;
     const std::string_view version = wording.usageVersion.empty() ? profile.version : wording.usageVersion;
-    const std::string banner = StrPrintf("%s\nVersion %s\n\n", profile.title, version);
+    const std::string banner = StrPrintf("%s\n%s %s\n\n", profile.title, wording.messages->versionWord, version);
     return banner + (wording.usage.empty() ? Synopsis(profile) + OptionLines(profile) : std::string{wording.usage});
 }
 

@@ -11,6 +11,7 @@
 
 #include "runtime/core/records/segment_header.h"
 #include "runtime/core/records/task.h"
+#include "runtime/tasks/frame/frame_messages.h"
 
 namespace velmora {
 
@@ -62,6 +63,8 @@ struct TaskWording {
     bool listsDaemonOption = true;
     std::string_view usageVersion = {};  // when it is not the profile's
     std::string_view usage = {};         // from "Usage:" on; empty: made from the entries
+
+    const FrameMessages* messages = &kEnglishMessages;
 };
 
 struct TaskProfile {

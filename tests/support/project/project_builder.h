@@ -14,6 +14,7 @@
 
 #include "desktop/common/client/database_modules.h"
 #include "platform/os/cp1251.h"
+#include "runtime/core/records/node.h"
 
 namespace velmora {
 
@@ -33,8 +34,6 @@ struct ProjectOptions {
     std::string driverName = kEmbeddedDriver;
     std::string params{};
 };
-
-enum class NodeType : std::int32_t { Controller = 1, OperatorStation = 2, ArchiveServer = 3, DataServer = 4 };
 
 struct BuiltArchive {
     std::int32_t id = 0;
@@ -62,7 +61,7 @@ public:
 
     // These start from the catalogue's row or the workbench's defaults, and give the new object's _ID.
     // A node comes with its kind's default tasks, and lives at 127.0.0.1.
-    std::int32_t AddNode(const std::string& name, NodeType type = NodeType::Controller, const Columns& columns = {});
+    std::int32_t AddNode(const std::string& name, NodeType type = NodeType::Plc, const Columns& columns = {});
     // With the other task of its pair; the columns are for this one. A task that the node has is left as it is.
     void AddTask(std::int32_t nodeId, std::int32_t taskId, const Columns& columns = {});
     // `addrId` names a device template. Its task is added too, but not its default children.

@@ -1,0 +1,97 @@
+// From a point and an event of a running node to the rows of its archive database.
+#include <gmock/gmock.h>
+
+#include "platform/firebird/engine.h"
+#include "runtime/link/archive/file_kinds.h"
+#include "runtime/link/testing/bare_peer.h"
+#include "runtime/link/testing/linked_nodes.h"
+#include "server/interfaces/socket_settings.h"
+#include "tests/support/project/test_project.h"
+
+namespace velmora {
+namespace {
+
+using testing::ElementsAre;
+using testing::EndsWith;
+
+class Archiving : public testing::Test {
+protected:
+    Archiving() {
+        config.projectGuid = project.Guid();
+        config.AddTask(kArchiveLoaderTaskId, TaskGroup::Arch).waitMode = TaskWaitMode::None;
+        ArchiveRecord& row = config.Add<ArchiveRecord>();
+        row.nodeNo = 1;
+        row.flags = ArchiveFlags::Active;
+        row.archiveGuid = archive.guid;
+        row.driverName = kEmbeddedDriver;
+        row.databaseName = archive.databaseName;
+        row.params = "password=secret";
+        level.flags = PointFlags::Archive;
+        EventRecord& high = config.AddEvent("High", EventType::Analog, level);
+        high.flags = EventFlags::Archive;
+        config.AddCondition(high, ConditionType::GE, 50);
+
+        node.emplace(config, TestNodeOptions{.home = std::getenv("VELMORA_HOME")});
+        folder = node->DataFolder() / "archive";
+    }
+
+    void Produce(double value) {
+        node->Write(level, value);
+        ASSERT_TRUE(WaitUntil([&] {
+            return std::ranges::count(ArchivedPoints(folder), value, &ArchivedPoint::value) != 0;
+        })) << node->Journal();
+    }
+
+    // Of the rows in all day tables of that kind.
+    std::string CountInArchive(std::string_view kind, std::string_view condition) const {
+        const std::string script = StrPrintf(
+            "SET TERM ^; SET LIST ON^ EXECUTE BLOCK RETURNS (TOTAL INT) AS DECLARE T CHAR(31); DECLARE N INT; BEGIN "
+            "TOTAL = 0; FOR SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$RELATION_NAME STARTING '%s' INTO T "
+            "DO BEGIN EXECUTE STATEMENT 'SELECT COUNT(*) FROM ' || T || ' WHERE %s' INTO N; TOTAL = TOTAL + N; END "
+            "SUSPEND; END^\n",
+            kind, condition);
+        PrepareEngine();
+        const ProgramResult tool = RunProgram({"isql-fb", "-user", "VELMORA4", archive.databaseName}, script);
+        const std::size_t label = tool.output.find("TOTAL");
+        return label == std::string::npos ? tool.errors : std::string{StrTrim(tool.output.substr(label + 5), " \n")};
+    }
+
+    ProjectBuilder project{FreshProject()};
+    const BuiltArchive archive = project.AddArchive(project.AddNode("plc"), "history");
+    NodeConfig config = WithLinkTasks(NodeConfig{}, 1);
+    PointRecord& level = config.AddPoint("Level");
+    std::optional<TestNode> node;
+    std::filesystem::path folder;
+};
+
+TEST_F(Archiving, FinishedFilesReachTheDatabaseOnceTheServerIsUp) {
+    Produce(10);
+    node->Signal(kPointClientKind, TaskEvt::Usr1);
+    ASSERT_TRUE(node->WaitForJournal("Ошибка загрузки файлов POINT (*.pnt)"_cp)) << ToUtf8(node->Journal());
+    EXPECT_THAT(FileNames(folder, ".pnt"), ElementsAre("00000001.pnt"));
+
+    const ChildProcess service{{"projecthubsvc"}};
+    BarePeer::Calling(kDefaultSocketServerPort);
+    ASSERT_TRUE(ReplaceFile(folder / "00000000.pnt", "damaged\r\nfile"));
+    Produce(60);
+    node->Signal(kArchiveLoaderTaskId, TaskEvt::Usr1);
+    ASSERT_TRUE(WaitUntil([&] { return FileNames(folder, ".pnt").size() == 1; })) << ToUtf8(node->Journal());
+    EXPECT_THAT(FileNames(folder, ".pnt"), ElementsAre("00000002.pnt")) << "it is still being written";
+    EXPECT_THAT(FileNames(folder, ".err"), ElementsAre(EndsWith("_00000000_pnt.err")));
+
+    ASSERT_TRUE(WaitUntil([&] {
+        return ReadWholeFile(folder / "00000001.evt").value_or("").find("6.000000000000000E+001") != std::string::npos;
+    }));
+    node->Signal(kPointServerKind, TaskEvt::Usr1);
+    node->Signal(kEventClientKind, TaskEvt::Usr1);
+    ASSERT_TRUE(WaitUntil([&] { return FileNames(folder).size() == 1; })) << ToUtf8(node->Journal());
+    EXPECT_EQ(CountInArchive("POINT_2", "POINT_ID = 1001 AND N_VALUE IN (10, 60)"), "2");
+    EXPECT_EQ(CountInArchive("POINT_CUR", "POINT_ID = 1001 AND N_VALUE = 60"), "1");
+    EXPECT_EQ(CountInArchive("EVENT_2", "EVENT_ID = 1001 AND N_VALUE = 60"), "1");
+
+    node->Signal(kArchiveLoaderTaskId, TaskEvt::LogCfg);
+    EXPECT_TRUE(node->WaitForJournal("Параметры: password=************\n"_cp));
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,146 @@
+// The three clients, byte for byte against a bare socket.
+#include <gmock/gmock.h>
+
+#include <atomic>
+
+#include "runtime/core/records/link_packet.h"
+#include "runtime/link/drivers/steer4c/steer4c.h"
+#include "runtime/link/drivers/velae4c/velae4c.h"
+#include "runtime/link/drivers/velda4c/velda4c.h"
+#include "runtime/link/lines/driver_line.h"
+#include "runtime/link/protocol/resume_point.h"
+#include "runtime/link/testing/bare_peer.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/sandbox.h"
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::size_t kRefusedSize = 99;
+constexpr int kNoKeepAlive = -1;
+
+Bytes PointsPacket(double packetNo, int size) {
+    Bytes packet;
+    const LinkPacketHeader header{.type = LinkPacketType::Points, .length = size, .packetNo = packetNo};
+    ByteWriter{packet}.Write(header).Zeros(size - sizeof header);
+    return packet;
+}
+
+class LinkClient : public testing::Test {
+protected:
+    void Listen(std::uint16_t port) { listener = ListeningSocket::Listen({kLoopbackAddress, port}); }
+
+    // Takes the next connection as far as STATE.
+    BarePeer Greet(const NodeStatePacket& state, std::string_view protocol = "08") {
+        BarePeer peer = BarePeer::CalledAt(listener);
+        EXPECT_EQ(peer.Receive(12), StrPrintf("3C 00 00 00 0C 00 00 00 %s 00 00 00", protocol));
+        peer.Send(BytesOf(state));
+        return peer;
+    }
+
+    void OpenDataLine() {
+        Listen(8710);
+        const auto take = [](int, int, ByteView packet, void* bytes) {
+            *static_cast<std::atomic<std::size_t>*>(bytes) += packet.size();
+            return packet.size() == kRefusedSize ? -1 : 0;
+        };
+        DataClientLineOptions options{.subscription = {take, &bytesTaken, false, "{P}"}};
+        Velda4cCheckLineOptions(0, options);
+        ASSERT_TRUE(dataLine.Open(0, "127.0.0.1", options));
+    }
+
+    const ScopedVariable quickRetry{"VELMORA_RETRY_MS", "20"};
+    const LogCapture log;
+    ListeningSocket listener;
+    std::atomic<std::size_t> bytesTaken = 0;
+    DriverLine<DataClientLineOptions> dataLine{
+        {Velda4cCreateLine, Velda4cSetLineOptions, Velda4cGetLineState, Velda4cDeleteLine}};
+    const NodeStatePacket kState{.protocol = 8, .startTime = 5, .project = "{P}"};
+};
+
+TEST_F(LinkClient, DataClientResumesAfterTheLastPacketThatItsTaskTook) {
+    OpenDataLine();
+    const BarePeer first = Greet(kState);
+    EXPECT_EQ(first.Receive(20), HexText(Hex("29000000 14000000 00000000000000C0 00000000")));
+    first.Send(PointsPacket(7, 300'000));
+    first.Send(PointsPacket(0, 41));
+    first.Send(PointsPacket(8, kRefusedSize));
+    ASSERT_TRUE(first.WaitUntilClosed());
+    EXPECT_EQ(bytesTaken, 300'000 + 41 + kRefusedSize);
+
+    const BarePeer second = Greet(kState);
+    EXPECT_EQ(double{second.Receive<NodeStartPacket>().lastPacketNo}, 7);
+    second.Send(PointsPacket(8, 40));
+    EXPECT_TRUE(log.WaitFor("Invalid packet 2014 size (received 40, expected 41)"));
+
+    const BarePeer restarted = Greet({.startTime = 6, .project = "{P}"});
+    EXPECT_EQ(double{restarted.Receive<NodeStartPacket>().lastPacketNo}, kFromPresentState);
+    EXPECT_TRUE(log.WaitFor("127.0.0.1: Node RESTART detected"));
+}
+
+TEST_F(LinkClient, DataClientLeavesANodeOfAnotherProject) {
+    OpenDataLine();
+    EXPECT_EQ(Greet({.project = "{Q}"}).Receive(1), "");
+    EXPECT_TRUE(log.WaitFor("Project MISMATCH detected"));
+    EXPECT_FALSE(dataLine.IsUp());
+}
+
+TEST_F(LinkClient, ArchivingEventClientAsksForTheOldestPacket) {
+    Listen(8711);
+    Velae4cSetArchiveMode(5);
+    NodeClientLineOptions options;
+    Velae4cCheckLineOptions(0, options);
+    DriverLine<NodeClientLineOptions> line{
+        {Velae4cCreateLine, Velae4cSetLineOptions, Velae4cGetLineState, Velae4cDeleteLine}};
+    ASSERT_TRUE(line.Open(0, "127.0.0.1", options));
+    EXPECT_EQ(Greet(kState, "01").Receive(20), HexText(Hex("1E000000 14000000 000000000000F0BF 00000000")));
+}
+
+TEST_F(LinkClient, ControlClientSendsOnlyWhileStartedAndSparesAnOldPeerTheMastersMark) {
+    Listen(8712);
+    ControlClientLineOptions options{.link = {.keepAliveTimeout = kNoKeepAlive}};
+    Steer4cCheckLineOptions(0, options);
+    DriverLine<ControlClientLineOptions> line{
+        {Steer4cCreateLine, Steer4cSetLineOptions, Steer4cGetLineState, Steer4cDeleteLine}};
+    ASSERT_TRUE(line.Open(0, "127.0.0.1", options));
+    int result = 1;
+    EXPECT_EQ(Steer4cSetTime(line.Handle(), 1, &result, nullptr), 0);
+    EXPECT_EQ(result, -1);
+
+    int id = 0;
+    for (const auto& [protocol, mode] : {std::pair{8, "01010000"}, {1, "01000000"}}) {
+        ASSERT_TRUE(WaitUntil([&] { return !line.IsUp(); }));
+        const BarePeer peer = Greet({.protocol = protocol});
+        ASSERT_TRUE(WaitUntil([&] { return line.IsUp(); }));
+        EXPECT_EQ(
+            Steer4cSetStatus(line.Handle(), 7, 0x80010000, kDirectStatusSet | kDirectFromMaster, &result, nullptr),
+            ++id);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(Steer4cGetCommandState(line.Handle(), id), 1);
+        EXPECT_EQ(peer.Receive(28),
+                  HexText(Hex(StrPrintf("DE070000 1C000000 03040000 %s 07000000 00000180 00000000", mode))));
+    }
+}
+
+TEST(ResumePoint, OnlyAnArchivingClientKeepsItsPlaceAfterAnErrorOrALongBreak) {
+    const struct {
+        bool archives, sameRun, byError;
+        std::chrono::seconds away;
+        double expected;
+    } cases[] = {
+        {false, true, false, 59s, 7},  {false, true, false, 61s, -2}, {false, true, true, 1s, -2},
+        {false, false, false, 1s, -2}, {true, true, true, 61s, 7},    {true, false, false, 1s, -1},
+    };
+    for (const auto& [archives, sameRun, byError, away, expected] : cases) {
+        ResumePoint point;
+        point.Accepted(7);
+        point.Ended({}, byError);
+        EXPECT_EQ(point.Resume({archives, sameRun, 60'000, ResumePoint::Moment{away}}), expected)
+            << archives << sameRun << byError << ' ' << away.count();
+    }
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,181 @@
+// The five servers, byte for byte from a bare socket.
+#include <gmock/gmock.h>
+
+#include <future>
+
+#include "runtime/link/drivers/steer3s/steer3s.h"
+#include "runtime/link/drivers/steer4s/steer4s.h"
+#include "runtime/link/drivers/velae4s/velae4s.h"
+#include "runtime/link/drivers/velda3s/velda3s.h"
+#include "runtime/link/drivers/velda4s/velda4s.h"
+#include "runtime/link/lines/driver_line.h"
+#include "runtime/link/testing/bare_peer.h"
+#include "tests/support/log_capture.h"
+
+namespace velmora {
+namespace {
+
+using testing::StartsWith;
+
+struct Server {
+    LineFunctions<NodeServerLineOptions> functions;
+    int (*check)(int, NodeServerLineOptions&);
+};
+
+const Server kData{{Velda4sCreateLine, Velda4sSetLineOptions, Velda4sGetLineState, Velda4sDeleteLine},
+                   Velda4sCheckLineOptions};
+const Server kEvents{{Velae4sCreateLine, Velae4sSetLineOptions, Velae4sGetLineState, Velae4sDeleteLine},
+                     Velae4sCheckLineOptions};
+const Server kControl{{Steer4sCreateLine, Steer4sSetLineOptions, Steer4sGetLineState, Steer4sDeleteLine},
+                      Steer4sCheckLineOptions};
+const Server kOldData{{Velda3sCreateLine, Velda3sSetLineOptions, Velda3sGetLineState, Velda3sDeleteLine},
+                      Velda3sCheckLineOptions};
+const Server kOldControl{{Steer3sCreateLine, Steer3sSetLineOptions, Steer3sGetLineState, Steer3sDeleteLine},
+                         Steer3sCheckLineOptions};
+
+struct OpenServer : DriverLine<NodeServerLineOptions> {
+    explicit OpenServer(const Server& server, NodeServerLineOptions options = {}) : DriverLine{server.functions} {
+        server.check(0, options);
+        EXPECT_TRUE(Open(0, "line", options));
+    }
+};
+
+constexpr std::string_view kInit = "3C000000 0C000000 08000000";
+
+// The task has the packets 1 to 3, of 41 bytes each: all bytes are the packet's number, or FF for present values.
+int NextOfThree(int, int, double* packetNo, std::byte** packet, bool allData, void*) {
+    thread_local std::array<std::byte, 41> bytes;
+    if (!allData && *packetNo >= 3) return 0;
+    bytes.fill(static_cast<std::byte>(allData ? 0xFF : static_cast<int>(++*packetNo)));
+    *packet = bytes.data();
+    return bytes.size();
+}
+
+struct Commands {
+    // Refuses a command whose last byte is FF.
+    static int Take(int, int, ByteView packet, void* commands) {
+        if (packet.back() == std::byte{0xFF}) return -1;
+        static_cast<Commands*>(commands)->taken.set_value(HexText(packet));
+        return 0;
+    }
+
+    std::string First() {
+        auto first = taken.get_future();
+        return first.wait_for(kPatience) == std::future_status::ready ? first.get() : "";
+    }
+
+    std::promise<std::string> taken;
+};
+
+TEST(StreamServers, IntroduceThemselvesAndPushWhatFollowsTheStartNumber) {
+    Velda4sSetProjectGuid("{P}");
+    Velda4sSetStartTime(0x11223344);
+    Velda4sSetGetPacketProc(NextOfThree, nullptr);
+    Velae4sSetGetPacketProc(NextOfThree, nullptr);
+    const OpenServer data{kData};
+    const OpenServer events{kEvents};
+
+    const BarePeer points = BarePeer::Calling(8710);
+    points.Send(kInit);
+    EXPECT_EQ(points.Receive(20), "3D 00 00 00 38 00 00 00 08 00 00 00 44 33 22 11 7B 50 7D 00");
+    EXPECT_EQ(points.ReceiveBytes(36), Bytes(36));
+    points.Send("29000000 14000000 000000000000F03F 00000000");
+    ASSERT_TRUE(WaitUntil([&] { return Velda4sSendNewData(data.Handle()) == 0 && points.HasInput(); }));
+    EXPECT_THAT(points.Receive(41), StartsWith("DE 07 00 00 29 00 00 00 02 02"));
+    EXPECT_THAT(points.Receive(41), StartsWith("DE 07 00 00 29 00 00 00 03 03"));
+
+    const BarePeer states = BarePeer::Calling(8711);
+    states.Send(kInit);
+    EXPECT_THAT(states.Receive(56), StartsWith("3D 00 00 00 38 00 00 00 01 00 00 00"));
+    states.Send("1E000000 14000000 0000000000000040 00000000");
+    ASSERT_TRUE(WaitUntil([&] { return Velae4sSendNewEvents(events.Handle()) == 0 && states.HasInput(); }));
+    EXPECT_THAT(states.Receive(41), StartsWith("E2 07 00 00 29 00 00 00 03 03"));
+}
+
+TEST(LinkServers, BadPacketClosesOnlyItsOwnConnection) {
+    const LogCapture log;
+    const OpenServer servers[] = {OpenServer{kData}, OpenServer{kEvents}, OpenServer{kControl}, OpenServer{kOldData},
+                                  OpenServer{kOldControl}};
+    const BarePeer bystander = BarePeer::Calling(8710);
+    const struct {
+        std::uint16_t port;
+        std::string_view packet;
+        std::string_view message;
+    } cases[] = {
+        {8710, "29000000 18000000", "Invalid packet 41 size (received 24, expected 20)"},
+        {8710, "3C000000 FFFFFFFF", "Invalid packet 60 size (received -1, expected 12)"},
+        {8711, "29000000 14000000", "d: Unknown packet (41)"},
+        {8712, "DE070000 14000000", "Invalid packet 2014 size (received 20, expected 28)"},
+        {5436, "2C000000", "d: Unknown packet (44)"},
+        {7721, "0504", "d: Unknown packet (1029)"},
+    };
+    for (const auto& [port, packet, message] : cases) {
+        const BarePeer peer = BarePeer::Calling(port);
+        peer.Send(packet);
+        EXPECT_TRUE(peer.WaitUntilClosed()) << message;
+        EXPECT_TRUE(log.WaitFor(message)) << log.Text();
+    }
+    bystander.Send(kInit);
+    EXPECT_THAT(bystander.Receive(56), StartsWith("3D 00 00 00"));
+}
+
+TEST(LinkServers, KeepAliveSendsTestAndDropsASilentClient) {
+    const LogCapture log;
+    const OpenServer server{kControl, {.keepAliveTimeout = 3000}};
+    const BarePeer peer = BarePeer::Calling(8712);
+    EXPECT_EQ(peer.Receive(8), "46 00 00 00 08 00 00 00");
+    EXPECT_TRUE(peer.WaitUntilClosed());
+    EXPECT_TRUE(log.WaitFor("Client timeout (3000 ms)"));
+}
+
+TEST(ControlServer, TakesACommandBeforeInitAndDropsWhoSendsARefusedOne) {
+    Commands commands;
+    Steer4sSetPacketProc(Commands::Take, &commands);
+    const OpenServer server{kControl};
+    const BarePeer peer = BarePeer::Calling(8712);
+    constexpr std::string_view kSetValue = "DE070000 1C000000 04040000 02000000 07000000 000000000000F03F";
+    peer.Send(kSetValue);
+    EXPECT_EQ(commands.First(), HexText(Hex(kSetValue)));
+    peer.Send("DE070000 1C000000 04040000 02000000 07000000 00000000000000FF");
+    EXPECT_TRUE(peer.WaitUntilClosed());
+}
+
+TEST(LegacyControlServer, TakesACommandAndAnswersWithBlocking) {
+    Commands commands;
+    Steer3sSetPacketProc(Commands::Take, &commands);
+    const OpenServer server{kOldControl};
+    const BarePeer peer = BarePeer::Calling(7721);
+    constexpr std::string_view kSetValue = "0404 02000000 07000000 000000000000F03F";
+    peer.Send("FFFF 00000100");
+    peer.Send(kSetValue);
+    EXPECT_EQ(commands.First(), HexText(Hex(kSetValue)));
+    EXPECT_EQ(peer.ReceiveBytes(12), Bytes(12));
+}
+
+TEST(LegacyDataServer, AnswersEachRequestAndClosesAnIdleClientAtTheNextSignal) {
+    Velda3sSetGetPacketProc(NextOfThree, nullptr);
+    Velda3sSetFindPacketProc([](int, int, double since, void*) { return since; }, nullptr);
+    const OpenServer server{kOldData};
+    const auto signalUntilInput = [&](const BarePeer& peer) {
+        return WaitUntil([&] { return Velda3sSendNewData(server.Handle()) == 0 && peer.HasInput(); });
+    };
+
+    const BarePeer peer = BarePeer::Calling(5436);
+    peer.Send("D3070000 34000000 0000000000000000");  // PING, SYNCHRONIZE
+    EXPECT_THAT(peer.Receive(41), StartsWith("D3 07 00 00 FF FF"));
+    peer.Send("2B000000 000000000000F03F");  // GET ARCHIVE
+    EXPECT_THAT(peer.Receive(41), StartsWith("D3 07 00 00 02 02"));
+    EXPECT_THAT(peer.Receive(41), StartsWith("D3 07 00 00 03 03"));
+    ASSERT_TRUE(signalUntilInput(peer));
+    EXPECT_EQ(peer.Receive(1), "");
+
+    const LogCapture log{kLogDebug};
+    const BarePeer subscriber = BarePeer::Calling(5436);
+    subscriber.Send("29000000 0000000000000040");
+    ASSERT_TRUE(log.WaitFor("SUBSCRIBE since"));
+    ASSERT_TRUE(signalUntilInput(subscriber));
+    EXPECT_THAT(subscriber.Receive(41), StartsWith("D3 07 00 00 03 03"));
+}
+
+}  // namespace
+}  // namespace velmora

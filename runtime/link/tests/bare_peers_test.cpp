@@ -1,0 +1,73 @@
+// A whole node and a bare socket in place of its peer or of an old client.
+#include <gmock/gmock.h>
+
+#include "runtime/core/queues/link_packing.h"
+#include "runtime/link/protocol/legacy_packets.h"
+#include "runtime/link/protocol/node_packets.h"
+#include "runtime/link/testing/bare_peer.h"
+#include "runtime/link/testing/linked_nodes.h"
+
+namespace velmora {
+namespace {
+
+TEST(NodeSync, PeerCannotOverwriteTheNodesOwnPoints) {
+    NodeConfig project;
+    project.AddNode(2).environment = "DataPort=9000\nEventPort=9001\nDirectPort=9002";
+    const PointRecord& own = project.AddPoint("Own");
+    PointRecord& foreign = project.AddPoint("Foreign");
+    foreign.nodeNo = 2;
+    const ListeningSocket listener = ListeningSocket::Listen({kLoopbackAddress, 9000});
+    TestNode node{WithLinkTasks(project, 1)};
+    node.Write(own, 1);
+
+    const BarePeer peer = BarePeer::CalledAt(listener);
+    peer.Send(BytesOf(NodeStatePacket{.project = project.projectGuid}));
+    LinkPacketBuilder packet{LinkPacketType::Points};
+    for (const int pointNo : {0, own.pointNo, foreign.pointNo, 1'000'000, -1}) {
+        packet.Add(pointNo, PointRuntime{45000, 66, {}, TBasicType::Lreal});
+    }
+    packet.Header().node = 2;
+    peer.Send(packet.Bytes());
+
+    ASSERT_TRUE(node.WaitForValue(foreign, 66)) << node.Journal();
+    node.WaitCycles(2);
+    EXPECT_EQ(node.Value(own), 1);
+    EXPECT_NE(double{node.Shm().pointRuntime[0].value}, 66);
+}
+
+TEST(LegacyGate, ServesPointsUnderTheirOldNumbersAndTakesCommands) {
+    NodeConfig config;
+    config.AddTask(kControlManagerKind, TaskGroup::Calc);
+    config.AddTask(kQueueBrokerKind, TaskGroup::Link);
+    config.AddTask(42, TaskGroup::Serv);
+    const auto channel = [&](int number) -> DeviceRecord& {
+        return config.AddChain({{9}, {29, "Old"}, {151, number}}, DeviceGroup::DataServer);
+    };
+    const PointRecord& level = config.AddPoint("Level");
+    NodeConfig::Publish(level, channel(300));
+    const PointRecord& setpoint = config.AddInput("Setpoint", TBasicType::Lreal, channel(301));
+    TestNode node{config};
+    node.Write(level, 42);
+    node.Point(level).status = PointStatus::IoDisabled | PointStatus::NetError | PointStatus::H;
+    node.WaitCycles(2);
+
+    // A cycle that falls between the connection and its request closes it.
+    LegacyPointsPacket head;
+    LegacyPointRecord record;
+    ASSERT_TRUE(WaitUntil([&] {
+        const BarePeer client = BarePeer::Calling(5436);
+        client.Send("34000000 0000000000000000");
+        head = client.Receive<LegacyPointsPacket>();
+        record = client.Receive<LegacyPointRecord>();
+        return head.type == 2003;
+    }));
+    EXPECT_EQ(HexText(BytesOf(head).subspan(12)), "01 00 00 00 01 00 00 00 16 00 00 00");
+    EXPECT_EQ(HexText(BytesOf(record).first(14)), HexText(Hex("2C01 84000000 0000000000004540")));
+
+    const BarePeer commander = BarePeer::Calling(7721);
+    commander.Send("0404 02000000 2D010000 0000000000001C40");
+    EXPECT_TRUE(node.WaitForValue(setpoint, 7)) << node.Journal();
+}
+
+}  // namespace
+}  // namespace velmora

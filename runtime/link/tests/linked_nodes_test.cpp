@@ -1,0 +1,196 @@
+// Whole nodes of one project, each on a host of its own.
+#include "runtime/link/testing/linked_nodes.h"
+
+#include <gmock/gmock.h>
+
+#include <numeric>
+
+#include "runtime/core/log/log.h"
+#include "runtime/core/queues/direct_queue.h"
+#include "runtime/core/queues/link_queues.h"
+#include "tests/support/virtual_network.h"
+
+namespace velmora {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+class LinkedNodes : public testing::Test {
+protected:
+    void SetUp() override {
+        SKIP_UNLESS_ISOLATED();
+        network.emplace();
+    }
+
+    // Their IDs and numbers count from 1. Rows that are added without more belong to the first.
+    void AddNodes(int count, std::string_view environment) {
+        for (int id = 1; id <= count; ++id) {
+            hosts.push_back(&network->AddHost());
+            NodeRecord& node = id == 1 ? project.OwnNode() : project.AddNode(id);
+            node.tcpA1 = hosts.back()->Address().Text();
+            node.environment = environment;
+        }
+    }
+
+    TestNodeOptions On(int nodeId) const {
+        return {.environment = {"VELMORA_RETRY_MS=100"}, .host = hosts[nodeId - 1]};
+    }
+
+    static void Command(TestNode& node, const DirectCommand& command) {
+        const ScopedVariable home = node.Enter();
+        MqQueue queue;
+        ASSERT_EQ(DirectOpenQueue(node.Shm(), kMqVersion, queue), 0);
+        ASSERT_GT(DirectSendMsg(queue, command), 0);
+    }
+
+    static bool HasControlLines(TestNode& node) { return node.WaitForJournal("controlmgr: Node \"Node1\" is online"); }
+
+    std::optional<VirtualNetwork> network;
+    std::vector<const VirtualHost*> hosts;
+    NodeConfig project;
+};
+
+TEST_F(LinkedNodes, ValuesEventsAcknowledgementsAndCommandsCrossAndQuietPeersStayOnline) {
+    AddNodes(3, kNewNodeEnvironment);
+    const PointRecord& level = project.AddPoint("Level");
+    PointRecord& flow = project.AddPoint("Flow");
+    flow.nodeNo = 3;
+    const EventRecord& high = project.AddEvent("High", EventType::Analog, level);
+    project.AddCondition(high, ConditionType::GE, 50).flags = ConditionFlags::AckRequired;
+    TestNode plc{WithLinkTasks(project, 1), On(1)};
+    TestNode station{WithLinkTasks(project, 2), On(2)};
+    TestNode gateway{WithLinkTasks(project, 3), On(3)};
+
+    gateway.Write(flow, 3);
+    for (TestNode* node : {&plc, &station}) ASSERT_TRUE(node->WaitForValue(flow, 3)) << node->Journal();
+    ASSERT_TRUE(HasControlLines(station));
+    Command(station, {.code = DirectCommandCode::SetValue, .mode = kDirectLevel, .number = level.pointNo, .value = 60});
+    for (TestNode* node : {&plc, &station, &gateway}) ASSERT_TRUE(node->WaitForValue(level, 60)) << node->Journal();
+
+    const auto stateOn = [&](TestNode& node) { return node.Shm().eventRuntime[high.eventNo].state; };
+    ASSERT_TRUE(WaitUntil([&] { return stateOn(station).Has(EventState::Active); })) << station.Journal();
+    ASSERT_FALSE(stateOn(station).Has(EventState::Acknowledged));
+    DirectCommand acknowledge{.code = DirectCommandCode::AckEvent, .number = high.eventNo, .value = 0};
+    acknowledge.cookie = station.Shm().eventRuntime[high.eventNo].ackCookie;
+    Command(station, acknowledge);
+    EXPECT_TRUE(WaitUntil([&] { return stateOn(gateway).HasAll(EventState::Active | EventState::Acknowledged); }));
+
+    // The third TEST comes after the time at which a silent connection would have been dropped.
+    station.SetLogLevel(kEventClientKind, kLogDebug);
+    const std::string test = hosts[0]->Address().Text() + ": Received packet 70 - TEST";
+    for (int count = 0; count < 3; ++count) {
+        ASSERT_TRUE(station.WaitForJournal(test));
+        EXPECT_THAT(station.Journal(), Not(HasSubstr("is offline")));
+        station.ClearJournal();
+    }
+    EXPECT_TRUE(station.IsGood(level));
+}
+
+TEST_F(LinkedNodes, HistoryOfACutReachesTheArchiveWithNoGapAndNoDuplicate) {
+    constexpr int kFillers = 6000;
+    AddNodes(2, "KeepAliveTimeout=3000\nConnectTimeout=500");
+    PointRecord& counter = project.AddPoint("Counter");
+    counter.flags = PointFlags::Archive;
+    for (int i = 0; i < kFillers; ++i) project.AddPoint("Filler" + std::to_string(i));
+    TestNode plc{WithLinkTasks(project, 1, "ArchiveMode=1"), On(1)};
+    TestNode keeper{WithLinkTasks(project, 2, "ArchiveMode=1"), On(2)};
+    int lastValue = 0;
+    const auto count = [&](int steps) {
+        for (int step = 0; step < steps; ++step) {
+            ++lastValue;
+            for (int pointNo = 1; pointNo <= 1 + kFillers; ++pointNo) plc.Write(pointNo, lastValue);
+            plc.WaitCycles();
+        }
+    };
+
+    // Once the queue's own buffer is full, large packets get sections of their own.
+    LinkQueue queue;
+    ASSERT_EQ(LinkOpenPointsQueue(plc.Shm(), kPointsQueueVersion, queue), 0);
+    ASSERT_TRUE(WaitUntil([&] {
+        count(1);
+        return LinkSpbGetUsedPackets(queue) > 0;
+    }));
+    ASSERT_TRUE(keeper.WaitForValue(counter, lastValue)) << keeper.Journal();
+
+    hosts[0]->SetConnected(false);
+    count(3);
+    ASSERT_TRUE(keeper.WaitForStatus(counter, PointStatus::NetError)) << keeper.Journal();
+    count(6);
+    hosts[0]->SetConnected(true);
+    ASSERT_TRUE(keeper.WaitForValue(counter, lastValue)) << keeper.Journal();
+    EXPECT_TRUE(keeper.WaitForGood(counter));
+
+    std::vector<double> expected(lastValue);
+    std::iota(expected.begin(), expected.end(), 1);
+    for (TestNode* node : {&keeper, &plc}) {
+        std::vector<double> values;
+        const auto hasArchivedAll = [&] {
+            values.clear();
+            for (const ArchivedPoint& point : ArchivedPoints(node->DataFolder() / "archive")) {
+                if (point.nodeId == 1 && point.value != 0) values.push_back(point.value);
+            }
+            return !values.empty() && values.back() == lastValue;
+        };
+        EXPECT_TRUE(WaitUntil(hasArchivedAll));
+        EXPECT_EQ(values, expected);
+    }
+}
+
+TEST_F(LinkedNodes, KilledPeerIsMarkedAndItsRestartDetected) {
+    AddNodes(2, kNewNodeEnvironment);
+    const PointRecord& level = project.AddPoint("Level");
+    TestNode plc{WithLinkTasks(project, 1), On(1)};
+    TestNode station{WithLinkTasks(project, 2), On(2)};
+    plc.Write(level, 1);
+    ASSERT_TRUE(station.WaitForValue(level, 1)) << station.Journal();
+
+    const auto started = std::chrono::system_clock::now();
+    plc.Kill();
+    EXPECT_TRUE(station.WaitForStatus(level, PointStatus::NetError));
+    // Start times are whole seconds.
+    ASSERT_TRUE(WaitUntil([&] { return std::chrono::system_clock::now() > started + std::chrono::seconds{1}; }));
+    plc.Start();
+    plc.Write(level, 2);
+    EXPECT_TRUE(station.WaitForValue(level, 2)) << station.Journal();
+    EXPECT_TRUE(station.WaitForGood(level));
+    EXPECT_TRUE(station.WaitForJournal("Node RESTART detected"));
+}
+
+TEST_F(LinkedNodes, NodeOfAnotherProjectIsReadAndWrittenAsADevice) {
+    AddNodes(1, kNewNodeEnvironment);
+    const PointRecord& level = project.AddPoint("Level");
+    const PointRecord& setpoint = project.AddPoint("Setpoint");
+    TestNode plc{WithLinkTasks(project, 1), On(1)};
+    plc.Write(level, 42);
+
+    NodeConfig config;
+    config.projectGuid = "{7E570000-0000-4000-8000-000000000002}";
+    config.AddTask(72, TaskGroup::Input);
+    config.AddTask(73, TaskGroup::Output);
+    config.AddTask(kQueueBrokerKind, TaskGroup::Link);
+    DeviceRecord& peer = config.AddChain({{9}, {2401, hosts[0]->Address().Text(), "KeepAliveTimeout=10000"}});
+    const PointRecord& online = config.AddDiagnostic("Online", peer);
+    const PointRecord& input = config.AddInput("In", TBasicType::Lreal, config.AddDevice(peer, {151, level.pointNo}));
+    const PointRecord& output =
+        config.AddOutput("Out", TBasicType::Lreal, config.AddDevice(peer, {151, setpoint.pointNo}));
+    TestNode reader{config, {.environment = {"VELMORA_RETRY_MS=100"}}};
+
+    ASSERT_TRUE(reader.WaitForValue(online, 1)) << reader.Journal();
+    EXPECT_TRUE(reader.WaitForValue(input, 42));
+    reader.Write(output, 7);
+    EXPECT_TRUE(plc.WaitForValue(setpoint, 7)) << plc.Journal();
+
+    // The peer does not send the value again, so the reload must keep it.
+    const PointRecord& twin = config.AddInput("Twin", TBasicType::Lreal, config.AddDevice(peer, {151, level.pointNo}));
+    reader.Reload(config);
+    EXPECT_TRUE(reader.WaitForValue(twin, 42));
+
+    plc.Kill();
+    EXPECT_TRUE(reader.WaitForValue(online, 0));
+    EXPECT_TRUE(reader.WaitForStatus(input, PointStatus::IoError));
+    EXPECT_TRUE(reader.WaitForStatus(output, PointStatus::IoError));
+}
+
+}  // namespace
+}  // namespace velmora
