@@ -5,6 +5,7 @@
 #include <span>
 
 #include "desktop/iec/compiler/checks/verify_types.h"
+#include "desktop/iec/compiler/folding/folding.h"
 #include "desktop/iec/compiler/parser/st_parser.h"
 #include "desktop/iec/compiler/scanner/st_lexer.h"
 #include "desktop/iec/compiler/semantics/names.h"
@@ -77,11 +78,16 @@ TNodePtr TranslateText(TUnitScope scope) {
     return BuildStatementTree(scope, tokens);
 }
 
-bool CheckAndFold(TUnitScope scope, TSyntaxNode& root) {
+bool CheckAndFold(TUnitScope scope, TSyntaxNode& root, const std::string& caption) {
     if (!VerifyTypes(scope, root.body)) return false;
     if (!scope.compiler.params.Has(cpCalcConstExpressions)) return true;
-    if (scope.unit.language == IecLangType::St) CheckProcedureCalls(root.body);
-    return true;
+    const bool folded = FoldStatementList(root.body);
+    if (scope.unit.language != IecLangType::St) return folded && VerifyTypes(scope, root.body);
+
+    scope.compiler.observer.ShowSyntaxTree(caption + "3.1", root);
+    const bool ok = folded && VerifyTypes(scope, root.body);
+    CheckProcedureCalls(root.body);
+    return ok;
 }
 
 }  // namespace
@@ -105,7 +111,7 @@ bool CompileUnitBody(TUnitScope scope) {
         scope.compiler.observer.ShowSyntaxTree(caption + "2", *root);
         scope.compiler.checkCancel();
 
-        if (!CheckAndFold(scope, *root)) return false;
+        if (!CheckAndFold(scope, *root, caption)) return false;
         scope.compiler.observer.ShowSyntaxTree(caption + (isText ? "3.2" : "3"), *root);
         unit.tree = std::move(root);
         return true;
