@@ -6,6 +6,7 @@
 
 #include "desktop/iec/compiler/commands/instruction_set.h"
 #include "platform/base/format.h"
+#include "platform/os/cp1251.h"
 #include "runtime/plcvm/lib/interpreter/evaluate.h"
 
 namespace velmora {
@@ -99,7 +100,8 @@ TNodePtr Execute(const TCommandSelection& command, const TIecValue& src1, const 
 bool Holds(Operation test, VmComparison outcome) {
     switch (outcome) {
         case VmComparison::Equal: return HoldsForEqual(test);
-        case VmComparison::Less: return test == Operation::TestNe || test == Operation::TestLt || test == Operation::TestLe;
+        case VmComparison::Less:
+            return test == Operation::TestNe || test == Operation::TestLt || test == Operation::TestLe;
         default: return test == Operation::TestNe || test == Operation::TestGt || test == Operation::TestGe;
     }
 }

@@ -10,6 +10,7 @@
 #include "desktop/iec/compiler/folding/operators.h"
 #include "desktop/iec/model/units/unit_template.h"
 #include "platform/base/format.h"
+#include "platform/os/cp1251.h"
 #include "runtime/plcvm/lib/image/function_ids.h"
 #include "runtime/plcvm/lib/interpreter/evaluate.h"
 
@@ -105,7 +106,8 @@ TNodePtr RebuildCallArgs(TSyntaxNode& call, bool removeDuplicates, const TSyntax
 }
 
 bool IsHarmlessFactor(const TNodePtr& factor) {
-    return IsConstArg(factor) || (!factor->Is(TNodeClass::Operation) && IsIntegerType(factor->typeNo, factor->typeClass));
+    return IsConstArg(factor) ||
+           (!factor->Is(TNodeClass::Operation) && IsIntegerType(factor->typeNo, factor->typeClass));
 }
 
 bool Absorbs(const TSyntaxNode& constant, const TSyntaxNode& call) {
@@ -143,8 +145,9 @@ TNodePtr EvalCommutative(TSyntaxNode& call) {
 }
 
 TNodePtr EvalExtremum(TSyntaxNode& call) {
-    CombineConstants(call,
-                     [&](const TSyntaxNode& a, const TSyntaxNode& b) { return RunRoutine(call, {a.value, b.value}); });
+    CombineConstants(call, [&](const TSyntaxNode& a, const TSyntaxNode& b) {
+        return RunRoutine(call, {a.value, b.value});
+    });
     return RebuildCallArgs(call, true);
 }
 
@@ -198,7 +201,8 @@ TNodePtr EvalBinary(TSyntaxNode& call) {
     }
     if (AllConstant(call)) {
         TNodePtr result = EvaluateBinary(operation, *args[0], *args[1], call);
-        for (const TNodePtr& next : args | std::views::drop(2)) result = EvaluateBinary(operation, *result, *next, call);
+        for (const TNodePtr& next : args | std::views::drop(2))
+            result = EvaluateBinary(operation, *result, *next, call);
         return result;
     }
     if (IsCommutative(call)) return EvalCommutative(call);
