@@ -23,13 +23,18 @@ bool WaitForInput(Deadline deadline) {
 
 // The end of input must not pass for an empty answer, or a cut-off script would write defaults to a device.
 template <class Scan>
-auto Prompt(std::string_view what, std::string_view offered, Scan scan) {
-    Print("Enter %s [%s]: ", what, offered);
+auto Prompt(std::string_view question, Scan scan) {
+    Print("Enter %s: ", question);
     WaitForInput(kForever);
     int status = kScanOk;
     auto answer = scan(&status);
     if (status == kScanEnd) throw ProbeAborted{};
     return answer;
+}
+
+template <class Scan>
+auto Prompt(std::string_view what, std::string_view offered, Scan scan) {
+    return Prompt(StrPrintf("%s [%s]", what, offered), scan);
 }
 
 }  // namespace
@@ -95,7 +100,8 @@ std::string AskText(std::string_view what, std::string_view offered, int size) {
 }
 
 double AskReal(std::string_view what, std::string_view zero) {
-    return Prompt(what, zero, [](int* status) { return scan_double(0, status); });
+    const std::string question = zero.empty() ? std::string{what} : StrPrintf("%s [%s]", what, zero);
+    return Prompt(question, [](int* status) { return scan_double(0, status); });
 }
 
 }  // namespace velmora::probe
