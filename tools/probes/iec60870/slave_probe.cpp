@@ -64,7 +64,8 @@ public:
             if (typeId == kIecNewData && object.status == kChanged) {
                 wanted.push_back(object);
                 object.status = 0;
-            } else if (typeId == kInterrogation || (typeId == kRead && address != 0 && address == object.objectAddress)) {
+            } else if (typeId == kInterrogation ||
+                       (typeId == kRead && address != 0 && address == object.objectAddress)) {
                 wanted.emplace_back(object).status = 0;
             }
         }

@@ -1,0 +1,40 @@
+// An FT3 master at the far end of a pty, which talks to slave 1.
+// Replies are shown as their control octet followed by their data.
+#pragma once
+
+#include "drivers/field/frameslave/framing.h"
+#include "tests/support/hex_bytes.h"
+#include "tests/support/scripted_pty.h"
+
+namespace velmora::ft3 {
+
+struct TestMaster {
+    void Send(int control, std::string_view data = {}, int address = 1) const {
+        pty.Write(EncodeFrame(kFromMaster | control, address, Hex(data)));
+    }
+
+    std::string Reply() const {
+        Bytes frame = pty.Read(5);
+        const Head head = PeekHead(frame).value();
+        ByteWriter{frame}.Append(pty.Read(head.length - 2 + 2 * (head.length / 16 + 1)));
+        const auto [data, fault] = DecodeFrame(frame);
+        return fault.empty() ? StrPrintf("%02X%s%s", head.control, data.empty() ? "" : " ", HexText(data)) : fault;
+    }
+
+    std::string Ask(int control, std::string_view data = {}) const {
+        Send(control, data);
+        return Reply();
+    }
+
+    // With the next frame count bit, or with the last one again.
+    std::string Next(int command, std::string_view data = {}) {
+        fcb ^= kFcbOrMore;
+        return Repeat(command, data);
+    }
+    std::string Repeat(int command, std::string_view data = {}) const { return Ask(command | fcb, data); }
+
+    Pty pty;
+    int fcb = 0;
+};
+
+}  // namespace velmora::ft3

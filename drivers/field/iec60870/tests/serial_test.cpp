@@ -1,0 +1,122 @@
+#include "drivers/field/iec60870/ft12.h"
+#include "drivers/field/iec60870/tests/lines.h"
+#include "tests/support/scripted_pty.h"
+
+namespace velmora::iec60870 {
+namespace {
+
+// Around control field, address and ASDU.
+std::string Framed(std::string_view body) {
+    const Bytes octets = Hex(body);
+    const std::string start = octets.size() == 2 ? "10" : StrPrintf("68 %02X %02X 68", octets.size(), octets.size());
+    return StrPrintf("%s %s %02X 16", start, body, Ft12Checksum(octets));
+}
+
+struct IecSerialStation : testing::Test {
+    void Expect(std::string_view request, std::string_view answer) {
+        pty.Write(Hex(Framed(request)));
+        EXPECT_EQ(HexText(pty.Read(Hex(Framed(answer)).size())), Framed(answer)) << "after " << request;
+    }
+
+    void ExpectDropped(std::string_view frame, std::string_view reason) {
+        pty.Write(Hex(frame));
+        EXPECT_TRUE(log.WaitFor(reason)) << log.Text();
+    }
+
+    LogCapture log{kLogDebug};
+    Pty pty;
+    TestStation station{IecLineType::Serial, pty.Path()};
+};
+
+TEST_F(IecSerialStation, PollsAreServedAfterAResetAndRepeatedExactly) {
+    ExpectDropped(Framed("7A 01"), "link must be reset first");
+    pty.Write(Hex("10 49 01 4A 16"));
+    EXPECT_EQ(HexText(pty.Read(5)), "10 0B 01 0C 16");
+    Expect("40 01", "00 01");
+    Expect("5A 01", "01 01");
+
+    station.Announce({{1, 1, 5, 0, 1}, {3, 1, 6, 0, 2}});
+    Expect("7A 01", "28 01 01 01 03 01 05 00 01");
+    Expect("7A 01", "28 01 01 01 03 01 05 00 01");
+    Expect("5A 01", "08 01 03 01 03 01 06 00 02");
+    Expect("7B 01", "09 01");
+    Expect("7B 01", "09 01");
+    Expect("52 01", "0F 01");
+}
+
+TEST_F(IecSerialStation, CommandRunsOnceAndNeverFromADamagedFrame) {
+    const std::string command = "73 01 2D 01 06 01 05 00 01";
+    Expect("40 01", "00 01");
+    ExpectDropped("68 09 09 68" + command + "00 16", "Invalid query LRC");
+    ExpectDropped(Framed("73 01 2D 01 06 01 05 00"), "Request is too short");
+    ExpectDropped(Framed("73 01 2D 01 06 02 05 00 01"), "does not match LPCI addr");
+    EXPECT_THAT(station.Commands(), testing::IsEmpty());
+
+    Expect(command, "00 01");
+    Expect(command, "01 01");
+    Expect("5B 01", "08 01 2D 01 07 01 05 00 01");
+    EXPECT_EQ(station.Commands().size(), 1U);
+}
+
+struct IecSerialMaster : testing::Test {
+    void Expect(std::string_view request, std::string_view answer) {
+        ASSERT_EQ(HexText(pty.Read(Hex(Framed(request)).size())), Framed(request));
+        pty.Write(Hex(Framed(answer)));
+    }
+
+    Pty pty;
+    TestMaster master{IecLineType::Serial, pty.Path(), PatientOptions(IecLineType::Serial)};
+};
+
+TEST_F(IecSerialMaster, PollsBothClassesAndRecoversAtEitherFrameCountBit) {
+    constexpr std::string_view kAnotherStation = "09 02";
+    Expect("40 01", "00 01");
+    Expect("7B 01", "29 01");
+    Expect("5A 01", "08 01 01 01 03 01 05 00 01");
+    Expect("7B 01", kAnotherStation);
+    Expect("49 01", "0B 01");
+    Expect("40 01", "00 01");
+    Expect("7B 01", "09 01");
+    Expect("5B 01", kAnotherStation);
+    Expect("49 01", "0B 01");
+    Expect("40 01", "00 01");
+    Iec870cAsyncCmd(master.line, master.device, 0);
+    Expect("7B 01", "09 01");
+    Expect("53 01 64 01 06 01 00 00 14", "00 01");
+    EXPECT_EQ(master.Take(1).at(0).objectAddress, 5);
+}
+
+TEST_F(IecSerialMaster, AnotherStationsAcknowledgementConfirmsNoCommand) {
+    IpcEventRecord done{};
+    IpcCreateEvent({}, 0, done);
+    Expect("40 01", "00 01");
+    for (const auto& [acknowledgement, expected] : {std::pair{"00 01", 0}, {"00 02", -1}}) {
+        ASSERT_EQ(HexText(pty.Read(5)), Framed("7B 01"));
+        int result = 1;
+        Iec870cSendQuery(master.line, {45, 1, 5, 0, 1}, 0, 0, &result, &done);
+        pty.Write(Hex(Framed("09 01")));
+        Expect("53 01 2D 01 06 01 05 00 01", acknowledgement);
+        ASSERT_EQ(IpcWaitEvent(done, 30000), 1);
+        EXPECT_EQ(result, expected);
+    }
+    IpcCloseEvent(done);
+}
+
+TEST(IecSerialLink, MasterAndStationWorkTogetherAcrossARestartOfTheStation) {
+    const PtyCable cable;
+    IecLineOptions options = PatientOptions(IecLineType::Serial);
+    options.serial.firstByteTimeout = 300;
+    options.serial.retryCount = 2;
+    const TestMaster master{IecLineType::Serial, cable.PathA(), options};
+    for (const double value : {1.5, 2.5}) {
+        TestStation station{IecLineType::Serial, cable.PathB()};
+        ASSERT_TRUE(WaitUntil([&] {
+            station.Announce({{36, 1, 5, kSampleTime, value}});
+            IecInfoObject got;
+            return Iec870cGetDeviceData(master.line, master.device, {&got, 1}) == 1 && got.value == value;
+        }));
+    }
+}
+
+}  // namespace
+}  // namespace velmora::iec60870

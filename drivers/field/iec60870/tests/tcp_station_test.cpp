@@ -1,0 +1,140 @@
+#include "drivers/field/iec60870/tests/lines.h"
+
+namespace velmora::iec60870 {
+namespace {
+
+using testing::ElementsAre;
+using testing::StartsWith;
+
+constexpr std::string_view kInterrogate = "64 01 06 00 01 00 00 00 00 14";
+constexpr std::string_view kSwitchOn = "2D 01 06 00 01 00 05 00 00 01";
+
+IecObjects Floats(int count, double value = 1) {
+    IecObjects objects;
+    for (int address = 1; address <= count; ++address) objects.push_back({13, 1, address, kSampleTime, value});
+    return objects;
+}
+
+struct IecTcpStation : testing::Test {
+    void SetUp() override { ASSERT_TRUE(wire.Start()); }
+
+    void Set(std::int32_t IecLineOptions::*option, int value) {
+        station.options.*option = value;
+        Iec870sSetLineOptions(station.line, station.options);
+    }
+
+    LogCapture log;
+    TestStation station;
+    Wire wire;
+};
+
+TEST_F(IecTcpStation, NothingMovesWhileTheTransferIsStopped) {
+    wire.Send(kStopActFrame);
+    EXPECT_EQ(wire.Next(), kStopConFrame);
+    station.Announce({{30, 1, 7, kSampleTime, 1}});
+    wire.SendAsdu(kSwitchOn);
+    EXPECT_TRUE(wire.IsQuiet());
+
+    ASSERT_TRUE(wire.Start());
+    EXPECT_EQ(HexText(wire.NextFrame()), "68 15 00 00 02 00 1E 01 03 00 01 00 07 00 00 01 " + std::string{kSampleTag});
+    EXPECT_THAT(station.Commands(), testing::IsEmpty());
+}
+
+TEST_F(IecTcpStation, InterrogationSendsUntimedObjectsInFullFramesAndEnds) {
+    IecObjects objects = Floats(31);
+    objects.push_back({15, 1, 40});
+    objects.push_back({30, 1, 41, kSampleTime, 1});
+    station.Hold(objects);
+    EXPECT_EQ(wire.Ask(kInterrogate), "64 01 07 00 01 00 00 00 00 14");
+    EXPECT_THAT(wire.Next(), StartsWith("0D 1E 14 00 01 00 01 00 00 00 00 80 3F 00 02 00 00"));
+    EXPECT_EQ(wire.Next(), "0D 01 14 00 01 00 1F 00 00 00 00 80 3F 00");
+    EXPECT_EQ(wire.Next(), "01 01 14 00 01 00 29 00 00 01");
+    EXPECT_EQ(wire.Next(), "64 01 0A 00 01 00 00 00 00 14");
+    EXPECT_EQ(wire.Ask("66 01 05 00 01 00 02 00 00"), "0D 01 05 00 01 00 02 00 00 00 00 80 3F 00");
+}
+
+TEST_F(IecTcpStation, InterrogationThatWaitsNeverSendsAnOlderValueThanAChange) {
+    Set(&IecLineOptions::k, 1);
+    station.Hold(Floats(1));
+    EXPECT_THAT(wire.Ask(kInterrogate), StartsWith("64 01 07"));
+    station.Announce(Floats(1, 2));
+    EXPECT_THAT(wire.Ask(kInterrogate), StartsWith("64 01 47"));
+    wire.Confirm();
+    EXPECT_EQ(wire.Next(), "0D 01 03 00 01 00 01 00 00 00 00 00 40 00");
+    wire.Confirm();
+    EXPECT_EQ(wire.Next(), "0D 01 14 00 01 00 01 00 00 00 00 00 40 00");
+    EXPECT_THAT(wire.Ask("64 01 08 00 01 00 00 00 00 14"), StartsWith("64 01 09"));
+    wire.Confirm();
+    EXPECT_TRUE(wire.IsQuiet());
+}
+
+TEST_F(IecTcpStation, SendsKFramesAndDropsAMasterThatStopsConfirming) {
+    station.Announce(Floats(30 * 30));
+    for (int window = 0; window < 2; ++window) {
+        if (window > 0) wire.Confirm();
+        for (int frame = 0; frame < 12; ++frame) ASSERT_THAT(wire.Next(), StartsWith("0D 1E 03"));
+        EXPECT_TRUE(wire.IsQuiet());
+    }
+    Set(&IecLineOptions::t1, 50);
+    EXPECT_EQ(wire.Next(), Wire::kClosed);
+    EXPECT_TRUE(log.WaitFor("SUPERVISORY timeout (50 ms)"));
+}
+
+TEST_F(IecTcpStation, ClientThatNeverSpeaksIsTestedAndLosesItsSlot) {
+    Wire mute;
+    Set(&IecLineOptions::t3, 50);
+    EXPECT_EQ(mute.Next(), kTestActFrame);
+    Set(&IecLineOptions::t1, 50);
+    EXPECT_EQ(mute.Next(), Wire::kClosed);
+    EXPECT_TRUE(log.WaitFor("Client t1 timeout (50 ms)"));
+}
+
+TEST_F(IecTcpStation, CommandsReachTheTaskAndItsAnswerIsMirrored) {
+    EXPECT_EQ(wire.Ask("2E 01 06 09 01 00 05 00 00 86 AA"), "2E 01 07 09 01 00 05 00 00 86 AA");
+    station.answer = -kActivationConfirmed;
+    EXPECT_THAT(wire.Ask("3F 01 86 00 01 00 06 00 00 00 00 C0 3F 00" + std::string{kSampleTag}),
+                StartsWith("3F 01 C7"));
+    EXPECT_EQ(DtCompareDateTime(station.commandTime, kSampleTime), 0);
+
+    wire.SendAsdu("6A 01 03 00 01 00 00 00 00 FA 00");
+    wire.Ask("67 01 06 00 01 00 00 00 00" + std::string{kSampleTag});
+    EXPECT_EQ(DtCompareDateTime(station.commandTime, DtIncDateTime(kSampleTime, 250)), 0);
+    EXPECT_THAT(station.Commands(),
+                ElementsAre("type 46 at 5 = 2, cause 6, qu 1, select 1", "type 63 at 6 = 1.5, cause 6, qu 3, select 0",
+                            "type 103 at 0 = 0, cause 6, qu 0, select 0"));
+}
+
+TEST_F(IecTcpStation, FaultyRequestsAreRefusedAndRunNothing) {
+    const std::pair<std::string_view, std::string_view> refusals[] = {
+        {"2D 01 07 00 01 00 05 00 00 01", "2D 01 6D"}, {"2D 01 06 00 02 00 05 00 00 01", "2D 01 6E"},
+        {"2F 01 06 00 01 00 05 00 00 01", "2F 01 6C"}, {"66 01 05 00 01 00 05 00 00", "66 01 6F"},
+        {"66 01 06 00 01 00 05 00 00", "66 01 6D"},    {kInterrogate, "64 01 47"},
+    };
+    for (const auto& [request, answer] : refusals) EXPECT_THAT(wire.Ask(request), StartsWith(std::string{answer}));
+    wire.SendAsdu("2D 01 06 00 01 00 05 00 00");
+    wire.SendAsdu("3A 01 06 00 01 00 05 00 00 01 00 00");
+    EXPECT_TRUE(wire.IsQuiet());
+
+    for (const std::string_view frame : {"69 04 07 00 00 00", "68 04 07 01 00 00", "68 02 07 00", "68 00",
+                                         "68 0E 02 00 00 00 2D 01 06 00 01 00 05 00 00 01"}) {
+        Wire other;
+        ASSERT_TRUE(other.Start());
+        other.Send(frame);
+        EXPECT_EQ(other.Next(), Wire::kClosed) << frame;
+    }
+    EXPECT_THAT(station.Commands(), testing::IsEmpty());
+}
+
+TEST_F(IecTcpStation, SequenceNumbersWrapInBothDirections) {
+    constexpr int kBatch = 100;
+    for (int sent = 0; sent < 33000; sent += kBatch) {
+        for (int i = 0; i < kBatch; ++i) wire.SendAsdu(kSwitchOn);
+        for (int i = 0; i < kBatch; ++i) ASSERT_EQ(ByteReader{wire.NextFrame()}.U32Le() >> 16, (sent + i) * 2U % 65536);
+    }
+    wire.Confirm();
+    station.Announce(Floats(1));
+    EXPECT_THAT(wire.Next(), StartsWith("0D 01 03"));
+}
+
+}  // namespace
+}  // namespace velmora::iec60870

@@ -1,0 +1,137 @@
+#include <gmock/gmock.h>
+
+#include "drivers/field/iec60870/tests/wire.h"
+#include "runtime/core/time/date_time.h"
+#include "tests/support/node/test_node.h"
+#include "tests/support/scripted_pty.h"
+
+namespace velmora::iec60870 {
+namespace {
+
+using testing::StartsWith;
+using Chain = std::vector<DeviceRow>;
+
+constexpr int kQueueBroker = 2;
+constexpr int kControlManager = 57;
+constexpr int kIecGate = 76;
+constexpr int kIecInput = 80;
+constexpr int kIecOutput = 81;
+
+DeviceRecord& Object(NodeConfig& config, Chain chain, int typeId, int address,
+                     DeviceGroup group = DeviceGroup::DataServer) {
+    chain.emplace_back(2600 + typeId, address);
+    return config.AddChain(chain, group);
+}
+
+NodeConfig ServerConfig(bool takesCommands = true) {
+    NodeConfig config;
+    if (takesCommands) config.AddTask(kControlManager, TaskGroup::Begin);
+    config.AddTask(kQueueBroker, TaskGroup::Link);
+    config.AddTask(kIecGate, TaskGroup::Serv);
+    return config;
+}
+
+// One node plays both ends, each with points of its own.
+void ExpectValuesAndCommandsToPass(const Chain& served, const Chain& polled) {
+    NodeConfig config = ServerConfig();
+    config.AddTask(kIecInput, TaskGroup::Input);
+    config.AddTask(kIecOutput, TaskGroup::Output);
+    PointRecord& source = config.AddPoint("Source", TBasicType::Real);
+    NodeConfig::Publish(source, Object(config, served, 36, 100));
+    const PointRecord& valve = config.AddInput("Valve", TBasicType::Real, Object(config, served, 50, 200));
+    const auto remote = [&](int typeId, int address) -> DeviceRecord& {
+        return Object(config, polled, typeId, address, DeviceGroup::IoDevice);
+    };
+    PointRecord& copy = config.AddInput("Copy", TBasicType::Real, remote(13, 100));
+    copy.flags.Set(PointFlags::History);
+    const PointRecord& order = config.AddOutput("Order", TBasicType::Real, remote(50, 200));
+    const PointRecord& online =
+        config.AddDiagnostic("Online", config.Get<DeviceRecord>(config.Get<DeviceRecord>(copy.deviceNo).parentNo));
+    TestNode node{config, {.environment = {"VELMORA_RETRY_MS=50"}}};
+
+    double value = 0;
+    const auto arrives = [&] {
+        node.Write(source, ++value);
+        return WaitUntil([&] { return node.Value(copy) == value; }, std::chrono::seconds{2});
+    };
+    ASSERT_TRUE(WaitUntil(arrives)) << node.Journal();
+    EXPECT_TRUE(node.WaitForGood(copy));
+    EXPECT_TRUE(node.WaitForValue(online, 1));
+    EXPECT_TRUE(
+        WaitUntil([&] { return std::abs(DtDiffDateTime(node.Point(copy).time, node.Point(source).time)) < 2; }));
+
+    node.Write(order, 42.5);
+    EXPECT_TRUE(node.WaitForValue(valve, 42.5)) << node.Journal();
+
+    node.Point(source).status.Set(PointStatus::Invalid);
+    EXPECT_TRUE(node.WaitForStatus(copy, PointStatus::IoError));
+    node.Point(source).status.Clear(PointStatus::Invalid);
+    EXPECT_TRUE(node.WaitForGood(copy));
+
+    config.AddPoint("Another");
+    node.Reload(config);
+    EXPECT_TRUE(node.IsGood(copy));
+    node.Signal(kIecInput, TaskEvt::LogCfg);
+    node.Signal(kIecGate, TaskEvt::LogCfg);
+    EXPECT_TRUE(node.WaitForJournal("ASDU 1: M objects 1, C objects 1, state ONLINE"));
+    EXPECT_TRUE(node.WaitForJournal("Object 100: type M_ME_TF_1 (36)"));
+    EXPECT_EQ(node.Stop(), 0);
+}
+
+TEST(IecTasks, ValuesAndSelectedCommandsPassOverTcp) {
+    constexpr std::string_view kOptions = "SBO=1\r\nForceWrite=0\r\nTZ=MSK-3";
+    ExpectValuesAndCommandsToPass({{9}, {2504, "Server", kOptions}}, {{9}, {2504, "127.0.0.1", kOptions}});
+}
+
+TEST(IecTasks, ValuesAndDirectCommandsPassOverASerialLine) {
+    const PtyCable cable;
+    ExpectValuesAndCommandsToPass({{2, cable.PathA()}, {2501, 1}},
+                                  {{2, cable.PathB(), "ScanDelay=10\r\nFirstByteTimeout=1000"}, {2501, 1}});
+}
+
+TEST(IecGate, ServesGroupsAndReadsAndExecutesOnlyWhatWasSelected) {
+    const Chain station{{9}, {2504, "Server", "SBO=1"}};
+    NodeConfig config = ServerConfig();
+    const PointRecord& pump = config.AddInput("Pump", TBasicType::Bool, Object(config, station, 45, 5));
+    NodeConfig::Publish(pump, Object(config, station, 1, 6));
+    const PointRecord& level = config.AddPoint("Level", TBasicType::Real);
+    NodeConfig::Publish(level, Object(config, {station[0], station[1], {1006, 2}}, 13, 7));
+    NodeConfig::Publish(level, Object(config, {{9}, {2504, "Other", "Port=2405"}}, 13, 8));
+    TestNode node{config};
+    node.Write(level, 1.5);
+    node.WaitCycles(2);
+
+    Wire wire;
+    ASSERT_TRUE(wire.Start());
+    EXPECT_THAT(wire.Next(), StartsWith("01 01 03"));
+    EXPECT_THAT(wire.Next(), StartsWith("0D 01 03"));
+    EXPECT_THAT(wire.Ask("64 01 06 00 01 00 00 00 00 16"), StartsWith("64 01 07"));
+    EXPECT_EQ(wire.Next(), "0D 01 16 00 01 00 07 00 00 00 00 C0 3F 00");
+    EXPECT_THAT(wire.Next(), StartsWith("64 01 0A"));
+    EXPECT_THAT(wire.Ask("66 01 05 00 01 00 07 00 00"), StartsWith("0D 01 05"));
+    EXPECT_THAT(wire.Ask("66 01 05 00 01 00 08 00 00"), StartsWith("66 01 6F"));
+
+    const std::pair<std::string, std::string> steps[] = {
+        {"05 00 00 01", "47"}, {"09 00 00 81", "6F"}, {"05 00 00 81", "07"}, {"05 00 00 00", "47"},
+        {"05 00 00 01", "47"}, {"05 00 00 81", "07"}, {"05 00 00 01", "07"},
+    };
+    for (const auto& [object, cause] : steps) {
+        EXPECT_EQ(node.Value(pump), 0);
+        EXPECT_THAT(wire.Ask("2D 01 06 00 01 00 " + object), StartsWith("2D 01 " + cause)) << object;
+    }
+    wire.Confirm();
+    EXPECT_THAT(wire.Next(), StartsWith("01 01 03 00 01 00 06 00 00 "));
+    EXPECT_EQ(node.Value(pump), 1);
+}
+
+TEST(IecGate, CommandThatCannotBeQueuedIsRefused) {
+    NodeConfig config = ServerConfig(false);
+    config.AddInput("Pump", TBasicType::Bool, Object(config, {{9}, {2504, "Server"}}, 45, 5));
+    TestNode node{config};
+    Wire wire;
+    ASSERT_TRUE(wire.Start());
+    EXPECT_THAT(wire.Ask("2D 01 06 00 01 00 05 00 00 01"), StartsWith("2D 01 47"));
+}
+
+}  // namespace
+}  // namespace velmora::iec60870
