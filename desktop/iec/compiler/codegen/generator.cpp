@@ -8,6 +8,9 @@ namespace {
 
 using Op = VmOpcode;
 
+// Growing the list of a large unit step by step would take longer than generating its code.
+constexpr std::size_t kAmpleCommandsPerStatement = 16;
+
 TOperand BoolConst(bool value) {
     return MakeConstOperand(MakeBoolValue(value), kBoolType);
 }
@@ -92,6 +95,7 @@ void EmitEpilogue(TCodeWriter& out) {
 }
 
 bool GenerateUnitBody(TCodeWriter& out) {
+    out.scope.unit.code.reserve(out.scope.unit.tree->body.size() * kAmpleCommandsPerStatement);
     EmitPrologue(out);
     bool ok = true;
     for (const TNodePtr& statement : out.scope.unit.tree->body) {

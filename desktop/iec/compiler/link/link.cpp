@@ -66,6 +66,9 @@ void LinkProgram(TCompiler& compiler) {
     std::ranges::rotate(compiler.units, compiler.units.end() - 1);
     TCommandList& programCode = compiler.units.front()->code;
     programCode.insert(programCode.begin(), NewCodeVersion());
+    std::size_t commandCount = 0;
+    for (const auto& unit : compiler.units) commandCount += unit->code.size();
+    compiler.code.reserve(commandCount);
     for (const auto& unit : compiler.units) AppendUnit(compiler, *unit);
 
     compiler.observer.ShowCode("Code Before Call Adderesses Correction", compiler.code);

@@ -20,6 +20,7 @@ TTokenList ScanText(TUnitScope scope, std::string_view text) {
     TLexicParser_ST lexer;
     lexer.SetText(text);
     TTokenList tokens;
+    tokens.reserve(text.size() / 2);  // seldom too few, and room that stays unused costs nothing
     TTokenRecord end;
     while (lexer.NextToken()) {
         end.line = lexer.GetTokenLine();

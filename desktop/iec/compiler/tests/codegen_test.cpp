@@ -138,6 +138,8 @@ TEST(Codegen, EveryLibraryUnitWithPlainInputsCompilesAndRuns) {
 TEST(Codegen, WhatCannotBeGeneratedIsAnErrorAndGivesNoImage) {
     std::string deep = "i";
     for (int level = 0; level < 70; ++level) deep = Format("(i - j) - (%s)", deep);
+    std::string loops;
+    for (int loop = 0; loop < 22000; ++loop) loops += "FOR n := 1 TO 2 DO x := 1; END_FOR;\n";
     const std::pair<std::string, std::string_view> cases[] = {
         {"EXIT;", "Нельзя использовать EXIT в данном месте"_cp},
         {"x := v[5];", "по размерности X (5)"_cp},
@@ -146,13 +148,14 @@ TEST(Codegen, WhatCannotBeGeneratedIsAnErrorAndGivesNoImage) {
         {"FOR n := 1 TO 2 DO x := 1; x := v[0]; END_FOR;", "#Code Generation Error: For Statement 2"},
         {"w := Twice(Twice(v));", "Ошибка помещения входного параметра 1 для Twice в стек параметров"_cp},
         {"x := " + deep + ";", "не хватает временных переменных"_cp},
+        {loops, "Слишком много переменных"_cp},
     };
     ProgramBuilder program;
     DeclareEveryFeature(program);
     for (const auto& [statements, message] : cases) {
         program.Main().Body(statements);
         Bytes image;
-        EXPECT_EQ(CompileUnitForRuntime(&program.Program(), image), TCompileResult::Failure) << statements;
+        EXPECT_EQ(CompileUnitForRuntime(&program.Program(), image), TCompileResult::Failure) << ToUtf8(message);
         EXPECT_THAT(CompilerMessageLines(), Contains(HasSubstr(ToUtf8(message))));
         EXPECT_TRUE(image.empty());
     }
