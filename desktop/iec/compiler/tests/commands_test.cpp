@@ -5,6 +5,7 @@
 #include "desktop/iec/compiler/commands/instruction_set.h"
 #include "desktop/iec/compiler/commands/listing.h"
 #include "desktop/iec/model/catalogue/template_store.h"
+#include "desktop/iec/model/language_model.h"
 #include "platform/base/strings.h"
 #include "tests/support/iec/program_builder.h"
 
@@ -48,6 +49,7 @@ TEST(InstructionSet, SelectsACommandForExactlyTheOperandsThatTheLanguageAllows) 
 }
 
 TEST(Listing, ShowsEachFormAsAssemblerAndAsPseudoCode) {
+    InitLanguageModel();  // the names of library units come from the catalogue
     const TOperand var = MakeVarOperand(1, 7);
     const TOperand array = MakeArrayOperand(TIecValue::Of(VmAddress{0, 2}));
     const auto call = [](int number, VmCallType type) {
