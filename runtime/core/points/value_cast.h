@@ -13,7 +13,7 @@ namespace velmora {
 
 // This runs for every integer point in every cycle, so ordinary values get by with one instruction.
 template <class Integer>
-Integer RoundQuickly(double value) {
+[[gnu::always_inline]] inline Integer RoundQuickly(double value) {
     constexpr double kSurelyFits = std::numeric_limits<std::int32_t>::max();
     return std::abs(value) < kSurelyFits ? _mm_cvtsd_si32(_mm_set_sd(value)) : RoundClamped<Integer>(value);
 }

@@ -21,16 +21,12 @@ T Load(const std::byte* from) {
     return value;
 }
 
+// Bytes of the value by type; the table is indexed by the type's number, and other types carry none.
+constexpr std::uint8_t kValueLengths[] = {0, 0, 4, 8, 4, 4, 8, 8};
+
 std::uint8_t ValueLength(TBasicType type) {
-    switch (type) {
-        case TBasicType::Dint:
-        case TBasicType::Int:
-        case TBasicType::Real: return sizeof(std::int32_t);
-        case TBasicType::Lreal:
-        case TBasicType::Time:
-        case TBasicType::DateAndTime: return sizeof(double);
-        default: return 0;
-    }
+    const auto index = static_cast<std::uint32_t>(type);
+    return index < std::size(kValueLengths) ? kValueLengths[index] : 0;
 }
 
 bool IsValidLength(TBasicType type, std::uint8_t length) {
@@ -42,7 +38,7 @@ PointStatusWord WithBoolValue(PointStatusWord status, TBasicType type, double va
     return status;
 }
 
-void PackValue(std::byte* to, TBasicType type, double value) {
+[[gnu::always_inline]] inline void PackValue(std::byte* to, TBasicType type, double value) {
     switch (type) {
         case TBasicType::Dint: return Store(to, RoundToDint(value));
         case TBasicType::Int: return Store(to, std::int32_t{RoundToInt(value)});
@@ -54,7 +50,8 @@ void PackValue(std::byte* to, TBasicType type, double value) {
     }
 }
 
-double UnpackValue(const std::byte* from, TBasicType type, std::uint8_t length, PointStatusWord status) {
+[[gnu::always_inline]] inline double UnpackValue(const std::byte* from, TBasicType type, std::uint8_t length,
+                                                 PointStatusWord status) {
     if (type == TBasicType::Bool) return status.Has(PointStatus::BoolValue) ? 1 : 0;
     if (length == 0) return 0;
     switch (type) {
