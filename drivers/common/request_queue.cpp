@@ -34,7 +34,7 @@ int RequestQueue::Submit(ByteView request, const RequestOutputs& outputs) {
         DriverIrp{0, request, outputs}.Complete({}, kRequestFailed);
         return 0;
     }
-    if (requests_.size() == kCapacity) {
+    if (requests_.size() >= capacity_) {
         _winseterrno(kEBUSY);
         return 0;
     }

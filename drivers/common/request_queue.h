@@ -44,8 +44,9 @@ public:
     static std::string DescribeLength(ByteView request);
 
     // The worker is woken for every request. `describe` gives what follows "Queued IRP 1, " in the log.
-    RequestQueue(const LineLog& log, const Worker& worker, DumpForm describe = DescribeLength)
-        : log_{log}, worker_{worker}, describe_{describe} {}
+    RequestQueue(const LineLog& log, const Worker& worker, DumpForm describe = DescribeLength,
+                 std::size_t capacity = kCapacity)
+        : log_{log}, worker_{worker}, describe_{describe}, capacity_{capacity} {}
 
     // The request's id. 0 when the line is down, which fails the request at once; 0 with EBUSY when the queue is full.
     int Submit(ByteView request, const RequestOutputs& outputs);
@@ -66,6 +67,7 @@ private:
     const LineLog& log_;
     const Worker& worker_;
     const DumpForm describe_;
+    const std::size_t capacity_;
     mutable std::mutex mutex_;
     std::atomic<bool> open_ = false;
     int lastId_ = 0;
