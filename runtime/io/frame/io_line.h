@@ -61,6 +61,11 @@ struct IoLine {
 struct LineWording {
     std::string_view lineOpened = "Line %s is opened\n";  // these two may also take the line's type
     std::string_view lineKept = "Line %s already opened\n";
+    std::string_view lineClosed = "Line %s is closed\n";
+    std::string_view lineRefused = "Unable to open line %s. Error code %d. %s\n";
+    std::string_view optionsRefused = "Unable to set line %s options. Error code %d. %s. Line is closed\n";
+    std::string_view linesInitialized = "I/O lines are initialized\n";
+    std::string_view linesClosed = "I/O lines are closed\n";
     std::string_view deviceCreated = "Device %d on line %s is created\n";
     std::string_view deviceKept = "Device %d on line %s already exists\n";
     std::string_view deviceDeleted = "Device %d on line %s is deleted\n";

@@ -50,7 +50,7 @@ public:
         for (Line& old : previous_.lines) {
             if (current_.Find(old.type, old.name)) continue;
             CloseLine(old);
-            LogPrintf(kLogInfo, "Line %s is closed\n", old.name);
+            LogPrintf(kLogInfo, RuntimeFormat{Driver::kWording.lineClosed}, old.name);
         }
         for (Line& line : current_.lines) {
             const bool open = line.handle == kNoHandle ? OpenLine(admId, line) : KeepLine(line);
@@ -59,7 +59,7 @@ public:
             }
         }
         previous_ = {};
-        LogPrint(kLogInfo, "I/O lines are initialized\n");
+        LogPrint(kLogInfo, Driver::kWording.linesInitialized);
     }
 
     void RefreshStates() {
@@ -146,7 +146,7 @@ private:
     static bool OpenLine(int admId, Line& line) {
         const int handle = Driver::CreateLine(admId, line.type, line.name, line.options);
         if (handle < 0) {
-            LogPrintf(kLogError, "Unable to open line %s. Error code %d. %s\n", line.name, _wingeterrno(),
+            LogPrintf(kLogError, RuntimeFormat{Driver::kWording.lineRefused}, line.name, _wingeterrno(),
                       LastErrorText());
             return false;
         }
@@ -158,8 +158,8 @@ private:
     static bool KeepLine(Line& line) {
         LogPrintf(kLogInfo, RuntimeFormat{Driver::kWording.lineKept}, line.name, line.type);
         if (Driver::SetLineOptions(line.handle, line.options) >= 0) return true;
-        LogPrintf(kLogError, "Unable to set line %s options. Error code %d. %s. Line is closed\n", line.name,
-                  _wingeterrno(), LastErrorText());
+        LogPrintf(kLogError, RuntimeFormat{Driver::kWording.optionsRefused}, line.name, _wingeterrno(),
+                  LastErrorText());
         CloseLine(line);
         return false;
     }

@@ -27,7 +27,7 @@ public:
     ~LineTask() override {
         lines_.Close();
         links_.MarkStopped();
-        LogPrint(kLogInfo, "I/O lines are closed\n");
+        LogPrint(kLogInfo, Driver::kWording.linesClosed);
     }
 
     void Configure(const Reload& /*reload*/) override {
