@@ -2,65 +2,12 @@
 
 #include <cstring>
 
-#include "runtime/core/points/value_cast.h"
-
 namespace velmora {
 namespace {
 
+using namespace link_detail;
+
 constexpr std::size_t kMaxTextLength = decltype(EventRuntime::text)::kMaxLength;
-
-template <class T>
-void Store(std::byte* to, const T& value) {
-    std::memcpy(to, &value, sizeof value);
-}
-
-template <class T>
-T Load(const std::byte* from) {
-    T value;
-    std::memcpy(&value, from, sizeof value);
-    return value;
-}
-
-// Bytes of the value by type; the table is indexed by the type's number, and other types carry none.
-constexpr std::uint8_t kValueLengths[] = {0, 0, 4, 8, 4, 4, 8, 8};
-
-std::uint8_t ValueLength(TBasicType type) {
-    const auto index = static_cast<std::uint32_t>(type);
-    return index < std::size(kValueLengths) ? kValueLengths[index] : 0;
-}
-
-bool IsValidLength(TBasicType type, std::uint8_t length) {
-    return length == 0 || length == ValueLength(type);
-}
-
-PointStatusWord WithBoolValue(PointStatusWord status, TBasicType type, double value) {
-    status.Set(PointStatus::BoolValue, type == TBasicType::Bool && value != 0);
-    return status;
-}
-
-[[gnu::always_inline]] inline void PackValue(std::byte* to, TBasicType type, double value) {
-    switch (type) {
-        case TBasicType::Dint: return Store(to, RoundToDint(value));
-        case TBasicType::Int: return Store(to, std::int32_t{RoundToInt(value)});
-        case TBasicType::Real: return Store(to, static_cast<float>(value));
-        case TBasicType::Lreal:
-        case TBasicType::Time:
-        case TBasicType::DateAndTime: return Store(to, value);
-        default: return;
-    }
-}
-
-[[gnu::always_inline]] inline double UnpackValue(const std::byte* from, TBasicType type, std::uint8_t length,
-                                                 PointStatusWord status) {
-    if (type == TBasicType::Bool) return status.Has(PointStatus::BoolValue) ? 1 : 0;
-    if (length == 0) return 0;
-    switch (type) {
-        case TBasicType::Dint: return Load<std::int32_t>(from);
-        case TBasicType::Int: return Load<std::int16_t>(from);
-        case TBasicType::Real: return Load<float>(from);
-        default: return Load<double>(from);
-    }
-}
 
 LinkEventItem MakeEventItem(int eventNo, const EventRuntime& event, std::size_t textLength) {
     return {
@@ -107,38 +54,6 @@ EventRuntime MakeEvent(const LinkEventItem& item, const std::byte* value) {
 }
 
 }  // namespace
-
-int LinkPackPoint(int pointNo, const PointRuntime& point, std::span<std::byte> item) {
-    const TBasicType type = point.valueType;
-    const double value = point.value;
-    const std::uint8_t valueLength = ValueLength(type);
-    const std::size_t length = sizeof(LinkPointItem) + valueLength;
-    if (item.size() < length) return 0;
-    *reinterpret_cast<LinkPointItem*>(item.data()) = {
-        .pointNo = pointNo,
-        .time = point.time,
-        .status = WithBoolValue(point.status, type, value),
-        .valueType = static_cast<std::uint8_t>(type),
-        .valueLength = valueLength,
-    };
-    PackValue(item.data() + sizeof(LinkPointItem), type, value);
-    return static_cast<int>(length);
-}
-
-int LinkUnpackPoint(std::span<const std::byte> items, PointRuntime* point, int* pointNo) {
-    if (items.size() < sizeof(LinkPointItem)) return 0;
-    const auto& item = *reinterpret_cast<const LinkPointItem*>(items.data());
-    const auto type = static_cast<TBasicType>(item.valueType);
-    const std::size_t length = sizeof item + item.valueLength;
-    if (!IsValidLength(type, item.valueLength) || items.size() < length) return 0;
-
-    if (pointNo) *pointNo = item.pointNo;
-    if (point) {
-        const double value = UnpackValue(items.data() + sizeof item, type, item.valueLength, item.status);
-        *point = {.time = item.time, .value = value, .status = item.status, .valueType = type};
-    }
-    return static_cast<int>(length);
-}
 
 int LinkPackEvent(int eventNo, const EventRuntime& event, std::span<std::byte> item) {
     const std::string_view text = event.text.View().substr(0, kMaxTextLength);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/os/export.h"
+#include "runtime/core/queues/packed_value.h"
 #include "runtime/core/records/event.h"
 #include "runtime/core/records/link_packet.h"
 #include "runtime/core/records/point.h"
@@ -14,11 +15,11 @@
 namespace velmora {
 
 // Return the length of the item, or 0 when it does not fit.
-VELMORA_API int LinkPackPoint(int pointNo, const PointRuntime& point, std::span<std::byte> item);
+inline int LinkPackPoint(int pointNo, const PointRuntime& point, std::span<std::byte> item);
 VELMORA_API int LinkPackEvent(int eventNo, const EventRuntime& event, std::span<std::byte> item);
 
 // Return the length of the first item, or 0 when it is cut short or malformed. Either output may be null.
-VELMORA_API int LinkUnpackPoint(std::span<const std::byte> items, PointRuntime* point, int* pointNo);
+inline int LinkUnpackPoint(std::span<const std::byte> items, PointRuntime* point, int* pointNo);
 VELMORA_API int LinkUnpackEvent(std::span<const std::byte> items, EventRuntime* event, int* eventNo);
 
 // Builds one packet after another in the same memory, and keeps the header's length and count.
@@ -43,6 +44,41 @@ private:
     LinkPacketType type_;
     std::vector<std::byte> bytes_;
 };
+
+// The point codec is inline: a packet carries thousands of points, and a call for each costs more than the work.
+inline int LinkPackPoint(int pointNo, const PointRuntime& point, std::span<std::byte> item) {
+    using namespace link_detail;
+    const TBasicType type = point.valueType;
+    const double value = point.value;
+    const std::uint8_t valueLength = ValueLength(type);
+    const std::size_t length = sizeof(LinkPointItem) + valueLength;
+    if (item.size() < length) return 0;
+    *reinterpret_cast<LinkPointItem*>(item.data()) = {
+        .pointNo = pointNo,
+        .time = point.time,
+        .status = WithBoolValue(point.status, type, value),
+        .valueType = static_cast<std::uint8_t>(type),
+        .valueLength = valueLength,
+    };
+    PackValue(item.data() + sizeof(LinkPointItem), type, value);
+    return static_cast<int>(length);
+}
+
+inline int LinkUnpackPoint(std::span<const std::byte> items, PointRuntime* point, int* pointNo) {
+    using namespace link_detail;
+    if (items.size() < sizeof(LinkPointItem)) return 0;
+    const auto& item = *reinterpret_cast<const LinkPointItem*>(items.data());
+    const auto type = static_cast<TBasicType>(item.valueType);
+    const std::size_t length = sizeof item + item.valueLength;
+    if (!IsValidLength(type, item.valueLength) || items.size() < length) return 0;
+
+    if (pointNo) *pointNo = item.pointNo;
+    if (point) {
+        const double value = UnpackValue(items.data() + sizeof item, type, item.valueLength, item.status);
+        *point = {.time = item.time, .value = value, .status = item.status, .valueType = type};
+    }
+    return static_cast<int>(length);
+}
 
 namespace link_detail {
 
