@@ -1,5 +1,6 @@
 #include "runtime/core/log/journal.h"
 
+#include <limits>
 #include <utility>
 
 #include "runtime/core/errors/errors.h"
@@ -7,7 +8,6 @@
 namespace velmora {
 namespace {
 
-constexpr int kMaxCapacity = 7354395;  // the most whose size fits 31 bits
 constexpr int kRecordSize = sizeof(LogRecord);
 constexpr int kRecordsPerWakeUp = 100;
 
@@ -62,7 +62,8 @@ std::string LogJournalName(int administrator) {
 
 int LogShmCreate(std::string_view name, int capacity, JournalHandle& journal) {
     if (name.empty() || capacity < 1) return Fail(kEINVAL);
-    if (capacity > kMaxCapacity) return Fail(kENOMEM);
+    // A section's size is an int: from 7354395 records on it would overflow.
+    if (SectionSize(capacity) > std::numeric_limits<int>::max()) return Fail(kENOMEM);
 
     JournalHandle opened;
     if (IpcCreateMutex(name, 0, opened.mutex) < 0) return -1;

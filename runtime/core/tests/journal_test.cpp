@@ -110,7 +110,7 @@ TEST_F(Journal, ExistingOneKeepsItsCapacityAndAnythingElseIsRefused) {
     expectFailure(LogShmWrite(other, {}), kEINVAL);
     expectFailure(LogShmCreate("", 1, other), kEINVAL);
     expectFailure(LogShmCreate(name, 0, other), kEINVAL);
-    expectFailure(LogShmCreate(name, 7354396, other), kENOMEM);
+    expectFailure(LogShmCreate(name, 7354395, other), kENOMEM);
 
     Create(3);
     ASSERT_EQ(LogShmCreate(name, 50, other), kIpcExisted);
