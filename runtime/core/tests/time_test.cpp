@@ -117,7 +117,7 @@ TEST(TimeZone, RepeatedHourIsTakenAsDaylightTimeAndSkippedHourAsStandard) {
 }
 
 TEST(TimeZone, TextsAreWrittenAsTheyAreRead) {
-    for (const char* text : {kZones[0], kZones[2], "ABC0:30", "ABC-0:30", "ABC1:00:05", "MSK-3MSD"}) {
+    for (const char* text : {kZones[0], kZones[2], "ABC0:30", "ABC-0:30", "ABC1:00:05", "MSK-3MSD", "LH/1:01::S"}) {
         EXPECT_EQ(TzTimeZoneToStr(TzStrToTimeZone(text).value()), text);
     }
     EXPECT_FALSE(TzStrToTimeZone("MSK-3MSD")->HasDaylightTime());

@@ -39,6 +39,15 @@ bool ReadField(TextScanner& in, int& field) {
     return number.has_value();
 }
 
+// A colon and the digits after it are one optional part. A colon without digits starts what follows: a daylight name
+// may begin with one, and must then be read back as it was written.
+bool ReadOptionalField(TextScanner& in, int& field) {
+    TextScanner ahead = in;
+    if (!ahead.TakeChar(':') || !ReadField(ahead, field)) return false;
+    in = ahead;
+    return true;
+}
+
 bool ReadOffset(TextScanner& in, std::size_t maxLength, int& offset) {
     const std::size_t start = in.Offset();
     const bool negative = !in.TakeChar('+') && in.TakeChar('-');
@@ -46,8 +55,7 @@ bool ReadOffset(TextScanner& in, std::size_t maxLength, int& offset) {
     int minutes = 0;
     int seconds = 0;
     if (!ReadField(in, hours)) return false;
-    if (in.TakeChar(':') && !ReadField(in, minutes)) return false;
-    if (in.TakeChar(':') && !ReadField(in, seconds)) return false;
+    if (ReadOptionalField(in, minutes)) ReadOptionalField(in, seconds);
     offset = (negative ? -1 : 1) * (hours * kSecondsPerHour + minutes * kSecondsPerMinute + seconds);
     return in.Offset() - start <= maxLength;
 }
