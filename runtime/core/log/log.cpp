@@ -45,7 +45,19 @@ DefaultContext& TheDefaultContext() {
     return context;
 }
 
+// Null until the first call, which puts the default context here so that a dropped message costs a single load.
 std::atomic<LogContext*> installedContext = nullptr;
+
+LogContext* InstallDefaultContext() {
+    LogContext* none = nullptr;
+    LogContext* const fallback = &TheDefaultContext();
+    return installedContext.compare_exchange_strong(none, fallback) ? fallback : none;
+}
+
+[[gnu::always_inline]] inline LogContext* CurrentContext() noexcept {
+    LogContext* installed = installedContext.load(std::memory_order_acquire);
+    return installed ? installed : InstallDefaultContext();
+}
 
 // Waiting for a key must not keep other threads from logging, so the device is used outside the lock.
 std::shared_ptr<LogDevice> PrimaryDevice() {
@@ -83,19 +95,18 @@ int LogDone() {
 }
 
 LogContext* LogGetContext() noexcept {
-    LogContext* installed = installedContext.load(std::memory_order_acquire);
-    return installed ? installed : &TheDefaultContext();
+    return CurrentContext();
 }
 
 LogContext* LogSetContext(LogContext* context) {
     const LogGuard locked;
     LogContext* previous = LogGetContext();
-    installedContext = context;
+    installedContext = context ? context : &TheDefaultContext();
     return previous;
 }
 
 int LogGetLevel() noexcept {
-    return LogGetContext()->level.load(std::memory_order_relaxed);
+    return CurrentContext()->level.load(std::memory_order_relaxed);
 }
 
 int LogSetLevel(int level) {
