@@ -1,10 +1,12 @@
 #include "runtime/core/install/task_kinds.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <mutex>
 
 #include "runtime/core/errors/errors.h"
+#include "runtime/core/records/root_segment.h"
 #include "runtime/core/text/printf.h"
 
 namespace velmora {
@@ -12,7 +14,7 @@ namespace {
 
 constexpr std::size_t kMaxCommandLength = 279;
 
-struct TaskKindRow {
+struct TaskKind {
     int kind;
     std::string_view name;
     std::string_view program = name;
@@ -23,7 +25,7 @@ constexpr std::string_view kAdministratorOptions =
     R"x(-S "$(PRJ_SERVER)" -P "$(PRJ_GUID)" -T "$(PRJ_NAME)" -N "$(NODE_ID)" -n "$(NODE_NAME)")x";
 
 // We deliver no program for kinds 74, 75 and 77: they run only with a command from tasks.cfg.
-constexpr TaskKindRow kTaskKinds[] = {
+constexpr TaskKind kTaskKinds[] = {
     {.kind = 2, .name = "queuebroker"},
     {.kind = 3, .name = "framegate"},
     {.kind = 4, .name = "iostub", .options = "-A$(ADM_ID) -t4"},
@@ -90,28 +92,28 @@ constexpr TaskKindRow kTaskKinds[] = {
     {.kind = 88, .name = "isomonitorio"},
 };
 
-// Slot 0 is the administrator itself.
-constexpr int kRootTasks[] = {0, kTaskKindDebugJournal, kTaskKindConfigLoader};
+// The system tasks of a runtime, by their slot in its root task table. Slot 0 is the administrator itself.
+constexpr std::array<int, kRootTaskRecords> kRootTaskSlots{0, kTaskKindDebugJournal, kTaskKindConfigLoader};
 
 std::mutex replacedMutex;
 std::map<int, std::string> replacedCommands;
 
-const TaskKindRow* FindKind(int kind) {
-    const TaskKindRow* row = std::ranges::find(kTaskKinds, kind, &TaskKindRow::kind);
+const TaskKind* FindKind(int kind) {
+    const TaskKind* row = std::ranges::find(kTaskKinds, kind, &TaskKind::kind);
     return row == std::end(kTaskKinds) ? nullptr : row;
 }
 
 }  // namespace
 
 std::string_view VelGetTaskName(int kind) {
-    const TaskKindRow* row = FindKind(kind);
+    const TaskKind* row = FindKind(kind);
     return row ? row->name : "";
 }
 
 std::string VelGetTaskCmd(int kind) {
     const std::scoped_lock lock{replacedMutex};
     if (replacedCommands.contains(kind)) return replacedCommands.at(kind);
-    const TaskKindRow* row = FindKind(kind);
+    const TaskKind* row = FindKind(kind);
     return row ? StrPrintf("\"$(BIN_DIR)/%s\" %s", row->program, row->options) : "";
 }
 
@@ -123,7 +125,7 @@ int VelSetTaskCmd(int kind, std::string_view command) {
 }
 
 int VelGetRootTask(int slot) {
-    return slot >= 0 && slot < std::ssize(kRootTasks) ? kRootTasks[slot] : 0;
+    return slot >= 0 && slot < std::ssize(kRootTaskSlots) ? kRootTaskSlots[slot] : 0;
 }
 
 }  // namespace velmora
