@@ -1,0 +1,398 @@
+#include "drivers/devices/heatcalc/spt_device.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/os/cp1251.h"
+
+namespace velmora::calc {
+namespace {
+
+constexpr int kAnyElement = -1;
+
+struct ValueField {
+    int parameter;
+    int element;
+    std::uint32_t bit;
+};
+
+// The values of SptPipeData in their order; a pipe row asks with the bit of element 0 or of its single value.
+constexpr ValueField kPipeFields[] = {
+    {160, kAnyElement, 0x400000},
+    {161, kAnyElement, 0x800000},
+    {154, kAnyElement, 0x1},
+    {205, kAnyElement, 0x2},
+    {206, kAnyElement, 0x4},
+    {207, kAnyElement, 0x8},
+    {156, kAnyElement, 0x10},
+    {200, kAnyElement, 0x20},
+    {201, kAnyElement, 0x40},
+    {202, kAnyElement, 0x80},
+    {157, kAnyElement, 0x100},
+    {210, 0, 0x200},
+    {211, 0, 0x400},
+    {212, 0, 0x800},
+    {210, 1, 0x1000},
+    {211, 1, 0x2000},
+    {212, 1, 0x4000},
+    {158, kAnyElement, 0x8000},
+    {215, 0, 0x10000},
+    {216, 0, 0x20000},
+    {217, 0, 0x40000},
+    {215, 1, 0x80000},
+    {216, 1, 0x100000},
+    {217, 1, 0x200000},
+    {163, kAnyElement, 0x1000000},
+    {220, 0, 0x2000000},
+    {221, 0, 0x4000000},
+    {222, 0, 0x8000000},
+    {220, 1, 0x10000000},
+    {221, 1, 0x20000000},
+    {222, 1, 0x40000000},
+};
+static_assert(std::size(kPipeFields) == std::size(SptPipeData{}.values));
+
+constexpr int kSchema = 301;
+constexpr std::uint32_t kSchemaBit = 0x1;
+constexpr ValueField kMainsFields[] = {
+    {350, kAnyElement, 0x20},  {400, kAnyElement, 0x40}, {401, kAnyElement, 0x80},
+    {402, kAnyElement, 0x100}, {351, kAnyElement, 0x2},  {405, kAnyElement, 0x4},
+    {406, kAnyElement, 0x8},   {407, kAnyElement, 0x10}, {340, kAnyElement, 0x200},
+};
+static_assert(std::size(kMainsFields) == std::size(SptMainsData{}.values));
+
+// The position of a value in its section, or -1.
+int FieldOf(std::span<const ValueField> fields, int parameter, int element) {
+    for (std::size_t at = 0; at < fields.size(); ++at) {
+        const ValueField& field = fields[at];
+        if (field.parameter == parameter && (field.element == kAnyElement || field.element == element)) {
+            return static_cast<int>(at);
+        }
+    }
+    return -1;
+}
+
+std::uint32_t BitOf(std::span<const ValueField> fields, int parameter) {
+    const int at = FieldOf(fields, parameter, 0);
+    return at < 0 ? 0 : fields[at].bit;
+}
+
+constexpr std::uint32_t kEveryModel = 0;
+constexpr std::uint32_t kModel0 = 0x1;
+constexpr std::uint32_t kModels1And2 = 0x6;
+constexpr std::uint32_t kModel2 = 0x4;
+constexpr int kFirstModel2Pipe = 6;
+constexpr int kFirstModel2Mains = 3;
+
+struct CommonRow {
+    std::string_view channel;
+    std::string_view parameter;
+    std::uint32_t bit;
+    std::uint32_t models = kEveryModel;
+};
+
+constexpr std::uint32_t kClockBit = 0x40;
+
+constexpr CommonRow kCommonRows[] = {
+    {"00", "003", 0x4},
+    {"00", "099", 0x8},
+    {"03", "022", 0x80},
+    {"01", "022", 0x100},
+    {"02", "022", 0x200},
+    {"00", "022", 0x400},
+    {"00", "025", 0x20},
+    {"00", "024", 0x10},
+    {"00", "060", kClockBit},
+    {"00", "061", kClockBit},
+    {"00", "060", kClockBit},
+    {"00", "061", kClockBit},
+    {"00", "030", 0x800},
+    {"00", "040", 0x1000, kModel0},
+    {"00", "041", 0x2000, kModel0},
+    {"00", "042", 0x4000, kModel0},
+    {"01", "035", 0x1000, kModels1And2},
+    {"01", "036", 0x4000, kModels1And2},
+    {"01", "037", 0x2000, kModels1And2},
+    {"00", "066", 0x10000},
+    {"00", "065", 0x8000},
+    {"00", "063", 0x20000, kModels1And2},
+};
+
+constexpr int kMainsOrder[] = {301, 351, 405, 406, 407, 350, 400, 401, 402, 340};
+constexpr int kPipeOrder[] = {154, 205, 206, 207, 156, 200, 201, 202, 157, 210, 211,
+                              212, 158, 215, 216, 217, 160, 161, 163, 220, 221, 222};
+constexpr int kIndexedOrder[] = {210, 211, 212, 215, 216, 217, 220, 221, 222};
+
+bool HasElements(int parameter) {
+    return std::ranges::find(kIndexedOrder, parameter) != std::end(kIndexedOrder);
+}
+
+bool MainsHasElement(int parameter) {
+    return (parameter >= 400 && parameter <= 402) || (parameter >= 405 && parameter <= 407);
+}
+
+std::string Two(int number) {
+    return StrPrintf("%02d", number);
+}
+
+std::string Three(int number) {
+    return StrPrintf("%03d", number);
+}
+
+CalcRow GroupRow(RowKind kind, int parameter, int group, std::uint32_t bit, int firstModel2) {
+    const bool pipe = kind == RowKind::Pipe;
+    std::string name = Three(parameter) + (pipe ? "т"_cp : "п"_cp) + Two(group);
+    if (pipe ? HasElements(parameter) : MainsHasElement(parameter)) name += "н"_cp + Two(pipe ? 0 : 1);
+    return {.channel = Two(group),
+            .parameter = Three(parameter),
+            .name = name,
+            .kind = kind,
+            .group = group,
+            .bit = bit,
+            .models = group >= firstModel2 ? kModel2 : kEveryModel};
+}
+
+std::vector<CalcRow> ParameterRows() {
+    std::vector<CalcRow> rows;
+    for (const CommonRow& row : kCommonRows) {
+        std::string name{row.parameter};
+        if (row.parameter == "022") name += "н"_cp + std::string{row.channel};
+        rows.push_back({.channel = std::string{row.channel},
+                        .parameter = std::string{row.parameter},
+                        .name = name,
+                        .bit = row.bit,
+                        .models = row.models});
+    }
+    for (const int parameter : kMainsOrder) {
+        const std::uint32_t bit = parameter == kSchema ? kSchemaBit : BitOf(kMainsFields, parameter);
+        for (int mains = 1; mains <= kSptMains; ++mains) {
+            rows.push_back(GroupRow(RowKind::Mains, parameter, mains, bit, kFirstModel2Mains));
+        }
+    }
+    for (const int parameter : kPipeOrder) {
+        for (int pipe = 1; pipe <= kSptPipes; ++pipe) {
+            rows.push_back(GroupRow(RowKind::Pipe, parameter, pipe, BitOf(kPipeFields, parameter), kFirstModel2Pipe));
+        }
+    }
+    return rows;
+}
+
+std::vector<CalcRow> IndexedRows() {
+    std::vector<CalcRow> rows;
+    for (const int parameter : kIndexedOrder) {
+        const std::uint32_t bit = kPipeFields[FieldOf(kPipeFields, parameter, 1)].bit;
+        for (int pipe = 1; pipe <= kSptPipes; ++pipe) {
+            CalcRow row = GroupRow(RowKind::Pipe, parameter, pipe, bit, kFirstModel2Pipe);
+            row.name = Three(parameter) + "т"_cp + Two(pipe) + "н01"_cp;
+            row.firstIndex = "01";
+            row.count = "01";
+            rows.push_back(std::move(row));
+        }
+    }
+    return rows;
+}
+
+const std::vector<CalcRow> kGateRows = {
+    {.channel = "00", .parameter = "003", .name = "003", .bit = kSptGateValueBit},
+    {.channel = "00", .parameter = "004", .name = "004", .bit = kSptGateValueBit},
+    {.channel = "00", .parameter = "099", .name = "009", .bit = kSptGateTypeBit},
+};
+const std::vector<CalcRow> kParameterRows = ParameterRows();
+const std::vector<CalcRow> kIndexedRows = IndexedRows();
+
+const CalcTables kTables{.gate = kGateRows,
+                         .parameters = kParameterRows,
+                         .indexed = kIndexedRows,
+                         .askingGate = "Reqesting param %s",
+                         .askingParameter = "Reqesting param %s",
+                         .askingElement = "Requesting param %s"};
+
+double Single(double value) {
+    return static_cast<float>(value);
+}
+
+void CopyText(char (&field)[16], std::string_view text) {
+    std::memset(field, 0, sizeof field);
+    std::memcpy(field, text.data(), std::min(text.size(), sizeof field));
+}
+
+std::string_view TextOf(const char (&field)[16]) {
+    return {field, strnlen(field, sizeof field)};
+}
+
+}  // namespace
+
+SptDevice::SptDevice(LineLog& log, int address, int model, int gate, const SptMasks& given)
+    : CalcDevice{kTables, log, address, gate}, masks{given}, model_{model} {
+    masks.common |= kSptForcedCommonBits;
+    data_.gate = gate;
+}
+
+CalcDevice::Choice SptDevice::Choose(const CalcRow& row) const {
+    constexpr int kModelBits = 32;
+    const bool modelFits = model_ >= 0 && model_ < kModelBits && (row.models & (1U << model_)) != 0;
+    if (row.models != kEveryModel && !modelFits) {
+        Skipped("Param", row);
+        return Choice::Pass;
+    }
+    const std::uint32_t groupBit = 1U << (row.group - 1);
+    switch (row.kind) {
+        case RowKind::Common: return (masks.common & row.bit) != 0 ? Choice::Ask : Skipped("Param", row);
+        case RowKind::Pipe:
+            if ((masks.pipes & groupBit) == 0) return Skipped("Pipe", row);
+            return (masks.pipeParams & row.bit) != 0 ? Choice::Ask : Skipped("Param", row);
+        case RowKind::Mains:
+            if ((masks.mains & groupBit) == 0) return Skipped("Magistral", row);
+            return (masks.mainsParams & row.bit) != 0 ? Choice::Ask : Skipped("Param", row);
+    }
+    return Choice::Pass;
+}
+
+std::uint32_t& SptDevice::ValidityOf(RowKind kind, int group) {
+    switch (kind) {
+        case RowKind::Pipe: return data_.pipes[group - 1].valid;
+        case RowKind::Mains: return data_.mains[group - 1].valid;
+        case RowKind::Common: break;
+    }
+    return data_.valid;
+}
+
+void SptDevice::ClearBit(const CalcRow& row) {
+    ValidityOf(row.kind, row.group) &= ~row.bit;
+}
+
+void SptDevice::FallSilent() {
+    data_.valid &= kSptGateValueBit | kSptGateTypeBit;
+    for (SptPipeData& pipe : data_.pipes) pipe.valid = 0;
+    for (SptMainsData& mains : data_.mains) mains.valid = 0;
+}
+
+void SptDevice::TakeGateValue(const CalcValue& value) {
+    constexpr std::int32_t kAddressModulus = 100000;
+    constexpr std::int32_t kAddressUnit = 1000;
+    if (value.parameter == "003" || value.parameter == "004") {
+        const std::optional<std::int32_t> number = CalcInteger(value.value);
+        if (!number) return;
+        data_.gateValue = *number;
+        data_.gateAddress = static_cast<std::int16_t>(*number % kAddressModulus / kAddressUnit);
+        data_.valid |= kSptGateValueBit;
+        Log().Debug("Gate param 003 value %d", *number);
+    } else if (value.parameter == "099") {
+        CopyText(data_.gateType, value.value);
+        data_.valid |= kSptGateTypeBit;
+        Log().Debug("Gate type %s", TextOf(data_.gateType));
+    }
+}
+
+void SptDevice::TakeValue(const CalcValue& value) {
+    const std::optional<std::int32_t> parameter = CalcInteger(value.parameter);
+    const std::optional<int> channel = CalcTwoDigits(value.channel, 0);
+    if (!parameter || !channel || value.channel.size() != 2) return;
+
+    constexpr int kFirstPipeParameter = 150;
+    constexpr int kFirstMainsParameter = 300;
+    if (*parameter < kFirstPipeParameter) {
+        TakeCommon(*parameter, *channel, value);
+        return;
+    }
+    const bool pipe = *parameter < kFirstMainsParameter;
+    if (*channel < 1 || *channel > (pipe ? kSptPipes : kSptMains)) return;  // no such section to write
+
+    const std::optional<double> number = CalcReal(value.value);
+    if (!number) return;
+    if (pipe) {
+        const int at = FieldOf(kPipeFields, *parameter, value.element);
+        if (at < 0) return;
+        SptPipeData& section = data_.pipes[*channel - 1];
+        section.values[at] = Single(*number);
+        section.valid |= kPipeFields[at].bit;
+        return;
+    }
+    SptMainsData& section = data_.mains[*channel - 1];
+    if (*parameter == kSchema) {
+        section.schema = static_cast<std::int16_t>(*number);
+        section.valid |= kSchemaBit;
+        return;
+    }
+    const int at = FieldOf(kMainsFields, *parameter, value.element);
+    if (at < 0) return;
+    section.values[at] = Single(*number);
+    section.valid |= kMainsFields[at].bit;
+}
+
+void SptDevice::TakeCommon(int parameter, int channel, const CalcValue& value) {
+    std::uint32_t& valid = data_.valid;
+    if (parameter == 60 || parameter == 61) {
+        TakeClock(value, data_.clock, valid, kClockBit);
+        return;
+    }
+    if (parameter == 99) {
+        CopyText(data_.deviceType, value.value);
+        valid |= 0x8;
+        Log().Debug("Device %d type %s", address, TextOf(data_.deviceType));
+        return;
+    }
+    if (parameter == 22 && channel == 1) {
+        constexpr int kCentury = 2000;
+        const auto day = CalcTwoDigits(value.value, 0);
+        const auto month = CalcTwoDigits(value.value, 3);
+        const auto year = CalcTwoDigits(value.value, 6);
+        if (!day || !month || !year) return;
+        data_.dstDate[0] = static_cast<std::int16_t>(*day);
+        data_.dstDate[1] = static_cast<std::int16_t>(*month);
+        data_.dstDate[2] = static_cast<std::int16_t>(*year + kCentury);
+        valid |= 0x100;
+        return;
+    }
+    const std::optional<double> number = CalcReal(value.value);
+    if (!number) return;
+    const auto integer = static_cast<std::int32_t>(std::clamp(*number, -2147483648.0, 2147483647.0));
+    const bool model0 = model_ == 0;
+    switch (parameter) {
+        case 3:
+            data_.specification = integer;
+            valid |= 0x4;
+            Log().Debug("Device %d param 003 value %d", address, integer);
+            return;
+        case 22:
+            if (channel == 0) {
+                data_.correction = static_cast<std::int16_t>(integer);
+                valid |= 0x400;
+            } else if (channel == 2) {
+                data_.dstHour = static_cast<std::int16_t>(integer);
+                valid |= 0x200;
+            } else if (channel == 3) {
+                data_.dst = static_cast<std::uint8_t>(integer);
+                valid |= 0x80;
+            }
+            return;
+        case 24: data_.contractHour = static_cast<std::uint8_t>(integer), valid |= 0x10; return;
+        case 25: data_.contractDay = static_cast<std::uint8_t>(integer), valid |= 0x20; return;
+        case 30: data_.units = static_cast<std::int16_t>(integer), valid |= 0x800; return;
+        case 35:
+            if (!model0) data_.tcwConst = *number, valid |= 0x1000;
+            return;
+        case 36:
+            if (!model0) data_.pcwConst = *number, valid |= 0x4000;
+            return;
+        case 37:
+            if (!model0) data_.pbConst = *number, valid |= 0x2000;
+            return;
+        case 40:
+            if (model0) data_.tcwConst = *number, valid |= 0x1000;
+            return;
+        case 41:
+            if (model0) data_.pbConst = *number, valid |= 0x2000;
+            return;
+        case 42:
+            if (model0) data_.pcwConst = *number, valid |= 0x4000;
+            return;
+        case 63: data_.airTemperature = *number, valid |= 0x20000; return;
+        case 65: data_.tcw = *number, valid |= 0x8000; return;
+        case 66: data_.pcw = *number, valid |= 0x10000; return;
+        default: return;
+    }
+}
+
+}  // namespace velmora::calc

@@ -1,0 +1,193 @@
+// The driver against a scripted calculator whose frames are written out byte by byte.
+#include <gmock/gmock.h>
+
+#include <chrono>
+
+#include "drivers/devices/heatcalc/heatcalc.h"
+#include "runtime/core/errors/errors.h"
+#include "tests/support/hex_bytes.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/scripted_pty.h"
+
+namespace velmora {
+namespace {
+
+// The gate is asked 003 and 099 unaddressed; device 5 behind it, with gate address 12 as the source (8C).
+constexpr std::string_view kGateValue = "10 01 10 1F 1D 01 10 02 09 30 30 09 30 30 33 0C 10 03 25 B0";
+constexpr std::string_view kGateType = "10 01 10 1F 1D 01 10 02 09 30 30 09 30 39 39 0C 10 03 E5 67";
+constexpr std::string_view kSpecification = "10 01 05 8C 10 1F 1D 01 10 02 09 30 30 09 30 30 33 0C 10 03 11 B6";
+constexpr std::string_view kDeviceType = "10 01 05 8C 10 1F 1D 01 10 02 09 30 30 09 30 39 39 0C 10 03 D1 61";
+constexpr std::string_view kPressure1 = "10 01 05 8C 10 1F 1D 01 10 02 09 30 31 09 31 35 34 0C 10 03 61 BF";
+
+// 12345: gate address 12.
+constexpr std::string_view kGateValueAnswer =
+    "10 01 10 1F 03 01 10 02 09 30 30 09 30 30 33 0C 09 31 32 33 34 35 09 09 0C 10 03 04 A0";
+constexpr std::string_view kGateTypeAnswer =
+    "10 01 10 1F 03 01 10 02 09 30 30 09 30 39 39 0C 09 53 50 4E 45 54 09 09 0C 10 03 7E 39";
+constexpr std::string_view kSpecificationAnswer =
+    "10 01 0C 05 10 1F 03 01 10 02 09 30 30 09 30 30 33 0C 09 39 36 31 09 09 0C 10 03 58 50";
+constexpr std::string_view kDeviceTypeAnswer =
+    "10 01 0C 05 10 1F 03 01 10 02 09 30 30 09 30 39 39 0C 09 53 50 54 39 36 31 2E 31 09 09 0C 10 03 8E A7";
+// 154 of pipe 1 is 1.25 MPa.
+constexpr std::string_view kPressure1Answer =
+    "10 01 0C 05 10 1F 03 01 10 02 09 30 31 09 31 35 34 0C 09 31 2E 32 35 09 4D 50 61 09 0C 10 03 CB A8";
+
+constexpr std::uint32_t kPressureBit = 0x1;
+constexpr int kAddress = 5;
+
+class Heatcalc : public testing::Test {
+protected:
+    Heatcalc() {
+        calculator.On(Hex(kGateValue), Hex(kGateValueAnswer));
+        calculator.On(Hex(kGateType), Hex(kGateTypeAnswer));
+        calculator.On(Hex(kSpecification), Hex(kSpecificationAnswer));
+        calculator.On(Hex(kDeviceType), Hex(kDeviceTypeAnswer));
+        calculator.On(Hex(kPressure1), Hex(kPressure1Answer));
+    }
+    ~Heatcalc() override { SptDeleteLine(line); }
+
+    int Open(SerialLineOptions options = kQuick) {
+        line = SptCreateLine(1, 1, calculator.Path(), options);
+        return line;
+    }
+
+    int AddDevice(int model = 2, std::uint32_t commonMask = 0) {
+        return SptCreateDevice(line, kAddress, model, 0x1, 0, commonMask, kPressureBit, 0, 1);
+    }
+
+    SptDeviceData Data(int device = 0) const {
+        SptDeviceData data{};
+        EXPECT_EQ(SptGetDeviceData(line, device, WritableBytesOf(data)), sizeof data);
+        return data;
+    }
+
+    bool WaitForPressure(bool good, int device = 0) const {
+        return WaitUntil([&] { return ((Data(device).pipes[0].valid & kPressureBit) != 0) == good; });
+    }
+
+    static constexpr SerialLineOptions kQuick{.baudRate = 9600,
+                                              .dataBits = 8,
+                                              .parity = 'N',
+                                              .stopBits = 1,
+                                              .firstByteTimeout = 150,
+                                              .lastByteTimeout = 20,
+                                              .retryCount = 1,
+                                              .scanDelay = 10};
+
+    LogCapture log{kLogDebug};
+    ScopedVariable quickRetry{"VELMORA_RETRY_MS", "10"};
+    ScriptedPty calculator;
+    int line = -1;
+};
+
+TEST_F(Heatcalc, AsksTheGateAndThenOnlyTheChosenRowsAndStoresWhatCame) {
+    ASSERT_GE(Open(), 0);
+    ASSERT_EQ(AddDevice(), 0);
+    ASSERT_TRUE(WaitForPressure(true));
+    ASSERT_TRUE(WaitUntil([&] { return calculator.TimesReceived(Hex(kPressure1)) >= 2; }));
+
+    // One pass is exactly these five requests, and the next pass begins alike.
+    const std::string pass =
+        StrPrintf("%s %s %s %s %s", kGateValue, kGateType, kSpecification, kDeviceType, kPressure1);
+    EXPECT_THAT(HexText(calculator.Received()), testing::StartsWith(pass + " " + std::string{kGateValue}));
+
+    const SptDeviceData data = Data();
+    EXPECT_EQ(data.gateValue, 12345);
+    EXPECT_EQ(data.gateAddress, 12);
+    EXPECT_EQ(data.specification, 961);
+    EXPECT_EQ(std::string_view(data.deviceType), "SPT961.1");
+    EXPECT_EQ(std::string_view(data.gateType), "SPNET");
+    EXPECT_EQ(data.pipes[0].values[2], 1.25);
+    EXPECT_EQ(data.valid & 0xF, 0xFU);
+    EXPECT_TRUE(log.WaitFor("Device 5 is online"));
+}
+
+TEST_F(Heatcalc, SilenceAndBadFramesInvalidateAllButTheGateAndTheDeviceRecovers) {
+    ASSERT_GE(Open(), 0);
+    ASSERT_EQ(AddDevice(), 0);
+    ASSERT_TRUE(WaitForPressure(true));
+
+    // A wrong CRC, a cut answer, another device's answer: none is taken, and nothing stays good but the gate.
+    for (const std::string_view wrong :
+         {"10 01 0C 05 10 1F 03 01 10 02 09 30 31 09 31 35 34 0C 09 39 39 09 09 0C 10 03 CB A8",
+          "10 01 0C 05 10 1F 03 01 10 02 09 30 31 09 31 35 34 0C 09 31 2E",
+          "10 01 0C 06 10 1F 03 01 10 02 09 30 31 09 31 35 34 0C 09 31 2E 32 35 09 4D 50 61 09 0C 10 03 A6 14", ""}) {
+        calculator.On(Hex(kPressure1), Hex(wrong));
+        ASSERT_TRUE(WaitForPressure(false)) << wrong;
+        const SptDeviceData data = Data();
+        EXPECT_EQ(data.valid, 0x3U) << wrong;
+        EXPECT_EQ(data.pipes[0].values[2], 1.25) << "the last value stays, marked";
+        calculator.On(Hex(kPressure1), Hex(kPressure1Answer));
+        ASSERT_TRUE(WaitForPressure(true)) << wrong;
+    }
+    EXPECT_TRUE(log.WaitFor("Invalid response CRC (read 28 bytes)"));
+    EXPECT_TRUE(log.WaitFor("Invalid response Device Address (received 6, expected 5)"));
+    EXPECT_TRUE(log.WaitFor("Device 5 is offline"));
+}
+
+TEST_F(Heatcalc, DeletingALineInTheMiddleOfAReadReturnsAtOnce) {
+    calculator.On(Hex(kGateValue), {});
+    SerialLineOptions patient = kQuick;
+    patient.firstByteTimeout = 600'000;
+    ASSERT_GE(Open(patient), 0);
+    ASSERT_EQ(AddDevice(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return calculator.TimesReceived(Hex(kGateValue)) == 1; }));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(SptDeleteLine(line), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds{60});
+    line = -1;
+}
+
+TEST_F(Heatcalc, LinesAndDevicesTakeTheHighestFreeSlot) {
+    ASSERT_GE(Open(), 0);
+    EXPECT_EQ(SptCreateLine(1, 1, calculator.Path(), kQuick), line);
+    EXPECT_EQ(_wingeterrno(), _winmaperr(kEEXIST));
+    EXPECT_EQ(SptCreateLine(1, 3, "other", kQuick), -1);
+    EXPECT_EQ(_wingeterrno(), _winmaperr(kEINVAL));
+
+    const int second = SptCreateLine(1, 1, "/dev/null/a", kQuick);
+    const int third = SptCreateLine(1, 1, "/dev/null/b", kQuick);
+    const int fourth = SptCreateLine(1, 2, "/dev/null/b", kQuick);
+    EXPECT_EQ(std::tuple(second, third, fourth), std::tuple(1, 2, 3));
+    EXPECT_EQ(SptGetLineState(second), 0) << "a port that cannot open";
+    SptDeleteLine(second);
+    SptDeleteLine(third);
+    EXPECT_EQ(SptCreateLine(1, 1, "/dev/null/c", kQuick), 2);
+    EXPECT_EQ(SptCreateLine(1, 1, "/dev/null/d", kQuick), 1);
+    for (const int other : {1, 2, 3}) SptDeleteLine(other);
+
+    EXPECT_EQ(SptCreateDevice(line, 30, 0, 0, 0, 0, 0, 0, 1), -1);
+    EXPECT_EQ(SptCreateDevice(line, 1, 0, 0, 0, 0, 0, 0, 3), -1);
+    EXPECT_EQ(SptCreateDevice(line, 1, 0, 0, 0, 0, 0, 0, 1), 0);
+    EXPECT_EQ(SptCreateDevice(line, 1, 0, 0, 0, 0, 0, 0, 2), 1);
+    EXPECT_EQ(SptCreateDevice(line, 255, 0, 0, 0, 0, 0, 0, 2), 2);
+    EXPECT_EQ(SptCreateDevice(line, 1, 0, 0, 0, 0, 0, 0, 2), 1);
+    EXPECT_EQ(_wingeterrno(), _winmaperr(kEEXIST));
+    EXPECT_EQ(SptDeleteDevice(line, 1), 0);
+    std::array<std::byte, 8> small{};
+    EXPECT_EQ(SptGetDeviceData(line, 1, small), -1);
+    EXPECT_EQ(SptGetDeviceData(line, 0, small), 8);
+    EXPECT_EQ(SptCreateDevice(line, 7, 0, 0, 0, 0, 0, 0, 1), 1) << "the hole is filled";
+    EXPECT_EQ(SptSetDeviceCommonParamMask(line, 1, 0), 0xC) << "003 and 099 are always asked";
+    EXPECT_EQ(SptSetDevicePipeMask(line, 9, 0), -1);
+}
+
+TEST_F(Heatcalc, CheckingOptionsFillsTheDefaults) {
+    SerialLineOptions options{.scanDelay = 5};
+    EXPECT_EQ(SptCheckLineOptions({}, options), 0);
+    EXPECT_EQ(options, (SerialLineOptions{.baudRate = 9600,
+                                          .dataBits = 8,
+                                          .parity = 'N',
+                                          .stopBits = 1,
+                                          .firstByteTimeout = 2000,
+                                          .lastByteTimeout = 1500,
+                                          .retryCount = 3,
+                                          .scanDelay = 250}));
+    options.scanDelay = 10;
+    SptCheckLineOptions({}, options);
+    EXPECT_EQ(options.scanDelay, 10);
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,20 @@
+#include "runtime/io/metering/meter_task.h"
+
+namespace velmora {
+
+void MeterIoDevice::Configure(const DeviceRecord& row, std::size_t blockSize) {
+    constexpr std::size_t kLongestZone = 59;
+    const DeviceOptions options{row};
+    validity.Configure(options);
+    zoneText = options.Text("TZ").substr(0, kLongestZone);
+    zone = zoneText.empty() ? std::nullopt : TzStrToTimeZone(zoneText);
+    data.assign(blockSize, std::byte{0});
+}
+
+void MeterIoDevice::Inherit(const MeterIoDevice& old) {
+    validity.ContinueCountdown(old.validity);
+    createdModel = old.createdModel;
+    if (old.data.size() == data.size()) data = old.data;
+}
+
+}  // namespace velmora
