@@ -115,6 +115,32 @@ TEST_F(ConfService, GarbageClosesThatConnectionOnly) {
     EXPECT_EQ(+node.Query("SELECT NODE_ID FROM CFG_NODES WHERE CONFIG_ID = 1").info.recordCount, 1);
 }
 
+class BusyPort : public HubTest {};
+
+TEST_F(BusyPort, IsTakenOnceItIsFree) {
+    client.reset();
+    hub->Kill();
+    ListeningSocket squatter = ListeningSocket::Listen({kAnyAddress, kConfServerPort});
+    ASSERT_TRUE(squatter);
+    hub.emplace(StartHub());
+    client.emplace();
+    squatter.Close();
+
+    const auto answersTheTime = [] {
+        try {
+            const BareNode node;
+            node.Send(ConfBareFrame(Time));
+            return node.Receive<ConfFrame>().command == Time;
+        } catch (const Exception&) {
+            return false;
+        }
+    };
+    // The port is tried again every 20 seconds.
+    EXPECT_TRUE(WaitUntil(answersTheTime, std::chrono::seconds{60}));
+    EXPECT_THAT(ReadWholeFile(client->server->GetLogFileName()).value_or(""),
+                HasSubstr("Не удается включить прослушивание порта 8716/tcp."_cp));
+}
+
 class OneSlot : public HubTest {
 protected:
     OneSlot() : HubTest{"[Database]\nMaxConnections=0\nConnectTimeout=0\n"} { MakeProject(); }
