@@ -115,9 +115,20 @@ TEST_F(ConfService, GarbageClosesThatConnectionOnly) {
     EXPECT_EQ(+node.Query("SELECT NODE_ID FROM CFG_NODES WHERE CONFIG_ID = 1").info.recordCount, 1);
 }
 
+// The port is tried again every 20 seconds.
+constexpr std::chrono::seconds kNextTry{60};
+
+bool AnswersTheTime(std::uint16_t port) {
+    StreamSocket socket;
+    ConfFrame reply;
+    return socket.Connect({kLoopbackAddress, port}, {kPatience}) == IoStatus::Ok &&
+           socket.WriteAll(ConfBareFrame(Time), {kPatience}).Ok() &&
+           socket.ReadExactly(WritableBytesOf(reply), {kPatience}).Ok() && reply.command == Time;
+}
+
 class BusyPort : public HubTest {};
 
-TEST_F(BusyPort, IsTakenOnceItIsFree) {
+TEST_F(BusyPort, IsTakenOnceItIsFreeAndLeftForAnotherOnceThatIsSet) {
     client.reset();
     hub->Kill();
     ListeningSocket squatter = ListeningSocket::Listen({kAnyAddress, kConfServerPort});
@@ -126,19 +137,14 @@ TEST_F(BusyPort, IsTakenOnceItIsFree) {
     client.emplace();
     squatter.Close();
 
-    const auto answersTheTime = [] {
-        try {
-            const BareNode node;
-            node.Send(ConfBareFrame(Time));
-            return node.Receive<ConfFrame>().command == Time;
-        } catch (const Exception&) {
-            return false;
-        }
-    };
-    // The port is tried again every 20 seconds.
-    EXPECT_TRUE(WaitUntil(answersTheTime, std::chrono::seconds{60}));
+    EXPECT_TRUE(WaitUntil([] { return AnswersTheTime(kConfServerPort); }, kNextTry));
     EXPECT_THAT(ReadWholeFile(client->server->GetLogFileName()).value_or(""),
                 HasSubstr("Не удается включить прослушивание порта 8716/tcp."_cp));
+
+    constexpr std::uint16_t kOtherPort = 8720;
+    ReplaceFile(etc / "projecthub.ini", "[ConfServer]\nPort=8720\n");
+    EXPECT_TRUE(WaitUntil([] { return AnswersTheTime(kOtherPort); }, kNextTry));
+    EXPECT_FALSE(AnswersTheTime(kConfServerPort));
 }
 
 class OneSlot : public HubTest {
