@@ -1,0 +1,236 @@
+#include "desktop/designer/base/element_painting.h"
+
+#include "desktop/designer/base/design_utils.h"
+#include "platform/controls/graphics/parts.h"
+#include "platform/controls/graphics/path.h"
+#include "platform/os/cp1251.h"
+
+namespace velmora {
+namespace {
+
+struct DashRow {
+    TPenStyle style;
+    int count;
+    std::array<int, 6> lengths;
+};
+
+constexpr DashRow kDashes[] = {
+    {TPenStyle::psDash, 2, {18, 6}},
+    {TPenStyle::psDot, 2, {3, 3}},
+    {TPenStyle::psDashDot, 4, {9, 6, 3, 6}},
+    {TPenStyle::psDashDotDot, 6, {9, 3, 3, 3, 3, 3}},
+};
+constexpr DashRow kSolidDash{TPenStyle::psSolid, 2, {1, 0}};
+
+const DashRow& DashOf(TPenStyle style) {
+    for (const DashRow& row : kDashes) {
+        if (row.style == style) return row;
+    }
+    return kSolidDash;
+}
+
+TPenCap CapOf(TLineEndCap cap) {
+    switch (cap) {
+        case TLineEndCap::lcEndCapSquare: return TPenCap::Square;
+        case TLineEndCap::lcEndCapFlat: return TPenCap::Flat;
+        default: return TPenCap::Round;
+    }
+}
+
+bool IsHatch(TBrushStyle style) {
+    return style != TBrushStyle::bsSolid && style != TBrushStyle::bsClear;
+}
+
+bool DrawsBorder(TPenStyle style, const TRect& rect, int width) {
+    return width > 0 && !rect.Empty() && style != TPenStyle::psClear;
+}
+
+void SmoothSegment(TCanvas& canvas, TColor color, TPoint from, TPoint to) {
+    canvas.pen.color = color;
+    canvas.SmoothLine(ToFloat(from), ToFloat(to));
+}
+
+}  // namespace
+
+TDashPattern<int> GetPenDashPattern(TPenStyle style, int width) {
+    const DashRow& row = DashOf(style);
+    TDashPattern<int> pattern{.count = row.count};
+    for (int i = 0; i < row.count; ++i) pattern.lengths[i] = row.lengths[i] * width;
+    return pattern;
+}
+
+TDashPattern<float> GetGPDashPattern(TPenStyle style) {
+    const DashRow& row = DashOf(style);
+    TDashPattern<float> pattern{.count = row.count};
+    for (int i = 0; i < row.count; ++i) pattern.lengths[i] = static_cast<float>(row.lengths[i]);
+    return pattern;
+}
+
+std::optional<TPen> CreateGeometricPen(TPenStyle style, TColor color, int width, TLineEndCap cap) {
+    if (style == TPenStyle::psClear) return std::nullopt;
+    return TPen{.color = color, .width = width, .style = style, .cap = CapOf(cap)};
+}
+
+std::optional<TPen> CreateFlatLinePen(TPenStyle style, TColor color, int width) {
+    return CreateGeometricPen(style, color, width, TLineEndCap::lcEndCapFlat);
+}
+
+TPen CreateGPPen(TPenStyle style, TColor color, int width) {
+    return TPen{.color = color, .width = width, .style = style};
+}
+
+TPen CreateGPCappedPen(TPenStyle style, TColor color, TLineEndCap cap, int width) {
+    TPen pen = CreateGPPen(style, color, width);
+    pen.cap = CapOf(cap);
+    return pen;
+}
+
+std::optional<TBrush> CreateStyleHatchBrush(TBrushStyle style, TColor color) {
+    if (!IsHatch(style)) return std::nullopt;
+    return TBrush{.color = color, .style = style};
+}
+
+void FillElementRect(TCanvas& canvas, TBrushStyle style, TColor fillColor, const TRect& rect, TColor patternColor) {
+    if (style == TBrushStyle::bsClear) return;
+    const TCanvas::InkScope ink{canvas};
+    if (auto hatch = CreateStyleHatchBrush(style, patternColor)) {
+        hatch->background = fillColor;
+        canvas.brush = *hatch;
+    } else {
+        canvas.brush = TBrush{.color = fillColor};
+    }
+    canvas.FillRect(rect);
+}
+
+TBrush CreateGPFillBrush(TBrushStyle style, TColor color, TColor patternColor) {
+    if (style == TBrushStyle::bsClear) return TBrush{.color = clWhite, .opacity = 0};
+    if (IsHatch(style)) return TBrush{.color = color, .style = style, .background = patternColor};
+    return TBrush{.color = color};
+}
+
+int BorderAllowance(TBorderType type, int width) {
+    switch (type) {
+        case TBorderType::btFlat:
+        case TBorderType::btFlatRound:
+        case TBorderType::btSpace: return width;
+        case TBorderType::btLowered:
+        case TBorderType::btRaised: return 1;
+        default: return 0;
+    }
+}
+
+TRect BorderDrawRect(const TRect& rect, int width) {
+    TRect drawn{rect.left, rect.top, rect.right - 1, rect.bottom - 1};
+    if (width > 1) drawn = drawn.Inflated(-(width / 2));
+    return drawn;
+}
+
+void DrawElementBorder(TCanvas& canvas, TBorderType type, TPenStyle style, const TRect& rect, int curvature,
+                       TColor color, int width) {
+    if (!DrawsBorder(style, rect, width)) return;
+    switch (type) {
+        case TBorderType::btFlat:
+        case TBorderType::btFlatRound: {
+            const TCanvas::InkScope ink{canvas};
+            canvas.brush = kNoBrush;
+            canvas.pen = TPen{.color = color, .width = width, .style = style};
+            TRect drawn = rect;
+            if (width > 1) {
+                drawn = drawn.Inflated(-(width / 2));
+                if (width % 2 == 0) drawn = {drawn.left, drawn.top, drawn.right + 1, drawn.bottom + 1};
+            }
+            if (type == TBorderType::btFlat) {
+                canvas.Rectangle(drawn);
+            } else {
+                canvas.RoundRect(drawn, curvature, curvature);
+            }
+            break;
+        }
+        case TBorderType::btLowered: DrawEdge(canvas, rect, TEdge::SunkenOuter); break;
+        case TBorderType::btRaised: DrawEdge(canvas, rect, TEdge::RaisedInner); break;
+        default: break;
+    }
+}
+
+void DrawElementBorderSmooth(TCanvas& canvas, TBorderType type, TPenStyle style, const TRect& rect, int curvature,
+                             TColor color, int width) {
+    if (!DrawsBorder(style, rect, width)) return;
+    const TCanvas::InkScope ink{canvas};
+    const TCanvas::ClipScope clip{canvas, rect};
+    canvas.brush = kNoBrush;
+    canvas.pen = CreateGPCappedPen(style, color, TLineEndCap::lcEndCapFlat, width);
+    const TRect r = BorderDrawRect(rect, width);
+    const TRect& o = rect;
+    switch (type) {
+        case TBorderType::btFlat: canvas.SmoothRectangle(ToFloat(r)); break;
+        case TBorderType::btFlatRound: DrawSmoothRoundFrame(canvas, r, curvature); break;
+        case TBorderType::btLowered:
+            SmoothSegment(canvas, clBtnHighlight, {o.right, r.bottom}, {r.left, r.bottom});
+            SmoothSegment(canvas, clBtnHighlight, {r.right, o.bottom}, {r.right, r.top});
+            SmoothSegment(canvas, clBtnShadow, {r.left, o.top}, {r.left, o.bottom});
+            SmoothSegment(canvas, clBtnShadow, {o.left, r.top}, {o.right, r.top});
+            break;
+        case TBorderType::btRaised:
+            SmoothSegment(canvas, clBtnHighlight, {r.left, o.top}, {r.left, o.bottom});
+            SmoothSegment(canvas, clBtnHighlight, {o.left, r.top}, {o.right, r.top});
+            SmoothSegment(canvas, clBtnShadow, {o.right, r.bottom}, {o.left, r.bottom});
+            SmoothSegment(canvas, clBtnShadow, {r.right, o.bottom}, {r.right, o.top});
+            break;
+        default: break;
+    }
+}
+
+void DrawBorderInRect(TCanvas& canvas, TBorderType type, TPenStyle style, TRect& rect, int curvature, TColor color,
+                      int width) {
+    if (!DrawsBorder(style, rect, width)) return;
+    DrawElementBorder(canvas, type, style, rect, curvature, color, width);
+    rect = rect.Inflated(-BorderAllowance(type, width));
+}
+
+void DrawBorderSmoothInRect(TCanvas& canvas, TBorderType type, TPenStyle style, TRect& rect, int curvature,
+                            TColor color, int width) {
+    if (!DrawsBorder(style, rect, width)) return;
+    DrawElementBorderSmooth(canvas, type, style, rect, curvature, color, width);
+    rect = rect.Inflated(-BorderAllowance(type, width));
+}
+
+void DrawSmoothRoundFrame(TCanvas& canvas, const TRect& rect, int diameter) {
+    const int low = -(diameter / 2);
+    const TRect square{low, low, diameter + low, diameter + low};
+    const TRect corners[] = {CenteredRect(square, rect.left, rect.top), CenteredRect(square, rect.right, rect.top),
+                             CenteredRect(square, rect.right, rect.bottom),
+                             CenteredRect(square, rect.left, rect.bottom)};
+    const float d = static_cast<float>(diameter);
+    const TPointF arcCorners[] = {ToFloat(rect.TopLeft()),
+                                  {static_cast<float>(rect.right) - d, static_cast<float>(rect.top)},
+                                  {static_cast<float>(rect.right) - d, static_cast<float>(rect.bottom) - d},
+                                  {static_cast<float>(rect.left), static_cast<float>(rect.bottom) - d}};
+    {
+        const TCanvas::ClipScope clip{canvas};
+        for (const TRect& corner : corners) canvas.ExcludeClip(corner);
+        canvas.SmoothRectangle(ToFloat(rect));
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (!canvas.IsVisible(corners[i])) continue;
+        const TCanvas::ClipScope clip{canvas, corners[i]};
+        canvas.SmoothEllipse(TRectF::At(arcCorners[i], {d, d}));
+    }
+}
+
+std::string LineEndCapToText(TLineEndCap cap) {
+    static const char* const kCaptions[] = {"Круглое"_cp, "Расширенное"_cp, "Квадратное"_cp};
+    const auto index = static_cast<std::size_t>(cap);
+    return index < std::size(kCaptions) ? kCaptions[index] : "";
+}
+
+std::string GradientKindCaption(TGradientKind /*kind*/) {
+    return {};
+}
+
+std::uint8_t DotKindSides(int dotKind, std::uint8_t allowed) {
+    static constexpr std::uint8_t kSides[] = {0, 3, 2, 6, 1, 4, 9, 8, 12, 15};
+    if (dotKind < 0 || dotKind >= static_cast<int>(std::size(kSides))) return 0;
+    return kSides[dotKind] & allowed;
+}
+
+}  // namespace velmora

@@ -1,0 +1,119 @@
+#include "desktop/designer/elements/dock.h"
+
+#include "platform/components/class_builder.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kHitAllowance = 4;
+constexpr int kMarkAllowance = 2;
+
+IVelDockTool* DockToolOf(TControl* control) {
+    return control != nullptr && !control->IsDestroying() ? dynamic_cast<IVelDockTool*>(control) : nullptr;
+}
+
+}  // namespace
+
+VELMORA_DESCRIBE(TVelCustomDock) {}
+
+TVelCustomDock::TVelCustomDock(TControl* owner, int index, TDockKind kind)
+    : owner_{owner}, tool_{dynamic_cast<IVelDockTool*>(owner)}, index_{index}, kind_{kind} {
+    if (tool_ == nullptr) throw EInvalidOperation{"DockOwner must supports IVelDockTool"};
+}
+
+TVelCustomDock::~TVelCustomDock() {
+    UnlinkAll();
+    ClearLinks();
+}
+
+TPoint TVelCustomDock::GetPosition() const {
+    return tool_->GetDockPoint(index_);
+}
+
+TRect TVelCustomDock::GetHitRect() const {
+    return TRect::At(GetPosition(), {}).Inflated(kHitAllowance);
+}
+
+TRect TVelCustomDock::GetMarkRect() const {
+    return TRect::At(GetPosition(), {}).Inflated(kMarkAllowance);
+}
+
+int TVelCustomDock::IndexOfLink(const TControl* element, int dockIndex) const {
+    for (int i = 0; i < GetLinkCount(); ++i) {
+        if (links_[i].element.Get() == element && links_[i].dockIndex == dockIndex) return i;
+    }
+    return -1;
+}
+
+int TVelCustomDock::AddLink(TControl& element, int dockIndex) {
+    int index = IndexOfLink(&element, dockIndex);
+    if (index < 0) {
+        links_.push_back({&element, dockIndex});
+        index = GetLinkCount() - 1;
+    }
+    NotifyElement(&element);
+    NotifyElement(owner_);
+    return index;
+}
+
+void TVelCustomDock::DeleteLink(int index) {
+    links_.erase(links_.begin() + index);
+    NotifyElement(owner_);
+}
+
+void TVelCustomDock::RemoveLink(int index) {
+    const TDockLink link = links_.at(index);
+    UnlinkPeer(link);
+    const int present = IndexOfLink(link.element.Get(), link.dockIndex);
+    if (present >= 0) DeleteLink(present);
+}
+
+void TVelCustomDock::RemoveLinkTo(const TControl* element, int dockIndex) {
+    const int index = IndexOfLink(element, dockIndex);
+    if (index >= 0) DeleteLink(index);
+}
+
+void TVelCustomDock::UnlinkPeer(const TDockLink& link) {
+    TControl* const peer = link.element.Get();
+    if (IVelDockTool* const tool = DockToolOf(peer)) {
+        tool->RemoveLinksTo(*this);
+        NotifyElement(peer);
+    }
+    NotifyElement(owner_);
+}
+
+void TVelCustomDock::UnlinkAll() {
+    for (const TDockLink& link : std::vector<TDockLink>{links_}) UnlinkPeer(link);
+    NotifyElement(owner_);
+}
+
+void TVelCustomDock::ClearLinks() {
+    const std::vector<TDockLink> links = std::move(links_);
+    links_.clear();
+    for (const TDockLink& link : links) NotifyElement(link.element.Get());
+    NotifyElement(owner_);
+}
+
+void TVelCustomDock::ValidateLinks() {
+    const TPoint position = GetPosition();
+    for (int i = GetLinkCount() - 1; i >= 0; --i) {
+        if (i >= GetLinkCount()) continue;
+        bool linkedBack = false;
+        if (IVelDockTool* const peer = DockToolOf(links_[i].element.Get())) {
+            TDockList found;
+            if (peer->FindDocksAt(position, found)) {
+                for (const TVelCustomDock* dock : found) {
+                    if (dock->IndexOfLink(owner_, index_) >= 0) linkedBack = true;
+                }
+            }
+        }
+        if (!linkedBack) RemoveLink(i);
+    }
+    NotifyElement(owner_);
+}
+
+void TVelCustomDock::NotifyElement(TControl* element) const {
+    if (IVelDockTool* const tool = DockToolOf(element != nullptr ? element : owner_)) tool->UpdateDocks();
+}
+
+}  // namespace velmora

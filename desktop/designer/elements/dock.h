@@ -1,0 +1,80 @@
+// A dock is a point at which an element connects to another: a line end to a pin of a block. Links are symmetric,
+// and only docks of different kinds link. The owner numbers its docks from 1 and answers IVelDockTool.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "desktop/designer/base/element_tools.h"
+#include "desktop/designer/model/change_component.h"
+#include "platform/controls/control.h"
+
+namespace velmora {
+
+enum class TDockKind : std::uint8_t {
+    Single = 0,    // holds one link at most: a line end
+    Multiple = 1,  // holds any number: a pin or a junction
+};
+
+struct TDockLink {
+    Ref<TControl> element;
+    int dockIndex = 0;
+};
+
+// A link read from stored text, kept until the peer it names is found.
+struct TPendingDockLink {
+    static constexpr std::size_t kNameLimit = 255;
+
+    int ownIndex = 0;
+    std::string peerName;
+    int peerIndex = 0;
+    bool operator==(const TPendingDockLink&) const = default;
+};
+
+class TVelCustomDock : public TChangePersistent {
+    VELMORA_CLASS(TVelCustomDock, TChangePersistent)
+
+    // Throws EInvalidOperation unless the owner answers IVelDockTool.
+    TVelCustomDock(TControl* owner, int index, TDockKind kind);
+    ~TVelCustomDock() override;
+
+    TControl& Owner() const { return *owner_; }
+    IVelDockTool& OwnerTool() const { return *tool_; }
+    int Index() const { return index_; }
+    TDockKind Kind() const { return kind_; }
+    bool KindDiffers(TDockKind kind) const { return kind != kind_; }
+
+    // In the parent's design units.
+    TPoint GetPosition() const;
+    // The position ± 4, the area in which another dock lies at this one.
+    TRect GetHitRect() const;
+    TRect GetMarkRect() const;
+
+    int GetLinkCount() const { return static_cast<int>(links_.size()); }
+    const TDockLink& GetLink(int index) const { return links_.at(index); }
+    int IndexOfLink(const TControl* element, int dockIndex) const;
+    // The index of an equal link if there is one.
+    int AddLink(TControl& element, int dockIndex);
+    // This side only.
+    void DeleteLink(int index);
+    // Both sides.
+    void RemoveLink(int index);
+    void RemoveLinkTo(const TControl* element, int dockIndex);
+    void UnlinkPeer(const TDockLink& link);
+    // Takes this dock out of every peer; its own records stay.
+    void UnlinkAll();
+    void ClearLinks();
+    // Drops the links whose peer has no dock here that links back.
+    void ValidateLinks();
+    // Repaints the dock marks of the element, or of the owner.
+    void NotifyElement(TControl* element) const;
+
+private:
+    TControl* owner_;
+    IVelDockTool* tool_;
+    int index_;
+    TDockKind kind_;
+    std::vector<TDockLink> links_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,343 @@
+#include "desktop/designer/elements/element_roots.h"
+
+#include <algorithm>
+
+#include "desktop/designer/base/design_utils.h"
+#include "desktop/designer/model/run_mode.h"
+#include "platform/base/string_list.h"
+#include "platform/base/strings.h"
+#include "platform/components/class_builder.h"
+
+namespace velmora {
+namespace {
+
+std::vector<const ClassInfo*>& AuxiliaryClasses() {
+    static std::vector<const ClassInfo*> classes{&TCustomVelExecValue::StaticClass()};
+    return classes;
+}
+
+template <class Root>
+void DescribeRoot(ClassBuilder<Root>& c) {
+    c.Property("ContextMenu", &Root::ContextMenu, &Root::SetContextMenu);
+    c.Property("ContextMenuName", &Root::ContextMenuName, &Root::SetContextMenuName);
+    c.Object("OrigSize", [](Root& root) -> TOriginalSize& { return root.OrigSize(); });
+    for (const std::string_view name : {"Left", "Top", "Width", "Height"}) c.Redeclare(name).Stored(false);
+}
+
+}  // namespace
+
+std::string GetElementHintText(TControl& control) {
+    auto* const hint = dynamic_cast<IElementHint*>(&control);
+    if (hint == nullptr) return {};
+    try {
+        TStringList lines;
+        hint->AddHint(lines);
+        std::string text = lines.Text();
+        while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.pop_back();
+        return text;
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+}
+
+template <class Base>
+TElementRoot<Base>::TElementRoot() {
+    origFont_.OnChange = [this](TObject&) { OrigFontChanged(); };
+}
+
+template <class Base>
+void TElementRoot<Base>::SetUseParentFont(bool use) {
+    useParentFont_ = use;
+    if (this->Parent() != nullptr && !this->IsReading()) ParentOrigFontChanged();
+    SetChanged(true);
+}
+
+template <class Base>
+void TElementRoot<Base>::SetSmoothEdges(bool smooth) {
+    if (smooth == smoothEdges_) return;
+    smoothEdges_ = smooth;
+    parentSmoothEdges_ = false;
+    SmoothEdgesChanged();
+}
+
+template <class Base>
+void TElementRoot<Base>::SetParentSmoothEdges(bool follow) {
+    parentSmoothEdges_ = follow;
+    if (this->Parent() != nullptr && !this->IsReading()) ParentSmoothEdgesChanged();
+}
+
+template <class Base>
+std::string TElementRoot<Base>::ContextMenuName() const {
+    return contextMenu_ ? contextMenu_->Name() : std::string{};
+}
+
+template <class Base>
+void TElementRoot<Base>::SetContextMenuName(std::string_view name) {
+    if (this->IsLoading()) pendingMenuName_ = name;
+}
+
+template <class Base>
+void TElementRoot<Base>::SetChanged(bool value) {
+    changed_ = value;
+    if (value) DoChange();
+}
+
+template <class Base>
+void TElementRoot<Base>::ApplyScaledFont() {
+    this->Font().SetData(origFont_.ScaledData(origSize_.Scale()));
+}
+
+template <class Base>
+void TElementRoot<Base>::SetDefaultRect(const TRect& rect, bool alsoOrig) {
+    origSize_.SetDefaultRect(rect);
+    if (alsoOrig) this->SetOrigRect(rect);
+}
+
+template <class Base>
+void TElementRoot<Base>::SetScale(double value) {
+    origSize_.SetScale(value);
+    ScaleChanged();
+}
+
+template <class Base>
+void TElementRoot<Base>::SetDesignState(bool value, bool /*setChildren*/) {
+    this->SetDesigning(value);
+}
+
+template <class Base>
+void TElementRoot<Base>::ResolveContextMenu(std::string_view name, TComponent* component) {
+    auto* const menu = dynamic_cast<TContextMenu*>(component);
+    if (menu == nullptr || !EqualsNoCase(pendingMenuName_, name)) return;
+    pendingMenuName_.clear();
+    contextMenu_ = menu;
+}
+
+template <class Base>
+bool TElementRoot<Base>::GetContextMenuNames(TStringList& names) {
+    names.Clear();
+    if (!pendingMenuName_.empty()) names.Add(pendingMenuName_);
+    return !names.Empty();
+}
+
+template <class Base>
+void TElementRoot<Base>::ParentOrigFontChanged() {
+    if (!useParentFont_) return;
+    auto* const parent = dynamic_cast<IVelScaleTool*>(this->Parent());
+    TElementFontParams* const font = parent != nullptr ? parent->GetOrigFont() : nullptr;
+    if (font == nullptr) return;
+    origFont_.Assign(*font);
+    useParentFont_ = true;
+}
+
+template <class Base>
+void TElementRoot<Base>::ParentSmoothEdgesChanged() {
+    if (!parentSmoothEdges_) return;
+    auto* const parent = dynamic_cast<IVelSmoothEdgesTool*>(this->Parent());
+    if (parent == nullptr) return;
+    SetSmoothEdges(parent->GetSmoothEdges());
+    parentSmoothEdges_ = true;
+}
+
+template <class Base>
+bool TElementRoot<Base>::IntersectsRect(const TRect& rect) {
+    return rect.Moved(-this->Left(), -this->Top()).Intersects(this->ClientRect());
+}
+
+template <class Base>
+bool TElementRoot<Base>::GetHint(THintInfo& info) {
+    // In design mode the surface gives the hint.
+    if (!IsRunTime()) return false;
+    info.text = GetElementHintText(*this);
+    info.cursorRect = this->ClientRect();
+    info.hideTimeout = kElementHintTimeout;
+    return true;
+}
+
+template <class Base>
+void TElementRoot<Base>::Loaded() {
+    Base::Loaded();
+    SendParentNotices();
+}
+
+template <class Base>
+void TElementRoot<Base>::ParentChanged() {
+    Base::ParentChanged();
+    if (!this->IsLoading()) SendParentNotices();
+}
+
+template <class Base>
+void TElementRoot<Base>::SendParentNotices() {
+    if (this->Parent() == nullptr) return;
+    ParentOrigFontChanged();
+    ParentSmoothEdgesChanged();
+}
+
+template <class Base>
+void TElementRoot<Base>::MouseDown(const TMouseEvent& event) {
+    if (contextMenu_) {
+        const TPoint screen = this->ClientToScreen(event.position);
+        if (event.IsRight()) {
+            popupShown_ = true;
+            const Ref<TContextMenu> menu = contextMenu_;
+            menu->Popup(*this, screen.x, screen.y);
+        } else if (event.IsLeft() && event.IsDouble()) {
+            const Ref<TContextMenu> menu = contextMenu_;
+            menu->ExecuteDefault(screen.x, screen.y);
+        }
+        if (this->IsDestroying()) return;
+    }
+    Base::MouseDown(event);
+}
+
+template <class Base>
+bool TElementRoot<Base>::ContextPopup(std::optional<TPoint> position) {
+    if (!contextMenu_) return Base::ContextPopup(position);
+    // The press has shown the menu already; only the keyboard's request is left to answer.
+    if (position) return true;
+    constexpr TPoint kKeyboardPoint{10, 10};
+    const TPoint screen = this->ClientToScreen(kKeyboardPoint);
+    popupShown_ = true;
+    const Ref<TContextMenu> menu = contextMenu_;
+    menu->Popup(*this, screen.x, screen.y);
+    return true;
+}
+
+template <class Base>
+void TElementRoot<Base>::ApplyScale() {
+    this->SetBounds(origSize_.ScaleRect(origSize_.OrigRect()));
+}
+
+template <class Base>
+void TElementRoot<Base>::OrigFontChanged() {
+    useParentFont_ = false;
+    ApplyScaledFont();
+}
+
+template class TElementRoot<TGraphicControl>;
+template class TElementRoot<TCustomControl>;
+
+VELMORA_DESCRIBE(TGraphicControlWithContextMenu) {
+    DescribeRoot(c);
+}
+
+void TGraphicControlWithContextMenu::EndUpdate() {
+    if (updateCount_ <= 0) return;
+    if (--updateCount_ == 0) SetChanged(true);
+}
+
+void TGraphicControlWithContextMenu::OrigFontChanged() {
+    Inherited::OrigFontChanged();
+    Changed();
+}
+
+void TGraphicControlWithContextMenu::DoChange() {
+    if (updateCount_ == 0) Inherited::DoChange();
+}
+
+void TGraphicControlWithContextMenu::Changed() {
+    SetChanged(true);
+    Invalidate();
+}
+
+void TGraphicControlWithContextMenu::SetOrigRect(const TRect& rect) {
+    if (rect == OrigSize().OrigRect()) return;
+    OrigSize().SetOrigRect(rect);
+    OrigRectChanged();
+}
+
+void TGraphicControlWithContextMenu::SetSelected(bool value) {
+    if (value == Selected()) return;
+    StoreSelected(value);
+    if (!value) InvalidateElementCorners(*this);
+    Invalidate();
+}
+
+VELMORA_DESCRIBE(TCustomControlWithContextMenu) {
+    DescribeRoot(c);
+}
+
+void TCustomControlWithContextMenu::SetOrigFont(TElementFontParams* font) {
+    if (font != nullptr) OrigFont().Assign(*font);
+}
+
+void TCustomControlWithContextMenu::SetOrigRect(const TRect& rect) {
+    if (rect == OrigSize().OrigRect()) return;
+    OrigSize().SetOrigRect(rect);
+    Rescale();
+}
+
+void TCustomControlWithContextMenu::SetSelected(bool value) {
+    if (value == Selected()) return;
+    StoreSelected(value);
+    Invalidate();
+}
+
+bool TCustomControlWithContextMenu::GetParam(std::any& value, TElementParamKinds kind) {
+    if (kind == param_kind::kFont) {
+        auto* const font = std::any_cast<TFont*>(&value);
+        if (font == nullptr || *font == nullptr) return false;
+        OrigFont().ApplyToFont(**font);
+        return true;
+    }
+    if (kind == param_kind::kText) {
+        value = Text();
+        return true;
+    }
+    return false;
+}
+
+bool TCustomControlWithContextMenu::SetParam(const std::any& value, TElementParamKinds kind) {
+    if (kind == param_kind::kFont) {
+        const auto* const font = std::any_cast<TFont*>(&value);
+        if (font == nullptr || *font == nullptr) return false;
+        OrigFont().AssignFromFont(*font);
+        return true;
+    }
+    if (kind == param_kind::kText) {
+        const auto* const text = std::any_cast<std::string>(&value);
+        if (text == nullptr) return false;
+        SetText(*text);
+        return true;
+    }
+    return false;
+}
+
+void TCustomControlWithContextMenu::Rescale() {
+    ApplyScale();
+    ScaleHook();
+    Invalidate();
+}
+
+void TCustomControlWithContextMenu::FontChanged() {
+    Inherited::FontChanged();
+    SetChanged(true);
+}
+
+void TCustomControlWithContextMenu::TextChanged() {
+    Inherited::TextChanged();
+    SetChanged(true);
+}
+
+void TCustomControlWithContextMenu::SmoothEdgesChanged() {
+    Inherited::SmoothEdgesChanged();
+    for (TControl* const child : TControlList{Controls()}) {
+        if (auto* const notices = dynamic_cast<IElementParentNotices*>(child)) notices->ParentSmoothEdgesChanged();
+    }
+}
+
+VELMORA_DESCRIBE(TCustomVelExecValue) {}
+
+VELMORA_DESCRIBE(TDesignScrollBox) {}
+
+bool IsAuxiliaryControl(const TControl& control) {
+    return std::any_of(AuxiliaryClasses().begin(), AuxiliaryClasses().end(),
+                       [&](const ClassInfo* info) { return control.Class().InheritsFrom(*info); });
+}
+
+void RegisterAuxiliaryClass(const ClassInfo& info) {
+    if (std::find(AuxiliaryClasses().begin(), AuxiliaryClasses().end(), &info) == AuxiliaryClasses().end()) {
+        AuxiliaryClasses().push_back(&info);
+    }
+}
+
+}  // namespace velmora

@@ -1,0 +1,157 @@
+#include "desktop/designer/elements/original_size.h"
+
+#include "desktop/designer/base/design_types.h"
+#include "desktop/designer/base/design_utils.h"
+#include "platform/components/class_builder.h"
+#include "platform/os/cp1251.h"
+
+namespace velmora {
+
+VELMORA_DESCRIBE(TOriginalSize) {
+    c.Property("OrigLeft", &TOriginalSize::OrigLeft, &TOriginalSize::SetOrigLeft).DefaultFrom([](TOriginalSize& size) {
+        return size.DefaultRect().left;
+    });
+    c.Property("OrigTop", &TOriginalSize::OrigTop, &TOriginalSize::SetOrigTop).DefaultFrom([](TOriginalSize& size) {
+        return size.DefaultRect().top;
+    });
+    c.Property("OrigWidth", &TOriginalSize::OrigWidth, &TOriginalSize::SetOrigWidth)
+        .DefaultFrom([](TOriginalSize& size) { return size.DefaultRect().Width(); });
+    c.Property("OrigHeight", &TOriginalSize::OrigHeight, &TOriginalSize::SetOrigHeight)
+        .DefaultFrom([](TOriginalSize& size) { return size.DefaultRect().Height(); });
+    c.Property("Scale", &TOriginalSize::Scale, &TOriginalSize::SetScale).Stored(false);
+}
+
+void TOriginalSize::Reset() {
+    constexpr int kNewSide = 50;
+    rect_ = {0, 0, kNewSide, kNewSide};
+    scale_ = 1;
+}
+
+void TOriginalSize::Assign(const TPersistent& source) {
+    const auto* const other = dynamic_cast<const TOriginalSize*>(&source);
+    if (other == nullptr) return Inherited::Assign(source);
+    if (other == this) return;
+    BeginUpdate();
+    rect_ = other->rect_;
+    scale_ = other->scale_;
+    EndUpdate();
+}
+
+void TOriginalSize::SetScale(double scale) {
+    Change(scale_, scale);
+}
+
+void TOriginalSize::SetOrigLeft(int left) {
+    if (left == rect_.left) return;
+    rect_ = rect_.Moved(left - rect_.left, 0);
+    SetChanged(true);
+}
+
+void TOriginalSize::SetOrigTop(int top) {
+    if (top == rect_.top) return;
+    rect_ = rect_.Moved(0, top - rect_.top);
+    SetChanged(true);
+}
+
+void TOriginalSize::SetOrigWidth(int width) {
+    if (width < 0) return;
+    rect_.right = rect_.left + width;
+    SetChanged(true);
+}
+
+void TOriginalSize::SetOrigHeight(int height) {
+    if (height < 0) return;
+    rect_.bottom = rect_.top + height;
+    SetChanged(true);
+}
+
+int TOriginalSize::ScaleValue(int value) const {
+    return RoundOutward(value * scale_);
+}
+
+int TOriginalSize::ScaleSize(int value) const {
+    const int scaled = ScaleValue(value);
+    return scaled < 2 ? 1 : scaled;
+}
+
+TRect TOriginalSize::ScaleRect(const TRect& rect) const {
+    return {ScaleValue(rect.left), ScaleValue(rect.top), ScaleValue(rect.right), ScaleValue(rect.bottom)};
+}
+
+VELMORA_DESCRIBE(TElementFontParams) {
+    c.Property("Charset", &TElementFontParams::Charset, &TElementFontParams::SetCharset).Default(TFontCharset::Default);
+    c.Property("Color", &TElementFontParams::Color, &TElementFontParams::SetColor).Default(clWindowText);
+    c.Property("Height", &TElementFontParams::Height, &TElementFontParams::SetHeight)
+        .DefaultFrom([](TElementFontParams&) { return kDefaultHeight; });
+    // A name that is the default in another letter case counts as the default.
+    c.Property("Name", &TElementFontParams::Name, &TElementFontParams::SetName)
+        .DefaultFrom([](TElementFontParams& font) {
+            return EqualsNoCase(font.Name(), kDefaultName) ? font.Name() : std::string{kDefaultName};
+        });
+    c.Property("Orientation", &TElementFontParams::Orientation, &TElementFontParams::SetOrientation).Default(0);
+    c.Property("Pitch", &TElementFontParams::Pitch, &TElementFontParams::SetPitch).Default(TFontPitch::fpDefault);
+    c.Property("Size", &TElementFontParams::Size, &TElementFontParams::SetSize).Stored(false);
+    c.Property("Style", &TElementFontParams::Style, &TElementFontParams::SetStyle).Default(TFontStyles{});
+}
+
+void TElementFontParams::ResetToDefault() {
+    data_ = TFontData{.name = std::string{kDefaultName},
+                      .height = kDefaultHeight,
+                      .color = clWindowText,
+                      .style = {},
+                      .charset = TFontCharset::Default,
+                      .pitch = TFontPitch::fpDefault,
+                      .orientation = 0};
+}
+
+void TElementFontParams::SetName(std::string_view name) {
+    if (EqualsNoCase(name, data_.name)) return;
+    data_.name = name;
+    SetChanged(true);
+}
+
+void TElementFontParams::SetAll(const TFontData& data) {
+    SetCharset(data.charset);
+    SetColor(data.color);
+    SetHeight(data.height);
+    SetName(data.name);
+    SetOrientation(data.orientation);
+    SetPitch(data.pitch);
+    SetStyle(data.style);
+}
+
+void TElementFontParams::Assign(const TPersistent& source) {
+    const auto* const other = dynamic_cast<const TElementFontParams*>(&source);
+    if (other == nullptr) return Inherited::Assign(source);
+    BeginUpdate();
+    SetAll(other->data_);
+    EndUpdate();
+}
+
+void TElementFontParams::AssignFromFont(const TFont* font) {
+    if (font == nullptr) return;
+    BeginUpdate();
+    SetAll(font->Data());
+    SetChanged(true);
+    EndUpdate();
+}
+
+void TElementFontParams::ApplyToFont(TFont& font) const {
+    font.SetData(data_);
+}
+
+void TElementFontParams::ApplyScaledToFont(TFont& font, double scale) const {
+    font.SetData(ScaledData(scale));
+}
+
+TFontData TElementFontParams::ScaledData(double scale) const {
+    TFontData scaled = data_;
+    scaled.height = RoundOutward(data_.height * scale);
+    return scaled;
+}
+
+int TElementFontParams::GetQuarter() const {
+    return OrientationToQuarter(data_.orientation);
+}
+
+}  // namespace velmora

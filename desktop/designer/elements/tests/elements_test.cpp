@@ -1,0 +1,296 @@
+// Elements on a design surface with no display: geometry, storing, hit tests and docking.
+#include <gtest/gtest.h>
+
+#include "desktop/designer/elements/design_field.h"
+#include "desktop/designer/elements/docking.h"
+#include "platform/components/class_builder.h"
+#include "platform/components/component_text.h"
+#include "platform/components/filer.h"
+#include "platform/components/reader.h"
+#include "platform/components/text/parser.h"
+#include "platform/os/cp1251.h"
+
+namespace velmora {
+namespace {
+
+// A block with a pin in the middle of its left and of its right side.
+class TTestBlock : public TVelCustomDockingRect {
+    VELMORA_CLASS(TTestBlock, TVelCustomDockingRect)
+
+    TPoint GetDockPoint(int dockIndex) override {
+        const TRect& orig = OrigSize().OrigRect();
+        return {dockIndex == 1 ? orig.left : orig.right, orig.top + orig.Height() / 2};
+    }
+    void CreateDocks() override {
+        ClearDocks();
+        AddDock(TDockKind::Multiple);
+        AddDock(TDockKind::Multiple);
+    }
+};
+
+// A line whose two ends are docks that follow the pins they are linked to.
+class TTestLine : public TVelCustomDockingLine {
+    VELMORA_CLASS(TTestLine, TVelCustomDockingLine)
+
+    TPoint GetDockPoint(int dockIndex) override {
+        const TPoint node = dockIndex == 1 ? Points().front() : Points().back();
+        return node + OrigSize().OrigRect().TopLeft();
+    }
+    void CreateDocks() override {
+        ClearDocks();
+        if (GetNodeCount() < MinNodeCount()) return;
+        AddDock(TDockKind::Single);
+        AddDock(TDockKind::Single);
+    }
+    void FollowDock(TVelCustomDock& dock) override {
+        for (int position = 0; position < 2; ++position) {
+            TVelCustomDock* const end = GetDock(position);
+            if (end == nullptr || end->IndexOfLink(&dock.Owner(), dock.Index()) < 0) continue;
+            const TPoint shift = dock.GetPosition() - end->GetPosition();
+            SetNode(position == 0 ? 0 : GetNodeCount() - 1, shift.x, shift.y);
+        }
+    }
+};
+
+VELMORA_DESCRIBE(TTestBlock) {}
+VELMORA_DESCRIBE(TTestLine) {}
+
+class Elements : public testing::Test {
+protected:
+    void SetUp() override {
+        RegisterClasses<TVelDesignField, TVelCustomRect, TVelCustomText, TTestBlock, TTestLine>();
+        field_ = NewOwned<TVelDesignField>();
+        field_->SetName("Scheme1");
+        field_->SetBounds({0, 0, 800, 600});
+    }
+
+    template <class T>
+    T& Add(std::string_view name, const TRect& rect) {
+        T* const element = New<T>(field_.Get());
+        element->SetName(name);
+        element->SetParent(field_.Get());
+        element->SetOrigRect(rect);
+        return *element;
+    }
+
+    TTestLine& AddLine(std::string_view name, std::initializer_list<TPoint> nodes) {
+        TTestLine& line = Add<TTestLine>(name, {});
+        line.AssignNodes(std::vector<TPoint>{nodes}, false);
+        return line;
+    }
+
+    Owned<TVelDesignField> field_;
+};
+
+TEST_F(Elements, ZoomingOutAndBackLeavesTheStoredTextAsItWas) {
+    TVelCustomRect& rect = Add<TVelCustomRect>("Rect1", {3, 3, 10, 10});
+    Add<TVelCustomText>("Text1", {17, 29, 131, 55}).SetText("Ток"_cp);
+    const std::string before = ComponentToText(*field_);
+    field_->SetScale(0.3);
+    EXPECT_EQ(rect.BoundsRect(), (TRect{1, 1, 3, 3}));
+    for (const double scale : {0.7, 2.9, 0.1, 1.0}) field_->SetScale(scale);
+    EXPECT_EQ(ComponentToText(*field_), before);
+    EXPECT_EQ(rect.BoundsRect(), (TRect{3, 3, 10, 10}));
+}
+
+TEST_F(Elements, OriginalValuesEqualToTheirDefaultsAreStoredOnlyAgainstAnAncestorThatDiffers) {
+    TVelCustomRect& rect = Add<TVelCustomRect>("Rect1", {0, 0, 100, 100});
+    rect.SetUseParentFont(false);
+    rect.OrigFont().SetName("ms sans serif");
+    std::string text = ComponentToText(*field_);
+    EXPECT_EQ(text.find("OrigSize."), std::string::npos) << text;
+    EXPECT_EQ(text.find("OrigFont.Height"), std::string::npos) << text;
+    EXPECT_EQ(text.find("OrigFont.Name"), std::string::npos) << text;
+    {
+        const StoreAllPropertiesSection all;
+        text = ComponentToText(*field_);
+    }
+    EXPECT_NE(text.find("OrigSize.OrigWidth = 100"), std::string::npos) << text;
+
+    // A template whose element has another size and font: setting them back stores them.
+    const auto ancestor = Owned<TComponent>{TextToComponent(ComponentToText(*field_)).Detach()};
+    auto& templateRect = dynamic_cast<TVelCustomRect&>(*ancestor->FindComponent("Rect1"));
+    templateRect.SetOrigRect({0, 0, 40, 100});
+    templateRect.OrigFont().SetHeight(-13);
+    text = ComponentToText(*field_, ancestor.Get());
+    EXPECT_NE(text.find("OrigSize.OrigWidth = 100"), std::string::npos) << text;
+    EXPECT_NE(text.find("OrigFont.Height = -11"), std::string::npos) << text;
+}
+
+TEST_F(Elements, AClickFallsThroughAHollowShapeToTheElementBelow) {
+    TVelCustomRect& below = Add<TVelCustomRect>("Below", {40, 40, 60, 60});
+    TVelCustomRect& hollow = Add<TVelCustomRect>("Hollow", {0, 0, 100, 100});
+    hollow.SetFillStyle(TBrushStyle::bsClear);
+    EXPECT_EQ(field_->ControlAtPos({50, 50}), &below);
+    EXPECT_EQ(field_->ControlAtPos({2, 50}), &hollow);
+    EXPECT_EQ(field_->ControlAtPos({20, 20}), nullptr);
+    hollow.SetBorderStyle(TPenStyle::psClear);
+    EXPECT_EQ(field_->ControlAtPos({2, 50}), nullptr);
+
+    TTestLine& line = AddLine("Line1", {{200, 200}, {300, 200}});
+    EXPECT_EQ(field_->ControlAtPos({250, 202}), &line);
+    EXPECT_EQ(field_->ControlAtPos({250, 208}), nullptr);
+    EXPECT_TRUE(line.HitTestRect({240, 190, 260, 199 + 2}));
+    EXPECT_FALSE(line.HitTestRect({240, 150, 260, 190}));
+}
+
+TEST_F(Elements, LinesDockedToABlockFollowItAndRelinkAfterSavingAndLoading) {
+    TTestBlock& block = Add<TTestBlock>("Block1", {100, 100, 160, 140});
+    TTestLine& line = AddLine("Line1", {{20, 120}, {100, 120}});
+    TTestLine& other = AddLine("Line2", {{160, 121}, {240, 121}});
+    for (TControl* element : std::initializer_list<TControl*>{&block, &line, &other}) {
+        auto& tool = dynamic_cast<IVelDockTool&>(*element);
+        tool.CreateDocks();
+        tool.SetAllDockLinks(true, nullptr);
+    }
+    ASSERT_EQ(block.GetDock(0)->GetLinkCount(), 1);
+    ASSERT_EQ(block.GetDock(1)->GetLinkCount(), 1);
+    EXPECT_TRUE(line.IsNodeLocked(1));
+
+    block.SetOrigRect({130, 150, 190, 190});
+    TDockNameList moved;
+    moved.Add(block.Name(), block);
+    RestoreDocksOfList(moved, TRestoreDocksMode::Moved);
+    EXPECT_EQ(line.GetDockPoint(2), (TPoint{130, 170}));
+    EXPECT_EQ(line.GetDockPoint(1), (TPoint{20, 120}));
+    EXPECT_EQ(other.GetDockPoint(1), (TPoint{190, 170}));
+
+    const std::string text = ComponentToText(*field_);
+    EXPECT_NE(text.find("Docks = (\r\n      1\r\n      'Line1'\r\n      2"), std::string::npos) << text;
+    const Owned<TComponent> loaded = TextToComponent(text);
+    auto& field = dynamic_cast<TVelDesignField&>(*loaded);
+    auto& loadedBlock = dynamic_cast<TTestBlock&>(*field.FindComponent("Block1"));
+    auto& loadedLine = dynamic_cast<TTestLine&>(*field.FindComponent("Line1"));
+    EXPECT_EQ(loadedBlock.GetDockCount(), 0) << "links stay pending after loading";
+    EXPECT_EQ(loadedLine.GetPendingLinks().size(), 1u);
+
+    TDockNameList all;
+    for (TControl* child : field.Controls()) all.Add(child->Name(), *child);
+    RelinkDocksByName(all, all);
+    ASSERT_EQ(loadedBlock.GetDockCount(), 2);
+    EXPECT_EQ(loadedBlock.GetDock(0)->GetLinkCount(), 1);
+    EXPECT_EQ(loadedBlock.GetDock(1)->GetLinkCount(), 1);
+    EXPECT_EQ(ComponentToText(field), text);
+
+    // Moving a line alone drops the link of the end that left its pin, and keeps the one still on it.
+    loadedLine.SetNode(0, 0, 30);
+    TDockNameList lineOnly;
+    lineOnly.Add(loadedLine.Name(), loadedLine);
+    RestoreDocksOfList(lineOnly, TRestoreDocksMode::Moved);
+    EXPECT_EQ(loadedBlock.GetDock(0)->GetLinkCount(), 1);
+    loadedLine.MoveBy(0, 20);
+    RestoreDocksOfList(lineOnly, TRestoreDocksMode::Moved);
+    EXPECT_EQ(loadedBlock.GetDock(0)->GetLinkCount(), 0);
+}
+
+TEST_F(Elements, PinsTakeManyLineEndsAndLineEndsOnlyOnePin) {
+    TTestBlock& first = Add<TTestBlock>("Block1", {100, 100, 160, 140});
+    TTestBlock& second = Add<TTestBlock>("Block2", {100, 100, 160, 140});
+    TTestLine& a = AddLine("A", {{20, 120}, {100, 120}});
+    TTestLine& b = AddLine("B", {{40, 118}, {102, 122}});
+    for (IVelDockTool* tool : std::initializer_list<IVelDockTool*>{&first, &second, &a, &b}) tool->CreateDocks();
+    a.SetAllDockLinks(true, nullptr);
+    b.SetAllDockLinks(true, nullptr);
+    EXPECT_EQ(first.GetDock(0)->GetLinkCount(), 2);
+    EXPECT_EQ(second.GetDock(0)->GetLinkCount(), 0) << "an end already on one pin takes no second";
+    EXPECT_FALSE(a.TryLinkDock(2, *b.GetDock(1))) << "two ends never link";
+
+    a.Free();
+    EXPECT_EQ(first.GetDock(0)->GetLinkCount(), 1);
+}
+
+TEST_F(Elements, StoredTextAsksForNoMoreNodesThanItMayHave) {
+    std::vector<std::string> errors;
+    for (const char* count : {"-1", "65536"}) {
+        const std::string text = std::string{"object L: TTestLine\r\n  NodeCount = "} + count +
+                                 "\r\n  Nodes = (\r\n    1\r\n    2)\r\nend\r\n";
+        TReader reader;
+        reader.OnError = [&](const std::string& message) { errors.push_back(message); };
+        const Owned<TComponent> line = reader.ReadRootComponent(ParseObjectText(text));
+        EXPECT_EQ(dynamic_cast<TTestLine&>(*line).GetNodeCount(), 0);
+    }
+    EXPECT_EQ(errors.size(), 2u);
+}
+
+TEST_F(Elements, NodesKeepTheirRectangleAndRefuseBadEdits) {
+    TTestLine& line = AddLine("Line1", {{50, 40}, {90, 40}, {90, 80}});
+    EXPECT_EQ(line.GetNode(0), (TPoint{3, 3}));
+    EXPECT_EQ(line.OrigSize().OrigRect(), (TRect{47, 37, 93, 83}));
+    EXPECT_THROW(line.InsertNode(3, 0, 0), EListError);
+    line.DeleteNode(1);
+    EXPECT_EQ(line.GetNodeCount(), 2);
+    EXPECT_THROW(line.DeleteNode(0), EListError);
+    EXPECT_EQ(line.GetNodeCount(), 2);
+    int index = -1;
+    EXPECT_TRUE(line.FindNodeAt({6, 6}, index));
+    EXPECT_FALSE(line.FindNodeAt({7, 3}, index));
+    EXPECT_FALSE(line.SelectNodesInRect({100, 100, 110, 110}, 1));
+
+    const std::vector<TPoint> before = line.Points();
+    line.Flip(TFlipType::fHorz);
+    EXPECT_NE(line.Points(), before);
+    line.Flip(TFlipType::fHorz);
+    EXPECT_EQ(line.Points(), before);
+
+    line.FitNodesToRect({10, 10, 20, 60});
+    EXPECT_EQ(line.GetNodesBounds().Size(), (TSize{10, 50}));
+}
+
+TEST_F(Elements, RectanglesAnswerTheirParametersAndIgnoreABorderBelowOne) {
+    TVelCustomRect& rect = Add<TVelCustomRect>("Rect1", {0, 0, 50, 50});
+    TVelCustomText& text = Add<TVelCustomText>("Text1", {0, 0, 50, 50});
+    rect.SetBorderWidth(0);
+    text.SetBorderWidth(0);
+    EXPECT_EQ(rect.BorderWidth(), 1);
+    EXPECT_EQ(text.BorderWidth(), 0);
+
+    std::any value;
+    ASSERT_TRUE(rect.GetParam(value, param_kind::kFill));
+    auto fill = std::any_cast<TElementFillParams>(value);
+    fill.gradientKind = TGradientKind::gkDiagRT_LB;
+    ASSERT_TRUE(rect.SetParam(fill, param_kind::kFill));
+    const TMesh& mesh = rect.Gradient();
+    ASSERT_EQ(mesh.Vertices().size(), 4u);
+    EXPECT_EQ(mesh.Vertices()[2], (TMeshVertex{50, 50, clWhite}));
+    EXPECT_EQ(mesh.Triangles()[1], (TMeshTriangle{0, 2, 3}));
+
+    value = TPlace::pBottomRight;
+    ASSERT_TRUE(text.SetParam(value, param_kind::kTextAlignment));
+    EXPECT_EQ(text.TextAlignment(), TAlignment::taRightJustify);
+    EXPECT_EQ(text.TextLayout(), TTextLayout::tlBottom);
+    EXPECT_FALSE(rect.SetParam(std::string{"x"}, param_kind::kText));
+}
+
+TEST_F(Elements, TheSurfaceClampsItsScaleSnapsToTheGridAndCountsModifications) {
+    field_->SetScale(0.05);
+    EXPECT_DOUBLE_EQ(field_->GetScale(), 0.1);
+    field_->SetScale(7);
+    EXPECT_DOUBLE_EQ(field_->GetScale(), 4.0);
+    field_->SetGridStepX(1);
+    EXPECT_EQ(field_->GridStepX(), 10);
+    const struct {
+        int value;
+        int snapped;
+    } snaps[] = {{14, 10}, {15, 10}, {16, 20}, {-16, -10}, {-13, -10}, {-7, 0}};
+    for (const auto& snap : snaps) EXPECT_EQ(field_->SnapX(snap.value), snap.snapped) << snap.value;
+    EXPECT_EQ(field_->SnapRectSize({3, 4, 27, 18}, true), (TRect{3, 4, 24, 15}));
+    EXPECT_EQ(field_->SnapRectSize({3, 4, 27, 18}, false), (TRect{3, 4, 23, 14}));
+
+    int fired = 0;
+    field_->OnModified = [&](TObject&) { ++fired; };
+    field_->BeginUpdate();
+    field_->SetModified(true);
+    EXPECT_EQ(fired, 0);
+    field_->EndUpdate();
+    EXPECT_EQ(fired, 1);
+    field_->SetReadOnly(true);
+    field_->SetModified(true);
+    EXPECT_FALSE(field_->Modified());
+    EXPECT_EQ(fired, 1);
+
+    EXPECT_EQ(GridLineColor(clWhite), RgbColor(240, 240, 240));
+    EXPECT_EQ(GridLineColor(clBlack), RgbColor(16, 16, 16));
+}
+
+}  // namespace
+}  // namespace velmora
