@@ -1,5 +1,6 @@
 // A real agent for the tests: snmpd on loopback with the communities of the probe, and snmpget to look behind the
-// driver's back. `extra` adds lines to its configuration, such as a `pass` of a scripted subtree.
+// driver's back. A scripted subtree (pass_agent.py) can hold values that snmpd has not, such as a UPS's; a test target
+// that uses one defines SNMP_PASS_AGENT as the script's path.
 #pragma once
 
 #include <fstream>
@@ -17,10 +18,35 @@ public:
     static constexpr std::string_view kReadCommunity = "tarnel";
     static constexpr std::string_view kWriteCommunity = "goswind";
 
-    explicit SnmpPeer(std::string extra = {}) : extra_{std::move(extra)} { Start(); }
+    // `values` is the subtree's JSON: {"1.3.6.1.4.1.318.1.1.1.2.2.1.0": ["gauge", "95"], ...}
+    struct Subtree {
+        std::string root;
+        std::string values;
+    };
 
-    std::string Address() const { return "127.0.0.1"; }
-    const ScratchFolder& Folder() const { return folder_; }
+    explicit SnmpPeer(const Subtree& subtree = {}) {
+        if (!subtree.root.empty()) {
+#ifdef SNMP_PASS_AGENT
+            std::ofstream{folder_ / "subtree.json"} << subtree.values;
+            extra_ = "pass ." + subtree.root + " /usr/bin/python3 " SNMP_PASS_AGENT " " +
+                     (folder_ / "subtree.json").string();
+#endif
+        }
+        Start();
+    }
+
+    // The subtree's values now, as JSON.
+    std::string SubtreeValues() const {
+        std::ifstream file{folder_ / "subtree.json"};
+        return {std::istreambuf_iterator<char>{file}, {}};
+    }
+
+    std::string Address() const {
+        return "127.0.0.1";
+    }
+    const ScratchFolder& Folder() const {
+        return folder_;
+    }
 
     void Start() {
         std::ofstream{folder_ / "snmpd.conf"} << "agentAddress udp:127.0.0.1:" << kPort << "\n"
@@ -34,7 +60,9 @@ public:
         if (!agent_->WaitForOutput("NET-SNMP version")) throw std::runtime_error{"snmpd did not start"};
     }
 
-    void Stop() { agent_.reset(); }
+    void Stop() {
+        agent_.reset();
+    }
 
     // The value as snmpget shows it, or its complaint.
     std::string Get(std::string_view oid) const {
@@ -47,7 +75,7 @@ public:
 
 private:
     ScratchFolder folder_;
-    std::string extra_;
+    std::string extra_;  // lines of the configuration
     std::unique_ptr<ChildProcess> agent_;
 };
 
