@@ -1,6 +1,11 @@
 #include "drivers/devices/common/calc_device.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
+
+#include "platform/os/cp1251.h"
+#include "runtime/core/text/printf.h"
 
 namespace velmora::calc {
 namespace {
@@ -50,6 +55,39 @@ ByteView CalcCheckAnswer(std::span<std::byte> frame, const LineLog& log) {
     if (CalcCheckFrame(frame) == FrameCheck::Whole) return frame;
     log.Rejected("Invalid response CRC (read %d bytes)", frame.size());
     return {};
+}
+
+int CalcFindField(std::span<const CalcField> fields, int parameter, int element) {
+    for (std::size_t at = 0; at < fields.size(); ++at) {
+        const CalcField& field = fields[at];
+        if (field.parameter == parameter && (field.element == kAnyElement || field.element == element)) {
+            return static_cast<int>(at);
+        }
+    }
+    return -1;
+}
+
+std::uint32_t CalcBitOf(std::span<const CalcField> fields, int parameter, int* word) {
+    const int at = CalcFindField(fields, parameter, 0);
+    if (at < 0) return 0;
+    if (word) *word = fields[at].word;
+    return fields[at].bit;
+}
+
+void CalcCopyText(char (&field)[16], std::string_view text) {
+    std::memset(field, 0, sizeof field);
+    std::memcpy(field, text.data(), std::min(text.size(), sizeof field));
+}
+
+std::string_view CalcTextOf(const char (&field)[16]) {
+    return {field, strnlen(field, sizeof field)};
+}
+
+std::string CalcRowName(int parameter, std::string_view section, int group, int element) {
+    std::string name = StrPrintf("%03d%s", parameter, section);
+    if (group > 0) name += StrPrintf("%02d", group);
+    if (element != kAnyElement) name += StrPrintf("%s%02d", "н"_cp, element);
+    return name;
 }
 
 void CalcDevice::BeginTurn() {

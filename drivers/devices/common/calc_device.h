@@ -52,6 +52,28 @@ struct CalcTime {
 #pragma pack(pop)
 static_assert(sizeof(CalcTime) == 8);
 
+// Where a decoded value goes: its position in a section's values, for a parameter and an element, with its bit.
+inline constexpr int kAnyElement = -1;
+
+struct CalcField {
+    int parameter;
+    int element;  // or kAnyElement
+    std::uint32_t bit;
+    int word = 0;
+};
+
+// The position of the field in `fields`, or -1.
+int CalcFindField(std::span<const CalcField> fields, int parameter, int element);
+// The bit of element 0, or of the single value.
+std::uint32_t CalcBitOf(std::span<const CalcField> fields, int parameter, int* word = nullptr);
+
+// A text field of 16 characters, not terminated when full.
+void CalcCopyText(char (&field)[16], std::string_view text);
+std::string_view CalcTextOf(const char (&field)[16]);
+
+// Journal names of rows: "154т01", "210т01н00".
+std::string CalcRowName(int parameter, std::string_view section, int group, int element = kAnyElement);
+
 // Numbers of the texts of values. None when the text holds no number.
 std::optional<double> CalcReal(std::string_view text);
 std::optional<std::int32_t> CalcInteger(std::string_view text);

@@ -9,16 +9,8 @@
 namespace velmora::calc {
 namespace {
 
-constexpr int kAnyElement = -1;
-
-struct ValueField {
-    int parameter;
-    int element;
-    std::uint32_t bit;
-};
-
 // The values of SptPipeData in their order; a pipe row asks with the bit of element 0 or of its single value.
-constexpr ValueField kPipeFields[] = {
+constexpr CalcField kPipeFields[] = {
     {160, kAnyElement, 0x400000},
     {161, kAnyElement, 0x800000},
     {154, kAnyElement, 0x1},
@@ -55,28 +47,12 @@ static_assert(std::size(kPipeFields) == std::size(SptPipeData{}.values));
 
 constexpr int kSchema = 301;
 constexpr std::uint32_t kSchemaBit = 0x1;
-constexpr ValueField kMainsFields[] = {
+constexpr CalcField kMainsFields[] = {
     {350, kAnyElement, 0x20},  {400, kAnyElement, 0x40}, {401, kAnyElement, 0x80},
     {402, kAnyElement, 0x100}, {351, kAnyElement, 0x2},  {405, kAnyElement, 0x4},
     {406, kAnyElement, 0x8},   {407, kAnyElement, 0x10}, {340, kAnyElement, 0x200},
 };
 static_assert(std::size(kMainsFields) == std::size(SptMainsData{}.values));
-
-// The position of a value in its section, or -1.
-int FieldOf(std::span<const ValueField> fields, int parameter, int element) {
-    for (std::size_t at = 0; at < fields.size(); ++at) {
-        const ValueField& field = fields[at];
-        if (field.parameter == parameter && (field.element == kAnyElement || field.element == element)) {
-            return static_cast<int>(at);
-        }
-    }
-    return -1;
-}
-
-std::uint32_t BitOf(std::span<const ValueField> fields, int parameter) {
-    const int at = FieldOf(fields, parameter, 0);
-    return at < 0 ? 0 : fields[at].bit;
-}
 
 constexpr std::uint32_t kEveryModel = 0;
 constexpr std::uint32_t kModel0 = 0x1;
@@ -136,17 +112,12 @@ std::string Two(int number) {
     return StrPrintf("%02d", number);
 }
 
-std::string Three(int number) {
-    return StrPrintf("%03d", number);
-}
-
 CalcRow GroupRow(RowKind kind, int parameter, int group, std::uint32_t bit, int firstModel2) {
     const bool pipe = kind == RowKind::Pipe;
-    std::string name = Three(parameter) + (pipe ? "т"_cp : "п"_cp) + Two(group);
-    if (pipe ? HasElements(parameter) : MainsHasElement(parameter)) name += "н"_cp + Two(pipe ? 0 : 1);
+    const bool element = pipe ? HasElements(parameter) : MainsHasElement(parameter);
     return {.channel = Two(group),
-            .parameter = Three(parameter),
-            .name = name,
+            .parameter = StrPrintf("%03d", parameter),
+            .name = CalcRowName(parameter, pipe ? "т"_cp : "п"_cp, group, element ? (pipe ? 0 : 1) : kAnyElement),
             .kind = kind,
             .group = group,
             .bit = bit,
@@ -165,14 +136,15 @@ std::vector<CalcRow> ParameterRows() {
                         .models = row.models});
     }
     for (const int parameter : kMainsOrder) {
-        const std::uint32_t bit = parameter == kSchema ? kSchemaBit : BitOf(kMainsFields, parameter);
+        const std::uint32_t bit = parameter == kSchema ? kSchemaBit : CalcBitOf(kMainsFields, parameter);
         for (int mains = 1; mains <= kSptMains; ++mains) {
             rows.push_back(GroupRow(RowKind::Mains, parameter, mains, bit, kFirstModel2Mains));
         }
     }
     for (const int parameter : kPipeOrder) {
         for (int pipe = 1; pipe <= kSptPipes; ++pipe) {
-            rows.push_back(GroupRow(RowKind::Pipe, parameter, pipe, BitOf(kPipeFields, parameter), kFirstModel2Pipe));
+            rows.push_back(
+                GroupRow(RowKind::Pipe, parameter, pipe, CalcBitOf(kPipeFields, parameter), kFirstModel2Pipe));
         }
     }
     return rows;
@@ -181,10 +153,10 @@ std::vector<CalcRow> ParameterRows() {
 std::vector<CalcRow> IndexedRows() {
     std::vector<CalcRow> rows;
     for (const int parameter : kIndexedOrder) {
-        const std::uint32_t bit = kPipeFields[FieldOf(kPipeFields, parameter, 1)].bit;
+        const std::uint32_t bit = kPipeFields[CalcFindField(kPipeFields, parameter, 1)].bit;
         for (int pipe = 1; pipe <= kSptPipes; ++pipe) {
             CalcRow row = GroupRow(RowKind::Pipe, parameter, pipe, bit, kFirstModel2Pipe);
-            row.name = Three(parameter) + "т"_cp + Two(pipe) + "н01"_cp;
+            row.name = CalcRowName(parameter, "т"_cp, pipe, 1);
             row.firstIndex = "01";
             row.count = "01";
             rows.push_back(std::move(row));
@@ -210,15 +182,6 @@ const CalcTables kTables{.gate = kGateRows,
 
 double Single(double value) {
     return static_cast<float>(value);
-}
-
-void CopyText(char (&field)[16], std::string_view text) {
-    std::memset(field, 0, sizeof field);
-    std::memcpy(field, text.data(), std::min(text.size(), sizeof field));
-}
-
-std::string_view TextOf(const char (&field)[16]) {
-    return {field, strnlen(field, sizeof field)};
 }
 
 }  // namespace
@@ -279,9 +242,9 @@ void SptDevice::TakeGateValue(const CalcValue& value) {
         data_.valid |= kSptGateValueBit;
         Log().Debug("Gate param 003 value %d", *number);
     } else if (value.parameter == "099") {
-        CopyText(data_.gateType, value.value);
+        CalcCopyText(data_.gateType, value.value);
         data_.valid |= kSptGateTypeBit;
-        Log().Debug("Gate type %s", TextOf(data_.gateType));
+        Log().Debug("Gate type %s", CalcTextOf(data_.gateType));
     }
 }
 
@@ -302,7 +265,7 @@ void SptDevice::TakeValue(const CalcValue& value) {
     const std::optional<double> number = CalcReal(value.value);
     if (!number) return;
     if (pipe) {
-        const int at = FieldOf(kPipeFields, *parameter, value.element);
+        const int at = CalcFindField(kPipeFields, *parameter, value.element);
         if (at < 0) return;
         SptPipeData& section = data_.pipes[*channel - 1];
         section.values[at] = Single(*number);
@@ -315,7 +278,7 @@ void SptDevice::TakeValue(const CalcValue& value) {
         section.valid |= kSchemaBit;
         return;
     }
-    const int at = FieldOf(kMainsFields, *parameter, value.element);
+    const int at = CalcFindField(kMainsFields, *parameter, value.element);
     if (at < 0) return;
     section.values[at] = Single(*number);
     section.valid |= kMainsFields[at].bit;
@@ -328,9 +291,9 @@ void SptDevice::TakeCommon(int parameter, int channel, const CalcValue& value) {
         return;
     }
     if (parameter == 99) {
-        CopyText(data_.deviceType, value.value);
+        CalcCopyText(data_.deviceType, value.value);
         valid |= 0x8;
-        Log().Debug("Device %d type %s", address, TextOf(data_.deviceType));
+        Log().Debug("Device %d type %s", address, CalcTextOf(data_.deviceType));
         return;
     }
     if (parameter == 22 && channel == 1) {
