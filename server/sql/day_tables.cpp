@@ -35,7 +35,11 @@ std::string DayTableName(const HistoryKind& kind, double time) {
 }
 
 bool RelationExists(SqlTransaction& transaction, std::string_view name) {
-    return !QueryRows(transaction, "SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME=:TABLE_NAME", {name}).empty();
+    constexpr char kFindRelation[] =
+        "SELECT RDB$EXTERNAL_FILE\n"
+        "FROM RDB$RELATIONS\n"
+        "WHERE RDB$RELATION_NAME=:TABLE_NAME";
+    return !QueryRows(transaction, kFindRelation, {name}).empty();
 }
 
 std::string DayTableToRead(SqlTransaction& transaction, const HistoryKind& kind, double time) {
