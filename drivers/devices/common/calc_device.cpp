@@ -79,10 +79,6 @@ void CalcCopyText(char (&field)[16], std::string_view text) {
     std::memcpy(field, text.data(), std::min(text.size(), sizeof field));
 }
 
-std::string_view CalcTextOf(const char (&field)[16]) {
-    return {field, strnlen(field, sizeof field)};
-}
-
 std::string CalcRowName(int parameter, std::string_view section, int group, int element) {
     std::string name = StrPrintf("%03d%s", parameter, section);
     if (group > 0) name += StrPrintf("%02d", group);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -69,7 +70,9 @@ std::uint32_t CalcBitOf(std::span<const CalcField> fields, int parameter, int* w
 
 // A text field of 16 characters, not terminated when full.
 void CalcCopyText(char (&field)[16], std::string_view text);
-std::string_view CalcTextOf(const char (&field)[16]);
+inline std::string_view CalcTextOf(const char (&field)[16]) {
+    return {field, strnlen(field, sizeof field)};
+}
 
 // Journal names of rows: "154т01", "210т01н00".
 std::string CalcRowName(int parameter, std::string_view section, int group, int element = kAnyElement);

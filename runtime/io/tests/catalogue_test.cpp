@@ -23,7 +23,7 @@ const Family kFamilies[] = {
     {{"signalgen", 19}},  {{"modbusio", 34, 35}}, {{"modbusgate", 39}},
     {{"framegate", 3}},   {{"iecgate", 76}},      {{"iecio", 80, 81}},
     {{"velda3gate", 42}}, {{"velda4io", 72, 73}}, {{"optilogicio", 84, 85}, "ModbusGateway=1"},
-    {{"snmpio", 51, 69}},
+    {{"gascalcio", 53}},  {{"heatcalcio", 27}},   {{"snmpio", 51, 69}},
 };
 
 using Chain = std::vector<int>;  // of ADDR_IDs, from the top

@@ -1,0 +1,41 @@
+// What the two calculator probes share: their line settings, the address and interface prompts, and the lines of
+// their prints, "<label><code><value>\t\tGOOD".
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "drivers/common/serial_options.h"
+#include "tools/probes/frame/devices.h"
+#include "tools/probes/frame/line.h"
+
+namespace velmora::probe {
+
+inline constexpr SerialLineOptions kCalcStartOptions{.baudRate = 9600,
+                                                     .dataBits = 8,
+                                                     .parity = 'N',
+                                                     .stopBits = 1,
+                                                     .firstByteTimeout = 2000,
+                                                     .lastByteTimeout = 1500,
+                                                     .retryCount = 3,
+                                                     .scanDelay = 250};
+
+// "Enter device address (0..29, 255) [1]: "; an invalid answer ends the command and is not remembered.
+int AskCalcAddress(int& remembered);
+// "Enter SPNet interface (1/2) [1]: "
+int AskInterface();
+// "Enter <what> number (1..<count>) [1]: "
+int AskSection(std::string_view what, int count);
+
+struct PrintColumns {
+    int label;
+    int code;
+};
+
+void PrintField(PrintColumns columns, std::string_view label, std::string_view code, std::string_view value, bool good);
+
+inline bool HasBit(std::uint32_t word, int bit) {
+    return (word >> bit & 1) != 0;
+}
+
+}  // namespace velmora::probe
