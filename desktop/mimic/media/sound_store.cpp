@@ -1,0 +1,224 @@
+#include "desktop/mimic/media/sound_store.h"
+
+#include <cmath>
+#include <fstream>
+#include <random>
+
+#include "platform/base/format.h"
+#include "platform/base/strings.h"
+#include "platform/components/class_builder.h"
+#include "platform/os/cp1251.h"
+#include "runtime/core/install/folders.h"
+
+namespace velmora {
+namespace {
+
+constexpr TSoundFmt kFormats[] = {
+    {"wav", "Файл аудио Windows (*.wav)|*.wav"_cp, false, "waveaudio"},
+    {"mid", "Файл MIDI (*.mid;*.midi)|*.mid;*.midi"_cp, false, "sequencer"},
+    {"midi", "Файл MIDI (*.mid;*.midi)|*.mid;*.midi"_cp, true, "sequencer"},
+    {"mp3", "Файл MPEG Audio (*.mp3)|*.mp3"_cp, false, "MPEGVideo"},
+    {"wma", "Файл Windows Media Audio (*.wma)|*.wma"_cp, false, "MPEGVideo"},
+};
+
+constexpr std::string_view kAllFiles = "Все файлы (*.*)|*.*"_cp;
+constexpr int kMaxNameTries = 65536;
+
+ISoundPlayer* installedPlayer = nullptr;
+
+const TSoundFmt* FindFormat(std::string_view extension) {
+    if (!extension.empty() && extension.front() == '.') extension.remove_prefix(1);
+    for (const TSoundFmt& format : kFormats) {
+        if (EqualsNoCase(format.extension, extension)) return &format;
+    }
+    return nullptr;
+}
+
+bool Exists(const std::filesystem::path& file) {
+    std::error_code error;
+    return std::filesystem::exists(file, error);
+}
+
+}  // namespace
+
+std::span<const TSoundFmt> SoundFormats() {
+    return kFormats;
+}
+
+ISoundPlayer* SoundPlayer() {
+    return installedPlayer;
+}
+
+ISoundPlayer* InstallSoundPlayer(ISoundPlayer* player) {
+    return std::exchange(installedPlayer, player);
+}
+
+VELMORA_DESCRIBE(TSoundPlayer) {}
+
+void TSoundPlayer::PlayNext() {
+    ISoundPlayer* const player = SoundPlayer();
+    std::filesystem::path next;
+    for (int tries = 0; tries < 2 && next.empty(); ++tries) {
+        index = (index + 1) % 2;
+        next = index == 0 ? fileA : fileB;
+    }
+    if (next.empty() || player == nullptr) return;
+    if (next != current_) {
+        player->Stop();
+        player->Open(next);
+        current_ = next;
+    }
+    // The finished notice comes from the player's own turn of the event loop, so it can never re-enter Play.
+    player->Play([this, alive = std::weak_ptr<bool>{alive_}] {
+        if (!alive.expired()) PlayerNotify();
+    });
+}
+
+void TSoundPlayer::PlayerNotify() {
+    ISoundPlayer* const player = SoundPlayer();
+    if (player != nullptr && player->Stopped() && repeat) PlayNext();
+}
+
+void TSoundPlayer::Stop() {
+    if (ISoundPlayer* const player = SoundPlayer()) {
+        try {
+            player->Stop();
+        } catch (const std::exception&) {
+        }
+    }
+    current_.clear();
+}
+
+VELMORA_DESCRIBE(TSoundStore) {}
+
+TSoundPlayer& TSoundStore::Player() {
+    if (!player_) player_ = New<TSoundPlayer>(this);
+    return *player_;
+}
+
+std::filesystem::path TSoundStore::GetSoundFile(std::int32_t) {
+    return {};
+}
+
+void TSoundStore::PlayFiles(const std::filesystem::path& fileA, const std::filesystem::path& fileB) {
+    TSoundPlayer& player = Player();
+    player.Stop();
+    player.fileA = fileA;
+    player.fileB = fileB;
+    player.index = -1;
+    player.PlayNext();
+}
+
+std::filesystem::path TSoundStore::Resolve(std::int32_t mediaId) {
+    if (mediaId == 0) return {};
+    if (const auto cached = files_.find(mediaId);
+        cached != files_.end() && !cached->second.empty() && Exists(cached->second)) {
+        return cached->second;
+    }
+    std::filesystem::path file = GetSoundFile(mediaId);
+    files_[mediaId] = file;
+    return file;
+}
+
+void TSoundStore::PlaySounds(std::int32_t mediaA, std::int32_t mediaB) {
+    PlayFiles(Resolve(mediaA), Resolve(mediaB));
+}
+
+void TSoundStore::Stop() {
+    Player().Stop();
+}
+
+void TSoundStore::Clear() {
+    if (player_) player_->Stop();
+    for (const auto& [id, file] : files_) {
+        std::error_code error;
+        if (!file.empty()) std::filesystem::remove(file, error);
+    }
+    files_.clear();
+}
+
+std::string GetSoundDeviceType(std::string_view extension) {
+    const TSoundFmt* const format = FindFormat(extension);
+    return format != nullptr ? std::string{format->deviceType} : std::string{};
+}
+
+TSoundFilter GetSoundFileFilter() {
+    std::string text;
+    std::string masks;
+    for (const TSoundFmt& format : kFormats) {
+        masks += (masks.empty() ? "*." : ";*.") + std::string{format.extension};
+        if (!format.hidden) text += (text.empty() ? "" : "|") + std::string{format.filter};
+    }
+    text += "|" + std::string{"Все аудио файлы"_cp} + " (" + masks + ")|" + masks + "|" + std::string{kAllFiles};
+    return {.text = text, .rows = 6};
+}
+
+std::string GetSoundFilterByExt(std::string_view extension) {
+    const TSoundFmt* const format = FindFormat(extension);
+    return std::string{format != nullptr ? format->filter : kAllFiles};
+}
+
+int GetSoundLength(const std::filesystem::path& file, std::string_view deviceType) {
+    ISoundPlayer* const player = SoundPlayer();
+    if (player == nullptr || deviceType.empty()) return -1;
+    try {
+        const std::optional<double> milliseconds = player->Length(file);
+        if (!milliseconds) return -1;
+        return static_cast<int>(std::nearbyint(*milliseconds / 1000.0));
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+std::filesystem::path MakeTempSoundFileName(std::string_view extension) {
+    const std::filesystem::path folder = VelGetSpecialDir(SpecialDir::Temp);
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    std::random_device seed;
+    std::mt19937 random{seed()};
+    std::uniform_int_distribution<int> number{0, 65534};
+    for (int tries = 0; tries < kMaxNameTries; ++tries) {
+        std::filesystem::path name = folder / Format("vel%x.%s", number(random), extension);
+        if (!Exists(name)) return name;
+    }
+    return {};
+}
+
+int GetSoundLengthFromData(std::string_view extension, ByteView sound) {
+    const std::filesystem::path file = MakeTempSoundFileName(extension);
+    if (file.empty()) return -1;
+    {
+        std::ofstream stream{file, std::ios::binary};
+        stream.write(reinterpret_cast<const char*>(sound.data()), static_cast<std::streamsize>(sound.size()));
+        if (!stream) return -1;
+    }
+    const int seconds = GetSoundLength(file, GetSoundDeviceType(extension));
+    std::error_code error;
+    std::filesystem::remove(file, error);
+    return seconds;
+}
+
+TSoundDetection DetectSoundFile(const std::filesystem::path& file) {
+    const std::string ownExtension = file.extension().string();
+    if (const int seconds = GetSoundLength(file, GetSoundDeviceType(ownExtension)); seconds >= 0) {
+        return {.seconds = seconds, .extension = ownExtension.empty() ? "" : ownExtension.substr(1)};
+    }
+    TSoundDetection detection;
+    std::error_code error;
+    std::filesystem::path copy = MakeTempSoundFileName("tmp");
+    if (copy.empty() || !std::filesystem::copy_file(file, copy, error)) return detection;
+    for (const TSoundFmt& format : kFormats) {
+        const std::filesystem::path renamed = MakeTempSoundFileName(format.extension);
+        std::filesystem::rename(copy, renamed, error);
+        if (error) break;
+        copy = renamed;
+        if (const int seconds = GetSoundLength(copy, format.deviceType); seconds >= 0) {
+            detection = {.seconds = seconds, .extension = std::string{format.extension}};
+            break;
+        }
+    }
+    std::filesystem::remove(copy, error);
+    return detection;
+}
+
+}  // namespace velmora

@@ -1,0 +1,46 @@
+// The classes that the designer can put on a scheme, each with the prefix that names its new components (Button1,
+// Button2, ...) and the caption that the palette, the inspector and hints show. Filled at start-up, then only read.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/components/class_info.h"
+#include "platform/controls/geometry.h"
+
+namespace velmora {
+
+class TControl;
+
+struct TElementClassEntry {
+    const ClassInfo* elementClass = nullptr;
+    std::string prefix;
+    std::string caption;
+};
+
+// Also registers the class for reading. Registering it again replaces its prefix and caption.
+void RegisterElementClass(const ClassInfo& elementClass, std::string_view prefix, std::string_view caption);
+const TElementClassEntry* FindElementClass(const ClassInfo& elementClass);
+// "Comp" for a class without an entry.
+std::string GetElementClassPrefix(const ClassInfo& elementClass);
+std::string GetElementClassCaption(const ClassInfo& elementClass);
+const std::vector<TElementClassEntry>& ElementClasses();
+
+// A line or another element drawn by its nodes, which has no position of its own to show.
+class INodeElement {
+public:
+    virtual ~INodeElement() = default;
+};
+
+// An element that keeps its rectangle at scale 1.
+class IOriginalBounds {
+public:
+    virtual ~IOriginalBounds() = default;
+    virtual TRect OriginalRect() const = 0;
+};
+
+bool IsNodeElement(const TComponent& element);
+TRect OriginalBounds(const TControl& control);
+
+}  // namespace velmora

@@ -1,0 +1,82 @@
+// What scheme objects offer one another. Each is an abstract class found by dynamic_cast; the defaults do nothing,
+// so a class overrides only the notices it cares about.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "desktop/mimic/values/basic_value.h"
+
+namespace velmora {
+
+class TComponent;
+class TStringList;
+class TImageStore;
+class TSoundStore;
+
+enum class TMediaKind { Image = 1, Sound = 2 };
+
+// Keeps names of scheme variables and ids of points and media in step. Lists of ids are lines "old=new".
+class ISchemeObjectNotify {
+public:
+    virtual ~ISchemeObjectNotify() = default;
+    virtual void VarDeleted(std::string_view /*name*/) {}
+    virtual void VarsDeleted(const TStringList& /*names*/) {}
+    virtual void VarRenamed(std::string_view /*oldName*/, std::string_view /*newName*/) {}
+    virtual void RemapPointIds(const TStringList& /*map*/) {}
+    virtual void RemapObjectIds(TMediaKind /*kind*/, const TStringList& /*map*/) {}
+};
+
+// Names of the scheme variables that an object uses.
+class IUsedSchemeVars {
+public:
+    virtual ~IUsedSchemeVars() = default;
+    virtual void AddUsedVarNames(TStringList& names) = 0;
+};
+
+// The stores and servers that the scheme hands to its elements. The trend server is a plain component here.
+class ISchemeStoreLink {
+public:
+    virtual ~ISchemeStoreLink() = default;
+    virtual void SetImageStore(TImageStore* /*store*/) {}
+    virtual void SetSoundStore(TSoundStore* /*store*/) {}
+    virtual void SetTrendServer(TComponent* /*server*/) {}
+};
+
+// An object that runs: prepared at each preparation of its scheme (which may come again after a configuration
+// load), then refreshed on every work cycle while it wants that.
+class ISchemeRefresh {
+public:
+    virtual ~ISchemeRefresh() = default;
+    virtual void Refresh() = 0;
+    virtual bool WantsRefresh() = 0;
+    virtual void Prepare() = 0;
+};
+
+// Kinds of an element's value.
+enum class TElementValueKind { Position = 1, Checked = 2, Unchecked = 3, Minimum = 6, Maximum = 7 };
+
+struct TTypedValue {
+    TBasicType type = TBasicType::None;
+    TBasicValue value;
+};
+
+// The value that element-value actions send and position conditions set.
+class IElementValue {
+public:
+    virtual ~IElementValue() = default;
+    virtual std::optional<TTypedValue> GetElementValue(TElementValueKind kind) = 0;
+    virtual void SetElementValue(TElementValueKind /*kind*/, const TTypedValue& /*value*/) {}
+};
+
+class IElementValueTypes {
+public:
+    virtual ~IElementValueTypes() = default;
+    virtual TBasicType GetElementValueType() = 0;
+};
+
+// Ids of 0 and below are no link and stay as they are; one without a counterpart in the map becomes its negation, so
+// that a broken link stays visible.
+std::int32_t RemapId(std::int32_t id, const TStringList& map);
+
+}  // namespace velmora

@@ -1,0 +1,73 @@
+#include "desktop/mimic/scheme/run_mode.h"
+
+#include "desktop/mimic/registry/element_classes.h"
+#include "platform/base/format.h"
+#include "platform/base/string_list.h"
+#include "platform/controls/win_control.h"
+#include "platform/os/cp1251.h"
+
+namespace velmora {
+namespace {
+
+TSchemeMode mode = TSchemeMode::Design;
+std::uint8_t themeMode = 0;
+bool themeSwitch = false;
+
+constexpr TIdentMapEntry kTabStop[] = {{0, "Нет"_cp}, {1, "Да"_cp}};
+constexpr TIdentMapEntry kToolTipPlaces[] = {
+    {0, "(Нет)"_cp}, {1, "Слева"_cp}, {2, "Сверху"_cp}, {3, "Справа"_cp}, {4, "Снизу"_cp}};
+
+}  // namespace
+
+bool IsDesignTime() {
+    return mode == TSchemeMode::Design;
+}
+
+bool IsRunTime() {
+    return mode == TSchemeMode::Run;
+}
+
+void SetSchemeMode(TSchemeMode newMode) {
+    mode = newMode;
+}
+
+std::uint8_t GetThemeMode() {
+    return themeMode;
+}
+
+bool GetThemeSwitch() {
+    return themeSwitch;
+}
+
+void SetThemeMode(std::uint8_t newMode) {
+    themeMode = newMode;
+}
+
+std::string GetSchemeVarFileFilter() {
+    return std::string{"Файлы переменных (*.svf)|*.svf"_cp} + "|" + std::string{"Все файлы (*.*)|*.*"_cp};
+}
+
+TIdentMap TabStopCaptions() {
+    return kTabStop;
+}
+
+TIdentMap ToolTipPlaceCaptions() {
+    return kToolTipPlaces;
+}
+
+void AddElementHint(TStringList& lines, TComponent& element, TComponent* menu, std::string_view defaultCaption) {
+    const TElementClassEntry* const entry = FindElementClass(element.Class());
+    lines.Add(Format("%s: %s", entry != nullptr ? std::string_view{entry->caption} : defaultCaption, element.Name()));
+    if (auto* const control = dynamic_cast<TControl*>(&element); control != nullptr && !IsNodeElement(element)) {
+        const TRect bounds = OriginalBounds(*control);
+        lines.Add(
+            Format("Положение: %d, %d; Размер: %d x %d"_cp, bounds.left, bounds.top, bounds.Width(), bounds.Height()));
+        if (auto* const windowed = dynamic_cast<TWinControl*>(control)) {
+            lines.Add(Format("TAB индекс %d; TAB стоп: %s"_cp, windowed->TabOrder(),
+                             windowed->TabStop() ? "Да"_cp : "Нет"_cp));
+        }
+    }
+    lines.Add(Format("Контекстное меню: %s"_cp, menu != nullptr ? menu->Name() : std::string{"(Нет меню)"_cp}));
+}
+
+}  // namespace velmora

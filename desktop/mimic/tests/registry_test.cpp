@@ -1,0 +1,110 @@
+#include "desktop/mimic/registry/scheme_classes.h"
+
+#include <gtest/gtest.h>
+
+#include "desktop/mimic/registry/element_classes.h"
+#include "desktop/mimic/scheme/scheme_text.h"
+#include "platform/components/class_info.h"
+#include "platform/components/filer.h"
+#include "platform/components/reader.h"
+#include "platform/components/writer.h"
+#include "tests/support/mimic/mimic_host.h"
+
+using namespace velmora;
+
+namespace {
+
+// A value unlike the present one that the property's type allows.
+std::optional<PropertyValue> OtherValue(const PropertyInfo& property, const TPersistent& object) {
+    const TypeInfo& type = property.Type();
+    const PropertyValue now = property.GetValue(object);
+    switch (type.kind) {
+        case TypeKind::Boolean: return std::int64_t{std::get<std::int64_t>(now) == 0 ? 1 : 0};
+        case TypeKind::Integer: return std::int64_t{std::get<std::int64_t>(now) == 7 ? 8 : 7};
+        case TypeKind::Enumeration: {
+            const std::int64_t value = std::get<std::int64_t>(now);
+            for (const TIdentMapEntry& entry : type.names) {
+                if (entry.value != value) return std::int64_t{entry.value};
+            }
+            return std::nullopt;
+        }
+        case TypeKind::String: return std::string{"7"};
+        case TypeKind::Float: return 7.25;
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+// Every class that a scheme text may name: a new one stores nothing that it was not given, and whatever each
+// property is set to comes back from the text.
+TEST(Registry, EveryClassKeepsItsDefaultsAndItsValues) {
+    MimicHost host{TSchemeMode::Design};
+    int checked = 0;
+    for (const TElementClassEntry& entry : ElementClasses()) {
+        const ClassInfo& info = *entry.elementClass;
+        if (!info.CanCreate() || !info.InheritsFrom(TComponent::StaticClass()) ||
+            info.InheritsFrom(TCustomScheme::StaticClass())) {
+            continue;
+        }
+        SCOPED_TRACE(std::string{info.Name()});
+        TComponent& fresh = *info.CreateComponent(&host.Scheme());
+        fresh.SetName("Fresh");
+        for (const PropertyInfo& property : info.Properties()) {
+            // A text without a declared default is written whenever it is not empty.
+            const auto fallback = property.DefaultValue(fresh);
+            const bool declared =
+                fallback && !(property.Kind() == TypeKind::String && ValueAs<std::string>(*fallback).empty());
+            if (property.IsStored(fresh) && declared && !property.IsStoredInPlace()) {
+                EXPECT_TRUE(property.IsDefault(fresh)) << property.Name() << " = " << property.GetText(fresh);
+            }
+        }
+
+        TComponent& changed = *info.CreateComponent(&host.Scheme());
+        changed.SetName("Changed");
+        for (const PropertyInfo& property : info.Properties()) {
+            if (!property.IsStorable() || property.IsStoredInPlace()) continue;
+            if (const auto other = OtherValue(property, changed)) {
+                try {
+                    property.SetValue(changed, *other);
+                } catch (const Exception&) {
+                }
+            }
+        }
+        const auto comparable = [](const PropertyInfo& property) {
+            return property.IsStorable() && !property.IsStoredInPlace() && property.Kind() != TypeKind::Reference;
+        };
+        std::vector<std::string> written;
+        for (const PropertyInfo& property : info.Properties()) {
+            if (comparable(property)) written.push_back(property.GetText(changed));
+        }
+        const TObjectNode node = WriteComponent(changed);
+        changed.Free();
+        TComponentReader reader;
+        TComponent* const read = reader.ReadChild(node, host.Scheme(), host.Scheme());
+        ASSERT_NE(read, nullptr);
+        auto expected = written.begin();
+        for (const PropertyInfo& property : info.Properties()) {
+            if (!comparable(property)) continue;
+            EXPECT_EQ(property.GetText(*read), *expected++) << property.Name();
+        }
+        read->Free();
+        fresh.Free();
+        ++checked;
+    }
+    EXPECT_GE(checked, 40);
+}
+
+TEST(Registry, PrefixesNameNewComponents) {
+    MimicHost host{TSchemeMode::Design};
+    EXPECT_EQ(GetElementClassPrefix(TSchemeVar::StaticClass()), "SchemeVar");
+    EXPECT_EQ(GetElementClassPrefix(TSchemeExchangeInfo::StaticClass()), "Comp");
+    EXPECT_EQ(GetElementClassCaption(TSchemeExchangeInfo::StaticClass()), "");
+    EXPECT_EQ(host.Scheme().UniqueName("SchemeVar"), "SchemeVar1");
+    const Owned<TScheme> scheme = TextToScheme(
+        "object Scheme: TScheme\r\n  SourceVersion = 0\r\n  object Info: TSchemeExchangeInfo\r\n"
+        "    ObjectTypes = (\r\n      'seoInfo'\r\n      'seoVar')\r\n  end\r\nend\r\n");
+    const auto* const info = dynamic_cast<TSchemeExchangeInfo*>(scheme->FindComponent("Info"));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->objectTypes, (std::vector<int>{1, 2}));
+}
