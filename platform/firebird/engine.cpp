@@ -1,5 +1,6 @@
 #include "platform/firebird/engine.h"
 
+#include <ibase.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -43,6 +44,11 @@ void PrepareEngine() {
         setenv("FIREBIRD", EngineRootFolder().c_str(), 1);
         setenv("FIREBIRD_LOCK", EngineLockFolder().c_str(), 1);
     });
+}
+
+void ShutDownEngine() {
+    constexpr unsigned int kPatienceMs = 10'000;
+    fb_shutdown(kPatienceMs, fb_shutrsn_app_stopped);
 }
 
 }  // namespace velmora

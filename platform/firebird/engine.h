@@ -13,4 +13,8 @@ std::filesystem::path EngineLockFolder();  // FIREBIRD_LOCK, as it was when this
 // environment: a program with threads calls it before it starts them.
 void PrepareEngine();
 
+// Ends every attachment and waits for the engine's own threads. A program calls it before it exits: else those
+// threads may still be at work while the engine's libraries are unloaded.
+void ShutDownEngine();
+
 }  // namespace velmora

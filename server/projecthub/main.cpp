@@ -21,6 +21,7 @@ int main(int argc, char* argv[]) {
         }
         ServerLogSetUp(settings.logFolder, settings.debugMode);
         Shell{settings, onDemand}.Run(stop);
+        ShutDownEngine();
         ServerLogClose();
         return 0;
     } catch (const std::exception& error) {
