@@ -51,8 +51,6 @@ TColor GridLineColor(TColor background) {
     return AdjustColorBrightness(RgbColor(rgb.red, rgb.green, rgb.blue), shift);
 }
 
-VELMORA_DESCRIBE(TCustomVelDesignField) {}
-
 VELMORA_DESCRIBE(TVelDesignField) {
     publish::Color(c).Default(clBtnFace);
     c.Property("GridStepX", &TVelDesignField::GridStepX, &TVelDesignField::SetGridStepX).Default(kDefaultGridStep);

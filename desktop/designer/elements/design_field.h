@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "desktop/designer/base/design_classes.h"
 #include "desktop/designer/base/element_tools.h"
 #include "desktop/designer/elements/original_size.h"
 #include "platform/controls/graphics/bitmap.h"
@@ -16,15 +17,6 @@ namespace velmora {
 
 VELMORA_ENUM(TDesignFieldOption, dfoShowGrid, dfoIgnoreGridLines, dfoSnapToGrid);
 using TDesignFieldOptions = EnumSet<TDesignFieldOption>;
-
-// What the designer and the property editors need of any design surface.
-class TCustomVelDesignField : public TCustomControl {
-    VELMORA_CLASS(TCustomVelDesignField, TCustomControl)
-
-    virtual int GetBaseFontHeight() = 0;
-    virtual double GetScale() = 0;
-    virtual void SetScale(double value) = 0;
-};
 
 // Lighter on dark colours and darker on light ones.
 TColor GridLineColor(TColor background);

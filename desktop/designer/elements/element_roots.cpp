@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "desktop/designer/base/design_classes.h"
 #include "desktop/designer/base/design_utils.h"
 #include "desktop/designer/model/run_mode.h"
 #include "platform/base/string_list.h"
@@ -12,7 +13,8 @@ namespace velmora {
 namespace {
 
 std::vector<const ClassInfo*>& AuxiliaryClasses() {
-    static std::vector<const ClassInfo*> classes{&TCustomVelExecValue::StaticClass()};
+    static std::vector<const ClassInfo*> classes{&TCustomVelExecValue::StaticClass(),
+                                                 &TCustomVelSelectionDot::StaticClass()};
     return classes;
 }
 
