@@ -50,7 +50,35 @@ void SmoothSegment(TCanvas& canvas, TColor color, TPoint from, TPoint to) {
     canvas.SmoothLine(ToFloat(from), ToFloat(to));
 }
 
+TColor Resolved(TColor color) {
+    const TRgb rgb = ColorToRGB(color);
+    return RgbColor(rgb.red, rgb.green, rgb.blue);
+}
+
 }  // namespace
+
+TMesh BuildGradientMesh(TGradientKind kind, const TRect& rect, TColor color1, TColor color2) {
+    const int l = rect.left, t = rect.top, r = rect.right, b = rect.bottom;
+    const int mx = l + (r - l) / 2;
+    const int my = t + (b - t) / 2;
+    const TColor c1 = Resolved(color1);
+    const TColor c2 = Resolved(color2);
+    switch (kind) {
+        case TGradientKind::gkVert: return {{{l, t, c1}, {r, t, c1}, {r, b, c2}, {l, b, c2}}, {{0, 1, 3}, {1, 2, 3}}};
+        case TGradientKind::gkHorz: return {{{l, t, c1}, {r, t, c2}, {r, b, c2}, {l, b, c1}}, {{0, 1, 3}, {1, 2, 3}}};
+        case TGradientKind::gkVertTube:
+            return {{{l, t, c2}, {mx, t, c1}, {l, b, c2}, {mx, b, c1}, {r, t, c2}, {r, b, c2}},
+                    {{0, 1, 2}, {1, 2, 3}, {1, 4, 3}, {3, 4, 5}}};
+        case TGradientKind::gkHorzTube:
+            return {{{l, t, c2}, {r, t, c2}, {l, my, c1}, {r, my, c1}, {l, b, c2}, {r, b, c2}},
+                    {{0, 1, 2}, {1, 2, 3}, {2, 3, 4}, {3, 4, 5}}};
+        case TGradientKind::gkDiagLT_RB:
+            return {{{l, t, c2}, {r, t, c1}, {r, b, c2}, {l, b, c1}}, {{0, 1, 3}, {1, 2, 3}}};
+        case TGradientKind::gkDiagRT_LB:
+            return {{{l, t, c1}, {r, t, c2}, {r, b, c1}, {l, b, c2}}, {{0, 1, 2}, {0, 2, 3}}};
+        default: return {};
+    }
+}
 
 TDashPattern<int> GetPenDashPattern(TPenStyle style, int width) {
     const DashRow& row = DashOf(style);

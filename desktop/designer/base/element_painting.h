@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/controls/graphics/canvas.h"
+#include "platform/controls/graphics/mesh.h"
 
 namespace velmora {
 
@@ -20,6 +21,9 @@ VELMORA_ENUM(TBorderType, btNone, btFlat, btFlatRound, btLowered, btRaised, btSp
 VELMORA_ENUM(TLineTip, ltNone, ltOpenArrow, ltClosedArrow, ltRect, ltPoint);
 VELMORA_ENUM(TLineEndCap, lcEndCapRound, lcEndCapSquare, lcEndCapFlat);
 using TLineStyle = TPenStyle;
+
+// The triangles of a gradient over a rectangle, for elements and dialogs alike.
+TMesh BuildGradientMesh(TGradientKind kind, const TRect& rect, TColor color1, TColor color2);
 
 // Dash, gap, dash, ... of a pen style; `count` entries are used.
 template <class Length>

@@ -18,11 +18,6 @@ constexpr int kHitBandExtra = 4;
 constexpr int kDockMarkReach = 3;
 constexpr std::string_view kAutoSizeSample = "Wq";
 
-TColor Resolved(TColor color) {
-    const TRgb rgb = ColorToRGB(color);
-    return RgbColor(rgb.red, rgb.green, rgb.blue);
-}
-
 template <class T>
 const T* ValueOf(const std::any& value) {
     return std::any_cast<T>(&value);
@@ -34,29 +29,6 @@ TFont* FontOf(const std::any& value) {
 }
 
 }  // namespace
-
-TMesh BuildGradientMesh(TGradientKind kind, const TRect& rect, TColor color1, TColor color2) {
-    const int l = rect.left, t = rect.top, r = rect.right, b = rect.bottom;
-    const int mx = l + (r - l) / 2;
-    const int my = t + (b - t) / 2;
-    const TColor c1 = Resolved(color1);
-    const TColor c2 = Resolved(color2);
-    switch (kind) {
-        case TGradientKind::gkVert: return {{{l, t, c1}, {r, t, c1}, {r, b, c2}, {l, b, c2}}, {{0, 1, 3}, {1, 2, 3}}};
-        case TGradientKind::gkHorz: return {{{l, t, c1}, {r, t, c2}, {r, b, c2}, {l, b, c1}}, {{0, 1, 3}, {1, 2, 3}}};
-        case TGradientKind::gkVertTube:
-            return {{{l, t, c2}, {mx, t, c1}, {l, b, c2}, {mx, b, c1}, {r, t, c2}, {r, b, c2}},
-                    {{0, 1, 2}, {1, 2, 3}, {1, 4, 3}, {3, 4, 5}}};
-        case TGradientKind::gkHorzTube:
-            return {{{l, t, c2}, {r, t, c2}, {l, my, c1}, {r, my, c1}, {l, b, c2}, {r, b, c2}},
-                    {{0, 1, 2}, {1, 2, 3}, {2, 3, 4}, {3, 4, 5}}};
-        case TGradientKind::gkDiagLT_RB:
-            return {{{l, t, c2}, {r, t, c1}, {r, b, c2}, {l, b, c1}}, {{0, 1, 3}, {1, 2, 3}}};
-        case TGradientKind::gkDiagRT_LB:
-            return {{{l, t, c1}, {r, t, c2}, {r, b, c1}, {l, b, c2}}, {{0, 1, 2}, {0, 2, 3}}};
-        default: return {};
-    }
-}
 
 // TVelCustomElement
 

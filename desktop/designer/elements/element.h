@@ -33,9 +33,6 @@ struct TElementFillParams {
     TColor gradientColor2 = clBlack;
 };
 
-// The triangles of a gradient over a rectangle.
-TMesh BuildGradientMesh(TGradientKind kind, const TRect& rect, TColor color1, TColor color2);
-
 class TVelCustomElement : public TGraphicControlWithContextMenu, public IVelFlipTool, public IVelDockTool {
     VELMORA_CLASS(TVelCustomElement, TGraphicControlWithContextMenu)
 
