@@ -1,5 +1,5 @@
-// The work cycle of a real node whose tasks do nothing: the cost of a turn, how punctually cycles begin, and what an
-// idle node takes from the machine.
+// The work cycle of a real node whose tasks do nothing: the cost of a turn, how punctually cycles begin, what an idle
+// node takes from the machine, and how long a large project takes to load from the project server.
 #include <unistd.h>
 
 #include <cmath>
@@ -7,9 +7,11 @@
 #include <future>
 
 #include "bench/support/report.h"
+#include "platform/firebird/statement.h"
 #include "platform/os/files.h"
 #include "runtime/core/text/printf.h"
 #include "tests/support/node/test_node.h"
+#include "tests/support/project/project_builder.h"
 
 namespace velmora {
 namespace {
@@ -25,6 +27,7 @@ constexpr std::size_t kCycles = 500;
 constexpr int kIdleTasks = 10;
 constexpr std::chrono::milliseconds kUsualCycle{500};
 constexpr std::chrono::seconds kIdleTime{3};
+constexpr int kServedPoints = 100'000;
 constexpr double kMedian = 0.5;
 constexpr double kWorstButOnePercent = 0.99;
 
@@ -137,6 +140,46 @@ void MeasureIdleNode(bench::Report& report) {
     report.AtMost("idle node, memory", ProportionalMegabytes(processes), 60, "MB");
 }
 
+// Written straight into the database, since the workbench's way would take minutes.
+void AddPoints(const ProjectBuilder& project, int nodeId) {
+    SqlConnection connection{{.database = project.DatabaseName()}};
+    SqlTransaction transaction{connection, TransactionMode::ReadWrite};
+    SqlStatement insert{transaction,
+                        "INSERT INTO CFG_POINTS (CONFIG_ID, POINT_ID, POINT_NO, POINT_NAME, IO_TYPE, DA_TYPE, NODE_ID) "
+                        "VALUES (1, :ID, :ID, :NAME, 1, 3, :NODE)"};
+    for (int id = 1; id <= kServedPoints; ++id) insert.Execute({id, StrPrintf("P%d", id), nodeId});
+    transaction.Commit();
+}
+
+void MeasureServerLoad(bench::Report& report) {
+    ProjectBuilder project;
+    const std::int32_t nodeId = project.AddNode("plc");
+    // The paired link tasks that a new node comes with would need programs of their own.
+    for (const int pairedKind : {55, 56, 86, 87})
+        project.Delete("CFG_TASKS", {{"NODE_ID", nodeId}, {"TASK_ID", pairedKind}});
+    project.SetLimit(TABLE_CFG_POINTS, kServedPoints);
+    AddPoints(project, nodeId);
+    project.Apply();
+
+    NodeConfig config{nodeId};
+    config.projectGuid = project.Guid();
+    TestNodeOptions options{.servers = "127.0.0.1", .start = false};
+    const DataPacket tasks =
+        project.Query(StrPrintf("SELECT TASK_ID FROM CFG_TASKS WHERE CONFIG_ID = 0 AND NODE_ID = %d", nodeId));
+    for (const Record& task : tasks.rows) {
+        options.taskCommands[task[0].Integer()] = StrPrintf("iostub -A$(ADM_ID) -t%d", task[0].Integer());
+    }
+    TestNode node{config, options};
+    const Seconds time = bench::Time([&] {
+        node.Launch();
+        if (!node.WaitUntilRunning()) throw std::runtime_error{node.Journal()};
+    });
+    const auto loaded =
+        std::ranges::count_if(node.Shm().points, [](const PointRecord& point) { return point.pointNo != 0; });
+    if (loaded != kServedPoints) throw std::runtime_error{StrPrintf("%d points were loaded", loaded)};
+    report.AtMost("100,000 points from the project server, until the first cycle", time, Seconds{5});
+}
+
 }  // namespace
 }  // namespace velmora
 
@@ -145,5 +188,6 @@ int main() {
     velmora::bench::Report report;
     velmora::MeasureFastCycle(report);
     velmora::MeasureIdleNode(report);
+    velmora::MeasureServerLoad(report);
     return report.ExitCode();
 }
