@@ -50,14 +50,4 @@ std::string GetSchemeVarFileFilter() {
     return std::string{"Файлы переменных (*.svf)|*.svf"_cp} + "|" + "Все файлы (*.*)|*.*"_cp;
 }
 
-std::string ToolTipPlaceCaption(TToolTipPlace place) {
-    static const char* const kCaptions[] = {"(Нет)"_cp, "Слева"_cp, "Сверху"_cp, "Справа"_cp, "Снизу"_cp};
-    const auto index = static_cast<std::size_t>(place);
-    return index < std::size(kCaptions) ? kCaptions[index] : "";
-}
-
-std::string TabStopCaption(bool tabStop) {
-    return tabStop ? "Да"_cp : "Нет"_cp;
-}
-
 }  // namespace velmora

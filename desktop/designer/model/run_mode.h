@@ -28,8 +28,5 @@ void SetThemeSwitch(bool on);
 
 // The open and save filter of exported scheme variables.
 std::string GetSchemeVarFileFilter();
-std::string ToolTipPlaceCaption(TToolTipPlace place);
-// "Да" or "Нет".
-std::string TabStopCaption(bool tabStop);
 
 }  // namespace velmora

@@ -9,43 +9,11 @@
 namespace velmora {
 namespace {
 
-TSchemeMode mode = TSchemeMode::Design;
-std::uint8_t themeMode = 0;
-bool themeSwitch = false;
-
 constexpr TIdentMapEntry kTabStop[] = {{0, "Нет"_cp}, {1, "Да"_cp}};
 constexpr TIdentMapEntry kToolTipPlaces[] = {
     {0, "(Нет)"_cp}, {1, "Слева"_cp}, {2, "Сверху"_cp}, {3, "Справа"_cp}, {4, "Снизу"_cp}};
 
 }  // namespace
-
-bool IsDesignTime() {
-    return mode == TSchemeMode::Design;
-}
-
-bool IsRunTime() {
-    return mode == TSchemeMode::Run;
-}
-
-void SetSchemeMode(TSchemeMode newMode) {
-    mode = newMode;
-}
-
-std::uint8_t GetThemeMode() {
-    return themeMode;
-}
-
-bool GetThemeSwitch() {
-    return themeSwitch;
-}
-
-void SetThemeMode(std::uint8_t newMode) {
-    themeMode = newMode;
-}
-
-std::string GetSchemeVarFileFilter() {
-    return std::string{"Файлы переменных (*.svf)|*.svf"_cp} + "|" + std::string{"Все файлы (*.*)|*.*"_cp};
-}
 
 TIdentMap TabStopCaptions() {
     return kTabStop;

@@ -2,10 +2,9 @@
 // set once at start, before any scheme exists.
 #pragma once
 
-#include <cstdint>
-#include <string>
 #include <string_view>
 
+#include "desktop/designer/model/run_mode.h"
 #include "platform/components/type_info.h"
 
 namespace velmora {
@@ -13,22 +12,13 @@ namespace velmora {
 class TComponent;
 class TStringList;
 
-VELMORA_ENUM(TToolTipPlace, ttpNone, ttpLeft, ttpTop, ttpRight, ttpBottom);
-VELMORA_ENUM(TDrawImageStyle, disSingle, disStretch, disTile, disStretchHorz, disStretchVert, disTileHorz, disTileVert);
-
-enum class TSchemeMode : std::uint8_t { Run = 0, Design = 1 };
-
-bool IsDesignTime();
-bool IsRunTime();
+// The mode byte itself lies below, with the designer's elements, which ask it too.
+using TSchemeMode = TRunMode;
 // The operator station calls it at start. Tests switch back and forth.
-void SetSchemeMode(TSchemeMode mode);
+inline void SetSchemeMode(TSchemeMode mode) {
+    SetRunMode(mode);
+}
 
-// 2 in run mode: windowed elements take the theme switch instead of the desktop's setting.
-std::uint8_t GetThemeMode();
-bool GetThemeSwitch();
-void SetThemeMode(std::uint8_t mode);
-
-std::string GetSchemeVarFileFilter();
 TIdentMap TabStopCaptions();  // 0 "Нет", 1 "Да"
 TIdentMap ToolTipPlaceCaptions();
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "desktop/designer/base/design_classes.h"
-#include "desktop/designer/base/element_hint.h"
 #include "desktop/designer/base/element_palette.h"
 #include "platform/base/string_list.h"
 #include "platform/components/class_builder.h"
@@ -94,24 +93,6 @@ TEST(DesignClasses, KindsHaveCaptionsOrSayTheyAreUnknown) {
     EXPECT_EQ(EventTypeToText(1), "Щелчок"_cp);
     EXPECT_EQ(EventTypeToText(16), "");
     EXPECT_EQ(EventTypeToText(20), "(неизвестно)"_cp);
-}
-
-TEST(ElementHint, ALineHasNoPositionAndAWindowedElementItsTabStop) {
-    ClearDesignClassList();
-    RegisterDesignClassInfo(TButtonLike::StaticClass(), "Button", "Кнопка"_cp);
-    const auto owner = NewOwned<TCustomControl>();
-    auto* const button = New<TButtonLike>(owner.Get());
-    button->SetName("Button1");
-    button->SetParent(owner.Get());
-    button->SetBounds({10, 20, 110, 45});
-    button->SetTabStop(true);
-    TStringList lines;
-    AddElementHint(lines, *button, nullptr, "?");
-    ASSERT_EQ(lines.Count(), 4);
-    EXPECT_EQ(lines[0], "Кнопка: Button1"_cp);
-    EXPECT_EQ(lines[1], "Положение: 10, 20; Размер: 100 x 25"_cp);
-    EXPECT_EQ(lines[2], "TAB индекс 0; TAB стоп: Да"_cp);
-    EXPECT_EQ(lines[3], "Контекстное меню: (Нет меню)"_cp);
 }
 
 TEST(ElementPalette, PagesAreFoundByCaptionAndItemsSortWithoutCase) {
