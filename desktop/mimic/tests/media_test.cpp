@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "desktop/mimic/media/image_store.h"
+#include "desktop/mimic/media/sound_store.h"
+#include "desktop/mimic/sound_output/qt_sound_player.h"
+#include "platform/ui/testing/ui_test_bed.h"
+#include "tests/support/mimic/mimic_host.h"
+
+using namespace velmora;
+
+namespace {
+
+constexpr TColor kMagenta = TImageStoreItem::kDefaultTransparentColor;
+
+// A picture file made by Qt's own encoder: left half red, right half magenta.
+std::string EncodedPicture(const char* format, int width = 8, int height = 4) {
+    QImage image{width, height, QImage::Format_RGB32};
+    image.fill(Qt::red);
+    for (int y = 0; y < height; ++y) {
+        for (int x = width / 2; x < width; ++x) image.setPixel(x, y, qRgb(255, 0, 255));
+    }
+    QByteArray bytes;
+    QBuffer buffer{&bytes};
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes.toStdString();
+}
+
+class TTestImageStore : public TImageStore {
+public:
+    std::map<std::int32_t, std::string> files;  // by media id: extension and bytes
+
+    bool LoadImage(std::int32_t mediaId, TImageStoreItem& item) override {
+        const auto file = files.find(mediaId);
+        if (file == files.end()) return false;
+        TBitmap picture;
+        if (!LoadPictureFromBuffer(picture, "png", AsBytes(file->second))) return false;
+        item.mediaId = mediaId;
+        item.SetPicture(picture);
+        item.SetTransparentColor(kMagenta);
+        return true;
+    }
+};
+
+class Media : public testing::Test {
+protected:
+    Media() { store->files[7] = EncodedPicture("PNG"); }
+
+    MimicHost host{TSchemeMode::Run};
+    Owned<TTestImageStore> store{New<TTestImageStore>(nullptr)};
+};
+
+}  // namespace
+
+TEST_F(Media, VariantsAreSharedAndFreedByTheirLastUser) {
+    TImageStoreItem& item = *store->GetImage(7);
+    EXPECT_EQ(store->GetPicture(7, 360, false, false, false), &item.Base());
+    EXPECT_EQ(store->GetPicture(7, -90, false, false, false)->angle, 270);
+    EXPECT_EQ(store->GetPicture(7, 725, false, false, false)->angle, 5);
+    TPictureItem* const first = store->GetPicture(7, 90, false, false, false);
+    TPictureItem* const second = store->GetPicture(7, 90, false, false, false);
+    EXPECT_EQ(first, second);
+    const int variants = item.VariantCount();
+    item.ReleaseVariant(*first);
+    item.ReleaseVariant(*second);
+    EXPECT_EQ(item.VariantCount(), variants - 1);
+    EXPECT_NE(store->GetPicture(7, 90, false, false, false), nullptr);
+    EXPECT_EQ(item.VariantCount(), variants);
+}
+
+TEST_F(Media, TransformsKeepTheTransparentColour) {
+    const TBitmap& base = store->GetImage(7)->Base().Picture();
+    ASSERT_EQ(base.Size(), (TSize{8, 4}));
+    EXPECT_EQ(base.Pixel(6, 1), kClearPixel);  // magenta is see-through
+    EXPECT_EQ(PixelToRgb(base.Pixel(1, 1)), (TRgb{255, 0, 0}));
+
+    const TBitmap& mirrored = store->GetPicture(7, 0, false, false, true)->Picture();
+    EXPECT_EQ(mirrored.Pixel(1, 1), kClearPixel);
+    EXPECT_EQ(PixelToRgb(mirrored.Pixel(6, 1)), (TRgb{255, 0, 0}));
+
+    const TBitmap& grey = store->GetPicture(7, 0, true, false, false)->Picture();
+    EXPECT_EQ(GreyOf(kMagenta), RgbColor(0xAA, 0xAA, 0xAA));
+    EXPECT_EQ(grey.Pixel(6, 1), kClearPixel);
+    EXPECT_EQ(PixelToRgb(grey.Pixel(1, 1)), (TRgb{85, 85, 85}));
+
+    const TBitmap& turned = store->GetPicture(7, 180, false, false, false)->Picture();
+    EXPECT_EQ(turned.Pixel(1, 1), kClearPixel);
+    EXPECT_EQ(PixelToRgb(turned.Pixel(6, 1)), (TRgb{255, 0, 0}));
+}
+
+TEST_F(Media, PicturesAreKnownByTheirBytes) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "mimic_media_test";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "picture.bmp";
+    std::ofstream{file, std::ios::binary} << EncodedPicture("PNG");
+    EXPECT_EQ(DetectPictureFileFormat(file), "png");
+    std::ofstream{file, std::ios::binary} << "not a picture";
+    EXPECT_EQ(DetectPictureFileFormat(file), "");
+    std::filesystem::remove_all(folder);
+
+    TBitmap picture;
+    EXPECT_TRUE(LoadPictureFromBuffer(picture, "JPEG", AsBytes(EncodedPicture("JPG"))));
+    EXPECT_FALSE(LoadPictureFromBuffer(picture, "gif", AsBytes(EncodedPicture("PNG"))));
+    const std::string metafile = "\xD7\xCD\xC6\x9A" + std::string(40, '\0');
+    EXPECT_FALSE(LoadPictureFromBuffer(picture, "wmf", AsBytes(metafile)));
+    EXPECT_TRUE(store->GetImage(99)->Base().Picture().Empty());  // the placeholder
+    EXPECT_EQ(GetPictureFileFilter().rows, 9);
+    EXPECT_EQ(GetPictureFilterByExt("tiff"), GetPictureFilterByExt("xyz"));
+}
+
+TEST_F(Media, TheSchemePaintsItsBackground) {
+    store->files[8] = EncodedPicture("PNG", 60, 40);
+    TScheme& scheme = host.Scheme();
+    scheme.SetImageStore(store.Get());
+    scheme.SetBackImageId(8);
+    scheme.SetBackImageLeft(20);
+    scheme.SetBackImageTop(10);
+    const TBitmap picture = host.Picture(100, 60);
+    SavePicture(picture, "scheme_background");
+    EXPECT_EQ(PixelToRgb(picture.Pixel(25, 15)), (TRgb{255, 0, 0}));
+    EXPECT_EQ(PixelToRgb(picture.Pixel(5, 5)), (TRgb{255, 255, 255}));
+    EXPECT_EQ(PixelToRgb(picture.Pixel(70, 15)), (TRgb{255, 255, 255}));  // magenta lets the white through
+    store.Reset();
+    EXPECT_EQ(scheme.ImageStore(), nullptr);
+}
+
+namespace {
+
+// Plays nothing; the test says when a sound has ended.
+class FakePlayer : public ISoundPlayer {
+public:
+    std::vector<std::filesystem::path> played;
+    std::function<void()> finished;
+    bool stopped = true;
+    std::filesystem::path open;
+
+    void Open(const std::filesystem::path& file) override { open = file; }
+    void Play(std::function<void()> done) override {
+        played.push_back(open);
+        stopped = false;
+        finished = std::move(done);
+    }
+    void Stop() override { stopped = true; }
+    bool Stopped() const override { return stopped; }
+    std::optional<double> Length(const std::filesystem::path& file) override {
+        if (file.extension() != ".mp3") return std::nullopt;
+        return 2500;
+    }
+    void End() {
+        stopped = true;
+        if (auto done = std::exchange(finished, nullptr)) done();
+    }
+};
+
+class TTestSoundStore : public TSoundStore {
+public:
+    int extracted = 0;
+    std::filesystem::path GetSoundFile(std::int32_t mediaId) override {
+        ++extracted;
+        const std::filesystem::path file = MakeTempSoundFileName("wav");
+        std::ofstream{file} << mediaId;
+        return file;
+    }
+};
+
+class Sounds : public testing::Test {
+protected:
+    Sounds() : previous_{InstallSoundPlayer(&player)} {}
+    ~Sounds() override { InstallSoundPlayer(previous_); }
+
+    FakePlayer player;
+    MimicHost host;
+    Owned<TTestSoundStore> store{New<TTestSoundStore>(nullptr)};
+
+private:
+    ISoundPlayer* previous_;
+};
+
+}  // namespace
+
+TEST_F(Sounds, TwoSoundsTakeTurnsWhileRepeating) {
+    store->SetRepeat(true);
+    store->PlaySounds(5, 6);
+    player.End();
+    player.End();
+    player.End();
+    ASSERT_EQ(player.played.size(), 4u);
+    EXPECT_EQ(player.played[0], player.played[2]);
+    EXPECT_EQ(player.played[1], player.played[3]);
+    EXPECT_NE(player.played[0], player.played[1]);
+
+    store->PlaySounds(5, 0);
+    player.End();
+    EXPECT_EQ(player.played.back(), player.played[0]);
+    store->SetRepeat(false);
+    player.End();
+    EXPECT_EQ(player.played.size(), 6u);
+}
+
+TEST_F(Sounds, FilesAreExtractedOnceAndRemovedAtTheEnd) {
+    store->PlaySounds(5, 0);
+    store->PlaySounds(5, 0);
+    EXPECT_EQ(store->extracted, 1);
+    std::filesystem::remove(player.played.back());
+    store->PlaySounds(5, 0);
+    EXPECT_EQ(store->extracted, 2);
+    const std::filesystem::path kept = player.played.back();
+    store->Clear();
+    EXPECT_FALSE(std::filesystem::exists(kept));
+}
+
+TEST_F(Sounds, LengthsAndFormatsAreMeasured) {
+    EXPECT_EQ(GetSoundLengthFromData("mp3", AsBytes("x")), 2);  // 2.5 s, halves to even
+    EXPECT_EQ(GetSoundLengthFromData("wav", AsBytes("x")), -1);
+    const std::filesystem::path file = MakeTempSoundFileName("wav");
+    std::ofstream{file} << "ID3";
+    const TSoundDetection detection = DetectSoundFile(file);
+    EXPECT_EQ(detection.extension, "mp3");
+    EXPECT_EQ(detection.seconds, 2);
+    std::filesystem::remove(file);
+    EXPECT_EQ(GetSoundDeviceType("MIDI"), "sequencer");
+    EXPECT_EQ(GetSoundFileFilter().rows, 6);
+}
+
+namespace {
+
+// A second of silence: 8 kHz, 16-bit mono PCM.
+std::filesystem::path SilentWave(double seconds) {
+    const std::uint32_t samples = static_cast<std::uint32_t>(8000 * seconds);
+    const std::uint32_t dataSize = samples * 2;
+    std::string wave = "RIFF";
+    const auto put32 = [&](std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) wave.push_back(static_cast<char>(value >> (8 * i)));
+    };
+    const auto put16 = [&](std::uint16_t value) {
+        wave.push_back(static_cast<char>(value));
+        wave.push_back(static_cast<char>(value >> 8));
+    };
+    put32(36 + dataSize);
+    wave += "WAVEfmt ";
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(8000);
+    put32(16000);
+    put16(2);
+    put16(16);
+    wave += "data";
+    put32(dataSize);
+    wave.append(dataSize, '\0');
+    const std::filesystem::path file = MakeTempSoundFileName("wav");
+    std::ofstream{file, std::ios::binary} << wave;
+    return file;
+}
+
+}  // namespace
+
+// Without an audio device (as on a build machine) a sound ends at once and its length is unknown; neither hangs.
+TEST(QtSound, PlaysToTheEndWithOrWithoutADevice) {
+    MimicHost host;
+    const QtSoundPlayerInstallation player;
+    const std::filesystem::path file = SilentWave(1.0);
+    const int seconds = GetSoundLength(file, "waveaudio");
+    EXPECT_TRUE(seconds == 1 || seconds == -1) << seconds;
+    EXPECT_EQ(GetSoundLength(file.string() + ".missing", "waveaudio"), -1);
+
+    const std::filesystem::path shortFile = SilentWave(0.1);
+    struct Counted : TSoundPlayer {
+        int ends = 0;
+        void PlayerNotify() override { ++ends; }
+    };
+    Owned<Counted> counted{New<Counted>(nullptr)};
+    counted->fileA = shortFile;
+    counted->PlayNext();
+    EXPECT_TRUE(UiTestBed::ProcessEventsUntil([&] { return counted->ends == 1; }));
+    std::filesystem::remove(file);
+    std::filesystem::remove(shortFile);
+}
