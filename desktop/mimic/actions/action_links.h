@@ -12,6 +12,8 @@ namespace velmora {
 
 class TVelGlobalActionItem;
 
+using TGlobalLinkProp = std::uint32_t;
+
 namespace link_bits {
 inline constexpr std::uint32_t Prompt = 0x1;
 inline constexpr std::uint32_t ConfirmText = 0x2;
@@ -87,5 +89,22 @@ private:
     TLinkKind kind_;
     bool copying_ = false;  // the client's own change notices must not judge a copy that is half done
 };
+
+// One class for each kind, as the local items make them.
+template <const TLinkKind& Kind>
+class TActionLinkOf : public TGlobalActionLink {
+public:
+    explicit TActionLinkOf(TVelCustomActionItem& owner) : TGlobalActionLink{owner, Kind} {}
+};
+using TSendValueActionLink = TActionLinkOf<link_kinds::SendValue>;
+using TSendElementValueActionLink = TActionLinkOf<link_kinds::SendElementValue>;
+using TSendStatusActionLink = TActionLinkOf<link_kinds::SendStatus>;
+using TSchemeActionLink = TActionLinkOf<link_kinds::Scheme>;
+using TLogonActionLink = TActionLinkOf<link_kinds::Logon>;
+using TConfirmActionLink = TActionLinkOf<link_kinds::Confirm>;
+using TPrintSchemeActionLink = TActionLinkOf<link_kinds::PrintScheme>;
+using TExitActionLink = TActionLinkOf<link_kinds::Exit>;
+using TRunProgramActionLink = TActionLinkOf<link_kinds::RunProgram>;
+using TOpenFileActionLink = TActionLinkOf<link_kinds::OpenFile>;
 
 }  // namespace velmora

@@ -197,7 +197,7 @@ VELMORA_DESCRIBE(TVelSendValueExecItem) {
 
 void TVelSendValueExecItem::Init() {
     SetActionType(TActionType::atSendValue);
-    MakeLink(link_kinds::SendValue);
+    MakeLink<TSendValueActionLink>();
     Inherited::Init();
     SetSrcKind(skConst);
     setValueType_ = TSetValueType::vtLevel;
@@ -298,7 +298,7 @@ VELMORA_DESCRIBE(TVelSendElementValueExecItem) {
 void TVelSendElementValueExecItem::InitAs(TActionType type, TElementValueKind kind) {
     SetActionType(type);
     valueKind_ = kind;
-    MakeLink(link_kinds::SendElementValue);
+    MakeLink<TSendElementValueActionLink>();
     Inherited::Init();
 }
 
@@ -397,7 +397,7 @@ VELMORA_DESCRIBE(TVelSendStatusExecItem) {
 
 void TVelSendStatusExecItem::Init() {
     SetActionType(TActionType::atSendStatus);
-    MakeLink(link_kinds::SendStatus);
+    MakeLink<TSendStatusActionLink>();
     Inherited::Init();
     SetSrcKind(skConst);
     SetDstPointField(kFieldStatus);
@@ -447,7 +447,7 @@ bool TVelSendStatusExecItem::Prepare() {
     return true;
 }
 
-std::optional<TTypedValue> TVelSendStatusExecItem::ReadStatus(TCustomScheme& scheme) {
+std::optional<TTypedValue> TVelSendStatusExecItem::GetStatusValue(TCustomScheme& scheme) {
     if (SrcKind() == skConst) return TTypedValue{SrcValueTypeNo(), SrcValue()};
     return ReadPointOrVar(scheme, SrcKind(), resolved.srcPointIndex, resolved.srcVar, SrcPointField());
 }
@@ -457,7 +457,7 @@ bool TVelSendStatusExecItem::Execute() {
     if (scheme == nullptr) return false;
     std::optional<TTypedValue> mask;
     try {
-        mask = ReadStatus(*scheme);
+        mask = GetStatusValue(*scheme);
     } catch (const Exception& error) {
         scheme->LogWarning(std::string{kNoStatus} + ". " + error.Message());
         return false;
@@ -478,7 +478,7 @@ bool TVelSendStatusExecItem::StatControlViolated() {
     if (scheme == nullptr) return false;
     std::optional<TTypedValue> read;
     try {
-        read = ReadStatus(*scheme);
+        read = GetStatusValue(*scheme);
     } catch (const Exception&) {
         return false;
     }
@@ -488,6 +488,118 @@ bool TVelSendStatusExecItem::StatControlViolated() {
     if (mask == 0 || index <= 0) return false;
     const auto allowed = scheme->GetPointField35(index);
     return allowed && (mask & ~*allowed) != 0;
+}
+
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TCustomEdit* FindEdit(const TComponent& item, std::string_view name) {
+    TCustomScheme* const scheme = FindOwnerScheme(&item);
+    if (scheme == nullptr || name.empty()) return nullptr;
+    return dynamic_cast<TCustomEdit*>(scheme->FindNestedComponent(name));
+}
+
+TSendActionParamsRec SendParamsOf(const TVelCustomExecItem& item) {
+    return {.dstKinds = item.GetDstKinds(),
+            .dstKind = item.DstKind(),
+            .dstPointId = item.DstPointId(),
+            .dstVarName = item.DstVarName(),
+            .srcKinds = item.GetSrcKinds(),
+            .srcKind = item.SrcKind(),
+            .srcPointId = item.SrcPointId(),
+            .srcPointField = item.SrcPointField(),
+            .srcVarName = item.SrcVarName(),
+            .srcValueTypeNo = item.SrcValueTypeNo(),
+            .srcValue = item.SrcValue(),
+            .srcEditName = item.SrcEdit() != nullptr ? item.SrcEdit()->Name() : std::string{},
+            .disableOwnerOnConfigError = item.DisableOwnerOnConfigError(),
+            .disableOwnerOnStatControl = item.DisableOwnerOnStatControl(),
+            .stopOnError = item.StopOnError()};
+}
+
+void TakeSendParams(TVelCustomExecItem& item, const TSendActionParamsRec& params, const TComponent& editOwner) {
+    item.SetDstKind(params.dstKind);
+    item.SetDstPointId(params.dstPointId);
+    item.SetDstVarName(params.dstVarName);
+    item.SetSrcKind(params.srcKind);
+    item.SetSrcPointId(params.srcPointId);
+    item.SetSrcPointField(params.srcPointField);
+    item.SetSrcVarName(params.srcVarName);
+    item.SetSrcEdit(FindEdit(editOwner, params.srcEditName));
+    item.SetDisableOwnerOnConfigError(params.disableOwnerOnConfigError);
+    item.SetDisableOwnerOnStatControl(params.disableOwnerOnStatControl);
+    item.SetStopOnError(params.stopOnError);
+}
+
+}  // namespace
+
+TSendActionParamsRec TVelSendValueExecItem::GetParams() const {
+    TSendActionParamsRec params = SendParamsOf(*this);
+    params.sendValue = true;
+    params.setType = static_cast<std::int32_t>(setValueType_);
+    return params;
+}
+
+void TVelSendValueExecItem::SetParams(const TSendActionParamsRec& params, const TVelCustomActionItem* other) {
+    BeginUpdate();
+    TakeSendParams(*this, params, other != nullptr ? static_cast<const TComponent&>(*other) : *this);
+    SetSetValueType(static_cast<TSetValueType>(params.setType));
+    SetSrcValueTypeNo(params.srcValueTypeNo);
+    SetSrcValue(params.srcValue);
+    EndUpdate();
+}
+
+TSendActionParamsRec TVelSendStatusExecItem::GetParams() const {
+    TSendActionParamsRec params = SendParamsOf(*this);
+    params.sendValue = false;
+    params.setType = static_cast<std::int32_t>(setStatusType_);
+    params.srcValueTypeNo = TBasicType::Dint;
+    params.srcValue = TBasicValue::FromInt32(static_cast<std::int32_t>(SrcStatus()));
+    return params;
+}
+
+void TVelSendStatusExecItem::SetParams(const TSendActionParamsRec& params) {
+    BeginUpdate();
+    TakeSendParams(*this, params, *this);
+    SetSetStatusType(static_cast<TSetStatusType>(params.setType));
+    SetSrcValue(params.srcValue);
+    EndUpdate();
+}
+
+TElementValueParamsRec TVelSendElementValueExecItem::GetParams() const {
+    TElementValueParamsRec params{.dstKinds = GetDstKinds(),
+                                  .dstKind = DstKind(),
+                                  .dstPointId = DstPointId(),
+                                  .dstVarName = DstVarName(),
+                                  .setValueType = setValueType_,
+                                  .disableOwnerOnConfigError = DisableOwnerOnConfigError(),
+                                  .stopOnError = StopOnError()};
+    if (valueKind_ == TElementValueKind::Position) {
+        params.fromPosition = true;
+        for (TComponent* owner = Owner(); owner != nullptr; owner = owner->Owner()) {
+            if (auto* const types = dynamic_cast<IElementValueTypes*>(owner)) {
+                params.valueType = types->GetElementValueType();
+                break;
+            }
+        }
+    } else {
+        params.valueType = TBasicType::Bool;
+        params.value = TBasicValue::FromBool(valueKind_ == TElementValueKind::Checked);
+    }
+    return params;
+}
+
+void TVelSendElementValueExecItem::SetParams(const TElementValueParamsRec& params) {
+    BeginUpdate();
+    SetDstKind(params.dstKind);
+    SetDstPointId(params.dstPointId);
+    SetDstVarName(params.dstVarName);
+    SetSetValueType(params.setValueType);
+    SetDisableOwnerOnConfigError(params.disableOwnerOnConfigError);
+    SetStopOnError(params.stopOnError);
+    EndUpdate();
 }
 
 }  // namespace velmora

@@ -27,7 +27,10 @@ class TVelCustomExecItem : public TVelCustomActionItem {
     void SetChanged(bool value) override;
 
 protected:
-    void MakeLink(TLinkKind kind) { link_ = std::make_unique<TGlobalActionLink>(*this, kind); }
+    template <class Link>
+    void MakeLink() {
+        link_ = std::make_unique<Link>(*this);
+    }
     void SetDisabled(bool disabled) { disabled_ = disabled; }
     // Disabled, the mode and the owning scheme: what every Execute checks first.
     TCustomScheme* RunningScheme() const;
@@ -40,6 +43,40 @@ private:
     bool disableOwnerOnConfigError_ = false;
     bool disableOwnerOnStatControl_ = false;
     std::unique_ptr<TGlobalActionLink> link_;
+};
+
+// The settings of a send-value or send-status item, as the parameter dialogs edit them.
+struct TSendActionParamsRec {
+    bool sendValue = true;  // false: send status
+    TSchemeDataKinds dstKinds;
+    TSchemeDataDestKind dstKind = TSchemeDataSourceKind::skPoint;
+    std::int32_t dstPointId = 0;
+    std::string dstVarName;
+    std::int32_t setType = 0;  // TSetValueType or TSetStatusType
+    TSchemeDataKinds srcKinds;
+    TSchemeDataSourceKind srcKind = TSchemeDataSourceKind::skPoint;
+    std::int32_t srcPointId = 0;
+    std::int32_t srcPointField = kFieldValue;
+    std::string srcVarName;
+    TBasicType srcValueTypeNo = TBasicType::Lreal;  // always DINT for a status
+    TBasicValue srcValue;                           // a status mask in its first 32 bits
+    std::string srcEditName;
+    bool disableOwnerOnConfigError = false;
+    bool disableOwnerOnStatControl = false;
+    bool stopOnError = false;
+};
+
+struct TElementValueParamsRec {
+    TBasicType valueType = TBasicType::None;
+    TBasicValue value;
+    bool fromPosition = false;
+    TSchemeDataKinds dstKinds;
+    TSchemeDataDestKind dstKind = TSchemeDataSourceKind::skPoint;
+    std::int32_t dstPointId = 0;
+    std::string dstVarName;
+    TSetValueType setValueType = TSetValueType::vtLevel;
+    bool disableOwnerOnConfigError = false;
+    bool stopOnError = false;
 };
 
 // Sends a value, read from a point, a variable, a constant or an input field, to a point or a variable.
@@ -56,6 +93,9 @@ class TVelSendValueExecItem : public TVelCustomExecItem, public ISendSettings {
     void Assign(const TPersistent& source) override;
     bool Prepare() override;
     bool Execute() override;
+    TSendActionParamsRec GetParams() const;
+    // The input field is looked for under the scheme of `other` when one is given.
+    void SetParams(const TSendActionParamsRec& params, const TVelCustomActionItem* other = nullptr);
 
 protected:
     void Init() override;
@@ -79,6 +119,8 @@ class TVelSendElementValueExecItem : public TVelCustomExecItem, public ISendSett
     void Assign(const TPersistent& source) override;
     bool Prepare() override;
     bool Execute() override;
+    virtual TElementValueParamsRec GetParams() const;
+    virtual void SetParams(const TElementValueParamsRec& params);
 
     Ref<TComponent> sourceElement;
 
@@ -119,12 +161,14 @@ class TVelSendStatusExecItem : public TVelCustomExecItem, public ISendSettings {
     bool Prepare() override;
     bool Execute() override;
     bool StatControlViolated() override;
+    TSendActionParamsRec GetParams() const;
+    void SetParams(const TSendActionParamsRec& params);
 
 protected:
     void Init() override;
 
 private:
-    std::optional<TTypedValue> ReadStatus(TCustomScheme& scheme);
+    std::optional<TTypedValue> GetStatusValue(TCustomScheme& scheme);
 
     TSetStatusType setStatusType_ = TSetStatusType::stSet;
 };

@@ -39,7 +39,7 @@ void TVelSchemeExecItem::InitAs(TActionType type, TRuntimeRequestCode exec, TRun
     SetActionType(type);
     execRequest_ = exec;
     checkRequest_ = check;
-    MakeLink(link_kinds::Scheme);
+    MakeLink<TSchemeActionLink>();
     Inherited::Init();
 }
 
@@ -232,7 +232,7 @@ VELMORA_DESCRIBE(TVelCustomLogonExecItem) {
 
 void TVelCustomLogonExecItem::InitAs(TActionType type) {
     SetActionType(type);
-    MakeLink(link_kinds::Logon);
+    MakeLink<TLogonActionLink>();
     Inherited::Init();
     SetStopOnError(true);
 }
@@ -299,7 +299,7 @@ VELMORA_DESCRIBE(TVelConfirmExecItem) {
 
 void TVelConfirmExecItem::Init() {
     SetActionType(TActionType::atConfirmation);
-    MakeLink(link_kinds::Confirm);
+    MakeLink<TConfirmActionLink>();
     Inherited::Init();
     SetStopOnError(true);
 }
@@ -338,7 +338,7 @@ VELMORA_DESCRIBE(TVelPrintSchemeExecItem) {
 
 void TVelPrintSchemeExecItem::Init() {
     SetActionType(TActionType::atPrintScheme);
-    MakeLink(link_kinds::PrintScheme);
+    MakeLink<TPrintSchemeActionLink>();
     Inherited::Init();
 }
 
@@ -359,7 +359,7 @@ VELMORA_DESCRIBE(TVelExitExecItem) {
 
 void TVelExitExecItem::Init() {
     SetActionType(TActionType::atExit);
-    MakeLink(link_kinds::Exit);
+    MakeLink<TExitActionLink>();
     Inherited::Init();
 }
 
@@ -384,7 +384,7 @@ VELMORA_DESCRIBE(TVelRunProgramExecItem) {
 
 void TVelRunProgramExecItem::Init() {
     SetActionType(TActionType::atRunProgram);
-    MakeLink(link_kinds::RunProgram);
+    MakeLink<TRunProgramActionLink>();
     Inherited::Init();
 }
 
@@ -447,7 +447,7 @@ VELMORA_DESCRIBE(TVelOpenFileExecItem) {
 
 void TVelOpenFileExecItem::Init() {
     SetActionType(TActionType::atOpenFile);
-    MakeLink(link_kinds::OpenFile);
+    MakeLink<TOpenFileActionLink>();
     Inherited::Init();
 }
 

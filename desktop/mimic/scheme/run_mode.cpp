@@ -35,7 +35,8 @@ void AddElementHint(TStringList& lines, TComponent& element, TComponent* menu, s
                              windowed->TabStop() ? "Да"_cp : "Нет"_cp));
         }
     }
-    lines.Add(Format("Контекстное меню: %s"_cp, menu != nullptr ? menu->Name() : std::string{"(Нет меню)"_cp}));
+    lines.Add(menu != nullptr ? Format("Контекстное меню: %s"_cp, menu->Name())
+                              : std::string{"Контекстное меню: (Нет меню)"_cp});
 }
 
 }  // namespace velmora

@@ -199,6 +199,11 @@ class TCustomScheme : public TCustomControl, public ISchemeStoreLink {
     std::int32_t FindPointById(std::int32_t pointId);
     std::int32_t FindArchiveById(std::int32_t archiveId);
     void GetPointHintLines(std::int32_t pointNumber, TStringList& lines);
+    // Copies of runtime records, without the leading number; zeros when the host does not answer.
+    void GetAdminEntry(std::span<std::byte> entry);
+    void GetPointRow(std::int32_t pointNumber, std::span<std::byte> row);
+    void GetNodeRow(std::int32_t nodeRow, std::span<std::byte> row);
+    void GetArchiveRow(std::int32_t archiveRow, std::span<std::byte> row);
 
     TBindResult BindPointSource(std::int32_t pointId, std::int32_t field, TPointBinding& binding);
     TBindResult BindVarSource(std::string_view name, std::int32_t field, TVarBinding& binding);
@@ -223,6 +228,7 @@ protected:
     bool ContextPopup(std::optional<TPoint> position) override;
 
 private:
+    void CopyRow(TRuntimeRequestCode code, std::int32_t row, std::span<std::byte> target);
     TBindResult BindVar(std::string_view name, std::int32_t field, TVarBinding& binding, bool destination);
     void Adopt(TComponent& component);
     void ForEachNotified(const std::function<void(ISchemeObjectNotify&)>& notice, bool allOwned);

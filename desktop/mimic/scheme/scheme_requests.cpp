@@ -1,6 +1,9 @@
 // The scheme's wrappers of the runtime requests and the binding of sources and destinations at preparation.
 #include "desktop/mimic/scheme/scheme.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "desktop/mimic/values/point_vocabulary.h"
 #include "platform/base/string_list.h"
 #include "platform/base/strings.h"
@@ -256,6 +259,30 @@ std::int32_t TCustomScheme::FindArchiveById(std::int32_t archiveId) {
     request.archiveId = archiveId;
     RuntimeRequest(request);
     return request.archiveRow;
+}
+
+void TCustomScheme::CopyRow(TRuntimeRequestCode code, std::int32_t row, std::span<std::byte> target) {
+    RtGetRow request{code};
+    request.row = row;
+    std::ranges::fill(target, std::byte{0});
+    if (!RuntimeRequest(request)) return;
+    std::memcpy(target.data(), request.bytes.data(), std::min(target.size(), request.bytes.size()));
+}
+
+void TCustomScheme::GetAdminEntry(std::span<std::byte> entry) {
+    CopyRow(TRuntimeRequestCode::RT_GET_ADMIN_ENTRY, 0, entry);
+}
+
+void TCustomScheme::GetPointRow(std::int32_t pointNumber, std::span<std::byte> row) {
+    CopyRow(TRuntimeRequestCode::RT_GET_POINT_ROW, pointNumber, row);
+}
+
+void TCustomScheme::GetNodeRow(std::int32_t nodeRow, std::span<std::byte> row) {
+    CopyRow(TRuntimeRequestCode::RT_GET_NODE_ROW, nodeRow, row);
+}
+
+void TCustomScheme::GetArchiveRow(std::int32_t archiveRow, std::span<std::byte> row) {
+    CopyRow(TRuntimeRequestCode::RT_GET_ARCHIVE_ROW, archiveRow, row);
 }
 
 void TCustomScheme::GetPointHintLines(std::int32_t pointNumber, TStringList& lines) {

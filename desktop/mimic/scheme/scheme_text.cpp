@@ -1,5 +1,9 @@
 #include "desktop/mimic/scheme/scheme_text.h"
 
+#include <istream>
+#include <iterator>
+#include <ostream>
+
 #include "platform/base/strings.h"
 #include "platform/components/text/parser.h"
 #include "platform/components/text/printer.h"
@@ -40,6 +44,18 @@ void Read(TCustomScheme& root, const TObjectNode& node, TSchemeLoadFlags flags) 
 
 std::string SchemeToText(TCustomScheme& scheme, TCustomScheme* ancestor) {
     return PrintObjectText(WriteRootComponent(scheme, ancestor));
+}
+
+void SchemeToStream(TCustomScheme& scheme, TCustomScheme* ancestor, std::ostream& stream) {
+    stream << SchemeToText(scheme, ancestor);
+}
+
+void StreamToScheme(TCustomScheme& root, std::istream& stream, TSchemeLoadFlags flags) {
+    TextToScheme(root, std::string{std::istreambuf_iterator<char>{stream}, {}}, flags);
+}
+
+Owned<TScheme> StreamToScheme(std::istream& stream, TSchemeLoadFlags flags) {
+    return TextToScheme(std::string{std::istreambuf_iterator<char>{stream}, {}}, flags);
 }
 
 void TextToScheme(TCustomScheme& root, std::string_view text, TSchemeLoadFlags flags) {

@@ -2,6 +2,7 @@
 // template, then applies the text; components are matched by name.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -21,10 +22,14 @@ constexpr TSchemeLoadFlags operator|(TSchemeLoadFlag a, TSchemeLoadFlag b) {
 }
 
 std::string SchemeToText(TCustomScheme& scheme, TCustomScheme* ancestor = nullptr);
+void SchemeToStream(TCustomScheme& scheme, TCustomScheme* ancestor, std::ostream& stream);
 // Into the given scheme, or into a new TScheme. Broken text throws EParserError; a root of another class throws
 // EInvalidCast; what cannot be read inside is skipped.
 void TextToScheme(TCustomScheme& root, std::string_view text, TSchemeLoadFlags flags = 0);
 Owned<TScheme> TextToScheme(std::string_view text, TSchemeLoadFlags flags = 0);
+// From the stream's position to its end.
+void StreamToScheme(TCustomScheme& root, std::istream& stream, TSchemeLoadFlags flags = 0);
+Owned<TScheme> StreamToScheme(std::istream& stream, TSchemeLoadFlags flags = 0);
 
 // The stored columns of a scheme.
 struct TSchemeColumns {

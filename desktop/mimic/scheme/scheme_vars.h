@@ -26,6 +26,8 @@ VELMORA_ENUM(TSetValueType, vtPulse, vtLevel);
 VELMORA_ENUM(TSetStatusType, stSet, stClear);
 VELMORA_ENUM(TConfirmIcon, ciQuestion, ciInfo, ciWarning, ciError);
 VELMORA_ENUM(TCompareType, ctAny, ctEQ, ctNE, ctLT, ctLE, ctGT, ctGE, ctIn, ctStatus, ctNotStatus, ctMask);
+using TAniCompareValueType = TCompareType;  // ctAny .. ctIn
+VELMORA_ENUM(TAniCompareStatusType, cstAny, cstAnySelected, cstAnyNonSelected, cstAllSelected, cstAllNonSelected);
 VELMORA_ENUM(TValueCompareType, vctAny, vctEqual, vctNotEqual, vctLessThan, vctLessOrEqual, vctGreaterThan,
              vctGreaterOrEqual, vctInterval);
 VELMORA_ENUM(TStatusCompareType, sctAny, sctAnySelected, sctAnyNonSelected, sctAllSelected, sctAllNonSelected);

@@ -66,6 +66,9 @@ inline TBasicType ToBasicType(int code) {
 }
 
 TBasicValue GetBasicTypeDefault(TBasicType type);
+inline TBasicValue MakeBoolBasicValue(bool value) {
+    return TBasicValue::FromBool(value);
+}
 double BasicValueAsDouble(TBasicType type, const TBasicValue& value);
 
 // -1, 0 or 1; an unsupported type throws.

@@ -7,7 +7,9 @@
 #include "desktop/mimic/actions/scheme_actions.h"
 #include "desktop/mimic/registry/scheme_classes.h"
 #include "desktop/mimic/scheme/run_mode.h"
+#include "desktop/mimic/values/point_vocabulary.h"
 #include "platform/controls/graphics/canvas.h"
+#include "platform/os/cp1251.h"
 #include "platform/ui/testing/ui_test_bed.h"
 #include "runtime/core/points/point_fields.h"
 
@@ -117,6 +119,12 @@ bool MimicHost::Answer(TCustomScheme&, TRuntimeRequest& request) {
         }
         case Code::RT_GET_POINT_FIELD: {
             auto& get = request.As<RtGetPointField>();
+            if (get.pointNumber < 0)
+                throw EInvalidOperation{Format("Неверный номер точки (номер %d)"_cp, get.pointNumber)};
+            if (!IsValidPointFieldId(get.field)) {
+                throw EInvalidOperation{
+                    Format("Неверное поле точки (номер точки %d, номер поля %d)"_cp, get.pointNumber, get.field)};
+            }
             const TTestPoint* const point = PointByNumber(get.pointNumber);
             if (point == nullptr) return false;
             get.valueType = TBasicType::Lreal;
