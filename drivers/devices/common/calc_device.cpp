@@ -192,12 +192,12 @@ CalcDevice::Choice CalcDevice::Skipped(std::string_view what, const CalcRow& row
     return Choice::Skip;
 }
 
-void CalcDevice::TakeClock(const CalcValue& value, CalcTime& clock, std::uint32_t& valid, std::uint32_t bit) {
+bool CalcDevice::TakeClock(const CalcValue& value, CalcTime& clock) {
     constexpr std::size_t kFirst = 0;
     constexpr std::size_t kStep = 3;  // "dd.mm.yy", "hh:mm:ss"
     const bool isDate = value.parameter == "060";
     int parts[3] = {};
-    if (!ReadTriple(value.value, kFirst, kStep, parts)) return;
+    if (!ReadTriple(value.value, kFirst, kStep, parts)) return false;
 
     CalcTime& reading = readings_[firstReading_ ? 0 : 1];
     if (isDate) {
@@ -210,11 +210,10 @@ void CalcDevice::TakeClock(const CalcValue& value, CalcTime& clock, std::uint32_
         reading.second = static_cast<std::uint8_t>(parts[2]);
         if (!std::exchange(firstReading_, false)) {
             clock = readings_[0].day == readings_[1].day ? readings_[0] : readings_[1];
-            valid |= bit;
-            return;
+            return true;
         }
     }
-    if (clock.year != 0) valid |= bit;
+    return clock.year != 0;
 }
 
 }  // namespace velmora::calc

@@ -110,7 +110,8 @@ protected:
 
     // The two readings of the clock in a turn, 060 the date and 061 the time. The second 061 takes the reading whose
     // day the other shares, so that a midnight between them never mixes one day's date with the next day's time.
-    void TakeClock(const CalcValue& value, CalcTime& clock, std::uint32_t& valid, std::uint32_t bit);
+    // True when the clock is good now.
+    bool TakeClock(const CalcValue& value, CalcTime& clock);
 
     virtual Choice Choose(const CalcRow& row) const = 0;
     virtual void ClearBit(const CalcRow& row) = 0;

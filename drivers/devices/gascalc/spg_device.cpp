@@ -212,8 +212,12 @@ CalcDevice::Choice SpgDevice::Choose(const CalcRow& row) const {
 }
 
 void SpgDevice::ClearBit(const CalcRow& row) {
-    std::uint32_t& valid = row.kind == RowKind::Pipe ? data_.pipes[row.group - 1].valid[row.word] : data_.valid;
-    valid &= ~row.bit;
+    // Packed members are changed in place, never through a reference.
+    if (row.kind == RowKind::Pipe) {
+        data_.pipes[row.group - 1].valid[row.word] &= ~row.bit;
+    } else {
+        data_.valid &= ~row.bit;
+    }
 }
 
 void SpgDevice::FallSilent() {
@@ -252,20 +256,19 @@ void SpgDevice::TakeValue(const CalcValue& value) {
 }
 
 void SpgDevice::TakeCommon(int parameter, const CalcValue& value) {
-    std::uint32_t& valid = data_.valid;
     if (parameter == 60 || parameter == 61) {
-        TakeClock(value, data_.clock, valid, kClockBit);
+        if (TakeClock(value, data_.clock)) Mark(kClockBit);
         return;
     }
     if (parameter == 99) {
         CalcCopyText(data_.deviceType, value.value);
-        valid |= 0x10;
+        Mark(0x10);
         Log().Debug("Device %d type %s", address, CalcTextOf(data_.deviceType));
         return;
     }
     if (parameter == 54 && (value.element == 4 || value.element == 5)) {
         const bool on = value.element == 4;
-        if (ReadStamp(value.value, on ? data_.protectionOn : data_.protectionOff)) valid |= on ? 0x200 : 0x400;
+        if (ReadStamp(value.value, on ? data_.protectionOn : data_.protectionOff)) Mark(on ? 0x200 : 0x400);
         return;
     }
     const std::optional<double> number = CalcReal(value.value);
@@ -274,20 +277,20 @@ void SpgDevice::TakeCommon(int parameter, const CalcValue& value) {
     switch (parameter) {
         case 3:
             data_.specification3 = integer;
-            valid |= 0x4;
+            Mark(0x4);
             Log().Debug("Device %d param 003 value %d", address, integer);
             return;
         case 4:
             data_.specification4 = integer;
-            valid |= 0x8;
+            Mark(0x8);
             Log().Debug("Device %d param 004 value %d", address, integer);
             return;
-        case 24: data_.contractHour = static_cast<std::uint8_t>(integer), valid |= 0x20; return;
-        case 25: data_.contractDay = static_cast<std::uint8_t>(integer), valid |= 0x40; return;
-        case 37: data_.baseConditions = static_cast<float>(*number), valid |= 0x100; return;
+        case 24: data_.contractHour = static_cast<std::uint8_t>(integer), Mark(0x20); return;
+        case 25: data_.contractDay = static_cast<std::uint8_t>(integer), Mark(0x40); return;
+        case 37: data_.baseConditions = static_cast<float>(*number), Mark(0x100); return;
         case 54:
-            if (value.element == 0) data_.pipeCount = integer, valid |= 0x800;
-            if (value.element == 1) data_.consumerCount = integer, valid |= 0x1000;
+            if (value.element == 0) data_.pipeCount = integer, Mark(0x800);
+            if (value.element == 1) data_.consumerCount = integer, Mark(0x1000);
             return;
         default: return;
     }

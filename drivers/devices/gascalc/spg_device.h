@@ -30,6 +30,7 @@ private:
     int GateAddress() const override { return data_.gateAddress; }
 
     void TakeCommon(int parameter, const CalcValue& value);
+    void Mark(std::uint32_t bit) { data_.valid |= bit; }
     void TakePipe(int parameter, SpgPipeData& pipe, const CalcValue& value);
 
     SpgDeviceData data_{};

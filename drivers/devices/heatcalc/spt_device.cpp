@@ -199,9 +199,10 @@ CalcDevice::Choice SptDevice::Choose(const CalcRow& row) const {
         Skipped("Param", row);
         return Choice::Pass;
     }
+    if (row.kind == RowKind::Common) return (masks.common & row.bit) != 0 ? Choice::Ask : Skipped("Param", row);
     const std::uint32_t groupBit = 1U << (row.group - 1);
     switch (row.kind) {
-        case RowKind::Common: return (masks.common & row.bit) != 0 ? Choice::Ask : Skipped("Param", row);
+        case RowKind::Common: break;
         case RowKind::Pipe:
             if ((masks.pipes & groupBit) == 0) return Skipped("Pipe", row);
             return (masks.pipeParams & row.bit) != 0 ? Choice::Ask : Skipped("Param", row);
@@ -212,17 +213,13 @@ CalcDevice::Choice SptDevice::Choose(const CalcRow& row) const {
     return Choice::Pass;
 }
 
-std::uint32_t& SptDevice::ValidityOf(RowKind kind, int group) {
-    switch (kind) {
-        case RowKind::Pipe: return data_.pipes[group - 1].valid;
-        case RowKind::Mains: return data_.mains[group - 1].valid;
-        case RowKind::Common: break;
-    }
-    return data_.valid;
-}
-
+// Packed members are changed in place, never through a reference.
 void SptDevice::ClearBit(const CalcRow& row) {
-    ValidityOf(row.kind, row.group) &= ~row.bit;
+    switch (row.kind) {
+        case RowKind::Pipe: data_.pipes[row.group - 1].valid &= ~row.bit; return;
+        case RowKind::Mains: data_.mains[row.group - 1].valid &= ~row.bit; return;
+        case RowKind::Common: data_.valid &= ~row.bit; return;
+    }
 }
 
 void SptDevice::FallSilent() {
@@ -285,14 +282,13 @@ void SptDevice::TakeValue(const CalcValue& value) {
 }
 
 void SptDevice::TakeCommon(int parameter, int channel, const CalcValue& value) {
-    std::uint32_t& valid = data_.valid;
     if (parameter == 60 || parameter == 61) {
-        TakeClock(value, data_.clock, valid, kClockBit);
+        if (TakeClock(value, data_.clock)) Mark(kClockBit);
         return;
     }
     if (parameter == 99) {
         CalcCopyText(data_.deviceType, value.value);
-        valid |= 0x8;
+        Mark(0x8);
         Log().Debug("Device %d type %s", address, CalcTextOf(data_.deviceType));
         return;
     }
@@ -305,7 +301,7 @@ void SptDevice::TakeCommon(int parameter, int channel, const CalcValue& value) {
         data_.dstDate[0] = static_cast<std::int16_t>(*day);
         data_.dstDate[1] = static_cast<std::int16_t>(*month);
         data_.dstDate[2] = static_cast<std::int16_t>(*year + kCentury);
-        valid |= 0x100;
+        Mark(0x100);
         return;
     }
     const std::optional<double> number = CalcReal(value.value);
@@ -315,45 +311,45 @@ void SptDevice::TakeCommon(int parameter, int channel, const CalcValue& value) {
     switch (parameter) {
         case 3:
             data_.specification = integer;
-            valid |= 0x4;
+            Mark(0x4);
             Log().Debug("Device %d param 003 value %d", address, integer);
             return;
         case 22:
             if (channel == 0) {
                 data_.correction = static_cast<std::int16_t>(integer);
-                valid |= 0x400;
+                Mark(0x400);
             } else if (channel == 2) {
                 data_.dstHour = static_cast<std::int16_t>(integer);
-                valid |= 0x200;
+                Mark(0x200);
             } else if (channel == 3) {
                 data_.dst = static_cast<std::uint8_t>(integer);
-                valid |= 0x80;
+                Mark(0x80);
             }
             return;
-        case 24: data_.contractHour = static_cast<std::uint8_t>(integer), valid |= 0x10; return;
-        case 25: data_.contractDay = static_cast<std::uint8_t>(integer), valid |= 0x20; return;
-        case 30: data_.units = static_cast<std::int16_t>(integer), valid |= 0x800; return;
+        case 24: data_.contractHour = static_cast<std::uint8_t>(integer), Mark(0x10); return;
+        case 25: data_.contractDay = static_cast<std::uint8_t>(integer), Mark(0x20); return;
+        case 30: data_.units = static_cast<std::int16_t>(integer), Mark(0x800); return;
         case 35:
-            if (!model0) data_.tcwConst = *number, valid |= 0x1000;
+            if (!model0) data_.tcwConst = *number, Mark(0x1000);
             return;
         case 36:
-            if (!model0) data_.pcwConst = *number, valid |= 0x4000;
+            if (!model0) data_.pcwConst = *number, Mark(0x4000);
             return;
         case 37:
-            if (!model0) data_.pbConst = *number, valid |= 0x2000;
+            if (!model0) data_.pbConst = *number, Mark(0x2000);
             return;
         case 40:
-            if (model0) data_.tcwConst = *number, valid |= 0x1000;
+            if (model0) data_.tcwConst = *number, Mark(0x1000);
             return;
         case 41:
-            if (model0) data_.pbConst = *number, valid |= 0x2000;
+            if (model0) data_.pbConst = *number, Mark(0x2000);
             return;
         case 42:
-            if (model0) data_.pcwConst = *number, valid |= 0x4000;
+            if (model0) data_.pcwConst = *number, Mark(0x4000);
             return;
-        case 63: data_.airTemperature = *number, valid |= 0x20000; return;
-        case 65: data_.tcw = *number, valid |= 0x8000; return;
-        case 66: data_.pcw = *number, valid |= 0x10000; return;
+        case 63: data_.airTemperature = *number, Mark(0x20000); return;
+        case 65: data_.tcw = *number, Mark(0x8000); return;
+        case 66: data_.pcw = *number, Mark(0x10000); return;
         default: return;
     }
 }

@@ -31,7 +31,7 @@ private:
     void FallSilent() override;
     int GateAddress() const override { return data_.gateAddress; }
 
-    std::uint32_t& ValidityOf(RowKind kind, int group);
+    void Mark(std::uint32_t bit) { data_.valid |= bit; }
     void TakeCommon(int parameter, int channel, const CalcValue& value);
 
     int model_;
