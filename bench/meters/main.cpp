@@ -1,0 +1,98 @@
+// The meter frame: what a line costs while it waits for a silent calculator, and heatcalcio's input turn with 256
+// calculators, four points each.
+#include <sys/resource.h>
+
+#include <stdexcept>
+#include <thread>
+
+#include "bench/support/report.h"
+#include "drivers/devices/heatcalc/heatcalc.h"
+#include "runtime/io/testing/stepped_io.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/scripted_pty.h"
+
+namespace velmora::bench {
+namespace {
+
+constexpr int kHeatcalcIo = 27;
+constexpr int kMeters = 256;
+constexpr int kPerLine = 61;
+constexpr int kPointsPerMeter = 4;
+constexpr int kTurns = 201;
+
+Seconds CpuTime() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& time) { return Seconds{time.tv_sec + time.tv_usec / 1e6}; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// A calculator that never answers, asked over and over with a short first-byte time-out.
+double WaitingLineLoad() {
+    const ScriptedPty silent;
+    const SerialLineOptions options{.baudRate = 9600,
+                                    .dataBits = 8,
+                                    .parity = 'N',
+                                    .stopBits = 1,
+                                    .firstByteTimeout = 100,
+                                    .lastByteTimeout = 20,
+                                    .retryCount = 3,
+                                    .scanDelay = 10};
+    const int line = SptCreateLine(1, 1, silent.Path(), options);
+    SptCreateDevice(line, 1, 2, 0xFFF, 0x3F, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 1);
+    if (!WaitUntil([&] { return SptGetLineState(line) == 1; })) throw std::runtime_error{"no line"};
+    const Seconds cpuBefore = CpuTime();
+    const Seconds wall = Time([] { std::this_thread::sleep_for(std::chrono::seconds{3}); });
+    const Seconds cpu = CpuTime() - cpuBefore;
+    SptDeleteLine(line);
+    return cpu / wall * 100;
+}
+
+class ManyMeters {
+public:
+    ManyMeters() : io_{{"heatcalcio", kHeatcalcIo}, kMeters * (kPointsPerMeter + 3) + 20} {
+        LogSetLevel(0);
+        for (int meter = 0; meter < kMeters; ++meter) {
+            const int line = meter / kPerLine;
+            if (meter % kPerLine == 0) {
+                ports_.emplace_back(std::make_unique<Pty>());
+                lines_.push_back(&io_.config.AddChain({{2, ports_.back()->Path(), "FirstByteTimeout=100"}}));
+            }
+            DeviceRecord& calculator = io_.config.AddDevice(*lines_[line], {68, meter % kPerLine});
+            DeviceRecord& pipe = io_.config.AddDevice(calculator, {159, 1});
+            for (int parameter = 1; parameter <= kPointsPerMeter; ++parameter) {
+                io_.config.AddInput("P", TBasicType::Lreal, io_.config.AddDevice(pipe, {1001, parameter}));
+            }
+        }
+        io_.Start();
+    }
+
+    Seconds MedianTurn() {
+        volatile TaskRuntime& task = io_.Node().Runtime(kHeatcalcIo);
+        return MedianTime(kTurns, [&] {
+            task.status = TaskStatus::Wait;
+            io_.Node().Send(kHeatcalcIo, TaskEvt::Work);
+            while (task.status != TaskStatus::Ready) std::this_thread::yield();
+        });
+    }
+
+private:
+    std::vector<std::unique_ptr<Pty>> ports_;
+    SteppedIo io_;
+    std::vector<DeviceRecord*> lines_;
+};
+
+}  // namespace
+}  // namespace velmora::bench
+
+int main() {
+    using namespace velmora;
+    using namespace velmora::bench;
+    EnterSandbox();
+    LogSetLevel(0);
+    Report report;
+    report.AtMost("a line waiting for a silent calculator", WaitingLineLoad(), 1, "% of a core");
+    ManyMeters meters;
+    report.AtMost("heatcalcio input turn, 256 calculators", meters.MedianTurn(), std::chrono::milliseconds{2});
+    return report.ExitCode();
+}
