@@ -4,6 +4,10 @@
 #include <optional>
 #include <vector>
 
+#include "platform/os/cp1251.h"
+#include "runtime/core/log/log.h"
+#include "runtime/core/time/date_time.h"
+
 namespace velmora::calc {
 namespace {
 
@@ -40,6 +44,38 @@ private:
     std::span<std::byte> buffer_;
     std::size_t size_ = 0;
 };
+
+void PutHeader(FrameWriter& out, std::uint8_t function, int destination, int source) {
+    out.Put(kDle);
+    out.Put(kSoh);
+    if (destination != kUnaddressed) {
+        out.Put(static_cast<std::byte>(destination & 0xFF));
+        out.Put(static_cast<std::byte>(source & 0xFF) | kAddressFlag);
+    }
+    out.Put(kDle);
+    out.Put(kIsi);
+    out.Put(static_cast<std::byte>(function));
+    out.Put(kConstant);
+    out.Put(kDle);
+    out.Put(kStx);
+}
+
+void PutDate(FrameWriter& out, double dateTime) {
+    const DtRecord fields = DtDecodeDateTime(dateTime);
+    out.Field(StrPrintf("%02i", fields.day));
+    out.Field(StrPrintf("%02i", fields.month));
+    out.Field(StrPrintf("%04i", fields.year));
+    out.Field(StrPrintf("%02i", fields.hour));
+    out.Field(StrPrintf("%02i", fields.minute));
+    out.Field(StrPrintf("%02i", fields.second));
+    out.Put(kFf);
+}
+
+std::string DateText(double dateTime) {
+    const DtRecord fields = DtDecodeDateTime(dateTime);
+    return StrPrintf("%04i-%02i-%02i %02i:%02i:%02i", fields.year, fields.month, fields.day, fields.hour, fields.minute,
+                     fields.second);
+}
 
 std::size_t HeaderSize(bool addressed) {
     return addressed ? kAddressedHeader : kPlainHeader;
@@ -98,18 +134,7 @@ std::uint16_t CalcCrc16(ByteView bytes) {
 
 ByteView CalcBuildRequest(const CalcRequest& request, std::span<std::byte> buffer) {
     FrameWriter out{buffer};
-    out.Put(kDle);
-    out.Put(kSoh);
-    if (request.destination != kUnaddressed) {
-        out.Put(static_cast<std::byte>(request.destination & 0xFF));
-        out.Put(static_cast<std::byte>(request.source & 0xFF) | kAddressFlag);
-    }
-    out.Put(kDle);
-    out.Put(kIsi);
-    out.Put(static_cast<std::byte>(request.function));
-    out.Put(kConstant);
-    out.Put(kDle);
-    out.Put(kStx);
+    PutHeader(out, request.function, request.destination, request.source);
     out.Field(request.channel);
     out.Field(request.parameter);
     if (!request.firstIndex.empty()) {
@@ -117,6 +142,37 @@ ByteView CalcBuildRequest(const CalcRequest& request, std::span<std::byte> buffe
         out.Field(request.count);
     }
     out.Put(kFf);
+    return out.Finish();
+}
+
+ByteView CalcBuildArchiveRequest(const CalcArchiveRequest& request, double first, double second,
+                                 std::span<std::byte> buffer) {
+    if (LogEnabled(kLogInfo)) {
+        LogPrintf(
+            kLogInfo, "%s: %s\n", request.logName,
+            StrPrintf("опрос архива %s на дату с %s по %s"_cp, request.archiveName, DateText(second), DateText(first)));
+    }
+    FrameWriter out{buffer};
+    PutHeader(out, request.function, request.destination, request.source);
+    out.Field(request.channel);
+    out.Field(request.parameter);
+    out.Put(kFf);
+    PutDate(out, first);
+    PutDate(out, second);
+    return out.Finish();
+}
+
+ByteView CalcBuildSliceRequest(const CalcArchiveRequest& request, double at, std::span<std::byte> buffer) {
+    if (LogEnabled(kLogInfo)) {
+        LogPrintf(kLogInfo, "%s: %s\n", request.logName,
+                  StrPrintf("опрос среза %s архива на дату %s"_cp, request.archiveName, DateText(at)));
+    }
+    FrameWriter out{buffer};
+    PutHeader(out, request.function, request.destination, request.source);
+    out.Field(request.channel);
+    out.Field(request.parameter);
+    out.Put(kFf);
+    PutDate(out, at);
     return out.Finish();
 }
 

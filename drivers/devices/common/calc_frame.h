@@ -46,6 +46,22 @@ ByteView CalcBuildRequest(const CalcRequest& request, std::span<std::byte> buffe
 // The unaddressed read of one parameter, as the gate is asked.
 ByteView CalcBuildGateRequest(std::string_view channel, std::string_view parameter, std::span<std::byte> buffer);
 
+// Requests of an archive between two date-times, and of the slice of an archive at one; both are journaled at level 7
+// under `logName`. The slice takes a channel of 1 character and a parameter of 5.
+struct CalcArchiveRequest {
+    std::uint8_t function = kReadParameter;
+    int destination = kUnaddressed;
+    int source = 0;
+    std::string_view logName;
+    std::string_view channel;
+    std::string_view parameter;
+    std::string_view archiveName;
+};
+
+ByteView CalcBuildArchiveRequest(const CalcArchiveRequest& request, double first, double second,
+                                 std::span<std::byte> buffer);
+ByteView CalcBuildSliceRequest(const CalcArchiveRequest& request, double at, std::span<std::byte> buffer);
+
 enum class FrameCheck { Whole, Incomplete, Wrong };
 FrameCheck CalcCheckFrame(ByteView frame);
 

@@ -34,6 +34,12 @@ struct PrintColumns {
 
 void PrintField(PrintColumns columns, std::string_view label, std::string_view code, std::string_view value, bool good);
 
+// A field of a packed block as a value of its own, since a reference to it may be misaligned.
+template <class T>
+constexpr T Copy(T value) {
+    return value;
+}
+
 inline bool HasBit(std::uint32_t word, int bit) {
     return (word >> bit & 1) != 0;
 }

@@ -86,11 +86,11 @@ constexpr PipeLine kPipeLines[] = {
 
 std::string ValueText(const SpgPipeData& pipe, const PipeLine& line) {
     switch (line.kind) {
-        case Kind::Part: return StrPrintf("%f", pipe.composition[line.index]);
-        case Kind::Count: return StrPrintf("%d", pipe.counts[line.index]);
+        case Kind::Part: return StrPrintf("%f", Copy(pipe.composition[line.index]));
+        case Kind::Count: return StrPrintf("%d", Copy(pipe.counts[line.index]));
         case Kind::Value: break;
     }
-    return StrPrintf("%f", pipe.values[line.index]);
+    return StrPrintf("%f", Copy(pipe.values[line.index]));
 }
 
 std::string TimeText(const calc::CalcTime& time) {
@@ -143,16 +143,16 @@ private:
             PrintField(kCommonColumns, label, code, value, HasBit(data.valid, bit));
         };
         field("DeviceID", "099", calc::CalcTextOf(data.deviceType), 4);
-        field("Specification", "003", StrPrintf("%d", data.specification3), 2);
-        field("Specification", "004", StrPrintf("%d", data.specification4), 3);
+        field("Specification", "003", StrPrintf("%d", Copy(data.specification3)), 2);
+        field("Specification", "004", StrPrintf("%d", Copy(data.specification4)), 3);
         field("DateTime", "060,061", TimeText(data.clock), 7);
-        field("ContractHour", "024", StrPrintf("%d", data.contractHour), 5);
-        field("ContractDay", "025", StrPrintf("%d", data.contractDay), 6);
-        field("Pbk", "037n00", StrPrintf("%f", data.baseConditions), 8);
+        field("ContractHour", "024", StrPrintf("%d", Copy(data.contractHour)), 5);
+        field("ContractDay", "025", StrPrintf("%d", Copy(data.contractDay)), 6);
+        field("Pbk", "037n00", StrPrintf("%f", Copy(data.baseConditions)), 8);
         field("TimeProtectON", "054n04", TimeText(data.protectionOn), 9);
         field("TimeProtectOFF", "054n05", TimeText(data.protectionOff), 10);
-        field("NsPipe", "054n00", StrPrintf("%d", data.pipeCount), 11);
-        field("NsConsumer", "054n01", StrPrintf("%d", data.consumerCount), 12);
+        field("NsPipe", "054n00", StrPrintf("%d", Copy(data.pipeCount)), 11);
+        field("NsConsumer", "054n01", StrPrintf("%d", Copy(data.consumerCount)), 12);
     }
 
     void PrintPipe() {
@@ -161,7 +161,7 @@ private:
         const SpgPipeData& section = data.pipes[pipe - 1];
         for (const PipeLine& line : kPipeLines) {
             PrintField(kPipeColumns, line.label, StrPrintf("%s%02d%s", line.code, pipe, line.suffix),
-                       ValueText(section, line), HasBit(section.valid[line.word - 1], line.bit));
+                       ValueText(section, line), HasBit(Copy(section.valid[line.word - 1]), line.bit));
         }
     }
 
@@ -171,8 +171,8 @@ private:
         Print("%-*s%-*s%s\t\t%s\n", kGateColumns.label, "DeviceID", kGateColumns.code, "099",
               calc::CalcTextOf(data.gateType), HasBit(data.valid, 1) ? "GOOD" : "BAD");
         const std::string_view good = HasBit(data.valid, 0) ? "GOOD" : "BAD";
-        Print("Specification  %s    %d\t\t%s\n", code, data.gateValue, good);
-        Print("NetAddr        %s    %d\t\t%s\n", code, data.gateAddress, good);
+        Print("Specification  %s    %d\t\t%s\n", code, Copy(data.gateValue), good);
+        Print("NetAddr        %s    %d\t\t%s\n", code, Copy(data.gateAddress), good);
     }
 
     const Line& line_;

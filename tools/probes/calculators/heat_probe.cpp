@@ -108,7 +108,7 @@ private:
         };
         const calc::CalcTime& clock = data.clock;
         field("DeviceID", "099", calc::CalcTextOf(data.deviceType), 3);
-        field("Specification", "003", StrPrintf("%d", data.specification), 2);
+        field("Specification", "003", StrPrintf("%d", Copy(data.specification)), 2);
         field("Date", "060,061",
               DeviceTimeText({.year = clock.year,
                               .month = clock.month,
@@ -117,26 +117,26 @@ private:
                               .minute = clock.minute,
                               .second = clock.second}),
               6);
-        field("ContractHour", "024", StrPrintf("%d", data.contractHour), 4);
-        field("ContractDay", "025", StrPrintf("%d", data.contractDay), 5);
-        field("DST", "022n03", StrPrintf("%d", data.dst), 7);
+        field("ContractHour", "024", StrPrintf("%d", Copy(data.contractHour)), 4);
+        field("ContractDay", "025", StrPrintf("%d", Copy(data.contractDay)), 5);
+        field("DST", "022n03", StrPrintf("%d", Copy(data.dst)), 7);
         field("DST Date", "022n01",
               DeviceTimeText({.year = data.dstDate[2], .month = data.dstDate[1], .day = data.dstDate[0]}), 8);
-        field("DST Hour", "022n02", StrPrintf("%d", data.dstHour), 9);
-        field("Correction", "022n00", StrPrintf("%d", data.correction), 10);
+        field("DST Hour", "022n02", StrPrintf("%d", Copy(data.dstHour)), 9);
+        field("Correction", "022n00", StrPrintf("%d", Copy(data.correction)), 10);
         if (added_[address].type == 0) {
-            field("Pb Const", "041", StrPrintf("%f", data.pbConst), 13);
-            field("Tcw Const", "040", StrPrintf("%f", data.tcwConst), 12);
-            field("Pcw Const", "042", StrPrintf("%f", data.pcwConst), 14);
+            field("Pb Const", "041", StrPrintf("%f", Copy(data.pbConst)), 13);
+            field("Tcw Const", "040", StrPrintf("%f", Copy(data.tcwConst)), 12);
+            field("Pcw Const", "042", StrPrintf("%f", Copy(data.pcwConst)), 14);
         } else {
-            field("Tcw Const", "035", StrPrintf("%f", data.tcwConst), 12);
-            field("Pcw Const", "036", StrPrintf("%f", data.pcwConst), 14);
-            field("Pb Const", "037", StrPrintf("%f", data.pbConst), 13);
-            field("T air", "063", StrPrintf("%f", data.airTemperature), 17);
+            field("Tcw Const", "035", StrPrintf("%f", Copy(data.tcwConst)), 12);
+            field("Pcw Const", "036", StrPrintf("%f", Copy(data.pcwConst)), 14);
+            field("Pb Const", "037", StrPrintf("%f", Copy(data.pbConst)), 13);
+            field("T air", "063", StrPrintf("%f", Copy(data.airTemperature)), 17);
         }
-        field("Tcw", "065", StrPrintf("%f", data.tcw), 15);
-        field("Pcw", "066", StrPrintf("%f", data.pcw), 16);
-        field("Units", "030", StrPrintf("%d", data.units), 11);
+        field("Tcw", "065", StrPrintf("%f", Copy(data.tcw)), 15);
+        field("Pcw", "066", StrPrintf("%f", Copy(data.pcw)), 16);
+        field("Units", "030", StrPrintf("%d", Copy(data.units)), 11);
     }
 
     void PrintPipe() {
@@ -145,7 +145,8 @@ private:
         const SptPipeData& section = data.pipes[pipe - 1];
         for (const GroupLine& line : kPipeLines) {
             PrintField(kGroupColumns, line.label, Code(line, pipe),
-                       StrPrintf("%f", section.values[PipeValueOf(line.bit)]), HasBit(section.valid, line.bit));
+                       StrPrintf("%f", Copy(section.values[PipeValueOf(line.bit)])),
+                       HasBit(Copy(section.valid), line.bit));
         }
     }
 
@@ -153,11 +154,11 @@ private:
         int mains = 0;
         const auto [address, data] = Read([&] { mains = AskSection("magistral", kSptMains); });
         const SptMainsData& section = data.mains[mains - 1];
-        PrintField(kGroupColumns, "Schema", StrPrintf("301t%02d", mains), StrPrintf("%d", section.schema),
-                   HasBit(section.valid, 0));
+        PrintField(kGroupColumns, "Schema", StrPrintf("301t%02d", mains), StrPrintf("%d", Copy(section.schema)),
+                   HasBit(Copy(section.valid), 0));
         for (const MainsLine& line : kMainsLines) {
             PrintField(kGroupColumns, line.line.label, Code(line.line, mains),
-                       StrPrintf("%f", section.values[line.value]), HasBit(section.valid, line.line.bit));
+                       StrPrintf("%f", Copy(section.values[line.value])), HasBit(Copy(section.valid), line.line.bit));
         }
     }
 
@@ -167,8 +168,8 @@ private:
         Print("%-*s%-*s%s\t\t%s\n", kGateColumns.label, "DeviceID", kGateColumns.code, "099",
               calc::CalcTextOf(data.gateType), HasBit(data.valid, 1) ? "GOOD" : "BAD");
         const std::string_view good = HasBit(data.valid, 0) ? "GOOD" : "BAD";
-        Print("Specification  %s    %d\t\t%s\n", code, data.gateValue, good);
-        Print("NetAddr        %s    %d\t\t%s\n", code, data.gateAddress, good);
+        Print("Specification  %s    %d\t\t%s\n", code, Copy(data.gateValue), good);
+        Print("NetAddr        %s    %d\t\t%s\n", code, Copy(data.gateAddress), good);
     }
 
     const Line& line_;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "drivers/devices/common/calc_device.h"
+#include "runtime/core/time/date_time.h"
 #include "tests/support/hex_bytes.h"
 
 namespace velmora::calc {
@@ -36,6 +37,20 @@ TEST(CalcFrame, RequestsHaveTheirHeaderGroupsAndCrc) {
                 testing::StartsWith("10 01 05 8C 10 1F 0C 01 10 02 09 30 31 09 32 31 30 09 30 31 09 30 31 0C"));
     std::array<std::byte, 10> tooSmall{};
     EXPECT_TRUE(CalcBuildGateRequest("00", "003", tooSmall).empty());
+}
+
+TEST(CalcFrame, ArchiveRequestsCarryTheirDates) {
+    std::array<std::byte, 128> buffer{};
+    const double first = DtEncodeDateTime({.year = 2026, .month = 12, .day = 5, .hour = 7, .minute = 8, .second = 9});
+    const CalcArchiveRequest hours{.channel = "01", .parameter = "065", .archiveName = "hours"};
+    const std::string archive = HexText(CalcBuildArchiveRequest(hours, first, first + 1, buffer));
+    // ... 05.12.2026 07:08:09 and then the next day
+    EXPECT_THAT(archive,
+                testing::HasSubstr("0C 09 30 35 09 31 32 09 32 30 32 36 09 30 37 09 30 38 09 30 39 0C 09 30 36"));
+    EXPECT_EQ(CalcCheckFrame(Hex(archive)), FrameCheck::Whole);
+    const CalcArchiveRequest slice{.channel = "1", .parameter = "65530", .archiveName = "days"};
+    EXPECT_THAT(HexText(CalcBuildSliceRequest(slice, first, buffer)),
+                testing::StartsWith("10 01 10 1F 1D 01 10 02 09 31 09 36 35 35 33 30 0C 09 30 35"));
 }
 
 TEST(CalcFrame, ChecksTellWholeFromCutAndWrong) {

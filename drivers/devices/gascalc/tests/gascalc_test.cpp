@@ -62,13 +62,13 @@ TEST_F(Gascalc, AsksTheSecondGatesRowsAndTheChosenPipeRowsAndFillsAllNineElement
                                        kDeviceType, kDiffPress1, kComposition1);
     EXPECT_THAT(HexText(calculator.Received()), testing::StartsWith(pass + " " + std::string{kGateValue}));
     const SpgDeviceData data = Data();
-    EXPECT_EQ(data.gateAddress, 45);
-    EXPECT_EQ(std::tuple(data.specification3, data.specification4), std::tuple(761, 2));
-    EXPECT_EQ(data.valid, 0x1FU);
-    EXPECT_EQ(data.pipes[0].values[1], 2.5F);
-    EXPECT_EQ(data.pipes[0].valid[0], kDiffPressBit);
-    EXPECT_EQ(data.pipes[0].valid[1], kCompositionBit);
-    for (int element = 0; element < 9; ++element) EXPECT_EQ(data.pipes[0].composition[element], 90.5F + element);
+    EXPECT_EQ(+data.gateAddress, 45);
+    EXPECT_EQ(std::tuple(+data.specification3, +data.specification4), std::tuple(761, 2));
+    EXPECT_EQ(+data.valid, 0x1FU);
+    EXPECT_EQ(+data.pipes[0].values[1], 2.5F);
+    EXPECT_EQ(+data.pipes[0].valid[0], kDiffPressBit);
+    EXPECT_EQ(+data.pipes[0].valid[1], kCompositionBit);
+    for (int element = 0; element < 9; ++element) EXPECT_EQ(+data.pipes[0].composition[element], 90.5F + element);
     EXPECT_TRUE(log.WaitFor("Gate param 004 value 45678"));
 }
 
@@ -78,8 +78,8 @@ TEST_F(Gascalc, UnknownValuesAndOtherPipesLeaveTheRowInvalid) {
     for (const std::string_view answer : {kUnknownAnswer, kPipe9Answer}) {
         calculator.On(Hex(kDiffPress1), Hex(answer));
         ASSERT_TRUE(WaitUntil([&] { return (Data().pipes[0].valid[0] & kDiffPressBit) == 0; }));
-        EXPECT_EQ(Data().pipes[0].values[1], 2.5F);
-        EXPECT_EQ(Data().valid, 0x1FU) << "the device still answers";
+        EXPECT_EQ(+Data().pipes[0].values[1], 2.5F);
+        EXPECT_EQ(+Data().valid, 0x1FU) << "the device still answers";
         calculator.On(Hex(kDiffPress1), Hex(kDiffPress1Answer));
         ASSERT_TRUE(WaitUntil([&] { return (Data().pipes[0].valid[0] & kDiffPressBit) != 0; }));
     }

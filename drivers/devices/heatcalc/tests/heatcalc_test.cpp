@@ -76,13 +76,13 @@ TEST_F(Heatcalc, AsksTheGateAndThenOnlyTheChosenRowsAndStoresWhatCame) {
     EXPECT_THAT(HexText(calculator.Received()), testing::StartsWith(pass + " " + std::string{kGateValue}));
 
     const SptDeviceData data = Data();
-    EXPECT_EQ(data.gateValue, 12345);
-    EXPECT_EQ(data.gateAddress, 12);
-    EXPECT_EQ(data.specification, 961);
-    EXPECT_EQ(std::string_view(data.deviceType), "SPT961.1");
-    EXPECT_EQ(std::string_view(data.gateType), "SPNET");
-    EXPECT_EQ(data.pipes[0].values[2], 1.25);
-    EXPECT_EQ(data.valid & 0xF, 0xFU);
+    EXPECT_EQ(+data.gateValue, 12345);
+    EXPECT_EQ(+data.gateAddress, 12);
+    EXPECT_EQ(+data.specification, 961);
+    EXPECT_EQ(calc::CalcTextOf(data.deviceType), "SPT961.1");
+    EXPECT_EQ(calc::CalcTextOf(data.gateType), "SPNET");
+    EXPECT_EQ(+data.pipes[0].values[2], 1.25);
+    EXPECT_EQ(+data.valid & 0xF, 0xFU);
     EXPECT_TRUE(log.WaitFor("Device 5 is online"));
 }
 
@@ -99,8 +99,8 @@ TEST_F(Heatcalc, SilenceAndBadFramesInvalidateAllButTheGateAndTheDeviceRecovers)
         calculator.On(Hex(kPressure1), Hex(wrong));
         ASSERT_TRUE(WaitForPressure(false)) << wrong;
         const SptDeviceData data = Data();
-        EXPECT_EQ(data.valid, 0x3U) << wrong;
-        EXPECT_EQ(data.pipes[0].values[2], 1.25) << "the last value stays, marked";
+        EXPECT_EQ(+data.valid, 0x3U) << wrong;
+        EXPECT_EQ(+data.pipes[0].values[2], 1.25) << "the last value stays, marked";
         calculator.On(Hex(kPressure1), Hex(kPressure1Answer));
         ASSERT_TRUE(WaitForPressure(true)) << wrong;
     }
