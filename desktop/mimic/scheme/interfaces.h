@@ -53,6 +53,13 @@ public:
     virtual void Prepare() = 0;
 };
 
+// An element with frames that the station's flash timer steps every 500 ms.
+class IAnimated {
+public:
+    virtual ~IAnimated() = default;
+    virtual void AnimateStep() = 0;
+};
+
 // Kinds of an element's value.
 enum class TElementValueKind { Position = 1, Checked = 2, Unchecked = 3, Minimum = 6, Maximum = 7 };
 

@@ -209,9 +209,25 @@ class TCustomScheme : public TCustomControl, public ISchemeStoreLink {
     TBindResult BindVarSource(std::string_view name, std::int32_t field, TVarBinding& binding);
     TBindResult BindVarDestination(std::string_view name, std::int32_t field, TVarBinding& binding);
 
-    // Filled only by the run-time binding of the operator station.
-    std::vector<Ref<TComponent>> refreshList;
-    std::vector<Ref<TComponent>> animationList;
+    // The run-time binding, done in run mode only. PrepareRunTime binds the variables to the node's points, then
+    // prepares every object of the scheme and collects those that want a refresh each cycle and those that
+    // animate; it runs again after each configuration load, so it may be repeated.
+    void PrepareRunTime();
+    void Refresh();
+    void AnimateStep();
+    // Puts the call parameters of a pop-up or dialog call into the input variables; before PrepareRunTime.
+    void ApplyCallParams(std::string_view block);
+    void BindSchemeVars(TSchemeVarList& list);
+    void CollectRefreshObjects(TComponent& component);
+
+    // A member is skipped once its component is gone.
+    template <class Interface>
+    struct TListed {
+        Ref<TComponent> component;
+        Interface* object;
+    };
+    std::vector<TListed<ISchemeRefresh>> refreshList;
+    std::vector<TListed<IAnimated>> animationList;
     std::vector<Ref<TComponent>> eventList;
 
     // The child controls first, then the parts that are no control, in the order they were made.

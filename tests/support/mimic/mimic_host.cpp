@@ -78,21 +78,10 @@ void MimicHost::Connect(TScheme& scheme) {
 }
 
 void MimicHost::Prepare() {
-    TCustomScheme& scheme = *scheme_;
-    for (TSchemeVarList* const list :
-         {static_cast<TSchemeVarList*>(&scheme.GetInVars()), static_cast<TSchemeVarList*>(&scheme.GetLocalVars())}) {
-        for (TSchemeVar* const var : list->Vars()) {
-            var->binding = {};
-            if (var->VarDataType() == TSchemeVarDataType::vdtConst) {
-                var->binding.kind = TSchemeVarDataType::vdtConst;
-            } else if (const TTestPoint* const point = FindPoint(var->PointId());
-                       var->VarDataType() == TSchemeVarDataType::vdtLink && point != nullptr) {
-                var->binding = {.pointNumber = point->number, .kind = TSchemeVarDataType::vdtLink};
-            }
-        }
-    }
+    TScheme& scheme = *scheme_;
+    scheme.PrepareRunTime();
+    // Elements prepare their executors; here the executors may lie on the scheme itself.
     std::function<void(TComponent&)> prepare = [&](TComponent& component) {
-        if (auto* const refreshed = dynamic_cast<ISchemeRefresh*>(&component)) refreshed->Prepare();
         if (auto* const executor = dynamic_cast<TVelCustomEventExecutor*>(&component)) executor->Prepare();
         for (TComponent* const owned : TComponentList{component.Components()}) prepare(*owned);
     };
