@@ -1,8 +1,11 @@
-// Repainting 5,000 small elements on one surface, against a bare QPainter loop that draws the same into a widget.
+// Repainting 5,000 small elements on one design surface, against a bare QPainter loop that draws the same into a
+// widget. The elements are scheme rectangles with a value in them.
 #include <QPainter>
 #include <QWidget>
 
 #include "bench/support/report.h"
+#include "desktop/designer/elements/design_field.h"
+#include "desktop/designer/elements/element.h"
 #include "platform/ui/qt_values.h"
 #include "platform/ui/testing/ui_test_bed.h"
 
@@ -24,18 +27,20 @@ TColor ColorOf(int value) {
     return value % 2 == 0 ? clLime : clYellow;
 }
 
-class Indicator : public TGraphicControl {
+class Indicator : public TVelCustomRect {
 public:
     static inline int paints = 0;
 
     int Value() const { return value_; }
-    void SetValue(int value) { SetAndInvalidate(value_, value); }
+    void SetValue(int value) {
+        SetFillColor(ColorOf(value));
+        SetAndInvalidate(value_, value);
+    }
 
 private:
     void Paint(TCanvas& canvas) override {
         ++paints;
-        canvas.brush.color = ColorOf(value_);
-        canvas.Rectangle(ClientRect());
+        TVelCustomRect::Paint(canvas);
         canvas.TextOut({3, 0}, std::to_string(value_));
     }
 
@@ -70,14 +75,17 @@ int Run() {
     bed.Show(bare);
     const bench::Seconds baseline = TimeFrames([&] { bare.update(); });
 
-    const auto sheet = NewOwned<TCustomControl>();
+    const auto sheet = NewOwned<TVelDesignField>();
     sheet->SetSize(kSheet);
+    sheet->SetShowGrid(false);
+    sheet->SetColor(clWhite);
+    sheet->SetSmoothEdges(false);
     std::vector<Indicator*> indicators;
     for (int index = 0; index < kCount; ++index) {
         Indicator* const indicator = indicators.emplace_back(New<Indicator>(sheet.Get()));
-        indicator->SetBounds(PlaceOf(index));
-        indicator->SetValue(index);
         indicator->SetParent(sheet.Get());
+        indicator->SetOrigRect(PlaceOf(index));
+        indicator->SetValue(index);
     }
     bed.Show(*sheet);
 

@@ -440,15 +440,11 @@ bool TVelCustomRect::SetParam(const std::any& value, TElementParamKinds kind) {
 
 void TVelCustomRect::PaintBackground(TCanvas& canvas, TBrushStyle fillStyle, TColor fillColor, TColor patternColor) {
     const TRect client = ClientRect();
-    TPath shape;
+    const TCanvas::ClipScope clip{canvas, client};
     if (borderType_ == TBorderType::btFlatRound) {
         const auto diameter = static_cast<float>(OrigSize().ScaleSize(borderCurvature_));
-        shape.AddRoundRect(ToFloat(client), {diameter, diameter});
-    } else {
-        shape.AddRect(ToFloat(client));
+        canvas.IntersectClip(TPath{}.AddRoundRect(ToFloat(client), {diameter, diameter}));
     }
-    const TCanvas::ClipScope clip{canvas};
-    canvas.IntersectClip(std::move(shape));
     if (GradientKind() != TGradientKind::gkNone) {
         PaintGradient(canvas);
     } else {
