@@ -212,6 +212,7 @@ void CalcReadValues(ByteView answer, bool addressed, const std::function<void(co
         }
         return;
     }
+    if (CalcAnswerFunction(answer, addressed) != kParameterAnswer) return;
     constexpr std::size_t kPlainEcho = 2;
     for (std::size_t echo = 0; echo + 1 < groups.size(); echo += 2) {
         const Group& asked = groups[echo];

@@ -37,4 +37,9 @@ constexpr std::string_view kComposition1Answer =  // 90.5 to 98.5
     "2E 35 09 25 09 0C 09 39 36 2E 35 09 25 09 0C 09 39 37 2E 35 09 25 09 0C 09 39 38 2E 35 09 25 09 0C 10 03 CA "
     "C1";
 
+// 024, the contract hour, is 10.
+constexpr std::string_view kContractHour = "10 01 03 AD 10 1F 1D 01 10 02 09 30 30 09 30 32 34 0C 10 03 28 1C";
+constexpr std::string_view kContractHourAnswer =
+    "10 01 2D 03 10 1F 03 01 10 02 09 30 30 09 30 32 34 0C 09 31 30 09 09 0C 10 03 8C 96";
+
 }  // namespace velmora::spg_frames

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <map>
 
 #include "drivers/devices/heatcalc/heatcalc.h"
 #include "drivers/devices/heatcalc/tests/spt_frames.h"
@@ -107,6 +108,45 @@ TEST_F(Heatcalc, SilenceAndBadFramesInvalidateAllButTheGateAndTheDeviceRecovers)
     EXPECT_TRUE(log.WaitFor("Invalid response CRC (read 28 bytes)"));
     EXPECT_TRUE(log.WaitFor("Invalid response Device Address (received 6, expected 5)"));
     EXPECT_TRUE(log.WaitFor("Device 5 is offline"));
+}
+
+// Device 255 of model 0, asked without address bytes: the clock twice across a midnight, and 040 but not 035.
+TEST_F(Heatcalc, AnUnaddressedModel0TakesTheSecondClockReadingAndKeepsWhatItsModelSkips) {
+    const std::map<std::string, std::vector<std::string_view>> answers = {
+        {"10 01 10 1F 1D 01 10 02 09 30 30 09 30 36 30 0C 10 03 73 E9",  // 060: 05.12.26, then 06.12.26
+         {"10 01 10 1F 03 01 10 02 09 30 30 09 30 36 30 0C 09 30 35 2E 31 32 2E 32 36 09 09 0C 10 03 8E 51",
+          "10 01 10 1F 03 01 10 02 09 30 30 09 30 36 30 0C 09 30 36 2E 31 32 2E 32 36 09 09 0C 10 03 8B CE"}},
+        {"10 01 10 1F 1D 01 10 02 09 30 30 09 30 36 31 0C 10 03 05 5D",  // 061: 23:59:59, then 00:00:01
+         {"10 01 10 1F 03 01 10 02 09 30 30 09 30 36 31 0C 09 32 33 3A 35 39 3A 35 39 09 09 0C 10 03 E4 E7",
+          "10 01 10 1F 03 01 10 02 09 30 30 09 30 36 31 0C 09 30 30 3A 30 30 3A 30 31 09 09 0C 10 03 1F F7"}},
+        {"10 01 10 1F 1D 01 10 02 09 30 30 09 30 34 30 0C 10 03 37 6A",  // 040: 4.5
+         {"10 01 10 1F 03 01 10 02 09 30 30 09 30 34 30 0C 09 34 2E 35 09 09 0C 10 03 39 71"}},
+        {std::string{kGateValue}, {kGateValueAnswer}},
+        {std::string{kGateType}, {kGateTypeAnswer}},
+    };
+    std::map<std::string, std::size_t> times;
+    calculator.SetResponder([&](ScriptedPty::Frame& input) -> ScriptedPty::Frame {
+        for (const auto& [request, replies] : answers) {
+            const Bytes asked = Hex(request);
+            if (input.size() < asked.size() || !std::equal(asked.begin(), asked.end(), input.begin())) continue;
+            input.erase(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(asked.size()));
+            return Hex(replies[times[request]++ % replies.size()]);
+        }
+        input.clear();
+        return {};
+    });
+    constexpr std::uint32_t kClockBit = 0x40;
+    constexpr std::uint32_t kTcwConstBit = 0x1000;
+    ASSERT_GE(Open(), 0);
+    ASSERT_EQ(SptCreateDevice(line, 255, 0, 0, 0, kClockBit | kTcwConstBit, 0, 0, 1), 0);
+    ASSERT_TRUE(WaitUntil([&] { return (Data().valid & (kClockBit | kTcwConstBit)) == (kClockBit | kTcwConstBit); }));
+
+    const SptDeviceData data = Data();
+    EXPECT_EQ(std::tuple(+data.clock.day, +data.clock.hour, +data.clock.second), std::tuple(6, 0, 1));
+    EXPECT_EQ(+data.tcwConst, 4.5);
+    ASSERT_TRUE(WaitUntil([&] { return calculator.Received().size() > 400; }));
+    EXPECT_EQ((Data().valid & kTcwConstBit), kTcwConstBit) << "the rows that the model skips clear nothing";
+    EXPECT_TRUE(log.WaitFor("Param 035 skipped"));
 }
 
 TEST_F(Heatcalc, DeletingALineInTheMiddleOfAReadReturnsAtOnce) {

@@ -25,4 +25,9 @@ constexpr std::string_view kDeviceTypeAnswer =
 constexpr std::string_view kPressure1Answer =
     "10 01 0C 05 10 1F 03 01 10 02 09 30 31 09 31 35 34 0C 09 31 2E 32 35 09 4D 50 61 09 0C 10 03 CB A8";
 
+// 301 of mains 1, the schema, is 3.
+constexpr std::string_view kSchema1 = "10 01 05 8C 10 1F 1D 01 10 02 09 30 31 09 33 30 31 0C 10 03 75 ED";
+constexpr std::string_view kSchema1Answer =
+    "10 01 0C 05 10 1F 03 01 10 02 09 30 31 09 33 30 31 0C 09 33 09 09 0C 10 03 1D 41";
+
 }  // namespace velmora::spt_frames

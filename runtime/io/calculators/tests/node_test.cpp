@@ -42,6 +42,8 @@ protected:
     static constexpr int kModel2 = 68;
     static constexpr int kPipeGroup = 159;
     static constexpr int kCommonGroup = 161;
+    static constexpr int kMainsGroup = 158;
+    static constexpr int kSchema = 1;
     static constexpr int kPressure = 1;  // PCur
     static constexpr int kDeviceId = 1;
 
@@ -52,7 +54,8 @@ protected:
                 {kGateType, kGateTypeAnswer},
                 {kSpecification, kSpecificationAnswer},
                 {kDeviceType, kDeviceTypeAnswer},
-                {kPressure1, kPressure1Answer}});
+                {kPressure1, kPressure1Answer},
+                {kSchema1, kSchema1Answer}});
     }
 
     DeviceRecord& Meter(int hwType = kModel2) { return config.AddDevice(Port(), {hwType, 5}); }
@@ -65,21 +68,25 @@ TEST_F(Heatcalcio, ConfiguredParametersReachTheirPointsAndNothingElseIsAsked) {
         "Pressure", Lreal, config.AddDevice(config.AddDevice(meter, {kPipeGroup, 1}), {kParameter, kPressure}));
     const PointRecord& identity = config.AddInput(
         "Identity", Lreal, config.AddDevice(config.AddDevice(meter, {kCommonGroup}), {kParameter, kDeviceId}));
+    const PointRecord& schema = config.AddInput(
+        "Schema", Dint, config.AddDevice(config.AddDevice(meter, {kMainsGroup, 1}), {kParameter, kSchema}));
     const PointRecord& online = config.AddDiagnostic("Online", meter);
     TestNode& running = Start();
 
     ASSERT_TRUE(running.WaitForGood(pressure)) << running.Journal();
     EXPECT_DOUBLE_EQ(running.Value(pressure), 1.25);
     EXPECT_TRUE(running.WaitForGood(identity));
+    EXPECT_TRUE(running.WaitForGood(schema));
+    EXPECT_EQ(running.Value(schema), 3);
     EXPECT_TRUE(running.WaitForValue(online, 1));
     ASSERT_TRUE(WaitUntil([&] { return calculator.TimesReceived(Hex(kPressure1)) >= 2; }));
     const std::string pass =
-        StrPrintf("%s %s %s %s %s", kGateValue, kGateType, kSpecification, kDeviceType, kPressure1);
+        StrPrintf("%s %s %s %s %s %s", kGateValue, kGateType, kSpecification, kDeviceType, kSchema1, kPressure1);
     EXPECT_THAT(HexText(calculator.Received()), testing::StartsWith(pass + " " + std::string{kGateValue}));
 
     running.Signal(kHeatcalcIo, TaskEvt::LogCfg);
     EXPECT_TRUE(running.WaitForJournal("      PCur            154t01     1.250000\t\tGOOD"));
-    EXPECT_TRUE(running.WaitForJournal("  Device 005: SPNet gate 1, pipes 0x0001, magistrals 0x0000, state ONLINE"));
+    EXPECT_TRUE(running.WaitForJournal("  Device 005: SPNet gate 1, pipes 0x0001, magistrals 0x0001, state ONLINE"));
 }
 
 TEST_F(Heatcalcio, ASilentCalculatorMarksItsPointsAndRecovers) {
@@ -155,7 +162,8 @@ protected:
                 {kSpecification4, kSpecification4Answer},
                 {kDeviceType, kDeviceTypeAnswer},
                 {kDiffPress1, kDiffPress1Answer},
-                {kComposition1, kComposition1Answer}});
+                {kComposition1, kComposition1Answer},
+                {kContractHour, kContractHourAnswer}});
     }
 };
 
@@ -167,6 +175,9 @@ TEST_F(Gascalcio, ACalculatorBehindAnInterfaceGivesItsPipeAndComposition) {
     const PointRecord& diffPress = config.AddInput("DiffPress", Real, config.AddDevice(pipe, {kParameter, kDiffPress}));
     const PointRecord& methane = config.AddInput("Methane", Real, config.AddDevice(pipe, {kParameter, kMethane}));
     const PointRecord& pentane = config.AddInput("Pentane", Real, config.AddDevice(pipe, {kParameter, kPentane}));
+    const PointRecord& contractHour =
+        config.AddInput("ContractHour", Dint, config.AddDevice(config.AddDevice(remote, {2001}), {kParameter, 3}));
+    const PointRecord& online = config.AddDiagnostic("Online", remote);
     TestNode& running = Start();
 
     ASSERT_TRUE(running.WaitForGood(diffPress)) << running.Journal();
@@ -174,7 +185,14 @@ TEST_F(Gascalcio, ACalculatorBehindAnInterfaceGivesItsPipeAndComposition) {
     EXPECT_TRUE(running.WaitForGood(methane));
     EXPECT_DOUBLE_EQ(running.Value(methane), 90.5);
     EXPECT_TRUE(running.WaitForValue(pentane, 94.5));
-    EXPECT_EQ(calculator.TimesReceived(Hex(kGateValue)) > 0, true) << "gate 2 is asked 004";
+    EXPECT_TRUE(running.WaitForValue(contractHour, 10));
+    EXPECT_TRUE(running.WaitForValue(online, 1));
+    EXPECT_GT(calculator.TimesReceived(Hex(kGateValue)), 0U) << "gate 2 is asked 004";
+
+    running.Signal(kGascalcIo, TaskEvt::LogCfg);
+    EXPECT_TRUE(running.WaitForJournal("      DiffPress          150t01     2.500000\t\tGOOD"));
+    EXPECT_TRUE(running.WaitForJournal("  SPNet Gate 2: state ONLINE"));
+    EXPECT_TRUE(running.WaitForJournal(": diagnostic, line " + calculator.Path() + ", value 1"));
 }
 
 }  // namespace
