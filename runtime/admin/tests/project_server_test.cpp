@@ -44,7 +44,7 @@ protected:
                         {{"GROUP_ID", static_cast<std::int32_t>(group)}, {"WAIT_MODE", kHard}, {"WAIT_TIME", 5}});
     }
 
-    // Applied without telling the nodes, as when the notice is lost.
+    // Applied without telling the nodes.
     std::string ApplyQuietly() {
         std::string applyGuid = CreateGUIDText();
         project.Database().AS_Execute("PROC_CFG_APPLY", {.params = {{"APPLY_GUID", applyGuid},
@@ -94,7 +94,10 @@ TEST_F(ServedNode, AnnouncedChangesAreSwitchedInAndTheLoaderStopsItWithoutATrace
     EXPECT_FALSE(ProcessOf(*node, kOutputStub).IsRunning()) << "a dead task waits for the next switch-in";
 
     project.AddPoint("Announced", {{"NODE_ID", nodeId}, {"START_VALUE", 5}});
-    ASSERT_TRUE(WaitForSwitchIn(project.Apply())) << node->Journal();
+    const std::string announced = ApplyQuietly();
+    // The node's watch registers soon after its start; a notice sent before that would be lost.
+    ASSERT_TRUE(WaitUntil([&] { return !project.Database().Forceupdate().empty(); })) << node->Journal();
+    ASSERT_TRUE(WaitForSwitchIn(announced)) << node->Journal();
     EXPECT_EQ(node->Value("Announced"), 5);
     EXPECT_EQ(node->Task(kInputStub).processId, untouched.Id());
     EXPECT_TRUE(ProcessOf(*node, kOutputStub).IsRunning());
