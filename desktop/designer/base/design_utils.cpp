@@ -346,6 +346,10 @@ bool FindNestedComponent(std::string_view name, TComponent* root, TComponent*& c
     return component != nullptr;
 }
 
+bool FindComponentDeep(std::string_view name, TComponent* root, TComponent*& component) {
+    return FindNestedComponent(name, root, component);
+}
+
 bool NestedComponentExists(std::string_view name, TComponent* root) {
     return root != nullptr && root->HasNestedComponent(name);
 }
@@ -462,6 +466,18 @@ bool ConfirmDeclined(const std::string& text) {
 
 void ShowInfoMessage(const std::string& text) {
     ShowMessageBox({.text = text, .icon = TMessageIcon::Information});
+}
+
+TFileDialog CreateOpenDialog(std::string_view filter) {
+    return TFileDialog{.kind = TFileDialog::Kind::Open, .filter = std::string{filter}};
+}
+
+TFileDialog CreateSaveDialog(std::string_view filter, std::string_view defaultExt,
+                             const std::filesystem::path& fileName) {
+    return TFileDialog{.kind = TFileDialog::Kind::Save,
+                       .filter = std::string{filter},
+                       .defaultExt = std::string{defaultExt},
+                       .fileName = fileName};
 }
 
 bool ClipLineToRect(const TRect& rect, TPoint p1, TPoint p2) {

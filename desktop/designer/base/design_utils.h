@@ -9,11 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/format.h"
 #include "platform/components/class_info.h"
 #include "platform/components/component.h"
 #include "platform/components/values/color.h"
 #include "platform/controls/geometry.h"
 #include "platform/controls/input.h"
+#include "platform/controls/services/desktop_services.h"
 
 namespace velmora {
 
@@ -126,6 +128,7 @@ bool ScaleToStepText(double scale, std::string& text);
 
 // The component tree, depth first with the root first. Names compare without letter case.
 TComponent* GetNestedComponent(std::string_view name, TComponent* root);
+bool FindComponentDeep(std::string_view name, TComponent* root, TComponent*& component);
 bool FindNestedComponent(std::string_view name, TComponent* root, TComponent*& component);
 bool NestedComponentExists(std::string_view name, TComponent* root);
 bool FindNestedComponentName(const TComponent& component, TComponent* root, std::string& name);
@@ -169,6 +172,14 @@ TMoveMode ShiftStateToMoveMode(TShiftState shift);
 // A Yes/No question whose default is No; true when the answer is No.
 bool ConfirmDeclined(const std::string& text);
 void ShowInfoMessage(const std::string& text);
+template <class... Args>
+void ShowInfoMessageFmt(std::string_view pattern, const Args&... args) {
+    ShowInfoMessage(Format(pattern, args...));
+}
+// The file dialogs of the editors; Dialogs().ChooseFile runs them. Saving asks before it overwrites.
+TFileDialog CreateOpenDialog(std::string_view filter);
+TFileDialog CreateSaveDialog(std::string_view filter, std::string_view defaultExt,
+                             const std::filesystem::path& fileName);
 
 // Hit tests.
 // Whether any part of the segment lies in the rectangle, edges included.
