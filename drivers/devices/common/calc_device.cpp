@@ -86,6 +86,11 @@ std::string CalcRowName(int parameter, std::string_view section, int group, int 
     return name;
 }
 
+bool IsCalcAddress(int address) {
+    constexpr int kHighest = 29;
+    return (address >= 0 && address <= kHighest) || address == kUnaddressed;
+}
+
 void CalcDevice::BeginTurn() {
     phase_ = Phase::Gate;
     row_ = gate == 2 ? 1 : 0;

@@ -86,6 +86,9 @@ std::optional<int> CalcTwoDigits(std::string_view text, std::size_t at);
 // The acceptance check of both drivers' lines: a whole frame with a good CRC.
 ByteView CalcCheckAnswer(std::span<std::byte> frame, const LineLog& log);
 
+// 0 to 29, or kUnaddressed.
+bool IsCalcAddress(int address);
+
 class CalcDevice {
 public:
     // `gate` is 1 or 2: the gate parameter, 003 or 004, that carries the gate's address.

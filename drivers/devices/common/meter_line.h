@@ -219,3 +219,28 @@ private:
 };
 
 }  // namespace velmora
+
+// The line exports of a driver whose CreateLine takes a type, forwarded to its MeterLines `lines`: CreateLine,
+// DeleteLine, SetLineOptions, CheckLineOptions, GetLineState, DeleteDevice and GetDeviceData.
+#define VELMORA_DEFINE_METER_LINE_EXPORTS(Prefix, lines)                                                       \
+    int Prefix##CreateLine(int /*owner*/, int type, std::string_view name, const SerialLineOptions& options) { \
+        return lines.CreateLine(type, name, options);                                                          \
+    }                                                                                                          \
+    int Prefix##DeleteLine(int line) {                                                                         \
+        return lines.DeleteLine(line);                                                                         \
+    }                                                                                                          \
+    int Prefix##SetLineOptions(int line, const SerialLineOptions& options) {                                   \
+        return lines.SetLineOptions(line, options);                                                            \
+    }                                                                                                          \
+    int Prefix##CheckLineOptions(std::string_view /*reserved*/, SerialLineOptions& options) {                  \
+        return lines.CheckLineOptions(options);                                                                \
+    }                                                                                                          \
+    int Prefix##GetLineState(int line) {                                                                       \
+        return lines.GetLineState(line);                                                                       \
+    }                                                                                                          \
+    int Prefix##DeleteDevice(int line, int device) {                                                           \
+        return lines.DeleteDevice(line, device);                                                               \
+    }                                                                                                          \
+    int Prefix##GetDeviceData(int line, int device, std::span<std::byte> buffer) {                             \
+        return lines.GetDeviceData(line, device, buffer);                                                      \
+    }

@@ -1,4 +1,4 @@
-#include "drivers/devices/common/meter_line.h"
+#include "drivers/devices/common/calc_profile.h"
 #include "drivers/devices/heatcalc/spt_device.h"
 
 namespace velmora {
@@ -7,31 +7,11 @@ using calc::SptDevice;
 
 namespace {
 
-constexpr int kMaxAddress = 29;
-
 bool IsLineType(int type) {
     return type == 1 || type == 2;
 }
 
-bool IsAddress(int address) {
-    return (address >= 0 && address <= kMaxAddress) || address == calc::kUnaddressed;
-}
-
-const MeterProfile kProfile{
-    .thread = {.name = "heatcalc.com", .version = "4.0.22.7"},
-    .devicesPerLine = 61,
-    .bufferSize = 5700,
-    .defaults = {.baudRate = 9600,
-                 .dataBits = 8,
-                 .parity = 'N',
-                 .stopBits = 1,
-                 .firstByteTimeout = 2000,
-                 .lastByteTimeout = 1500,
-                 .retryCount = 3,
-                 .scanDelay = 250},
-    .acceptsType = IsLineType,
-    .check = calc::CalcCheckAnswer,
-};
+const MeterProfile kProfile = calc::CalcProfile({.name = "heatcalc.com", .version = "4.0.22.7"}, IsLineType);
 
 MeterLines<SptDevice> lines{kProfile};
 
@@ -43,41 +23,15 @@ int SetMask(int line, int device, Change change) {
 
 }  // namespace
 
-int SptCreateLine(int /*owner*/, int type, std::string_view name, const SerialLineOptions& options) {
-    return lines.CreateLine(type, name, options);
-}
-
-int SptDeleteLine(int line) {
-    return lines.DeleteLine(line);
-}
-
-int SptSetLineOptions(int line, const SerialLineOptions& options) {
-    return lines.SetLineOptions(line, options);
-}
-
-int SptCheckLineOptions(std::string_view /*reserved*/, SerialLineOptions& options) {
-    return lines.CheckLineOptions(options);
-}
-
-int SptGetLineState(int line) {
-    return lines.GetLineState(line);
-}
+VELMORA_DEFINE_METER_LINE_EXPORTS(Spt, lines)
 
 int SptCreateDevice(int line, int address, int model, std::uint32_t pipeMask, std::uint32_t mainsMask,
                     std::uint32_t commonMask, std::uint32_t pipeParamMask, std::uint32_t mainsParamMask, int gate) {
-    if (!IsAddress(address) || (gate != 1 && gate != 2)) return Fail(kEINVAL);
+    if (!calc::IsCalcAddress(address) || (gate != 1 && gate != 2)) return Fail(kEINVAL);
     const calc::SptMasks masks{pipeMask, mainsMask, commonMask, pipeParamMask, mainsParamMask};
     return lines.CreateDevice(
         line, [&](const SptDevice& device) { return device.address == address && device.gate == gate; },
         [&](LineLog& log) { return std::make_shared<SptDevice>(log, address, model, gate, masks); });
-}
-
-int SptDeleteDevice(int line, int device) {
-    return lines.DeleteDevice(line, device);
-}
-
-int SptGetDeviceData(int line, int device, std::span<std::byte> buffer) {
-    return lines.GetDeviceData(line, device, buffer);
 }
 
 int SptSetDevicePipeMask(int line, int device, std::uint32_t mask) {

@@ -25,6 +25,34 @@ int AskSection(std::string_view what, int count) {
     return number;
 }
 
+void RunCalcProbe(const CalcLineExports& exports, const std::function<void(Line&, CommandMenu&)>& run) {
+    SerialLineOptions options = kCalcStartOptions;
+    const std::string name = AskSerialLine(options);
+    Line line{exports.createLine(kProbeOwner, 1, name, options), name, exports.deleteLine};
+    line.Announce();
+    CommandMenu menu{.changeOptions =
+                         [&] {
+                             AskSerialFormat(options, kCalcStartOptions);
+                             exports.setLineOptions(line.Handle(), options);
+                         },
+                     .changeTimeouts =
+                         [&] {
+                             AskSerialTimeouts(options, kCalcStartOptions);
+                             exports.setLineOptions(line.Handle(), options);
+                         }};
+    run(line, menu);
+}
+
+void PrintGateData(std::uint32_t valid, int gate, std::int32_t value, std::int16_t address, std::string_view type) {
+    constexpr int kLabelWidth = 15;
+    constexpr int kCodeWidth = 6;
+    const std::string_view code = gate == 1 ? "003" : "004";
+    Print("%-*s%-*s%s\t\t%s\n", kLabelWidth, "DeviceID", kCodeWidth, "099", type, HasBit(valid, 1) ? "GOOD" : "BAD");
+    const std::string_view good = HasBit(valid, 0) ? "GOOD" : "BAD";
+    Print("Specification  %s    %d\t\t%s\n", code, value, good);
+    Print("NetAddr        %s    %d\t\t%s\n", code, address, good);
+}
+
 void PrintField(PrintColumns columns, std::string_view label, std::string_view code, std::string_view value,
                 bool good) {
     Print("%-*s%-*s%s\t\t%s\n", columns.label, label, columns.code, code, value, good ? "GOOD" : "BAD");

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
+#include <vector>
 
 #include "drivers/common/serial_options.h"
 #include "tools/probes/frame/devices.h"
@@ -26,6 +28,19 @@ int AskCalcAddress(int& remembered);
 int AskInterface();
 // "Enter <what> number (1..<count>) [1]: "
 int AskSection(std::string_view what, int count);
+
+// The driver's line exports.
+struct CalcLineExports {
+    int (*createLine)(int owner, int type, std::string_view name, const SerialLineOptions& options);
+    int (*setLineOptions)(int line, const SerialLineOptions& options);
+    int (*deleteLine)(int line);
+};
+
+// Opens the line with the standard commands; `run(line, menu)` adds its own and runs the menu.
+void RunCalcProbe(const CalcLineExports& exports, const std::function<void(Line&, CommandMenu&)>& run);
+
+// The lines of "g": the gate's type, its value and its address, under the parameter of `gate`, 003 or 004.
+void PrintGateData(std::uint32_t valid, int gate, std::int32_t value, std::int16_t address, std::string_view type);
 
 struct PrintColumns {
     int label;

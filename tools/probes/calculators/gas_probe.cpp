@@ -7,7 +7,6 @@ namespace {
 
 constexpr PrintColumns kCommonColumns{16, 10};
 constexpr PrintColumns kPipeColumns{19, 11};
-constexpr PrintColumns kGateColumns{15, 6};
 
 enum class Kind { Value, Part, Count };
 
@@ -166,13 +165,8 @@ private:
     }
 
     void PrintGate() {
-        const SpgDeviceData data = Read();
-        const std::string_view code = data.gate == 1 ? "003" : "004";
-        Print("%-*s%-*s%s\t\t%s\n", kGateColumns.label, "DeviceID", kGateColumns.code, "099",
-              calc::CalcTextOf(data.gateType), HasBit(data.valid, 1) ? "GOOD" : "BAD");
-        const std::string_view good = HasBit(data.valid, 0) ? "GOOD" : "BAD";
-        Print("Specification  %s    %d\t\t%s\n", code, Copy(data.gateValue), good);
-        Print("NetAddr        %s    %d\t\t%s\n", code, Copy(data.gateAddress), good);
+        const auto data = Read();
+        PrintGateData(data.valid, data.gate, data.gateValue, data.gateAddress, calc::CalcTextOf(data.gateType));
     }
 
     const Line& line_;
@@ -181,24 +175,11 @@ private:
 };
 
 void RunGasProbe() {
-    SerialLineOptions options = kCalcStartOptions;
-    const std::string name = AskSerialLine(options);
-    Line line{SpgCreateLine(kProbeOwner, 1, name, options), name, SpgDeleteLine};
-    line.Announce();
-
-    GasProbe probe{line};
-    CommandMenu menu{.changeOptions =
-                         [&] {
-                             AskSerialFormat(options, kCalcStartOptions);
-                             SpgSetLineOptions(line.Handle(), options);
-                         },
-                     .changeTimeouts =
-                         [&] {
-                             AskSerialTimeouts(options, kCalcStartOptions);
-                             SpgSetLineOptions(line.Handle(), options);
-                         },
-                     .commands = probe.Commands()};
-    line.Run(menu);
+    RunCalcProbe({SpgCreateLine, SpgSetLineOptions, SpgDeleteLine}, [](Line& line, CommandMenu& menu) {
+        GasProbe probe{line};
+        menu.commands = probe.Commands();
+        line.Run(menu);
+    });
 }
 
 }  // namespace

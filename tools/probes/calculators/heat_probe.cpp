@@ -9,7 +9,6 @@ namespace {
 
 constexpr PrintColumns kCommonColumns{16, 10};
 constexpr PrintColumns kGroupColumns{16, 11};
-constexpr PrintColumns kGateColumns{15, 6};
 
 struct Added {
     int interface = 1;
@@ -163,13 +162,9 @@ private:
     }
 
     void PrintGate() {
-        const auto [address, data] = Read();
-        const std::string_view code = data.gate == 1 ? "003" : "004";
-        Print("%-*s%-*s%s\t\t%s\n", kGateColumns.label, "DeviceID", kGateColumns.code, "099",
-              calc::CalcTextOf(data.gateType), HasBit(data.valid, 1) ? "GOOD" : "BAD");
-        const std::string_view good = HasBit(data.valid, 0) ? "GOOD" : "BAD";
-        Print("Specification  %s    %d\t\t%s\n", code, Copy(data.gateValue), good);
-        Print("NetAddr        %s    %d\t\t%s\n", code, Copy(data.gateAddress), good);
+        const auto data = Read();
+        PrintGateData(data.second.valid, data.second.gate, data.second.gateValue, data.second.gateAddress,
+                      calc::CalcTextOf(data.second.gateType));
     }
 
     const Line& line_;
@@ -179,24 +174,11 @@ private:
 };
 
 void RunHeatProbe() {
-    SerialLineOptions options = kCalcStartOptions;
-    const std::string name = AskSerialLine(options);
-    Line line{SptCreateLine(kProbeOwner, 1, name, options), name, SptDeleteLine};
-    line.Announce();
-
-    HeatProbe probe{line};
-    CommandMenu menu{.changeOptions =
-                         [&] {
-                             AskSerialFormat(options, kCalcStartOptions);
-                             SptSetLineOptions(line.Handle(), options);
-                         },
-                     .changeTimeouts =
-                         [&] {
-                             AskSerialTimeouts(options, kCalcStartOptions);
-                             SptSetLineOptions(line.Handle(), options);
-                         },
-                     .commands = probe.Commands()};
-    line.Run(menu);
+    RunCalcProbe({SptCreateLine, SptSetLineOptions, SptDeleteLine}, [](Line& line, CommandMenu& menu) {
+        HeatProbe probe{line};
+        menu.commands = probe.Commands();
+        line.Run(menu);
+    });
 }
 
 }  // namespace
