@@ -12,6 +12,7 @@
 #include "platform/base/strings.h"
 #include "platform/controls/control.h"
 #include "platform/controls/graphics/canvas.h"
+#include "platform/controls/overlay.h"
 #include "platform/controls/services/desktop_services.h"
 #include "platform/controls/services/message_box.h"
 #include "platform/controls/win_control.h"
@@ -447,6 +448,30 @@ int CornersNearWindow(const TRect& window, const TRect& element) {
     if (bottom && left) corners |= kCornerBottomLeft;
     if (bottom && right) corners |= kCornerBottomRight;
     return corners;
+}
+
+namespace {
+
+void ToggleCornerMarks(TControl& control, const TRect& rect, int corners) {
+    static constexpr int kCornerBits[] = {kCornerTopLeft, kCornerTopRight, kCornerBottomLeft, kCornerBottomRight};
+    for (int corner = 0; corner < static_cast<int>(std::size(kCornerBits)); ++corner) {
+        if ((corners & kCornerBits[corner]) == 0) continue;
+        control.ToggleOverlay(TOverlayShape::Box(TOverlayShape::Kind::Rectangle, CornerMarkRect(rect, corner),
+                                                 TPen{.color = clBlack}, TBrush{.color = clSilver}));
+    }
+}
+
+}  // namespace
+
+void DrawDesignCorners(TControl& control) {
+    ToggleCornerMarks(control, TRect::At({}, control.BoundsRect().Size()), kAllCorners);
+}
+
+void DrawCornersOnWindow(TWinControl& window, const TControl& element) {
+    const TRect windowRect = TRect::At(window.ClientToScreen({}), window.ClientRect().Size());
+    const TRect elementRect = TRect::At(element.ClientToScreen({}), element.BoundsRect().Size());
+    const int corners = CornersNearWindow(windowRect, elementRect);
+    if (corners != 0) ToggleCornerMarks(window, elementRect.Moved(-windowRect.left, -windowRect.top), corners);
 }
 
 TMoveMode ShiftStateToMoveMode(TShiftState shift) {

@@ -164,6 +164,9 @@ void InvalidateElementCorners(TControl& element);
 // The corners of the element that lie within 7 pixels of those of the window, both in screen coordinates; the
 // designer draws their marks above a windowed element that has painted over them.
 int CornersNearWindow(const TRect& window, const TRect& element);
+// Marks drawn outside a paint lie on the surface's overlay: calling again with the same arguments takes them away.
+void DrawDesignCorners(TControl& control);
+void DrawCornersOnWindow(TWinControl& window, const TControl& element);
 
 // What the arrow keys do in the designer with these modifiers.
 enum class TMoveMode { ByGrid = 2, ByPixel = 3, SizeByGrid = 4, SizeByPixel = 5 };

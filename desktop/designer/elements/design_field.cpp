@@ -193,6 +193,17 @@ void TVelDesignField::TellChildren(void (IElementParentNotices::*notice)()) {
     }
 }
 
+void TVelDesignField::GetChildren(TComponentList& children, const TComponent* root) {
+    if (root == this) {
+        for (TComponent* const component : Components()) {
+            if (dynamic_cast<TControl*>(component) == nullptr && !component->IsSubComponent()) {
+                children.push_back(component);
+            }
+        }
+    }
+    Inherited::GetChildren(children, root);
+}
+
 TKeyWishes TVelDesignField::WantedKeys() const {
     return {TKeyWish::Arrows, TKeyWish::Tab, TKeyWish::ReturnAndEscape};
 }

@@ -86,6 +86,8 @@ class TVelDesignField : public TCustomVelDesignField, public IVelSmoothEdgesTool
 
     bool GetHint(THintInfo& info) override;
     void SetFocus() override;
+    // As the root of its document: the components that are no controls, then the controls.
+    void GetChildren(TComponentList& children, const TComponent* root) override;
 
 protected:
     void Loaded() override;

@@ -3,6 +3,8 @@
 
 #include "desktop/designer/elements/design_field.h"
 #include "desktop/designer/elements/docking.h"
+#include "desktop/designer/model/run_mode.h"
+#include "platform/base/string_list.h"
 #include "platform/components/class_builder.h"
 #include "platform/components/component_text.h"
 #include "platform/components/filer.h"
@@ -52,8 +54,44 @@ class TTestLine : public TVelCustomDockingLine {
     }
 };
 
+// A menu that records where it was asked to open.
+class TTestMenu : public TContextMenu {
+    VELMORA_CLASS(TTestMenu, TContextMenu)
+
+    std::vector<TPoint> popups;
+    std::vector<TPoint> defaults;
+
+    bool HasDefaultItem() const override { return true; }
+    void PrepareItems() override {}
+    void ExecuteDefault(int x, int y) override { defaults.push_back({x, y}); }
+    bool Popup(TComponent& /*sender*/, int x, int y) override {
+        popups.push_back({x, y});
+        return true;
+    }
+};
+
+// The input virtuals, reachable from a test.
+template <class Base>
+class TPressed : public Base {
+public:
+    using Base::ContextPopup;
+    using Base::MouseDown;
+};
+
+class TTestWindowed : public TCustomControlWithContextMenu, public IElementHint {
+    VELMORA_CLASS(TTestWindowed, TCustomControlWithContextMenu)
+
+    using TCustomControlWithContextMenu::ContextPopup;
+    void AddHint(TStringList& lines) override {
+        lines.Add("Окно"_cp);
+        lines.Add("");
+    }
+};
+
 VELMORA_DESCRIBE(TTestBlock) {}
 VELMORA_DESCRIBE(TTestLine) {}
+VELMORA_DESCRIBE(TTestMenu) {}
+VELMORA_DESCRIBE(TTestWindowed) {}
 
 class Elements : public testing::Test {
 protected:
@@ -290,6 +328,64 @@ TEST_F(Elements, TheSurfaceClampsItsScaleSnapsToTheGridAndCountsModifications) {
 
     EXPECT_EQ(GridLineColor(clWhite), RgbColor(240, 240, 240));
     EXPECT_EQ(GridLineColor(clBlack), RgbColor(16, 16, 16));
+}
+
+TEST_F(Elements, AMenuIsBoundByNameAfterLoadingAndOpensOncePerRequest) {
+    RegisterClasses<TTestMenu>();
+    auto* const menu = New<TTestMenu>(field_.Get());
+    menu->SetName("Menu1");
+    auto& rect = Add<TPressed<TVelCustomRect>>("Rect1", {10, 20, 60, 60});
+    rect.SetContextMenuName("Menu1");
+    EXPECT_EQ(rect.ContextMenuName(), "") << "taken only while loading";
+
+    rect.MouseDown({.position = {5, 5}, .button = TMouseButton::mbRight});
+    EXPECT_FALSE(rect.TakePopupShown()) << "no menu, nothing opens";
+
+    rect.SetContextMenu(menu);
+    const std::string text = ComponentToText(*field_);
+    EXPECT_NE(text.find("ContextMenuName = 'Menu1'"), std::string::npos) << text;
+    const Owned<TComponent> loaded = TextToComponent(text);
+    auto& loadedRect = dynamic_cast<TVelCustomRect&>(*loaded->FindComponent("Rect1"));
+    TStringList names;
+    ASSERT_TRUE(loadedRect.GetContextMenuNames(names));
+    loadedRect.ResolveContextMenu(names[0], loaded->FindComponent("menu1"));
+    EXPECT_EQ(loadedRect.ContextMenu(), loaded->FindComponent("Menu1"));
+    EXPECT_FALSE(loadedRect.GetContextMenuNames(names));
+
+    rect.MouseDown({.position = {5, 5}, .button = TMouseButton::mbRight});
+    EXPECT_TRUE(rect.TakePopupShown());
+    EXPECT_TRUE(rect.ContextPopup(TPoint{5, 5})) << "the press opened it already";
+    rect.MouseDown({.position = {5, 5}, .shift = {TShift::ssDouble}});
+    ASSERT_EQ(menu->popups.size(), 1u);
+    EXPECT_EQ(menu->popups[0], (TPoint{15, 25}));
+    EXPECT_EQ(menu->defaults.size(), 1u);
+
+    auto* const windowed = New<TTestWindowed>(field_.Get());
+    windowed->SetParent(field_.Get());
+    windowed->SetOrigRect({100, 100, 150, 130});
+    windowed->SetContextMenu(menu);
+    EXPECT_TRUE(windowed->ContextPopup(std::nullopt));
+    EXPECT_EQ(menu->popups.back(), (TPoint{110, 110})) << "the keyboard's menu opens at (10, 10)";
+    menu->Free();
+    EXPECT_EQ(windowed->ContextMenu(), nullptr);
+}
+
+TEST_F(Elements, TheSurfaceGivesTheHintOfTheElementUnderTheMouse) {
+    auto* const windowed = New<TTestWindowed>(field_.Get());
+    windowed->SetParent(field_.Get());
+    windowed->SetOrigRect({100, 100, 150, 130});
+    TTestLine& line = AddLine("Line1", {{200, 200}, {300, 200}});
+    THintInfo info{.position = {120, 110}};
+    ASSERT_TRUE(field_->GetHint(info));
+    EXPECT_EQ(info.text, "Окно"_cp);
+    EXPECT_EQ(info.cursorRect, (TRect{100, 100, 150, 130}));
+    info = {.position = {250, 201}};
+    ASSERT_TRUE(field_->GetHint(info));
+    EXPECT_EQ(info.cursorRect, (TRect{248, 199, 252, 203})) << "a hint over a line follows the mouse";
+    EXPECT_TRUE(line.GetHint(info) == false) << "in design mode the surface answers";
+    info = {.position = {20, 20}};
+    ASSERT_TRUE(field_->GetHint(info));
+    EXPECT_EQ(info.text, "");
 }
 
 }  // namespace
