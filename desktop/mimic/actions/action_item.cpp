@@ -269,12 +269,12 @@ TActionType GetActionItemType(const TObject* object) {
 std::string GetActionItemText(const TObject* object, bool withCaption) {
     std::string text = "?";
     TActionType type = TActionType::atNone;
-    if (const auto* const item = dynamic_cast<const TVelCustomActionItem*>(object)) {
-        type = item->ActionType();
-        if (TCustomScheme* const scheme = FindOwnerScheme(item)) text = DescribeItem(*item, scheme);
-    } else if (const auto* const condition = dynamic_cast<const IConditionDescription*>(object)) {
+    if (const auto* const condition = dynamic_cast<const IConditionDescription*>(object)) {
         type = condition->ConditionType();
         text = condition->ConditionText();
+    } else if (const auto* const item = dynamic_cast<const TVelCustomActionItem*>(object)) {
+        type = item->ActionType();
+        if (TCustomScheme* const scheme = FindOwnerScheme(item)) text = DescribeItem(*item, scheme);
     }
     if (!withCaption) return text;
     const std::string caption = ActionTypeToText(type);

@@ -33,6 +33,11 @@ inline constexpr std::uint32_t DstKind = 0x40000;
 inline constexpr std::uint32_t DstPointId = 0x80000;
 inline constexpr std::uint32_t DstVarName = 0x100000;
 inline constexpr std::uint32_t StopOnError = 0x400000;
+inline constexpr std::uint32_t Value2 = 0x40;
+inline constexpr std::uint32_t IntMask = 0x800000;
+inline constexpr std::uint32_t UseIntMask = 0x1000000;
+inline constexpr std::uint32_t ValueCompareType = 0x2000000;
+inline constexpr std::uint32_t StatusCompareType = 0x4000000;
 inline constexpr std::uint32_t PrintScheme = 0x8000000;
 inline constexpr std::uint32_t Exit = 0x10000000;
 inline constexpr std::uint32_t RunProgram = 0x20000000;
@@ -68,7 +73,7 @@ public:
     TGlobalActionLink(TVelCustomActionItem& client, TLinkKind kind);
     TGlobalActionLink(const TGlobalActionLink&) = delete;
     TGlobalActionLink& operator=(const TGlobalActionLink&) = delete;
-    ~TGlobalActionLink();
+    virtual ~TGlobalActionLink();
 
     Ref<TVelCustomActionItem> client;
     Ref<TVelGlobalActionItem> global;
@@ -77,13 +82,17 @@ public:
 
     // Follows the global item from now on: registers with it.
     void Bind(TVelGlobalActionItem* item);
-    void UpdateLinked();
-    void ApplyGlobal(bool onlyLinked);
-    void GlobalChanged();
+    virtual void UpdateLinked();
+    virtual void ApplyGlobal(bool onlyLinked);
+    virtual void GlobalChanged();
     void SetLinked(std::uint32_t bit, bool on) { linked = on ? linked | bit : linked & ~bit; }
     bool IsLinked(std::uint32_t bit) const { return (linked & bit) != 0; }
     void ClearLinked() { linked = 0; }
     void SetLinkedSet(std::uint32_t bits) { linked = bits; }
+
+protected:
+    // A condition's link has no action item as its client.
+    TGlobalActionLink(TActionType type, TLinkKind kind) : actionType{type}, kind_{kind} {}
 
 private:
     TLinkKind kind_;

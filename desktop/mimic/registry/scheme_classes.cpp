@@ -3,6 +3,7 @@
 #include "desktop/mimic/actions/event_executor.h"
 #include "desktop/mimic/actions/global_actions.h"
 #include "desktop/mimic/actions/scheme_actions.h"
+#include "desktop/mimic/conditions/conditions.h"
 #include "desktop/mimic/registry/element_classes.h"
 #include "desktop/mimic/scheme/scheme.h"
 #include "platform/os/cp1251.h"
@@ -47,6 +48,10 @@ const Row kRows[] = {
     {Of<TVelRunProgramExecItem>, "RunProgram", "", static_cast<int>(atRunProgram)},
     {Of<TVelOpenFileExecItem>, "OpenFile", "", static_cast<int>(atOpenFile)},
     {Of<TVelGlobalActionList>, "GlobalActions", "Список действий"_cp},
+    {Of<TGlobalGetEnabledActionItem>, "GlobalEnableConditions", "", static_cast<int>(atGetEnabled)},
+    {Of<TGlobalGetDownActionItem>, "GlobalDownConditions", "", static_cast<int>(atGetDown)},
+    {Of<TGlobalGetCheckedActionItem>, "GlobalCheckConditions", "", static_cast<int>(atGetChecked)},
+    {Of<TGlobalGetPositionActionItem>, "GlobalPositionConditions", "", static_cast<int>(atGetPosition)},
     {Of<TGlobalSendValueActionItem>, "GlobalSendValue", "", static_cast<int>(atSendValue)},
     {Of<TVelGlobalSendElementPositionExecItem>, "GlobalSendPosition", "", static_cast<int>(atSendPosition)},
     {Of<TVelGlobalSendElementCheckValueExecItem>, "GlobalSendCheckValue", "", static_cast<int>(atSendCheckValue)},
@@ -61,6 +66,9 @@ const Row kRows[] = {
     {Of<TGlobalUserLogonActionItem>, "GlobalUserLogon", "", static_cast<int>(atUserLogon)},
     {Of<TGlobalUserLogoffActionItem>, "GlobalUserLogoff", "", static_cast<int>(atUserLogoff)},
     {Of<TGlobalConfirmationActionItem>, "GlobalConfirmation", "", static_cast<int>(atConfirmation)},
+    // Registered twice: the second row's prefix and caption replace the first; texts still give items of kind 21.
+    {Of<TGlobalGetMaxActionItem>, "GlobalMaxConditions", "", static_cast<int>(atGetMax)},
+    {Of<TGlobalGetMaxActionItem>, "GlobalMinConditions", "", static_cast<int>(atGetMin)},
     {Of<TGlobalPrintSchemeActionItem>, "GlobalPrintScheme", "", static_cast<int>(atPrintScheme)},
     {Of<TGlobalExitActionItem>, "GlobalExit", "", static_cast<int>(atExit)},
     {Of<TGlobalRunProgramActionItem>, "GlobalRunProgram", "", static_cast<int>(atRunProgram)},
