@@ -88,7 +88,9 @@ TEST_F(Heatcalc, AsksTheGateAndThenOnlyTheChosenRowsAndStoresWhatCame) {
 }
 
 TEST_F(Heatcalc, SilenceAndBadFramesInvalidateAllButTheGateAndTheDeviceRecovers) {
-    ASSERT_GE(Open(), 0);
+    SerialLineOptions slow = kQuick;
+    slow.scanDelay = 500;  // so that the state between two passes lasts
+    ASSERT_GE(Open(slow), 0);
     ASSERT_EQ(AddDevice(), 0);
     ASSERT_TRUE(WaitForPressure(true));
 
@@ -98,10 +100,11 @@ TEST_F(Heatcalc, SilenceAndBadFramesInvalidateAllButTheGateAndTheDeviceRecovers)
           "10 01 0C 05 10 1F 03 01 10 02 09 30 31 09 31 35 34 0C 09 31 2E",
           "10 01 0C 06 10 1F 03 01 10 02 09 30 31 09 31 35 34 0C 09 31 2E 32 35 09 4D 50 61 09 0C 10 03 A6 14", ""}) {
         calculator.On(Hex(kPressure1), Hex(wrong));
-        ASSERT_TRUE(WaitForPressure(false)) << wrong;
-        const SptDeviceData data = Data();
-        EXPECT_EQ(+data.valid, 0x3U) << wrong;
-        EXPECT_EQ(+data.pipes[0].values[2], 1.25) << "the last value stays, marked";
+        // Offline, until the next pass: nothing is good but the gate, and the last value stays.
+        EXPECT_TRUE(WaitUntil([&] {
+            const SptDeviceData data = Data();
+            return data.valid == 0x3 && data.pipes[0].valid == 0 && data.pipes[0].values[2] == 1.25;
+        })) << wrong;
         calculator.On(Hex(kPressure1), Hex(kPressure1Answer));
         ASSERT_TRUE(WaitForPressure(true)) << wrong;
     }

@@ -99,12 +99,15 @@ TEST_F(Heatcalcio, ASilentCalculatorMarksItsPointsAndRecovers) {
     TestNode& running = Start();
     ASSERT_TRUE(running.WaitForGood(pressure)) << running.Journal();
 
-    calculator.On(Hex(kPressure1), {});
+    calculator.SetResponder([](ScriptedPty::Frame& input) {
+        input.clear();
+        return ScriptedPty::Frame{};
+    });
     ASSERT_TRUE(running.WaitForStatus(pressure, PointStatus::IoError));
     EXPECT_DOUBLE_EQ(running.Value(pressure), 1.25) << "never another value";
     EXPECT_TRUE(running.WaitForValue(online, 0));
 
-    calculator.On(Hex(kPressure1), Hex(kPressure1Answer));
+    calculator.SetResponder({});
     EXPECT_TRUE(running.WaitForGood(pressure));
     EXPECT_TRUE(running.WaitForValue(online, 1));
 }
