@@ -55,8 +55,20 @@ static_assert(sizeof(SpgPipeData) == 244);
 static_assert(offsetof(SpgDeviceData, baseConditions) == 64 && offsetof(SpgDeviceData, pipes) == 92);
 static_assert(sizeof(SpgDeviceData) == 2044);
 
+// Validity bits of the common section.
 inline constexpr std::uint32_t kSpgGateValueBit = 0x1;
 inline constexpr std::uint32_t kSpgGateTypeBit = 0x2;
+inline constexpr std::uint32_t kSpgSpecification3Bit = 0x4;
+inline constexpr std::uint32_t kSpgSpecification4Bit = 0x8;
+inline constexpr std::uint32_t kSpgDeviceTypeBit = 0x10;
+inline constexpr std::uint32_t kSpgContractHourBit = 0x20;
+inline constexpr std::uint32_t kSpgContractDayBit = 0x40;
+inline constexpr std::uint32_t kSpgClockBit = 0x80;
+inline constexpr std::uint32_t kSpgBaseConditionsBit = 0x100;
+inline constexpr std::uint32_t kSpgProtectionOnBit = 0x200;
+inline constexpr std::uint32_t kSpgProtectionOffBit = 0x400;
+inline constexpr std::uint32_t kSpgPipeCountBit = 0x800;
+inline constexpr std::uint32_t kSpgConsumerCountBit = 0x1000;
 
 using SpgPipeParamMasks = std::array<std::uint32_t, 2>;
 

@@ -72,7 +72,7 @@ constexpr CalcField kCountFields[] = {
     {247, kAnyElement, 0x40000, kWord1},
 };
 
-constexpr std::uint32_t kClockBit = 0x80;
+constexpr std::uint32_t kClockBit = kSpgClockBit;
 
 struct CommonRow {
     std::string_view parameter;
@@ -81,11 +81,19 @@ struct CommonRow {
 };
 
 constexpr CommonRow kCommonRows[] = {
-    {"003", 0x4},       {"004", 0x8},       {"099", 0x10},      {"024", 0x20},      {"025", 0x40},
-    {"060", kClockBit}, {"061", kClockBit}, {"060", kClockBit}, {"061", kClockBit},
+    {"003", kSpgSpecification3Bit},
+    {"004", kSpgSpecification4Bit},
+    {"099", kSpgDeviceTypeBit},
+    {"024", kSpgContractHourBit},
+    {"025", kSpgContractDayBit},
+    {"060", kClockBit},
+    {"061", kClockBit},
+    {"060", kClockBit},
+    {"061", kClockBit},
 };
 constexpr CommonRow kCommonIndexedRows[] = {
-    {"037", 0x100, "00"}, {"054", 0x200, "04"}, {"054", 0x400, "05"}, {"054", 0x800, "00"}, {"054", 0x1000, "01"},
+    {"037", kSpgBaseConditionsBit, "00"}, {"054", kSpgProtectionOnBit, "04"},  {"054", kSpgProtectionOffBit, "05"},
+    {"054", kSpgPipeCountBit, "00"},      {"054", kSpgConsumerCountBit, "01"},
 };
 
 constexpr int kPipeOrder[] = {150, 151, 152, 153, 154, 155, 156, 157, 158, 159, 160, 162, 163, 215,
@@ -262,13 +270,14 @@ void SpgDevice::TakeCommon(int parameter, const CalcValue& value) {
     }
     if (parameter == 99) {
         CalcCopyText(data_.deviceType, value.value);
-        Mark(0x10);
+        Mark(kSpgDeviceTypeBit);
         Log().Debug("Device %d type %s", address, CalcTextOf(data_.deviceType));
         return;
     }
     if (parameter == 54 && (value.element == 4 || value.element == 5)) {
         const bool on = value.element == 4;
-        if (ReadStamp(value.value, on ? data_.protectionOn : data_.protectionOff)) Mark(on ? 0x200 : 0x400);
+        if (ReadStamp(value.value, on ? data_.protectionOn : data_.protectionOff))
+            Mark(on ? kSpgProtectionOnBit : kSpgProtectionOffBit);
         return;
     }
     const std::optional<double> number = CalcReal(value.value);
@@ -277,20 +286,20 @@ void SpgDevice::TakeCommon(int parameter, const CalcValue& value) {
     switch (parameter) {
         case 3:
             data_.specification3 = integer;
-            Mark(0x4);
+            Mark(kSpgSpecification3Bit);
             Log().Debug("Device %d param 003 value %d", address, integer);
             return;
         case 4:
             data_.specification4 = integer;
-            Mark(0x8);
+            Mark(kSpgSpecification4Bit);
             Log().Debug("Device %d param 004 value %d", address, integer);
             return;
-        case 24: data_.contractHour = static_cast<std::uint8_t>(integer), Mark(0x20); return;
-        case 25: data_.contractDay = static_cast<std::uint8_t>(integer), Mark(0x40); return;
-        case 37: data_.baseConditions = static_cast<float>(*number), Mark(0x100); return;
+        case 24: data_.contractHour = static_cast<std::uint8_t>(integer), Mark(kSpgContractHourBit); return;
+        case 25: data_.contractDay = static_cast<std::uint8_t>(integer), Mark(kSpgContractDayBit); return;
+        case 37: data_.baseConditions = static_cast<float>(*number), Mark(kSpgBaseConditionsBit); return;
         case 54:
-            if (value.element == 0) data_.pipeCount = integer, Mark(0x800);
-            if (value.element == 1) data_.consumerCount = integer, Mark(0x1000);
+            if (value.element == 0) data_.pipeCount = integer, Mark(kSpgPipeCountBit);
+            if (value.element == 1) data_.consumerCount = integer, Mark(kSpgConsumerCountBit);
             return;
         default: return;
     }

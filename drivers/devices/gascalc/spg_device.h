@@ -12,7 +12,7 @@ struct SpgMasks {
 };
 
 // The common parameters that the driver always reads: 003, 004 and 099.
-inline constexpr std::uint32_t kSpgForcedCommonBits = 0x4 | 0x8 | 0x10;
+inline constexpr std::uint32_t kSpgForcedCommonBits = kSpgSpecification3Bit | kSpgSpecification4Bit | kSpgDeviceTypeBit;
 
 class SpgDevice final : public CalcDevice {
 public:

@@ -70,6 +70,22 @@ static_assert(sizeof(SptDeviceData) == 3613);
 // Validity bits of the common section.
 inline constexpr std::uint32_t kSptGateValueBit = 0x1;
 inline constexpr std::uint32_t kSptGateTypeBit = 0x2;
+inline constexpr std::uint32_t kSptSpecificationBit = 0x4;
+inline constexpr std::uint32_t kSptDeviceTypeBit = 0x8;
+inline constexpr std::uint32_t kSptContractHourBit = 0x10;
+inline constexpr std::uint32_t kSptContractDayBit = 0x20;
+inline constexpr std::uint32_t kSptClockBit = 0x40;
+inline constexpr std::uint32_t kSptDstBit = 0x80;
+inline constexpr std::uint32_t kSptDstDateBit = 0x100;
+inline constexpr std::uint32_t kSptDstHourBit = 0x200;
+inline constexpr std::uint32_t kSptCorrectionBit = 0x400;
+inline constexpr std::uint32_t kSptUnitsBit = 0x800;
+inline constexpr std::uint32_t kSptTcwConstBit = 0x1000;
+inline constexpr std::uint32_t kSptPbConstBit = 0x2000;
+inline constexpr std::uint32_t kSptPcwConstBit = 0x4000;
+inline constexpr std::uint32_t kSptTcwBit = 0x8000;
+inline constexpr std::uint32_t kSptPcwBit = 0x10000;
+inline constexpr std::uint32_t kSptAirTemperatureBit = 0x20000;
 
 // Line type 1 or 2; both are serial.
 VELMORA_API int SptCreateLine(int owner, int type, std::string_view name, const SerialLineOptions& options);

@@ -68,31 +68,31 @@ struct CommonRow {
     std::uint32_t models = kEveryModel;
 };
 
-constexpr std::uint32_t kClockBit = 0x40;
+constexpr std::uint32_t kClockBit = kSptClockBit;
 
 constexpr CommonRow kCommonRows[] = {
-    {"00", "003", 0x4},
-    {"00", "099", 0x8},
-    {"03", "022", 0x80},
-    {"01", "022", 0x100},
-    {"02", "022", 0x200},
-    {"00", "022", 0x400},
-    {"00", "025", 0x20},
-    {"00", "024", 0x10},
+    {"00", "003", kSptSpecificationBit},
+    {"00", "099", kSptDeviceTypeBit},
+    {"03", "022", kSptDstBit},
+    {"01", "022", kSptDstDateBit},
+    {"02", "022", kSptDstHourBit},
+    {"00", "022", kSptCorrectionBit},
+    {"00", "025", kSptContractDayBit},
+    {"00", "024", kSptContractHourBit},
     {"00", "060", kClockBit},
     {"00", "061", kClockBit},
     {"00", "060", kClockBit},
     {"00", "061", kClockBit},
-    {"00", "030", 0x800},
-    {"00", "040", 0x1000, kModel0},
-    {"00", "041", 0x2000, kModel0},
-    {"00", "042", 0x4000, kModel0},
-    {"01", "035", 0x1000, kModels1And2},
-    {"01", "036", 0x4000, kModels1And2},
-    {"01", "037", 0x2000, kModels1And2},
-    {"00", "066", 0x10000},
-    {"00", "065", 0x8000},
-    {"00", "063", 0x20000, kModels1And2},
+    {"00", "030", kSptUnitsBit},
+    {"00", "040", kSptTcwConstBit, kModel0},
+    {"00", "041", kSptPbConstBit, kModel0},
+    {"00", "042", kSptPcwConstBit, kModel0},
+    {"01", "035", kSptTcwConstBit, kModels1And2},
+    {"01", "036", kSptPcwConstBit, kModels1And2},
+    {"01", "037", kSptPbConstBit, kModels1And2},
+    {"00", "066", kSptPcwBit},
+    {"00", "065", kSptTcwBit},
+    {"00", "063", kSptAirTemperatureBit, kModels1And2},
 };
 
 constexpr int kMainsOrder[] = {301, 351, 405, 406, 407, 350, 400, 401, 402, 340};
@@ -288,7 +288,7 @@ void SptDevice::TakeCommon(int parameter, int channel, const CalcValue& value) {
     }
     if (parameter == 99) {
         CalcCopyText(data_.deviceType, value.value);
-        Mark(0x8);
+        Mark(kSptDeviceTypeBit);
         Log().Debug("Device %d type %s", address, CalcTextOf(data_.deviceType));
         return;
     }
@@ -301,7 +301,7 @@ void SptDevice::TakeCommon(int parameter, int channel, const CalcValue& value) {
         data_.dstDate[0] = static_cast<std::int16_t>(*day);
         data_.dstDate[1] = static_cast<std::int16_t>(*month);
         data_.dstDate[2] = static_cast<std::int16_t>(*year + kCentury);
-        Mark(0x100);
+        Mark(kSptDstDateBit);
         return;
     }
     const std::optional<double> number = CalcReal(value.value);
@@ -311,45 +311,45 @@ void SptDevice::TakeCommon(int parameter, int channel, const CalcValue& value) {
     switch (parameter) {
         case 3:
             data_.specification = integer;
-            Mark(0x4);
+            Mark(kSptSpecificationBit);
             Log().Debug("Device %d param 003 value %d", address, integer);
             return;
         case 22:
             if (channel == 0) {
                 data_.correction = static_cast<std::int16_t>(integer);
-                Mark(0x400);
+                Mark(kSptCorrectionBit);
             } else if (channel == 2) {
                 data_.dstHour = static_cast<std::int16_t>(integer);
-                Mark(0x200);
+                Mark(kSptDstHourBit);
             } else if (channel == 3) {
                 data_.dst = static_cast<std::uint8_t>(integer);
-                Mark(0x80);
+                Mark(kSptDstBit);
             }
             return;
-        case 24: data_.contractHour = static_cast<std::uint8_t>(integer), Mark(0x10); return;
-        case 25: data_.contractDay = static_cast<std::uint8_t>(integer), Mark(0x20); return;
-        case 30: data_.units = static_cast<std::int16_t>(integer), Mark(0x800); return;
+        case 24: data_.contractHour = static_cast<std::uint8_t>(integer), Mark(kSptContractHourBit); return;
+        case 25: data_.contractDay = static_cast<std::uint8_t>(integer), Mark(kSptContractDayBit); return;
+        case 30: data_.units = static_cast<std::int16_t>(integer), Mark(kSptUnitsBit); return;
         case 35:
-            if (!model0) data_.tcwConst = *number, Mark(0x1000);
+            if (!model0) data_.tcwConst = *number, Mark(kSptTcwConstBit);
             return;
         case 36:
-            if (!model0) data_.pcwConst = *number, Mark(0x4000);
+            if (!model0) data_.pcwConst = *number, Mark(kSptPcwConstBit);
             return;
         case 37:
-            if (!model0) data_.pbConst = *number, Mark(0x2000);
+            if (!model0) data_.pbConst = *number, Mark(kSptPbConstBit);
             return;
         case 40:
-            if (model0) data_.tcwConst = *number, Mark(0x1000);
+            if (model0) data_.tcwConst = *number, Mark(kSptTcwConstBit);
             return;
         case 41:
-            if (model0) data_.pbConst = *number, Mark(0x2000);
+            if (model0) data_.pbConst = *number, Mark(kSptPbConstBit);
             return;
         case 42:
-            if (model0) data_.pcwConst = *number, Mark(0x4000);
+            if (model0) data_.pcwConst = *number, Mark(kSptPcwConstBit);
             return;
-        case 63: data_.airTemperature = *number, Mark(0x20000); return;
-        case 65: data_.tcw = *number, Mark(0x8000); return;
-        case 66: data_.pcw = *number, Mark(0x10000); return;
+        case 63: data_.airTemperature = *number, Mark(kSptAirTemperatureBit); return;
+        case 65: data_.tcw = *number, Mark(kSptTcwBit); return;
+        case 66: data_.pcw = *number, Mark(kSptPcwBit); return;
         default: return;
     }
 }

@@ -14,7 +14,7 @@ struct SptMasks {
 };
 
 // The common parameters that the driver always reads: 003 and 099.
-inline constexpr std::uint32_t kSptForcedCommonBits = 0x4 | 0x8;
+inline constexpr std::uint32_t kSptForcedCommonBits = kSptSpecificationBit | kSptDeviceTypeBit;
 
 class SptDevice final : public CalcDevice {
 public:
