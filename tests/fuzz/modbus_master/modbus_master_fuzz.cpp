@@ -9,12 +9,23 @@ namespace {
 
 constexpr ModbusRange kRange{.start = 65534, .count = 2};
 
+// One device for all inputs: a table that reaches the end of the address space is slow to set up, and every answer
+// decides the range's validity anew.
+PolledDevice& Device() {
+    static PolledDevice device = [] {
+        PolledDevice made{1};
+        made.SetRanges(kReadHoldingRegs, kRegisterWidth, {&kRange, 1});
+        return made;
+    }();
+    return device;
+}
+
 void CheckPoll(ByteView answer) {
-    PolledDevice device{1};
-    device.SetRanges(kReadHoldingRegs, kRegisterWidth, {&kRange, 1});
+    PolledDevice& device = Device();
     PolledDevice::Cursor cursor;
     const Poll poll = device.NextPoll(cursor, {}).value();
     device.Take(poll, CheckPollAnswer(poll, answer, LineLog{"fuzz"}));
+    device.Repeat(poll);
 
     std::byte validity{};
     std::array<std::uint16_t, kRange.count> values{};
