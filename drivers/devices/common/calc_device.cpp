@@ -152,14 +152,14 @@ bool CalcDevice::Advance() {
 
 ByteView CalcDevice::Build(const CalcRow& row, std::span<std::byte> buffer) const {
     if (phase_ == Phase::Gate) return CalcBuildGateRequest(row.channel, row.parameter, buffer);
-    return CalcBuildRequest({.function = phase_ == Phase::Indexed ? kReadElements : kReadParameter,
-                             .destination = address,
-                             .source = GateAddress(),
-                             .channel = row.channel,
-                             .parameter = row.parameter,
-                             .firstIndex = row.firstIndex,
-                             .count = row.count},
-                            buffer);
+    const CalcRequest request{.function = phase_ == Phase::Indexed ? kReadElements : kReadParameter,
+                              .destination = address,
+                              .source = GateAddress(),
+                              .channel = row.channel,
+                              .parameter = row.parameter,
+                              .firstIndex = row.firstIndex,
+                              .count = row.count};
+    return phase_ == Phase::Indexed ? CalcBuildIndexRequest(request, buffer) : CalcBuildParamRequest(request, buffer);
 }
 
 bool CalcDevice::TakeAnswer(ByteView answer) {

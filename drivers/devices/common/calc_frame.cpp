@@ -132,15 +132,22 @@ std::uint16_t CalcCrc16(ByteView bytes) {
     return crc;
 }
 
-ByteView CalcBuildRequest(const CalcRequest& request, std::span<std::byte> buffer) {
+ByteView CalcBuildParamRequest(const CalcRequest& request, std::span<std::byte> buffer) {
     FrameWriter out{buffer};
     PutHeader(out, request.function, request.destination, request.source);
     out.Field(request.channel);
     out.Field(request.parameter);
-    if (!request.firstIndex.empty()) {
-        out.Field(request.firstIndex);
-        out.Field(request.count);
-    }
+    out.Put(kFf);
+    return out.Finish();
+}
+
+ByteView CalcBuildIndexRequest(const CalcRequest& request, std::span<std::byte> buffer) {
+    FrameWriter out{buffer};
+    PutHeader(out, request.function, request.destination, request.source);
+    out.Field(request.channel);
+    out.Field(request.parameter);
+    out.Field(request.firstIndex);
+    out.Field(request.count);
     out.Put(kFf);
     return out.Finish();
 }
@@ -177,7 +184,7 @@ ByteView CalcBuildSliceRequest(const CalcArchiveRequest& request, double at, std
 }
 
 ByteView CalcBuildGateRequest(std::string_view channel, std::string_view parameter, std::span<std::byte> buffer) {
-    return CalcBuildRequest({.channel = channel, .parameter = parameter}, buffer);
+    return CalcBuildParamRequest({.channel = channel, .parameter = parameter}, buffer);
 }
 
 FrameCheck CalcCheckFrame(ByteView frame) {

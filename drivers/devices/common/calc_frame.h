@@ -37,12 +37,14 @@ struct CalcRequest {
     int source = 0;  // sent with bit 7 set
     std::string_view channel;
     std::string_view parameter;
-    std::string_view firstIndex = {};  // both empty for a plain parameter
+    std::string_view firstIndex = {};  // of an indexed request
     std::string_view count = {};
 };
 
-// Builds the frame into `buffer` and returns it; empty when it does not fit.
-ByteView CalcBuildRequest(const CalcRequest& request, std::span<std::byte> buffer);
+// Build the frame into `buffer` and return it; empty when it does not fit. The first leaves out the index and the
+// count, which the second requires.
+ByteView CalcBuildParamRequest(const CalcRequest& request, std::span<std::byte> buffer);
+ByteView CalcBuildIndexRequest(const CalcRequest& request, std::span<std::byte> buffer);
 // The unaddressed read of one parameter, as the gate is asked.
 ByteView CalcBuildGateRequest(std::string_view channel, std::string_view parameter, std::span<std::byte> buffer);
 

@@ -11,7 +11,8 @@ namespace {
 
 std::string Built(const CalcRequest& request) {
     std::array<std::byte, 64> buffer{};
-    return HexText(CalcBuildRequest(request, buffer));
+    return HexText(request.firstIndex.empty() ? CalcBuildParamRequest(request, buffer)
+                                              : CalcBuildIndexRequest(request, buffer));
 }
 
 TEST(CalcFrame, CrcIsTheXmodemOne) {
