@@ -131,6 +131,54 @@ TEST_F(Elements, ZoomingOutAndBackLeavesTheStoredTextAsItWas) {
     EXPECT_EQ(rect.BoundsRect(), (TRect{3, 3, 10, 10}));
 }
 
+TEST_F(Elements, ElementsFollowTheSurfacesFontAndSmoothEdgesUntilTheyHaveTheirOwn) {
+    TVelCustomText& follower = Add<TVelCustomText>("Text1", {0, 0, 50, 20});
+    TVelCustomText& own = Add<TVelCustomText>("Text2", {0, 30, 50, 50});
+    own.OrigFont().SetHeight(-20);
+    EXPECT_FALSE(own.UseParentFont());
+    field_->OrigFont().SetName("Arial");
+    field_->SetSmoothEdges(false);
+    EXPECT_EQ(follower.OrigFont().Name(), "Arial");
+    EXPECT_TRUE(follower.UseParentFont());
+    EXPECT_EQ(own.OrigFont().Name(), "MS Sans Serif");
+    EXPECT_FALSE(follower.SmoothEdges());
+    own.SetSmoothEdges(true);
+    field_->SetSmoothEdges(true);
+    field_->SetSmoothEdges(false);
+    EXPECT_TRUE(own.SmoothEdges()) << "its own setting ended the inheritance";
+
+    field_->SetScale(1.5);
+    EXPECT_EQ(own.ScaledFont().height, -30);
+    EXPECT_EQ(own.OrigFont().Height(), -20);
+}
+
+TEST(OriginalSize, SettersCountChangesAsTheyAreMeant) {
+    TOriginalSize size;
+    int changes = 0;
+    size.OnChange = [&](TObject&) { ++changes; };
+    size.SetOrigWidth(-5);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(size.OrigWidth(), 50);
+    size.SetOrigWidth(50);
+    EXPECT_EQ(changes, 1) << "the same width still counts";
+    TOriginalSize other;
+    other.SetOrigRect({1, 2, 3, 4});
+    size.Assign(other);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(size.OrigRect(), (TRect{1, 2, 3, 4}));
+
+    TElementFontParams font;
+    int fontChanges = 0;
+    font.OnChange = [&](TObject&) { ++fontChanges; };
+    TFont same;
+    font.ApplyToFont(same);
+    font.AssignFromFont(&same);
+    EXPECT_EQ(fontChanges, 1);
+    font.SetName("MS SANS SERIF");
+    EXPECT_EQ(font.Name(), "MS Sans Serif");
+    EXPECT_EQ(fontChanges, 1);
+}
+
 TEST_F(Elements, OriginalValuesEqualToTheirDefaultsAreStoredOnlyAgainstAnAncestorThatDiffers) {
     TVelCustomRect& rect = Add<TVelCustomRect>("Rect1", {0, 0, 100, 100});
     rect.SetUseParentFont(false);
