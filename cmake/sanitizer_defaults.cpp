@@ -6,9 +6,11 @@ extern "C" VELMORA_API const char* __asan_default_options() {
     return "intercept_tls_get_addr=0";
 }
 
-// Firebird never frees its character converters or its login's group numbers, nor fontconfig its configuration.
+// Firebird never frees its character converters or its login's group numbers, nor fontconfig its configuration, nor
+// the sound server's client what it took for a connection that never came about.
 extern "C" VELMORA_API const char* __lsan_default_suppressions() {
-    return "leak:iconv_open\nleak:libicuuc.so\nleak:libicui18n.so\nleak:libtommath.so\nleak:libfontconfig.so\n";
+    return "leak:iconv_open\nleak:libicuuc.so\nleak:libicui18n.so\nleak:libtommath.so\nleak:libfontconfig.so\nleak:"
+           "libpulse.so\n";
 }
 
 extern "C" VELMORA_API const char* __lsan_default_options() {

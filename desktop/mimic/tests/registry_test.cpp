@@ -40,6 +40,8 @@ std::optional<PropertyValue> OtherValue(const PropertyInfo& property, const TPer
 // property is set to comes back from the text.
 TEST(Registry, EveryClassKeepsItsDefaultsAndItsValues) {
     MimicHost host{TSchemeMode::Design};
+    // Not the scheme itself, which would adopt lists and free the ones it had.
+    TComponent& holder = *New<TComponent>(&host.Scheme());
     int checked = 0;
     for (const TElementClassEntry& entry : ElementClasses()) {
         const ClassInfo& info = *entry.elementClass;
@@ -48,7 +50,7 @@ TEST(Registry, EveryClassKeepsItsDefaultsAndItsValues) {
             continue;
         }
         SCOPED_TRACE(std::string{info.Name()});
-        TComponent& fresh = *info.CreateComponent(&host.Scheme());
+        TComponent& fresh = *info.CreateComponent(&holder);
         fresh.SetName("Fresh");
         for (const PropertyInfo& property : info.Properties()) {
             // A text without a declared default is written whenever it is not empty.
@@ -60,7 +62,7 @@ TEST(Registry, EveryClassKeepsItsDefaultsAndItsValues) {
             }
         }
 
-        TComponent& changed = *info.CreateComponent(&host.Scheme());
+        TComponent& changed = *info.CreateComponent(&holder);
         changed.SetName("Changed");
         for (const PropertyInfo& property : info.Properties()) {
             if (!property.IsStorable() || property.IsStoredInPlace()) continue;
@@ -81,7 +83,7 @@ TEST(Registry, EveryClassKeepsItsDefaultsAndItsValues) {
         const TObjectNode node = WriteComponent(changed);
         changed.Free();
         TComponentReader reader;
-        TComponent* const read = reader.ReadChild(node, host.Scheme(), host.Scheme());
+        TComponent* const read = reader.ReadChild(node, holder, holder);
         ASSERT_NE(read, nullptr);
         auto expected = written.begin();
         for (const PropertyInfo& property : info.Properties()) {
