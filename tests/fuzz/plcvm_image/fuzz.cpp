@@ -4,6 +4,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -63,8 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     GiveUpSettingTheClock();
     LogSetLevel(kLogError);
     LogSetDevice(LogDeviceType::Inert);
-    const std::span<const std::byte> input = std::as_bytes(std::span{data, size});
-    std::vector<std::byte> image(input.begin(), input.end());
+    // The blob area keeps images only 4-aligned, so doubles in them are not 8-aligned.
+    constexpr std::size_t kMisalignment = 4;
+    std::vector<std::uint64_t> storage(size / sizeof(std::uint64_t) + 2);
+    const std::span<std::byte> image{reinterpret_cast<std::byte*>(storage.data()) + kMisalignment, size};
+    std::ranges::copy(std::as_bytes(std::span{data, size}), image.begin());
     BoundMachinePtr machine;
     if (VmInitMachine(image, machine) == 0) Exercise(*machine);
     return 0;
