@@ -116,7 +116,7 @@ void RegisterDesignClassInfo(const ClassInfo& componentClass, std::string_view n
 }
 
 void RegisterElementClass(const ClassInfo& componentClass, std::string_view namePrefix, std::string_view caption) {
-    RegisterClass(componentClass);
+    if (componentClass.CanCreate()) RegisterClass(componentClass);
     RegisterDesignClassInfo(componentClass, namePrefix, caption);
 }
 

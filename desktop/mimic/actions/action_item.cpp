@@ -1,5 +1,6 @@
 #include "desktop/mimic/actions/action_item.h"
 
+#include "desktop/designer/base/design_classes.h"
 #include "desktop/mimic/actions/exec_items.h"
 #include "desktop/mimic/scheme/scheme.h"
 #include "desktop/mimic/values/point_vocabulary.h"
@@ -12,38 +13,6 @@
 
 namespace velmora {
 namespace {
-
-constexpr std::string_view kActionCaptions[] = {
-    "",
-    "Установить значение"_cp,
-    "Установить текущее значение"_cp,
-    "Установить значение \"Отмечено\""_cp,
-    "Установить значение \"Не отмечено\""_cp,
-    "Установить/сбросить статус"_cp,
-    "Перейти на мнемосхему"_cp,
-    "Показать мнемосхему в плавающем окне"_cp,
-    "Показать мнемосхему в диалоговом окне"_cp,
-    "Закрыть текущее окно мнемосхемы"_cp,
-    "Диалог ввода пароля"_cp,
-    "Войти в систему"_cp,
-    "Выйти из системы"_cp,
-    "Диалог подтверждения действия"_cp,
-    "Условие доступности"_cp,
-    "Условие нажатого состояния"_cp,
-    "Условие отмеченного состояния"_cp,
-    "Текущее значение"_cp,
-    "Текущее значение"_cp,
-    "Текущее значение"_cp,
-    "Минимальное значение"_cp,
-    "Максимальное значение"_cp,
-    "Показать контекстное меню"_cp,
-    "Печать текущей мнемосхемы"_cp,
-    "Завершить работу"_cp,
-    "Запустить программу"_cp,
-    "Открыть файл"_cp,
-    "Условие воспроизведения"_cp,
-    "Условие запуска"_cp,
-};
 
 constexpr std::uint8_t kMaxKind = 7;
 
@@ -106,8 +75,7 @@ std::string DescribeItem(const TVelCustomActionItem& item, TCustomScheme* scheme
 }  // namespace
 
 std::string ActionTypeToText(TActionType type) {
-    const auto value = static_cast<std::size_t>(type);
-    return value < std::size(kActionCaptions) ? std::string{kActionCaptions[value]} : std::string{"(неизвестно)"_cp};
+    return ActionTypeToText(static_cast<int>(type));
 }
 
 VELMORA_DESCRIBE(TVelCustomActionItem) {}

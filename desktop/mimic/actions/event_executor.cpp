@@ -1,5 +1,6 @@
 #include "desktop/mimic/actions/event_executor.h"
 
+#include "desktop/designer/base/design_classes.h"
 #include "desktop/mimic/actions/scheme_actions.h"
 #include "desktop/mimic/scheme/run_mode.h"
 #include "desktop/mimic/scheme/scheme.h"
@@ -11,29 +12,6 @@
 
 namespace velmora {
 namespace {
-
-constexpr std::string_view kEventCaptions[] = {
-    "Щелчок"_cp,
-    "Щелчок"_cp,
-    "Нажатие кнопки мыши"_cp,
-    "Отжатие кнопки мыши"_cp,
-    "",
-    "Нажатие"_cp,
-    "Отжатие"_cp,
-    "",
-    "",
-    "",
-    "",
-    "",
-    "",
-    "Изменение значения"_cp,
-    "Установка отметки"_cp,
-    "Снятие отметки"_cp,
-    "",
-    "Нажатие ВВОД"_cp,
-    "Действие начато"_cp,
-    "Действие закончено"_cp,
-};
 
 using Factory = TVelCustomExecItem* (*)(TComponent* owner);
 
@@ -69,8 +47,7 @@ Factory ExecItemFactory(TActionType type) {
 }  // namespace
 
 std::string EventTypeToText(TElementEventType type) {
-    const auto value = static_cast<std::size_t>(type);
-    return value < std::size(kEventCaptions) ? std::string{kEventCaptions[value]} : std::string{};
+    return EventTypeToText(static_cast<int>(type));
 }
 
 VELMORA_DESCRIBE(TVelCustomEventExecutor) {}

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/designer/base/design_classes.h"
 #include "platform/components/class_info.h"
 #include "platform/controls/geometry.h"
 
@@ -13,14 +14,9 @@ namespace velmora {
 
 class TControl;
 
-struct TElementClassEntry {
-    const ClassInfo* elementClass = nullptr;
-    std::string prefix;
-    std::string caption;
-};
+// The designer's registry (RegisterElementClass) is the one the scheme reads too.
+using TElementClassEntry = TDesignClassInfo;
 
-// Also registers the class for reading. Registering it again replaces its prefix and caption.
-void RegisterElementClass(const ClassInfo& elementClass, std::string_view prefix, std::string_view caption);
 const TElementClassEntry* FindElementClass(const ClassInfo& elementClass);
 // "Comp" for a class without an entry.
 std::string GetElementClassPrefix(const ClassInfo& elementClass);

@@ -44,7 +44,7 @@ TEST(Registry, EveryClassKeepsItsDefaultsAndItsValues) {
     TComponent& holder = *New<TComponent>(&host.Scheme());
     int checked = 0;
     for (const TElementClassEntry& entry : ElementClasses()) {
-        const ClassInfo& info = *entry.elementClass;
+        const ClassInfo& info = *entry.componentClass;
         if (!info.CanCreate() || !info.InheritsFrom(TComponent::StaticClass()) ||
             info.InheritsFrom(TCustomScheme::StaticClass())) {
             continue;
