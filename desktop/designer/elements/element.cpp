@@ -408,8 +408,7 @@ bool TVelCustomRect::GetParam(std::any& value, TElementParamKinds kind) {
         return true;
     }
     if (kind == param_kind::kFill) {
-        value = TElementFillParams{fillVariant_,   FillColor(),      fillStyle_,      fillPatternColor_,
-                                   GradientKind(), GradientColor1(), GradientColor2()};
+        value = FillParamsOf(*this, fillVariant_);
         return true;
     }
     return Inherited::GetParam(value, kind);
@@ -417,24 +416,13 @@ bool TVelCustomRect::GetParam(std::any& value, TElementParamKinds kind) {
 
 bool TVelCustomRect::SetParam(const std::any& value, TElementParamKinds kind) {
     if (kind == param_kind::kLine) {
-        const auto* const line = ValueOf<TElementLineParams>(value);
-        if (line == nullptr) return false;
-        SetBorderStyle(line->style);
-        SetBorderWidth(line->width);
-        SetBorderColor(line->color);
-        return true;
+        return ApplyLineParams(value, [this](const TElementLineParams& line) {
+            SetBorderStyle(line.style);
+            SetBorderWidth(line.width);
+            SetBorderColor(line.color);
+        });
     }
-    if (kind == param_kind::kFill) {
-        const auto* const fill = ValueOf<TElementFillParams>(value);
-        if (fill == nullptr) return false;
-        SetFillColor(fill->fillColor);
-        SetFillStyle(fill->style);
-        SetFillPatternColor(fill->patternColor);
-        SetGradientKind(fill->gradientKind);
-        SetGradientColor1(fill->gradientColor1);
-        SetGradientColor2(fill->gradientColor2);
-        return true;
-    }
+    if (kind == param_kind::kFill) return ApplyFillParams(*this, value);
     return Inherited::SetParam(value, kind);
 }
 

@@ -33,6 +33,40 @@ struct TElementFillParams {
     TColor gradientColor2 = clBlack;
 };
 
+// The fill parameters of any element that has a fill and a gradient: rectangles and primitives alike.
+template <class Element>
+TElementFillParams FillParamsOf(const Element& element, std::uint8_t variant) {
+    return {variant,
+            element.FillColor(),
+            element.FillStyle(),
+            element.FillPatternColor(),
+            element.GradientKind(),
+            element.GradientColor1(),
+            element.GradientColor2()};
+}
+
+template <class Element>
+bool ApplyFillParams(Element& element, const std::any& value) {
+    const auto* const fill = std::any_cast<TElementFillParams>(&value);
+    if (fill == nullptr) return false;
+    element.SetFillColor(fill->fillColor);
+    element.SetFillStyle(fill->style);
+    element.SetFillPatternColor(fill->patternColor);
+    element.SetGradientKind(fill->gradientKind);
+    element.SetGradientColor1(fill->gradientColor1);
+    element.SetGradientColor2(fill->gradientColor2);
+    return true;
+}
+
+// Applies the style, the width and the colour of a line record; false for a value that holds none.
+template <class Apply>
+bool ApplyLineParams(const std::any& value, Apply apply) {
+    const auto* const line = std::any_cast<TElementLineParams>(&value);
+    if (line == nullptr) return false;
+    apply(*line);
+    return true;
+}
+
 class TVelCustomElement : public TGraphicControlWithContextMenu, public IVelFlipTool, public IVelDockTool {
     VELMORA_CLASS(TVelCustomElement, TGraphicControlWithContextMenu)
 

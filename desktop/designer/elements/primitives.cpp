@@ -58,8 +58,7 @@ bool TVelPrimitive::GetParam(std::any& value, TElementParamKinds kind) {
         return true;
     }
     if (kind == param_kind::kFill) {
-        value = TElementFillParams{fillVariant_,   FillColor(),      fillStyle_,      fillPatternColor_,
-                                   GradientKind(), GradientColor1(), GradientColor2()};
+        value = FillParamsOf(*this, fillVariant_);
         return true;
     }
     return Inherited::GetParam(value, kind);
@@ -67,24 +66,13 @@ bool TVelPrimitive::GetParam(std::any& value, TElementParamKinds kind) {
 
 bool TVelPrimitive::SetParam(const std::any& value, TElementParamKinds kind) {
     if (kind == param_kind::kLine) {
-        const auto* const line = std::any_cast<TElementLineParams>(&value);
-        if (line == nullptr) return false;
-        SetLineStyle(line->style);
-        SetLineWidth(line->width);
-        SetLineColor(line->color);
-        return true;
+        return ApplyLineParams(value, [this](const TElementLineParams& line) {
+            SetLineStyle(line.style);
+            SetLineWidth(line.width);
+            SetLineColor(line.color);
+        });
     }
-    if (kind == param_kind::kFill) {
-        const auto* const fill = std::any_cast<TElementFillParams>(&value);
-        if (fill == nullptr) return false;
-        SetFillColor(fill->fillColor);
-        SetFillStyle(fill->style);
-        SetFillPatternColor(fill->patternColor);
-        SetGradientKind(fill->gradientKind);
-        SetGradientColor1(fill->gradientColor1);
-        SetGradientColor2(fill->gradientColor2);
-        return true;
-    }
+    if (kind == param_kind::kFill) return ApplyFillParams(*this, value);
     return Inherited::SetParam(value, kind);
 }
 
