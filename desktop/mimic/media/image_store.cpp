@@ -4,8 +4,8 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
-#include <numbers>
 
+#include "desktop/designer/graphics/image_rotation.h"
 #include "desktop/mimic/scheme/scheme.h"
 #include "platform/base/strings.h"
 #include "platform/components/class_builder.h"
@@ -134,10 +134,14 @@ TPictureItem* TImageStoreItem::GetVariant(int angle, bool mirrorH, bool grey, bo
         first = std::move(mirrored);
     }
     if (grey) {
-        first = GrayscaleBitmap(first);
+        GrayscaleBitmap(first);
         key = GreyOf(key);
     }
-    if (angle != 0) first = RotateBitmap(first, angle, key);
+    if (angle != 0) {
+        TBitmap turned;
+        RotateBitmap(first, turned, {width / 2, height / 2}, key, false, angle);
+        first = std::move(turned);
+    }
     TPictureItem& variant = *New<TPictureItem>(this);
     variant.SetPicture(std::move(first));
     variant.angle = angle;
@@ -330,34 +334,6 @@ TColor GreyOf(TColor color) {
     const TRgb rgb = ColorToRGB(color);
     const auto grey = static_cast<std::uint8_t>((rgb.red + rgb.green + rgb.blue) / 3);
     return RgbColor(grey, grey, grey);
-}
-
-TBitmap GrayscaleBitmap(const TBitmap& source) {
-    TBitmap grey = source;
-    for (TPixel& pixel : grey.Pixels()) {
-        const TRgb rgb = PixelToRgb(pixel);
-        const auto value = static_cast<std::uint8_t>((rgb.red + rgb.green + rgb.blue) / 3);
-        pixel = (pixel & kAlphaMask) | (ToPixel(TRgb{value, value, value}) & ~kAlphaMask);
-    }
-    return grey;
-}
-
-TBitmap RotateBitmap(const TBitmap& source, int angle, TColor background) {
-    const int width = source.Width(), height = source.Height();
-    TBitmap turned{width, height, background};
-    const double radians = angle * std::numbers::pi / 180.0;
-    const double cosine = std::cos(radians), sine = std::sin(radians);
-    const double centreX = width / 2, centreY = height / 2;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            // Each target pixel looks back to where it came from; a turn by +angle is clockwise on the screen.
-            const double dx = x - centreX, dy = y - centreY;
-            const int sourceX = static_cast<int>(std::lround(centreX + dx * cosine + dy * sine));
-            const int sourceY = static_cast<int>(std::lround(centreY - dx * sine + dy * cosine));
-            if (source.Rect().Contains({sourceX, sourceY})) turned.SetPixel(x, y, source.Pixel(sourceX, sourceY));
-        }
-    }
-    return turned;
 }
 
 }  // namespace velmora

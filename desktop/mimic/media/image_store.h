@@ -145,11 +145,7 @@ struct TFileFilter {
 TFileFilter GetPictureFileFilter();
 std::string GetPictureFilterByExt(std::string_view extension);
 
-// The picture turned by whole degrees about (width div 2, height div 2), into a picture of the same size whose
-// uncovered pixels take the background.
-TBitmap RotateBitmap(const TBitmap& source, int angle, TColor background);
-// Each pixel's (red + green + blue) div 3 in all three channels.
-TBitmap GrayscaleBitmap(const TBitmap& source);
+// The grey of a transparent colour in a greyed picture: (red + green + blue) div 3 in all three channels.
 TColor GreyOf(TColor color);
 
 }  // namespace velmora

@@ -1,10 +1,10 @@
 #include "desktop/mimic/registry/scheme_classes.h"
 
+#include "desktop/designer/base/design_classes.h"
 #include "desktop/mimic/actions/event_executor.h"
 #include "desktop/mimic/actions/global_actions.h"
 #include "desktop/mimic/actions/scheme_actions.h"
 #include "desktop/mimic/conditions/conditions.h"
-#include "desktop/mimic/registry/element_classes.h"
 #include "desktop/mimic/scheme/scheme.h"
 #include "platform/os/cp1251.h"
 

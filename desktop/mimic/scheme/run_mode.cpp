@@ -1,6 +1,7 @@
 #include "desktop/mimic/scheme/run_mode.h"
 
-#include "desktop/mimic/registry/element_classes.h"
+#include "desktop/designer/base/design_classes.h"
+#include "desktop/designer/base/element_tools.h"
 #include "platform/base/format.h"
 #include "platform/base/string_list.h"
 #include "platform/controls/win_control.h"
@@ -24,10 +25,13 @@ TIdentMap ToolTipPlaceCaptions() {
 }
 
 void AddElementHint(TStringList& lines, TComponent& element, TComponent* menu, std::string_view defaultCaption) {
-    const TElementClassEntry* const entry = FindElementClass(element.Class());
-    lines.Add(Format("%s: %s", entry != nullptr ? std::string_view{entry->caption} : defaultCaption, element.Name()));
-    if (auto* const control = dynamic_cast<TControl*>(&element); control != nullptr && !IsNodeElement(element)) {
-        const TRect bounds = OriginalBounds(*control);
+    const bool registered = IndexOfDesignClass(element.Class()) >= 0;
+    lines.Add(
+        Format("%s: %s", registered ? GetClassCaption(element.Class()) : std::string{defaultCaption}, element.Name()));
+    auto* const control = dynamic_cast<TControl*>(&element);
+    if (control != nullptr && dynamic_cast<IVelNodeTool*>(&element) == nullptr) {
+        auto* const scaled = dynamic_cast<IVelScaleTool*>(&element);
+        const TRect bounds = scaled != nullptr ? scaled->GetOrigRect() : control->BoundsRect();
         lines.Add(
             Format("Положение: %d, %d; Размер: %d x %d"_cp, bounds.left, bounds.top, bounds.Width(), bounds.Height()));
         if (auto* const windowed = dynamic_cast<TWinControl*>(control)) {

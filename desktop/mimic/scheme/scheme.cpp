@@ -4,10 +4,10 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "desktop/designer/base/design_classes.h"
 #include "desktop/mimic/actions/global_actions.h"
 #include "desktop/mimic/media/image_store.h"
 #include "desktop/mimic/media/sound_store.h"
-#include "desktop/mimic/registry/element_classes.h"
 #include "desktop/mimic/scheme/run_mode.h"
 #include "platform/base/number_text.h"
 #include "platform/base/string_list.h"
@@ -42,8 +42,6 @@ VELMORA_DESCRIBE(TScheme) {
     c.Property("BackImageId", &TScheme::BackImageId, &TScheme::SetBackImageId).Default(0);
     c.Property("BackImageLeft", &TScheme::BackImageLeft, &TScheme::SetBackImageLeft).Default(0);
     c.Property("BackImageTop", &TScheme::BackImageTop, &TScheme::SetBackImageTop).Default(0);
-    c.Property("GridStepX", &TScheme::GridStepX, &TScheme::SetGridStepX).Default(10);
-    c.Property("GridStepY", &TScheme::GridStepY, &TScheme::SetGridStepY).Default(10);
     c.Property("MaxVarId", &TScheme::MaxVarId, &TScheme::SetMaxVarId).Default(0);
     c.Property("SchemeHeight", &TScheme::SchemeHeight, &TScheme::SetSchemeHeight).Default(0);
     c.Property("SchemeWidth", &TScheme::SchemeWidth, &TScheme::SetSchemeWidth).Default(0);
@@ -113,22 +111,20 @@ void TCustomScheme::Notification(TComponent& component, TOperation operation) {
 }
 
 TSchemeInVarList& TCustomScheme::GetInVars() {
-    if (!inVars_)
-        New<TSchemeInVarList>(this)->SetName(UniqueName(GetElementClassPrefix(TSchemeInVarList::StaticClass())));
+    if (!inVars_) New<TSchemeInVarList>(this)->SetName(UniqueName(GetClassNamePrefix(TSchemeInVarList::StaticClass())));
     return *inVars_;
 }
 
 TSchemeLocalVarList& TCustomScheme::GetLocalVars() {
     if (!localVars_) {
-        New<TSchemeLocalVarList>(this)->SetName(UniqueName(GetElementClassPrefix(TSchemeLocalVarList::StaticClass())));
+        New<TSchemeLocalVarList>(this)->SetName(UniqueName(GetClassNamePrefix(TSchemeLocalVarList::StaticClass())));
     }
     return *localVars_;
 }
 
 TVelGlobalActionList& TCustomScheme::GetGlobalActions() {
     if (!globalActions_) {
-        New<TVelGlobalActionList>(this)->SetName(
-            UniqueName(GetElementClassPrefix(TVelGlobalActionList::StaticClass())));
+        New<TVelGlobalActionList>(this)->SetName(UniqueName(GetClassNamePrefix(TVelGlobalActionList::StaticClass())));
     }
     return *globalActions_;
 }
@@ -239,7 +235,7 @@ void TCustomScheme::SetEventServer(TComponent* server) {
 }
 
 void TCustomScheme::SetModified(bool modified) {
-    modified_ = modified;
+    Inherited::SetModified(modified);
     if (modified && !IsLoading() && !IsReading()) ++sourceVersion_;
 }
 
@@ -316,13 +312,6 @@ void TCustomScheme::SetUnitName(std::string_view name) {
     SetModified(true);
 }
 
-void TCustomScheme::SetScale(double scale) {
-    scale = std::clamp(scale, 0.1, 4.0);
-    if (scale == scale_) return;
-    scale_ = scale;
-    Invalidate();
-}
-
 void TCustomScheme::FixupPendingNames() {
     if (pendingNames_.empty()) return;
     std::unordered_set<std::string, CaselessHash, CaselessEqual> names;
@@ -374,12 +363,17 @@ bool TCustomScheme::ContextPopup(std::optional<TPoint> position) {
 }
 
 TRect TCustomScheme::ScaledRect(const TRect& rect) const {
-    return {RoundOutward(rect.left * scale_), RoundOutward(rect.top * scale_), RoundOutward(rect.right * scale_),
-            RoundOutward(rect.bottom * scale_)};
+    const double scale = const_cast<TCustomScheme*>(this)->GetScale();
+    return {RoundOutward(rect.left * scale), RoundOutward(rect.top * scale), RoundOutward(rect.right * scale),
+            RoundOutward(rect.bottom * scale)};
 }
 
 void TCustomScheme::GetChildren(TComponentList& children, const TComponent* root) {
-    Inherited::GetChildren(children, root);
+    for (TControl* const control : Controls()) {
+        const bool designers = dynamic_cast<TCustomVelSelectionDot*>(control) != nullptr ||
+                               dynamic_cast<TCustomComponentContainer*>(control) != nullptr;
+        if (!designers && control->Owner() != nullptr && control->Owner() == root) children.push_back(control);
+    }
     for (TComponent* const component : Components()) {
         if (component->IsSubComponent()) continue;
         const auto* const control = dynamic_cast<const TControl*>(component);

@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "desktop/designer/elements/design_field.h"
 #include "desktop/mimic/scheme/interfaces.h"
 #include "desktop/mimic/scheme/runtime_requests.h"
 #include "desktop/mimic/scheme/scheme_vars.h"
 #include "platform/base/format.h"
-#include "platform/controls/win_control.h"
 #include "runtime/core/records/display.h"
 
 namespace velmora {
@@ -63,8 +63,8 @@ struct TPointHint {
     std::int32_t valueType = 0;
 };
 
-class TCustomScheme : public TCustomControl, public ISchemeStoreLink {
-    VELMORA_CLASS(TCustomScheme, TCustomControl)
+class TCustomScheme : public TVelDesignField, public ISchemeStoreLink {
+    VELMORA_CLASS(TCustomScheme, TVelDesignField)
 
     TCustomScheme();
 
@@ -79,10 +79,6 @@ class TCustomScheme : public TCustomControl, public ISchemeStoreLink {
     void SetBackImageLeft(std::int32_t left);
     std::int32_t BackImageTop() const { return backImageTop_; }
     void SetBackImageTop(std::int32_t top);
-    std::int32_t GridStepX() const { return gridStepX_; }
-    void SetGridStepX(std::int32_t step) { gridStepX_ = step; }
-    std::int32_t GridStepY() const { return gridStepY_; }
-    void SetGridStepY(std::int32_t step) { gridStepY_ = step; }
     std::int32_t MaxVarId() const { return maxVarId_; }
     void SetMaxVarId(std::int32_t id);
     std::int32_t SchemeHeight() const { return schemeHeight_; }
@@ -100,12 +96,8 @@ class TCustomScheme : public TCustomControl, public ISchemeStoreLink {
     const std::string& UnitName() const { return unitName_; }
     void SetUnitName(std::string_view name);
     const std::string& GetUnitName() const { return unitName_; }
-    // 0.1 to 4.0; elements keep their rectangles at scale 1.
-    double Scale() const { return scale_; }
-    void SetScale(double scale);
-
-    bool IsModified() const { return modified_; }
-    virtual void SetModified(bool modified);
+    // Counts the modification in SourceVersion, unless the scheme is being read.
+    void SetModified(bool modified) override;
 
     TSchemeInVarList& GetInVars();
     TSchemeLocalVarList& GetLocalVars();
@@ -139,7 +131,7 @@ class TCustomScheme : public TCustomControl, public ISchemeStoreLink {
     std::vector<std::pair<std::string, Ref<TComponent>>>& PendingNames() { return pendingNames_; }
     virtual void FixupPendingNames();
     // The first "%s%d" from 1 on that no component under the scheme has, or what OnUniqueName says.
-    virtual std::string UniqueName(std::string_view base);
+    std::string UniqueName(std::string_view base) override;
     void GetUsedNames(TStringList& names);
 
     bool RuntimeRequest(TRuntimeRequest& request);
@@ -254,8 +246,6 @@ private:
     std::int32_t backImageId_ = 0;
     std::int32_t backImageLeft_ = 0;
     std::int32_t backImageTop_ = 0;
-    std::int32_t gridStepX_ = 10;
-    std::int32_t gridStepY_ = 10;
     std::int32_t maxVarId_ = 0;
     std::int32_t schemeHeight_ = 0;
     std::int32_t schemeWidth_ = 0;
@@ -264,8 +254,6 @@ private:
     std::string unitDescript_;
     std::int32_t unitId_ = 0;
     std::string unitName_;
-    double scale_ = 1.0;
-    bool modified_ = false;
 
     Ref<TVelGlobalActionList> globalActions_;
     Ref<TSchemeInVarList> inVars_;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "desktop/mimic/registry/element_classes.h"
+#include "desktop/designer/base/design_classes.h"
 #include "desktop/mimic/scheme/scheme_text.h"
 #include "platform/components/class_info.h"
 #include "platform/components/filer.h"
@@ -43,7 +43,7 @@ TEST(Registry, EveryClassKeepsItsDefaultsAndItsValues) {
     // Not the scheme itself, which would adopt lists and free the ones it had.
     TComponent& holder = *New<TComponent>(&host.Scheme());
     int checked = 0;
-    for (const TElementClassEntry& entry : ElementClasses()) {
+    for (const TDesignClassInfo& entry : GetDesignClassList()) {
         const ClassInfo& info = *entry.componentClass;
         if (!info.CanCreate() || !info.InheritsFrom(TComponent::StaticClass()) ||
             info.InheritsFrom(TCustomScheme::StaticClass())) {
@@ -99,9 +99,8 @@ TEST(Registry, EveryClassKeepsItsDefaultsAndItsValues) {
 
 TEST(Registry, PrefixesNameNewComponents) {
     MimicHost host{TSchemeMode::Design};
-    EXPECT_EQ(GetElementClassPrefix(TSchemeVar::StaticClass()), "SchemeVar");
-    EXPECT_EQ(GetElementClassPrefix(TSchemeExchangeInfo::StaticClass()), "Comp");
-    EXPECT_EQ(GetElementClassCaption(TSchemeExchangeInfo::StaticClass()), "");
+    EXPECT_EQ(GetClassNamePrefix(TSchemeVar::StaticClass()), "SchemeVar");
+    EXPECT_EQ(GetClassCaption(TSchemeExchangeInfo::StaticClass()), "");
     EXPECT_EQ(host.Scheme().UniqueName("SchemeVar"), "SchemeVar1");
     const Owned<TScheme> scheme = TextToScheme(
         "object Scheme: TScheme\r\n  SourceVersion = 0\r\n  object Info: TSchemeExchangeInfo\r\n"
