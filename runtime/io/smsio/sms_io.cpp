@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/os/cp1251.h"
 #include "runtime/core/errors/errors.h"
 #include "runtime/core/format/formats.h"
 #include "runtime/core/text/numbers.h"
 #include "runtime/core/time/date_time.h"
+#include "runtime/io/sms/text_command.h"
 
 namespace velmora::sms {
 namespace {
@@ -61,14 +61,6 @@ std::string_view KindName(int kind) {
     if (kind == kHwMessage) return "message";
     if (kind >= kHwTelesignal && kind <= kHwTeleregulation) return kSignalNames[kind - kHwTelesignal];
     return {};
-}
-
-// The number that follows the text at `at` and ends the message or a line or word of it.
-std::optional<double> NumberAfter(std::string_view message, std::size_t at) {
-    std::string_view rest = message.substr(at);
-    rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
-    const std::size_t end = std::min(rest.find_first_of("\r\n "), rest.size());
-    return ParseCFloat(rest.substr(0, end));
 }
 
 std::string Token(int (*print)(std::span<char>, int, double), int number, double value) {
@@ -215,12 +207,7 @@ void SmsIo::Receive(SmsLine& line, const SmsMessage& message) {
 void SmsIo::MatchTexts(Abonent& abonent, std::string_view text) {
     for (SmsLink* link : abonent.incoming) {
         SmsAddress& address = link->address;
-        std::optional<double> value;
-        if (!address.ifVariable) {
-            if (EqualsNoCase(text, address.text)) value = 1;
-        } else if (const std::size_t at = ToUpper(text).find(ToUpper(address.text)); at != std::string::npos) {
-            value = NumberAfter(text, at + address.text.size());
-        }
+        const std::optional<double> value = MatchTextCommand(text, address.text, address.ifVariable);
         if (!value) continue;
         address.value = *value;
         address.received = true;

@@ -1,0 +1,76 @@
+// smsgate on a running node with a scripted modem: an abonent's queries, writes and texts, with and without the
+// password, and the node's values going out as value tokens.
+#include <gmock/gmock.h>
+
+#include "drivers/field/sms/tests/scripted_modem.h"
+#include "runtime/io/frame/chain_matcher.h"
+#include "tests/support/node/test_node.h"
+
+namespace velmora::sms {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+constexpr int kQueueBroker = 2;
+constexpr int kControlManager = 57;
+constexpr int kSmsGate = 32;
+constexpr std::string_view kAbonent = "+79161234567";
+
+bool Submitted(const ScriptedModem& modem, std::string_view text) {
+    return WaitUntil([&] {
+        const std::vector<std::string> pdus = modem.Submitted();
+        return std::ranges::any_of(pdus, [&](const std::string& pdu) {
+            return Tshark(pdu.substr(2), true).find("SMS text: " + std::string{text} + "\n") != std::string::npos;
+        });
+    });
+}
+
+TEST(SmsGate, AbonentsQueryWriteAndCommandByTextOnlyWithThePassword) {
+    ScriptedModem modem;
+    NodeConfig config;
+    config.AddTask(kControlManager, TaskGroup::Begin);
+    config.AddTask(kQueueBroker, TaskGroup::Link);
+    config.AddTask(kSmsGate, TaskGroup::Serv);
+    const std::vector<DeviceRow> server{
+        {kHwSerialPort, modem.Path(), "FirstByteTimeout=500\r\nLastByteTimeout=30\r\nScanDelay=20"},
+        {61},
+        {63, kAbonent},
+        {1712, 0, "Password=se cret"}};
+    const auto item = [&](DeviceRow group, DeviceRow last) -> DeviceRecord& {
+        std::vector<DeviceRow> chain = server;
+        chain.push_back(group);
+        chain.push_back(last);
+        return config.AddChain(chain, DeviceGroup::DataServer);
+    };
+    PointRecord& level = config.AddPoint("Level", TBasicType::Lreal);
+    NodeConfig::Publish(level, item({1721}, {1012, 5}));
+    const PointRecord& valve = config.AddInput("Valve", TBasicType::Lreal, item({1721}, {1014, 7}));
+    const PointRecord& open = config.AddInput("Open", TBasicType::Bool, item({1723, 1}, {1004, "OPEN"}));
+    PointRecord& fire = config.AddPoint("Fire", TBasicType::Bool);
+    NodeConfig::Publish(fire, item({1723, 2}, {1004, "Fire in hall 2"}));
+    TestNode node{config, {.environment = {"VELMORA_RETRY_MS=50"}}};
+    node.SetLogLevel(kSmsGate, kLogDump);
+    node.Write(level, 12.5);
+
+    modem.Deliver(DeliverPdu(kAbonent, "M:1 P:wrong W:7:3.5"));
+    EXPECT_TRUE(node.WaitForJournal("WRITE command invalid password, command ignored")) << node.Journal();
+    modem.Deliver(DeliverPdu(kAbonent, "M:1 P:\"se cret\" W:7:3.5 Q:1"));
+    EXPECT_TRUE(node.WaitForValue(valve, 3.5)) << node.Journal();
+    EXPECT_TRUE(Submitted(modem, "M:1 V:5:12.5")) << node.Journal();
+
+    modem.Deliver(DeliverPdu(kAbonent, "open"));
+    EXPECT_TRUE(node.WaitForValue(open, 1)) << "a text needs no marker and no password";
+    node.Write(fire, 1);
+    EXPECT_TRUE(Submitted(modem, "Fire in hall 2"));
+    modem.Deliver(DeliverPdu("+70000000000", "M:1 W:7:9"));
+    EXPECT_TRUE(node.WaitForJournal("Ignored SMS from \"+70000000000\""));
+    EXPECT_EQ(node.Value(valve), 3.5);
+
+    EXPECT_THAT(node.Journal(), HasSubstr("P:***"));
+    EXPECT_THAT(node.Journal(), Not(HasSubstr("se cret")));
+    EXPECT_EQ(node.Stop(), 0);
+}
+
+}  // namespace
+}  // namespace velmora::sms
