@@ -2,8 +2,10 @@
 // so a class overrides only the notices it cares about.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "desktop/mimic/values/basic_value.h"
 
@@ -73,13 +75,31 @@ class IElementValue {
 public:
     virtual ~IElementValue() = default;
     virtual std::optional<TTypedValue> GetElementValue(TElementValueKind kind) = 0;
-    virtual void SetElementValue(TElementValueKind /*kind*/, const TTypedValue& /*value*/) {}
+    virtual bool SupportsValueKind(TElementValueKind /*kind*/) { return true; }
+    // False when the kind is not supported or the value cannot be taken.
+    virtual bool SetElementValue(TElementValueKind /*kind*/, const TTypedValue& /*value*/) { return false; }
 };
+
+// Bit n of the mask stands for the basic type of code n.
+inline constexpr std::uint16_t kAllValueTypes = 0xFE;
 
 class IElementValueTypes {
 public:
     virtual ~IElementValueTypes() = default;
+    virtual std::uint16_t GetElementValueTypes() { return kAllValueTypes; }
     virtual TBasicType GetElementValueType() = 0;
+};
+
+class TVelCustomEventExecutor;
+
+// The events of an element, for the designer's event inspector.
+class IEventExecutorOwner {
+public:
+    virtual ~IEventExecutorOwner() = default;
+    virtual void GetEventExecutors(std::vector<TVelCustomEventExecutor*>& executors) = 0;
+    virtual int GetEventExecutorCount() = 0;
+    virtual TVelCustomEventExecutor* GetEventExecutor(std::uint8_t eventKind) = 0;
+    TVelCustomEventExecutor* FindEventExecutor(std::uint8_t eventKind) { return GetEventExecutor(eventKind); }
 };
 
 // Ids of 0 and below are no link and stay as they are; one without a counterpart in the map becomes its negation, so

@@ -32,8 +32,10 @@ class TRangeElement : public TControl, public IElementValue {
         maximum.SetOwner(this);
     }
     std::optional<TTypedValue> GetElementValue(TElementValueKind) override { return std::nullopt; }
-    void SetElementValue(TElementValueKind kind, const TTypedValue& value) override {
-        if (kind == TElementValueKind::Maximum) limit = value;
+    bool SetElementValue(TElementValueKind kind, const TTypedValue& value) override {
+        if (kind != TElementValueKind::Maximum) return false;
+        limit = value;
+        return true;
     }
 };
 
