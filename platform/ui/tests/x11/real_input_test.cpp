@@ -1,0 +1,139 @@
+// The same input as the other tests, but from an X server: xdotool moves the pointer and presses keys on an Xvfb of
+// the test's own, and the controls see what Qt makes of it. Skipped where either program is missing.
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QKeyEvent>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
+#include "platform/ui/tests/probes.h"
+#include "tests/support/child_process.h"
+
+namespace velmora {
+namespace {
+
+bool OnPath(const std::string& program) {
+    const char* const path = std::getenv("PATH");
+    std::string_view rest = path != nullptr ? path : "";
+    while (!rest.empty()) {
+        const size_t end = std::min(rest.find(':'), rest.size());
+        if (access((std::string{rest.substr(0, end)} + '/' + program).c_str(), X_OK) == 0) return true;
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    return false;
+}
+
+// Counts the presses that the X server repeats for a held key, before the controls see them.
+class RepeatCounter : public QObject {
+public:
+    int repeats = 0;
+
+protected:
+    bool eventFilter(QObject* /*receiver*/, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->isAutoRepeat()) ++repeats;
+        return false;
+    }
+};
+
+class RealInput : public UiTest {
+public:
+    static void SetUpTestSuite() {
+        for (const char* program : {"Xvfb", "xdotool"})
+            if (!OnPath(program)) return void(skipReason = std::string{program} + " is not installed");
+        // A display number that no other server holds.
+        int display = 100 + getpid() % 400;
+        while (std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock")) ++display;
+        const std::string name = ':' + std::to_string(display);
+        server.emplace(std::vector<std::string>{"Xvfb", name, "-screen", "0", "640x480x24", "-nolisten", "tcp"});
+        if (!WaitUntil([&] { return std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(display)); }))
+            return void(skipReason = "Xvfb did not start: " + server->Errors());
+        setenv("DISPLAY", name.c_str(), 1);
+        setenv("VELMORA_TEST_PLATFORM", "xcb", 1);
+    }
+    // Asked to stop, the server takes its lock file away.
+    static void TearDownTestSuite() {
+        if (server) server->Stop();
+        server.reset();
+    }
+
+protected:
+    void SetUp() override {
+        if (!skipReason.empty()) GTEST_SKIP() << skipReason;
+        if (QApplication::platformName() != "xcb") GTEST_SKIP() << "the application was made on another platform";
+    }
+
+    // Runs xdotool to its end, then lets Qt take what the server sent until the condition holds.
+    static void Xdotool(const std::vector<std::string>& words) {
+        std::vector<std::string> command{"xdotool"};
+        command.insert(command.end(), words.begin(), words.end());
+        const ProgramResult result = RunProgram(command);
+        ASSERT_EQ(result.exitCode, 0) << result.errors;
+    }
+    static void ClickAt(TControl& control, TPoint point) {
+        const TPoint screen = control.ClientToScreen(point);
+        Xdotool({"mousemove", "--sync", std::to_string(screen.x), std::to_string(screen.y), "click", "1"});
+    }
+
+    static inline std::string skipReason;
+    static inline std::optional<ChildProcess> server;
+};
+
+TEST_F(RealInput, AClickGoesThroughAHollowShapeToTheElementBelow) {
+    auto* const below = Add<Shape>({0, 0, 100, 100});
+    auto* const frame = Add<Shape>({10, 10, 60, 60});
+    frame->hollow = true;
+    Show(*root);
+    ClickAt(*root, {30, 30});
+    ASSERT_TRUE(ProcessEventsUntil([&] { return below->log == "Down Up "; })) << below->log;
+    ClickAt(*root, {11, 11});
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame->log == "Down Up "; })) << frame->log;
+    EXPECT_EQ(below->log, "Down Up ");
+}
+
+TEST_F(RealInput, AHeldKeyIsOnePress) {
+    auto* const button = Add<Window>({0, 0, 50, 50});
+    button->OnKeyDown = [&](TObject&, TKeyEvent& event) { button->log += event.repeat ? "" : "Press "; };
+    button->OnKeyUp = [&](TObject&, TKeyEvent&) { button->log += "Release "; };
+    Show(*root);
+    button->SetFocus();
+    RepeatCounter counter;
+    qApp->installEventFilter(&counter);
+    Xdotool({"keydown", "space"});
+    // The server repeats a held key after a while: hold it until it has, twice.
+    const bool repeated = ProcessEventsUntil([&] { return counter.repeats >= 2; });
+    Xdotool({"keyup", "space"});
+    EXPECT_TRUE(ProcessEventsUntil([&] { return button->log.ends_with("Release "); })) << button->log;
+    qApp->removeEventFilter(&counter);
+    EXPECT_TRUE(repeated) << "the server never repeated the key";
+    EXPECT_EQ(button->log, "Press Release ");
+}
+
+TEST_F(RealInput, AnExceptionInAHandlerShowsOneBoxAndTheProgramGoesOn) {
+    auto* const faulty = Add<Shape>({0, 0, 50, 50});
+    faulty->OnMouseDown = [](TObject&, const TMouseEvent&) { throw Exception{"press"}; };
+    auto* const next = Add<Shape>({50, 0, 100, 50});
+    Show(*root);
+    ClickAt(*faulty, {5, 5});
+    ASSERT_TRUE(ProcessEventsUntil([&] { return faulty->log == "Down Lost "; })) << faulty->log;
+    ClickAt(*next, {5, 5});
+    ASSERT_TRUE(ProcessEventsUntil([&] { return next->log == "Down Up "; })) << next->log;
+    ASSERT_EQ(messageBoxes.size(), 1U);
+    EXPECT_EQ(messageBoxes[0].text, "press");
+}
+
+TEST_F(RealInput, AControlMayFreeItselfInItsOwnHandler) {
+    const Ref<Shape> shape = Add<Shape>({0, 0, 50, 50});
+    shape->OnClick = [&](TObject&) { shape->Free(); };
+    auto* const next = Add<Shape>({50, 0, 100, 50});
+    Show(*root);
+    ClickAt(*shape, {5, 5});
+    ASSERT_TRUE(ProcessEventsUntil([&] { return root->ControlCount() == 1; }));
+    ClickAt(*next, {5, 5});
+    EXPECT_TRUE(ProcessEventsUntil([&] { return next->log == "Down Up "; })) << next->log;
+}
+
+}  // namespace
+}  // namespace velmora
