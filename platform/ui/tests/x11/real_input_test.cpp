@@ -1,13 +1,12 @@
 // The same input as the other tests, but from an X server: xdotool moves the pointer and presses keys on an Xvfb of
 // the test's own, and the controls see what Qt makes of it. Skipped where either program is missing.
-#include <QAbstractEventDispatcher>
+#include <unistd.h>
 #include <QApplication>
 #include <QKeyEvent>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 #include "platform/ui/tests/probes.h"
 #include "tests/support/child_process.h"
