@@ -7,6 +7,7 @@
 
 #include "desktop/iec/model/catalogue/template_store.h"
 #include "desktop/iec/model/language_model.h"
+#include "platform/os/cp1251.h"
 #include "runtime/plcvm/lib/machine/machine.h"
 #include "runtime/plcvm/testing/image_builder.h"
 #include "tests/support/sandbox.h"
@@ -84,6 +85,49 @@ TEST_F(Catalogue, GivesMembersTheirTypesAndInitialValues) {
     call->Assign(*store.FindTemplateByName("ADD_INT"));
     call->SetInputCount(4, call->Inputs().GetItem(0));
     EXPECT_EQ(call->Inputs().GetItem(3).VarName(), "IN3");
+}
+
+TEST_F(Catalogue, LooksMembersUpByIdAndName) {
+    EXPECT_TRUE(IsStdFunctionId(1047));  // registered, not declared
+    EXPECT_TRUE(IsStdFunctionId(1098));  // no member, but inside the range
+    EXPECT_FALSE(IsStdFunctionId(999));
+    EXPECT_FALSE(IsStdFunctionId(1398));
+    EXPECT_TRUE(IsStdBlockId(4500) && IsStdBlockId(4532));
+    EXPECT_FALSE(IsStdBlockId(4533));
+
+    struct Name {
+        TLibUnitNameResult found;
+        bool expectedFound;
+        std::string_view expected;
+    };
+    const Name names[] = {
+        {GetStdLibUnitName(1000), true, "ABS_INT"},
+        {GetStdLibUnitName(6000), true, "SET_PROCESS_MODE"},
+        {GetStdLibUnitName(1047), false, "Неизвестная стандартная функция или блок "_cp},
+        {GetHostLibUnitName(6121), true, "BIT_PACK_DINT"},
+        {GetHostLibUnitName(6122), true, "BIT_UNPACK_INT"},
+        {GetHostLibUnitName(5999), false, "** Unknown Unit"},
+    };
+    for (const Name& name : names) {
+        EXPECT_EQ(name.found.found, name.expectedFound) << name.expected;
+        EXPECT_EQ(name.found.name, name.expected);
+    }
+    EXPECT_EQ(LookupStdLibUnitName(999), "** Unknown Unit");
+    EXPECT_EQ(GetStdLibUnitMark(999), "");
+
+    EXPECT_EQ(FindStdLibUnitId("abs_int"), 1000);
+    EXPECT_FALSE(FindStdLibUnitId("ABS"));
+    EXPECT_FALSE(FindHostLibUnitId("ABS_INT"));
+    EXPECT_TRUE(IsHostLibBlockId(6181));
+    EXPECT_FALSE(IsHostLibFunctionId(6181));
+
+    EXPECT_FALSE(GetStdLibUnitSegment(1000));
+    const TDataSegment timer = GetStdLibUnitSegment(4531).value();
+    std::vector<std::string> timerNames;
+    for (int i = 0; i < timer.Count(); ++i) timerNames.push_back(timer[i].name);
+    EXPECT_THAT(timerNames, ElementsAre("%DS_First_Child", "%ARRAY_BaseIdx", "%STRING_BaseIdx", "%STRUCT_BaseIdx", "IN",
+                                        "PT", "Q", "ET", "PTMAX", "TM", "M"));
+    EXPECT_EQ(GetHostLibUnitSegment(6181)->Count(), 14);
 }
 
 TEST(DescriptionFile, SplitsAUnitsTextsAtTheEmptyLine) {
