@@ -54,6 +54,66 @@ TEST_F(ProgramText, SurvivesALoadButForItsVersion) {
     EXPECT_EQ(FindBlockUnitOfType(*loaded->Types().FindByName("Valve")), loaded->FindBlockByName("VALVE"));
 }
 
+// A whole stored program as the project keeps it.
+constexpr std::string_view kStoredPump =
+    "object Program: TProgram\r\n"
+    "  LangType = 3\r\n"
+    "  SourceText.Strings = (\r\n"
+    "    'PROGRAM Pump1'\r\n"
+    "    'X := X + 1;'\r\n"
+    "    'END_PROGRAM;')\r\n"
+    "  SourceFormatVersion = 40001\r\n"
+    "  SourceVersion = 1\r\n"
+    "  SourceBuild = 0\r\n"
+    "  ProgramName = 'Pump1'\r\n"
+    "  object TProgramTemplate\r\n"
+    "    UnitKind = ukUser\r\n"
+    "    UnitName = 'Pump1'\r\n"
+    "    object TLocalVarList\r\n"
+    "      object TGlobalVar\r\n"
+    "        PointId = 12\r\n"
+    "        PointField = 44\r\n"
+    "        PointAccess = 3\r\n"
+    "        TypeNo = 2\r\n"
+    "        VarName = 'X'\r\n"
+    "        object TCustomInitValue\r\n"
+    "          SimpleValue = (\r\n"
+    "            3\r\n"
+    "            0\r\n"
+    "            5\r\n"
+    "            0)\r\n"
+    "        end\r\n"
+    "      end\r\n"
+    "    end\r\n"
+    "  end\r\n"
+    "end\r\n";
+
+// Without the marks and the face's font, which a stored program need not hold.
+std::string WithoutMarksAndFont(std::string_view text) {
+    std::string kept;
+    for (const std::string_view line : SplitLines(text)) {
+        if (!ContainsText(line, "Mark = '{") && !ContainsText(line, "Font.")) kept.append(line).append("\r\n");
+    }
+    return kept;
+}
+
+TEST(StoredProgram, IsStoredAsItWasReadButForItsVersionMarksAndFont) {
+    const auto loaded = NewOwned<TProgram>();
+    ProgramFromText(*loaded, kStoredPump);
+    const TCustomVar& x = *FindUnitVar(*loaded->Template(), "X");
+    EXPECT_EQ(x.GetValueText(), "5");
+    EXPECT_TRUE(x.IsPointLinkComplete());
+    EXPECT_EQ(loaded->GetStText(), "PROGRAM Pump1\r\nX := X + 1;\r\nEND_PROGRAM;\r\n");
+
+    const std::string stored = UnitToText(*loaded);
+    std::string expected{kStoredPump};
+    expected.replace(expected.find("SourceVersion = 1"), 17, "SourceVersion = 2");
+    EXPECT_EQ(WithoutMarksAndFont(stored), expected);
+    EXPECT_THAT(stored, HasSubstr("    Font.Name = 'Tahoma'\r\n"));
+    EXPECT_THAT(stored, HasSubstr("    UnitMark = '{"));
+    EXPECT_THAT(stored, HasSubstr("        ObjectMark = '{"));
+}
+
 TEST_F(ProgramText, IsReadWithoutMarksAndDropsWhatItDoesNotKnow) {
     const auto loaded = LoadDeclarations(R"(object TLocalVarList object TGlobalVar
         PointId = 12 Future = 1 PointField = 44 PointAccess = 3 TypeNo = 2 VarName = 'X'
