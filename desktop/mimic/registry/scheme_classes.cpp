@@ -5,6 +5,7 @@
 #include "desktop/mimic/actions/global_actions.h"
 #include "desktop/mimic/actions/scheme_actions.h"
 #include "desktop/mimic/conditions/conditions.h"
+#include "desktop/mimic/elements/context_menu.h"
 #include "desktop/mimic/scheme/scheme.h"
 #include "platform/os/cp1251.h"
 
@@ -86,6 +87,7 @@ const Row kRows[] = {
     {Of<TVelOnUncheckEventExecutor>, "OnUnCheck", "", -1, static_cast<int>(Uncheck)},
     {Of<TVelOnMenuItemClickEventExecutor>, "OnMenuItemClick", "", -1, static_cast<int>(MenuItemClick)},
     {Of<TVelOnPressEnterEventExecutor>, "OnPressEnter", "", -1, static_cast<int>(PressEnter)},
+    {Of<TMsContextMenu>, "ContextMenu", "Контекстное меню"_cp},
 };
 
 std::string CaptionOf(const Row& row) {

@@ -5,6 +5,7 @@
 
 #include "desktop/mimic/actions/event_executor.h"
 #include "desktop/mimic/actions/scheme_actions.h"
+#include "desktop/mimic/elements/context_menu.h"
 #include "desktop/mimic/registry/scheme_classes.h"
 #include "desktop/mimic/scheme/run_mode.h"
 #include "desktop/mimic/values/point_vocabulary.h"
@@ -29,6 +30,10 @@ MimicHost::MimicHost(TSchemeMode mode) : previousMode_{IsRunTime() ? TSchemeMode
     RegisterSchemeClasses();
     SetSchemeMode(mode);
     owned_ = NewOwned<TScheme>();
+    // As a scheme that was read: with both variable lists and the global list.
+    owned_->GetInVars();
+    owned_->GetLocalVars();
+    owned_->GetGlobalActions();
     Connect(*owned_);
 }
 
@@ -201,6 +206,23 @@ bool MimicHost::Answer(TCustomScheme&, TRuntimeRequest& request) {
         case Code::RT_OPEN_FILE: {
             const auto& open = request.As<RtOpenFile>();
             commands.push_back({.code = request.code, .text = open.fileName, .block = open.operation});
+            return true;
+        }
+        case Code::RT_POPUP_MENU: {
+            auto* const menu = dynamic_cast<TMsCustomPopupMenu*>(request.As<RtPopupMenu>().menu);
+            if (menu == nullptr) return false;
+            menu->PrepareItems();
+            TShownMenu& shown = menus.emplace_back();
+            TMsMenuItem* chosen = nullptr;
+            for (TMsMenuItem& item : menu->Items().Items()) {
+                const bool enabled = !item.IsSeparator() && item.IsEnabled();
+                shown.captions.push_back(item.IsSeparator() ? "-" : item.Text());
+                shown.enabled.push_back(enabled);
+                if (enabled && !menuChoice.empty() && item.Text() == menuChoice) chosen = &item;
+            }
+            if (chosen != nullptr && chosen->ExecItems() != nullptr && !chosen->ExecItems()->DisabledByConfig()) {
+                chosen->ExecItems()->Execute();
+            }
             return true;
         }
         case Code::RT_BEGIN_ACTIONS:

@@ -73,6 +73,15 @@ public:
     bool usersDefined = true;
     std::deque<bool> answers;
 
+    // Menus that a scheme asked to show, with the enabled state of each entry; a click on the entry named by
+    // menuChoice, when it is enabled, runs its command.
+    struct TShownMenu {
+        std::vector<std::string> captions;
+        std::vector<bool> enabled;
+    };
+    std::vector<TShownMenu> menus;
+    std::string menuChoice;
+
     std::vector<TRuntimeRequestCode> requests;
     std::vector<TSentCommand> commands;
     std::vector<TJournalLine> journal;
