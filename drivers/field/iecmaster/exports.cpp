@@ -119,7 +119,7 @@ int Iec870cAsyncCmd(int line, int device, int request) {
 
 int Iec870cSendQuery(int line, const IecInfoObject& command, int qualifier, int select, int* result,
                      const IpcEventRecord* event) {
-    const QueuedCommand queued{command, qualifier, select != 0};
+    const IecCommandIrp queued{command, qualifier, select != 0};
     return lines.With(line, [&](MasterLine& found) {
         return found.Commands().Submit(BytesOf(queued), {.status = result, .event = event});
     });

@@ -56,7 +56,7 @@ protected:
     IecLineOptions options_;  // the thread's own
     Worker worker_;
     RemoteDevices devices_;
-    RequestQueue commands_{log_, worker_, QueuedCommand::Describe};
+    RequestQueue commands_{log_, worker_, IecCommandIrp::Describe};
 
 private:
     const int index_;

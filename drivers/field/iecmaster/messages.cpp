@@ -32,18 +32,18 @@ IecInfoObject ObjectOf(const DataUnitId& head, int address, const Element& eleme
 
 }  // namespace
 
-std::string QueuedCommand::Describe(ByteView request) {
+std::string IecCommandIrp::Describe(ByteView request) {
     const IecInfoObject object = From(request).object;
     return StrPrintf("type %d, ca %u, ioa %u, value %g", object.typeId, object.commonAddress, object.objectAddress,
                      object.value);
 }
 
-QueuedCommand QueuedCommand::ForRequest(int bit, int commonAddress) {
+IecCommandIrp IecCommandIrp::ForRequest(int bit, int commonAddress) {
     if (bit == kIecRequestClockSync) return {{.typeId = kClockSync, .commonAddress = commonAddress}};
     return {{.typeId = kInterrogation, .commonAddress = commonAddress, .value = static_cast<double>(bit)}};
 }
 
-Bytes BuildCommand(const QueuedCommand& command, IecFieldSizes sizes, double now, const LineLog& log) {
+Bytes BuildCommand(const IecCommandIrp& command, IecFieldSizes sizes, double now, const LineLog& log) {
     IecInfoObject object = command.object;
     const TypeInfo& type = TypeOf(object.typeId);
     if (!IsKnownToMaster(type) || IsMonitored(type.id)) {

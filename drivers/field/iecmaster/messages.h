@@ -7,13 +7,13 @@
 
 namespace velmora::iec60870 {
 
-struct QueuedCommand {
+struct IecCommandIrp {
     // It lies in the line's request queue as plain bytes.
-    static QueuedCommand From(ByteView request) { return ByteReader{request}.Read<QueuedCommand>(); }
+    static IecCommandIrp From(ByteView request) { return ByteReader{request}.Read<IecCommandIrp>(); }
     static std::string Describe(ByteView request);
 
     // What a bit of a device's requests stands for.
-    static QueuedCommand ForRequest(int bit, int commonAddress);
+    static IecCommandIrp ForRequest(int bit, int commonAddress);
 
     IecInfoObject object{};
     int qualifier = 0;
@@ -21,7 +21,7 @@ struct QueuedCommand {
 };
 
 // Empty for a type that cannot be sent.
-Bytes BuildCommand(const QueuedCommand& command, IecFieldSizes sizes, double now, const LineLog& log);
+Bytes BuildCommand(const IecCommandIrp& command, IecFieldSizes sizes, double now, const LineLog& log);
 
 // The objects of a received ASDU, one at a time.
 class ObjectReader {

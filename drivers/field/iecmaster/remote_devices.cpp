@@ -15,12 +15,12 @@ void RemoteDevice::SetOnline(bool isOnline, const LineLog& log) {
     log.Print(kLogRuntime, "Device %u is %s", address, isOnline ? "online" : "offline");
 }
 
-QueuedCommand RemoteDevice::TakeRequest(bool clockFirst) {
+IecCommandIrp RemoteDevice::TakeRequest(bool clockFirst) {
     const std::uint32_t asked = requests_;
     const bool clock = clockFirst && (asked & 1U << kIecRequestClockSync) != 0;
     const int bit = clock ? kIecRequestClockSync : std::countr_zero(asked);
     requests_ &= ~(1U << bit);
-    return QueuedCommand::ForRequest(bit, address);
+    return IecCommandIrp::ForRequest(bit, address);
 }
 
 int RemoteDevices::Add(int commonAddress) {

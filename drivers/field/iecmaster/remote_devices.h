@@ -24,7 +24,7 @@ struct RemoteDevice {
     void AddRequest(int bit) { requests_ |= 1U << bit & kServedRequests; }
     bool HasRequests() const { return requests_ != 0; }
     // The lowest bit, unless `clockFirst` and a clock synchronisation is asked for. There must be a request.
-    QueuedCommand TakeRequest(bool clockFirst);
+    IecCommandIrp TakeRequest(bool clockFirst);
 
     const int slot;
     const int address;

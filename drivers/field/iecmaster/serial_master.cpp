@@ -56,7 +56,7 @@ private:
     bool ExecuteNextCommand() {
         const std::unique_ptr<DriverIrp> request = commands_.TakeOldest();
         if (!request) return false;
-        const QueuedCommand command = QueuedCommand::From(request->Request());
+        const IecCommandIrp command = IecCommandIrp::From(request->Request());
         const RemoteDevices::Pointer device = devices_.WithAddress(command.object.commonAddress);
         if (!device || device->state == LinkState::Reset || device->state == LinkState::Status) return true;
         const Bytes asdu = BuildCommand(command, options_.sizes, DtGetUtcTime(), log_);

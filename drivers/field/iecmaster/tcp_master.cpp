@@ -70,7 +70,7 @@ private:
     // A command that is not completed here fails by itself.
     void SendCommands() {
         while (const std::unique_ptr<DriverIrp> request = commands_.TakeOldest()) {
-            if (!Send(QueuedCommand::From(request->Request()))) continue;
+            if (!Send(IecCommandIrp::From(request->Request()))) continue;
             link_->Flush();
             request->Complete({}, kRequestDone);
         }
@@ -82,7 +82,7 @@ private:
         }
     }
 
-    bool Send(const QueuedCommand& command) {
+    bool Send(const IecCommandIrp& command) {
         if (transfer_ != Transfer::Running) {
             log_.Debug("Command dropped due to data transfer is disabled");
             return false;
