@@ -145,28 +145,37 @@ TEST_F(Painting, AHiddenTreePaintsToAnImageAndToPdfAtAnyScale) {
     root->Hide();
     EXPECT_EQ(tabs->RowCount(), 2);
 
-    const TBitmap picture = RenderControl(*root, 3);
-    SavePicture(picture, "stock_controls");
-    EXPECT_TRUE(tabs->HandleAllocated());
-    EXPECT_EQ(picture.ColorAt(3 * 172, 3 * 52), clLime);
-    EXPECT_NE(picture.ColorAt(3 * 172 - 1, 3 * 52), clLime);
-    EXPECT_NE(picture.ColorAt(3 * 295, 3 * 100), clLime);
-
-    const ScratchFolder folder;
-    const QString path = QString::fromStdString(folder / "tree.pdf");
-    {
-        QPdfWriter pdf{path};
-        pdf.setResolution(72);
-        pdf.setPageMargins({});
-        QPainter painter{&pdf};
-        painter.scale(1.5, 1.5);
-        PaintControl(painter, *root);
+    // The box's content begins at (172, 52) of the tree, whatever the scale.
+    const auto expectContentAt = [](const TBitmap& picture, int scale) {
+        EXPECT_EQ(picture.ColorAt(scale * 172, scale * 52), clLime) << scale;
+        EXPECT_NE(picture.ColorAt(scale * 172 - 1, scale * 52), clLime) << scale;
+        EXPECT_NE(picture.ColorAt(scale * 295, scale * 100), clLime) << scale;
+    };
+    for (const int scale : {1, 3}) {
+        const TBitmap picture = RenderControl(*root, scale);
+        SavePicture(picture, "stock_controls_" + std::to_string(scale));
+        expectContentAt(picture, scale);
     }
-    ASSERT_EQ(QProcess::execute("pdftoppm", {"-r", "144", "-png", "-singlefile", path, path}), 0);
-    const TBitmap page = FromQt(QImage{path + ".png"});
-    SavePicture(page.Copy(picture.Rect()), "stock_controls_pdf");
-    EXPECT_EQ(page.ColorAt(3 * 174, 3 * 54), clLime);
-    EXPECT_NE(page.ColorAt(3 * 295, 3 * 100), clLime);
+    EXPECT_TRUE(tabs->HandleAllocated());
+
+    // At 144 dots per inch a point is two pixels.
+    const ScratchFolder folder;
+    for (const int scale : {1, 3}) {
+        const QString path = QString::fromStdString(folder / ("tree" + std::to_string(scale) + ".pdf"));
+        {
+            QPdfWriter pdf{path};
+            pdf.setResolution(72);
+            pdf.setPageMargins({});
+            QPainter painter{&pdf};
+            painter.scale(scale / 2.0, scale / 2.0);
+            PaintControl(painter, *root);
+        }
+        ASSERT_EQ(QProcess::execute("pdftoppm", {"-r", "144", "-png", "-singlefile", path, path}), 0);
+        const TBitmap page = FromQt(QImage{path + ".png"});
+        SavePicture(page.Copy({0, 0, scale * 300, scale * 200}), "stock_controls_pdf_" + std::to_string(scale));
+        EXPECT_EQ(page.ColorAt(scale * 174, scale * 54), clLime) << scale;
+        EXPECT_NE(page.ColorAt(scale * 295, scale * 100), clLime) << scale;
+    }
 }
 
 }  // namespace
