@@ -7,10 +7,11 @@ extern "C" VELMORA_API const char* __asan_default_options() {
 }
 
 // Firebird never frees its character converters or its login's group numbers, nor fontconfig its configuration, nor
-// the sound server's client what it took for a connection that never came about.
+// the sound server's client what it took for a connection that never came about, nor the message bus's client what
+// Qt's X11 platform asked of it.
 extern "C" VELMORA_API const char* __lsan_default_suppressions() {
     return "leak:iconv_open\nleak:libicuuc.so\nleak:libicui18n.so\nleak:libtommath.so\nleak:libfontconfig.so\nleak:"
-           "libpulse.so\n";
+           "libpulse.so\nleak:libdbus-1.so\n";
 }
 
 extern "C" VELMORA_API const char* __lsan_default_options() {
