@@ -1,0 +1,42 @@
+#include <gmock/gmock.h>
+
+#include "drivers/field/snmpclient/tests/snmp_peer.h"
+
+namespace velmora {
+namespace {
+
+struct Probe : ChildProcess {
+    Probe() : ChildProcess{{"snmpprobe"}} {}
+
+    testing::AssertionResult Shows(std::string_view keys, std::string_view text) const {
+        WriteInput(keys);
+        if (WaitForOutput(text)) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "no \"" << text << "\" in\n" << Output() << Errors();
+    }
+};
+
+TEST(SnmpProbe, ListsPrintsAndSetsOidsOfAnAgent) {
+    const SnmpPeer agent{{.root = "1.3.6.1.4.1.318",
+                          .values = R"({"1.3.6.1.4.1.318.1.1.1.2.2.1.0": ["gauge", "95"],)"
+                                    R"( "1.3.6.1.4.1.318.1.1.1.6.2.1.0": ["integer", "1"]})"}};
+    const Probe probe;
+    ASSERT_TRUE(probe.Shows("\n16161\n", "Line 127.0.0.1 is opened\n"));
+    EXPECT_TRUE(probe.Shows("p", "No OIDs\n"));
+    EXPECT_TRUE(probe.Shows("u\n", "Invalid OID\n"));
+    EXPECT_TRUE(probe.Shows("u1.3.6.1.4.1.318.1.1.1.2.2.1.0\nu1.3.6.1.2.1.1.5.0\np",
+                            "OID 1: 1.3.6.1.4.1.318.1.1.1.2.2.1.0\nOID 2: 1.3.6.1.2.1.1.5.0\n"));
+    EXPECT_TRUE(WaitUntil([&] {
+        probe.WriteInput("d");
+        return probe.WaitForOutput("Value Type: ASN_GAUGE\nValue: 95\n", std::chrono::milliseconds{100});
+    })) << probe.Output();
+    EXPECT_TRUE(probe.Shows("U3\n", "OID 3 does not exist\n"));
+    EXPECT_TRUE(probe.Shows("U1\np", "OID 1: 1.3.6.1.2.1.1.5.0\n"));
+    EXPECT_TRUE(probe.Shows("s1.3.6.1.4.1.318.1.1.1.6.2.1.0\n5\n", "Invalid OID value type\n"));
+    EXPECT_TRUE(probe.Shows("s1.3.6.1.4.1.318.1.1.1.6.2.1.0\n2\n2\n", "Error code: 0\n"));
+    EXPECT_EQ(agent.Get("1.3.6.1.4.1.318.1.1.1.6.2.1.0"), "2");
+    EXPECT_TRUE(probe.Shows("q", "Line 127.0.0.1 closed\n"));
+    EXPECT_EQ(probe.Wait(), 0);
+}
+
+}  // namespace
+}  // namespace velmora
