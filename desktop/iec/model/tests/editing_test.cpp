@@ -1,9 +1,11 @@
 #include "desktop/iec/model/catalogue/template_store.h"
+#include "desktop/iec/model/editing/editor_defaults.h"
 #include "desktop/iec/model/editing/names.h"
 #include "desktop/iec/model/editing/notifications.h"
 #include "desktop/iec/model/exchange/transfer.h"
 #include "desktop/iec/model/tests/sample_program.h"
 #include "desktop/iec/model/units/diagram.h"
+#include "platform/base/ini_file.h"
 #include "platform/components/component_text.h"
 
 namespace velmora::test {
@@ -140,6 +142,32 @@ TEST_F(Editing, AnExportCarriesItsTypesInOrderAndIsRenumberedWhenPasted) {
     EXPECT_EQ(As<TDataType>(*transfer[2]).TypeNo(), a.TypeNo());
     EXPECT_EQ(As<TDataType>(*transfer[3]).ParentTypeNo(), 10010);
     EXPECT_THAT(As<TDataType>(*transfer[3]).ancestorNumbers, ElementsAre(10010, kDintType));
+}
+
+TEST(SyntaxColors, AreKeptByItemAndAspectAndReadBackAsStored) {
+    TMemIniFile settings;
+    SaveSyntaxColors(IecLangType::Fbd, settings);
+    SaveSyntaxColors(IecLangType::St, settings);
+    const auto stored = [&](std::string_view item, std::string_view aspect) {
+        return TColor{settings.ReadInteger("FontsAndColors\\" + std::string{item}, aspect, 0)};
+    };
+    EXPECT_EQ(stored("FBD\\Standard Unit", "Background"), TColor{0xB4FFFF});
+    EXPECT_EQ(stored("FBD\\User Unit", "Background"), TColor{0xFFE5C7});
+    EXPECT_EQ(stored("FBD\\Variable", "Library"), TColor{0xFFB4B4});
+    EXPECT_EQ(stored("ST\\Breakpoint (Disabled)", "Background"), clGray);
+    EXPECT_EQ(stored("ST\\Plain Text", "Foreground"), clWindowText);
+
+    settings.WriteInteger("FontsAndColors\\ST\\Comment", "Foreground", 0x123456);
+    settings.WriteInteger("FontsAndColors\\FBD\\Variable", "Global", 0x000080);
+    LoadSyntaxColors(IecLangType::Il, settings);
+    EXPECT_EQ(StColors().comment, clGreen);
+    LoadSyntaxColors(IecLangType::St, settings);
+    LoadSyntaxColors(IecLangType::Fbd, settings);
+    EXPECT_EQ(StColors().comment, TColor{0x123456});
+    EXPECT_EQ(FbdColors().globalVar, clMaroon);  // not lightened again
+    EXPECT_EQ(FbdColors().standardUnit, TColor{0xB4FFFF});
+    StColors() = {};
+    FbdColors() = {};
 }
 
 TEST(UnitNotifyCenter, SkipsLinksAddedOrRemovedDuringANotification) {
