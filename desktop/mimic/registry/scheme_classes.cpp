@@ -6,6 +6,7 @@
 #include "desktop/mimic/actions/scheme_actions.h"
 #include "desktop/mimic/conditions/conditions.h"
 #include "desktop/mimic/elements/context_menu.h"
+#include "desktop/mimic/elements/range_control.h"
 #include "desktop/mimic/scheme/scheme.h"
 #include "platform/os/cp1251.h"
 
@@ -88,6 +89,7 @@ const Row kRows[] = {
     {Of<TVelOnMenuItemClickEventExecutor>, "OnMenuItemClick", "", -1, static_cast<int>(MenuItemClick)},
     {Of<TVelOnPressEnterEventExecutor>, "OnPressEnter", "", -1, static_cast<int>(PressEnter)},
     {Of<TMsContextMenu>, "ContextMenu", "Контекстное меню"_cp},
+    {Of<TOnChangedPosEvent>, "OnChangedPosition", "", -1, static_cast<int>(ChangedPos)},
 };
 
 std::string CaptionOf(const Row& row) {
