@@ -19,6 +19,7 @@ bool CopyCells(BoundMachine& machine, std::uint32_t source, std::uint32_t destin
                      "Arrays %u and %u size mismatch (%d, %d)", source, destination, from.size_bytes(),
                      to.size_bytes());
     }
+    if (!ChargeCells(machine, count)) return false;
     for (std::uint32_t i = 0; i < count; ++i) to[i].CopyValue(from[i]);
     return true;
 }

@@ -7,6 +7,27 @@ bool RaiseUnknownCommand(BoundMachine& machine) {
     return Raise(machine, {VmErrorCode::UnknownCommand, opcode}, "Unknown command code (%d)", opcode);
 }
 
+bool RaiseCommandLimit(BoundMachine& machine, std::int64_t count) {
+    return Raise(machine, {VmErrorCode::CommandLimit, Saturated(count), machine.run.limit},
+                 "Command limit was exeeded (%d)", Saturated(count));
+}
+
+bool ChargeCells(BoundMachine& machine, std::uint64_t cells) {
+    Registers& run = machine.run;
+    const std::uint64_t weighed = run.commandCells + cells;
+    const auto units = static_cast<std::int64_t>(weighed / kCellsPerCommand - run.commandCells / kCellsPerCommand);
+    if (units == 0) {
+        run.commandCells = weighed;
+        return true;
+    }
+    // The count stays far from overflowing: a command stops weighing once it is over the limit.
+    const std::int64_t count = run.counter + run.charged + units;
+    if (count > run.limit) return RaiseCommandLimit(machine, count);
+    run.commandCells = weighed;
+    run.charged += units;
+    return true;
+}
+
 bool RaiseInvalidVariable(BoundMachine& machine, VmAddress address) {
     return Raise(machine, {VmErrorCode::InvalidVarAddress, address.segment, address.index},
                  "Invalid operand var address (%d:%05d)", address.segment, address.index);

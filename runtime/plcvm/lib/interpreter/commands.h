@@ -2,6 +2,9 @@
 // Each runs with CP on itself and gives false after raising a critical error.
 #pragma once
 
+#include <algorithm>
+#include <limits>
+
 #include "runtime/plcvm/lib/image/opcodes.h"
 #include "runtime/plcvm/lib/machine/bound_machine.h"
 #include "runtime/plcvm/lib/machine/program_log.h"
@@ -34,6 +37,17 @@ bool ReadTimer(BoundMachine& machine, const Operands& operands);
 
 inline constexpr std::uint32_t kNoArray = 0xFFFF'FFFF;
 
+// Commands whose work grows with the data count it against the command limit, so that no run outlasts its bound:
+// every kCellsPerCommand cells that one command copies or visits count as one command more, and a linked point as
+// that many cells. Weighs the cells before the command does the work, and gives false after raising error 106 if
+// the limit cannot take them.
+inline constexpr std::uint64_t kCellsPerCommand = 8;
+bool ChargeCells(BoundMachine& machine, std::uint64_t cells);
+
+inline std::int32_t Saturated(std::int64_t count) {
+    return static_cast<std::int32_t>(std::min<std::int64_t>(count, std::numeric_limits<std::int32_t>::max()));
+}
+
 // The absolute number that an array address stands for, which need not be an array's; kNoArray without an array base.
 inline std::uint32_t ArrayNumber(const BoundMachine& machine, VmAddress address) {
     const std::span<VmCell> cells = machine.Addressed(address.segment).cells;
@@ -55,6 +69,7 @@ inline VmCell* FindElement(const BoundMachine& machine, const VmCell& array, std
 
 // Critical errors that more than one command can meet. Each gives false.
 [[gnu::cold]] bool RaiseUnknownCommand(BoundMachine& machine);
+[[gnu::cold]] bool RaiseCommandLimit(BoundMachine& machine, std::int64_t count);
 [[gnu::cold]] bool RaiseInvalidVariable(BoundMachine& machine, VmAddress address);
 [[gnu::cold]] bool RaiseOutsideCode(BoundMachine& machine, const char* what, std::uint32_t address);
 [[gnu::cold]] bool RaiseInvalidArrayNumber(BoundMachine& machine, const char* what, std::uint32_t number);

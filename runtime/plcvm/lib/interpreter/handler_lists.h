@@ -137,42 +137,42 @@
     X(CmpDt, CompareDateTimes)
 
 // The implementation is a call on the interpreter's Processor.
-#define VELMORA_MACHINE_OPCODES(X)               \
-    X(Nop, Skip())                               \
-    X(Comment, Skip())                           \
-    X(CodeVersion, Skip())                       \
-    X(Mov, Move())                               \
-    X(PushConst, Perform<PushConst>())           \
-    X(PushVars, Perform<PushVars>())             \
-    X(PopVars, Perform<PopVars>())               \
-    X(PushEmpty, Perform<PushEmpty>())           \
-    X(Aget, ArrayGet())                          \
-    X(Aput, ArrayPut())                          \
-    X(Acopy, Perform<CopyArray>())               \
-    X(AcopyAbs, Perform<CopyNumberedArray>())    \
-    X(TestEq, Test(kEqual))                      \
-    X(TestNe, Test(kNotEqual))                   \
-    X(TestLt, Test(kLess))                       \
-    X(TestLe, Test(kNotGreater))                 \
-    X(TestGt, Test(kGreater))                    \
-    X(TestGe, Test(kNotLess))                    \
-    X(Jmp, JumpIf(true))                         \
-    X(JmpEq, JumpOn(kEqual))                     \
-    X(JmpNe, JumpOn(kNotEqual))                  \
-    X(JmpLt, JumpOn(kLess))                      \
-    X(JmpLe, JumpOn(kNotGreater))                \
-    X(JmpGt, JumpOn(kGreater))                   \
-    X(JmpGe, JumpOn(kNotLess))                   \
-    X(IfEq, JumpIfOperandIs(true))               \
-    X(IfNe, JumpIfOperandIs(false))              \
-    X(SetDs, SetSegment())                       \
-    X(LoadPoints, Perform<LoadPoints>())         \
-    X(SavePoints, Perform<SavePoints>())         \
-    X(Call, Transfer<CallCommand>())             \
-    X(Ret, Transfer<Return>())                   \
-    X(TimerStart, Perform<StartTimer>())         \
-    X(TimerStop, Perform<StopTimer>())           \
-    X(TimerStarted, Perform<ReadTimerRunning>()) \
+#define VELMORA_MACHINE_OPCODES(X)                \
+    X(Nop, Skip())                                \
+    X(Comment, Skip())                            \
+    X(CodeVersion, Skip())                        \
+    X(Mov, Move())                                \
+    X(PushConst, Perform<PushConst>())            \
+    X(PushVars, PerformBulk<PushVars>())          \
+    X(PopVars, PerformBulk<PopVars>())            \
+    X(PushEmpty, PerformBulk<PushEmpty>())        \
+    X(Aget, ArrayGet())                           \
+    X(Aput, ArrayPut())                           \
+    X(Acopy, PerformBulk<CopyArray>())            \
+    X(AcopyAbs, PerformBulk<CopyNumberedArray>()) \
+    X(TestEq, Test(kEqual))                       \
+    X(TestNe, Test(kNotEqual))                    \
+    X(TestLt, Test(kLess))                        \
+    X(TestLe, Test(kNotGreater))                  \
+    X(TestGt, Test(kGreater))                     \
+    X(TestGe, Test(kNotLess))                     \
+    X(Jmp, JumpIf(true))                          \
+    X(JmpEq, JumpOn(kEqual))                      \
+    X(JmpNe, JumpOn(kNotEqual))                   \
+    X(JmpLt, JumpOn(kLess))                       \
+    X(JmpLe, JumpOn(kNotGreater))                 \
+    X(JmpGt, JumpOn(kGreater))                    \
+    X(JmpGe, JumpOn(kNotLess))                    \
+    X(IfEq, JumpIfOperandIs(true))                \
+    X(IfNe, JumpIfOperandIs(false))               \
+    X(SetDs, SetSegment())                        \
+    X(LoadPoints, PerformBulk<LoadPoints>())      \
+    X(SavePoints, PerformBulk<SavePoints>())      \
+    X(Call, Transfer<CallCommand>())              \
+    X(Ret, Transfer<Return>())                    \
+    X(TimerStart, Perform<StartTimer>())          \
+    X(TimerStop, Perform<StopTimer>())            \
+    X(TimerStarted, Perform<ReadTimerRunning>())  \
     X(TimerValue, Perform<ReadTimer>())
 
 #define VELMORA_ALL_OPCODES(X) VELMORA_VALUE_OPCODES(X) VELMORA_COMPARE_OPCODES(X) VELMORA_MACHINE_OPCODES(X)

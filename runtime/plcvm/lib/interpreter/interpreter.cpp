@@ -105,6 +105,20 @@ public:
         return Run<kCommand>() ? Skip() : Stop(VmStopReason::CriticalError);
     }
 
+    // A command whose work grows with the data sees the true count, so that it can weigh its work against the limit,
+    // and the commands that its work stands for come off the budget, though never the command itself.
+    template <Command kCommand>
+    bool PerformBulk() {
+        Registers& run = machine_.run;
+        run.counter -= budget_;
+        run.commandCells = 0;
+        const std::int64_t charged = run.charged;
+        const bool done = Run<kCommand>();
+        budget_ -= std::min(run.charged - charged, budget_ - 1);
+        run.counter += budget_;
+        return done ? Skip() : Stop(VmStopReason::CriticalError);
+    }
+
     bool SetSegment() {
         if (!Run<EnterSegment>()) return Stop(VmStopReason::CriticalError);
         FollowLocalSegment();

@@ -18,6 +18,7 @@ bool CheckSegment(BoundMachine& machine, VmOpcode opcode, std::int32_t segment) 
 bool LoadPoints(BoundMachine& machine, const Operands& operands) {
     const auto segment = operands.src1.Get<std::int32_t>();
     if (segment != kVmGlobalSegment) return CheckSegment(machine, VmOpcode::LoadPoints, segment);
+    if (!ChargeCells(machine, machine.inputs.size() * kCellsPerCommand + machine.timerCells)) return false;
     LoadLinkedInputs(machine);
     AdvanceTimers(machine);
     return true;
@@ -26,6 +27,7 @@ bool LoadPoints(BoundMachine& machine, const Operands& operands) {
 bool SavePoints(BoundMachine& machine, const Operands& operands) {
     const auto segment = operands.src1.Get<std::int32_t>();
     if (segment != kVmGlobalSegment) return CheckSegment(machine, VmOpcode::SavePoints, segment);
+    if (!ChargeCells(machine, machine.outputs.size() * kCellsPerCommand)) return false;
     SaveLinkedOutputs(machine);
     return true;
 }

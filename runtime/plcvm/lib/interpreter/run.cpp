@@ -23,27 +23,26 @@ private:
     std::fenv_t saved_{};
 };
 
-std::int32_t Saturated(std::int64_t counter) {
-    return static_cast<std::int32_t>(std::min<std::int64_t>(counter, std::numeric_limits<std::int32_t>::max()));
-}
-
 void TakeRegisters(BoundMachine& machine) {
     const VmMachine stored = *machine.machineBlock;
     // Number 0 may mean no local segment or the global one, so an unchanged number keeps its binding.
     if (stored.ds != machine.run.ds) machine.RestoreSegment(stored.ds);
+    // The work charged so far belongs to the run that the counter counts.
+    const std::int64_t charged = stored.commandCounter > 0 ? machine.run.charged : 0;
     machine.run = {.cp = stored.cp,
                    .csp = std::min<std::uint32_t>(+stored.csp, machine.callStack.size()),
                    .psp = std::min<std::uint32_t>(+stored.psp, machine.paramStack.size()),
                    .ds = stored.ds,
                    .fr = stored.fr <= VmComparison::Less ? stored.fr : VmComparison::Greater,
                    .counter = std::max(+stored.commandCounter, 0),
-                   .limit = stored.commandLimit};
+                   .limit = stored.commandLimit,
+                   .charged = charged};
 }
 
 void PutRegisters(BoundMachine& machine) {
     const vm::Registers& run = machine.run;
     VmMachine& stored = *machine.machineBlock;
-    stored.commandCounter = Saturated(run.counter);
+    stored.commandCounter = vm::Saturated(run.counter);
     stored.cp = run.cp;
     stored.csp = run.csp;
     stored.psp = run.psp;
@@ -63,10 +62,7 @@ bool CheckNextCommand(BoundMachine& machine) {
     vm::Registers& run = machine.run;
     bool allowed = !VmIsCritical(machine.state->lastError);
     if (run.cp >= machine.code.size()) allowed = vm::RaiseOutsideCode(machine, "Command", run.cp);
-    if (run.counter > run.limit) {
-        allowed = vm::Raise(machine, {VmErrorCode::CommandLimit, Saturated(run.counter), run.limit},
-                            "Command limit was exeeded (%d)", Saturated(run.counter));
-    }
+    if (run.counter + run.charged > run.limit) allowed = vm::RaiseCommandLimit(machine, run.counter + run.charged);
     if (!allowed) run.stopReason = VmStopReason::CriticalError;
     return allowed;
 }
@@ -77,7 +73,7 @@ void Step(BoundMachine& machine) {
 }
 
 void RunFreely(BoundMachine& machine) {
-    vm::Interpret(machine, machine.run.limit - machine.run.counter + 1);
+    vm::Interpret(machine, machine.run.limit - machine.run.counter - machine.run.charged + 1);
     // Without a stop reason, the budget is spent or CP has left the code.
     if (machine.run.stopReason == VmStopReason::None) CheckNextCommand(machine);
 }
@@ -100,7 +96,7 @@ std::int32_t VmRunProgram(BoundMachine& machine, VmRunMode mode) {
         mode == VmRunMode::SingleStep ? Step(machine) : RunFreely(machine);
     }
     PutRegisters(machine);
-    return Saturated(machine.run.counter);
+    return vm::Saturated(machine.run.counter);
 }
 
 }  // namespace velmora

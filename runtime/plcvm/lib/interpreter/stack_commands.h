@@ -85,7 +85,7 @@ inline bool PushConst(BoundMachine& machine, const Operands& operands) {
 
 inline bool PushEmpty(BoundMachine& machine, const Operands& operands) {
     const auto count = operands.src2.Get<std::uint32_t>();
-    if (!CheckStackRoom(machine, count)) return false;
+    if (!CheckStackRoom(machine, count) || !ChargeCells(machine, count)) return false;
     for (std::uint32_t i = 0; i < count; ++i) Push(machine, VmCellState::Empty, operands.src1);
     return true;
 }
@@ -98,6 +98,7 @@ inline bool PushVars(BoundMachine& machine, const Operands& operands) {
     if (!HasVariable(segment, first.index) || !HasVariable(segment, std::int64_t{first.index} + count - 1)) {
         return RaiseInvalidVariable(machine, first);
     }
+    if (!ChargeCells(machine, count)) return false;
     for (std::int32_t i = 0; i < count; ++i) {
         if (!PushVariable(machine, segment, {first.segment, first.index + i})) return false;
     }
@@ -112,6 +113,7 @@ inline bool PopVars(BoundMachine& machine, const Operands& operands) {
     if (!HasVariable(segment, last.index) || !HasVariable(segment, std::int64_t{last.index} - count + 1)) {
         return RaiseInvalidVariable(machine, last);
     }
+    if (!ChargeCells(machine, count)) return false;
     for (std::int32_t i = 0; i < count; ++i) {
         if (!Assign(machine, segment, {last.segment, last.index - i}, machine.paramStack[--machine.run.psp])) {
             return false;

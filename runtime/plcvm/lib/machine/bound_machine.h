@@ -47,6 +47,8 @@ struct Registers {
     VmComparison fr = VmComparison::Greater;
     std::int64_t counter = 0;
     std::int64_t limit = 0;
+    std::int64_t charged = 0;        // what bulk work counts against the limit beyond its commands
+    std::uint64_t commandCells = 0;  // the cells that the bulk command under way has weighed so far
     VmStopReason stopReason = VmStopReason::None;
 };
 
@@ -74,6 +76,7 @@ struct BoundMachine {
     std::vector<vm::PointLink> outputs;
     std::vector<vm::Variable> timers;
     std::vector<std::uint32_t> timerArrays;
+    std::uint64_t timerCells = 0;  // that a timer advance visits
 
     vm::Registers run;
     const vm::Segment* global = &vm::kNoSegment;

@@ -30,8 +30,12 @@ void CollectTimers(BoundMachine& machine) {
         if (descriptor.type == Underlying(TBasicType::Time)) machine.timers.push_back(variable);
     });
     for (std::uint32_t i = 0; i < machine.arrayDescriptors.size(); ++i) {
-        if (machine.arrayDescriptors[i].elementType == TBasicType::Time) machine.timerArrays.push_back(i);
+        if (machine.arrayDescriptors[i].elementType == TBasicType::Time) {
+            machine.timerArrays.push_back(i);
+            machine.timerCells += machine.arrays[i].elementCount;
+        }
     }
+    machine.timerCells += machine.timers.size();
 }
 
 void AdvanceTimers(BoundMachine& machine) {

@@ -1,6 +1,7 @@
 #include <csignal>
 #include <stdexcept>
 
+#include "runtime/core/records/point.h"
 #include "runtime/plcvm/lib/functions/libraries.h"
 #include "runtime/plcvm/lib/interpreter/math_functions.h"
 #include "runtime/plcvm/lib/tests/test_machine.h"
@@ -40,6 +41,84 @@ TEST(Run, ExecutesOneCommandMoreThanItsLimit) {
         EXPECT_EQ(machine.Run(), limit + 1);
         EXPECT_EQ(machine.LastError(), Error::CommandLimit);
         EXPECT_EQ(+machine.State().errorParam2, limit);
+    }
+}
+
+// Loops of one command over many cells or points, which at the default limit once kept a run going for minutes.
+// Every 8 cells, and every linked point, count as one command more, and a command that the limit cannot take is not
+// carried out: so 39 copies of 200,000 cells fit into 1,000,000, with their 39 jumps.
+TEST(Run, BulkCommandsCountTheirWorkAgainstTheLimit) {
+    constexpr int kBulk = 200'000;
+    std::vector<PointRecord> configs(kBulk + 1);
+    std::vector<PointRuntime> values(configs.size());
+    for (int point = 1; point <= kBulk; ++point) configs[point] = {.pointNo = point, .pointId = point};
+
+    struct Case {
+        const char* name;
+        std::function<void(ImageBuilder&)> write;
+        int commands;
+    };
+    const Case cases[] = {
+        {"ACOPY",
+         [](ImageBuilder& builder) {
+             const Operand from = builder.Array(TBasicType::Lreal, kBulk);
+             builder.Emit(Op::Acopy, from, {}, builder.Array(TBasicType::Lreal, kBulk));
+         },
+         78},
+        {"ACOPY_ABS",
+         [](ImageBuilder& builder) {
+             builder.Array(TBasicType::Lreal, kBulk);
+             builder.Emit(Op::AcopyAbs, Const(0), {}, builder.Array(TBasicType::Lreal, kBulk));
+         },
+         78},
+        {"POP_VARS of an array",
+         [](ImageBuilder& builder) {
+             const Operand array = builder.ArrayVariable(builder.Array(TBasicType::Lreal, kBulk));
+             const Operand copy = builder.ArrayVariable(builder.Array(TBasicType::Lreal, kBulk));
+             builder.Emit(Op::PushVars, array, Const(1));
+             builder.Emit(Op::PopVars, copy, Const(1));
+         },
+         118},
+        {"LOAD_POINTS",
+         [](ImageBuilder& builder) {
+             for (int point = 1; point <= kBulk; ++point) builder.Input(TBasicType::Lreal, point);
+             builder.Emit(Op::LoadPoints, Const(kVmGlobalSegment));
+         },
+         8},
+        {"SAVE_POINTS",
+         [](ImageBuilder& builder) {
+             for (int point = 1; point <= kBulk; ++point) builder.Output(TBasicType::Lreal, point);
+             builder.Emit(Op::SavePoints, Const(kVmGlobalSegment));
+         },
+         8},
+        {"the timer advance",
+         [](ImageBuilder& builder) {
+             builder.Array(TBasicType::Time, kBulk);
+             builder.Emit(Op::LoadPoints, Const(kVmGlobalSegment));
+         },
+         78},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        ImageBuilder builder;
+        row.write(builder);
+        const int bulk = builder.Here() - 1;
+        builder.Emit(Op::Jmp, Const(0));
+        const TestMachine machine{builder};
+        VmSetPointTables(*machine, configs, values);
+        VmInitVarLinks(*machine);
+
+        EXPECT_EQ(machine.Run(), row.commands);
+        int address = 0;
+        int counted = 0;
+        EXPECT_EQ(VmGetLastError(*machine, &address, &counted), Error::CommandLimit);
+        EXPECT_EQ(address, bulk);
+        EXPECT_GT(counted, kVmDefaultCommandLimit);
+
+        VmResetMachine(*machine);
+        while (machine.StopReason() == Stop::None) VmRunProgram(*machine, VmRunMode::SingleStep);
+        EXPECT_EQ(+machine.Registers().commandCounter, row.commands);
+        EXPECT_EQ(machine.LastError(), Error::CommandLimit);
     }
 }
 
