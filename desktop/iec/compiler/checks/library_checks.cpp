@@ -97,7 +97,27 @@ IecTypeNo FirstInputType(const TSyntaxNode& node) {
     return node.call.callee->Inputs().GetItem(0).TypeNo();
 }
 
+// The generic inputs for which these functions are not made.
+struct UnsupportedInput {
+    IecTypeNo typeNo;
+    std::string_view diapason;
+    std::string_view move;
+};
+constexpr UnsupportedInput kUnsupportedInputs[] = {
+    {kAnyNumType, "DIAPASON CONTROL for ANY_NUM do not Supported", "MOVE_ANY_NUM do not Supported"},
+    {kAnyArrayType, "DIAPASON CONTROL for ARRAY do not Supported", {}},
+    {kAnyStructType, "DIAPASON CONTROL for STRUCT do not Supported", "MOVE_STRUCT do not Supported"},
+};
+
+void RefuseUnsupportedInput(const TSyntaxNode& node, std::string_view UnsupportedInput::*text) {
+    for (const UnsupportedInput& input : kUnsupportedInputs) {
+        if (input.typeNo == FirstInputType(node) && !(input.*text).empty()) throw Exception{std::string{input.*text}};
+    }
+}
+
 bool CheckDiapasonCall(TUnitScope scope, const TSyntaxNode& node) {
+    RefuseUnsupportedInput(node, &UnsupportedInput::diapason);
+    if (FirstInputType(node) != kAnyEnumType && FirstInputType(node) != kAnySubrangeType) return false;
     const std::string_view unknownArgument =
         FirstInputType(node) == kAnyEnumType ? std::string_view{"На вход функции должен подаваться ENUM-тип данных"_cp}
                                              : "На вход функции должен подаваться SUBRANGE-тип данных"_cp;
@@ -105,7 +125,7 @@ bool CheckDiapasonCall(TUnitScope scope, const TSyntaxNode& node) {
 }
 
 bool CheckMoveCall(TUnitScope scope, const TSyntaxNode& node) {
-    if (FirstInputType(node) == kAnyStructType) throw Exception{"MOVE_STRUCT do not Supported"};
+    RefuseUnsupportedInput(node, &UnsupportedInput::move);
     return GenericCall{scope, node, "На вход функции подано значение с неизвестным типом данных"_cp,
                        "Выходная переменная %s имеет неизвестный тип данных"_cp}
         .Check();

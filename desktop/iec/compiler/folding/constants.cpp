@@ -14,12 +14,16 @@ namespace {
 
 using Operation = IecOperation;
 
-TIecValue ValueAs(IecTypeNo typeNo, const TSyntaxNode& constant) {
+// The messages name the argument when `input`, counted from 1, is given.
+TIecValue ValueAs(IecTypeNo typeNo, const TSyntaxNode& constant, int input = 0) {
     if (ValueTypeOf(constant) == typeNo) return constant.value;
+    const auto fail = [&](std::string_view text) {
+        FailFolding(input > 0 ? Format("%s для входа %d"_cp, text, input) : std::string{text}, constant);
+    };
     const auto cast = SelectCastCommand(typeNo, ValueTypeOf(constant));
-    if (!cast) FailFolding("Не удается получить параметры преобразования типов"_cp, constant);
+    if (!cast) fail("Не удается получить параметры преобразования типов"_cp);
     const auto value = FoldConstantCast(cast->opcode, constant.value);
-    if (!value) FailFolding("Не удается выполнить преобразование типов"_cp, constant);
+    if (!value) fail("Не удается выполнить преобразование типов"_cp);
     return *value;
 }
 
@@ -150,8 +154,10 @@ IecTypeNo ValueTypeOf(const TSyntaxNode& node) {
     return ResolveEnumTypeNo(node.typeClass, ResolveOperandType(node.typeClass, node.typeNo));
 }
 
-void ConvertConstNode(IecTypeNo typeNo, TNodePtr& constant) {
-    if (constant->typeNo != typeNo) constant = NewConstNode(typeNo, ValueAs(typeNo, *constant), constant->source);
+void ConvertConstNode(IecTypeNo typeNo, TNodePtr& constant, int input) {
+    if (constant->typeNo != typeNo) {
+        constant = NewConstNode(typeNo, ValueAs(typeNo, *constant, input), constant->source);
+    }
 }
 
 TNodePtr ConstantFor(const TSyntaxNode& node, const TIecValue& value) {

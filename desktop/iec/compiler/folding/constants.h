@@ -28,7 +28,8 @@ bool SameVariableRef(const TSyntaxNode& a, const TSyntaxNode& b);
 std::int32_t IntegerOf(const TSyntaxNode& constant);
 // The type of the value that the node holds: DINT for an enumeration or subrange.
 IecTypeNo ValueTypeOf(const TSyntaxNode& node);
-void ConvertConstNode(IecTypeNo typeNo, TNodePtr& constant);
+// `input` counts the arguments of a call from 1, for the messages.
+void ConvertConstNode(IecTypeNo typeNo, TNodePtr& constant, int input = 0);
 
 // These make what can replace `node`: it has the node's type and position.
 TNodePtr ConstantFor(const TSyntaxNode& node, const TIecValue& value);

@@ -101,13 +101,17 @@ bool FoldParts(TSyntaxNode& statement) {
     return FoldStatementList(statement.elseBody) && ok;
 }
 
-bool FoldConstants(TNodePtr& statement) {
+// A fault of the evaluation ends the folding of this statement only, so that one run lists all of a unit's.
+bool FoldConstants(TNodePtr& statement) try {
     if (statement->Is(StatementList)) {
         AddErrorMessage(Format("Internal Error. Invalid Constant node type (%s)", NodeClassName(StatementList)));
         return false;
     }
     if (!statement->Is(Unit)) return FoldParts(*statement);
     return statement->source.kind == TMessageSourceKind::Fbd ? FoldDiagramCall(statement) : FoldArguments(*statement);
+} catch (const std::exception& error) {
+    AddErrorMessage(error.what());
+    return false;
 }
 
 }  // namespace

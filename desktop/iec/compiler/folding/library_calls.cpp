@@ -49,7 +49,7 @@ void ConvertConstArgs(TSyntaxNode& call) {
     const TVarList& inputs = call.call.callee->Inputs();
     for (int input = 0; input < std::ssize(call.call.inArgs); ++input) {
         TNodePtr& argument = call.call.inArgs[input];
-        if (IsConstArg(argument)) ConvertConstNode(inputs.GetItem(input).TypeNo(), argument);
+        if (IsConstArg(argument)) ConvertConstNode(inputs.GetItem(input).TypeNo(), argument, input + 1);
     }
 }
 

@@ -265,9 +265,13 @@ Expression ExpressionGenerator::LibraryArgument(Input input, Type type, int dept
         case Input::Key: return dice_.OneIn(2) ? Literal(Int, dice_.Between(0, 1)) : Unfoldable(Int, depth);
         case Input::Count:
         case Input::Position:
-        case Input::Radicand:
-            return dice_.OneIn(3) ? Unfoldable(type, depth)
-                                  : Literal(Int, dice_.Pick({0, 1, 5, 15, 16, 20, 31, 32, 35}));
+        case Input::Radicand: {
+            if (!dice_.OneIn(3)) return Literal(Int, dice_.Pick({0, 1, 5, 15, 16, 20, 31, 32, 35}));
+            Expression unfoldable = Unfoldable(type, depth);
+            if (input != Input::Radicand) return unfoldable;
+            // The root of a negative number is a fault of the machine, which stops the program.
+            return {Op::Abs, type, Form::Function, "ABS_" + NameOf(type), {std::move(unfoldable)}, {type}};
+        }
         default: return AssignableTo(type, depth);
     }
 }
