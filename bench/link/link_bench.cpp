@@ -62,7 +62,9 @@ std::vector<Arrival> WatchArrivals(TestNode& receiver) {
 void MeasureLink(bench::Report& report, const NodeConfig& project, TestNode& receiver) {
     NodeConfig config = WithLinkTasks(project, 1);
     config.AddTask(kGeneratorKind, TaskGroup::Calc);
-    TestNode sender{config};
+    // Every point in every cycle, as a time-tagged value. The generator's usual command changes only a share of them,
+    // and a value that is no number twice running, or the same number again, is no change at all.
+    TestNode sender{config, {.taskCommands = {{kGeneratorKind, "\"$(BIN_DIR)/datagen\" -A$(ADM_ID) -H"}}}};
     if (!receiver.WaitForJournal("nodesync: Node \"Node1\" is online")) throw std::runtime_error{receiver.Journal()};
     receiver.WaitCycles(2);
     const std::vector<Arrival> arrivals = WatchArrivals(receiver);
