@@ -95,7 +95,12 @@ TEST_F(Folding, ConstantsGiveWhatTheMachineComputes) {
                        {"SWAP_INT(16#1234)", "13330"},
                        {"REAL_TO_INT(2.5) + REAL_TRUNC_INT(3.7)", "5"},
                        {"FRAC_REAL(-1.25)", "REAL#-0.25"},
-                       {"LIMIT_INT(0, 150, 100)", "100"}});
+                       {"LIMIT_INT(0, 150, 100)", "100"},
+                       {"ABS_INT(-32767 - 1)", "-32768"},
+                       {"ROUND_REAL(2.5) + ROUND_LREAL(3.5) + TRUNC_LREAL(-1.7)", "LREAL#5"},
+                       {"SEL_INT(FALSE, 1, i) + MIN_INT(3, 2)", "3"},
+                       {"SWAP_DINT(16#10002)", "DINT#131073"},
+                       {"5 MOD 1", "0"}});
     ExpectFolded("t", {{"3 * T#10s / 4", "TIME#7500"},
                        {"T#1h + DT#2020-01-01-00:00:00 - DT#2020-01-01-00:59:00", "TIME#60000"}});
     ExpectFolded("b", {{"1.0E-7 > 0.0", "TRUE"}, {"RED < BLUE", "TRUE"}, {"NOT GT_INT(3, 2)", "FALSE"}});
@@ -119,7 +124,10 @@ TEST_F(Folding, NeutralAndAbsorbingOperandsGoOnlyIfTypeAndValueStay) {
                        {"MAX_LREAL(x, x)", "x"},
                        {"SEL_INT(TRUE, j, i)", "i"},
                        {"SEL_INT(TRUE, j, d)", "SEL_INT(TRUE, j, d)"},
-                       {"SHL_INT(i, 17)", "0"}});
+                       {"SHL_INT(i, 17)", "0"},
+                       {"i MOD 1", "0"},
+                       {"1 + i + 2 + j", "((3 + i) + j)"},
+                       {"LIMIT_LREAL(x, r, x)", "x"}});
     ExpectFolded("b", {{"i <= i", "TRUE"}, {"r = r", "(r = r)"}, {"b AND TRUE OR b", "b"}});
 }
 
