@@ -65,16 +65,25 @@ protected:
     }
 
     // Runs xdotool to its end, then lets Qt take what the server sent until the condition holds.
-    static void Xdotool(const std::vector<std::string>& words) {
+    static std::vector<std::string> XdotoolCommand(const std::vector<std::string>& words) {
         std::vector<std::string> command{"xdotool"};
         command.insert(command.end(), words.begin(), words.end());
-        const ProgramResult result = RunProgram(command);
+        return command;
+    }
+    static void Xdotool(const std::vector<std::string>& words) {
+        const ProgramResult result = RunProgram(XdotoolCommand(words));
         ASSERT_EQ(result.exitCode, 0) << result.errors;
     }
-    static void ClickAt(TControl& control, TPoint point) {
+    // The words that move the pointer onto that point of the control, once it is there.
+    static std::vector<std::string> MoveTo(const TControl& control, TPoint point) {
         const TPoint screen = control.ClientToScreen(point);
-        Xdotool({"mousemove", "--sync", std::to_string(screen.x), std::to_string(screen.y), "click", "1"});
+        return {"mousemove", "--sync", std::to_string(screen.x), std::to_string(screen.y)};
     }
+    static std::vector<std::string> Then(std::vector<std::string> words, std::initializer_list<std::string> more) {
+        words.insert(words.end(), more);
+        return words;
+    }
+    static void ClickAt(TControl& control, TPoint point) { Xdotool(Then(MoveTo(control, point), {"click", "1"})); }
 
     static inline std::string skipReason;
     static inline std::optional<ChildProcess> server;
@@ -82,9 +91,18 @@ protected:
 
 TEST_F(RealInput, AClickGoesThroughAHollowShapeToTheElementBelow) {
     auto* const below = Add<Shape>({0, 0, 100, 100});
+    below->onPaint = [](TCanvas& canvas) { canvas.FillRect({0, 0, 100, 100}, clYellow); };
     auto* const frame = Add<Shape>({10, 10, 60, 60});
     frame->hollow = true;
-    Show(*root);
+    frame->onPaint = [](TCanvas& canvas) {
+        canvas.FillRect({0, 0, 50, 50}, clNavy);
+        canvas.FillRect({4, 4, 46, 46}, clYellow);
+    };
+    QWidget& window = Show(*root);
+    const TBitmap shown = Screenshot(window);
+    SavePicture(shown, "real_input_hollow_frame");
+    EXPECT_EQ(shown.ColorAt(12, 12), clNavy);
+    EXPECT_EQ(shown.ColorAt(30, 30), clYellow);
     ClickAt(*root, {30, 30});
     ASSERT_TRUE(ProcessEventsUntil([&] { return below->log == "Down Up "; })) << below->log;
     ClickAt(*root, {11, 11});
@@ -132,6 +150,50 @@ TEST_F(RealInput, AControlMayFreeItselfInItsOwnHandler) {
     ASSERT_TRUE(ProcessEventsUntil([&] { return root->ControlCount() == 1; }));
     ClickAt(*next, {5, 5});
     EXPECT_TRUE(ProcessEventsUntil([&] { return next->log == "Down Up "; })) << next->log;
+}
+
+TEST_F(RealInput, APressedControlKeepsTheMouseUntilTheReleaseOutsideIt) {
+    auto* const pressed = Add<Shape>({0, 0, 50, 50});
+    TPoint lastMove{-1, -1};
+    pressed->OnMouseMove = [&](TObject&, const TMouseEvent& event) { lastMove = event.position; };
+    auto* const other = Add<Shape>({100, 0, 150, 50});
+    Show(*root);
+    Xdotool(Then(MoveTo(*pressed, {25, 25}), {"mousedown", "1"}));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pressed->log == "Down "; })) << pressed->log;
+    Xdotool(Then(MoveTo(*other, {25, 25}), {"mouseup", "1"}));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pressed->log == "Down Up "; })) << pressed->log;
+    EXPECT_EQ(lastMove, (TPoint{125, 25}));
+    EXPECT_EQ(other->log, "");
+}
+
+TEST_F(RealInput, ADragCarriesItsObjectToTheControlThatTakesIt) {
+    auto* const source = Add<Shape>({0, 0, 50, 50});
+    source->SetDragMode(TDragMode::dmAutomatic);
+    auto* const target = Add<Shape>({100, 0, 150, 50});
+    target->OnDragOver = [](TObject&, TObject&, TPoint) { return true; };
+    TObject* dropped = nullptr;
+    TPoint dropPoint;
+    target->OnDragDrop = [&](TObject&, TObject& dragged, TPoint position) {
+        dropped = &dragged;
+        dropPoint = position;
+    };
+    std::optional<ChildProcess> rest;
+    std::optional<bool> ended;
+    // The drag runs a loop of its own: the rest of the gesture must come while it does.
+    source->OnStartDrag = [&](TObject&) {
+        rest.emplace(XdotoolCommand(Then(MoveTo(*target, {20, 30}), {"mouseup", "1"})));
+    };
+    source->OnEndDrag = [&](TObject&, bool wasDropped) { ended = wasDropped; };
+    Show(*root);
+    Xdotool(Then(MoveTo(*source, {25, 25}), {"mousedown", "1"}));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return source->log == "Down "; })) << source->log;
+    Xdotool(MoveTo(*source, {40, 25}));  // beyond the few pixels that a click may wander
+    ASSERT_TRUE(ProcessEventsUntil([&] { return ended.has_value(); }));
+    ASSERT_TRUE(rest);
+    EXPECT_EQ(rest->Wait(), 0) << rest->Errors();
+    EXPECT_TRUE(*ended);
+    EXPECT_EQ(dropped, source);
+    EXPECT_EQ(dropPoint, (TPoint{20, 30}));
 }
 
 }  // namespace
