@@ -3,14 +3,17 @@
 // captions, component editors, drag-outline painters and the aliases, categories and hints of properties.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "desktop/designer/model/designer_undo_data.h"
+#include "platform/base/collation.h"
 #include "platform/controls/win_control.h"
 
 namespace velmora {
@@ -225,6 +228,35 @@ std::string GetPropHint(const ClassInfo& componentClass, std::string_view propNa
 void ClearPropertyInfo();
 // The category of properties that name none.
 std::string DefaultPropCategory();
+
+// The inspector's rows in the order of their display names, letter case aside: negative, zero or positive. An editor
+// gives its display name by GetName() and its registered category by GetCategory().
+template <class Editor>
+int ComparePropEditorNames(const Editor& a, const Editor& b) {
+    return CompareText(a.GetName(), b.GetName());
+}
+
+template <class Editor>
+struct TPropEditorGroup {
+    std::string category;
+    std::vector<Editor*> editors;  // in the order given
+};
+
+// The editors under their categories, those without one under DefaultPropCategory(); the groups sorted by name.
+template <class Editor>
+std::vector<TPropEditorGroup<Editor>> GroupPropEditorsByCategory(std::span<Editor* const> editors) {
+    std::vector<TPropEditorGroup<Editor>> groups;
+    for (Editor* const editor : editors) {
+        std::string category{editor->GetCategory()};
+        if (category.empty()) category = DefaultPropCategory();
+        auto group = std::ranges::find_if(groups, [&](const auto& g) { return EqualsNoCase(g.category, category); });
+        if (group == groups.end()) group = groups.insert(groups.end(), {std::move(category), {}});
+        group->editors.push_back(editor);
+    }
+    std::ranges::stable_sort(groups,
+                             [](const auto& a, const auto& b) { return CompareText(a.category, b.category) < 0; });
+    return groups;
+}
 
 // Captions of action kinds and element event kinds; "(неизвестно)" for a value that has none.
 std::string ActionTypeToText(int kind);

@@ -85,6 +85,29 @@ TEST(DesignClasses, PropertyTextsPreferTheExactClassThenTheMostDistantAncestor) 
     EXPECT_EQ(GetPropHint(TTankA::StaticClass(), "Level", DescribeType(TypeTag<bool>{})), "");
 }
 
+struct EditorRow {
+    std::string name;
+    std::string category;
+    const std::string& GetName() const { return name; }
+    const std::string& GetCategory() const { return category; }
+};
+
+TEST(DesignClasses, PropertyEditorsSortByNameAndGroupUnderSortedCategories) {
+    EXPECT_LT(ComparePropEditorNames(EditorRow{"color"}, EditorRow{"Font"}), 0);
+    EXPECT_EQ(ComparePropEditorNames(EditorRow{"Имя"_cp}, EditorRow{"ИМЯ"_cp}), 0);
+    EXPECT_GT(ComparePropEditorNames(EditorRow{"Высота"_cp}, EditorRow{"Width"}), 0);
+
+    EditorRow rows[] = {{"Width", "Размеры"_cp}, {"Hint", ""}, {"Height", "размеры"_cp}, {"Color", "Вид"_cp}};
+    const EditorRow* const editors[] = {&rows[0], &rows[1], &rows[2], &rows[3]};
+    const auto groups = GroupPropEditorsByCategory<const EditorRow>(editors);
+    ASSERT_EQ(groups.size(), 3U);
+    EXPECT_EQ(groups[0].category, "Вид"_cp);
+    EXPECT_EQ(groups[1].category, "Прочие"_cp);
+    EXPECT_EQ(groups[2].category, "Размеры"_cp);
+    EXPECT_EQ(groups[1].editors, (std::vector<const EditorRow*>{&rows[1]}));
+    EXPECT_EQ(groups[2].editors, (std::vector<const EditorRow*>{&rows[0], &rows[2]}));
+}
+
 TEST(DesignClasses, KindsHaveCaptionsOrSayTheyAreUnknown) {
     EXPECT_EQ(ActionTypeToText(0), "");
     EXPECT_EQ(ActionTypeToText(3), "Установить значение \"Отмечено\""_cp);
