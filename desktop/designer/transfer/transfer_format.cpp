@@ -162,9 +162,9 @@ bool ReadTransferText(std::string_view text, std::vector<Owned<TComponent>>& obj
         }
         const std::optional<int> count = GetTransferHeaderInt(lines, "ObjectCount");
         if (!count || !GetTransferHeaderValue(lines, "ProjectGUID", projectGuid)) return true;
-        const std::string_view content = UpToZero(text);
-        TextToComponents(content, body, *count, objects);
-        return static_cast<int>(objects.size()) >= *count;
+        const std::size_t before = objects.size();
+        TextToComponents(UpToZero(text), body, *count, objects);
+        return static_cast<int>(objects.size() - before) >= *count;
     } catch (const std::exception&) {
         return false;
     }

@@ -57,13 +57,14 @@ TEST_F(TransferText, TheEmptyLineMustBeginBeforeByte1024) {
 TEST_F(TransferText, ObjectsAreReadUntilOneFailsAndABadHeaderReadsNothing) {
     std::vector<Owned<TComponent>> objects;
     std::string guid;
-    EXPECT_TRUE(ReadTransferText(Header(2) + RectText("Rect1") + RectText("Rect2") + "trailing\0junk", objects, guid));
+    EXPECT_TRUE(ReadTransferText(Header(2) + RectText("Rect1") + RectText("Rect2") + std::string{"trailing\0junk", 13},
+                                 objects, guid));
     EXPECT_EQ(objects.size(), 2u);
     EXPECT_EQ(guid, "{GUID}");
 
-    objects.clear();
+    // Into a list that holds objects already, which stay.
     EXPECT_FALSE(ReadTransferText(Header(2) + RectText("Rect1"), objects, guid));
-    EXPECT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects.size(), 3u);
 
     objects.clear();
     EXPECT_FALSE(ReadTransferText(Header(1) + "object X: TNoSuchClass\r\nend\r\n", objects, guid));
