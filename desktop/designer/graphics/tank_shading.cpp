@@ -80,17 +80,27 @@ void StoreStraight(const Contours& c, ShadingBufferRec* first, ShadingBufferRec*
     second->color = Mid(c.farEnd.color, c.farStart.color);
 }
 
-// The rows (columns) of a section run along x for a horizontal tank; `Along` maps (along, across) to (x, y).
+// The pixels of a section by (along, across): along x for a horizontal tank, along y for a vertical one.
 struct Axes {
+    TTankImageBuf& buffer;
     bool horizontal;
+
     TPoint At(int along, int across) const { return horizontal ? TPoint{along, across} : TPoint{across, along}; }
+    void Put(int along, int across, TPixel pixel) const {
+        const TPoint at = At(along, across);
+        buffer.SetPixel(at.x, at.y, pixel);
+    }
+    TPixel Get(int along, int across) const {
+        const TPoint at = At(along, across);
+        return buffer.GetPixel(at.x, at.y);
+    }
 };
 
 void RenderCylinder(const TGradients& gradients, const TankSectionPaintRec& s, ShadingBufferRec* first,
                     ShadingBufferRec* second) {
     TTankImageBuf buffer{s.bits, s.height, s.width};
     const bool horizontal = s.orient == TOrient::oHorz;
-    const Axes axes{horizontal};
+    const Axes axes{buffer, horizontal};
     const TRgb rgb = ColorToRGB(s.color);
     const int axis = horizontal ? s.height / 2 : s.width / 2;
     const int start = horizontal ? s.rect.left : s.rect.top;
@@ -101,14 +111,6 @@ void RenderCylinder(const TGradients& gradients, const TankSectionPaintRec& s, S
         shades[k] =
             horizontal ? gradients.HorzSectionShade(s.slope, offset) : gradients.VertSectionShade(offset, s.slope);
     }
-    const auto put = [&](int along, int across, TPixel pixel) {
-        const TPoint at = axes.At(along, across);
-        buffer.SetPixel(at.x, at.y, pixel);
-    };
-    const auto get = [&](int along, int across) {
-        const TPoint at = axes.At(along, across);
-        return buffer.GetPixel(at.x, at.y);
-    };
     Contours contours;
     ContourPoint nearPoint, farPoint;
     int previous = -1;
@@ -127,16 +129,17 @@ void RenderCylinder(const TGradients& gradients, const TankSectionPaintRec& s, S
                 axes.At(along, horizontal ? static_cast<int>(farPoint.point.y) : static_cast<int>(farPoint.point.x)));
         } else {
             const int k = (axis - d) * 2;
-            put(along, axis, Shaded(rgb, shades[TGradients::kShadeMiddle], RoundOutward));
+            axes.Put(along, axis, Shaded(rgb, shades[TGradients::kShadeMiddle], RoundOutward));
             if (axis - 1 < d) {
-                nearPoint = farPoint = {ToFloat(axes.At(along, axis)), get(along, axis)};
+                nearPoint = farPoint = {ToFloat(axes.At(along, axis)), axes.Get(along, axis)};
             } else {
                 for (int y = axis - 1, mirrored = axis + 1; y >= d; --y, ++mirrored) {
-                    put(along, y, Shaded(rgb, shades[ShadeIndex(static_cast<double>(y - d) / k)], off));
-                    put(along, mirrored, Shaded(rgb, shades[ShadeIndex(static_cast<double>(mirrored - d) / k)], off));
+                    axes.Put(along, y, Shaded(rgb, shades[ShadeIndex(static_cast<double>(y - d) / k)], off));
+                    axes.Put(along, mirrored,
+                             Shaded(rgb, shades[ShadeIndex(static_cast<double>(mirrored - d) / k)], off));
                     if (y != d) continue;
-                    nearPoint = {ToFloat(axes.At(along, y)), get(along, y)};
-                    farPoint = {ToFloat(axes.At(along, mirrored)), get(along, mirrored)};
+                    nearPoint = {ToFloat(axes.At(along, y)), axes.Get(along, y)};
+                    farPoint = {ToFloat(axes.At(along, mirrored)), axes.Get(along, mirrored)};
                 }
             }
             previous = d;
@@ -153,7 +156,7 @@ void RenderSphere(const TGradients& gradients, const TankSectionPaintRec& s, Sha
     if (size == 0) return;  // no sphere to shade
     TTankImageBuf buffer{s.bits, s.height, s.width};
     const bool horizontal = s.orient == TOrient::oHorz;
-    const Axes axes{horizontal};
+    const Axes axes{buffer, horizontal};
     const TRgb rgb = ColorToRGB(s.color);
     const int axis = horizontal ? s.height / 2 : s.width / 2;
     const int start = horizontal ? s.rect.left : s.rect.top;
@@ -166,14 +169,6 @@ void RenderSphere(const TGradients& gradients, const TankSectionPaintRec& s, Sha
         const int u = acrossIndex - TGradients::kShadeMiddle;
         return horizontal ? gradients.SphereShade(t, u) : gradients.SphereShade(u, t);
     };
-    const auto put = [&](int along, int across, TPixel pixel) {
-        const TPoint at = axes.At(along, across);
-        buffer.SetPixel(at.x, at.y, pixel);
-    };
-    const auto get = [&](int along, int across) {
-        const TPoint at = axes.At(along, across);
-        return buffer.GetPixel(at.x, at.y);
-    };
     const int count = static_cast<int>(s.profile.size());
     const bool both = first != nullptr && second != nullptr;
     if (both) {
@@ -184,22 +179,24 @@ void RenderSphere(const TGradients& gradients, const TankSectionPaintRec& s, Sha
         const int along = start + i;
         const int t = ShadeIndex(static_cast<double>(along - alongOrigin) / size);
         const int d = RoundOutward(s.profile[i]);
-        put(along, axis, Shaded(rgb, shadeAt(t, TGradients::kShadeMiddle), round));
+        axes.Put(along, axis, Shaded(rgb, shadeAt(t, TGradients::kShadeMiddle), round));
         int nearAcross = axis;
         int farAcross = axis;
         if (axis - 1 >= d) {
             for (int y = axis - 1, mirrored = axis + 1; y >= d; --y, ++mirrored) {
-                put(along, y, Shaded(rgb, shadeAt(t, ShadeIndex(static_cast<double>(y - acrossOrigin) / size)), round));
-                put(along, mirrored,
+                axes.Put(along, y,
+                         Shaded(rgb, shadeAt(t, ShadeIndex(static_cast<double>(y - acrossOrigin) / size)), round));
+                axes.Put(
+                    along, mirrored,
                     Shaded(rgb, shadeAt(t, ShadeIndex(static_cast<double>(mirrored - acrossOrigin) / size)), round));
                 if (y == d) nearAcross = y, farAcross = mirrored;
             }
         }
         if (!both) continue;
         first->positions[i] = static_cast<float>(nearAcross);
-        first->colors[i] = get(along, nearAcross);
+        first->colors[i] = axes.Get(along, nearAcross);
         second->positions[i] = static_cast<float>(farAcross);
-        second->colors[i] = get(along, farAcross);
+        second->colors[i] = axes.Get(along, farAcross);
         if (i == 0)
             first->startPoint = ToFloat(axes.At(along, nearAcross)),
             second->endPoint = ToFloat(axes.At(along, farAcross));
