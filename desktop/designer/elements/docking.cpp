@@ -14,11 +14,11 @@ IVelDockTool* DockToolOf(TControl* control) {
 }
 
 // The stripe numbers from the first pixel to the last, with the first stripe of the area as 0.
-void AddToStripes(std::vector<std::vector<TControl*>>& stripes, int first, int from, int to, TControl& control) {
+void AddToStripes(std::vector<TPlaceDiapason>& stripes, int first, int from, int to, TControl& control) {
     const int low = from / TDimDiapasons::kStripeSize - first;
     const int high = (to - 1) / TDimDiapasons::kStripeSize - first;
     for (int stripe = std::max(low, 0); stripe <= high && stripe < static_cast<int>(stripes.size()); ++stripe) {
-        stripes[stripe].push_back(&control);
+        stripes[stripe].AddControl(control);
     }
 }
 
@@ -175,9 +175,9 @@ void LinkDocksByPosition(TWinControl& parent, const TDockNameList& listed) {
         for (int d = 0; d < tool->GetDockCount(); ++d) {
             TVelCustomDock* const dock = tool->GetDock(d);
             const TPoint position = dock->GetPosition();
-            const std::vector<TControl*>* stripe = nullptr;
+            const TPlaceDiapason* stripe = nullptr;
             if (stripes.FindStripe(RoundOutward(position.x * scale), RoundOutward(position.y * scale), stripe)) {
-                const TControlCandidates candidates = *stripe;
+                const TControlCandidates candidates = stripe->controls;
                 tool->SetDockLink(*dock, true, &candidates);
             }
         }
@@ -225,8 +225,8 @@ void TDimDiapasons::Build(TWinControl& parent) {
 }
 
 void TDimDiapasons::ChooseAxis() {
-    const auto filled = [](const std::vector<std::vector<TControl*>>& stripes) {
-        return std::count_if(stripes.begin(), stripes.end(), [](const auto& stripe) { return !stripe.empty(); });
+    const auto filled = [](const std::vector<TPlaceDiapason>& stripes) {
+        return std::ranges::count_if(stripes, &TPlaceDiapason::HasControls);
     };
     xAxis_ = filled(xStripes_) >= filled(yStripes_);
     (xAxis_ ? yStripes_ : xStripes_).clear();
@@ -238,10 +238,10 @@ void TDimDiapasons::Clear() {
     xAxis_ = true;
 }
 
-bool TDimDiapasons::FindStripe(int x, int y, const std::vector<TControl*>*& stripe) const {
+bool TDimDiapasons::FindStripe(int x, int y, const TPlaceDiapason*& stripe) const {
     const auto& stripes = xAxis_ ? xStripes_ : yStripes_;
     const int index = (xAxis_ ? x : y) / kStripeSize - (xAxis_ ? firstX_ : firstY_);
-    if (index < 0 || index >= static_cast<int>(stripes.size()) || stripes[index].empty()) return false;
+    if (index < 0 || index >= static_cast<int>(stripes.size()) || !stripes[index].HasControls()) return false;
     stripe = &stripes[index];
     return true;
 }

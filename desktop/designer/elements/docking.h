@@ -95,6 +95,15 @@ void LinkDocksByPosition(TWinControl& parent, const TDockNameList& listed);
 void RelinkDocksByName(const TDockNameList& elements, const TDockNameList& candidates);
 TControl* FindInNameList(const TDockNameList& list, std::string_view name);
 
+// One stripe: the children that lie in it.
+struct TPlaceDiapason {
+    std::vector<TControl*> controls;
+
+    bool HasControls() const { return !controls.empty(); }
+    void AddControl(TControl& control) { controls.push_back(&control); }
+    void Clear() { controls.clear(); }
+};
+
 // Stripes of a parent's area, 100 pixels wide, on the axis that spreads its children more, so that a dock only looks
 // at the children that share its stripe.
 class TDimDiapasons {
@@ -103,14 +112,14 @@ public:
 
     void Build(TWinControl& parent);
     void Clear();
-    bool FindStripe(int x, int y, const std::vector<TControl*>*& stripe) const;
+    bool FindStripe(int x, int y, const TPlaceDiapason*& stripe) const;
     bool IsXAxis() const { return xAxis_; }
 
 private:
     void ChooseAxis();
 
-    std::vector<std::vector<TControl*>> xStripes_;
-    std::vector<std::vector<TControl*>> yStripes_;
+    std::vector<TPlaceDiapason> xStripes_;
+    std::vector<TPlaceDiapason> yStripes_;
     int firstX_ = 0;
     int firstY_ = 0;
     bool xAxis_ = true;
