@@ -8,25 +8,11 @@
 namespace velmora {
 namespace {
 
-struct DashRow {
-    TPenStyle style;
-    int count;
-    std::array<int, 6> lengths;
-};
-
-constexpr DashRow kDashes[] = {
-    {TPenStyle::psDash, 2, {18, 6}},
-    {TPenStyle::psDot, 2, {3, 3}},
-    {TPenStyle::psDashDot, 4, {9, 6, 3, 6}},
-    {TPenStyle::psDashDotDot, 6, {9, 3, 3, 3, 3, 3}},
-};
-constexpr DashRow kSolidDash{TPenStyle::psSolid, 2, {1, 0}};
-
-const DashRow& DashOf(TPenStyle style) {
-    for (const DashRow& row : kDashes) {
-        if (row.style == style) return row;
-    }
-    return kSolidDash;
+// A solid line, and any style without dashes, is one dash without a gap.
+std::span<const int> DashOf(TPenStyle style) {
+    static constexpr int kSolid[] = {1, 0};
+    const std::span<const int> dashes = PenDashes(style);
+    return dashes.empty() ? kSolid : dashes;
 }
 
 TPenCap CapOf(TLineEndCap cap) {
@@ -81,16 +67,16 @@ TMesh BuildGradientMesh(TGradientKind kind, const TRect& rect, TColor color1, TC
 }
 
 TDashPattern<int> GetPenDashPattern(TPenStyle style, int width) {
-    const DashRow& row = DashOf(style);
-    TDashPattern<int> pattern{.count = row.count};
-    for (int i = 0; i < row.count; ++i) pattern.lengths[i] = row.lengths[i] * width;
+    const std::span<const int> dashes = DashOf(style);
+    TDashPattern<int> pattern{.count = static_cast<int>(dashes.size())};
+    for (int i = 0; i < pattern.count; ++i) pattern.lengths[i] = dashes[i] * width;
     return pattern;
 }
 
 TDashPattern<float> GetGPDashPattern(TPenStyle style) {
-    const DashRow& row = DashOf(style);
-    TDashPattern<float> pattern{.count = row.count};
-    for (int i = 0; i < row.count; ++i) pattern.lengths[i] = static_cast<float>(row.lengths[i]);
+    const std::span<const int> dashes = DashOf(style);
+    TDashPattern<float> pattern{.count = static_cast<int>(dashes.size())};
+    for (int i = 0; i < pattern.count; ++i) pattern.lengths[i] = static_cast<float>(dashes[i]);
     return pattern;
 }
 

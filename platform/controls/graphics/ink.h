@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "platform/components/values/color.h"
 
@@ -11,9 +12,26 @@ namespace velmora {
 
 class TBitmap;
 
-// Dashes and gaps in pen widths: psDash 18 6, psDot 3 3, psDashDot 9 6 3 6, psDashDotDot 9 3 3 3 3 3.
 VELMORA_ENUM(TPenStyle, psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear);
 VELMORA_ENUM(TBrushStyle, bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross);
+
+namespace pen_dashes {
+inline constexpr int kDash[] = {18, 6};
+inline constexpr int kDot[] = {3, 3};
+inline constexpr int kDashDot[] = {9, 6, 3, 6};
+inline constexpr int kDashDotDot[] = {9, 3, 3, 3, 3, 3};
+}  // namespace pen_dashes
+
+// Dash, gap, dash, ... in pen widths; none for a solid line or none at all.
+constexpr std::span<const int> PenDashes(TPenStyle style) {
+    switch (style) {
+        case TPenStyle::psDash: return pen_dashes::kDash;
+        case TPenStyle::psDot: return pen_dashes::kDot;
+        case TPenStyle::psDashDot: return pen_dashes::kDashDot;
+        case TPenStyle::psDashDotDot: return pen_dashes::kDashDotDot;
+        default: return {};
+    }
+}
 
 enum class TPenCap : std::uint8_t { Round, Square, Flat };
 enum class TPenJoin : std::uint8_t { Round, Miter, Bevel };

@@ -8,13 +8,8 @@ namespace {
 constexpr int kHatchSide = 8;
 
 QList<qreal> DashesOf(TPenStyle style) {
-    switch (style) {
-        case TPenStyle::psDash: return {18, 6};
-        case TPenStyle::psDot: return {3, 3};
-        case TPenStyle::psDashDot: return {9, 6, 3, 6};
-        case TPenStyle::psDashDotDot: return {9, 3, 3, 3, 3, 3};
-        default: return {};
-    }
+    const std::span<const int> dashes = PenDashes(style);
+    return {dashes.begin(), dashes.end()};
 }
 
 bool IsOnHatch(TBrushStyle style, int x, int y) {

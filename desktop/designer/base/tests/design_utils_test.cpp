@@ -2,6 +2,7 @@
 
 #include "desktop/designer/base/design_types.h"
 #include "desktop/designer/base/design_utils.h"
+#include "desktop/designer/base/element_painting.h"
 #include "platform/components/class_builder.h"
 #include "platform/os/cp1251.h"
 
@@ -102,6 +103,25 @@ TEST(DesignUtils, CornerMarksLieInsideTheCornersOfTheRectangle) {
     EXPECT_EQ(CornerMarkRect(rect, 3), (TRect{93, 43, 100, 50}));
     EXPECT_EQ(CornerMarkRect(rect, 9), rect);
     EXPECT_EQ(CornersNearWindow({0, 0, 100, 100}, {5, 7, 50, 93}), kCornerTopLeft | kCornerBottomLeft);
+}
+
+TEST(ElementPainting, DashesScaleWithTheWidthAndBordersTakeTheirAllowance) {
+    const TDashPattern<int> dashDot = GetPenDashPattern(TPenStyle::psDashDot, 3);
+    EXPECT_EQ(dashDot.count, 4);
+    EXPECT_EQ(dashDot.lengths, (std::array<int, 6>{27, 18, 9, 18, 0, 0}));
+    const TDashPattern<int> solid = GetPenDashPattern(TPenStyle::psSolid, 5);
+    EXPECT_EQ(solid.count, 2);
+    EXPECT_EQ(solid.lengths[0], 5);
+    EXPECT_EQ(solid.lengths[1], 0);
+    EXPECT_EQ(GetGPDashPattern(TPenStyle::psDashDotDot).lengths, (std::array<float, 6>{9, 3, 3, 3, 3, 3}));
+    EXPECT_FALSE(CreateFlatLinePen(TPenStyle::psClear, clBlack, 1));
+
+    EXPECT_EQ(BorderAllowance(TBorderType::btLowered, 7), 1);
+    EXPECT_EQ(BorderAllowance(TBorderType::btSpace, 7), 7);
+    EXPECT_EQ(BorderDrawRect({0, 0, 100, 50}, 4), (TRect{2, 2, 97, 47}));
+    EXPECT_EQ(DotKindSides(1, 15), 3);
+    EXPECT_EQ(DotKindSides(5, 11), 0);
+    EXPECT_EQ(DotKindSides(0, 15), 0);
 }
 
 }  // namespace
