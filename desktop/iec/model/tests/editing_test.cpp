@@ -39,6 +39,20 @@ TEST_F(Editing, UnitsKeepTheirListsPagesAndTypesInStep) {
     EXPECT_EQ(store.GetPageCount(), libraryPages);
 }
 
+TEST_F(Editing, ABlockOfTwoProgramsIsFoundInTheOneLoadedLast) {
+    const TTemplateStore& store = GetTemplateStore();
+    const TBlock& first = NewBlock("FB1");
+    const auto other = NewOwned<TProgram>();
+    const TBlock& second = CreateUserBlock(*other, "FB1", kFirstUserUnitId);
+
+    EXPECT_EQ(store.FindTemplate("FB1", program.Get()), first.Template());
+    EXPECT_EQ(store.FindTemplateEx("fb1", ucBlock, ukUser), second.Template());
+    EXPECT_EQ(store.FindTemplateByMark(first.GetUnitMark(), ucBlock, ukUser), first.Template());
+    EXPECT_EQ(store.FindTemplateEx("fb1", ucFunction, ukUser), nullptr);
+    EXPECT_EQ(&GetUserBlocksPage(*other), &GetUserBlocksPage(*other));
+    EXPECT_NE(&GetUserBlocksPage(*other), &GetUserBlocksPage(*program));
+}
+
 TEST_F(Editing, ADeletedTypeLeavesNoReference) {
     TDataType& level = Derive("Level", kIntType);
     const TDataType& child = Derive("Child", level.TypeNo());
