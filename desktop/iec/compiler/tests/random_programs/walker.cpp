@@ -87,7 +87,7 @@ double ComputeReal(Op op, double a, double b) {
         case Op::Negate: return -a;
         case Op::Abs: return std::abs(a);
         case Op::Sqrt: return std::sqrt(a);
-        case Op::Round: return std::nearbyint(a);
+        case Op::Round: return std::isnan(a) ? 0 : std::nearbyint(a) + 0.0;  // the machine's: NaN gives 0, no -0
         default: throw std::logic_error{"not an operation on reals"};
     }
 }
