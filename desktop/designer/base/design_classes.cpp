@@ -231,6 +231,20 @@ const TPropExtInfo* FindPropExtInfo(TPropInfoKind kind, const ClassInfo* compone
     return candidate;
 }
 
+const TPropExtInfo* FindPropAlias(const ClassInfo* componentClass, std::string_view propName,
+                                  const TypeInfo* propType) {
+    return FindPropExtInfo(TPropInfoKind::Alias, componentClass, propName, propType);
+}
+
+const TPropExtInfo* FindPropCategory(const ClassInfo* componentClass, std::string_view propName,
+                                     const TypeInfo* propType) {
+    return FindPropExtInfo(TPropInfoKind::Category, componentClass, propName, propType);
+}
+
+const TPropExtInfo* FindPropHint(const ClassInfo* componentClass, std::string_view propName, const TypeInfo* propType) {
+    return FindPropExtInfo(TPropInfoKind::Hint, componentClass, propName, propType);
+}
+
 namespace {
 
 std::string PropText(TPropInfoKind kind, const ClassInfo& componentClass, std::string_view propName,

@@ -222,6 +222,11 @@ void RegisterPropertyInfo(const ClassInfo& componentClass, std::string_view prop
 // An entry for the exact class wins, the newest first; else the one for the most distant ancestor.
 const TPropExtInfo* FindPropExtInfo(TPropInfoKind kind, const ClassInfo* componentClass, std::string_view propName,
                                     const TypeInfo* propType);
+const TPropExtInfo* FindPropAlias(const ClassInfo* componentClass, std::string_view propName, const TypeInfo* propType);
+const TPropExtInfo* FindPropCategory(const ClassInfo* componentClass, std::string_view propName,
+                                     const TypeInfo* propType);
+const TPropExtInfo* FindPropHint(const ClassInfo* componentClass, std::string_view propName, const TypeInfo* propType);
+// The text found, or empty.
 std::string GetPropAlias(const ClassInfo& componentClass, std::string_view propName, const TypeInfo& propType);
 std::string GetPropCategory(const ClassInfo& componentClass, std::string_view propName, const TypeInfo& propType);
 std::string GetPropHint(const ClassInfo& componentClass, std::string_view propName, const TypeInfo& propType);

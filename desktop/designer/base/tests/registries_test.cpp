@@ -81,7 +81,10 @@ TEST(DesignClasses, PropertyTextsPreferTheExactClassThenTheMostDistantAncestor) 
     EXPECT_EQ(GetPropAlias(TTankB::StaticClass(), "Level", type), "Уровень B"_cp);
     EXPECT_EQ(GetPropAlias(TTankC::StaticClass(), "Level", type), "Уровень A"_cp);
     EXPECT_EQ(GetPropCategory(TTankC::StaticClass(), "LEVEL", type), "Данные"_cp);
-    EXPECT_EQ(FindPropExtInfo(TPropInfoKind::Alias, &TTankA::StaticClass(), "Empty", &type), nullptr);
+    EXPECT_EQ(FindPropAlias(&TTankA::StaticClass(), "Empty", &type), nullptr);
+    EXPECT_EQ(FindPropHint(&TTankA::StaticClass(), "Level", nullptr), nullptr);
+    ASSERT_NE(FindPropCategory(&TTankC::StaticClass(), "Level", &type), nullptr);
+    EXPECT_EQ(FindPropCategory(&TTankC::StaticClass(), "Level", &type)->componentClass, &TTankB::StaticClass());
     EXPECT_EQ(GetPropHint(TTankA::StaticClass(), "Level", DescribeType(TypeTag<bool>{})), "");
 }
 
