@@ -69,6 +69,18 @@ TEST_F(Input, AControlMayFreeItselfOrItsParentInItsHandler) {
     EXPECT_EQ(root->Surface()->ActiveControl(), nullptr);
 }
 
+TEST_F(Input, TheWheelGoesUpToTheParentWhenTheControlBelowLeavesIt) {
+    auto* const inner = Add<Shape>({0, 0, 50, 50});
+    std::vector<int> turned;
+    root->OnMouseWheel = [&](TObject&, const TWheelEvent& event) { return turned.push_back(event.notches), true; };
+    Show(*root);
+    Wheel(*inner, {5, 5}, 2);
+    inner->OnMouseWheel = [&](TObject&, const TWheelEvent& event) { return event.notches < 0; };
+    Wheel(*inner, {5, 5}, -1);
+    Wheel(*inner, {5, 5}, 3);
+    EXPECT_THAT(turned, ElementsAre(2, 3));
+}
+
 TEST_F(Input, AContextMenuGoesToTheParentAndOpensOnlyOnce) {
     auto* const plain = Add<Shape>({0, 0, 50, 50});
     auto* const eager = Add<Shape>({50, 0, 100, 50});
