@@ -2,6 +2,7 @@
 // Set VELMORA_TEST_PICTURES to a folder to look at them.
 #include <gtest/gtest.h>
 
+#include "desktop/designer/base/design_utils.h"
 #include "desktop/designer/elements/design_field.h"
 #include "desktop/designer/elements/docking.h"
 #include "desktop/designer/graphics/mimic_graphics.h"
@@ -94,20 +95,29 @@ TEST_F(Rendering, WrappedAndTurnedTextStaysInsideItsElement) {
     ASSERT_GT(wrapped.WordBreak().LineCount(), 1);
     const TBitmap picture = RenderControl(*field_);
     SavePicture(picture, "texts");
-    const auto inked = [&](const TRect& area) {
+    // The bounds of what is drawn within an area around one element.
+    const auto inkIn = [&](const TRect& area) {
         TRect box;
-        for (int y = 0; y < picture.Height(); ++y) {
-            for (int x = 0; x < picture.Width(); ++x) {
-                if (picture.ColorAt(x, y) != clWhite) box = box.Union(TRect::At({x, y}, {1, 1}));
+        for (int y = area.top; y < area.bottom; ++y) {
+            for (int x = area.left; x < area.right; ++x) {
+                if (picture.ColorAt(x, y) != clWhite)
+                    box = box.Empty() ? TRect::At({x, y}, {1, 1}) : box.Union(TRect::At({x, y}, {1, 1}));
             }
         }
-        return box.Intersection(area) == box && !box.Empty();
+        return box;
     };
-    EXPECT_TRUE(inked({0, 0, 240, 160}));
+    const TRect wrappedInk = inkIn({0, 0, 140, 95});
+    ASSERT_FALSE(wrappedInk.Empty());
+    EXPECT_EQ(wrappedInk.Intersection({10, 10, 110, 80}), wrappedInk) << "the wrapped lines stay inside the element";
+    EXPECT_GT(wrappedInk.Height(), FontMetrics(wrapped.ScaledFont()).TextExtent("Wq").height);
+    EXPECT_LE(wrappedInk.left, 13) << "left aligned";
+    EXPECT_NEAR(RectCenterY(wrappedInk), 45, 3) << "and centred from top to bottom";
+    const TRect turnedInk = inkIn({140, 0, 240, 160});
+    ASSERT_FALSE(turnedInk.Empty());
+    EXPECT_EQ(turnedInk.Intersection({150, 10, 190, 150}), turnedInk);
+    EXPECT_GT(turnedInk.Height(), 2 * turnedInk.Width()) << "the turned text runs down its element";
+    EXPECT_NEAR(RectCenterY(turnedInk), 80, 3) << "and is centred along it";
     const TFontMetrics& metrics = FontMetrics(turned.ScaledFont());
-    int ink = 0;
-    for (int y = 10; y < 150; ++y) ink += picture.ColorAt(170, y) != clWhite ? 1 : 0;
-    EXPECT_GT(ink, 0) << "the turned text runs down the middle of its element";
     for (int x = 150; x < 190; ++x) EXPECT_EQ(picture.ColorAt(x, 9), clWhite);
     EXPECT_EQ(sized.OrigSize().OrigRect().Height(), metrics.TextExtent("Wq").height + 2);
 }
