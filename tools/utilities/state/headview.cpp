@@ -142,11 +142,11 @@ void PrintHeader(const Viewer& viewer) {
     Print("Start Time:        %s\n", TimeText(h.startTime, style, kSecondsPicture));
     Print("Up Time:           %s\n", FmtTimeToStr(kUpTimePicture, h.upTime));
     Print("Last Cycle Start:  %s\n", TimeText(h.lastCycleStart, style));
-    Print("Last Cycle Time:   %.3f %s\n", h.lastCycleTime, ms);
+    Print("Last Cycle Time:   %.3f %s\n", double{h.lastCycleTime}, ms);
     Print("Last Cycle Size:   %d %s\n", h.lastCycleSize, ms);
     Print("Cycle No:          %d\n", h.cycleNo);
     Print("Cycle Start:       %s\n", TimeText(h.cycleStart, style));
-    Print("Cycle Time:        %.3f %s\n", h.cycleTime, ms);
+    Print("Cycle Time:        %.3f %s\n", double{h.cycleTime}, ms);
     Print("Cycle State:       %s\n", EnumText(h.cycleState, kCycleStateNames, style));
 }
 
@@ -157,7 +157,7 @@ void PrintCycle(const Viewer& viewer) {
     Print("Cycle No:          %d\n", h.cycleNo);
     Print("Cycle Start:       %s\n", TimeText(h.cycleStart, style));
     Print("Cycle Delay:       %d %s\n", h.cycleDelay, ms);
-    Print("Cycle Time:        %.3f %s\n", h.cycleTime, ms);
+    Print("Cycle Time:        %.3f %s\n", double{h.cycleTime}, ms);
     Print("Cycle State:       %s\n", EnumText(h.cycleState, kCycleStateNames, style));
     Print("Cycle Timer:       %d\n", h.cycleTimer);
     Print("Clock Counter:     %d\n", SysGetClockCounter());

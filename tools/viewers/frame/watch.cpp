@@ -44,6 +44,10 @@ void WatchQueue(const Viewer& viewer, const QueueAccess& access, WatchInterval i
             if (length < 0) QuitWithError("Unable to get %s packet. Error code %d. %s\n", access.name);
             if (length == 0) break;
             WarnOfLostPackets(previous, last);
+            if (packet.Bytes().empty()) {
+                Print("\rWarning: lost packet %.f due to the error. Error code %d\n", last, _wingeterrno());
+                continue;
+            }
             show(packet.Bytes());
         } while (FlushOutput());
         return StrPrintf("L %.f", last);

@@ -57,7 +57,7 @@ using RecordPrinter = void (*)(int number, ByteView record, const Style& style);
 
 template <class Record, void (*PrintRecord)(int, const Record&, const Style&)>
 void PrintAs(int number, ByteView bytes, const Style& style) {
-    Record record;
+    alignas(8) Record record;  // as a table in a segment would hold it
     std::memcpy(&record, bytes.data(), sizeof(Record));
     PrintRecord(number, record, style);
 }

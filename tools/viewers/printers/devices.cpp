@@ -358,8 +358,8 @@ void PrintDevice(int number, const DeviceRecord& device, const Style& style) {
     Print("Address (str):    %s\n", device.sIndex);
     Print("Point No:         %d\n", device.pointNo);
     Print("Options:          %s\n", OptionsText(device.options.View()));
-    Print("IR Min:           %g\n", device.irMin);
-    Print("IR Max:           %g\n", device.irMax);
+    Print("IR Min:           %g\n", double{device.irMin});
+    Print("IR Max:           %g\n", double{device.irMax});
     PrintCalibration(device.clbFunc, device, style);
 }
 

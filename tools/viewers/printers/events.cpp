@@ -87,8 +87,8 @@ void PrintEvent(int number, const EventRecord& event, const Style& style) {
     Print("Aggregate No:     %d\n", event.aggrNo);
     Print("Source Point No:  %d\n", event.sourcePointNo);
     Print("State Point No:   %d\n", event.statePointNo);
-    Print("Deadband:         %g %s\n", event.deadband, PercentUnit(event.deadband, style));
-    Print("EU Deadband:      %g\n", event.euDeadband);
+    Print("Deadband:         %g %s\n", double{event.deadband}, PercentUnit(event.deadband, style));
+    Print("EU Deadband:      %g\n", double{event.euDeadband});
     Print("Sound No:         %d\n", event.soundNo);
     Print("Sound Repeat:     %d\n", event.soundRepeat);
     Print("Info Level:       %s\n", EnumText(event.infoLevel, kInfoLevelNames, style));

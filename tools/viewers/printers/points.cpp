@@ -89,27 +89,27 @@ void PrintConversion(const PointRecord& point, const Style& style) {
 }
 
 void PrintZones(const PointRecord& point, const Style& style) {
-    Print("Deadband:         %g %s\n", point.deadband, PercentUnit(point.deadband, style));
-    Print("GR Limit:         %g %s\n", point.grLimit, PercentUnit(point.grLimit, style));
-    Print("Zone OB:          %g %s\n", point.zoneOb, PercentUnit(point.zoneOb, style));
-    Print("Zone KZ:          %g %s\n", point.zoneKz, PercentUnit(point.zoneKz, style));
-    Print("Zone AL:          %g %s\n", point.zoneAl, PercentUnit(point.zoneAl, style));
-    Print("EU Deadband:      %g\n", point.euDeadband);
-    Print("EU GR Limit:      %g\n", point.euGrLimit);
-    Print("EU Zone OB:       %g\n", point.euZoneOb);
-    Print("EU Zone KZ:       %g\n", point.euZoneKz);
-    Print("EU Zone AL:       %g\n", point.euZoneAl);
+    Print("Deadband:         %g %s\n", double{point.deadband}, PercentUnit(point.deadband, style));
+    Print("GR Limit:         %g %s\n", double{point.grLimit}, PercentUnit(point.grLimit, style));
+    Print("Zone OB:          %g %s\n", double{point.zoneOb}, PercentUnit(point.zoneOb, style));
+    Print("Zone KZ:          %g %s\n", double{point.zoneKz}, PercentUnit(point.zoneKz, style));
+    Print("Zone AL:          %g %s\n", double{point.zoneAl}, PercentUnit(point.zoneAl, style));
+    Print("EU Deadband:      %g\n", double{point.euDeadband});
+    Print("EU GR Limit:      %g\n", double{point.euGrLimit});
+    Print("EU Zone OB:       %g\n", double{point.euZoneOb});
+    Print("EU Zone KZ:       %g\n", double{point.euZoneKz});
+    Print("EU Zone AL:       %g\n", double{point.euZoneAl});
 }
 
 void PrintLimits(const PointRecord& point) {
-    Print("HHH:              %g\n", point.hhhLimit);
-    Print("HH:               %g\n", point.hhLimit);
-    Print("H:                %g\n", point.hLimit);
-    Print("NH:               %g\n", point.nhLimit);
-    Print("NL:               %g\n", point.nlLimit);
-    Print("L:                %g\n", point.lLimit);
-    Print("LL:               %g\n", point.llLimit);
-    Print("LLL:              %g\n", point.lllLimit);
+    Print("HHH:              %g\n", double{point.hhhLimit});
+    Print("HH:               %g\n", double{point.hhLimit});
+    Print("H:                %g\n", double{point.hLimit});
+    Print("NH:               %g\n", double{point.nhLimit});
+    Print("NL:               %g\n", double{point.nlLimit});
+    Print("L:                %g\n", double{point.lLimit});
+    Print("LL:               %g\n", double{point.llLimit});
+    Print("LLL:              %g\n", double{point.lllLimit});
 }
 
 void PrintOperation(const PointRecord& point, const Style& style) {

@@ -29,12 +29,12 @@ std::string CalibrationText(ConversionFunc function, TBasicType type, const Styl
 template <class Record>
 void PrintCalibration(ConversionFunc function, const Record& record, const Style& style) {
     Print("Calibrate Func.:  %s\n", CalibrationText(function, record.daType, style));
-    Print("A (K1):           %g\n", record.kaA);
-    Print("B (K1):           %g\n", record.kbA);
-    Print("C (K1):           %g\n", record.kcA);
-    Print("A (K2):           %g\n", record.kaB);
-    Print("B (K2):           %g\n", record.kbB);
-    Print("C (K2):           %g\n", record.kcB);
+    Print("A (K1):           %g\n", double{record.kaA});
+    Print("B (K1):           %g\n", double{record.kbA});
+    Print("C (K1):           %g\n", double{record.kcA});
+    Print("A (K2):           %g\n", double{record.kaB});
+    Print("B (K2):           %g\n", double{record.kbB});
+    Print("C (K2):           %g\n", double{record.kcB});
 }
 
 }  // namespace velmora

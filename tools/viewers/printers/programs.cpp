@@ -190,7 +190,7 @@ void PrintProgram(int number, const ProgramRecord& program, const Style& style) 
 void PrintProgramState(const ProgramRuntime& state, const Style& style) {
     Print("Status:           %s\n", ProgramStateText(state.state, style));
     Print("Exec. Count:      %d\n", state.runCount);
-    Print("Exec. Time:       %0.3f %s\n", state.runTime, UnitText("ms", style));
+    Print("Exec. Time:       %0.3f %s\n", double{state.runTime}, UnitText("ms", style));
     Print("Exec. Commands:   %d\n", state.commandCount);
 }
 
@@ -203,7 +203,7 @@ void PrintProgramReportLine(int number, const ProgramRecord& program, const Prog
     std::string_view shown;
     if (program.programNo != 0) shown = style.raw ? (works ? "1 " : "0 ") : (works ? "WORK" : "STOP");
     Print("%4d %4d %-16s %8d %6d %9.3f %9d %6s\n", number, program.programId, program.programName.View().substr(0, 16),
-          program.sicSize, program.execIndex, state.runTime, state.commandCount, shown);
+          program.sicSize, program.execIndex, double{state.runTime}, state.commandCount, shown);
 }
 
 void PrintImageInfo(ByteView image, const Style& style) {

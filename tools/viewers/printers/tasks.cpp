@@ -74,9 +74,9 @@ void PrintTaskState(const TaskRuntime& state, const Style& style) {
     Print("Thread ID:        %d %s\n", state.threadId, ThreadMark(state.threadId, style));
     Print("Next Task:        %d\n", state.nextTask);
     Print("Cycle Count:      %d\n", state.cycleCount);
-    Print("Config Time:      %.3f %s\n", state.configTime, ms);
-    Print("Work Time:        %.3f %s\n", state.workTime, ms);
-    Print("Lag Time:         %.3f %s\n", state.lagTime, ms);
+    Print("Config Time:      %.3f %s\n", double{state.configTime}, ms);
+    Print("Work Time:        %.3f %s\n", double{state.workTime}, ms);
+    Print("Lag Time:         %.3f %s\n", double{state.lagTime}, ms);
     Print("Hint Time:        %d %s\n", state.hintTime, ms);
     Print("Status:           %s\n", EnumText(state.status, kStatusNames, style));
     Print("Status Tm:        %d\n", state.statusCycle);
@@ -94,8 +94,8 @@ void PrintTaskReportHeading() {
 void PrintTaskReportLine(int number, const TaskRecord& task, const TaskRuntime& state, const Style& style) {
     const std::string process = ProcessMark(state.processId, style).empty() ? std::to_string(state.processId) : "---";
     Print("%4d %4d %5s %3d %-12s %5s %5d %9.3f %9d %6s %4d\n", number, task.taskId, process, state.logLevel,
-          task.taskName, EnumText(task.waitMode, kWaitModeNames, style), task.waitTime, state.workTime, state.hintTime,
-          EnumText(state.status, kStatusNames, style), state.nextTask);
+          task.taskName, EnumText(task.waitMode, kWaitModeNames, style), task.waitTime, double{state.workTime},
+          state.hintTime, EnumText(state.status, kStatusNames, style), state.nextTask);
 }
 
 }  // namespace velmora

@@ -211,8 +211,10 @@ void Search(const Viewer& viewer, const Selection& points, const Options& option
     std::size_t count = 0;
     for (const int number : points) {
         const PointRuntime point = viewer.shm.pointRuntime[number];
-        const bool included = options.mode == Mode::SearchAll ? point.status.HasAll(options.included)
-                                                              : point.status.HasAny(options.included);
+        // Without bits to include, only the excluded ones decide.
+        const bool included =
+            options.included.Empty() || (options.mode == Mode::SearchAll ? point.status.HasAll(options.included)
+                                                                         : point.status.HasAny(options.included));
         if (!included || point.status.HasAny(options.excluded)) continue;
         PrintPointLine(number, point, point.time, viewer.style);
         ++count;

@@ -37,6 +37,7 @@ TEST_F(PointViewers, WritesChangeOnlyWhatWasGivenAndAreJournaled) {
         {{"pointview", "-X", "-V0", "3"}, {"[    3]      0x000000FF  TEST ", " C "}},
         {{"pointview", "-o", "MASK", "TEST", "-N"}, {"[    3]", "Found 1 point(s).\n"}},
         {{"pointview", "-o", "TEST", "-CLB"}, {"No points found.\n"}},
+        {{"pointview", "-o", "-TEST"}, {"Found 3 point(s).\n"}},
         {{"pointview", "-a", "MASK", "TEST"}, {"No points found.\n"}},
     });
 }
