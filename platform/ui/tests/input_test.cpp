@@ -1,3 +1,7 @@
+#include <QApplication>
+#include <QHelpEvent>
+#include <QToolTip>
+
 #include "platform/controls/stock/scroll_bar.h"
 #include "platform/controls/stock/splitter.h"
 #include "platform/controls/stock/tool_bar.h"
@@ -79,6 +83,30 @@ TEST_F(Input, TheWheelGoesUpToTheParentWhenTheControlBelowLeavesIt) {
     Wheel(*inner, {5, 5}, -1);
     Wheel(*inner, {5, 5}, 3);
     EXPECT_THAT(turned, ElementsAre(2, 3));
+}
+
+TEST_F(Input, HintsAreAskedWhenWantedKeepTheirLinesAndCanBeSwitchedOff) {
+    auto* const pump = Add<Shape>({0, 0, 50, 50});
+    pump->SetShowHint(true);
+    pump->SetHint("Насос\r\nвторой|Подаёт воду в бак"_cp);
+    QWidget& window = Show(*root);
+    const auto askAt = [&](QPoint point) {
+        QHelpEvent request{QEvent::ToolTip, point, window.mapToGlobal(point)};
+        QApplication::sendEvent(&window, &request);
+        ProcessEvents();
+    };
+    // A tip fades out after a while.
+    const auto hidden = [] { return ProcessEventsUntil([] { return !QToolTip::isVisible(); }); };
+    askAt({10, 10});
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(QToolTip::text().contains(u"Насос\nвторой")) << QToolTip::text().toStdString();
+    EXPECT_FALSE(QToolTip::text().contains(u"Подаёт"));
+    askAt({100, 100});
+    EXPECT_TRUE(hidden()) << "nothing there has a hint";
+    SetHintsEnabled(false);
+    askAt({10, 10});
+    EXPECT_FALSE(QToolTip::isVisible());
+    SetHintsEnabled(true);
 }
 
 TEST_F(Input, AContextMenuGoesToTheParentAndOpensOnlyOnce) {
