@@ -11,7 +11,11 @@ namespace velmora {
 
 TElementItem& TElementPage::AddItem(std::unique_ptr<TElementItem> item) {
     TElementItem& added = *item;
-    if (IndexOfItem(&added) < 0) items_.push_back(std::move(item));
+    if (IndexOfItem(&added) < 0) {
+        items_.push_back(std::move(item));
+    } else {
+        static_cast<void>(item.release());  // the page owns it already
+    }
     return added;
 }
 

@@ -137,6 +137,8 @@ TEST(ElementPalette, PagesAreFoundByCaptionAndItemsSortWithoutCase) {
     fbd.AddItem(TElementItem::CreateItem("бак"_cp, 4));
     fbd.AddItem(TElementItem::CreateItem("Воронка"_cp, 5));
     EXPECT_EQ(pipe.selectedIndex, 3);
+    fbd.AddItem(std::unique_ptr<TElementItem>{&pipe});  // the same item again
+    EXPECT_EQ(fbd.GetCount(), 3);
     fbd.Sort();
     EXPECT_EQ(fbd.GetItem(0).Caption(), "бак"_cp);
     EXPECT_EQ(fbd.GetItem(2).Caption(), "Труба"_cp);
