@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -42,13 +41,15 @@ public:
     static void SetUpTestSuite() {
         for (const char* program : {"Xvfb", "xdotool"})
             if (!OnPath(program)) return void(skipReason = std::string{program} + " is not installed");
-        // A display number that no other server holds.
-        int display = 100 + getpid() % 400;
-        while (std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock")) ++display;
-        const std::string name = ':' + std::to_string(display);
-        server.emplace(std::vector<std::string>{"Xvfb", name, "-screen", "0", "640x480x24", "-nolisten", "tcp"});
-        if (!WaitUntil([&] { return std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(display)); }))
+        // The server takes the first display that no other holds, and says which on its output.
+        server.emplace(
+            std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"});
+        if (!WaitUntil([] { return server->Output().ends_with('\n') || !server->IsRunning(); }) ||
+            !server->IsRunning()) {
             return void(skipReason = "Xvfb did not start: " + server->Errors());
+        }
+        const std::string output = server->Output();
+        const std::string name = ':' + output.substr(0, output.find('\n'));
         setenv("DISPLAY", name.c_str(), 1);
         setenv("VELMORA_TEST_PLATFORM", "xcb", 1);
     }
