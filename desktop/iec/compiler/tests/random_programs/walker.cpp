@@ -29,10 +29,24 @@ double Converted(double value, Type type) {
     return Wrapped(fits ? static_cast<std::int64_t>(rounded) : Limits::min(), type);
 }
 
-// By the difference, so that NaN is greater. Durations less than a millisecond apart are equal.
+// Durations less than a millisecond apart are equal, and so are two NaNs or two infinities; a NaN is less than
+// any other duration.
+int CompareTimes(double a, double b) {
+    bool equal = std::abs(a - b) < 1;
+    if (std::isnan(a) || std::isnan(b)) {
+        equal = std::isnan(a) && std::isnan(b);
+    } else if (std::isinf(a) || std::isinf(b)) {
+        equal = std::isinf(a) && std::isinf(b);
+    }
+    if (equal) return 0;
+    return std::isnan(a) || a < b ? -1 : 1;
+}
+
+// Other numbers by their difference, so that NaN is greater.
 bool Holds(Op test, double a, double b, Type type) {
-    const bool equal = type == Type::Time ? std::abs(a - b) < 1 : a - b == 0;
-    const bool less = !equal && a - b < 0;
+    const int order = type == Type::Time ? CompareTimes(a, b) : a - b == 0 ? 0 : a - b < 0 ? -1 : 1;
+    const bool equal = order == 0;
+    const bool less = order < 0;
     switch (test) {
         case Op::Equal: return equal;
         case Op::NotEqual: return !equal;
