@@ -69,24 +69,15 @@ void TVelCustomElement::Done() {
 }
 
 void TVelCustomElement::SetGradientKind(TGradientKind kind) {
-    if (kind == gradientKind_) return;
-    gradientKind_ = kind;
-    UpdateGradient();
-    Invalidate();
+    if (SetAndInvalidate(gradientKind_, kind)) UpdateGradient();
 }
 
 void TVelCustomElement::SetGradientColor1(TColor color) {
-    if (color == gradientColor1_) return;
-    gradientColor1_ = color;
-    UpdateGradient();
-    Invalidate();
+    if (SetAndInvalidate(gradientColor1_, color)) UpdateGradient();
 }
 
 void TVelCustomElement::SetGradientColor2(TColor color) {
-    if (color == gradientColor2_) return;
-    gradientColor2_ = color;
-    UpdateGradient();
-    Invalidate();
+    if (SetAndInvalidate(gradientColor2_, color)) UpdateGradient();
 }
 
 void TVelCustomElement::BuildGradient(const TRect& rect) {
@@ -320,24 +311,15 @@ TVelCustomRect::TVelCustomRect() {
 }
 
 void TVelCustomRect::SetBorderType(TBorderType type) {
-    if (type == borderType_) return;
-    borderType_ = type;
-    BorderChanged();
-    Invalidate();
+    if (SetAndInvalidate(borderType_, type)) BorderChanged();
 }
 
 void TVelCustomRect::SetBorderStyle(TPenStyle style) {
-    if (style == borderStyle_) return;
-    borderStyle_ = style;
-    BorderChanged();
-    Invalidate();
+    if (SetAndInvalidate(borderStyle_, style)) BorderChanged();
 }
 
 void TVelCustomRect::SetBorderColor(TColor color) {
-    if (color == borderColor_) return;
-    borderColor_ = color;
-    BorderChanged();
-    Invalidate();
+    if (SetAndInvalidate(borderColor_, color)) BorderChanged();
 }
 
 void TVelCustomRect::SetBorderWidth(int width) {
@@ -345,31 +327,19 @@ void TVelCustomRect::SetBorderWidth(int width) {
 }
 
 void TVelCustomRect::StoreBorderWidth(int width) {
-    if (width == borderWidth_) return;
-    borderWidth_ = width;
-    BorderChanged();
-    Invalidate();
+    if (SetAndInvalidate(borderWidth_, width)) BorderChanged();
 }
 
 void TVelCustomRect::SetBorderCurvature(int curvature) {
-    if (curvature == borderCurvature_) return;
-    borderCurvature_ = curvature;
-    BorderChanged();
-    Invalidate();
+    if (SetAndInvalidate(borderCurvature_, curvature)) BorderChanged();
 }
 
 void TVelCustomRect::SetFillStyle(TBrushStyle style) {
-    if (style == fillStyle_) return;
-    fillStyle_ = style;
-    FillChanged();
-    Invalidate();
+    if (SetAndInvalidate(fillStyle_, style)) FillChanged();
 }
 
 void TVelCustomRect::SetFillPatternColor(TColor color) {
-    if (color == fillPatternColor_) return;
-    fillPatternColor_ = color;
-    FillChanged();
-    Invalidate();
+    if (SetAndInvalidate(fillPatternColor_, color)) FillChanged();
 }
 
 int TVelCustomRect::HitBand() const {
