@@ -137,6 +137,27 @@ TEST_F(Rendering, AShadedCylinderIsLitFromTheUpperLeft) {
     EXPECT_GT(upper, lower);
     EXPECT_LE(PixelToRgb(picture.Pixel(30, 0)).red, 0xC0);
 
+    // A narrower body keeps to its profile and its mirror image across the axis.
+    TBitmap narrow{20, 41, clWhite};
+    section.profile.assign(20, 10.0f);
+    section.rect = {0, 0, 20, 41};
+    section.width = narrow.Width();
+    section.bits = narrow.Pixels();
+    ShadingBufferRec nearEdge;
+    ShadingBufferRec farEdge;
+    RenderTankSection(GetGradients(), section, &nearEdge, &farEdge);
+    SavePicture(narrow, "cylinder_narrow");
+    for (const int x : {0, 19}) {
+        EXPECT_EQ(narrow.ColorAt(x, 9), clWhite);
+        EXPECT_NE(narrow.ColorAt(x, 10), clWhite);
+        EXPECT_NE(narrow.ColorAt(x, 30), clWhite);
+        EXPECT_EQ(narrow.ColorAt(x, 31), clWhite);
+    }
+    EXPECT_EQ(nearEdge.startPoint, (TPointF{0, 10}));
+    EXPECT_EQ(nearEdge.endPoint, (TPointF{19, 10}));
+    EXPECT_EQ(farEdge.startPoint, (TPointF{19, 30}));
+    EXPECT_EQ(farEdge.endPoint, (TPointF{0, 30}));
+
     TBitmap tipped{40, 20, clWhite};
     {
         TBitmapCanvas canvas{tipped};
