@@ -123,6 +123,12 @@ protected:
 TEST_F(Elements, ZoomingOutAndBackLeavesTheStoredTextAsItWas) {
     TVelCustomRect& rect = Add<TVelCustomRect>("Rect1", {3, 3, 10, 10});
     Add<TVelCustomText>("Text1", {17, 29, 131, 55}).SetText("Ток"_cp);
+    TTestBlock& block = Add<TTestBlock>("Block1", {201, 33, 263, 77});
+    block.CreateDocks();
+    TTestLine& line = AddLine("Line1", {{120, 55}, {161, 57}, {201, 55}});
+    line.CreateDocks();
+    line.SetAllDockLinks(true, nullptr);
+    ASSERT_EQ(block.GetDock(0)->GetLinkCount(), 1);
     const std::string before = ComponentToText(*field_);
     field_->SetScale(0.3);
     EXPECT_EQ(rect.BoundsRect(), (TRect{1, 1, 3, 3}));
