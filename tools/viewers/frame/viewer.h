@@ -2,7 +2,9 @@
 // A viewer never registers as a task and takes no lock on the records that it reads or writes.
 #pragma once
 
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
 
 #include "runtime/admin/common/find_administrator.h"
 #include "runtime/core/queues/direct_queue.h"
@@ -39,6 +41,21 @@ struct ViewerOptions {
 
 // For a viewer with no options of its own.
 ViewerOptions ReadViewerOptions(Words words, const ToolHelp& help);
+
+// For a viewer with modes: `take` handles its own letters and returns the mode that holds after the option. A mode of
+// `needRecords` without a record argument ends the tool with `noRecords`.
+template <class Options, class Take>
+Options ReadModeOptions(Words words, const ToolHelp& help, Take take,
+                        std::initializer_list<decltype(Options::mode)> needRecords, std::string_view noRecords) {
+    Options options;
+    ToolOptions line{words, help};
+    while (const int letter = line.Next()) options.mode = take(letter, line, options);
+    options.records = line.Operands();
+    if (options.records.empty() && std::ranges::find(needRecords, options.mode) != needRecords.end()) {
+        Quit(RuntimeFormat{noRecords});
+    }
+    return options;
+}
 
 // Ends the tool when there is no such runtime.
 int RequireAdministrator(int wanted, AdministratorStage stage);

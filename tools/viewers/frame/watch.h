@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <unordered_set>
 
 #include "runtime/core/queues/link_queues.h"
 #include "tools/viewers/frame/selection.h"
@@ -46,5 +47,34 @@ void WatchQueue(const Viewer& viewer, const QueueAccess& access, WatchInterval i
 
 // One packet with the state of the listed records, or of all when the list is empty.
 LinkPacket ReadLastKnown(const Viewer& viewer, const QueueAccess& access, const Selection& listed);
+
+template <class Record>
+using RecordVisitor = std::function<void(int number, const Record& record)>;
+template <class Record>
+using PacketReader = void (*)(std::span<const std::byte> packet, RecordVisitor<Record> visit);
+
+// Shows the records of each new packet that are listed, or all of them when none is.
+template <class Record>
+void WatchPackedRecords(const Viewer& viewer, const QueueAccess& access, const Selection& listed,
+                        WatchInterval interval, PacketReader<Record> read, const RecordVisitor<Record>& show) {
+    const std::unordered_set<int> wanted{listed.begin(), listed.end()};
+    WatchQueue(viewer, access, interval, [&](ByteView packet) {
+        read(packet, [&](int number, const Record& record) {
+            if (wanted.empty() || wanted.contains(number)) show(number, record);
+        });
+    });
+}
+
+// Shows the last known state of the listed records, or of all, and how many there were.
+template <class Record>
+void PrintLastKnownRecords(const Viewer& viewer, const QueueAccess& access, const Selection& listed,
+                           PacketReader<Record> read, const RecordVisitor<Record>& show, const TableTexts& texts) {
+    std::size_t count = 0;
+    read(ReadLastKnown(viewer, access, listed).Bytes(), [&](int number, const Record& record) {
+        show(number, record);
+        ++count;
+    });
+    PrintCount(count, texts);
+}
 
 }  // namespace velmora

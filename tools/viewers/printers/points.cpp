@@ -35,7 +35,7 @@ constexpr CodeName kOperatorModeNames[] = {
     {PointStatus::Masked, "MASK"}, {PointStatus::Invalid, "FALSE"}, {PointStatus::Simulated, "EMUL"},
     {PointStatus::Test, "TEST"},   {PointStatus::Write, "WRITE"},   {PointStatus::Archive, "ARCH"},
 };
-constexpr CodeName kSystemPointFlagNames[] = {
+constexpr CodeName kSystemPointFlags[] = {
     {kSystemPointMaster, "MASTER"},
     {kSystemPointConfig, "CONFIG"},
     {kSystemPointJump, "JUMP"},
@@ -62,7 +62,7 @@ std::string ConfiguredValueText(const PointRecord& point, double value, Style st
 
 std::string PointStatusText(int number, PointStatusWord status, const Style& style) {
     if (number != 0 || style.raw) return StatusText(status, style);
-    return FlagsText(status.Without(kUnshownSystemPointFlags), kSystemPointFlagNames, style);
+    return FlagsText(status.Without(kUnshownSystemPointFlags), kSystemPointFlags, style);
 }
 
 void PrintIdentity(int number, const PointRecord& point, const Style& style) {

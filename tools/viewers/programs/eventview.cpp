@@ -1,5 +1,4 @@
 // eventview: shows events and their conditions, follows their state, and acknowledges them.
-#include <unordered_set>
 
 #include "runtime/admin/common/user_request.h"
 #include "runtime/core/queues/link_packing.h"
@@ -65,13 +64,8 @@ Mode TakeOption(int letter, const ToolOptions& line, Options& options) {
 }
 
 Options ReadOptions(Words words) {
-    Options options;
-    ToolOptions line{words, kHelp};
-    while (const int letter = line.Next()) options.mode = TakeOption(letter, line, options);
-    options.records = line.Operands();
-    const bool needsEvents = options.mode == Mode::Watch || options.mode == Mode::Acknowledge;
-    if (needsEvents && options.records.empty()) Quit("No events specified.\n");
-    return options;
+    return ReadModeOptions<Options>(words, kHelp, TakeOption, {Mode::Watch, Mode::Acknowledge},
+                                    "No events specified.\n");
 }
 
 void PrintEvents(const Viewer& viewer, const Selection& events) {
@@ -92,22 +86,19 @@ void WatchEvents(const Viewer& viewer, const Selection& events, WatchInterval in
     });
 }
 
+// An event of a queue's packet with its own time.
+RecordVisitor<EventRuntime> QueuedEventPrinter(const Viewer& viewer) {
+    return [&](int number, const EventRuntime& event) { PrintEventLine(number, event, event.time, viewer.style); };
+}
+
 void WatchEventsQueue(const Viewer& viewer, const Selection& listed, WatchInterval interval) {
-    const std::unordered_set<int> wanted{listed.begin(), listed.end()};
-    WatchQueue(viewer, kEventsQueue, interval, [&](ByteView packet) {
-        ForEachPackedEvent(packet, [&](int number, const EventRuntime& event) {
-            if (wanted.empty() || wanted.contains(number)) PrintEventLine(number, event, event.time, viewer.style);
-        });
-    });
+    WatchPackedRecords<EventRuntime>(viewer, kEventsQueue, listed, interval, ForEachPackedEvent,
+                                     QueuedEventPrinter(viewer));
 }
 
 void PrintLastKnown(const Viewer& viewer, const Selection& listed) {
-    std::size_t count = 0;
-    ForEachPackedEvent(ReadLastKnown(viewer, kEventsQueue, listed).Bytes(), [&](int number, const EventRuntime& event) {
-        PrintEventLine(number, event, event.time, viewer.style);
-        ++count;
-    });
-    PrintCount(count, kEventTexts);
+    PrintLastKnownRecords<EventRuntime>(viewer, kEventsQueue, listed, ForEachPackedEvent, QueuedEventPrinter(viewer),
+                                        kEventTexts);
 }
 
 // The conditions of the listed events, chain by chain, or all conditions in use.

@@ -75,13 +75,8 @@ Mode TakeOption(int letter, const ToolOptions& line, Options& options) {
 }
 
 Options ReadOptions(Words words) {
-    Options options;
-    ToolOptions line{words, kHelp};
-    while (const int letter = line.Next()) options.mode = TakeOption(letter, line, options);
-    options.records = line.Operands();
-    const bool needsPoints = options.mode == Mode::Watch || options.mode == Mode::Write || options.mode == Mode::Delete;
-    if (needsPoints && options.records.empty()) Quit("No points specified.\n");
-    return options;
+    return ReadModeOptions<Options>(words, kHelp, TakeOption, {Mode::Watch, Mode::Write, Mode::Delete},
+                                    "No points specified.\n");
 }
 
 // Record 0 cannot be read, and is always empty.

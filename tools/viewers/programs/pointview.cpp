@@ -1,5 +1,4 @@
 // pointview: shows and follows points, writes into their run-time records and sends them control commands.
-#include <unordered_set>
 
 #include "runtime/admin/common/user_request.h"
 #include "runtime/core/numbers/floats.h"
@@ -143,17 +142,11 @@ Mode TakeOption(int letter, ToolOptions& line, Options& options) {
 }
 
 Options ReadOptions(Words words) {
-    Options options;
-    ToolOptions line{words, kHelp};
-    while (const int letter = line.Next()) options.mode = TakeOption(letter, line, options);
-    options.records = line.Operands();
-
-    const Mode mode = options.mode;
-    if (mode == Mode::SearchAny || mode == Mode::SearchAll) {
-        if ((options.included | options.excluded).Empty()) Quit("No status mask specified for the search.\n");
-    } else if (mode != Mode::Print && mode != Mode::WatchQueue && mode != Mode::LastKnown) {
-        if (options.records.empty()) Quit("No points specified.\n");
-    }
+    const Options options = ReadModeOptions<Options>(
+        words, kHelp, TakeOption, {Mode::Watch, Mode::Write, Mode::SendLevel, Mode::SendImpulse, Mode::SendStatus},
+        "No points specified.\n");
+    const bool searches = options.mode == Mode::SearchAny || options.mode == Mode::SearchAll;
+    if (searches && (options.included | options.excluded).Empty()) Quit("No status mask specified for the search.\n");
     return options;
 }
 
@@ -176,22 +169,19 @@ void WatchPoints(const Viewer& viewer, const Selection& points, WatchInterval in
     });
 }
 
+// A point of a queue's packet with its own time.
+RecordVisitor<PointRuntime> QueuedPointPrinter(const Viewer& viewer) {
+    return [&](int number, const PointRuntime& point) { PrintPointLine(number, point, point.time, viewer.style); };
+}
+
 void WatchPointsQueue(const Viewer& viewer, const Selection& listed, WatchInterval interval) {
-    const std::unordered_set<int> wanted{listed.begin(), listed.end()};
-    WatchQueue(viewer, kPointsQueue, interval, [&](ByteView packet) {
-        ForEachPackedPoint(packet, [&](int number, const PointRuntime& point) {
-            if (wanted.empty() || wanted.contains(number)) PrintPointLine(number, point, point.time, viewer.style);
-        });
-    });
+    WatchPackedRecords<PointRuntime>(viewer, kPointsQueue, listed, interval, ForEachPackedPoint,
+                                     QueuedPointPrinter(viewer));
 }
 
 void PrintLastKnown(const Viewer& viewer, const Selection& listed) {
-    std::size_t count = 0;
-    ForEachPackedPoint(ReadLastKnown(viewer, kPointsQueue, listed).Bytes(), [&](int number, const PointRuntime& point) {
-        PrintPointLine(number, point, point.time, viewer.style);
-        ++count;
-    });
-    PrintCount(count, kPointTexts);
+    PrintLastKnownRecords<PointRuntime>(viewer, kPointsQueue, listed, ForEachPackedPoint, QueuedPointPrinter(viewer),
+                                        kPointTexts);
 }
 
 void WritePoints(const Viewer& viewer, const Selection& points, const PointWrite& write) {

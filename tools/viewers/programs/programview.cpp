@@ -50,13 +50,8 @@ Mode TakeOption(int letter, const ToolOptions& line, Options& options) {
 }
 
 Options ReadOptions(Words words) {
-    Options options;
-    ToolOptions line{words, kHelp};
-    while (const int letter = line.Next()) options.mode = TakeOption(letter, line, options);
-    options.records = line.Operands();
-    const bool needsOne = options.mode == Mode::Dump || options.mode == Mode::Code || options.mode == Mode::Data;
-    if (needsOne && options.records.empty()) Quit("No program specified.\n");
-    return options;
+    return ReadModeOptions<Options>(words, kHelp, TakeOption, {Mode::Dump, Mode::Code, Mode::Data},
+                                    "No program specified.\n");
 }
 
 std::optional<Blob> ImageOf(const ShmHandle& shm, int number) {

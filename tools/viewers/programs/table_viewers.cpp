@@ -96,22 +96,21 @@ TableView Unnamed(std::span<Record> records) {
     return TableView{records};
 }
 
+template <class Record, auto name>
+TableView Named(std::span<Record> records) {
+    return TableView{records, name};
+}
+
 }  // namespace
 
 int NodeViewMain(Words words) {
-    return ViewTable<NodeRecord>(words, {kNodeHelp, kNodeTexts, &TablePointers::nodes,
-                                         [](std::span<NodeRecord> nodes) {
-                                             return TableView{nodes, &NodeRecord::nodeName};
-                                         },
-                                         PrintNode});
+    return ViewTable<NodeRecord>(
+        words, {kNodeHelp, kNodeTexts, &TablePointers::nodes, Named<NodeRecord, &NodeRecord::nodeName>, PrintNode});
 }
 
 int UserViewMain(Words words) {
-    return ViewTable<UserRecord>(words, {kUserHelp, kUserTexts, &TablePointers::users,
-                                         [](std::span<UserRecord> users) {
-                                             return TableView{users, &UserRecord::userName};
-                                         },
-                                         PrintUser});
+    return ViewTable<UserRecord>(
+        words, {kUserHelp, kUserTexts, &TablePointers::users, Named<UserRecord, &UserRecord::userName>, PrintUser});
 }
 
 int StatusViewMain(Words words) {
@@ -126,18 +125,12 @@ int SeverityViewMain(Words words) {
 
 int ArchiveViewMain(Words words) {
     return ViewTable<ArchiveRecord>(words, {kArchiveHelp, kArchiveTexts, &TablePointers::archives,
-                                            [](std::span<ArchiveRecord> archives) {
-                                                return TableView{archives, &ArchiveRecord::archiveName};
-                                            },
-                                            PrintArchive});
+                                            Named<ArchiveRecord, &ArchiveRecord::archiveName>, PrintArchive});
 }
 
 int AggrViewMain(Words words) {
     return ViewTable<AggregateRecord>(words, {kAggregateHelp, kAggregateTexts, &TablePointers::aggregates,
-                                              [](std::span<AggregateRecord> aggregates) {
-                                                  return TableView{aggregates, &AggregateRecord::aggrName};
-                                              },
-                                              PrintAggregate});
+                                              Named<AggregateRecord, &AggregateRecord::aggrName>, PrintAggregate});
 }
 
 }  // namespace velmora

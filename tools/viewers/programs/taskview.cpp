@@ -77,12 +77,8 @@ Mode TakeOption(int letter, const ToolOptions& line, Options& options) {
 }
 
 Options ReadOptions(Words words) {
-    Options options;
-    ToolOptions line{words, kHelp};
-    while (const int letter = line.Next()) options.mode = TakeOption(letter, line, options);
-    options.records = line.Operands();
-    const bool needsTasks = options.mode == Mode::SetLogLevel || options.mode == Mode::SendEvent;
-    if (needsTasks && options.records.empty()) Quit("No tasks specified.\n");
+    Options options = ReadModeOptions<Options>(words, kHelp, TakeOption, {Mode::SetLogLevel, Mode::SendEvent},
+                                               "No tasks specified.\n");
     if (options.WantsRoot()) options.stage = AdministratorStage::Running;
     return options;
 }
