@@ -96,7 +96,8 @@ int ProgramViewMain(Words words) {
 
     std::optional<Blob> first;
     const bool needsOne = options.mode == Mode::Dump || options.mode == Mode::Code || options.mode == Mode::Data;
-    if (needsOne && !(first = ImageOf(shm, listed.front()))) return EXIT_FAILURE;
+    // Only a copy that could not be made is a failure; a look into a missing image merely finds nothing.
+    if (needsOne && !(first = ImageOf(shm, listed.front()))) return ExitCodeOf(options.mode != Mode::Dump);
     switch (options.mode) {
         case Mode::Print: PrintPrograms(viewer, ListedOrInUse(listed, table)); break;
         case Mode::Info: PrintImages(viewer, ListedOrInUse(listed, table)); break;

@@ -19,7 +19,8 @@ TEST_F(ProgramView, ShowsProgramsTheirStateAndTheirImages) {
         {{"programview", "-e", "1"}, {"vars[0:00000]: ", "Found "}},
         {{"programview", "-d", copy, "1"}},
         {{"programview", "-d", folder.Path() / "no/such", "1"}, {"Unable to create file"}, 1},
-        {{"programview", "-a", "2"}, {"Unable to get program \"\" (2) SIC."}, 1},
+        {{"programview", "-a", "2"}, {"Unable to get program \"\" (2) SIC."}},
+        {{"programview", "-d", copy, "2"}, {"Unable to get program \"\" (2) SIC."}, 1},
         {{"programview", "-e"}, {"No program specified.\n"}, 1},
         {{"programview", "-C", "-r"}, {"Conf SHM hasn't required Programs Area.\n"}, 1},
     });
