@@ -31,6 +31,7 @@ TEST_F(EventView, AcknowledgesThroughTheControlManager) {
     EXPECT_TRUE(node.WaitForJournal("acknowledged event 1, cookie " + std::to_string(alarm.ackCookie)));
     EXPECT_TRUE(watch.WaitForOutput("ACK "));
     ExpectRuns({{{"eventview", "-k"}, {"[    1]  ", "Found 1 event(s).\n"}}});
+    EXPECT_EQ(ExitCodeIntoHead({"eventview", "-V5", "-l"}), 0);
 }
 
 }  // namespace

@@ -21,6 +21,25 @@ protected:
     ScratchFolder folder;
 };
 
+constexpr std::string_view kRuntimeTools[] = {
+    "adminview", "aggrview",      "archiveview", "deviceview", "diagview",     "eventview",
+    "headview",  "livetableview", "log",         "mediaview",  "memsizeview",  "nodeview",
+    "pointview", "programview",   "projectview", "schemeview", "severityview", "statusview",
+    "taskview",  "tzview",        "uptime",      "userview",
+};
+
+TEST(RuntimeStateTools, EveryToolSaysWhenNoRuntimeRunsAndKnowsItsOptions) {
+    for (const std::string_view tool : kRuntimeTools) {
+        const std::string name{tool};
+        ExpectRuns({
+            {{name}, {"Velmora-4 Runtime is not running.\n"}, 1},
+            {{name, "-j"}, {"Unknown option \"j\".\n"}, 1},
+            {{name, "-?"}, {"\nUsage: " + name + " "}},
+        });
+    }
+    ExpectRuns({{{"localdbbrowse", "-?"}, {"\nUsage: localdbbrowse "}}, {{"memdump", "-?"}, {"\nUsage: memdump "}}});
+}
+
 TEST(RuntimeStateTools, SayWhenNoRuntimeRunsOrWhatTheyNeedNone) {
     ExpectRuns({
         {{"headview"}, {"Velmora-4 Runtime is not running.\n"}, 1},
@@ -55,6 +74,10 @@ TEST_F(RuntimeState, HeaderCountsOnlyTheSlotsThatCanHoldRecords) {
         {{"adminview", "-H"}, {"Max Adm. Count:   32\n"}},
         {{"adminview", "-H", "32"}, {"Administrator \"32\" not found.\n"}, 1},
     });
+}
+
+TEST_F(RuntimeState, FollowingEndsWithItsReader) {
+    EXPECT_EQ(ExitCodeIntoHead({"log", "-E", "5"}), 0);
 }
 
 TEST_F(RuntimeState, DumpsCopyASectionAsItIsForItsOwnerOnly) {
