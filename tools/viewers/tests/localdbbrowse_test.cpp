@@ -69,6 +69,16 @@ TEST_F(LocalDbBrowse, RefusesDamagedFilesWithAMessage) {
          {"Warning: file header is corrupt.\n", "Invalid offset"},
          1},
         {{"localdbbrowse", Edited(put(kPointsEntry + 4, -492))}, {"Invalid file size"}, 1},
+        {{"localdbbrowse", "-t", "CFG_NODES", Edited([](std::string& c) {
+              // The same bytes, but in records too small for a node.
+              constexpr std::size_t kNodesEntry = sizeof(DbsaveHeader) + 3 * sizeof(DbsaveTableEntry);
+              DbsaveTableEntry nodes;
+              std::memcpy(&nodes, c.data() + kNodesEntry, sizeof(nodes));
+              nodes.capacity *= nodes.recordSize / 4;
+              nodes.recordSize = 4;
+              std::memcpy(c.data() + kNodesEntry, &nodes, sizeof(nodes));
+          })},
+         {"Unknown table 3. Table skipped.\n"}},
         {{"localdbbrowse", Edited(put(8, 402))}, {"Unsupported version of file (found 402, required 403).\n"}, 1},
         {{"localdbbrowse", Edited([](std::string& c) {
               DbsaveTableEntry points;

@@ -76,6 +76,15 @@ TEST_F(RuntimeState, HeaderCountsOnlyTheSlotsThatCanHoldRecords) {
     });
 }
 
+TEST_F(RuntimeState, AFullTableCountsAllItsRecords) {
+    const std::span<AggregateRecord> aggregates = node.Shm().aggregates;
+    for (std::size_t number = 1; number < aggregates.size(); ++number) {
+        aggregates[number].aggrNo = static_cast<std::int32_t>(number);
+    }
+    const std::string full = std::to_string(aggregates.size() - 1);
+    ExpectRuns({{{"headview"}, {"Count Aggregates:  " + full + "/" + full + "\n"}}});
+}
+
 TEST_F(RuntimeState, FollowingEndsWithItsReader) {
     EXPECT_EQ(ExitCodeIntoHead({"log", "-E", "5"}), 0);
 }
