@@ -12,19 +12,16 @@ bool RaiseCommandLimit(BoundMachine& machine, std::int64_t count) {
                  "Command limit was exeeded (%d)", Saturated(count));
 }
 
-bool ChargeCells(BoundMachine& machine, std::uint64_t cells) {
+bool ChargeUnits(BoundMachine& machine, std::int64_t units) {
     Registers& run = machine.run;
-    const std::uint64_t weighed = run.commandCells + cells;
-    const auto units = static_cast<std::int64_t>(weighed / kCellsPerCommand - run.commandCells / kCellsPerCommand);
-    if (units == 0) {
-        run.commandCells = weighed;
-        return true;
-    }
-    // The count stays far from overflowing: a command stops weighing once it is over the limit.
-    const std::int64_t count = run.counter + run.charged + units;
+    const std::int64_t count = run.counter - run.budget + run.charged + units;
     if (count > run.limit) return RaiseCommandLimit(machine, count);
-    run.commandCells = weighed;
     run.charged += units;
+    // The commands that the work stands for come off the interpreter's budget, as they do off the limit, though
+    // never the command itself; they do not count as commands done.
+    const std::int64_t taken = std::min(units, run.budget - 1);
+    run.budget -= taken;
+    run.counter -= taken;
     return true;
 }
 

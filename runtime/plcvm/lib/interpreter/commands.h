@@ -6,43 +6,81 @@
 #include <limits>
 
 #include "runtime/plcvm/lib/image/opcodes.h"
+#include "runtime/plcvm/lib/interpreter/instruction.h"
 #include "runtime/plcvm/lib/machine/bound_machine.h"
 #include "runtime/plcvm/lib/machine/program_log.h"
 
 namespace velmora::vm {
 
-// An operand that names a variable is that variable's cell; any other is its own cell inside the command.
-struct Operands {
-    VmCell& src1;
-    VmCell& src2;
-    VmCell& dst;
+// An operand that names a variable is that variable's cell; any other is its own cell inside the command. Each is
+// found only when asked for.
+class Operands {
+public:
+    Operands(std::byte* image, std::uint32_t localOffset, const Instruction& instruction)
+        : image_{image}, localOffset_{localOffset}, instruction_{instruction} {}
+
+    VmCell& Src1() const { return Cell(instruction_.src1); }
+    VmCell& Src2() const { return Cell(instruction_.src2); }
+    VmCell& Dst() const { return Cell(instruction_.dst); }
+
+private:
+    VmCell& Cell(Operand operand) const {
+        return *reinterpret_cast<VmCell*>(image_ + ((localOffset_ & operand.localMask) + operand.offset));
+    }
+
+    std::byte* image_;
+    std::uint32_t localOffset_;  // 0 for a command without local operands
+    const Instruction& instruction_;
 };
 
-bool CopyArray(BoundMachine& machine, const Operands& operands);
-bool CopyNumberedArray(BoundMachine& machine, const Operands& operands);
+bool CopyArray(BoundMachine& machine, Operands operands);
+bool CopyNumberedArray(BoundMachine& machine, Operands operands);
 
 // Both numbers must be those of arrays.
-bool CopyElements(BoundMachine& machine, std::uint32_t source, std::uint32_t destination);
+class Work;
+bool CopyElements(BoundMachine& machine, std::uint32_t source, std::uint32_t destination, Work& work);
 
 // Leaves CP on the command to go on with.
 bool CallLibrary(BoundMachine& machine, VmCallTarget target, VmCallParams params);
 
-bool LoadPoints(BoundMachine& machine, const Operands& operands);
-bool SavePoints(BoundMachine& machine, const Operands& operands);
+bool LoadPoints(BoundMachine& machine, Operands operands);
+bool SavePoints(BoundMachine& machine, Operands operands);
 
-bool StartTimer(BoundMachine& machine, const Operands& operands);
-bool StopTimer(BoundMachine& machine, const Operands& operands);
-bool ReadTimerRunning(BoundMachine& machine, const Operands& operands);
-bool ReadTimer(BoundMachine& machine, const Operands& operands);
+bool StartTimer(BoundMachine& machine, Operands operands);
+bool StopTimer(BoundMachine& machine, Operands operands);
+bool ReadTimerRunning(BoundMachine& machine, Operands operands);
+bool ReadTimer(BoundMachine& machine, Operands operands);
 
 inline constexpr std::uint32_t kNoArray = 0xFFFF'FFFF;
 
 // Commands whose work grows with the data count it against the command limit, so that no run outlasts its bound:
 // every kCellsPerCommand cells that one command copies or visits count as one command more, and a linked point as
-// that many cells. Weighs the cells before the command does the work, and gives false after raising error 106 if
-// the limit cannot take them.
+// that many cells. A command weighs its cells before it works on them.
 inline constexpr std::uint64_t kCellsPerCommand = 8;
-bool ChargeCells(BoundMachine& machine, std::uint64_t cells);
+
+// Takes `units` more from what is left of the limit, or gives false after raising error 106.
+bool ChargeUnits(BoundMachine& machine, std::int64_t units);
+
+class Work {
+public:
+    explicit Work(BoundMachine& machine) : machine_{machine} {}
+
+    bool Weigh(std::uint64_t cells) {
+        cells_ += cells;
+        if (cells_ < kCellsPerCommand) [[likely]]
+            return true;
+        const auto units = static_cast<std::int64_t>(cells_ / kCellsPerCommand);
+        if (units == charged_) return true;
+        if (!ChargeUnits(machine_, units - charged_)) return false;
+        charged_ = units;
+        return true;
+    }
+
+private:
+    BoundMachine& machine_;
+    std::uint64_t cells_ = 0;  // stays far from overflowing, as a command stops once it is over the limit
+    std::int64_t charged_ = 0;
+};
 
 inline std::int32_t Saturated(std::int64_t count) {
     return static_cast<std::int32_t>(std::min<std::int64_t>(count, std::numeric_limits<std::int32_t>::max()));
@@ -51,20 +89,27 @@ inline std::int32_t Saturated(std::int64_t count) {
 // The absolute number that an array address stands for, which need not be an array's; kNoArray without an array base.
 inline std::uint32_t ArrayNumber(const BoundMachine& machine, VmAddress address) {
     const std::span<VmCell> cells = machine.Addressed(address.segment).cells;
-    if (cells.size() <= kVmArrayBaseVar) return kNoArray;
-    return cells[kVmArrayBaseVar].Get<std::uint32_t>() + static_cast<std::uint32_t>(address.index);
+    if (cells.size() <= kVmArrayBaseVar) [[unlikely]]
+        return kNoArray;
+    return cells.data()[kVmArrayBaseVar].Get<std::uint32_t>() + static_cast<std::uint32_t>(address.index);
 }
 
 inline bool IsArray(const BoundMachine& machine, std::uint32_t number) {
-    return number < machine.arrays.size();
+    return number < machine.arrayCount;
 }
 
 // Null if there is no such array or no such element.
+inline VmCell* FindElement(const BoundMachine& machine, std::uint32_t number, std::int32_t index) {
+    if (!IsArray(machine, number)) [[unlikely]]
+        return nullptr;
+    const Array& found = machine.arrays.data()[number];
+    if (static_cast<std::uint32_t>(index) >= found.elementCount) [[unlikely]]
+        return nullptr;
+    return found.cells.data() + index;
+}
+
 inline VmCell* FindElement(const BoundMachine& machine, const VmCell& array, std::int32_t index) {
-    const std::uint32_t number = ArrayNumber(machine, array.Get<VmAddress>());
-    if (!IsArray(machine, number)) return nullptr;
-    const Array& found = machine.arrays[number];
-    return static_cast<std::uint32_t>(index) < found.elementCount ? found.cells.data() + index : nullptr;
+    return FindElement(machine, ArrayNumber(machine, array.Get<VmAddress>()), index);
 }
 
 // Critical errors that more than one command can meet. Each gives false.

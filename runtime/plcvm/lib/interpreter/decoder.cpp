@@ -87,6 +87,13 @@ Operand DecodeOperand(const BoundMachine& machine, Slot slot, std::uint32_t& loc
     return {.offset = ownOffset};
 }
 
+// An array operand of its own that names the global segment finds its array base without asking the segment.
+std::uint32_t GlobalArrayBase(const BoundMachine& machine, Slot array) {
+    if (array.namesVariable || array.cell->Get<VmAddress>().segment != kVmGlobalSegment) return 0;
+    if (machine.global->cells.size() <= kVmArrayBaseVar) return 0;
+    return machine.global->cellsOffset + kVmArrayBaseVar * sizeof(VmCell);
+}
+
 Instruction Decode(const BoundMachine& machine, std::uint32_t address) {
     const VmCommand& command = machine.code[address];
     const Handler handler = command.HasBreakpoint() ? Handler::Breakpoint : HandlerOf(command.Opcode());
@@ -98,8 +105,12 @@ Instruction Decode(const BoundMachine& machine, std::uint32_t address) {
     instruction.src2 = DecodeOperand(machine, src2, instruction.localsNeeded);
     instruction.dst = DecodeOperand(machine, dst, instruction.localsNeeded);
     instruction.entry = EntryOf(handler, instruction.localsNeeded != 0);
-    const bool targetInSrc2 = VmGetOpcodeInfo(command.Opcode()).form == VmCommandForm::If;
-    instruction.target = (targetInSrc2 ? command.src2 : command.src1).Get<std::uint32_t>();
+    const VmCommandForm form = VmGetOpcodeInfo(command.Opcode()).form;
+    if (form == VmCommandForm::ArrayGet || form == VmCommandForm::ArrayPut) {
+        instruction.target = GlobalArrayBase(machine, form == VmCommandForm::ArrayGet ? src1 : dst);
+    } else {
+        instruction.target = (form == VmCommandForm::If ? command.src2 : command.src1).Get<std::uint32_t>();
+    }
     return instruction;
 }
 

@@ -33,7 +33,7 @@ struct Instruction {
     std::uint32_t entry = EntryOf(Handler::EndOfCode);
     std::uint32_t localsNeeded = 0;  // more than any segment has if an operand can never be resolved
     std::uint32_t address = 0;
-    std::uint32_t target = 0;  // of a jump
+    std::uint32_t target = 0;  // of a jump; for AGET and APUT the global array base's cell, if they name it, or 0
     Operand src1;
     Operand src2;
     Operand dst;

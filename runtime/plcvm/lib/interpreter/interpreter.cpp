@@ -25,7 +25,7 @@ constexpr Condition kNotGreater = kEqual | kLess;
 // store to a cell may alias.
 class Processor {
 public:
-    using Command = bool (*)(BoundMachine&, const Operands&);
+    using Command = bool (*)(BoundMachine&, Operands);
 
     Processor(BoundMachine& machine, std::int64_t budget)
         : machine_{machine},
@@ -72,7 +72,7 @@ public:
 
     bool ArrayGet() {
         const auto index = Src2().Get<Dint>();
-        if (const VmCell* element = FindElement(machine_, Src1(), index)) [[likely]] {
+        if (const VmCell* element = Element(Src1(), index)) [[likely]] {
             Dst().CopyValue(*element);
         } else {
             Note({VmErrorCode::ArrayIndex, index});
@@ -83,7 +83,7 @@ public:
 
     bool ArrayPut() {
         const auto index = Src1().Get<Dint>();
-        if (VmCell* element = FindElement(machine_, Dst(), index)) [[likely]] {
+        if (VmCell* element = Element(Dst(), index)) [[likely]] {
             element->CopyValue(Src2());
         } else {
             Note({VmErrorCode::ArrayIndex, index});
@@ -105,17 +105,12 @@ public:
         return Run<kCommand>() ? Skip() : Stop(VmStopReason::CriticalError);
     }
 
-    // A command whose work grows with the data sees the true count, so that it can weigh its work against the limit,
-    // and the commands that its work stands for come off the budget, though never the command itself.
+    // A command whose work grows with the data may take commands off the budget for it.
     template <Command kCommand>
     bool PerformBulk() {
-        Registers& run = machine_.run;
-        run.counter -= budget_;
-        run.commandCells = 0;
-        const std::int64_t charged = run.charged;
+        machine_.run.budget = budget_;
         const bool done = Run<kCommand>();
-        budget_ -= std::min(run.charged - charged, budget_ - 1);
-        run.counter += budget_;
+        budget_ = machine_.run.budget;
         return done ? Skip() : Stop(VmStopReason::CriticalError);
     }
 
@@ -150,13 +145,22 @@ public:
     }
 
 private:
+    std::uint32_t LocalOffset() const { return withLocals_ ? localOffset_ : 0; }
+
     VmCell& Cell(Operand operand) const {
-        const std::uint32_t base = withLocals_ ? localOffset_ & operand.localMask : 0;
-        return *reinterpret_cast<VmCell*>(image_ + (base + operand.offset));
+        return *reinterpret_cast<VmCell*>(image_ + ((LocalOffset() & operand.localMask) + operand.offset));
     }
     VmCell& Src1() const { return Cell(current_->src1); }
     VmCell& Src2() const { return Cell(current_->src2); }
     VmCell& Dst() const { return Cell(current_->dst); }
+
+    VmCell* Element(const VmCell& array, std::int32_t index) const {
+        const std::uint32_t base = current_->target;
+        if (base == 0) return FindElement(machine_, array, index);
+        const auto offset = static_cast<std::uint32_t>(array.Get<VmAddress>().index);
+        return FindElement(machine_, reinterpret_cast<const VmCell*>(image_ + base)->Get<std::uint32_t>() + offset,
+                           index);
+    }
 
     bool Meets(Condition condition) const { return (condition & Only(comparison_)) != 0; }
 
@@ -175,7 +179,7 @@ private:
     template <Command kCommand>
     bool Run() {
         PublishAddress();
-        return kCommand(machine_, {Src1(), Src2(), Dst()});
+        return kCommand(machine_, {image_, LocalOffset(), *current_});
     }
 
     bool JumpTo(std::uint32_t address) {

@@ -15,19 +15,19 @@ bool CheckSegment(BoundMachine& machine, VmOpcode opcode, std::int32_t segment) 
 
 }  // namespace
 
-bool LoadPoints(BoundMachine& machine, const Operands& operands) {
-    const auto segment = operands.src1.Get<std::int32_t>();
+bool LoadPoints(BoundMachine& machine, Operands operands) {
+    const auto segment = operands.Src1().Get<std::int32_t>();
     if (segment != kVmGlobalSegment) return CheckSegment(machine, VmOpcode::LoadPoints, segment);
-    if (!ChargeCells(machine, machine.inputs.size() * kCellsPerCommand + machine.timerCells)) return false;
+    if (!Work{machine}.Weigh(machine.inputs.size() * kCellsPerCommand + machine.timerCells)) return false;
     LoadLinkedInputs(machine);
     AdvanceTimers(machine);
     return true;
 }
 
-bool SavePoints(BoundMachine& machine, const Operands& operands) {
-    const auto segment = operands.src1.Get<std::int32_t>();
+bool SavePoints(BoundMachine& machine, Operands operands) {
+    const auto segment = operands.Src1().Get<std::int32_t>();
     if (segment != kVmGlobalSegment) return CheckSegment(machine, VmOpcode::SavePoints, segment);
-    if (!ChargeCells(machine, machine.outputs.size() * kCellsPerCommand)) return false;
+    if (!Work{machine}.Weigh(machine.outputs.size() * kCellsPerCommand)) return false;
     SaveLinkedOutputs(machine);
     return true;
 }

@@ -7,7 +7,7 @@
 namespace velmora::vm {
 
 inline void Push(BoundMachine& machine, VmCellState state, const VmCell& value) {
-    VmCell& top = machine.paramStack[machine.run.psp++];
+    VmCell& top = machine.paramStack.data()[machine.run.psp++];
     top.CopyValue(value);
     top.state = state;
 }
@@ -24,8 +24,8 @@ inline std::uint32_t ArrayOfVariable(BoundMachine& machine, VmAddress variable, 
 }
 
 inline bool PushVariable(BoundMachine& machine, const Segment& segment, VmAddress variable) {
-    const VmCell& cell = segment.cells[variable.index];
-    switch (segment.vars[variable.index].Class()) {
+    const VmCell& cell = segment.cells.data()[variable.index];
+    switch (segment.vars.data()[variable.index].Class()) {
         case TTypeClass::tcBasic:
         case TTypeClass::tcEnum:
         case TTypeClass::tcSubrange: Push(machine, VmCellState::Value, cell); return true;
@@ -39,22 +39,25 @@ inline bool PushVariable(BoundMachine& machine, const Segment& segment, VmAddres
     }
 }
 
-inline bool AssignArray(BoundMachine& machine, const Segment& segment, VmAddress variable, std::uint32_t source) {
-    VmCell& cell = segment.cells[variable.index];
-    if (segment.vars[variable.index].Class() != TTypeClass::tcArray) {
+inline bool AssignArray(BoundMachine& machine, const Segment& segment, VmAddress variable, std::uint32_t source,
+                        Work& work) {
+    VmCell& cell = segment.cells.data()[variable.index];
+    if (segment.vars.data()[variable.index].Class() != TTypeClass::tcArray) [[likely]] {
         cell.Set(source);
         return true;
     }
     const std::uint32_t destination = ArrayOfVariable(machine, variable, cell);
     if (destination == kNoArray) return false;
     if (!IsArray(machine, source)) return RaiseInvalidArrayNumber(machine, "stack param", source);
-    return CopyElements(machine, source, destination);
+    return CopyElements(machine, source, destination, work);
 }
 
-inline bool Assign(BoundMachine& machine, const Segment& segment, VmAddress variable, const VmCell& popped) {
+inline bool Assign(BoundMachine& machine, const Segment& segment, VmAddress variable, const VmCell& popped,
+                   Work& work) {
     switch (popped.state) {
-        case VmCellState::Value: segment.cells[variable.index].CopyValue(popped); return true;
-        case VmCellState::ArrayReference: return AssignArray(machine, segment, variable, popped.Get<std::uint32_t>());
+        case VmCellState::Value: segment.cells.data()[variable.index].CopyValue(popped); return true;
+        case VmCellState::ArrayReference:
+            return AssignArray(machine, segment, variable, popped.Get<std::uint32_t>(), work);
         case VmCellState::Empty: return true;
     }
     const int state = Underlying(popped.state);
@@ -62,7 +65,7 @@ inline bool Assign(BoundMachine& machine, const Segment& segment, VmAddress vari
 }
 
 inline bool HasVariable(const Segment& segment, std::int64_t index) {
-    return index >= 0 && index < std::ssize(segment.cells);
+    return static_cast<std::uint64_t>(index) < segment.cells.size();
 }
 
 inline bool CheckStackRoom(BoundMachine& machine, std::uint32_t cells) {
@@ -77,47 +80,53 @@ inline bool CheckStackHolds(BoundMachine& machine, std::uint32_t cells) {
     return Raise(machine, {VmErrorCode::ParamStackUnderflow, used, cells}, "Param stack underflow (%d)", used - cells);
 }
 
-inline bool PushConst(BoundMachine& machine, const Operands& operands) {
+inline bool PushConst(BoundMachine& machine, Operands operands) {
     if (!CheckStackRoom(machine, 1)) return false;
-    Push(machine, VmCellState::Value, operands.src1);
+    Push(machine, VmCellState::Value, operands.Src1());
     return true;
 }
 
-inline bool PushEmpty(BoundMachine& machine, const Operands& operands) {
-    const auto count = operands.src2.Get<std::uint32_t>();
-    if (!CheckStackRoom(machine, count) || !ChargeCells(machine, count)) return false;
-    for (std::uint32_t i = 0; i < count; ++i) Push(machine, VmCellState::Empty, operands.src1);
+inline bool PushEmpty(BoundMachine& machine, Operands operands) {
+    const auto count = operands.Src2().Get<std::uint32_t>();
+    if (!CheckStackRoom(machine, count) || !Work{machine}.Weigh(count)) return false;
+    for (std::uint32_t i = 0; i < count; ++i) Push(machine, VmCellState::Empty, operands.Src1());
     return true;
 }
 
-inline bool PushVars(BoundMachine& machine, const Operands& operands) {
-    const auto first = operands.src1.Get<VmAddress>();
-    const auto count = operands.src2.Get<std::int32_t>();
+inline bool PushVars(BoundMachine& machine, Operands operands) {
+    const auto first = operands.Src1().Get<VmAddress>();
+    const auto count = operands.Src2().Get<std::int32_t>();
     if (!CheckStackRoom(machine, count)) return false;
     const Segment& segment = machine.Addressed(first.segment);
     if (!HasVariable(segment, first.index) || !HasVariable(segment, std::int64_t{first.index} + count - 1)) {
         return RaiseInvalidVariable(machine, first);
     }
-    if (!ChargeCells(machine, count)) return false;
+    if (count == 1) [[likely]]
+        return PushVariable(machine, segment, first);  // most calls pass one value
+    if (!Work{machine}.Weigh(count)) return false;
     for (std::int32_t i = 0; i < count; ++i) {
         if (!PushVariable(machine, segment, {first.segment, first.index + i})) return false;
     }
     return true;
 }
 
-inline bool PopVars(BoundMachine& machine, const Operands& operands) {
-    const auto last = operands.src1.Get<VmAddress>();
-    const auto count = operands.src2.Get<std::int32_t>();
+inline bool PopVars(BoundMachine& machine, Operands operands) {
+    const auto last = operands.Src1().Get<VmAddress>();
+    const auto count = operands.Src2().Get<std::int32_t>();
     if (!CheckStackHolds(machine, count)) return false;
     const Segment& segment = machine.Addressed(last.segment);
     if (!HasVariable(segment, last.index) || !HasVariable(segment, std::int64_t{last.index} - count + 1)) {
         return RaiseInvalidVariable(machine, last);
     }
-    if (!ChargeCells(machine, count)) return false;
+    VmCell* const stack = machine.paramStack.data();
+    if (count == 1 && stack[machine.run.psp - 1].state == VmCellState::Value) [[likely]] {
+        segment.cells.data()[last.index].CopyValue(stack[--machine.run.psp]);  // what most calls pass back
+        return true;
+    }
+    Work work{machine};
+    if (!work.Weigh(count)) return false;
     for (std::int32_t i = 0; i < count; ++i) {
-        if (!Assign(machine, segment, {last.segment, last.index - i}, machine.paramStack[--machine.run.psp])) {
-            return false;
-        }
+        if (!Assign(machine, segment, {last.segment, last.index - i}, stack[--machine.run.psp], work)) return false;
     }
     return true;
 }

@@ -8,19 +8,19 @@ namespace {
 
 // Stores in DST what `action` gives for the timer, or zero if there is no such element.
 template <class Action>
-bool OnTimer(BoundMachine& machine, const Operands& operands, Action action) {
+bool OnTimer(BoundMachine& machine, Operands operands, Action action) {
     using Result = std::invoke_result_t<Action, VmCell&>;
     const bool inArray = machine.code[machine.run.cp].src1Kind == VmOperandKind::Array;
-    const auto index = operands.src2.Get<Dint>();
-    VmCell* timer = inArray ? FindElement(machine, operands.src1, index) : &operands.src1;
+    const auto index = operands.Src2().Get<Dint>();
+    VmCell* timer = inArray ? FindElement(machine, operands.Src1(), index) : &operands.Src1();
     if (timer == nullptr) RaiseValueFault(machine, {VmErrorCode::ArrayIndex, index});
-    operands.dst.Set(timer != nullptr ? action(*timer) : Result{});
+    operands.Dst().Set(timer != nullptr ? action(*timer) : Result{});
     return true;
 }
 
 }  // namespace
 
-bool StartTimer(BoundMachine& machine, const Operands& operands) {
+bool StartTimer(BoundMachine& machine, Operands operands) {
     return OnTimer(machine, operands, [](VmCell& timer) {
         if (!timer.TimerRunning()) timer.Set(Time{0});
         timer.StartTimer();
@@ -28,18 +28,18 @@ bool StartTimer(BoundMachine& machine, const Operands& operands) {
     });
 }
 
-bool StopTimer(BoundMachine& machine, const Operands& operands) {
+bool StopTimer(BoundMachine& machine, Operands operands) {
     return OnTimer(machine, operands, [](VmCell& timer) {
         timer.StopTimer();
         return timer.Get<Time>();
     });
 }
 
-bool ReadTimerRunning(BoundMachine& machine, const Operands& operands) {
+bool ReadTimerRunning(BoundMachine& machine, Operands operands) {
     return OnTimer(machine, operands, [](VmCell& timer) { return timer.TimerRunning(); });
 }
 
-bool ReadTimer(BoundMachine& machine, const Operands& operands) {
+bool ReadTimer(BoundMachine& machine, Operands operands) {
     return OnTimer(machine, operands, [](VmCell& timer) { return timer.Get<Time>(); });
 }
 

@@ -11,7 +11,8 @@
 namespace velmora {
 namespace vm {
 
-struct Segment {
+// Segments and arrays are a power of two in size, so that the interpreter finds one by its number with a shift.
+struct alignas(64) Segment {
     std::span<VmVarDescriptor> vars;
     std::span<VmCell> cells;
     std::uint32_t cellsOffset = 0;  // in the image
@@ -19,7 +20,7 @@ struct Segment {
 
 inline constexpr Segment kNoSegment{};
 
-struct Array {
+struct alignas(32) Array {
     std::span<VmCell> cells;
     std::uint32_t elementCount = 0;  // at least 1, and no more than there are cells
 };
@@ -47,8 +48,8 @@ struct Registers {
     VmComparison fr = VmComparison::Greater;
     std::int64_t counter = 0;
     std::int64_t limit = 0;
-    std::int64_t charged = 0;        // what bulk work counts against the limit beyond its commands
-    std::uint64_t commandCells = 0;  // the cells that the bulk command under way has weighed so far
+    std::int64_t charged = 0;  // what bulk work counts against the limit beyond its commands
+    std::int64_t budget = 0;   // the commands left to the interpreter, while a bulk command runs
     VmStopReason stopReason = VmStopReason::None;
 };
 
@@ -65,6 +66,8 @@ struct BoundMachine {
     std::span<VmArrayDescriptor> arrayDescriptors;
     std::vector<vm::Segment> segments;
     std::vector<vm::Array> arrays;
+    std::uint32_t segmentCount = 0;  // as in the vectors, for the interpreter to read at once
+    std::uint32_t arrayCount = 0;
 
     std::span<const PointRecord> pointConfigs;  // as long as pointValues
     std::span<PointRuntime> pointValues;
@@ -94,7 +97,7 @@ struct BoundMachine {
     // The local segment after a return: number 0 stands for none.
     void RestoreSegment(std::uint32_t number) {
         run.ds = number;
-        local = number != 0 && number < segments.size() ? &segments[number] : &vm::kNoSegment;
+        local = number != 0 && number < segmentCount ? segments.data() + number : &vm::kNoSegment;
     }
 
     // Calls visit(descriptor, variable) for the variables of one segment, or of all.

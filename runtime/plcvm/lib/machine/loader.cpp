@@ -180,6 +180,8 @@ BoundMachinePtr Load(std::span<std::byte> image) {
     BoundMachinePtr machine{std::make_unique<BoundMachine>().release()};
     if (!Loader{image, *machine}.BindBlocks()) return nullptr;
     machine->global = &machine->segments.front();
+    machine->segmentCount = static_cast<std::uint32_t>(machine->segments.size());
+    machine->arrayCount = static_cast<std::uint32_t>(machine->arrays.size());
     vm::DecodeProgram(*machine);
     vm::CollectPointLinks(*machine);
     vm::CollectTimers(*machine);

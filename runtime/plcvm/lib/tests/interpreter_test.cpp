@@ -248,6 +248,33 @@ TEST(Arrays, AreCopiedAndABadIndexOnlyLeavesAnError) {
     EXPECT_EQ(index, -1);
 }
 
+// An array address counts from the array base of its segment as the program has it at the moment, whether the
+// address is an operand of its own or the value of a variable.
+TEST(Arrays, AreNumberedFromTheArrayBaseOfTheirSegment) {
+    ImageBuilder builder;
+    const Operand first = builder.Array(TBasicType::Lreal, 2);
+    const Operand second = builder.Array(TBasicType::Lreal, 2);
+    const Operand named = builder.ArrayVariable(first);
+    const Operand reads[] = {builder.Variable(0.0), builder.Variable(0.0), builder.Variable(-1.0),
+                             builder.Variable(0.0)};
+    builder.Emit(Op::Aput, Const(1), Const(5.0), second);
+    builder.Move(Const(1), Global(kVmArrayBaseVar));
+    builder.Emit(Op::Aget, first, Const(1), reads[0]);
+    builder.Emit(Op::Aget, named, Const(1), reads[1]);
+    builder.Emit(Op::Aget, {VmOperandKind::Array, VmCell::Of(VmAddress{2, 0})}, Const(1), reads[2]);
+    builder.Enter(builder.AddSegment());
+    builder.Emit(Op::Aget, {VmOperandKind::Array, VmCell::Of(VmAddress{kVmLocalSegment, 1})}, Const(1), reads[3]);
+    const TestMachine machine{builder};
+
+    VmResetMachine(*machine);
+    for (int step = 0; step < 7; ++step) VmRunProgram(*machine, VmRunMode::SingleStep);
+    const double expected[] = {5.0, 5.0, 0.0, 5.0};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(machine.Cell(reads[i]).Get<double>(), expected[i]) << "read " << i;
+    int address = 0;
+    EXPECT_EQ(VmGetLastError(*machine, &address), Error::ArrayIndex);
+    EXPECT_EQ(address, 4);
+}
+
 TEST(TimerCommands, ATimerGrowsFromRunToRunUntilItIsStopped) {
     constexpr double kHour = 3'600'000;
     for (const bool inArray : {false, true}) {
