@@ -20,6 +20,7 @@ public:
 
     // Selection, bit and gas functions may be called without a machine and must not ask for it.
     BoundMachine& Machine() const { return *machine_; }
+    bool HasMachine() const { return machine_ != nullptr; }
 
     std::span<VmCell> Cells() const { return cells_; }
     std::span<const VmCell> Inputs() const { return cells_.first(inputs_); }

@@ -4,6 +4,7 @@
 #include "runtime/plcvm/lib/gas/compressibility.h"
 #include "runtime/plcvm/lib/gas/iso_flow.h"
 #include "runtime/plcvm/lib/gas/stolz_flow.h"
+#include "runtime/plcvm/lib/interpreter/commands.h"
 
 namespace velmora::vm {
 namespace {
@@ -59,6 +60,9 @@ void OrificeFlowrate(Call& call) {
                     flow.massFlow);
 }
 
+// A pass of the flow iteration does the work of many commands, and a run counts it so against its limit.
+constexpr std::int64_t kCommandsPerPass = 16;
+
 IsoFlow IsoFlowOf(const Call& call) {
     InputReader in{call};
     const Stream stream = in.NextStream();
@@ -71,7 +75,9 @@ IsoFlow IsoFlowOf(const Call& call) {
                          .averageEdgeWear = in.Next<Bool>(),
                          .years = in.Next(),
                          .maxPasses = in.Next<Dint>()};
-    return ComputeIsoFlow(stream, meter);
+    const IsoFlow flow = ComputeIsoFlow(stream, meter);
+    if (call.HasMachine()) ChargeUnits(call.Machine(), flow.passes * kCommandsPerPass);
+    return flow;
 }
 
 void Flowrate(Call& call) {

@@ -19,7 +19,7 @@ bool ChargeUnits(BoundMachine& machine, std::int64_t units) {
     run.charged += units;
     // The commands that the work stands for come off the interpreter's budget, as they do off the limit, though
     // never the command itself; they do not count as commands done.
-    const std::int64_t taken = std::min(units, run.budget - 1);
+    const std::int64_t taken = std::clamp<std::int64_t>(units, 0, run.budget - 1);
     run.budget -= taken;
     run.counter -= taken;
     return true;

@@ -55,7 +55,8 @@ inline constexpr std::uint32_t kNoArray = 0xFFFF'FFFF;
 
 // Commands whose work grows with the data count it against the command limit, so that no run outlasts its bound:
 // every kCellsPerCommand cells that one command copies or visits count as one command more, and a linked point as
-// that many cells. A command weighs its cells before it works on them.
+// that many cells. A command weighs its cells before it works on them. Library functions whose work varies may charge
+// it too, while their CALL runs.
 inline constexpr std::uint64_t kCellsPerCommand = 8;
 
 // Takes `units` more from what is left of the limit, or gives false after raising error 106.

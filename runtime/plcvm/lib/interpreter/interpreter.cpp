@@ -120,9 +120,13 @@ public:
         return Skip();
     }
 
+    // A call of a library function may take commands off the budget for its work, as a bulk command does.
     template <Command kCommand>
     bool Transfer() {
-        if (!Run<kCommand>()) return Stop(VmStopReason::CriticalError);
+        machine_.run.budget = budget_;
+        const bool done = Run<kCommand>();
+        budget_ = machine_.run.budget;
+        if (!done) return Stop(VmStopReason::CriticalError);
         FollowLocalSegment();
         return JumpTo(machine_.run.cp);
     }

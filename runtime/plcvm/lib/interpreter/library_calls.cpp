@@ -43,9 +43,10 @@ bool CallLibrary(BoundMachine& machine, VmCallTarget target, VmCallParams params
     if (library == nullptr) return true;
 
     const auto call = target.kind.Class() == VmCallClass::Stack ? CallOnStack : CallOnSegment;
-    if (!call(machine, *library, target.number, params)) return false;
+    // An external procedure, or the command limit, may have left a critical error.
+    if (!call(machine, *library, target.number, params) || VmIsCritical(machine.state->lastError)) return false;
     ++machine.run.cp;
-    return !VmIsCritical(machine.state->lastError);  // an external procedure may have set one
+    return true;
 }
 
 }  // namespace velmora::vm

@@ -143,6 +143,21 @@ TEST(Gas, NoPressureDropMeansNoFlow) {
     }
 }
 
+// Each pass of the iteration counts as 16 commands against the limit of the run: three passes behind 22 pushes fit
+// into a limit of 71 with the return, and not into 69.
+TEST(Gas, TheFlowIterationCountsAgainstTheCommandLimit) {
+    const Values inputs = IsoInputs(2, 0.002, 60, 0.1, 36);
+    const auto run = [&](std::int32_t limit) {
+        return CallFunction(Underlying(Host::GasFlowrate), inputs, 4,
+                            [limit](BoundMachine& machine) { VmSetCommandLimit(machine, limit); })
+            .state;
+    };
+    EXPECT_EQ(Error{run(71).lastError}, Error::None);
+    const VmStateBlock stopped = run(69);
+    EXPECT_EQ(Error{stopped.lastError}, Error::CommandLimit);
+    EXPECT_EQ(+stopped.errorAddress, 22);
+}
+
 TEST(Gas, TheExportedFunctionsNeedNoMachineAndCheckTheirCounts) {
     VmCell cells[] = {
         VmCell::Of(270.0), VmCell::Of(2.001), VmCell::Of(0.6799), VmCell::Of(0.008858), VmCell::Of(0.000668), {}, {}};
