@@ -41,7 +41,7 @@ public:
     bool CountCommand() { return --budget_ != 0; }
 
     bool OperandsResolve() const { return current_->localsNeeded <= localCount_; }
-    std::uint32_t Entry() const { return current_->entry; }
+    std::int32_t Code() const { return current_->code; }
 
     // A constant at each entry, so the compiler drops the test of it.
     void ExpectLocals(bool expected) { withLocals_ = expected; }
@@ -213,19 +213,41 @@ private:
 
 }  // namespace
 
-// Every handler ends in a jump of its own to the next, which is predicted far better than one shared switch.
+namespace {
+
+const std::int32_t* codeOffsets = nullptr;
+
+}  // namespace
+
+std::int32_t CodeOffsetOf(std::uint32_t entry) {
+    static const std::int32_t* const offsets = [] {
+        BoundMachine none;
+        Interpret(none, 0);
+        return codeOffsets;
+    }();
+    return offsets[entry];
+}
+
+// Every handler ends in a jump of its own to the next, which is predicted far better than one shared switch. An
+// instruction holds the distance of its handler from a label, so that the jump needs no table.
 [[gnu::flatten]] void Interpret(BoundMachine& machine, std::int64_t budget) {
     // clang-format off
-#define VELMORA_LABELS(name, ...) &&name, &&name##WithLocals,
-    static const void* const kLabels[] = {VELMORA_ALL_OPCODES(VELMORA_LABELS) VELMORA_LABELS(UnknownCommand)
-                                          VELMORA_LABELS(Breakpoint) &&Pause};
-    static_assert(std::size(kLabels) == EntryOf(Handler::EndOfCode) + 1);
+#define VELMORA_OFFSET(label) static_cast<std::int32_t>(static_cast<const char*>(&&label) - base)
+#define VELMORA_LABELS(name, ...) VELMORA_OFFSET(name), VELMORA_OFFSET(name##WithLocals),
+    const char* const base = static_cast<const char*>(&&Pause);
+    static const std::int32_t kOffsets[] = {VELMORA_ALL_OPCODES(VELMORA_LABELS) VELMORA_LABELS(UnknownCommand)
+                                            VELMORA_LABELS(Breakpoint) 0};
+    static_assert(std::size(kOffsets) == EntryOf(Handler::EndOfCode) + 1);
+    if (budget == 0) {  // asked for the offsets
+        codeOffsets = kOffsets;
+        return;
+    }
 
 #define VELMORA_EXECUTE(withLocals, ...)                             \
     processor.ExpectLocals(withLocals);                              \
     if (!processor.__VA_ARGS__) [[unlikely]] goto Leave;             \
     if (!processor.CountCommand()) [[unlikely]] goto Pause;          \
-    goto* kLabels[processor.Entry()];
+    goto* const_cast<char*>(base + processor.Code());
 #define VELMORA_HANDLE(name, ...)                                    \
     name:                                                            \
     VELMORA_EXECUTE(false, __VA_ARGS__)                              \
@@ -236,7 +258,7 @@ private:
 #define VELMORA_COMPARE(name, ...) VELMORA_HANDLE(name, SetComparison<&__VA_ARGS__>())
 
     Processor processor{machine, budget};
-    goto* kLabels[processor.Entry()];
+    goto* const_cast<char*>(base + processor.Code());
     VELMORA_VALUE_OPCODES(VELMORA_COMPUTE)
     VELMORA_COMPARE_OPCODES(VELMORA_COMPARE)
     VELMORA_MACHINE_OPCODES(VELMORA_HANDLE)
