@@ -40,7 +40,9 @@ bool HasRetainedRecord(const BoundMachine& machine, int index) {
 
 int VmGetPointFieldValue(const BoundMachine& machine, int index, int field, double& value) {
     if (!IsPointIndex(machine, index)) return Fail(kEINVAL);
-    if (ShmGetPointFieldValue(machine.pointConfigs[index], machine.pointValues[index], field, value) == -1) return -1;
+    if (ShmGetPointFieldValue(machine.pointConfigs.data()[index], machine.pointValues.data()[index], field, value) ==
+        -1)
+        return -1;
     if (index != kNoPoint) return kDone;
     value = 0;
     return kNothingDone;
@@ -52,23 +54,23 @@ int VmGetPointValue(const BoundMachine& machine, int index, double& value) {
 
 int VmGetPointStatus(const BoundMachine& machine, int index, std::int32_t& status) {
     if (!IsPointIndex(machine, index)) return Fail(kEINVAL);
-    status = index == kNoPoint ? 0 : static_cast<std::int32_t>(machine.pointValues[index].status.Bits());
+    status = index == kNoPoint ? 0 : static_cast<std::int32_t>(machine.pointValues.data()[index].status.Bits());
     return index == kNoPoint ? kNothingDone : kDone;
 }
 
 int VmSetPointValue(BoundMachine& machine, int index, double value) {
     if (!IsPointIndex(machine, index)) return Fail(kEINVAL);
-    PointRuntime& point = machine.pointValues[index];
+    PointRuntime& point = machine.pointValues.data()[index];
     if (index == kNoPoint || point.status.HasAny(PointStatus::Simulated | PointStatus::Calibration))
         return kNothingDone;
-    point.value = RoundedTo(machine.pointConfigs[index].daType, value);
+    point.value = RoundedTo(machine.pointConfigs.data()[index].daType, value);
     return kDone;
 }
 
 int VmSetPointStatus(BoundMachine& machine, int index, std::uint32_t status) {
     if (!IsPointIndex(machine, index)) return Fail(kEINVAL);
     if (index == kNoPoint) return kNothingDone;
-    PointRuntime& point = machine.pointValues[index];
+    PointRuntime& point = machine.pointValues.data()[index];
     const PointStatusWord wanted{status};
     const bool simulationBegins = wanted.Has(PointStatus::Simulated) && !point.status.Has(PointStatus::Simulated);
     point.status = simulationBegins ? wanted.Without(kInputFaults) : wanted;
@@ -95,7 +97,7 @@ int VmWriteDboperPoint(BoundMachine& machine, int index, FlagSet<DboperFlags> wh
     if (!IsPointIndex(machine, index)) return Fail(kEINVAL);
     if (!HasRetainedRecord(machine, index)) return kNothingDone;
     const PointRuntime retained{.value = value, .status = PointStatusWord{status}};
-    return DboperWritePoint(*machine.dboper, index, what, machine.pointConfigs[index], retained);
+    return DboperWritePoint(*machine.dboper, index, what, machine.pointConfigs.data()[index], retained);
 }
 
 int VmClearDboperPoint(BoundMachine& machine, int index, FlagSet<DboperFlags> what) {
@@ -104,11 +106,12 @@ int VmClearDboperPoint(BoundMachine& machine, int index, FlagSet<DboperFlags> wh
 }
 
 int VmGetPointNo(const BoundMachine& machine, int index) {
-    return IsPointIndex(machine, index) ? machine.pointConfigs[index].pointNo : Fail(kEINVAL);
+    return IsPointIndex(machine, index) ? machine.pointConfigs.data()[index].pointNo : Fail(kEINVAL);
 }
 
 namespace vm {
 
+// Both tables hold as many records, so the records of an index found valid are read without a further check.
 bool IsPointIndex(const BoundMachine& machine, int index) {
     return index >= 0 && index < std::ssize(machine.pointConfigs);
 }
