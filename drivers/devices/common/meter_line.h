@@ -6,6 +6,7 @@
 // A Device is created under the lock and offers, all called under the lock on the line's thread:
 //   int address                                  kept, for the journal
 //   void BeginTurn()                             a pass reaches it
+//   void UseOptions(const SerialLineOptions&)    optional: the line's options, just before BeginTurn
 //   ByteView NextRequest(std::span<std::byte>)   the next request of this turn, built into the buffer; empty ends it
 //   bool TakeAnswer(ByteView answer)             empty for silence; false ends the turn
 //   ByteView Data() const                        the block that GetDeviceData copies
@@ -125,6 +126,7 @@ private:
             const std::scoped_lock lock{mutex_};
             device = devices_.At(index);
             if (!device) return true;
+            if constexpr (requires { device->UseOptions(port_.Options()); }) device->UseOptions(port_.Options());
             device->BeginTurn();
         }
         for (;;) {
