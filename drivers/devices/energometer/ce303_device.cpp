@@ -93,7 +93,6 @@ std::optional<T> NumberOf(std::string_view text) {
 
 }  // namespace
 
-
 std::optional<std::string> PreviousMonth(int packed) {
     const std::optional<Date> date = DateOf(packed);
     if (!date) return std::nullopt;
@@ -259,7 +258,10 @@ ByteView Device::NextRequest(std::span<std::byte> buffer) {
     }
     if (step_ != kBreak) return {};
     log_.Debug("Temination");
-    return Build(buffer, "\x01" "B0", "\x03");
+    return Build(buffer,
+                 "\x01"
+                 "B0",
+                 "\x03");
 }
 
 bool Device::TakeAnswer(ByteView answer) {

@@ -48,7 +48,13 @@ public:
     bool IsOnline() const { return online_; }
 
 private:
-    enum Step { kSignOn = -3, kProgramming = -2, kPassword = -1, kBreak = static_cast<int>(std::tuple_size_v<decltype(kEnergometerParameters)>), kDone };
+    enum Step {
+        kSignOn = -3,
+        kProgramming = -2,
+        kPassword = -1,
+        kBreak = static_cast<int>(std::tuple_size_v<decltype(kEnergometerParameters)>),
+        kDone
+    };
 
     ByteView Build(std::span<std::byte> buffer, std::string_view head, std::string_view body) const;
     bool Asked(const EnergometerParameter& parameter) const;

@@ -49,7 +49,7 @@ struct EnergometerParameter {
     bool previousDay = false;    // asked with the day before it
 };
 
-extern const std::array<EnergometerParameter, 76> kEnergometerParameters;
+VELMORA_API extern const std::array<EnergometerParameter, 76> kEnergometerParameters;
 
 // The offsets of the fields the task reads by name.
 inline constexpr int kEnergometerTimeOffset = 20;

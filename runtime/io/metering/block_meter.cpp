@@ -1,5 +1,6 @@
 #include "runtime/io/metering/block_meter.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "runtime/core/format/formats.h"
@@ -49,6 +50,18 @@ double ToUtc(const DtRecord& fields, const std::optional<TzRecord>& zone) {
     return zone ? DtTzTimeToUtcTime(local, *zone) : DtLocalTimeToUtcTime(local);
 }
 
+// hhmmss and ddmmyy at `at`.
+DtRecord PackedClockAt(ByteView block, std::size_t at) {
+    const int time = Load<std::int32_t>(block, at).value_or(0);
+    const int date = Load<std::int32_t>(block, at + 4).value_or(0);
+    return {.year = DtTwoDigitToFourDigitYear(date % 100),
+            .month = date / 100 % 100,
+            .day = date / 10000 % 100,
+            .hour = time / 10000 % 100,
+            .minute = time / 100 % 100,
+            .second = time % 100};
+}
+
 double Number(ByteView block, BlockType type, std::size_t at) {
     switch (type) {
         case BlockType::Int8: return Load<std::int8_t>(block, at).value_or(0);
@@ -58,13 +71,18 @@ double Number(ByteView block, BlockType type, std::size_t at) {
         case BlockType::Int32: return Load<std::int32_t>(block, at).value_or(0);
         case BlockType::Real32: return Load<float>(block, at).value_or(0);
         case BlockType::Real64: return Load<double>(block, at).value_or(0);
+        case BlockType::HighByte: return Load<std::int32_t>(block, at).value_or(0) / 256;
+        case BlockType::LowByte: return Load<std::int32_t>(block, at).value_or(0) % 256;
+        case BlockType::LowNibble: return Load<std::int32_t>(block, at).value_or(0) % 16;
+        case BlockType::Flag: return Load<std::int32_t>(block, at).value_or(0) != 0 ? 1 : 0;
         default: return 0;
     }
 }
 
 bool IsInteger(BlockType type) {
     return type == BlockType::Int8 || type == BlockType::UInt8 || type == BlockType::Int16 ||
-           type == BlockType::UInt16 || type == BlockType::Int32;
+           type == BlockType::UInt16 || type == BlockType::Int32 || type == BlockType::HighByte ||
+           type == BlockType::LowByte || type == BlockType::LowNibble || type == BlockType::Flag;
 }
 
 }  // namespace
@@ -94,7 +112,9 @@ std::uint32_t BlockMeter::Quality(ByteView block, int group, int section, int wo
 }
 
 bool BlockMeter::IsGood(ByteView block, const BlockParameter& parameter, int section) const {
-    return parameter.bit >= 0 && (Quality(block, parameter.group, section, parameter.word) >> parameter.bit & 1) != 0;
+    const std::uint32_t quality = Quality(block, parameter.group, section, parameter.word);
+    return parameter.bit >= 0 && (quality >> parameter.bit & 1) != 0 &&
+           (quality & parameter.alsoNeeds) == parameter.alsoNeeds;
 }
 
 std::pair<double, bool> BlockMeter::Read(ByteView block, const BlockParameter& parameter, int section,
@@ -106,6 +126,13 @@ std::pair<double, bool> BlockMeter::Read(ByteView block, const BlockParameter& p
     switch (parameter.type) {
         case BlockType::DeviceTime: value = ToUtc(DeviceTimeAt(block, at), zone); break;
         case BlockType::DeviceDate: value = ToUtc(DeviceDateAt(block, at), zone); break;
+        case BlockType::PackedClock: value = ToUtc(PackedClockAt(block, at), zone); break;
+        case BlockType::PackedClockLead: {
+            constexpr double kSecondsADay = 86400;
+            const double clock = ToUtc(PackedClockAt(block, at + sizeof(double)), zone);
+            value = std::trunc((clock - Load<double>(block, at).value_or(0)) * kSecondsADay);
+            break;
+        }
         case BlockType::Text16:
         case BlockType::Zero: break;
         default: value = Number(block, parameter.type, at) * parameter.scale;
@@ -125,6 +152,8 @@ std::string BlockMeter::Text(ByteView block, const BlockParameter& parameter, in
         }
         case BlockType::DeviceTime: return DtDateTimeToStr(DtEncodeDateTime(DeviceTimeAt(block, at)));
         case BlockType::DeviceDate: return DtDateTimeToStr(DtEncodeDateTime(DeviceDateAt(block, at)));
+        case BlockType::PackedClock: return DtDateTimeToStr(DtEncodeDateTime(PackedClockAt(block, at)));
+        case BlockType::PackedClockLead: return StrPrintf("%f", Read(block, parameter, section, {}).first);
         case BlockType::Zero: return "0";
         default: {
             const double value = Number(block, parameter.type, at) * parameter.scale;

@@ -27,6 +27,15 @@ enum class BlockType {
     DeviceTime,  // hour, minute, second, day, month, year of two digits: a UTC date-time
     DeviceDate,  // day, month, year as three int16: midnight of that day, as a UTC date-time
     Zero,        // a parameter without a field
+    // An int32 hhmmss and after it an int32 ddmmyy of a two-digit year: a UTC date-time.
+    PackedClock,
+    // A double, the host's UTC date-time at which the clock was read, and 8 bytes after it a packed clock: the clock's
+    // lead in whole seconds, truncated toward zero.
+    PackedClockLead,
+    HighByte,   // of an int32: the value div 256, toward zero
+    LowByte,    // of an int32: the value rem 256, with its sign
+    LowNibble,  // of an int32: the value rem 16
+    Flag,       // an int32: 1 when it is not 0
 };
 
 // Where a group's sections lie: section n (from 1) starts at first + stride * (n - 1).
@@ -46,6 +55,7 @@ struct BlockParameter {
     double scale = 1;
     std::string_view label = {};  // "DiffPress"
     std::string_view code = {};   // "150t%02d", with the section's number
+    std::uint32_t alsoNeeds = 0;  // other bits of the same quality word that must be set for the value to be good
 };
 
 class BlockMeter {

@@ -14,6 +14,7 @@ void MeterIoDevice::Configure(const DeviceRecord& row, std::size_t blockSize) {
 void MeterIoDevice::Inherit(const MeterIoDevice& old) {
     validity.ContinueCountdown(old.validity);
     createdModel = old.createdModel;
+    createdPassword = old.createdPassword;
     if (old.data.size() == data.size()) data = old.data;
 }
 

@@ -20,6 +20,8 @@ struct MeterIoDevice : LineDevice {
     std::array<std::uint32_t, kMaxMeterMasks> masks{};
     int model = 0;          // what the driver device is made with and cannot change later
     int createdModel = -1;  // what it was made with
+    std::string password;   // the same for a meter's password
+    std::string createdPassword;
     std::optional<TzRecord> zone;
     std::string zoneText;
     Bytes data;  // the last copy of the driver's block; its quality words say what the last poll read
@@ -44,15 +46,21 @@ struct MeterAddress {
     MeterIoDevice* device = nullptr;
     const BlockParameter* parameter = nullptr;
     int section = 1;
+    int group = 0;  // as configured, for the dump
+    int number = 0;
+    int tariff = 0;
 };
 
 // The program's driver: `Exports` gives CreateLine, SetLineOptions, DeleteLine, GetLineState, DeleteDevice,
 // GetDeviceData, CheckLineOptions, and CreateDevice(line handle, const MeterIoDevice&) and SetMasks(line handle,
-// const MeterIoDevice&) over the driver's own calls.
+// const MeterIoDevice&) over the driver's own calls, and may give a LineWording kWording of its own.
 template <class Exports>
 struct MeterDriver {
     using Line = MeterIoLine;
-    static constexpr LineWording kWording = kMeterWording;
+    static constexpr LineWording kWording = [] {
+        if constexpr (requires { Exports::kWording; }) return Exports::kWording;
+        return kMeterWording;
+    }();
 
     static constexpr auto CreateLine = Exports::CreateLine;
     static constexpr auto SetLineOptions = Exports::SetLineOptions;
@@ -62,13 +70,16 @@ struct MeterDriver {
 
     static int CreateDevice(const Line& line, MeterIoDevice& device) {
         const int handle = Exports::CreateDevice(line.handle, device);
-        if (handle >= 0) device.createdModel = device.model;
+        if (handle >= 0) {
+            device.createdModel = device.model;
+            device.createdPassword = device.password;
+        }
         return handle;
     }
 
-    // A kept device whose model changed is made anew; the line stays open.
+    // A kept device whose model or password changed is made anew; the line stays open.
     static void SetUpDevice(const Line& line, MeterIoDevice& device) {
-        if (device.createdModel != device.model) {
+        if (device.createdModel != device.model || device.createdPassword != device.password) {
             Exports::DeleteDevice(line.handle, device.handle);
             device.handle = kNoHandle;
             const int handle = CreateDevice(line, device);

@@ -82,8 +82,8 @@ TEST_F(Energometer, SignsOnAsksOnlyTheChosenParametersAndStoresWhatCame) {
     ASSERT_TRUE(WaitUntil([&] { return meter.TimesReceived(Hex(kBreak)) >= 2; }));
 
     // The month row forces the clock; everything else is skipped, and the break ends the pass.
-    const std::string pass = StrPrintf("%s %s %s %s %s %s %s %s", kSignOn, kProgramming, kPassword, kTime, kDate,
-                                       kVolta, kMonth, kBreak);
+    const std::string pass =
+        StrPrintf("%s %s %s %s %s %s %s %s", kSignOn, kProgramming, kPassword, kTime, kDate, kVolta, kMonth, kBreak);
     EXPECT_THAT(HexText(meter.Received()), testing::StartsWith(pass + " " + pass));
 
     const EnergometerDeviceData data = Data();
@@ -161,9 +161,9 @@ TEST(EnergometerDates, TheRowsBeforeTheMetersDate) {
         std::string_view day;
         std::string_view month;
     };
-    for (const auto& [date, day, month] : {Case{10320, "29.2.20", "2.20"}, Case{10121, "31.12.20", "12.20"},
-                                           Case{10321, "28.2.21", "2.21"}, Case{10100, "31.12.99", "12.99"},
-                                           Case{150699, "14.6.99", "5.99"}}) {
+    for (const auto& [date, day, month] :
+         {Case{10320, "29.2.20", "2.20"}, Case{10121, "31.12.20", "12.20"}, Case{10321, "28.2.21", "2.21"},
+          Case{10100, "31.12.99", "12.99"}, Case{150699, "14.6.99", "5.99"}}) {
         EXPECT_EQ(ce303::PreviousDay(date), std::string{day}) << date;
         EXPECT_EQ(ce303::PreviousMonth(date), std::string{month}) << date;
     }
