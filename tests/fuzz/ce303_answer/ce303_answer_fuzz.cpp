@@ -22,10 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int step = 0; step < 90; ++step) {
         if (meter.NextRequest(request).empty()) break;
         // Sign-on and the link rows get a good answer, so that the parameters see the noise.
-        if (step == 0) meter.TakeAnswer(std::as_bytes(std::span{"/ABC5CE303\r\n", 12}));
-        else if (step == 1) meter.TakeAnswer(std::as_bytes(std::span{"\x01P0\x02(1)\x03\x00", 8}));
-        else if (step == 2) meter.TakeAnswer(std::as_bytes(std::span{"\x06", 1}));
-        else meter.TakeAnswer(checked.empty() ? answer : checked);
+        if (step == 0)
+            meter.TakeAnswer(std::as_bytes(std::span{"/ABC5CE303\r\n", 12}));
+        else if (step == 1)
+            meter.TakeAnswer(std::as_bytes(std::span{"\x01P0\x02(1)\x03\x00", 8}));
+        else if (step == 2)
+            meter.TakeAnswer(std::as_bytes(std::span{"\x06", 1}));
+        else
+            meter.TakeAnswer(checked.empty() ? answer : checked);
     }
     return 0;
 }
