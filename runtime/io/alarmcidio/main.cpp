@@ -1,0 +1,14 @@
+// alarmcidio: the event reports of alarm panels, taken by Contact ID receivers on serial lines, as points.
+#include "runtime/io/alarmcidio/alarmcid_io.h"
+
+int main(int argc, char** argv) {
+    using namespace velmora;
+    const TaskProfile profile{
+        .name = "alarmcidio",
+        .title = "Velmora-4 Runtime AlarmCID I/O Task.",
+        .version = "4.0.27.3",
+        .entries = {InputEntry(78)},
+        .requiredTables = kIoTables,
+    };
+    return RunTask<alarmcid::AlarmcidIo>(profile, argc, argv);
+}
