@@ -224,6 +224,7 @@ const std::vector<ExpressionGenerator::LibraryFunction>& ExpressionGenerator::Li
         {"ROL_", Op::RotateLeft, kIntegers, {Value, Count}},
         {"BIT_SET_", Op::BitSet, kIntegers, {Value, Position}},
         {"PACK_", Op::Pack, {Dint}, {Half, Half}},
+        {"MOVE_", Op::Convert, kAll, {Value}},
         {"SEL_", Op::Select, kAll, {Flag, Value, Value}},
         {"MAX_", Op::Max, kAll, {Value, Value}},
         {"MIN_", Op::Min, kAll, {Value, Value}},
