@@ -66,6 +66,7 @@ Expression ExpressionGenerator::Exactly(Type type, int depth) {
         return dice_.OneIn(2) ? Constant(type) : AnyVariable(type, depth);
     if (dice_.OneIn(10)) return UserCall(type, depth - 1);
     if (dice_.OneIn(10)) return Conversion(type, depth - 1);
+    if (dice_.OneIn(12)) return ArrayRead(type, depth - 1);
     return dice_.OneIn(3) ? LibraryCall(type, depth - 1) : Operation(type, depth - 1);
 }
 
@@ -292,6 +293,27 @@ Expression ExpressionGenerator::UserCall(Type type, int depth) {
         if (parameter.role == Role::Input) call.operands.push_back(ArgumentFor(parameter, depth));
     }
     return call;
+}
+
+// An element of an array of any type that converts to this one, by the function of this type.
+Expression ExpressionGenerator::ArrayRead(Type type, int depth) {
+    const auto converts = [&](const Variable& array) {
+        if (array.rank == 0 || array.role == Role::Constant || type == Color) return false;
+        if (IsInteger(type)) return IsInteger(array.type);
+        return array.type == type || (IsReal(type) && (IsInteger(array.type) || IsReal(array.type)));
+    };
+    const std::vector<const Variable*> arrays = Variables(converts);
+    if (arrays.empty()) return Operation(type, depth);
+
+    const Variable& array = *dice_.Pick(arrays);
+    Expression read{.op = Op::ArrayRead, .type = type, .form = Form::Function, .text = "AGET_" + NameOf(type)};
+    read.operands.push_back(Reference(array));
+    read.operandTypes.push_back(array.type);
+    for (int axis = 0; axis < static_cast<int>(kLowBounds.size()); ++axis) {
+        read.operands.push_back(axis < array.rank ? Bounded(kLowBounds[axis], depth) : Literal(Int, 0));
+        read.operandTypes.push_back(Int);
+    }
+    return read;
 }
 
 Type ExpressionGenerator::NoWiderThan(Type type) {

@@ -54,6 +54,7 @@ private:
     Expression LibraryCall(Type type, int depth);
     Expression LibraryArgument(Input input, Type type, int depth);
     Expression UserCall(Type type, int depth);
+    Expression ArrayRead(Type type, int depth);
     Type NoWiderThan(Type type);
 
     Dice& dice_;

@@ -50,7 +50,7 @@ enum class Op {
     Add, Subtract, Multiply, Divide, Modulo, Power, Negate, Abs, Sqrt, Round,
     Not, And, Or, Xor, ShiftLeft, ShiftRight, RotateLeft, BitTest, BitSet, Pack,
     Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual,
-    Select, Max, Min, Limit, Multiplex, Convert, Truncate,
+    Select, Max, Min, Limit, Multiplex, Convert, Truncate, ArrayRead,
 };
 // clang-format on
 

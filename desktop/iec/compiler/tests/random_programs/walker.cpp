@@ -142,13 +142,24 @@ private:
         return (own_.values.contains(variable) ? own_ : globals_).values.at(variable);
     }
 
-    double& Place(const Expression& access) {
+    // Of the element that `rank` indexes name, from `indexes[first]` on.
+    std::size_t Offset(const std::vector<Expression>& indexes, std::size_t first, std::size_t rank) {
         std::size_t offset = 0;
-        for (std::size_t axis = 0; axis < access.operands.size(); ++axis) {
-            offset =
-                offset * kArrayLength + static_cast<std::size_t>(Evaluate(access.operands[axis]) - kLowBounds[axis]);
+        for (std::size_t axis = 0; axis < rank; ++axis) {
+            const double index = Evaluate(indexes[first + axis]);
+            offset = offset * kArrayLength + static_cast<std::size_t>(index - kLowBounds[axis]);
         }
-        return Storage(access.variable).at(offset);
+        return offset;
+    }
+
+    double& Place(const Expression& access) {
+        return Storage(access.variable).at(Offset(access.operands, 0, access.operands.size()));
+    }
+
+    // The array comes first, then an index for each of its dimensions.
+    double ReadElement(const Expression& read) {
+        const Variable& array = *read.operands.front().variable;
+        return Storage(&array).at(Offset(read.operands, 1, static_cast<std::size_t>(array.rank)));
     }
 
     // For a variable of that kind, which may be a whole array.
@@ -160,6 +171,7 @@ private:
         if (expression.op == Op::Constant) return expression.value;
         if (expression.op == Op::Variable) return Place(expression);
         if (expression.op == Op::Call) return CallFunction(*expression.callee, expression.operands);
+        if (expression.op == Op::ArrayRead) return Converted(ReadElement(expression), expression.type);
         Values inputs;
         for (std::size_t index = 0; index < expression.operands.size(); ++index) {
             inputs.push_back(Converted(Evaluate(expression.operands[index]), expression.operandTypes[index]));
