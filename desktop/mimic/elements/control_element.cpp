@@ -71,13 +71,7 @@ void TCustomControlElement::SetName(std::string_view name) {
 }
 
 std::string TCustomControlElement::GetNamePath() const {
-    std::string path = Name();
-    for (const TComponent* owner = Owner(); owner != nullptr; owner = owner->Owner()) {
-        if (const auto* const scheme = dynamic_cast<const TCustomScheme*>(owner))
-            return scheme->GetUnitName() + "." + path;
-        path = owner->Name() + "." + path;
-    }
-    return path;
+    return SchemeNamePath(*this);
 }
 
 bool TCustomControlElement::GetParam(std::any& value, TElementParamKinds kind) {

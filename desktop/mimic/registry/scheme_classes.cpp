@@ -5,6 +5,7 @@
 #include "desktop/mimic/actions/global_actions.h"
 #include "desktop/mimic/actions/scheme_actions.h"
 #include "desktop/mimic/conditions/conditions.h"
+#include "desktop/mimic/elements/animation.h"
 #include "desktop/mimic/elements/context_menu.h"
 #include "desktop/mimic/elements/range_control.h"
 #include "desktop/mimic/scheme/scheme.h"
@@ -90,6 +91,7 @@ const Row kRows[] = {
     {Of<TVelOnPressEnterEventExecutor>, "OnPressEnter", "", -1, static_cast<int>(PressEnter)},
     {Of<TMsContextMenu>, "ContextMenu", "Контекстное меню"_cp},
     {Of<TOnChangedPosEvent>, "OnChangedPosition", "", -1, static_cast<int>(ChangedPos)},
+    {Of<TMsAnimation>, "Animation", "Анимация"_cp},
 };
 
 std::string CaptionOf(const Row& row) {

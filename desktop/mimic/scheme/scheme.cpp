@@ -424,4 +424,14 @@ void NotifySchemeModified(const TComponent* component) {
     if (TCustomScheme* const scheme = FindOwnerScheme(component)) scheme->SetModified(true);
 }
 
+std::string SchemeNamePath(const TComponent& component) {
+    std::string path = component.Name();
+    for (const TComponent* owner = component.Owner(); owner != nullptr; owner = owner->Owner()) {
+        if (const auto* const scheme = dynamic_cast<const TCustomScheme*>(owner))
+            return scheme->GetUnitName() + "." + path;
+        path = owner->Name() + "." + path;
+    }
+    return path;
+}
+
 }  // namespace velmora

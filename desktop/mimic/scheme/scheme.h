@@ -277,5 +277,7 @@ inline TCustomScheme* GetOwnerScheme(const TComponent* component) {
     return FindOwnerScheme(component);
 }
 void NotifySchemeModified(const TComponent* component);
+// The component's name after those of its owners up to the scheme, and the scheme's unit name in front.
+std::string SchemeNamePath(const TComponent& component);
 
 }  // namespace velmora

@@ -64,12 +64,16 @@ TEST(Registry, EveryClassKeepsItsDefaultsAndItsValues) {
 
         TComponent& changed = *info.CreateComponent(&holder);
         changed.SetName("Changed");
-        for (const PropertyInfo& property : info.Properties()) {
-            if (!property.IsStorable() || property.IsStoredInPlace()) continue;
-            if (const auto other = OtherValue(property, changed)) {
-                try {
-                    property.SetValue(changed, *other);
-                } catch (const Exception&) {
+        // The flags that follow the parent first: setting the value they follow clears them, as in a designer.
+        for (const bool parentFlags : {true, false}) {
+            for (const PropertyInfo& property : info.Properties()) {
+                if (!property.IsStorable() || property.IsStoredInPlace()) continue;
+                if (property.Name().starts_with("Parent") != parentFlags) continue;
+                if (const auto other = OtherValue(property, changed)) {
+                    try {
+                        property.SetValue(changed, *other);
+                    } catch (const Exception&) {
+                    }
                 }
             }
         }
