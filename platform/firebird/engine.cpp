@@ -27,6 +27,12 @@ std::filesystem::path MakeLockFolder() {
     return own;
 }
 
+int RefuseShutDownBySignal(const int reason, const int /*mask*/, void* /*arg*/) {
+    constexpr int kAgree = 0;
+    constexpr int kRefuse = 1;
+    return reason == fb_shutrsn_signal ? kRefuse : kAgree;
+}
+
 }  // namespace
 
 std::filesystem::path EngineRootFolder() {
@@ -44,6 +50,11 @@ void PrepareEngine() {
         setenv("FIREBIRD", EngineRootFolder().c_str(), 1);
         setenv("FIREBIRD_LOCK", EngineLockFolder().c_str(), 1);
     });
+}
+
+void LeaveStopSignalsToProgram() {
+    ISC_STATUS_ARRAY status{};
+    fb_shutdown_callback(status, RefuseShutDownBySignal, fb_shut_confirmation, nullptr);
 }
 
 void ShutDownEngine() {

@@ -13,6 +13,11 @@ std::filesystem::path EngineLockFolder();  // FIREBIRD_LOCK, as it was when this
 // environment: a program with threads calls it before it starts them.
 void PrepareEngine();
 
+// The client library catches SIGTERM and SIGINT too, passes them on, and then ends every attachment and the engine
+// from a thread of its own, while the program's threads may still be detaching or using them: which hangs it or
+// crashes its exit. A program that stops in order on those signals calls this, and ShutDownEngine at its end.
+void LeaveStopSignalsToProgram();
+
 // Ends every attachment and waits for the engine's own threads. A program calls it before it exits: else those
 // threads may still be at work while the engine's libraries are unloaded.
 void ShutDownEngine();

@@ -13,6 +13,7 @@ int main(int argc, char* argv[]) {
     try {
         const int stop = WatchStopSignals();
         PrepareEngine();
+        LeaveStopSignalsToProgram();
         HubSettings settings = ReadHubSettings();
         bool onDemand = false;
         for (const std::string_view word : std::span{argv, argv + argc}.subspan(1)) {
