@@ -41,8 +41,9 @@ int InfoNumber(FirebirdHandle& database, char item) {
 }
 
 void KeepFirstLine(void* target, const char* line) {
+    constexpr std::size_t kLongestLine = 255;
     auto& text = *static_cast<std::string*>(target);
-    if (text.empty()) text = line;
+    if (text.empty()) text = std::string_view{line}.substr(0, kLongestLine);
 }
 
 }  // namespace
@@ -89,7 +90,9 @@ DatabaseInfo SqlConnection::Info() {
 
 std::string SqlConnection::ServerVersion() {
     std::string version;
-    isc_version(&handle_, KeepFirstLine, &version);
+    if (isc_version(&handle_, KeepFirstLine, &version) != 0 && version.empty()) {
+        throw EIBError{0, "The database server did not tell its version"};
+    }
     return version;
 }
 

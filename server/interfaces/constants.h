@@ -6,8 +6,13 @@
 
 namespace velmora {
 
+// The library of the declarations below, version 1.3. Only the application server is created from outside; the
+// project list and the database are reached through its ProjectList and ActiveDatabase.
+inline constexpr char kTypeLibraryId[] = "{5090EF5F-7D2C-4680-9863-5178AD064E2D}";
 inline constexpr char kAppServerClassId[] = "{9536319A-648A-4241-9679-68B0579761B2}";
 inline constexpr char kAppServerProgId[] = "Velmora.IDE.AppServer";
+inline constexpr char kProjectListClassId[] = "{12E306DD-4190-475E-B42B-DA118908FFC7}";
+inline constexpr char kDatabaseClassId[] = "{03AD190A-13E1-41CB-8BDE-28E00BE1F2C4}";
 
 enum VELSERVERSTATE : std::int32_t {
     VEL_SERVER_STOPPED = 0,

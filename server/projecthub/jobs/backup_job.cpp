@@ -16,6 +16,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The first line of what the database server says of itself, for the package's description.
+std::string ServerVersionOf(SqlConnection& database) {
+    try {
+        return database.ServerVersion();
+    } catch (const Exception& error) {
+        throw EVelConnection{Format("Ошибка определения версии сервера баз данных.\r%s"_cp, error.what())};
+    }
+}
+
 class TVelBackupThreadIB final : public TVelServiceThreadIB {
 public:
     TVelBackupThreadIB(const TVelConnectionIB& connection, std::string comment)
@@ -71,7 +80,7 @@ private:
                 .userName = session_.userName,
                 .comment = comment_,
                 .projectName = hub_.databases.ProjectNameOf(session_.identity.guid),
-                .serverVersion = database.ServerVersion(),
+                .serverVersion = ServerVersionOf(database),
                 .info = database.Info()};
     }
 

@@ -26,8 +26,8 @@ std::string DescribeDelta(const DeltaRow& row, bool prefixed) {
     std::string description;
     for (std::size_t i = 0; i < row.Fields().size(); ++i) {
         const FieldDef& field = row.Fields()[i];
-        const bool written = change.kind == UpdateKind::Insert || change.newValues[i].IsAssigned();
-        if (!written && !field.key) continue;
+        const bool written = change.newValues[i].IsAssigned();
+        if (!written && !field.key && change.kind != UpdateKind::Insert) continue;
         if (!description.empty()) description += ';';
         if (prefixed) description += field.key ? "[pk]" : "[in]";
         description.append(field.name).append("=");

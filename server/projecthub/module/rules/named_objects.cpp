@@ -12,6 +12,12 @@ constexpr int kPlainScheme = 0;  // SCHEME_TYPE; any other is a template
 constexpr int kImageMedia = 1;   // MEDIA_TYPE
 constexpr int kSoundMedia = 2;
 
+// The column whose value the names must be unique within, and whether a change of it counts already.
+struct NameScope {
+    std::string_view column{};
+    bool asChanged = false;
+};
+
 // The steps that all these rules are made of.
 class NamedObject {
 public:
@@ -26,9 +32,9 @@ public:
 
     // A new object gets a number and a free name. A renamed one must not take the name of another, or with a `scope`
     // column of another that has the same value there.
-    void SettleName(std::string_view scope = {}) { SettleName(scope, packet_.ConfiguredSuffix()); }
+    void SettleName(const NameScope& scope = {}) { SettleName(scope, packet_.ConfiguredSuffix()); }
 
-    void SettleName(std::string_view scope, const NameSuffix& suffix) {
+    void SettleName(const NameScope& scope, const NameSuffix& suffix) {
         if (record_.IsInsert()) {
             packet_.AssignNumber(record_, table_);
             record_.SetNewValue(table_.name,
@@ -38,11 +44,14 @@ public:
         }
     }
 
-    void RefuseNamesake(std::string_view scope) const {
+    void RefuseNamesake(const NameScope& scope) const {
         const std::string sql = Format("SELECT %s, %s FROM %s WHERE CONFIG_ID = 1 AND %s = ?", table_.id,
-                                       scope.empty() ? "0" : scope, table_.table, table_.name);
+                                       scope.column.empty() ? "0" : scope.column, table_.table, table_.name);
         const std::int32_t ownId = record_.Original(table_.id).AsInt();
-        const std::int32_t ownScope = scope.empty() ? 0 : record_.CurrentValue(scope).AsInt();
+        std::int32_t ownScope = 0;
+        if (!scope.column.empty()) {
+            ownScope = (scope.asChanged ? record_.CurrentValue(scope.column) : record_.Original(scope.column)).AsInt();
+        }
         for (SqlStatement& namesakes = packet_.Query(sql, {Name()}); namesakes.Fetch();) {
             const SqlRow other = namesakes.Row();
             if (other.front().AsInteger() == ownId || other.back().AsInteger() != ownScope) continue;
@@ -139,22 +148,23 @@ void SchemeRule(PacketRules& packet, ChangedRecord& record) {
 
 void MediaRule(PacketRules& packet, ChangedRecord& record) {
     NamedObject media{packet, record, kMedia, MediaTexts(record.Original("MEDIA_TYPE").AsInt())};
-    media.SettleName("MEDIA_TYPE");
+    media.SettleName({.column = "MEDIA_TYPE"});
     media.Journal();
 }
 
 void FolderRule(PacketRules& packet, ChangedRecord& record) {
     NamedObject folder{packet, record, kFolders, kFolderTexts};
     packet.CheckReference(record, "PARENT_ID", kFolders);
-    folder.SettleName("PARENT_ID");
-    if (record.Changes("PARENT_ID")) folder.RefuseNamesake("PARENT_ID");
+    const NameScope parent{.column = "PARENT_ID", .asChanged = true};  // a folder that moves meets the new parent's
+    folder.SettleName(parent);
+    if (record.Changes("PARENT_ID")) folder.RefuseNamesake(parent);
     folder.Journal();
 }
 
 void ArchiveRule(PacketRules& packet, ChangedRecord& record) {
     NamedObject archive{packet, record, kArchives, kArchiveTexts};
     packet.CheckReference(record, "NODE_ID", kNodes);
-    archive.SettleName("NODE_ID");
+    archive.SettleName({.column = "NODE_ID"});
     if (record.IsInsert() || archive.IsRenamed() || record.Alters("DATABASE_NAME"))
         RefuseSharedDatabase(packet, record);
     const ObjectTitle node = packet.TitleOf(kNodes, record.Original("NODE_ID").AsInt());
