@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <cstring>
+
+#include "desktop/iec/compiler/image/debug_blocks.h"
 #include "desktop/iec/compiler/tests/every_feature.h"
 #include "desktop/iec/model/catalogue/catalogue.h"
 #include "desktop/iec/model/catalogue/template_store.h"
@@ -56,6 +59,24 @@ TEST(Codegen, LoopsMakeTheRightNumberOfPasses) {
         {"WHILE NOT b DO x := 9; END_WHILE; REPEAT x := x + 1; UNTIL b END_REPEAT;", 1},
         {"REPEAT REPEAT x := x + 1; UNTIL x > 2 END_REPEAT; x := x * 2; UNTIL x > 20 END_REPEAT;", 30},
     });
+}
+
+// More labels than 16 bits can number, and jumps to addresses beyond them.
+TEST(Codegen, JumpsReachTheFarEndOfALongUnit) {
+    std::string body;
+    for (int statement = 0; statement < 25'000; ++statement)
+        body += "IF b THEN x := x + 1; ELSIF i > j THEN x := 0; ELSE x := -1; END_IF;\n";
+    ProgramBuilder program;
+    DeclareEveryFeature(program);
+    program.Main().Body(body);
+    Bytes image = program.Compile();
+    SicHeader header;
+    std::memcpy(&header, image.data(), sizeof(header));
+    EXPECT_GT(header.commandCount, 100'000U);
+
+    RunningProgram running{std::move(image)};
+    running.Run();
+    EXPECT_EQ(running.Get<double>("x"), 25'000);
 }
 
 TEST(Codegen, ArraysAreIndexedRowByRowAndCopiedByValue) {
