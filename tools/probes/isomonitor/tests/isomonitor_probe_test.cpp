@@ -1,0 +1,43 @@
+// isomonitorprobe against a monitor on a pty whose message is written out.
+#include <gmock/gmock.h>
+
+#include "tests/support/child_process.h"
+#include "tests/support/hex_bytes.h"
+#include "tests/support/scripted_pty.h"
+
+namespace velmora {
+namespace {
+
+testing::AssertionResult Shows(const ChildProcess& probe, std::string_view keys, std::string_view text) {
+    probe.WriteInput(keys);
+    if (probe.WaitForOutput(text)) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "no \"" << text << "\" in\n" << probe.Output() << probe.Errors();
+}
+
+TEST(IsomonitorProbe, PrintsTheReadingsOfTheLastMessage) {
+    ScriptedPty monitor;
+    const ChildProcess probe{{"isomonitorprobe"}};
+    ASSERT_TRUE(Shows(probe, monitor.Path() + "\n\n", "Line " + monitor.Path() + " is opened\n"));
+    EXPECT_TRUE(Shows(probe, "d\n", "Data Not valid\n"));
+    // 150 kOhm, thresholds 100 and 50, K1 on, alarm 2 on, AC.
+    const Bytes message = Hex("02 0F 31 35 30 0F 31 30 30 0F 35 30 0F 31 0F 32 0F 30 0F 03 0A 0D");
+    ASSERT_TRUE(WaitUntil([&] {
+        monitor.Send(message);
+        probe.WriteInput("d");
+        return probe.WaitForOutput("Data Valid\n", std::chrono::milliseconds{200});
+    })) << probe.Output();
+    EXPECT_TRUE(
+        Shows(probe, "",
+              "Data Valid\nValue: 150\nThreshold 1: 100\nThreshold 1 Alarm: Off\nThreshold 2: 50\nThreshold 2 Alarm: "
+              "On\nK1 state: On\nK2 state: Off\n\nEnter command"))
+        << "the kind of measurement names no fault";
+    EXPECT_TRUE(Shows(probe, "t200\n", "Enter COM first byte timeout [500]: "));
+    EXPECT_TRUE(Shows(probe, "", "timeouts changed\n"));
+    EXPECT_TRUE(Shows(probe, "o\n\n\n\n1000\n\n", "Enter Line Inactivity Time [120000]: "));
+    EXPECT_TRUE(Shows(probe, "", "options changed\n"));
+    probe.WriteInput("q");
+    EXPECT_EQ(probe.Wait(), 0);
+}
+
+}  // namespace
+}  // namespace velmora
