@@ -1,0 +1,47 @@
+#include <gmock/gmock.h>
+
+#include "drivers/field/voter/frames.h"
+#include "tests/support/child_process.h"
+#include "tests/support/scripted_pty.h"
+
+namespace velmora {
+namespace {
+
+struct Probe : ChildProcess {
+    Probe() : ChildProcess{{"voterprobe"}, {.environment = {"VELMORA_RETRY_MS=50"}}} {}
+
+    testing::AssertionResult Shows(std::string_view keys, std::string_view text) const {
+        WriteInput(keys);
+        if (WaitForOutput(text)) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "no \"" << text << "\" in\n" << Output() << Errors();
+    }
+};
+
+// Master A in automatic mode, then master B in manual mode once the switch lock is set.
+ScriptedPty::Frame Answer(ScriptedPty::Frame& input) {
+    if (input.size() < voter::kFrameSize) return {};
+    const bool locked = input[1] == std::byte{3};
+    input.erase(input.begin(), input.begin() + voter::kFrameSize);
+    const std::uint8_t state = locked ? 0x04 : 0x01;
+    const std::uint8_t mode = locked ? 0x01 : 0x00;
+    return {std::byte{state}, std::byte{mode}, std::byte{voter::CheckByte(state, mode)}};
+}
+
+TEST(VoterProbe, ReadsTheVoterSetsItsControlAndEmulatesAWorkCycle) {
+    ScriptedPty device{Answer};
+    const Probe probe;
+    ASSERT_TRUE(probe.Shows(device.Path() + "\n", "Voter " + device.Path() + " is opened\n"));
+    EXPECT_TRUE(probe.Shows("", "UCR-2 master is A (AUTO)"));
+    EXPECT_TRUE(probe.Shows("d", "State   0x81  ONLINE A \nMode    0x00  AUTO \n"));
+    EXPECT_TRUE(probe.Shows("c300\n", "300 is invalid collisions\n"));
+    EXPECT_TRUE(probe.Shows("s1\n1\n", "UCR-2 master is B (MANUAL)"));
+    EXPECT_TRUE(probe.Shows("d", "State   0x82  ONLINE B \nMode    0x01  MANUAL \n"));
+    EXPECT_TRUE(probe.Shows("s0\n0\nw100\n", "Work cycle started, press ESC to stop...\n"));
+    EXPECT_TRUE(probe.Shows("", "\nONLINE A AUTO \n"));
+    EXPECT_TRUE(probe.Shows("\x1b", "\rWork cycle canceled\n"));
+    EXPECT_TRUE(probe.Shows("q", "Voter " + device.Path() + " closed\n"));
+    EXPECT_EQ(probe.Wait(), 0);
+}
+
+}  // namespace
+}  // namespace velmora
