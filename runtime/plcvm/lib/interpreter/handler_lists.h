@@ -142,9 +142,9 @@
     X(Comment, Skip())                            \
     X(CodeVersion, Skip())                        \
     X(Mov, Move())                                \
-    X(PushConst, Perform<PushConst>())            \
-    X(PushVars, PerformBulk<PushVars>())          \
-    X(PopVars, PerformBulk<PopVars>())            \
+    X(PushConst, PushConstant())                  \
+    X(PushVars, PushVariable())                   \
+    X(PopVars, PopVariable())                     \
     X(PushEmpty, PerformBulk<PushEmpty>())        \
     X(Aget, ArrayGet())                           \
     X(Aput, ArrayPut())                           \

@@ -114,6 +114,40 @@ public:
         return done ? Skip() : Stop(VmStopReason::CriticalError);
     }
 
+    // Most calls move single values through the param stack. These do it at once when nothing can go wrong, and
+    // leave anything else to the commands themselves.
+    bool PushConstant() {
+        if (machine_.run.psp >= machine_.paramStack.size()) [[unlikely]]
+            return Perform<PushConst>();
+        Push(machine_, VmCellState::Value, Src1());
+        return Skip();
+    }
+
+    bool PushVariable() {
+        const auto first = Src1().Get<VmAddress>();
+        const Segment& segment = machine_.Addressed(first.segment);
+        const auto index = static_cast<std::uint32_t>(first.index);
+        if (Src2().Get<std::int32_t>() != 1 || machine_.run.psp >= machine_.paramStack.size() ||
+            index >= segment.cells.size() || segment.vars.data()[index].Class() != TTypeClass::tcBasic) [[unlikely]] {
+            return PerformBulk<PushVars>();
+        }
+        Push(machine_, VmCellState::Value, segment.cells.data()[index]);
+        return Skip();
+    }
+
+    bool PopVariable() {
+        const auto last = Src1().Get<VmAddress>();
+        const Segment& segment = machine_.Addressed(last.segment);
+        const auto index = static_cast<std::uint32_t>(last.index);
+        Registers& run = machine_.run;
+        if (Src2().Get<std::int32_t>() != 1 || run.psp == 0 || index >= segment.cells.size() ||
+            machine_.paramStack.data()[run.psp - 1].state != VmCellState::Value) [[unlikely]] {
+            return PerformBulk<PopVars>();
+        }
+        segment.cells.data()[index].CopyValue(machine_.paramStack.data()[--run.psp]);
+        return Skip();
+    }
+
     bool SetSegment() {
         if (!Run<EnterSegment>()) return Stop(VmStopReason::CriticalError);
         FollowLocalSegment();

@@ -195,6 +195,31 @@ TEST(Calls, OneBodyServesManyInstancesFreelyAndInSteps) {
     EXPECT_EQ(VmGetLocalSegment(*machine), std::nullopt);
 }
 
+// A block takes its input from the param stack into its own segment and gives its output back the same way.
+TEST(ParamStack, CarriesSingleValuesIntoABlockAndBack) {
+    ImageBuilder builder;
+    const Operand result = builder.Variable(0.0);
+    const int instance = builder.AddSegment();
+    const Operand input = builder.Variable(0.0);
+    builder.Emit(Op::Jmp, Const(5));
+    builder.Emit(Op::PopVars, input, Const(1));
+    builder.Emit(Op::MulLreal, input, Const(2.0), input);
+    builder.Emit(Op::PushVars, input, Const(1));
+    builder.Emit(Op::Ret);
+    builder.Emit(Op::PushConst, Const(3.0));
+    builder.Enter(instance);
+    builder.Call(Class::Segment, Type::Block, 1);
+    builder.Emit(Op::PopVars, result, Const(1));
+    builder.Emit(Op::Ret);
+    const TestMachine machine{builder};
+
+    EXPECT_EQ(machine.Run(), 10);
+    EXPECT_EQ(machine.LastError(), Error::None);
+    EXPECT_EQ(machine.Cell(result).Get<double>(), 6.0);
+    EXPECT_EQ(machine.Cell(input, instance).Get<double>(), 6.0);
+    EXPECT_EQ(+machine.Registers().psp, 0U);
+}
+
 TEST(ParamStack, CarriesValuesArraysAndEmptySlotsBetweenVariables) {
     ImageBuilder builder;
     const Operand source = builder.Array(TBasicType::Dint, 2);
