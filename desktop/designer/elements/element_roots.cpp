@@ -217,6 +217,7 @@ void TElementRoot<Base>::OrigFontChanged() {
 
 template class TElementRoot<TGraphicControl>;
 template class TElementRoot<TCustomControl>;
+template class TElementRoot<TCustomEdit>;
 
 VELMORA_DESCRIBE(TGraphicControlWithContextMenu) {
     DescribeRoot(c);

@@ -9,6 +9,7 @@
 #include "desktop/designer/base/element_tools.h"
 #include "desktop/designer/elements/original_size.h"
 #include "desktop/designer/model/context_menu.h"
+#include "platform/controls/stock/edit.h"
 #include "platform/controls/stock/scroll_box.h"
 #include "platform/controls/win_control.h"
 

@@ -224,6 +224,11 @@ void TVelCustomEventExecutor::Execute() {
     }
     scheme->EndActions();
     scheme->LogFmt("%s: исполнено %d из %d действий"_cp, name, run, total);
+    // Every action of the list has read the same typed text; now the fields show their live values again.
+    for (const Ref<TVelCustomExecItem>& action : actions) {
+        if (!action || action->SrcKind() != TSchemeDataSourceKind::skEdit) continue;
+        if (auto* const view = dynamic_cast<IValueView*>(action->SrcEdit())) view->ResumeLiveValue();
+    }
 }
 
 VELMORA_DESCRIBE(TVelOnClickEventExecutor) {}

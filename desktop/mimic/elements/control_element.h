@@ -38,6 +38,14 @@ class TCustomControlElement : public TCustomControlWithContextMenu,
     std::string GetNamePath() const override;
     bool GetParam(std::any& value, TElementParamKinds kind) override;
 
+    // Keys that an input field passes on; a disabled control takes none.
+    void ForwardKeyDown(TKeyEvent& event) {
+        if (Enabled()) KeyDown(event);
+    }
+    void ForwardKeyUp(TKeyEvent& event) {
+        if (Enabled()) KeyUp(event);
+    }
+
     virtual TRect GetContentRect();
     virtual TRect GetTextRect();
     virtual bool UseThemes() const;

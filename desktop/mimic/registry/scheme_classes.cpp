@@ -7,6 +7,7 @@
 #include "desktop/mimic/conditions/conditions.h"
 #include "desktop/mimic/elements/animation.h"
 #include "desktop/mimic/elements/context_menu.h"
+#include "desktop/mimic/elements/input_field.h"
 #include "desktop/mimic/elements/range_control.h"
 #include "desktop/mimic/scheme/scheme.h"
 #include "platform/os/cp1251.h"
@@ -92,6 +93,8 @@ const Row kRows[] = {
     {Of<TMsContextMenu>, "ContextMenu", "Контекстное меню"_cp},
     {Of<TOnChangedPosEvent>, "OnChangedPosition", "", -1, static_cast<int>(ChangedPos)},
     {Of<TMsAnimation>, "Animation", "Анимация"_cp},
+    {Of<TMsEdit>, "Edit", "Строка ввода"_cp},
+    {Of<TMsEditPressEnterEvent>, "OnPressEnter", "", -1, static_cast<int>(PressEnter)},
 };
 
 std::string CaptionOf(const Row& row) {

@@ -90,6 +90,25 @@ public:
     virtual TBasicType GetElementValueType() = 0;
 };
 
+class TCustomIniFile;
+
+// What an element keeps of the operator's work between runs, in the per-scheme state file: one section per element.
+class ISchemeStateStore {
+public:
+    virtual ~ISchemeStateStore() = default;
+    virtual void LoadState(const TCustomIniFile& file, std::string_view section) = 0;
+    virtual void SaveState(TCustomIniFile& file, std::string_view section) = 0;
+};
+
+// An element that shows a value another element hands it, such as the position of a ranged control.
+class IValueView {
+public:
+    virtual ~IValueView() = default;
+    virtual void ShowValue(TBasicType type, const TBasicValue& value, std::string_view format) = 0;
+    // The live value shows again once the action list that read the typed text has ended.
+    virtual void ResumeLiveValue() {}
+};
+
 class TVelCustomEventExecutor;
 
 // The events of an element, for the designer's event inspector.

@@ -1,0 +1,165 @@
+#include "desktop/mimic/elements/input_field.h"
+
+#include <gtest/gtest.h>
+
+#include "desktop/mimic/actions/exec_items.h"
+#include "desktop/mimic/elements/range_control.h"
+#include "desktop/mimic/scheme/scheme_text.h"
+#include "platform/base/ini_file.h"
+#include "platform/components/class_builder.h"
+#include "platform/os/cp1251.h"
+#include "tests/support/mimic/mimic_host.h"
+
+using namespace velmora;
+
+namespace {
+
+// A ranged control that records the keys an input field passes on.
+class TKeySlider : public TCustomControlDiapasonValueElement {
+    VELMORA_CLASS(TKeySlider, TCustomControlDiapasonValueElement)
+
+    std::vector<TKey> downs;
+    std::vector<TKey> ups;
+
+protected:
+    void RunKeyDown(TKeyEvent& event) override { downs.push_back(event.key); }
+    void RunKeyUp(TKeyEvent& event) override { ups.push_back(event.key); }
+};
+
+VELMORA_DESCRIBE(TKeySlider) {}
+
+// Lets the test press keys on the field.
+class TTestEdit : public TMsEdit {
+    VELMORA_CLASS(TTestEdit, TMsEdit)
+
+    void Press(TKey key) {
+        TKeyEvent event{key};
+        KeyDown(event);
+        KeyUp(event);
+    }
+    void Type(std::string_view text) { TextEdited(text); }
+};
+
+VELMORA_DESCRIBE(TTestEdit) {}
+
+class InputField : public testing::Test {
+protected:
+    InputField() {
+        RegisterClasses<TKeySlider, TTestEdit>();
+        host.AddPoint({.id = 12, .type = TBasicType::Dint, .value = 255});
+        host.AddPoint({.id = 13, .type = TBasicType::Lreal});
+        host.Scheme().SetUnitName("Main");
+        edit.SetName("Setpoint");
+        edit.SetParent(&host.Scheme());
+        edit.GetValueConditions().SetSrcPointId(12);
+    }
+
+    TVelSendValueExecItem& SendTyped() {
+        TMsEditPressEnterEvent& enter = edit.GetPressEnterExecutor();
+        auto& send = static_cast<TVelSendValueExecItem&>(enter.GetAction(enter.AddAction(TActionType::atSendValue)));
+        send.SetSrcKind(TSchemeDataSourceKind::skEdit);
+        send.SetSrcEdit(&edit);
+        send.SetDstPointId(13);
+        return send;
+    }
+
+    MimicHost host;
+    TTestEdit& edit = *New<TTestEdit>(&host.Scheme());
+};
+
+}  // namespace
+
+TEST_F(InputField, ANewFieldIsEightyByTwenty) {
+    EXPECT_EQ(edit.Width(), 80);
+    EXPECT_EQ(edit.Height(), 20);
+    EXPECT_FALSE(edit.AutoSize());
+    EXPECT_TRUE(edit.LiveValueMode());
+    EXPECT_FALSE(edit.GetPressEnterExecutor().AllowsActionType(TActionType::atGotoScheme));
+    EXPECT_TRUE(edit.GetPressEnterExecutor().AllowsActionType(TActionType::atConfirmation));
+}
+
+TEST_F(InputField, ShowsTheLiveValue) {
+    host.Prepare();
+    host.Scheme().Refresh();
+    EXPECT_EQ(edit.Text(), "255");
+    edit.SetShowHexInt(true);
+    host.FindPoint(12)->value = 254;
+    host.Scheme().Refresh();
+    EXPECT_EQ(edit.Text().substr(0, 2), "0x");
+    EXPECT_NE(edit.Text().find("FE"), std::string::npos);
+    edit.ShowValue(TBasicType::Lreal, TBasicValue::FromFloat64(2.5), "");
+    EXPECT_FALSE(edit.LiveValueMode());
+    EXPECT_EQ(edit.Text(), BasicValueToStr(TBasicType::Lreal, TBasicValue::FromFloat64(2.5)));
+}
+
+TEST_F(InputField, TypingStopsTheLiveValueAndEscBringsItBack) {
+    host.Prepare();
+    host.Scheme().Refresh();
+    edit.Type("17");
+    EXPECT_FALSE(edit.LiveValueMode());
+    host.FindPoint(12)->value = 300;
+    host.Scheme().Refresh();
+    EXPECT_EQ(edit.Text(), "17");
+    edit.Press(TKey::Escape);
+    EXPECT_TRUE(edit.LiveValueMode());
+    EXPECT_EQ(edit.Text(), "300");
+}
+
+TEST_F(InputField, EnterSendsTheTypedValueAndPassesTheKeyOn) {
+    SendTyped();
+    TKeySlider& slider = *New<TKeySlider>(&host.Scheme());
+    slider.SetParent(&host.Scheme());
+    edit.SetActionControl(&slider);
+    host.Prepare();
+    host.Scheme().Refresh();
+    edit.Type("12.5");
+    edit.Press(TKey::Return);
+    ASSERT_EQ(host.commands.size(), 1u);
+    EXPECT_EQ(host.commands[0].value.AsFloat64(), 12.5);
+    EXPECT_TRUE(host.Journalled("Строка ввода \"Main.Setpoint\" ВВОД"_cp));
+    // The action list has read the text: the live value shows again.
+    EXPECT_TRUE(edit.LiveValueMode());
+    EXPECT_EQ(slider.downs, std::vector<TKey>{TKey::Return});
+    EXPECT_EQ(slider.ups, std::vector<TKey>{TKey::Return});
+    edit.Press(TKey::Up);
+    EXPECT_EQ(slider.downs.size(), 2u);
+    slider.SetEnabled(false);
+    edit.Press(TKey::Down);
+    EXPECT_EQ(slider.downs.size(), 2u);
+}
+
+TEST_F(InputField, ABrokenConditionBlocksTheField) {
+    edit.GetValueConditions().SetSrcPointId(99);
+    edit.GetValueConditions().SetDisableOwnerOnConfigError(true);
+    SendTyped();
+    host.Prepare();
+    EXPECT_FALSE(edit.Enabled());
+    EXPECT_FALSE(edit.WantsRefresh());
+    EXPECT_TRUE(host.Journalled("Строка ввода \"Main.Setpoint\" БЛОКИРОВАНА"_cp)) << ToUtf8(host.JournalAt(5).back());
+    edit.Type("5");
+    edit.Press(TKey::Return);
+    EXPECT_TRUE(host.commands.empty());
+}
+
+TEST_F(InputField, KeepsItsTextAndItsLinks) {
+    TKeySlider& slider = *New<TKeySlider>(&host.Scheme());
+    slider.SetName("Slider");
+    slider.SetParent(&host.Scheme());
+    edit.SetActionControl(&slider);
+    edit.SetFormat("0.00");
+    SendTyped();
+    const Owned<TScheme> read = TextToScheme(SchemeToText(host.Scheme()));
+    auto* const copy = dynamic_cast<TMsEdit*>(read->FindComponent("Setpoint"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Format(), "0.00");
+    EXPECT_EQ(copy->GetValueConditions().SrcPointId(), 12);
+    EXPECT_EQ(copy->GetPressEnterExecutor().GetActionCount(), 1);
+    EXPECT_EQ(copy->ActionControl(), read->FindComponent("Slider"));
+
+    TMemIniFile state;
+    edit.SetText("42");
+    edit.SaveState(state, edit.Name());
+    edit.SetText("");
+    edit.LoadState(state, edit.Name());
+    EXPECT_EQ(edit.Text(), "42");
+}
