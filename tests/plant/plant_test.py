@@ -1,0 +1,282 @@
+#!/usr/bin/python3
+"""The sample pumping station end to end: scripts/demo starts it, outside clients read and command it over Modbus TCP
+and IEC 60870-5-104, and it recovers from killed processes, a killed server and garbage on every port."""
+import os
+import random
+import signal
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from pymodbus.client import ModbusTcpClient
+from pymodbus.exceptions import ModbusException
+
+ROOT = os.path.realpath(os.path.join(os.path.dirname(__file__), "..", ".."))
+BIN = os.path.join(ROOT, "build", "bin")
+PATIENCE = 120  # seconds; the machine may be loaded
+LOW_WORD_FIRST = "<HH"
+PORTS = [8716, 8717, 8710, 8711, 8712, 15020, 12404]
+TASKS = ["configloader", "debugjournal", "queuebroker", "controlmgr", "nodesync", "tasksignal", "signalgen", "plcvm",
+         "modbusio", "modbusgate", "iecgate", "archiveloader"]
+
+
+def wait_until(condition, what, seconds=PATIENCE):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        try:
+            result = condition()
+            if result:
+                return result
+        except (OSError, ValueError, AttributeError, IndexError, ModbusException):
+            pass
+        time.sleep(0.2)
+    raise AssertionError("gave up waiting for " + what)
+
+
+class Plant:
+    def __init__(self, home):
+        self.home = home
+        self.env = dict(os.environ, VELMORA_HOME=home, VELMORA_DEMO_BUILD="0", PATH=BIN + ":" + os.environ["PATH"])
+
+    def demo(self, command):
+        return subprocess.run([os.path.join(ROOT, "scripts", "demo"), command], cwd=ROOT, env=self.env,
+                              capture_output=True, text=True, timeout=600)
+
+    def run(self, *words):
+        return subprocess.run(list(words), env=self.env, capture_output=True, text=True, timeout=60)
+
+    # For programs that leave processes behind, which would hold a captured output open.
+    def start(self, *words):
+        return subprocess.run(list(words), env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              timeout=120).returncode
+
+    def value(self, point):
+        lines = [line for line in self.run("pointview", "-A", "1", "-V", "0", point).stdout.splitlines() if "]" in line]
+        return float(lines[0].split("]", 1)[1].split()[0].replace("TRUE", "1").replace("FALSE", "0"))
+
+    # Our own processes only: those that run with this plant's home.
+    def processes(self, name):
+        found = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{pid}/cmdline", "rb") as f:
+                    program = os.path.basename(f.read().split(b"\0")[0].decode())
+                with open(f"/proc/{pid}/environ", "rb") as f:
+                    own = ("VELMORA_HOME=" + self.home).encode() in f.read().split(b"\0")
+            except OSError:
+                continue
+            if own and program == name:
+                found.append(int(pid))
+        return found
+
+    def kill(self, name):
+        pids = self.processes(name)
+        assert pids, name + " does not run"
+        for pid in pids:
+            os.kill(pid, signal.SIGKILL)
+        wait_until(lambda: not set(pids) & set(self.processes(name)), name + " to end")
+        return pids
+
+
+class Modbus:
+    def __init__(self):
+        self.client = ModbusTcpClient("127.0.0.1", port=15020, timeout=5)
+
+    def floats(self, first, count):
+        answer = self.client.read_input_registers(first, count * 2, slave=1)
+        words = answer.registers
+        return [struct.unpack("<f", struct.pack(LOW_WORD_FIRST, *words[i:i + 2]))[0] for i in range(0, len(words), 2)]
+
+    def word(self, register):
+        return self.client.read_input_registers(register, 1, slave=1).registers[0]
+
+    def write(self, register, value):
+        return not self.client.write_register(register, value, slave=1).isError()
+
+
+class Iec104:
+    """The least of a controlling station: start, interrogate, set a float, and acknowledge what it receives."""
+    STARTDT_ACT, STARTDT_CON = b"\x68\x04\x07\x00\x00\x00", b"\x68\x04\x0b\x00\x00\x00"
+
+    def __init__(self):
+        self.sock = socket.create_connection(("127.0.0.1", 12404), timeout=10)
+        self.sent = self.received = 0
+        self.sock.sendall(self.STARTDT_ACT)
+        assert self.frame() == self.STARTDT_CON[2:]
+
+    def close(self):
+        self.sock.close()
+
+    def frame(self):
+        head = self.exactly(2)
+        assert head[0] == 0x68, head
+        return self.exactly(head[1])
+
+    def exactly(self, size):
+        data = b""
+        while len(data) < size:
+            more = self.sock.recv(size - len(data))
+            if not more:
+                raise ConnectionError("closed")
+            data += more
+        return data
+
+    def send_asdu(self, asdu):
+        control = struct.pack("<HH", self.sent << 1, self.received << 1)
+        self.sock.sendall(bytes([0x68, len(asdu) + 4]) + control + asdu)
+        self.sent += 1
+
+    # The objects of the next I frames until one of the type and cause given: {address: (type, value)}.
+    def objects_until(self, last_type, last_cause):
+        objects = {}
+        while True:
+            body = self.frame()
+            if body[0] & 1:
+                continue  # S and U frames
+            self.received += 1
+            self.sock.sendall(b"\x68\x04\x01\x00" + struct.pack("<H", self.received << 1))
+            kind, qualifier, cause = body[4], body[5], body[6] & 0x3F
+            at = 10
+            for _ in range(qualifier & 0x7F):
+                address = int.from_bytes(body[at:at + 3], "little")
+                at += 3
+                if kind == 13:
+                    objects[address] = (kind, struct.unpack("<f", body[at:at + 4])[0])
+                    at += 5
+                elif kind == 1:
+                    objects[address] = (kind, body[at] & 1)
+                    at += 1
+                else:
+                    objects[address] = (kind, body[at:])
+                    break
+            if kind == last_type and cause == last_cause:
+                return objects
+
+    def interrogate(self):
+        self.send_asdu(bytes([100, 1, 6, 0, 1, 0, 0, 0, 0, 20]))
+        return self.objects_until(100, 10)
+
+    def set_float(self, address, value):
+        self.send_asdu(bytes([50, 1, 6, 0, 1, 0]) + address.to_bytes(3, "little") + struct.pack("<f", value) + b"\0")
+        return self.objects_until(50, 7)
+
+
+class PumpingStation(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        cls.plant = Plant(os.path.join(cls.folder.name, "demo"))
+        started = cls.plant.demo("start")
+        assert started.returncode == 0, started.stdout + started.stderr
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.plant.demo("stop")
+        cls.folder.cleanup()
+
+    def setUp(self):
+        self.modbus = Modbus()
+
+    def tearDown(self):
+        self.modbus.client.close()
+
+    def assertFlows(self):
+        first = wait_until(lambda: self.modbus.floats(0, 1), "LEVEL over Modbus")[0]
+        wait_until(lambda: self.modbus.floats(0, 1)[0] != first, "LEVEL to change")
+        self.assertTrue(0 <= self.modbus.floats(0, 1)[0] <= 100)
+
+    def test_1_outside_clients_read_and_command_the_plant(self):
+        self.assertFlows()
+        self.assertEqual(self.modbus.floats(2, 1), [50.0])
+        self.assertEqual(self.modbus.word(4), 12)
+        self.assertTrue(self.modbus.write(0, 40))
+        wait_until(lambda: self.modbus.word(4) == 40, "OUTFLOW 40 at 30005")
+
+        station = Iec104()
+        self.addCleanup(station.close)
+        objects = station.interrogate()
+        self.assertEqual(objects[1002], (13, 50.0))
+        self.assertEqual(objects[1001][0], 13)
+        self.assertEqual(objects[1][0], 1)
+        station.set_float(2001, 62.5)
+        wait_until(lambda: self.modbus.floats(2, 1) == [62.5], "SETPOINT 62.5 set over IEC 104")
+
+        level = self.modbus.floats(0, 1)[0]
+        wait_until(lambda: abs(self.plant.value("LEVEL_ECHO") - level) < 10, "LEVEL_ECHO near LEVEL")
+
+    def test_2_the_set_point_is_retained_over_a_kill(self):
+        station = Iec104()
+        self.addCleanup(station.close)
+        station.set_float(2001, 71.25)
+        wait_until(lambda: self.modbus.floats(2, 1) == [71.25], "SETPOINT 71.25")
+        wait_until(lambda: struct.pack("<d", 71.25) in self.retained(), "SETPOINT in dboper.bin")
+        self.plant.kill("runtimeadmin")
+        # Its tasks notice within half a second that it has gone, and end.
+        wait_until(lambda: not any(self.plant.processes(task) for task in TASKS), "the orphaned tasks to end")
+        self.assertEqual(self.plant.start("velmora", "-S", "-q"), 0)
+        wait_until(lambda: self.plant.value("SETPOINT") == 71.25, "the retained SETPOINT after the restart")
+        self.assertFlows()
+
+    def retained(self):
+        for folder, _, files in os.walk(self.plant.home):
+            if "dboper.bin" in files:
+                with open(os.path.join(folder, "dboper.bin"), "rb") as file:
+                    return file.read()
+        raise ValueError("no dboper.bin yet")
+
+    def test_3_killed_tasks_come_back_with_the_next_switch_in(self):
+        for task in ["signalgen", "plcvm", "modbusgate", "iecgate", "modbusio", "queuebroker", "nodesync"]:
+            self.plant.kill(task)
+            self.assertEqual(self.plant.start("forceupdate", "-A", "1"), 0)
+            wait_until(lambda: self.plant.processes(task), task + " to start again")
+            self.modbus.client.close()
+            self.assertFlows()
+        station = Iec104()
+        self.addCleanup(station.close)
+        station.interrogate()
+
+    def test_4_a_killed_server_is_started_again_and_the_node_goes_on(self):
+        self.plant.kill("projecthub")
+        self.assertFlows()
+        wait_until(lambda: self.plant.processes("projecthub"), "the service to start the server again")
+        self.assertEqual(self.plant.start("forceupdate", "-A", "1"), 0)
+        self.assertFlows()
+
+    def test_5_garbage_on_every_port_harms_nothing(self):
+        noise = random.Random(26)
+        for port in PORTS:
+            for _ in range(3):
+                try:
+                    with socket.create_connection(("127.0.0.1", port), timeout=5) as sock:
+                        sock.sendall(bytes(noise.randrange(256) for _ in range(noise.randrange(1, 2000))))
+                        sock.settimeout(1)
+                        sock.recv(4096)
+                except OSError:
+                    pass
+        self.assertFlows()
+        station = Iec104()
+        self.addCleanup(station.close)
+        self.assertEqual(station.interrogate()[1002][0], 13)
+        self.assertEqual(self.plant.start("forceupdate", "-A", "1"), 0)
+
+    def test_6_a_second_run_keeps_the_project_and_the_retained_value(self):
+        before = self.modbus.floats(2, 1)[0]
+        self.modbus.client.close()
+        self.assertEqual(self.plant.demo("stop").returncode, 0)
+        with socket.create_server(("127.0.0.1", 12404)):
+            refused = self.plant.demo("start")
+        self.assertEqual(refused.returncode, 1)
+        self.assertEqual(refused.stderr.splitlines()[-1].split(";")[0], "demo: port 12404 is in use")
+        again = self.plant.demo("start")
+        self.assertEqual(again.returncode, 0, again.stdout + again.stderr)
+        self.assertIn("keeping the project", again.stdout)
+        self.modbus = Modbus()
+        self.assertEqual(self.modbus.floats(2, 1), [before])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
