@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop/mimic/elements/input_field.h"
 #include "desktop/mimic/scheme/scheme_text.h"
 #include "desktop/mimic/values/point_vocabulary.h"
 #include "platform/base/string_list.h"
 #include "platform/os/cp1251.h"
+#include "platform/ui/testing/ui_test_bed.h"
 #include "tests/support/mimic/mimic_host.h"
 
 using namespace velmora;
@@ -230,4 +232,34 @@ TEST_F(Animation, OldStreamsAreRead) {
     EXPECT_EQ(copy->AniItems()[0].StatusCompareType(), sctAnySelected);
     EXPECT_EQ(copy->AniItems()[0].Frames()[0].FrameFill(), TAniFillAndBorderKind::bfkNone);
     EXPECT_EQ(copy->AniItems()[0].Frames()[0].FrameBorder(), TAniFillAndBorderKind::bfkParent);
+}
+
+TEST_F(Animation, PaintsTheShownFrame) {
+    TMsAnimationItem& item = AddItem(0, 10, 2);
+    for (TMsAniFrame& frame : item.Frames().Items()) {
+        frame.SetFrameFill(TAniFillAndBorderKind::bfkCustom);
+        frame.SetCaptionKind(TAniFrameCaptionKind::fckCurrentValue);
+    }
+    item.Frames()[0].SetFillColor(clRed);
+    item.Frames()[1].SetFillColor(clLime);
+    ani.SetOrigRect({10, 10, 130, 40});
+    TMsAnimation& broken = *New<TMsAnimation>(&host.Scheme());
+    broken.SetName("Broken");
+    broken.SetParent(&host.Scheme());
+    broken.SetOrigRect({10, 50, 130, 80});
+    broken.CurrentValConditions().SetDisableOwnerOnConfigError(true);
+    TMsEdit& edit = *New<TMsEdit>(&host.Scheme());
+    edit.SetName("Setpoint");
+    edit.SetParent(&host.Scheme());
+    edit.SetOrigRect({10, 90, 90, 110});
+    edit.GetValueConditions().SetSrcPointId(12);
+    host.Prepare();
+    Show(3);
+    const TBitmap first = host.Picture(160, 120);
+    EXPECT_EQ(first.ColorAt(120, 20), clRed);
+    Show(4);
+    const TBitmap second = host.Picture(160, 120);
+    SavePicture(second, "mimic_animation");
+    EXPECT_EQ(second.ColorAt(120, 20), clLime);
+    EXPECT_NE(second.ColorAt(120, 65), clLime);  // the disabled one paints its own fill and "Отключено"
 }
