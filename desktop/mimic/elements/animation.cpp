@@ -1059,4 +1059,12 @@ VELMORA_DESCRIBE(TMsAnimation) {
     c.Property("WordWrap", &T::WordWrap, &T::SetWordWrap).Default(false);
 }
 
+TMsAnimationElementItem::TMsAnimationElementItem() {
+    SetCaption("Анимация"_cp);
+    kind = TElementItemKind::Element;
+    elementType = 51;
+    elementClass = &TMsAnimation::StaticClass();
+    creationKind = TCreationKind::DragRect;
+}
+
 }  // namespace velmora

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "desktop/designer/base/element_palette.h"
 #include "desktop/designer/elements/element.h"
 #include "desktop/designer/model/run_mode.h"
 #include "desktop/mimic/conditions/conditions.h"
@@ -363,6 +364,12 @@ private:
 
 class TMsAnimation : public TMsCustomAnimation {
     VELMORA_CLASS(TMsAnimation, TMsCustomAnimation)
+};
+
+// The palette's entry for the element.
+class TMsAnimationElementItem : public TElementItem {
+public:
+    TMsAnimationElementItem();
 };
 
 }  // namespace velmora

@@ -499,4 +499,12 @@ void TMsEdit::Notification(TComponent& component, TOperation operation) {
     }
 }
 
+TMsEditElementItem::TMsEditElementItem() {
+    SetCaption("Строка ввода"_cp);
+    kind = TElementItemKind::Element;
+    elementType = 7;
+    elementClass = &TMsEdit::StaticClass();
+    creationKind = TCreationKind::DragRect;
+}
+
 }  // namespace velmora

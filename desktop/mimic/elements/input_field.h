@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "desktop/designer/base/element_palette.h"
 #include "desktop/designer/elements/element_roots.h"
 #include "desktop/mimic/actions/event_executor.h"
 #include "desktop/mimic/conditions/conditions.h"
@@ -157,6 +158,12 @@ private:
     bool liveValueMode_ = true;
     bool mousePressed_ = false;
     bool disabledByConfig_ = false;
+};
+
+// The palette's entry for the element.
+class TMsEditElementItem : public TElementItem {
+public:
+    TMsEditElementItem();
 };
 
 }  // namespace velmora

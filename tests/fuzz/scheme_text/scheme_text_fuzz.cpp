@@ -27,6 +27,11 @@ void Exercise(TScheme& scheme) {
         for (TComponent* const owned : TComponentList{component.Components()}) visit(*owned);
     };
     visit(scheme);
+    if (IsRunTime()) {
+        scheme.PrepareRunTime();
+        scheme.Refresh();
+        scheme.AnimateStep();
+    }
     scheme.RemapPointIds(TStringList{"1=2"});
     scheme.FixupPendingNames();
     TextToScheme(SchemeToText(scheme));
