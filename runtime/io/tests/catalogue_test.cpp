@@ -25,7 +25,7 @@ const Family kFamilies[] = {
     {{"velda3gate", 42}}, {{"velda4io", 72, 73}}, {{"optilogicio", 84, 85}, "ModbusGateway=1"},
     {{"gascalcio", 53}},  {{"heatcalcio", 27}},   {{"snmpio", 51, 69}},
     {{"upsio", 17, 68}},  {{"smsio", 30, 31}},    {{"smsgate", 32}},
-    {{"alarmcidio", 78}}, {{"isomonitorio", 88}},
+    {{"alarmcidio", 78}}, {{"diagio", 18}},       {{"isomonitorio", 88}},
 };
 
 using Chain = std::vector<int>;  // of ADDR_IDs, from the top

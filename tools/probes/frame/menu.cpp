@@ -76,11 +76,11 @@ int ChooseFromStartMenu(std::string_view what, std::initializer_list<std::string
 
 void RunCommands(const CommandMenu& menu) {
     std::vector<Command> commands{
-        {'+', "Increase log level", [] { ChangeLogLevel(+1); }},
-        {'-', "Decrease log level", [] { ChangeLogLevel(-1); }},
-        {'o', "Change line options", menu.changeOptions},
-        {'t', "Change line timeouts", menu.changeTimeouts},
+        {'+', menu.listsLogLevel ? "Increase log level" : "", [] { ChangeLogLevel(+1); }},
+        {'-', menu.listsLogLevel ? "Decrease log level" : "", [] { ChangeLogLevel(-1); }},
     };
+    if (menu.changeOptions) commands.push_back({'o', "Change line options", menu.changeOptions});
+    if (menu.changeTimeouts) commands.push_back({'t', "Change line timeouts", menu.changeTimeouts});
     commands.insert(commands.end(), menu.commands.begin(), menu.commands.end());
 
     PrintCommands(commands);

@@ -28,9 +28,10 @@ struct Command {
 };
 
 struct CommandMenu {
-    Action changeOptions;
+    Action changeOptions;  // a probe without a line has neither
     Action changeTimeouts;
     std::vector<Command> commands{};
+    bool listsLogLevel = true;
 };
 
 // Returns on "q".
