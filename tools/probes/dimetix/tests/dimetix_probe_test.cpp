@@ -1,0 +1,54 @@
+// dimetixprobe against a scripted sensor whose frames are written out.
+#include <gmock/gmock.h>
+
+#include "platform/os/bytes.h"
+#include "tests/support/child_process.h"
+#include "tests/support/scripted_pty.h"
+
+namespace velmora {
+namespace {
+
+testing::AssertionResult Shows(const ChildProcess& probe, std::string_view keys, std::string_view text) {
+    probe.WriteInput(keys);
+    if (probe.WaitForOutput(text)) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "no \"" << text << "\" in\n" << probe.Output() << probe.Errors();
+}
+
+TEST(DimetixProbe, ReadsTracksAndCommandsItsSensor) {
+    ScriptedPty sensor;
+    sensor.On("s0q\r\n", "g0q+00012345\r\n");
+    sensor.On("s0f+0\r\n", "g0f\r\n");
+    sensor.On("s0c\r\n", "g0c\r\n");
+    sensor.On("s3o\r\n", "g3o\r\n");
+    sensor.On("s3p\r\n", "g3@E255\r\n");
+    const ChildProcess probe{{"dimetixprobe"}};
+    ASSERT_TRUE(Shows(probe, sensor.Path() + "\n\n", "Line " + sensor.Path() + " is opened\n"));
+    ASSERT_TRUE(Shows(probe, "t150\n20\n1\n10\n", "timeouts changed\n"));
+
+    EXPECT_TRUE(Shows(probe, "u10\n", "Enter device address (0..9) [0]: 10 is ivalid device address\n"));
+    EXPECT_TRUE(Shows(probe, "d\n", "Enter device address (0..9) [0]: Device 0 does not exists\n"));
+    EXPECT_TRUE(Shows(probe, "u\n", "Device 0 is added\n"));
+    EXPECT_TRUE(WaitUntil([&] {
+        probe.WriteInput("d\n");
+        return probe.WaitForOutput("Distance      1234.5\t\tGOOD\n", std::chrono::milliseconds{200});
+    })) << probe.Output();
+    EXPECT_TRUE(Shows(probe, "", "TrackingMode  1\t\tGOOD\n"));
+
+    EXPECT_TRUE(Shows(probe, "p3\n", "Enter device address (0..9) [0]: E255\n"));
+    EXPECT_EQ(sensor.TimesReceived(AsBytes("s3p\r\n")), 1U);
+    probe.WriteInput("O\n");
+    EXPECT_TRUE(WaitUntil([&] { return sensor.TimesReceived(AsBytes("s3o\r\n")) == 1; }));
+
+    EXPECT_TRUE(Shows(probe, "f0\n", "Tracking device 0 distance, press ESC to cancel...\n"));
+    EXPECT_TRUE(Shows(probe, "", "\r1234.5          "));
+    EXPECT_TRUE(Shows(probe, "\x1b", "\rTracking canceled\n"));
+    EXPECT_TRUE(WaitUntil([&] { return sensor.TimesReceived(AsBytes("s0c\r\n")) == 1; }));
+    EXPECT_EQ(sensor.TimesReceived(AsBytes("s0f+0\r\n")), 1U);
+
+    EXPECT_TRUE(Shows(probe, "U0\n", "Device 0 is deleted\n"));
+    probe.WriteInput("q");
+    EXPECT_EQ(probe.Wait(), 0);
+}
+
+}  // namespace
+}  // namespace velmora
