@@ -16,7 +16,11 @@ from pymodbus.client import ModbusTcpClient
 from pymodbus.exceptions import ModbusException
 
 ROOT = os.path.realpath(os.path.join(os.path.dirname(__file__), "..", ".."))
-BIN = os.path.join(ROOT, "build", "bin")
+# The build that runs the test: build for the default preset, build-NAME for the others.
+BUILD = os.path.realpath(sys.argv.pop(1) if len(sys.argv) > 1 and os.path.isdir(sys.argv[1]) else
+                         os.path.join(ROOT, "build"))
+BIN = os.path.join(BUILD, "bin")
+PRESET = os.path.basename(BUILD).partition("-")[2] or "default"
 PATIENCE = 120  # seconds; the machine may be loaded
 LOW_WORD_FIRST = "<HH"
 PORTS = [8716, 8717, 8710, 8711, 8712, 15020, 12404]
@@ -40,7 +44,8 @@ def wait_until(condition, what, seconds=PATIENCE):
 class Plant:
     def __init__(self, home):
         self.home = home
-        self.env = dict(os.environ, VELMORA_HOME=home, VELMORA_DEMO_BUILD="0", PATH=BIN + ":" + os.environ["PATH"])
+        self.env = dict(os.environ, VELMORA_HOME=home, VELMORA_DEMO_BUILD="0", VELMORA_PRESET=PRESET,
+                        PATH=BIN + ":" + os.environ["PATH"])
 
     def demo(self, command):
         return subprocess.run([os.path.join(ROOT, "scripts", "demo"), command], cwd=ROOT, env=self.env,
@@ -235,6 +240,13 @@ class PumpingStation(unittest.TestCase):
             wait_until(lambda: self.plant.processes(task), task + " to start again")
             self.modbus.client.close()
             self.assertFlows()
+        # A loader killed while it loads: the node keeps its configuration, and the next load goes through.
+        loading = subprocess.Popen(["forceupdate", "-A", "1"], env=self.plant.env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        self.plant.kill("configloader")
+        loading.wait(timeout=PATIENCE)
+        self.assertEqual(self.plant.start("forceupdate", "-A", "1"), 0)
+        self.assertFlows()
         station = Iec104()
         self.addCleanup(station.close)
         station.interrogate()
@@ -246,7 +258,23 @@ class PumpingStation(unittest.TestCase):
         self.assertEqual(self.plant.start("forceupdate", "-A", "1"), 0)
         self.assertFlows()
 
-    def test_5_garbage_on_every_port_harms_nothing(self):
+    def test_5_a_node_starts_from_its_copy_while_the_server_is_away(self):
+        server = self.plant.kill("projecthubsvc") + self.plant.kill("projecthub")
+        self.plant.kill("runtimeadmin")
+        wait_until(lambda: not any(self.plant.processes(task) for task in TASKS), "the orphaned tasks to end")
+        self.assertEqual(self.plant.start("velmora", "-S", "-q"), 0)
+        self.modbus.client.close()
+        self.assertFlows()
+        self.assertTrue(server)
+        restarted = subprocess.Popen(["projecthubsvc"], env=self.plant.env, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL, start_new_session=True)
+        with open(os.path.join(self.plant.home, "projecthubsvc.pid"), "w") as pid:
+            pid.write(str(restarted.pid))
+        wait_until(lambda: socket.create_connection(("127.0.0.1", 8716), timeout=5).close() or True, "the server")
+        wait_until(lambda: self.plant.start("forceupdate", "-A", "1") == 0, "a load from the server again")
+        self.assertFlows()
+
+    def test_7_garbage_on_every_port_harms_nothing(self):
         noise = random.Random(26)
         for port in PORTS:
             for _ in range(3):
@@ -263,7 +291,17 @@ class PumpingStation(unittest.TestCase):
         self.assertEqual(station.interrogate()[1002][0], 13)
         self.assertEqual(self.plant.start("forceupdate", "-A", "1"), 0)
 
-    def test_6_a_second_run_keeps_the_project_and_the_retained_value(self):
+    @unittest.skipUnless(os.environ.get("VELMORA_ISOLATED"), "only loopback of its own may go down")
+    def test_6_a_cut_network_heals(self):
+        subprocess.run(["ip", "link", "set", "lo", "down"], check=True)
+        time.sleep(3)  # the cut itself: long enough for connections to fail
+        subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
+        self.modbus.client.close()
+        self.assertFlows()
+        echoed = self.plant.value("LEVEL_ECHO")
+        wait_until(lambda: self.plant.value("LEVEL_ECHO") != echoed, "LEVEL_ECHO to move again")
+
+    def test_8_a_second_run_keeps_the_project_and_the_retained_value(self):
         before = self.modbus.floats(2, 1)[0]
         self.modbus.client.close()
         self.assertEqual(self.plant.demo("stop").returncode, 0)
