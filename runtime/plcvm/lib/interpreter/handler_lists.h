@@ -168,8 +168,8 @@
     X(SetDs, SetSegment())                        \
     X(LoadPoints, PerformBulk<LoadPoints>())      \
     X(SavePoints, PerformBulk<SavePoints>())      \
-    X(Call, Transfer<CallCommand>())              \
-    X(Ret, Transfer<Return>())                    \
+    X(Call, CallCode())                           \
+    X(Ret, ReturnFromCode())                      \
     X(TimerStart, Perform<StartTimer>())          \
     X(TimerStop, Perform<StopTimer>())            \
     X(TimerStarted, Perform<ReadTimerRunning>())  \

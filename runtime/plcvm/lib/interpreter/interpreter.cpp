@@ -154,6 +154,33 @@ public:
         return Skip();
     }
 
+    // Calls of blocks and functions of the program, and their returns, the same way.
+    bool CallCode() {
+        const auto target = Src1().Get<VmCallTarget>();
+        const auto address = static_cast<std::uint32_t>(target.number);
+        Registers& run = machine_.run;
+        if (!target.kind.IsProgramCode() || target.kind.Class() == VmCallClass::Stack ||
+            address >= machine_.code.size() || run.csp == 0) [[unlikely]] {
+            return Transfer<CallCommand>();
+        }
+        machine_.callStack.data()[run.csp - 1].returnAddress = current_->address + 1;
+        return JumpWithin(address);
+    }
+
+    bool ReturnFromCode() {
+        Registers& run = machine_.run;
+        if (run.csp == 0) [[unlikely]]
+            return Transfer<Return>();
+        const VmCallStackEntry entry = machine_.callStack.data()[run.csp - 1];
+        if (entry.returnAddress >= machine_.code.size() || entry.segment >= machine_.segmentCount) [[unlikely]] {
+            return Transfer<Return>();
+        }
+        --run.csp;
+        machine_.RestoreSegment(entry.segment);
+        FollowLocalSegment();
+        return JumpWithin(entry.returnAddress);
+    }
+
     // A call of a library function may take commands off the budget for its work, as a bulk command does.
     template <Command kCommand>
     bool Transfer() {
@@ -218,6 +245,11 @@ private:
     bool Run() {
         PublishAddress();
         return kCommand(machine_, {image_, LocalOffset(), *current_});
+    }
+
+    bool JumpWithin(std::uint32_t address) {
+        current_ = machine_.instructions.data() + address;
+        return true;
     }
 
     bool JumpTo(std::uint32_t address) {
