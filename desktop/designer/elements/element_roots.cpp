@@ -205,6 +205,38 @@ bool TElementRoot<Base>::ContextPopup(std::optional<TPoint> position) {
 }
 
 template <class Base>
+bool TElementRoot<Base>::GetFontOrText(std::any& value, TElementParamKinds kind) {
+    if (kind == param_kind::kFont) {
+        auto* const font = std::any_cast<TFont*>(&value);
+        if (font == nullptr || *font == nullptr) return false;
+        origFont_.ApplyToFont(**font);
+        return true;
+    }
+    if (kind == param_kind::kText) {
+        value = this->Text();
+        return true;
+    }
+    return false;
+}
+
+template <class Base>
+bool TElementRoot<Base>::SetFontOrText(const std::any& value, TElementParamKinds kind) {
+    if (kind == param_kind::kFont) {
+        const auto* const font = std::any_cast<TFont*>(&value);
+        if (font == nullptr || *font == nullptr) return false;
+        origFont_.AssignFromFont(*font);
+        return true;
+    }
+    if (kind == param_kind::kText) {
+        const auto* const text = std::any_cast<std::string>(&value);
+        if (text == nullptr) return false;
+        this->SetText(*text);
+        return true;
+    }
+    return false;
+}
+
+template <class Base>
 void TElementRoot<Base>::ApplyScale() {
     this->SetBounds(origSize_.ScaleRect(origSize_.OrigRect()));
 }
@@ -276,33 +308,11 @@ void TCustomControlWithContextMenu::SetSelected(bool value) {
 }
 
 bool TCustomControlWithContextMenu::GetParam(std::any& value, TElementParamKinds kind) {
-    if (kind == param_kind::kFont) {
-        auto* const font = std::any_cast<TFont*>(&value);
-        if (font == nullptr || *font == nullptr) return false;
-        OrigFont().ApplyToFont(**font);
-        return true;
-    }
-    if (kind == param_kind::kText) {
-        value = Text();
-        return true;
-    }
-    return false;
+    return GetFontOrText(value, kind);
 }
 
 bool TCustomControlWithContextMenu::SetParam(const std::any& value, TElementParamKinds kind) {
-    if (kind == param_kind::kFont) {
-        const auto* const font = std::any_cast<TFont*>(&value);
-        if (font == nullptr || *font == nullptr) return false;
-        OrigFont().AssignFromFont(*font);
-        return true;
-    }
-    if (kind == param_kind::kText) {
-        const auto* const text = std::any_cast<std::string>(&value);
-        if (text == nullptr) return false;
-        SetText(*text);
-        return true;
-    }
-    return false;
+    return SetFontOrText(value, kind);
 }
 
 void TCustomControlWithContextMenu::Rescale() {

@@ -112,6 +112,9 @@ protected:
 
     // The bounds from the original rectangle and the scale; width and height are differences of rounded corners.
     void ApplyScale();
+    // Parameters of a windowed element: the original font (a TFont*, read into or taken from) and the text.
+    bool GetFontOrText(std::any& value, TElementParamKinds kind);
+    bool SetFontOrText(const std::any& value, TElementParamKinds kind);
     virtual void DoChange() { Fire(OnChange, *this); }
     virtual void OrigFontChanged();
     virtual void SmoothEdgesChanged() { this->Invalidate(); }

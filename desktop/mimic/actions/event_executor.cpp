@@ -274,4 +274,11 @@ void AddEventExecutorHint(TStringList& lines, const TVelCustomEventExecutor* exe
     }
 }
 
+void NameNewExecutor(TVelCustomEventExecutor& executor) {
+    TCustomScheme* const scheme = FindOwnerScheme(&executor);
+    if (IsDesignTime() && scheme != nullptr) {
+        executor.SetName(scheme->UniqueName(GetClassNamePrefix(executor.Class())));
+    }
+}
+
 }  // namespace velmora

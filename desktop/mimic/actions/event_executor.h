@@ -110,4 +110,13 @@ class TVelOnMenuItemClickEventExecutor : public TVelCustomEventExecutor {
 // The hint lines of an executor: one per action, or "(Нет действий)".
 void AddEventExecutorHint(TStringList& lines, const TVelCustomEventExecutor* executor, bool withCaption);
 
+// An executor that an element makes for itself: in the designer it takes the first free name of its prefix.
+void NameNewExecutor(TVelCustomEventExecutor& executor);
+template <class Executor>
+Executor* NewNamedExecutor(TComponent* owner) {
+    auto* const executor = New<Executor>(owner);
+    NameNewExecutor(*executor);
+    return executor;
+}
+
 }  // namespace velmora

@@ -174,12 +174,7 @@ void TMsEdit::Init() {
 
 TMsEditPressEnterEvent& TMsEdit::GetPressEnterExecutor() {
     if (!executor_) {
-        auto* const executor = New<TMsEditPressEnterEvent>(this);
-        TCustomScheme* const scheme = FindOwnerScheme(this);
-        if (IsDesignTime() && scheme != nullptr) {
-            executor->SetName(scheme->UniqueName(GetClassNamePrefix(TMsEditPressEnterEvent::StaticClass())));
-        }
-        executor_ = executor;
+        executor_ = NewNamedExecutor<TMsEditPressEnterEvent>(this);
     }
     return *executor_;
 }
@@ -418,16 +413,6 @@ TElementParamKinds TMsEdit::GetParamKinds() {
 }
 
 bool TMsEdit::GetParam(std::any& value, TElementParamKinds kind) {
-    if (kind == param_kind::kFont) {
-        auto* const font = std::any_cast<TFont*>(&value);
-        if (font == nullptr || *font == nullptr) return false;
-        OrigFont().ApplyToFont(**font);
-        return true;
-    }
-    if (kind == param_kind::kText) {
-        value = Text();
-        return true;
-    }
     if (kind == param_kind::kCurrentValue) {
         value = static_cast<TVelCustomGetStateExecItem*>(&valueConditions_);
         return true;
@@ -436,23 +421,11 @@ bool TMsEdit::GetParam(std::any& value, TElementParamKinds kind) {
         value = static_cast<TVelCustomGetStateExecItem*>(&enableConditions_);
         return true;
     }
-    return false;
+    return GetFontOrText(value, kind);
 }
 
 bool TMsEdit::SetParam(const std::any& value, TElementParamKinds kind) {
-    if (kind == param_kind::kFont) {
-        const auto* const font = std::any_cast<TFont*>(&value);
-        if (font == nullptr || *font == nullptr) return false;
-        OrigFont().AssignFromFont(*font);
-        return true;
-    }
-    if (kind == param_kind::kText) {
-        const auto* const text = std::any_cast<std::string>(&value);
-        if (text == nullptr) return false;
-        SetText(*text);
-        return true;
-    }
-    return false;
+    return SetFontOrText(value, kind);
 }
 
 void TMsEdit::ResolveContextMenu(std::string_view name, TComponent* component) {

@@ -91,12 +91,7 @@ void TCustomControlDiapasonValueElement::SetPositionStr(std::string_view text) {
 
 TOnChangedPosEvent& TCustomControlDiapasonValueElement::GetChangedPosExecutor() {
     if (!executor_) {
-        auto* const executor = New<TOnChangedPosEvent>(this);
-        TCustomScheme* const scheme = FindOwnerScheme(this);
-        if (IsDesignTime() && scheme != nullptr) {
-            executor->SetName(scheme->UniqueName(GetClassNamePrefix(TOnChangedPosEvent::StaticClass())));
-        }
-        executor_ = executor;
+        executor_ = NewNamedExecutor<TOnChangedPosEvent>(this);
     }
     return *executor_;
 }
