@@ -223,11 +223,15 @@ void TMsAniFrame::ReleasePicture() {
     if (auto* const item = dynamic_cast<TImageStoreItem*>(picture->Owner())) item->ReleaseVariant(*picture);
 }
 
+std::string TMsAniFrame::ShownText() const {
+    if (captionKind_ == TAniFrameCaptionKind::fckCurrentValue && IsDesignTime()) return "<Значение>"_cp;
+    return caption_;
+}
+
 void TMsAniFrame::LayoutText(const TRect& textArea) {
     TMsCustomAnimation* const element = Element();
     if (element == nullptr) return;
-    std::string text = caption_;
-    if (captionKind_ == TAniFrameCaptionKind::fckCurrentValue && IsDesignTime()) text = "<Значение>"_cp;
+    const std::string text = ShownText();
     const TFontData& font = frameFont_ == bfkCustom ? fontParams_.Data() : element->OrigFont().Data();
     textLayout.SetScale(element->OrigSize().Scale());
     if (element->WordWrap()) {
@@ -996,15 +1000,15 @@ void TMsCustomAnimation::PaintFrame(TCanvas& canvas, TMsAnimationItem& item, TMs
             DrawBorderInRect(canvas, BorderType(), frame.BorderStyle(), rect, diameter, color, width);
         }
     }
-    if (frame.ImageId() <= 0 && frame.Caption().empty()) return;
+    const std::string text = frame.ShownText();
     if (frame.ImageId() > 0) DrawFrameImage(canvas, frame);
-    if (frame.Caption().empty()) return;
+    if (text.empty()) return;
     const TCanvas::InkScope ink{canvas};
     if (frame.FrameFont() == bfkCustom) {
         canvas.font = frame.FontParams().ScaledData(OrigSize().Scale());
         canvas.font.color = statusFor(TAniStatusColor::scFont, canvas.font.color);
     }
-    frame.textLayout.DrawText(frame.Caption(), textPlace_, item.scaledTextArea, canvas);
+    frame.textLayout.DrawText(text, textPlace_, item.scaledTextArea, canvas);
 }
 
 void TMsCustomAnimation::DrawFrameImage(TCanvas& canvas, TMsAniFrame& frame) {

@@ -86,6 +86,8 @@ class TMsAniFrame : public TCollectionItem {
     void SetPicture(TPictureItem* picture);
     void ReleasePicture();
     void LayoutText(const TRect& textArea);
+    // The caption, or in the designer the mark of a value for a frame that shows the value.
+    std::string ShownText() const;
 
     TRect pictureRect;  // scaled pixels, from the layout
     TWordBreakInfo textLayout;

@@ -408,6 +408,11 @@ void TMsEdit::ScaleChanged() {
     UpdateScale();
 }
 
+void TMsEdit::OrigFontChanged() {
+    Inherited::OrigFontChanged();
+    ApplyFontColor();
+}
+
 TElementParamKinds TMsEdit::GetParamKinds() {
     return param_kind::kFont | param_kind::kText | param_kind::kCurrentValue | param_kind::kEnabledCondition;
 }

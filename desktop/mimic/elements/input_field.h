@@ -137,6 +137,7 @@ protected:
     void Loaded() override;
     void Notification(TComponent& component, TOperation operation) override;
     void ScaleChanged() override;
+    void OrigFontChanged() override;
     void Change() override;
     void KeyDown(TKeyEvent& event) override;
     void KeyUp(TKeyEvent& event) override;

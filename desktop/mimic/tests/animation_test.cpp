@@ -263,3 +263,24 @@ TEST_F(Animation, PaintsTheShownFrame) {
     EXPECT_EQ(second.ColorAt(120, 20), clLime);
     EXPECT_NE(second.ColorAt(120, 65), clLime);  // the disabled one paints its own fill and "Отключено"
 }
+
+TEST(AnimationDesign, TheDesignerShowsTheDefaultItemAndTheFormat) {
+    MimicHost host{TSchemeMode::Design};
+    TMsAnimation& ani = *New<TMsAnimation>(&host.Scheme());
+    ani.SetParent(&host.Scheme());
+    ani.SetOrigRect({10, 10, 130, 40});
+    TMsAniFrame& frame = ani.AniItems()[0].Frames()[0];
+    frame.SetFrameBorder(TAniFillAndBorderKind::bfkCustom);
+    frame.SetBorderStyle(TPenStyle::psClear);  // only the dashed frame of the designer
+    TMsEdit& edit = *New<TMsEdit>(&host.Scheme());
+    edit.SetParent(&host.Scheme());
+    edit.SetOrigRect({10, 50, 90, 70});
+    edit.SetFormat("0.00");
+    EXPECT_EQ(edit.Text(), "0.00");
+    const TBitmap picture = host.Picture(160, 80);
+    SavePicture(picture, "mimic_design");
+    int dark = 0;
+    for (int x = 10; x < 130; ++x) dark += picture.ColorAt(x, 10) == clBlack ? 1 : 0;
+    EXPECT_GT(dark, 20);
+    EXPECT_LT(dark, 110);  // dashed
+}
