@@ -20,13 +20,13 @@ struct Family {
 };
 
 const Family kFamilies[] = {
-    {{"signalgen", 19}},     {{"modbusio", 34, 35}}, {{"modbusgate", 39}},
-    {{"framegate", 3}},      {{"iecgate", 76}},      {{"iecio", 80, 81}},
-    {{"velda3gate", 42}},    {{"velda4io", 72, 73}}, {{"optilogicio", 84, 85}, "ModbusGateway=1"},
-    {{"gascalcio", 53}},     {{"heatcalcio", 27}},   {{"snmpio", 51, 69}},
-    {{"upsio", 17, 68}},     {{"smsio", 30, 31}},    {{"smsgate", 32}},
-    {{"alarmcidio", 78}},    {{"diagio", 18}},       {{"isomonitorio", 88}},
-    {{"dimetixio", 62, 63}},
+    {{"signalgen", 19}},     {{"modbusio", 34, 35}},  {{"modbusgate", 39}},
+    {{"framegate", 3}},      {{"iecgate", 76}},       {{"iecio", 80, 81}},
+    {{"velda3gate", 42}},    {{"velda4io", 72, 73}},  {{"optilogicio", 84, 85}, "ModbusGateway=1"},
+    {{"gascalcio", 53}},     {{"heatcalcio", 27}},    {{"snmpio", 51, 69}},
+    {{"upsio", 17, 68}},     {{"smsio", 30, 31}},     {{"smsgate", 32}},
+    {{"alarmcidio", 78}},    {{"diagio", 18}},        {{"isomonitorio", 88}},
+    {{"dimetixio", 62, 63}}, {{"energometerio", 79}},
 };
 
 using Chain = std::vector<int>;  // of ADDR_IDs, from the top

@@ -26,21 +26,7 @@ int AskSection(std::string_view what, int count) {
 }
 
 void RunCalcProbe(const CalcLineExports& exports, const std::function<void(Line&, CommandMenu&)>& run) {
-    SerialLineOptions options = kCalcStartOptions;
-    const std::string name = AskSerialLine(options);
-    Line line{exports.createLine(kProbeOwner, 1, name, options), name, exports.deleteLine};
-    line.Announce();
-    CommandMenu menu{.changeOptions =
-                         [&] {
-                             AskSerialFormat(options, kCalcStartOptions);
-                             exports.setLineOptions(line.Handle(), options);
-                         },
-                     .changeTimeouts =
-                         [&] {
-                             AskSerialTimeouts(options, kCalcStartOptions);
-                             exports.setLineOptions(line.Handle(), options);
-                         }};
-    run(line, menu);
+    RunSerialProbe(exports, kCalcStartOptions, run);
 }
 
 void PrintGateData(std::uint32_t valid, int gate, std::int32_t value, std::int16_t address, std::string_view type) {

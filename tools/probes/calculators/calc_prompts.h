@@ -29,14 +29,8 @@ int AskInterface();
 // "Enter <what> number (1..<count>) [1]: "
 int AskSection(std::string_view what, int count);
 
-// The driver's line exports.
-struct CalcLineExports {
-    int (*createLine)(int owner, int type, std::string_view name, const SerialLineOptions& options);
-    int (*setLineOptions)(int line, const SerialLineOptions& options);
-    int (*deleteLine)(int line);
-};
+using CalcLineExports = SerialLineExports;
 
-// Opens the line with the standard commands; `run(line, menu)` adds its own and runs the menu.
 void RunCalcProbe(const CalcLineExports& exports, const std::function<void(Line&, CommandMenu&)>& run);
 
 // The lines of "g": the gate's type, its value and its address, under the parameter of `gate`, 003 or 004.

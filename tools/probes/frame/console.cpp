@@ -99,6 +99,10 @@ std::string AskText(std::string_view what, std::string_view offered, int size) {
     return Prompt(what, offered, [&](int* status) { return scan_str(size, offered, status); });
 }
 
+std::string AskHidden(std::string_view what, std::string_view kept, int size) {
+    return Prompt(what, [&](int* status) { return scan_str(size, kept, status); });
+}
+
 double AskReal(std::string_view what, std::string_view zero) {
     const std::string question = zero.empty() ? std::string{what} : StrPrintf("%s [%s]", what, zero);
     return Prompt(question, [](int* status) { return scan_double(0, status); });

@@ -59,4 +59,23 @@ void AskSerialTimeouts(SerialLineOptions& options, const SerialLineOptions& offe
     options.scanDelay = Ask("COM scan delay", offered.scanDelay);
 }
 
+void RunSerialProbe(const SerialLineExports& exports, const SerialLineOptions& start,
+                    const std::function<void(Line&, CommandMenu&)>& run) {
+    SerialLineOptions options = start;
+    const std::string name = AskSerialLine(options);
+    Line line{exports.createLine(kProbeOwner, 1, name, options), name, exports.deleteLine};
+    line.Announce();
+    CommandMenu menu{.changeOptions =
+                         [&] {
+                             AskSerialFormat(options, start);
+                             exports.setLineOptions(line.Handle(), options);
+                         },
+                     .changeTimeouts =
+                         [&] {
+                             AskSerialTimeouts(options, start);
+                             exports.setLineOptions(line.Handle(), options);
+                         }};
+    run(line, menu);
+}
+
 }  // namespace velmora::probe

@@ -2,6 +2,8 @@
 // The line is deleted with the object, however the probe ends.
 #pragma once
 
+#include <functional>
+
 #include "drivers/common/serial_options.h"
 #include "tools/probes/frame/menu.h"
 
@@ -41,5 +43,17 @@ std::string AskHost(std::string_view what = "IP-address");
 // For "o" and "t". `offered` may be `options` itself.
 void AskSerialFormat(SerialLineOptions& options, const SerialLineOptions& offered);
 void AskSerialTimeouts(SerialLineOptions& options, const SerialLineOptions& offered);
+
+// The driver's line exports, for RunSerialProbe.
+struct SerialLineExports {
+    int (*createLine)(int owner, int type, std::string_view name, const SerialLineOptions& options);
+    int (*setLineOptions)(int line, const SerialLineOptions& options);
+    int (*deleteLine)(int line);
+};
+
+// Asks for the port and opens a serial line that starts with `start`, with "o" and "t" set up; `run(line, menu)` adds
+// the probe's own commands and runs the menu.
+void RunSerialProbe(const SerialLineExports& exports, const SerialLineOptions& start,
+                    const std::function<void(Line&, CommandMenu&)>& run);
 
 }  // namespace velmora::probe
