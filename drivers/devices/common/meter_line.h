@@ -10,6 +10,7 @@
 //   ByteView NextRequest(std::span<std::byte>)   the next request of this turn, built into the buffer; empty ends it
 //   bool TakeAnswer(ByteView answer)             empty for silence; false ends the turn
 //   ByteView Data() const                        the block that GetDeviceData copies
+//   int CopyResult(int count) const              optional: what GetDeviceData returns, else the count copied
 // and LineLog& log as the place where it journals; the frame sets it.
 #pragma once
 
@@ -95,6 +96,7 @@ public:
             const ByteView data = device.Data();
             const std::size_t count = std::min(buffer.size(), data.size());
             std::memcpy(buffer.data(), data.data(), count);
+            if constexpr (requires { device.CopyResult(0); }) return device.CopyResult(static_cast<int>(count));
             return static_cast<int>(count);
         });
     }
