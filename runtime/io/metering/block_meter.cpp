@@ -50,6 +50,25 @@ double ToUtc(const DtRecord& fields, const std::optional<TzRecord>& zone) {
     return zone ? DtTzTimeToUtcTime(local, *zone) : DtLocalTimeToUtcTime(local);
 }
 
+DtRecord DeviceTimeMdyAt(ByteView block, std::size_t at) {
+    return {.year = DtTwoDigitToFourDigitYear(Byte(block, at + 2)),
+            .month = Byte(block, at),
+            .day = Byte(block, at + 1),
+            .hour = Byte(block, at + 3),
+            .minute = Byte(block, at + 4),
+            .second = Byte(block, at + 5)};
+}
+
+double PackedBcdAt(ByteView block, std::size_t at) {
+    constexpr int kBytes = 8;
+    double value = 0;
+    for (int byte = 0; byte < kBytes; ++byte) {
+        const int code = Byte(block, at + byte);
+        value = value * 100 + (code >> 4) * 10 + (code & 0xF);
+    }
+    return value;
+}
+
 // hhmmss and ddmmyy at `at`.
 DtRecord PackedClockAt(ByteView block, std::size_t at) {
     const int time = Load<std::int32_t>(block, at).value_or(0);
@@ -75,6 +94,8 @@ double Number(ByteView block, BlockType type, std::size_t at) {
         case BlockType::LowByte: return Load<std::int32_t>(block, at).value_or(0) % 256;
         case BlockType::LowNibble: return Load<std::int32_t>(block, at).value_or(0) % 16;
         case BlockType::Flag: return Load<std::int32_t>(block, at).value_or(0) != 0 ? 1 : 0;
+        case BlockType::UnixTime: return DtUnixTimeToDateTime(Load<std::int32_t>(block, at).value_or(0));
+        case BlockType::PackedBcd8: return PackedBcdAt(block, at);
         default: return 0;
     }
 }
@@ -127,6 +148,7 @@ std::pair<double, bool> BlockMeter::Read(ByteView block, const BlockParameter& p
         case BlockType::DeviceTime: value = ToUtc(DeviceTimeAt(block, at), zone); break;
         case BlockType::DeviceDate: value = ToUtc(DeviceDateAt(block, at), zone); break;
         case BlockType::PackedClock: value = ToUtc(PackedClockAt(block, at), zone); break;
+        case BlockType::DeviceTimeMdy: value = ToUtc(DeviceTimeMdyAt(block, at), zone); break;
         case BlockType::PackedClockLead: {
             constexpr double kSecondsADay = 86400;
             const double clock = ToUtc(PackedClockAt(block, at + sizeof(double)), zone);
@@ -153,6 +175,8 @@ std::string BlockMeter::Text(ByteView block, const BlockParameter& parameter, in
         case BlockType::DeviceTime: return DtDateTimeToStr(DtEncodeDateTime(DeviceTimeAt(block, at)));
         case BlockType::DeviceDate: return DtDateTimeToStr(DtEncodeDateTime(DeviceDateAt(block, at)));
         case BlockType::PackedClock: return DtDateTimeToStr(DtEncodeDateTime(PackedClockAt(block, at)));
+        case BlockType::DeviceTimeMdy: return DtDateTimeToStr(DtEncodeDateTime(DeviceTimeMdyAt(block, at)));
+        case BlockType::UnixTime: return DtDateTimeToStr(Number(block, parameter.type, at));
         case BlockType::PackedClockLead: return StrPrintf("%f", Read(block, parameter, section, {}).first);
         case BlockType::Zero: return "0";
         default: {

@@ -36,6 +36,10 @@ enum class BlockType {
     LowByte,    // of an int32: the value rem 256, with its sign
     LowNibble,  // of an int32: the value rem 16
     Flag,       // an int32: 1 when it is not 0
+    UnixTime,   // an int32 of seconds since 1970: a UTC date-time
+    // Month, day, year of two digits, hour, minute, second, a byte each: a UTC date-time.
+    DeviceTimeMdy,
+    PackedBcd8,  // 16 digits, the first byte's high nibble leading: exact up to 2^53
 };
 
 // Where a group's sections lie: section n (from 1) starts at first + stride * (n - 1).

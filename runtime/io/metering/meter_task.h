@@ -49,11 +49,13 @@ struct MeterAddress {
     int group = 0;  // as configured, for the dump
     int number = 0;
     int tariff = 0;
+    int run = 0;
 };
 
 // The program's driver: `Exports` gives CreateLine, SetLineOptions, DeleteLine, GetLineState, DeleteDevice,
 // GetDeviceData, CheckLineOptions, and CreateDevice(line handle, const MeterIoDevice&) and SetMasks(line handle,
-// const MeterIoDevice&) over the driver's own calls, and may give a LineWording kWording of its own.
+// const MeterIoDevice&) over the driver's own calls, and may give a LineWording kWording of its own and
+// IsGoodFetch(result of GetDeviceData).
 template <class Exports>
 struct MeterDriver {
     using Line = MeterIoLine;
@@ -157,9 +159,15 @@ protected:
 private:
     void Fetch(Line& line, Device& device) {
         const bool fetched = line.up && device.handle != kNoHandle &&
-                             Exports::GetDeviceData(line.handle, device.handle, device.data) >= 0;
+                             IsGoodFetch(Exports::GetDeviceData(line.handle, device.handle, device.data));
         if (this->Lines().IoSetDeviceValidity(line, device, fetched) == Validity::Lost) Invalidate(device.data);
         if (fetched && (device.variant == 1 || device.variant == 2)) line.gateDevices[device.variant - 1] = &device;
+    }
+
+    // A driver may tell a copy of an offline device's block by its result.
+    static bool IsGoodFetch(int result) {
+        if constexpr (requires { Exports::IsGoodFetch(result); }) return Exports::IsGoodFetch(result);
+        return result >= 0;
     }
 
     Reading Read(const MeterAddress& address) const {
