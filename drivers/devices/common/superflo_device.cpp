@@ -38,8 +38,7 @@ ByteView Device::NextRequest(std::span<std::byte> buffer) {
             log_.Debug(RuntimeFormat{StrPrintf("Read run %%d from device %%u, %s 0x%%02X", model_.code)},
                        RunIndex(record), address, record.code);
         } else {
-            log_.Debug(RuntimeFormat{StrPrintf("Read from device %%u, %s 0x%%02X", model_.code)}, address,
-                       record.code);
+            log_.Debug(RuntimeFormat{StrPrintf("Read from device %%u, %s 0x%%02X", model_.code)}, address, record.code);
         }
         asked_ = &record;
         ++next_;

@@ -15,13 +15,13 @@ namespace velmora::superflo {
 // One request of the table, and where its record lies in the block.
 struct Record {
     std::uint8_t code;
-    int run = 0;               // 1..; 0 for none
-    std::uint32_t type = 0;    // its bit of the data mask
-    int archive = 0;           // 21B: 1 the previous hour, 2 the previous day
-    int flagAt = 0;            // the record's valid flag
-    int dataAt = 0;            // the reply's data bytes
-    int size = 0;              // room for them
-    int needed = 0;            // a reply with fewer is kept but not valid
+    int run = 0;             // 1..; 0 for none
+    std::uint32_t type = 0;  // its bit of the data mask
+    int archive = 0;         // 21B: 1 the previous hour, 2 the previous day
+    int flagAt = 0;          // the record's valid flag
+    int dataAt = 0;          // the reply's data bytes
+    int size = 0;            // room for them
+    int needed = 0;          // a reply with fewer is kept but not valid
 };
 
 struct Model;

@@ -38,7 +38,8 @@ constexpr std::array<Record, 25> MakeRecords() {
         records[at++] = Of(0x25, run, 0x08, Superflo21OrificeOptions(run), 36);
     }
     for (int run = 1; run <= kSuperflo21Runs; ++run) records[at++] = Of(0x23, run, 0x10, Superflo21RunOptions(run), 40);
-    for (int run = 1; run <= kSuperflo21Runs; ++run) records[at++] = Of(0x91, run, 0x20, Superflo21PrevHour(run), 40, 1);
+    for (int run = 1; run <= kSuperflo21Runs; ++run)
+        records[at++] = Of(0x91, run, 0x20, Superflo21PrevHour(run), 40, 1);
     for (int run = 1; run <= kSuperflo21Runs; ++run) records[at++] = Of(0x91, run, 0x40, Superflo21PrevDay(run), 40, 2);
     return records;
 }

@@ -26,9 +26,9 @@ constexpr Record Of(std::uint8_t function, int run, std::uint32_t type, Superflo
 
 // The RU5 answers shorter than the RU3: a record is good with the bytes of the shorter, its CRC included.
 constexpr std::array<Record, 7> kRecords{
-    Of(0x01, 0, 0x01, kSuperflo2eIdentity, 61),       Of(0x02, 1, 0x02, Superflo2eStatic(1), 59),
-    Of(0x02, 2, 0x02, Superflo2eStatic(2), 59),       Of(0x02, 3, 0x02, Superflo2eStatic(3), 59),
-    Of(0x04, 1, 0x04, Superflo2eCalculated(1), 98),   Of(0x04, 2, 0x04, Superflo2eCalculated(2), 98),
+    Of(0x01, 0, 0x01, kSuperflo2eIdentity, 61),     Of(0x02, 1, 0x02, Superflo2eStatic(1), 59),
+    Of(0x02, 2, 0x02, Superflo2eStatic(2), 59),     Of(0x02, 3, 0x02, Superflo2eStatic(3), 59),
+    Of(0x04, 1, 0x04, Superflo2eCalculated(1), 98), Of(0x04, 2, 0x04, Superflo2eCalculated(2), 98),
     Of(0x04, 3, 0x04, Superflo2eCalculated(3), 98),
 };
 
@@ -80,9 +80,9 @@ ByteView CheckReply(std::span<std::byte> frame, const LineLog& log) {
     }
     constexpr std::size_t kShortest = 6;
     const std::size_t body = frame.size() - kCrcSize;
-    if (frame.size() < kShortest || Crc16(ByteView{frame}.first(body)) !=
-                                        (std::to_integer<unsigned>(frame[body]) |
-                                         std::to_integer<unsigned>(frame[body + 1]) << 8)) {
+    if (frame.size() < kShortest ||
+        Crc16(ByteView{frame}.first(body)) !=
+            (std::to_integer<unsigned>(frame[body]) | std::to_integer<unsigned>(frame[body + 1]) << 8)) {
         log.Rejected("Invalid response CRC (read %d bytes)", frame.size());
         return {};
     }

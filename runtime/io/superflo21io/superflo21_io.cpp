@@ -32,8 +32,7 @@ constexpr BlockSection kSections[] = {
 };
 
 // The field at `offset` of a record whose data are `size` bytes.
-constexpr BlockParameter Field(int function, int number, int offset, BlockType type, std::string_view label,
-                               int size) {
+constexpr BlockParameter Field(int function, int number, int offset, BlockType type, std::string_view label, int size) {
     return {function, number, offset - size, type, 0, 0, 1, label};
 }
 
@@ -46,17 +45,16 @@ constexpr int kOrificeSize = 38;
 constexpr int kRunSize = 40;
 constexpr int kArchiveSize = 40;
 
-#define VELMORA_ARCHIVE_FIELDS(function)                                          \
-    Field(function, 1, 0, Int16, "BaseIndex", kArchiveSize),                      \
-        Field(function, 2, 2, Int16, "RunIndex", kArchiveSize),                   \
-        Field(function, 3, 4, UnixTime, "RecTime", kArchiveSize),                 \
-        Field(function, 4, 8, Int32, "FlowTime", kArchiveSize),                   \
-        Field(function, 5, 12, Real32, "AbsPress", kArchiveSize),                 \
-        Field(function, 6, 16, Real32, "Tempreture", kArchiveSize),               \
-        Field(function, 7, 20, Real32, "DiffPress", kArchiveSize),                \
-        Field(function, 8, 24, Real64, "Volume", kArchiveSize),                   \
-        Field(function, 9, 32, Real64, "Energy", kArchiveSize),                   \
-        Field(function, 10, 20, Real32, "DiffPress", kArchiveSize),               \
+#define VELMORA_ARCHIVE_FIELDS(function)                                                                             \
+    Field(function, 1, 0, Int16, "BaseIndex", kArchiveSize), Field(function, 2, 2, Int16, "RunIndex", kArchiveSize), \
+        Field(function, 3, 4, UnixTime, "RecTime", kArchiveSize),                                                    \
+        Field(function, 4, 8, Int32, "FlowTime", kArchiveSize),                                                      \
+        Field(function, 5, 12, Real32, "AbsPress", kArchiveSize),                                                    \
+        Field(function, 6, 16, Real32, "Tempreture", kArchiveSize),                                                  \
+        Field(function, 7, 20, Real32, "DiffPress", kArchiveSize),                                                   \
+        Field(function, 8, 24, Real64, "Volume", kArchiveSize),                                                      \
+        Field(function, 9, 32, Real64, "Energy", kArchiveSize),                                                      \
+        Field(function, 10, 20, Real32, "DiffPress", kArchiveSize),                                                  \
         Field(function, 11, 20, Real32, "DiffPress", kArchiveSize)
 
 // In the order of the dump; several numbers may name one field.
@@ -127,8 +125,8 @@ std::int16_t FlagAt(ByteView data, int at) {
     return flag;
 }
 
-constexpr std::string_view kRecordNames[] = {"",           "System Time",   "Flow Data",     "Gas Options",
-                                             "Orifice Options", "Run Options", "Prev Hour Data", "Prev Day Data"};
+constexpr std::string_view kRecordNames[] = {
+    "", "System Time", "Flow Data", "Gas Options", "Orifice Options", "Run Options", "Prev Hour Data", "Prev Day Data"};
 
 }  // namespace
 

@@ -113,7 +113,8 @@ TEST_F(Superflo21, RefusalsShortRepliesAndSilenceEachMarkOnlyWhatTheyMust) {
     }));
     EXPECT_TRUE(log.WaitFor("Device 5 is offline"));
     computer.On(Hex(kSystemTime), Hex(kSystemTimeReply));
-    EXPECT_TRUE(WaitFor([](const Block& data, int copied) { return copied > 0 && Valid(data, kSuperflo21SystemTime); }));
+    EXPECT_TRUE(
+        WaitFor([](const Block& data, int copied) { return copied > 0 && Valid(data, kSuperflo21SystemTime); }));
 }
 
 TEST_F(Superflo21, ABadCrcOrAnotherAddressIsNoReply) {

@@ -97,12 +97,14 @@ TEST_F(Superflo2e, ShortRefusedAndLyingRepliesEachMarkOnlyWhatTheyMust) {
     computer.On(Hex(kStatic2), Hex(kStatic2Ru5Reply));
     ASSERT_TRUE(WaitFor([](const Block& block, int) { return Valid(block, Superflo2eStatic(2)); }));
     computer.On(Hex(kStatic2), Hex(kStatic2Refused));
-    EXPECT_TRUE(WaitFor([](const Block& block, int copied) { return copied > 0 && !Valid(block, Superflo2eStatic(2)); }));
+    EXPECT_TRUE(
+        WaitFor([](const Block& block, int copied) { return copied > 0 && !Valid(block, Superflo2eStatic(2)); }));
     EXPECT_TRUE(log.WaitFor("Exception response, code 0x02"));
 
     // A length byte that lies is no reply: offline, every flag cleared, 0 from GetDeviceData.
     computer.On(Hex(kStatic2), Hex(kStatic2WrongLength));
-    EXPECT_TRUE(WaitFor([](const Block& block, int copied) { return copied == 0 && !Valid(block, kSuperflo2eIdentity); }));
+    EXPECT_TRUE(
+        WaitFor([](const Block& block, int copied) { return copied == 0 && !Valid(block, kSuperflo2eIdentity); }));
     EXPECT_TRUE(log.WaitFor("Invalid response length (received 65, required 20)"));
     EXPECT_TRUE(log.WaitFor("Device 5 is offline"));
 }

@@ -38,7 +38,8 @@ protected:
     // A value of `function` for `run`, or of the system time for run 0.
     const PointRecord& Value(DeviceRecord& row, int run, int function, int number, TBasicType type = Lreal) {
         DeviceRecord& under = run == 0 ? row : config.AddDevice(row, {kRun, run});
-        DeviceRecord& parameter = config.AddDevice(config.AddDevice(under, {kFunction, function}), {kParameter, number});
+        DeviceRecord& parameter =
+            config.AddDevice(config.AddDevice(under, {kFunction, function}), {kParameter, number});
         PointRecord& point = config.AddInput(StrPrintf("P%d", parameter.deviceNo), type, parameter);
         point.euMax = 1e6;
         return point;
