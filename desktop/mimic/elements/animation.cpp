@@ -144,7 +144,7 @@ void TMsAniFrame::SetFillColor(TColor color) {
     if (frameFill_ != bfkParent) Changed();
 }
 
-void TMsAniFrame::SetFrameFont(TAniFillAndBorderKind kind) {
+void TMsAniFrame::SetFrameFont(TAniFontKind kind) {
     Change(frameFont_, kind == bfkNone ? bfkParent : kind);
 }
 
@@ -600,7 +600,7 @@ void TMsCustomAnimation::SetAniItems(const TMsAnimationItems& items) {
     items_.Assign(items);
 }
 
-void TMsCustomAnimation::SetImageDrawStyle(TDrawImageStyle style) {
+void TMsCustomAnimation::SetImageDrawStyle(TAniDrawImageStyle style) {
     if (static_cast<int>(style) > static_cast<int>(TDrawImageStyle::disTile)) return;
     Relayout(imageDrawStyle_, style);
 }

@@ -26,6 +26,10 @@ VELMORA_ENUM(TAniFrameCaptionKind, fckText, fckCurrentValue);
 VELMORA_ENUM(TAniFillAndBorderKind, bfkNone, bfkParent, bfkCustom);
 VELMORA_ENUM(TAniStatusColor, scBorder, scFill, scPattern, scFont);
 using TAniStatusColors = EnumSet<TAniStatusColor>;
+// Subranges, with the setters as their guard: a frame's font is its element's or its own (never none), and a picture
+// is drawn once, stretched or tiled.
+using TAniFontKind = TAniFillAndBorderKind;
+using TAniDrawImageStyle = TDrawImageStyle;
 
 class TMsCustomAnimation;
 class TMsAnimationItem;
@@ -63,8 +67,8 @@ class TMsAniFrame : public TCollectionItem {
     void SetFrameBorder(TAniFillAndBorderKind kind) { Change(frameBorder_, kind); }
     TAniFillAndBorderKind FrameFill() const { return frameFill_; }
     void SetFrameFill(TAniFillAndBorderKind kind) { Change(frameFill_, kind); }
-    TAniFillAndBorderKind FrameFont() const { return frameFont_; }
-    void SetFrameFont(TAniFillAndBorderKind kind);
+    TAniFontKind FrameFont() const { return frameFont_; }
+    void SetFrameFont(TAniFontKind kind);
     std::int32_t ImageId() const { return image_->ImageId(); }
     void SetImageId(std::int32_t id) { image_->SetImageId(id); }
     TImageParam& Image() { return *image_; }
@@ -250,8 +254,8 @@ class TMsCustomAnimation : public TVelCustomRect,
     void SetAniItems(const TMsAnimationItems& items);
     TMsGetAnimPosExecItem& CurrentValConditions() { return condition_; }
     void SetCurrentValConditions(const TMsGetAnimPosExecItem& condition) { condition_.Assign(condition); }
-    TDrawImageStyle ImageDrawStyle() const { return imageDrawStyle_; }
-    void SetImageDrawStyle(TDrawImageStyle style);
+    TAniDrawImageStyle ImageDrawStyle() const { return imageDrawStyle_; }
+    void SetImageDrawStyle(TAniDrawImageStyle style);
     TPlace ImagePlace() const { return imagePlace_; }
     void SetImagePlace(TPlace place) { Relayout(imagePlace_, place); }
     int Margin() const { return margin_; }

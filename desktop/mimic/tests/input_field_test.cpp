@@ -92,6 +92,16 @@ TEST_F(InputField, ShowsTheLiveValue) {
     EXPECT_EQ(edit.Text(), BasicValueToStr(TBasicType::Lreal, TBasicValue::FromFloat64(2.5)));
 }
 
+TEST_F(InputField, ATextFieldIsShownAsRead) {
+    host.FindPoint(12)->name = "Насос 1"_cp;
+    edit.GetValueConditions().SetSrcPointField(38);
+    edit.SetFormat("0.00");
+    host.Prepare();
+    EXPECT_TRUE(edit.GetValueConditions().TextSource());
+    host.Scheme().Refresh();
+    EXPECT_EQ(edit.Text(), "Насос 1"_cp);
+}
+
 TEST_F(InputField, TypingStopsTheLiveValueAndEscBringsItBack) {
     host.Prepare();
     host.Scheme().Refresh();
