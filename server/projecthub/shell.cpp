@@ -1,6 +1,7 @@
 #include "server/projecthub/shell.h"
 
 #include "platform/base/system_info.h"
+#include "platform/firebird/engine.h"
 #include "platform/os/folders.h"
 #include "platform/os/ipc/named_mutex.h"
 #include "platform/os/machine.h"
@@ -76,16 +77,23 @@ bool Shell::LeaveIfIdle() {
     if (!hub_.clients.List().empty()) return false;
     leftIdle_ = true;
     confServer_.Close();
-    hub_.pool.ReleaseAll();
+    EndDatabases();
     hub_.databases.SaveToFile();
     objects_.StopListening();
     return true;
 }
 
+// The engine ends every attachment at once, those that other threads still use too. Detached one by one after a
+// restore, the last of them can stall in the engine for good; the handles that the pool then frees are dead.
+void Shell::EndDatabases() {
+    ShutDownEngine();
+    hub_.pool.ReleaseAll();
+}
+
 void Shell::ShutDown() {
     ServerLog("Получен запрос на завершение работы сервера"_cp);
     hub_.clients.Notify(kAllClients, {.msg = CM_SHUTDOWN_REQUEST, .sParam = kShutdownNotice});
-    hub_.pool.ReleaseAll();
+    EndDatabases();
 
     confServer_.Close();
     objects_.Stop();

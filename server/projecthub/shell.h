@@ -25,6 +25,7 @@ private:
     void Serve(int stop);
     std::shared_ptr<IVelAppServer> Admit();
     bool LeaveIfIdle();
+    void EndDatabases();
     void ShutDown();
 
     const bool onDemand_;

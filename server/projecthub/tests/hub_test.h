@@ -35,6 +35,14 @@ protected:
         Restart();
     }
 
+    // Whatever a test has done, the server ends in order when asked to.
+    void TearDown() override {
+        client.reset();
+        if (hub && hub->IsRunning()) {
+            EXPECT_EQ(hub->Stop(), 0) << hub->Errors();
+        }
+    }
+
     void Restart() {
         client.reset();
         if (hub) hub->Kill();
