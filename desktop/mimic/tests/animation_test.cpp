@@ -136,7 +136,7 @@ TEST_F(Animation, ValuesRunThroughTheFramesOfOneItem) {
     EXPECT_EQ(Show(50), std::make_pair(2, 0));  // nothing matches: the default item
     EXPECT_EQ(Show(26), std::make_pair(1, 1));  // the last matched item goes on
     // The station's flash timer steps the shown item too.
-    ani.AnimateStep();
+    host.Scheme().AnimateStep();
     EXPECT_EQ(ani.ShownItem()->FrameIndex(), 0);
 }
 
