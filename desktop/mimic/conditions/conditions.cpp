@@ -268,6 +268,8 @@ void TVelCustomGetStateExecItem::DefineProperties(TFiler& filer) {
 }
 
 TCustomScheme* TVelCustomGetStateExecItem::Scheme() const {
+    // Found once by each preparation: a cycle reads the source several times for every element.
+    if (TCustomScheme* const prepared = preparedScheme_; prepared != nullptr && owner_) return prepared;
     return owner_ ? FindOwnerScheme(owner_) : nullptr;
 }
 
@@ -329,7 +331,9 @@ bool TVelCustomGetStateExecItem::Prepare() {
     sourceType = TBasicType::None;
     sourceVar = nullptr;
     configError_ = true;
+    preparedScheme_ = nullptr;
     TCustomScheme* const scheme = Scheme();
+    preparedScheme_ = scheme;
     if (!IsRunTime() || scheme == nullptr || !BindSource(*scheme)) return false;
     if (GetTypeConversionKind(static_cast<int>(sourceType), static_cast<int>(valueTypeNo_)) == 0) {
         scheme->LogWarningFmt(kIncompatible, GetFullName(), BasicTypeToStrDef(static_cast<int>(sourceType)),

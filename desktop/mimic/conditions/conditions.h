@@ -27,7 +27,10 @@ class TVelCustomGetStateExecItem : public TChangePersistent, public IConditionDe
     ~TVelCustomGetStateExecItem() override;
 
     TComponent* Owner() const { return owner_; }
-    virtual void SetOwner(TComponent* owner) { owner_ = owner; }
+    virtual void SetOwner(TComponent* owner) {
+        owner_ = owner;
+        preparedScheme_ = nullptr;
+    }
 
     TActionType ConditionType() const override { return kind_; }
     std::string ConditionText() const override;
@@ -143,6 +146,7 @@ protected:
     bool firstApply_ = true;
     TActionType kind_ = TActionType::atNone;
     Ref<TComponent> owner_;
+    Ref<TCustomScheme> preparedScheme_;
     std::unique_ptr<TGetStateActionLink> link_;
     std::string caption_;
 };
