@@ -291,6 +291,16 @@ class PumpingStation(unittest.TestCase):
         self.assertEqual(station.interrogate()[1002][0], 13)
         self.assertEqual(self.plant.start("forceupdate", "-A", "1"), 0)
 
+    # Rows of the day tables of the archive database, read while no server has it open.
+    def archived(self, kind):
+        database = os.path.join(self.plant.home, "projects", "Pumping station.History.fdb")
+        def query(sql):
+            return subprocess.run(["isql-fb", "-q", "-user", "SYSDBA", database], input=sql + ";\n", text=True,
+                                  capture_output=True, timeout=60, env=self.plant.env).stdout.split()
+        tables = [word for word in query("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$RELATION_NAME "
+                                         f"LIKE '{kind}\\_2%' ESCAPE '\\'") if word.startswith(kind + "_2")]
+        return sum(int(query(f"SELECT COUNT(*) FROM {table}")[-1]) for table in tables)
+
     @unittest.skipUnless(os.environ.get("VELMORA_ISOLATED"), "only loopback of its own may go down")
     def test_6_a_cut_network_heals(self):
         subprocess.run(["ip", "link", "set", "lo", "down"], check=True)
@@ -305,6 +315,8 @@ class PumpingStation(unittest.TestCase):
         before = self.modbus.floats(2, 1)[0]
         self.modbus.client.close()
         self.assertEqual(self.plant.demo("stop").returncode, 0)
+        self.assertGreater(self.archived("POINT"), 0)
+        self.assertGreater(self.archived("EVENT"), 0)
         with socket.create_server(("127.0.0.1", 12404)):
             refused = self.plant.demo("start")
         self.assertEqual(refused.returncode, 1)
