@@ -291,12 +291,22 @@ class PumpingStation(unittest.TestCase):
         self.assertEqual(station.interrogate()[1002][0], 13)
         self.assertEqual(self.plant.start("forceupdate", "-A", "1"), 0)
 
+    def first_data_file_loaded(self):
+        for folder, _, files in os.walk(self.plant.home):
+            if os.path.basename(folder) == "archive" and any(name.endswith(".pnt") for name in files):
+                return "00000001.pnt" not in files
+        return False
+
     # Rows of the day tables of the archive database, read while no server has it open.
     def archived(self, kind):
         database = os.path.join(self.plant.home, "projects", "Pumping station.History.fdb")
+        locks = os.path.join(self.plant.home, "firebird-locks")
+        os.makedirs(locks, exist_ok=True)
+
         def query(sql):
             return subprocess.run(["isql-fb", "-q", "-user", "SYSDBA", database], input=sql + ";\n", text=True,
-                                  capture_output=True, timeout=60, env=self.plant.env).stdout.split()
+                                  capture_output=True, timeout=60, env=dict(self.plant.env, FIREBIRD_LOCK=locks)
+                                  ).stdout.split()
         tables = [word for word in query("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$RELATION_NAME "
                                          f"LIKE '{kind}\\_2%' ESCAPE '\\'") if word.startswith(kind + "_2")]
         return sum(int(query(f"SELECT COUNT(*) FROM {table}")[-1]) for table in tables)
@@ -313,6 +323,8 @@ class PumpingStation(unittest.TestCase):
 
     def test_8_a_second_run_keeps_the_project_and_the_retained_value(self):
         before = self.modbus.floats(2, 1)[0]
+        # Data files close every minute, and the loader takes each closed one into the archive database.
+        wait_until(self.first_data_file_loaded, "the first archive data file to be loaded", PATIENCE * 2)
         self.modbus.client.close()
         self.assertEqual(self.plant.demo("stop").returncode, 0)
         self.assertGreater(self.archived("POINT"), 0)
