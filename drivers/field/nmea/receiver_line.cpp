@@ -1,0 +1,111 @@
+#include "drivers/field/nmea/receiver_line.h"
+
+#include <array>
+#include <cstring>
+
+namespace velmora::nmea {
+namespace {
+
+constexpr std::string_view kVersion = "4.0.27.14";
+constexpr std::chrono::milliseconds kStep{100};
+constexpr std::size_t kLongestRead = 255;
+
+std::string DescribePort(const SerialLineOptions& options) {
+    return StrPrintf("%s, FBT %d", DescribeFormat(options), options.firstByteTimeout);
+}
+
+constexpr SerialProfile kProfile{.describe = DescribePort, .dump = DumpAsText};
+
+}  // namespace
+
+ReceiverLine::ReceiverLine(std::string_view port, const NmeaLineOptions& options)
+    : log_{port}, options_{options}, working_{options}, port_{log_, worker_.StopFd(), options.serial, kProfile} {
+    worker_.Start(
+        log_, {"nmeadrv.com", kVersion}, [this] { Run(); }, [this] { port_.Close(); });
+}
+
+void ReceiverLine::SetOptions(const NmeaLineOptions& options) {
+    options_.Set(options);
+    worker_.Wake();
+}
+
+int ReceiverLine::Copy(std::span<std::byte> buffer) const {
+    const std::scoped_lock lock{mutex_};
+    const std::size_t count = std::min(buffer.size(), sizeof data_);
+    std::memcpy(buffer.data(), &data_, count);
+    return static_cast<int>(count);
+}
+
+void ReceiverLine::Run() {
+    const std::chrono::milliseconds retryPeriod = RetryPeriod();
+    std::array<std::byte, kLongestRead> buffer{};
+    for (;;) {
+        if (!port_.IsOpen() && !port_.Open()) {
+            if (!worker_.Idle(Deadline{retryPeriod})) return;
+        } else {
+            const IoResult read = port_.Read(buffer, {.firstByte = kNoWait, .gap = std::chrono::milliseconds{0}});
+            if (read.status == IoStatus::Stopped) return;
+            const bool rest = !Take(std::span{buffer}.first(read.Ok() ? read.count : 0));
+            if (rest) port_.Close();
+            if (!worker_.Idle(rest || !port_.IsOpen() ? Deadline{retryPeriod} : Deadline{kStep})) return;
+        }
+        if (const std::optional<NmeaLineOptions> changed = options_.TakeChange()) {
+            working_ = *changed;
+            port_.SetOptions(changed->serial);
+        }
+    }
+}
+
+bool ReceiverLine::Take(std::span<const std::byte> bytes) {
+    if (!bytes.empty()) {
+        if (!std::exchange(online_, true)) log_.Print(kLogRuntime, "GPS is online");
+        silence_ = 0;
+    }
+    bool rest = false;
+    for (const std::byte b : bytes) {
+        switch (reader_.Take(static_cast<char>(b))) {
+            case Framing::Pending: break;
+            case Framing::Accepted: Accept(); break;
+            case Framing::AddressTooLong:
+                log_.Rejected("Address is too big (found %d characters)", reader_.Overlong());
+                break;
+            case Framing::DataTooLong:
+                log_.Rejected("Data block is too big (found %d characters)", reader_.Overlong());
+                break;
+            case Framing::BadChecksum:
+                log_.Rejected("Invalid sentence CRC (found %02X, required %02X)", reader_.Received(),
+                              reader_.Computed());
+                rest = Quiet() || rest;
+                break;
+        }
+    }
+    if (bytes.empty()) rest = Quiet();
+    return !rest;
+}
+
+void ReceiverLine::Accept() {
+    const std::scoped_lock lock{mutex_};
+    log_.Debug("$%s,%s*%02X", reader_.Address(), reader_.Data(), reader_.Received());
+    ApplySentence(data_, reader_.Address(), reader_.Data());
+}
+
+// One step of silence. True when the receiver has just gone offline and its port is to be closed for a while.
+bool ReceiverLine::Quiet() {
+    constexpr int kStepMs = 100;
+    if (++silence_ * kStepMs <= working_.serial.firstByteTimeout) return false;
+    const bool wasOnline = std::exchange(online_, false);
+    if (wasOnline) log_.Print(kLogRuntime, "GPS is offline");
+    {
+        const std::scoped_lock lock{mutex_};
+        data_.talkers = 0;
+        for (NmeaTalkerData& talker : data_.talker) {
+            talker.rmc.flags = talker.gga.flags = talker.gsa.flags = talker.gsv.flags = 0;
+            talker.gll.flags = talker.vtg.flags = talker.zda.flags = talker.gns.flags = 0;
+        }
+    }
+    silence_ = 0;
+    reader_.Restart();
+    return wasOnline && working_.bluetooth != 0;
+}
+
+}  // namespace velmora::nmea

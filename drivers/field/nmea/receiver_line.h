@@ -1,0 +1,45 @@
+// One satellite receiver: the thread that reads its port every 100 ms, the sentence reader, and the record that callers
+// copy. The lock guards the record; the port and the reader belong to the thread.
+#pragma once
+
+#include <mutex>
+
+#include "drivers/common/serial_port.h"
+#include "drivers/common/shared_options.h"
+#include "drivers/common/worker.h"
+#include "drivers/field/nmea/sentences.h"
+
+namespace velmora::nmea {
+
+class ReceiverLine {
+public:
+    ReceiverLine(std::string_view port, const NmeaLineOptions& options);
+    ~ReceiverLine() { worker_.Stop(); }
+
+    void Stop() { worker_.Stop(); }
+    const std::string& Name() const { return log_.Name(); }
+    void SetOptions(const NmeaLineOptions& options);
+    int State() const { return worker_.LineState(port_.IsOpen()); }
+    int Copy(std::span<std::byte> buffer) const;
+
+private:
+    void Run();
+    // False when the receiver has just gone silent and its port is to rest.
+    bool Take(std::span<const std::byte> bytes);
+    void Accept();
+    bool Quiet();
+
+    LineLog log_;
+    SharedOptions<NmeaLineOptions> options_;
+    NmeaLineOptions working_;
+    Worker worker_;
+    SerialPort port_;
+    SentenceReader reader_;
+    bool online_ = false;
+    int silence_ = 0;  // steps of 100 ms
+
+    mutable std::mutex mutex_;
+    NmeaLineData data_{};
+};
+
+}  // namespace velmora::nmea
