@@ -1,0 +1,42 @@
+// The I/O cards of the card bus: for a card's type id, its model name, how many 16-bit registers the bus reads from it
+// and writes to it, and how its channels are coded in those registers. A data area is 16 registers, each high byte
+// first. No state, no lock; the bus drivers export these under their own names.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace velmora::cards {
+
+inline constexpr std::size_t kDataAreaSize = 32;
+inline constexpr int kMaxRegisters = 16;
+
+// `BusCardStatus` codes.
+enum CardStatus : int {
+    kCardInitial = 0,
+    kCardWorking = 1,
+    kCardUnknown = 0x66,
+    kCardInvalid = 0xAA,
+    kCardError = 0xBB,
+    kCardLost = 0xCC,
+};
+
+// `BusLineStatus` values, the state of a bus device.
+enum LineStatus : int { kLineInitial = 0, kLineWorking = 1, kLineError = 255 };
+
+// 1, or -1 for an unknown id with both counts 0.
+int GetCardRegCounts(std::uint32_t type, int& readRegisters, int& writeRegisters);
+// 1, or -1 for an unknown id, whose counts stay as they were.
+int GetCardChannelCounts(std::uint32_t type, int& inputs, int& outputs);
+// 1, or -1 for no area, a type without such channels or a channel outside 1..count.
+int GetCardChannelValue(std::uint32_t type, int channel, const std::uint8_t* readData, double& value);
+int GetCardOutChannelValue(std::uint32_t type, int channel, const std::uint8_t* writeData, double& value);
+// Changes only the channel's bytes or bit.
+int SetCardChannelValue(std::uint32_t type, int channel, std::uint8_t* writeData, double value);
+// The model name of the low 16 bits, or "0x%04X", copied as a bounded string copy of `length` bytes. Without a
+// buffer, into a 10-byte one shared by the process.
+char* GetCardString(std::uint32_t type, char* buffer, int length);
+const char* GetCardStatusString(int code);
+const char* GetLineStatusString(int state);
+
+}  // namespace velmora::cards
