@@ -6,6 +6,8 @@
 namespace velmora {
 namespace {
 
+constexpr int kLookAhead = 8;
+
 enum class PointChange : std::uint16_t {
     Value = 0x1,
     Status = 0x2,
@@ -41,7 +43,14 @@ void PublishPointChanges(const TablePointers& tables, std::span<Identity> identi
     const int ownNodeNo = tables.header->nodeNo;
 
     queue.Begin(cycleTime);
-    for (int pointNo = 1; pointNo < std::ssize(tables.points); ++pointNo) {
+    const int end = static_cast<int>(std::ssize(tables.points));
+    for (int pointNo = 1; pointNo < end; ++pointNo) {
+        // The records are far apart, and the walk waits on memory more than it computes.
+        if (pointNo + kLookAhead < end) {
+            const PointRecord& ahead = tables.points[pointNo + kLookAhead];
+            __builtin_prefetch(&ahead);
+            __builtin_prefetch(&ahead.euDeadband);
+        }
         const PointRecord& point = tables.points[pointNo];
         if (point.pointNo == 0) continue;
         PointRuntime now = tables.pointRuntime[pointNo];
