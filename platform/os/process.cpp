@@ -1,5 +1,6 @@
 #include "platform/os/process.h"
 
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <thread>
 
@@ -232,8 +234,16 @@ bool ThreadIsAlive(int tid) {
     return state != 'Z' && state != 'X';
 }
 
+// The C library no longer keeps it, and the task signals ask for it in every turn of the work cycle.
 int CurrentProcessId() {
-    return ::getpid();
+    static std::atomic<int> known{0};
+    int pid = known.load(std::memory_order_relaxed);
+    if (pid != 0) return pid;
+    static const int forgetsInChild = ::pthread_atfork(nullptr, nullptr, [] { known.store(0); });
+    static_cast<void>(forgetsInChild);
+    pid = ::getpid();
+    known.store(pid, std::memory_order_relaxed);
+    return pid;
 }
 
 int CurrentThreadId() {

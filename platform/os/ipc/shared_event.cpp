@@ -75,7 +75,14 @@ bool TakeSignals(int fifo) {
     return ::read(fifo, signals.data(), signals.size()) > 0;
 }
 
+// The FIFO does not block, so for an automatic event one read both looks and takes, where a poll would come first.
+IoStatus TakeSignalsAtOnce(int fifo) {
+    if (TakeSignals(fifo)) return IoStatus::Ok;
+    return errno == EAGAIN ? FailBecause(ETIMEDOUT, IoStatus::Timeout) : IoStatus::Error;
+}
+
 IoStatus WaitForSignal(int fifo, EventId id, WaitLimit limit) {
+    if (!IsManual(id) && limit.stop == kNoDescriptor && limit.deadline.Passed()) return TakeSignalsAtOnce(fifo);
     while (true) {
         const IoStatus status = WaitFor(fifo, limit);
         // Another waiter may have been quicker to take the signal.

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <limits>
 
+#include "platform/os/process.h"
 #include "runtime/core/errors/errors.h"
 #include "runtime/core/system/processes.h"
 
@@ -70,7 +71,7 @@ int ShmRegisterTask(TaskTable table, int index, std::uint32_t acceptedEvents, Ip
     }
     ++task->runCount;
     task->cycleCount = 0;
-    task->processId = getpid();
+    task->processId = CurrentProcessId();
     task->threadId = gettid();
     task->event = created;
     // The mask comes last: whoever is accepted must find the event and the cleared counters.
@@ -83,7 +84,7 @@ int ShmRegisterTask(TaskTable table, int index, std::uint32_t acceptedEvents, Ip
 int ShmUnregisterTask(TaskTable table, int index) {
     TaskRuntime* task = RecordAt(table, index);
     if (!task) return Fail(kEINVAL);
-    if (task->processId != getpid()) return Fail(kEACCES);
+    if (task->processId != CurrentProcessId()) return Fail(kEACCES);
     ShmSetTaskStatus(table, index, TaskStatus::Stop);
     --task->runCount;
     task->processId = kNoProcess;
@@ -116,7 +117,7 @@ int ShmRecvTaskSignal(TaskTable table, int index, TaskEvt event, FlagSet<SignalF
 int ShmSetTaskStatus(TaskTable table, int index, TaskStatus status) {
     TaskRuntime* task = RecordAt(table, index);
     if (!task) return Fail(kEINVAL);
-    if (task->processId != getpid()) {
+    if (task->processId != CurrentProcessId()) {
         _winseterrno(kEACCES);
         return 0;
     }
