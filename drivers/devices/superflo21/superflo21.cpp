@@ -1,4 +1,5 @@
 #include "drivers/devices/superflo21/superflo21.h"
+#include "drivers/devices/superflo21/superflo21_codec.h"
 
 #include <array>
 #include <cstring>
@@ -76,6 +77,7 @@ ByteView Build(const Device& device, const Record& record, ByteView block, std::
 }
 
 superflo::Model::Reply Parse(const Device& device, const Record& record, ByteView answer, const LineLog& log) {
+    if (answer.size() < kHeadSize) return {};
     const int address = std::to_integer<int>(answer[1]);
     const int code = std::to_integer<int>(answer[2]);
     const int exception = std::to_integer<int>(answer[3]);
@@ -92,6 +94,10 @@ superflo::Model::Reply Parse(const Device& device, const Record& record, ByteVie
     log.Debug("Receive data, device %u, code 0x%02X, data %u bytes", address, code, data.size());
     return {.checked = true, .data = data};
 }
+
+}  // namespace
+
+namespace superflo21 {
 
 const superflo::Model kModel{kRecords, kSuperflo21DataSize, 2, "code", Build, Parse};
 
@@ -119,6 +125,13 @@ ByteView CheckReply(std::span<std::byte> frame, const LineLog& log) {
     }
     return reply.first(length);
 }
+
+}  // namespace superflo21
+
+namespace {
+
+using superflo21::CheckReply;
+using superflo21::kModel;
 
 bool IsLineType(int type) {
     return type == 1;

@@ -1,4 +1,5 @@
 #include "drivers/devices/superflo2e/superflo2e.h"
+#include "drivers/devices/superflo2e/superflo2e_codec.h"
 
 #include <array>
 #include <cstring>
@@ -44,6 +45,7 @@ ByteView Build(const Device& device, const Record& record, ByteView /*block*/, s
 }
 
 superflo::Model::Reply Parse(const Device& device, const Record& record, ByteView answer, const LineLog& log) {
+    if (answer.size() < kHeadSize + kCrcSize) return {};
     const int address = std::to_integer<int>(answer[1]);
     const int length = std::to_integer<int>(answer[2]);
     const std::byte function = answer[3];
@@ -69,6 +71,10 @@ superflo::Model::Reply Parse(const Device& device, const Record& record, ByteVie
     return {.checked = true, .data = data};
 }
 
+}  // namespace
+
+namespace superflo2e {
+
 const superflo::Model kModel{kRecords, kSuperflo2eDataSize, 1, "func", Build, Parse};
 
 // 0x55 first, more than five bytes and a CRC over all before it; the reply is given whole.
@@ -88,6 +94,13 @@ ByteView CheckReply(std::span<std::byte> frame, const LineLog& log) {
     }
     return frame;
 }
+
+}  // namespace superflo2e
+
+namespace {
+
+using superflo2e::CheckReply;
+using superflo2e::kModel;
 
 bool IsLineType(int type) {
     return type == 1;

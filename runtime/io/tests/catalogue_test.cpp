@@ -27,7 +27,7 @@ const Family kFamilies[] = {
     {{"upsio", 17, 68}},     {{"smsio", 30, 31}},     {{"smsgate", 32}},
     {{"alarmcidio", 78}},    {{"diagio", 18}},        {{"isomonitorio", 88}},
     {{"dimetixio", 62, 63}}, {{"energometerio", 79}}, {{"sharedmemio", 25, 26}},
-    {{"nmeaio", 44}},
+    {{"nmeaio", 44}},        {{"superflo21io", 64}},  {{"superflo2eio", 47}},
 };
 
 using Chain = std::vector<int>;  // of ADDR_IDs, from the top

@@ -4,6 +4,8 @@
 #include <map>
 
 #include "drivers/devices/energometer/tests/ce303_frames.h"
+#include "drivers/devices/superflo21/tests/superflo21_frames.h"
+#include "drivers/devices/superflo2e/tests/superflo2e_frames.h"
 #include "tests/support/child_process.h"
 #include "tests/support/hex_bytes.h"
 #include "tests/support/scripted_pty.h"
@@ -84,6 +86,84 @@ TEST(MeterProbes, EnergometerprobeReadsAMeterWithItsPasswordAndNeverShowsIt) {
     EXPECT_EQ(probe.Wait(), 0);
     EXPECT_THAT(probe.Output(), Not(HasSubstr("777777")));
     EXPECT_THAT(probe.Output(), Not(HasSubstr("402913")));
+}
+
+// Answers the frames it knows and refuses the others with exception 2, so that the computer stays online. A request
+// is `length(frame)` bytes long once its head has come.
+ScriptedPty::Responder FlowComputer(std::map<ScriptedPty::Frame, ScriptedPty::Frame> known,
+                                    std::size_t (*length)(const ScriptedPty::Frame&),
+                                    ScriptedPty::Frame (*refusal)(const ScriptedPty::Frame&)) {
+    return [known = std::move(known), length, refusal](ScriptedPty::Frame& input) {
+        const std::size_t size = length(input);
+        if (size == 0 || input.size() < size) return ScriptedPty::Frame{};
+        const ScriptedPty::Frame request{input.begin(), input.begin() + static_cast<std::ptrdiff_t>(size)};
+        input.erase(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(size));
+        const auto found = known.find(request);
+        return found != known.end() ? found->second : refusal(request);
+    };
+}
+
+TEST(MeterProbes, Superflo21probeReadsTheSystemTimeAndARunsRecords) {
+    using namespace superflo21_frames;
+    const auto length = [](const ScriptedPty::Frame& input) -> std::size_t {
+        return input.size() < 8 ? 0 : 10 + std::to_integer<std::size_t>(input[7]);
+    };
+    const auto refusal = [](const ScriptedPty::Frame& request) {
+        switch (std::to_integer<int>(request[5])) {
+            case 0x2A: return Hex("FF FF FF AA 05 2A 02 00 1C 7C");
+            case 0x27: return Hex("FF FF FF AA 05 27 02 00 8D BF");
+            case 0x25: return Hex("FF FF FF AA 05 25 02 00 2C 7F");
+            case 0x23: return Hex("FF FF FF AA 05 23 02 00 CC 7E");
+            default: return Hex("FF FF FF AA 05 91 02 00 6C 59");
+        }
+    };
+    ScriptedPty computer{FlowComputer({{Hex(kSystemTime), Hex(kSystemTimeReply)},
+                                       {Hex(kFlowData2), Hex(kFlowData2Reply)},
+                                       {Hex(kPrevHour2), Hex(kPrevHour2Reply)}},
+                                      length, refusal)};
+    const ChildProcess probe{{"superflo21probe"}};
+    OpenLine(probe, computer);
+
+    EXPECT_TRUE(Shows(probe, "u255\n", "Enter device address (0..254) [1]: 255 is invalid device address\n"));
+    EXPECT_TRUE(Shows(probe, "u", "Enter device address (0..254) [1]: "));
+    EXPECT_TRUE(Shows(probe, "5\n", "Device 5 is added\n"));
+    EXPECT_TRUE(Eventually(probe, "s\n", "TimeZone       10800\t\tGOOD\n"));
+    EXPECT_TRUE(Shows(probe, "", "Checkcode      4660\t\tGOOD\nQuality        1\t\tGOOD\n"));
+    EXPECT_TRUE(Eventually(probe, "f\n2\n", "DiffPress      12.500000\t\tGOOD\n"));
+    EXPECT_TRUE(Eventually(probe, "h\n2\n", "Volume         1000.500000\t\tGOOD\n"));
+    EXPECT_TRUE(Shows(probe, "g\n3\n", "Quality        0\t\tBAD\n"));
+    EXPECT_TRUE(Shows(probe, "f\n5\n", "5 is invalid run number\n"));
+    EXPECT_TRUE(Shows(probe, "U\n", "Device 5 is deleted\n"));
+    probe.WriteInput("q");
+    EXPECT_EQ(probe.Wait(), 0);
+}
+
+TEST(MeterProbes, Superflo2eprobeReadsAnRu5AsItsTypeSays) {
+    using namespace superflo2e_frames;
+    const auto length = [](const ScriptedPty::Frame& input) -> std::size_t {
+        return input.size() < 4 ? 0 : std::to_integer<std::size_t>(input[3]);
+    };
+    const auto refusal = [](const ScriptedPty::Frame&) { return Hex("55 05 07 FF 02 59 30"); };
+    ScriptedPty computer{FlowComputer({{Hex(kIdentity), Hex(kIdentityReply)},
+                                       {Hex(kStatic2), Hex(kStatic2Ru5Reply)},
+                                       {Hex(kCalculated1), Hex(kCalculated1Ru5Reply)}},
+                                      length, refusal)};
+    const ChildProcess probe{{"superflo2eprobe"}};
+    OpenLine(probe, computer);
+
+    EXPECT_TRUE(Shows(probe, "u0\n", "Enter device address (1..255) [1]: 0 is invalid device address\n"));
+    EXPECT_TRUE(Shows(probe, "u5\n3\n", "3 is invalid device type\n"));
+    EXPECT_TRUE(Shows(probe, "u5\n2\n", "Device 5 is added\n"));
+    EXPECT_TRUE(Eventually(probe, "d\n", "Number Of Runs   3\t\tGOOD\n"));
+    EXPECT_THAT(probe.Output(), HasSubstr("SuperFlo Type    RU5\n"));
+    EXPECT_TRUE(Shows(probe, "", "Run 2 Name       Run two\t\tGOOD\n"));
+    EXPECT_TRUE(Shows(probe, "", "CRC16            0xFFFFABCD\t\tGOOD\n"));
+    EXPECT_TRUE(Eventually(probe, "s\n2\n", "Gas Density           0.680000\t\tGOOD\n"));
+    EXPECT_TRUE(Shows(probe, "", "Scaling factor        3\t\tGOOD\n"));
+    EXPECT_TRUE(Eventually(probe, "c\n1\n", "Today Flow Total         123456789.000000\t\tGOOD\n"));
+    EXPECT_TRUE(Shows(probe, "c\n4\n", "4 is invalid run number\n"));
+    probe.WriteInput("q");
+    EXPECT_EQ(probe.Wait(), 0);
 }
 
 }  // namespace
