@@ -23,16 +23,28 @@ constexpr int kRu3 = 1;
 using enum FieldKind;
 
 // A record's clock and CRC, after its fields from `at` on.
-#define VELMORA_CLOCK(at)                                                                                 \
+#define VELMORA_CLOCK(at)                                                                               \
     {"Month", (at), Int8}, {"Day", (at) + 1, Int8}, {"Year", (at) + 2, Int8}, {"Hour", (at) + 3, Int8}, \
-        {"Minute", (at) + 4, Int8}, {"Second", (at) + 5, Int8}, {"CRC16", (at) + 6, Crc16}
+        {"Minute", (at) + 4, Int8}, {"Second", (at) + 5, Int8}, {                                       \
+        "CRC16", (at) + 6, Crc16                                                                        \
+    }
 
 constexpr RecordField kIdentityFields[] = {
-    {"Number Of Runs", 0, Int8},  {"Run 1 Name", 1, Text16},  {"Run 1 MeterType", 17, Int8},
-    {"Run 2 Name", 18, Text16},   {"Run 2 MeterType", 34, Int8}, {"Run 3 Name", 35, Text16},
-    {"Run 3 MeterType", 51, Int8}, {"Month", 52, Int8},        {"Day", 53, Int8},
-    {"Year", 54, Int8},           {"Hour", 55, Int8},          {"Minute", 56, Int8},
-    {"Second", 57, Int8},         {"ContractHour", 58, Int8},  {"CRC16", 59, Crc16},
+    {"Number Of Runs", 0, Int8},
+    {"Run 1 Name", 1, Text16},
+    {"Run 1 MeterType", 17, Int8},
+    {"Run 2 Name", 18, Text16},
+    {"Run 2 MeterType", 34, Int8},
+    {"Run 3 Name", 35, Text16},
+    {"Run 3 MeterType", 51, Int8},
+    {"Month", 52, Int8},
+    {"Day", 53, Int8},
+    {"Year", 54, Int8},
+    {"Hour", 55, Int8},
+    {"Minute", 56, Int8},
+    {"Second", 57, Int8},
+    {"ContractHour", 58, Int8},
+    {"CRC16", 59, Crc16},
 };
 constexpr RecordField kRu3Static[] = {
     {"Run Number", 0, Int8},
@@ -66,11 +78,38 @@ constexpr RecordField kRu5Static[] = {
     {"Corrections Status", 50, Int8},
     VELMORA_CLOCK(51),
 };
-constexpr std::string_view kRu3Values[] = {
-    "Differential Pressure", "Static Pressure", "Temperature", "Energy", "Instantaneous Flow Rate",
-    "Today Flow Total", "Yesterday Flow Total", "Total Accumulated Flow", "Rounding Factor", "Roughness Factor",
-    "Orifice Factor", "epsilon", "Kt", "K", "KRe", "Re", "Hsh", "Beta", "Zc", "Kshb", "Dt", "Dd", "Kapa", "P_pk",
-    "T_pk", "Mu", "Ro", "Hsl", "Ta", "Kd", "Qcb", "Pa"};
+constexpr std::string_view kRu3Values[] = {"Differential Pressure",
+                                           "Static Pressure",
+                                           "Temperature",
+                                           "Energy",
+                                           "Instantaneous Flow Rate",
+                                           "Today Flow Total",
+                                           "Yesterday Flow Total",
+                                           "Total Accumulated Flow",
+                                           "Rounding Factor",
+                                           "Roughness Factor",
+                                           "Orifice Factor",
+                                           "epsilon",
+                                           "Kt",
+                                           "K",
+                                           "KRe",
+                                           "Re",
+                                           "Hsh",
+                                           "Beta",
+                                           "Zc",
+                                           "Kshb",
+                                           "Dt",
+                                           "Dd",
+                                           "Kapa",
+                                           "P_pk",
+                                           "T_pk",
+                                           "Mu",
+                                           "Ro",
+                                           "Hsl",
+                                           "Ta",
+                                           "Kd",
+                                           "Qcb",
+                                           "Pa"};
 constexpr RecordField kRu5Calculated[] = {
     {"Run Number", 0, Int8},
     {"Actual Delta Volume", 1, Real32},
@@ -104,7 +143,8 @@ std::vector<RecordField> Ru3Calculated() {
         fields.push_back({label, at, Real32});
         at += 4;
     }
-    for (const char* label : {"Month", "Day", "Year", "Hour", "Minute", "Second"}) fields.push_back({label, at++, Int8});
+    for (const char* label : {"Month", "Day", "Year", "Hour", "Minute", "Second"})
+        fields.push_back({label, at++, Int8});
     fields.push_back({"CRC16", at, Crc16});
     return fields;
 }
@@ -197,11 +237,12 @@ private:
 int main() {
     using namespace velmora::probe;
     return RunProbe({velmora::Superflo2eSetLogProc}, [] {
-        RunSerialProbe({velmora::Superflo2eCreateLine, velmora::Superflo2eSetLineOptions, velmora::Superflo2eDeleteLine},
-                       kStartOptions, [](Line& line, CommandMenu& menu) {
-                           Superflo2eProbe probe{line};
-                           menu.commands = probe.Commands();
-                           line.Run(menu);
-                       });
+        RunSerialProbe(
+            {velmora::Superflo2eCreateLine, velmora::Superflo2eSetLineOptions, velmora::Superflo2eDeleteLine},
+            kStartOptions, [](Line& line, CommandMenu& menu) {
+                Superflo2eProbe probe{line};
+                menu.commands = probe.Commands();
+                line.Run(menu);
+            });
     });
 }
