@@ -37,17 +37,28 @@ int ReceiverLine::Copy(std::span<std::byte> buffer) const {
 }
 
 void ReceiverLine::Run() {
+    constexpr int kStop = 0, kWake = 1;
     const std::chrono::milliseconds retryPeriod = RetryPeriod();
     std::array<std::byte, kLongestRead> buffer{};
     for (;;) {
         if (!port_.IsOpen() && !port_.Open()) {
+            silentSince_ = Deadline::Clock::now();
             if (!worker_.Idle(Deadline{retryPeriod})) return;
         } else {
-            const IoResult read = port_.Read(buffer, {.firstByte = kNoWait, .gap = std::chrono::milliseconds{0}});
-            if (read.status == IoStatus::Stopped) return;
-            const bool rest = !Take(std::span{buffer}.first(read.Ok() ? read.count : 0));
-            if (rest) port_.Close();
-            if (!worker_.Idle(rest || !port_.IsOpen() ? Deadline{retryPeriod} : Deadline{kStep})) return;
+            // Sleeps until something arrives or the receiver has been silent for too long.
+            const Deadline offline{silentSince_ + std::chrono::milliseconds{working_.serial.firstByteTimeout} + kStep};
+            const int ready = WaitAny({worker_.StopFd(), worker_.WakeFd(), port_.Fd()}, offline);
+            if (ready == kStop || ready == kWaitFailed) return;
+            if (ready == kWake) worker_.TakeWake();
+            if (ready > kWake) {
+                const IoResult read = port_.Read(buffer, {.firstByte = kNoWait, .gap = std::chrono::milliseconds{0}});
+                if (read.status == IoStatus::Stopped) return;
+                if (read.Ok()) Take(std::span{buffer}.first(read.count));
+            }
+            if (CheckSilence()) {
+                port_.Close();
+                if (!worker_.Idle(Deadline{retryPeriod})) return;
+            }
         }
         if (const std::optional<NmeaLineOptions> changed = options_.TakeChange()) {
             working_ = *changed;
@@ -56,12 +67,9 @@ void ReceiverLine::Run() {
     }
 }
 
-bool ReceiverLine::Take(std::span<const std::byte> bytes) {
-    if (!bytes.empty()) {
-        if (!std::exchange(online_, true)) log_.Print(kLogRuntime, "GPS is online");
-        silence_ = 0;
-    }
-    bool rest = false;
+void ReceiverLine::Take(std::span<const std::byte> bytes) {
+    if (!std::exchange(online_, true)) log_.Print(kLogRuntime, "GPS is online");
+    silentSince_ = Deadline::Clock::now();
     for (const std::byte b : bytes) {
         switch (reader_.Take(static_cast<char>(b))) {
             case Framing::Pending: break;
@@ -75,12 +83,10 @@ bool ReceiverLine::Take(std::span<const std::byte> bytes) {
             case Framing::BadChecksum:
                 log_.Rejected("Invalid sentence CRC (found %02X, required %02X)", reader_.Received(),
                               reader_.Computed());
-                rest = Quiet() || rest;
+                silentSince_ -= kStep;
                 break;
         }
     }
-    if (bytes.empty()) rest = Quiet();
-    return !rest;
 }
 
 void ReceiverLine::Accept() {
@@ -89,10 +95,9 @@ void ReceiverLine::Accept() {
     ApplySentence(data_, reader_.Address(), reader_.Data());
 }
 
-// One step of silence. True when the receiver has just gone offline and its port is to be closed for a while.
-bool ReceiverLine::Quiet() {
-    constexpr int kStepMs = 100;
-    if (++silence_ * kStepMs <= working_.serial.firstByteTimeout) return false;
+bool ReceiverLine::CheckSilence() {
+    if (Deadline::Clock::now() - silentSince_ <= std::chrono::milliseconds{working_.serial.firstByteTimeout})
+        return false;
     const bool wasOnline = std::exchange(online_, false);
     if (wasOnline) log_.Print(kLogRuntime, "GPS is offline");
     {
@@ -103,7 +108,7 @@ bool ReceiverLine::Quiet() {
             talker.gll.flags = talker.vtg.flags = talker.zda.flags = talker.gns.flags = 0;
         }
     }
-    silence_ = 0;
+    silentSince_ = Deadline::Clock::now();
     reader_.Restart();
     return wasOnline && working_.bluetooth != 0;
 }

@@ -24,10 +24,10 @@ public:
 
 private:
     void Run();
-    // False when the receiver has just gone silent and its port is to rest.
-    bool Take(std::span<const std::byte> bytes);
+    void Take(std::span<const std::byte> bytes);
     void Accept();
-    bool Quiet();
+    // True when the receiver has just gone silent and its port is to rest.
+    bool CheckSilence();
 
     LineLog log_;
     SharedOptions<NmeaLineOptions> options_;
@@ -36,7 +36,7 @@ private:
     SerialPort port_;
     SentenceReader reader_;
     bool online_ = false;
-    int silence_ = 0;  // steps of 100 ms
+    Deadline::Clock::time_point silentSince_ = Deadline::Clock::now();  // a bad checksum counts as 100 ms of it
 
     mutable std::mutex mutex_;
     NmeaLineData data_{};
