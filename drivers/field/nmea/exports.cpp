@@ -42,6 +42,12 @@ int NmeaGetLineState(int line) {
     return lines.With(line, [](ReceiverLine& found) { return found.State(); });
 }
 
+std::optional<NmeaLineAddress> NmeaGetLineAddr(int line) {
+    std::optional<NmeaLineAddress> address;
+    lines.With(line, [&](ReceiverLine& found) { address = {.name = found.Name(), .options = found.Options()}; });
+    return address;
+}
+
 int NmeaGetLineData(int line, std::span<std::byte> buffer) {
     if (buffer.data() == nullptr) return Fail(kEINVAL);
     return lines.With(line, [&](ReceiverLine& found) { return found.Copy(buffer); });

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "drivers/common/log_exports.h"
@@ -115,6 +117,11 @@ VELMORA_API int NmeaDeleteLine(int line);
 VELMORA_API int NmeaSetLineOptions(int line, const NmeaLineOptions& options);
 // 1 while the thread runs and the port is open, else 0.
 VELMORA_API int NmeaGetLineState(int line);
+struct NmeaLineAddress {
+    std::string name;
+    NmeaLineOptions options;
+};
+VELMORA_API std::optional<NmeaLineAddress> NmeaGetLineAddr(int line);
 // Copies the first buffer.size() bytes of the record, at most all of it, and gives their count.
 VELMORA_API int NmeaGetLineData(int line, std::span<std::byte> buffer);
 

@@ -19,6 +19,7 @@ public:
     void Stop() { worker_.Stop(); }
     const std::string& Name() const { return log_.Name(); }
     void SetOptions(const NmeaLineOptions& options);
+    NmeaLineOptions Options() const { return options_.Get(); }
     int State() const { return worker_.LineState(port_.IsOpen()); }
     int Copy(std::span<std::byte> buffer) const;
 

@@ -1,5 +1,7 @@
 // watchdogprobe: arms the hardware watchdog of a board and keeps it alive. No board is supported here: the probe
 // never opens a watchdog device, and refuses every type before arming anything.
+#include <thread>
+
 #include "tools/probes/frame/line.h"
 
 namespace velmora::probe {
@@ -33,10 +35,48 @@ constexpr Board kBoards[] = {
     {62, "Linux /dev/watchdog1"},
 };
 
-// The board layer: the reset period in ms, 0 for a type that this machine does not support.
+// The board layer. No type is supported here: the reset period is 0, and the other operations do nothing.
 int QueryBoard(int /*type*/, int& watchdogTime) {
     watchdogTime = 0;
     return 0;
+}
+int ActivateBoard(int /*type*/, int /*watchdogTime*/) {
+    return 0;
+}
+void ResetBoard() {}
+void DeactivateBoard() {}
+
+constexpr int kEscape = 27;
+constexpr std::chrono::milliseconds kPoll{100};
+
+[[noreturn]] void RunRebootSequence() {
+    Print("REBOOT sequence activated.\n");
+    constexpr int kStepsPerPrint = 10;
+    for (long step = 1;; ++step) {
+        std::this_thread::sleep_for(std::chrono::milliseconds{1});
+        if (step % kStepsPerPrint == 0) Print("\r%.3f", static_cast<double>(step) / 1000);
+    }
+}
+
+void KeepAlive(int resetPeriod) {
+    const Keyboard keyboard;
+    for (int countdown = resetPeriod;;) {
+        if (const std::optional<char> key = keyboard.PollKey(kPoll)) {
+            Print("\n");
+            if (*key == kEscape) {
+                DeactivateBoard();
+                Print("Watchdog deactivated.\n");
+                return;
+            }
+            if (*key == ' ') RunRebootSequence();
+        }
+        countdown -= static_cast<int>(kPoll.count());
+        if (countdown < 1) {
+            ResetBoard();
+            Print("Watchdog reset.\n");
+            countdown = resetPeriod;
+        }
+    }
 }
 
 void Run() {
@@ -45,10 +85,19 @@ void Run() {
     Print("\n");
     const int type = Ask("PC type", 0);
     int watchdogTime = 0;
-    if (QueryBoard(type, watchdogTime) == 0) {
+    const int resetPeriod = QueryBoard(type, watchdogTime);
+    if (resetPeriod == 0) {
         Print("PC type %d is not supported on this machine.\n", type);
         throw ProbeAborted{};
     }
+    Print("PC Type: %s\n", type == 0 ? std::string{"(none)"} : std::to_string(type));
+    Print("Time: %d [ms]\nTime WD: %d [pt]\nReset: %d [ms]\n\n", 0, watchdogTime, resetPeriod);
+    if (ActivateBoard(type, watchdogTime) == 0) {
+        Print("Unable to activate watchdog. Error code %d.\n", _wingeterrno());
+        throw ProbeAborted{};
+    }
+    Print("Watchdog activated.\nPress SPACE to activate REBOOT sequence\nPress ESC to deactivate watchdog exit\n");
+    KeepAlive(resetPeriod);
 }
 
 }  // namespace

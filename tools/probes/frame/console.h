@@ -50,6 +50,8 @@ public:
     char ReadKey() const;
     // Waits until the deadline for ESC, and drops other keys.
     bool EscapePressed(Deadline deadline) const;
+    // A key that comes before the deadline, without echo.
+    std::optional<char> PollKey(Deadline deadline) const { return NextKey(deadline); }
 
 private:
     std::optional<char> NextKey(Deadline deadline) const;
