@@ -1019,14 +1019,12 @@ void TMsCustomAnimation::DrawFrameImage(TCanvas& canvas, TMsAniFrame& frame) {
     const TCanvas::ClipScope scope{canvas, clip};
     const TBitmap& picture = frame.Picture()->Picture();
     if (imageDrawStyle_ == TDrawImageStyle::disTile) {
-        // Tiles of the picture at its size times the scale, from the clip's top-left.
+        // The picture once at its size times the scale, repeated from the clip's top-left.
         const double scale = OrigSize().Scale();
-        const TSize tile{std::max(RoundOutward(picture.Width() * scale), 1),
-                         std::max(RoundOutward(picture.Height() * scale), 1)};
-        for (int y = clip.top; y < clip.bottom; y += tile.height) {
-            for (int x = clip.left; x < clip.right; x += tile.width)
-                canvas.StretchDraw(TRect::At({x, y}, tile), picture);
-        }
+        TBitmap tile{std::max(RoundOutward(picture.Width() * scale), 1),
+                     std::max(RoundOutward(picture.Height() * scale), 1)};
+        TBitmapCanvas{tile}.StretchDraw(tile.Rect(), picture);
+        canvas.TileDraw(clip, tile);
     } else {
         canvas.StretchDraw(frame.pictureRect, picture);
     }

@@ -251,4 +251,12 @@ void TMsCustomPopupMenu::ResolveExecutors() {
     }
 }
 
+TMsContextMenuElementItem::TMsContextMenuElementItem() {
+    SetCaption("Контекстное меню"_cp);
+    kind = TElementItemKind::Element;
+    elementType = 100;
+    elementClass = &TMsContextMenu::StaticClass();
+    creationKind = TCreationKind::DragRect;
+}
+
 }  // namespace velmora

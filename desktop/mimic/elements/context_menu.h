@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "desktop/designer/base/element_palette.h"
 #include "desktop/designer/base/element_tools.h"
 #include "desktop/designer/model/context_menu.h"
 #include "desktop/mimic/actions/event_executor.h"
@@ -119,6 +120,12 @@ private:
 
 class TMsContextMenu : public TMsCustomPopupMenu {
     VELMORA_CLASS(TMsContextMenu, TMsCustomPopupMenu)
+};
+
+// The palette's entry for the menu.
+class TMsContextMenuElementItem : public TElementItem {
+public:
+    TMsContextMenuElementItem();
 };
 
 }  // namespace velmora

@@ -8,6 +8,7 @@
 #include "platform/base/string_list.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/testing/ui_test_bed.h"
+#include "runtime/core/points/display_defaults.h"
 #include "tests/support/mimic/mimic_host.h"
 
 using namespace velmora;
@@ -262,6 +263,63 @@ TEST_F(Animation, PaintsTheShownFrame) {
     SavePicture(second, "mimic_animation");
     EXPECT_EQ(second.ColorAt(120, 20), clLime);
     EXPECT_NE(second.ColorAt(120, 65), clLime);  // the disabled one paints its own fill and "Отключено"
+}
+
+TEST_F(Animation, StatusColoursReplaceOnlyTheMarkedColours) {
+    // A frame that takes the status colour for its fill, and one that keeps its own.
+    TMsAnimationItem& marked = AddItem(0, 10, 1);
+    TMsAnimationItem& plain = AddItem(20, 30, 1);
+    for (TMsAnimationItem* item : {&marked, &plain}) {
+        item->Frames()[0].SetFrameFill(TAniFillAndBorderKind::bfkCustom);
+        item->Frames()[0].SetFillColor(clRed);
+    }
+    marked.Frames()[0].SetStatusColor(TAniStatusColor::scFill, true);
+    ani.SetOrigRect({10, 10, 130, 40});
+    constexpr std::uint32_t kCalibrated = 0x80000000;
+    host.FindPoint(12)->status = kCalibrated;
+    const auto fill = [&](double value) {
+        Show(value);
+        return host.Picture(160, 60).ColorAt(120, 20);
+    };
+    host.Prepare();
+    EXPECT_EQ(fill(3), clRed);  // a scheme without a status-bit table has no status colour
+    host.Scheme().SetStatusBits(ShmGetStatusBitsDef());
+    host.Prepare();
+    const auto expected = static_cast<TColor>(
+        ShmGetStatusColor(PointStatusWord{kCalibrated}, ShmGetStatusBitsDef(), StatusLookup::NormalState));
+    ASSERT_NE(expected, clRed);
+    EXPECT_EQ(fill(4), expected);
+    EXPECT_EQ(fill(25), clRed);
+}
+
+TEST_F(Animation, ATiledPictureRepeatsFromTheInnerCorner) {
+    // A 4 x 2 picture, red on the left, blue on the right.
+    class TTwoColours : public TImageStore {
+    public:
+        bool LoadImage(std::int32_t mediaId, TImageStoreItem& item) override {
+            TBitmap picture{4, 2, clBlue};
+            for (int y = 0; y < 2; ++y) {
+                for (int x = 0; x < 2; ++x) picture.SetPixel(x, y, ToPixel(clRed));
+            }
+            item.mediaId = mediaId;
+            item.SetPicture(picture);
+            return true;
+        }
+    };
+    Owned<TTwoColours> store{New<TTwoColours>(nullptr)};
+    host.Scheme().SetImageStore(store.Get());
+    ani.SetOrigRect({10, 10, 130, 40});
+    ani.SetImageDrawStyle(TDrawImageStyle::disTile);
+    TMsAniFrame& frame = ani.AniItems()[0].Frames()[0];
+    frame.SetCaption("");
+    frame.SetImageId(3);
+    host.Prepare();
+    const TBitmap picture = host.Picture(160, 60);
+    SavePicture(picture, "mimic_animation_tiled");
+    // The border takes one pixel; the tiles start inside it and repeat every four.
+    for (const int x : {11, 12, 15, 16, 127, 128}) EXPECT_EQ(picture.ColorAt(x, 20), clRed) << x;
+    for (const int x : {13, 14, 17, 18}) EXPECT_EQ(picture.ColorAt(x, 20), clBlue) << x;
+    EXPECT_NE(picture.ColorAt(129, 20), clRed);  // the right border
 }
 
 TEST(AnimationDesign, TheDesignerShowsTheDefaultItemAndTheFormat) {
