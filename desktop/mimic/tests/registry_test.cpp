@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "desktop/designer/base/design_classes.h"
 #include "desktop/mimic/scheme/scheme_text.h"
 #include "platform/components/class_info.h"
+#include "platform/components/collection.h"
 #include "platform/components/filer.h"
 #include "platform/components/reader.h"
 #include "platform/components/writer.h"
@@ -31,6 +34,23 @@ std::optional<PropertyValue> OtherValue(const PropertyInfo& property, const TPer
         case TypeKind::String: return std::string{"7"};
         case TypeKind::Float: return 7.25;
         default: return std::nullopt;
+    }
+}
+
+// Calls the visitor with every object whose properties the text holds: the object itself, the objects its
+// properties hold in place and the items of its collections, depth first. With `grow`, each collection first gets
+// one item more, so that the items are checked too.
+void ForEachStoredObject(TPersistent& object, bool grow, const std::function<void(TPersistent&)>& visit) {
+    visit(object);
+    if (auto* const collection = dynamic_cast<TCollection*>(&object)) {
+        if (grow) collection->Add();
+        for (int i = 0; i < collection->Count(); ++i) ForEachStoredObject(collection->Item(i), grow, visit);
+    }
+    for (const PropertyInfo& property : object.Class().Properties()) {
+        if (!property.IsStoredInPlace() || !property.IsStored(object)) continue;
+        if (auto* const inner = dynamic_cast<TPersistent*>(property.GetObject(object))) {
+            ForEachStoredObject(*inner, grow, visit);
+        }
     }
 }
 
@@ -65,35 +85,43 @@ TEST(Registry, EveryClassKeepsItsDefaultsAndItsValues) {
         TComponent& changed = *info.CreateComponent(&holder);
         changed.SetName("Changed");
         // The flags that follow the parent first: setting the value they follow clears them, as in a designer.
-        for (const bool parentFlags : {true, false}) {
-            for (const PropertyInfo& property : info.Properties()) {
-                if (!property.IsStorable() || property.IsStoredInPlace()) continue;
-                if (property.Name().starts_with("Parent") != parentFlags) continue;
-                if (const auto other = OtherValue(property, changed)) {
-                    try {
-                        property.SetValue(changed, *other);
-                    } catch (const Exception&) {
+        ForEachStoredObject(changed, true, [](TPersistent& object) {
+            for (const bool parentFlags : {true, false}) {
+                for (const PropertyInfo& property : object.Class().Properties()) {
+                    if (!property.IsStorable() || property.IsStoredInPlace()) continue;
+                    if (property.Name().starts_with("Parent") != parentFlags) continue;
+                    // It names an executor of the menu; another name would name none.
+                    if (property.Name() == "ExecItemsName") continue;
+                    if (const auto other = OtherValue(property, object)) {
+                        try {
+                            property.SetValue(object, *other);
+                        } catch (const Exception&) {
+                        }
                     }
                 }
             }
-        }
-        const auto comparable = [](const PropertyInfo& property) {
-            return property.IsStorable() && !property.IsStoredInPlace() && property.Kind() != TypeKind::Reference;
+        });
+        // Name = text of every stored value, nested ones included, in the order of the walk.
+        const auto texts = [](TComponent& root) {
+            std::vector<std::string> found;
+            ForEachStoredObject(root, false, [&found](TPersistent& object) {
+                found.push_back(std::string{object.Class().Name()});
+                for (const PropertyInfo& property : object.Class().Properties()) {
+                    if (property.IsStorable() && !property.IsStoredInPlace() &&
+                        property.Kind() != TypeKind::Reference) {
+                        found.push_back(std::string{property.Name()} + " = " + property.GetText(object));
+                    }
+                }
+            });
+            return found;
         };
-        std::vector<std::string> written;
-        for (const PropertyInfo& property : info.Properties()) {
-            if (comparable(property)) written.push_back(property.GetText(changed));
-        }
+        const std::vector<std::string> written = texts(changed);
         const TObjectNode node = WriteComponent(changed);
         changed.Free();
         TComponentReader reader;
         TComponent* const read = reader.ReadChild(node, holder, holder);
         ASSERT_NE(read, nullptr);
-        auto expected = written.begin();
-        for (const PropertyInfo& property : info.Properties()) {
-            if (!comparable(property)) continue;
-            EXPECT_EQ(property.GetText(*read), *expected++) << property.Name();
-        }
+        EXPECT_EQ(texts(*read), written);
         read->Free();
         fresh.Free();
         ++checked;
