@@ -11,6 +11,7 @@
 #include "platform/base/string_list.h"
 #include "platform/components/class_builder.h"
 #include "platform/controls/published.h"
+#include "platform/controls/services/main_thread.h"
 #include "platform/os/cp1251.h"
 #include "runtime/core/time/time_zone.h"
 
@@ -261,8 +262,11 @@ bool TMsEdit::Forward(TKeyEvent& event, bool down) {
         default: return false;
     }
     if (TCustomControlElement* const control = ActionControl()) {
-        TKeyEvent forwarded{event.key, event.shift, event.repeat};
-        down ? control->ForwardKeyDown(forwarded) : control->ForwardKeyUp(forwarded);
+        // Posted: the control takes the key once this one is done, if it is still there.
+        PostCall(*control, [control, key = event.key, shift = event.shift, repeat = event.repeat, down] {
+            TKeyEvent forwarded{key, shift, repeat};
+            down ? control->ForwardKeyDown(forwarded) : control->ForwardKeyUp(forwarded);
+        });
         event.handled = true;
     }
     return true;

@@ -7,6 +7,7 @@
 #include "desktop/mimic/scheme/scheme_text.h"
 #include "platform/base/ini_file.h"
 #include "platform/components/class_builder.h"
+#include "platform/controls/services/main_thread.h"
 #include "platform/os/cp1251.h"
 #include "tests/support/mimic/mimic_host.h"
 
@@ -129,13 +130,23 @@ TEST_F(InputField, EnterSendsTheTypedValueAndPassesTheKeyOn) {
     EXPECT_TRUE(host.Journalled("Строка ввода \"Main.Setpoint\" ВВОД"_cp));
     // The action list has read the text: the live value shows again.
     EXPECT_TRUE(edit.LiveValueMode());
+    // The keys reach the control after the field's own handling.
+    EXPECT_TRUE(slider.downs.empty());
+    RunPostedCalls();
     EXPECT_EQ(slider.downs, std::vector<TKey>{TKey::Return});
     EXPECT_EQ(slider.ups, std::vector<TKey>{TKey::Return});
     edit.Press(TKey::Up);
+    RunPostedCalls();
     EXPECT_EQ(slider.downs.size(), 2u);
     slider.SetEnabled(false);
     edit.Press(TKey::Down);
+    RunPostedCalls();
     EXPECT_EQ(slider.downs.size(), 2u);
+    // A key posted to a control that has gone since is dropped.
+    slider.SetEnabled(true);
+    edit.Press(TKey::PageUp);
+    slider.Free();
+    RunPostedCalls();
 }
 
 TEST_F(InputField, ABrokenConditionBlocksTheField) {
