@@ -138,6 +138,11 @@ void TMsAniFrame::SetCaption(std::string_view caption) {
     Changed();
 }
 
+void TMsAniFrame::SetValueCaption(std::string_view text, const TRect& textArea) {
+    caption_ = text;
+    LayoutText(textArea);
+}
+
 void TMsAniFrame::SetFillColor(TColor color) {
     if (fillColor_ == color) return;
     fillColor_ = color;
@@ -779,29 +784,30 @@ void TMsCustomAnimation::OnConditionValue() {
 
 void TMsCustomAnimation::ApplyValue(TBasicType type, const TBasicValue& value, std::uint32_t status) {
     if (!IsRunTime() || FindOwnerScheme(this) == nullptr) return;
+    // What the picture shows before: repainted only when one of them changes.
+    const TMsAnimationItem* const before = ShownItem();
+    const int frameBefore = before != nullptr ? before->FrameIndex() : -1;
+    const std::optional<TColor> colorBefore = before != nullptr ? StatusColor(*before) : std::nullopt;
     currentType_ = type;
     currentValue_ = value;
     currentStatus_ = status;
     TMsAnimationItem* const item = items_.FindByValue(type, value, status);
-    if (item != nullptr) {
-        selected_ = item->Index();
-        UpdateFrameCaption(*item);
-    } else {
-        selected_ = -1;
+    selected_ = item != nullptr ? item->Index() : -1;
+    const bool captionChanged = item != nullptr && UpdateFrameCaption(*item);
+    const TMsAnimationItem* const after = ShownItem();
+    if (captionChanged || after != before ||
+        (after != nullptr && (after->FrameIndex() != frameBefore || StatusColor(*after) != colorBefore))) {
+        Invalidate();
     }
-    Invalidate();
 }
 
-void TMsCustomAnimation::UpdateFrameCaption(TMsAnimationItem& item) {
+bool TMsCustomAnimation::UpdateFrameCaption(TMsAnimationItem& item) {
     TMsAniFrame* const frame = item.CurrentFrame();
-    if (frame == nullptr || frame->CaptionKind() != TAniFrameCaptionKind::fckCurrentValue) return;
+    if (frame == nullptr || frame->CaptionKind() != TAniFrameCaptionKind::fckCurrentValue) return false;
     const std::string text = BasicValueToStr(currentType_, currentValue_);
-    if (text == frame->Caption()) return;
-    // Only this frame's text changes: the rest of the layout stays.
-    items_.BeginUpdate();
-    frame->SetCaption(text);
-    frame->LayoutText(item.textArea);
-    items_.EndUpdate();
+    if (text == frame->Caption()) return false;
+    frame->SetValueCaption(text, item.textArea);
+    return true;
 }
 
 void TMsCustomAnimation::AnimateStep() {

@@ -90,6 +90,8 @@ class TMsAniFrame : public TCollectionItem {
     void SetPicture(TPictureItem* picture);
     void ReleasePicture();
     void LayoutText(const TRect& textArea);
+    // The value that the frame shows at run time: its own text is laid out again, and nothing is signalled.
+    void SetValueCaption(std::string_view text, const TRect& textArea);
     // The caption, or in the designer the mark of a value for a frame that shows the value.
     std::string ShownText() const;
 
@@ -338,7 +340,8 @@ private:
     }
     void OnConditionValue();
     void ApplyValue(TBasicType type, const TBasicValue& value, std::uint32_t status);
-    void UpdateFrameCaption(TMsAnimationItem& item);
+    // True when the shown caption changed.
+    bool UpdateFrameCaption(TMsAnimationItem& item);
     void LayoutRects(TMsAnimationItem& item, TSize picture);
     void PaintFrame(TCanvas& canvas, TMsAnimationItem& item, TMsAniFrame& frame);
     void DrawFrameImage(TCanvas& canvas, TMsAniFrame& frame);

@@ -141,14 +141,25 @@ TEST_F(Animation, ValuesRunThroughTheFramesOfOneItem) {
     EXPECT_EQ(ani.ShownItem()->FrameIndex(), 0);
 }
 
-TEST_F(Animation, AnUnchangedCyclePaintsNothing) {
+TEST_F(Animation, RepaintsOnlyWhatChangesThePicture) {
     AddItem(0, 10, 2);
+    TMsAnimationItem& still = AddItem(20, 30, 1);
     host.Prepare();
-    const int painted = ani.Invalidations();
-    host.Scheme().Refresh();
-    EXPECT_EQ(ani.Invalidations(), painted + 1);  // the first value
-    host.Scheme().Refresh();
-    EXPECT_EQ(ani.Invalidations(), painted + 1);
+    int painted = ani.Invalidations();
+    const auto repainted = [&](double value) {
+        Show(value);
+        const bool any = ani.Invalidations() != painted;
+        painted = ani.Invalidations();
+        return any;
+    };
+    EXPECT_TRUE(repainted(1));  // the first value
+    EXPECT_FALSE(repainted(1));
+    EXPECT_TRUE(repainted(2));    // the next frame
+    EXPECT_TRUE(repainted(25));   // another item
+    EXPECT_FALSE(repainted(26));  // the same one frame with the same text
+    still.Frames()[0].SetCaptionKind(TAniFrameCaptionKind::fckCurrentValue);
+    painted = ani.Invalidations();
+    EXPECT_TRUE(repainted(27));  // the shown value
 }
 
 TEST_F(Animation, AFrameCanShowTheValue) {
