@@ -1,0 +1,108 @@
+// A scripted station on a pty: literal polls, answers and writes.
+#include <gmock/gmock.h>
+
+#include "drivers/field/isolink/frames.h"
+#include "drivers/field/isolink/isolink.h"
+#include "tests/support/scripted_pty.h"
+
+namespace velmora::isolink {
+namespace {
+
+IsolinkName Name(std::string_view text) {
+    IsolinkName name{};
+    std::copy(text.begin(), text.end(), name.begin());
+    return name;
+}
+
+std::string DataAnswer(std::string_view part, std::string_view value) {
+    std::string body = std::string{part} + std::string{value} + kEtx;
+    char bcc = 0;
+    for (const char c : body) bcc ^= c;
+    return kStx + body + bcc;
+}
+
+TEST(IsolinkFrames, AreBuiltAndCheckedByteForByte) {
+    EXPECT_EQ(ReadRequest(7, "A1"),
+              "\x04"
+              "07A1\x05");
+    EXPECT_EQ(ReadRequest(7, "ABCDEF"),
+              "\x04"
+              "07!ABCDEF\x05");
+    const char bcc = 'A' ^ '1' ^ '1' ^ '2' ^ '.' ^ '5' ^ kEtx;
+    EXPECT_EQ(WriteRequest(7, "A1", "12.5"), std::string{"\x04"
+                                                         "07\x02"
+                                                         "A112.5\x03"} +
+                                                 bcc);
+    EXPECT_EQ(CheckAnswer(DataAnswer("A1", "3")), AnswerCheck::Valid);
+    EXPECT_EQ(CheckAnswer("\x06"), AnswerCheck::Short);
+    EXPECT_EQ(CheckAnswer("\x02"
+                          "A1"),
+              AnswerCheck::TooShort);
+    std::string corrupt = DataAnswer("A1", "3");
+    corrupt.back() ^= 1;
+    EXPECT_EQ(CheckAnswer(corrupt), AnswerCheck::BadBcc);
+    EXPECT_FALSE(ValueText(DataAnswer("B1", "3"), "A1"));
+    EXPECT_TRUE(ParseValue("12").whole);
+    EXPECT_FALSE(ParseValue("12x").whole);
+    EXPECT_EQ(ParseValue("12x").value, 12);
+}
+
+class Station : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("VELMORA_RETRY_MS", "50", 1);
+        SerialLineOptions options{.firstByteTimeout = 100, .lastByteTimeout = 20, .retryCount = 1, .scanDelay = 20};
+        IsolinkCheckLineOptions(0, 1, options);
+        device.On(ReadRequest(7, "A1"), DataAnswer("A1", "12.5"));
+        device.On(ReadRequest(7, "B2"), DataAnswer("B2", "7x"));
+        device.On(ReadRequest(7, "C3"), DataAnswer("C4", "1"));
+        device.On(WriteRequest(7, "A1", "3"), "\x06");
+        device.On(WriteRequest(7, "A1", "4"), "\x15");
+        line = IsolinkCreateLine(0, 1, device.Path(), options);
+        ASSERT_GE(line, 0);
+        ASSERT_EQ(IsolinkCreateDevice(line, 7), 7);
+    }
+    void TearDown() override { IsolinkDeleteLine(line); }
+
+    ScriptedPty device;
+    int line = -1;
+};
+
+TEST_F(Station, PollsValuesAndMarksTextThatIsNoNumberInvalid) {
+    const std::array names{Name("A1"), Name("B2")};
+    ASSERT_EQ(IsolinkSetRegs(line, 7, names), 2);
+    std::array<double, 2> values{};
+    std::array<std::uint8_t, 2> flags{};
+    ASSERT_TRUE(WaitUntil([&] {
+        IsolinkGetDeviceData(line, 7, names, values, flags);
+        return (flags[0] & kIsolinkValid) && values[1] == 7;
+    }));
+    EXPECT_EQ(values[0], 12.5);
+    EXPECT_EQ(values[1], 7);
+    EXPECT_EQ(flags[1], kIsolinkPolled) << "7x is no number";
+    EXPECT_EQ(IsolinkGetDeviceState(line, 7), 1);
+
+    int result = 1;
+    EXPECT_GT(IsolinkWriteReg(line, 7, "A1", "3", {.result = &result}), 0);
+    EXPECT_EQ(result, 0);
+    EXPECT_GT(IsolinkWriteReg(line, 7, "A1", "4", {.result = &result}), 0);
+    EXPECT_EQ(result, kIsolinkNak);
+    EXPECT_EQ(IsolinkWriteReg(line, 7, "ABC", "4", {.result = &result}), -1);
+}
+
+TEST_F(Station, AWrongEchoCountsAsNoAnswerAndADisabledLineClosesItsPort) {
+    const std::array<IsolinkName, 1> names{Name("C3")};
+    IsolinkSetRegs(line, 7, names);
+    ASSERT_TRUE(WaitUntil([&] { return device.TimesReceived(AsBytes(ReadRequest(7, "C3"))) > 2; }));
+    EXPECT_EQ(IsolinkGetDeviceState(line, 7), 0);
+    IsolinkEnableLine(line, 0);
+    ASSERT_TRUE(WaitUntil([&] { return IsolinkGetLineState(line) == 0; }));
+    int result = 0;
+    EXPECT_EQ(IsolinkWriteReg(line, 7, "A1", "3", {.result = &result}), 0);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(IsolinkEnableLine(line, 1), 0);
+    EXPECT_TRUE(WaitUntil([&] { return IsolinkGetLineState(line) == 1; }));
+}
+
+}  // namespace
+}  // namespace velmora::isolink
