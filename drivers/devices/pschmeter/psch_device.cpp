@@ -246,7 +246,8 @@ ByteView Device::NextRequest(std::span<std::byte> buffer) {
 
 bool Device::TakeAnswer(ByteView answer) {
     const Command& row = kCommands[asked_];
-    const std::string_view text = AsText(answer);
+    constexpr std::size_t kShortest = 8;  // marker, address, command, checksum and CR
+    const std::string_view text = answer.size() < kShortest ? std::string_view{} : AsText(answer);
     if (!text.empty()) {
         const std::string_view echoed = text.substr(1, 3);
         if (echoed != addressText_) {

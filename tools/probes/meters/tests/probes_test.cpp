@@ -4,6 +4,7 @@
 #include <map>
 
 #include "drivers/devices/energometer/tests/ce303_frames.h"
+#include "drivers/devices/pschmeter/tests/psch_frames.h"
 #include "drivers/devices/superflo21/tests/superflo21_frames.h"
 #include "drivers/devices/superflo2e/tests/superflo2e_frames.h"
 #include "tests/support/child_process.h"
@@ -164,6 +165,24 @@ TEST(MeterProbes, Superflo2eprobeReadsAnRu5AsItsTypeSays) {
     EXPECT_TRUE(Shows(probe, "c\n4\n", "4 is invalid run number\n"));
     probe.WriteInput("q");
     EXPECT_EQ(probe.Wait(), 0);
+}
+
+TEST(MeterProbes, PschmeterprobeReadsAMeterWithTheFactoryPassword) {
+    using namespace psch_frames;
+    ScriptedPty meter;
+    meter.On(Hex(kDateTime), Hex(kDateTimeAnswer));
+    meter.On(Hex(kTariff1), Hex(kTariff1Answer));
+    const ChildProcess probe{{"pschmeterprobe"}};
+    OpenLine(probe, meter);
+
+    EXPECT_TRUE(Shows(probe, "u1000\n", "Enter device address (0..999) [1]: 1000 is invalid device address\n"));
+    EXPECT_TRUE(Shows(probe, "u7\n", "Device 7 is added\n"));
+    EXPECT_TRUE(Eventually(probe, "d7\n", "Tariff1       510\t\tGOOD\n"));
+    EXPECT_TRUE(Shows(probe, "", "DstSwitch     ?\t\tBAD\n"));
+    EXPECT_TRUE(Shows(probe, "U7\n", "Device 7 is deleted\n"));
+    probe.WriteInput("q");
+    EXPECT_EQ(probe.Wait(), 0);
+    EXPECT_THAT(probe.Output(), Not(HasSubstr("93641")));
 }
 
 }  // namespace
