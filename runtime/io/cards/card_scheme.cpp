@@ -36,7 +36,7 @@ std::optional<std::uint16_t> CardTypeOf(int hwType) {
 }
 
 void RefreshCard(BusCard& card, bool online, int offlineFilter, bool forceWrite, const FetchImage& fetch) {
-    CardImage image{};
+    KmunitCardImage image{};
     const auto fits = [&](int kind) {
         return online && fetch(kind, image) > 0 && image.type == card.type && image.registers > 0;
     };
@@ -59,32 +59,32 @@ void RefreshCard(BusCard& card, bool online, int offlineFilter, bool forceWrite,
 
 Reading ReadChannel(const BusCard& card, int channel) {
     double value = 0;
-    if (card.Has(kReadValid) && GetCardChannelValue(card.type, channel, card.read.data, value) > 0) return {value};
+    if (card.Has(kReadValid) && KmbusGetCardChannelValue(card.type, channel, card.read.data, value) > 0) return {value};
     return {0.0, PointStatus::IoError};
 }
 
 void PutOutput(BusCard& card, int channel, double raw, bool send) {
-    SetCardChannelValue(card.type, channel, card.write.data, raw);
+    KmbusSetCardChannelValue(card.type, channel, card.write.data, raw);
     if (send) card.flags |= kWritePending;
 }
 
 void DumpCard(const BusCard& card) {
     char name[20];
-    GetCardString(card.type, name, sizeof name);
+    KmbusGetCardString(card.type, name, sizeof name);
     name[sizeof name - 1] = '\0';
     int inputs = 0;
     int outputs = 0;
-    GetCardChannelCounts(card.type, inputs, outputs);
+    KmbusGetCardChannelCounts(card.type, inputs, outputs);
     LogPrintf(kLogRuntime, "    Card %02d: %s, input channels %d, output channels %d, state %s\n", card.slot,
               std::string_view{name}, inputs, outputs, card.Up() ? "UP" : "DOWN");
     for (int channel = 1; card.Has(kReadValid) && channel <= inputs; ++channel) {
         double value = -1;
-        if (GetCardChannelValue(card.read.type, channel, card.read.data, value) < 0) value = -1;
+        if (KmbusGetCardChannelValue(card.read.type, channel, card.read.data, value) < 0) value = -1;
         LogPrintf(kLogRuntime, "      IN %d: %g\n", channel, value);
     }
     for (int channel = 1; card.Has(kWriteValid) && channel <= outputs; ++channel) {
         double value = -1;
-        if (GetCardOutChannelValue(card.type, channel, card.write.data, value) < 0) value = -1;
+        if (KmbusGetCardOutChannelValue(card.type, channel, card.write.data, value) < 0) value = -1;
         LogPrintf(kLogRuntime, "      OUT %d: %g\n", channel, value);
     }
 }

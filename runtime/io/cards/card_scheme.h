@@ -20,7 +20,7 @@ inline constexpr int kWriteImage = 1;
 #pragma pack(push, 1)
 
 // A card's read or write image as the bus drivers hand it over.
-struct CardImage {
+struct KmunitCardImage {
     std::int32_t card;
     std::int32_t type;
     std::int32_t registers;
@@ -35,7 +35,7 @@ struct CardImage {
 
 #pragma pack(pop)
 
-static_assert(sizeof(CardImage) == kCardImageSize);
+static_assert(sizeof(KmunitCardImage) == kCardImageSize);
 
 // The card type of a card record's hardware type, if it names a known card.
 std::optional<std::uint16_t> CardTypeOf(int hwType);
@@ -53,15 +53,15 @@ struct BusCard {
     std::uint32_t flags = 0;
     int readFailures = 0;
     int writeFailures = 0;
-    CardImage read{};
-    CardImage write{};  // the head as the driver last gave it; the data are the task's own
+    KmunitCardImage read{};
+    KmunitCardImage write{};  // the head as the driver last gave it; the data are the task's own
 
     bool Has(CardFlag flag) const { return (flags & flag) != 0; }
     bool Up() const { return Has(kReadValid) || Has(kWriteValid); }
 };
 
 // The driver's GetCardData for one image of the card: positive when it gave the image.
-using FetchImage = std::function<int(int image, CardImage& into)>;
+using FetchImage = std::function<int(int image, KmunitCardImage& into)>;
 
 // One cycle of a card whose device or line is `online`; failures count up to `offlineFilter` before an image is
 // invalid. `forceWrite`: an image that turns valid again sends every output once more.

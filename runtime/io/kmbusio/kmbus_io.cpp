@@ -28,7 +28,7 @@ ChainMatcher Chains() {
 
 std::string CardName(int type) {
     char name[20];
-    cards::GetCardString(type, name, sizeof name);
+    cards::KmbusGetCardString(type, name, sizeof name);
     return {name, ::strnlen(name, sizeof name)};
 }
 
@@ -67,7 +67,7 @@ CardAddress KmbusIo::Resolve(DeviceChain& chain) {
     if (const DeviceRecord* channel = chain.Find(kChannelLevel)) {
         int inputs = 0;
         int outputs = 0;
-        cards::GetCardChannelCounts(address.type, inputs, outputs);
+        cards::KmbusGetCardChannelCounts(address.type, inputs, outputs);
         const int limit = chain.Direction() == IoType::Input    ? inputs
                           : chain.Direction() == IoType::Output ? outputs
                                                                 : 0;
@@ -128,7 +128,7 @@ void KmbusIo::Work(int entry) {
 void KmbusIo::ReadCycle() {
     up_ = handle_ >= 0 && driver_.getLineState(handle_) != 0;
     for (BusCard& card : cards_) {
-        cards::RefreshCard(card, up_, offlineFilter_, forceWrite_, [&](int which, cards::CardImage& image) {
+        cards::RefreshCard(card, up_, offlineFilter_, forceWrite_, [&](int which, cards::KmunitCardImage& image) {
             return driver_.getCardData(handle_, card.slot, WritableBytesOf(image), which);
         });
     }

@@ -132,7 +132,7 @@ char sharedBuffer[10];
 
 }  // namespace
 
-int GetCardRegCounts(std::uint32_t type, int& readRegisters, int& writeRegisters) {
+int KmbusGetCardRegCounts(std::uint32_t type, int& readRegisters, int& writeRegisters) {
     const CardModel* model = Find(type);
     if (model == nullptr || model->readRegisters == kNoCount) {
         readRegisters = 0;
@@ -144,7 +144,7 @@ int GetCardRegCounts(std::uint32_t type, int& readRegisters, int& writeRegisters
     return 1;
 }
 
-int GetCardChannelCounts(std::uint32_t type, int& inputs, int& outputs) {
+int KmbusGetCardChannelCounts(std::uint32_t type, int& inputs, int& outputs) {
     const CardModel* model = Find(type);
     if (model == nullptr || model->inputs == kNoCount) return -1;
     inputs = model->inputs;
@@ -152,15 +152,15 @@ int GetCardChannelCounts(std::uint32_t type, int& inputs, int& outputs) {
     return 1;
 }
 
-int GetCardChannelValue(std::uint32_t type, int channel, const std::uint8_t* readData, double& value) {
+int KmbusGetCardChannelValue(std::uint32_t type, int channel, const std::uint8_t* readData, double& value) {
     return Get(type, channel, readData, value, false);
 }
 
-int GetCardOutChannelValue(std::uint32_t type, int channel, const std::uint8_t* writeData, double& value) {
+int KmbusGetCardOutChannelValue(std::uint32_t type, int channel, const std::uint8_t* writeData, double& value) {
     return Get(type, channel, writeData, value, true);
 }
 
-int SetCardChannelValue(std::uint32_t type, int channel, std::uint8_t* writeData, double value) {
+int KmbusSetCardChannelValue(std::uint32_t type, int channel, std::uint8_t* writeData, double value) {
     Place place;
     if (writeData == nullptr || Locate(type, channel, true, place) == nullptr) return -1;
     if (place.coding == Coding::Bit) {
@@ -176,7 +176,7 @@ int SetCardChannelValue(std::uint32_t type, int channel, std::uint8_t* writeData
     return 1;
 }
 
-char* GetCardString(std::uint32_t type, char* buffer, int length) {
+char* KmbusGetCardString(std::uint32_t type, char* buffer, int length) {
     constexpr int kOwnLength = sizeof sharedBuffer;
     if (buffer == nullptr || length <= 0) {
         buffer = sharedBuffer;
@@ -195,7 +195,7 @@ char* GetCardString(std::uint32_t type, char* buffer, int length) {
     return buffer;
 }
 
-const char* GetCardStatusString(int code) {
+const char* KmbusGetCardStatusString(int code) {
     switch (code) {
         case kCardInitial: return "INITIAL";
         case kCardWorking: return "WORKING";
@@ -207,7 +207,7 @@ const char* GetCardStatusString(int code) {
     }
 }
 
-const char* GetLineStatusString(int state) {
+const char* KmbusGetLineStatusString(int state) {
     switch (state) {
         case kLineInitial: return "INITIAL";
         case kLineWorking: return "WORKING";

@@ -12,7 +12,7 @@ inline constexpr std::size_t kDataAreaSize = 32;
 inline constexpr int kMaxRegisters = 16;
 
 // `BusCardStatus` codes.
-enum CardStatus : int {
+enum BusCardStatus : int {
     kCardInitial = 0,
     kCardWorking = 1,
     kCardUnknown = 0x66,
@@ -22,21 +22,21 @@ enum CardStatus : int {
 };
 
 // `BusLineStatus` values, the state of a bus device.
-enum LineStatus : int { kLineInitial = 0, kLineWorking = 1, kLineError = 255 };
+enum BusLineStatus : int { kLineInitial = 0, kLineWorking = 1, kLineError = 255 };
 
 // 1, or -1 for an unknown id with both counts 0.
-int GetCardRegCounts(std::uint32_t type, int& readRegisters, int& writeRegisters);
+int KmbusGetCardRegCounts(std::uint32_t type, int& readRegisters, int& writeRegisters);
 // 1, or -1 for an unknown id, whose counts stay as they were.
-int GetCardChannelCounts(std::uint32_t type, int& inputs, int& outputs);
+int KmbusGetCardChannelCounts(std::uint32_t type, int& inputs, int& outputs);
 // 1, or -1 for no area, a type without such channels or a channel outside 1..count.
-int GetCardChannelValue(std::uint32_t type, int channel, const std::uint8_t* readData, double& value);
-int GetCardOutChannelValue(std::uint32_t type, int channel, const std::uint8_t* writeData, double& value);
+int KmbusGetCardChannelValue(std::uint32_t type, int channel, const std::uint8_t* readData, double& value);
+int KmbusGetCardOutChannelValue(std::uint32_t type, int channel, const std::uint8_t* writeData, double& value);
 // Changes only the channel's bytes or bit.
-int SetCardChannelValue(std::uint32_t type, int channel, std::uint8_t* writeData, double value);
+int KmbusSetCardChannelValue(std::uint32_t type, int channel, std::uint8_t* writeData, double value);
 // The model name of the low 16 bits, or "0x%04X", copied as a bounded string copy of `length` bytes. Without a
 // buffer, into a 10-byte one shared by the process.
-char* GetCardString(std::uint32_t type, char* buffer, int length);
-const char* GetCardStatusString(int code);
-const char* GetLineStatusString(int state);
+char* KmbusGetCardString(std::uint32_t type, char* buffer, int length);
+const char* KmbusGetCardStatusString(int code);
+const char* KmbusGetLineStatusString(int state);
 
 }  // namespace velmora::cards

@@ -10,7 +10,7 @@
 
 namespace {
 
-using velmora::cards::CardImage;
+using velmora::cards::KmunitCardImage;
 
 constexpr int kSlots = 15;
 
@@ -42,12 +42,12 @@ int GetLineState(int line) {
 }
 
 int GetCardData(int line, int card, std::span<std::byte> image, int which) {
-    if (line != 0 || card < 1 || card > kSlots || image.size() < sizeof(CardImage)) return -1;
+    if (line != 0 || card < 1 || card > kSlots || image.size() < sizeof(KmunitCardImage)) return -1;
     const std::scoped_lock lock{busMutex};
-    CardImage copy{.card = card, .type = bus.types[card], .status = 1};
+    KmunitCardImage copy{.card = card, .type = bus.types[card], .status = 1};
     int read = 0;
     int write = 0;
-    if (velmora::cards::GetCardRegCounts(copy.type, read, write) < 0 || copy.type == 0) return 0;
+    if (velmora::cards::KmbusGetCardRegCounts(copy.type, read, write) < 0 || copy.type == 0) return 0;
     copy.registers = which == velmora::cards::kReadImage ? read : write;
     std::memcpy(copy.data, bus.written[card].data(), sizeof copy.data);
     std::memcpy(image.data(), &copy, sizeof copy);
@@ -55,7 +55,7 @@ int GetCardData(int line, int card, std::span<std::byte> image, int which) {
 }
 
 int SetCardData(int line, int card, std::span<std::byte> image, int /*which*/) {
-    if (line != 0 || card < 1 || card > kSlots || image.size() < sizeof(CardImage)) return -1;
+    if (line != 0 || card < 1 || card > kSlots || image.size() < sizeof(KmunitCardImage)) return -1;
     const std::scoped_lock lock{busMutex};
     std::memcpy(bus.written[card].data(), image.data() + velmora::cards::kCardHeadSize, velmora::cards::kDataAreaSize);
     return 1;
