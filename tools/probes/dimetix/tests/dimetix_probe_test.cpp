@@ -2,17 +2,11 @@
 #include <gmock/gmock.h>
 
 #include "platform/os/bytes.h"
-#include "tests/support/child_process.h"
+#include "tests/support/probe_dialogue.h"
 #include "tests/support/scripted_pty.h"
 
 namespace velmora {
 namespace {
-
-testing::AssertionResult Shows(const ChildProcess& probe, std::string_view keys, std::string_view text) {
-    probe.WriteInput(keys);
-    if (probe.WaitForOutput(text)) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "no \"" << text << "\" in\n" << probe.Output() << probe.Errors();
-}
 
 TEST(DimetixProbe, ReadsTracksAndCommandsItsSensor) {
     ScriptedPty sensor;
@@ -28,10 +22,7 @@ TEST(DimetixProbe, ReadsTracksAndCommandsItsSensor) {
     EXPECT_TRUE(Shows(probe, "u10\n", "Enter device address (0..9) [0]: 10 is ivalid device address\n"));
     EXPECT_TRUE(Shows(probe, "d\n", "Enter device address (0..9) [0]: Device 0 does not exists\n"));
     EXPECT_TRUE(Shows(probe, "u\n", "Device 0 is added\n"));
-    EXPECT_TRUE(WaitUntil([&] {
-        probe.WriteInput("d\n");
-        return probe.WaitForOutput("Distance      1234.5\t\tGOOD\n", std::chrono::milliseconds{200});
-    })) << probe.Output();
+    EXPECT_TRUE(Eventually(probe, "d\n", "Distance      1234.5\t\tGOOD\n"));
     EXPECT_TRUE(Shows(probe, "", "TrackingMode  1\t\tGOOD\n"));
 
     EXPECT_TRUE(Shows(probe, "p3\n", "Enter device address (0..9) [0]: E255\n"));

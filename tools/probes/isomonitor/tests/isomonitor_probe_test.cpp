@@ -1,18 +1,12 @@
 // isomonitorprobe against a monitor on a pty whose message is written out.
 #include <gmock/gmock.h>
 
-#include "tests/support/child_process.h"
 #include "tests/support/hex_bytes.h"
+#include "tests/support/probe_dialogue.h"
 #include "tests/support/scripted_pty.h"
 
 namespace velmora {
 namespace {
-
-testing::AssertionResult Shows(const ChildProcess& probe, std::string_view keys, std::string_view text) {
-    probe.WriteInput(keys);
-    if (probe.WaitForOutput(text)) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "no \"" << text << "\" in\n" << probe.Output() << probe.Errors();
-}
 
 TEST(IsomonitorProbe, PrintsTheReadingsOfTheLastMessage) {
     ScriptedPty monitor;

@@ -1,17 +1,11 @@
 // apcprobe against a scripted UPS on a serial port whose replies are written out.
 #include <gmock/gmock.h>
 
-#include "tests/support/child_process.h"
+#include "tests/support/probe_dialogue.h"
 #include "tests/support/scripted_pty.h"
 
 namespace velmora {
 namespace {
-
-testing::AssertionResult Shows(const ChildProcess& probe, std::string_view keys, std::string_view text) {
-    probe.WriteInput(keys);
-    if (probe.WaitForOutput(text)) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "no \"" << text << "\" in\n" << probe.Output() << probe.Errors();
-}
 
 TEST(ApcProbe, ReadsASerialUpsAndTellsThatItTakesNoCommands) {
     ScriptedPty ups;
@@ -26,11 +20,7 @@ TEST(ApcProbe, ReadsASerialUpsAndTellsThatItTakesNoCommands) {
     ASSERT_TRUE(Shows(probe, "1" + ups.Path() + "\n", "Line " + ups.Path() + " is opened\n"));
     EXPECT_THAT(probe.Output(), testing::Not(testing::HasSubstr("COM speed")));
     ASSERT_TRUE(Shows(probe, "t500\n50\n1\n10\n", "timeouts changed\n"));
-    EXPECT_TRUE(WaitUntil([&] {
-        probe.WriteInput("d");
-        return probe.WaitForOutput("temp    31.5\tC\tGOOD\nfreq    0\tHz\tBAD\nvbat    27.1\tV\tGOOD\n",
-                                   std::chrono::milliseconds{300});
-    })) << probe.Output();
+    EXPECT_TRUE(Eventually(probe, "d", "temp    31.5\tC\tGOOD\nfreq    0\tHz\tBAD\nvbat    27.1\tV\tGOOD\n"));
     EXPECT_THAT(probe.Output(), testing::HasSubstr("status  0x0002\tONLINE \nvin     230.4\tV\tGOOD\n"));
     EXPECT_TRUE(Shows(probe, "Z", "Unable to shutdown UPS. Error code "));
     EXPECT_TRUE(Shows(probe, "c", "Unable to cancel UPS calibration. Error code "));
