@@ -27,7 +27,8 @@ enum FlsQuality : std::uint32_t {
 #pragma pack(push, 1)
 
 // What FlsGetDeviceData copies.
-struct FlsDeviceData {
+// Aligned as a whole, so that its fields may be read in place.
+struct alignas(4) FlsDeviceData {
     std::uint32_t quality;      // FlsQuality bits
     std::int32_t trackingMode;  // 1 or 0
     float distance;             // the sensor's reading times 0.1

@@ -22,7 +22,8 @@ struct IrdhLineOptions {
 #pragma pack(push, 1)
 
 // What IrdhGetLineData copies. The states are 0 or 1.
-struct IrdhLineData {
+// Aligned as a whole, so that its fields may be read in place.
+struct alignas(4) IrdhLineData {
     std::int32_t online;  // 1 after a good message, 0 after the data silence
     std::int32_t value;   // the insulation resistance, kOhm
     std::int32_t threshold1;

@@ -103,14 +103,14 @@ void DimetixIo::DumpLine(const Line& line) const {
     DumpPortOptions(line.options);
     DumpPollOptions(line.options);
     for (const SensorDevice& device : line.devices) {
-        const FlsDeviceData& data = device.data;
+        const FlsDeviceData& data = device.data;  // packed: its fields go out by value
         LogPrintf(kLogRuntime, "  Device %d: state %s\n", device.address, data.quality != 0 ? "ONLINE" : "OFFLINE");
         LogPrintf(kLogRuntime, "    Options: ForceWrite=%d, OfflineFilter=%d\n", device.forceWrite ? 1 : 0,
                   device.validity.Tolerance());
-        LogPrintf(kLogRuntime, "    Data: quality 0x%04X\n", data.quality);
-        LogPrintf(kLogRuntime, "      TrackingMode  %d\t\t%s\n", data.trackingMode, Goodness(data, kFlsTrackingValid));
-        LogPrintf(kLogRuntime, "      Distance      %g\t\t%s\n", data.distance, Goodness(data, kFlsDistanceValid));
-        LogPrintf(kLogRuntime, "      ErrorCode     %d\t\t%s\n", data.errorCode, Goodness(data, kFlsErrorCodeValid));
+        LogPrintf(kLogRuntime, "    Data: quality 0x%04X\n", +data.quality);
+        LogPrintf(kLogRuntime, "      TrackingMode  %d\t\t%s\n", +data.trackingMode, Goodness(data, kFlsTrackingValid));
+        LogPrintf(kLogRuntime, "      Distance      %g\t\t%s\n", +data.distance, Goodness(data, kFlsDistanceValid));
+        LogPrintf(kLogRuntime, "      ErrorCode     %d\t\t%s\n", +data.errorCode, Goodness(data, kFlsErrorCodeValid));
     }
 }
 

@@ -119,16 +119,16 @@ void IsomonitorIo::DumpLine(const Line& line) const {
               serial.lastByteTimeout);
     LogPrintf(kLogRuntime, "  InactivityTimeData %d, InactivityTimeLine %d\n", line.options.inactivityTimeData,
               line.options.inactivityTimeLine);
-    const IrdhLineData& data = line.data;
+    const IrdhLineData& data = line.data;  // packed: its fields go out by value
     LogPrintf(kLogRuntime, "  Device 1: state %s\n", line.valid ? "ONLINE" : "OFFLINE");
-    LogPrintf(kLogRuntime, "    Current value %d kOm\n", data.value);
-    LogPrintf(kLogRuntime, "    Threshold1    %d kOm\n", data.threshold1);
-    LogPrintf(kLogRuntime, "    Threshold2    %d kOm\n", data.threshold2);
+    LogPrintf(kLogRuntime, "    Current value %d kOm\n", +data.value);
+    LogPrintf(kLogRuntime, "    Threshold1    %d kOm\n", +data.threshold1);
+    LogPrintf(kLogRuntime, "    Threshold2    %d kOm\n", +data.threshold2);
     LogPrintf(kLogRuntime, "    K1            %s\n", OnOff(data.k1));
     LogPrintf(kLogRuntime, "    K2            %s\n", OnOff(data.k2));
     LogPrintf(kLogRuntime, "    Alarm1        %s\n", OnOff(data.alarm1));
     LogPrintf(kLogRuntime, "    Alarm2        %s\n", OnOff(data.alarm2));
-    LogPrintf(kLogRuntime, "    Measurement   0x%02X\n", data.measurement);
+    LogPrintf(kLogRuntime, "    Measurement   0x%02X\n", +data.measurement);
 }
 
 std::string IsomonitorIo::Describe(const Link& link) const {

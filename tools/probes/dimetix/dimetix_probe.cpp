@@ -67,9 +67,9 @@ private:
     void PrintData() {
         const FlsDeviceData data = Read(devices_.HandleOf(AskAddress()));
         Print("\n");
-        Print("TrackingMode  %d\t\t%s\n", data.trackingMode, Goodness(data, kFlsTrackingValid));
-        Print("Distance      %g\t\t%s\n", data.distance, Goodness(data, kFlsDistanceValid));
-        Print("ErrorCode     %d\t\t%s\n", data.errorCode, Goodness(data, kFlsErrorCodeValid));
+        Print("TrackingMode  %d\t\t%s\n", +data.trackingMode, Goodness(data, kFlsTrackingValid));
+        Print("Distance      %g\t\t%s\n", +data.distance, Goodness(data, kFlsDistanceValid));
+        Print("ErrorCode     %d\t\t%s\n", +data.errorCode, Goodness(data, kFlsErrorCodeValid));
     }
 
     // Each waits until the sensor has answered. False, with the message printed, when the command failed.
@@ -95,8 +95,8 @@ private:
         }
         Track(StrPrintf("device %d distance", address), std::chrono::milliseconds{options_.scanDelay}, [&] {
             const FlsDeviceData data = Read(handle);
-            if ((data.quality & kFlsDistanceValid) != 0) return StrPrintf("%g", data.distance);
-            if ((data.quality & kFlsErrorCodeValid) != 0) return StrPrintf("E%d", data.errorCode);
+            if ((data.quality & kFlsDistanceValid) != 0) return StrPrintf("%g", +data.distance);
+            if ((data.quality & kFlsErrorCodeValid) != 0) return StrPrintf("E%d", +data.errorCode);
             return std::string{"?"};
         });
         StopClear(address);

@@ -32,10 +32,10 @@ void PrintData(const Line& line) {
     Checked(IrdhGetLineData(line.Handle(), WritableBytesOf(data)), "Unable to get line data. Error code %d\n");
     Print("\n");
     Print("Data %s\n", data.online != 0 ? "Valid" : "Not valid");
-    Print("Value: %d\n", data.value);
-    Print("Threshold 1: %d\n", data.threshold1);
+    Print("Value: %d\n", +data.value);
+    Print("Threshold 1: %d\n", +data.threshold1);
     Print("Threshold 1 Alarm: %s\n", OnOff(data.alarm1));
-    Print("Threshold 2: %d\n", data.threshold2);
+    Print("Threshold 2: %d\n", +data.threshold2);
     Print("Threshold 2 Alarm: %s\n", OnOff(data.alarm2));
     Print("K1 state: %s\n", OnOff(data.k1));
     Print("K2 state: %s\n", OnOff(data.k2));

@@ -88,7 +88,7 @@ void PrintData(const Line& line) {
           flag(S::Overload, "OVERLOAD "), flag(S::Calibrate, "CALIBRATE "), flag(S::Trim, "TRIM "),
           flag(S::Boost, "BOOST "));
     for (const ValueLine& value : kValueLines) {
-        Print(PrintfFormat<float, std::string_view>{RuntimeFormat{value.format}}, data.*value.value,
+        Print(PrintfFormat<float, std::string_view>{RuntimeFormat{value.format}}, +(data.*value.value),
               std::string_view{data.quality.Has(value.bit) ? "GOOD" : "BAD"});
     }
 }

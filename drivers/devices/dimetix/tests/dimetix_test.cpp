@@ -36,10 +36,10 @@ TEST(DimetixReplies, ReadingsErrorsAndStrangersAreTakenAsTheSensorMeansThem) {
     for (const Case& reply : cases) {
         FlsDeviceData data = kBefore;
         EXPECT_EQ(dimetix::TakeReading(AsBytes(reply.reply), reply.sensor, data, log), reply.answered) << reply.reply;
-        EXPECT_EQ(data.quality, reply.data.quality) << reply.reply;
-        EXPECT_EQ(data.trackingMode, reply.data.trackingMode) << reply.reply;
-        EXPECT_FLOAT_EQ(data.distance, reply.data.distance) << reply.reply;
-        EXPECT_EQ(data.errorCode, reply.data.errorCode) << reply.reply;
+        EXPECT_EQ(+data.quality, +reply.data.quality) << reply.reply;
+        EXPECT_EQ(+data.trackingMode, +reply.data.trackingMode) << reply.reply;
+        EXPECT_FLOAT_EQ(+data.distance, +reply.data.distance) << reply.reply;
+        EXPECT_EQ(+data.errorCode, +reply.data.errorCode) << reply.reply;
     }
 }
 
@@ -88,12 +88,12 @@ TEST_F(Dimetix, APolledSensorGivesItsDistanceAndGoesOfflineWhenSilent) {
     const LogCapture log;
     ASSERT_GE(Open(), 0);
     ASSERT_EQ(FlsCreateDevice(line, 0), 0);
-    ASSERT_TRUE(WaitUntil([&] { return Data().quality == 7; }));
-    EXPECT_FLOAT_EQ(Data().distance, 1234.5F);
+    ASSERT_TRUE(WaitUntil([&] { return +Data().quality == 7; }));
+    EXPECT_FLOAT_EQ(+Data().distance, 1234.5F);
     EXPECT_TRUE(log.WaitFor("Device 0 is online"));
 
     sensor.On("s0q\r\n", "g1q+00012345\r\n");
-    EXPECT_TRUE(WaitUntil([&] { return Data().quality == 0; })) << "another sensor's reply is no reply";
+    EXPECT_TRUE(WaitUntil([&] { return +Data().quality == 0; })) << "another sensor's reply is no reply";
     EXPECT_TRUE(log.WaitFor("Device 0 is offline"));
     EXPECT_EQ(sensor.TimesReceived(AsBytes("s1q\r\n")), 0U) << "only sensors that were added are asked";
 }

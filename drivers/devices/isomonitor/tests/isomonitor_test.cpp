@@ -23,15 +23,15 @@ TEST(IsomonitorMessage, AGoodMessageGivesEveryReading) {
     const LineLog log{"ttyS0"};
     const std::optional<IrdhLineData> data = ParseMessage(Hex(kGood), log);
     ASSERT_TRUE(data);
-    EXPECT_EQ(data->online, 1);
-    EXPECT_EQ(data->value, 150);
-    EXPECT_EQ(data->threshold1, 100);
-    EXPECT_EQ(data->threshold2, 50);
-    EXPECT_EQ(data->k1, 1);
-    EXPECT_EQ(data->k2, 0);
-    EXPECT_EQ(data->alarm1, 0);
-    EXPECT_EQ(data->alarm2, 1);
-    EXPECT_EQ(data->measurement, '0');
+    EXPECT_EQ(+data->online, 1);
+    EXPECT_EQ(+data->value, 150);
+    EXPECT_EQ(+data->threshold1, 100);
+    EXPECT_EQ(+data->threshold2, 50);
+    EXPECT_EQ(+data->k1, 1);
+    EXPECT_EQ(+data->k2, 0);
+    EXPECT_EQ(+data->alarm1, 0);
+    EXPECT_EQ(+data->alarm2, 1);
+    EXPECT_EQ(+data->measurement, '0');
 }
 
 TEST(IsomonitorMessage, FaultyMessagesAreRefusedWithTheirReason) {
@@ -105,17 +105,18 @@ TEST_F(Isomonitor, AMessageInPiecesComesOnlineAndDataSilenceTakesItOffline) {
     const Bytes message = Hex(kGood);
     monitor.Send(ByteView{message}.first(7));
     monitor.Send(ByteView{message}.subspan(7));
-    ASSERT_TRUE(WaitUntil([&] { return Data().online == 1; }));
-    EXPECT_EQ(Data().value, 150);
+    ASSERT_TRUE(WaitUntil([&] { return +Data().online == 1; }));
+    EXPECT_EQ(+Data().value, 150);
     EXPECT_TRUE(log.WaitFor("device ISOMONITOR online"));
 
     // Noise is no sign of life.
+    int polls = 0;
     EXPECT_TRUE(WaitUntil([&] {
-        monitor.Send(Hex("31 32 33"));
-        return Data().online == 0;
+        if (polls++ % 10 == 0) monitor.Send(Hex("31 32 33"));
+        return +Data().online == 0;
     }));
     EXPECT_TRUE(log.WaitFor("device ISOMONITOR offline"));
-    EXPECT_EQ(Data().value, 150) << "the readings stay";
+    EXPECT_EQ(+Data().value, 150) << "the readings stay";
     EXPECT_TRUE(monitor.Received().empty()) << "the driver never writes";
 }
 
@@ -123,9 +124,9 @@ TEST_F(Isomonitor, WithoutADataSilenceAQuietMonitorStaysOnline) {
     ASSERT_GE(Open(0), 0);
     ASSERT_TRUE(WaitUntil([&] { return IrdhGetLineState(line) == 1; }));
     monitor.Send(Hex(kGood));
-    ASSERT_TRUE(WaitUntil([&] { return Data().online == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return +Data().online == 1; }));
     const Deadline later{std::chrono::milliseconds{400}};
-    while (!later.Passed()) EXPECT_EQ(Data().online, 1);
+    while (!later.Passed()) EXPECT_EQ(+Data().online, 1);
 }
 
 TEST_F(Isomonitor, LineSilenceOpensThePortAnew) {

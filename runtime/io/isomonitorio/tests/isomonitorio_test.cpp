@@ -40,15 +40,19 @@ protected:
                                                     .environment = {"VELMORA_RETRY_MS=10"}});
     }
 
-    // Until the point shows it: the driver may still be opening its port.
+    // Once the port is open, and again every so often until the point shows it.
     bool SendUntil(std::string_view message, const PointRecord& point, double value) {
-        return WaitUntil([&] {
-            monitor.Send(Hex(message));
-            return node->Value(point) == value && node->IsGood(point);
-        });
+        constexpr int kPollsBetweenMessages = 50;
+        int polls = 0;
+        portOpened = portOpened || node->WaitForJournal(monitor.Path() + ": Port opened");
+        return portOpened && WaitUntil([&] {
+                   if (polls++ % kPollsBetweenMessages == 0) monitor.Send(Hex(message));
+                   return node->Value(point) == value && node->IsGood(point);
+               });
     }
 
     ScriptedPty monitor;
+    bool portOpened = false;
     NodeConfig config;
     std::optional<TestNode> node;
 };
