@@ -4,8 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "drivers/devices/common/meter_line.h"
-#include "drivers/devices/common/superflo_device.h"
+#include "drivers/devices/common/superflo_line.h"
 #include "runtime/core/digest/crc.h"
 
 namespace velmora {
@@ -133,43 +132,20 @@ namespace {
 using superflo21::CheckReply;
 using superflo21::kModel;
 
-bool IsLineType(int type) {
-    return type == 1;
-}
+const MeterProfile kProfile = superflo::Profile({.name = "superflo21.com", .version = "4.0.27.3"}, 300, CheckReply);
 
-const MeterProfile kProfile{.thread = {.name = "superflo21.com", .version = "4.0.27.3"},
-                            .devicesPerLine = 255,
-                            .bufferSize = 300,
-                            .defaults = {.baudRate = 38400,
-                                         .dataBits = 8,
-                                         .parity = 'N',
-                                         .stopBits = 1,
-                                         .firstByteTimeout = 200,
-                                         .lastByteTimeout = 100,
-                                         .retryCount = 3,
-                                         .scanDelay = 250},
-                            .acceptsType = IsLineType,
-                            .check = CheckReply};
-
-MeterLines<Device> lines{kProfile};
+superflo::Lines lines{kProfile};
 
 }  // namespace
 
 VELMORA_DEFINE_METER_LINE_EXPORTS(Superflo21, lines)
 
 int Superflo21CreateDevice(int line, int address, std::uint32_t dataMask, std::uint32_t runMask) {
-    constexpr int kHighest = 254;
-    if (address < 0 || address > kHighest) return Fail(kEINVAL);
-    return lines.CreateDevice(
-        line, [&](const Device& device) { return device.address == address; },
-        [&](LineLog& log) { return std::make_shared<Device>(log, kModel, address, dataMask, runMask); });
+    return superflo::CreateDevice(lines, kModel, 0, 254, line, address, dataMask, runMask);
 }
 
 int Superflo21SetDeviceMask(int line, int device, std::uint32_t dataMask, std::uint32_t runMask) {
-    return lines.WithDevice(line, device, [&](Device& found) {
-        found.SetMasks(dataMask, runMask);
-        return 0;
-    });
+    return superflo::SetDeviceMask(lines, line, device, dataMask, runMask);
 }
 
 VELMORA_DEFINE_LOG_EXPORTS(Superflo21)

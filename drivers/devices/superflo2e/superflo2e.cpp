@@ -4,8 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "drivers/devices/common/meter_line.h"
-#include "drivers/devices/common/superflo_device.h"
+#include "drivers/devices/common/superflo_line.h"
 #include "runtime/core/digest/crc.h"
 
 namespace velmora {
@@ -102,43 +101,20 @@ namespace {
 using superflo2e::CheckReply;
 using superflo2e::kModel;
 
-bool IsLineType(int type) {
-    return type == 1;
-}
+const MeterProfile kProfile = superflo::Profile({.name = "superflo2e.com", .version = "4.0.27.9"}, 256, CheckReply);
 
-const MeterProfile kProfile{.thread = {.name = "superflo2e.com", .version = "4.0.27.9"},
-                            .devicesPerLine = 255,
-                            .bufferSize = 256,
-                            .defaults = {.baudRate = 38400,
-                                         .dataBits = 8,
-                                         .parity = 'N',
-                                         .stopBits = 1,
-                                         .firstByteTimeout = 200,
-                                         .lastByteTimeout = 100,
-                                         .retryCount = 3,
-                                         .scanDelay = 250},
-                            .acceptsType = IsLineType,
-                            .check = CheckReply};
-
-MeterLines<Device> lines{kProfile};
+superflo::Lines lines{kProfile};
 
 }  // namespace
 
 VELMORA_DEFINE_METER_LINE_EXPORTS(Superflo2e, lines)
 
 int Superflo2eCreateDevice(int line, int address, std::uint32_t dataMask, std::uint32_t runMask) {
-    constexpr int kHighest = 255;
-    if (address < 1 || address > kHighest) return Fail(kEINVAL);
-    return lines.CreateDevice(
-        line, [&](const Device& device) { return device.address == address; },
-        [&](LineLog& log) { return std::make_shared<Device>(log, kModel, address, dataMask, runMask); });
+    return superflo::CreateDevice(lines, kModel, 1, 255, line, address, dataMask, runMask);
 }
 
 int Superflo2eSetDeviceMask(int line, int device, std::uint32_t dataMask, std::uint32_t runMask) {
-    return lines.WithDevice(line, device, [&](Device& found) {
-        found.SetMasks(dataMask, runMask);
-        return 0;
-    });
+    return superflo::SetDeviceMask(lines, line, device, dataMask, runMask);
 }
 
 VELMORA_DEFINE_LOG_EXPORTS(Superflo2e)

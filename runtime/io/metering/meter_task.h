@@ -156,6 +156,15 @@ protected:
                          address.parameter ? address.parameter->number : 0, link.LastValue());
     }
 
+    // "line ..., device 005, run 2, func 3, param 7, value 1.5", for the programs whose values lie in runs.
+    std::string DescribeRunValue(const Link& link) const {
+        const MeterAddress& address = link.address;
+        const int deviceAddress = address.device ? address.device->address : 0;
+        if (link.direction == IoType::Diagnostic) return MeterTask::Describe(link);
+        return StrPrintf("line %s, device %03d, run %d, func %d, param %d, value %g", address.line->name, deviceAddress,
+                         address.run, address.group, address.number, link.LastValue());
+    }
+
 private:
     void Fetch(Line& line, Device& device) {
         const bool fetched = line.up && device.handle != kNoHandle &&

@@ -249,14 +249,4 @@ void Superflo2eIo::DumpDevices(const Line& line) const {
     }
 }
 
-std::string Superflo2eIo::Describe(const Link& link) const {
-    const MeterAddress& address = link.address;
-    const int computer = address.device ? address.device->address : 0;
-    if (link.direction == IoType::Diagnostic) {
-        return StrPrintf("line %s, device %03d, value %g", address.line->name, computer, link.LastValue());
-    }
-    return StrPrintf("line %s, device %03d, run %d, func %d, param %d, value %g", address.line->name, computer,
-                     address.run, address.group, address.number, link.LastValue());
-}
-
 }  // namespace velmora

@@ -35,7 +35,7 @@ private:
     void Invalidate(Bytes& data) const override;
     bool IsHealthy(const MeterAddress& address) const override;
     void DumpDevices(const Line& line) const override;
-    std::string Describe(const Link& link) const override;
+    std::string Describe(const Link& link) const override { return DescribeRunValue(link); }
 };
 
 }  // namespace velmora

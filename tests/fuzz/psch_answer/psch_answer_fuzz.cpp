@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     psch::Device meter{log, data[0] % 2, 7, "93641", 0xFFFFFFFF};
     const std::string_view text{reinterpret_cast<const char*>(data + 1), size - 1};
     std::vector<std::byte> frame(size - 1);
-    std::memcpy(frame.data(), text.data(), frame.size());
+    if (!frame.empty()) std::memcpy(frame.data(), text.data(), frame.size());
     std::array<std::byte, 64> request{};
     meter.BeginTurn();
     for (int step = 0; step < 30 && !meter.NextRequest(request).empty(); ++step) {

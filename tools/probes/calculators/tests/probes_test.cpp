@@ -3,35 +3,12 @@
 
 #include "drivers/devices/gascalc/tests/spg_frames.h"
 #include "drivers/devices/heatcalc/tests/spt_frames.h"
-#include "tests/support/child_process.h"
 #include "tests/support/hex_bytes.h"
+#include "tests/support/probe_steps.h"
 #include "tests/support/scripted_pty.h"
 
 namespace velmora {
 namespace {
-
-testing::AssertionResult Shows(const ChildProcess& probe, std::string_view keys, std::string_view text) {
-    probe.WriteInput(keys);
-    if (probe.WaitForOutput(text)) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "no \"" << text << "\" in\n" << probe.Output() << probe.Errors();
-}
-
-// Opens the pty with short time-outs.
-void OpenLine(const ChildProcess& probe, const ScriptedPty& calculator) {
-    ASSERT_TRUE(Shows(probe, calculator.Path() + "\n\n", "Line " + calculator.Path() + " is opened\n"));
-    ASSERT_TRUE(Shows(probe, "t150\n20\n1\n10\n", "timeouts changed\n"));
-}
-
-// Repeats the keys until the text shows, since the driver's line fills the block in the background.
-testing::AssertionResult Eventually(const ChildProcess& probe, std::string_view keys, std::string_view text) {
-    if (WaitUntil([&] {
-            probe.WriteInput(keys);
-            return probe.WaitForOutput(text, std::chrono::milliseconds{200});
-        })) {
-        return testing::AssertionSuccess();
-    }
-    return testing::AssertionFailure() << "no \"" << text << "\" in\n" << probe.Output();
-}
 
 TEST(CalcProbes, HeatcalcprobeReadsTheGateAndRefusesWhatIsOutOfRange) {
     using namespace spt_frames;

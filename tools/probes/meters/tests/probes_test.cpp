@@ -7,8 +7,8 @@
 #include "drivers/devices/pschmeter/tests/psch_frames.h"
 #include "drivers/devices/superflo21/tests/superflo21_frames.h"
 #include "drivers/devices/superflo2e/tests/superflo2e_frames.h"
-#include "tests/support/child_process.h"
 #include "tests/support/hex_bytes.h"
+#include "tests/support/probe_steps.h"
 #include "tests/support/scripted_pty.h"
 
 namespace velmora {
@@ -16,29 +16,6 @@ namespace {
 
 using testing::HasSubstr;
 using testing::Not;
-
-testing::AssertionResult Shows(const ChildProcess& probe, std::string_view keys, std::string_view text) {
-    probe.WriteInput(keys);
-    if (probe.WaitForOutput(text)) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "no \"" << text << "\" in\n" << probe.Output() << probe.Errors();
-}
-
-// Opens the pty with short time-outs.
-void OpenLine(const ChildProcess& probe, const ScriptedPty& meter) {
-    ASSERT_TRUE(Shows(probe, meter.Path() + "\n\n", "Line " + meter.Path() + " is opened\n"));
-    ASSERT_TRUE(Shows(probe, "t150\n20\n1\n10\n", "timeouts changed\n"));
-}
-
-// Repeats the keys until the text shows, since the driver's line fills the block in the background.
-testing::AssertionResult Eventually(const ChildProcess& probe, std::string_view keys, std::string_view text) {
-    if (WaitUntil([&] {
-            probe.WriteInput(keys);
-            return probe.WaitForOutput(text, std::chrono::milliseconds{200});
-        })) {
-        return testing::AssertionSuccess();
-    }
-    return testing::AssertionFailure() << "no \"" << text << "\" in\n" << probe.Output();
-}
 
 // Answers the frames it knows; refuses every other read with "X(E)", and keeps silent to the rest. A frame of the
 // CE303 ends one byte after its ETX, or with CR LF.
