@@ -2,11 +2,14 @@
 // calculators, four points each.
 #include <sys/resource.h>
 
+#include <functional>
 #include <stdexcept>
 #include <thread>
 
 #include "bench/support/report.h"
+#include "drivers/devices/dimetix/dimetix.h"
 #include "drivers/devices/heatcalc/heatcalc.h"
+#include "drivers/devices/isomonitor/isomonitor.h"
 #include "runtime/io/testing/stepped_io.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/scripted_pty.h"
@@ -25,6 +28,37 @@ Seconds CpuTime() {
     getrusage(RUSAGE_SELF, &usage);
     const auto seconds = [](const timeval& time) { return Seconds{time.tv_sec + time.tv_usec / 1e6}; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The share of a core that the process uses for 3 s while `state()` stays 1.
+double LoadWhileOpen(const std::function<int()>& state) {
+    if (!WaitUntil([&] { return state() == 1; })) throw std::runtime_error{"no line"};
+    const Seconds cpuBefore = CpuTime();
+    const Seconds wall = Time([] { std::this_thread::sleep_for(std::chrono::seconds{3}); });
+    return (CpuTime() - cpuBefore) / wall * 100;
+}
+
+// An insulation monitor that sends nothing: the line listens 100 ms at a time.
+double ListeningLineLoad() {
+    const ScriptedPty silent;
+    IrdhLineOptions options{.inactivityTimeData = 1000};
+    IrdhCheckLineOptions("", options);
+    const int line = IrdhCreateLine(1, silent.Path(), options);
+    const double load = LoadWhileOpen([&] { return IrdhGetLineState(line); });
+    IrdhDeleteLine(line);
+    return load;
+}
+
+// Ten distance sensors that never answer.
+double SilentSensorsLoad() {
+    const ScriptedPty silent;
+    SerialLineOptions options{.firstByteTimeout = 100, .lastByteTimeout = 20, .scanDelay = 10};
+    FlsCheckLineOptions("", kFlsSerialLine, options);
+    const int line = FlsCreateLine(1, kFlsSerialLine, silent.Path(), options);
+    for (int sensor = 0; sensor < kFlsSensors; ++sensor) FlsCreateDevice(line, sensor);
+    const double load = LoadWhileOpen([&] { return FlsGetLineState(line); });
+    FlsDeleteLine(line);
+    return load;
 }
 
 // A calculator that never answers, asked over and over with a short first-byte time-out.
@@ -92,6 +126,8 @@ int main() {
     LogSetLevel(0);
     Report report;
     report.AtMost("a line waiting for a silent calculator", WaitingLineLoad(), 1, "% of a core");
+    report.AtMost("a line listening to a silent insulation monitor", ListeningLineLoad(), 1, "% of a core");
+    report.AtMost("a line asking ten silent distance sensors", SilentSensorsLoad(), 1, "% of a core");
     ManyMeters meters;
     report.AtMost("heatcalcio input turn, 256 calculators", meters.MedianTurn(), std::chrono::milliseconds{2});
     return report.ExitCode();
