@@ -17,6 +17,14 @@ IoStatus TcpConnection::Send(ByteView bytes, int timeout) {
     return status;
 }
 
+IoStatus TcpConnection::SendCounted(ByteView bytes, int timeout) {
+    const IoStatus status = WriteWhileTaken(bytes, timeout);
+    if (status == IoStatus::Ok) log_.Print(kLogDump, "Send %d bytes", bytes.size());
+    if (status == IoStatus::Timeout) log_.Print(kLogError, "Send timeout");
+    if (status == IoStatus::Error) log_.ErrorOnce("Unable to send data", SocketErrorFromErrno(errno));
+    return status;
+}
+
 IoStatus TcpConnection::WriteWhileTaken(ByteView bytes, int timeout) const {
     Deadline limit = Deadline::FromTimeout(timeout);
     while (true) {
@@ -50,6 +58,21 @@ Received TcpConnection::Peek(std::size_t count, int timeout) {
         end_ += part.count;
     }
     return {.bytes = Unread().first(count)};
+}
+
+Received TcpConnection::ReceiveSome(int timeout) {
+    if (!HasUnread()) {
+        first_ = end_ = 0;
+        if (buffer_.size() != kUsualBufferSize) Reallocate(kUsualBufferSize);
+        const IoResult part = socket_.ReadSome(buffer_, {Deadline::FromTimeout(timeout), stop_});
+        if (part.status == IoStatus::Error) log_.ErrorOnce("Unable to receive data", SocketErrorFromErrno(errno));
+        if (!part.Ok()) return {.status = part.status};
+        log_.Print(kLogDump, "Receive %d bytes", part.count);
+        end_ = part.count;
+    }
+    const ByteView bytes = Unread();
+    first_ = end_;
+    return {.bytes = bytes};
 }
 
 void TcpConnection::Close(CloseCause cause, std::string_view peer) {

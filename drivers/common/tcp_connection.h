@@ -39,6 +39,12 @@ public:
     // The same, but the bytes stay unread: a head can be judged, and then received together with its body.
     Received Peek(std::size_t count, int timeout);
 
+    // What has arrived, or else what one read takes after a wait of at most the time-out. The bytes are taken and
+    // valid until the next receive; the log counts them, for a peer whose requests hold secrets.
+    Received ReceiveSome(int timeout);
+    // Send, counting the bytes in the log without showing them.
+    IoStatus SendCounted(ByteView bytes, int timeout);
+
     // `peer` is what the log calls the other end.
     void Close(CloseCause cause, std::string_view peer);
 

@@ -14,8 +14,8 @@ int NextClientId() {
 
 }  // namespace
 
-TcpServer::TcpServer(std::string_view name, ThreadLabel label, int port, Conversation conversation)
-    : log_{name}, label_{label}, conversation_{std::move(conversation)}, wantedPort_{port} {
+TcpServer::TcpServer(std::string_view name, ThreadLabel label, int port, Conversation conversation, IpAddress local)
+    : log_{name}, label_{label}, local_{local}, conversation_{std::move(conversation)}, wantedPort_{port} {
     worker_.Start(
         log_, label_, [this] { Run(); }, [this] { StopListening(); });
 }
@@ -54,7 +54,7 @@ bool TcpServer::Listen() {
     port_ = wantedPort_;
     log_.Print(log_.NextAttemptLevel(kLogInfo), "Opening port %d/tcp", port_);
     if (const std::optional<std::uint16_t> number = PortNumber(port_)) {
-        listener_ = ListeningSocket::Listen({kAnyAddress, *number});
+        listener_ = ListeningSocket::Listen({local_, *number});
     }
     if (!listener_) {
         log_.ErrorOnce("Unable to start listening", SocketErrorFromErrno(errno));

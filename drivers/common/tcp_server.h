@@ -1,4 +1,4 @@
-// A server line: a thread that listens on every local address, and one more for each of up to 64 clients.
+// A server line: a thread that listens on a local address (every one by default), and one more for each of up to 64 clients.
 // The driver gives only the conversation with one client. Any thread may call the public functions.
 #pragma once
 
@@ -28,7 +28,8 @@ public:
     using Conversation = std::function<CloseCause(ServedClient&)>;
 
     // Starts the listening thread, so make it the last member of its line.
-    TcpServer(std::string_view name, ThreadLabel label, int port, Conversation conversation);
+    TcpServer(std::string_view name, ThreadLabel label, int port, Conversation conversation,
+              IpAddress local = kAnyAddress);
     ~TcpServer() { Stop(); }
 
     // Returns when every thread has ended.
@@ -52,6 +53,7 @@ private:
 
     LineLog log_;
     const ThreadLabel label_;
+    const IpAddress local_;
     const Conversation conversation_;
     const std::chrono::milliseconds retryPeriod_ = RetryPeriod();
     std::atomic<int> wantedPort_;
