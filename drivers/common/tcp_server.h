@@ -1,5 +1,5 @@
-// A server line: a thread that listens on a local address (every one by default), and one more for each of up to 64 clients.
-// The driver gives only the conversation with one client. Any thread may call the public functions.
+// A server line: a thread that listens on a local address (every one by default), and one more for each of up to 64
+// clients. The driver gives only the conversation with one client. Any thread may call the public functions.
 #pragma once
 
 #include "drivers/common/slot_table.h"

@@ -28,10 +28,9 @@ int HttpCreateLine(int owner, const char* name, const TcpServerLineOptions* opti
     const std::string_view cut = CutLineName(name);
     const std::optional<IpAddress> local = IpAddress::Parse(cut);
     if (!local) return Fail(kEINVAL);
-    return lines.Create([&](const HttpLine& line) { return line.Name() == cut; },
-                        [&](int index) {
-                            return std::make_shared<HttpLine>(owner, index, cut, *local, *options, procedure);
-                        });
+    return lines.Create(
+        [&](const HttpLine& line) { return line.Name() == cut; },
+        [&](int index) { return std::make_shared<HttpLine>(owner, index, cut, *local, *options, procedure); });
 }
 
 int HttpDeleteLine(int line) {

@@ -36,16 +36,16 @@ struct HttpRequest {
     std::int32_t cookieLength;
     std::int32_t contentLength;  // as the request declares it; the answer's length for kind 3 and after an upload
     std::int32_t reserved;
-    char* uri;        // the request target; a heap block of the connection
-    char* answer;     // a heap block of the connection that the procedure may reallocate; the upload's path
-    char* content;    // the received part of the body, zero-terminated; null without a Content-Length header
-    char cookie[1024];  // the Cookie header's value; for kind 8 the session text to set
+    char* uri;           // the request target; a heap block of the connection
+    char* answer;        // a heap block of the connection that the procedure may reallocate; the upload's path
+    char* content;       // the received part of the body, zero-terminated; null without a Content-Length header
+    char cookie[1024];   // the Cookie header's value; for kind 8 the session text to set
     char location[280];  // the file for kinds 2 and 5, the target of kinds 7 and 8
 };
 
 // Runs on the connection's thread, for several connections at once and under no lock of the driver.
-using HttpAnswProc = std::int32_t (*)(std::int32_t line, std::int32_t client, std::int32_t size,
-                                      HttpRequest* request, void* user);
+using HttpAnswProc = std::int32_t (*)(std::int32_t line, std::int32_t client, std::int32_t size, HttpRequest* request,
+                                      void* user);
 
 // Fills in the defaults in place: port 80, write time-out 1000 ms, keep-alive time-out 120000 ms.
 VELMORA_API int HttpCheckLineOptions(const char* name, TcpServerLineOptions* options);

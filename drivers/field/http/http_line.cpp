@@ -182,9 +182,10 @@ private:
                     "HTTP/1.1 303 See Other\nServer: Velmora-4\nLocation: %s\nContent-length: 0\nConnection: close\n\n",
                     request_.location));
             case kHttpRedirectWithCookie:
-                return Send(StrPrintf("HTTP/1.1 303 See Other\nServer: Velmora-4\nLocation: %s\nSet-cookie: sid=%s\n"
-                                      "Content-length: 0\nConnection: close\n\n",
-                                      request_.location, request_.cookie));
+                return Send(
+                    StrPrintf("HTTP/1.1 303 See Other\nServer: Velmora-4\nLocation: %s\nSet-cookie: sid=%s\n"
+                              "Content-length: 0\nConnection: close\n\n",
+                              request_.location, request_.cookie));
             default: return Send(kNotFound);
         }
     }
@@ -195,11 +196,12 @@ private:
         if (!file || ::fstat(file.Fd(), &status) != 0 || !S_ISREG(status.st_mode)) return Send(kNotFound);
         const std::int64_t size = status.st_size;
         const std::string header =
-            download ? StrPrintf("HTTP/1.1 200 OK\nServer: Velmora-4\nConnection: close\nContent-Description: File "
-                                 "Transfer\nContent-Type: application/octet-stream\nContent-Disposition: attachment; "
-                                 "filename=%s\nContent-Transfer-Encoding: binary\nExpires: 0\nCache-Control: "
-                                 "must-revalidate\nPragma: public\nContent-Length: %d\n\n",
-                                 StrExtractFileName(request_.location, true).substr(0, 31), size)
+            download ? StrPrintf(
+                           "HTTP/1.1 200 OK\nServer: Velmora-4\nConnection: close\nContent-Description: File "
+                           "Transfer\nContent-Type: application/octet-stream\nContent-Disposition: attachment; "
+                           "filename=%s\nContent-Transfer-Encoding: binary\nExpires: 0\nCache-Control: "
+                           "must-revalidate\nPragma: public\nContent-Length: %d\n\n",
+                           StrExtractFileName(request_.location, true).substr(0, 31), size)
                      : OkHeader(request_.contentType, size);
         std::string block = header;
         std::int64_t left = size;
@@ -306,8 +308,13 @@ HttpLine::HttpLine(int owner, int index, std::string_view name, IpAddress local,
       name_{name},
       procedure_{procedure},
       options_{options},
-      server_{name, {"http", kVersion}, options.port,
-              [this](ServedClient& client) { return Exchange{client, options_, index_, procedure_}.Run(); }, local} {
+      server_{name,
+              {"http", kVersion},
+              options.port,
+              [this](ServedClient& client) {
+                  return Exchange{client, options_, index_, procedure_}.Run();
+              },
+              local} {
     CopyText(record_.name, name);
     record_.options = options;
 }

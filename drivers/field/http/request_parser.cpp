@@ -108,7 +108,9 @@ RequestHead FrameRequest(std::string_view received) {
         const std::size_t first = body.find("--" + request.boundary);
         const bool headerIn = first != std::string_view::npos && body.find(kHeadEnd, first) != std::string_view::npos;
         request.size = request.headSize + body.size();
-        request.framing = headerIn ? Framing::Ready : request.size >= kMaxRequestHead ? Framing::Refused : Framing::More;
+        request.framing = headerIn                          ? Framing::Ready
+                          : request.size >= kMaxRequestHead ? Framing::Refused
+                                                            : Framing::More;
         return request;
     }
     if (request.boundary.empty() && whole > kMaxRequestHead) {

@@ -63,7 +63,8 @@ TEST(RequestParser, MultipartIsReadyWithItsFirstPartHeader) {
 TEST(UploadScanner, FindsTheWholeDelimiterAcrossBlocks) {
     const std::string data = "line\r\n--B\r\n--Bx almost a delimiter\r\n" + std::string(5000, 'z');
     const std::string body = "--Bxy\r\nContent-Disposition: form-data; name=\"eFile\"; filename=\"s.ini\"\r\n\r\n" +
-                             data + "\r\n--Bxy\r\nContent-Disposition: form-data; name=\"bSave\"\r\n\r\n1\r\n--Bxy--\r\n";
+                             data +
+                             "\r\n--Bxy\r\nContent-Disposition: form-data; name=\"bSave\"\r\n\r\n1\r\n--Bxy--\r\n";
     for (const std::size_t block : {std::size_t{1}, std::size_t{3}, std::size_t{4096}, body.size()}) {
         UploadScanner scanner{"Bxy"};
         std::string stored;

@@ -43,7 +43,9 @@ public:
 
     bool Connected() const { return connected_; }
     int Fd() const { return fd_; }
-    void Send(std::string_view text) const { ASSERT_EQ(::send(fd_, text.data(), text.size(), MSG_NOSIGNAL), ssize_t(text.size())); }
+    void Send(std::string_view text) const {
+        ASSERT_EQ(::send(fd_, text.data(), text.size(), MSG_NOSIGNAL), ssize_t(text.size()));
+    }
 
     // One answer: its header and the body that its length announces. Empty when the server closed first.
     std::string Answer() {
@@ -158,9 +160,10 @@ protected:
     }
 
     static std::string Multipart(const std::string& data) {
-        const std::string body = "--XyZ\r\nContent-Disposition: form-data; name=\"eFile\"; filename=\"a.bin\"\r\n"
-                                 "Content-Type: application/octet-stream\r\n\r\n" +
-                                 data + "\r\n--XyZ--\r\n";
+        const std::string body =
+            "--XyZ\r\nContent-Disposition: form-data; name=\"eFile\"; filename=\"a.bin\"\r\n"
+            "Content-Type: application/octet-stream\r\n\r\n" +
+            data + "\r\n--XyZ--\r\n";
         return "POST /upload HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=XyZ\r\nContent-Length: " +
                std::to_string(body.size()) + "\r\n\r\n" + body;
     }
@@ -183,7 +186,8 @@ TEST_F(HttpServer, AnswersRequestsOnOneConnectionOneAfterAnother) {
     answer = client.Answer();
     EXPECT_NE(answer.find("Content-length: 4096\n"), std::string::npos);
     EXPECT_EQ(answer.substr(answer.size() - 4096), std::string(4096, 'f'));
-    client.Send("GET /folder HTTP/1.1\r\n\r\nGET /nothing HTTP/1.1\r\n\r\nHEAD / HTTP/1.1\r\n\r\nGET /away HTTP/1.1\r\n\r\n");
+    client.Send(
+        "GET /folder HTTP/1.1\r\n\r\nGET /nothing HTTP/1.1\r\n\r\nHEAD / HTTP/1.1\r\n\r\nGET /away HTTP/1.1\r\n\r\n");
     EXPECT_TRUE(client.Answer().starts_with("HTTP/1.1 404 Not Found\n"));
     EXPECT_TRUE(client.Answer().starts_with("HTTP/1.1 404 Not Found\n"));
     EXPECT_TRUE(client.Answer().starts_with("HTTP/1.1 501 Not Implemented\n"));

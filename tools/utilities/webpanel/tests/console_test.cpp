@@ -1,0 +1,137 @@
+// The real webpanel on loopback, asked with curl, with a PAM policy of the test's own.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "platform/os/cp1251.h"
+#include "runtime/core/install/folders.h"
+#include "tests/support/child_process.h"
+#include "tools/utilities/webpanel/console.h"
+
+namespace velmora::webpanel {
+namespace {
+
+namespace fs = std::filesystem;
+
+int FreePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}};
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t size = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+void Write(const fs::path& path, std::string_view text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream{path, std::ios::binary} << text;
+}
+
+class Console : public ::testing::Test {
+protected:
+    void StartPanel(bool withPolicy) {
+        const fs::path etc = VelGetSpecialDir(SpecialDir::CommonEtc);
+        Write(etc / "webpanel.cfg", "[Server]\nHost=127.0.0.1\nPort=" + std::to_string(port_) + "\n");
+        fs::remove_all(etc / "pam.d");
+        if (withPolicy) {
+            const fs::path check = etc / "check-password";
+            // The password has an ampersand, blanks and quotes, which must arrive as typed.
+            Write(check,
+                  "#!/bin/sh\npw=$(tr -d '\\000')\n[ \"$PAM_USER\" = operator ] && [ \"$pw\" = ' p&ss \"1\" ' ]\n");
+            fs::permissions(check, fs::perms::owner_all);
+            Write(etc / "pam.d" / "webpanel", "auth required pam_exec.so expose_authtok quiet " + check.string() +
+                                                  "\naccount required pam_permit.so\n");
+        }
+        panel_.emplace(std::vector<std::string>{"webpanel", "-g", "10"});
+        ASSERT_TRUE(panel_->WaitForOutput("I/O lines are initialized"));
+    }
+
+    // curl's answer: the header lines and the body.
+    std::string Curl(std::vector<std::string> arguments) {
+        std::vector<std::string> words{"curl", "-s", "-i", "--max-time", "30"};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        const ProgramResult result = RunProgram(words);
+        EXPECT_EQ(result.exitCode, 0) << result.errors;
+        return result.output;
+    }
+    std::string Url(std::string_view path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + "/" + std::string{path};
+    }
+
+    std::string LogOn() {
+        const std::string answer = Curl({"--data-urlencode", "szUser=operator", "--data-urlencode",
+                                         "szPassword= p&ss \"1\" ", "-d", "bSubmit=1", Url("logon.htm")});
+        std::smatch match;
+        if (!std::regex_search(answer, match, std::regex{"Location: index.htm\\?sid=([0-9a-f]{32})"})) return {};
+        return match[1];
+    }
+
+    const int port_ = FreePort();
+    std::optional<ChildProcess> panel_;
+};
+
+TEST_F(Console, WithoutAPolicyNobodyGetsInAndNothingShows) {
+    StartPanel(false);
+    EXPECT_NE(Curl({Url("")}).find("Location: logon.htm"), std::string::npos);
+    EXPECT_NE(Curl({Url("index.htm")}).find("303 See Other\nServer: Velmora-4\nLocation: logon.htm"),
+              std::string::npos);
+    EXPECT_NE(Curl({"-d", "bApply=1&szDate=1", Url("time.htm")}).find("Location: logon.htm"), std::string::npos);
+    const std::string refusal = Curl({"-d", "szUser=operator&szPassword=x&bSubmit=1", Url("logon.htm")});
+    EXPECT_NE(refusal.find(FromUtf8("Неверное имя пользователя или пароль.")), std::string::npos);
+    const std::string logon = Curl({Url("logon.htm")});
+    EXPECT_NE(logon.find("szPassword"), std::string::npos);
+    for (const std::string& page : {refusal, logon}) {
+        EXPECT_EQ(page.find("127.0.0.1"), std::string::npos);
+        EXPECT_EQ(page.find("szStatus"), std::string::npos);
+    }
+    EXPECT_NE(Curl({Url("style.css")}).find("Content-type: text/css"), std::string::npos);
+}
+
+TEST_F(Console, ALoggedOnUserSeesPagesThatStayInsideTheirFolder) {
+    StartPanel(true);
+    const std::string sid = LogOn();
+    ASSERT_EQ(sid.size(), 32u);
+    const std::string withSid = "?sid=" + sid;
+    const std::string index = Curl({Url("index.htm" + withSid)});
+    EXPECT_NE(index.find("STOP"), std::string::npos);
+    EXPECT_NE(index.find("log.htm" + withSid), std::string::npos);
+    for (const std::string path : {"../webpanel.cfg", "..%2fwebpanel.cfg", "a/../../x", "%2e%2e/x"}) {
+        EXPECT_EQ(Curl({"--path-as-is", Url(path + withSid)}).find("200 OK"), std::string::npos) << path;
+    }
+    // A session ID that names a placeholder shows nothing of the page data.
+    const std::string trick = Curl({Url("logon.htm?sid=%25szIP%25")});
+    EXPECT_EQ(trick.find("127.0.0.1"), std::string::npos);
+    // The SID never reaches the journal.
+    EXPECT_EQ(panel_->Output().find(sid), std::string::npos);
+    // The reply to a post names the session in its links.
+    const std::string reply = Curl({"-d", "bApply=1", Url("passwd.htm" + withSid)});
+    EXPECT_NE(reply.find(FromUtf8("Ошибка изменения пароля.")), std::string::npos);
+    EXPECT_NE(reply.find("index.htm" + withSid), std::string::npos);
+}
+
+TEST_F(Console, SettingsExportAndImport) {
+    StartPanel(true);
+    const std::string sid = LogOn();
+    const std::string exported = Curl({"-d", "bSave=1", Url("settings.htm?sid=" + sid)});
+    EXPECT_NE(exported.find("filename=settings.ini"), std::string::npos);
+    EXPECT_NE(exported.find("FileType=wwwconf"), std::string::npos);
+
+    const fs::path file = VelGetSpecialDir(SpecialDir::LocalData) / "upload.ini";
+    Write(file, "[Main]\r\nFileType=WWWCONF\r\n\r\n[Settings]\r\ncDecimal=,\r\n");
+    const std::string refused = Curl({"-F", "eFile=@" + file.string(), Url("settings.htm?sid=" + sid)});
+    EXPECT_NE(refused.find(FromUtf8("Файл не является правильным файлом конфигурации")), std::string::npos);
+    Write(file, "[Main]\r\nFileType=wwwconf\r\n\r\n[Settings]\r\ncDecimal=,\r\n");
+    const std::string applied = Curl({"-F", "eFile=@" + file.string(), Url("settings.htm?sid=" + sid)});
+    EXPECT_NE(applied.find(FromUtf8("Настройки применены.")), std::string::npos);
+    const std::string locale = Curl({Url("locale.htm?sid=" + sid)});
+    EXPECT_NE(locale.find("name=\"cDecimal\" value=\",\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velmora::webpanel
