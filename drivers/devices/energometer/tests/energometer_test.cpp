@@ -92,7 +92,8 @@ TEST_F(Energometer, SignsOnAsksOnlyTheChosenParametersAndStoresWhatCame) {
     EXPECT_EQ(data.valid[2], kMonthBit);
     EXPECT_EQ(FieldAt<std::int32_t>(data, 20), 123045);
     EXPECT_EQ(FieldAt<std::int32_t>(data, 24), 10320);
-    EXPECT_GT(data.timeReadAt, 40000.0);
+    const double readAt = data.timeReadAt;  // a packed field, so a copy
+    EXPECT_GT(readAt, 40000.0);
     EXPECT_EQ(FieldAt<float>(data, 160), 220.5F);
     EXPECT_EQ(FieldAt<float>(data, 168), 222.5F);
     EXPECT_EQ(FieldAt<float>(data, 656), 1.5F);
