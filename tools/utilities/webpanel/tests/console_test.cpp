@@ -10,7 +10,11 @@
 
 #include "platform/os/cp1251.h"
 #include "runtime/core/install/folders.h"
+#include "runtime/admin/common/startup_list.h"
+#include "runtime/core/files/files.h"
 #include "tests/support/child_process.h"
+#include "tests/support/node/row_server.h"
+#include "tests/support/node/test_node.h"
 #include "tools/utilities/webpanel/console.h"
 
 namespace velmora::webpanel {
@@ -131,6 +135,55 @@ TEST_F(Console, SettingsExportAndImport) {
     EXPECT_NE(applied.find(FromUtf8("Настройки применены.")), std::string::npos);
     const std::string locale = Curl({Url("locale.htm?sid=" + sid)});
     EXPECT_NE(locale.find("name=\"cDecimal\" value=\",\""), std::string::npos);
+}
+
+// A project server that knows one project with one node.
+Bytes AnswerWithLists(ConfCommand command, std::string_view /*sql*/) {
+    const std::string text = command == ConfCommand::Projects ? "{A}=Plant\r\n" : "1=Boiler\r\n";
+    const ConfFrame head{.command = command, .length = static_cast<std::int32_t>(text.size() + 1)};
+    const std::string frame = std::string{AsText(BytesOf(head))}.append(text) + '\0';
+    return {AsBytes(frame).begin(), AsBytes(frame).end()};
+}
+
+TEST_F(Console, ShowsARunningNodeAndChangesItsStartupProject) {
+    NodeConfig config;
+    TestNode node{config};
+    const RowServer server{"127.0.0.1", AnswerWithLists};
+    StartPanel(true);
+    const std::string sid = LogOn();
+    const std::string index = Curl({Url("index.htm?sid=" + sid)});
+    EXPECT_NE(index.find("<td>RUN</td>"), std::string::npos);
+    EXPECT_NE(index.find("<td>Node1</td>"), std::string::npos) << index;
+    const std::string journal = Curl({Url("log.htm?sid=" + sid)});
+    EXPECT_NE(journal.find("runtimeadmin"), std::string::npos) << journal;
+    EXPECT_EQ(journal.find("%szLog%"), std::string::npos);
+
+    const std::string changed =
+        Curl({"-d", "szProjecthub=127.0.0.1&szPrjName=Plant&szNodeName=Boiler&bApply=1", Url("project.htm?sid=" + sid)});
+    EXPECT_NE(changed.find(FromUtf8("Рабочий проект изменен.")), std::string::npos) << changed;
+    EXPECT_NE(SysReadTextFile(StartupListPath()).value_or("").find("ProjectName=Plant"), std::string::npos);
+    const std::string refused =
+        Curl({"-d", "szProjecthub=127.0.0.1&szPrjName=Mill&szNodeName=1&bApply=1", Url("project.htm?sid=" + sid)});
+    EXPECT_NE(refused.find(FromUtf8("Ошибка изменения рабочего проекта.")), std::string::npos);
+}
+
+TEST(Sessions, ExpireWhenIdleAndGiveWayInTheirRing) {
+    Sessions sessions;
+    const std::string first = sessions.Create("a");
+    EXPECT_EQ(sessions.Check(first), "a");
+    sessions.Age(first, kSessionSeconds - 1);
+    EXPECT_EQ(sessions.Check(first), "a");  // and renewed
+    sessions.Age(first, kSessionSeconds - 1);
+    EXPECT_TRUE(sessions.Check(first));
+    sessions.Age(first, kSessionSeconds);
+    EXPECT_FALSE(sessions.Check(first));
+
+    const std::string kept = sessions.Create("b");
+    for (int i = 0; i < kSessionCount - 1; ++i) sessions.Create("c");
+    EXPECT_TRUE(sessions.Check(kept));
+    sessions.Create("d");
+    EXPECT_FALSE(sessions.Check(kept));
+    EXPECT_FALSE(sessions.Check(""));
 }
 
 }  // namespace
