@@ -9,9 +9,9 @@
 #include <regex>
 
 #include "platform/os/cp1251.h"
-#include "runtime/core/install/folders.h"
 #include "runtime/admin/common/startup_list.h"
 #include "runtime/core/files/files.h"
+#include "runtime/core/install/folders.h"
 #include "tests/support/child_process.h"
 #include "tests/support/node/row_server.h"
 #include "tests/support/node/test_node.h"
@@ -158,8 +158,8 @@ TEST_F(Console, ShowsARunningNodeAndChangesItsStartupProject) {
     EXPECT_NE(journal.find("runtimeadmin"), std::string::npos) << journal;
     EXPECT_EQ(journal.find("%szLog%"), std::string::npos);
 
-    const std::string changed =
-        Curl({"-d", "szProjecthub=127.0.0.1&szPrjName=Plant&szNodeName=Boiler&bApply=1", Url("project.htm?sid=" + sid)});
+    const std::string changed = Curl(
+        {"-d", "szProjecthub=127.0.0.1&szPrjName=Plant&szNodeName=Boiler&bApply=1", Url("project.htm?sid=" + sid)});
     EXPECT_NE(changed.find(FromUtf8("Рабочий проект изменен.")), std::string::npos) << changed;
     EXPECT_NE(SysReadTextFile(StartupListPath()).value_or("").find("ProjectName=Plant"), std::string::npos);
     const std::string refused =
