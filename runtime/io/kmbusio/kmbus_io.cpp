@@ -178,13 +178,19 @@ void KmbusIo::Dump() {
 }
 
 int RunKmbusIo(const CardBusDriver& driver, int argc, char** argv) {
+    static const FrameMessages kMessages = [] {
+        FrameMessages messages = kEnglishMessages;
+        messages.noWorkSegment.format = "Unable to open Work SHM. Error code %d. %s\n";
+        return messages;
+    }();
     const TaskProfile profile{
         .name = "kmbusio",
         .title = "Velmora-4 Runtime KMBUS I/O Task.",
         .version = "4.0.27.27",
-        .entries = {InputEntry(45), OutputEntry(46)},
+        .entries = {InputEntry(45, ""), OutputEntry(46)},
         .requiredTables = kIoTables,
-        .wording = {.usage = "Usage: kmbusio -A numberr [-d] [-g level] [-i number] [-o number]\n"},
+        .wording = {.usage = "Usage: kmbusio -A numberr [-d] [-g level] [-i number] [-o number]\n",
+                    .messages = &kMessages},
     };
     return RunTask<KmbusIo>(profile, argc, argv, driver);
 }
