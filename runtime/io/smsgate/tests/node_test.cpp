@@ -53,14 +53,16 @@ TEST(SmsGate, AbonentsQueryWriteAndCommandByTextOnlyWithThePassword) {
     node.SetLogLevel(kSmsGate, kLogDump);
     node.Write(level, 12.5);
 
-    modem.Deliver(DeliverPdu(kAbonent, "M:1 P:wrong W:7:3.5"));
-    EXPECT_TRUE(node.WaitForJournal("WRITE command invalid password, command ignored")) << node.Journal();
     modem.Deliver(DeliverPdu(kAbonent, "M:1 P:\"se cret\" W:7:3.5 Q:1"));
     EXPECT_TRUE(node.WaitForValue(valve, 3.5)) << node.Journal();
     EXPECT_TRUE(Submitted(modem, "M:1 V:5:12.5")) << node.Journal();
+    modem.Deliver(DeliverPdu(kAbonent, "M:1 P:wrong W:7:9.5"));
+    EXPECT_TRUE(node.WaitForJournal("WRITE command invalid password, command ignored")) << node.Journal();
 
+    // The text's command comes after the refused write, so a write that slipped through would show by now.
     modem.Deliver(DeliverPdu(kAbonent, "open"));
     EXPECT_TRUE(node.WaitForValue(open, 1)) << "a text needs no marker and no password";
+    EXPECT_EQ(node.Value(valve), 3.5) << "a wrong password writes nothing";
     node.Write(fire, 1);
     EXPECT_TRUE(Submitted(modem, "Fire in hall 2"));
     modem.Deliver(DeliverPdu("+70000000000", "M:1 W:7:9"));

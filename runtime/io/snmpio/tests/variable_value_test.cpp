@@ -8,10 +8,7 @@ namespace velmora::snmp {
 namespace {
 
 // A value as the agent would send it, taken as the task takes it.
-VarValue ReceivedBytes(std::uint8_t type, ByteView value) {
-    Bytes binding(kSnmpMaxDatagram);
-    const std::array<std::int32_t, 2> oid{1, 3};
-    binding.resize(static_cast<std::size_t>(SnmpBuildVarOp(binding, oid, type, value) - binding.data()));
+VarValue ReceivedBinding(ByteView binding) {
     Bytes record;
     ByteWriter{record}.I32Le(1).I32Le(static_cast<std::int32_t>(binding.size())).Append(binding);
     ByteView rest = record;
@@ -20,6 +17,13 @@ VarValue ReceivedBytes(std::uint8_t type, ByteView value) {
     VarValue taken;
     taken.Take(bind);
     return taken;
+}
+
+VarValue ReceivedBytes(std::uint8_t type, ByteView value) {
+    Bytes binding(kSnmpMaxDatagram);
+    const std::array<std::int32_t, 2> oid{1, 3};
+    binding.resize(static_cast<std::size_t>(SnmpBuildVarOp(binding, oid, type, value) - binding.data()));
+    return ReceivedBinding(binding);
 }
 
 template <PlainRecord Number>
@@ -33,6 +37,8 @@ std::optional<double> Read(const VarValue& value, int kind, int element = 0, int
 
 TEST(SnmpVariableValue, EachKindGivesItsNumber) {
     EXPECT_EQ(Read(Received(kAsnCounter64, SnmpCounter64{.high = 1, .low = 5}), kKindCounter64), 4294967301.0);
+    // No version-1 agent sends a Counter64, so here it comes as bytes written by hand: 1.3.6 = 2^40 + 2.
+    EXPECT_EQ(Read(ReceivedBinding(Hex("300C 06022B06 4606 01 00000000 02")), kKindCounter64), 1099511627778.0);
     EXPECT_EQ(Read(Received(kAsnTimeTicks, std::uint32_t{123}), kKindTimeTicks), 1230);
     EXPECT_EQ(Read(Received(kAsnTimeTicks, std::uint32_t{500000000}), kKindTimeTicks), 705032704) << "modulo 2^32";
     EXPECT_EQ(Read(Received(kAsnInteger, std::int32_t{-7}), kKindInteger), -7);
