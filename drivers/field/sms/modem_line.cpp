@@ -1,7 +1,5 @@
 #include "drivers/field/sms/modem_line.h"
 
-#include <cstring>
-
 #include "runtime/core/errors/errors.h"
 #include "runtime/core/text/strings.h"
 
@@ -66,7 +64,7 @@ int NextId(int& counter) {
 template <std::size_t Size>
 void Copy(char (&field)[Size], std::string_view text, std::size_t most = Size - 1) {
     const std::size_t length = std::min({text.size(), most, Size - 1});
-    std::memcpy(field, text.data(), length);
+    text.copy(field, length);  // an empty view may have no data at all
     field[length] = '\0';
 }
 

@@ -184,7 +184,7 @@ std::string NumberText(std::uint8_t type, std::string_view octets, std::size_t d
 template <std::size_t Size>
 void Store(char (&field)[Size], std::string_view text) {
     const std::size_t length = std::min(text.size(), Size - 1);
-    std::memcpy(field, text.data(), length);
+    text.copy(field, length);
     field[length] = '\0';
 }
 

@@ -54,7 +54,7 @@ std::string Dequoted(std::string_view text) {
 int Put(std::span<char> out, std::string_view text) {
     if (out.empty()) return -1;
     const std::size_t length = std::min(text.size(), out.size() - 1);
-    std::memcpy(out.data(), text.data(), length);
+    text.copy(out.data(), length);
     out[length] = '\0';
     return length == text.size() ? static_cast<int>(length) : -1;
 }
@@ -159,7 +159,7 @@ int SmsCatMessage(std::span<char> message, std::string_view token) {
     const std::size_t added = token.size() + (length > 0 ? 1 : 0);
     if (length + added >= limit) return -1;
     if (length > 0) message[length] = ' ';
-    std::memcpy(message.data() + length + (length > 0 ? 1 : 0), token.data(), token.size());
+    token.copy(message.data() + length + (length > 0 ? 1 : 0), token.size());
     message[length + added] = '\0';
     return static_cast<int>(added);
 }
