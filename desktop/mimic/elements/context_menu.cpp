@@ -5,6 +5,7 @@
 #include "platform/base/guid.h"
 #include "platform/base/string_list.h"
 #include "platform/components/class_builder.h"
+#include "platform/controls/services/message_box.h"
 #include "platform/os/cp1251.h"
 
 namespace velmora {
@@ -166,6 +167,38 @@ void TMsCustomPopupMenu::ExecuteDefault(int x, int y) {
         SetLastClickPoint({x, y});
         executor->Execute();
         return;
+    }
+}
+
+TMenuItems TMsCustomPopupMenu::Entries() {
+    PrepareItems();
+    TMenuItems entries;
+    for (TMsMenuItem& item : items_.Items()) {
+        if (item.IsSeparator()) {
+            entries.push_back(TMenuItem::Separator());
+            continue;
+        }
+        // The click comes once the menu has closed, when the command may have gone.
+        Ref<TVelOnMenuItemClickEventExecutor> executor{item.ExecItems()};
+        entries.push_back({.caption = item.Text(),
+                           .onClick =
+                               [executor] {
+                                   if (executor && !executor->Disabled()) executor->Execute();
+                               },
+                           .enabled = item.IsEnabled(),
+                           .isDefault = item.Default()});
+    }
+    return entries;
+}
+
+bool ShowSchemeMenu(TMsCustomPopupMenu& menu) {
+    try {
+        ShowPopupMenu(menu.Entries(), LastClickPoint());
+        return true;
+    } catch (const std::exception& error) {
+        ShowMessageBox(
+            {.text = Format("Ошибка показа контекстного меню. %s"_cp, error.what()), .icon = TMessageIcon::Error});
+        return false;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "desktop/mimic/conditions/conditions.h"
 #include "platform/components/collection.h"
 #include "platform/controls/geometry.h"
+#include "platform/controls/popup_menu.h"
 
 namespace velmora {
 
@@ -85,6 +86,9 @@ class TMsCustomPopupMenu : public TContextMenu,
     void PrepareItems() override;
     void ExecuteDefault(int x, int y) override;
     bool Popup(TComponent& sender, int x, int y) override;
+    // For the host that shows the menu: the commands prepared, one entry each, enabled by the command's rule, whose
+    // click runs the command's actions.
+    TMenuItems Entries();
 
     // Variable notices reach the commands' actions and their enable conditions; an enable condition gets the point
     // remap too, while the scheme's own walk remaps the actions.
@@ -121,6 +125,10 @@ private:
 class TMsContextMenu : public TMsCustomPopupMenu {
     VELMORA_CLASS(TMsContextMenu, TMsCustomPopupMenu)
 };
+
+// The host's answer to a scheme that asks to show the menu: its entries at LastClickPoint. A failure is shown in an
+// error box and answers false.
+bool ShowSchemeMenu(TMsCustomPopupMenu& menu);
 
 // The palette's entry for the menu.
 class TMsContextMenuElementItem : public TElementItem {

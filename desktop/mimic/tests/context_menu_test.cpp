@@ -5,6 +5,7 @@
 #include "desktop/mimic/scheme/scheme_text.h"
 #include "platform/base/string_list.h"
 #include "platform/os/cp1251.h"
+#include "platform/ui/testing/ui_test_bed.h"
 #include "tests/support/mimic/mimic_host.h"
 
 using namespace velmora;
@@ -58,6 +59,27 @@ TEST_F(ContextMenu, ADisabledCommandSendsNothingByAnyGesture) {
     menu.Popup(menu, 10, 20);
     EXPECT_EQ(host.commands.size(), 2u);
     EXPECT_EQ(host.menus[1].enabled, (std::vector<bool>{true, false}));
+}
+
+TEST_F(ContextMenu, TheHostShowsTheCommandsAtTheLastClick) {
+    UiTestBed bed;
+    Ready();
+    bed.menuChoice = "Пуск"_cp;
+    EXPECT_TRUE(ShowSchemeMenu(menu));  // disabled: the choice finds no entry to run
+    EXPECT_TRUE(host.commands.empty());
+    host.FindPoint(12)->value = 1;
+    bed.menuChoice = "Пуск"_cp;
+    EXPECT_TRUE(ShowSchemeMenu(menu));
+    UiTestBed::ProcessEvents();
+    ASSERT_EQ(bed.menus.size(), 2u);
+    const TMenuItems& shown = bed.menus[1];
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].caption, "Пуск"_cp);
+    EXPECT_TRUE(shown[0].isDefault);
+    EXPECT_FALSE(bed.menus[0][0].enabled);
+    EXPECT_TRUE(shown[0].enabled);
+    EXPECT_EQ(shown[1].kind, TMenuItem::Kind::Separator);
+    EXPECT_EQ(host.commands.size(), 1u);
 }
 
 TEST_F(ContextMenu, NoticesReachCommandsAndTheirConditions) {

@@ -211,18 +211,16 @@ bool MimicHost::Answer(TCustomScheme&, TRuntimeRequest& request) {
         case Code::RT_POPUP_MENU: {
             auto* const menu = dynamic_cast<TMsCustomPopupMenu*>(request.As<RtPopupMenu>().menu);
             if (menu == nullptr) return false;
-            menu->PrepareItems();
             TShownMenu& shown = menus.emplace_back();
-            TMsMenuItem* chosen = nullptr;
-            for (TMsMenuItem& item : menu->Items().Items()) {
-                const bool enabled = !item.IsSeparator() && item.IsEnabled();
-                shown.captions.push_back(item.IsSeparator() ? "-" : item.Text());
+            std::function<void()> chosen;
+            for (const TMenuItem& entry : menu->Entries()) {
+                const bool separator = entry.kind == TMenuItem::Kind::Separator;
+                const bool enabled = !separator && entry.enabled;
+                shown.captions.push_back(separator ? "-" : entry.caption);
                 shown.enabled.push_back(enabled);
-                if (enabled && !menuChoice.empty() && item.Text() == menuChoice) chosen = &item;
+                if (enabled && !menuChoice.empty() && entry.caption == menuChoice) chosen = entry.onClick;
             }
-            if (chosen != nullptr && chosen->ExecItems() != nullptr && !chosen->ExecItems()->DisabledByConfig()) {
-                chosen->ExecItems()->Execute();
-            }
+            if (chosen) chosen();
             return true;
         }
         case Code::RT_BEGIN_ACTIONS:
