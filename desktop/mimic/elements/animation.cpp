@@ -838,20 +838,7 @@ void TMsCustomAnimation::PreviewStep(std::uint32_t status) {
 void TMsCustomAnimation::RemapObjectIds(TMediaKind kind, const TStringList& map) {
     if (kind != TMediaKind::Image) return;
     for (TMsAnimationItem& item : items_.Items()) {
-        for (TMsAniFrame& frame : item.Frames().Items()) {
-            const std::int32_t id = frame.ImageId();
-            if (id <= 0) continue;
-            const int index = map.IndexOfName(std::to_string(id));
-            if (index < 0) {
-                frame.SetImageId(-id);
-                continue;
-            }
-            try {
-                frame.SetImageId(std::stoi(map.ValueFromIndex(index)));
-            } catch (const std::exception&) {
-                frame.SetImageId(-id);
-            }
-        }
+        for (TMsAniFrame& frame : item.Frames().Items()) frame.SetImageId(RemapId(frame.ImageId(), map));
     }
 }
 
