@@ -787,7 +787,8 @@ void TMsCustomAnimation::ApplyValue(TBasicType type, const TBasicValue& value, s
     // What the picture shows before: repainted only when one of them changes.
     const TMsAnimationItem* const before = ShownItem();
     const int frameBefore = before != nullptr ? before->FrameIndex() : -1;
-    const std::optional<TColor> colorBefore = before != nullptr ? StatusColor(*before) : std::nullopt;
+    const bool statusChanged = status != currentStatus_;
+    const std::optional<TColor> colorBefore = statusChanged && before != nullptr ? StatusColor(*before) : std::nullopt;
     currentType_ = type;
     currentValue_ = value;
     currentStatus_ = status;
@@ -796,7 +797,8 @@ void TMsCustomAnimation::ApplyValue(TBasicType type, const TBasicValue& value, s
     const bool captionChanged = item != nullptr && UpdateFrameCaption(*item);
     const TMsAnimationItem* const after = ShownItem();
     if (captionChanged || after != before ||
-        (after != nullptr && (after->FrameIndex() != frameBefore || StatusColor(*after) != colorBefore))) {
+        (after != nullptr &&
+         (after->FrameIndex() != frameBefore || (statusChanged && StatusColor(*after) != colorBefore)))) {
         Invalidate();
     }
 }
