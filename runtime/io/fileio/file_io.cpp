@@ -1,0 +1,183 @@
+#include "runtime/io/fileio/file_io.h"
+
+#include <cstring>
+
+#include "runtime/core/time/date_time.h"
+
+namespace velmora::file {
+namespace {
+
+constexpr int kHwFolder = 70;
+constexpr int kRowTimeSource = 3;
+constexpr ChainLevel kFolderLevel{.types = {kHwFolder}};
+constexpr ChainLevel kColumnLevel{
+    .types = {kHwParameter}, .givesDirection = true, .numbers = {1, 32767}, .numberName = "param number"};
+
+ChainMatcher Chains() {
+    return {{.depth = 2}, {{kFolderLevel, Maybe(kColumnLevel)}}};
+}
+
+void CopyText(char (&field)[32], const std::string& text) {
+    std::strncpy(field, text.c_str(), sizeof field - 1);
+}
+
+}  // namespace
+
+FileIo::FileIo(const TaskFrame& frame) : LineTask{frame, Chains(), {.family = "FILE", .faultText = "address error"}} {
+    OpenHistory();
+}
+
+FileIo::~FileIo() {
+    if (waiting_) Offer();
+    LinkCloseHistoryQueue(history_);
+}
+
+FileAddress FileIo::Resolve(DeviceChain& chain) {
+    if (!chain.Usable()) return {};
+    const DeviceRecord& folder = chain.Top();
+    FolderLine& line = Lines().AddLine(1, folder.sIndex, [&] {
+        const DeviceOptions given{folder};
+        FileLineOptions options{.scanDelay = std::max(given.Integer("ScanDelay", 5000), 100),
+                                .dateSeparator = given.Character("DateSeparator", '_'),
+                                .timeSeparator = given.Character("TimeSeparator", '_'),
+                                .timeSpace = given.Character("TimeSpace", '_'),
+                                .delimiter = given.Character("Delimiter", ';')};
+        const int source = given.Integer("TimeSource", 0);
+        // The driver knows no row times: it gives the creation time, and this task reads the column.
+        options.timeSource = static_cast<FileTimeSource>(source == kRowTimeSource ? 0 : source);
+        CopyText(options.dateFormat, given.Text("DateFormat", "yyyy/mm/dd"));
+        return options;
+    });
+    if (line.timeColumn == 0 && !line.rowTimes) {
+        const DeviceOptions given{folder};
+        line.rowTimes = given.Integer("TimeSource", 0) == kRowTimeSource;
+        line.timeColumn = std::max(given.Integer("TimeParam", 1), 2) - 1;
+        if (given.Integer("TimeParam", 1) < 2) line.timeColumn = 0;
+        line.headerRows = std::max(given.Integer("HeaderRows", 0), 0);
+        line.zone = TzStrToTimeZone(given.Text("TZ").substr(0, 59));
+    }
+    const DeviceRecord* column = chain.Find(kColumnLevel);
+    if (column == nullptr) return {.line = &line};
+    return {.line = &line, .column = column->nIndex - 1, .wanted = column->daType};
+}
+
+void FileIo::AfterRebuild() {
+    for (Link& link : Links().All()) {
+        if (link.Enabled() && link.direction == IoType::Input) link.address.line->inputs.push_back(&link);
+    }
+}
+
+void FileIo::Summarize() {
+    LogPrintf(kLogRuntime, "SHM update: input points %d, diagnostic %d, files %d\n", Links().Counts().inputs,
+              Links().Counts().diagnostics, Lines().LineCount());
+}
+
+bool FileIo::OpenHistory() {
+    if (history_.IsOpen()) return true;
+    if (LinkOpenHistoryQueue(Frame().Tables(), kHistoryQueueVersion, history_) >= 0) return true;
+    LogPrintf(kLogTrace, "Unable to open HISTORY queue. Error code %d. %s\n", _wingeterrno(), LastErrorText());
+    return false;
+}
+
+bool FileIo::Offer() {
+    LinkPacketHeader& header = packet_.Header();
+    const double packetNo = LinkQueueNextPacketNo(history_);
+    if (LinkPutHistoryPacket(history_, packet_.Bytes(), LinkPutMode::KeepOldest) < 0) {
+        LogPrintf(kLogError, "Unable to add packet %.f to the HISTORY queue. Error code %d. %s\n", packetNo,
+                  _wingeterrno(), LastErrorText());
+        return false;
+    }
+    LogPrintf(kLogDebug, "Generated HISTORY packet %.f of %d points\n", double{header.packetNo}, int{header.count});
+    return true;
+}
+
+void FileIo::IoReadCycle() {
+    // Rows of deleted files exist only in the tables: take none that could not be delivered.
+    const bool open = OpenHistory();
+    if (open) LinkFreeUnusedHistory(history_);
+    if (open && waiting_) waiting_ = !Offer();
+    if (open && !waiting_) {
+        packet_.Clear();
+        for (FolderLine& line : Lines()) {
+            int queued = 0;
+            if (!line.up || FileGetLineState(line.handle, &queued) != 1 || queued == 0) continue;
+            FileLockData(line.handle, line.taken, kFileQueueSize);
+            LogPrintf(kLogDebug, "DIR%d: Locked data of %d files\n", int{line.handle},
+                      static_cast<int>(line.taken.size()));
+            Pack(line);
+            LogPrintf(kLogDebug, "DIR%d: Released data of %d files\n", int{line.handle},
+                      static_cast<int>(line.taken.size()));
+            FileReleaseData(line.handle, line.taken);
+        }
+        LinkPacketHeader& header = packet_.Header();
+        if (header.count > 0) {
+            const TablePointers& tables = Frame().Tables();
+            header.time = DtGetUtcTime();
+            header.cycleNo = tables.header->cycleNo;
+            header.flags = tables.pointRuntime[0].status.Bits();
+            waiting_ = !Offer();
+        }
+    }
+    Links().Read([](const Link&) { return Reading{}; }, [](const Link& link) { return link.address.line->up; });
+}
+
+void FileIo::Pack(FolderLine& line) {
+    const auto toUtc = [&](double local) {
+        return line.zone ? DtTzTimeToUtcTime(local, *line.zone) : DtLocalTimeToUtcTime(local);
+    };
+    for (const CsvTable& table : line.taken) {
+        for (int row = line.headerRows; row < table->rows; ++row) {
+            double time = table->time;
+            if (line.options.timeSource == FileTimeSource::Name) time = toUtc(table->time);
+            if (line.rowTimes && line.timeColumn < table->cols &&
+                table->Cell(row, line.timeColumn).type == kCsvDateTime) {
+                time = toUtc(table->Cell(row, line.timeColumn).value);
+            }
+            for (Link* link : line.inputs) {
+                const FileAddress& a = link->address;
+                PointStatusWord fault = PointStatus::IoError;
+                double value = 0;
+                if (a.column < table->cols) {
+                    const CsvCell cell = table->Cell(row, a.column);
+                    value = cell.value;
+                    bool good = cell.type > 0;
+                    if (a.wanted == TBasicType::Time) good = cell.type == kCsvTime;
+                    if (a.wanted == TBasicType::DateAndTime) {
+                        good = cell.type == kCsvDateTime;
+                        value = toUtc(value);
+                    }
+                    if (good) fault = {};
+                }
+                PointRuntime record{.time = time,
+                                    .value = link->io.previousValue,
+                                    .status = link->runtime->status & (PointStatus::Simulated | PointStatus::Masked),
+                                    .valueType = link->io.point->daType};
+                PointIOData conversion = link->io;
+                if (ShmPutPointIOValue(record, conversion, value, fault) > kPointIgnored) {
+                    packet_.Add(link->pointNo, record);
+                }
+            }
+        }
+    }
+}
+
+void FileIo::DumpLine(const Line& line) const {
+    const FileLineOptions& o = line.options;
+    LogPrintf(kLogRuntime, "\"%s\": file type CSV, state %s\n", line.name, line.StateText());
+    LogPrintf(kLogRuntime, "  Options: ScanDelay=%d, Delimiter=%c, HeaderRows=%d\n", o.scanDelay, o.delimiter,
+              line.headerRows);
+    LogPrintf(kLogRuntime, "  Options: TimeSource=%d, TimeParam=%d, TZ=\"%s\"\n",
+              line.rowTimes ? kRowTimeSource : static_cast<int>(o.timeSource), line.timeColumn + 1,
+              line.zone ? TzTimeZoneToStr(*line.zone) : std::string{});
+    LogPrintf(kLogRuntime, "  Options: DateFormat=%s\n", std::string{o.dateFormat});
+}
+
+std::string FileIo::Describe(const Link& link) const {
+    if (link.direction == IoType::Diagnostic) {
+        return StrPrintf("line \"%s\", value %g", link.address.line->name, link.LastValue());
+    }
+    return StrPrintf("line \"%s\", param %d, value %g", link.address.line->name, link.address.column + 1,
+                     link.LastValue());
+}
+
+}  // namespace velmora::file
