@@ -96,7 +96,7 @@ private:
             RequestHead head = FrameRequest(received_);
             if (head.framing == Framing::Ready) return head;
             if (head.framing == Framing::Refused) {
-                client_.log.Print(kLogError, "Request refused: too large or malformed");
+                client_.log.Print(kLogError, "%s", head.refusal);
                 cause_ = CloseCause::PacketError;
                 return std::nullopt;
             }

@@ -59,7 +59,7 @@ Method MethodOf(std::string_view line, bool& implemented) {
 }  // namespace
 
 RequestHead FrameRequest(std::string_view received) {
-    RequestHead request;
+    RequestHead request{.refusal = "Request too large"};
     const std::size_t end = received.find(kHeadEnd);
     if (end == std::string_view::npos) {
         request.framing = received.size() > kMaxRequestHead ? Framing::Refused : Framing::More;
@@ -84,6 +84,7 @@ RequestHead FrameRequest(std::string_view received) {
         request.cookie = cookie.substr(std::min<std::size_t>(1, cookie.size()));
         if (request.cookie.size() >= kMaxCookie) {
             request.framing = Framing::Refused;
+            request.refusal = "Not enougth memory to store cookie";
             return request;
         }
     }
@@ -91,6 +92,7 @@ RequestHead FrameRequest(std::string_view received) {
     if (FindHeader(fields, "Content-Length", length)) {
         if (!length.starts_with(':') || (request.contentLength = ParseLength(length.substr(1))) < 0) {
             request.framing = Framing::Refused;
+            request.refusal = "Malformed Content-Length";
             return request;
         }
         request.hasLength = true;

@@ -24,7 +24,8 @@ enum class Framing {
 
 struct RequestHead {
     Framing framing = Framing::More;
-    bool implemented = true;  // false for a method that gets 501
+    std::string_view refusal;  // why a request is Refused, for the log
+    bool implemented = true;   // false for a method that gets 501
     Method method = Method::Other;
     std::string_view uri;
     std::string_view cookie;

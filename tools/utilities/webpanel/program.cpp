@@ -117,7 +117,7 @@ int WebPanelMain(std::span<const std::string> words, int stop) {
     LogSetDevice2(LogDeviceType::None);
 
     WaitAny({stop}, kForever);
-    LogPrint(kLogInfo, "Terminating by stop signal\n");
+    LogPrint(kLogInfo, "Terminating by WM_QUIT message\n");
 
     if (state->line >= 0) HttpDeleteLine(std::exchange(state->line, -1));
     LogPrintf(kLogStart, "Task %s stopped\n", kProgram);
