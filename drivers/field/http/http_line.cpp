@@ -41,7 +41,7 @@ bool Store(char*& block, std::string_view text) {
     char* grown = static_cast<char*>(std::realloc(block, text.size() + 1));
     if (grown == nullptr) return false;
     block = grown;
-    std::memcpy(block, text.data(), text.size());
+    if (!text.empty()) std::memcpy(block, text.data(), text.size());
     block[text.size()] = '\0';
     return true;
 }
@@ -49,7 +49,7 @@ bool Store(char*& block, std::string_view text) {
 template <std::size_t N>
 void CopyText(char (&field)[N], std::string_view text) {
     const std::size_t count = std::min(text.size(), N - 1);
-    std::memcpy(field, text.data(), count);
+    if (count != 0) std::memcpy(field, text.data(), count);
     field[count] = '\0';
 }
 
@@ -175,7 +175,8 @@ private:
                 const std::int64_t length =
                     request_.answer ? std::clamp<std::int64_t>(request_.contentLength, 0, std::strlen(request_.answer))
                                     : 0;
-                return Send(OkHeader(request_.contentType, length) + std::string{request_.answer, std::size_t(length)});
+                return Send(OkHeader(request_.contentType, length) +
+                            std::string{request_.answer ? request_.answer : "", std::size_t(length)});
             }
             case kHttpRedirect:
                 return Send(StrPrintf(

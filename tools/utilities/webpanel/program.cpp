@@ -93,6 +93,7 @@ int WebPanelMain(std::span<const std::string> words, int stop) {
     if (const int end = ReadOptions(words, *state, level)) return end - 1;
     if (level >= 0) LogSetLevel(level);
     if (AppInitInstance(0, kProgram) != 1) return 1;
+    LogInstallExceptionFilter(kLogError);
 
     HttpSetLogContext(LogGetContext());
     HttpSetAnswProc(AnswerRequest, state.get());
