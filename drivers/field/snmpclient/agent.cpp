@@ -238,11 +238,14 @@ bool Agent::ServeCommand() {
 }
 
 void Agent::GoOffline() {
-    if (online_.exchange(false)) log_.Print(kLogRuntime, "Device is offline");
+    // Values and commands go first, so that whoever sees the device offline finds neither.
+    {
+        const std::scoped_lock lock{mutex_};
+        blocks_[0].count = 0;
+        blocks_[1].count = 0;
+    }
     commands_.SetOpen(false);
-    const std::scoped_lock lock{mutex_};
-    blocks_[0].count = 0;
-    blocks_[1].count = 0;
+    if (online_.exchange(false)) log_.Print(kLogRuntime, "Device is offline");
 }
 
 Agent::Exchanged Agent::Exchange(std::uint8_t pdu, std::string_view community, ByteView bindings) {
