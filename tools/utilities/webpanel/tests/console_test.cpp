@@ -154,8 +154,11 @@ TEST_F(Console, ShowsARunningNodeAndChangesItsStartupProject) {
     const std::string index = Curl({Url("index.htm?sid=" + sid)});
     EXPECT_NE(index.find("<td>RUN</td>"), std::string::npos);
     EXPECT_NE(index.find("<td>Node1</td>"), std::string::npos) << index;
+    EXPECT_EQ(RunProgram({"log", "-a", "<script>alert(1)</script> & \"x\""}).exitCode, 0);
     const std::string journal = Curl({Url("log.htm?sid=" + sid)});
     EXPECT_NE(journal.find("runtimeadmin"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("&lt;script&gt;alert(1)&lt;/script&gt; &amp; &quot;x&quot;"), std::string::npos) << journal;
+    EXPECT_EQ(journal.find("<script>"), std::string::npos);
     EXPECT_EQ(journal.find("%szLog%"), std::string::npos);
 
     const std::string changed = Curl(
