@@ -165,25 +165,27 @@ protected:
                          address.run, address.group, address.number, link.LastValue());
     }
 
-private:
-    void Fetch(Line& line, Device& device) {
-        const bool fetched = line.up && device.handle != kNoHandle &&
-                             IsGoodFetch(Exports::GetDeviceData(line.handle, device.handle, device.data));
-        if (this->Lines().IoSetDeviceValidity(line, device, fetched) == Validity::Lost) Invalidate(device.data);
-        if (fetched && (device.variant == 1 || device.variant == 2)) line.gateDevices[device.variant - 1] = &device;
-    }
-
+protected:
     // A driver may tell a copy of an offline device's block by its result.
     static bool IsGoodFetch(int result) {
         if constexpr (requires { Exports::IsGoodFetch(result); }) return Exports::IsGoodFetch(result);
         return result >= 0;
     }
 
-    Reading Read(const MeterAddress& address) const {
+    // A program whose values are not all fields of the block reads them itself.
+    virtual Reading Read(const MeterAddress& address) const {
         if (!address.parameter || !address.device) return {0.0, PointStatus::IoError};
         const auto [value, good] =
             meter_.Read(address.device->data, *address.parameter, address.section, address.device->zone);
         return good ? Reading{value} : Reading{value, PointStatus::IoError};
+    }
+
+private:
+    void Fetch(Line& line, Device& device) {
+        const bool fetched = line.up && device.handle != kNoHandle &&
+                             IsGoodFetch(Exports::GetDeviceData(line.handle, device.handle, device.data));
+        if (this->Lines().IoSetDeviceValidity(line, device, fetched) == Validity::Lost) Invalidate(device.data);
+        if (fetched && (device.variant == 1 || device.variant == 2)) line.gateDevices[device.variant - 1] = &device;
     }
 
     const BlockMeter& meter_;
