@@ -262,5 +262,32 @@ TEST_F(HttpServer, SlowOversizedAndMalformedRequestsCostTheirOwnConnectionOnly) 
     EXPECT_NE(slow.Answer().find("\n\n1 "), std::string::npos);
 }
 
+TEST_F(HttpServer, AMultipartBodyThatIsNotStoredIsDiscardedNotTakenForARequest) {
+    std::string redirected = Multipart("GET /method HTTP/1.1\r\n\r\n" + std::string(200000, 'g'));
+    redirected.replace(redirected.find("/upload"), 7, "/away");
+    Client client{port_};
+    client.Send(redirected + "GET /method HTTP/1.1\r\n\r\n");
+    EXPECT_NE(client.Answer().find("Location: logon.htm"), std::string::npos);
+    EXPECT_NE(client.Answer().find("\n\n1 "), std::string::npos);
+    const std::scoped_lock lock{seen_.mutex};
+    EXPECT_TRUE(seen_.uploads.empty());
+}
+
+TEST_F(HttpServer, AnotherPortDropsTheClientsAndListensThere) {
+    Client before{port_};
+    before.Send("GET /method HTTP/1.1\r\n\r\n");
+    ASSERT_FALSE(before.Answer().empty());
+    TcpServerLineOptions options{.port = FreePort(), .writeTimeout = 1000, .keepAliveTimeout = 20000};
+    ASSERT_EQ(HttpSetLineOptions(line_, &options), 0);
+    EXPECT_TRUE(before.Closed());
+    ASSERT_TRUE(WaitUntil([&] { return Client{options.port}.Connected(); }));
+    Client after{options.port};
+    after.Send("GET /method HTTP/1.1\r\n\r\n");
+    EXPECT_NE(after.Answer().find("\n\n1 "), std::string::npos);
+    EXPECT_FALSE(Client{port_}.Connected());
+    EXPECT_EQ(std::string_view{HttpGetLineAddr(line_)}, "127.0.0.1");
+    EXPECT_EQ(HttpCreateLine(1, "127.0.0.1", &options), line_);
+}
+
 }  // namespace
 }  // namespace velmora
