@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "drivers/field/file/file.h"
+#include "platform/os/numbers.h"
 #include "runtime/core/errors/errors.h"
 #include "runtime/core/format/formats.h"
 
@@ -123,7 +124,7 @@ std::string CsvValueToStr(double value, int type, char separator, int size) {
     std::string text;
     switch (type) {
         case kCsvEmpty: return {};
-        case kCsvInteger: text = StrPrintf("%d", static_cast<int>(std::nearbyint(value))); break;
+        case kCsvInteger: text = StrPrintf("%d", RoundClamped<int>(value)); break;
         case kCsvTime: text = FmtTimeToStr("*d tt.zzz", value); break;
         case kCsvDateTime: text = FmtDateTimeToStr("ddddd tt.zzz", value); break;
         default: text = StrPrintf("%g", value);
