@@ -193,12 +193,8 @@ void SmsGate::Work(int /*entry*/) {
 }
 
 void SmsGate::Receive(ServedLine& line, const SmsMessage& message) {
-    const std::string_view sender{message.sender, strnlen(message.sender, sizeof message.sender)};
-    const std::string_view text{message.text, strnlen(message.text, sizeof message.text)};
-    ServedAbonent* from = nullptr;
-    for (ServedAbonent& abonent : line.abonents) {
-        if (abonent.number == sender) from = &abonent;
-    }
+    const auto [sender, text] = ContentsOf(message);
+    ServedAbonent* from = SenderOf(line.abonents, sender);
     if (from == nullptr) {
         LogPrintf(kLogInfo, "%s: Ignored SMS from \"%s\" text \"%s\", unexpected abonent\n", line.name, sender,
                   SmsHidePassword(text));

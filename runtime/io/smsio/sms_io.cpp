@@ -186,12 +186,8 @@ void SmsIo::IoReadCycle() {
 }
 
 void SmsIo::Receive(SmsLine& line, const SmsMessage& message) {
-    const std::string_view sender{message.sender, strnlen(message.sender, sizeof message.sender)};
-    const std::string_view text{message.text, strnlen(message.text, sizeof message.text)};
-    Abonent* from = nullptr;
-    for (Abonent& abonent : line.abonents) {
-        if (abonent.number == sender) from = &abonent;
-    }
+    const auto [sender, text] = ContentsOf(message);
+    Abonent* from = SenderOf(line.abonents, sender);
     if (from == nullptr) {
         LogPrintf(kLogInfo, "SMS: Ignored SMS from \"%s\" text \"%s\", unexpected abonent\n", sender,
                   SmsHidePassword(text));
