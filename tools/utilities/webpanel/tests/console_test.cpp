@@ -32,6 +32,14 @@ int FreePort() {
     return ntohs(address.sin_port);
 }
 
+bool Accepts(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {htonl(INADDR_LOOPBACK)}};
+    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return connected;
+}
+
 void Write(const fs::path& path, std::string_view text) {
     fs::create_directories(path.parent_path());
     std::ofstream{path, std::ios::binary} << text;
@@ -54,6 +62,7 @@ protected:
         }
         panel_.emplace(std::vector<std::string>{"webpanel", "-g", "10"});
         ASSERT_TRUE(panel_->WaitForOutput("I/O lines are initialized"));
+        ASSERT_TRUE(WaitUntil([&] { return Accepts(port_); }));
     }
 
     // curl's answer: the header lines and the body.
