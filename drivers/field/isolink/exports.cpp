@@ -84,6 +84,14 @@ int IsolinkSendCommand(int line, std::span<const std::byte> request, const Isoli
     return lines.With(line, [&](IsolinkLine& found) { return found.SendCommand(request, command); });
 }
 
+int IsolinkGetCommandState(int line, int id) {
+    return lines.With(line, [&](IsolinkLine& found) { return found.CommandState(id); });
+}
+
+int IsolinkCancelCommand(int line, int id) {
+    return lines.With(line, [&](IsolinkLine& found) { return found.CancelCommand(id); });
+}
+
 int IsolinkWriteReg(int line, int station, std::string_view name, std::string_view value,
                     const IsolinkCommand& command) {
     constexpr std::size_t kFraming = 7;

@@ -47,6 +47,10 @@ struct IsolinkCommand {
 };
 // Runs one command and waits for it; gives its id, or 0 with EBUSY while another one is pending.
 VELMORA_API int IsolinkSendCommand(int line, std::span<const std::byte> request, const IsolinkCommand& command);
+// 0 while the command with this id is pending, else 1.
+VELMORA_API int IsolinkGetCommandState(int line, int id);
+// Ends the pending command with this id, or whichever is pending for 0, with result -1.
+VELMORA_API int IsolinkCancelCommand(int line, int id);
 VELMORA_API int IsolinkWriteReg(int line, int station, std::string_view name, std::string_view value,
                                 const IsolinkCommand& command);
 

@@ -132,6 +132,20 @@ int IsolinkLine::SendCommand(std::span<const std::byte> request, const IsolinkCo
     return pending->id;
 }
 
+int IsolinkLine::CommandState(int id) const {
+    const std::scoped_lock lock{mutex_};
+    return pending_ && pending_->id == id ? 0 : 1;
+}
+
+int IsolinkLine::CancelCommand(int id) {
+    const std::scoped_lock lock{mutex_};
+    if (pending_ && (id == 0 || pending_->id == id)) {
+        log_.Debug("Canceled IRP %d, request length %d bytes", pending_->id, pending_->request.size());
+        Complete(*pending_, {}, kNoAnswer);
+    }
+    return 0;
+}
+
 void IsolinkLine::TakeNewOptions() {
     if (const std::optional<SerialLineOptions> changed = options_.TakeChange()) {
         port_.SetOptions(*changed);

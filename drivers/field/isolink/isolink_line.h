@@ -47,6 +47,8 @@ public:
     int GetDeviceData(int address, std::span<const IsolinkName> names, std::span<double> values,
                       std::span<std::uint8_t> flags) const;
     int SendCommand(std::span<const std::byte> request, const IsolinkCommand& command);
+    int CommandState(int id) const;
+    int CancelCommand(int id);
 
 private:
     struct Pending {

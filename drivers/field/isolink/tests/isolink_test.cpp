@@ -88,6 +88,8 @@ TEST_F(Station, PollsValuesAndMarksTextThatIsNoNumberInvalid) {
     EXPECT_GT(IsolinkWriteReg(line, 7, "A1", "4", {.result = &result}), 0);
     EXPECT_EQ(result, kIsolinkNak);
     EXPECT_EQ(IsolinkWriteReg(line, 7, "ABC", "4", {.result = &result}), -1);
+    EXPECT_EQ(IsolinkGetCommandState(line, 1), 1) << "done";
+    EXPECT_EQ(IsolinkCancelCommand(line, 0), 0) << "nothing pending";
 }
 
 TEST_F(Station, AWrongEchoCountsAsNoAnswerAndADisabledLineClosesItsPort) {
