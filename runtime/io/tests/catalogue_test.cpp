@@ -28,7 +28,8 @@ const Family kFamilies[] = {
     {{"alarmcidio", 78}},    {{"diagio", 18}},        {{"isomonitorio", 88}},
     {{"dimetixio", 62, 63}}, {{"energometerio", 79}}, {{"sharedmemio", 25, 26}},
     {{"nmeaio", 44}},        {{"superflo21io", 64}},  {{"superflo2eio", 47}},
-    {{"pschmeterio", 52}},   {{"isolinkio", 70, 71}}, {{"fileio", 20}},
+    {{"pschmeterio", 52}},   {{"mercuryio", 54}},     {{"isolinkio", 70, 71}},
+    {{"fileio", 20}},
 };
 
 using Chain = std::vector<int>;  // of ADDR_IDs, from the top

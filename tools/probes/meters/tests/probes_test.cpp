@@ -4,6 +4,7 @@
 #include <map>
 
 #include "drivers/devices/energometer/tests/ce303_frames.h"
+#include "drivers/devices/mercury/tests/mrc_frames.h"
 #include "drivers/devices/pschmeter/tests/psch_frames.h"
 #include "drivers/devices/superflo21/tests/superflo21_frames.h"
 #include "drivers/devices/superflo2e/tests/superflo2e_frames.h"
@@ -160,6 +161,43 @@ TEST(MeterProbes, PschmeterprobeReadsAMeterWithTheFactoryPassword) {
     probe.WriteInput("q");
     EXPECT_EQ(probe.Wait(), 0);
     EXPECT_THAT(probe.Output(), Not(HasSubstr("93641")));
+}
+
+TEST(MeterProbes, MercuryprobeReadsTheEnergiesMonitorDataAndJournal) {
+    using namespace mrc_frames;
+    std::map<ScriptedPty::Frame, ScriptedPty::Frame> known{{Hex(kOpen), Hex(kOpenAnswer)},
+                                                           {Hex(kCurrentTime), Hex(kCurrentTimeAnswer)},
+                                                           {Hex(kVoltage), Hex(kVoltageAnswer)},
+                                                           {Hex(kRow5), Hex(kRow5Answer)}};
+    for (const std::string_view request : kMonth) known.emplace(Hex(request), Hex(kMonthAnswer));
+    // A request's length follows from its command; what is not scripted gets a reply too short to be taken.
+    const auto length = [](const ScriptedPty::Frame& input) -> std::size_t {
+        if (input.size() < 3) return 0;
+        switch (std::to_integer<int>(input[1])) {
+            case 0x01: return 11;
+            case 0x04: return input[2] == std::byte{0} ? 5 : 6;
+            case 0x08: {
+                const int code = std::to_integer<int>(input[2]);
+                return code == 0x11 || code == 0x16 || code == 0x1A ? 6 : 5;
+            }
+            default: return 6;
+        }
+    };
+    ScriptedPty meter{
+        FlowComputer(std::move(known), length, [](const ScriptedPty::Frame&) { return Hex(kOpenAnswer); })};
+    const ChildProcess probe{{"mercuryprobe"}};
+    OpenLine(probe, meter);
+
+    EXPECT_TRUE(Shows(probe, "u255\n", "Enter device address (0..254) [1]: 255 is invalid device address\n"));
+    EXPECT_TRUE(Shows(probe, "P582936\n", "Meter password changed\n"));
+    EXPECT_TRUE(Shows(probe, "u1\n", "Device 1 is added\n"));
+    EXPECT_TRUE(Eventually(probe, "e1\n", "Cur Month A- Tarif 2  2.000000       \tGOOD\n"));
+    EXPECT_TRUE(Eventually(probe, "m1\n", "U phase 1          23015\t\tGOOD\n"));
+    EXPECT_TRUE(Shows(probe, "j1\n", "Close Time                 "));
+    EXPECT_TRUE(Shows(probe, "U1\n", "Device 1 is deleted\n"));
+    probe.WriteInput("q");
+    EXPECT_EQ(probe.Wait(), 0);
+    EXPECT_THAT(probe.Output(), Not(HasSubstr("582936")));
 }
 
 }  // namespace
