@@ -19,16 +19,18 @@ using enum TStatusCompareType;
 
 namespace {
 
-// An element with an enable condition and a range maximum, which it publishes as sub-objects.
+// An element with an enable condition and range limits, which it publishes as sub-objects.
 class TRangeElement : public TControl, public IElementValue {
     VELMORA_CLASS(TRangeElement, TControl)
 
     TGetEnabledExecItem enable;
+    TGetMinExecItem minimum;
     TGetMaxExecItem maximum;
     std::optional<TTypedValue> limit;
 
     TRangeElement() {
         enable.SetOwner(this);
+        minimum.SetOwner(this);
         maximum.SetOwner(this);
     }
     std::optional<TTypedValue> GetElementValue(TElementValueKind) override { return std::nullopt; }
@@ -42,6 +44,7 @@ class TRangeElement : public TControl, public IElementValue {
 VELMORA_DESCRIBE(TRangeElement) {
     c.Object("EnableConditions", &TRangeElement::enable);
     c.Object("MaxConditions", &TRangeElement::maximum);
+    c.Object("MinConditions", &TRangeElement::minimum);
 }
 
 class Conditions : public testing::Test {
@@ -223,7 +226,10 @@ TEST_F(Conditions, RangeLimitsReachTheirElement) {
 
 TEST_F(Conditions, StoredTextKeepsOnlyWhatDiffers) {
     const auto stored = [&] { return PrintObjectText(WriteComponent(element)); };
-    EXPECT_EQ(stored().find("MaxConditions.Value"), std::string::npos);
+    // A new element stores none of its conditions: each starts at its declared defaults, the limits' fields too.
+    EXPECT_EQ(stored().find("Conditions."), std::string::npos) << stored();
+    EXPECT_EQ(element.minimum.SrcPointField(), 9);
+    EXPECT_EQ(element.maximum.SrcPointField(), 10);
     element.maximum.SetValueTypeNo(TBasicType::Dint);
     EXPECT_NE(stored().find("MaxConditions.ValueTypeNo = 2"), std::string::npos);
     EXPECT_EQ(stored().find("MaxConditions.Value ="), std::string::npos);
@@ -239,6 +245,28 @@ TEST_F(Conditions, StoredTextKeepsOnlyWhatDiffers) {
     ASSERT_NE(valve, nullptr);
     EXPECT_EQ(valve->enable.ValueCompareType(), vctAny);
     EXPECT_EQ(valve->enable.StatusCompareType(), sctAnySelected);
+}
+
+// A limit set back to its default in a scheme is kept against a template that changed it.
+TEST_F(Conditions, AValueSetBackToItsDefaultOutweighsTheTemplate) {
+    const Owned<TScheme> base = NewOwned<TScheme>();
+    auto& valve = *New<TRangeElement>(base.Get());
+    valve.SetName("Valve");
+    valve.maximum.SetValue1Text("50");
+    valve.maximum.SetValueTypeNo(TBasicType::Dint);
+    const Owned<TScheme> scheme = TextToScheme(SchemeToText(*base));
+    auto* const own = dynamic_cast<TRangeElement*>(scheme->FindComponent("Valve"));
+    ASSERT_NE(own, nullptr);
+    own->maximum.SetValueTypeNo(TBasicType::Lreal);
+    own->maximum.SetValue1Text("100");
+    const std::string difference = SchemeToText(*scheme, base.Get());
+
+    const Owned<TScheme> reopened = TextToScheme(SchemeToText(*base));
+    TextToScheme(*reopened, difference, 0);
+    auto* const read = dynamic_cast<TRangeElement*>(reopened->FindComponent("Valve"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->maximum.ValueTypeNo(), TBasicType::Lreal) << difference;
+    EXPECT_EQ(read->maximum.Value1().AsFloat64(), 100.0) << difference;
 }
 
 TEST_F(Conditions, TypeChangesConvertOrReset) {

@@ -72,15 +72,21 @@ TEST(Registry, EveryClassKeepsItsDefaultsAndItsValues) {
         SCOPED_TRACE(std::string{info.Name()});
         TComponent& fresh = *info.CreateComponent(&holder);
         fresh.SetName("Fresh");
-        for (const PropertyInfo& property : info.Properties()) {
-            // A text without a declared default is written whenever it is not empty.
-            const auto fallback = property.DefaultValue(fresh);
-            const bool declared =
-                fallback && !(property.Kind() == TypeKind::String && ValueAs<std::string>(*fallback).empty());
-            if (property.IsStored(fresh) && declared && !property.IsStoredInPlace()) {
-                EXPECT_TRUE(property.IsDefault(fresh)) << property.Name() << " = " << property.GetText(fresh);
+        // Objects held in place too, such as an element's conditions. Collection items are left out: an animation's
+        // own default item stores that it is one.
+        ForEachStoredObject(fresh, false, [](TPersistent& object) {
+            if (dynamic_cast<TCollectionItem*>(&object) != nullptr) return;
+            for (const PropertyInfo& property : object.Class().Properties()) {
+                // A text without a declared default is written whenever it is not empty.
+                const auto fallback = property.DefaultValue(object);
+                const bool declared =
+                    fallback && !(property.Kind() == TypeKind::String && ValueAs<std::string>(*fallback).empty());
+                if (property.IsStored(object) && declared && !property.IsStoredInPlace()) {
+                    EXPECT_TRUE(property.IsDefault(object))
+                        << object.Class().Name() << "." << property.Name() << " = " << property.GetText(object);
+                }
             }
-        }
+        });
 
         TComponent& changed = *info.CreateComponent(&holder);
         changed.SetName("Changed");
