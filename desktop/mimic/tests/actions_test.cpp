@@ -362,3 +362,36 @@ TEST_F(Actions, LinksFollowTheirGlobalItem) {
     global.Free();
     EXPECT_EQ(local.Link()->global.Get(), nullptr);
 }
+
+// Constants are stored in one form whatever the desktop's decimal separator; the user sees and types his own.
+TEST_F(Actions, StoredConstantsKeepTheirFractions) {
+    const DecimalComma comma;
+    Owned<TScheme> scheme = NewOwned<TScheme>();
+    auto& click = *New<TVelOnClickEventExecutor>(scheme.Get());
+    click.SetName("OnClick1");
+    const auto add = [&](TBasicType type, std::string_view text) {
+        auto& send = static_cast<TVelSendValueExecItem&>(click.GetAction(click.AddAction(TActionType::atSendValue)));
+        send.SetSrcKind(skConst);
+        send.SetSrcValueTypeNo(type);
+        send.SetSrcValueText(text);
+    };
+    add(TBasicType::Lreal, "1,5");
+    add(TBasicType::Time, "1s500ms");
+    const std::string text = SchemeToText(*scheme);
+    EXPECT_NE(text.find("SrcValue = '1.5'"), std::string::npos) << text;
+    EXPECT_NE(text.find("SrcValue = '1S500MS'"), std::string::npos) << text;
+
+    const Owned<TScheme> read = TextToScheme(text);
+    const auto& readClick = *dynamic_cast<TVelOnClickEventExecutor*>(read->FindComponent("OnClick1"));
+    ASSERT_EQ(readClick.GetActionCount(), 2);
+    EXPECT_EQ(readClick.GetAction(0).SrcValue().AsFloat64(), 1.5);
+    EXPECT_EQ(readClick.GetAction(0).GetSrcValueText(), "1,5");
+    EXPECT_EQ(readClick.GetAction(1).SrcValue().AsFloat64(), 1500);
+    // Older texts hold the display form, under either separator.
+    std::string older = text;
+    older.replace(older.find("'1.5'"), 5, "'1,5'");
+    const Owned<TScheme> old = TextToScheme(older);
+    EXPECT_EQ(
+        dynamic_cast<TVelOnClickEventExecutor*>(old->FindComponent("OnClick1"))->GetAction(0).SrcValue().AsFloat64(),
+        1.5);
+}

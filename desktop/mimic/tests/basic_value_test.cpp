@@ -7,6 +7,7 @@
 #include "platform/base/format_settings.h"
 #include "platform/base/string_list.h"
 #include "platform/os/cp1251.h"
+#include "tests/support/mimic/mimic_host.h"
 
 using namespace velmora;
 using enum TBasicType;
@@ -20,16 +21,6 @@ double TimeOf(std::string_view text) {
 std::string ErrorOf(TBasicType type, std::string_view text) {
     return TryStrToBasicValue(type, text).message;
 }
-
-// Switches the desktop's decimal separator for one test.
-class DecimalComma {
-public:
-    DecimalComma() : saved_{FormatSettings().decimalSeparator} { FormatSettings().decimalSeparator = ','; }
-    ~DecimalComma() { FormatSettings().decimalSeparator = saved_; }
-
-private:
-    char saved_;
-};
 
 }  // namespace
 

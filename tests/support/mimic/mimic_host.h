@@ -18,9 +18,20 @@
 #include "desktop/mimic/scheme/run_mode.h"
 #include "desktop/mimic/scheme/scheme.h"
 #include "desktop/mimic/scheme/scheme_text.h"
+#include "platform/base/format_settings.h"
 #include "platform/controls/graphics/bitmap.h"
 
 namespace velmora {
+
+// Switches the desktop's decimal separator for one test.
+class DecimalComma {
+public:
+    DecimalComma() : saved_{FormatSettings().decimalSeparator} { FormatSettings().decimalSeparator = ','; }
+    ~DecimalComma() { FormatSettings().decimalSeparator = saved_; }
+
+private:
+    char saved_;
+};
 
 struct TTestPoint {
     std::int32_t id = 0;
