@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "desktop/mimic/actions/event_executor.h"
+#include "desktop/mimic/actions/global_actions.h"
 #include "desktop/mimic/actions/scheme_actions.h"
 #include "platform/base/string_list.h"
 #include "platform/os/cp1251.h"
@@ -91,6 +92,8 @@ TEST_F(Scheme, RemappingPointIdsChangesEachReferenceOnce) {
     auto& show =
         static_cast<TVelShowSchemeExecItem&>(executor.GetAction(executor.AddAction(TActionType::atShowSchemePopup)));
     show.ShowParams().Add().SetPointId(12);
+    auto& global = *New<TGlobalSendStatusActionItem>(&scheme.GetGlobalActions());
+    global.SetSrcPointId(12);
 
     const TStringList map{"12=40", "40=99"};
     scheme.RemapPointIds(map);
@@ -100,6 +103,7 @@ TEST_F(Scheme, RemappingPointIdsChangesEachReferenceOnce) {
     EXPECT_EQ(send.DstPointId(), 40);
     EXPECT_EQ(send.SrcPointId(), -7);
     EXPECT_EQ(show.ShowParams()[0].PointId(), 40);
+    EXPECT_EQ(global.SrcPointId(), 40);
 
     scheme.RemapPointIds(TStringList{"7=70"});
     EXPECT_EQ(send.SrcPointId(), -7);
