@@ -1,8 +1,11 @@
 #include "runtime/admin/administrator/root_claim.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "platform/os/process.h"
+#include "platform/os/wait.h"
 #include "runtime/admin/administrator/retention.h"
 #include "runtime/admin/common/log_failure.h"
 #include "runtime/core/shm/segment.h"
@@ -10,8 +13,19 @@
 namespace velmora {
 namespace {
 
+// The kernel lets go of a killed administrator's mutex a moment after its process has ended, so a node started
+// again right away waits for that moment. The mutex alone decides; the process only says it is worth the wait.
+constexpr std::chrono::seconds kMutexRelease{5};
+constexpr std::chrono::milliseconds kMutexPoll{5};
+
 bool IsInUse(const RootEntry& entry) {
-    return entry.admId != 0 && ShmIsAdmExists(entry.admId) != 0;
+    if (entry.admId == 0) return false;
+    const Deadline giveUp{kMutexRelease};
+    while (ShmIsAdmExists(entry.admId) != 0) {
+        if (ProcessIsAlive(entry.processId) || giveUp.Passed()) return true;
+        std::this_thread::sleep_for(kMutexPoll);
+    }
+    return false;
 }
 
 }  // namespace

@@ -114,13 +114,30 @@ TEST(NodeStop, AKilledAdministratorTakesItsTasksAlongAndItsSuccessorHasTheLastCo
     EXPECT_EQ(node.Value("Kept"), 42);
 }
 
+void ListForStartup(const StartupSection& section) {
+    ASSERT_TRUE(EnsureFolder(StartupListPath().parent_path()));
+    ASSERT_TRUE(ReplaceFile(StartupListPath(), StartupSectionText(1, section)));
+}
+
+// The administrator of the node that runs its cycle, other than the one with that process ID; 0 while there is none.
+int CyclingAdministrator(int otherThan = 0) {
+    int admId = 0;
+    ShmEnumRoot(kShmVersion, [&](const RootEntry& entry) {
+        if (entry.processId != otherThan) admId = entry.admId;
+        return admId == 0;
+    });
+    ShmHandle shm;
+    const bool cycles =
+        admId > 0 && ShmOpen(admId, kShmVersion, {}, shm) == 0 && shm.taskRuntime[0].flags.Has(TaskFlags::Cycle);
+    return cycles ? admId : 0;
+}
+
 TEST(Launcher, StartsTheListedNodeAfterItsAutorunAndStopsItWithoutATrace) {
     const NodeConfig config = OneTaskAndARetainedPoint();
     const TestNode node{config, NotStarted()};
     node.WriteCopy();
     const StartupSection section{"127.0.0.1", "My \"plant", config.projectGuid, "Boiler", "1"};
-    ASSERT_TRUE(EnsureFolder(StartupListPath().parent_path()));
-    ASSERT_TRUE(ReplaceFile(StartupListPath(), StartupSectionText(1, section)));
+    ListForStartup(section);
     const std::string autorun = StrPrintf("[Autorun]\nEmpty=\nMark=touch \"%s/$(NODE_NAME)\"\n", node.Home());
     ASSERT_TRUE(WriteToFile(OpenFile(node.Home() / "etc" / "tasks.cfg", FileAccess::Append).Fd(), autorun));
 
@@ -142,6 +159,33 @@ TEST(Launcher, StartsTheListedNodeAfterItsAutorunAndStopsItWithoutATrace) {
         EXPECT_FALSE(Contains(object.path().filename().string(), "vel4")) << object.path();
         EXPECT_FALSE(object.is_fifo()) << object.path();
     }
+}
+
+TEST(Launcher, StartsTheNodeAgainRightAfterItsAdministratorWasKilled) {
+    const NodeConfig config = OneTaskAndARetainedPoint();
+    const TestNode node{config, NotStarted()};
+    node.WriteCopy();
+    ListForStartup({"127.0.0.1", "Plant", config.projectGuid, "Boiler", "1"});
+    ASSERT_EQ(RunProgram({"velmora", "-S"}).exitCode, 0);
+    ASSERT_TRUE(WaitUntil([&] { return CyclingAdministrator() != 0; }));
+    int killed = 0;
+    std::vector<Process> orphans;
+    {
+        ShmHandle shm;
+        ASSERT_EQ(ShmOpen(CyclingAdministrator(), kShmVersion, {}, shm), 0);
+        killed = shm.root->processId;
+        orphans = ProcessesOf(shm);
+    }
+    ASSERT_TRUE(Process::Open(killed).Kill());
+
+    // Neither the dying administrator nor its tasks, which are still on their way out, keep the node down.
+    ASSERT_EQ(RunProgram({"velmora", "-S"}).exitCode, 0);
+    ASSERT_TRUE(WaitUntil([&] { return CyclingAdministrator(killed) != 0; }))
+        << ReadWholeFile(node.DataFolder() / "velmora.log").value_or("");
+    for (const Process& process : orphans) EXPECT_TRUE(process.WaitForEnd(kPatience));
+    const int admId = CyclingAdministrator(killed);
+    ASSERT_NE(admId, 0);
+    EXPECT_EQ(RunProgram({"velmora", "-K", "-A" + std::to_string(admId)}).exitCode, 0);
 }
 
 TEST(Launcher, WithNothingToStartOrStopItFailsAndSaysWhy) {
