@@ -4,6 +4,7 @@
 
 #include "desktop/mimic/actions/event_executor.h"
 #include "desktop/mimic/actions/global_actions.h"
+#include "desktop/mimic/actions/scheme_actions.h"
 #include "platform/controls/services/message_box.h"
 #include "platform/os/cp1251.h"
 #include "tests/support/mimic/mimic_host.h"
@@ -112,6 +113,39 @@ TEST_F(SchemeText, AShrunkenTemplateListsWhatIsGone) {
     ASSERT_NE(recreated->FindVar("Spare"), nullptr);
     EXPECT_EQ(recreated->FindVar("Spare")->PointId(), 31);
     EXPECT_TRUE(boxes.empty());
+}
+
+// Constants of variables and call parameters are stored in one form whatever the decimal separator.
+TEST_F(SchemeText, ConstantsKeepTheirFractionsUnderAnotherSeparator) {
+    const DecimalComma comma;
+    TSchemeVarList& vars = templateScheme->GetLocalVars();
+    TSchemeVar& gain = vars.GetVar(vars.AddVar("Gain"));
+    gain.SetValueStr("1,5");
+    TSchemeVar& delay = vars.GetVar(vars.AddVar("Delay"));
+    delay.SetValueType(TBasicType::Time);
+    delay.SetValueStr("1s500ms");
+    TSchemeVar& moment = vars.GetVar(vars.AddVar("Moment"));
+    moment.SetValueType(TBasicType::DateAndTime);
+    moment.SetValue(TBasicValue::FromFloat64(kDefaultDateTime + 0.5));
+    auto& click = *dynamic_cast<TVelOnClickEventExecutor*>(templateScheme->FindComponent("OnClick1"));
+    auto& show = static_cast<TVelShowSchemeExecItem&>(click.GetAction(click.AddAction(TActionType::atShowSchemePopup)));
+    TShowSchemeParameter& parameter = show.ShowParams().Add();
+    parameter.SetKind(TCallParamKind::skConst);
+    parameter.SetValueStr("2,25");
+
+    const std::string text = SchemeToText(*templateScheme);
+    for (const char* stored :
+         {"ValueStr = '1.5'", "ValueStr = '1S500MS'", "ValueStr = '01.01.2000 12:00:00'", "ValueStr = '2.25'"}) {
+        EXPECT_NE(text.find(stored), std::string::npos) << stored << "\n" << text;
+    }
+    const Owned<TScheme> read = TextToScheme(text);
+    EXPECT_EQ(read->FindVar("Gain")->Value().AsFloat64(), 1.5);
+    EXPECT_EQ(read->FindVar("Gain")->GetValueStr(), "1,5");
+    EXPECT_EQ(read->FindVar("Delay")->Value().AsFloat64(), 1500);
+    EXPECT_EQ(read->FindVar("Moment")->Value().AsFloat64(), kDefaultDateTime + 0.5);
+    const auto& readClick = *dynamic_cast<TVelOnClickEventExecutor*>(read->FindComponent("OnClick1"));
+    auto& readShow = dynamic_cast<TVelShowSchemeExecItem&>(readClick.GetAction(1));
+    EXPECT_EQ(readShow.ShowParams()[0].Value().AsFloat64(), 2.25);
 }
 
 TEST_F(SchemeText, UnknownPropertiesAreSkipped) {
