@@ -12,6 +12,7 @@ constexpr std::size_t kPasswordSize = 6;
 const MeterProfile kProfile{.thread = {.name = "mercury.com", .version = "4.0.27.1"},
                             .devicesPerLine = 255,
                             .bufferSize = 64,
+                            .serial = {.dump = mrc::DumpFrame},
                             .defaults = {.baudRate = 9600,
                                          .dataBits = 8,
                                          .parity = 'N',

@@ -75,6 +75,19 @@ void PutTime(std::span<std::byte> block, int at, ByteView data, int from) {
 
 }  // namespace
 
+std::string DumpFrame(ByteView bytes) {
+    // The request that opens the channel: address, 01h 01h, the six password digits and the CRC.
+    constexpr std::size_t kOpenSize = 11;
+    std::string shown = DumpAsHex(bytes);
+    if (bytes.size() == kOpenSize && bytes[1] == std::byte{0x01} && bytes[2] == std::byte{0x01}) {
+        const std::size_t width = (shown.size() + 1) / kOpenSize;  // of a byte, with its separator if any
+        for (std::size_t byte = 3; byte < 9 && byte * width + 2 <= shown.size(); ++byte) {
+            shown.replace(byte * width, 2, "**");
+        }
+    }
+    return shown;
+}
+
 ByteView CheckAnswer(std::span<std::byte> frame, const LineLog& log) {
     constexpr std::size_t kShortest = 4;
     if (frame.size() >= kShortest) {

@@ -40,6 +40,9 @@ inline constexpr int kPowerLimitAt = 3031;
 inline constexpr int kEnergyLimitsAt = 3035;
 inline constexpr std::uint32_t kNoValue = 0xFFFFFFFF;
 
+// The journal's form of the bytes: hexadecimal, with the password of the opening request as asterisks.
+std::string DumpFrame(ByteView bytes);
+
 ByteView CheckAnswer(std::span<std::byte> frame, const LineLog& log);
 
 class Device {

@@ -56,7 +56,7 @@ protected:
         return WaitUntil([&] { return holds(Data()); });
     }
 
-    LogCapture log{kLogDebug};
+    LogCapture log{kLogDump};
     ScopedVariable quickRetry{"VELMORA_RETRY_MS", "10"};
     ScriptedPty meter;
     int line = -1;
@@ -101,6 +101,7 @@ TEST_F(Mercury, CutAnswersRefusalsAndSilence) {
     EXPECT_EQ(At<std::uint32_t>(data, 8) & 0x200, 0U);
     EXPECT_EQ(At<std::uint32_t>(data, mrc::EnergyAt(3, 1, 0) + 12), 25000U);
     EXPECT_TRUE(log.WaitFor("MRC device 1 incorrect password ******"));
+    EXPECT_TRUE(log.WaitFor("Write 11 bytes: 010101************66B0")) << log.Text();
     EXPECT_THAT(log.Text(), testing::Not(testing::HasSubstr("582936")));
 
     meter.On(Hex(kCurrentTime), ScriptedPty::Frame{});
