@@ -49,11 +49,14 @@ TEST(BasicValue, DurationsAreReadInUnits) {
     EXPECT_EQ(TimeOf("-2S"), -2000);
     EXPECT_EQ(TimeOf("1_000MS"), 1000);
     EXPECT_EQ(TimeOf("30D"), 2'592'000'000.0);
-    EXPECT_EQ(TimeOf("100000MS"), 100'000);  // not wrapped at 16 bits
-    EXPECT_EQ(TimeOf("2S15"), 2000);         // digits after the last unit are ignored
-    for (const char* bad : {"1S2H", "5X", "H", "1M1M", "99999999999MS", ""}) {
+    EXPECT_EQ(TimeOf("100000MS"), 100'000);              // not wrapped at 16 bits
+    EXPECT_EQ(TimeOf("4294967295MS"), 4'294'967'295.0);  // the whole 32-bit count
+    EXPECT_EQ(TimeOf("2S15"), 2000);                     // digits after the last unit are ignored
+    for (const char* bad : {"1S2H", "5X", "H", "1M1M", ""}) {
         EXPECT_FALSE(TryStrToBasicValue(Time, bad).value) << bad;
     }
+    EXPECT_EQ(ErrorOf(Time, "4294967296MS"), "'4294967296' is not a valid integer value");
+    EXPECT_EQ(ErrorOf(Time, "1H99999999999MS"), "'99999999999' is not a valid integer value");
 }
 
 TEST(BasicValue, NumbersOutOfRangeNameTheirLimits) {

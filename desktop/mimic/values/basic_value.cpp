@@ -110,9 +110,11 @@ std::optional<double> ReadDuration(std::string_view given) {
         ++at;
         if (static_cast<int>(unit) <= lastUnit) return std::nullopt;
         lastUnit = static_cast<int>(unit);
-        if (digits.empty()) throw EConvertError{Format("'%s' is not a valid integer value", digits)};
-        const std::optional<std::int64_t> count = TryStrToInt64(digits);
-        if (!count || *count > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+        // Each count is a 32-bit unsigned number; a missing or larger one fails as the integer parse does.
+        const std::optional<std::int64_t> count = digits.empty() ? std::nullopt : TryStrToInt64(digits);
+        if (!count || *count > std::numeric_limits<std::uint32_t>::max()) {
+            throw EConvertError{Format("'%s' is not a valid integer value", digits)};
+        }
         total += static_cast<double>(*count) * kUnitMilliseconds[static_cast<int>(unit)];
     }
     if (lastUnit < 0) return std::nullopt;
