@@ -110,6 +110,20 @@ TEST_F(Scheme, RemappingPointIdsChangesEachReferenceOnce) {
     EXPECT_EQ(other.PointId(), -13);
 }
 
+// Only picture maps reach the background picture, by the same rule as point ids.
+TEST_F(Scheme, MediaRemapsReachTheBackgroundPictureOnce) {
+    scheme.SetBackImageId(8);
+    scheme.RemapMediaIds(TMediaKind::Sound, TStringList{"8=9"});
+    EXPECT_EQ(scheme.BackImageId(), 8);
+    const TStringList map{"8=80"};
+    scheme.RemapMediaIds(TMediaKind::Image, map);
+    EXPECT_EQ(scheme.BackImageId(), 80);
+    scheme.RemapMediaIds(TMediaKind::Image, map);
+    EXPECT_EQ(scheme.BackImageId(), -80);
+    scheme.RemapMediaIds(TMediaKind::Image, TStringList{"80=81"});
+    EXPECT_EQ(scheme.BackImageId(), -80);
+}
+
 TEST_F(Scheme, VariableNoticesReachActions) {
     auto& executor = *New<TVelOnClickEventExecutor>(&scheme);
     auto& send = static_cast<TVelSendValueExecItem&>(executor.GetAction(executor.AddAction(TActionType::atSendValue)));
