@@ -322,10 +322,14 @@ int ReplyPage(Exchange& exchange, std::string_view name, std::string_view messag
     const std::string sid = HtmlEscape(exchange.sid);
     const std::string text = HtmlEscape(FromUtf8(message));
     const std::string platform = HtmlEscape(exchange.state.platform);
+    std::string network;
+    NetworkLines(network);
+    const std::string ip = HtmlEscape(FieldOf(network, "szIP", 127));
     return AnswerText(exchange, FillOnly(*page, {{"%szSidPrefix%", exchange.prefix},
                                                  {"%szSid%", sid},
                                                  {"%szMessage%", text, true},
-                                                 {"%szVelPlatform%", platform, true}}));
+                                                 {"%szVelPlatform%", platform, true},
+                                                 {"%szIP%", ip, true}}));
 }
 
 int JournalPage(Exchange& exchange) {

@@ -16,6 +16,7 @@
 #include "tests/support/node/row_server.h"
 #include "tests/support/node/test_node.h"
 #include "tools/utilities/webpanel/console.h"
+#include "tools/utilities/webpanel/pages.h"
 
 namespace velmora::webpanel {
 namespace {
@@ -177,6 +178,32 @@ TEST_F(Console, ShowsARunningNodeAndChangesItsStartupProject) {
     const std::string refused =
         Curl({"-d", "szProjecthub=127.0.0.1&szPrjName=Mill&szNodeName=1&bApply=1", Url("project.htm?sid=" + sid)});
     EXPECT_NE(refused.find(FromUtf8("Ошибка изменения рабочего проекта.")), std::string::npos);
+
+    // An imported file whose project cannot be set is not reported as applied.
+    const fs::path file = VelGetSpecialDir(SpecialDir::LocalData) / "upload.ini";
+    Write(file,
+          "[Main]\r\nFileType=wwwconf\r\n\r\n[Settings]\r\nszProjecthub=127.0.0.1\r\nszPrjName=Mill\r\n"
+          "szNodeName=1\r\n");
+    const std::string imported = Curl({"-F", "eFile=@" + file.string(), Url("settings.htm?sid=" + sid)});
+    EXPECT_NE(imported.find(FromUtf8("Ошибка применения настроек.")), std::string::npos) << imported;
+    EXPECT_NE(SysReadTextFile(StartupListPath()).value_or("").find("ProjectName=Plant"), std::string::npos);
+}
+
+TEST(ReplyPage, FillsItsOwnFewPlaceholdersOnce) {
+    const fs::path root = VelGetSpecialDir(SpecialDir::LocalData) / "replies";
+    Write(root / "ok.htm", "%szMessage%|%szMessage%|%szIP%|%szIP%|%szVelPlatform%|%szSid%|%szStatus%");
+    ConsoleState state;
+    state.pagesRoot = root;
+    state.platform = "a<b";
+    HttpRequest request{};
+    Exchange exchange{state, request, "client", "<s>", "?sid="};
+    ASSERT_EQ(ReplyPage(exchange, "ok.htm", "x & y"), kHttpSendText);
+    const std::string page{request.answer, std::size_t(request.contentLength)};
+    std::free(request.answer);
+    const std::size_t ip = page.find('|', page.find('|') + 1) + 1;
+    EXPECT_TRUE(page.starts_with("x &amp; y|%szMessage%|")) << page;
+    EXPECT_FALSE(page.substr(ip).starts_with("%szIP%|%szIP%")) << page;
+    EXPECT_TRUE(page.ends_with("|%szIP%|a&lt;b|&lt;s&gt;|%szStatus%")) << page;
 }
 
 TEST(Sessions, ExpireWhenIdleAndGiveWayInTheirRing) {
