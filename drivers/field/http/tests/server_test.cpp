@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "drivers/field/http/http.h"
+#include "runtime/core/errors/errors.h"
 #include "runtime/core/install/folders.h"
 #include "runtime/core/log/log.h"
 #include "tests/support/sandbox.h"
@@ -287,6 +288,7 @@ TEST_F(HttpServer, AnotherPortDropsTheClientsAndListensThere) {
     EXPECT_FALSE(Client{port_}.Connected());
     EXPECT_EQ(std::string_view{HttpGetLineAddr(line_)}, "127.0.0.1");
     EXPECT_EQ(HttpCreateLine(1, "127.0.0.1", &options), line_);
+    EXPECT_EQ(_wingeterrno(), _winmaperr(kEEXIST));
 }
 
 }  // namespace

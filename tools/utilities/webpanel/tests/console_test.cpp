@@ -115,6 +115,9 @@ TEST_F(Console, ALoggedOnUserSeesPagesThatStayInsideTheirFolder) {
     const std::string index = Curl({Url("index.htm" + withSid)});
     EXPECT_NE(index.find("STOP"), std::string::npos);
     EXPECT_NE(index.find("log.htm" + withSid), std::string::npos);
+    // Without a node the journal page tells why it is empty, and the console keeps serving.
+    EXPECT_NE(Curl({Url("log.htm" + withSid)}).find("class=\"journal\""), std::string::npos);
+    EXPECT_NE(Curl({Url("index.htm" + withSid)}).find("STOP"), std::string::npos);
     for (const std::string path : {"../webpanel.cfg", "..%2fwebpanel.cfg", "a/../../x", "%2e%2e/x"}) {
         EXPECT_EQ(Curl({"--path-as-is", Url(path + withSid)}).find("200 OK"), std::string::npos) << path;
     }
