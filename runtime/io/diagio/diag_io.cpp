@@ -15,8 +15,9 @@ constexpr int kLastEntry = 3;
 constexpr ChainLevel kRootLevel{.types = {kHwRoot}};
 constexpr int kGroupTypes[] = {220, 221, 222, 223, 224, 225, 226, 227, 230};
 constexpr ChainLevel kGroupLevel{.types = {220, 227}, .otherTypes = kGroupTypes};
-constexpr ChainLevel kParameterLevel{.types = {kHwParameter}, .givesDirection = true};
-constexpr LinkRules kLinkRules{.family = "DIAG"};
+constexpr ChainLevel kParameterLevel{.types = {kHwParameter}};
+// The point's own kind decides: the parameter row's IO_TYPE plays no part, and output points are not ours.
+constexpr LinkRules kLinkRules{.family = "DIAG", .pointGivesDirection = true};
 constexpr FlagSet<H> kOwnedBits = H::Hdd | H::Ram | H::Cpu | H::Net | H::Ups | H::UpsRuntime;
 
 double UsedPercent(const StorageDiagnostic& entry) {

@@ -7,7 +7,8 @@ bool LinkRules::ExchangesValues(const PointRecord& point) const {
 }
 
 IoType LinkRules::DirectionOf(const PointRecord& point, const RowVerdict& row) const {
-    if (row.carriesValue) return ExchangesValues(point) ? IoType::Input : IoType::None;
+    if (pointGivesDirection && point.pointNo != 0 && point.ioType == IoType::Input) return IoType::Input;
+    if (!pointGivesDirection && row.carriesValue) return ExchangesValues(point) ? IoType::Input : IoType::None;
     const bool showsState = diagnostics && point.pointNo != 0 && point.ioType == IoType::Diagnostic;
     return showsState ? IoType::Diagnostic : IoType::None;
 }

@@ -16,7 +16,8 @@ struct LinkRules {
     std::string_view family;  // in "Not enough memory to allocate 5 <family> points"
     bool outputs = false;
     bool diagnostics = true;
-    bool anyPointType = false;                        // else only input and output points exchange values
+    bool anyPointType = false;         // else only input and output points exchange values
+    bool pointGivesDirection = false;  // input and diagnostic points link as what they are, whatever the row
     int infoLevel = std::numeric_limits<int>::min();  // points below it are disabled
     std::string_view faultText = "address error";     // in "Point 3 disabled: linked device 7 <faultText>"
 

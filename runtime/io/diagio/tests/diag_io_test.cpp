@@ -92,6 +92,9 @@ TEST(DiagIo, KeepsTheHostAreaAndItsPointsCurrent) {
     DeviceRecord& alarmRow = config.AddChain({root, {222, 0}, {kHwParameter, 2}});
     alarmRow.ioType = IoType::None;  // a row of a diagnostic point
     const PointRecord& alarm = config.AddDiagnostic("RamAlarm", alarmRow);
+    // The point's kind decides alone: an output on a parameter is not ours, a diagnostic point links on any row.
+    config.AddOutput("NotOurs", TBasicType::Dint, parameter({222, 0}, 1));
+    const PointRecord& rowless = config.AddDiagnostic("FreeHealth", parameter({222, 0}, 1));
     TestNode node{config};
     const auto delivered = [&](const PointRecord& point) { return !node.Status(point).Has(PointStatus::IoError); };
 
@@ -105,9 +108,16 @@ TEST(DiagIo, KeepsTheHostAreaAndItsPointsCurrent) {
     EXPECT_TRUE(WaitUntil([&] { return delivered(load); }));
     EXPECT_TRUE(node.WaitForStatus(ups, PointStatus::IoError)) << "no UPS on this node";
     EXPECT_TRUE(delivered(alarm));
+    EXPECT_TRUE(WaitUntil([&] { return delivered(rowless) && node.Value(rowless) > 0; }));
+    EXPECT_TRUE(node.WaitForJournal("SHM update: input points 5, diagnostic 2"));
     EXPECT_TRUE(node.Shm().diagnostic->hardwareMask.Has(H::Ram));
 
+    node.SetLogLevel(18, kLogMaxLevel);
+    config.AddInput("CycleNo", TBasicType::Dint, parameter({220, 0}, 8));
+    node.Reload(config);
+    EXPECT_TRUE(node.WaitForJournal("UpdateConfig(): nApplyAreas = 0x"));
     node.Signal(18, TaskEvt::LogCfg);
+    EXPECT_TRUE(node.WaitForJournal("Recv LOG_CFG event 1 times ("));
     EXPECT_TRUE(node.WaitForJournal("device RAM, param 0, value"));
     EXPECT_EQ(node.Stop(), 0);
 }
