@@ -10,6 +10,7 @@
 
 #include "drivers/common/log_exports.h"
 #include "drivers/common/serial_options.h"
+#include "runtime/core/ipc/ipc.h"
 
 namespace velmora {
 
@@ -44,8 +45,10 @@ struct IsolinkCommand {
     std::span<std::byte> answer = {};  // of 100 bytes, or none
     std::size_t* answerLength = nullptr;
     int* result = nullptr;
+    const IpcEventRecord* event = nullptr;  // set when the command is done; what is given must stay valid till then
 };
-// Runs one command and waits for it; gives its id, or 0 with EBUSY while another one is pending.
+// Queues one command and gives its id, or 0 with EBUSY while another one is pending. Without an event it waits until
+// the command is done; with one it returns at once. A line that is not working gives 0, result -1, and sets the event.
 VELMORA_API int IsolinkSendCommand(int line, std::span<const std::byte> request, const IsolinkCommand& command);
 // 0 while the command with this id is pending, else 1.
 VELMORA_API int IsolinkGetCommandState(int line, int id);

@@ -121,6 +121,7 @@ int IsolinkLine::SendCommand(std::span<const std::byte> request, const IsolinkCo
     }
     if (State() != 1) {
         if (command.result) *command.result = kNoAnswer;
+        if (command.event) IpcSetEvent(*command.event);
         return 0;
     }
     lastId_ = lastId_ == INT32_MAX ? 1 : lastId_ + 1;
@@ -128,6 +129,7 @@ int IsolinkLine::SendCommand(std::span<const std::byte> request, const IsolinkCo
         std::make_shared<Pending>(Pending{.id = lastId_, .request = std::string{AsText(request)}, .command = command});
     pending_ = pending;
     worker_.Wake();
+    if (command.event != nullptr) return pending->id;
     completed_.wait(lock, [&] { return pending->done; });
     return pending->id;
 }
@@ -327,6 +329,7 @@ void IsolinkLine::Complete(Pending& pending, const std::string& answer, int resu
     pending.done = true;
     pending_ = nullptr;
     completed_.notify_all();
+    if (command.event != nullptr) IpcSetEvent(*command.event);
 }
 
 void IsolinkLine::MarkOffline(Station& station) {

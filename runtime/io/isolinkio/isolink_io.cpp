@@ -80,6 +80,16 @@ void IsolinkIo::Bind(Link& link) {
     if (address.index < 0) link.DisableForLackOf("register");
 }
 
+// The outputs start from their points' present values, which are taken as seen: without ForceWrite only a later change
+// is written.
+void IsolinkIo::AfterRebuild() {
+    for (Link* link : Links().EnabledOutputs()) {
+        double raw = 0;
+        ShmGetPointIOValue(*link->runtime, link->io, raw);
+        link->address.station->outputs[link->address.index].value = raw;
+    }
+}
+
 void IsolinkIo::IoReadCycle() {
     Lines().ForEachDevice([&](IsoLine& line, IsoStation& station) {
         station.values.resize(station.inputs.size());

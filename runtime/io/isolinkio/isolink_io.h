@@ -56,6 +56,7 @@ public:
 private:
     IsoAddress Resolve(DeviceChain& chain) override;
     void Bind(Link& link) override;
+    void AfterRebuild() override;
     void IoReadCycle() override;
     void IoWriteCycle() override;
     void DumpLine(const Line& line) const override;

@@ -51,7 +51,6 @@ class Station : public testing::Test {
 protected:
     void SetUp() override {
         setenv("VELMORA_RETRY_MS", "50", 1);
-        SerialLineOptions options{.firstByteTimeout = 100, .lastByteTimeout = 20, .retryCount = 1, .scanDelay = 20};
         IsolinkCheckLineOptions(0, 1, options);
         device.On(ReadRequest(7, "A1"), DataAnswer("A1", "12.5"));
         device.On(ReadRequest(7, "B2"), DataAnswer("B2", "7x"));
@@ -64,6 +63,7 @@ protected:
     }
     void TearDown() override { IsolinkDeleteLine(line); }
 
+    SerialLineOptions options{.firstByteTimeout = 100, .lastByteTimeout = 20, .retryCount = 1, .scanDelay = 20};
     ScriptedPty device;
     int line = -1;
 };
@@ -92,6 +92,35 @@ TEST_F(Station, PollsValuesAndMarksTextThatIsNoNumberInvalid) {
     EXPECT_EQ(IsolinkCancelCommand(line, 0), 0) << "nothing pending";
 }
 
+TEST_F(Station, ACommandWithAnEventReturnsAtOnceAndSetsItWhenDone) {
+    // A station that takes its time to answer, so that the command is surely still pending.
+    IsolinkDeleteLine(line);
+    options.firstByteTimeout = 3000;
+    line = IsolinkCreateLine(0, 1, device.Path(), options);
+    ASSERT_GE(line, 0);
+    ASSERT_EQ(IsolinkCreateDevice(line, 7), 7);
+    ASSERT_TRUE(WaitUntil([&] { return IsolinkGetLineState(line) == 1; }));
+    IpcEventRecord event{};
+    ASSERT_EQ(IpcCreateEvent({}, 0, event), kIpcCreated);
+
+    int result = 1;
+    const int id = IsolinkWriteReg(line, 7, "A1", "5", {.result = &result, .event = &event});
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(IsolinkGetCommandState(line, id), 0) << "not answered yet";
+    EXPECT_EQ(result, 1);
+    int other = 1;
+    EXPECT_EQ(IsolinkWriteReg(line, 7, "A1", "3", {.result = &other}), 0) << "one command at a time";
+    EXPECT_EQ(IpcWaitEvent(event, 0), 0);
+    EXPECT_EQ(IsolinkCancelCommand(line, id), 0);
+    EXPECT_EQ(IpcWaitEvent(event, 10000), 1);
+    EXPECT_EQ(result, -1);
+
+    EXPECT_GT(IsolinkWriteReg(line, 7, "A1", "3", {.result = &result, .event = &event}), 0);
+    EXPECT_EQ(IpcWaitEvent(event, 60000), 1);
+    EXPECT_EQ(result, 0) << "acknowledged";
+    IpcCloseEvent(event);
+}
+
 TEST_F(Station, AWrongEchoCountsAsNoAnswerAndADisabledLineClosesItsPort) {
     const std::array<IsolinkName, 1> names{Name("C3")};
     IsolinkSetRegs(line, 7, names);
@@ -100,8 +129,12 @@ TEST_F(Station, AWrongEchoCountsAsNoAnswerAndADisabledLineClosesItsPort) {
     IsolinkEnableLine(line, 0);
     ASSERT_TRUE(WaitUntil([&] { return IsolinkGetLineState(line) == 0; }));
     int result = 0;
-    EXPECT_EQ(IsolinkWriteReg(line, 7, "A1", "3", {.result = &result}), 0);
+    IpcEventRecord event{};
+    ASSERT_EQ(IpcCreateEvent({}, 0, event), kIpcCreated);
+    EXPECT_EQ(IsolinkWriteReg(line, 7, "A1", "3", {.result = &result, .event = &event}), 0);
     EXPECT_EQ(result, -1);
+    EXPECT_EQ(IpcWaitEvent(event, 0), 1) << "set at once";
+    IpcCloseEvent(event);
     EXPECT_EQ(IsolinkEnableLine(line, 1), 0);
     EXPECT_TRUE(WaitUntil([&] { return IsolinkGetLineState(line) == 1; }));
 }

@@ -57,5 +57,37 @@ TEST(IsolinkIo, RegistersReachPointsAndOutputsAreWritten) {
     EXPECT_EQ(node.Stop(), 0);
 }
 
+TEST(IsolinkIo, WithoutForceWriteOutputsStartFromTheirPointsAndOnlyChangesAreWritten) {
+    ScriptedPty station;
+    station.On(ReadRequest(7, "A1"), DataAnswer("A1", "1"));
+    station.On(WriteRequest(7, "W1", "5"), "\x06");
+    station.On(WriteRequest(7, "W1", "6"), "\x06");
+    NodeConfig config;
+    config.AddTask(70, TaskGroup::Input);
+    config.AddTask(71, TaskGroup::Output);
+    const DeviceRow port{kHwSerialPort, station.Path(), "FirstByteTimeout=100\r\nLastByteTimeout=20\r\nScanDelay=20"};
+    const DeviceRow device{2301, 7, "ForceWrite=0"};
+    DeviceRecord& input = config.AddChain({port, device, {kHwParameter, "A1"}});
+    input.ioType = IoType::Input;
+    config.AddInput("In", TBasicType::Lreal, input);
+    PointRecord& out = config.AddPoint("Out", TBasicType::Lreal);
+    out.ioType = IoType::Output;
+    out.startValue = 5;
+    DeviceRecord& output = config.AddChain({port, device, {kHwParameter, "W1"}});
+    output.ioType = IoType::Output;
+    output.pointNo = out.pointNo;
+    const PointRecord& online = config.AddDiagnostic("Online", config.Get<DeviceRecord>(input.parentNo));
+    TestNode node{config, {.environment = {"VELMORA_RETRY_MS=50"}}};
+
+    EXPECT_TRUE(node.WaitForValue(online, 1)) << node.Journal();
+    node.WaitCycles(3);
+    node.Signal(70, TaskEvt::LogCfg);
+    EXPECT_TRUE(node.WaitForJournal("      Register W1: value 5")) << "read in at the reload";
+    node.Write(out, 6);
+    EXPECT_TRUE(WaitUntil([&] { return station.TimesReceived(AsBytes(WriteRequest(7, "W1", "6"))) > 0; }));
+    EXPECT_EQ(station.TimesReceived(AsBytes(WriteRequest(7, "W1", "5"))), 0) << "unchanged, so never written";
+    EXPECT_EQ(node.Stop(), 0);
+}
+
 }  // namespace
 }  // namespace velmora::isolink
