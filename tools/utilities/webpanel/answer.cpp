@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "platform/os/cp1251.h"
 #include "runtime/core/log/log.h"
 #include "tools/utilities/webpanel/pages.h"
 #include "tools/utilities/webpanel/text_fill.h"
@@ -62,7 +63,7 @@ int Logon(Exchange& e, std::string_view raw, std::string_view form) {
         LogPrintf(kLogError, "%s: Authentication failure, user \"%s\"\n", e.client, user);
         e.sid.clear();
         e.prefix.clear();
-        return ReplyPage(e, "ok.htm", "Неверное имя пользователя или пароль.");
+        return ReplyPage(e, "ok.htm", "Неверное имя пользователя или пароль."_cp);
     }
     LogPrintf(kLogRuntime, "%s: User \"%s\" is logged in\n", e.client, user);
     const std::string sid = e.state.sessions.Create(user);

@@ -320,7 +320,7 @@ int ReplyPage(Exchange& exchange, std::string_view name, std::string_view messag
     const std::optional<std::string> page = ReadPage(ResolvePage(exchange.state, name));
     if (!page) return kHttpNotFound;
     const std::string sid = HtmlEscape(exchange.sid);
-    const std::string text = HtmlEscape(FromUtf8(message));
+    const std::string text = HtmlEscape(message);
     const std::string platform = HtmlEscape(exchange.state.platform);
     std::string network;
     NetworkLines(network);
@@ -361,7 +361,7 @@ int VcomPage(Exchange& exchange) {
     const std::optional<std::string> page = ReadPage(ResolvePage(exchange.state, "vcom.htm"));
     if (!row || !page) return kHttpNotFound;
     // This platform keeps no virtual COM ports.
-    const std::string rows = FromUtf8("<tr><td colspan=\"3\">Нет виртуальных COM-портов</td></tr>");
+    const std::string rows = "<tr><td colspan=\"3\">Нет виртуальных COM-портов</td></tr>"_cp;
     const std::string sid = HtmlEscape(exchange.sid);
     return AnswerText(
         exchange,
@@ -472,40 +472,40 @@ const Post kPosts[] = {
      [](Exchange& e, std::string_view f) {
          if (f.size() >= 7 && (Has(f, "bApply1") || Has(f, "bApply")) && ClockPost(f) == 0) {
              Journal(e, kLogRuntime, "has changed system date and time");
-             return Reply(e, "Дата и время изменены.");
+             return Reply(e, "Дата и время изменены."_cp);
          }
-         return Reply(e, "Ошибка изменения даты и времени.");
+         return Reply(e, "Ошибка изменения даты и времени."_cp);
      }},
-    {"tz.htm", [](Exchange& e, std::string_view) { return Reply(e, "Ошибка изменения часового пояса."); }},
-    {"lan.htm", [](Exchange& e, std::string_view) { return Reply(e, "Ошибка изменения настроек сети."); }},
+    {"tz.htm", [](Exchange& e, std::string_view) { return Reply(e, "Ошибка изменения часового пояса."_cp); }},
+    {"lan.htm", [](Exchange& e, std::string_view) { return Reply(e, "Ошибка изменения настроек сети."_cp); }},
     {"ntp.htm",
      [](Exchange& e, std::string_view f) {
          if (f.size() >= 7 && Has(f, "bSyncNow") && !Has(f, "bApply")) {
-             return Reply(e, "Ошибка синхронизации времени.");
+             return Reply(e, "Ошибка синхронизации времени."_cp);
          }
-         return Reply(e, "Ошибка изменения настроек синхронизации времени.");
+         return Reply(e, "Ошибка изменения настроек синхронизации времени."_cp);
      }},
     {"modbusgateway.htm",
-     [](Exchange& e, std::string_view) { return Reply(e, "Ошибка изменения настроек шлюза Modbus."); }},
-    {"wifi.htm", [](Exchange& e, std::string_view) { return Reply(e, "Ошибка изменения настроек Wi-Fi."); }},
+     [](Exchange& e, std::string_view) { return Reply(e, "Ошибка изменения настроек шлюза Modbus."_cp); }},
+    {"wifi.htm", [](Exchange& e, std::string_view) { return Reply(e, "Ошибка изменения настроек Wi-Fi."_cp); }},
     {"locale.htm",
      [](Exchange& e, std::string_view f) {
          if (f.size() >= 7 && Has(f, "bApply")) SetFormatting(f);
-         return Reply(e, "Ошибка изменения региональных параметров.");
+         return Reply(e, "Ошибка изменения региональных параметров."_cp);
      }},
     {"project.htm",
      [](Exchange& e, std::string_view f) {
          if (f.size() >= 7 && Has(f, "bApply") && SetStartupProject(f) == 0) {
              Journal(e, kLogRuntime, "has changed runtime project");
              return ReplyPage(e, "okboot.htm",
-                              "Рабочий проект изменен. Изменения вступят в силу после перезагрузки контроллера.");
+                              "Рабочий проект изменен. Изменения вступят в силу после перезагрузки контроллера."_cp);
          }
-         return Reply(e, "Ошибка изменения рабочего проекта.");
+         return Reply(e, "Ошибка изменения рабочего проекта."_cp);
      }},
     {"config.htm",
      [](Exchange& e, std::string_view f) {
          if (f.size() < 7 || !Has(f, "bApply") || SetStartupProject(f) != 0) {
-             return Reply(e, "Ошибка загрузки конфигурации.");
+             return Reply(e, "Ошибка загрузки конфигурации."_cp);
          }
          const std::string running = BuildRuntimeLines();
          const bool same = FieldOf(f, "szProjecthub") == FieldOf(running, "szRuntimeProjecthub") &&
@@ -514,17 +514,18 @@ const Post kPosts[] = {
          if (!same) {
              Journal(e, kLogRuntime, "has changed runtime project");
              return ReplyPage(e, "okboot.htm",
-                              "Рабочий проект изменен. Изменения вступят в силу после перезагрузки контроллера.");
+                              "Рабочий проект изменен. Изменения вступят в силу после перезагрузки контроллера."_cp);
          }
-         if (ForceUpdate() != 0) return Reply(e, "Ошибка загрузки конфигурации.");
+         if (ForceUpdate() != 0) return Reply(e, "Ошибка загрузки конфигурации."_cp);
          LogPrintf(kLogRuntime, "%s: User '%s' has started configuration update\n", e.client, e.user);
-         return Reply(e, "Конфигурация загружается.");
+         return Reply(e, "Конфигурация загружается."_cp);
      }},
-    {"vcom.htm",
-     [](Exchange& e, std::string_view) { return Reply(e, "Ошибка изменения конфигурации виртуальных COM-портов."); }},
-    {"kmbus.htm", [](Exchange& e, std::string_view) { return Reply(e, "Ошибка включения режима проверки каналов."); }},
+    {"vcom.htm", [](Exchange& e,
+                    std::string_view) { return Reply(e, "Ошибка изменения конфигурации виртуальных COM-портов."_cp); }},
+    {"kmbus.htm",
+     [](Exchange& e, std::string_view) { return Reply(e, "Ошибка включения режима проверки каналов."_cp); }},
     {"kmbus0b.htm",
-     [](Exchange& e, std::string_view) { return Reply(e, "Ошибка включения режима проверки каналов."); }},
+     [](Exchange& e, std::string_view) { return Reply(e, "Ошибка включения режима проверки каналов."_cp); }},
     {"log.htm", [](Exchange& e, std::string_view) { return JournalPage(e); }},
     {"settings.htm",
      [](Exchange& e, std::string_view f) {
@@ -555,17 +556,17 @@ const Post kPosts[] = {
      [](Exchange& e, std::string_view f) {
          if (f.size() >= 8 && Has(f, "bForceupdate") && ForceUpdate() == 0) {
              LogPrintf(kLogRuntime, "%s: User '%s' has started configuration update\n", e.client, e.user);
-             return Reply(e, "Конфигурация загружается.");
+             return Reply(e, "Конфигурация загружается."_cp);
          }
-         return Reply(e, "Ошибка загрузки конфигурации.");
+         return Reply(e, "Ошибка загрузки конфигурации."_cp);
      }},
     {"reboot.htm",
      [](Exchange& e, std::string_view f) {
          if (f.size() >= 8 && Has(f, "bReboot")) {
-             return ReplyPage(e, "okboot.htm", "Вы уверены, что хотите перезагрузить контроллер?");
+             return ReplyPage(e, "okboot.htm", "Вы уверены, что хотите перезагрузить контроллер?"_cp);
          }
          if (f.size() >= 6 && Has(f, "bBack")) return BackToIndex(e, false);
-         return Reply(e, "Ошибка перезагрузки контроллера.");
+         return Reply(e, "Ошибка перезагрузки контроллера."_cp);
      }},
     {"factory_preset.htm",
      [](Exchange& e, std::string_view f) {
@@ -574,24 +575,24 @@ const Post kPosts[] = {
          } else if (f.size() >= 6 && Has(f, "bBack")) {
              return BackToIndex(e, false);
          }
-         return Reply(e, "Ошибка возврата к заводским установкам.");
+         return Reply(e, "Ошибка возврата к заводским установкам."_cp);
      }},
     {"okboot.htm",
      [](Exchange& e, std::string_view f) {
-         if (f.size() >= 8 && Has(f, "bReboot")) return Reply(e, "Ошибка перезагрузки контроллера.");
+         if (f.size() >= 8 && Has(f, "bReboot")) return Reply(e, "Ошибка перезагрузки контроллера."_cp);
          return BackToIndex(e, true);
      }},
     {"ok.htm",
      [](Exchange& e, std::string_view f) {
-         if (f.size() >= 8 && Has(f, "bReboot")) return Reply(e, "Ошибка перезагрузки контроллера.");
+         if (f.size() >= 8 && Has(f, "bReboot")) return Reply(e, "Ошибка перезагрузки контроллера."_cp);
          return BackToIndex(e, true);
      }},
     {"history.htm",
      [](Exchange& e, std::string_view f) {
-         if (f.size() >= 7 && Has(f, "bApply")) return Reply(e, "Этот контроллер не ведет оперативных архивов.");
-         return Reply(e, "Ошибка выгрузки архивов на внешний USB-накопитель.");
+         if (f.size() >= 7 && Has(f, "bApply")) return Reply(e, "Этот контроллер не ведет оперативных архивов."_cp);
+         return Reply(e, "Ошибка выгрузки архивов на внешний USB-накопитель."_cp);
      }},
-    {"passwd.htm", [](Exchange& e, std::string_view) { return Reply(e, "Ошибка изменения пароля."); }},
+    {"passwd.htm", [](Exchange& e, std::string_view) { return Reply(e, "Ошибка изменения пароля."_cp); }},
 };
 
 }  // namespace
@@ -612,21 +613,21 @@ int UploadReturn(Exchange& exchange) {
         const int result = ImportSettings(file);
         if (result == 0) {
             return ReplyPage(exchange, "okboot.htm",
-                             "Настройки применены. Изменения вступят в силу после перезагрузки контроллера.");
+                             "Настройки применены. Изменения вступят в силу после перезагрузки контроллера."_cp);
         }
         if (result == -1) {
             LogPrint(kLogError, "Unable to apply settings\n");
-            return Reply(exchange, "Ошибка применения настроек.");
+            return Reply(exchange, "Ошибка применения настроек."_cp);
         }
         LogPrint(kLogError, "Invalid settings file format\n");
-        return Reply(exchange, "Файл не является правильным файлом конфигурации или формат не поддерживается.");
+        return Reply(exchange, "Файл не является правильным файлом конфигурации или формат не поддерживается."_cp);
     }
     if (Has(request.location, "vel.bin")) {
         LogPrint(kLogDebug, "Firmware upload is complete\n");
         std::error_code error;
         fs::remove(file, error);
         LogPrint(kLogError, "Unable to update firmware\n");
-        return Reply(exchange, "Ошибка обновления микропрограммы.");
+        return Reply(exchange, "Ошибка обновления микропрограммы."_cp);
     }
     std::error_code error;
     fs::remove(file, error);

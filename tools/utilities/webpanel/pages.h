@@ -30,7 +30,7 @@ std::optional<std::string> ReadPage(const std::filesystem::path& path);
 int AnswerText(Exchange& exchange, const std::optional<std::string>& page);
 
 int TemplatePage(Exchange& exchange, const std::filesystem::path& file);
-// "ok.htm" or "okboot.htm" with a message in UTF-8.
+// "ok.htm" or "okboot.htm" with a message in code page 1251.
 int ReplyPage(Exchange& exchange, std::string_view page, std::string_view message);
 int JournalPage(Exchange& exchange);
 int VcomPage(Exchange& exchange);

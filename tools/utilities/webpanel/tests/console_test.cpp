@@ -97,7 +97,7 @@ TEST_F(Console, WithoutAPolicyNobodyGetsInAndNothingShows) {
               std::string::npos);
     EXPECT_NE(Curl({"-d", "bApply=1&szDate=1", Url("time.htm")}).find("Location: logon.htm"), std::string::npos);
     const std::string refusal = Curl({"-d", "szUser=operator&szPassword=x&bSubmit=1", Url("logon.htm")});
-    EXPECT_NE(refusal.find(FromUtf8("Неверное имя пользователя или пароль.")), std::string::npos);
+    EXPECT_NE(refusal.find("Неверное имя пользователя или пароль."_cp), std::string::npos);
     const std::string logon = Curl({Url("logon.htm")});
     EXPECT_NE(logon.find("szPassword"), std::string::npos);
     for (const std::string& page : {refusal, logon}) {
@@ -128,7 +128,7 @@ TEST_F(Console, ALoggedOnUserSeesPagesThatStayInsideTheirFolder) {
     EXPECT_EQ(panel_->Output().find(sid), std::string::npos);
     // The reply to a post names the session in its links.
     const std::string reply = Curl({"-d", "bApply=1", Url("passwd.htm" + withSid)});
-    EXPECT_NE(reply.find(FromUtf8("Ошибка изменения пароля.")), std::string::npos);
+    EXPECT_NE(reply.find("Ошибка изменения пароля."_cp), std::string::npos);
     EXPECT_NE(reply.find("index.htm" + withSid), std::string::npos);
 }
 
@@ -142,10 +142,10 @@ TEST_F(Console, SettingsExportAndImport) {
     const fs::path file = VelGetSpecialDir(SpecialDir::LocalData) / "upload.ini";
     Write(file, "[Main]\r\nFileType=WWWCONF\r\n\r\n[Settings]\r\ncDecimal=,\r\n");
     const std::string refused = Curl({"-F", "eFile=@" + file.string(), Url("settings.htm?sid=" + sid)});
-    EXPECT_NE(refused.find(FromUtf8("Файл не является правильным файлом конфигурации")), std::string::npos);
+    EXPECT_NE(refused.find("Файл не является правильным файлом конфигурации"_cp), std::string::npos);
     Write(file, "[Main]\r\nFileType=wwwconf\r\n\r\n[Settings]\r\ncDecimal=,\r\n");
     const std::string applied = Curl({"-F", "eFile=@" + file.string(), Url("settings.htm?sid=" + sid)});
-    EXPECT_NE(applied.find(FromUtf8("Настройки применены.")), std::string::npos);
+    EXPECT_NE(applied.find("Настройки применены."_cp), std::string::npos);
     const std::string locale = Curl({Url("locale.htm?sid=" + sid)});
     EXPECT_NE(locale.find("name=\"cDecimal\" value=\",\""), std::string::npos);
 }
@@ -176,11 +176,11 @@ TEST_F(Console, ShowsARunningNodeAndChangesItsStartupProject) {
 
     const std::string changed = Curl(
         {"-d", "szProjecthub=127.0.0.1&szPrjName=Plant&szNodeName=Boiler&bApply=1", Url("project.htm?sid=" + sid)});
-    EXPECT_NE(changed.find(FromUtf8("Рабочий проект изменен.")), std::string::npos) << changed;
+    EXPECT_NE(changed.find("Рабочий проект изменен."_cp), std::string::npos) << changed;
     EXPECT_NE(SysReadTextFile(StartupListPath()).value_or("").find("ProjectName=Plant"), std::string::npos);
     const std::string refused =
         Curl({"-d", "szProjecthub=127.0.0.1&szPrjName=Mill&szNodeName=1&bApply=1", Url("project.htm?sid=" + sid)});
-    EXPECT_NE(refused.find(FromUtf8("Ошибка изменения рабочего проекта.")), std::string::npos);
+    EXPECT_NE(refused.find("Ошибка изменения рабочего проекта."_cp), std::string::npos);
 
     // An imported file whose project cannot be set is not reported as applied.
     const fs::path file = VelGetSpecialDir(SpecialDir::LocalData) / "upload.ini";
@@ -188,7 +188,7 @@ TEST_F(Console, ShowsARunningNodeAndChangesItsStartupProject) {
           "[Main]\r\nFileType=wwwconf\r\n\r\n[Settings]\r\nszProjecthub=127.0.0.1\r\nszPrjName=Mill\r\n"
           "szNodeName=1\r\n");
     const std::string imported = Curl({"-F", "eFile=@" + file.string(), Url("settings.htm?sid=" + sid)});
-    EXPECT_NE(imported.find(FromUtf8("Ошибка применения настроек.")), std::string::npos) << imported;
+    EXPECT_NE(imported.find("Ошибка применения настроек."_cp), std::string::npos) << imported;
     EXPECT_NE(SysReadTextFile(StartupListPath()).value_or("").find("ProjectName=Plant"), std::string::npos);
 }
 
