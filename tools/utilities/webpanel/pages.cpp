@@ -462,7 +462,7 @@ int Reply(Exchange& e, std::string_view message) {
 }
 
 int BackToIndex(Exchange& e, bool withSid) {
-    const std::string target = "index.htm" + e.prefix + (withSid && !e.prefix.empty() ? e.sid : "");
+    const std::string target = withSid ? "index.htm" + e.prefix + (e.prefix.empty() ? "" : e.sid) : "index.htm";
     std::snprintf(e.request.location, sizeof e.request.location, "%s", target.c_str());
     return kHttpRedirect;
 }

@@ -130,6 +130,10 @@ TEST_F(Console, ALoggedOnUserSeesPagesThatStayInsideTheirFolder) {
     const std::string reply = Curl({"-d", "bApply=1", Url("passwd.htm" + withSid)});
     EXPECT_NE(reply.find("Ошибка изменения пароля."_cp), std::string::npos);
     EXPECT_NE(reply.find("index.htm" + withSid), std::string::npos);
+    // "Back" leaves the session behind; the reply pages' own post keeps it.
+    EXPECT_NE(Curl({"-d", "bBack=1", Url("reboot.htm" + withSid)}).find("\nLocation: index.htm\n"), std::string::npos);
+    EXPECT_NE(Curl({"-d", "bBack=1", Url("ok.htm" + withSid)}).find("\nLocation: index.htm" + withSid + "\n"),
+              std::string::npos);
 }
 
 TEST_F(Console, SettingsExportAndImport) {
