@@ -49,6 +49,7 @@ TEST(NmeaIo, SentencesReachTheirPointsAndSilenceMarksThemFaulty) {
         receiver.Write("$GPVTG,054.7,T,034.4,M,005.5,N,,K,A\r\n");
         receiver.Write("$GPGSA,A,3,07,,,,,,,,,,,,2.5,1.3,2.1\r\n");
         receiver.Write("$GPGSV,1,1,02,01,40,083,46,02,17,308,41\r\n");
+        receiver.Write("$GPGLL,4916.50,S,,,225444,A,A\r\n");
     };
     ASSERT_TRUE(WaitUntil([&] {
         send();
@@ -64,8 +65,16 @@ TEST(NmeaIo, SentencesReachTheirPointsAndSilenceMarksThemFaulty) {
         DtEncodeDateTime({.year = 1899, .month = 12, .day = 31, .hour = 12, .minute = 35, .second = 19});
     EXPECT_NEAR(node.Value(time), expected, 1e-6) << "no RMC date yet";
 
+    send();
     node.Signal(kNmeaInput, TaskEvt::LogCfg);
     EXPECT_TRUE(node.WaitForJournal("  GPGGA: quality 0x00FF"));
+    EXPECT_TRUE(node.WaitForJournal("    Altitude   545.4\t\tGOOD\n"));
+    EXPECT_TRUE(node.WaitForJournal("    SatsInUse  7 0 0 0 0 0 0 0 0 0 0 0\t\tGOOD\n"));
+    ASSERT_TRUE(node.WaitForJournal("    Time       225444.000\t\tGOOD\n")) << node.Journal();
+    const std::string journal = node.Journal();
+    const std::string gll = journal.substr(journal.find("  GPGLL: quality 0x001D\n"));
+    EXPECT_THAT(gll, testing::ContainsRegex("Latitude   4916.5000S\t\tGOOD\n[^\n]*Longitude  0.0000E\t\tBAD\n"))
+        << "the longitude with its own quality";
     EXPECT_TRUE(node.WaitForValue(online, 0)) << "silent for longer than FirstByteTimeout";
     EXPECT_TRUE(node.WaitForStatus(altitude, PointStatus::IoError));
     EXPECT_EQ(node.Stop(), 0);
