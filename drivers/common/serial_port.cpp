@@ -84,7 +84,8 @@ void SerialPort::SetOptions(const SerialLineOptions& options) {
         log_.ForgetFailures();
         return;
     }
-    log_.Print(kLogRuntime, "Updating port options, %s", profile_.describe(options_));
+    const auto describe = profile_.describeUpdate != nullptr ? profile_.describeUpdate : profile_.describe;
+    log_.Print(kLogRuntime, "Updating port options, %s", describe(options_));
     if (!Configure()) Abandon("Unable to update port options");
 }
 
@@ -119,7 +120,7 @@ IoResult SerialPort::Read(std::span<std::byte> buffer, ReadLimits limits) {
         const IoResult part = device_.ReadSome(buffer.subspan(count), {std::min(next, limits.whole), stop_});
         if (part.status == IoStatus::Timeout) break;
         if (part.status == IoStatus::Stopped) return {.status = part.status};
-        if (!part.Ok()) return {.status = Abandon("Unable to read data")};
+        if (!part.Ok()) return {.status = Abandon(profile_.readError)};
         count += part.count;
         next = limits.gap;
     }

@@ -29,6 +29,8 @@ std::string DescribeSlavePort(const SerialLineOptions& options);
 // What differs between the drivers.
 struct SerialProfile {
     std::string (*describe)(const SerialLineOptions&) = DescribeMasterPort;
+    std::string (*describeUpdate)(const SerialLineOptions&) = nullptr;  // for "Updating port options"; else describe
+    std::string_view readError = "Unable to read data";
     DumpForm dump = DumpAsHex;
     bool raiseModemLines = true;  // DTR and RTS, which power many RS-485 converters
 };

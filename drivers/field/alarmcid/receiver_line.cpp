@@ -7,7 +7,7 @@ namespace {
 
 constexpr std::string_view kVersion = "4.0.27.3";
 constexpr std::size_t kLongestRead = 31;
-constexpr SerialProfile kProfile{.dump = DumpAsText};
+constexpr SerialProfile kProfile{.describeUpdate = DescribeSlavePort, .dump = DumpAsText};
 
 }  // namespace
 

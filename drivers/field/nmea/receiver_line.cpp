@@ -14,7 +14,7 @@ std::string DescribePort(const SerialLineOptions& options) {
     return StrPrintf("%s, FBT %d", DescribeFormat(options), options.firstByteTimeout);
 }
 
-constexpr SerialProfile kProfile{.describe = DescribePort, .dump = DumpAsText};
+constexpr SerialProfile kProfile{.describe = DescribePort, .readError = "Unexpected read error", .dump = DumpAsText};
 
 }  // namespace
 

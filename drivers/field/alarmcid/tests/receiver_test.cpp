@@ -5,6 +5,7 @@
 
 #include "drivers/field/alarmcid/alarmcid.h"
 #include "drivers/field/alarmcid/message.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/scripted_pty.h"
 
 namespace velmora::alarmcid {
@@ -69,9 +70,18 @@ protected:
         return events;
     }
 
+    LogCapture log;
     Pty pty;
     int line = -1;
 };
+
+TEST_F(ReceiverLine, OpeningAndUpdatingThePortAreToldApart) {
+    EXPECT_TRUE(log.WaitFor("Opening port, 9600/8-N-1, FBT 400, LBT 30\n")) << log.Text();
+    SerialLineOptions options{.firstByteTimeout = 400, .lastByteTimeout = 40};
+    AlarmcidCheckLineOptions(0, 1, options);
+    ASSERT_EQ(AlarmcidSetLineOptions(line, options), 0);
+    EXPECT_TRUE(log.WaitFor("Updating port options, 9600/8-N-1, LBT 40\n")) << log.Text();
+}
 
 TEST_F(ReceiverLine, AcknowledgesEventsAndHandsThemOverOldestFirst) {
     EXPECT_EQ(Take(4).size(), 0u);

@@ -4,6 +4,7 @@
 #include "drivers/field/nmea/nmea.h"
 #include "drivers/field/nmea/sentences.h"
 #include "platform/os/bytes.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/scripted_pty.h"
 
 namespace velmora::nmea {
@@ -99,6 +100,21 @@ TEST(NmeaLine, DeliversSentencesAndForgetsThemAfterTheSilence) {
         NmeaGetLineData(line, WritableBytesOf(data));
         return data.talkers == 0 && data.talker[kNmeaGp].gga.flags == 0;
     }));
+    NmeaDeleteLine(line);
+}
+
+TEST(NmeaLine, AReceiverThatHangsUpIsAReadError) {
+    setenv("VELMORA_RETRY_MS", "50", 1);
+    const LogCapture log;
+    std::optional<Pty> receiver{std::in_place};
+    NmeaLineOptions options{.serial = {.firstByteTimeout = 500}};
+    NmeaCheckLineOptions({}, options);
+    const int line = NmeaCreateLine(1, receiver->Path(), options);
+    ASSERT_GE(line, 0);
+    ASSERT_TRUE(WaitUntil([&] { return NmeaGetLineState(line) == 1; }));
+    receiver.reset();
+    EXPECT_TRUE(log.WaitFor("Unexpected read error")) << log.Text();
+    EXPECT_TRUE(WaitUntil([&] { return NmeaGetLineState(line) == 0; }));
     NmeaDeleteLine(line);
 }
 
