@@ -159,6 +159,11 @@ TEST(PointVocabulary, StatusWordsAndFields) {
     EXPECT_EQ(StatusesToStr(0x80000001), "LL, "_cp + std::string{"КЛБР"_cp});
     EXPECT_EQ(StatusesToStr(0x4001), "LL, ");  // a bit without a name still has its place
     EXPECT_EQ(IdentToStatusBit("hh"), 0x8u);
+    // A number is taken only when it is the mask of a named bit.
+    EXPECT_EQ(IdentToStatusBit("8"), 0x8u);
+    EXPECT_EQ(IdentToStatusBit("2147483648"), 0x80000000u);
+    EXPECT_EQ(IdentToStatusBit("16384"), 0u);
+    EXPECT_EQ(IdentToStatusBit("3"), 0u);
     EXPECT_EQ(GetStatusBitsMask(), 0x803FBFFFu);
     int captions = 0;
     EnumStatusBitCaptions([&](std::string_view) { ++captions; });

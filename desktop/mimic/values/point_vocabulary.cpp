@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "desktop/common/point_fields/point_fields.h"
+#include "platform/base/number_text.h"
 #include "platform/base/string_list.h"
 #include "platform/os/cp1251.h"
 
@@ -151,6 +152,12 @@ void EnumStatusBitCaptions(const std::function<void(std::string_view)>& receive)
 std::uint32_t IdentToStatusBit(std::string_view shortName) {
     for (const StatusBitWords& bit : kStatusBits) {
         if (EqualsNoCase(bit.shortName, shortName)) return bit.mask;
+    }
+    // A decimal number is taken when it is the mask of one of the entries.
+    const std::optional<std::int64_t> number = TryStrToInt64(shortName);
+    if (!number || *number <= 0) return 0;
+    for (const StatusBitWords& bit : kStatusBits) {
+        if (bit.mask == *number) return bit.mask;
     }
     return 0;
 }
