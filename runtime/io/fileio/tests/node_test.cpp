@@ -1,11 +1,16 @@
 // fileio on a running node with the queue manager: a CSV file is deleted and its rows reach the point with their times.
 #include <gmock/gmock.h>
 
+#include <atomic>
+#include <cstring>
 #include <fstream>
+#include <thread>
 
+#include "runtime/core/queues/link_queues.h"
 #include "runtime/core/time/date_time.h"
 #include "runtime/core/time/time_zone.h"
 #include "runtime/io/frame/chain_matcher.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/node/test_node.h"
 
 namespace velmora::file {
@@ -43,6 +48,67 @@ TEST(FileIo, RowsOfADeletedFileReachHistoryWithTheirTimes) {
     const double expected = DtEncodeDateTime({.year = 2026, .month = 12, .day = 1, .hour = 10, .minute = 2});
     EXPECT_NEAR(node.Point(level).time, expected, 1e-6) << "the time of the last row";
     EXPECT_TRUE(fs::exists(folder / "part.tmp")) << "not of the mask";
+    EXPECT_EQ(node.Stop(), 0);
+}
+
+// Keeps the HISTORY queue full, refilling it as soon as the broker has taken packets out, until it is dropped.
+class QueueFiller {
+public:
+    explicit QueueFiller(TestNode& node) {
+        EXPECT_GE(LinkOpenHistoryQueue(node.Shm(), kHistoryQueueVersion, queue_), 0);
+        // Large packets fill the sections, small ones whatever room is left; a full queue refuses even the least.
+        thread_ = std::jthread{[this](std::stop_token stop) {
+            std::vector<std::byte> large(sizeof(LinkPacketHeader) + 4096), least(sizeof(LinkPacketHeader));
+            const auto put = [&](std::vector<std::byte>& packet) {
+                const LinkPacketHeader header{.length = static_cast<std::int32_t>(packet.size())};
+                std::memcpy(packet.data(), &header, sizeof header);
+                return LinkPutHistoryPacket(queue_, packet, LinkPutMode::KeepOldest) >= 0;
+            };
+            while (!stop.stop_requested()) {
+                LinkFreeUnusedHistory(queue_);
+                if (put(large)) continue;
+                if (put(least)) continue;
+                refused_ = true;
+                std::this_thread::yield();
+            }
+        }};
+        EXPECT_TRUE(WaitUntil([&] { return refused_.load(); }));
+    }
+    ~QueueFiller() {
+        thread_ = {};
+        LinkCloseHistoryQueue(queue_);
+    }
+
+private:
+    const LogCapture quiet_{kLogFatal};  // the queue's own trace of every attempt
+    LinkQueue queue_;
+    std::atomic<bool> refused_ = false;
+    std::jthread thread_;
+};
+
+TEST(FileIo, RowsWaitForAQueueThatIsFullAtFirst) {
+    const fs::path folder = fs::path{testing::TempDir()} / "fileio-full";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    NodeConfig config;
+    config.AddTask(kQueueBroker, TaskGroup::Link);
+    config.AddTask(kFileInput, TaskGroup::Input);
+    const DeviceRow directory{70, (folder / "*.csv").string(),
+                              "ScanDelay=100\r\nTimeSource=3\r\nTimeParam=1\r\nHeaderRows=0\r\nTZ=UTC0"};
+    DeviceRecord& column = config.AddChain({directory, {kHwParameter, 2}});
+    column.ioType = IoType::Input;
+    PointRecord& level = config.AddInput("Level", TBasicType::Lreal, column);
+    level.flags.Set(PointFlags::History);
+    TestNode node{config};
+    {
+        const QueueFiller filler{node};
+        std::ofstream{folder / "rows.csv"} << "01/12/2026 10:00:00;1.5\n01/12/2026 10:02:00;3.5\n";
+        EXPECT_TRUE(WaitUntil([&] { return !fs::exists(folder / "rows.csv"); })) << node.Journal();
+        EXPECT_TRUE(node.WaitForJournal("to the HISTORY queue")) << "refused while full";
+    }
+    EXPECT_TRUE(node.WaitForValue(level, 3.5)) << "kept and offered again: " << node.Journal();
+    const double expected = DtEncodeDateTime({.year = 2026, .month = 12, .day = 1, .hour = 10, .minute = 2});
+    EXPECT_NEAR(node.Point(level).time, expected, 1e-6);
     EXPECT_EQ(node.Stop(), 0);
 }
 
