@@ -1,5 +1,6 @@
 #include "desktop/mimic/media/sound_store.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -37,6 +38,24 @@ const TSoundFmt* FindFormat(std::string_view extension) {
 bool Exists(const std::filesystem::path& file) {
     std::error_code error;
     return std::filesystem::exists(file, error);
+}
+
+// The playback back end reads any container, so a device type stands for the kind of file it opens: wave audio
+// only RIFF WAVE files, the sequencer only MIDI files, the general player anything it can decode.
+bool DeviceOpens(const std::filesystem::path& file, std::string_view deviceType) {
+    const auto starts = [&](std::initializer_list<std::pair<std::size_t, std::string_view>> marks) {
+        std::ifstream stream{file, std::ios::binary};
+        char head[12] = {};
+        stream.read(head, sizeof head);
+        const std::string_view read{head, static_cast<std::size_t>(stream.gcount())};
+        return std::ranges::all_of(marks, [&](const auto& mark) {
+            return read.size() >= mark.first + mark.second.size() &&
+                   read.substr(mark.first, mark.second.size()) == mark.second;
+        });
+    };
+    if (EqualsNoCaseAscii(deviceType, "waveaudio")) return starts({{0, "RIFF"}, {8, "WAVE"}});
+    if (EqualsNoCaseAscii(deviceType, "sequencer")) return starts({{0, "MThd"}}) || starts({{0, "RIFF"}, {8, "RMID"}});
+    return true;
 }
 
 }  // namespace
@@ -160,7 +179,7 @@ std::string GetSoundFilterByExt(std::string_view extension) {
 
 int GetSoundLength(const std::filesystem::path& file, std::string_view deviceType) {
     ISoundPlayer* const player = SoundPlayer();
-    if (player == nullptr || deviceType.empty()) return -1;
+    if (player == nullptr || deviceType.empty() || !DeviceOpens(file, deviceType)) return -1;
     try {
         const std::optional<double> milliseconds = player->Length(file);
         if (!milliseconds) return -1;
@@ -190,7 +209,12 @@ int GetSoundLengthFromData(std::string_view extension, ByteView sound) {
     {
         std::ofstream stream{file, std::ios::binary};
         stream.write(reinterpret_cast<const char*>(sound.data()), static_cast<std::streamsize>(sound.size()));
-        if (!stream) return -1;
+        if (!stream) {
+            stream.close();
+            std::error_code error;
+            std::filesystem::remove(file, error);
+            return -1;
+        }
     }
     const int seconds = GetSoundLength(file, GetSoundDeviceType(extension));
     std::error_code error;

@@ -228,6 +228,30 @@ TEST_F(Sounds, LengthsAndFormatsAreMeasured) {
     EXPECT_EQ(GetSoundFileFilter().rows, 6);
 }
 
+// The real back end measures whatever it can decode, whatever the name says: the device type decides.
+TEST(SoundDevices, AFileIsMeasuredOnlyByTheDeviceOfItsKind) {
+    struct AnyFile : FakePlayer {
+        std::optional<double> Length(const std::filesystem::path&) override { return 1000; }
+    } anyFile;
+    ISoundPlayer* const previous = InstallSoundPlayer(&anyFile);
+    const auto write = [](std::string_view extension, std::string_view content) {
+        const std::filesystem::path file = MakeTempSoundFileName(extension);
+        std::ofstream{file, std::ios::binary} << content;
+        return file;
+    };
+    const std::filesystem::path mp3AsWave = write("wav", "ID3\x03 frames");
+    const std::filesystem::path waveAsMp3 = write("mp3", "RIFF\x24\x01\x02\x03WAVEfmt ");
+    const std::filesystem::path midi = write("mid", "MThd header");
+    EXPECT_EQ(DetectSoundFile(mp3AsWave).extension, "mp3");
+    EXPECT_EQ(DetectSoundFile(waveAsMp3).extension, "mp3");
+    EXPECT_EQ(DetectSoundFile(midi).extension, "mid");
+    EXPECT_EQ(GetSoundLength(mp3AsWave, "waveaudio"), -1);
+    EXPECT_EQ(GetSoundLength(mp3AsWave, "sequencer"), -1);
+    EXPECT_EQ(GetSoundLength(waveAsMp3, "waveaudio"), 1);
+    for (const auto& file : {mp3AsWave, waveAsMp3, midi}) std::filesystem::remove(file);
+    InstallSoundPlayer(previous);
+}
+
 namespace {
 
 // A second of silence: 8 kHz, 16-bit mono PCM.
