@@ -3,6 +3,7 @@
 // group chosen by a mask. Errors as in the other meter drivers.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -37,5 +38,48 @@ VELMORA_API int MrcGetDeviceData(int line, int device, std::span<std::byte> buff
 VELMORA_API double MrcMultiplier(std::uint8_t code);
 
 VELMORA_DECLARE_LOG_EXPORTS(Mrc);
+
+// The name of an energy record's period bit; "?" for any other value.
+constexpr std::string_view MrcPeriodName(int period) {
+    constexpr std::string_view kNames[] = {"Total Reset", "Cur Year", "Prev Year", "Cur Month",
+                                           "Prev Month",  "Today",    "Yesterday", "Phases"};
+    for (int bit = 0; bit < static_cast<int>(std::size(kNames)); ++bit) {
+        if (period == 1 << bit) return kNames[bit];
+    }
+    return "?";
+}
+
+// The labels of the journal's times after the current one, slot by slot: the first and second time of slots 1 to 6
+// and 18, the one time of slots 7 to 17.
+inline constexpr std::array<std::string_view, 25> kMrcJournalLabels = {"Off Time",
+                                                                       "On Time",
+                                                                       "Before Correction Time",
+                                                                       "After Correction Time",
+                                                                       "Phase 1 Off Time",
+                                                                       "Phase 1 On Time",
+                                                                       "Phase 2 Off Time",
+                                                                       "Phase 2 On Time",
+                                                                       "Phase 3 Off Time",
+                                                                       "Phase 3 On Time",
+                                                                       "Over Limit Begin Time",
+                                                                       "Over Limit End Time",
+                                                                       "Tarif Correction Time",
+                                                                       "Holyday Correction Time",
+                                                                       "Register Reset Time",
+                                                                       "Massive Init Time",
+                                                                       "Tarif 1 Over Limit Time",
+                                                                       "Tarif 2 Over Limit Time",
+                                                                       "Tarif 3 Over Limit Time",
+                                                                       "Tarif 4 Over Limit Time",
+                                                                       "W Limit Correction Time",
+                                                                       "Q Limit Correction Time",
+                                                                       "Tech Loss Correction Time",
+                                                                       "Open Time",
+                                                                       "Close Time"};
+
+// The number of times a journal slot (1 to 18) holds.
+constexpr int MrcJournalTimes(int slot) {
+    return slot <= 6 || slot == 18 ? 2 : 1;
+}
 
 }  // namespace velmora

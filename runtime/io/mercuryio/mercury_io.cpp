@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "runtime/core/format/formats.h"
 #include "runtime/core/time/date_time.h"
 
 namespace velmora {
@@ -248,6 +249,101 @@ bool MercuryIo::IsHealthy(const MeterAddress& address) const {
             (Quality(data, kJournal) & device.masks[kJournal]) | (Quality(data, kEnergy) & device.masks[kEnergy])) != 0;
 }
 
+namespace {
+
+const char* GoodText(bool good) {
+    return good ? "GOOD" : "BAD";
+}
+
+// The dump reads every time in the node's zone, whatever the meter's own.
+std::string TimeText(ByteView data, int at) {
+    return DtDateTimeToStr(MeterTime(data, at, std::nullopt));
+}
+
+void DumpEnergies(ByteView data) {
+    constexpr int kRecords = 160;
+    constexpr std::string_view kKinds[] = {"A+", "A-", "R+", "R-"};
+    constexpr std::string_view kTariffs[] = {"Overall", "Tarif 1", "Tarif 2", "Tarif 3", "Tarif 4"};
+    constexpr int kPhases = 128;
+    const double multiplier = MrcMultiplier(std::to_integer<std::uint8_t>(data[kConstantCodeAt]));
+    const std::uint32_t quality = Quality(data, kEnergy);
+    bool any = false;
+    for (int record = 0; record < kRecords; ++record) {
+        const int at = EnergyAt(0, 0, 0) + 16 * record;
+        const auto period = At<std::int32_t>(data, at + 4);
+        if (period == 0) continue;
+        any = true;
+        const auto kind = At<std::int32_t>(data, at);
+        const auto tariff = At<std::int32_t>(data, at + 8);
+        const std::string kindText = period == kPhases       ? StrPrintf("Phase %d", kind + 1)
+                                     : kind >= 0 && kind < 4 ? std::string{kKinds[kind]}
+                                                             : std::string{"?"};
+        const std::string_view tariffText = tariff >= 0 && tariff < 5 ? kTariffs[tariff] : "?";
+        LogPrintf(kLogRuntime, "      %s %s %s  %-15f\t%s\n", MrcPeriodName(period), kindText, tariffText,
+                  At<std::uint32_t>(data, at + 12) / multiplier,
+                  GoodText((quality & static_cast<std::uint32_t>(period)) != 0));
+    }
+    if (!any) LogPrintf(kLogRuntime, "      No Data\n");
+}
+
+// The monitor values as the meter gave them, unscaled.
+void DumpMonitor(ByteView data) {
+    const std::uint32_t quality = Quality(data, kParameters);
+    const auto line = [&](std::string_view label, const std::string& value, std::uint32_t bit) {
+        LogPrintf(kLogRuntime, "      %-18s%s\t\t%s\n", label, value, GoodText((quality & bit) != 0));
+    };
+    const auto number = [&](std::string_view label, int at, std::uint32_t bit) {
+        line(label, StrPrintf("%d", At<std::int32_t>(data, at)), bit);
+    };
+    const auto values = [&](std::string_view name, int at, bool overall, std::uint32_t bit) {
+        if (overall) number(StrPrintf("%s overall", name), at, bit);
+        for (int phase = 1; phase <= 3; ++phase) {
+            number(StrPrintf("%s phase %d", name, phase), at + 4 * (phase - (overall ? 0 : 1)), bit);
+        }
+    };
+    number("Serial", 2876, 0x1);
+    line("Manufacture Date", TimeText(data, 2880), 0x1);
+    number("Kn", 2888, 0x2);
+    number("Kt", 2892, 0x2);
+    line("Summer Time", TimeText(data, 2896), 0x4);
+    line("Winter Time", TimeText(data, 2904), 0x4);
+    const auto status = [&](int index) { return std::to_integer<int>(data[2912 + index]); };
+    line("Status Bytes", StrPrintf("%02X %02X %02X %02X %02X", status(0), status(1), status(2), status(3), status(4)),
+         0x10);
+    values("Wp", 2927, true, 0x40);
+    values("Wq", 2943, true, 0x80);
+    values("Ws", 2959, true, 0x100);
+    values("U", 2975, false, 0x200);
+    values("I", 2987, false, 0x400);
+    values("Kw", 2999, true, 0x800);
+    number("Angle phase 1-2", 3015, 0x2000);
+    number("Angle phase 1-3", 3019, 0x2000);
+    number("Angle phase 2-3", 3023, 0x2000);
+    number("Freqency", 3027, 0x1000);
+    line("Load State Word", StrPrintf("0x%04X", At<std::uint16_t>(data, 2917)), 0x10000);
+    number("W Limit", 3031, 0x20000);
+    for (int tariff = 1; tariff <= 4; ++tariff) {
+        number(StrPrintf("Q Limit tarif %d", tariff), 3035 + 4 * (tariff - 1), 0x40000);
+    }
+}
+
+void DumpJournal(ByteView data) {
+    const std::uint32_t quality = Quality(data, kJournal);
+    const auto line = [&](std::string_view label, int at, int slot) {
+        LogPrintf(kLogRuntime, "      %-27s%s\t\t%s\n", label, TimeText(data, at),
+                  GoodText((quality >> slot & 1) != 0));
+    };
+    line("Cur Time", kCurrentTimeAt, 0);
+    int label = 0;
+    for (int slot = 1; slot <= 18; ++slot) {
+        for (int time = 0; time < MrcJournalTimes(slot); ++time) {
+            line(kMrcJournalLabels[label++], JournalAt(slot) + 8 * time, slot);
+        }
+    }
+}
+
+}  // namespace
+
 void MercuryIo::DumpDevices(const Line& line) const {
     for (const MeterIoDevice& device : line.devices) {
         const ByteView data = device.data;
@@ -258,10 +354,13 @@ void MercuryIo::DumpDevices(const Line& line) const {
                   device.validity.Tolerance(), device.zoneText);
         LogPrintf(kLogRuntime, "    Energy Data: scan params 0x%08X, quality 0x%08X\n", device.masks[kEnergy],
                   Quality(data, kEnergy));
+        DumpEnergies(data);
         LogPrintf(kLogRuntime, "    Monitor Data: scan params 0x%08X, quality 0x%08X\n", device.masks[kParameters],
                   Quality(data, kParameters));
+        DumpMonitor(data);
         LogPrintf(kLogRuntime, "    Journal: scan params 0x%08X, quality 0x%08X\n", device.masks[kJournal],
                   Quality(data, kJournal));
+        DumpJournal(data);
     }
 }
 

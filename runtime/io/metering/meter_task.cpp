@@ -6,8 +6,9 @@ void MeterIoDevice::Configure(const DeviceRecord& row, std::size_t blockSize) {
     constexpr std::size_t kLongestZone = 59;
     const DeviceOptions options{row};
     validity.Configure(options);
-    zoneText = options.Text("TZ").substr(0, kLongestZone);
-    zone = zoneText.empty() ? std::nullopt : TzStrToTimeZone(zoneText);
+    const std::string text = options.Text("TZ").substr(0, kLongestZone);
+    zone = text.empty() ? std::nullopt : TzStrToTimeZone(text);
+    zoneText = zone ? TzTimeZoneToStr(*zone) : std::string{};
     data.assign(blockSize, std::byte{0});
 }
 

@@ -23,8 +23,8 @@ struct MeterIoDevice : LineDevice {
     std::string password;   // the same for a meter's password
     std::string createdPassword;
     std::optional<TzRecord> zone;
-    std::string zoneText;
-    Bytes data;  // the last copy of the driver's block; its quality words say what the last poll read
+    std::string zoneText;  // as the dump shows it: written back from the zone, empty without one
+    Bytes data;            // the last copy of the driver's block; its quality words say what the last poll read
 
     // OfflineFilter and TZ; the block is zeroed to `blockSize`.
     void Configure(const DeviceRecord& row, std::size_t blockSize);

@@ -27,42 +27,6 @@ std::string TimeAt(ByteView data, int at) {
         {.year = byte(5), .month = byte(4), .day = byte(3), .hour = byte(2), .minute = byte(1), .second = byte(0)});
 }
 
-std::string_view PeriodText(int period) {
-    constexpr std::pair<int, std::string_view> kPeriods[] = {{1, "Total Reset"}, {2, "Cur Year"},    {4, "Prev Year"},
-                                                             {8, "Cur Month"},   {16, "Prev Month"}, {32, "Today"},
-                                                             {64, "Yesterday"},  {128, "Phases"}};
-    for (const auto& [bit, text] : kPeriods) {
-        if (bit == period) return text;
-    }
-    return "?";
-}
-
-constexpr std::string_view kJournalLabels[] = {"Off Time",
-                                               "On Time",
-                                               "Before Correction Time",
-                                               "After Correction Time",
-                                               "Phase 1 Off Time",
-                                               "Phase 1 On Time",
-                                               "Phase 2 Off Time",
-                                               "Phase 2 On Time",
-                                               "Phase 3 Off Time",
-                                               "Phase 3 On Time",
-                                               "Over Limit Begin Time",
-                                               "Over Limit End Time",
-                                               "Tarif Correction Time",
-                                               "Holyday Correction Time",
-                                               "Register Reset Time",
-                                               "Massive Init Time",
-                                               "Tarif 1 Over Limit Time",
-                                               "Tarif 2 Over Limit Time",
-                                               "Tarif 3 Over Limit Time",
-                                               "Tarif 4 Over Limit Time",
-                                               "W Limit Correction Time",
-                                               "Q Limit Correction Time",
-                                               "Tech Loss Correction Time",
-                                               "Open Time",
-                                               "Close Time"};
-
 class MercuryProbe {
 public:
     explicit MercuryProbe(const Line& line) : line_{line} {}
@@ -114,7 +78,7 @@ private:
             any = true;
             const auto kind = LoadAt<std::int32_t>(data, at);
             const auto tariff = LoadAt<std::int32_t>(data, at + 8);
-            const std::string_view periodText = PeriodText(period);
+            const std::string_view periodText = MrcPeriodName(period);
             const std::string validity = periodText == "?"                                   ? "?"
                                          : (valid & static_cast<std::uint32_t>(period)) != 0 ? "GOOD"
                                                                                              : "BAD";
@@ -176,12 +140,10 @@ private:
         constexpr int kWidth = 27;
         const auto valid = LoadAt<std::uint32_t>(data, 0);
         PrintValue("Cur Time", kWidth, TimeAt(data, 12), (valid & 1) != 0);
-        // Slots 1 to 6 and 18 carry two times, the others one.
         int label = 0;
         for (int slot = 1; slot <= 18; ++slot) {
-            const int times = slot <= 6 || slot == 18 ? 2 : 1;
-            for (int time = 0; time < times; ++time) {
-                PrintValue(kJournalLabels[label++], kWidth, TimeAt(data, 28 + 16 * (slot - 1) + 8 * time),
+            for (int time = 0; time < MrcJournalTimes(slot); ++time) {
+                PrintValue(kMrcJournalLabels[label++], kWidth, TimeAt(data, 28 + 16 * (slot - 1) + 8 * time),
                            (valid >> slot & 1) != 0);
             }
         }

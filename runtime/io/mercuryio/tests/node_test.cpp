@@ -85,6 +85,11 @@ TEST_F(Mercuryio, EnergiesAndMeasuredValuesReachTheirPointsWithTheirScale) {
     running.Signal(kMercuryIo, TaskEvt::LogCfg);
     EXPECT_TRUE(running.WaitForJournal("  Device 001: tarifs 0x00000004, state ONLINE"));
     EXPECT_TRUE(running.WaitForJournal("    Options: Password=******, OfflineFilter=1, TZ=\"UTC0\""));
+    EXPECT_TRUE(running.WaitForJournal("      Cur Month A- Tarif 2  2.000000       \tGOOD"));
+    EXPECT_TRUE(running.WaitForJournal("      U phase 1         23015\t\tGOOD"));
+    EXPECT_TRUE(running.WaitForJournal("      Serial            0\t\tBAD"));
+    EXPECT_TRUE(running.WaitForJournal("      Off Time                   30/12/1899\t\tBAD"));
+    EXPECT_THAT(running.Journal(), testing::ContainsRegex("      Cur Time {19}28/03/2026 [0-9:]+\t\tGOOD"));
     EXPECT_THAT(running.Journal(), testing::Not(testing::HasSubstr("582936")));
 
     meter.On(Hex(kMonth[2]), Hex(kMonthShort));
