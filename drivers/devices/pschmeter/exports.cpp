@@ -13,9 +13,9 @@ bool IsLineType(int type) {
     return type == 1;
 }
 
-const MeterProfile kProfile{.thread = {.name = "pschmeter.com", .version = "4.0.27.1"},
+const MeterProfile kProfile{.thread = {.name = "pschmeter.com", .version = "4.0.22.10"},
                             .devicesPerLine = 1000,
-                            .bufferSize = 64,
+                            .bufferSize = 200,
                             .serial = {.dump = psch::DumpFrame},
                             .defaults = {.baudRate = 9600,
                                          .dataBits = 8,

@@ -68,9 +68,11 @@ std::optional<int> Digits(std::string_view text, std::size_t at, std::size_t cou
     return value;
 }
 
-// The whole text as a decimal number.
+// The whole text as a decimal number: digits, a sign and a point only.
 template <class T>
 std::optional<T> Decimal(std::string_view text) {
+    if (text.find_first_not_of("0123456789+-.") != std::string_view::npos) return std::nullopt;
+    if (text.starts_with('+')) text.remove_prefix(1);
     T value{};
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
@@ -160,13 +162,22 @@ std::string DumpFrame(ByteView bytes) {
 
 ByteView CheckAnswer(std::span<std::byte> frame, const LineLog& log) {
     const std::string_view text = AsText(frame);
-    constexpr std::size_t kShortest = 8;
-    if (text.size() >= kShortest && text.front() == '~' && text.back() == '\r' &&
-        text.substr(text.size() - 3, 2) == Checksum(text.substr(0, text.size() - 3))) {
-        return frame;
+    if (text.empty()) return {};
+    if (text.front() != '~') {
+        log.Rejected("Invalid response marker (found \"%c\", expected \"~\")", text.front());
+        return {};
     }
-    log.Rejected("Invalid response checksum (read %d bytes)", frame.size());
-    return {};
+    if (text.back() != '\r') {
+        log.Rejected("Invalid response terminator (found <%.2X>, expected <0D>)",
+                     static_cast<unsigned char>(text.back()));
+        return {};
+    }
+    constexpr std::size_t kShortest = 8;
+    if (text.size() < kShortest || text.substr(text.size() - 3, 2) != Checksum(text.substr(0, text.size() - 3))) {
+        log.Rejected("Invalid response CRC (read %d bytes)", frame.size());
+        return {};
+    }
+    return frame;
 }
 
 bool Decode(std::string_view command, std::string_view data, std::span<std::byte, kPschDataSize> block) {

@@ -108,7 +108,12 @@ TEST_F(Pschmeter, BadAnswersClearOnlyTheirRowAndSilenceTakesTheMeterOffline) {
          {Case{"7E 30 30 37 45 30 30 30 30 30 58 35 31 31 33 39 0D", "Invalid command \"E\" response format"},
           Case{kTariff1OtherMeter, "Invalid response Device Address (received 008, expected 007)"},
           Case{kTariff2Answer, "Invalid response Command (received \"W\", expected \"E\")"},
-          Case{"7E 30 30 37 45 30 30 30 30 30 30 35 31 31 30 30 0D", "Invalid response checksum"}}) {
+          Case{"7E 30 30 37 45 30 30 30 30 30 30 35 31 31 30 30 0D", "Invalid response CRC (read 17 bytes)"},
+          Case{"3D 30 30 37 45 30 30 30 30 30 30 35 31 31 33 39 0D",
+               "Invalid response marker (found \"=\", expected \"~\")"},
+          Case{"7E 30 30 37 45 30 30 30 30 30 30 35 31 31 33 39 0A",
+               "Invalid response terminator (found <0A>, expected <0D>)"},
+          Case{"7E 30 30 37 45 69 6E 66 69 6E 69 74 79 43 34 0D", "Invalid command \"E\" response format"}}) {
         meter.On(Hex(kTariff1), Hex(answer));
         EXPECT_TRUE(WaitForValid(kDate | kTariffs, kDate | 0x10)) << answer;
         EXPECT_TRUE(log.WaitFor(logged)) << log.Text();
