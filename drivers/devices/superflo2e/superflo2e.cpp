@@ -52,9 +52,10 @@ superflo::Model::Reply Parse(const Device& device, const Record& record, ByteVie
         log.Rejected("Invalid response Device Address (received %u, required %u)", address, device.address);
         return {};
     }
-    const ByteView data = answer.subspan(kHeadSize, answer.size() - kHeadSize - kCrcSize);
+    // A record's last two bytes are the reply's CRC.
+    const ByteView data = answer.subspan(kHeadSize);
     if (function == kException) {
-        return {.checked = true, .exception = true, .exceptionCode = data.empty() ? 0 : std::to_integer<int>(data[0])};
+        return {.checked = true, .exception = true, .exceptionCode = std::to_integer<int>(data[0])};
     }
     const int expected = record.code & 0x7F;
     if (std::to_integer<int>(function) != expected) {

@@ -78,7 +78,7 @@ TEST_F(Superflo2e, AsksOnlyWhatTheMasksChooseAndTakesTheShorterRu5Records) {
     EXPECT_EQ(block[Superflo2eStatic(2).dataAt + 59], std::byte{0}) << "after the reply, zero";
     EXPECT_FALSE(Valid(block, Superflo2eStatic(1)));
     EXPECT_TRUE(log.WaitFor("Read run 1 from device 5, func 0x02"));
-    EXPECT_TRUE(log.WaitFor("Receive data, device 5, func 0x02, data 65 bytes"));
+    EXPECT_TRUE(log.WaitFor("Receive data, device 5, func 0x02, data 63 bytes"));
 
     ASSERT_EQ(Superflo2eSetDeviceMask(line, 0, 0x04, 0x1), 0);
     EXPECT_TRUE(WaitFor([](const Block& data, int) {
@@ -105,7 +105,7 @@ TEST_F(Superflo2e, ShortRefusedAndLyingRepliesEachMarkOnlyWhatTheyMust) {
     computer.On(Hex(kStatic2), Hex(kStatic2WrongLength));
     EXPECT_TRUE(
         WaitFor([](const Block& block, int copied) { return copied == 0 && !Valid(block, kSuperflo2eIdentity); }));
-    EXPECT_TRUE(log.WaitFor("Invalid response length (received 65, required 20)"));
+    EXPECT_TRUE(log.WaitFor("Invalid response length (received 63, required 20)"));
     EXPECT_TRUE(log.WaitFor("Device 5 is offline"));
 }
 

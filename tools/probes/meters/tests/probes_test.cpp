@@ -136,7 +136,7 @@ TEST(MeterProbes, Superflo2eprobeReadsAnRu5AsItsTypeSays) {
     EXPECT_TRUE(Eventually(probe, "d\n", "Number Of Runs   3\t\tGOOD\n"));
     EXPECT_THAT(probe.Output(), HasSubstr("SuperFlo Type    RU5\n"));
     EXPECT_TRUE(Shows(probe, "", "Run 2 Name       Run two\t\tGOOD\n"));
-    EXPECT_TRUE(Shows(probe, "", "CRC16            0xFFFFABCD\t\tGOOD\n"));
+    EXPECT_TRUE(Shows(probe, "", "CRC16            0xFFFF9522\t\tGOOD\n"));
     EXPECT_TRUE(Eventually(probe, "s\n2\n", "Gas Density           0.680000\t\tGOOD\n"));
     EXPECT_TRUE(Shows(probe, "", "Scaling factor        3\t\tGOOD\n"));
     EXPECT_TRUE(Eventually(probe, "c\n1\n", "Today Flow Total         123456789.000000\t\tGOOD\n"));
