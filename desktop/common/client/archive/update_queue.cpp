@@ -51,6 +51,11 @@ void TUpdateQueue::Clear() {
     items_.clear();
 }
 
+void TUpdateQueue::Remove(ArchiveRequestKind kind) {
+    const std::lock_guard lock{mutex_};
+    std::erase_if(items_, [&](const ArchiveRequest& item) { return item.kind == kind; });
+}
+
 int TUpdateQueue::CountKind(ArchiveRequestKind kind) const {
     const std::lock_guard lock{mutex_};
     return static_cast<int>(std::ranges::count(items_, kind, &ArchiveRequest::kind));

@@ -44,6 +44,8 @@ public:
     // The oldest, or one of the kind None.
     ArchiveRequest Pop();
     void Clear();
+    // Takes the waiting requests of a kind out; a new read of the same range would otherwise be dropped for them.
+    void Remove(ArchiveRequestKind kind);
 
     int CountKind(ArchiveRequestKind kind) const;
     bool HasKind(ArchiveRequestKind kind) const { return CountKind(kind) > 0; }

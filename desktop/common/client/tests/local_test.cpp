@@ -1,6 +1,7 @@
 // What the client library does without a server.
 #include <gmock/gmock.h>
 
+#include "desktop/common/client/archive/date_range.h"
 #include "desktop/common/client/archive/update_queue.h"
 #include "desktop/common/client/client_data_set2.h"
 #include "desktop/common/client/name_caches.h"
@@ -39,6 +40,61 @@ TEST(UpdateQueue, DropsRepeatsAndReplacesThePointsWaitingRange) {
         {Cancel},     {Cancel},     {None}};
     for (const ArchiveRequest& request : expected) EXPECT_EQ(queue.Pop(), request);
     EXPECT_EQ(WaitAny({queue.Fd()}, kNoWait), kWaitTimedOut);
+}
+
+TEST(UpdateQueue, RemovingAKindLetsTheSameReadBeQueuedAgain) {
+    TUpdateQueue queue;
+    queue.Push({PointValues, 5, 1, 2});
+    queue.Push({Events, 0, 1, 2});
+    queue.Push({PointValues, 6, 1, 2});
+    queue.Remove(PointValues);
+    EXPECT_TRUE(queue.Push({PointValues, 5, 1, 2}));
+    EXPECT_EQ(queue.Pop(), (ArchiveRequest{Events, 0, 1, 2}));
+    EXPECT_EQ(queue.Pop(), (ArchiveRequest{PointValues, 5, 1, 2}));
+    EXPECT_TRUE(queue.Empty());
+}
+
+TEST(DateRange, StepsAndMovesByItsKind) {
+    constexpr double kDay = 46000;
+    constexpr double kHour = 1.0 / 24;
+    TDateRange range;
+    range.SetRangeType(TRangeType::rtCurrentHour);
+    range.SetDate3(kDay + 10.5 * kHour);
+    EXPECT_DOUBLE_EQ(range.StartTime(), kDay + 10 * kHour);
+    range.NextPeriod();
+    EXPECT_EQ(range.RangeType(), TRangeType::rtRange);
+    EXPECT_DOUBLE_EQ(range.StartTime(), kDay + 11 * kHour);
+    EXPECT_DOUBLE_EQ(range.EndTime(), kDay + 12 * kHour);
+    range.SetDate2(kDay + 12 * kHour + 3);  // three days and an hour: four whole days
+    range.MoveTo(+1, kDay + 20.25);
+    EXPECT_DOUBLE_EQ(range.StartTime(), kDay + 17);
+    EXPECT_DOUBLE_EQ(range.EndTime(), kDay + 21);
+    range.MoveTo(-1, kDay + 5.5);
+    EXPECT_DOUBLE_EQ(range.StartTime(), kDay + 5);
+    range.SetRangeType(TRangeType::rtCurrentDay);
+    range.PriorPeriod();
+    EXPECT_EQ(range.RangeType(), TRangeType::rtOneDay);
+    EXPECT_DOUBLE_EQ(range.StartTime(), kDay - 1);
+}
+
+TEST(DateRange, IsStoredInFixedFormsAndMendsAnEmptyPeriod) {
+    TMemIniFile ini;
+    TDateRange range;
+    range.SetRangeType(TRangeType::rtRange);
+    range.SetDate1(46000);
+    range.SetDate2(46000.5);
+    range.SaveToIni(ini, "R");
+    EXPECT_EQ(ini.ReadString("R", "Date1"), "09.12.2025");
+    EXPECT_EQ(ini.ReadString("R", "Date2"), "09.12.2025 12:00:00");
+    ini.WriteString("R", "Date2", "08.12.2025");
+    ini.WriteString("R", "Date0", "nonsense");
+    ini.WriteInteger("R", "DateRange", 9);
+    TDateRange loaded;
+    const double day = loaded.Date0();
+    loaded.LoadFromIni(ini, "R");
+    EXPECT_EQ(loaded.RangeType(), TRangeType::rtRange);
+    EXPECT_DOUBLE_EQ(loaded.Date2(), 46001);
+    EXPECT_EQ(loaded.Date0(), day);
 }
 
 TEST(NameCaches, NewestEntryWinsAndCaseCounts) {
