@@ -21,6 +21,7 @@
 namespace velmora {
 
 class TDataSet;
+class IDataTreeView;
 class TDataTreeSource;
 class TImageList;
 
@@ -200,9 +201,9 @@ class TDataTreeItem : public TComponent {
     virtual void DragOver(TDataTreeItem& /*source*/, bool& accept) { accept = false; }
     virtual void Duplicate() {}
     virtual int DuplicateItems(const TStringList& /*rows*/) { return 0; }
-    virtual std::vector<TMenuItem> GetMainMenu(TObject* /*view*/) { return {}; }
+    virtual std::vector<TMenuItem> GetMainMenu(IDataTreeView* /*view*/) { return {}; }
     virtual std::vector<TMenuItem> GetPopupMenu() { return {}; }
-    virtual bool GotoLink(TObject* /*view*/) { return false; }
+    virtual bool GotoLink(IDataTreeView* /*view*/) { return false; }
     virtual void EndUpdate();
     virtual void ExportItem() {}
     virtual void ExportList(const std::filesystem::path& fileName);
@@ -215,7 +216,7 @@ class TDataTreeItem : public TComponent {
     virtual void RenameItem(std::string_view /*newName*/) {}
     virtual void SaveChanges(bool recursive);
     virtual void ShowHelp();
-    virtual bool ShowLink(TObject* /*view*/) { return false; }
+    virtual bool ShowLink(IDataTreeView* /*view*/) { return false; }
     // True when something changed.
     virtual bool ShowProperties() { return false; }
     virtual void Undo() {}

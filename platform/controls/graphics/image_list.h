@@ -34,6 +34,11 @@ class TImageList : public TComponent {
 
     // Makes a picture the overlay of that number.
     void SetOverlay(int overlay, int index) { overlays_[overlay] = index; }
+    // The index of the overlay's picture, or kNoImage.
+    int OverlayImage(int overlay) const {
+        const auto found = overlays_.find(overlay);
+        return found != overlays_.end() ? found->second : kNoImage;
+    }
 
     void Draw(TCanvas& canvas, TPoint topLeft, int index, bool enabled = true) const;
     void DrawOverlay(TCanvas& canvas, TPoint topLeft, int index, int overlay, bool enabled = true) const;

@@ -1,0 +1,117 @@
+// What the tree, list and grid views of a data tree share: the standard commands they answer, the find options of a
+// search, the link through which a list or a grid follows a tree, and the item pictures of a source as icons.
+#pragma once
+
+#include <QIcon>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "desktop/common/datatree/data_tree.h"
+#include "platform/base/enum_set.h"
+
+class QTreeWidgetItem;
+
+namespace velmora {
+
+class TDataTreeView;
+class TImageList;
+
+// The standard editing commands, by the numbers the menus and tool bars use.
+enum class TCommonActionType {
+    None,
+    Undo,
+    Redo,
+    Cut,
+    Copy,
+    Paste,
+    Delete,
+    SelectAll,
+    Rename,
+    Duplicate,
+    Save,
+    Import,
+    Export,
+    Print,
+    PropsDlg,
+    Help,
+    GotoLink,
+    ShowLink,
+    Find,
+    FindNo,
+    FindNext,
+    FindPrev,
+    Replace,
+    DeleteAll,
+};
+
+// A view that the standard commands reach when it has the focus.
+class ICommonActionTarget {
+public:
+    virtual ~ICommonActionTarget() = default;
+    virtual bool IsActive() = 0;
+    virtual bool CanExecuteCommand(TCommonActionType command) = 0;
+    virtual void ExecuteCommand(TCommonActionType command) = 0;
+    virtual bool HandlesCommand(TCommonActionType command) = 0;
+};
+
+// The part of a main menu that the item of the active view adds.
+class IDataTreeMainMenu {
+public:
+    virtual ~IDataTreeMainMenu() = default;
+    virtual std::vector<TMenuItem> GetMainMenu(bool prepare) = 0;
+};
+
+// The options of the find dialog.
+enum class TFindOption { frDown, frMatchCase, frWholeWord };
+using TFindOptions = EnumSet<TFindOption>;
+
+using TTreeNode = QTreeWidgetItem;
+
+// How another control follows a data-tree view. The view calls the notices from its last link to its first.
+class TDataTreeViewChangeLink {
+public:
+    TDataTreeViewChangeLink() = default;
+    TDataTreeViewChangeLink(const TDataTreeViewChangeLink&) = delete;
+    TDataTreeViewChangeLink& operator=(const TDataTreeViewChangeLink&) = delete;
+    virtual ~TDataTreeViewChangeLink() { SetView(nullptr); }
+
+    std::function<void(TDataTreeView& sender, TTreeNode* node)> OnSelect;
+    std::function<void(TDataTreeItem* item, bool childItems)> OnItemChange;
+    std::function<void(TDataTreeView&sender)> OnSourceChange, OnBeforeRefresh, OnAfterRefresh;
+
+    TDataTreeView* View() const { return view_; }
+    void SetView(TDataTreeView* view);
+
+    virtual void AfterRefresh() {
+        if (OnAfterRefresh && view_) OnAfterRefresh(*view_);
+    }
+    virtual void BeforeRefresh() {
+        if (OnBeforeRefresh && view_) OnBeforeRefresh(*view_);
+    }
+    virtual void Select(TTreeNode* node) {
+        if (OnSelect && view_) OnSelect(*view_, node);
+    }
+    virtual void ItemChange(TDataTreeItem* item, bool childItems) {
+        if (OnItemChange) OnItemChange(item, childItems);
+    }
+    virtual void SourceChange() {
+        if (OnSourceChange && view_) OnSourceChange(*view_);
+    }
+
+private:
+    friend class TDataTreeView;
+    TDataTreeView* view_ = nullptr;
+};
+
+// The picture of an item: its image with the overlay on top, greyed when the item is cut. Null without an image.
+QIcon ItemIcon(const TImageList* images, int imageIndex, int selectedIndex, int overlay, bool cut);
+
+// The view that implements IDataTreeView: the widget itself or one of its parents when `askParents`.
+IDataTreeView* DataTreeViewOf(QObject* object, bool askParents);
+// The selected item of the object's data-tree view (see IDataTreeView for the flags).
+bool FindDataTreeItem(QObject* object, int flags, TDataTreeItem*& item);
+TDataTreeSource* GetDataTreeSourceOf(QObject* object);
+int GetDataTreeSelCount(QObject* object);
+
+}  // namespace velmora

@@ -1,0 +1,78 @@
+// A data tree described by a table of names: each name lists its children, and a name that is listed has children to
+// load. Reloads keep the items whose names remain, as the real sources keep theirs by key.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "desktop/common/datatree/data_tree.h"
+
+namespace velmora {
+
+struct TestTree {
+    std::map<std::string, std::vector<std::string>> children;  // "" is the root
+    std::set<std::string> failing;
+    std::map<std::string, int> numbers;
+    std::vector<std::string> renames;
+    bool applyRenames = false;
+    int loads = 0;
+};
+
+class TTestTreeItem : public TDataTreeItem {
+public:
+    explicit TTestTreeItem(TestTree* tree) : tree_{tree} {}
+
+    void Describe(std::string_view name) {
+        SetItemName(name);
+        SetCapability(TDataTreeCapability::HasChildren, tree_->children.contains(std::string{name}));
+        if (const auto number = tree_->numbers.find(std::string{name}); number != tree_->numbers.end()) {
+            SetItemNo(number->second);
+        }
+    }
+
+    void LoadItems(bool mode, bool loaded, bool recursive) override {
+        if (loaded != ItemsLoaded()) return;
+        ++tree_->loads;
+        if (tree_->failing.contains(ItemName())) throw Exception{"cannot load " + ItemName()};
+        BeginUpdate();
+        std::unordered_map<std::string, TDataTreeItem*> old;
+        for (TDataTreeItem* child : Items()) old[child->ItemName()] = child;
+        const std::vector<std::string>& names = tree_->children[ItemName()];
+        for (const std::string& name : names) {
+            TDataTreeItem* child = old.contains(name) ? old[name] : Create<TTestTreeItem>(this, tree_);
+            old.erase(name);
+            static_cast<TTestTreeItem*>(child)->Describe(name);
+            child->SetIndex(static_cast<int>(&name - names.data()));
+        }
+        for (const auto& [name, child] : old) child->Free();
+        TDataTreeItem::LoadItems(mode, loaded, recursive);
+        EndUpdate();
+    }
+
+    void RenameItem(std::string_view newName) override {
+        tree_->renames.emplace_back(newName);
+        if (tree_->applyRenames) SetItemName(newName);
+    }
+
+private:
+    TestTree* tree_;
+};
+
+class TTestTreeSource : public TDataTreeSource {
+public:
+    explicit TTestTreeSource(TestTree* tree) : tree_{tree} {}
+
+    TDataTreeItem* CreateRootItem() override {
+        auto* root = TDataTreeItem::Create<TTestTreeItem>(nullptr, tree_);
+        root->Describe("");
+        return root;
+    }
+
+private:
+    TestTree* tree_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,190 @@
+#include "desktop/common/datatree/views/tree_view.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "desktop/common/datatree/views/tests/test_tree.h"
+#include "platform/ui/qt_values.h"
+#include "platform/ui/testing/ui_test_bed.h"
+
+namespace velmora {
+namespace {
+
+class TreeView : public ::testing::Test, public UiTestBed {
+protected:
+    void SetUp() override {
+        tree.children = {{"", {"A", "B"}}, {"A", {"A1", "A2"}}, {"A1", {"A11"}}, {"A2", {}}};
+        source = NewOwned<TTestTreeSource>(&tree);
+        view.ShowFirstLevel = false;
+        view.resize(300, 400);
+        Show(view);
+    }
+
+    std::vector<std::string> Texts(QTreeWidgetItem* parent) {
+        std::vector<std::string> texts;
+        if (parent == nullptr) parent = view.invisibleRootItem();
+        for (int i = 0; i < parent->childCount(); ++i) texts.push_back(FromQt(parent->child(i)->text(0)));
+        return texts;
+    }
+
+    QTreeWidgetItem* Node(std::string_view name) { return view.NodeOf(Find(name)); }
+
+    TDataTreeItem* Find(std::string_view name) {
+        return source->GetRootItem()->FindItemText(
+            std::string{name}, TDataTreeFindParam::fpItemName,
+            {TDataTreeFindOption::foWholeWord, TDataTreeFindOption::foMatchCase});
+    }
+
+    TestTree tree;
+    Owned<TTestTreeSource> source;
+    TDataTreeView view;
+};
+
+TEST_F(TreeView, NodesWithUnloadedChildrenGetAPlaceholderUntilExpanded) {
+    view.SetDataSource(source.Get());
+    EXPECT_EQ(Texts(nullptr), (std::vector<std::string>{"A", "B"}));
+    QTreeWidgetItem* a = Node("A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(Texts(a), (std::vector<std::string>{"?"}));
+    EXPECT_TRUE(TDataTreeView::IsPlaceholder(a->child(0)));
+    EXPECT_EQ(Node("B")->childCount(), 0);
+    EXPECT_EQ(tree.loads, 1);
+
+    a->setExpanded(true);
+    EXPECT_EQ(Texts(a), (std::vector<std::string>{"A1", "A2"}));
+    EXPECT_EQ(Texts(a->child(0)), (std::vector<std::string>{"?"}));
+    EXPECT_EQ(a->child(1)->childCount(), 1);  // A2 has children to load, though none will come
+    EXPECT_EQ(tree.loads, 2);
+}
+
+TEST_F(TreeView, AFailedLoadIsShownOnceAndTheNodeCanBeExpandedAgain) {
+    tree.failing.insert("A");
+    view.SetDataSource(source.Get());
+    QTreeWidgetItem* a = Node("A");
+    a->setExpanded(true);
+    EXPECT_FALSE(a->isExpanded());
+    EXPECT_EQ(Texts(a), (std::vector<std::string>{"?"}));
+    ASSERT_EQ(messageBoxes.size(), 1u);
+    EXPECT_EQ(messageBoxes[0].text, "cannot load A");
+
+    tree.failing.clear();
+    a->setExpanded(true);
+    EXPECT_TRUE(a->isExpanded());
+    EXPECT_EQ(Texts(a), (std::vector<std::string>{"A1", "A2"}));
+    EXPECT_EQ(messageBoxes.size(), 1u);
+}
+
+TEST_F(TreeView, FollowsTheSourceWhenChildrenComeAndGo) {
+    view.SetDataSource(source.Get());
+    Node("A")->setExpanded(true);
+    tree.children["A"] = {"A0", "A2", "A3"};
+    source->Refresh(false);
+    EXPECT_EQ(Texts(Node("A")), (std::vector<std::string>{"A0", "A2", "A3"}));
+    Find("A3")->SetItemName("Z");
+    EXPECT_EQ(Texts(Node("A")), (std::vector<std::string>{"A0", "A2", "Z"}));
+    Find("A0")->Free();
+    EXPECT_EQ(Texts(Node("A")), (std::vector<std::string>{"A2", "Z"}));
+}
+
+TEST_F(TreeView, ARefreshKeepsTheSelectionByItsPath) {
+    view.SetDataSource(source.Get());
+    Node("A")->setExpanded(true);
+    Node("A1")->setExpanded(true);
+    view.SelectNode(Node("A11"));
+    source->Refresh(true);  // all new items
+    ASSERT_NE(view.GetSelectedItem(), nullptr);
+    EXPECT_EQ(view.GetSelectedItem()->ItemName(), "A11");
+
+    tree.children["A1"] = {};
+    source->Refresh(true);
+    ASSERT_NE(view.GetSelectedItem(), nullptr);
+    EXPECT_EQ(view.GetSelectedItem()->ItemName(), "A1");
+}
+
+TEST_F(TreeView, RenameReachesTheItemOnlyWithANewName) {
+    source->SetReadOnly(false);
+    view.SetDataSource(source.Get());
+    QTreeWidgetItem* b = Node("B");
+    Find("B")->SetCapability(TDataTreeCapability::Rename, true);
+    view.SelectNode(b);
+    view.StartRename();
+    ASSERT_TRUE(view.IsEditingText());
+    PressKey(TKey::End);
+    TypeText(" ");
+    PressKey(TKey::Return);
+    EXPECT_TRUE(tree.renames.empty());
+
+    view.StartRename();
+    PressKey(TKey::End);
+    TypeText("C");
+    PressKey(TKey::Return);
+    EXPECT_EQ(tree.renames, (std::vector<std::string>{"BC"}));
+    EXPECT_EQ(FromQt(b->text(0)), "B");  // the item did not take the name
+
+    tree.applyRenames = true;
+    view.StartRename();
+    PressKey(TKey::End);
+    TypeText("D");
+    PressKey(TKey::Return);
+    EXPECT_EQ(FromQt(b->text(0)), "BD");
+}
+
+TEST_F(TreeView, DescriptionsStandBesideNamesOfItemsThatAskForIt) {
+    view.SetDataSource(source.Get());
+    Find("A")->SetItemDescription("Main");
+    Find("A")->SetCapability(TDataTreeCapability::ShowDescription, true);
+    Find("B")->SetItemDescription("Spare");
+    view.SetShowDescriptions(true);
+    EXPECT_EQ(Texts(nullptr), (std::vector<std::string>{"A, \"Main\"", "B"}));
+}
+
+TEST_F(TreeView, SearchByNumberLoadsWhatItPassesAndStopsAtAFailedLoad) {
+    view.SetDataSource(source.Get());
+    tree.numbers["A11"] = 7;
+    EXPECT_TRUE(view.FindText("7", {TFindOption::frDown}, true));
+    ASSERT_NE(view.GetSelectedItem(), nullptr);
+    EXPECT_EQ(view.GetSelectedItem()->ItemName(), "A11");
+
+    tree.failing.insert("A1");
+    source->Refresh(true);
+    view.SelectNode(view.topLevelItem(0));
+    EXPECT_FALSE(view.FindText("7", {TFindOption::frDown}, true));
+    EXPECT_FALSE(view.FindText("seven", {TFindOption::frDown}, true));
+    ASSERT_FALSE(messageBoxes.empty());
+    EXPECT_EQ(messageBoxes.back().text, "Не удается найти \"seven\"."_cp);
+}
+
+TEST_F(TreeView, CommandsNeedASelectedItem) {
+    view.SetDataSource(source.Get());
+    view.setCurrentItem(nullptr);
+    for (int command = 1; command <= static_cast<int>(TCommonActionType::DeleteAll); ++command) {
+        const auto type = static_cast<TCommonActionType>(command);
+        EXPECT_FALSE(view.CanExecuteCommand(type)) << command;
+        EXPECT_FALSE(view.HandlesCommand(type)) << command;
+        view.ExecuteCommand(type);
+    }
+    EXPECT_TRUE(messageBoxes.empty());
+
+    view.SelectNode(Node("B"));
+    EXPECT_TRUE(view.CanExecuteCommand(TCommonActionType::PropsDlg));
+    EXPECT_TRUE(view.CanExecuteCommand(TCommonActionType::Find));
+    EXPECT_FALSE(view.CanExecuteCommand(TCommonActionType::Delete));
+}
+
+TEST_F(TreeView, ListsFollowTheSelectionThroughTheirLink) {
+    view.SetDataSource(source.Get());
+    std::vector<std::string> selected;
+    TDataTreeViewChangeLink link;
+    link.OnSelect = [&](TDataTreeView&, TTreeNode* node) {
+        selected.push_back(node != nullptr ? FromQt(node->text(0)) : "-");
+    };
+    link.SetView(&view);
+    view.SelectNode(Node("B"));
+    view.SelectNode(Node("A"));
+    EXPECT_EQ(selected, (std::vector<std::string>{"B", "A"}));
+}
+
+}  // namespace
+}  // namespace velmora
