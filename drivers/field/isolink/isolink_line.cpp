@@ -326,10 +326,12 @@ void IsolinkLine::Complete(Pending& pending, const std::string& answer, int resu
         *command.answerLength = count;
     }
     if (command.result != nullptr) *command.result = result;
+    // Clearing pending_ may free the command: a caller who gave an event does not wait for it.
+    const IpcEventRecord* const event = command.event;
     pending.done = true;
     pending_ = nullptr;
     completed_.notify_all();
-    if (command.event != nullptr) IpcSetEvent(*command.event);
+    if (event != nullptr) IpcSetEvent(*event);
 }
 
 void IsolinkLine::MarkOffline(Station& station) {
