@@ -39,8 +39,9 @@ void PrintStorage(const StorageDiagnostic& entry, std::string_view freeLabel, st
                   std::string_view alarmLabel) {
     const bool total = entry.flags.Has(F::FirstValid);
     const bool free = entry.flags.Has(F::SecondValid);
-    constexpr std::uint32_t kPercent = 100;
-    const std::uint32_t load = entry.totalMb == 0 ? 0 : kPercent - entry.freeMb * kPercent / entry.totalMb;
+    constexpr std::uint64_t kPercent = 100;  // 64 bits: a free size of terabytes times 100 overflows 32
+    const auto load =
+        static_cast<std::uint32_t>(entry.totalMb == 0 ? 0 : kPercent - kPercent * entry.freeMb / entry.totalMb);
     Print("Total Size:       %s\n", Whole(entry.totalMb, "Mb", total));
     Print("%s%s\n", freeLabel, Whole(entry.freeMb, "Mb", free));
     Print("%s%s\n", loadLabel, Whole(load, "%", total || free));

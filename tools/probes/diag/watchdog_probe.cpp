@@ -83,7 +83,7 @@ void Run() {
     PrintStartMenu();
     for (const Board& board : kBoards) Print("%d. %s\n", board.type, board.name);
     Print("\n");
-    const int type = Ask("PC type", 0);
+    const int type = AskPlain("PC type", 0);
     int watchdogTime = 0;
     const int resetPeriod = QueryBoard(type, watchdogTime);
     if (resetPeriod == 0) {

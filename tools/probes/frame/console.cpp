@@ -99,6 +99,14 @@ std::string AskText(std::string_view what, std::string_view offered, int size) {
     return Prompt(what, offered, [&](int* status) { return scan_str(size, offered, status); });
 }
 
+std::int32_t AskPlain(std::string_view what, std::int32_t empty) {
+    return Prompt(what, [&](int* status) { return scan_int32(empty, status); });
+}
+
+std::string AskPlainText(std::string_view what, int size) {
+    return Prompt(what, [&](int* status) { return scan_str(size, {}, status); });
+}
+
 std::string AskHidden(std::string_view what, std::string_view kept, int size) {
     return Prompt(what, [&](int* status) { return scan_str(size, kept, status); });
 }

@@ -64,6 +64,9 @@ std::int32_t Ask(std::string_view what, std::int32_t offered);
 std::int8_t Ask(std::string_view what, std::int8_t offered);
 char Ask(std::string_view what, char offered);
 std::string AskText(std::string_view what, std::string_view offered, int size = 64);
+// "Enter <what>: ", with nothing on offer; an empty or malformed answer takes `empty`.
+std::int32_t AskPlain(std::string_view what, std::int32_t empty);
+std::string AskPlainText(std::string_view what, int size = 64);
 // "Enter <what>: " without showing `kept`, which an empty answer keeps: for a password.
 std::string AskHidden(std::string_view what, std::string_view kept, int size = 64);
 // Offers 0, written as `zero`; an empty text shows no offer.

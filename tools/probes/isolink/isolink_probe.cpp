@@ -138,7 +138,7 @@ private:
     void WriteRegister() {
         const int address = AskAddress();
         const std::string name = AskRegister();
-        const std::string value = AskText("register value", "", 64);
+        const std::string value = AskPlainText("register value");
         int result = 0;
         if (IsolinkWriteReg(line_, address, name, value, {.result = &result}) < 0) {
             AbortCommand("Unable to write register %s value %s. Error code %d\n", name, value, _wingeterrno());

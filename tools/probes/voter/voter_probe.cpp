@@ -98,6 +98,13 @@ private:
         Checked(VoterCtrl(0, strobe + 2 * lock), "Unable to write strobe. Error code %d\n");
     }
 
+    // Strobe on, a pause, strobe off; false when either write fails.
+    static bool PulseStrobe() {
+        if (VoterCtrl(0, kVoterStrobe) < 0) return false;
+        std::this_thread::sleep_for(kStrobeLength);
+        return VoterCtrl(0, 0) >= 0;
+    }
+
     static void EmulateCycle() {
         const int cycle = Ask("cycle size (0-60000)", 500);
         if (cycle > kLongestCycle) AbortCommand("%d is cycle size\n", cycle);
@@ -105,9 +112,7 @@ private:
         Print("Work cycle started, press ESC to stop...\n");
         const Keyboard keyboard;
         for (;;) {
-            if (VoterCtrl(0, kVoterStrobe) < 0) break;
-            std::this_thread::sleep_for(kStrobeLength);
-            if (VoterCtrl(0, 0) < 0) {
+            if (!PulseStrobe()) {
                 Print("Unable to write strobe\n");
                 break;
             }
