@@ -48,9 +48,7 @@ void MonitorLine::Run() {
 bool MonitorLine::Listen() {
     if (!port_.IsOpen() && !OpenPort()) {
         if (Exceeded(Clock::now() - lastGood_, options_.inactivityTimeData)) GoOffline();
-        if (!worker_.Idle(RetryPeriod())) return false;
-        TakeNewOptions();
-        return true;
+        return Rest();
     }
     std::array<std::byte, kReadSize> buffer;
     const IoResult read = port_.Read(buffer, {.firstByte = kListenPause, .gap = milliseconds{0}});
@@ -60,9 +58,15 @@ bool MonitorLine::Listen() {
     // The silence counts from the last good message, whatever else arrives meanwhile.
     const Clock::duration since = Clock::now() - lastGood_;
     if (Exceeded(since, options_.inactivityTimeData)) GoOffline();
-    if (!port_.IsOpen()) return true;
+    if (!port_.IsOpen()) return Rest();  // a read error closed it
     if (read.status == IoStatus::Timeout && Exceeded(since, options_.inactivityTimeLine) && !Reopen()) return false;
     if (worker_.TakeWake()) TakeNewOptions();
+    return true;
+}
+
+bool MonitorLine::Rest() {
+    if (!worker_.Idle(RetryPeriod())) return false;
+    TakeNewOptions();
     return true;
 }
 

@@ -33,6 +33,7 @@ private:
     void Store(const IrdhLineData& readings);
     void GoOffline();
     bool Reopen();  // false when it is time to stop
+    bool Rest();    // the pause before the port is tried again; false when it is time to stop
     void TakeNewOptions();
     bool OpenPort();
 

@@ -42,7 +42,8 @@ void ReceiverLine::Run() {
     std::array<std::byte, kLongestRead> buffer{};
     for (;;) {
         if (!port_.IsOpen() && !port_.Open()) {
-            silentSince_ = Deadline::Clock::now();
+            // A receiver whose port is gone falls silent like any other.
+            CheckSilence();
             if (!worker_.Idle(Deadline{retryPeriod})) return;
         } else {
             // Sleeps until something arrives or the receiver has been silent for too long.
@@ -55,7 +56,9 @@ void ReceiverLine::Run() {
                 if (read.status == IoStatus::Stopped) return;
                 if (read.Ok()) Take(std::span{buffer}.first(read.count));
             }
-            if (CheckSilence()) {
+            if (!port_.IsOpen()) {  // a read error closed it
+                if (!worker_.Idle(Deadline{retryPeriod})) return;
+            } else if (CheckSilence()) {
                 port_.Close();
                 if (!worker_.Idle(Deadline{retryPeriod})) return;
             }

@@ -103,7 +103,7 @@ TEST(NmeaLine, DeliversSentencesAndForgetsThemAfterTheSilence) {
     NmeaDeleteLine(line);
 }
 
-TEST(NmeaLine, AReceiverThatHangsUpIsAReadError) {
+TEST(NmeaLine, AReceiverThatHangsUpIsAReadErrorAndItsDataGoWithTheSilence) {
     setenv("VELMORA_RETRY_MS", "50", 1);
     const LogCapture log;
     std::optional<Pty> receiver{std::in_place};
@@ -112,9 +112,15 @@ TEST(NmeaLine, AReceiverThatHangsUpIsAReadError) {
     const int line = NmeaCreateLine(1, receiver->Path(), options);
     ASSERT_GE(line, 0);
     ASSERT_TRUE(WaitUntil([&] { return NmeaGetLineState(line) == 1; }));
+    NmeaLineData data{};
+    receiver->Write("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return NmeaGetLineData(line, WritableBytesOf(data)) > 0 && data.talkers == 1; }));
     receiver.reset();
     EXPECT_TRUE(log.WaitFor("Unexpected read error")) << log.Text();
     EXPECT_TRUE(WaitUntil([&] { return NmeaGetLineState(line) == 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return NmeaGetLineData(line, WritableBytesOf(data)) > 0 && data.talkers == 0; }))
+        << "a port that cannot be opened again is silence too";
+    EXPECT_TRUE(log.WaitFor("GPS is offline"));
     NmeaDeleteLine(line);
 }
 
