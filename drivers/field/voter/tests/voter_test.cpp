@@ -1,6 +1,8 @@
 // The voter against a scripted UCR-2 on a pty, and the answer rules by a table.
 #include <gmock/gmock.h>
 
+#include <optional>
+
 #include "drivers/field/voter/frames.h"
 #include "drivers/field/voter/voter.h"
 #include "runtime/core/errors/errors.h"
@@ -86,6 +88,33 @@ TEST_F(Voter, ASilentVoterIsAskedRetryCountTimesAndThenKeepsOnlyItsMaster) {
     ASSERT_TRUE(WaitUntil([&] { return (Status()[0] & kVoterOnline) == 0; }));
     EXPECT_EQ(Requests(), before + 3);
     EXPECT_EQ(Status()[0], kVoterMasterB);
+
+    silent = false;
+    VoterCtrl(0, kVoterStrobe);
+    VoterCtrl(0, 0);
+    EXPECT_TRUE(WaitUntil([&] { return Status()[0] == (kVoterOnline | kVoterMasterB); })) << "answers again";
+}
+
+TEST(VoterPort, APortThatFailsTakesTheOnlineBitAndKeepsTheMaster) {
+    setenv("VELMORA_RETRY_MS", "50", 1);
+    std::optional<ScriptedPty> device{std::in_place, [](ScriptedPty::Frame& input) {
+                                          if (input.size() < kFrameSize) return ScriptedPty::Frame{};
+                                          input.erase(input.begin(), input.begin() + kFrameSize);
+                                          return Answer(0x01, 0x00);
+                                      }};
+    SerialLineOptions options{.firstByteTimeout = 100};
+    VoterCheckOptions(0, options);
+    ASSERT_EQ(VoterOpen(1, 1, device->Path(), options), 0);
+    std::array<std::uint8_t, 4> status{};
+    const auto state = [&] {
+        VoterRead(0, std::as_writable_bytes(std::span{status}));
+        return status[0];
+    };
+    ASSERT_TRUE(WaitUntil([&] { return state() == (kVoterOnline | kVoterMasterA); }));
+    device.reset();
+    EXPECT_TRUE(WaitUntil([&] { return VoterGetState(0) == 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return state() == kVoterMasterA; })) << "no longer online";
+    VoterClose(0);
 }
 
 TEST_F(Voter, OneLineAProcess) {
