@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 
 #include "platform/os/last_error.h"
 #include "runtime/core/errors/errors.h"
@@ -42,8 +43,13 @@ std::optional<double> NameTime(const fs::path& path, const FileLineOptions& opti
     settings.timeSeparator = options.timeSeparator;
     settings.dateTimeSeparator = options.timeSpace;
     settings.shortDatePicture.assign(options.dateFormat, ::strnlen(options.dateFormat, sizeof options.dateFormat));
+    // The reader takes only a blank, or a date separator, between the date and the time.
+    std::string name = path.stem().string();
+    if (options.timeSpace != options.dateSeparator) {
+        if (const std::size_t space = name.find(options.timeSpace); space != std::string::npos) name[space] = ' ';
+    }
     int error = 0;
-    const double time = DtStrToDateTimeEx(path.stem().string(), &error, settings);
+    const double time = DtStrToDateTimeEx(name, &error, settings);
     if (error != 0) return std::nullopt;
     return time;
 }
@@ -146,10 +152,12 @@ std::vector<FolderLine::Entry> FolderLine::List(const fs::path& folder, const st
                                                 const FileLineOptions& options) {
     std::vector<Entry> entries;
     std::error_code error;
+    std::set<fs::path> present;
     for (const fs::directory_entry& item : fs::directory_iterator{folder, error}) {
         const std::string name = item.path().filename().string();
         if (!item.is_regular_file(error) || ::fnmatch(mask.c_str(), name.c_str(), 0) != 0) continue;
         if (name.ends_with(".err")) continue;
+        present.insert(item.path());
         if (!Settled(item.path())) continue;
         std::optional<double> time;
         if (options.timeSource == FileTimeSource::Name) {
@@ -172,6 +180,8 @@ std::vector<FolderLine::Entry> FolderLine::List(const fs::path& folder, const st
         }
         entries.push_back({item.path(), *time});
     }
+    // Files that others took away are forgotten.
+    std::erase_if(seen_, [&](const auto& known) { return !present.contains(known.first); });
     return entries;
 }
 

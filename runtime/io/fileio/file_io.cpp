@@ -48,11 +48,11 @@ FileAddress FileIo::Resolve(DeviceChain& chain) {
         CopyText(options.dateFormat, given.Text("DateFormat", "yyyy/mm/dd"));
         return options;
     });
-    if (line.timeColumn == 0 && !line.rowTimes) {
+    if (!std::exchange(line.configured, true)) {
         const DeviceOptions given{folder};
+        const int timeParam = given.Integer("TimeParam", 1);
         line.rowTimes = given.Integer("TimeSource", 0) == kRowTimeSource;
-        line.timeColumn = std::max(given.Integer("TimeParam", 1), 2) - 1;
-        if (given.Integer("TimeParam", 1) < 2) line.timeColumn = 0;
+        line.timeColumn = timeParam < 2 ? 0 : timeParam - 1;  // below 2: the first column
         line.headerRows = std::max(given.Integer("HeaderRows", 0), 0);
         line.zone = TzStrToTimeZone(given.Text("TZ").substr(0, 59));
     }

@@ -17,7 +17,8 @@ namespace velmora::file {
 struct FileAddress;
 
 struct FolderLine : IoLine<FileLineOptions> {
-    bool rowTimes = false;  // the time of a row is in its column timeColumn
+    bool configured = false;  // by the first chain of the folder
+    bool rowTimes = false;    // the time of a row is in its column timeColumn
     int timeColumn = 0;
     int headerRows = 0;
     std::optional<TzRecord> zone;

@@ -2,8 +2,11 @@
 #include <gmock/gmock.h>
 
 #include <fstream>
+#include <tuple>
 
 #include "drivers/field/file/file.h"
+#include "runtime/core/time/date_time.h"
+#include "tests/support/sandbox.h"
 #include "tests/support/wait_until.h"
 
 namespace velmora {
@@ -31,9 +34,7 @@ TEST(Csv, ReadsTypedCellsRowByRow) {
 }
 
 TEST(FileLine, TakesFilesOldestFirstAndDeletesThem) {
-    const fs::path folder = fs::path{testing::TempDir()} / "csv";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    const ScratchFolder folder;
     const auto put = [&](std::string_view name, std::string_view text, int age) {
         std::ofstream{folder / name} << text;
         fs::last_write_time(folder / name, fs::file_time_type::clock::now() - std::chrono::hours{age});
@@ -54,6 +55,33 @@ TEST(FileLine, TakesFilesOldestFirstAndDeletesThem) {
     EXPECT_FALSE(fs::exists(folder / "a.csv"));
     EXPECT_TRUE(fs::exists(folder / "c.txt"));
     FileReleaseData(line, tables);
+    FileDeleteLine(line);
+}
+
+TEST(FileLine, AFileWhoseNameIsNoTimeIsSetAsideUnread) {
+    const ScratchFolder folder;
+    std::ofstream{folder / "2026-12-28_10-30-00.csv"} << "1\n";
+    std::ofstream{folder / "report.csv"} << "2\n";
+    FileLineOptions options{.scanDelay = 50,
+                            .timeSource = FileTimeSource::Name,
+                            .dateFormat = "yyyy/mm/dd",
+                            .dateSeparator = '-',
+                            .timeSeparator = '-',
+                            .timeSpace = '_',
+                            .delimiter = ';'};
+    const int line = FileCreateLine(0, (folder / "*.csv").string(), 1, options);
+    ASSERT_GE(line, 0);
+    int queued = 0;
+    ASSERT_TRUE(WaitUntil([&] { return FileGetLineState(line, &queued) == 1 && queued == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(folder / "report.csv.err"); }));
+    std::vector<CsvTable> tables;
+    ASSERT_EQ(FileLockData(line, tables, 512), 0);
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(tables[0]->cells[0].value, 1);
+    const DtRecord time = DtDecodeDateTime(tables[0]->time);
+    EXPECT_EQ(std::make_tuple(time.year, time.month, time.day, time.hour, time.minute),
+              std::make_tuple(2026, 12, 28, 10, 30))
+        << "from the name";
     FileDeleteLine(line);
 }
 
