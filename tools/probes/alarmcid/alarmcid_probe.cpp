@@ -43,17 +43,17 @@ private:
     // An error of the driver counts as an empty buffer.
     int TakeEvents() { return std::max(AlarmcidGetLineData(line_, events_), 0); }
 
-    static void PrintEvent(std::string_view lead, std::int32_t number) {
+    static void PrintEvent(PrintfFormat<int, int, int, int> format, std::int32_t number) {
         std::int32_t type = 0, code = 0, group = 0, zone = 0;
         AlarmcidDecodeMsg(number, type, code, group, zone);
-        Print("%sessage type %d, code %d, group %d, zone %d\n", lead, type, code, group, zone);
+        Print(format, type, code, group, zone);
     }
 
     void PrintNew() {
         const int count = TakeEvents();
         if (count < 1) AbortCommand("No new messages\n");
         Print("Got %d messages\n", count);
-        for (int i = 0; i < count; ++i) PrintEvent("M", events_[i]);
+        for (int i = 0; i < count; ++i) PrintEvent("Message type %d, code %d, group %d, zone %d\n", events_[i]);
     }
 
     void TrackNew() {
@@ -61,7 +61,9 @@ private:
         const Keyboard keyboard;
         do {
             const int count = TakeEvents();
-            for (int i = 0; i < count; ++i) PrintEvent("\rReceived m", events_[i]);
+            for (int i = 0; i < count; ++i) {
+                PrintEvent("\rReceived message type %d, code %d, group %d, zone %d\n", events_[i]);
+            }
             if (count == 0) Print("\r?");
         } while (!keyboard.EscapePressed(kTrackPause));
         Print("\rTracking canceled\n");

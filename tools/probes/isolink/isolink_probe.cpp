@@ -131,7 +131,7 @@ private:
             if (IsolinkGetDeviceData(line_, station.handle, tracked, {&value, 1}, {&flags, 1}) < 0) {
                 AbortCommand("Unable to get device data. Error code %d\n", _wingeterrno());
             }
-            return flags & kIsolinkValid ? StrPrintf("%g          ", value) : std::string{"?          "};
+            return flags & kIsolinkValid ? StrPrintf("%g", value) : std::string{"?"};
         });
     }
 

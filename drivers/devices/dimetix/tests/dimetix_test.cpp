@@ -158,7 +158,12 @@ TEST(DimetixQueue, ASecondCommandWhileOneIsQueuedIsRefused) {
     ASSERT_EQ(IpcWaitEvent(done, 30000), 1);
     EXPECT_EQ(first, 0);
     EXPECT_EQ(FlsGetCommandState(line, id), 1);
+
+    ASSERT_EQ(sensor.ReadText(5), "s0q\r\n") << "polling again, and waiting 30 s for the answer";
+    const auto started = std::chrono::steady_clock::now();
     FlsDeleteLine(line);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds{15})
+        << "a read in progress ends at once";
     IpcCloseEvent(done);
 }
 

@@ -34,6 +34,9 @@ TEST(IsolinkProbe, AddsStationsPrintsTheirRegistersAndWrites) {
     EXPECT_TRUE(probe.Shows("r\nA1\n", "[ABCD]: Register A1 added successfully\n"));
     EXPECT_TRUE(probe.Shows("", "Device 11 is online"));
     EXPECT_TRUE(probe.Shows("d\n", "\nRegister A1: 42\t\tGOOD\n"));
+    EXPECT_TRUE(probe.Shows("f\n\n", "Tracking device 11 register, press ESC to cancel...\n"));
+    EXPECT_TRUE(probe.Shows("", "\r42          \r"));
+    EXPECT_TRUE(probe.Shows("\x1b", "\rTracking canceled\n"));
     EXPECT_TRUE(probe.Shows("w\nA1\n5\n", "Enter register value: Error: 21\n"));
     EXPECT_TRUE(probe.Shows("q", "closed\n"));
     EXPECT_EQ(probe.Wait(), 0);
