@@ -153,7 +153,10 @@ QString CaptionOf(TModalResult button) {
 TModalResult RunMessageBox(const TMessageBox& box) {
     constexpr QMessageBox::Icon kIcons[] = {QMessageBox::NoIcon, QMessageBox::Information, QMessageBox::Warning,
                                             QMessageBox::Critical, QMessageBox::Question};
-    QMessageBox dialog{kIcons[static_cast<int>(box.icon)], ToQt(box.caption), ToQt(box.text)};
+    // Texts break their lines with CR as often as with LF.
+    QString text = ToQt(box.text);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar{'\r'}, QChar{'\n'});
+    QMessageBox dialog{kIcons[static_cast<int>(box.icon)], ToQt(box.caption), text};
     dialog.setTextFormat(Qt::PlainText);
     QList<QAbstractButton*> buttons;
     for (const TModalResult result : box.buttons) {

@@ -502,21 +502,6 @@ std::optional<TBasicValue> StoredTextToBasicValue(TBasicType type, std::string_v
     return StrToBasicValue(type, text);
 }
 
-int GetTypeConversionKind(int from, int to) {
-    static constexpr std::uint8_t kKinds[8][8] = {
-        {2, 2, 2, 2, 2, 2, 2, 2},  // BOOL
-        {1, 2, 2, 1, 2, 2, 2, 2},  // DINT
-        {1, 1, 2, 1, 1, 2, 2, 2},  // LREAL
-        {1, 2, 2, 2, 2, 2, 2, 2},  // INT
-        {1, 1, 2, 1, 2, 2, 2, 2},  // REAL
-        {1, 1, 2, 1, 1, 2, 0, 2},  // TIME
-        {1, 1, 2, 1, 1, 0, 2, 2},  // DATE_AND_TIME
-        {1, 1, 1, 1, 1, 1, 1, 2},  // text
-    };
-    if (from < 1 || from > 8 || to < 1 || to > 8) return 0;
-    return kKinds[from - 1][to - 1];
-}
-
 int BasicTypeCompatibility(TBasicType basic, int iecType) {
     return GetTypeConversionKind(static_cast<int>(basic), iecType);
 }

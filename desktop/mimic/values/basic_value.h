@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "desktop/common/runtime_names/type_conversion.h"
 #include "runtime/core/records/basic_type.h"
 
 namespace velmora {
@@ -110,8 +111,6 @@ std::string FormatBasicValue(TBasicType type, const TBasicValue& value, std::str
 std::string BasicValueToStoredText(TBasicType type, const TBasicValue& value);
 std::optional<TBasicValue> StoredTextToBasicValue(TBasicType type, std::string_view text);
 
-// 0 not assignable, 1 or 2 assignable (2 on the diagonal and for widening), over the IEC codes 1..8.
-int GetTypeConversionKind(int from, int to);
 int BasicTypeCompatibility(TBasicType basic, int iecType);
 int BasicTypeToIecType(TBasicType type);
 

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "desktop/common/dialogs/standard_commands.h"
+#include "desktop/common/forms/base_forms.h"
+#include "platform/os/cp1251.h"
+#include "platform/ui/testing/ui_test_bed.h"
+
+namespace velmora {
+namespace {
+
+// A view that takes the commands while it says so.
+class View : public QWidget, public ICommonActionTarget {
+public:
+    bool active = true;
+    std::vector<TCommonActionType> executed;
+
+    bool IsActive() override { return active; }
+    bool CanExecuteCommand(TCommonActionType command) override { return command != TCommonActionType::Paste; }
+    void ExecuteCommand(TCommonActionType command) override { executed.push_back(command); }
+    bool HandlesCommand(TCommonActionType command) override { return command != TCommonActionType::Find; }
+};
+
+class StandardCommands : public testing::Test, public UiTestBed {
+protected:
+    StandardCommands() {
+        auto* const layout = new QVBoxLayout{&form};
+        layout->addWidget(view);
+        view->setLayout(new QVBoxLayout);
+        view->layout()->addWidget(inner);
+        layout->addWidget(edit);
+        Show(form);
+    }
+
+    TExtendedForm form;
+    View* view = new View;
+    QLineEdit* inner = new QLineEdit{"inside"};
+    QLineEdit* edit = new QLineEdit{"hello world"};
+    TCommonCopy copy{&form};
+    TCommonCut cut{&form};
+    TCommonSelectAll selectAll{&form};
+    TCommonFind find{&form};
+    TCommonPaste paste{&form};
+};
+
+TEST_F(StandardCommands, AFocusedEditCopiesWhenNoViewTakesTheCommand) {
+    edit->setFocus();
+    edit->setSelection(0, 5);
+    ProcessEvents();
+    copy.Update();
+    ASSERT_TRUE(copy.isEnabled());
+    copy.trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "hello");
+    EXPECT_TRUE(view->executed.empty());
+}
+
+TEST_F(StandardCommands, EditRulesFollowReadOnlyAndTheSelection) {
+    edit->setFocus();
+    edit->setReadOnly(true);
+    edit->setSelection(0, 5);
+    ProcessEvents();
+    cut.Update();
+    EXPECT_FALSE(cut.isEnabled());
+    copy.Update();
+    EXPECT_TRUE(copy.isEnabled());
+    edit->selectAll();
+    selectAll.Update();
+    EXPECT_FALSE(selectAll.isEnabled());
+    edit->deselect();
+    selectAll.Update();
+    EXPECT_TRUE(selectAll.isEnabled());
+}
+
+TEST_F(StandardCommands, AnActiveViewAroundTheFocusDecidesAlone) {
+    inner->setFocus();
+    inner->selectAll();
+    ProcessEvents();
+    copy.Update();
+    ASSERT_TRUE(copy.isEnabled());
+    copy.trigger();
+    EXPECT_EQ(view->executed, std::vector{TCommonActionType::Copy});
+    paste.Update();
+    EXPECT_FALSE(paste.isEnabled());
+    find.Update();
+    EXPECT_FALSE(find.isEnabled());
+
+    view->active = false;  // the edit inside takes it again
+    selectAll.Update();
+    EXPECT_FALSE(selectAll.isEnabled());
+}
+
+TEST_F(StandardCommands, TheStandardLookGivesCaptionAndShortcut) {
+    SetStandardLook(copy);
+    EXPECT_EQ(copy.iconText().toStdString(), ToUtf8("Копировать"_cp));
+    EXPECT_EQ(copy.statusTip().toStdString(), ToUtf8("Копирование выделенного элемента в буфер обмена"_cp));
+    ASSERT_EQ(copy.ShortCuts().size(), 1u);
+    EXPECT_EQ(FindCommonActionLook(TCommonActionType::Redo), nullptr);
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+#include "desktop/common/forms/base_forms.h"
+#include "desktop/common/forms/form_placement.h"
+#include "desktop/common/forms/form_preventer.h"
+#include "desktop/common/forms/form_resizer.h"
+#include "platform/base/exception.h"
+#include "platform/base/ini_file.h"
+#include "platform/ui/testing/ui_test_bed.h"
+
+namespace velmora {
+namespace {
+
+constexpr const char* kKey = "Software\\Quendal\\Velmora\\4.0\\Tests\\Placement";
+
+class Forms : public testing::Test, public UiTestBed {
+protected:
+    ~Forms() override { SettingsKey{SettingsRoot::User, kKey}.Remove(); }
+
+    static SettingsKey Stored() { return {SettingsRoot::User, kKey}; }
+    static QRect WorkArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+};
+
+// Keeps a value of its own beside the placement.
+class NoteForm : public TExtendedForm {
+public:
+    std::string note;
+    void LoadSettings(TCustomIniFile& settings) override { note = settings.ReadString({}, "Note"); }
+    void SaveSettings(TCustomIniFile& settings) override { settings.WriteString({}, "Note", note); }
+};
+
+TEST_F(Forms, AMovedWindowReturnsInPlaceWithItsOwnValues) {
+    {
+        NoteForm form;
+        form.Placement().Restore(kKey);
+        form.move(WorkArea().topLeft() + QPoint{120, 70});
+        form.resize(300, 200);
+        form.note = "kept";
+        Show(form);
+        form.close();
+    }
+    EXPECT_EQ(Stored().ReadInteger("WindowLeft"), 120);
+    EXPECT_EQ(Stored().ReadInteger("WindowTop"), 70);
+    EXPECT_EQ(Stored().ReadInteger("WindowMonitor"), 0);
+    EXPECT_EQ(Stored().ReadInteger("WindowState"), 0);
+
+    NoteForm again;
+    again.Placement().Restore(kKey);
+    EXPECT_EQ(again.pos(), WorkArea().topLeft() + QPoint(120, 70));
+    EXPECT_EQ(again.size(), QSize(300, 200));
+    EXPECT_EQ(again.note, "kept");
+}
+
+TEST_F(Forms, PlacementKeepsTheFormOnTheDesktop) {
+    struct Case {
+        int left, top, monitor, state;
+        QPoint expected;
+        bool maximized;
+    };
+    const QRect area = WorkArea();
+    const Case cases[] = {
+        {10, 20, 7, 0, area.topLeft() * 0 + QPoint{10, 20}, false},  // no such monitor: not shifted
+        {-5000, -5000, 0, 1, area.topLeft(), false},                 // off the desktop, and minimised
+        {30, 40, 0, 2, area.topLeft() + QPoint{30, 40}, true},
+    };
+    for (const Case& c : cases) {
+        Stored().Write("WindowLeft", c.left);
+        Stored().Write("WindowTop", c.top);
+        Stored().Write("WindowMonitor", c.monitor);
+        Stored().Write("WindowWidth", 200);
+        Stored().Write("WindowHeight", 100);
+        Stored().Write("WindowState", c.state);
+        TExtendedForm form;
+        form.Placement().Restore(kKey);
+        EXPECT_EQ(form.pos(), c.expected) << c.left;
+        EXPECT_EQ(form.size(), QSize(200, 100));
+        EXPECT_EQ(bool(form.windowState() & Qt::WindowMaximized), c.maximized) << c.left;
+    }
+}
+
+TEST_F(Forms, AFormThatNeverRestoresSavesNothing) {
+    {
+        TExtendedForm form;
+        Show(form);
+        form.close();
+    }
+    EXPECT_FALSE(Stored().Exists());
+}
+
+TEST_F(Forms, CloseQueryIsVetoedByAnswerExceptionOrAbort) {
+    TExtendedForm form;
+    int asked = 0;
+    std::function<void(bool&)> answers[] = {
+        [](bool& canClose) { canClose = false; },
+        [](bool&) { throw Exception{"not now"}; },
+        [](bool&) { Abort(); },
+        [](bool&) {},
+    };
+    form.OnCloseQuery = [&](bool& canClose) { answers[asked++](canClose); };
+    Show(form);
+    for (int i = 0; i < 3; ++i) {
+        form.close();
+        EXPECT_TRUE(form.isVisible()) << i;
+    }
+    form.close();
+    EXPECT_FALSE(form.isVisible());
+    ASSERT_EQ(messageBoxes.size(), 1u);  // the abort is silent
+    EXPECT_EQ(messageBoxes[0].text, "not now");
+}
+
+TEST_F(Forms, ModalResultEndsTheModalLoop) {
+    TExtendedDlgForm form;
+    QTimer::singleShot(0, &form, [&] { form.SetModalResult(TModalResult::mrYes); });
+    EXPECT_EQ(form.ShowModal(), TModalResult::mrYes);
+    QTimer::singleShot(0, &form, [&] { form.reject(); });
+    EXPECT_EQ(ShowModalForm(form), TModalResult::mrCancel);
+}
+
+TEST_F(Forms, DialogsAreSizeableWithoutMinimiseOrMaximise) {
+    TExtendedDlgForm dialog;
+    EXPECT_EQ(dialog.Preventer().Options().Bits(), 156);
+    const TFrameRules rules = dialog.Preventer().Rules();
+    EXPECT_TRUE(rules.sizeable);
+    EXPECT_FALSE(rules.minimizeButton);
+    EXPECT_FALSE(rules.maximizeButton);
+    EXPECT_TRUE(rules.closeButton);
+
+    TExtendedForm form;
+    form.Preventer().SetOptions(TPreventOption::Size | TPreventOption::Close);
+    Show(form);
+    EXPECT_FALSE(form.Preventer().Rules().sizeable);
+    EXPECT_EQ(form.minimumSize(), form.maximumSize());
+    EXPECT_FALSE(form.windowFlags() & Qt::WindowCloseButtonHint);
+}
+
+TEST_F(Forms, MovesSnapToTheWorkAreaEdges) {
+    TExtendedForm form;
+    form.Resizer().SetOptions(TSizeOption::soSnapToScreen);
+    const QRect area = WorkArea();
+    const QRect near{area.right() - 200 - 5 + 1, area.top() + 50, 200, 100};
+    const QRect snapped = form.Resizer().Moved(near);
+    EXPECT_EQ(snapped.right(), area.right());
+    EXPECT_EQ(form.Resizer().SnapX(), 5);
+    const QRect far = near.translated(-50, 0);
+    EXPECT_EQ(form.Resizer().Moved(far), far);
+
+    const QRect sized = form.Resizer().Sized(QRect{area.left() + 4, area.top() + 60, 100, 100}, TSizingEdges::Right);
+    EXPECT_EQ(sized.left(), area.left() + 4);  // only the dragged edge snaps
+}
+
+TEST_F(Forms, SizeLimitsHoldWhenResizerOptionsAreSet) {
+    TExtendedForm form;
+    form.setMinimumHeight(200);
+    form.setMaximumHeight(400);
+    form.resize(300, 300);
+    form.Resizer().SetOptions(TSizeOption::soAlwaysOnDesktop);
+    EXPECT_EQ(form.height(), 300);
+    form.resize(300, 150);
+    form.Resizer().SetOptions(TSizeOption::soSnapToForms);
+    EXPECT_EQ(form.height(), 200);
+}
+
+TEST_F(Forms, WindowsAreListedFrontToBack) {
+    TExtendedForm first;
+    TExtendedForm second;
+    Show(first);
+    Show(second);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return FormsFrontToBack().front() == &second; }));
+    Show(first);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return FormsFrontToBack().front() == &first; }));
+    EXPECT_EQ(FormsFrontToBack()[1], &second);
+}
+
+}  // namespace
+}  // namespace velmora
