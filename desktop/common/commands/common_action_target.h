@@ -6,6 +6,7 @@
 namespace velmora {
 
 enum class TCommonActionType : int {
+    None = 0,
     Undo = 1,
     Redo = 2,
     Cut = 3,

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "desktop/common/commands/common_action_target.h"
 #include "desktop/common/datatree/data_tree.h"
 #include "platform/base/enum_set.h"
 
@@ -16,44 +17,6 @@ namespace velmora {
 
 class TDataTreeView;
 class TImageList;
-
-// The standard editing commands, by the numbers the menus and tool bars use.
-enum class TCommonActionType {
-    None,
-    Undo,
-    Redo,
-    Cut,
-    Copy,
-    Paste,
-    Delete,
-    SelectAll,
-    Rename,
-    Duplicate,
-    Save,
-    Import,
-    Export,
-    Print,
-    PropsDlg,
-    Help,
-    GotoLink,
-    ShowLink,
-    Find,
-    FindNo,
-    FindNext,
-    FindPrev,
-    Replace,
-    DeleteAll,
-};
-
-// A view that the standard commands reach when it has the focus.
-class ICommonActionTarget {
-public:
-    virtual ~ICommonActionTarget() = default;
-    virtual bool IsActive() = 0;
-    virtual bool CanExecuteCommand(TCommonActionType command) = 0;
-    virtual void ExecuteCommand(TCommonActionType command) = 0;
-    virtual bool HandlesCommand(TCommonActionType command) = 0;
-};
 
 // The part of a main menu that the item of the active view adds.
 class IDataTreeMainMenu {
