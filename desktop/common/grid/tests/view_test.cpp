@@ -1,0 +1,84 @@
+#include <gmock/gmock.h>
+
+#include "desktop/common/grid/grid_edit.h"
+#include "desktop/common/grid/grid_view.h"
+#include "platform/os/cp1251.h"
+#include "platform/ui/graphics/painter_canvas.h"
+#include "platform/ui/testing/ui_test_bed.h"
+
+namespace velmora {
+namespace {
+
+// A grid of 100 rows over four columns, of which the first is fixed; cell texts name their cell.
+class GridView : public testing::Test, public UiTestBed {
+protected:
+    GridView() {
+        grid->SetBounds({0, 0, 300, 200});
+        grid->Columns().BeginUpdate();
+        for (const char* caption : {"N", "Name", "Value", "Unit"}) grid->Columns().Add().SetCaption(caption);
+        grid->Columns().EndUpdate();
+        grid->Fixed().SetCount(1);
+        grid->Rows().SetCount(100);
+        grid->OnGetCellText = [](TObject&, TGridCell cell, std::string& value) {
+            value = std::to_string(cell.Col) + ":" + std::to_string(cell.Row);
+        };
+    }
+
+    TPoint CellPoint(TGridCell cell) const { return grid->GetCellBox(cell).Center(); }
+
+    Owned<TGridView> grid = NewOwned<TGridView>();
+};
+
+TEST_F(GridView, KeysMoveTheCursorOverAcceptableCellsOnly) {
+    Show(*grid);
+    grid->SetFocus();
+    EXPECT_EQ(grid->CursorCell(), (TGridCell{1, 0}));
+    grid->Columns()[2].SetTabStop(false);
+    PressKey(TKey::Right);
+    EXPECT_EQ(grid->CursorCell(), (TGridCell{3, 0}));
+    PressKey(TKey::End, {TShift::ssCtrl});
+    EXPECT_EQ(grid->CursorCell(), (TGridCell{3, 99}));
+    EXPECT_TRUE(grid->IsCellInView(grid->CursorCell(), false));
+    PressKey(TKey::Home);
+    EXPECT_EQ(grid->CursorCell(), (TGridCell{1, 99}));
+    PressKey(TKey::PageUp);
+    EXPECT_EQ(grid->CursorCell().Row, 99 - (grid->ViewExtent().Row - 1));
+}
+
+TEST_F(GridView, AClickSelectsTheCellAndBelowTheRowsOnlyRemovesTheSelection) {
+    std::vector<TGridCell> changes;
+    grid->OnChange = [&](TObject&, TGridCell cell, bool) { changes.push_back(cell); };
+    grid->Rows().SetCount(3);
+    Show(*grid);
+    Click(*grid, CellPoint({2, 1}));
+    EXPECT_EQ(grid->CursorCell(), (TGridCell{2, 1}));
+    EXPECT_TRUE(grid->CursorSelected());
+    Click(*grid, {150, 190});
+    EXPECT_EQ(grid->CursorCell(), (TGridCell{2, 1}));
+    EXPECT_FALSE(grid->CursorSelected());
+    EXPECT_THAT(changes, testing::Contains(TGridCell{2, 1}));
+}
+
+TEST_F(GridView, ScrollingToAFarRowKeepsTheCursorInView) {
+    Show(*grid);
+    grid->SetRow(60);
+    EXPECT_EQ(grid->TopRow() + grid->ViewExtent().Row - 1 >= 60, true);
+    EXPECT_TRUE(grid->IsCellInView(grid->CursorCell(), false));
+    EXPECT_EQ(grid->RowAtPoint(0, grid->GetCellBox(grid->CursorCell()).top + 1), 60);
+}
+
+TEST_F(GridView, PaintsHeaderFixedColumnAndCellsOntoAnyCanvas) {
+    grid->Columns()[1].SetWidth(90);
+    grid->OnGetCellText = [](TObject&, TGridCell cell, std::string& value) {
+        value = cell.Col == 1 ? std::string{"Давление"_cp} : std::to_string(cell.Row);
+    };
+    const TBitmap picture = RenderControl(*grid);
+    SavePicture(picture, "grid_plain");
+    // The fixed column keeps its face colour, the cells the window's.
+    const TPoint fixed = CellPoint({0, 2});
+    const TPoint cell = grid->GetCellBox({2, 2}).TopLeft() + TPoint{40, 8};
+    EXPECT_NE(picture.ColorAt(fixed.x + 30, fixed.y), picture.ColorAt(cell.x, cell.y));
+}
+
+}  // namespace
+}  // namespace velmora
