@@ -205,7 +205,10 @@ bool TDataTreeItem::MatchesFindValue(const TDataTreeFindValue& value, TDataTreeF
         return wanted != nullptr && *wanted == field;
     };
     const auto text = [&](const std::string& field) {
+        // An empty text is contained nowhere; only a whole empty name equals it.
         const auto* wanted = std::get_if<std::string>(&value);
+        const bool whole = options.Has(TDataTreeFindOption::foWholeWord);
+        if (wanted != nullptr && wanted->empty() && !whole) return false;
         return wanted != nullptr && TextMatches(*wanted, field, options.Has(TDataTreeFindOption::foWholeWord),
                                                 options.Has(TDataTreeFindOption::foMatchCase));
     };

@@ -200,6 +200,7 @@ TEST_F(DataTree, FindItemTextHonoursTheOptions) {
     EXPECT_EQ(root->FindItemText("main pump", name, {foWholeWord}), deep);
     EXPECT_EQ(root->FindItemText("main pump", name, {foWholeWord, foMatchCase}), nullptr);
     EXPECT_EQ(root->FindItemText("PUMPS", name, {foMatchCase}), nullptr);
+    EXPECT_EQ(root->FindItemText("", name, {}), nullptr);
 
     deep->SetItemNo(7);
     EXPECT_EQ(root->FindItemValue(7, TDataTreeFindParam::fpItemNo, {}), deep);

@@ -49,6 +49,92 @@ QIcon ItemIcon(const TImageList* images, int imageIndex, int selectedIndex, int 
     return icon;
 }
 
+namespace {
+
+// A command that the item runs, and the capability that says whether the item claims it.
+struct CommandRow {
+    TCommonActionType command;
+    TDataTreeCapability capability;
+    bool (TDataTreeItem::*can)() const;
+    void (*run)(TDataTreeItem& item);
+};
+
+const CommandRow kItemCommands[] = {
+    {TCommonActionType::Undo, TDataTreeCapability::Undo, &TDataTreeItem::CanUndo, [](TDataTreeItem& x) { x.Undo(); }},
+    {TCommonActionType::Redo, TDataTreeCapability::Redo, &TDataTreeItem::CanRedo, [](TDataTreeItem& x) { x.Redo(); }},
+    {TCommonActionType::Cut, TDataTreeCapability::Cut, &TDataTreeItem::CanCut,
+     [](TDataTreeItem& x) { x.CutToClipboard(); }},
+    {TCommonActionType::Copy, TDataTreeCapability::Copy, &TDataTreeItem::CanCopy,
+     [](TDataTreeItem& x) { x.CopyToClipboard(); }},
+    {TCommonActionType::Paste, TDataTreeCapability::Paste, &TDataTreeItem::CanPaste,
+     [](TDataTreeItem& x) { x.PasteFromClipboard(); }},
+    {TCommonActionType::Delete, TDataTreeCapability::Delete, &TDataTreeItem::CanDelete,
+     [](TDataTreeItem& x) { x.DeleteItem(); }},
+    {TCommonActionType::Duplicate, TDataTreeCapability::Duplicate, &TDataTreeItem::CanDuplicate,
+     [](TDataTreeItem& x) { x.Duplicate(); }},
+    {TCommonActionType::Save, TDataTreeCapability::Save, &TDataTreeItem::CanSave,
+     [](TDataTreeItem& x) { x.SaveChanges(false); }},
+    {TCommonActionType::Import, TDataTreeCapability::Import, &TDataTreeItem::CanImport,
+     [](TDataTreeItem& x) { x.ImportItem(); }},
+};
+
+const CommandRow* ItemCommand(TCommonActionType command) {
+    for (const CommandRow& row : kItemCommands) {
+        if (row.command == command) return &row;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool IsFindCommand(TCommonActionType command) {
+    using enum TCommonActionType;
+    return command == Find || command == FindNo || command == FindNext || command == FindPrev;
+}
+
+std::optional<bool> CanItemCommand(TDataTreeItem& item, TCommonActionType command) {
+    using enum TCommonActionType;
+    if (const CommandRow* row = ItemCommand(command)) return (item.*row->can)();
+    switch (command) {
+        case Rename: return item.CanRename();
+        case Export: return item.CanExport();
+        case Print: return item.CanPrint();
+        case PropsDlg: return true;
+        case Help: return item.HelpContext() != 0;
+        case GotoLink: return item.CanGotoLink();
+        case ShowLink: return item.CanShowLink();
+        default: return std::nullopt;
+    }
+}
+
+std::optional<bool> ItemClaimsCommand(TDataTreeItem& item, TCommonActionType command) {
+    using enum TCommonActionType;
+    const TDataTreeCapabilities capabilities = item.GetCapabilities();
+    if (const CommandRow* row = ItemCommand(command)) return capabilities.Has(row->capability);
+    switch (command) {
+        case Rename: return capabilities.Has(TDataTreeCapability::Rename);
+        case Export: return capabilities.Has(TDataTreeCapability::Export);
+        case Print: return capabilities.Has(TDataTreeCapability::Print);
+        case PropsDlg: return capabilities.Has(TDataTreeCapability::Spare);
+        case Help: return item.HelpContext() != 0;
+        case GotoLink: return capabilities.Has(TDataTreeCapability::GotoLink);
+        case ShowLink: return capabilities.Has(TDataTreeCapability::ShowLink);
+        default: return std::nullopt;
+    }
+}
+
+bool RunItemCommand(TDataTreeItem& item, TCommonActionType command) {
+    if (const CommandRow* row = ItemCommand(command)) {
+        row->run(item);
+        return true;
+    }
+    switch (command) {
+        case TCommonActionType::PropsDlg: item.ShowProperties(); return true;
+        case TCommonActionType::Help: item.ShowHelp(); return true;
+        default: return false;
+    }
+}
+
 IDataTreeView* DataTreeViewOf(QObject* object, bool askParents) {
     while (object != nullptr) {
         if (auto* view = dynamic_cast<IDataTreeView*>(object)) return view;

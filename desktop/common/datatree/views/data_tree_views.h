@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "desktop/common/commands/common_action_target.h"
@@ -24,6 +25,14 @@ public:
     virtual ~IDataTreeMainMenu() = default;
     virtual std::vector<TMenuItem> GetMainMenu(bool prepare) = 0;
 };
+
+// The answers that depend on the item alone, the same in every view; nullopt for a command whose answer is the view's.
+// Rename, Export, Print, GotoLink and ShowLink are only answered, never run, here.
+std::optional<bool> CanItemCommand(TDataTreeItem& item, TCommonActionType command);
+std::optional<bool> ItemClaimsCommand(TDataTreeItem& item, TCommonActionType command);
+// True when the command was the item's to run.
+bool RunItemCommand(TDataTreeItem& item, TCommonActionType command);
+bool IsFindCommand(TCommonActionType command);
 
 // The options of the find dialog.
 enum class TFindOption { frDown, frMatchCase, frWholeWord };

@@ -926,71 +926,17 @@ bool TDataTreeView::IsActive() {
     return hasFocus() || QApplication::focusWidget() == this;
 }
 
-namespace {
-
-// A command that the item runs, and the capability that says whether the item claims it.
-struct CommandRow {
-    TCommonActionType command;
-    TDataTreeCapability capability;
-    bool (TDataTreeItem::*can)() const;
-    void (*run)(TDataTreeItem& item);
-};
-
-const CommandRow kItemCommands[] = {
-    {TCommonActionType::Undo, TDataTreeCapability::Undo, &TDataTreeItem::CanUndo, [](TDataTreeItem& x) { x.Undo(); }},
-    {TCommonActionType::Redo, TDataTreeCapability::Redo, &TDataTreeItem::CanRedo, [](TDataTreeItem& x) { x.Redo(); }},
-    {TCommonActionType::Cut, TDataTreeCapability::Cut, &TDataTreeItem::CanCut,
-     [](TDataTreeItem& x) { x.CutToClipboard(); }},
-    {TCommonActionType::Copy, TDataTreeCapability::Copy, &TDataTreeItem::CanCopy,
-     [](TDataTreeItem& x) { x.CopyToClipboard(); }},
-    {TCommonActionType::Paste, TDataTreeCapability::Paste, &TDataTreeItem::CanPaste,
-     [](TDataTreeItem& x) { x.PasteFromClipboard(); }},
-    {TCommonActionType::Delete, TDataTreeCapability::Delete, &TDataTreeItem::CanDelete,
-     [](TDataTreeItem& x) { x.DeleteItem(); }},
-    {TCommonActionType::Duplicate, TDataTreeCapability::Duplicate, &TDataTreeItem::CanDuplicate,
-     [](TDataTreeItem& x) { x.Duplicate(); }},
-    {TCommonActionType::Save, TDataTreeCapability::Save, &TDataTreeItem::CanSave,
-     [](TDataTreeItem& x) { x.SaveChanges(false); }},
-    {TCommonActionType::Import, TDataTreeCapability::Import, &TDataTreeItem::CanImport,
-     [](TDataTreeItem& x) { x.ImportItem(); }},
-};
-
-const CommandRow* ItemCommand(TCommonActionType command) {
-    for (const CommandRow& row : kItemCommands) {
-        if (row.command == command) return &row;
-    }
-    return nullptr;
-}
-
-bool IsFindCommand(TCommonActionType command) {
-    using enum TCommonActionType;
-    return command == Find || command == FindNo || command == FindNext || command == FindPrev;
-}
-
-}  // namespace
-
 bool TDataTreeView::CanExecuteCommand(TCommonActionType command) {
-    using enum TCommonActionType;
     TDataTreeItem* item = GetSelectedItem(0);
     if (item == nullptr) return false;
-    if (const CommandRow* row = ItemCommand(command)) return (item->*row->can)();
-    switch (command) {
-        case Rename: return item->CanRename();
-        case Export: return item->CanExport();
-        case Print: return item->CanPrint();
-        case PropsDlg: return true;
-        case Help: return item->HelpContext() != 0;
-        case GotoLink: return item->CanGotoLink();
-        case ShowLink: return item->CanShowLink();
-        default: return IsFindCommand(command);
-    }
+    if (const auto answer = CanItemCommand(*item, command)) return *answer;
+    return IsFindCommand(command);
 }
 
 void TDataTreeView::ExecuteCommand(TCommonActionType command) {
     using enum TCommonActionType;
     TDataTreeItem* item = GetSelectedItem(0);
-    if (item == nullptr) return;
-    if (const CommandRow* row = ItemCommand(command)) return row->run(*item);
+    if (item == nullptr || RunItemCommand(*item, command)) return;
     bool handled = false;
     switch (command) {
         case Rename: return StartRename();
@@ -1002,8 +948,6 @@ void TDataTreeView::ExecuteCommand(TCommonActionType command) {
             if (OnPrint) OnPrint(*item, handled);
             if (!handled) item->PrintItem();
             return;
-        case PropsDlg: item->ShowProperties(); return;
-        case Help: item->ShowHelp(); return;
         case GotoLink: item->GotoLink(this); return;
         case ShowLink: item->ShowLink(this); return;
         case Find: return OpenFind(false);
@@ -1015,21 +959,10 @@ void TDataTreeView::ExecuteCommand(TCommonActionType command) {
 }
 
 bool TDataTreeView::HandlesCommand(TCommonActionType command) {
-    using enum TCommonActionType;
     TDataTreeItem* item = GetSelectedItem(0);
     if (item == nullptr) return false;
-    const TDataTreeCapabilities capabilities = item->GetCapabilities();
-    if (const CommandRow* row = ItemCommand(command)) return capabilities.Has(row->capability);
-    switch (command) {
-        case Rename: return capabilities.Has(TDataTreeCapability::Rename);
-        case Export: return capabilities.Has(TDataTreeCapability::Export);
-        case Print: return capabilities.Has(TDataTreeCapability::Print);
-        case PropsDlg: return capabilities.Has(TDataTreeCapability::Spare);
-        case Help: return item->HelpContext() != 0;
-        case GotoLink: return capabilities.Has(TDataTreeCapability::GotoLink);
-        case ShowLink: return capabilities.Has(TDataTreeCapability::ShowLink);
-        default: return IsFindCommand(command);
-    }
+    if (const auto answer = ItemClaimsCommand(*item, command)) return *answer;
+    return IsFindCommand(command);
 }
 
 }  // namespace velmora

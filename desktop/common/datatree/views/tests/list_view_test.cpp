@@ -1,0 +1,117 @@
+#include "desktop/common/datatree/views/list_view.h"
+
+#include <gtest/gtest.h>
+
+#include "desktop/common/datatree/views/tests/test_tree.h"
+#include "desktop/common/datatree/views/tree_view.h"
+#include "platform/ui/qt_values.h"
+#include "platform/ui/testing/ui_test_bed.h"
+
+namespace velmora {
+namespace {
+class ListView : public ::testing::Test, public UiTestBed {
+protected:
+    void SetUp() override {
+        tree.children = {{"", {"A", "B"}}, {"A", {"A1", "A2", "A3"}}, {"A1", {}}};
+        source = NewOwned<TTestTreeSource>(&tree);
+        treeView.ShowFirstLevel = false;
+        treeView.SetDataSource(source.Get());
+        list.SetColumns({"Name", "Description"});
+        list.SetDataTree(&treeView);
+        list.resize(300, 300);
+        Show(list);
+    }
+
+    void Open(std::string_view name) {
+        treeView.NodeOf(Find(name))->setExpanded(true);
+        treeView.SelectNode(treeView.NodeOf(Find(name)));
+    }
+
+    TDataTreeItem* Find(std::string_view name) {
+        return source->GetRootItem()->FindItemText(
+            std::string{name}, TDataTreeFindParam::fpItemName,
+            {TDataTreeFindOption::foWholeWord, TDataTreeFindOption::foMatchCase});
+    }
+
+    std::vector<std::string> Rows() {
+        std::vector<std::string> rows;
+        for (int row = 0; row < list.model()->rowCount(); ++row) {
+            rows.push_back(FromQt(list.model()->index(row, 0).data().toString()));
+        }
+        return rows;
+    }
+
+    TestTree tree;
+    Owned<TTestTreeSource> source;
+    TDataTreeView treeView;
+    TDataListView list;
+};
+
+TEST_F(ListView, ListsEveryVisibleChildOfTheTreeSelection) {
+    Open("A");
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"A1", "A2", "A3"}));
+    Find("A2")->SetCapability(TDataTreeCapability::ShownInTree, false);
+    Find("A3")->SetVisible(false);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"A1", "A2"}));
+
+    // B has no children for the tree: the list is where they are loaded.
+    tree.children["B"] = {"B1"};
+    treeView.SelectNode(treeView.NodeOf(Find("B")));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"B1"}));
+}
+
+TEST_F(ListView, ARefillKeepsTheSelectedRowByItsCaption) {
+    Open("A");
+    list.FocusItem(1, true);
+    tree.children["A"] = {"A0", "A1", "A2"};
+    source->Refresh(false);
+    ASSERT_NE(list.GetSelectedItem(), nullptr);
+    EXPECT_EQ(list.GetSelectedItem()->ItemName(), "A2");
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"A0", "A1", "A2"}));
+
+    Find("A")->Changed(true);
+    EXPECT_EQ(list.GetSelectedItem()->ItemName(), "A2");
+}
+
+TEST_F(ListView, EnterOpensTheRowsNodeAndBackspaceGoesUp) {
+    std::vector<std::string> opened;
+    list.OnOpenTreeNode = [&](TTreeNode* node) { opened.push_back(FromQt(node->text(0))); };
+    Open("A");
+    list.setFocus();
+    list.FocusItem(0, true);
+    PressKey(TKey::Return);
+    EXPECT_EQ(opened, (std::vector<std::string>{"A1"}));
+    EXPECT_EQ(treeView.GetSelectedItem(), Find("A1"));
+
+    PressKey(TKey::Back);
+    EXPECT_EQ(treeView.GetSelectedItem(), Find("A"));
+    PressKey(TKey::Back);  // a top-level node has nowhere to go
+    EXPECT_EQ(treeView.GetSelectedItem(), Find("A"));
+    EXPECT_EQ(opened, (std::vector<std::string>{"A1", "A"}));
+}
+
+TEST_F(ListView, SearchesRowsWithoutWrappingAround) {
+    Open("A");
+    list.FocusItem(1, true);
+    EXPECT_TRUE(list.FindText("A3", {TFindOption::frDown}, false));
+    EXPECT_EQ(list.SelectedRow(), 2);
+    EXPECT_FALSE(list.FindText("A1", {TFindOption::frDown}, false));
+    EXPECT_TRUE(list.FindText("A1", {}, false));
+    EXPECT_EQ(list.SelectedRow(), 0);
+    EXPECT_FALSE(list.FindText("x", {TFindOption::frDown}, true));
+}
+
+TEST_F(ListView, SelectAllRunsOnlyWhileSomeRowsAreLeftOut) {
+    Open("A");
+    EXPECT_FALSE(list.CanExecuteCommand(TCommonActionType::SelectAll));  // no row selected yet
+    list.FocusItem(0, true);
+    EXPECT_TRUE(list.CanExecuteCommand(TCommonActionType::SelectAll));
+    EXPECT_FALSE(list.HandlesCommand(TCommonActionType::SelectAll));
+    list.ExecuteCommand(TCommonActionType::SelectAll);
+    EXPECT_EQ(list.GetSelCount(), 3);
+    EXPECT_FALSE(list.CanExecuteCommand(TCommonActionType::SelectAll));
+    EXPECT_FALSE(list.CanExecuteCommand(TCommonActionType::Find));
+}
+
+}  // namespace
+}  // namespace velmora
