@@ -76,6 +76,7 @@ int main() {
     bench::Report report;
     bench::Measure(report, {{"nmeaio", 44}, {{501, "GP"}, {502, "GGA"}, {1001, 7}}, "Bluetooth=0"});
     bench::Measure(report, {{"alarmcidio", 78}, {{2911, 1}, {2902, 1}, {2903, 1}, {2904, 0}}, ""});
+    bench::Measure(report, {{"isolinkio", 70, 71}, {{2301, 1}, {1001, "A1"}}, ""});
     bench::Measure(report, {{"upsio", 17, 68}, {{16, 0}, {1001, 3}}, ""});
     bench::Measure(report, {{"smsio", 30, 31}, {{61, 0}, {63, "+79161234567"}, {1711, 0}, {1721}, {1012, 5}}, ""});
     return report.ExitCode();
