@@ -1,5 +1,5 @@
-// The meter frame: what a line costs while it waits for a silent calculator, and heatcalcio's input turn with 256
-// calculators, four points each.
+// The meter frame: what a line costs while it waits for a silent calculator or electricity meter, and the input turn
+// of heatcalcio and mercuryio with 256 meters, four points each.
 #include <sys/resource.h>
 
 #include <functional>
@@ -10,6 +10,7 @@
 #include "drivers/devices/dimetix/dimetix.h"
 #include "drivers/devices/heatcalc/heatcalc.h"
 #include "drivers/devices/isomonitor/isomonitor.h"
+#include "drivers/devices/mercury/mercury.h"
 #include "runtime/io/testing/stepped_io.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/scripted_pty.h"
@@ -18,8 +19,8 @@ namespace velmora::bench {
 namespace {
 
 constexpr int kHeatcalcIo = 27;
+constexpr int kMercuryIo = 54;
 constexpr int kMeters = 256;
-constexpr int kPerLine = 61;
 constexpr int kPointsPerMeter = 4;
 constexpr int kTurns = 201;
 
@@ -82,30 +83,57 @@ double WaitingLineLoad() {
     return cpu / wall * 100;
 }
 
+// Mercury 230 meters that never answer, opened over and over.
+double WaitingMeterLoad() {
+    const ScriptedPty silent;
+    SerialLineOptions options{.firstByteTimeout = 100, .lastByteTimeout = 20, .retryCount = 3, .scanDelay = 10};
+    MrcCheckLineOptions("", options);
+    const int line = MrcCreateLine(1, silent.Path(), options);
+    for (int meter = 1; meter <= 10; ++meter) MrcCreateDevice(line, meter, "582936");
+    const double load = LoadWhileOpen([&] { return MrcGetLineState(line); });
+    MrcDeleteLine(line);
+    return load;
+}
+
+// A program's meters on their own ports, `perLine` a port, each with four values.
+struct Family {
+    IoProgram program;
+    int perLine;
+    // Adds meter `index` of its line under `port` and returns the device that holds its values.
+    std::function<DeviceRecord&(NodeConfig&, DeviceRecord& port, int index)> addMeter;
+};
+
+const Family kHeatCalculators{{"heatcalcio", kHeatcalcIo}, 61, [](NodeConfig& config, DeviceRecord& port, int index) {
+                                  return std::ref(config.AddDevice(config.AddDevice(port, {68, index}), {159, 1}));
+                              }};
+const Family kMercuryMeters{{"mercuryio", kMercuryIo}, 255, [](NodeConfig& config, DeviceRecord& port, int index) {
+                                return std::ref(config.AddDevice(config.AddDevice(port, {2100, index}), {2103, 0}));
+                            }};
+
 class ManyMeters {
 public:
-    ManyMeters() : io_{{"heatcalcio", kHeatcalcIo}, kMeters * (kPointsPerMeter + 3) + 20} {
+    explicit ManyMeters(const Family& family) : io_{family.program, kMeters * (kPointsPerMeter + 3) + 20} {
         LogSetLevel(0);
+        DeviceRecord* port = nullptr;
         for (int meter = 0; meter < kMeters; ++meter) {
-            const int line = meter / kPerLine;
-            if (meter % kPerLine == 0) {
+            if (meter % family.perLine == 0) {
                 ports_.emplace_back(std::make_unique<Pty>());
-                lines_.push_back(&io_.config.AddChain({{2, ports_.back()->Path(), "FirstByteTimeout=100"}}));
+                port = &io_.config.AddChain({{2, ports_.back()->Path(), "FirstByteTimeout=100"}});
             }
-            DeviceRecord& calculator = io_.config.AddDevice(*lines_[line], {68, meter % kPerLine});
-            DeviceRecord& pipe = io_.config.AddDevice(calculator, {159, 1});
+            DeviceRecord& values = family.addMeter(io_.config, *port, meter % family.perLine);
             for (int parameter = 1; parameter <= kPointsPerMeter; ++parameter) {
-                io_.config.AddInput("P", TBasicType::Lreal, io_.config.AddDevice(pipe, {1001, parameter}));
+                io_.config.AddInput("P", TBasicType::Lreal, io_.config.AddDevice(values, {1001, parameter}));
             }
         }
         io_.Start();
+        task_ = family.program.inputId;
     }
 
     Seconds MedianTurn() {
-        volatile TaskRuntime& task = io_.Node().Runtime(kHeatcalcIo);
+        volatile TaskRuntime& task = io_.Node().Runtime(task_);
         return MedianTime(kTurns, [&] {
             task.status = TaskStatus::Wait;
-            io_.Node().Send(kHeatcalcIo, TaskEvt::Work);
+            io_.Node().Send(task_, TaskEvt::Work);
             while (task.status != TaskStatus::Ready) std::this_thread::yield();
         });
     }
@@ -113,7 +141,7 @@ public:
 private:
     std::vector<std::unique_ptr<Pty>> ports_;
     SteppedIo io_;
-    std::vector<DeviceRecord*> lines_;
+    int task_ = 0;
 };
 
 }  // namespace
@@ -128,7 +156,11 @@ int main() {
     report.AtMost("a line waiting for a silent calculator", WaitingLineLoad(), 1, "% of a core");
     report.AtMost("a line listening to a silent insulation monitor", ListeningLineLoad(), 1, "% of a core");
     report.AtMost("a line asking ten silent distance sensors", SilentSensorsLoad(), 1, "% of a core");
-    ManyMeters meters;
-    report.AtMost("heatcalcio input turn, 256 calculators", meters.MedianTurn(), std::chrono::milliseconds{2});
+    report.AtMost("a line opening ten silent electricity meters", WaitingMeterLoad(), 1, "% of a core");
+    for (const auto& [family, what] : {std::pair{&kHeatCalculators, "heatcalcio input turn, 256 calculators"},
+                                       std::pair{&kMercuryMeters, "mercuryio input turn, 256 meters"}}) {
+        ManyMeters meters{*family};
+        report.AtMost(what, meters.MedianTurn(), std::chrono::milliseconds{2});
+    }
     return report.ExitCode();
 }
