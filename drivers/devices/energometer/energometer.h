@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "drivers/common/log_exports.h"
@@ -56,6 +57,9 @@ inline constexpr int kEnergometerTimeOffset = 20;
 inline constexpr int kEnergometerDateOffset = 24;
 inline constexpr std::uint32_t kEnergometerTimeBit = 0x1;
 inline constexpr std::uint32_t kEnergometerDateBit = 0x2;
+
+// The values of `parameter` in a block as the dumps show them: "%d" or "%g" each, joined by "/".
+VELMORA_API std::string EnergometerValuesText(std::span<const std::byte> block, const EnergometerParameter& parameter);
 
 // The bytes of a block check character: the sum of everything after the first SOH or STX.
 std::uint8_t EnergometerBcc(std::span<const std::byte> bytes);

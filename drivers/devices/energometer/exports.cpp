@@ -1,5 +1,6 @@
 #include "drivers/devices/common/meter_line.h"
 #include "drivers/devices/energometer/ce303_device.h"
+#include "runtime/core/format/formats.h"
 
 namespace velmora {
 
@@ -128,6 +129,24 @@ std::uint8_t EnergometerBcc(std::span<const std::byte> bytes) {
         started = started || code == 0x01 || code == 0x02;
     }
     return sum;
+}
+
+std::string EnergometerValuesText(std::span<const std::byte> block, const EnergometerParameter& parameter) {
+    std::string values;
+    for (int element = 0; element < parameter.count; ++element) {
+        if (element > 0) values += '/';
+        const std::byte* at = block.data() + parameter.offset + 4 * element;
+        if (parameter.value == EnergometerValue::Real) {
+            float value = 0;
+            std::memcpy(&value, at, sizeof value);
+            values += StrPrintf("%g", value);
+        } else {
+            std::int32_t value = 0;
+            std::memcpy(&value, at, sizeof value);
+            values += StrPrintf("%d", value);
+        }
+    }
+    return values;
 }
 
 VELMORA_DEFINE_METER_LINE_EXPORTS(Energometer, lines)

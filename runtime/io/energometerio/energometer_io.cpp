@@ -317,20 +317,7 @@ void EnergometerIo::DumpDevices(const Line& line) const {
         LogPrintf(kLogRuntime, "    Data: quality 0x%08X/0x%08X/0x%08X\n", QualityWord(data, 0), QualityWord(data, 1),
                   QualityWord(data, 2));
         for (const EnergometerParameter& parameter : kEnergometerParameters) {
-            std::string values;
-            for (int element = 0; element < parameter.count; ++element) {
-                const std::size_t at = parameter.offset + 4 * element;
-                if (!values.empty()) values += '/';
-                if (parameter.value == EnergometerValue::Real) {
-                    float value = 0;
-                    std::memcpy(&value, data.data() + at, sizeof value);
-                    values += StrPrintf("%g", value);
-                } else {
-                    std::int32_t value = 0;
-                    std::memcpy(&value, data.data() + at, sizeof value);
-                    values += StrPrintf("%d", value);
-                }
-            }
+            const std::string values = EnergometerValuesText(data, parameter);
             const bool good = (QualityWord(data, parameter.word) & parameter.bit) != 0;
             LogPrintf(kLogRuntime, "      %s         %s\t\t%s\n", parameter.label, values, good ? "GOOD" : "BAD");
         }

@@ -108,22 +108,8 @@ private:
         Checked(EnergometerGetDeviceData(line_.Handle(), handle, WritableBytesOf(data)),
                 "Unable to get device data. Error code %d\n");
         Print("\n");
-        const auto* bytes = reinterpret_cast<const std::byte*>(&data);
         for (const EnergometerParameter& parameter : kEnergometerParameters) {
-            std::string values;
-            for (int element = 0; element < parameter.count; ++element) {
-                if (element > 0) values += '/';
-                const std::byte* at = bytes + parameter.offset + 4 * element;
-                if (parameter.value == EnergometerValue::Real) {
-                    float value = 0;
-                    std::memcpy(&value, at, sizeof value);
-                    values += StrPrintf("%g", value);
-                } else {
-                    std::int32_t value = 0;
-                    std::memcpy(&value, at, sizeof value);
-                    values += StrPrintf("%d", value);
-                }
-            }
+            const std::string values = EnergometerValuesText(BytesOf(data), parameter);
             PrintValue(parameter.label, kLabelWidth, values, (data.valid[parameter.word] & parameter.bit) != 0);
         }
     }
