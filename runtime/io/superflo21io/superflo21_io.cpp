@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "drivers/devices/superflo21/superflo21_fields.h"
+
 namespace velmora {
 namespace {
 
@@ -181,22 +183,34 @@ bool Superflo21Io::IsHealthy(const MeterAddress& address) const {
 
 void Superflo21Io::DumpDevices(const Line& line) const {
     constexpr int kLabelWidth = 15;
+    using namespace superflo21;
+    constexpr std::span<const RecordField> kFields[] = {
+        {}, kSystemTimeFields, kFlowFields, kGasFields, kOrificeFields, kRunFields, kArchiveFields, kArchiveFields};
+    constexpr Superflo21Layout (*kLayouts[])(int) = {nullptr,
+                                                     nullptr,
+                                                     Superflo21FlowData,
+                                                     Superflo21GasOptions,
+                                                     Superflo21OrificeOptions,
+                                                     Superflo21RunOptions,
+                                                     Superflo21PrevHour,
+                                                     Superflo21PrevDay};
     for (const MeterIoDevice& device : line.devices) {
         const ByteView data = device.data;
-        const auto record = [&](int function, int section, std::string_view title) {
-            const int flag = FlagAt(data, kSections[function].first + kSections[function].stride * (section - 1));
+        const auto record = [&](int function, int run, std::string_view title) {
+            const Superflo21Layout layout = function == kSystemTime ? kSuperflo21SystemTime : kLayouts[function](run);
+            const int flag = FlagAt(data, layout.flagAt);
+            const char* const good = flag != 0 ? "GOOD" : "BAD";
             LogPrintf(kLogRuntime, "%s: quality %d\n", title, flag);
-            for (const BlockParameter& parameter : kParameters) {
-                if (parameter.group != function) continue;
-                LogPrintf(kLogRuntime, "      %-*s%s\t\t%s\n", kLabelWidth, parameter.label,
-                          Meter().Text(data, parameter, section), flag != 0 ? "GOOD" : "BAD");
+            for (const RecordField& field : kFields[function]) {
+                LogPrintf(kLogRuntime, "      %-*s%s\t\t%s\n", kLabelWidth, field.label,
+                          FieldText(data.subspan(layout.dataAt, layout.size), field), good);
             }
-            LogPrintf(kLogRuntime, "      %-*s%d\t\t%s\n", kLabelWidth, "Quality", flag, flag != 0 ? "GOOD" : "BAD");
+            LogPrintf(kLogRuntime, "      %-*s%d\t\t%s\n", kLabelWidth, "Quality", flag, good);
         };
         LogPrintf(kLogRuntime, "  Device %03d: runs 0x%08X, data 0x%08X, state %s\n", device.address, device.masks[1],
                   device.masks[0], FlagAt(data, kSuperflo21SystemTime.flagAt) != 0 ? "ONLINE" : "OFFLINE");
         LogPrintf(kLogRuntime, "    Options: OfflineFilter=%d\n", device.validity.Tolerance());
-        record(kSystemTime, 1, "    System Time");
+        record(kSystemTime, 0, "    System Time");
         for (int run = 1; run <= kSuperflo21Runs; ++run) {
             if ((device.masks[1] >> (run - 1) & 1) == 0) continue;
             for (int function = kFlowData; function <= kPrevDay; ++function) {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "drivers/devices/superflo2e/superflo2e_fields.h"
+
 namespace velmora {
 namespace {
 
@@ -218,16 +220,16 @@ bool Superflo2eIo::IsHealthy(const MeterAddress& address) const {
 }
 
 void Superflo2eIo::DumpDevices(const Line& line) const {
+    using namespace superflo2e;
     for (const MeterIoDevice& device : line.devices) {
         const ByteView data = device.data;
-        const auto record = [&](int function, int section, std::string_view title, int width) {
-            const BlockSection& where = kSections[function];
-            const int flag = FlagAt(data, where.first + where.stride * (section - 1));
+        const auto record = [&](Superflo2eLayout layout, std::span<const RecordField> fields, std::string_view title,
+                                int width) {
+            const int flag = FlagAt(data, layout.flagAt);
             LogPrintf(kLogRuntime, "%s: quality %d\n", title, flag);
-            for (const BlockParameter& parameter : kParameters) {
-                if (parameter.group != GroupOf(device.model, function)) continue;
-                LogPrintf(kLogRuntime, "      %-*s%s\t\t%s\n", width, parameter.label,
-                          Meter().Text(data, parameter, section), flag != 0 ? "GOOD" : "BAD");
+            for (const RecordField& field : fields) {
+                LogPrintf(kLogRuntime, "      %-*s%s\t\t%s\n", width, field.label,
+                          FieldText(data.subspan(layout.dataAt, layout.size), field), flag != 0 ? "GOOD" : "BAD");
             }
         };
         const bool ru3 = device.model == kRu3;
@@ -236,14 +238,16 @@ void Superflo2eIo::DumpDevices(const Line& line) const {
                   FlagAt(data, kSuperflo2eIdentity.flagAt) != 0 ? "ONLINE" : "OFFLINE");
         LogPrintf(kLogRuntime, "    Options: OfflineFilter=%d, TZ=\"%s\"\n", device.validity.Tolerance(),
                   device.zoneText);
-        record(kIdentity, 1, "    SuperFlo ID", 20);
+        record(kSuperflo2eIdentity, kIdentityFields, "    SuperFlo ID", 20);
         for (int run = 1; run <= kSuperflo2eRuns; ++run) {
             if ((device.masks[1] >> (run - 1) & 1) == 0) continue;
             if ((device.masks[0] & 0x2) != 0) {
-                record(kStatic, run, StrPrintf("    Run %d Static Data", run), ru3 ? 33 : 23);
+                record(Superflo2eStatic(run), ru3 ? std::span<const RecordField>{kRu3Static} : kRu5Static,
+                       StrPrintf("    Run %d Static Data", run), ru3 ? 33 : 23);
             }
             if ((device.masks[0] & 0x4) != 0) {
-                record(kCalculated, run, StrPrintf("    Run %d Calculated Data", run), ru3 ? 24 : 25);
+                record(Superflo2eCalculated(run), ru3 ? std::span<const RecordField>{kRu3Calculated} : kRu5Calculated,
+                       StrPrintf("    Run %d Calculated Data", run), ru3 ? 24 : 25);
             }
         }
     }

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "drivers/devices/superflo2e/superflo2e.h"
+#include "drivers/devices/superflo2e/superflo2e_fields.h"
 #include "tools/probes/frame/line.h"
 #include "tools/probes/meters/record_print.h"
 
@@ -20,134 +21,7 @@ constexpr SerialLineOptions kStartOptions{.baudRate = 38400,
 constexpr std::uint32_t kAll = 0xFFFF;
 constexpr int kRu3 = 1;
 
-using enum FieldKind;
-
-// A record's clock and CRC, after its fields from `at` on.
-#define VELMORA_CLOCK(at)                                                                               \
-    {"Month", (at), Int8}, {"Day", (at) + 1, Int8}, {"Year", (at) + 2, Int8}, {"Hour", (at) + 3, Int8}, \
-        {"Minute", (at) + 4, Int8}, {"Second", (at) + 5, Int8}, {                                       \
-        "CRC16", (at) + 6, Crc16                                                                        \
-    }
-
-constexpr RecordField kIdentityFields[] = {
-    {"Number Of Runs", 0, Int8},
-    {"Run 1 Name", 1, Text16},
-    {"Run 1 MeterType", 17, Int8},
-    {"Run 2 Name", 18, Text16},
-    {"Run 2 MeterType", 34, Int8},
-    {"Run 3 Name", 35, Text16},
-    {"Run 3 MeterType", 51, Int8},
-    {"Month", 52, Int8},
-    {"Day", 53, Int8},
-    {"Year", 54, Int8},
-    {"Hour", 55, Int8},
-    {"Minute", 56, Int8},
-    {"Second", 57, Int8},
-    {"ContractHour", 58, Int8},
-    {"CRC16", 59, Crc16},
-};
-constexpr RecordField kRu3Static[] = {
-    {"Run Number", 0, Int8},
-    {"Run Name", 1, Text16},
-    {"Gas Density", 17, Real32},
-    {"Mole Percent CO2", 21, Real32},
-    {"Mole Percent N2", 25, Real32},
-    {"Pipe Inside Diameter", 29, Real32},
-    {"Orifice Diameter", 33, Real32},
-    {"Atmospheric Pressure", 37, Real32},
-    {"Low DP Cutoff", 41, Real32},
-    {"Span Correction Factor", 45, Real32},
-    {"Low Cell Span Correction Factor", 49, Real32},
-    {"High Cell Span Correction Factor", 53, Real32},
-    {"DP Switching Level", 57, Real32},
-    {"Tap Location", 61, Int8},
-    VELMORA_CLOCK(62),
-};
-constexpr RecordField kRu5Static[] = {
-    {"Run Number", 0, Int8},
-    {"Run Name", 1, Text16},
-    {"Gas Density", 17, Real32},
-    {"Mole Percent CO2", 21, Real32},
-    {"Mole Percent N2", 25, Real32},
-    {"Atmospheric Pressure", 29, Real32},
-    {"Low Flow Cutoff", 33, Real32},
-    {"No Flow Factor", 37, Real32},
-    {"A", 41, Real32},
-    {"Specific Energy", 45, Real32},
-    {"Scaling factor", 49, Int8},
-    {"Corrections Status", 50, Int8},
-    VELMORA_CLOCK(51),
-};
-constexpr std::string_view kRu3Values[] = {"Differential Pressure",
-                                           "Static Pressure",
-                                           "Temperature",
-                                           "Energy",
-                                           "Instantaneous Flow Rate",
-                                           "Today Flow Total",
-                                           "Yesterday Flow Total",
-                                           "Total Accumulated Flow",
-                                           "Rounding Factor",
-                                           "Roughness Factor",
-                                           "Orifice Factor",
-                                           "epsilon",
-                                           "Kt",
-                                           "K",
-                                           "KRe",
-                                           "Re",
-                                           "Hsh",
-                                           "Beta",
-                                           "Zc",
-                                           "Kshb",
-                                           "Dt",
-                                           "Dd",
-                                           "Kapa",
-                                           "P_pk",
-                                           "T_pk",
-                                           "Mu",
-                                           "Ro",
-                                           "Hsl",
-                                           "Ta",
-                                           "Kd",
-                                           "Qcb",
-                                           "Pa"};
-constexpr RecordField kRu5Calculated[] = {
-    {"Run Number", 0, Int8},
-    {"Actual Delta Volume", 1, Real32},
-    {"Static Pressure", 5, Real32},
-    {"Temperature", 9, Real32},
-    {"Instantaneous Flow Rate", 13, Real32},
-    {"Today Flow Total", 17, PackedBcd8},
-    {"A", 25, Real32},
-    {"Actual Flow Rate", 29, Real32},
-    {"K", 33, Real32},
-    {"Hs", 37, Real32},
-    {"Standard Delta Volume", 41, Real32},
-    {"Today Total Energy", 45, Real32},
-    {"Frequency", 49, Real32},
-    {"Zc", 53, Real32},
-    {"Total Accumulated Flow", 57, PackedBcd8},
-    {"Today Flow Total", 65, PackedBcd8},
-    {"Yesterday Flow Total", 73, PackedBcd8},
-    {"Hsl", 81, Real32},
-    {"Hsh", 85, Real32},
-    {"No Flow Status", 89, Int8},
-    VELMORA_CLOCK(90),
-};
-
-#undef VELMORA_CLOCK
-
-std::vector<RecordField> Ru3Calculated() {
-    std::vector<RecordField> fields{{"Run Number", 0, Int8}};
-    int at = 1;
-    for (const std::string_view label : kRu3Values) {
-        fields.push_back({label, at, Real32});
-        at += 4;
-    }
-    for (const char* label : {"Month", "Day", "Year", "Hour", "Minute", "Second"})
-        fields.push_back({label, at++, Int8});
-    fields.push_back({"CRC16", at, Crc16});
-    return fields;
-}
+using namespace superflo2e;
 
 class Superflo2eProbe {
 public:
@@ -219,7 +93,7 @@ private:
                 PrintRecord(record, kRu5Static, 22, good);
             }
         } else if (type == kRu3) {
-            PrintRecord(record, Ru3Calculated(), 25, good);
+            PrintRecord(record, kRu3Calculated, 25, good);
         } else {
             PrintRecord(record, kRu5Calculated, 25, good);
         }

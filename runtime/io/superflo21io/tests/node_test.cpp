@@ -84,6 +84,7 @@ TEST_F(Superflo21io, ConfiguredRecordsReachTheirPointsAndNothingElseIsAsked) {
     EXPECT_TRUE(running.WaitForJournal("  Device 005: runs 0x00000002, data 0x00000023, state ONLINE"));
     EXPECT_TRUE(running.WaitForJournal("    Run 2 Flow Data: quality 1"));
     EXPECT_TRUE(running.WaitForJournal("      DiffPress      12.500000\t\tGOOD"));
+    EXPECT_TRUE(running.WaitForJournal("      Checkcode      "));
     EXPECT_TRUE(running.WaitForJournal(", device 005, run 2, func 2, param 13, value 12.5"));
 }
 

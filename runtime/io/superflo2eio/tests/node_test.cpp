@@ -89,6 +89,8 @@ TEST_F(Superflo2eio, TheModelsTablesReadTheConfiguredRecords) {
     running.Signal(kSuperflo2eIo, TaskEvt::LogCfg);
     EXPECT_TRUE(running.WaitForJournal("  Device 005: type RU5, runs 0x00000002, data 0x00000007, state ONLINE"));
     EXPECT_TRUE(running.WaitForJournal("      Gas Density            0.680000\t\tGOOD"));
+    EXPECT_TRUE(running.WaitForJournal("      Run 2 Name          Run two\t\tGOOD"));
+    EXPECT_TRUE(running.WaitForJournal("      CRC16               0xFFFF9522\t\tGOOD"));
     EXPECT_TRUE(running.WaitForJournal(", device 005, run 2, func 4, param 5, value 1.23457e+08"));
 }
 
