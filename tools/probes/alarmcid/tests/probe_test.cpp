@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "tests/support/child_process.h"
+#include "tests/support/probe_dialogue.h"
 #include "tests/support/scripted_pty.h"
 
 namespace velmora {
@@ -8,29 +9,23 @@ namespace {
 
 struct Probe : ChildProcess {
     Probe() : ChildProcess{{"alarmcidprobe"}, {.environment = {"VELMORA_RETRY_MS=50"}}} {}
-
-    testing::AssertionResult Shows(std::string_view keys, std::string_view text) const {
-        WriteInput(keys);
-        if (WaitForOutput(text)) return testing::AssertionSuccess();
-        return testing::AssertionFailure() << "no \"" << text << "\" in\n" << Output() << Errors();
-    }
 };
 
 TEST(AlarmcidProbe, PrintsAndTracksTheEventsOfAReceiver) {
     const Pty receiver;
     const Probe probe;
-    ASSERT_TRUE(probe.Shows(receiver.Path() + "\n\n", "Line " + receiver.Path() + " is opened\n"));
-    EXPECT_TRUE(probe.Shows("d", "No new messages\n"));
+    ASSERT_TRUE(Shows(probe, receiver.Path() + "\n\n", "Line " + receiver.Path() + " is opened\n"));
+    EXPECT_TRUE(Shows(probe, "d", "No new messages\n"));
     receiver.Write("P1181010036B\r\n");  // a test report: online, but no event
     EXPECT_TRUE(WaitUntil([&] { return probe.Output().find("Device online") != std::string::npos; })) << probe.Output();
     receiver.Write("P31810100369\r\n");
     EXPECT_EQ(receiver.ReadText(4), "PA\r\n");
-    EXPECT_TRUE(probe.Shows("d", "Got 1 messages\nMessage type 3, code 181, group 1, zone 3\n"));
-    EXPECT_TRUE(probe.Shows("f", "Tracking messages, press ESC to cancel...\n\r?"));
+    EXPECT_TRUE(Shows(probe, "d", "Got 1 messages\nMessage type 3, code 181, group 1, zone 3\n"));
+    EXPECT_TRUE(Shows(probe, "f", "Tracking messages, press ESC to cancel...\n\r?"));
     receiver.Write("P40130200561\r\n");
-    EXPECT_TRUE(probe.Shows("", "\rReceived message type 4, code 13, group 2, zone 5\n"));
-    EXPECT_TRUE(probe.Shows("\x1b", "\rTracking canceled\n"));
-    EXPECT_TRUE(probe.Shows("q", "closed\n"));
+    EXPECT_TRUE(Shows(probe, "", "\rReceived message type 4, code 13, group 2, zone 5\n"));
+    EXPECT_TRUE(Shows(probe, "\x1b", "\rTracking canceled\n"));
+    EXPECT_TRUE(Shows(probe, "q", "closed\n"));
     EXPECT_EQ(probe.Wait(), 0);
 }
 

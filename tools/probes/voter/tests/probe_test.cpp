@@ -2,6 +2,7 @@
 
 #include "drivers/field/voter/frames.h"
 #include "tests/support/child_process.h"
+#include "tests/support/probe_dialogue.h"
 #include "tests/support/scripted_pty.h"
 
 namespace velmora {
@@ -9,12 +10,6 @@ namespace {
 
 struct Probe : ChildProcess {
     Probe() : ChildProcess{{"voterprobe"}, {.environment = {"VELMORA_RETRY_MS=50"}}} {}
-
-    testing::AssertionResult Shows(std::string_view keys, std::string_view text) const {
-        WriteInput(keys);
-        if (WaitForOutput(text)) return testing::AssertionSuccess();
-        return testing::AssertionFailure() << "no \"" << text << "\" in\n" << Output() << Errors();
-    }
 };
 
 // Master A in automatic mode, then master B in manual mode once the switch lock is set.
@@ -30,16 +25,16 @@ ScriptedPty::Frame Answer(ScriptedPty::Frame& input) {
 TEST(VoterProbe, ReadsTheVoterSetsItsControlAndEmulatesAWorkCycle) {
     ScriptedPty device{Answer};
     const Probe probe;
-    ASSERT_TRUE(probe.Shows(device.Path() + "\n", "Voter " + device.Path() + " is opened\n"));
-    EXPECT_TRUE(probe.Shows("", "UCR-2 master is A (AUTO)"));
-    EXPECT_TRUE(probe.Shows("d", "State   0x81  ONLINE A \nMode    0x00  AUTO \n"));
-    EXPECT_TRUE(probe.Shows("c300\n", "300 is invalid collisions\n"));
-    EXPECT_TRUE(probe.Shows("s1\n1\n", "UCR-2 master is B (MANUAL)"));
-    EXPECT_TRUE(probe.Shows("d", "State   0x82  ONLINE B \nMode    0x01  MANUAL \n"));
-    EXPECT_TRUE(probe.Shows("s0\n0\nw100\n", "Work cycle started, press ESC to stop...\n"));
-    EXPECT_TRUE(probe.Shows("", "\nONLINE A AUTO \n"));
-    EXPECT_TRUE(probe.Shows("\x1b", "\rWork cycle canceled\n"));
-    EXPECT_TRUE(probe.Shows("q", "Voter " + device.Path() + " closed\n"));
+    ASSERT_TRUE(Shows(probe, device.Path() + "\n", "Voter " + device.Path() + " is opened\n"));
+    EXPECT_TRUE(Shows(probe, "", "UCR-2 master is A (AUTO)"));
+    EXPECT_TRUE(Shows(probe, "d", "State   0x81  ONLINE A \nMode    0x00  AUTO \n"));
+    EXPECT_TRUE(Shows(probe, "c300\n", "300 is invalid collisions\n"));
+    EXPECT_TRUE(Shows(probe, "s1\n1\n", "UCR-2 master is B (MANUAL)"));
+    EXPECT_TRUE(Shows(probe, "d", "State   0x82  ONLINE B \nMode    0x01  MANUAL \n"));
+    EXPECT_TRUE(Shows(probe, "s0\n0\nw100\n", "Work cycle started, press ESC to stop...\n"));
+    EXPECT_TRUE(Shows(probe, "", "\nONLINE A AUTO \n"));
+    EXPECT_TRUE(Shows(probe, "\x1b", "\rWork cycle canceled\n"));
+    EXPECT_TRUE(Shows(probe, "q", "Voter " + device.Path() + " closed\n"));
     EXPECT_EQ(probe.Wait(), 0);
 }
 
