@@ -52,12 +52,12 @@ protected:
 
     std::size_t Requests() const { return device.Received().size() / kFrameSize; }
 
+    std::atomic<bool> silent = false;  // before the device, whose thread reads it from the start
     ScriptedPty device{[this](ScriptedPty::Frame& input) {
         if (input.size() < kFrameSize) return ScriptedPty::Frame{};
         input.erase(input.begin(), input.begin() + kFrameSize);
         return silent ? ScriptedPty::Frame{} : Answer(0x04, 0x01);
     }};
-    std::atomic<bool> silent = false;
 };
 
 TEST_F(Voter, AStrobePulseSendsOneRequestAndTheAnswerIsKept) {
