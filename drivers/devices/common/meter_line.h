@@ -40,6 +40,8 @@ struct MeterProfile {
     bool (*acceptsType)(int type) = nullptr;  // null: the driver's CreateLine takes no type, and a name must be given
     // The frame when it is a whole answer; else logs why not and gives nothing.
     ByteView (*check)(std::span<std::byte> frame, const LineLog& log) = nullptr;
+    // The same, for a driver whose check depends on the line's options; it stands in for `check`.
+    ByteView (*checkOn)(std::span<std::byte> frame, const SerialLineOptions& options, const LineLog& log) = nullptr;
 };
 
 template <class Device>
@@ -164,7 +166,9 @@ private:
     SlotTable<Device> devices_;
     std::vector<std::byte> request_;
     std::vector<std::byte> answer_;
-    const AnswerCheck check_ = [this](std::span<std::byte> frame) { return profile_.check(frame, log_); };
+    const AnswerCheck check_ = [this](std::span<std::byte> frame) {
+        return profile_.checkOn ? profile_.checkOn(frame, port_.Options(), log_) : profile_.check(frame, log_);
+    };
 };
 
 // The lines of one meter driver, behind its exports. Any thread may call; errors are -1 with the error code.

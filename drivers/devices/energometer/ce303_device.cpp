@@ -146,14 +146,15 @@ std::optional<std::int32_t> IntegerOf(std::string_view text, EnergometerValue ki
     }
 }
 
-ByteView CheckAnswer(std::span<std::byte> frame, const LineLog& log) {
+ByteView CheckAnswer(std::span<std::byte> frame, const SerialLineOptions& options, const LineLog& log) {
     if (frame.empty()) return {};
     const char first = static_cast<char>(frame.front());
     if (first != kSoh && first != kStx) return frame;
     if (frame.size() >= 2) {
+        const std::uint8_t compared = options.dataBits == 7 ? kSevenBits : 0xFF;
         const std::uint8_t sum = EnergometerBcc(ByteView{frame}.first(frame.size() - 1));
         const auto received = std::to_integer<std::uint8_t>(frame.back());
-        if (received == sum || received == (sum & kSevenBits)) return frame;
+        if ((received & compared) == (sum & compared)) return frame;
     }
     log.Rejected("Invalid response BCC (read %d bytes)", frame.size());
     return {};

@@ -25,9 +25,9 @@ std::optional<std::vector<std::string_view>> AnswerValues(ByteView answer, std::
 // The value as the block stores it, or none when the text is not of that kind.
 std::optional<std::int32_t> IntegerOf(std::string_view text, EnergometerValue kind);
 
-// The line's acceptance check: an answer that begins with SOH or STX needs its BCC, compared over 7 bits when the
-// meter's line drops the eighth.
-ByteView CheckAnswer(std::span<std::byte> frame, const LineLog& log);
+// The line's acceptance check: an answer that begins with SOH or STX needs its BCC, compared over its low 7 bits on a
+// line of 7 data bits, which carries no eighth.
+ByteView CheckAnswer(std::span<std::byte> frame, const SerialLineOptions& options, const LineLog& log);
 
 // The journal's form of the bytes: text, control characters named, a password in asterisks.
 std::string DumpFrame(ByteView bytes);

@@ -27,7 +27,7 @@ const MeterProfile kProfile{.thread = {.name = "energometer.com", .version = "4.
                                          .retryCount = 3,
                                          .scanDelay = 4000},
                             .acceptsType = IsLineType,
-                            .check = ce303::CheckAnswer};
+                            .checkOn = ce303::CheckAnswer};
 
 MeterLines<Device> lines{kProfile};
 

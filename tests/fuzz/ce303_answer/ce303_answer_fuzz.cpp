@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::array<std::byte, 180> copy{};
     const std::size_t count = std::min(copy.size(), answer.size());
     std::copy_n(answer.begin(), count, copy.begin());
-    const ByteView checked = ce303::CheckAnswer(std::span{copy}.first(count), log);
+    const SerialLineOptions options{.dataBits = static_cast<std::int8_t>(data[0] % 4 == 0 ? 8 : 7)};
+    const ByteView checked = ce303::CheckAnswer(std::span{copy}.first(count), options, log);
     ce303::DumpFrame(answer);
     meter.BeginTurn();
     for (int step = 0; step < 90; ++step) {

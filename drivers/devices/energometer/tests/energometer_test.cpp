@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <tuple>
 
 #include "drivers/devices/energometer/ce303_device.h"
 #include "drivers/devices/energometer/energometer.h"
@@ -154,6 +155,18 @@ TEST_F(Energometer, WithoutTheMetersDateTheDayAndMonthRowsAreNotSent) {
     ASSERT_TRUE(WaitUntil([&] { return meter.TimesReceived(Hex(kBreak)) >= 2; }));
     EXPECT_EQ(meter.TimesReceived(Hex(kMonth)), 0U);
     EXPECT_GE(meter.TimesReceived(Hex(kTime)), 1U);
+}
+
+TEST(EnergometerBcc, ASevenBitLineComparesTheLowSevenBitsOnly) {
+    const LineLog log{"test"};
+    // The VOLTA answer's sum is A9h.
+    const std::string body{kVoltaAnswer.substr(0, kVoltaAnswer.size() - 2)};
+    for (const auto& [dataBits, bcc, taken] :
+         {std::tuple{7, "29", true}, {7, "A9", true}, {8, "A9", true}, {8, "29", false}, {7, "28", false}}) {
+        Bytes frame = Hex(body + bcc);
+        const SerialLineOptions options{.dataBits = static_cast<std::int8_t>(dataBits)};
+        EXPECT_EQ(!ce303::CheckAnswer(frame, options, log).empty(), taken) << dataBits << " " << bcc;
+    }
 }
 
 TEST(EnergometerDates, TheRowsBeforeTheMetersDate) {
