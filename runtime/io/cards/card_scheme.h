@@ -12,30 +12,6 @@
 
 namespace velmora::cards {
 
-inline constexpr int kCardImageSize = 68;
-inline constexpr int kCardHeadSize = 36;
-inline constexpr int kReadImage = 0;
-inline constexpr int kWriteImage = 1;
-
-#pragma pack(push, 1)
-
-// A card's read or write image as the bus drivers hand it over.
-struct KmunitCardImage {
-    std::int32_t card;
-    std::int32_t type;
-    std::int32_t registers;
-    std::int32_t status;
-    std::int32_t failuresInRow;
-    std::int32_t transactions;
-    std::int32_t failed;
-    std::int32_t identifications;
-    std::int32_t failedIdentifications;
-    std::uint8_t data[kDataAreaSize];
-};
-
-#pragma pack(pop)
-
-static_assert(sizeof(KmunitCardImage) == kCardImageSize);
 
 // The card type of a card record's hardware type, if it names a known card.
 std::optional<std::uint16_t> CardTypeOf(int hwType);

@@ -11,6 +11,31 @@ namespace velmora::cards {
 inline constexpr std::size_t kDataAreaSize = 32;
 inline constexpr int kMaxRegisters = 16;
 
+inline constexpr int kCardImageSize = 68;
+inline constexpr int kCardHeadSize = 36;
+inline constexpr int kReadImage = 0;
+inline constexpr int kWriteImage = 1;
+
+#pragma pack(push, 1)
+
+// A card's read or write image as the bus drivers keep it and hand it over.
+struct KmunitCardImage {
+    std::int32_t card;
+    std::int32_t type;
+    std::int32_t registers;
+    std::int32_t status;
+    std::int32_t failuresInRow;
+    std::int32_t transactions;
+    std::int32_t failed;
+    std::int32_t identifications;
+    std::int32_t failedIdentifications;
+    std::uint8_t data[kDataAreaSize];
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(KmunitCardImage) == kCardImageSize);
+
 // `BusCardStatus` codes.
 enum BusCardStatus : int {
     kCardInitial = 0,
