@@ -64,6 +64,8 @@ struct LineWording {
     std::string_view lineClosed = "Line %s is closed\n";
     std::string_view lineRefused = "Unable to open line %s. Error code %d. %s\n";
     std::string_view optionsRefused = "Unable to set line %s options. Error code %d. %s. Line is closed\n";
+    std::string_view lineWithheld = "Line %s is not opened\n";
+    std::string_view lineWithdrawn = "Line %s is closed\n";
     std::string_view linesInitialized = "I/O lines are initialized\n";
     std::string_view linesClosed = "I/O lines are closed\n";
     std::string_view deviceCreated = "Device %d on line %s is created\n";

@@ -19,6 +19,8 @@ namespace velmora {
 //   DeleteDevice(line, device)
 //   Omits(Device&)                            optional: true for a device that the driver is not to have
 //   SetUpDevice(Line&, Device&)               optional: what to poll or serve, for new and kept devices alike
+//   Withholds(Line&)                          optional: true for a line that must not be open, whose reason the
+//                                             wording's lineWithheld and lineWithdrawn give
 template <class Driver>
 class LineSet {
 public:
@@ -53,6 +55,12 @@ public:
             LogPrintf(kLogInfo, RuntimeFormat{Driver::kWording.lineClosed}, old.name);
         }
         for (Line& line : current_.lines) {
+            if constexpr (requires { Driver::Withholds(line); }) {
+                if (Driver::Withholds(line)) {
+                    Withhold(line);
+                    continue;
+                }
+            }
             const bool open = line.handle == kNoHandle ? OpenLine(admId, line) : KeepLine(line);
             if constexpr (kHasDevices) {
                 if (open) ReconcileDevices(line);
@@ -162,6 +170,13 @@ private:
                   LastErrorText());
         CloseLine(line);
         return false;
+    }
+
+    static void Withhold(Line& line) {
+        const bool open = line.handle != kNoHandle;
+        CloseLine(line);
+        LogPrintf(kLogInfo, RuntimeFormat{open ? Driver::kWording.lineWithdrawn : Driver::kWording.lineWithheld},
+                  line.name);
     }
 
     static void CloseLine(Line& line) {
