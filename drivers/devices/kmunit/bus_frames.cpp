@@ -51,8 +51,9 @@ std::uint8_t AddressByte(const Transaction& transaction, int card, int row) {
     if (card < 0) return static_cast<std::uint8_t>(base);
     const int count = CountOf(transaction, card);
     const int reg = RegisterOfRow(transaction.command, row);
-    const bool carried = count > 0 && (reg <= count || (transaction.command == BusCommand::Write &&
-                                                        row == kRowsPerRegister * (count + 1)));
+    const bool carried =
+        count > 0 &&
+        (reg <= count || (transaction.command == BusCommand::Write && row == kRowsPerRegister * (count + 1)));
     return static_cast<std::uint8_t>(carried ? base + card + 1 : base);
 }
 
@@ -90,12 +91,13 @@ struct CardCheck {
                                                     static_cast<std::uint8_t>(transaction.command), kMark, kMark};
         for (int row = 0; row < kHeaderRows; ++row) {
             if (At(row) == expected[row]) continue;
-            const bool emptySlot = transaction.command == BusCommand::GetId && !transaction.knownCard[card] &&
-                                   At(0) == kEmptySlot;
+            const bool emptySlot =
+                transaction.command == BusCommand::GetId && !transaction.knownCard[card] && At(0) == kEmptySlot;
             if (!emptySlot) {
-                log.Rejected("Device %d: Card %d: %s header error: %02X %02X %02X %02X %02X != %02X %02X %02X %02X %02X",
-                             transaction.device, card + 1, CommandName(transaction.command), At(0), At(1), At(2),
-                             At(3), At(4), expected[0], expected[1], expected[2], expected[3], expected[4]);
+                log.Rejected(
+                    "Device %d: Card %d: %s header error: %02X %02X %02X %02X %02X != %02X %02X %02X %02X %02X",
+                    transaction.device, card + 1, CommandName(transaction.command), At(0), At(1), At(2), At(3), At(4),
+                    expected[0], expected[1], expected[2], expected[3], expected[4]);
             }
             return kHeaderError + row;
         }

@@ -24,20 +24,20 @@ std::string_view CommandName(BusCommand command);  // "GET ID", "READ", "WRITE"
 
 // Result codes of one card in a transaction.
 inline constexpr int kCardOk = 0;
-inline constexpr int kHeaderError = 1;  // 1..5 by the first wrong header row
-inline constexpr int kDataCheckError = 0x80;    // + register
-inline constexpr int kEchoError = 0xC0;         // + register
+inline constexpr int kHeaderError = 1;        // 1..5 by the first wrong header row
+inline constexpr int kDataCheckError = 0x80;  // + register
+inline constexpr int kEchoError = 0xC0;       // + register
 inline constexpr int kIncompleteReply = 0xE0;
-inline constexpr int kNotRead = 0xFE;           // preset of READ
-inline constexpr int kNotIdentified = 0xF0;     // + card index, preset of GET ID
+inline constexpr int kNotRead = 0xFE;        // preset of READ
+inline constexpr int kNotIdentified = 0xF0;  // + card index, preset of GET ID
 
 // What one transaction asks of a unit. Cards are indexed from 0 for slot 1.
 struct Transaction {
     BusCommand command = BusCommand::GetId;
-    int device = 1;     // 1..15
-    int groupSize = 2;  // 1..15 cards side by side
-    std::array<int, kSlots> registers{};         // per card; above 16 counts as none
-    std::array<bool, kSlots> knownCard{};        // GET ID: the slot holds a card, so silence there is news
+    int device = 1;                        // 1..15
+    int groupSize = 2;                     // 1..15 cards side by side
+    std::array<int, kSlots> registers{};   // per card; above 16 counts as none
+    std::array<bool, kSlots> knownCard{};  // GET ID: the slot holds a card, so silence there is news
     std::array<std::array<std::uint8_t, 2 * kRegisters>, kSlots> output{};  // WRITE: the bytes in wire order
 };
 

@@ -126,7 +126,8 @@ void BusLine::Start() {
     for (const std::string& port : SplitPorts(name_)) {
         paths_.push_back(std::make_unique<Path>(port, worker_.StopFd(), SerialOf(options_)));
     }
-    worker_.Start(log_, kThread, [this] { Run(); }, [this] { Finish(); });
+    worker_.Start(
+        log_, kThread, [this] { Run(); }, [this] { Finish(); });
 }
 
 void BusLine::Stop() {
@@ -154,7 +155,8 @@ void BusLine::ApplyOptions() {
         options_ = offered_;
     }
     for (auto& path : paths_) {
-        if (path->port.IsOpen()) log_.Print(kLogRuntime, "Updating port options, %s", DescribeFormat(SerialOf(options_)));
+        if (path->port.IsOpen())
+            log_.Print(kLogRuntime, "Updating port options, %s", DescribeFormat(SerialOf(options_)));
         path->port.SetOptions(SerialOf(options_));
     }
 }
@@ -489,7 +491,8 @@ int BusLine::ApplyGetId(KmunitDeviceRecord& record, const TransactionReply& repl
             continue;
         }
         if (code == kCardOk && held == 0) {
-            if (type != 0) log_.Rejected("Device %d: Card %d: GET ID response error. 0x%04X unknown card", device, card + 1, type);
+            if (type != 0)
+                log_.Rejected("Device %d: Card %d: GET ID response error. 0x%04X unknown card", device, card + 1, type);
             continue;
         }
         if (code == kCardOk) {

@@ -116,8 +116,8 @@ int KmunitGetCardData(int line, int device, int card, std::span<std::byte> buffe
         const cards::KmunitCardImage& stored = image == 0 ? record.reads[card - 1] : record.writes[card - 1];
         std::memcpy(buffer.data(), &stored, sizeof stored);
         const int status = stored.status;
-        const bool good = image == 0 ? status == cards::kCardWorking
-                                     : status == cards::kCardWorking || status == cards::kCardInitial;
+        const bool good =
+            image == 0 ? status == cards::kCardWorking : status == cards::kCardWorking || status == cards::kCardInitial;
         return good ? +record.workLine : 0;
     });
 }
@@ -132,7 +132,8 @@ int KmunitSetCardData(int line, int device, int card, std::span<const std::byte>
         cards::KmunitCardImage& stored = image == 0 ? record.reads[card - 1] : record.writes[card - 1];
         if (Unserved(port, device) || given.type != stored.type) return Fail(kENOENT);
         std::memcpy(stored.data, given.data, sizeof stored.data);
-        if (image == 1) record.writeRequests[card - 1] = {.type = given.type, .reserved = 0, .registers = stored.registers};
+        if (image == 1)
+            record.writeRequests[card - 1] = {.type = given.type, .reserved = 0, .registers = stored.registers};
         return +record.workLine;
     });
 }

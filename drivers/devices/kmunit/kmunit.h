@@ -52,13 +52,13 @@ enum KmunitTransactionKind { kKmunitGetId, kKmunitRead, kKmunitWrite, kKmunitTra
 // Durations are milliseconds; -1 where there is none yet.
 struct KmunitDeviceRecord {
     std::int32_t reserved;
-    std::int32_t deviceIndex;       // unit number - 1
-    std::int32_t state;             // BusLineStatus
-    std::int32_t incompleteInRow;   // 3 once the unit is down
-    std::int32_t workLine;          // 1 or 2: the port of its last answer; 0 offline
-    std::int32_t cardsFound;        // by the last GET ID
-    std::int32_t transactions;      // total
-    std::int32_t incomplete;        // total
+    std::int32_t deviceIndex;      // unit number - 1
+    std::int32_t state;            // BusLineStatus
+    std::int32_t incompleteInRow;  // 3 once the unit is down
+    std::int32_t workLine;         // 1 or 2: the port of its last answer; 0 offline
+    std::int32_t cardsFound;       // by the last GET ID
+    std::int32_t transactions;     // total
+    std::int32_t incomplete;       // total
     std::int32_t lastTime[kKmunitTransactionKinds];
     std::int32_t shortestTime[kKmunitTransactionKinds];
     std::int32_t longestTime[kKmunitTransactionKinds];

@@ -37,16 +37,16 @@ int Attach(int administrator, std::string_view port, KmunitPortHandle& handle, b
     handle = {};
     const int mutex = create ? IpcCreateMutex(name, 0, handle.mutex) : IpcOpenMutex(name, handle.mutex);
     if (mutex < 0) return -1;
-    const int section = create ? IpcCreateShm(name, sizeof(KmunitPortImage), 0, handle.section)
-                               : IpcOpenShm(name, 0, handle.section);
+    const int section =
+        create ? IpcCreateShm(name, sizeof(KmunitPortImage), 0, handle.section) : IpcOpenShm(name, 0, handle.section);
     if (section < 0) {
         handle = {};
         return -1;
     }
     const KmunitPortImage& image = *handle.Image();
     const bool fresh = create && section == kIpcCreated;
-    if (!fresh && (handle.section.size != static_cast<int>(sizeof(KmunitPortImage)) ||
-                   image.version != kKmunitImageVersion)) {
+    if (!fresh &&
+        (handle.section.size != static_cast<int>(sizeof(KmunitPortImage)) || image.version != kKmunitImageVersion)) {
         handle = {};
         return Fail(kEACCES);
     }

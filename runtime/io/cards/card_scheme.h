@@ -12,7 +12,6 @@
 
 namespace velmora::cards {
 
-
 // The card type of a card record's hardware type, if it names a known card.
 std::optional<std::uint16_t> CardTypeOf(int hwType);
 

@@ -190,6 +190,7 @@ int RunKmbusIo(const CardBusDriver& driver, int argc, char** argv) {
         .entries = {InputEntry(45, ""), OutputEntry(46)},
         .requiredTables = kIoTables,
         .wording = {.usage = "Usage: kmbusio -A numberr [-d] [-g level] [-i number] [-o number]\n",
+                    .dumpName = "kmbus",
                     .messages = &kMessages},
     };
     return RunTask<KmbusIo>(profile, argc, argv, driver);

@@ -98,8 +98,8 @@ UnitAddress KmunitIo::Resolve(DeviceChain& chain) {
         const std::pair key{cardRow->nIndex, static_cast<int>(*type)};
         auto found = unit.cardsBySlot.find(key);
         if (found == unit.cardsBySlot.end()) {
-            BusCard& card = unit.cards.emplace_back(BusCard{
-                .slot = key.first, .type = key.second, .flags = unit.forceWrite ? cards::kForceWrite : 0U});
+            BusCard& card = unit.cards.emplace_back(
+                BusCard{.slot = key.first, .type = key.second, .flags = unit.forceWrite ? cards::kForceWrite : 0U});
             found = unit.cardsBySlot.emplace(key, &card).first;
             ++cardCount_;
         }
@@ -180,13 +180,12 @@ void KmunitIo::RefreshUnit(const BusIoLine& line, BusUnit& unit) {
 
 void KmunitIo::IoReadCycle() {
     Lines().ForEachDevice([this](BusIoLine& line, BusUnit& unit) { RefreshUnit(line, unit); });
-    Links().Read(
-        [](const Link& link) { return cards::ReadChannel(*link.address.card, link.address.channel); },
-        [](const Link& link) {
-            const UnitAddress& address = link.address;
-            if (link.direction != IoType::Diagnostic) return address.card->Has(cards::kWriteValid);
-            return address.card != nullptr ? address.card->Up() : address.unit->online;
-        });
+    Links().Read([](const Link& link) { return cards::ReadChannel(*link.address.card, link.address.channel); },
+                 [](const Link& link) {
+                     const UnitAddress& address = link.address;
+                     if (link.direction != IoType::Diagnostic) return address.card->Has(cards::kWriteValid);
+                     return address.card != nullptr ? address.card->Up() : address.unit->online;
+                 });
 }
 
 void KmunitIo::IoWriteCycle() {
@@ -226,8 +225,8 @@ void KmunitIo::DumpLine(const Line& line) const {
 std::string KmunitIo::Describe(const Link& link) const {
     const UnitAddress& address = link.address;
     if (address.card == nullptr) return StrPrintf("device %d, value %g", address.unit->address, link.LastValue());
-    const std::string card = StrPrintf("device %d, card %02d (%s)", address.unit->address, address.card->slot,
-                                       CardName(address.card->type));
+    const std::string card =
+        StrPrintf("device %d, card %02d (%s)", address.unit->address, address.card->slot, CardName(address.card->type));
     if (link.direction == IoType::Diagnostic) return StrPrintf("%s, value %g", card, link.LastValue());
     return StrPrintf("%s, channel %d, value %g", card, address.channel, link.LastValue());
 }

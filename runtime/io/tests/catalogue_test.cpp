@@ -29,7 +29,7 @@ const Family kFamilies[] = {
     {{"dimetixio", 62, 63}}, {{"energometerio", 79}}, {{"sharedmemio", 25, 26}},
     {{"nmeaio", 44}},        {{"superflo21io", 64}},  {{"superflo2eio", 47}},
     {{"pschmeterio", 52}},   {{"mercuryio", 54}},     {{"isolinkio", 70, 71}},
-    {{"fileio", 20}},
+    {{"fileio", 20}},        {{"kmunitio", 5, 6}},    {{"kmbusio", 45, 46}},
 };
 
 using Chain = std::vector<int>;  // of ADDR_IDs, from the top
@@ -106,7 +106,7 @@ protected:
         }
         io.Reload();
         const std::string journal = ToUtf8(io.TakeJournal());
-        EXPECT_THAT(journal, ContainsRegex("SHM update: .*" + counted + " 1[,\n]")) << testing::PrintToString(chain);
+        EXPECT_THAT(journal, ContainsRegex("SHM [Uu]pdate: .*" + counted + " 1[,\n]")) << testing::PrintToString(chain);
         EXPECT_THAT(journal, Not(ContainsRegex("disabled:|invalid|Intersection"))) << testing::PrintToString(chain);
         ++linked;
     }

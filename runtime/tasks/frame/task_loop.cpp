@@ -111,9 +111,10 @@ void TaskFrame::PublishLogLevel() {
 }
 
 void TaskFrame::Dump() {
-    Messages().dumpBegin.Print(profile_.name);
+    const std::string_view name = profile_.wording.dumpName.empty() ? profile_.name : profile_.wording.dumpName;
+    Messages().dumpBegin.Print(name);
     task_->Dump();
-    Messages().dumpEnd.Print(profile_.name);
+    Messages().dumpEnd.Print(name);
 }
 
 void TaskFrame::Configure() {

@@ -63,6 +63,7 @@ struct TaskWording {
     bool listsDaemonOption = true;
     std::string_view usageVersion = {};  // when it is not the profile's
     std::string_view usage = {};         // from "Usage:" on; empty: made from the entries
+    std::string_view dumpName = {};      // in the dump's first and last lines, where it is not the task's name
 
     const FrameMessages* messages = &kEnglishMessages;
 };

@@ -16,11 +16,16 @@ using namespace kmunit;
 const LineLog kLog{"bus"};
 
 TEST(KmunitFrames, GetIdAsksEverySlotInGroupsAndLeavesTheSixteenthPositionEmpty) {
-    const Transaction getId{.command = BusCommand::GetId, .device = 1, .groupSize = 2, .registers = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}};
+    const Transaction getId{.command = BusCommand::GetId,
+                            .device = 1,
+                            .groupSize = 2,
+                            .registers = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}};
     const Bytes frame = BuildFrame(getId);
     ASSERT_EQ(frame.size(), 288U);
-    EXPECT_EQ(HexText(ByteView{frame}.first(36)),
-              HexText(Hex("1100 1200  1154 1254  1100 1200  1100 1200  1100 1200  1100 1200  1100 1200  1100 1200  1100 1200")));
+    EXPECT_EQ(
+        HexText(ByteView{frame}.first(36)),
+        HexText(
+            Hex("1100 1200  1154 1254  1100 1200  1100 1200  1100 1200  1100 1200  1100 1200  1100 1200  1100 1200")));
     EXPECT_EQ(HexText(ByteView{frame}.last(4)), "1F 00 10 00") << "card 16 carries card number 0";
 }
 

@@ -81,6 +81,7 @@ TEST_F(Kmbusio, OutputsReachTheirCardAndAWrongCardIsMarked) {
     EXPECT_EQ(running.Value(wrongCard), 0);
 
     running.Signal(kKmbusIn, TaskEvt::LogCfg);
+    EXPECT_TRUE(running.WaitForJournal("*** Begin of kmbus configuration ***")) << "named after the driver";
     EXPECT_TRUE(running.WaitForJournal("    Card 01: KM-22, input channels 8, output channels 2, state UP"));
     EXPECT_TRUE(running.WaitForJournal("      OUT 2: 42"));
     EXPECT_TRUE(running.WaitForJournal("    Card 03: KM-22, input channels 8, output channels 2, state DOWN"));

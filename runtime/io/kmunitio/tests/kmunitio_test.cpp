@@ -51,7 +51,7 @@ constexpr std::string_view kRead =
     "1100 1104 1100 1100 1100 1100 1100 1100 1100"
     "1300 1304 1300 1300 1300 1300 1300 1300 1300";
 constexpr std::string_view kInputs =
-    "01 00 04 55 55 00 00 05 05"   // bits 0 and 2
+    "01 00 04 55 55 00 00 05 05"  // bits 0 and 2
     "03 00 04 55 55 00 00 01 01";
 // The output register of the KM-40, all off and then with its first output on.
 constexpr std::string_view kWriteOff = "1200 1218 1255 1255 1200 1200 1200 1200 1200";
@@ -97,9 +97,7 @@ protected:
         return node.emplace(config, TestNodeOptions{.taskArguments = {{kKmunitIn, "-g 7"}, {kKmunitOut, "-g 7"}}});
     }
 
-    std::size_t Times(const ScriptedPty& unit, std::string_view frame) const {
-        return unit.TimesReceived(Hex(frame));
-    }
+    std::size_t Times(const ScriptedPty& unit, std::string_view frame) const { return unit.TimesReceived(Hex(frame)); }
 
     ScriptedPty first;
     ScriptedPty second;
@@ -135,6 +133,13 @@ TEST_F(Kmunitio, InputsOutputsAndAWrongCardOverTheFirstPathAndThenTheSecond) {
     EXPECT_TRUE(running.WaitForGood(out1));
     EXPECT_EQ(Times(second, kGetId), 0U) << "the spare path rests";
 
+    running.Signal(kKmunitIn, TaskEvt::LogCfg);
+    EXPECT_TRUE(running.WaitForJournal("    Card 01: KM-42, input channels 14, output channels 0, state UP"));
+    EXPECT_TRUE(running.WaitForJournal("    Card 03: KM-22, input channels 8, output channels 2, state DOWN"));
+    EXPECT_TRUE(running.WaitForJournal(
+        StrPrintf("  Point %d: output, device 1, card 02 (KM-40), channel 1, value 1", out1.pointNo)));
+    EXPECT_TRUE(running.WaitForJournal(StrPrintf("  Point %d: diagnostic, device 1, value 1", online.pointNo)));
+
     Silence(first);
     EXPECT_TRUE(running.WaitForJournal(StrPrintf("Device 1 switched to line %s", second.Path())));
     const std::size_t asked = Times(second, kWriteOn);
@@ -145,7 +150,8 @@ TEST_F(Kmunitio, InputsOutputsAndAWrongCardOverTheFirstPathAndThenTheSecond) {
 
 TEST_F(Kmunitio, ASilentUnitMarksItsPointsAndComesBack) {
     DeviceRecord& unit = Unit(first.Path());
-    const PointRecord& bit1 = config.AddInput("Bit1", Dint, Channel(config.AddDevice(unit, {kKm42, 1}), 1, IoType::Input));
+    const PointRecord& bit1 =
+        config.AddInput("Bit1", Dint, Channel(config.AddDevice(unit, {kKm42, 1}), 1, IoType::Input));
     const PointRecord& online = config.AddDiagnostic("Online", unit);
     TestNode& running = Start();
     ASSERT_TRUE(running.WaitForValue(bit1, 1)) << running.Journal();
@@ -161,9 +167,12 @@ TEST_F(Kmunitio, ASilentUnitMarksItsPointsAndComesBack) {
 
 TEST_F(Kmunitio, FaultyRowsAndSharedPortsAreRefusedWithTheirReason) {
     DeviceRecord& unit = Unit(first.Path());
-    const PointRecord& slot = config.AddInput("Slot", Dint, Channel(config.AddDevice(unit, {kKm22, 16}), 1, IoType::Input));
-    const PointRecord& channel = config.AddInput("Channel", Dint, Channel(config.AddDevice(unit, {kKm22, 2}), 9, IoType::Input));
-    const PointRecord& type = config.AddInput("Type", Dint, Channel(config.AddDevice(unit, {417, 4}), 1, IoType::Input));
+    const PointRecord& slot =
+        config.AddInput("Slot", Dint, Channel(config.AddDevice(unit, {kKm22, 16}), 1, IoType::Input));
+    const PointRecord& channel =
+        config.AddInput("Channel", Dint, Channel(config.AddDevice(unit, {kKm22, 2}), 9, IoType::Input));
+    const PointRecord& type =
+        config.AddInput("Type", Dint, Channel(config.AddDevice(unit, {417, 4}), 1, IoType::Input));
     DeviceRecord& shared = Unit(second.Path() + "," + first.Path());
     const PointRecord& sharing = config.AddDiagnostic("Sharing", shared);
     TestNode& running = Start();
