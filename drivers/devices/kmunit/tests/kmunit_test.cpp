@@ -7,6 +7,8 @@
 #include "drivers/devices/kmunit/port_image.h"
 #include "runtime/core/errors/errors.h"
 #include "tests/support/hex_bytes.h"
+#include "tests/support/scripted_pty.h"
+#include "tests/support/wait_until.h"
 
 namespace velmora {
 namespace {
@@ -120,6 +122,19 @@ TEST_F(KmunitImage, ASecondLineOnAWorkedImageOnlyAttaches) {
     EXPECT_EQ(_wingeterrno(), _winmaperr(kENOENT)) << "no user";
     KmunitDeleteLine(worker);
     EXPECT_EQ(KmunitGetPortShm(worker), nullptr);
+}
+
+TEST_F(KmunitImage, DeletingALineInTheMiddleOfAReadReturnsAtOnce) {
+    ScriptedPty unit;  // silent; at 1200 baud a GET ID waits almost 4 s for its reply
+    options.baudRate = 1200;
+    const int line = KmunitCreateLine(8, unit.Path(), options);
+    ASSERT_GE(line, 0);
+    KmunitCreateDevice(line, 1);
+    ASSERT_TRUE(WaitUntil([&] { return unit.Received().size() >= 270; }));
+    const auto start = std::chrono::steady_clock::now();
+    KmunitDeleteLine(line);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds{2});
+    EXPECT_EQ(KmunitGetLineState(line), 0);
 }
 
 }  // namespace

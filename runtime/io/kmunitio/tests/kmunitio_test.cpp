@@ -188,5 +188,27 @@ TEST_F(Kmunitio, FaultyRowsAndSharedPortsAreRefusedWithTheirReason) {
     EXPECT_EQ(Times(first, kGetId), 0U) << "neither line is opened";
 }
 
+TEST_F(Kmunitio, AReloadKeepsTheLineAndReleasesARemovedUnit) {
+    DeviceRecord& line = config.AddChain({{kSerialPort, first.Path(), "CardsOnPipe=1"}});
+    DeviceRecord& unit = config.AddDevice(line, {kUnit, 1});
+    const PointRecord& bit1 =
+        config.AddInput("Bit1", Dint, Channel(config.AddDevice(unit, {kKm42, 1}), 1, IoType::Input));
+    DeviceRecord& silent = config.AddDevice(line, {kUnit, 2});
+    TestNode& running = Start();
+    ASSERT_TRUE(running.WaitForValue(bit1, 1)) << running.Journal();
+    const Bytes askSilent = Hex("2100 2154 2100 2100 2100 2100 2100 2100 2100 2200 2254");
+    ASSERT_TRUE(WaitUntil([&] { return first.TimesReceived(askSilent) > 0; }));
+
+    silent.nodeNo = 0;
+    running.Reload(config);
+    EXPECT_TRUE(running.WaitForJournal(StrPrintf("Device 2 on line %s is deleted", first.Path())));
+    EXPECT_THAT(running.Journal(), HasSubstr(StrPrintf("Line %s already opened", first.Path())));
+    const std::size_t asked = first.TimesReceived(askSilent);
+    const std::size_t readsBefore = Times(first, kRead);
+    EXPECT_TRUE(WaitUntil([&] { return Times(first, kRead) > readsBefore + 5; }));
+    EXPECT_LE(first.TimesReceived(askSilent), asked + 1) << "the removed unit is polled no more";
+    EXPECT_TRUE(running.WaitForGood(bit1));
+}
+
 }  // namespace
 }  // namespace velmora
