@@ -1,4 +1,4 @@
-// The meter frame: what a line costs while it waits for a silent calculator or electricity meter, and the input turn
+// The meter frame: what a line costs while it waits for a silent calculator, meter or bus unit, and the input turn
 // of heatcalcio and mercuryio with 256 meters, four points each.
 #include <sys/resource.h>
 
@@ -10,6 +10,7 @@
 #include "drivers/devices/dimetix/dimetix.h"
 #include "drivers/devices/heatcalc/heatcalc.h"
 #include "drivers/devices/isomonitor/isomonitor.h"
+#include "drivers/devices/kmunit/kmunit.h"
 #include "drivers/devices/mercury/mercury.h"
 #include "runtime/io/testing/stepped_io.h"
 #include "tests/support/sandbox.h"
@@ -59,6 +60,18 @@ double SilentSensorsLoad() {
     for (int sensor = 0; sensor < kFlsSensors; ++sensor) FlsCreateDevice(line, sensor);
     const double load = LoadWhileOpen([&] { return FlsGetLineState(line); });
     FlsDeleteLine(line);
+    return load;
+}
+
+// A bus unit that never answers, asked for its cards in every cycle.
+double SilentUnitLoad() {
+    const ScriptedPty silent;
+    KmunitLineOptions options{};
+    KmunitCheckLineOptions(0, options);
+    const int line = KmunitCreateLine(1, silent.Path(), options);
+    KmunitCreateDevice(line, 1);
+    const double load = LoadWhileOpen([&] { return KmunitGetLineState(line); });
+    KmunitDeleteLine(line);
     return load;
 }
 
@@ -157,6 +170,7 @@ int main() {
     report.AtMost("a line listening to a silent insulation monitor", ListeningLineLoad(), 1, "% of a core");
     report.AtMost("a line asking ten silent distance sensors", SilentSensorsLoad(), 1, "% of a core");
     report.AtMost("a line opening ten silent electricity meters", WaitingMeterLoad(), 1, "% of a core");
+    report.AtMost("a line asking a silent bus unit", SilentUnitLoad(), 1, "% of a core");
     for (const auto& [family, what] : {std::pair{&kHeatCalculators, "heatcalcio input turn, 256 calculators"},
                                        std::pair{&kMercuryMeters, "mercuryio input turn, 256 meters"}}) {
         ManyMeters meters{*family};

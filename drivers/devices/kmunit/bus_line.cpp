@@ -154,11 +154,7 @@ void BusLine::ApplyOptions() {
         const std::scoped_lock lock{optionsMutex_};
         options_ = offered_;
     }
-    for (auto& path : paths_) {
-        if (path->port.IsOpen())
-            log_.Print(kLogRuntime, "Updating port options, %s", DescribeFormat(SerialOf(options_)));
-        path->port.SetOptions(SerialOf(options_));
-    }
+    for (auto& path : paths_) path->port.SetOptions(SerialOf(options_));
 }
 
 void BusLine::WriteTiming() {
