@@ -5,6 +5,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolTip>
 #include <algorithm>
@@ -304,6 +306,13 @@ QRect TExtendedForm::NormalBounds() const {
 
 bool TExtendedForm::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate) BringToFront(*this);
+    // The long part of a hint goes to the form's status bar.
+    if (event->type() == QEvent::StatusTip) {
+        if (auto* const bar = findChild<QStatusBar*>()) {
+            bar->showMessage(static_cast<QStatusTipEvent*>(event)->tip());
+            return true;
+        }
+    }
     return TThemedForm::event(event);
 }
 

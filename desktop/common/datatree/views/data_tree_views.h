@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "desktop/common/commands/common_action_target.h"
+#include "desktop/common/commands/find_options.h"
 #include "desktop/common/datatree/data_tree.h"
 #include "platform/base/enum_set.h"
 
@@ -33,10 +34,6 @@ std::optional<bool> ItemClaimsCommand(TDataTreeItem& item, TCommonActionType com
 // True when the command was the item's to run.
 bool RunItemCommand(TDataTreeItem& item, TCommonActionType command);
 bool IsFindCommand(TCommonActionType command);
-
-// The options of the find dialog.
-enum class TFindOption { frDown, frMatchCase, frWholeWord };
-using TFindOptions = EnumSet<TFindOption>;
 
 using TTreeNode = QTreeWidgetItem;
 

@@ -1,0 +1,140 @@
+#include "desktop/common/dialogs/browse_dialog.h"
+
+#include <QHBoxLayout>
+#include <QScreen>
+#include <QSizeGrip>
+#include <QVBoxLayout>
+#include <array>
+#include <cstring>
+#include <map>
+#include <typeinfo>
+
+#include "desktop/common/forms/form_preventer.h"
+#include "platform/os/cp1251.h"
+#include "platform/ui/qt_values.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kDesignPixelsPerInch = 96;
+
+// For the life of the program only.
+std::map<std::string, std::string>& RememberedBounds() {
+    static std::map<std::string, std::string> entries;
+    return entries;
+}
+
+std::optional<QRect> ParseBounds(std::string_view hex) {
+    if (hex.size() != 32) return std::nullopt;
+    std::array<std::uint8_t, 16> bytes{};
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(std::stoi(std::string{hex.substr(i * 2, 2)}, nullptr, 16));
+    }
+    std::int32_t edges[4];
+    std::memcpy(edges, bytes.data(), sizeof edges);
+    return QRect{QPoint{edges[0], edges[1]}, QPoint{edges[2] - 1, edges[3] - 1}};
+}
+
+}  // namespace
+
+TCustomBrowseDialog::TCustomBrowseDialog(QWidget* parent)
+    : TExtendedForm{parent},
+      title_{new QLabel},
+      panel_{new QWidget},
+      ok_{new QPushButton{"OK"}},
+      cancel_{new QPushButton{ToQt("Отмена"_cp)}} {
+    SetBorderStyle(TFormBorderStyle::bsDialog);
+    title_->setWordWrap(true);
+    auto* const buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel_);
+    buttons->addWidget(new QSizeGrip{this}, 0, Qt::AlignBottom | Qt::AlignRight);
+    auto* const layout = new QVBoxLayout{this};
+    layout->addWidget(title_);
+    layout->addWidget(panel_, 1);
+    layout->addLayout(buttons);
+    ok_->setDefault(true);
+    SetCancelButton(cancel_);
+    connect(ok_, &QPushButton::clicked, this, [this] { SetModalResult(TModalResult::mrOk); });
+    connect(cancel_, &QPushButton::clicked, this, [this] { SetModalResult(TModalResult::mrCancel); });
+}
+
+void TCustomBrowseDialog::SetTitle(std::string_view text) {
+    title_->setText(ToQt(text));
+}
+
+std::string TCustomBrowseDialog::ClassName() const {
+    return typeid(*this).name();
+}
+
+std::string TCustomBrowseDialog::BoundsEntry(std::string_view className, const QRect& bounds) {
+    const std::int32_t edges[4] = {bounds.left(), bounds.top(), bounds.left() + bounds.width(),
+                                   bounds.top() + bounds.height()};
+    std::uint8_t bytes[sizeof edges];
+    std::memcpy(bytes, edges, sizeof edges);
+    std::string entry{className};
+    entry += '=';
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    for (const std::uint8_t byte : bytes) {
+        entry += kDigits[byte >> 4];
+        entry += kDigits[byte & 0xF];
+    }
+    return entry;
+}
+
+// Before the window is mapped, so that the window manager places it where it was.
+void TCustomBrowseDialog::setVisible(bool visible) {
+    if (visible && !isVisible()) Prepare();
+    TExtendedForm::setVisible(visible);
+}
+
+void TCustomBrowseDialog::Prepare() {
+    Preventer().SetOptions(kDialogPreventOptions);
+    if (pixelsPerInch_ == 0) {
+        ensurePolished();
+        if (!testAttribute(Qt::WA_Resized)) adjustSize();
+        pixelsPerInch_ = screen() != nullptr ? static_cast<int>(screen()->logicalDotsPerInch()) : kDesignPixelsPerInch;
+        if (pixelsPerInch_ != kDesignPixelsPerInch) {
+            resize(size() * pixelsPerInch_ / kDesignPixelsPerInch);
+        }
+        if (minimumWidth() == 0) setMinimumWidth(width());
+        if (minimumHeight() == 0) setMinimumHeight(height());
+        const auto found = RememberedBounds().find(ClassName());
+        if (found != RememberedBounds().end()) {
+            const std::string& entry = found->second;
+            if (const auto bounds = ParseBounds(std::string_view{entry}.substr(entry.find('=') + 1))) {
+                move(bounds->topLeft());
+                resize(bounds->size());
+            }
+        }
+    }
+}
+
+void TCustomBrowseDialog::hideEvent(QHideEvent* event) {
+    TExtendedForm::hideEvent(event);
+    RememberedBounds()[ClassName()] = BoundsEntry(ClassName(), QRect{pos(), size()});
+}
+
+TCustomBrowseDialog2::TCustomBrowseDialog2(QWidget* parent)
+    : TCustomBrowseDialog{parent}, folder_{new QLineEdit}, open_{new Action{this, "OK"}} {
+    setWindowTitle(ToQt("Выбор папки"_cp));
+    SetTitle("Выберите папку из списка или введите ее имя в поле ввода ниже."_cp);
+    auto* const label = new QLabel{ToQt("&Папка:"_cp)};
+    label->setBuddy(folder_);
+    auto* const row = new QHBoxLayout;
+    row->addWidget(label);
+    row->addWidget(folder_, 1);
+    static_cast<QVBoxLayout*>(layout())->insertLayout(2, row);
+    open_->OnExecute = [this] { SetModalResult(TModalResult::mrOk); };
+    open_->OnUpdate = [this](Action& action) { action.setEnabled(!folder_->text().isEmpty()); };
+    disconnect(&OkButton(), &QPushButton::clicked, this, nullptr);
+    connect(&OkButton(), &QPushButton::clicked, this, [this] { open_->Execute(); });
+    connect(folder_, &QLineEdit::textChanged, this, [this] {
+        open_->Update();
+        OkButton().setEnabled(open_->isEnabled());
+    });
+    OkButton().setEnabled(false);
+}
+
+}  // namespace velmora

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+
+#include "desktop/common/dialogs/about_dialog.h"
+#include "desktop/common/dialogs/browse_dialog.h"
+#include "desktop/common/dialogs/find_dialogs.h"
+#include "desktop/common/dialogs/input_dialog.h"
+#include "desktop/common/dialogs/props_form.h"
+#include "desktop/common/forms/text_editors.h"
+#include "platform/os/cp1251.h"
+#include "platform/ui/qt_values.h"
+#include "platform/ui/testing/ui_test_bed.h"
+
+namespace velmora {
+namespace {
+
+using Dialogs = UiTestBed;
+class DialogTest : public testing::Test, public UiTestBed {};
+
+// Runs `step` on the modal window once it is up, and then as often as it asks for.
+template <class Window>
+void WhenShown(std::function<bool(Window&)> step) {
+    QTimer::singleShot(0, [step] {
+        auto* const window = dynamic_cast<Window*>(QApplication::activeModalWidget());
+        if (window == nullptr) return WhenShown<Window>(step);
+        if (step(*window)) WhenShown<Window>(step);
+    });
+}
+
+TEST_F(DialogTest, AnInputWithLimitsIsClampedAndATextThatIsNoNumberKeepsItOpen) {
+    int attempts = 0;
+    WhenShown<TfmInputDlg>([&](TfmInputDlg& dialog) {
+        static_cast<TExEdit&>(dialog.Edit()).SetText(attempts++ == 0 ? "abc" : "250");
+        dialog.findChild<QPushButton*>(QString{}, Qt::FindChildrenRecursively)->click();
+        return attempts < 2;
+    });
+    int value = 5;
+    ASSERT_TRUE(ShowInputIntRangeDlg("Count", "Value:", 1, 100, value));
+    EXPECT_EQ(value, 100);
+    ASSERT_EQ(messageBoxes.size(), 1u);
+    EXPECT_EQ(messageBoxes[0].icon, TMessageIcon::Error);
+}
+
+TEST_F(DialogTest, ACancelledInputLeavesTheText) {
+    WhenShown<TfmInputDlg>([](TfmInputDlg& dialog) {
+        dialog.reject();
+        return false;
+    });
+    std::string text = "old";
+    EXPECT_FALSE(ShowInputTextDlg("Name", "Text:", text));
+    EXPECT_EQ(text, "old");
+}
+
+TEST_F(DialogTest, FindByNumberHidesTheTextChoices) {
+    TModalFindDialog find;
+    find.FindText = "12";
+    int found = 0;
+    find.OnFind = [&](TModalFindDialog& dialog) {
+        ++found;
+        EXPECT_EQ(dialog.FindText, "12");
+        EXPECT_FALSE(dialog.Options.Has(TFindOption::frMatchCase));
+        dialog.Form()->reject();
+    };
+    WhenShown<TFindForm>([&](TFindForm& form) {
+        EXPECT_EQ(FromQt(form.windowTitle()), "Найти по номеру"_cp);
+        EXPECT_TRUE(find.Shown());
+        EXPECT_TRUE(form.MatchCase().isHidden());
+        form.MatchCase().setChecked(true);
+        form.FindNextButton().click();
+        return false;
+    });
+    find.Execute(true);
+    EXPECT_EQ(found, 1);
+    EXPECT_FALSE(find.Shown());
+}
+
+TEST_F(DialogTest, ReplaceReportsWhichKindOfReplace) {
+    TModalReplaceDialog replace;
+    std::vector<std::string> seen;
+    replace.OnReplace = [&](TModalReplaceDialog& dialog) {
+        seen.push_back(dialog.ReplaceText + (dialog.Options.Has(TFindOption::frReplaceAll) ? " all" : " one"));
+        if (seen.size() == 2) dialog.Form()->reject();
+    };
+    WhenShown<TFindForm>([](TFindForm& form) {
+        form.FindEdit().setText("a");
+        static_cast<TExEdit&>(form.ReplaceEdit()).SetText("b");
+        form.ReplaceButton().click();
+        form.ReplaceAllButton().click();
+        return false;
+    });
+    replace.Execute();
+    EXPECT_EQ(seen, (std::vector<std::string>{"b one", "b all"}));
+}
+
+TEST_F(DialogTest, ASecondAboutBoxOnlyRaisesTheFirst) {
+    TAboutDialog about;
+    about.Caption = "Tool";
+    about.Product = "Tool";
+    about.Version = "4.0.27";
+    bool second = false;
+    WhenShown<QDialog>([&](QDialog& form) {
+        EXPECT_EQ(FromQt(form.windowTitle()), "О программе \"Tool\""_cp);
+        second = about.Execute();
+        form.accept();
+        return false;
+    });
+    EXPECT_TRUE(about.Execute());
+    EXPECT_TRUE(second);
+}
+
+class SomeBrowse : public TCustomBrowseDialog {};
+
+TEST_F(DialogTest, ABrowseDialogOpensWithItsLastBoundsInTheSameRun) {
+    {
+        SomeBrowse first;
+        Show(first);
+        first.move(40, 30);
+        first.resize(420, 310);
+        first.hide();
+    }
+    SomeBrowse second;
+    Show(second);
+    EXPECT_EQ(second.size(), QSize(420, 310));
+    EXPECT_EQ(TCustomBrowseDialog::BoundsEntry("X", QRect{1, 2, 3, 4}), "X=01000000020000000400000006000000");
+}
+
+TEST_F(DialogTest, TheFolderDialogWantsAName) {
+    TCustomBrowseDialog2 dialog;
+    Show(dialog);
+    EXPECT_FALSE(dialog.OkButton().isEnabled());
+    dialog.FolderEdit().setText("/srv");
+    EXPECT_TRUE(dialog.OkButton().isEnabled());
+}
+
+TEST_F(DialogTest, ApplyBecomesTheDefaultAfterAChange) {
+    TCustomPropsForm form;
+    form.SetObjectName("Pump");
+    Show(form);
+    EXPECT_EQ(FromQt(form.windowTitle()), "Свойства: Pump"_cp);
+    form.EnableApply();
+    EXPECT_TRUE(form.ApplyButton().isEnabled());
+    EXPECT_TRUE(form.ApplyButton().isDefault());
+    int applied = 0;
+    form.OnApply = [&] { ++applied; };
+    form.ApplyButton().click();
+    EXPECT_EQ(applied, 1);
+    EXPECT_FALSE(form.ApplyButton().isEnabled());
+    EXPECT_TRUE(form.OkButton().isDefault());
+}
+
+}  // namespace
+}  // namespace velmora

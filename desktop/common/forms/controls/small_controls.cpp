@@ -1,0 +1,156 @@
+#include "desktop/common/forms/controls/small_controls.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QStyle>
+#include <QToolTip>
+#include <algorithm>
+
+#include "platform/ui/qt_values.h"
+
+namespace velmora {
+
+TSizeGrip::TSizeGrip(QWidget& parent) : QSizeGrip{&parent} {
+    const int side = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    resize(side, side);
+    parent.installEventFilter(this);
+    Place();
+}
+
+bool TSizeGrip::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) Place();
+    return QSizeGrip::eventFilter(watched, event);
+}
+
+void TSizeGrip::Place() {
+    const QRect area = parentWidget()->rect();
+    move(area.right() - width() + 1, area.bottom() - height() + 1);
+    raise();
+}
+
+TExtTreeView::TExtTreeView(QWidget* parent) : QTreeWidget{parent} {
+    setDragDropMode(QAbstractItemView::NoDragDrop);
+}
+
+void TExtTreeView::mousePressEvent(QMouseEvent* event) {
+    QTreeWidgetItem* const item = itemAt(event->position().toPoint());
+    const bool multi = selectionMode() == QAbstractItemView::ExtendedSelection;
+    if (event->button() == Qt::RightButton && RightClickSelect && item != nullptr) {
+        if (!item->isSelected()) {
+            clearSelection();
+            setCurrentItem(item);
+        }
+        return;
+    }
+    // Ctrl-clicking a node's button in a multi-selection tree does not expand it.
+    if (multi && (event->modifiers() & Qt::ControlModifier) && item != nullptr &&
+        event->position().x() < visualItemRect(item).left()) {
+        return;
+    }
+    QTreeWidget::mousePressEvent(event);
+}
+
+void TExtTreeView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Asterisk && (event->modifiers() & Qt::KeypadModifier)) {
+        if (!MultiplyExpand) return;
+        if (QTreeWidgetItem* const item = currentItem()) expandRecursively(indexFromItem(item));
+        return;
+    }
+    static constexpr int kMoves[] = {Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_End,
+                                     Qt::Key_Home,   Qt::Key_Up,       Qt::Key_Down};
+    const bool plain = (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) == 0;
+    if (plain && selectionMode() == QAbstractItemView::ExtendedSelection &&
+        std::ranges::find(kMoves, event->key()) != std::end(kMoves)) {
+        clearSelection();
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+TExDateTimePicker::TExDateTimePicker(QWidget* parent) : QDateTimeEdit{parent} {
+    setCalendarPopup(true);
+    kept_ = time();
+    connect(this, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& value) {
+        if (!UseDateWithTime) return;
+        if (calendarWidget() != nullptr && calendarWidget()->isVisible() && value.time() != kept_) {
+            const QSignalBlocker quiet{this};
+            setDateTime(QDateTime{value.date(), kept_});
+            if (OnDateTimeCorrect) OnDateTimeCorrect();
+            return;
+        }
+        kept_ = value.time();
+    });
+}
+
+TCheckImage::TCheckImage(QWidget* parent) : QLabel{parent} {}
+
+void TCheckImage::SetImages(std::vector<QIcon> images, int okIndex, int warningIndex, int errorIndex) {
+    images_ = std::move(images);
+    indexes_[0] = okIndex;
+    indexes_[1] = warningIndex;
+    indexes_[2] = errorIndex;
+    Refresh();
+}
+
+void TCheckImage::SetState(TCheckImageState state) {
+    if (state_ == state) return;
+    state_ = state;
+    Refresh();
+}
+
+void TCheckImage::Refresh() {
+    const int slot = static_cast<int>(state_) - 1;
+    const int index = slot >= 0 ? indexes_[slot] : -1;
+    if (index < 0 || index >= static_cast<int>(images_.size())) return clear();
+    const QPixmap picture = images_[index].pixmap(16, 16);
+    setPixmap(picture);
+    if (AutoSize) resize(picture.size());
+}
+
+TExHintWindow::TExHintWindow() : QLabel{nullptr, Qt::ToolTip | Qt::FramelessWindowHint} {
+    setWordWrap(true);
+    setTextFormat(Qt::PlainText);
+    setFont(QToolTip::font());
+    setPalette(QToolTip::palette());
+    setAutoFillBackground(true);
+    setContentsMargins(4, 3, 2, 2);
+    setMaximumWidth(1024);
+}
+
+QRect TExHintWindow::PlaceOnMonitor(QRect hint) {
+    const QScreen* screen = QGuiApplication::screenAt(hint.topLeft());
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return hint;
+    const QRect area = screen->availableGeometry();
+    if (hint.right() > area.right()) hint.moveRight(area.right());
+    if (hint.bottom() > area.bottom()) hint.moveBottom(area.bottom());
+    if (hint.left() < area.left()) hint.moveLeft(area.left());
+    if (hint.top() < area.top()) hint.moveTop(area.top());
+    return hint;
+}
+
+void TExHintWindow::ActivateHint(QPoint at, std::string_view text) {
+    setText(ToQt(text));
+    adjustSize();
+    setGeometry(PlaceOnMonitor(QRect{at, size()}));
+    show();
+    raise();
+}
+
+TTaskbarButton& TTaskbarButton::Instance() {
+    static TTaskbarButton button;
+    return button;
+}
+
+void TTaskbarButton::SetPosition(int position) {
+    position = std::clamp(position, 0, 100);
+    if (position == position_) return;
+    position_ = position;
+    if (state_ == ProgressState::None) state_ = ProgressState::Normal;
+}
+
+}  // namespace velmora

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+
+#include "desktop/common/forms/controls/recent_file_list.h"
+#include "desktop/common/forms/controls/small_controls.h"
+#include "desktop/common/forms/menu_merge.h"
+#include "desktop/common/forms/text_editors.h"
+#include "platform/base/ini_file.h"
+#include "platform/os/cp1251.h"
+#include "platform/ui/qt_values.h"
+#include "platform/ui/testing/ui_test_bed.h"
+
+namespace velmora {
+namespace {
+
+class Controls : public testing::Test, public UiTestBed {};
+
+QStringList Captions(const QMenu& menu) {
+    QStringList captions;
+    for (const QAction* const item : menu.actions()) captions << (item->isSeparator() ? "-" : item->text());
+    return captions;
+}
+
+TEST_F(Controls, RecentFilesKeepTheLatestOnTopAndFillTheMenu) {
+    QMenu menu;
+    QAction* const open = menu.addAction("Open");
+    menu.addAction("Exit");
+    TRecentFileList recent;
+    recent.AutoSave = false;
+    recent.SetMenuPosition(TRecentMenuPosition::mpBelow);
+    recent.SetMenuItem(&menu, open);
+    for (const char* file : {"/a", "/b", "/a", "/c", "/d", "/e", "/f"}) recent.Add(file);
+    ASSERT_EQ(recent.GetCount(), 5);
+    EXPECT_EQ(recent.GetFile(0), "/f");
+    EXPECT_EQ(recent.IndexOf("/A"), 4);  // the second /a took the first one's place, and /b fell out
+    EXPECT_EQ(Captions(menu), (QStringList{"Open", "-", "&1 /f", "&2 /e", "&3 /d", "&4 /c", "&5 /a", "-", "Exit"}));
+    std::string chosen;
+    recent.OnSelectFile = [&](const std::string& file) { chosen = file; };
+    recent.MenuItems()[1]->trigger();
+    EXPECT_EQ(chosen, "/e");
+    recent.Clear();
+    EXPECT_EQ(Captions(menu), (QStringList{"Open", "Exit"}));
+}
+
+TEST_F(Controls, TheTenthEntryIsLetteredAndLoadingStopsAtTheMaximum) {
+    QMenu menu;
+    QAction* const anchor = menu.addAction("Files");
+    TRecentFileList recent;
+    recent.AutoSave = false;
+    recent.SetMaxFiles(12);
+    recent.SetMaxMenuItems(12);
+    recent.SetMenuItem(&menu, anchor);
+    for (int i = 1; i <= 10; ++i) recent.Add("/f" + std::to_string(i));
+    EXPECT_EQ(recent.MenuItems()[9]->text(), "&A /f1");
+
+    TMemIniFile stored;
+    stored.WriteInteger("S", "RecentFileCount", 9);
+    for (int i = 1; i <= 9; ++i) stored.WriteString("S", "RecentFile" + std::to_string(i), i == 2 ? "" : "/x");
+    TRecentFileList small;
+    small.AutoSave = false;
+    small.LoadFromIni(stored, "S");
+    EXPECT_EQ(small.GetCount(), 4);  // five read, one of them empty
+}
+
+TEST_F(Controls, FavouritesKeepTheOrderOfAddition) {
+    TRecentFileList favourites;
+    favourites.AutoSave = false;
+    favourites.SetMenuStyle(TRecentMenuStyle::msFavorites);
+    for (const char* file : {"/a", "/b", "/a"}) favourites.Add(file);
+    EXPECT_EQ(favourites.GetCount(), 2);
+    EXPECT_EQ(favourites.GetFile(1), "/b");
+}
+
+TEST_F(Controls, AMemoKeepsCrLfAndRefusesWhatCp1251Lacks) {
+    TExMemo memo;
+    memo.SetText("one\r\ntwo\nthree");
+    EXPECT_EQ(memo.Text(), "one\r\ntwo\r\nthree");
+    EXPECT_EQ(KeepCp1251(QString::fromUtf8("a\u4e2d\u0416")), QString::fromUtf8("a\u0416"));
+    TExEdit edit;
+    edit.insert(QString::fromUtf8("x\u4e2dy"));
+    EXPECT_EQ(edit.Text(), "xy");
+}
+
+TEST_F(Controls, AChildMenuReplacesTheItemsOfItsGroup) {
+    QMenuBar bar;
+    QAction* const file = bar.addAction("File");
+    QAction* const edit = bar.addAction("Edit");
+    QAction* const help = bar.addAction("Help");
+    SetGroupIndex(*file, 0);
+    SetGroupIndex(*edit, 1);
+    SetGroupIndex(*help, 9);
+    QAction view{"View"};
+    QAction childEdit{"Edit2"};
+    SetGroupIndex(view, 5);
+    SetGroupIndex(childEdit, 1);
+    TMenuMerger merger{bar};
+    merger.Merge({&childEdit, &view});
+    QStringList shown;
+    for (const QAction* const item : bar.actions()) {
+        if (item->isVisible()) shown << item->text();
+    }
+    EXPECT_EQ(shown, (QStringList{"File", "Edit2", "View", "Help"}));
+    merger.Unmerge();
+    EXPECT_EQ(bar.actions().size(), 3);
+    EXPECT_TRUE(edit->isVisible());
+}
+
+TEST_F(Controls, AHintStaysOnItsMonitor) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect placed = TExHintWindow::PlaceOnMonitor(QRect{area.right() - 10, area.top() + 5, 200, 40});
+    EXPECT_EQ(placed.right(), area.right());
+    EXPECT_EQ(placed.width(), 200);
+}
+
+TEST_F(Controls, TaskbarProgressKeepsItsState) {
+    TTaskbarButton& button = TTaskbarButton::Instance();
+    button.SetPosition(40);
+    EXPECT_EQ(button.Position(), 40);
+    EXPECT_EQ(button.State(), TTaskbarButton::ProgressState::Normal);
+}
+
+}  // namespace
+}  // namespace velmora
