@@ -1,0 +1,186 @@
+#include "desktop/common/datagrid/db_grid.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/data/client_data_set.h"
+#include "platform/data/field.h"
+#include "platform/data/testing/memory_table.h"
+#include "platform/ui/testing/ui_test_bed.h"
+
+namespace velmora {
+namespace {
+
+std::shared_ptr<MemoryTable> Numbers(int count) {
+    const std::vector<FieldDef> fields{{.name = "ID", .key = true},
+                                       {.name = "NAME", .type = FieldType::String, .size = 20},
+                                       {.name = "NOTE", .type = FieldType::String, .size = 10}};
+    std::vector<Record> rows;
+    for (int i = 1; i <= count; ++i) {
+        Record& row = rows.emplace_back();
+        AppendValue(row, fields[0], i);
+        AppendValue(row, fields[1], "Row " + std::to_string(i));
+        AppendValue(row, fields[2], "");
+    }
+    return std::make_shared<MemoryTable>(fields, rows);
+}
+
+class DBGrid : public ::testing::Test, public UiTestBed {
+protected:
+    void Open(int records) {
+        dataSet.SetProvider(std::make_shared<TDataSetProvider>(Numbers(records)));
+        dataSet.Open();
+        source.SetDataSet(&dataSet);
+        grid->SetBounds({0, 0, 300, 220});
+        grid->SetDataSource(&source);
+        Show(*grid);
+        grid->SetFocus();
+        ProcessEvents();
+    }
+
+    int Id() const { return dataSet.FieldByName("ID").AsInteger(); }
+    std::vector<int> SelectedIds() {
+        std::vector<int> ids;
+        const TBookmark back = dataSet.GetBookmark();
+        for (const TBookmark bookmark : grid->SelectedRows().Bookmarks()) {
+            dataSet.GotoBookmark(bookmark);
+            ids.push_back(Id());
+        }
+        dataSet.GotoBookmark(back);
+        return ids;
+    }
+
+    TClientDataSet dataSet;
+    TDataSource source;
+    Owned<TDBGridView> grid = NewOwned<TDBGridView>();
+};
+
+TEST_F(DBGrid, RowsAreTheWindowOfRecordsAndTheCursorIsTheCurrentOne) {
+    Open(1000);
+    const int window = grid->GetCellsArea().Height() / grid->Rows().Height();
+    ASSERT_GT(window, 3);
+    EXPECT_EQ(grid->Rows().Count(), window);
+    EXPECT_EQ(grid->ColumnCount(), 3);
+    EXPECT_EQ(grid->Column(1).Caption(), "NAME");
+    EXPECT_EQ(grid->Column(1).MaxLength(), 20);
+    EXPECT_EQ(grid->GetCellText({1, 2}), "Row 3");
+
+    PressKey(TKey::End, {TShift::ssCtrl});
+    EXPECT_EQ(Id(), 1000);
+    EXPECT_EQ(grid->CursorCell().Row, window - 1);
+    EXPECT_EQ(grid->GetCellText({1, window - 1}), "Row 1000");
+    const auto range = static_cast<TDBGridScrollBar&>(grid->VertScrollBar()).DataSetRange();
+    EXPECT_EQ(range.min, 1);
+    EXPECT_EQ(range.position, 1000);
+
+    PressKey(TKey::Up);
+    EXPECT_EQ(Id(), 999);
+    EXPECT_EQ(grid->CursorCell().Row, window - 2);
+    PressKey(TKey::Home, {TShift::ssCtrl});
+    EXPECT_EQ(Id(), 1);
+    EXPECT_EQ(grid->CursorCell().Row, 0);
+}
+
+TEST_F(DBGrid, DownFromTheLastRecordAppendsAndUpDropsTheUntouchedRecord) {
+    Open(3);
+    PressKey(TKey::End, {TShift::ssCtrl});
+    PressKey(TKey::Down);
+    EXPECT_EQ(dataSet.State(), TDataSetState::dsInsert);
+    EXPECT_EQ(grid->IndicatorImageFor(grid->CursorCell().Row), TCustomDBGridView::kIndicatorInserting);
+    PressKey(TKey::Up);
+    EXPECT_EQ(dataSet.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(dataSet.RecordCount(), 3);
+    EXPECT_EQ(grid->IndicatorImageFor(grid->CursorCell().Row), TCustomDBGridView::kIndicatorCurrent);
+
+    grid->AllowInsertRecord = false;
+    PressKey(TKey::Down);
+    EXPECT_EQ(dataSet.State(), TDataSetState::dsBrowse);
+}
+
+TEST_F(DBGrid, TypedTextReachesTheFieldWhenTheRecordIsLeft) {
+    Open(3);
+    grid->SetCol(1);
+    TypeText("X");
+    EXPECT_EQ(dataSet.State(), TDataSetState::dsEdit);
+    EXPECT_TRUE(grid->DataLink().EditPending());
+    EXPECT_EQ(grid->IndicatorImageFor(0), TCustomDBGridView::kIndicatorEditing);
+    PressKey(TKey::Down);
+    EXPECT_EQ(dataSet.State(), TDataSetState::dsBrowse);
+    dataSet.First();
+    EXPECT_EQ(dataSet.FieldByName("NAME").AsString(), "X");
+}
+
+TEST_F(DBGrid, ShiftSelectsARangeFromTheAnchorAndCtrlSpaceTogglesOne) {
+    Open(20);
+    grid->SetMultiSelect(true);
+    dataSet.SetRecNo(5);
+    grid->StepRecords(0, {});
+    for (int i = 0; i < 3; ++i) PressKey(TKey::Down, {TShift::ssShift});
+    EXPECT_EQ(SelectedIds(), (std::vector<int>{5, 6, 7, 8}));
+    PressKey(TKey::Up, {TShift::ssShift});
+    EXPECT_EQ(SelectedIds(), (std::vector<int>{5, 6, 7}));
+    PressKey(TKey::Space, {TShift::ssCtrl});
+    EXPECT_EQ(SelectedIds(), (std::vector<int>{5, 6}));
+    EXPECT_TRUE(grid->IsRowMarked(4));
+
+    PressKey(TKey::Down);
+    EXPECT_EQ(SelectedIds(), (std::vector<int>{8}));
+    grid->SelectAllRecords();
+    EXPECT_EQ(grid->SelectedRows().Count(), 20);
+    EXPECT_EQ(Id(), 8);
+}
+
+TEST_F(DBGrid, DeleteAsksOnceAndRemovesEverySelectedRecord) {
+    Open(10);
+    grid->SetMultiSelect(true);
+    grid->StepRecords(0, {});
+    grid->StepRecords(2, {TShift::ssShift});
+    answers = {TModalResult::mrYes};
+    PressKey(TKey::Delete);
+    ASSERT_EQ(messageBoxes.size(), 1u);
+    EXPECT_EQ(messageBoxes[0].text, "Delete all selected records?");
+    EXPECT_EQ(dataSet.RecordCount(), 7);
+    dataSet.First();
+    EXPECT_EQ(Id(), 4);
+
+    bool asked = false;
+    grid->OnDataDeleteRecord = [&](TObject&, bool& allow) {
+        asked = true;
+        allow = true;
+    };
+    grid->StepRecords(0, {});
+    PressKey(TKey::Delete);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(messageBoxes.size(), 1u);
+    EXPECT_EQ(dataSet.RecordCount(), 6);
+}
+
+TEST_F(DBGrid, HiddenFieldsGetNoColumnAndAChangedCaptionStopsFollowingTheField) {
+    dataSet.SetProvider(std::make_shared<TDataSetProvider>(Numbers(2)));
+    dataSet.Open();
+    dataSet.FieldByName("NAME").Visible = false;
+    dataSet.FieldByName("NOTE").DisplayLabel = "Note";
+    source.SetDataSet(&dataSet);
+    grid->SetDataSource(&source);
+    ASSERT_EQ(grid->ColumnCount(), 2);
+    EXPECT_EQ(grid->DBColumn(1).FieldName(), "NOTE");
+    EXPECT_EQ(grid->Column(1).Caption(), "Note");
+    EXPECT_TRUE(grid->DBColumn(1).DefaultColumn());
+    grid->Column(1).SetCaption("Remark");
+    EXPECT_FALSE(grid->DBColumn(1).DefaultColumn());
+    EXPECT_FALSE(grid->DefaultLayout());
+}
+
+TEST_F(DBGrid, ASearchThatFindsNothingLeavesTheRecordWhereItWas) {
+    Open(50);
+    dataSet.SetRecNo(10);
+    EXPECT_TRUE(grid->FindText("Row 42", {TGridFindOption::frDown}));
+    EXPECT_EQ(Id(), 42);
+    EXPECT_EQ(grid->CursorCell().Col, 1);
+    EXPECT_FALSE(grid->FindText("Row 9", {TGridFindOption::frDown, TGridFindOption::frWholeWord}));
+    EXPECT_EQ(Id(), 42);
+    EXPECT_TRUE(grid->FindText("Row 9", {TGridFindOption::frWholeWord}));
+    EXPECT_EQ(Id(), 9);
+}
+
+}  // namespace
+}  // namespace velmora
