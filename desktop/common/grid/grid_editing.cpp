@@ -4,7 +4,6 @@
 #include "desktop/common/grid/grid_view.h"
 #include "platform/components/class_builder.h"
 #include "platform/controls/graphics/parts.h"
-#include "platform/controls/graphics/text_block.h"
 #include "platform/controls/popup_menu.h"
 #include "platform/controls/services/exception_guard.h"
 #include "platform/controls/surface.h"
@@ -473,24 +472,24 @@ void TCustomGridEdit::DropDown() {
     PlaceList(list);
     droppedDown_ = true;
     Invalidate();
-    // The list is a menu of drawn rows that keeps the editor's focus behind it.
-    TMenuGrid rows{.count = list.Items.Count(),
-                   .columns = 1,
-                   .cellSize = {list.Bounds.Width(), std::max(list.ItemHeight, 1)},
-                   .selected = list.ItemIndex};
-    const TFontData font = Font().Data();
-    rows.draw = [&list, font](TCanvas& canvas, const TRect& cell, int index) {
-        canvas.font = font;
-        if (index >= 0 && index < list.Items.Count())
-            DrawText(canvas, cell.Inflated(-2, 0), list.Items[index], {.layout = TTextLayout::tlCenter});
-    };
+    // The list is a pop-up menu of its items, which keeps the editor's focus behind it and takes the arrow keys,
+    // Enter and Escape of a list.
     bool chosen = false;
-    rows.onPick = [&list, &chosen](int index) {
-        list.ItemIndex = index;
-        chosen = true;
-    };
-    TMenuItem item{.grid = std::move(rows)};
-    ShowPopupMenu({item}, list.Bounds.TopLeft());
+    TMenuItems items;
+    for (int index = 0; index < list.Items.Count(); ++index) {
+        std::string caption;
+        for (const char character : list.Items[index])
+            caption += character == '&' ? std::string{"&&"} : std::string{character};
+        items.push_back({.caption = std::move(caption),
+                         .onClick =
+                             [&list, &chosen, index] {
+                                 list.ItemIndex = index;
+                                 chosen = true;
+                             },
+                         .checked = index == list.ItemIndex});
+    }
+    if (items.empty()) items.push_back({.enabled = false});
+    ShowPopupMenu(items, list.Bounds.TopLeft());
     if (IsDestroying()) return;
     CloseUp(chosen);
 }
@@ -609,7 +608,8 @@ void TCustomGridEdit::KeyDown(TKeyEvent& event) {
     }
     if (toGrid) {
         grid_->KeyDown(event);
-        event.handled = true;
+        // Escape still types its character, which the grid's KeyPress takes to end the edit.
+        event.handled = event.key != TKey::Escape;
         return;
     }
     if (grid_->OnKeyDown) grid_->OnKeyDown(*grid_, event);

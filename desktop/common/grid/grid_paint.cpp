@@ -242,6 +242,22 @@ TTextFormat FormatOf(TAlignment alignment, bool multiLine, bool wordWrap, bool e
 void TCustomGridView::RenderText(TCanvas& canvas, const TRect& rect, TPoint indent, TAlignment alignment,
                                  bool multiLine, bool wordWrap, const std::string& text) {
     if (text.empty()) return;
+    const bool oneLine = !wordWrap && !multiLine;
+    // A line that fits needs neither an ellipsis nor a clip, and clips are what a painter pays most for.
+    if (oneLine && endEllipsis_ && text.find_first_of("\r\n") == std::string::npos) {
+        const int width = canvas.TextWidth(text);
+        const int room = rect.Width() - indent.x - TextMarginRight;
+        if (width <= room && canvas.TextHeight() + indent.y <= rect.Height()) {
+            int x = rect.left + indent.x;
+            if (alignment == TAlignment::taRightJustify) {
+                x = rect.right - TextMarginRight - width;
+            } else if (alignment == TAlignment::taCenter) {
+                x = rect.left + indent.x + (room - width) / 2;
+            }
+            canvas.TextOut({x, rect.top + indent.y}, text);
+            return;
+        }
+    }
     if (wordWrap || multiLine || endEllipsis_) {
         const TRect area{rect.left + indent.x, rect.top + indent.y, rect.right - TextMarginRight, rect.bottom};
         const TCanvas::ClipScope clip{canvas, rect};

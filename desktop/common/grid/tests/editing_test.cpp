@@ -1,0 +1,108 @@
+#include <gmock/gmock.h>
+
+#include "desktop/common/grid/grid_edit.h"
+#include "desktop/common/grid/grid_view.h"
+#include "platform/base/exception.h"
+#include "platform/ui/testing/ui_test_bed.h"
+
+namespace velmora {
+namespace {
+
+// Two editable columns over a stored table of texts; the second takes numbers only.
+class GridEditing : public testing::Test, public UiTestBed {
+protected:
+    GridEditing() {
+        grid->SetBounds({0, 0, 300, 200});
+        grid->Columns().BeginUpdate();
+        grid->Columns().Add().SetCaption("Name");
+        grid->Columns().Add().SetCaption("Value");
+        grid->Columns().EndUpdate();
+        grid->Rows().SetCount(3);
+        grid->SetAllowEdit(true);
+        grid->OnGetCellText = [this](TObject&, TGridCell cell, std::string& value) {
+            value = texts[cell.Row][cell.Col];
+        };
+        grid->OnSetEditText = [this](TObject&, TGridCell cell, std::string& value) {
+            if (cell.Col == 1 && value.find_first_not_of("0123456789") != std::string::npos)
+                throw Exception{"not a number"};
+            texts[cell.Row][cell.Col] = value;
+        };
+        Show(*grid);
+        grid->SetFocus();
+        grid->SetCursorSelected(true);
+    }
+
+    std::string texts[3][2] = {{"a", "1"}, {"b", "2"}, {"c", "3"}};
+    Owned<TGridView> grid = NewOwned<TGridView>();
+};
+
+TEST_F(GridEditing, TypingOpensTheEditorAndEnterStoresTheText) {
+    TypeText("x");
+    ASSERT_TRUE(grid->Editing());
+    EXPECT_EQ(grid->Edit()->Text(), "x");
+    PressKey(TKey::Return);
+    EXPECT_FALSE(grid->Editing());
+    EXPECT_EQ(texts[0][0], "x");
+    EXPECT_TRUE(grid->Focused());
+}
+
+TEST_F(GridEditing, EscapeDropsTheEditAndFiresEditCanceled) {
+    int canceled = 0;
+    grid->OnEditCanceled = [&](TObject&, TGridCell) { ++canceled; };
+    PressKey(TKey::F2);
+    TypeText("zz");
+    PressKey(TKey::Escape);
+    EXPECT_FALSE(grid->Editing());
+    EXPECT_EQ(texts[0][0], "a");
+    EXPECT_EQ(canceled, 1);
+}
+
+TEST_F(GridEditing, ARefusedValueKeepsTheEditorOpenOnItsCell) {
+    grid->SetCol(1);
+    PressKey(TKey::F2);
+    TypeText("abc");
+    PressKey(TKey::Down);
+    ASSERT_EQ(messageBoxes.size(), 1u);
+    EXPECT_EQ(messageBoxes[0].text, "not a number");
+    EXPECT_TRUE(grid->Editing());
+    EXPECT_EQ(grid->CursorCell(), (TGridCell{1, 0}));
+    EXPECT_EQ(grid->Edit()->Text(), "abc");
+    EXPECT_EQ(texts[0][1], "1");
+}
+
+TEST_F(GridEditing, ReadOnlyColumnsAndAMaxLengthOfMinusOneGiveAReadOnlyEditor) {
+    grid->Columns()[0].SetMaxLength(-1);
+    PressKey(TKey::F2);
+    ASSERT_TRUE(grid->Editing());
+    EXPECT_TRUE(grid->Edit()->ReadOnly());
+    grid->SetEditing(false);
+    grid->SetReadOnly(true);
+    grid->Columns()[0].SetEditStyle(TGridEditStyle::geEllipsis);
+    PressKey(TKey::F2);
+    EXPECT_FALSE(grid->Edit()->ButtonShown());
+}
+
+TEST_F(GridEditing, APickListOffersTheColumnsItemsAndTakesTheChoice) {
+    grid->Columns()[0].SetEditStyle(TGridEditStyle::gePickList);
+    grid->Columns()[0].PickList().SetLines({"one", "two"});
+    PressKey(TKey::F2);
+    ASSERT_TRUE(grid->Edit()->ButtonShown());
+    int closeUps = 0;
+    grid->OnEditCloseUpEx = [&](TObject&, TGridCell, const TStringList& items, int index, std::string& text, bool&) {
+        EXPECT_EQ(items.Count(), 2);
+        EXPECT_EQ(text, items[index]);
+        ++closeUps;
+    };
+    menuChoice = "two";
+    PressKey(TKey::Down, {TShift::ssAlt});
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0].size(), 2u);
+    EXPECT_EQ(closeUps, 1);
+    EXPECT_EQ(grid->Edit()->Text(), "two");
+    EXPECT_FALSE(grid->Edit()->DroppedDown());
+    PressKey(TKey::Return);
+    EXPECT_EQ(texts[0][0], "two");
+}
+
+}  // namespace
+}  // namespace velmora
