@@ -72,5 +72,33 @@ TEST(AlarmcidIo, EventsReachThePointsOfTheirZoneAndSilenceMarksThemFaulty) {
     EXPECT_EQ(node.Stop(), 0);
 }
 
+TEST(AlarmcidIo, AReloadKeepsAnEventOnlyForItsOwnPanel) {
+    Pty first, second;
+    NodeConfig config;
+    config.AddTask(kAlarmcidInput, TaskGroup::Input);
+    const auto event = [&](const Pty& receiver) -> DeviceRecord& {
+        DeviceRecord& row = config.AddChain(
+            {{kHwSerialPort, receiver.Path(), "LastByteTimeout=20"}, {2911, 1}, {2902, 2}, {2903, 5}, {2904, 13}});
+        row.ioType = IoType::Input;
+        return row;
+    };
+    const PointRecord& alarmed = config.AddInput("Alarmed", TBasicType::Dint, event(first));
+    const PointRecord& quiet = config.AddInput("Quiet", TBasicType::Dint, event(second));
+    TestNode node{config, {.taskArguments = {{kAlarmcidInput, "-g 7"}}, .environment = {"VELMORA_RETRY_MS=50"}}};
+    first.Write(Message("401302005"));
+    EXPECT_EQ(first.ReadText(4), "PA\r\n") << node.Journal();
+    ASSERT_TRUE(node.WaitForValue(alarmed, 1));
+
+    config.AddPoint("Extra", TBasicType::Dint);  // a change, or there is nothing to reload
+    node.Reload(config);
+    EXPECT_TRUE(node.WaitForJournal("already opened"));
+    node.WaitCycles(3);
+    EXPECT_TRUE(node.IsGood(alarmed)) << "its value and validity carry over";
+    EXPECT_EQ(node.Value(alarmed), 1);
+    EXPECT_TRUE(node.Status(quiet).Has(PointStatus::IoError)) << "another panel's event is not this one's";
+    EXPECT_EQ(node.Value(quiet), 0);
+    EXPECT_EQ(node.Stop(), 0);
+}
+
 }  // namespace
 }  // namespace velmora::alarmcid
