@@ -28,12 +28,14 @@ TEST(Selector, TheResultFailsOverToTheFirstSourceWithoutAnIoError) {
     const PointRecord& left = source("Left", 1505, 1);
     const PointRecord& right = source("Right", 1505, 2);
     const PointRecord& both = config.AddInput("Both", TBasicType::Bool, entry(1505, 0));
+    const PointRecord& gate = source("Gate", 1506, 1);
+    const PointRecord& latch = config.AddInput("Latch", TBasicType::Bool, entry(1506, 0));
     PointRecord& wrong = config.AddPoint("Wrong", TBasicType::Lreal);
     wrong.ioType = IoType::Virtual;
     entry(1501, 40).pointNo = wrong.pointNo;
     TestNode node{config};
 
-    EXPECT_TRUE(node.WaitForJournal("SHM update: input points 2, output 5, diagnostic 0, ignored 1")) << node.Journal();
+    EXPECT_TRUE(node.WaitForJournal("SHM update: input points 3, output 6, diagnostic 0, ignored 1")) << node.Journal();
     EXPECT_TRUE(node.WaitForJournal(StrPrintf("Point %d ignored: 40 - invalid point I/O type", wrong.pointNo)));
     node.Write(first, 10);
     node.Write(second, 20);
@@ -54,6 +56,14 @@ TEST(Selector, TheResultFailsOverToTheFirstSourceWithoutAnIoError) {
     EXPECT_TRUE(node.WaitForValue(both, 0));
     node.Write(right, 5);
     EXPECT_TRUE(node.WaitForValue(both, 1));
+
+    node.Write(gate, 1);
+    node.Point(selected).status.Set(PointStatus::Simulated);
+    node.Write(second, 77);
+    node.WaitCycles(3);
+    EXPECT_EQ(node.Value(latch), 0) << "AND with a result of 0 stays 0";
+    EXPECT_TRUE(node.IsGood(latch));
+    EXPECT_EQ(node.Value(selected), 20) << "a simulated result is left alone";
     EXPECT_EQ(node.Stop(), 0);
 }
 
