@@ -59,8 +59,17 @@ class Plant:
         return subprocess.run(list(words), env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                               timeout=120).returncode
 
+    def admin(self):
+        """The ID of the running administrator: 1 at first, and the next one after each restart."""
+        rows = [line.split() for line in self.run("adminview", "-r").stdout.splitlines()[1:]]
+        running = [row[0] for row in rows if row and row[-1] != "STOP"]
+        if not running:
+            raise ValueError("no administrator runs")
+        return running[0]
+
     def value(self, point):
-        lines = [line for line in self.run("pointview", "-A", "1", "-V", "0", point).stdout.splitlines() if "]" in line]
+        shown = self.run("pointview", "-A", self.admin(), "-V", "0", point).stdout
+        lines = [line for line in shown.splitlines() if "]" in line]
         return float(lines[0].split("]", 1)[1].split()[0].replace("TRUE", "1").replace("FALSE", "0"))
 
     # Our own processes only: those that run with this plant's home.
@@ -236,16 +245,16 @@ class PumpingStation(unittest.TestCase):
     def test_3_killed_tasks_come_back_with_the_next_switch_in(self):
         for task in ["signalgen", "plcvm", "modbusgate", "iecgate", "modbusio", "queuebroker", "nodesync"]:
             self.plant.kill(task)
-            self.assertEqual(self.plant.start("forceupdate", "-A", "1"), 0)
+            self.assertEqual(self.plant.start("forceupdate", "-A", self.plant.admin()), 0)
             wait_until(lambda: self.plant.processes(task), task + " to start again")
             self.modbus.client.close()
             self.assertFlows()
         # A loader killed while it loads: the node keeps its configuration, and the next load goes through.
-        loading = subprocess.Popen(["forceupdate", "-A", "1"], env=self.plant.env, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
+        loading = subprocess.Popen(["forceupdate", "-A", self.plant.admin()], env=self.plant.env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.plant.kill("configloader")
         loading.wait(timeout=PATIENCE)
-        self.assertEqual(self.plant.start("forceupdate", "-A", "1"), 0)
+        self.assertEqual(self.plant.start("forceupdate", "-A", self.plant.admin()), 0)
         self.assertFlows()
         station = Iec104()
         self.addCleanup(station.close)
@@ -255,7 +264,7 @@ class PumpingStation(unittest.TestCase):
         self.plant.kill("projecthub")
         self.assertFlows()
         wait_until(lambda: self.plant.processes("projecthub"), "the service to start the server again")
-        self.assertEqual(self.plant.start("forceupdate", "-A", "1"), 0)
+        self.assertEqual(self.plant.start("forceupdate", "-A", self.plant.admin()), 0)
         self.assertFlows()
 
     def test_5_a_node_starts_from_its_copy_while_the_server_is_away(self):
@@ -271,7 +280,8 @@ class PumpingStation(unittest.TestCase):
         with open(os.path.join(self.plant.home, "projecthubsvc.pid"), "w") as pid:
             pid.write(str(restarted.pid))
         wait_until(lambda: socket.create_connection(("127.0.0.1", 8716), timeout=5).close() or True, "the server")
-        wait_until(lambda: self.plant.start("forceupdate", "-A", "1") == 0, "a load from the server again")
+        wait_until(lambda: self.plant.start("forceupdate", "-A", self.plant.admin()) == 0,
+                   "a load from the server again")
         self.assertFlows()
 
     def test_7_garbage_on_every_port_harms_nothing(self):
@@ -289,7 +299,7 @@ class PumpingStation(unittest.TestCase):
         station = Iec104()
         self.addCleanup(station.close)
         self.assertEqual(station.interrogate()[1002][0], 13)
-        self.assertEqual(self.plant.start("forceupdate", "-A", "1"), 0)
+        self.assertEqual(self.plant.start("forceupdate", "-A", self.plant.admin()), 0)
 
     def first_data_file_loaded(self):
         for folder, _, files in os.walk(self.plant.home):
