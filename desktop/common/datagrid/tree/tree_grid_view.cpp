@@ -1,0 +1,617 @@
+#include "desktop/common/datagrid/tree/tree_grid_view.h"
+
+#include "desktop/common/datatree/views/tree_view.h"
+#include "platform/base/exception_handler.h"
+#include "platform/base/scope_exit.h"
+#include "platform/base/strings.h"
+#include "platform/base/wait_cursor.h"
+#include "platform/components/class_builder.h"
+#include "platform/controls/graphics/image_list.h"
+#include "platform/controls/services/main_thread.h"
+#include "platform/data/client_data_set.h"
+#include "platform/data/field.h"
+
+namespace velmora {
+
+VELMORA_DESCRIBE(TDataDBGridColumn) {
+    c.Property("IndexFields", &TDataDBGridColumn::IndexFields, &TDataDBGridColumn::SetIndexFields);
+}
+VELMORA_DESCRIBE(TDataDBGridColumns) {}
+VELMORA_DESCRIBE(TDataDBGridView) {}
+
+namespace {
+
+bool IsIntegerField(const TField* field) {
+    return field != nullptr && (field->DataType() == FieldType::SmallInt || field->DataType() == FieldType::Integer);
+}
+
+bool IsTextField(const TField* field) {
+    return field != nullptr && (field->DataType() == FieldType::String || field->DataType() == FieldType::Memo);
+}
+
+std::vector<std::string> SplitNames(std::string_view list) {
+    std::vector<std::string> names;
+    for (std::size_t from = 0; from <= list.size();) {
+        const std::size_t at = std::min(list.find(';', from), list.size());
+        names.emplace_back(TrimLeft(list.substr(from, at - from)));
+        from = at + 1;
+    }
+    return names;
+}
+
+}  // namespace
+
+void TDataDBGridColumn::Assign(const TPersistent& source) {
+    if (const auto* column = dynamic_cast<const TDataDBGridColumn*>(&source)) indexFields_ = column->indexFields_;
+    TDBGridColumn::Assign(source);
+}
+
+const ClassInfo& TDataDBGridColumns::ItemClass() const {
+    return TDataDBGridColumn::StaticClass();
+}
+
+TDataDBGridView::TDataDBGridView() {
+    link_.OnSelect = [this](TDataTreeView&, TTreeNode*) {
+        // After the tree has finished with its own selection change.
+        PostCall(*this, [this] { LoadItem(GetTreeItem()); });
+    };
+    link_.OnItemChange = [this](TDataTreeItem* item, bool childItems) { ItemChange(item, childItems); };
+    link_.OnSourceChange = [this](TDataTreeView&) { LoadDefaultImages(); };
+    link_.OnBeforeRefresh = [this](TDataTreeView&) { SavePosition(); };
+    link_.OnAfterRefresh = [this](TDataTreeView&) { RestorePosition(); };
+}
+
+void TDataDBGridView::Init() {
+    TCustomDBGridView::Init();
+    SetDataSource(&source_);
+}
+
+TDataDBGridView::~TDataDBGridView() {
+    link_.SetView(nullptr);
+    QObject::disconnect(treeGone_);
+}
+
+void TDataDBGridView::Done() {
+    LoadItem(nullptr);
+    link_.SetView(nullptr);
+    TCustomDBGridView::Done();
+}
+
+std::unique_ptr<TGridColumns> TDataDBGridView::CreateColumns() {
+    return std::make_unique<TDataDBGridColumns>(this);
+}
+
+const ClassInfo& TDataDBGridView::GetColumnClass() const {
+    return TDataDBGridColumn::StaticClass();
+}
+
+TDataTreeItem* TDataDBGridView::GetTreeItem() const {
+    return tree_ != nullptr ? tree_->GetSelectedItem() : nullptr;
+}
+
+void TDataDBGridView::SetDataTree(TDataTreeView* tree) {
+    if (tree_ == tree) return;
+    LoadItem(nullptr);
+    QObject::disconnect(treeGone_);
+    link_.SetView(tree);
+    tree_ = tree;
+    if (tree != nullptr) {
+        treeGone_ = QObject::connect(tree, &QObject::destroyed, [this] {
+            tree_ = nullptr;
+            LoadItem(nullptr);
+        });
+        LoadItem(GetTreeItem());
+    }
+    LoadDefaultImages();
+}
+
+void TDataDBGridView::LoadDefaultImages() {
+    TDataTreeSource* source = GetDataSource();
+    if (source != nullptr) {
+        if (!images_) images_ = NewOwned<TImageList>();
+        images_->Clear();
+        source->LoadImages(*images_);
+        if (Images() == nullptr) SetImages(images_.Get());
+    }
+}
+
+bool TDataDBGridView::AcceptItem(TDataTreeItem* item) {
+    bool accept = item != nullptr;
+    if (OnAcceptItem) OnAcceptItem(*this, item, accept);
+    return accept;
+}
+
+void TDataDBGridView::LoadItem(TDataTreeItem* item) {
+    if (!AcceptItem(item)) item = nullptr;
+    if (item != nullptr && (!item->HasChildren() || item->IsAutoLoad())) {
+        try {
+            item->LoadItems(false, false, false);
+        } catch (const Exception& error) {
+            HandleException(error);
+        }
+    }
+    shownItem_ = item;
+    Reload();
+    Invalidate();
+}
+
+void TDataDBGridView::Reload() {
+    SavePosition();
+    RestorePosition();
+}
+
+void TDataDBGridView::ItemChange(TDataTreeItem* item, bool childItems) {
+    if (numbers_.container.Get() == item && childItems) numbers_.container = nullptr;
+    if (!shownItem_) return;
+    if (item == shownItem_.Get() || (childItems && item != nullptr && item->IsParentOf(shownItem_.Get()))) Reload();
+}
+
+void TDataDBGridView::UpdateDataSet() {
+    if (DataSource() == nullptr) return;
+    if (shownItem_) {
+        SelectedRows().Clear();
+        TDataSet* dataSet = nullptr;
+        try {
+            dataSet = shownItem_->GetDataSet();
+        } catch (const Exception& error) {
+            HandleException(error);
+        }
+        const std::string filter = dataSet != nullptr && dataSet->Filtered() ? dataSet->Filter() : "";
+        if (filter != rememberedFilter_) {
+            rememberedFilter_ = filter;
+            savedName_.clear();
+        }
+        if (dataSet != DataSource()->DataSet()) {
+            DataSource()->SetDataSet(dataSet);
+            ApplyFieldLabels();
+            if (dataSet != nullptr) {
+                if (dataSet->Active()) dataSet->First();
+                savedKeyField_.clear();
+                savedNameField_.clear();
+                savedBookmark_ = {};
+            }
+        }
+    } else {
+        rememberedFilter_.clear();
+        DataSource()->SetDataSet(nullptr);
+    }
+}
+
+void TDataDBGridView::ApplyFieldLabels() {
+    if (UpdateFieldNames && DataLink().Active()) {
+        TDataSet& dataSet = *DataSet();
+        for (int i = 0; i < ColumnCount(); ++i) {
+            const std::string& name = GetColumn(i).FieldName();
+            if (name.empty()) continue;
+            const std::string caption = GetColumn(i).CaptionPath();
+            for (TField* field : dataSet.Fields()) {
+                if (EqualsNoCase(field->FieldName(), name) ||
+                    (name.size() > field->FieldName().size() && StartsText(field->FieldName(), name))) {
+                    field->DisplayLabel = caption;
+                }
+            }
+        }
+    }
+    Fire(OnUpdateDataSet, *this);
+}
+
+void TDataDBGridView::ApplySort() {
+    const ScopeExit repaint{[this] { RepaintHeader(); }};
+    if (!DataLink().Active()) return;
+    auto* dataSet = dynamic_cast<TClientDataSet*>(DataSet());
+    if (dataSet == nullptr) return;
+    try {
+        if (sortColumn_ < 0 || sortColumn_ >= ColumnCount()) {
+            sortColumn_ = -1;
+            const std::string indexNames = dataSet->IndexFieldNames();
+            std::string reference = !indexNames.empty()       ? indexNames
+                                    : !ItemIndexField.empty() ? ItemIndexField
+                                                              : ItemNameField;
+            reference = reference.substr(0, reference.find(';'));
+            for (int i = 0; i < ColumnCount(); ++i) {
+                const std::string& fields = GetColumn(i).IndexFields();
+                if (!fields.empty() && !indexNames.empty() &&
+                    (indexNames.starts_with(fields) || fields.starts_with(indexNames))) {
+                    sortColumn_ = i;
+                }
+            }
+            if (sortColumn_ < 0) {
+                for (int i = 0; i < ColumnCount(); ++i) {
+                    if (!reference.empty() && GetColumn(i).FieldName() == reference) sortColumn_ = i;
+                }
+            }
+        }
+        if (sortColumn_ < 0) return;
+        TDataDBGridColumn& column = GetColumn(sortColumn_);
+        std::string list = !column.IndexFields().empty() ? column.IndexFields() : column.FieldName();
+        if (!list.empty() && !ItemNameField.empty()) list += ";" + ItemNameField;
+        std::vector<std::string> names = SplitNames(list);
+        std::vector<std::string> kept;
+        for (auto name = names.rbegin(); name != names.rend(); ++name) {
+            if (dataSet->FindField(*name) == nullptr) continue;
+            const bool earlier = std::any_of(std::next(name), names.rend(),
+                                             [&](const std::string& other) { return EqualsNoCase(other, *name); });
+            if (!earlier) kept.insert(kept.begin(), *name);
+        }
+        const std::string fields = JoinTexts(kept, ";");
+        const std::string indexName = "IDX_" + column.FieldName() + (sortDescending_ ? "_DESC" : "_ASC");
+        dataSet->ClearIndexDefs();
+        try {
+            dataSet->AddIndex(indexName, fields, {.descending = sortDescending_});
+        } catch (const Exception&) {
+            dataSet->AddIndex(indexName, column.FieldName(), {.descending = sortDescending_});
+        }
+        dataSet->SetIndexName(indexName);
+    } catch (const Exception&) {
+        RunIgnoringExceptions([&] { dataSet->SetIndexName(""); });
+    }
+}
+
+void TDataDBGridView::SavePosition() {
+    savedKeyField_.clear();
+    savedNameField_.clear();
+    savedBookmark_ = {};
+    TDataSet* dataSet = DataSet();
+    if (dataSet == nullptr || !dataSet->Active()) return;
+    savedBookmark_ = dataSet->GetBookmark();
+    if (TField* number = dataSet->FindField(ItemNoField); IsIntegerField(number)) {
+        savedKeyField_ = ItemNoField;
+        savedKey_ = number->AsInteger();
+    }
+    if (TField* id = dataSet->FindField(ItemIdField); IsIntegerField(id)) {
+        savedKeyField_ = ItemIdField;
+        savedKey_ = id->AsInteger();
+    }
+    if (TField* name = dataSet->FindField(ItemNameField); IsTextField(name)) {
+        savedNameField_ = ItemNameField;
+        savedName_ = name->AsString();
+    }
+    savedSelected_ = CursorSelected();
+}
+
+void TDataDBGridView::RestorePosition() {
+    UpdateDataSet();
+    ApplySort();
+    TDataSet* dataSet = DataSet();
+    if (dataSet == nullptr || !dataSet->Active()) return;
+    dataSet->DisableControls();
+    const ScopeExit enable{[&] { dataSet->EnableControls(); }};
+    RunIgnoringExceptions([&] {
+        if (!savedKeyField_.empty()) {
+            if (!dataSet->Locate(savedKeyField_, savedKey_) && !savedNameField_.empty()) {
+                while (!savedName_.empty() && !dataSet->Locate(savedNameField_, savedName_, {.partialKey = true})) {
+                    savedName_.pop_back();
+                }
+            }
+        } else if (savedBookmark_ && dataSet->BookmarkValid(savedBookmark_)) {
+            dataSet->GotoBookmark(savedBookmark_);
+        }
+        SetCursorSelected(savedSelected_);
+    });
+}
+
+// Rows and items.
+
+TDataTreeItem* TDataDBGridView::ChildByNumber(TDataTreeItem& container, std::int32_t number) {
+    if (numbers_.container.Get() != &container || numbers_.children != container.Items().size() ||
+        numbers_.itemType != ItemType) {
+        numbers_.container = &container;
+        numbers_.itemType = ItemType;
+        numbers_.children = container.Items().size();
+        numbers_.items.clear();
+        for (TDataTreeItem* child : container.Items()) {
+            if (ItemType == 0 || child->ItemType() == ItemType) numbers_.items.try_emplace(child->ItemNo(), child);
+        }
+    }
+    const auto found = numbers_.items.find(number);
+    return found != numbers_.items.end() ? found->second : nullptr;
+}
+
+TDataTreeItem* TDataDBGridView::GetItemOfCell(TGridCell cell) {
+    TDataTreeItem* tree = GetTreeItem();
+    if (tree == nullptr || !DataLink().Active() || cell.Col < 0 || cell.Col >= ColumnCount() || cell.Row < 0 ||
+        cell.Row >= Rows().Count()) {
+        return tree;
+    }
+    const TDataLink::Peek peek{DataLink(), cell.Row};
+    TField* number = DataSet()->FindField(ItemNoField);
+    if (!IsIntegerField(number)) return tree;
+    if (!tree->ItemsLoaded()) RunIgnoringExceptions([&] { tree->LoadItems(false, false, false); });
+    TDataTreeItem* child = ChildByNumber(*tree, number->AsInteger());
+    return child != nullptr ? child : tree;
+}
+
+TDataTreeItem* TDataDBGridView::GetSelectedItem() {
+    return CursorSelected() ? GetItemOfCell(CursorCell()) : nullptr;
+}
+
+TDataTreeItem* TDataDBGridView::GetItemAt(int x, int y, TGridCell& cell) {
+    cell = CellAtPoint(x, y);
+    return GetItemOfCell(cell);
+}
+
+void TDataDBGridView::OpenItem(TDataTreeItem* item) {
+    if (tree_ == nullptr || item == nullptr) return;
+    if (item->HasChildren()) {
+        tree_->ExpandSelected();
+        using enum TDataTreeFindOption;
+        TTreeNode* node = tree_->FindNode(tree_->currentItem(), static_cast<const TDataTreeItem*>(item),
+                                          TDataTreeFindParam::fpItem, {foHourGlass, foDown});
+        if (node != nullptr) {
+            tree_->SelectNode(node);
+            tree_->CanExpand(node);
+            if (OnOpenTreeNode) OnOpenTreeNode(*this, node);
+            return;
+        }
+    }
+    if (AutoClickItem && item->CanClickItem()) item->ClickItem();
+}
+
+// What the other views and the commands ask.
+
+TDataTreeSource* TDataDBGridView::GetDataSource() {
+    return tree_ != nullptr ? tree_->DataSource() : nullptr;
+}
+
+TDataTreeItem* TDataDBGridView::GetSelectedItem(int flags) {
+    if ((flags & kFocusedOnly) != 0 && !Focused()) return nullptr;
+    TDataTreeItem* item = GetSelectedItem();
+    if (item != nullptr && SelectedRows().Count() < 2) return item;
+    if ((flags & kShownFallback) == 0) return item;
+    return tree_ != nullptr ? tree_->GetSelectedItem(flags & ~kFocusedOnly) : shownItem_.Get();
+}
+
+bool TDataDBGridView::SelectItem(TDataTreeItem* item) {
+    TDataSet* dataSet = DataSet();
+    if (item == nullptr || dataSet == nullptr || !dataSet->Active() || dataSet->FindField(ItemNoField) == nullptr) {
+        return false;
+    }
+    const bool found = dataSet->Locate(ItemNoField, item->ItemNo());
+    if (found) SetCursorSelected(true);
+    return found;
+}
+
+int TDataDBGridView::GetItemsCount() {
+    const TDataTreeItem* item = GetSelectedItem(kShownFallback);
+    return item != nullptr ? item->GetItemsCount() : 0;
+}
+
+int TDataDBGridView::GetSelCount() {
+    if (MultiSelect()) return SelectedRows().Count();
+    return CursorSelected() ? 1 : 0;
+}
+
+TStringList TDataDBGridView::SelectedBookmarks() const {
+    TStringList list;
+    for (const TBookmark bookmark : const_cast<TDataDBGridView*>(this)->SelectedRows().Bookmarks()) {
+        list.Add(BookmarkToStr(bookmark));
+    }
+    return list;
+}
+
+bool TDataDBGridView::CanExecuteCommand(TCommonActionType command) {
+    using enum TCommonActionType;
+    TDataTreeItem* shown = shownItem_.Get();
+    if (shown != nullptr && Several()) {
+        switch (command) {
+            case Cut: return shown->CanCutItems();
+            case Copy: return shown->CanCopyItems();
+            case Delete: return shown->CanDeleteItems();
+            case Duplicate: return shown->CanDuplicateItems();
+            default: return false;
+        }
+    }
+    bool answer = false;
+    if (shown != nullptr) {
+        switch (command) {
+            case Undo: answer = shown->CanUndo(); break;
+            case Redo: answer = shown->CanRedo(); break;
+            case Paste: answer = shown->CanPaste(); break;
+            case SelectAll: answer = true; break;
+            case Import: answer = shown->CanImport(); break;
+            case Export: answer = shown->CanExport(); break;
+            case Print: answer = shown->CanPrint(); break;
+            case Find:
+            case FindNext:
+            case FindPrev: answer = true; break;
+            default: break;
+        }
+    }
+    if (TDataTreeItem* item = GetSelectedItem(0)) {
+        switch (command) {
+            case Cut:
+            case Copy:
+            case Delete:
+            case Duplicate:
+            case Save:
+            case PropsDlg:
+            case Help:
+            case GotoLink:
+            case ShowLink: answer = CanItemCommand(*item, command).value_or(false); break;
+            case Rename: answer = false; break;
+            default: break;
+        }
+    }
+    return answer;
+}
+
+void TDataDBGridView::ExecuteCommand(TCommonActionType command) {
+    using enum TCommonActionType;
+    TDataTreeItem* shown = shownItem_.Get();
+    if (shown != nullptr && Several()) {
+        const TStringList rows = SelectedBookmarks();
+        switch (command) {
+            case Cut: return shown->CutItems(rows);
+            case Copy: return shown->CopyItems(rows);
+            case Delete: return shown->DeleteItems(rows);
+            case Duplicate: shown->DuplicateItems(rows); return;
+            default: return;
+        }
+    }
+    if (TDataTreeItem* item = GetSelectedItem(0)) {
+        switch (command) {
+            case Cut:
+            case Copy:
+            case Delete:
+            case Duplicate:
+            case Save:
+            case PropsDlg:
+            case Help: RunItemCommand(*item, command); return;
+            case GotoLink: item->GotoLink(tree_); return;
+            case ShowLink: item->ShowLink(tree_); return;
+            case Rename: return;
+            default: break;
+        }
+    }
+    if (shown == nullptr) return;
+    bool handled = false;
+    switch (command) {
+        case Undo: return shown->Undo();
+        case Redo: return shown->Redo();
+        case Paste: return shown->PasteFromClipboard();
+        case SelectAll: return SelectAllRecords();
+        case Import: return shown->ImportItem();
+        case Export:
+            if (OnExport) OnExport(*this, *shown, handled);
+            if (!handled) shown->ExportItem();
+            return;
+        case Print:
+            if (OnPrint) OnPrint(*this, *shown, handled);
+            if (!handled) shown->PrintItem();
+            return;
+        case Find: return TCustomGridView::ShowFindDialog();
+        case FindNext: return TCustomGridView::FindNext();
+        case FindPrev: return TCustomGridView::FindPrevious();
+        default: return;
+    }
+}
+
+bool TDataDBGridView::HandlesCommand(TCommonActionType command) {
+    using enum TCommonActionType;
+    TDataTreeItem* shown = shownItem_.Get();
+    if (shown != nullptr && Several()) {
+        const TDataTreeCapabilities capabilities = shown->GetCapabilities();
+        switch (command) {
+            case Cut: return capabilities.Has(TDataTreeCapability::CutItems);
+            case Copy: return capabilities.Has(TDataTreeCapability::CopyItems);
+            case Delete: return capabilities.Has(TDataTreeCapability::DeleteItems);
+            case Duplicate: return capabilities.Has(TDataTreeCapability::DuplicateItems);
+            default: return false;
+        }
+    }
+    bool answer = false;
+    if (shown != nullptr) {
+        const TDataTreeCapabilities capabilities = shown->GetCapabilities();
+        switch (command) {
+            case Undo: answer = capabilities.Has(TDataTreeCapability::Undo); break;
+            case Redo: answer = capabilities.Has(TDataTreeCapability::Redo); break;
+            case Paste: answer = capabilities.Has(TDataTreeCapability::Paste); break;
+            case SelectAll: answer = MultiSelect(); break;
+            case Import: answer = capabilities.Has(TDataTreeCapability::Import); break;
+            case Export: answer = capabilities.Has(TDataTreeCapability::Export); break;
+            case Print: answer = capabilities.Has(TDataTreeCapability::Print); break;
+            case Find:
+            case FindNext:
+            case FindPrev: answer = true; break;
+            default: break;
+        }
+    }
+    if (TDataTreeItem* item = GetSelectedItem(0)) {
+        switch (command) {
+            case Cut:
+            case Copy:
+            case Delete:
+            case Duplicate:
+            case Save:
+            case PropsDlg:
+            case Help:
+            case GotoLink:
+            case ShowLink: answer = ItemClaimsCommand(*item, command).value_or(false); break;
+            case Rename: answer = false; break;
+            default: break;
+        }
+    }
+    return answer;
+}
+
+// The grid's own operations.
+
+void TDataDBGridView::HandleLinkActive() {
+    TCustomDBGridView::HandleLinkActive();
+    ApplyFieldLabels();
+    ApplySort();
+}
+
+void TDataDBGridView::ReportSearchFailure(const std::string& findText) {
+    TDataTreeSource* source = shownItem_ ? shownItem_->GetItemSource() : nullptr;
+    if (source == nullptr) return TCustomDBGridView::ReportSearchFailure(findText);
+    source->MessageBox({.text = Format("Не удается найти \"%s\"."_cp, findText), .icon = TMessageIcon::Information});
+}
+
+TGridSortDirection TDataDBGridView::GetSortDirection(TGridHeaderSection& section) {
+    if (OnGetSortDirection) return TCustomDBGridView::GetSortDirection(section);
+    if (section.LeafColumn() != sortColumn_ || sortColumn_ < 0) return TGridSortDirection::gsNone;
+    return sortDescending_ ? TGridSortDirection::gsDescending : TGridSortDirection::gsAscending;
+}
+
+void TDataDBGridView::HeaderClick(TGridHeaderSection& section) {
+    if (OnHeaderClick) return TCustomDBGridView::HeaderClick(section);
+    SetEditing(false);
+    if (section.LeafColumn() == sortColumn_) {
+        sortDescending_ = !sortDescending_;
+    } else {
+        sortColumn_ = section.LeafColumn();
+    }
+    ++resortCount_;
+    const ScopeExit done{[this] { --resortCount_; }};
+    Reload();
+}
+
+void TDataDBGridView::HeaderClicking(TGridHeaderSection& section, bool& allowClick) {
+    TCustomDBGridView::HeaderClicking(section, allowClick);
+    const int column = section.LeafColumn();
+    if (DataLink().Active() && column >= 0 && column < ColumnCount() &&
+        DataSet()->FindField(GetColumn(column).FieldName()) == nullptr) {
+        allowClick = false;
+    }
+}
+
+void TDataDBGridView::ScrollToCell(TGridCell cell, bool partialOK) {
+    if (resortCount_ == 0) TCustomDBGridView::ScrollToCell(cell, partialOK);
+}
+
+void TDataDBGridView::OpenEditorWithChar(char key) {
+    constexpr char kCtrlBackspace = 127;
+    if (key == kCtrlBackspace && tree_ != nullptr && tree_->currentItem() != nullptr && !EditorShown()) {
+        if (TTreeNode* parent = tree_->currentItem()->parent()) {
+            tree_->SelectNode(parent);
+            if (OnOpenTreeNode) OnOpenTreeNode(*this, parent);
+        }
+        return;
+    }
+    TCustomDBGridView::OpenEditorWithChar(key);
+}
+
+std::string TDataDBGridView::GetGridHint() {
+    return shownItem_ ? shownItem_->GetEmptyText() : TCustomDBGridView::GetGridHint();
+}
+
+void TDataDBGridView::KeyDown(TKeyEvent& event) {
+    if (event.key == TKey::Return && event.shift.Has(TShift::ssCtrl) && tree_ != nullptr && CursorSelected() &&
+        !EditorShown()) {
+        OpenItem(GetSelectedItem());
+        event.handled = true;
+        return;
+    }
+    TCustomDBGridView::KeyDown(event);
+}
+
+void TDataDBGridView::MouseDown(const TMouseEvent& event) {
+    TCustomDBGridView::MouseDown(event);
+    if (!event.IsLeft() || !event.IsDouble() || Several()) return;
+    TGridCell cell = kNoCell;
+    TDataTreeItem* item = GetItemAt(event.position.x, event.position.y, cell);
+    if (IsCellValid(cell)) OpenItem(item);
+}
+
+}  // namespace velmora
