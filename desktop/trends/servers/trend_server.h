@@ -128,6 +128,8 @@ class TTrendServerChannel : public TChangePersistent {
         return capacity_ == 0 ? 0 : (ringPosition - head_ + capacity_) % capacity_;
     }
     const std::vector<TrendTimeShift>& TimeShifts() const { return timeShifts_; }
+    // The slots in ring order, for walking many samples fast: logical sample i is at RingPosition(i).
+    std::span<const TrendValueSample> Slots() const { return samples_; }
     void ClearData();
     void FreeData();
 

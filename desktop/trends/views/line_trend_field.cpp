@@ -22,11 +22,6 @@ std::int64_t OutwardWide(double value) {
     return static_cast<std::int64_t>(whole + (value < 0 ? -1 : 1));
 }
 
-// Exactly, through whole milliseconds: a date-time's days times 86,400 plus its milliseconds.
-double SecondsOf(double time) {
-    return std::nearbyint(time * kMsPerDay) / kMsPerSecond;
-}
-
 std::int64_t WholeSecondsUp(double time) {
     const auto ms = static_cast<std::int64_t>(std::nearbyint(time * kMsPerDay));
     return ms / kMsPerSecond + (ms % kMsPerSecond > 0 ? 1 : 0);
@@ -95,7 +90,7 @@ double TLineTrendField::EdgeTime() const {
 }
 
 int TLineTrendField::TimeToPixel(double visibleStart, double time) const {
-    const double offset = PixelsPerSecond() * (SecondsOf(time) - visibleStart);
+    const double offset = PixelsPerSecond() * (time * kSecondsPerDay - visibleStart);
     if (!std::isfinite(offset)) return offset < 0 ? -kCoordinateLimit : kCoordinateLimit;
     const double clamped = std::clamp(offset, -1e7, 1e7);
     const int pixels = static_cast<int>(std::nearbyint(clamped));
@@ -545,10 +540,9 @@ struct TLineTrendField::Curve {
     void Mark(int alongPixel, int across, bool emphasised = false) {
         if (marker == TChannelMarkerType::mtNone) return;
         const TPoint point = At(alongPixel, across);
-        // Markers that would lie on one another add nothing to the picture.
-        if (!emphasised && markOpen && std::abs(point.x - lastMark.x) < half && std::abs(point.y - lastMark.y) < half) {
-            return;
-        }
+        // Where samples lie closer than a marker's width, one marker along the time axis stands for them; the
+        // line still shows every extreme.
+        if (!emphasised && markOpen && std::abs(alongPixel - (vertical ? lastMark.y : lastMark.x)) <= 2 * half) return;
         markOpen = true;
         lastMark = point;
         const int c = half;
@@ -642,7 +636,8 @@ struct TLineTrendField::Curve {
         }
         const bool adjacent = std::abs(alongPixel - fromAlong) <= 1;
         if (interpolation == TChannelInterpolation::ciNone || adjacent) {
-            if (interpolation == TChannelInterpolation::ciNone) Run(fromAlong, alongPixel, fromAcross, fromAcross, color);
+            // Between neighbouring columns the step lies inside the two columns' spans already.
+            if (!adjacent) Run(fromAlong, alongPixel, fromAcross, fromAcross, color);
             Start(alongPixel, across);
             low = std::min(low, fromAcross);
             high = std::max(high, fromAcross);
@@ -718,9 +713,49 @@ void TLineTrendField::PaintCurve(TCanvas& canvas, TTrendViewChannel& channel, bo
     for (const TrendTimeShift& shift : data->TimeShifts()) runStarts.push_back(data->LogicalIndex(shift.RingIndex));
     std::ranges::sort(runStarts);
     runStarts.push_back(data->Count());
-    const auto secondsAt = [&](std::int32_t index) { return SecondsOf(data->GetSample(index).Time); };
+    const std::span<const TrendValueSample> slots = data->Slots();
+    const std::int32_t capacity = data->Capacity();
+    const std::int32_t head = data->Head();
+    const auto sampleAt = [&](std::int32_t index) -> const TrendValueSample& {
+        const std::int32_t position = head + index;
+        return slots[static_cast<std::size_t>(position >= capacity ? position - capacity : position)];
+    };
+    const auto secondsAt = [&](std::int32_t index) { return sampleAt(index).Time * kSecondsPerDay; };
+    const TTrendViewChannel::PixelMap map = channel.Mapping();
+    const bool verticalKind = view->TrendKind() == TTrendKind::tkVertLine;
+    const int edge = verticalKind ? DataRect().bottom - 1 : DataRect().left;
+    const double direction = verticalKind ? -1 : 1;
+    const auto alongOf = [&](double time) {
+        const double offset = std::clamp(p * (time * kSecondsPerDay - visibleStart), -1e7, 1e7);
+        return edge + static_cast<int>(direction * std::nearbyint(offset));
+    };
 
     bool first = true;
+    struct Column {
+        bool open = false;
+        int along = 0;
+        double from = 0;  // the seconds that fall into this column
+        double to = 0;
+        double first = 0;
+        double low = 0;
+        double high = 0;
+        double last = 0;
+    } column;
+    const auto flushColumn = [&] {
+        if (!column.open) return;
+        column.open = false;
+        if (first) {
+            channel.ResetDataRange(column.low);
+            first = false;
+        } else {
+            channel.UpdateDataRange(column.low);
+        }
+        channel.UpdateDataRange(column.high);
+        curve.Add(column.along, map.Pixel(column.first));
+        curve.Add(column.along, map.Pixel(column.low));
+        curve.Add(column.along, map.Pixel(column.high));
+        curve.Add(column.along, map.Pixel(column.last));
+    };
     std::int32_t previous = -2;
     std::int32_t from = 0;
     std::int32_t lastVisited = -1;
@@ -743,27 +778,46 @@ void TLineTrendField::PaintCurve(TCanvas& canvas, TTrendViewChannel& channel, bo
         // A run that starts inside the window joins the run before it, so the backward step is drawn.
         if (begin == from && from > 0 && previous == from - 1) begin = from;
         for (std::int32_t i = begin; i < end; ++i) {
-            const TrendValueSample& sample = data->GetSample(i);
-            if (std::isnan(sample.Value)) continue;  // no value to draw; the curve joins its neighbours
-            if (i != previous + 1 && !first) {
+            const TrendValueSample& sample = sampleAt(i);
+            if (std::isnan(sample.Value)) continue;  // no value: the curve breaks there
+            if (i != previous + 1 && column.open) {
+                flushColumn();
                 curve.Flush();
                 curve.open = false;
             }
             previous = i;
-            const int along = TimeToPixel(visibleStart, sample.Time);
-            const int across = channel.ValueToPixel(sample.Value);
-            if (first) {
-                channel.ResetDataRange(sample.Value);
-                first = false;
-            } else {
-                channel.UpdateDataRange(sample.Value);
-            }
-            curve.Add(along, across);
             lastVisited = i;
+            // Samples are gathered per pixel column by value, so that most of them cost a comparison or two.
+            const double seconds = sample.Time * kSecondsPerDay;
+            if (column.open && seconds >= column.from && seconds < column.to) {
+                column.low = std::min(column.low, sample.Value);
+                column.high = std::max(column.high, sample.Value);
+                column.last = sample.Value;
+                continue;
+            }
+            const int along = alongOf(sample.Time);
+            if (column.open && along == column.along) {
+                column.low = std::min(column.low, sample.Value);
+                column.high = std::max(column.high, sample.Value);
+                column.last = sample.Value;
+                continue;
+            }
+            flushColumn();
+            const double step = along - edge;
+            const double centre = visibleStart + direction * step / p;
+            column = {.open = true,
+                      .along = along,
+                      .from = centre - 0.5 / p,
+                      .to = centre + 0.5 / p,
+                      .first = sample.Value,
+                      .low = sample.Value,
+                      .high = sample.Value,
+                      .last = sample.Value};
             lastPointPos_ = along;
         }
         from = to;
     }
+    flushColumn();
     if (curve.open && curve.style == TTrendStyle::tsLines && lastVisited == data->Count() - 1) {
         // The last value holds until now, or in an archive until where the data were loaded to.
         const double until = view->PositionMode() ? data->LoadedTime() : view->CurrentTime();

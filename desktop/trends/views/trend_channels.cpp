@@ -381,13 +381,11 @@ void TTrendViewChannel::SetPixelRange(int minPixel, int maxPixel) {
     }
 }
 
-int TTrendViewChannel::ValueToPixel(double value) const {
-    const double low = ScaleMin();
-    const double high = ScaleMax();
+int TTrendViewChannel::PixelMap::Pixel(double value) const {
     if (std::isnan(value)) value = low;
     value = std::max(std::min(value, high), low);
-    if (std::isinf(pixelFactor_)) return RoundOutwardFine(pixelOffset_);
-    return RoundOutwardFine(pixelOffset_ + value / pixelFactor_);
+    if (std::isinf(factor)) return RoundOutwardFine(offset);
+    return RoundOutwardFine(offset + value / factor);
 }
 
 void TTrendViewChannel::ResetDataRange(double value) {

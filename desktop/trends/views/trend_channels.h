@@ -177,7 +177,16 @@ class TTrendViewChannel : public TCollectionItem {
     double DisplayMax() const;
     void SetPixelRange(int minPixel, int maxPixel);
     // Clamped to the scale range first; NaN gives the pixel of the scale minimum.
-    int ValueToPixel(double value) const;
+    int ValueToPixel(double value) const { return Mapping().Pixel(value); }
+    // The mapping as it stands, for mapping many values.
+    struct PixelMap {
+        double low;
+        double high;
+        double factor;
+        double offset;
+        int Pixel(double value) const;
+    };
+    PixelMap Mapping() const { return {ScaleMin(), ScaleMax(), pixelFactor_, pixelOffset_}; }
     double PixelFactor() const { return pixelFactor_; }
     double PixelOffset() const { return pixelOffset_; }
     bool IsAutoScaled() const { return EffectiveScaleMode() == TTrendScaleMode::tsmAuto; }
