@@ -126,9 +126,11 @@ void TTrendScrollBar::Assign(const TPersistent& source) {
 
 VELMORA_DESCRIBE(TCustomTrendElement) {
     c.Property("FillColor", &TCustomTrendElement::FillColor, &TCustomTrendElement::SetFillColor).Default(clBtnFace);
-    c.Object("OrigFont", [](const TCustomTrendElement& self) -> const TElementFontParams& { return self.origFont_; })
-        .StoredIf([](const TCustomTrendElement& self) { return !self.useParentFont_; });
-    c.Object("OrigSize", [](const TCustomTrendElement& self) -> const TTrendElementOrigSize& { return self.origSize_; });
+    c.Object("OrigFont", [](const TCustomTrendElement& self) -> const TElementFontParams& {
+         return self.origFont_;
+     }).StoredIf([](const TCustomTrendElement& self) { return !self.useParentFont_; });
+    c.Object("OrigSize",
+             [](const TCustomTrendElement& self) -> const TTrendElementOrigSize& { return self.origSize_; });
     c.Property("UseParentFont", &TCustomTrendElement::UseParentFont, &TCustomTrendElement::SetUseParentFont)
         .Default(true);
     c.Redeclare("Left").Stored(false);
@@ -265,8 +267,7 @@ VELMORA_DESCRIBE(TTrendValueScale) {
     c.Property("AxisColor", &TTrendValueScale::AxisColor, &TTrendValueScale::SetAxisColor).Default(clGray);
     c.Property("LineWidth", &TTrendValueScale::LineWidth, &TTrendValueScale::SetLineWidth).Default(1);
     c.Property("MajorTickCount", &TTrendValueScale::MajorTickCount, &TTrendValueScale::SetMajorTickCount).Default(3);
-    c.Property("MajorTickLength", &TTrendValueScale::MajorTickLength, &TTrendValueScale::SetMajorTickLength)
-        .Default(7);
+    c.Property("MajorTickLength", &TTrendValueScale::MajorTickLength, &TTrendValueScale::SetMajorTickLength).Default(7);
     c.Property("MajorWidth", &TTrendValueScale::MajorWidth, &TTrendValueScale::SetMajorWidth).Default(1);
     c.Property("MinorTickCount", &TTrendValueScale::MinorTickCount, &TTrendValueScale::SetMinorTickCount).Default(1);
     c.Property("MarkerSize", &TTrendValueScale::MarkerSize, &TTrendValueScale::SetMarkerSize).Default(5);
@@ -461,11 +462,13 @@ void TTrendField::PaintContent(TCanvas& canvas) {
 // --- splitter ---
 
 VELMORA_DESCRIBE(TTrendSplitter) {
-    c.Property("OrigHeight", [](const TTrendSplitter& self) { return self.origSize_.OrigHeight(); },
-               &TTrendSplitter::SetOrigHeight)
+    c.Property(
+         "OrigHeight", [](const TTrendSplitter& self) { return self.origSize_.OrigHeight(); },
+         &TTrendSplitter::SetOrigHeight)
         .NoDefault();
-    c.Property("OrigWidth", [](const TTrendSplitter& self) { return self.origSize_.OrigWidth(); },
-               &TTrendSplitter::SetOrigWidth)
+    c.Property(
+         "OrigWidth", [](const TTrendSplitter& self) { return self.origSize_.OrigWidth(); },
+         &TTrendSplitter::SetOrigWidth)
         .Stored(false);
 }
 

@@ -80,8 +80,8 @@ double TLineTrendField::VisibleStart() const {
 }
 
 double TLineTrendField::VisibleEnd() const {
-    const int band = View() != nullptr && View()->TrendKind() == TTrendKind::tkVertLine ? DataRect().Height()
-                                                                                         : DataRect().Width();
+    const int band =
+        View() != nullptr && View()->TrendKind() == TTrendKind::tkVertLine ? DataRect().Height() : DataRect().Width();
     return VisibleStart() + band / PixelsPerSecond();
 }
 
@@ -293,7 +293,8 @@ void TLineTrendField::InvalidateCursor(int x, int y, int flags) {
         const TTrendServerChannel* const data = channel.DataChannel();
         if (data == nullptr) continue;
         const bool moved = data->CursorIndex() != data->PrevCursorIndex();
-        if ((flags & 4) != 0 || ((flags & 2) != 0 && moved)) InvalidateRect(MarkerArea(channel, data->PrevCursorIndex()));
+        if ((flags & 4) != 0 || ((flags & 2) != 0 && moved))
+            InvalidateRect(MarkerArea(channel, data->PrevCursorIndex()));
         if ((flags & 1) != 0 || ((flags & 2) != 0 && moved)) InvalidateRect(MarkerArea(channel, data->CursorIndex()));
     }
     if ((flags & 3) != 0) InvalidateRect(cursorLine(vertical ? y : x));
@@ -399,7 +400,8 @@ void TLineTrendField::PaintGridAndTimeAxis(TCanvas& canvas) {
             if (minorTicks > 0) {
                 const int cells = (majorTicks + 1) * (minorTicks + 1);
                 for (int u = 0; u <= majorTicks; ++u) {
-                    for (int t = 1; t <= minorTicks; ++t) addValueLine(valueEnd - ((minorTicks + 1) * u + t) * valueBand / cells);
+                    for (int t = 1; t <= minorTicks; ++t)
+                        addValueLine(valueEnd - ((minorTicks + 1) * u + t) * valueBand / cells);
                 }
             }
             drawLines(grid.MinorLineColor(), grid.MinorLineStyle(), ScaledAtLeastOne(grid.MinorLineWidth()));
@@ -474,7 +476,8 @@ void TLineTrendField::PaintTimeAxis(TCanvas& canvas, double visibleStart, const 
             const int x = DataRect().left + pixels;
             if (x > strip.right + labelWidth) break;
             const int y0 = other ? strip.bottom - tick : strip.top;
-            if (tick > 0 && x >= strip.left && x < strip.right) canvas.FillRect({x, y0, x + tickWidth, y0 + tick}, axis);
+            if (tick > 0 && x >= strip.left && x < strip.right)
+                canvas.FillRect({x, y0, x + tickWidth, y0 + tick}, axis);
             const int top = other ? strip.top : strip.top + tick + Scaled(2);
             const TRect box{x - labelWidth / 2, top, x + labelWidth / 2, top + 2 * lineHeight};
             if (!box.Intersects(canvas.ClipRect())) continue;
@@ -492,8 +495,8 @@ struct TLineTrendField::Curve {
     TCanvas& canvas;
     bool vertical;
     TRect clip;
-    int width;       // of the pen
-    int half;        // of a marker
+    int width;  // of the pen
+    int half;   // of a marker
     TColor color;
     TColor backward;
     TChannelInterpolation interpolation;
@@ -535,7 +538,9 @@ struct TLineTrendField::Curve {
         Fill(box, with);
     }
 
-    TPoint At(int alongPixel, int across) const { return vertical ? TPoint{across, alongPixel} : TPoint{alongPixel, across}; }
+    TPoint At(int alongPixel, int across) const {
+        return vertical ? TPoint{across, alongPixel} : TPoint{alongPixel, across};
+    }
 
     void Mark(int alongPixel, int across, bool emphasised = false) {
         if (marker == TChannelMarkerType::mtNone) return;
@@ -561,9 +566,10 @@ struct TLineTrendField::Curve {
                 break;
             case TChannelMarkerType::mtDiamond:
             case TChannelMarkerType::mtTriangle: {
-                const TPoint diamond[] = {{point.x, point.y - c}, {point.x + c, point.y}, {point.x, point.y + c},
-                                          {point.x - c, point.y}};
-                const TPoint triangle[] = {{point.x, point.y - c}, {point.x + c, point.y + c}, {point.x - c, point.y + c}};
+                const TPoint diamond[] = {
+                    {point.x, point.y - c}, {point.x + c, point.y}, {point.x, point.y + c}, {point.x - c, point.y}};
+                const TPoint triangle[] = {
+                    {point.x, point.y - c}, {point.x + c, point.y + c}, {point.x - c, point.y + c}};
                 canvas.pen = {.color = color, .width = outline};
                 canvas.brush = {.color = markerFill};
                 if (marker == TChannelMarkerType::mtDiamond) {
@@ -579,8 +585,12 @@ struct TLineTrendField::Curve {
                 canvas.Line({square.left, square.bottom - 1}, {square.right, square.top - 1});
                 break;
             case TChannelMarkerType::mtCross2:
-                canvas.FillRect({point.x - (outline - 1) / 2, square.top, point.x + outline - (outline - 1) / 2, square.bottom}, color);
-                canvas.FillRect({square.left, point.y - (outline - 1) / 2, square.right, point.y + outline - (outline - 1) / 2}, color);
+                canvas.FillRect(
+                    {point.x - (outline - 1) / 2, square.top, point.x + outline - (outline - 1) / 2, square.bottom},
+                    color);
+                canvas.FillRect(
+                    {square.left, point.y - (outline - 1) / 2, square.right, point.y + outline - (outline - 1) / 2},
+                    color);
                 break;
             case TChannelMarkerType::mtNone: break;
         }
@@ -688,20 +698,21 @@ void TLineTrendField::PaintCurve(TCanvas& canvas, TTrendViewChannel& channel, bo
         return vertical ? std::clamp(pixel, DataRect().left, DataRect().right - 1)
                         : std::clamp(pixel, DataRect().top, DataRect().bottom - 1);
     }();
-    Curve curve{.canvas = canvas,
-                .vertical = vertical,
-                .clip = clip,
-                .width = width,
-                .half = half,
-                .color = channel.Color(),
-                .backward = BackwardColor(),
-                .interpolation = channel.Interpolation(),
-                .style = view->TrendStyle(),
-                .marker = view->TrendStyle() == TTrendStyle::tsPoints && channel.MarkerType() == TChannelMarkerType::mtNone
-                              ? TChannelMarkerType::mtRect
-                              : channel.MarkerType(),
-                .markerFill = channel.MarkerFillColor(),
-                .zeroLine = zeroLine};
+    Curve curve{
+        .canvas = canvas,
+        .vertical = vertical,
+        .clip = clip,
+        .width = width,
+        .half = half,
+        .color = channel.Color(),
+        .backward = BackwardColor(),
+        .interpolation = channel.Interpolation(),
+        .style = view->TrendStyle(),
+        .marker = view->TrendStyle() == TTrendStyle::tsPoints && channel.MarkerType() == TChannelMarkerType::mtNone
+                      ? TChannelMarkerType::mtRect
+                      : channel.MarkerType(),
+        .markerFill = channel.MarkerFillColor(),
+        .zeroLine = zeroLine};
 
     // Only the samples near the visible window are visited: between time shifts they ascend, so each run is bisected.
     const double visibleStart = VisibleStart();

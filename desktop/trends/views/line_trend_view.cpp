@@ -81,18 +81,14 @@ std::string TLineTrendTimeScale::GetUnitText(bool minor) const {
 // --- view ---
 
 VELMORA_DESCRIBE(TLineTrendView) {
-    c.Object("Grid", [](const TLineTrendView& self) -> const TTrendGrid& {
-        return const_cast<TLineTrendView&>(self).Grid();
-    });
-    c.Property("ScaleMode", &TLineTrendView::ScaleMode, &TLineTrendView::SetScaleMode)
-        .Default(TTrendScaleMode::tsmTE);
+    c.Object("Grid",
+             [](const TLineTrendView& self) -> const TTrendGrid& { return const_cast<TLineTrendView&>(self).Grid(); });
+    c.Property("ScaleMode", &TLineTrendView::ScaleMode, &TLineTrendView::SetScaleMode).Default(TTrendScaleMode::tsmTE);
     c.Object("TimeScale", [](const TLineTrendView& self) -> const TTrendTimeScale& { return self.TimeScale(); });
     c.Object("TrendField", [](const TLineTrendView& self) -> const TTrendField* { return self.field_; });
-    c.Property("TrendStyle", &TLineTrendView::TrendStyle, &TLineTrendView::SetTrendStyle)
-        .Default(TTrendStyle::tsLines);
+    c.Property("TrendStyle", &TLineTrendView::TrendStyle, &TLineTrendView::SetTrendStyle).Default(TTrendStyle::tsLines);
     c.Object("ValueScale", [](const TLineTrendView& self) -> const TTrendValueScale* { return self.valueScale_; });
-    c.Property("TrendKind", &TLineTrendView::TrendKind, &TLineTrendView::SetTrendKind)
-        .Default(TTrendKind::tkHorzLine);
+    c.Property("TrendKind", &TLineTrendView::TrendKind, &TLineTrendView::SetTrendKind).Default(TTrendKind::tkHorzLine);
     c.Object("Channels", [](const TLineTrendView& self) -> const TTrendViewChannels& { return self.Channels(); });
     c.Property("GroupsMode", &TLineTrendView::GroupsMode, &TLineTrendView::SetGroupsMode)
         .Default(TChannelGroupsMode::cgNone);
@@ -226,7 +222,8 @@ void TLineTrendView::AlignControls(TRect& rect) {
                     rect.top += height + gap;
                 } else {
                     valueScale_->SetBounds({rect.left, rect.bottom - height, rect.right, rect.bottom});
-                    valueSplitter_->SetBounds({rect.left, rect.bottom - height - gap, rect.right, rect.bottom - height});
+                    valueSplitter_->SetBounds(
+                        {rect.left, rect.bottom - height - gap, rect.right, rect.bottom - height});
                     rect.bottom -= height + gap;
                 }
                 break;
@@ -239,8 +236,8 @@ void TLineTrendView::AlignControls(TRect& rect) {
 }
 
 void TLineTrendView::DestroyElements() {
-    for (TControl* part : std::initializer_list<TControl*>{legend_, legendSplitter_, valueScale_, valueSplitter_,
-                                                            field_}) {
+    for (TControl* part :
+         std::initializer_list<TControl*>{legend_, legendSplitter_, valueScale_, valueSplitter_, field_}) {
         if (part != nullptr) part->Free();
     }
     legend_ = nullptr;
@@ -273,9 +270,11 @@ void TLineTrendView::UpdateChannelMapping() {
     const bool reverse = valueScale_ != nullptr && valueScale_->ReverseOrder();
     for (TTrendViewChannel& channel : Channels().Items()) {
         if (TrendKind() == TTrendKind::tkVertLine) {
-            reverse ? channel.SetPixelRange(data.right - 1, data.left) : channel.SetPixelRange(data.left, data.right - 1);
+            reverse ? channel.SetPixelRange(data.right - 1, data.left)
+                    : channel.SetPixelRange(data.left, data.right - 1);
         } else {
-            reverse ? channel.SetPixelRange(data.top, data.bottom - 1) : channel.SetPixelRange(data.bottom - 1, data.top);
+            reverse ? channel.SetPixelRange(data.top, data.bottom - 1)
+                    : channel.SetPixelRange(data.bottom - 1, data.top);
         }
     }
 }
@@ -309,7 +308,7 @@ void TLineTrendView::ApplyZoom() {
     double anchor = 0;
     if (oldMax != 0) {
         const int position = bar.Position();
-        anchor = zoomAnchor_ == 0 ? static_cast<double>(position) / oldMax
+        anchor = zoomAnchor_ == 0   ? static_cast<double>(position) / oldMax
                  : zoomAnchor_ == 1 ? static_cast<double>(position + oldPage / 2) / oldMax
                                     : static_cast<double>(position + oldPage) / oldMax;
     }

@@ -16,8 +16,7 @@ constexpr int kLabelGap = 2;
 VELMORA_DESCRIBE(TLineTrendValueScale) {
     c.Property("OrigSizeValue", &TLineTrendValueScale::OrigSizeValue, &TLineTrendValueScale::SetOrigSizeValue)
         .NoDefault();
-    c.Property("AnotherSide", &TLineTrendValueScale::AnotherSide, &TLineTrendValueScale::SetAnotherSide)
-        .Default(false);
+    c.Property("AnotherSide", &TLineTrendValueScale::AnotherSide, &TLineTrendValueScale::SetAnotherSide).Default(false);
     c.Property("ReverseOrder", &TLineTrendValueScale::ReverseOrder, &TLineTrendValueScale::SetReverseOrder)
         .Default(false);
 }
@@ -207,8 +206,8 @@ void TLineTrendValueScale::PaintColumn(TCanvas& canvas, int index, TRect rect) {
     const int dataType = data == nullptr ? static_cast<int>(TrendDataType::Lreal) : data->DataType();
     const std::string format = data == nullptr ? std::string{} : channel.ValueFormat();
     const std::string units = view->ScaleMode() == TTrendScaleMode::tsmPercent ? "%"
-                              : data == nullptr                                 ? std::string{}
-                                                                                : data->EuUnits();
+                              : data == nullptr                                ? std::string{}
+                                                                               : data->EuUnits();
     canvas.font.color = Font().Data().color;
     for (int i = 0; i <= steps; ++i) {
         const double value = low + i * (high - low) / steps;
@@ -225,7 +224,8 @@ void TLineTrendValueScale::PaintColumn(TCanvas& canvas, int index, TRect rect) {
             canvas.TextOut({x, top}, text);
             if (i == steps && !units.empty()) {
                 top = std::min(top + textHeight, rect.bottom - textHeight);
-                const int unitsX = nearSide ? rect.left + tick + kLabelGap : rect.right - tick - kLabelGap - canvas.TextWidth(units);
+                const int unitsX =
+                    nearSide ? rect.left + tick + kLabelGap : rect.right - tick - kLabelGap - canvas.TextWidth(units);
                 canvas.TextOut({unitsX, top}, units);
             }
         } else {
@@ -259,7 +259,8 @@ void TLineTrendValueScale::PaintCursor(TCanvas& canvas, int /*x*/, int /*y*/, in
         const TRect rect = ColumnRect(i);
         const int shift = view->TrendField() == nullptr ? 0 : view->TrendField()->Top() - Top();
         const int shiftAcross = view->TrendField() == nullptr ? 0 : view->TrendField()->Left() - Left();
-        const int pixel = channel.ValueToPixel(data->GetSample(data->CursorIndex()).Value) + (vertical ? shift : shiftAcross);
+        const int pixel =
+            channel.ValueToPixel(data->GetSample(data->CursorIndex()).Value) + (vertical ? shift : shiftAcross);
         const int at = std::clamp(pixel, AxisOffset(), AxisEnd());
         if (vertical) {
             canvas.FillRect({rect.left + kColumnInset, at, rect.right - 1, at + 1}, clTeal);

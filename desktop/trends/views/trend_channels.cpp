@@ -123,7 +123,8 @@ void TValueRangeIndex::Visit(std::int32_t index, std::int32_t position) {
 // --- view channel ---
 
 VELMORA_DESCRIBE(TTrendViewChannel) {
-    c.Object("ValueSource", [](const TTrendViewChannel& self) -> const TTrendValueSource& { return *self.valueSource_; });
+    c.Object("ValueSource",
+             [](const TTrendViewChannel& self) -> const TTrendValueSource& { return *self.valueSource_; });
     c.Property("Color", &TTrendViewChannel::Color, &TTrendViewChannel::SetColor).Default(TColor{255});
     c.Property("Interpolation", &TTrendViewChannel::Interpolation, &TTrendViewChannel::SetInterpolation)
         .Default(TChannelInterpolation::ciNone);
@@ -306,8 +307,8 @@ void TTrendViewChannel::SetSettings(const TrendChannelRecord& record) {
     userMax_ = record.UserMax;
     limits_ = record.Limits;
     TTrendValueSource& source = *valueSource_;
-    const bool same = source.Kind() == record.Kind && source.PointId() == record.PointId &&
-                      source.VarName() == record.VarName;
+    const bool same =
+        source.Kind() == record.Kind && source.PointId() == record.PointId && source.VarName() == record.VarName;
     source.BeginUpdate();
     source.SetKind(record.Kind);
     source.SetPointId(record.PointId);
@@ -863,7 +864,8 @@ int TTrendViewChannelGroups::IndexOfRange(double max, double min) const {
 int TTrendViewChannelGroups::IndexOfRangeName(std::string_view name, double max, double min) const {
     for (int i = 0; i < Count(); ++i) {
         const TTrendViewChannelGroup& group = (*this)[i];
-        if (!Differs(group.GroupMax(), max) && !Differs(group.GroupMin(), min) && SameUnitsLatin(group.GroupName(), name)) {
+        if (!Differs(group.GroupMax(), max) && !Differs(group.GroupMin(), min) &&
+            SameUnitsLatin(group.GroupName(), name)) {
             return i;
         }
     }

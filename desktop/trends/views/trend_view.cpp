@@ -23,8 +23,9 @@ VELMORA_DESCRIBE(TTrendTimeScale) {
         .StoredIf(&TTrendTimeScale::StoresUnits);
     c.Property("LineWidth", &TTrendTimeScale::LineWidth, &TTrendTimeScale::SetLineWidth).Default(1);
     c.Property("MajorWidth", &TTrendTimeScale::MajorWidth, &TTrendTimeScale::SetMajorWidth).Default(1);
-    c.Object("OrigFont", [](const TTrendTimeScale& self) -> const TElementFontParams& { return self.origFont_; })
-        .StoredIf([](const TTrendTimeScale& self) { return !self.useParentFont_; });
+    c.Object("OrigFont", [](const TTrendTimeScale& self) -> const TElementFontParams& {
+         return self.origFont_;
+     }).StoredIf([](const TTrendTimeScale& self) { return !self.useParentFont_; });
     c.Property("ScaleSize", &TTrendTimeScale::ScaleSize, &TTrendTimeScale::SetScaleSize).Default(40);
     c.Property("TimeFormat", &TTrendTimeScale::TimeFormat, &TTrendTimeScale::SetTimeFormat)
         .Default(std::string{TTrendTimeScale::kDefaultTimeFormat});

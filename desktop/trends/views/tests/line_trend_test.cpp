@@ -64,5 +64,156 @@ TEST_F(LineTrend, ALiveRampIsDrawnUpToNow) {
     EXPECT_GT(view->TrendField()->DataRect().Width(), 500);
 }
 
+// The rows of one colour in each column of the data band, as drawn.
+std::map<int, std::pair<int, int>> ColumnsOf(const TBitmap& picture, const TLineTrendField& field, TColor color) {
+    std::map<int, std::pair<int, int>> columns;
+    const TPoint origin = field.ClientOrigin() - field.View()->ClientOrigin();
+    const TRect data = field.DataRect();
+    for (int x = data.left; x < data.right; ++x) {
+        for (int y = data.top; y < data.bottom; ++y) {
+            if (picture.ColorAt(x + origin.x, y + origin.y) != color) continue;
+            auto [place, added] = columns.try_emplace(x, y, y);
+            place->second.first = std::min(place->second.first, y);
+            place->second.second = std::max(place->second.second, y);
+        }
+    }
+    return columns;
+}
+
+TEST_F(LineTrend, TheColumnDrawingCoversWhatAPlainStepCurveDoes) {
+    AddChannels(1);
+    TTrendViewChannel& channel = view->Channels()[0];
+    channel.SetMarkerType(TChannelMarkerType::mtNone);
+    view->Grid().SetMajorLineStyle(TPenStyle::psClear);
+    view->Grid().SetMinorLineStyle(TPenStyle::psClear);
+    std::mt19937 random{20};
+    std::uniform_real_distribution<double> noise{20, 60};
+    const double now = server->CurrentTime();
+    TTrendServerChannel* const data = channel.ServerChannel();
+    for (int s = 1200; s > 0; --s) {
+        const bool spike = random() % 97 == 0;
+        data->AddSample(0, kSampleFeed, now - s * 0.7 * kSecond, spike ? 99.0 : noise(random));
+    }
+    window = &Show(*view);
+    const TBitmap picture = Picture("column_drawing");
+
+    // The plain curve: every step from sample to sample, and the last value held until now.
+    const TLineTrendField& field = *view->TrendField();
+    const double start = field.VisibleStart();
+    std::map<int, std::pair<int, int>> expected;
+    const auto cover = [&](int x, int y0, int y1) {
+        if (x < field.DataRect().left || x >= field.DataRect().right) return;
+        auto [place, added] = expected.try_emplace(x, std::min(y0, y1), std::max(y0, y1));
+        place->second.first = std::min({place->second.first, y0, y1});
+        place->second.second = std::max({place->second.second, y0, y1});
+    };
+    TPoint last{-1, -1};
+    for (int i = 0; i < data->Count(); ++i) {
+        const TPoint point{field.TimeToPixel(start, data->GetSample(i).Time),
+                           channel.ValueToPixel(data->GetSample(i).Value)};
+        if (last.x >= 0) {
+            for (int x = last.x; x < point.x; ++x) cover(x, last.y, last.y);
+            cover(point.x, last.y, point.y);
+        }
+        cover(point.x, point.y, point.y);
+        last = point;
+    }
+    for (int x = last.x; x <= field.TimeToPixel(start, view->CurrentTime()); ++x) cover(x, last.y, last.y);
+    EXPECT_EQ(ColumnsOf(picture, field, channel.Color()), expected);
+}
+
+TEST_F(LineTrend, AClockStepIsDrawnBackwardsAndEndlessValuesLieOnTheEdge) {
+    AddChannels(2);
+    view->Channels()[1].SetMarkerType(TChannelMarkerType::mtNone);
+    const double now = server->CurrentTime();
+    TTrendServerChannel* const data = view->Channels()[0].ServerChannel();
+    const double values[] = {20, 30, 40, 50, 60};
+    for (int i = 0; i < 5; ++i) data->AddSample(0, kSampleFeed, now - (600 - i * 60) * kSecond, values[i]);
+    data->AddSample(0, kSampleFeed, now - 500 * kSecond, 70);  // the clock went back 140 seconds
+    data->AddSample(0, kSampleFeed, now - 400 * kSecond, 80);
+    TTrendServerChannel* const wild = view->Channels()[1].ServerChannel();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double wildValues[] = {10, inf, 10, nan, 10, -inf, 10};
+    for (int i = 0; i < 7; ++i) wild->AddSample(0, kSampleFeed, now - (300 - i * 40) * kSecond, wildValues[i]);
+    view->SetScaleMode(TTrendScaleMode::tsmAuto);
+    window = &Show(*view);
+    const TBitmap picture = Picture("clock_step_and_endless_values");
+    const TLineTrendField& field = *view->TrendField();
+    EXPECT_FALSE(ColumnsOf(picture, field, field.BackwardColor()).empty());
+    // The automatic range left the endless values out, and they were drawn on the edges.
+    EXPECT_EQ(view->Channels()[1].AutoMin(), 10);
+    EXPECT_EQ(view->Channels()[1].AutoMax(), 11);
+    const auto wildColumns = ColumnsOf(picture, field, view->Channels()[1].Color());
+    ASSERT_FALSE(wildColumns.empty());
+    const auto top = std::ranges::min_element(wildColumns, {}, [](const auto& c) { return c.second.first; });
+    const auto bottom = std::ranges::max_element(wildColumns, {}, [](const auto& c) { return c.second.second; });
+    EXPECT_EQ(top->second.first, field.DataRect().top);
+    EXPECT_EQ(bottom->second.second, field.DataRect().bottom - 1);
+}
+
+TEST_F(LineTrend, DraggingTheCursorLocksTheViewAndReadsTheSamplesUnderIt) {
+    AddChannels(2);
+    const double now = server->CurrentTime();
+    FeedRamp(900, now);
+    window = &Show(*view);
+    ProcessEvents();
+    TLineTrendField& field = *view->TrendField();
+    const TPoint at{field.DataRect().left + field.DataRect().Width() / 2, field.DataRect().top + 20};
+    int events = 0;
+    view->OnCursor = [&](TObject&, int, int, int) { ++events; };
+    MouseDown(field, at);
+    EXPECT_EQ(view->LockState(), TTrendLock::Cursor);
+    ASSERT_NE(view->SnapshotServer(), nullptr);
+    EXPECT_TRUE(view->SnapshotServer()->CursorEnabled());
+    MouseMove(field, {at.x + 30, at.y});
+    const TTrendServerChannel* const frozen = view->Channels()[0].DataChannel();
+    ASSERT_NE(frozen->CursorIndex(), -1);
+    EXPECT_NEAR(frozen->GetSample(frozen->CursorIndex()).Time, field.TimeAt({at.x + 30, at.y}), 1.5 * kSecond);
+    // New data meanwhile do not move the frozen view.
+    const double start = view->StartTime();
+    FeedRamp(60, now + 60 * kSecond);
+    EXPECT_EQ(view->StartTime(), start);
+    Picture("cursor_drag");
+    MouseUp(field, {at.x + 30, at.y});
+    EXPECT_EQ(view->LockState(), TTrendLock::Live);
+    EXPECT_EQ(view->SnapshotServer(), nullptr);
+    EXPECT_EQ(events, 3);
+}
+
+TEST_F(LineTrend, ZoomStepsByFourWithinItsLimitsAndScrollsWhenTheDataNoLongerFit) {
+    AddChannels(1);
+    FeedRamp(900, server->CurrentTime());
+    window = &Show(*view);
+    TLineTrendField& field = *view->TrendField();
+    EXPECT_EQ(field.ScrollBar().Max(), field.ScrollBar().Min());
+    Wheel(field, field.DataRect().Center(), 4, TShiftState{TShift::ssCtrl});
+    EXPECT_EQ(view->Zoom(), 16);
+    EXPECT_GT(field.ScrollBar().Max(), 0);
+    // The trailing edge stays: the newest data are in view.
+    EXPECT_EQ(field.ScrollBar().Position(), field.ScrollBar().Max() - field.ScrollBar().PageSize());
+    view->SetZoom(100);
+    view->ZoomIn();
+    EXPECT_EQ(view->Zoom(), 100);
+    EXPECT_DOUBLE_EQ(view->TimeScale().PixelsPerSecond(), 1000);
+    EXPECT_EQ(view->TimeScale().TimeFormat(), "hh:nn:ss.zzz");
+    Picture("zoomed_in");
+    view->SetZoom(-5);
+    EXPECT_EQ(view->Zoom(), 0);
+}
+
+TEST_F(LineTrend, ATwentyMinuteWindowAtTenPixelsASecondScrollsInTwelveThousandUnits) {
+    view->SetBounds({0, 0, 720, 400});
+    window = &Show(*view);
+    TLineTrendField& field = *view->TrendField();
+    view->TimeScale().SetPixelsPerSecond(10);
+    field.UpdateTimeExtent();
+    field.UpdateScrollRange();
+    EXPECT_EQ(field.TimeExtent(), 12000);
+    EXPECT_EQ(field.ScrollBar().Max(), 12000);
+    EXPECT_EQ(field.ScrollBar().PageSize(), field.DataRect().Width());
+    EXPECT_EQ(field.ScrollBar().LineSize(), field.DataRect().Width() / 16);
+}
+
 }  // namespace
 }  // namespace velmora
