@@ -83,7 +83,10 @@ bool TCustomGridView::GetHint(THintInfo& info) {
     TRect tip;
     GetTipsRect(tipCell_, tipText_, tip);
     info.text = tipText_;
-    info.place = ClientToScreen(tip.TopLeft());
+    // A tip window under the pointer takes it from the grid, which hides the tip at once: such a tip opens just
+    // below the cell instead, still aligned with the cell's text.
+    if (tip.Contains(info.position)) tip = tip.Moved(0, GetCellBox(tipCell_).bottom + 1 - tip.top);
+    info.place = tip.TopLeft();
     TRect cursor = GetCellBox(tipCell_);
     const TRect band = tipCell_.Col < fixed_->Count() ? GetFixedArea()
                                                       : TRect{GetFixedArea().right, grid.top, grid.right, grid.bottom};

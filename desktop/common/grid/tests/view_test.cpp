@@ -82,3 +82,26 @@ TEST_F(GridView, PaintsHeaderFixedColumnAndCellsOntoAnyCanvas) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST_F(GridView, ATextThatDoesNotFitItsCellShowsATipAsWideAsTheText) {
+    grid->SetShowCellTips(true);
+    grid->Columns()[2].SetWidth(30);
+    grid->OnGetCellText = [](TObject&, TGridCell cell, std::string& value) {
+        value = cell.Col == 2 ? "a rather long text" : "ok";
+    };
+    Show(*grid);
+    THintInfo narrow{.position = CellPoint({2, 1})};
+    ASSERT_TRUE(grid->GetHint(narrow));
+    EXPECT_EQ(narrow.text, "a rather long text");
+    EXPECT_EQ(grid->TipCell(), (TGridCell{2, 1}));
+    THintInfo fits{.position = CellPoint({1, 1})};
+    EXPECT_FALSE(grid->GetHint(fits));
+    THintInfo beyond{.position = {290, CellPoint({1, 1}).y}};
+    EXPECT_FALSE(grid->GetHint(beyond));
+}
+
+}  // namespace
+}  // namespace velmora
