@@ -84,11 +84,12 @@ superflo::Model::Reply Parse(const Device& device, const Record& record, ByteVie
         log.Rejected("Invalid response Device Address (received %u, required %u)", address, device.address);
         return {};
     }
-    if (exception != 0) return {.checked = true, .exception = true, .exceptionCode = exception};
+    // A refusal too must echo the request's code.
     if (code != record.code) {
         log.Rejected("Invalid response Code (received 0x%02X, required 0x%02X)", code, record.code);
         return {};
     }
+    if (exception != 0) return {.checked = true, .exception = true, .exceptionCode = exception};
     const ByteView data = answer.subspan(kHeadSize);
     log.Debug("Receive data, device %u, code 0x%02X, data %u bytes", address, code, data.size());
     return {.checked = true, .data = data};
