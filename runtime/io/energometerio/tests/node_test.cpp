@@ -18,6 +18,7 @@ using enum TBasicType;
 constexpr int kEnergometerIo = 79;
 constexpr int kSerialPort = 2;
 constexpr int kCe303 = 3003;
+constexpr int kCe304 = 3004;
 constexpr int kGroup = 1006;
 constexpr int kTariff = 154;
 constexpr int kParameter = 1001;
@@ -42,9 +43,9 @@ protected:
         meter.On(Hex(kOtherPassword), Hex("15"));
     }
 
-    DeviceRecord& Meter(std::string_view options = "Password=777777\nOfflineFilter=1\nTZ=UTC0") {
+    DeviceRecord& Meter(std::string_view options = "Password=777777\nOfflineFilter=1\nTZ=UTC0", int model = kCe303) {
         DeviceRecord& port = config.AddChain({{kSerialPort, meter.Path(), kQuickLine}});
-        return config.AddDevice(port, {kCe303, 25, options});
+        return config.AddDevice(port, {model, 25, options});
     }
 
     // A point whose range holds a mains voltage or a date.
@@ -162,6 +163,18 @@ TEST_F(Energometerio, FaultyRowsAreRefusedWithTheirReason) {
     EXPECT_FALSE(running.Status(tariff5).Has(PointStatus::ConfigError));
     EXPECT_THAT(running.Journal(), HasSubstr("6 - invalid tariff number"));
     EXPECT_THAT(running.Journal(), HasSubstr("1 - invalid param number"));
+}
+
+TEST_F(Energometerio, ACe304sTariffsBeyondTheArraysOfSixHaveNoValue) {
+    DeviceRecord& ce304 = Meter("Password=777777\nOfflineFilter=1", kCe304);
+    const PointRecord& tariff2 = config.AddInput("T2", Real, TariffParameter(ce304, 510, 2, 1));
+    const PointRecord& tariff6 = config.AddInput("T6", Real, TariffParameter(ce304, 510, 6, 1));
+    TestNode& running = Start();
+    ASSERT_TRUE(running.WaitForGood(tariff2)) << running.Journal();
+    EXPECT_DOUBLE_EQ(running.Value(tariff2), 3.5);
+    EXPECT_TRUE(running.WaitForStatus(tariff6, PointStatus::IoError));
+    EXPECT_FALSE(running.Status(tariff6).Has(PointStatus::ConfigError));
+    EXPECT_DOUBLE_EQ(running.Value(tariff6), 0);
 }
 
 }  // namespace
