@@ -132,12 +132,41 @@ void BusLine::Start() {
 
 void BusLine::Stop() {
     worker_.Stop();
+    if (work_ || !port_.Image()) return;
+    const NamedMutexGuard guard{port_.mutex};
+    KmunitPortImage& image = *port_.Image();
+    for (int device = 0; device < kKmunitUnits; ++device) {
+        std::int32_t& users = image.users[device];
+        const int own = std::exchange(ownUsers_[device], 0);
+        if (own == 0 || users == 0) continue;
+        users = std::max(users - own, 0);
+        if (users == 0) ResetDevice(image.devices[device], device);
+    }
 }
 
-int BusLine::State() const {
+int BusLine::State() {
     if (work_) return worker_.LineState(anyOpen_);
-    const KmunitPortImage& image = *port_.Image();
-    return image.line >= 0 && WorkLock::IsHeld(administrator_, FirstPortName(name_)) ? 1 : 0;
+    const std::string_view port = FirstPortName(name_);
+    if (port_.Image()->line >= 0 && WorkLock::IsHeld(administrator_, port)) return 1;
+    work_ = WorkLock::Take(administrator_, port);
+    if (!work_) return 0;
+    ClaimImage(port_, index_, administrator_);
+    {
+        const NamedMutexGuard guard{port_.mutex};
+        std::ranges::copy(ownUsers_, port_.Image()->users);
+    }
+    {
+        const std::scoped_lock lock{optionsMutex_};
+        options_ = offered_;
+    }
+    WriteTiming();
+    Start();
+    return worker_.LineState(anyOpen_);
+}
+
+void BusLine::CountUser(int device, int change) {
+    int& own = ownUsers_[device - 1];
+    own = std::max(own + change, 0);
 }
 
 void BusLine::SetOptions(const KmunitLineOptions& options) {

@@ -3,6 +3,7 @@
 // thread that created it, except the options snapshot, which crosses under its lock.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -30,8 +31,12 @@ public:
 
     // Starts polling where this line works the image.
     void Start();
+    // A line that only attached gives back the users that it counted.
     void Stop();
-    int State() const;
+    // An attached line takes the image over once nobody works it any more.
+    int State();
+    // Under the image's mutex: this line's own users of a unit, which it keeps across a takeover.
+    void CountUser(int device, int change);
     void SetOptions(const KmunitLineOptions& options);
 
 private:
@@ -77,6 +82,7 @@ private:
     const std::string name_;
     KmunitPortHandle port_;
     std::optional<WorkLock> work_;
+    std::array<int, kKmunitUnits> ownUsers_{};
     LineLog log_;
     Worker worker_;
 

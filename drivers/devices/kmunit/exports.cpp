@@ -82,16 +82,23 @@ int KmunitCheckLineOptions(int /*reserved*/, KmunitLineOptions& options) {
 }
 
 int KmunitCreateDevice(int line, int device) {
-    return WithUnit(line, device, -1, [&](KmunitDeviceRecord&, KmunitPortImage& image) {
-        ++image.users[device - 1];
+    if (!IsUnit(device)) return Fail(kEINVAL);
+    return lines.With(line, [&](BusLine& found) {
+        const NamedMutexGuard guard{found.Port().mutex};
+        ++found.Port().Image()->users[device - 1];
+        found.CountUser(device, 1);
         return 1;
     });
 }
 
 void KmunitDeleteDevice(int line, int device) {
-    WithUnit(line, device, -1, [&](KmunitDeviceRecord& record, KmunitPortImage& image) {
+    if (!IsUnit(device)) return;
+    lines.With(line, [&](BusLine& found) {
+        const NamedMutexGuard guard{found.Port().mutex};
+        KmunitPortImage& image = *found.Port().Image();
         std::int32_t& users = image.users[device - 1];
-        if (users > 0 && --users == 0) kmunit::ResetDevice(record, device - 1);
+        found.CountUser(device, -1);
+        if (users > 0 && --users == 0) kmunit::ResetDevice(image.devices[device - 1], device - 1);
         return 0;
     });
 }

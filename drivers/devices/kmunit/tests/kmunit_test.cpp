@@ -113,8 +113,10 @@ TEST_F(KmunitImage, ASecondLineOnAWorkedImageOnlyAttaches) {
     EXPECT_EQ(KmunitSetCardData(worker, 3, 1, BytesOf(image), 1, -1), -1) << "another card type";
     EXPECT_EQ(_wingeterrno(), _winmaperr(kENOENT));
 
+    EXPECT_EQ(KmunitCreateDevice(worker, 3), 1);
     KmunitDeleteLine(attached);
-    EXPECT_EQ(KmunitGetPortShm(worker)->users[2], 1) << "an attached line does not reset the image";
+    EXPECT_EQ(KmunitGetPortShm(worker)->users[2], 1) << "an attached line gives back only its own user";
+    EXPECT_EQ(KmunitGetPortShm(worker)->line, worker) << "and does not reset the image";
     KmunitDeleteDevice(worker, 3);
     KmunitDeleteDevice(worker, 3);
     EXPECT_EQ(KmunitGetPortShm(worker)->users[2], 0) << "the count stops at 0";
@@ -122,6 +124,23 @@ TEST_F(KmunitImage, ASecondLineOnAWorkedImageOnlyAttaches) {
     EXPECT_EQ(_wingeterrno(), _winmaperr(kENOENT)) << "no user";
     KmunitDeleteLine(worker);
     EXPECT_EQ(KmunitGetPortShm(worker), nullptr);
+}
+
+TEST_F(KmunitImage, AnAttachedLineTakesTheImageOverWhenItsWorkerIsGone) {
+    KmunitCheckLineOptions(0, options);
+    const int worker = KmunitCreateLine(9, "/nonexistent/ttyC", options);
+    const int attached = KmunitCreateLine(9, "/nonexistent/ttyC;/nonexistent/ttyD", options);
+    ASSERT_GE(attached, 0);
+    KmunitCreateDevice(attached, 5);
+    const KmunitPortImage& image = *KmunitGetPortShm(attached);
+    EXPECT_EQ(image.line, worker);
+
+    KmunitDeleteLine(worker);
+    EXPECT_EQ(image.line, -1);
+    KmunitGetLineState(attached);
+    EXPECT_EQ(image.line, attached);
+    EXPECT_EQ(image.users[4], 1) << "its unit is polled again";
+    KmunitDeleteLine(attached);
 }
 
 TEST_F(KmunitImage, DeletingALineInTheMiddleOfAReadReturnsAtOnce) {

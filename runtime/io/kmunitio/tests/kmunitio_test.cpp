@@ -4,6 +4,7 @@
 
 #include "tests/support/hex_bytes.h"
 #include "tests/support/node/test_node.h"
+#include "tests/support/probe_dialogue.h"
 #include "tests/support/scripted_pty.h"
 
 namespace velmora {
@@ -208,6 +209,32 @@ TEST_F(Kmunitio, AReloadKeepsTheLineAndReleasesARemovedUnit) {
     EXPECT_TRUE(WaitUntil([&] { return Times(first, kRead) > readsBefore + 5; }));
     EXPECT_LE(first.TimesReceived(askSilent), asked + 1) << "the removed unit is polled no more";
     EXPECT_TRUE(running.WaitForGood(bit1));
+}
+
+TEST_F(Kmunitio, AProbeBesideTheTaskOnlyAttachesAndLeavesTheOutputsAlone) {
+    DeviceRecord& unit = Unit(first.Path());
+    const PointRecord& bit1 =
+        config.AddInput("Bit1", Dint, Channel(config.AddDevice(unit, {kKm42, 1}), 1, IoType::Input));
+    const PointRecord& out1 =
+        config.AddOutput("Out1", Dint, Channel(config.AddDevice(unit, {kKm40, 2}), 1, IoType::Output));
+    TestNode& running = Start();
+    ASSERT_TRUE(running.WaitForValue(bit1, 1)) << running.Journal();
+    running.Write(out1, 1);
+    ASSERT_TRUE(WaitUntil([&] { return Times(first, kWriteOn) > 0; }));
+    ASSERT_EQ(running.AdmId(), 1) << "the probe opens its lines in runtime 1";
+
+    const ChildProcess probe{{"kmunitprobe"}};
+    ASSERT_TRUE(Shows(probe, first.Path() + "\n", "Line " + first.Path() + " is opened\n"));
+    EXPECT_TRUE(Shows(probe, "p", "Status:      WORKING\nBaudRate:    115200\nCardsOnPipe: 1\n"));
+    EXPECT_TRUE(Shows(probe, "", "Device  1:   WORKING\n")) << "the task's unit";
+    EXPECT_TRUE(Eventually(probe, "c\n2\n", "WR Status: WORKING\n"));
+    probe.WriteInput("q");
+    EXPECT_EQ(probe.Wait(), 0);
+
+    const std::size_t written = Times(first, kWriteOn);
+    EXPECT_TRUE(WaitUntil([&] { return Times(first, kWriteOn) > written + 3; })) << "the task's outputs go on";
+    EXPECT_TRUE(running.IsGood(bit1));
+    EXPECT_TRUE(running.IsGood(out1));
 }
 
 }  // namespace
