@@ -237,5 +237,33 @@ TEST_F(Kmunitio, AProbeBesideTheTaskOnlyAttachesAndLeavesTheOutputsAlone) {
     EXPECT_TRUE(running.IsGood(out1));
 }
 
+TEST_F(Kmunitio, ABadOrCutAnswerNeverGivesAWrongValueAndTheUnitRecovers) {
+    DeviceRecord& unit = Unit(first.Path());
+    DeviceRecord& card = config.AddDevice(unit, {kKm42, 1});
+    const PointRecord& bit1 = config.AddInput("Bit1", Dint, Channel(card, 1, IoType::Input));
+    const PointRecord& bit2 = config.AddInput("Bit2", Dint, Channel(card, 2, IoType::Input));
+    const PointRecord& online = config.AddDiagnostic("Online", unit);
+    TestNode& running = Start();
+    ASSERT_TRUE(running.WaitForValue(bit1, 1)) << running.Journal();
+
+    struct Case {
+        std::string_view answer;
+        std::string_view what;
+    };
+    const Case cases[] = {
+        {"01 00 04 55 55 00 00 07 05  03 00 04 55 55 00 00 01 01", "the copies of a register differ"},
+        {"01 00 04 55 55 00 00 07 07  03 00 04 55 55 00 00 01", "the answer is cut short"},
+    };
+    for (const Case& c : cases) {
+        first.On(Hex(kRead), Hex(c.answer));
+        EXPECT_TRUE(running.WaitForStatus(bit1, PointStatus::IoError)) << c.what;
+        EXPECT_EQ(running.Value(bit2), 0) << c.what;
+        first.On(Hex(kRead), Hex(kInputs));
+        EXPECT_TRUE(running.WaitForGood(bit1)) << c.what;
+        EXPECT_TRUE(running.WaitForValue(online, 1)) << c.what;
+        EXPECT_EQ(running.Value(bit2), 0) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace velmora
