@@ -45,7 +45,7 @@ const char* CardStatus(int status) {
 }
 
 int GroupFor(const KmunitLineOptions& options) {
-    if (options.cardsOnPipe > 0) return std::min(options.cardsOnPipe, kKmunitMostCardsOnPipe);
+    if (options.cardsOnPipe > 0) return std::min(+options.cardsOnPipe, kKmunitMostCardsOnPipe);
     return options.baudRate == kFastBaudRate ? kFastGroup : kUsualGroup;
 }
 
@@ -66,10 +66,18 @@ int Milliseconds(Clock::time_point since) {
     return static_cast<int>(elapsed % kCounterRange);
 }
 
-void NoteDuration(std::int32_t& last, std::int32_t& shortest, std::int32_t& longest, int duration) {
-    last = duration;
-    if (shortest < 0 || duration < shortest) shortest = duration;
-    if (longest < 0 || duration > longest) longest = duration;
+struct Durations {
+    std::int32_t last;
+    std::int32_t shortest;
+    std::int32_t longest;
+};
+
+// The fields are packed, so they are read and written by value.
+Durations WithDuration(Durations durations, int duration) {
+    durations.last = duration;
+    if (durations.shortest < 0 || duration < durations.shortest) durations.shortest = duration;
+    if (durations.longest < 0 || duration > durations.longest) durations.longest = duration;
+    return durations;
 }
 
 int KindOf(BusCommand command) {
@@ -96,14 +104,15 @@ bool ShowsLiveCard(const KmunitDeviceRecord& record, const TransactionReply& rep
 }  // namespace
 
 void CheckLineOptions(KmunitLineOptions& options) {
-    DefaultUnlessPositive(options.baudRate, 115200);
+    const auto positiveOr = [](std::int32_t value, std::int32_t otherwise) { return value > 0 ? value : otherwise; };
+    options.baudRate = positiveOr(options.baudRate, 115200);
     if (options.dataBits == 0) options.dataBits = 8;
     if (options.parity == 0) options.parity = 'N';
     if (options.stopBits == 0) options.stopBits = 1;
-    options.cardsOnPipe = std::max(options.cardsOnPipe, 0);
-    DefaultUnlessPositive(options.deviceDelay, 2);
-    DefaultUnlessPositive(options.scanDelay, 10);
-    DefaultUnlessPositive(options.lineWait, 2);
+    options.cardsOnPipe = std::max(+options.cardsOnPipe, 0);
+    options.deviceDelay = positiveOr(options.deviceDelay, 2);
+    options.scanDelay = positiveOr(options.scanDelay, 10);
+    options.lineWait = positiveOr(options.lineWait, 2);
 }
 
 BusLine::BusLine(int index, int administrator, std::string_view name, const KmunitLineOptions& options)
@@ -136,11 +145,10 @@ void BusLine::Stop() {
     const NamedMutexGuard guard{port_.mutex};
     KmunitPortImage& image = *port_.Image();
     for (int device = 0; device < kKmunitUnits; ++device) {
-        std::int32_t& users = image.users[device];
         const int own = std::exchange(ownUsers_[device], 0);
-        if (own == 0 || users == 0) continue;
-        users = std::max(users - own, 0);
-        if (users == 0) ResetDevice(image.devices[device], device);
+        if (own == 0 || image.users[device] == 0) continue;
+        image.users[device] = std::max(image.users[device] - own, 0);
+        if (image.users[device] == 0) ResetDevice(image.devices[device], device);
     }
 }
 
@@ -206,7 +214,7 @@ void BusLine::Run() {
         const int result = PollCycle();
         if (result == kStopped) return;
         anyOpen_ = std::ranges::any_of(paths_, [](const auto& path) { return path->port.IsOpen(); });
-        const milliseconds pause = anyOpen_ ? milliseconds{options_.scanDelay} : RetryPeriod();
+        const milliseconds pause = anyOpen_ ? milliseconds{+options_.scanDelay} : RetryPeriod();
         if (!worker_.Idle(pause)) return;
         if (optionsChanged_.exchange(false)) ApplyOptions();
     }
@@ -225,13 +233,17 @@ int BusLine::PollCycle() {
         const int result = PollDevice(device);
         if (result == kStopped) return result;
         if (options_.deviceDelay > 0 &&
-            !Pause({.deadline = milliseconds{options_.deviceDelay}, .stop = worker_.StopFd()})) {
+            !Pause({.deadline = milliseconds{+options_.deviceDelay}, .stop = worker_.StopFd()})) {
             return kStopped;
         }
     }
     const NamedMutexGuard guard{port_.mutex};
     KmunitPortImage& image = *port_.Image();
-    NoteDuration(image.lastCycle, image.shortestCycle, image.longestCycle, Milliseconds(start));
+    const Durations cycle =
+        WithDuration({image.lastCycle, image.shortestCycle, image.longestCycle}, Milliseconds(start));
+    image.lastCycle = cycle.last;
+    image.shortestCycle = cycle.shortest;
+    image.longestCycle = cycle.longest;
     return 0;
 }
 
@@ -255,7 +267,7 @@ int BusLine::Transact(BusCommand command, int device, Transaction& transaction) 
     {
         const NamedMutexGuard guard{port_.mutex};
         const KmunitPortImage& image = *port_.Image();
-        transaction.groupSize = std::max(image.cardsPerGroup, 1);
+        transaction.groupSize = std::max(+image.cardsPerGroup, 1);
         KmunitDeviceRecord& record = Record(device);
         bool any = false;
         for (int card = 0; card < kSlots; ++card) {
@@ -274,7 +286,7 @@ int BusLine::Transact(BusCommand command, int device, Transaction& transaction) 
             } else {
                 const KmunitWriteRequest& request = record.writeRequests[card];
                 const bool due = slot.type != 0 && slot.type == request.type && Polled(write.status);
-                count = due ? std::clamp(request.registers, 0, kRegisters) : 0;
+                count = due ? std::clamp(+request.registers, 0, kRegisters) : 0;
                 if (count > 0) any = true;
                 std::memcpy(transaction.output[card].data(), write.data, sizeof write.data);
                 ++write.transactions;
@@ -283,7 +295,7 @@ int BusLine::Transact(BusCommand command, int device, Transaction& transaction) 
         if (command != BusCommand::GetId && !any) return 1;
     }
     if (command != BusCommand::GetId &&
-        !Pause({.deadline = milliseconds{std::max(options_.lineWait, kShortestLineWait)}, .stop = worker_.StopFd()})) {
+        !Pause({.deadline = milliseconds{std::max(+options_.lineWait, kShortestLineWait)}, .stop = worker_.StopFd()})) {
         return kStopped;
     }
 
@@ -313,7 +325,11 @@ int BusLine::Transact(BusCommand command, int device, Transaction& transaction) 
         ApplyWrite(record, transaction, exchange.reply);
     }
     const int kind = KindOf(command);
-    NoteDuration(record.lastTime[kind], record.shortestTime[kind], record.longestTime[kind], Milliseconds(start));
+    const Durations times =
+        WithDuration({record.lastTime[kind], record.shortestTime[kind], record.longestTime[kind]}, Milliseconds(start));
+    record.lastTime[kind] = times.last;
+    record.shortestTime[kind] = times.shortest;
+    record.longestTime[kind] = times.longest;
     return result;
 }
 
@@ -484,7 +500,7 @@ void BusLine::TakeCard(KmunitDeviceRecord& record, int card, int type) {
     write.type = type;
     read.failuresInRow = 0;
     write.failuresInRow = 0;
-    std::fill_n(read.data, 2 * std::clamp(slot.readRegisters, 0, kRegisters), std::uint8_t{0});
+    std::fill_n(read.data, 2 * std::clamp(+slot.readRegisters, 0, kRegisters), std::uint8_t{0});
     int readRegisters = 0;
     int writeRegisters = 0;
     cards::KmbusGetCardRegCounts(type, readRegisters, writeRegisters);
@@ -505,11 +521,10 @@ int BusLine::ApplyGetId(KmunitDeviceRecord& record, const TransactionReply& repl
         const int code = reply.codes[card];
         const int type = reply.data[card][0] | reply.data[card][1] << 8;
         const int held = record.slots[card].type;
-        int& failures = record.idFailuresInRow[card];
         if (code != kCardOk) ++record.reads[card].failedIdentifications;
         if (code == kCardOk && KnownType(type)) {
             if (type == held) {
-                failures = 0;
+                record.idFailuresInRow[card] = 0;
             } else {
                 TakeCard(record, card, type);
             }
@@ -524,7 +539,7 @@ int BusLine::ApplyGetId(KmunitDeviceRecord& record, const TransactionReply& repl
             log_.Rejected("Device %d: Card %d: GET ID response error from %s. 0x%04X unknown card", device, card + 1,
                           CardName(held), type);
         }
-        if (held != 0 && ++failures >= kFailuresToGiveUp) LoseCard(record, card);
+        if (held != 0 && ++record.idFailuresInRow[card] >= kFailuresToGiveUp) LoseCard(record, card);
     }
     record.cardsFound = static_cast<int>(
         std::ranges::count_if(record.slots, [](const KmunitCardSlot& slot) { return slot.type != 0; }));

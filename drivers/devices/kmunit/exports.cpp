@@ -96,9 +96,10 @@ void KmunitDeleteDevice(int line, int device) {
     lines.With(line, [&](BusLine& found) {
         const NamedMutexGuard guard{found.Port().mutex};
         KmunitPortImage& image = *found.Port().Image();
-        std::int32_t& users = image.users[device - 1];
         found.CountUser(device, -1);
-        if (users > 0 && --users == 0) kmunit::ResetDevice(image.devices[device - 1], device - 1);
+        if (image.users[device - 1] > 0 && --image.users[device - 1] == 0) {
+            kmunit::ResetDevice(image.devices[device - 1], device - 1);
+        }
         return 0;
     });
 }
