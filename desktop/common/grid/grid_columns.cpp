@@ -71,7 +71,7 @@ VELMORA_DESCRIBE(TGridColumn) {
 
 TCustomGridColumn::TCustomGridColumn() = default;
 
-TCustomGridView* TCustomGridColumn::Grid() const {
+TCustomGridView* TCustomGridColumn::GetGrid() const {
     const auto* columns = dynamic_cast<const TGridColumns*>(Collection());
     return columns != nullptr ? columns->Grid() : nullptr;
 }
@@ -278,12 +278,12 @@ TPersistent* TCustomGridRows::GetOwner() const {
     return grid_;
 }
 
-int TCustomGridRows::MaxCount() const {
+int TCustomGridRows::MaxRowCount() const {
     return height_ <= 0 ? kRowLimit : kRowLimit / height_ - 2;
 }
 
 void TCustomGridRows::SetCount(int count) {
-    count = std::clamp(count, 0, MaxCount());
+    count = std::clamp(count, 0, MaxRowCount());
     if (count == count_) return;
     count_ = count;
     Changed();
@@ -294,7 +294,7 @@ void TCustomGridRows::SetHeight(int height) {
     height = std::max(height, 0);
     if (height == height_) return;
     height_ = height;
-    if (MaxCount() < count_) {
+    if (MaxRowCount() < count_) {
         SetCount(count_);
     } else {
         Changed();

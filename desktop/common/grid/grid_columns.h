@@ -31,7 +31,8 @@ class TCustomGridColumn : public TCollectionItem {
     void Assign(const TPersistent& source) override;
     std::string GetDisplayName() const;
 
-    TCustomGridView* Grid() const;
+    TCustomGridView* GetGrid() const;
+    TCustomGridView* Grid() const { return GetGrid(); }
     const std::string& Caption() const { return caption_; }
     virtual void SetCaption(const std::string& caption);
     // 0 for a hidden column; DefWidth otherwise.
@@ -185,7 +186,7 @@ class TCustomGridRows : public TPersistent {
     void SetHeight(int height);
     bool AutoHeight() const { return autoHeight_; }
     void SetAutoHeight(bool automatic);
-    int MaxCount() const;
+    int MaxRowCount() const;
 
     std::function<void(TCustomGridRows& sender)> onChange;
 

@@ -43,7 +43,7 @@ class TGridHeaderSection : public TCollectionItem {
     // A parent's is the sum of its subsections', a leaf's that of its column (0 when hidden).
     int Width() const;
     void SetWidth(int width);
-    bool WidthStored() const { return !HasSubsections() && width_ != kDefaultWidth; }
+    bool WidthStored() const { return !HasSubsections() && Width() != kDefaultWidth; }
 
     // A leaf: the index of its column; a parent: that of its last subsection.
     int LeafColumn() const { return leafColumn_; }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "desktop/common/grid/grid_view.h"
+#include "platform/components/class_info.h"
+#include "platform/components/component_text.h"
 
 namespace velmora {
 namespace {
@@ -103,6 +105,43 @@ TEST_F(GridModel, AParentSectionSpansItsLeavesAndSizesByItsLastShownOne) {
     EXPECT_EQ(group.SizingColumn(), 1);
     EXPECT_EQ(grid->Columns()[1].CaptionPath(), "Temperature - Min");
     EXPECT_EQ(grid->Header().TotalHeight(), 2 * grid->Header().SectionHeight());
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST_F(GridModel, StoredTextKeepsColumnsHeaderSectionsRowsAndFixed) {
+    RegisterClasses<TGridView>();
+    AddColumns({50, 70});
+    grid->Columns()[1].SetCaption("Max");
+    grid->Columns()[1].SetVisible(false);
+    grid->Columns()[0].PickList().SetLines({"a", "b"});
+    grid->Header().SetAutoSynchronize(false);
+    TGridHeaderSection& group = grid->Header().Sections()[1];
+    group.Sections().Add().SetCaption("Inner");
+    grid->Header().SetSynchronized(false);
+    grid->Fixed().SetCount(1);
+    grid->Rows().SetCount(7);
+    grid->SetGridStyle({TGridStyle::gsHorzLine});
+    const std::string text = ComponentToText(*grid);
+    EXPECT_NE(text.find("DefWidth = 50"), std::string::npos) << text;
+
+    auto copy = NewOwned<TGridView>();
+    TextToComponent(text, *copy);
+    ASSERT_EQ(copy->Columns().Count(), 2);
+    EXPECT_EQ(copy->Columns()[0].DefWidth(), 50);
+    EXPECT_FALSE(copy->Columns()[1].Visible());
+    EXPECT_EQ(copy->Columns()[0].PickList().Count(), 2);
+    EXPECT_EQ(copy->Rows().Count(), 7);
+    EXPECT_EQ(copy->Fixed().Count(), 1);
+    EXPECT_EQ(copy->GridStyle(), TGridStyles{TGridStyle::gsHorzLine});
+    ASSERT_EQ(copy->Header().Sections().Count(), 2);
+    ASSERT_EQ(copy->Header().Sections()[1].SubsectionCount(), 1);
+    EXPECT_EQ(copy->Header().Sections()[1].Subsection(0).Caption(), "Inner");
+    EXPECT_EQ(ComponentToText(*copy), text);
 }
 
 }  // namespace
