@@ -6,5 +6,7 @@
 namespace velmora::bench {
 
 void MeasurePlainGrid(Report& report);
+void MeasureDataGrid(Report& report);
+void MeasureDataTree(Report& report);
 
 }  // namespace velmora::bench

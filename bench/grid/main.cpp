@@ -5,5 +5,7 @@ int main() {
     velmora::UiTestBed bed;
     velmora::bench::Report report;
     velmora::bench::MeasurePlainGrid(report);
+    velmora::bench::MeasureDataGrid(report);
+    velmora::bench::MeasureDataTree(report);
     return report.ExitCode();
 }

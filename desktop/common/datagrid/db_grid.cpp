@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <limits>
 
 #include "platform/base/scope_exit.h"
@@ -169,6 +170,18 @@ void TDBGridSelectedRows::MarkCurrent(bool selected) {
     } else {
         rows_.erase(rows_.begin() + index);
     }
+    Changed();
+}
+
+void TDBGridSelectedRows::MarkRun(std::vector<TBookmark> run, bool ascending) {
+    if (!ascending) std::reverse(run.begin(), run.end());
+    std::erase_if(run, [](TBookmark bookmark) { return !bookmark; });
+    std::vector<TBookmark> merged;
+    merged.reserve(rows_.size() + run.size());
+    const auto less = [this](TBookmark a, TBookmark b) { return Compare(a, b) < 0; };
+    std::merge(rows_.begin(), rows_.end(), run.begin(), run.end(), std::back_inserter(merged), less);
+    merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
+    rows_ = std::move(merged);
     Changed();
 }
 
@@ -611,21 +624,27 @@ void TCustomDBGridView::StepRange(int distance, TShiftState shift) {
                 cmp = compare();
             }
         }
+        // The records reached are gathered in runs and merged into the selection once.
         if (const int toward = compare(); toward != 0) {
+            std::vector<TBookmark> run;
             const TBookmark back = selectedRows_.BookmarkOfCurrent();
-            while (selectedRows_.BookmarkOfCurrent() != selectedRows_.Anchor()) {
-                selectedRows_.MarkCurrent(true);
+            const TBookmark anchor = selectedRows_.Anchor();
+            while (selectedRows_.BookmarkOfCurrent() != anchor) {
+                run.push_back(selectedRows_.BookmarkOfCurrent());
                 if (dataSet.MoveBy(toward) == 0) break;
             }
-            selectedRows_.MarkCurrent(true);
+            run.push_back(selectedRows_.BookmarkOfCurrent());
+            selectedRows_.MarkRun(std::move(run), toward > 0);
             dataSet.GotoBookmark(back);
         }
+        std::vector<TBookmark> run;
         while (steps > 0 && direction != 0) {
-            selectedRows_.MarkCurrent(true);
+            run.push_back(selectedRows_.BookmarkOfCurrent());
             if (dataSet.MoveBy(direction) == 0) break;
             --steps;
         }
-        selectedRows_.MarkCurrent(true);
+        run.push_back(selectedRows_.BookmarkOfCurrent());
+        selectedRows_.MarkRun(std::move(run), direction >= 0);
     }
 }
 

@@ -70,6 +70,8 @@ public:
     TBookmark BookmarkOfCurrent() const;
     bool HasCurrent() const { return IndexOf(BookmarkOfCurrent()) != -1; }
     void MarkCurrent(bool selected);
+    // Adds records that follow each other in the data set, given in their order or against it.
+    void MarkRun(std::vector<TBookmark> run, bool ascending);
     void AnchorAtCurrent();
     bool HasAnchor() const { return anchorSet_; }
     TBookmark Anchor() const { return anchor_; }

@@ -231,11 +231,21 @@ void TDataTreeView::UpdateNode(TTreeNode* node, TDataTreeItem* item) {
         if (showDescriptions_ && item->GetCapabilities().Has(TDataTreeCapability::ShowDescription)) {
             text += ", \"" + item->GetItemDescription() + "\"";
         }
-        node->setText(0, ToQt(text));
-        node->setIcon(0, ItemIcon(images_.Get(), item->GetImageIndex(), item->GetSelectedIndex(),
-                                  item->GetOverlayIndex(), item->GetCut()));
+        // A change of an attached node costs the tree a walk over its rows: change only what differs.
+        const QString shown = ToQt(text);
+        if (node->text(0) != shown) node->setText(0, shown);
+        const QIcon icon =
+            Icon(item->GetImageIndex(), item->GetSelectedIndex(), item->GetOverlayIndex(), item->GetCut());
+        if (node->icon(0).cacheKey() != icon.cacheKey()) node->setIcon(0, icon);
     }
     if (OnUpdateNode) OnUpdateNode(node, item);
+}
+
+QIcon TDataTreeView::Icon(int image, int selected, int overlay, bool cut) {
+    const IconKey key{image, selected, overlay, cut};
+    const auto found = icons_.find(key);
+    if (found != icons_.end()) return found->second;
+    return icons_[key] = ItemIcon(images_.Get(), image, selected, overlay, cut);
 }
 
 void TDataTreeView::UpdateNodes(TTreeNode* node, TDataTreeItem* item) {
@@ -882,10 +892,12 @@ void TDataTreeView::SetShowDefaultImages(bool show) {
 
 void TDataTreeView::SetImages(TImageList* images) {
     images_ = images;
+    icons_.clear();
     for (const auto& [item, node] : nodes_) UpdateNode(node, node->Item());
 }
 
 void TDataTreeView::LoadDefaultImages() {
+    icons_.clear();
     if (source_ && showDefaultImages_) {
         if (!ownImages_) ownImages_ = NewOwned<TImageList>();
         ownImages_->Clear();

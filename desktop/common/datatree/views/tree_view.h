@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -162,6 +163,17 @@ private:
     template <class Notice>
     void NotifyViewLinks(Notice notice);
     bool TrySetExpanded(TTreeNode* node, bool expanded);
+    QIcon Icon(int image, int selected, int overlay, bool cut);
+
+    using IconKey = std::tuple<int, int, int, bool>;
+    struct IconKeyHash {
+        std::size_t operator()(const IconKey& key) const {
+            const auto [image, selected, overlay, cut] = key;
+            return std::hash<long long>{}((static_cast<long long>(image) << 40) ^
+                                          (static_cast<long long>(selected) << 20) ^ (overlay << 1) ^ cut);
+        }
+    };
+    std::unordered_map<IconKey, QIcon, IconKeyHash> icons_;
 
     Ref<TDataTreeSource> source_;
     TDataTreeChangeLink sourceLink_;
