@@ -2,6 +2,7 @@
 
 #include "desktop/designer/base/design_utils.h"
 #include "desktop/trends/views/line_trends.h"
+#include "desktop/trends/views/trend_legend.h"
 #include "platform/base/exception.h"
 #include "platform/components/class_builder.h"
 #include "platform/os/cp1251.h"
@@ -90,6 +91,7 @@ VELMORA_DESCRIBE(TLineTrendView) {
     c.Object("ValueScale", [](const TLineTrendView& self) -> const TTrendValueScale* { return self.valueScale_; });
     c.Property("TrendKind", &TLineTrendView::TrendKind, &TLineTrendView::SetTrendKind).Default(TTrendKind::tkHorzLine);
     c.Object("Channels", [](const TLineTrendView& self) -> const TTrendViewChannels& { return self.Channels(); });
+    c.Object("Legend", [](const TLineTrendView& self) -> const TTrendLegend2* { return self.legend_; });
     c.Property("GroupsMode", &TLineTrendView::GroupsMode, &TLineTrendView::SetGroupsMode)
         .Default(TChannelGroupsMode::cgNone);
 }
@@ -106,6 +108,9 @@ std::unique_ptr<TTrendTimeScale> TLineTrendView::CreateTimeScale() {
 }
 
 void TLineTrendView::CreateLegend() {
+    legend_ = New<TTrendLegend2>(this);
+    legend_->SetAlign(TAlign::alBottom);
+    legend_->SetParent(this);
     legendSplitter_ = New<TTrendSplitter>(this);
     legendSplitter_->SetAlign(TAlign::alBottom);
     legendSplitter_->SetOrigHeight(kSplitterSize);
@@ -113,24 +118,11 @@ void TLineTrendView::CreateLegend() {
     legendSplitter_->SetMinSize(1);
     legendSplitter_->SetBeveled(true);
     legendSplitter_->SetParent(this);
-    legendSplitter_->SetVisible(false);  // until a legend is given
     legendSplitter_->OnCanResize = [this](TObject&, int& size) {
         if (legend_ == nullptr) return false;
-        const TSizeLimits& limits = legend_->Constraints().Limits();
-        if (limits.minHeight > 0) size = std::max(size, limits.minHeight);
-        if (limits.maxHeight > 0) size = std::min(size, limits.maxHeight);
+        size = std::max(std::min(size, legend_->MaxHeight()), legend_->MinHeight());
         return true;
     };
-}
-
-void TLineTrendView::SetLegend(TControl* legend) {
-    legend_ = legend;
-    if (legend_ != nullptr) {
-        legend_->SetAlign(TAlign::alBottom);
-        legend_->SetParent(this);
-    }
-    legendSplitter_->SetVisible(legend_ != nullptr);
-    Realign();
 }
 
 void TLineTrendView::CreateScales() {
@@ -140,6 +132,12 @@ void TLineTrendView::CreateScales() {
     valueScale_->SetOrigSizeValue(kDefaultValueScaleSize);
     valueScale_->OnChange = [this](TObject& sender) { ElementChanged(sender); };
     valueScale_->OnSideChanged = [this](TObject&) { UpdateValueSplitter(); };
+    valueScale_->OnColumnClicked = [this](int channel) {
+        if (legend_ == nullptr) return;
+        if (channel < 0) return legend_->SetCursorSelected(false);
+        legend_->SetCursorCell({std::max(legend_->CursorCell().Col, 0), channel});
+        legend_->SetCursorSelected(true);
+    };
     valueSplitter_ = New<TTrendSplitter>(this);
     valueSplitter_->SetParent(this);
     valueSplitter_->SetAutoSnap(false);
@@ -362,7 +360,7 @@ void TLineTrendView::ServerDataChanged(TCustomTrendServer& server, bool starting
             field_->ScrollBy(pixels);
         }
     }
-    if (OnLegendRepaintValues) OnLegendRepaintValues();
+    if (legend_ != nullptr) legend_->InvalidateValueColumns();
 }
 
 void TLineTrendView::ServerRangeChanged(TCustomTrendServer& server) {
@@ -393,7 +391,7 @@ void TLineTrendView::Notify(int kind, int arg0, int arg1) {
 }
 
 void TLineTrendView::ChannelsChanged() {
-    if (OnLegendRowsChanged) OnLegendRowsChanged();
+    if (legend_ != nullptr) legend_->ChannelsChanged();
 }
 
 void TLineTrendView::GroupsChanged() {
@@ -417,12 +415,13 @@ void TLineTrendView::TrendKindChanged() {
 void TLineTrendView::CursorChanged(int x, int y, int flags) {
     if (field_ != nullptr) field_->InvalidateCursor(x, y, flags);
     if (valueScale_ != nullptr) valueScale_->InvalidateCursor(flags);
-    if (OnLegendRepaintValues) OnLegendRepaintValues();
+    if (legend_ != nullptr) legend_->InvalidateValueColumns();
 }
 
 void TLineTrendView::ApplyScale() {
     {
         const AlignLock lock{*this};
+        if (legend_ != nullptr) legend_->ApplyScale();
         if (legendSplitter_ != nullptr) legendSplitter_->ApplyScale();
         if (valueSplitter_ != nullptr) valueSplitter_->ApplyScale();
         if (valueScale_ != nullptr) valueScale_->ApplyScale();

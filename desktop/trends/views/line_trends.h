@@ -11,6 +11,7 @@
 namespace velmora {
 
 class TLineTrendView;
+class TTrendLegend2;
 
 class TLineTrendTimeScale : public TTrendTimeScale {
     VELMORA_CLASS(TLineTrendTimeScale, TTrendTimeScale)
@@ -142,8 +143,7 @@ class TLineTrendView : public TCustomTrendView {
     TLineTrendValueScale* LineValueScale() const { return valueScale_; }
     TTrendSplitter* LegendSplitter() const { return legendSplitter_; }
     TTrendSplitter* ValueSplitter() const { return valueSplitter_; }
-    // The legend, when one was given: a grid control of the desktop foundation.
-    TControl* Legend() const { return legend_; }
+    TTrendLegend2* Legend() const { return legend_; }
 
     int Zoom() const { return zoom_; }
     int ZoomMin() const { return zoomMin_; }
@@ -166,11 +166,6 @@ class TLineTrendView : public TCustomTrendView {
     void UpdateScale() override;
     void FieldChanged() { UpdateValueScaleAxis(); }
     void FieldResized();
-
-    // A legend made by its own library: shown below the field, with a splitter above it.
-    void SetLegend(TControl* legend);
-    std::function<void()> OnLegendRepaintValues;
-    std::function<void()> OnLegendRowsChanged;
 
 protected:
     void Init() override;
@@ -198,7 +193,7 @@ private:
     TLineTrendValueScale* valueScale_ = nullptr;
     TTrendSplitter* legendSplitter_ = nullptr;
     TTrendSplitter* valueSplitter_ = nullptr;
-    TControl* legend_ = nullptr;
+    TTrendLegend2* legend_ = nullptr;
     int zoomMin_ = 0;
     int zoomMax_ = 100;
     int zoom_ = 0;

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "desktop/trends/views/line_trends.h"
+#include "desktop/trends/views/trend_legend.h"
 #include "platform/ui/testing/ui_test_bed.h"
 #include "runtime/core/time/date_time.h"
 
@@ -156,9 +157,13 @@ TEST_F(LineTrend, DraggingTheCursorLocksTheViewAndReadsTheSamplesUnderIt) {
     AddChannels(2);
     const double now = server->CurrentTime();
     FeedRamp(900, now);
+    view->SetOrigRect({0, 0, 1100, 420});
     window = &Show(*view);
     ProcessEvents();
     TLineTrendField& field = *view->TrendField();
+    TTrendLegend2& legend = *view->Legend();
+    const auto valueText = [&](int row) { return legend.GetCellText({5, row}); };
+    EXPECT_EQ(valueText(0), FormatTrendValue(3, "", view->Channels()[0].ServerChannel()->LastSample()->Value));
     const TPoint at{field.DataRect().left + field.DataRect().Width() / 2, field.DataRect().top + 20};
     int events = 0;
     view->OnCursor = [&](TObject&, int, int, int) { ++events; };
@@ -170,6 +175,7 @@ TEST_F(LineTrend, DraggingTheCursorLocksTheViewAndReadsTheSamplesUnderIt) {
     const TTrendServerChannel* const frozen = view->Channels()[0].DataChannel();
     ASSERT_NE(frozen->CursorIndex(), -1);
     EXPECT_NEAR(frozen->GetSample(frozen->CursorIndex()).Time, field.TimeAt({at.x + 30, at.y}), 1.5 * kSecond);
+    EXPECT_EQ(valueText(0), FormatTrendValue(3, "", frozen->GetSample(frozen->CursorIndex()).Value));
     // New data meanwhile do not move the frozen view.
     const double start = view->StartTime();
     FeedRamp(60, now + 60 * kSecond);
