@@ -1,0 +1,40 @@
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+
+#include "desktop/common/reports/export_filters.h"
+#include "desktop/common/reports/report_files.h"
+#include "platform/base/exception.h"
+#include "platform/base/format.h"
+#include "platform/base/wait_cursor.h"
+#include "platform/os/cp1251.h"
+#include "platform/ui/qt_values.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kPdfResolution = 300;
+
+}  // namespace
+
+// The printed pages, laid out as on paper of the program's printer choice; the producer is the PDF library's.
+void TtrPDFExportFilter::Execute(const std::string& fileName) {
+    BackupFile(fileName);
+    TtrReport& report = Report();
+    const WaitCursor busy;
+    QPdfWriter writer{QString::fromStdString(ReportPath(fileName).string())};
+    writer.setTitle(ToQt(report.Header.Text));
+    writer.setCreator(ToQt(report.Creator));
+    writer.setResolution(kPdfResolution);
+    const bool landscape = PrinterInstalled() && ReportPrinter().pageLayout().orientation() == QPageLayout::Landscape;
+    writer.setPageLayout(
+        QPageLayout{QPageSize{QPageSize::A4}, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF{}});
+    QPainter painter;
+    if (!painter.begin(&writer)) {
+        throw Exception{Format("Не удается создать файл \"%s\"."_cp, fileName)};
+    }
+    report.PrintPages(writer, painter, [&] { writer.newPage(); });
+    if (!painter.end()) throw Exception{Format("Не удается создать файл \"%s\"."_cp, fileName)};
+}
+
+}  // namespace velmora

@@ -1,0 +1,382 @@
+#include "desktop/common/reports/report.h"
+
+#include <QDateTime>
+#include <QFontMetrics>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <algorithm>
+#include <cmath>
+
+#include "desktop/common/reports/export_filters.h"
+#include "platform/base/date_time.h"
+#include "platform/base/exception.h"
+#include "platform/base/file_names.h"
+#include "platform/base/format.h"
+#include "platform/base/format_settings.h"
+#include "platform/os/cp1251.h"
+#include "platform/ui/qt_values.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kMaxBandLength = 10;  // a band text is never cut below this
+
+int MulDiv(long long a, long long b, long long c) {
+    return c == 0 ? 0 : static_cast<int>(a * b / c);
+}
+
+double LocalNow() {
+    const QDateTime now = QDateTime::currentDateTime();
+    return EncodeDateTime({.year = now.date().year(),
+                           .month = now.date().month(),
+                           .day = now.date().day(),
+                           .hour = now.time().hour(),
+                           .minute = now.time().minute(),
+                           .second = now.time().second(),
+                           .millisecond = now.time().msec()})
+        .value_or(0);
+}
+
+Qt::Alignment ToQt(TtrAlignment alignment) {
+    switch (alignment) {
+        case TtrAlignment::Right: return Qt::AlignRight;
+        case TtrAlignment::Center: return Qt::AlignHCenter;
+        case TtrAlignment::Left: break;
+    }
+    return Qt::AlignLeft;
+}
+
+// Single line, no prefix characters, tabs expanded, an ellipsis at the end when too long.
+void DrawLine(QPainter& painter, const QRect& area, const QString& text, Qt::Alignment alignment) {
+    const QString shown =
+        painter.fontMetrics().elidedText(QString{text}.replace('\t', "        "), Qt::ElideRight, area.width());
+    painter.drawText(area, static_cast<int>(alignment | Qt::AlignVCenter | Qt::TextSingleLine), shown);
+}
+
+QRect Inset(const QRect& cell) {
+    return cell.adjusted(2, 2, -2, -1);
+}
+
+// A line down the left and along the top when asked; always the right and bottom edges.
+void DrawCellFrame(QPainter& painter, const QRect& cell, bool left, bool top) {
+    const int l = cell.left(), t = cell.top(), r = cell.left() + cell.width(), b = cell.top() + cell.height();
+    if (left) painter.drawLine(l, t, l, b - 1);
+    if (top) painter.drawLine(l, t, r - 1, t);
+    painter.drawLine(r - 1, t, r - 1, b - 1);
+    painter.drawLine(r - 1, b - 1, l - 1, b - 1);
+}
+
+int TextHeight(const QFont& font, QPaintDevice& device) {
+    return QFontMetrics{font, &device}.height();
+}
+
+// The geometry of a page, in the device's pixels.
+struct PageLayout {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int rowHeight = 0;
+    int titleHeight = 0;
+    int rowsPerPage = 1;
+    int pageCount = 1;
+};
+
+}  // namespace
+
+QPrinter& ReportPrinter() {
+    static QPrinter printer{QPrinter::HighResolution};
+    return printer;
+}
+
+bool PrinterInstalled() {
+    return !QPrinterInfo::availablePrinters().isEmpty();
+}
+
+TtrDataSet::~TtrDataSet() {
+    for (TtrReport* const report : std::vector{users_}) report->SetDataSet(nullptr);
+}
+
+void TtrDataSet::PrepareCell(QRect& /*cell*/, int /*columnIndex*/, TtrColumn& /*column*/, bool& /*print*/) {
+    if (report_ != nullptr) report_->RestoreJobLook();
+}
+
+void TtrDataSet::GetCellText(int /*columnIndex*/, TtrColumn& /*column*/, std::string& text) {
+    text.clear();
+}
+
+void TtrDataSet::InitColumns(TtrColumns& /*columns*/) {}
+
+TtrReport::TtrReport() {
+    Font = QFont{"Liberation Sans", 9};
+    Header.Font = Font;
+    Footer.Font = Font;
+    Title.Font = Font;
+}
+
+TtrReport::~TtrReport() {
+    SetDataSet(nullptr);
+}
+
+void TtrReport::SetDataSet(TtrDataSet* source) {
+    if (dataSet_ == source) return;
+    if (dataSet_ != nullptr) std::erase(dataSet_->users_, this);
+    dataSet_ = source;
+    if (dataSet_ != nullptr) dataSet_->users_.push_back(this);
+}
+
+void TtrReport::DoError(const std::string& message) {
+    if (OnError) return OnError(*this, message);
+    if (RaiseErrors) throw Exception{message};
+}
+
+void TtrReport::DoMessage(const std::string& message) {
+    if (OnMessage) OnMessage(*this, message);
+}
+
+void TtrReport::DoProgress(int percent) {
+    if (OnProgress) OnProgress(*this, percent);
+}
+
+void TtrReport::DoPrintPage(int pageNumber, int pageCount) {
+    if (OnPrintPage) OnPrintPage(*this, pageNumber, pageCount);
+}
+
+void TtrReport::InitColumns() {
+    columns_.clear();
+    dataSet_->InitColumns(columns_);
+    if (OnInitColumns) OnInitColumns(*this);
+}
+
+void TtrReport::SaveJobLook() {
+    jobColor_ = Color;
+    jobFont_ = Font;
+}
+
+void TtrReport::RestoreJobLook() {
+    Color = jobColor_;
+    Font = jobFont_;
+}
+
+// The frame of every job: the source is bound for its length, and released however it ends.
+template <class Work>
+bool TtrReport::RunJob(bool exporting, Work&& work) {
+    TtrDataSet* const source = dataSet_;
+    lastResult_ = TtrResult::Failed;
+    if (source == nullptr) return false;
+    const char separator = FormatSettings().decimalSeparator;
+    const auto release = [&] {
+        FormatSettings().decimalSeparator = separator;
+        if (source->report_ == this) {
+            source->EndReport();
+            source->report_ = nullptr;
+        }
+    };
+    try {
+        source->report_ = this;
+        source->BeginReport();
+        if (exporting) FormatSettings().decimalSeparator = '.';
+        InitColumns();
+        work();
+    } catch (const EAbort&) {
+        release();
+        lastResult_ = TtrResult::Cancelled;
+        return false;
+    } catch (const std::exception& error) {
+        release();
+        DoError(error.what());
+        return false;
+    }
+    release();
+    lastResult_ = TtrResult::Done;
+    return true;
+}
+
+bool TtrReport::Print() {
+    return RunJob(false, [this] { DoPrint(); });
+}
+
+bool TtrReport::ExportWithFilter(const std::string& fileName, const FilterFactory& filter) {
+    if (!filter) {
+        lastResult_ = TtrResult::Failed;
+        return false;
+    }
+    return RunJob(true, [&] { DoExport(fileName, filter); });
+}
+
+void TtrReport::DoExport(const std::string& fileName, const FilterFactory& filter) {
+    SaveJobLook();
+    struct Restore {
+        TtrReport& report;
+        ~Restore() { report.RestoreJobLook(); }
+    } restore{*this};
+    const std::unique_ptr<TtrExportFilter> instance = filter(*this);
+    instance->Execute(fileName);
+}
+
+bool TtrReport::ExportToFile(const std::string& fileName) {
+    return ExportToFileAs(fileName, {});
+}
+
+bool TtrReport::ExportToFileAs(const std::string& fileName, const std::string& filterName) {
+    const std::string name = filterName.empty() ? ExtractFileExtEx(fileName, false) : filterName;
+    if (const FilterFactory filter = FindExportFilter(name)) return ExportWithFilter(fileName, filter);
+    DoError(Format("Неизвестный тип файла \"%s\""_cp, name));
+    lastResult_ = TtrResult::Failed;
+    return false;
+}
+
+void TtrReport::DoPrint() {
+    QPrinter& printer = ReportPrinter();
+    printer.setDocName(ToQt(PrintTitle));
+    SaveJobLook();
+    QPainter painter;
+    if (!painter.begin(&printer)) throw Exception{"Не удается начать печать на принтере."_cp};
+    try {
+        PrintPages(printer, painter, [&] {
+            if (!printer.newPage()) throw Exception{"Не удается начать новую страницу печати."_cp};
+        });
+    } catch (...) {
+        printer.abort();
+        RestoreJobLook();
+        throw;
+    }
+    painter.end();
+    RestoreJobLook();
+}
+
+void DrawCellText(QPainter& painter, const QRect& cell, const std::string& text, TtrAlignment alignment,
+                  const QColor& color, const QFont& font) {
+    painter.fillRect(cell, color);
+    painter.setFont(font);
+    DrawLine(painter, Inset(cell), ToQt(text), ToQt(alignment));
+}
+
+void TtrReport::PrintPages(QPagedPaintDevice& device, QPainter& painter, const std::function<void()>& newPage) {
+    // The printable area in millimetres and pixels, and its offset on the paper.
+    const QPageLayout pageLayout = device.pageLayout();
+    const int resolution = device.logicalDpiX();
+    const QRect paper = pageLayout.fullRectPixels(resolution);
+    const QRect printable = pageLayout.paintRectPixels(resolution);
+    const QRectF printableMm = pageLayout.paintRect(QPageLayout::Millimeter);
+    const int wMm = std::max(1, static_cast<int>(std::lround(printableMm.width())));
+    const int hMm = std::max(1, static_cast<int>(std::lround(printableMm.height())));
+    const int wPx = printable.width(), hPx = printable.height();
+    const int offsetX = printable.left() - paper.left(), offsetY = printable.top() - paper.top();
+
+    PageLayout page;
+    page.left = MulDiv(MarginLeft, wPx, wMm) / 100 - offsetX;
+    page.top = MulDiv(MarginTop, hPx, hMm) / 100 - offsetY;
+    page.right = paper.width() - MulDiv(MarginRight, wPx, wMm) / 100 - offsetX;
+    page.bottom = paper.height() - MulDiv(MarginBottom, hPx, hMm) / 100 - offsetY;
+
+    Header.Rect = QRect{QPoint{page.left, page.top}, QSize{page.right - page.left, TextHeight(Header.Font, device)}};
+    const int footerHeight = TextHeight(Footer.Font, device);
+    Footer.Rect = QRect{QPoint{page.left, page.bottom - footerHeight}, QSize{page.right - page.left, footerHeight}};
+    const int headerIndent = MulDiv(Header.Indent, hPx, hMm);
+    const int footerIndent = MulDiv(Footer.Indent, hPx, hMm);
+
+    page.rowHeight = TextHeight(Font, device) + 3;
+    page.titleHeight = columns_.empty() ? 0 : TextHeight(Title.Font, device) + 3;
+
+    long long widths = 0;
+    for (const auto& column : columns_) widths += column->Width;
+    const double factor = widths == 0 ? 1.0 : static_cast<double>(page.right - page.left) / static_cast<double>(widths);
+    int position = page.left;
+    for (const auto& column : columns_) {
+        column->Left = position;
+        column->Right = column->Left + static_cast<int>(std::lround(factor * column->Width));
+        position = column->Right;
+    }
+
+    const int headerBottom = Header.Rect.top() + Header.Rect.height();
+    const int space =
+        Footer.Rect.top() - footerIndent - headerBottom - headerIndent - (ShowHeader ? page.titleHeight : 0);
+    // A page holds at least one row, however small the paper.
+    page.rowsPerPage = std::max(1, space / std::max(1, page.rowHeight));
+    const int records = dataSet_->RecordCount();
+    page.pageCount = std::max(1, (records + page.rowsPerPage - 1) / page.rowsPerPage);
+
+    const double now = LocalNow();
+    int pageNumber = 1;
+    int y = headerBottom + headerIndent;
+
+    const auto band = [&](TtrCustomBound& bound, bool header) {
+        if (header) DoPrintPage(pageNumber, page.pageCount);
+        if (bound.Text.empty() && !bound.PageNumber && !bound.DateTime) return;
+        painter.fillRect(bound.Rect, bound.Brush);
+        painter.setFont(bound.Font);
+        const std::string pageText = Format("Страница %d из %d"_cp, pageNumber, page.pageCount);
+        const std::string dateText = FormatDateTime(bound.DateTimeFormat, now);
+        std::string right;
+        if (header) {
+            if (bound.DateTime) right = dateText;
+            if (bound.PageNumber) right = pageText;
+        } else {
+            if (bound.PageNumber) right = pageText;
+            if (bound.DateTime) right = dateText;
+        }
+        const QFontMetrics metrics = painter.fontMetrics();
+        const int room = bound.Rect.width() - 4 - metrics.horizontalAdvance(ToQt(right + "   ")) - 10;
+        std::string text = bound.Text;
+        while (static_cast<int>(text.size()) > kMaxBandLength && metrics.horizontalAdvance(ToQt(text)) > room) {
+            text = text.substr(0, text.size() - 4) + "...";
+        }
+        const QRect area = Inset(bound.Rect);
+        painter.setPen(Qt::black);
+        DrawLine(painter, area, ToQt(text), Qt::AlignLeft);
+        DrawLine(painter, area, ToQt(right), Qt::AlignRight);
+    };
+
+    const auto titleRow = [&] {
+        if (!ShowHeader) return;
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            TtrColumn& column = *columns_[i];
+            const QRect cell{column.Left, y, column.Right - column.Left, page.titleHeight};
+            painter.setPen(Qt::black);
+            DrawCellText(painter, cell, column.Title, column.TitleAlignment, Title.Brush, Title.Font);
+            DrawCellFrame(painter, cell, i == 0, true);
+        }
+        y += page.titleHeight;
+    };
+
+    const auto recordRow = [&] {
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            TtrColumn& column = *columns_[i];
+            QRect cell{column.Left, y, column.Right - column.Left, page.rowHeight};
+            bool print = true;
+            dataSet_->PrepareCell(cell, static_cast<int>(i), column, print);
+            painter.setPen(Qt::black);
+            if (print) {
+                std::string text;
+                dataSet_->GetCellText(static_cast<int>(i), column, text);
+                DrawCellText(painter, cell, text, column.Alignment, Color, Font);
+            } else {
+                painter.fillRect(cell, Color);
+            }
+            DrawCellFrame(painter, cell, i == 0, false);
+        }
+        y += page.rowHeight;
+    };
+
+    dataSet_->First();
+    band(Header, true);
+    titleRow();
+    int recordNumber = 1;
+    while (!dataSet_->Eof()) {
+        recordRow();
+        if (records > 0) DoProgress(recordNumber * 100 / records);
+        dataSet_->Next();
+        ++recordNumber;
+        if (Footer.Rect.top() - footerIndent < y + page.rowHeight && !dataSet_->Eof()) {
+            band(Footer, false);
+            ++pageNumber;
+            newPage();
+            y = headerBottom + headerIndent;
+            band(Header, true);
+            titleRow();
+        }
+    }
+    band(Footer, false);
+}
+
+}  // namespace velmora
