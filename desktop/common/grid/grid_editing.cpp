@@ -1,5 +1,6 @@
 // In-place editing: when an editor may open, how it is filled from the cell and how its text goes back, on the grid's
 // side; the editor with its button and drop-down list on the other.
+#include "desktop/common/grid/edit_mask.h"
 #include "desktop/common/grid/grid_edit.h"
 #include "desktop/common/grid/grid_view.h"
 #include "platform/components/class_builder.h"
@@ -645,6 +646,11 @@ void TCustomGridEdit::KeyPress(char& character) {
     if (character == kTab || character == kEscape) {
         character = 0;
         return;
+    }
+    if (code >= ' ' && !editMask_.empty()) {
+        const std::optional<char> masked = MaskedCharacter(editMask_, Selection().start, character);
+        character = masked.value_or(0);
+        if (character == 0) return;
     }
     if (character == '\r' && !wantReturns_) {
         character = 0;

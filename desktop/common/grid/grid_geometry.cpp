@@ -45,14 +45,18 @@ TPoint TCustomGridView::GetScrollOffset() const {
     return {-horzScrollBar_->Position(), ClampToInt(-std::int64_t{vertScrollBar_->Position()} * rows_->Height())};
 }
 
+TRect TCustomGridView::GetClientArea() const {
+    return ClientRect();
+}
+
 TRect TCustomGridView::GetHeaderRect() const {
-    TRect rect = ClientRect();
+    TRect rect = GetClientArea();
     rect.bottom = showHeader_ ? rect.top + header_->TotalHeight() : rect.top;
     return rect;
 }
 
 TRect TCustomGridView::GetCellsArea() const {
-    TRect rect = ClientRect();
+    TRect rect = GetClientArea();
     rect.top = std::min(GetHeaderRect().bottom, rect.bottom);
     return rect;
 }

@@ -401,8 +401,8 @@ void TCustomGridHeader::LayoutSections() {
     };
     int next = 0;
     Layout::Number(sections_, next);
-    const TRect client = grid_->ClientRect();
-    Layout::Place(sections_, client.left, client.top, client.top + TotalHeight(), sectionHeight_);
+    // Relative to the header's corner, which ShownBox adds.
+    Layout::Place(sections_, 0, 0, TotalHeight(), sectionHeight_);
 }
 
 void TCustomGridHeader::MirrorColumns() {

@@ -72,7 +72,7 @@ bool TCustomGridView::GetHint(THintInfo& info) {
     } else {
         text = text.Moved(hint.left, hint.top);
     }
-    hint = hint.Intersection(ClientRect());
+    hint = hint.Intersection(GetClientArea());
     if (showHeader_ && hint.top < GetHeaderRect().bottom) hint.top = std::min(GetHeaderRect().bottom, hint.bottom);
     if (tipCell_.Col >= fixed_->Count() && hint.left < GetFixedArea().right)
         hint.left = std::min(GetFixedArea().right, hint.right);

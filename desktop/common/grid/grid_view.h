@@ -7,8 +7,8 @@
 //     brush and font, also outside a paint on a canvas that holds only those two), GetCellImage, GetCheckKind,
 //     GetCheckIndent, GetCheckImage, CellClick; and the factories CreateColumns and GetColumnClass for its own
 //     columns; HeaderChange, Loaded, KeyDown, MouseDown and Paint as the base's TControl hooks, calling the base;
-//   - to put a bar above the cells, place it as a child and override GetCellsArea to start below it: the header,
-//     the fixed area, the cells and the scroll ranges all follow that rectangle;
+//   - to put a bar above the cells, place it as a child at the top and override GetClientArea to start below it:
+//     the header, the fixed area, the cells and the scroll ranges all follow that rectangle;
 //   - call LockUpdate/UnLockUpdate around many changes, and Rows().SetCount when the data changes.
 // The grid, its header, columns, rows and fixed area are stored under the property names below: they are a file
 // format. Paint works on any canvas, shown or not.
@@ -513,7 +513,7 @@ class TCustomGridView : public TScrollingControl {
     virtual TRect GetFixedArea() const;
     virtual TRect GetFocusFrame();
     virtual TColor GetGridLineColor(TColor bkColor);
-    // The client area below the header. A descendant with a bar above the cells moves its top down.
+    // The client area below the header.
     virtual TRect GetCellsArea() const;
     virtual TRect GetHeaderRect() const;
     virtual int RowAtPoint(int x, int y) const;
@@ -548,6 +548,8 @@ class TCustomGridView : public TScrollingControl {
     virtual void ClampCursor(TGridCell& cell, bool& selected);
     virtual void StoreText() { StoreEditText(); }
     virtual void RecalcVisibleArea();
+    // What the header and the cells share: the client area, less what a descendant puts above them.
+    virtual TRect GetClientArea() const;
 
     // For the editor and the parts.
     bool EditorShown() const { return editorShown_; }

@@ -106,3 +106,35 @@ TEST_F(GridEditing, APickListOffersTheColumnsItemsAndTakesTheChoice) {
 
 }  // namespace
 }  // namespace velmora
+
+#include "desktop/common/grid/edit_mask.h"
+
+namespace velmora {
+namespace {
+
+TEST(EditMask, EachPlaceTakesItsClassAndTheCaseRuleApplies) {
+    struct Case {
+        const char* mask;
+        int position;
+        char typed;
+        std::optional<char> result;
+    };
+    const Case cases[] = {
+        {"", 5, 'x', 'x'},
+        {"00:00;1;_", 0, '7', '7'},
+        {"00:00;1;_", 1, 'a', std::nullopt},
+        {"00:00;1;_", 2, ':', ':'},
+        {"00:00;1;_", 2, '5', std::nullopt},
+        {">LL", 1, 'q', 'Q'},
+        {"<L", 0, 'Q', 'q'},
+        {"!9#", 1, '-', '-'},
+        {"\\A0", 0, 'A', 'A'},
+        {"\\A0", 0, 'b', std::nullopt},
+        {"00", 2, '1', std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MaskedCharacter(c.mask, c.position, c.typed), c.result) << c.mask << " at " << c.position;
+}
+
+}  // namespace
+}  // namespace velmora

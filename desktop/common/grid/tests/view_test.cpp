@@ -105,3 +105,35 @@ TEST_F(GridView, ATextThatDoesNotFitItsCellShowsATipAsWideAsTheText) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// A grid with a bar of 30 pixels above its header, as legends and event lists have.
+class BarredGrid : public TGridView {
+public:
+    static constexpr int kBar = 30;
+
+protected:
+    TRect GetClientArea() const override {
+        TRect area = TGridView::GetClientArea();
+        area.top += kBar;
+        return area;
+    }
+};
+
+TEST(GridArea, ABarAboveTheHeaderMovesHeaderAndCellsDown) {
+    auto grid = NewOwned<BarredGrid>();
+    grid->SetSize({200, 150});
+    grid->Columns().Add();
+    grid->Rows().SetCount(10);
+    EXPECT_EQ(grid->GetHeaderRect().top, BarredGrid::kBar);
+    EXPECT_EQ(grid->Header().Sections()[0].ShownBox().top, BarredGrid::kBar);
+    const int firstRowTop = BarredGrid::kBar + grid->HeaderHeight();
+    EXPECT_EQ(grid->GetCellsArea().top, firstRowTop);
+    EXPECT_EQ(grid->RowAtPoint(5, firstRowTop + 1), 0);
+    EXPECT_EQ(grid->VertScrollBar().PageSize(), (grid->ClientHeight() - firstRowTop) / grid->Rows().Height());
+}
+
+}  // namespace
+}  // namespace velmora
