@@ -5,10 +5,12 @@
 
 #include "desktop/common/dialogs/about_dialog.h"
 #include "desktop/common/dialogs/browse_dialog.h"
+#include "desktop/common/dialogs/columns_dialog.h"
 #include "desktop/common/dialogs/find_dialogs.h"
 #include "desktop/common/dialogs/input_dialog.h"
 #include "desktop/common/dialogs/props_form.h"
 #include "desktop/common/forms/text_editors.h"
+#include "desktop/common/grid/grid_view.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/qt_values.h"
 #include "platform/ui/testing/ui_test_bed.h"
@@ -148,6 +150,36 @@ TEST_F(DialogTest, ApplyBecomesTheDefaultAfterAChange) {
     EXPECT_EQ(applied, 1);
     EXPECT_FALSE(form.ApplyButton().isEnabled());
     EXPECT_TRUE(form.OkButton().isDefault());
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST_F(DialogTest, TheColumnsDialogShowsAndHidesColumns) {
+    Owned<TGridView> grid = NewOwned<TGridView>();
+    for (const char* caption : {"Name", "Value", "Status"}) grid->Columns().Add().SetCaption(caption);
+    WhenShown<TColumnsDialog>([](TColumnsDialog& dialog) {
+        EXPECT_EQ(dialog.Columns().size(), 3u);
+        EXPECT_TRUE(dialog.HideButton().isEnabled());
+        EXPECT_FALSE(dialog.CommandVisible(TColumnsDialog::Command::Mark));
+        EXPECT_FALSE(dialog.CommandEnabled(TColumnsDialog::Command::MarkAll));
+        dialog.HideButton().click();  // the first, which has the focus
+        EXPECT_TRUE(dialog.ShowButton().isDefault());
+        dialog.RunCommand(TColumnsDialog::Command::Invert);
+        dialog.RunCommand(TColumnsDialog::Command::UnmarkAll);  // every column may be hidden
+        dialog.List().setCurrentRow(2);
+        dialog.ShowButton().click();
+        dialog.OkButton().click();
+        return false;
+    });
+    ASSERT_TRUE(ShowColumnsDialog({}, {}, grid.Get(), static_cast<int>(TColumnsDialogOption::GridLines)));
+    EXPECT_FALSE(grid->Column(0).Visible());
+    EXPECT_FALSE(grid->Column(1).Visible());
+    EXPECT_TRUE(grid->Column(2).Visible());
+    EXPECT_FALSE(ShowColumnsDialog({}, {}, nullptr, 0));
 }
 
 }  // namespace
