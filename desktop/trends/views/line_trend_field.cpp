@@ -2,6 +2,7 @@
 
 #include "desktop/designer/base/design_utils.h"
 #include "desktop/trends/views/line_trends.h"
+#include "desktop/trends/views/trend_settings.h"
 #include "platform/components/class_builder.h"
 #include "platform/controls/graphics/canvas.h"
 #include "runtime/core/format/formats.h"
@@ -553,47 +554,7 @@ struct TLineTrendField::Curve {
         const int c = half;
         const TRect square{point.x - c, point.y - c, point.x + c + 1, point.y + c + 1};
         if (!square.Inflated(2).Intersects(clip)) return;
-        const int outline = emphasised ? 3 : 1;
-        switch (marker) {
-            case TChannelMarkerType::mtRect:
-                canvas.FillRect(square.Inflated(outline - 1), color);
-                canvas.FillRect(square.Inflated(-1), markerFill);
-                break;
-            case TChannelMarkerType::mtCircle:
-                canvas.pen = {.color = color, .width = outline};
-                canvas.brush = {.color = markerFill};
-                canvas.Ellipse(square);
-                break;
-            case TChannelMarkerType::mtDiamond:
-            case TChannelMarkerType::mtTriangle: {
-                const TPoint diamond[] = {
-                    {point.x, point.y - c}, {point.x + c, point.y}, {point.x, point.y + c}, {point.x - c, point.y}};
-                const TPoint triangle[] = {
-                    {point.x, point.y - c}, {point.x + c, point.y + c}, {point.x - c, point.y + c}};
-                canvas.pen = {.color = color, .width = outline};
-                canvas.brush = {.color = markerFill};
-                if (marker == TChannelMarkerType::mtDiamond) {
-                    canvas.Polygon(diamond);
-                } else {
-                    canvas.Polygon(triangle);
-                }
-                break;
-            }
-            case TChannelMarkerType::mtCross1:
-                canvas.pen = {.color = color, .width = outline};
-                canvas.Line({square.left, square.top}, {square.right, square.bottom});
-                canvas.Line({square.left, square.bottom - 1}, {square.right, square.top - 1});
-                break;
-            case TChannelMarkerType::mtCross2:
-                canvas.FillRect(
-                    {point.x - (outline - 1) / 2, square.top, point.x + outline - (outline - 1) / 2, square.bottom},
-                    color);
-                canvas.FillRect(
-                    {square.left, point.y - (outline - 1) / 2, square.right, point.y + outline - (outline - 1) / 2},
-                    color);
-                break;
-            case TChannelMarkerType::mtNone: break;
-        }
+        DrawTrendMarker(canvas, marker, point, c, color, markerFill, emphasised ? 3 : 1);
     }
 
     void Flush() {
