@@ -190,6 +190,15 @@ void TLineTrendView::UpdateValueSplitter() {
 
 void TLineTrendView::AlignControls(TRect& rect) {
     const int gap = RoundOutward(kSplitterSize * GetScale());
+    // A tool bar or any other strip put on top of the view takes its height there first.
+    for (TControl* const child : Controls()) {
+        if (child == legend_ || child == legendSplitter_ || child == valueScale_ || child == valueSplitter_ ||
+            child == field_ || !child->Visible() || child->Align() != TAlign::alTop) {
+            continue;
+        }
+        child->SetBounds({rect.left, rect.top, rect.right, rect.top + child->Height()});
+        rect.top += child->Height();
+    }
     if (legend_ != nullptr && legend_->Visible() && legendSplitter_ != nullptr) {
         const int height = legend_->Height();
         legend_->SetBounds({rect.left, rect.bottom - height, rect.right, rect.bottom});

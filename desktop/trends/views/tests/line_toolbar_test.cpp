@@ -1,0 +1,77 @@
+#include <gmock/gmock.h>
+
+#include "desktop/trends/views/line_toolbar.h"
+#include "desktop/trends/views/line_trends.h"
+#include "desktop/trends/views/trend_legend.h"
+#include "platform/ui/testing/ui_test_bed.h"
+
+namespace velmora {
+namespace {
+
+class Toolbar : public testing::Test, public UiTestBed {
+protected:
+    Toolbar() {
+        view->SetTrendServer(server.Get());
+        view->Channels().SetChannelCount(2);
+        view->Channels()[0].SetPoint(1);
+        view->Channels()[1].SetPoint(2);
+        bar->SetParent(view.Get());
+        bar->SetAutoHide(false);
+    }
+
+    bool Visible(int index) const { return bar->State(index).visible; }
+
+    Owned<TCustomTrendServer> server = NewOwned<TCustomTrendServer>();
+    Owned<TLineTrendView> view = NewOwned<TLineTrendView>();
+    TLineTrendToolbar* bar = New<TLineTrendToolbar>(view.Get());
+};
+
+TEST_F(Toolbar, ButtonsChooseTheShownGroupsAndTheChannelButtonsNeedASelectedChannel) {
+    bar->SetButtons(TLineTrendButtons{TLineTrendButton::tbZoom});
+    std::vector<int> shown;
+    for (int i = 0; i < bar->ItemCount(); ++i) {
+        if (Visible(i) && bar->State(i).imageIndex != TImageList::kNoImage) shown.push_back(bar->State(i).imageIndex);
+    }
+    EXPECT_EQ(shown, (std::vector<int>{33, 34}));
+    bar->SetButtons(kAllTrendButtons);
+    Show(*view);
+    bar->UpdateActions();
+    EXPECT_EQ(bar->SelectedChannel(), nullptr);
+    view->Legend()->SetCursorCell({0, 1});
+    view->Legend()->SetCursorSelected(true);
+    EXPECT_EQ(bar->SelectedChannel(), &view->Channels()[1]);
+    bar->UpdateActions();
+    ProcessEvents();
+    SavePicture(Screenshot(Show(*view)), "toolbar");
+}
+
+TEST_F(Toolbar, ZoomIsLimitedAndLockTogglesAnyLockOff) {
+    Show(*view);
+    view->SetZoom(view->ZoomMax());
+    bar->UpdateActions();
+    int zoomIn = -1;
+    for (int i = 0; i < bar->ItemCount(); ++i) {
+        if (bar->State(i).imageIndex == 33) zoomIn = i;
+    }
+    ASSERT_GE(zoomIn, 0);
+    EXPECT_FALSE(bar->State(zoomIn).enabled);
+    view->SetLockState(TTrendLock::Thumb);
+    bar->ToggleLock();
+    EXPECT_EQ(view->LockState(), TTrendLock::Live);
+    bar->ToggleLock();
+    EXPECT_EQ(view->LockState(), TTrendLock::User);
+}
+
+TEST_F(Toolbar, AUserLimitMustBeANumberAndSwitchesToTheUserScale) {
+    Show(*view);
+    view->Legend()->SetCursorCell({0, 0});
+    view->Legend()->SetCursorSelected(true);
+    EXPECT_FALSE(bar->AcceptLimit("abc", false));
+    EXPECT_EQ(view->ScaleMode(), TTrendScaleMode::tsmTE);
+    EXPECT_TRUE(bar->AcceptLimit("250", true));
+    EXPECT_EQ(view->Channels()[0].UserMax(), 250);
+    EXPECT_EQ(view->ScaleMode(), TTrendScaleMode::tsmUser);
+}
+
+}  // namespace
+}  // namespace velmora
