@@ -204,7 +204,7 @@ void TCustomGridView::WriteScrollBar(const TGridScrollBar& bar) {
         frame.SetPosition(bar.Position());
     }
     if (frame.Visible() != shown)
-        ShowScrollBars(horizontal ? shown : VertBar().Visible(), horizontal ? HorzBar().Visible() : shown);
+        ShowScrollBars(horizontal ? shown : HorzBar().Visible(), horizontal ? VertBar().Visible() : shown);
 }
 
 void TCustomGridView::ScrolledBy(const TGridScrollBar& bar, int /*distance*/) {
