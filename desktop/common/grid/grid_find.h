@@ -1,17 +1,18 @@
-// The grid's find dialog. The dialog itself is shown by whatever the program installs (platform/ui's forms); without
-// one, Execute returns at once and a search runs on the text and options set here.
+// The grid's find dialog. The dialog itself is shown by what the program installs at start-up (InstallGridFindDialog
+// of grid/find shows the common find dialog); without one, Execute returns at once.
 #pragma once
 
 #include <functional>
 #include <string>
 
-#include "platform/base/enum_set.h"
+#include "desktop/common/commands/find_options.h"
 #include "platform/base/object.h"
 
 namespace velmora {
 
-enum class TGridFindOption { frDown, frMatchCase, frWholeWord };
-using TGridFindOptions = EnumSet<TGridFindOption>;
+// The grid takes the choices of the common find dialog.
+using TGridFindOption = TFindOption;
+using TGridFindOptions = TFindOptions;
 
 class TGridFindDialog : public TObject {
 public:

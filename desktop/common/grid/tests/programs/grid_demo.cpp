@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/common/grid/find/grid_find_dialog.h"
 #include "desktop/common/grid/grid_edit.h"
 #include "desktop/common/grid/grid_view.h"
 #include "platform/base/exception.h"
@@ -194,11 +195,6 @@ private:
     int sortedColumn_ = kName;
 };
 
-// The find dialog of this window asks for the text alone.
-void RunFindDialog(TGridFindDialog& dialog) {
-    if (Dialogs().InputQuery("Найти"_cp, "Текст:"_cp, dialog.FindText) && dialog.OnFind) dialog.OnFind();
-}
-
 }  // namespace
 }  // namespace velmora
 
@@ -206,7 +202,7 @@ int main(int argc, char** argv) {
     using namespace velmora;
     Application application{argc, argv, "Точки"_cp};
     const QString shots = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString{};
-    TGridFindDialog::SetRunner(RunFindDialog);
+    InstallGridFindDialog();
     auto* grid = New<TGridView>(nullptr);
     grid->SetSize({720, 420});
     PointGrid points{*grid};
