@@ -20,8 +20,12 @@ void PointLink::Prepare(const TablePointers& tables, int deviceNo, const RowVerd
 
     status = row.fault;
     if (!status.Empty()) {
-        const std::string_view reason = status.Has(PointStatus::ConfigError) ? rules.faultText : "is disabled";
-        LogPrintf(kLogInfo, "Point %d disabled: linked device %d %s\n", pointNo, deviceNo, reason);
+        if (status.Has(PointStatus::ConfigError)) {
+            LogPrintf(rules.faultLevel, "Point %d %s: linked device %d %s\n", pointNo, rules.faultVerb, deviceNo,
+                      rules.faultText);
+        } else {
+            LogPrintf(kLogInfo, "Point %d disabled: linked device %d is disabled\n", pointNo, deviceNo);
+        }
     } else if (!row.missingPart.empty()) {
         DisableForLackOf(row.missingPart);
     } else if (const int level = Underlying(point.infoLevel); level < rules.infoLevel) {

@@ -20,6 +20,8 @@ struct LinkRules {
     bool pointGivesDirection = false;  // input and diagnostic points link as what they are, whatever the row
     int infoLevel = std::numeric_limits<int>::min();  // points below it are disabled
     std::string_view faultText = "address error";     // in "Point 3 disabled: linked device 7 <faultText>"
+    std::string_view faultVerb = "disabled";          // of a configuration error, in place of "disabled" there
+    int faultLevel = kLogInfo;                        // of that line
 
     bool ExchangesValues(const PointRecord& point) const;
 

@@ -35,7 +35,10 @@ std::string CardName(int type) {
 }  // namespace
 
 KmbusIo::KmbusIo(const TaskFrame& frame, const CardBusDriver& driver)
-    : frame_{frame}, driver_{driver}, chains_{Chains()}, rules_{.family = "KMBUS", .outputs = true} {}
+    : frame_{frame},
+      driver_{driver},
+      chains_{Chains()},
+      rules_{.family = "KMBUS", .outputs = true, .faultVerb = "ignored", .faultLevel = kLogWarning} {}
 
 KmbusIo::~KmbusIo() {
     if (handle_ >= 0) driver_.deleteLine(handle_);

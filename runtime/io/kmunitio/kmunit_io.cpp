@@ -65,7 +65,9 @@ std::vector<std::string_view> PortsOf(std::string_view list) {
 
 }  // namespace
 
-KmunitIo::KmunitIo(const TaskFrame& frame) : LineTask{frame, Chains(), {.family = "KM-01", .outputs = true}} {}
+KmunitIo::KmunitIo(const TaskFrame& frame)
+    : LineTask{
+          frame, Chains(), {.family = "KM-01", .outputs = true, .faultVerb = "ignored", .faultLevel = kLogWarning}} {}
 
 UnitAddress KmunitIo::Resolve(DeviceChain& chain) {
     UnitAddress address;

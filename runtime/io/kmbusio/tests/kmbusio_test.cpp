@@ -96,6 +96,7 @@ TEST_F(Kmbusio, FaultyRowsAreRefusedWithTheirReason) {
     EXPECT_TRUE(running.WaitForStatus(channel, PointStatus::ConfigError));
     EXPECT_THAT(running.Journal(), HasSubstr("16 - invalid card number"));
     EXPECT_THAT(running.Journal(), HasSubstr("9 - invalid channel number"));
+    EXPECT_THAT(running.Journal(), HasSubstr(StrPrintf("Point %d ignored: linked device", slot.pointNo)));
     EXPECT_THAT(running.Journal(), testing::Not(HasSubstr("unknown card type"))) << "not this task's card";
     EXPECT_THAT(running.Journal(), HasSubstr("SHM Update: input points 2, output 0, diagnostic 0, cards 1"));
 }

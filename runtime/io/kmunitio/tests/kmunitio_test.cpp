@@ -185,6 +185,7 @@ TEST_F(Kmunitio, FaultyRowsAndSharedPortsAreRefusedWithTheirReason) {
     EXPECT_THAT(journal, HasSubstr("16 - invalid card number"));
     EXPECT_THAT(journal, HasSubstr("9 - invalid channel number"));
     EXPECT_THAT(journal, HasSubstr("417 - unknown card type"));
+    EXPECT_THAT(journal, HasSubstr(StrPrintf("Point %d ignored: linked device", slot.pointNo)));
     EXPECT_THAT(journal, HasSubstr("due to the lines name intersection"));
     EXPECT_EQ(Times(first, kGetId), 0U) << "neither line is opened";
 }
