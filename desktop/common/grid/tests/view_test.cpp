@@ -132,7 +132,8 @@ TEST(GridArea, ABarAboveTheHeaderMovesHeaderAndCellsDown) {
     const int firstRowTop = BarredGrid::kBar + grid->HeaderHeight();
     EXPECT_EQ(grid->GetCellsArea().top, firstRowTop);
     EXPECT_EQ(grid->RowAtPoint(5, firstRowTop + 1), 0);
-    EXPECT_EQ(grid->VertScrollBar().PageSize(), (grid->ClientHeight() - firstRowTop) / grid->Rows().Height());
+    const int rowsThatFit = (grid->ClientHeight() - firstRowTop) / grid->Rows().Height();
+    EXPECT_EQ(grid->VertScrollBar().PageSize(), std::min(rowsThatFit, grid->Rows().Count()));
 }
 
 }  // namespace
