@@ -410,6 +410,7 @@ void TCustomGridHeader::MirrorColumns() {
     if (grid_ == nullptr || grid_->IsLoading()) return;
     const TGridColumns& columns = grid_->Columns();
     const int count = columns.Count();
+    if (count == 0) return;
     sections_.BeginUpdate();
     try {
         if (sections_.Count() == 0) {
