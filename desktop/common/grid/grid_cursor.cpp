@@ -463,6 +463,7 @@ bool TCustomGridView::MouseWheel(const TWheelEvent& event) {
 
 bool TCustomGridView::DoMouseWheelDown(TShiftState shift, TPoint position) {
     if (OnMouseWheel && OnMouseWheel(*this, TWheelEvent{position, -1, shift})) return true;
+    if (OnMouseWheelDown && OnMouseWheelDown(*this, shift, position)) return true;
     if (!cursorKeys_.Has(TGridCursorKey::gkMouseWheel)) return false;
     if (!shift.Has(TShift::ssShift)) {
         ApplyCursorMove(TGridCursorOffset::mvDown, cursorCell_);
@@ -477,6 +478,7 @@ bool TCustomGridView::DoMouseWheelDown(TShiftState shift, TPoint position) {
 
 bool TCustomGridView::DoMouseWheelUp(TShiftState shift, TPoint position) {
     if (OnMouseWheel && OnMouseWheel(*this, TWheelEvent{position, 1, shift})) return true;
+    if (OnMouseWheelUp && OnMouseWheelUp(*this, shift, position)) return true;
     if (!cursorKeys_.Has(TGridCursorKey::gkMouseWheel)) return false;
     if (!shift.Has(TShift::ssShift)) {
         ApplyCursorMove(TGridCursorOffset::mvUp, cursorCell_);

@@ -189,6 +189,9 @@ class TCustomGridView : public TScrollingControl {
     TGridHeaderClickingEvent OnHeaderClicking;
     TNotifyEvent OnHeaderDetailsClick;
     TGridTextEvent OnSetEditText;
+    // The wheel turned towards or away from the user; true when the handler used the turn.
+    std::function<bool(TObject& sender, TShiftState shift, TPoint position)> OnMouseWheelDown;
+    std::function<bool(TObject& sender, TShiftState shift, TPoint position)> OnMouseWheelUp;
     // Replaces the message that a search found nothing.
     TGridSearchFailureEvent OnSearchFailure;
 
