@@ -53,6 +53,10 @@ std::optional<Type> OfType(const std::optional<SettingsValue>& value) {
 
 }  // namespace
 
+std::filesystem::path SettingsStoreFile(SettingsRoot root) {
+    return FolderOf(root) / kStoreFile;
+}
+
 SettingsKey::SettingsKey(SettingsRoot root, std::string_view path) : root_{root}, path_{NormalSettingsPath(path)} {}
 
 SettingsKey SettingsKey::Child(std::string_view path) const {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,9 @@ using SettingsValue = std::variant<std::string, std::int32_t, std::vector<std::b
 inline constexpr std::string_view kProductSettingsKey = "Software\\Quendal\\Velmora\\4.0";
 
 // Only names a key, which need not exist. A change that cannot be stored gives false and sets errno.
+// The file that holds a root, for a person to open.
+VELMORA_API std::filesystem::path SettingsStoreFile(SettingsRoot root);
+
 class VELMORA_API SettingsKey {
 public:
     SettingsKey(SettingsRoot root, std::string_view path);  // the levels of a path are separated by '\'

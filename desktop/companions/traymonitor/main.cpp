@@ -1,0 +1,67 @@
+// traymonitor: the notification-area icon of a running runtime.
+#include <cstdlib>
+#include <thread>
+
+#include "desktop/companions/traymonitor/tray_monitor.h"
+#include "platform/base/system_info.h"
+#include "platform/os/cp1251.h"
+#include "platform/ui/application.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kTrayMonitorTaskId = 58;
+
+// Qt ends a program that asks for windows where there is no display.
+bool HasDisplay() {
+    const char* const x11 = std::getenv("DISPLAY");
+    const char* const wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+}  // namespace
+}  // namespace velmora
+
+int main(int argc, char** argv) {
+    using namespace velmora;
+    const std::string version = GetFileVersionString({}, "FileVersion");
+    const std::string usage =
+        "Команда: traymonitor -A номер [-g уровень] [-t номер]\n"
+        "Параметры:\n"
+        "  -A номер   ИД администратора среды исполнения.\n"
+        "  -g уровень Начальный уровень отладки. По умолчанию 6.\n"
+        "  -t номер   ИД задачи. По умолчанию 58.\n"_cp;
+    const std::string title = "Значок области уведомлений для среды исполнения Велмора-САУ\n"_cp +
+                              GetFileVersionString({}, "LegalCopyright") + "\n";
+    const TaskProfile profile{
+        .name = "traymonitor",
+        .title = title,
+        .version = version,
+        .entries = {{.taskId = kTrayMonitorTaskId}},
+        .events = TaskEvtMask(TaskEvt::Cfg, TaskEvt::Work, TaskEvt::Stop, TaskEvt::LogSet),
+        .wording = {.indexedTraces = TaskEvtMask(TaskEvt::Cfg, TaskEvt::Work, TaskEvt::Stop),
+                    .logLevel = "Уровень отладки"_cp,
+                    .startNoun = "Задача "_cp,
+                    .usage = usage,
+                    .messages = &kRussianMessages},
+    };
+    TaskFrame frame{profile};
+    if (!HasDisplay()) {
+        return frame.Run(argc, argv, [&] { return std::make_unique<TrayMonitor>(frame, nullptr); });
+    }
+
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    Application application{qtArgc, qtArgv, "Значок области уведомлений"_cp};
+    application.setQuitOnLastWindowClosed(false);
+    TrayWindow window{frame, version};
+    int exitCode = 0;
+    std::thread events{[&] {
+        exitCode = frame.Run(argc, argv, [&] { return std::make_unique<TrayMonitor>(frame, &window); });
+        QMetaObject::invokeMethod(
+            &application, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+    }};
+    Application::exec();
+    events.join();
+    return exitCode;
+}

@@ -1,0 +1,46 @@
+// The properties window of a running runtime: its project, node, start time, state and up time, refreshed every
+// second while it is open.
+#pragma once
+
+#include <QLabel>
+#include <QTimer>
+#include <string>
+
+#include "desktop/common/forms/base_forms.h"
+#include "runtime/core/records/root_segment.h"
+#include "runtime/core/records/segment_header.h"
+
+namespace velmora {
+
+// What the window shows, read from the runtime's records.
+struct RuntimeState {
+    std::string project;  // "<project> на <server>"
+    std::string node;
+    std::string started;
+    std::string status;
+    std::string upTime;
+};
+
+RuntimeState ReadRuntimeState(const RootEntry& entry, const SegmentHeader& header);
+// "127.0.0.1", "localhost" and "Мой компьютер" are this computer.
+std::string ServerText(std::string_view server);
+
+class TPropsForm : public TExtendedDlgForm {
+public:
+    // `read` gives the state to show; it is asked when shown and every second.
+    explicit TPropsForm(std::function<RuntimeState()> read, QWidget* parent = nullptr);
+
+    void Refresh();
+    QLabel& Field(int row) { return *fields_[row]; }
+    static constexpr int kFieldCount = 5;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    std::function<RuntimeState()> read_;
+    QLabel* fields_[kFieldCount];
+    QTimer timer_;
+};
+
+}  // namespace velmora

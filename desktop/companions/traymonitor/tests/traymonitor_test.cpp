@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include "desktop/companions/traymonitor/runtime_props_form.h"
+#include "platform/os/cp1251.h"
+#include "tests/support/node/test_node.h"
+#include "tests/support/wait_until.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kTrayMonitor = 58;
+
+TEST(TrayMonitor, WithoutADisplayItFollowsItsRuntimeWithoutAnIcon) {
+    NodeConfig config;
+    config.AddTask(kTrayMonitor, TaskGroup::Hmi).waitMode = TaskWaitMode::None;
+    TestNode node{config, {.environment = {"DISPLAY=", "WAYLAND_DISPLAY="}}};
+    ASSERT_TRUE(node.WaitForJournal("Конфигурация обновлена"_cp)) << node.Journal();
+    EXPECT_TRUE(WaitUntil([&] { return node.Task(kTrayMonitor).status == TaskStatus::Ready; })) << node.Journal();
+    EXPECT_EQ(node.Stop(), 0) << node.Journal();
+}
+
+TEST(TrayMonitor, TheStateOfTheRuntimeInWords) {
+    RootEntry entry{};
+    SegmentHeader header{};
+    entry.projectName = "Plant";
+    entry.projectServers = "localhost";
+    entry.nodeName = "PLC1";
+    header.upTime = 2.5;
+    RuntimeState state = ReadRuntimeState(entry, header);
+    EXPECT_EQ(state.project, "Plant на Мой компьютер"_cp);
+    EXPECT_EQ(state.status, "Запуск"_cp);
+    EXPECT_EQ(state.upTime, "2 дней 12:00:00"_cp);
+
+    entry.flags.Set(RootEntryFlags::Ready);
+    EXPECT_EQ(ReadRuntimeState(entry, header).status, "Стоп"_cp);
+    entry.taskRuntime[0].flags.Set(TaskFlags::Cycle);
+    entry.taskRuntime[0].status = TaskStatus::Config;
+    EXPECT_EQ(ReadRuntimeState(entry, header).status, "Обновление конфигурации"_cp);
+    entry.taskRuntime[0].status = TaskStatus::Ready;
+    EXPECT_EQ(ReadRuntimeState(entry, header).status, "Работает"_cp);
+    EXPECT_EQ(ServerText("server2"), "server2");
+    EXPECT_EQ(ServerText("мой компьютер"_cp), "Мой компьютер"_cp);
+}
+
+}  // namespace
+}  // namespace velmora
