@@ -155,7 +155,12 @@ void BusLine::Stop() {
 int BusLine::State() {
     if (work_) return worker_.LineState(anyOpen_);
     const std::string_view port = FirstPortName(name_);
-    if (port_.Image()->line >= 0 && WorkLock::IsHeld(administrator_, port)) return 1;
+    bool worked = false;
+    {
+        const NamedMutexGuard guard{port_.mutex};
+        worked = port_.Image()->line >= 0;
+    }
+    if (worked && WorkLock::IsHeld(administrator_, port)) return 1;
     work_ = WorkLock::Take(administrator_, port);
     if (!work_) return 0;
     ClaimImage(port_, index_, administrator_);

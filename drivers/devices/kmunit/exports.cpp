@@ -107,6 +107,7 @@ void KmunitDeleteDevice(int line, int device) {
 int KmunitGetDeviceState(int line, int device) {
     if (!IsUnit(device)) return 0;
     const int state = lines.With(line, [&](BusLine& found) {
+        const NamedMutexGuard guard{found.Port().mutex};
         const KmunitPortImage& image = *found.Port().Image();
         const KmunitDeviceRecord& record = image.devices[device - 1];
         const bool ours = found.Works() ? image.line == line : image.line >= 0;

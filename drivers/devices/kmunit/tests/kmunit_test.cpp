@@ -132,14 +132,14 @@ TEST_F(KmunitImage, AnAttachedLineTakesTheImageOverWhenItsWorkerIsGone) {
     const int attached = KmunitCreateLine(9, "/nonexistent/ttyC;/nonexistent/ttyD", options);
     ASSERT_GE(attached, 0);
     KmunitCreateDevice(attached, 5);
-    const KmunitPortImage& image = *KmunitGetPortShm(attached);
-    EXPECT_EQ(image.line, worker);
+    cards::KmunitCardImage image{};
+    const auto served = [&] { return KmunitGetCardData(attached, 5, 1, WritableBytesOf(image), 0, -1) >= 0; };
+    EXPECT_TRUE(served());
 
     KmunitDeleteLine(worker);
-    EXPECT_EQ(image.line, -1);
-    KmunitGetLineState(attached);
-    EXPECT_EQ(image.line, attached);
-    EXPECT_EQ(image.users[4], 1) << "its unit is polled again";
+    EXPECT_FALSE(served()) << "nobody works the image";
+    EXPECT_EQ(KmunitGetLineState(attached), 0) << "taken over, with no port open";
+    EXPECT_TRUE(served()) << "its unit has its user again";
     KmunitDeleteLine(attached);
 }
 
