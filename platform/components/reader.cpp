@@ -124,9 +124,17 @@ void TReader::ReadData(TComponent& component) {
     ReadChildren(node, component);
 }
 
+namespace {
+thread_local TReader* currentReader = nullptr;
+}  // namespace
+
+TReader* TReader::Current() {
+    return currentReader;
+}
+
 bool TReader::Error(const std::string& message) {
     if (OnError) OnError(message);
-    return static_cast<bool>(OnError);
+    return static_cast<bool>(OnError) || laterErrorsHandled_;
 }
 
 TComponent* TReader::FindAncestorComponent(const std::string& name, const ClassInfo&) {
@@ -139,7 +147,10 @@ void TReader::Read(TComponent& root, const std::function<void()>& work) {
     if (root_ != nullptr) throw EInvalidOperation{"The reader is busy"};
     const TComponent::Pin pin{root};
     root_ = &root;
+    TReader* const outer = std::exchange(currentReader, this);
     const ScopeExit finish{[&] {
+        currentReader = outer;
+        laterErrorsHandled_ = false;
         for (const Ref<TComponent>& component : std::exchange(loading_, {})) {
             if (component) component->loading_ = false;
         }

@@ -68,6 +68,12 @@ public:
     // What TComponent::ReadState does.
     void ReadData(TComponent& component);
 
+    // The reader at work on this thread, if any.
+    static TReader* Current();
+    // From now on every bad property or child of this read is skipped, as if the hook had taken it: old texts whose
+    // values moved elsewhere carry leftovers that are no error.
+    void TreatLaterErrorsAsHandled() { laterErrorsHandled_ = true; }
+
 protected:
     // True skips the one property or child and goes on; false ends the read with EReadError.
     virtual bool Error(const std::string& message);
@@ -106,6 +112,7 @@ private:
     void Attempt(Work work, Describe describe);
 
     TComponent* root_ = nullptr;
+    bool laterErrorsHandled_ = false;
     Place place_;
     const TObjectNode* node_ = nullptr;  // the one that ReadData will read
     std::vector<Ref<TComponent>> loading_;

@@ -10,6 +10,7 @@
 #include "platform/components/filer.h"
 #include "platform/controls/control.h"
 #include "platform/os/cp1251.h"
+#include "runtime/core/time/time_zone.h"
 
 namespace velmora {
 
@@ -386,6 +387,27 @@ bool TVelCustomGetStateExecItem::HasPointStatus() const {
     if (srcKind_ == skPoint) return sourcePointIndex > 0;
     return srcKind_ == skVar && sourceVar && sourceVar->binding.kind == TSchemeVarDataType::vdtLink &&
            sourceVar->binding.pointNumber > 0;
+}
+
+std::int32_t TVelCustomGetStateExecItem::SourcePointNumber() const {
+    if (srcKind_ == skPoint) return sourcePointIndex;
+    if (srcKind_ == skVar && sourceVar && sourceVar->binding.kind == TSchemeVarDataType::vdtLink) {
+        return sourceVar->binding.pointNumber;
+    }
+    return 0;
+}
+
+std::string FormatLiveValue(TBasicType type, TBasicValue value, std::string_view format, bool showHex) {
+    if (type == TBasicType::DateAndTime) value = TBasicValue::FromFloat64(DtUtcTimeToLocalTime(value.AsFloat64()));
+    try {
+        if (showHex && (type == TBasicType::Dint || type == TBasicType::Int)) {
+            return "0x" + FormatBasicValueRadix(type, value, TIntegerRadix::Hexadecimal);
+        }
+        if (!format.empty()) return FormatBasicValue(type, value, format);
+        return BasicValueToStr(type, value);
+    } catch (const Exception&) {
+        return "?";
+    }
 }
 
 bool TVelCustomGetStateExecItem::CompareValue(const TTypedValue& value, std::uint32_t status) const {

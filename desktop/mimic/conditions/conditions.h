@@ -83,6 +83,8 @@ class TVelCustomGetStateExecItem : public TChangePersistent, public IConditionDe
     virtual std::optional<TTypedValue> ReadSourceValue();
     std::optional<TTypedValue> GetSourceValue();
     bool HasPointStatus() const;
+    // The number of the point that the source is: its point, or the point its variable is bound to; 0 for none.
+    std::int32_t SourcePointNumber() const;
     std::string GetFullName() const;
 
     void VarDeleted(std::string_view name);
@@ -227,6 +229,10 @@ class TGetMaxExecItem : public TGetMinMaxExecItem {
 protected:
     void ResetDefaults() override;
 };
+
+// The text of a live value: in the format, else in the point's display format, else as plain text; integers in
+// hexadecimal when asked. A DATE_AND_TIME is shown in local time, and a value that the format refuses as "?".
+std::string FormatLiveValue(TBasicType type, TBasicValue value, std::string_view format, bool showHex);
 
 // The lines that describe a condition's bound source in an element's run-time hint.
 void AddConditionSourceHint(TCustomScheme* scheme, TVelCustomGetStateExecItem& condition, TStringList& lines);

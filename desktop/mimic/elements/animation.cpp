@@ -744,19 +744,10 @@ void TMsCustomAnimation::Prepare() {
     disabled_ = condition_.ConfigError() && condition_.DisableOwnerOnConfigError();
     SetEnabled(!disabled_);
     if (!disabled_) {
-        if (HasUsableMenu()) SetCursor(TCursor::crHandPoint);
+        if (HasUsableMenu(ContextMenu())) SetCursor(TCursor::crHandPoint);
     } else {
         scheme->LogWarningFmt("Анимация %s: ОТКЛЮЧЕНА."_cp, SchemeNamePath(*this));
     }
-}
-
-bool TMsCustomAnimation::HasUsableMenu() const {
-    auto* const menu = dynamic_cast<TMsCustomPopupMenu*>(ContextMenu());
-    if (menu == nullptr) return false;
-    for (TMsMenuItem& item : menu->Items().Items()) {
-        if (!item.IsSeparator() && item.ExecItems() != nullptr && item.ExecItems()->GetActionCount() > 0) return true;
-    }
-    return false;
 }
 
 void TMsCustomAnimation::Refresh() {

@@ -347,7 +347,6 @@ private:
     void DrawFrameImage(TCanvas& canvas, TMsAniFrame& frame);
     void DrawCaption(TCanvas& canvas, std::string_view text, TRect rect);
     void DrawDesignFrame(TCanvas& canvas);
-    bool HasUsableMenu() const;
 
     TMsAnimationItems items_{this};
     TMsGetAnimPosExecItem condition_;

@@ -292,4 +292,13 @@ TMsContextMenuElementItem::TMsContextMenuElementItem() {
     creationKind = TCreationKind::DragRect;
 }
 
+bool HasUsableMenu(const TContextMenu* menu) {
+    auto* const scheme = dynamic_cast<TMsCustomPopupMenu*>(const_cast<TContextMenu*>(menu));
+    if (scheme == nullptr) return false;
+    for (TMsMenuItem& item : scheme->Items().Items()) {
+        if (!item.IsSeparator() && item.ExecItems() != nullptr && item.ExecItems()->GetActionCount() > 0) return true;
+    }
+    return false;
+}
+
 }  // namespace velmora

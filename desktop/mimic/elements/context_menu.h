@@ -23,6 +23,9 @@ class TMsCustomPopupMenu;
 TPoint LastClickPoint();
 void SetLastClickPoint(TPoint point);
 
+// Whether a menu is a scheme menu with at least one command that runs actions: then its element shows a hand.
+bool HasUsableMenu(const TContextMenu* menu);
+
 class TMsMenuItem : public TCollectionItem {
     VELMORA_CLASS(TMsMenuItem, TCollectionItem)
 

@@ -33,15 +33,6 @@ void TMsGetEditValueExecItem::SetOwner(TComponent* owner) {
     if (owner == nullptr || dynamic_cast<TMsEdit*>(owner) != nullptr) Inherited::SetOwner(owner);
 }
 
-std::int32_t TMsGetEditValueExecItem::SourcePointNumber() const {
-    if (SrcKind() == TSchemeDataSourceKind::skPoint) return sourcePointIndex;
-    if (SrcKind() == TSchemeDataSourceKind::skVar && sourceVar &&
-        sourceVar->binding.kind == TSchemeVarDataType::vdtLink) {
-        return sourceVar->binding.pointNumber;
-    }
-    return 0;
-}
-
 bool TMsGetEditValueExecItem::Prepare() {
     const bool prepared = Inherited::Prepare();
     lastType_ = TBasicType::Lreal;
@@ -106,17 +97,7 @@ std::string TMsGetEditValueExecItem::FormatValueText(std::string_view format, bo
         const std::int32_t point = SourcePointNumber();
         if (scheme != nullptr && point > 0) shown = scheme->GetPointFormat(point).value_or("");
     }
-    TBasicValue value = lastValue_;
-    if (lastType_ == TBasicType::DateAndTime) value = TBasicValue::FromFloat64(DtUtcTimeToLocalTime(value.AsFloat64()));
-    try {
-        if (showHex && (lastType_ == TBasicType::Dint || lastType_ == TBasicType::Int)) {
-            return "0x" + FormatBasicValueRadix(lastType_, value, TIntegerRadix::Hexadecimal);
-        }
-        if (!shown.empty()) return FormatBasicValue(lastType_, value, shown);
-        return BasicValueToStr(lastType_, value);
-    } catch (const Exception&) {
-        return "?";
-    }
+    return FormatLiveValue(lastType_, lastValue_, shown, showHex);
 }
 
 // TMsEditPressEnterEvent

@@ -35,7 +35,6 @@ class TMsGetEditValueExecItem : public TGetPositionExecItem {
 
 private:
     TMsEdit* Edit() const;
-    std::int32_t SourcePointNumber() const;
 
     TBasicValue lastValue_;
     TBasicType lastType_ = TBasicType::Lreal;
