@@ -10,6 +10,7 @@
 #include "platform/os/stop_signals.h"
 #include "server/projecthubsvc/service_host.h"
 #include "server/projecthubsvc/systemd_unit.h"
+#include "server/projecthubsvc/tray_host.h"
 
 namespace velmora {
 namespace {
@@ -78,5 +79,7 @@ bool Run(const std::set<std::string>& switches) {
 }  // namespace velmora
 
 int main(int argc, char** argv) {
-    return velmora::Run(velmora::Switches({argv + 1, argv + argc})) ? EXIT_SUCCESS : EXIT_FAILURE;
+    const std::set<std::string> switches = velmora::Switches({argv + 1, argv + argc});
+    if (switches.contains("A")) return velmora::RunInTray(argc, argv) ? EXIT_SUCCESS : EXIT_FAILURE;
+    return velmora::Run(switches) ? EXIT_SUCCESS : EXIT_FAILURE;
 }

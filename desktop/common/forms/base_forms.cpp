@@ -273,6 +273,12 @@ void TExtendedForm::AfterShown() {
     if (OnAfterShown) OnAfterShown();
 }
 
+// The window manager reads the frame's flags when the window is mapped, so they are set before.
+void TExtendedForm::setVisible(bool visible) {
+    if (visible && !isVisible()) ApplyWindowFlags();
+    TThemedForm::setVisible(visible);
+}
+
 void TExtendedForm::showEvent(QShowEvent* event) {
     TThemedForm::showEvent(event);
     if (!std::exchange(shownOnce_, true)) {

@@ -108,6 +108,7 @@ public:
     QRect NormalBounds() const;
 
     void done(int result) override;
+    void setVisible(bool visible) override;
 
 protected:
     bool event(QEvent* event) override;
