@@ -1,0 +1,265 @@
+#include "desktop/common/browse/browse_dialogs.h"
+
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "desktop/common/forms/form_placement.h"
+#include "platform/base/exception_handler.h"
+#include "platform/base/ini_file.h"
+#include "platform/base/strings.h"
+#include "platform/base/wait_cursor.h"
+#include "platform/components/class_builder.h"
+#include "platform/controls/graphics/image_list.h"
+#include "platform/controls/services/main_thread.h"
+#include "platform/os/settings_store.h"
+#include "platform/ui/application.h"
+#include "platform/ui/qt_values.h"
+
+namespace velmora {
+
+VELMORA_DESCRIBE(TWNetTreeSource) {}
+namespace wnet_tree {
+VELMORA_DESCRIBE(TWNetRootItem) {}
+VELMORA_DESCRIBE(TWNetNetworkItem) {}
+VELMORA_DESCRIBE(TWNetServerItem) {}
+}  // namespace wnet_tree
+
+namespace {
+
+constexpr char kRecentServersSection[] = "RecentServers";
+
+}  // namespace
+
+// The network of computers.
+
+TDataTreeItem* TWNetTreeSource::CreateRootItem() {
+    return TDataTreeItem::Create<wnet_tree::TWNetRootItem>(nullptr);
+}
+
+namespace wnet_tree {
+
+TWNetRootItem::TWNetRootItem() {
+    SetItemType(kRoot);
+    SetItemName("Root");
+    SetCapabilities({TDataTreeCapability::HasChildren});
+}
+
+void TWNetRootItem::LoadItems(bool mode, bool loaded, bool recursive) {
+    if (loaded != ItemsLoaded()) return;
+    if (GetItemCount() == 0) Create<TWNetNetworkItem>(this);
+    TDataTreeItem::LoadItems(mode, loaded, recursive);
+}
+
+TWNetNetworkItem::TWNetNetworkItem() {
+    SetItemType(kNetwork);
+    SetImageIndex(kNetworkImage);
+    SetItemName("Сеть"_cp);
+    SetCapabilities(
+        {TDataTreeCapability::HasChildren, TDataTreeCapability::ShownInTree, TDataTreeCapability::ItemsCount});
+}
+
+// The network lists no computers here; a load keeps the children it was given.
+void TWNetNetworkItem::LoadItems(bool mode, bool loaded, bool recursive) {
+    if (loaded != ItemsLoaded()) return;
+    const WaitCursor wait;
+    BeginUpdate();
+    SortItems(false);
+    TDataTreeItem::LoadItems(mode, loaded, recursive);
+    EndUpdate();
+}
+
+void TWNetNetworkItem::AddServer(std::string_view name) {
+    while (name.starts_with('\\')) name.remove_prefix(1);
+    if (FindItemText(std::string{name}, TDataTreeFindParam::fpItemName,
+                     {TDataTreeFindOption::foWholeWord, TDataTreeFindOption::foOnlyChildren}) != nullptr) {
+        return;
+    }
+    Create<TWNetServerItem>(this)->SetItemName(name);
+    SortItems(false);
+}
+
+TWNetServerItem::TWNetServerItem() {
+    SetItemType(kServer);
+    SetImageIndex(kServerImage);
+}
+
+}  // namespace wnet_tree
+
+// The dialog over a tree.
+
+TCustomDataTreeDialog::TCustomDataTreeDialog(QWidget* parent)
+    : TCustomBrowseDialog2{parent},
+      tree_{new TDataTreeView},
+      delete_{new Action{this, "Удалить"_cp}},
+      rename_{new Action{this, "Переименовать"_cp}} {
+    setWindowTitle(ToQt("Открыть"_cp));
+    SetTitle("Выберите ресурс из списка ниже."_cp);
+    SetLabel("&Ресурс:"_cp);
+    auto* layout = new QVBoxLayout{&Panel()};
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(tree_);
+    tree_->ShowFirstLevel = false;
+    tree_->AutoClickItem = false;
+    tree_->AutoDragItem = false;
+    delete_->SetShortCuts({{.key = TKey::Delete}});
+    delete_->OnExecute = [this] { tree_->ExecuteCommand(TCommonActionType::Delete); };
+    delete_->OnUpdate = [this](Action& action) {
+        action.setEnabled(tree_->CanExecuteCommand(TCommonActionType::Delete));
+    };
+    rename_->SetShortCuts({{.key = TKey::F2}});
+    rename_->OnExecute = [this] { tree_->ExecuteCommand(TCommonActionType::Rename); };
+    rename_->OnUpdate = [this](Action& action) {
+        action.setEnabled(tree_->CanExecuteCommand(TCommonActionType::Rename));
+    };
+    addAction(delete_);
+    addAction(rename_);
+    // While a label is edited Esc belongs to it, and nothing may be opened.
+    const auto open = OpenAction().OnUpdate;
+    OpenAction().OnUpdate = [this, open](Action& action) {
+        if (open) open(action);
+        if (tree_->IsEditingText()) action.setEnabled(false);
+        SetCancelButton(tree_->IsEditingText() ? nullptr : &CancelButton());
+    };
+    Connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this] { OpenAction().Execute(); });
+    Connect(tree_, &QTreeWidget::itemClicked, this, [this] { TreeChoice(); });
+    Connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { TreeChoice(); });
+}
+
+void TCustomDataTreeDialog::SetLabel(std::string_view text) {
+    for (QLabel* label : findChildren<QLabel*>()) {
+        if (label->buddy() == &FolderEdit()) label->setText(ToQt(text));
+    }
+}
+
+void TCustomDataTreeDialog::showEvent(QShowEvent* event) {
+    TCustomBrowseDialog2::showEvent(event);
+    QTimer::singleShot(0, this, [this] {
+        Guarded([&] {
+            update();
+            if (tree_->topLevelItemCount() == 0) return;
+            tree_->setCurrentItem(tree_->topLevelItem(0));
+            for (int i = 0; i < tree_->topLevelItemCount(); ++i) tree_->topLevelItem(i)->setExpanded(true);
+            tree_->scrollToItem(tree_->currentItem());
+        });
+    });
+}
+
+// The project dialogs.
+
+TCustomProjectDialog::TCustomProjectDialog(QWidget* parent)
+    : TCustomDataTreeDialog{parent}, source_{NewOwned<TProjectTreeSource>()}, images_{NewOwned<TImageList>()} {
+    source_->SetReadOnly(false);
+    source_->SetServers(&servers_);
+    FolderEdit().setReadOnly(true);
+    auto* add = new QPushButton{ToQt("&Добавить сервер..."_cp)};
+    if (auto* row = OkButton().parentWidget()->layout()) {
+        if (auto* box = dynamic_cast<QBoxLayout*>(row)) box->insertWidget(0, add);
+    }
+    Connect(add, &QPushButton::clicked, this, [this] {
+        std::string name;
+        const bool chosen = AskServer ? AskServer(name) : BrowseNetworkServer(name, this);
+        if (chosen && !name.empty()) AddServer(name);
+    });
+    NetworkClient().Open();
+    Placement().Restore(std::string{kProductSettingsKey} + "\\ProjectEditor");
+    source_->LoadImages(*images_);
+    Tree().SetImages(images_.Get());
+    Tree().SetDataSource(source_.Get());
+}
+
+TCustomProjectDialog::~TCustomProjectDialog() {
+    Tree().SetDataSource(nullptr);
+}
+
+void TCustomProjectDialog::LoadSettings(TCustomIniFile& settings) {
+    servers_.LoadFromIni(settings, kRecentServersSection);
+}
+
+void TCustomProjectDialog::SaveSettings(TCustomIniFile& settings) {
+    servers_.SaveToIni(settings, kRecentServersSection);
+}
+
+void TCustomProjectDialog::AddServer(const std::string& name) {
+    TDataTreeItem* root = source_->GetRootItem();
+    if (root == nullptr) return;
+    root->LoadItems(false, false, false);
+    auto* network = dynamic_cast<project_tree::TNetworkItem*>(root->FindItemValue(
+        project_tree::kNetwork, TDataTreeFindParam::fpItemType, {TDataTreeFindOption::foOnlyChildren}));
+    if (network == nullptr) return;
+    network->LoadItems(false, false, false);
+    network->AddServer(name, "");
+    servers_.AddServer(name);
+    TDataTreeItem* server =
+        network->FindItemText(name, TDataTreeFindParam::fpDisplayName,
+                              {TDataTreeFindOption::foWholeWord, TDataTreeFindOption::foOnlyChildren});
+    if (server != nullptr) Tree().SelectItem(server);
+}
+
+TBrowseNodeDialog::TBrowseNodeDialog(QWidget* parent) : TCustomProjectDialog{parent} {
+    setWindowTitle(ToQt("Выбор узла"_cp));
+    SetTitle(
+        "Выберите узел проекта. Нажмите кнопку \"Добавить сервер\", если нужного сервера проектов нет в списке."_cp);
+    SetLabel("&Узел:"_cp);
+}
+
+project_tree::TNodeItem* TBrowseNodeDialog::ChosenNode() const {
+    return dynamic_cast<project_tree::TNodeItem*>(const_cast<TBrowseNodeDialog*>(this)->Tree().GetSelectedItem());
+}
+
+void TBrowseNodeDialog::TreeChoice() {
+    const project_tree::TNodeItem* node = ChosenNode();
+    FolderEdit().setText(node != nullptr ? ToQt(node->GetDisplayName()) : QString{});
+}
+
+bool BrowseNode(TChosenNode& chosen, QWidget* parent) {
+    try {
+        TBrowseNodeDialog dialog{parent};
+        if (dialog.ShowModal() != TModalResult::mrOk) return false;
+        project_tree::TNodeItem* node = dialog.ChosenNode();
+        if (node == nullptr) return false;
+        chosen = {.serverName = node->GetServerName(),
+                  .projectGuid = node->GetProjectGUID(),
+                  .projectName = node->GetProjectName(),
+                  .nodeName = node->GetNodeName(),
+                  .nodeId = node->GetNodeID()};
+        return true;
+    } catch (const std::exception& error) {
+        HandleException(error);
+        return false;
+    }
+}
+
+// The network dialog.
+
+TBrowseWNetServerDialog::TBrowseWNetServerDialog(QWidget* parent)
+    : TCustomDataTreeDialog{parent}, source_{NewOwned<TWNetTreeSource>()} {
+    setWindowTitle(ToQt("Выбор сервера"_cp));
+    SetTitle("Выберите сервер из списка ниже или введите его IP-адрес в поле ввода \"Сервер\"."_cp);
+    SetLabel("&Сервер:"_cp);
+    source_->OnAfterRefresh = [this](TObject&) { Tree().unsetCursor(); };
+    Tree().SetDataSource(source_.Get());
+}
+
+TBrowseWNetServerDialog::~TBrowseWNetServerDialog() {
+    Tree().SetDataSource(nullptr);
+}
+
+void TBrowseWNetServerDialog::TreeChoice() {
+    const TDataTreeItem* item = Tree().GetSelectedItem();
+    if (item != nullptr && item->ItemType() == wnet_tree::kServer) {
+        FolderEdit().setText(ToQt(item->ItemName()));
+    } else {
+        FolderEdit().clear();
+    }
+}
+
+bool BrowseNetworkServer(std::string& name, QWidget* parent) {
+    TBrowseWNetServerDialog dialog{parent};
+    if (dialog.ShowModal() != TModalResult::mrOk) return false;
+    name = std::string{Trim(FromQt(dialog.FolderEdit().text()))};
+    return true;
+}
+
+}  // namespace velmora

@@ -1,0 +1,122 @@
+// The browse dialogs over a data tree: choose a resource, a project node, or a server of the network. The network of
+// computers has no list on this platform, so only discovered and typed servers appear there.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "desktop/common/browse/history.h"
+#include "desktop/common/browse/project_tree.h"
+#include "desktop/common/datatree/views/tree_view.h"
+#include "desktop/common/dialogs/browse_dialog.h"
+
+namespace velmora {
+
+// The tree of the computers of the network.
+class TWNetTreeSource : public TDataTreeSource {
+    VELMORA_CLASS(TWNetTreeSource, TDataTreeSource)
+
+    bool Busy() const { return busy_; }
+    TDataTreeItem* CreateRootItem() override;
+
+private:
+    bool busy_ = false;
+};
+
+namespace wnet_tree {
+
+enum : std::int32_t { kRoot = 0, kNetwork = 2, kServer = 4 };
+enum : std::int32_t { kNetworkImage = 5, kServerImage = 7 };
+
+class TWNetRootItem : public TDataTreeItem {
+    VELMORA_CLASS(TWNetRootItem, TDataTreeItem)
+    TWNetRootItem();
+    void LoadItems(bool mode, bool loaded, bool recursive) override;
+};
+
+class TWNetNetworkItem : public TDataTreeItem {
+    VELMORA_CLASS(TWNetNetworkItem, TDataTreeItem)
+    TWNetNetworkItem();
+    void LoadItems(bool mode, bool loaded, bool recursive) override;
+    // A computer found by an enumeration, unless it is listed.
+    void AddServer(std::string_view name);
+};
+
+class TWNetServerItem : public TDataTreeItem {
+    VELMORA_CLASS(TWNetServerItem, TDataTreeItem)
+    TWNetServerItem();
+};
+
+}  // namespace wnet_tree
+
+class TCustomDataTreeDialog : public TCustomBrowseDialog2 {
+public:
+    explicit TCustomDataTreeDialog(QWidget* parent = nullptr);
+
+    TDataTreeView& Tree() { return *tree_; }
+    void SetLabel(std::string_view text);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    // A click, Enter or a key released in the tree.
+    virtual void TreeChoice() {}
+
+private:
+    TDataTreeView* tree_;
+    Action* delete_;
+    Action* rename_;
+};
+
+class TCustomProjectDialog : public TCustomDataTreeDialog {
+public:
+    explicit TCustomProjectDialog(QWidget* parent = nullptr);
+    ~TCustomProjectDialog() override;
+
+    TProjectTreeSource& Source() { return *source_; }
+    TRecentServers& Servers() { return servers_; }
+    // The choice of the add-server button.
+    void AddServer(const std::string& name);
+    // What the add-server button asks; the network dialog unless a test answers.
+    std::function<bool(std::string& name)> AskServer;
+
+    void LoadSettings(TCustomIniFile& settings) override;
+    void SaveSettings(TCustomIniFile& settings) override;
+
+private:
+    TRecentServers servers_;
+    Owned<TProjectTreeSource> source_;
+    Owned<TImageList> images_;
+};
+
+class TBrowseNodeDialog : public TCustomProjectDialog {
+public:
+    explicit TBrowseNodeDialog(QWidget* parent = nullptr);
+    project_tree::TNodeItem* ChosenNode() const;
+
+protected:
+    void TreeChoice() override;
+};
+
+struct TChosenNode {
+    std::string serverName, projectGuid, projectName, nodeName;
+    std::int32_t nodeId = 0;
+};
+// True with the node chosen; an exception is shown and gives false.
+bool BrowseNode(TChosenNode& node, QWidget* parent = nullptr);
+
+class TBrowseWNetServerDialog : public TCustomDataTreeDialog {
+public:
+    explicit TBrowseWNetServerDialog(QWidget* parent = nullptr);
+    ~TBrowseWNetServerDialog() override;
+
+protected:
+    void TreeChoice() override;
+
+private:
+    Owned<TWNetTreeSource> source_;
+};
+
+// True with the name typed or chosen, trimmed.
+bool BrowseNetworkServer(std::string& name, QWidget* parent = nullptr);
+
+}  // namespace velmora

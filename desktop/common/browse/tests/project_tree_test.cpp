@@ -1,0 +1,116 @@
+// The browse tree of project servers against the real project server and its socket service.
+#include "desktop/common/browse/project_tree.h"
+
+#include <gtest/gtest.h>
+
+#include "desktop/common/browse/history.h"
+#include "desktop/common/client/tests/running_service.h"
+#include "platform/ui/testing/ui_test_bed.h"
+
+namespace velmora {
+namespace {
+
+using namespace project_tree;
+
+class ProjectTree : public ::testing::Test, public UiTestBed {
+protected:
+    ProjectTree() {
+        source->SetServers(&servers);
+        source->LocalServerInstalled = true;
+        node = project.AddNode("plc");
+        project.AddArchive(node, "history");
+    }
+
+    TDataTreeItem* Child(TDataTreeItem* parent, std::string_view name) {
+        parent->LoadItems(false, false, false);
+        return parent->FindItemText(std::string{name}, TDataTreeFindParam::fpDisplayName,
+                                    {TDataTreeFindOption::foWholeWord, TDataTreeFindOption::foOnlyChildren});
+    }
+
+    RunningService service;
+    const ProjectOptions options = FreshProject("127.0.0.1");
+    ProjectBuilder project{options};
+    std::int32_t node = 0;
+    TRecentServers servers;
+    Owned<TProjectTreeSource> source = NewOwned<TProjectTreeSource>();
+};
+
+TEST_F(ProjectTree, ThisComputerListsItsProjectsTheirNodesAndArchives) {
+    source->SetSourceType(TProjectTreeSourceType::stArchives);
+    TDataTreeItem* root = source->GetRootItem();
+    TDataTreeItem* mine = Child(root, "Мой компьютер"_cp);
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(Child(root, "Сеть"_cp), nullptr);
+    auto* plant = dynamic_cast<TProjectItem*>(Child(mine, options.name));
+    ASSERT_NE(plant, nullptr);
+    EXPECT_EQ(plant->ProjectGUID, project.Guid());
+    EXPECT_EQ(plant->GetImageIndex(), kLocalProjectImage);
+    auto* plc = dynamic_cast<TNodeItem*>(Child(plant, "plc"));
+    ASSERT_NE(plc, nullptr);
+    EXPECT_EQ(plc->GetNodeID(), node);
+    EXPECT_EQ(plc->GetServerName(), "127.0.0.1");
+    EXPECT_EQ(plc->GetProjectGUID(), project.Guid());
+    EXPECT_TRUE(plc->HasChildren());
+    auto* archive = dynamic_cast<TArchiveItem*>(Child(plc, "history"));
+    ASSERT_NE(archive, nullptr);
+    TStringList values;
+    EXPECT_TRUE(archive->GetRecordValues(values));
+    EXPECT_EQ(values.Value("ARCHIVE_NAME"), "history");
+    EXPECT_TRUE(messageBoxes.empty());
+}
+
+TEST_F(ProjectTree, OneNamedProjectMakesATreeOfItsOwn) {
+    source->ServerName = "127.0.0.1";
+    source->ProjectName = options.name;
+    source->ProjectGUID = project.Guid();
+    TDataTreeItem* root = source->GetRootItem();
+    root->LoadItems(false, false, false);
+    ASSERT_EQ(root->GetItemCount(), 1);
+    EXPECT_EQ(root->GetItem(0)->GetDisplayName(), options.name + " на Мой компьютер"_cp);
+    EXPECT_NE(Child(root->GetItem(0), "plc"), nullptr);
+    EXPECT_FALSE(root->GetItem(0)->GetItem(0)->HasChildren());  // nodes only, without archives
+}
+
+TEST(ProjectTreeOrder, FoldersComeBeforePointsWhateverTheirNames) {
+    const Owned<TProjectTreeSource> source = NewOwned<TProjectTreeSource>();
+    auto* project = TDataTreeItem::Create<TProjectItem>(source->GetRootItem());
+    TDataTreeItem::Create<TPointItem>(project)->SetItemName("alpha");
+    TDataTreeItem::Create<TAggrItem>(project)->SetItemName("zone");
+    auto* folder = TDataTreeItem::Create<TAggrItem>(project);
+    folder->SetItemName("beta");
+    TDataTreeItem::Create<TPointItem>(folder)->SetItemName("a");
+    TDataTreeItem::Create<TAggrItem>(folder)->SetItemName("b");
+    project->SortItems(true);
+    EXPECT_EQ(project->GetItem(0)->ItemName(), "beta");
+    EXPECT_EQ(project->GetItem(1)->ItemName(), "zone");
+    EXPECT_EQ(project->GetItem(2)->ItemName(), "alpha");
+    EXPECT_EQ(folder->GetItem(0)->ItemName(), "b");
+    EXPECT_EQ(PointImage(2, 1), kPointImage + 5);
+    EXPECT_EQ(PointImage(9, 1), kPointImage);
+}
+
+TEST_F(ProjectTree, TypedServersCanBeRenamedAndDeletedButNotToADuplicate) {
+    servers.AddServer("10.1.1.1");
+    servers.AddServer("10.1.1.2");
+    source->SetReadOnly(false);
+    TDataTreeItem* network = Child(source->GetRootItem(), "Сеть"_cp);
+    ASSERT_NE(network, nullptr);
+    network->LoadItems(false, false, false);
+    TDataTreeItem* first = Child(network, "10.1.1.1");
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->CanDelete());
+    EXPECT_EQ(first->GetOverlayIndex(), kTypedServerOverlay);
+
+    first->RenameItem("10.1.1.2");
+    ASSERT_EQ(messageBoxes.size(), 1u);
+    EXPECT_EQ(messageBoxes[0].text, "Сервер проектов \"10.1.1.2\" уже существует в списке серверов."_cp);
+    EXPECT_EQ(first->ItemName(), "10.1.1.1");
+
+    answers = {TModalResult::mrYes};
+    first->DeleteItem();
+    EXPECT_EQ(servers.IndexOf("10.1.1.1"), -1);
+    EXPECT_EQ(Child(network, "10.1.1.1"), nullptr);
+}
+
+}  // namespace
+}  // namespace velmora
