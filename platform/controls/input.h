@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@
 #include "platform/controls/geometry.h"
 
 namespace velmora {
+
+class TCanvas;
 
 enum class TMouseButton : std::uint8_t { mbLeft, mbRight, mbMiddle };
 
@@ -126,6 +129,10 @@ struct THintInfo {
     TRect cursorRect{};  // the hint is asked for again when the mouse leaves this
     std::optional<std::chrono::milliseconds> hideTimeout{};
     std::optional<TPoint> place{};  // where to show it, if not at the mouse
+    // A hint that its control draws itself, such as a grid cell's whole text: a window of that size, which the
+    // pointer passes through, with its client area given to `paint`.
+    std::function<void(TCanvas& canvas, const TRect& rect)> paint{};
+    TSize size{};
 };
 
 }  // namespace velmora

@@ -1,9 +1,11 @@
 #include "platform/ui/control_host.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDrag>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QToolTip>
 
 #include "platform/base/scope_exit.h"
@@ -29,6 +31,48 @@ std::optional<TMouseButton> ButtonOf(const QMouseEvent& event) {
         case Qt::MiddleButton: return TMouseButton::mbMiddle;
         default: return std::nullopt;
     }
+}
+
+// A hint that its control paints. The pointer passes through it, so it may lie over what it explains.
+class PaintedHint : public QWidget {
+public:
+    // It lives as long as the window that it belongs to.
+    explicit PaintedHint(QWidget& window)
+        : QWidget{&window, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput} {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+    }
+
+    void Show(const THintInfo& hint, QPoint place, QWidget& owner) {
+        paint_ = hint.paint;
+        owner_ = &owner;
+        area_ = ToQt(hint.cursorRect);
+        setGeometry(QRect{place, QSize{hint.size.width, hint.size.height}});
+        show();
+        raise();
+        update();
+    }
+    // The pointer has left what the hint is about.
+    bool Outside(const QWidget& owner, QPoint point) const { return owner_ != &owner || !area_.contains(point); }
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override {
+        if (!paint_) return;
+        QPainter painter{this};
+        PainterCanvas canvas{painter, FromQt(rect())};
+        Guarded([&] { paint_(canvas, FromQt(rect())); });
+    }
+
+private:
+    std::function<void(TCanvas&, const TRect&)> paint_;
+    QPointer<QWidget> owner_;
+    QRect area_;
+};
+
+QPointer<PaintedHint> paintedHint;
+
+void HidePaintedHint() {
+    if (paintedHint) paintedHint->hide();
 }
 
 // Qt would take a text with "<" in it for mark-up, and wrap it.
@@ -119,6 +163,7 @@ void ControlHost::ShowCursor(TCursor cursor) {
 
 void ControlHost::HideHint() {
     QToolTip::hideText();
+    HidePaintedHint();
 }
 
 bool ControlHost::RunDrag(TObject& dragged) {
@@ -197,7 +242,11 @@ bool ControlHost::Route(QEvent& event, QWidget& receiver) {
         case QEvent::Drop: return RouteDrag(static_cast<QDropEvent&>(event));
         case QEvent::DragLeave: surface_->Mouse().DragLeave(); return true;
         case QEvent::ToolTip: ShowHint(static_cast<QHelpEvent&>(event)); return true;
-        case QEvent::Leave: surface_->Mouse().Leave(); return true;
+        case QEvent::Leave:
+            // Showing the hint over the pointer may count as leaving: it stays while the pointer is where it was.
+            if (paintedHint && paintedHint->Outside(*this, mapFromGlobal(QCursor::pos()))) HidePaintedHint();
+            surface_->Mouse().Leave();
+            return true;
         case QEvent::Hide: surface_->Mouse().CancelCapture(); return false;
         case QEvent::Resize: surface_->SetSize({width(), height()}); return false;
         case QEvent::FocusIn:
@@ -212,6 +261,10 @@ bool ControlHost::RouteMouse(const QMouseEvent& event, QWidget& receiver) {
     TMouseEvent mouse{FromQt(receiver.mapTo(this, event.position().toPoint())), *button,
                       ShiftStateOf(event.modifiers(), event.buttons())};
     mouse.shift.Set(TShift::ssDouble, event.type() == QEvent::MouseButtonDblClick);
+    if (paintedHint && paintedHint->isVisible() &&
+        (event.type() != QEvent::MouseMove || paintedHint->Outside(*this, ToQt(mouse.position)))) {
+        HidePaintedHint();
+    }
     if (event.type() == QEvent::MouseMove) {
         surface_->Mouse().Move(mouse);
     } else if (event.type() == QEvent::MouseButtonRelease) {
@@ -266,6 +319,13 @@ void ControlHost::ShowHint(const QHelpEvent& event) {
     constexpr QPoint kTipOffset{2, 16};
     const QPoint place = hint->place ? mapToGlobal(ToQt(*hint->place)) - kTipOffset : event.globalPos();
     const int timeout = hint->hideTimeout ? static_cast<int>(hint->hideTimeout->count()) : -1;
+    if (hint->paint) {
+        QToolTip::hideText();
+        if (paintedHint && paintedHint->parentWidget() != window()) delete paintedHint;
+        if (!paintedHint) paintedHint = new PaintedHint{*window()};
+        return paintedHint->Show(*hint, hint->place ? mapToGlobal(ToQt(*hint->place)) : event.globalPos(), *this);
+    }
+    HidePaintedHint();
     QToolTip::showText(place, AsPlainHint(hint->text), this, ToQt(hint->cursorRect), timeout);
 }
 

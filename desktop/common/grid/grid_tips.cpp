@@ -83,10 +83,11 @@ bool TCustomGridView::GetHint(THintInfo& info) {
     TRect tip;
     GetTipsRect(tipCell_, tipText_, tip);
     info.text = tipText_;
-    // A tip window under the pointer takes it from the grid, which hides the tip at once: such a tip opens just
-    // below the cell instead, still aligned with the cell's text.
-    if (tip.Contains(info.position)) tip = tip.Moved(0, GetCellBox(tipCell_).bottom + 1 - tip.top);
     info.place = tip.TopLeft();
+    info.size = tip.Size();
+    info.paint = [alive = Ref{this}, cell = tipCell_, text = tipText_](TCanvas& canvas, const TRect& rect) {
+        if (alive && alive->IsCellValid(cell)) alive->PaintTip(canvas, rect, cell, text);
+    };
     TRect cursor = GetCellBox(tipCell_);
     const TRect band = tipCell_.Col < fixed_->Count() ? GetFixedArea()
                                                       : TRect{GetFixedArea().right, grid.top, grid.right, grid.bottom};
@@ -94,6 +95,17 @@ bool TCustomGridView::GetHint(THintInfo& info) {
     cursor.right = std::min(cursor.right, band.right);
     info.cursorRect = cursor.Inflated(1);
     return true;
+}
+
+// The tip looks like the cell it shows, on the colour of hints.
+void TCustomGridView::PaintTip(TCanvas& canvas, const TRect& rect, TGridCell cell, const std::string& text) {
+    canvas.FillRect(rect, clInfoBk);
+    canvas.FrameRect(rect, clBtnShadow);
+    GetCellColors(cell, canvas);
+    canvas.font.color = clInfoText;
+    const TCustomGridColumn& column = (*columns_)[cell.Col];
+    RenderText(canvas, rect.Inflated(-1), GetCellTextIndent(cell), column.Alignment(),
+               text.find('\r') != std::string::npos, column.WordWrap(), text);
 }
 
 // Search

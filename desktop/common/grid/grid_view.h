@@ -655,7 +655,7 @@ private:
     TRect SizingLineRect() const;
     void ApplyCursorMove(TGridCursorOffset offset, TGridCell from);
     void StartEditTimer();
-    void HeaderMenuPopup(TPoint position);
+    void PaintTip(TCanvas& canvas, const TRect& rect, TGridCell cell, const std::string& text);
     TMenuItems BuildHeaderMenu();
     bool ThemedSelection() const;
     void GetSectionsAtPoint(TGridHeaderSections& sections, TPoint point, TGridHeaderSection*& found) const;

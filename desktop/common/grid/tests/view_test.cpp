@@ -97,6 +97,16 @@ TEST_F(GridView, ATextThatDoesNotFitItsCellShowsATipAsWideAsTheText) {
     ASSERT_TRUE(grid->GetHint(narrow));
     EXPECT_EQ(narrow.text, "a rather long text");
     EXPECT_EQ(grid->TipCell(), (TGridCell{2, 1}));
+    // The tip starts over the cell's text and is wide enough for all of it.
+    const TRect text = grid->GetTextArea({2, 1});
+    ASSERT_TRUE(narrow.place && narrow.paint);
+    EXPECT_EQ(narrow.place->x, text.left - 1);
+    EXPECT_GT(narrow.size.width, text.Width());
+    TBitmap tip{narrow.size.width, narrow.size.height};
+    TBitmapCanvas canvas{tip};
+    narrow.paint(canvas, tip.Rect());
+    SavePicture(tip, "grid_tip");
+    EXPECT_EQ(tip.ColorAt(tip.Width() - 3, 2), TCustomGridView::ShiftColor(clInfoBk, 0));
     THintInfo fits{.position = CellPoint({1, 1})};
     EXPECT_FALSE(grid->GetHint(fits));
     THintInfo beyond{.position = {290, CellPoint({1, 1}).y}};
