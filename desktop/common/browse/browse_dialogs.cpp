@@ -154,9 +154,14 @@ TCustomProjectDialog::TCustomProjectDialog(QWidget* parent)
     source_->SetServers(&servers_);
     FolderEdit().setReadOnly(true);
     auto* add = new QPushButton{ToQt("&Добавить сервер..."_cp)};
-    if (auto* row = OkButton().parentWidget()->layout()) {
-        if (auto* box = dynamic_cast<QBoxLayout*>(row)) box->insertWidget(0, add);
+    // Left of OK and Cancel, in their row.
+    for (QBoxLayout* row : findChildren<QBoxLayout*>()) {
+        if (row->indexOf(&OkButton()) >= 0) {
+            row->insertWidget(0, add);
+            break;
+        }
     }
+    resize(400, 440);
     Connect(add, &QPushButton::clicked, this, [this] {
         std::string name;
         const bool chosen = AskServer ? AskServer(name) : BrowseNetworkServer(name, this);

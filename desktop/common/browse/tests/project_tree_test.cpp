@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop/common/browse/browse_dialogs.h"
 #include "desktop/common/browse/history.h"
+#include "desktop/common/browse/startup_dialog.h"
 #include "desktop/common/client/tests/running_service.h"
+#include "platform/ui/qt_values.h"
 #include "platform/ui/testing/ui_test_bed.h"
 
 namespace velmora {
@@ -110,6 +113,52 @@ TEST_F(ProjectTree, TypedServersCanBeRenamedAndDeletedButNotToADuplicate) {
     first->DeleteItem();
     EXPECT_EQ(servers.IndexOf("10.1.1.1"), -1);
     EXPECT_EQ(Child(network, "10.1.1.1"), nullptr);
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+using namespace project_tree;
+
+TEST_F(ProjectTree, TheNodeDialogTakesTheNodeChosenInItsTree) {
+    TBrowseNodeDialog dialog;
+    dialog.Source().LocalServerInstalled = true;
+    dialog.Source().SetSourceType(TProjectTreeSourceType::stNodes);
+    Show(dialog);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return dialog.Tree().topLevelItemCount() == 2; }));
+    TDataTreeItem* mine = dialog.Tree().GetSelectedItem();
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(mine->ItemType(), kMyComputer);
+    TDataTreeItem* plant = Child(mine, options.name);
+    ASSERT_NE(plant, nullptr);
+    dialog.Tree().NodeOf(plant)->setExpanded(true);
+    TDataTreeItem* plc = Child(plant, "plc");
+    ASSERT_NE(plc, nullptr);
+    dialog.Tree().SelectNode(dialog.Tree().NodeOf(plc));
+    EXPECT_EQ(FromQt(dialog.FolderEdit().text()), "plc");
+    ProcessEvents();
+    SavePicture(Screenshot(dialog), "browse_node_dialog");
+}
+
+TEST_F(ProjectTree, TheStartupDialogShowsItsList) {
+    TStartupDialog dialog{std::filesystem::path{::testing::TempDir()} / "startup_picture.cfg"};
+    dialog.AutoRunBox().setChecked(true);
+    dialog.AskNode = [&](TChosenNode& chosen) {
+        chosen = {.serverName = "127.0.0.1",
+                  .projectGuid = project.Guid(),
+                  .projectName = options.name,
+                  .nodeName = "plc",
+                  .nodeId = node};
+        return true;
+    };
+    dialog.AddNode();
+    Show(dialog);
+    ProcessEvents();
+    SavePicture(Screenshot(dialog), "startup_dialog");
+    EXPECT_EQ(dialog.List().Count(), 1);
 }
 
 }  // namespace
