@@ -626,7 +626,8 @@ void TCustomGridEdit::KeyUp(TKeyEvent& event) {
 void TCustomGridEdit::KeyPress(char& character) {
     if (grid_ == nullptr) return Inherited::KeyPress(character);
     const Pin pin{*this};
-    if (character == '\r' || character == kEscape) {
+    // An editor that wants returns keeps Enter as a line break.
+    if ((character == '\r' && !wantReturns_) || character == kEscape) {
         grid_->KeyPress(character);
         if (character == 0 || IsDestroying()) return;
     } else if (grid_->OnKeyPress) {

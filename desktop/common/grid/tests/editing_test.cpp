@@ -138,3 +138,32 @@ TEST(EditMask, EachPlaceTakesItsClassAndTheCaseRuleApplies) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST_F(GridEditing, AnEditorThatWantsReturnsKeepsEnterAsALineBreak) {
+    grid->Columns()[0].SetWantReturns(true);
+    PressKey(TKey::F2);
+    PressKey(TKey::End);
+    PressKey(TKey::Return);
+    TypeText("z");
+    EXPECT_TRUE(grid->Editing());
+    EXPECT_EQ(grid->Edit()->Text(), "a\r\nz");
+}
+
+TEST_F(GridEditing, AnEllipsisPressCountsOnlyWhenReleasedOverTheButton) {
+    int presses = 0;
+    grid->Columns()[0].SetEditStyle(TGridEditStyle::geEllipsis);
+    grid->OnEditButtonPress = [&](TObject&, TGridCell) { ++presses; };
+    PressKey(TKey::F2);
+    TCustomGridEdit& edit = *grid->Edit();
+    const TPoint button = edit.ButtonBox().Center();
+    Click(edit, button);
+    EXPECT_EQ(presses, 1);
+    Drag(edit, button, {2, button.y});
+    EXPECT_EQ(presses, 1);
+}
+
+}  // namespace
+}  // namespace velmora
