@@ -31,6 +31,8 @@ class THistTrendServer : public TCustomTrendServer, private ArchiveReceiver {
 
     // Reads the project's zone, status bits, archive and points, then the values.
     void Refresh();
+    // Queues the reading of the project's name, zone, status bits, archive and points.
+    void LoadConfiguration();
     // Reads the values of every channel for the range anew.
     void Reload();
     // The window from the range, both ends taken into UTC.

@@ -252,7 +252,29 @@ void TfmCommonTrendDlg::BuildForm() {
     rangeLayout->addWidget(new QLabel{ToQt("Макс.:"_cp)}, 2, 0);
     rangeLayout->addWidget(maxEdit_, 2, 1);
     scaleLayout->addWidget(range);
+    dataType_ = new QLineEdit;
+    dataType_->setEnabled(false);
+    dataType_->hide();
+    limits_ = new QListWidget;
+    for (int kind = 1; kind <= 4; ++kind) {
+        auto* const item = new QListWidgetItem{ToQt(LimitKindText(kind)), limits_};
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    auto* const limitsLabel = new QLabel{ToQt("Отображать пределы"_cp)};
+    limitsLabel->hide();
+    limits_->hide();
+    scaleLayout->addWidget(dataType_);
+    scaleLayout->addWidget(limitsLabel);
+    scaleLayout->addWidget(limits_);
     scaleLayout->addStretch();
+    connect(limits_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        TrendChannelRecord* const record = Current();
+        if (record == nullptr || updating_) return;
+        const auto kind = static_cast<TTrendLimitKind>(limits_->row(item) + 1);
+        record->Limits.Set(kind, item->checkState() == Qt::Checked);
+        MarkModified();
+    });
     pages_->addTab(scale, ToQt("Шкала"_cp));
     connect(scaleMode_, &QComboBox::activated, this, [this](int index) { ScaleModeChosen(index); });
     connect(minEdit_, &QLineEdit::editingFinished, this, [this] { LimitLeft(false); });
@@ -686,7 +708,13 @@ void TfmCommonTrendDlg::UpdateControls() {
     minEdit_->setEnabled(user);
     maxEdit_->setEnabled(user);
 
+    for (int kind = 1; kind <= 4; ++kind) {
+        const bool shown = record->Limits.Has(static_cast<TTrendLimitKind>(kind));
+        limits_->item(kind - 1)->setCheckState(shown ? Qt::Checked : Qt::Unchecked);
+    }
     const bool point = record->Kind == TTrendValueKind::tsPoint;
+    const std::string typeName = point ? BasicTypeToStr(record->DataType) : std::string{};
+    dataType_->setText(ToQt(typeName == "?" ? std::string{} : typeName));
     pointSource_->setChecked(point);
     varSource_->setChecked(!point);
     varCombo_->setEditText(ToQt(GetVarCaption(record->VarName)));

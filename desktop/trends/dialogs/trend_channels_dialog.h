@@ -140,6 +140,8 @@ private:
     QComboBox* scaleMode_ = nullptr;
     QLineEdit* minEdit_ = nullptr;
     QLineEdit* maxEdit_ = nullptr;
+    QLineEdit* dataType_ = nullptr;
+    QListWidget* limits_ = nullptr;
 };
 
 }  // namespace velmora

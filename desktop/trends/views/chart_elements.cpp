@@ -59,17 +59,17 @@ void TTrendScrollBar::SetParams(int min, int max, int lineSize, int pageSize) {
     pageSize_ = pageSize;
     position_ = Clamp(position_);
     UpdateBar();
-    Fire(OnParamsChange, *this);
+    DoParamsChange();
 }
 
 void TTrendScrollBar::MoveTo(int position, int code) {
     position = Clamp(position);
-    if (OnScroll) OnScroll(*this, static_cast<TScrollCode>(code), position);
+    DoScroll(static_cast<TScrollCode>(code), position);
     position = Clamp(position);
     if (position == position_) return;
     position_ = position;
     UpdateBar();
-    Fire(OnChange, *this);
+    DoChange();
 }
 
 void TTrendScrollBar::HandleScroll(TScrollCode code, int trackPosition) {
@@ -359,6 +359,18 @@ bool TPolyLineData::AddPoint(TPoint point) {
 bool TPolyLineData::NewSegment() {
     segments_.push_back(0);
     return true;
+}
+
+void TPolyLineData::SetPointCapacity(int capacity) {
+    if (capacity <= 0) return std::vector<TPoint>{}.swap(points_);
+    if (static_cast<int>(points_.size()) > capacity) points_.resize(static_cast<std::size_t>(capacity));
+    points_.reserve(static_cast<std::size_t>(capacity));
+}
+
+void TPolyLineData::SetSegmentCapacity(int capacity) {
+    if (capacity <= 0) return std::vector<int>{}.swap(segments_);
+    if (static_cast<int>(segments_.size()) > capacity) segments_.resize(static_cast<std::size_t>(capacity));
+    segments_.reserve(static_cast<std::size_t>(capacity));
 }
 
 void TPolyLineData::Draw(TCanvas& canvas) const {

@@ -69,6 +69,11 @@ class TTrendScrollBar : public TPersistent {
     void EndUpdate();
     virtual void UpdateBar();
     void Assign(const TPersistent& source) override;
+    virtual void DoChange() { Fire(OnChange, *this); }
+    virtual void DoParamsChange() { Fire(OnParamsChange, *this); }
+    virtual void DoScroll(TScrollCode code, int& position) {
+        if (OnScroll) OnScroll(*this, code, position);
+    }
     // The bar itself, in the part's frame; null without a control.
     TScrollBar* Bar() const { return bar_.Get(); }
 
@@ -192,6 +197,16 @@ class TTrendValueScale : public TCustomTrendElement {
     int ScaledColumnSize() const { return std::max(1, Scaled(scaleSize_)); }
 
     virtual void UpdateAlign();
+    // The keyboard focus of a column, which nothing sets here.
+    virtual int FirstVisibleColumn() const { return -1; }
+    virtual int LastVisibleColumn() const { return -1; }
+    virtual int NextColumn(int /*index*/) const { return -1; }
+    virtual int PriorColumn(int /*index*/) const { return -1; }
+    virtual int VisibleColumnCount() const { return 0; }
+    virtual TRect GetFocusRect() const { return {}; }
+    virtual bool IsResizing() const { return false; }
+    virtual void ScrollColumns(int /*dx*/, int /*dy*/) {}
+    virtual void ScrollToFocus() {}
     // The column under a point, -1 for none.
     virtual bool ColumnAt(TPoint /*point*/, int& index) {
         index = -1;
@@ -266,6 +281,9 @@ public:
     void Draw(TCanvas& canvas) const;
     int PointCount() const { return static_cast<int>(points_.size()); }
     int SegmentCount() const { return static_cast<int>(segments_.size()); }
+    // 0 frees the array; a smaller capacity drops what lies beyond it.
+    void SetPointCapacity(int capacity);
+    void SetSegmentCapacity(int capacity);
 
 private:
     std::vector<TPoint> points_;

@@ -86,6 +86,36 @@ double TLineTrendField::VisibleEnd() const {
     return VisibleStart() + band / PixelsPerSecond();
 }
 
+double TLineTrendField::ScrollStartSeconds() const {
+    return scrollBar_->Position() * unitPixels_ / PixelsPerSecond();
+}
+
+double TLineTrendField::ScrollEndSeconds() const {
+    return (scrollBar_->Position() + scrollBar_->PageSize()) * unitPixels_ / PixelsPerSecond();
+}
+
+TRect TLineTrendField::GetDataRect() const {
+    const std::int64_t full = FullExtent();
+    const TRect& data = DataRect();
+    if (View() != nullptr && View()->TrendKind() == TTrendKind::tkVertLine) {
+        const int top = full < data.Height() ? static_cast<int>(data.bottom - full) : data.top;
+        return {0, top, ClientWidth(), data.bottom + 1};
+    }
+    const int right = full < data.Width() ? static_cast<int>(data.left + full + 1) : data.right + 1;
+    return {data.left, 0, right, ClientHeight()};
+}
+
+bool TLineTrendField::GetEmptyRect(TRect& rect) const {
+    const TRect covered = GetDataRect();
+    rect = DataRect();
+    if (View() != nullptr && View()->TrendKind() == TTrendKind::tkVertLine) {
+        rect.bottom = std::min(rect.bottom, covered.top);
+    } else {
+        rect.left = std::max(rect.left, covered.right);
+    }
+    return !rect.Empty();
+}
+
 double TLineTrendField::EdgeTime() const {
     return VisibleStart() / kSecondsPerDay;
 }

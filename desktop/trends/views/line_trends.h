@@ -49,6 +49,11 @@ class TLineTrendField : public TTrendField {
     double VisibleStart() const;
     double VisibleEnd() const;
     double EdgeTime() const;
+    double ScrollStartSeconds() const;
+    double ScrollEndSeconds() const;
+    // The part of the client area that data cover, and the part of the data band they leave empty.
+    TRect GetDataRect() const;
+    bool GetEmptyRect(TRect& rect) const;
     int TimeToPixel(double visibleStart, double time) const;
     double TimeAt(TPoint point) const override;
     void ScrollToSeconds(double seconds);
@@ -111,6 +116,12 @@ class TLineTrendValueScale : public TTrendValueScale {
     void TrendKindChanged() override;
     void UpdateAlign() override;
     bool ColumnAt(TPoint point, int& index) override;
+    int FirstVisibleColumn() const override;
+    int LastVisibleColumn() const override;
+    int NextColumn(int index) const override { return index + 1 < ColumnCount() ? index + 1 : -1; }
+    int PriorColumn(int index) const override { return index > 0 ? index - 1 : -1; }
+    int VisibleColumnCount() const override;
+    void ScrollColumns(int dx, int dy) override;
     void PaintCursor(TCanvas& canvas, int x, int y, int flags) override;
     void InvalidateCursor(int flags);
 

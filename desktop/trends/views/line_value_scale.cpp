@@ -137,7 +137,27 @@ bool TLineTrendValueScale::ColumnAt(TPoint point, int& index) {
 }
 
 void TLineTrendValueScale::ColumnScroll(TScrollCode /*code*/, int& /*position*/) {
-    Invalidate();
+    ScrollColumns(0, 0);
+}
+
+void TLineTrendValueScale::ScrollColumns(int /*dx*/, int /*dy*/) {
+    Invalidate();  // the columns are drawn afresh at their new place
+}
+
+int TLineTrendValueScale::FirstVisibleColumn() const {
+    return ColumnCount() == 0 ? -1 : std::min(scrollBar_->Position(), ColumnCount() - 1);
+}
+
+int TLineTrendValueScale::VisibleColumnCount() const {
+    const int room = VerticalAxis() ? ClientWidth() : ClientHeight();
+    return std::max(1, room / ScaledColumnSize());
+}
+
+int TLineTrendValueScale::LastVisibleColumn() const {
+    if (ColumnCount() == 0) return -1;
+    const int room = VerticalAxis() ? ClientWidth() : ClientHeight();
+    const int visible = (room + ScaledColumnSize() - 1) / ScaledColumnSize();
+    return std::min(ColumnCount() - 1, FirstVisibleColumn() + std::max(visible, 1) - 1);
 }
 
 void TLineTrendValueScale::MouseDown(const TMouseEvent& event) {

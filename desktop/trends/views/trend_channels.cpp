@@ -157,7 +157,14 @@ TTrendViewChannel::~TTrendViewChannel() {
     Unbind();
 }
 
-void TTrendViewChannel::Init() {}
+void TTrendViewChannel::Init() {
+    // The channel's own kind of source, now that virtual calls reach the descendant.
+    std::unique_ptr<TTrendValueSource> source = CreateValueSource();
+    if (source == nullptr) return;
+    source->Assign(*valueSource_);
+    valueSource_ = std::move(source);
+    valueSource_->OnChange = [this](TObject&) { ValueSourceChanged(); };
+}
 
 TCustomTrendView* TTrendViewChannel::View() const {
     const auto* const channels = dynamic_cast<const TTrendViewChannels*>(Collection());

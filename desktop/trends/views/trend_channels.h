@@ -204,6 +204,8 @@ class TTrendViewChannel : public TCollectionItem {
 
 protected:
     void Init() override;
+    // The source of a new channel; a scheme trend's channel gives one of its own.
+    virtual std::unique_ptr<TTrendValueSource> CreateValueSource() { return std::make_unique<TTrendValueSource>(this); }
     virtual void ValueSourceChanged();
 
 private:

@@ -212,18 +212,27 @@ void TCustomTrendView::Init() {
     timeScale_->OnChange = [this](TObject& sender) { ElementChanged(sender); };
     grid_ = std::make_unique<TTrendGrid>(this);
     grid_->OnChange = [this](TObject& sender) { ElementChanged(sender); };
+    CreateChannelCollections();
+    CreateElements();
+}
+
+void TCustomTrendView::CreateChannelCollections() {
     channels_ = CreateChannels();
     groupsMode_ = TChannelGroupsMode::cgNone;
     autoGroups_ = std::make_unique<TAutoTrendViewChannelGroups>(this);
     userGroups_ = std::make_unique<TUserTrendViewChannelGroups>(this);
-    CreateElements();
+}
+
+void TCustomTrendView::DestroyChannels() {
+    ClearGroups();
+    channels_->UnbindAll();
+    ClearChannels();
 }
 
 void TCustomTrendView::Done() {
     SetTrendServer(nullptr);
     DestroyElements();
-    ClearGroups();
-    channels_->UnbindAll();
+    DestroyChannels();
     ReleaseSnapshot();
     Inherited::Done();
 }

@@ -235,6 +235,8 @@ protected:
     virtual void DestroyElements() {}
     virtual void ElementChanged(TObject& /*sender*/) {}
     virtual std::unique_ptr<TTrendViewChannels> CreateChannels();
+    virtual void CreateChannelCollections();
+    virtual void DestroyChannels();
     virtual void CreateElements();
     virtual void CreateLegend() = 0;
     virtual void CreateTrendField() = 0;
