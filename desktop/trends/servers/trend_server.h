@@ -17,14 +17,12 @@ namespace velmora {
 
 class TCustomTrendServer;
 
-#pragma pack(push, 1)
+// It never leaves the process, so it keeps its natural alignment.
 struct TrendValueSample {
     double Value = 0;
     std::int32_t State = 0;
     double Time = 0;  // UTC
 };
-#pragma pack(pop)
-static_assert(sizeof(TrendValueSample) == 20);
 
 inline constexpr std::int32_t kTrendNoValue = 0x4000000;  // in State: the slot holds no sample
 

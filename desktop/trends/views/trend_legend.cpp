@@ -166,12 +166,17 @@ void TTrendLegendColumns2::Update(TCollectionItem* item) {
 // --- legend ---
 
 VELMORA_DESCRIBE(TTrendLegend2) {
+    // The columns are stored only once the user changed them.
+    c.Object("Columns", [](const TTrendLegend2& self) -> const TGridColumns& {
+         return self.Columns();
+     }).StoredIf([](const TTrendLegend2& self) { return !self.defaultLayout_; });
     c.Property("DefaultLayout", &TTrendLegend2::DefaultLayout, &TTrendLegend2::SetDefaultLayout).Default(true);
     c.Object("OrigFont", [](const TTrendLegend2& self) -> const TElementFontParams& {
          return self.origFont_;
      }).StoredIf([](const TTrendLegend2& self) { return !self.useParentFont_; });
     c.Property("OrigHeight", &TTrendLegend2::OrigHeight, &TTrendLegend2::SetOrigHeight).Default(kDefaultHeight);
     c.Property("ShowGrid", &TTrendLegend2::ShowGrid, &TTrendLegend2::SetShowGrid).Default(true);
+    c.Property("ShowHeader", &TTrendLegend2::ShowHeader, &TTrendLegend2::SetShowHeader).Default(true);
     c.Property("ShowMarker", &TTrendLegend2::ShowMarker, &TTrendLegend2::SetShowMarker).Default(true);
     c.Property("UseParentFont", &TTrendLegend2::UseParentFont, &TTrendLegend2::SetUseParentFont).Default(true);
 }

@@ -63,6 +63,11 @@ TEST_F(LineTrend, ALiveRampIsDrawnUpToNow) {
     EXPECT_EQ(view->Width(), 720);
     ASSERT_NE(view->TrendField(), nullptr);
     EXPECT_GT(view->TrendField()->DataRect().Width(), 500);
+    // A minute later the window has moved on with the data, and the field shows what came.
+    const double start = view->StartTime();
+    FeedRamp(60, now + 60 * kSecond);
+    EXPECT_NEAR(view->StartTime() - start, 60 * kSecond, 1.5 * kSecond);
+    EXPECT_NE(Picture("live_ramp_a_minute_later"), picture);
 }
 
 // The rows of one colour in each column of the data band, as drawn.

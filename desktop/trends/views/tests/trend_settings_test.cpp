@@ -1,8 +1,11 @@
 #include <gmock/gmock.h>
 
+#include "platform/os/cp1251.h"
+
 #include "desktop/trends/views/line_trends.h"
 #include "desktop/trends/views/trend_legend.h"
 #include "desktop/trends/views/trend_settings.h"
+#include "platform/components/component_text.h"
 
 namespace velmora {
 namespace {
@@ -84,6 +87,23 @@ TEST_F(TrendSettings, APositionAtMidnightIsStoredAsTheDateAlone) {
     ini.WriteString("T", "Position", "nonsense");
     LoadTrendViewSettings(ini, *view, "T");
     EXPECT_EQ(view->PositionTime(), view->GetPositionTime());
+}
+
+TEST_F(TrendSettings, ALegendStoresItsColumnsOnlyOnceTheyWereChanged) {
+    TTrendLegend2& legend = *view->Legend();
+    ASSERT_EQ(legend.Columns().Count(), 7);
+    EXPECT_EQ(legend.Column(0).FieldNo(), kLegendName);
+    EXPECT_EQ(legend.Column(6).Caption(), "Статус"_cp);
+    EXPECT_THAT(ComponentToText(*view), testing::Not(testing::HasSubstr("Columns = <")));
+    legend.Column(1).SetOrigWidth(200);
+    EXPECT_FALSE(legend.DefaultLayout());
+    EXPECT_THAT(ComponentToText(*view), testing::HasSubstr("OrigWidth = 200"));
+    TTrendLegendColumn2& column = static_cast<TTrendLegendColumn2&>(legend.Columns().Add());
+    column.SetFieldNo(12);
+    EXPECT_EQ(column.Caption(), "Начальное значение"_cp);
+    EXPECT_EQ(column.Width(), 64);
+    column.SetFieldNo(51);
+    EXPECT_EQ(column.Caption(), "");
 }
 
 TEST(TrendLists, IndexesAndValues) {
