@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/base/date_time.h"
@@ -13,6 +14,7 @@
 #include "platform/controls/services/exception_guard.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/qt_values.h"
+#include "runtime/core/format/formats.h"
 #include "runtime/core/time/time_zone.h"
 
 namespace velmora {
@@ -20,10 +22,10 @@ namespace {
 
 constexpr int kRefreshMilliseconds = 1000;
 
-std::string Status(const RootEntry& entry) {
+std::string Status(const RootEntry& entry, const TaskRuntime& own) {
     if (!entry.flags.Has(RootEntryFlags::Ready)) return "Запуск"_cp;
-    if (!entry.taskRuntime[0].flags.Has(TaskFlags::Cycle)) return "Стоп"_cp;
-    if (entry.taskRuntime[0].status == TaskStatus::Config) return "Обновление конфигурации"_cp;
+    if (!own.flags.Has(TaskFlags::Cycle)) return "Стоп"_cp;
+    if (own.status == TaskStatus::Config) return "Обновление конфигурации"_cp;
     return "Работает"_cp;
 }
 
@@ -36,14 +38,13 @@ std::string ServerText(std::string_view server) {
     return std::string{server};
 }
 
-RuntimeState ReadRuntimeState(const RootEntry& entry, const SegmentHeader& header) {
+RuntimeState ReadRuntimeState(const RootEntry& entry, const SegmentHeader& header, const TaskRuntime& own) {
     RuntimeState state;
     state.project = Format("%s на %s"_cp, entry.projectName.View(), ServerText(entry.projectServers.View()));
     state.node = entry.nodeName.Str();
     state.started = DateTimeToStr(DtUtcTimeToLocalTime(header.startTime));
-    state.status = Status(entry);
-    const double up = header.upTime;
-    state.upTime = Format("%d дней "_cp, static_cast<int>(std::floor(up))) + FormatDateTime("tt", up - std::floor(up));
+    state.status = Status(entry, own);
+    state.upTime = FmtTimeToStr("d дней tt"_cp, header.upTime);
     return state;
 }
 
@@ -81,7 +82,9 @@ TPropsForm::TPropsForm(std::function<RuntimeState()> read, QWidget* parent)
     auto* const layout = new QVBoxLayout{this};
     layout->addWidget(pages, 1);
     layout->addLayout(buttons);
-    resize(420, 260);
+    // Wide enough for the caption, which names the project and the node.
+    const int captionWidth = fontMetrics().horizontalAdvance(windowTitle()) + 140;
+    resize(std::max(420, captionWidth), 260);
     timer_.setInterval(kRefreshMilliseconds);
     connect(&timer_, &QTimer::timeout, this, [this] { Guarded([this] { Refresh(); }); });
 }

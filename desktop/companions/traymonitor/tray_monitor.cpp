@@ -139,7 +139,10 @@ void TrayWindow::ShowAbout() {
 
 void TrayWindow::ShowProperties() {
     OneAtATime([this] {
-        TPropsForm form{[this] { return ReadRuntimeState(Entry(), *frame_.Tables().header); }};
+        TPropsForm form{[this] {
+            const TablePointers& tables = frame_.Tables();
+            return ReadRuntimeState(Entry(), *tables.header, tables.taskRuntime[0]);
+        }};
         props_ = &form;
         form.ShowModal();
         props_ = nullptr;

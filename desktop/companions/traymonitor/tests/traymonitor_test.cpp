@@ -22,22 +22,23 @@ TEST(TrayMonitor, WithoutADisplayItFollowsItsRuntimeWithoutAnIcon) {
 TEST(TrayMonitor, TheStateOfTheRuntimeInWords) {
     RootEntry entry{};
     SegmentHeader header{};
+    TaskRuntime own{};
     entry.projectName = "Plant";
     entry.projectServers = "localhost";
     entry.nodeName = "PLC1";
-    header.upTime = 2.5;
-    RuntimeState state = ReadRuntimeState(entry, header);
+    header.upTime = (2 * 24 + 12) * 3600 * 1000.0;
+    RuntimeState state = ReadRuntimeState(entry, header, own);
     EXPECT_EQ(state.project, "Plant на Мой компьютер"_cp);
     EXPECT_EQ(state.status, "Запуск"_cp);
     EXPECT_EQ(state.upTime, "2 дней 12:00:00"_cp);
 
     entry.flags.Set(RootEntryFlags::Ready);
-    EXPECT_EQ(ReadRuntimeState(entry, header).status, "Стоп"_cp);
-    entry.taskRuntime[0].flags.Set(TaskFlags::Cycle);
-    entry.taskRuntime[0].status = TaskStatus::Config;
-    EXPECT_EQ(ReadRuntimeState(entry, header).status, "Обновление конфигурации"_cp);
-    entry.taskRuntime[0].status = TaskStatus::Ready;
-    EXPECT_EQ(ReadRuntimeState(entry, header).status, "Работает"_cp);
+    EXPECT_EQ(ReadRuntimeState(entry, header, own).status, "Стоп"_cp);
+    own.flags.Set(TaskFlags::Cycle);
+    own.status = TaskStatus::Config;
+    EXPECT_EQ(ReadRuntimeState(entry, header, own).status, "Обновление конфигурации"_cp);
+    own.status = TaskStatus::Ready;
+    EXPECT_EQ(ReadRuntimeState(entry, header, own).status, "Работает"_cp);
     EXPECT_EQ(ServerText("server2"), "server2");
     EXPECT_EQ(ServerText("мой компьютер"_cp), "Мой компьютер"_cp);
 }
