@@ -213,6 +213,34 @@ TEST_F(LineTrend, ZoomStepsByFourWithinItsLimitsAndScrollsWhenTheDataNoLongerFit
     EXPECT_EQ(view->Zoom(), 0);
 }
 
+TEST_F(LineTrend, AVerticalTrendThatFitsShowsItsWholeRangeFromTheBottomAndKeepsItsScaleDepth) {
+    AddChannels(3);
+    view->SetTrendKind(TTrendKind::tkVertLine);
+    FeedRamp(900, server->CurrentTime());
+    window = &Show(*view);
+    Picture("vertical");
+    TLineTrendField& field = *view->TrendField();
+    TLineTrendValueScale& scale = *view->LineValueScale();
+    EXPECT_EQ(scale.Align(), TAlign::alBottom);
+    EXPECT_EQ(scale.OrigSizeValue(), 50);
+    EXPECT_EQ(scale.Height(), 50);
+    EXPECT_EQ(field.VisibleStart(), static_cast<double>(field.StartSeconds()));
+    // The oldest time lies on the bottom row of the band.
+    EXPECT_EQ(field.TimeToPixel(field.VisibleStart(), view->StartTime()), field.DataRect().bottom - 1);
+}
+
+TEST_F(LineTrend, AValueScaleOfNoWidthStillHasColumnsOfAPixel) {
+    AddChannels(3);
+    window = &Show(*view);
+    TLineTrendValueScale& scale = *view->LineValueScale();
+    scale.SetScaleSize(0);
+    EXPECT_EQ(scale.ScaledColumnSize(), 1);
+    int column = -1;
+    EXPECT_TRUE(scale.ColumnAt({1, scale.AxisOffset() + 1}, column));
+    EXPECT_EQ(column, 1);
+    Picture("value_scale_of_no_width");
+}
+
 TEST_F(LineTrend, ATwentyMinuteWindowAtTenPixelsASecondScrollsInTwelveThousandUnits) {
     view->SetBounds({0, 0, 720, 400});
     window = &Show(*view);
