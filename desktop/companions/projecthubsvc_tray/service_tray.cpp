@@ -67,11 +67,11 @@ TServicePropsForm::TServicePropsForm(std::function<TrayStatus()> status, QWidget
     head->addWidget(icon);
     head->addWidget(new QLabel{title}, 1);
     auto* const form = new QFormLayout;
-    constexpr const char* kCaptions[kRowCount] = {
-        "Размещение:", "Версия:", "Сервер:", "Перезапусков:", "Подключений:", "Удал. доступ:"};
+    constexpr const char16_t* kCaptions[kRowCount] = {u"Размещение:",   u"Версия:",      u"Сервер:",
+                                                      u"Перезапусков:", u"Подключений:", u"Удал. доступ:"};
     for (int i = 0; i < kRowCount; ++i) {
         values_[i] = new QLabel;
-        form->addRow(QString::fromUtf8(kCaptions[i]), values_[i]);
+        form->addRow(QString::fromUtf16(kCaptions[i]), values_[i]);
     }
     const std::string file = ProgramFile();
     const std::string folder = ExtractParentPath(file);

@@ -61,11 +61,12 @@ TPropsForm::TPropsForm(std::function<RuntimeState()> read, QWidget* parent)
     head->addWidget(icon);
     head->addWidget(title, 1);
     auto* const form = new QFormLayout;
-    constexpr const char* kCaptions[kFieldCount] = {"Проект:", "Узел:", "Дата запуска:", "Статус:", "Время работы:"};
+    constexpr const char16_t* kCaptions[kFieldCount] = {u"Проект:", u"Узел:", u"Дата запуска:", u"Статус:",
+                                                        u"Время работы:"};
     for (int i = 0; i < kFieldCount; ++i) {
         fields_[i] = new QLabel{ToQt("Неизвестно"_cp)};
         fields_[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        form->addRow(QString::fromUtf8(kCaptions[i]), fields_[i]);
+        form->addRow(QString::fromUtf16(kCaptions[i]), fields_[i]);
     }
     auto* const generalLayout = new QVBoxLayout{general};
     generalLayout->addLayout(head);
