@@ -234,12 +234,19 @@ bool ChooseColor(TColor& color) {
     return true;
 }
 
+namespace {
+
+// Writes the sample's number, if any, and gives where the sample itself starts.
+int SampleStart(TCanvas& canvas, const TRect& rect, std::string_view text) {
+    if (text.empty()) return rect.left;
+    canvas.TextOut({rect.left + 4, rect.top}, text);
+    return rect.left + 10;
+}
+
+}  // namespace
+
 void DrawLineSample(TCanvas& canvas, const TRect& rect, int width, std::string_view text) {
-    int start = rect.left;
-    if (!text.empty()) {
-        canvas.TextOut({rect.left + 4, rect.top}, text);
-        start += 10;
-    }
+    const int start = SampleStart(canvas, rect, text);
     const TCanvas::InkScope ink{canvas};
     const int middle = rect.top + rect.Height() / 2;
     canvas.pen = {.color = clBlack, .width = std::max(1, width), .cap = TPenCap::Flat};
@@ -247,11 +254,7 @@ void DrawLineSample(TCanvas& canvas, const TRect& rect, int width, std::string_v
 }
 
 void DrawMarkerSample(TCanvas& canvas, const TRect& rect, TChannelMarkerType type, std::string_view text, int size) {
-    int start = rect.left;
-    if (!text.empty()) {
-        canvas.TextOut({rect.left + 4, rect.top}, text);
-        start += 10;
-    }
+    const int start = SampleStart(canvas, rect, text);
     const TCanvas::InkScope ink{canvas};
     const int middle = rect.top + rect.Height() / 2;
     canvas.FillRect({start + 15, middle, rect.right - 15, middle + 1}, clBlack);
