@@ -277,27 +277,29 @@ int BusLine::Transact(BusCommand command, int device, Transaction& transaction) 
         bool any = false;
         for (int card = 0; card < kSlots; ++card) {
             int& count = transaction.registers[card];
-            cards::KmunitCardImage& read = record.reads[card];
-            cards::KmunitCardImage& write = record.writes[card];
+            const cards::KmunitCardImage& read = record.reads[card];
+            const cards::KmunitCardImage& write = record.writes[card];
             const KmunitCardSlot& slot = record.slots[card];
             if (command == BusCommand::GetId) {
                 count = 1;
                 transaction.knownCard[card] = slot.type != 0;
-                ++read.identifications;
             } else if (command == BusCommand::Read) {
                 count = Polled(read.status) ? slot.readRegisters : 0;
-                if (count > 0) any = true;
-                ++read.transactions;
             } else {
                 const KmunitWriteRequest& request = record.writeRequests[card];
                 const bool due = slot.type != 0 && slot.type == request.type && Polled(write.status);
                 count = due ? std::clamp(+request.registers, 0, kRegisters) : 0;
-                if (count > 0) any = true;
                 std::memcpy(transaction.output[card].data(), write.data, sizeof write.data);
-                ++write.transactions;
             }
+            any = any || count > 0;
         }
-        if (command != BusCommand::GetId && !any) return 1;
+        // Without registers to move nothing is sent, and nothing counts as asked.
+        if (!any) return 1;
+        for (int card = 0; card < kSlots; ++card) {
+            if (command == BusCommand::GetId) ++record.reads[card].identifications;
+            if (command == BusCommand::Read) ++record.reads[card].transactions;
+            if (command == BusCommand::Write) ++record.writes[card].transactions;
+        }
     }
     if (command != BusCommand::GetId &&
         !Pause({.deadline = milliseconds{std::max(+options_.lineWait, kShortestLineWait)}, .stop = worker_.StopFd()})) {

@@ -1,7 +1,11 @@
 // kmunitprobe: opens a bus unit line, or attaches to the one that a running task works, counts units in and out,
 // shows the port image's statistics, decodes a card's channels and writes one output channel.
+// The line thread that polls the image may run in this very process, so each screen prints from a copy taken under
+// the image's mutex, never from the live image.
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 
 #include "drivers/devices/kmunit/kmunit.h"
 #include "platform/os/bytes.h"
@@ -15,6 +19,13 @@ constexpr KmunitLineOptions kStartOptions{
     .baudRate = 115200, .dataBits = 8, .parity = 'N', .stopBits = 1, .deviceDelay = 2, .scanDelay = 10, .lineWait = 2};
 constexpr int kNoDevice = -1;
 constexpr int kNameSize = 20;
+constexpr std::string_view kPortSeparators = " ,;\t";
+
+// The port whose name the image bears: the first of a list.
+std::string_view FirstPort(std::string_view ports) {
+    ports.remove_prefix(std::min(ports.find_first_not_of(kPortSeparators), ports.size()));
+    return ports.substr(0, ports.find_first_of(kPortSeparators));
+}
 
 std::string CardName(int type) {
     char name[kNameSize];
@@ -28,7 +39,8 @@ const char* CardStatus(int status) {
 
 class KmunitProbe {
 public:
-    KmunitProbe(const Line& line, const KmunitPortImage& image) : line_{line}, image_{image} {
+    KmunitProbe(const Line& line, const KmunitPortImage& image, const KmunitPortHandle& port)
+        : line_{line}, live_{image}, port_{port} {
         devices_.fill(kNoDevice);
     }
 
@@ -47,7 +59,13 @@ public:
 private:
     int AskDevice() { return device_.Ask("device address", 1, kKmunitUnits); }
     int AskCard() { return card_.Ask("card address", 1, kKmunitCards); }
-    const KmunitDeviceRecord& Record(int device) const { return image_.devices[device - 1]; }
+
+    const KmunitPortImage& Snapshot() {
+        const NamedMutexGuard guard{port_.mutex};
+        std::memcpy(shown_.get(), &live_, sizeof live_);
+        return *shown_;
+    }
+    const KmunitDeviceRecord& Record(int device) { return Snapshot().devices[device - 1]; }
 
     void Add() {
         const int device = AskDevice();
@@ -66,21 +84,22 @@ private:
         Print("Device %d is deleted\n", device);
     }
 
-    void PortInfo() const {
+    void PortInfo() {
+        const KmunitPortImage& image = Snapshot();
         Print("Port Name:   %s\n", line_.Name());
-        Print("Status:      %s\n", image_.line == -1 ? "DOWN" : "WORKING");
-        Print("BaudRate:    %d\n", +image_.baudRate);
-        Print("CardsOnPipe: %d\n", +image_.cardsPerGroup);
-        Print("DeviceSleep: %d\n", +image_.deviceDelay);
-        Print("LineSleep:   %d\n", +image_.scanDelay);
-        Print("LineWait:    %d\n", +image_.lineWait);
-        Print("RW Cur Time: %d\n", +image_.lastCycle);
-        Print("RW Max Time: %d\n", +image_.longestCycle);
-        Print("RW Min Time: %d\n", +image_.shortestCycle);
+        Print("Status:      %s\n", image.line == -1 ? "DOWN" : "WORKING");
+        Print("BaudRate:    %d\n", +image.baudRate);
+        Print("CardsOnPipe: %d\n", +image.cardsPerGroup);
+        Print("DeviceSleep: %d\n", +image.deviceDelay);
+        Print("LineSleep:   %d\n", +image.scanDelay);
+        Print("LineWait:    %d\n", +image.lineWait);
+        Print("RW Cur Time: %d\n", +image.lastCycle);
+        Print("RW Max Time: %d\n", +image.longestCycle);
+        Print("RW Min Time: %d\n", +image.shortestCycle);
         for (int device = 1; device <= kKmunitUnits; ++device) {
             Print("Device %2d:   ", device);
-            if (image_.users[device - 1] != 0) {
-                Print("%s\n", KmbusGetLineStatusString(Record(device).state));
+            if (image.users[device - 1] != 0) {
+                Print("%s\n", KmbusGetLineStatusString(image.devices[device - 1].state));
             } else {
                 Print("No device\n");
             }
@@ -113,10 +132,11 @@ private:
         }
     }
 
-    void DevicesReport() const {
+    void DevicesReport() {
+        const KmunitPortImage& image = Snapshot();
         Print("ADDR STATUS  LINE   TOTCNT TOTERR IDMIN IDMAX RDMIN RDMAX WRMIN WRMAX CARDS\n");
         for (int device = 1; device <= kKmunitUnits; ++device) {
-            const KmunitDeviceRecord& record = Record(device);
+            const KmunitDeviceRecord& record = image.devices[device - 1];
             int cardsFound = 0;
             for (const cards::KmunitCardImage& read : record.reads) cardsFound += read.type != 0 ? 1 : 0;
             Print("%4d %-7s %4d %8d %6d %5d %5d %5d %5d %5d %5d %5d\n", device, KmbusGetLineStatusString(record.state),
@@ -216,7 +236,9 @@ private:
     }
 
     const Line& line_;
-    const KmunitPortImage& image_;
+    const KmunitPortImage& live_;
+    const KmunitPortHandle& port_;
+    std::unique_ptr<KmunitPortImage> shown_ = std::make_unique<KmunitPortImage>();
     std::array<int, kKmunitUnits + 1> devices_{};
     RememberedNumber device_{1};
     RememberedNumber card_{1};
@@ -236,8 +258,13 @@ void Dialogue() {
         Print("Could not open port SHM. Error code %d\n", _wingeterrno());
         throw ProbeAborted{};
     }
+    KmunitPortHandle port;
+    if (KmunitOpenPort(kProbeOwner, FirstPort(name), port) < 0) {
+        Print("Could not open port SHM. Error code %d\n", _wingeterrno());
+        throw ProbeAborted{};
+    }
     line.Announce();
-    KmunitProbe probe{line, *image};
+    KmunitProbe probe{line, *image, port};
     const auto apply = [&] { KmunitSetLineOptions(line.Handle(), options); };
     line.Run({.changeOptions =
                   [&] {

@@ -55,6 +55,7 @@ TEST(KmunitProbe, ShowsTheUnitItsCardsAndChannelsAndWritesAnOutput) {
     EXPECT_TRUE(Shows(probe, "p", "Status:      WORKING\nBaudRate:    115200\nCardsOnPipe: 1\n"));
     EXPECT_TRUE(Shows(probe, "", "Device  1:   WORKING\nDevice  2:   No device\n"));
     EXPECT_TRUE(Shows(probe, "v\n3\n", "Card 0x0000 (0x0000) has no channels\n"));
+    EXPECT_TRUE(Shows(probe, "c\n1\n", "RD Regs:   1\nWR Count:  0\n")) << "a card with nothing to write is not asked";
 
     EXPECT_TRUE(Shows(probe, "w\n2\n0\n", "0 is invalid channel number\n"));
     probe.WriteInput("w\n2\n3\n1\n");
