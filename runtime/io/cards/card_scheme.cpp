@@ -68,6 +68,11 @@ void PutOutput(BusCard& card, int channel, double raw, bool send) {
     if (send) card.flags |= kWritePending;
 }
 
+void FlushCard(BusCard& card, const SendImage& send) {
+    if (card.Has(kWritePending) && (!card.Has(kWriteValid) || send(card.write) <= 0)) card.flags &= ~kWriteValid;
+    card.flags &= ~(kWritePending | kForceWrite);
+}
+
 void DumpCard(const BusCard& card) {
     char name[20];
     KmbusGetCardString(card.type, name, sizeof name);

@@ -48,6 +48,13 @@ Reading ReadChannel(const BusCard& card, int channel);
 // Encodes an output channel into the write image; `send` marks the card for writing.
 void PutOutput(BusCard& card, int channel, double raw, bool send = true);
 
+// The driver's SetCardData for the card's write image: positive when it took it.
+using SendImage = std::function<int(KmunitCardImage& image)>;
+
+// Ends the card's output turn: a marked write image goes to the driver while it is valid, and a refusal makes it
+// invalid until the driver gives it again.
+void FlushCard(BusCard& card, const SendImage& send);
+
 // The card's lines of a configuration dump.
 void DumpCard(const BusCard& card);
 

@@ -146,16 +146,11 @@ void KmbusIo::WriteCycle() {
     links_.TakeOutputs([this](const Link& link) { return CardOf(link).Has(cards::kForceWrite); },
                        [this](Link& link, double raw) { cards::PutOutput(CardOf(link), link.address.channel, raw); });
     for (BusCard& card : cards_) {
-        if (card.Has(cards::kWritePending) &&
-            (!card.Has(cards::kWriteValid) ||
-             driver_.setCardData(handle_, card.slot, WritableBytesOf(card.write), cards::kWriteImage) <= 0)) {
-            card.flags &= ~cards::kWriteValid;
-        }
-        card.flags &= ~(cards::kWritePending | cards::kForceWrite);
+        cards::FlushCard(card, [&](cards::KmunitCardImage& image) {
+            return driver_.setCardData(handle_, card.slot, WritableBytesOf(image), cards::kWriteImage);
+        });
     }
-    for (Link* link : links_.EnabledOutputs()) {
-        if (link->status.Empty() && !CardOf(*link).Has(cards::kWriteValid)) link->status.Set(PointStatus::IoError);
-    }
+    links_.MarkFailedOutputs([this](const Link& link) { return !CardOf(link).Has(cards::kWriteValid); });
 }
 
 void KmbusIo::Dump() {
@@ -184,6 +179,7 @@ int RunKmbusIo(const CardBusDriver& driver, int argc, char** argv) {
     static const FrameMessages kMessages = [] {
         FrameMessages messages = kEnglishMessages;
         messages.noWorkSegment.format = "Unable to open Work SHM. Error code %d. %s\n";
+        messages.updating.format = "Updating configuration, apply areas 0x%04X\n";
         return messages;
     }();
     const TaskProfile profile{

@@ -196,13 +196,10 @@ void KmunitIo::IoWriteCycle() {
         [](Link& link, double raw) { cards::PutOutput(*link.address.card, link.address.channel, raw); });
     Lines().ForEachDevice([](BusIoLine& line, BusUnit& unit) {
         for (BusCard& card : unit.cards) {
-            if (card.Has(cards::kWritePending) &&
-                (!card.Has(cards::kWriteValid) ||
-                 KmunitSetCardData(line.handle, unit.address, card.slot, BytesOf(card.write), cards::kWriteImage,
-                                   kWaitForever) <= 0)) {
-                card.flags &= ~cards::kWriteValid;
-            }
-            card.flags &= ~(cards::kWritePending | cards::kForceWrite);
+            cards::FlushCard(card, [&](const cards::KmunitCardImage& image) {
+                return KmunitSetCardData(line.handle, unit.address, card.slot, BytesOf(image), cards::kWriteImage,
+                                         kWaitForever);
+            });
         }
     });
     Links().MarkFailedOutputs([](const Link& link) { return !link.address.card->Has(cards::kWriteValid); });
