@@ -201,6 +201,10 @@ TEST_F(Kmunitio, AReloadKeepsTheLineAndReleasesARemovedUnit) {
     const Bytes askSilent = Hex("2100 2154 2100 2100 2100 2100 2100 2100 2100 2200 2254");
     ASSERT_TRUE(WaitUntil([&] { return first.TimesReceived(askSilent) > 0; }));
 
+    // A reload that keeps both units must not count them in a second time, or the unit removed next stays polled.
+    line.options = "CardsOnPipe=1\nScanDelay=20";
+    running.Reload(config);
+    ASSERT_TRUE(running.WaitForJournal(StrPrintf("Device 2 on line %s already exists", first.Path())));
     silent.nodeNo = 0;
     running.Reload(config);
     EXPECT_TRUE(running.WaitForJournal(StrPrintf("Device 2 on line %s is deleted", first.Path())));
