@@ -148,3 +148,21 @@ TEST(GridArea, ABarAboveTheHeaderMovesHeaderAndCellsDown) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST_F(GridView, WithoutTrackingTheThumbMovesTheRowsOnlyWhenReleased) {
+    Show(*grid);
+    ASSERT_TRUE(grid->VertBar().Visible());
+    grid->VertScrollBar().SetTracking(false);
+    grid->VertBar().Scroll(TScrollCode::scTrack, 20);
+    EXPECT_EQ(grid->TopRow(), 0);
+    grid->VertBar().Scroll(TScrollCode::scPosition, 20);
+    EXPECT_EQ(grid->TopRow(), 20);
+    grid->VertBar().Scroll(TScrollCode::scLineDown);
+    EXPECT_EQ(grid->TopRow(), 21);
+}
+
+}  // namespace
+}  // namespace velmora
