@@ -26,12 +26,6 @@ VELMORA_DESCRIBE(TWNetNetworkItem) {}
 VELMORA_DESCRIBE(TWNetServerItem) {}
 }  // namespace wnet_tree
 
-namespace {
-
-constexpr char kRecentServersSection[] = "RecentServers";
-
-}  // namespace
-
 // The network of computers.
 
 TDataTreeItem* TWNetTreeSource::CreateRootItem() {

@@ -8,6 +8,11 @@
 
 namespace velmora {
 
+// The sections of a program's settings that keep the lists.
+inline constexpr char kRecentProjectsSection[] = "RecentProjects";
+inline constexpr char kFavoritesSection[] = "Favorites";
+inline constexpr char kRecentServersSection[] = "RecentServers";
+
 struct TRecentProject {
     std::string server;
     std::string key;  // the project's GUID

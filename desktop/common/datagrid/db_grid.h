@@ -231,6 +231,8 @@ class TCustomDBGridView : public TCustomGridView {
     bool CancelOnDeactivate = false;
 
     TDBGridSelectedRows& SelectedRows() { return selectedRows_; }
+    TDBGridSelectedRows& GetSelectedRows() { return selectedRows_; }
+    TGridHeader& GetHeader() const { return Header(); }
     TDBGridColumns& GetColumns() const { return static_cast<TDBGridColumns&>(Columns()); }
     TDBGridColumn& DBColumn(int index) const { return static_cast<TDBGridColumn&>(Columns()[index]); }
     TDBGridRows& GetRows() const { return static_cast<TDBGridRows&>(Rows()); }
