@@ -6,9 +6,13 @@
 #include "desktop/common/datagrid/db_grid.h"
 #include "desktop/common/datatree/views/tests/test_tree.h"
 #include "desktop/common/datatree/views/tree_view.h"
+#include "desktop/common/reports/grid_view_source.h"
+#include "desktop/common/reports/report.h"
 #include "platform/data/client_data_set.h"
 #include "platform/data/field.h"
 #include "platform/data/testing/memory_table.h"
+#include "platform/os/files.h"
+#include "platform/os/folders.h"
 #include "platform/ui/testing/ui_test_bed.h"
 
 namespace velmora::bench {
@@ -68,6 +72,21 @@ void MeasureDataGrid(Report& report) {
                              }),
                   kRecordsTarget);
     if (grid->SelectedRows().Count() != kRecords) report.AtMost("records left out of the range", 1.0, 0.0, "");
+
+    const auto folder = CreateUniqueFolder(TemporaryFolder(), "grid_bench");
+    if (!folder) return report.AtMost("a folder for the export", 1.0, 0.0, "");
+    TtrDBGVDataSet rows;
+    rows.SetDBGridView(grid.Get());
+    TtrReport exporter;
+    exporter.SetDataSet(&rows);
+    const std::string file = (*folder / "records.csv").string();
+    bool exported = true;
+    report.AtMost("100,000 records exported to CSV",
+                  MedianTime(kRuns, [&] { exported = exporter.ExportToFile(file) && exported; }), kRecordsTarget);
+    if (!exported || std::filesystem::file_size(file) < static_cast<std::uintmax_t>(kRecords) * 10) {
+        report.AtMost("records missing from the export", 1.0, 0.0, "");
+    }
+    std::filesystem::remove_all(*folder);
 }
 
 void MeasureDataTree(Report& report) {

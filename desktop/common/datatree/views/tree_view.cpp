@@ -260,6 +260,7 @@ void TDataTreeView::UpdateNodes(TTreeNode* node, TDataTreeItem* item) {
     };
 
     bool placeholderRemoved = false;
+    bool rowsRemoved = false;
     if (parent.childCount() > 0 && IsPlaceholder(parent.child(0))) {
         dropping(parent.child(0));
         DeleteNode(parent.child(0));
@@ -279,6 +280,7 @@ void TDataTreeView::UpdateNodes(TTreeNode* node, TDataTreeItem* item) {
         // Taking the children out loses their expansion, which is put back below.
         std::vector<QTreeWidgetItem*> expanded;
         bool takenOut = false;
+        rowsRemoved = !doomed.empty();
         if (static_cast<int>(doomed.size()) < kFewDeletions) {
             for (QTreeWidgetItem* child : doomed) {
                 dropping(child);
@@ -322,6 +324,7 @@ void TDataTreeView::UpdateNodes(TTreeNode* node, TDataTreeItem* item) {
             const bool appendOnly =
                 current.size() <= ordered.size() && std::equal(current.begin(), current.end(), ordered.begin());
             const Counter lock{changeLock_};
+            rowsRemoved = rowsRemoved || !appendOnly;
             if (!appendOnly && !takenOut) {
                 for (QTreeWidgetItem* child : current) {
                     if (child->isExpanded()) expanded.push_back(child);
@@ -339,13 +342,16 @@ void TDataTreeView::UpdateNodes(TTreeNode* node, TDataTreeItem* item) {
         changed = true;
     } else if (node != nullptr) {
         changed = node->childCount() > 0;
-        TrySetExpanded(node, false);
+        rowsRemoved = changed;
+        // Collapsing asks the tree for the row of the node, a walk over all rows: only when there is something to fold.
+        if (node->isExpanded()) TrySetExpanded(node, false);
         for (QTreeWidgetItem* child : ChildrenOf(*node)) {
             dropping(child);
             DeleteNode(child);
         }
     } else {
         changed = topLevelItemCount() > 0;
+        rowsRemoved = changed;
         top = nullptr;
         ClearNodes();
     }
@@ -354,7 +360,8 @@ void TDataTreeView::UpdateNodes(TTreeNode* node, TDataTreeItem* item) {
         AddPlaceholder(node);
         if (placeholderRemoved) changed = false;
     }
-    if (top != nullptr && top->treeWidget() == this) scrollToItem(top, QAbstractItemView::PositionAtTop);
+    // Only a removal moves the rows under the top one: putting it back is a walk over all rows.
+    if (rowsRemoved && top != nullptr && top->treeWidget() == this) scrollToItem(top, QAbstractItemView::PositionAtTop);
     if (node != nullptr && node == currentItem() && changed) Change(node);
 }
 
