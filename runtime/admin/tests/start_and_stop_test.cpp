@@ -176,12 +176,17 @@ TEST(Launcher, StartsTheNodeAgainRightAfterItsAdministratorWasKilled) {
         killed = shm.root->processId;
         orphans = ProcessesOf(shm);
     }
-    ASSERT_TRUE(Process::Open(killed).Kill());
+    // A kill takes effect when the kernel gets round to it, and until then the node runs and a second start of it is
+    // refused. So the node is started again the moment the process has ended.
+    const Process administrator = Process::Open(killed);
+    ASSERT_TRUE(administrator.Kill());
+    ASSERT_TRUE(administrator.WaitForEnd(kPatience));
 
-    // Neither the dying administrator nor its tasks, which are still on their way out, keep the node down.
-    ASSERT_EQ(RunProgram({"velmora", "-S"}).exitCode, 0);
+    // Neither what the killed administrator leaves behind nor its tasks, still on their way out, keep the node down.
+    const ChildProcess restart{{"velmora", "-S"}};
+    ASSERT_EQ(restart.Wait(), 0) << restart.Errors();
     ASSERT_TRUE(WaitUntil([&] { return CyclingAdministrator(killed) != 0; }))
-        << ReadWholeFile(node.DataFolder() / "velmora.log").value_or("");
+        << restart.Errors() << ReadWholeFile(node.DataFolder() / "velmora.log").value_or("");
     for (const Process& process : orphans) EXPECT_TRUE(process.WaitForEnd(kPatience));
     const int admId = CyclingAdministrator(killed);
     ASSERT_NE(admId, 0);
