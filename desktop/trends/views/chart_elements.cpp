@@ -319,6 +319,26 @@ void TTrendValueScale::SetReverseOrder(bool reverse) {
     Invalidate();
 }
 
+void TTrendValueScale::Assign(const TPersistent& source) {
+    const auto* const other = dynamic_cast<const TTrendValueScale*>(&source);
+    if (other == nullptr) return Inherited::Assign(source);
+    if (other == this) return;
+    axisColor_ = other->axisColor_;
+    lineWidth_ = other->lineWidth_;
+    majorTickCount_ = other->majorTickCount_;
+    majorTickLength_ = other->majorTickLength_;
+    majorWidth_ = other->majorWidth_;
+    minorTickCount_ = other->minorTickCount_;
+    markerSize_ = other->markerSize_;
+    scaleSize_ = other->scaleSize_;
+    anotherSide_ = other->anotherSide_;
+    reverseOrder_ = other->reverseOrder_;
+    SetFillColor(other->FillColor());
+    SetVisible(other->Visible());
+    UpdateAlign();
+    Invalidate();
+}
+
 int TTrendValueScale::ColumnCount() const {
     return View() == nullptr ? 0 : View()->Channels().Count();
 }
@@ -409,6 +429,22 @@ void TTrendField::SetFieldColor(TColor color) {
 
 void TTrendField::SetBackwardColor(TColor color) {
     if (SetAndInvalidate(backwardColor_, color)) SetChanged(true);
+}
+
+void TTrendField::Assign(const TPersistent& source) {
+    const auto* const other = dynamic_cast<const TTrendField*>(&source);
+    if (other == nullptr) return Inherited::Assign(source);
+    if (other == this) return;
+    fieldColor_ = other->fieldColor_;
+    backwardColor_ = other->backwardColor_;
+    SetFillColor(other->FillColor());
+    margins_.BeginUpdate();
+    margins_.SetLeft(other->margins_.Left());
+    margins_.SetTop(other->margins_.Top());
+    margins_.SetRight(other->margins_.Right());
+    margins_.SetBottom(other->margins_.Bottom());
+    margins_.EndUpdate();
+    Invalidate();
 }
 
 int TTrendField::ScaledTimeStrip() const {

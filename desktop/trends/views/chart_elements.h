@@ -195,6 +195,8 @@ class TTrendValueScale : public TCustomTrendElement {
     void SetReverseOrder(bool reverse);
     int ColumnCount() const;
     int ScaledColumnSize() const { return std::max(1, Scaled(scaleSize_)); }
+    // The appearance of another value scale.
+    void Assign(const TPersistent& source) override;
 
     virtual void UpdateAlign();
     // The keyboard focus of a column, which nothing sets here.
@@ -303,6 +305,8 @@ class TTrendField : public TCustomTrendElement {
     const TRect& DataRect() const { return dataRect_; }
     const TRect& TimeScaleRect() const { return timeScaleRect_; }
     int ScaledTimeStrip() const;
+    // The colours and margins of another field.
+    void Assign(const TPersistent& source) override;
 
     void UpdateLayout() override;
     virtual double TimeAt(TPoint point) const = 0;

@@ -256,6 +256,14 @@ void TCustomTrendView::SetParts(TTrendValueScale* valueScale, TTrendField* field
     if (field != nullptr) trendField_ = field;
 }
 
+void TCustomTrendView::SetValueScale(const TTrendValueScale& value) {
+    if (valueScale_ != nullptr) valueScale_->Assign(value);
+}
+
+void TCustomTrendView::SetTrendField(const TTrendField& value) {
+    if (trendField_ != nullptr) trendField_->Assign(value);
+}
+
 void TCustomTrendView::ReplaceTimeScale(std::unique_ptr<TTrendTimeScale> scale) {
     scale->Assign(*timeScale_);
     scale->OnChange = [this](TObject& sender) { ElementChanged(sender); };

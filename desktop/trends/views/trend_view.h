@@ -165,6 +165,9 @@ class TCustomTrendView : public TCustomControlWithContextMenu, public ITrendServ
     const TTrendTimeScale& TimeScale() const { return *timeScale_; }
     void SetTimeScale(const TTrendTimeScale& value) { timeScale_->Assign(value); }
     TTrendValueScale* ValueScale() const { return valueScale_; }
+    // Writing the value scale or the field copies into the owned one.
+    void SetValueScale(const TTrendValueScale& value);
+    void SetTrendField(const TTrendField& value);
     TTrendField* TrendField() const { return trendField_; }
 
     TCustomTrendServer* TrendServer() const { return server_.Get(); }

@@ -229,6 +229,20 @@ TEST_F(LineTrend, AVerticalTrendThatFitsShowsItsWholeRangeFromTheBottomAndKeepsI
     EXPECT_EQ(field.TimeToPixel(field.VisibleStart(), view->StartTime()), field.DataRect().bottom - 1);
 }
 
+TEST_F(LineTrend, WritingTheValueScaleOrTheFieldCopiesTheirLook) {
+    const Owned<TLineTrendView> other = NewOwned<TLineTrendView>();
+    other->LineValueScale()->SetMajorTickCount(5);
+    other->LineValueScale()->SetAnotherSide(true);
+    other->TrendField()->SetFieldColor(clYellow);
+    other->TrendField()->FieldMargins().SetLeft(7);
+    view->SetValueScale(*other->LineValueScale());
+    view->SetTrendField(*other->TrendField());
+    EXPECT_EQ(view->LineValueScale()->MajorTickCount(), 5);
+    EXPECT_EQ(view->LineValueScale()->Align(), TAlign::alRight);
+    EXPECT_EQ(view->TrendField()->FieldColor(), clYellow);
+    EXPECT_EQ(view->TrendField()->FieldMargins().Left(), 7);
+}
+
 TEST_F(LineTrend, AValueScaleOfNoWidthStillHasColumnsOfAPixel) {
     AddChannels(3);
     window = &Show(*view);
