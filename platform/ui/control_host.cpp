@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QToolTip>
 
 #include "platform/base/scope_exit.h"
@@ -47,7 +48,18 @@ public:
         paint_ = hint.paint;
         owner_ = &owner;
         area_ = ToQt(hint.cursorRect);
-        setGeometry(QRect{place, QSize{hint.size.width, hint.size.height}});
+        // Kept on the screen it starts on: a long text ends at the right edge rather than beyond it.
+        QRect bounds{place, QSize{hint.size.width, hint.size.height}};
+        const QScreen* screen = QGuiApplication::screenAt(place);
+        if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+        if (screen != nullptr) {
+            const QRect room = screen->geometry();
+            bounds.moveRight(std::min(bounds.right(), room.right()));
+            bounds.moveBottom(std::min(bounds.bottom(), room.bottom()));
+            bounds.moveLeft(std::max(bounds.left(), room.left()));
+            bounds.moveTop(std::max(bounds.top(), room.top()));
+        }
+        setGeometry(bounds);
         show();
         raise();
         update();
