@@ -1,6 +1,7 @@
 #include "desktop/mimic/indicators/indicator_classes.h"
 
 #include "desktop/designer/base/design_classes.h"
+#include "desktop/mimic/indicators/arrow_indicator.h"
 #include "desktop/mimic/indicators/line_indicator.h"
 #include "desktop/mimic/indicators/value_view.h"
 #include "desktop/mimic/registry/scheme_classes.h"
@@ -23,6 +24,9 @@ const Row kRows[] = {
     {Of<TMsLineIndicator>, "LineIndicator", "Индикатор полосковый"_cp},
     {Of<TMsHorzLineIndicator>, "LineIndicator", "Индикатор горизонтальный"_cp},
     {Of<TMsVertLineIndicator>, "LineIndicator", "Индикатор вертикальный"_cp},
+    {Of<TMsArrowRectIndicator>, "ArrowRectIndicator", "Индикатор прямоугольный"_cp},
+    {Of<TMsArrowCornerIndicator>, "ArrowCornerIndicator", "Индикатор угловой"_cp},
+    {Of<TMsArrowCircleIndicator>, "ArrowCircleIndicator", "Индикатор круглый"_cp},
     {Of<TMsViewValue>, "ViewValue", "Просмотр значения"_cp},
 };
 

@@ -232,6 +232,8 @@ class TMsCustomIndicatorElement : public TCustomControlWithContextMenu,
 
     void Invalidate() override;
     void SetBounds(const TRect& bounds) override;
+    // The inside of the frame, which pointer and zones stay within.
+    TPath InnerFrameRegion() const { return FrameRegion(ClientRect(), true); }
 
     // ISchemeRefresh
     void Refresh() override;

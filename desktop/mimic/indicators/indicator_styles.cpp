@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 
+#include "desktop/mimic/indicators/arrow_indicator.h"
 #include "desktop/mimic/indicators/line_indicator.h"
 #include "platform/os/cp1251.h"
 
@@ -277,6 +278,8 @@ const Lists& AllLists() {
         BuildTicks(made.Make(style_list::kTicks));
         BuildLineDevices(made.Make(style_list::kLineDevice));
         BuildLineColors(made.Make(style_list::kLineColor));
+        BuildArrowStyles(made.Make(style_list::kRoundDevice), made.Make(style_list::kCornerDevice),
+                         made.Make(style_list::kRectDevice), made.Make(style_list::kArrowColor), made.arrowDeviceNames);
         return made;
     }();
     return lists;

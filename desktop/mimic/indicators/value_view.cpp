@@ -18,7 +18,10 @@ namespace velmora {
 
 // TMsGetViewValueValueExecItem
 
-VELMORA_DESCRIBE(TMsGetViewValueValueExecItem) {}
+VELMORA_DESCRIBE(TMsGetViewValueValueExecItem) {
+    using T = TMsGetViewValueValueExecItem;
+    c.Property("SrcPointField", &T::SrcPointField, &T::SetSrcPointField).Default(kFieldValue);
+}
 
 TMsGetViewValueValueExecItem::TMsGetViewValueValueExecItem() {
     InitAs(TActionType::atGetViewValue);

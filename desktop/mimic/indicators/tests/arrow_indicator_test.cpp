@@ -1,0 +1,168 @@
+#include "desktop/mimic/indicators/arrow_indicator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "desktop/mimic/indicators/indicator_classes.h"
+#include "desktop/mimic/scheme/scheme_text.h"
+#include "platform/os/cp1251.h"
+#include "tests/support/mimic/mimic_host.h"
+
+using namespace velmora;
+using TickKind = TMsCustomIndicatorElement::TickKind;
+using enum TStdCustomArrowRectAxisKind;
+using enum TIndicatorTickPlace;
+
+namespace {
+
+class Dials : public testing::Test {
+protected:
+    Dials() {
+        RegisterIndicatorClasses();
+        host.AddPoint({.id = 5, .type = TBasicType::Lreal, .value = 25});
+        host.Scheme().SetUnitName("Main");
+        for (TMsCustomIndicatorElement* const dial :
+             std::initializer_list<TMsCustomIndicatorElement*>{&rect, &corner, &round}) {
+            dial->SetParent(&host.Scheme());
+            dial->PositionConditions().SetSrcPointId(5);
+        }
+        rect.SetName("Amps");
+        corner.SetName("Volts");
+        round.SetName("Speed");
+    }
+
+    MimicHost host;
+    TMsArrowRectIndicator& rect = *New<TMsArrowRectIndicator>(&host.Scheme());
+    TMsArrowCornerIndicator& corner = *New<TMsArrowCornerIndicator>(&host.Scheme());
+    TMsArrowCircleIndicator& round = *New<TMsArrowCircleIndicator>(&host.Scheme());
+};
+
+}  // namespace
+
+TEST_F(Dials, DefaultsPlaceTheArcsAsTheirKindsSay) {
+    EXPECT_EQ(rect.OrigSize().OrigRect().Size(), (TSize{251, 201}));
+    EXPECT_EQ(rect.StartAngle(), 210);
+    EXPECT_EQ(rect.SweepAngle(), 120);
+    // The pivot lies on the bottom of the fitted rectangle and the arc touches the inner rectangle's top.
+    const TRect inner = TCustomIndicatorPaintData::GetInnerRect(rect);
+    EXPECT_EQ(rect.Centre().y - rect.OuterRadius(), inner.top);
+    EXPECT_EQ(corner.OrigSize().OrigRect().Size(), (TSize{251, 251}));
+    EXPECT_EQ(corner.StartAngle(), 180);
+    EXPECT_EQ(corner.SweepAngle(), 90);
+    const TRect cornerInner = TCustomIndicatorPaintData::GetInnerRect(corner);
+    // The pivot of the second quadrant is the bottom right corner, left room for the end labels.
+    EXPECT_GT(corner.Centre().x, cornerInner.left + cornerInner.Width() * 3 / 4);
+    EXPECT_LE(corner.Centre().x, cornerInner.right);
+    EXPECT_GT(corner.Centre().y, cornerInner.top + cornerInner.Height() * 3 / 4);
+    EXPECT_FALSE(round.ShowAxis());
+    EXPECT_EQ(round.StartAngle(), 150);
+    EXPECT_EQ(round.SweepAngle(), 240);
+    // The round body stays square.
+    round.SetOrigRect({0, 0, 300, 200});
+    EXPECT_EQ(round.OrigSize().OrigRect().Size(), (TSize{300, 300}));
+    round.SetOrigRect({0, 0, 300, 150});
+    EXPECT_EQ(round.OrigSize().OrigRect().Size(), (TSize{150, 150}));
+    rect.SetSquare(true);
+    EXPECT_EQ(rect.OrigSize().OrigRect().Size(), (TSize{251, 251}));
+}
+
+TEST_F(Dials, CoincidingTicksAreDroppedAndAFullCircleHidesItsMaxLabel) {
+    rect.SetTickStep(TickKind::SubMinor, 5);
+    rect.SetTickStep(TickKind::Minor, 10);
+    rect.SetTickStep(TickKind::Major, 20);
+    const auto& data = rect.DialData();
+    for (int side = 0; side < 2; ++side) {
+        EXPECT_EQ(data.tickLists[side * 3 + 0].ticks.size(), 10U);
+        EXPECT_EQ(data.tickLists[side * 3 + 1].ticks.size(), 5U);
+        EXPECT_EQ(data.tickLists[side * 3 + 2].ticks.size(), 6U);
+    }
+    rect.SetAxisKind(rakCenter_ZeroUp);
+    EXPECT_EQ(rect.DialData().labels.items.front().text, "0");
+    EXPECT_TRUE(rect.DialData().labels.items.back().text.empty());
+    EXPECT_FALSE(rect.CanRotate(TRotateType::rClockWise));
+}
+
+TEST_F(Dials, ThePointerFollowsTheValueAndEmptyZonesDrawNothing) {
+    host.Prepare();
+    host.Scheme().Refresh();
+    EXPECT_DOUBLE_EQ(rect.Position(), 25);
+    EXPECT_DOUBLE_EQ(rect.AngleOf(25), 240);
+    rect.SetPointerKind(TPointerKind::pkSector);
+    EXPECT_FLOAT_EQ(rect.DialData().pointer.sweep, 30);
+    rect.SetPosition(0);
+    EXPECT_FLOAT_EQ(rect.DialData().pointer.sweep, 0);
+    rect.SetPointerKind(TPointerKind::pkTriangle);
+    rect.SetPointerTailSize(0);
+    EXPECT_EQ(rect.DialData().pointer.count, 3);
+    // With no tail the triangle's base runs through the pivot, across the pointer.
+    const TPointF a = rect.DialData().pointer.points[1];
+    const TPointF b = rect.DialData().pointer.points[2];
+    EXPECT_NEAR((a.x + b.x) / 2, rect.Centre().x, 0.01);
+    EXPECT_NEAR((a.y + b.y) / 2, rect.Centre().y, 0.01);
+    round.Zones().SetAutoFill(false);
+    round.Zones().SetZoneCount(2);
+    round.Zones()[0].SetMax(30);
+    round.Zones()[1].SetMin(50);
+    round.Zones()[1].SetMax(50);
+    round.Rebuild();
+    EXPECT_FALSE(round.DialData().zones[0].empty);
+    EXPECT_FLOAT_EQ(round.DialData().zones[0].sweep, 72);
+    EXPECT_TRUE(round.DialData().zones[1].empty);
+}
+
+TEST_F(Dials, ComputedSizesAreKeptWithoutMakingThemTheUsersOwn) {
+    EXPECT_EQ(rect.UnitsPlace(), TUnitsPlace::upInsideAxis1);
+    EXPECT_NE(rect.UnitsOffset(), 75);
+    EXPECT_EQ(rect.BlindStyle(), TBlindStyle::bsWallWithCenterCircle);
+    rect.SetUnitsOffset(30);
+    EXPECT_EQ(rect.UnitsPlace(), TUnitsPlace::upUserDefined);
+    rect.SetBlindCircleRadius(25);
+    EXPECT_EQ(rect.BlindStyle(), TBlindStyle::bsUser);
+    EXPECT_EQ(rect.BlindCircleRadius(), 25);
+}
+
+TEST_F(Dials, FlipsAndTurnsGoThroughTheKinds) {
+    rect.SetAxisKind(rakRight_90);
+    rect.Flip(TFlipType::fHorz);
+    EXPECT_EQ(rect.AxisKind(), rakLeft_90);
+    rect.SetAxisKind(rakRight_90);
+    rect.Rotate(TRotateType::rClockWise);
+    EXPECT_EQ(rect.AxisKind(), rakBottom_90);
+    const auto start = corner.AxisKind();
+    for (int i = 0; i < 4; ++i) corner.Rotate(TRotateType::rClockWise);
+    EXPECT_EQ(corner.AxisKind(), start);
+    corner.Flip(TFlipType::fHorz);
+    EXPECT_EQ(corner.AxisKind(), rakQuadrantI);
+    corner.Flip(TFlipType::fHorz);
+    EXPECT_EQ(corner.AxisKind(), start);
+}
+
+TEST_F(Dials, StylesAndStoredTextWithDegenerateSizes) {
+    round.SetStdDeviceStyle(9);
+    EXPECT_EQ(round.Max(), 10000);
+    EXPECT_EQ(round.ValuesScale(), 1000);
+    EXPECT_EQ(round.Units(), "r/min x1000");
+    EXPECT_EQ(round.StdDeviceStyle(), 9);
+    EXPECT_EQ(IndicatorStyleName(style_list::kRectDevice, 7), "Манометр1 (MPa)"_cp);
+    rect.SetStdColorStyle(1);
+    EXPECT_EQ(rect.PointerFillColor(), TColor{0xFFFFFF});
+    EXPECT_EQ(rect.StdColorStyle(), 1);
+    const std::string text = SchemeToText(host.Scheme());
+    MimicHost other;
+    EXPECT_EQ(SchemeToText(other.Load(text)), text);
+    // Tiny, empty and huge ranges and sizes paint without trouble.
+    for (TMsCustomArrowIndicator* const dial :
+         std::initializer_list<TMsCustomArrowIndicator*>{&rect, &corner, &round}) {
+        dial->SetShowBlind(true);
+        dial->SetMin(-1e308);
+        dial->SetMax(1e308);
+        dial->SetPosition(1e300);
+        dial->SetOrigRect({0, 0, 1, 1});
+        host.Picture(20, 20);
+        dial->SetMin(5);
+        dial->SetMax(5);
+        dial->SetOrigRect({0, 0, 120, 120});
+        host.Picture(130, 130);
+    }
+}
