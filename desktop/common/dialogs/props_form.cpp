@@ -31,6 +31,7 @@ TCustomPropsForm::TCustomPropsForm(QWidget* parent)
     ok_->setDefault(true);
     apply_->setEnabled(false);
     SetCancelButton(cancel_);
+    resize(380, 420);
     connect(ok_, &QPushButton::clicked, this, [this] {
         if (OnApply) OnApply();
         SetModalResult(TModalResult::mrOk);

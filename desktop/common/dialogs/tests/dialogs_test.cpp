@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
@@ -180,6 +181,46 @@ TEST_F(DialogTest, TheColumnsDialogShowsAndHidesColumns) {
     EXPECT_FALSE(grid->Column(1).Visible());
     EXPECT_TRUE(grid->Column(2).Visible());
     EXPECT_FALSE(ShowColumnsDialog({}, {}, nullptr, 0));
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Every dialog as a person sees it, laid out and in Russian; the pictures go where VELMORA_TEST_PICTURES says.
+TEST_F(DialogTest, EveryDialogLaysOutItsTexts) {
+    const auto look = [this](TExtendedForm& form, const char* name) {
+        Show(form);
+        ProcessEvents();
+        for (QWidget* const child : form.findChildren<QWidget*>()) {
+            if (!child->isVisible() || child->sizeHint().isEmpty()) continue;
+            // A label or button narrower than its text would cut it.
+            if (qobject_cast<QLabel*>(child) != nullptr || qobject_cast<QPushButton*>(child) != nullptr) {
+                EXPECT_GE(child->width(), child->minimumSizeHint().width())
+                    << name << ": " << child->metaObject()->className();
+            }
+        }
+        SavePicture(Screenshot(form), name);
+    };
+    TFindForm find{false, false};
+    look(find, "find");
+    TFindForm replace{true, false};
+    look(replace, "replace");
+    TfmInputDlg input{TInputMode::IntegerRange};
+    input.Fill("Количество"_cp, "Число строк:"_cp, {});
+    input.SetLimits(1, 100, 10);
+    look(input, "input");
+    TCustomPropsForm props;
+    props.SetObjectName("Насос 1"_cp);
+    look(props, "props");
+    TCustomBrowseDialog2 folder;
+    look(folder, "folder");
+    TColumnsDialog columns;
+    columns.SetColumns({{"Имя"_cp, true}, {"Значение"_cp, false}, {"Статус"_cp, true}});
+    columns.ShowGridLinesBox(true, true);
+    look(columns, "columns");
 }
 
 }  // namespace
