@@ -1,5 +1,8 @@
-// Linked into every program of a build with the address sanitizer, so that child processes get the same settings.
+// Linked into every program of a build with the address or the thread sanitizer, so that child processes get the same
+// settings.
 #include "platform/os/export.h"
+
+#if defined(__SANITIZE_ADDRESS__)
 
 // The leak checker crashes on the thread-local blocks of a plug-in that Firebird has unloaded.
 extern "C" VELMORA_API const char* __asan_default_options() {
@@ -17,3 +20,17 @@ extern "C" VELMORA_API const char* __lsan_default_suppressions() {
 extern "C" VELMORA_API const char* __lsan_default_options() {
     return "print_suppressions=0";
 }
+#endif
+
+#if defined(__SANITIZE_THREAD__)
+// The embedded Firebird engine is not instrumented: its own locking is not ours to judge, and it holds more locks at
+// once than the lock-order checker can follow. A named mutex is shared between processes and answers an unlock by a
+// thread that does not own it with an error, which the callers expect.
+extern "C" VELMORA_API const char* __tsan_default_options() {
+    return "detect_deadlocks=0";
+}
+
+extern "C" VELMORA_API const char* __tsan_default_suppressions() {
+    return "race:libEngine12.so\nmutex:velmora::NamedMutex::Mapping::Unlock\n";
+}
+#endif

@@ -9,6 +9,10 @@
 #include "platform/os/ipc/object_folder.h"
 #include "platform/os/system_call.h"
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace velmora {
 namespace {
 
@@ -31,7 +35,16 @@ int LockUntil(pthread_mutex_t* mutex, Deadline deadline) {
     const std::chrono::nanoseconds moment = deadline.Moment().time_since_epoch();
     const auto seconds = std::chrono::floor<std::chrono::seconds>(moment);
     const timespec until{.tv_sec = seconds.count(), .tv_nsec = (moment - seconds).count()};
+#if defined(__SANITIZE_THREAD__)
+    // The thread sanitizer does not see this call, so it is told of the lock, or it takes each unlock for a fault.
+    __tsan_mutex_pre_lock(mutex, __tsan_mutex_try_lock);
+    const int error = ::pthread_mutex_clocklock(mutex, CLOCK_MONOTONIC, &until);
+    const bool locked = error == 0 || error == EOWNERDEAD;
+    __tsan_mutex_post_lock(mutex, __tsan_mutex_try_lock | (locked ? 0 : __tsan_mutex_try_lock_failed), 0);
+    return error;
+#else
     return ::pthread_mutex_clocklock(mutex, CLOCK_MONOTONIC, &until);
+#endif
 }
 
 }  // namespace

@@ -25,6 +25,14 @@ public:
     void ArmForTick(std::uint32_t clockCounter);
     void Disarm();
 
+    // Changes what the thread reads, the cycle's state and the hint times it adds to, so that no tick sees half of
+    // the change or undoes it. The change must not call the timer.
+    template <typename Change>
+    void Apply(Change&& change) {
+        const std::scoped_lock lock{mutex_};
+        change();
+    }
+
 private:
     using Clock = std::chrono::steady_clock;
 

@@ -37,7 +37,7 @@ bool IsStillConfiguring(const ManagedTask& task) {
 
 void SwitchIn::Start() {
     cycle_->configStamp = SysStartTimer();
-    cycle_->status = TaskStatus::Config;
+    hint_.Apply([&] { cycle_->status = TaskStatus::Config; });
     LogPrintf(kLogRuntime, "SHM update started, changed tables 0x%04X\n", conf_.header->lastApplyTables.Bits());
 
     processes_.StopUnusedTasks(work_, conf_);
@@ -59,7 +59,7 @@ bool SwitchIn::CheckReady() {
     }
     hint_.Disarm();
     cycle_->configTime = SysStopTimer(cycle_->configStamp);
-    cycle_->status = TaskStatus::Ready;
+    hint_.Apply([&] { cycle_->status = TaskStatus::Ready; });
     LogPrintf(kLogRuntime, "SHM update is complete in %.3f ms, all tasks are READY\n", cycle_->configTime);
     return true;
 }

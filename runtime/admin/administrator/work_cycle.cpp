@@ -32,14 +32,14 @@ int DistanceTo(std::uint32_t clockCounter) {
 
 void WorkCycle::Start() {
     LogPrintf(kLogRuntime, "Work cycle started, start delay %d ms\n", firstDelayMs_);
-    record_->flags.Set(TaskFlags::Cycle);
+    hint_.Apply([&] { record_->flags.Set(TaskFlags::Cycle); });
     Header().cycleState = CycleState::Stop;  // the grid begins anew
     if (record_->status != TaskStatus::Config) ResumeAfterSwitchIn();
 }
 
 void WorkCycle::Stop() {
     if (!IsRunning()) return;
-    record_->flags.Clear(TaskFlags::Cycle);
+    hint_.Apply([&] { record_->flags.Clear(TaskFlags::Cycle); });
     LogPrint(kLogRuntime, "Work cycle stopped\n");
 }
 
@@ -61,14 +61,14 @@ void WorkCycle::OnStatus() {
 
 void WorkCycle::RequestSwitchIn() {
     if (!IsRunning()) return hooks_.startSwitchIn();
-    record_->flags.Set(TaskFlags::ConfigReady);
+    hint_.Apply([&] { record_->flags.Set(TaskFlags::ConfigReady); });
     LogPrint(kLogDebug, "Waiting end of cycle to start SHM update\n");
 }
 
 void WorkCycle::ResumeAfterSwitchIn() {
     if (!IsRunning()) return;
     if (Header().cycleState == CycleState::Config) return BeginPause();
-    record_->status = TaskStatus::Ready;
+    hint_.Apply([&] { record_->status = TaskStatus::Ready; });
     hint_.Arm(firstDelayMs_);
 }
 
@@ -91,14 +91,16 @@ void WorkCycle::BeginCycle() {
     header.cycleStart = DtGetUtcTime();
     header.currentCycleSize = 0;
     header.cycleTime = 0;
-    header.taskIndex = 0;
     if (!work_.pointRuntime.empty()) work_.pointRuntime.front().status.Set(kSystemPointMaster);
 
-    record_->status = TaskStatus::Work;
-    record_->statusCycle = header.cycleNo;
-    record_->workTime = 0;
-    record_->workStamp = SysStartTimer();
-    record_->hintTime = 0;
+    hint_.Apply([&] {
+        header.taskIndex = 0;
+        record_->status = TaskStatus::Work;
+        record_->statusCycle = header.cycleNo;
+        record_->workTime = 0;
+        record_->workStamp = SysStartTimer();
+        record_->hintTime = 0;
+    });
 
     if (header.cycleDelay < header.cycleSize) {
         LogPrintf(kLogDebug, "Begin of cycle %d, cycle delay %d ms\n", header.cycleNo, header.cycleDelay);
@@ -118,9 +120,11 @@ void WorkCycle::StepToNextTask() {
 }
 
 WorkCycle::Turn WorkCycle::GiveTurn(const ManagedTask& task) {
-    Header().taskIndex = task.index;
-    task.runtime.flags.Clear(TaskFlags::Delay);
-    task.runtime.hintTime = 0;
+    hint_.Apply([&] {
+        Header().taskIndex = task.index;
+        task.runtime.flags.Clear(TaskFlags::Delay);
+        task.runtime.hintTime = 0;
+    });
     task.runtime.workSentStamp = SysStartTimer();
 
     if (task.IsDownOrStopped()) {
@@ -215,7 +219,7 @@ WorkCycle::Turn WorkCycle::HandleOverdue(const ManagedTask& task) {
 void WorkCycle::EndCycle() {
     hooks_.housekeeping();
     if (!record_->flags.Has(TaskFlags::ConfigReady)) return BeginPause();
-    record_->flags.Clear(TaskFlags::ConfigReady);
+    hint_.Apply([&] { record_->flags.Clear(TaskFlags::ConfigReady); });
     Header().cycleState = CycleState::Config;
     LogPrint(kLogDebug, "End of cycle, starting SHM update\n");
     hooks_.startSwitchIn();
@@ -223,8 +227,10 @@ void WorkCycle::EndCycle() {
 
 void WorkCycle::BeginPause() {
     SegmentHeader& header = Header();
-    record_->workTime = SysStopTimer(record_->workStamp);
-    record_->status = TaskStatus::Ready;
+    hint_.Apply([&] {
+        record_->workTime = SysStopTimer(record_->workStamp);
+        record_->status = TaskStatus::Ready;
+    });
     header.cycleTime = SysStopTimer(header.cycleStamp);
     header.cycleState = CycleState::Pause;
 
