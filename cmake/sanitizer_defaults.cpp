@@ -23,14 +23,14 @@ extern "C" VELMORA_API const char* __lsan_default_options() {
 #endif
 
 #if defined(__SANITIZE_THREAD__)
-// The embedded Firebird engine is not instrumented: its own locking is not ours to judge, and it holds more locks at
-// once than the lock-order checker can follow. A named mutex is shared between processes and answers an unlock by a
-// thread that does not own it with an error, which the callers expect.
+// The embedded Firebird engine is not instrumented: its own locking and the threads that its client leaves are not
+// ours to judge, and it holds more locks at once than the lock-order checker can follow. A named mutex is shared
+// between processes and answers an unlock by a thread that does not own it with an error, which the callers expect.
 extern "C" VELMORA_API const char* __tsan_default_options() {
     return "detect_deadlocks=0";
 }
 
 extern "C" VELMORA_API const char* __tsan_default_suppressions() {
-    return "race:libEngine12.so\nmutex:velmora::NamedMutex::Mapping::Unlock\n";
+    return "race:libEngine12.so\nthread:libfbclient.so\nmutex:velmora::NamedMutex::Mapping::Unlock\n";
 }
 #endif

@@ -152,6 +152,9 @@ TEST_F(FatalSignal, IsLoggedAndThenEndsTheProcess) {
 }
 
 TEST_F(FatalSignal, EndsTheProcessEvenWhenTheLogIsStuck) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread sanitizer holds back a signal that comes while a signal handler runs";
+#endif
     const ChildProcess lockedOut = CrashAfter([] {
         LogContext* locked = nullptr;
         std::thread{[&] { LogLock(locked); }}.join();
