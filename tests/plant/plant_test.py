@@ -87,9 +87,9 @@ class Plant:
                 found.append(int(pid))
         return found
 
-    def kill(self, name):
+    def kill(self, name, must_run=True):
         pids = self.processes(name)
-        assert pids, name + " does not run"
+        assert pids or not must_run, name + " does not run"
         for pid in pids:
             os.kill(pid, signal.SIGKILL)
         wait_until(lambda: not set(pids) & set(self.processes(name)), name + " to end")
@@ -268,7 +268,8 @@ class PumpingStation(unittest.TestCase):
         self.assertFlows()
 
     def test_5_a_node_starts_from_its_copy_while_the_server_is_away(self):
-        server = self.plant.kill("projecthubsvc") + self.plant.kill("projecthub")
+        # The server that the service starts on demand leaves when it is idle, so it may be gone already.
+        server = self.plant.kill("projecthubsvc") + self.plant.kill("projecthub", must_run=False)
         self.plant.kill("runtimeadmin")
         wait_until(lambda: not any(self.plant.processes(task) for task in TASKS), "the orphaned tasks to end")
         self.assertEqual(self.plant.start("velmora", "-S", "-q"), 0)
