@@ -107,6 +107,9 @@ endfunction()
 # Carries the files that match the patterns inside `target`, sorted by their path relative to the current folder.
 # Declare `std::span<const EmbeddedFile> FUNCTION();` in namespace velmora to read them (platform/os/embedded_file.h).
 function(velmora_embed target function)
+    if(NOT TARGET ${target})  # a QT target without the desktop
+        return()
+    endif()
     cmake_parse_arguments(PARSE_ARGV 2 arg "" "" FILES)
     file(GLOB_RECURSE names CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${arg_FILES})
     set(output ${CMAKE_CURRENT_BINARY_DIR}/${function}.cpp)
