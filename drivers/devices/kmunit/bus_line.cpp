@@ -22,7 +22,7 @@ constexpr double kUsualFactor = 1.5;
 constexpr int kShortestLineWait = 2;
 constexpr int kFailuresToGiveUp = 3;
 constexpr int kStopped = -4;
-constexpr std::size_t kCardNameSize = 20;
+constexpr std::size_t kMostPorts = 2;  // the second a spare path to the same units
 
 bool Polled(int status) {
     return status == cards::kCardInitial || status == cards::kCardWorking || status == cards::kCardError;
@@ -32,12 +32,6 @@ bool KnownType(int type) {
     int read = 0;
     int write = 0;
     return type != 0 && cards::KmbusGetCardRegCounts(type, read, write) > 0;
-}
-
-std::string CardName(int type) {
-    char name[kCardNameSize];
-    cards::KmbusGetCardString(type, name, sizeof name);
-    return {name, ::strnlen(name, sizeof name)};
 }
 
 const char* CardStatus(int status) {
@@ -132,7 +126,7 @@ BusLine::BusLine(int index, int administrator, std::string_view name, const Kmun
 
 void BusLine::Start() {
     if (!work_) return;
-    for (const std::string& port : SplitPorts(name_)) {
+    for (const std::string_view port : PortNames(name_, kMostPorts)) {
         paths_.push_back(std::make_unique<Path>(port, worker_.StopFd(), SerialOf(options_)));
     }
     worker_.Start(
@@ -488,8 +482,9 @@ void BusLine::MarkDown(KmunitDeviceRecord& record) {
 
 void BusLine::LogCard(const KmunitDeviceRecord& record, int card, std::string_view what) const {
     const int type = record.slots[card].type != 0 ? record.slots[card].type : record.reads[card].type;
-    log_.Print(kLogInfo, "Device %d: Card %d: %s, %s, status %s:%s", record.deviceIndex + 1, card + 1, CardName(type),
-               what, CardStatus(record.reads[card].status), CardStatus(record.writes[card].status));
+    log_.Print(kLogInfo, "Device %d: Card %d: %s, %s, status %s:%s", record.deviceIndex + 1, card + 1,
+               cards::CardName(type), what, CardStatus(record.reads[card].status),
+               CardStatus(record.writes[card].status));
 }
 
 void BusLine::LoseCard(KmunitDeviceRecord& record, int card) {
@@ -544,7 +539,7 @@ int BusLine::ApplyGetId(KmunitDeviceRecord& record, const TransactionReply& repl
         }
         if (code == kCardOk) {
             log_.Rejected("Device %d: Card %d: GET ID response error from %s. 0x%04X unknown card", device, card + 1,
-                          CardName(held), type);
+                          cards::CardName(held), type);
         }
         if (held != 0 && ++record.idFailuresInRow[card] >= kFailuresToGiveUp) LoseCard(record, card);
     }

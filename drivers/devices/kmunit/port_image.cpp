@@ -12,9 +12,6 @@ namespace velmora::kmunit {
 namespace {
 
 constexpr std::size_t kLongestObjectName = 280;
-constexpr std::size_t kLongestPort = 63;
-constexpr std::string_view kSeparators = " ,;\t";
-constexpr int kMaxPorts = 2;
 
 // The same in every build: processes of different builds must meet on one file.
 std::uint64_t StableHash(std::string_view text) {
@@ -62,25 +59,6 @@ std::string PortObjectName(int administrator, std::string_view port) {
     name = VelGetObjectName(administrator, name);
     if (name.size() > kLongestObjectName) name.resize(kLongestObjectName);
     return name;
-}
-
-std::vector<std::string> SplitPorts(std::string_view ports) {
-    std::vector<std::string> names;
-    while (std::ssize(names) < kMaxPorts) {
-        const std::size_t start = ports.find_first_not_of(kSeparators);
-        if (start == std::string_view::npos) break;
-        ports.remove_prefix(start);
-        const std::size_t end = std::min(ports.find_first_of(kSeparators), ports.size());
-        names.emplace_back(ports.substr(0, std::min(end, kLongestPort)));
-        ports.remove_prefix(end);
-    }
-    return names;
-}
-
-std::string_view FirstPortName(std::string_view ports) {
-    const std::size_t start = std::min(ports.find_first_not_of(kSeparators), ports.size());
-    ports.remove_prefix(start);
-    return ports.substr(0, std::min({ports.find_first_of(kSeparators), ports.size(), kLongestPort}));
 }
 
 int AttachPort(int administrator, std::string_view port, KmunitPortHandle& handle) {

@@ -7,17 +7,13 @@
 #include <string_view>
 
 #include "drivers/devices/kmunit/kmunit.h"
+#include "drivers/devices/kmunit/port_names.h"
 #include "platform/os/descriptor.h"
 
 namespace velmora::kmunit {
 
 // "kmunit_<port>" in the runtime's name space, every '\' and '/' an '_', at most 280 characters.
 std::string PortObjectName(int administrator, std::string_view port);
-
-// The first name of a port list, and the list split into at most two names (separators blank, comma, semicolon and
-// tab; each name at most 63 characters).
-std::string_view FirstPortName(std::string_view ports);
-std::vector<std::string> SplitPorts(std::string_view ports);
 
 // Creates or opens the image and its mutex, leaving what is in it.
 int AttachPort(int administrator, std::string_view port, KmunitPortHandle& handle);

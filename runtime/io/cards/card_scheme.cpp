@@ -74,14 +74,11 @@ void FlushCard(BusCard& card, const SendImage& send) {
 }
 
 void DumpCard(const BusCard& card) {
-    char name[20];
-    KmbusGetCardString(card.type, name, sizeof name);
-    name[sizeof name - 1] = '\0';
     int inputs = 0;
     int outputs = 0;
     KmbusGetCardChannelCounts(card.type, inputs, outputs);
     LogPrintf(kLogRuntime, "    Card %02d: %s, input channels %d, output channels %d, state %s\n", card.slot,
-              std::string_view{name}, inputs, outputs, card.Up() ? "UP" : "DOWN");
+              CardName(card.type), inputs, outputs, card.Up() ? "UP" : "DOWN");
     for (int channel = 1; card.Has(kReadValid) && channel <= inputs; ++channel) {
         double value = -1;
         if (KmbusGetCardChannelValue(card.read.type, channel, card.read.data, value) < 0) value = -1;

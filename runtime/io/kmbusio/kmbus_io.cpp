@@ -26,12 +26,6 @@ ChainMatcher Chains() {
     return {{.depth = 3}, {{kLineLevel, kCardLevel, Maybe(kChannelLevel)}}};
 }
 
-std::string CardName(int type) {
-    char name[20];
-    cards::KmbusGetCardString(type, name, sizeof name);
-    return {name, ::strnlen(name, sizeof name)};
-}
-
 }  // namespace
 
 KmbusIo::KmbusIo(const TaskFrame& frame, const CardBusDriver& driver)
@@ -167,10 +161,11 @@ void KmbusIo::Dump() {
         const BusCard& card = cards_[link.address.card];
         if (link.direction == IoType::Diagnostic) {
             LogPrintf(kLogRuntime, "  Point %d: diagnostic, card %02d, %s, value %g\n", link.pointNo, card.slot,
-                      CardName(card.type), link.LastValue());
+                      cards::CardName(card.type), link.LastValue());
         } else {
             LogPrintf(kLogRuntime, "  Point %d: %s, card %02d, %s, channel %d, value %g\n", link.pointNo,
-                      link.DirectionName(), card.slot, CardName(card.type), link.address.channel, link.LastValue());
+                      link.DirectionName(), card.slot, cards::CardName(card.type), link.address.channel,
+                      link.LastValue());
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "drivers/devices/kmunit/port_names.h"
 #include "platform/os/bytes.h"
 #include "runtime/io/frame/device_options.h"
 
@@ -42,25 +43,6 @@ KmunitLineOptions ReadOptions(const DeviceRecord& row) {
                               .lineWait = given.Integer("LineWait")};
     KmunitCheckLineOptions(0, options);
     return options;
-}
-
-std::string CardName(int type) {
-    char name[20];
-    cards::KmbusGetCardString(type, name, sizeof name);
-    return {name, ::strnlen(name, sizeof name)};
-}
-
-std::vector<std::string_view> PortsOf(std::string_view list) {
-    constexpr std::string_view kSeparators = " ,;\t";
-    std::vector<std::string_view> names;
-    while (true) {
-        const std::size_t start = list.find_first_not_of(kSeparators);
-        if (start == std::string_view::npos) return names;
-        list.remove_prefix(start);
-        const std::size_t end = std::min(list.find_first_of(kSeparators), list.size());
-        names.push_back(list.substr(0, std::min<std::size_t>(end, kMaxLineName)));
-        list.remove_prefix(end);
-    }
 }
 
 }  // namespace
@@ -117,10 +99,10 @@ BusIoLine& KmunitIo::AddLine(const DeviceRecord& row, int deviceNo) {
     line.hwType = row.hwType;
     line.recordNo = deviceNo;
     bool shared = false;
-    for (const std::string_view port : PortsOf(line.name)) {
+    for (const std::string_view port : PortNames(line.name)) {
         for (BusIoLine& other : Lines()) {
             if (&other == &line) continue;
-            for (const std::string_view otherPort : PortsOf(other.name)) {
+            for (const std::string_view otherPort : PortNames(other.name)) {
                 if (otherPort != port) continue;
                 shared = true;
                 if (!other.intersects) {
@@ -224,8 +206,8 @@ void KmunitIo::DumpLine(const Line& line) const {
 std::string KmunitIo::Describe(const Link& link) const {
     const UnitAddress& address = link.address;
     if (address.card == nullptr) return StrPrintf("device %d, value %g", address.unit->address, link.LastValue());
-    const std::string card =
-        StrPrintf("device %d, card %02d (%s)", address.unit->address, address.card->slot, CardName(address.card->type));
+    const std::string card = StrPrintf("device %d, card %02d (%s)", address.unit->address, address.card->slot,
+                                       cards::CardName(address.card->type));
     if (link.direction == IoType::Diagnostic) return StrPrintf("%s, value %g", card, link.LastValue());
     return StrPrintf("%s, channel %d, value %g", card, address.channel, link.LastValue());
 }

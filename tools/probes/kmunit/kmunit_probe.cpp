@@ -2,12 +2,12 @@
 // shows the port image's statistics, decodes a card's channels and writes one output channel.
 // The line thread that polls the image may run in this very process, so each screen prints from a copy taken under
 // the image's mutex, never from the live image.
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
 
 #include "drivers/devices/kmunit/kmunit.h"
+#include "drivers/devices/kmunit/port_names.h"
 #include "platform/os/bytes.h"
 #include "tools/probes/frame/devices.h"
 #include "tools/probes/frame/line.h"
@@ -19,14 +19,6 @@ constexpr KmunitLineOptions kStartOptions{
     .baudRate = 115200, .dataBits = 8, .parity = 'N', .stopBits = 1, .deviceDelay = 2, .scanDelay = 10, .lineWait = 2};
 constexpr int kNoDevice = -1;
 constexpr int kNameSize = 20;
-constexpr std::string_view kPortSeparators = " ,;\t";
-
-// The port whose name the image bears: the first of a list.
-std::string_view FirstPort(std::string_view ports) {
-    ports.remove_prefix(std::min(ports.find_first_not_of(kPortSeparators), ports.size()));
-    return ports.substr(0, ports.find_first_of(kPortSeparators));
-}
-
 std::string CardName(int type) {
     char name[kNameSize];
     KmbusGetCardString(type, name, sizeof name);
@@ -259,7 +251,7 @@ void Dialogue() {
         throw ProbeAborted{};
     }
     KmunitPortHandle port;
-    if (KmunitOpenPort(kProbeOwner, FirstPort(name), port) < 0) {
+    if (KmunitOpenPort(kProbeOwner, kmunit::FirstPortName(name), port) < 0) {
         Print("Could not open port SHM. Error code %d\n", _wingeterrno());
         throw ProbeAborted{};
     }

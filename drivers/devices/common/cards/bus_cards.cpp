@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 namespace velmora::cards {
@@ -83,14 +84,13 @@ Place PlaceOf(Coding coding, int channel) {
 }
 
 // The channel's place, when the card has such a channel.
-const Place* Locate(std::uint32_t type, int channel, bool output, Place& place) {
+std::optional<Place> Locate(std::uint32_t type, int channel, bool output) {
     const CardModel* model = Find(type);
-    if (model == nullptr) return nullptr;
+    if (model == nullptr) return std::nullopt;
     const int count = output ? model->outputs : model->inputs;
     const Coding coding = output ? model->output : model->input;
-    if (coding == Coding::None || channel < 1 || channel > count) return nullptr;
-    place = PlaceOf(coding, channel);
-    return &place;
+    if (coding == Coding::None || channel < 1 || channel > count) return std::nullopt;
+    return PlaceOf(coding, channel);
 }
 
 unsigned Word(const std::uint8_t* data, int index) {
@@ -98,8 +98,8 @@ unsigned Word(const std::uint8_t* data, int index) {
 }
 
 // Bits 0..7 lie in byte 1, bits 8..15 in byte 0.
-std::uint8_t& ByteOfBit(std::uint8_t* data, int bit) {
-    return data[bit < 8 ? 1 : 0];
+int ByteOfBit(int bit) {
+    return bit < 8 ? 1 : 0;
 }
 
 double Decode(const std::uint8_t* data, const Place& place) {
@@ -108,7 +108,7 @@ double Decode(const std::uint8_t* data, const Place& place) {
         case Coding::Long:
             return static_cast<double>(static_cast<std::uint32_t>(Word(data, place.index)) << 16 |
                                        Word(data, place.index + 1));
-        case Coding::Bit: return (data[place.index < 8 ? 1 : 0] >> (place.index % 8)) & 1;
+        case Coding::Bit: return (data[ByteOfBit(place.index)] >> (place.index % 8)) & 1;
         default: return 0;
     }
 }
@@ -122,9 +122,9 @@ std::int32_t ToInteger(double value) {
 }
 
 int Get(std::uint32_t type, int channel, const std::uint8_t* data, double& value, bool output) {
-    Place place;
-    if (data == nullptr || Locate(type, channel, output, place) == nullptr) return -1;
-    value = Decode(data, place);
+    const std::optional<Place> place = Locate(type, channel, output);
+    if (data == nullptr || !place) return -1;
+    value = Decode(data, *place);
     return 1;
 }
 
@@ -161,17 +161,17 @@ int KmbusGetCardOutChannelValue(std::uint32_t type, int channel, const std::uint
 }
 
 int KmbusSetCardChannelValue(std::uint32_t type, int channel, std::uint8_t* writeData, double value) {
-    Place place;
-    if (writeData == nullptr || Locate(type, channel, true, place) == nullptr) return -1;
-    if (place.coding == Coding::Bit) {
-        const auto mask = static_cast<std::uint8_t>(1U << (place.index % 8));
-        std::uint8_t& byte = ByteOfBit(writeData, place.index);
+    const std::optional<Place> place = Locate(type, channel, true);
+    if (writeData == nullptr || !place) return -1;
+    if (place->coding == Coding::Bit) {
+        const auto mask = static_cast<std::uint8_t>(1U << (place->index % 8));
+        std::uint8_t& byte = writeData[ByteOfBit(place->index)];
         // A NaN is not equal to 0, so it sets the bit.
         byte = value != 0.0 ? byte | mask : byte & ~mask;
     } else {
         const auto word = static_cast<std::uint16_t>(ToInteger(value));
-        writeData[2 * place.index] = static_cast<std::uint8_t>(word >> 8);
-        writeData[2 * place.index + 1] = static_cast<std::uint8_t>(word);
+        writeData[2 * place->index] = static_cast<std::uint8_t>(word >> 8);
+        writeData[2 * place->index + 1] = static_cast<std::uint8_t>(word);
     }
     return 1;
 }
@@ -193,6 +193,12 @@ char* KmbusGetCardString(std::uint32_t type, char* buffer, int length) {
     std::memcpy(buffer, name.data(), copied);
     std::memset(buffer + copied, 0, size - copied);
     return buffer;
+}
+
+std::string CardName(std::uint32_t type) {
+    char name[20];
+    KmbusGetCardString(type, name, sizeof name);
+    return {name, ::strnlen(name, sizeof name)};
 }
 
 const char* KmbusGetCardStatusString(int code) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace velmora::cards {
 
@@ -62,6 +63,8 @@ int KmbusSetCardChannelValue(std::uint32_t type, int channel, std::uint8_t* writ
 // buffer, into a 10-byte one shared by the process.
 char* KmbusGetCardString(std::uint32_t type, char* buffer, int length);
 const char* KmbusGetCardStatusString(int code);
+// The model name as the journal shows it: KmbusGetCardString into the usual 20 bytes.
+std::string CardName(std::uint32_t type);
 const char* KmbusGetLineStatusString(int state);
 
 }  // namespace velmora::cards

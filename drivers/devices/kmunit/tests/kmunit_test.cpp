@@ -81,7 +81,9 @@ TEST(KmunitFrames, TheReplyTimeoutGrowsWithTheFrame) {
 }
 
 TEST(KmunitPorts, NamesAndListsAreTakenApart) {
-    EXPECT_EQ(SplitPorts(" /dev/pts/3, /dev/pts/4;x"), (std::vector<std::string>{"/dev/pts/3", "/dev/pts/4"}));
+    EXPECT_EQ(PortNames(" /dev/pts/3, /dev/pts/4;x", 2), (std::vector<std::string_view>{"/dev/pts/3", "/dev/pts/4"}));
+    EXPECT_EQ(PortNames("a b c").size(), 3U);
+    EXPECT_EQ(PortNames(std::string(70, 'x')).front().size(), 63U);
     EXPECT_EQ(FirstPortName("\tCOM1;COM2"), "COM1");
     EXPECT_THAT(PortObjectName(3, "/dev/pts/3"), testing::EndsWith("kmunit__dev_pts_3"));
     EXPECT_THAT(PortObjectName(3, "\\\\.\\COM1"), testing::EndsWith("kmunit___._COM1"));
