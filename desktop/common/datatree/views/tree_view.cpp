@@ -11,6 +11,7 @@
 #include <QStyledItemDelegate>
 #include <optional>
 
+#include "desktop/common/dialogs/find_dialogs.h"
 #include "platform/base/collation.h"
 #include "platform/base/exception_handler.h"
 #include "platform/base/number_text.h"
@@ -120,6 +121,7 @@ TDataTreeView::TDataTreeView(QWidget* parent) : QTreeWidget{parent} {
 }
 
 TDataTreeView::~TDataTreeView() {
+    findDialog_.reset();
     for (auto link = viewLinks_.rbegin(); link != viewLinks_.rend(); ++link) (*link)->view_ = nullptr;
     viewLinks_.clear();
     sourceLink_.SetSource(nullptr);
@@ -712,25 +714,20 @@ void TDataTreeView::DoTextNotFound(const std::string& text) {
 }
 
 void TDataTreeView::OpenFind(bool byNumber) {
-    std::string text = findText_;
-    TFindOptions options = findOptions_;
-    if (AskFindText) {
-        if (!AskFindText(text, options, byNumber)) return;
-    } else if (!Dialogs().InputQuery(byNumber ? "Найти по номеру"_cp : "Найти"_cp, byNumber ? "Номер:"_cp : "Текст:"_cp,
-                                     text)) {
-        return;
+    if (!findDialog_) {
+        findDialog_ = std::make_unique<TModalFindDialog>();
+        findDialog_->OnFind = [this](TModalFindDialog& dialog) {
+            FindText(dialog.FindText, dialog.Options, dialog.FindByNumber());
+        };
     }
-    findText_ = text;
-    findOptions_ = options;
-    findByNumber_ = byNumber;
-    FindText(findText_, findOptions_, findByNumber_);
+    findDialog_->Execute(byNumber);
 }
 
 void TDataTreeView::FindAgain(bool down) {
-    if (findText_.empty()) return OpenFind(findByNumber_);
-    TFindOptions options = findOptions_;
+    if (!findDialog_ || findDialog_->FindText.empty()) return OpenFind(findDialog_ && findDialog_->FindByNumber());
+    TFindOptions options = findDialog_->Options;
     options.Set(TFindOption::frDown, down);
-    FindText(findText_, options, findByNumber_);
+    FindText(findDialog_->FindText, options, findDialog_->FindByNumber());
 }
 
 // Renaming.

@@ -16,6 +16,7 @@
 namespace velmora {
 
 class TImageList;
+class TModalFindDialog;
 
 // A node of the tree: its item, or none for a placeholder.
 class TDataTreeNode : public QTreeWidgetItem {
@@ -121,9 +122,6 @@ public:
     void ExecuteCommand(TCommonActionType command) override;
     bool HandlesCommand(TCommonActionType command) override;
 
-    // The find dialog: asks for a text, then searches. Replaced by a test.
-    std::function<bool(std::string& text, TFindOptions& options, bool byNumber)> AskFindText;
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -184,9 +182,7 @@ private:
     Ref<TDataTreeItem> dragItem_;
     TTreeNode* lastAutoLoaded_ = nullptr;
     std::string savedPath_;
-    std::string findText_;
-    TFindOptions findOptions_{TFindOption::frDown};
-    bool findByNumber_ = false;
+    std::unique_ptr<TModalFindDialog> findDialog_;  // made on first use
     int updateLock_ = 0;  // the view loads children itself: the source's notices are not applied
     int changeLock_ = 0;  // nodes are cleared or rebuilt: selection changes are not handled
     int loadLevel_ = 0;   // 1 while the user expands a node, 2 more during a search or a path walk
