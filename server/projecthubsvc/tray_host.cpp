@@ -14,6 +14,7 @@
 #include "platform/os/folders.h"
 #include "platform/os/stop_signals.h"
 #include "runtime/core/shm/app_instance.h"
+#include "runtime/core/text/printf.h"
 #include "server/projecthubsvc/service_host.h"
 #include "server/projecthubsvc/tray_mode.h"
 
@@ -83,7 +84,12 @@ bool RunInTray(int argc, char** argv) {
         module != nullptr ? reinterpret_cast<decltype(&RunServiceTray)>(dlsym(module, "RunServiceTray")) : nullptr;
     if (run == nullptr) {
         const char* const reason = dlerror();
-        std::fprintf(stderr, "%s\n", reason != nullptr ? reason : path.c_str());
+        const std::string text = StrPrintf(
+            "Не удается запустить приложение из-за следующей ошибки:\r\r%s.\r\rВозможно, программа установлена "
+            "некорректно или повреждена. Переустановите %s %s с помощью программы установки и попытайтесь снова."_cp,
+            FromUtf8(reason != nullptr ? reason : path.c_str()), std::string_view{"Велмора-САУ"_cp},
+            std::string_view{"4.0"});
+        std::fprintf(stderr, "%s\n", ToUtf8(text).c_str());
         AppDoneInstance();
         return false;
     }

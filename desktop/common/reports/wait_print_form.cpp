@@ -58,12 +58,12 @@ void TWaitPrintForm::showEvent(QShowEvent* event) {
 // Whatever happens, the window may close afterwards, and does.
 void TWaitPrintForm::Run() {
     repaint();
-    Guarded([this] {
-        Execute();
-        SetModalResult(TModalResult::mrOk);
-    });
+    const bool done = Guarded([this] { Execute(); });
     canClose_ = true;
-    QTimer::singleShot(0, this, [this] { close(); });
+    QTimer::singleShot(0, this, [this, done] {
+        if (done) return SetModalResult(TModalResult::mrOk);
+        close();
+    });
 }
 
 void TWaitPrintForm::PageProgress(int page, int pageCount) {
