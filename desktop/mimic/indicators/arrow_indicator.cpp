@@ -414,7 +414,7 @@ int TMsCustomArrowIndicator::BlindFrameInset() const {
     return GetFrameType() != TIndicatorBorder::ibNone ? std::max(RoundAway(FrameWidth() * Scale() / 2), 1) : 0;
 }
 
-void TMsCustomArrowIndicator::BlindWall(TMsCustomArrowIndicatorPaintData& data, bool toCapFarSide, TRectF& rect) {
+void TMsCustomArrowIndicator::GetBlindWall(TMsCustomArrowIndicatorPaintData& data, bool toCapFarSide, TRectF& rect) {
     const int side = GetScaleSide();
     if (side != 1 && side != 2 && side != 4 && side != 8) return;
     const TRectF& cap = data.cap;
@@ -440,8 +440,8 @@ void TMsCustomArrowIndicator::BlindWall(TMsCustomArrowIndicatorPaintData& data, 
     }
 }
 
-bool TMsCustomArrowIndicator::BlindCircle(TMsCustomArrowIndicatorPaintData& data, const TRectF& rect, TPointF& centre,
-                                          float& diameter) {
+bool TMsCustomArrowIndicator::GetBlindCircle(TMsCustomArrowIndicatorPaintData& data, const TRectF& rect,
+                                             TPointF& centre, float& diameter) {
     const int side = GetScaleSide();
     const double scale = Scale();
     double g = BlindCircleRadius() * scale;
@@ -482,11 +482,11 @@ bool TMsCustomArrowIndicator::BlindCircle(TMsCustomArrowIndicatorPaintData& data
     return diameter > 0;
 }
 
-void TMsCustomArrowIndicator::BlindRects(TMsCustomArrowIndicatorPaintData& data, const TRectF& rect, TRectF& circle,
-                                         TRectF& open) {
+void TMsCustomArrowIndicator::GetBlindRects(TMsCustomArrowIndicatorPaintData& data, const TRectF& rect, TRectF& circle,
+                                            TRectF& open) {
     open = rect;
     circle = rect;
-    BlindWall(data, false, open);
+    GetBlindWall(data, false, open);
     switch (GetScaleSide()) {
         case 1: circle.right = open.right; break;
         case 2: circle.bottom = open.bottom; break;
@@ -496,7 +496,7 @@ void TMsCustomArrowIndicator::BlindRects(TMsCustomArrowIndicatorPaintData& data,
     }
     TPointF centre;
     float diameter = 0;
-    if (!BlindCircle(data, circle, centre, diameter)) {
+    if (!GetBlindCircle(data, circle, centre, diameter)) {
         circle = {};
         return;
     }
@@ -513,13 +513,13 @@ void TMsCustomArrowIndicator::BuildBlind(TMsCustomArrowIndicatorPaintData& data)
     switch (BlindStyle()) {
         case TBlindStyle::bsFlat:
             data.blind.open = b;
-            BlindWall(data, true, data.blind.open);
+            GetBlindWall(data, true, data.blind.open);
             data.blind.wall = true;
             break;
         case TBlindStyle::bsCircle: {
             TPointF centre;
             float diameter = 0;
-            if (BlindCircle(data, b, centre, diameter)) {
+            if (GetBlindCircle(data, b, centre, diameter)) {
                 data.blind.circle = true;
                 data.blind.circleRect = Around({RoundAway(centre.x), RoundAway(centre.y)}, diameter / 2);
             }
@@ -527,7 +527,7 @@ void TMsCustomArrowIndicator::BuildBlind(TMsCustomArrowIndicatorPaintData& data)
         }
         case TBlindStyle::bsWallWithCenterCircle:
         case TBlindStyle::bsUser:
-            BlindRects(data, b, data.blind.circleRect, data.blind.open);
+            GetBlindRects(data, b, data.blind.circleRect, data.blind.open);
             data.blind.wall = GetScaleSide() != 0;
             data.blind.circle = !data.blind.circleRect.Empty();
             break;

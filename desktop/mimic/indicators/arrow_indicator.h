@@ -72,6 +72,11 @@ private:
     void BuildZones(const TMsCustomArrowIndicator& e);
 };
 
+// The caches of the three dials: the same geometry.
+class TMsArrowRecIndicatorPaintData : public TMsCustomArrowIndicatorPaintData {};
+class TMsArrowCornerIndicatorPaintData : public TMsCustomArrowIndicatorPaintData {};
+class TMsArrowCircleIndicatorPaintData : public TMsCustomArrowIndicatorPaintData {};
+
 class TMsCustomArrowIndicator : public TMsCustomIndicatorElement {
     VELMORA_CLASS(TMsCustomArrowIndicator, TMsCustomIndicatorElement)
 
@@ -151,9 +156,9 @@ protected:
         outerRadius_ = radius;
     }
     // The blind's parts: a wall cut off the rectangle's pivot side, a circle over the pivot (false for none), both.
-    void BlindWall(TMsCustomArrowIndicatorPaintData& data, bool toCapFarSide, TRectF& rect);
-    bool BlindCircle(TMsCustomArrowIndicatorPaintData& data, const TRectF& rect, TPointF& centre, float& diameter);
-    void BlindRects(TMsCustomArrowIndicatorPaintData& data, const TRectF& rect, TRectF& circle, TRectF& open);
+    void GetBlindWall(TMsCustomArrowIndicatorPaintData& data, bool toCapFarSide, TRectF& rect);
+    bool GetBlindCircle(TMsCustomArrowIndicatorPaintData& data, const TRectF& rect, TPointF& centre, float& diameter);
+    void GetBlindRects(TMsCustomArrowIndicatorPaintData& data, const TRectF& rect, TRectF& circle, TRectF& open);
     // The pivot corner's frame shrink of the blind painters.
     int BlindFrameInset() const;
     // The label size, measured before the arc is placed.

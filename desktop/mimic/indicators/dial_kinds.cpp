@@ -74,6 +74,24 @@ int RotatedKind(int kind, TRotateType rotate) {
     return turned * 3 + kind % 3;
 }
 
+// Side kinds flip across their own axis only, and turn; centre kinds do neither.
+bool CanFlipKind(int kind, TFlipType flip) {
+    const int group = SideGroup(kind);
+    return flip == TFlipType::fHorz ? group == 1 || group == 3 : flip == TFlipType::fVert && (group == 0 || group == 2);
+}
+
+bool CanRotateKind(int kind) {
+    return SideGroup(kind) < 4;
+}
+
+// A body kept square follows the side that changed, or the larger when both did.
+TRect SquareFollowing(const TRect& rect, const TRect& old) {
+    int side = std::max(rect.Width(), rect.Height());
+    if (rect.Width() == old.Width()) side = rect.Height();
+    if (rect.Height() == old.Height()) side = rect.Width();
+    return TRect::At(rect.TopLeft(), {side, side});
+}
+
 double Radians(double degrees) {
     return degrees * kPi / 180;
 }
@@ -116,10 +134,7 @@ void TMsCustomArrowRectIndicator::SetOrigRect(const TRect& rect) {
     if (!square_ || IsLoading() || (rect.Width() == old.Width() && rect.Height() == old.Height())) {
         return Inherited::SetOrigRect(rect);
     }
-    int side = std::max(rect.Width(), rect.Height());
-    if (rect.Width() == old.Width()) side = rect.Height();
-    if (rect.Height() == old.Height()) side = rect.Width();
-    Inherited::SetOrigRect(TRect::At(rect.TopLeft(), {side, side}));
+    Inherited::SetOrigRect(SquareFollowing(rect, old));
 }
 
 void TMsCustomArrowRectIndicator::InitStyleSlots() {
@@ -170,7 +185,7 @@ void TMsArrowRectIndicator::Init() {
 }
 
 std::unique_ptr<TCustomIndicatorPaintData> TMsArrowRectIndicator::CreatePaintData() {
-    return std::make_unique<TMsCustomArrowIndicatorPaintData>();
+    return std::make_unique<TMsArrowRecIndicatorPaintData>();
 }
 
 void TMsArrowRectIndicator::InitStyleSlots() {
@@ -283,17 +298,16 @@ void TMsArrowRectIndicator::BuildBlind(TMsCustomArrowIndicatorPaintData& data) {
     data.blind.open = {data.client.left + inset, data.client.top + inset, data.client.right - inset,
                        data.client.bottom - inset};
     // The wall of a shorter arc reaches past the cap; that of a half circle to the pivot.
-    BlindWall(data, static_cast<int>(axisKind_) % 3 != 2, data.blind.open);
+    GetBlindWall(data, static_cast<int>(axisKind_) % 3 != 2, data.blind.open);
     data.blind.wall = GetScaleSide() != 0;
 }
 
 bool TMsArrowRectIndicator::CanFlip(TFlipType flip) {
-    const int group = SideGroup(static_cast<int>(axisKind_));
-    return flip == TFlipType::fHorz ? group == 1 || group == 3 : flip == TFlipType::fVert && (group == 0 || group == 2);
+    return CanFlipKind(static_cast<int>(axisKind_), flip);
 }
 
 bool TMsArrowRectIndicator::CanRotate(TRotateType /*rotate*/) {
-    return SideGroup(static_cast<int>(axisKind_)) < 4;
+    return CanRotateKind(static_cast<int>(axisKind_));
 }
 
 void TMsArrowRectIndicator::Flip(TFlipType flip) {
@@ -323,7 +337,7 @@ void TMsArrowCornerIndicator::Init() {
 }
 
 std::unique_ptr<TCustomIndicatorPaintData> TMsArrowCornerIndicator::CreatePaintData() {
-    return std::make_unique<TMsCustomArrowIndicatorPaintData>();
+    return std::make_unique<TMsArrowCornerIndicatorPaintData>();
 }
 
 void TMsArrowCornerIndicator::InitStyleSlots() {
@@ -535,7 +549,7 @@ void TMsArrowCircleIndicator::SetDefaultSize() {
 }
 
 std::unique_ptr<TCustomIndicatorPaintData> TMsArrowCircleIndicator::CreatePaintData() {
-    return std::make_unique<TMsCustomArrowIndicatorPaintData>();
+    return std::make_unique<TMsArrowCircleIndicatorPaintData>();
 }
 
 void TMsArrowCircleIndicator::InitStyleSlots() {
@@ -575,19 +589,15 @@ void TMsArrowCircleIndicator::SetOrigRect(const TRect& rect) {
     if (IsLoading() || (rect.Width() == old.Width() && rect.Height() == old.Height())) {
         return Inherited::SetOrigRect(rect);
     }
-    int side = std::max(rect.Width(), rect.Height());
-    if (rect.Width() == old.Width()) side = rect.Height();
-    if (rect.Height() == old.Height()) side = rect.Width();
-    Inherited::SetOrigRect(TRect::At(rect.TopLeft(), {side, side}));
+    Inherited::SetOrigRect(SquareFollowing(rect, old));
 }
 
 bool TMsArrowCircleIndicator::CanFlip(TFlipType flip) {
-    const int group = SideGroup(static_cast<int>(axisKind_));
-    return flip == TFlipType::fHorz ? group == 1 || group == 3 : flip == TFlipType::fVert && (group == 0 || group == 2);
+    return CanFlipKind(static_cast<int>(axisKind_), flip);
 }
 
 bool TMsArrowCircleIndicator::CanRotate(TRotateType /*rotate*/) {
-    return SideGroup(static_cast<int>(axisKind_)) < 4;
+    return CanRotateKind(static_cast<int>(axisKind_));
 }
 
 void TMsArrowCircleIndicator::Flip(TFlipType flip) {
@@ -722,7 +732,7 @@ void TMsArrowCircleIndicator::BuildBlind(TMsCustomArrowIndicatorPaintData& data)
     const auto inset = static_cast<float>(BlindFrameInset());
     data.blind.open = {data.client.left + inset, data.client.top + inset, data.client.right - inset,
                        data.client.bottom - inset};
-    BlindWall(data, true, data.blind.open);
+    GetBlindWall(data, true, data.blind.open);
     data.blind.wall = GetScaleSide() != 0;
 }
 

@@ -509,10 +509,6 @@ void TMsCustomIndicatorElement::Invalidate() {
     Inherited::Invalidate();
 }
 
-void TMsCustomIndicatorElement::SetBounds(const TRect& bounds) {
-    Inherited::SetBounds(bounds);
-}
-
 void TMsCustomIndicatorElement::FontChanged() {
     UpdateGeometry();
     Inherited::FontChanged();

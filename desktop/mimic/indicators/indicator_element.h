@@ -231,7 +231,6 @@ class TMsCustomIndicatorElement : public TCustomControlWithContextMenu,
     virtual void SetFrameType(TIndicatorBorder /*type*/) {}
 
     void Invalidate() override;
-    void SetBounds(const TRect& bounds) override;
     // The inside of the frame, which pointer and zones stay within.
     TPath InnerFrameRegion() const { return FrameRegion(ClientRect(), true); }
 

@@ -31,6 +31,14 @@ VELMORA_ENUM(TStdArrowCircleAxisKind, cakTop_60, cakTop_90, cakTop_120, cakRight
              cakCenter_ZeroUp, cakCenter_ZeroDown);
 
 // The subranges that single classes accept; their setters refuse the rest.
+using TLineIndicatorBorder = TIndicatorBorder;      // ibNone..ibFlatRound
+using TLineIndicatorLineBorder = TIndicatorBorder;  // ibNone..ibFlat
+using TRectIndicatorBorder = TIndicatorBorder;      // ibNone..ibFlatRound
+using TCicrIndicatorBorder = TIndicatorBorder;      // ibNone..ibFlat
+using TLineBackColorKind = TColorKind;              // ckNone..ckCustom
+using TArrowPointerKind = TPointerKind;
+using TStdArrowRectAxisKind = TStdCustomArrowRectAxisKind;    // rakTop_90..rakCenter_ZeroDown
+using TStdArrowCornerAxisKind = TStdCustomArrowRectAxisKind;  // rakQuadrantI..rakQuadrantIV
 inline constexpr TIndicatorBorder kLastLineBorder = TIndicatorBorder::ibFlatRound;
 inline constexpr TIndicatorBorder kLastBarBorder = TIndicatorBorder::ibFlat;
 inline constexpr TIndicatorBorder kLastRectBorder = TIndicatorBorder::ibFlatRound;

@@ -119,6 +119,12 @@ void TMsViewValue::Init() {
     SetText(FormatText());
 }
 
+void TMsViewValue::Loaded() {
+    Inherited::Loaded();
+    // The text is never stored: a loaded view shows its format until it runs.
+    SetText(FormatText());
+}
+
 void TMsViewValue::Invalidate() {
     ++invalidations_;
     Inherited::Invalidate();
@@ -193,7 +199,7 @@ void TMsViewValue::ShowValue() {
     SetText(FormatText());
 }
 
-std::optional<TColor> TMsViewValue::GetStatusColor() const {
+std::optional<TColor> TMsViewValue::GetStatusColors() const {
     if (!IsRunTime()) return std::nullopt;
     TCustomScheme* const scheme = FindOwnerScheme(this);
     if (scheme == nullptr || scheme->StatusBits().empty() || !condition_.HasPointStatus()) return std::nullopt;
@@ -221,7 +227,7 @@ TRect TMsViewValue::GetTextRect() const {
 void TMsViewValue::Paint(TCanvas& canvas) {
     canvas.font = ScaledFont();
     std::optional<TColor> status;
-    if (statusFillColor_ || statusBorderColor_ || statusTextColor_) status = GetStatusColor();
+    if (statusFillColor_ || statusBorderColor_ || statusTextColor_) status = GetStatusColors();
     const auto pick = [&](bool use, TColor own) { return use && status ? *status : own; };
     PaintBackground(canvas, FillStyle(), pick(statusFillColor_, FillColor()), FillPatternColor());
     TRect rect = ClientRect();

@@ -76,7 +76,7 @@ class TMsViewValue : public TVelCustomText, public IElementHint, public ISchemeO
     // The text to show: the format at design time, else the live value with its label.
     std::string FormatText();
     // The colour of the status bits, when the value has a status and the scheme a table.
-    std::optional<TColor> GetStatusColor() const;
+    std::optional<TColor> GetStatusColors() const;
     // The point's own display format at run time.
     std::string PointFormat();
     // Makes the text again from the condition's value.
@@ -108,6 +108,7 @@ class TMsViewValue : public TVelCustomText, public IElementHint, public ISchemeO
 
 protected:
     void Init() override;
+    void Loaded() override;
     void Paint(TCanvas& canvas) override;
 
 private:

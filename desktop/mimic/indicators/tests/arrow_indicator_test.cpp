@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "desktop/mimic/indicators/indicator_classes.h"
+#include "desktop/mimic/indicators/value_view.h"
 #include "desktop/mimic/scheme/scheme_text.h"
 #include "platform/os/cp1251.h"
 #include "tests/support/mimic/mimic_host.h"
@@ -151,6 +152,12 @@ TEST_F(Dials, StylesAndStoredTextWithDegenerateSizes) {
     const std::string text = SchemeToText(host.Scheme());
     MimicHost other;
     EXPECT_EQ(SchemeToText(other.Load(text)), text);
+    // A stored name is read against its own property's type, whatever other types share it.
+    TScheme& named = other.Load(
+        "object Main: TScheme\n  object D: TMsArrowRectIndicator\n    BlindStyle = bsNone\n  end\n"
+        "  object V: TMsViewValue\n    FillStyle = bsClear\n  end\nend\n");
+    EXPECT_EQ(dynamic_cast<TMsArrowRectIndicator*>(named.FindComponent("D"))->BlindStyle(), TBlindStyle::bsNone);
+    EXPECT_EQ(dynamic_cast<TVelCustomRect*>(named.FindComponent("V"))->FillStyle(), TBrushStyle::bsClear);
     // Tiny, empty and huge ranges and sizes paint without trouble.
     for (TMsCustomArrowIndicator* const dial :
          std::initializer_list<TMsCustomArrowIndicator*>{&rect, &corner, &round}) {

@@ -80,12 +80,12 @@ TEST_F(ValueView, ColoursByStatusAndGreysOutWhenBlocked) {
     host.Scheme().SetStatusBits(ShmGetStatusBitsDef());
     view.SetStatusTextColor(true);
     Shown(TBasicType::Dint, 5);
-    const auto normal = view.GetStatusColor();
+    const auto normal = view.GetStatusColors();
     ASSERT_TRUE(normal.has_value());
     host.FindPoint(12)->status = 0x1;
     host.Scheme().Refresh();
-    EXPECT_EQ(view.GetStatusColor(), static_cast<TColor>(ShmGetStatusColor(PointStatusWord{0x1}, ShmGetStatusBitsDef(),
-                                                                           StatusLookup::NormalState)));
+    EXPECT_EQ(view.GetStatusColors(), static_cast<TColor>(ShmGetStatusColor(PointStatusWord{0x1}, ShmGetStatusBitsDef(),
+                                                                            StatusLookup::NormalState)));
     view.GetValueConditions().SetSrcPointId(999);
     view.GetValueConditions().SetDisableOwnerOnConfigError(true);
     host.Prepare();
