@@ -1,5 +1,7 @@
 #include "desktop/common/datagrid/tree/tree_grid_view.h"
 
+#include <cstdlib>
+
 #include "desktop/common/datatree/views/tree_view.h"
 #include "platform/base/exception_handler.h"
 #include "platform/base/scope_exit.h"
@@ -608,10 +610,72 @@ void TDataDBGridView::KeyDown(TKeyEvent& event) {
 
 void TDataDBGridView::MouseDown(const TMouseEvent& event) {
     TCustomDBGridView::MouseDown(event);
-    if (!event.IsLeft() || !event.IsDouble() || Several()) return;
+    if (!event.IsLeft()) return;
     TGridCell cell = kNoCell;
     TDataTreeItem* item = GetItemAt(event.position.x, event.position.y, cell);
-    if (IsCellValid(cell)) OpenItem(item);
+    if (!IsCellValid(cell)) return;
+    const auto prepare = [&](TComponent* dragged) {
+        dragItem_ = dragged;
+        pressPoint_ = event.position;
+        dragPending_ = true;
+    };
+    if (!Several()) {
+        if (event.IsDouble()) return OpenItem(item);
+        if (AutoDragItem && IsCellMarked(cell) && item != nullptr && item->CanDrag()) prepare(item);
+    } else if (AutoDragItem && shownItem_ && shownItem_->CanDragItems()) {
+        prepare(this);
+    }
+}
+
+void TDataDBGridView::MouseMove(const TMouseEvent& event) {
+    // As far as the mouse must move before a press becomes a drag.
+    constexpr int kDragThreshold = 5;
+    if (dragPending_ && (std::abs(event.position.x - pressPoint_.x) >= kDragThreshold ||
+                         std::abs(event.position.y - pressPoint_.y) >= kDragThreshold)) {
+        dragPending_ = false;
+        ForgetClickCell();
+        if (dragItem_) {
+            BeginDrag(*this);
+            dragItem_ = nullptr;  // the drag has ended
+        }
+        return;
+    }
+    TCustomDBGridView::MouseMove(event);
+}
+
+void TDataDBGridView::MouseUp(const TMouseEvent& event) {
+    dragPending_ = false;
+    TCustomDBGridView::MouseUp(event);
+}
+
+namespace {
+
+// The item whose drag the dragged object carries.
+TDataTreeItem* DraggedItemOf(TObject& dragged) {
+    auto* source = dynamic_cast<IDataTreeDragSource*>(&dragged);
+    return source != nullptr ? source->GetDragItem() : nullptr;
+}
+
+}  // namespace
+
+bool TDataDBGridView::DragOver(TObject& dragged, TPoint position) {
+    TGridCell cell = kNoCell;
+    TDataTreeItem* target = GetItemAt(position.x, position.y, cell);
+    TDataTreeItem* item = DraggedItemOf(dragged);
+    if (item != nullptr && target != nullptr && target->CanDrop()) {
+        bool accept = false;
+        target->DragOver(*item, accept);
+        if (accept) return true;
+    }
+    return TCustomDBGridView::DragOver(dragged, position);
+}
+
+void TDataDBGridView::DragDrop(TObject& dragged, TPoint position) {
+    TGridCell cell = kNoCell;
+    TDataTreeItem* target = GetItemAt(position.x, position.y, cell);
+    TDataTreeItem* item = DraggedItemOf(dragged);
+    if (item != nullptr && target != nullptr) return target->DragDrop(*item);
+    TCustomDBGridView::DragDrop(dragged, position);
 }
 
 }  // namespace velmora

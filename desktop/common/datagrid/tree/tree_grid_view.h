@@ -33,7 +33,10 @@ class TDataDBGridColumns : public TGridColumns {
     TDataDBGridColumn& GetColumn(int index) const { return static_cast<TDataDBGridColumn&>((*this)[index]); }
 };
 
-class TDataDBGridView : public TCustomDBGridView, public IDataTreeView, public ICommonActionTarget {
+class TDataDBGridView : public TCustomDBGridView,
+                        public IDataTreeView,
+                        public IDataTreeDragSource,
+                        public ICommonActionTarget {
     VELMORA_CLASS(TDataDBGridView, TCustomDBGridView)
 
     TDataDBGridView();
@@ -75,6 +78,10 @@ class TDataDBGridView : public TCustomDBGridView, public IDataTreeView, public I
     bool SelectItem(TDataTreeItem* item) override;
     int GetItemsCount() override;
     int GetSelCount() override;
+    // IDataTreeDragSource: the item dragged; null while the grid drags several rows, which a target reads from it.
+    TDataTreeItem* GetDragItem() override { return dynamic_cast<TDataTreeItem*>(dragItem_.Get()); }
+    TComponent* DragComponent() const { return dragItem_.Get(); }
+    bool AutoDragItem = true;
     // ICommonActionTarget
     bool IsActive() override { return Focused(); }
     bool CanExecuteCommand(TCommonActionType command) override;
@@ -97,6 +104,10 @@ protected:
     void Done() override;
     void KeyDown(TKeyEvent& event) override;
     void MouseDown(const TMouseEvent& event) override;
+    void MouseMove(const TMouseEvent& event) override;
+    void MouseUp(const TMouseEvent& event) override;
+    bool DragOver(TObject& dragged, TPoint position) override;
+    void DragDrop(TObject& dragged, TPoint position) override;
 
 private:
     void ItemChange(TDataTreeItem* item, bool childItems);
@@ -119,6 +130,9 @@ private:
     int sortColumn_ = -1;
     bool sortDescending_ = false;
     int resortCount_ = 0;
+    Ref<TComponent> dragItem_;
+    TPoint pressPoint_;
+    bool dragPending_ = false;
     Owned<TImageList> images_;
     TDataSource source_;
     // The children of one container by their numbers, made again whenever its children change.
