@@ -95,8 +95,9 @@ bool RunInTray(int argc, char** argv) {
     }
     int result = 0;
     {
+        const int stopRequest = WatchStopSignals();
         HostThread host;
-        const TrayModeHost windows{.status = [&host] { return host.Status(); }, .stopRequest = WatchStopSignals()};
+        const TrayModeHost windows{.status = [&host] { return host.Status(); }, .stopRequest = stopRequest};
         result = run(argc, argv, &windows);
     }
     AppDoneInstance();

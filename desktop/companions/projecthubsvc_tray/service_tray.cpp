@@ -26,7 +26,6 @@
 namespace velmora {
 namespace {
 
-constexpr int kRefreshMilliseconds = 1000;
 constexpr int kShortPlace = 40;
 
 std::string ProgramFile() {
@@ -53,70 +52,31 @@ protected:
 }  // namespace
 
 TServicePropsForm::TServicePropsForm(std::function<TrayStatus()> status, QWidget* parent)
-    : TExtendedDlgForm{parent}, status_{std::move(status)}, connections_{new ConnectionList} {
-    const QString title = QApplication::applicationDisplayName();
-    setWindowTitle(ToQt("Свойства: "_cp) + title);
-    auto* const pages = new QTabWidget;
-    auto* const general = new QWidget;
-    pages->addTab(general, ToQt("Общие"_cp));
-    pages->addTab(connections_, ToQt("Подключения"_cp));
-
-    auto* const icon = new QLabel;
-    icon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
-    auto* const head = new QHBoxLayout;
-    head->addWidget(icon);
-    head->addWidget(new QLabel{title}, 1);
-    auto* const form = new QFormLayout;
-    constexpr const char16_t* kCaptions[kRowCount] = {u"Размещение:",   u"Версия:",      u"Сервер:",
-                                                      u"Перезапусков:", u"Подключений:", u"Удал. доступ:"};
-    for (int i = 0; i < kRowCount; ++i) {
-        values_[i] = new QLabel;
-        form->addRow(QString::fromUtf16(kCaptions[i]), values_[i]);
-    }
+    : TCompanionPropsForm{QApplication::applicationDisplayName(),
+                          {u"Размещение:", u"Версия:", u"Сервер:", u"Перезапусков:", u"Подключений:", u"Удал. доступ:"},
+                          parent},
+      status_{std::move(status)},
+      connections_{new ConnectionList} {
+    Pages().addTab(connections_, ToQt("Подключения"_cp));
     const std::string file = ProgramFile();
     const std::string folder = ExtractParentPath(file);
-    values_[kPlace]->setText("<a href=\"folder\">" + ToQt(ShortenPath(folder, kShortPlace)).toHtmlEscaped() + "</a>");
-    values_[kPlace]->setToolTip(ToQt(file));
-    connect(values_[kPlace], &QLabel::linkActivated, this, [folder] { OpenInDesktop(ToUtf8(folder)); });
-    values_[kVersion]->setText(ToQt(GetFileVersionString({}, "FileVersion")));
-    auto* const generalLayout = new QVBoxLayout{general};
-    generalLayout->addLayout(head);
-    generalLayout->addSpacing(8);
-    generalLayout->addLayout(form);
-    generalLayout->addStretch();
-
+    Value(kPlace).setText("<a href=\"folder\">" + ToQt(ShortenPath(folder, kShortPlace)).toHtmlEscaped() + "</a>");
+    Value(kPlace).setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    Value(kPlace).setToolTip(ToQt(file));
+    connect(&Value(kPlace), &QLabel::linkActivated, this, [folder] { OpenInDesktop(ToUtf8(folder)); });
+    Value(kVersion).setText(ToQt(GetFileVersionString({}, "FileVersion")));
     connections_->setHeaderLabels({ToQt("IP-адрес"_cp), ToQt("Порт"_cp), ToQt("Дата подключения"_cp)});
     connections_->setRootIsDecorated(false);
     connections_->header()->resizeSection(0, 100);
     connections_->header()->resizeSection(1, 100);
     connections_->header()->resizeSection(2, 150);
-
-    auto* const close = new QPushButton{ToQt("Закрыть"_cp)};
-    close->setDefault(true);
-    SetCancelButton(close);
-    connect(close, &QPushButton::clicked, this, [this] { SetModalResult(TModalResult::mrCancel); });
-    auto* const buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(close);
-    auto* const layout = new QVBoxLayout{this};
-    layout->addWidget(pages, 1);
-    layout->addLayout(buttons);
-    resize(440, 300);
-    timer_.setInterval(kRefreshMilliseconds);
-    connect(&timer_, &QTimer::timeout, this, [this] { Guarded([this] { Refresh(); }); });
-}
-
-void TServicePropsForm::showEvent(QShowEvent* event) {
-    TExtendedDlgForm::showEvent(event);
-    Refresh();
-    timer_.start();
 }
 
 void TServicePropsForm::Refresh() {
     const TrayStatus status = status_();
-    values_[kServer]->setText(ToQt(status.serverRunning ? "Работает"_cp : "Остановлен"_cp));
-    values_[kRestarts]->setText(QString::number(status.restarts));
-    values_[kRemote]->setText(ToQt(status.remoteAccess ? "Разрешен"_cp : "Запрещен"_cp));
+    Value(kServer).setText(ToQt(status.serverRunning ? "Работает"_cp : "Остановлен"_cp));
+    Value(kRestarts).setText(QString::number(status.restarts));
+    Value(kRemote).setText(ToQt(status.remoteAccess ? "Разрешен"_cp : "Запрещен"_cp));
     static_cast<ConnectionList*>(connections_)->serverRunning = status.serverRunning;
     connections_->clear();
     for (const TrayClient& client : status.clients) {
@@ -126,7 +86,7 @@ void TServicePropsForm::Refresh() {
                             {QString::fromStdString(client.address), QString::number(client.port),
                              when.toString("dd.MM.yyyy hh:mm:ss")}};
     }
-    values_[kClients]->setText(QString::number(status.clients.size()));
+    Value(kClients).setText(QString::number(status.clients.size()));
     connections_->viewport()->update();
 }
 
@@ -146,39 +106,17 @@ TServiceTray::TServiceTray(const TrayModeHost& host) : host_{host} {
     });
     tray_.SetPopupMenu(&menu_);
     tray_.OnDblClick = [this] { ShowProperties(); };
-    tray_.OnPopup = [this](bool& allow) {
-        if (busy_ == 0) return;
-        allow = false;
-        if (QWidget* const open = QApplication::activeModalWidget()) open->activateWindow();
-    };
     about_.Product = "Служба сервера проектов Велмора-САУ"_cp;
     about_.Version = GetFileVersionString({}, "FileVersion");
     about_.Copyright = GetFileVersionString({}, "LegalCopyright");
 }
 
-template <class Dialog>
-void TServiceTray::OneAtATime(Dialog dialog) {
-    if (busy_ > 0) {
-        if (QWidget* const open = QApplication::activeModalWidget()) {
-            open->raise();
-            open->activateWindow();
-        }
-        return;
-    }
-    ++busy_;
-    struct Release {
-        int& busy;
-        ~Release() { --busy; }
-    } release{busy_};
-    dialog();
-}
-
 void TServiceTray::ShowAbout() {
-    OneAtATime([this] { about_.Execute(); });
+    oneDialog_.Run([this] { about_.Execute(); });
 }
 
 void TServiceTray::ShowProperties() {
-    OneAtATime([this] {
+    oneDialog_.Run([this] {
         TServicePropsForm form{host_.status};
         props_ = &form;
         form.ShowModal();
@@ -188,7 +126,7 @@ void TServiceTray::ShowProperties() {
 
 bool TServiceTray::AskToStop() {
     bool stop = false;
-    OneAtATime([&] {
+    oneDialog_.Run([&] {
         stop = ConfirmWarningMsg(
             "ВНИМАНИЕ! Остановка службы приведет к остановке сервера проектов Велмора-САУ и сделает невозможным "
             "редактирование и загрузку конфигурации из проектов, хранящихся на этом компьютере.\r\rОстановить "

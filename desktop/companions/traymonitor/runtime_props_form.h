@@ -2,11 +2,10 @@
 // second while it is open.
 #pragma once
 
-#include <QLabel>
-#include <QTimer>
+#include <functional>
 #include <string>
 
-#include "desktop/common/forms/base_forms.h"
+#include "desktop/companions/common/companion_dialogs.h"
 #include "runtime/core/records/root_segment.h"
 #include "runtime/core/records/segment_header.h"
 
@@ -26,22 +25,17 @@ RuntimeState ReadRuntimeState(const RootEntry& entry, const SegmentHeader& heade
 // "127.0.0.1", "localhost" and "Мой компьютер" are this computer.
 std::string ServerText(std::string_view server);
 
-class TPropsForm : public TExtendedDlgForm {
+class TPropsForm : public TCompanionPropsForm {
 public:
     // `read` gives the state to show; it is asked when shown and every second.
     explicit TPropsForm(std::function<RuntimeState()> read, QWidget* parent = nullptr);
 
-    void Refresh();
-    QLabel& Field(int row) { return *fields_[row]; }
+    void Refresh() override;
+    QLabel& Field(int row) { return Value(row); }
     static constexpr int kFieldCount = 5;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     std::function<RuntimeState()> read_;
-    QLabel* fields_[kFieldCount];
-    QTimer timer_;
 };
 
 }  // namespace velmora

@@ -79,11 +79,6 @@ TrayWindow::TrayWindow(const TaskFrame& frame, std::string version) : frame_{fra
                      [this] { PrepareMenu(QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier); });
     tray_.SetPopupMenu(&menu_);
     tray_.OnDblClick = [this] { ShowProperties(); };
-    tray_.OnPopup = [this](bool& allow) {
-        if (busy_ == 0) return;
-        allow = false;
-        if (QWidget* const open = QApplication::activeModalWidget()) open->activateWindow();
-    };
 
     about_.Product = "Значок области уведомлений для среды исполнения Велмора-САУ"_cp;
     about_.Version = "4.0.27";
@@ -116,29 +111,12 @@ void TrayWindow::PrepareMenu(bool shiftHeld) {
     for (QAction* const item : serviceItems_) item->setVisible(shiftHeld && !item->property("never").toBool());
 }
 
-template <class Dialog>
-void TrayWindow::OneAtATime(Dialog dialog) {
-    if (busy_ > 0) {
-        if (QWidget* const open = QApplication::activeModalWidget()) {
-            open->raise();
-            open->activateWindow();
-        }
-        return;
-    }
-    ++busy_;
-    struct Release {
-        int& busy;
-        ~Release() { --busy; }
-    } release{busy_};
-    dialog();
-}
-
 void TrayWindow::ShowAbout() {
-    OneAtATime([this] { about_.Execute(); });
+    oneDialog_.Run([this] { about_.Execute(); });
 }
 
 void TrayWindow::ShowProperties() {
-    OneAtATime([this] {
+    oneDialog_.Run([this] {
         TPropsForm form{[this] {
             const TablePointers& tables = frame_.Tables();
             return ReadRuntimeState(Entry(), *tables.header, tables.taskRuntime[0]);
@@ -150,7 +128,7 @@ void TrayWindow::ShowProperties() {
 }
 
 void TrayWindow::AskToStop() {
-    OneAtATime([this] {
+    oneDialog_.Run([this] {
         const TModalResult answer =
             AppMessageBox(Format("Вы действительно хотите завершить работу %s?"_cp, "Велмора-САУ"_cp), {},
                           TMessageIcon::Question, {TModalResult::mrYes, TModalResult::mrNo}, TModalResult::mrNo);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "desktop/common/dialogs/about_dialog.h"
+#include "desktop/companions/common/companion_dialogs.h"
 #include "desktop/companions/common/tray_icon.h"
 #include "runtime/tasks/frame/task_frame.h"
 
@@ -36,9 +37,6 @@ public:
     TPropsForm* OpenProperties() const { return props_; }
 
 private:
-    // One dialog at a time: while one is open the others only bring it to the front.
-    template <class Dialog>
-    void OneAtATime(Dialog dialog);
     const RootEntry& Entry() const;
     std::filesystem::path DataFolder() const;
 
@@ -49,7 +47,7 @@ private:
     std::vector<QAction*> serviceItems_;
     TAboutDialog about_;
     TPropsForm* props_ = nullptr;
-    int busy_ = 0;
+    TOneDialogAtATime oneDialog_{tray_};
 };
 
 class TrayMonitor : public Task {
