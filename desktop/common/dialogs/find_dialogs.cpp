@@ -46,12 +46,12 @@ TFindForm::TFindForm(bool replacing, bool byNumber)
     what->setBuddy(find_);
     fields->addWidget(what, 0, 0);
     fields->addWidget(find_, 0, 1);
-    if (replacing) {
-        auto* const with = new QLabel{ToQt("Чем:"_cp)};
-        with->setBuddy(replace_);
-        fields->addWidget(with, 1, 0);
-        fields->addWidget(replace_, 1, 1);
-    }
+    auto* const with = new QLabel{ToQt("Чем:"_cp)};
+    with->setBuddy(replace_);
+    fields->addWidget(with, 1, 0);
+    fields->addWidget(replace_, 1, 1);
+    with->setVisible(replacing);
+    replace_->setVisible(replacing);
     find_->setMinimumWidth(220);
 
     auto* const direction = new QGroupBox{ToQt("Направление"_cp)};
