@@ -70,8 +70,8 @@ class Console(unittest.TestCase):
         os.makedirs(ARTEFACTS, exist_ok=True)
         for old in os.listdir(ARTEFACTS):
             os.remove(os.path.join(ARTEFACTS, old))
-        cls.demo("start")
         try:
+            cls.demo("start")
             cls.start_console()
             cls.browser = Browser(ARTEFACTS)
         except BaseException:
