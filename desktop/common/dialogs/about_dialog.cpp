@@ -113,6 +113,11 @@ bool TAboutDialog::Execute() {
     layout->addSpacing(8);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // The window manager cuts a caption that is wider than the window.
+    // Window managers draw captions in bold, beside their buttons.
+    QFont captionFont = form.font();
+    captionFont.setBold(true);
+    layout->addStrut(QFontMetrics{captionFont}.horizontalAdvance(caption) + 120);
     if (X != -1 || Y != -1) form.move(X != -1 ? X : form.x(), Y != -1 ? Y : form.y());
 
     if (OnShow) OnShow();

@@ -9,6 +9,7 @@
 
 #include "desktop/companions/common/tray_icon.h"
 #include "platform/controls/services/exception_guard.h"
+#include "platform/controls/services/message_box.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/qt_values.h"
 
@@ -38,7 +39,7 @@ void TOneDialogAtATime::BringOpenToFront() {
 TCompanionPropsForm::TCompanionPropsForm(const QString& title, std::initializer_list<const char16_t*> captions,
                                          QWidget* parent)
     : TExtendedDlgForm{parent}, pages_{new QTabWidget} {
-    setWindowTitle(ToQt("Свойства: "_cp) + QApplication::applicationDisplayName());
+    setWindowTitle(ToQt("Свойства: "_cp + ApplicationTitle()));
     auto* const general = new QWidget;
     pages_->addTab(general, ToQt("Общие"_cp));
     auto* const icon = new QLabel;

@@ -52,7 +52,7 @@ protected:
 }  // namespace
 
 TServicePropsForm::TServicePropsForm(std::function<TrayStatus()> status, QWidget* parent)
-    : TCompanionPropsForm{QApplication::applicationDisplayName(),
+    : TCompanionPropsForm{ToQt(ApplicationTitle()),
                           {u"Размещение:", u"Версия:", u"Сервер:", u"Перезапусков:", u"Подключений:", u"Удал. доступ:"},
                           parent},
       status_{std::move(status)},
@@ -141,7 +141,6 @@ int RunServiceTray(int argc, char** argv, const TrayModeHost* host) {
         application.setQuitOnLastWindowClosed(false);
         const std::string title = std::string{"Служба сервера проектов"_cp} + " " + "Велмора-САУ"_cp;
         SetApplicationTitle(title);
-        QApplication::setApplicationDisplayName(ToQt(title));
         QApplication::setWindowIcon(ServerIcon());
         TServiceTray tray{*host};
         tray.Icon().SetHint(title);

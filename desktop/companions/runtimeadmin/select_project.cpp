@@ -97,7 +97,6 @@ int DllInitialize(void* /*callerModule*/) {
             OwnApplication() = std::make_unique<Application>(argumentCount, arguments, std::string{kProduct});
         }
         QApplication::setWindowIcon(RuntimeIcon());
-        QApplication::setApplicationDisplayName(ToQt(kProduct));
         SetApplicationTitle(std::string{kProduct});
         return 0;
     } catch (const std::exception& error) {

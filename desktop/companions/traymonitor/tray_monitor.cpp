@@ -102,7 +102,6 @@ void TrayWindow::Start() {
 }
 
 void TrayWindow::Configured(const std::string& title) {
-    QApplication::setApplicationDisplayName(ToQt(title));
     SetApplicationTitle(title);
     tray_.SetHint(title);
 }
