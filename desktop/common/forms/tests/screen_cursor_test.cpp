@@ -1,5 +1,5 @@
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <thread>
 
 #include "desktop/common/forms/screen_cursor.h"
