@@ -98,6 +98,8 @@ void TCustomBrowseDialog::Prepare() {
         if (pixelsPerInch_ != kDesignPixelsPerInch) {
             resize(size() * pixelsPerInch_ / kDesignPixelsPerInch);
         }
+        // A size set by the descendant never cuts the texts of its buttons.
+        resize(size().expandedTo(QSize{sizeHint().width(), 0}));
         if (minimumWidth() == 0) setMinimumWidth(width());
         if (minimumHeight() == 0) setMinimumHeight(height());
         const auto found = RememberedBounds().find(ClassName());
