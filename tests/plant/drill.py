@@ -1,0 +1,198 @@
+"""Faults at awkward moments on the sample plant, and the checks that nothing applied or closed was lost.
+
+The short drill (drill_test.py) runs each fault once; scripts/drill runs them over and over at random moments."""
+import fcntl
+import glob
+import os
+import signal
+import struct
+import subprocess
+import time
+
+from plant_test import PATIENCE, TASKS, Iec104, Modbus, Plant, wait_until
+
+POINT_RECORD = 220  # bytes of a record of a point data file
+FILLER = "filler"
+
+
+class Drill:
+    """A plant whose node keeps its data and archive folders on a small file system of their own."""
+
+    def __init__(self, plant, volume):
+        self.plant = plant
+        self.volume = volume  # the mount point over the node's home, or None
+        self.set_point = 50.0
+        self.config_size = 0
+        self.closed = {}  # (name, first record): records, of every closed point file seen; numbers come again
+
+    def node(self):
+        folders = glob.glob(os.path.join(self.plant.home, "user", "data", "*", "node.1"))
+        if not folders:
+            raise ValueError("no node folder yet")
+        return folders[0]
+
+    def read(self, name):
+        with open(os.path.join(self.node(), name), "rb") as file:
+            return file.read()
+
+    def log(self):
+        return self.read("velmora.log").decode("cp1251", "replace")
+
+    def flows(self):
+        modbus = Modbus()
+        try:
+            first = wait_until(lambda: modbus.floats(0, 1), "LEVEL over Modbus")[0]
+            wait_until(lambda: modbus.floats(0, 1)[0] != first, "LEVEL to change")
+        finally:
+            modbus.client.close()
+
+    def retain(self, value):
+        """Sets SETPOINT over IEC 104 and waits until the node has saved it."""
+        station = wait_until(Iec104, "the IEC 104 station")
+        try:
+            station.set_float(2001, value)
+        finally:
+            station.close()
+        wait_until(lambda: struct.pack("<d", value) in self.read("dboper.bin"), f"SETPOINT {value} in dboper.bin")
+        self.set_point = value
+
+    # Archive files: the writer holds a lock on the file it writes, and the loader on the one it loads.
+    def point_files(self):
+        return sorted(glob.glob(os.path.join(self.node(), "archive", "[0-9]*.pnt")))
+
+    @staticmethod
+    def locked(path):
+        try:
+            with open(path, "rb") as file:
+                fcntl.flock(file, fcntl.LOCK_SH | fcntl.LOCK_NB)
+            return False
+        except BlockingIOError:
+            return True
+        except FileNotFoundError:
+            return False
+
+    @staticmethod
+    def first_record(path):
+        try:
+            with open(path, "rb") as file:
+                return file.read(POINT_RECORD)
+        except FileNotFoundError:
+            return b""
+
+    def note_closed_files(self):
+        for path in self.point_files()[:-1]:
+            records = os.path.getsize(path) // POINT_RECORD
+            if records and not self.locked(path):
+                self.closed.setdefault((os.path.basename(path), self.first_record(path)), records)
+
+    def check(self, after):
+        """Nothing applied, retained or closed is lost, and the plant runs."""
+        self.flows()
+        wait_until(lambda: self.plant.value("SETPOINT") == self.set_point, f"SETPOINT {self.set_point} after {after}")
+        saved = len(self.read("dbsave.bin"))
+        if self.config_size:
+            assert saved == self.config_size, f"dbsave.bin has {saved} bytes after {after}, not {self.config_size}"
+        self.config_size = saved
+        assert struct.pack("<d", self.set_point) in self.read("dboper.bin"), "SETPOINT left dboper.bin after " + after
+        for (name, first), records in self.closed.items():
+            path = os.path.join(self.node(), "archive", name)
+            if self.first_record(path) == first:
+                assert os.path.getsize(path) >= records * POINT_RECORD, f"{name} shrank after {after}"
+        assert "data lost" not in self.log(), "archive data lost after " + after
+        self.note_closed_files()
+
+    def restart_node(self):
+        self.plant.kill("runtimeadmin")
+        wait_until(lambda: not any(self.plant.processes(task) for task in TASKS), "the orphaned tasks to end")
+        assert self.plant.start("velmora", "-S", "-q") == 0
+
+    def switch_in(self):
+        assert self.plant.start("forceupdate", "-A", self.plant.admin()) == 0
+
+    # The faults. Each leaves the plant running again.
+    def kill_during_apply(self, delay=0.0):
+        """The administrator dies while it loads or switches in a configuration."""
+        applying = subprocess.Popen(["forceupdate", "-A", self.plant.admin()], env=self.plant.env,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(delay)
+        self.plant.kill("runtimeadmin")
+        applying.wait(timeout=PATIENCE)
+        wait_until(lambda: not any(self.plant.processes(task) for task in TASKS), "the orphaned tasks to end")
+        assert self.plant.start("velmora", "-S", "-q") == 0
+
+    def kill_during_archive_load(self):
+        """The loader dies as a point file is handed to it, and the next switch-in starts it again."""
+        loaders = self.plant.processes("archiveloader")
+        for pid in loaders:
+            os.kill(pid, signal.SIGSTOP)
+        writing = wait_until(lambda: self.point_files()[-1], "a point file")
+        wait_until(lambda: self.point_files()[-1] != writing, "a point file to close", PATIENCE * 2)
+        self.note_closed_files()
+        for pid in loaders:
+            os.kill(pid, signal.SIGCONT)
+        time.sleep(0.02)
+        self.plant.kill("archiveloader")
+        self.switch_in()
+        wait_until(lambda: self.plant.processes("archiveloader"), "archiveloader to start again")
+
+    def fill_disk(self, seconds=5.0):
+        """The node's file system runs full for a while, with a set point and a switch-in meanwhile."""
+        filler = os.path.join(self.volume, FILLER)
+        with open(filler, "wb", buffering=0) as file:
+            for chunk in [1 << 20, 1 << 12, 1]:
+                try:
+                    while True:
+                        file.write(bytes(chunk))
+                except OSError:
+                    pass
+        try:
+            station = wait_until(Iec104, "the IEC 104 station")
+            try:
+                station.set_float(2001, self.set_point + 1)
+            finally:
+                station.close()
+            self.plant.start("forceupdate", "-A", self.plant.admin())
+            time.sleep(seconds)  # the fault itself: cycles run, files fail to grow
+            saved = len(self.read("dbsave.bin"))
+            assert saved == self.config_size, f"dbsave.bin has {saved} bytes on a full disk, not {self.config_size}"
+        finally:
+            os.remove(filler)
+        # With the space back, the node saves again.
+        self.retain(self.set_point + 2)
+        self.switch_in()
+
+    def archived_points(self):
+        """Rows of the point day tables of the archive database; only while no server has it open."""
+        database = os.path.join(self.plant.home, "projects", "Pumping station.History.fdb")
+        locks = os.path.join(self.plant.home, "firebird-locks")
+        os.makedirs(locks, exist_ok=True)
+
+        def query(sql):
+            return subprocess.run(["isql-fb", "-q", "-user", "SYSDBA", database], input=sql + ";\n", text=True,
+                                  capture_output=True, timeout=60, env=dict(self.plant.env, FIREBIRD_LOCK=locks)
+                                  ).stdout.split()
+        tables = [word for word in query("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$RELATION_NAME "
+                                         "LIKE 'POINT\\_2%' ESCAPE '\\'") if word.startswith("POINT_2")]
+        return sum(int(query(f"SELECT COUNT(*) FROM {table}")[-1]) for table in tables)
+
+    def check_archive_after_stop(self):
+        """Every closed point file reached the archive database or is still there to be loaded."""
+        waiting = sum(os.path.getsize(path) // POINT_RECORD for path in self.point_files())
+        closed = sum(self.closed.values())
+        archived = self.archived_points()
+        assert archived + waiting >= closed, f"{closed} closed records, {archived} archived and {waiting} waiting"
+
+
+def mount_volume(path, megabytes):
+    """A small file system of our own over `path`; only inside the test's own mount namespace."""
+    os.makedirs(path, exist_ok=True)
+    subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={megabytes}m", "drill", path], check=True)
+
+
+def unmount_volume(drill):
+    subprocess.run(["umount", "--lazy", drill.volume], check=False)
+
+
+def new_plant(home, megabytes=24):
+    mount_volume(os.path.join(home, "user"), megabytes)
+    return Drill(Plant(home), os.path.join(home, "user"))

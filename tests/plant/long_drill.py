@@ -1,0 +1,104 @@
+#!/usr/bin/python3
+"""The long fault drill: the sample plant under every fault of the short drill and of the plant test, over and over
+at random moments, until the time is up. Each failure is reported and the drill goes on; the exit code says whether
+any fault was not recovered from."""
+import os
+import random
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+from drill import new_plant, unmount_volume
+from plant_test import PORTS, TASKS, wait_until
+
+
+def garbage(drill, noise):
+    for port in PORTS:
+        try:
+            with socket.create_connection(("127.0.0.1", port), timeout=5) as sock:
+                sock.sendall(bytes(noise.randrange(256) for _ in range(noise.randrange(1, 4000))))
+        except OSError:
+            pass
+
+
+def kill_task(drill, noise):
+    task = noise.choice([task for task in TASKS if task != "configloader"])
+    drill.plant.kill(task)
+    drill.switch_in()
+    wait_until(lambda: drill.plant.processes(task), task + " to start again")
+
+
+def kill_server(drill, noise):
+    drill.plant.kill("projecthub")
+    wait_until(lambda: drill.plant.processes("projecthub"), "the service to start the server again")
+    wait_until(lambda: drill.plant.start("forceupdate", "-A", drill.plant.admin()) == 0, "a load from the server")
+
+
+def cut_network(drill, noise):
+    subprocess.run(["ip", "link", "set", "lo", "down"], check=True)
+    time.sleep(noise.uniform(0.5, 5))
+    subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
+
+
+FAULTS = {
+    "kill the administrator during an apply": lambda drill, noise: drill.kill_during_apply(noise.uniform(0, 1)),
+    "kill the administrator": lambda drill, noise: drill.restart_node(),
+    "kill the archive loader during a load": lambda drill, noise: drill.kill_during_archive_load(),
+    "fill the disk": lambda drill, noise: drill.fill_disk(noise.uniform(1, 20)),
+    "kill a task": kill_task,
+    "kill the project server": kill_server,
+    "cut the network": cut_network,
+    "garbage on every port": garbage,
+}
+
+
+def main():
+    if not os.environ.get("VELMORA_ISOLATED"):
+        sys.exit("drill: it needs namespaces of its own (user, network, mount), which this machine refuses")
+    minutes = float(sys.argv[1]) if len(sys.argv) > 1 else 30
+    seed = int(sys.argv[2]) if len(sys.argv) > 2 else int(time.time())
+    noise = random.Random(seed)
+    print(f"drill: {minutes:g} minutes, seed {seed}", flush=True)
+    folder = tempfile.TemporaryDirectory()
+    drill = new_plant(os.path.join(folder.name, "demo"))
+    started = drill.plant.demo("start")
+    if started.returncode != 0:
+        sys.exit("drill: the plant did not start\n" + started.stdout + started.stderr)
+    failures = {}
+    rounds = 0
+    end = time.monotonic() + minutes * 60
+    try:
+        drill.retain(round(noise.uniform(20, 80), 2))
+        drill.check("the start")
+        while time.monotonic() < end:
+            name = noise.choice(list(FAULTS))
+            rounds += 1
+            time.sleep(noise.uniform(0, 3))
+            try:
+                FAULTS[name](drill, noise)
+                drill.retain(round(noise.uniform(20, 80), 2))
+                drill.check(name)
+                print(f"drill: {rounds} {name}: recovered", flush=True)
+            except Exception:  # report and go on; a plant that stays down fails every later round too
+                failures.setdefault(name, []).append(traceback.format_exc(limit=3))
+                print(f"drill: {rounds} {name}: FAILED\n{failures[name][-1]}", flush=True)
+        drill.plant.demo("stop")
+        drill.check_archive_after_stop()
+    except Exception:
+        failures.setdefault("the end of the drill", []).append(traceback.format_exc(limit=3))
+    finally:
+        drill.plant.demo("stop")
+        unmount_volume(drill)
+    print(f"drill: {rounds} faults, {sum(map(len, failures.values()))} not recovered from (seed {seed})")
+    for name, traces in failures.items():
+        print(f"  {name}: {len(traces)} times; first:\n{traces[0]}")
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    main()
