@@ -243,14 +243,16 @@ void TLineTrendView::AlignControls(TRect& rect) {
 }
 
 void TLineTrendView::DestroyElements() {
-    for (TControl* part :
-         std::initializer_list<TControl*>{legend_, legendSplitter_, valueScale_, valueSplitter_, field_}) {
-        if (part != nullptr) part->Free();
-    }
+    // Freeing a part realigns the view, which must not meet the parts already gone.
+    const std::initializer_list<TControl*> parts{legend_, legendSplitter_, valueScale_, valueSplitter_, field_};
     legend_ = nullptr;
     legendSplitter_ = valueSplitter_ = nullptr;
     valueScale_ = nullptr;
     field_ = nullptr;
+    const AlignLock lock{*this};
+    for (TControl* part : parts) {
+        if (part != nullptr) part->Free();
+    }
     SetParts(nullptr, nullptr);
 }
 

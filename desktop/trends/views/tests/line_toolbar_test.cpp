@@ -3,6 +3,8 @@
 #include "desktop/trends/views/line_toolbar.h"
 #include "desktop/trends/views/line_trends.h"
 #include "desktop/trends/views/trend_legend.h"
+#include "platform/components/class_info.h"
+#include "platform/components/component_text.h"
 #include "platform/ui/testing/ui_test_bed.h"
 
 namespace velmora {
@@ -71,6 +73,59 @@ TEST_F(Toolbar, AUserLimitMustBeANumberAndSwitchesToTheUserScale) {
     EXPECT_TRUE(bar->AcceptLimit("250", true));
     EXPECT_EQ(view->Channels()[0].UserMax(), 250);
     EXPECT_EQ(view->ScaleMode(), TTrendScaleMode::tsmUser);
+}
+
+// The bar is at the top and the view's own parts below it, whichever was made first.
+void ExpectBarOnTop(const TLineTrendView& view) {
+    const TLineTrendToolbar* bar = nullptr;
+    for (TControl* const child : view.Controls()) {
+        if (auto* const strip = dynamic_cast<TLineTrendToolbar*>(child)) bar = strip;
+    }
+    ASSERT_NE(bar, nullptr);
+    const TRect strip = bar->BoundsRect();
+    EXPECT_EQ(strip.top, 0);
+    EXPECT_GT(strip.Height(), 0);
+    for (const TControl* part : std::initializer_list<const TControl*>{
+             view.TrendField(), view.ValueScale(), view.ValueSplitter(), view.LegendSplitter(), view.Legend()}) {
+        ASSERT_NE(part, nullptr);
+        EXPECT_GE(part->BoundsRect().top, strip.bottom);
+    }
+    EXPECT_EQ(view.Legend()->BoundsRect().bottom, view.ClientHeight());
+}
+
+TEST_F(Toolbar, TheBarStaysOnTopOfALoadedView) {
+    RegisterClasses<TLineTrendView, TLineTrendToolbar>();
+    bar->SetName("Bar");
+    view->SetName("Trend");
+    Owned<TComponent> loaded = TextToComponent(ComponentToText(*view));
+    auto* const copy = dynamic_cast<TLineTrendView*>(loaded.Get());
+    ASSERT_NE(copy, nullptr);
+    QWidget& window = Show(*copy);
+    ProcessEvents();
+    ExpectBarOnTop(*copy);
+    SavePicture(Screenshot(window), "toolbar_loaded");
+}
+
+// A view that makes its legend, scales and field again after the bar is in place.
+class RebuiltView : public TLineTrendView {
+public:
+    void Rebuild() {
+        DestroyElements();
+        CreateElements();
+        Realign();
+    }
+};
+
+TEST_F(Toolbar, TheBarStaysOnTopOfALegendMadeAfterIt) {
+    Owned<RebuiltView> rebuilt = NewOwned<RebuiltView>();
+    auto* const strip = New<TLineTrendToolbar>(rebuilt.Get());
+    strip->SetParent(rebuilt.Get());
+    strip->SetAutoHide(false);
+    rebuilt->Rebuild();
+    QWidget& window = Show(*rebuilt);
+    ProcessEvents();
+    ExpectBarOnTop(*rebuilt);
+    SavePicture(Screenshot(window), "toolbar_before_legend");
 }
 
 }  // namespace
