@@ -101,12 +101,12 @@ bool TCustomControlElement::IsActive() const {
 void TCustomControlElement::UpdateTextLayout() {
     const TFontData font = OrigFont().Data();
     if (!wordWrap_) {
-        captionLayout_.Measure(Text(), font);
+        captionLayout_.Measure(ShownText(), font);
         return;
     }
     const double scale = captionLayout_.Scale();
     const TRect text = GetTextRect();
-    captionLayout_.BreakText(Text(), font,
+    captionLayout_.BreakText(ShownText(), font,
                              {ScaleCoordinate(text.left, scale), ScaleCoordinate(text.top, scale),
                               ScaleCoordinate(text.right, scale), ScaleCoordinate(text.bottom, scale)});
 }
@@ -201,7 +201,7 @@ void TCustomControlElement::KeyUp(TKeyEvent& event) {
 
 bool TCustomControlElement::DialogChar(char character) {
     if (!Enabled() || !showAccelChar_) return Inherited::DialogChar(character);
-    const auto accelerator = Accelerator(Text());
+    const auto accelerator = Accelerator(ShownText());
     if (!accelerator || ToUpper(*accelerator) != ToUpper(character)) return Inherited::DialogChar(character);
     DoAccelerator();
     return true;

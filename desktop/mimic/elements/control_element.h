@@ -46,6 +46,8 @@ class TCustomControlElement : public TCustomControlWithContextMenu,
         if (Enabled()) KeyUp(event);
     }
 
+    // The caption as shown, laid out and answering its accelerator.
+    virtual std::string ShownText() const { return Text(); }
     virtual TRect GetContentRect();
     virtual TRect GetTextRect();
     virtual bool UseThemes() const;

@@ -1,0 +1,52 @@
+#include "desktop/mimic/controls/control_classes.h"
+
+#include "desktop/designer/base/design_classes.h"
+#include "desktop/mimic/controls/buttons.h"
+#include "desktop/mimic/controls/scheme_action.h"
+#include "desktop/mimic/registry/scheme_classes.h"
+#include "platform/components/class_info.h"
+#include "platform/os/cp1251.h"
+
+namespace velmora {
+namespace {
+
+struct Row {
+    const ClassInfo& (*elementClass)();
+    std::string_view prefix;
+    std::string_view caption;  // empty: the caption of the event type
+    TElementEventType event = TElementEventType::Click0;
+};
+
+template <class T>
+constexpr auto Of = &T::StaticClass;
+
+using enum TElementEventType;
+
+const Row kRows[] = {
+    {Of<TMsAction>, "Action", "Действие"_cp},
+    {Of<TMsActionStartEvent>, "OnStart", "", ActionStart},
+    {Of<TMsActionStopEvent>, "OnStop", "", ActionStop},
+    {Of<TMsButtonClickEvent>, "OnButtonClick", "", Click},
+    {Of<TMsButton>, "Button", "Кнопка"_cp},
+    {Of<TMsSpeedButtonDownEvent>, "OnButtonDown", "", Down},
+    {Of<TMsSpeedButtonUpEvent>, "OnButtonUp", "", Up},
+    {Of<TMsSpeedButton>, "SpeedButton", "Кнопка с фиксацией"_cp},
+    {Of<TMsCheckButton>, "CheckButton", "Кнопка с фиксацией"_cp},
+};
+
+}  // namespace
+
+void RegisterControlClasses() {
+    static const bool registered = [] {
+        RegisterSchemeClasses();
+        for (const Row& row : kRows) {
+            RegisterElementClass(row.elementClass(), row.prefix,
+                                 row.caption.empty() ? EventTypeToText(row.event) : std::string{row.caption});
+        }
+        RegisterClasses<TMsActionCondition, TMsSpeedButtonDownExecItem>();
+        return true;
+    }();
+    static_cast<void>(registered);
+}
+
+}  // namespace velmora
