@@ -416,7 +416,8 @@ bool TTrendViewChannel::RoundAutoRange() {
     if (span != 0) {
         int exponent = 0;
         if (span >= 1) {
-            while (span > 10) {
+            // The extremes are finite but their distance may not be: the exponent stops at the largest power.
+            while (span > 10 && exponent < std::numeric_limits<double>::max_exponent10) {
                 span /= 10;
                 ++exponent;
             }

@@ -58,8 +58,14 @@ TEST_F(Channels, TheAutomaticRangeRoundsTheDrawnExtremesToDecimalSteps) {
     struct Case {
         double low, high, min, max;
     };
-    const Case cases[] = {{12.3, 47.8, 10, 50},   {-3.2, 4.1, -4, 5}, {0.23, 0.71, 0, 1},
-                          {0.012, 0.047, 0, 0.1}, {7.5, 7.5, 7, 8},   {0.7, 0.75, 0.7, 0.8}};
+    const Case cases[] = {{12.3, 47.8, 10, 50},
+                          {-3.2, 4.1, -4, 5},
+                          {0.23, 0.71, 0, 1},
+                          {0.012, 0.047, 0, 0.1},
+                          {7.5, 7.5, 7, 8},
+                          {0.7, 0.75, 0.7, 0.8},
+                          // finite extremes whose distance is not: the range still ends
+                          {-1e308, 1e308, -1e308, 1e308}};
     view->Channels().SetChannelCount(1);
     TTrendViewChannel& channel = view->Channels()[0];
     for (const Case& c : cases) {
