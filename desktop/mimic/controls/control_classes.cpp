@@ -2,6 +2,7 @@
 
 #include "desktop/designer/base/design_classes.h"
 #include "desktop/mimic/controls/buttons.h"
+#include "desktop/mimic/controls/check_box.h"
 #include "desktop/mimic/controls/scheme_action.h"
 #include "desktop/mimic/registry/scheme_classes.h"
 #include "platform/components/class_info.h"
@@ -32,6 +33,13 @@ const Row kRows[] = {
     {Of<TMsSpeedButtonUpEvent>, "OnButtonUp", "", Up},
     {Of<TMsSpeedButton>, "SpeedButton", "Кнопка с фиксацией"_cp},
     {Of<TMsCheckButton>, "CheckButton", "Кнопка с фиксацией"_cp},
+    {Of<TMsCheckBox>, "CheckBox", "Флажок"_cp},
+    {Of<TMsGetCheckBoxCheckedExecItem>, "OnCheckBoxCheckChanged", "Условие отмеченного состояния"_cp},
+    {Of<TCheckBoxCheckEvent>, "OnCheckBoxCheck", "", Check},
+    {Of<TCheckBoxUncheckEvent>, "OnCheckBoxUncheck", "", Uncheck},
+    {Of<TMsRadioButton>, "RadioButton", "Переключатель"_cp},
+    {Of<TRadioButtonCheckEvent>, "OnRadioButtonCheck", "", Check},
+    {Of<TRadioButtonUncheckEvent>, "OnRadioButtonUncheck", "", Uncheck},
 };
 
 }  // namespace
@@ -43,7 +51,7 @@ void RegisterControlClasses() {
             RegisterElementClass(row.elementClass(), row.prefix,
                                  row.caption.empty() ? EventTypeToText(row.event) : std::string{row.caption});
         }
-        RegisterClasses<TMsActionCondition, TMsSpeedButtonDownExecItem>();
+        RegisterClasses<TMsActionCondition, TMsSpeedButtonDownExecItem, TMsRadioButtonCheckedExecItem>();
         return true;
     }();
     static_cast<void>(registered);
