@@ -1,9 +1,11 @@
 // Repainting the field of a line trend of 20 channels, each holding a day's or a shift's worth of samples that all
-// lie in the visible window.
+// lie in the visible window; and filtering a month of archived events.
 #include <cmath>
 
 #include "bench/support/report.h"
+#include "desktop/events/list/event_fields.h"
 #include "desktop/trends/views/line_trends.h"
+#include "platform/os/cp1251.h"
 #include "platform/ui/testing/ui_test_bed.h"
 #include "runtime/core/time/date_time.h"
 
@@ -47,10 +49,45 @@ bench::Seconds TimePaint(int samples, std::chrono::milliseconds target, bench::R
     return time;
 }
 
+// A million archived records of a few nodes, as a month's load leaves them, filtered by severity, node and message.
+void TimeEventFilter(bench::Report& report) {
+    constexpr int kEvents = 1'000'000;
+    constexpr int kNodes = 8;
+    const Owned<TEventServer> server = NewOwned<TEventServer>();
+    TEventList& events = server->Events();
+    const std::string_view texts[] = {"Авария насоса"_cp, "Уровень выше нормы"_cp, "Пуск двигателя"_cp,
+                                      "Останов по команде"_cp};
+    events.BeginUpdate();
+    for (int i = 0; i < kEvents; ++i) {
+        TEventRecord record{};
+        record.time = 45000 + i * kSecond;
+        record.changeMask = FlagSet<EventChangeMask>{EventChangeMask::Active};
+        record.state = EventState::Enabled | EventState::Active;
+        record.severity = 1 + (i % 1000) * 7919 % 1000;
+        record.text = texts[i % 4];
+        record.pointNo = 1 + i % 500;
+        events.Add(1 + i % kNodes, 0, record);
+    }
+    events.EndUpdate();
+    TEventIndex index;
+    index.OnMatch = [&](TEventFilter& filter, const EventListEntry& entry, bool& accept) {
+        accept = MatchEventFields(filter, server.Get(), entry);
+    };
+    index.SetList(&events);
+    TEventFilter& filter = index.Filter();
+    filter.SetSeverities("400-1000");
+    filter.SetNodes("3 5");
+    filter.SetKeyWords("Авария Уровень"_cp);
+    filter.SetEnabled(true);
+    const bench::Seconds time = bench::MedianTime(5, [&] { index.Rebuild(); });
+    report.AtMost("filtering 1,000,000 archived events", time, std::chrono::seconds{1});
+}
+
 int Run() {
     bench::Report report;
     TimePaint(2400, std::chrono::milliseconds{16}, report, "20 channels of 2,400 samples, one paint");
     TimePaint(86400, std::chrono::milliseconds{60}, report, "20 channels of 86,400 samples, one paint");
+    TimeEventFilter(report);
     return report.ExitCode();
 }
 

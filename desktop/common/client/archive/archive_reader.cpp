@@ -301,8 +301,7 @@ void ArchiveReader::ReadPointValues(const ArchiveRequest& request) {
 void ArchiveReader::ReadEvents(const ArchiveRequest& request) {
     const auto tell = [&](ReadStage stage) { Deliver([&](ArchiveReceiver& owner) { owner.EventStage(stage); }); };
     const auto pass = [&](const ArchiveSlice& slice) {
-        Deliver([&](ArchiveReceiver& owner) { owner.EventSlice(slice); });
-        return ReadAnswer::GoOn;
+        return Ask([&](ArchiveReceiver& owner) { return owner.EventSlice(slice); });
     };
     try {
         RequireConnection(ArchiveReady());

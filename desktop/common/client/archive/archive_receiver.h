@@ -56,7 +56,7 @@ public:
     virtual ReadAnswer PointStage(std::int32_t /*pointId*/, ReadStage /*stage*/) { return ReadAnswer::GoOn; }
     virtual ReadAnswer PointSlice(std::int32_t /*pointId*/, const ArchiveSlice& /*slice*/) { return ReadAnswer::GoOn; }
     virtual void EventStage(ReadStage /*stage*/) {}
-    virtual void EventSlice(const ArchiveSlice& /*slice*/) {}
+    virtual ReadAnswer EventSlice(const ArchiveSlice& /*slice*/) { return ReadAnswer::GoOn; }
 };
 
 }  // namespace velmora

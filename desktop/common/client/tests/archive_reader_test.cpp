@@ -26,7 +26,10 @@ public:
     void ReadFailed(const std::exception& error) override { heard.emplace_back(error.what()); }
     void CursorRead(const ArchiveCursor& cursor) override { heard.push_back(Format("depth %d", cursor.storeDepth)); }
     void EventStage(ReadStage stage) override { Note(stage); }
-    void EventSlice(const ArchiveSlice& slice) override { Note(slice); }
+    ReadAnswer EventSlice(const ArchiveSlice& slice) override {
+        Note(slice);
+        return afterSlice();
+    }
 
     void TableRead(ArchiveRequestKind, TClientDataSet* rows) override {
         heard.push_back(Format("%s %d", rows->Name, rows->RecordCount()));

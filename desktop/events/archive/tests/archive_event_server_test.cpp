@@ -1,0 +1,199 @@
+// The archive event server against the real project server and archive database.
+#include "desktop/events/archive/archive_event_server.h"
+
+#include "desktop/common/client/tests/running_service.h"
+#include "desktop/events/list/event_fields.h"
+#include "platform/base/format.h"
+#include "platform/firebird/engine.h"
+#include "platform/firebird/statement.h"
+#include "platform/os/cp1251.h"
+#include "server/sql/day_tables.h"
+
+namespace velmora {
+namespace {
+
+constexpr double kHour = 1.0 / 24;
+constexpr double kSpringDay = 45011;  // 2023-03-26, when EET turns into EEST at 03:00
+constexpr std::string_view kEasternZone = "EET-2EEST-3,M3.5.0/3,M10.5.0/4";
+
+class Server : public THistEventServer {
+public:
+    explicit Server(UpdateThreadOptions options) : THistEventServer{std::move(options)} {}
+    std::vector<std::string> errors;
+    bool idle = false;
+
+protected:
+    void HandleError(const std::exception& error) override { errors.emplace_back(error.what()); }
+};
+
+struct StoredEvent {
+    double time;
+    std::int32_t pointId;
+    std::int32_t ackUserId = 0;
+    std::int32_t changeMask = 1;
+    std::int32_t ackCookie = 0;
+};
+
+class ArchiveEvents : public testing::Test {
+protected:
+    ArchiveEvents() {
+        project.Update("CFG_TIME_ZONE", {}, {{"POSIX_TZ", std::string{kEasternZone}}});
+        server->OnState = [&](THistEventServer&, int kind) { server->idle = kind == 0; };
+        server->SetSource([&](ArchiveSource& source) {
+            source = {.projectGuid = project.Guid(), .archiveGuid = archive.guid, .nodeId = node};
+        });
+    }
+
+    // Each event's message is its hour after the UTC midnight that opens `day`.
+    void StoreHours(double day, int fromHour, int toHour, std::int32_t pointId) {
+        std::vector<StoredEvent> events;
+        for (int hour = fromHour; hour <= toHour; ++hour) events.push_back({day + hour * kHour, pointId});
+        Store(events, day);
+    }
+
+    void Store(const std::vector<StoredEvent>& events, double day) {
+        PrepareEngine();
+        SqlConnection database{{.database = archive.databaseName}};
+        for (const StoredEvent& event : events) {
+            const std::string table = DayTableName(kEventHistory, event.time);
+            SqlTransaction transaction{database, TransactionMode::ReadWrite};
+            if (!RelationExists(transaction, table)) {
+                CreateDayTable(transaction, kEventHistory, event.time);
+                transaction.Commit();
+                transaction.Start();
+            }
+            const int hour = static_cast<int>(std::lround((event.time - day) / kHour));
+            ExecuteSql(transaction,
+                       Format("INSERT INTO %s (IDNO, NODE_ID, EVENT_ID, TIME_STAMP, CHANGE_MASK, EVENT_STATE, "
+                              "SEVERITY, MSG_TEXT, CONDITION_TYPE, POINT_ID, ACK_COOKIE, ACK_USER_ID) "
+                              "VALUES (0, ?, 1, ?, ?, 3, 800, ?, 4, ?, ?, ?)",
+                              table),
+                       {node, event.time, event.changeMask, std::to_string(hour) + "   ", event.pointId,
+                        event.ackCookie, event.ackUserId});
+            transaction.Commit();
+        }
+    }
+
+    void ShowLocalDay(double day) {
+        server->Range().SetRangeType(TRangeType::rtOneDay);
+        server->Range().SetDate0(day);
+    }
+
+    [[nodiscard]] bool Loaded() {
+        return RunUntil([&] { return server->idle; });
+    }
+
+    void Start() {
+        server->idle = false;
+        server->Refresh();
+    }
+
+    std::vector<int> HoursListed() const {
+        std::vector<int> hours;
+        TEventList& events = server->Events();
+        for (int i = 0; i < events.Count(); ++i) hours.push_back(std::stoi(events.Items(i).Record.text.Str()));
+        return hours;
+    }
+
+    static std::vector<int> Hours(int from, int to) {
+        std::vector<int> hours;
+        for (int hour = from; hour <= to; ++hour) hours.push_back(hour);
+        return hours;
+    }
+
+    RunningService service;
+    ProjectBuilder project{FreshProject()};
+    const std::int32_t node = project.AddNode("plc");
+    const BuiltArchive archive = project.AddArchive(node, "history");
+    const std::int32_t level = project.AddPoint("level", {{"NODE_ID", node}, {"EU_UNITS", "m"}});
+    Owned<Server> server = NewOwned<Server>(UpdateThreadOptions{.slicePause = {}});
+};
+
+TEST_F(ArchiveEvents, ALocalDayAcrossTheSpringChangeIsReadWholeInTheProjectsZone) {
+    StoreHours(kSpringDay - 1, 18, 47, level);
+    ShowLocalDay(kSpringDay);
+    Start();
+    ASSERT_TRUE(Loaded());
+    EXPECT_THAT(server->errors, testing::IsEmpty());
+    EXPECT_EQ(server->LoadState(), EventLoadState::Complete);
+    // Local midnight is 22:00 UTC the day before, the next one 21:00 UTC: a day of 23 hours.
+    EXPECT_NEAR(server->StartTime(), kSpringDay - 2 * kHour, 1e-9);
+    EXPECT_NEAR(server->EndTime() - server->StartTime(), 23 * kHour, 1e-9);
+    EXPECT_EQ(HoursListed(), Hours(22, 44));
+    EXPECT_EQ(server->TimeZone(), *TzStrToTimeZone(kEasternZone));
+    const EventListEntry& first = server->Events().Items(0);
+    EXPECT_EQ(server->GetPointName(first.Record.pointNo), "level");
+    EXPECT_EQ(server->GetPointUnits(first.Record.pointNo), "m");
+    EXPECT_EQ(server->GetNodeName(first.NodeIndex), "plc");
+    EXPECT_EQ(server->GetUserName(first.Record.ackUserNo), "");
+    // Shown in the project's zone: 22:00 UTC is 00:00 there.
+    EXPECT_THAT(EventFieldText(*server, first, kFieldTime), testing::HasSubstr("00:00:00"));
+}
+
+TEST_F(ArchiveEvents, RowsOfNoPointAreLeftOutAndUnknownUsersAreNamedDeleted) {
+    Store({{kSpringDay + 10 * kHour, level, 999}, {kSpringDay + 11 * kHour, 0}}, kSpringDay);
+    ShowLocalDay(kSpringDay);
+    Start();
+    ASSERT_TRUE(Loaded());
+    ASSERT_EQ(server->Events().Count(), 1);
+    EXPECT_EQ(server->GetUserName(server->Events().Items(0).Record.ackUserNo), "(Пользователь удален)"_cp);
+    EXPECT_EQ(server->GetPointName(-1), "(Точка удалена)"_cp);
+}
+
+TEST_F(ArchiveEvents, FastPagingEndsWithTheLastRangeOnly) {
+    StoreHours(kSpringDay - 3, 0, 5 * 24, level);
+    ShowLocalDay(kSpringDay - 2);
+    Start();
+    for (int i = 0; i < 4; ++i) server->NextPeriod();
+    server->PriorPeriod();
+    ASSERT_TRUE(Loaded());
+    EXPECT_EQ(server->Range().StartTime(), kSpringDay + 1);
+    // 2023-03-27 in EEST is 21:00 UTC to 21:00 UTC; the hours count from kSpringDay - 3.
+    EXPECT_EQ(HoursListed(), Hours(3 * 24 + 21, 4 * 24 + 20));
+    EXPECT_EQ(server->LoadState(), EventLoadState::Complete);
+    EXPECT_THAT(server->errors, testing::IsEmpty());
+}
+
+TEST_F(ArchiveEvents, AServerThatGoesAwayLeavesAFailedLoadAndAnError) {
+    StoreHours(kSpringDay, 0, 3, level);
+    ShowLocalDay(kSpringDay);
+    Start();
+    ASSERT_TRUE(Loaded());
+    service.Kill();
+    server->idle = false;
+    server->Reload();
+    ASSERT_TRUE(Loaded());
+    EXPECT_EQ(server->LoadState(), EventLoadState::Failed);
+    EXPECT_THAT(server->errors, testing::Not(testing::IsEmpty()));
+}
+
+TEST_F(ArchiveEvents, ClosingDuringALoadDoesNotWait) {
+    StoreHours(kSpringDay - 3, 0, 5 * 24, level);
+    server->Range().SetRangeType(TRangeType::rtRange);
+    server->Range().SetDate1(kSpringDay - 3);
+    server->Range().SetDate2(kSpringDay + 3);
+    bool reading = false;
+    server->OnNotify = [&](THistEventServer&, int kind) {
+        reading = reading || kind == static_cast<int>(ArchiveRequestKind::PointValues);
+    };
+    Start();
+    ASSERT_TRUE(RunUntil([&] { return reading; }));
+    server.Reset();
+    CallbackQueue::Main()->RunPending();
+    SUCCEED();
+}
+
+TEST(ArchiveEventServer, IsConfiguredByItsArchiveAndNode) {
+    const Owned<THistEventServer> server = NewOwned<THistEventServer>();
+    EXPECT_FALSE(server->IsConfigured());
+    EXPECT_EQ(server->GetNodeIndex(0), 0);
+    EXPECT_EQ(server->GetNodeIndex(7), -1);
+    server->SetSource([](ArchiveSource& source) {
+        source.archiveGuid = "{X}";
+        source.nodeId = 2;
+    });
+    EXPECT_TRUE(server->IsConfigured());
+}
+
+}  // namespace
+}  // namespace velmora
