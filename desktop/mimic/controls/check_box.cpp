@@ -125,6 +125,7 @@ TMsCustomCheckElement::TMsCustomCheckElement()
     SetWordWrap(false);
     SetUseParentFont(true);
     SetTabStop(true);
+    SetParentBackground(true);
 }
 
 void TMsCustomCheckElement::Init() {

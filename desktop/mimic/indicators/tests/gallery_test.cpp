@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "desktop/mimic/controls/control_classes.h"
 #include "desktop/mimic/indicators/arrow_indicator.h"
 #include "desktop/mimic/indicators/indicator_classes.h"
 #include "desktop/mimic/indicators/value_view.h"
@@ -28,6 +29,7 @@ class Gallery : public testing::Test, public UiTestBed {
 protected:
     Gallery() {
         RegisterIndicatorClasses();
+        RegisterControlClasses();
         const double values[] = {62, 87.5, 46, 2150, 37, 72, 128, 61, 0x2A0F};
         for (int id = 1; id <= 9; ++id) {
             host.AddPoint({.id = id,
@@ -59,7 +61,7 @@ TEST_F(Gallery, LoadsSavesUnchangedAndShowsItsValuesAtEveryZoom) {
             scheme.SetScale(scale);
             scheme.SetSmoothEdges(smooth);
             const int width = static_cast<int>(1048 * scale);
-            const int height = static_cast<int>(608 * scale);
+            const int height = static_cast<int>(676 * scale);
             scheme.SetBounds({0, 0, width, height});
             const TBitmap picture = RenderControl(scheme);
             SavePicture(picture, std::string{"gallery_"} + (scale == 1 ? "1" : "1.5") + (smooth ? "_smooth" : ""));
