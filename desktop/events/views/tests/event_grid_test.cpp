@@ -1,0 +1,116 @@
+// The event grid over a plain event source: columns, texts, colours, filtering and its stored form.
+#include "desktop/events/views/event_grid.h"
+
+#include "platform/components/component_text.h"
+#include "platform/os/cp1251.h"
+#include "platform/ui/testing/ui_test_bed.h"
+#include "runtime/core/points/display_defaults.h"
+
+namespace velmora {
+namespace {
+
+// Names its nodes Узел1, Узел2 and so on.
+class NamedServer : public TEventServer {
+public:
+    std::string GetNodeName(std::int32_t node) const override { return "Узел"_cp + std::to_string(node); }
+};
+
+class EventGrid : public testing::Test, public UiTestBed {
+protected:
+    EventGrid() { grid->SetEventServer(server.Get()); }
+
+    void Add(std::int32_t node, std::int32_t severity, std::string_view text, std::uint32_t change = 1,
+             std::uint32_t state = 3) {
+        TEventRecord record{};
+        record.time = 46006.5 + server->Events().Count() / 1440.0;
+        record.changeMask = FlagSet<EventChangeMask>{change};
+        record.state = FlagSet<EventState>{state};
+        record.severity = severity;
+        record.text = text;
+        record.pointNo = 7;
+        server->Events().Add(node, 0, record);
+    }
+
+    Owned<NamedServer> server = NewOwned<NamedServer>();
+    Owned<TEventGrid> grid = NewOwned<TEventGrid>();
+};
+
+TEST_F(EventGrid, ANewGridShowsTheDefaultColumns) {
+    ASSERT_EQ(grid->Columns().Count(), 16);
+    std::vector<std::pair<int, int>> shown;
+    for (int i = 0; i < grid->Columns().Count(); ++i) {
+        if (grid->Column(i).Visible()) shown.emplace_back(grid->Column(i).FieldNo(), grid->Column(i).Width());
+    }
+    EXPECT_EQ(shown,
+              (std::vector<std::pair<int, int>>{{19, 170}, {23, 500}, {25, 120}, {27, 100}, {26, 130}, {31, 150}}));
+    EXPECT_TRUE(grid->DefaultLayout());
+
+    TEventColumn& column = grid->Column(0);
+    column.SetFieldNo(kFieldDuration);
+    EXPECT_EQ(column.Caption(), "Длительность"_cp);
+    EXPECT_EQ(column.DefWidth(), 120);
+    EXPECT_FALSE(column.Visible());
+    EXPECT_EQ(column.MinWidth(), 64);
+    column.SetFieldNo(kFieldAlarm);
+    EXPECT_TRUE(column.FixedSize());
+    EXPECT_FALSE(column.StoresFixedSize());
+}
+
+TEST_F(EventGrid, ChangedColumnsAreStoredAndTheDefaultLayoutBringsThemBack) {
+    EXPECT_THAT(ComponentToText(*grid), testing::Not(testing::HasSubstr("Columns = <")));
+    grid->Column(4).SetVisible(true);
+    EXPECT_FALSE(grid->DefaultLayout());
+    EXPECT_FALSE(grid->Column(4).DefaultColumn());
+    EXPECT_THAT(ComponentToText(*grid), testing::HasSubstr("Columns = <"));
+    grid->SetDefaultLayout(true);
+    EXPECT_FALSE(grid->Column(4).Visible());
+}
+
+TEST_F(EventGrid, RowsFollowTheListNewestFirstAndTheFilterOfNodes) {
+    Add(1, 800, "Авария насоса"_cp);
+    Add(2, 400, "Уровень высокий"_cp);
+    Add(12, 100, "Пуск"_cp);
+    ASSERT_EQ(grid->Rows().Count(), 3);
+    EXPECT_EQ(grid->Entry(0)->SequenceNo, 3);
+    grid->Filter().SetNodes("Узел1"_cp);
+    grid->Filter().SetEnabled(true);
+    EXPECT_EQ(grid->Rows().Count(), 2);  // Узел1 and Узел12
+    Add(2, 900, "Авария котла"_cp);
+    Add(1, 900, "Авария котла"_cp);
+    EXPECT_EQ(grid->Rows().Count(), 3);
+    EXPECT_EQ(grid->Entry(0)->SequenceNo, 5);
+}
+
+TEST_F(EventGrid, CellsShowTheFieldsAndRowsTheSeverityColours) {
+    Add(1, 800, "Авария насоса"_cp, 4, 0);
+    EXPECT_EQ(grid->GetCellText({3, 0}), "Авария насоса ОТКЛЮЧЕНО"_cp);
+    TBitmap picture{10, 10};
+    TBitmapCanvas canvas{picture};
+    grid->GetCellColors({3, 0}, canvas);
+    std::int32_t text = 0;
+    // A disabled event is a system event; its range gives the row's colours.
+    EXPECT_EQ(canvas.brush.color, TColor{ShmGetSeverityColor(kSeveritySystemEvent, {}, &text)});
+
+    grid->SetEventServer(nullptr);
+    EXPECT_EQ(grid->Rows().Count(), 0);
+    EXPECT_EQ(grid->GetCellText({3, 0}), "");
+}
+
+TEST_F(EventGrid, ForgetsAServerThatIsFreed) {
+    Add(1, 800, "Авария"_cp);
+    server.Reset();
+    EXPECT_EQ(grid->EventServer(), nullptr);
+    EXPECT_EQ(grid->Rows().Count(), 0);
+}
+
+TEST_F(EventGrid, LooksRightOnScreen) {
+    const std::string_view texts[] = {"Авария насоса"_cp, "Уровень выше нормы"_cp, "Пуск двигателя"_cp,
+                                      "Останов по команде"_cp};
+    for (int i = 0; i < 12; ++i) Add(1 + i % 3, i % 3 == 0 ? 800 : i % 3 == 1 ? 400 : 1, texts[i % 4]);
+    grid->SetBounds({0, 0, 900, 300});
+    SavePicture(Screenshot(Show(*grid)), "event_grid");
+    SUCCEED();
+}
+
+}  // namespace
+}  // namespace velmora
