@@ -94,23 +94,25 @@ void TTrendServerChannel::SetCapacity(std::int32_t capacity) {
     const std::int32_t step = CapacityStep(capacity);
     const std::int32_t grown = step * (capacity / step + 1);
 
-    // The slots grow geometrically underneath, so that a ring filled day by day copies its samples rarely.
-    std::vector<TrendValueSample> slots;
+    // The slots grow geometrically underneath, so that a ring filled day by day copies its samples rarely. A ring
+    // that starts at its first slot and has the room grows in place; any other is copied out in logical order.
+    const auto size = static_cast<std::size_t>(grown);
+    const TrendValueSample empty{.State = kTrendNoValue};
     try {
-        slots.reserve(std::max<std::size_t>(static_cast<std::size_t>(grown), samples_.capacity() * 2));
-        slots.resize(static_cast<std::size_t>(grown), TrendValueSample{.State = kTrendNoValue});
+        if (head_ == 0 && samples_.capacity() >= size) {
+            samples_.resize(size, empty);
+        } else {
+            std::vector<TrendValueSample> slots;
+            slots.reserve(std::max(size, samples_.capacity() * 2));
+            for (std::int32_t i = 0; i < count_; ++i)
+                slots.push_back(samples_[static_cast<std::size_t>(RingPosition(i))]);
+            slots.resize(size, empty);
+            samples_ = std::move(slots);
+        }
     } catch (const std::length_error&) {
         throw std::bad_alloc{};
     }
-    for (std::int32_t i = 0; i < count_; ++i) {
-        slots[static_cast<std::size_t>(i)] = samples_[static_cast<std::size_t>(RingPosition(i))];
-    }
     for (TrendTimeShift& shift : timeShifts_) shift.RingIndex = LogicalIndex(shift.RingIndex);
-    if (samples_.capacity() >= static_cast<std::size_t>(grown) && head_ == 0) {
-        samples_.resize(static_cast<std::size_t>(grown), TrendValueSample{.State = kTrendNoValue});
-    } else {
-        samples_ = std::move(slots);
-    }
     capacity_ = grown;
     head_ = 0;
 }
