@@ -50,12 +50,13 @@ TServiceHost::~TServiceHost() {
 }
 
 void TServiceHost::Run() {
-    enum { kStop, kCallbacks, kDatagram };
+    enum { kStop, kCallbacks, kDatagram, kCheckRequest };
     Deadline nextCheck = options_.checkPeriod;
     Deadline nextAnnouncement = remoteAccess_ ? Deadline{options_.announcePeriod} : kForever;
     for (;;) {
         const Deadline nextTick = std::min(nextCheck, nextAnnouncement);
-        const int ready = WaitAny({options_.stop, callbacks_->Fd(), networkServer_.Fd()}, nextTick);
+        const int ready =
+            WaitAny({options_.stop, callbacks_->Fd(), networkServer_.Fd(), checkRequested_.Fd()}, nextTick);
         if (ready == kStop) return;
         if (ready == kCallbacks) Guarded([this] { callbacks_->RunPending(); });
         if (ready == kDatagram) networkServer_.HandleReadable();
@@ -63,11 +64,25 @@ void TServiceHost::Run() {
             Guarded([this] { networkServer_.Announce(); });
             nextAnnouncement = options_.announcePeriod;
         }
-        if (nextCheck.Passed()) {
+        std::vector<std::function<void()>> requests;
+        if (ready == kCheckRequest && checkRequested_.Take()) {
+            const std::scoped_lock lock{requestsMutex_};
+            requests.swap(checkRequests_);
+        }
+        if (!requests.empty() || nextCheck.Passed()) {
             Guarded([this] { Check(); });
             nextCheck = options_.checkPeriod;  // counted from its end, so that checks never pile up
         }
+        for (const std::function<void()>& done : requests) done();
     }
+}
+
+void TServiceHost::RequestCheck(std::function<void()> done) {
+    {
+        const std::scoped_lock lock{requestsMutex_};
+        checkRequests_.push_back(std::move(done));
+    }
+    checkRequested_.Set();
 }
 
 void TServiceHost::Check() {

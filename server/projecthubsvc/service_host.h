@@ -5,10 +5,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
+#include "platform/os/wait.h"
 #include "platform/remote/connection.h"
 #include "server/interfaces/app_server.h"
 #include "server/interfaces/socket_settings.h"
@@ -42,6 +45,9 @@ public:
     void Run();
     // Takes up a changed port, starts the server if it does not run, and asks how it is.
     void Check();
+    // From any thread: the thread that runs Run checks at once and then calls done; done is dropped uncalled when the
+    // service stops first.
+    void RequestCheck(std::function<void()> done);
     ServiceStatus Status() const;
 
 private:
@@ -62,6 +68,10 @@ private:
     std::atomic<bool> connected_ = false;
     std::atomic<int> connectCount_ = 0;
     bool failureLogged_ = false;  // and not yet followed by a restart
+
+    std::mutex requestsMutex_;
+    std::vector<std::function<void()>> checkRequests_;
+    LocalEvent checkRequested_;
 };
 
 }  // namespace velmora

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -48,6 +49,18 @@ public:
         const char stop = 1;
         [[maybe_unused]] const ssize_t written = write(stopWrite_.Fd(), &stop, 1);
         thread_.join();
+    }
+
+    // Returns when the check is done, or at once when the service has stopped or stops first.
+    void Check() {
+        auto done = std::make_shared<std::promise<void>>();
+        std::future<void> checked = done->get_future();
+        {
+            const std::scoped_lock lock{mutex_};
+            if (host_ == nullptr) return;
+            host_->RequestCheck([done] { done->set_value(); });
+        }
+        checked.wait();
     }
 
     TrayStatus Status() {
@@ -97,7 +110,9 @@ bool RunInTray(int argc, char** argv) {
     {
         const int stopRequest = WatchStopSignals();
         HostThread host;
-        const TrayModeHost windows{.status = [&host] { return host.Status(); }, .stopRequest = stopRequest};
+        const TrayModeHost windows{.status = [&host] { return host.Status(); },
+                                   .check = [&host] { host.Check(); },
+                                   .stopRequest = stopRequest};
         result = run(argc, argv, &windows);
     }
     AppDoneInstance();

@@ -29,6 +29,7 @@ struct TrayStatus {
 
 struct TrayModeHost {
     std::function<TrayStatus()> status;  // from any thread
+    std::function<void()> check;         // checks the service at once and returns when that is done
     int stopRequest = -1;                // readable once the program is asked to stop, as by SIGTERM
 };
 

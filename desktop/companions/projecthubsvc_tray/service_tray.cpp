@@ -117,6 +117,7 @@ void TServiceTray::ShowAbout() {
 
 void TServiceTray::ShowProperties() {
     oneDialog_.Run([this] {
+        if (host_.check) host_.check();
         TServicePropsForm form{host_.status};
         props_ = &form;
         form.ShowModal();

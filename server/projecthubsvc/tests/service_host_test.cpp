@@ -1,5 +1,6 @@
 #include "server/projecthubsvc/service_host.h"
 
+#include <future>
 #include <thread>
 
 #include "platform/os/cp1251.h"
@@ -61,6 +62,26 @@ TEST_F(Service, ServerThatAsksToEndIsLetGoWithoutAnEvent) {
         return host->Status().restarts == 1;
     }));
     EXPECT_THAT(events, ElementsAre(Started, RemoteAccess));
+}
+
+TEST_F(Service, RequestedCheckRunsAtOnceOnTheServiceThreadAndAPendingOneIsDroppedAtTheStop) {
+    Start({.checkPeriod = std::chrono::hours{1}});
+    std::promise<std::thread::id> checked;
+    {
+        const std::jthread running{&TServiceHost::Run, &*host};
+        host->RequestCheck([&] { checked.set_value(std::this_thread::get_id()); });
+        std::future<std::thread::id> done = checked.get_future();
+        ASSERT_EQ(done.wait_for(kPatience), std::future_status::ready);
+        EXPECT_EQ(done.get(), running.get_id());
+        EXPECT_TRUE(host->Status().serverRunning);
+        stop.Set();
+    }
+    int calls = 0;
+    auto dropped = std::make_shared<int>();
+    host->RequestCheck([&calls, dropped] { ++calls; });
+    host.reset();
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(dropped.use_count(), 1);
 }
 
 TEST_F(Service, PortIsRetriedAndFollowsTheSettings) {

@@ -33,6 +33,20 @@ TEST_F(ServiceTray, ThePropertiesShowTheStateAndTheClients) {
     EXPECT_EQ(form.Connections().topLevelItem(0)->text(1), "40001");
 }
 
+TEST_F(ServiceTray, ThePropertiesWindowShowsTheStateOfACheckMadeFirst) {
+    host.check = [this] { status.serverRunning = true; };
+    TServiceTray tray{host};
+    std::string shown;
+    QTimer::singleShot(0, [&] {
+        TServicePropsForm* const form = tray.OpenProperties();
+        ASSERT_NE(form, nullptr);
+        shown = FromQt(form->Value(TServicePropsForm::kServer).text());
+        form->close();
+    });
+    tray.ShowProperties();
+    EXPECT_EQ(shown, "Работает"_cp);
+}
+
 TEST_F(ServiceTray, NoKeepsTheServiceRunningAndYesStopsIt) {
     TServiceTray tray{host};
     int stops = 0;
