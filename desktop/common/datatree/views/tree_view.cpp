@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <optional>
+#include <unordered_set>
 
 #include "desktop/common/dialogs/find_dialogs.h"
 #include "platform/base/collation.h"
@@ -218,6 +219,24 @@ bool TDataTreeView::TrySetExpanded(TTreeNode* node, bool expanded) {
     return node->isExpanded() == expanded;
 }
 
+// The open nodes under a parent, each before its children. Asking a node whether it is expanded makes the tree look
+// for its row among its siblings, a walk per child when there are many: the rows are known here, so ask by row.
+std::vector<QTreeWidgetItem*> TDataTreeView::ExpandedBelow(QTreeWidgetItem& parent) const {
+    std::vector<QTreeWidgetItem*> expanded;
+    const auto walk = [&](const auto& self, QTreeWidgetItem& at, const QModelIndex& index) -> void {
+        for (int row = 0; row < at.childCount(); ++row) {
+            QTreeWidgetItem* child = at.child(row);
+            if (child->childCount() == 0) continue;
+            const QModelIndex childIndex = model()->index(row, 0, index);
+            if (!isExpanded(childIndex)) continue;
+            expanded.push_back(child);
+            self(self, *child, childIndex);
+        }
+    };
+    walk(walk, parent, &parent == invisibleRootItem() ? QModelIndex{} : indexFromItem(&parent));
+    return expanded;
+}
+
 void TDataTreeView::UpdateNode(TTreeNode* node, TDataTreeItem* item) {
     if (node == nullptr) return;
     if (auto* own = dynamic_cast<TDataTreeNode*>(node); own != nullptr && own->Item() != item) {
@@ -279,7 +298,7 @@ void TDataTreeView::UpdateNodes(TTreeNode* node, TDataTreeItem* item) {
         for (QTreeWidgetItem* child : ChildrenOf(parent)) {
             if (!stays(child)) doomed.push_back(child);
         }
-        // Taking the children out loses their expansion, which is put back below.
+        // Taking the children out loses the expansion of everything under them, which is put back below.
         std::vector<QTreeWidgetItem*> expanded;
         bool takenOut = false;
         rowsRemoved = !doomed.empty();
@@ -289,9 +308,14 @@ void TDataTreeView::UpdateNodes(TTreeNode* node, TDataTreeItem* item) {
                 DeleteNode(child);
             }
         } else {
-            for (QTreeWidgetItem* child : ChildrenOf(parent)) {
-                if (child->isExpanded()) expanded.push_back(child);
-            }
+            expanded = ExpandedBelow(parent);
+            const std::unordered_set<QTreeWidgetItem*> gone(doomed.begin(), doomed.end());
+            std::erase_if(expanded, [&](QTreeWidgetItem* open) {
+                for (QTreeWidgetItem* up = open; up != nullptr && up != &parent; up = up->parent()) {
+                    if (gone.contains(up)) return true;
+                }
+                return false;
+            });
             const Counter lock{changeLock_};
             const QList<QTreeWidgetItem*> taken = parent.takeChildren();
             takenOut = true;
@@ -328,9 +352,7 @@ void TDataTreeView::UpdateNodes(TTreeNode* node, TDataTreeItem* item) {
             const Counter lock{changeLock_};
             rowsRemoved = rowsRemoved || !appendOnly;
             if (!appendOnly && !takenOut) {
-                for (QTreeWidgetItem* child : current) {
-                    if (child->isExpanded()) expanded.push_back(child);
-                }
+                expanded = ExpandedBelow(parent);
                 parent.takeChildren();
             }
             QList<QTreeWidgetItem*> adding;
@@ -345,8 +367,9 @@ void TDataTreeView::UpdateNodes(TTreeNode* node, TDataTreeItem* item) {
     } else if (node != nullptr) {
         changed = node->childCount() > 0;
         rowsRemoved = changed;
-        // Collapsing asks the tree for the row of the node, a walk over all rows: only when there is something to fold.
-        if (node->isExpanded()) TrySetExpanded(node, false);
+        // Asking whether a node is expanded, and collapsing it, make the tree look for its row among its siblings:
+        // only when there is something to fold.
+        if (changed && node->isExpanded()) TrySetExpanded(node, false);
         for (QTreeWidgetItem* child : ChildrenOf(*node)) {
             dropping(child);
             DeleteNode(child);

@@ -161,6 +161,7 @@ private:
     template <class Notice>
     void NotifyViewLinks(Notice notice);
     bool TrySetExpanded(TTreeNode* node, bool expanded);
+    std::vector<QTreeWidgetItem*> ExpandedBelow(QTreeWidgetItem& parent) const;
     QIcon Icon(int image, int selected, int overlay, bool cut);
 
     using IconKey = std::tuple<int, int, int, bool>;

@@ -88,6 +88,44 @@ TEST_F(TreeView, FollowsTheSourceWhenChildrenComeAndGo) {
     EXPECT_EQ(Texts(Node("A")), (std::vector<std::string>{"A2", "Z"}));
 }
 
+TEST_F(TreeView, AReorderKeepsExpandedNodesOpenAndANodeThatLostItsChildrenFolds) {
+    view.SetDataSource(source.Get());
+    Node("A")->setExpanded(true);
+    Node("A1")->setExpanded(true);
+    tree.children[""] = {"B", "A"};
+    tree.children["A"] = {"A2", "A1"};
+    source->Refresh(false);
+    EXPECT_EQ(Texts(nullptr), (std::vector<std::string>{"B", "A"}));
+    EXPECT_EQ(Texts(Node("A")), (std::vector<std::string>{"A2", "A1"}));
+    EXPECT_TRUE(Node("A")->isExpanded());
+    EXPECT_TRUE(Node("A1")->isExpanded());
+    EXPECT_FALSE(Node("A2")->isExpanded());
+
+    tree.children["A1"] = {};
+    source->Refresh(false);
+    EXPECT_EQ(Node("A1")->childCount(), 0);
+    EXPECT_FALSE(Node("A1")->isExpanded());
+    EXPECT_TRUE(Node("A")->isExpanded());
+}
+
+TEST_F(TreeView, ManyChildrenGoneTakeTheirOpenNodesWithThem) {
+    std::vector<std::string>& names = tree.children["A"];
+    names.clear();
+    for (int i = 0; i < 40; ++i) names.push_back("N" + std::to_string(i));
+    for (int i = 0; i < 40; i += 10) tree.children["N" + std::to_string(i)] = {"leaf of N" + std::to_string(i)};
+    view.SetDataSource(source.Get());
+    Node("A")->setExpanded(true);
+    Node("N0")->setExpanded(true);
+    Node("N30")->setExpanded(true);
+    Node("N10")->setExpanded(true);
+    names.erase(names.begin() + 1, names.begin() + 30);  // N0 stays, N10 and N20 go with most others
+    source->Refresh(false);
+    EXPECT_EQ(Node("A")->childCount(), 11);
+    EXPECT_TRUE(Node("N0")->isExpanded());
+    EXPECT_TRUE(Node("N30")->isExpanded());
+    EXPECT_EQ(Find("N10"), nullptr);
+}
+
 TEST_F(TreeView, ARefreshKeepsTheSelectionByItsPath) {
     view.SetDataSource(source.Get());
     Node("A")->setExpanded(true);
