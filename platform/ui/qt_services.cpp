@@ -16,6 +16,7 @@
 
 #include "platform/base/exception_handler.h"
 #include "platform/base/wait_cursor.h"
+#include "platform/controls/services/beep.h"
 #include "platform/controls/services/desktop_services.h"
 #include "platform/controls/services/exception_guard.h"
 #include "platform/controls/services/message_box.h"
@@ -188,6 +189,7 @@ QtServices::QtServices()
     InstallClipboard(clipboard_.get());
     InstallDialogs(dialogs_.get());
     SetMessageBoxHandler(RunMessageBox);
+    SetBeepHook([] { QApplication::beep(); });
     SetExceptionHook(ShowException);
     WaitCursor::SetHook(ShowBusy);
 }
@@ -195,6 +197,7 @@ QtServices::QtServices()
 QtServices::~QtServices() {
     WaitCursor::SetHook(nullptr);
     SetExceptionHook(nullptr);
+    SetBeepHook(nullptr);
     SetMessageBoxHandler(nullptr);
     InstallDialogs(nullptr);
     InstallClipboard(nullptr);

@@ -1,5 +1,8 @@
 #include "desktop/common/grid/edit_mask.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/os/cp1251.h"
 
 namespace velmora {
@@ -33,14 +36,18 @@ std::optional<bool> FitsClass(char maskCharacter, char c) {
 
 }  // namespace
 
-std::optional<char> MaskedCharacter(std::string_view mask, int position, char typed) {
+std::optional<std::string> MaskedInput(std::string_view mask, int position, char typed) {
     mask = mask.substr(0, mask.find(';'));
-    if (mask.empty()) return typed;
+    if (mask.empty()) return std::string(1, typed);
+    struct Place {
+        char character;
+        bool literal;
+        CaseRule rule;
+    };
+    std::vector<Place> places;
     CaseRule rule = CaseRule::Keep;
-    int place = 0;
     for (std::size_t i = 0; i < mask.size(); ++i) {
         char m = mask[i];
-        bool literal = false;
         if (m == '!') continue;
         if (m == '<' && i + 1 < mask.size() && mask[i + 1] == '>') {
             rule = CaseRule::Keep;
@@ -51,17 +58,28 @@ std::optional<char> MaskedCharacter(std::string_view mask, int position, char ty
             rule = m == '>' ? CaseRule::Upper : CaseRule::Lower;
             continue;
         }
+        bool literal = !FitsClass(m, typed).has_value();
         if (m == '\\' && i + 1 < mask.size()) {
             m = mask[++i];
             literal = true;
+        } else if (m == '_') {
+            m = ' ';
         }
-        if (place++ != position) continue;
-        const std::optional<bool> fits = literal ? std::nullopt : FitsClass(m, typed);
-        if (!fits) return typed == (m == '_' && !literal ? ' ' : m) ? std::optional{typed} : std::nullopt;
-        if (!*fits) return std::nullopt;
-        if (rule == CaseRule::Upper) return ToUpper(typed);
-        if (rule == CaseRule::Lower) return ToLower(typed);
-        return typed;
+        places.push_back({m, literal, rule});
+    }
+    // Literals under the caret are typed for the user up to the place that takes the character.
+    std::string text;
+    for (auto place = places.begin() + std::min<std::size_t>(std::max(position, 0), places.size());
+         place != places.end(); ++place) {
+        if (place->literal) {
+            if (typed == place->character) return text + typed;
+            text += place->character;
+            continue;
+        }
+        if (!*FitsClass(place->character, typed)) return std::nullopt;
+        if (place->rule == CaseRule::Upper) return text + ToUpper(typed);
+        if (place->rule == CaseRule::Lower) return text + ToLower(typed);
+        return text + typed;
     }
     return std::nullopt;
 }

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace velmora {
 
-// The character to put at that place (case-converted by the mask), or nothing when the mask refuses it there.
-// An empty mask takes everything.
-std::optional<char> MaskedCharacter(std::string_view mask, int position, char typed);
+// What typing a character at that place puts into the text: the literals of the mask from there on up to the first
+// place that takes the character, then the character, case-converted by the mask; or nothing when the mask refuses
+// it. A literal typed as itself is just that literal. An empty mask takes everything.
+std::optional<std::string> MaskedInput(std::string_view mask, int position, char typed);
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 #include "platform/components/class_builder.h"
 #include "platform/controls/graphics/parts.h"
 #include "platform/controls/popup_menu.h"
+#include "platform/controls/services/beep.h"
 #include "platform/controls/services/exception_guard.h"
 #include "platform/controls/surface.h"
 
@@ -635,23 +636,22 @@ void TCustomGridEdit::KeyPress(char& character) {
     }
     const TGridCell cell = grid_->EditorCell();
     const auto code = static_cast<unsigned char>(character);
-    if (code > 31 && !grid_->EditAcceptKey(cell, character)) {
+    const auto refuse = [&] {
         character = 0;
-        return;
-    }
+        Beep();
+    };
+    if (code > 31 && !grid_->EditAcceptKey(cell, character)) return refuse();
     const bool modifying = character == kBackspace || character == kCtrlV || character == kCtrlX || code >= ' ';
-    if (modifying && !grid_->EditCanModify(cell)) {
-        character = 0;
-        return;
-    }
+    if (modifying && !grid_->EditCanModify(cell)) return refuse();
     if (character == kTab || character == kEscape) {
         character = 0;
         return;
     }
     if (code >= ' ' && !editMask_.empty()) {
-        const std::optional<char> masked = MaskedCharacter(editMask_, Selection().start, character);
-        character = masked.value_or(0);
-        if (character == 0) return;
+        const std::optional<std::string> masked = MaskedInput(editMask_, Selection().start, character);
+        if (!masked) return refuse();
+        if (masked->size() > 1) SetSelText(std::string_view{*masked}.substr(0, masked->size() - 1));
+        character = masked->back();
     }
     if (character == '\r' && !wantReturns_) {
         character = 0;

@@ -3,6 +3,7 @@
 #include "desktop/common/grid/grid_edit.h"
 #include "desktop/common/grid/grid_view.h"
 #include "platform/base/exception.h"
+#include "platform/controls/services/beep.h"
 #include "platform/ui/testing/ui_test_bed.h"
 
 namespace velmora {
@@ -112,28 +113,31 @@ TEST_F(GridEditing, APickListOffersTheColumnsItemsAndTakesTheChoice) {
 namespace velmora {
 namespace {
 
-TEST(EditMask, EachPlaceTakesItsClassAndTheCaseRuleApplies) {
+TEST(EditMask, EachPlaceTakesItsClassTheCaseRuleAppliesAndLiteralsAreTypedForTheUser) {
     struct Case {
         const char* mask;
         int position;
         char typed;
-        std::optional<char> result;
+        std::optional<std::string> result;
     };
     const Case cases[] = {
-        {"", 5, 'x', 'x'},
-        {"00:00;1;_", 0, '7', '7'},
+        {"", 5, 'x', "x"},
+        {"00:00;1;_", 0, '7', "7"},
         {"00:00;1;_", 1, 'a', std::nullopt},
-        {"00:00;1;_", 2, ':', ':'},
-        {"00:00;1;_", 2, '5', std::nullopt},
-        {">LL", 1, 'q', 'Q'},
-        {"<L", 0, 'Q', 'q'},
-        {"!9#", 1, '-', '-'},
-        {"\\A0", 0, 'A', 'A'},
+        {"00:00;1;_", 2, ':', ":"},
+        {"00:00;1;_", 2, '5', ":5"},
+        {"00:00;1;_", 2, 'x', std::nullopt},
+        {"00\\-\\-00", 2, '4', "--4"},
+        {"(000)_000", 4, '8', ") 8"},
+        {">LL", 1, 'q', "Q"},
+        {"<L", 0, 'Q', "q"},
+        {"!9#", 1, '-', "-"},
+        {"\\A0", 0, 'A', "A"},
         {"\\A0", 0, 'b', std::nullopt},
         {"00", 2, '1', std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MaskedCharacter(c.mask, c.position, c.typed), c.result) << c.mask << " at " << c.position;
+        EXPECT_EQ(MaskedInput(c.mask, c.position, c.typed), c.result) << c.mask << " at " << c.position;
 }
 
 }  // namespace
@@ -150,6 +154,22 @@ TEST_F(GridEditing, AnEditorThatWantsReturnsKeepsEnterAsALineBreak) {
     TypeText("z");
     EXPECT_TRUE(grid->Editing());
     EXPECT_EQ(grid->Edit()->Text(), "a\r\nz");
+}
+
+TEST_F(GridEditing, TheMaskTypesItsLiteralsAndARefusedKeyBeeps) {
+    int beeps = 0;
+    const TBeepHook sound = SetBeepHook([&] { ++beeps; });
+    grid->OnGetEditMask = [](TObject&, TGridCell, std::string& mask) { mask = "00:00;1;_"; };
+    grid->OnEditAcceptKey = [](TObject&, TGridCell, char key, bool& accept) { accept = key != '9'; };
+    PressKey(TKey::F2);
+    TypeText("123x9");
+    EXPECT_EQ(grid->Edit()->Text(), "12:3");
+    EXPECT_EQ(beeps, 2);
+    grid->SetReadOnly(true);
+    TypeText("4");
+    EXPECT_EQ(grid->Edit()->Text(), "12:3");
+    EXPECT_EQ(beeps, 3);
+    SetBeepHook(sound);
 }
 
 TEST_F(GridEditing, AnEllipsisPressCountsOnlyWhenReleasedOverTheButton) {
