@@ -12,6 +12,7 @@
 #include "runtime/io/frame/chain_matcher.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/node/test_node.h"
+#include "tests/support/sandbox.h"
 
 namespace velmora::file {
 namespace {
@@ -22,9 +23,8 @@ constexpr int kFileInput = 20;
 constexpr int kQueueBroker = 2;
 
 TEST(FileIo, RowsOfADeletedFileReachHistoryWithTheirTimes) {
-    const fs::path folder = fs::path{testing::TempDir()} / "fileio";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    const ScratchFolder scratch;
+    const fs::path& folder = scratch.Path();
     NodeConfig config;
     config.AddTask(kQueueBroker, TaskGroup::Link);
     config.AddTask(kFileInput, TaskGroup::Input);
@@ -51,23 +51,18 @@ TEST(FileIo, RowsOfADeletedFileReachHistoryWithTheirTimes) {
     EXPECT_EQ(node.Stop(), 0);
 }
 
-// Keeps the HISTORY queue full, refilling it as soon as the broker has taken packets out, until it is dropped.
+// Keeps the HISTORY queue full, refilling it as soon as the broker has taken packets out, until it is dropped. Packets
+// of a header alone fill the common buffer within a few puts, and once it is full it refuses every small packet.
 class QueueFiller {
 public:
     explicit QueueFiller(TestNode& node) {
         EXPECT_GE(LinkOpenHistoryQueue(node.Shm(), kHistoryQueueVersion, queue_), 0);
-        // Large packets fill the sections, small ones whatever room is left; a full queue refuses even the least.
         thread_ = std::jthread{[this](std::stop_token stop) {
-            std::vector<std::byte> large(sizeof(LinkPacketHeader) + 4096), least(sizeof(LinkPacketHeader));
-            const auto put = [&](std::vector<std::byte>& packet) {
-                const LinkPacketHeader header{.length = static_cast<std::int32_t>(packet.size())};
-                std::memcpy(packet.data(), &header, sizeof header);
-                return LinkPutHistoryPacket(queue_, packet, LinkPutMode::KeepOldest) >= 0;
-            };
+            std::vector<std::byte> least(sizeof(LinkPacketHeader));
+            const LinkPacketHeader header{.length = static_cast<std::int32_t>(least.size())};
             while (!stop.stop_requested()) {
-                LinkFreeUnusedHistory(queue_);
-                if (put(large)) continue;
-                if (put(least)) continue;
+                std::memcpy(least.data(), &header, sizeof header);
+                if (LinkPutHistoryPacket(queue_, least, LinkPutMode::KeepOldest) >= 0) continue;
                 refused_ = true;
                 std::this_thread::yield();
             }
@@ -87,9 +82,8 @@ private:
 };
 
 TEST(FileIo, RowsWaitForAQueueThatIsFullAtFirst) {
-    const fs::path folder = fs::path{testing::TempDir()} / "fileio-full";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    const ScratchFolder scratch;
+    const fs::path& folder = scratch.Path();
     NodeConfig config;
     config.AddTask(kQueueBroker, TaskGroup::Link);
     config.AddTask(kFileInput, TaskGroup::Input);
@@ -100,13 +94,25 @@ TEST(FileIo, RowsWaitForAQueueThatIsFullAtFirst) {
     PointRecord& level = config.AddInput("Level", TBasicType::Lreal, column);
     level.flags.Set(PointFlags::History);
     TestNode node{config};
+    double last = 0;
     {
         const QueueFiller filler{node};
-        std::ofstream{folder / "rows.csv"} << "01/12/2026 10:00:00;1.5\n01/12/2026 10:02:00;3.5\n";
-        EXPECT_TRUE(WaitUntil([&] { return !fs::exists(folder / "rows.csv"); })) << node.Journal();
-        EXPECT_TRUE(node.WaitForJournal("to the HISTORY queue")) << "refused while full";
+        // The broker empties the queue each turn, so a packet may slip in before the filler has refilled it: write
+        // files, each with values of its own, until the task has been refused one.
+        bool refused = false;
+        for (int file = 0; file < 10 && !refused; ++file) {
+            last = 3.5 + file;
+            std::ofstream{folder / "rows.csv"} << "01/12/2026 10:00:00;" << 1.5 + file << "\n01/12/2026 10:02:00;"
+                                               << last << "\n";
+            ASSERT_TRUE(WaitUntil([&] { return !fs::exists(folder / "rows.csv"); })) << node.Journal();
+            ASSERT_TRUE(WaitUntil([&] {
+                refused = node.Journal().find("to the HISTORY queue") != std::string::npos;
+                return refused || node.Value(level) == last;
+            })) << node.Journal();
+        }
+        EXPECT_TRUE(refused) << "refused while full";
     }
-    EXPECT_TRUE(node.WaitForValue(level, 3.5)) << "kept and offered again: " << node.Journal();
+    EXPECT_TRUE(node.WaitForValue(level, last)) << "kept and offered again: " << node.Journal();
     const double expected = DtEncodeDateTime({.year = 2026, .month = 12, .day = 1, .hour = 10, .minute = 2});
     EXPECT_NEAR(node.Point(level).time, expected, 1e-6);
     EXPECT_EQ(node.Stop(), 0);
