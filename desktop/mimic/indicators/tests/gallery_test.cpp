@@ -10,6 +10,7 @@
 #include "desktop/mimic/indicators/indicator_classes.h"
 #include "desktop/mimic/indicators/value_view.h"
 #include "desktop/mimic/scheme/scheme_text.h"
+#include "desktop/mimic/shapes/shape_classes.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/testing/ui_test_bed.h"
 #include "tests/support/mimic/mimic_host.h"
@@ -30,6 +31,7 @@ protected:
     Gallery() {
         RegisterIndicatorClasses();
         RegisterControlClasses();
+        RegisterShapeClasses();
         const double values[] = {62, 87.5, 46, 2150, 37, 72, 128, 61, 0x2A0F};
         for (int id = 1; id <= 9; ++id) {
             host.AddPoint({.id = id,

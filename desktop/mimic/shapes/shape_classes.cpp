@@ -1,0 +1,21 @@
+#include "desktop/mimic/shapes/shape_classes.h"
+
+#include "desktop/designer/base/design_classes.h"
+#include "desktop/mimic/registry/scheme_classes.h"
+#include "desktop/mimic/shapes/rect_text.h"
+#include "platform/components/class_info.h"
+#include "platform/os/cp1251.h"
+
+namespace velmora {
+
+void RegisterShapeClasses() {
+    static const bool registered = [] {
+        RegisterSchemeClasses();
+        RegisterElementClass(TMsRectangle::StaticClass(), "Rectangle", "Прямоугольник"_cp);
+        RegisterElementClass(TMsText::StaticClass(), "Text", "Текст"_cp);
+        return true;
+    }();
+    static_cast<void>(registered);
+}
+
+}  // namespace velmora
