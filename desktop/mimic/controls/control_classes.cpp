@@ -1,6 +1,7 @@
 #include "desktop/mimic/controls/control_classes.h"
 
 #include "desktop/designer/base/design_classes.h"
+#include "desktop/designer/base/element_palette.h"
 #include "desktop/mimic/controls/buttons.h"
 #include "desktop/mimic/controls/check_box.h"
 #include "desktop/mimic/controls/scheme_action.h"
@@ -55,6 +56,15 @@ void RegisterControlClasses() {
         return true;
     }();
     static_cast<void>(registered);
+}
+
+void AddControlPaletteItems(TElements& palette) {
+    palette.GetPageByName("Динамические элементы"_cp, 1).AddItem(std::make_unique<TMsActionElementItem>());
+    TElementPage& controls = palette.GetPageByName("Элементы управления"_cp, 1);
+    controls.AddItem(std::make_unique<TMsButtonElementItem>());
+    controls.AddItem(std::make_unique<TMsCheckButtonElementItem>());
+    controls.AddItem(std::make_unique<TMsCheckBoxElementItem>());
+    controls.AddItem(std::make_unique<TMsRadioButtonElementItem>());
 }
 
 }  // namespace velmora

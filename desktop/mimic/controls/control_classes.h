@@ -3,6 +3,10 @@
 
 namespace velmora {
 
+class TElements;
+
 void RegisterControlClasses();
+// Puts the palette items of these elements on their designer pages.
+void AddControlPaletteItems(TElements& palette);
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #include "desktop/mimic/shapes/shape_classes.h"
 
 #include "desktop/designer/base/design_classes.h"
+#include "desktop/designer/base/element_palette.h"
 #include "desktop/mimic/registry/scheme_classes.h"
 #include "desktop/mimic/shapes/rect_text.h"
 #include "platform/components/class_info.h"
@@ -16,6 +17,12 @@ void RegisterShapeClasses() {
         return true;
     }();
     static_cast<void>(registered);
+}
+
+void AddShapePaletteItems(TElements& palette) {
+    TElementPage& page = palette.GetPageByName("Стандартные элементы"_cp, 1);
+    page.AddItem(std::make_unique<TMsRectangleElementItem>());
+    page.AddItem(std::make_unique<TMsTextElementItem>());
 }
 
 }  // namespace velmora

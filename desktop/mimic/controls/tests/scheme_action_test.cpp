@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop/designer/base/element_palette.h"
 #include "desktop/mimic/actions/exec_items.h"
 #include "desktop/mimic/controls/control_classes.h"
 #include "desktop/mimic/scheme/scheme_text.h"
@@ -145,4 +146,17 @@ TEST_F(SchemeAction, VariableNoticesDoNotMakeMissingLists) {
     EXPECT_TRUE(action.GetStartEvent().AllowsActionType(TActionType::atSendValue));
     EXPECT_FALSE(action.GetStartEvent().AllowsActionType(TActionType::atConfirmation));
     EXPECT_FALSE(action.GetStartEvent().AllowsActionType(TActionType::atSendPosition));
+}
+
+TEST(ControlPalette, EachElementIsOfferedOnItsPage) {
+    TElements palette;
+    AddControlPaletteItems(palette);
+    ASSERT_EQ(palette.GetCount(), 2);
+    EXPECT_EQ(palette.GetPage(0).GetItem(0).elementClass, &TMsAction::StaticClass());
+    EXPECT_EQ(palette.GetPage(0).GetItem(0).elementType, 102);
+    const TElementPage* const controls = palette.FindPage("Элементы управления"_cp);
+    ASSERT_NE(controls, nullptr);
+    std::vector<int> numbers;
+    for (int index = 0; index < controls->GetCount(); ++index) numbers.push_back(controls->GetItem(index).elementType);
+    EXPECT_EQ(numbers, (std::vector<int>{2, 3, 4, 5}));
 }
