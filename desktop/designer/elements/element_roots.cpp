@@ -1,5 +1,7 @@
 #include "desktop/designer/elements/element_roots.h"
 
+#include "platform/controls/stock/bevel.h"
+
 #include <algorithm>
 
 #include "desktop/designer/base/design_classes.h"
@@ -250,6 +252,7 @@ void TElementRoot<Base>::OrigFontChanged() {
 template class TElementRoot<TGraphicControl>;
 template class TElementRoot<TCustomControl>;
 template class TElementRoot<TCustomEdit>;
+template class TElementRoot<TBevel>;
 
 VELMORA_DESCRIBE(TGraphicControlWithContextMenu) {
     DescribeRoot(c);

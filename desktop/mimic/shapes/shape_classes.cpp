@@ -3,6 +3,7 @@
 #include "desktop/designer/base/design_classes.h"
 #include "desktop/designer/base/element_palette.h"
 #include "desktop/mimic/registry/scheme_classes.h"
+#include "desktop/mimic/shapes/bevel.h"
 #include "desktop/mimic/shapes/rect_text.h"
 #include "platform/components/class_info.h"
 #include "platform/os/cp1251.h"
@@ -14,6 +15,7 @@ void RegisterShapeClasses() {
         RegisterSchemeClasses();
         RegisterElementClass(TMsRectangle::StaticClass(), "Rectangle", "Прямоугольник"_cp);
         RegisterElementClass(TMsText::StaticClass(), "Text", "Текст"_cp);
+        RegisterElementClass(TMsBevel::StaticClass(), "Bevel", "Рамка"_cp);
         return true;
     }();
     static_cast<void>(registered);
@@ -23,6 +25,7 @@ void AddShapePaletteItems(TElements& palette) {
     TElementPage& page = palette.GetPageByName("Стандартные элементы"_cp, 1);
     page.AddItem(std::make_unique<TMsRectangleElementItem>());
     page.AddItem(std::make_unique<TMsTextElementItem>());
+    palette.GetPageByName("Панели и рамки"_cp, 1).AddItem(std::make_unique<TMsBevelElementItem>());
 }
 
 }  // namespace velmora
