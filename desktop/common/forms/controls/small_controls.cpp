@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -9,6 +10,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QToolTip>
+#include <QVariantAnimation>
 #include <algorithm>
 
 #include "platform/ui/qt_values.h"
@@ -136,9 +138,39 @@ QRect TExHintWindow::PlaceOnMonitor(QRect hint) {
 void TExHintWindow::ActivateHint(QPoint at, std::string_view text) {
     setText(ToQt(text));
     adjustSize();
-    setGeometry(PlaceOnMonitor(QRect{at, size()}));
+    const QRect place = PlaceOnMonitor(QRect{at, size()});
+    setGeometry(place);
+    if (QApplication::isEffectEnabled(Qt::UI_AnimateTooltip)) {
+        Animate(QApplication::isEffectEnabled(Qt::UI_FadeTooltip) ? Effect::Fade
+                : place.top() >= QCursor::pos().y()               ? Effect::SlideDown
+                                                                  : Effect::SlideUp);
+    }
     show();
     raise();
+}
+
+void TExHintWindow::Animate(Effect effect) {
+    auto* const animation = new QVariantAnimation{this};
+    animation->setDuration(kAnimationMilliseconds);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    const auto step = [this, effect](const QVariant& value) {
+        const double shown = value.toDouble();
+        if (effect == Effect::Fade) {
+            setWindowOpacity(shown);
+            return;
+        }
+        // The part shown grows from the edge the hint slides away from.
+        const int rows = std::max(1, static_cast<int>(height() * shown));
+        setMask(QRegion{0, effect == Effect::SlideDown ? 0 : height() - rows, width(), rows});
+    };
+    step(0.0);
+    connect(animation, &QVariantAnimation::valueChanged, this, step);
+    connect(animation, &QVariantAnimation::finished, this, [this] {
+        setWindowOpacity(1.0);
+        clearMask();
+    });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 TTaskbarButton& TTaskbarButton::Instance() {

@@ -71,14 +71,21 @@ private:
     TCheckImageState state_ = TCheckImageState::cisNone;
 };
 
-// A word-wrapped hint in the system's hint font and colours, moved onto the monitor nearest its corner.
+// A word-wrapped hint in the system's hint font and colours, moved onto the monitor nearest its corner. While the
+// application animates tooltips it fades in, or slides away from the mouse pointer, for a tenth of a second.
 class TExHintWindow : public QLabel {
 public:
+    static constexpr int kAnimationMilliseconds = 100;
+
     TExHintWindow();
 
     void ActivateHint(QPoint at, std::string_view text);
     // Where a hint of that size goes when asked for at `at`.
     static QRect PlaceOnMonitor(QRect hint);
+
+private:
+    enum class Effect { Fade, SlideDown, SlideUp };
+    void Animate(Effect effect);
 };
 
 // The progress and recent items of the program's task-bar button. The desktop shows neither, so they keep their

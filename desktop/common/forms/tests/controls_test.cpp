@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
@@ -11,6 +13,7 @@
 #include "platform/os/cp1251.h"
 #include "platform/ui/qt_values.h"
 #include "platform/ui/testing/ui_test_bed.h"
+#include "tests/support/wait_until.h"
 
 namespace velmora {
 namespace {
@@ -112,6 +115,39 @@ TEST_F(Controls, AHintStaysOnItsMonitor) {
     const QRect placed = TExHintWindow::PlaceOnMonitor(QRect{area.right() - 10, area.top() + 5, 200, 40});
     EXPECT_EQ(placed.right(), area.right());
     EXPECT_EQ(placed.width(), 200);
+}
+
+TEST_F(Controls, AnAnimatedHintFadesOrSlidesInAndEndsWhole) {
+    struct Case {
+        bool fade;
+        QPoint at;  // the pointer lies at the middle of the primary screen
+    };
+    const QPoint middle = QGuiApplication::primaryScreen()->availableGeometry().center();
+    QCursor::setPos(middle);
+    for (const Case& test :
+         {Case{true, middle}, Case{false, middle + QPoint{0, 20}}, Case{false, middle - QPoint{0, 80}}}) {
+        QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, true);
+        QApplication::setEffectEnabled(Qt::UI_FadeTooltip, test.fade);
+        TExHintWindow hint;
+        hint.ActivateHint(test.at, "Подсказка"_cp);
+        if (test.fade) {
+            EXPECT_LT(hint.windowOpacity(), 1.0);
+        } else {
+            ASSERT_FALSE(hint.mask().isEmpty());
+            EXPECT_LT(hint.mask().boundingRect().height(), hint.height());
+            // Below the pointer it unrolls downward from its top, above it upward from its bottom.
+            EXPECT_EQ(hint.mask().boundingRect().top() == 0, test.at.y() >= middle.y());
+        }
+        EXPECT_TRUE(WaitUntil([&] {
+            QCoreApplication::processEvents();
+            return hint.windowOpacity() == 1.0 && hint.mask().isEmpty();
+        }));
+    }
+    QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
+    TExHintWindow still;
+    still.ActivateHint(middle, "Подсказка"_cp);
+    EXPECT_EQ(still.windowOpacity(), 1.0);
+    EXPECT_TRUE(still.mask().isEmpty());
 }
 
 TEST_F(Controls, TaskbarProgressKeepsItsState) {
