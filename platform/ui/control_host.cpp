@@ -383,11 +383,12 @@ void ControlHost::ChooseActiveControl(Qt::FocusReason reason) {
 
 // Drags
 
-bool DragObject(QWidget& source, TObject& dragged) {
+bool DragObject(QWidget& source, TObject& dragged, const QPixmap* picture) {
     auto* const marker = new QMimeData;
     marker->setData(kDragMimeType, {});
     auto* const drag = new QDrag{&source};
     drag->setMimeData(marker);
+    if (picture != nullptr) drag->setPixmap(*picture);
     draggedObject = &dragged;
     const ScopeExit ended{[] { draggedObject = nullptr; }};
     return drag->exec(Qt::CopyAction) != Qt::IgnoreAction;

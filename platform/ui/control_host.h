@@ -9,6 +9,7 @@
 #include "platform/controls/surface.h"
 
 class QDropEvent;
+class QPixmap;
 class QHelpEvent;
 
 namespace velmora {
@@ -67,8 +68,9 @@ private:
     bool focusRequested_ = false;
 };
 
-// Drags an object from any widget until it is dropped (true) or given up. Controls see it in DragOver and DragDrop.
-bool DragObject(QWidget& source, TObject& dragged);
+// Drags an object from any widget until it is dropped (true) or given up, showing the picture if one is given.
+// Controls see it in DragOver and DragDrop.
+bool DragObject(QWidget& source, TObject& dragged, const QPixmap* picture = nullptr);
 // For widgets that take such drops: what is being dragged in this process, or null.
 TObject* DraggedObject();
 

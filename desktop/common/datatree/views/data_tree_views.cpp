@@ -1,10 +1,12 @@
 #include "desktop/common/datatree/views/data_tree_views.h"
 
+#include <QDropEvent>
 #include <QPainter>
 #include <QPixmap>
 
 #include "desktop/common/datatree/views/tree_view.h"
 #include "platform/controls/graphics/image_list.h"
+#include "platform/ui/control_host.h"
 #include "platform/ui/qt_values.h"
 
 namespace velmora {
@@ -160,6 +162,32 @@ TDataTreeSource* GetDataTreeSourceOf(QObject* object) {
 int GetDataTreeSelCount(QObject* object) {
     IDataTreeView* view = DataTreeViewOf(object, false);
     return view != nullptr ? view->GetSelCount() : 0;
+}
+
+TDataTreeItem* DraggedTreeItem(const QDropEvent& event) {
+    auto* source = dynamic_cast<IDataTreeDragSource*>(event.source());
+    // A control drags from the window that hosts it, and the dragged object is the control's own.
+    if (source == nullptr) source = dynamic_cast<IDataTreeDragSource*>(DraggedObject());
+    return source != nullptr ? source->GetDragItem() : nullptr;
+}
+
+namespace {
+
+// What a controls' drag carries for a view: its drag item, asked for while the drag lasts.
+class TDraggedTreeItem final : public TObject, public IDataTreeDragSource {
+public:
+    explicit TDraggedTreeItem(IDataTreeDragSource& view) : view_{view} {}
+    TDataTreeItem* GetDragItem() override { return view_.GetDragItem(); }
+
+private:
+    IDataTreeDragSource& view_;
+};
+
+}  // namespace
+
+void DragTreeItem(QWidget& view, IDataTreeDragSource& source, const QPixmap* picture) {
+    TDraggedTreeItem dragged{source};
+    DragObject(view, dragged, picture);
 }
 
 }  // namespace velmora

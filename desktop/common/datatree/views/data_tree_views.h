@@ -13,6 +13,8 @@
 #include "desktop/common/datatree/data_tree.h"
 #include "platform/base/enum_set.h"
 
+class QDropEvent;
+class QPixmap;
 class QTreeWidgetItem;
 
 namespace velmora {
@@ -34,6 +36,13 @@ std::optional<bool> ItemClaimsCommand(TDataTreeItem& item, TCommonActionType com
 // True when the command was the item's to run.
 bool RunItemCommand(TDataTreeItem& item, TCommonActionType command);
 bool IsFindCommand(TCommonActionType command);
+
+// The item that a drag over a view carries: one from a view of a data tree, or from a control such as the grid view of
+// a data tree. Null for anything else, and for a grid that drags several rows.
+TDataTreeItem* DraggedTreeItem(const QDropEvent& event);
+// Drags the item of a view until it is dropped or given up, so that the controls of a window, such as the grid view of
+// a data tree, can take it as well as the views.
+void DragTreeItem(QWidget& view, IDataTreeDragSource& source, const QPixmap* picture = nullptr);
 
 using TTreeNode = QTreeWidgetItem;
 

@@ -1,11 +1,10 @@
 #include "desktop/common/datatree/views/list_view.h"
 
-#include <QDrag>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -25,16 +24,10 @@ namespace velmora {
 
 namespace {
 
-constexpr char kDragFormat[] = "application/x-velmora-data-tree-item";
 // The hint of an empty container stands at this point of the rows' area, moved with the horizontal scroll.
 constexpr int kHintLeft = 4;
 constexpr int kHintTop = 5;
 constexpr int kSmallImageSide = 16;
-
-TDataTreeItem* DraggedItem(const QDropEvent& event) {
-    auto* source = dynamic_cast<IDataTreeDragSource*>(event.source());
-    return source != nullptr ? source->GetDragItem() : nullptr;
-}
 
 }  // namespace
 
@@ -408,27 +401,23 @@ void TDataListView::mouseDoubleClickEvent(QMouseEvent* event) {
     QTreeView::mouseDoubleClickEvent(event);
 }
 
-void TDataListView::startDrag(Qt::DropActions actions) {
+void TDataListView::startDrag(Qt::DropActions /*actions*/) {
     TDataTreeItem* item = GetSelectedItem();
     if (!dragAllowed_ || item == nullptr) return;
     dragItem_ = item;
-    auto* drag = new QDrag{this};
-    auto* data = new QMimeData;
-    data->setData(kDragFormat, {});
-    drag->setMimeData(data);
-    if (ShowDragImage) drag->setPixmap(viewport()->grab(visualRect(currentIndex())));
-    drag->exec(actions);
+    const QPixmap picture = ShowDragImage ? viewport()->grab(visualRect(currentIndex())) : QPixmap{};
+    DragTreeItem(*this, *this, ShowDragImage ? &picture : nullptr);
     dragItem_ = nullptr;
     viewport()->update();
 }
 
 void TDataListView::dragEnterEvent(QDragEnterEvent* event) {
-    if (DraggedItem(*event) != nullptr) return event->acceptProposedAction();
+    if (DraggedTreeItem(*event) != nullptr) return event->acceptProposedAction();
     event->ignore();
 }
 
 void TDataListView::dragMoveEvent(QDragMoveEvent* event) {
-    TDataTreeItem* dragged = DraggedItem(*event);
+    TDataTreeItem* dragged = DraggedTreeItem(*event);
     int row = -1;
     TDataTreeItem* target = ItemAt(event->position().toPoint(), row);
     bool accept = false;
@@ -438,7 +427,7 @@ void TDataListView::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void TDataListView::dropEvent(QDropEvent* event) {
-    TDataTreeItem* dragged = DraggedItem(*event);
+    TDataTreeItem* dragged = DraggedTreeItem(*event);
     int row = -1;
     TDataTreeItem* target = ItemAt(event->position().toPoint(), row);
     viewport()->update();

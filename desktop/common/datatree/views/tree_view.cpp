@@ -1,12 +1,10 @@
 #include "desktop/common/datatree/views/tree_view.h"
 
 #include <QContextMenuEvent>
-#include <QDrag>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMimeData>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <optional>
@@ -35,7 +33,6 @@ constexpr std::string_view kPathSeparator = "\\\\";
 constexpr int kManyChildren = 3000;
 // Fewer deletions than this are done one by one; more take all the children out at once.
 constexpr int kFewDeletions = 16;
-constexpr char kDragFormat[] = "application/x-velmora-data-tree-item";
 // The empty text of the root stands at this client point.
 constexpr QPoint kEmptyTextAt{3, 4};
 
@@ -821,35 +818,21 @@ void TDataTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
     QTreeWidget::mouseDoubleClickEvent(event);
 }
 
-void TDataTreeView::startDrag(Qt::DropActions actions) {
+void TDataTreeView::startDrag(Qt::DropActions /*actions*/) {
     TDataTreeItem* item = GetSelectedItem();
     if (!dragAllowed_ || item == nullptr) return;
     dragItem_ = item;
-    auto* drag = new QDrag{this};
-    auto* data = new QMimeData;
-    data->setData(kDragFormat, {});
-    drag->setMimeData(data);
-    drag->exec(actions);
+    DragTreeItem(*this, *this);
     dragItem_ = nullptr;
 }
 
-namespace {
-
-// The item whose drag started in the view the event comes from.
-TDataTreeItem* DraggedItem(const QDropEvent& event) {
-    auto* source = dynamic_cast<IDataTreeDragSource*>(event.source());
-    return source != nullptr ? source->GetDragItem() : nullptr;
-}
-
-}  // namespace
-
 void TDataTreeView::dragEnterEvent(QDragEnterEvent* event) {
-    if (DraggedItem(*event) != nullptr) return event->acceptProposedAction();
+    if (DraggedTreeItem(*event) != nullptr) return event->acceptProposedAction();
     event->ignore();
 }
 
 void TDataTreeView::dragMoveEvent(QDragMoveEvent* event) {
-    TDataTreeItem* dragged = DraggedItem(*event);
+    TDataTreeItem* dragged = DraggedTreeItem(*event);
     TTreeNode* node = nullptr;
     TDataTreeItem* target = GetItemAt(event->position().toPoint(), node);
     bool accept = false;
@@ -859,7 +842,7 @@ void TDataTreeView::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void TDataTreeView::dropEvent(QDropEvent* event) {
-    TDataTreeItem* dragged = DraggedItem(*event);
+    TDataTreeItem* dragged = DraggedTreeItem(*event);
     TTreeNode* node = nullptr;
     TDataTreeItem* target = GetItemAt(event->position().toPoint(), node);
     if (dragged == nullptr || target == nullptr) return event->ignore();
