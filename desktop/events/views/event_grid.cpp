@@ -1,7 +1,9 @@
 #include "desktop/events/views/event_grid.h"
 
+#include <algorithm>
 #include <cstdlib>
 
+#include "desktop/events/views/event_grid_toolbar.h"
 #include "platform/components/class_builder.h"
 #include "platform/controls/published.h"
 
@@ -199,6 +201,16 @@ std::unique_ptr<TGridColumns> TEventGrid::CreateColumns() {
 
 const ClassInfo& TEventGrid::GetColumnClass() const {
     return TEventColumn::StaticClass();
+}
+
+TRect TEventGrid::GetClientArea() const {
+    TRect area = Inherited::GetClientArea();
+    for (TControl* const child : Controls()) {
+        if (dynamic_cast<TEventGridToolbar*>(child) != nullptr && child->Visible()) {
+            area.top = std::min(area.bottom, std::max(area.top, child->Top() + child->Height()));
+        }
+    }
+    return area;
 }
 
 void TEventGrid::RowsChanged() {

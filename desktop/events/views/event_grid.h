@@ -82,6 +82,8 @@ protected:
     void Notification(TComponent& component, TOperation operation) override;
     std::unique_ptr<TGridColumns> CreateColumns() override;
     const ClassInfo& GetColumnClass() const override;
+    // Below the tool bar, when one is shown.
+    TRect GetClientArea() const override;
 
     virtual void RowsChanged();
     virtual bool MatchEvent(const EventListEntry& entry);

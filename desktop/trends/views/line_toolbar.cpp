@@ -9,6 +9,7 @@
 #include "platform/base/number_text.h"
 #include "platform/components/class_builder.h"
 #include "platform/controls/graphics/canvas.h"
+#include "platform/controls/graphics/glyph_strip.h"
 #include "platform/controls/services/desktop_services.h"
 #include "platform/controls/surface.h"
 #include "platform/os/cp1251.h"
@@ -48,35 +49,6 @@ constexpr std::array<TColor, 25> kPalette{
     TColor{0x00FF00}, TColor{0x00FFFF}, TColor{0xC0C0C0}, TColor{0x000000}, TColor{0xFFFFFF},
 };
 
-// Drawn pixel by pixel, so that the strip needs no display.
-class Glyphs {
-public:
-    explicit Glyphs(TBitmap& strip) : strip_{strip} {}
-
-    void Box(int picture, int x0, int y0, int x1, int y1, TColor color) {
-        for (int y = y0; y <= y1; ++y) {
-            for (int x = x0; x <= x1; ++x) strip_.SetPixel(picture * kSide + x, y, ToPixel(color));
-        }
-    }
-    void Frame(int picture, int x0, int y0, int x1, int y1, TColor color) {
-        Box(picture, x0, y0, x1, y0, color);
-        Box(picture, x0, y1, x1, y1, color);
-        Box(picture, x0, y0, x0, y1, color);
-        Box(picture, x1, y0, x1, y1, color);
-    }
-    void Line(int picture, int x0, int y0, int x1, int y1, TColor color) {
-        const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
-        for (int i = 0; i <= steps; ++i) {
-            const int x = x0 + (steps == 0 ? 0 : (x1 - x0) * i / steps);
-            const int y = y0 + (steps == 0 ? 0 : (y1 - y0) * i / steps);
-            Box(picture, x, y, x, y, color);
-        }
-    }
-
-private:
-    TBitmap& strip_;
-};
-
 }  // namespace
 
 std::span<const TColor> TrendPaletteColors() {
@@ -85,7 +57,7 @@ std::span<const TColor> TrendPaletteColors() {
 
 TBitmap TrendToolbarPictures() {
     TBitmap strip{kSide * kPictureCount, kSide, clFuchsia};
-    Glyphs g{strip};
+    GlyphStrip g{strip, kSide};
     g.Box(kLockPicture, 3, 7, 12, 14, TColor{0x00A0C0});
     g.Frame(kLockPicture, 3, 7, 12, 14, clBlack);
     g.Frame(kLockPicture, 5, 2, 10, 7, clBlack);

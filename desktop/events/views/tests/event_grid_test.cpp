@@ -1,5 +1,6 @@
 // The event grid over a plain event source: columns, texts, colours, filtering and its stored form.
 #include "desktop/events/views/event_grid.h"
+#include "desktop/events/views/event_grid_toolbar.h"
 
 #include "platform/components/component_text.h"
 #include "platform/os/cp1251.h"
@@ -110,6 +111,28 @@ TEST_F(EventGrid, LooksRightOnScreen) {
     grid->SetBounds({0, 0, 900, 300});
     SavePicture(Screenshot(Show(*grid)), "event_grid");
     SUCCEED();
+}
+
+TEST_F(EventGrid, TheToolBarShowsWhileTheGridHasTheFocusAndTheCellsStartBelowIt) {
+    Add(1, 800, "Авария"_cp);
+    grid->SetBounds({0, 0, 600, 200});
+    auto* const toolbar = New<TEventGridToolbar>(grid.Get());
+    toolbar->SetParent(grid.Get());
+    for (const int picture : {kEventAllPicture, kEventAlarmsPicture, kEventUnackedPicture, kEventAckPicture,
+                              kEventFilterPicture, kEventDatePicture, kEventStartPicture, kEventBackPicture,
+                              kEventForwardPicture, kEventEndPicture, kEventRefreshPicture}) {
+        toolbar->Add({.state = {.imageIndex = picture}});
+    }
+    QWidget& window = Show(*grid);
+    grid->SetFocus();
+    ProcessEvents();
+    toolbar->UpdateActions();
+    ASSERT_TRUE(toolbar->Visible());
+    EXPECT_GT(toolbar->Height(), 0);
+    EXPECT_GE(grid->GetCellsArea().top, toolbar->Height());
+    grid->Invalidate();
+    ProcessEvents();
+    SavePicture(Screenshot(window), "event_grid_toolbar");
 }
 
 }  // namespace
