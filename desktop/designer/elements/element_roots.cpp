@@ -1,6 +1,7 @@
 #include "desktop/designer/elements/element_roots.h"
 
 #include "platform/controls/stock/bevel.h"
+#include "platform/controls/stock/panel.h"
 
 #include <algorithm>
 
@@ -253,6 +254,7 @@ template class TElementRoot<TGraphicControl>;
 template class TElementRoot<TCustomControl>;
 template class TElementRoot<TCustomEdit>;
 template class TElementRoot<TBevel>;
+template class TElementRoot<TCustomPanel>;
 
 VELMORA_DESCRIBE(TGraphicControlWithContextMenu) {
     DescribeRoot(c);

@@ -4,6 +4,7 @@
 #include "desktop/designer/base/element_palette.h"
 #include "desktop/mimic/registry/scheme_classes.h"
 #include "desktop/mimic/shapes/bevel.h"
+#include "desktop/mimic/shapes/panel.h"
 #include "desktop/mimic/shapes/rect_text.h"
 #include "platform/components/class_info.h"
 #include "platform/os/cp1251.h"
@@ -16,6 +17,7 @@ void RegisterShapeClasses() {
         RegisterElementClass(TMsRectangle::StaticClass(), "Rectangle", "Прямоугольник"_cp);
         RegisterElementClass(TMsText::StaticClass(), "Text", "Текст"_cp);
         RegisterElementClass(TMsBevel::StaticClass(), "Bevel", "Рамка"_cp);
+        RegisterElementClass(TMsPanel::StaticClass(), "Panel", "Панель"_cp);
         return true;
     }();
     static_cast<void>(registered);
@@ -25,7 +27,9 @@ void AddShapePaletteItems(TElements& palette) {
     TElementPage& page = palette.GetPageByName("Стандартные элементы"_cp, 1);
     page.AddItem(std::make_unique<TMsRectangleElementItem>());
     page.AddItem(std::make_unique<TMsTextElementItem>());
-    palette.GetPageByName("Панели и рамки"_cp, 1).AddItem(std::make_unique<TMsBevelElementItem>());
+    TElementPage& panels = palette.GetPageByName("Панели и рамки"_cp, 1);
+    panels.AddItem(std::make_unique<TMsBevelElementItem>());
+    panels.AddItem(std::make_unique<TMsPanelElementItem>());
 }
 
 }  // namespace velmora

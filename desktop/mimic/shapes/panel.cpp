@@ -1,0 +1,182 @@
+#include "desktop/mimic/shapes/panel.h"
+
+#include "desktop/designer/base/design_types.h"
+#include "desktop/designer/base/design_utils.h"
+#include "desktop/designer/elements/element.h"
+#include "desktop/mimic/scheme/run_mode.h"
+#include "platform/components/class_builder.h"
+#include "platform/controls/published.h"
+#include "platform/os/cp1251.h"
+
+namespace velmora {
+
+VELMORA_DESCRIBE(TMsCustomPanel) {}
+
+VELMORA_DESCRIBE(TMsPanel) {
+    using T = TMsPanel;
+    T::PublishBevels(c);
+    c.Redeclare("BevelInner").Default(TBevelCut::bvNone);
+    c.Redeclare("BevelOuter").Default(TBevelCut::bvRaised);
+    c.Property("BorderWidth", &T::BorderWidth, &T::SetBorderWidth).Default(0);
+    c.Property("BorderStyle", &T::BorderStyle, &T::SetBorderStyle).Default(TBorderStyle::bsNone);
+    c.Property("Caption", &T::Text, [](T& e, const std::string& text) { e.SetText(text); });
+    publish::Color(c).Default(clBtnFace);
+    c.Property("ContextMenu", &T::ContextMenu, &T::SetContextMenu);
+    c.Property("ContextMenuName", &T::ContextMenuName, &T::SetContextMenuName);
+    c.Object("OrigFont", [](T& e) -> TElementFontParams& { return e.OrigFont(); }).StoredIf([](T& e) {
+        return !e.UseParentFont();
+    });
+    c.Object("OrigSize", [](T& e) -> TOriginalSize& { return e.OrigSize(); });
+    publish::ParentBackground(c).Default(false);
+    publish::ParentColor(c).Default(true);
+    c.Property("ParentSmoothEdges", &T::ParentSmoothEdges, &T::SetParentSmoothEdges).Default(true);
+    c.Property("SmoothEdges", &T::SmoothEdges, &T::SetSmoothEdges).StoredIf([](T& e) {
+        return !e.ParentSmoothEdges();
+    });
+    publish::TabOrder(c);
+    publish::TabStop(c).Default(false);
+    c.Property("TextAlignment", &T::TextAlignment, &T::SetTextAlignment).Default(TAlignment::taCenter);
+    c.Property("TextLayout", &T::TextLayout, &T::SetTextLayout).Default(TTextLayout::tlCenter);
+    c.Property("UseParentFont", &T::UseParentFont, &T::SetUseParentFont).Default(true);
+    for (const std::string_view name : {"Left", "Top", "Width", "Height"}) c.Redeclare(name).Stored(false);
+}
+
+void TMsCustomPanel::Init() {
+    Inherited::Init();
+    SetParentColor(true);
+    SetParentBackground(false);
+    SetTabStop(false);
+    SetDefaultRect({Left(), Top(), 300, 200}, true);
+}
+
+void TMsCustomPanel::Loaded() {
+    Inherited::Loaded();
+    ApplyScaledFont();
+}
+
+void TMsCustomPanel::SetOrigFont(TElementFontParams* font) {
+    if (font != nullptr) OrigFont().Assign(*font);
+}
+
+void TMsCustomPanel::SetOrigRect(const TRect& rect) {
+    if (rect == OrigSize().OrigRect()) return;
+    OrigSize().SetOrigRect(rect);
+    ScaleChanged();
+}
+
+void TMsCustomPanel::SetScale(double value) {
+    Inherited::SetScale(value);
+    for (TControl* const child : TControlList{Controls()}) {
+        if (auto* const scalable = dynamic_cast<IVelScaleTool*>(child)) scalable->SetScale(value);
+    }
+}
+
+void TMsCustomPanel::ScaleChanged() {
+    ApplyScale();
+    ApplyScaledFont();
+    Invalidate();
+}
+
+void TMsCustomPanel::TellChildren(void (IElementParentNotices::*notice)()) {
+    for (TControl* const child : TControlList{Controls()}) {
+        if (auto* const element = dynamic_cast<IElementParentNotices*>(child)) (element->*notice)();
+    }
+}
+
+void TMsCustomPanel::OrigFontChanged() {
+    Inherited::OrigFontChanged();
+    Invalidate();
+    TellChildren(&IElementParentNotices::ParentOrigFontChanged);
+}
+
+void TMsCustomPanel::ParentOrigFontChanged() {
+    Inherited::ParentOrigFontChanged();
+    ApplyScaledFont();
+    TellChildren(&IElementParentNotices::ParentOrigFontChanged);
+}
+
+void TMsCustomPanel::SmoothEdgesChanged() {
+    Invalidate();
+    TellChildren(&IElementParentNotices::ParentSmoothEdgesChanged);
+}
+
+void TMsCustomPanel::ParentSmoothEdgesChanged() {
+    Inherited::ParentSmoothEdgesChanged();
+    TellChildren(&IElementParentNotices::ParentSmoothEdgesChanged);
+}
+
+void TMsCustomPanel::ControlInserted(TControl& child) {
+    Inherited::ControlInserted(child);
+    auto* const element = dynamic_cast<IElementParentNotices*>(&child);
+    if (element != nullptr && !child.IsLoading()) element->ParentOrigFontChanged();
+}
+
+void TMsCustomPanel::SetSelected(bool value) {
+    if (value == Selected()) return;
+    StoreSelected(value);
+    Invalidate();
+}
+
+void TMsCustomPanel::Paint(TCanvas& canvas) {
+    canvas.font = ScaledFont();
+    Inherited::Paint(canvas);
+}
+
+void TMsCustomPanel::PaintAboveChildren(TCanvas& canvas) {
+    Inherited::PaintAboveChildren(canvas);
+    if (Selected()) DrawAllElementCorners(canvas, *this);
+}
+
+TElementParamKinds TMsCustomPanel::GetParamKinds() {
+    using namespace param_kind;
+    return kFont | kText | kTextAlignment | kFill;
+}
+
+bool TMsCustomPanel::GetParam(std::any& value, TElementParamKinds kind) {
+    if (kind == param_kind::kFill) {
+        TElementFillParams fill;
+        fill.variant = 1;
+        fill.fillColor = Color();
+        value = fill;
+        return true;
+    }
+    if (kind == param_kind::kTextAlignment) {
+        value = AlignmentToPlace(TextAlignment(), TextLayout());
+        return true;
+    }
+    return GetFontOrText(value, kind);
+}
+
+bool TMsCustomPanel::SetParam(const std::any& value, TElementParamKinds kind) {
+    if (kind == param_kind::kFill) {
+        const auto* const fill = std::any_cast<TElementFillParams>(&value);
+        if (fill == nullptr) return false;
+        SetColor(fill->fillColor);
+        return true;
+    }
+    if (kind == param_kind::kTextAlignment) {
+        const auto* const place = std::any_cast<TPlace>(&value);
+        if (place == nullptr) return false;
+        TAlignment alignment = TextAlignment();
+        TTextLayout layout = TextLayout();
+        PlaceToAlignment(*place, alignment, layout);
+        SetTextAlignment(alignment);
+        SetTextLayout(layout);
+        return true;
+    }
+    return SetFontOrText(value, kind);
+}
+
+void TMsCustomPanel::AddHint(TStringList& lines) {
+    if (IsDesignTime()) AddElementHint(lines, *this, ContextMenu(), "Панель"_cp);
+}
+
+TMsPanelElementItem::TMsPanelElementItem() {
+    SetCaption("Панель"_cp);
+    kind = TElementItemKind::Element;
+    elementType = 12;
+    elementClass = &TMsPanel::StaticClass();
+    creationKind = TCreationKind::DragRect;
+}
+
+}  // namespace velmora
