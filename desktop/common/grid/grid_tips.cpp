@@ -231,6 +231,8 @@ bool TCustomGridView::ContextPopup(std::optional<TPoint> position) {
         } else {
             own->Popup(this, screen);
         }
+        // The grid's own handler still hears of it; its pop-up menu stays closed.
+        if (!IsDestroying() && OnContextPopup) OnContextPopup(*this, position);
         return true;
     }
     return Inherited::ContextPopup(position);

@@ -71,12 +71,15 @@ TEST_F(GridHeader, AClickFiresOnlyWhenReleasedOverTheSectionAndAFlatHeaderTakesN
 TEST_F(GridHeader, TheDefaultMenuListsTheColumnsAndHidesTheOneChosen) {
     grid->SetDefaultHeaderMenu(true);
     grid->OnHeaderDetailsClick = [](TObject&) {};
+    int popups = 0;
+    grid->OnContextPopup = [&](TObject&, std::optional<TPoint>) { return ++popups > 0; };
     menuChoice = "B";
     MouseDown(*grid, MiddleOf(1), TMouseButton::mbRight);
     MouseUp(*grid, MiddleOf(1), TMouseButton::mbRight);
     ASSERT_EQ(menus.size(), 1u);
     EXPECT_EQ(menus[0].back().caption, "&Подробнее..."_cp);
     EXPECT_FALSE(grid->Columns()[1].Visible());
+    EXPECT_EQ(popups, 1);
 }
 
 TEST_F(GridHeader, SearchMovesToTheNextMatchAndReportsWhenThereIsNone) {
