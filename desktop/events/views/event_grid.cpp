@@ -5,6 +5,7 @@
 
 #include "desktop/events/views/event_grid_toolbar.h"
 #include "platform/components/class_builder.h"
+#include "platform/controls/graphics/glyph_strip.h"
 #include "platform/controls/published.h"
 
 namespace velmora {
@@ -17,7 +18,24 @@ TEventGrid::FilterEditor& InstalledFilterEditor() {
     return editor;
 }
 
+constexpr int kPictureSide = 16;
+constexpr int kGridPictures = 3;
+
 }  // namespace
+
+TBitmap EventGridPictures() {
+    TBitmap strip{kPictureSide * kGridPictures, kPictureSide, clFuchsia};
+    GlyphStrip g{strip, kPictureSide};
+    const TColor fills[kGridPictures] = {clRed, clYellow, clGreen};
+    for (int picture = 0; picture < kGridPictures; ++picture) {
+        for (int y = 3; y <= 12; ++y) {
+            const int half = std::min(y - 2, 13 - y) + 1;
+            g.Box(picture, 8 - half, y, 7 + half, y, fills[picture]);
+        }
+        g.Frame(picture, 4, 3, 11, 12, clBlack);
+    }
+    return strip.WithColorKey(clFuchsia);
+}
 
 // --- column ---
 
@@ -138,10 +156,18 @@ void TEventGrid::Init() {
     SetRowSelect(true);
     SetShowCellTips(true);
     SetDefaultLayout(true);
+    CreateImages();
+}
+
+void TEventGrid::CreateImages() {
+    images_ = std::make_unique<TImageList>();
+    images_->Add(EventGridPictures());
+    SetImages(images_.get());
 }
 
 void TEventGrid::Done() {
     index_.SetList(nullptr);
+    SetImages(nullptr);
     Inherited::Done();
 }
 

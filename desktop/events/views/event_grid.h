@@ -11,6 +11,9 @@
 
 namespace velmora {
 
+// The three pictures of the grid's strip, 16 pixels square: an alarm, an alarm to acknowledge, an acknowledged one.
+TBitmap EventGridPictures();
+
 class TEventGrid;
 
 class TEventColumn : public TCustomGridColumn {
@@ -85,6 +88,8 @@ protected:
     // Below the tool bar, when one is shown.
     TRect GetClientArea() const override;
 
+    // The three pictures of alarm states that rows may show.
+    virtual void CreateImages();
     virtual void RowsChanged();
     virtual bool MatchEvent(const EventListEntry& entry);
     virtual void SetDefaultColumns();
@@ -93,6 +98,7 @@ private:
     bool Highlighted(TGridCell cell) const;
 
     TEventIndex index_;
+    std::unique_ptr<TImageList> images_;
     Ref<TEventServer> server_;
     bool defaultLayout_ = false;
     bool rebuilding_ = false;

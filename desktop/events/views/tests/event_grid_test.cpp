@@ -45,6 +45,8 @@ TEST_F(EventGrid, ANewGridShowsTheDefaultColumns) {
     EXPECT_EQ(shown,
               (std::vector<std::pair<int, int>>{{19, 170}, {23, 500}, {25, 120}, {27, 100}, {26, 130}, {31, 150}}));
     EXPECT_TRUE(grid->DefaultLayout());
+    ASSERT_NE(grid->Images(), nullptr);
+    EXPECT_EQ(grid->Images()->Count(), 3);
 
     TEventColumn& column = grid->Column(0);
     column.SetFieldNo(kFieldDuration);
