@@ -4,6 +4,7 @@
 #include "desktop/designer/base/element_palette.h"
 #include "desktop/mimic/controls/buttons.h"
 #include "desktop/mimic/controls/check_box.h"
+#include "desktop/mimic/controls/hot_spot.h"
 #include "desktop/mimic/controls/scheme_action.h"
 #include "desktop/mimic/registry/scheme_classes.h"
 #include "platform/components/class_info.h"
@@ -38,6 +39,8 @@ const Row kRows[] = {
     {Of<TMsGetCheckBoxCheckedExecItem>, "OnCheckBoxCheckChanged", "Условие отмеченного состояния"_cp},
     {Of<TCheckBoxCheckEvent>, "OnCheckBoxCheck", "", Check},
     {Of<TCheckBoxUncheckEvent>, "OnCheckBoxUncheck", "", Uncheck},
+    {Of<TMsHotSpot>, "HotStop", "Зона реагирования"_cp},
+    {Of<TMsHotSpotClickEvent>, "HotSpotClick", "", Click},
     {Of<TMsRadioButton>, "RadioButton", "Переключатель"_cp},
     {Of<TRadioButtonCheckEvent>, "OnRadioButtonCheck", "", Check},
     {Of<TRadioButtonUncheckEvent>, "OnRadioButtonUncheck", "", Uncheck},
@@ -65,6 +68,7 @@ void AddControlPaletteItems(TElements& palette) {
     controls.AddItem(std::make_unique<TMsCheckButtonElementItem>());
     controls.AddItem(std::make_unique<TMsCheckBoxElementItem>());
     controls.AddItem(std::make_unique<TMsRadioButtonElementItem>());
+    controls.AddItem(std::make_unique<TMsHotSpotElementItem>());
 }
 
 }  // namespace velmora

@@ -158,5 +158,5 @@ TEST(ControlPalette, EachElementIsOfferedOnItsPage) {
     ASSERT_NE(controls, nullptr);
     std::vector<int> numbers;
     for (int index = 0; index < controls->GetCount(); ++index) numbers.push_back(controls->GetItem(index).elementType);
-    EXPECT_EQ(numbers, (std::vector<int>{2, 3, 4, 5}));
+    EXPECT_EQ(numbers, (std::vector<int>{2, 3, 4, 5, 110}));
 }
