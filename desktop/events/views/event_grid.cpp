@@ -163,6 +163,8 @@ void TEventGrid::CreateImages() {
     images_ = std::make_unique<TImageList>();
     images_->Add(EventGridPictures());
     SetImages(images_.get());
+    // The pictures are for the grids that mark alarms; a plain row shows none.
+    SetImageIndexDef(-1);
 }
 
 void TEventGrid::Done() {
