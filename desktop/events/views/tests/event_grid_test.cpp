@@ -69,6 +69,19 @@ TEST_F(EventGrid, ChangedColumnsAreStoredAndTheDefaultLayoutBringsThemBack) {
     EXPECT_FALSE(grid->Column(4).Visible());
 }
 
+TEST_F(EventGrid, TheFilterTravelsInTheStoredText) {
+    grid->Filter().SetSeverities("1-399,800");
+    grid->Filter().SetKeyWords("\"Авария насоса\""_cp);
+    grid->Filter().SetEnabled(true);
+    const std::string text = ComponentToText(*grid);
+    const Owned<TEventGrid> loaded = NewOwned<TEventGrid>();
+    TextToComponent(text, *loaded);
+    EXPECT_TRUE(loaded->Filter().Enabled());
+    EXPECT_EQ(loaded->Filter().Severities(), "1-399,800");
+    EXPECT_EQ(loaded->Filter().KeyWords(), grid->Filter().KeyWords());
+    EXPECT_TRUE(loaded->DefaultLayout());
+}
+
 TEST_F(EventGrid, RowsFollowTheListNewestFirstAndTheFilterOfNodes) {
     Add(1, 800, "Авария насоса"_cp);
     Add(2, 400, "Уровень высокий"_cp);
