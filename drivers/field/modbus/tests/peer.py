@@ -68,4 +68,5 @@ if __name__ == "__main__":
     if role == "slave":
         asyncio.run(serve(*line))
     else:
+        sys.stdout.reconfigure(line_buffering=True)  # a master that is stopped early still shows how far it came
         call_every_function(*line)

@@ -31,8 +31,10 @@ struct Peers : testing::TestWithParam<std::string> {
 
 TEST_P(Peers, SlaveServesEveryFunctionToPymodbus) {
     const TestSlave slave{Type(), OurEnd()};
-    const ProgramResult result = RunProgram(Python("master"));
-    EXPECT_EQ(result.output,
+    // An interpreter that starts under load and then makes eleven calls may well outlast one patience.
+    const ChildProcess master{Python("master")};
+    EXPECT_NE(master.Wait(4 * kPatience), ChildProcess::kStillRunning);
+    EXPECT_EQ(master.Output(),
               "coils 0100000101\n"
               "discrete 0101000001\n"
               "holding [23, 1000, 65535]\n"
@@ -41,7 +43,7 @@ TEST_P(Peers, SlaveServesEveryFunctionToPymodbus) {
               "status 90\n"
               "register 4386\n"
               "exception 2\n")
-        << result.errors << log.Text();
+        << master.Errors() << log.Text();
 }
 
 TEST_P(Peers, MasterUsesEveryFunctionOfPymodbus) {
