@@ -57,9 +57,14 @@ void WaitWithHooks(std::chrono::milliseconds time, bool stopOnTerminate, bool bl
     const auto shown = SetScreenCursor(cursor);
     const auto start = std::chrono::steady_clock::now();
     bool terminating = false;
-    QMetaObject::Connection quitting;
+    // Let go of also when the callback throws, since it points into this frame.
+    struct Disconnecting {
+        QMetaObject::Connection connection;
+        ~Disconnecting() { QObject::disconnect(connection); }
+    } quitting;
     if (stopOnTerminate && qApp != nullptr) {
-        quitting = QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&terminating] { terminating = true; });
+        quitting.connection =
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&terminating] { terminating = true; });
     }
     while (std::chrono::steady_clock::now() - start <= time) {
         if (stopOnTerminate && (terminating || QCoreApplication::closingDown())) break;
@@ -71,7 +76,6 @@ void WaitWithHooks(std::chrono::milliseconds time, bool stopOnTerminate, bool bl
         }
         std::this_thread::sleep_for(std::chrono::milliseconds{5});
     }
-    QObject::disconnect(quitting);
     blocker.reset();
     if (!blockInput && qApp != nullptr) {
         QCoreApplication::processEvents();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QLineEdit>
 #include <thread>
 
 #include "desktop/common/forms/screen_cursor.h"
@@ -48,6 +49,20 @@ TEST_F(ScreenCursor, ACallbackThatIsDoneEndsTheWaitAtOnce) {
     EXPECT_EQ(calls, 1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds{10});
     EXPECT_EQ(Shown(), std::nullopt);
+}
+
+TEST_F(ScreenCursor, AWaitEndedByAnExceptionLeavesNothingBehind) {
+    EXPECT_THROW(WaitWithHooks(std::chrono::seconds{30}, true, true, Qt::WaitCursor, 0,
+                               [](int, bool&) { throw std::runtime_error{"stop"}; }),
+                 std::runtime_error);
+    EXPECT_EQ(Shown(), std::nullopt);
+    QWidget window;
+    Show(window);
+    QLineEdit* const edit = new QLineEdit{&window};
+    edit->show();
+    edit->setFocus();
+    TypeText("a");
+    EXPECT_EQ(edit->text(), "a");
 }
 
 }  // namespace
