@@ -16,6 +16,11 @@ from drill import new_plant, unmount_volume
 from plant_test import PORTS, TASKS, wait_until
 
 
+def set_point(noise):
+    """A value that IEC 104 carries exactly, as a float of 32 bits."""
+    return noise.randrange(80, 320) / 4
+
+
 def garbage(drill, noise):
     for port in PORTS:
         try:
@@ -72,7 +77,7 @@ def main():
     rounds = 0
     end = time.monotonic() + minutes * 60
     try:
-        drill.retain(round(noise.uniform(20, 80), 2))
+        drill.retain(set_point(noise))
         drill.check("the start")
         while time.monotonic() < end:
             name = noise.choice(list(FAULTS))
@@ -80,7 +85,7 @@ def main():
             time.sleep(noise.uniform(0, 3))
             try:
                 FAULTS[name](drill, noise)
-                drill.retain(round(noise.uniform(20, 80), 2))
+                drill.retain(set_point(noise))
                 drill.check(name)
                 print(f"drill: {rounds} {name}: recovered", flush=True)
             except Exception:  # report and go on; a plant that stays down fails every later round too
