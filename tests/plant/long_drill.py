@@ -4,7 +4,6 @@ at random moments, until the time is up. Each failure is reported and the drill 
 any fault was not recovered from."""
 import os
 import random
-import signal
 import socket
 import subprocess
 import sys
@@ -93,7 +92,7 @@ def main():
                 print(f"drill: {rounds} {name}: FAILED\n{failures[name][-1]}", flush=True)
         drill.plant.demo("stop")
         drill.check_archive_after_stop()
-    except Exception:
+    except BaseException:  # a stop asked for from outside too ends with the report
         failures.setdefault("the end of the drill", []).append(traceback.format_exc(limit=3))
     finally:
         drill.plant.demo("stop")
@@ -105,5 +104,4 @@ def main():
 
 
 if __name__ == "__main__":
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     main()
