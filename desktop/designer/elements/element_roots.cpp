@@ -1,6 +1,7 @@
 #include "desktop/designer/elements/element_roots.h"
 
 #include "platform/controls/stock/bevel.h"
+#include "platform/controls/stock/group_box.h"
 #include "platform/controls/stock/panel.h"
 
 #include <algorithm>
@@ -255,6 +256,7 @@ template class TElementRoot<TCustomControl>;
 template class TElementRoot<TCustomEdit>;
 template class TElementRoot<TBevel>;
 template class TElementRoot<TCustomPanel>;
+template class TElementRoot<TCustomGroupBox>;
 
 VELMORA_DESCRIBE(TGraphicControlWithContextMenu) {
     DescribeRoot(c);

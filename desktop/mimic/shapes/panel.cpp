@@ -49,84 +49,6 @@ void TMsCustomPanel::Init() {
     SetDefaultRect({Left(), Top(), 300, 200}, true);
 }
 
-void TMsCustomPanel::Loaded() {
-    Inherited::Loaded();
-    ApplyScaledFont();
-}
-
-void TMsCustomPanel::SetOrigFont(TElementFontParams* font) {
-    if (font != nullptr) OrigFont().Assign(*font);
-}
-
-void TMsCustomPanel::SetOrigRect(const TRect& rect) {
-    if (rect == OrigSize().OrigRect()) return;
-    OrigSize().SetOrigRect(rect);
-    ScaleChanged();
-}
-
-void TMsCustomPanel::SetScale(double value) {
-    Inherited::SetScale(value);
-    for (TControl* const child : TControlList{Controls()}) {
-        if (auto* const scalable = dynamic_cast<IVelScaleTool*>(child)) scalable->SetScale(value);
-    }
-}
-
-void TMsCustomPanel::ScaleChanged() {
-    ApplyScale();
-    ApplyScaledFont();
-    Invalidate();
-}
-
-void TMsCustomPanel::TellChildren(void (IElementParentNotices::*notice)()) {
-    for (TControl* const child : TControlList{Controls()}) {
-        if (auto* const element = dynamic_cast<IElementParentNotices*>(child)) (element->*notice)();
-    }
-}
-
-void TMsCustomPanel::OrigFontChanged() {
-    Inherited::OrigFontChanged();
-    Invalidate();
-    TellChildren(&IElementParentNotices::ParentOrigFontChanged);
-}
-
-void TMsCustomPanel::ParentOrigFontChanged() {
-    Inherited::ParentOrigFontChanged();
-    ApplyScaledFont();
-    TellChildren(&IElementParentNotices::ParentOrigFontChanged);
-}
-
-void TMsCustomPanel::SmoothEdgesChanged() {
-    Invalidate();
-    TellChildren(&IElementParentNotices::ParentSmoothEdgesChanged);
-}
-
-void TMsCustomPanel::ParentSmoothEdgesChanged() {
-    Inherited::ParentSmoothEdgesChanged();
-    TellChildren(&IElementParentNotices::ParentSmoothEdgesChanged);
-}
-
-void TMsCustomPanel::ControlInserted(TControl& child) {
-    Inherited::ControlInserted(child);
-    auto* const element = dynamic_cast<IElementParentNotices*>(&child);
-    if (element != nullptr && !child.IsLoading()) element->ParentOrigFontChanged();
-}
-
-void TMsCustomPanel::SetSelected(bool value) {
-    if (value == Selected()) return;
-    StoreSelected(value);
-    Invalidate();
-}
-
-void TMsCustomPanel::Paint(TCanvas& canvas) {
-    canvas.font = ScaledFont();
-    Inherited::Paint(canvas);
-}
-
-void TMsCustomPanel::PaintAboveChildren(TCanvas& canvas) {
-    Inherited::PaintAboveChildren(canvas);
-    if (Selected()) DrawAllElementCorners(canvas, *this);
-}
-
 TElementParamKinds TMsCustomPanel::GetParamKinds() {
     using namespace param_kind;
     return kFont | kText | kTextAlignment | kFill;
@@ -144,7 +66,7 @@ bool TMsCustomPanel::GetParam(std::any& value, TElementParamKinds kind) {
         value = AlignmentToPlace(TextAlignment(), TextLayout());
         return true;
     }
-    return GetFontOrText(value, kind);
+    return Inherited::GetParam(value, kind);
 }
 
 bool TMsCustomPanel::SetParam(const std::any& value, TElementParamKinds kind) {
@@ -164,11 +86,11 @@ bool TMsCustomPanel::SetParam(const std::any& value, TElementParamKinds kind) {
         SetTextLayout(layout);
         return true;
     }
-    return SetFontOrText(value, kind);
+    return Inherited::SetParam(value, kind);
 }
 
-void TMsCustomPanel::AddHint(TStringList& lines) {
-    if (IsDesignTime()) AddElementHint(lines, *this, ContextMenu(), "Панель"_cp);
+std::string_view TMsCustomPanel::HintCaption() const {
+    return "Панель"_cp;
 }
 
 TMsPanelElementItem::TMsPanelElementItem() {

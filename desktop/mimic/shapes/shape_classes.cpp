@@ -4,6 +4,7 @@
 #include "desktop/designer/base/element_palette.h"
 #include "desktop/mimic/registry/scheme_classes.h"
 #include "desktop/mimic/shapes/bevel.h"
+#include "desktop/mimic/shapes/group_box.h"
 #include "desktop/mimic/shapes/panel.h"
 #include "desktop/mimic/shapes/rect_text.h"
 #include "platform/components/class_info.h"
@@ -18,6 +19,7 @@ void RegisterShapeClasses() {
         RegisterElementClass(TMsText::StaticClass(), "Text", "Текст"_cp);
         RegisterElementClass(TMsBevel::StaticClass(), "Bevel", "Рамка"_cp);
         RegisterElementClass(TMsPanel::StaticClass(), "Panel", "Панель"_cp);
+        RegisterElementClass(TMsGroupBox::StaticClass(), "GroupBox", "Панель с заголовком"_cp);
         return true;
     }();
     static_cast<void>(registered);
@@ -30,6 +32,7 @@ void AddShapePaletteItems(TElements& palette) {
     TElementPage& panels = palette.GetPageByName("Панели и рамки"_cp, 1);
     panels.AddItem(std::make_unique<TMsBevelElementItem>());
     panels.AddItem(std::make_unique<TMsPanelElementItem>());
+    panels.AddItem(std::make_unique<TMsGroupBoxElementItem>());
 }
 
 }  // namespace velmora

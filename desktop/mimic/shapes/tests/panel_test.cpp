@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop/mimic/scheme/scheme_text.h"
+#include "desktop/mimic/shapes/group_box.h"
 #include "desktop/mimic/shapes/rect_text.h"
 #include "desktop/mimic/shapes/shape_classes.h"
 #include "tests/support/mimic/mimic_host.h"
@@ -65,4 +66,31 @@ TEST_F(Panel, StoresItsLayoutAndReadsItBack) {
     EXPECT_EQ(copy->Text(), "Pumps");
     ASSERT_NE(read->FindComponent("Label"), nullptr);
     EXPECT_EQ(dynamic_cast<TControl*>(read->FindComponent("Label"))->Parent(), copy);
+}
+
+TEST_F(Panel, AGroupBoxHoldsElementsLikeThePanel) {
+    auto& box = *New<TMsGroupBox>(&host.Scheme());
+    box.SetName("Valves");
+    box.SetParent(&host.Scheme());
+    EXPECT_EQ(box.OrigSize().OrigRect().Width(), 200);
+    box.InitNewElement();
+    box.SetOrigRect({320, 10, 520, 210});
+    auto& label = *New<TMsText>(&host.Scheme());
+    label.SetName("ValveLabel");
+    box.OrigFont().SetHeight(-18);
+    label.SetParent(&box);
+    EXPECT_EQ(label.OrigFont().Height(), -18);
+    label.SetOrigRect({5, 20, 105, 41});
+    box.SetScale(1.5);
+    EXPECT_EQ(label.BoundsRect(), (TRect{8, 30, 158, 62}));
+    box.SetScale(1);
+    box.SetSmoothEdges(false);
+    const std::string stored = SchemeToText(host.Scheme());
+    EXPECT_NE(stored.find("SmoothEdges = False"), std::string::npos);
+    const Owned<TScheme> read = TextToScheme(stored);
+    EXPECT_EQ(SchemeToText(*read), stored);
+    auto* const copy = dynamic_cast<TMsGroupBox*>(read->FindComponent("Valves"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Text(), box.Text());
+    EXPECT_EQ(dynamic_cast<TControl*>(read->FindComponent("ValveLabel"))->Parent(), copy);
 }

@@ -1,0 +1,26 @@
+// The group box of schemes: a framed area with a caption on its top edge that holds other elements.
+#pragma once
+
+#include "desktop/designer/base/element_palette.h"
+#include "desktop/mimic/shapes/container.h"
+#include "platform/controls/stock/group_box.h"
+
+namespace velmora {
+
+class TMsGroupBox : public TMsContainer<TCustomGroupBox> {
+    VELMORA_CLASS(TMsGroupBox, TMsContainer<TCustomGroupBox>)
+
+    void InitNewElement() override;
+    std::string GetNamePath() const override;
+
+protected:
+    void Init() override;
+    std::string_view HintCaption() const override;
+};
+
+class TMsGroupBoxElementItem : public TElementItem {
+public:
+    TMsGroupBoxElementItem();
+};
+
+}  // namespace velmora
