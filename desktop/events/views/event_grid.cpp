@@ -192,6 +192,12 @@ void TEventGrid::Notification(TComponent& component, TOperation operation) {
     }
 }
 
+void TEventGrid::Loaded() {
+    Inherited::Loaded();
+    // What changed while loading was not shown.
+    RowsChanged();
+}
+
 void TEventGrid::SetDefaultLayout(bool on) {
     if (on == defaultLayout_) return;
     if (on) SetDefaultColumns();

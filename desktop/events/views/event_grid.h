@@ -83,6 +83,7 @@ protected:
     void Init() override;
     void Done() override;
     void Notification(TComponent& component, TOperation operation) override;
+    void Loaded() override;
     std::unique_ptr<TGridColumns> CreateColumns() override;
     const ClassInfo& GetColumnClass() const override;
     // Below the tool bar, when one is shown.
