@@ -285,6 +285,12 @@ std::vector<std::string> TtrXMLExportFilter::FieldNames(const std::vector<std::s
         for (std::size_t j = 0; j < names.size(); ++j) {
             if (AsciiEqualsNoCase(names[j], base)) name += "_" + std::to_string(j);
         }
+        // A suffix can give the name of an earlier title ("a", "a_0", "a"); a row must not hold one name twice.
+        const auto taken = [&] {
+            return std::ranges::any_of(names,
+                                       [&](const std::string& earlier) { return AsciiEqualsNoCase(earlier, name); });
+        };
+        while (taken()) name += "_" + std::to_string(index);
         names.push_back(std::move(name));
     }
     return names;

@@ -98,6 +98,9 @@ TEST_F(Reports, HtmlEscapesTheTitleAndPutsACommonColourOnTheRow) {
 TEST_F(Reports, XmlFieldNamesComeFromTheTitles) {
     EXPECT_EQ(TtrXMLExportFilter::FieldNames({"Value", "value", "1st value", "", "Имя"_cp, "имя"_cp, "a  b_"}),
               (std::vector<std::string>{"Value", "value_0", "F_1st_value", "F_3", "Имя"_cp, "имя"_cp, "a_b"}));
+    // A suffixed name that another title already has is suffixed again.
+    EXPECT_EQ(TtrXMLExportFilter::FieldNames({"a", "a_0", "a", "A"}),
+              (std::vector<std::string>{"a", "a_0", "a_0_2", "A_0_3"}));
     ASSERT_TRUE(report.ExportToFile(Path("d.xml")));
     const std::string xml = Read(Path("d.xml"));
     EXPECT_NE(xml.find("      <FIELD attrname=\"Name\" fieldtype=\"string\" WIDTH=\"9\" />"), std::string::npos);
