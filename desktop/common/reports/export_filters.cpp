@@ -241,7 +241,7 @@ void TtrHTMLExportFilter::Execute(const std::string& fileName) {
         common = common && rowColor != jobColor;
         lines.push_back("  <tr" + (common ? colorAttribute(rowColor) : std::string{}) + ">");
         for (std::size_t i = 0; i < columns.size(); ++i) {
-            std::string attribute = common ? colorAttribute(rowColor) : std::string{};
+            std::string attribute;  // a common colour is on the row alone
             if (!common) {
                 QRect cell;
                 bool print = true;

@@ -89,7 +89,7 @@ TEST_F(Reports, HtmlEscapesTheTitleAndPutsACommonColourOnTheRow) {
     ASSERT_TRUE(report.ExportToFile(Path("p.html")));
     const std::string html = Read(Path("p.html"));
     EXPECT_NE(html.find("  <title>Points &amp; &lt;values&gt;</title>\r\n"), std::string::npos);
-    EXPECT_NE(html.find("  <tr bgcolor=\"#FFFF00\">\r\n    <td bgcolor=\"#FFFF00\">!a</td>"), std::string::npos);
+    EXPECT_NE(html.find("  <tr bgcolor=\"#FFFF00\">\r\n    <td>!a</td>"), std::string::npos);
     EXPECT_NE(html.find("  <tr>\r\n    <td>c</td>\r\n    <td bgcolor=\"#FFFF00\">!d</td>"), std::string::npos);
     EXPECT_NE(html.find("<td>\xA0</td>"), std::string::npos);
     EXPECT_EQ(html.find("http://www.velmora"), std::string::npos);
