@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include "desktop/common/forms/base_forms.h"
+#include "desktop/common/forms/form_resizer.h"
 #include "platform/base/ini_file.h"
 #include "platform/controls/services/exception_guard.h"
 
@@ -15,12 +16,6 @@ enum WindowState { kNormal = 0, kMinimized = 1, kMaximized = 2 };
 QRect WorkArea(int monitor) {
     const QList<QScreen*> screens = QGuiApplication::screens();
     return monitor >= 0 && monitor < screens.size() ? screens[monitor]->availableGeometry() : QRect{};
-}
-
-QRect Desktop() {
-    QRect desktop;
-    for (const QScreen* const screen : QGuiApplication::screens()) desktop |= screen->geometry();
-    return desktop;
 }
 
 // Fully visible on the monitor: moved in from the right and bottom first, then from the left and top.
@@ -68,7 +63,7 @@ void TFormPlacement::Restore(const std::string& key) {
         }
         // Saved against the monitor's work area, and so restored against it.
         if (const QRect area = WorkArea(monitor); area.isValid()) bounds.translate(area.topLeft());
-        if (!bounds.intersects(Desktop()) && !QGuiApplication::screens().isEmpty()) {
+        if (!bounds.intersects(VirtualDesktop()) && !QGuiApplication::screens().isEmpty()) {
             bounds = MoveOnto(bounds, WorkArea(0));
         }
         form_.move(bounds.topLeft());

@@ -15,12 +15,6 @@ namespace {
 // The window manager sends no end of a move: a pause this long counts as one.
 constexpr int kSettleMilliseconds = 250;
 
-QRect VirtualDesktop() {
-    QRect desktop;
-    for (const QScreen* const screen : QGuiApplication::screens()) desktop |= screen->geometry();
-    return desktop;
-}
-
 bool Near(int a, int b) {
     return std::abs(a - b) <= TFormResizer::kSnapBuffer;
 }
@@ -33,6 +27,12 @@ struct Edges {
 };
 
 }  // namespace
+
+QRect VirtualDesktop() {
+    QRect desktop;
+    for (const QScreen* const screen : QGuiApplication::screens()) desktop |= screen->geometry();
+    return desktop;
+}
 
 TFormResizer::TFormResizer(TExtendedForm& form) : form_{form} {
     settle_.setSingleShot(true);

@@ -12,6 +12,9 @@ namespace velmora {
 
 class TExtendedForm;
 
+// Every monitor together.
+QRect VirtualDesktop();
+
 enum class TSizeOption : std::uint8_t { soAlwaysOnDesktop = 1, soSnapToScreen = 2, soSnapToForms = 4 };
 VELMORA_FLAGS(TSizeOption);
 using TSizeOptions = FlagSet<TSizeOption>;
