@@ -6,6 +6,7 @@
 #include "desktop/mimic/controls/check_box.h"
 #include "desktop/mimic/controls/hot_spot.h"
 #include "desktop/mimic/controls/scheme_action.h"
+#include "desktop/mimic/controls/sound_element.h"
 #include "desktop/mimic/registry/scheme_classes.h"
 #include "platform/components/class_info.h"
 #include "platform/os/cp1251.h"
@@ -39,6 +40,7 @@ const Row kRows[] = {
     {Of<TMsGetCheckBoxCheckedExecItem>, "OnCheckBoxCheckChanged", "Условие отмеченного состояния"_cp},
     {Of<TCheckBoxCheckEvent>, "OnCheckBoxCheck", "", Check},
     {Of<TCheckBoxUncheckEvent>, "OnCheckBoxUncheck", "", Uncheck},
+    {Of<TMsSound>, "Sound", "Звуковое сообщение"_cp},
     {Of<TMsHotSpot>, "HotStop", "Зона реагирования"_cp},
     {Of<TMsHotSpotClickEvent>, "HotSpotClick", "", Click},
     {Of<TMsRadioButton>, "RadioButton", "Переключатель"_cp},
@@ -55,14 +57,17 @@ void RegisterControlClasses() {
             RegisterElementClass(row.elementClass(), row.prefix,
                                  row.caption.empty() ? EventTypeToText(row.event) : std::string{row.caption});
         }
-        RegisterClasses<TMsActionCondition, TMsSpeedButtonDownExecItem, TMsRadioButtonCheckedExecItem>();
+        RegisterClasses<TMsActionCondition, TMsSpeedButtonDownExecItem, TMsRadioButtonCheckedExecItem,
+                        TMsPlayConditions, TMsSoundParams>();
         return true;
     }();
     static_cast<void>(registered);
 }
 
 void AddControlPaletteItems(TElements& palette) {
-    palette.GetPageByName("Динамические элементы"_cp, 1).AddItem(std::make_unique<TMsActionElementItem>());
+    TElementPage& dynamic = palette.GetPageByName("Динамические элементы"_cp, 1);
+    dynamic.AddItem(std::make_unique<TMsActionElementItem>());
+    dynamic.AddItem(std::make_unique<TMsSoundElementItem>());
     TElementPage& controls = palette.GetPageByName("Элементы управления"_cp, 1);
     controls.AddItem(std::make_unique<TMsButtonElementItem>());
     controls.AddItem(std::make_unique<TMsCheckButtonElementItem>());
