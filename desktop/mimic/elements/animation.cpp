@@ -26,26 +26,6 @@ TRect ScaledOutward(const TRect& rect, double scale) {
             RoundOutward(rect.bottom * scale)};
 }
 
-// A picture of w x h placed in the area by a place, as the column, row or centre it names.
-TRect PlaceIn(const TRect& area, TSize size, TPlace place) {
-    const int cx = (area.left + area.right) / 2;
-    const int cy = (area.top + area.bottom) / 2;
-    int x = area.left;
-    int y = area.top;
-    switch (place) {
-        case TPlace::pTopLeft: break;
-        case TPlace::pCenterLeft: y = cy - size.height / 2; break;
-        case TPlace::pBottomLeft: y = area.bottom - size.height; break;
-        case TPlace::pTopRight: x = area.right - size.width; break;
-        case TPlace::pCenterRight: x = area.right - size.width, y = cy - size.height / 2; break;
-        case TPlace::pBottomRight: x = area.right - size.width, y = area.bottom - size.height; break;
-        case TPlace::pTopCenter: x = cx - size.width / 2; break;
-        case TPlace::pBottomCenter: x = cx - size.width / 2, y = area.bottom - size.height; break;
-        default: x = cx - size.width / 2, y = cy - size.height / 2; break;
-    }
-    return TRect::At({x, y}, size);
-}
-
 bool InLeftColumn(TPlace place) {
     return place == TPlace::pTopLeft || place == TPlace::pCenterLeft || place == TPlace::pBottomLeft;
 }
@@ -86,6 +66,25 @@ void ReadIgnoringErrors(Read read) {
 }
 
 }  // namespace
+
+TRect PlaceIn(const TRect& area, TSize size, TPlace place) {
+    const int cx = (area.left + area.right) / 2;
+    const int cy = (area.top + area.bottom) / 2;
+    int x = area.left;
+    int y = area.top;
+    switch (place) {
+        case TPlace::pTopLeft: break;
+        case TPlace::pCenterLeft: y = cy - size.height / 2; break;
+        case TPlace::pBottomLeft: y = area.bottom - size.height; break;
+        case TPlace::pTopRight: x = area.right - size.width; break;
+        case TPlace::pCenterRight: x = area.right - size.width, y = cy - size.height / 2; break;
+        case TPlace::pBottomRight: x = area.right - size.width, y = area.bottom - size.height; break;
+        case TPlace::pTopCenter: x = cx - size.width / 2; break;
+        case TPlace::pBottomCenter: x = cx - size.width / 2, y = area.bottom - size.height; break;
+        default: x = cx - size.width / 2, y = cy - size.height / 2; break;
+    }
+    return TRect::At({x, y}, size);
+}
 
 VELMORA_DESCRIBE(TMsGetAnimPosExecItem) {}
 

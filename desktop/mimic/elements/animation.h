@@ -31,6 +31,9 @@ using TAniStatusColors = EnumSet<TAniStatusColor>;
 using TAniFontKind = TAniFillAndBorderKind;
 using TAniDrawImageStyle = TDrawImageStyle;
 
+// A picture of that size placed in the area by a place, as the column, row or centre it names.
+TRect PlaceIn(const TRect& area, TSize size, TPlace place);
+
 class TMsCustomAnimation;
 class TMsAnimationItem;
 

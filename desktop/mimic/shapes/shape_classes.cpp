@@ -5,6 +5,7 @@
 #include "desktop/mimic/registry/scheme_classes.h"
 #include "desktop/mimic/shapes/bevel.h"
 #include "desktop/mimic/shapes/group_box.h"
+#include "desktop/mimic/shapes/image.h"
 #include "desktop/mimic/shapes/panel.h"
 #include "desktop/mimic/shapes/rect_text.h"
 #include "platform/components/class_info.h"
@@ -17,6 +18,7 @@ void RegisterShapeClasses() {
         RegisterSchemeClasses();
         RegisterElementClass(TMsRectangle::StaticClass(), "Rectangle", "Прямоугольник"_cp);
         RegisterElementClass(TMsText::StaticClass(), "Text", "Текст"_cp);
+        RegisterElementClass(TMsImage::StaticClass(), "Image", "Изображение"_cp);
         RegisterElementClass(TMsBevel::StaticClass(), "Bevel", "Рамка"_cp);
         RegisterElementClass(TMsPanel::StaticClass(), "Panel", "Панель"_cp);
         RegisterElementClass(TMsGroupBox::StaticClass(), "GroupBox", "Панель с заголовком"_cp);
@@ -29,6 +31,7 @@ void AddShapePaletteItems(TElements& palette) {
     TElementPage& page = palette.GetPageByName("Стандартные элементы"_cp, 1);
     page.AddItem(std::make_unique<TMsRectangleElementItem>());
     page.AddItem(std::make_unique<TMsTextElementItem>());
+    page.AddItem(std::make_unique<TMsImageElementItem>());
     TElementPage& panels = palette.GetPageByName("Панели и рамки"_cp, 1);
     panels.AddItem(std::make_unique<TMsBevelElementItem>());
     panels.AddItem(std::make_unique<TMsPanelElementItem>());
