@@ -16,18 +16,6 @@ namespace {
 
 constexpr int kContentInset = 5;
 
-TRect ScaleRect(const TRect& rect, double scale) {
-    return {RoundOutward(rect.left * scale), RoundOutward(rect.top * scale), RoundOutward(rect.right * scale),
-            RoundOutward(rect.bottom * scale)};
-}
-
-// Turns by a quarter, kept within one turn either way.
-int TurnAngle(int angle) {
-    if (angle >= 360) return angle % 360;
-    if (angle <= -360) return -((-angle) % 360);
-    return angle;
-}
-
 bool Runs(const TVelCustomEventExecutor* executor) {
     return executor != nullptr && !executor->Disabled();
 }
@@ -44,6 +32,12 @@ void BindExecutor(Ref<Executor>& slot, TComponent& owner, TComponent& component,
 }
 
 }  // namespace
+
+int TurnAngle(int angle) {
+    if (angle >= 360) return angle % 360;
+    if (angle <= -360) return -((-angle) % 360);
+    return angle;
+}
 
 bool ButtonAllowsActionType(TActionType type) {
     using enum TActionType;
@@ -234,9 +228,8 @@ void TMsCustomButton::UpdateLayout() {
                 break;
         }
     }
-    const double scale = GetScale();
-    imageRect_ = ScaleRect(picture, scale);
-    scaledTextRect_ = ScaleRect(text, scale);
+    imageRect_ = OrigSize().ScaleRect(picture);
+    scaledTextRect_ = OrigSize().ScaleRect(text);
     origTextRect_ = text;
     UpdateTextLayout();
 }

@@ -13,6 +13,9 @@ namespace velmora {
 
 VELMORA_ENUM(TButtonLayout, blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom);
 
+// An angle turned by a quarter, kept within one turn either way.
+int TurnAngle(int angle);
+
 // What an operator's button may run.
 bool ButtonAllowsActionType(TActionType type);
 

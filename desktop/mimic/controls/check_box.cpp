@@ -15,11 +15,6 @@
 namespace velmora {
 namespace {
 
-TRect ScaleRect(const TRect& rect, double scale) {
-    return {RoundOutward(rect.left * scale), RoundOutward(rect.top * scale), RoundOutward(rect.right * scale),
-            RoundOutward(rect.bottom * scale)};
-}
-
 bool Runs(const TVelCustomEventExecutor* executor) {
     return executor != nullptr && !executor->Disabled();
 }
@@ -210,9 +205,8 @@ void TMsCustomCheckElement::UpdateLayout() {
         text = {r.left, r.top, r.right - kBoxSize - 4, r.bottom};
     }
     origTextRect_ = text;
-    const double scale = GetScale();
-    boxRect_ = ScaleRect(box, scale);
-    scaledTextRect_ = ScaleRect(text, scale);
+    boxRect_ = OrigSize().ScaleRect(box);
+    scaledTextRect_ = OrigSize().ScaleRect(text);
     UpdateTextLayout();
 }
 

@@ -12,21 +12,6 @@
 #include "platform/os/cp1251.h"
 
 namespace velmora {
-namespace {
-
-TRect Scaled(const TRect& rect, double scale) {
-    return {RoundOutward(rect.left * scale), RoundOutward(rect.top * scale), RoundOutward(rect.right * scale),
-            RoundOutward(rect.bottom * scale)};
-}
-
-int TurnAngle(int angle) {
-    if (angle >= 360) return angle % 360;
-    if (angle < -359) return -((-angle) % 360);
-    return angle;
-}
-
-}  // namespace
-
 VELMORA_DESCRIBE(TMsImage) {
     using T = TMsImage;
     c.Object("Image", &T::Image, &T::SetImage);
@@ -198,7 +183,6 @@ void TMsImage::DrawImage(TCanvas& canvas) {
     TPictureItem* const picture = Picture();
     if (picture == nullptr) return;
     const TBitmap& bitmap = picture->Picture();
-    const double scale = GetScale();
     const TRect orig = OrigSize().OrigRect();
     TRect field{0, 0, orig.Width(), orig.Height()};
     if (BorderType() != TBorderType::btNone && BorderWidth() > 0) {
@@ -206,13 +190,13 @@ void TMsImage::DrawImage(TCanvas& canvas) {
         field = {field.left + w, field.top + w, field.right - w, field.bottom - w};
     }
     if (autoFieldSize_ || drawStyle_ == TDrawImageStyle::disStretch) {
-        canvas.StretchDraw(Scaled(field, scale), bitmap);
+        canvas.StretchDraw(OrigSize().ScaleRect(field), bitmap);
     } else if (drawStyle_ == TDrawImageStyle::disSingle) {
-        canvas.StretchDraw(Scaled(PlaceIn(field, bitmap.Size(), place_), scale), bitmap);
+        canvas.StretchDraw(OrigSize().ScaleRect(PlaceIn(field, bitmap.Size(), place_)), bitmap);
     } else if (bitmap.Width() > 0 && bitmap.Height() > 0) {
         for (int y = field.top; y < field.bottom; y += bitmap.Height()) {
             for (int x = field.left; x < field.right; x += bitmap.Width()) {
-                canvas.StretchDraw(Scaled(TRect::At({x, y}, bitmap.Size()), scale), bitmap);
+                canvas.StretchDraw(OrigSize().ScaleRect(TRect::At({x, y}, bitmap.Size())), bitmap);
             }
         }
     }
