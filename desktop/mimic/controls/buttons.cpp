@@ -2,6 +2,7 @@
 
 #include "desktop/designer/base/design_utils.h"
 #include "desktop/mimic/actions/action_item.h"
+#include "desktop/mimic/controls/executor_binding.h"
 #include "desktop/mimic/elements/context_menu.h"
 #include "desktop/mimic/scheme/run_mode.h"
 #include "desktop/mimic/scheme/scheme.h"
@@ -18,17 +19,6 @@ constexpr int kContentInset = 5;
 
 bool Runs(const TVelCustomEventExecutor* executor) {
     return executor != nullptr && !executor->Disabled();
-}
-
-template <class Executor>
-void BindExecutor(Ref<Executor>& slot, TComponent& owner, TComponent& component, TOperation operation) {
-    auto* const executor = dynamic_cast<Executor*>(&component);
-    if (executor == nullptr) return;
-    if (operation == TOperation::opInsert && executor->Owner() == &owner) {
-        slot = executor;
-    } else if (operation == TOperation::opRemove && executor == slot.Get()) {
-        slot = nullptr;
-    }
 }
 
 }  // namespace
@@ -576,7 +566,7 @@ void TMsCustomButton::GetChildren(TComponentList& children, const TComponent* ro
 
 void TMsCustomButton::Notification(TComponent& component, TOperation operation) {
     Inherited::Notification(component, operation);
-    BindExecutor(click_, *this, component, operation);
+    BindExecutor<TMsButtonClickEvent>(click_, *this, component, operation);
 }
 
 // TMsButton
@@ -877,8 +867,8 @@ void TMsSpeedButton::GetChildren(TComponentList& children, const TComponent* roo
 
 void TMsSpeedButton::Notification(TComponent& component, TOperation operation) {
     Inherited::Notification(component, operation);
-    BindExecutor(downEvent_, *this, component, operation);
-    BindExecutor(upEvent_, *this, component, operation);
+    BindExecutor<TMsSpeedButtonDownEvent>(downEvent_, *this, component, operation);
+    BindExecutor<TMsSpeedButtonUpEvent>(upEvent_, *this, component, operation);
 }
 
 // TMsCheckButton

@@ -2,6 +2,7 @@
 
 #include "desktop/designer/base/design_utils.h"
 #include "desktop/mimic/actions/action_item.h"
+#include "desktop/mimic/controls/executor_binding.h"
 #include "desktop/mimic/elements/context_menu.h"
 #include "desktop/mimic/scheme/run_mode.h"
 #include "desktop/mimic/scheme/scheme.h"
@@ -21,17 +22,6 @@ bool Runs(const TVelCustomEventExecutor* executor) {
 
 bool HasActions(const TVelCustomEventExecutor* executor) {
     return Runs(executor) && executor->GetActionCount() > 0;
-}
-
-template <class Executor>
-void BindExecutor(Ref<TVelCustomEventExecutor>& slot, TComponent& owner, TComponent& component, TOperation operation) {
-    auto* const executor = dynamic_cast<Executor*>(&component);
-    if (executor == nullptr) return;
-    if (operation == TOperation::opInsert && executor->Owner() == &owner) {
-        slot = executor;
-    } else if (operation == TOperation::opRemove && executor == slot.Get()) {
-        slot = nullptr;
-    }
 }
 
 template <class Executor>

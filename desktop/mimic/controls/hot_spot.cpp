@@ -2,6 +2,7 @@
 
 #include "desktop/mimic/actions/action_item.h"
 #include "desktop/mimic/controls/buttons.h"
+#include "desktop/mimic/controls/executor_binding.h"
 #include "desktop/mimic/elements/context_menu.h"
 #include "desktop/mimic/scheme/run_mode.h"
 #include "desktop/mimic/scheme/scheme.h"
@@ -170,13 +171,7 @@ void TMsHotSpot::GetChildren(TComponentList& children, const TComponent* root) {
 
 void TMsHotSpot::Notification(TComponent& component, TOperation operation) {
     Inherited::Notification(component, operation);
-    auto* const executor = dynamic_cast<TMsHotSpotClickEvent*>(&component);
-    if (executor == nullptr) return;
-    if (operation == TOperation::opInsert && executor->Owner() == this) {
-        click_ = executor;
-    } else if (operation == TOperation::opRemove && executor == click_.Get()) {
-        click_ = nullptr;
-    }
+    BindExecutor<TMsHotSpotClickEvent>(click_, *this, component, operation);
 }
 
 TMsHotSpotElementItem::TMsHotSpotElementItem() {
