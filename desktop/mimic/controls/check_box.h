@@ -181,7 +181,7 @@ class TMsRadioButton : public TMsCustomCheckElement {
     void SetCheckConditions(const TMsRadioButtonCheckedExecItem& conditions) { conditions_.Assign(conditions); }
     TVelCustomEventExecutor& GetCheckEvent() override;
     TVelCustomEventExecutor& GetUncheckEvent() override;
-    int GetEventExecutorCount() override { return 1; }
+    int GetEventExecutorCount() override { return 2; }
     void InitNewElement() override;
     void SetChecked(bool checked) override;
     int GroupIndex() const { return groupIndex_; }

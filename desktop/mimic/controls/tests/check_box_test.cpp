@@ -204,5 +204,5 @@ TEST_F(CheckElements, ARadioButtonUnchecksItsGroupFirst) {
     EXPECT_TRUE(host.commands.empty());
     left.Key(TKey::Space);
     EXPECT_EQ(Sent(), (Sends{{14, 0}, {12, 1}}));
-    EXPECT_EQ(left.GetEventExecutorCount(), 1);
+    EXPECT_EQ(left.GetEventExecutorCount(), 2);  // as its list
 }
