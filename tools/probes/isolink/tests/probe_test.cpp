@@ -23,6 +23,8 @@ TEST(IsolinkProbe, AddsStationsPrintsTheirRegistersAndWrites) {
     station.On(WriteRequest(11, "A1", "5"), std::string(1, kNak));
     const Probe probe;
     ASSERT_TRUE(Shows(probe, station.Path() + "\n\n", "Line " + station.Path() + " is opened\n"));
+    // The line's thread reports its start on its own, so the prompts are read only after that.
+    ASSERT_TRUE(Shows(probe, "", station.Path() + ": Port opened\n"));
     EXPECT_TRUE(Shows(probe, "d\n", "Enter device address (0..99) [11]: Device 11 does not exists\n"));
     EXPECT_TRUE(Shows(probe, "u\n", "Device 11 is added\n"));
     EXPECT_TRUE(Shows(probe, "r\nABCD\n", "Invalid register address. Expected 2 or 6 character length\n"));
