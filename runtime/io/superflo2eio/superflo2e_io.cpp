@@ -1,8 +1,10 @@
 #include "runtime/io/superflo2eio/superflo2e_io.h"
 
+#include <array>
 #include <cstring>
 
 #include "drivers/devices/superflo2e/superflo2e_fields.h"
+#include "runtime/core/digest/crc.h"
 
 namespace velmora {
 namespace {
@@ -157,6 +159,27 @@ int FlagAt(ByteView data, int at) {
     return std::to_integer<int>(data[at]);
 }
 
+// The driver takes a run record as whole once it holds as many bytes as an RU5's answer, CRC included; an RU3's
+// field past them came only if the RU3's own CRC closes the record where the RU3 puts it.
+struct RunRecord {
+    Superflo2eLayout layout;
+    int shortCrcAt;  // where an RU5's answer ends in its CRC
+    int longCrcAt;   // and an RU3's
+};
+
+bool Ru3FieldCame(ByteView block, const RunRecord& record, int at, int width, int address, int function) {
+    if (at + width <= record.shortCrcAt) return true;
+    constexpr std::size_t kHeadSize = 4;  // sync, address, length, function
+    constexpr std::size_t kCrcSize = 2;
+    const std::size_t body = static_cast<std::size_t>(record.longCrcAt);
+    const std::array<std::byte, kHeadSize> head{std::byte{0x55}, static_cast<std::byte>(address),
+                                                static_cast<std::byte>(kHeadSize + body + kCrcSize),
+                                                static_cast<std::byte>(function)};
+    const ByteView data = block.subspan(record.layout.dataAt, body + kCrcSize);
+    const unsigned crc = Crc16Update(Crc16(head), data.first(body));
+    return crc == (std::to_integer<unsigned>(data[body]) | std::to_integer<unsigned>(data[body + 1]) << 8);
+}
+
 std::string_view ModelName(int model) {
     return model == kRu3 ? "RU3" : model == kRu5 ? "RU5" : "?";
 }
@@ -205,6 +228,20 @@ MeterAddress Superflo2eIo::Resolve(DeviceChain& chain) {
     // The link's own record tells the model.
     found.parameter = Meter().Find(GroupOf(computer.hwType, function), found.number);
     return found;
+}
+
+Reading Superflo2eIo::Read(const MeterAddress& address) const {
+    Reading reading = MeterTask<Superflo2eExports>::Read(address);
+    if (reading.status != PointStatusWord{} || address.device->model != kRu3 || address.run == 0) return reading;
+    const bool calculated = address.group == kCalculated;
+    const RunRecord record = calculated ? RunRecord{Superflo2eCalculated(address.run), 96, 135}
+                                        : RunRecord{Superflo2eStatic(address.run), 57, 68};
+    const int width = address.parameter->type == Int8 ? 1 : 4;
+    if (!Ru3FieldCame(address.device->data, record, address.parameter->offset - kRunData, width,
+                      address.device->address, address.group)) {
+        reading.status = PointStatus::IoError;
+    }
+    return reading;
 }
 
 void Superflo2eIo::Invalidate(Bytes& data) const {

@@ -34,6 +34,7 @@ private:
     MeterAddress Resolve(DeviceChain& chain) override;
     void Invalidate(Bytes& data) const override;
     bool IsHealthy(const MeterAddress& address) const override;
+    Reading Read(const MeterAddress& address) const override;
     void DumpDevices(const Line& line) const override;
     std::string Describe(const Link& link) const override { return DescribeRunValue(link); }
 };

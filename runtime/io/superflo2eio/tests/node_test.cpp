@@ -122,14 +122,26 @@ TEST_F(Superflo2eio, FaultyRowsAreRefusedAndAnRu3ReadsItsOwnTable) {
     const PointRecord& function3 = Value(sf, 1, 3, 1);
     const PointRecord& param13 = Value(sf, 1, 2, 13);
     const PointRecord& tap = Value(sf, 2, 2, 12);
+    // Read after the tap in each turn: once it is good, that turn's tap saw the answer too.
+    const PointRecord& density = Value(sf, 2, 2, 1);
     TestNode& running = Start();
     EXPECT_TRUE(running.WaitForStatus(address0, PointStatus::ConfigError));
     EXPECT_TRUE(running.WaitForStatus(run4, PointStatus::ConfigError));
     EXPECT_TRUE(running.WaitForStatus(function3, PointStatus::ConfigError));
     EXPECT_TRUE(running.WaitForStatus(param13, PointStatus::ConfigError));
     EXPECT_THAT(running.Journal(), testing::HasSubstr("3 - invalid func number"));
-    // The same bytes as an RU3's: byte 61 of the static data, the tap location, lies past the RU5's 59.
-    EXPECT_TRUE(running.WaitForStatus(tap, PointStatus::IoError));
+    // The RU5's answer given to an RU3: its first 57 bytes hold, but byte 61, the tap location, never came.
+    ASSERT_TRUE(running.WaitForGood(density)) << running.Journal();
+    EXPECT_FLOAT_EQ(running.Value(density), 0.68F);
+    EXPECT_TRUE(running.Status(tap).Has(PointStatus::IoError)) << running.Journal();
+
+    // The RU3's own answer of 70 bytes: DP switching level 2.5, tap location 2.
+    computer.On(Hex(kStatic2),
+                Hex("55 05 4A 02 02 52 75 6E 20 74 77 6F 00 00 00 00 00 00 00 00 00 7B 14 2E 3F 00 00 A0 3F 00 "
+                    "00 00 3F 9A 99 CA 42 CD CC CC 3D CD CC 4C 3E 00 00 C0 3F 00 00 16 42 03 01 0C 1C 1A 0E 1E "
+                    "0F 00 00 20 40 02 0C 1C 1A 0E 1E 0F F8 C0"));
+    EXPECT_TRUE(running.WaitForGood(tap)) << running.Journal();
+    EXPECT_DOUBLE_EQ(running.Value(tap), 2);
 }
 
 }  // namespace
