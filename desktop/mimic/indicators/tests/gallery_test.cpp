@@ -62,8 +62,8 @@ TEST_F(Gallery, LoadsSavesUnchangedAndShowsItsValuesAtEveryZoom) {
         for (const bool smooth : {false, true}) {
             scheme.SetScale(scale);
             scheme.SetSmoothEdges(smooth);
-            const int width = static_cast<int>(1048 * scale);
-            const int height = static_cast<int>(676 * scale);
+            const int width = static_cast<int>(1420 * scale);
+            const int height = static_cast<int>(1000 * scale);
             scheme.SetBounds({0, 0, width, height});
             const TBitmap picture = RenderControl(scheme);
             SavePicture(picture, std::string{"gallery_"} + (scale == 1 ? "1" : "1.5") + (smooth ? "_smooth" : ""));

@@ -1,0 +1,153 @@
+#include "desktop/mimic/shapes/lines.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "desktop/mimic/scheme/scheme_text.h"
+#include "desktop/mimic/shapes/shape_classes.h"
+#include "tests/support/mimic/mimic_host.h"
+
+using namespace velmora;
+
+namespace {
+
+class Lines : public testing::Test {
+protected:
+    Lines() { RegisterShapeClasses(); }
+
+    template <class T>
+    T& Add(std::string_view name, std::initializer_list<TPoint> nodes) {
+        T& element = *New<T>(&host.Scheme());
+        element.SetName(name);
+        element.SetParent(&host.Scheme());
+        element.AssignNodes(std::vector<TPoint>{nodes}, false);
+        return element;
+    }
+
+    MimicHost host{TSchemeMode::Design};
+};
+
+}  // namespace
+
+TEST_F(Lines, ALineHasASegmentPerPairOfNodesWithTipsAtItsEnds) {
+    auto& line = Add<TMsLine>("Feed", {{0, 0}});
+    line.SetBeginTip(TLineTip::ltClosedArrow);
+    line.SetEndTip(TLineTip::ltPoint);
+    EXPECT_TRUE(line.Segments().empty());
+
+    line.AddNode(100, 0);
+    ASSERT_EQ(line.Segments().size(), 1U);
+    // The arrow's point lies on the first node; its half size is half the width plus the tip out.
+    const auto& arrow = line.BeginTipShape().points;
+    EXPECT_EQ(arrow[1].x, line.Segments()[0].x1);
+    EXPECT_NEAR(std::fabs(arrow[0].y - arrow[2].y), 2 * (0.5 + 3), 1e-4);
+    const auto& dot = line.EndTipShape().points;
+    EXPECT_NEAR(dot[2].x - dot[1].x, 2 * 3.5, 1e-4);
+
+    // Scale 2: the tips grow by the line width only, the corner keeps its radius in pixels.
+    line.AddNode(100, 100);
+    line.SetCouplingRadius(10);
+    ASSERT_TRUE(line.Segments()[0].hasCoupling);
+    EXPECT_NEAR(line.Segments()[0].arcRadius, 10, 1e-6);
+    line.SetScale(2);
+    EXPECT_NEAR(line.Segments()[0].arcRadius, 10, 1e-6);
+    EXPECT_NEAR(std::fabs(line.BeginTipShape().points[0].y - line.BeginTipShape().points[2].y), 2 * (1 + 3), 1e-4);
+    // The segments end where the arc begins and start where it ends.
+    const LineSegmentRec& bend = line.Segments()[0];
+    EXPECT_EQ((TPoint{bend.x2, bend.y2}), bend.arcPoints[0]);
+    EXPECT_EQ((TPoint{line.Segments()[1].x1, line.Segments()[1].y1}), bend.arcPoints[bend.arcCount - 1]);
+}
+
+TEST_F(Lines, SharpAndStraightCornersHaveNoArc) {
+    auto& line = Add<TMsLine>("Feed", {{0, 0}, {50, 0}, {100, 0}, {100, 60}});
+    EXPECT_FALSE(line.Segments()[1].hasCoupling);
+    line.SetCouplingRadius(8);
+    EXPECT_FALSE(line.Segments()[0].hasCoupling);
+    EXPECT_TRUE(line.Segments()[1].hasCoupling);
+    line.SetCouplingRadius(-4);
+    EXPECT_EQ(line.CouplingRadius(), 0);
+    EXPECT_FALSE(line.Segments()[1].hasCoupling);
+}
+
+TEST_F(Lines, ANegativeTipOutIsZeroAndTheMarginFollowsTipAndWidth) {
+    auto& line = Add<TMsLine>("Feed", {{10, 10}, {60, 10}});
+    line.SetTipOut(-5);
+    EXPECT_EQ(line.TipOut(), 0);
+    EXPECT_EQ(line.GetHitAllowance(), 3);
+    line.SetLineWidth(3);
+    line.SetTipOut(4);
+    EXPECT_EQ(line.GetHitAllowance(), 10);
+    EXPECT_EQ(line.OrigSize().OrigRect().Size(), (TSize{70, 20}));
+}
+
+TEST_F(Lines, StoresItsFieldsAndBuildsOnceLoaded) {
+    auto& line = Add<TMsLine>("Feed", {{10, 10}, {60, 10}, {60, 50}});
+    line.SetLineStyle(TPenStyle::psDash);
+    line.SetLineWidth(2);
+    line.SetEndTip(TLineTip::ltOpenArrow);
+    line.SetEndCap(TLineEndCap::lcEndCapFlat);
+    line.SetCouplingRadius(6);
+    line.SetTipFillColor(clRed);
+    Add<TMsPolygon>("Tank", {{0, 0}, {40, 0}, {20, 30}}).SetFillColor(clYellow);
+    const std::string text = SchemeToText(host.Scheme());
+    EXPECT_NE(text.find("EndTip = ltOpenArrow"), std::string::npos);
+    EXPECT_EQ(text.find("FillStyle"), std::string::npos);
+
+    const Owned<TScheme> read = TextToScheme(text);
+    EXPECT_EQ(SchemeToText(*read), text);
+    auto* const copy = dynamic_cast<TMsLine*>(read->FindComponent("Feed"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Segments().size(), 2U);
+    EXPECT_TRUE(copy->Segments()[0].hasCoupling);
+    EXPECT_EQ(copy->EndTipShape().kind, TLineTip::ltOpenArrow);
+    EXPECT_EQ(copy->OrigSize().OrigRect(), line.OrigSize().OrigRect());
+}
+
+TEST_F(Lines, TheLineRecordCarriesEveryField) {
+    auto& line = Add<TMsLine>("Feed", {{10, 10}, {60, 10}});
+    std::any value;
+    ASSERT_TRUE(line.GetParam(value, param_kind::kLine));
+    TMsLineParams params = std::any_cast<TMsLineParams>(value);
+    EXPECT_EQ(params.variant, 127);
+    params.variant = 1;  // the mask does not limit what is applied
+    params.width = 4;
+    params.beginTip = TLineTip::ltRect;
+    params.couplingRadius = 5;
+    params.endCap = TLineEndCap::lcEndCapSquare;
+    ASSERT_TRUE(line.SetParam(params, param_kind::kLine));
+    EXPECT_EQ(line.LineWidth(), 4);
+    EXPECT_EQ(line.BeginTip(), TLineTip::ltRect);
+    EXPECT_EQ(line.CouplingRadius(), 5);
+    EXPECT_EQ(line.EndCap(), TLineEndCap::lcEndCapSquare);
+    EXPECT_TRUE(line.GetParamKinds() & param_kind::kContinueLine);
+}
+
+TEST_F(Lines, APolygonIsHitInsideWhenFilledAndNearItsEdgeLinesWhenNot) {
+    auto& polygon = Add<TMsPolygon>("Tank", {{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+    const TPoint inside = polygon.ScaledPoints()[0] + TPoint{50, 50};
+    const TPoint onTop = polygon.ScaledPoints()[0] + TPoint{50, 2};
+    const TPoint beyondTopEdge = polygon.ScaledPoints()[0] + TPoint{130, 1};
+    EXPECT_TRUE(polygon.HitTest(inside));
+    polygon.SetFillStyle(TBrushStyle::bsClear);
+    EXPECT_FALSE(polygon.HitTest(inside));
+    EXPECT_TRUE(polygon.HitTest(onTop));
+    EXPECT_TRUE(polygon.HitTest(beyondTopEdge));
+    polygon.SetGradientKind(TGradientKind::gkVert);
+    EXPECT_TRUE(polygon.HitTest(inside));
+
+    int first = 0;
+    int second = 0;
+    // The closing edge, from the last node to the first, is tried first.
+    const TPoint node = polygon.Points()[0];
+    EXPECT_TRUE(polygon.FindSegmentAt(node + TPoint{0, 50}, first, second));
+    EXPECT_EQ(first, 3);
+    EXPECT_EQ(second, 0);
+    EXPECT_TRUE(polygon.FindSegmentAt(node + TPoint{100, 50}, first, second));
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 2);
+
+    auto& two = Add<TMsPolygon>("Two", {{0, 0}, {40, 0}});
+    EXPECT_FALSE(two.FindSegmentAt({20, 0}, first, second));
+    EXPECT_EQ(first, -1);
+}
