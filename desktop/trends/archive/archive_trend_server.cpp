@@ -223,8 +223,10 @@ ReadAnswer THistTrendServer::PointSlice(std::int32_t pointId, const ArchiveSlice
     const WaitCursor busy;
     ReadAnswer answer = ReadAnswer::GoOn;
     BeginUpdate(kDataBegin);
+    // What the owner does with the day belongs to taking it over: when that fails, the load is not complete.
     try {
         TakeRows(*channel, slice);
+        After(ArchiveRequestKind::PointValues);
     } catch (const std::bad_alloc&) {
         channel->SetLoadState(TrendLoadState::OutOfMemory);
         answer = ReadAnswer::Stop;
@@ -233,7 +235,6 @@ ReadAnswer THistTrendServer::PointSlice(std::int32_t pointId, const ArchiveSlice
         answer = ReadAnswer::Stop;
     }
     EndUpdate(kDataEnd);
-    After(ArchiveRequestKind::PointValues);
     return answer;
 }
 

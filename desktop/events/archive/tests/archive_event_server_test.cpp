@@ -167,6 +167,32 @@ TEST_F(ArchiveEvents, AServerThatGoesAwayLeavesAFailedLoadAndAnError) {
     EXPECT_THAT(server->errors, testing::Not(testing::IsEmpty()));
 }
 
+TEST_F(ArchiveEvents, ADayThatCannotBeTakenOverEndsTheLoadAsFailedUntilTheNextLoad) {
+    StoreHours(kSpringDay - 3, 0, 3 * 24, level);
+    // From 01:00 UTC on the first day to the local midnight of kSpringDay, 22:00 UTC: three slices.
+    server->Range().SetRangeType(TRangeType::rtRange);
+    server->Range().SetDate1(kSpringDay - 3 + 3 * kHour);
+    server->Range().SetDate2(kSpringDay);
+    int taken = 0;
+    bool failing = true;
+    server->OnNotify = [&](THistEventServer& sender, int kind) {
+        if (kind != static_cast<int>(ArchiveRequestKind::PointValues) || sender.Events().Count() == 0) return;
+        if (++taken == 2 && failing) throw Exception{"no room for the second day"};
+    };
+    Start();
+    ASSERT_TRUE(Loaded());
+    EXPECT_EQ(server->LoadState(), EventLoadState::Failed);
+    // The reader stopped after the day that failed: what came before stays, the third day never came.
+    EXPECT_EQ(HoursListed(), Hours(1, 47));
+
+    failing = false;
+    server->idle = false;
+    server->Reload();
+    ASSERT_TRUE(Loaded());
+    EXPECT_EQ(server->LoadState(), EventLoadState::Complete);
+    EXPECT_EQ(HoursListed(), Hours(1, 2 * 24 + 21));
+}
+
 TEST_F(ArchiveEvents, ClosingDuringALoadDoesNotWait) {
     StoreHours(kSpringDay - 3, 0, 5 * 24, level);
     server->Range().SetRangeType(TRangeType::rtRange);

@@ -142,6 +142,33 @@ TEST_F(ArchiveTrends, AServerThatGoesAwayLeavesAnErrorOnTheChannel) {
     EXPECT_THAT(server->errors, testing::Not(testing::IsEmpty()));
 }
 
+TEST_F(ArchiveTrends, ADayThatCannotBeTakenOverEndsTheLoadAsFailedUntilTheNextLoad) {
+    StoreHours(level, kSpringDay - 3, 0, 3 * 24);
+    TTrendServerChannel& channel = server->AcquireChannel(level, server->DefMaxDataCount());
+    // From 01:00 UTC on the first day to the local midnight of kSpringDay, 22:00 UTC: three days.
+    server->Range().SetRangeType(TRangeType::rtRange);
+    server->Range().SetDate1(kSpringDay - 3 + 3 * kHour);
+    server->Range().SetDate2(kSpringDay);
+    int taken = 0;
+    bool failing = true;
+    server->OnAfterRequest = [&](TObject&, int kind) {
+        if (kind != static_cast<int>(ArchiveRequestKind::PointValues) || channel.Count() == 0) return;
+        if (++taken == 2 && failing) throw Exception{"no room for the second day"};
+    };
+    Start();
+    ASSERT_TRUE(Loaded());
+    EXPECT_EQ(channel.LoadState(), TrendLoadState::Failed);
+    // The reader stopped after the day that failed: what came before stays, the third day never came.
+    EXPECT_EQ(HoursOf(channel), Hours(0, 47));
+
+    failing = false;
+    server->idle = false;
+    server->Reload();
+    ASSERT_TRUE(Loaded());
+    EXPECT_EQ(channel.LoadState(), TrendLoadState::Ready);
+    EXPECT_EQ(HoursOf(channel), Hours(0, 2 * 24 + 21));
+}
+
 TEST_F(ArchiveTrends, ClosingDuringALoadDoesNotWait) {
     StoreHours(level, kSpringDay - 3, 0, 5 * 24);
     server->AcquireChannel(level, server->DefMaxDataCount());
