@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -44,6 +45,18 @@ protected:
     void nextCheckState() override { setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked); }
 };
 
+// Key words are one line of words: Enter goes to the dialog, which takes it for OK.
+class WordsMemo : public TExMemo {
+public:
+    using TExMemo::TExMemo;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return event->ignore();
+        TExMemo::keyPressEvent(event);
+    }
+};
+
 QLabel* WrappedLabel(std::string_view text) {
     auto* const label = new QLabel{ToQt(text)};
     label->setWordWrap(true);
@@ -62,7 +75,7 @@ TEventFilterDialog::TEventFilterDialog(TEventFilter& filter, QWidget* parent)
       filter_{filter},
       nodes_{new TExEdit},
       points_{new TExEdit},
-      keyWords_{new TExMemo},
+      keyWords_{new WordsMemo},
       severities_{new TExEdit},
       actions_{new QPushButton{ToQt("Де&йствия"_cp)}} {
     setWindowTitle(ToQt("Фильтр событий"_cp));

@@ -152,6 +152,7 @@ TEventGrid::TEventGrid() {
 
 void TEventGrid::Init() {
     Inherited::Init();
+    Header().SetFullSynchronizing(true);
     SetColumnsFullDrag(true);
     SetRowSelect(true);
     SetShowCellTips(true);

@@ -1,5 +1,7 @@
 // The event filter dialog and the date range dialog, driven as a user would.
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -61,6 +63,19 @@ TEST_F(Dialogs, OkStoresTheFieldsAndAnEmptyEditIsNoPlaceholder) {
     EXPECT_EQ(filter.Points(), "\"Насос 1\" Котел"_cp);
     EXPECT_EQ(filter.KeyWords(), "Авария Пуск"_cp);
     EXPECT_EQ(filter.Severities(), "");
+}
+
+TEST_F(Dialogs, EnterInTheKeyWordsAddsNoLineButConfirms) {
+    TEventFilter filter;
+    TEventFilterDialog dialog{filter};
+    Show(dialog);
+    dialog.KeyWordsMemo().setPlainText(ToQt("Авария"_cp));
+    dialog.KeyWordsMemo().moveCursor(QTextCursor::End);
+    QKeyEvent enter{QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r"};
+    QApplication::sendEvent(&dialog.KeyWordsMemo(), &enter);
+    EXPECT_EQ(FromQt(dialog.KeyWordsMemo().toPlainText()), "Авария"_cp);
+    EXPECT_EQ(dialog.ModalResult(), TModalResult::mrOk);
+    EXPECT_EQ(filter.KeyWords(), "Авария"_cp);
 }
 
 TEST_F(Dialogs, AFilterFileLoadsIntoTheDialogButTheFilterWaitsForOk) {

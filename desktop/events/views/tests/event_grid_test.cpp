@@ -54,6 +54,9 @@ TEST_F(EventGrid, ANewGridShowsTheDefaultColumns) {
     EXPECT_EQ(column.DefWidth(), 120);
     EXPECT_FALSE(column.Visible());
     EXPECT_EQ(column.MinWidth(), 64);
+    // The header follows its columns whole, so it stores no sections of its own.
+    EXPECT_EQ(grid->Header().Sections()[0].Caption(), "Длительность"_cp);
+    EXPECT_THAT(ComponentToText(*grid), testing::Not(testing::HasSubstr("Sections")));
     column.SetFieldNo(kFieldAlarm);
     EXPECT_TRUE(column.FixedSize());
     EXPECT_FALSE(column.StoresFixedSize());
