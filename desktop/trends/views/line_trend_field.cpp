@@ -442,7 +442,9 @@ void TLineTrendField::PaintGridAndTimeAxis(TCanvas& canvas) {
             if (majorTicks > 0) {
                 int from = 0;
                 int to = majorTicks;
-                if (timeScale.Visible() && vertical != timeScale.AnotherSide()) {
+                // The value line along the time axis is left to the axis. Line 0 lies on the bottom edge of a
+                // horizontal band and on the right edge of a vertical one, the last line on the opposite edge.
+                if (timeScale.Visible() && vertical == timeScale.AnotherSide()) {
                     from = 1;
                     to = majorTicks + 1;
                 }

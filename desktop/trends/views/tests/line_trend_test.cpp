@@ -229,6 +229,30 @@ TEST_F(LineTrend, AVerticalTrendThatFitsShowsItsWholeRangeFromTheBottomAndKeepsI
     EXPECT_EQ(field.TimeToPixel(field.VisibleStart(), view->StartTime()), field.DataRect().bottom - 1);
 }
 
+TEST_F(LineTrend, TheMajorValueLineNextToTheTimeAxisIsLeftToTheAxis) {
+    view->SetTrendKind(TTrendKind::tkVertLine);
+    view->Grid().SetMinorLineStyle(TPenStyle::psClear);
+    view->Grid().SetMajorLineColor(clRed);
+    FeedRamp(900, server->CurrentTime());
+    window = &Show(*view);
+    const TLineTrendField& field = *view->TrendField();
+    // The red rows of the data band's left column, above the oldest time's line.
+    const auto redAtTheLeftEdge = [&] {
+        const TBitmap picture = Picture("vertical_grid");
+        const TPoint origin = field.ClientOrigin() - view->ClientOrigin();
+        int red = 0;
+        for (int y = field.DataRect().bottom - 20; y < field.DataRect().bottom - 3; ++y) {
+            red += picture.ColorAt(field.DataRect().left + origin.x, y + origin.y) == clRed ? 1 : 0;
+        }
+        return red;
+    };
+    // The time axis on the left: the line there is its own (a time line may cross the rows).
+    EXPECT_LE(redAtTheLeftEdge(), 1);
+    // The time axis on the right: the left edge is the far end of the value band and carries its line.
+    view->TimeScale().SetAnotherSide(true);
+    EXPECT_EQ(redAtTheLeftEdge(), 17);
+}
+
 TEST_F(LineTrend, WritingTheValueScaleOrTheFieldCopiesTheirLook) {
     const Owned<TLineTrendView> other = NewOwned<TLineTrendView>();
     other->LineValueScale()->SetMajorTickCount(5);
