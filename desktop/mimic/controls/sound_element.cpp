@@ -81,17 +81,16 @@ void TMsSound::SetPriority(int priority) {
 void TMsSound::Play() {
     TCustomScheme* const scheme = FindOwnerScheme(this);
     if (scheme == nullptr || scheme->SoundStore() == nullptr || !IsControlShowing(*scheme)) return;
-    // The store plays the latest request; it has no priorities of its own.
     if (sound_.Source() == TMsSoundSource::ssResource) {
-        scheme->SoundStore()->PlaySounds(sound_.SoundId(), 0);
+        scheme->SoundStore()->PlaySounds(sound_.SoundId(), 0, priority_);
     } else {
-        scheme->SoundStore()->PlayFiles(sound_.FileName(), {});
+        scheme->SoundStore()->PlayFiles(sound_.FileName(), {}, priority_);
     }
 }
 
 void TMsSound::StopSound() {
     TCustomScheme* const scheme = FindOwnerScheme(this);
-    if (scheme != nullptr && scheme->SoundStore() != nullptr) scheme->SoundStore()->Stop();
+    if (scheme != nullptr && scheme->SoundStore() != nullptr) scheme->SoundStore()->StopSound();
 }
 
 void TMsSound::AddHint(TStringList& lines) {
@@ -139,9 +138,32 @@ void TMsSound::Refresh() {
     if (conditions_.IsEnabled()) Play();
 }
 
+namespace {
+
+constexpr TMsSoundDesignCommand kDesignCommands[] = {
+    {param_kind::kPlayAndStop, "Воспроизвести"_cp, &TMsSound::Play},
+    {param_kind::kPlayAndStop << 1, "Остановить"_cp, &TMsSound::StopSound},
+};
+
+}  // namespace
+
+std::span<const TMsSoundDesignCommand> SoundDesignCommands() {
+    return kDesignCommands;
+}
+
+bool RunSoundDesignCommand(TMsSound& sound, TElementParamKinds kind) {
+    for (const TMsSoundDesignCommand& command : kDesignCommands) {
+        if (command.kind != kind) continue;
+        (sound.*command.run)();
+        return true;
+    }
+    return false;
+}
+
 TElementParamKinds TMsSound::GetParamKinds() {
-    using namespace param_kind;
-    return kSound | kPlaybackCondition | kPlayAndStop | (kPlayAndStop << 1);
+    TElementParamKinds kinds = param_kind::kSound | param_kind::kPlaybackCondition;
+    for (const TMsSoundDesignCommand& command : kDesignCommands) kinds |= command.kind;
+    return kinds;
 }
 
 bool TMsSound::GetParam(std::any& value, TElementParamKinds kind) {

@@ -2,6 +2,9 @@
 // or a file) in every cycle while its play condition holds. The store decides what is heard.
 #pragma once
 
+#include <span>
+#include <string_view>
+
 #include "desktop/designer/base/element_palette.h"
 #include "desktop/designer/base/element_tools.h"
 #include "desktop/designer/model/change_component.h"
@@ -93,6 +96,17 @@ private:
     TMsPlayConditions conditions_;
     int priority_ = 0;
 };
+
+// The commands of the designer's element menu for trying the sound, by the parameter kind that offers them. An error
+// that one raises is the designer's to show.
+struct TMsSoundDesignCommand {
+    TElementParamKinds kind;
+    std::string_view caption;
+    void (TMsSound::*run)();
+};
+std::span<const TMsSoundDesignCommand> SoundDesignCommands();
+// False for a kind that is not one of the commands.
+bool RunSoundDesignCommand(TMsSound& sound, TElementParamKinds kind);
 
 class TMsSoundElementItem : public TElementItem {
 public:

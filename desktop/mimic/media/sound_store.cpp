@@ -119,7 +119,7 @@ std::filesystem::path TSoundStore::GetSoundFile(std::int32_t) {
     return {};
 }
 
-void TSoundStore::PlayFiles(const std::filesystem::path& fileA, const std::filesystem::path& fileB) {
+void TSoundStore::PlayFiles(const std::filesystem::path& fileA, const std::filesystem::path& fileB, int) {
     TSoundPlayer& player = Player();
     player.Stop();
     player.fileA = fileA;
@@ -139,12 +139,23 @@ std::filesystem::path TSoundStore::Resolve(std::int32_t mediaId) {
     return file;
 }
 
-void TSoundStore::PlaySounds(std::int32_t mediaA, std::int32_t mediaB) {
-    PlayFiles(Resolve(mediaA), Resolve(mediaB));
+void TSoundStore::PlaySounds(std::int32_t mediaA, std::int32_t mediaB, int priority) {
+    Player().Stop();
+    const std::filesystem::path fileA = Resolve(mediaA);
+    const std::filesystem::path fileB = Resolve(mediaB);
+    TSoundStore::PlayFiles(fileA, fileB, priority);
 }
 
-void TSoundStore::Stop() {
+void TSoundStore::StopSound() {
     Player().Stop();
+}
+
+void TSoundStore::Forget(std::int32_t mediaId) {
+    const auto cached = files_.find(mediaId);
+    if (cached == files_.end()) return;
+    std::error_code error;
+    if (!cached->second.empty()) std::filesystem::remove(cached->second, error);
+    files_.erase(cached);
 }
 
 void TSoundStore::Clear() {

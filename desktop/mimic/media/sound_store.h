@@ -1,5 +1,6 @@
 // The sounds of a project: a media id becomes a playable temporary file once (the host's GetSoundFile), and one or
-// two sounds play in turn, repeating while asked. Playing goes through ISoundPlayer, which the desktop installs; a
+// two sounds play in turn, repeating while asked. Every request carries a priority, which this store ignores and a
+// host that arbitrates between many requests uses. Playing goes through ISoundPlayer, which the desktop installs; a
 // program without one plays nothing.
 #pragma once
 
@@ -65,13 +66,16 @@ private:
 class TSoundStore : public TComponent {
     VELMORA_CLASS(TSoundStore, TComponent)
 
-    // The host writes the sound to a temporary file and names it; empty when it cannot.
+    // The host writes the sound to a temporary file and names it; empty when it cannot, or it throws.
     virtual std::filesystem::path GetSoundFile(std::int32_t mediaId);
-    virtual void PlayFiles(const std::filesystem::path& fileA, const std::filesystem::path& fileB);
-    virtual void PlaySounds(std::int32_t mediaA, std::int32_t mediaB);
-    virtual void Stop();
+    // Stop, then play the two in turn (an empty one is left out). A file that cannot be opened throws.
+    virtual void PlayFiles(const std::filesystem::path& fileA, const std::filesystem::path& fileB, int priority = 0);
+    virtual void PlaySounds(std::int32_t mediaA, std::int32_t mediaB, int priority = 0);
+    virtual void StopSound();
     void Clear();
-    void Forget(std::int32_t mediaId) { files_.erase(mediaId); }
+    // Drops the cached file of the id, and deletes it.
+    void Forget(std::int32_t mediaId);
+    bool HasFile(std::int32_t mediaId) const { return files_.contains(mediaId); }
     TSoundPlayer& Player();
     void SetRepeat(bool repeat) { Player().repeat = repeat; }
 

@@ -21,9 +21,18 @@ class TCountingStore : public TSoundStore {
     std::vector<std::int32_t> sounds;
     std::vector<std::string> files;
 
-    void PlaySounds(std::int32_t a, std::int32_t /*b*/) override { sounds.push_back(a); }
-    void PlayFiles(const std::filesystem::path& a, const std::filesystem::path& /*b*/) override {
+    std::vector<int> priorities;
+    int stops = 0;
+
+    void StopSound() override { ++stops; }
+
+    void PlaySounds(std::int32_t a, std::int32_t /*b*/, int priority) override {
+        sounds.push_back(a);
+        priorities.push_back(priority);
+    }
+    void PlayFiles(const std::filesystem::path& a, const std::filesystem::path& /*b*/, int priority) override {
         files.push_back(a.string());
+        priorities.push_back(priority);
     }
 };
 VELMORA_DESCRIBE(TCountingStore) {}
@@ -103,4 +112,22 @@ TEST_F(SoundElement, ABrokenConditionBlocksItOnlyWhenAskedTo) {
     host.Prepare();
     EXPECT_TRUE(sound.Blocked());
     EXPECT_FALSE(sound.WantsRefresh());
+}
+
+TEST_F(SoundElement, EveryRequestCarriesThePriorityAndTheDesignerCanTryTheSound) {
+    sound.SetPriority(5);
+    host.Scheme().SetBounds({0, 0, 200, 100});
+    Show(host.Scheme());
+    host.Prepare();
+    host.Scheme().Refresh();
+    EXPECT_EQ(store.priorities, std::vector<int>{5});
+
+    const TElementParamKinds kinds = sound.GetParamKinds();
+    ASSERT_EQ(SoundDesignCommands().size(), 2u);
+    for (const TMsSoundDesignCommand& command : SoundDesignCommands()) EXPECT_NE(kinds & command.kind, 0);
+    EXPECT_TRUE(RunSoundDesignCommand(sound, 0x1000000));
+    EXPECT_EQ(store.sounds, (std::vector<std::int32_t>{7, 7}));
+    EXPECT_TRUE(RunSoundDesignCommand(sound, 0x2000000));
+    EXPECT_EQ(store.stops, 1);
+    EXPECT_FALSE(RunSoundDesignCommand(sound, param_kind::kSound));
 }
