@@ -46,12 +46,4 @@ void TMsBevel::AddHint(TStringList& lines) {
     if (IsDesignTime()) AddElementHint(lines, *this, ContextMenu(), "Рамка"_cp);
 }
 
-TMsBevelElementItem::TMsBevelElementItem() {
-    SetCaption("Рамка"_cp);
-    kind = TElementItemKind::Element;
-    elementType = 1;
-    elementClass = &TMsBevel::StaticClass();
-    creationKind = TCreationKind::DragRect;
-}
-
 }  // namespace velmora

@@ -1,7 +1,6 @@
 // The bevel of schemes: a sunken or raised box, frame or line drawn over the scheme, with a context menu.
 #pragma once
 
-#include "desktop/designer/base/element_palette.h"
 #include "desktop/designer/elements/element_roots.h"
 #include "platform/controls/stock/bevel.h"
 
@@ -24,11 +23,6 @@ protected:
     void Init() override;
     void Paint(TCanvas& canvas) override;
     void ScaleChanged() override;
-};
-
-class TMsBevelElementItem : public TElementItem {
-public:
-    TMsBevelElementItem();
 };
 
 }  // namespace velmora

@@ -49,12 +49,4 @@ std::string_view TMsGroupBox::HintCaption() const {
     return "Панель с заголовком"_cp;
 }
 
-TMsGroupBoxElementItem::TMsGroupBoxElementItem() {
-    SetCaption("Панель с заголовком"_cp);
-    kind = TElementItemKind::Element;
-    elementType = 11;
-    elementClass = &TMsGroupBox::StaticClass();
-    creationKind = TCreationKind::DragRect;
-}
-
 }  // namespace velmora

@@ -1,7 +1,6 @@
 // The group box of schemes: a framed area with a caption on its top edge that holds other elements.
 #pragma once
 
-#include "desktop/designer/base/element_palette.h"
 #include "desktop/mimic/shapes/container.h"
 #include "platform/controls/stock/group_box.h"
 
@@ -16,11 +15,6 @@ class TMsGroupBox : public TMsContainer<TCustomGroupBox> {
 protected:
     void Init() override;
     std::string_view HintCaption() const override;
-};
-
-class TMsGroupBoxElementItem : public TElementItem {
-public:
-    TMsGroupBoxElementItem();
 };
 
 }  // namespace velmora

@@ -227,12 +227,4 @@ void TMsImage::Paint(TCanvas& canvas) {
     if (Selected()) DrawAllElementCorners(canvas, *this);
 }
 
-TMsImageElementItem::TMsImageElementItem() {
-    SetCaption("Изображение"_cp);
-    kind = TElementItemKind::Element;
-    elementType = 10;
-    elementClass = &TMsImage::StaticClass();
-    creationKind = TCreationKind::DragRect;
-}
-
 }  // namespace velmora

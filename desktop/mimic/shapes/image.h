@@ -2,7 +2,6 @@
 // stretched or tiled in the field.
 #pragma once
 
-#include "desktop/designer/base/element_palette.h"
 #include "desktop/designer/elements/element.h"
 #include "desktop/mimic/controls/buttons.h"
 #include "desktop/mimic/elements/animation.h"
@@ -62,11 +61,6 @@ private:
     TAniDrawImageStyle drawStyle_ = TDrawImageStyle::disStretch;
     TPlace place_ = TPlace::pCenter;
     bool autoFieldSize_ = true;
-};
-
-class TMsImageElementItem : public TElementItem {
-public:
-    TMsImageElementItem();
 };
 
 }  // namespace velmora

@@ -93,12 +93,4 @@ std::string_view TMsCustomPanel::HintCaption() const {
     return "Панель"_cp;
 }
 
-TMsPanelElementItem::TMsPanelElementItem() {
-    SetCaption("Панель"_cp);
-    kind = TElementItemKind::Element;
-    elementType = 12;
-    elementClass = &TMsPanel::StaticClass();
-    creationKind = TCreationKind::DragRect;
-}
-
 }  // namespace velmora

@@ -2,7 +2,6 @@
 // font, smoothing and scale pass on to the elements on it.
 #pragma once
 
-#include "desktop/designer/base/element_palette.h"
 #include "desktop/mimic/shapes/container.h"
 #include "platform/controls/stock/panel.h"
 
@@ -28,11 +27,6 @@ protected:
 
 class TMsPanel : public TMsCustomPanel {
     VELMORA_CLASS(TMsPanel, TMsCustomPanel)
-};
-
-class TMsPanelElementItem : public TElementItem {
-public:
-    TMsPanelElementItem();
 };
 
 }  // namespace velmora

@@ -69,20 +69,4 @@ void TMsText::AddHint(TStringList& lines) {
     if (IsDesignTime()) AddElementHint(lines, *this, ContextMenu(), "Текст"_cp);
 }
 
-TMsRectangleElementItem::TMsRectangleElementItem() {
-    SetCaption("Прямоугольник"_cp);
-    kind = TElementItemKind::Element;
-    elementType = 32;
-    elementClass = &TMsRectangle::StaticClass();
-    creationKind = TCreationKind::DragRect;
-}
-
-TMsTextElementItem::TMsTextElementItem() {
-    SetCaption("Текст"_cp);
-    kind = TElementItemKind::Element;
-    elementType = 6;
-    elementClass = &TMsText::StaticClass();
-    creationKind = TCreationKind::DragRect;
-}
-
 }  // namespace velmora

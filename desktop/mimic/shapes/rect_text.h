@@ -2,7 +2,6 @@
 // behaviour beyond painting.
 #pragma once
 
-#include "desktop/designer/base/element_palette.h"
 #include "desktop/designer/base/element_tools.h"
 #include "desktop/designer/elements/element.h"
 
@@ -34,16 +33,6 @@ class TMsText : public TVelCustomText, public IElementHint {
 protected:
     void Init() override;
     void Changed() override;
-};
-
-class TMsRectangleElementItem : public TElementItem {
-public:
-    TMsRectangleElementItem();
-};
-
-class TMsTextElementItem : public TElementItem {
-public:
-    TMsTextElementItem();
 };
 
 }  // namespace velmora

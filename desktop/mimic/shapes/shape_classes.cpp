@@ -2,6 +2,7 @@
 
 #include "desktop/designer/base/design_classes.h"
 #include "desktop/designer/base/element_palette.h"
+#include "desktop/mimic/controls/hot_spot.h"
 #include "desktop/mimic/registry/scheme_classes.h"
 #include "desktop/mimic/shapes/bevel.h"
 #include "desktop/mimic/shapes/group_box.h"
@@ -9,36 +10,53 @@
 #include "desktop/mimic/shapes/lines.h"
 #include "desktop/mimic/shapes/panel.h"
 #include "desktop/mimic/shapes/rect_text.h"
+#include "desktop/mimic/shapes/round_shapes.h"
 #include "platform/components/class_info.h"
 #include "platform/os/cp1251.h"
 
 namespace velmora {
 namespace {
 
-// The palette item of a shape whose class needs nothing more of it.
-struct ShapeItem {
-    std::string_view caption;
-    int number;
+enum class Page { Standard, Panels };
+
+// A shape class: its registry entry, its palette item and how the designer draws it while it is dragged.
+struct Row {
     const ClassInfo& (*elementClass)();
-    TCreationKind creation;
+    std::string_view prefix;
+    std::string_view caption;
+    Page page;
+    int number;
+    TCreationKind creation = TCreationKind::DragRect;
+    TDragOutlinePainter (*painter)() = nullptr;
 };
 
 template <class T>
 constexpr auto Of = &T::StaticClass;
 
-std::unique_ptr<TElementItem> MakeItem(const ShapeItem& row) {
-    auto item = std::make_unique<TElementItem>();
-    item->SetCaption(row.caption);
-    item->kind = TElementItemKind::Element;
-    item->elementType = row.number;
-    item->elementClass = &row.elementClass();
-    item->creationKind = row.creation;
-    return item;
+TDragOutlinePainter NodeOutline() {
+    return DragNodeOutline;
 }
 
-const ShapeItem kStandardItems[] = {
-    {"Линия"_cp, 30, Of<TMsLine>, TCreationKind::Nodes},
-    {"Полигон"_cp, 31, Of<TMsPolygon>, TCreationKind::Nodes},
+TDragOutlinePainter RoundOutline() {
+    return DragRoundShapeOutline;
+}
+
+using enum Page;
+using enum TCreationKind;
+
+const Row kRows[] = {
+    {Of<TMsRectangle>, "Rectangle", "Прямоугольник"_cp, Standard, 32},
+    {Of<TMsText>, "Text", "Текст"_cp, Standard, 6},
+    {Of<TMsImage>, "Image", "Изображение"_cp, Standard, 10},
+    {Of<TMsLine>, "Line", "Линия"_cp, Standard, 30, Nodes, NodeOutline},
+    {Of<TMsPolygon>, "Polygon", "Полигон"_cp, Standard, 31, Nodes, NodeOutline},
+    {Of<TMsCircle>, "Circle", "Эллипс"_cp, Standard, 33, DragRect, RoundOutline},
+    {Of<TMsArc>, "Arc", "Дуга"_cp, Standard, 34, DragRect, RoundOutline},
+    {Of<TMsSector>, "Sector", "Сектор"_cp, Standard, 35, DragRect, RoundOutline},
+    {Of<TMsRegularPolygon>, "RegularPolygon", "Многоугольник"_cp, Standard, 36, DragRect, RoundOutline},
+    {Of<TMsBevel>, "Bevel", "Рамка"_cp, Panels, 1},
+    {Of<TMsPanel>, "Panel", "Панель"_cp, Panels, 12},
+    {Of<TMsGroupBox>, "GroupBox", "Панель с заголовком"_cp, Panels, 11},
 };
 
 }  // namespace
@@ -46,32 +64,29 @@ const ShapeItem kStandardItems[] = {
 void RegisterShapeClasses() {
     static const bool registered = [] {
         RegisterSchemeClasses();
-        RegisterElementClass(TMsRectangle::StaticClass(), "Rectangle", "Прямоугольник"_cp);
-        RegisterElementClass(TMsText::StaticClass(), "Text", "Текст"_cp);
-        RegisterElementClass(TMsImage::StaticClass(), "Image", "Изображение"_cp);
-        RegisterElementClass(TMsBevel::StaticClass(), "Bevel", "Рамка"_cp);
-        RegisterElementClass(TMsPanel::StaticClass(), "Panel", "Панель"_cp);
-        RegisterElementClass(TMsGroupBox::StaticClass(), "GroupBox", "Панель с заголовком"_cp);
-        RegisterElementClass(TMsLine::StaticClass(), "Line", "Линия"_cp);
-        RegisterElementClass(TMsPolygon::StaticClass(), "Polygon", "Полигон"_cp);
-        for (const ClassInfo* const nodes : {&TMsLine::StaticClass(), &TMsPolygon::StaticClass()}) {
-            RegisterDragOutlinePainter(*nodes, DragNodeOutline);
+        for (const Row& row : kRows) {
+            RegisterElementClass(row.elementClass(), row.prefix, row.caption);
+            if (row.painter != nullptr) RegisterDragOutlinePainter(row.elementClass(), row.painter());
         }
+        // The hot spot moves like every other node element.
+        RegisterDragOutlinePainter(TMsHotSpot::StaticClass(), DragNodeOutline);
         return true;
     }();
     static_cast<void>(registered);
 }
 
 void AddShapePaletteItems(TElements& palette) {
-    TElementPage& page = palette.GetPageByName("Стандартные элементы"_cp, 1);
-    page.AddItem(std::make_unique<TMsRectangleElementItem>());
-    page.AddItem(std::make_unique<TMsTextElementItem>());
-    page.AddItem(std::make_unique<TMsImageElementItem>());
-    for (const ShapeItem& row : kStandardItems) page.AddItem(MakeItem(row));
+    TElementPage& standard = palette.GetPageByName("Стандартные элементы"_cp, 1);
     TElementPage& panels = palette.GetPageByName("Панели и рамки"_cp, 1);
-    panels.AddItem(std::make_unique<TMsBevelElementItem>());
-    panels.AddItem(std::make_unique<TMsPanelElementItem>());
-    panels.AddItem(std::make_unique<TMsGroupBoxElementItem>());
+    for (const Row& row : kRows) {
+        auto item = std::make_unique<TElementItem>();
+        item->SetCaption(row.caption);
+        item->kind = TElementItemKind::Element;
+        item->elementType = row.number;
+        item->elementClass = &row.elementClass();
+        item->creationKind = row.creation;
+        (row.page == Standard ? standard : panels).AddItem(std::move(item));
+    }
 }
 
 }  // namespace velmora
