@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <algorithm>
 #include <limits>
 
@@ -51,6 +52,18 @@ bool Run(TInputMode mode, std::string_view caption, Fill fill) {
     }
 }
 
+// The arrows beside the edit, without a number of their own: the edit shows it.
+class UpDown : public QSpinBox {
+public:
+    UpDown() {
+        lineEdit()->hide();
+        setFixedWidth(style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * kFrame);
+    }
+
+private:
+    static constexpr int kFrame = 2;
+};
+
 }  // namespace
 
 TfmInputDlg::TfmInputDlg(TInputMode mode, QWidget* parent)
@@ -59,7 +72,7 @@ TfmInputDlg::TfmInputDlg(TInputMode mode, QWidget* parent)
       prompt_{new QLabel},
       edit_{new TExEdit},
       memo_{new TExMemo},
-      upDown_{new QSpinBox} {
+      upDown_{new UpDown} {
     auto* const buttons = new QDialogButtonBox;
     QPushButton* const ok = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
     QPushButton* const cancel = buttons->addButton(ToQt("Отмена"_cp), QDialogButtonBox::RejectRole);
@@ -82,6 +95,13 @@ TfmInputDlg::TfmInputDlg(TInputMode mode, QWidget* parent)
     memo_->setVisible(multiLine);
     upDown_->setVisible(mode == TInputMode::IntegerRange);
     connect(upDown_, &QSpinBox::valueChanged, this, [this](int value) { edit_->setText(QString::number(value)); });
+    // The arrows step from the number the user typed.
+    connect(edit_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (const std::optional<int> value = ParseInteger(FromQt(text))) {
+            const QSignalBlocker quiet{upDown_};
+            upDown_->setValue(*value);
+        }
+    });
 }
 
 void TfmInputDlg::Fill(std::string_view caption, std::string_view prompt, std::string_view text) {

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 
 #include "desktop/common/dialogs/about_dialog.h"
@@ -44,6 +45,20 @@ TEST_F(DialogTest, AnInputWithLimitsIsClampedAndATextThatIsNoNumberKeepsItOpen) 
     EXPECT_EQ(value, 100);
     ASSERT_EQ(messageBoxes.size(), 1u);
     EXPECT_EQ(messageBoxes[0].icon, TMessageIcon::Error);
+}
+
+TEST_F(DialogTest, TheArrowsStepFromTheTypedNumberWithinTheLimits) {
+    TfmInputDlg dialog{TInputMode::IntegerRange};
+    dialog.Fill("Count", "Value:", {});
+    dialog.SetLimits(1, 100, 10);
+    auto* const arrows = dialog.findChild<QSpinBox*>();
+    ASSERT_NE(arrows, nullptr);
+    dialog.Edit().setText("50");  // as typed
+    arrows->stepUp();
+    EXPECT_EQ(dialog.Text(), "51");
+    dialog.Edit().setText("100");
+    arrows->stepUp();
+    EXPECT_EQ(dialog.Text(), "100");
 }
 
 TEST_F(DialogTest, ACancelledInputLeavesTheText) {
