@@ -76,15 +76,19 @@ void TExtTreeView::keyPressEvent(QKeyEvent* event) {
 TExDateTimePicker::TExDateTimePicker(QWidget* parent) : QDateTimeEdit{parent} {
     setCalendarPopup(true);
     kept_ = time();
+    // Every accepted change is reported once, after the value has been set from it.
     connect(this, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& value) {
-        if (!UseDateWithTime) return;
+        if (!UseDateWithTime) {
+            kept_ = value.time();
+            return;
+        }
         if (calendarWidget() != nullptr && calendarWidget()->isVisible() && value.time() != kept_) {
             const QSignalBlocker quiet{this};
             setDateTime(QDateTime{value.date(), kept_});
-            if (OnDateTimeCorrect) OnDateTimeCorrect();
-            return;
+        } else {
+            kept_ = value.time();
         }
-        kept_ = value.time();
+        if (OnDateTimeCorrect) OnDateTimeCorrect();
     });
 }
 

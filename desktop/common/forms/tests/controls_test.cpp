@@ -150,6 +150,20 @@ TEST_F(Controls, AnAnimatedHintFadesOrSlidesInAndEndsWhole) {
     EXPECT_TRUE(still.mask().isEmpty());
 }
 
+TEST_F(Controls, ADateTimePickerReportsEveryChangeOnceAndKeepsItsValue) {
+    TExDateTimePicker picker;
+    picker.UseDateWithTime = true;
+    int corrections = 0;
+    picker.OnDateTimeCorrect = [&] { ++corrections; };
+    const QDateTime changed{QDate{2026, 3, 14}, QTime{15, 9, 26}};
+    picker.setDateTime(changed);
+    EXPECT_EQ(picker.dateTime(), changed);
+    EXPECT_EQ(corrections, 1);
+    picker.UseDateWithTime = false;
+    picker.setDateTime(changed.addDays(1));
+    EXPECT_EQ(corrections, 1);
+}
+
 TEST_F(Controls, TaskbarProgressKeepsItsState) {
     TTaskbarButton& button = TTaskbarButton::Instance();
     button.SetPosition(40);
