@@ -29,10 +29,12 @@ VELMORA_DESCRIBE(TGridView) {
     c.Property("Ctl3D", &T::Ctl3D, &T::SetCtl3D).Default(true);
     publish::DragCursor(c);
     publish::DragMode(c);
+    c.Property("DoubleBuffered", &T::DoubleBuffered, &T::SetDoubleBuffered).Default(false);
     publish::Enabled(c);
     publish::Font(c);
     c.Property("Hint", &T::Hint, &T::SetHint);
     c.Property("ParentColor", &T::ParentColor, &T::SetParentColor).Default(false);
+    c.Property("ParentCtl3D", &T::ParentCtl3D, &T::SetParentCtl3D).Default(true);
     publish::ParentFont(c);
     publish::ParentShowHint(c);
     publish::PopupMenu(c);

@@ -278,6 +278,12 @@ class TCustomGridView : public TScrollingControl {
     void SetShowGridHint(bool show) { SetAndInvalidate(showGridHint_, show); }
     bool ShowHeader() const { return showHeader_; }
     void SetShowHeader(bool show);
+    // Kept for the forms and schemes that store them: the grid always paints through a buffer, and its frame
+    // follows its own Ctl3D.
+    bool DoubleBuffered() const { return doubleBuffered_; }
+    void SetDoubleBuffered(bool on) { doubleBuffered_ = on; }
+    bool ParentCtl3D() const { return parentCtl3D_; }
+    void SetParentCtl3D(bool on) { parentCtl3D_ = on; }
 
     // Public settings.
     int Col() const { return cursorCell_.Col; }
@@ -729,6 +735,8 @@ private:
     mutable std::vector<int> columnLefts_;  // columnLefts_[i] = the widths of columns 0 .. i - 1
     mutable bool columnSumsValid_ = false;
     bool focusFromEditor_ = false;
+    bool doubleBuffered_ = false;
+    bool parentCtl3D_ = true;
 };
 
 class TGridView : public TCustomGridView {

@@ -144,5 +144,17 @@ TEST_F(GridModel, StoredTextKeepsColumnsHeaderSectionsRowsAndFixed) {
     EXPECT_EQ(ComponentToText(*copy), text);
 }
 
+TEST_F(GridModel, StoredTextKeepsTheInheritedFlagsOfTheFrameAndBuffer) {
+    RegisterClasses<TGridView>();
+    EXPECT_EQ(ComponentToText(*grid).find("DoubleBuffered"), std::string::npos);
+    grid->SetDoubleBuffered(true);
+    grid->SetParentCtl3D(false);
+    const std::string text = ComponentToText(*grid);
+    auto copy = NewOwned<TGridView>();
+    TextToComponent(text, *copy);
+    EXPECT_TRUE(copy->DoubleBuffered());
+    EXPECT_FALSE(copy->ParentCtl3D());
+}
+
 }  // namespace
 }  // namespace velmora
