@@ -6,6 +6,15 @@
 #include "platform/data/field.h"
 
 namespace velmora {
+namespace {
+
+// The width that so many digits take in the font, with the margin that the grids give their columns.
+int CharsWidth(const QFontMetrics& metrics, int chars) {
+    constexpr int kMargin = 4;
+    return chars * metrics.horizontalAdvance(QChar{'0'}) + kMargin;
+}
+
+}  // namespace
 
 void TtrCustomDBDataSet::BeginReport() {
     TDataSet* const data = GetDataSet();
@@ -62,7 +71,7 @@ void TtrCustomDBDataSet::InitColumns(TtrColumns& columns) {
         column->FieldIndex = static_cast<int>(i);
         column->FieldName = field.FieldName();
         column->Alignment = field.IsNumeric() ? TtrAlignment::Right : TtrAlignment::Left;
-        column->Width = field.DisplayWidth * metrics.averageCharWidth();
+        column->Width = CharsWidth(metrics, field.DisplayWidth);
         column->Title = field.DisplayLabel.empty() ? field.FieldName() : field.DisplayLabel;
         columns.push_back(std::move(column));
     }

@@ -43,7 +43,9 @@ struct TtrCustomBound {
 };
 using TtrReportBound = TtrCustomBound;
 
+// The look of the column-title row; its Text is kept for the caller and never printed.
 struct TtrReportTitle {
+    std::string Text;
     QColor Brush = QColor{0xC0, 0xC0, 0xC0};
     QFont Font;
 };

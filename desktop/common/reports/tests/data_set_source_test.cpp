@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QFontMetrics>
 
 #include "desktop/common/reports/data_set_source.h"
 #include "desktop/common/reports/export_filters.h"
@@ -40,6 +41,16 @@ TEST_F(DataSetSource, AClosedDataSetIsClosedAgainAndTrailingBlanksGo) {
     EXPECT_EQ(Export(), "ID\tNAME\r\n1\tPump\r\n2\tValve\r\n3\tTank\r\n");
     EXPECT_FALSE(data.Active());
     EXPECT_FALSE(data.ControlsDisabled());
+}
+
+TEST_F(DataSetSource, AColumnIsAsWideAsTheDigitsOfItsFieldsDisplayWidth) {
+    data.Open();
+    Export();
+    ASSERT_EQ(report.Columns().size(), 2u);
+    const TField* const name = data.FindField("NAME");
+    ASSERT_NE(name, nullptr);
+    const int digit = QFontMetrics{report.Font}.horizontalAdvance(QChar{'0'});
+    EXPECT_EQ(report.Columns()[1]->Width, name->DisplayWidth * digit + 4);
 }
 
 TEST_F(DataSetSource, AnOpenDataSetReturnsToItsRecord) {
