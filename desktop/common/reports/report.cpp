@@ -244,6 +244,26 @@ void TtrReport::DoPrint() {
     RestoreJobLook();
 }
 
+// The header shows the date unless it shows the page; the footer the other way round.
+TtrBandTexts BandTexts(const TtrCustomBound& bound, bool header, int pageNumber, int pageCount, double now,
+                       const QFontMetrics& metrics) {
+    const auto pageText = [&] { return Format("Страница %d из %d"_cp, pageNumber, pageCount); };
+    const auto dateText = [&] { return FormatDateTime(bound.DateTimeFormat, now); };
+    TtrBandTexts texts{.text = bound.Text};
+    if (header) {
+        if (bound.DateTime) texts.right = dateText();
+        if (bound.PageNumber) texts.right = pageText();
+    } else {
+        if (bound.PageNumber) texts.right = pageText();
+        if (bound.DateTime) texts.right = dateText();
+    }
+    const int room = bound.Rect.width() - 4 - metrics.horizontalAdvance(ToQt(texts.right + "   ")) - 10;
+    while (static_cast<int>(texts.text.size()) > kMaxBandLength && metrics.horizontalAdvance(ToQt(texts.text)) > room) {
+        texts.text = texts.text.substr(0, texts.text.size() - 4) + "...";
+    }
+    return texts;
+}
+
 void DrawCellText(QPainter& painter, const QRect& cell, const std::string& text, TtrAlignment alignment,
                   const QColor& color, const QFont& font) {
     painter.fillRect(cell, color);
@@ -305,26 +325,11 @@ void TtrReport::PrintPages(QPagedPaintDevice& device, QPainter& painter, const s
         if (bound.Text.empty() && !bound.PageNumber && !bound.DateTime) return;
         painter.fillRect(bound.Rect, bound.Brush);
         painter.setFont(bound.Font);
-        const std::string pageText = Format("Страница %d из %d"_cp, pageNumber, page.pageCount);
-        const std::string dateText = FormatDateTime(bound.DateTimeFormat, now);
-        std::string right;
-        if (header) {
-            if (bound.DateTime) right = dateText;
-            if (bound.PageNumber) right = pageText;
-        } else {
-            if (bound.PageNumber) right = pageText;
-            if (bound.DateTime) right = dateText;
-        }
-        const QFontMetrics metrics = painter.fontMetrics();
-        const int room = bound.Rect.width() - 4 - metrics.horizontalAdvance(ToQt(right + "   ")) - 10;
-        std::string text = bound.Text;
-        while (static_cast<int>(text.size()) > kMaxBandLength && metrics.horizontalAdvance(ToQt(text)) > room) {
-            text = text.substr(0, text.size() - 4) + "...";
-        }
+        const TtrBandTexts texts = BandTexts(bound, header, pageNumber, page.pageCount, now, painter.fontMetrics());
         const QRect area = Inset(bound.Rect);
         painter.setPen(Qt::black);
-        DrawLine(painter, area, ToQt(text), Qt::AlignLeft);
-        DrawLine(painter, area, ToQt(right), Qt::AlignRight);
+        DrawLine(painter, area, ToQt(texts.text), Qt::AlignLeft);
+        DrawLine(painter, area, ToQt(texts.right), Qt::AlignRight);
     };
 
     const auto titleRow = [&] {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class QFontMetrics;
 class QPainter;
 class QPagedPaintDevice;
 class QPrinter;
@@ -158,6 +159,15 @@ private:
     QFont jobFont_;
     TtrResult lastResult_ = TtrResult::Done;
 };
+
+// What a band shows on a page: its own text, cut with "..." to leave room for the right-hand text and three blanks,
+// and the right-hand text, the page or the date and time.
+struct TtrBandTexts {
+    std::string text;
+    std::string right;
+};
+TtrBandTexts BandTexts(const TtrCustomBound& bound, bool header, int pageNumber, int pageCount, double now,
+                       const QFontMetrics& metrics);
 
 // What a filter does with a cell of the page: the rectangle filled with the colour and the text drawn inset.
 void DrawCellText(QPainter& painter, const QRect& cell, const std::string& text, TtrAlignment alignment,

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPdfWriter>
 #include <filesystem>
@@ -6,8 +7,10 @@
 
 #include "desktop/common/reports/export_filters.h"
 #include "desktop/common/reports/report.h"
+#include "platform/base/date_time.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/files.h"
+#include "platform/ui/qt_values.h"
 #include "platform/ui/testing/ui_test_bed.h"
 #include "platform/zip/zip_file.h"
 #include "tests/support/sandbox.h"
@@ -172,6 +175,27 @@ TEST_F(Reports, PagesBreakAndAnEmptySourceStillPrintsOnePage) {
     EXPECT_EQ(pages.back().first, pages.back().second);
     const auto& columns = report.Columns();
     EXPECT_EQ(columns[0]->Right - columns[0]->Left, columns[1]->Right - columns[1]->Left);
+}
+
+class ReportBands : public testing::Test, public UiTestBed {};
+
+TEST_F(ReportBands, WithBothFlagsTheHeaderShowsThePageAndTheFooterTheDate) {
+    TtrCustomBound bound;
+    bound.PageNumber = true;
+    bound.DateTime = true;
+    bound.DateTimeFormat = "dd.mm.yyyy";
+    bound.Rect = QRect{0, 0, 400, 20};
+    const QFontMetrics metrics{bound.Font};
+    const double now = EncodeDateTime({.year = 2026, .month = 12, .day = 28}).value();
+    EXPECT_EQ(BandTexts(bound, true, 2, 5, now, metrics).right, "Страница 2 из 5"_cp);
+    EXPECT_EQ(BandTexts(bound, false, 2, 5, now, metrics).right, "28.12.2026");
+
+    bound.Text = std::string(300, 'x');
+    const TtrBandTexts texts = BandTexts(bound, true, 2, 5, now, metrics);
+    ASSERT_TRUE(texts.text.ends_with("..."));
+    const int room = 400 - 4 - metrics.horizontalAdvance(ToQt(texts.right + "   ")) - 10;
+    EXPECT_LE(metrics.horizontalAdvance(ToQt(texts.text)), room);
+    EXPECT_GT(metrics.horizontalAdvance(ToQt(texts.text + "xxxx")), room);
 }
 
 TEST_F(Reports, ASilentAbortIsACancelWithoutAMessage) {
