@@ -5,6 +5,7 @@
 #include "desktop/designer/base/design_utils.h"
 #include "platform/components/class_builder.h"
 #include "platform/controls/graphics/canvas.h"
+#include "platform/controls/published.h"
 
 namespace velmora {
 
@@ -272,6 +273,7 @@ VELMORA_DESCRIBE(TTrendValueScale) {
     c.Property("MinorTickCount", &TTrendValueScale::MinorTickCount, &TTrendValueScale::SetMinorTickCount).Default(1);
     c.Property("MarkerSize", &TTrendValueScale::MarkerSize, &TTrendValueScale::SetMarkerSize).Default(5);
     c.Property("ScaleSize", &TTrendValueScale::ScaleSize, &TTrendValueScale::SetScaleSize).Default(50);
+    publish::Visible(c);
 }
 
 TTrendValueScale::TTrendValueScale() {

@@ -5,6 +5,7 @@
 
 #include "desktop/trends/views/line_trends.h"
 #include "desktop/trends/views/trend_legend.h"
+#include "platform/components/component_text.h"
 #include "platform/ui/testing/ui_test_bed.h"
 #include "runtime/core/time/date_time.h"
 
@@ -265,6 +266,12 @@ TEST_F(LineTrend, WritingTheValueScaleOrTheFieldCopiesTheirLook) {
     EXPECT_EQ(view->LineValueScale()->Align(), TAlign::alRight);
     EXPECT_EQ(view->TrendField()->FieldColor(), clYellow);
     EXPECT_EQ(view->TrendField()->FieldMargins().Left(), 7);
+
+    // A hidden value scale stays hidden in the stored view.
+    view->LineValueScale()->SetVisible(false);
+    const Owned<TLineTrendView> loaded = NewOwned<TLineTrendView>();
+    TextToComponent(ComponentToText(*view), *loaded);
+    EXPECT_FALSE(loaded->LineValueScale()->Visible());
 }
 
 TEST_F(LineTrend, AValueScaleOfNoWidthStillHasColumnsOfAPixel) {
