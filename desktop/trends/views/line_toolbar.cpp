@@ -99,6 +99,7 @@ TBitmap TrendToolbarPictures() {
 VELMORA_DESCRIBE(TLineTrendToolbar) {
     c.Property("AutoHide", &TLineTrendToolbar::AutoHide, &TLineTrendToolbar::SetAutoHide).Default(true);
     c.Property("Buttons", &TLineTrendToolbar::Buttons, &TLineTrendToolbar::SetButtons).Default(kAllTrendButtons);
+    for (const char* name : {"Left", "Top", "Width", "Height"}) c.Redeclare(name).Stored(false);
 }
 
 TLineTrendToolbar::TLineTrendToolbar() = default;

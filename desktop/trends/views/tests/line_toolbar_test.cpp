@@ -97,7 +97,12 @@ TEST_F(Toolbar, TheBarStaysOnTopOfALoadedView) {
     RegisterClasses<TLineTrendView, TLineTrendToolbar>();
     bar->SetName("Bar");
     view->SetName("Trend");
-    Owned<TComponent> loaded = TextToComponent(ComponentToText(*view));
+    const std::string text = ComponentToText(*view);
+    // The bar's place follows from its alignment: of its own it stores only what it shows.
+    const std::size_t start = text.find("object Bar");
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_THAT(text.substr(start, text.find("end\n", start) - start), testing::Not(testing::HasSubstr("Width")));
+    Owned<TComponent> loaded = TextToComponent(text);
     auto* const copy = dynamic_cast<TLineTrendView*>(loaded.Get());
     ASSERT_NE(copy, nullptr);
     QWidget& window = Show(*copy);
