@@ -24,6 +24,7 @@
 #include "platform/base/format.h"
 #include "platform/base/number_text.h"
 #include "platform/base/strings.h"
+#include "platform/controls/graphics/canvas.h"
 #include "platform/controls/services/desktop_services.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/qt_values.h"
@@ -38,6 +39,8 @@ constexpr int kMarkerTypes = 7;
 constexpr QSize kClientSize{538, 479};
 constexpr double kRangeTolerance = 1e-6;
 constexpr std::size_t kMaxFormatLength = 255;
+constexpr QSize kSampleSize{60, 16};
+constexpr int kTypeSampleMarkerSize = 5;
 
 QIcon Swatch(TColor color) {
     QPixmap picture{12, 12};
@@ -46,6 +49,14 @@ QIcon Swatch(TColor color) {
     painter.setPen(Qt::black);
     painter.drawRect(0, 0, 11, 11);
     return QIcon{picture};
+}
+
+// A list entry's picture: a line of a width, or a line with two markers.
+QIcon SampleIcon(const std::function<void(TCanvas&, const TRect&)>& draw) {
+    TBitmap picture{kSampleSize.width(), kSampleSize.height(), clWhite};
+    TBitmapCanvas canvas{picture};
+    draw(canvas, picture.Rect());
+    return QIcon{QPixmap::fromImage(ToQt(picture))};
 }
 
 template <std::size_t N>
@@ -182,7 +193,12 @@ void TfmCommonTrendDlg::BuildForm() {
     for (int i = 0; i < kListedColors; ++i) color_->addItem(Swatch(TrendBaseColors()[i]), "");
     color_->addItem(ToQt("Другой..."_cp));
     width_ = new QComboBox;
-    for (const int width : kWidths) width_->addItem(QString::asprintf("%02d:", width));
+    width_->setIconSize(kSampleSize);
+    for (const int width : kWidths) {
+        width_->addItem(
+            SampleIcon([&](TCanvas& canvas, const TRect& rect) { DrawLineSample(canvas, rect, width, ""); }),
+            QString::asprintf("%02d:", width));
+    }
     width_->addItem(ToQt("Другая..."_cp));
     interpolation_ = new QCheckBox{ToQt("Линейная интерполяция значений"_cp)};
     lineLayout->addWidget(new QLabel{ToQt("Цвет:"_cp)}, 0, 0);
@@ -193,12 +209,24 @@ void TfmCommonTrendDlg::BuildForm() {
     auto* const marker = new QGroupBox{ToQt("Маркер"_cp)};
     auto* const markerLayout = new QGridLayout{marker};
     markerType_ = new QComboBox;
-    for (int i = 0; i < kMarkerTypes; ++i) markerType_->addItem(QString::number(i));
+    markerType_->setIconSize(kSampleSize);
+    for (int i = 0; i < kMarkerTypes; ++i) {
+        markerType_->addItem(SampleIcon([&](TCanvas& canvas, const TRect& rect) {
+                                 DrawMarkerSample(canvas, rect, MarkerTypeOfIndex(i), "", kTypeSampleMarkerSize);
+                             }),
+                             "");
+    }
     markerFill_ = new QComboBox;
     for (const TColor fill : TrendChannelColors()) markerFill_->addItem(Swatch(fill), "");
     markerFill_->addItem(ToQt("Другой..."_cp));
     markerSize_ = new QComboBox;
-    for (const int size : kSizes) markerSize_->addItem(QString::asprintf("%02d:", size));
+    markerSize_->setIconSize(kSampleSize);
+    for (const int size : kSizes) {
+        markerSize_->addItem(SampleIcon([&](TCanvas& canvas, const TRect& rect) {
+                                 DrawMarkerSample(canvas, rect, TChannelMarkerType::mtRect, "", size);
+                             }),
+                             QString::asprintf("%02d:", size));
+    }
     markerSize_->addItem(ToQt("Другой..."_cp));
     markerLayout->addWidget(new QLabel{ToQt("Тип:"_cp)}, 0, 0);
     markerLayout->addWidget(markerType_, 0, 1);

@@ -60,6 +60,7 @@ public:
     int Selected() const;
     void Select(int index);
     TTypeFormatItems& FormatItems() { return formatItems_; }
+    QComboBox& MarkerTypeList() { return *markerType_; }
 
     // The commands, as the buttons, the menu and the keys run them.
     void AddPoint();

@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <QComboBox>
+#include <QIcon>
+#include <QImage>
 #include <map>
 
 #include "desktop/trends/dialogs/trend_channels_dialog.h"
@@ -72,6 +75,19 @@ TEST_F(ChannelsDialog, AddingAPointTwiceSelectsItAndNewChannelsTakeTheNextFreeCo
     dialog.TakeChannels(taken);
     EXPECT_EQ(taken.size(), 3u);
     EXPECT_TRUE(dialog.Channels().empty());
+}
+
+TEST_F(ChannelsDialog, MarkerTypesAreListedAsTheirShapes) {
+    QComboBox& types = dialog.MarkerTypeList();
+    ASSERT_EQ(types.count(), 7);
+    std::vector<QImage> pictures;
+    for (int i = 0; i < types.count(); ++i) {
+        EXPECT_TRUE(types.itemText(i).isEmpty());
+        pictures.push_back(types.itemIcon(i).pixmap(types.iconSize()).toImage());
+    }
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        for (std::size_t j = i + 1; j < pictures.size(); ++j) EXPECT_NE(pictures[i], pictures[j]) << i << " " << j;
+    }
 }
 
 TEST_F(ChannelsDialog, NoMoreThanTwentyChannels) {
