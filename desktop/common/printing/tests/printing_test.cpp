@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
+#include <filesystem>
+#include <fstream>
+
+#include "desktop/common/printing/mul_div.h"
+#include "desktop/common/printing/pdf_image.h"
+#include "desktop/common/printing/picture_writers.h"
+#include "desktop/common/printing/print_picture.h"
+#include "desktop/common/printing/scheme_picture.h"
+#include "platform/base/date_time.h"
+#include "platform/base/exception.h"
+#include "platform/controls/services/message_box.h"
+#include "platform/os/cp1251.h"
+#include "platform/ui/testing/ui_test_bed.h"
+#include "tests/support/sandbox.h"
+
+using namespace velmora;
+
+namespace {
+
+// A red square on the left, a blue one below it.
+void PaintSample(QPainter& painter) {
+    painter.fillRect(QRect{10, 10, 30, 30}, Qt::red);
+    painter.fillRect(QRect{10, 50, 30, 30}, Qt::blue);
+}
+
+QImage Decoded(const std::string& bytes, const char* format) {
+    QImage image;
+    image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), format);
+    return image;
+}
+
+std::string Read(const std::filesystem::path& file) {
+    std::ifstream stream{file, std::ios::binary};
+    return {std::istreambuf_iterator<char>{stream}, {}};
+}
+
+class Pictures : public testing::Test, public UiTestBed {
+protected:
+    QImage bitmap = DrawPictureBitmap(120, 90, PaintSample);
+    TVectorPicture vector{120, 90, "Насос 1"_cp, PaintSample};
+};
+
+}  // namespace
+
+TEST_F(Pictures, RasterFormatsCarryThePixels) {
+    EXPECT_EQ(bitmap.format(), QImage::Format_RGB888);
+    const std::string bmp = EncodeBmp(bitmap);
+    EXPECT_EQ(bmp.substr(0, 2), "BM");
+    EXPECT_EQ(static_cast<unsigned char>(bmp[28]), 24);  // bits per pixel
+    for (const auto& [bytes, format] :
+         {std::pair{bmp, "BMP"}, {EncodePng(bitmap, "T", "C"), "PNG"}, {EncodeGif(bitmap), "GIF"}}) {
+        const QImage back = Decoded(bytes, format);
+        ASSERT_FALSE(back.isNull()) << format;
+        EXPECT_EQ(back.size(), bitmap.size()) << format;
+        EXPECT_EQ(back.pixelColor(20, 20), QColor{Qt::red}) << format;
+        EXPECT_EQ(back.pixelColor(20, 60), QColor{Qt::blue}) << format;
+        EXPECT_EQ(back.pixelColor(100, 80), QColor{Qt::white}) << format;
+    }
+    const QImage jpeg = Decoded(EncodeJpeg(bitmap), "JPEG");
+    EXPECT_NEAR(jpeg.pixelColor(20, 20).red(), 255, 8);
+    EXPECT_NEAR(jpeg.pixelColor(20, 20).blue(), 0, 8);
+    EXPECT_EQ(vector.Raster().pixelColor(20, 60), QColor{Qt::blue});
+}
+
+TEST_F(Pictures, PngCarriesTheTitleAndTheNoticeAsTextChunks) {
+    const std::string png = EncodePng(bitmap, "Насос 1"_cp, "(c) X");
+    EXPECT_NE(png.find(std::string{"tEXtTitle\0"_cp, 10} + "Насос 1"_cp), std::string::npos);
+    EXPECT_NE(png.find(std::string{"tEXtCopyright\0", 14} + "(c) X"), std::string::npos);
+    const QImage back = Decoded(png, "PNG");
+    EXPECT_EQ(back.text("Copyright"), "(c) X");
+}
+
+TEST_F(Pictures, MetafilesWrapOneBitmap) {
+    const std::string wmf = EncodeWmf(vector);
+    EXPECT_EQ(wmf.substr(0, 4), "\xD7\xCD\xC6\x9A");
+    EXPECT_EQ(static_cast<unsigned char>(wmf[14]) | static_cast<unsigned char>(wmf[15]) << 8, 96);
+    std::uint16_t sum = 0;
+    for (int i = 0; i < 20; i += 2) {
+        sum ^= static_cast<std::uint16_t>(static_cast<unsigned char>(wmf[i]) | static_cast<unsigned char>(wmf[i + 1])
+                                                                                   << 8);
+    }
+    EXPECT_EQ(sum, static_cast<unsigned char>(wmf[20]) | static_cast<unsigned char>(wmf[21]) << 8);
+
+    const std::string emf = EncodeEmf(vector);
+    EXPECT_EQ(emf.substr(40, 4), " EMF");
+    const auto u32 = [&](std::size_t at) {
+        std::uint32_t value = 0;
+        std::memcpy(&value, emf.data() + at, 4);
+        return value;
+    };
+    EXPECT_EQ(u32(48), emf.size());
+    const std::u16string description = ToUtf16(PictureCopyright()) + u'\0' + ToUtf16("Насос 1"_cp) + u'\0' + u'\0';
+    EXPECT_EQ(u32(60), description.size());
+    EXPECT_EQ(std::memcmp(emf.data() + u32(64), description.data(), description.size() * 2), 0);
+}
+
+TEST(PdfPicture, TheDefaultPageAndMarginsGiveTheKnownBox) {
+    TPDFImage2 pdf;
+    pdf.Resolution = 96;
+    pdf.MarginLeft = 2500;
+    pdf.MarginTop = pdf.MarginRight = pdf.MarginBottom = 1000;
+    EXPECT_EQ(pdf.Width(), 793);
+    EXPECT_EQ(pdf.Height(), 1123);
+    const QImage small{100, 50, QImage::Format_RGB888};
+    pdf.Assign(&small);
+    EXPECT_EQ(pdf.ImageRect(), QRect(64, 25, 100, 50));
+    const QImage wide{1408, 100, QImage::Format_RGB888};  // twice the box
+    pdf.Assign(&wide);
+    EXPECT_EQ(pdf.ImageRect(), QRect(64, 25, 704, 50));
+    const QImage tall{100, 2146, QImage::Format_RGB888};
+    pdf.Assign(&tall);
+    EXPECT_EQ(pdf.ImageRect(), QRect(64, 25, 50, 1073));
+    pdf.Landscape = true;
+    pdf.Assign(&small);
+    EXPECT_EQ(pdf.Width(), 1123);
+}
+
+TEST(PdfPicture, TheDocumentNamesItselfAndItsProducer) {
+    TPDFImage2 pdf;
+    pdf.Title = "AB";
+    pdf.Creator = "C";
+    pdf.DocDate = *EncodeDateTime({.year = 2021, .month = 3, .day = 5, .hour = 14, .minute = 30});
+    const QImage small{10, 10, QImage::Format_RGB888};
+    pdf.Assign(&small);
+    std::ostringstream stream;
+    pdf.SaveToStream(stream);
+    const std::string text = stream.str();
+    EXPECT_EQ(text.substr(0, 8), "%PDF-1.4");
+    EXPECT_NE(text.find("/Title <FEFF00410042>"), std::string::npos);
+    EXPECT_NE(text.find("/CreationDate (D:20210305143000)"), std::string::npos);
+    EXPECT_NE(text.find("/MediaBox [0 0 595 842]"), std::string::npos);
+    EXPECT_NE(text.find("/Producer <FEFF004700720061"), std::string::npos);
+}
+
+TEST(PrintPlacement, PicturesKeepTheirSizeOrShrinkToTheBox) {
+    // 210 x 297 mm at 100 pixels per 10 mm, printable from (50, 40).
+    const TPrinterPage page{
+        .horzRes = 2000, .vertRes = 2800, .horzSize = 200, .vertSize = 280, .offsetX = 50, .offsetY = 40};
+    const TPageMargins margins{.left = 2000, .top = 1000, .right = 1000, .bottom = 1000};
+    // left 200 - 50, top and bottom 100 - 40, right 100 - 50: a box of 1800 x 2680.
+    const TPrintPlacement small = PlacePrintPicture(96, 48, 96, 96, margins, page);
+    EXPECT_EQ(small.clip, QRect(150, 60, 1800, 2680));
+    EXPECT_EQ(small.target, QRect(150, 60, 254, 127));  // natural size: 25.4 by 12.7 mm
+    const int twiceTheBox = 1800 * 2 * 96 / 254;
+    const TPrintPlacement wide = PlacePrintPicture(twiceTheBox, 96, 96, 96, margins, page);
+    EXPECT_EQ(wide.target.width(), 1800);
+    EXPECT_EQ(wide.target.height(), 127);
+    EXPECT_THROW(PlacePrintPicture(10, 10, 96, 96, {.left = 20000, .right = 20000}, page), Exception);
+}
+
+TEST(PrintPlacement, MulDivRoundsHalvesAwayFromZeroAndRoundHalvesToEven) {
+    EXPECT_EQ(MulDivRound(2500, 254, 10000), 64);  // 63.5
+    EXPECT_EQ(MulDivRound(-2500, 254, 10000), -64);
+    EXPECT_EQ(MulDivRound(1000, 254, 10000), 25);
+    EXPECT_EQ(RoundEven(62.5), 62);
+    EXPECT_EQ(RoundEven(63.5), 64);
+}
+
+TEST_F(Pictures, FilesAreChosenByExtensionAndAnOldOneIsKeptAsBackup) {
+    const ScratchFolder sandbox;
+    const std::filesystem::path jpeg = sandbox.Path() / "scheme.JPEG";
+    SavePictureFile(jpeg, bitmap, vector, "t", {});
+    EXPECT_FALSE(Decoded(Read(jpeg), "JPEG").isNull());
+    SavePictureFile(jpeg, bitmap, vector, "t", {});
+    EXPECT_TRUE(std::filesystem::exists(sandbox.Path() / "scheme.~JPEG"));
+    try {
+        SavePictureFile(sandbox.Path() / "scheme.tiff", bitmap, vector, "t", {});
+        FAIL();
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), "Неизвестный тип файла \".tiff\"."_cp);
+    }
+    EXPECT_FALSE(std::filesystem::exists(sandbox.Path() / "scheme.tiff"));
+    const double time = *EncodeDateTime({.year = 2021, .month = 3, .day = 5, .hour = 14, .minute = 30});
+    EXPECT_EQ(ProposedPictureFileName("Насос 1 - Станция"_cp, time), "Насос_1_-_Станция_2021_03_05_1430"_cp);
+}
+
+TEST_F(Pictures, PrintingPlacesThePictureOnOnePageOrRefusesMarginsWithoutRoom) {
+    const ScratchFolder sandbox;
+    const std::filesystem::path file = sandbox.Path() / "printed.pdf";
+    QPrinter printer{QPrinter::HighResolution};
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(file.string()));
+    std::vector<int> pages;
+    const TPrintPicture picture{.bitmap = &bitmap};
+    PrintPicture(
+        printer, picture, 96, 96, {}, [&](int page, int count) { pages.push_back(page * 10 + count); }, "doc");
+    EXPECT_EQ(pages, std::vector<int>{11});
+    EXPECT_EQ(Read(file).substr(0, 5), "%PDF-");
+
+    const std::filesystem::path none = sandbox.Path() / "none.pdf";
+    printer.setOutputFileName(QString::fromStdString(none.string()));
+    EXPECT_THROW(PrintPicture(printer, picture, 96, 96, {.left = 30000}, {}, "doc"), Exception);
+    EXPECT_FALSE(std::filesystem::exists(none));
+}
+
+TEST(PrintErrors, TextsLoseTheirFullStopsAndLineBreaks) {
+    EXPECT_EQ(PrintErrorText("Out of paper.\r\n\r\nTry again..."), "Out of paper. Try again");
+}
+
+// VELMORA_KEEP_PICTURES names a folder that keeps the files, for opening them in other programs.
+TEST_F(Pictures, EveryFormatOfTheSaveDialogIsWritten) {
+    const ScratchFolder scratch;
+    const char* const keep = std::getenv("VELMORA_KEEP_PICTURES");
+    const std::filesystem::path folder = keep != nullptr ? std::filesystem::path{keep} : scratch.Path();
+    for (const std::string_view extension : {".bmp", ".wmf", ".emf", ".gif", ".jpg", ".png", ".pdf"}) {
+        const std::filesystem::path file = folder / ("scheme" + std::string{extension});
+        SavePictureFile(file, bitmap, vector, "Насос 1"_cp, {});
+        EXPECT_GT(std::filesystem::file_size(file), 100u) << extension;
+    }
+}
