@@ -4,6 +4,7 @@
 
 #include "desktop/common/datagrid/db_grid.h"
 #include "desktop/common/grid/grid_edit.h"
+#include "desktop/common/grid/grid_published.h"
 #include "platform/base/exception.h"
 #include "platform/base/scope_exit.h"
 #include "platform/components/class_builder.h"
@@ -14,6 +15,14 @@ namespace velmora {
 
 VELMORA_DESCRIBE(TDBGridColumn) {
     using T = TDBGridColumn;
+    PublishGridColumn(c);
+    // What the field gives a default column is taken from the field again, not stored.
+    const auto own = [](T& column) { return !column.DefaultColumn(); };
+    for (const char* name : {"Alignment", "Caption", "EditMask", "EditStyle", "MaxLength", "ReadOnly"})
+        c.Redeclare(name).StoredIf(own);
+    c.Redeclare("DefWidth").NoDefault().StoredIf(own);
+    c.Redeclare("AllowEdit").Stored(false);
+    c.Redeclare("CheckAlignment").Stored(false);
     c.Property("FieldName", &T::FieldName, &T::SetFieldName);
     c.Property("DefaultColumn", &T::DefaultColumn, &T::SetDefaultColumn).Default(true);
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "desktop/common/grid/grid_published.h"
 #include "desktop/common/grid/grid_view.h"
 #include "platform/components/class_builder.h"
 
@@ -40,33 +41,7 @@ private:
 VELMORA_DESCRIBE(TCustomGridColumn) {}
 
 VELMORA_DESCRIBE(TGridColumn) {
-    using T = TCustomGridColumn;
-    c.Property("AlignEdit", &T::AlignEdit, &T::SetAlignEdit).Default(false);
-    c.Property("Alignment", &T::Alignment, &T::SetAlignment).Default(TAlignment::taLeftJustify);
-    c.Property("AllowClick", &T::AllowClick, &T::SetAllowClick).Default(true);
-    c.Property("AllowEdit", &T::AllowEdit, &T::SetAllowEdit).Default(true);
-    c.Property("Caption", &T::Caption, &T::SetCaption);
-    c.Property("CheckAlignment", &T::CheckAlignment, &T::SetCheckAlignment).Default(TAlignment::taLeftJustify);
-    c.Property("CheckKind", &T::CheckKind, &T::SetCheckKind).Default(TGridCheckKind::gcNone);
-    c.Property("DefaultPopup", &T::DefaultPopup, &T::SetDefaultPopup).Default(true);
-    c.Property("EditMask", &T::EditMask, &T::SetEditMask);
-    c.Property("EditStyle", &T::EditStyle, &T::SetEditStyle).Default(TGridEditStyle::geSimple);
-    c.Property("EditWordWrap", &T::EditWordWrap, &T::SetEditWordWrap).Default(TGridEditWordWrap::ewAuto);
-    c.Property("FixedSize", &T::FixedSize, &T::SetFixedSize).Default(false);
-    c.Property("MaxLength", &T::MaxLength, &T::SetMaxLength).Default(0);
-    c.Property("MaxWidth", &T::MaxWidth, &T::SetMaxWidth).Default(TCustomGridColumn::kMaxWidthLimit);
-    c.Property("MinWidth", &T::MinWidth, &T::SetMinWidth).Default(0);
-    c.Object("PickList", &T::PickList, &T::AssignPickList).StoredIf(&T::HasPickList);
-    c.Property("ReadOnly", &T::ReadOnly, &T::SetReadOnly).Default(false);
-    c.Property("TabStop", &T::TabStop, &T::SetTabStop).Default(true);
-    c.Property("Tag", &T::Tag, &T::SetTag).Default(0);
-    c.Property("Visible", &T::Visible, &T::SetVisible).Default(true);
-    c.Property("WantReturns", &T::WantReturns, &T::SetWantReturns).Default(false);
-    c.Property("Width", &T::Width, &T::SetWidth).Stored(false);
-    c.Property("WordWrap", &T::WordWrap, &T::SetWordWrap).Default(false);
-    c.Property("DefWidth", &T::DefWidth, &T::SetDefWidth).Default(TCustomGridColumn::kDefaultWidth);
-    // An older name of WantReturns, read and never written.
-    c.Property("Multiline", &T::WantReturns, &T::SetWantReturns).Stored(false);
+    PublishGridColumn(c);
 }
 
 TCustomGridColumn::TCustomGridColumn() = default;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/components/class_info.h"
+#include "platform/components/component_text.h"
 #include "platform/data/client_data_set.h"
 #include "platform/data/field.h"
 #include "platform/data/testing/memory_table.h"
@@ -180,6 +182,38 @@ TEST_F(DBGrid, ASearchThatFindsNothingLeavesTheRecordWhereItWas) {
     EXPECT_EQ(Id(), 42);
     EXPECT_TRUE(grid->FindText("Row 9", {TGridFindOption::frWholeWord}));
     EXPECT_EQ(Id(), 9);
+}
+
+TEST_F(DBGrid, StoredTextKeepsTheGridsSettingsAndOnlyTheColumnsTheProgramMade) {
+    RegisterClasses<TDBGridView>();
+    Open(5);
+    grid->SetGridLines(false);
+    grid->Fixed().SetCount(1);
+    std::string text = ComponentToText(*grid);
+    EXPECT_NE(text.find("GridLines"), std::string::npos) << text;
+    EXPECT_NE(text.find("Fixed.Count = 1"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Columns"), std::string::npos) << text;
+    EXPECT_EQ(text.find("AllowEdit"), std::string::npos) << text;
+    EXPECT_EQ(text.find("DoubleBuffered"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Rows.Count"), std::string::npos) << text;
+
+    grid->Column(1).SetCaption("Name");
+    text = ComponentToText(*grid);
+    EXPECT_NE(text.find("FieldName = 'ID'"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Caption = 'ID'"), std::string::npos) << text;
+    EXPECT_NE(text.find("Caption = 'Name'"), std::string::npos) << text;
+    auto copy = NewOwned<TDBGridView>();
+    TextToComponent(text, *copy);
+    EXPECT_FALSE(copy->DefaultLayout());
+    EXPECT_FALSE(copy->GridLines());
+    ASSERT_EQ(copy->ColumnCount(), 3);
+    EXPECT_EQ(copy->DBColumn(1).FieldName(), "NAME");
+    EXPECT_EQ(copy->Column(1).Caption(), "Name");
+    EXPECT_FALSE(copy->DBColumn(1).DefaultColumn());
+    EXPECT_TRUE(copy->DBColumn(2).DefaultColumn());
+    copy->SetDataSource(&source);
+    EXPECT_EQ(copy->Column(2).Caption(), "NOTE");
+    EXPECT_EQ(copy->Column(1).Caption(), "Name");
 }
 
 }  // namespace
