@@ -391,48 +391,87 @@ TStringList TDataDBGridView::SelectedBookmarks() const {
     return list;
 }
 
-bool TDataDBGridView::CanExecuteCommand(TCommonActionType command) {
+namespace {
+
+// The commands that the selected row answers for itself, whatever the shown item said; a row is never renamed here.
+bool IsRowCommand(TCommonActionType command) {
     using enum TCommonActionType;
-    TDataTreeItem* shown = shownItem_.Get();
-    if (shown != nullptr && Several()) {
-        switch (command) {
-            case Cut: return shown->CanCutItems();
-            case Copy: return shown->CanCopyItems();
-            case Delete: return shown->CanDeleteItems();
-            case Duplicate: return shown->CanDuplicateItems();
-            default: return false;
-        }
+    switch (command) {
+        case Cut:
+        case Copy:
+        case Delete:
+        case Duplicate:
+        case Save:
+        case PropsDlg:
+        case Help:
+        case GotoLink:
+        case ShowLink:
+        case Rename: return true;
+        default: return false;
     }
+}
+
+// What the shown item answers for a command on itself, or on the rows selected when there are several: asked through
+// its own test, or only whether it claims the command.
+struct ShownCommand {
+    TCommonActionType command;
+    bool several;
+    bool (TDataTreeItem::*can)() const;
+    TDataTreeCapability capability;
+};
+
+constexpr ShownCommand kShownCommands[] = {
+    {TCommonActionType::Cut, true, &TDataTreeItem::CanCutItems, TDataTreeCapability::CutItems},
+    {TCommonActionType::Copy, true, &TDataTreeItem::CanCopyItems, TDataTreeCapability::CopyItems},
+    {TCommonActionType::Delete, true, &TDataTreeItem::CanDeleteItems, TDataTreeCapability::DeleteItems},
+    {TCommonActionType::Duplicate, true, &TDataTreeItem::CanDuplicateItems, TDataTreeCapability::DuplicateItems},
+    {TCommonActionType::Undo, false, &TDataTreeItem::CanUndo, TDataTreeCapability::Undo},
+    {TCommonActionType::Redo, false, &TDataTreeItem::CanRedo, TDataTreeCapability::Redo},
+    {TCommonActionType::Paste, false, &TDataTreeItem::CanPaste, TDataTreeCapability::Paste},
+    {TCommonActionType::Import, false, &TDataTreeItem::CanImport, TDataTreeCapability::Import},
+    {TCommonActionType::Export, false, &TDataTreeItem::CanExport, TDataTreeCapability::Export},
+    {TCommonActionType::Print, false, &TDataTreeItem::CanPrint, TDataTreeCapability::Print},
+};
+
+const ShownCommand* FindShownCommand(TCommonActionType command, bool several) {
+    for (const ShownCommand& row : kShownCommands) {
+        if (row.command == command && row.several == several) return &row;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool TDataDBGridView::CanExecuteCommand(TCommonActionType command) {
+    return AnswerCommand(command, false);
+}
+
+bool TDataDBGridView::HandlesCommand(TCommonActionType command) {
+    return AnswerCommand(command, true);
+}
+
+bool TDataDBGridView::AnswerCommand(TCommonActionType command, bool claims) {
+    using enum TCommonActionType;
+    const auto ask = [claims](TDataTreeItem& item, const ShownCommand& row) {
+        return claims ? item.GetCapabilities().Has(row.capability) : (item.*row.can)();
+    };
+    TDataTreeItem* shown = shownItem_.Get();
+    const bool several = shown != nullptr && Several();
+    const ShownCommand* row = FindShownCommand(command, several);
+    if (several) return row != nullptr && ask(*shown, *row);
     bool answer = false;
     if (shown != nullptr) {
-        switch (command) {
-            case Undo: answer = shown->CanUndo(); break;
-            case Redo: answer = shown->CanRedo(); break;
-            case Paste: answer = shown->CanPaste(); break;
-            case SelectAll: answer = true; break;
-            case Import: answer = shown->CanImport(); break;
-            case Export: answer = shown->CanExport(); break;
-            case Print: answer = shown->CanPrint(); break;
-            case Find:
-            case FindNext:
-            case FindPrev: answer = true; break;
-            default: break;
+        if (row != nullptr) {
+            answer = ask(*shown, *row);
+        } else if (command == SelectAll) {
+            answer = !claims || MultiSelect();
+        } else {
+            answer = command == Find || command == FindNext || command == FindPrev;
         }
     }
-    if (TDataTreeItem* item = GetSelectedItem(0)) {
-        switch (command) {
-            case Cut:
-            case Copy:
-            case Delete:
-            case Duplicate:
-            case Save:
-            case PropsDlg:
-            case Help:
-            case GotoLink:
-            case ShowLink: answer = CanItemCommand(*item, command).value_or(false); break;
-            case Rename: answer = false; break;
-            default: break;
-        }
+    if (TDataTreeItem* item = GetSelectedItem(0); item != nullptr && IsRowCommand(command)) {
+        const auto itemAnswer = claims ? ItemClaimsCommand(*item, command) : CanItemCommand(*item, command);
+        answer = command != Rename && itemAnswer.value_or(false);
     }
     return answer;
 }
@@ -450,20 +489,15 @@ void TDataDBGridView::ExecuteCommand(TCommonActionType command) {
             default: return;
         }
     }
-    if (TDataTreeItem* item = GetSelectedItem(0)) {
-        switch (command) {
-            case Cut:
-            case Copy:
-            case Delete:
-            case Duplicate:
-            case Save:
-            case PropsDlg:
-            case Help: RunItemCommand(*item, command); return;
-            case GotoLink: item->GotoLink(tree_); return;
-            case ShowLink: item->ShowLink(tree_); return;
-            case Rename: return;
-            default: break;
+    if (TDataTreeItem* item = GetSelectedItem(0); item != nullptr && IsRowCommand(command)) {
+        if (command == GotoLink) {
+            item->GotoLink(tree_);
+        } else if (command == ShowLink) {
+            item->ShowLink(tree_);
+        } else if (command != Rename) {
+            RunItemCommand(*item, command);
         }
+        return;
     }
     if (shown == nullptr) return;
     bool handled = false;
@@ -486,54 +520,6 @@ void TDataDBGridView::ExecuteCommand(TCommonActionType command) {
         case FindPrev: return TCustomGridView::FindPrevious();
         default: return;
     }
-}
-
-bool TDataDBGridView::HandlesCommand(TCommonActionType command) {
-    using enum TCommonActionType;
-    TDataTreeItem* shown = shownItem_.Get();
-    if (shown != nullptr && Several()) {
-        const TDataTreeCapabilities capabilities = shown->GetCapabilities();
-        switch (command) {
-            case Cut: return capabilities.Has(TDataTreeCapability::CutItems);
-            case Copy: return capabilities.Has(TDataTreeCapability::CopyItems);
-            case Delete: return capabilities.Has(TDataTreeCapability::DeleteItems);
-            case Duplicate: return capabilities.Has(TDataTreeCapability::DuplicateItems);
-            default: return false;
-        }
-    }
-    bool answer = false;
-    if (shown != nullptr) {
-        const TDataTreeCapabilities capabilities = shown->GetCapabilities();
-        switch (command) {
-            case Undo: answer = capabilities.Has(TDataTreeCapability::Undo); break;
-            case Redo: answer = capabilities.Has(TDataTreeCapability::Redo); break;
-            case Paste: answer = capabilities.Has(TDataTreeCapability::Paste); break;
-            case SelectAll: answer = MultiSelect(); break;
-            case Import: answer = capabilities.Has(TDataTreeCapability::Import); break;
-            case Export: answer = capabilities.Has(TDataTreeCapability::Export); break;
-            case Print: answer = capabilities.Has(TDataTreeCapability::Print); break;
-            case Find:
-            case FindNext:
-            case FindPrev: answer = true; break;
-            default: break;
-        }
-    }
-    if (TDataTreeItem* item = GetSelectedItem(0)) {
-        switch (command) {
-            case Cut:
-            case Copy:
-            case Delete:
-            case Duplicate:
-            case Save:
-            case PropsDlg:
-            case Help:
-            case GotoLink:
-            case ShowLink: answer = ItemClaimsCommand(*item, command).value_or(false); break;
-            case Rename: answer = false; break;
-            default: break;
-        }
-    }
-    return answer;
 }
 
 // The grid's own operations.

@@ -115,6 +115,8 @@ private:
     bool AcceptItem(TDataTreeItem* item);
     TStringList SelectedBookmarks() const;
     bool Several() { return SelectedRows().Count() > 1; }
+    // Whether the grid can run a command now, or (claims) whether it handles the command at all.
+    bool AnswerCommand(TCommonActionType command, bool claims);
     TDataTreeItem* ChildByNumber(TDataTreeItem& container, std::int32_t number);
 
     TDataTreeView* tree_ = nullptr;
