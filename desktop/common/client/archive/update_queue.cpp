@@ -15,9 +15,12 @@ bool SameMoment(double a, double b) {
 }  // namespace
 
 bool TUpdateQueue::Push(const ArchiveRequest& request) {
-    const std::lock_guard lock{mutex_};
-    if (!Admit(request)) return false;
-    items_.push_back(request);
+    {
+        const std::lock_guard lock{mutex_};
+        if (!Admit(request)) return false;
+        items_.push_back(request);
+    }
+    // Outside the lock, so that the woken reader does not wait for it.
     signal_.Set();
     return true;
 }
