@@ -42,10 +42,12 @@ TExtTreeView::TExtTreeView(QWidget* parent) : QTreeWidget{parent} {
 void TExtTreeView::mousePressEvent(QMouseEvent* event) {
     QTreeWidgetItem* const item = itemAt(event->position().toPoint());
     const bool multi = selectionMode() == QAbstractItemView::ExtendedSelection;
-    if (event->button() == Qt::RightButton && RightClickSelect && item != nullptr) {
-        if (!item->isSelected()) {
-            clearSelection();
-            setCurrentItem(item);
+    // The right button moves the selection only when asked to, and keeps a selection it lands in.
+    if (event->button() == Qt::RightButton) {
+        if (RightClickSelect && item != nullptr) {
+            if (!item->isSelected()) clearSelection();
+            setCurrentItem(item, 0,
+                           item->isSelected() ? QItemSelectionModel::NoUpdate : QItemSelectionModel::ClearAndSelect);
         }
         return;
     }

@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScreen>
 
 #include "desktop/common/forms/controls/recent_file_list.h"
@@ -162,6 +163,36 @@ TEST_F(Controls, ADateTimePickerReportsEveryChangeOnceAndKeepsItsValue) {
     picker.UseDateWithTime = false;
     picker.setDateTime(changed.addDays(1));
     EXPECT_EQ(corrections, 1);
+}
+
+TEST_F(Controls, TheRightButtonSelectsInATreeOnlyWhenAskedTo) {
+    TExtTreeView tree;
+    tree.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    for (const char* name : {"A", "B", "C"}) tree.addTopLevelItem(new QTreeWidgetItem{QStringList{name}});
+    Show(tree);
+    const auto rightClick = [&](int row) {
+        const QPoint at = tree.visualItemRect(tree.topLevelItem(row)).center();
+        QMouseEvent press{QEvent::MouseButtonPress,
+                          at,
+                          tree.viewport()->mapToGlobal(at),
+                          Qt::RightButton,
+                          Qt::RightButton,
+                          Qt::NoModifier};
+        QApplication::sendEvent(tree.viewport(), &press);
+    };
+    tree.setCurrentItem(tree.topLevelItem(0));
+    tree.RightClickSelect = false;
+    rightClick(1);
+    EXPECT_EQ(tree.currentItem(), tree.topLevelItem(0));
+    EXPECT_FALSE(tree.topLevelItem(1)->isSelected());
+
+    tree.RightClickSelect = true;
+    tree.topLevelItem(2)->setSelected(true);
+    rightClick(2);
+    EXPECT_EQ(tree.currentItem(), tree.topLevelItem(2));
+    EXPECT_TRUE(tree.topLevelItem(0)->isSelected());
+    rightClick(1);
+    EXPECT_EQ(tree.selectedItems(), QList<QTreeWidgetItem*>{tree.topLevelItem(1)});
 }
 
 TEST_F(Controls, TaskbarProgressKeepsItsState) {
