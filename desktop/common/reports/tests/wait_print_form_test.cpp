@@ -39,6 +39,9 @@ class WaitPrintForm : public testing::Test, public UiTestBed {};
 TEST_F(WaitPrintForm, TheJobRunsOnceWhenShownAndTheWindowThenCloses) {
     Job job;
     job.Document = "Точки"_cp;
+    job.onStep = [&](int step) {
+        if (step == 50) SavePicture(Screenshot(job), "wait_print");
+    };
     EXPECT_EQ(job.ShowModal(), TModalResult::mrOk);
     EXPECT_EQ(job.done, 100);
     EXPECT_TRUE(job.CanClose());
