@@ -89,6 +89,7 @@ bool TAboutDialog::Execute() {
     const QIcon picture = Picture.isNull() ? QApplication::windowIcon() : Picture;
     icon->setPixmap(picture.pixmap(48, 48));
     icon->setAlignment(Qt::AlignTop);
+    icon->setVisible(!picture.isNull());  // no empty square where a program without an icon would show one
     auto* const texts = new QVBoxLayout;
     auto* const productLabel = new QLabel{ToQt(product)};
     QFont bold = productLabel->font();

@@ -117,9 +117,17 @@ TEST_F(DialogTest, ASecondAboutBoxOnlyRaisesTheFirst) {
     about.Caption = "Tool";
     about.Product = "Tool";
     about.Version = "4.0.27";
+    about.Copyright = "© Quendal"_cp;
+    about.Comments = "https://example.org/tool";
     bool second = false;
     WhenShown<QDialog>([&](QDialog& form) {
         EXPECT_EQ(FromQt(form.windowTitle()), "О программе \"Tool\""_cp);
+        SavePicture(Screenshot(form), "about");
+        for (const QLabel* const label : form.findChildren<QLabel*>()) {
+            if (label->isVisible()) {
+                EXPECT_TRUE(!label->text().isEmpty() || !label->pixmap().isNull());
+            }
+        }
         second = about.Execute();
         form.accept();
         return false;
