@@ -269,7 +269,6 @@ void TCustomGridView::RecalcVisibleArea() {
             ++i;
         }
         viewOrigin_.Col = i;
-        if (i == count - 1) x += 0;
         while (i < count - 1 && x < grid.right) {
             ++i;
             x += (*columns_)[i].Width();
