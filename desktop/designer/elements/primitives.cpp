@@ -134,9 +134,13 @@ void TVelNodePrimitive::UpdateBounds() {
 }
 
 void TVelNodePrimitive::UpdatePoints() {
+    // Scaled where they lie in the parent, so that a node meets the same point of any other element at every zoom.
+    const TPoint origin = OrigSize().OrigRect().TopLeft();
+    const TPoint scaledOrigin{OrigSize().ScaleValue(origin.x), OrigSize().ScaleValue(origin.y)};
     scaledPoints_.resize(points_.size());
     for (std::size_t i = 0; i < points_.size(); ++i) {
-        scaledPoints_[i] = {OrigSize().ScaleValue(points_[i].x), OrigSize().ScaleValue(points_[i].y)};
+        const TPoint node = points_[i] + origin;
+        scaledPoints_[i] = TPoint{OrigSize().ScaleValue(node.x), OrigSize().ScaleValue(node.y)} - scaledOrigin;
     }
 }
 

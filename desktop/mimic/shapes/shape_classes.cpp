@@ -11,13 +11,14 @@
 #include "desktop/mimic/shapes/panel.h"
 #include "desktop/mimic/shapes/rect_text.h"
 #include "desktop/mimic/shapes/round_shapes.h"
+#include "desktop/mimic/shapes/tubes.h"
 #include "platform/components/class_info.h"
 #include "platform/os/cp1251.h"
 
 namespace velmora {
 namespace {
 
-enum class Page { Standard, Panels };
+enum class Page { Standard, Panels, Solids };
 
 // A shape class: its registry entry, its palette item and how the designer draws it while it is dragged.
 struct Row {
@@ -41,6 +42,10 @@ TDragOutlinePainter RoundOutline() {
     return DragRoundShapeOutline;
 }
 
+TDragOutlinePainter CrossOutline() {
+    return DragTubeCrossOutline;
+}
+
 using enum Page;
 using enum TCreationKind;
 
@@ -57,6 +62,9 @@ const Row kRows[] = {
     {Of<TMsBevel>, "Bevel", "Рамка"_cp, Panels, 1},
     {Of<TMsPanel>, "Panel", "Панель"_cp, Panels, 12},
     {Of<TMsGroupBox>, "GroupBox", "Панель с заголовком"_cp, Panels, 11},
+    {Of<TMsTubeCross_T>, "TubeCross_T", "Отвод трубы"_cp, Solids, 41, DragRect, CrossOutline},
+    {Of<TMsTubeCross_X>, "TubeCross_X", "Пересечение труб"_cp, Solids, 42, DragRect, CrossOutline},
+    {Of<TMsTube>, "Tube", "Труба"_cp, Solids, 40, Nodes, NodeOutline},
 };
 
 }  // namespace
@@ -78,6 +86,7 @@ void RegisterShapeClasses() {
 void AddShapePaletteItems(TElements& palette) {
     TElementPage& standard = palette.GetPageByName("Стандартные элементы"_cp, 1);
     TElementPage& panels = palette.GetPageByName("Панели и рамки"_cp, 1);
+    TElementPage& solids = palette.GetPageByName("Трехмерные объекты"_cp, 1);
     for (const Row& row : kRows) {
         auto item = std::make_unique<TElementItem>();
         item->SetCaption(row.caption);
@@ -85,7 +94,7 @@ void AddShapePaletteItems(TElements& palette) {
         item->elementType = row.number;
         item->elementClass = &row.elementClass();
         item->creationKind = row.creation;
-        (row.page == Standard ? standard : panels).AddItem(std::move(item));
+        (row.page == Standard ? standard : row.page == Panels ? panels : solids).AddItem(std::move(item));
     }
 }
 
