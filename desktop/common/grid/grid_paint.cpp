@@ -82,10 +82,11 @@ void TCustomGridView::GetCellColors(TGridCell cell, TCanvas& canvas) {
                     canvas.brush.color = clBtnFace;
                 }
             }
-        } else if (themed && highlightEvenRows_ && IsAlternateRow(cell)) {
-            canvas.brush.color = ShiftColor(canvas.brush.color, -kThemedSelectionShift);
-        } else if (highlightFocusRow_ && focusedRow) {
-            canvas.brush.color = ShiftColor(clBtnFace, themedLight);
+        } else {
+            // The focused row's colour wins over the band of alternate rows.
+            if (themed && highlightEvenRows_ && IsAlternateRow(cell))
+                canvas.brush.color = ShiftColor(canvas.brush.color, -kThemedSelectionShift);
+            if (highlightFocusRow_ && focusedRow) canvas.brush.color = ShiftColor(clBtnFace, themedLight);
         }
     }
     if (OnGetCellColors) OnGetCellColors(*this, cell, canvas);

@@ -2,6 +2,7 @@
 
 #include "desktop/common/grid/grid_edit.h"
 #include "desktop/common/grid/grid_view.h"
+#include "platform/controls/graphics/parts.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/graphics/painter_canvas.h"
 #include "platform/ui/testing/ui_test_bed.h"
@@ -65,6 +66,20 @@ TEST_F(GridView, ScrollingToAFarRowKeepsTheCursorInView) {
     EXPECT_EQ(grid->TopRow() + grid->ViewExtent().Row - 1 >= 60, true);
     EXPECT_TRUE(grid->IsCellInView(grid->CursorCell(), false));
     EXPECT_EQ(grid->RowAtPoint(0, grid->GetCellBox(grid->CursorCell()).top + 1), 60);
+}
+
+TEST_F(GridView, TheFocusedRowKeepsItsColourOnAnAlternateRow) {
+    const bool themes = ThemesEnabled();
+    SetThemesEnabled(true);
+    grid->SetHighlightEvenRows(true);
+    grid->SetHighlightFocusRow(true);
+    grid->SetCursorCell({1, 1});
+    TCanvas canvas{nullptr, {}};
+    grid->GetCellColors({2, 1}, canvas);
+    EXPECT_EQ(canvas.brush.color, grid->ShiftColor(clBtnFace, 8));
+    grid->GetCellColors({2, 3}, canvas);
+    EXPECT_EQ(canvas.brush.color, grid->ShiftColor(grid->Color(), -8));
+    SetThemesEnabled(themes);
 }
 
 TEST_F(GridView, PaintsHeaderFixedColumnAndCellsOntoAnyCanvas) {
