@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/common/grid/grid_edit.h"
 #include "desktop/common/grid/grid_view.h"
 #include "platform/data/data_link.h"
 
@@ -192,6 +193,21 @@ private:
     mutable int insertPosition_ = 0;
 };
 
+// The editor of a data grid: its button shows only while the cell's field can change, a choice from its list puts the
+// record into edit, and with CancelOnDeactivate leaving it for another window settles the record.
+class TDBGridEdit : public TCustomGridEdit {
+    VELMORA_CLASS(TDBGridEdit, TCustomGridEdit)
+
+    void LoadEditStyle() override;
+    void TakeListChoice(bool accept) override;
+
+protected:
+    void FocusChanged(bool focused) override;
+
+private:
+    TCustomDBGridView* DBGrid() const;
+};
+
 class TCustomDBGridView : public TCustomGridView {
     VELMORA_CLASS(TCustomDBGridView, TCustomGridView)
 
@@ -285,6 +301,7 @@ class TCustomDBGridView : public TCustomGridView {
     bool FindText(const std::string& findText, TGridFindOptions options) override;
     std::unique_ptr<TGridColumns> CreateColumns() override;
     const ClassInfo& GetColumnClass() const override;
+    const ClassInfo& GetEditClass(TGridCell cell) override;
     std::unique_ptr<TGridFixed> CreateFixed() override;
     std::unique_ptr<TGridHeader> CreateHeader() override;
     std::unique_ptr<TGridRows> CreateRows() override;

@@ -9,6 +9,7 @@
 #include "platform/base/scope_exit.h"
 #include "platform/components/class_builder.h"
 #include "platform/controls/graphics/image_list.h"
+#include "platform/controls/services/exception_guard.h"
 #include "platform/data/field.h"
 
 namespace velmora {
@@ -104,7 +105,7 @@ void TDBGridColumn::TakeFieldDefaults() {
         TRect measured;
         grid->MeasureText(canvas, {}, {grid->TextMarginLeft, grid->TextMarginTop}, Alignment(), false, false, Caption(),
                           measured);
-        SetWidth(std::max(width, measured.Width() + grid->TextMarginLeft + grid->TextMarginRight));
+        SetWidth(std::max(width, measured.Width()));
     }
 }
 
@@ -402,6 +403,44 @@ void TCustomDBGridView::FireUpdateError(const std::exception& error, TDBGridData
 
 void TCustomDBGridView::FireFieldUpdated(TField& field) {
     if (OnDataUpdateField) OnDataUpdateField(*this, field);
+}
+
+// The editor.
+
+VELMORA_DESCRIBE(TDBGridEdit) {}
+
+const ClassInfo& TCustomDBGridView::GetEditClass(TGridCell /*cell*/) {
+    return TDBGridEdit::StaticClass();
+}
+
+TCustomDBGridView* TDBGridEdit::DBGrid() const {
+    return dynamic_cast<TCustomDBGridView*>(Grid());
+}
+
+void TDBGridEdit::LoadEditStyle() {
+    TCustomGridEdit::LoadEditStyle();
+    TCustomDBGridView* grid = DBGrid();
+    if (grid == nullptr || EditStyle() == TGridEditStyle::geSimple) return;
+    const TDBGridDataLink& link = grid->DataLink();
+    if (!link.Active() || link.ReadOnly || !grid->DataSet()->CanModify() || grid->GetCellReadOnly(grid->EditorCell()))
+        SetEditStyle(TGridEditStyle::geSimple);
+}
+
+void TDBGridEdit::TakeListChoice(bool accept) {
+    TCustomDBGridView* grid = DBGrid();
+    if (grid == nullptr || !accept) return TCustomGridEdit::TakeListChoice(accept);
+    if (!grid->EditCanModify(grid->EditorCell())) return;
+    TCustomGridEdit::TakeListChoice(accept);
+    grid->DataLink().MarkEditPending();
+}
+
+void TDBGridEdit::FocusChanged(bool focused) {
+    TCustomGridEdit::FocusChanged(focused);
+    TCustomDBGridView* grid = DBGrid();
+    if (focused || grid == nullptr || InCloseUp() || InButtonPress() || !grid->CancelOnDeactivate || !Visible()) return;
+    // Handing the focus back to the grid is no leaving.
+    if (grid->Focused()) return;
+    Guarded([grid] { grid->SettleRecordEdit(); });
 }
 
 // Search through the records.

@@ -530,7 +530,8 @@ void TCustomGridEdit::CycleValue() {
     if (grid_ == nullptr) return;
     std::string text = Text();
     grid_->EditSelectNext(grid_->EditorCell(), text);
-    if (text != Text()) {
+    // The next value comes without a key, so the cell is asked here whether it may change.
+    if (text != Text() && grid_->EditCanModify(grid_->EditorCell())) {
         SetText(text);
         SelectAll();
         Change();

@@ -1,9 +1,11 @@
 #include "desktop/common/datagrid/db_grid.h"
+#include "desktop/common/grid/grid_edit.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/components/class_info.h"
 #include "platform/components/component_text.h"
+#include "platform/controls/stock/panel.h"
 #include "platform/data/client_data_set.h"
 #include "platform/data/field.h"
 #include "platform/data/testing/memory_table.h"
@@ -172,6 +174,22 @@ TEST_F(DBGrid, HiddenFieldsGetNoColumnAndAChangedCaptionStopsFollowingTheField) 
     EXPECT_FALSE(grid->DefaultLayout());
 }
 
+TEST_F(DBGrid, AColumnIsAsWideAsItsFieldOrAsItsCaptionMeasures) {
+    dataSet.SetProvider(std::make_shared<TDataSetProvider>(Numbers(2)));
+    dataSet.Open();
+    const std::string caption = "A caption far wider than the note";
+    dataSet.FieldByName("NOTE").DisplayLabel = caption;
+    source.SetDataSet(&dataSet);
+    grid->SetDataSource(&source);
+    TCanvas canvas{nullptr, {}};
+    grid->GetCellColors({2, 0}, canvas);
+    TRect measured;
+    grid->MeasureText(canvas, {}, {grid->TextMarginLeft, grid->TextMarginTop}, TAlignment::taLeftJustify, false, false,
+                      caption, measured);
+    EXPECT_EQ(grid->Column(2).Width(), measured.Width());
+    EXPECT_GT(grid->Column(1).Width(), grid->Column(0).Width());
+}
+
 TEST_F(DBGrid, ASearchThatFindsNothingLeavesTheRecordWhereItWas) {
     Open(50);
     dataSet.SetRecNo(10);
@@ -214,6 +232,59 @@ TEST_F(DBGrid, StoredTextKeepsTheGridsSettingsAndOnlyTheColumnsTheProgramMade) {
     copy->SetDataSource(&source);
     EXPECT_EQ(copy->Column(2).Caption(), "NOTE");
     EXPECT_EQ(copy->Column(1).Caption(), "Name");
+}
+
+TEST_F(DBGrid, AChosenOrCycledValueReachesTheFieldAndAFieldThatCannotChangeShowsNoButton) {
+    Open(3);
+    TCustomGridColumn& name = grid->Column(1);
+    name.SetEditStyle(TGridEditStyle::gePickList);
+    name.PickList().SetLines({"one", "two"});
+    grid->OnEditSelectNext = [](TObject&, TGridCell, std::string& value) { value = value == "one" ? "two" : "one"; };
+    grid->SetCol(1);
+    grid->SetEditing(true);
+    ASSERT_TRUE(grid->Edit()->ButtonShown());
+    menuChoice = "two";
+    PressKey(TKey::Down, {TShift::ssAlt});
+    EXPECT_EQ(dataSet.State(), TDataSetState::dsEdit);
+    PressKey(TKey::Down);
+    grid->SetEditing(true);
+    PressKey(TKey::Return, {TShift::ssCtrl});
+    EXPECT_EQ(grid->Edit()->Text(), "one");
+    PressKey(TKey::Up);
+    EXPECT_EQ(dataSet.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(dataSet.FieldByName("NAME").AsString(), "two");
+    dataSet.Next();
+    EXPECT_EQ(dataSet.FieldByName("NAME").AsString(), "one");
+
+    grid->SetEditing(false);
+    grid->DataLink().ReadOnly = true;
+    grid->SetEditing(true);
+    ASSERT_TRUE(grid->Editing());
+    EXPECT_FALSE(grid->Edit()->ButtonShown());
+}
+
+TEST_F(DBGrid, LeavingTheEditorForAnotherControlSettlesTheRecordWhenAsked) {
+    auto panel = NewOwned<TCustomPanel>();
+    panel->SetBounds({0, 0, 400, 300});
+    auto* other = New<TGridView>(panel.Get());
+    other->SetParent(panel.Get());
+    other->SetBounds({310, 0, 80, 80});
+    grid->SetParent(panel.Get());
+    grid->CancelOnDeactivate = true;
+    grid->SetCancelOnExit(false);
+    dataSet.SetProvider(std::make_shared<TDataSetProvider>(Numbers(3)));
+    dataSet.Open();
+    source.SetDataSet(&dataSet);
+    grid->SetBounds({0, 0, 300, 220});
+    grid->SetDataSource(&source);
+    Show(*panel.Detach());
+    grid->SetFocus();
+    grid->SetCol(1);
+    TypeText("X");
+    ASSERT_TRUE(grid->EditorHasFocus());
+    other->SetFocus();
+    EXPECT_EQ(dataSet.FieldByName("NAME").AsString(), "X");
+    EXPECT_FALSE(grid->DataLink().EditPending());
 }
 
 }  // namespace
