@@ -4,10 +4,12 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -17,6 +19,7 @@
 #include "platform/controls/services/exception_guard.h"
 #include "platform/controls/services/message_box.h"
 #include "platform/os/cp1251.h"
+#include "platform/ui/actions.h"
 #include "platform/ui/qt_values.h"
 
 namespace velmora {
@@ -26,6 +29,17 @@ class TAboutForm : public TThemedForm {
 public:
     TAboutForm() { setObjectName("TAboutForm"); }
 };
+
+QScreen* MonitorOf(TDefaultMonitor monitor) {
+    QWidget* form = nullptr;
+    switch (monitor) {
+        case TDefaultMonitor::dmDesktop: return nullptr;
+        case TDefaultMonitor::dmPrimary: return QGuiApplication::primaryScreen();
+        case TDefaultMonitor::dmMainForm: form = MainForm(); break;
+        case TDefaultMonitor::dmActiveForm: form = QApplication::activeWindow(); break;
+    }
+    return form != nullptr ? form->screen() : QGuiApplication::primaryScreen();
+}
 
 // The comments are an address or a mail, opened by the desktop.
 QLabel* LinkLabel(const std::string& text) {
@@ -119,6 +133,12 @@ bool TAboutDialog::Execute() {
     QFont captionFont = form.font();
     captionFont.setBold(true);
     layout->addStrut(QFontMetrics{captionFont}.horizontalAdvance(caption) + 120);
+    if (QScreen* const monitor = MonitorOf(DefaultMonitor)) {
+        form.adjustSize();
+        QRect place{QPoint{}, form.size()};
+        place.moveCenter(monitor->availableGeometry().center());
+        form.move(place.topLeft());
+    }
     if (X != -1 || Y != -1) form.move(X != -1 ? X : form.x(), Y != -1 ? Y : form.y());
 
     if (OnShow) OnShow();

@@ -8,6 +8,9 @@
 
 namespace velmora {
 
+// The monitor the about box opens on, in the middle of its work area.
+enum class TDefaultMonitor { dmDesktop, dmPrimary, dmMainForm, dmActiveForm };
+
 class TAboutDialog {
 public:
     std::string Caption;  // empty: the application's title
@@ -19,9 +22,10 @@ public:
     std::string CopyrightFormat = "%s";
     std::string Comments;  // shown as a link that opens it
     std::string CaptionFormat = DefaultCaptionFormat();
-    QIcon Picture;             // empty: the application's icon
-    bool UseResource = false;  // the texts of the program's own version block win
-    int X = -1;
+    QIcon Picture;                                                   // empty: the application's icon
+    bool UseResource = false;                                        // the texts of the program's own version block win
+    TDefaultMonitor DefaultMonitor = TDefaultMonitor::dmActiveForm;  // dmDesktop: where the window manager puts it
+    int X = -1;  // set: the position of the next show, whatever the monitor
     int Y = -1;
     std::function<void()> OnShow;
     std::function<void()> OnHide;

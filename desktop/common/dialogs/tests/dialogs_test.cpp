@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -134,6 +136,34 @@ TEST_F(DialogTest, ASecondAboutBoxOnlyRaisesTheFirst) {
     });
     EXPECT_TRUE(about.Execute());
     EXPECT_TRUE(second);
+}
+
+TEST_F(DialogTest, TheAboutBoxOpensInTheMiddleOfItsMonitorUnlessPlaced) {
+    TAboutDialog about;
+    about.Product = "Tool";
+    about.DefaultMonitor = TDefaultMonitor::dmPrimary;
+    QRect shown;
+    WhenShown<QDialog>([&](QDialog& form) {
+        shown = form.frameGeometry();
+        form.accept();
+        return false;
+    });
+    about.Execute();
+    // Give or take the frame, which only the window manager knows before the box is shown.
+    constexpr int kFrame = 4;
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(std::abs(shown.center().x() - work.center().x()), kFrame);
+    EXPECT_LE(std::abs(shown.center().y() - work.center().y()), kFrame);
+
+    about.X = 10;
+    about.Y = 20;
+    WhenShown<QDialog>([&](QDialog& form) {
+        shown = form.frameGeometry();
+        form.accept();
+        return false;
+    });
+    about.Execute();
+    EXPECT_EQ(shown.topLeft(), (QPoint{10, 20}));
 }
 
 class SomeBrowse : public TCustomBrowseDialog {};
