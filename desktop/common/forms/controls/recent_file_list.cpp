@@ -28,7 +28,13 @@ bool IsSeparator(const QAction* item) {
 TRecentFileList::TRecentFileList() = default;
 
 TRecentFileList::~TRecentFileList() {
-    if (AutoSave) Save();
+    // A settings store that cannot be written costs the list, not the program: nothing may leave a destructor.
+    if (AutoSave) {
+        try {
+            Save();
+        } catch (const std::exception&) {
+        }
+    }
     for (const auto& item : items_) delete item.data();
     for (const auto& item : separators_) delete item.data();
 }

@@ -12,8 +12,10 @@
 #include "desktop/common/forms/text_editors.h"
 #include "platform/base/ini_file.h"
 #include "platform/os/cp1251.h"
+#include "platform/os/settings_store.h"
 #include "platform/ui/qt_values.h"
 #include "platform/ui/testing/ui_test_bed.h"
+#include "tests/support/sandbox.h"
 #include "tests/support/wait_until.h"
 
 namespace velmora {
@@ -66,6 +68,21 @@ TEST_F(Controls, TheTenthEntryIsLetteredAndLoadingStopsAtTheMaximum) {
     small.AutoSave = false;
     small.LoadFromIni(stored, "S");
     EXPECT_EQ(small.GetCount(), 4);  // five read, one of them empty
+}
+
+TEST_F(Controls, RecentFilesThatCannotBeSavedAreLostQuietly) {
+    const ScopedHome home;
+    std::filesystem::create_directories(SettingsStoreFile(SettingsRoot::User));  // a folder where the store goes
+    {
+        TRecentFileList recent;
+        recent.FilesKey = "Software\\Quendal\\Velmora\\4.0\\Test";
+        recent.Add("/a");
+    }
+    TRecentFileList again;
+    again.AutoSave = false;
+    again.FilesKey = "Software\\Quendal\\Velmora\\4.0\\Test";
+    again.Load();
+    EXPECT_EQ(again.GetCount(), 0);
 }
 
 TEST_F(Controls, FavouritesKeepTheOrderOfAddition) {
