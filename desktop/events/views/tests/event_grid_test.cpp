@@ -131,6 +131,55 @@ TEST_F(EventGrid, LooksRightOnScreen) {
     SUCCEED();
 }
 
+TEST_F(EventGrid, AnAlarmAndItsAcknowledgementInEveryViewModeWhileNewOnesArrive) {
+    const auto live = [&](std::int32_t event, std::int32_t severity, std::string_view text, std::int32_t cookie,
+                          std::uint32_t change = 1, std::uint32_t state = 3, std::int32_t user = 0) {
+        TEventRecord record{};
+        record.time = 46006.5 + server->Events().Count() / 1440.0;
+        record.changeMask = FlagSet<EventChangeMask>{change};
+        record.state = FlagSet<EventState>{state};
+        record.severity = severity;
+        record.text = text;
+        record.pointNo = 7;
+        record.ackCookie = cookie;
+        record.ackUserNo = user;
+        server->Events().Add(1, event, record);
+    };
+    live(5, 800, "Авария насоса"_cp, 7);
+    live(6, 400, "Уровень выше нормы"_cp, 8);
+    live(9, 1, "Пуск двигателя"_cp, 0);
+    live(5, 800, "Авария насоса"_cp, 7, 2, 7, 3);
+    grid->SetBounds({0, 0, 900, 160});
+    QWidget& window = Show(*grid);
+    const auto rows = [&](std::string_view picture) {
+        grid->Invalidate();
+        ProcessEvents();
+        SavePicture(Screenshot(window), picture);
+        std::vector<std::string> texts;
+        for (int row = 0; row < grid->Rows().Count(); ++row) texts.push_back(grid->GetCellText({3, row}));
+        return texts;
+    };
+    using Texts = std::vector<std::string>;
+    EXPECT_EQ(rows("event_grid_journal"), (Texts{"Авария насоса КВИТИРОВАНО"_cp, "Пуск двигателя"_cp,
+                                                 "Уровень выше нормы"_cp, "Авария насоса"_cp}));
+    // The acknowledged activation stands for its event, with who acknowledged it and when.
+    grid->Index().SetViewMode(EventViewMode::Current);
+    EXPECT_EQ(rows("event_grid_current"), (Texts{"Уровень выше нормы"_cp, "Авария насоса"_cp}));
+    EXPECT_EQ(grid->GetCellText({10, 1}), "3");
+    EXPECT_EQ(EventFieldText(*server, *grid->Entry(1), kFieldAckTime),
+              EventFieldText(*server, server->Events().Items(3), kFieldTime));
+    grid->Index().SetViewMode(EventViewMode::Unacknowledged);
+    EXPECT_EQ(rows("event_grid_unacknowledged"), (Texts{"Уровень выше нормы"_cp}));
+
+    grid->Index().SetViewMode(EventViewMode::Journal);
+    grid->Filter().SetKeyWords("Авария"_cp);
+    grid->Filter().SetEnabled(true);
+    live(11, 900, "Авария котла"_cp, 9);
+    live(12, 1, "Останов по команде"_cp, 0);
+    EXPECT_EQ(rows("event_grid_filtered"),
+              (Texts{"Авария котла"_cp, "Авария насоса КВИТИРОВАНО"_cp, "Авария насоса"_cp}));
+}
+
 TEST_F(EventGrid, TheToolBarShowsWhileTheGridHasTheFocusAndTheCellsStartBelowIt) {
     Add(1, 800, "Авария"_cp);
     grid->SetBounds({0, 0, 600, 200});
