@@ -3,10 +3,12 @@
 
 #include "desktop/common/client/tests/running_service.h"
 #include "desktop/events/list/event_fields.h"
+#include "desktop/events/views/event_grid.h"
 #include "platform/base/format.h"
 #include "platform/firebird/engine.h"
 #include "platform/firebird/statement.h"
 #include "platform/os/cp1251.h"
+#include "platform/ui/testing/ui_test_bed.h"
 #include "server/sql/day_tables.h"
 
 namespace velmora {
@@ -207,6 +209,66 @@ TEST_F(ArchiveEvents, ClosingDuringALoadDoesNotWait) {
     server.Reset();
     CallbackQueue::Main()->RunPending();
     SUCCEED();
+}
+
+// The event grid of an archive viewer over the real archive: what it shows while the user pages, when the server
+// goes away and when the viewer closes.
+class ArchiveGrid : public ArchiveEvents, public UiTestBed {
+protected:
+    ArchiveGrid() {
+        grid->SetEventServer(server.Get());
+        grid->SetBounds({0, 0, 1000, 160});
+        window = &Show(*grid);
+    }
+
+    std::vector<std::string> Shown(std::string_view picture) {
+        grid->Invalidate();
+        ProcessEvents();
+        SavePicture(Screenshot(*window), picture);
+        std::vector<std::string> messages;
+        for (int row = 0; row < grid->Rows().Count(); ++row) messages.push_back(grid->GetCellText({3, row}));
+        return messages;
+    }
+
+    Owned<TEventGrid> grid = NewOwned<TEventGrid>();
+    QWidget* window = nullptr;
+};
+
+TEST_F(ArchiveGrid, ShowsTheArchivedDaysAsThePagesTurnAndAnErrorWhenTheServerGoes) {
+    std::vector<StoredEvent> events;
+    for (int day = 0; day < 4; ++day) {
+        events.push_back({kSpringDay + day + 9 * kHour, level, 0, 1, 7});
+        events.push_back({kSpringDay + day + 10 * kHour, level, 999, 2, 7});
+    }
+    Store(events, kSpringDay);
+    ShowLocalDay(kSpringDay);
+    Start();
+    ASSERT_TRUE(Loaded());
+    // Newest first, in the project's zone (UTC+3 after the change): 10:00 UTC is 13:00.
+    EXPECT_EQ(Shown("archive_grid_first_day"), (std::vector<std::string>{"10", "9"}));
+    EXPECT_THAT(grid->GetCellText({0, 0}), testing::HasSubstr("13:00:00"));
+    EXPECT_EQ(grid->GetCellText({4, 0}), "plc");
+    EXPECT_EQ(grid->GetCellText({5, 0}), "level");
+    EXPECT_EQ(grid->GetCellText({10, 0}), "(Пользователь удален)"_cp);
+
+    server->idle = false;
+    for (int i = 0; i < 3; ++i) server->NextPeriod();
+    server->PriorPeriod();
+    ASSERT_TRUE(Loaded());
+    EXPECT_EQ(Shown("archive_grid_after_paging"), (std::vector<std::string>{"58", "57"}));
+
+    service.Kill();
+    server->idle = false;
+    server->NextPeriod();
+    ASSERT_TRUE(Loaded());
+    EXPECT_EQ(server->LoadState(), EventLoadState::Failed);
+    EXPECT_THAT(server->errors, testing::Not(testing::IsEmpty()));
+    EXPECT_THAT(Shown("archive_grid_server_gone"), testing::IsEmpty());
+
+    // The viewer closes: its grid lets go of the server that goes with it.
+    server.Reset();
+    EXPECT_EQ(grid->EventServer(), nullptr);
+    EXPECT_EQ(grid->Rows().Count(), 0);
 }
 
 TEST(ArchiveEventServer, IsConfiguredByItsArchiveAndNode) {
