@@ -243,7 +243,14 @@ void TEventIndex::CollectUnacked() {
     std::ranges::stable_sort(unacked_, {}, [](const EventListEntry* entry) { return entry->Record.severity; });
 }
 
+std::string TEventIndex::FilterState() {
+    const std::string separator{'\0'};
+    return (filter_.Enabled() ? "1" : "0") + separator + filter_.KeyWords() + separator + filter_.Nodes() + separator +
+           filter_.Points() + separator + filter_.Severities();
+}
+
 void TEventIndex::Remember() {
+    filterState_ = FilterState();
     indexed_ = List();
     generation_ = indexed_ != nullptr ? indexed_->Generation() : 0;
     journalCount_ = indexed_ != nullptr ? indexed_->Count() : 0;
@@ -262,8 +269,9 @@ void TEventIndex::Rebuild() {
 
 void TEventIndex::Changed() {
     TEventList* const list = List();
-    const bool appendedOnly =
-        list != nullptr && list == indexed_ && list->Generation() == generation_ && list->Count() >= journalCount_;
+    // What was indexed stands only while the journal merely grew and the filter is the one it was chosen by.
+    const bool appendedOnly = list != nullptr && list == indexed_ && list->Generation() == generation_ &&
+                              list->Count() >= journalCount_ && FilterState() == filterState_;
     if (!appendedOnly) return Rebuild();
     Collect(viewMode_ == EventViewMode::Journal ? journalCount_ : 0);
     CollectUnacked();

@@ -124,6 +124,8 @@ private:
     void CollectUnacked();
     void Remember();
     void Notify() { TEventListChangeLink::Changed(); }
+    // The filter's five properties in one text, to tell whether they changed since the last rebuild.
+    std::string FilterState();
 
     // Oldest first, so that new records are appended.
     std::vector<EventListEntry*> entries_;
@@ -134,6 +136,7 @@ private:
     const TEventList* indexed_ = nullptr;
     std::uint64_t generation_ = 0;
     int journalCount_ = 0;
+    std::string filterState_;
 };
 
 }  // namespace velmora

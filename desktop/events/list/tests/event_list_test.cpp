@@ -244,6 +244,10 @@ TEST_F(Index, ShowsNewestFirstInEveryModeAndFiltersWhatArrives) {
     index.Rebuild();
     EXPECT_EQ(Listed(), (std::vector<std::int32_t>{4}));
     EXPECT_EQ(index.UnackedCount(), 0);
+    // Words edited in place without a rebuild: the next record brings the whole index in line with them.
+    index.Filter().SetKeyWords("Пуск"_cp);
+    list.Add(1, 9, Record({.text = "Стоп"_cp}));
+    EXPECT_EQ(Listed(), (std::vector<std::int32_t>{5, 1}));
 }
 
 TEST_F(Index, LeavesOutTheEndOfALiveActivationButNotOfAnArchivedOne) {
