@@ -297,6 +297,15 @@ TEST_F(LineTrend, ATwentyMinuteWindowAtTenPixelsASecondScrollsInTwelveThousandUn
     EXPECT_EQ(field.ScrollBar().Max(), 12000);
     EXPECT_EQ(field.ScrollBar().PageSize(), field.DataRect().Width());
     EXPECT_EQ(field.ScrollBar().LineSize(), field.DataRect().Width() / 16);
+
+    // Three thousand million pixels take coarser units.
+    server->SetDuration(300'000'000.0 / kSecondsPerDay);
+    view->TimeScale().SetPixelsPerSecond(10);
+    field.UpdateTimeExtent();
+    field.UpdateScrollRange();
+    EXPECT_EQ(field.TimeExtent(), 3e9);
+    EXPECT_EQ(field.UnitPixels(), 2);
+    EXPECT_EQ(field.ScrollBar().Max(), 1'500'000'000);
 }
 
 }  // namespace
