@@ -6,6 +6,7 @@
 #include "platform/components/class_builder.h"
 #include "platform/controls/graphics/canvas.h"
 #include "platform/controls/published.h"
+#include "platform/controls/surface.h"
 
 namespace velmora {
 
@@ -260,6 +261,12 @@ void TCustomTrendElement::MouseDown(const TMouseEvent& event) {
 
 void TCustomTrendElement::KeyDown(TKeyEvent& event) {
     Inherited::KeyDown(event);
+    // Escape hands the keyboard back to the form, and a strip of commands that shows with the focus goes.
+    if (event.handled || IsDesigning() || event.key != TKey::Escape || event.shift != TShiftState{}) return;
+    if (TSurface* const surface = Surface()) {
+        surface->SetActiveControl(nullptr);
+        event.handled = true;
+    }
 }
 
 // --- value scale base ---

@@ -6,6 +6,7 @@
 #include "desktop/trends/views/line_trends.h"
 #include "desktop/trends/views/trend_legend.h"
 #include "platform/components/component_text.h"
+#include "platform/controls/surface.h"
 #include "platform/ui/testing/ui_test_bed.h"
 #include "runtime/core/time/date_time.h"
 
@@ -252,6 +253,17 @@ TEST_F(LineTrend, TheMajorValueLineNextToTheTimeAxisIsLeftToTheAxis) {
     // The time axis on the right: the left edge is the far end of the value band and carries its line.
     view->TimeScale().SetAnotherSide(true);
     EXPECT_EQ(redAtTheLeftEdge(), 17);
+}
+
+TEST_F(LineTrend, EscapeTakesTheFocusFromThePart) {
+    window = &Show(*view);
+    TLineTrendField& field = *view->TrendField();
+    field.SetFocus();
+    ProcessEvents();
+    ASSERT_EQ(view->Surface()->ActiveControl(), &field);
+    PressKey(TKey::Escape);
+    ProcessEvents();
+    EXPECT_EQ(view->Surface()->ActiveControl(), nullptr);
 }
 
 TEST_F(LineTrend, WritingTheValueScaleOrTheFieldCopiesTheirLook) {
