@@ -81,6 +81,7 @@ VELMORA_DESCRIBE(TMsTrackBar) {
 TMsTrackBar::TMsTrackBar() {
     Inherited::SetOrient(TOrient::oHorz);
     SetTabStop(true);
+    SetParentBackground(true);
     SetUseParentFont(false);
 }
 
@@ -481,6 +482,14 @@ void TMsTrackBar::PaintThumb(TCanvas& canvas) {
     canvas.pen = kNoPen;
     canvas.brush = pressed ? TBrush{.pattern = PressedPattern(Color())} : TBrush{.color = Color()};
     if (tickSide_ == TTickSide::tsNone || tickSide_ == TTickSide::tsBoth) {
+        if (UseThemes()) {
+            TPartStates states;
+            if (!Enabled()) states.Include(TPartState::Disabled);
+            if (pressed) states.Include(TPartState::Pressed);
+            if (state_ == ThumbState::Hot) states.Include(TPartState::Hot);
+            DrawPart(canvas, TPart::SliderThumb, r, states);
+            return;
+        }
         canvas.FillRect(r);
         DrawEdge(canvas, r, TEdge::Raised);
         return;
@@ -506,6 +515,13 @@ void TMsTrackBar::PaintThumb(TCanvas& canvas) {
                        : std::array<TPoint, 5>{
                              {{left + a, top}, {right, top}, {right, bottom}, {left + a, bottom}, {left, top + a}}};
     }
+    if (UseThemes()) {
+        // The styled thumb: a face one shade lighter when hot, outlined all round.
+        if (state_ == ThumbState::Hot && !pressed) canvas.brush = TBrush{.color = AdjustColorBrightness(Color(), 16)};
+        canvas.pen = {.color = Enabled() ? clBtnShadow : clGrayText};
+        canvas.Polygon(points);
+        return;
+    }
     canvas.Polygon(points);
     // Light where an edge faces up or left, dark where it faces down or right.
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -514,12 +530,6 @@ void TMsTrackBar::PaintThumb(TCanvas& canvas) {
         const bool lit = to.x > from.x ? to.y <= from.y : to.y < from.y || (to.x == from.x && to.y < from.y);
         canvas.pen = {.color = lit ? clBtnHighlight : cl3DDkShadow};
         canvas.Line(from, to);
-        if (!lit) {
-            const TPoint inward{to.x > from.x || (to.x == from.x && to.y > from.y) ? -1 : 0,
-                                to.y < from.y || (to.y == from.y && to.x < from.x) ? -1 : 0};
-            canvas.pen = {.color = clBtnShadow};
-            canvas.Line(from + inward, to + inward);
-        }
     }
 }
 
