@@ -9,8 +9,10 @@
 #include "desktop/mimic/indicators/arrow_indicator.h"
 #include "desktop/mimic/indicators/indicator_classes.h"
 #include "desktop/mimic/indicators/value_view.h"
+#include "desktop/mimic/ranges/range_classes.h"
 #include "desktop/mimic/scheme/scheme_text.h"
 #include "desktop/mimic/shapes/shape_classes.h"
+#include "desktop/mimic/tanks/tank_classes.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/testing/ui_test_bed.h"
 #include "tests/support/mimic/mimic_host.h"
@@ -32,6 +34,8 @@ protected:
         RegisterIndicatorClasses();
         RegisterControlClasses();
         RegisterShapeClasses();
+        RegisterTankClasses();
+        RegisterRangeClasses();
         const double values[] = {62, 87.5, 46, 2150, 37, 72, 128, 61, 0x2A0F};
         for (int id = 1; id <= 9; ++id) {
             host.AddPoint({.id = id,
@@ -63,7 +67,7 @@ TEST_F(Gallery, LoadsSavesUnchangedAndShowsItsValuesAtEveryZoom) {
             scheme.SetScale(scale);
             scheme.SetSmoothEdges(smooth);
             const int width = static_cast<int>(1420 * scale);
-            const int height = static_cast<int>(1000 * scale);
+            const int height = static_cast<int>(1290 * scale);
             scheme.SetBounds({0, 0, width, height});
             const TBitmap picture = RenderControl(scheme);
             SavePicture(picture, std::string{"gallery_"} + (scale == 1 ? "1" : "1.5") + (smooth ? "_smooth" : ""));
