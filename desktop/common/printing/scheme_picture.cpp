@@ -73,7 +73,7 @@ int ScreenDpiY() {
 }
 
 TPicturePainter PainterOf(TPictureHost& host) {
-    return [&host](QPainter& painter) { host.PaintContent(painter); };
+    return [&host](QPainter& painter) { PaintSchemeImage(host, painter); };
 }
 
 std::filesystem::path DefaultFileDialog(QWidget* owner, const std::string& proposedName) {
@@ -127,6 +127,16 @@ std::string EncodePictureFile(const std::string& extension, const QImage& bitmap
 
 }  // namespace
 
+void PaintSchemeImage(TPictureHost& host, QPainter& painter) {
+    if (host.HasContent()) host.PaintScheme(painter);
+}
+
+TVectorPicture DrawSchemeMetafile(TPictureHost& host) {
+    if (!host.HasContent()) return {};
+    const QSize size = host.ContentSize();
+    return TVectorPicture{size.width(), size.height(), host.GetSchemeWindowTitle(), PainterOf(host)};
+}
+
 std::string ProposedPictureFileName(std::string_view title, double localTime) {
     return MakeValidFileName(std::string{title} + "_" + FormatDateTime("yyyy_mm_dd_hhnn", localTime), '_');
 }
@@ -150,9 +160,9 @@ void SaveSchemeImage(TPictureHost& host) {
         if (host.NoSaveImage() || !host.HasContent()) return;
         const WaitCursor busy;
         const QSize size = host.ContentSize();
-        const std::string title = host.PictureTitle();
+        const std::string title = host.GetSchemeWindowTitle();
         const QImage bitmap = DrawPictureBitmap(size.width(), size.height(), PainterOf(host));
-        const TVectorPicture vector{size.width(), size.height(), title, PainterOf(host)};
+        const TVectorPicture vector = DrawSchemeMetafile(host);
         host.BeforeFileDialog();
         const std::filesystem::path file = FileDialog()(host.DialogOwner(), ProposedPictureFileName(title, LocalNow()));
         if (file.empty()) return;
@@ -193,12 +203,12 @@ void PrintSchemeImage(TPictureHost& host) {
             return;
         }
         const QSize size = host.ContentSize();
-        const std::string title = host.PictureTitle();
+        const std::string title = host.GetSchemeWindowTitle();
         QImage bitmap;
         TVectorPicture vector;
         TPrintPicture picture;
         if (host.SmoothPrint()) {
-            vector = TVectorPicture{size.width(), size.height(), title, PainterOf(host)};
+            vector = DrawSchemeMetafile(host);
             picture.vector = &vector;
         } else {
             bitmap =
@@ -220,7 +230,7 @@ void PrintSchemeImage(TPictureHost& host) {
     }
 }
 
-void PageSetupSchemeImage(TPictureHost& host) {
+void PageSetup1Execute(TPictureHost& host) {
     try {
         const WaitCursor busy;
         std::string error;

@@ -24,8 +24,9 @@ public:
     virtual bool HasContent() = 0;
     // The whole content at its present zoom, in screen pixels; the host builds it first when it has none.
     virtual QSize ContentSize() = 0;
-    virtual void PaintContent(QPainter& painter) = 0;
-    virtual std::string PictureTitle() = 0;
+    virtual void PaintScheme(QPainter& painter) = 0;
+    // The frame's caption, " - " and the project's name.
+    virtual std::string GetSchemeWindowTitle() = 0;
     virtual TPageMargins& Margins() = 0;
     // The owner of the dialogs and boxes.
     virtual QWidget* DialogOwner() = 0;
@@ -46,11 +47,16 @@ std::string ProposedPictureFileName(std::string_view title, double localTime);
 void SavePictureFile(const std::filesystem::path& file, const QImage& bitmap, const TVectorPicture& vector,
                      const std::string& title, const TPageMargins& margins);
 
+// The content at (0, 0); nothing without content.
+void PaintSchemeImage(TPictureHost& host, QPainter& painter);
+// The vector picture of the content; an empty one without content.
+TVectorPicture DrawSchemeMetafile(TPictureHost& host);
+
 // The four commands. A failure is shown in its box; none throws.
 void SaveSchemeImage(TPictureHost& host);
 void CopySchemeImage(TPictureHost& host);
 void PrintSchemeImage(TPictureHost& host);
-void PageSetupSchemeImage(TPictureHost& host);
+void PageSetup1Execute(TPictureHost& host);
 
 // The file dialog of SaveSchemeImage: the chosen file, or empty when cancelled. Tests replace it.
 using TPictureFileDialog = std::function<std::filesystem::path(QWidget* owner, const std::string& proposedName)>;

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <filesystem>
 #include <fstream>
 
@@ -212,4 +215,110 @@ TEST_F(Pictures, EveryFormatOfTheSaveDialogIsWritten) {
         SavePictureFile(file, bitmap, vector, "Насос 1"_cp, {});
         EXPECT_GT(std::filesystem::file_size(file), 100u) << extension;
     }
+}
+
+namespace {
+
+class SampleHost : public TPictureHost {
+public:
+    bool content = true;
+    bool noSave = false;
+    int paints = 0;
+    TPageMargins margins;
+
+    bool HasContent() override { return content; }
+    QSize ContentSize() override { return {120, 90}; }
+    void PaintScheme(QPainter& painter) override {
+        ++paints;
+        PaintSample(painter);
+    }
+    std::string GetSchemeWindowTitle() override { return "Насос 1 - Станция"_cp; }
+    TPageMargins& Margins() override { return margins; }
+    QWidget* DialogOwner() override { return nullptr; }
+    bool NoSaveImage() override { return noSave; }
+};
+
+class Commands : public testing::Test, public UiTestBed {
+protected:
+    Commands() {
+        previous_ = SetPictureFileDialog([this](QWidget*, const std::string& proposed) {
+            proposals.push_back(proposed);
+            return chosen;
+        });
+    }
+    ~Commands() override { SetPictureFileDialog(previous_); }
+
+    SampleHost host;
+    ScratchFolder folder;
+    std::filesystem::path chosen;
+    std::vector<std::string> proposals;
+
+private:
+    TPictureFileDialog previous_;
+};
+
+}  // namespace
+
+TEST_F(Commands, SavingWritesTheChosenFileOrShowsWhyNot) {
+    chosen = folder / "picture.png";
+    SaveSchemeImage(host);
+    ASSERT_EQ(proposals.size(), 1u);
+    EXPECT_EQ(proposals[0].rfind("Насос_1_-_Станция_"_cp, 0), 0u);
+    EXPECT_EQ(Decoded(Read(chosen), "PNG").pixelColor(20, 60), QColor{Qt::blue});
+
+    chosen = folder / "picture.tif";
+    SaveSchemeImage(host);
+    ASSERT_EQ(messageBoxes.size(), 1u);
+    EXPECT_EQ(messageBoxes[0].icon, TMessageIcon::Warning);
+    EXPECT_EQ(messageBoxes[0].text,
+              "Не удается сохранить снимок мнемосхемы в файл из-за следующей ошибки:\r\r"
+              "Неизвестный тип файла \".tif\"."_cp);
+
+    chosen.clear();  // cancelled
+    SaveSchemeImage(host);
+    EXPECT_EQ(messageBoxes.size(), 1u);
+}
+
+TEST_F(Commands, NothingIsDrawnWithoutContentOrWhenSavingIsRefused) {
+    for (const auto& [content, noSave] : {std::pair{false, false}, {true, true}}) {
+        host.content = content;
+        host.noSave = noSave;
+        SaveSchemeImage(host);
+        CopySchemeImage(host);
+    }
+    host.content = false;
+    PrintSchemeImage(host);
+    EXPECT_TRUE(proposals.empty());
+    EXPECT_EQ(host.paints, 0);
+    EXPECT_TRUE(messageBoxes.empty());
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        host.content = true;
+        PrintSchemeImage(host);
+        ASSERT_EQ(messageBoxes.size(), 1u);
+        EXPECT_EQ(messageBoxes[0].text.rfind("Перед тем как производить печать, необходимо установить принтер. "_cp, 0),
+                  0u);
+        EXPECT_EQ(host.paints, 0);
+    }
+    host.content = true;
+    EXPECT_FALSE(DrawSchemeMetafile(host).Empty());
+    host.content = false;
+    EXPECT_TRUE(DrawSchemeMetafile(host).Empty());
+}
+
+TEST_F(Commands, CopyingPutsThePictureOnTheClipboard) {
+    CopySchemeImage(host);
+    const QImage copied = QGuiApplication::clipboard()->image();
+    EXPECT_EQ(copied.size(), QSize(120, 90));
+    EXPECT_EQ(copied.pixelColor(20, 20), QColor{Qt::red});
+}
+
+// Needs a printer (none on a build machine): the job runs in its progress window and reaches the printer.
+TEST_F(Pictures, APrintJobReachesTheChosenPrinter) {
+    std::string error;
+    if (!CheckPrinter(error)) GTEST_SKIP() << error;
+    const TPrintPicture picture{.bitmap = &bitmap};
+    EXPECT_TRUE(ExecutePrintPicture(picture, 96, 96, "Насос 1"_cp, error, {})) << error;
+    EXPECT_EQ(error, "");
+    EXPECT_FALSE(ExecutePrintPicture(picture, 96, 96, "Насос 1"_cp, error, {.left = 30000}));
+    EXPECT_EQ(error, "Поля страницы не оставляют места для печати"_cp);
 }
