@@ -105,16 +105,21 @@ TEST_F(ImageStore, LoadsCheckedPicturesAndJournalsTheOthers) {
 }
 
 TEST_F(ImageStore, OnlyAPictureWhoseRevisionChangedIsLoadedAgain) {
-    ASSERT_NE(store->GetImage(40), nullptr);
     media.Add(3, 42, "png", PngFile(Qt::green));
-    TImageStoreItem* const green = store->GetImage(42);
+    store->ConfigurationLoaded(&media.tables);
+    ASSERT_NE(store->GetImage(40), nullptr);
+    ASSERT_NE(store->GetImage(42), nullptr);
+    EXPECT_TRUE(store->GetImage(43)->Base().Source().Empty());  // no row yet
     media.Add(1, 40, "png", PngFile(Qt::yellow)).idno = 2;
     media.Add(4, 40, "png", PngFile(Qt::black)).idno = 3;  // a later row of the same id is never read
+    media.Add(5, 43, "png", PngFile(Qt::cyan));
     store->ConfigurationLoaded(&media.tables);
     store->InvalidateChangedImages();
     EXPECT_EQ(store->IndexOfId(40), -1);
-    EXPECT_EQ(store->GetImage(42), green);
+    EXPECT_EQ(store->IndexOfId(43), -1);
+    EXPECT_GE(store->IndexOfId(42), 0);
     TImageStoreItem* const yellow = store->GetImage(40);
     EXPECT_EQ(yellow->idno, 2);
     EXPECT_EQ(PixelToRgb(yellow->Base().Source().Pixel(0, 0)), (TRgb{255, 255, 0}));
+    EXPECT_EQ(PixelToRgb(store->GetImage(43)->Base().Source().Pixel(0, 0)), (TRgb{0, 255, 255}));
 }
