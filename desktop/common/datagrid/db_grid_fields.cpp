@@ -1,6 +1,7 @@
 // Columns bound to fields, the automatic layout, cell data read from each row's record, editing into fields, the text
 // search through the records and the indicator column.
 #include <algorithm>
+#include <vector>
 
 #include "desktop/common/datagrid/db_grid.h"
 #include "desktop/common/grid/grid_edit.h"
@@ -578,7 +579,12 @@ void TCustomDBGridView::RenderIndicator(TCanvas& canvas) {
         if (shortDivider && shown == 0) return;
         const int bottom = shortDivider ? below : area.bottom;
         if (Fixed().GridColor() || Themed()) {
-            canvas.FillRect({area.right - GridLineThickness, area.top, area.right, bottom}, GetDividerColor());
+            const int x = area.right - GridLineThickness;
+            if (GridStyle().Has(TGridStyle::gsDotLines)) {
+                RenderDotLines(canvas, {{x, area.top}, {x, bottom}});
+            } else {
+                canvas.FillRect({x, area.top, area.right, bottom}, GetDividerColor());
+            }
         } else {
             canvas.FillRect({area.right - 2, area.top, area.right - 1, bottom}, clBtnShadow);
             canvas.FillRect({area.right - 1, area.top, area.right, bottom}, clBtnHighlight);
@@ -595,14 +601,23 @@ void TCustomDBGridView::RenderIndicatorLines(TCanvas& canvas) {
     const bool horizontal = GridStyle().Has(TGridStyle::gsHorzLine);
     if (Themed() || Fixed().Flat()) {
         if (!horizontal) return;
+        if (Fixed().GridColor() || Themed()) {
+            std::vector<TPoint> points;
+            for (int i = 0; i < shown; ++i) {
+                const int y = top + (i + 1) * height - 1;
+                points.insert(points.end(), {{area.left, y}, {area.right - 1, y}});
+            }
+            if (GridStyle().Has(TGridStyle::gsDotLines)) return RenderDotLines(canvas, points);
+            for (std::size_t i = 0; i < points.size(); i += 2) {
+                canvas.FillRect({points[i].x, points[i].y, points[i + 1].x, points[i].y + GridLineThickness},
+                                GetFixedLineColor());
+            }
+            return;
+        }
         for (int i = 0; i < shown; ++i) {
             const int y = top + (i + 1) * height - 1;
-            if (Fixed().GridColor() || Themed()) {
-                canvas.FillRect({area.left, y, area.right - 1, y + GridLineThickness}, GetFixedLineColor());
-            } else {
-                canvas.FillRect({area.left, y, area.right - 1, y + 1}, clBtnShadow);
-                canvas.FillRect({area.left, y + 1, area.right - 1, y + 2}, clBtnHighlight);
-            }
+            canvas.FillRect({area.left, y, area.right - 1, y + 1}, clBtnShadow);
+            canvas.FillRect({area.left, y + 1, area.right - 1, y + 2}, clBtnHighlight);
         }
         return;
     }

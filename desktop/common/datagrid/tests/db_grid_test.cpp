@@ -190,6 +190,21 @@ TEST_F(DBGrid, AColumnIsAsWideAsItsFieldOrAsItsCaptionMeasures) {
     EXPECT_GT(grid->Column(1).Width(), grid->Column(0).Width());
 }
 
+TEST_F(DBGrid, DottedGridLinesDotTheIndicatorsLinesToo) {
+    Open(5);
+    grid->Fixed().SetGridColor(true);
+    grid->SetGridStyle({TGridStyle::gsHorzLine, TGridStyle::gsVertLine, TGridStyle::gsDotLines});
+    const TBitmap picture = RenderControl(*grid);
+    // The picture holds the border too.
+    const int frame = grid->ClientOrigin().x - grid->BoundsRect().left;
+    const TRect indicator = grid->IndicatorArea().Moved(frame, frame);
+    const int divider = indicator.right - 1;
+    const int line = grid->IndicatorCellBox(1).bottom - 1 + frame;
+    const int y = grid->IndicatorCellBox(2).top + 4 + frame;
+    EXPECT_NE(picture.ColorAt(divider, y), picture.ColorAt(divider, y + 1));
+    EXPECT_NE(picture.ColorAt(indicator.left + 4, line), picture.ColorAt(indicator.left + 5, line));
+}
+
 TEST_F(DBGrid, ASearchThatFindsNothingLeavesTheRecordWhereItWas) {
     Open(50);
     dataSet.SetRecNo(10);
