@@ -56,6 +56,7 @@ public:
     const std::string& GetFile(int index) const { return files_.at(index); }
     int GetCount() const { return static_cast<int>(files_.size()); }
     void Assign(const std::vector<std::string>& files);
+    void Assign(const TRecentFileList& other) { Assign(other.files_); }
 
     void LoadFromIni(TCustomIniFile& settings, const std::string& section);
     void SaveToIni(TCustomIniFile& settings, const std::string& section) const;

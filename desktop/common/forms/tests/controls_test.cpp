@@ -92,6 +92,12 @@ TEST_F(Controls, FavouritesKeepTheOrderOfAddition) {
     for (const char* file : {"/a", "/b", "/a"}) favourites.Add(file);
     EXPECT_EQ(favourites.GetCount(), 2);
     EXPECT_EQ(favourites.GetFile(1), "/b");
+    TRecentFileList copy;
+    copy.AutoSave = false;
+    copy.SetMaxFiles(1);
+    copy.Assign(favourites);
+    EXPECT_EQ(copy.GetCount(), 1);  // cut to its own maximum
+    EXPECT_EQ(copy.GetFile(0), "/a");
 }
 
 TEST_F(Controls, AMemoKeepsCrLfAndRefusesWhatCp1251Lacks) {
