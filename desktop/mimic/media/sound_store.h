@@ -71,6 +71,8 @@ class TSoundStore : public TComponent {
     // Stop, then play the two in turn (an empty one is left out). A file that cannot be opened throws.
     virtual void PlayFiles(const std::filesystem::path& fileA, const std::filesystem::path& fileB, int priority = 0);
     virtual void PlaySounds(std::int32_t mediaA, std::int32_t mediaB, int priority = 0);
+    // A request without a priority of its own: for elements such as the event list's alarm.
+    void Play(std::int32_t mediaA, std::int32_t mediaB = 0) { PlaySounds(mediaA, mediaB, 0); }
     virtual void StopSound();
     void Clear();
     // Drops the cached file of the id, and deletes it.

@@ -118,6 +118,12 @@ TEST_F(SoundStore, TheHighestPriorityIsHeardAndTheNextTakesOverWhenItStops) {
 }
 
 TEST_F(SoundStore, PrioritiesCompareAsNumbers) {
+    store->BeginCycle();
+    store->Play(20);  // priority 0
+    store->PlaySounds(10, 0, -1);
+    store->PlayBestRequest();
+    EXPECT_EQ(player.played.back(), "siren");
+
     Cycle({{10, -1}, {20, -5}});
     EXPECT_EQ(player.played.back(), "alarm");
     Cycle({{10, 9}, {20, 10}});
