@@ -46,6 +46,7 @@ TWaitPrintForm::TWaitPrintForm(QWidget* parent)
     layout->addWidget(label_, 1, Qt::AlignHCenter);
     layout->addWidget(cancel_, 0, Qt::AlignHCenter);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    SetCancelButton(cancel_);  // Esc cancels the job too
     connect(cancel_, &QPushButton::clicked, this, [this] { ++cancelCount_; });
 }
 

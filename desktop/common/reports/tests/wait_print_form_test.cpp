@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
 
@@ -63,6 +64,18 @@ TEST_F(WaitPrintForm, CancelStopsAtTheNextProgressWithoutAMessageAndClosingWaits
     EXPECT_TRUE(job.cancelled);
     EXPECT_EQ(job.done, 9);
     EXPECT_TRUE(messageBoxes.empty());
+}
+
+TEST_F(WaitPrintForm, EscapeCancelsLikeTheButton) {
+    Job job;
+    job.onStep = [&](int step) {
+        if (step != 10) return;
+        QKeyEvent escape{QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier};
+        QCoreApplication::sendEvent(&job, &escape);
+    };
+    job.ShowModal();
+    EXPECT_TRUE(job.cancelled);
+    EXPECT_EQ(job.done, 9);
 }
 
 TEST_F(WaitPrintForm, ALongDocumentNameIsShortenedToFitTheScreen) {
