@@ -132,9 +132,16 @@ void TfmCommonTrendDlg::BuildForm() {
     listAction("Добавить Точку"_cp, [this] { AddPoint(); });
     listAction("Добавить Переменную"_cp, [] {});
     listAction("Удалить"_cp, [this] { DeleteChannel(); });
+    const auto separator = [&] {
+        auto* const made = new QAction{list_};
+        made->setSeparator(true);
+        list_->addAction(made);
+    };
     listAction("Удалить все"_cp, [this] { DeleteAll(); });
+    separator();
     listAction("Вверх"_cp, [this] { MoveChannel(Selected(), Selected() - 1); });
     listAction("Вниз"_cp, [this] { MoveChannel(Selected(), Selected() + 1); });
+    separator();
     listAction("Точка..."_cp, [this] { ChangePoint(); });
     connect(list_, &QListWidget::currentRowChanged, this, [this] { UpdateControls(); });
     connect(list_->model(), &QAbstractItemModel::rowsMoved, this,

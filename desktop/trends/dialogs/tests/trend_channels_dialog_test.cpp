@@ -3,10 +3,12 @@
 #include <QComboBox>
 #include <QIcon>
 #include <QImage>
+#include <QListWidget>
 #include <map>
 
 #include "desktop/trends/dialogs/trend_channels_dialog.h"
 #include "platform/os/cp1251.h"
+#include "platform/ui/qt_values.h"
 #include "platform/ui/testing/ui_test_bed.h"
 
 namespace velmora {
@@ -88,6 +90,15 @@ TEST_F(ChannelsDialog, MarkerTypesAreListedAsTheirShapes) {
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         for (std::size_t j = i + 1; j < pictures.size(); ++j) EXPECT_NE(pictures[i], pictures[j]) << i << " " << j;
     }
+}
+
+TEST_F(ChannelsDialog, TheListsMenuGroupsItsCommands) {
+    std::vector<std::string> captions;
+    for (const QAction* action : dialog.findChild<QListWidget*>()->actions()) {
+        captions.push_back(action->isSeparator() ? "-" : FromQt(action->text()));
+    }
+    EXPECT_EQ(captions, (std::vector<std::string>{"Добавить Точку"_cp, "Добавить Переменную"_cp, "Удалить"_cp,
+                                                  "Удалить все"_cp, "-", "Вверх"_cp, "Вниз"_cp, "-", "Точка..."_cp}));
 }
 
 TEST_F(ChannelsDialog, NoMoreThanTwentyChannels) {
