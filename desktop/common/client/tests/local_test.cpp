@@ -1,6 +1,8 @@
 // What the client library does without a server.
 #include <gmock/gmock.h>
 
+#include <cmath>
+
 #include "desktop/common/client/archive/date_range.h"
 #include "desktop/common/client/archive/update_queue.h"
 #include "desktop/common/client/client_data_set2.h"
@@ -9,6 +11,8 @@
 #include "platform/base/exception_handler.h"
 #include "platform/data/data_link.h"
 #include "platform/data/testing/memory_table.h"
+#include "platform/os/cp1251.h"
+#include "runtime/core/time/date_time.h"
 
 namespace velmora {
 namespace {
@@ -75,6 +79,16 @@ TEST(DateRange, StepsAndMovesByItsKind) {
     range.PriorPeriod();
     EXPECT_EQ(range.RangeType(), TRangeType::rtOneDay);
     EXPECT_DOUBLE_EQ(range.StartTime(), kDay - 1);
+}
+
+TEST(DateRange, NowAndTodayAreTheProjectZones) {
+    TDateRange range;
+    range.SetTimeZone(*TzStrToTimeZone("LINT-14"));
+    range.Reset();
+    EXPECT_NEAR(range.Date3() - DtGetUtcTime(), 14.0 / 24, 1.0 / 86400);
+    EXPECT_EQ(range.StartTime(), std::floor(range.Date3()));
+    EXPECT_EQ(range.EndTime(), range.StartTime() + 1);
+    EXPECT_EQ(range.GetText(), "текущие сутки"_cp);
 }
 
 TEST(DateRange, IsStoredInFixedFormsAndMendsAnEmptyPeriod) {
