@@ -1,5 +1,6 @@
 // The archive reader against the real project server.
 #include "desktop/common/client/archive/update_thread.h"
+#include "desktop/common/client/tests/archive_rows.h"
 #include "desktop/common/client/tests/running_service.h"
 #include "platform/base/format.h"
 #include "platform/firebird/engine.h"
@@ -73,15 +74,8 @@ protected:
         PrepareEngine();
         SqlConnection database{{.database = archive.databaseName}};
         for (const double time : times) {
-            const std::string table = DayTableName(kind, kDay + time);
-            SqlTransaction transaction{database, TransactionMode::ReadWrite};
-            if (!RelationExists(transaction, table)) CreateDayTable(transaction, kind, kDay + time);
-            transaction.Commit();
-            transaction.Start();
-            ExecuteSql(transaction,
-                       Format("INSERT INTO %s (IDNO, %s_ID, TIME_STAMP) VALUES (0, ?, ?)", table, kind.prefix),
-                       {id, kDay + time});
-            transaction.Commit();
+            InsertArchiveRow(database, kind, kDay + time,
+                             Format("(IDNO, %s_ID, TIME_STAMP) VALUES (0, ?, ?)", kind.prefix), {id, kDay + time});
         }
     }
 

@@ -1,6 +1,7 @@
 // The archive event server against the real project server and archive database.
 #include "desktop/events/archive/archive_event_server.h"
 
+#include "desktop/common/client/tests/archive_rows.h"
 #include "desktop/common/client/tests/running_service.h"
 #include "desktop/events/list/event_fields.h"
 #include "desktop/events/views/event_grid.h"
@@ -57,22 +58,13 @@ protected:
         PrepareEngine();
         SqlConnection database{{.database = archive.databaseName}};
         for (const StoredEvent& event : events) {
-            const std::string table = DayTableName(kEventHistory, event.time);
-            SqlTransaction transaction{database, TransactionMode::ReadWrite};
-            if (!RelationExists(transaction, table)) {
-                CreateDayTable(transaction, kEventHistory, event.time);
-                transaction.Commit();
-                transaction.Start();
-            }
             const int hour = static_cast<int>(std::lround((event.time - day) / kHour));
-            ExecuteSql(transaction,
-                       Format("INSERT INTO %s (IDNO, NODE_ID, EVENT_ID, TIME_STAMP, CHANGE_MASK, EVENT_STATE, "
-                              "SEVERITY, MSG_TEXT, CONDITION_TYPE, POINT_ID, ACK_COOKIE, ACK_USER_ID) "
-                              "VALUES (0, ?, 1, ?, ?, 3, 800, ?, 4, ?, ?, ?)",
-                              table),
-                       {node, event.time, event.changeMask, std::to_string(hour) + "   ", event.pointId,
-                        event.ackCookie, event.ackUserId});
-            transaction.Commit();
+            InsertArchiveRow(database, kEventHistory, event.time,
+                             "(IDNO, NODE_ID, EVENT_ID, TIME_STAMP, CHANGE_MASK, EVENT_STATE, SEVERITY, MSG_TEXT, "
+                             "CONDITION_TYPE, POINT_ID, ACK_COOKIE, ACK_USER_ID) "
+                             "VALUES (0, ?, 1, ?, ?, 3, 800, ?, 4, ?, ?, ?)",
+                             {node, event.time, event.changeMask, std::to_string(hour) + "   ", event.pointId,
+                              event.ackCookie, event.ackUserId});
         }
     }
 

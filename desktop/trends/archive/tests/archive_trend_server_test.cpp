@@ -1,6 +1,7 @@
 // The archive trend server against the real project server and archive database.
 #include "desktop/trends/archive/archive_trend_server.h"
 
+#include "desktop/common/client/tests/archive_rows.h"
 #include "desktop/common/client/tests/running_service.h"
 #include "platform/base/format.h"
 #include "platform/firebird/engine.h"
@@ -41,18 +42,9 @@ protected:
         SqlConnection database{{.database = archive.databaseName}};
         for (int hour = fromHour; hour <= toHour; ++hour) {
             const double time = day + hour * kHour;
-            const std::string table = DayTableName(kPointHistory, time);
-            SqlTransaction transaction{database, TransactionMode::ReadWrite};
-            if (!RelationExists(transaction, table)) {
-                CreateDayTable(transaction, kPointHistory, time);
-                transaction.Commit();
-                transaction.Start();
-            }
-            ExecuteSql(
-                transaction,
-                Format("INSERT INTO %s (IDNO, POINT_ID, TIME_STAMP, STATUS, N_VALUE) VALUES (0, ?, ?, 0, ?)", table),
-                {pointId, time, static_cast<double>(hour)});
-            transaction.Commit();
+            InsertArchiveRow(database, kPointHistory, time,
+                             "(IDNO, POINT_ID, TIME_STAMP, STATUS, N_VALUE) VALUES (0, ?, ?, 0, ?)",
+                             {pointId, time, static_cast<double>(hour)});
         }
     }
 
