@@ -11,6 +11,29 @@
 
 namespace velmora {
 
+VELMORA_DESCRIBE(TRangeToolTip) {}
+
+TRangeToolTip::TRangeToolTip() {
+    SetTabStop(false);
+    SetColor(clInfoBk);
+}
+
+void TRangeToolTip::SetTip(std::string_view text, const TFontData& font) {
+    SetText(text);
+    Font().SetData(font);
+    const TSize extent = FontMetrics(font).TextExtent(text);
+    SetSize({extent.width + 2 * kPadding, extent.height + 2 * kPadding});
+    Invalidate();
+}
+
+void TRangeToolTip::Paint(TCanvas& canvas) {
+    const TRect client = ClientRect();
+    canvas.FillRect(client, clInfoBk);
+    canvas.FrameRect(client, clInfoText);
+    canvas.font.color = clInfoText;
+    canvas.TextOut({kPadding, kPadding}, Text());
+}
+
 VELMORA_DESCRIBE(TMsRangeInput) {}
 
 double TMsRangeInput::AsDouble(const TBasicValue& value) const {
@@ -62,9 +85,34 @@ std::string TMsRangeInput::ToolTipText(const TBasicValue& value) const {
     }
 }
 
-void TMsRangeInput::SetToolTip(std::string text, TPoint place) {
-    toolTip_ = std::move(text);
-    toolTipPlace_ = place;
+void TMsRangeInput::ShowTip() {
+    if (PositionToolTip() == TToolTipPlace::ttpNone || Parent() == nullptr) return;
+    tipOpen_ = true;
+    ShowPositionToolTip();
+}
+
+void TMsRangeInput::HideTip() {
+    tipOpen_ = false;
+    HidePositionToolTip();
+    tip_.Reset();
+}
+
+void TMsRangeInput::PlaceTip(std::string_view text, const std::function<TPoint(TSize)>& corner) {
+    if (!tipOpen_ || Parent() == nullptr) return;
+    if (!tip_) {
+        tip_ = NewOwned<TRangeToolTip>();
+        tip_->SetParent(Parent());
+    }
+    tip_->SetTip(text, ScaledFont());
+    const TSize size = tip_->BoundsRect().Size();
+    const TPoint place = corner(size);
+    tip_->SetBounds(TRect::At({Left() + place.x, Top() + place.y}, size));
+    tip_->BringToFront();
+}
+
+void TMsRangeInput::Done() {
+    tip_.Reset();
+    Inherited::Done();
 }
 
 void TMsRangeInput::SetOrient(TOrient orient) {

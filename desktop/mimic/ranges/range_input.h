@@ -5,8 +5,25 @@
 #pragma once
 
 #include "desktop/mimic/elements/range_control.h"
+#include "platform/controls/win_control.h"
 
 namespace velmora {
+
+// The small window of a position tool tip: the text on the hint colour, above the elements beside its own, letting
+// the mouse through.
+class TRangeToolTip : public TCustomControl {
+    VELMORA_CLASS(TRangeToolTip, TCustomControl)
+
+    static constexpr int kPadding = 3;
+
+    TRangeToolTip();
+    // Sized to the text in the font given.
+    void SetTip(std::string_view text, const TFontData& font);
+    bool AcceptsMouseAt(TPoint /*point*/) override { return false; }
+
+protected:
+    void Paint(TCanvas& canvas) override;
+};
 
 class TMsRangeInput : public TCustomControlDiapasonValueElement, public IVelFlipTool {
     VELMORA_CLASS(TMsRangeInput, TCustomControlDiapasonValueElement)
@@ -20,9 +37,8 @@ class TMsRangeInput : public TCustomControlDiapasonValueElement, public IVelFlip
 
     // The text of the tool tip: the value shown, or formatted by ToolTipFormat ("?" when that fails).
     std::string ToolTipText(const TBasicValue& value) const;
-    const std::string& ShownToolTip() const { return toolTip_; }
-    // In control pixels; the text is placed by the element.
-    TPoint ToolTipPlace() const { return toolTipPlace_; }
+    // The window of the tool tip while it shows, in the element's parent; null otherwise.
+    TRangeToolTip* ToolTipWindow() const { return tip_.Get(); }
 
     // IVelFlipTool: the elements cannot flip; they rotate by changing their orientation.
     bool CanFlip(TFlipType /*flip*/) override { return false; }
@@ -44,7 +60,13 @@ protected:
     void ClampPosition(TBasicValue& value) override;
     // Ends a press or a held key without a step: the hooks below call it.
     virtual void AbandonPress() = 0;
-    void SetToolTip(std::string text, TPoint place);
+    // Opens the tool tip, which UpdateToolTip fills and places, and closes it.
+    void ShowTip();
+    void HideTip();
+    // Puts the text into the window, with its top left corner where `corner` says for the window's size, in the
+    // element's pixels. Nothing while the tool tip is closed.
+    void PlaceTip(std::string_view text, const std::function<TPoint(TSize)>& corner);
+    void Done() override;
 
     void SetFocused(bool focused) override;
     void CaptureLost() override;
@@ -55,8 +77,8 @@ protected:
     virtual std::string_view BlockedText() const = 0;
 
 private:
-    std::string toolTip_;
-    TPoint toolTipPlace_;
+    Owned<TRangeToolTip> tip_;
+    bool tipOpen_ = false;
 };
 
 }  // namespace velmora

@@ -290,7 +290,7 @@ void TMsTrackBar::AbandonPress() {
     pressed_ = false;
     heldKey_ = TKey::None;
     keyDirection_ = KeyDirection::None;
-    HidePositionToolTip();
+    HideTip();
     if (!held) return;
     if (state_ == ThumbState::Pressed) state_ = RestingState();
     UpdateLayout();
@@ -299,17 +299,15 @@ void TMsTrackBar::AbandonPress() {
 
 void TMsTrackBar::UpdateToolTip() {
     const bool dragged = state_ == ThumbState::Pressed && pressed_;
-    const std::string text = ToolTipText(dragged ? dragValue_ : Position());
     const TPoint centre{thumb_.left + thumb_.Width() / 2, thumb_.top + thumb_.Height() / 2};
     const bool before = PositionToolTip() == TToolTipPlace::ttpLeft || PositionToolTip() == TToolTipPlace::ttpTop;
     constexpr int kGap = 6;
-    TPoint place;
-    if (Orient() == TOrient::oHorz) {
-        place = {centre.x, before ? bandA_.top - kGap : bandB_.bottom + kGap};
-    } else {
-        place = {before ? bandA_.left - kGap : bandB_.left + kGap, centre.y};
-    }
-    SetToolTip(text, place);
+    PlaceTip(ToolTipText(dragged ? dragValue_ : Position()), [&](TSize size) {
+        if (Orient() == TOrient::oHorz) {
+            return TPoint{centre.x - size.width / 2, before ? bandA_.top - kGap - size.height : bandB_.bottom + kGap};
+        }
+        return TPoint{before ? bandA_.left - kGap - size.width : bandB_.left + kGap, centre.y - size.height / 2};
+    });
 }
 
 // Keyboard
@@ -373,7 +371,7 @@ void TMsTrackBar::RunMouseDown(const TMouseEvent& event) {
     if (OverThumb(event.position)) {
         pagingTarget_ = Position();
         state_ = ThumbState::Pressed;
-        ShowPositionToolTip();
+        ShowTip();
     } else {
         pagingTarget_ = chosen;
     }
@@ -407,7 +405,7 @@ void TMsTrackBar::RunMouseUp(const TMouseEvent& event) {
     if (!pressed_ || !event.IsLeft()) return;
     pressed_ = false;
     StopAutoInc();
-    HidePositionToolTip();
+    HideTip();
     const TPoint point = event.position;
     if (state_ == ThumbState::Pressed) {
         const int order = CompareBasicValues(DiapasonTypeNo(), dragValue_, Position());

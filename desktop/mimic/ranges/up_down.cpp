@@ -92,25 +92,24 @@ void TMsUpDown::EnabledChanged() {
 
 void TMsUpDown::AbandonPress() {
     StopAutoInc();
-    HidePositionToolTip();
+    HideTip();
     heldKey_ = TKey::None;
     pressed_ = false;
     SetStates(Resting(), Resting());
 }
 
 void TMsUpDown::UpdateToolTip() {
-    if (PositionToolTip() == TToolTipPlace::ttpNone) return;
-    const std::string text = ToolTipText(Position());
-    const TPoint centre{Width() / 2, Height() / 2};
+    const int wc = Width();
+    const int hc = Height();
     constexpr int kGap = 6;
-    TPoint place;
-    switch (PositionToolTip()) {
-        case TToolTipPlace::ttpLeft: place = {-kGap, centre.y}; break;
-        case TToolTipPlace::ttpTop: place = {centre.x, -kGap}; break;
-        case TToolTipPlace::ttpRight: place = {Width() + kGap, centre.y}; break;
-        default: place = {centre.x, Height() + kGap}; break;
-    }
-    SetToolTip(text, place);
+    PlaceTip(ToolTipText(Position()), [&](TSize size) {
+        switch (PositionToolTip()) {
+            case TToolTipPlace::ttpLeft: return TPoint{-size.width - kGap, hc / 2 - size.height / 2};
+            case TToolTipPlace::ttpTop: return TPoint{wc / 2 - size.width / 2, -size.height - kGap};
+            case TToolTipPlace::ttpRight: return TPoint{wc + kGap, hc / 2 - size.height / 2};
+            default: return TPoint{wc / 2 - size.width / 2, hc + kGap};
+        }
+    });
 }
 
 // Keyboard
@@ -196,7 +195,7 @@ void TMsUpDown::RunMouseDown(const TMouseEvent& event) {
     increase_ = overIncrease_ ? Pressed : Normal;
     decrease_ = overDecrease_ ? Pressed : Normal;
     lineStep_ = true;
-    ShowPositionToolTip();
+    ShowTip();
     StartAutoInc();
     if (CanFocus()) SetFocus();
     Invalidate();
@@ -218,7 +217,7 @@ void TMsUpDown::RunMouseUp(const TMouseEvent& event) {
     // The pointer is still over the button it released: it shows as hot until it moves.
     SetStates(increase == Pressed ? Hot : increase, decrease == Pressed ? Hot : decrease);
     StopAutoInc();
-    HidePositionToolTip();
+    HideTip();
 }
 
 void TMsUpDown::AutoIncTick() {

@@ -223,9 +223,16 @@ TEST_F(RangeInputs, ADragSendsAtMostOnceAPeriodAndTheRestOnRelease) {
     const auto xOf = [&](double value) {
         return bar.TickBandB().left + static_cast<int>(value / 100 * bar.TickBandB().Width());
     };
+    bar.SetPositionToolTip(TToolTipPlace::ttpTop);
+    bar.SetToolTipFormat("0.0 '%'");
     MouseDown(bar, Centre(bar.Thumb()));
     MouseMove(bar, {xOf(70), y});
+    // The tool tip follows the dragged value, above the ticks.
+    ASSERT_NE(bar.ToolTipWindow(), nullptr);
+    EXPECT_EQ(bar.ToolTipWindow()->Text(), "70.0 %");
+    EXPECT_LE(bar.ToolTipWindow()->BoundsRect().bottom, bar.Top() + bar.TickBandA().top - 6);
     MouseUp(bar, {xOf(70), y});
+    EXPECT_EQ(bar.ToolTipWindow(), nullptr);
     EXPECT_EQ(Sent(), (Values{70}));
     EXPECT_EQ(Traces(), (Lines{"Ползунок \"Main.Flow\" УВЕЛИЧЕНИЕ текущего значения"_cp}));
 

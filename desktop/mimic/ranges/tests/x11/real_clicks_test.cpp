@@ -72,7 +72,8 @@ protected:
         RegisterRangeClasses();
         host.AddPoint({.id = 13, .type = TBasicType::Lreal});
         host.Scheme().SetBounds({0, 0, 300, 120});
-        bar = &Make<TMsTrackBar>("Flow", {10, 10, 210, 55});
+        bar = &Make<TMsTrackBar>("Flow", {10, 40, 210, 85});
+        bar->SetPositionToolTip(TToolTipPlace::ttpTop);
         spin = &Make<TMsUpDown>("Spin", {240, 10, 257, 35});
         host.Prepare();
         window = &bed->Show(host.Scheme());
