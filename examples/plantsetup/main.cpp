@@ -1,6 +1,8 @@
 // plantsetup FOLDER: makes the project that FOLDER/project.ini tells on the local project server, with the calls that
 // the workbench makes, compiles its control programs, binds them to the node and applies the configuration.
 // It replaces a project of the same database, so a caller that keeps its data runs it once.
+// plantsetup FOLDER GUID: sends the scheme and media files of the folder again to that project, where they differ
+// from what it holds, and applies the configuration, as an engineer who edited them would.
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -17,8 +19,8 @@ namespace velmora {
 namespace {
 
 // Keys that name other rows, or that this program reads itself; the rest are columns.
-constexpr std::string_view kLinkKeys[] = {"TEMPLATE", "PARENT", "POINT", "SOURCE_POINT", "DEVICE",
-                                          "EVENT",    "FILE",   "VAR",   "CONST"};
+constexpr std::string_view kLinkKeys[] = {"TEMPLATE", "PARENT", "POINT", "SOURCE_POINT", "DEVICE", "EVENT",
+                                          "FILE",     "VAR",    "CONST", "PASSWORD",     "SOUND"};
 
 Variant ValueOf(const std::string& text) {
     const char* end = text.data() + text.size();
@@ -39,7 +41,7 @@ public:
     void Make() {
         const TextSection& project = Only("project");
         const TextSection& node = Only("node");
-        builder_.emplace(ProjectOptions{.name = FromUtf8(project.name)});
+        builder_.emplace(ProjectOptions{.name = FromUtf8(project.name), .adminPassword = AdminPassword(project)});
         nodeId_ = builder_->AddNode(FromUtf8(node.name), NodeType::Plc, ColumnsOf(node));
         Each("task", [&](const TextSection& task) { AddTask(task); });
         Each("point", [&](const TextSection& point) {
@@ -52,10 +54,11 @@ public:
                                  {{"DEVICE_ID", Named(devices_, *device, point)}});
             }
         });
+        Each("media", [&](const TextSection& media) { AddMedia(media); });
         Each("event", [&](const TextSection& event) {
-            events_[event.name] = builder_->Insert(
-                "CFG_EVENTS",
-                With(event, {{"EVENT_NAME", FromUtf8(event.name)}, {"NODE_ID", nodeId_}, {"INFO_LEVEL", 2}}));
+            Columns own{{"EVENT_NAME", FromUtf8(event.name)}, {"NODE_ID", nodeId_}, {"INFO_LEVEL", 2}};
+            if (const std::string* sound = event.Find("SOUND")) own.Set("SOUND_ID", Named(media_, *sound, event));
+            events_[event.name] = builder_->Insert("CFG_EVENTS", With(event, own));
         });
         Each("condition", [&](const TextSection& condition) {
             const std::string* event = condition.Find("EVENT");
@@ -65,12 +68,147 @@ public:
         });
         Each("archive", [&](const TextSection& archive) { builder_->AddArchive(nodeId_, FromUtf8(archive.name)); });
         Each("program", [&](const TextSection& program) { AddProgram(program); });
+        Each("user", [&](const TextSection& user) { AddUser(user); });
+        Each("scheme", [&](const TextSection& scheme) { AddScheme(scheme); });
         builder_->Apply("plantsetup");
         std::printf("Made project \"%s\" (%s), node \"%s\" (ID %d)\n", project.name.c_str(), builder_->Guid().c_str(),
                     node.name.c_str(), nodeId_);
     }
 
+    // Sends the files that changed, and applies.
+    void Update(const std::string& guid) {
+        const TextSection& project = Only("project");
+        builder_.emplace(ProjectOptions{
+            .name = FromUtf8(project.name), .adminPassword = AdminPassword(project), .guid = guid, .existing = true});
+        int sent = 0;
+        Each("media", [&](const TextSection& media) {
+            const Columns row = builder_->Find("CFG_MEDIA", {{"MEDIA_NAME", FromUtf8(media.name)}});
+            media_[media.name] = row.Get("MEDIA_ID").AsInt();
+            const VarBytes data = FileBytes(media);
+            if (row.Get("FILE_SIZE").AsInt() == static_cast<std::int32_t>(data.size()) &&
+                row.Get("FILE_CRC32").AsInt() == static_cast<std::int32_t>(Crc32(data))) {
+                return;
+            }
+            builder_->Update("CFG_MEDIA", {{"MEDIA_ID", media_[media.name]}}, MediaColumns(data));
+            ++sent;
+        });
+        Each("scheme", [&](const TextSection& scheme) {
+            const Columns row = builder_->Find("CFG_SCHEMES", {{"SCHEME_NAME", FromUtf8(scheme.name)}});
+            const std::string source = SchemeSource(scheme);
+            schemes_[scheme.name] = row.Get("SCHEME_ID").AsInt();
+            if (row.Get("SRC_CRC32").AsInt() == static_cast<std::int32_t>(Crc32String(source))) return;
+            builder_->Update("CFG_SCHEMES", {{"SCHEME_ID", schemes_[scheme.name]}}, SourceColumns(source));
+            ++sent;
+        });
+        builder_->Apply("plantsetup");
+        std::printf("Sent %d changed files to project \"%s\" and applied the configuration\n", sent,
+                    project.name.c_str());
+    }
+
 private:
+    static std::string AdminPassword(const TextSection& project) {
+        const std::string* password = project.Find("PASSWORD");
+        return password == nullptr ? std::string{} : FromUtf8(*password);
+    }
+
+    VarBytes FileBytes(const TextSection& section) const {
+        const std::string* file = section.Find("FILE");
+        if (file == nullptr) Fail(section, "names no FILE");
+        std::ifstream in{folder_ / *file, std::ios::binary};
+        if (!in) Fail(section, "cannot read " + *file);
+        const std::string bytes{std::istreambuf_iterator<char>{in}, {}};
+        const auto* const first = reinterpret_cast<const std::byte*>(bytes.data());
+        return VarBytes{first, first + bytes.size()};
+    }
+
+    static Columns MediaColumns(const VarBytes& data) {
+        return {{"FILE_DATA", data},
+                {"FILE_SIZE", static_cast<std::int32_t>(data.size())},
+                {"FILE_CRC32", static_cast<std::int32_t>(Crc32(data))}};
+    }
+
+    static Columns SourceColumns(const std::string& source) {
+        return {{"SRC", source},
+                {"SRC_SIZE", static_cast<std::int32_t>(source.size())},
+                {"SRC_CRC32", static_cast<std::int32_t>(Crc32String(source))}};
+    }
+
+    // A file's extension is its FILE_EXT; an image unless MEDIA_TYPE says otherwise.
+    void AddMedia(const TextSection& media) {
+        const VarBytes data = FileBytes(media);
+        std::string extension = std::filesystem::path{*media.Find("FILE")}.extension().string();
+        if (!extension.empty()) extension.erase(0, 1);
+        Columns own = MediaColumns(data);
+        own.Set("MEDIA_NAME", FromUtf8(media.name));
+        own.Set("MEDIA_TYPE", 1);
+        own.Set("FILE_EXT", extension);
+        media_[media.name] = builder_->Insert("CFG_MEDIA", With(media, own));
+    }
+
+    // PASSWORD is kept in its stored form; rights, groups and hours are columns.
+    void AddUser(const TextSection& user) {
+        const std::string* password = user.Find("PASSWORD");
+        Columns own{{"USER_NAME", FromUtf8(user.name)}, {"USER_TYPE", 1}, {"TIME_MASK", 0xFFFFFF}};
+        if (password != nullptr) own.Set("PASSWD", StoredPassword(FromUtf8(*password)));
+        builder_->Insert("CFG_USERS", With(user, own));
+    }
+
+    // The text of a scheme file, with "$(POINT:NAME)", "$(SCHEME:NAME)" and "$(MEDIA:NAME)" in place of the IDs,
+    // which the project gives only when the rows are made.
+    std::string SchemeSource(const TextSection& scheme) {
+        const VarBytes bytes = FileBytes(scheme);
+        std::string text = FromUtf8(std::string{reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+        std::string result;
+        for (std::size_t at = 0;;) {
+            const std::size_t open = text.find("$(", at);
+            if (open == std::string::npos) {
+                result += text.substr(at);
+                break;
+            }
+            const std::size_t colon = text.find(':', open);
+            const std::size_t close = text.find(')', open);
+            if (colon == std::string::npos || close == std::string::npos || colon > close) {
+                Fail(scheme, "has a reference that is not $(KIND:NAME)");
+            }
+            const std::string kind = text.substr(open + 2, colon - open - 2);
+            const std::string name = ToUtf8(text.substr(colon + 1, close - colon - 1));
+            result += text.substr(at, open - at) + std::to_string(IdOf(scheme, kind, name));
+            at = close + 1;
+        }
+        return result;
+    }
+
+    std::int32_t IdOf(const TextSection& scheme, const std::string& kind, const std::string& name) {
+        if (kind == "POINT") {
+            if (!points_.contains(name)) {
+                points_[name] = builder_->Find("CFG_POINTS", {{"POINT_NAME", FromUtf8(name)}}).Get("POINT_ID").AsInt();
+            }
+            return points_[name];
+        }
+        if (kind == "SCHEME") return Named(schemes_, name, scheme);
+        if (kind == "MEDIA") return Named(media_, name, scheme);
+        Fail(scheme, "names a " + kind + ", which is no POINT, SCHEME or MEDIA");
+    }
+
+    // Schemes are made in the order of the text, so one names only those before it; TEMPLATE is a template's name.
+    void AddScheme(const TextSection& scheme) {
+        const std::string source = SchemeSource(scheme);
+        Columns own = SourceColumns(source);
+        own.Set("SCHEME_NAME", FromUtf8(scheme.name));
+        if (const std::string* base = scheme.Find("TEMPLATE")) own.Set("TEMPLATE_ID", Named(schemes_, *base, scheme));
+        Columns columns = With(scheme, own);
+        const Variant* windowType = columns.Find("WINDOW_TYPE");
+        const std::int32_t window = windowType != nullptr ? windowType->AsInt() : 1;
+        Columns stored;
+        for (const auto& [name, value] : columns.Items()) {
+            if (name != "WINDOW_TYPE") stored.Set(name, value);
+        }
+        if (stored.Find("SCHEME_TYPE") == nullptr) stored.Set("SCHEME_TYPE", 0);
+        schemes_[scheme.name] = builder_->Insert("CFG_SCHEMES", stored);
+        builder_->Insert("CFG_SCHEME_NODE",
+                         {{"SCHEME_ID", schemes_[scheme.name]}, {"NODE_ID", nodeId_}, {"WINDOW_TYPE", window}});
+    }
+
     [[noreturn]] static void Fail(const TextSection& section, const std::string& what) {
         throw std::runtime_error{Format("line %d: %s %s %s", section.line, section.kind, section.name, what)};
     }
@@ -197,21 +335,28 @@ private:
     std::vector<TextSection> sections_;
     std::optional<ProjectBuilder> builder_;
     std::int32_t nodeId_ = 0;
-    std::map<std::string, std::int32_t> points_, devices_, events_;
+    std::map<std::string, std::int32_t> points_, devices_, events_, media_, schemes_;
 };
 
 }  // namespace
 }  // namespace velmora
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fputs("Usage: plantsetup FOLDER\nMakes the project of FOLDER/project.ini on the local project server.\n",
-                   stderr);
+    if (argc != 2 && argc != 3) {
+        std::fputs(
+            "Usage: plantsetup FOLDER [GUID]\nMakes the project of FOLDER/project.ini on the local project "
+            "server;\nwith the GUID of that project, sends its changed scheme and media files and applies.\n",
+            stderr);
         return 2;
     }
     try {
         const std::filesystem::path folder = argv[1];
-        velmora::PlantMaker{folder, velmora::ReadProjectText(folder / "project.ini")}.Make();
+        velmora::PlantMaker maker{folder, velmora::ReadProjectText(folder / "project.ini")};
+        if (argc == 3) {
+            maker.Update(argv[2]);
+        } else {
+            maker.Make();
+        }
         return 0;
     } catch (const velmora::Exception& error) {
         std::fprintf(stderr, "plantsetup: %s\n", velmora::ToUtf8(error.Message()).c_str());

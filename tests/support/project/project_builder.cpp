@@ -99,7 +99,7 @@ ProjectBuilder::ProjectBuilder(ProjectOptions options)
     : options_(std::move(options)), client_({.callbacks = callbacks_, .onLost = {}}) {
     client_.SetServerHost(options_.host);
     client_.Connect();
-    CreateProject();
+    if (!options_.existing) CreateProject();
     client_.ProjectGUID = options_.guid;
     Login(kAdministratorName, options_.adminPassword);
 }

@@ -33,6 +33,7 @@ struct ProjectOptions {
     std::string databaseName{};  // empty for a file named after the project in the server's projects folder
     std::string driverName = kEmbeddedDriver;
     std::string params{};
+    bool existing = false;  // open the project of `guid` as it is, instead of making it
 };
 
 struct BuiltArchive {
@@ -47,7 +48,7 @@ std::string StoredPassword(std::string_view password);
 
 class ProjectBuilder {
 public:
-    // Replaces the database if there is one, and logs in as the administrator.
+    // Replaces the database if there is one, unless told to open it, and logs in as the administrator.
     explicit ProjectBuilder(ProjectOptions options = {});
 
     const std::string& Guid() const { return options_.guid; }

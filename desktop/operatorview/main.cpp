@@ -1,0 +1,120 @@
+// operatorview: the operator station, a task of its runtime that shows the node's schemes.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "desktop/mimic/controls/control_classes.h"
+#include "desktop/mimic/indicators/indicator_classes.h"
+#include "desktop/mimic/registry/scheme_classes.h"
+#include "desktop/mimic/scheme/run_mode.h"
+#include "desktop/mimic/shapes/shape_classes.h"
+#include "desktop/mimic/sound_output/qt_sound_player.h"
+#include "desktop/mimic/tanks/tank_classes.h"
+#include "desktop/operatorview/config_load.h"
+#include "desktop/operatorview/display_check.h"
+#include "desktop/operatorview/journal.h"
+#include "desktop/operatorview/station.h"
+#include "desktop/operatorview/station_task.h"
+#include "desktop/operatorview/user_dialogs.h"
+#include "platform/base/exception_handler.h"
+#include "platform/base/strings.h"
+#include "platform/base/system_info.h"
+#include "platform/os/cp1251.h"
+#include "platform/os/stop_signals.h"
+#include "platform/ui/application.h"
+#include "runtime/core/shm/segment.h"
+
+namespace velmora {
+namespace {
+
+// The administrator of `-A`, when one runs: the line of a station without a display goes to its journal too.
+void ReportNoDisplay(int argc, char** argv) {
+    const char* const text = "Нет дисплея для окон мнемосхем: задача завершена"_cp;
+    std::fprintf(stderr, "%s: %s\n", kStationTaskName.data(), ToUtf8(text).c_str());
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = nullptr;
+        if (std::strcmp(argv[i], "-A") == 0 && i + 1 < argc) argument = argv[i + 1];
+        if (std::strncmp(argv[i], "-A", 2) == 0 && argv[i][2] != '\0') argument = argv[i] + 2;
+        if (argument == nullptr) continue;
+        const int admId = std::atoi(argument);
+        if (admId > 0 && ShmIsAdmExists(admId)) JournalToAdministrator(admId, kJournalFatal, std::string{text} + "\n");
+    }
+}
+
+TaskProfile StationProfile(const std::string& version, const std::string& usage, const std::string& title) {
+    return TaskProfile{
+        .name = kStationTaskName,
+        .title = title,
+        .version = version,
+        .entries = {{.taskId = kStationTaskId}},
+        .events =
+            TaskEvtMask(TaskEvt::Cfg, TaskEvt::Work, TaskEvt::Stop, TaskEvt::Usr1, TaskEvt::LogSet, TaskEvt::LogCfg),
+        .requiredTables = kRequiredTables,
+        .wording = {.indexedTraces =
+                        TaskEvtMask(TaskEvt::Cfg, TaskEvt::Work, TaskEvt::Stop, TaskEvt::Usr1, TaskEvt::LogCfg),
+                    .logLevel = "Уровень отладки"_cp,
+                    .startNoun = "Задача "_cp,
+                    .usage = usage,
+                    .messages = &kRussianMessages},
+    };
+}
+
+void RegisterElementClasses() {
+    RegisterSchemeClasses();
+    RegisterShapeClasses();
+    RegisterControlClasses();
+    RegisterIndicatorClasses();
+    RegisterTankClasses();
+}
+
+}  // namespace
+}  // namespace velmora
+
+int main(int argc, char** argv) {
+    using namespace velmora;
+    const std::string version = GetFileVersionString({}, "FileVersion", "4.0.27");
+    const std::string usage =
+        "Команда: operatorview -A номер [-g уровень] [-t номер]\n"
+        "Параметры:\n"
+        "  -A номер   ИД администратора среды исполнения.\n"
+        "  -g уровень Начальный уровень отладки. По умолчанию 6.\n"
+        "  -t номер   ИД задачи. По умолчанию 33.\n"_cp;
+    const std::string title = "Мнемосхемы для среды исполнения Велмора-САУ\nВерсия "_cp + version +
+                              "\nОкна мнемосхем узла для операторов\n"_cp;
+    const TaskProfile profile = StationProfile(version, usage, title);
+
+    // Placement and staying on top need X11.
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "xcb", 0);
+    if (!DisplayAnswers()) {
+        ReportNoDisplay(argc, argv);
+        return EXIT_FAILURE;
+    }
+
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    Application application{qtArgc, qtArgv, "Мнемосхемы"_cp};
+    application.setQuitOnLastWindowClosed(false);
+    // Nothing goes to the operator: what no caller catches is journalled.
+    SetExceptionHook(
+        [](const std::exception& error) { Journal(kJournalError, "%s\n", ReplaceLineBreaks(error.what())); });
+    SetSchemeMode(TSchemeMode::Run);
+    const QtSoundPlayerInstallation sounds;
+    RegisterElementClasses();
+    InstallUserDialogs();
+    CreateStationObjects();
+
+    TaskFrame frame{profile};
+    int exitCode = EXIT_SUCCESS;
+    std::thread events{[&] {
+        exitCode = frame.Run(argc, argv, [&] { return std::make_unique<OperatorStationTask>(frame); });
+        QMetaObject::invokeMethod(
+            &application, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+    }};
+    Application::exec();
+    CancelMainThreadCalls();
+    RequestProgramStop();
+    events.join();
+    FreeStationObjects();
+    return exitCode;
+}

@@ -1,0 +1,17 @@
+// The station's picture and sound stores as the rest of the station uses them: made once, told of each
+// configuration, and around every cycle's refresh the sounds that the schemes asked for.
+#pragma once
+
+#include "desktop/mimic/media/image_store.h"
+#include "desktop/mimic/media/sound_store.h"
+#include "runtime/core/shm/segment.h"
+
+namespace velmora {
+
+Owned<TImageStore> MakeImageStore();
+Owned<TSoundStore> MakeSoundStore();
+void MediaConfigurationLoaded(const TablePointers& tables, bool mediaChanged, bool muted);
+void BeginSoundCycle();
+void PlayBestSound();
+
+}  // namespace velmora

@@ -1,0 +1,140 @@
+#include "desktop/operatorview/work_cycle.h"
+
+#include <cmath>
+
+#include "desktop/common/forms/screen_cursor.h"
+#include "desktop/operatorview/journal.h"
+#include "desktop/operatorview/scheme_container.h"
+#include "desktop/operatorview/sources/event_source.h"
+#include "desktop/operatorview/sources/trend_source.h"
+#include "desktop/operatorview/station.h"
+#include "desktop/operatorview/user_session.h"
+#include "platform/os/cp1251.h"
+#include "runtime/core/errors/errors.h"
+#include "runtime/core/queues/link_packing.h"
+#include "runtime/core/queues/link_queues.h"
+
+namespace velmora {
+namespace {
+
+struct QueueTexts {
+    const char* openFailed;
+    const char* lost;
+    const char* lostByError;
+    const char* getFailed;
+};
+
+const QueueTexts kPointsTexts{
+    "Ошибка открытия очереди данных. Код ошибки %d. %s\n"_cp,
+    "Потеряно %d пакетов очереди данных\n"_cp,
+    "Потерян пакет %f очереди данных из-за ошибки. Код ошибки %d. %s\n"_cp,
+    "Ошибка получения пакета очереди данных. Код ошибки %d. %s\n"_cp,
+};
+
+const QueueTexts kEventsTexts{
+    "Ошибка открытия очереди событий. Код ошибки %d. %s\n"_cp,
+    "Потеряно %d пакетов очереди событий\n"_cp,
+    "Потерян пакет %f очереди событий из-за ошибки. Код ошибки %d. %s\n"_cp,
+    "Ошибка получения пакета очереди событий. Код ошибки %d. %s\n"_cp,
+};
+
+template <class Open, class Get, class Free, class Unpack>
+void DrainQueue(LinkQueue& queue, double& last, const QueueTexts& texts, Open open, Get get, Free free, Unpack unpack) {
+    if (!queue.IsOpen() && open() < 0) {
+        Journal(kJournalTrace, RuntimeFormat{texts.openFailed}, _wingeterrno(), LastErrorText());
+        return;
+    }
+    LinkPacket packet;
+    for (;;) {
+        const double remembered = last;
+        const int length = get(queue, &last, packet);
+        if (length == 0) return;
+        if (length < 0) {
+            Journal(kJournalError, RuntimeFormat{texts.getFailed}, _wingeterrno(), LastErrorText());
+            return;
+        }
+        if (remembered != kNoPacketRead) {
+            const int lost = static_cast<int>(std::lround(std::fabs(last - remembered))) - 1;
+            if (lost > 0) Journal(kJournalWarning, RuntimeFormat{texts.lost}, lost);
+        }
+        if (packet.Bytes().empty()) {
+            Journal(kJournalWarning, RuntimeFormat{texts.lostByError}, last, _wingeterrno(), LastErrorText());
+            continue;
+        }
+        unpack(packet.Bytes());
+        free(queue, packet);
+    }
+}
+
+}  // namespace
+
+void UnpackPointsPacket(std::span<const std::byte> packet) {
+    OperatorTask& station = Station();
+    if (packet.size() < sizeof(LinkPacketHeader)) return;
+    const auto* const header = reinterpret_cast<const LinkPacketHeader*>(packet.data());
+    auto* const trends = static_cast<TMsTrendServer*>(station.trendServer);
+    const int rows = static_cast<int>(station.pointCache.size());
+    std::span<const std::byte> items = packet.subspan(sizeof(LinkPacketHeader));
+    PointRuntime point;
+    int row = 0;
+    for (int length; (length = LinkUnpackPoint(items, &point, &row)) > 0; items = items.subspan(length)) {
+        if (row <= 0 || row >= rows) continue;
+        if (TTrendServerChannel* const channel = trends->ChannelOfRow(row)) {
+            channel->AddSample(static_cast<std::int32_t>(point.status.Bits()), kSampleFeed, point.time, point.value);
+        }
+        station.pointCache[row] = point;
+    }
+    trends->SetCurrentTime(header->time);
+}
+
+void UnpackEventsPacket(std::span<const std::byte> packet) {
+    OperatorTask& station = Station();
+    if (packet.size() < sizeof(LinkPacketHeader)) return;
+    const auto* const header = reinterpret_cast<const LinkPacketHeader*>(packet.data());
+    const int node = header->node != 0 ? header->node : station.Header().nodeNo;
+    TEventList& list = station.eventServer->Events();
+    std::span<const std::byte> items = packet.subspan(sizeof(LinkPacketHeader));
+    EventRuntime event;
+    int row = 0;
+    for (int length; (length = LinkUnpackEvent(items, &event, &row)) > 0; items = items.subspan(length)) {
+        list.Add(node, row, event);
+    }
+}
+
+void ReadPointsQueue() {
+    OperatorTask& station = Station();
+    const TScreenCursorGuard wait = station.lastPointsPacket < 0 ? SetScreenCursor(Qt::WaitCursor) : nullptr;
+    DrainQueue(station.pointsQueue, station.lastPointsPacket, kPointsTexts, OpenPointsQueue, LinkGetPointsPacket,
+               LinkFreePointsPacket, UnpackPointsPacket);
+}
+
+void ReadEventsQueue() {
+    OperatorTask& station = Station();
+    const bool first = station.lastPointsPacket < 0 || station.lastEventsPacket < 0;
+    const TScreenCursorGuard wait = first ? SetScreenCursor(Qt::WaitCursor) : nullptr;
+    DrainQueue(station.eventsQueue, station.lastEventsPacket, kEventsTexts, OpenEventsQueue, LinkGetEventsPacket,
+               LinkFreeEventsPacket, UnpackEventsPacket);
+}
+
+void RunWorkCycle() {
+    OperatorTask& station = Station();
+    auto* const trends = static_cast<TMsTrendServer*>(station.trendServer);
+    TEventList& events = station.eventServer->Events();
+    trends->MapChannels();
+    trends->BeginUpdate(kDataBegin);
+    events.BeginUpdate();
+    try {
+        ReadPointsQueue();
+        ReadEventsQueue();
+    } catch (...) {
+        events.EndUpdate();
+        trends->EndUpdate(kDataEnd);
+        throw;
+    }
+    events.EndUpdate();
+    trends->EndUpdate(kDataEnd);
+    station.container->RefreshFrames();
+    CheckUserSession();
+}
+
+}  // namespace velmora
