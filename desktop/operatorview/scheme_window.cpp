@@ -292,7 +292,7 @@ void TMsTemplateForm::CopyImage() {
 }
 
 void TMsTemplateForm::PageSetup() {
-    PageSetupSchemeImage(*this);
+    PageSetup1Execute(*this);
 }
 
 void TMsTemplateForm::PrintScheme() {
@@ -310,14 +310,14 @@ QSize TMsTemplateForm::ContentSize() {
     return {rect.right, rect.bottom};
 }
 
-void TMsTemplateForm::PaintContent(QPainter& painter) {
+void TMsTemplateForm::PaintScheme(QPainter& painter) {
     if (frame_ == nullptr) return;
     frame_->BuildScheme();
     if (TScheme* const scheme = frame_->Scheme()) PaintControl(painter, *scheme);
 }
 
-std::string TMsTemplateForm::PictureTitle() {
-    return GetSchemeWindowTitle(this);
+std::string TMsTemplateForm::GetSchemeWindowTitle() {
+    return velmora::GetSchemeWindowTitle(this);
 }
 
 bool TMsTemplateForm::NoSaveImage() {

@@ -42,8 +42,8 @@ public:
     // The picture host: the hosted frame's scheme at its present zoom.
     bool HasContent() override;
     QSize ContentSize() override;
-    void PaintContent(QPainter& painter) override;
-    std::string PictureTitle() override;
+    void PaintScheme(QPainter& painter) override;
+    std::string GetSchemeWindowTitle() override;
     TPageMargins& Margins() override { return margins_; }
     QWidget* DialogOwner() override { return this; }
     bool NoSaveImage() override;
