@@ -7,8 +7,6 @@
 namespace velmora {
 namespace {
 
-constexpr std::chrono::milliseconds kDoubleClickTime{500};
-
 bool HasShift(TShiftState shift, TShift key) {
     return shift.Has(key);
 }
@@ -371,6 +369,7 @@ void TCustomGridView::MouseDown(const TMouseEvent& event) {
         SetMouseCapture(false);
         return;
     }
+    if (event.IsLeft() && edit_) edit_->clickTime_ = std::chrono::steady_clock::now();
     if (event.IsRight() && (sizing_.active || clicking_.active)) {
         CancelSizing();
         CancelClicking();
@@ -439,7 +438,7 @@ void TCustomGridView::MouseUp(const TMouseEvent& event) {
 }
 
 void TCustomGridView::StartEditTimer() {
-    editTimer_.StartOnce(kDoubleClickTime, [alive = Ref{this}] {
+    editTimer_.StartOnce(kGridDoubleClickTime, [alive = Ref{this}] {
         if (alive) alive->SetEditing(true);
     });
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 
 #include "desktop/common/grid/grid_columns.h"
 #include "platform/base/string_list.h"
@@ -11,6 +12,9 @@
 namespace velmora {
 
 class TCustomGridView;
+
+// Two left clicks within this time make a double click, also when the first one fell on the grid.
+inline constexpr std::chrono::milliseconds kGridDoubleClickTime{500};
 
 // The items that a drop-down offers, with the one chosen.
 class TGridListBox : public TObject {
@@ -122,6 +126,8 @@ private:
     bool hiding_ = false;
     bool loading_ = false;
     std::string editMask_;
+    // When the grid under the editor was last clicked.
+    std::optional<std::chrono::steady_clock::time_point> clickTime_;
 };
 
 class TGridEdit : public TCustomGridEdit {

@@ -680,7 +680,12 @@ void TCustomGridEdit::MouseDown(const TMouseEvent& event) {
         return;
     }
     if (event.IsLeft() && droppedDown_) CloseUp(false);
+    // A click that follows the grid's own click soon enough ends a double click that began on the grid.
+    const bool ending = event.IsLeft() && !event.IsDouble() && clickTime_ &&
+                        std::chrono::steady_clock::now() - *clickTime_ <= kGridDoubleClickTime;
+    clickTime_.reset();
     Inherited::MouseDown(event);
+    if (ending && !IsDestroying()) DblClick();
 }
 
 void TCustomGridEdit::MouseMove(const TMouseEvent& event) {

@@ -172,6 +172,21 @@ TEST_F(GridEditing, TheMaskTypesItsLiteralsAndARefusedKeyBeeps) {
     SetBeepHook(sound);
 }
 
+TEST_F(GridEditing, AClickOnTheEditorRightAfterOneOnTheGridIsADoubleClick) {
+    int presses = 0;
+    grid->Columns()[0].SetEditStyle(TGridEditStyle::geEllipsis);
+    grid->OnEditButtonPress = [&](TObject&, TGridCell) { ++presses; };
+    grid->SetAlwaysEdit(true);
+    ASSERT_TRUE(grid->Editing());
+    Click(*grid, grid->GetCellBox({0, 1}).Center());
+    ASSERT_EQ(grid->EditorCell(), (TGridCell{0, 1}));
+    TCustomGridEdit& edit = *grid->Edit();
+    Click(edit, {4, edit.Height() / 2});
+    EXPECT_EQ(presses, 1);
+    Click(edit, {4, edit.Height() / 2});
+    EXPECT_EQ(presses, 1);
+}
+
 TEST_F(GridEditing, AnEllipsisPressCountsOnlyWhenReleasedOverTheButton) {
     int presses = 0;
     grid->Columns()[0].SetEditStyle(TGridEditStyle::geEllipsis);
