@@ -70,6 +70,10 @@ class TCustomGridEdit : public TCustomEdit {
     void PressButton();
 
     void Invalidate() override;
+    // Only while the cell may change (undo: while the grid allows it).
+    void CutToClipboard() override;
+    void PasteFromClipboard() override;
+    void Undo() override;
 
     virtual TGridListBox& OwnList();
     virtual void RenderButton(TCanvas& canvas, const TRect& rect);

@@ -239,7 +239,7 @@ void TCustomGridView::DiscardEdit() {
 }
 
 void TCustomGridView::RevertEdit() {
-    if (edit_ && EditUndoAllowed(editorCell_)) edit_->Undo();
+    if (edit_) edit_->Undo();
 }
 
 void TCustomGridView::ReloadEditor(bool saveText) {
@@ -324,6 +324,21 @@ void TCustomGridEdit::SetGridWordWrap(bool wrap) {
 void TCustomGridEdit::Invalidate() {
     Inherited::Invalidate();
     if (grid_ != nullptr) grid_->RepaintRect(BoundsRect());
+}
+
+void TCustomGridEdit::CutToClipboard() {
+    if (grid_ != nullptr && !grid_->EditCanModify(grid_->EditorCell())) return;
+    Inherited::CutToClipboard();
+}
+
+void TCustomGridEdit::PasteFromClipboard() {
+    if (grid_ != nullptr && !grid_->EditCanModify(grid_->EditorCell())) return;
+    Inherited::PasteFromClipboard();
+}
+
+void TCustomGridEdit::Undo() {
+    if (grid_ != nullptr && !grid_->EditUndoAllowed(grid_->EditorCell())) return;
+    Inherited::Undo();
 }
 
 void TCustomGridEdit::ShowOverCell() {

@@ -66,10 +66,11 @@ class TCustomEdit : public TFramedControl {
     // As if it were typed.
     void SetSelText(std::string_view text);
     void CopyToClipboard() const;
-    void CutToClipboard();
-    void PasteFromClipboard();
+    // A descendant may refuse the changing ones.
+    virtual void CutToClipboard();
+    virtual void PasteFromClipboard();
     bool CanUndo() const { return peer_ && peer_->CanUndo(); }
-    void Undo();
+    virtual void Undo();
 
     // The part of the client area that holds the text; a descendant may leave room for a button.
     virtual TRect TextArea() const { return ClientRect(); }

@@ -5,6 +5,7 @@
 
 #include "platform/components/class_info.h"
 #include "platform/components/component_text.h"
+#include "platform/controls/services/desktop_services.h"
 #include "platform/controls/stock/panel.h"
 #include "platform/data/client_data_set.h"
 #include "platform/data/field.h"
@@ -276,6 +277,19 @@ TEST_F(DBGrid, AChosenOrCycledValueReachesTheFieldAndAFieldThatCannotChangeShows
     grid->SetEditing(true);
     ASSERT_TRUE(grid->Editing());
     EXPECT_FALSE(grid->Edit()->ButtonShown());
+}
+
+TEST_F(DBGrid, TextPastedIntoTheEditorReachesTheField) {
+    Open(3);
+    grid->SetCol(1);
+    grid->SetEditing(true);
+    Clipboard().SetText("pasted");
+    TCustomEdit& edit = *grid->Edit();
+    edit.SelectAll();
+    edit.PasteFromClipboard();  // as the editor's menu does
+    PressKey(TKey::Down);
+    dataSet.First();
+    EXPECT_EQ(dataSet.FieldByName("NAME").AsString(), "pasted");
 }
 
 TEST_F(DBGrid, LeavingTheEditorForAnotherControlSettlesTheRecordWhenAsked) {
