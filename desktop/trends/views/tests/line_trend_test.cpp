@@ -205,6 +205,11 @@ TEST_F(LineTrend, ZoomStepsByFourWithinItsLimitsAndScrollsWhenTheDataNoLongerFit
     EXPECT_GT(field.ScrollBar().Max(), 0);
     // The trailing edge stays: the newest data are in view.
     EXPECT_EQ(field.ScrollBar().Position(), field.ScrollBar().Max() - field.ScrollBar().PageSize());
+    // The wheel alone scrolls three lines: up goes back in time.
+    const int position = field.ScrollBar().Position();
+    Wheel(field, field.DataRect().Center(), 1);
+    EXPECT_EQ(field.ScrollBar().Position(), position - 3 * field.ScrollBar().LineSize());
+    EXPECT_EQ(view->Zoom(), 16);
     view->SetZoom(100);
     view->ZoomIn();
     EXPECT_EQ(view->Zoom(), 100);
