@@ -537,6 +537,7 @@ struct TLineTrendField::Curve {
     TChannelMarkerType marker;
     TColor markerFill;
     int zeroLine;
+    bool smooth;  // slanted joins and round or slanted markers anti-aliased
 
     bool open = false;
     int along = 0;  // the column
@@ -586,7 +587,7 @@ struct TLineTrendField::Curve {
         const int c = half;
         const TRect square{point.x - c, point.y - c, point.x + c + 1, point.y + c + 1};
         if (!square.Inflated(2).Intersects(clip)) return;
-        DrawTrendMarker(canvas, marker, point, c, color, markerFill, emphasised ? 3 : 1);
+        DrawTrendMarker(canvas, marker, point, c, color, markerFill, emphasised ? 3 : 1, smooth);
     }
 
     void Flush() {
@@ -657,7 +658,9 @@ struct TLineTrendField::Curve {
             return;
         }
         canvas.pen = {.color = with, .width = width, .cap = TPenCap::Square};
-        canvas.Line(At(along0, across0), At(along1, across1));
+        if (!smooth) return canvas.Line(At(along0, across0), At(along1, across1));
+        const auto point = [](TPoint at) { return TPointF{static_cast<float>(at.x), static_cast<float>(at.y)}; };
+        canvas.SmoothLine(point(At(along0, across0)), point(At(along1, across1)));
     }
 };
 
@@ -705,7 +708,8 @@ void TLineTrendField::PaintCurve(TCanvas& canvas, TTrendViewChannel& channel, bo
                       ? TChannelMarkerType::mtRect
                       : channel.MarkerType(),
         .markerFill = channel.MarkerFillColor(),
-        .zeroLine = zeroLine};
+        .zeroLine = zeroLine,
+        .smooth = SmoothEdges()};
 
     // Only the samples near the visible window are visited: between time shifts they ascend, so each run is bisected.
     const double visibleStart = VisibleStart();

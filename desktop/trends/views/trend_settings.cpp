@@ -265,10 +265,20 @@ void DrawMarkerSample(TCanvas& canvas, const TRect& rect, TChannelMarkerType typ
 }
 
 void DrawTrendMarker(TCanvas& canvas, TChannelMarkerType type, TPoint point, int half, TColor color, TColor fill,
-                     int outline) {
+                     int outline, bool smooth) {
     const int c = half;
     const TRect square{point.x - c, point.y - c, point.x + c + 1, point.y + c + 1};
     const TCanvas::InkScope ink{canvas};
+    const auto polygon = [&](std::span<const TPoint> shape) {
+        canvas.pen = {.color = color, .width = outline};
+        canvas.brush = {.color = fill};
+        smooth ? canvas.SmoothPolygon(shape) : canvas.Polygon(shape);
+    };
+    const auto line = [&](TPoint from, TPoint to) {
+        if (!smooth) return canvas.Line(from, to);
+        canvas.SmoothLine({static_cast<float>(from.x), static_cast<float>(from.y)},
+                          {static_cast<float>(to.x), static_cast<float>(to.y)});
+    };
     switch (type) {
         case TChannelMarkerType::mtRect:
             canvas.FillRect(square.Inflated(outline - 1), color);
@@ -277,27 +287,34 @@ void DrawTrendMarker(TCanvas& canvas, TChannelMarkerType type, TPoint point, int
         case TChannelMarkerType::mtCircle:
             canvas.pen = {.color = color, .width = outline};
             canvas.brush = {.color = fill};
-            canvas.Ellipse(square);
+            if (smooth) {
+                // Pixel centres: the circle of the square from (x - c, y - c), 2c wide.
+                const auto f = [](int value) { return static_cast<float>(value); };
+                canvas.SmoothEllipse({f(point.x - c), f(point.y - c), f(point.x + c), f(point.y + c)});
+            } else {
+                canvas.Ellipse(square);
+            }
             break;
         case TChannelMarkerType::mtDiamond: {
             const TPoint shape[] = {
                 {point.x, point.y - c}, {point.x + c, point.y}, {point.x, point.y + c}, {point.x - c, point.y}};
-            canvas.pen = {.color = color, .width = outline};
-            canvas.brush = {.color = fill};
-            canvas.Polygon(shape);
+            polygon(shape);
             break;
         }
         case TChannelMarkerType::mtTriangle: {
             const TPoint shape[] = {{point.x, point.y - c}, {point.x + c, point.y + c}, {point.x - c, point.y + c}};
-            canvas.pen = {.color = color, .width = outline};
-            canvas.brush = {.color = fill};
-            canvas.Polygon(shape);
+            polygon(shape);
             break;
         }
         case TChannelMarkerType::mtCross1:
             canvas.pen = {.color = color, .width = outline};
-            canvas.Line({square.left, square.top}, {square.right, square.bottom});
-            canvas.Line({square.left, square.bottom - 1}, {square.right, square.top - 1});
+            if (smooth) {
+                line({point.x - c, point.y - c}, {point.x + c, point.y + c});
+                line({point.x - c, point.y + c}, {point.x + c, point.y - c});
+            } else {
+                line({square.left, square.top}, {square.right, square.bottom});
+                line({square.left, square.bottom - 1}, {square.right, square.top - 1});
+            }
             break;
         case TChannelMarkerType::mtCross2: {
             const int before = (outline - 1) / 2;

@@ -38,8 +38,9 @@ int IndexOfMarkerSize(int size);
 bool ChooseColor(TColor& color);
 void DrawLineSample(TCanvas& canvas, const TRect& rect, int width, std::string_view text);
 void DrawMarkerSample(TCanvas& canvas, const TRect& rect, TChannelMarkerType type, std::string_view text, int size);
-// A channel's marker centred on a point, half `half` wide, outlined with `outline` pixels.
+// A channel's marker centred on a point, half `half` wide, outlined with `outline` pixels; `smooth` draws its slanted
+// and round edges anti-aliased.
 void DrawTrendMarker(TCanvas& canvas, TChannelMarkerType type, TPoint point, int half, TColor color, TColor fill,
-                     int outline = 1);
+                     int outline = 1, bool smooth = false);
 
 }  // namespace velmora

@@ -260,6 +260,37 @@ TEST_F(LineTrend, TheMajorValueLineNextToTheTimeAxisIsLeftToTheAxis) {
     EXPECT_EQ(redAtTheLeftEdge(), 17);
 }
 
+TEST_F(LineTrend, SmoothEdgesDrawSlantedLinesAntiAliased) {
+    AddChannels(1);
+    TTrendViewChannel& channel = view->Channels()[0];
+    channel.SetInterpolation(TChannelInterpolation::ciLine);
+    channel.SetMarkerType(TChannelMarkerType::mtCircle);
+    view->Grid().SetMajorLineStyle(TPenStyle::psClear);
+    view->Grid().SetMinorLineStyle(TPenStyle::psClear);
+    const double now = server->CurrentTime();
+    for (int s = 900; s > 0; s -= 90) {
+        channel.ServerChannel()->AddSample(0, kSampleFeed, now - s * kSecond, s % 180 == 0 ? 10 : 90);
+    }
+    window = &Show(*view);
+    TLineTrendField& field = *view->TrendField();
+    // The pixels of the band that are neither the field's nor the curve's: the blended edges.
+    const auto blended = [&](std::string_view name) {
+        const TBitmap picture = Picture(name);
+        const TPoint origin = field.ClientOrigin() - view->ClientOrigin();
+        int count = 0;
+        for (int y = field.DataRect().top; y < field.DataRect().bottom; ++y) {
+            for (int x = field.DataRect().left; x < field.DataRect().right; ++x) {
+                const TColor color = picture.ColorAt(x + origin.x, y + origin.y);
+                count += color != field.FieldColor() && color != channel.Color() && color != channel.MarkerFillColor();
+            }
+        }
+        return count;
+    };
+    EXPECT_EQ(blended("jagged_lines"), 0);
+    field.SetSmoothEdges(true);
+    EXPECT_GT(blended("smooth_lines"), 100);
+}
+
 TEST_F(LineTrend, EscapeTakesTheFocusFromThePart) {
     window = &Show(*view);
     TLineTrendField& field = *view->TrendField();
