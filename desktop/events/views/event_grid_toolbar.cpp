@@ -52,7 +52,7 @@ TBitmap EventToolbarPictures() {
 
 VELMORA_DESCRIBE(TEventGridToolbar) {
     c.Property("AutoHide", &TEventGridToolbar::AutoHide, &TEventGridToolbar::SetAutoHide).Default(true);
-    for (const char* name : {"Left", "Top", "Width", "Height", "Name", "Color"}) c.Redeclare(name).Stored(false);
+    for (const char* name : {"Left", "Top", "Width", "Height", "Name"}) c.Redeclare(name).Stored(false);
 }
 
 TEventGridToolbar::TEventGridToolbar() = default;

@@ -25,9 +25,15 @@ constexpr int kSampleMarkerSize = 8;
 
 // The pictures the items use, by their place in the strip.
 enum Picture : int {
+    kRefreshPicture = 18,
     kLockPicture = 19,
     kAddPicture = 24,
     kDeletePicture = 25,
+    kDatePicture = 26,
+    kStartPicture = 27,
+    kBackPicture = 28,
+    kForwardPicture = 31,
+    kEndPicture = 32,
     kZoomInPicture = 33,
     kZoomOutPicture = 34,
     kMoreColorsPicture = 37,
@@ -49,6 +55,15 @@ constexpr std::array<TColor, 25> kPalette{
     TColor{0x00FF00}, TColor{0x00FFFF}, TColor{0xC0C0C0}, TColor{0x000000}, TColor{0xFFFFFF},
 };
 
+// A triangle pointing left or right, with a bar at its point for a jump to the end.
+void DrawArrow(GlyphStrip& g, int picture, bool left, bool toEnd) {
+    for (int i = 0; i < 5; ++i) {
+        const int x = left ? 5 + i : 10 - i;
+        g.Box(picture, x, 8 - i, x, 7 + i, clNavy);
+    }
+    if (toEnd) g.Box(picture, left ? 3 : 12, 3, left ? 4 : 13, 12, clNavy);
+}
+
 }  // namespace
 
 std::span<const TColor> TrendPaletteColors() {
@@ -58,6 +73,17 @@ std::span<const TColor> TrendPaletteColors() {
 TBitmap TrendToolbarPictures() {
     TBitmap strip{kSide * kPictureCount, kSide, clFuchsia};
     GlyphStrip g{strip, kSide};
+    // The commands of archive trends.
+    g.Frame(kRefreshPicture, 3, 3, 12, 12, clGreen);
+    g.Box(kRefreshPicture, 10, 1, 14, 4, clFuchsia);
+    g.Line(kRefreshPicture, 10, 1, 13, 4, clGreen);
+    g.Frame(kDatePicture, 2, 3, 13, 13, clBlack);
+    g.Box(kDatePicture, 2, 3, 13, 5, clRed);
+    for (int y = 7; y <= 11; y += 2) g.Box(kDatePicture, 4, y, 11, y, clGray);
+    DrawArrow(g, kStartPicture, true, true);
+    DrawArrow(g, kBackPicture, true, false);
+    DrawArrow(g, kForwardPicture, false, false);
+    DrawArrow(g, kEndPicture, false, true);
     g.Box(kLockPicture, 3, 7, 12, 14, TColor{0x00A0C0});
     g.Frame(kLockPicture, 3, 7, 12, 14, clBlack);
     g.Frame(kLockPicture, 5, 2, 10, 7, clBlack);
@@ -134,6 +160,7 @@ void TLineTrendToolbar::InitToolbar() {
     images_ = std::make_unique<TImageList>();
     images_->Add(TrendToolbarPictures());
     SetImages(images_.get());
+    AddLeadingItems();
     using enum TLineTrendButton;
     const auto withChannel = [this](TToolState& state) { state.enabled = SelectedChannel() != nullptr; };
     const auto button = [](int picture, std::string_view hint) {

@@ -46,17 +46,22 @@ class TLineTrendToolbar : public TToolBar {
     void ToggleLock();
 
 protected:
-    void Init() override;
-    void Loaded() override;
-
-private:
     struct Entry {
         int index;
         std::optional<TLineTrendButton> group;  // none: never shown
     };
+
+    void Init() override;
+    void Loaded() override;
+    // What a derived bar puts in front of the line trend's items.
+    virtual void AddLeadingItems() {}
+    // Shows the items by Buttons.
+    virtual void ApplyButtons();
+    const std::vector<Entry>& Entries() const { return entries_; }
+
+private:
     void InitToolbar();
     int AddItem(TToolItem item, std::optional<TLineTrendButton> group);
-    void ApplyButtons();
     TMenuItems ScaleMenu();
     TMenuItems ColorMenu(bool marker);
     TMenuItems WidthMenu();

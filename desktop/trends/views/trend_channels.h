@@ -65,6 +65,8 @@ class TTrendValueSource : public TChangePersistent {
     std::int32_t PointId() const { return pointId_; }
     // A negative identifier is ignored.
     void SetPointId(std::int32_t pointId);
+    // A remap keeps a broken link visible as the negated id, which binds to nothing.
+    void StoreRemappedPointId(std::int32_t pointId) { Change(pointId_, pointId); }
     const std::string& VarName() const { return varName_; }
     void SetVarName(std::string_view name) { Change(varName_, std::string{name}); }
     // Always true once reset: neither assigning nor a record changes it.
