@@ -67,9 +67,9 @@ protected:
     void Done() override;
     // A reading error; nothing here.
     virtual void HandleError(const std::exception& error);
+    void RequestStarted(ArchiveRequestKind kind) override;
 
 private:
-    void RequestStarted(ArchiveRequestKind kind) override;
     void ReadFailed(const std::exception& error) override;
     void ProjectNameRead() override;
     void ArchiveLocated() override;

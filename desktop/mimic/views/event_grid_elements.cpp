@@ -600,7 +600,8 @@ void TMsEventGrid::PlayAlarmSound() {
             level = record.severity;
             const auto sounds = eventSound(*it);
             if (sounds && sounds->first != 0) {
-                if (TSoundStore* const store = scheme->SoundStore()) store->PlaySounds(sounds->first, sounds->second);
+                if (TSoundStore* const store = scheme->SoundStore())
+                    store->PlaySounds(sounds->first, sounds->second, 0);
                 return;
             }
         } else if (record.ackCookie != 0 && level == 0) {
@@ -612,11 +613,11 @@ void TMsEventGrid::PlayAlarmSound() {
     if (level <= 0 || !remembered) return;
     TSoundStore* store = scheme->SoundStore();
     if (const auto sounds = eventSound(*remembered); sounds && sounds->first != 0) {
-        if ((store = scheme->SoundStore()) != nullptr) store->PlaySounds(sounds->first, sounds->second);
+        if ((store = scheme->SoundStore()) != nullptr) store->PlaySounds(sounds->first, sounds->second, 0);
         return;
     }
     if (const auto sound = scheme->GetSeveritySound(level); sound && *sound != 0) {
-        if ((store = scheme->SoundStore()) != nullptr) store->PlaySounds(*sound, 0);
+        if ((store = scheme->SoundStore()) != nullptr) store->PlaySounds(*sound, 0, 0);
     }
 }
 

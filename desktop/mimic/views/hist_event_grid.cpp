@@ -10,6 +10,11 @@ namespace velmora {
 
 VELMORA_DESCRIBE(TMsHistEventServer) {}
 
+void TMsHistEventServer::RequestStarted(ArchiveRequestKind kind) {
+    movedOn_ = false;
+    Inherited::RequestStarted(kind);
+}
+
 void TMsHistEventServer::Configure(const ArchivePlace& place) {
     place_ = place;
     servers_.Assign(place.projectServers);
@@ -17,7 +22,9 @@ void TMsHistEventServer::Configure(const ArchivePlace& place) {
 }
 
 void TMsHistEventServer::HandleError(const std::exception& error) {
+    if (movedOn_) return;
     if (IsConnectionError(error) && servers_.MoveOn()) {
+        movedOn_ = true;
         SetSource(SourceOf(place_, servers_.Current()));
         Refresh();
         return;

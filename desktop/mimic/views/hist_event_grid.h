@@ -20,10 +20,13 @@ class TMsHistEventServer : public THistEventServer {
 
 protected:
     void HandleError(const std::exception& error) override;
+    void RequestStarted(ArchiveRequestKind kind) override;
 
 private:
     ArchivePlace place_;
     ProjectServerList servers_;
+    // Set when a failed connection made it try the next server: what the failed request still reports is moot.
+    bool movedOn_ = false;
 };
 
 class TMsHistEventGrid : public TMsCustomEventGrid {

@@ -131,6 +131,11 @@ void TMsHistTrendToolbar::SetButtons(TMsHistTrendButtons buttons) {
 
 VELMORA_DESCRIBE(TMsHistTrendServer) {}
 
+void TMsHistTrendServer::RequestStarted(ArchiveRequestKind kind) {
+    movedOn_ = false;
+    Inherited::RequestStarted(kind);
+}
+
 void TMsHistTrendServer::Configure(const ArchivePlace& place) {
     place_ = place;
     servers_.Assign(place.projectServers);
@@ -138,7 +143,9 @@ void TMsHistTrendServer::Configure(const ArchivePlace& place) {
 }
 
 void TMsHistTrendServer::ReportError(const std::exception& error) {
+    if (movedOn_) return;
     if (IsConnectionError(error) && servers_.MoveOn()) {
+        movedOn_ = true;
         SetSource(SourceOf(place_, servers_.Current()));
         Refresh();
         return;

@@ -58,10 +58,13 @@ class TMsHistTrendServer : public THistTrendServer {
 
 protected:
     void ReportError(const std::exception& error) override;
+    void RequestStarted(ArchiveRequestKind kind) override;
 
 private:
     ArchivePlace place_;
     ProjectServerList servers_;
+    // Set when a failed connection made it try the next server: what the failed request still reports is moot.
+    bool movedOn_ = false;
 };
 
 class TMsHistTrend : public TMsCustomTrend, public IElementHint {

@@ -91,6 +91,13 @@ void TMsCustomTrend::Init() {
     SetColor(clWindow);
 }
 
+void TMsCustomTrend::Loaded() {
+    Inherited::Loaded();
+    // The groups were read before their channels found their server's ranges.
+    UserGroups().RecalcAll();
+    AutoGroups().RecalcAll();
+}
+
 std::unique_ptr<TTrendViewChannels> TMsCustomTrend::CreateChannels() {
     return std::make_unique<TTrendViewChannels>(this, TMsTrendViewChannel::StaticClass());
 }

@@ -63,6 +63,7 @@ class TMsCustomTrend : public TLineTrendView,
 
 protected:
     void Init() override;
+    void Loaded() override;
     void Paint(TCanvas& canvas) override;
     void AlignControls(TRect& rect) override;
     std::unique_ptr<TTrendViewChannels> CreateChannels() override;

@@ -55,9 +55,9 @@ protected:
     void Done() override;
     // A reading error; nothing here.
     virtual void ReportError(const std::exception& error);
+    void RequestStarted(ArchiveRequestKind kind) override;
 
 private:
-    void RequestStarted(ArchiveRequestKind kind) override;
     void ReadFailed(const std::exception& error) override;
     void ProjectNameRead() override;
     void ArchiveLocated() override;

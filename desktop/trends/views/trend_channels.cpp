@@ -560,7 +560,10 @@ void TTrendViewChannels::ResetRangeIndexes() {
 void TTrendViewChannels::Update(TCollectionItem* item) {
     if (view_ == nullptr) return;
     view_->ChannelsUpdated(item == nullptr);
-    if (AnyRangeChanged()) view_->RebuildAutoGroups();
+    if (!AnyRangeChanged()) return;
+    view_->RebuildAutoGroups();
+    // The user's groups keep their channels; only their ranges follow.
+    view_->UserGroups().RecalcAll();
 }
 
 // --- group ---

@@ -24,7 +24,7 @@ class TCountingStore : public TSoundStore {
     VELMORA_CLASS(TCountingStore, TSoundStore)
 
     std::vector<std::pair<std::int32_t, std::int32_t>> played;
-    void PlaySounds(std::int32_t a, std::int32_t b) override { played.emplace_back(a, b); }
+    void PlaySounds(std::int32_t a, std::int32_t b, int /*priority*/) override { played.emplace_back(a, b); }
 };
 VELMORA_DESCRIBE(TCountingStore) {}
 
