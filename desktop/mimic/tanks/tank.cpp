@@ -326,8 +326,8 @@ void TMsCustomTank::ReverseSections() {
 
 void TMsCustomTank::SetOrigRect(const TRect& rect) {
     TRect wanted = rect;
-    wanted.right = wanted.left + std::max(wanted.Width(), kMinSide);
-    wanted.bottom = wanted.top + std::max(wanted.Height(), kMinSide);
+    wanted.right = wanted.left + std::max(wanted.Width(), GetMinWidth());
+    wanted.bottom = wanted.top + std::max(wanted.Height(), GetMinHeight());
     const TRect& current = OrigSize().OrigRect();
     if (wanted == current) return;
     if (sections_.Count() == 0) return Inherited::SetOrigRect(wanted);

@@ -67,6 +67,9 @@ class TMsCustomTank : public TVelCustomRect, public IElementHint {
     virtual void AddToLength(int delta);
     virtual void ScaleSections(double factor);
     void ResizeSections(int radiusDelta, int lengthDelta);
+    // The least size that resizing leaves.
+    virtual int GetMinWidth() const { return kMinSide; }
+    virtual int GetMinHeight() const { return kMinSide; }
     // Reverses the order of the sections, exchanging the ends of each. At most four sections.
     void ReverseSections();
 

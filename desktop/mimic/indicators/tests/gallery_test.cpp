@@ -10,6 +10,7 @@
 #include "desktop/mimic/indicators/indicator_classes.h"
 #include "desktop/mimic/indicators/value_view.h"
 #include "desktop/mimic/ranges/range_classes.h"
+#include "desktop/mimic/ranges/track_bar.h"
 #include "desktop/mimic/scheme/scheme_text.h"
 #include "desktop/mimic/shapes/shape_classes.h"
 #include "desktop/mimic/tanks/tank_classes.h"
@@ -62,6 +63,9 @@ TEST_F(Gallery, LoadsSavesUnchangedAndShowsItsValuesAtEveryZoom) {
     auto* const flow = dynamic_cast<TMsViewValue*>(scheme.FindComponent("FlowValue"));
     ASSERT_NE(flow, nullptr);
     EXPECT_EQ(flow->Text(), "Q, m3/h:  46.0");
+    auto* const setpoint = dynamic_cast<TMsTrackBar*>(scheme.FindComponent("FeedSetpoint"));
+    ASSERT_NE(setpoint, nullptr);
+    EXPECT_EQ(setpoint->Position().AsFloat64(), 37);
     for (const double scale : {1.0, 1.5}) {
         for (const bool smooth : {false, true}) {
             scheme.SetScale(scale);

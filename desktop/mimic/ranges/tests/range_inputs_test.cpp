@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "desktop/designer/base/design_classes.h"
+#include "desktop/designer/base/element_palette.h"
 #include "desktop/mimic/actions/exec_items.h"
 #include "desktop/mimic/ranges/range_classes.h"
 #include "desktop/mimic/ranges/track_bar.h"
@@ -317,4 +319,16 @@ TEST_F(RangeInputs, BothAreStoredAndReadBackUnchanged) {
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->Orient(), TOrient::oHorz);
     EXPECT_EQ(copy->OrigSize().OrigRect().Size(), (TSize{25, 17}));
+}
+
+TEST_F(RangeInputs, TheUpDownAndThenTheTrackBarAreOfferedWithTheControls) {
+    TElements palette;
+    AddRangePaletteItems(palette);
+    TElementPage& page = palette.GetPageByName("Элементы управления"_cp, 1);
+    ASSERT_EQ(page.GetCount(), 2);
+    EXPECT_EQ(page.GetItem(0).elementType, 9);
+    EXPECT_EQ(page.GetItem(0).imageIndex, 10);
+    EXPECT_EQ(page.GetItem(1).elementClass, &TMsTrackBar::StaticClass());
+    EXPECT_EQ(page.GetItem(1).Caption(), "Ползунок"_cp);
+    EXPECT_EQ(GetClassNamePrefix(TMsUpDown::StaticClass()), "UpDown");
 }

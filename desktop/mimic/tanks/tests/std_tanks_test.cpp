@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop/designer/base/design_classes.h"
+#include "desktop/designer/base/element_palette.h"
 #include "desktop/mimic/scheme/scheme_text.h"
 #include "desktop/mimic/tanks/tank_classes.h"
 #include "platform/ui/testing/ui_test_bed.h"
@@ -156,4 +158,17 @@ TEST_F(StdTanks, TheyLookLikeVessels) {
     const TBitmap picture = RenderControl(scheme);
     SavePicture(picture, "std_tanks");
     EXPECT_EQ(picture.Width(), left);
+}
+
+TEST_F(StdTanks, SixShapesAreOfferedAfterTheTubePiecesAndAllAreNamedByTheirPrefix) {
+    TElements palette;
+    AddTankPaletteItems(palette);
+    TElementPage& page = palette.GetPageByName("Трехмерные объекты"_cp, 1);
+    std::vector<int> numbers;
+    for (int i = 0; i < page.GetCount(); ++i) numbers.push_back(page.GetItem(i).elementType);
+    EXPECT_EQ(numbers, (std::vector<int>{77, 78, 79, 80, 85, 86}));
+    EXPECT_EQ(page.GetItem(0).elementClass, &TMsStdTankCistern::StaticClass());
+    EXPECT_EQ(GetClassNamePrefix(TMsStdTankCrane::StaticClass()), "StdTankCraneCorps");
+    EXPECT_EQ(GetClassNamePrefix(TMsStdTankBallHalf::StaticClass()), "StdTankHalfBall");
+    EXPECT_EQ(GetClassNamePrefix(TMsChangebleTank::StaticClass()), "ChangebleTank");
 }
