@@ -115,6 +115,10 @@ void TMsRangeInput::Done() {
     Inherited::Done();
 }
 
+void TMsRangeInput::SetScale(double value) {
+    if (value > 0 && std::isfinite(value)) Inherited::SetScale(value);
+}
+
 void TMsRangeInput::SetOrient(TOrient orient) {
     if (orient == Orient()) return;
     Inherited::SetOrient(orient);

@@ -46,6 +46,8 @@ class TMsRangeInput : public TCustomControlDiapasonValueElement, public IVelFlip
     void Flip(TFlipType /*flip*/) override {}
 
     void SetOrient(TOrient orient) override;
+    // A scale that is not a positive number is ignored.
+    void SetScale(double value) override;
     void Prepare() override;
     void AddHint(TStringList& lines) override;
     TElementParamKinds GetParamKinds() override;

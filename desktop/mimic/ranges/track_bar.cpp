@@ -43,6 +43,12 @@ bool RangeKey(TKey key) {
     return DecreaseKey(key) || IncreaseKey(key) || key == TKey::End || key == TKey::Home;
 }
 
+// Round-away of a coordinate held far beyond any screen, so that a huge stored size cannot overflow.
+int Rounded(double value) {
+    constexpr double kFarthest = 1e8;
+    return std::isnan(value) ? 0 : RoundOutward(std::clamp(value, -kFarthest, kFarthest));
+}
+
 // Where a value lies between the ends of the range, computed by halves so that a huge range cannot overflow.
 double Fraction(double value, double low, double high) {
     const double span = high / 2 - low / 2;
@@ -148,7 +154,7 @@ double TMsTrackBar::TickStep() const {
 }
 
 int TMsTrackBar::Scaled(int value) const {
-    return RoundOutward(value * OrigSize().Scale());
+    return Rounded(value * OrigSize().Scale());
 }
 
 void TMsTrackBar::ScaleHook() {
@@ -160,25 +166,27 @@ int TMsTrackBar::CentreOf(double value, bool limited) const {
     const TRect& a = origBandA_;
     const double fraction = Fraction(value, AsDouble(Minimum()), AsDouble(Maximum()));
     if (Orient() == TOrient::oHorz) {
-        const int centre = RoundOutward(a.left + (a.right - a.left) * fraction);
+        const int centre = Rounded(a.left + static_cast<double>(a.right - a.left) * fraction);
         return limited ? std::clamp(centre, a.left, a.right) : centre;
     }
-    const int centre = RoundOutward(a.bottom - (a.bottom - a.top) * fraction);
+    const int centre = Rounded(a.bottom - static_cast<double>(a.bottom - a.top) * fraction);
     return limited ? std::clamp(centre, a.top, a.bottom) : centre;
 }
 
 void TMsTrackBar::UpdateLayout() {
+    // Sizes far beyond any screen are held there, so that the sums below cannot overflow.
+    constexpr int kLargest = 100'000'000;
     const TRect& orig = OrigSize().OrigRect();
-    const int w = orig.Width();
-    const int h = orig.Height();
+    const int w = std::min(orig.Width(), kLargest);
+    const int h = std::min(orig.Height(), kLargest);
     const bool horizontal = Orient() == TOrient::oHorz;
     const int t = horizontal ? kThumbLength : kThumbBreadth;
     const int q = horizontal ? kThumbBreadth : kThumbLength;
-    const int s = thumbSize_;
+    const int s = std::min(thumbSize_, kLargest);
     const bool before = tickSide_ == TTickSide::tsTopLeft || tickSide_ == TTickSide::tsBoth;
     const bool after = tickSide_ == TTickSide::tsBottomRight || tickSide_ == TTickSide::tsBoth;
-    const int ka = before ? tickSize_ : 0;
-    const int kb = after ? tickSize_ : 0;
+    const int ka = before ? std::min(tickSize_, kLargest) : 0;
+    const int kb = after ? std::min(tickSize_, kLargest) : 0;
     TRect a, channel, track, b;
     if (horizontal) {
         const int minimum = t + 12;

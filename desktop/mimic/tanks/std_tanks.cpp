@@ -296,7 +296,7 @@ void TMsStdTankVessel::ScaleSections(double factor) {
     InUpdate([&] {
         Inherited::ScaleSections(factor);
         if (!coneFloor_) {
-            coneFloorRadius_ = std::max(RoundOutward(factor * coneFloorRadius_), 1);
+            coneFloorRadius_ = std::max(RoundPixels(factor * coneFloorRadius_), 1);
             return;
         }
         ForFloors([&](TTankSection& floor, bool outerTopLeft) {
@@ -537,7 +537,7 @@ void TMsStdTankReducer::ScaleSections(double factor) {
     InUpdate([&] {
         Inherited::ScaleSections(factor);
         const TTankSection& cap = Part(kCap);
-        coneCapRadius_ = !coneCap_       ? std::max(RoundOutward(factor * coneCapRadius_), 0)
+        coneCapRadius_ = !coneCap_       ? std::max(RoundPixels(factor * coneCapRadius_), 0)
                          : topLeftInput_ ? cap.BottomRightRadius()
                                          : cap.TopLeftRadius();
     });
@@ -779,7 +779,7 @@ void TMsStdTankCraneValve::SetConeCapRadius(int radius) {
 void TMsStdTankCraneValve::ScaleSections(double factor) {
     InUpdate([&] {
         Inherited::ScaleSections(factor);
-        coneCapRadius_ = !coneCap_     ? std::max(RoundOutward(factor * coneCapRadius_), 0)
+        coneCapRadius_ = !coneCap_     ? std::max(RoundPixels(factor * coneCapRadius_), 0)
                          : topLeftCap_ ? Cap().TopLeftRadius()
                                        : Cap().BottomRightRadius();
     });

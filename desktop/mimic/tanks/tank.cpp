@@ -116,6 +116,10 @@ void TMsCustomTank::ColorChanged() {
     Inherited::ColorChanged();
 }
 
+void TMsCustomTank::SetScale(double value) {
+    if (value > 0 && std::isfinite(value)) Inherited::SetScale(value);
+}
+
 void TMsCustomTank::ScaleChanged() {
     ApplyScaledFont();
     UpdateGradient();
@@ -136,8 +140,8 @@ void TMsCustomTank::RebuildImage() {
     // Along the axis the sections add up; across it the widest one counts.
     double alongPixels = 0, acrossPixels = 0, alongUnits = 0, acrossUnits = 0;
     for (const TTankSection& section : sections_.Items()) {
-        alongPixels = RoundOutward(std::min(alongPixels + section.ScaledLength(), 1e9));
-        acrossPixels = std::max<double>(acrossPixels, RoundOutward(std::min(section.ScaledAcrossSize(), 1e9)));
+        alongPixels = RoundPixels(alongPixels + section.ScaledLength());
+        acrossPixels = std::max<double>(acrossPixels, RoundPixels(section.ScaledAcrossSize()));
         alongUnits += section.Length();
         acrossUnits = std::max<double>(acrossUnits, section.AcrossSize());
     }
@@ -152,9 +156,9 @@ void TMsCustomTank::RebuildImage() {
         int along = 0;
         for (const TTankSection& section : sections_.Items()) {
             const double middle = (horizontal ? h : w) / 2.0;
-            const int offset = RoundOutward(middle - section.ScaledCentreAcross());
-            const int alongSize = RoundOutward(section.ScaledLength());
-            const int acrossSize = RoundOutward(section.ScaledAcrossSize());
+            const int offset = RoundPixels(middle - section.ScaledCentreAcross());
+            const int alongSize = RoundPixels(section.ScaledLength());
+            const int acrossSize = RoundPixels(section.ScaledAcrossSize());
             TankSectionPaintRec job{.kind = section.Kind(), .orient = orient_, .color = MaterialColor()};
             job.rect = horizontal ? TRect::At({along, offset}, {alongSize, acrossSize})
                                   : TRect::At({offset, along}, {acrossSize, alongSize});
@@ -162,7 +166,7 @@ void TMsCustomTank::RebuildImage() {
                 section.TopLeftRadius() != section.BottomRightRadius()) {
                 const double slope =
                     std::atan((section.TopLeftRadius() - section.BottomRightRadius()) / 2.0 / section.Length());
-                job.slope = RoundOutward(slope * 180 / std::numbers::pi);
+                job.slope = RoundPixels(slope * 180 / std::numbers::pi);
             }
             job.profile = section.Profile();
             for (float& value : job.profile) value += static_cast<float>(offset);
@@ -182,7 +186,7 @@ void TMsCustomTank::RebuildImage() {
             RenderTankSection(gradients, job, &first, &second);
             edges_.push_back(std::move(first));
             edges_.push_back(std::move(second));
-            along = RoundOutward(along + static_cast<double>(section.ScaledLength()));
+            along = RoundPixels(along + static_cast<double>(section.ScaledLength()));
         }
         // Black is the background: a black body is transparent, and only its outline shows.
         for (TPixel& pixel : pixels) {
@@ -201,7 +205,7 @@ void TMsCustomTank::Paint(TCanvas& canvas) {
     if (sections_.Count() > 0 && !image_.Empty()) {
         canvas.Draw({0, 0}, image_);
         const TCanvas::InkScope ink{canvas};
-        canvas.pen.width = std::max(1, RoundOutward(OrigSize().Scale()));
+        canvas.pen.width = std::max(1, RoundPixels(OrigSize().Scale()));
         canvas.pen.color = MaterialColor();
         const TColor contour = ContourColor(MaterialColor());
         PaintEdges(canvas, contour);
@@ -265,7 +269,7 @@ void TMsCustomTank::AddToRadii(int delta) {
             TTankSection changed;
             changed.Assign(section);
             const auto grown = [&](int radius) {
-                return resizeZeroRadiuses_ || radius != 0 ? std::max(radius + delta, 0) : radius;
+                return resizeZeroRadiuses_ || radius != 0 ? std::max(AddHeld(radius, delta), 0) : radius;
             };
             changed.SetTopLeftRadius(grown(section.TopLeftRadius()));
             changed.SetBottomRightRadius(grown(section.BottomRightRadius()));
@@ -279,7 +283,8 @@ void TMsCustomTank::AddToLength(int delta) {
     if (cylinders == 0 || delta / cylinders == 0) return;
     InUpdate([&] {
         for (TTankSection& section : sections_.Items()) {
-            if (section.Kind() == TTankSectionKind::tsCylinder) section.SetLength(section.Length() + delta / cylinders);
+            if (section.Kind() == TTankSectionKind::tsCylinder)
+                section.SetLength(AddHeld(section.Length(), delta / cylinders));
         }
     });
 }
@@ -288,11 +293,11 @@ void TMsCustomTank::ScaleSections(double factor) {
     if (!std::isfinite(factor)) return;
     InUpdate([&] {
         for (TTankSection& section : sections_.Items()) {
-            section.SetLength(RoundOutward(factor * section.Length()));
+            section.SetLength(RoundPixels(factor * section.Length()));
             if (section.Index() == 0 || !section.PrevLinked()) {
-                section.SetTopLeftRadius(RoundOutward(factor * section.TopLeftRadius()));
+                section.SetTopLeftRadius(RoundPixels(factor * section.TopLeftRadius()));
             }
-            section.SetBottomRightRadius(RoundOutward(factor * section.BottomRightRadius()));
+            section.SetBottomRightRadius(RoundPixels(factor * section.BottomRightRadius()));
         }
     });
 }

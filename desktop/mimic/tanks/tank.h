@@ -74,6 +74,8 @@ class TMsCustomTank : public TVelCustomRect, public IElementHint {
     void ReverseSections();
 
     void SetOrigRect(const TRect& rect) override;
+    // A scale that is not a positive number is ignored.
+    void SetScale(double value) override;
     void SetBorderWidth(int width) override;
     bool ContainsPoint(TPoint point) override { return sections_.Count() > 0 && ClientRect().Contains(point); }
     bool CanFlip(TFlipType /*flip*/) override { return true; }

@@ -18,7 +18,20 @@ float Length2(float x, float y) {
     return std::sqrt(x * x + y * y);
 }
 
+// Far beyond any screen, and twice it still fits an int.
+constexpr double kFarthestPixel = 1e8;
+
 }  // namespace
+
+int RoundPixels(double value) {
+    if (std::isnan(value)) return 0;
+    return RoundOutward(std::clamp(value, -kFarthestPixel, kFarthestPixel));
+}
+
+int AddHeld(int a, int b) {
+    const long long sum = static_cast<long long>(a) + b;
+    return static_cast<int>(std::clamp<long long>(sum, INT32_MIN, INT32_MAX));
+}
 
 VELMORA_DESCRIBE(TTankSection) {
     using T = TTankSection;
@@ -142,9 +155,9 @@ void TTankSection::Assign(const TPersistent& source) {
 
 int TTankSection::AcrossSize() const {
     if (kind_ == TTankSectionKind::tsSphere && centreAlong_ >= 0 && centreAlong_ < length_) {
-        return 2 * RoundOutward(sphereRadius_) + 1;
+        return 2 * RoundPixels(sphereRadius_) + 1;
     }
-    return 2 * std::max(topLeft_, bottomRight_) + 1;
+    return 2 * RoundPixels(std::max(topLeft_, bottomRight_)) + 1;
 }
 
 void TTankSection::Recalculate() {
@@ -186,9 +199,7 @@ void TTankSection::RecalcSphere() {
 void TTankSection::RecalcProfile() {
     profile_.clear();
     if (length_ == 0) return;
-    const double pixels =
-        std::min(static_cast<double>(RoundOutward(std::min<double>(scaledLength_, kMaxProfile))), kMaxProfile);
-    const int count = static_cast<int>(pixels);
+    const int count = RoundPixels(std::min<double>(scaledLength_, kMaxProfile));
     if (count <= 0) return;
     const float scale = static_cast<float>(scale_);
     const float r1 = topLeft_ * scale;

@@ -14,6 +14,11 @@ namespace velmora {
 
 class TTankSections;
 
+// Round-away to whole pixels of a value first held within what any coordinate can be, so that nothing overflows.
+int RoundPixels(double value);
+// a + b, held within the range of int.
+int AddHeld(int a, int b);
+
 class TTankSection : public TCollectionItem {
     VELMORA_CLASS(TTankSection, TCollectionItem)
 

@@ -145,9 +145,18 @@ TEST_F(RangeInputs, EmptyReversedAndHugeRangesNeitherHangNorCrash) {
     EXPECT_EQ(bar.ValueAt({100, 20}).AsFloat64(), 7);
     bar.SetPositionValue(Lr(std::numeric_limits<double>::quiet_NaN()));
     bar.SetTickStepStr("NaN");
+    bar.SetScale(std::numeric_limits<double>::quiet_NaN());
+    bar.SetScale(0);
+    EXPECT_EQ(bar.OrigSize().Scale(), 1);
     bar.OrigSize().SetOrigRect({0, 0, 0, 0});
     bar.UpdateScale();
     EXPECT_NO_THROW(RenderControl(bar));
+    bar.SetThumbSize(std::numeric_limits<int>::max());
+    bar.SetTickSize(std::numeric_limits<int>::max());
+    bar.SetTickSide(TTickSide::tsBoth);
+    bar.OrigSize().SetOrigRect({0, 0, std::numeric_limits<int>::max(), 45});
+    bar.UpdateScale();
+    EXPECT_EQ(bar.ValueAt({10, 10}).AsFloat64(), 7);
 
     auto& spin = Make<TTestUpDown>("Spin", {0, 0, 0, 0});
     spin.SetRange(Lr(5), Lr(5));
