@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <thread>
 
 #include "desktop/mimic/controls/control_classes.h"
@@ -84,9 +85,9 @@ int main(int argc, char** argv) {
                               "\nОкна мнемосхем узла для операторов\n"_cp;
     const TaskProfile profile = StationProfile(version, usage, title);
 
-    // Placement and staying on top need X11.
+    // Placement and staying on top need X11; a platform that needs no display (offscreen) is taken as it is.
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "xcb", 0);
-    if (!DisplayAnswers()) {
+    if (std::string_view{std::getenv("QT_QPA_PLATFORM")} == "xcb" && !DisplayAnswers()) {
         ReportNoDisplay(argc, argv);
         return EXIT_FAILURE;
     }

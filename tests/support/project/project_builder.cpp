@@ -101,6 +101,7 @@ ProjectBuilder::ProjectBuilder(ProjectOptions options)
     client_.Connect();
     if (!options_.existing) CreateProject();
     client_.ProjectGUID = options_.guid;
+    if (options_.existing) client_.OpenProject();
     Login(kAdministratorName, options_.adminPassword);
 }
 
