@@ -80,6 +80,11 @@ UserDialogs& SessionDialogs() {
     return dialogs;
 }
 
+std::function<std::uint32_t()>& SessionIdleTime() {
+    static std::function<std::uint32_t()> idleTime = GetUserIdleTime;
+    return idleTime;
+}
+
 void ResetUserSession() {
     Current() = {.user = BuiltInUser(), .index = 0};
 }
@@ -177,7 +182,7 @@ int CheckUserSession() {
         return kSessionHoursOver;
     }
     const int timeout = Station().settings.userIdleTimeout;
-    if (static_cast<std::int64_t>(GetUserIdleTime()) > timeout * kMillisecondsPerMinute) {
+    if (static_cast<std::int64_t>(SessionIdleTime()()) > timeout * kMillisecondsPerMinute) {
         LogoffUser(Format(" (бездействие %d минут)"_cp, timeout));
         return kSessionIdle;
     }

@@ -26,6 +26,8 @@ struct UserDialogs {
     std::function<std::optional<int>()> logoff;
 };
 UserDialogs& SessionDialogs();
+// Milliseconds since the session's last input; the user monitor's unless a test says otherwise.
+std::function<std::uint32_t()>& SessionIdleTime();
 
 // The built-in record: every right and group, level 0.
 void ResetUserSession();

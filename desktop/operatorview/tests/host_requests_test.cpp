@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include "desktop/operatorview/scheme_frame.h"
+#include "desktop/operatorview/tests/fake_station.h"
+#include "platform/os/cp1251.h"
+
+using namespace velmora;
+
+namespace {
+
+class HostRequests : public testing::Test {
+protected:
+    HostRequests() {
+        station.AddPoint(1, 11, TBasicType::Real);
+        station.points[2].pointId = 12;  // a free slot with an ID
+        station.AddPoint(3, 12);
+        station.Loaded();
+        Station().pointCache[1] = {.value = 0.1, .status = PointStatusWord{0x10000}, .valueType = TBasicType::Real};
+    }
+
+    bool Ask(TRuntimeRequest& request) { return frame->RuntimeRequest(scheme, request); }
+
+    test::FakeStation station;
+    Owned<TMsFrame> frame = NewOwned<TMsFrame>();
+    TScheme& scheme = *New<TScheme>(frame.Get());
+};
+
+TEST_F(HostRequests, APointIsFoundInARowInUseAndItsNumberInAnyRow) {
+    RtFindPoint find;
+    find.pointId = 12;
+    ASSERT_TRUE(Ask(find));
+    EXPECT_EQ(find.pointNumber, 3);
+
+    station.points[3].pointId = 13;
+    station.Loaded();
+    EXPECT_FALSE(Ask(find));
+    RtFindPointById byId;
+    byId.pointId = 12;
+    ASSERT_TRUE(Ask(byId));
+    EXPECT_EQ(byId.pointNumber, 0);
+}
+
+TEST_F(HostRequests, PointFieldsAnswerTheirTypes) {
+    RtGetPointField value;
+    value.pointNumber = 1;
+    value.field = 44;
+    ASSERT_TRUE(Ask(value));
+    EXPECT_EQ(value.valueType, TBasicType::Real);
+    EXPECT_EQ(value.value.AsFloat32(), 0.1F);
+
+    RtGetPointField status;
+    status.pointNumber = 1;
+    status.field = 43;
+    ASSERT_TRUE(Ask(status));
+    EXPECT_EQ(status.valueType, TBasicType::Dint);
+    EXPECT_EQ(status.value.AsInt32(), 0x10000);
+
+    RtGetPointField outputs;
+    outputs.pointNumber = 1;
+    outputs.field = 54;
+    ASSERT_TRUE(Ask(outputs));
+    EXPECT_EQ(outputs.valueType, TBasicType::String);
+    EXPECT_TRUE(outputs.text.empty());
+
+    RtGetPointField wrong;
+    wrong.pointNumber = 1;
+    wrong.field = 57;
+    EXPECT_FALSE(Ask(wrong));
+    wrong.field = 44;
+    wrong.pointNumber = test::FakeStation::kRows;
+    EXPECT_FALSE(Ask(wrong));
+}
+
+TEST_F(HostRequests, TheDevicePathsOfAPointAreItsDevicesFromTheTop) {
+    DeviceRecord& line = station.devices[1];
+    line.deviceNo = 1;
+    line.hwName = "Line";
+    line.indexType = DeviceIndexType::Number;
+    line.nIndex = 2;
+    DeviceRecord& out = station.devices[2];
+    out.deviceNo = 2;
+    out.parentNo = 1;
+    out.deviceName = "Valve";
+    out.ieType = DeviceGroup::IoDevice;
+    out.pointNo = 1;
+    station.Loaded();
+    RtGetPointField outputs;
+    outputs.pointNumber = 1;
+    outputs.field = 54;
+    ASSERT_TRUE(Ask(outputs));
+    EXPECT_EQ(outputs.text, "Line (2)\\Valve");
+}
+
+TEST_F(HostRequests, EventSoundsComeFromTheConditionAndTheEvent) {
+    station.media[0].mediaId = 500;
+    station.media[1].mediaId = 501;
+    station.media[2].mediaId = 502;
+    station.events[1].eventNo = 1;
+    station.conditions[1].conditionNo = 1;
+    struct Case {
+        int conditionSound, eventSound, first, second;
+    };
+    for (const Case c : {Case{0, 0, 500, 0}, Case{0, 1, 501, 0}, Case{2, 0, 502, 0}, Case{2, 1, 501, 502}}) {
+        station.conditions[1].soundNo = c.conditionSound;
+        station.events[1].soundNo = c.eventSound;
+        RtEventSound sound;
+        sound.eventId = 1;
+        sound.severity = 1;
+        ASSERT_TRUE(Ask(sound));
+        EXPECT_EQ(sound.firstSound, c.first);
+        EXPECT_EQ(sound.secondSound, c.second);
+    }
+    station.events[1].soundNo = test::FakeStation::kRows;
+    RtEventSound outside;
+    outside.eventId = 1;
+    outside.severity = 1;
+    EXPECT_FALSE(Ask(outside));
+}
+
+TEST_F(HostRequests, AValueIsNotSentWithAModeOutsidePulseAndLevel) {
+    RtSendValue send;
+    send.pointNumber = 1;
+    send.setValueType = 2;
+    send.valueType = TBasicType::Lreal;
+    send.value = TBasicValue::FromFloat64(5);
+    EXPECT_FALSE(Ask(send));
+}
+
+}  // namespace
