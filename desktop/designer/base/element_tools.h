@@ -49,6 +49,9 @@ inline constexpr TElementParamKinds kEnabledCondition = 2097152;
 inline constexpr TElementParamKinds kSound = 4194304;
 inline constexpr TElementParamKinds kPlaybackCondition = 8388608;
 inline constexpr TElementParamKinds kPlayAndStop = 16777216;
+inline constexpr TElementParamKinds kAddPage = 0x4000000;
+inline constexpr TElementParamKinds kNextPage = 0x8000000;
+inline constexpr TElementParamKinds kPreviousPage = 0x10000000;
 }  // namespace param_kind
 
 // The sides that selection marks let the user drag.

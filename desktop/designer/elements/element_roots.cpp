@@ -3,6 +3,7 @@
 #include "platform/controls/stock/bevel.h"
 #include "platform/controls/stock/group_box.h"
 #include "platform/controls/stock/panel.h"
+#include "platform/controls/stock/tab_control.h"
 
 #include <algorithm>
 
@@ -257,6 +258,7 @@ template class TElementRoot<TCustomEdit>;
 template class TElementRoot<TBevel>;
 template class TElementRoot<TCustomPanel>;
 template class TElementRoot<TCustomGroupBox>;
+template class TElementRoot<TCustomTabControl>;
 
 VELMORA_DESCRIBE(TGraphicControlWithContextMenu) {
     DescribeRoot(c);

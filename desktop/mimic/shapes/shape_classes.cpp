@@ -11,6 +11,7 @@
 #include "desktop/mimic/shapes/panel.h"
 #include "desktop/mimic/shapes/rect_text.h"
 #include "desktop/mimic/shapes/round_shapes.h"
+#include "desktop/mimic/shapes/tab_control.h"
 #include "desktop/mimic/shapes/tubes.h"
 #include "platform/components/class_info.h"
 #include "platform/os/cp1251.h"
@@ -26,7 +27,7 @@ struct Row {
     std::string_view prefix;
     std::string_view caption;
     Page page;
-    int number;
+    int number;  // 0: no palette item
     TCreationKind creation = TCreationKind::DragRect;
     TDragOutlinePainter (*painter)() = nullptr;
 };
@@ -62,6 +63,8 @@ const Row kRows[] = {
     {Of<TMsBevel>, "Bevel", "Рамка"_cp, Panels, 1},
     {Of<TMsPanel>, "Panel", "Панель"_cp, Panels, 12},
     {Of<TMsGroupBox>, "GroupBox", "Панель с заголовком"_cp, Panels, 11},
+    {Of<TMsTabControl>, "TabControl", "Панель с закладками"_cp, Panels, 13},
+    {Of<TMsTabPage>, "TabPage", "Страница закладки"_cp, Panels, 0},
     {Of<TMsTubeCross_T>, "TubeCross_T", "Отвод трубы"_cp, Solids, 41, DragRect, CrossOutline},
     {Of<TMsTubeCross_X>, "TubeCross_X", "Пересечение труб"_cp, Solids, 42, DragRect, CrossOutline},
     {Of<TMsTube>, "Tube", "Труба"_cp, Solids, 40, Nodes, NodeOutline},
@@ -88,6 +91,7 @@ void AddShapePaletteItems(TElements& palette) {
     TElementPage& panels = palette.GetPageByName("Панели и рамки"_cp, 1);
     TElementPage& solids = palette.GetPageByName("Трехмерные объекты"_cp, 1);
     for (const Row& row : kRows) {
+        if (row.number == 0) continue;
         auto item = std::make_unique<TElementItem>();
         item->SetCaption(row.caption);
         item->kind = TElementItemKind::Element;
