@@ -418,17 +418,17 @@ void TMsStdTank::SetShapeCode(std::uint8_t code) {
     if (differs) CreateDefaultSections();
 }
 
-void TMsStdTank::MakeSections(std::initializer_list<SectionSpec> specs) {
+void TMsStdTank::MakeSections(std::initializer_list<SectionShape> shapes) {
     InUpdate([&] {
         Sections().Clear();
-        for (const SectionSpec& spec : specs) {
+        for (const SectionShape& shape : shapes) {
             TTankSection& section = Sections().Add();
-            if (!spec.linkedBefore) section.SetPrevLinked(false);
-            section.SetKind(spec.kind);
-            section.SetLength(spec.length);
-            section.SetTopLeftRadius(spec.topLeft);
-            section.SetBottomRightRadius(spec.bottomRight);
-            if (!spec.linkedAfter) section.SetNextLinked(false);
+            if (!shape.linkedBefore) section.SetPrevLinked(false);
+            section.SetKind(shape.kind);
+            section.SetLength(shape.length);
+            section.SetTopLeftRadius(shape.topLeft);
+            section.SetBottomRightRadius(shape.bottomRight);
+            if (!shape.linkedAfter) section.SetNextLinked(false);
         }
     });
 }

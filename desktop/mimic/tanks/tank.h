@@ -142,7 +142,7 @@ class TMsStdTank : public TMsCustomTank {
     void SetShapeCode(std::uint8_t code) override;
 
 protected:
-    struct SectionSpec {
+    struct SectionShape {
         TTankSectionKind kind = TTankSectionKind::tsCylinder;
         int topLeft = 0;
         int bottomRight = 0;
@@ -152,7 +152,7 @@ protected:
     };
 
     virtual void CreateDefaultSections() {}
-    void MakeSections(std::initializer_list<SectionSpec> specs);
+    void MakeSections(std::initializer_list<SectionShape> shapes);
     // Sections numbered from 1, the first at the top or left. A scheme may have stored fewer than the shape makes:
     // one that is missing reads as a default section, and what is written to it is lost.
     TTankSection& Section(int number);
