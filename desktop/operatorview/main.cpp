@@ -7,6 +7,7 @@
 
 #include "desktop/mimic/controls/control_classes.h"
 #include "desktop/mimic/indicators/indicator_classes.h"
+#include "desktop/mimic/ranges/range_classes.h"
 #include "desktop/mimic/registry/scheme_classes.h"
 #include "desktop/mimic/scheme/run_mode.h"
 #include "desktop/mimic/shapes/shape_classes.h"
@@ -67,6 +68,7 @@ void RegisterElementClasses() {
     RegisterControlClasses();
     RegisterIndicatorClasses();
     RegisterTankClasses();
+    RegisterRangeClasses();
 }
 
 }  // namespace
