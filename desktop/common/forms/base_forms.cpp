@@ -90,8 +90,16 @@ TExtendedForm::TExtendedForm(QWidget* parent)
       placement_{std::make_unique<TFormPlacement>(*this)},
       resizer_{std::make_unique<TFormResizer>(*this)} {
     ActivationOrder().push_back(this);
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { placement_->AutoSaveNow(); });
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { placement_->AutoSaveNow(); });
+    // A settings store that cannot be written costs the placement, not the program: these run at the end of the
+    // event loop, which nothing may leave.
+    const auto save = [this] {
+        try {
+            placement_->AutoSaveNow();
+        } catch (const std::exception&) {
+        }
+    };
+    connect(qApp, &QGuiApplication::commitDataRequest, this, save);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, save);
 }
 
 TExtendedForm::~TExtendedForm() {

@@ -2,6 +2,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <filesystem>
 
 #include "desktop/common/forms/base_forms.h"
 #include "desktop/common/forms/form_placement.h"
@@ -9,7 +10,9 @@
 #include "desktop/common/forms/form_resizer.h"
 #include "platform/base/exception.h"
 #include "platform/base/ini_file.h"
+#include "platform/os/settings_store.h"
 #include "platform/ui/testing/ui_test_bed.h"
+#include "tests/support/sandbox.h"
 
 namespace velmora {
 namespace {
@@ -88,6 +91,14 @@ TEST_F(Forms, AFormThatNeverRestoresSavesNothing) {
         form.close();
     }
     EXPECT_FALSE(Stored().Exists());
+}
+
+TEST_F(Forms, APlacementThatCannotBeSavedAtQuitIsLostQuietly) {
+    const ScopedHome home;
+    TExtendedForm form;
+    form.Placement().Restore(kKey);
+    std::filesystem::create_directories(SettingsStoreFile(SettingsRoot::User));  // a folder where the store goes
+    EXPECT_NO_THROW(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
 }
 
 TEST_F(Forms, CloseQueryIsVetoedByAnswerExceptionOrAbort) {
