@@ -98,7 +98,9 @@ private:
     TDataTreeView& view_;
 };
 
-TDataTreeView::TDataTreeView(QWidget* parent) : QTreeWidget{parent} {
+TDataTreeView::TDataTreeView(QWidget* parent) : TExtTreeView{parent} {
+    // Expanding a whole branch at once would load all of it.
+    MultiplyExpand = false;
     setHeaderHidden(true);
     setColumnCount(1);
     setUniformRowHeights(true);
@@ -798,11 +800,11 @@ void TDataTreeView::keyPressEvent(QKeyEvent* event) {
             return;
         }
     }
-    QTreeWidget::keyPressEvent(event);
+    TExtTreeView::keyPressEvent(event);
 }
 
 void TDataTreeView::mousePressEvent(QMouseEvent* event) {
-    QTreeWidget::mousePressEvent(event);
+    TExtTreeView::mousePressEvent(event);
     if (event->button() == Qt::LeftButton) {
         const TDataTreeItem* item = ItemOf(itemAt(event->position().toPoint()));
         dragAllowed_ = AutoDragItem && !skipDrag_ && item != nullptr && item->CanDrag();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "desktop/common/datatree/views/data_tree_views.h"
+#include "desktop/common/forms/controls/small_controls.h"
 #include "platform/components/component.h"
 
 namespace velmora {
@@ -31,7 +32,7 @@ private:
     bool placeholder_ = false;
 };
 
-class TDataTreeView : public QTreeWidget,
+class TDataTreeView : public TExtTreeView,
                       public IDataTreeView,
                       public IDataTreeDragSource,
                       public IDataTreeMainMenu,
@@ -47,7 +48,6 @@ public:
     bool AutoClickItem = true;      // Enter or a double click runs the item's ClickItem
     bool AutoDragItem = true;       // a press on a draggable item starts dragging it
     bool AutoLoadChildren = false;  // a loaded node loads its auto-load children too
-    bool RightClickSelect = true;
 
     std::function<void(TTreeNode* node, const TDataTreeFindValue& value, TDataTreeFindParam param,
                        TDataTreeFindOptions options, bool& found)>

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <map>
 #include <set>
 
@@ -209,6 +212,28 @@ TEST_F(TreeView, CommandsNeedASelectedItem) {
     EXPECT_TRUE(view.CanExecuteCommand(TCommonActionType::PropsDlg));
     EXPECT_TRUE(view.CanExecuteCommand(TCommonActionType::Find));
     EXPECT_FALSE(view.CanExecuteCommand(TCommonActionType::Delete));
+}
+
+TEST_F(TreeView, KeypadStarLoadsNoWholeBranchAndTheRightButtonSelectsOnlyWhenAsked) {
+    view.SetDataSource(source.Get());
+    view.SelectNode(Node("A"));
+    QKeyEvent star{QEvent::KeyPress, Qt::Key_Asterisk, Qt::KeypadModifier, "*"};
+    QApplication::sendEvent(&view, &star);
+    EXPECT_FALSE(Node("A")->isExpanded());
+    EXPECT_EQ(tree.loads, 1);
+
+    const QPoint onB = view.visualItemRect(Node("B")).center();
+    const auto rightPress = [&] {
+        QMouseEvent press{QEvent::MouseButtonPress, onB,           view.viewport()->mapToGlobal(onB), Qt::RightButton,
+                          Qt::RightButton,          Qt::NoModifier};
+        QApplication::sendEvent(view.viewport(), &press);
+    };
+    view.RightClickSelect = false;
+    rightPress();
+    EXPECT_EQ(view.GetSelectedItem(), Find("A"));
+    view.RightClickSelect = true;
+    rightPress();
+    EXPECT_EQ(view.GetSelectedItem(), Find("B"));
 }
 
 TEST_F(TreeView, ListsFollowTheSelectionThroughTheirLink) {
