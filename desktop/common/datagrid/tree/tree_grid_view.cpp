@@ -107,14 +107,28 @@ void TDataDBGridView::SetDataTree(TDataTreeView* tree) {
     LoadDefaultImages();
 }
 
+void TDataDBGridView::SetShowDefaultImages(bool show) {
+    if (showDefaultImages_ == show) return;
+    showDefaultImages_ = show;
+    LoadDefaultImages();
+}
+
 void TDataDBGridView::LoadDefaultImages() {
     TDataTreeSource* source = GetDataSource();
-    if (source != nullptr) {
-        if (!images_) images_ = NewOwned<TImageList>();
-        images_->Clear();
-        source->LoadImages(*images_);
-        if (Images() == nullptr) SetImages(images_.Get());
+    if (source != nullptr && showDefaultImages_) {
+        if (Images() == nullptr) {
+            if (!images_) images_ = NewOwned<TImageList>();
+            SetImages(images_.Get());
+        }
+        if (images_ && Images() == images_.Get()) {
+            images_->Clear();
+            source->LoadImages(*images_);
+        }
+    } else if (images_) {
+        if (Images() == images_.Get()) SetImages(nullptr);
+        images_.Reset();
     }
+    Invalidate();
 }
 
 bool TDataDBGridView::AcceptItem(TDataTreeItem* item) {
@@ -132,9 +146,22 @@ void TDataDBGridView::LoadItem(TDataTreeItem* item) {
             HandleException(error);
         }
     }
-    shownItem_ = item;
+    if (item != shownItem_.Get()) {
+        if (TDataTreeItem* const old = shownItem_.Get()) old->RemoveFreeNotification(*this);
+        if (item != nullptr) item->FreeNotification(*this);
+        shownItem_ = item;
+    }
     Reload();
     Invalidate();
+}
+
+// A container that goes takes its rows with it, even when its data set stays.
+void TDataDBGridView::Notification(TComponent& component, TOperation operation) {
+    TCustomDBGridView::Notification(component, operation);
+    if (operation == TOperation::opRemove && &component == shownItem_.Get()) {
+        shownItem_ = nullptr;
+        LoadItem(nullptr);
+    }
 }
 
 void TDataDBGridView::Reload() {
@@ -376,6 +403,11 @@ bool TDataDBGridView::SelectItem(TDataTreeItem* item) {
 int TDataDBGridView::GetItemsCount() {
     const TDataTreeItem* item = GetSelectedItem(kShownFallback);
     return item != nullptr ? item->GetItemsCount() : 0;
+}
+
+std::vector<TMenuItem> TDataDBGridView::GetMainMenu(bool /*prepare*/) {
+    TDataTreeItem* item = GetSelectedItem(kShownFallback);
+    return item != nullptr ? item->GetMainMenu(this) : std::vector<TMenuItem>{};
 }
 
 int TDataDBGridView::GetSelCount() {

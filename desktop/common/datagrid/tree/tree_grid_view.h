@@ -36,6 +36,7 @@ class TDataDBGridColumns : public TGridColumns {
 class TDataDBGridView : public TCustomDBGridView,
                         public IDataTreeView,
                         public IDataTreeDragSource,
+                        public IDataTreeMainMenu,
                         public ICommonActionTarget {
     VELMORA_CLASS(TDataDBGridView, TCustomDBGridView)
 
@@ -54,6 +55,9 @@ class TDataDBGridView : public TCustomDBGridView,
 
     TDataTreeView* DataTree() const { return tree_; }
     void SetDataTree(TDataTreeView* tree);
+    // The tree source's item pictures fill the grid's own image list.
+    bool ShowDefaultImages() const { return showDefaultImages_; }
+    void SetShowDefaultImages(bool show);
     TDataTreeItem* ShownItem() const { return shownItem_.Get(); }
     TDataDBGridColumn& GetColumn(int index) const { return static_cast<TDataDBGridColumn&>(Columns()[index]); }
     int SortColumn() const { return sortColumn_; }
@@ -82,6 +86,8 @@ class TDataDBGridView : public TCustomDBGridView,
     TDataTreeItem* GetDragItem() override { return dynamic_cast<TDataTreeItem*>(dragItem_.Get()); }
     TComponent* DragComponent() const { return dragItem_.Get(); }
     bool AutoDragItem = true;
+    // IDataTreeMainMenu
+    std::vector<TMenuItem> GetMainMenu(bool prepare) override;
     // ICommonActionTarget
     bool IsActive() override { return Focused(); }
     bool CanExecuteCommand(TCommonActionType command) override;
@@ -108,6 +114,7 @@ protected:
     void MouseUp(const TMouseEvent& event) override;
     bool DragOver(TObject& dragged, TPoint position) override;
     void DragDrop(TObject& dragged, TPoint position) override;
+    void Notification(TComponent& component, TOperation operation) override;
 
 private:
     void ItemChange(TDataTreeItem* item, bool childItems);
@@ -136,6 +143,7 @@ private:
     TPoint pressPoint_;
     bool dragPending_ = false;
     Owned<TImageList> images_;
+    bool showDefaultImages_ = true;
     TDataSource source_;
     // The children of one container by their numbers, made again whenever its children change.
     struct NumberIndex {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop/common/datatree/views/tree_view.h"
+#include "platform/controls/graphics/image_list.h"
 #include "platform/data/client_data_set.h"
 #include "platform/data/field.h"
 #include "platform/data/testing/memory_table.h"
@@ -53,9 +54,21 @@ public:
     }
 };
 
+// A folder whose rows come from a data set that outlives it, and that adds a menu of its own.
+class TSharedRowsItem : public TDataTreeItem {
+public:
+    TDataSet* rows = nullptr;
+    TDataSet* GetDataSet() override { return rows; }
+    std::vector<TMenuItem> GetMainMenu(IDataTreeView* /*view*/) override { return {{.caption = "&Rows"}}; }
+};
+
 class TPointsSource : public TDataTreeSource {
 public:
     TPointsItem* points = nullptr;
+
+    void LoadImages(TImageList& images) override {
+        for (int i = 0; i < 2; ++i) images.Add(TBitmap{images.Width(), images.Height()});
+    }
 
     TDataTreeItem* CreateRootItem() override {
         auto* root = TDataTreeItem::Create<TDataTreeItem>(nullptr);
@@ -159,6 +172,37 @@ TEST_F(TreeGridView, SeveralSelectedRowsGoToTheContainerAsBookmarks) {
     grid->ExecuteCommand(TCommonActionType::Delete);
     EXPECT_EQ(source->points->deleted, (std::vector<int>{5, 9, 7}));  // Fan, Motor, Pump
     EXPECT_EQ(grid->GetSelCount(), 3);
+}
+
+TEST_F(TreeGridView, TheSourcesPicturesFillTheGridsOwnListOnlyWhenAsked) {
+    ASSERT_NE(grid->Images(), nullptr);
+    EXPECT_EQ(grid->Images()->Count(), 2);
+    grid->SetShowDefaultImages(false);
+    EXPECT_EQ(grid->Images(), nullptr);
+    grid->SetShowDefaultImages(true);
+    ASSERT_NE(grid->Images(), nullptr);
+    EXPECT_EQ(grid->Images()->Count(), 2);
+}
+
+TEST_F(TreeGridView, AContainerThatGoesTakesItsRowsAndTheMenuComesFromTheShownItem) {
+    TClientDataSet rows;
+    rows.SetProvider(std::make_shared<TDataSetProvider>(source->points->table));
+    rows.Open();
+    auto* shared = TDataTreeItem::Create<TSharedRowsItem>(source->GetRootItem());
+    shared->SetItemName("Shared");
+    shared->rows = &rows;
+    tree.SelectNode(tree.NodeOf(shared));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return grid->ShownItem() == shared; }));
+    EXPECT_EQ(grid->DataSet(), &rows);
+    auto* menu = dynamic_cast<IDataTreeMainMenu*>(grid.Get());
+    ASSERT_NE(menu, nullptr);
+    grid->SetCursorSelected(false);
+    ASSERT_EQ(menu->GetMainMenu(false).size(), 1u);
+    EXPECT_EQ(menu->GetMainMenu(false)[0].caption, "&Rows");
+
+    shared->Free();
+    EXPECT_EQ(grid->ShownItem(), nullptr);
+    EXPECT_EQ(grid->DataSet(), nullptr);
 }
 
 }  // namespace
