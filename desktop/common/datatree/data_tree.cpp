@@ -60,6 +60,7 @@ int TDataTreeItem::AddItem(TDataTreeItem& child) {
     child.parent_ = this;
     child.index_ = GetItemCount();
     children_.push_back(&child);
+    ++childrenVersion_;
     return child.index_;
 }
 
@@ -73,6 +74,7 @@ void TDataTreeItem::RemoveItem(TDataTreeItem& child) {
 }
 
 void TDataTreeItem::Renumber(std::size_t from) {
+    ++childrenVersion_;
     for (std::size_t i = from; i < children_.size(); ++i) children_[i]->index_ = static_cast<int>(i);
 }
 

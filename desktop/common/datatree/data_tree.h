@@ -101,11 +101,17 @@ class TDataTreeItem : public TComponent {
     std::int32_t ItemId() const { return itemId_; }
     void SetItemId(std::int32_t id) { itemId_ = id; }
     std::int32_t ItemNo() const { return itemNo_; }
-    void SetItemNo(std::int32_t number) { itemNo_ = number; }
+    void SetItemNo(std::int32_t number) {
+        if (number != itemNo_) ChildKeyChanged();
+        itemNo_ = number;
+    }
     const std::string& ItemName() const { return itemName_; }
     bool ItemsLoaded() const { return itemsLoaded_; }
     std::int32_t ItemType() const { return itemType_; }
-    void SetItemType(std::int32_t type) { itemType_ = type; }
+    void SetItemType(std::int32_t type) {
+        if (type != itemType_) ChildKeyChanged();
+        itemType_ = type;
+    }
     std::int32_t HelpContext() const { return helpContext_; }
     void SetHelpContext(std::int32_t context) { helpContext_ = context; }
     TDataTreeCapabilities Capabilities() const { return capabilities_; }
@@ -233,6 +239,9 @@ class TDataTreeItem : public TComponent {
         return child != nullptr && child->parent_ == this ? child->index_ : -1;
     }
     bool IsParentOf(const TDataTreeItem* item) const;
+    // Changes whenever a child comes, goes, moves or takes another number or type, which reports nothing: an index of
+    // the children kept outside the item is made again when this differs.
+    std::uint64_t ChildrenVersion() const { return childrenVersion_; }
     bool IsUpdating() const;
 
     // Level first within one parent, depth first across parents.
@@ -261,12 +270,16 @@ protected:
 private:
     friend class TDataTreeSource;
     void Renumber(std::size_t from);
+    void ChildKeyChanged() {
+        if (parent_ != nullptr) ++parent_->childrenVersion_;
+    }
     int QuickSort(int low, int high);
 
     TDataTreeItem* parent_ = nullptr;
     std::vector<TDataTreeItem*> children_;  // owned
     int index_ = 0;                         // among the parent's children
-    TDataTreeSource* source_ = nullptr;     // of the root alone
+    std::uint64_t childrenVersion_ = 0;
+    TDataTreeSource* source_ = nullptr;  // of the root alone
     std::int32_t itemId_ = 0;
     std::int32_t itemNo_ = 0;
     std::string itemName_;

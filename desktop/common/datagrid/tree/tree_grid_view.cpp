@@ -170,7 +170,6 @@ void TDataDBGridView::Reload() {
 }
 
 void TDataDBGridView::ItemChange(TDataTreeItem* item, bool childItems) {
-    if (numbers_.container.Get() == item && childItems) numbers_.container = nullptr;
     if (!shownItem_) return;
     if (item == shownItem_.Get() || (childItems && item != nullptr && item->IsParentOf(shownItem_.Get()))) Reload();
 }
@@ -322,11 +321,11 @@ void TDataDBGridView::RestorePosition() {
 // Rows and items.
 
 TDataTreeItem* TDataDBGridView::ChildByNumber(TDataTreeItem& container, std::int32_t number) {
-    if (numbers_.container.Get() != &container || numbers_.children != container.Items().size() ||
+    if (numbers_.container.Get() != &container || numbers_.version != container.ChildrenVersion() ||
         numbers_.itemType != ItemType) {
         numbers_.container = &container;
         numbers_.itemType = ItemType;
-        numbers_.children = container.Items().size();
+        numbers_.version = container.ChildrenVersion();
         numbers_.items.clear();
         for (TDataTreeItem* child : container.Items()) {
             if (ItemType == 0 || child->ItemType() == ItemType) numbers_.items.try_emplace(child->ItemNo(), child);

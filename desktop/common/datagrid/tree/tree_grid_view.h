@@ -148,7 +148,7 @@ private:
     // The children of one container by their numbers, made again whenever its children change.
     struct NumberIndex {
         Ref<TDataTreeItem> container;
-        std::size_t children = 0;
+        std::uint64_t version = 0;
         std::int32_t itemType = 0;
         std::unordered_map<std::int32_t, TDataTreeItem*> items;
     } numbers_;

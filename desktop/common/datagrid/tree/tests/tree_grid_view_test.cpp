@@ -122,6 +122,14 @@ TEST_F(TreeGridView, ARowStandsForTheChildWithItsNumberOrElseForTheContainer) {
     EXPECT_EQ(Points().IndexName(), "IDX_POINT_NAME_ASC");  // without another order, by name
     EXPECT_EQ(grid->GetItemOfCell({0, 0})->ItemNo(), 5);
     EXPECT_EQ(grid->GetItemOfCell({0, 1})->ItemNo(), 9);
+    // Children that swap their numbers, which they do not report, swap their rows.
+    TDataTreeItem* pump = grid->GetItemOfCell({0, 2});
+    TDataTreeItem* valve = grid->GetItemOfCell({0, 3});
+    ASSERT_EQ(pump->ItemNo(), 7);
+    pump->SetItemNo(3);
+    valve->SetItemNo(7);
+    EXPECT_EQ(grid->GetItemOfCell({0, 2}), valve);
+    EXPECT_EQ(grid->GetItemOfCell({0, 3}), pump);
     grid->ItemType = 1;
     EXPECT_EQ(grid->GetItemOfCell({0, 1}), source->points);  // number 9 has another type
     grid->ItemNoField = "MISSING";
