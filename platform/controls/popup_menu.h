@@ -36,6 +36,7 @@ struct TMenuItem {
     bool checked = false;
     bool enabled = true;
     bool isDefault = false;  // shown in bold
+    bool active = false;     // highlighted when the menu opens, so that Enter takes it
     std::string hint{};
     TShortCut shortCut{};  // only shown
     TBitmap image{};

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWidgetAction>
 
 #include "platform/ui/graphics/painter_canvas.h"
@@ -102,6 +103,8 @@ void AddCommand(QMenu& menu, const TMenuItem& item, Choice& choice) {
         bold.setBold(true);
         action->setFont(bold);
     }
+    // Once the menu shows, or it would forget it.
+    if (item.active) QTimer::singleShot(0, &menu, [&menu, action] { menu.setActiveAction(action); });
     if (item.items.empty()) {
         QObject::connect(action, &QAction::triggered, [&choice, onClick = item.onClick] { choice = onClick; });
     } else {

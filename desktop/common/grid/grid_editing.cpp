@@ -503,7 +503,8 @@ void TCustomGridEdit::DropDown() {
                                  list.ItemIndex = index;
                                  chosen = true;
                              },
-                         .checked = index == list.ItemIndex});
+                         .checked = index == list.ItemIndex,
+                         .active = index == list.ItemIndex});
     }
     if (items.empty()) items.push_back({.enabled = false});
     ShowPopupMenu(items, list.Bounds.TopLeft());

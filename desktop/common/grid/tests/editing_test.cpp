@@ -84,6 +84,7 @@ TEST_F(GridEditing, ReadOnlyColumnsAndAMaxLengthOfMinusOneGiveAReadOnlyEditor) {
 }
 
 TEST_F(GridEditing, APickListOffersTheColumnsItemsAndTakesTheChoice) {
+    texts[0][0] = "one";
     grid->Columns()[0].SetEditStyle(TGridEditStyle::gePickList);
     grid->Columns()[0].PickList().SetLines({"one", "two"});
     PressKey(TKey::F2);
@@ -98,6 +99,9 @@ TEST_F(GridEditing, APickListOffersTheColumnsItemsAndTakesTheChoice) {
     PressKey(TKey::Down, {TShift::ssAlt});
     ASSERT_EQ(menus.size(), 1u);
     EXPECT_EQ(menus[0].size(), 2u);
+    // The entry that the cell holds is where the keys start, so that Enter keeps it.
+    EXPECT_TRUE(menus[0][0].active && menus[0][0].checked);
+    EXPECT_FALSE(menus[0][1].active);
     EXPECT_EQ(closeUps, 1);
     EXPECT_EQ(grid->Edit()->Text(), "two");
     EXPECT_FALSE(grid->Edit()->DroppedDown());
