@@ -500,6 +500,9 @@ void TLineTrendField::PaintTimeAxis(TCanvas& canvas, double visibleStart, const 
                 const int x0 = other ? strip.left : strip.right - tick;
                 if (y >= strip.top && y < strip.bottom) canvas.FillRect({x0, y, x0 + tick, y + tickWidth}, axis);
             }
+            // A label that the field's edge would cut shows once it has scrolled in whole.
+            const int half = std::max(canvas.TextWidth(time), canvas.TextWidth(date)) / 2;
+            if (y - half < 0 || y + half >= Height()) continue;
             canvas.font.orientation = 900;
             const int left = other ? strip.left + tick + Scaled(2) : strip.left;
             canvas.TextOut({left, y + canvas.TextWidth(time) / 2}, time);
@@ -514,6 +517,9 @@ void TLineTrendField::PaintTimeAxis(TCanvas& canvas, double visibleStart, const 
             const int top = other ? strip.top : strip.top + tick + Scaled(2);
             const TRect box{x - labelWidth / 2, top, x + labelWidth / 2, top + 2 * lineHeight};
             if (!box.Intersects(canvas.ClipRect())) continue;
+            // A label that the field's edge would cut shows once it has scrolled in whole.
+            const int half = std::max(canvas.TextWidth(time), canvas.TextWidth(date)) / 2;
+            if (x - half < 0 || x + half >= Width()) continue;
             canvas.TextOut({x - canvas.TextWidth(time) / 2, top}, time);
             canvas.TextOut({x - canvas.TextWidth(date) / 2, top + lineHeight}, date);
         }

@@ -265,6 +265,8 @@ void TTrendLegend2::ApplyFont() {
 
 void TTrendLegend2::ScaleColumns() {
     markerSize_ = Scaled(kMarkerSize);
+    // The text of the first column starts after the marker, at any scale.
+    CheckBoxWidth = CheckBoxHeight = markerSize_;
     const bool wasDefault = defaultLayout_;
     rebuilding_ = true;
     Columns().BeginUpdate();
