@@ -242,6 +242,15 @@ TEST_F(ArchiveElements, ATrendLoadsTheStoredPeriodOfItsArchiveTryingTheNodesServ
     }
     ASSERT_TRUE(TrendLoaded(trend, idle));
     EXPECT_THAT(ValuesOf(*trend.Channels()[0].ServerChannel()), ElementsAre(24, 25, 26, 27, 28, 29, 30));
+    // Paging on before a load has ended cancels it, which is nobody's error.
+    idle = false;
+    for (int i = 0; i < 3; ++i) trend.Server().NextPeriod();
+    trend.Server().PriorPeriod();
+    trend.Server().PriorPeriod();
+    trend.Server().PriorPeriod();
+    ASSERT_TRUE(TrendLoaded(trend, idle));
+    EXPECT_THAT(ErrorLines(), testing::IsEmpty());
+    EXPECT_EQ(trend.DateRange().StartTime(), kDay + 1);
 
     // The operator's period comes back from the state file.
     TMemIniFile state;

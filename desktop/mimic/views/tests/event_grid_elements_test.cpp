@@ -330,3 +330,19 @@ TEST_F(LiveEventGrid, TheToolbarShowsItsGroupsAndOffersOnlyDueAcknowledgements) 
     toolbar.AckMenu().front().onClick();
     EXPECT_THAT(acks, ElementsAre(std::pair{2, 20}));
 }
+
+TEST_F(LiveEventGrid, ZeroAndOddSizesPaintWithoutHarm) {
+    host.Prepare();
+    for (int i = 0; i < 50; ++i) Add({.eventNo = i + 1, .severity = 800, .cookie = i + 1});
+    for (const TRect rect : {TRect{10, 10, 10, 10}, TRect{10, 10, 14, 300}, TRect{10, 10, 10000, 30}}) {
+        grid.SetOrigRect(rect);
+        for (const double scale : {0.0, 0.25, 4.0}) {
+            grid.SetScale(scale);
+            static_cast<void>(RenderControl(grid));
+        }
+    }
+    grid.SetScale(1);
+    grid.SetOrigRect({10, 10, 730, 310});
+    EXPECT_EQ(grid.Width(), 720);
+    EXPECT_TRUE(grid.AcknowledgeVisible());
+}

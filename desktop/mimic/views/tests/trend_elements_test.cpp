@@ -1,6 +1,7 @@
 // The live trend on a scheme: its channels of points and variables bound at run time against a trend server fed
 // with a ramp, the scheme's notices, its stored form and the operator's settings.
 #include "desktop/mimic/views/trend_elements.h"
+#include "desktop/mimic/views/hist_trend.h"
 
 #include <gmock/gmock.h>
 
@@ -224,4 +225,40 @@ TEST_F(LiveTrend, TheOperatorsChannelsAndViewSurviveReopening) {
     EXPECT_EQ(reopened.Channels()[1].LineWidth(), 3);
     EXPECT_EQ(reopened.ScaleMode(), TTrendScaleMode::tsmAuto);
     EXPECT_EQ(reopened.Zoom(), 40);
+}
+
+TEST_F(LiveTrend, ZeroSizesAndSamplesWithoutNumbersPaintWithoutHarm) {
+    AddChannel(17);
+    host.Scheme().SetTrendServer(server.Get());
+    host.Prepare();
+    TTrendServerChannel& channel = *trend.Channels()[0].ServerChannel();
+    const double now = server->CurrentTime();
+    channel.AddSample(0, kSampleFeed, now - 20 * kSecond, std::nan(""));
+    channel.AddSample(0, kSampleFeed, now - 10 * kSecond, 1e300);
+    channel.AddSample(0, kSampleFeed, now - 5 * kSecond, -1e300);
+    server->SetCurrentTime(now);
+    for (const TRect rect : {TRect{8, 8, 8, 8}, TRect{8, 8, 30, 12}, TRect{8, 8, 728, 308}}) {
+        trend.SetOrigRect(rect);
+        for (const double scale : {0.0, 0.5, 3.0}) {
+            trend.SetScale(scale);
+            static_cast<void>(RenderControl(trend));
+        }
+    }
+    trend.SetScale(1);
+    EXPECT_EQ(trend.Width(), 720);
+}
+
+TEST(ArchiveTrend, ZoomsAboutTheMiddleOfWhatItShows) {
+    RegisterViewClasses();
+    Owned<TMsHistTrend> trend = NewOwned<TMsHistTrend>();
+    trend->SetOrigRect({0, 0, 720, 300});
+    trend->FitZoomRange();
+    TLineTrendField& field = *trend->TrendField();
+    field.ScrollToTime(trend->StartTime() + (trend->EndTime() - trend->StartTime()) / 3);
+    trend->SetZoom(40);
+    const double middle = (field.VisibleStart() + field.VisibleEnd()) / 2;
+    trend->ZoomIn();
+    EXPECT_NEAR((field.VisibleStart() + field.VisibleEnd()) / 2, middle, 60);
+    EXPECT_LT(field.VisibleEnd() - field.VisibleStart(), trend->Duration() * kSecondsPerDay);
+    EXPECT_TRUE(trend->PositionMode());
 }
