@@ -2,6 +2,8 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -114,10 +116,58 @@ void AddCommand(QMenu& menu, const TMenuItem& item, Choice& choice) {
     }
 }
 
+// Typing the start of an entry selects it; each character within two seconds of the last one extends what is sought,
+// up to 32 characters, and Backspace starts afresh. Only for menus whose entries have no accelerator, which the same
+// keys would otherwise choose.
+class KeyboardSearch final : public QObject {
+public:
+    explicit KeyboardSearch(QMenu& menu) : QObject{&menu}, menu_{menu} { menu.installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != &menu_ || event->type() != QEvent::KeyPress) return false;
+        const auto& key = static_cast<const QKeyEvent&>(*event);
+        if (key.key() == Qt::Key_Backspace) {
+            sought_.clear();
+            return true;
+        }
+        const QString text = key.text();
+        if (text.size() != 1 || text.front() < QChar{' '} || (key.modifiers() & ~Qt::ShiftModifier) != 0) return false;
+        constexpr qint64 kPauseMs = 2000;
+        constexpr qsizetype kLongest = 32;
+        if (!typed_.isValid() || typed_.elapsed() > kPauseMs) sought_.clear();
+        typed_.start();
+        if (sought_.size() < kLongest) sought_ += text;
+        for (QAction* action : menu_.actions()) {
+            if (action->isSeparator() || !action->isEnabled()) continue;
+            if (action->text()
+                    .replace(QStringLiteral("&&"), QStringLiteral("&"))
+                    .startsWith(sought_, Qt::CaseInsensitive)) {
+                menu_.setActiveAction(action);
+                break;
+            }
+        }
+        return true;
+    }
+
+private:
+    QMenu& menu_;
+    QString sought_;
+    QElapsedTimer typed_;
+};
+
+bool HasAccelerator(const std::string& caption) {
+    for (std::size_t at = caption.find('&'); at != std::string::npos; at = caption.find('&', at + 2)) {
+        if (at + 1 < caption.size() && caption[at + 1] != '&') return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void FillMenu(QMenu& menu, const TMenuItems& items, Choice& choice) {
+    bool accelerators = false;
     for (const TMenuItem& item : items) {
+        accelerators = accelerators || HasAccelerator(item.caption);
         if (item.grid) {
             AddGrid(menu, item, choice);
         } else if (item.kind == Kind::Separator) {
@@ -126,6 +176,7 @@ void FillMenu(QMenu& menu, const TMenuItems& items, Choice& choice) {
             AddCommand(menu, item, choice);
         }
     }
+    if (!accelerators && !items.empty()) new KeyboardSearch{menu};
 }
 
 }  // namespace velmora
