@@ -451,9 +451,15 @@ bool TDataTreeView::CanExpand(TTreeNode* node) {
     return allow;
 }
 
+// Qt tells of an expansion once it is made: a node that has still to load its children is folded again until they
+// have come, so that neither a slow load nor the message of a failed one shows the placeholder open.
 void TDataTreeView::Expanded(TTreeNode* node) {
     if (settingExpansion_ || changeLock_ != 0) return;
-    if (!CanExpand(node) && node->treeWidget() == this) TrySetExpanded(node, false);
+    const bool waiting = node->childCount() > 0 && IsPlaceholder(node->child(0));
+    if (waiting) TrySetExpanded(node, false);
+    const bool allow = CanExpand(node);
+    if (node->treeWidget() != this) return;
+    if (!allow || waiting) TrySetExpanded(node, allow);
 }
 
 void TDataTreeView::RebuildRoot(bool expandFirstLevel, bool selectFirst) {

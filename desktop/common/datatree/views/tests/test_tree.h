@@ -2,6 +2,7 @@
 // load. Reloads keep the items whose names remain, as the real sources keep theirs by key.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@ struct TestTree {
     std::vector<std::string> renames;
     bool applyRenames = false;
     int loads = 0;
+    std::function<void(const std::string& name)> onLoad;
 };
 
 class TTestTreeItem : public TDataTreeItem {
@@ -36,6 +38,7 @@ public:
     void LoadItems(bool mode, bool loaded, bool recursive) override {
         if (loaded != ItemsLoaded()) return;
         ++tree_->loads;
+        if (tree_->onLoad) tree_->onLoad(ItemName());
         if (tree_->failing.contains(ItemName())) throw Exception{"cannot load " + ItemName()};
         BeginUpdate();
         std::unordered_map<std::string, TDataTreeItem*> old;

@@ -66,7 +66,10 @@ TEST_F(TreeView, AFailedLoadIsShownOnceAndTheNodeCanBeExpandedAgain) {
     tree.failing.insert("A");
     view.SetDataSource(source.Get());
     QTreeWidgetItem* a = Node("A");
+    bool openWhileLoading = false;
+    tree.onLoad = [&](const std::string&) { openWhileLoading = a->isExpanded(); };
     a->setExpanded(true);
+    EXPECT_FALSE(openWhileLoading);  // the placeholder is not shown open behind the message
     EXPECT_FALSE(a->isExpanded());
     EXPECT_EQ(Texts(a), (std::vector<std::string>{"?"}));
     ASSERT_EQ(messageBoxes.size(), 1u);
