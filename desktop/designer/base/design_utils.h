@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -194,5 +195,8 @@ double FloatPointDistance(double x1, double y1, double x2, double y2);
 bool PointNearLine(int x1, int y1, int x2, int y2, double tolerance, int px, int py);
 bool PointNearSegment(int x1, int y1, int x2, int y2, double tolerance, TPoint point);
 bool PointOnSegment(int x1, int y1, int x2, int y2, TPoint point);
+// The edge of a closed polygon that the point lies on, tried in the order (last, first), (first, second), ...: the
+// indexes of its two nodes. Fewer than three nodes have none.
+bool FindClosedSegmentAt(std::span<const TPoint> points, TPoint point, int& first, int& second);
 
 }  // namespace velmora

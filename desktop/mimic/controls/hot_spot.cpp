@@ -1,5 +1,6 @@
 #include "desktop/mimic/controls/hot_spot.h"
 
+#include "desktop/designer/base/design_utils.h"
 #include "desktop/mimic/actions/action_item.h"
 #include "desktop/mimic/controls/buttons.h"
 #include "desktop/mimic/controls/executor_binding.h"
@@ -9,30 +10,10 @@
 #include "platform/base/string_list.h"
 #include "platform/components/class_builder.h"
 #include "platform/controls/graphics/canvas.h"
+#include "platform/controls/graphics/region.h"
 #include "platform/os/cp1251.h"
 
 namespace velmora {
-namespace {
-
-// Inside by the winding rule: a point is in when the polygon winds round it.
-bool Winds(std::span<const TPoint> polygon, TPoint point) {
-    int winding = 0;
-    for (std::size_t i = 0; i < polygon.size(); ++i) {
-        const TPoint a = polygon[i];
-        const TPoint b = polygon[(i + 1) % polygon.size()];
-        const long long side =
-            static_cast<long long>(b.x - a.x) * (point.y - a.y) - static_cast<long long>(point.x - a.x) * (b.y - a.y);
-        if (a.y <= point.y) {
-            if (b.y > point.y && side > 0) ++winding;
-        } else if (b.y <= point.y && side < 0) {
-            --winding;
-        }
-    }
-    return winding != 0;
-}
-
-}  // namespace
-
 VELMORA_DESCRIBE(TMsHotSpotClickEvent) {}
 
 bool TMsHotSpotClickEvent::AllowsActionType(TActionType type) const {
@@ -60,9 +41,24 @@ std::string TMsHotSpot::GetNamePath() const {
     return SchemeNamePath(*this);
 }
 
+// Inside the polygon by the winding rule, whatever the fill.
 bool TMsHotSpot::ContainsPoint(TPoint point) {
-    const std::vector<TPoint>& points = ScaledPoints();
-    return points.size() >= 3 && Winds(points, point);
+    const TRegion* const region = ScaledPoints().size() >= 3 ? GetPenHandle() : nullptr;
+    return region != nullptr && region->Contains(point);
+}
+
+bool TMsHotSpot::FindSegmentAt(TPoint point, int& first, int& second) {
+    return FindClosedSegmentAt(Points(), point, first, second);
+}
+
+const TRegion* TMsHotSpot::GetPenHandle() {
+    if (!hitRegion_ && ScaledPoints().size() >= 2) {
+        TPath path;
+        path.fillRule = TFillRule::Winding;
+        path.AddPolygon(ScaledPoints());
+        hitRegion_ = TRegion::Filled(std::move(path));
+    }
+    return TVelPrimitive::GetPenHandle();
 }
 
 TElementParamKinds TMsHotSpot::GetParamKinds() {

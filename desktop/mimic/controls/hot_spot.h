@@ -38,6 +38,8 @@ class TMsHotSpot : public TVelCustomLine,
     bool ContainsPointExtra(TPoint /*point*/) override { return false; }
     bool HitTest(TPoint point) override { return ContainsPoint(point); }
     bool IsClosed() override { return true; }
+    bool FindSegmentAt(TPoint point, int& first, int& second) override;
+    const TRegion* GetPenHandle() override;
     TElementParamKinds GetParamKinds() override;
     TElementParamKinds GetParamKinds2() override { return param_kind::kEnabledCondition; }
     bool GetParam(std::any& value, TElementParamKinds kind) override;

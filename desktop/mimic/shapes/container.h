@@ -5,6 +5,7 @@
 #include "desktop/designer/base/design_utils.h"
 #include "desktop/designer/elements/element_roots.h"
 #include "desktop/mimic/scheme/run_mode.h"
+#include "platform/components/class_builder.h"
 #include "platform/controls/graphics/canvas.h"
 
 namespace velmora {
@@ -107,5 +108,40 @@ protected:
         }
     }
 };
+
+// The stored properties that every container has, each published where it stands among the container's own.
+namespace container_properties {
+
+template <class T>
+void OrigFontAndSize(ClassBuilder<T>& c) {
+    c.Object("OrigFont", [](T& e) -> TElementFontParams& { return e.OrigFont(); }).StoredIf([](T& e) {
+        return !e.UseParentFont();
+    });
+    c.Object("OrigSize", [](T& e) -> TOriginalSize& { return e.OrigSize(); });
+}
+
+template <class T>
+void ContextMenuAndSize(ClassBuilder<T>& c) {
+    c.Property("ContextMenu", &T::ContextMenu, &T::SetContextMenu);
+    c.Property("ContextMenuName", &T::ContextMenuName, &T::SetContextMenuName);
+    OrigFontAndSize(c);
+}
+
+template <class T>
+void SmoothEdges(ClassBuilder<T>& c) {
+    c.Property("ParentSmoothEdges", &T::ParentSmoothEdges, &T::SetParentSmoothEdges).Default(true);
+    c.Property("SmoothEdges", &T::SmoothEdges, &T::SetSmoothEdges).StoredIf([](T& e) {
+        return !e.ParentSmoothEdges();
+    });
+}
+
+// The font flag last, and the bounds, which follow from the original size, never.
+template <class T>
+void UseParentFontAndBounds(ClassBuilder<T>& c) {
+    c.Property("UseParentFont", &T::UseParentFont, &T::SetUseParentFont).Default(true);
+    for (const std::string_view name : {"Left", "Top", "Width", "Height"}) c.Redeclare(name).Stored(false);
+}
+
+}  // namespace container_properties
 
 }  // namespace velmora

@@ -11,22 +11,13 @@ VELMORA_DESCRIBE(TMsGroupBox) {
     using T = TMsGroupBox;
     c.Property("Caption", &T::Text, [](T& e, const std::string& text) { e.SetText(text); });
     publish::Color(c).Default(clWindow).StoredIf([](T& e) { return !e.ParentColor(); });
-    c.Property("ContextMenu", &T::ContextMenu, &T::SetContextMenu);
-    c.Property("ContextMenuName", &T::ContextMenuName, &T::SetContextMenuName);
-    c.Object("OrigFont", [](T& e) -> TElementFontParams& { return e.OrigFont(); }).StoredIf([](T& e) {
-        return !e.UseParentFont();
-    });
-    c.Object("OrigSize", [](T& e) -> TOriginalSize& { return e.OrigSize(); });
+    container_properties::ContextMenuAndSize(c);
     publish::ParentBackground(c).Default(false);
     publish::ParentColor(c).Default(true);
-    c.Property("ParentSmoothEdges", &T::ParentSmoothEdges, &T::SetParentSmoothEdges).Default(true);
-    c.Property("SmoothEdges", &T::SmoothEdges, &T::SetSmoothEdges).StoredIf([](T& e) {
-        return !e.ParentSmoothEdges();
-    });
+    container_properties::SmoothEdges(c);
     publish::TabOrder(c);
     publish::TabStop(c).Default(false);
-    c.Property("UseParentFont", &T::UseParentFont, &T::SetUseParentFont).Default(true);
-    for (const std::string_view name : {"Left", "Top", "Width", "Height"}) c.Redeclare(name).Stored(false);
+    container_properties::UseParentFontAndBounds(c);
 }
 
 void TMsGroupBox::Init() {

@@ -9,6 +9,7 @@
 #include "platform/components/class_builder.h"
 #include "platform/components/filer.h"
 #include "platform/controls/graphics/canvas.h"
+#include "platform/controls/graphics/path.h"
 #include "platform/os/cp1251.h"
 
 namespace velmora {
@@ -77,6 +78,7 @@ void TMsImage::FitToImage() {
     const TRect orig = OrigSize().OrigRect();
     OrigSize().SetOrigRect(TRect::At({orig.left, orig.top}, {size.width + 1 + border, size.height + 1 + border}));
     ApplyScale();
+    UpdateGradient();
     Invalidate();
 }
 
@@ -210,11 +212,13 @@ void TMsImage::Paint(TCanvas& canvas) {
         clip = {clip.left + inset, clip.top + inset, clip.right - inset + 1, clip.bottom - inset + 1};
     }
     {
-        const TCanvas::InkScope ink{canvas};
-        const TRect saved = canvas.ClipRect();
-        canvas.IntersectClip(clip);
+        // The picture stays inside the border; the border and the marks are drawn without that clip.
+        const TCanvas::ClipScope scope{canvas, clip};
+        if (BorderType() == TBorderType::btFlatRound) {
+            const auto corner = static_cast<float>(OrigSize().ScaleSize(BorderCurvature()));
+            canvas.IntersectClip(TPath{}.AddRoundRect(ToFloat(clip), {corner, corner}));
+        }
         DrawImage(canvas);
-        static_cast<void>(saved);
     }
     if (BorderType() != TBorderType::btNone) {
         PaintBorder(canvas);

@@ -314,20 +314,4 @@ void TMsPolygon::PaintLine(TCanvas& canvas) {
     }
 }
 
-bool FindClosedSegmentAt(std::span<const TPoint> points, TPoint point, int& first, int& second) {
-    first = second = -1;
-    const int count = static_cast<int>(points.size());
-    if (count < 3) return false;
-    // The closing edge first, then the others in node order.
-    for (int i = -1; i + 1 < count; ++i) {
-        const int a = i < 0 ? count - 1 : i;
-        const int b = i < 0 ? 0 : i + 1;
-        if (!PointOnSegment(points[a].x, points[a].y, points[b].x, points[b].y, point)) continue;
-        first = a;
-        second = b;
-        return true;
-    }
-    return false;
-}
-
 }  // namespace velmora

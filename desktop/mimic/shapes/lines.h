@@ -117,8 +117,6 @@ protected:
 double OutlineTolerance(int scaledWidth);
 // Whether the point lies near the line through some pair of consecutive points, and the closing pair when asked.
 bool NearOutline(std::span<const TPoint> points, bool closed, double tolerance, TPoint point);
-// The edges of a closed polygon tried in the order (last, first), (first, second), ...; the node indexes of the hit.
-bool FindClosedSegmentAt(std::span<const TPoint> points, TPoint point, int& first, int& second);
 // The moving outline of a node element: its segments, and the closing one for a closed element.
 void DragNodeOutline(TCanvas& canvas, int dx, int dy, TControl& element, TCustomVelDesignField& surface);
 

@@ -2,6 +2,7 @@
 
 #include "desktop/mimic/scheme/run_mode.h"
 #include "platform/components/class_builder.h"
+#include "platform/components/filer.h"
 #include "platform/os/cp1251.h"
 
 namespace velmora {
@@ -47,6 +48,14 @@ TMsText::TMsText() {
 void TMsText::Init() {
     Inherited::Init();
     SetDefaultRect({Left(), Top(), 101, 21}, true);
+}
+
+void TMsText::DefineProperties(TFiler& filer) {
+    Inherited::DefineProperties(filer);
+    // Schemes of old kept whether the working font followed the parent's; the element's font always follows its
+    // original font, so the value is read and let go.
+    filer.DefineProperty(
+        "ParentFont", [](const TValueNode& /*value*/) {}, nullptr, false);
 }
 
 void TMsText::InitNewElement() {

@@ -26,6 +26,7 @@ class TMsText : public TVelCustomText, public IElementHint {
     TMsText();
 
     void InitNewElement() override;
+    void DefineProperties(TFiler& filer) override;
     TElementParamKinds GetParamKinds() override;
     TElementParamKinds GetParamKinds2() override { return param_kind::kText; }
     void AddHint(TStringList& lines) override;

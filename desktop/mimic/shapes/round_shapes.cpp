@@ -50,15 +50,6 @@ bool PolylineMeetsRect(std::span<const TPoint> points, bool closed, const TRect&
     return false;
 }
 
-bool PolygonMeetsRect(std::span<const TPoint> polygon, const TRect& rect) {
-    if (polygon.empty()) return false;
-    if (PolylineMeetsRect(polygon, true, rect)) return true;
-    TPath path;
-    path.fillRule = TFillRule::Winding;
-    path.AddPolygon(polygon);
-    return path.Contains(ToFloat(rect.TopLeft()));
-}
-
 // TMsRotatePrimitive
 
 VELMORA_DESCRIBE(TMsRotatePrimitive) {
@@ -136,6 +127,33 @@ void TMsRotatePrimitive::OrigRectChanged() {
 
 void TMsRotatePrimitive::AddHint(TStringList& lines) {
     if (IsDesignTime()) AddElementHint(lines, *this, ContextMenu(), HintCaption());
+}
+
+const TRegion* TMsRotatePrimitive::GetPenHandle() {
+    if (!hitRegion_ && !OutlinePoints().empty()) hitRegion_ = TRegion::Filled(HitPath());
+    return Inherited::GetPenHandle();
+}
+
+bool TMsRotatePrimitive::ContainsPoint(TPoint point) {
+    if (!Filled()) return false;
+    const TRegion* const region = GetPenHandle();
+    return region != nullptr && region->Contains(point);
+}
+
+bool TMsRotatePrimitive::ContainsPointExtra(TPoint point) {
+    return !Filled() && NearOutline(OutlinePoints(), OutlineClosed(), OutlineTolerance(ScaledLineWidth()), point);
+}
+
+bool TMsRotatePrimitive::IntersectsRect(const TRect& rect) {
+    if (!Filled()) return false;
+    const TRect local = rect.Moved(-Left(), -Top());
+    const TRegion* const region = GetPenHandle();
+    if (region == nullptr || !Intersect(local, region->Bounds())) return false;
+    return region->Contains(local.TopLeft()) || PolylineMeetsRect(OutlinePoints(), OutlineClosed(), local);
+}
+
+bool TMsRotatePrimitive::IntersectsRectExtra(const TRect& rect) {
+    return !Filled() && PolylineMeetsRect(OutlinePoints(), OutlineClosed(), rect.Moved(-Left(), -Top()));
 }
 
 void TMsRotatePrimitive::PaintFill(TCanvas& canvas, TPath shape) {
@@ -228,33 +246,6 @@ TPath TMsCircus::HitPath() const {
     path.AddPie(outer, start, sweep);
     path.AddPie(inner, start, sweep);
     return path;
-}
-
-const TRegion* TMsCircus::GetPenHandle() {
-    if (!hitRegion_ && !outline_.empty()) hitRegion_ = TRegion::Filled(HitPath());
-    return Inherited::GetPenHandle();
-}
-
-bool TMsCircus::ContainsPoint(TPoint point) {
-    if (!Filled()) return false;
-    const TRegion* const region = GetPenHandle();
-    return region != nullptr && region->Contains(point);
-}
-
-bool TMsCircus::ContainsPointExtra(TPoint point) {
-    return !Filled() && NearOutline(outline_, false, OutlineTolerance(ScaledLineWidth()), point);
-}
-
-bool TMsCircus::IntersectsRect(const TRect& rect) {
-    if (!Filled()) return false;
-    const TRect local = rect.Moved(-Left(), -Top());
-    const TRegion* const region = GetPenHandle();
-    if (region == nullptr || !Intersect(local, region->Bounds())) return false;
-    return region->Contains(local.TopLeft()) || PolylineMeetsRect(outline_, false, local);
-}
-
-bool TMsCircus::IntersectsRectExtra(const TRect& rect) {
-    return !Filled() && PolylineMeetsRect(outline_, false, rect.Moved(-Left(), -Top()));
 }
 
 void TMsCircus::Flip(TFlipType flip) {
@@ -395,34 +386,6 @@ void TMsRegularPolygon::RecalcShape() {
     }
 }
 
-const TRegion* TMsRegularPolygon::GetPenHandle() {
-    if (!hitRegion_ && !vertices_.empty()) {
-        TPath path;
-        path.fillRule = TFillRule::Winding;
-        path.AddPolygon(vertices_);
-        hitRegion_ = TRegion::Filled(std::move(path));
-    }
-    return Inherited::GetPenHandle();
-}
-
-bool TMsRegularPolygon::ContainsPoint(TPoint point) {
-    if (!Filled()) return false;
-    const TRegion* const region = GetPenHandle();
-    return region != nullptr && region->Contains(point);
-}
-
-bool TMsRegularPolygon::ContainsPointExtra(TPoint point) {
-    return !Filled() && NearOutline(vertices_, true, OutlineTolerance(ScaledLineWidth()), point);
-}
-
-bool TMsRegularPolygon::IntersectsRect(const TRect& rect) {
-    return Filled() && PolygonMeetsRect(vertices_, rect.Moved(-Left(), -Top()));
-}
-
-bool TMsRegularPolygon::IntersectsRectExtra(const TRect& rect) {
-    return !Filled() && PolylineMeetsRect(vertices_, true, rect.Moved(-Left(), -Top()));
-}
-
 void TMsRegularPolygon::Flip(TFlipType flip) {
     if (flip == TFlipType::fNone) return;
     SetRotateAngle((flip == TFlipType::fHorz ? kHalfTurn : kWholeTurn) - RotateAngle());
@@ -431,6 +394,13 @@ void TMsRegularPolygon::Flip(TFlipType flip) {
 void TMsRegularPolygon::Rotate(TRotateType rotate) {
     if (rotate == TRotateType::rNone) return;
     SetRotateAngle(RotateAngle() + (rotate == TRotateType::rClockWise ? -kQuarterTurn : kQuarterTurn));
+}
+
+TPath TMsRegularPolygon::HitPath() const {
+    TPath path;
+    path.fillRule = TFillRule::Winding;
+    path.AddPolygon(vertices_);
+    return path;
 }
 
 TElementParamKinds TMsRegularPolygon::GetParamKinds() {
@@ -442,12 +412,7 @@ std::string_view TMsRegularPolygon::HintCaption() const {
 }
 
 void TMsRegularPolygon::Paint(TCanvas& canvas) {
-    if (!vertices_.empty()) {
-        TPath fill;
-        fill.fillRule = TFillRule::Winding;
-        fill.AddPolygon(vertices_);
-        PaintFill(canvas, std::move(fill));
-    }
+    if (!vertices_.empty()) PaintFill(canvas, HitPath());
     if (LineStyle() != TPenStyle::psClear && !vertices_.empty()) {
         const TCanvas::InkScope ink{canvas};
         canvas.brush = kNoBrush;

@@ -37,7 +37,13 @@ class TMsRotatePrimitive : public TVelPrimitive, public IElementHint {
     int ScaledLineWidth() const;
     bool Filled() const { return FillStyle() != TBrushStyle::bsClear || GradientKind() != TGradientKind::gkNone; }
 
+    // Filled: inside the shape's area. Unfilled: near the lines through its outline's points.
     bool HitTest(TPoint point) override { return ContainsPoint(point) || ContainsPointExtra(point); }
+    bool ContainsPoint(TPoint point) override;
+    bool ContainsPointExtra(TPoint point) override;
+    bool IntersectsRect(const TRect& rect) override;
+    bool IntersectsRectExtra(const TRect& rect) override;
+    const TRegion* GetPenHandle() override;
     void SetOrigRect(const TRect& rect) override;
     void SetScale(double value) override;
     bool CanFlip(TFlipType /*flip*/) override { return true; }
@@ -52,6 +58,10 @@ protected:
     void Loaded() override;
     void OrigRectChanged() override;
     virtual std::string_view HintCaption() const = 0;
+    // The area that hits, and the outline's points; a closed outline has an edge from its last point to its first.
+    virtual TPath HitPath() const = 0;
+    virtual std::span<const TPoint> OutlinePoints() const = 0;
+    virtual bool OutlineClosed() const { return false; }
     // The clip of the shape filled with the gradient or the fill style.
     void PaintFill(TCanvas& canvas, TPath shape);
     void Reshaped();
@@ -71,13 +81,8 @@ class TMsCircus : public TMsRotatePrimitive {
 
     enum class Shape { Ellipse = 1, Arc = 2, Sector = 3 };
 
-    bool ContainsPoint(TPoint point) override;
-    bool ContainsPointExtra(TPoint point) override;
-    bool IntersectsRect(const TRect& rect) override;
-    bool IntersectsRectExtra(const TRect& rect) override;
     void Flip(TFlipType flip) override;
     void Rotate(TRotateType rotate) override;
-    const TRegion* GetPenHandle() override;
     void RecalcShape() override;
     TElementParamKinds GetParamKinds() override;
     TElementParamKinds GetParamKinds2() override { return param_kind::kLine; }
@@ -97,9 +102,10 @@ protected:
 
     void Paint(TCanvas& canvas) override;
     std::string_view HintCaption() const override;
+    TPath HitPath() const override;
+    std::span<const TPoint> OutlinePoints() const override { return outline_; }
 
 private:
-    TPath HitPath() const;
     void PaintOutline(TCanvas& canvas);
 
     Shape shape_;
@@ -143,13 +149,8 @@ class TMsRegularPolygon : public TMsRotatePrimitive {
     void SetInOutRelation(double relation);
     const std::vector<TPoint>& Vertices() const { return vertices_; }
 
-    bool ContainsPoint(TPoint point) override;
-    bool ContainsPointExtra(TPoint point) override;
-    bool IntersectsRect(const TRect& rect) override;
-    bool IntersectsRectExtra(const TRect& rect) override;
     void Flip(TFlipType flip) override;
     void Rotate(TRotateType rotate) override;
-    const TRegion* GetPenHandle() override;
     void RecalcShape() override;
     TElementParamKinds GetParamKinds() override;
     TElementParamKinds GetParamKinds2() override { return param_kind::kLine; }
@@ -157,6 +158,9 @@ class TMsRegularPolygon : public TMsRotatePrimitive {
 protected:
     void Paint(TCanvas& canvas) override;
     std::string_view HintCaption() const override;
+    TPath HitPath() const override;
+    std::span<const TPoint> OutlinePoints() const override { return vertices_; }
+    bool OutlineClosed() const override { return true; }
 
 private:
     TRegularKind kind_ = TRegularKind::rkPolygon;
@@ -165,8 +169,6 @@ private:
     std::vector<TPoint> vertices_;
 };
 
-// Whether the rectangle meets the polygon filled by the winding rule.
-bool PolygonMeetsRect(std::span<const TPoint> polygon, const TRect& rect);
 bool PolylineMeetsRect(std::span<const TPoint> points, bool closed, const TRect& rect);
 void DragRoundShapeOutline(TCanvas& canvas, int dx, int dy, TControl& element, TCustomVelDesignField& surface);
 

@@ -41,22 +41,13 @@ VELMORA_DESCRIBE(TMsTabPage) {
     using T = TMsTabPage;
     c.Property("Caption", &T::Text, [](T& e, const std::string& text) { e.SetText(text); });
     publish::Color(c).Default(clBtnFace).StoredIf([](T& e) { return !e.ParentColor(); });
-    c.Property("ContextMenu", &T::ContextMenu, &T::SetContextMenu);
-    c.Property("ContextMenuName", &T::ContextMenuName, &T::SetContextMenuName);
-    c.Object("OrigFont", [](T& e) -> TElementFontParams& { return e.OrigFont(); }).StoredIf([](T& e) {
-        return !e.UseParentFont();
-    });
-    c.Object("OrigSize", [](T& e) -> TOriginalSize& { return e.OrigSize(); });
+    container_properties::ContextMenuAndSize(c);
     // A page on a tab control always lets it show through.
     publish::ParentBackground(c).Default(true);
     publish::ParentColor(c).Default(true);
-    c.Property("ParentSmoothEdges", &T::ParentSmoothEdges, &T::SetParentSmoothEdges).Default(true);
-    c.Property("SmoothEdges", &T::SmoothEdges, &T::SetSmoothEdges).StoredIf([](T& e) {
-        return !e.ParentSmoothEdges();
-    });
+    container_properties::SmoothEdges(c);
     c.Property("TabIndex", &T::TabIndex, &T::SetTabIndex).Stored(false);
-    c.Property("UseParentFont", &T::UseParentFont, &T::SetUseParentFont).Default(true);
-    for (const std::string_view name : {"Left", "Top", "Width", "Height"}) c.Redeclare(name).Stored(false);
+    container_properties::UseParentFontAndBounds(c);
 }
 
 void TMsTabPage::Init() {
@@ -111,18 +102,11 @@ VELMORA_DESCRIBE(TMsTabControl) {
     using T = TMsTabControl;
     c.Property("MultiLine", &T::MultiLine, &T::SetMultiLine).Default(false);
     c.Property("PageIndex", &T::PageIndex, &T::SetPageIndex).Default(0);
-    c.Object("OrigFont", [](T& e) -> TElementFontParams& { return e.OrigFont(); }).StoredIf([](T& e) {
-        return !e.UseParentFont();
-    });
-    c.Object("OrigSize", [](T& e) -> TOriginalSize& { return e.OrigSize(); });
-    c.Property("ParentSmoothEdges", &T::ParentSmoothEdges, &T::SetParentSmoothEdges).Default(true);
-    c.Property("SmoothEdges", &T::SmoothEdges, &T::SetSmoothEdges).StoredIf([](T& e) {
-        return !e.ParentSmoothEdges();
-    });
+    container_properties::OrigFontAndSize(c);
+    container_properties::SmoothEdges(c);
     publish::TabOrder(c);
     publish::TabStop(c).Default(true);
-    c.Property("UseParentFont", &T::UseParentFont, &T::SetUseParentFont).Default(true);
-    for (const std::string_view name : {"Left", "Top", "Width", "Height"}) c.Redeclare(name).Stored(false);
+    container_properties::UseParentFontAndBounds(c);
 }
 
 void TMsTabControl::Init() {

@@ -80,6 +80,21 @@ TMesh MeshOf(std::vector<TMeshVertex> vertices) {
     return TMesh{std::move(vertices), std::move(triangles)};
 }
 
+// The tube record's fields that the element has.
+template <class Element>
+bool ApplyTubeParams(Element& element, const std::any& value) {
+    const auto* const tube = std::any_cast<TTubeParams>(&value);
+    if (tube == nullptr) return false;
+    element.SetTubeDiameter(tube->diameter);
+    if constexpr (requires { element.SetCouplingRadius(0); }) element.SetCouplingRadius(tube->couplingRadius);
+    if constexpr (requires { element.SetBranchSide(TBranchSide::isBottom); }) {
+        element.SetBranchSide(tube->branchSide);
+    }
+    element.SetBoundColor(tube->boundColor);
+    element.SetCenterColor(tube->centerColor);
+    return true;
+}
+
 template <class Element>
 void ReadTubeRadius(TFiler& filer, Element& element) {
     // Old schemes kept the half of the diameter.
@@ -363,14 +378,7 @@ bool TMsTube::GetParam(std::any& value, TElementParamKinds kind) {
 }
 
 bool TMsTube::SetParam(const std::any& value, TElementParamKinds kind) {
-    if (kind != param_kind::kTubeParams) return Inherited::SetParam(value, kind);
-    const auto* const tube = std::any_cast<TTubeParams>(&value);
-    if (tube == nullptr) return false;
-    SetTubeDiameter(tube->diameter);
-    SetCouplingRadius(tube->couplingRadius);
-    SetBoundColor(tube->boundColor);
-    SetCenterColor(tube->centerColor);
-    return true;
+    return kind == param_kind::kTubeParams ? ApplyTubeParams(*this, value) : Inherited::SetParam(value, kind);
 }
 
 void TMsTube::DefineProperties(TFiler& filer) {
@@ -501,13 +509,7 @@ bool TMsTubeCross::GetParam(std::any& value, TElementParamKinds kind) {
 }
 
 bool TMsTubeCross::SetParam(const std::any& value, TElementParamKinds kind) {
-    if (kind != param_kind::kTubeParams) return Inherited::SetParam(value, kind);
-    const auto* const tube = std::any_cast<TTubeParams>(&value);
-    if (tube == nullptr) return false;
-    SetTubeDiameter(tube->diameter);
-    SetBoundColor(tube->boundColor);
-    SetCenterColor(tube->centerColor);
-    return true;
+    return kind == param_kind::kTubeParams ? ApplyTubeParams(*this, value) : Inherited::SetParam(value, kind);
 }
 
 void TMsTubeCross::DefineProperties(TFiler& filer) {
@@ -556,9 +558,7 @@ bool TMsTubeCross_T::GetParam(std::any& value, TElementParamKinds kind) {
 }
 
 bool TMsTubeCross_T::SetParam(const std::any& value, TElementParamKinds kind) {
-    if (!Inherited::SetParam(value, kind)) return false;
-    if (const auto* const tube = std::any_cast<TTubeParams>(&value)) SetBranchSide(tube->branchSide);
-    return true;
+    return kind == param_kind::kTubeParams ? ApplyTubeParams(*this, value) : Inherited::SetParam(value, kind);
 }
 
 std::string_view TMsTubeCross_T::HintCaption() const {

@@ -102,3 +102,16 @@ TEST_F(HotSpot, ReadsBackUnchangedAndRemapsEveryPointOnce) {
     EXPECT_EQ(spot.EnableConditions().SrcPointId(), 40);
     EXPECT_EQ(send.DstPointId(), 40);
 }
+
+TEST_F(HotSpot, ItsNodesAreEditedAsAClosedPolygon) {
+    int first = 0;
+    int second = 0;
+    const TPoint node = spot.Points()[0];
+    // The closing edge, from the last node back to the first, takes an inserted node too.
+    ASSERT_TRUE(spot.FindSegmentAt(node + TPoint{0, 50}, first, second));
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(second, 0);
+    EXPECT_TRUE(spot.FindSegmentAt(node + TPoint{50, 0}, first, second));
+    EXPECT_EQ(first, 0);
+    EXPECT_FALSE(spot.FindSegmentAt(node + TPoint{10, 10}, first, second));
+}

@@ -6,6 +6,7 @@
 #include "desktop/mimic/shapes/shape_classes.h"
 #include "platform/base/string_list.h"
 #include "platform/components/class_builder.h"
+#include "platform/ui/testing/ui_test_bed.h"
 #include "tests/support/mimic/mimic_host.h"
 
 using namespace velmora;
@@ -82,4 +83,27 @@ TEST_F(ImageElement, TurnsRemapsAndReadsTheOldStyleName) {
         const Owned<TScheme> legacy = TextToScheme(old);
         EXPECT_EQ(dynamic_cast<TMsImage*>(legacy->FindComponent("Pump"))->ImageDrawStyle(), style) << stored;
     }
+}
+
+namespace {
+
+class ImagePainting : public ImageElement, public UiTestBed {};
+
+}  // namespace
+
+TEST_F(ImagePainting, TheBorderIsDrawnWholeAroundTheClippedPicture) {
+    image.SetImageId(12);
+    image.SetAutoFieldSize(false);
+    image.SetOrigRect({0, 0, 60, 40});
+    image.SetBorderType(TBorderType::btFlat);
+    image.SetBorderWidth(4);
+    image.SetBorderColor(clBlue);
+    image.SetSmoothEdges(false);
+    host.Scheme().SetBounds({0, 0, 80, 60});
+    const TBitmap picture = RenderControl(host.Scheme());
+    // The outermost pixels are the border's, all round; the picture fills the inside.
+    for (const TPoint point : {TPoint{0, 20}, TPoint{30, 0}, TPoint{59, 20}, TPoint{30, 39}}) {
+        EXPECT_EQ(picture.ColorAt(point.x, point.y), clBlue) << point.x << "," << point.y;
+    }
+    EXPECT_EQ(picture.ColorAt(30, 20), clRed);
 }

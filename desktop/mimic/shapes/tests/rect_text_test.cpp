@@ -52,6 +52,16 @@ TEST_F(RectangleAndText, ANewTextSaysSoAndAReadOneKeepsItsText) {
     EXPECT_EQ(copy->Text(), "");
     EXPECT_EQ(copy->FillStyle(), TBrushStyle::bsClear);
     EXPECT_EQ(dynamic_cast<TMsRectangle*>(read->FindComponent("Frame"))->FillStyle(), TBrushStyle::bsSolid);
+
+    // Old schemes kept whether a text's working font followed its parent's: it is read.
+    std::string own = stored;
+    const std::string eol = stored.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+    own.insert(own.find("  object Frame"),
+               "  object Caption: TMsText" + eol + "    ParentFont = False" + eol + "  end" + eol);
+    const Owned<TScheme> legacy = TextToScheme(own);
+    auto* const caption = dynamic_cast<TMsText*>(legacy->FindComponent("Caption"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(caption->UseParentFont());
 }
 
 TEST_F(RectangleAndText, ResizingAWrappedTextBreaksItAgain) {
