@@ -1,6 +1,7 @@
 #include "desktop/mimic/controls/scheme_action.h"
 
 #include "desktop/mimic/actions/action_item.h"
+#include "desktop/mimic/controls/executor_binding.h"
 #include "desktop/mimic/scheme/run_mode.h"
 #include "desktop/mimic/scheme/scheme.h"
 #include "platform/base/string_list.h"
@@ -72,20 +73,8 @@ void TMsAction::GetChildren(TComponentList& children, const TComponent* root) {
 
 void TMsAction::Notification(TComponent& component, TOperation operation) {
     Inherited::Notification(component, operation);
-    const bool inserted = operation == TOperation::opInsert && component.Owner() == this;
-    if (auto* const start = dynamic_cast<TMsActionStartEvent*>(&component)) {
-        if (inserted) {
-            start_ = start;
-        } else if (operation == TOperation::opRemove && start == start_.Get()) {
-            start_ = nullptr;
-        }
-    } else if (auto* const stop = dynamic_cast<TMsActionStopEvent*>(&component)) {
-        if (inserted) {
-            stop_ = stop;
-        } else if (operation == TOperation::opRemove && stop == stop_.Get()) {
-            stop_ = nullptr;
-        }
-    }
+    BindExecutor<TMsActionStartEvent>(start_, *this, component, operation);
+    BindExecutor<TMsActionStopEvent>(stop_, *this, component, operation);
 }
 
 void TMsAction::AddHint(TStringList& lines) {

@@ -891,6 +891,8 @@ void BuildArrowStyles(TIndicatorStyleList& round, TIndicatorStyleList& corner, T
                           dial->SetUnitsPlace(d.unitsPlace);
                           dial->UnitsFont().SetSize(kUnitsFontSize);
                           dial->SetBlindStyle(d.blind);
+                          // Each bound is kept to the other: a range above the present one takes its Max first.
+                          if (dial->Max() < 0) dial->SetMax(d.max);
                           dial->SetMin(0);
                           dial->SetMax(d.max);
                           dial->SetTickStep(TickKind::Major, d.major);

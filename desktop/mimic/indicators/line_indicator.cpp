@@ -30,6 +30,11 @@ bool OnSecondSide(TIndicatorTickPlace place) {
     return place == tplBottomRight || place == tplBoth;
 }
 
+// x and y exchanged: the layout of a vertical bar is that of a horizontal one turned over its diagonal.
+TRect Transposed(const TRect& r) {
+    return {r.top, r.left, r.bottom, r.right};
+}
+
 // Pixels per value unit along a scale of `length`, 0 for an empty range.
 double PerValue(double length, const TMsCustomIndicatorElement& element) {
     const double range = element.Max() - element.Min();
@@ -63,7 +68,12 @@ void TMsLineIndicatorPaintData::Build(TMsCustomIndicatorElement& element) {
 
 void TMsLineIndicatorPaintData::LayOut(const TMsLineIndicator& e, int lw, int lh, int a) {
     inner = GetInnerRect(e);
-    const TRect& c = inner;
+    const bool horizontal = e.Horizontal();
+    const auto turn = [horizontal](const TRect& r) { return horizontal ? r : Transposed(r); };
+    // Worked out for a horizontal bar: along the scale a label takes its width, across it its height.
+    const TRect c = turn(inner);
+    const int along = horizontal ? lw : lh;
+    const int across = horizontal ? lh : lw;
     const TIndicatorTickPlace place = e.TickPlace();
     const bool values1 = e.ShowValues() && OnFirstSide(place);
     const bool values2 = e.ShowValues() && OnSecondSide(place);
@@ -73,55 +83,30 @@ void TMsLineIndicatorPaintData::LayOut(const TMsLineIndicator& e, int lw, int lh
     const int s = e.ScaleRound(e.LineSpacing());
     const int minimum = e.ScaleRound(kMinBarSize);
     bar = c;
-    if (e.Horizontal()) {
-        firstValues = firstTicks = {c.left, c.top, c.right, c.top};
-        secondTicks = secondValues = {c.left, c.bottom, c.right, c.bottom};
-        if (values1 || values2) {
-            for (TRect* const r : {&firstTicks, &secondTicks, &bar}) r->left += lw / 2, r->right -= lw / 2;
-        }
-        if (values1) firstValues.bottom = firstValues.top + lh, firstTicks.top += lh, firstTicks.bottom += lh;
-        if (ticks1) firstTicks.bottom = firstTicks.top + a;
-        if (values2) secondValues.top = c.bottom - lh, secondTicks.top -= lh, secondTicks.bottom -= lh;
-        if (ticks2) secondTicks.top -= a, secondTicks.bottom = secondTicks.top + a;
-        bar.top = firstTicks.bottom + s;
-        int shift = 0;
-        if (e.FixedLineSize()) {
-            bar.bottom = bar.top + e.ScaleRound(e.LineSize());
-            shift = bar.bottom + s - secondTicks.top;
-        } else {
-            bar.bottom = secondTicks.top - s;
-            if (bar.bottom - bar.top < minimum) {
-                shift = minimum - (bar.bottom - bar.top);
-                bar.bottom = bar.top + minimum;
-            }
-        }
-        secondTicks = secondTicks.Moved({0, shift});
-        secondValues = secondValues.Moved({0, shift});
-    } else {
-        firstValues = firstTicks = {c.left, c.top, c.left, c.bottom};
-        secondTicks = secondValues = {c.right, c.top, c.right, c.bottom};
-        if (values1 || values2) {
-            for (TRect* const r : {&firstTicks, &secondTicks, &bar}) r->top += lh / 2, r->bottom -= lh / 2;
-        }
-        if (values1) firstValues.right = firstValues.left + lw, firstTicks.left += lw, firstTicks.right += lw;
-        if (ticks1) firstTicks.right = firstTicks.left + a;
-        if (values2) secondValues.left = c.right - lw, secondTicks.left -= lw, secondTicks.right -= lw;
-        if (ticks2) secondTicks.left -= a, secondTicks.right = secondTicks.left + a;
-        bar.left = firstTicks.right + s;
-        int shift = 0;
-        if (e.FixedLineSize()) {
-            bar.right = bar.left + e.ScaleRound(e.LineSize());
-            shift = bar.right + s - secondTicks.left;
-        } else {
-            bar.right = secondTicks.left - s;
-            if (bar.right - bar.left < minimum) {
-                shift = minimum - (bar.right - bar.left);
-                bar.right = bar.left + minimum;
-            }
-        }
-        secondTicks = secondTicks.Moved({shift, 0});
-        secondValues = secondValues.Moved({shift, 0});
+    firstValues = firstTicks = {c.left, c.top, c.right, c.top};
+    secondTicks = secondValues = {c.left, c.bottom, c.right, c.bottom};
+    if (values1 || values2) {
+        for (TRect* const r : {&firstTicks, &secondTicks, &bar}) r->left += along / 2, r->right -= along / 2;
     }
+    if (values1) firstValues.bottom = firstValues.top + across, firstTicks.top += across, firstTicks.bottom += across;
+    if (ticks1) firstTicks.bottom = firstTicks.top + a;
+    if (values2) secondValues.top = c.bottom - across, secondTicks.top -= across, secondTicks.bottom -= across;
+    if (ticks2) secondTicks.top -= a, secondTicks.bottom = secondTicks.top + a;
+    bar.top = firstTicks.bottom + s;
+    int shift = 0;
+    if (e.FixedLineSize()) {
+        bar.bottom = bar.top + e.ScaleRound(e.LineSize());
+        shift = bar.bottom + s - secondTicks.top;
+    } else {
+        bar.bottom = secondTicks.top - s;
+        if (bar.bottom - bar.top < minimum) {
+            shift = minimum - (bar.bottom - bar.top);
+            bar.bottom = bar.top + minimum;
+        }
+    }
+    secondTicks = secondTicks.Moved({0, shift});
+    secondValues = secondValues.Moved({0, shift});
+    for (TRect* const r : {&bar, &firstValues, &firstTicks, &secondTicks, &secondValues}) *r = turn(*r);
 }
 
 void TMsLineIndicatorPaintData::BuildTicks(const TMsLineIndicator& e, const std::array<TTickCount, 3>& counts,

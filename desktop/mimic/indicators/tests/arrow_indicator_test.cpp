@@ -145,6 +145,13 @@ TEST_F(Dials, StylesAndStoredTextWithDegenerateSizes) {
     EXPECT_EQ(round.ValuesScale(), 1000);
     EXPECT_EQ(round.Units(), "r/min x1000");
     EXPECT_EQ(round.StdDeviceStyle(), 9);
+    // A preset's range is applied whole, also over a range that lies wholly below it.
+    corner.SetMin(-100);
+    corner.SetMax(-50);
+    corner.SetStdDeviceStyle(1);
+    EXPECT_EQ(corner.Min(), 0);
+    EXPECT_EQ(corner.Max(), 100);
+    EXPECT_EQ(corner.StdDeviceStyle(), 1);
     EXPECT_EQ(IndicatorStyleName(style_list::kRectDevice, 7), "Манометр1 (MPa)"_cp);
     rect.SetStdColorStyle(1);
     EXPECT_EQ(rect.PointerFillColor(), TColor{0xFFFFFF});
