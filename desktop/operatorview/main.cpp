@@ -94,6 +94,10 @@ int main(int argc, char** argv) {
         return EXIT_FAILURE;
     }
 
+    // Without a session bus the accessibility bridge would start one, forking a process that may never return.
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr)
+        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 0);
+
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     Application application{qtArgc, qtArgv, "Мнемосхемы"_cp};
