@@ -13,6 +13,8 @@
 #include "desktop/mimic/shapes/shape_classes.h"
 #include "desktop/mimic/sound_output/qt_sound_player.h"
 #include "desktop/mimic/tanks/tank_classes.h"
+#include "desktop/mimic/views/dialogs/view_dialogs.h"
+#include "desktop/mimic/views/view_classes.h"
 #include "desktop/operatorview/config_load.h"
 #include "desktop/operatorview/display_check.h"
 #include "desktop/operatorview/journal.h"
@@ -69,6 +71,7 @@ void RegisterElementClasses() {
     RegisterIndicatorClasses();
     RegisterTankClasses();
     RegisterRangeClasses();
+    RegisterViewClasses();
 }
 
 }  // namespace
@@ -109,6 +112,7 @@ int main(int argc, char** argv) {
     const QtSoundPlayerInstallation sounds;
     RegisterElementClasses();
     InstallUserDialogs();
+    InstallViewDialogs();
     CreateStationObjects();
 
     TaskFrame frame{profile};
