@@ -549,7 +549,7 @@ void TMsCustomArrowIndicator::PaintBlind(TCanvas& canvas, const TPen& /*pen*/) {
         wall.fillRule = TFillRule::Alternate;
         if (blind.wall) {
             if (!blind.triangle.empty()) {
-                wall.AddPolygon(blind.triangle);
+                wall.AddPolygon(grow > 0 ? blind.innerTriangle : blind.triangle);
             } else {
                 wall.AddRect(ToFloat(ClientRect()));
                 wall.AddRect(Grown(blind.open, grow));

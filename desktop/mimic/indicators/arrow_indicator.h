@@ -54,6 +54,7 @@ public:
         bool wall = false;
         TRectF open;
         std::vector<TPointF> triangle;
+        std::vector<TPointF> innerTriangle;  // within the frame-coloured edge of a framed blind
         bool circle = false;
         TRectF circleRect;
     } blind;

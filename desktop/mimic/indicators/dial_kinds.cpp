@@ -482,6 +482,11 @@ void TMsArrowCornerIndicator::BuildBlind(TMsCustomArrowIndicatorPaintData& data)
         const double e = q * kSqrt2;
         data.blind.triangle = {
             {at.x, static_cast<float>(at.y + dy * e)}, {static_cast<float>(at.x + dx * e), at.y}, at};
+        // The fill inside a framed edge: both legs shorter by the frame's width along the long side.
+        const double edge = RoundAway(std::max(FrameWidth() * scale * kSqrt2, 1.0));
+        data.blind.innerTriangle = {{at.x, static_cast<float>(at.y + dy * std::max(e - edge, 0.0))},
+                                    {static_cast<float>(at.x + dx * std::max(e - edge, 0.0)), at.y},
+                                    at};
         data.blind.wall = true;
     };
     const auto circle = [&](TPointF from) {
@@ -506,8 +511,11 @@ void TMsArrowCornerIndicator::BuildBlind(TMsCustomArrowIndicatorPaintData& data)
                                  static_cast<float>(left + sideLength), static_cast<float>(top + sideLength)};
         data.blind.circle = sideLength > 0;
     };
-    const double hf =
-        GetFrameType() != TIndicatorBorder::ibNone ? RoundAway(std::max(FrameWidth() * scale / 2, 1.0)) : 0;
+    // The styles with a wall and a circle start from half the frame's width, the others from its rounded half.
+    const bool both = BlindStyle() == TBlindStyle::bsWallWithCenterCircle || BlindStyle() == TBlindStyle::bsUser;
+    const double hf = GetFrameType() == TIndicatorBorder::ibNone ? 0
+                      : both                                     ? std::floor(fw / 2)
+                                                                 : RoundAway(std::max(FrameWidth() * scale / 2, 1.0));
     const TRectF b{client.left + float(hf), client.top + float(hf), client.right - float(hf),
                    client.bottom - float(hf)};
     switch (BlindStyle()) {

@@ -1,6 +1,9 @@
 #include "desktop/mimic/indicators/indicator_classes.h"
 
+#include <memory>
+
 #include "desktop/designer/base/design_classes.h"
+#include "desktop/designer/base/element_palette.h"
 #include "desktop/mimic/indicators/arrow_indicator.h"
 #include "desktop/mimic/indicators/line_indicator.h"
 #include "desktop/mimic/indicators/value_view.h"
@@ -41,6 +44,16 @@ void RegisterIndicatorClasses() {
         return true;
     }();
     static_cast<void>(registered);
+}
+
+void AddIndicatorPaletteItems(TElements& palette) {
+    TElementPage& indicators = palette.GetPageByName("Индикаторы"_cp, 1);
+    indicators.AddItem(std::make_unique<TMsHorzLineIndicatorElementItem>());
+    indicators.AddItem(std::make_unique<TMsVertLineIndicatorElementItem>());
+    indicators.AddItem(TElementItem::CreateWithImage<TMsArrowRectIndicatorElementItem>(35));
+    indicators.AddItem(TElementItem::CreateWithImage<TMsArrowCornerIndicatorElementItem>(36));
+    indicators.AddItem(TElementItem::CreateWithImage<TMsArrowCircleIndicatorElementItem>(34));
+    palette.GetPageByName("Динамические элементы"_cp, 1).AddItem(std::make_unique<TMsViewValueElementItem>());
 }
 
 }  // namespace velmora

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
+#include <vector>
 
+#include "desktop/designer/base/element_palette.h"
 #include "desktop/mimic/indicators/indicator_classes.h"
+#include "desktop/mimic/indicators/line_indicator.h"
 #include "desktop/mimic/indicators/value_view.h"
 #include "desktop/mimic/scheme/scheme_text.h"
 #include "platform/os/cp1251.h"
@@ -179,4 +183,51 @@ TEST_F(Dials, StylesAndStoredTextWithDegenerateSizes) {
         dial->SetOrigRect({0, 0, 120, 120});
         host.Picture(130, 130);
     }
+}
+
+TEST(IndicatorPalette, TheIndicatorsPageOffersBarsThenDialsAndTheValueViewIsDynamic) {
+    TElements palette;
+    AddIndicatorPaletteItems(palette);
+    const TElementPage& page = palette.GetPageByName("Индикаторы"_cp, 1);
+    std::vector<std::tuple<int, const ClassInfo*, int>> items;
+    for (int i = 0; i < page.GetCount(); ++i) {
+        const TElementItem& item = page.GetItem(i);
+        EXPECT_EQ(item.creationKind, TCreationKind::DragRect);
+        items.emplace_back(item.elementType, item.elementClass, item.imageIndex);
+    }
+    EXPECT_EQ(items, (std::vector<std::tuple<int, const ClassInfo*, int>>{
+                         {20, &TMsHorzLineIndicator::StaticClass(), -1},
+                         {21, &TMsVertLineIndicator::StaticClass(), -1},
+                         {22, &TMsArrowRectIndicator::StaticClass(), 35},
+                         {23, &TMsArrowCornerIndicator::StaticClass(), 36},
+                         {24, &TMsArrowCircleIndicator::StaticClass(), 34},
+                     }));
+    EXPECT_EQ(page.GetItem(4).Caption(), "Индикатор круглый"_cp);
+    const TElementPage& dynamic = palette.GetPageByName("Динамические элементы"_cp, 1);
+    ASSERT_EQ(dynamic.GetCount(), 1);
+    EXPECT_EQ(dynamic.GetItem(0).elementType, 50);
+    EXPECT_EQ(dynamic.GetItem(0).elementClass, &TMsViewValue::StaticClass());
+}
+
+TEST(CornerBlind, AFramedWallKeepsAFrameColouredEdgeAlongItsLongSide) {
+    RegisterIndicatorClasses();
+    MimicHost host;
+    auto& corner = *New<TMsArrowCornerIndicator>(&host.Scheme());
+    corner.SetParent(&host.Scheme());
+    corner.SetOrigRect({0, 0, 251, 251});
+    corner.SetBlindStyle(TBlindStyle::bsFlat);
+    corner.SetBlindFillColor(TColor{0x00FF00});
+    const TBitmap picture = host.Picture(251, 251);
+    // From the pivot's corner inwards along the diagonal: the green wall, then the black edge, then the face.
+    const auto black = [](TColor c) {
+        const auto v = static_cast<std::uint32_t>(c);
+        return (v & 0xFF) < 0x40 && ((v >> 8) & 0xFF) < 0x40 && ((v >> 16) & 0xFF) < 0x40;
+    };
+    int at = 12;
+    while (at < 250 && picture.ColorAt(250 - at, 250 - at) == TColor{0x00FF00}) ++at;
+    ASSERT_GT(at, 20);
+    int edge = 0;
+    while (black(picture.ColorAt(250 - at - edge, 250 - at - edge))) ++edge;
+    EXPECT_GE(edge, 4);
+    EXPECT_LE(edge, 6);
 }
