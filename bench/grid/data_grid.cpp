@@ -107,6 +107,10 @@ void MeasureDataTree(Report& report) {
     if (folder->childCount() != kTreeItems + 1 || view.GetSelectedItem()->ItemName() != names[kTreeItems - 1]) {
         report.AtMost("refresh lost nodes or the selection", 1.0, 0.0, "");
     }
+    view.OnTextNotFound = [](const std::string&) {};
+    view.SelectNode(folder);
+    report.AtMost("a tree of 50,000 items searched",
+                  Time([&] { view.FindText("missing", {TFindOption::frDown}, false); }), kTreeTarget);
 }
 
 }  // namespace velmora::bench

@@ -47,12 +47,6 @@ private:
     int by_;
 };
 
-int IndexIn(const QTreeWidget& tree, const QTreeWidgetItem* node) {
-    const QTreeWidgetItem* parent = node->parent();
-    return parent != nullptr ? parent->indexOfChild(const_cast<QTreeWidgetItem*>(node))
-                             : tree.indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(node));
-}
-
 QTreeWidgetItem* LastOfSubtree(QTreeWidgetItem* node) {
     while (node->childCount() > 0) node = node->child(node->childCount() - 1);
     return node;
@@ -636,20 +630,22 @@ bool TDataTreeView::CompareNode(TTreeNode* node, const TDataTreeFindValue& value
     return found;
 }
 
+// A search goes from sibling to sibling, so the row of a node is first looked for beside the one found last: asking
+// the tree would walk the siblings each time.
+int TDataTreeView::RowOf(QTreeWidgetItem* node) {
+    QTreeWidgetItem* parent = node->parent() != nullptr ? node->parent() : invisibleRootItem();
+    for (const int guess : {lastRow_ + 1, lastRow_, lastRow_ - 1}) {
+        if (guess >= 0 && guess < parent->childCount() && parent->child(guess) == node) return lastRow_ = guess;
+    }
+    return lastRow_ = parent->indexOfChild(node);
+}
+
 TTreeNode* TDataTreeView::NextNode(TTreeNode* node, TTreeNode* start, TDataTreeFindOptions options, bool& aborted) {
     const bool down = options.Has(TDataTreeFindOption::foDown);
     const bool load = options.Has(TDataTreeFindOption::foLoadItems);
-    if (load) {
-        try {
-            LoadChildren(node, ItemOf(node));
-        } catch (const EAbort&) {
-            aborted = true;
-            return nullptr;
-        }
-    }
     const auto sibling = [this](QTreeWidgetItem* of, int step) -> QTreeWidgetItem* {
         QTreeWidgetItem* parent = of->parent() != nullptr ? of->parent() : invisibleRootItem();
-        const int index = IndexIn(*this, of) + step;
+        const int index = RowOf(of) + step;
         return index >= 0 && index < parent->childCount() ? parent->child(index) : nullptr;
     };
     const auto afterSubtree = [&](QTreeWidgetItem* of) -> QTreeWidgetItem* {
@@ -663,6 +659,18 @@ TTreeNode* TDataTreeView::NextNode(TTreeNode* node, TTreeNode* start, TDataTreeF
         if (QTreeWidgetItem* previous = sibling(of, -1)) return LastOfSubtree(previous);
         return of->parent();
     };
+    // The node and those on either side of it are loaded before the search moves on.
+    if (load) {
+        try {
+            LoadChildren(node, ItemOf(node));
+            for (QTreeWidgetItem* side : {below(node), above(node)}) {
+                if (side != nullptr && !IsPlaceholder(side)) LoadChildren(side, ItemOf(side));
+            }
+        } catch (const EAbort&) {
+            aborted = true;
+            return nullptr;
+        }
+    }
 
     QTreeWidgetItem* candidate = down ? below(node) : above(node);
     while (candidate != nullptr && IsPlaceholder(candidate)) {
@@ -949,7 +957,7 @@ int TDataTreeView::GetItemsCount() {
 
 std::vector<TMenuItem> TDataTreeView::GetMainMenu(bool /*prepare*/) {
     TDataTreeItem* item = GetSelectedItem(0);
-    return item != nullptr ? item->GetMainMenu(nullptr) : std::vector<TMenuItem>{};
+    return item != nullptr ? item->GetMainMenu(this) : std::vector<TMenuItem>{};
 }
 
 bool TDataTreeView::IsActive() {

@@ -150,6 +150,7 @@ private:
     bool CompareNode(TTreeNode* node, const TDataTreeFindValue& value, TDataTreeFindParam param,
                      TDataTreeFindOptions options);
     TTreeNode* NextNode(TTreeNode* node, TTreeNode* start, TDataTreeFindOptions options, bool& aborted);
+    int RowOf(QTreeWidgetItem* node);
     void LoadDefaultImages();
     void OpenFind(bool byNumber);
     void FindAgain(bool down);
@@ -194,6 +195,7 @@ private:
     bool showDescriptions_ = false;
     bool showDefaultImages_ = true;
     bool settingExpansion_ = false;
+    int lastRow_ = -1;  // of the node whose row a search asked for last
 };
 
 }  // namespace velmora

@@ -21,6 +21,7 @@ struct TestTree {
     bool applyRenames = false;
     int loads = 0;
     std::function<void(const std::string& name)> onLoad;
+    IDataTreeView* menuView = nullptr;  // the view that asked an item for its menu last
 };
 
 class TTestTreeItem : public TDataTreeItem {
@@ -53,6 +54,11 @@ public:
         for (const auto& [name, child] : old) child->Free();
         TDataTreeItem::LoadItems(mode, loaded, recursive);
         EndUpdate();
+    }
+
+    std::vector<TMenuItem> GetMainMenu(IDataTreeView* view) override {
+        tree_->menuView = view;
+        return {};
     }
 
     void RenameItem(std::string_view newName) override {

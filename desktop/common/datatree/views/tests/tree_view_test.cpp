@@ -198,6 +198,12 @@ TEST_F(TreeView, SearchByNumberLoadsWhatItPassesAndStopsAtAFailedLoad) {
     EXPECT_FALSE(view.FindText("seven", {TFindOption::frDown}, true));
     ASSERT_FALSE(messageBoxes.empty());
     EXPECT_EQ(messageBoxes.back().text, "Не удается найти \"seven\"."_cp);
+
+    // The node after the one searched from is loaded before it is compared, and its failed load ends the search.
+    tree.numbers["A1"] = 5;
+    source->Refresh(true);
+    view.SelectNode(view.topLevelItem(0));
+    EXPECT_FALSE(view.FindText("5", {TFindOption::frDown}, true));
 }
 
 TEST_F(TreeView, CommandsNeedASelectedItem) {
@@ -212,6 +218,8 @@ TEST_F(TreeView, CommandsNeedASelectedItem) {
     EXPECT_TRUE(messageBoxes.empty());
 
     view.SelectNode(Node("B"));
+    view.GetMainMenu(false);
+    EXPECT_EQ(tree.menuView, static_cast<IDataTreeView*>(&view));
     EXPECT_TRUE(view.CanExecuteCommand(TCommonActionType::PropsDlg));
     EXPECT_TRUE(view.CanExecuteCommand(TCommonActionType::Find));
     EXPECT_FALSE(view.CanExecuteCommand(TCommonActionType::Delete));
