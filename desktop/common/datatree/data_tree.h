@@ -388,6 +388,8 @@ class TDataTreeSource : public TComponent {
     template <class... Args>
     bool ErrorMsgFmt(std::string_view pattern, const std::exception& error, const Args&... args);
     bool ErrorText(const std::string& message) { return ErrorMsg(message); }
+    template <class... Args>
+    TModalResult MessageBoxFmt(std::string_view pattern, TMessageIcon icon, const Args&... args);
 
 protected:
     void Done() override;
@@ -440,6 +442,11 @@ namespace velmora {
 template <class... Args>
 bool TDataTreeSource::ErrorFmt(std::string_view pattern, const Args&... args) {
     return ErrorMsg(Format(pattern, args...));
+}
+
+template <class... Args>
+TModalResult TDataTreeSource::MessageBoxFmt(std::string_view pattern, TMessageIcon icon, const Args&... args) {
+    return MessageBox({.text = Format(pattern, args...), .icon = icon});
 }
 
 template <class... Args>

@@ -564,7 +564,7 @@ void TDataDBGridView::HandleLinkActive() {
 void TDataDBGridView::ReportSearchFailure(const std::string& findText) {
     TDataTreeSource* source = shownItem_ ? shownItem_->GetItemSource() : nullptr;
     if (source == nullptr) return TCustomDBGridView::ReportSearchFailure(findText);
-    source->MessageBox({.text = Format("Не удается найти \"%s\"."_cp, findText), .icon = TMessageIcon::Information});
+    ReportTextNotFound(*source, findText);
 }
 
 TGridSortDirection TDataDBGridView::GetSortDirection(TGridHeaderSection& section) {

@@ -5,7 +5,9 @@
 #include <QPixmap>
 
 #include "desktop/common/datatree/views/tree_view.h"
+#include "platform/base/strings.h"
 #include "platform/controls/graphics/image_list.h"
+#include "platform/os/cp1251.h"
 #include "platform/ui/control_host.h"
 #include "platform/ui/qt_values.h"
 
@@ -134,6 +136,25 @@ bool RunItemCommand(TDataTreeItem& item, TCommonActionType command) {
         case TCommonActionType::PropsDlg: item.ShowProperties(); return true;
         case TCommonActionType::Help: item.ShowHelp(); return true;
         default: return false;
+    }
+}
+
+void ReportTextNotFound(TDataTreeSource& source, const std::string& text) {
+    source.MessageBoxFmt("Не удается найти \"%s\"."_cp, TMessageIcon::Information, text);
+}
+
+void FinishRename(TDataTreeItem* item, std::string text, const std::function<void(std::string& text)>& edited,
+                  bool& skipDrag) {
+    text = std::string{TrimRight(text)};
+    if (edited) edited(text);
+    if (item == nullptr) return;
+    text = std::string{TrimRight(text)};
+    if (text == item->GetItemName()) return;
+    try {
+        item->RenameItem(text);
+    } catch (...) {
+        skipDrag = true;
+        throw;
     }
 }
 

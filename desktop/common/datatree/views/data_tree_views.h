@@ -37,6 +37,13 @@ std::optional<bool> ItemClaimsCommand(TDataTreeItem& item, TCommonActionType com
 bool RunItemCommand(TDataTreeItem& item, TCommonActionType command);
 bool IsFindCommand(TCommonActionType command);
 
+// What a view says through its source when a search finds nothing.
+void ReportTextNotFound(TDataTreeSource& source, const std::string& text);
+// Ends an in-place rename: the text, trimmed on the right, goes through the view's own handler and reaches the item
+// only when it differs from the item's name. A rename that fails sets `skipDrag` and goes on.
+void FinishRename(TDataTreeItem* item, std::string text, const std::function<void(std::string& text)>& edited,
+                  bool& skipDrag);
+
 // The item that a drag over a view carries: one from a view of a data tree, or from a control such as the grid view of
 // a data tree. Null for anything else, and for a grid that drags several rows.
 TDataTreeItem* DraggedTreeItem(const QDropEvent& event);

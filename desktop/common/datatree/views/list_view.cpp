@@ -465,18 +465,10 @@ void TDataListView::StartRename() {
 }
 
 void TDataListView::EditEnded(int row, std::string text) {
-    text = std::string{TrimRight(text)};
-    if (OnEdited) OnEdited(row, text);
-    TDataTreeItem* item = ItemOfRow(row);
-    if (item == nullptr) return;
-    text = std::string{TrimRight(text)};
-    if (text == item->GetItemName()) return;
-    try {
-        item->RenameItem(text);
-    } catch (...) {
-        skipDrag_ = true;
-        throw;
-    }
+    const auto edited = [&](std::string& value) {
+        if (OnEdited) OnEdited(row, value);
+    };
+    FinishRename(ItemOfRow(row), std::move(text), edited, skipDrag_);
 }
 
 void TDataListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {

@@ -744,9 +744,7 @@ bool TDataTreeView::FindText(const std::string& text, TFindOptions findOptions, 
 
 void TDataTreeView::DoTextNotFound(const std::string& text) {
     if (OnTextNotFound) return OnTextNotFound(text);
-    if (source_) {
-        source_->MessageBox({.text = Format("Не удается найти \"%s\"."_cp, text), .icon = TMessageIcon::Information});
-    }
+    if (source_) ReportTextNotFound(*source_, text);
 }
 
 void TDataTreeView::OpenFind(bool byNumber) {
@@ -788,18 +786,10 @@ void TDataTreeView::StartRename() {
 }
 
 void TDataTreeView::EditEnded(TTreeNode* node, std::string text) {
-    text = std::string{TrimRight(text)};
-    if (OnEdited) OnEdited(node, text);
-    TDataTreeItem* item = ItemOf(node);
-    if (item == nullptr) return;
-    text = std::string{TrimRight(text)};
-    if (text == item->GetItemName()) return;
-    try {
-        item->RenameItem(text);
-    } catch (...) {
-        skipDrag_ = true;
-        throw;
-    }
+    const auto edited = [&](std::string& value) {
+        if (OnEdited) OnEdited(node, value);
+    };
+    FinishRename(ItemOf(node), std::move(text), edited, skipDrag_);
 }
 
 // Input.
