@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/base/collation.h"
 #include "platform/base/format.h"
@@ -143,6 +144,12 @@ int OutcodeOf(const TRect& rect, double x, double y) {
 }  // namespace
 
 int RoundOutward(double value) {
+    // Beyond what a coordinate can hold it stops at the end; no number at all is 0.
+    if (std::isnan(value)) return 0;
+    constexpr double kLeast = std::numeric_limits<int>::min();
+    constexpr double kMost = std::numeric_limits<int>::max();
+    if (value <= kLeast || value >= kMost)
+        return value < 0 ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
     const double whole = std::trunc(value);
     const double fraction = value - whole;
     if (std::fabs(fraction) <= kRoundingNoise) return static_cast<int>(whole);

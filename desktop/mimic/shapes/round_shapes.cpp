@@ -24,6 +24,8 @@ constexpr double kLeastSweep = 0.6;
 constexpr int kOutlineSteps = 36;
 constexpr int kHitBandExtra = 4;
 constexpr int kDefaultSide = 100;
+// More corners than this draw no other picture, and would only cost memory and time.
+constexpr int kMostTops = 10000;
 
 double Radians(double degrees) {
     return degrees * std::numbers::pi / kHalfTurn;
@@ -352,7 +354,7 @@ void TMsRegularPolygon::SetKind(TRegularKind kind) {
 }
 
 void TMsRegularPolygon::SetTopCount(int count) {
-    if (count < 3 || count == topCount_) return;
+    if (count < 3 || count > kMostTops || count == topCount_) return;
     topCount_ = count;
     Reshaped();
 }

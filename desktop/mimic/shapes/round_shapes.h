@@ -142,7 +142,7 @@ class TMsRegularPolygon : public TMsRotatePrimitive {
     TRegularKind Kind() const { return kind_; }
     void SetKind(TRegularKind kind);
     int TopCount() const { return topCount_; }
-    // Below 3 is ignored.
+    // Below 3, and above 10,000, is ignored.
     void SetTopCount(int count);
     double InOutRelation() const { return inOutRelation_; }
     // Only 0 to 1.

@@ -25,6 +25,8 @@ constexpr std::uint8_t kTubeMask =
     TTubeParams::kDiameter | TTubeParams::kCouplingRadius | TTubeParams::kBoundColor | TTubeParams::kCenterColor;
 constexpr int kHitExtra = 8;
 constexpr int kDefaultSide = 100;
+// The largest side that a fitting grows to for its diameter.
+constexpr int kMostSide = 1 << 20;
 
 TPoint Rounded(double x, double y) {
     return {RoundOutward(x), RoundOutward(y)};
@@ -330,7 +332,9 @@ void TMsTube::PaintSmooth(TCanvas& canvas) {
     const TCanvas::InkScope ink{canvas};
     const TRgb bound = ColorToRGB(boundColor_);
     const TRgb centre = ColorToRGB(centerColor_);
-    for (int width = band.diameter; width >= 1; width -= 2) {
+    // Two pixels a stroke, but never more than 32 strokes however wide the tube.
+    const int step = 2 * std::max(1, (band.diameter + 63) / 64);
+    for (int width = band.diameter; width >= 1; width -= step) {
         // As the plain drawing shades a pixel: by the distance of its centre from the axis.
         const double t = (width - 1.0) / band.diameter;
         const auto mix = [&](std::uint8_t TRgb::*channel) {
@@ -434,7 +438,7 @@ void TMsTubeCross::SetTubeDiameter(int diameter) {
 }
 
 TRect TMsTubeCross::MinimumRect(const TRect& rect) const {
-    const int least = 2 * diameter_ + 1;
+    const int least = static_cast<int>(std::min<std::int64_t>(2 * std::int64_t{diameter_} + 1, kMostSide));
     TRect result = rect;
     if (result.Width() < least) result.right = result.left + least;
     if (result.Height() < least) result.bottom = result.top + least;

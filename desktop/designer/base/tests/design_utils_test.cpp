@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "desktop/designer/base/design_types.h"
 #include "desktop/designer/base/design_utils.h"
 #include "desktop/designer/base/element_painting.h"
@@ -13,8 +16,17 @@ TEST(RoundOutward, WholeNumbersStayAndAnyFractionRoundsAwayFromZero) {
     const struct {
         double value;
         int rounded;
-    } cases[] = {{10 * 1.5, 15},  {7 * 1.5, 11},     {7 * 0.3, 3}, {-7 * 0.3, -3},
-                 {2.00000004, 2}, {-2.00000004, -2}, {0.9, 1},     {0, 0}};
+    } cases[] = {{10 * 1.5, 15},
+                 {7 * 1.5, 11},
+                 {7 * 0.3, 3},
+                 {-7 * 0.3, -3},
+                 {2.00000004, 2},
+                 {-2.00000004, -2},
+                 {0.9, 1},
+                 {0, 0},
+                 {std::nan(""), 0},
+                 {1e12, std::numeric_limits<int>::max()},
+                 {-1e12, std::numeric_limits<int>::min()}};
     for (const auto& each : cases) EXPECT_EQ(RoundOutward(each.value), each.rounded) << each.value;
 }
 

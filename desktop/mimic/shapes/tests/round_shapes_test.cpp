@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "desktop/designer/base/element_palette.h"
 #include "desktop/mimic/scheme/scheme_text.h"
 #include "desktop/mimic/shapes/shape_classes.h"
@@ -157,4 +159,15 @@ TEST_F(RoundShapes, ThePaletteOffersEachShapeOnItsPage) {
     ASSERT_NE(arc, nullptr);
     EXPECT_EQ(arc->Caption(), "Дуга"_cp);
     EXPECT_EQ(arc->elementClass, &TMsArc::StaticClass());
+}
+
+TEST_F(RoundShapes, AStarOfCountlessCornersIsRefused) {
+    auto& star = Add<TMsRegularPolygon>("Star");
+    star.SetTopCount(1'000'000'000);
+    EXPECT_EQ(star.TopCount(), 5);
+    star.SetTopCount(10'000);
+    EXPECT_EQ(star.Vertices().size(), 10'000U);
+    star.SetStartAngle(std::nan(""));
+    star.SetOrigRect({});
+    EXPECT_FALSE(star.HitTest({0, 0}));
 }

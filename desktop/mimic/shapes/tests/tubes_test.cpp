@@ -4,6 +4,7 @@
 
 #include "desktop/mimic/scheme/scheme_text.h"
 #include "desktop/mimic/shapes/shape_classes.h"
+#include "platform/ui/testing/ui_test_bed.h"
 #include "tests/support/mimic/mimic_host.h"
 
 using namespace velmora;
@@ -179,5 +180,28 @@ TEST_F(Tubes, ATubeMeetsItsFittingAtEveryZoom) {
         const TPoint start = tube.ScaledPoints()[0] + tube.BoundsRect().TopLeft();
         EXPECT_EQ(start.x, tee.BoundsRect().right) << scale;
         EXPECT_EQ(start.y, tee.BoundsRect().top + tee.Height() / 2) << scale;
+    }
+}
+
+namespace {
+
+class TubePainting : public Tubes, public UiTestBed {};
+
+}  // namespace
+
+TEST_F(TubePainting, HugeAndEmptySizesPaintWithoutEndOrFault) {
+    auto& tube = Tube({{0, 0}, {100, 0}, {100, 80}});
+    auto& tee = Add<TMsTubeCross_T>("Tee");
+    tee.SetTubeDiameter(2'000'000'000);
+    EXPECT_EQ(tee.OrigSize().OrigRect().Width(), 1 << 20);
+    auto& empty = Add<TMsTubeCross_X>("Cross");
+    empty.SetOrigRect({});
+    host.Scheme().SetBounds({0, 0, 200, 200});
+    for (const int diameter : {0, 40, 2'000'000'000}) {
+        tube.SetTubeDiameter(diameter);
+        for (const bool smooth : {false, true}) {
+            host.Scheme().SetSmoothEdges(smooth);
+            EXPECT_EQ(RenderControl(host.Scheme()).Width(), 200);
+        }
     }
 }
