@@ -23,11 +23,15 @@ void TMsHistEventServer::Configure(const ArchivePlace& place) {
 
 void TMsHistEventServer::HandleError(const std::exception& error) {
     if (movedOn_) return;
-    if (IsConnectionError(error) && servers_.MoveOn()) {
-        movedOn_ = true;
+    if (IsConnectionError(error)) {
+        const bool another = servers_.MoveOn();
+        // Through the list, the next refresh starts again at its first server.
         SetSource(SourceOf(place_, servers_.Current()));
-        Refresh();
-        return;
+        if (another) {
+            movedOn_ = true;
+            Refresh();
+            return;
+        }
     }
     if (const TComponent* const grid = Owner()) LogArchiveError(*grid, error);
 }

@@ -144,11 +144,15 @@ void TMsHistTrendServer::Configure(const ArchivePlace& place) {
 
 void TMsHistTrendServer::ReportError(const std::exception& error) {
     if (movedOn_) return;
-    if (IsConnectionError(error) && servers_.MoveOn()) {
-        movedOn_ = true;
+    if (IsConnectionError(error)) {
+        const bool another = servers_.MoveOn();
+        // Through the list, the next refresh starts again at its first server.
         SetSource(SourceOf(place_, servers_.Current()));
-        Refresh();
-        return;
+        if (another) {
+            movedOn_ = true;
+            Refresh();
+            return;
+        }
     }
     if (const TComponent* const element = Owner()) LogArchiveError(*element, error);
 }

@@ -22,6 +22,7 @@
 #include "runtime/core/records/root_segment.h"
 #include "server/sql/day_tables.h"
 #include "tests/support/mimic/mimic_host.h"
+#include "tests/support/sandbox.h"
 
 using namespace velmora;
 using testing::ElementsAre;
@@ -46,6 +47,8 @@ class ArchiveElements : public testing::Test, public UiTestBed {
 protected:
     ArchiveElements() {
         RegisterViewClasses();
+        // Outside a network of its own the dead address might be routed, and only time out.
+        if (!SandboxIsIsolated()) servers = "127.0.0.1";
         project.Update("CFG_TIME_ZONE", {}, {{"POSIX_TZ", std::string{"UTC0"}}});
         Answer(host.Scheme());
     }
@@ -281,6 +284,7 @@ TEST_F(ArchiveElements, AnArchiveTheProjectLacksLeavesTheTrendUnconfiguredAndALo
     }
 
     // Every server of the list gone: the last failure is told, with the element's path.
+    SKIP_UNLESS_ISOLATED();
     servers = kDeadServer;
     trend.SetArchiveId(kArchiveId);
     idle = false;
