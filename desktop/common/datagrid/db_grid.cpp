@@ -6,7 +6,7 @@
 #include <iterator>
 #include <limits>
 
-#include "desktop/common/grid/grid_published.h"
+#include "desktop/common/datagrid/db_grid_published.h"
 #include "platform/base/scope_exit.h"
 #include "platform/components/class_builder.h"
 #include "platform/controls/services/message_box.h"
@@ -22,23 +22,7 @@ VELMORA_DESCRIBE(TDBGridFixed) {}
 VELMORA_DESCRIBE(TDBGridScrollBar) {}
 VELMORA_DESCRIBE(TCustomDBGridView) {}
 VELMORA_DESCRIBE(TDBGridView) {
-    using T = TCustomDBGridView;
-    PublishGridView(c, false);
-    c.Redeclare("AllowEdit").Default(true);
-    c.Redeclare("ColumnClick").Default(false);
-    c.Redeclare("DoubleBuffered").Default(true);
-    c.Redeclare("CursorKeys")
-        .Default(TGridCursorKeys{TGridCursorKey::gkArrows, TGridCursorKey::gkTabs, TGridCursorKey::gkMouse,
-                                 TGridCursorKey::gkMouseWheel});
-    // Columns built from the fields are made again on opening; only the program's own are written.
-    c.Redeclare("Columns").StoredIf([](T& grid) { return !grid.DefaultLayout(); });
-    c.Property("DefaultLayout", &T::DefaultLayout, &T::SetDefaultLayout).Default(true);
-    c.Property("ShowIndicator", &T::ShowIndicator, &T::SetShowIndicator).Default(true);
-    c.Property("IndicatorWidth", &T::IndicatorWidth, &T::SetIndicatorWidth).Default(0);
-    c.Property("MultiSelect", &T::MultiSelect, &T::SetMultiSelect).Default(false);
-    c.Field("AllowInsertRecord", &T::AllowInsertRecord).Default(true);
-    c.Field("AllowDeleteRecord", &T::AllowDeleteRecord).Default(true);
-    c.Field("CancelOnDeactivate", &T::CancelOnDeactivate).Default(false);
+    PublishDBGridView(c);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "desktop/common/datagrid/db_grid_published.h"
 #include "desktop/common/datatree/views/tree_view.h"
 #include "platform/base/exception_handler.h"
 #include "platform/base/scope_exit.h"
@@ -19,7 +20,19 @@ VELMORA_DESCRIBE(TDataDBGridColumn) {
     c.Property("IndexFields", &TDataDBGridColumn::IndexFields, &TDataDBGridColumn::SetIndexFields);
 }
 VELMORA_DESCRIBE(TDataDBGridColumns) {}
-VELMORA_DESCRIBE(TDataDBGridView) {}
+VELMORA_DESCRIBE(TDataDBGridView) {
+    using T = TDataDBGridView;
+    PublishDBGridView(c);
+    c.Field("AutoClickItem", &T::AutoClickItem).Default(true);
+    c.Field("AutoDragItem", &T::AutoDragItem).Default(true);
+    c.Field("ItemIdField", &T::ItemIdField);
+    c.Field("ItemIndexField", &T::ItemIndexField);
+    c.Field("ItemNameField", &T::ItemNameField);
+    c.Field("ItemNoField", &T::ItemNoField);
+    c.Field("ItemType", &T::ItemType).Default(0);
+    c.Property("ShowDefaultImages", &T::ShowDefaultImages, &T::SetShowDefaultImages).Default(true);
+    c.Field("UpdateFieldNames", &T::UpdateFieldNames).Default(true);
+}
 
 namespace {
 

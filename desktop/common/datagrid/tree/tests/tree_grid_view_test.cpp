@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "desktop/common/datatree/views/tree_view.h"
+#include "platform/components/class_info.h"
+#include "platform/components/component_text.h"
 #include "platform/controls/graphics/image_list.h"
 #include "platform/data/client_data_set.h"
 #include "platform/data/field.h"
@@ -211,6 +213,27 @@ TEST_F(TreeGridView, AContainerThatGoesTakesItsRowsAndTheMenuComesFromTheShownIt
     shared->Free();
     EXPECT_EQ(grid->ShownItem(), nullptr);
     EXPECT_EQ(grid->DataSet(), nullptr);
+}
+
+TEST_F(TreeGridView, StoredTextKeepsHowRowsMapToItemsBesideTheDataGridsSettings) {
+    RegisterClasses<TDataDBGridView>();
+    grid->ItemType = 3;
+    grid->SetShowDefaultImages(false);
+    grid->SetGridLines(false);
+    const std::string text = ComponentToText(*grid);
+    for (const char* stored :
+         {"ItemNoField = 'POINT_NO'", "ItemIdField = 'POINT_ID'", "ItemNameField = 'POINT_NAME'", "ItemType = 3",
+          "ShowDefaultImages = False", "GridLines = False", "MultiSelect = True"}) {
+        EXPECT_NE(text.find(stored), std::string::npos) << stored << "\n" << text;
+    }
+    for (const char* left : {"ItemIndexField", "AutoClickItem", "UpdateFieldNames", "Columns"}) {
+        EXPECT_EQ(text.find(left), std::string::npos) << left << "\n" << text;
+    }
+    auto copy = NewOwned<TDataDBGridView>();
+    TextToComponent(text, *copy);
+    EXPECT_EQ(copy->ItemNoField, "POINT_NO");
+    EXPECT_EQ(copy->ItemType, 3);
+    EXPECT_FALSE(copy->ShowDefaultImages());
 }
 
 }  // namespace
