@@ -513,8 +513,8 @@ void TMsCustomArrowIndicator::BuildBlind(TMsCustomArrowIndicatorPaintData& data)
     switch (BlindStyle()) {
         case TBlindStyle::bsFlat:
             data.blind.open = b;
-            GetBlindWall(data, true, data.blind.open);
-            data.blind.wall = true;
+            GetBlindWall(data, FlatWallCoversCap(), data.blind.open);
+            data.blind.wall = GetScaleSide() != 0;
             break;
         case TBlindStyle::bsCircle: {
             TPointF centre;

@@ -138,6 +138,8 @@ class TMsCustomArrowIndicator : public TMsCustomIndicatorElement {
     virtual void UpdateArcGeometry() {}
     // Works out the blind and the units offset into the paint data; kept without the writers.
     virtual void BuildBlind(TMsCustomArrowIndicatorPaintData& data);
+    // Whether a flat blind's wall reaches past the centre cap, or only to the pivot.
+    virtual bool FlatWallCoversCap() const { return true; }
     virtual void BuildUnits(TMsCustomArrowIndicatorPaintData& data);
 
     void Invalidate() override;
@@ -242,7 +244,7 @@ class TMsArrowRectIndicator : public TMsCustomArrowRectIndicator {
     int GetScaleSide() const override;
     bool HidesMaxLabel() const override;
     void UpdateArcGeometry() override;
-    void BuildBlind(TMsCustomArrowIndicatorPaintData& data) override;
+    bool FlatWallCoversCap() const override;
 
     bool CanFlip(TFlipType flip) override;
     bool CanRotate(TRotateType rotate) override;
@@ -293,7 +295,6 @@ class TMsArrowCircleIndicator : public TMsCustomArrowIndicator {
     int GetScaleSide() const override;
     bool HidesMaxLabel() const override;
     void UpdateArcGeometry() override;
-    void BuildBlind(TMsCustomArrowIndicatorPaintData& data) override;
     void SetOrigRect(const TRect& rect) override;
 
     bool CanFlip(TFlipType flip) override;

@@ -290,16 +290,9 @@ void TMsArrowRectIndicator::UpdateArcGeometry() {
     }
 }
 
-void TMsArrowRectIndicator::BuildBlind(TMsCustomArrowIndicatorPaintData& data) {
-    if (BlindStyle() != TBlindStyle::bsFlat) return Inherited::BuildBlind(data);
-    data.blind = {};
-    if (!ShowBlind()) return;
-    const auto inset = static_cast<float>(BlindFrameInset());
-    data.blind.open = {data.client.left + inset, data.client.top + inset, data.client.right - inset,
-                       data.client.bottom - inset};
-    // The wall of a shorter arc reaches past the cap; that of a half circle to the pivot.
-    GetBlindWall(data, static_cast<int>(axisKind_) % 3 != 2, data.blind.open);
-    data.blind.wall = GetScaleSide() != 0;
+// The wall of a shorter arc reaches past the cap; that of a half circle to the pivot.
+bool TMsArrowRectIndicator::FlatWallCoversCap() const {
+    return static_cast<int>(axisKind_) % 3 != 2;
 }
 
 bool TMsArrowRectIndicator::CanFlip(TFlipType flip) {
@@ -731,17 +724,6 @@ void TMsArrowCircleIndicator::UpdateArcGeometry() {
     }
     const TPoint centre{square.left + square.Width() / 2, square.top + square.Height() / 2};
     SetPivot(centre, group == 0 || group == 2 ? square.Height() / 2 : square.Width() / 2);
-}
-
-void TMsArrowCircleIndicator::BuildBlind(TMsCustomArrowIndicatorPaintData& data) {
-    if (BlindStyle() != TBlindStyle::bsFlat) return Inherited::BuildBlind(data);
-    data.blind = {};
-    if (!ShowBlind()) return;
-    const auto inset = static_cast<float>(BlindFrameInset());
-    data.blind.open = {data.client.left + inset, data.client.top + inset, data.client.right - inset,
-                       data.client.bottom - inset};
-    GetBlindWall(data, true, data.blind.open);
-    data.blind.wall = GetScaleSide() != 0;
 }
 
 // Describing
