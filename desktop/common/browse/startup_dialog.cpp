@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kMaxDelay = 600;
 constexpr int kGeneralPage = 0;
+constexpr int kNodeColumnWidth = 110;
 
 }  // namespace
 
@@ -52,8 +53,11 @@ TStartupDialog::TStartupDialog(const std::filesystem::path& fileName, QWidget* p
     grid_->setRootIsDecorated(false);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setHeaderLabels({ToQt("Проект"_cp), ToQt("Узел"_cp)});
-    grid_->header()->setStretchLastSection(true);
-    grid_->setColumnWidth(0, 260);
+    // The project takes what the node leaves, so both stay in sight however narrow the window is.
+    grid_->header()->setStretchLastSection(false);
+    grid_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    grid_->header()->setSectionResizeMode(1, QHeaderView::Interactive);
+    grid_->setColumnWidth(1, kNodeColumnWidth);
     grid_->setContextMenuPolicy(Qt::ActionsContextMenu);
     const std::pair<const char*, std::function<void()>> kMenu[] = {{"&Добавить..."_cp, [this] { AddNode(); }},
                                                                    {"&Удалить"_cp, [this] { DeleteSelected(); }},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
+
 #include "platform/os/cp1251.h"
 #include "platform/os/folders.h"
 #include "platform/ui/qt_values.h"
@@ -69,6 +71,19 @@ TEST_F(StartupDialog, EntriesMoveAndKeepTheirSelection) {
     EXPECT_EQ(dialog.Grid().indexOfTopLevelItem(dialog.Grid().currentItem()), 0);
     dialog.DeleteSelected();
     EXPECT_EQ(dialog.List().Items(0).nodeName, "n1");
+}
+
+TEST_F(StartupDialog, BothColumnsStayInSightInTheSmallestWindow) {
+    TStartupDialog dialog{file};
+    dialog.adjustSize();
+    Show(dialog);
+    ProcessEvents();
+    const QHeaderView& header = *dialog.Grid().header();
+    const int width = dialog.Grid().viewport()->width();
+    for (int column = 0; column < 2; ++column) {
+        EXPECT_GT(header.sectionSize(column), 40) << column;
+        EXPECT_LE(header.sectionViewportPosition(column) + header.sectionSize(column), width) << column;
+    }
 }
 
 }  // namespace
