@@ -32,6 +32,10 @@ TDataTreeItem* TWNetTreeSource::CreateRootItem() {
     return TDataTreeItem::Create<wnet_tree::TWNetRootItem>(nullptr);
 }
 
+void TWNetTreeSource::LoadImages(TImageList& images) {
+    if (images.Height() == TImageList::kDefaultSide) LoadNetworkTreeImages(images);
+}
+
 namespace wnet_tree {
 
 TWNetRootItem::TWNetRootItem() {
@@ -233,11 +237,13 @@ bool BrowseNode(TChosenNode& chosen, QWidget* parent) {
 // The network dialog.
 
 TBrowseWNetServerDialog::TBrowseWNetServerDialog(QWidget* parent)
-    : TCustomDataTreeDialog{parent}, source_{NewOwned<TWNetTreeSource>()} {
+    : TCustomDataTreeDialog{parent}, source_{NewOwned<TWNetTreeSource>()}, images_{NewOwned<TImageList>()} {
     setWindowTitle(ToQt("Выбор сервера"_cp));
     SetTitle("Выберите сервер из списка ниже или введите его IP-адрес в поле ввода \"Сервер\"."_cp);
     SetLabel("&Сервер:"_cp);
     source_->OnAfterRefresh = [this](TObject&) { Tree().unsetCursor(); };
+    source_->LoadImages(*images_);
+    Tree().SetImages(images_.Get());
     Tree().SetDataSource(source_.Get());
 }
 

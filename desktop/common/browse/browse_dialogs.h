@@ -18,6 +18,7 @@ class TWNetTreeSource : public TDataTreeSource {
 
     bool Busy() const { return busy_; }
     TDataTreeItem* CreateRootItem() override;
+    void LoadImages(TImageList& images) override;
 
 private:
     bool busy_ = false;
@@ -114,6 +115,7 @@ protected:
 
 private:
     Owned<TWNetTreeSource> source_;
+    Owned<TImageList> images_;
 };
 
 // True with the name typed or chosen, trimmed.

@@ -20,6 +20,8 @@ enum class TProjectTreeSourceType { stNodes, stArchives, stPoints };
 
 // Puts the pictures of the kinds of items at the indexes they name, for lists of 16 pixels.
 void LoadProjectTreeImages(TImageList& images);
+// The same pictures of the network and its servers, at the indexes of the tree of computers.
+void LoadNetworkTreeImages(TImageList& images);
 
 // The record as name=value lines.
 TStringList DataSetToStrings(const TDataSet& dataSet);

@@ -2,6 +2,7 @@
 // a node or point kind put in for "currentColor".
 #include <span>
 
+#include "desktop/common/browse/browse_dialogs.h"
 #include "desktop/common/browse/project_tree.h"
 #include "platform/base/strings.h"
 #include "platform/controls/graphics/image_list.h"
@@ -63,6 +64,11 @@ void LoadProjectTreeImages(TImageList& images) {
         Put(images, overlays + i, Paint(kOverlays[i].second));
         images.SetOverlay(kOverlays[i].first, overlays + i);
     }
+}
+
+void LoadNetworkTreeImages(TImageList& images) {
+    Put(images, wnet_tree::kNetworkImage, Paint("network"));
+    Put(images, wnet_tree::kServerImage, Paint("server"));
 }
 
 }  // namespace velmora

@@ -163,3 +163,28 @@ TEST_F(ProjectTree, TheStartupDialogShowsItsList) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+class NetworkDialog : public ::testing::Test, public UiTestBed {};
+
+TEST_F(NetworkDialog, TheNetworkAndItsComputersHavePictures) {
+    TBrowseWNetServerDialog dialog;
+    Show(dialog);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return dialog.Tree().topLevelItemCount() == 1; }));
+    auto* network = dynamic_cast<wnet_tree::TWNetNetworkItem*>(dialog.Tree().GetSelectedItem());
+    ASSERT_NE(network, nullptr);
+    network->AddServer("\\\\plc7");
+    ProcessEvents();
+    EXPECT_FALSE(dialog.Tree().topLevelItem(0)->icon(0).isNull());
+    ASSERT_EQ(dialog.Tree().topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(FromQt(dialog.Tree().topLevelItem(0)->child(0)->text(0)), "plc7");
+    EXPECT_FALSE(dialog.Tree().topLevelItem(0)->child(0)->icon(0).isNull());
+    dialog.Tree().setCurrentItem(dialog.Tree().topLevelItem(0)->child(0));
+    EXPECT_EQ(FromQt(dialog.FolderEdit().text()), "plc7");
+    SavePicture(Screenshot(dialog), "network_dialog");
+}
+
+}  // namespace
+}  // namespace velmora
