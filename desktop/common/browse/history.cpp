@@ -194,7 +194,7 @@ TRecentServers::TRecentServers() {
 }
 
 void TRecentServers::AddServer(const std::string& name) {
-    if (!IsLocalHostName(name) && name != "Мой компьютер"_cp) Add(name);
+    if (!IsLocalHostName(name)) Add(name);
 }
 
 }  // namespace velmora

@@ -438,9 +438,7 @@ TProjectTreeModule* TProjectItem::GetProjectModule() {
 
 std::string TProjectItem::GetDisplayName() const {
     if (ServerName.empty()) return ItemName();
-    const std::string host =
-        IsLocalHostName(ServerName) ? std::string{"Мой компьютер"_cp} : DisplayHostName(ServerName);
-    return GetProjectName() + " на "_cp + host;
+    return ProjectOnServer(GetProjectName(), ServerName);
 }
 
 std::int32_t TProjectItem::GetOverlayIndex() const {

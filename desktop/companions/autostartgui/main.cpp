@@ -20,7 +20,6 @@ int main(int argc, char** argv) {
         TStartupDialog dialog;
         SetMainForm(&dialog);
         if (const QScreen* const screen = QGuiApplication::primaryScreen()) {
-            dialog.adjustSize();
             dialog.move(screen->availableGeometry().center() - dialog.rect().center());
         }
         QSocketNotifier secondStart{IpcEventDescriptor(activation), QSocketNotifier::Read};

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <cstdlib>
 #include <memory>
 
 #include "desktop/common/messages/message_boxes.h"
@@ -23,12 +22,6 @@ namespace {
 
 constexpr int kRootVersion = 448;
 constexpr std::string_view kProduct = "Велмора-САУ"_cp;
-
-bool HasDisplay() {
-    const char* const x11 = std::getenv("DISPLAY");
-    const char* const wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
-}
 
 // The host's application when it has one, else the library's own, which lives as long as the process.
 std::unique_ptr<Application>& OwnApplication() {

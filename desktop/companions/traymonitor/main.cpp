@@ -1,5 +1,4 @@
 // traymonitor: the notification-area icon of a running runtime.
-#include <cstdlib>
 #include <thread>
 
 #include "desktop/companions/traymonitor/tray_monitor.h"
@@ -11,13 +10,6 @@ namespace velmora {
 namespace {
 
 constexpr int kTrayMonitorTaskId = 58;
-
-// Qt ends a program that asks for windows where there is no display.
-bool HasDisplay() {
-    const char* const x11 = std::getenv("DISPLAY");
-    const char* const wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
-}
 
 }  // namespace
 }  // namespace velmora

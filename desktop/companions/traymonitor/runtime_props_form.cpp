@@ -5,6 +5,7 @@
 #include "platform/base/date_time.h"
 #include "platform/base/format.h"
 #include "platform/os/cp1251.h"
+#include "platform/remote/net/hosts.h"
 #include "platform/ui/qt_values.h"
 #include "runtime/core/format/formats.h"
 #include "runtime/core/time/time_zone.h"
@@ -21,16 +22,9 @@ std::string Status(const RootEntry& entry, const TaskRuntime& own) {
 
 }  // namespace
 
-std::string ServerText(std::string_view server) {
-    if (server == "127.0.0.1" || server == "localhost" || EqualsNoCase(server, "Мой компьютер"_cp)) {
-        return "Мой компьютер"_cp;
-    }
-    return std::string{server};
-}
-
 RuntimeState ReadRuntimeState(const RootEntry& entry, const SegmentHeader& header, const TaskRuntime& own) {
     RuntimeState state;
-    state.project = Format("%s на %s"_cp, entry.projectName.View(), ServerText(entry.projectServers.View()));
+    state.project = Format("%s на %s"_cp, entry.projectName.View(), DisplayHostName(entry.projectServers.View()));
     state.node = entry.nodeName.Str();
     state.started = DateTimeToStr(DtUtcTimeToLocalTime(header.startTime));
     state.status = Status(entry, own);

@@ -22,8 +22,6 @@ struct RuntimeState {
 
 // `own` is the administrator's record in the work segment.
 RuntimeState ReadRuntimeState(const RootEntry& entry, const SegmentHeader& header, const TaskRuntime& own);
-// "127.0.0.1", "localhost" and "Мой компьютер" are this computer.
-std::string ServerText(std::string_view server);
 
 class TPropsForm : public TCompanionPropsForm {
 public:

@@ -2,6 +2,7 @@
 
 #include "desktop/companions/traymonitor/runtime_props_form.h"
 #include "platform/os/cp1251.h"
+#include "platform/remote/net/hosts.h"
 #include "tests/support/node/test_node.h"
 #include "tests/support/wait_until.h"
 
@@ -39,8 +40,8 @@ TEST(TrayMonitor, TheStateOfTheRuntimeInWords) {
     EXPECT_EQ(ReadRuntimeState(entry, header, own).status, "Обновление конфигурации"_cp);
     own.status = TaskStatus::Ready;
     EXPECT_EQ(ReadRuntimeState(entry, header, own).status, "Работает"_cp);
-    EXPECT_EQ(ServerText("server2"), "server2");
-    EXPECT_EQ(ServerText("мой компьютер"_cp), "Мой компьютер"_cp);
+    EXPECT_EQ(DisplayHostName("server2"), "server2");
+    EXPECT_EQ(DisplayHostName("мой компьютер"_cp), "Мой компьютер"_cp);
 }
 
 }  // namespace
