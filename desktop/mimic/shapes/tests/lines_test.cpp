@@ -4,8 +4,11 @@
 
 #include <cmath>
 
+#include "desktop/designer/base/design_classes.h"
 #include "desktop/mimic/scheme/scheme_text.h"
 #include "desktop/mimic/shapes/shape_classes.h"
+#include "platform/components/class_builder.h"
+#include "platform/ui/testing/ui_test_bed.h"
 #include "tests/support/mimic/mimic_host.h"
 
 using namespace velmora;
@@ -150,4 +153,35 @@ TEST_F(Lines, APolygonIsHitInsideWhenFilledAndNearItsEdgeLinesWhenNot) {
     auto& two = Add<TMsPolygon>("Two", {{0, 0}, {40, 0}});
     EXPECT_FALSE(two.FindSegmentAt({20, 0}, first, second));
     EXPECT_EQ(first, -1);
+}
+
+namespace {
+
+class TTestField : public TCustomVelDesignField {
+    VELMORA_CLASS(TTestField, TCustomVelDesignField)
+
+    int GetBaseFontHeight() override { return 11; }
+    double GetScale() override { return 1; }
+    void SetScale(double /*value*/) override {}
+};
+VELMORA_DESCRIBE(TTestField) {}
+
+class DragOutline : public Lines, public UiTestBed {};
+
+}  // namespace
+
+TEST_F(DragOutline, AMovedPolygonIsOutlinedWithItsClosingEdgeWhereItWillLand) {
+    auto& polygon = Add<TMsPolygon>("Tank", {{0, 0}, {40, 0}, {40, 30}});
+    TTestField& field = *New<TTestField>(nullptr);
+    const Owned<TTestField> ownedField{&field};
+    TBitmap bitmap{200, 200, clWhite};
+    {
+        TBitmapCanvas canvas{bitmap};
+        canvas.pen = TPen{.color = clBlack};
+        GetDragOutlinePainter(TMsPolygon::StaticClass())(canvas, 50, 60, polygon, field);
+    }
+    const TPoint first = polygon.ScaledPoints()[0] + polygon.BoundsRect().TopLeft() + TPoint{50, 60};
+    EXPECT_EQ(bitmap.ColorAt(first.x + 20, first.y), clBlack);       // first edge
+    EXPECT_EQ(bitmap.ColorAt(first.x + 20, first.y + 15), clBlack);  // closing edge, back to the first node
+    EXPECT_EQ(bitmap.ColorAt(first.x + 10, first.y + 20), clWhite);
 }
