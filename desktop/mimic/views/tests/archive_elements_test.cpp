@@ -232,6 +232,7 @@ TEST_F(ArchiveElements, ATrendLoadsTheStoredPeriodOfItsArchiveTryingTheNodesServ
     EXPECT_TRUE(enabled["Обновить"_cp]);
     EXPECT_FALSE(enabled["В начало архива"_cp]);
     EXPECT_FALSE(enabled["В конец архива"_cp]);
+    SavePicture(RenderControl(trend), "archive_trend");
     for (int i = 0; i < toolbar.ItemCount(); ++i) {
         if (toolbar.State(i).hint == "Заблокировать обновление тренда"_cp) {
             EXPECT_FALSE(toolbar.State(i).visible);
