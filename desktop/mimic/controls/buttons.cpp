@@ -690,6 +690,7 @@ void TMsSpeedButton::ReleasePictures() {
 }
 
 void TMsSpeedButton::Toggle() {
+    if (!Acts()) return;
     if (groupIndex_ != 0 && !down_) {
         for (TMsSpeedButton* const button : Group()) {
             if (button->down_) button->Release();
@@ -712,9 +713,11 @@ void TMsSpeedButton::Press() {
     Invalidate();
 }
 
+// Also for a button of the group that its enable condition turns off: pressing another one lets it go. A blocked
+// one sends nothing.
 void TMsSpeedButton::Release() {
     TCustomScheme* const scheme = FindOwnerScheme(this);
-    if (!Acts() || !down_ || !Runs(upEvent_.Get())) return;
+    if (scheme == nullptr || DisabledByConfig() || !down_ || !Runs(upEvent_.Get())) return;
     scheme->LogTraceFmt("Кнопка \"%s\" ОТПУЩЕНА"_cp, GetNamePath());
     down_ = false;
     ChangeState(kNormal);

@@ -208,6 +208,30 @@ TEST_F(Buttons, AGroupKeepsOneButtonDown) {
     EXPECT_EQ(Sent(), (std::vector<double>{0}));
 }
 
+TEST_F(Buttons, PressingOneReleasesTheOthersAlsoWhileTheirConditionDisablesThem) {
+    TTestCheckButton& manual = Latching("Manual", 13, 1);
+    TTestCheckButton& automatic = Latching("Automatic", 14, 1);
+    TGetEnabledExecItem& enabled = manual.EnableConditions();
+    enabled.SetSrcPointId(12);
+    enabled.SetValueTypeNo(TBasicType::Lreal);
+    enabled.SetValueCompareType(TValueCompareType::vctEqual);
+    enabled.SetValue1Text("1");
+    host.FindPoint(12)->value = 1;
+    host.Prepare();
+    manual.Click();
+    Cycle();
+    host.commands.clear();
+    host.FindPoint(12)->value = 0;
+    host.Scheme().Refresh();
+    ASSERT_TRUE(manual.Down());
+    ASSERT_FALSE(manual.Enabled());
+    automatic.Key(TKey::Return);
+    ASSERT_EQ(host.commands.size(), 2u);
+    EXPECT_EQ(host.PointByNumber(host.commands[0].target)->id, 13);
+    EXPECT_EQ(host.commands[0].value.AsFloat64(), 0);
+    EXPECT_EQ(host.PointByNumber(host.commands[1].target)->id, 14);
+}
+
 TEST_F(Buttons, LaysOutItsPictureAndTurnsIt) {
     button.SetBounds({0, 0, 80, 30});
     button.OrigSize().SetOrigRect({0, 0, 80, 30});
