@@ -23,17 +23,18 @@ int main(int argc, char** argv) {
         "  -A номер   ИД администратора среды исполнения.\n"
         "  -g уровень Начальный уровень отладки. По умолчанию 6.\n"
         "  -t номер   ИД задачи. По умолчанию 58.\n"_cp;
-    const std::string title = "Значок области уведомлений для среды исполнения Велмора-САУ\n"_cp +
-                              GetFileVersionString({}, "LegalCopyright") + "\n";
+    // The usage box names the program, then its version and under it the copyright line.
+    const std::string usageVersion = version + "\n" + GetFileVersionString({}, "LegalCopyright");
     const TaskProfile profile{
         .name = "traymonitor",
-        .title = title,
+        .title = "Значок области уведомлений для среды исполнения Велмора-САУ"_cp,
         .version = version,
         .entries = {{.taskId = kTrayMonitorTaskId}},
         .events = TaskEvtMask(TaskEvt::Cfg, TaskEvt::Work, TaskEvt::Stop, TaskEvt::LogSet),
         .wording = {.indexedTraces = TaskEvtMask(TaskEvt::Cfg, TaskEvt::Work, TaskEvt::Stop),
                     .logLevel = "Уровень отладки"_cp,
                     .startNoun = "Задача "_cp,
+                    .usageVersion = usageVersion,
                     .usage = usage,
                     .messages = &kRussianMessages},
     };

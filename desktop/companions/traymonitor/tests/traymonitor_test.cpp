@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "desktop/companions/traymonitor/runtime_props_form.h"
 #include "platform/os/cp1251.h"
 #include "platform/remote/net/hosts.h"
+#include "tests/support/child_process.h"
 #include "tests/support/node/test_node.h"
 #include "tests/support/wait_until.h"
 
@@ -18,6 +21,21 @@ TEST(TrayMonitor, WithoutADisplayItFollowsItsRuntimeWithoutAnIcon) {
     ASSERT_TRUE(node.WaitForJournal("Конфигурация обновлена"_cp)) << node.Journal();
     EXPECT_TRUE(WaitUntil([&] { return node.Task(kTrayMonitor).status == TaskStatus::Ready; })) << node.Journal();
     EXPECT_EQ(node.Stop(), 0) << node.Journal();
+}
+
+TEST(TrayMonitor, TheUsageNamesTheProgramThenItsVersion) {
+    const ProgramResult usage =
+        RunProgram({"traymonitor", "-?"}, {}, {.environment = {"DISPLAY=", "WAYLAND_DISPLAY="}});
+    const std::string text = FromUtf8(usage.output + usage.errors);  // the terminal's text
+    std::vector<std::string> lines;
+    std::istringstream stream{text};
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    ASSERT_GE(lines.size(), 5u) << text;
+    EXPECT_EQ(lines[0], "Значок области уведомлений для среды исполнения Велмора-САУ"_cp);
+    EXPECT_TRUE(lines[1].starts_with("Версия "_cp)) << text;
+    EXPECT_FALSE(lines[2].empty()) << text;
+    EXPECT_EQ(lines[3], "") << text;
+    EXPECT_EQ(lines[4], "Команда: traymonitor -A номер [-g уровень] [-t номер]"_cp);
 }
 
 TEST(TrayMonitor, TheStateOfTheRuntimeInWords) {
