@@ -6,6 +6,7 @@
 #include "desktop/common/browse/history.h"
 #include "desktop/common/client/client_data_set2.h"
 #include "platform/base/collation.h"
+#include "platform/base/number_text.h"
 #include "platform/base/wait_cursor.h"
 #include "platform/components/class_builder.h"
 #include "platform/controls/graphics/image_list.h"
@@ -35,9 +36,31 @@ VELMORA_DESCRIBE(TAggrItem) {}
 VELMORA_DESCRIBE(TPointItem) {}
 }  // namespace project_tree
 
+namespace {
+
+// A text field as the comma-delimited text of its lines, a blob as hexadecimal digits, the rest as it is shown.
+std::string RecordValue(const TField& field) {
+    switch (field.DataType()) {
+        case FieldType::String:
+        case FieldType::Memo: {
+            TStringList lines;
+            lines.SetText(field.AsString());
+            return lines.CommaText();
+        }
+        case FieldType::Blob: {
+            std::string hex;
+            for (const char byte : field.AsString()) hex += IntToHex(static_cast<unsigned char>(byte), 2);
+            return hex;
+        }
+        default: return field.DisplayText();
+    }
+}
+
+}  // namespace
+
 TStringList DataSetToStrings(const TDataSet& dataSet) {
     TStringList list;
-    for (const TField* field : dataSet.Fields()) list.Add(field->FieldName() + "=" + field->AsString());
+    for (const TField* field : dataSet.Fields()) list.Add(field->FieldName() + "=" + RecordValue(*field));
     return list;
 }
 

@@ -7,6 +7,9 @@
 #include "desktop/common/browse/history.h"
 #include "desktop/common/browse/startup_dialog.h"
 #include "desktop/common/client/tests/running_service.h"
+#include "platform/data/client_data_set.h"
+#include "platform/data/provider/data_set_provider.h"
+#include "platform/data/testing/memory_table.h"
 #include "platform/ui/qt_values.h"
 #include "platform/ui/testing/ui_test_bed.h"
 
@@ -90,6 +93,27 @@ TEST(ProjectTreeOrder, FoldersComeBeforePointsWhateverTheirNames) {
     EXPECT_EQ(folder->GetItem(0)->ItemName(), "b");
     EXPECT_EQ(PointImage(2, 1), kPointImage + 5);
     EXPECT_EQ(PointImage(9, 1), kPointImage);
+}
+
+TEST(RecordValues, TextsAreCommaTextsBlobsHexAndTheRestAsShown) {
+    const std::vector<FieldDef> fields{{.name = "ID", .key = true},
+                                       {.name = "NAME", .type = FieldType::String, .size = 40},
+                                       {.name = "PARAMS", .type = FieldType::Memo},
+                                       {.name = "DATA", .type = FieldType::Blob}};
+    Record row;
+    AppendValue(row, fields[0], 7);
+    AppendValue(row, fields[1], "Pump one");
+    AppendValue(row, fields[2], "Host=plc\r\nPort=8717");
+    AppendValue(row, fields[3], std::string{"\x01\xAB", 2});
+    TClientDataSet data;
+    data.SetProvider(std::make_shared<TDataSetProvider>(std::make_shared<MemoryTable>(fields, std::vector{row})));
+    data.Open();
+    const TStringList values = DataSetToStrings(data);
+    ASSERT_EQ(values.Count(), 4);
+    EXPECT_EQ(values[0], "ID=7");
+    EXPECT_EQ(values[1], "NAME=\"Pump one\"");
+    EXPECT_EQ(values[2], "PARAMS=Host=plc,Port=8717");
+    EXPECT_EQ(values[3], "DATA=01AB");
 }
 
 TEST_F(ProjectTree, TypedServersCanBeRenamedAndDeletedButNotToADuplicate) {
