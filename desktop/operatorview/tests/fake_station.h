@@ -22,6 +22,7 @@ public:
 
     FakeStation() {
         tables_.root = &root_;
+        tables_.header = &header;
         tables_.points = points;
         tables_.users = users;
         tables_.events = events;
@@ -84,6 +85,7 @@ public:
     std::vector<NodeRecord> nodes = std::vector<NodeRecord>(kRows);
     std::vector<ArchiveRecord> archives = std::vector<ArchiveRecord>(kRows);
 
+    SegmentHeader header{};
     std::optional<int> logonAnswer;
     std::vector<std::string> prompts;
     std::vector<std::string> names;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "desktop/operatorview/station.h"
+#include "desktop/operatorview/station_task.h"
+#include "platform/base/exception.h"
+#include "tests/support/log_capture.h"
 
 using namespace velmora;
 
@@ -17,4 +20,10 @@ TEST(OperatorSettings, MissingKeysTakeTheirDefaultsAndAZeroIsAZero) {
     EXPECT_EQ(read.userIdleTimeout, 0);
     EXPECT_FALSE(read.noZoom);
     EXPECT_TRUE(read.noPrint);
+}
+
+TEST(StationTask, AFailureOfTheMainThreadIsJournalledAndGoesNoFurther) {
+    const LogCapture journal{kLogError};
+    EXPECT_NO_THROW(OnMainThread([] { throw Exception{"the cycle\r\nfailed"}; }));
+    EXPECT_NE(journal.Text().find("the cycle failed"), std::string::npos);
 }
