@@ -1,4 +1,5 @@
 // operatorview: the operator station, a task of its runtime that shows the node's schemes.
+#include <QSessionManager>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -108,6 +109,10 @@ int main(int argc, char** argv) {
     // Nothing goes to the operator: what no caller catches is journalled.
     SetExceptionHook(
         [](const std::exception& error) { Journal(kJournalError, "%s\n", ReplaceLineBreaks(error.what())); });
+    // The desktop session's end comes as a request to save; the station lets it end.
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, [](QSessionManager&) {
+        Journal(kJournalRuntime, "Получен сигнал о завершении работы Windows (код 0x%x)\n"_cp, 0);
+    });
     SetSchemeMode(TSchemeMode::Run);
     const QtSoundPlayerInstallation sounds;
     RegisterElementClasses();

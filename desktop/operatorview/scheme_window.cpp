@@ -79,6 +79,8 @@ TMsTemplateForm::TMsTemplateForm(int kind) : kind_{kind} {
     copyImage_ = AddAction("&Копировать"_cp, QKeySequence{Qt::CTRL | Qt::Key_C}, [this] { CopyImage(); });
     printScheme_ = AddAction("&Печать..."_cp, QKeySequence{Qt::CTRL | Qt::Key_P}, [this] { PrintScheme(); });
     pageSetup_ = AddAction("Пара&метры страницы..."_cp, {}, [this] { PageSetup(); });
+    saveImage_->setToolTip(ToQt("Сохранение снимка мнемосхемы в файл"_cp));
+    printScheme_->setToolTip(ToQt("Печать мнемосхемы"_cp));
     zoomIn_ = AddAction("У&величить масштаб"_cp, QKeySequence{Qt::CTRL | Qt::Key_Equal}, [this] {
         if (frame_ != nullptr) frame_->Zoom(1);
     });
