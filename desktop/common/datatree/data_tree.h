@@ -203,8 +203,10 @@ class TDataTreeItem : public TComponent {
     virtual void CutItems(const TStringList& /*rows*/) {}
     virtual void DeleteItem() {}
     virtual void DeleteItems(const TStringList& /*rows*/) {}
-    virtual void DragDrop(TDataTreeItem& /*source*/) {}
-    virtual void DragOver(TDataTreeItem& /*source*/, bool& accept) { accept = false; }
+    // `source` is the item dragged, or the view whose selected rows are dragged together (the grid view of a data
+    // tree), from which the rows are read.
+    virtual void DragDrop(TComponent& /*source*/) {}
+    virtual void DragOver(TComponent& /*source*/, bool& accept) { accept = false; }
     virtual void Duplicate() {}
     virtual int DuplicateItems(const TStringList& /*rows*/) { return 0; }
     virtual std::vector<TMenuItem> GetMainMenu(IDataTreeView* /*view*/) { return {}; }
@@ -426,11 +428,11 @@ public:
     virtual int GetSelCount() = 0;
 };
 
-// The item whose drag started in a view.
+// What a drag that started in a view carries: the item, or the view itself for several of its rows.
 class IDataTreeDragSource {
 public:
     virtual ~IDataTreeDragSource() = default;
-    virtual TDataTreeItem* GetDragItem() = 0;
+    virtual TComponent* GetDragItem() = 0;
 };
 
 }  // namespace velmora

@@ -680,8 +680,8 @@ void TDataDBGridView::MouseUp(const TMouseEvent& event) {
 
 namespace {
 
-// The item whose drag the dragged object carries.
-TDataTreeItem* DraggedItemOf(TObject& dragged) {
+// The item, or the grid of several rows, whose drag the dragged object carries.
+TComponent* DraggedItemOf(TObject& dragged) {
     auto* source = dynamic_cast<IDataTreeDragSource*>(&dragged);
     return source != nullptr ? source->GetDragItem() : nullptr;
 }
@@ -691,7 +691,7 @@ TDataTreeItem* DraggedItemOf(TObject& dragged) {
 bool TDataDBGridView::DragOver(TObject& dragged, TPoint position) {
     TGridCell cell = kNoCell;
     TDataTreeItem* target = GetItemAt(position.x, position.y, cell);
-    TDataTreeItem* item = DraggedItemOf(dragged);
+    TComponent* item = DraggedItemOf(dragged);
     if (item != nullptr && target != nullptr && target->CanDrop()) {
         bool accept = false;
         target->DragOver(*item, accept);
@@ -703,7 +703,7 @@ bool TDataDBGridView::DragOver(TObject& dragged, TPoint position) {
 void TDataDBGridView::DragDrop(TObject& dragged, TPoint position) {
     TGridCell cell = kNoCell;
     TDataTreeItem* target = GetItemAt(position.x, position.y, cell);
-    TDataTreeItem* item = DraggedItemOf(dragged);
+    TComponent* item = DraggedItemOf(dragged);
     if (item != nullptr && target != nullptr) return target->DragDrop(*item);
     TCustomDBGridView::DragDrop(dragged, position);
 }

@@ -82,9 +82,8 @@ class TDataDBGridView : public TCustomDBGridView,
     bool SelectItem(TDataTreeItem* item) override;
     int GetItemsCount() override;
     int GetSelCount() override;
-    // IDataTreeDragSource: the item dragged; null while the grid drags several rows, which a target reads from it.
-    TDataTreeItem* GetDragItem() override { return dynamic_cast<TDataTreeItem*>(dragItem_.Get()); }
-    TComponent* DragComponent() const { return dragItem_.Get(); }
+    // IDataTreeDragSource: the item dragged, or the grid while it drags several rows, which a target reads from it.
+    TComponent* GetDragItem() override { return dragItem_.Get(); }
     bool AutoDragItem = true;
     // IDataTreeMainMenu
     std::vector<TMenuItem> GetMainMenu(bool prepare) override;

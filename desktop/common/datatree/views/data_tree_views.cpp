@@ -185,7 +185,7 @@ int GetDataTreeSelCount(QObject* object) {
     return view != nullptr ? view->GetSelCount() : 0;
 }
 
-TDataTreeItem* DraggedTreeItem(const QDropEvent& event) {
+TComponent* DraggedTreeObject(const QDropEvent& event) {
     auto* source = dynamic_cast<IDataTreeDragSource*>(event.source());
     // A control drags from the window that hosts it, and the dragged object is the control's own.
     if (source == nullptr) source = dynamic_cast<IDataTreeDragSource*>(DraggedObject());
@@ -198,7 +198,7 @@ namespace {
 class TDraggedTreeItem final : public TObject, public IDataTreeDragSource {
 public:
     explicit TDraggedTreeItem(IDataTreeDragSource& view) : view_{view} {}
-    TDataTreeItem* GetDragItem() override { return view_.GetDragItem(); }
+    TComponent* GetDragItem() override { return view_.GetDragItem(); }
 
 private:
     IDataTreeDragSource& view_;

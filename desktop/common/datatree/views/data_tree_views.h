@@ -44,9 +44,9 @@ void ReportTextNotFound(TDataTreeSource& source, const std::string& text);
 void FinishRename(TDataTreeItem* item, std::string text, const std::function<void(std::string& text)>& edited,
                   bool& skipDrag);
 
-// The item that a drag over a view carries: one from a view of a data tree, or from a control such as the grid view of
-// a data tree. Null for anything else, and for a grid that drags several rows.
-TDataTreeItem* DraggedTreeItem(const QDropEvent& event);
+// What a drag over a view carries: an item from a view of a data tree or from a control such as the grid view of a
+// data tree, or that grid for several of its rows. Null for anything else.
+TComponent* DraggedTreeObject(const QDropEvent& event);
 // Drags the item of a view until it is dropped or given up, so that the controls of a window, such as the grid view of
 // a data tree, can take it as well as the views.
 void DragTreeItem(QWidget& view, IDataTreeDragSource& source, const QPixmap* picture = nullptr);

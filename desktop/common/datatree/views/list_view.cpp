@@ -412,12 +412,12 @@ void TDataListView::startDrag(Qt::DropActions /*actions*/) {
 }
 
 void TDataListView::dragEnterEvent(QDragEnterEvent* event) {
-    if (DraggedTreeItem(*event) != nullptr) return event->acceptProposedAction();
+    if (DraggedTreeObject(*event) != nullptr) return event->acceptProposedAction();
     event->ignore();
 }
 
 void TDataListView::dragMoveEvent(QDragMoveEvent* event) {
-    TDataTreeItem* dragged = DraggedTreeItem(*event);
+    TComponent* dragged = DraggedTreeObject(*event);
     int row = -1;
     TDataTreeItem* target = ItemAt(event->position().toPoint(), row);
     bool accept = false;
@@ -427,7 +427,7 @@ void TDataListView::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void TDataListView::dropEvent(QDropEvent* event) {
-    TDataTreeItem* dragged = DraggedTreeItem(*event);
+    TComponent* dragged = DraggedTreeObject(*event);
     int row = -1;
     TDataTreeItem* target = ItemAt(event->position().toPoint(), row);
     viewport()->update();

@@ -96,7 +96,7 @@ public:
     bool SelectItem(TDataTreeItem* item) override;
     int GetItemsCount() override;
     int GetSelCount() override;
-    TDataTreeItem* GetDragItem() override { return dragItem_.Get(); }
+    TComponent* GetDragItem() override { return dragItem_.Get(); }
     std::vector<TMenuItem> GetMainMenu(bool prepare) override;
     bool IsActive() override { return hasFocus(); }
     bool CanExecuteCommand(TCommonActionType command) override;

@@ -833,12 +833,12 @@ void TDataTreeView::startDrag(Qt::DropActions /*actions*/) {
 }
 
 void TDataTreeView::dragEnterEvent(QDragEnterEvent* event) {
-    if (DraggedTreeItem(*event) != nullptr) return event->acceptProposedAction();
+    if (DraggedTreeObject(*event) != nullptr) return event->acceptProposedAction();
     event->ignore();
 }
 
 void TDataTreeView::dragMoveEvent(QDragMoveEvent* event) {
-    TDataTreeItem* dragged = DraggedTreeItem(*event);
+    TComponent* dragged = DraggedTreeObject(*event);
     TTreeNode* node = nullptr;
     TDataTreeItem* target = GetItemAt(event->position().toPoint(), node);
     bool accept = false;
@@ -848,7 +848,7 @@ void TDataTreeView::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void TDataTreeView::dropEvent(QDropEvent* event) {
-    TDataTreeItem* dragged = DraggedTreeItem(*event);
+    TComponent* dragged = DraggedTreeObject(*event);
     TTreeNode* node = nullptr;
     TDataTreeItem* target = GetItemAt(event->position().toPoint(), node);
     if (dragged == nullptr || target == nullptr) return event->ignore();

@@ -113,7 +113,7 @@ public:
     int GetItemsCount() override;
     int GetSelCount() override { return 0; }
     // IDataTreeDragSource
-    TDataTreeItem* GetDragItem() override { return dragItem_.Get(); }
+    TComponent* GetDragItem() override { return dragItem_.Get(); }
     // IDataTreeMainMenu
     std::vector<TMenuItem> GetMainMenu(bool prepare) override;
     // ICommonActionTarget

@@ -77,8 +77,9 @@ public:
         root->SetCapability(TDataTreeCapability::HasChildren, true);
         points = TDataTreeItem::Create<TPointsItem>(root);
         points->SetItemName("Points");
-        points->SetCapabilities(
-            TDataTreeCapabilities{TDataTreeCapability::ShownInTree, TDataTreeCapability::DeleteItems});
+        points->SetCapabilities(TDataTreeCapabilities{TDataTreeCapability::ShownInTree,
+                                                      TDataTreeCapability::DeleteItems, TDataTreeCapability::DragItems,
+                                                      TDataTreeCapability::Drop});
         std::vector<Record> rows;
         const std::pair<int, const char*> kRows[] = {{7, "Pump"}, {3, "Valve"}, {9, "Motor"}, {5, "Fan"}};
         for (const auto& [number, name] : kRows) {
@@ -182,6 +183,13 @@ TEST_F(TreeGridView, SeveralSelectedRowsGoToTheContainerAsBookmarks) {
     grid->ExecuteCommand(TCommonActionType::Delete);
     EXPECT_EQ(source->points->deleted, (std::vector<int>{5, 9, 7}));  // Fan, Motor, Pump
     EXPECT_EQ(grid->GetSelCount(), 3);
+
+    // Pressed for a drag, they go as the grid, from which a target reads them.
+    const TRect row = grid->GetCellBox({1, 1});
+    const TPoint onRow{row.left + 5, row.top + 5};
+    MouseDown(*grid, onRow);
+    EXPECT_EQ(grid->GetDragItem(), grid.Get());
+    MouseUp(*grid, onRow);
 }
 
 TEST_F(TreeGridView, TheSourcesPicturesFillTheGridsOwnListOnlyWhenAsked) {

@@ -1,7 +1,7 @@
 // A window with the tree of a pump station and the grid of the folder chosen in it, over a table of points in a
 // Firebird database made in the folder given as the first argument: for looking at the data grid by hand and under
-// Xvfb. Rows are read and written through a provider; a posted or deleted record reaches the table at once, and a
-// row dragged onto the other folder moves there. Each change prints the table's rows per folder.
+// Xvfb. Rows are read and written through a provider; a posted or deleted record reaches the table at once, and rows
+// dragged onto the other folder move there, one or several. Each change prints the table's rows per folder.
 #include <QSplitter>
 #include <cstdio>
 #include <filesystem>
@@ -39,10 +39,12 @@ public:
 
     TDataSet* GetDataSet() override;
     void LoadItems(bool mode, bool loaded, bool recursive) override;
-    void DragOver(TDataTreeItem& source, bool& accept) override {
-        accept = dynamic_cast<TPointItem*>(&source) != nullptr && source.ParentItem() != this;
-    }
-    void DragDrop(TDataTreeItem& source) override;
+    void DragOver(TComponent& source, bool& accept) override { accept = From(source) != nullptr; }
+    void DragDrop(TComponent& source) override;
+
+private:
+    // The other folder that a point, or the grid of several of its rows, comes from.
+    TFolderItem* From(TComponent& source) const;
 };
 
 class TStationSource : public TDataTreeSource {
@@ -178,9 +180,26 @@ void TFolderItem::LoadItems(bool mode, bool loaded, bool recursive) {
     EndUpdate();
 }
 
-void TFolderItem::DragDrop(TDataTreeItem& source) {
-    auto* from = dynamic_cast<TFolderItem*>(source.ParentItem());
-    station->Run("UPDATE POINTS SET FOLDER = ? WHERE POINT_ID = ?", {folder, source.ItemId()});
+TFolderItem* TFolderItem::From(TComponent& source) const {
+    TDataTreeItem* container = nullptr;
+    if (auto* point = dynamic_cast<TPointItem*>(&source)) container = point->ParentItem();
+    if (auto* grid = dynamic_cast<TDataDBGridView*>(&source)) container = grid->ShownItem();
+    auto* from = dynamic_cast<TFolderItem*>(container);
+    return from != this ? from : nullptr;
+}
+
+void TFolderItem::DragDrop(TComponent& source) {
+    TFolderItem* from = From(source);
+    if (from == nullptr) return;
+    std::vector<int> points;
+    if (auto* point = dynamic_cast<TPointItem*>(&source)) points.push_back(point->ItemId());
+    if (auto* grid = dynamic_cast<TDataDBGridView*>(&source)) {
+        for (const TBookmark bookmark : grid->SelectedRows().Bookmarks()) {
+            from->dataSet.GotoBookmark(bookmark);
+            points.push_back(from->dataSet.FieldByName("POINT_ID").AsInteger());
+        }
+    }
+    for (const int point : points) station->Run("UPDATE POINTS SET FOLDER = ? WHERE POINT_ID = ?", {folder, point});
     for (TFolderItem* changed : std::initializer_list<TFolderItem*>{from, this}) {
         if (changed != nullptr && changed->dataSet.Active()) {
             changed->dataSet.Close();
