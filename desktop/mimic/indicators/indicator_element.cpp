@@ -229,8 +229,7 @@ void TMsCustomIndicatorElement::Loaded() {
     inLoaded_ = true;
     // The range arrives after the zones and is read as stored; only now are the two put in order.
     if (max_ < min_) max_ = min_;
-    zones_.SetRange(min_, max_);
-    zones_.ReplayStoredBounds();
+    zones_.ReplayStoredBounds(min_, max_);
     position_ = std::clamp(position_, min_, max_);
     Rebuild();
     inLoaded_ = false;

@@ -359,7 +359,7 @@ void TIndicatorZones::Resize(int i, double width) {
     LayOut(widths);
 }
 
-void TIndicatorZones::ReplayStoredBounds() {
+void TIndicatorZones::ReplayStoredBounds(double low, double high) {
     struct Stored {
         double min, max;
         TColor color;
@@ -369,6 +369,9 @@ void TIndicatorZones::ReplayStoredBounds() {
     for (const TIndicatorZone& zone : Items()) {
         stored.push_back({zone.min_, zone.max_, zone.fillColor_, zone.transparent_});
     }
+    // The range is taken as it is: laying the stored zones out over it first would move the bounds being replayed.
+    rangeMin_ = low;
+    rangeMax_ = high > low ? high : low;
     replaying_ = true;
     BeginUpdate();
     Clear();

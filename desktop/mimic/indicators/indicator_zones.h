@@ -76,9 +76,10 @@ class TIndicatorZones : public TCollectionOf<TIndicatorZone> {
     void SpreadEvenly();
 
     // While the owner is read, zone bounds are kept as stored, since the range arrives after the zones. Once the
-    // range is known the owner replays them through the writers, zone by zone as a reader appends them.
+    // range is known the owner hands it over and the stored bounds go through the writers, zone by zone as a reader
+    // appends them.
     bool StoresRaw() const;
-    void ReplayStoredBounds();
+    void ReplayStoredBounds(double low, double high);
 
     void Assign(const TPersistent& source) override;
 

@@ -244,3 +244,19 @@ TEST_F(LineIndicator, FollowsItsPointAndIsBlockedByAFaultyCondition) {
     EXPECT_FALSE(bar.Blocked());
     EXPECT_TRUE(bar.Enabled());
 }
+
+TEST(LineIndicatorZones, StoredBoundsGoThroughTheZoneWritersAgainstTheStoredRange) {
+    RegisterIndicatorClasses();
+    // Stored with a gap, as a layout without auto fill would be: the second zone's Min moves the first one's Max.
+    MimicHost host;
+    TScheme& scheme = host.Load(
+        "object Main: TScheme\n  object Gap: TMsVertLineIndicator\n    Zones = <\n      item\n        Max = 30\n"
+        "      end\n      item\n        Max = 200\n        Min = 50\n      end>\n    Max = 200\n  end\nend\n");
+    auto* const bar = dynamic_cast<TMsLineIndicator*>(scheme.FindComponent("Gap"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->Zones().Count(), 2);
+    EXPECT_DOUBLE_EQ(bar->Zones()[0].Min(), 0);
+    EXPECT_DOUBLE_EQ(bar->Zones()[0].Max(), 50);
+    EXPECT_DOUBLE_EQ(bar->Zones()[1].Min(), 50);
+    EXPECT_DOUBLE_EQ(bar->Zones()[1].Max(), 200);
+}
