@@ -8,6 +8,7 @@
 #include "desktop/mimic/scheme/scheme.h"
 #include "platform/base/string_list.h"
 #include "platform/components/class_builder.h"
+#include "platform/components/filer.h"
 #include "platform/controls/graphics/canvas.h"
 #include "platform/controls/graphics/parts.h"
 #include "platform/controls/published.h"
@@ -94,11 +95,12 @@ void DescribeCheck(ClassBuilder<T>& c) {
     c.Property("UseParentFont", &T::UseParentFont, &T::SetUseParentFont).Default(true);
     c.Property("WordWrap", &T::WordWrap, &T::SetWordWrap).Default(false);
     c.Property("ValuesTypeNo", &T::ValuesTypeNo, &T::SetValuesTypeNo).Default(std::uint16_t{1});
+    // The designer's snapshots keep both texts whatever they are.
     c.Property("CheckValueStr", &T::CheckValueStr, &T::SetCheckValueStr).StoredIf([](T& e) {
-        return e.CheckValueStored();
+        return IsStoringAllProperties() || e.CheckValueStored();
     });
     c.Property("UncheckValueStr", &T::UncheckValueStr, &T::SetUncheckValueStr).StoredIf([](T& e) {
-        return e.UncheckValueStored();
+        return IsStoringAllProperties() || e.UncheckValueStored();
     });
 }
 

@@ -7,6 +7,8 @@
 #include "desktop/mimic/scheme/scheme_text.h"
 #include "platform/base/string_list.h"
 #include "platform/components/class_builder.h"
+#include "platform/components/component_text.h"
+#include "platform/components/filer.h"
 #include "platform/os/cp1251.h"
 #include "tests/support/mimic/mimic_host.h"
 
@@ -149,6 +151,13 @@ TEST_F(CheckElements, KeepsItsValuesAndStoresThemOnlyWhenTheyDiffer) {
     auto& box = Make<TTestCheckBox>("Mode", 12);
     EXPECT_FALSE(box.CheckValueStored());
     EXPECT_FALSE(box.UncheckValueStored());
+    {
+        // The designer's snapshots keep both texts, the defaults too.
+        const StoreAllPropertiesSection all;
+        const std::string snapshot = ComponentToText(box);
+        EXPECT_NE(snapshot.find("CheckValueStr = 'TRUE'"), std::string::npos) << snapshot;
+        EXPECT_NE(snapshot.find("UncheckValueStr = 'FALSE'"), std::string::npos) << snapshot;
+    }
     box.SetValuesTypeNo(2);
     EXPECT_EQ(box.CheckValueStr(), "1");
     EXPECT_EQ(box.UncheckValueStr(), "0");
