@@ -690,13 +690,7 @@ TComponent* DraggedItemOf(TObject& dragged) {
 
 bool TDataDBGridView::DragOver(TObject& dragged, TPoint position) {
     TGridCell cell = kNoCell;
-    TDataTreeItem* target = GetItemAt(position.x, position.y, cell);
-    TComponent* item = DraggedItemOf(dragged);
-    if (item != nullptr && target != nullptr && target->CanDrop()) {
-        bool accept = false;
-        target->DragOver(*item, accept);
-        if (accept) return true;
-    }
+    if (TakesDrop(GetItemAt(position.x, position.y, cell), DraggedItemOf(dragged))) return true;
     return TCustomDBGridView::DragOver(dragged, position);
 }
 

@@ -192,6 +192,12 @@ TComponent* DraggedTreeObject(const QDropEvent& event) {
     return source != nullptr ? source->GetDragItem() : nullptr;
 }
 
+bool TakesDrop(TDataTreeItem* target, TComponent* dragged) {
+    bool accept = false;
+    if (dragged != nullptr && target != nullptr && target->CanDrop()) target->DragOver(*dragged, accept);
+    return accept;
+}
+
 namespace {
 
 // What a controls' drag carries for a view: its drag item, asked for while the drag lasts.

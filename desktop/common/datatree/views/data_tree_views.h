@@ -47,6 +47,8 @@ void FinishRename(TDataTreeItem* item, std::string text, const std::function<voi
 // What a drag over a view carries: an item from a view of a data tree or from a control such as the grid view of a
 // data tree, or that grid for several of its rows. Null for anything else.
 TComponent* DraggedTreeObject(const QDropEvent& event);
+// Whether the item under the mouse takes what is dragged; only an item that takes drops is asked.
+bool TakesDrop(TDataTreeItem* target, TComponent* dragged);
 // Drags the item of a view until it is dropped or given up, so that the controls of a window, such as the grid view of
 // a data tree, can take it as well as the views.
 void DragTreeItem(QWidget& view, IDataTreeDragSource& source, const QPixmap* picture = nullptr);

@@ -417,12 +417,10 @@ void TDataListView::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TDataListView::dragMoveEvent(QDragMoveEvent* event) {
-    TComponent* dragged = DraggedTreeObject(*event);
     int row = -1;
-    TDataTreeItem* target = ItemAt(event->position().toPoint(), row);
-    bool accept = false;
-    if (dragged != nullptr && target != nullptr && target->CanDrop()) target->DragOver(*dragged, accept);
-    if (accept) return event->acceptProposedAction();
+    if (TakesDrop(ItemAt(event->position().toPoint(), row), DraggedTreeObject(*event))) {
+        return event->acceptProposedAction();
+    }
     event->ignore();
 }
 

@@ -838,12 +838,10 @@ void TDataTreeView::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TDataTreeView::dragMoveEvent(QDragMoveEvent* event) {
-    TComponent* dragged = DraggedTreeObject(*event);
     TTreeNode* node = nullptr;
-    TDataTreeItem* target = GetItemAt(event->position().toPoint(), node);
-    bool accept = false;
-    if (dragged != nullptr && target != nullptr && target->CanDrop()) target->DragOver(*dragged, accept);
-    if (accept) return event->acceptProposedAction();
+    if (TakesDrop(GetItemAt(event->position().toPoint(), node), DraggedTreeObject(*event))) {
+        return event->acceptProposedAction();
+    }
     event->ignore();
 }
 
