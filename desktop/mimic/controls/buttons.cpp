@@ -50,6 +50,14 @@ bool ButtonAllowsActionType(TActionType type) {
     }
 }
 
+std::string_view ButtonDownCaption() {
+    return "Нажатие кнопки"_cp;
+}
+
+std::string_view ButtonUpCaption() {
+    return "Отжатие кнопки"_cp;
+}
+
 VELMORA_DESCRIBE(TMsButtonClickEvent) {}
 VELMORA_DESCRIBE(TMsSpeedButtonDownEvent) {}
 VELMORA_DESCRIBE(TMsSpeedButtonUpEvent) {}

@@ -25,17 +25,21 @@ class TMsButtonClickEvent : public TVelOnClickEventExecutor {
     bool AllowsActionType(TActionType type) const override { return ButtonAllowsActionType(type); }
 };
 
+// The captions of a latching button's two events, for the designer's event pages and hints.
+std::string_view ButtonDownCaption();
+std::string_view ButtonUpCaption();
+
 class TMsSpeedButtonDownEvent : public TVelOnDownEventExecutor {
     VELMORA_CLASS(TMsSpeedButtonDownEvent, TVelOnDownEventExecutor)
 
-    std::string GetCaption() const override { return EventTypeToText(EventType()); }
+    std::string GetCaption() const override { return std::string{ButtonDownCaption()}; }
     bool AllowsActionType(TActionType type) const override { return ButtonAllowsActionType(type); }
 };
 
 class TMsSpeedButtonUpEvent : public TVelOnUpEventExecutor {
     VELMORA_CLASS(TMsSpeedButtonUpEvent, TVelOnUpEventExecutor)
 
-    std::string GetCaption() const override { return EventTypeToText(EventType()); }
+    std::string GetCaption() const override { return std::string{ButtonUpCaption()}; }
     bool AllowsActionType(TActionType type) const override { return ButtonAllowsActionType(type); }
 };
 

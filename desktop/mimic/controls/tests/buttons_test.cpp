@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop/designer/base/design_classes.h"
 #include "desktop/mimic/actions/exec_items.h"
 #include "desktop/mimic/controls/control_classes.h"
 #include "desktop/mimic/scheme/scheme_text.h"
@@ -163,6 +164,10 @@ TEST_F(Buttons, ABlockedButtonSendsNothingUntilPreparedAgain) {
 
 TEST_F(Buttons, ALatchingButtonFollowsItsDownCondition) {
     TTestCheckButton& pump = Latching("Pump", 13);
+    EXPECT_EQ(pump.GetDownEvent().GetCaption(), "Нажатие кнопки"_cp);
+    EXPECT_EQ(pump.GetUpEvent().GetCaption(), "Отжатие кнопки"_cp);
+    EXPECT_EQ(GetClassCaption(TMsSpeedButtonDownEvent::StaticClass()), "Нажатие кнопки"_cp);
+    EXPECT_EQ(GetClassCaption(TMsSpeedButtonUpEvent::StaticClass()), "Отжатие кнопки"_cp);
     pump.SetDownText("Pump on");
     pump.SetText("Pump off");
     host.Prepare();
