@@ -151,14 +151,18 @@ TDataSet* TFolderItem::GetDataSet() {
     };
     dataSet.AfterPost = apply;
     dataSet.AfterDelete = apply;
-    dataSet.AfterOpen = [](TDataSet& points) {
-        const std::pair<const char*, const char*> labels[] = {{"POINT_ID", "Код"_cp},
-                                                              {"POINT_NO", "Номер"_cp},
-                                                              {"POINT_NAME", "Имя точки"_cp},
-                                                              {"DESCRIPTION", "Описание"_cp}};
-        for (const auto& [name, label] : labels) points.FieldByName(name).DisplayLabel = label;
-        points.FieldByName("FOLDER").Visible = false;
-    };
+    // Declared fields keep their labels when the data set is opened again after a drop.
+    const std::pair<FieldDef, const char*> fields[] = {
+        {{.name = "POINT_ID", .key = true}, "Код"_cp},
+        {{.name = "POINT_NO"}, "Номер"_cp},
+        {{.name = "POINT_NAME", .type = FieldType::String, .size = 30}, "Имя точки"_cp},
+        {{.name = "DESCRIPTION", .type = FieldType::String, .size = 40}, "Описание"_cp},
+        {{.name = "FOLDER"}, nullptr}};
+    for (const auto& [definition, label] : fields) {
+        TField& field = dataSet.AddField(definition);
+        if (label != nullptr) field.DisplayLabel = label;
+        field.Visible = label != nullptr;
+    }
     dataSet.Open();
     return &dataSet;
 }
