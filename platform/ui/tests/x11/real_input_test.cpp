@@ -1,28 +1,15 @@
 // The same input as the other tests, but from an X server: xdotool moves the pointer and presses keys on an Xvfb of
 // the test's own, and the controls see what Qt makes of it. Skipped where either program is missing.
-#include <unistd.h>
 #include <QApplication>
 #include <QKeyEvent>
-#include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "platform/ui/tests/probes.h"
-#include "tests/support/child_process.h"
+#include "tests/support/x_server.h"
 
 namespace velmora {
 namespace {
-
-bool OnPath(const std::string& program) {
-    const char* const path = std::getenv("PATH");
-    std::string_view rest = path != nullptr ? path : "";
-    while (!rest.empty()) {
-        const size_t end = std::min(rest.find(':'), rest.size());
-        if (access((std::string{rest.substr(0, end)} + '/' + program).c_str(), X_OK) == 0) return true;
-        rest.remove_prefix(std::min(end + 1, rest.size()));
-    }
-    return false;
-}
 
 // Counts the presses that the X server repeats for a held key, before the controls see them.
 class RepeatCounter : public QObject {
@@ -38,26 +25,9 @@ protected:
 
 class RealInput : public UiTest {
 public:
-    static void SetUpTestSuite() {
-        for (const char* program : {"Xvfb", "xdotool"})
-            if (!OnPath(program)) return void(skipReason = std::string{program} + " is not installed");
-        // The server takes the first display that no other holds, and says which on its output.
-        server.emplace(
-            std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"});
-        if (!WaitUntil([] { return server->Output().ends_with('\n') || !server->IsRunning(); }) ||
-            !server->IsRunning()) {
-            return void(skipReason = "Xvfb did not start: " + server->Errors());
-        }
-        const std::string output = server->Output();
-        const std::string name = ':' + output.substr(0, output.find('\n'));
-        setenv("DISPLAY", name.c_str(), 1);
-        setenv("VELMORA_TEST_PLATFORM", "xcb", 1);
-    }
-    // Asked to stop, the server takes its lock file away.
-    static void TearDownTestSuite() {
-        if (server) server->Stop();
-        server.reset();
-    }
+    // The server takes the first display that no other holds; asked to stop, it takes its lock file away.
+    static void SetUpTestSuite() { skipReason = XServer::Start(); }
+    static void TearDownTestSuite() { XServer::Stop(); }
 
 protected:
     void SetUp() override {
@@ -87,7 +57,6 @@ protected:
     static void ClickAt(TControl& control, TPoint point) { Xdotool(Then(MoveTo(control, point), {"click", "1"})); }
 
     static inline std::string skipReason;
-    static inline std::optional<ChildProcess> server;
 };
 
 TEST_F(RealInput, AClickGoesThroughAHollowShapeToTheElementBelow) {

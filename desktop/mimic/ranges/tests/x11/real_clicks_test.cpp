@@ -1,9 +1,7 @@
 // The track bar and the up-down driven from an X server: xdotool presses buttons and keys on an Xvfb of the test's own,
 // the elements see what Qt makes of it, and the test moves the timers' clock. Skipped where either program is missing.
-#include <unistd.h>
 #include <QApplication>
 #include <QKeyEvent>
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -12,25 +10,13 @@
 #include "desktop/mimic/ranges/track_bar.h"
 #include "desktop/mimic/ranges/up_down.h"
 #include "platform/ui/testing/ui_test_bed.h"
-#include "tests/support/child_process.h"
 #include "tests/support/mimic/mimic_host.h"
-#include "tests/support/wait_until.h"
+#include "tests/support/x_server.h"
 
 namespace velmora {
 namespace {
 
 using namespace std::chrono_literals;
-
-bool OnPath(const std::string& program) {
-    const char* const path = std::getenv("PATH");
-    std::string_view rest = path != nullptr ? path : "";
-    while (!rest.empty()) {
-        const size_t end = std::min(rest.find(':'), rest.size());
-        if (access((std::string{rest.substr(0, end)} + '/' + program).c_str(), X_OK) == 0) return true;
-        rest.remove_prefix(std::min(end + 1, rest.size()));
-    }
-    return false;
-}
 
 // Counts the presses that the X server repeats for a held key, before the elements see them.
 class RepeatCounter : public QObject {
@@ -46,23 +32,8 @@ protected:
 
 class RealClicks : public testing::Test {
 public:
-    static void SetUpTestSuite() {
-        for (const char* program : {"Xvfb", "xdotool"})
-            if (!OnPath(program)) return void(skipReason = std::string{program} + " is not installed");
-        server.emplace(
-            std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"});
-        if (!WaitUntil([] { return server->Output().ends_with('\n') || !server->IsRunning(); }) ||
-            !server->IsRunning()) {
-            return void(skipReason = "Xvfb did not start: " + server->Errors());
-        }
-        const std::string output = server->Output();
-        setenv("DISPLAY", (':' + output.substr(0, output.find('\n'))).c_str(), 1);
-        setenv("VELMORA_TEST_PLATFORM", "xcb", 1);
-    }
-    static void TearDownTestSuite() {
-        if (server) server->Stop();
-        server.reset();
-    }
+    static void SetUpTestSuite() { skipReason = XServer::Start(); }
+    static void TearDownTestSuite() { XServer::Stop(); }
 
 protected:
     void SetUp() override {
@@ -116,7 +87,6 @@ protected:
     }
 
     static inline std::string skipReason;
-    static inline std::optional<ChildProcess> server;
     std::optional<UiTestBed> bed;
     MimicHost host;
     TMsTrackBar* bar = nullptr;
