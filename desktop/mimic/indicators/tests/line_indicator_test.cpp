@@ -260,3 +260,20 @@ TEST(LineIndicatorZones, StoredBoundsGoThroughTheZoneWritersAgainstTheStoredRang
     EXPECT_DOUBLE_EQ(bar->Zones()[1].Min(), 50);
     EXPECT_DOUBLE_EQ(bar->Zones()[1].Max(), 200);
 }
+
+TEST(GenericLineIndicator, ComesBackInTheOrientationItWasStoredIn) {
+    RegisterIndicatorClasses();
+    MimicHost host;
+    for (const TOrient orient : {TOrient::oHorz, TOrient::oVert}) {
+        auto& bar = *New<TMsLineIndicator>(&host.Scheme());
+        bar.SetName(orient == TOrient::oHorz ? "Across" : "Upright");
+        bar.SetParent(&host.Scheme());
+        bar.SetOrient(orient);
+    }
+    const std::string text = SchemeToText(host.Scheme());
+    MimicHost other;
+    TScheme& loaded = other.Load(text);
+    EXPECT_EQ(dynamic_cast<TMsLineIndicator*>(loaded.FindComponent("Across"))->Orient(), TOrient::oHorz);
+    EXPECT_EQ(dynamic_cast<TMsLineIndicator*>(loaded.FindComponent("Upright"))->Orient(), TOrient::oVert);
+    EXPECT_EQ(SchemeToText(loaded), text);
+}
