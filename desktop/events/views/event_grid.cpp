@@ -58,11 +58,12 @@ void TEventColumn::SetDefaults() {
     TCustomGridColumn::SetAlignment(TAlignment::taLeftJustify);
     TCustomGridColumn::SetCaption(EventFieldCaption(fieldNo_));
     const int width = EventFieldDefaultWidth(fieldNo_);
+    const bool alarm = fieldNo_ == kFieldAlarm;
+    // The limit first: the alarm column is narrower than the others' minimum.
+    SetMinWidth(alarm ? 0 : kDefaultMinWidth);
     SetWidth(std::abs(width));
     TCustomGridColumn::SetVisible(width > 0);
-    const bool alarm = fieldNo_ == kFieldAlarm;
     TCustomGridColumn::SetFixedSize(alarm);
-    SetMinWidth(alarm ? 0 : kDefaultMinWidth);
     settingDefaults_ = false;
 }
 

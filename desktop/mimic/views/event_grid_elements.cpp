@@ -370,11 +370,11 @@ void TMsEventGrid::CreateImages() {
 }
 
 void TMsEventGrid::SetDefaultColumns() {
-    // The grid's default set behind the alarm column; the layout counts as the default one afterwards.
+    // The grid's default set with the alarm column moved in front; the layout counts as the default one afterwards.
+    Inherited::SetDefaultColumns();
     Columns().BeginUpdate();
-    Columns().Clear();
     static_cast<TEventColumn&>(Columns().Add()).SetFieldNo(kFieldAlarm);
-    for (const int field : DefaultEventFields()) static_cast<TEventColumn&>(Columns().Add()).SetFieldNo(field);
+    Columns()[Columns().Count() - 1].SetIndex(0);
     Columns().EndUpdate();
 }
 

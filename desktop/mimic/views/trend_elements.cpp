@@ -35,7 +35,6 @@ const std::array kUnboundChannels{
 };
 
 constexpr std::int32_t kValueFieldId = 44;
-constexpr int kBevelWidth = 1;
 
 void ReportUnbound(TCustomScheme& scheme, const std::string& path, TBindResult result, const std::string& varName,
                    TBasicType type) {
@@ -112,23 +111,6 @@ void TMsCustomTrend::CreateElements() {
 
 TLineTrendToolbar* TMsCustomTrend::CreateToolbar() {
     return New<TLineTrendToolbar>(this);
-}
-
-void TMsCustomTrend::SetBevelKind(TBevelKind kind) {
-    if (kind == bevelKind_) return;
-    bevelKind_ = kind;
-    Realign();
-    Invalidate();
-}
-
-void TMsCustomTrend::AlignControls(TRect& rect) {
-    if (bevelKind_ != TBevelKind::bkNone) rect = rect.Inflated(-kBevelWidth, -kBevelWidth);
-    Inherited::AlignControls(rect);
-}
-
-void TMsCustomTrend::Paint(TCanvas& canvas) {
-    Inherited::Paint(canvas);
-    if (bevelKind_ != TBevelKind::bkNone) canvas.FrameRect(ClientRect(), clBtnShadow);
 }
 
 void TMsCustomTrend::SetLockState(TTrendLock state) {

@@ -34,8 +34,6 @@ class TMsCustomTrend : public TLineTrendView,
     TMsCustomTrend();
 
     TLineTrendToolbar* Toolbar() const { return toolbar_; }
-    TBevelKind BevelKind() const { return bevelKind_; }
-    void SetBevelKind(TBevelKind kind);
 
     // The element's name after its owners' up to the scheme, with the scheme's unit name in front and a dot after
     // every name: what its journal lines begin with.
@@ -64,8 +62,6 @@ class TMsCustomTrend : public TLineTrendView,
 protected:
     void Init() override;
     void Loaded() override;
-    void Paint(TCanvas& canvas) override;
-    void AlignControls(TRect& rect) override;
     std::unique_ptr<TTrendViewChannels> CreateChannels() override;
     void CreateElements() override;
     void SetLockState(TTrendLock state) override;
@@ -79,7 +75,6 @@ private:
     void RenameVars(const std::function<std::optional<std::string>(const std::string&)>& rename);
 
     TLineTrendToolbar* toolbar_ = nullptr;
-    TBevelKind bevelKind_ = TBevelKind::bkFlat;
 };
 
 class TMsTrend : public TMsCustomTrend, public ISchemeStoreLink, public IElementHint {

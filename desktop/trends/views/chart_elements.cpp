@@ -236,7 +236,13 @@ void TCustomTrendElement::PlaceScrollBar(TScrollBar& bar) {
 
 void TCustomTrendElement::Loaded() {
     Inherited::Loaded();
+    ParentSmoothEdgesChanged();
     ApplyScale();
+}
+
+void TCustomTrendElement::ParentChanged() {
+    Inherited::ParentChanged();
+    if (!IsLoading()) ParentSmoothEdgesChanged();
 }
 
 void TCustomTrendElement::Resize() {

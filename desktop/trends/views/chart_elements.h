@@ -140,6 +140,8 @@ class TCustomTrendElement : public TCustomControl, public IElementParentNotices 
 protected:
     void Init() override;
     void Loaded() override;
+    // A part placed in its view draws as smooth as the view while it follows it.
+    void ParentChanged() override;
     void Resize() override;
     void Paint(TCanvas& canvas) override;
     void MouseDown(const TMouseEvent& event) override;

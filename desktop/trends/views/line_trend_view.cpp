@@ -189,6 +189,7 @@ void TLineTrendView::UpdateValueSplitter() {
 }
 
 void TLineTrendView::AlignControls(TRect& rect) {
+    rect = InsideBevel(rect);
     const int gap = RoundOutward(kSplitterSize * GetScale());
     // A tool bar or any other strip put on top of the view takes its height there first.
     for (TControl* const child : Controls()) {

@@ -578,6 +578,19 @@ void TCustomTrendView::FontChanged() {
 void TCustomTrendView::Paint(TCanvas& canvas) {
     canvas.font = ScaledFont();
     canvas.FillRect(canvas.ClipRect(), Color());
+    if (bevelKind_ != TBevelKind::bkNone) canvas.FrameRect(ClientRect(), clBtnShadow);
+}
+
+void TCustomTrendView::SetBevelKind(TBevelKind kind) {
+    if (kind == bevelKind_) return;
+    bevelKind_ = kind;
+    Realign();
+    Invalidate();
+}
+
+TRect TCustomTrendView::InsideBevel(const TRect& rect) const {
+    constexpr int kBevelWidth = 1;
+    return bevelKind_ == TBevelKind::bkNone ? rect : rect.Inflated(-kBevelWidth, -kBevelWidth);
 }
 
 }  // namespace velmora

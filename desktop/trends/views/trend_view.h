@@ -9,6 +9,7 @@
 #include "desktop/designer/elements/element_roots.h"
 #include "desktop/trends/views/trend_channels.h"
 #include "platform/controls/graphics/ink.h"
+#include "platform/controls/stock/framed_control.h"
 
 namespace velmora {
 
@@ -155,6 +156,11 @@ class TCustomTrendView : public TCustomControlWithContextMenu, public ITrendServ
 
     TTrendViewChannels& Channels() { return *channels_; }
     const TTrendViewChannels& Channels() const { return *channels_; }
+    // A flat one-pixel frame around the parts unless bkNone.
+    TBevelKind BevelKind() const { return bevelKind_; }
+    void SetBevelKind(TBevelKind kind);
+    // What lies inside the frame of a rectangle of the view.
+    TRect InsideBevel(const TRect& rect) const;
     TAutoTrendViewChannelGroups& AutoGroups() { return *autoGroups_; }
     TUserTrendViewChannelGroups& UserGroups() { return *userGroups_; }
     TTrendViewChannelGroups& GetGroups();
@@ -268,6 +274,7 @@ private:
     std::unique_ptr<TAutoTrendViewChannelGroups> autoGroups_;
     std::unique_ptr<TUserTrendViewChannelGroups> userGroups_;
     TChannelGroupsMode groupsMode_ = TChannelGroupsMode::cgNone;
+    TBevelKind bevelKind_ = TBevelKind::bkFlat;
     double startTime_ = 0;
     double endTime_ = 0;
     double currentTime_ = 0;

@@ -98,5 +98,24 @@ TEST_F(GridHeader, SearchMovesToTheNextMatchAndReportsWhenThereIsNone) {
     EXPECT_EQ(messageBoxes.size(), 1u);
 }
 
+TEST_F(GridHeader, AMovedColumnTakesItsCaptionAlongWhenTheHeaderSynchronisesFully) {
+    grid->Header().SetFullSynchronizing(true);
+    grid->Columns()[2].SetWidth(90);
+    const auto captions = [&] {
+        std::vector<std::string> texts;
+        for (int i = 0; i < grid->Header().Sections().Count(); ++i)
+            texts.push_back(grid->Header().Sections()[i].Caption() + "/" +
+                            std::to_string(grid->Header().Sections()[i].Width()));
+        return texts;
+    };
+    grid->Columns()[2].SetIndex(0);
+    EXPECT_THAT(captions(), testing::ElementsAre("C/90", "A/60", "B/60"));
+    grid->Columns().BeginUpdate();
+    grid->Columns().Add().SetCaption("D");
+    grid->Columns()[3].SetIndex(1);
+    grid->Columns().EndUpdate();
+    EXPECT_THAT(captions(), testing::ElementsAre("C/90", "D/64", "A/60", "B/60"));
+}
+
 }  // namespace
 }  // namespace velmora

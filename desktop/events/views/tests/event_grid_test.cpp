@@ -58,6 +58,7 @@ TEST_F(EventGrid, ANewGridShowsTheDefaultColumns) {
     EXPECT_EQ(grid->Header().Sections()[0].Caption(), "Длительность"_cp);
     EXPECT_THAT(ComponentToText(*grid), testing::Not(testing::HasSubstr("Sections")));
     column.SetFieldNo(kFieldAlarm);
+    EXPECT_EQ(column.DefWidth(), 22);
     EXPECT_TRUE(column.FixedSize());
     EXPECT_FALSE(column.StoresFixedSize());
 }

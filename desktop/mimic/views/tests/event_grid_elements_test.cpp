@@ -122,6 +122,9 @@ TEST_F(LiveEventGrid, ANewGridShowsTheAlarmColumnFirstAndStoresOnlyWhatDiffers) 
     EXPECT_EQ(grid.Column(0).Width(), 22);
     EXPECT_TRUE(grid.Column(0).FixedSize());
     EXPECT_TRUE(grid.DefaultLayout());
+    // The header follows the moved column with its caption.
+    EXPECT_EQ(grid.Header().Sections()[0].Caption(), "Тревога"_cp);
+    EXPECT_EQ(grid.Header().Sections()[1].Caption(), "Время события"_cp);
     grid.SetViewMode(static_cast<TMsEventViewMode>(5));
     EXPECT_EQ(grid.ViewMode(), TMsEventViewMode::vmAllEvents);
     grid.SetViewMode(TMsEventViewMode::vmUnackedAlarms);

@@ -83,14 +83,15 @@ void ExpectBarOnTop(const TLineTrendView& view) {
     }
     ASSERT_NE(bar, nullptr);
     const TRect strip = bar->BoundsRect();
-    EXPECT_EQ(strip.top, 0);
+    const TRect inside = view.InsideBevel(view.ClientRect());
+    EXPECT_EQ(strip.top, inside.top);
     EXPECT_GT(strip.Height(), 0);
     for (const TControl* part : std::initializer_list<const TControl*>{
              view.TrendField(), view.ValueScale(), view.ValueSplitter(), view.LegendSplitter(), view.Legend()}) {
         ASSERT_NE(part, nullptr);
         EXPECT_GE(part->BoundsRect().top, strip.bottom);
     }
-    EXPECT_EQ(view.Legend()->BoundsRect().bottom, view.ClientHeight());
+    EXPECT_EQ(view.Legend()->BoundsRect().bottom, inside.bottom);
 }
 
 TEST_F(Toolbar, TheBarStaysOnTopOfALoadedView) {

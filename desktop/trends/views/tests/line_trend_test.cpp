@@ -271,8 +271,14 @@ TEST_F(LineTrend, SmoothEdgesDrawSlantedLinesAntiAliased) {
     for (int s = 900; s > 0; s -= 90) {
         channel.ServerChannel()->AddSample(0, kSampleFeed, now - s * kSecond, s % 180 == 0 ? 10 : 90);
     }
-    window = &Show(*view);
+    // The parts follow the view's smoothing from the start.
     TLineTrendField& field = *view->TrendField();
+    EXPECT_TRUE(view->SmoothEdges());
+    EXPECT_TRUE(field.SmoothEdges());
+    EXPECT_TRUE(view->ValueScale()->SmoothEdges());
+    view->SetSmoothEdges(false);
+    EXPECT_FALSE(field.SmoothEdges());
+    window = &Show(*view);
     // The pixels of the band that are neither the field's nor the curve's: the blended edges.
     const auto blended = [&](std::string_view name) {
         const TBitmap picture = Picture(name);
@@ -287,8 +293,27 @@ TEST_F(LineTrend, SmoothEdgesDrawSlantedLinesAntiAliased) {
         return count;
     };
     EXPECT_EQ(blended("jagged_lines"), 0);
-    field.SetSmoothEdges(true);
+    view->SetSmoothEdges(true);
+    EXPECT_TRUE(field.SmoothEdges());
     EXPECT_GT(blended("smooth_lines"), 100);
+}
+
+TEST_F(LineTrend, AFlatFrameSurroundsThePartsUnlessTheBevelIsNone) {
+    view->SetBounds({0, 0, 400, 300});
+    window = &Show(*view);
+    EXPECT_EQ(view->BevelKind(), TBevelKind::bkFlat);
+    const auto partsBox = [&] {
+        ProcessEvents();
+        return view->Legend()
+            ->BoundsRect()
+            .Union(view->TrendField()->BoundsRect())
+            .Union(view->ValueScale()->BoundsRect());
+    };
+    EXPECT_EQ(partsBox(), (TRect{1, 1, 399, 299}));
+    const TColor frame = Picture("flat_frame").ColorAt(0, 150);
+    view->SetBevelKind(TBevelKind::bkNone);
+    EXPECT_EQ(partsBox(), (TRect{0, 0, 400, 300}));
+    EXPECT_NE(Picture("no_frame").ColorAt(0, 150), frame);
 }
 
 TEST_F(LineTrend, EscapeTakesTheFocusFromThePart) {
