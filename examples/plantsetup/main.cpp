@@ -66,7 +66,9 @@ public:
             builder_->Insert("CFG_CONDITIONS", With(condition, {{"CONDITION_NAME", FromUtf8(condition.name)},
                                                                 {"EVENT_ID", Named(events_, *event, condition)}}));
         });
-        Each("archive", [&](const TextSection& archive) { builder_->AddArchive(nodeId_, FromUtf8(archive.name)); });
+        Each("archive", [&](const TextSection& archive) {
+            archives_[archive.name] = builder_->AddArchive(nodeId_, FromUtf8(archive.name)).id;
+        });
         Each("program", [&](const TextSection& program) { AddProgram(program); });
         Each("user", [&](const TextSection& user) { AddUser(user); });
         Each("scheme", [&](const TextSection& scheme) { AddScheme(scheme); });
@@ -153,8 +155,8 @@ private:
         builder_->Insert("CFG_USERS", With(user, own));
     }
 
-    // The text of a scheme file, with "$(POINT:NAME)", "$(SCHEME:NAME)" and "$(MEDIA:NAME)" in place of the IDs,
-    // which the project gives only when the rows are made.
+    // The text of a scheme file, with "$(POINT:NAME)", "$(ARCHIVE:NAME)", "$(SCHEME:NAME)" and "$(MEDIA:NAME)" in
+    // place of the IDs, which the project gives only when the rows are made.
     std::string SchemeSource(const TextSection& scheme) {
         const VarBytes bytes = FileBytes(scheme);
         std::string text = FromUtf8(std::string{reinterpret_cast<const char*>(bytes.data()), bytes.size()});
@@ -185,9 +187,16 @@ private:
             }
             return points_[name];
         }
+        if (kind == "ARCHIVE") {
+            if (!archives_.contains(name)) {
+                archives_[name] =
+                    builder_->Find("CFG_ARCHIVES", {{"ARCHIVE_NAME", FromUtf8(name)}}).Get("ARCHIVE_ID").AsInt();
+            }
+            return archives_[name];
+        }
         if (kind == "SCHEME") return Named(schemes_, name, scheme);
         if (kind == "MEDIA") return Named(media_, name, scheme);
-        Fail(scheme, "names a " + kind + ", which is no POINT, SCHEME or MEDIA");
+        Fail(scheme, "names a " + kind + ", which is no POINT, ARCHIVE, SCHEME or MEDIA");
     }
 
     // Schemes are made in the order of the text, so one names only those before it; TEMPLATE is a template's name.
@@ -335,7 +344,7 @@ private:
     std::vector<TextSection> sections_;
     std::optional<ProjectBuilder> builder_;
     std::int32_t nodeId_ = 0;
-    std::map<std::string, std::int32_t> points_, devices_, events_, media_, schemes_;
+    std::map<std::string, std::int32_t> points_, devices_, events_, archives_, media_, schemes_;
 };
 
 }  // namespace
