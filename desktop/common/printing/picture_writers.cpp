@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
@@ -127,6 +128,24 @@ std::string Utf16Le(std::u16string_view text) {
     return bytes;
 }
 
+// A text chunk's type and body. Readers take tEXt as Latin-1, so a text beyond it, a Cyrillic title say, goes into an
+// uncompressed iTXt chunk as UTF-8, with no language tag.
+std::pair<std::string, std::string> PngTextChunk(std::string_view keyword, std::string_view text) {
+    const std::u16string units = ToUtf16(text);
+    const bool latin1 = std::ranges::all_of(units, [](char16_t unit) {
+        return unit == u'\n' || (unit >= 0x20 && unit <= 0x7E) || (unit >= 0xA1 && unit <= 0xFF);
+    });
+    std::string body{keyword};
+    body.push_back('\0');
+    if (latin1) {
+        for (const char16_t unit : units) body.push_back(static_cast<char>(unit));
+        return {"tEXt", body};
+    }
+    body.append(4, '\0');  // not compressed, method 0, no language tag, no translated keyword
+    body += ToUtf8(text);
+    return {"iTXt", body};
+}
+
 int GifWrite(GifFileType* file, const GifByteType* data, int length) {
     static_cast<std::string*>(file->UserData)->append(reinterpret_cast<const char*>(data), length);
     return length;
@@ -158,13 +177,11 @@ std::string EncodePng(const QImage& picture, std::string_view title, std::string
     if (png.size() < kAfterHeader) throw Exception{"PNG"};
     std::string chunks;
     for (const auto& [keyword, text] : {std::pair{std::string_view{"Title"}, title}, {"Copyright", copyright}}) {
-        std::string body{keyword};
-        body.push_back('\0');
-        body += text;
+        const auto [type, body] = PngTextChunk(keyword, text);
         std::string chunk;
         const auto length = static_cast<std::uint32_t>(body.size());
         for (const int shift : {24, 16, 8, 0}) chunk.push_back(static_cast<char>((length >> shift) & 0xFF));
-        chunk += "tEXt" + body;
+        chunk += type + body;
         const auto crc = static_cast<std::uint32_t>(
             crc32(0, reinterpret_cast<const Bytef*>(chunk.data() + 4), static_cast<uInt>(chunk.size() - 4)));
         for (const int shift : {24, 16, 8, 0}) chunk.push_back(static_cast<char>((crc >> shift) & 0xFF));

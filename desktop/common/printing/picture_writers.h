@@ -17,7 +17,7 @@ inline constexpr std::uint32_t kPlaceableMetafileKey = 0x9AC6CDD7;
 // A Windows bitmap file, 24 bits per pixel, bottom-up.
 std::string EncodeBmp(const QImage& picture);
 std::string EncodeJpeg(const QImage& picture, int quality = kJpegQuality);
-// With the text chunks "Title" and "Copyright", in the system's single-byte text.
+// With the text chunks "Title" and "Copyright": tEXt where Latin-1 holds the text, else iTXt in UTF-8.
 std::string EncodePng(const QImage& picture, std::string_view title, std::string_view copyright);
 // Reduced to at most 256 colours.
 std::string EncodeGif(const QImage& picture);

@@ -27,16 +27,17 @@ namespace {
 
 struct ExportFilter {
     std::string_view text;
+    std::string_view extension;  // of the mask, without "*."
 };
 
 constexpr ExportFilter kExportFilters[] = {
-    {"Точечный рисунок Windows (*.bmp)"_cp},
-    {"Метафайл Windows (*.wmf)"_cp},
-    {"Расширенный метафайл Windows (*.emf)"_cp},
-    {"Формат GIF (*.gif)"_cp},
-    {"Формат JPEG Image (*.jpg)"_cp},
-    {"Формат PNG (*.png)"_cp},
-    {"Файл Adobe PDF (*.pdf)"_cp},
+    {"Точечный рисунок Windows (*.bmp)"_cp, "bmp"},
+    {"Метафайл Windows (*.wmf)"_cp, "wmf"},
+    {"Расширенный метафайл Windows (*.emf)"_cp, "emf"},
+    {"Формат GIF (*.gif)"_cp, "gif"},
+    {"Формат JPEG Image (*.jpg)"_cp, "jpg"},
+    {"Формат PNG (*.png)"_cp, "png"},
+    {"Файл Adobe PDF (*.pdf)"_cp, "pdf"},
 };
 
 constexpr std::string_view kPdfCreator = "Мнемосхемы Велмора-САУ"_cp;
@@ -80,11 +81,16 @@ std::filesystem::path DefaultFileDialog(QWidget* owner, const std::string& propo
     QFileDialog dialog{owner, ToQt("Сохранить снимок мнемосхемы"_cp)};
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix("bmp");
+    dialog.setDefaultSuffix(QString::fromLatin1(kExportFilters[0].extension));
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     QStringList filters;
     for (const ExportFilter& filter : kExportFilters) filters << ToQt(filter.text);
     dialog.setNameFilters(filters);
+    // A name typed without an extension takes the one of the chosen format.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters](const QString& chosen) {
+        const auto index = filters.indexOf(chosen);
+        if (index >= 0) dialog.setDefaultSuffix(QString::fromLatin1(kExportFilters[index].extension));
+    });
     dialog.selectFile(ToQt(proposedName));
     dialog.setSizeGripEnabled(true);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};

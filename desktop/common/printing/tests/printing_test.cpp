@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 
@@ -18,6 +23,7 @@
 #include "platform/base/exception.h"
 #include "platform/controls/services/message_box.h"
 #include "platform/os/cp1251.h"
+#include "platform/ui/qt_values.h"
 #include "platform/ui/testing/ui_test_bed.h"
 #include "tests/support/sandbox.h"
 
@@ -71,11 +77,15 @@ TEST_F(Pictures, RasterFormatsCarryThePixels) {
 }
 
 TEST_F(Pictures, PngCarriesTheTitleAndTheNoticeAsTextChunks) {
+    // A Latin-1 text stays a tEXt chunk; a Cyrillic one is read back as written, not as Latin-1 letters.
     const std::string png = EncodePng(bitmap, "Насос 1"_cp, "(c) X");
-    EXPECT_NE(png.find(std::string{"tEXtTitle\0"_cp, 10} + "Насос 1"_cp), std::string::npos);
     EXPECT_NE(png.find(std::string{"tEXtCopyright\0", 14} + "(c) X"), std::string::npos);
+    EXPECT_NE(png.find(std::string{"iTXtTitle\0\0\0\0\0", 14} + ToUtf8("Насос 1"_cp)), std::string::npos);
     const QImage back = Decoded(png, "PNG");
     EXPECT_EQ(back.text("Copyright"), "(c) X");
+    EXPECT_EQ(back.text("Title"), ToQt("Насос 1"_cp));
+    EXPECT_EQ(Decoded(EncodePng(bitmap, "Pump", PictureCopyright()), "PNG").text("Copyright"),
+              ToQt(PictureCopyright()));
 }
 
 TEST_F(Pictures, MetafilesWrapOneBitmap) {
@@ -277,6 +287,27 @@ TEST_F(Commands, SavingWritesTheChosenFileOrShowsWhyNot) {
     chosen.clear();  // cancelled
     SaveSchemeImage(host);
     EXPECT_EQ(messageBoxes.size(), 1u);
+}
+
+// The operator picks a format in the save dialog and types a name without its extension: the file gets the format's.
+TEST_F(Commands, TheChosenFormatOfTheSaveDialogGivesTheExtension) {
+    SetPictureFileDialog({});
+    QTimer::singleShot(0, [this] {
+        auto* const dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* const types = dialog->findChild<QComboBox*>("fileTypeCombo");
+        auto* const name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_TRUE(types != nullptr && name != nullptr);
+        ASSERT_EQ(types->count(), 7);
+        types->setCurrentIndex(5);
+        emit types->activated(5);  // as a choice of the operator does
+        emit types->textActivated(types->itemText(5));
+        name->setText(QString::fromStdString((folder / "picture").string()));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    SaveSchemeImage(host);
+    EXPECT_TRUE(messageBoxes.empty());
+    EXPECT_FALSE(Decoded(Read(folder / "picture.png"), "PNG").isNull());
 }
 
 TEST_F(Commands, NothingIsDrawnWithoutContentOrWhenSavingIsRefused) {
