@@ -1,5 +1,8 @@
 #include "desktop/designer/elements/original_size.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "desktop/designer/base/design_types.h"
 #include "desktop/designer/base/design_utils.h"
 #include "platform/components/class_builder.h"
@@ -38,6 +41,8 @@ void TOriginalSize::Assign(const TPersistent& source) {
 }
 
 void TOriginalSize::SetScale(double scale) {
+    // A scale that is not a positive number would give elements no size, or sizes of no number.
+    if (!(scale > 0) || !std::isfinite(scale)) return;
     Change(scale_, scale);
 }
 
@@ -146,7 +151,9 @@ void TElementFontParams::ApplyScaledToFont(TFont& font, double scale) const {
 
 TFontData TElementFontParams::ScaledData(double scale) const {
     TFontData scaled = data_;
-    scaled.height = RoundOutward(data_.height * scale);
+    // Held within what a font can be, so that a huge zoom cannot overflow the height or its negation.
+    constexpr double kTallest = 32767;
+    scaled.height = RoundOutward(std::clamp(data_.height * scale, -kTallest, kTallest));
     return scaled;
 }
 

@@ -182,7 +182,7 @@ void TMsUpDown::RunMouseMove(const TMouseEvent& event) {
 }
 
 void TMsUpDown::RunMouseLeave() {
-    if (!pressed_ && (increase_ == Hot || decrease_ == Hot)) SetStates(Resting(), Resting());
+    if (!pressed_ && (increase_ != Resting() || decrease_ != Resting())) SetStates(Resting(), Resting());
 }
 
 void TMsUpDown::RunMouseDown(const TMouseEvent& event) {
@@ -214,8 +214,8 @@ void TMsUpDown::RunMouseUp(const TMouseEvent& event) {
             SendValue(value, {});
         }
     }
-    // The pointer is still over the button it released: it shows as hot until it moves.
-    SetStates(increase == Pressed ? Hot : increase, decrease == Pressed ? Hot : decrease);
+    // The buttons stay as they were at the release, even where sending changed them, until the pointer moves.
+    SetStates(increase, decrease);
     StopAutoInc();
     HideTip();
 }

@@ -1,6 +1,9 @@
 // Elements on a design surface with no display: geometry, storing, hit tests and docking.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "desktop/designer/elements/design_field.h"
 #include "desktop/designer/elements/docking.h"
 #include "desktop/designer/model/run_mode.h"
@@ -183,6 +186,14 @@ TEST(OriginalSize, SettersCountChangesAsTheyAreMeant) {
     font.SetName("MS SANS SERIF");
     EXPECT_EQ(font.Name(), "MS Sans Serif");
     EXPECT_EQ(fontChanges, 1);
+
+    // A scale that is not a positive number is refused; a huge one leaves the font a height it can have.
+    size.SetScale(1.5);
+    for (const double bad : {std::nan(""), 0.0, -2.0, std::numeric_limits<double>::infinity()}) size.SetScale(bad);
+    EXPECT_EQ(size.Scale(), 1.5);
+    font.SetHeight(-20);
+    EXPECT_EQ(font.ScaledData(1e300).height, -32767);
+    EXPECT_EQ(font.ScaledData(-1e300).height, 32767);
 }
 
 TEST_F(Elements, OriginalValuesEqualToTheirDefaultsAreStoredOnlyAgainstAnAncestorThatDiffers) {

@@ -278,9 +278,14 @@ TEST_F(RangeInputs, TheUpDownStepsOnceAClickAndOnceAPeriodWhileHeld) {
     Click(spin, {8, 5});
     EXPECT_EQ(Sent(), (Values{100}));
     EXPECT_TRUE(Traces().empty());  // a click writes no journal line
+    // The clicked button shows pressed until the pointer moves, then hot.
+    EXPECT_EQ(spin.IncreaseState(), TMsUpDown::ButtonState::Pressed);
+    MouseMove(spin, {8, 6});
+    EXPECT_EQ(spin.IncreaseState(), TMsUpDown::ButtonState::Hot);
     MouseDown(spin, {8, 20});
     AdvanceTime(1000ms);
     MouseUp(spin, {8, 20});
+    MouseMove(spin, {8, 21});  // until then the released button still shows pressed and holds off the keys
     EXPECT_EQ(Sent(), (Values{95, 90}));
     EXPECT_EQ(Traces(), (Lines(2, "Больше-меньше \"Main.Spin\" aвтоматическое УМЕНЬШЕНИЕ текущего значения"_cp)));
     spin.Press(TKey::PageUp);

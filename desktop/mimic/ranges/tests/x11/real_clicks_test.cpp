@@ -142,9 +142,12 @@ TEST_F(RealClicks, ADraggedThumbSendsOnceAPeriodAndNothingAfterItsCaptureIsLost)
     ASSERT_TRUE(UiTestBed::ProcessEventsUntil([&] { return bar->DragValue().AsFloat64() == 30; }));
     bed->AdvanceTime(500ms);
     EXPECT_EQ(SentAfter([] { return true; }), (Values{70, 30}));
-    // Hidden while held, it lets go: neither the clock nor the release sends anything more.
+    // Hidden while held, it lets go: neither the clock, nor showing it again, nor the release sends anything more.
     At(*bar, {xOf(80), y}, {});
+    ASSERT_TRUE(UiTestBed::ProcessEventsUntil([&] { return bar->DragValue().AsFloat64() == 80; }));
     bar->SetVisible(false);
+    bed->AdvanceTime(2s);
+    bar->SetVisible(true);  // shown again, the press it had is over
     bed->AdvanceTime(2s);
     Xdotool({"mouseup", "1"});
     EXPECT_TRUE(SentAfter([] { return true; }).empty());
