@@ -52,6 +52,48 @@ bool IsConnectionError(const std::exception& error);
 // runtime-error level, through the scheme that holds `owner`. Nothing for an abort or outside a scheme.
 void LogArchiveError(const TComponent& owner, const std::exception& error);
 
+// What the archive servers of scheme elements share: they read from the place the host named, try the node's project
+// servers in turn while connections fail, and report other reading errors through the scheme of their owner.
+template <class Server>
+class TArchiveElementServer : public Server {
+public:
+    using Server::Server;
+
+    void Configure(const ArchivePlace& place) {
+        place_ = place;
+        servers_.Assign(place.projectServers);
+        this->SetSource(SourceOf(place_, servers_.Current()));
+    }
+
+protected:
+    void RequestStarted(ArchiveRequestKind kind) override {
+        movedOn_ = false;
+        Server::RequestStarted(kind);
+    }
+
+    // For the server's error hook.
+    void Failed(const std::exception& error) {
+        if (movedOn_) return;
+        if (IsConnectionError(error)) {
+            const bool another = servers_.MoveOn();
+            // Through the list, the next refresh starts again at its first server.
+            this->SetSource(SourceOf(place_, servers_.Current()));
+            if (another) {
+                movedOn_ = true;
+                this->Refresh();
+                return;
+            }
+        }
+        if (const TComponent* const element = this->Owner()) LogArchiveError(*element, error);
+    }
+
+private:
+    ArchivePlace place_;
+    ProjectServerList servers_;
+    // Set when a failed connection made it try the next server: what the failed request still reports is moot.
+    bool movedOn_ = false;
+};
+
 // Lets the operator choose a range; true on OK. The program that shows schemes installs its dialog.
 using DateRangeChooser = std::function<bool(TDateRange& range)>;
 void InstallDateRangeChooser(DateRangeChooser chooser);

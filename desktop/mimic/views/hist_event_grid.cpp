@@ -10,32 +10,6 @@ namespace velmora {
 
 VELMORA_DESCRIBE(TMsHistEventServer) {}
 
-void TMsHistEventServer::RequestStarted(ArchiveRequestKind kind) {
-    movedOn_ = false;
-    Inherited::RequestStarted(kind);
-}
-
-void TMsHistEventServer::Configure(const ArchivePlace& place) {
-    place_ = place;
-    servers_.Assign(place.projectServers);
-    SetSource(SourceOf(place_, servers_.Current()));
-}
-
-void TMsHistEventServer::HandleError(const std::exception& error) {
-    if (movedOn_) return;
-    if (IsConnectionError(error)) {
-        const bool another = servers_.MoveOn();
-        // Through the list, the next refresh starts again at its first server.
-        SetSource(SourceOf(place_, servers_.Current()));
-        if (another) {
-            movedOn_ = true;
-            Refresh();
-            return;
-        }
-    }
-    if (const TComponent* const grid = Owner()) LogArchiveError(*grid, error);
-}
-
 VELMORA_DESCRIBE(TMsHistEventGrid) {
     using T = TMsHistEventGrid;
     c.Property("ArchiveId", &T::ArchiveId, &T::SetArchiveId).Default(0);

@@ -9,24 +9,13 @@
 
 namespace velmora {
 
-// Reports its reading errors through the scheme, and moves on to the next project server of the node's list when
-// one cannot be reached.
-class TMsHistEventServer : public THistEventServer {
+class TMsHistEventServer : public TArchiveElementServer<THistEventServer> {
     VELMORA_CLASS(TMsHistEventServer, THistEventServer)
 
-    using THistEventServer::THistEventServer;
-
-    void Configure(const ArchivePlace& place);
+    using TArchiveElementServer::TArchiveElementServer;
 
 protected:
-    void HandleError(const std::exception& error) override;
-    void RequestStarted(ArchiveRequestKind kind) override;
-
-private:
-    ArchivePlace place_;
-    ProjectServerList servers_;
-    // Set when a failed connection made it try the next server: what the failed request still reports is moot.
-    bool movedOn_ = false;
+    void HandleError(const std::exception& error) override { Failed(error); }
 };
 
 class TMsHistEventGrid : public TMsCustomEventGrid {

@@ -131,32 +131,6 @@ void TMsHistTrendToolbar::SetButtons(TMsHistTrendButtons buttons) {
 
 VELMORA_DESCRIBE(TMsHistTrendServer) {}
 
-void TMsHistTrendServer::RequestStarted(ArchiveRequestKind kind) {
-    movedOn_ = false;
-    Inherited::RequestStarted(kind);
-}
-
-void TMsHistTrendServer::Configure(const ArchivePlace& place) {
-    place_ = place;
-    servers_.Assign(place.projectServers);
-    SetSource(SourceOf(place_, servers_.Current()));
-}
-
-void TMsHistTrendServer::ReportError(const std::exception& error) {
-    if (movedOn_) return;
-    if (IsConnectionError(error)) {
-        const bool another = servers_.MoveOn();
-        // Through the list, the next refresh starts again at its first server.
-        SetSource(SourceOf(place_, servers_.Current()));
-        if (another) {
-            movedOn_ = true;
-            Refresh();
-            return;
-        }
-    }
-    if (const TComponent* const element = Owner()) LogArchiveError(*element, error);
-}
-
 // --- element ---
 
 VELMORA_DESCRIBE(TMsHistTrend) {

@@ -47,24 +47,13 @@ private:
     TMsHistTrendButtons buttons_ = kAllHistTrendButtons;
 };
 
-// Reports its reading errors through the scheme, and moves on to the next project server of the node's list when
-// one cannot be reached.
-class TMsHistTrendServer : public THistTrendServer {
+class TMsHistTrendServer : public TArchiveElementServer<THistTrendServer> {
     VELMORA_CLASS(TMsHistTrendServer, THistTrendServer)
 
-    using THistTrendServer::THistTrendServer;
-
-    void Configure(const ArchivePlace& place);
+    using TArchiveElementServer::TArchiveElementServer;
 
 protected:
-    void ReportError(const std::exception& error) override;
-    void RequestStarted(ArchiveRequestKind kind) override;
-
-private:
-    ArchivePlace place_;
-    ProjectServerList servers_;
-    // Set when a failed connection made it try the next server: what the failed request still reports is moot.
-    bool movedOn_ = false;
+    void ReportError(const std::exception& error) override { Failed(error); }
 };
 
 class TMsHistTrend : public TMsCustomTrend, public IElementHint {
