@@ -125,7 +125,9 @@ void TMsUpDown::RunKeyDown(TKeyEvent& event) {
         return;
     }
     if (MouseCapture() || !Acts() || heldKey_ != TKey::None) return;
-    if (decreases ? increase_ == Pressed : decrease_ == Pressed) return;
+    // An arrow or page key waits while the other button is pressed; End and Home while their own button is.
+    const bool sameButton = key == TKey::End || key == TKey::Home;
+    if ((decreases != sameButton ? increase_ : decrease_) == Pressed) return;
     heldKey_ = key;
     if (decreases) {
         decrease_ = Pressed;

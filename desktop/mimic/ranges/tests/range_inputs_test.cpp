@@ -282,6 +282,13 @@ TEST_F(RangeInputs, TheUpDownStepsOnceAClickAndOnceAPeriodWhileHeld) {
     EXPECT_EQ(spin.IncreaseState(), TMsUpDown::ButtonState::Pressed);
     MouseMove(spin, {8, 6});
     EXPECT_EQ(spin.IncreaseState(), TMsUpDown::ButtonState::Hot);
+    // A key of the other button waits while one shows pressed; End and Home wait for their own.
+    Click(spin, {8, 20});
+    spin.Press(TKey::Up);
+    spin.Press(TKey::Home);
+    spin.Press(TKey::End);
+    EXPECT_EQ(Sent(), (Values{95, 100}));
+    Traces();
     MouseDown(spin, {8, 20});
     AdvanceTime(1000ms);
     MouseUp(spin, {8, 20});
