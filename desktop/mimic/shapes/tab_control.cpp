@@ -15,7 +15,6 @@ namespace velmora {
 namespace {
 
 constexpr TSize kDefaultSize{200, 200};
-constexpr int kPaneInset = 4;  // of the stock tab control's pages in its pane
 
 bool Within(const TControl* control, const TControl& container) {
     for (; control != nullptr; control = control->Parent()) {
@@ -87,9 +86,10 @@ void TMsTabPage::TextChanged() {
     Inherited::TextChanged();
 }
 
-// The tab control's pane shows through a page that takes its background from it.
+// The themed pane of the tab control shows through a page that takes its background from it; the classic look has
+// no pane body to show, so the page fills itself.
 void TMsTabPage::Paint(TCanvas& canvas) {
-    if (!ParentBackground()) canvas.FillRect(ClientRect(), Color());
+    if (!ThemesEnabled() || !ParentBackground()) canvas.FillRect(ClientRect(), Color());
 }
 
 std::string_view TMsTabPage::HintCaption() const {
@@ -244,14 +244,6 @@ void TMsTabControl::Change() {
         if (TCustomScheme* const scheme = FindOwnerScheme(this)) scheme->SetModified(true);
     }
     Inherited::Change();
-}
-
-void TMsTabControl::Paint(TCanvas& canvas) {
-    Inherited::Paint(canvas);
-    // The themed look of the selected tab can wipe the pane's lower edge beneath it: that edge is drawn again.
-    const TRect pane = DisplayRect().Inflated(kPaneInset);
-    const TCanvas::ClipScope clip{canvas, TRect{pane.left, pane.bottom - 1, pane.right, pane.bottom}};
-    DrawPart(canvas, TPart::TabPane, pane);
 }
 
 void TMsTabControl::GetChildren(TComponentList& children, const TComponent* root) {

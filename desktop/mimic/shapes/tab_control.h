@@ -73,7 +73,6 @@ protected:
     void ControlInserted(TControl& child) override;
     void ControlRemoved(TControl& child) override;
     void Change() override;
-    void Paint(TCanvas& canvas) override;
     std::string_view HintCaption() const override;
 
 private:

@@ -47,6 +47,9 @@ void DrawTab(QPainter& painter, const QRect& rect, TPartStates states) {
     auto option = OptionFor<QStyleOptionTab>(rect, states);
     option.position = QStyleOptionTab::OnlyOneTab;
     option.state.setFlag(QStyle::State_Selected, states.Has(Checked));
+    // The style blends a selected tab into the pane below it by a fill whose height grows with the tab's distance
+    // from the top of the painter, so that far down a surface it wipes the pane: the tab keeps to its own rectangle.
+    painter.setClipRect(rect, Qt::IntersectClip);
     QApplication::style()->drawControl(QStyle::CE_TabBarTabShape, &option, &painter);
 }
 

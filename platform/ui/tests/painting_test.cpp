@@ -130,6 +130,21 @@ TEST_F(Painting, OnlyWhatChangedIsRepaintedAndAnOutlineTogglesOff) {
     EXPECT_TRUE(Screenshot(window) == before);
 }
 
+// The selected tab joins the pane without touching the pane's far edge, wherever the tab control lies.
+TEST_F(Painting, ASelectedTabLeavesThePanesLowerEdgeWhereverItLies) {
+    root->SetSize({300, 700});
+    for (const int top : {10, 300, 560}) {
+        auto* const tabs = Add<TCustomTabControl>({10, top, 190, top + 120});
+        tabs->Tabs().SetLines({"One", "Two"});
+        const TBitmap picture = RenderControl(*root);
+        const TRect tab = tabs->TabRect(0).Moved(tabs->BoundsRect().TopLeft());
+        const int bottom = tabs->BoundsRect().bottom - 1;
+        const TColor edge = picture.ColorAt(tabs->BoundsRect().right - 3, bottom);
+        for (int x = tab.left; x < tab.right; ++x) EXPECT_EQ(picture.ColorAt(x, bottom), edge) << top << " " << x;
+        tabs->Free();
+    }
+}
+
 TEST_F(Painting, AHiddenTreePaintsToAnImageAndToPdfAtAnyScale) {
     auto* const bar = Add<TToolBar>({});
     bar->Add({.state = {.caption = "Zoom", .checked = true}});

@@ -5,6 +5,9 @@
 #include "desktop/mimic/scheme/scheme_text.h"
 #include "desktop/mimic/shapes/rect_text.h"
 #include "desktop/mimic/shapes/shape_classes.h"
+#include "platform/controls/graphics/bitmap.h"
+#include "platform/controls/graphics/canvas.h"
+#include "platform/controls/graphics/parts.h"
 #include "tests/support/mimic/mimic_host.h"
 
 using namespace velmora;
@@ -136,4 +139,19 @@ TEST_F(TabControl, ScalesItsPagesAndTheirElements) {
     EXPECT_EQ(label.BoundsRect(), (TRect{6, 6, 156, 38}));
     EXPECT_EQ(tabs.BoundsRect().Size(), (TSize{300, 300}));
     EXPECT_TRUE(tabs.GetParamKinds() & param_kind::kAddPage);
+}
+
+TEST_F(TabControl, APageLetsThePaneShowThroughOnlyInTheThemedLook) {
+    TMsTabPage& page = tabs.AddPage();
+    page.SetColor(clRed);
+    for (const bool themed : {true, false}) {
+        SetThemesEnabled(themed);
+        TBitmap picture{page.Width(), page.Height(), clWhite};
+        {
+            TBitmapCanvas canvas{picture};
+            page.PaintTo(canvas);
+        }
+        EXPECT_EQ(picture.ColorAt(page.Width() / 2, page.Height() / 2), themed ? clWhite : clRed) << themed;
+    }
+    SetThemesEnabled(true);
 }
