@@ -6,7 +6,9 @@
 
 #include "desktop/designer/base/design_classes.h"
 #include "desktop/mimic/scheme/scheme_text.h"
+#include "desktop/mimic/shapes/round_shapes.h"
 #include "desktop/mimic/shapes/shape_classes.h"
+#include "desktop/mimic/shapes/tubes.h"
 #include "platform/components/class_builder.h"
 #include "platform/ui/testing/ui_test_bed.h"
 #include "tests/support/mimic/mimic_host.h"
@@ -166,7 +168,39 @@ class TTestField : public TCustomVelDesignField {
 };
 VELMORA_DESCRIBE(TTestField) {}
 
-class DragOutline : public Lines, public UiTestBed {};
+class DragOutline : public Lines, public UiTestBed {
+protected:
+    // The outline of an element dragged by (50, 60).
+    TBitmap Outline(TControl& element) {
+        TBitmap bitmap{240, 240, clWhite};
+        TBitmapCanvas canvas{bitmap};
+        canvas.pen = TPen{.color = clBlack};
+        GetDragOutlinePainter(element.Class())(canvas, 50, 60, element, field);
+        return bitmap;
+    }
+
+    template <class T>
+    T& Shape(std::string_view name) {
+        T& element = *New<T>(&host.Scheme());
+        element.SetName(name);
+        element.SetParent(&host.Scheme());
+        element.SetOrigRect({10, 10, 110, 110});
+        return element;
+    }
+
+    TTestField& field = *New<TTestField>(nullptr);
+    const Owned<TTestField> ownedField{&field};
+};
+
+// Whether the outline passes within a pixel of the point.
+bool InkNear(const TBitmap& bitmap, TPoint point) {
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            if (bitmap.ColorAt(point.x + dx, point.y + dy) != clWhite) return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -184,4 +218,83 @@ TEST_F(DragOutline, AMovedPolygonIsOutlinedWithItsClosingEdgeWhereItWillLand) {
     EXPECT_EQ(bitmap.ColorAt(first.x + 20, first.y), clBlack);       // first edge
     EXPECT_EQ(bitmap.ColorAt(first.x + 20, first.y + 15), clBlack);  // closing edge, back to the first node
     EXPECT_EQ(bitmap.ColorAt(first.x + 10, first.y + 20), clWhite);
+}
+
+// A fitting of 100 x 100 at (10, 10) lands at (60, 70); its tubes of diameter 8 run through the centre (110, 120).
+TEST_F(DragOutline, AFittingIsOutlinedByTheWallsOfItsTubes) {
+    struct Case {
+        TBranchSide side;
+        std::vector<TPoint> inked;
+        std::vector<TPoint> clear;
+    };
+    const std::vector<Case> tees{
+        {TBranchSide::isBottom, {{80, 116}, {140, 116}, {106, 150}, {80, 124}, {114, 150}}, {{106, 90}, {110, 150}}},
+        {TBranchSide::isTop, {{80, 124}, {140, 124}, {106, 90}, {80, 116}, {114, 90}}, {{106, 150}, {110, 90}}},
+        {TBranchSide::isLeft, {{114, 90}, {114, 150}, {80, 116}, {106, 90}, {106, 150}}, {{140, 116}, {80, 120}}},
+        {TBranchSide::isRight, {{106, 90}, {106, 150}, {140, 116}, {114, 90}, {114, 150}}, {{80, 116}, {140, 120}}},
+    };
+    auto& tee = Shape<TMsTubeCross_T>("Branch");
+    for (const Case& tube : tees) {
+        tee.SetBranchSide(tube.side);
+        const TBitmap bitmap = Outline(tee);
+        for (const TPoint point : tube.inked)
+            EXPECT_TRUE(InkNear(bitmap, point)) << int(tube.side) << " " << point.x << "," << point.y;
+        for (const TPoint point : tube.clear)
+            EXPECT_FALSE(InkNear(bitmap, point)) << int(tube.side) << " " << point.x << "," << point.y;
+    }
+    const TBitmap cross = Outline(Shape<TMsTubeCross_X>("Crossing"));
+    for (const TPoint point :
+         {TPoint{106, 90}, {80, 116}, {114, 90}, {140, 116}, {114, 150}, {140, 124}, {106, 150}, {80, 124}}) {
+        EXPECT_TRUE(InkNear(cross, point)) << point.x << "," << point.y;
+    }
+    for (const TPoint point : {TPoint{110, 120}, {80, 120}, {110, 90}})
+        EXPECT_FALSE(InkNear(cross, point)) << point.x << "," << point.y;
+}
+
+TEST_F(DragOutline, RoundShapesAreOutlinedAsTheyWillLand) {
+    // An ellipse of the bounds, or the circle of the shorter side.
+    auto& ellipse = Shape<TMsCircle>("Drum");
+    ellipse.SetOrigRect({10, 10, 110, 70});
+    TBitmap bitmap = Outline(ellipse);
+    EXPECT_TRUE(InkNear(bitmap, {60, 100}));
+    EXPECT_TRUE(InkNear(bitmap, {159, 100}));
+    EXPECT_FALSE(InkNear(bitmap, {110, 100}));
+    ellipse.SetSquare(true);
+    bitmap = Outline(ellipse);
+    EXPECT_TRUE(InkNear(bitmap, {60, 100}));
+    EXPECT_TRUE(InkNear(bitmap, {119, 100}));
+    EXPECT_FALSE(InkNear(bitmap, {159, 100}));
+
+    // The arc from 0 degrees runs anticlockwise for a positive sweep and clockwise for a negative one.
+    auto& arc = Shape<TMsArc>("Bend");
+    const TPoint above{145, 85};
+    const TPoint below{145, 155};
+    bitmap = Outline(arc);
+    EXPECT_TRUE(InkNear(bitmap, above));
+    EXPECT_FALSE(InkNear(bitmap, below));
+    EXPECT_FALSE(InkNear(bitmap, {75, 85}));
+    arc.SetSweepAngle(-90);
+    bitmap = Outline(arc);
+    EXPECT_FALSE(InkNear(bitmap, above));
+    EXPECT_TRUE(InkNear(bitmap, below));
+
+    // A sector adds its radii.
+    auto& sector = Shape<TMsSector>("Slice");
+    bitmap = Outline(sector);
+    EXPECT_TRUE(InkNear(bitmap, above));
+    EXPECT_TRUE(InkNear(bitmap, {135, 120}));
+    EXPECT_TRUE(InkNear(bitmap, {110, 95}));
+    EXPECT_FALSE(InkNear(bitmap, below));
+
+    // A regular polygon: every edge, the closing one too.
+    auto& star = Shape<TMsRegularPolygon>("Star");
+    bitmap = Outline(star);
+    const std::vector<TPoint>& corners = star.Vertices();
+    ASSERT_EQ(corners.size(), 5U);
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const TPoint a = corners[i];
+        const TPoint b = corners[(i + 1) % corners.size()];
+        EXPECT_TRUE(InkNear(bitmap, TPoint{(a.x + b.x) / 2, (a.y + b.y) / 2} + TPoint{60, 70})) << i;
+    }
+    EXPECT_FALSE(InkNear(bitmap, {110, 120}));
 }
