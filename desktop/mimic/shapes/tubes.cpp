@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numbers>
 
 #include "desktop/designer/base/design_classes.h"
@@ -103,8 +105,12 @@ void ReadTubeRadius(TFiler& filer, Element& element) {
     filer.DefineProperty(
         "TubeRadius",
         [&element](const TValueNode& value) {
+            // A radius whose diameter no integer holds is a read error, and like any other is passed over.
             try {
-                element.SetTubeDiameter(2 * value.AsInt());
+                const std::int64_t diameter = 2 * std::int64_t{value.AsInt()};
+                if (diameter >= std::numeric_limits<int>::min() && diameter <= std::numeric_limits<int>::max()) {
+                    element.SetTubeDiameter(static_cast<int>(diameter));
+                }
             } catch (const Exception&) {
             }
         },

@@ -108,6 +108,13 @@ TEST_F(Tubes, IgnoresBadSizesAndReadsTheOldRadius) {
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->TubeDiameter(), 10);
     EXPECT_EQ(SchemeToText(*legacy).find("TubeRadius"), std::string::npos);
+    // A radius of half the integers' range and more has no diameter: it is passed over like a bad one.
+    for (const std::string_view radius : {"1073741824", "2147483647", "-1073741825"}) {
+        std::string huge = text;
+        huge.replace(huge.find("TubeRadius = 5"), 14, "TubeRadius = " + std::string{radius});
+        const Owned<TScheme> wide = TextToScheme(huge);
+        EXPECT_EQ(dynamic_cast<TMsTube&>(*wide->FindComponent("Feed")).TubeDiameter(), 8) << radius;
+    }
 }
 
 TEST_F(Tubes, ATeeShadesItsMainTubeAndItsBranchFromTheAxes) {
