@@ -36,6 +36,7 @@ class TMsStdTankCone : public TMsStdTank {
     void SetTopLeftBase(bool value) { SetEndFlag(topLeftBase_, value); }
 
 protected:
+    bool* EndFlag() override { return &topLeftBase_; }
     void CreateDefaultSections() override;
 
 private:
@@ -78,6 +79,7 @@ class TMsStdTankBallHalf : public TMsStdTank {
     void SetTopLeftHalf(bool value) { SetEndFlag(topLeftHalf_, value); }
 
 protected:
+    bool* EndFlag() override { return &topLeftHalf_; }
     void CreateDefaultSections() override;
 
 private:
@@ -153,6 +155,7 @@ class TMsStdTankTank : public TMsStdTankVessel {
     void SetTopLeftFloor(bool value) { SetEndFlag(topLeftFloor_, value); }
 
 protected:
+    bool* EndFlag() override { return &topLeftFloor_; }
     void Init() override;
     void CreateDefaultSections() override;
     TTankSection& Floor() { return Section(topLeftFloor_ ? 1 : 2); }
@@ -186,6 +189,7 @@ class TMsStdTankFunnel : public TMsStdTank {
     void AddToLength(int delta) override;
 
 protected:
+    bool* EndFlag() override { return &topLeftInput_; }
     void Init() override;
     void CreateDefaultSections() override;
     TTankSection& Input() { return Section(topLeftInput_ ? 1 : 3); }
@@ -229,6 +233,7 @@ class TMsStdTankReducer : public TMsStdTank {
     void ScaleSections(double factor) override;
 
 protected:
+    bool* EndFlag() override { return &topLeftInput_; }
     void Init() override;
     void CreateDefaultSections() override;
 
@@ -323,6 +328,7 @@ class TMsStdTankCraneValve : public TMsStdTank {
     void ScaleSections(double factor) override;
 
 protected:
+    bool* EndFlag() override { return &topLeftCap_; }
     void CreateDefaultSections() override;
 
 private:
@@ -374,6 +380,7 @@ class TMsStdTankSingleFlagedTube : public TMsStdTank {
     void AddToLength(int delta) override;
 
 protected:
+    bool* EndFlag() override { return &topLeftFlange_; }
     void Init() override;
     void CreateDefaultSections() override;
 

@@ -361,7 +361,9 @@ void TMsCustomTank::SetOrigRect(const TRect& rect) {
 void TMsCustomTank::Flip(TFlipType flip) {
     const bool reverses = (flip == TFlipType::fHorz && orient_ == TOrient::oHorz) ||
                           (flip == TFlipType::fVert && orient_ == TOrient::oVert);
-    if (reverses) ReverseSections();
+    if (!reverses) return;
+    ReverseSections();
+    SectionsFlipped();
 }
 
 void TMsCustomTank::Rotate(TRotateType rotate) {
@@ -369,7 +371,10 @@ void TMsCustomTank::Rotate(TRotateType rotate) {
     const bool horizontal = orient_ == TOrient::oHorz;
     const bool reverses = rotate == TRotateType::rClockWise ? !horizontal : horizontal;
     InUpdate([&] {
-        if (reverses) ReverseSections();
+        if (reverses) {
+            ReverseSections();
+            SectionsFlipped();
+        }
         SetOrient(horizontal ? TOrient::oVert : TOrient::oHorz);
     });
 }
@@ -446,6 +451,10 @@ void TMsStdTank::SetRadii(TTankSection& section, int radius) {
         section.SetTopLeftRadius(radius);
         section.SetBottomRightRadius(radius);
     });
+}
+
+void TMsStdTank::SectionsFlipped() {
+    if (bool* const flag = EndFlag()) *flag = !*flag;
 }
 
 void TMsStdTank::SetEndFlag(bool& flag, bool value) {

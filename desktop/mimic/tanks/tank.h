@@ -72,6 +72,8 @@ class TMsCustomTank : public TVelCustomRect, public IElementHint {
     virtual int GetMinHeight() const { return kMinSide; }
     // Reverses the order of the sections, exchanging the ends of each. At most four sections.
     void ReverseSections();
+    // Runs after a designer's flip or rotation has reversed the sections.
+    virtual void SectionsFlipped() {}
 
     void SetOrigRect(const TRect& rect) override;
     // A scale that is not a positive number is ignored.
@@ -140,6 +142,8 @@ class TMsStdTank : public TMsCustomTank {
     TMsStdTank();
 
     void SetShapeCode(std::uint8_t code) override;
+    // A part named by an end flag went to the other end with the sections: the flag follows it.
+    void SectionsFlipped() override;
 
 protected:
     struct SectionShape {
@@ -162,6 +166,8 @@ protected:
     void SetRadii(TTankSection& section, int radius);
     // A flag that names the end where a part lies: stored, then the sections are reversed.
     void SetEndFlag(bool& flag, bool value);
+    // The shape's end flag; null for a shape without one.
+    virtual bool* EndFlag() { return nullptr; }
     // A change that only takes effect once the scheme has been read.
     bool Reading() const { return IsLoading(); }
 };

@@ -164,9 +164,18 @@ TEST_F(Tanks, FlippingAlongTheAxisReversesTheSections) {
     EXPECT_EQ(ShapeOf(tank), (Shapes{{tsCylinder, 0, 49, 99}}));
     tank.Flip(TFlipType::fHorz);
     EXPECT_EQ(ShapeOf(tank), (Shapes{{tsCylinder, 49, 0, 99}}));
+    // The end flag follows the base to the other end, so the base radius still reads the base.
+    EXPECT_TRUE(tank.TopLeftBase());
+    EXPECT_EQ(tank.BaseRadius(), 49);
     tank.Rotate(TRotateType::rCounterClockWise);  // horizontal: reversed, then vertical
     EXPECT_EQ(tank.Orient(), TOrient::oVert);
     EXPECT_EQ(ShapeOf(tank), (Shapes{{tsCylinder, 0, 49, 99}}));
+    EXPECT_FALSE(tank.TopLeftBase());
+    tank.Rotate(TRotateType::rClockWise);  // vertical: reversed, then horizontal
+    EXPECT_TRUE(tank.TopLeftBase());
+    tank.Rotate(TRotateType::rClockWise);  // horizontal: vertical in the same order
+    EXPECT_TRUE(tank.TopLeftBase());
+    EXPECT_EQ(tank.BaseRadius(), 49);
     EXPECT_EQ(tank.Sections()[0].Orient(), TOrient::oVert);
 
     // More than four sections cannot be reversed, and stay as they were.
