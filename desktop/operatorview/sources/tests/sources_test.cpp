@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "desktop/operatorview/sources/event_source.h"
 #include "desktop/operatorview/sources/trend_source.h"
+#include "platform/components/class_builder.h"
 
 using namespace velmora;
 
@@ -90,6 +92,36 @@ TEST(LiveTrendSource, ChannelsAreDescribedFromTheirPointsRowAtEveryLoad) {
     EXPECT_EQ(server->ChannelOfRow(3), nullptr);
     EXPECT_EQ(server->ChannelOfRow(kRows), nullptr);
     EXPECT_EQ(server->PointRow(502), 2);
+}
+
+namespace {
+
+class Notices : public TComponent, public ITrendServerView {
+    VELMORA_CLASS(Notices, TComponent)
+
+    std::vector<int> codes;
+    void ServerNotify(TCustomTrendServer& /*server*/, int code) override { codes.push_back(code); }
+};
+
+VELMORA_DESCRIBE(Notices) {}
+
+}  // namespace
+
+// A live trend would otherwise stand still: the views learn of the new descriptions inside one refresh bracket.
+TEST(LiveTrendSource, AConfigurationLoadTellsTheViewsInsideOneRefreshBracket) {
+    NodeTables node;
+    Owned<TMsTrendServer> server{New<TMsTrendServer>(nullptr)};
+    server->AcquireChannel(501, 10);
+    server->AcquireChannel(502, 10);
+    const Owned<Notices> view = NewOwned<Notices>();
+    server->AttachView(*view);
+    view->codes.clear();
+    server->ConfigurationLoaded(&node.tables, 500);
+    ASSERT_GE(view->codes.size(), 2u);
+    EXPECT_EQ(view->codes.front(), kParamsRefreshing);
+    EXPECT_EQ(view->codes.back(), kParamsRefreshed);
+    EXPECT_EQ(std::ranges::count(view->codes, kParamsRefreshing), 1);
+    EXPECT_EQ(std::ranges::count(view->codes, kParamsRefreshed), 1);
 }
 
 TEST(LiveEventSource, NamesComeFromTheRowsAndOtherNumbersGiveNothing) {
