@@ -76,6 +76,21 @@ TEST_F(Pictures, RasterFormatsCarryThePixels) {
     EXPECT_EQ(vector.Raster().pixelColor(20, 60), QColor{Qt::blue});
 }
 
+// A picture of more than 256 colours, a photograph on a scheme say, is reduced and still looks the same.
+TEST_F(Pictures, AGifOfManyColoursKeepsThePicture) {
+    QImage many{64, 64, QImage::Format_RGB888};
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) many.setPixelColor(x, y, QColor{x * 4, y * 4, 128});
+    }
+    const QImage back = Decoded(EncodeGif(many), "GIF");
+    ASSERT_EQ(back.size(), many.size());
+    for (const QPoint at : {QPoint{0, 0}, QPoint{63, 0}, QPoint{30, 40}, QPoint{63, 63}}) {
+        EXPECT_NEAR(back.pixelColor(at).red(), many.pixelColor(at).red(), 24);
+        EXPECT_NEAR(back.pixelColor(at).green(), many.pixelColor(at).green(), 24);
+        EXPECT_NEAR(back.pixelColor(at).blue(), 128, 24);
+    }
+}
+
 TEST_F(Pictures, PngCarriesTheTitleAndTheNoticeAsTextChunks) {
     // A Latin-1 text stays a tEXt chunk; a Cyrillic one is read back as written, not as Latin-1 letters.
     const std::string png = EncodePng(bitmap, "Насос 1"_cp, "(c) X");
