@@ -330,6 +330,10 @@ bool TMsCustomEventGrid::WantsRefresh() {
     return IsRunTime();
 }
 
+std::string TMsCustomEventGrid::GetNamePath() const {
+    return FindOwnerScheme(this) == nullptr ? Inherited::GetNamePath() : SchemeNamePath(*this);
+}
+
 TCustomScheme* TMsCustomEventGrid::RunningScheme() const {
     return IsRunTime() ? FindOwnerScheme(this) : nullptr;
 }

@@ -131,6 +131,9 @@ class TMsCustomEventGrid : public TEventGrid,
     void LoadState(const TCustomIniFile& file, std::string_view section) override;
     void SaveState(TCustomIniFile& file, std::string_view section) override;
 
+    // On a scheme: the scheme's unit name, the owners' names below it and the grid's, joined by dots.
+    std::string GetNamePath() const override;
+
     TMsEventColumn& Column(int index) const { return static_cast<TMsEventColumn&>(Columns()[index]); }
     // Every column's width from its OrigWidth, rows and header at the scale's height; the layout flag stays.
     void RescaleColumns();

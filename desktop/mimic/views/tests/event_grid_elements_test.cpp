@@ -125,6 +125,7 @@ TEST_F(LiveEventGrid, ANewGridShowsTheAlarmColumnFirstAndStoresOnlyWhatDiffers) 
     // The header follows the moved column with its caption.
     EXPECT_EQ(grid.Header().Sections()[0].Caption(), "Тревога"_cp);
     EXPECT_EQ(grid.Header().Sections()[1].Caption(), "Время события"_cp);
+    EXPECT_EQ(grid.GetNamePath(), "Unit1.EventGrid1");
     grid.SetViewMode(static_cast<TMsEventViewMode>(5));
     EXPECT_EQ(grid.ViewMode(), TMsEventViewMode::vmAllEvents);
     grid.SetViewMode(TMsEventViewMode::vmUnackedAlarms);
