@@ -17,8 +17,14 @@ constexpr std::uint8_t kLineParamsOffered = 127;
 constexpr int kMinHitAllowance = 3;
 constexpr double kThinTolerance = 5;
 constexpr double kToleranceExtra = 4;
+// Far beyond any drawing, and far enough within the integers for the bounds that the margin widens.
+constexpr int kMostMargin = 1 << 20;
 
 }  // namespace
+
+int BoundedMargin(std::int64_t margin) {
+    return static_cast<int>(std::min<std::int64_t>(margin, kMostMargin));
+}
 
 double OutlineTolerance(int scaledWidth) {
     return scaledWidth < 2 ? kThinTolerance : scaledWidth + kToleranceExtra;
@@ -121,7 +127,9 @@ void TMsCustomLine::SetLineWidth(int width) {
 
 int TMsCustomLine::GetHitAllowance() {
     const double scale = OrigSize().Scale();
-    return std::max(kMinHitAllowance, RoundOutward(tipOut_ * scale) + 2 * RoundOutward(LineWidth() * scale));
+    const std::int64_t margin =
+        std::int64_t{RoundOutward(tipOut_ * scale)} + 2 * std::int64_t{RoundOutward(LineWidth() * scale)};
+    return std::max(kMinHitAllowance, BoundedMargin(margin));
 }
 
 void TMsCustomLine::UpdateBounds() {

@@ -2,6 +2,7 @@
 // tips at its ends, rounded corners and a cap; the polygon is a closed, filled outline. Neither reacts at run time.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "desktop/designer/base/element_tools.h"
@@ -113,6 +114,8 @@ protected:
     void PaintLine(TCanvas& canvas) override;
 };
 
+// The margin of a node element about its nodes, kept to a size that any coordinate plus it can still hold.
+int BoundedMargin(std::int64_t margin);
 // The tolerance of the shapes that are hit near their outline: 5 for a thin line, else the width and 4.
 double OutlineTolerance(int scaledWidth);
 // Whether the point lies near the line through some pair of consecutive points, and the closing pair when asked.

@@ -10,6 +10,7 @@
 #include "desktop/designer/base/design_utils.h"
 #include "desktop/designer/graphics/mimic_graphics.h"
 #include "desktop/mimic/scheme/run_mode.h"
+#include "desktop/mimic/shapes/lines.h"
 #include "platform/base/exception.h"
 #include "platform/components/class_builder.h"
 #include "platform/components/filer.h"
@@ -176,7 +177,7 @@ void TMsTube::SetCenterColor(TColor color) {
 
 int TMsTube::GetHitAllowance() {
     const int half = diameter_ / 2;
-    return RoundOutward(OrigSize().Scale() * (half > 2 ? half + 1 : 3));
+    return BoundedMargin(RoundOutward(OrigSize().Scale() * (half > 2 ? half + 1.0 : 3.0)));
 }
 
 void TMsTube::UpdateBounds() {

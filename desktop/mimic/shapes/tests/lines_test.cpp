@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "desktop/designer/base/design_classes.h"
 #include "desktop/mimic/scheme/scheme_text.h"
@@ -84,6 +85,18 @@ TEST_F(Lines, ANegativeTipOutIsZeroAndTheMarginFollowsTipAndWidth) {
     line.SetTipOut(4);
     EXPECT_EQ(line.GetHitAllowance(), 10);
     EXPECT_EQ(line.OrigSize().OrigRect().Size(), (TSize{70, 20}));
+
+    // However wide the line or the tube, the bounds that their margins widen still lie within the integers.
+    auto& tube = *New<TMsTube>(&host.Scheme());
+    tube.SetParent(&host.Scheme());
+    tube.AssignNodes(std::vector<TPoint>{{10, 10}, {60, 10}}, false);
+    line.SetLineWidth(std::numeric_limits<int>::max());
+    tube.SetTubeDiameter(std::numeric_limits<int>::max());
+    for (TVelNodePrimitive* const element : std::initializer_list<TVelNodePrimitive*>{&line, &tube}) {
+        element->SetScale(1.5);
+        EXPECT_EQ(element->GetHitAllowance(), 1 << 20);
+        EXPECT_EQ(element->OrigSize().OrigRect().Width(), 50 + (2 << 20));
+    }
 }
 
 TEST_F(Lines, StoresItsFieldsAndBuildsOnceLoaded) {

@@ -171,6 +171,17 @@ TEST_F(Tubes, AFittingHoldsTwoDiameters) {
     auto* const copy = dynamic_cast<TMsTubeCross_T*>(read->FindComponent("Tee"));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->Mesh().Vertices(), tee.Mesh().Vertices());
+
+    // Old fittings kept half the diameter, and grow to hold the whole of it.
+    std::string legacy = text;
+    const std::string diameter = "TubeDiameter = 10";
+    ASSERT_NE(legacy.find(diameter), std::string::npos);
+    legacy.replace(legacy.find(diameter), diameter.size(), "TubeRadius = 16");
+    const Owned<TScheme> old = TextToScheme(legacy);
+    auto& wide = dynamic_cast<TMsTubeCross_T&>(*old->FindComponent("Tee"));
+    EXPECT_EQ(wide.TubeDiameter(), 32);
+    EXPECT_EQ(wide.OrigSize().OrigRect(), (TRect{10, 10, 75, 75}));
+    EXPECT_EQ(SchemeToText(*old).find("TubeRadius"), std::string::npos);
 }
 
 TEST_F(Tubes, ATubeMeetsItsFittingAtEveryZoom) {
