@@ -17,6 +17,7 @@
 #include "desktop/operatorview/scheme_frame.h"
 #include "desktop/operatorview/station.h"
 #include "platform/base/ini_file.h"
+#include "platform/components/class_builder.h"
 #include "platform/controls/services/main_thread.h"
 #include "platform/controls/services/message_box.h"
 #include "platform/os/cp1251.h"
@@ -39,6 +40,23 @@ const char* const kNoFrameText =
 constexpr TSizeOptions kSnapOptions = TSizeOption::soSnapToScreen | TSizeOption::soSnapToForms;
 constexpr TPreventOptions kFixedOptions = TPreventOption::Move | TPreventOption::Size;
 
+// Deletes a closed window once nothing of it is on the stack: it may have been closed from inside its own modal
+// loop or by an action of the scheme it shows.
+class TReleasedWindow : public TComponent {
+    VELMORA_CLASS(TReleasedWindow, TComponent)
+
+    QPointer<QWidget> window;
+
+protected:
+    void Done() override { delete window.data(); }
+};
+
+void ReleaseWindow(QWidget& window) {
+    TReleasedWindow* const holder = New<TReleasedWindow>(nullptr);
+    holder->window = &window;
+    holder->Release();
+}
+
 // Minimise and restore belong to the whole program.
 bool coupling = false;
 
@@ -50,6 +68,8 @@ void ForAllWindows(const std::function<void(TMsTemplateForm&)>& change) {
 }
 
 }  // namespace
+
+VELMORA_DESCRIBE(TReleasedWindow) {}
 
 TMsTemplateForm::TMsTemplateForm(int kind) : kind_{kind} {
     Windows().push_back(this);
@@ -411,8 +431,7 @@ void TMsTemplateForm::closeEvent(QCloseEvent* event) {
     } else {
         ShowFrame(nullptr);
     }
-    QPointer<TMsTemplateForm> self{this};
-    PostCall([self] { delete self.data(); });
+    ReleaseWindow(*this);
 }
 
 TMsPopupForm::TMsPopupForm(int kind) : TMsTemplateForm{kind} {

@@ -47,6 +47,9 @@ TEST_F(StationNode, LoadsItsSchemesTellsTheDamagedOneAndTakesANewSource) {
     config.SetBlob(config.Get<SchemeRecord>(1), std::string{kEmptyScheme} + "\r\n");
     node.Reload(config);
     EXPECT_TRUE(node.WaitForJournal("Обновлен код мнемосхемы \"Main\" (номер 1)"_cp)) << node.Journal();
+
+    EXPECT_EQ(node.Stop(), 0);
+    EXPECT_NE(node.Journal().find("Задача operatorview остановлена"_cp), std::string::npos) << node.Journal();
 }
 
 TEST_F(StationNode, AFrozenStationDoesNotHoldUpTheCycleAndTheStationEndsWithItsAdministrator) {
