@@ -28,6 +28,7 @@ constexpr int kCycleMs = 100;
 constexpr int kTimedCycles = 200;
 constexpr int kMemoryCycles = 10'000;
 constexpr int kReloads = 100;
+constexpr int kWarmUpReloads = 20;
 constexpr int kDataGenerator = 7;
 constexpr int kQueueBroker = 2;
 constexpr double kMedian = 0.5;
@@ -114,19 +115,27 @@ int main() {
     const double afterCycles = ResidentMb(pid);
     report.AtMost(StrPrintf("memory growth over %d cycles", memoryCycles), afterCycles - before, kAllowedGrowthMb,
                   "MB");
+    // The first loads set the heap's high-water mark, with an old and a new scheme alive at once; the figure is the
+    // growth over the reloads after them.
+    const auto reloadScheme = [&](int reload) {
+        config.SetBlob(config.Get<SchemeRecord>(1), SchemeText() + std::string(reload % 2 + 1, ' '));
+        node.Reload(config);
+    };
+    for (int reload = 0; reload < kWarmUpReloads; ++reload) reloadScheme(reload);
+    const double warm = ResidentMb(pid);
     const char* const reloadsText = std::getenv("VELMORA_BENCH_RELOADS");
     const int reloads = reloadsText != nullptr ? std::atoi(reloadsText) : kReloads;
     for (int reload = 0; reload < reloads; ++reload) {
         if (reload == reloads / 2) std::printf("  (resident %.1f MB after %d reloads)\n", ResidentMb(pid), reload);
         // A new source each time, so that the shown scheme is built anew.
-        config.SetBlob(config.Get<SchemeRecord>(1), SchemeText() + std::string(reload % 2 + 1, ' '));
-        node.Reload(config);
+        reloadScheme(reload);
     }
     node.WaitCycles(10);
     const double afterReloads = ResidentMb(pid);
-    report.AtMost(StrPrintf("memory growth over %d reloads", reloads), afterReloads - afterCycles, kAllowedGrowthMb,
-                  "MB");
-    std::printf("  (resident %.1f MB at first, %.1f after the cycles, %.1f after the reloads)\n", before, afterCycles,
-                afterReloads);
+    report.AtMost(StrPrintf("memory growth over %d reloads", reloads), afterReloads - warm, kAllowedGrowthMb, "MB");
+    std::printf(
+        "  (resident %.1f MB at first, %.1f after the cycles, %.1f after %d more reloads, %.1f after the "
+        "reloads)\n",
+        before, afterCycles, warm, kWarmUpReloads, afterReloads);
     return report.ExitCode();
 }
