@@ -9,18 +9,20 @@ import struct
 import subprocess
 import time
 
-from plant_test import PATIENCE, TASKS, Iec104, Modbus, Plant, wait_until
+from plant_test import PATIENCE, TASKS, Iec104, Modbus, Plant, Screen, wait_until
 
 POINT_RECORD = 220  # bytes of a record of a point data file
 FILLER = "filler"
 
 
 class Drill:
-    """A plant whose node keeps its data and archive folders on a small file system of their own."""
+    """A plant whose node keeps its data and archive folders on a small file system of their own, and shows its
+    operator station on an X server of its own."""
 
-    def __init__(self, plant, volume):
+    def __init__(self, plant, volume, screen):
         self.plant = plant
         self.volume = volume  # the mount point over the node's home, or None
+        self.screen = screen
         self.set_point = 50.0
         self.config_size = 0
         self.closed = {}  # (name, first record): records, of every closed point file seen; numbers come again
@@ -101,6 +103,10 @@ class Drill:
         assert "data lost" not in self.log(), "archive data lost after " + after
         self.note_closed_files()
 
+    def switch_ins(self):
+        """How many times the node has switched a configuration in, as its journal says."""
+        return self.log().count("Starting new cycle tasks")
+
     def restart_node(self):
         self.plant.kill("runtimeadmin")
         wait_until(lambda: not any(self.plant.processes(task) for task in TASKS), "the orphaned tasks to end")
@@ -134,6 +140,21 @@ class Drill:
         self.plant.kill("archiveloader")
         self.switch_in()
         wait_until(lambda: self.plant.processes("archiveloader"), "archiveloader to start again")
+
+    def kill_station(self, restart=False):
+        """The operator station dies: the node's cycle goes on without it, and it comes back with the next switch-in,
+        or with a restart of the node."""
+        self.plant.kill("operatorview")
+        switch_ins = self.switch_ins()
+        wait_until(lambda: self.screen.origin() is None, "the station's window to go")
+        self.flows()
+        self.retain(self.set_point + 1)
+        # A load that an earlier fault left waiting may switch in meanwhile, and start it as it should.
+        if self.switch_ins() == switch_ins:
+            assert not self.plant.processes("operatorview"), "the station came back before a switch-in or a restart"
+        self.restart_node() if restart else self.switch_in()
+        wait_until(lambda: self.plant.processes("operatorview"), "the station to start again")
+        wait_until(self.screen.origin, "the station's scheme on the screen again")
 
     def fill_disk(self, seconds=5.0):
         """The node's file system runs full for a while, with a set point and a switch-in meanwhile."""
@@ -191,8 +212,10 @@ def mount_volume(path, megabytes):
 
 def unmount_volume(drill):
     subprocess.run(["umount", "--lazy", drill.volume], check=False)
+    drill.screen.close()
 
 
 def new_plant(home, megabytes=24):
     mount_volume(os.path.join(home, "user"), megabytes)
-    return Drill(Plant(home), os.path.join(home, "user"))
+    screen = Screen()
+    return Drill(Plant(home, screen.display), os.path.join(home, "user"), screen)

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The short fault drill on the sample plant: the administrator killed during an apply, the archive loader killed as a
-file is handed to it, and a full disk under the node's folders. After each, nothing applied, retained or closed is lost."""
+file is handed to it, a full disk under the node's folders and a killed operator station. After each, nothing applied,
+retained or closed is lost."""
 import os
 import tempfile
 import unittest
@@ -38,7 +39,12 @@ class FaultDrill(unittest.TestCase):
         self.drill.fill_disk()
         self.drill.check("a full disk")
 
-    def test_4_every_closed_archive_file_is_loaded_or_kept(self):
+    def test_4_the_operator_station_killed(self):
+        for restart in [False, True]:
+            self.drill.kill_station(restart)
+            self.drill.check("a killed station" + (" and a restart" if restart else ""))
+
+    def test_5_every_closed_archive_file_is_loaded_or_kept(self):
         self.assertTrue(self.drill.closed, "no point file closed")
         self.assertEqual(self.drill.plant.demo("stop").returncode, 0)
         self.drill.check_archive_after_stop()

@@ -54,6 +54,7 @@ FAULTS = {
     "kill the archive loader during a load": lambda drill, noise: drill.kill_during_archive_load(),
     "fill the disk": lambda drill, noise: drill.fill_disk(noise.uniform(1, 20)),
     "kill a task": kill_task,
+    "kill the operator station": lambda drill, noise: drill.kill_station(noise.random() < 0.5),
     "kill the project server": kill_server,
     "cut the network": cut_network,
     "garbage on every port": garbage,

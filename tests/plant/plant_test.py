@@ -1,8 +1,10 @@
 #!/usr/bin/python3
-"""The sample pumping station end to end: scripts/demo starts it, outside clients read and command it over Modbus TCP
-and IEC 60870-5-104, and it recovers from killed processes, a killed server and garbage on every port."""
+"""The sample pumping station end to end: scripts/demo starts it with its operator station on an X server of the
+test's own, outside clients and the operator read and command it over Modbus TCP, IEC 60870-5-104 and the station's
+screen, and it recovers from killed processes, a killed server and garbage on every port."""
 import os
 import random
+import shutil
 import signal
 import socket
 import struct
@@ -25,7 +27,11 @@ PATIENCE = 120  # seconds; the machine may be loaded
 LOW_WORD_FIRST = "<HH"
 PORTS = [8716, 8717, 8710, 8711, 8712, 15020, 12404]
 TASKS = ["configloader", "debugjournal", "queuebroker", "controlmgr", "nodesync", "tasksignal", "signalgen", "plcvm",
-         "modbusio", "modbusgate", "iecgate", "archiveloader"]
+         "modbusio", "modbusgate", "iecgate", "archiveloader", "operatorview"]
+# Where the plant's scheme puts what the test looks at and presses, in the scheme's own pixels.
+SET_POINT_VIEW = (820, 348, 930, 376)
+SET_POINT_UP = (942, 355)
+PRESETS = {30: (890, 417), 50: (1040, 417), 70: (1190, 417)}
 
 
 def wait_until(condition, what, seconds=PATIENCE):
@@ -41,11 +47,81 @@ def wait_until(condition, what, seconds=PATIENCE):
     raise AssertionError("gave up waiting for " + what)
 
 
+class Screen:
+    """An X server of the test's own, on a display number that it picks free, and the station's scheme on it."""
+
+    def __init__(self):
+        for program in ["Xvfb", "xdotool"]:
+            if shutil.which(program) is None:
+                raise AssertionError(program + " is missing, which the tests need: scripts/install-packages tests")
+        try:
+            from PIL import ImageGrab
+        except ImportError:
+            raise AssertionError("python3-pil is missing, which the tests need: scripts/install-packages tests")
+        self.grab = ImageGrab.grab
+        read, write = os.pipe()
+        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1600x1000x24", "-nolisten",
+                                        "tcp"], pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        os.close(write)
+        with os.fdopen(read) as numbers:
+            number = numbers.readline().strip()
+        if not number:
+            raise AssertionError("Xvfb did not start: " + self.server.communicate(timeout=10)[1].decode())
+        self.display = ":" + number
+
+    def close(self):
+        self.server.terminate()
+        self.server.wait(timeout=30)
+
+    def shot(self):
+        return self.grab(xdisplay=self.display)
+
+    @staticmethod
+    def heading(pixel):
+        red, green, blue = pixel[:3]
+        return red < 70 and green < 70 and blue > 60 and blue - red > 25
+
+    def origin(self, shot=None):
+        """The screen's pixel of the scheme's top left corner, where its dark blue heading starts; None without it."""
+        shot = shot or self.shot()
+        top = next((y for y in range(shot.height // 2) if self.heading(shot.getpixel((640, y)))), None)
+        if top is None:
+            return None
+        return next((x, top) for x in range(641) if self.heading(shot.getpixel((x, top + 4))))
+
+    def part(self, box):
+        """What the screen shows in a rectangle of the scheme, once it holds still for half a second."""
+        def still():
+            shot = self.shot()
+            left, top = self.origin(shot)
+            first = shot.crop((left + box[0], top + box[1], left + box[2], top + box[3])).tobytes()
+            time.sleep(0.5)
+            shot = self.shot()
+            again = shot.crop((left + box[0], top + box[1], left + box[2], top + box[3])).tobytes()
+            return first if first == again else None
+        return wait_until(still, "the screen to hold still")
+
+    def save(self, path, size=(1280, 940)):
+        """The station's window down to the scheme's far corner, as a picture."""
+        shot = self.shot()
+        left, top = self.origin(shot)
+        shot.crop((0, 0, left + size[0], top + size[1])).save(path)
+
+    def click(self, point):
+        left, top = wait_until(self.origin, "the station's scheme")
+        subprocess.run(["xdotool", "mousemove", str(left + point[0]), str(top + point[1]), "click", "1"], check=True,
+                       env=dict(os.environ, DISPLAY=self.display), timeout=30)
+
+
 class Plant:
-    def __init__(self, home):
+    def __init__(self, home, display=None):
         self.home = home
         self.env = dict(os.environ, VELMORA_HOME=home, VELMORA_DEMO_BUILD="0", VELMORA_PRESET=PRESET,
                         PATH=BIN + ":" + os.environ["PATH"])
+        # The node's tasks inherit the display, where its operator station opens; without one it is skipped.
+        self.env.pop("DISPLAY", None)
+        if display:
+            self.env["DISPLAY"] = display
 
     def demo(self, command):
         return subprocess.run([os.path.join(ROOT, "scripts", "demo"), command], cwd=ROOT, env=self.env,
@@ -183,13 +259,15 @@ class PumpingStation(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.TemporaryDirectory()
-        cls.plant = Plant(os.path.join(cls.folder.name, "demo"))
+        cls.screen = Screen()
+        cls.plant = Plant(os.path.join(cls.folder.name, "demo"), cls.screen.display)
         started = cls.plant.demo("start")
         assert started.returncode == 0, started.stdout + started.stderr
 
     @classmethod
     def tearDownClass(cls):
         cls.plant.demo("stop")
+        cls.screen.close()
         cls.folder.cleanup()
 
     def setUp(self):
@@ -202,6 +280,32 @@ class PumpingStation(unittest.TestCase):
         first = wait_until(lambda: self.modbus.floats(0, 1), "LEVEL over Modbus")[0]
         wait_until(lambda: self.modbus.floats(0, 1)[0] != first, "LEVEL to change")
         self.assertTrue(0 <= self.modbus.floats(0, 1)[0] <= 100)
+
+    def set_over_iec(self, value):
+        station = Iec104()
+        try:
+            station.set_float(2001, value)
+        finally:
+            station.close()
+        wait_until(lambda: self.modbus.floats(2, 1) == [value], f"SETPOINT {value}")
+
+    def test_0_the_operator_station_shows_the_set_point_and_sets_it(self):
+        wait_until(self.screen.origin, "the station's scheme on the screen")
+        # The set-point's view follows the point: it shows 30 again as it showed 30 before.
+        self.set_over_iec(30.0)
+        thirty = self.screen.part(SET_POINT_VIEW)
+        self.set_over_iec(70.0)
+        wait_until(lambda: self.screen.part(SET_POINT_VIEW) != thirty, "the screen to show SETPOINT 70")
+        self.set_over_iec(30.0)
+        wait_until(lambda: self.screen.part(SET_POINT_VIEW) == thirty, "the screen to show SETPOINT 30 again")
+        # The operator's presses reach the node: a preset, then a step up from what the station shows.
+        self.screen.click(PRESETS[70])
+        wait_until(lambda: self.modbus.floats(2, 1) == [70.0], "SETPOINT 70 from the station's button")
+        wait_until(lambda: self.screen.part(SET_POINT_VIEW) != thirty, "the screen to show SETPOINT 70")
+        self.screen.click(SET_POINT_UP)
+        wait_until(lambda: self.modbus.floats(2, 1) == [71.0], "SETPOINT 71 from the station's arrow")
+        self.screen.click(PRESETS[50])
+        wait_until(lambda: self.modbus.floats(2, 1) == [50.0], "SETPOINT 50 from the station's button")
 
     def test_1_outside_clients_read_and_command_the_plant(self):
         self.assertFlows()
@@ -336,6 +440,9 @@ class PumpingStation(unittest.TestCase):
         before = self.modbus.floats(2, 1)[0]
         # Data files close every minute, and the loader takes each closed one into the archive database.
         wait_until(self.first_data_file_loaded, "the first archive data file to be loaded", PATIENCE * 2)
+        # The station after some minutes of the plant, for the README.
+        if os.environ.get("VELMORA_STATION_SHOT"):
+            self.screen.save(os.environ["VELMORA_STATION_SHOT"])
         self.modbus.client.close()
         self.assertEqual(self.plant.demo("stop").returncode, 0)
         self.assertGreater(self.archived("POINT"), 0)
