@@ -60,18 +60,22 @@ class Screen:
             raise AssertionError("python3-pil is missing, which the tests need: scripts/install-packages tests")
         self.grab = ImageGrab.grab
         read, write = os.pipe()
+        self.errors = tempfile.TemporaryFile()
         self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1600x1000x24", "-nolisten",
-                                        "tcp"], pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                                        "tcp"], pass_fds=[write], stdout=subprocess.DEVNULL, stderr=self.errors)
         os.close(write)
         with os.fdopen(read) as numbers:
             number = numbers.readline().strip()
         if not number:
-            raise AssertionError("Xvfb did not start: " + self.server.communicate(timeout=10)[1].decode())
+            self.server.wait(timeout=30)
+            self.errors.seek(0)
+            raise AssertionError("Xvfb did not start: " + self.errors.read().decode(errors="replace"))
         self.display = ":" + number
 
     def close(self):
         self.server.terminate()
         self.server.wait(timeout=30)
+        self.errors.close()
 
     def shot(self):
         return self.grab(xdisplay=self.display)
