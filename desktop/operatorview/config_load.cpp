@@ -92,6 +92,7 @@ void LoadConfiguration(bool full, FlagSet<TableFlags> changed) {
         UsersReloaded();
     }
     if (touches(TableFlags::Tasks)) ReadSettings();
+    MediaConfigurationLoaded(tables, station.settings.muteSound);
     if (touches(TableFlags::Schemes)) {
         station.schemesLoaded = 0;
         station.schemesIgnored = 0;
@@ -99,7 +100,7 @@ void LoadConfiguration(bool full, FlagSet<TableFlags> changed) {
         LoadSchemes(SchemeType::Template);
         LoadSchemes(SchemeType::Scheme);
     }
-    MediaConfigurationLoaded(tables, touches(TableFlags::Media), station.settings.muteSound);
+    if (touches(TableFlags::Media)) MediaChanged();
     if (auto* const trends = dynamic_cast<TMsTrendServer*>(station.trendServer)) {
         trends->ConfigurationLoaded(&tables, station.Header().cycleSize);
     }

@@ -25,16 +25,18 @@ Owned<TSoundStore> MakeSoundStore() {
     return Owned<TSoundStore>{NewOwned<TMsSoundStore>()};
 }
 
-void MediaConfigurationLoaded(const TablePointers& tables, bool mediaChanged, bool muted) {
+void MediaConfigurationLoaded(const TablePointers& tables, bool muted) {
     TMsImageStore* const images = Images();
     TMsSoundStore* const sounds = Sounds();
     if (images == nullptr || sounds == nullptr) return;
     images->ConfigurationLoaded(&tables);
     sounds->ConfigurationLoaded(&tables);
     sounds->SetMuted(muted);
-    if (!mediaChanged) return;
-    images->InvalidateChangedImages();
-    sounds->MediaChanged();
+}
+
+void MediaChanged() {
+    if (TMsImageStore* const images = Images()) images->InvalidateChangedImages();
+    if (TMsSoundStore* const sounds = Sounds()) sounds->MediaChanged();
 }
 
 void BeginSoundCycle() {

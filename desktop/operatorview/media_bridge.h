@@ -10,7 +10,9 @@ namespace velmora {
 
 Owned<TImageStore> MakeImageStore();
 Owned<TSoundStore> MakeSoundStore();
-void MediaConfigurationLoaded(const TablePointers& tables, bool mediaChanged, bool muted);
+// The stores' indexes, at the start of every load, before any scheme can be built; the media news after the schemes.
+void MediaConfigurationLoaded(const TablePointers& tables, bool muted);
+void MediaChanged();
 void BeginSoundCycle();
 void PlayBestSound();
 
