@@ -133,29 +133,58 @@ TMenuItems TMsMainForm::HistoryMenu(int mode) const {
     return items;
 }
 
+TMenuItem TMsMainForm::Command(QAction& action) {
+    return {
+        .caption = FromQt(action.text()), .onClick = [&action] { action.trigger(); }, .enabled = action.isEnabled()};
+}
+
 TMenuItems TMsMainForm::FileMenu() {
-    TMenuItems items = SchemeMenu();
-    // Only the picture commands of the scheme menu.
-    std::erase_if(items,
-                  [](const TMenuItem& item) { return !item.items.empty() || item.kind == TMenuItem::Kind::Check; });
+    UpdateActions();
+    const OperatorSettings& settings = Station().settings;
+    TMenuItems items;
+    if (!settings.noSaveImage) {
+        items.push_back(Command(*saveImage_));
+        items.push_back(Command(*copyImage_));
+    }
+    if (pageSetup_->isVisible()) {
+        items.push_back(TMenuItem::Separator());
+        items.push_back(Command(*pageSetup_));
+        if (!settings.noPrint) items.push_back(Command(*printScheme_));
+    }
     return items;
+}
+
+TMenuItem TMsMainForm::ToolBarItem() {
+    return {.caption = "Панель &инструментов"_cp,
+            .onClick =
+                [this] {
+                    showToolBar_ = !showToolBar_;
+                    UpdateActions();
+                },
+            .kind = TMenuItem::Kind::Check,
+            .checked = showToolBar_};
 }
 
 TMenuItems TMsMainForm::ViewMenu() {
     TMenuItems items;
-    if (Station().settings.showToolBar) {
-        items.push_back({.caption = "Панель &инструментов"_cp,
-                         .onClick =
-                             [this] {
-                                 showToolBar_ = !showToolBar_;
-                                 UpdateActions();
-                             },
-                         .kind = TMenuItem::Kind::Check,
-                         .checked = showToolBar_});
+    if (Station().settings.showToolBar) items.push_back(ToolBarItem());
+    // The window options of the scheme menu: the element hints, then snapping and the fixed position.
+    TMenuItems options = TMsTemplateForm::SchemeMenu();
+    std::erase_if(options, [](const TMenuItem& item) { return item.kind != TMenuItem::Kind::Check; });
+    for (std::size_t index = 0; index < options.size(); ++index) {
+        if (index == 1) items.push_back(TMenuItem::Separator());
+        items.push_back(std::move(options[index]));
     }
-    for (TMenuItem& item : SchemeMenu()) {
-        if (item.items.empty()) items.push_back(std::move(item));
+    if (!Station().settings.noZoom) {
+        items.push_back(TMenuItem::Separator());
+        for (QAction* const action : {zoomIn_, zoomOut_, zoomAll_}) items.push_back(Command(*action));
     }
+    return items;
+}
+
+TMenuItems TMsMainForm::SchemeMenu() {
+    TMenuItems items = TMsTemplateForm::SchemeMenu();
+    if (Station().settings.showToolBar) items.insert(items.begin(), ToolBarItem());
     return items;
 }
 

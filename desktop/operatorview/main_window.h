@@ -36,6 +36,7 @@ public:
     void RefreshWindow() override;
     void LoadSettings(TCustomIniFile& settings) override;
     void SaveSettings(TCustomIniFile& settings) override;
+    TMenuItems SchemeMenu() override;
 
     const std::vector<THistoryEntry>& BackList() const { return back_; }
     const std::vector<THistoryEntry>& ForwardList() const { return forward_; }
@@ -50,6 +51,8 @@ private:
     void RebuildHistory();
     TMenuItems HistoryMenu(int mode) const;
     TMenuItems UserMenu();
+    TMenuItem Command(QAction& action);
+    TMenuItem ToolBarItem();
     TMenuItems FileMenu();
     TMenuItems ViewMenu();
     void ShowMenuBelow(QToolButton& button, const TMenuItems& items);

@@ -69,7 +69,7 @@ public:
     void SaveSettings(TCustomIniFile& settings) override;
 
     // The context menu of the window, as it is now.
-    TMenuItems SchemeMenu();
+    virtual TMenuItems SchemeMenu();
     void ShowSchemeMenu(TPoint screenPoint);
 
     // The picture commands, carried out by the printing of the desktop.

@@ -1,0 +1,86 @@
+// The operator's commands as the control manager receives them: journalled, queued on a DIRECT queue of the test's
+// own, and answered false when the queue is missing or full.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "desktop/operatorview/control_commands.h"
+#include "desktop/operatorview/tests/fake_station.h"
+#include "platform/os/cp1251.h"
+#include "runtime/core/queues/direct_queue.h"
+#include "tests/support/log_capture.h"
+
+using namespace velmora;
+
+namespace {
+
+class ControlCommands : public testing::Test {
+protected:
+    ControlCommands() { Station().shm->root->admId = 900 + static_cast<int>(::getpid() % 90); }
+
+    ~ControlCommands() override {
+        if (Station().directOpen) DirectCloseQueue(Station().directQueue);
+        Station().directOpen = false;
+        if (created) DirectCloseQueue(manager);
+    }
+
+    void CreateQueue() {
+        ASSERT_GE(DirectCreateQueue(Station().Tables(), kMqVersion, manager), 0);
+        created = true;
+    }
+
+    // The commands queued so far, as the control manager takes them.
+    std::vector<DirectCommand> Received() {
+        std::vector<DirectCommand> commands;
+        DirectCommand command;
+        while (DirectReceiveMsg(manager, command, 0) > 0) commands.push_back(command);
+        return commands;
+    }
+
+    test::FakeStation station;
+    MqQueue manager;
+    bool created = false;
+    LogCapture log{kLogDebug};
+};
+
+TEST_F(ControlCommands, EachCommandIsJournalledAndQueuedOnceTheQueueOpens) {
+    CreateQueue();
+    EXPECT_TRUE(SendSetValueCommand(17, 2, 12));
+    EXPECT_TRUE(SendSetStatusCommand(3, 0x10000, 2));
+    EXPECT_TRUE(SendSetStatusCommand(3, 0x200000, 7));
+    EXPECT_TRUE(SendAckEventCommand(5, 9));
+
+    const std::string text = log.Text();
+    for (const char* line : {"Команда управления УСТАНОВИТЬ ЗНАЧЕНИЕ, точка 17, значение 12, тип УРОВЕНЬ\n"_cp,
+                             "Команда управления УСТАНОВИТЬ СТАТУС, точка 3, маска 0x00010000, тип СБРОСИТЬ\n"_cp,
+                             "Команда управления УСТАНОВИТЬ СТАТУС, точка 3, маска 0x00200000, тип 7\n"_cp,
+                             "Команда управления КВИТИРОВАТЬ СОБЫТИЕ, событие 5, код квитирования 9\n"_cp}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    }
+    const std::vector<DirectCommand> commands = Received();
+    ASSERT_EQ(commands.size(), 4U);
+    EXPECT_EQ(commands[0].code, DirectCommandCode::SetValue);
+    EXPECT_EQ(commands[0].number, 17);
+    EXPECT_EQ(commands[0].mode, kDirectLevel);
+    EXPECT_EQ(commands[0].value, 12);
+    EXPECT_EQ(commands[1].code, DirectCommandCode::SetStatus);
+    EXPECT_EQ(commands[1].statusMask, 0x10000U);
+    EXPECT_EQ(commands[1].mode, kDirectStatusClear);
+    // Nobody is logged on through the table: the acknowledging user is 0.
+    EXPECT_EQ(commands[3].code, DirectCommandCode::AckEvent);
+    EXPECT_EQ(commands[3].mode, 0);
+    EXPECT_EQ(commands[3].cookie, 9);
+}
+
+TEST_F(ControlCommands, AMissingOrFullQueueCostsALineAndAFalseAnswer) {
+    EXPECT_FALSE(SendSetValueCommand(1, 1, 0));
+    EXPECT_NE(log.Text().find("Ошибка отправки команды в очередь управления. Код ошибки "_cp), std::string::npos);
+
+    CreateQueue();
+    while (SendSetValueCommand(1, 1, 0)) {
+    }
+    EXPECT_NE(log.Text().find("Ошибка отправки команды в очередь управления. Очередь управления переполнена\n"_cp),
+              std::string::npos);
+    EXPECT_FALSE(SendAckEventCommand(1, 1));
+}
+
+}  // namespace
