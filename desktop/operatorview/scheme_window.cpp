@@ -16,6 +16,7 @@
 #include "desktop/operatorview/scheme_container.h"
 #include "desktop/operatorview/scheme_frame.h"
 #include "desktop/operatorview/station.h"
+#include "platform/base/collation.h"
 #include "platform/base/ini_file.h"
 #include "platform/components/class_builder.h"
 #include "platform/controls/services/main_thread.h"
@@ -228,7 +229,7 @@ void TMsTemplateForm::FillSchemeMenu(TMenuItem& submenu) const {
         }
         return true;
     });
-    std::ranges::sort(entries, [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    std::ranges::stable_sort(entries, [](const Entry& a, const Entry& b) { return CompareText(a.name, b.name) < 0; });
     submenu.items.clear();
     const std::int32_t shown = frame_ != nullptr ? frame_->row.schemeId : 0;
     for (const Entry& entry : entries) {

@@ -1,5 +1,6 @@
 // The main window's own menus: the File menu holds the picture commands, the View menu the tool bar, the window
-// options and zoom, and the scheme menu of the window can bring the tool bar back.
+// options and zoom, the scheme menu of the window can bring the tool bar back, and the node's schemes are listed by
+// name.
 #include <gtest/gtest.h>
 
 #include <QMenu>
@@ -63,6 +64,25 @@ TEST_F(MainWindow, TheSchemeMenuCanBringTheToolBarBack) {
 
     Station().settings.showToolBar = false;
     EXPECT_NE(window.SchemeMenu().front().caption, "Панель &инструментов"_cp);
+}
+
+TEST_F(MainWindow, TheSchemeListIsInTheOrderOfTheNamesWhateverTheirCase) {
+    std::int32_t id = 0;
+    for (const char* name : {"Вода"_cp, "бойлер"_cp, "Авария"_cp, "Шаблон"_cp}) {
+        SchemeRecord row{};
+        row.schemeNo = ++id;
+        row.schemeId = 100 + id;
+        row.schemeName = name;
+        row.windowType = SchemeWindowType::Main;
+        row.schemeType = name == std::string_view{"Шаблон"_cp} ? SchemeType::Template : SchemeType::Scheme;
+        container->UpdateSchemeFrame(row, {}, false);
+    }
+    TMsMainForm window;
+    TMenuItem schemes;
+    window.FillSchemeMenu(schemes);
+    std::vector<std::string> names;
+    for (const TMenuItem& item : schemes.items) names.push_back(item.caption);
+    EXPECT_EQ(names, (std::vector<std::string>{"Авария"_cp, "бойлер"_cp, "Вода"_cp}));
 }
 
 }  // namespace
