@@ -181,8 +181,10 @@ void TMsFrame::DestroyScheme() {
         scheme_ = nullptr;
         // An action of the scheme may still be on the stack, inside a dialog that a new configuration came through.
         scheme->OnRuntimeRequest = nullptr;
+        // Until it is freed it gives its name up, which the next scheme of the frame takes.
         RunHandlingExceptions([&] {
             scheme->SetParent(nullptr);
+            scheme->SetName({});
             scheme->Release();
         });
     }
