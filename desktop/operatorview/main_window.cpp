@@ -74,12 +74,13 @@ TMsMainForm::TMsMainForm() : TMsTemplateForm{kMainWindowKind} {
         *toolBar_, "Назад"_cp, [this] { Navigate(-1, 0); }, &backButton_);
     AddButton(
         *toolBar_, "Вперед"_cp, [this] { Navigate(1, 0); }, &forwardButton_);
-    backButton_->setContextMenuPolicy(Qt::CustomContextMenu);
-    Connect(backButton_, &QWidget::customContextMenuRequested, this,
-            [this] { ShowMenuBelow(*backButton_, HistoryMenu(-1)); });
-    forwardButton_->setContextMenuPolicy(Qt::CustomContextMenu);
-    Connect(forwardButton_, &QWidget::customContextMenuRequested, this,
-            [this] { ShowMenuBelow(*forwardButton_, HistoryMenu(1)); });
+    // The arrow of each button drops down its history.
+    for (const auto& [button, mode] : {std::pair{backButton_, -1}, std::pair{forwardButton_, 1}}) {
+        auto* const menu = new QMenu{button};
+        BindMenu(*menu, [this, mode] { return HistoryMenu(mode); });
+        button->setMenu(menu);
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
     schemeListSeparator_ = toolBar_->addSeparator();
     AddButton(
         *toolBar_, "Мнемосхема"_cp,
@@ -105,13 +106,16 @@ TMsMainForm::~TMsMainForm() {
 }
 
 void TMsMainForm::AddMenuBarMenu(const char* caption, std::function<TMenuItems()> items) {
-    QMenu* const menu = menuBar_->addMenu(ToQt(caption));
-    Connect(menu, &QMenu::aboutToShow, menu, [this, menu, items] {
-        menu->clear();
+    BindMenu(*menuBar_->addMenu(ToQt(caption)), std::move(items));
+}
+
+void TMsMainForm::BindMenu(QMenu& menu, std::function<TMenuItems()> items) {
+    Connect(&menu, &QMenu::aboutToShow, &menu, [this, &menu, items = std::move(items)] {
+        menu.clear();
         menuChoice_ = nullptr;
-        FillMenu(*menu, items(), menuChoice_);
+        FillMenu(menu, items(), menuChoice_);
     });
-    Connect(menu, &QMenu::triggered, menu, [this](QAction*) {
+    Connect(&menu, &QMenu::triggered, &menu, [this](QAction*) {
         if (std::function<void()> choice = std::exchange(menuChoice_, nullptr)) PostCall(std::move(choice));
     });
 }

@@ -10,6 +10,7 @@
 #include "desktop/operatorview/scheme_window.h"
 
 class QAction;
+class QMenu;
 class QMenuBar;
 class QToolBar;
 class QToolButton;
@@ -57,6 +58,7 @@ private:
     TMenuItems ViewMenu();
     void ShowMenuBelow(QToolButton& button, const TMenuItems& items);
     void AddMenuBarMenu(const char* caption, std::function<TMenuItems()> items);
+    void BindMenu(QMenu& menu, std::function<TMenuItems()> items);
     void AskToStopRuntime();
 
     std::vector<THistoryEntry> back_;

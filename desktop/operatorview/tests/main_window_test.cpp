@@ -1,13 +1,15 @@
 // The main window's own menus: the File menu holds the picture commands, the View menu the tool bar, the window
 // options and zoom, the scheme menu of the window can bring the tool bar back, and the node's schemes are listed by
-// name.
+// name. The history holds nine schemes, and the arrows of its buttons drop down its menus.
 #include <gtest/gtest.h>
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolButton>
 
 #include "desktop/operatorview/main_window.h"
 #include "desktop/operatorview/scheme_container.h"
+#include "desktop/operatorview/scheme_frame.h"
 #include "desktop/operatorview/tests/fake_station.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/qt_values.h"
@@ -83,6 +85,52 @@ TEST_F(MainWindow, TheSchemeListIsInTheOrderOfTheNamesWhateverTheirCase) {
     std::vector<std::string> names;
     for (const TMenuItem& item : schemes.items) names.push_back(item.caption);
     EXPECT_EQ(names, (std::vector<std::string>{"Авария"_cp, "бойлер"_cp, "Вода"_cp}));
+}
+
+TEST_F(MainWindow, TheHistoryHoldsNineSchemesAndItsMenusGoBackAndForward) {
+    constexpr std::string_view kEmpty =
+        "object Empty: TScheme\r\n  Left = 0\r\n  Top = 0\r\n  Width = 0\r\n  Height = 0\r\nend\r\n";
+    for (int no = 1; no <= 10; ++no) {
+        SchemeRecord row{};
+        row.schemeNo = no;
+        row.schemeId = 100 + no;
+        row.schemeName = "S" + std::to_string(no);
+        row.windowType = SchemeWindowType::Main;
+        container->UpdateSchemeFrame(row, kEmpty, true);
+    }
+    TMsMainForm window;
+    const auto show = [&](int no) { window.ShowFrame(container->FindSchemeFrame(100 + no)); };
+    const auto names = [](const std::vector<THistoryEntry>& list) {
+        std::string text;
+        for (const THistoryEntry& entry : list) text += entry.name + " ";
+        return text;
+    };
+    for (int no = 1; no <= 10; ++no) show(no);
+    show(10);
+    EXPECT_EQ(names(window.BackList()), "S9 S8 S7 S6 S5 S4 S3 S2 S1 ");
+    EXPECT_TRUE(window.ForwardList().empty());
+
+    QToolButton* back = nullptr;
+    for (QToolButton* const button : window.findChildren<QToolButton*>()) {
+        if (FromQt(button->text()) == "Назад"_cp) back = button;
+    }
+    ASSERT_TRUE(back != nullptr && back->menu() != nullptr);
+    QMetaObject::invokeMethod(back->menu(), "aboutToShow");
+    ASSERT_EQ(back->menu()->actions().size(), 9);
+    EXPECT_EQ(FromQt(back->menu()->actions()[1]->text()), "S8");
+    EXPECT_EQ(FromQt(back->toolTip()), "Назад на \"S9\""_cp);
+
+    // Two back at once: the skipped scheme and the one left come forward in the order going forward shows them.
+    window.Navigate(-1, 1);
+    EXPECT_EQ(window.Frame()->row.schemeId, 108);
+    EXPECT_EQ(names(window.ForwardList()), "S9 S10 ");
+    EXPECT_EQ(names(window.BackList()), "S7 S6 S5 S4 S3 S2 S1 ");
+    window.Navigate(1, 0);
+    EXPECT_EQ(window.Frame()->row.schemeId, 109);
+    EXPECT_EQ(names(window.ForwardList()), "S10 ");
+    show(3);
+    EXPECT_TRUE(window.ForwardList().empty());
+    EXPECT_EQ(names(window.BackList()), "S9 S8 S7 S6 S5 S4 S3 S2 S1 ");
 }
 
 }  // namespace
