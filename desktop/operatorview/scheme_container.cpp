@@ -251,6 +251,8 @@ TMsTemplateForm* TMsContainer::ShowScheme(TMsTemplateForm* caller, std::int32_t 
     TMsFrame* const frame = FindSchemeFrame(schemeId);
     if (frame == nullptr) return nullptr;
     TMsTemplateForm* window = FindWindow(schemeId, callParams, key, caption);
+    // A modal request gets a dialog of its own: a window that is already shown cannot become modal.
+    if (kind == kDialogWindowKind && window != nullptr && window->Kind() != kDialogWindowKind) window = nullptr;
     const bool existing = window != nullptr;
     if (!existing) {
         if (kind == kPopupWindowKind || kind == kDialogWindowKind) {
