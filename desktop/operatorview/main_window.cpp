@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -115,8 +116,12 @@ void TMsMainForm::BindMenu(QMenu& menu, std::function<TMenuItems()> items) {
         menuChoice_ = nullptr;
         FillMenu(menu, items(), menuChoice_);
     });
+    // The menu hears of a choice before the item's own handler has named it: the choice is taken afterwards.
     Connect(&menu, &QMenu::triggered, &menu, [this](QAction*) {
-        if (std::function<void()> choice = std::exchange(menuChoice_, nullptr)) PostCall(std::move(choice));
+        PostCall([self = QPointer{this}] {
+            if (!self) return;
+            if (std::function<void()> choice = std::exchange(self->menuChoice_, nullptr)) choice();
+        });
     });
 }
 

@@ -3,6 +3,7 @@
 // name. The history holds nine schemes, and the arrows of its buttons drop down its menus.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolButton>
@@ -120,8 +121,10 @@ TEST_F(MainWindow, TheHistoryHoldsNineSchemesAndItsMenusGoBackAndForward) {
     EXPECT_EQ(FromQt(back->menu()->actions()[1]->text()), "S8");
     EXPECT_EQ(FromQt(back->toolTip()), "Назад на \"S9\""_cp);
 
-    // Two back at once: the skipped scheme and the one left come forward in the order going forward shows them.
-    window.Navigate(-1, 1);
+    // Two back at once, chosen in the menu: the skipped scheme and the one left come forward in the order going
+    // forward shows them.
+    back->menu()->actions()[1]->trigger();
+    QCoreApplication::processEvents();
     EXPECT_EQ(window.Frame()->row.schemeId, 108);
     EXPECT_EQ(names(window.ForwardList()), "S9 S10 ");
     EXPECT_EQ(names(window.BackList()), "S7 S6 S5 S4 S3 S2 S1 ");
