@@ -80,6 +80,7 @@ public:
         password_ = new QLineEdit{this};
         password_->setObjectName("PasswordEdit");
         password_->setEchoMode(QLineEdit::Password);
+        password_->setStyleSheet("lineedit-password-character: 42");
         Fields().addRow(ToQt("&Пользователь:"_cp), userName_);
         Fields().addRow(ToQt("П&ароль:"_cp), password_);
     }

@@ -1,17 +1,22 @@
 // The main window's own menus: the File menu holds the picture commands, the View menu the tool bar, the window
 // options and zoom, the scheme menu of the window can bring the tool bar back, and the node's schemes are listed by
-// name. The history holds nine schemes, and the arrows of its buttons drop down its menus.
+// name. The history holds nine schemes, and the arrows of its buttons drop down its menus. The logon dialog masks
+// the password.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include "desktop/operatorview/main_window.h"
 #include "desktop/operatorview/scheme_container.h"
 #include "desktop/operatorview/scheme_frame.h"
 #include "desktop/operatorview/tests/fake_station.h"
+#include "desktop/operatorview/user_dialogs.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/qt_values.h"
 #include "platform/ui/testing/ui_test_bed.h"
@@ -134,6 +139,21 @@ TEST_F(MainWindow, TheHistoryHoldsNineSchemesAndItsMenusGoBackAndForward) {
     show(3);
     EXPECT_TRUE(window.ForwardList().empty());
     EXPECT_EQ(names(window.BackList()), "S9 S8 S7 S6 S5 S4 S3 S2 S1 ");
+}
+
+TEST_F(MainWindow, TheLogonDialogMasksThePasswordWithStars) {
+    std::string shown;
+    QTimer::singleShot(0, [&] {
+        QWidget* const dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto* const password = dialog->findChild<QLineEdit*>("PasswordEdit");
+        ASSERT_NE(password, nullptr);
+        password->setText("abc");
+        shown = FromQt(password->displayText());
+        dialog->close();
+    });
+    EXPECT_FALSE(ShowLogonDialog({}, "operator"));
+    EXPECT_EQ(shown, "***");
 }
 
 }  // namespace
