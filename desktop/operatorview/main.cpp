@@ -47,7 +47,8 @@ void ReportNoDisplay(int argc, char** argv) {
     }
 }
 
-TaskProfile StationProfile(const std::string& version, const std::string& usage, const std::string& title) {
+TaskProfile StationProfile(const std::string& version, const std::string& usageVersion, const std::string& usage,
+                           const std::string& title) {
     return TaskProfile{
         .name = kStationTaskName,
         .title = title,
@@ -60,6 +61,7 @@ TaskProfile StationProfile(const std::string& version, const std::string& usage,
                         TaskEvtMask(TaskEvt::Cfg, TaskEvt::Work, TaskEvt::Stop, TaskEvt::Usr1, TaskEvt::LogCfg),
                     .logLevel = "Уровень отладки"_cp,
                     .startNoun = "Задача "_cp,
+                    .usageVersion = usageVersion,
                     .usage = usage,
                     .messages = &kRussianMessages},
     };
@@ -87,9 +89,10 @@ int main(int argc, char** argv) {
         "  -A номер   ИД администратора среды исполнения.\n"
         "  -g уровень Начальный уровень отладки. По умолчанию 6.\n"
         "  -t номер   ИД задачи. По умолчанию 33.\n"_cp;
-    const std::string title = "Мнемосхемы для среды исполнения Велмора-САУ\nВерсия "_cp + version +
-                              "\nОкна мнемосхем узла для операторов\n"_cp;
-    const TaskProfile profile = StationProfile(version, usage, title);
+    const std::string title = "Мнемосхемы для среды исполнения Велмора-САУ"_cp;
+    // The usage's version line, and under it a line that tells what the program is for.
+    const std::string usageVersion = version + "\n" + "Окна мнемосхем узла для операторов"_cp;
+    const TaskProfile profile = StationProfile(version, usageVersion, usage, title);
 
     // Placement and staying on top need X11; a platform that needs no display (offscreen) is taken as it is.
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "xcb", 0);
