@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "desktop/designer/base/design_types.h"
 #include "desktop/designer/base/design_utils.h"
@@ -9,6 +11,16 @@
 #include "platform/os/cp1251.h"
 
 namespace velmora {
+namespace {
+
+// The far edge of a side that starts where it is stored: it stops at the integers' end rather than wrap, so that a
+// stored place near it keeps its value and the size only shrinks.
+int Reach(int start, std::int64_t extent) {
+    return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{start} + extent, std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max()));
+}
+
+}  // namespace
 
 VELMORA_DESCRIBE(TOriginalSize) {
     c.Property("OrigLeft", &TOriginalSize::OrigLeft, &TOriginalSize::SetOrigLeft).DefaultFrom([](TOriginalSize& size) {
@@ -48,25 +60,29 @@ void TOriginalSize::SetScale(double scale) {
 
 void TOriginalSize::SetOrigLeft(int left) {
     if (left == rect_.left) return;
-    rect_ = rect_.Moved(left - rect_.left, 0);
+    const std::int64_t width = std::int64_t{rect_.right} - rect_.left;
+    rect_.left = left;
+    rect_.right = Reach(left, width);
     SetChanged(true);
 }
 
 void TOriginalSize::SetOrigTop(int top) {
     if (top == rect_.top) return;
-    rect_ = rect_.Moved(0, top - rect_.top);
+    const std::int64_t height = std::int64_t{rect_.bottom} - rect_.top;
+    rect_.top = top;
+    rect_.bottom = Reach(top, height);
     SetChanged(true);
 }
 
 void TOriginalSize::SetOrigWidth(int width) {
     if (width < 0) return;
-    rect_.right = rect_.left + width;
+    rect_.right = Reach(rect_.left, width);
     SetChanged(true);
 }
 
 void TOriginalSize::SetOrigHeight(int height) {
     if (height < 0) return;
-    rect_.bottom = rect_.top + height;
+    rect_.bottom = Reach(rect_.top, height);
     SetChanged(true);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "desktop/designer/base/design_utils.h"
 #include "platform/base/format.h"
@@ -21,6 +22,21 @@ constexpr int kNodeReach = 3;
 constexpr int kLineHitExtra = 8;
 constexpr double kMinSegmentTolerance = 2;
 constexpr TRect kNodeMark{-3, -3, 4, 4};
+// Nodes lie within this many design units of the surface's origin and margins are at most this wide, so that the
+// bounds, their size and a node's place in them stay integers whatever a stored text says.
+constexpr std::int64_t kFarthestNode = 1 << 29;
+constexpr int kWidestMargin = 1 << 20;
+
+int HeldNode(std::int64_t coordinate) {
+    return static_cast<int>(std::clamp(coordinate, -kFarthestNode, kFarthestNode));
+}
+
+// A scaled point is drawn relative to the element, which never reaches beyond what a canvas holds.
+int HeldPixel(double node, double origin, const TOriginalSize& size) {
+    const std::int64_t offset =
+        std::int64_t{RoundOutward(node * size.Scale())} - std::int64_t{RoundOutward(origin * size.Scale())};
+    return static_cast<int>(std::clamp<std::int64_t>(offset, -kCoordinateLimit, kCoordinateLimit));
+}
 
 [[noreturn]] void BadIndex(int index) {
     throw EListError{Format("Недопустимый индекс (%d)"_cp, index)};
@@ -85,6 +101,10 @@ TVelNodePrimitive::TVelNodePrimitive() {
     SetDefaultRect(kNoNodes, true);
 }
 
+int TVelNodePrimitive::GetHitAllowance() {
+    return static_cast<int>(std::min<std::int64_t>(std::int64_t{LineWidth()} * 3, kWidestMargin));
+}
+
 int TVelNodePrimitive::CheckedIndex(int index) const {
     if (index < 0 || index >= static_cast<int>(points_.size())) BadIndex(index);
     return index;
@@ -121,9 +141,11 @@ void TVelNodePrimitive::SetScale(double value) {
 void TVelNodePrimitive::UpdateBounds() {
     if (GetNodeCount() >= minNodeCount_ && !points_.empty()) {
         const TRect orig = OrigSize().OrigRect();
-        for (TPoint& point : points_) point = point + orig.TopLeft();
+        for (TPoint& point : points_) {
+            point = {HeldNode(std::int64_t{point.x} + orig.left), HeldNode(std::int64_t{point.y} + orig.top)};
+        }
         TRect bounds = GetNodesBounds();
-        nodeMargin_ = GetHitAllowance();
+        nodeMargin_ = std::clamp(GetHitAllowance(), -kWidestMargin, kWidestMargin);
         bounds = bounds.Inflated(nodeMargin_);
         OrigSize().SetOrigRect(bounds);
         ApplyScale();
@@ -135,12 +157,13 @@ void TVelNodePrimitive::UpdateBounds() {
 
 void TVelNodePrimitive::UpdatePoints() {
     // Scaled where they lie in the parent, so that a node meets the same point of any other element at every zoom.
+    // In floating point, as nodes just read need not yet lie within their bounds.
     const TPoint origin = OrigSize().OrigRect().TopLeft();
-    const TPoint scaledOrigin{OrigSize().ScaleValue(origin.x), OrigSize().ScaleValue(origin.y)};
+    const double x = origin.x;
+    const double y = origin.y;
     scaledPoints_.resize(points_.size());
     for (std::size_t i = 0; i < points_.size(); ++i) {
-        const TPoint node = points_[i] + origin;
-        scaledPoints_[i] = TPoint{OrigSize().ScaleValue(node.x), OrigSize().ScaleValue(node.y)} - scaledOrigin;
+        scaledPoints_[i] = {HeldPixel(points_[i].x + x, x, OrigSize()), HeldPixel(points_[i].y + y, y, OrigSize())};
     }
 }
 

@@ -70,7 +70,7 @@ class TVelNodePrimitive : public TVelPrimitive, public IVelNodeTool {
     void SetLineWidth(int width) override;
     void SetScale(double value) override;
 
-    virtual int GetHitAllowance() { return LineWidth() * 3; }
+    virtual int GetHitAllowance();
     virtual bool IsNodeLocked(int /*index*/) { return false; }
     // The original rectangle from the nodes, with the margin about them.
     virtual void UpdateBounds();

@@ -311,3 +311,57 @@ TEST_F(DragOutline, RoundShapesAreOutlinedAsTheyWillLand) {
     }
     EXPECT_FALSE(InkNear(bitmap, {110, 120}));
 }
+
+TEST_F(Lines, NodesAreScaledWhereTheyLieInTheParent) {
+    auto& line = Add<TMsLine>("Feed", {{10, 10}, {60, 10}, {60, 50}});
+    line.MoveBy(101, 0);
+    line.SetScale(1.5);
+    // The margin at 1.5 is the scaled tip out and twice the scaled width: 5 + 2 × 2.
+    EXPECT_EQ(line.OrigSize().OrigRect(), (TRect{95, -6, 163, 52}));
+    EXPECT_EQ(line.Points(), (std::vector<TPoint>{{9, 9}, {59, 9}, {59, 49}}));
+    // 104 × 1.5 = 156 less the rounded 142.5 of the left edge, not the rounded 9 × 1.5: every node meets the pixel
+    // that its point in the parent has.
+    EXPECT_EQ(line.ScaledPoints(), (std::vector<TPoint>{{13, 14}, {88, 14}, {88, 74}}));
+    EXPECT_EQ(line.BoundsRect(), (TRect{143, -9, 245, 78}));
+}
+
+namespace {
+
+class FarLines : public Lines, public UiTestBed {};
+
+}  // namespace
+
+TEST_F(FarLines, NodesAndPlacesNearTheIntegersEndsKeepTheGeometryWithinReach) {
+    const struct {
+        std::string_view kind;
+        std::string_view place;
+        std::string_view nodes;
+    } cases[] = {
+        {"TMsLine", "", "-2147483000\n 0\n 2147483000\n 0"},
+        {"TMsTube", "OrigSize.OrigLeft = 2147483000\n OrigSize.OrigWidth = 164\n", "7\n 7\n 157\n 7"},
+        {"TMsTube", "OrigSize.OrigLeft = -2147483000\n OrigSize.OrigTop = 2147483000\n", "-7\n 7\n 2147483647\n 7"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = "object Plant: TScheme\n object Far: " + std::string{c.kind} + "\n " +
+                                 std::string{c.place} + " NodeCount = 2\n Nodes = (\n " + std::string{c.nodes} +
+                                 ")\n end\nend\n";
+        const Owned<TScheme> scheme = TextToScheme(text);
+        auto* const element = dynamic_cast<TVelNodePrimitive*>(scheme->FindComponent("Far"));
+        ASSERT_NE(element, nullptr) << c.kind;
+        for (const double scale : {3.5, 0.25, 1.0}) {
+            element->SetScale(scale);
+            const TRect orig = element->OrigSize().OrigRect();
+            EXPECT_LE(orig.left, orig.right) << c.kind;
+            EXPECT_GE(orig.Width(), 0) << c.kind;
+            for (const TPoint point : element->ScaledPoints()) {
+                EXPECT_LE(std::abs(point.x), kCoordinateLimit) << c.kind;
+                EXPECT_LE(std::abs(point.y), kCoordinateLimit) << c.kind;
+            }
+            scheme->SetBounds({0, 0, 64, 64});
+            EXPECT_EQ(RenderControl(*scheme).Width(), 64) << c.kind;
+        }
+        // What it stores at scale 1 reads back to the same element.
+        const std::string stored = SchemeToText(*scheme);
+        EXPECT_EQ(SchemeToText(*TextToScheme(stored)), stored) << c.kind;
+    }
+}
