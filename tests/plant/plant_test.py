@@ -59,10 +59,17 @@ class Screen:
         except ImportError:
             raise AssertionError("python3-pil is missing, which the tests need: scripts/install-packages tests")
         self.grab = ImageGrab.grab
+        # In namespaces of its own the server's sockets and locks stay there too: other tests' servers, which share
+        # /tmp, may choose the same number, and one that ends would take the other's socket and lock with it.
+        private = []
+        if os.environ.get("VELMORA_ISOLATED"):
+            subprocess.run(["mount", "-t", "tmpfs", "x11", "/tmp/.X11-unix"], check=True)
+            private = ["-nolock"]
         read, write = os.pipe()
         self.errors = tempfile.TemporaryFile()
         self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1600x1000x24", "-nolisten",
-                                        "tcp"], pass_fds=[write], stdout=subprocess.DEVNULL, stderr=self.errors)
+                                        "tcp"] + private, pass_fds=[write], stdout=subprocess.DEVNULL,
+                                       stderr=self.errors)
         os.close(write)
         with os.fdopen(read) as numbers:
             number = numbers.readline().strip()
