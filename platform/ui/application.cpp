@@ -10,6 +10,7 @@
 #include "platform/controls/services/main_thread.h"
 #include "platform/controls/services/message_box.h"
 #include "platform/controls/services/timer.h"
+#include "platform/remote/callback_queue.h"
 #include "platform/ui/actions.h"
 #include "platform/ui/control_host.h"
 #include "platform/ui/input_events.h"
@@ -90,7 +91,8 @@ void UpdateActionsBefore(QMenu& menu) {
 
 }  // namespace
 
-Application::Application(int& argc, char** argv, std::string title) : QApplication{Prepared(argc), argv} {
+Application::Application(int& argc, char** argv, std::string title)
+    : QApplication{Prepared(argc), argv}, callbacks_{CallbackQueue::Main()->Fd(), QSocketNotifier::Read} {
     std::setlocale(LC_NUMERIC, "C");  // Qt has just taken the user's locale
     setApplicationName(ToQt(title));
     SetApplicationTitle(std::move(title));
@@ -115,6 +117,8 @@ void Application::InstallLoopHooks() {
     Connect(&timerTick_, &QTimer::timeout, this, [this] { RunTimers(); });
     Connect(&actionTick_, &QTimer::timeout, this, [] { UpdateAllActions(); });
     Connect(&releaseTick_, &QTimer::timeout, this, [this] { FreeReleased(); });
+    // Readers of archives and the connections to the project server wait on other threads until it has run.
+    Connect(&callbacks_, &QSocketNotifier::activated, this, [] { CallbackQueue::Main()->RunPending(); });
 
     const auto wake = [this] { QMetaObject::invokeMethod(this, RunPostedCalls, Qt::QueuedConnection); };
     SetPostHook(wake);

@@ -1,9 +1,11 @@
 // The application object of every program with windows. Make one first in main: it fixes the look, installs the
-// services of the controls, drives timers, posted calls and actions, and lets no exception cross the event loop.
+// services of the controls, drives timers, posted calls and actions, runs the work that other threads hand to the
+// main callback queue, and lets no exception cross the event loop.
 #pragma once
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <string>
 
@@ -33,6 +35,7 @@ private:
     QTimer timerTick_;
     QTimer actionTick_;
     QTimer releaseTick_;
+    QSocketNotifier callbacks_;
     int depth_ = 0;  // of nested events on the main thread
     bool releaseWaits_ = false;
 };
