@@ -4,6 +4,7 @@ test's own, outside clients and the operator read and command it over Modbus TCP
 screen, and it recovers from killed processes, a killed server and garbage on every port."""
 import os
 import random
+import re
 import shutil
 import signal
 import socket
@@ -467,6 +468,18 @@ class PumpingStation(unittest.TestCase):
         self.assertIn("keeping the project", again.stdout)
         self.modbus = Modbus()
         self.assertEqual(self.modbus.floats(2, 1), [before])
+
+    def test_9_the_demo_builds_the_program_of_every_task_of_its_node(self):
+        # On a fresh clone there is only what the demo builds, and a task whose program is missing stays in ERROR.
+        with open(os.path.join(ROOT, "scripts", "demo"), encoding="utf-8") as script:
+            text = script.read()
+        built = set(re.search(r"^programs=\((.*?)\)", text, re.M | re.S).group(1).split())
+        for words in re.findall(r"programs\+=\((.*?)\)", text):
+            built.update(words.split())
+        shown = self.plant.run("taskview", "-A", self.plant.admin()).stdout
+        programs = {os.path.basename(command) for command in re.findall(r'^Run Command:\s+"([^"]+)"', shown, re.M)}
+        self.assertIn("traymonitor", programs)
+        self.assertEqual(programs - built, set())
 
 
 if __name__ == "__main__":
