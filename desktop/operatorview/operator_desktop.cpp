@@ -159,15 +159,17 @@ void TMsDesktop::SyncWindowsToMonitors() {
         while (count < monitorCount_ && AddMainWindow(count, used)) {
         }
     } else if (count > monitorCount_) {
+        // A configuration can come while a menu, a message box or a dialog of the window runs: the window is only
+        // released, and goes once that has returned.
         for (auto it = windows.rbegin(); it != windows.rend() && count > monitorCount_; ++it) {
             if ((*it)->Frame() != nullptr) continue;
-            delete *it;
+            (*it)->ReleaseWindow();
             *it = nullptr;
             --count;
         }
         for (auto it = windows.rbegin(); it != windows.rend() && count > monitorCount_; ++it) {
             if (*it == nullptr) continue;
-            delete *it;
+            (*it)->ReleaseWindow();
             *it = nullptr;
             --count;
         }

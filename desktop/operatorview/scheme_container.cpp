@@ -233,7 +233,8 @@ TMsTemplateForm* TMsContainer::MakeRequestWindow(const TMsFrame& original, std::
 }
 
 TMsTemplateForm* TMsContainer::MainWindowFor(TMsTemplateForm* caller) const {
-    if (caller != nullptr && caller->IsMainWindow()) return caller;
+    // A released window still tells its monitor, but shows nothing more.
+    if (caller != nullptr && caller->IsMainWindow() && !caller->Released()) return caller;
     const auto& windows = TMsTemplateForm::All();
     if (caller != nullptr) {
         for (TMsTemplateForm* const window : windows) {

@@ -34,6 +34,11 @@ std::vector<TMsTemplateForm*>& Windows() {
     return windows;
 }
 
+std::vector<TMsTemplateForm*>& ReleasedWindows() {
+    static std::vector<TMsTemplateForm*> windows;
+    return windows;
+}
+
 const char* const kNoFrameText =
     "Нет мнемосхемы для просмотра в этом окне, так как количество окон больше количества мнемосхем узла. Добавьте "
     "еще мнемосхем на узел, либо уменьшите количество окон параметром MonitorCount задачи Мнемосхемы узла."_cp;
@@ -52,7 +57,7 @@ protected:
     void Done() override { delete window.data(); }
 };
 
-void ReleaseWindow(QWidget& window) {
+void DeleteWhenUnwound(QWidget& window) {
     TReleasedWindow* const holder = New<TReleasedWindow>(nullptr);
     holder->window = &window;
     holder->Release();
@@ -117,10 +122,15 @@ TMsTemplateForm::TMsTemplateForm(int kind) : kind_{kind} {
 TMsTemplateForm::~TMsTemplateForm() {
     if (frame_ != nullptr) ShowFrame(nullptr);
     std::erase(Windows(), this);
+    std::erase(ReleasedWindows(), this);
 }
 
 const std::vector<TMsTemplateForm*>& TMsTemplateForm::All() {
     return Windows();
+}
+
+const std::vector<TMsTemplateForm*>& TMsTemplateForm::Releasing() {
+    return ReleasedWindows();
 }
 
 QAction* TMsTemplateForm::AddAction(const char* caption, const QKeySequence& shortcut, std::function<void()> run) {
@@ -426,13 +436,22 @@ void TMsTemplateForm::closeEvent(QCloseEvent* event) {
     TExtendedForm::closeEvent(event);
     if (!event->isAccepted()) return;
     ShowStateChanged(true);
-    // The window goes once nothing of it is on the stack; its frame goes back to the container first.
+    ReleaseWindow();
+}
+
+void TMsTemplateForm::ReleaseWindow() {
+    if (released_) return;
+    released_ = true;
+    std::erase(Windows(), this);
+    ReleasedWindows().push_back(this);
+    // A frame made for this window's request goes with it; one of the node's goes back to the container.
     if (frame_ != nullptr && frame_->requestFrame) {
         frame_->ReleaseFrame();
     } else {
         ShowFrame(nullptr);
     }
-    ReleaseWindow(*this);
+    hide();
+    DeleteWhenUnwound(*this);
 }
 
 TMsPopupForm::TMsPopupForm(int kind) : TMsTemplateForm{kind} {
@@ -445,8 +464,9 @@ TMsPopupForm::TMsPopupForm(int kind) : TMsTemplateForm{kind} {
 void TMsPopupForm::FitToScheme() {
     TMsFrame* const shown = Frame();
     if (shown == nullptr) return;
+    // The picture's extent: the scheme's right and bottom edges.
     const TRect rect = shown->GetSchemeRect();
-    setFixedSize(std::max(rect.Width(), 1), std::max(rect.Height(), 1));
+    setFixedSize(std::max(rect.right, 1), std::max(rect.bottom, 1));
     KeepOnMonitor(*this);
 }
 

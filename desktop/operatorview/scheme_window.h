@@ -33,8 +33,10 @@ public:
     explicit TMsTemplateForm(int kind);
     ~TMsTemplateForm() override;
 
-    // Every scheme window, in the order in which they were made.
+    // Every scheme window, in the order in which they were made; a released one is no longer among them.
     static const std::vector<TMsTemplateForm*>& All();
+    // The released windows that still wait to be deleted.
+    static const std::vector<TMsTemplateForm*>& Releasing();
 
     int Kind() const { return kind_; }
     bool IsMainWindow() const { return kind_ == kMainWindowKind; }
@@ -64,6 +66,10 @@ public:
     void ClearActiveControl();
     // Closed after the running action has returned.
     void CloseLater();
+    // Hidden and given up at once, its frame back with the container; deleted once nothing of it is on the stack,
+    // since its menu, a message box or a dialog of its scheme may still run.
+    void ReleaseWindow();
+    bool Released() const { return released_; }
 
     void LoadSettings(TCustomIniFile& settings) override;
     void SaveSettings(TCustomIniFile& settings) override;
@@ -109,6 +115,7 @@ private:
     QStackedWidget* pages_ = nullptr;
     QLabel* label_ = nullptr;
     bool registered_ = false;
+    bool released_ = false;
 };
 
 class TMsPopupForm : public TMsTemplateForm {
