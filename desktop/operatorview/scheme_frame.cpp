@@ -60,6 +60,12 @@ const FrameTexts kTemplateTexts{
     "Ошибка создания шаблона мнемосхемы \"%s\" (номер %d). %s\n"_cp,
 };
 
+// The scheme lies at the origin of the scroll box and reaches as far as its extent, so that nothing of it is cut off
+// where its elements begin further in; pictures and pop-up windows take the same right and bottom edges.
+TRect FromOrigin(const TRect& extent) {
+    return {0, 0, extent.right, extent.bottom};
+}
+
 const FrameTexts& TextsOf(const TMsFrame& frame) {
     return frame.IsTemplate() ? kTemplateTexts : kSchemeTexts;
 }
@@ -97,6 +103,7 @@ void TMsFrame::MakeView() {
     scrollBox_ = NewOwned<TScrollBox>();
     scrollBox_->SetBorderStyle(TBorderStyle::bsNone);
     scrollBox_->OnMouseWheel = [this](TObject&, const TWheelEvent& event) { return WheelTurned(event); };
+    scrollBox_->OnMouseDown = [this](TObject&, const TMouseEvent& event) { SchemeMouseDown(event); };
     host_ = new ControlHost{*scrollBox_, view_};
     pages_->addWidget(host_);
     pages_->setCurrentWidget(errorText_.empty() ? static_cast<QWidget*>(host_) : label_);
@@ -139,8 +146,7 @@ void TMsFrame::BuildScheme() {
             scheme->SetUnitName(row.schemeName.View());
             scheme->SetOptions({});
             scheme->SetParent(scrollBox_.Get());
-            const TRect rect = GetSchemeRect();
-            scheme->SetBounds({0, 0, rect.Width(), rect.Height()});
+            scheme->SetBounds(FromOrigin(GetSchemeRect()));
             scrollBox_->SetColor(scheme->Color());
             pages_->setCurrentWidget(host_);
 
@@ -150,9 +156,7 @@ void TMsFrame::BuildScheme() {
                 return RuntimeRequest(sender, request);
             };
             scheme->OnMouseWheel = [this](TObject&, const TWheelEvent& event) { return WheelTurned(event); };
-            scheme->OnMouseDown = [this](TObject&, const TMouseEvent&) {
-                if (window_ != nullptr) window_->ClearActiveControl();
-            };
+            scheme->OnMouseDown = [this](TObject&, const TMouseEvent& event) { SchemeMouseDown(event); };
 
             const OperatorTask& station = Station();
             scheme->SetImageStore(station.imageStore);
@@ -203,11 +207,9 @@ TRect TMsFrame::GetSchemeRect() {
     TRect rect{};
     for (const TControl* const control : scheme.Controls()) rect = rect.Union(control->BoundsRect());
     const double scale = scheme.GetScale();
-    rect.left = 0;
-    rect.top = 0;
     rect.right = std::max(rect.right, static_cast<int>(std::lround(scale * scheme.SchemeWidth())));
     rect.bottom = std::max(rect.bottom, static_cast<int>(std::lround(scale * scheme.SchemeHeight())));
-    if (rect.Empty()) rect = {0, 0, kEmptySchemeWidth, kEmptySchemeHeight};
+    if (rect.Empty()) rect = TRect::At(rect.TopLeft(), {kEmptySchemeWidth, kEmptySchemeHeight});
     return rect;
 }
 
@@ -221,13 +223,18 @@ void TMsFrame::Zoom(int step) {
     if (step == 0 && current == target) return;
     scheme.SetScale(target);
     if (step > 0 && window_ != nullptr) window_->FitToScheme();
-    TRect rect = GetSchemeRect();
+    const TRect rect = FromOrigin(GetSchemeRect());
     const TPoint scrolled = scrollBox_->ScrollPosition();
     const TRect box = scrollBox_->ClientRect();
     const TPoint keep{rect.Width() > box.Width() ? scrolled.x : 0, rect.Height() > box.Height() ? scrolled.y : 0};
-    scheme.SetBounds(rect);
+    // The box's children lie less by its scroll position, which moves them when it changes: first the position.
     scrollBox_->SetScrollPosition(keep);
+    scheme.SetBounds(rect.Moved(-keep.x, -keep.y));
     if (step < 0 && window_ != nullptr) window_->FitToScheme();
+}
+
+void TMsFrame::SchemeMouseDown(const TMouseEvent& event) {
+    if (event.IsLeft() && window_ != nullptr) window_->ClearActiveControl();
 }
 
 bool TMsFrame::WheelTurned(const TWheelEvent& event) {

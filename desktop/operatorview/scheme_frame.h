@@ -79,6 +79,7 @@ private:
     void ShowError(const std::string& text);
     void LoadSchemeState();
     void SaveSchemeState();
+    void SchemeMouseDown(const TMouseEvent& event);
     bool WheelTurned(const TWheelEvent& event);
     bool AnswerRequest(TCustomScheme& sender, TRuntimeRequest& request);
 
