@@ -895,20 +895,4 @@ TElementParamKinds TMsCheckButton::GetParamKinds2() {
     return param_kind::kText;
 }
 
-TMsButtonElementItem::TMsButtonElementItem() {
-    SetCaption("Кнопка"_cp);
-    kind = TElementItemKind::Element;
-    elementType = 2;
-    elementClass = &TMsButton::StaticClass();
-    creationKind = TCreationKind::DragRect;
-}
-
-TMsCheckButtonElementItem::TMsCheckButtonElementItem() {
-    SetCaption("Кнопка с фиксацией"_cp);
-    kind = TElementItemKind::Element;
-    elementType = 3;
-    elementClass = &TMsCheckButton::StaticClass();
-    creationKind = TCreationKind::DragRect;
-}
-
 }  // namespace velmora

@@ -3,7 +3,6 @@
 // write). Both draw a classic, flat or themed frame with an optional picture beside a wrapped caption.
 #pragma once
 
-#include "desktop/designer/base/element_palette.h"
 #include "desktop/mimic/actions/event_executor.h"
 #include "desktop/mimic/elements/control_element.h"
 #include "desktop/mimic/media/image_store.h"
@@ -282,16 +281,6 @@ class TMsCheckButton : public TMsSpeedButton {
 
     TElementParamKinds GetParamKinds() override;
     TElementParamKinds GetParamKinds2() override;
-};
-
-class TMsButtonElementItem : public TElementItem {
-public:
-    TMsButtonElementItem();
-};
-
-class TMsCheckButtonElementItem : public TElementItem {
-public:
-    TMsCheckButtonElementItem();
 };
 
 }  // namespace velmora

@@ -566,20 +566,4 @@ void TMsRadioButton::Notification(TComponent& component, TOperation operation) {
     BindExecutor<TRadioButtonUncheckEvent>(uncheck_, *this, component, operation);
 }
 
-TMsCheckBoxElementItem::TMsCheckBoxElementItem() {
-    SetCaption("Флажок"_cp);
-    kind = TElementItemKind::Element;
-    elementType = 4;
-    elementClass = &TMsCheckBox::StaticClass();
-    creationKind = TCreationKind::DragRect;
-}
-
-TMsRadioButtonElementItem::TMsRadioButtonElementItem() {
-    SetCaption("Переключатель"_cp);
-    kind = TElementItemKind::Element;
-    elementType = 5;
-    elementClass = &TMsRadioButton::StaticClass();
-    creationKind = TCreationKind::DragRect;
-}
-
 }  // namespace velmora

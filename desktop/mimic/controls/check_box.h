@@ -3,7 +3,6 @@
 // Each carries a checked and an unchecked value that send actions can read from it.
 #pragma once
 
-#include "desktop/designer/base/element_palette.h"
 #include "desktop/mimic/actions/event_executor.h"
 #include "desktop/mimic/elements/control_element.h"
 #include "desktop/mimic/values/basic_value.h"
@@ -204,16 +203,6 @@ protected:
 private:
     TMsRadioButtonCheckedExecItem conditions_;
     int groupIndex_ = 0;
-};
-
-class TMsCheckBoxElementItem : public TElementItem {
-public:
-    TMsCheckBoxElementItem();
-};
-
-class TMsRadioButtonElementItem : public TElementItem {
-public:
-    TMsRadioButtonElementItem();
 };
 
 }  // namespace velmora

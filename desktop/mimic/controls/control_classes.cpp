@@ -7,6 +7,7 @@
 #include "desktop/mimic/controls/hot_spot.h"
 #include "desktop/mimic/controls/scheme_action.h"
 #include "desktop/mimic/controls/sound_element.h"
+#include "desktop/mimic/registry/palette_items.h"
 #include "desktop/mimic/registry/scheme_classes.h"
 #include "platform/components/class_info.h"
 #include "platform/os/cp1251.h"
@@ -48,6 +49,20 @@ const Row kRows[] = {
     {Of<TRadioButtonUncheckEvent>, "OnRadioButtonUncheck", "", Uncheck},
 };
 
+// In the palette's order.
+const PaletteRow kDynamicItems[] = {
+    {Of<TMsAction>, "Действие"_cp, 102},
+    {Of<TMsSound>, "Звуковое сообщение"_cp, 101},
+};
+
+const PaletteRow kControlItems[] = {
+    {Of<TMsButton>, "Кнопка"_cp, 2},
+    {Of<TMsCheckButton>, "Кнопка с фиксацией"_cp, 3},
+    {Of<TMsCheckBox>, "Флажок"_cp, 4},
+    {Of<TMsRadioButton>, "Переключатель"_cp, 5},
+    {Of<TMsHotSpot>, "Зона реагирования"_cp, 110, TCreationKind::Nodes},
+};
+
 }  // namespace
 
 void RegisterControlClasses() {
@@ -65,15 +80,8 @@ void RegisterControlClasses() {
 }
 
 void AddControlPaletteItems(TElements& palette) {
-    TElementPage& dynamic = palette.GetPageByName("Динамические элементы"_cp, 1);
-    dynamic.AddItem(std::make_unique<TMsActionElementItem>());
-    dynamic.AddItem(std::make_unique<TMsSoundElementItem>());
-    TElementPage& controls = palette.GetPageByName("Элементы управления"_cp, 1);
-    controls.AddItem(std::make_unique<TMsButtonElementItem>());
-    controls.AddItem(std::make_unique<TMsCheckButtonElementItem>());
-    controls.AddItem(std::make_unique<TMsCheckBoxElementItem>());
-    controls.AddItem(std::make_unique<TMsRadioButtonElementItem>());
-    controls.AddItem(std::make_unique<TMsHotSpotElementItem>());
+    AddPaletteItems(palette.GetPageByName("Динамические элементы"_cp, 1), kDynamicItems);
+    AddPaletteItems(palette.GetPageByName("Элементы управления"_cp, 1), kControlItems);
 }
 
 }  // namespace velmora

@@ -170,12 +170,4 @@ void TMsHotSpot::Notification(TComponent& component, TOperation operation) {
     BindExecutor<TMsHotSpotClickEvent>(click_, *this, component, operation);
 }
 
-TMsHotSpotElementItem::TMsHotSpotElementItem() {
-    SetCaption("Зона реагирования"_cp);
-    kind = TElementItemKind::Element;
-    elementType = 110;
-    elementClass = &TMsHotSpot::StaticClass();
-    creationKind = TCreationKind::Nodes;
-}
-
 }  // namespace velmora

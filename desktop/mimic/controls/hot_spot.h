@@ -2,7 +2,6 @@
 // enable condition holds. The designer draws it as a dashed outline.
 #pragma once
 
-#include "desktop/designer/base/element_palette.h"
 #include "desktop/designer/elements/primitives.h"
 #include "desktop/mimic/actions/event_executor.h"
 #include "desktop/mimic/conditions/conditions.h"
@@ -73,11 +72,6 @@ private:
     TGetEnabledExecItem enableConditions_;
     Ref<TMsHotSpotClickEvent> click_;
     bool blocked_ = true;
-};
-
-class TMsHotSpotElementItem : public TElementItem {
-public:
-    TMsHotSpotElementItem();
 };
 
 }  // namespace velmora

@@ -170,12 +170,4 @@ bool TMsAction::GetParam(std::any& value, TElementParamKinds kind) {
     return true;
 }
 
-TMsActionElementItem::TMsActionElementItem() {
-    SetCaption("Действие"_cp);
-    kind = TElementItemKind::Element;
-    elementType = 102;
-    elementClass = &TMsAction::StaticClass();
-    creationKind = TCreationKind::DragRect;
-}
-
 }  // namespace velmora

@@ -2,7 +2,6 @@
 // list of actions when the condition comes true and another when it goes false.
 #pragma once
 
-#include "desktop/designer/base/element_palette.h"
 #include "desktop/designer/base/element_tools.h"
 #include "desktop/mimic/actions/event_executor.h"
 #include "desktop/mimic/conditions/conditions.h"
@@ -103,11 +102,6 @@ private:
     Ref<TMsActionStopEvent> stop_;
     TMsActionState defaultState_ = TMsActionState::asUnknown;
     TMsActionState state_ = TMsActionState::asUnknown;
-};
-
-class TMsActionElementItem : public TElementItem {
-public:
-    TMsActionElementItem();
 };
 
 }  // namespace velmora

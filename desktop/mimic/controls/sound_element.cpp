@@ -185,12 +185,4 @@ bool TMsSound::SetParam(const std::any& value, TElementParamKinds kind) {
     return true;
 }
 
-TMsSoundElementItem::TMsSoundElementItem() {
-    SetCaption("Звуковое сообщение"_cp);
-    kind = TElementItemKind::Element;
-    elementType = 101;
-    elementClass = &TMsSound::StaticClass();
-    creationKind = TCreationKind::DragRect;
-}
-
 }  // namespace velmora

@@ -5,7 +5,6 @@
 #include <span>
 #include <string_view>
 
-#include "desktop/designer/base/element_palette.h"
 #include "desktop/designer/base/element_tools.h"
 #include "desktop/designer/model/change_component.h"
 #include "desktop/mimic/conditions/conditions.h"
@@ -107,10 +106,5 @@ struct TMsSoundDesignCommand {
 std::span<const TMsSoundDesignCommand> SoundDesignCommands();
 // False for a kind that is not one of the commands.
 bool RunSoundDesignCommand(TMsSound& sound, TElementParamKinds kind);
-
-class TMsSoundElementItem : public TElementItem {
-public:
-    TMsSoundElementItem();
-};
 
 }  // namespace velmora

@@ -322,19 +322,4 @@ private:
 void BuildArrowStyles(TIndicatorStyleList& round, TIndicatorStyleList& corner, TIndicatorStyleList& rect,
                       TIndicatorStyleList& colors, std::map<int, std::string>& deviceNames);
 
-class TMsArrowRectIndicatorElementItem : public TElementItem {
-public:
-    TMsArrowRectIndicatorElementItem();
-};
-
-class TMsArrowCornerIndicatorElementItem : public TElementItem {
-public:
-    TMsArrowCornerIndicatorElementItem();
-};
-
-class TMsArrowCircleIndicatorElementItem : public TElementItem {
-public:
-    TMsArrowCircleIndicatorElementItem();
-};
-
 }  // namespace velmora

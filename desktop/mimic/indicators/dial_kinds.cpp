@@ -932,28 +932,4 @@ void BuildArrowStyles(TIndicatorStyleList& round, TIndicatorStyleList& corner, T
     }
 }
 
-TMsArrowRectIndicatorElementItem::TMsArrowRectIndicatorElementItem() {
-    SetCaption("Индикатор прямоугольный"_cp);
-    kind = TElementItemKind::Element;
-    elementType = 22;
-    elementClass = &TMsArrowRectIndicator::StaticClass();
-    creationKind = TCreationKind::DragRect;
-}
-
-TMsArrowCornerIndicatorElementItem::TMsArrowCornerIndicatorElementItem() {
-    SetCaption("Индикатор угловой"_cp);
-    kind = TElementItemKind::Element;
-    elementType = 23;
-    elementClass = &TMsArrowCornerIndicator::StaticClass();
-    creationKind = TCreationKind::DragRect;
-}
-
-TMsArrowCircleIndicatorElementItem::TMsArrowCircleIndicatorElementItem() {
-    SetCaption("Индикатор круглый"_cp);
-    kind = TElementItemKind::Element;
-    elementType = 24;
-    elementClass = &TMsArrowCircleIndicator::StaticClass();
-    creationKind = TCreationKind::DragRect;
-}
-
 }  // namespace velmora

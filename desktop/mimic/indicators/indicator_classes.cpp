@@ -1,12 +1,11 @@
 #include "desktop/mimic/indicators/indicator_classes.h"
 
-#include <memory>
-
 #include "desktop/designer/base/design_classes.h"
 #include "desktop/designer/base/element_palette.h"
 #include "desktop/mimic/indicators/arrow_indicator.h"
 #include "desktop/mimic/indicators/line_indicator.h"
 #include "desktop/mimic/indicators/value_view.h"
+#include "desktop/mimic/registry/palette_items.h"
 #include "desktop/mimic/registry/scheme_classes.h"
 #include "platform/components/class_info.h"
 #include "platform/os/cp1251.h"
@@ -33,6 +32,19 @@ const Row kRows[] = {
     {Of<TMsViewValue>, "ViewValue", "Просмотр значения"_cp},
 };
 
+// In the palette's order.
+const PaletteRow kIndicatorItems[] = {
+    {Of<TMsHorzLineIndicator>, "Индикатор горизонтальный"_cp, 20},
+    {Of<TMsVertLineIndicator>, "Индикатор вертикальный"_cp, 21},
+    {Of<TMsArrowRectIndicator>, "Индикатор прямоугольный"_cp, 22, TCreationKind::DragRect, 35},
+    {Of<TMsArrowCornerIndicator>, "Индикатор угловой"_cp, 23, TCreationKind::DragRect, 36},
+    {Of<TMsArrowCircleIndicator>, "Индикатор круглый"_cp, 24, TCreationKind::DragRect, 34},
+};
+
+const PaletteRow kDynamicItems[] = {
+    {Of<TMsViewValue>, "Просмотр значения"_cp, 50},
+};
+
 }  // namespace
 
 void RegisterIndicatorClasses() {
@@ -47,13 +59,8 @@ void RegisterIndicatorClasses() {
 }
 
 void AddIndicatorPaletteItems(TElements& palette) {
-    TElementPage& indicators = palette.GetPageByName("Индикаторы"_cp, 1);
-    indicators.AddItem(std::make_unique<TMsHorzLineIndicatorElementItem>());
-    indicators.AddItem(std::make_unique<TMsVertLineIndicatorElementItem>());
-    indicators.AddItem(TElementItem::CreateWithImage<TMsArrowRectIndicatorElementItem>(35));
-    indicators.AddItem(TElementItem::CreateWithImage<TMsArrowCornerIndicatorElementItem>(36));
-    indicators.AddItem(TElementItem::CreateWithImage<TMsArrowCircleIndicatorElementItem>(34));
-    palette.GetPageByName("Динамические элементы"_cp, 1).AddItem(std::make_unique<TMsViewValueElementItem>());
+    AddPaletteItems(palette.GetPageByName("Индикаторы"_cp, 1), kIndicatorItems);
+    AddPaletteItems(palette.GetPageByName("Динамические элементы"_cp, 1), kDynamicItems);
 }
 
 }  // namespace velmora

@@ -517,20 +517,4 @@ VELMORA_DESCRIBE(TMsVertLineIndicator) {
     c.Redeclare("Orient").Default(TOrient::oVert);
 }
 
-TMsHorzLineIndicatorElementItem::TMsHorzLineIndicatorElementItem() {
-    SetCaption("Индикатор горизонтальный"_cp);
-    kind = TElementItemKind::Element;
-    elementType = 20;
-    elementClass = &TMsHorzLineIndicator::StaticClass();
-    creationKind = TCreationKind::DragRect;
-}
-
-TMsVertLineIndicatorElementItem::TMsVertLineIndicatorElementItem() {
-    SetCaption("Индикатор вертикальный"_cp);
-    kind = TElementItemKind::Element;
-    elementType = 21;
-    elementClass = &TMsVertLineIndicator::StaticClass();
-    creationKind = TCreationKind::DragRect;
-}
-
 }  // namespace velmora

@@ -130,14 +130,4 @@ class TMsVertLineIndicator : public TMsLineIndicator {
     VELMORA_CLASS(TMsVertLineIndicator, TMsLineIndicator)
 };
 
-class TMsHorzLineIndicatorElementItem : public TElementItem {
-public:
-    TMsHorzLineIndicatorElementItem();
-};
-
-class TMsVertLineIndicatorElementItem : public TElementItem {
-public:
-    TMsVertLineIndicatorElementItem();
-};
-
 }  // namespace velmora

@@ -345,12 +345,4 @@ VELMORA_DESCRIBE(TMsViewValue) {
         .Default(TViewValueLabelPos::vlpNone);
 }
 
-TMsViewValueElementItem::TMsViewValueElementItem() {
-    SetCaption("Просмотр значения"_cp);
-    kind = TElementItemKind::Element;
-    elementType = 50;
-    elementClass = &TMsViewValue::StaticClass();
-    creationKind = TCreationKind::DragRect;
-}
-
 }  // namespace velmora

@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "desktop/designer/base/element_palette.h"
 #include "desktop/designer/elements/element.h"
 #include "desktop/mimic/conditions/conditions.h"
 #include "desktop/mimic/scheme/interfaces.h"
@@ -125,11 +124,6 @@ private:
     bool statusTextColor_ = false;
     bool blocked_ = true;
     int invalidations_ = 0;
-};
-
-class TMsViewValueElementItem : public TElementItem {
-public:
-    TMsViewValueElementItem();
 };
 
 }  // namespace velmora

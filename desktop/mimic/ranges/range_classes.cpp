@@ -4,10 +4,19 @@
 #include "desktop/designer/base/element_palette.h"
 #include "desktop/mimic/ranges/track_bar.h"
 #include "desktop/mimic/ranges/up_down.h"
+#include "desktop/mimic/registry/palette_items.h"
 #include "desktop/mimic/registry/scheme_classes.h"
 #include "platform/os/cp1251.h"
 
 namespace velmora {
+namespace {
+
+const PaletteRow kPaletteRows[] = {
+    {&TMsUpDown::StaticClass, "Больше-меньше"_cp, 9, TCreationKind::DragRect, 10},
+    {&TMsTrackBar::StaticClass, "Ползунок"_cp, 8, TCreationKind::DragRect, 11},
+};
+
+}  // namespace
 
 void RegisterRangeClasses() {
     static const bool registered = [] {
@@ -20,9 +29,7 @@ void RegisterRangeClasses() {
 }
 
 void AddRangePaletteItems(TElements& palette) {
-    TElementPage& page = palette.GetPageByName("Элементы управления"_cp, 1);
-    page.AddItem(TElementItem::CreateWithImage<TMsUpDownElementItem>(10));
-    page.AddItem(TElementItem::CreateWithImage<TMsTrackBarElementItem>(11));
+    AddPaletteItems(palette.GetPageByName("Элементы управления"_cp, 1), kPaletteRows);
 }
 
 }  // namespace velmora

@@ -574,12 +574,4 @@ std::string_view TMsTrackBar::BlockedText() const {
     return "Ползунок \"%s\" БЛОКИРОВАН"_cp;
 }
 
-TMsTrackBarElementItem::TMsTrackBarElementItem() {
-    SetCaption("Ползунок"_cp);
-    kind = TElementItemKind::Element;
-    elementType = 8;
-    elementClass = &TMsTrackBar::StaticClass();
-    creationKind = TCreationKind::DragRect;
-}
-
 }  // namespace velmora

@@ -3,7 +3,6 @@
 // change goes out through the position-change actions; steps and the end of a drag are journalled.
 #pragma once
 
-#include "desktop/designer/base/element_palette.h"
 #include "desktop/mimic/ranges/range_input.h"
 
 namespace velmora {
@@ -105,11 +104,6 @@ private:
     TBasicValue dragValue_;
     TBasicValue lastSent_;
     bool pressed_ = false;
-};
-
-class TMsTrackBarElementItem : public TElementItem {
-public:
-    TMsTrackBarElementItem();
 };
 
 }  // namespace velmora

@@ -255,12 +255,4 @@ std::string_view TMsUpDown::BlockedText() const {
     return "Больше-меньше \"%s\" БЛОКИРОВАН"_cp;
 }
 
-TMsUpDownElementItem::TMsUpDownElementItem() {
-    SetCaption("Больше-меньше"_cp);
-    kind = TElementItemKind::Element;
-    elementType = 9;
-    elementClass = &TMsUpDown::StaticClass();
-    creationKind = TCreationKind::DragRect;
-}
-
 }  // namespace velmora

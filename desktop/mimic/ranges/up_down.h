@@ -2,7 +2,6 @@
 // by its line or page increment once a click or key press, and once a period while held.
 #pragma once
 
-#include "desktop/designer/base/element_palette.h"
 #include "desktop/mimic/ranges/range_input.h"
 
 namespace velmora {
@@ -57,11 +56,6 @@ private:
     bool pressed_ = false;
     TRect increaseRect_;
     TRect decreaseRect_;
-};
-
-class TMsUpDownElementItem : public TElementItem {
-public:
-    TMsUpDownElementItem();
 };
 
 }  // namespace velmora

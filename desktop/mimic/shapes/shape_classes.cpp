@@ -3,6 +3,7 @@
 #include "desktop/designer/base/design_classes.h"
 #include "desktop/designer/base/element_palette.h"
 #include "desktop/mimic/controls/hot_spot.h"
+#include "desktop/mimic/registry/palette_items.h"
 #include "desktop/mimic/registry/scheme_classes.h"
 #include "desktop/mimic/shapes/bevel.h"
 #include "desktop/mimic/shapes/group_box.h"
@@ -92,13 +93,8 @@ void AddShapePaletteItems(TElements& palette) {
     TElementPage& solids = palette.GetPageByName("Трехмерные объекты"_cp, 1);
     for (const Row& row : kRows) {
         if (row.number == 0) continue;
-        auto item = std::make_unique<TElementItem>();
-        item->SetCaption(row.caption);
-        item->kind = TElementItemKind::Element;
-        item->elementType = row.number;
-        item->elementClass = &row.elementClass();
-        item->creationKind = row.creation;
-        (row.page == Standard ? standard : row.page == Panels ? panels : solids).AddItem(std::move(item));
+        TElementPage& page = row.page == Standard ? standard : row.page == Panels ? panels : solids;
+        page.AddItem(MakeElementItem({row.elementClass, row.caption, row.number, row.creation}));
     }
 }
 

@@ -902,22 +902,4 @@ void TMsStdTankSingleFlagedTube::AddToLength(int delta) {
     Grow(Tube(), delta);
 }
 
-// Palette items
-
-#define VELMORA_TANK_ITEM(Name, Shape, Caption, Number) \
-    Name::Name() {                                      \
-        SetCaption(Caption);                            \
-        kind = TElementItemKind::Element;               \
-        elementType = Number;                           \
-        elementClass = &Shape::StaticClass();           \
-        creationKind = TCreationKind::ClickRect;        \
-    }
-VELMORA_TANK_ITEM(TMsStdTankCisternElementItem, TMsStdTankCistern, "Цистерна"_cp, 77)
-VELMORA_TANK_ITEM(TMsStdTankTankElementItem, TMsStdTankTank, "Бак"_cp, 78)
-VELMORA_TANK_ITEM(TMsStdTankFunnelElementItem, TMsStdTankFunnel, "Воронка"_cp, 79)
-VELMORA_TANK_ITEM(TMsStdTankReducerElementItem, TMsStdTankReducer, "Редуктор"_cp, 80)
-VELMORA_TANK_ITEM(TMsStdTankDoubleFlagedTubeElementItem, TMsStdTankDoubleFlagedTube, "Труба с фланцами"_cp, 85)
-VELMORA_TANK_ITEM(TMsStdTankSingleFlagedTubeElementItem, TMsStdTankSingleFlagedTube, "Труба с одним фланцем"_cp, 86)
-#undef VELMORA_TANK_ITEM
-
 }  // namespace velmora

@@ -393,17 +393,4 @@ private:
     bool topLeftFlange_ = true;
 };
 
-#define VELMORA_TANK_ITEM(Name)        \
-    class Name : public TElementItem { \
-    public:                            \
-        Name();                        \
-    }
-VELMORA_TANK_ITEM(TMsStdTankCisternElementItem);
-VELMORA_TANK_ITEM(TMsStdTankTankElementItem);
-VELMORA_TANK_ITEM(TMsStdTankFunnelElementItem);
-VELMORA_TANK_ITEM(TMsStdTankReducerElementItem);
-VELMORA_TANK_ITEM(TMsStdTankDoubleFlagedTubeElementItem);
-VELMORA_TANK_ITEM(TMsStdTankSingleFlagedTubeElementItem);
-#undef VELMORA_TANK_ITEM
-
 }  // namespace velmora

@@ -2,6 +2,7 @@
 
 #include "desktop/designer/base/design_classes.h"
 #include "desktop/designer/base/element_palette.h"
+#include "desktop/mimic/registry/palette_items.h"
 #include "desktop/mimic/registry/scheme_classes.h"
 #include "desktop/mimic/tanks/std_tanks.h"
 #include "platform/os/cp1251.h"
@@ -12,6 +13,7 @@ namespace {
 struct Row {
     const ClassInfo& (*tankClass)();
     std::string_view prefix;
+    int number = 0;  // 0: no palette item
 };
 
 template <class T>
@@ -25,16 +27,16 @@ const Row kRows[] = {
     {Of<TMsStdTankBall>, "StdTankBall"},
     {Of<TMsStdTankBallHalf>, "StdTankHalfBall"},
     {Of<TMsStdTankBallSegment>, "StdTankBallSegment"},
-    {Of<TMsStdTankCistern>, "StdTankCistern"},
-    {Of<TMsStdTankTank>, "StdTankTank"},
-    {Of<TMsStdTankFunnel>, "StdTankFunnel"},
-    {Of<TMsStdTankReducer>, "StdTankReducer"},
+    {Of<TMsStdTankCistern>, "StdTankCistern", 77},
+    {Of<TMsStdTankTank>, "StdTankTank", 78},
+    {Of<TMsStdTankFunnel>, "StdTankFunnel", 79},
+    {Of<TMsStdTankReducer>, "StdTankReducer", 80},
     {Of<TMsStdTankCrane>, "StdTankCraneCorps"},
     {Of<TMsStdTankFlangedCrane>, "StdTankFlangedCrane"},
     {Of<TMsStdTankCraneCorps>, "StdTankCraneCorps"},
     {Of<TMsStdTankCraneValve>, "StdTankCraneValve"},
-    {Of<TMsStdTankDoubleFlagedTube>, "StdTankDoubleFlagedTube"},
-    {Of<TMsStdTankSingleFlagedTube>, "StdTankSingleFlagedTube"},
+    {Of<TMsStdTankDoubleFlagedTube>, "StdTankDoubleFlagedTube", 85},
+    {Of<TMsStdTankSingleFlagedTube>, "StdTankSingleFlagedTube", 86},
 };
 
 }  // namespace
@@ -54,12 +56,11 @@ void RegisterTankClasses() {
 
 void AddTankPaletteItems(TElements& palette) {
     TElementPage& page = palette.GetPageByName("Трехмерные объекты"_cp, 1);
-    page.AddItem(std::make_unique<TMsStdTankCisternElementItem>());
-    page.AddItem(std::make_unique<TMsStdTankTankElementItem>());
-    page.AddItem(std::make_unique<TMsStdTankFunnelElementItem>());
-    page.AddItem(std::make_unique<TMsStdTankReducerElementItem>());
-    page.AddItem(std::make_unique<TMsStdTankDoubleFlagedTubeElementItem>());
-    page.AddItem(std::make_unique<TMsStdTankSingleFlagedTubeElementItem>());
+    for (const Row& row : kRows) {
+        if (row.number == 0) continue;
+        page.AddItem(
+            MakeElementItem({row.tankClass, StdTankCaption(row.tankClass()), row.number, TCreationKind::ClickRect}));
+    }
 }
 
 }  // namespace velmora

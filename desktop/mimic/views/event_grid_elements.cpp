@@ -625,12 +625,4 @@ void TMsEventGrid::PlayAlarmSound() {
     }
 }
 
-TMsEventGridElementItem::TMsEventGridElementItem() {
-    SetCaption("События оперативные"_cp);
-    kind = TElementItemKind::Element;
-    elementType = 120;
-    elementClass = &TMsEventGrid::StaticClass();
-    creationKind = TCreationKind::DragRect;
-}
-
 }  // namespace velmora

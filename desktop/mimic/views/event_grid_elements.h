@@ -7,7 +7,6 @@
 
 #include <string>
 
-#include "desktop/designer/base/element_palette.h"
 #include "desktop/designer/base/element_tools.h"
 #include "desktop/designer/elements/original_size.h"
 #include "desktop/designer/model/context_menu.h"
@@ -243,10 +242,5 @@ private:
 // Whether an entry still waits for the operator: it has an acknowledgement code, nobody acknowledged it and no newer
 // record of its event came.
 bool AwaitsAcknowledgement(const EventListEntry& entry);
-
-class TMsEventGridElementItem : public TElementItem {
-public:
-    TMsEventGridElementItem();
-};
 
 }  // namespace velmora

@@ -50,12 +50,4 @@ void TMsHistEventGrid::PrepareElement() {
     server_->Refresh();
 }
 
-TMsHistEventGridElementItem::TMsHistEventGridElementItem() {
-    SetCaption("События архивные"_cp);
-    kind = TElementItemKind::Element;
-    elementType = 121;
-    elementClass = &TMsHistEventGrid::StaticClass();
-    creationKind = TCreationKind::DragRect;
-}
-
 }  // namespace velmora

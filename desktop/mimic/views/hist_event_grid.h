@@ -42,9 +42,4 @@ private:
     std::int32_t archiveId_ = 0;
 };
 
-class TMsHistEventGridElementItem : public TElementItem {
-public:
-    TMsHistEventGridElementItem();
-};
-
 }  // namespace velmora

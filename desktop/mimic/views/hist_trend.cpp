@@ -217,12 +217,4 @@ void TMsHistTrend::DescribeChannels(TCustomScheme& scheme) {
     }
 }
 
-TMsHistTrendElementItem::TMsHistTrendElementItem() {
-    SetCaption("Тренд архивный"_cp);
-    kind = TElementItemKind::Element;
-    elementType = 65;
-    elementClass = &TMsHistTrend::StaticClass();
-    creationKind = TCreationKind::DragRect;
-}
-
 }  // namespace velmora

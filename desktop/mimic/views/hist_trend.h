@@ -85,9 +85,4 @@ private:
     std::int32_t archiveId_ = 0;
 };
 
-class TMsHistTrendElementItem : public TElementItem {
-public:
-    TMsHistTrendElementItem();
-};
-
 }  // namespace velmora

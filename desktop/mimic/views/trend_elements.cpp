@@ -250,12 +250,4 @@ TElementParamKinds TMsTrend::GetParamKinds() {
     return TMsCustomTrend::GetParamKinds() | param_kind::kFont | param_kind::kTrendChannels;
 }
 
-TMsLineTrendElementItem::TMsLineTrendElementItem() {
-    SetCaption("Тренд оперативный"_cp);
-    kind = TElementItemKind::Element;
-    elementType = 60;
-    elementClass = &TMsTrend::StaticClass();
-    creationKind = TCreationKind::DragRect;
-}
-
 }  // namespace velmora

@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/designer/base/element_palette.h"
 #include "desktop/designer/base/element_tools.h"
 #include "desktop/mimic/scheme/interfaces.h"
 #include "desktop/trends/views/line_toolbar.h"
@@ -87,11 +86,6 @@ class TMsTrend : public TMsCustomTrend, public ISchemeStoreLink, public IElement
 
     TElementParamKinds GetParamKinds() override;
     TElementParamKinds GetParamKinds2() override { return param_kind::kTrendChannels; }
-};
-
-class TMsLineTrendElementItem : public TElementItem {
-public:
-    TMsLineTrendElementItem();
 };
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #include "desktop/mimic/views/view_classes.h"
 
 #include "desktop/designer/base/design_classes.h"
+#include "desktop/mimic/registry/palette_items.h"
 #include "desktop/mimic/registry/scheme_classes.h"
 #include "desktop/mimic/views/event_grid_toolbars.h"
 #include "desktop/mimic/views/hist_event_grid.h"
@@ -11,8 +12,12 @@
 namespace velmora {
 namespace {
 
-constexpr int kLiveTrendImage = 27;
-constexpr int kArchiveTrendImage = 28;
+const PaletteRow kPaletteRows[] = {
+    {&TMsTrend::StaticClass, "Тренд оперативный"_cp, 60, TCreationKind::DragRect, 27},
+    {&TMsHistTrend::StaticClass, "Тренд архивный"_cp, 65, TCreationKind::DragRect, 28},
+    {&TMsEventGrid::StaticClass, "События оперативные"_cp, 120},
+    {&TMsHistEventGrid::StaticClass, "События архивные"_cp, 121},
+};
 
 }  // namespace
 
@@ -31,15 +36,7 @@ void RegisterViewClasses() {
 }
 
 void AddViewPaletteItems(TElements& palette) {
-    TElementPage& page = palette.GetPageByName("Тренды и события"_cp, 1);
-    auto live = std::make_unique<TMsLineTrendElementItem>();
-    live->imageIndex = live->selectedIndex = kLiveTrendImage;
-    page.AddItem(std::move(live));
-    auto archive = std::make_unique<TMsHistTrendElementItem>();
-    archive->imageIndex = archive->selectedIndex = kArchiveTrendImage;
-    page.AddItem(std::move(archive));
-    page.AddItem(std::make_unique<TMsEventGridElementItem>());
-    page.AddItem(std::make_unique<TMsHistEventGridElementItem>());
+    AddPaletteItems(palette.GetPageByName("Тренды и события"_cp, 1), kPaletteRows);
 }
 
 }  // namespace velmora
