@@ -2,7 +2,7 @@
 #include "desktop/events/archive/archive_event_server.h"
 
 #include "desktop/common/client/tests/archive_rows.h"
-#include "desktop/common/client/tests/running_service.h"
+#include "desktop/common/client/tests/archive_server_fixture.h"
 #include "desktop/events/list/event_fields.h"
 #include "desktop/events/views/event_grid.h"
 #include "platform/base/format.h"
@@ -14,10 +14,6 @@
 
 namespace velmora {
 namespace {
-
-constexpr double kHour = 1.0 / 24;
-constexpr double kSpringDay = 45011;  // 2023-03-26, when EET turns into EEST at 03:00
-constexpr std::string_view kEasternZone = "EET-2EEST-3,M3.5.0/3,M10.5.0/4";
 
 class Server : public THistEventServer {
 public:
@@ -37,14 +33,10 @@ struct StoredEvent {
     std::int32_t ackCookie = 0;
 };
 
-class ArchiveEvents : public testing::Test {
+class ArchiveEvents : public ArchiveServerTest<Server> {
 protected:
     ArchiveEvents() {
-        project.Update("CFG_TIME_ZONE", {}, {{"POSIX_TZ", std::string{kEasternZone}}});
         server->OnState = [&](THistEventServer&, int kind) { server->idle = kind == 0; };
-        server->SetSource([&](ArchiveSource& source) {
-            source = {.projectGuid = project.Guid(), .archiveGuid = archive.guid, .nodeId = node};
-        });
     }
 
     // Each event's message is its hour after the UTC midnight that opens `day`.
@@ -68,18 +60,8 @@ protected:
         }
     }
 
-    void ShowLocalDay(double day) {
-        server->Range().SetRangeType(TRangeType::rtOneDay);
-        server->Range().SetDate0(day);
-    }
-
     [[nodiscard]] bool Loaded() {
         return RunUntil([&] { return server->idle; });
-    }
-
-    void Start() {
-        server->idle = false;
-        server->Refresh();
     }
 
     std::vector<int> HoursListed() const {
@@ -94,13 +76,6 @@ protected:
         for (int hour = from; hour <= to; ++hour) hours.push_back(hour);
         return hours;
     }
-
-    RunningService service;
-    ProjectBuilder project{FreshProject()};
-    const std::int32_t node = project.AddNode("plc");
-    const BuiltArchive archive = project.AddArchive(node, "history");
-    const std::int32_t level = project.AddPoint("level", {{"NODE_ID", node}, {"EU_UNITS", "m"}});
-    Owned<Server> server = NewOwned<Server>(UpdateThreadOptions{.slicePause = {}});
 };
 
 TEST_F(ArchiveEvents, ALocalDayAcrossTheSpringChangeIsReadWholeInTheProjectsZone) {

@@ -4,7 +4,6 @@
 
 #include "desktop/designer/base/design_classes.h"
 #include "desktop/designer/base/element_palette.h"
-#include "desktop/mimic/actions/exec_items.h"
 #include "desktop/mimic/ranges/range_classes.h"
 #include "desktop/mimic/ranges/track_bar.h"
 #include "desktop/mimic/ranges/up_down.h"
@@ -13,6 +12,7 @@
 #include "platform/os/cp1251.h"
 #include "platform/ui/testing/ui_test_bed.h"
 #include "tests/support/mimic/mimic_host.h"
+#include "tests/support/mimic/placed_elements.h"
 
 using namespace velmora;
 using namespace std::chrono_literals;
@@ -57,16 +57,7 @@ protected:
 
     template <class Element>
     Element& Make(std::string_view name, TRect bounds) {
-        auto& element = *New<Element>(&host.Scheme());
-        element.SetName(name);
-        element.SetParent(&host.Scheme());
-        element.SetOrigRect(bounds);
-        element.UpdateScale();
-        TOnChangedPosEvent& changed = element.GetChangedPosExecutor();
-        auto& send = static_cast<TVelSendElementPositionExecItem&>(
-            changed.GetAction(changed.AddAction(TActionType::atSendPosition)));
-        send.SetDstPointId(13);
-        return element;
+        return PlacePositionSender<Element>(host.Scheme(), name, bounds, 13);
     }
 
     void Start() {

@@ -2,7 +2,7 @@
 #include "desktop/trends/archive/archive_trend_server.h"
 
 #include "desktop/common/client/tests/archive_rows.h"
-#include "desktop/common/client/tests/running_service.h"
+#include "desktop/common/client/tests/archive_server_fixture.h"
 #include "platform/base/format.h"
 #include "platform/firebird/engine.h"
 #include "platform/firebird/statement.h"
@@ -10,10 +10,6 @@
 
 namespace velmora {
 namespace {
-
-constexpr double kHour = 1.0 / 24;
-constexpr double kSpringDay = 45011;  // 2023-03-26, when EET turns into EEST at 03:00
-constexpr std::string_view kEasternZone = "EET-2EEST-3,M3.5.0/3,M10.5.0/4";
 
 // Tells what the reader reported and keeps the errors.
 class Server : public THistTrendServer {
@@ -26,14 +22,10 @@ protected:
     void ReportError(const std::exception& error) override { errors.emplace_back(error.what()); }
 };
 
-class ArchiveTrends : public testing::Test {
+class ArchiveTrends : public ArchiveServerTest<Server> {
 protected:
     ArchiveTrends() {
-        project.Update("CFG_TIME_ZONE", {}, {{"POSIX_TZ", std::string{kEasternZone}}});
         server->OnBeforeRequest = [&](TObject&, int kind) { server->idle = kind == 0; };
-        server->SetSource([&](ArchiveSource& source) {
-            source = {.projectGuid = project.Guid(), .archiveGuid = archive.guid, .nodeId = node};
-        });
     }
 
     // Hourly values from `fromHour` to `toHour` after the UTC midnight that opens `day`; each value is its hour.
@@ -48,11 +40,6 @@ protected:
         }
     }
 
-    void ShowLocalDay(double day) {
-        server->Range().SetRangeType(TRangeType::rtOneDay);
-        server->Range().SetDate0(day);
-    }
-
     [[nodiscard]] bool Loaded() {
         return RunUntil([&] {
             if (!server->idle) return false;
@@ -61,11 +48,6 @@ protected:
             }
             return true;
         });
-    }
-
-    void Start() {
-        server->idle = false;
-        server->Refresh();
     }
 
     static std::vector<double> HoursOf(const TTrendServerChannel& channel) {
@@ -79,13 +61,6 @@ protected:
         for (int hour = from; hour <= to; ++hour) hours.push_back(hour);
         return hours;
     }
-
-    RunningService service;
-    ProjectBuilder project{FreshProject()};
-    const std::int32_t node = project.AddNode("plc");
-    const BuiltArchive archive = project.AddArchive(node, "history");
-    const std::int32_t level = project.AddPoint("level", {{"NODE_ID", node}, {"EU_UNITS", "m"}});
-    Owned<Server> server = NewOwned<Server>(UpdateThreadOptions{.slicePause = {}});
 };
 
 TEST_F(ArchiveTrends, ALocalDayAcrossTheSpringChangeIsReadWholeInTheProjectsZone) {

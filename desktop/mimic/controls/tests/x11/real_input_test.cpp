@@ -1,8 +1,5 @@
 // Buttons, a check box and radio buttons on a scheme in a real window, driven from an X server of the test's own:
 // xdotool clicks and types, the elements see what Qt makes of it. Skipped where Xvfb or xdotool is missing.
-#include <QApplication>
-#include <QKeyEvent>
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -12,37 +9,19 @@
 #include "desktop/mimic/controls/control_classes.h"
 #include "desktop/mimic/elements/context_menu.h"
 #include "platform/os/cp1251.h"
-#include "platform/ui/testing/ui_test_bed.h"
-#include "tests/support/mimic/mimic_host.h"
-#include "tests/support/x_server.h"
+#include "tests/support/mimic/placed_elements.h"
+#include "tests/support/mimic/scheme_on_x_server.h"
 
 namespace velmora {
 namespace {
 
-// Counts the presses that the X server repeats for a held key, before the elements see them.
-class RepeatCounter : public QObject {
-public:
-    int repeats = 0;
-
-protected:
-    bool eventFilter(QObject* /*receiver*/, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->isAutoRepeat()) ++repeats;
-        return false;
-    }
-};
-
 using Sends = std::vector<std::pair<std::int32_t, double>>;
 
-class RealInput : public testing::Test {
-public:
-    static void SetUpTestSuite() { skipReason = XServer::Start(); }
-    static void TearDownTestSuite() { XServer::Stop(); }
-
+class RealInput : public SchemeOnXServer {
 protected:
     void SetUp() override {
-        if (!skipReason.empty()) GTEST_SKIP() << skipReason;
-        bed.emplace();
-        if (QApplication::platformName() != "xcb") GTEST_SKIP() << "the application was made on another platform";
+        SchemeOnXServer::SetUp();
+        if (IsSkipped()) return;
         RegisterControlClasses();
         for (int id = 20; id <= 24; ++id) host.AddPoint({.id = id, .type = TBasicType::Lreal});
         host.Scheme().SetUnitName("Main");
@@ -65,18 +44,13 @@ protected:
         heater->SetContextMenu(&menu);
         first = &Check<TMsRadioButton>("First", {10, 95, 110, 115}, 23);
         second = &Check<TMsRadioButton>("Second", {120, 95, 220, 115}, 24);
-        host.Prepare();
-        window = &bed->Show(host.Scheme());
+        Show();
     }
 
     template <class Element>
     Element& Place(std::string_view name, TRect bounds) {
-        auto& element = *New<Element>(&host.Scheme());
-        element.SetName(name);
-        element.SetParent(&host.Scheme());
+        auto& element = PlaceElement<Element>(host.Scheme(), name, bounds);
         element.SetText(name);
-        element.SetOrigRect(bounds);
-        element.UpdateScale();
         return element;
     }
     template <class Element>
@@ -101,16 +75,9 @@ protected:
         condition.SetValue1Text("1");
     }
 
-    static void Xdotool(std::vector<std::string> words) {
-        const ProgramResult result = XServer::Xdotool(std::move(words));
-        ASSERT_EQ(result.exitCode, 0) << result.errors;
-    }
     // Moves the pointer to the middle of the element, then does the rest.
     static void On(const TControl& control, std::initializer_list<std::string> then) {
-        const TPoint screen = control.ClientToScreen({control.Width() / 2, control.Height() / 2});
-        std::vector<std::string> words{"mousemove", "--sync", std::to_string(screen.x), std::to_string(screen.y)};
-        words.insert(words.end(), then);
-        Xdotool(words);
+        At(control, {control.Width() / 2, control.Height() / 2}, then);
     }
     // Waits until what the server sent has been taken, then gives what the scheme sent so far (point id, value).
     Sends SentAfter(const std::function<bool()>& done) {
@@ -133,9 +100,6 @@ protected:
     }
     bool Sent() const { return !host.commands.empty(); }
 
-    static inline std::string skipReason;
-    std::optional<UiTestBed> bed;
-    MimicHost host;
     TMsButton* pump = nullptr;
     TMsButton* quiet = nullptr;
     TMsButton* locked = nullptr;
@@ -143,7 +107,6 @@ protected:
     TMsCheckBox* heater = nullptr;
     TMsRadioButton* first = nullptr;
     TMsRadioButton* second = nullptr;
-    QWidget* window = nullptr;
 };
 
 TEST_F(RealInput, EachClickOrKeyPressRunsTheActionsOnce) {
@@ -158,7 +121,7 @@ TEST_F(RealInput, EachClickOrKeyPressRunsTheActionsOnce) {
     EXPECT_EQ(SentAfter([&] { return Sent(); }), (Sends{{20, 1}}));
     Cycle();
     // The server repeats a key held long enough; the repeats click nothing more.
-    RepeatCounter counter;
+    KeyRepeatCounter counter;
     qApp->installEventFilter(&counter);
     Xdotool({"keydown", "Return"});
     const bool repeated = UiTestBed::ProcessEventsUntil([&] { return counter.repeats >= 2; });

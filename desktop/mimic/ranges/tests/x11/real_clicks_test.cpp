@@ -1,81 +1,32 @@
 // The track bar and the up-down driven from an X server: xdotool presses buttons and keys on an Xvfb of the test's own,
 // the elements see what Qt makes of it, and the test moves the timers' clock. Skipped where either program is missing.
-#include <QApplication>
-#include <QKeyEvent>
-#include <optional>
 #include <string>
 
-#include "desktop/mimic/actions/exec_items.h"
 #include "desktop/mimic/ranges/range_classes.h"
 #include "desktop/mimic/ranges/track_bar.h"
 #include "desktop/mimic/ranges/up_down.h"
-#include "platform/ui/testing/ui_test_bed.h"
-#include "tests/support/mimic/mimic_host.h"
-#include "tests/support/x_server.h"
+#include "tests/support/mimic/placed_elements.h"
+#include "tests/support/mimic/scheme_on_x_server.h"
 
 namespace velmora {
 namespace {
 
 using namespace std::chrono_literals;
 
-// Counts the presses that the X server repeats for a held key, before the elements see them.
-class RepeatCounter : public QObject {
-public:
-    int repeats = 0;
-
-protected:
-    bool eventFilter(QObject* /*receiver*/, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->isAutoRepeat()) ++repeats;
-        return false;
-    }
-};
-
-class RealClicks : public testing::Test {
-public:
-    static void SetUpTestSuite() { skipReason = XServer::Start(); }
-    static void TearDownTestSuite() { XServer::Stop(); }
-
+class RealClicks : public SchemeOnXServer {
 protected:
     void SetUp() override {
-        if (!skipReason.empty()) GTEST_SKIP() << skipReason;
-        bed.emplace();
-        if (QApplication::platformName() != "xcb") GTEST_SKIP() << "the application was made on another platform";
+        SchemeOnXServer::SetUp();
+        if (IsSkipped()) return;
         RegisterRangeClasses();
         host.AddPoint({.id = 13, .type = TBasicType::Lreal});
         host.Scheme().SetBounds({0, 0, 300, 120});
-        bar = &Make<TMsTrackBar>("Flow", {10, 40, 210, 85});
+        bar = &PlacePositionSender<TMsTrackBar>(host.Scheme(), "Flow", {10, 40, 210, 85}, 13);
         bar->SetPositionToolTip(TToolTipPlace::ttpTop);
-        spin = &Make<TMsUpDown>("Spin", {240, 10, 257, 35});
-        host.Prepare();
-        window = &bed->Show(host.Scheme());
+        spin = &PlacePositionSender<TMsUpDown>(host.Scheme(), "Spin", {240, 10, 257, 35}, 13);
+        Show();
     }
 
-    template <class Element>
-    Element& Make(std::string_view name, TRect bounds) {
-        auto& element = *New<Element>(&host.Scheme());
-        element.SetName(name);
-        element.SetParent(&host.Scheme());
-        element.SetOrigRect(bounds);
-        element.UpdateScale();
-        TOnChangedPosEvent& changed = element.GetChangedPosExecutor();
-        auto& send = static_cast<TVelSendElementPositionExecItem&>(
-            changed.GetAction(changed.AddAction(TActionType::atSendPosition)));
-        send.SetDstPointId(13);
-        return element;
-    }
-
-    static void Xdotool(std::vector<std::string> words) {
-        words.insert(words.begin(), "xdotool");
-        const ProgramResult result = RunProgram(words);
-        ASSERT_EQ(result.exitCode, 0) << result.errors;
-    }
-    // Moves the pointer onto that point of the element, then does the rest.
-    static void At(const TControl& control, TPoint point, std::initializer_list<std::string> then) {
-        const TPoint screen = control.ClientToScreen(point);
-        std::vector<std::string> words{"mousemove", "--sync", std::to_string(screen.x), std::to_string(screen.y)};
-        words.insert(words.end(), then);
-        Xdotool(words);
-    }
     // Waits until what the server sent has been taken, then gives the values sent so far.
     std::vector<double> SentAfter(const std::function<bool()>& done) {
         EXPECT_TRUE(UiTestBed::ProcessEventsUntil(done));
@@ -86,12 +37,8 @@ protected:
         return sent;
     }
 
-    static inline std::string skipReason;
-    std::optional<UiTestBed> bed;
-    MimicHost host;
     TMsTrackBar* bar = nullptr;
     TMsUpDown* spin = nullptr;
-    QWidget* window = nullptr;
 };
 
 using Values = std::vector<double>;
@@ -112,7 +59,7 @@ TEST_F(RealClicks, AHeldKeyIsOnePressUnlessThePeriodPasses) {
     Xdotool({"key", "Right"});
     EXPECT_EQ(SentAfter([&] { return !host.commands.empty(); }), (Values{1}));
     // The server repeats a key held long enough; the repeats add nothing.
-    RepeatCounter counter;
+    KeyRepeatCounter counter;
     qApp->installEventFilter(&counter);
     Xdotool({"keydown", "Right"});
     const bool repeated = UiTestBed::ProcessEventsUntil([&] { return counter.repeats >= 2; });
