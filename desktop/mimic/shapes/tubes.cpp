@@ -162,17 +162,11 @@ void TMsTube::SetCouplingRadius(int radius) {
 }
 
 void TMsTube::SetBoundColor(TColor color) {
-    if (color == boundColor_) return;
-    boundColor_ = color;
-    Recolor();
-    Invalidate();
+    if (SetAndInvalidate(boundColor_, color)) Recolor();
 }
 
 void TMsTube::SetCenterColor(TColor color) {
-    if (color == centerColor_) return;
-    centerColor_ = color;
-    Recolor();
-    Invalidate();
+    if (SetAndInvalidate(centerColor_, color)) Recolor();
 }
 
 int TMsTube::GetHitAllowance() {
@@ -419,17 +413,11 @@ void TMsTubeCross::Init() {
 }
 
 void TMsTubeCross::SetBoundColor(TColor color) {
-    if (color == boundColor_) return;
-    boundColor_ = color;
-    BuildMeshColors();
-    Invalidate();
+    if (SetAndInvalidate(boundColor_, color)) BuildMeshColors();
 }
 
 void TMsTubeCross::SetCenterColor(TColor color) {
-    if (color == centerColor_) return;
-    centerColor_ = color;
-    BuildMeshColors();
-    Invalidate();
+    if (SetAndInvalidate(centerColor_, color)) BuildMeshColors();
 }
 
 void TMsTubeCross::SetTubeDiameter(int diameter) {
@@ -540,10 +528,7 @@ VELMORA_DESCRIBE(TMsTubeCross_T) {
 }
 
 void TMsTubeCross_T::SetBranchSide(TBranchSide side) {
-    if (side == branchSide_) return;
-    branchSide_ = side;
-    RebuildMesh();
-    Invalidate();
+    if (SetAndInvalidate(branchSide_, side)) RebuildMesh();
 }
 
 void TMsTubeCross_T::Flip(TFlipType flip) {
