@@ -11,14 +11,6 @@ namespace {
 constexpr int kSide = 16;
 constexpr int kPictureCount = 36;
 
-void DrawArrow(GlyphStrip& g, int picture, bool left, bool toEnd) {
-    for (int i = 0; i < 5; ++i) {
-        const int x = left ? 5 + i : 10 - i;
-        g.Box(picture, x, 8 - i, x, 7 + i, clNavy);
-    }
-    if (toEnd) g.Box(picture, left ? 3 : 12, 3, left ? 4 : 13, 12, clNavy);
-}
-
 }  // namespace
 
 TBitmap EventToolbarPictures() {
@@ -43,10 +35,10 @@ TBitmap EventToolbarPictures() {
     g.Frame(kEventDatePicture, 2, 3, 13, 13, clBlack);
     g.Box(kEventDatePicture, 2, 3, 13, 5, clRed);
     for (int y = 7; y <= 11; y += 2) g.Box(kEventDatePicture, 4, y, 11, y, clGray);
-    DrawArrow(g, kEventStartPicture, true, true);
-    DrawArrow(g, kEventBackPicture, true, false);
-    DrawArrow(g, kEventForwardPicture, false, false);
-    DrawArrow(g, kEventEndPicture, false, true);
+    g.Arrow(kEventStartPicture, true, true, clNavy);
+    g.Arrow(kEventBackPicture, true, false, clNavy);
+    g.Arrow(kEventForwardPicture, false, false, clNavy);
+    g.Arrow(kEventEndPicture, false, true, clNavy);
     return strip.WithColorKey(clFuchsia);
 }
 

@@ -55,15 +55,6 @@ constexpr std::array<TColor, 25> kPalette{
     TColor{0x00FF00}, TColor{0x00FFFF}, TColor{0xC0C0C0}, TColor{0x000000}, TColor{0xFFFFFF},
 };
 
-// A triangle pointing left or right, with a bar at its point for a jump to the end.
-void DrawArrow(GlyphStrip& g, int picture, bool left, bool toEnd) {
-    for (int i = 0; i < 5; ++i) {
-        const int x = left ? 5 + i : 10 - i;
-        g.Box(picture, x, 8 - i, x, 7 + i, clNavy);
-    }
-    if (toEnd) g.Box(picture, left ? 3 : 12, 3, left ? 4 : 13, 12, clNavy);
-}
-
 }  // namespace
 
 std::span<const TColor> TrendPaletteColors() {
@@ -80,10 +71,10 @@ TBitmap TrendToolbarPictures() {
     g.Frame(kDatePicture, 2, 3, 13, 13, clBlack);
     g.Box(kDatePicture, 2, 3, 13, 5, clRed);
     for (int y = 7; y <= 11; y += 2) g.Box(kDatePicture, 4, y, 11, y, clGray);
-    DrawArrow(g, kStartPicture, true, true);
-    DrawArrow(g, kBackPicture, true, false);
-    DrawArrow(g, kForwardPicture, false, false);
-    DrawArrow(g, kEndPicture, false, true);
+    g.Arrow(kStartPicture, true, true, clNavy);
+    g.Arrow(kBackPicture, true, false, clNavy);
+    g.Arrow(kForwardPicture, false, false, clNavy);
+    g.Arrow(kEndPicture, false, true, clNavy);
     g.Box(kLockPicture, 3, 7, 12, 14, TColor{0x00A0C0});
     g.Frame(kLockPicture, 3, 7, 12, 14, clBlack);
     g.Frame(kLockPicture, 5, 2, 10, 7, clBlack);

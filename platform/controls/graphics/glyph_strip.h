@@ -35,6 +35,15 @@ public:
         }
     }
 
+    // In a picture of 16 pixels: a triangle pointing left or right, with a bar at its point for a jump to the end.
+    void Arrow(int picture, bool left, bool toEnd, TColor color) {
+        for (int i = 0; i < 5; ++i) {
+            const int x = left ? 5 + i : 10 - i;
+            Box(picture, x, 8 - i, x, 7 + i, color);
+        }
+        if (toEnd) Box(picture, left ? 3 : 12, 3, left ? 4 : 13, 12, color);
+    }
+
 private:
     TBitmap& strip_;
     int side_;
