@@ -57,6 +57,7 @@ TaskProfile StationProfile(const std::string& version, const std::string& usageV
         .events =
             TaskEvtMask(TaskEvt::Cfg, TaskEvt::Work, TaskEvt::Stop, TaskEvt::Usr1, TaskEvt::LogSet, TaskEvt::LogCfg),
         .requiredTables = kRequiredTables,
+        .stopsLast = true,  // the cycle of a wake-up that also holds STOP still runs
         .wording = {.indexedTraces =
                         TaskEvtMask(TaskEvt::Cfg, TaskEvt::Work, TaskEvt::Stop, TaskEvt::Usr1, TaskEvt::LogCfg),
                     .logLevel = "Уровень отладки"_cp,

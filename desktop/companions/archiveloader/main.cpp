@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
         .entries = {{.taskId = kArchiveLoaderTaskId}},
         .events = kEvents,
         .requiredTables = TableFlags::Tasks | TableFlags::Archives,
+        .stopsLast = true,  // files announced together with STOP are still loaded
         .wording = {.indexedTraces = kEvents,
                     .logLevel = "Уровень отладки"_cp,
                     .startNoun = "Задача "_cp,

@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
         .version = version,
         .entries = {{.taskId = kTrayMonitorTaskId}},
         .events = TaskEvtMask(TaskEvt::Cfg, TaskEvt::Work, TaskEvt::Stop, TaskEvt::LogSet),
+        .stopsLast = true,
         .wording = {.indexedTraces = TaskEvtMask(TaskEvt::Cfg, TaskEvt::Work, TaskEvt::Stop),
                     .logLevel = "Уровень отладки"_cp,
                     .startNoun = "Задача "_cp,

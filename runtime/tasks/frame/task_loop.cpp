@@ -65,7 +65,8 @@ void TaskFrame::ServeWatched() {
 TaskFrame::Next TaskFrame::HandleEvents(int entry) {
     if (ShmRecvTaskSignal(Runtimes(), registrations_[entry].index, TaskEvt::LogSet) > 0) AdoptLogLevel(entry);
     if (Receive(entry, TaskEvt::LogCfg, "LOG_CFG") && entry == kInputEntry) Dump();
-    if (Receive(entry, TaskEvt::Stop, "STOP")) return Next::Stop;
+    const bool stop = Receive(entry, TaskEvt::Stop, "STOP");
+    if (stop && !profile_.stopsLast) return Next::Stop;
 
     if (Receive(entry, TaskEvt::Work, "WORK")) {
         SetStatus(entry, TaskStatus::Work);
@@ -80,7 +81,7 @@ TaskFrame::Next TaskFrame::HandleEvents(int entry) {
     for (const auto& [event, name] : kUserEvents) {
         if (Receive(entry, event, name)) task_->OnUserEvent(event);
     }
-    return Next::Continue;
+    return stop ? Next::Stop : Next::Continue;
 }
 
 bool TaskFrame::Receive(int entry, TaskEvt event, std::string_view name) {

@@ -77,6 +77,7 @@ struct TaskProfile {
     FlagSet<TableFlags> requiredTables = {};  // a switch that changes none of them is skipped; empty: none is
     bool systemTask = false;                  // listed in the root entry, and sees no work segment
     bool instancePerTaskId = false;           // several copies may serve one runtime
+    bool stopsLast = false;  // a STOP ends the task after the other events of its wake-up, not in place of them
     std::vector<TaskOption> options = {};
     TaskWording wording = {};
 };

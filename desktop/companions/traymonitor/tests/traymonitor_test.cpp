@@ -5,6 +5,7 @@
 #include "desktop/companions/traymonitor/runtime_props_form.h"
 #include "platform/os/cp1251.h"
 #include "platform/remote/net/hosts.h"
+#include "runtime/tasks/testing/stepped_node.h"
 #include "tests/support/child_process.h"
 #include "tests/support/node/test_node.h"
 #include "tests/support/wait_until.h"
@@ -21,6 +22,24 @@ TEST(TrayMonitor, WithoutADisplayItFollowsItsRuntimeWithoutAnIcon) {
     ASSERT_TRUE(node.WaitForJournal("Конфигурация обновлена"_cp)) << node.Journal();
     EXPECT_TRUE(WaitUntil([&] { return node.Task(kTrayMonitor).status == TaskStatus::Ready; })) << node.Journal();
     EXPECT_EQ(node.Stop(), 0) << node.Journal();
+}
+
+TEST(TrayMonitor, AStopThatComesWithWorkAndCfgEndsItAfterThem) {
+    SteppedNode node;
+    node.List(kTrayMonitor, "traymonitor");
+    ChildProcess& tray = node.Adopt(kTrayMonitor, ChildProcess{SteppedNode::Command({"traymonitor", "-g12"}),
+                                                               {.environment = {"DISPLAY=", "WAYLAND_DISPLAY="}}});
+    node.Send(kTrayMonitor, TaskEvt::Stop, SignalFlags::NoWake);
+    node.Send(kTrayMonitor, TaskEvt::Cfg, SignalFlags::NoWake);
+    node.Send(kTrayMonitor, TaskEvt::Work);
+    EXPECT_EQ(tray.Wait(), 0) << tray.Errors();
+    const std::string journal = node.JournalText();
+    const size_t work = journal.find("Принято событие WORK 1 раз"_cp);
+    const size_t cfg = journal.find("Принято событие CFG 1 раз"_cp);
+    const size_t end = journal.find("Остановка по событию STOP"_cp);
+    ASSERT_NE(end, std::string::npos) << journal;
+    EXPECT_LT(work, cfg) << journal;
+    EXPECT_LT(cfg, end) << journal;
 }
 
 TEST(TrayMonitor, TheUsageNamesTheProgramThenItsVersion) {

@@ -42,10 +42,12 @@ private:
     LocalEvent busy_;
 };
 
-ChildProcess ForkProbe() {
-    return ChildProcess::Fork([] {
+ChildProcess ForkProbe(bool stopsLast = false) {
+    return ChildProcess::Fork([stopsLast] {
         const char* const words[] = {"probe", "-A", "3", "-d", "-g7"};
-        return RunTask<Probe>(ProbeProfile(), std::size(words), words);
+        TaskProfile profile = ProbeProfile();
+        profile.stopsLast = stopsLast;
+        return RunTask<Probe>(profile, std::size(words), words);
     });
 }
 
@@ -53,9 +55,9 @@ class Frame : public testing::Test {
 protected:
     Frame() { node.List(kIn, "in"); }
 
-    ChildProcess& StartProbe() {
+    ChildProcess& StartProbe(bool stopsLast = false) {
         node.List(kOut, "out");
-        return node.Adopt(kOut, ForkProbe());
+        return node.Adopt(kOut, ForkProbe(stopsLast));
     }
 
     SteppedNode node;
@@ -82,6 +84,18 @@ TEST_F(Frame, ServesBothEntriesInTheFixedOrderWhileADescriptorStaysBusy) {
               "*** Begin of probe configuration ***\ndump\n*** End of probe configuration ***\n"
               "Terminating by STOP event (in)\nTask probe stopped\n");
     EXPECT_TRUE(node.Runtime(kOut).status == TaskStatus::Stop);
+}
+
+TEST_F(Frame, ATaskThatStopsLastFirstHandlesWhatCameWithTheStop) {
+    const ChildProcess& probe = StartProbe(true);
+    node.Send(kIn, TaskEvt::Stop, SignalFlags::NoWake);
+    node.Send(kIn, TaskEvt::Usr1, SignalFlags::NoWake);
+    node.Send(kIn, TaskEvt::Cfg, SignalFlags::NoWake);
+    node.Send(kIn, TaskEvt::Work);
+    EXPECT_EQ(probe.Wait(), 0);
+    EXPECT_EQ(node.JournalText(),
+              "Task probe started, version 1.2\nfull\nwork 0\nfull\nuser 16\n"
+              "Terminating by STOP event (in)\nTask probe stopped\n");
 }
 
 TEST_F(Frame, ReloadsFullyOnceAndThenOnlyForTheRequiredTables) {
