@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 #include <thread>
 
 #include "desktop/mimic/controls/control_classes.h"
@@ -17,7 +16,6 @@
 #include "desktop/mimic/views/dialogs/view_dialogs.h"
 #include "desktop/mimic/views/view_classes.h"
 #include "desktop/operatorview/config_load.h"
-#include "desktop/operatorview/display_check.h"
 #include "desktop/operatorview/journal.h"
 #include "desktop/operatorview/station.h"
 #include "desktop/operatorview/station_task.h"
@@ -28,6 +26,7 @@
 #include "platform/os/cp1251.h"
 #include "platform/os/stop_signals.h"
 #include "platform/ui/application.h"
+#include "platform/ui/display_check.h"
 #include "runtime/core/shm/segment.h"
 
 namespace velmora {
@@ -97,7 +96,7 @@ int main(int argc, char** argv) {
 
     // Placement and staying on top need X11; a platform that needs no display (offscreen) is taken as it is.
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "xcb", 0);
-    if (std::string_view{std::getenv("QT_QPA_PLATFORM")} == "xcb" && !DisplayAnswers()) {
+    if (!DisplayAnswers()) {
         ReportNoDisplay(argc, argv);
         return EXIT_FAILURE;
     }

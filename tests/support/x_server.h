@@ -7,10 +7,13 @@
 //     XServer::Xdotool({"key", "Return"});
 #pragma once
 
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +68,31 @@ private:
         static std::optional<ChildProcess> server;
         return server;
     }
+};
+
+// The address of an X server that takes every connection and never answers: a socket listening on loopback.
+class SilentXServer {
+public:
+    SilentXServer() : socket_{::socket(AF_INET, SOCK_STREAM, 0)} {
+        for (number_ = 50; number_ < 100; ++number_) {
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(6000 + number_);
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) break;
+        }
+        if (::listen(socket_, 4) != 0) throw std::runtime_error{"no port for a silent X server"};
+    }
+    SilentXServer(const SilentXServer&) = delete;
+    SilentXServer& operator=(const SilentXServer&) = delete;
+    ~SilentXServer() { ::close(socket_); }
+
+    // An offset of 1 names a display where nothing listens.
+    std::string Display(int offset = 0) const { return "127.0.0.1:" + std::to_string(number_ + offset); }
+
+private:
+    int socket_;
+    int number_ = 0;
 };
 
 }  // namespace velmora

@@ -2,19 +2,12 @@
 
 #include <QCoreApplication>
 #include <QCursor>
-#include <cstdlib>
 
 #include "platform/controls/input.h"
 #include "platform/controls/services/exception_guard.h"
 #include "platform/ui/qt_values.h"
 
 namespace velmora {
-
-bool HasDisplay() {
-    const char* const x11 = std::getenv("DISPLAY");
-    const char* const wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
-}
 
 TTrayIcon2::TTrayIcon2() {
     QObject::connect(&icon_, &QSystemTrayIcon::activated, &icon_, [this](QSystemTrayIcon::ActivationReason reason) {

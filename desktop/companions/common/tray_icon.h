@@ -57,9 +57,6 @@ private:
     bool visible_ = false;
 };
 
-// Whether windows can be shown: the window toolkit ends a program that asks for them where there is no display.
-bool HasDisplay();
-
 // The program's own picture for its icon.
 QIcon RuntimeIcon();
 QIcon ServerIcon();

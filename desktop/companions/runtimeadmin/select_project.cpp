@@ -12,6 +12,7 @@
 #include "platform/controls/services/exception_guard.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/application.h"
+#include "platform/ui/display_check.h"
 #include "platform/ui/qt_values.h"
 #include "runtime/core/log/log.h"
 #include "runtime/core/records/root_segment.h"
@@ -86,7 +87,9 @@ int DllInitialize(void* /*callerModule*/) {
     try {
         if (qApp == nullptr) {
             // The window toolkit ends a process that asks for windows where there is no display.
-            if (!HasDisplay()) throw std::runtime_error{"Нет дисплея для окон: переменная DISPLAY не задана."_cp};
+            if (!DisplayAnswers()) {
+                throw std::runtime_error{"Нет дисплея для окон: DISPLAY не задан или сервер не отвечает."_cp};
+            }
             OwnApplication() = std::make_unique<Application>(argumentCount, arguments, std::string{kProduct});
         }
         QApplication::setWindowIcon(RuntimeIcon());

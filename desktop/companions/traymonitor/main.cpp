@@ -5,6 +5,7 @@
 #include "platform/base/system_info.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/application.h"
+#include "platform/ui/display_check.h"
 
 namespace velmora {
 namespace {
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
                     .messages = &kRussianMessages},
     };
     TaskFrame frame{profile};
-    if (!HasDisplay()) {
+    if (!DisplayAnswers()) {
         return frame.Run(argc, argv, [&] { return std::make_unique<TrayMonitor>(frame, nullptr); });
     }
 

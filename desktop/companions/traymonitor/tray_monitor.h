@@ -1,6 +1,6 @@
 // traymonitor: the notification-area icon of one running runtime. It is a task of that runtime. The frame runs on a
-// thread of its own and hands each wake-up to the window thread and waits for it; without a display there is no
-// window thread, and the task runs its frame alone, ready and without an icon.
+// thread of its own and hands each wake-up to the window thread and waits for it; without a display that answers there
+// is no window thread, and the task runs its frame alone, ready and without an icon.
 #pragma once
 
 #include <QMenu>

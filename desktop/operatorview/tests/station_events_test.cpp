@@ -1,9 +1,10 @@
-// The station's own order of the events of one wake-up.
+// The station's own order of the events of one wake-up, and its end where no display answers.
 #include <gtest/gtest.h>
 
 #include "desktop/operatorview/station.h"
 #include "platform/os/cp1251.h"
 #include "runtime/tasks/testing/stepped_node.h"
+#include "tests/support/x_server.h"
 
 using namespace velmora;
 
@@ -28,6 +29,16 @@ TEST(StationEvents, AStopThatComesWithWorkAndCfgEndsTheStationAfterThem) {
     EXPECT_LT(stop, work) << journal;
     EXPECT_LT(work, cfg) << journal;
     EXPECT_LT(cfg, end) << journal;
+}
+
+TEST(StationEvents, WhereTheXServerDoesNotAnswerTheStationEndsWithItsLine) {
+    const SilentXServer silent;
+    const ChildProcess station{
+        {"operatorview", "-A", "3"},
+        {.environment = {"DISPLAY=" + silent.Display(), "QT_QPA_PLATFORM=xcb", "WAYLAND_DISPLAY="}}};
+    EXPECT_EQ(station.Wait(), 1);
+    EXPECT_EQ(station.Errors(),
+              "operatorview: " + ToUtf8("Нет дисплея для окон мнемосхем: задача завершена"_cp) + "\n");
 }
 
 }  // namespace

@@ -9,19 +9,23 @@
 #include "tests/support/child_process.h"
 #include "tests/support/node/test_node.h"
 #include "tests/support/wait_until.h"
+#include "tests/support/x_server.h"
 
 namespace velmora {
 namespace {
 
 constexpr int kTrayMonitor = 58;
 
-TEST(TrayMonitor, WithoutADisplayItFollowsItsRuntimeWithoutAnIcon) {
-    NodeConfig config;
-    config.AddTask(kTrayMonitor, TaskGroup::Hmi).waitMode = TaskWaitMode::None;
-    TestNode node{config, {.environment = {"DISPLAY=", "WAYLAND_DISPLAY="}}};
-    ASSERT_TRUE(node.WaitForJournal("Конфигурация обновлена"_cp)) << node.Journal();
-    EXPECT_TRUE(WaitUntil([&] { return node.Task(kTrayMonitor).status == TaskStatus::Ready; })) << node.Journal();
-    EXPECT_EQ(node.Stop(), 0) << node.Journal();
+TEST(TrayMonitor, WithoutADisplayThatAnswersItFollowsItsRuntimeWithoutAnIcon) {
+    const SilentXServer silent;
+    for (const std::string& display : {std::string{}, silent.Display()}) {
+        NodeConfig config;
+        config.AddTask(kTrayMonitor, TaskGroup::Hmi).waitMode = TaskWaitMode::None;
+        TestNode node{config, {.environment = {"DISPLAY=" + display, "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="}}};
+        ASSERT_TRUE(node.WaitForJournal("Конфигурация обновлена"_cp)) << display << node.Journal();
+        EXPECT_TRUE(WaitUntil([&] { return node.Task(kTrayMonitor).status == TaskStatus::Ready; })) << node.Journal();
+        EXPECT_EQ(node.Stop(), 0) << node.Journal();
+    }
 }
 
 TEST(TrayMonitor, AStopThatComesWithWorkAndCfgEndsItAfterThem) {
