@@ -10,6 +10,7 @@
 #include "desktop/designer/model/change_component.h"
 #include "desktop/mimic/scheme/interfaces.h"
 #include "desktop/mimic/scheme/scheme_vars.h"
+#include "platform/base/enum_set.h"
 #include "platform/controls/stock/edit.h"
 
 namespace velmora {
@@ -47,6 +48,7 @@ enum class TActionType : std::uint8_t {
     atPlayConditions = 27,
     atExecConditions = 28,
 };
+using TActionTypes = EnumSet<TActionType>;
 
 // "" for atNone, "(неизвестно)" for a value without a caption.
 std::string ActionTypeToText(TActionType type);

@@ -244,21 +244,10 @@ VELMORA_DESCRIBE(TVelOnMenuItemClickEventExecutor) {}
 
 bool TVelOnMenuItemClickEventExecutor::AllowsActionType(TActionType type) const {
     using enum TActionType;
-    switch (type) {
-        case atSendValue:
-        case atSendStatus:
-        case atGotoScheme:
-        case atShowSchemePopup:
-        case atShowSchemeModal:
-        case atCloseScheme:
-        case atPassword:
-        case atConfirmation:
-        case atPrintScheme:
-        case atExit:
-        case atRunProgram:
-        case atOpenFile: return true;
-        default: return false;
-    }
+    constexpr TActionTypes kAllowed{atSendValue,       atSendStatus,  atGotoScheme, atShowSchemePopup,
+                                    atShowSchemeModal, atCloseScheme, atPassword,   atConfirmation,
+                                    atPrintScheme,     atExit,        atRunProgram, atOpenFile};
+    return kAllowed.Has(type);
 }
 
 void AddEventExecutorHint(TStringList& lines, const TVelCustomEventExecutor* executor, bool withCaption) {

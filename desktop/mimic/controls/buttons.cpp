@@ -31,23 +31,10 @@ int TurnAngle(int angle) {
 
 bool ButtonAllowsActionType(TActionType type) {
     using enum TActionType;
-    switch (type) {
-        case atSendValue:
-        case atSendStatus:
-        case atGotoScheme:
-        case atShowSchemePopup:
-        case atShowSchemeModal:
-        case atCloseScheme:
-        case atPassword:
-        case atUserLogon:
-        case atUserLogoff:
-        case atConfirmation:
-        case atPrintScheme:
-        case atExit:
-        case atRunProgram:
-        case atOpenFile: return true;
-        default: return false;
-    }
+    constexpr TActionTypes kAllowed{atSendValue,   atSendStatus, atGotoScheme, atShowSchemePopup, atShowSchemeModal,
+                                    atCloseScheme, atPassword,   atUserLogon,  atUserLogoff,      atConfirmation,
+                                    atPrintScheme, atExit,       atRunProgram, atOpenFile};
+    return kAllowed.Has(type);
 }
 
 std::string_view ButtonDownCaption() {

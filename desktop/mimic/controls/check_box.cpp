@@ -35,15 +35,9 @@ Executor& MadeExecutor(Ref<TVelCustomEventExecutor>& slot, TComponent* owner) {
 
 bool CheckAllowsActionType(TActionType type) {
     using enum TActionType;
-    switch (type) {
-        case atSendValue:
-        case atSendCheckValue:
-        case atSendUncheckValue:
-        case atSendStatus:
-        case atPassword:
-        case atConfirmation: return true;
-        default: return false;
-    }
+    constexpr TActionTypes kAllowed{atSendValue,  atSendCheckValue, atSendUncheckValue,
+                                    atSendStatus, atPassword,       atConfirmation};
+    return kAllowed.Has(type);
 }
 
 VELMORA_DESCRIBE(TMsGetCheckBoxCheckedExecItem) {}

@@ -19,19 +19,9 @@ VELMORA_DESCRIBE(TMsActionStopEvent) {}
 
 bool TMsActionEvent::AllowsActionType(TActionType type) const {
     using enum TActionType;
-    switch (type) {
-        case atSendValue:
-        case atSendStatus:
-        case atGotoScheme:
-        case atShowSchemePopup:
-        case atShowSchemeModal:
-        case atCloseScheme:
-        case atPrintScheme:
-        case atExit:
-        case atRunProgram:
-        case atOpenFile: return true;
-        default: return false;
-    }
+    constexpr TActionTypes kAllowed{atSendValue,   atSendStatus,  atGotoScheme, atShowSchemePopup, atShowSchemeModal,
+                                    atCloseScheme, atPrintScheme, atExit,       atRunProgram,      atOpenFile};
+    return kAllowed.Has(type);
 }
 
 // TMsAction

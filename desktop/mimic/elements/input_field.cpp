@@ -106,7 +106,8 @@ VELMORA_DESCRIBE(TMsEditPressEnterEvent) {}
 
 bool TMsEditPressEnterEvent::AllowsActionType(TActionType type) const {
     using enum TActionType;
-    return type == atSendValue || type == atSendStatus || type == atPassword || type == atConfirmation;
+    constexpr TActionTypes kAllowed{atSendValue, atSendStatus, atPassword, atConfirmation};
+    return kAllowed.Has(type);
 }
 
 // TMsEdit

@@ -19,8 +19,8 @@ VELMORA_DESCRIBE(TOnChangedPosEvent) {}
 
 bool TOnChangedPosEvent::AllowsActionType(TActionType type) const {
     using enum TActionType;
-    return type == atSendValue || type == atSendPosition || type == atSendStatus || type == atPassword ||
-           type == atConfirmation;
+    constexpr TActionTypes kAllowed{atSendValue, atSendPosition, atSendStatus, atPassword, atConfirmation};
+    return kAllowed.Has(type);
 }
 
 VELMORA_DESCRIBE(TCustomControlDiapasonValueElement) {
