@@ -174,6 +174,11 @@ TCustomScheme* TVelCustomExecItem::BeginPrepare() {
     return FindOwnerScheme(this);
 }
 
+bool TVelCustomExecItem::PrepareEnabled() {
+    disabled_ = false;
+    return IsRunTime();
+}
+
 bool TVelCustomExecItem::Refuse(TCustomScheme& scheme, std::string_view format) {
     scheme.LogWarningFmt(format, GetFullName());
     return false;

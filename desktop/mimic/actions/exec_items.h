@@ -37,6 +37,8 @@ protected:
     // The common start of Prepare: clears the resolution and disables; the scheme when running.
     TCustomScheme* BeginPrepare();
     bool Refuse(TCustomScheme& scheme, std::string_view format);
+    // Prepare of an item that needs nothing from the scheme: enabled, and ready at run time.
+    bool PrepareEnabled();
 
 private:
     bool disabled_ = true;

@@ -217,11 +217,6 @@ void TVelCloseSchemeExecItem::ResetProperties() {
     ResetSchemeProperties(*this, kCurrentScheme);
 }
 
-bool TVelCloseSchemeExecItem::Prepare() {
-    SetDisabled(false);
-    return IsRunTime();
-}
-
 bool TVelCloseSchemeExecItem::Send(TCustomScheme& scheme) {
     return Guarded(scheme, kLogConfigError, "Ошибка закрытия мнемосхемы. %s"_cp, [&] { return scheme.CloseScheme(0); });
 }
@@ -320,11 +315,6 @@ void TVelConfirmExecItem::Assign(const TPersistent& source) {
     SetStopOnError(true);
 }
 
-bool TVelConfirmExecItem::Prepare() {
-    SetDisabled(false);
-    return IsRunTime();
-}
-
 bool TVelConfirmExecItem::Execute() {
     TCustomScheme* const scheme = RunningScheme();
     if (scheme == nullptr) return false;
@@ -342,11 +332,6 @@ void TVelPrintSchemeExecItem::Init() {
     Inherited::Init();
 }
 
-bool TVelPrintSchemeExecItem::Prepare() {
-    SetDisabled(false);
-    return IsRunTime();
-}
-
 bool TVelPrintSchemeExecItem::Execute() {
     TCustomScheme* const scheme = RunningScheme();
     if (scheme == nullptr) return false;
@@ -361,11 +346,6 @@ void TVelExitExecItem::Init() {
     SetActionType(TActionType::atExit);
     MakeLink<TExitActionLink>();
     Inherited::Init();
-}
-
-bool TVelExitExecItem::Prepare() {
-    SetDisabled(false);
-    return IsRunTime();
 }
 
 bool TVelExitExecItem::Execute() {

@@ -86,7 +86,7 @@ class TVelCloseSchemeExecItem : public TVelSchemeExecItem {
     VELMORA_CLASS(TVelCloseSchemeExecItem, TVelSchemeExecItem)
 
     void ResetProperties() override;
-    bool Prepare() override;
+    bool Prepare() override { return PrepareEnabled(); }
 
 protected:
     void Init() override;
@@ -143,7 +143,7 @@ class TVelConfirmExecItem : public TVelCustomExecItem {
     void SetConfirmIcon(TConfirmIcon icon) { Change(confirmIcon_, icon); }
     void ResetProperties() override;
     void Assign(const TPersistent& source) override;
-    bool Prepare() override;
+    bool Prepare() override { return PrepareEnabled(); }
     bool Execute() override;
 
 protected:
@@ -156,7 +156,7 @@ private:
 
 class TVelPrintSchemeExecItem : public TVelCustomExecItem {
     VELMORA_CLASS(TVelPrintSchemeExecItem, TVelCustomExecItem)
-    bool Prepare() override;
+    bool Prepare() override { return PrepareEnabled(); }
     bool Execute() override;
 
 protected:
@@ -165,7 +165,7 @@ protected:
 
 class TVelExitExecItem : public TVelCustomExecItem {
     VELMORA_CLASS(TVelExitExecItem, TVelCustomExecItem)
-    bool Prepare() override;
+    bool Prepare() override { return PrepareEnabled(); }
     bool Execute() override;
 
 protected:
