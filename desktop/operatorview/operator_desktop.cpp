@@ -45,13 +45,8 @@ int MonitorOf(const QWidget& window) {
 
 // The first main-window frame that no window shows, from the last frame.
 TMsFrame* FreeMainFrame() {
-    TMsFrame* found = nullptr;
-    Station().container->ForEachFrame([&](TMsFrame& frame) {
-        if (frame.requestFrame || !frame.IsMainWindowScheme() || frame.InUse()) return true;
-        found = &frame;
-        return false;
-    });
-    return found;
+    return Station().container->FindFrame(
+        [](const TMsFrame& frame) { return !frame.requestFrame && frame.IsMainWindowScheme() && !frame.InUse(); });
 }
 
 void ApplyFullScreen(TMsMainForm& window) {

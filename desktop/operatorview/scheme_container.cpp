@@ -163,24 +163,22 @@ void TMsContainer::UpdateSchemeFrame(const SchemeRecord& row, std::string_view s
     RunHandlingExceptions([&] { update(*frame); });
 }
 
-TMsFrame* TMsContainer::FindSchemeFrame(std::int32_t schemeId) const {
+TMsFrame* TMsContainer::FindFrame(const std::function<bool(const TMsFrame&)>& wanted) const {
     TMsFrame* found = nullptr;
     ForEachFrame([&](TMsFrame& frame) {
-        if (frame.requestFrame || frame.row.schemeId != schemeId) return true;
+        if (!wanted(frame)) return true;
         found = &frame;
         return false;
     });
     return found;
 }
 
+TMsFrame* TMsContainer::FindSchemeFrame(std::int32_t schemeId) const {
+    return FindFrame([&](const TMsFrame& frame) { return !frame.requestFrame && frame.row.schemeId == schemeId; });
+}
+
 TMsFrame* TMsContainer::FindSchemeFrameByNo(std::int32_t schemeNo) const {
-    TMsFrame* found = nullptr;
-    ForEachFrame([&](TMsFrame& frame) {
-        if (frame.requestFrame || frame.row.schemeNo != schemeNo) return true;
-        found = &frame;
-        return false;
-    });
-    return found;
+    return FindFrame([&](const TMsFrame& frame) { return !frame.requestFrame && frame.row.schemeNo == schemeNo; });
 }
 
 int TMsContainer::CountFrames(SchemeType type) const {

@@ -31,6 +31,8 @@ class TMsContainer : public TComponent {
     // From the last frame to the first, while the callback answers true; the number visited. A failure for one frame
     // goes to the exception handler and the walk goes on. Frames on their way out are passed over.
     int ForEachFrame(const std::function<bool(TMsFrame&)>& visit) const;
+    // The first frame of that walk that is wanted, or null.
+    TMsFrame* FindFrame(const std::function<bool(const TMsFrame&)>& wanted) const;
 
     void RemoveStaleFrames();
     void UpdateSchemeFrame(const SchemeRecord& row, std::string_view source, bool hasSource);

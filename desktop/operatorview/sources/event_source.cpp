@@ -7,9 +7,11 @@
 namespace velmora {
 namespace {
 
-template <class Record>
-const Record* RowOf(std::span<const Record> table, std::int32_t index) {
-    return index >= 1 && static_cast<std::size_t>(index) < table.size() ? &table[index] : nullptr;
+// A text column of a row; empty for row 0 and for a number outside the table.
+template <class Record, class Text>
+std::string TextOf(std::span<const Record> table, std::int32_t index, Text Record::*column) {
+    if (index < 1 || static_cast<std::size_t>(index) >= table.size()) return {};
+    return (table[index].*column).Str();
 }
 
 }  // namespace
@@ -37,28 +39,23 @@ void TMsEventServer::ConfigurationLoaded(const TablePointers* tables) {
 }
 
 std::string TMsEventServer::GetNodeName(std::int32_t nodeIndex) const {
-    const NodeRecord* const row = RowOf(nodes_, nodeIndex);
-    return row != nullptr ? row->nodeName.Str() : std::string{};
+    return TextOf(nodes_, nodeIndex, &NodeRecord::nodeName);
 }
 
 std::string TMsEventServer::GetPointFormat(std::int32_t pointIndex) const {
-    const PointRecord* const row = RowOf(points_, pointIndex);
-    return row != nullptr ? row->euFormat.Str() : std::string{};
+    return TextOf(points_, pointIndex, &PointRecord::euFormat);
 }
 
 std::string TMsEventServer::GetPointUnits(std::int32_t pointIndex) const {
-    const PointRecord* const row = RowOf(points_, pointIndex);
-    return row != nullptr ? row->euUnits.Str() : std::string{};
+    return TextOf(points_, pointIndex, &PointRecord::euUnits);
 }
 
 std::string TMsEventServer::GetPointName(std::int32_t pointIndex) const {
-    const PointRecord* const row = RowOf(points_, pointIndex);
-    return row != nullptr ? row->pointName.Str() : std::string{};
+    return TextOf(points_, pointIndex, &PointRecord::pointName);
 }
 
 std::string TMsEventServer::GetUserName(std::int32_t userIndex) const {
-    const UserRecord* const row = RowOf(users_, userIndex);
-    return row != nullptr ? row->userName.Str() : std::string{};
+    return TextOf(users_, userIndex, &UserRecord::userName);
 }
 
 std::string TMsEventServer::GetSeverityName(std::int32_t severity) const {
