@@ -1,5 +1,7 @@
 // The station's answers to the requests of its schemes: from the work segment's tables and the point-value cache,
 // through the user session and the control queue, the container and its windows, and the operating system.
+#include <unistd.h>
+
 #include <cfenv>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include "desktop/operatorview/station.h"
 #include "desktop/operatorview/station_lookups.h"
 #include "desktop/operatorview/user_session.h"
+#include "platform/base/collation.h"
 #include "platform/base/exception.h"
 #include "platform/base/format.h"
 #include "platform/base/system_info.h"
@@ -291,19 +294,46 @@ void Start(const std::vector<std::string>& words, const std::filesystem::path& f
     if (words.empty() || !Process::Spawn(words, {.workingFolder = folder})) throw Exception{GetLastErrorText()};
 }
 
-bool RunProgram(const RtRunProgram& request) {
+// The words of a command line, each with its %NAME% references expanded.
+std::vector<std::string> ExpandedWords(std::string_view commandLine) {
     std::vector<std::string> words;
-    for (const std::string& word : SplitCommandLine(ToUtf8(request.commandLine))) {
+    for (const std::string& word : SplitCommandLine(ToUtf8(commandLine))) {
         words.push_back(ToUtf8(ExpandEnvStr(FromUtf8(word))));
     }
-    Start(words, WorkingFolder(request.currentDir));
+    return words;
+}
+
+bool RunProgram(const RtRunProgram& request) {
+    Start(ExpandedWords(request.commandLine), WorkingFolder(request.currentDir));
     Journal(kJournalRuntime, "Запуск программы \"%s\"\n"_cp, request.commandLine);
     return true;
 }
 
+bool IsProgram(const std::filesystem::path& file) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(file, error) && ::access(file.c_str(), X_OK) == 0;
+}
+
+// What the shell's verbs do here: a program that is opened starts with the parameters, "print" hands the file to the
+// print spooler, and anything else opens the file in the program the desktop has for it, which takes no parameters.
+std::vector<std::string> OpenFileCommand(const RtOpenFile& request, const std::string& file,
+                                         const std::filesystem::path& folder) {
+    const std::filesystem::path path = ToUtf8(file);
+    const std::string_view operation = request.operation;
+    if (CompareText(operation, "print") == 0) return {"lp", "--", path.string()};
+    const std::filesystem::path program = path.is_relative() ? folder / path : path;
+    if ((operation.empty() || CompareText(operation, "open") == 0) && IsProgram(program)) {
+        std::vector<std::string> words = ExpandedWords(request.params);
+        words.insert(words.begin(), program.string());
+        return words;
+    }
+    return {"xdg-open", path.string()};
+}
+
 bool OpenFile(const RtOpenFile& request) {
     const std::string file = ExpandEnvStr(request.fileName);
-    Start({"xdg-open", ToUtf8(file)}, WorkingFolder(request.currentDir));
+    const std::filesystem::path folder = WorkingFolder(request.currentDir);
+    Start(OpenFileCommand(request, file, folder), folder);
     Journal(kJournalRuntime, "Открытие файла \"%s\"\n"_cp, file);
     return true;
 }

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "desktop/operatorview/scheme_frame.h"
 #include "desktop/operatorview/tests/fake_station.h"
 #include "platform/os/cp1251.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/wait_until.h"
 
 using namespace velmora;
 
@@ -124,6 +130,30 @@ TEST_F(HostRequests, AValueIsNotSentWithAModeOutsidePulseAndLevel) {
     send.valueType = TBasicType::Lreal;
     send.value = TBasicValue::FromFloat64(5);
     EXPECT_FALSE(Ask(send));
+}
+
+// As the shell does, a program that is opened gets the parameters, split into words first and each word expanded.
+TEST_F(HostRequests, AProgramOpenedAsAFileStartsWithItsParameters) {
+    const ScratchFolder folder;
+    const std::filesystem::path heard = folder / "heard";
+    {
+        std::ofstream script{folder / "tell"};
+        script << "#!/bin/sh\nprintf '%s|' \"$@\" > " << heard.string() << ".new && mv " << heard.string() << ".new "
+               << heard.string() << "\n";
+    }
+    std::filesystem::permissions(folder / "tell", std::filesystem::perms::owner_all);
+    const ScopedVariable words{"STATION_TEST_WORDS", "two words"};
+
+    RtOpenFile open;
+    open.operation = "open";
+    open.fileName = "tell";
+    open.params = "one %STATION_TEST_WORDS%";
+    open.currentDir = folder.Path().string();
+    ASSERT_TRUE(Ask(open));
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(heard); }));
+    std::stringstream text;
+    text << std::ifstream{heard}.rdbuf();
+    EXPECT_EQ(text.str(), "one|two words|");
 }
 
 }  // namespace
