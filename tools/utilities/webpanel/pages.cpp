@@ -183,8 +183,7 @@ int Journal(const Exchange& exchange, int level, std::string_view text) {
 // A list "a;b;c" into at most `count` items of `fields`, each cut to `keep` characters; an empty item ends it.
 template <std::size_t N>
 void ReadList(std::string_view lines, std::string_view key, std::array<std::string, N>& fields, std::size_t keep) {
-    std::string_view list = FieldOf(lines, key, 255);
-    std::string text{list};
+    const std::string text = FieldOf(lines, key, 255);
     std::size_t at = 0;
     for (std::size_t i = 0; i < N && at <= text.size(); ++i) {
         std::size_t end = text.find(';', at);

@@ -147,11 +147,15 @@ TEST_F(Console, SettingsExportAndImport) {
     Write(file, "[Main]\r\nFileType=WWWCONF\r\n\r\n[Settings]\r\ncDecimal=,\r\n");
     const std::string refused = Curl({"-F", "eFile=@" + file.string(), Url("settings.htm?sid=" + sid)});
     EXPECT_NE(refused.find("Файл не является правильным файлом конфигурации"_cp), std::string::npos);
-    Write(file, "[Main]\r\nFileType=wwwconf\r\n\r\n[Settings]\r\ncDecimal=,\r\n");
+    // The names are longer than a string keeps in place, so a list read from a freed copy would show.
+    const std::string months = "January;February;March;April;May;June;July;August;September;October;November;December";
+    Write(file, "[Main]\r\nFileType=wwwconf\r\n\r\n[Settings]\r\ncDecimal=,\r\nszMonthName=" + months + "\r\n");
     const std::string applied = Curl({"-F", "eFile=@" + file.string(), Url("settings.htm?sid=" + sid)});
     EXPECT_NE(applied.find("Настройки применены."_cp), std::string::npos);
     const std::string locale = Curl({Url("locale.htm?sid=" + sid)});
     EXPECT_NE(locale.find("name=\"cDecimal\" value=\",\""), std::string::npos);
+    const std::string again = Curl({"-d", "bSave=1", Url("settings.htm?sid=" + sid)});
+    EXPECT_NE(again.find("szMonthName=" + months + "\r\n"), std::string::npos);
 }
 
 // A project server that knows one project with one node.
