@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,9 +70,11 @@ bool EnterNamespaces() {
            RaiseLoopback();
 }
 
-// Tried in a child first, because there is no way back from half-entered namespaces.
+// Tried in a child first, because there is no way back from half-entered namespaces. The child comes from the bare
+// system call: the thread sanitizer gives a forked child a thread of its own, and a process of two threads may not
+// enter a user namespace.
 bool NamespacesAreAllowed() {
-    const pid_t scout = ::fork();
+    const auto scout = static_cast<pid_t>(::syscall(SYS_clone, SIGCHLD, nullptr, nullptr, nullptr, nullptr));
     if (scout == 0) ::_exit(EnterNamespaces() ? EXIT_SUCCESS : EXIT_FAILURE);
     int status = 0;
     return scout > 0 && ::waitpid(scout, &status, 0) == scout && status == 0;
