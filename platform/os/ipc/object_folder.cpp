@@ -13,6 +13,10 @@
 #include "platform/os/percent_coding.h"
 #include "platform/os/system_call.h"
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace velmora {
 namespace {
 
@@ -26,6 +30,21 @@ constexpr std::size_t kLongestPlainName = 200;  // with a hash behind it, still 
 // The calling thread's hold on the creation lock. Trivial, as objects are also closed while the program exits.
 thread_local int lockedFolder = kNoDescriptor;
 thread_local int lockDepth = 0;
+
+// The thread sanitizer does not see a file lock, so it is told that the creation lock orders what threads do under
+// it, such as filling the process's table of mapped mutexes. One address stands for the lock of every home.
+#if defined(__SANITIZE_THREAD__)
+char creationLockTag;
+void CreationLockTaken() {
+    __tsan_acquire(&creationLockTag);
+}
+void CreationLockReleasing() {
+    __tsan_release(&creationLockTag);
+}
+#else
+void CreationLockTaken() {}
+void CreationLockReleasing() {}
+#endif
 
 // FNV-1a: unlike std::hash it is the same in every build, and processes of different builds must meet.
 std::string StableHash(std::string_view text) {
@@ -105,6 +124,7 @@ CreationLock CreationLock::Take(Deadline deadline) {
             return FailBecause<CreationLock>(errno == EBUSY ? ETIMEDOUT : errno);
         }
         lockedFolder = folder.Release();
+        CreationLockTaken();
     }
     ++lockDepth;
     CreationLock lock;
@@ -115,6 +135,7 @@ CreationLock CreationLock::Take(Deadline deadline) {
 CreationLock::~CreationLock() {
     if (!held_ || --lockDepth > 0) return;
     const Descriptor folder{std::exchange(lockedFolder, kNoDescriptor)};
+    CreationLockReleasing();
     // Closing alone would leave it locked while a child that is being started has a copy of the descriptor.
     ::flock(folder.Fd(), LOCK_UN);
 }
