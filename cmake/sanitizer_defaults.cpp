@@ -26,11 +26,16 @@ extern "C" VELMORA_API const char* __lsan_default_options() {
 // The embedded Firebird engine is not instrumented: its own locking and the threads that its client leaves are not
 // ours to judge, and it holds more locks at once than the lock-order checker can follow. A named mutex is shared
 // between processes and answers an unlock by a thread that does not own it with an error, which the callers expect.
+// The sanitizer does not see a lock taken with a deadline, so it takes the unlock after the crash handler's bounded
+// wait for the log for a fault.
 extern "C" VELMORA_API const char* __tsan_default_options() {
     return "detect_deadlocks=0";
 }
 
 extern "C" VELMORA_API const char* __tsan_default_suppressions() {
-    return "race:libEngine12.so\nthread:libfbclient.so\nmutex:velmora::NamedMutex::Mapping::Unlock\n";
+    return "race:libEngine12.so\n"
+           "thread:libfbclient.so\n"
+           "mutex:velmora::NamedMutex::Mapping::Unlock\n"
+           "mutex:velmora::LogException\n";
 }
 #endif
