@@ -48,6 +48,20 @@ def wait_until(condition, what, seconds=PATIENCE):
     raise AssertionError("gave up waiting for " + what)
 
 
+def live_members(group):
+    """The processes of a process group, but for zombies, which only wait for a parent to collect them."""
+    members = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                state, _, in_group = f.read().rsplit(")", 1)[1].split()[:3]
+        except OSError:
+            continue
+        if state != "Z" and int(in_group) == group:
+            members.append(int(pid))
+    return members
+
+
 class Screen:
     """An X server of the test's own, on a display number that it picks free, and the station's scheme on it."""
 
@@ -468,6 +482,30 @@ class PumpingStation(unittest.TestCase):
         self.assertIn("keeping the project", again.stdout)
         self.modbus = Modbus()
         self.assertEqual(self.modbus.floats(2, 1), [before])
+
+    def test_9_ctrl_c_ends_the_demo_in_the_foreground_and_what_it_started(self):
+        self.modbus.client.close()
+        self.assertEqual(self.plant.demo("stop").returncode, 0)
+        # As a terminal runs it: a group of its own, with Ctrl-C at its default, which a parent may have changed.
+        demo = subprocess.Popen([os.path.join(ROOT, "scripts", "demo")], cwd=ROOT, env=self.plant.env, text=True,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, start_new_session=True,
+                                preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
+        told = []
+        for line in demo.stdout:
+            told.append(line)
+            if "Ctrl-C stops everything" in line:
+                break
+        self.assertIn("demo: Ctrl-C stops everything\n", told, "".join(told))
+        # The user presses Ctrl-C while it waits, which it begins just after that line.
+        wait_until(lambda: set(live_members(demo.pid)) - {demo.pid}, "the demo to wait for Ctrl-C")
+        os.killpg(demo.pid, signal.SIGINT)
+        self.assertEqual(demo.wait(timeout=PATIENCE), 0)
+        demo.stdout.close()
+        wait_until(lambda: not live_members(demo.pid), "the processes of the demo's group to end")
+        for program in ["runtimeadmin", "projecthubsvc", "projecthub"] + TASKS:
+            wait_until(lambda: not self.plant.processes(program), program + " to end")
+        started = self.plant.demo("start")
+        self.assertEqual(started.returncode, 0, started.stdout + started.stderr)
 
     def test_9_the_demo_builds_the_program_of_every_task_of_its_node(self):
         # On a fresh clone there is only what the demo builds, and a task whose program is missing stays in ERROR.
