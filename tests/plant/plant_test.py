@@ -289,6 +289,7 @@ class PumpingStation(unittest.TestCase):
         cls.plant = Plant(os.path.join(cls.folder.name, "demo"), cls.screen.display)
         started = cls.plant.demo("start")
         assert started.returncode == 0, started.stdout + started.stderr
+        cls.told = started.stdout
 
     @classmethod
     def tearDownClass(cls):
@@ -351,6 +352,14 @@ class PumpingStation(unittest.TestCase):
 
         level = self.modbus.floats(0, 1)[0]
         wait_until(lambda: abs(self.plant.value("LEVEL_ECHO") - level) < 10, "LEVEL_ECHO near LEVEL")
+
+    def test_1_the_viewers_find_the_node_in_the_shell_that_the_demo_tells_of(self):
+        export = next(line.strip() for line in self.told.splitlines() if line.strip().startswith("export "))
+        shell = {name: value for name, value in os.environ.items() if name != "VELMORA_HOME"}
+        shown = subprocess.run(["bash", "-c", export + " && pointview -A " + self.plant.admin() + " -V 0 SETPOINT"],
+                               env=shell, capture_output=True, text=True, timeout=60)
+        self.assertEqual(shown.returncode, 0, shown.stdout + shown.stderr)
+        self.assertIn("[    4]", shown.stdout)
 
     def test_2_the_set_point_is_retained_over_a_kill(self):
         station = Iec104()
