@@ -529,5 +529,26 @@ class PumpingStation(unittest.TestCase):
         self.assertEqual(programs - built, set())
 
 
+class DemoWithoutAPackage(unittest.TestCase):
+    def test_it_names_the_missing_package_in_one_line_and_fails(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        fakes = {"dpkg-query": '[[ ${@: -1} == mbpoll ]] && exit 1\nexec /usr/bin/dpkg-query "$@"',
+                 "apt-get": 'echo "E: Unable to locate package mbpoll" >&2\nexit 100', "sudo": 'exec "$@"'}
+        for name, body in fakes.items():
+            path = os.path.join(folder.name, name)
+            with open(path, "w") as script:
+                script.write("#!/bin/bash\n" + body + "\n")
+            os.chmod(path, 0o755)
+        home = os.path.join(folder.name, "demo")
+        env = {name: value for name, value in os.environ.items() if not name.startswith("VELMORA_DEMO")}
+        env.update(VELMORA_HOME=home, PATH=folder.name + ":" + os.environ["PATH"])
+        ran = subprocess.run([os.path.join(ROOT, "scripts", "demo"), "start"], cwd=ROOT, env=env, capture_output=True,
+                             text=True, timeout=120)
+        self.assertEqual(ran.returncode, 1)
+        self.assertEqual(ran.stderr.splitlines(), [
+            f"demo: the build failed: Could not install these packages: mbpoll; see {home}.build.log"])
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)
