@@ -8,6 +8,7 @@
 #pragma once
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -89,6 +90,22 @@ public:
 
     // An offset of 1 names a display where nothing listens.
     std::string Display(int offset = 0) const { return "127.0.0.1:" + std::to_string(number_ + offset); }
+
+    // Whether every caller that has connected so far has closed its end again; each is taken and dropped.
+    bool CallersHungUp() const {
+        pollfd waiting{.fd = socket_, .events = POLLIN, .revents = 0};
+        while (::poll(&waiting, 1, 0) == 1) {
+            const int caller = ::accept4(socket_, nullptr, nullptr, SOCK_NONBLOCK);
+            if (caller < 0) return false;
+            char request[64];
+            ssize_t received = 0;
+            while ((received = ::recv(caller, request, sizeof request, 0)) > 0) {
+            }
+            ::close(caller);
+            if (received != 0) return false;
+        }
+        return true;
+    }
 
 private:
     int socket_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 
 #include "tests/support/child_process.h"
 #include "tests/support/sandbox.h"
@@ -37,6 +38,8 @@ TEST(DisplayCheck, AnXServerThatIsMissingOrDoesNotAnswerIsNoDisplay) {
         const ScopedVariable variable{"DISPLAY", display};
         ExpectAnswer(false, why);
     }
+    // The program runs on without windows, and keeps no connection to the server that did not answer.
+    EXPECT_TRUE(silent.CallersHungUp());
 }
 
 TEST(DisplayCheck, ARunningXServerAnswersAndAFrozenOneDoesNot) {
@@ -51,6 +54,37 @@ TEST(DisplayCheck, ARunningXServerAnswersAndAFrozenOneDoesNot) {
     server.Signal(SIGSTOP);
     ExpectAnswer(false, "a stopped server");
     server.Signal(SIGCONT);
+}
+
+// An authority file that offers one cookie for every display: family "wild", no address, no display number.
+void WriteCookieFile(const std::filesystem::path& file, const std::string& cookie) {
+    const auto field = [](const std::string& text) {
+        return std::string{static_cast<char>(text.size() >> 8), static_cast<char>(text.size() & 0xFF)} + text;
+    };
+    std::ofstream{file, std::ios::binary} << "\xFF\xFF" << field("") << field("") << field("MIT-MAGIC-COOKIE-1")
+                                          << field(cookie);
+}
+
+TEST(DisplayCheck, AServerThatWantsCredentialsAnswersWhenOursAreAccepted) {
+    if (!XServer::OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    const ScratchFolder folder;
+    const std::string cookie = "0123456789abcdef";
+    WriteCookieFile(folder / "server", cookie);
+    // Without -noreset the server starts afresh whenever its last client leaves, and a loaded machine can lose the
+    // connection of the next case in that moment.
+    const ChildProcess server{{"Xvfb", "-displayfd", "1", "-noreset", "-auth", (folder / "server").string(), "-screen",
+                               "0", "320x240x24", "-nolisten", "tcp"}};
+    ASSERT_TRUE(WaitUntil([&] { return server.Output().ends_with('\n') || !server.IsRunning(); })) << server.Errors();
+    const std::string output = server.Output();
+    const ScopedVariable display{"DISPLAY", ':' + output.substr(0, output.find('\n'))};
+    const ScopedVariable platform{"QT_QPA_PLATFORM", "xcb"};
+
+    WriteCookieFile(folder / "right", cookie);
+    WriteCookieFile(folder / "wrong", "fedcba9876543210");
+    for (const auto& [file, answers] : {std::pair{"right", true}, {"wrong", false}}) {
+        const ScopedVariable authority{"XAUTHORITY", (folder / file).string()};
+        ExpectAnswer(answers, file);
+    }
 }
 
 TEST(DisplayCheck, ThePlatformDecidesWhatIsAsked) {
