@@ -5,6 +5,7 @@
 #include "runtime/link/archive/file_kinds.h"
 #include "runtime/link/testing/bare_peer.h"
 #include "runtime/link/testing/linked_nodes.h"
+#include "runtime/tasks/testing/stepped_node.h"
 #include "server/interfaces/socket_settings.h"
 #include "tests/support/project/test_project.h"
 
@@ -91,6 +92,26 @@ TEST_F(Archiving, FinishedFilesReachTheDatabaseOnceTheServerIsUp) {
 
     node->Signal(kArchiveLoaderTaskId, TaskEvt::LogCfg);
     EXPECT_TRUE(node->WaitForJournal("Параметры: password=************\n"_cp));
+}
+
+// Files announced in the wake-up that also brings STOP are still taken: the loader ends after its user events.
+TEST(ArchiveLoader, EndsOnlyAfterTheLoadRequestsThatCameWithTheStop) {
+    SteppedNode node;
+    node.List(kArchiveLoaderTaskId, "archiveloader");
+    ChildProcess& loader = node.Start(kArchiveLoaderTaskId, SteppedNode::Command({"archiveloader", "-g12"}));
+    node.Send(kArchiveLoaderTaskId, TaskEvt::Stop, SignalFlags::NoWake);
+    node.Send(kArchiveLoaderTaskId, TaskEvt::Usr3, SignalFlags::NoWake);
+    node.Send(kArchiveLoaderTaskId, TaskEvt::Usr1);
+    EXPECT_EQ(loader.Wait(), 0) << loader.Errors();
+
+    const std::string journal = node.JournalText();
+    const size_t points = journal.find("Принято событие USR1 1 раз"_cp);
+    const size_t events = journal.find("Принято событие USR3 1 раз"_cp);
+    const size_t end = journal.find("Остановка по событию STOP"_cp);
+    ASSERT_NE(points, std::string::npos) << journal;
+    ASSERT_NE(events, std::string::npos) << journal;
+    EXPECT_LT(points, events) << journal;
+    EXPECT_LT(events, end) << journal;
 }
 
 }  // namespace
