@@ -34,11 +34,6 @@ std::vector<TMsTemplateForm*>& Windows() {
     return windows;
 }
 
-std::vector<TMsTemplateForm*>& ReleasedWindows() {
-    static std::vector<TMsTemplateForm*> windows;
-    return windows;
-}
-
 const char* const kNoFrameText =
     "Нет мнемосхемы для просмотра в этом окне, так как количество окон больше количества мнемосхем узла. Добавьте "
     "еще мнемосхем на узел, либо уменьшите количество окон параметром MonitorCount задачи Мнемосхемы узла."_cp;
@@ -122,15 +117,10 @@ TMsTemplateForm::TMsTemplateForm(int kind) : kind_{kind} {
 TMsTemplateForm::~TMsTemplateForm() {
     if (frame_ != nullptr) ShowFrame(nullptr);
     std::erase(Windows(), this);
-    std::erase(ReleasedWindows(), this);
 }
 
 const std::vector<TMsTemplateForm*>& TMsTemplateForm::All() {
     return Windows();
-}
-
-const std::vector<TMsTemplateForm*>& TMsTemplateForm::Releasing() {
-    return ReleasedWindows();
 }
 
 QAction* TMsTemplateForm::AddAction(const char* caption, const QKeySequence& shortcut, std::function<void()> run) {
@@ -443,7 +433,6 @@ void TMsTemplateForm::ReleaseWindow() {
     if (released_) return;
     released_ = true;
     std::erase(Windows(), this);
-    ReleasedWindows().push_back(this);
     // A frame made for this window's request goes with it; one of the node's goes back to the container.
     if (frame_ != nullptr && frame_->requestFrame) {
         frame_->ReleaseFrame();

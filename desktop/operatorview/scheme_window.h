@@ -35,8 +35,6 @@ public:
 
     // Every scheme window, in the order in which they were made; a released one is no longer among them.
     static const std::vector<TMsTemplateForm*>& All();
-    // The released windows that still wait to be deleted.
-    static const std::vector<TMsTemplateForm*>& Releasing();
 
     int Kind() const { return kind_; }
     bool IsMainWindow() const { return kind_ == kMainWindowKind; }
