@@ -118,8 +118,9 @@ TEST(SnmpUps, ReadsTheAgentsObjectsAndWritesEachCommandToItsOwnObject) {
     }
 
     agent.Stop();
+    // The values go before the line's state does, so each is waited for.
     ASSERT_TRUE(WaitUntil([&] { return Copy(line).status.Has(UpsStatus::NoComm); }));
-    EXPECT_EQ(ApcGetLineState(line), 0);
+    EXPECT_TRUE(WaitUntil([&] { return ApcGetLineState(line) == 0; }));
     ApcDeleteLine(line);
 }
 
