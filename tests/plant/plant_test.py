@@ -489,6 +489,8 @@ class PumpingStation(unittest.TestCase):
         again = self.plant.demo("start")
         self.assertEqual(again.returncode, 0, again.stdout + again.stderr)
         self.assertIn("keeping the project", again.stdout)
+        # Stations killed before have ended, and some wait for a parent that never takes them: nothing to report.
+        self.assertEqual(again.stderr, "")
         self.modbus = Modbus()
         self.assertEqual(self.modbus.floats(2, 1), [before])
 
