@@ -39,8 +39,10 @@ std::string ExceptionClassName(const std::exception& exception) {
 }
 
 std::string GetFileVersionString(const std::filesystem::path& file, std::string_view key, std::string_view fallback) {
-    const std::filesystem::path program = file.empty() ? RunningProgram() : file;
-    if (!IsOurProgram(program)) return std::string{fallback};
+    // The running program is ours even once an upgrade or a build has replaced its file, which its name then lacks.
+    const bool running = file.empty();
+    const std::filesystem::path program = running ? RunningProgram() : file;
+    if (!running && !IsOurProgram(program)) return std::string{fallback};
     if (EqualsNoCaseAscii(key, "InternalName")) return FromUtf8(program.filename().native());
     for (const auto& [name, value] : kVersionValues) {
         if (EqualsNoCaseAscii(key, name)) return std::string{value};

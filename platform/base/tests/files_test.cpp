@@ -1,6 +1,11 @@
 #include "platform/os/files.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "platform/base/exception.h"
 #include "platform/base/file_names.h"
@@ -106,6 +111,25 @@ TEST(SystemInfo, DescribesOurProgramsAndErrors) {
     EXPECT_EQ(GetFileVersionString("/bin/sh", "FileVersion", "none"), "none");
     EXPECT_EQ(GetExceptionText(EListError{"Bad"}), "Exception EListError in module base_test.\r\nBad.");
     EXPECT_EQ(GetErrorText(7654321), "Unknown error 7654321");
+}
+
+// A server whose file an upgrade replaces while it runs still gives its version, which every client checks.
+TEST(SystemInfo, AProgramWhoseFileIsReplacedKeepsItsVersion) {
+    if (std::getenv("VELMORA_TEST_FILE_GONE")) {
+        std::filesystem::remove(RunningProgram());
+        EXPECT_TRUE(GetFileVersionString("", "FileVersion").starts_with("4."));
+        return;
+    }
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("files_test." + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "bin");
+    std::filesystem::copy_file(RunningProgram(), folder / "bin" / "base_test");
+    const std::string command =
+        "VELMORA_TEST_FILE_GONE=1 LD_LIBRARY_PATH=" + (RunningProgram().parent_path().parent_path() / "lib").string() +
+        " " + (folder / "bin" / "base_test").string() +
+        " --gtest_filter=SystemInfo.AProgramWhoseFileIsReplacedKeepsItsVersion >/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
