@@ -40,6 +40,11 @@ bool HasRetainedRecord(const BoundMachine& machine, int index) {
 
 int VmGetPointFieldValue(const BoundMachine& machine, int index, int field, double& value) {
     if (!IsPointIndex(machine, index)) return Fail(kEINVAL);
+    // Linked variables read the value far more often than any other field, so it is read here without the field table.
+    if (field == POINT_FIELD_VALUE && index != kNoPoint) [[likely]] {
+        value = machine.pointValues.data()[index].value;
+        return kDone;
+    }
     if (ShmGetPointFieldValue(machine.pointConfigs.data()[index], machine.pointValues.data()[index], field, value) ==
         -1)
         return -1;
