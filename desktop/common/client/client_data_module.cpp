@@ -1,11 +1,13 @@
 #include "desktop/common/client/client_data_module.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <utility>
 
 #include "platform/base/exception_handler.h"
 #include "platform/base/format.h"
+#include "platform/base/scope_exit.h"
 #include "platform/base/system_info.h"
 #include "platform/base/wait_cursor.h"
 #include "platform/os/cp1251.h"
@@ -44,6 +46,10 @@ auto ObtainInterface(std::string_view name, Get get) {
     }
 }
 
+[[noreturn]] void ThrowWriteError(int code) {
+    throw EInOutError{Format("Ошибка записи файла.\rКод ошибки %d.\r%s"_cp, code, GetErrorText(code))};
+}
+
 [[noreturn]] void ThrowReadError() {
     const int code = SystemErrorFromErrno(errno);
     throw EInOutError{Format("Ошибка чтения файла.\rКод ошибки %d.\r%s"_cp, code, GetErrorText(code))};
@@ -56,6 +62,11 @@ Bytes ReadBlock(const Descriptor& file) {
     if (count < 0) ThrowReadError();
     block.resize(static_cast<std::size_t>(count));
     return block;
+}
+
+std::int64_t FileSizeOf(const Descriptor& file) {
+    struct stat status {};
+    return ::fstat(file.Fd(), &status) == 0 ? static_cast<std::int64_t>(status.st_size) : 0;
 }
 
 }  // namespace
@@ -203,8 +214,14 @@ std::string TVelClientDataModule::UploadFile(const Descriptor& file, const std::
     std::string serverFile;
     const std::int32_t fileId = server->FileCreateTmp(prefix, serverFile);
     try {
-        for (Bytes block = ReadBlock(file); !block.empty(); block = ReadBlock(file)) {
-            server->FileWrite(fileId, block, static_cast<std::int32_t>(block.size()));
+        const std::int64_t size = FileSizeOf(file);
+        std::int64_t done = 0;
+        for (;;) {
+            const Bytes block = ReadBlock(file);
+            if (!block.empty()) server->FileWrite(fileId, block, static_cast<std::int32_t>(block.size()));
+            done += static_cast<std::int64_t>(block.size());
+            ReportProgress(DB_PROGRESS_UPLOAD, done, size);
+            if (block.empty()) break;
         }
     } catch (const std::exception&) {
         // The caller never learns the name, so nobody else could remove the fragment.
@@ -214,6 +231,37 @@ std::string TVelClientDataModule::UploadFile(const Descriptor& file, const std::
     }
     server->FileClose(fileId);
     return serverFile;
+}
+
+void TVelClientDataModule::DownloadFile(const std::string& serverFile, const std::filesystem::path& localFile) {
+    FileReplacement copy{localFile};
+    if (!copy) ThrowWriteError(SystemErrorFromErrno(errno));
+    const auto server = GetAppServer();
+    const std::int32_t fileId = server->FileOpen(serverFile);
+    const ScopeExit closeServerFile{[&] { RunIgnoringExceptions([&] { server->FileClose(fileId); }); }};
+    std::int32_t sizeHigh = 0;
+    const std::uint32_t sizeLow = static_cast<std::uint32_t>(server->FileSize(fileId, sizeHigh));
+    const std::int64_t size = (static_cast<std::int64_t>(sizeHigh) << 32) | sizeLow;
+    std::int64_t done = 0;
+    for (;;) {
+        Bytes block;
+        const std::int32_t count = server->FileRead(fileId, block, static_cast<std::int32_t>(kUploadBlockSize));
+        if (count > 0) {
+            if (static_cast<std::size_t>(count) > block.size()) ThrowWriteError(EIO);
+            if (!WriteToFile(copy.Fd(), std::span{block}.first(static_cast<std::size_t>(count)))) {
+                ThrowWriteError(SystemErrorFromErrno(errno));
+            }
+            done += count;
+        }
+        ReportProgress(DB_PROGRESS_DOWNLOAD, done, size);
+        if (count <= 0) break;
+    }
+    if (!copy.Commit()) ThrowWriteError(SystemErrorFromErrno(errno));
+}
+
+// In 64 bits, so that a file beyond 4 GB stays within 0 to 100.
+void TVelClientDataModule::ReportProgress(VELDBPROGRESS direction, std::int64_t done, std::int64_t total) const {
+    if (total > 0 && OnTransferProgress) OnTransferProgress(direction, static_cast<int>(done * 100 / total));
 }
 
 void TVelClientDataModule::DeleteServerFile(const std::string& fileName) {

@@ -56,10 +56,17 @@ public:
                       const std::string& params, std::int32_t attributes, std::string& projectName,
                       std::string& databaseGuid);
 
+    // After each block of a transfer: DB_PROGRESS_UPLOAD or DB_PROGRESS_DOWNLOAD, and the per cent moved so far.
+    // Not called for an empty file.
+    std::function<void(VELDBPROGRESS direction, int percent)> OnTransferProgress;
+
     // Gives the name of the copy in the server's temporary folder.
     std::string UploadFile(const std::filesystem::path& localFile, const std::string& prefix);
     std::string UploadFile(const Descriptor& file, const std::string& prefix);  // from where it stands
     void DeleteServerFile(const std::string& fileName);
+    // The copy is written beside the local file and takes its name only once complete; a failure leaves the local
+    // file as it was.
+    void DownloadFile(const std::string& serverFile, const std::filesystem::path& localFile);
 
 private:
     struct Route {
@@ -71,6 +78,7 @@ private:
     RemoteConnection Dial() const;
     void Reach();
     void CheckServerVersion(std::string_view required);
+    void ReportProgress(VELDBPROGRESS direction, std::int64_t done, std::int64_t total) const;
 
     RemoteOptions options_;
     std::string host_;

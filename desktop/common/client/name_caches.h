@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -36,6 +37,26 @@ private:
 
 using TStringHash = TCustomHash<std::string>;  // letter case counts
 using TIntegerHash = TCustomHash<std::int32_t>;
+
+// Every value of a key, in the order they were added, so that a search by it finds what a walk would find first.
+template <class Key>
+class TCustomMultiHash {
+public:
+    void Add(const Key& key, int value) { values_[key].push_back(value); }
+    void Clear() { values_.clear(); }
+    void Reserve(std::size_t keys) { values_.reserve(keys); }
+
+    std::span<const int> Find(const Key& key) const {
+        const auto found = values_.find(key);
+        return found == values_.end() ? std::span<const int>{} : std::span<const int>{found->second};
+    }
+
+private:
+    std::unordered_map<Key, std::vector<int>> values_;
+};
+
+using TStringMultiHash = TCustomMultiHash<std::string>;
+using TIntegerMultiHash = TCustomMultiHash<std::int32_t>;
 
 // An index outside the list throws EListError.
 template <class Item>

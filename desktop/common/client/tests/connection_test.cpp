@@ -78,6 +78,32 @@ TEST_P(EitherRoute, FileArrivesIntact) {
     EXPECT_THAT(RefusalOf([&] { client.UploadFile(folder.Path() / "none", "arc"); }), HasSubstr("Код ошибки 2."_cp));
 }
 
+TEST(Client, DownloadReportsProgressAndLeavesNoCutFileWhenTheServerGoes) {
+    const ScratchFolder folder;
+    std::string content(100'000, 0);
+    for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i % 253);
+    ASSERT_TRUE(ReplaceFile(folder.Path() / "up", content));
+    const RunningService service;
+    TVelClientDataModule client;
+    client.SetServerHost("127.0.0.1");
+    std::vector<std::pair<int, int>> progress;
+    client.OnTransferProgress = [&](VELDBPROGRESS direction, int percent) {
+        progress.emplace_back(direction, percent);
+    };
+    const std::string copy = client.UploadFile(folder.Path() / "up", "zip");
+    client.DownloadFile(copy, folder.Path() / "down");
+    EXPECT_EQ(ReadWholeFile(folder.Path() / "down"), content);
+    using Step = std::pair<int, int>;
+    EXPECT_THAT(progress, testing::ElementsAre(Step{DB_PROGRESS_UPLOAD, 65}, Step{DB_PROGRESS_UPLOAD, 100},
+                                               Step{DB_PROGRESS_UPLOAD, 100}, Step{DB_PROGRESS_DOWNLOAD, 65},
+                                               Step{DB_PROGRESS_DOWNLOAD, 100}, Step{DB_PROGRESS_DOWNLOAD, 100}));
+
+    client.OnTransferProgress = [&](VELDBPROGRESS, int) { service.Kill(); };
+    EXPECT_NE(RefusalOf([&] { client.DownloadFile(copy, folder.Path() / "lost"); }), "");
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "lost"));
+    EXPECT_THAT(std::vector(std::filesystem::directory_iterator{folder.Path()}, {}), testing::SizeIs(2));
+}
+
 TEST(Client, WrongServerOrDatabaseLeavesItDisconnected) {
     ProjectBuilder project{FreshProject()};
     const BuiltArchive built = project.AddArchive(project.AddNode("plc"), "history");

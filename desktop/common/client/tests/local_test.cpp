@@ -120,6 +120,13 @@ TEST(NameCaches, NewestEntryWinsAndCaseCounts) {
     EXPECT_THROW(nodes.GetItem(byName.ValueOf("PLC")), EListError);
 }
 
+TEST(NameCaches, MultiHashKeepsEveryValueInTheOrderAdded) {
+    TIntegerMultiHash byDevice;
+    for (const int index : {4, 1, 7}) byDevice.Add(12, index);
+    EXPECT_THAT(byDevice.Find(12), testing::ElementsAre(4, 1, 7));
+    EXPECT_TRUE(byDevice.Find(13).empty());
+}
+
 TEST(ServerCallback, LinksMayLeaveOrThrowWithoutDisturbingTheOthers) {
     std::vector<std::string> heard;
     SetExceptionHook([&](const std::exception& error) { heard.emplace_back(error.what()); });
