@@ -35,8 +35,12 @@ enum Function : std::uint8_t {
     kWriteSingleReg = 6,
     kReadExceptionStatus = 7,
     kDiagnostics = 8,
+    kGetCommEventLog = 12,
     kWriteMultipleCoils = 15,
     kWriteMultipleRegs = 16,
+    kReportServerId = 17,
+    kReadFileRecord = 20,
+    kWriteFileRecord = 21,
     kMaskWriteReg = 22,
     kReadWriteMultipleRegs = 23,
 };

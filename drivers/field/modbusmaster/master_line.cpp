@@ -91,7 +91,8 @@ bool MasterLine::ServeRequests() {
 
         LogAnswer(transaction.answer, log_);
         const bool broadcast = transaction.outcome == Outcome::Sent;
-        request->Complete(transaction.answer, broadcast ? kRequestDone : CompletionStatus(transaction.answer));
+        request->Complete(transaction.answer,
+                          broadcast ? kRequestDone : CompletionStatus(request->Request(), transaction.answer, log_));
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 
 #include "drivers/common/line_log.h"
 #include "drivers/field/modbus/protocol.h"
@@ -31,11 +32,21 @@ struct PollAnswer {
     ByteView data{};  // exactly Poll::dataSize bytes
 };
 
+// What the data of a normal answer must be, after the unit address and the function code.
+struct AnswerForm {
+    bool counted = false;             // they begin with their byte count
+    std::optional<std::size_t> size;  // bytes they hold (after the byte count, when counted); none: any number
+};
+
+// The form of the answer to a request, as its function code and fields give it.
+AnswerForm AnswerFormOf(ByteView request);
+
 // An answer that does not fit the poll is missing, and so is a gateway's report that it cannot reach the device.
 PollAnswer CheckPollAnswer(const Poll& poll, ByteView answer, const LineLog& log);
 
-// The status of a queued request that got this answer: 0, an exception code, or -1.
-int CompletionStatus(ByteView answer);
+// The status of a queued request that got this answer: 0, an exception code, or -1 for none and for one that does
+// not answer the request.
+int CompletionStatus(ByteView request, ByteView answer, const LineLog& log);
 
 void LogAnswer(ByteView answer, const LineLog& log);
 

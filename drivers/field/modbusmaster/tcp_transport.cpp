@@ -37,6 +37,7 @@ private:
     };
 
     void Attempt(ByteView message, Transaction& transaction) {
+        DropLeftOver();
         const ByteView frame = EncodeTcpFrame(++transactionId_, message, sent_);
         const IoStatus sent = client_.Connection().Send(frame, options_.writeTimeout);
         if (sent != IoStatus::Ok) return Abandon(sent, transaction);
@@ -59,6 +60,15 @@ private:
             log_.Debug("Old response Transaction ID (received %u, required %u), response dropped", response.transaction,
                        transactionId_);
         } while (!deadline.Passed());
+    }
+
+    // What came after an answer, beyond the length that its header gave, would be read as the head of the next.
+    void DropLeftOver() {
+        TcpConnection& connection = client_.Connection();
+        for (Received left = connection.ReceiveSome(0); left.Ok() && !left.bytes.empty();
+             left = connection.ReceiveSome(0)) {
+            log_.Rejected("Invalid response data dropped (%d bytes)", left.bytes.size());
+        }
     }
 
     Response ReceiveResponse() {

@@ -24,7 +24,8 @@ void CheckPoll(ByteView answer) {
     PolledDevice& device = Device();
     PolledDevice::Cursor cursor;
     const Poll poll = device.NextPoll(cursor, {}).value();
-    device.Take(poll, CheckPollAnswer(poll, answer, LineLog{"fuzz"}));
+    const LineLog log{"fuzz"};
+    device.Take(poll, CheckPollAnswer(poll, answer, log));
     device.Repeat(poll);
 
     std::byte validity{};
@@ -34,7 +35,17 @@ void CheckPoll(ByteView answer) {
     if (validity == std::byte{0}) return;
 
     const Bytes expected = BuildRegistersRequest(poll.address, poll.function, {}, values);
-    if (!AsText(answer).starts_with(AsText(expected)) || CompletionStatus(answer) != kRequestDone) std::abort();
+    const Bytes request = BuildRequest(poll.address, poll.function, {poll.range.start, poll.range.count});
+    if (AsText(answer) != AsText(expected) || CompletionStatus(request, answer, log) != kRequestDone) std::abort();
+}
+
+// The first byte splits the rest into a request and its answer; any pair is judged without reading past either.
+void CheckRequestAnswer(ByteView input) {
+    if (input.empty()) return;
+    const ByteView rest = input.subspan(1);
+    const std::size_t split = std::min(std::to_integer<std::size_t>(input[0]), rest.size());
+    const int status = CompletionStatus(rest.first(split), rest.subspan(split), LineLog{"fuzz"});
+    if (status < kRequestFailed) std::abort();
 }
 
 void CheckRoundTrip(ModbusLineType type, ByteView message) {
@@ -52,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LogSetLevel(0);
     const ByteView input = std::as_bytes(std::span{data, size});
     modbus::CheckPoll(input);
+    modbus::CheckRequestAnswer(input);
     for (const ModbusLineType type : {ModbusLineType::Rtu, ModbusLineType::Ascii}) {
         Bytes frame{input.begin(), input.end()};
         modbus::CheckPoll(modbus::DecodeSerialFrame(type, frame).message);

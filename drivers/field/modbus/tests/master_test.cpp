@@ -59,14 +59,46 @@ TEST_F(TcpMaster, ExceptionSpoilsOnlyItsOwnRange) {
 
 TEST_F(TcpMaster, AnswerThatDoesNotFitTakesTheDeviceOfflineUntilEveryRangeIsReadAgain) {
     GoOnline();
-    for (const char* wrong : {"02 03 04 0009 0009", "01 04 04 0009 0009", "01 03 02 0009", "01 03 04 0009", "01 03",
-                              "01", "01 83", "01 83 0B"}) {
+    for (const char* wrong : {"02 03 04 0009 0009", "01 04 04 0009 0009", "01 03 02 0009", "01 03 04 0009",
+                              "01 03 04 0009 0009 00", "01 03", "01", "01 83", "01 83 0B"}) {
         ASSERT_EQ(device.Ask(wrong), kPollFirst) << wrong;
         EXPECT_EQ(ModbusMasterGetDeviceState(master.line, 1), 0) << wrong;
         EXPECT_EQ(master.Holdings(1, kBoth), "");
         ASSERT_EQ(device.Ask("01 03 04 0004 0005"), kPollConstant);
         EXPECT_EQ(master.Holdings(1, kBoth), "4 5 ? ");
         ASSERT_EQ(device.Ask("01 03 02 0006"), kPollFirst);
+    }
+}
+
+TEST_F(TcpMaster, AnswerThatDoesNotAnswerTheRequestFailsItAndTheLineGoesOn) {
+    struct Wrong {
+        std::string_view answer;
+        std::string_view message;
+        std::string_view after = "";  // bytes beyond the length that the header gives
+    };
+    constexpr Wrong kWrong[] = {
+        {"01 03 14 11 22 33 44", "Invalid response data length (received 20, required 4)"},
+        {"01 03 05 11 22 33 44 55", "Invalid response data length (received 5, required 4)"},
+        {"01 03 04 11 22 33 44 55", "Invalid response data length (received 5, required 4)"},
+        {"01 04 04 11 22 33 44", "Invalid response Function (received 0x04, required 0x03)"},
+        {"02 03 04 11 22 33 44", "Invalid response Device Address (received 2, required 1)"},
+        {"01 03 04", "Invalid response data length (received 0, required 4)", "11 22 33 44"},
+    };
+    const auto readTwo = [this] {
+        return std::async(std::launch::async, [this] { return master.Call(ModbusMasterReadHoldingRegs, 1, 0, 2); });
+    };
+    for (const Wrong& wrong : kWrong) {
+        auto answer = readTwo();
+        ASSERT_EQ(device.Receive(), "01 03 00 00 00 02");
+        device.Send(wrong.answer);
+        device.SendRaw(Hex(wrong.after));
+        EXPECT_EQ(answer.get(), "-1: " + HexText(Hex(wrong.answer)));
+        EXPECT_THAT(log.Text(), HasSubstr(wrong.message));
+
+        auto next = readTwo();
+        ASSERT_EQ(device.Receive(), "01 03 00 00 00 02");
+        device.Send("01 03 04 00 01 00 02");
+        EXPECT_EQ(next.get(), "0: 01 03 04 00 01 00 02") << wrong.answer;
     }
 }
 
