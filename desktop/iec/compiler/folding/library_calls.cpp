@@ -105,12 +105,17 @@ TNodePtr RebuildCallArgs(TSyntaxNode& call, bool removeDuplicates, const TSyntax
     return nullptr;
 }
 
+bool HoldsCallArg(const TNodePtr& argument) {
+    return HoldsCall(*argument);
+}
+
 bool IsHarmlessFactor(const TNodePtr& factor) {
-    return IsConstArg(factor) ||
-           (!factor->Is(TNodeClass::Operation) && IsIntegerType(factor->typeNo, factor->typeClass));
+    return IsConstArg(factor) || (!factor->Is(TNodeClass::Operation) && !HoldsCall(*factor) &&
+                                  IsIntegerType(factor->typeNo, factor->typeClass));
 }
 
 bool Absorbs(const TSyntaxNode& constant, const TSyntaxNode& call) {
+    if (std::ranges::any_of(call.call.inArgs, HoldsCallArg)) return false;
     switch (OperationOf(call)) {
         case Operation::Multiply:
             return IsZeroConstant(constant) && std::ranges::all_of(call.call.inArgs, IsHarmlessFactor);
@@ -160,9 +165,9 @@ bool IsShift(Operation operation) {
 TNodePtr SimplifyShift(TSyntaxNode& call) {
     TNodePtr& bits = call.call.inArgs[0];
     const TSyntaxNode& count = *call.call.inArgs[1];
-    if (IsZeroConstant(*bits)) return ZeroFor(call);
+    if (IsZeroConstant(*bits)) return HoldsCall(count) ? nullptr : ZeroFor(call);
     if (IsZeroConstant(count)) return OperandFor(call, bits);
-    if (!IsConstant(count)) return nullptr;
+    if (!IsConstant(count) || HoldsCall(*bits)) return nullptr;
 
     const TNodePtr allOnes = EvaluateUnary(Operation::Not, *ZeroFor(call), call);
     const bool clearsAll = IsZeroConstant(*EvaluateBinary(OperationOf(call), *allOnes, count, call));
@@ -233,9 +238,18 @@ TNodePtr EvalComparison(TSyntaxNode& call) {
     return ConstantFor(call, MakeBoolValue(std::ranges::adjacent_find(args, fails) == args.end()));
 }
 
-TNodePtr EvalSelect(TSyntaxNode& call) {
+// The chosen input can stand for the call only if the others run nothing.
+TNodePtr ChooseInput(TSyntaxNode& call, std::size_t chosen) {
     TNodeList& args = call.call.inArgs;
-    return IsConstArg(args[0]) ? OperandFor(call, args[args[0]->value.Get<bool>() ? 2 : 1]) : nullptr;
+    for (std::size_t input = 1; input < args.size(); ++input) {
+        if (input != chosen && HoldsCall(*args[input])) return nullptr;
+    }
+    return OperandFor(call, args[chosen]);
+}
+
+TNodePtr EvalSelect(TSyntaxNode& call) {
+    const TNodeList& args = call.call.inArgs;
+    return IsConstArg(args[0]) ? ChooseInput(call, args[0]->value.Get<bool>() ? 2 : 1) : nullptr;
 }
 
 TNodePtr EvalMultiplex(TSyntaxNode& call) {
@@ -248,13 +262,14 @@ TNodePtr EvalMultiplex(TSyntaxNode& call) {
             Format("Значение ключа %d функции MUX выходит за пределы допустимого диапазона %d..%d"_cp, key, 0, lastKey),
             *args[0]);
     }
-    return OperandFor(call, args[key + 1]);
+    return ChooseInput(call, static_cast<std::size_t>(key) + 1);
 }
 
 TNodePtr EvalLimit(TSyntaxNode& call) {
     TNodePtr& low = call.call.inArgs[0];
     const TSyntaxNode& high = *call.call.inArgs[2];
-    return SameVariableRef(*low, high) ? OperandFor(call, low) : EvalRoutine(call);
+    if (SameVariableRef(*low, high)) return HoldsCall(*call.call.inArgs[1]) ? nullptr : OperandFor(call, low);
+    return EvalRoutine(call);
 }
 
 TNodePtr EvalBitFunction(TSyntaxNode& call) {
@@ -303,6 +318,13 @@ Evaluator FindEvaluator(const TSyntaxNode& call) {
 
 bool HasEvaluator(const TSyntaxNode& call) {
     return FindEvaluator(call) != nullptr;
+}
+
+bool HoldsCall(const TSyntaxNode& expression) {
+    if (expression.Is(TNodeClass::Unit) && !HasEvaluator(expression)) return true;
+    const auto holds = [](const TNodePtr& part) { return part && HoldsCall(*part); };
+    return holds(expression.left) || holds(expression.right) || std::ranges::any_of(expression.call.inArgs, holds) ||
+           std::ranges::any_of(expression.var.indexes, holds);
 }
 
 TNodePtr EvalLibraryCall(TSyntaxNode& call) {

@@ -2,6 +2,7 @@
 
 #include "desktop/iec/compiler/commands/instruction_set.h"
 #include "desktop/iec/compiler/folding/constants.h"
+#include "desktop/iec/compiler/folding/library_calls.h"
 #include "platform/os/cp1251.h"
 
 namespace velmora {
@@ -91,6 +92,9 @@ TNodePtr SimplifyPair(IecOperation operation, const TSyntaxNode& node, TNodePtr&
     if (SameVariableRef(*left, *right)) return SimplifySameVariable(operation, node, left);
     for (const TIdentity& identity : kIdentities) {
         if (identity.operation != operation || !identity.left(*left) || !identity.right(*right)) continue;
+        const bool dropsLeft = identity.outcome != TOutcome::Left;
+        const bool dropsRight = identity.outcome != TOutcome::Right;
+        if ((dropsLeft && HoldsCall(*left)) || (dropsRight && HoldsCall(*right))) continue;
         switch (identity.outcome) {
             case TOutcome::Left: return OperandFor(node, left);
             case TOutcome::Right: return OperandFor(node, right);

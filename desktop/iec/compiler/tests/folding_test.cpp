@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "desktop/iec/compiler/core/observer.h"
+#include "desktop/iec/compiler/tests/every_feature.h"
 #include "desktop/iec/model/catalogue/template_store.h"
 #include "desktop/iec/model/language/tokens.h"
 #include "platform/base/format.h"
@@ -115,7 +116,8 @@ TEST_F(Folding, NeutralAndAbsorbingOperandsGoOnlyIfTypeAndValueStay) {
                        {"0 ** i", "(0 ** i)"},
                        {"i ** 0", "LREAL#1"},
                        {"d OR -1", "DINT#-1"},
-                       {"Twice(i) AND 0", "DINT#0"},
+                       {"Twice(i) AND 0", "(Twice(i) AND 0)"},
+                       {"d AND 0", "DINT#0"},
                        {"a[i] - a[i]", "0"},
                        {"a[1] XOR a[2]", "(a[1] XOR a[2])"},
                        {"ADD_INT(0, i)", "i"},
@@ -141,6 +143,25 @@ TEST_F(Folding, ConstantsOfAChainMeetOnlyWhereTheOrderCannotMatter) {
 
 TEST_F(Folding, ACallStatementKeepsItsCallAndFoldsItsArguments) {
     EXPECT_EQ(Fold("ADD_INT(1 + 1, 2); i := a[1 + 2];"), "ADD_INT(2, 2), i := a[3]");
+}
+
+// Every operand is evaluated, so a call whose result cannot matter still runs and gives its outputs.
+TEST(FoldingCalls, ACallRunsWhereAConstantDecidesTheResult) {
+    ExpectComputed({
+        {"k := Split(P := 34, Rest => n) AND 0; x := n;", 4},
+        {"k := Split(P := 34, Rest => n) OR -1; x := n;", 4},
+        {"b := (Split(P := 34, Rest => n) > 0) AND FALSE; x := n;", 4},
+        {"b := TRUE OR (Split(P := 34, Rest => n) > 0); x := n;", 4},
+        {"b := AND_BOOL(Split(P := 34, Rest => n) > 0, FALSE); x := n;", 4},
+        {"k := OR_INT(-1, Split(P := 34, Rest => n)); x := n;", 4},
+        {"k := MUL_INT(Split(P := 34, Rest => n), 0); x := n;", 4},
+        {"k := 0 DIV Split(P := 34, Rest => n); x := n;", 4},
+        {"k := SEL_INT(FALSE, 5, Split(P := 34, Rest => n)); x := n * 10 + k;", 45},
+        {"k := MUX_INT(0, 5, Split(P := 34, Rest => n)); x := n * 10 + k;", 45},
+        {"k := LIMIT_INT(i, Split(P := 34, Rest => n), i); x := n * 10 + k;", 43},
+        {"k := SHL_INT(0, Split(P := 34, Rest => n)); x := n;", 4},
+        {"k := SHL_INT(Split(P := 34, Rest => n), 20); x := n * 10 + k;", 40},
+    });
 }
 
 TEST_F(Folding, RefusesWhatCouldOnlyFailAtRunTime) {

@@ -34,6 +34,10 @@ constexpr Operator kOperators[] = {
     {"XOR", Op::Xor, Form::And},
 };
 
+bool HasFurtherOutputs(const Unit& function) {
+    return std::ranges::count(function.variables, Role::Output, &Variable::role) > 1;
+}
+
 Expression Prefix(Op op, Expression operand) {
     const Type type = operand.type;
     return {op, type, Form::Prefix, op == Op::Not ? "NOT " : "-", {std::move(operand)}, {type}};
@@ -65,6 +69,7 @@ Expression ExpressionGenerator::Exactly(Type type, int depth) {
     if (depth <= 0 || type == Color || dice_.OneIn(6))
         return dice_.OneIn(2) ? Constant(type) : AnyVariable(type, depth);
     if (dice_.OneIn(10)) return UserCall(type, depth - 1);
+    if (makeSink_ && dice_.OneIn(10)) return Decided(type, depth - 1);
     if (dice_.OneIn(10)) return Conversion(type, depth - 1);
     if (dice_.OneIn(12)) return ArrayRead(type, depth - 1);
     return dice_.OneIn(3) ? LibraryCall(type, depth - 1) : Operation(type, depth - 1);
@@ -109,7 +114,8 @@ Expression ExpressionGenerator::Constant(Type type) {
 }
 
 Expression ExpressionGenerator::AnyVariable(Type type, int depth) {
-    const auto choices = Variables([&](const Variable& v) { return v.type == type && v.role != Role::Constant; });
+    const auto choices = Variables(
+        [&](const Variable& v) { return v.type == type && v.role != Role::Constant && v.role != Role::Sink; });
     return Access(*dice_.Pick(choices), depth);
 }
 
@@ -278,12 +284,11 @@ Expression ExpressionGenerator::LibraryArgument(Input input, Type type, int dept
     }
 }
 
-// Functions with further outputs are left to call statements.
+// A call of a function with further outputs needs sinks for them.
 Expression ExpressionGenerator::UserCall(Type type, int depth) {
     std::vector<const Unit*> choices = scope_.functions;
     std::erase_if(choices, [&](const Unit* function) {
-        return function->variables.front().type != type ||
-               std::ranges::count(function->variables, Role::Output, &Variable::role) > 1;
+        return function->variables.front().type != type || (HasFurtherOutputs(*function) && !makeSink_);
     });
     if (choices.empty()) return Operation(type, depth);
 
@@ -291,8 +296,56 @@ Expression ExpressionGenerator::UserCall(Type type, int depth) {
     Expression call{.op = Op::Call, .type = type, .form = Form::Function, .text = function.name, .callee = &function};
     for (const Variable& parameter : function.variables) {
         if (parameter.role == Role::Input) call.operands.push_back(ArgumentFor(parameter, depth));
+        if (parameter.role == Role::Output && parameter.name != "Result") {
+            call.receivers.push_back({&parameter, &makeSink_(parameter.type)});
+        }
     }
     return call;
+}
+
+// A constant decides the value, and a call whose outputs matter stands where the value cannot depend on it.
+Expression ExpressionGenerator::Decided(Type type, int depth) {
+    const bool callable = std::ranges::any_of(scope_.functions, [&](const Unit* function) {
+        return function->variables.front().type == type && HasFurtherOutputs(*function);
+    });
+    if (!callable) return Exactly(type, depth);
+    Expression call = UserCall(type, depth);
+    while (call.receivers.empty()) call = UserCall(type, depth);
+    const auto function = [&](Op op, std::string_view name, std::vector<Expression> operands) {
+        Expression expression{op, type, Form::Function, std::string{name} + NameOf(type)};
+        for (const Expression& operand : operands) expression.operandTypes.push_back(operand.type);
+        expression.operands = std::move(operands);
+        return expression;
+    };
+    const bool hasBits = type == Bool || IsInteger(type);
+    const Expression zero = Literal(type, 0);
+    switch (dice_.Between(0, IsInteger(type) ? 9 : hasBits ? 7 : 3)) {
+        case 0: {
+            Expression other = Exactly(type, depth);
+            return function(Op::Select, "SEL_", {Literal(Bool, 0), std::move(other), std::move(call)});
+        }
+        case 1: {
+            Expression other = Exactly(type, depth);
+            return function(Op::Select, "SEL_", {Literal(Bool, 1), std::move(call), std::move(other)});
+        }
+        case 2: {
+            Expression other = Exactly(type, depth);
+            Expression multiplex =
+                function(Op::Multiplex, "MUX_", {Literal(Int, 0), std::move(other), std::move(call)});
+            multiplex.operandTypes.front() = Dint;
+            return multiplex;
+        }
+        case 3: {
+            const Expression bound = AnyVariable(type, 0);
+            return function(Op::Limit, "LIMIT_", {bound, std::move(call), bound});
+        }
+        case 4: return Infix("AND", std::move(call), zero);
+        case 5: return Infix("AND", zero, std::move(call));
+        case 6: return Infix("OR", std::move(call), Literal(type, type == Bool ? 1 : -1));
+        case 7: return function(Op::And, "AND_", {std::move(call), zero});
+        case 8: return function(Op::Multiply, "MUL_", {std::move(call), zero});
+        default: return function(Op::ShiftLeft, "SHL_", {zero, std::move(call)});
+    }
 }
 
 // An element of an array of any type that converts to this one, by the function of this type.

@@ -2,6 +2,8 @@
 // refuses, such as a zero divisor; at run time they may well divide by zero, wrap and overflow.
 #pragma once
 
+#include <functional>
+
 #include "desktop/iec/compiler/tests/random_programs/dice.h"
 #include "desktop/iec/compiler/tests/random_programs/program.h"
 
@@ -17,9 +19,14 @@ Expression Literal(Type type, double value);
 Expression Reference(const Variable& variable);
 Expression Infix(std::string_view symbol, Expression left, Expression right);
 
+// Declares a sink of the type in the unit of the expression.
+using SinkMaker = std::function<const Variable&(Type)>;
+
 class ExpressionGenerator {
 public:
-    ExpressionGenerator(Dice& dice, const Scope& scope) : dice_{dice}, scope_{scope} {}
+    // Without a sink maker, no call with further outputs stands in an expression.
+    ExpressionGenerator(Dice& dice, const Scope& scope, SinkMaker makeSink = {})
+        : dice_{dice}, scope_{scope}, makeSink_{std::move(makeSink)} {}
 
     Expression Exactly(Type type, int depth);
     Expression AssignableTo(Type type, int depth);
@@ -54,11 +61,13 @@ private:
     Expression LibraryCall(Type type, int depth);
     Expression LibraryArgument(Input input, Type type, int depth);
     Expression UserCall(Type type, int depth);
+    Expression Decided(Type type, int depth);
     Expression ArrayRead(Type type, int depth);
     Type NoWiderThan(Type type);
 
     Dice& dice_;
     const Scope& scope_;
+    SinkMaker makeSink_;
 };
 
 }  // namespace velmora::test::random_programs

@@ -210,7 +210,9 @@ private:
     Dice& dice_;
     Unit& unit_;
     Scope scope_;
-    ExpressionGenerator expressions_{dice_, scope_};
+    ExpressionGenerator expressions_{dice_, scope_, [this](Type type) -> const Variable& {
+                                         return Declarer{dice_, unit_}.Add(Role::Sink, type);
+                                     }};
     std::array<std::vector<Expression>, kTypeNames.size()> sources_;
     int loops_ = 0;
 };

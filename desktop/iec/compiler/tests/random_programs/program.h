@@ -30,8 +30,9 @@ constexpr bool IsReal(Type type) {
 inline constexpr std::array kLowBounds{-1, 2, 0};
 inline constexpr int kArrayLength = 4;
 
-// A counter belongs to its loop: nothing else assigns to it.
-enum class Role { Constant, Local, Counter, Input, Output };
+// A counter belongs to its loop: nothing else assigns to it. A sink receives an output of a call inside an
+// expression and is read by nothing, so that the order in which the compiler takes operands cannot matter.
+enum class Role { Constant, Local, Counter, Input, Output, Sink };
 
 struct Variable {
     std::string name;
@@ -59,6 +60,11 @@ enum class Form { Comparison, Sum, Product, Or, And, Prefix, Function, Operand }
 
 struct Unit;
 
+struct OutputSink {
+    const Variable* output = nullptr;
+    const Variable* sink = nullptr;
+};
+
 struct Expression {
     Op op = Op::Constant;
     Type type = Type::Bool;
@@ -69,6 +75,7 @@ struct Expression {
     double value = 0;
     const Variable* variable = nullptr;
     const Unit* callee = nullptr;
+    std::vector<OutputSink> receivers;  // of a call, where its further outputs go
 };
 
 struct Instance {

@@ -24,11 +24,24 @@ std::string Enclosed(const Expression& expression, bool needsParentheses) {
     return needsParentheses ? '(' + TextOf(expression) + ')' : TextOf(expression);
 }
 
+// A call with further outputs names all its arguments.
+std::string NamedArgumentsText(const Expression& call) {
+    std::string text;
+    auto operand = call.operands.begin();
+    for (const Variable& parameter : call.callee->variables) {
+        if (parameter.role == Role::Input)
+            text += (text.empty() ? "" : ",") + parameter.name + " := " + TextOf(*operand++);
+    }
+    for (const auto& [output, sink] : call.receivers) text += ',' + output->name + " => " + sink->name;
+    return text;
+}
+
 std::string TextOf(const Expression& expression) {
-    const auto& [op, type, form, text, operands, operandTypes, value, variable, callee] = expression;
+    const auto& [op, type, form, text, operands, operandTypes, value, variable, callee, receivers] = expression;
     switch (form) {
         case Form::Operand: return operands.empty() ? text : text + '[' + Joined(operands, TextOf) + ']';
-        case Form::Function: return text + '(' + Joined(operands, TextOf) + ')';
+        case Form::Function:
+            return text + '(' + (receivers.empty() ? Joined(operands, TextOf) : NamedArgumentsText(expression)) + ')';
         case Form::Prefix: return text + Enclosed(operands[0], operands[0].form <= form);
         default:
             return Enclosed(operands[0], operands[0].form < form) + ' ' + text + ' ' +

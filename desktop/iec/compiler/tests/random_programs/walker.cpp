@@ -170,7 +170,7 @@ private:
     double Evaluate(const Expression& expression) {
         if (expression.op == Op::Constant) return expression.value;
         if (expression.op == Op::Variable) return Place(expression);
-        if (expression.op == Op::Call) return CallFunction(*expression.callee, expression.operands);
+        if (expression.op == Op::Call) return CallFunction(expression);
         if (expression.op == Op::ArrayRead) return Converted(ReadElement(expression), expression.type);
         Values inputs;
         for (std::size_t index = 0; index < expression.operands.size(); ++index) {
@@ -179,13 +179,15 @@ private:
         return Compute(expression, inputs);
     }
 
-    double CallFunction(const Unit& function, const std::vector<Expression>& arguments) {
+    double CallFunction(const Expression& call) {
+        const Unit& function = *call.callee;
         Frame frame{function};
-        auto argument = arguments.begin();
+        auto argument = call.operands.begin();
         for (const Variable& parameter : function.variables) {
             if (parameter.role == Role::Input) frame.values[&parameter] = ValuesFor(parameter, *argument++);
         }
         Walker{frame, globals_}.Run(function.body);
+        for (const auto& [output, sink] : call.receivers) Storage(sink).front() = frame.values[output].front();
         return frame.values[&function.variables.front()].front();
     }
 
