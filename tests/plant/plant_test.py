@@ -78,7 +78,13 @@ class Screen:
         # /tmp, may choose the same number, and one that ends would take the other's socket and lock with it.
         private = []
         if os.environ.get("VELMORA_ISOLATED"):
-            subprocess.run(["mount", "-t", "tmpfs", "x11", "/tmp/.X11-unix"], check=True)
+            # A machine on which no X server has run yet has no such folder to mount on.
+            try:
+                os.mkdir("/tmp/.X11-unix")
+                os.chmod("/tmp/.X11-unix", 0o1777)
+            except FileExistsError:
+                pass
+            subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=1777", "x11", "/tmp/.X11-unix"], check=True)
             private = ["-nolock"]
         read, write = os.pipe()
         self.errors = tempfile.TemporaryFile()
