@@ -44,6 +44,7 @@ void SwitchIn::Start() {
     UpdateWorkTables(work_, conf_, retention_);
     retention_.AdoptConfiguration();
     diagnostics_.ListPointsAndTasks();
+    processes_.RestartSystemTasks();
     processes_.StartCycleTasks(work_);
     AnnounceToTasks();
     retention_.OpenMedium();

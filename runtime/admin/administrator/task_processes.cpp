@@ -50,6 +50,15 @@ void TaskProcesses::StartSystemTasks() {
     }
 }
 
+// A system task is started only once at start-up otherwise, and without the journal task nothing copies the node's
+// journal to its file until the runtime starts again.
+void TaskProcesses::RestartSystemTasks() {
+    for (const ManagedTask& task : SystemTasks(root_)) {
+        if (stop_.Seen()) return;
+        Start(task, main_, kLogInfo);
+    }
+}
+
 void TaskProcesses::StopSystemTasks() {
     LogPrint(kLogRuntime, "Stopping system tasks\n");
     const std::vector<ManagedTask> tasks = SystemTasks(root_);

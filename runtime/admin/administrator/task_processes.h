@@ -18,6 +18,8 @@ public:
 
     void StartSystemTasks();
     void StopSystemTasks();
+    // Starts again every system task whose process has gone since start-up; the switch-in calls it.
+    void RestartSystemTasks();
 
     // Starts every task of the chain that does not run, which brings back those that have died.
     void StartCycleTasks(const TablePointers& work);

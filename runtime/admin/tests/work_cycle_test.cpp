@@ -1,6 +1,8 @@
 #include <cmath>
 
 #include "runtime/admin/tests/stub_tasks.h"
+#include "runtime/core/install/task_kinds.h"
+#include "runtime/core/log/log.h"
 #include "runtime/core/shm/task_signals.h"
 
 namespace velmora {
@@ -90,6 +92,23 @@ TEST(SwitchIn, UntouchedTasksKeepTheirProcessAKilledOneComesBackAndARemovedOneEn
     EXPECT_TRUE(ProcessOf(node, kSecondStub).IsRunning());
     EXPECT_TRUE(HasRuntimeErrors(node, RuntimeErrors::TaskRestart));
     EXPECT_TRUE(leaving.WaitForEnd(kPatience));
+}
+
+TEST(SwitchIn, AKilledSystemTaskComesBackWithItsJournalLine) {
+    NodeConfig config;
+    TestNode node{config, {.adminArguments = {StrPrintf("-g%d", kLogInfo)}}};
+    const Process journal = ProcessOf(node, kTaskKindDebugJournal);
+    journal.Kill();
+    ASSERT_TRUE(journal.WaitForEnd(kPatience));
+    node.ClearJournal();
+
+    config.AddPoint("New");
+    node.Reload(config);
+    const Process again = ProcessOf(node, kTaskKindDebugJournal);
+    EXPECT_TRUE(again.IsRunning());
+    EXPECT_NE(again.Id(), journal.Id());
+    EXPECT_EQ(node.Task(kTaskKindDebugJournal).status, TaskStatus::Ready);
+    EXPECT_TRUE(Contains(node.Journal(), "Starting task \"debugjournal\" (ID 36)")) << node.Journal();
 }
 
 TEST(SwitchIn, RequestsDuringALoadWaitAndADeadLoaderFailsIt) {
