@@ -5,6 +5,7 @@
 #include <cstring>
 #include <thread>
 
+#include "desktop/common/application/desktop_application.h"
 #include "desktop/mimic/controls/control_classes.h"
 #include "desktop/mimic/indicators/indicator_classes.h"
 #include "desktop/mimic/ranges/range_classes.h"
@@ -25,7 +26,6 @@
 #include "platform/base/system_info.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/stop_signals.h"
-#include "platform/ui/application.h"
 #include "platform/ui/display_check.h"
 #include "runtime/core/shm/segment.h"
 
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
 
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
-    Application application{qtArgc, qtArgv, "Мнемосхемы"_cp};
+    DesktopApplication application{qtArgc, qtArgv, "Мнемосхемы"_cp};
     application.setQuitOnLastWindowClosed(false);
     // Nothing goes to the operator: what no caller catches is journalled.
     SetExceptionHook(

@@ -39,6 +39,8 @@ public:
     void UndoEditStep();
     // Writes what the editor holds into its field.
     void UpdateData() override;
+    // A move by 0 stays in the record and leaves it as it is: the data set's own would post an edit in progress.
+    int MoveBy(int distance) { return distance == 0 ? 0 : TDataLink::MoveBy(distance); }
 
 protected:
     void ActiveChanged() override;

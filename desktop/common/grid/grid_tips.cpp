@@ -51,15 +51,17 @@ void TCustomGridView::GetTipsRect(TGridCell cell, const std::string& tipText, TR
     if (OnGetTipsRect) OnGetTipsRect(*this, cell, rect);
 }
 
+// With cell tips on, the grid answers for the hint over it: where no tip is due there is none, not even the parent's.
 bool TCustomGridView::GetHint(THintInfo& info) {
     if (!showCellTips_) return Inherited::GetHint(info);
+    info.text.clear();
     const TRect grid = GetCellsArea();
-    if (!grid.Contains(info.position)) return false;
+    if (!grid.Contains(info.position)) return true;
     tipCell_ = CellAtPoint(info.position.x, info.position.y);
-    if (IsNoCell(tipCell_) || IsEditorCell(tipCell_)) return false;
+    if (IsNoCell(tipCell_) || IsEditorCell(tipCell_)) return true;
     bool allow = true;
     CellTips(tipCell_, allow);
-    if (!allow) return false;
+    if (!allow) return true;
 
     const TCustomGridColumn& column = (*columns_)[tipCell_.Col];
     TRect hint = GetCellHintRect(tipCell_);
@@ -77,7 +79,7 @@ bool TCustomGridView::GetHint(THintInfo& info) {
     if (tipCell_.Col >= fixed_->Count() && hint.left < GetFixedArea().right)
         hint.left = std::min(GetFixedArea().right, hint.right);
     const bool fits = text.left >= hint.left && text.right <= hint.right && text.Height() <= hint.Height();
-    if (fits) return false;
+    if (fits) return true;
 
     tipText_ = GetTipsText(tipCell_);
     TRect tip;
@@ -227,7 +229,9 @@ bool TCustomGridView::ContextPopup(std::optional<TPoint> position) {
                 if (!items.empty()) items.push_back(TMenuItem::Separator());
             }
             for (TMenuItem& item : BuildHeaderMenu()) items.push_back(std::move(item));
-            if (!items.empty()) ShowPopupMenu(items, screen);
+            // With nothing to list there is no header menu, and the grid's own menu may open instead.
+            if (items.empty()) return Inherited::ContextPopup(position);
+            ShowPopupMenu(items, screen);
         } else {
             own->Popup(this, screen);
         }

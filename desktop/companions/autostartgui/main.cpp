@@ -2,16 +2,16 @@
 #include <QScreen>
 #include <QSocketNotifier>
 
+#include "desktop/common/application/desktop_application.h"
 #include "desktop/common/browse/startup_dialog.h"
 #include "desktop/companions/common/tray_icon.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/actions.h"
-#include "platform/ui/application.h"
 #include "runtime/core/shm/app_instance.h"
 
 int main(int argc, char** argv) {
     using namespace velmora;
-    Application application{argc, argv, "Автоматический запуск узлов"_cp};
+    DesktopApplication application{argc, argv, "Автоматический запуск узлов"_cp};
     QApplication::setWindowIcon(RuntimeIcon());
     IpcEventRecord activation{};
     // A second start only brings the running window to the front.

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "desktop/common/application/desktop_application.h"
 #include "desktop/common/forms/menu_merge.h"
 #include "desktop/common/messages/message_boxes.h"
 #include "platform/base/file_names.h"
@@ -20,7 +21,6 @@
 #include "platform/controls/services/exception_guard.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/process.h"
-#include "platform/ui/application.h"
 #include "platform/ui/qt_values.h"
 
 namespace velmora {
@@ -138,7 +138,7 @@ bool TServiceTray::AskToStop() {
 
 int RunServiceTray(int argc, char** argv, const TrayModeHost* host) {
     try {
-        Application application{argc, argv, "Служба сервера проектов"_cp};
+        DesktopApplication application{argc, argv, "Служба сервера проектов"_cp};
         application.setQuitOnLastWindowClosed(false);
         const std::string title = std::string{"Служба сервера проектов"_cp} + " " + "Велмора-САУ"_cp;
         SetApplicationTitle(title);

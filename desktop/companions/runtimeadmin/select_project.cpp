@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <memory>
 
+#include "desktop/common/application/desktop_application.h"
 #include "desktop/common/messages/message_boxes.h"
 #include "desktop/companions/common/tray_icon.h"
 #include "desktop/companions/runtimeadmin/user_monitor.h"
@@ -11,7 +12,6 @@
 #include "platform/base/system_info.h"
 #include "platform/controls/services/exception_guard.h"
 #include "platform/os/cp1251.h"
-#include "platform/ui/application.h"
 #include "platform/ui/display_check.h"
 #include "platform/ui/qt_values.h"
 #include "runtime/core/log/log.h"
@@ -90,7 +90,7 @@ int DllInitialize(void* /*callerModule*/) {
             if (!DisplayAnswers()) {
                 throw std::runtime_error{"Нет дисплея для окон: DISPLAY не задан или сервер не отвечает."_cp};
             }
-            OwnApplication() = std::make_unique<Application>(argumentCount, arguments, std::string{kProduct});
+            OwnApplication() = std::make_unique<DesktopApplication>(argumentCount, arguments, std::string{kProduct});
         }
         QApplication::setWindowIcon(RuntimeIcon());
         SetApplicationTitle(std::string{kProduct});

@@ -1,10 +1,10 @@
 // traymonitor: the notification-area icon of a running runtime.
 #include <thread>
 
+#include "desktop/common/application/desktop_application.h"
 #include "desktop/companions/traymonitor/tray_monitor.h"
 #include "platform/base/system_info.h"
 #include "platform/os/cp1251.h"
-#include "platform/ui/application.h"
 #include "platform/ui/display_check.h"
 
 namespace velmora {
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
 
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
-    Application application{qtArgc, qtArgv, "Значок области уведомлений"_cp};
+    DesktopApplication application{qtArgc, qtArgv, "Значок области уведомлений"_cp};
     application.setQuitOnLastWindowClosed(false);
     TrayWindow window{frame, version};
     int exitCode = 0;

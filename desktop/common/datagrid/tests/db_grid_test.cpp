@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/components/class_info.h"
 #include "platform/components/component_text.h"
 #include "platform/controls/services/desktop_services.h"
@@ -112,6 +114,39 @@ TEST_F(DBGrid, TypedTextReachesTheFieldWhenTheRecordIsLeft) {
     EXPECT_EQ(dataSet.State(), TDataSetState::dsBrowse);
     dataSet.First();
     EXPECT_EQ(dataSet.FieldByName("NAME").AsString(), "X");
+}
+
+// A move that stays in the record being edited keeps the edit open, so that Esc still takes it back.
+TEST_F(DBGrid, MovingWithinTheEditedRecordKeepsItsEditForEsc) {
+    Open(3);
+    const std::vector<std::pair<std::string, std::function<void()>>> moves{
+        {"a click on another cell",
+         [&] {
+             Click(*grid, grid->GetCellBox({2, 0}).Center());
+         }},
+        {"Tab, then Left",
+         [&] {
+             PressKey(TKey::Tab);
+             PressKey(TKey::Left);
+         }},
+        {"Shift and the wheel",
+         [&] {
+             Wheel(*grid, grid->GetCellBox({1, 1}).Center(), -1, {TShift::ssShift});
+         }},
+    };
+    for (const auto& [name, move] : moves) {
+        SCOPED_TRACE(name);
+        grid->SetCol(1);
+        TypeText("X");
+        ASSERT_EQ(dataSet.State(), TDataSetState::dsEdit);
+        move();
+        EXPECT_EQ(dataSet.State(), TDataSetState::dsEdit);
+        EXPECT_EQ(Id(), 1);
+        for (int i = 0; i < 2 && dataSet.State() != TDataSetState::dsBrowse; ++i) PressKey(TKey::Escape);
+        EXPECT_EQ(dataSet.State(), TDataSetState::dsBrowse);
+        EXPECT_EQ(dataSet.FieldByName("NAME").AsString(), "Row 1");
+        EXPECT_TRUE(messageBoxes.empty());
+    }
 }
 
 TEST_F(DBGrid, ShiftSelectsARangeFromTheAnchorAndCtrlSpaceTogglesOne) {

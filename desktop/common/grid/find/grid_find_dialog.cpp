@@ -5,8 +5,8 @@
 
 namespace velmora {
 
-void InstallGridFindDialog() {
-    TGridFindDialog::SetRunner([](TGridFindDialog& grid) {
+TGridFindDialog::Runner InstallGridFindDialog() {
+    return TGridFindDialog::SetRunner([](TGridFindDialog& grid) {
         TModalFindDialog dialog;
         dialog.FindText = grid.FindText;
         dialog.Options = grid.Options;

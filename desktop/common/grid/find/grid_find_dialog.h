@@ -1,8 +1,11 @@
-// Makes every grid's search show the common find dialog. A program that shows grids calls it once at start-up.
+// Makes every grid's search show the common find dialog. The desktop programs' application object calls it.
 #pragma once
+
+#include "desktop/common/grid/grid_find.h"
 
 namespace velmora {
 
-void InstallGridFindDialog();
+// Returns the runner it replaces.
+TGridFindDialog::Runner InstallGridFindDialog();
 
 }  // namespace velmora

@@ -82,6 +82,19 @@ TEST_F(GridHeader, TheDefaultMenuListsTheColumnsAndHidesTheOneChosen) {
     EXPECT_EQ(popups, 1);
 }
 
+TEST_F(GridHeader, ADefaultMenuWithNothingToListLeavesTheClickToTheGridsOwnMenu) {
+    grid->SetDefaultHeaderMenu(true);
+    for (int i = 0; i < 3; ++i) grid->Columns()[i].SetDefaultPopup(false);
+    Owned<TPopupMenu> own = NewOwned<TPopupMenu>();
+    own->items.push_back({.caption = "Copy"});
+    grid->SetPopupMenu(own.Get());
+    MouseDown(*grid, MiddleOf(1), TMouseButton::mbRight);
+    MouseUp(*grid, MiddleOf(1), TMouseButton::mbRight);
+    ASSERT_EQ(menus.size(), 1u);
+    ASSERT_EQ(menus[0].size(), 1u);
+    EXPECT_EQ(menus[0][0].caption, "Copy");
+}
+
 TEST_F(GridHeader, SearchMovesToTheNextMatchAndReportsWhenThereIsNone) {
     EXPECT_TRUE(grid->FindText("NEEDLE", {TGridFindOption::frDown}));
     EXPECT_EQ(grid->CursorCell(), (TGridCell{2, 3}));

@@ -3,6 +3,7 @@
 #include "desktop/common/grid/grid_edit.h"
 #include "desktop/common/grid/grid_view.h"
 #include "platform/controls/graphics/parts.h"
+#include "platform/controls/stock/panel.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/graphics/painter_canvas.h"
 #include "platform/ui/testing/ui_test_bed.h"
@@ -122,10 +123,26 @@ TEST_F(GridView, ATextThatDoesNotFitItsCellShowsATipAsWideAsTheText) {
     narrow.paint(canvas, tip.Rect());
     SavePicture(tip, "grid_tip");
     EXPECT_EQ(tip.ColorAt(tip.Width() - 3, 2), TCustomGridView::ShiftColor(clInfoBk, 0));
-    THintInfo fits{.position = CellPoint({1, 1})};
-    EXPECT_FALSE(grid->GetHint(fits));
-    THintInfo beyond{.position = {290, CellPoint({1, 1}).y}};
-    EXPECT_FALSE(grid->GetHint(beyond));
+}
+
+// With cell tips the grid alone answers for hints over it: where no tip is due, the parent's hint stays away too.
+TEST_F(GridView, WithCellTipsAFittingCellShowsNoHintAtAll) {
+    Owned<TCustomPanel> panel = NewOwned<TCustomPanel>();
+    panel->SetBounds({0, 0, 300, 200});
+    panel->SetHint("the panel");
+    panel->SetShowHint(true);
+    grid->SetParent(panel.Get());
+    grid->SetShowCellTips(true);
+    grid->OnGetCellText = [](TObject&, TGridCell, std::string& value) { value = "ok"; };
+    Show(*panel);
+    TSurface& surface = *grid->Surface();
+    const auto hintAt = [&](TPoint point) { return surface.Mouse().HintAt(point + grid->ClientOrigin()); };
+    EXPECT_FALSE(hintAt(CellPoint({1, 1})).has_value());
+    EXPECT_FALSE(hintAt({290, CellPoint({1, 1}).y}).has_value());
+    grid->SetShowCellTips(false);
+    const auto plain = hintAt(CellPoint({1, 1}));
+    ASSERT_TRUE(plain.has_value());
+    EXPECT_EQ(plain->text, "the panel");
 }
 
 }  // namespace

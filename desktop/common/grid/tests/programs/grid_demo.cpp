@@ -12,13 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "desktop/common/grid/find/grid_find_dialog.h"
+#include "desktop/common/application/desktop_application.h"
 #include "desktop/common/grid/grid_edit.h"
 #include "desktop/common/grid/grid_view.h"
 #include "platform/base/exception.h"
 #include "platform/controls/services/desktop_services.h"
 #include "platform/os/cp1251.h"
-#include "platform/ui/application.h"
 #include "platform/ui/control_host.h"
 
 namespace velmora {
@@ -200,9 +199,8 @@ private:
 
 int main(int argc, char** argv) {
     using namespace velmora;
-    Application application{argc, argv, "Точки"_cp};
+    DesktopApplication application{argc, argv, "Точки"_cp};
     const QString shots = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString{};
-    InstallGridFindDialog();
     auto* grid = New<TGridView>(nullptr);
     grid->SetSize({720, 420});
     PointGrid points{*grid};

@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <string>
 
+#include "desktop/common/application/desktop_application.h"
 #include "desktop/common/datagrid/tree/tree_grid_view.h"
 #include "desktop/common/datatree/views/tree_view.h"
+#include "desktop/common/dialogs/standard_commands.h"
 #include "platform/controls/graphics/image_list.h"
 #include "platform/data/client_data_set.h"
 #include "platform/data/field.h"
@@ -16,7 +18,6 @@
 #include "platform/firebird/engine.h"
 #include "platform/firebird/statement.h"
 #include "platform/os/cp1251.h"
-#include "platform/ui/application.h"
 #include "platform/ui/control_host.h"
 
 namespace velmora {
@@ -224,7 +225,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     PrepareEngine();
-    Application application{argc, argv, "Точки проекта"_cp};
+    DesktopApplication application{argc, argv, "Точки проекта"_cp};
     auto source = NewOwned<TStationSource>();
     source->Create(std::filesystem::path{argv[1]} / "points.fdb");
     auto* tree = new TDataTreeView;
@@ -241,6 +242,11 @@ int main(int argc, char** argv) {
     window.resize(820, 460);
     window.setSizes({220, 600});
     window.setWindowTitle(QString::fromUtf16(u"Точки проекта"));
+    // The search commands, under their usual keys, for whichever view has the focus.
+    for (TCustomCommonAction* const command : std::initializer_list<TCustomCommonAction*>{
+             new TCommonFind{&window}, new TCommonFindNext{&window}, new TCommonFindPrev{&window}}) {
+        SetStandardLook(*command);
+    }
     tree->SetDataSource(source.Get());
     grid->SetDataTree(tree);
     window.show();

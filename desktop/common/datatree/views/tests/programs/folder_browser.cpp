@@ -11,12 +11,12 @@
 #include <system_error>
 #include <vector>
 
+#include "desktop/common/application/desktop_application.h"
 #include "desktop/common/datatree/views/list_view.h"
 #include "desktop/common/datatree/views/tree_view.h"
 #include "platform/base/exception.h"
 #include "platform/controls/graphics/image_list.h"
 #include "platform/os/cp1251.h"
-#include "platform/ui/application.h"
 
 namespace velmora {
 namespace {
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: folder_browser FOLDER\n");
         return 2;
     }
-    Application application{argc, argv, "Папки"_cp};
+    DesktopApplication application{argc, argv, "Папки"_cp};
     auto source = NewOwned<TFolderSource>(std::filesystem::path{argv[1]});
     auto* tree = new TDataTreeView;
     tree->AutoLoadSelected = true;  // the list shows what a chosen folder holds without opening it
