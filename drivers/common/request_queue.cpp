@@ -31,6 +31,8 @@ void RequestQueue::Trace(std::string_view verb, int id, ByteView request) const 
 int RequestQueue::Submit(ByteView request, const RequestOutputs& outputs) {
     std::unique_lock lock{mutex_};
     if (!open_) {
+        lock.unlock();
+        if (!refusal_.empty()) log_.Print(kLogWarning, RuntimeFormat{refusal_});
         DriverIrp{0, request, outputs}.Complete({}, kRequestFailed);
         return 0;
     }

@@ -43,10 +43,11 @@ public:
 
     static std::string DescribeLength(ByteView request);
 
-    // The worker is woken for every request. `describe` gives what follows "Queued IRP 1, " in the log.
+    // The worker is woken for every request. `describe` gives what follows "Queued IRP 1, " in the log; `refusal`,
+    // when given, is logged as a warning for a request that comes while the line is down.
     RequestQueue(const LineLog& log, const Worker& worker, DumpForm describe = DescribeLength,
-                 std::size_t capacity = kCapacity)
-        : log_{log}, worker_{worker}, describe_{describe}, capacity_{capacity} {}
+                 std::size_t capacity = kCapacity, std::string_view refusal = {})
+        : log_{log}, worker_{worker}, describe_{describe}, capacity_{capacity}, refusal_{refusal} {}
 
     // The request's id. 0 when the line is down, which fails the request at once; 0 with EBUSY when the queue is full.
     int Submit(ByteView request, const RequestOutputs& outputs);
@@ -68,6 +69,7 @@ private:
     const Worker& worker_;
     const DumpForm describe_;
     const std::size_t capacity_;
+    const std::string_view refusal_;
     mutable std::mutex mutex_;
     std::atomic<bool> open_ = false;
     int lastId_ = 0;

@@ -54,6 +54,7 @@ struct TypeInfo {
 
     bool IsCoded() const { return form != ValueForm::Uncoded; }
     bool SharesOctet() const { return form == ValueForm::SingleBit || form == ValueForm::DoubleBit; }
+    bool IsNormalized() const { return valueName == "nva"; }  // a fraction of full scale in 16 bits
     std::size_t ElementSize() const;
 };
 

@@ -10,6 +10,7 @@
 namespace velmora::iec60870 {
 
 inline constexpr std::string_view kMasterVersion = "4.0.27.2";
+inline constexpr std::string_view kCommandDropped = "Command dropped due to data transfer is disabled";
 
 struct MasterLineSetup {
     int index;
@@ -56,7 +57,7 @@ protected:
     IecLineOptions options_;  // the thread's own
     Worker worker_;
     RemoteDevices devices_;
-    RequestQueue commands_{log_, worker_, IecCommandIrp::Describe};
+    RequestQueue commands_{log_, worker_, IecCommandIrp::Describe, RequestQueue::kCapacity, kCommandDropped};
 
 private:
     const int index_;

@@ -70,10 +70,18 @@ Bytes BuildCommand(const IecCommandIrp& command, IecFieldSizes sizes, double now
 
 ObjectReader::ObjectReader(ByteView asdu, IecFieldSizes sizes)
     : in_{asdu},
+      size_{asdu.size()},
       sizes_{sizes},
       head_{IecReadDataUnitId(in_, sizes)},
       firstAddress_{IecReadAddress(in_, sizes.objectAddress)},
       hasHead_{in_.Ok()} {}
+
+std::size_t ObjectReader::ObjectsSize(const TypeInfo& type) const {
+    if (head_.count == 0) return 0;
+    const std::size_t each = type.ElementSize();
+    const std::size_t later = head_.sequence ? each : static_cast<std::size_t>(sizes_.objectAddress) + each;
+    return each + static_cast<std::size_t>(head_.count - 1) * later;
+}
 
 int ObjectReader::ReadInto(IecObjects& objects, std::size_t capacity, double now, const LineLog& log) {
     const TypeInfo& type = TypeOf(head_.typeId);
@@ -81,6 +89,10 @@ int ObjectReader::ReadInto(IecObjects& objects, std::size_t capacity, double now
         log.Rejected("Receive %s packet, %s", IecTypeIdName(head_.typeId), AddressText(head_, firstAddress_));
         log.Rejected("Unsupported object type %d", head_.typeId);
         log.Print(kLogWarning, "Lost %d objects due to unknown object size", head_.count);
+        return 0;
+    }
+    if (in_.Remaining() < ObjectsSize(type)) {
+        log.Rejected("Packet is too short (%d bytes) for %d objects, ignored", size_, head_.count);
         return 0;
     }
     const bool logged = LogEnabled(kLogDebug);

@@ -32,11 +32,16 @@ public:
     bool HasHead() const { return hasHead_; }
     const DataUnitId& Head() const { return head_; }
 
-    // Appends those that lie wholly inside the ASDU, until `objects` has `capacity` of them. Returns how many.
+    // Appends the objects until `objects` has `capacity` of them, and returns how many. An ASDU that is too short for
+    // as many as its head announces gives none: its octets cannot be told apart.
     int ReadInto(IecObjects& objects, std::size_t capacity, double now, const LineLog& log);
 
 private:
+    // The octets after the first address that the announced objects take.
+    std::size_t ObjectsSize(const TypeInfo& type) const;
+
     ByteReader in_;
+    std::size_t size_;
     IecFieldSizes sizes_;
     DataUnitId head_;
     int firstAddress_;

@@ -1,4 +1,5 @@
-// The client end of IEC 60870-5-104. It confirms after w frames or t2, and does not supervise its own frames.
+// The client end of IEC 60870-5-104. It confirms after w frames or t2, and does not supervise its own I-format frames;
+// a STARTDT or STOPDT act must be confirmed within t1, as a test frame must.
 #include "drivers/common/line_loops.h"
 #include "drivers/common/tcp_client.h"
 #include "drivers/field/iec60870/apci_link.h"
@@ -48,6 +49,7 @@ private:
         client_.Close(cause);
         transfer_ = Transfer::Stopped;
         confirmation_.Stop();
+        act_.Stop();
         for (const RemoteDevices::Pointer& device : devices_.All()) device->SetOnline(false, log_);
         commands_.SetOpen(false);
     }
@@ -61,16 +63,18 @@ private:
             Confirm();
         }
         link_->Supervise();
+        SuperviseAct();
         link_->Flush();
-        if (const std::optional<Apdu> apdu = link_->Receive(worker_, confirmation_.End())) {
+        if (const std::optional<Apdu> apdu = link_->Receive(worker_, std::min(confirmation_.End(), act_.End()))) {
             apdu->asdu.empty() ? TakeControl(*apdu) : TakeAsdu(*apdu);
         }
     }
 
-    // A command that is not completed here fails by itself.
+    // A command that is not completed here fails by itself. Its caller is told in the log as well, since a command
+    // may come from a person; a lost interrogation is asked for again by the task.
     void SendCommands() {
         while (const std::unique_ptr<DriverIrp> request = commands_.TakeOldest()) {
-            if (!Send(IecCommandIrp::From(request->Request()))) continue;
+            if (!Send(IecCommandIrp::From(request->Request()), kLogWarning)) continue;
             link_->Flush();
             request->Complete({}, kRequestDone);
         }
@@ -78,13 +82,13 @@ private:
 
     void SendRequests() {
         for (const RemoteDevices::Pointer& device : devices_.All()) {
-            while (device->HasRequests()) Send(device->TakeRequest(false));
+            while (device->HasRequests()) Send(device->TakeRequest(false), kLogDebug);
         }
     }
 
-    bool Send(const IecCommandIrp& command) {
+    bool Send(const IecCommandIrp& command, int dropLevel) {
         if (transfer_ != Transfer::Running) {
-            log_.Debug("Command dropped due to data transfer is disabled");
+            log_.Print(dropLevel, kCommandDropped);
             return false;
         }
         const Bytes asdu = BuildCommand(command, options_.sizes, DtGetUtcTime(), log_);
@@ -96,6 +100,7 @@ private:
         log_.Debug("Enable data transfer due to receive buffers ready");
         log_.Debug("Send STARTDTACT packet");
         link_->SendControl(kStartAct);
+        act_.Restart();
         transfer_ = Transfer::Starting;
     }
 
@@ -103,7 +108,14 @@ private:
         log_.Debug("Disable data transfer due to receive buffers overflow");
         log_.Debug("Send STOPTDT packet");
         link_->SendControl(kStopAct);
+        act_.Restart();
         transfer_ = Transfer::Stopped;
+    }
+
+    void SuperviseAct() const {
+        if (!act_.HasExpired()) return;
+        log_.Print(kLogWarning, "Server t1 timeout (%d ms)", options_.t1);
+        throw ConnectionEnded{};
     }
 
     void Confirm() {
@@ -116,9 +128,10 @@ private:
     void TakeControl(const Apdu& apdu) {
         switch (apdu.control) {
             case kSupervisory: return log_.Rejected("Receive SUPERVISORY packet, nr %d", apdu.confirmed);
-            case kStopCon: return log_.Debug("Receive STOPDTCON packet");
+            case kStopCon: act_.Stop(); return log_.Debug("Receive STOPDTCON packet");
             case kStartCon:
                 log_.Debug("Receive STARTDTCON packet");
+                act_.Stop();
                 transfer_ = Transfer::Running;
                 return;
             case kStopAct:
@@ -159,6 +172,7 @@ private:
     Transfer transfer_ = Transfer::Stopped;
     SequenceNumber confirmed_ = 0;         // by the last S-frame
     ApciTimer confirmation_{options_.t2};  // from the first frame after it
+    ApciTimer act_{options_.t1};           // from the last STARTDT or STOPDT act that is not confirmed
 };
 
 }  // namespace

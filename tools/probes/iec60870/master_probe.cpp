@@ -1,6 +1,9 @@
 // iecmasterprobe: sends commands to one IEC 60870-5 station by hand, and shows what it sends.
+#include <algorithm>
+
 #include "drivers/field/iec60870/types.h"
 #include "drivers/field/iecmaster/iecmaster.h"
+#include "platform/os/numbers.h"
 #include "runtime/core/format/formats.h"
 #include "runtime/core/time/date_time.h"
 #include "tools/probes/iec60870/line_dialogue.h"
@@ -41,6 +44,16 @@ int AskDuration() {
     return duration;
 }
 
+// A normalized set point is typed as the value it stands for, from -1 to just under 1, as the others are; the
+// driver sends the 16 bits of the command's value as they are.
+double AskCommandValue(int typeId) {
+    constexpr std::int32_t kFullScale = 32768;
+    const double value = AskReal("command value", "0");
+    if (!TypeOf(typeId).IsNormalized()) return value;
+    if (!(value >= -1 && value < 1)) AbortCommand("%g is invalid normalized value\n", value);
+    return std::min(RoundClamped<std::int32_t>(value * kFullScale), kFullScale - 1);
+}
+
 void Send(const IecLineDialogue& line, int typeId, int address = 0, double value = 0, int qualifier = 0) {
     const IecInfoObject command{typeId, line.CommonAddress(), address, DtGetUtcTime(), value};
     Iec870cSendQuery(line.Handle(), command, qualifier, 0, nullptr, nullptr);
@@ -49,7 +62,7 @@ void Send(const IecLineDialogue& line, int typeId, int address = 0, double value
 void SendControlCommand(const IecLineDialogue& line) {
     const int address = AskObjectAddress();
     const int typeId = AskCommandType();
-    const double value = AskReal("command value", "0");
+    const double value = AskCommandValue(typeId);
     Send(line, typeId, address, value, TypeOf(typeId).SharesOctet() ? AskDuration() : 0);
 }
 

@@ -29,6 +29,13 @@ TEST(IecProbes, MasterSeesTheObjectsOfTheSlaveProbeAndItsRefusals) {
     EXPECT_TRUE(Shows(master, "", "Object Type: M_ME_NC_1 (13)\nCommon ASDU addr: 1\nObject addr: 5\n"));
     slave.WriteInput("v5\n2.5\ns");
     EXPECT_TRUE(Shows(master, "", "Value: 2.5\n"));
+    // A normalized set point is typed as the fraction it stands for; the refusal echoes the 16 bits sent.
+    EXPECT_TRUE(Shows(master,
+                      "\x1B"
+                      "c7\n48\n1\n",
+                      "1 is invalid normalized value\n"));
+    EXPECT_TRUE(Shows(master, "c7\n48\n-0.25\ns", "Object addr: 7\nTime stamp: "));
+    EXPECT_TRUE(Shows(master, "", "Value: 57344\nStatus: 0xFFFFFFF9\n"));
     master.WriteInput("\x1Bq");
     EXPECT_EQ(master.Wait(), 0);
 }
