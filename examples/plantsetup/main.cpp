@@ -3,6 +3,7 @@
 // It replaces a project of the same database, so a caller that keeps its data runs it once.
 // plantsetup FOLDER GUID: sends the scheme and media files of the folder again to that project, where they differ
 // from what it holds, and applies the configuration, as an engineer who edited them would.
+// A section [limit TABLE_NAME] changes that table's row of SYS_MAX_ROWS, say MAX_ROWS = 5000, before anything is made.
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -42,18 +43,21 @@ public:
         const TextSection& project = Only("project");
         const TextSection& node = Only("node");
         builder_.emplace(ProjectOptions{.name = FromUtf8(project.name), .adminPassword = AdminPassword(project)});
+        Each("limit", [&](const TextSection& limit) {
+            builder_->Update("SYS_MAX_ROWS", {{"TABLE_NAME", limit.name}}, ColumnsOf(limit));
+        });
         nodeId_ = builder_->AddNode(FromUtf8(node.name), NodeType::Plc, ColumnsOf(node));
         Each("task", [&](const TextSection& task) { AddTask(task); });
-        Each("point", [&](const TextSection& point) {
-            points_[point.name] = builder_->AddPoint(FromUtf8(point.name), With(point, {{"NODE_ID", nodeId_}}));
-        });
-        Each("device", [&](const TextSection& device) { AddDevice(device); });
+        AddPoints();
+        AddDevices();
+        std::vector<std::pair<Columns, Columns>> inputs;
         Each("point", [&](const TextSection& point) {
             if (const std::string* device = point.Find("DEVICE")) {
-                builder_->Update("CFG_POINTS", {{"POINT_ID", points_.at(point.name)}},
-                                 {{"DEVICE_ID", Named(devices_, *device, point)}});
+                inputs.push_back(
+                    {{{"POINT_ID", points_.at(point.name)}}, {{"DEVICE_ID", Named(devices_, *device, point)}}});
             }
         });
+        builder_->UpdateAll("CFG_POINTS", inputs);
         Each("media", [&](const TextSection& media) { AddMedia(media); });
         Each("event", [&](const TextSection& event) {
             Columns own{{"EVENT_NAME", FromUtf8(event.name)}, {"NODE_ID", nodeId_}, {"INFO_LEVEL", 2}};
@@ -286,13 +290,39 @@ private:
         if (!columns.Items().empty()) builder_->Update("CFG_TASKS", key, columns);
     }
 
-    void AddDevice(const TextSection& device) {
-        const std::string* templateId = device.Find("TEMPLATE");
-        if (templateId == nullptr) Fail(device, "names no TEMPLATE");
-        const std::string* parent = device.Find("PARENT");
-        const std::int32_t parentId = parent == nullptr ? kNoParent : Named(devices_, *parent, device);
-        devices_[device.name] = builder_->AddDevice(nodeId_, parentId, NumberOf(device, *templateId),
-                                                    With(device, {{"DEVICE_NAME", FromUtf8(device.name)}}));
+    // All in one packet.
+    void AddPoints() {
+        std::vector<Columns> rows;
+        std::vector<const TextSection*> made;
+        Each("point", [&](const TextSection& point) {
+            rows.push_back(With(point, {{"POINT_NAME", FromUtf8(point.name)}, {"NODE_ID", nodeId_}}));
+            made.push_back(&point);
+        });
+        const std::vector<std::int32_t> ids = builder_->AddPoints(rows);
+        for (std::size_t i = 0; i < ids.size(); ++i) points_[made[i]->name] = ids[i];
+    }
+
+    // All in one packet, which they enter with the identifiers that they are given beforehand, since a device names
+    // the one above it.
+    void AddDevices() {
+        std::vector<const TextSection*> sections;
+        Each("device", [&](const TextSection& device) { sections.push_back(&device); });
+        if (sections.empty()) return;
+        const std::vector<std::int32_t> ids = builder_->ReserveIds("CFG_DEVICES", sections.size());
+        std::vector<NewDevice> devices;
+        for (std::size_t i = 0; i < sections.size(); ++i) {
+            const TextSection& device = *sections[i];
+            const std::string* templateId = device.Find("TEMPLATE");
+            if (templateId == nullptr) Fail(device, "names no TEMPLATE");
+            const std::string* parent = device.Find("PARENT");
+            const std::int32_t parentId = parent == nullptr ? kNoParent : Named(devices_, *parent, device);
+            devices.push_back(
+                {.parentId = parentId,
+                 .addrId = NumberOf(device, *templateId),
+                 .columns = With(device, {{"DEVICE_NAME", FromUtf8(device.name)}, {"DEVICE_ID", ids[i]}})});
+            devices_[device.name] = ids[i];
+        }
+        builder_->AddDevices(nodeId_, devices);
     }
 
     void AddProgram(const TextSection& section) {

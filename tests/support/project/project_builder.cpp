@@ -1,6 +1,7 @@
 #include "tests/support/project/project_builder.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "desktop/common/client/server_callback.h"
 #include "platform/base/guid.h"
@@ -127,7 +128,7 @@ void ProjectBuilder::SetLimit(VELDBTABLE table, std::int32_t limit) {
 std::int32_t ProjectBuilder::AddNode(const std::string& name, NodeType type, const Columns& columns) {
     const Param ofType{"NODE_TYPE", static_cast<std::int32_t>(type)};
     const Columns own{{"NODE_NAME", name}, {"GUID", CreateGUIDText()}, {"TCP_A1", "127.0.0.1"}};
-    const std::int32_t nodeId = Insert("CFG_NODES", Merged(Merged(Find("INF_NODES", {ofType}), own), columns));
+    const std::int32_t nodeId = Insert("CFG_NODES", Merged(Merged(CatalogueRow("INF_NODES", ofType), own), columns));
     for (const Columns& task : RowsWith("INF_TASK_NODES", ofType)) {
         AddTask(nodeId, task.Get("TASK_ID").AsInt(), Without(task, {"NODE_TYPE", "NODE_OS"}));
     }
@@ -135,7 +136,7 @@ std::int32_t ProjectBuilder::AddNode(const std::string& name, NodeType type, con
 }
 
 void ProjectBuilder::AddTask(std::int32_t nodeId, std::int32_t taskId, const Columns& columns) {
-    const Variant pairId = Find("INF_TASKS", {{"TASK_ID", taskId}}).Get("PAIR_ID");
+    const Variant pairId = CatalogueRow("INF_TASKS", {"TASK_ID", taskId}).Get("PAIR_ID");
     std::vector<Columns> tasks = RowsWith("INF_TASKS", {"PAIR_ID", pairId});
     for (Columns& task : tasks) {
         task = Merged(task, {{"NODE_ID", nodeId}, {"TASK_NO", 0}});
@@ -146,21 +147,43 @@ void ProjectBuilder::AddTask(std::int32_t nodeId, std::int32_t taskId, const Col
 
 std::int32_t ProjectBuilder::AddDevice(std::int32_t nodeId, std::int32_t parentId, std::int32_t addrId,
                                        const Columns& columns) {
-    const Columns place{{"NODE_ID", nodeId}, {"PARENT_ID", parentId == kNoParent ? Variant::Null() : parentId}};
-    const Columns kind = Without(Find("INF_DEVICES", {{"ADDR_ID", addrId}}), {"GROUP_NAME", "ADDR_PARENT"});
-    const Columns device = Merged(Merged(kind, place), columns);
-    const std::int32_t deviceId = Insert("CFG_DEVICES", device);
-    if (const Variant* task = device.Find("TASK_ID"); task && task->AsInt() != 0) AddTask(nodeId, task->AsInt());
-    return deviceId;
+    return AddDevices(nodeId, {{.parentId = parentId, .addrId = addrId, .columns = columns}}).front();
+}
+
+std::vector<std::int32_t> ProjectBuilder::AddDevices(std::int32_t nodeId, const std::vector<NewDevice>& devices) {
+    std::vector<Columns> rows;
+    std::vector<std::int32_t> tasks;
+    for (const NewDevice& device : devices) {
+        rows.push_back(DeviceRow(nodeId, device));
+        const Variant* task = rows.back().Find("TASK_ID");
+        if (task && task->AsInt() != 0 && std::ranges::count(tasks, task->AsInt()) == 0) tasks.push_back(task->AsInt());
+    }
+    std::vector<std::int32_t> ids = InsertAll("CFG_DEVICES", rows);
+    for (const std::int32_t task : tasks) AddTask(nodeId, task);
+    return ids;
+}
+
+Columns ProjectBuilder::DeviceRow(std::int32_t nodeId, const NewDevice& device) {
+    const Columns place{{"NODE_ID", nodeId},
+                        {"PARENT_ID", device.parentId == kNoParent ? Variant::Null() : device.parentId}};
+    const Columns kind =
+        Without(CatalogueRow("INF_DEVICES", {"ADDR_ID", device.addrId}), {"GROUP_NAME", "ADDR_PARENT"});
+    return Merged(Merged(kind, place), device.columns);
 }
 
 std::int32_t ProjectBuilder::AddPoint(const std::string& name, const Columns& columns) {
-    const Columns point{{"POINT_NAME", name},
-                        {"IO_TYPE", kInputPoint},
+    return AddPoints({Merged({{"POINT_NAME", name}}, columns)}).front();
+}
+
+std::vector<std::int32_t> ProjectBuilder::AddPoints(const std::vector<Columns>& points) {
+    const Columns input{{"IO_TYPE", kInputPoint},
                         {"DA_TYPE", static_cast<std::int32_t>(TBasicType::Lreal)},
                         {"EU_MIN", 0},
                         {"EU_MAX", 100}};
-    return Insert("CFG_POINTS", Merged(point, columns));
+    std::vector<Columns> rows;
+    rows.reserve(points.size());
+    for (const Columns& point : points) rows.push_back(Merged(input, point));
+    return InsertAll("CFG_POINTS", rows);
 }
 
 BuiltArchive ProjectBuilder::AddArchive(std::int32_t nodeId, const std::string& name) {
@@ -186,11 +209,27 @@ BuiltArchive ProjectBuilder::AddArchive(std::int32_t nodeId, const std::string& 
     return archive;
 }
 
+std::vector<std::int32_t> ProjectBuilder::ReserveIds(const std::string& provider, std::size_t count) {
+    const auto* numbering = std::ranges::find(kNumberings, provider, &Numbering::provider);
+    if (numbering == std::end(kNumberings)) throw Exception{provider + " has no identifiers"};
+    return NewIds(std::string{numbering->procedure}, count);
+}
+
 std::vector<std::int32_t> ProjectBuilder::InsertAll(const std::string& provider, const std::vector<Columns>& rows) {
+    catalogue_.erase(provider);
     const auto* numbering = std::ranges::find(kNumberings, provider, &Numbering::provider);
     const bool numbered = numbering != std::end(kNumberings);
     std::vector<std::int32_t> ids(rows.size());
-    if (numbered) ids = NewIds(std::string{numbering->procedure}, rows.size());
+    if (numbered) {
+        const std::string id = std::string{numbering->prefix} + "_ID";
+        const auto given = [&](const Columns& row) { return row.Find(id) != nullptr; };
+        const auto missing = static_cast<std::size_t>(std::ranges::count_if(rows, std::not_fn(given)));
+        const std::vector<std::int32_t> fresh =
+            missing == 0 ? std::vector<std::int32_t>{} : ReserveIds(provider, missing);
+        for (std::size_t i = 0, next = 0; i < rows.size(); ++i) {
+            ids[i] = given(rows[i]) ? rows[i].Get(id).AsInt() : fresh.at(next++);
+        }
+    }
 
     TClientDataSet table;
     Attach(table, provider);
@@ -210,6 +249,7 @@ std::vector<std::int32_t> ProjectBuilder::InsertAll(const std::string& provider,
 }
 
 void ProjectBuilder::Update(const std::string& provider, const Columns& key, const Columns& changes) {
+    catalogue_.erase(provider);
     TClientDataSet table;
     OpenAt(table, provider, key);
     table.Edit();
@@ -217,7 +257,38 @@ void ProjectBuilder::Update(const std::string& provider, const Columns& key, con
     table.ApplyUpdates();
 }
 
+void ProjectBuilder::UpdateAll(const std::string& provider, const std::vector<std::pair<Columns, Columns>>& changes) {
+    if (changes.empty()) return;
+    catalogue_.erase(provider);
+    TClientDataSet table;
+    Attach(table, provider);
+    table.Open();
+    const std::vector<Param> keyColumns = changes.front().first.Items();
+    const auto keyText = [&](const auto& valueOf) {
+        std::string text;
+        for (const Param& column : keyColumns) text += valueOf(column.name).AsString() + '\x1f';
+        return text;
+    };
+    std::map<std::string, const Columns*> wanted;
+    for (const auto& [key, columns] : changes) {
+        wanted[keyText([&key](const std::string& name) { return key.Get(name); })] = &columns;
+    }
+    std::size_t found = 0;
+    for (; !table.Eof(); table.Next()) {
+        const auto change =
+            wanted.find(keyText([&](const std::string& name) { return table.FieldByName(name).Value(); }));
+        if (change == wanted.end()) continue;
+        table.Edit();
+        Write(table, *change->second);
+        table.Post();
+        ++found;
+    }
+    if (found < wanted.size()) throw EDataSetError{provider + ": " + kRecordNotFoundText};
+    table.ApplyUpdates();
+}
+
 void ProjectBuilder::Delete(const std::string& provider, const Columns& key) {
+    catalogue_.erase(provider);
     TClientDataSet table;
     OpenAt(table, provider, key);
     table.Delete();
@@ -270,13 +341,27 @@ void ProjectBuilder::OpenAt(TClientDataSet& rows, const std::string& provider, c
 }
 
 std::vector<Columns> ProjectBuilder::RowsWith(const std::string& provider, const Param& value) {
+    std::vector<Columns> rows;
+    for (const Columns& row : CatalogueRows(provider)) {
+        const Variant* cell = row.Find(value.name);
+        if (CompareVariants(cell ? *cell : Variant::Null(), value.value) == 0) rows.push_back(row);
+    }
+    return rows;
+}
+
+const std::vector<Columns>& ProjectBuilder::CatalogueRows(const std::string& provider) {
+    if (const auto known = catalogue_.find(provider); known != catalogue_.end()) return known->second;
     TClientDataSet table;
     Attach(table, provider);
     std::vector<Columns> rows;
-    for (table.Open(); !table.Eof(); table.Next()) {
-        if (CompareVariants(table.FieldByName(value.name).Value(), value.value) == 0) rows.push_back(Read(table));
-    }
-    return rows;
+    for (table.Open(); !table.Eof(); table.Next()) rows.push_back(Read(table));
+    return catalogue_[provider] = std::move(rows);
+}
+
+Columns ProjectBuilder::CatalogueRow(const std::string& provider, const Param& value) {
+    std::vector<Columns> rows = RowsWith(provider, value);
+    if (rows.empty()) throw EDataSetError{provider + ": " + kRecordNotFoundText};
+    return std::move(rows.front());
 }
 
 }  // namespace velmora

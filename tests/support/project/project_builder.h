@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,13 @@ struct ProjectOptions {
     std::string driverName = kEmbeddedDriver;
     std::string params{};
     bool existing = false;  // open the project of `guid` as it is, instead of making it
+};
+
+// A device of AddDevices. `parentId` may be one of those that ReserveIds gave, for a device before it in the list.
+struct NewDevice {
+    std::int32_t parentId = kNoParent;
+    std::int32_t addrId = 0;
+    Columns columns{};
 };
 
 struct BuiltArchive {
@@ -68,17 +76,25 @@ public:
     // `addrId` names a device template. Its task is added too, but not its default children.
     std::int32_t AddDevice(std::int32_t nodeId, std::int32_t parentId, std::int32_t addrId,
                            const Columns& columns = {});
+    // Many devices of one node in one packet, then the tasks that they need in one more. The result is in their order.
+    std::vector<std::int32_t> AddDevices(std::int32_t nodeId, const std::vector<NewDevice>& devices);
     // An LREAL input unless told otherwise.
     std::int32_t AddPoint(const std::string& name, const Columns& columns = {});
+    // Many points in one packet, each with its POINT_NAME among the columns. The result is in their order.
+    std::vector<std::int32_t> AddPoints(const std::vector<Columns>& points);
     // Also creates its database, beside the project's.
     BuiltArchive AddArchive(std::int32_t nodeId, const std::string& name);
 
     // Any provider's rows, in one packet. CONFIG_ID, and an object's _ID and _NO, are filled in when not given;
     // the result has each row's _ID, or 0 in a table without one.
     std::vector<std::int32_t> InsertAll(const std::string& provider, const std::vector<Columns>& rows);
+    // Identifiers of a numbered table's provider for rows that are yet to be made, so that they can name each other.
+    std::vector<std::int32_t> ReserveIds(const std::string& provider, std::size_t count);
     std::int32_t Insert(const std::string& provider, const Columns& row) { return InsertAll(provider, {row}).front(); }
     // These three take the first row that has the values of `key`, and throw when there is none.
     void Update(const std::string& provider, const Columns& key, const Columns& changes);
+    // Many rows changed in one packet, each found by the values of its key, which all name the same columns.
+    void UpdateAll(const std::string& provider, const std::vector<std::pair<Columns, Columns>>& changes);
     void Delete(const std::string& provider, const Columns& key);
     Columns Find(const std::string& provider, const Columns& key);
     DataPacket Query(const std::string& sql);
@@ -92,10 +108,15 @@ private:
     void OpenAt(TClientDataSet& rows, const std::string& provider, const Columns& key);
     void Attach(TClientDataSet& rows, const std::string& provider);
     std::vector<Columns> RowsWith(const std::string& provider, const Param& value);
+    // The rows of a catalogue provider, read once, and again after this builder has changed the provider.
+    const std::vector<Columns>& CatalogueRows(const std::string& provider);
+    Columns CatalogueRow(const std::string& provider, const Param& value);
+    Columns DeviceRow(std::int32_t nodeId, const NewDevice& device);
 
     ProjectOptions options_;
     std::shared_ptr<CallbackQueue> callbacks_ = std::make_shared<CallbackQueue>();
     TVelProjectDataModule client_;
+    std::map<std::string, std::vector<Columns>, std::less<>> catalogue_;
 };
 
 }  // namespace velmora
