@@ -100,6 +100,12 @@ UnitBuilder& UnitBuilder::Text(std::string_view text) {
     return *this;
 }
 
+UnitBuilder& UnitBuilder::Diagram(std::string_view text) {
+    unit_->SetLangType(IecLangType::Fbd);
+    unit_->SetFbdSourceText(text);
+    return *this;
+}
+
 TCustomVar& UnitBuilder::Declare(TVarList& list, std::string_view name, TVarClass varClass, std::string_view type) {
     TCustomVar& variable = list.GetItem(list.AddVar(name, varClass, TypeNamed(type, *unit_).TypeNo()));
     last_ = &variable;

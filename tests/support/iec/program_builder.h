@@ -48,6 +48,8 @@ public:
     // The statements, which then begin on line 2; or the whole text, from its header on.
     UnitBuilder& Body(std::string_view statements);
     UnitBuilder& Text(std::string_view text);
+    // The stored text of a function block diagram in place of the text.
+    UnitBuilder& Diagram(std::string_view text);
 
     TCustomUnitContainer& Unit() const { return *unit_; }
 

@@ -1,0 +1,122 @@
+// The executable elements of a diagram, which run in the order of their numbers: the base with its number and
+// breakpoint, the label, and the jump and return, which act only while their input is true when one is wired.
+#pragma once
+
+#include <string>
+
+#include "desktop/iec/fbd/fbd_element.h"
+
+namespace velmora {
+
+class TIecExecElement : public TIecPinnedElement {
+    VELMORA_CLASS(TIecExecElement, TIecPinnedElement)
+
+    // The rows of pins and the footer of every executable face.
+    static constexpr int kRow = 20;
+    static constexpr int kStub = 10;
+
+    TIecExecElement();
+
+    FbdElementKind ElementKind() const override { return FbdElementKind::ExecBase; }
+    int ExecIndex() const { return execIndex_; }
+    void SetExecIndex(int index);
+    bool ShowExecIndex() const { return showExecIndex_; }
+    void SetShowExecIndex(bool show);
+    bool BreakPoint() const { return breakPoint_; }
+    void SetBreakPoint(bool breakPoint);
+    void ToggleBreakPoint() { SetBreakPoint(!breakPoint_); }
+    bool Current() const { return current_; }
+    void SetCurrent(bool current);
+    bool NoCode() const { return noCode_; }
+    void SetNoCode(bool noCode);
+
+    virtual bool IsCallElement() const { return false; }
+    virtual bool IsFunctionCall() const { return false; }
+    virtual bool HasInstanceName() const { return false; }
+    // The point by which the automatic order places the element, unscaled, on the diagram.
+    virtual TPoint GetOrderPoint() { return OrigTopLeft(); }
+    // The data type of a pin; false when the pin has none.
+    virtual bool GetPinType(int pin, FbdPinSide side, TTypeClass& typeClass, IecTypeNo& typeNo);
+    // Whether the pin's dock carries no line.
+    bool IsPinFree(int pin, FbdPinSide side);
+    bool HasFreePins(int sides);
+
+    void ResetContent() override {}
+
+private:
+    int execIndex_ = 0;
+    bool showExecIndex_ = true;
+    bool breakPoint_ = false;
+    bool current_ = false;
+    bool noCode_ = false;
+};
+
+class TIecLabelElement : public TIecExecElement {
+    VELMORA_CLASS(TIecLabelElement, TIecExecElement)
+
+    TIecLabelElement();
+
+    FbdElementKind ElementKind() const override { return FbdElementKind::Label; }
+    const std::string& LabelName() const { return labelName_; }
+    // Jumps to the old name follow the new one.
+    void SetLabelName(std::string_view name);
+    std::string GetHintTitle() override;
+    void GetHintLines(TStringList& lines) override;
+    TElementParamKinds GetParamKinds() override;
+    TElementParamKinds GetParamKinds2() override;
+
+private:
+    std::string labelName_;
+};
+
+class TIecTransitionElement : public TIecExecElement {
+    VELMORA_CLASS(TIecTransitionElement, TIecExecElement)
+
+    static constexpr int kHeight = 42;
+
+    TIecTransitionElement();
+
+    FbdElementKind ElementKind() const override { return FbdElementKind::TransitionBase; }
+    int GetInputCount() const override { return 1; }
+    std::optional<int> PinToDock(int pin, FbdPinSide side) const override;
+    TPoint GetDockPoint(int dockIndex) override;
+    TPoint GetOrderPoint() override;
+    bool GetPinType(int pin, FbdPinSide side, TTypeClass& typeClass, IecTypeNo& typeNo) override;
+    // The height stays 42.
+    void SetOrigRect(const TRect& rect) override;
+
+protected:
+    std::unique_ptr<TIecElementFace> NewFace() override;
+    // "Условный" when a line is wired to the input.
+    std::string ConditionText();
+};
+
+class TIecGotoElement : public TIecTransitionElement {
+    VELMORA_CLASS(TIecGotoElement, TIecTransitionElement)
+
+    TIecGotoElement();
+
+    FbdElementKind ElementKind() const override { return FbdElementKind::Goto; }
+    const std::string& LabelName() const { return labelName_; }
+    void SetLabelName(std::string_view name);
+    std::string GetHintTitle() override;
+    void GetHintLines(TStringList& lines) override;
+    TElementParamKinds GetParamKinds() override;
+    TElementParamKinds GetParamKinds2() override;
+
+private:
+    std::string labelName_;
+};
+
+class TIecReturnElement : public TIecTransitionElement {
+    VELMORA_CLASS(TIecReturnElement, TIecTransitionElement)
+
+    TIecReturnElement();
+
+    FbdElementKind ElementKind() const override { return FbdElementKind::Return; }
+    std::string GetHintTitle() override;
+    void GetHintLines(TStringList& lines) override;
+    TElementParamKinds GetParamKinds() override;
+};
+
+}  // namespace velmora

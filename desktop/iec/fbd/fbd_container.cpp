@@ -1,0 +1,422 @@
+#include "desktop/iec/fbd/fbd_container.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "desktop/iec/fbd/data_elements.h"
+#include "desktop/iec/fbd/line_elements.h"
+#include "desktop/iec/fbd/unit_elements.h"
+#include "platform/base/collation.h"
+#include "platform/base/format.h"
+#include "platform/base/scope_exit.h"
+#include "platform/base/strings.h"
+#include "platform/components/class_builder.h"
+#include "platform/components/component_text.h"
+
+namespace velmora {
+namespace {
+
+// The classes whose elements a diagram holds; any other child is dropped on loading.
+constexpr FbdElementKind kPlacedKinds[] = {
+    FbdElementKind::Line,   FbdElementKind::Cross,    FbdElementKind::Text,       FbdElementKind::Label,
+    FbdElementKind::Var,    FbdElementKind::Const,    FbdElementKind::NamedConst, FbdElementKind::Goto,
+    FbdElementKind::Return, FbdElementKind::Function, FbdElementKind::Block,
+};
+
+bool IsPlacedElement(const TObject* object) {
+    const FbdElementKind kind = GetElementKind(object);
+    return std::ranges::find(kPlacedKinds, kind) != std::end(kPlacedKinds);
+}
+
+bool OrderPointLess(TIecExecElement* a, TIecExecElement* b) {
+    const TPoint pa = a->GetOrderPoint();
+    const TPoint pb = b->GetOrderPoint();
+    return pa.y != pb.y ? pa.y < pb.y : pa.x < pb.x;
+}
+
+bool ExecIndexLess(const TIecExecElement* a, const TIecExecElement* b) {
+    return a->ExecIndex() < b->ExecIndex();
+}
+
+// Numbers from `first` on; true when any number changed.
+bool Number(const std::vector<TIecExecElement*>& elements, int first) {
+    bool changed = false;
+    for (TIecExecElement* const element : elements) {
+        changed |= element->ExecIndex() != first;
+        element->SetExecIndex(first++);
+    }
+    return changed;
+}
+
+// Docks by the cell of their point, so that each dock meets only its neighbours.
+class TDockIndex {
+public:
+    static constexpr int kCell = 16;
+
+    void Add(TControl& control, TPoint point) { cells_[Key(point)].push_back(&control); }
+
+    // The controls with a dock near the point, each once.
+    void Near(TPoint point, TControlCandidates& found) const {
+        for (int dx = -1; dx <= 1; ++dx) {
+            for (int dy = -1; dy <= 1; ++dy) {
+                const auto cell = cells_.find(Key({point.x + dx * kCell, point.y + dy * kCell}));
+                if (cell == cells_.end()) continue;
+                for (TControl* const control : cell->second) {
+                    if (std::ranges::find(found, control) == found.end()) found.push_back(control);
+                }
+            }
+        }
+    }
+
+private:
+    static std::int64_t Key(TPoint point) {
+        const auto floorDiv = [](int value) { return value >= 0 ? value / kCell : (value - kCell + 1) / kCell; };
+        return (static_cast<std::int64_t>(floorDiv(point.x)) << 32) ^ static_cast<std::uint32_t>(floorDiv(point.y));
+    }
+
+    std::unordered_map<std::int64_t, std::vector<TControl*>> cells_;
+};
+
+}  // namespace
+
+// TExecIndexes and TExecValues
+
+VELMORA_DESCRIBE(TExecIndexes) {
+    c.Property("ExecKind", &TExecIndexes::ExecKind, &TExecIndexes::SetExecKind).Default(TFbdExecKind::feAutoTopLeft);
+    c.Property("Visible", &TExecIndexes::Visible, &TExecIndexes::SetVisible).Default(true);
+}
+
+void TExecIndexes::SetExecKind(TFbdExecKind kind) {
+    if (kind == execKind_) return;
+    execKind_ = kind;
+    if (diagram_ == nullptr || diagram_->IsReading() || diagram_->IsLoading()) return;
+    diagram_->UpdateExecOrder();
+    diagram_->SetModified(true);
+}
+
+VELMORA_DESCRIBE(TExecValues) {
+    c.Property("BackColor", &TExecValues::BackColor, &TExecValues::SetBackColor).Default(kMoneyGreen);
+    c.Property("FloatFormat", &TExecValues::FloatFormat, &TExecValues::SetFloatFormat);
+    c.Property("OnTop", &TExecValues::OnTop, &TExecValues::SetOnTop).Default(true);
+}
+
+// TFbdContainer
+
+VELMORA_DESCRIBE(TFbdContainer) {
+    for (const std::string_view name : {"Left", "Top"}) c.Redeclare(name).Stored(false);
+    for (const std::string_view name : {"Width", "Height", "ReadOnly"}) c.Redeclare(name).NoDefault();
+    c.Object("ExecIndexes", [](TFbdContainer& d) -> TExecIndexes& { return d.ExecIndexes(); });
+    c.Object("ExecValues", [](TFbdContainer& d) -> TExecValues& { return d.ExecValues(); });
+    c.Property("ShowTypeName", &TFbdContainer::ShowTypeName, &TFbdContainer::SetShowTypeName).Default(true);
+}
+
+TFbdContainer::TFbdContainer() {
+    SetParentShowHint(false);
+    SetShowHint(false);
+    SetParentFont(false);
+}
+
+void TFbdContainer::SetShowTypeName(bool show) {
+    if (show == showTypeName_) return;
+    showTypeName_ = show;
+    if (IsReading()) return;
+    ForEach<TIecLinkedElement>([](TIecLinkedElement& element) { element.FollowDiagramTypeName(); });
+    SetModified(true);
+}
+
+template <class Element, class Action>
+void TFbdContainer::ForEach(Action action) const {
+    for (TControl* const control : TControlList{Controls()}) {
+        if (auto* const element = dynamic_cast<Element*>(control)) action(*element);
+    }
+}
+
+std::vector<TIecExecElement*> TFbdContainer::CollectExecElements(bool sorted) const {
+    std::vector<TIecExecElement*> elements;
+    ForEach<TIecExecElement>([&](TIecExecElement& element) { elements.push_back(&element); });
+    if (sorted) std::ranges::stable_sort(elements, ExecIndexLess);
+    return elements;
+}
+
+// The sorts keep the order of the controls among equals, and the automatic order compares unscaled points: the zoom
+// at saving never changes what runs first.
+void TFbdContainer::UpdateExecOrder(const std::vector<TIecExecElement*>* added) {
+    std::vector<TIecExecElement*> elements = CollectExecElements(false);
+    bool changed = false;
+    if (execIndexes_.ExecKind() == TFbdExecKind::feAutoTopLeft) {
+        std::ranges::stable_sort(elements, OrderPointLess);
+        changed = Number(elements, 1);
+    } else if (added != nullptr && !added->empty()) {
+        const auto isAdded = [added](TIecExecElement* e) { return std::ranges::find(*added, e) != added->end(); };
+        std::vector<TIecExecElement*> fresh;
+        std::ranges::copy_if(elements, std::back_inserter(fresh), isAdded);
+        std::erase_if(elements, isAdded);
+        std::ranges::stable_sort(elements, ExecIndexLess);
+        std::ranges::stable_sort(fresh, ExecIndexLess);
+        changed = Number(elements, 1);
+        changed |= Number(fresh, static_cast<int>(elements.size()) + 1);
+    } else {
+        std::ranges::stable_sort(elements, ExecIndexLess);
+        changed = Number(elements, 1);
+    }
+    if (changed) SetModified(true);
+}
+
+bool TFbdContainer::SetElementExecIndex(TIecExecElement& element, int index) {
+    if (execIndexes_.ExecKind() != TFbdExecKind::feUser || index == element.ExecIndex()) return false;
+    std::vector<TIecExecElement*> elements = CollectExecElements(true);
+    if (index < 1 || index > std::ssize(elements)) return false;
+    const auto target = std::ranges::find_if(elements, [index](auto* e) { return e->ExecIndex() == index; });
+    const auto from = std::ranges::find(elements, &element);
+    if (target == elements.end() || from == elements.end()) return false;
+    const auto to = target - elements.begin();
+    if (from - elements.begin() != to) {
+        elements.erase(from);
+        elements.insert(elements.begin() + to, &element);
+    }
+    Number(elements, 1);
+    return true;
+}
+
+bool TFbdContainer::DeleteShortLines() {
+    bool deleted = false;
+    ForEach<TIecLineElement>([&](TIecLineElement& line) {
+        if (line.GetNodeCount() >= 2) return;
+        line.Free();
+        deleted = true;
+    });
+    return deleted;
+}
+
+bool TFbdContainer::HandlesVar(const TCustomVar& variable) const {
+    const TVarClass varClass = variable.VarClass();
+    if (varClass != vcLocal && varClass != vcIn && varClass != vcOut) return true;
+    return GetOwnerUnit(variable) == Scope();
+}
+
+bool TFbdContainer::HandlesConst(const TCustomConst& constant) const {
+    return constant.ConstClass() != ccLocal || GetOwnerUnit(constant) == Scope();
+}
+
+void TFbdContainer::ConstDeleted(const TCustomConst& constant) {
+    if (!HandlesConst(constant)) return;
+    ForEach<TIecNamedConstElement>([&](TIecNamedConstElement& element) {
+        if (element.RefersTo(constant.ConstName(), constant.ConstClass())) element.SetConstName({});
+    });
+}
+
+void TFbdContainer::ConstRenamed(const TCustomConst& constant, std::string_view oldName) {
+    if (!HandlesConst(constant)) return;
+    ForEach<TIecNamedConstElement>([&](TIecNamedConstElement& element) {
+        if (element.RefersTo(oldName, constant.ConstClass())) element.BindConst(constant);
+    });
+}
+
+void TFbdContainer::ConstChanged(const TCustomConst& constant) {
+    if (!HandlesConst(constant)) return;
+    ForEach<TIecNamedConstElement>([&](TIecNamedConstElement& element) {
+        if (element.RefersTo(constant.ConstName(), constant.ConstClass())) element.Refresh();
+    });
+}
+
+void TFbdContainer::VarDeleted(const TCustomVar& variable) {
+    if (!HandlesVar(variable)) return;
+    ForEach<TIecVarElement>([&](TIecVarElement& element) {
+        if (element.RefersTo(variable.VarName(), variable.VarClass())) element.SetVarName({});
+    });
+    ForEach<TIecBlockElement>([&](TIecBlockElement& element) {
+        if (element.RefersToInstance(variable.VarName(), variable.VarClass())) element.SetBlockVarName({});
+    });
+}
+
+void TFbdContainer::VarRenamed(const TCustomVar& variable, std::string_view oldName) {
+    if (!HandlesVar(variable)) return;
+    if (variable.TypeClass() == tcBlock) {
+        ForEach<TIecBlockElement>([&](TIecBlockElement& element) {
+            if (!element.RefersToInstance(oldName, variable.VarClass())) return;
+            element.ClearInstance();
+            AssignBlockVarElementName(element, variable.VarName(), variable.VarClass());
+        });
+        return;
+    }
+    ForEach<TIecVarElement>([&](TIecVarElement& element) {
+        if (element.RefersTo(oldName, variable.VarClass())) element.BindVar(variable);
+    });
+}
+
+void TFbdContainer::VarChanged(const TCustomVar& variable) {
+    if (!HandlesVar(variable)) return;
+    ForEach<TIecVarElement>([&](TIecVarElement& element) {
+        if (element.RefersTo(variable.VarName(), variable.VarClass())) element.Refresh();
+    });
+}
+
+void TFbdContainer::VarKindChanged(const TCustomVar& variable, TTypeClass oldTypeClass, IecTypeNo oldTypeNo) {
+    if (!HandlesVar(variable)) return;
+    const bool wasInstance = oldTypeClass == tcBlock;
+    const bool isInstance = variable.TypeClass() == tcBlock;
+    ForEach<TIecVarElement>([&](TIecVarElement& element) {
+        if (element.RefersTo(variable.VarName(), variable.VarClass())) element.Invalidate();
+    });
+    if (wasInstance && !isInstance) {
+        ForEach<TIecBlockElement>([&](TIecBlockElement& element) {
+            if (element.RefersToInstance(variable.VarName(), variable.VarClass())) element.SetBlockVarName({});
+        });
+    } else if (!wasInstance && isInstance) {
+        ForEach<TIecVarElement>([&](TIecVarElement& element) {
+            if (element.RefersTo(variable.VarName(), variable.VarClass())) element.SetVarName({});
+        });
+    } else if (isInstance && oldTypeNo != variable.TypeNo()) {
+        ForEach<TIecBlockElement>([&](TIecBlockElement& element) {
+            if (!element.RefersToInstance(variable.VarName(), variable.VarClass())) return;
+            element.SetBlockVarName({});
+            element.SetBlockVarName(variable.VarName());
+        });
+    } else {
+        VarChanged(variable);
+    }
+}
+
+void TFbdContainer::TypeChanged(const TypeChangeNotice& notice) {
+    if (notice.type == nullptr || notice.kind == TTypeChangeKind::InitValueChanged) return;
+    const IecTypeNo typeNo = notice.type->TypeNo();
+    const bool reread = notice.kind != TTypeChangeKind::Renamed;
+    ForEach<TIecNamedConstElement>([&](TIecNamedConstElement& element) {
+        if (element.TypeNo() != typeNo || element.ConstName().empty()) return;
+        reread ? element.Refresh() : element.Invalidate();
+    });
+    ForEach<TIecVarElement>([&](TIecVarElement& element) {
+        if (element.TypeNo() != typeNo || element.VarName().empty()) return;
+        reread ? element.Refresh() : element.Invalidate();
+    });
+}
+
+void TFbdContainer::UnitDeclarationChanged(const TCustomUnitTemplate& unitTemplate) {
+    ForEach<TIecUnitElement>([&](TIecUnitElement& element) {
+        if (element.Template() == &unitTemplate) element.RefreshFromTemplate();
+    });
+}
+
+void TFbdContainer::UnitDeleted(const TCustomUnitTemplate& unitTemplate) {
+    ForEach<TIecUnitElement>([&](TIecUnitElement& element) {
+        if (element.Template() == &unitTemplate) element.SetTemplate(nullptr);
+    });
+}
+
+bool TFbdContainer::HasLabel(std::string_view name) const {
+    return DiagramHasLabel(*this, name);
+}
+
+TElementParamKinds TFbdContainer::GetParamKinds() {
+    using namespace fbd_command;
+    return Bit(kExecOrder) | Bit(kShowExecIndexes) | Bit(kShowDebugValues);
+}
+
+TElementParamKinds TFbdContainer::GetParamKinds2() {
+    return fbd_command::Bit(fbd_command::kExecOrder);
+}
+
+void TFbdContainer::Loaded() {
+    for (TComponent* const component : TComponentList{Components()}) {
+        if (dynamic_cast<TControl*>(component) != nullptr && !IsPlacedElement(component)) component->Free();
+    }
+    Inherited::Loaded();
+}
+
+// A label that goes takes the jumps' target with it, unless the whole diagram goes.
+void TFbdContainer::Notification(TComponent& component, TOperation operation) {
+    Inherited::Notification(component, operation);
+    if (operation != TOperation::opRemove || IsDestroying()) return;
+    const auto* const label = dynamic_cast<TIecLabelElement*>(&component);
+    if (label == nullptr || label->LabelName().empty()) return;
+    ForEach<TIecGotoElement>([&](TIecGotoElement& jump) {
+        if (EqualsNoCase(jump.LabelName(), label->LabelName())) jump.SetLabelName({});
+    });
+}
+
+// Free functions
+
+TIecLabelElement* FindLabelElement(const TFbdContainer& diagram, std::string_view name) {
+    for (TControl* const control : diagram.Controls()) {
+        auto* const label = dynamic_cast<TIecLabelElement*>(control);
+        if (label != nullptr && EqualsNoCase(label->LabelName(), name)) return label;
+    }
+    return nullptr;
+}
+
+bool DiagramHasLabel(const TFbdContainer& diagram, std::string_view name) {
+    return FindLabelElement(diagram, Trim(name)) != nullptr;
+}
+
+void UpdateDiagramDocking(TFbdContainer& diagram) {
+    std::vector<std::pair<TControl*, IVelDockTool*>> tools;
+    TDockIndex index;
+    for (TControl* const control : diagram.Controls()) {
+        auto* const tool = dynamic_cast<IVelDockTool*>(control);
+        if (tool == nullptr) continue;
+        tool->CreateDocks();
+        tools.emplace_back(control, tool);
+        for (int dock = 0; dock < tool->GetDockCount(); ++dock) index.Add(*control, tool->GetDock(dock)->GetPosition());
+    }
+    TControlCandidates near;
+    for (const auto& [control, tool] : tools) {
+        near.clear();
+        for (int dock = 0; dock < tool->GetDockCount(); ++dock) index.Near(tool->GetDock(dock)->GetPosition(), near);
+        tool->SetAllDockLinks(true, &near);
+    }
+}
+
+void UpdateElementRefs() {
+    const auto each = [](const THashedStringList& list, auto action) {
+        for (int i = 0; i < list.Count(); ++i) action(list.Object(i));
+    };
+    each(GetConstElementRefs(), [](TObject* object) {
+        if (auto* const element = dynamic_cast<TIecNamedConstElement*>(object)) element->Resolve();
+    });
+    each(GetVarElementRefs(), [](TObject* object) {
+        if (auto* const variable = dynamic_cast<TIecVarElement*>(object)) variable->Resolve();
+        if (auto* const block = dynamic_cast<TIecBlockElement*>(object)) block->ResolveAfterLoad();
+    });
+    each(GetUnitElementRefs(), [](TObject* object) {
+        if (auto* const call = dynamic_cast<TIecUnitElement*>(object)) call->ResolveAfterLoad();
+    });
+}
+
+Owned<TFbdContainer> FbdContainerFromText(std::string_view text) {
+    Owned<TComponent> root = TextToComponent(text);
+    if (dynamic_cast<TFbdContainer*>(root.Get()) == nullptr) {
+        throw Exception{Format("Диаграмма FBD не может иметь корень класса %s"_cp, root->ClassName())};
+    }
+    return Owned<TFbdContainer>{static_cast<TFbdContainer*>(root.Detach())};
+}
+
+std::string FbdContainerToText(TFbdContainer& diagram) {
+    return ComponentToText(diagram);
+}
+
+Owned<TFbdContainer> LoadFbdDiagram(std::string_view text, TProgram& program, TCustomUnitContainer* unit) {
+    BeginElementRefsUpdate();
+    const ScopeExit endUpdate{[] { EndElementRefsUpdate(); }};
+    Owned<TFbdContainer> diagram = FbdContainerFromText(text);
+    diagram->SetProgram(&program);
+    if (unit != nullptr && unit != &program) diagram->SetUnit(unit);
+    UpdateElementRefs();
+    UpdateDiagramDocking(*diagram);
+    diagram->UpdateExecOrder();
+    return diagram;
+}
+
+std::string EmptyFbdBody(TUnitClass unitClass) {
+    const std::string_view root = unitClass == ucFunction ? "FbdFunction"
+                                  : unitClass == ucBlock  ? "FbdBlock"
+                                                          : "FbdProgram";
+    return Format("object %s: TFbdContainer\r\n  Options = [dfoShowGrid, dfoSnapToGrid]\r\nend\r\n", root);
+}
+
+void RegisterFbdClasses() {
+    RegisterClasses<TFbdContainer, TIecLineElement, TIecLineCrossElement, TIecTextElement, TIecLabelElement,
+                    TIecVarElement, TIecConstElement, TIecNamedConstElement, TIecGotoElement, TIecReturnElement,
+                    TIecFunctionElement, TIecBlockElement>();
+}
+
+}  // namespace velmora

@@ -1,0 +1,166 @@
+// The diagram of one unit's body: the design surface that holds its elements, the stored text of the unit, and what
+// the compiler reads. It numbers the executable elements, binds the elements to the declarations of its program and
+// unit, and keeps them in step when declarations change. The program and the unit are not owned.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "desktop/designer/elements/design_field.h"
+#include "desktop/iec/fbd/exec_elements.h"
+#include "desktop/iec/model/units/diagram.h"
+
+namespace velmora {
+
+class TIecBlockElement;
+class TIecLabelElement;
+
+VELMORA_ENUM(TFbdExecKind, feAutoTopLeft, feUser);
+
+// How the diagram numbers its executable elements.
+class TExecIndexes : public TPersistent {
+    VELMORA_CLASS(TExecIndexes, TPersistent)
+
+    explicit TExecIndexes(TFbdContainer* diagram = nullptr) : diagram_{diagram} {}
+
+    TFbdExecKind ExecKind() const { return execKind_; }
+    // Renumbers and counts as a modification.
+    void SetExecKind(TFbdExecKind kind);
+    bool Visible() const { return visible_; }
+    void SetVisible(bool visible) { visible_ = visible; }
+
+private:
+    TFbdContainer* diagram_;
+    TFbdExecKind execKind_ = TFbdExecKind::feAutoTopLeft;
+    bool visible_ = true;
+};
+
+// The look of the debugger's values on the diagram.
+class TExecValues : public TPersistent {
+    VELMORA_CLASS(TExecValues, TPersistent)
+
+    static constexpr TColor kMoneyGreen = TColor{0xC0DCC0};
+
+    TColor BackColor() const { return backColor_; }
+    void SetBackColor(TColor color) { backColor_ = color; }
+    const std::string& FloatFormat() const { return floatFormat_; }
+    void SetFloatFormat(std::string_view format) { floatFormat_ = format; }
+    bool OnTop() const { return onTop_; }
+    void SetOnTop(bool onTop) { onTop_ = onTop; }
+
+private:
+    TColor backColor_ = kMoneyGreen;
+    std::string floatFormat_;
+    bool onTop_ = true;
+};
+
+class TFbdContainer : public TVelDesignField, public IVelParamsTool, public IUnitDiagram {
+    VELMORA_CLASS(TFbdContainer, TVelDesignField)
+
+    TFbdContainer();
+
+    TProgram* Program() const { return program_; }
+    TCustomUnitContainer* Unit() const { return unit_; }
+    virtual void SetProgram(TProgram* program) { program_ = program; }
+    virtual void SetUnit(TCustomUnitContainer* unit) { unit_ = unit; }
+    // The unit, else the program.
+    TCustomUnitContainer* Scope() const { return unit_ != nullptr ? unit_.Get() : program_.Get(); }
+
+    TExecIndexes& ExecIndexes() { return execIndexes_; }
+    TExecValues& ExecValues() { return execValues_; }
+    bool ShowTypeName() const { return showTypeName_; }
+    void SetShowTypeName(bool show);
+
+    // Numbers the executable elements 1..n by the order kind; new elements go last in user order.
+    void UpdateExecOrder(const std::vector<TIecExecElement*>* added = nullptr);
+    std::vector<TIecExecElement*> CollectExecElements(bool sorted) const;
+    // In user order only: moves the element to the place of the one that holds `index`.
+    bool SetElementExecIndex(TIecExecElement& element, int index);
+    // Frees the lines with fewer than two nodes.
+    bool DeleteShortLines();
+
+    // Reactions to declarations that changed while the diagram is open.
+    void ConstDeleted(const TCustomConst& constant);
+    void ConstRenamed(const TCustomConst& constant, std::string_view oldName);
+    void ConstChanged(const TCustomConst& constant);
+    void VarDeleted(const TCustomVar& variable);
+    void VarRenamed(const TCustomVar& variable, std::string_view oldName);
+    void VarChanged(const TCustomVar& variable);
+    void VarKindChanged(const TCustomVar& variable, TTypeClass oldTypeClass, IecTypeNo oldTypeNo);
+    void TypeChanged(const TypeChangeNotice& notice);
+    void UnitDeclarationChanged(const TCustomUnitTemplate& unitTemplate);
+    void UnitDeleted(const TCustomUnitTemplate& unitTemplate);
+
+    // IUnitDiagram
+    TProgram* DiagramProgram() const override { return program_; }
+    TCustomUnitContainer* DiagramUnit() const override { return unit_; }
+    bool HasLabel(std::string_view name) const override;
+
+    // IVelParamsTool
+    TElementParamKinds GetParamKinds() override;
+    TElementParamKinds GetParamKinds2() override;
+    bool GetParam(std::any& /*value*/, TElementParamKinds /*kind*/) override { return false; }
+    bool SetParam(const std::any& /*value*/, TElementParamKinds /*kind*/) override { return false; }
+
+protected:
+    void Loaded() override;
+    void Notification(TComponent& component, TOperation operation) override;
+
+private:
+    template <class Element, class Action>
+    void ForEach(Action action) const;
+    bool HandlesVar(const TCustomVar& variable) const;
+    bool HandlesConst(const TCustomConst& constant) const;
+
+    Ref<TProgram> program_;
+    Ref<TCustomUnitContainer> unit_;
+    TExecIndexes execIndexes_{this};
+    TExecValues execValues_;
+    bool showTypeName_ = true;
+};
+
+// The FBD command kinds: bit numbers of the 64-bit mask.
+namespace fbd_command {
+inline constexpr int kExecOrder = 32;
+inline constexpr int kShowExecIndexes = 33;
+inline constexpr int kShowDebugValues = 34;
+inline constexpr int kChooseVar = 35;
+inline constexpr int kVarDeclaration = 36;
+inline constexpr int kConstNameValue = 37;
+inline constexpr int kConstDeclaration = 38;
+inline constexpr int kLabelName = 39;
+inline constexpr int kLinkConst = 40;
+inline constexpr int kLinkVar = 41;
+inline constexpr int kBreakPoint = 42;
+inline constexpr int kChooseLabel = 43;
+inline constexpr int kShowLabel = 44;
+constexpr TElementParamKinds Bit(int bit) {
+    return TElementParamKinds{1} << bit;
+}
+}  // namespace fbd_command
+
+// The first label of that name, ignoring case.
+TIecLabelElement* FindLabelElement(const TFbdContainer& diagram, std::string_view name);
+bool DiagramHasLabel(const TFbdContainer& diagram, std::string_view name);
+
+// Makes every element's docks anew and links the line ends that lie on them; docks are found by point.
+void UpdateDiagramDocking(TFbdContainer& diagram);
+// Binds every element that the reference lists hold, in the order of the lists.
+void UpdateElementRefs();
+
+// The stored text and back. Reading skips what it cannot read, and a child of a class that no diagram holds; the
+// root must be a diagram.
+Owned<TFbdContainer> FbdContainerFromText(std::string_view text);
+std::string FbdContainerToText(TFbdContainer& diagram);
+// Reads, binds to the program and the unit (null for the program's own body), docks and numbers.
+Owned<TFbdContainer> LoadFbdDiagram(std::string_view text, TProgram& program, TCustomUnitContainer* unit);
+
+// The body of a new unit: "FbdProgram", "FbdFunction" or "FbdBlock".
+std::string EmptyFbdBody(TUnitClass unitClass);
+
+// Registers the element classes for reading.
+void RegisterFbdClasses();
+
+}  // namespace velmora

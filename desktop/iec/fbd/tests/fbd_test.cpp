@@ -1,0 +1,204 @@
+// Diagrams with no window: the stored text, binding to declarations, reactions to their changes, and the order of
+// execution.
+#include <gtest/gtest.h>
+
+#include "desktop/iec/model/catalogue/template_store.h"
+#include "desktop/iec/model/language_model.h"
+#include "desktop/iec/model/units/program.h"
+#include "platform/os/cp1251.h"
+#include "tests/support/iec/diagram_builder.h"
+#include "tests/support/iec/program_builder.h"
+
+namespace velmora::test {
+namespace {
+
+class Diagrams : public testing::Test {
+protected:
+    void SetUp() override {
+        InitLanguageModel();
+        RegisterFbdClasses();
+        program_.Main().Var("a", "INT").Var("b", "INT").Var("sum", "INT").Var("run", "BOOL").Var("timer", "TON");
+        program_.Main().Const("LIMIT", "INT", "40");
+    }
+
+    // One element of every class that a diagram holds, wired.
+    std::string EveryClass() {
+        DiagramBuilder diagram{program_.Program()};
+        auto& add = diagram.Function("ADD_INT", {1, 0}, 3);
+        diagram.Wire(diagram.Var("a", {0, 0}), 1, add, 1);
+        diagram.Wire(diagram.Const("LIMIT", {0, 1}), 1, add, 2);
+        auto& literal = diagram.Literal(kIntType, "31", {0, 2});
+        literal.SetIntCalcBase(cbHex);
+        diagram.Wire(literal, 1, add, 3);
+        auto& sum = diagram.Var("sum", {2, 0});
+        diagram.Wire(add, 1, sum, 1);
+        auto& timer = diagram.Block("TON", "timer", {1, 3});
+        diagram.Wire(diagram.Var("run", {0, 3}), 1, timer, 1);
+        diagram.Label("again", {3, 0});
+        diagram.Goto("again", {3, 1});
+        diagram.Return({3, 2});
+        diagram.Crossing({600, 600});
+        diagram.Comment("Сумма"_cp, {4, 0});
+        return diagram.Text();
+    }
+
+    Owned<TFbdContainer> Load(std::string_view text) { return LoadFbdDiagram(text, program_.Program(), nullptr); }
+
+    ProgramBuilder program_;
+};
+
+std::string Replaced(std::string text, std::string_view what, std::string_view with) {
+    const std::size_t at = text.find(what);
+    EXPECT_NE(at, std::string::npos) << what;
+    if (at != std::string::npos) text.replace(at, what.size(), with);
+    return text;
+}
+
+TEST_F(Diagrams, TheEmptyBodiesAndADiagramOfEveryClassSaveAsTheyWereLoaded) {
+    for (const TUnitClass unitClass : {ucProgram, ucFunction, ucBlock}) {
+        const Owned<TFbdContainer> empty = FbdContainerFromText(EmptyFbdBody(unitClass));
+        const std::string saved = FbdContainerToText(*empty);
+        EXPECT_EQ(FbdContainerToText(*FbdContainerFromText(saved)), saved);
+        EXPECT_EQ(saved.find("object Fbd"), 0u);
+    }
+    const std::string text = EveryClass();
+    for (const std::string_view className :
+         {"TIecLineElement", "TIecLineCrossElement", "TIecTextElement", "TIecLabelElement", "TIecVarElement",
+          "TIecConstElement", "TIecNamedConstElement", "TIecGotoElement", "TIecReturnElement", "TIecFunctionElement",
+          "TIecBlockElement"}) {
+        EXPECT_NE(text.find(className), std::string::npos) << className;
+    }
+    EXPECT_NE(text.find("Value = '16#1F'"), std::string::npos) << "an integer keeps the base it is written in";
+    EXPECT_NE(text.find("BlockVarName = 'timer'"), std::string::npos);
+    EXPECT_EQ(text.find("BlockName"), std::string::npos) << "a block with an instance stores only the instance";
+    EXPECT_EQ(FbdContainerToText(*Load(text)), text);
+}
+
+TEST_F(Diagrams, AnUnknownPropertyOrChildClassIsSkippedAndTheLegacyUnitNameBinds) {
+    const std::string text = EveryClass();
+    std::string odd = Replaced(text, "    VarName = 'a'\r\n", "    VarName = 'a'\r\n    Bogus = 5\r\n");
+    odd = Replaced(odd, "end\r\n", "  object Alien1: TNoSuchElement\r\n    Width = 3\r\n  end\r\nend\r\n");
+    EXPECT_EQ(FbdContainerToText(*Load(odd)), text);
+
+    const std::string legacy = Replaced(Replaced(Replaced(text, "    FnKind = ukStd\r\n", ""),
+                                                 "    FnMark = '{96FF5274-E538-45B6-A955-B85449AA7EE3}'\r\n", ""),
+                                        "FnName = 'ADD_INT'", "UnitName = 'ADD_INT'");
+    const Owned<TFbdContainer> loaded = Load(legacy);
+    EXPECT_EQ(FbdContainerToText(*loaded), text);
+}
+
+TEST_F(Diagrams, AReferenceThatIsNotFoundStaysAsReadUnboundAndWhite) {
+    const std::string text = EveryClass();
+    const std::string gone =
+        Replaced(Replaced(text, "ConstName = 'LIMIT'", "ConstName = 'GONE'"), "ConstMark = '", "ConstMark = 'X");
+    const Owned<TFbdContainer> loaded = Load(gone);
+    auto& constant = dynamic_cast<TIecNamedConstElement&>(*loaded->FindComponent("FbdNamedConst4"));
+    EXPECT_TRUE(constant.Unresolved());
+    EXPECT_EQ(constant.ConstName(), "GONE");
+    EXPECT_EQ(constant.FillColor(), clWhite);
+    EXPECT_EQ(FbdContainerToText(*loaded), Replaced(gone,
+                                                    "FillColor = 16758015\r\n    IntCalcBase = cbDec\r\n    "
+                                                    "Unnamed = False\r\n    ConstClass",
+                                                    "IntCalcBase = cbDec\r\n    Unnamed = False\r\n    ConstClass"));
+
+    // A variable renamed while the diagram was closed is found by its mark.
+    const std::string renamed = Replaced(text, "VarName = 'sum'", "VarName = 'total'");
+    const auto& sum = dynamic_cast<TIecVarElement&>(*Load(renamed)->FindComponent("FbdVar8"));
+    EXPECT_EQ(sum.VarName(), "sum");
+    EXPECT_FALSE(sum.Unresolved());
+}
+
+// A global and a local of one name: a change of the global must not bind the element to the local.
+TEST_F(Diagrams, ARefreshedVariableKeepsItsClass) {
+    UnitBuilder block = program_.AddBlock("Filter");
+    block.Var("a", "LREAL");
+    DiagramBuilder diagram{program_.Program(), &block.Unit()};
+    TIecVarElement& element = diagram.Var("a", {0, 0});
+    ASSERT_EQ(element.VarClass(), vcLocal);
+    AssignVarElementName(element, "a", vcGlobal);
+    ASSERT_EQ(element.VarClass(), vcGlobal);
+
+    const TCustomVar& global = *FindUnitVar(*program_.Program().Template(), "a");
+    diagram.Diagram().VarChanged(global);
+    EXPECT_EQ(element.VarClass(), vcGlobal);
+    EXPECT_EQ(element.TypeNo(), kIntType);
+}
+
+TEST_F(Diagrams, DeclarationChangesReachTheElementsThatReferToThem) {
+    const Owned<TFbdContainer> diagram = Load(EveryClass());
+    TCustomUnitTemplate& main = *program_.Program().Template();
+    auto& sum = dynamic_cast<TIecVarElement&>(*diagram->FindComponent("FbdVar8"));
+    auto& limit = dynamic_cast<TIecNamedConstElement&>(*diagram->FindComponent("FbdNamedConst4"));
+    auto& timer = dynamic_cast<TIecBlockElement&>(*diagram->FindComponent("FbdBlock10"));
+
+    TCustomVar& variable = *FindUnitVar(main, "sum");
+    variable.SetVarName("total");
+    diagram->VarRenamed(variable, "sum");
+    EXPECT_EQ(sum.VarName(), "total");
+    diagram->VarDeleted(variable);
+    EXPECT_EQ(sum.VarName(), "");
+
+    diagram->ConstDeleted(*FindUnitConst(main, "LIMIT"));
+    EXPECT_EQ(limit.ConstName(), "");
+    EXPECT_EQ(limit.Text(), "=40") << "a constant that loses its name keeps its value";
+
+    diagram->VarDeleted(*FindUnitVar(main, "timer"));
+    EXPECT_EQ(timer.BlockVarName(), "");
+    EXPECT_EQ(timer.GetFnName(), "TON") << "the block stays bound";
+}
+
+// The shared template must stay with the catalogue, whatever the text says.
+TEST_F(Diagrams, AnElementOwnsATemplateOnlyWhenItMadeTheCopy) {
+    const std::string text = EveryClass();
+    const std::string flagged = Replaced(Replaced(text, "InputCount = 3", "InputCount = 2"), "PersonalTemplate = True",
+                                         "PersonalTemplate = True");
+    TCustomUnitTemplate* const shared = GetTemplateStore().FindTemplateByName("ADD_INT");
+    {
+        const Owned<TFbdContainer> loaded = Load(flagged);
+        auto& add = dynamic_cast<TIecFunctionElement&>(*loaded->FindComponent("FbdFunction1"));
+        EXPECT_EQ(add.Template(), shared);
+        EXPECT_FALSE(add.PersonalTemplate());
+        add.SetInputCount(5);
+        EXPECT_TRUE(add.PersonalTemplate());
+        EXPECT_EQ(add.GetInputCount(), 5);
+        add.SetInputCount(2);
+        EXPECT_EQ(add.Template(), shared);
+    }
+    EXPECT_EQ(shared->Inputs().GetCount(), 2) << "the shared template outlives the diagrams";
+}
+
+TEST_F(Diagrams, TheAutomaticOrderGoesByUnscaledCornersAndTheUserOrderClosesGaps) {
+    DiagramBuilder builder{program_.Program()};
+    TFbdContainer& diagram = builder.Diagram();
+    auto& low = builder.Function("ADD_INT", {0, 0});
+    auto& high = builder.Function("ADD_INT", {1, 0});
+    auto& twin = builder.Function("ADD_INT", {0, 0});
+    low.SetOrigRect(TRect::At({300, 104}, low.OrigSize().OrigRect().Size()));
+    high.SetOrigRect(TRect::At({400, 101}, high.OrigSize().OrigRect().Size()));
+    twin.SetOrigRect(TRect::At({400, 101}, twin.OrigSize().OrigRect().Size()));
+    for (const double scale : {0.25, 1.0, 4.0}) {
+        diagram.SetScale(scale);
+        diagram.UpdateExecOrder();
+        EXPECT_EQ(high.ExecIndex(), 1) << scale;
+        EXPECT_EQ(twin.ExecIndex(), 2) << "equal points fall by the order of the controls";
+        EXPECT_EQ(low.ExecIndex(), 3) << scale;
+    }
+
+    auto& label = builder.Label("L", {2, 0});
+    diagram.ExecIndexes().SetExecKind(TFbdExecKind::feUser);
+    int number = 0;
+    for (TIecExecElement* element : std::initializer_list<TIecExecElement*>{&low, &high, &twin, &label}) {
+        element->SetExecIndex(std::array{2, 5, 5, 9}[number++]);
+    }
+    diagram.UpdateExecOrder();
+    EXPECT_EQ(low.ExecIndex(), 1);
+    EXPECT_EQ(high.ExecIndex(), 2);
+    EXPECT_EQ(twin.ExecIndex(), 3);
+    EXPECT_EQ(label.ExecIndex(), 4);
+    EXPECT_TRUE(diagram.SetElementExecIndex(label, 1));
+    EXPECT_EQ(low.ExecIndex(), 2);
+    EXPECT_FALSE(diagram.SetElementExecIndex(label, 9));
+}
+
+}  // namespace
+}  // namespace velmora::test

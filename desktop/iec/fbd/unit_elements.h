@@ -1,0 +1,162 @@
+// The boxes that call a function or a function block: their pins are the called unit's parameters, taken from its
+// template. A block call also keeps the instance variable whose state lasts between cycles. An element owns a
+// template only when it made the copy itself, for a function whose number of inputs was changed.
+#pragma once
+
+#include <string>
+
+#include "desktop/iec/fbd/exec_elements.h"
+
+namespace velmora {
+
+class TIecUnitElement : public TIecExecElement {
+    VELMORA_CLASS(TIecUnitElement, TIecExecElement)
+
+    static constexpr int kUnboundWidth = 91;
+
+    TIecUnitElement();
+
+    FbdElementKind ElementKind() const override { return FbdElementKind::UnitBase; }
+    TCustomUnitTemplate* Template() const { return template_; }
+    // Binds the element to a unit, or unbinds it.
+    void SetTemplate(TCustomUnitTemplate* unitTemplate);
+    bool PersonalTemplate() const { return static_cast<bool>(personal_); }
+    void SetPersonalTemplate(bool personal);
+    std::string GetFnName() const;
+    // By name outside loading: the lookups of the class; an unknown name unbinds.
+    void BindByName(std::string_view name);
+    void RefreshFromTemplate();
+
+    int GetInputCount() const override;
+    int GetOutputCount() const override;
+    std::optional<int> PinToDock(int pin, FbdPinSide side) const override;
+    TPoint GetDockPoint(int dockIndex) override;
+    bool IsCallElement() const override { return true; }
+    bool GetPinType(int pin, FbdPinSide side, TTypeClass& typeClass, IecTypeNo& typeNo) override;
+
+    std::uint32_t InvertedInputs() const { return invertedInputs_; }
+    std::uint32_t InvertedOutputs() const { return invertedOutputs_; }
+    void SetInvertedInputs(std::uint32_t pins);
+    void SetInvertedOutputs(std::uint32_t pins);
+    bool CanInvertInput(int pin) const;
+    bool CanInvertOutput(int pin) const;
+    bool IsInputInverted(int pin) const;
+    bool IsOutputInverted(int pin) const;
+    bool CompactView() const { return compactView_; }
+    void SetCompactView(bool compact);
+    bool ShowArgNames() const { return showArgNames_; }
+    void SetShowArgNames(bool show);
+    bool Untemplated() const { return template_ == nullptr; }
+    void SetUntemplated(bool untemplated);
+    int SavedInputCount() const { return savedInputCount_; }
+
+    virtual void ResolveAfterLoad() {}
+    std::string GetHintTitle() override;
+
+protected:
+    virtual bool IsBlockCall() const { return false; }
+    virtual TCustomUnitTemplate* FindTemplateByName(std::string_view /*name*/) const { return nullptr; }
+    virtual std::string GetDefaultCaption() const;
+    std::unique_ptr<TIecElementFace> NewFace() override;
+    void Done() override;
+    // A copy of the shared template with that many inputs, owned by the element; null after an error.
+    TCustomUnitTemplate* MakePersonal(const TCustomUnitTemplate& shared, int inputs);
+    // Restores what loading read: the compact view, and negations when they were read.
+    void RestoreLoadedView(bool compact);
+    // As read, whether or not the pins can be negated.
+    void RestoreNegations(std::uint32_t inputs, std::uint32_t outputs);
+
+    int savedInputCount_ = 0;
+    bool personalRequested_ = false;
+
+private:
+    bool CanInvert(const TVarList& pins, int pin) const;
+    void Rebind();
+
+    Ref<TCustomUnitTemplate> template_;
+    Owned<TCustomUnitTemplate> personal_;
+    bool showArgNames_ = true;
+    std::uint32_t invertedInputs_ = 0;
+    std::uint32_t invertedOutputs_ = 0;
+    bool compactView_ = false;
+};
+
+class TIecFunctionElement : public TIecUnitElement {
+    VELMORA_CLASS(TIecFunctionElement, TIecUnitElement)
+
+    TIecFunctionElement() = default;
+
+    FbdElementKind ElementKind() const override { return FbdElementKind::Function; }
+    bool IsFunctionCall() const override;
+    void SetFnName(std::string_view name);
+    TUnitKind FnKind() const;
+    void SetFnKind(TUnitKind kind);
+    std::string FnMark() const;
+    void SetFnMark(std::string_view mark);
+    int InputCount() const { return GetInputCount(); }
+    // Within the template's least and most inputs, for a template that extends its inputs.
+    void SetInputCount(int count);
+    void ResolveAfterLoad() override;
+
+protected:
+    TCustomUnitTemplate* FindTemplateByName(std::string_view name) const override;
+    std::string GetDefaultCaption() const override;
+
+private:
+    std::string loadName_;
+    TUnitKind loadKind_ = ukNone;
+    std::string loadMark_;
+};
+
+class TIecBlockElement : public TIecUnitElement {
+    VELMORA_CLASS(TIecBlockElement, TIecUnitElement)
+
+    TIecBlockElement();
+
+    FbdElementKind ElementKind() const override { return FbdElementKind::Block; }
+    const std::string& Identifier() const { return identifier_; }
+    void SetBlockName(std::string_view name);
+    TUnitKind BlockKind() const;
+    void SetBlockKind(TUnitKind kind);
+    std::string BlockMark() const;
+    void SetBlockMark(std::string_view mark);
+    const std::string& BlockVarName() const { return blockVarName_; }
+    void SetBlockVarName(std::string_view name);
+    TVarClass BlockVarClass() const { return blockVarClass_; }
+    void SetBlockVarClass(TVarClass varClass);
+    const std::string& BlockVarMark() const { return blockVarMark_; }
+    void SetBlockVarMark(std::string_view mark);
+    bool ShowBlockVarName() const { return showBlockVarName_; }
+    void SetShowBlockVarName(bool show);
+    bool HasInstanceName() const override { return !blockVarName_.empty(); }
+    TPoint GetOrderPoint() override;
+
+    // Binds the block of the instance's type and the instance; anything but a block instance is ignored.
+    void BindInstance(const TCustomVar& variable);
+    void ClearInstance();
+    bool RefersToInstance(std::string_view name, TVarClass varClass) const;
+    void ResolveAfterLoad() override;
+
+protected:
+    bool IsBlockCall() const override { return true; }
+    void InitAllowedTypeClasses() override { allowedTypeClasses_ = {tcBlock}; }
+    TCustomUnitTemplate* FindTemplateByName(std::string_view name) const override;
+    std::string GetDefaultCaption() const override;
+
+private:
+    std::string identifier_;
+    std::string blockVarName_;
+    TVarClass blockVarClass_ = vcNone;
+    std::string blockVarMark_;
+    bool showBlockVarName_ = true;
+    std::string loadName_;
+    TUnitKind loadKind_ = ukNone;
+    std::string loadMark_;
+    std::string loadVarName_;
+    TVarClass loadVarClass_ = vcNone;
+    std::string loadVarMark_;
+};
+
+void AssignBlockVarElementName(TIecBlockElement& element, std::string_view name, TVarClass varClass);
+
+}  // namespace velmora
