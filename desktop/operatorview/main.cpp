@@ -1,4 +1,5 @@
 // operatorview: the operator station, a task of its runtime that shows the node's schemes.
+#include <QGuiApplication>
 #include <QSessionManager>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "desktop/mimic/views/view_classes.h"
 #include "desktop/operatorview/config_load.h"
 #include "desktop/operatorview/journal.h"
+#include "desktop/operatorview/start_report.h"
 #include "desktop/operatorview/station.h"
 #include "desktop/operatorview/station_task.h"
 #include "desktop/operatorview/user_dialogs.h"
@@ -67,6 +69,12 @@ TaskProfile StationProfile(const std::string& version, const std::string& usageV
     };
 }
 
+// Whether a person can see the program's windows: the platforms for tests and servers show none.
+bool HasScreen() {
+    const QString platform = QGuiApplication::platformName();
+    return platform != "offscreen" && platform != "minimal";
+}
+
 void RegisterElementClasses() {
     RegisterSchemeClasses();
     RegisterShapeClasses();
@@ -92,7 +100,7 @@ int main(int argc, char** argv) {
     const std::string title = "Мнемосхемы для среды исполнения Велмора-САУ"_cp;
     // The usage's version line, and under it a line that tells what the program is for.
     const std::string usageVersion = version + "\n" + "Окна мнемосхем узла для операторов"_cp;
-    const TaskProfile profile = StationProfile(version, usageVersion, usage, title);
+    TaskProfile profile = StationProfile(version, usageVersion, usage, title);
 
     // Placement and staying on top need X11; a platform that needs no display (offscreen) is taken as it is.
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "xcb", 0);
@@ -109,6 +117,9 @@ int main(int argc, char** argv) {
     char* qtArgv[] = {argv[0], nullptr};
     DesktopApplication application{qtArgc, qtArgv, "Мнемосхемы"_cp};
     application.setQuitOnLastWindowClosed(false);
+    // An operator at the screen reads the usage and the start-up errors in boxes; a platform without one keeps
+    // them on standard error.
+    if (HasScreen()) profile.startReport = StationStartBoxes(UsageText(profile));
     // Nothing goes to the operator: what no caller catches is journalled.
     SetExceptionHook(
         [](const std::exception& error) { Journal(kJournalError, "%s\n", ReplaceLineBreaks(error.what())); });

@@ -13,7 +13,7 @@ namespace velmora {
 
 TaskFrame::TaskFrame(const TaskProfile& profile) : profile_{profile} {
     LogInit(kLogRuntime, LogFormat::TextOnly);
-    LogSetDevice(LogDeviceType::TextCallback, StandardErrorBox(profile.name));
+    LogSetDevice(LogDeviceType::TextCallback, StartReport());
 }
 
 TaskFrame::~TaskFrame() {
@@ -40,6 +40,10 @@ int TaskFrame::Run(int argc, const char* const* argv, const TaskFactory& makeTas
     return EXIT_SUCCESS;
 }
 
+LogTextCallback TaskFrame::StartReport() const {
+    return profile_.startReport ? profile_.startReport : StandardErrorBox(profile_.name);
+}
+
 const TaskRecord& TaskFrame::Record(int entry) const {
     return TaskList()[registrations_[entry].index];
 }
@@ -63,7 +67,7 @@ bool TaskFrame::JoinRuntime() {
 
     // Without a journal, standard error stays the primary device.
     if (LogSetDevice(LogDeviceType::AdminJournal, AdmId()) == 0) {
-        LogSetDevice2(LogDeviceType::TextCallback, StandardErrorBox(profile_.name));
+        LogSetDevice2(LogDeviceType::TextCallback, StartReport());
     }
     return true;
 }

@@ -54,6 +54,7 @@ private:
     enum class Next { Continue, Stop };
 
     bool JoinRuntime();
+    LogTextCallback StartReport() const;
     bool Start(const TaskFactory& makeTask);
     bool Attach();
     bool Register(int taskId);

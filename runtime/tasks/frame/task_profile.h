@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/core/log/device.h"
 #include "runtime/core/records/segment_header.h"
 #include "runtime/core/records/task.h"
 #include "runtime/tasks/frame/frame_messages.h"
@@ -80,6 +81,8 @@ struct TaskProfile {
     bool stopsLast = false;  // a STOP ends the task after the other events of its wake-up, not in place of them
     std::vector<TaskOption> options = {};
     TaskWording wording = {};
+    // Where the usage text and the errors of the start reach whoever started the task; empty: standard error.
+    LogTextCallback startReport = {};
 };
 
 std::string UsageText(const TaskProfile& profile);

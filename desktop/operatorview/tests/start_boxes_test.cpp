@@ -1,0 +1,66 @@
+// With a screen, the station's usage text and its start-up errors are boxes for the operator at it, and each box
+// holds the program until it is closed; standard error gets the same lines.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/os/cp1251.h"
+#include "tests/support/child_process.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/x_server.h"
+
+using namespace velmora;
+
+namespace {
+
+class StationBoxes : public testing::Test {
+protected:
+    static void SetUpTestSuite() { skip_ = XServer::Start(); }
+    static void TearDownTestSuite() { XServer::Stop(); }
+    void SetUp() override {
+        if (!skip_.empty()) GTEST_SKIP() << skip_;
+    }
+
+    // The boxes carry the program's title.
+    static bool BoxShown() {
+        return !XServer::Xdotool({"search", "--onlyvisible", "--name", ToUtf8("Мнемосхемы"_cp)}).output.empty();
+    }
+    // Return on the box, once it has the focus that no window manager gives it here.
+    static void CloseBox() {
+        XServer::Xdotool(
+            {"search", "--onlyvisible", "--name", ToUtf8("Мнемосхемы"_cp), "windowfocus", "--sync", "key", "Return"});
+    }
+
+private:
+    static inline std::string skip_;
+};
+
+TEST_F(StationBoxes, TheUsageAndEachStartUpErrorWaitInABoxUntilItIsClosed) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string line;  // of standard error
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{"-?"}, "Окна мнемосхем узла для операторов"_cp, EXIT_SUCCESS},
+        {{"-A", "x"}, "Недопустимый аргумент \"x\" для параметра \"A\""_cp, EXIT_FAILURE},
+        {{}, "Эта программа может быть запущена только из Велмора-САУ"_cp, EXIT_FAILURE},
+    };
+    for (const Case& given : cases) {
+        SCOPED_TRACE(given.arguments.empty() ? "no -A" : given.arguments.front());
+        std::vector<std::string> words{"operatorview"};
+        words.insert(words.end(), given.arguments.begin(), given.arguments.end());
+        const ChildProcess station{words, {.environment = {"QT_QPA_PLATFORM=xcb"}}};
+        ASSERT_TRUE(WaitUntil([] { return BoxShown(); })) << station.Errors();
+        EXPECT_TRUE(station.IsRunning());
+        EXPECT_TRUE(WaitUntil([&] {
+            CloseBox();
+            return !station.IsRunning();
+        }));
+        EXPECT_EQ(station.Wait(), given.exitCode);
+        EXPECT_NE(station.Errors().find(ToUtf8(given.line)), std::string::npos) << station.Errors();
+    }
+}
+
+}  // namespace
