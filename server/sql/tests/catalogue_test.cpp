@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <map>
+#include <vector>
+
 #include "platform/os/cp1251.h"
 #include "server/sql/device_catalogue.h"
 
@@ -52,6 +55,78 @@ TEST(DeviceCatalogue, MistakesAreRefusedWithTheirPlace) {
     for (const auto& [text, message] : cases) {
         const std::string family = "[device]\nADDR_ID = 2\nLIKE = 1\n" + text;
         EXPECT_THAT([&] { Parse(family); }, testing::ThrowsMessage<ECatalogueError>(message));
+    }
+}
+
+// Stored projects and TEMPLATE lines name templates by these numbers: each family's block opens with the templates
+// that name its task kind, and the shared lines and modems below 100 name none.
+struct FamilyBlock {
+    std::vector<int> opening;
+    int task;
+};
+
+std::vector<int> Ids(int first, int last, int step = 1) {
+    std::vector<int> ids;
+    for (int id = first; id <= last; id += step) ids.push_back(id);
+    return ids;
+}
+
+const FamilyBlock kBlocks[] = {
+    {{100}, 4},
+    {{405, 406}, 5},
+    {{411, 412}, 45},
+    {{800}, 19},
+    {{900, 940, 950}, 17},
+    {Ids(1000, 1020), 11},
+    {{1100}, 25},
+    {{1200}, 18},
+    {{1800}, 51},
+    {{6000}, 30},
+    {{6100}, 32},
+    {Ids(7000, 7003), 34},
+    {{7100, 7101, 7103}, 39},
+    {{7200}, 20},
+    {{7500}, 49},
+    {{7601}, 44},
+    {{8000}, 42},
+    {{8050}, 72},
+    {Ids(8100, 8105), 52},
+    {{8300}, 53},
+    {{8400}, 54},
+    {{8901}, 62},
+    {{9001}, 64},
+    {{10011}, 3},
+    {{11001}, 47},
+    {{12001}, 47},
+    {Ids(13000, 13002), 27},
+    {{14001}, 70},
+    {{15501, 15504}, 76},
+    {{15701, 15704}, 80},
+    {Ids(17001, 17701, 100), 79},
+    {{18000}, 78},
+    {{19001}, 84},
+    {{20001}, 88},
+};
+
+TEST(BuiltInCatalogue, EveryFamilyLiesInItsOwnBlock) {
+    const DeviceCatalogue& catalogue = BuiltInCatalogue();
+    std::map<int, int> taskFrom;  // by the first ADDR_ID of a block
+    for (const auto& [opening, task] : kBlocks) {
+        for (const int id : opening) {
+            taskFrom[id] = task;
+            ASSERT_TRUE(catalogue.contains(id)) << id;
+            EXPECT_EQ(catalogue.at(id).Integer("TASK_ID"), task) << id;
+        }
+    }
+    constexpr int kFirstFamily = 100;
+    for (const auto& [id, device] : catalogue) {
+        const int task = device.Integer("TASK_ID");
+        if (id < kFirstFamily || task == 0) {
+            EXPECT_EQ(task, 0) << id;
+            continue;
+        }
+        const auto block = std::prev(taskFrom.upper_bound(id));
+        EXPECT_EQ(block->second, task) << id << " lies in the block of " << block->first;
     }
 }
 
