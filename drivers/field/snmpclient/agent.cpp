@@ -196,7 +196,9 @@ bool Agent::RunRound() {
         }
         if (!online_.exchange(true)) log_.Print(kLogRuntime, "Device is online");
         commands_.SetOpen(true);
-        Store(next, write, exchanged.response.bindings);
+        if (TakeErrorStatus(variables_[next], exchanged.response.errorStatus)) {
+            Store(next, write, exchanged.response.bindings);
+        }
         ++next;
     }
 }
@@ -217,6 +219,17 @@ void Agent::Store(std::size_t index, int write, ByteView bindings) {
     place = {.offset = block.used, .length = bindings.size()};
     block.used = needed;
     ++block.count;
+}
+
+bool Agent::TakeErrorStatus(Variable& variable, std::int32_t status) const {
+    const std::int32_t before = std::exchange(variable.errorStatus, status);
+    if (status == 0) return true;
+    // A version 1 agent answers an OID that it has not with the NULL that it was sent, which is no value.
+    if (status != before) {
+        log_.Print(kLogWarning, "Response error status %d (%s), OID %s", status, ErrorStatusName(status),
+                   LoggedOid(variable.oid));
+    }
+    return false;
 }
 
 bool Agent::ServeCommand() {

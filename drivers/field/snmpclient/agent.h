@@ -42,6 +42,7 @@ private:
     struct Variable {
         std::vector<std::int32_t> oid;
         Place places[2];
+        std::int32_t errorStatus = 0;  // of the last answer, so that an error is told once
     };
 
     struct Block {
@@ -65,6 +66,8 @@ private:
     bool ServeCommand();
     void GoOffline();
     void Store(std::size_t index, int block, ByteView bindings);
+    // False when the agent answered the variable with an error, which leaves it without a value.
+    bool TakeErrorStatus(Variable& variable, std::int32_t status) const;
     Exchanged Exchange(std::uint8_t pdu, std::string_view community, ByteView bindings);
     bool Send(ByteView message);
 

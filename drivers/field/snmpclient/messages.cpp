@@ -133,7 +133,36 @@ std::string DumpMasked(ByteView message) {
     return text;
 }
 
+std::string_view ErrorStatusName(std::int32_t status) {
+    // Version 1 defines the first six; version 2 adds the rest, which agents of either version may send.
+    constexpr std::string_view kNames[] = {
+        "noError",
+        "tooBig",
+        "noSuchName",
+        "badValue",
+        "readOnly",
+        "genErr",
+        "noAccess",
+        "wrongType",
+        "wrongLength",
+        "wrongEncoding",
+        "wrongValue",
+        "noCreation",
+        "inconsistentValue",
+        "resourceUnavailable",
+        "commitFailed",
+        "undoFailed",
+        "authorizationError",
+        "notWritable",
+        "inconsistentName",
+    };
+    if (status < 0 || static_cast<std::size_t>(status) >= std::size(kNames)) return "unknown";
+    return kNames[status];
+}
+
 int ParseOid(std::string_view text, std::span<std::int32_t> out) {
+    // As OIDs are printed by the usual tools: ".1.3.6.1" is 1.3.6.1.
+    if (text.starts_with('.')) text.remove_prefix(1);
     const std::size_t capacity = out.empty() ? kSnmpMaxOidLength : out.size();
     int count = 0;
     std::uint32_t field = 0;

@@ -26,6 +26,9 @@ struct Response {
 // A message of version 0 or 1 whose PDU carries `requestId`; anything else is not our answer.
 std::optional<Response> ParseResponse(ByteView datagram, std::int32_t requestId);
 
+// "noSuchName" for 2, and so on; "unknown" for a status that no version of the protocol defines.
+std::string_view ErrorStatusName(std::int32_t status);
+
 // The hexadecimal dump of a message, with the community shown as asterisks.
 std::string DumpMasked(ByteView message);
 

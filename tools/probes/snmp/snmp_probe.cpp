@@ -44,9 +44,14 @@ void PrintText(ByteView value, bool bits) {
     Print("Value: %s\n", read ? std::string{AsText(std::span{text}.first(length))} : std::string{});
 }
 
-void PrintWide(const SnmpCounter64& value) {
-    Print("Value Lo: %i\n", static_cast<int>(value.low));
-    Print("Value Hi: %i\n", static_cast<int>(value.high));
+// The low half is unsigned in either case; the high half carries the sign of a signed value.
+void PrintWide(const SnmpCounter64& value, bool isSigned) {
+    Print("Value Lo: %u\n", static_cast<unsigned>(value.low));
+    if (isSigned) {
+        Print("Value Hi: %d\n", static_cast<int>(value.high));
+    } else {
+        Print("Value Hi: %u\n", static_cast<unsigned>(value.high));
+    }
 }
 
 void PrintValue(const SnmpVarBind& bind) {
@@ -88,14 +93,14 @@ void PrintValue(const SnmpVarBind& bind) {
         case kAsnUInteger: {
             std::uint32_t value = 0;
             AsnParseUnsignedInt(bind.value, type, value);
-            return Print("Value: %i\n", static_cast<int>(value));
+            return Print("Value: %u\n", static_cast<unsigned>(value));
         }
         case kAsnCounter64:
         case kAsnOpaqueCounter64:
         case kAsnOpaqueU64: {
             SnmpCounter64 value;
             AsnParseUnsignedInt64(bind.value, type, value);
-            return PrintWide(value);
+            return PrintWide(value, false);
         }
         case kAsnOpaqueFloat: {
             float value = 0;
@@ -110,7 +115,7 @@ void PrintValue(const SnmpVarBind& bind) {
         case kAsnOpaqueI64: {
             SnmpCounter64 value;
             AsnParseSignedInt64(bind.value, type, value);
-            return PrintWide(value);
+            return PrintWide(value, true);
         }
         case kAsnNoSuchObject: return Print("Value: NOSUCHOBJECT\n");
         case kAsnNoSuchInstance: return Print("Value: NOSUCHINSTANCE\n");

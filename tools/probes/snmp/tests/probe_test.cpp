@@ -38,5 +38,38 @@ TEST(SnmpProbe, ListsPrintsAndSetsOidsOfAnAgent) {
     EXPECT_EQ(probe.Wait(), 0);
 }
 
+TEST(SnmpProbe, PrintsUnsignedValuesTakesALeadingDotAndTellsAnAgentsError) {
+    const SnmpPeer agent{
+        {.root = "1.3.6.1.4.1.318", .values = R"({"1.3.6.1.4.1.318.1.1.1.9.0": ["counter", "4000000000"]})"}};
+    const Probe probe;
+    ASSERT_TRUE(probe.Shows("\n16161\n", "Line 127.0.0.1 is opened\n"));
+    probe.WriteInput("u.1.3.6.1.4.1.318.1.1.1.9.0\nu1.3.6.1.4.1.318.1.1.1.9.7\n");
+    EXPECT_TRUE(WaitUntil([&] {
+        probe.WriteInput("d");
+        return probe.WaitForOutput("Value Type: ASN_COUNTER\nValue: 4000000000\n", std::chrono::milliseconds{100});
+    })) << probe.Output();
+    EXPECT_TRUE(probe.Shows("", "OID 2: No data for variable 2\n"));
+    EXPECT_THAT(probe.Output(),
+                testing::HasSubstr("Response error status 2 (noSuchName), OID 1.3.6.1.4.1.318.1.1.1.9.7"));
+    EXPECT_THAT(probe.Output(), testing::Not(testing::HasSubstr("Value: NULL")));
+    EXPECT_TRUE(probe.Shows("q", "Line 127.0.0.1 closed\n"));
+}
+
+// snmpd sends no Counter64 to a manager of the first version; this agent of ours does.
+TEST(SnmpProbe, PrintsBothHalvesOfACounter64Unsigned) {
+    const ChildProcess agent{{"python3", SNMP_WIDE_AGENT, "17179869187000000000"}};
+    ASSERT_TRUE(agent.WaitForOutput("\n"));
+    const std::string port = agent.Output().substr(agent.Output().find(' ') + 1);
+    const Probe probe;
+    ASSERT_TRUE(probe.Shows("\n" + port, "Line 127.0.0.1 is opened\n"));
+    probe.WriteInput("u1.3.6.1.2.1.31.1.1.1.6.1\n");
+    EXPECT_TRUE(WaitUntil([&] {
+        probe.WriteInput("d");
+        return probe.WaitForOutput("Value Type: ASN_COUNTER64\nValue Lo: 3000000000\nValue Hi: 4000000000\n",
+                                   std::chrono::milliseconds{100});
+    })) << probe.Output();
+    EXPECT_TRUE(probe.Shows("q", "Line 127.0.0.1 closed\n"));
+}
+
 }  // namespace
 }  // namespace velmora
