@@ -1,0 +1,254 @@
+// The designer's undo steps: each names the components it concerns and holds their stored text, written with every
+// property, so that replaying a step brings back exactly what was there.
+#include <algorithm>
+#include <sstream>
+
+#include "desktop/designer/editor/designer.h"
+#include "desktop/designer/model/undo_journal.h"
+#include "platform/base/format.h"
+#include "platform/base/string_list.h"
+#include "platform/base/wait_cursor.h"
+#include "platform/components/component_text.h"
+#include "platform/components/filer.h"
+#include "platform/components/text/parser.h"
+#include "platform/os/bytes.h"
+
+namespace velmora {
+namespace {
+
+// One component of a step. The journal never leaves the process, so names are kept whole.
+struct UndoRecord {
+    std::string name;
+    std::string parent;  // of the control that stands for the component; empty for none
+    int index = -1;      // its place among the parent's controls
+    std::string text;
+};
+
+void WriteText(ByteWriter& out, std::string_view text) {
+    out.U32Le(static_cast<std::uint32_t>(text.size())).Text(text);
+}
+
+Bytes WriteRecords(const std::vector<UndoRecord>& records) {
+    Bytes block;
+    ByteWriter out{block};
+    out.I32Le(static_cast<std::int32_t>(records.size()));
+    for (const UndoRecord& record : records) {
+        WriteText(out, record.name);
+        WriteText(out, record.parent);
+        out.I32Le(record.index);
+        WriteText(out, record.text);
+    }
+    return block;
+}
+
+std::vector<UndoRecord> ReadRecords(ByteView block) {
+    ByteReader in{block};
+    const std::int32_t count = in.I32Le();
+    std::vector<UndoRecord> records;
+    const auto text = [&] { return std::string{in.Text(in.U32Le())}; };
+    for (std::int32_t i = 0; i < count && in.Ok(); ++i) {
+        UndoRecord record;
+        record.name = text();
+        record.parent = text();
+        record.index = in.I32Le();
+        record.text = text();
+        if (in.Ok()) records.push_back(std::move(record));
+    }
+    return records;
+}
+
+}  // namespace
+
+void TVelDesigner::SetUndoFileName(const std::string& name) {
+    if (name == undoFileName_ && undo_) return;
+    undoFileName_ = name;
+    if (!undo_) undo_ = std::make_unique<TBaseUndoRedo>(kUndoCapacity);
+    undo_->SetFileName(name);
+}
+
+std::unique_ptr<TVelDesignerUndoData> TVelDesigner::MakeUndoData(DesignerUndoKind kind,
+                                                                 const TComponentSelection& list) {
+    if (list.empty()) return nullptr;
+    auto data = std::make_unique<TVelDesignerUndoData>(kind);
+    try {
+        if (kind == DesignerUndoKind::Reordered) {
+            TControl* const first = ControlOf(*list.front());
+            if (first == nullptr || first->Parent() == nullptr) return nullptr;
+            TWinControl& parent = *first->Parent();
+            std::string text = parent.Name() + "\r\n";
+            for (TControl* const child : parent.Controls()) {
+                if (!child->Name().empty()) text += child->Name() + "\r\n";
+            }
+            text.push_back('\0');
+            data->SetBlock1(AsBytes(text));
+        } else {
+            const StoreAllPropertiesSection storeAll;
+            std::vector<UndoRecord> records;
+            records.reserve(list.size());
+            for (TComponent* const component : list) {
+                UndoRecord record{.name = component->Name()};
+                if (TControl* const control = ControlOf(*component); control != nullptr && control->Parent()) {
+                    record.parent = control->Parent()->Name();
+                    record.index = control->Parent()->IndexOfControl(*control);
+                }
+                const bool leaveChildren =
+                    kind == DesignerUndoKind::Changed && dynamic_cast<TControl*>(component) != nullptr;
+                std::ostringstream stream;
+                SaveComponentToStream(*component, stream, leaveChildren);
+                record.text = std::move(stream).str();
+                records.push_back(std::move(record));
+            }
+            data->SetBlock1(WriteRecords(records));
+        }
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    if (kind != DesignerUndoKind::Inserted) DoUndoEvent(*data, static_cast<int>(kind), true);
+    return data;
+}
+
+std::unique_ptr<TVelDesignerUndoData> TVelDesigner::MakeSelectionUndoData() {
+    return MakeUndoData(DesignerUndoKind::Changed, selection_);
+}
+
+std::unique_ptr<TVelDesignerUndoData> TVelDesigner::MakeChangeUndoData(const TComponentSelection& list) {
+    return MakeUndoData(DesignerUndoKind::Changed, list);
+}
+
+std::unique_ptr<TVelDesignerUndoData> TVelDesigner::MakeInsertUndoData(TComponent& component) {
+    return MakeUndoData(DesignerUndoKind::Inserted, {&component});
+}
+
+void TVelDesigner::StoreUndoData(const TVelDesignerUndoData& data) {
+    if (!undo_ || !data.HasData()) return;
+    if (!undo_->Active()) undo_->Activate();
+    undo_->AddEntry(static_cast<std::uint8_t>(data.Kind()), data.Data());
+}
+
+void TVelDesigner::DoUndoEvent(TVelDesignerUndoData& data, int kind, bool stored) {
+    if (OnUndoData && data.HasData()) OnUndoData(*this, data, static_cast<DesignerUndoKind>(kind), stored);
+}
+
+void TVelDesigner::SaveUndo(DesignerUndoKind kind, const TComponentSelection& list) {
+    if (!undo_ || list.empty()) return;
+    if (!undo_->Active()) undo_->Activate();
+    if (const std::unique_ptr<TVelDesignerUndoData> data = MakeUndoData(kind, list)) StoreUndoData(*data);
+}
+
+DesignerUndoKind TVelDesigner::Undo() {
+    if (IsSourceReadOnly() || !undo_ || !undo_->CanUndo()) return DesignerUndoKind::None;
+    const WaitCursor busy;
+    DesignerUndoKind kind = DesignerUndoKind::None;
+    try {
+        TUndoData step = undo_->Undo();
+        if (step.valid && step.kind != 0 && !step.data.empty()) {
+            TVelDesignerUndoData data{std::move(step)};
+            kind = data.Kind();
+            switch (kind) {
+                case DesignerUndoKind::Inserted: ReplayInserted(data); break;
+                case DesignerUndoKind::Deleted: ReplayDeleted(data); break;
+                case DesignerUndoKind::Changed: ReplayChanged(data); break;
+                case DesignerUndoKind::Reordered: ReplayOrder(data); break;
+                case DesignerUndoKind::None: break;
+            }
+        }
+    } catch (const std::exception& error) {
+        Modified();
+        throw Exception{
+            Format("Не удается отменить последнюю операцию из-за следующей ошибки:\r\n%s"_cp, error.what())};
+    }
+    Modified();
+    return kind;
+}
+
+void TVelDesigner::ReplayInserted(TVelDesignerUndoData& data) {
+    for (const UndoRecord& record : ReadRecords(data.Block1())) DeleteComponentByName(record.name);
+    DoUndoEvent(data, static_cast<int>(DesignerUndoKind::Deleted), false);
+    const TComponentSelection remaining = selection_;
+    SetSelection(remaining);
+    if (selection_.empty()) SelectComponent(root_);
+    FireComponentEvent(nullptr, nullptr, TComponentEventCode::UndoInsertRemoved);
+}
+
+void TVelDesigner::ReplayDeleted(TVelDesignerUndoData& data) {
+    std::vector<UndoRecord> records = ReadRecords(data.Block1());
+    // Lowest place first, so that every one comes back where it was among its siblings.
+    std::ranges::stable_sort(records, {}, &UndoRecord::index);
+    TComponentSelection restored;
+    std::vector<std::pair<TControl*, int>> places;
+    std::vector<TUnresolvedReference> unresolved;
+    for (const UndoRecord& record : records) {
+        TWinControl* parent = root_;
+        if (!record.parent.empty() && record.parent != root_->Name()) {
+            parent = dynamic_cast<TWinControl*>(GetComponent(record.parent));
+            if (parent == nullptr) continue;
+        }
+        std::vector<Owned<TComponent>> read;
+        TextToComponents(record.text, 0, 1, read, &unresolved);
+        if (read.empty() || !read.front()) continue;
+        TComponent& component = *read.front().Detach();
+        Adopt(component, *parent);
+        restored.push_back(&component);
+        if (TControl* const control = ControlOf(component); control != nullptr && record.index >= 0) {
+            places.emplace_back(control, record.index);
+        }
+    }
+    for (const auto& [control, index] : places) {
+        if (control->Parent() != nullptr) control->Parent()->SetControlIndex(*control, index);
+    }
+    ResolveReferences(restored, nullptr, &unresolved);
+    DoUndoEvent(data, static_cast<int>(DesignerUndoKind::Inserted), false);
+    SetSelection(restored);
+    if (selection_.empty()) SelectComponent(root_);
+    FireComponentEvent(nullptr, nullptr, TComponentEventCode::UndoDeleteRestored);
+    frame_.ShowDots();
+}
+
+void TVelDesigner::ReplayChanged(TVelDesignerUndoData& data) {
+    TComponentSelection restored;
+    for (const UndoRecord& record : ReadRecords(data.Block1())) {
+        TComponent* const component = GetComponent(record.name);
+        if (component == nullptr) continue;
+        if (auto* const docks = ToolOf<IVelDockTool>(component)) docks->UnlinkAllDocks();
+        TComponent& readRoot = component->Owner() != nullptr ? *component->Owner() : *component;
+        TComponentReader{}.ReadInto(ParseObjectText(record.text), *component, readRoot);
+        if (component->Owner() != root_) continue;
+        restored.push_back(component);
+        if (auto* const scaled = ToolOf<IVelScaleTool>(component)) {
+            scaled->UpdateScale();
+            scaled->SetScale(root_->GetScale());
+        }
+        if (TComponentContainer* const container = GetContainer(*component, false)) container->UpdateBounds();
+    }
+    DoUndoEvent(data, static_cast<int>(DesignerUndoKind::Changed), false);
+    if (!restored.empty()) SetSelection(restored);
+    if (selection_.empty()) SelectComponent(root_);
+    FireComponentEvent(nullptr, nullptr, TComponentEventCode::UndoChangeRestored);
+    frame_.ShowDots();
+}
+
+void TVelDesigner::ReplayOrder(TVelDesignerUndoData& data) {
+    const ByteView block = data.Block1();
+    std::string text{AsText(block)};
+    if (const std::size_t end = text.find('\0'); end != std::string::npos) text.resize(end);
+    TStringList lines;
+    lines.SetText(text);
+    if (lines.Empty()) return;
+    TComponent* const found = EqualsNoCase(lines[0], root_->Name()) ? root_ : GetComponent(lines[0]);
+    auto* const parent = dynamic_cast<TWinControl*>(found);
+    if (parent != nullptr) {
+        int position = 0;
+        for (int i = 1; i < lines.Count(); ++i) {
+            for (TControl* const child : parent->Controls()) {
+                if (EqualsNoCase(child->Name(), lines[i])) {
+                    parent->SetControlIndex(*child, position++);
+                    break;
+                }
+            }
+        }
+    }
+    DoUndoEvent(data, static_cast<int>(DesignerUndoKind::Reordered), false);
+    FireComponentEvent(nullptr, nullptr, TComponentEventCode::UndoChangeRestored);
+}
+
+}  // namespace velmora

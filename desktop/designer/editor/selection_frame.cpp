@@ -1,0 +1,558 @@
+#include "desktop/designer/editor/selection_frame.h"
+
+#include <algorithm>
+
+#include "desktop/designer/base/design_utils.h"
+#include "desktop/designer/base/element_tools.h"
+#include "desktop/designer/editor/designer.h"
+#include "platform/base/format.h"
+#include "platform/components/class_builder.h"
+#include "platform/controls/graphics/canvas.h"
+#include "platform/controls/overlay.h"
+
+namespace velmora {
+namespace {
+
+using enum TSelectionDotKind;
+
+// The drag outline: teal, three pixels wide, inverting.
+
+constexpr TPen kDragPen{.color = clTeal, .width = 3, .mode = TPenMode::pmNotXor};
+constexpr TColor kManyNodesColor = clSilver;
+
+struct DotRole {
+    std::uint8_t sides;
+    TCursor cursor;
+};
+
+// By kind, from None to Node.
+constexpr DotRole kDotRoles[] = {
+    {0, TCursor::crDefault},
+    {kSideLeft | kSideTop, TCursor::crSizeNWSE},
+    {kSideTop, TCursor::crSizeNS},
+    {kSideTop | kSideRight, TCursor::crSizeNESW},
+    {kSideLeft, TCursor::crSizeWE},
+    {kSideRight, TCursor::crSizeWE},
+    {kSideLeft | kSideBottom, TCursor::crSizeNESW},
+    {kSideBottom, TCursor::crSizeNS},
+    {kSideRight | kSideBottom, TCursor::crSizeNWSE},
+    {kAllSides, TCursor::crHandPoint},
+};
+
+const DotRole& RoleOf(TSelectionDotKind kind) {
+    return kDotRoles[static_cast<std::size_t>(kind)];
+}
+
+// Where a sizing dot sits on a rectangle.
+TPoint DotPlace(TSelectionDotKind kind, const TRect& r) {
+    const int midX = r.left + r.Width() / 2;
+    const int midY = r.top + r.Height() / 2;
+    switch (kind) {
+        case TopLeft: return {r.left, r.top};
+        case Top: return {midX, r.top};
+        case TopRight: return {r.right, r.top};
+        case Left: return {r.left, midY};
+        case Right: return {r.right, midY};
+        case BottomLeft: return {r.left, r.bottom};
+        case Bottom: return {midX, r.bottom};
+        case BottomRight: return {r.right, r.bottom};
+        default: return r.TopLeft();
+    }
+}
+
+}  // namespace
+
+std::uint8_t SideMaskOf(TSelectionDotKind kind) {
+    return RoleOf(kind).sides;
+}
+
+// Dots
+
+VELMORA_DESCRIBE(TVelSelectionDot) {}
+
+TVelSelectionDot::TVelSelectionDot() {
+    SetColor(clWhite);
+    SetBounds(TRect::At({}, {kSize, kSize}));
+    SetVisible(false);
+}
+
+void TVelSelectionDot::SetKind(TSelectionDotKind kind) {
+    kind_ = kind;
+    SetCursor(KindCursor());
+}
+
+void TVelSelectionDot::SetReadOnly(bool readOnly) {
+    readOnly_ = readOnly;
+    SetCursor(KindCursor());
+}
+
+TCursor TVelSelectionDot::KindCursor() const {
+    return readOnly_ ? TCursor::crDefault : RoleOf(kind_).cursor;
+}
+
+void TVelSelectionDot::CenterAt(TPoint point) {
+    SetPosition({point.x - Width() / 2, point.y - Height() / 2});
+}
+
+void TVelSelectionDot::Paint(TCanvas& canvas) {
+    canvas.pen = TPen{.color = clBlack};
+    canvas.brush = TBrush{.color = Color()};
+    canvas.Rectangle(ClientRect());
+}
+
+// One element's marks
+
+TVelElementSelectionFrame::TVelElementSelectionFrame(TComponent& element, TVelSelectionFrame& owner,
+                                                     TVelDesigner& designer)
+    : designer_{designer}, owner_{owner}, element_{&element} {
+    if (auto* const tool = ToolOf<IVelDesignTool>(&element)) designOptions_ = tool->GetSizeableSides();
+}
+
+TVelElementSelectionFrame::~TVelElementSelectionFrame() {
+    if (IVelNodeTool* const nodes = NodeTool()) {
+        if (!(keepNodeSelection_ && designer_.IsSelected(element_))) nodes->SelectAllNodes(false);
+    }
+    FreeDots();
+}
+
+void TVelElementSelectionFrame::SetMulti(bool multi) {
+    multi_ = multi;
+    if (!multi) RebuildDots();
+}
+
+void TVelElementSelectionFrame::RebuildDots() {
+    HideDots();
+    FreeDots();
+    CreateDots();
+    UpdateDots();
+}
+
+void TVelElementSelectionFrame::CreateDots() {
+    TVelDesignField* const root = designer_.Root();
+    if (!element_ || root == nullptr || element_ == root) return;
+    const auto add = [&](TSelectionDotKind kind, int index) {
+        Owned<TVelSelectionDot> dot = NewOwned<TVelSelectionDot>();
+        dot->frame_ = this;
+        dot->index_ = index;
+        dot->SetKind(kind);
+        dot->SetReadOnly(root->ReadOnly());
+        dot->SetParent(root);
+        dots_.push_back(dot.Get());
+        ownedDots_.push_back(std::move(dot));
+    };
+    if (IVelNodeTool* const nodes = NodeTool()) {
+        for (int i = 0; i < nodes->GetNodeCount(); ++i) add(Node, i);
+    } else {
+        for (int kind = 1; kind <= static_cast<int>(BottomRight); ++kind)
+            add(static_cast<TSelectionDotKind>(kind), kind - 1);
+    }
+}
+
+void TVelElementSelectionFrame::FreeDots() {
+    dots_.clear();
+    while (!ownedDots_.empty()) ownedDots_.pop_back();
+}
+
+void TVelElementSelectionFrame::HideDots() {
+    for (TVelSelectionDot* const dot : dots_) dot->Hide();
+}
+
+TControl* TVelElementSelectionFrame::ElementControl() const {
+    return element_ ? designer_.GetControl(element_) : nullptr;
+}
+
+TPoint TVelElementSelectionFrame::NodeOnSurface(int index) const {
+    TControl* const control = ElementControl();
+    const double scale = designer_.Root()->GetScale();
+    const TPoint node = NodePoint(index);
+    const TPoint pixel{RoundOutward(node.x * scale), RoundOutward(node.y * scale)};
+    return control->MapTo(*designer_.Root(), pixel);
+}
+
+void TVelElementSelectionFrame::UpdateDots() {
+    TVelDesignField* const root = designer_.Root();
+    TControl* const control = ElementControl();
+    if (multi_ || control == nullptr || root == nullptr) return;
+    TRect rect;
+    const bool nodes = NodeTool() != nullptr;
+    if (!nodes && !GetElementRect(rect)) return;
+    for (TVelSelectionDot* const dot : dots_) {
+        dot->CenterAt(nodes ? NodeOnSurface(dot->Index()) : DotPlace(dot->Kind(), rect));
+        dot->SetReadOnly(root->ReadOnly());
+        dot->BringToFront();
+    }
+    if (designer_.IsRootSelected()) HideDots();
+}
+
+void TVelElementSelectionFrame::UpdateDotStates() {
+    if (multi_) return HideDots();
+    const bool enabled = !designer_.IsSourceReadOnly();
+    IVelNodeTool* const nodes = NodeTool();
+    const int selectedNodes = nodes != nullptr ? nodes->GetSelectedNodeCount() : 0;
+    for (TVelSelectionDot* const dot : dots_) {
+        dot->SetEnabled(enabled);
+        if (selectedNodes == 0) {
+            dot->SetColor(clWhite);
+            continue;
+        }
+        const bool chosen = nodes->IsNodeSelected(dot->Index());
+        dot->SetColor(selectedNodes == 1 ? clWhite : kManyNodesColor);
+        if (!chosen) dot->Hide();
+    }
+}
+
+void TVelElementSelectionFrame::ShowDots() {
+    UpdateDots();
+    if (designer_.IsRootSelected() && element_ == designer_.Root()) return;
+    IVelNodeTool* const nodes = NodeTool();
+    const bool some = HasSelectedNodes();
+    for (TVelSelectionDot* const dot : dots_) {
+        dot->SetVisible(!some || nodes->IsNodeSelected(dot->Index()));
+        dot->Invalidate();
+    }
+}
+
+void TVelElementSelectionFrame::ShowMarks() {
+    if (!multi_) return ShowDots();
+    if (TControl* const control = ElementControl(); control != nullptr && NodeTool() != nullptr) control->Invalidate();
+}
+
+bool TVelElementSelectionFrame::GetElementRect(TRect& rect) const {
+    TControl* const control = ElementControl();
+    if (control == nullptr || control->Parent() == nullptr || designer_.Root() == nullptr) return false;
+    rect = control->BoundsRect().Moved(control->Parent()->MapTo(*designer_.Root(), {}));
+    return true;
+}
+
+bool TVelElementSelectionFrame::GetParentRect(TRect& rect) const {
+    TControl* const control = ElementControl();
+    TVelDesignField* const root = designer_.Root();
+    if (control == nullptr || root == nullptr) return false;
+    const TWinControl* const parent = control->Parent() != nullptr ? control->Parent() : root;
+    rect = parent->ClientRect().Moved(parent->MapTo(*root, {}));
+    return true;
+}
+
+IVelNodeTool* TVelElementSelectionFrame::NodeTool() const {
+    if (!element_ || element_->IsDestroying()) return nullptr;
+    return ToolOf<IVelNodeTool>(element_.Get());
+}
+
+TPoint TVelElementSelectionFrame::NodePoint(int index) const {
+    TPoint point;
+    if (IVelNodeTool* const nodes = NodeTool(); nodes == nullptr || !nodes->TryGetNode(index, point)) return {};
+    return point;
+}
+
+bool TVelElementSelectionFrame::HasSelectedNodes() const {
+    IVelNodeTool* const nodes = NodeTool();
+    return nodes != nullptr && nodes->GetSelectedNodeCount() > 0;
+}
+
+bool TVelElementSelectionFrame::DotAffects(TSelectionDotKind kind) const {
+    if (!element_) return false;
+    return kind == Node || (SideMaskOf(kind) & designOptions_) != 0;
+}
+
+TRect TVelElementSelectionFrame::ResizeRect(const TRect& rect, int dx, int dy, TSelectionDotKind kind) const {
+    const std::uint8_t sides = kind == Node ? kAllSides : SideMaskOf(kind) & designOptions_;
+    TRect result = rect;
+    if ((sides & kSideLeft) != 0) result.left = std::min(result.left + dx, result.right - 1);
+    if ((sides & kSideTop) != 0) result.top = std::min(result.top + dy, result.bottom - 1);
+    if ((sides & kSideRight) != 0) result.right = std::max(result.right + dx, result.left + 1);
+    if ((sides & kSideBottom) != 0) result.bottom = std::max(result.bottom + dy, result.top + 1);
+    return result;
+}
+
+namespace {
+
+TPoint ToUnits(int dx, int dy, double scale) {
+    return {RoundOutward(dx / scale), RoundOutward(dy / scale)};
+}
+
+}  // namespace
+
+void TVelElementSelectionFrame::MoveElement(int dx, int dy) {
+    TControl* const control = ElementControl();
+    if (control == nullptr || element_ == designer_.Root() || (dx == 0 && dy == 0)) return;
+    std::optional<TWinControl::AlignLock> lock;
+    if (control->Parent() != nullptr) lock.emplace(*control->Parent());
+    if (auto* const scaled = ToolOf<IVelScaleTool>(control)) {
+        const TPoint units = ToUnits(dx, dy, scaled->GetScale());
+        if (HasSelectedNodes()) {
+            NodeTool()->MoveSelectedNodes(units.x, units.y);
+        } else {
+            scaled->SetOrigRect(scaled->GetOrigRect().Moved(units));
+        }
+    } else {
+        control->SetBounds(control->BoundsRect().Moved(dx, dy));
+    }
+    control->Invalidate();
+}
+
+void TVelElementSelectionFrame::ResizeElement(int dx, int dy, int nodeIndex, TSelectionDotKind kind) {
+    TControl* const control = ElementControl();
+    if (control == nullptr || element_ == designer_.Root() || (dx == 0 && dy == 0)) return;
+    auto* const scaled = ToolOf<IVelScaleTool>(control);
+    const TPoint units = scaled != nullptr ? ToUnits(dx, dy, scaled->GetScale()) : TPoint{dx, dy};
+    if (kind != Node) {
+        if (scaled != nullptr) {
+            scaled->SetOrigRect(ResizeRect(scaled->GetOrigRect(), units.x, units.y, kind));
+        } else {
+            control->SetBounds(ResizeRect(control->BoundsRect(), dx, dy, kind));
+        }
+        return;
+    }
+    IVelNodeTool* const nodes = NodeTool();
+    if (nodes == nullptr) return;
+    if (HasSelectedNodes()) {
+        nodes->MoveSelectedNodes(units.x, units.y);
+    } else {
+        nodes->SetNode(nodeIndex, units.x, units.y);
+    }
+}
+
+// The outline of an element or of its nodes, on the overlay of its parent, clipped there to what is visible.
+void TVelElementSelectionFrame::DrawMoveOutline(int dx, int dy) {
+    TControl* const control = ElementControl();
+    if (!owner_.Dragging() || control == nullptr || element_ == designer_.Root() || control->Parent() == nullptr)
+        return;
+    if (auto* const nodes = dynamic_cast<TVelNodePrimitive*>(control); nodes != nullptr && NodeTool() != nullptr) {
+        DrawSizeOutline(dx, dy, true, -1, Node);
+        return;
+    }
+    control->Parent()->ToggleOverlay(
+        TOverlayShape::Box(TOverlayShape::Kind::Rectangle, control->BoundsRect().Moved(dx, dy).Inflated(-1), kDragPen));
+}
+
+void TVelElementSelectionFrame::ToggleLines(const std::vector<std::pair<TPoint, TPoint>>& lines) {
+    TWinControl* const parent = ElementControl()->Parent();
+    const TPoint fromSurface = designer_.Root()->MapTo(*parent, {});
+    const TRect clip = parent->ClientRect().Moved(-fromSurface);
+    for (const auto& [a, b] : lines) {
+        if (!clip.Contains(a) && !clip.Contains(b)) continue;
+        parent->ToggleOverlay(TOverlayShape::Line(a + fromSurface, b + fromSurface, kDragPen));
+    }
+}
+
+void TVelElementSelectionFrame::DrawSizeOutline(int dx, int dy, bool copy, int nodeIndex, TSelectionDotKind kind) {
+    TControl* const control = ElementControl();
+    if (!owner_.Dragging() || control == nullptr || element_ == designer_.Root() || control->Parent() == nullptr)
+        return;
+    const bool readOnly = designer_.IsSourceReadOnly();
+    if (kind != Node) {
+        if (readOnly) return;
+        control->Parent()->ToggleOverlay(TOverlayShape::Box(TOverlayShape::Kind::Rectangle,
+                                                            ResizeRect(control->BoundsRect(), dx, dy, kind), kDragPen));
+        return;
+    }
+    IVelNodeTool* const nodes = NodeTool();
+    if (nodes == nullptr) return;
+    const int count = nodes->GetNodeCount();
+    if (count < 2) return;
+    const TPoint shift = readOnly ? TPoint{} : TPoint{dx, dy};
+    const bool closed = nodes->IsClosed();
+    const auto at = [&](int i, bool moved) { return NodeOnSurface(i) + (moved ? shift : TPoint{}); };
+    std::vector<std::pair<TPoint, TPoint>> lines;
+    const int edges = closed ? count : count - 1;
+    if (copy) {
+        for (int i = 0; i < edges; ++i) lines.emplace_back(at(i, true), at((i + 1) % count, true));
+    } else if (HasSelectedNodes()) {
+        for (int i = 0; i < edges; ++i) {
+            const int j = (i + 1) % count;
+            const bool si = nodes->IsNodeSelected(i);
+            const bool sj = nodes->IsNodeSelected(j);
+            if (si || sj) lines.emplace_back(at(i, si), at(j, sj));
+        }
+    } else if (nodeIndex >= 0 && nodeIndex < count) {
+        const TPoint moved = at(nodeIndex, true);
+        std::vector<int> neighbours;
+        if (nodeIndex > 0) neighbours.push_back(nodeIndex - 1);
+        if (nodeIndex < count - 1) neighbours.push_back(nodeIndex + 1);
+        if (closed && nodeIndex == 0) neighbours.push_back(count - 1);
+        if (closed && nodeIndex == count - 1) neighbours.push_back(0);
+        for (const int other : neighbours) lines.emplace_back(moved, at(other, false));
+    }
+    ToggleLines(lines);
+}
+
+void TVelElementSelectionFrame::DrawSizeOutlineIfAffected(int dx, int dy, bool copy, int nodeIndex,
+                                                          TSelectionDotKind kind) {
+    if (DotAffects(kind)) DrawSizeOutline(dx, dy, copy, nodeIndex, kind);
+}
+
+// The whole selection
+
+void TVelSelectionFrame::Rebuild() {
+    Clear();
+    const TComponentSelection& selection = *designer_.GetSelection();
+    const bool multi = selection.size() > 1;
+    frames_.reserve(selection.size());
+    for (TComponent* const component : selection) {
+        auto frame = std::make_unique<TVelElementSelectionFrame>(*component, *this, designer_);
+        frame->SetKeepNodeSelection(keepNodeSelection_);
+        frame->SetMulti(multi);
+        index_.emplace(component, frames_.size());
+        frames_.push_back(std::move(frame));
+        frames_.back()->UpdateDotStates();
+    }
+}
+
+void TVelSelectionFrame::Clear() {
+    HideDots();
+    index_.clear();
+    while (!frames_.empty()) frames_.pop_back();
+}
+
+void TVelSelectionFrame::Remove(const TComponent& component) {
+    const auto found = index_.find(&component);
+    if (found == index_.end()) return;
+    frames_.erase(frames_.begin() + static_cast<std::ptrdiff_t>(found->second));
+    index_.clear();
+    for (std::size_t i = 0; i < frames_.size(); ++i) index_.emplace(frames_[i]->Element(), i);
+}
+
+TVelElementSelectionFrame& TVelSelectionFrame::GetFrame(int index) const {
+    if (index < 0 || index >= Count()) throw EListError{Format("Недопустимый индекс (%d)"_cp, index)};
+    return *frames_[static_cast<std::size_t>(index)];
+}
+
+TVelElementSelectionFrame* TVelSelectionFrame::FindFrame(const TComponent& component) const {
+    const auto found = index_.find(&component);
+    return found == index_.end() ? nullptr : frames_[found->second].get();
+}
+
+void TVelSelectionFrame::UpdateDots() {
+    for (const auto& frame : frames_) frame->UpdateDots();
+}
+
+void TVelSelectionFrame::ShowDots() {
+    for (const auto& frame : frames_) frame->ShowMarks();
+}
+
+void TVelSelectionFrame::HideDots() {
+    for (const auto& frame : frames_) frame->HideDots();
+}
+
+void TVelSelectionFrame::FreeDots() {
+    for (const auto& frame : frames_) frame->FreeDots();
+}
+
+void TVelSelectionFrame::UpdateDotStatesOf(const TComponent& component) {
+    if (TVelElementSelectionFrame* const frame = FindFrame(component)) frame->UpdateDotStates();
+}
+
+void TVelSelectionFrame::SetKeepNodeSelection(bool keep) {
+    keepNodeSelection_ = keep;
+    for (const auto& frame : frames_) frame->SetKeepNodeSelection(keep);
+}
+
+bool TVelSelectionFrame::IsTopLevel(int index) const {
+    const TComponentSelection& top = designer_.TopLevel();
+    return index < static_cast<int>(top.size()) && top[static_cast<std::size_t>(index)] != nullptr;
+}
+
+// Each top-level frame in turn, so that a later one sees the corrections of those before.
+void TVelSelectionFrame::ClampMove(int& dx, int& dy) {
+    for (int i = 0; i < Count(); ++i) {
+        if (!IsTopLevel(i)) continue;
+        TRect element;
+        TRect parent;
+        if (!frames_[static_cast<std::size_t>(i)]->GetElementRect(element) ||
+            !frames_[static_cast<std::size_t>(i)]->GetParentRect(parent))
+            continue;
+        element = element.Moved(dx, dy);
+        if (element.left < parent.left) dx += parent.left - element.left;
+        if (element.top < parent.top) dy += parent.top - element.top;
+    }
+}
+
+void TVelSelectionFrame::ToggleMoveOutline(bool copy) {
+    for (int i = 0; i < Count(); ++i) {
+        if (!IsTopLevel(i)) continue;
+        TVelElementSelectionFrame& frame = *frames_[static_cast<std::size_t>(i)];
+        if (frame.HasSelectedNodes()) {
+            frame.DrawSizeOutline(offset_.x, offset_.y, copy, -1, Node);
+        } else {
+            frame.DrawMoveOutline(offset_.x, offset_.y);
+        }
+    }
+}
+
+void TVelSelectionFrame::ApplyMove() {
+    for (int i = 0; i < Count(); ++i) {
+        if (!IsTopLevel(i)) continue;
+        TVelElementSelectionFrame& frame = *frames_[static_cast<std::size_t>(i)];
+        if (frame.HasSelectedNodes()) {
+            frame.ResizeElement(offset_.x, offset_.y, -1, Node);
+        } else {
+            frame.MoveElement(offset_.x, offset_.y);
+        }
+    }
+}
+
+void TVelSelectionFrame::ClampSize(TSelectionDotKind kind, int nodeIndex, int& dy, int& dx) {
+    if (kind == Node && Count() == 1) {
+        TVelElementSelectionFrame& frame = *frames_.front();
+        TRect element;
+        TRect parent;
+        if (!frame.GetElementRect(element) || !frame.GetParentRect(parent)) return;
+        const double scale = designer_.Root()->GetScale();
+        const TPoint node = frame.NodePoint(nodeIndex);
+        const int x = RoundOutward(node.x * scale) + element.left + dx;
+        const int y = RoundOutward(node.y * scale) + element.top + dy;
+        if (x < parent.left) dx += parent.left - x;
+        if (y < parent.top) dy += parent.top - y;
+        return;
+    }
+    const std::uint8_t sides = SideMaskOf(kind);
+    if (kind == Node) return;
+    for (const auto& frame : frames_) {
+        TRect element;
+        TRect parent;
+        if (!frame->GetElementRect(element) || !frame->GetParentRect(parent)) continue;
+        element = element.Moved(dx, dy);
+        if ((sides & kSideLeft) != 0 && element.left < parent.left) dx += parent.left - element.left;
+        if ((sides & kSideTop) != 0 && element.top < parent.top) dy += parent.top - element.top;
+    }
+}
+
+template <class Draw>
+void TVelSelectionFrame::ToggleSize(TSelectionDotKind kind, int nodeIndex, bool copy, Draw draw) {
+    const bool several = kind == Node && Count() > 1;
+    for (const auto& frame : frames_) {
+        if (several && !frame->HasSelectedNodes()) {
+            frame->DrawMoveOutline(offset_.x, offset_.y);
+        } else {
+            draw(*frame, several ? -1 : nodeIndex);
+        }
+    }
+    static_cast<void>(copy);
+}
+
+void TVelSelectionFrame::ToggleSizeOutline(TSelectionDotKind kind, int nodeIndex, bool copy) {
+    ToggleSize(kind, nodeIndex, copy, [&](TVelElementSelectionFrame& frame, int node) {
+        frame.DrawSizeOutline(offset_.x, offset_.y, copy, node, kind);
+    });
+}
+
+void TVelSelectionFrame::ToggleAffectedSizeOutline(TSelectionDotKind kind, int nodeIndex, bool copy) {
+    ToggleSize(kind, nodeIndex, copy, [&](TVelElementSelectionFrame& frame, int node) {
+        frame.DrawSizeOutlineIfAffected(offset_.x, offset_.y, copy, node, kind);
+    });
+}
+
+void TVelSelectionFrame::ApplySize(TSelectionDotKind kind, int nodeIndex) {
+    const bool several = kind == Node && Count() > 1;
+    for (const auto& frame : frames_) {
+        if (several && !frame->HasSelectedNodes()) {
+            frame->MoveElement(offset_.x, offset_.y);
+        } else if (several) {
+            frame->ResizeElement(offset_.x, offset_.y, -1, Node);
+        } else {
+            frame->ResizeElement(offset_.x, offset_.y, nodeIndex, kind);
+        }
+    }
+}
+
+}  // namespace velmora

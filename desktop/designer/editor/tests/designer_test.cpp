@@ -1,0 +1,385 @@
+// The designer on a shown design surface: gestures through simulated pointer and keys, commands, and their undo.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "desktop/designer/editor/designer.h"
+#include "desktop/designer/elements/element.h"
+#include "platform/base/file_names.h"
+#include "platform/base/string_list.h"
+#include "platform/components/class_builder.h"
+#include "platform/components/component_text.h"
+#include "platform/os/cp1251.h"
+#include "platform/ui/testing/ui_test_bed.h"
+
+namespace velmora {
+namespace {
+
+class TTestRect : public TVelCustomRect {
+    VELMORA_CLASS(TTestRect, TVelCustomRect)
+};
+
+class TTestLine : public TVelCustomLine {
+    VELMORA_CLASS(TTestLine, TVelCustomLine)
+};
+
+// A windowed element that holds others, as a panel does; its Target names another element.
+class TTestPanel : public TCustomControlWithContextMenu {
+    VELMORA_CLASS(TTestPanel, TCustomControlWithContextMenu)
+
+    TTestPanel() { SetControlOption(TControlOption::csAcceptsControls); }
+    TControl* Target() const { return target_; }
+    void SetTarget(TControl* target) { target_ = target; }
+
+private:
+    Ref<TControl> target_;
+};
+
+// A non-visual component of a document.
+class TTestSound : public TComponent {
+    VELMORA_CLASS(TTestSound, TComponent)
+};
+
+VELMORA_DESCRIBE(TTestRect) {}
+VELMORA_DESCRIBE(TTestLine) {}
+VELMORA_DESCRIBE(TTestPanel) {
+    c.Property("Target", &TTestPanel::Target, &TTestPanel::SetTarget);
+}
+VELMORA_DESCRIBE(TTestSound) {}
+
+class Designer : public testing::Test, public UiTestBed {
+protected:
+    void SetUp() override {
+        RegisterClasses<TVelDesignField, TTestRect, TTestLine, TTestPanel, TTestSound>();
+        RegisterDesignClassInfo(TTestRect::StaticClass(), "Rectangle", "");
+        RegisterDesignClassInfo(TTestPanel::StaticClass(), "Panel", "");
+        RegisterDesignClassInfo(TTestLine::StaticClass(), "Line", "");
+        field_ = NewOwned<TVelDesignField>();
+        field_->SetName("Scheme1");
+        field_->SetBounds({0, 0, 600, 400});
+        field_->SetDesigning(true);
+        Show(*field_);
+        designer_.SetRoot(field_.Get());
+        undoFile_ = CreateTempFileName(std::filesystem::temp_directory_path(), "MSD");
+        designer_.SetUndoFileName(undoFile_.string());
+        designer_.OnSelectionChange = [this](TVelDesigner&) { ++selectionChanges_; };
+        designer_.SelectComponent(field_.Get());
+    }
+
+    template <class T>
+    T& Add(std::string_view name, const TRect& rect, TWinControl* parent = nullptr) {
+        T* const element = New<T>(field_.Get());
+        element->SetName(name);
+        element->SetParent(parent != nullptr ? parent : field_.Get());
+        element->SetOrigRect(rect);
+        return *element;
+    }
+
+    std::string Text() { return ComponentToText(*field_); }
+    void Key(TKey key, TShiftState shift = {}) {
+        ProcessEvents();
+        designer_.DesignKeyDown(TKeyEvent{.key = key, .shift = shift});
+        ProcessEvents();
+    }
+    void UndoAll() {
+        while (designer_.Undo() != DesignerUndoKind::None) {
+        }
+    }
+
+    Owned<TVelDesignField> field_;
+    TVelDesigner designer_;
+    std::filesystem::path undoFile_;
+    int selectionChanges_ = 0;
+    std::string clipboard_;
+};
+
+constexpr TShiftState kShift{TShift::ssShift};
+constexpr TShiftState kCtrl{TShift::ssCtrl};
+
+TEST_F(Designer, ADragMovesBySnappedStepsACornerDotSizesAndEscapeOrUndoLeavesNothingChanged) {
+    TTestRect& rect = Add<TTestRect>("Rectangle1", {20, 20, 60, 50});
+    const std::string before = Text();
+
+    Drag(rect, {1, 1}, {14, 1});
+    EXPECT_EQ(rect.GetOrigRect(), (TRect{30, 20, 70, 50})) << "13 pixels on a grid of 10 move one step";
+    ASSERT_EQ(designer_.GetSelectionCount(), 1);
+    ASSERT_EQ(designer_.SelectionFrame().Count(), 1);
+    const std::vector<TVelSelectionDot*>& dots = designer_.SelectionFrame().GetFrame(0).Dots();
+    ASSERT_EQ(dots.size(), 8U);
+    EXPECT_TRUE(dots[7]->Visible());
+
+    TVelSelectionDot& corner = *dots[7];
+    Drag(corner, {3, 3}, {23, 13});
+    EXPECT_EQ(rect.GetOrigRect(), (TRect{30, 20, 90, 60}));
+
+    MouseDown(rect, {5, 5});
+    MouseMove(rect, {30, 5});
+    const std::string dragging = Text();
+    Key(TKey::Escape);
+    MouseUp(rect, {30, 5});
+    EXPECT_EQ(Text(), dragging) << "Esc ends the drag with nothing moved";
+
+    UndoAll();
+    EXPECT_EQ(Text(), before);
+}
+
+TEST_F(Designer, ShiftKeepsAMoveOnOneAxisAltInvertsSnappingAndCtrlAtTheReleaseCopies) {
+    TTestRect& rect = Add<TTestRect>("Rectangle1", {20, 20, 60, 50});
+    MouseDown(rect, {5, 5});
+    MouseMove(rect, {15, 8}, kShift);
+    MouseMove(rect, {35, 9}, kShift);
+    MouseUp(rect, {35, 9}, TMouseButton::mbLeft, kShift);
+    EXPECT_EQ(rect.GetOrigRect().TopLeft(), (TPoint{50, 20}));
+
+    Drag(rect, {5, 5}, {8, 5}, TShiftState{TShift::ssAlt});
+    EXPECT_EQ(rect.GetOrigRect().TopLeft(), (TPoint{53, 20})) << "Alt moves by pixels on a snapping surface";
+
+    MouseDown(rect, {5, 5});
+    MouseMove(rect, {15, 15});
+    MouseMove(rect, {25, 25}, kCtrl);
+    MouseUp(rect, {25, 25}, TMouseButton::mbLeft, kCtrl);
+    auto* const copy = dynamic_cast<TTestRect*>(field_->FindComponent("Rectangle2"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(rect.GetOrigRect().TopLeft(), (TPoint{53, 20})) << "the original stays";
+    EXPECT_EQ(copy->GetOrigRect().TopLeft(), (TPoint{73, 40}));
+    EXPECT_TRUE(designer_.IsSelected(copy));
+}
+
+TEST_F(Designer, ARubberBandSelectsShiftClickTogglesAndTabWalksAllAndWrapsToTheSurface) {
+    TTestRect& a = Add<TTestRect>("A", {10, 10, 30, 30});
+    TTestRect& b = Add<TTestRect>("B", {50, 10, 70, 30});
+    TTestRect& c = Add<TTestRect>("C", {90, 10, 110, 30});
+    Add<TTestRect>("D", {300, 300, 320, 320});
+    Drag(*field_, {5, 5}, {150, 50});
+    EXPECT_EQ(designer_.GetSelectionCount(), 3);
+    EXPECT_TRUE(designer_.IsSelected(&a) && designer_.IsSelected(&b) && designer_.IsSelected(&c));
+
+    Click(b, {5, 5}, TMouseButton::mbLeft, kShift);
+    EXPECT_EQ(designer_.GetSelectionCount(), 2);
+    EXPECT_FALSE(designer_.IsSelected(&b));
+
+    designer_.SelectComponent(&a);
+    std::vector<std::string> walked;
+    for (int i = 0; i < 5; ++i) {
+        Key(TKey::Tab);
+        walked.push_back(designer_.GetSelection()->front()->Name());
+    }
+    EXPECT_EQ(walked, (std::vector<std::string>{"B", "C", "D", "Scheme1", "A"}));
+    Key(TKey::Tab, kShift);
+    EXPECT_EQ(designer_.GetSelection()->front(), field_.Get());
+}
+
+TEST_F(Designer, ArrowsMoveByAGridStepOrAPixelAndShiftArrowsSizeDownToOneUnit) {
+    TTestRect& rect = Add<TTestRect>("Rectangle1", {20, 20, 23, 40});
+    designer_.SelectComponent(&rect);
+    Key(TKey::Right);
+    EXPECT_EQ(rect.GetOrigRect().TopLeft(), (TPoint{30, 20}));
+    Key(TKey::Down, kCtrl);
+    EXPECT_EQ(rect.GetOrigRect().TopLeft(), (TPoint{30, 21}));
+    Key(TKey::Left, kShift);
+    Key(TKey::Left, kShift);
+    EXPECT_EQ(rect.GetOrigRect().Width(), 1) << "sizing stops at one unit";
+    EXPECT_EQ(rect.GetOrigRect().Height(), 20);
+}
+
+TEST_F(Designer, DeleteAsksNothingKeepsWhatTheHostRefusesAndUndoBringsTheRestBackSelected) {
+    TTestRect& a = Add<TTestRect>("A", {10, 10, 30, 30});
+    TTestRect& b = Add<TTestRect>("B", {50, 10, 70, 30});
+    Add<TTestRect>("Keep", {90, 10, 110, 30});
+    const std::string before = Text();
+    designer_.OnCanDelete = [](TVelDesigner&, TComponent& component, std::string& text, bool& allowed) {
+        if (component.Name() == "Keep") {
+            text = "Нельзя"_cp;
+            allowed = false;
+        }
+    };
+    designer_.SelectAll(true);
+    Key(TKey::Delete);
+    EXPECT_EQ(field_->FindComponent("A"), nullptr);
+    ASSERT_NE(field_->FindComponent("Keep"), nullptr);
+    ASSERT_EQ(messageBoxes.size(), 1U) << "only the refusal's warning";
+
+    EXPECT_EQ(designer_.Undo(), DesignerUndoKind::Deleted);
+    EXPECT_EQ(Text(), before);
+    EXPECT_EQ(designer_.GetSelectionCount(), 2);
+    static_cast<void>(a);
+    static_cast<void>(b);
+}
+
+TEST_F(Designer, PastedPanelsKeepTheirChildrenAndTheReferencesOutOfTheCopyAndUndoOfADeleteKeepsThemStored) {
+    TTestRect& outside = Add<TTestRect>("Outside", {300, 10, 340, 40});
+    TTestPanel& panel = Add<TTestPanel>("Panel1", {10, 10, 110, 60});
+    Add<TTestRect>("Rectangle1", {5, 5, 25, 25}, &panel);
+    panel.SetTarget(&outside);
+    designer_.OnPaste = [this](TVelDesigner&, TPastedComponents& pasted, std::string&, bool&) {
+        TextToComponents(clipboard_, 0, 1, pasted.components, &pasted.unresolved);
+    };
+    designer_.OnCanPaste = [](TVelDesigner&, bool& result) { result = true; };
+    clipboard_ = ComponentsToText(std::vector<TComponent*>{&panel});
+
+    designer_.SelectComponent(field_.Get());
+    designer_.PasteSelection();
+    designer_.SelectComponent(field_.Get());
+    designer_.PasteSelection();
+    auto* const panel2 = dynamic_cast<TTestPanel*>(field_->FindComponent("Panel2"));
+    auto* const panel3 = dynamic_cast<TTestPanel*>(field_->FindComponent("Panel3"));
+    ASSERT_NE(panel2, nullptr);
+    ASSERT_NE(panel3, nullptr);
+    EXPECT_EQ(panel2->GetOrigRect().TopLeft(), (TPoint{20, 20}));
+    EXPECT_EQ(panel3->GetOrigRect().TopLeft(), (TPoint{30, 30}));
+    EXPECT_EQ(panel2->Target(), &outside);
+    ASSERT_EQ(panel2->ControlCount(), 1);
+    EXPECT_EQ(panel2->Controls()[0]->Owner(), field_.Get()) << "the scheme owns and stores the child";
+
+    const std::string before = Text();
+    designer_.SelectComponent(&panel);
+    designer_.DeleteSelection(false);
+    designer_.Undo();
+    EXPECT_EQ(Text(), before);
+    auto* const restored = dynamic_cast<TTestPanel*>(field_->FindComponent("Panel1"));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->Target(), &outside);
+    EXPECT_EQ(field_->FindComponent("Rectangle1")->Owner(), field_.Get());
+}
+
+TEST_F(Designer, RandomCommandsUndoneToTheLastGiveTheStartingTextByteForByte) {
+    for (int i = 0; i < 6; ++i) Add<TTestRect>(Format("R%d", i), TRect::At({20 + i * 40, 30 + i * 20}, {30, 20}));
+    TTestPanel& panel = Add<TTestPanel>("P", {300, 200, 400, 300});
+    Add<TTestRect>("Inner", {5, 5, 20, 20}, &panel);
+    TTestLine& line = Add<TTestLine>("L", {});
+    line.AssignNodes(std::vector<TPoint>{{10, 300}, {100, 320}, {150, 250}}, false);
+    designer_.OnCanPaste = [](TVelDesigner&, bool& result) { result = true; };
+    designer_.OnPaste = [this](TVelDesigner&, TPastedComponents& pasted, std::string&, bool&) {
+        TextToComponents(clipboard_, 0, 1, pasted.components, &pasted.unresolved);
+    };
+    const std::string before = Text();
+    std::mt19937 random{33};
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int step = 0; step < 200; ++step) {
+        std::vector<TComponent*> elements;
+        for (TControl* const control : field_->Controls()) {
+            if (!IsDesignHelperControl(*control)) elements.push_back(control);
+        }
+        TComponentSelection chosen;
+        for (TComponent* const element : elements) {
+            if (pick(3) == 0) chosen.push_back(element);
+        }
+        if (chosen.empty())
+            chosen.push_back(elements[static_cast<std::size_t>(pick(static_cast<int>(elements.size())))]);
+        designer_.SetSelection(chosen);
+        switch (pick(10)) {
+            case 0: designer_.KeyDown(TKey::Right, 2 + pick(2)); break;
+            case 1: designer_.KeyDown(TKey::Down, 4 + pick(2)); break;
+            case 2: designer_.AlignSelection(pick(6)); break;
+            case 3: designer_.SpaceEqually(1 + pick(2)); break;
+            case 4: designer_.ChangeZOrder(pick(2) == 0); break;
+            case 5: designer_.MakeSameSize(pick(3)); break;
+            case 6:
+                clipboard_ = ComponentsToText(std::vector<TComponent*>{chosen.front()});
+                designer_.PasteSelection();
+                break;
+            case 7: designer_.DuplicateSelection(); break;
+            case 8: designer_.DeleteSelection(false); break;
+            default:
+                if (auto* const nodes = dynamic_cast<TTestLine*>(field_->FindComponent("L"))) {
+                    designer_.SelectComponent(nodes);
+                    nodes->SetNodeSelected(0, true, true);
+                    designer_.KeyDown(TKey::Left, 2);
+                }
+        }
+    }
+    UndoAll();
+    EXPECT_EQ(Text(), before);
+}
+
+TEST_F(Designer, AMoveStopsAtTheVisibleEdgeOfTheParentAlsoWhenTheSurfaceIsScrolled) {
+    field_->SetLeft(-50);
+    TTestRect& rect = Add<TTestRect>("Rectangle1", {60, 20, 90, 40});
+    designer_.SelectComponent(&rect);
+    field_->SetSnapToGrid(false);
+    Drag(rect, {5, 5}, {-95, 5});
+    EXPECT_EQ(rect.GetOrigRect().left, 0);
+}
+
+TEST_F(Designer, AContainerStandsForANonVisualComponentAtItsDesignPositionAndScale) {
+    TTestSound* const sound = New<TTestSound>(field_.Get());
+    sound->SetName("Sound1");
+    sound->SetDesignPosition({10, 20});
+    field_->SetScale(2);
+    designer_.CreateComponentContainers();
+    TComponentContainer* const container = designer_.GetContainer(*sound, false);
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->BoundsRect(), (TRect{20, 40, 68, 88}));
+    EXPECT_EQ(container->ImageIndex(), -1) << "an unregistered class draws the default picture";
+    RegisterComponentImage(TTestSound::StaticClass(), "MS_SOUND");
+    RegisterComponentImage(TTestSound::StaticClass(), "MS_ACTION");
+    EXPECT_GT(IndexOfComponentImage(TTestSound::StaticClass()), 0);
+    EXPECT_EQ(ComponentToText(*field_).find("TComponentContainer"), std::string::npos) << "never stored";
+
+    designer_.SelectComponent(sound);
+    designer_.KeyDown(TKey::Right, 2);
+    EXPECT_EQ(sound->DesignPosition(), (TDesignPosition{15, 20})) << "ten pixels at 200% are five units";
+    container->SetOrigRect({70000, -3, 0, 0});
+    EXPECT_EQ(sound->DesignPosition(), (TDesignPosition{65535, 0}));
+}
+
+TEST_F(Designer, ArrowNavigationPrefersASiblingThatOverlapsAndSnappingWorksInOriginalUnits) {
+    TTestRect& me = Add<TTestRect>("Me", {200, 100, 240, 140});
+    Add<TTestRect>("Near", {150, 20, 190, 50});
+    TTestRect& level = Add<TTestRect>("Level", {20, 110, 60, 130});
+    designer_.SelectComponent(&me);
+    designer_.KeyDown(TKey::Left, 1);
+    EXPECT_EQ(designer_.GetSelection()->front(), &level);
+
+    field_->SetScale(2);
+    TPoint point{13, 27};
+    designer_.SnapScreenPoint(point);
+    EXPECT_EQ(point, (TPoint{20, 20}));
+}
+
+TEST_F(Designer, ALineDrawnByClicksHasThoseNodesAndANodeDotMovesOneNode) {
+    TElementItem item;
+    item.elementClass = &TTestLine::StaticClass();
+    item.creationKind = TCreationKind::Nodes;
+    designer_.SetCreationItem(&item);
+    designer_.OnEndCreate = [](TVelDesigner& designer) { designer.SetCreationItem(nullptr); };
+    Click(*field_, {20, 20});
+    MouseMove(*field_, {100, 20});
+    Click(*field_, {100, 20});
+    MouseMove(*field_, {100, 80});
+    DoubleClick(*field_, {100, 80});
+    auto* const line = dynamic_cast<TTestLine*>(field_->FindComponent("Line1"));
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->GetNodeCount(), 3);
+    EXPECT_EQ(line->GetNode(2) + line->GetOrigRect().TopLeft() - line->GetNode(0) - line->GetOrigRect().TopLeft(),
+              (TPoint{80, 60}));
+    designer_.SelectComponent(line);
+    const auto placed = [&](int node) { return line->GetNode(node) + line->GetOrigRect().TopLeft(); };
+    const std::vector<TPoint> before{placed(0), placed(1), placed(2)};
+    TVelSelectionDot& dot = *designer_.SelectionFrame().GetFrame(0).Dots()[1];
+    Drag(dot, {3, 3}, {3, 23});
+    ASSERT_EQ(line->GetNodeCount(), 3);
+    EXPECT_EQ(placed(0), before[0]);
+    EXPECT_EQ(placed(1), (before[1] + TPoint{0, 20}));
+    EXPECT_EQ(placed(2), before[2]);
+}
+
+TEST(ComponentEditor, VerbsGrowKeepTheirCaptionsShortAndRefuseBadIndexes) {
+    TVelComponentEditor editor{nullptr, nullptr};
+    EXPECT_EQ(editor.GetComponentCount(), 0);
+    int runs = 0;
+    EXPECT_EQ(editor.AddVerb(std::string(300, 'x'), "", 0, [&] { ++runs; }), 0);
+    EXPECT_EQ(editor.GetVerb(0).size(), 255U);
+    editor.Edit();
+    EXPECT_EQ(runs, 0) << "no default verb";
+    editor.SetDefaultVerb(0);
+    editor.Edit();
+    EXPECT_EQ(runs, 1);
+    editor.ExecuteVerb(5);
+    EXPECT_EQ(editor.GetVerb(5), "");
+    EXPECT_THROW(editor.GetVerbInfo(5), EListError);
+    EXPECT_THROW(editor.GetComponents(0), EListError);
+}
+
+}  // namespace
+}  // namespace velmora
