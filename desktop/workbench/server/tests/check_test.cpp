@@ -1,0 +1,72 @@
+// The configuration check of a project built with known faults writes the text kept beside this test.
+#include "desktop/workbench/server/tests/module_fixture.h"
+#include "platform/os/embedded_file.h"
+
+namespace velmora {
+
+std::span<const EmbeddedFile> GoldenTexts();
+
+namespace {
+
+constexpr std::int32_t kController = 1, kOperatorStation = 2, kLinux = 0;
+constexpr std::int32_t kLimitEvent = 3, kStateEvent = 4;
+
+std::string Golden(std::string_view name) {
+    for (const EmbeddedFile& file : GoldenTexts()) {
+        if (file.name.ends_with(name)) return std::string{file.contents};
+    }
+    return {};
+}
+
+class Check : public ModuleTest {
+protected:
+    Check() {
+        module.Services.output = [this](const std::string& line) { output += ToUtf8(line) + '\n'; };
+        const std::int32_t plc = module.NewNode(kController, kLinux, "plc");
+        module.AddNodeTypeTasks(plc, kController);
+        const std::int32_t hmi = module.NewNode(kOperatorStation, kLinux, "hmi");
+        module.AddNodeTypeTasks(hmi, kOperatorStation);
+        const std::int32_t twin = module.NewNode(kController, kLinux, "twin");
+        module.AddNodeTypeTasks(twin, kController);
+        project.Update("CFG_NODES", {{"NODE_ID", plc}}, {{"ENVIRONMENT", "DataPort=9000"}});
+        project.Update("CFG_NODES", {{"NODE_ID", twin}}, {{"ENVIRONMENT", "DataPort=9000"}, {"CYCLE_SIZE", 5}});
+        project.Update("CFG_NODES", {{"NODE_ID", hmi}},
+                       {{"TCP_A1", ""}, {"TCP_B1", "10.0.0.9"}, {"TCP_B2", "10.0.0.9"}});
+
+        project.AddPoint("Насос A"_cp, {{"NODE_ID", plc}});
+        project.AddPoint("upside", {{"EU_MIN", 10}, {"EU_MAX", 0}});
+        project.AddPoint("wide", {{"DEADBAND", 150}, {"ZONE_AL", -150}, {"F_AB_MONO", 1}, {"F_AB_REPL", 1}});
+        const std::int32_t level = module.NewPoint(1, 3, "level");
+        const std::int32_t lonely = module.NewEvent(kStateEvent, "lonely");
+        const std::int32_t alarm = module.NewEvent(kLimitEvent, "alarm");
+        module.RefreshDataSet(module.DataSet("CFG_CONDITIONS"));
+        module.AddDefaultConditions(alarm, kLimitEvent);
+        module.SetEventSourcePoint(alarm, level);
+        module.SetEventStatePoint(lonely, level);
+        module.SetEventStatePoint(alarm, level);
+        module.OpenProject();
+    }
+
+    std::string output;
+};
+
+TEST_F(Check, KnownFaultsGiveTheKeptTextWithItsSummary) {
+    ConfigCheckCounts counts;
+    EXPECT_FALSE(module.CheckConfiguration(counts));
+    EXPECT_EQ(output, Golden("config_check.txt"));
+    if (HasFailure()) std::cerr << "----\n" << output << "----\n";
+    EXPECT_GT(counts.warnings, 0);
+}
+
+TEST_F(Check, WithoutWarningsNoneIsWrittenOrCounted) {
+    module.Services.showWarnings = false;
+    ConfigCheckCounts counts;
+    module.CheckConfiguration(counts);
+    EXPECT_EQ(counts.warnings, 0);
+    EXPECT_THAT(output, testing::Not(testing::HasSubstr("ПРЕДУПРЕЖДЕНИЕ")));
+    EXPECT_THAT(output, testing::HasSubstr("ОШИБКА"));
+    EXPECT_THAT(output, testing::HasSubstr(", предупреждений 0, "));
+}
+
+}  // namespace
+}  // namespace velmora

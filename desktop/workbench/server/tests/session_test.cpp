@@ -1,0 +1,99 @@
+// The session: versions, logins, what other clients' changes and the server's requests do to a module.
+#include "desktop/common/client/tests/running_service.h"
+#include "desktop/workbench/server/tests/module_fixture.h"
+#include "platform/base/system_info.h"
+#include "platform/controls/services/message_box.h"
+
+namespace velmora {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class Session : public ModuleTest {
+protected:
+    Session() {
+        previous_ = SetMessageBoxHandler([this](const TMessageBox& box) {
+            boxes.push_back(box.text);
+            return TModalResult::mrOk;
+        });
+    }
+    ~Session() override {
+        SetMessageBoxHandler(previous_);
+        ServerModuleList().Clear();
+    }
+
+    std::vector<std::string> boxes;
+
+private:
+    TMessageBoxHandler previous_;
+};
+
+TEST_F(Session, VersionsAreCheckedInTheSessionsOwnWords) {
+    EXPECT_EQ(RefusalOf([&] { module.OpenProject("4.0.99", ""); }),
+              "База данных проекта имеет устаревшую версию (версия проекта 4.0.55, требуется версия 4.0.99 или "
+              "выше)"_cp);
+    EXPECT_TRUE(module.IsConnected());
+    EXPECT_THAT(RefusalOf([&] { module.ConnectServer("9.0"); }),
+                testing::StartsWith("Сервер проектов имеет устаревшую версию (версия сервера "_cp));
+    EXPECT_FALSE(module.IsConnected());
+    module.Services.localServerInstalled = false;
+    module.SetServerName("localhost");
+    EXPECT_THAT(RefusalOf([&] { module.ConnectServer(); }), testing::StartsWith("Cервер проектов не установлен"_cp));
+}
+
+TEST_F(Session, AnotherClientsApplyAndTheClientListReachTheModule) {
+    TVelServerModule other;
+    other.SetServerName("");
+    other.SetProjectGUID(project.Guid());
+    other.OpenProject();
+    module.OpenProject();
+    module.NewPoint(1, 3, "level");
+    ASSERT_TRUE(RunUntil([&] { return other.ChangedByOthers; }));
+    EXPECT_FALSE(module.ChangedByOthers);
+    EXPECT_TRUE(module.ConfigChanged);
+    ASSERT_TRUE(RunUntil([&] { return other.ClientList.size() >= 2; }));
+    const std::string own = GetComputerNameStr() + "\\" + kAdministratorName;
+    EXPECT_THAT(other.ClientList, testing::Contains(own + " (это Вы)"_cp));
+    EXPECT_THAT(other.ClientList, testing::Contains(own));
+}
+
+TEST_F(Session, ShutdownRequestShowsOneMessageForAllModulesOfTheServer) {
+    TVelServerModule& projectModule = ServerModuleList().FindOrCreate("", project.Guid());
+    TVelServerModule& serverModule = ServerModuleList().FindOrCreateServer("");
+    EXPECT_EQ(&ServerModuleList().FindOrCreate("", ToUpper(project.Guid())), &projectModule);
+    projectModule.OpenProject();
+    serverModule.ConnectServer();
+    projectModule.GetAppServer()->Broadcast(0, CM_SHUTDOWN_REQUEST, 0, 0, "maintenance");
+    ASSERT_TRUE(RunUntil([&] { return !ServerModuleList().AnyConnected(""); }));
+    EXPECT_THAT(boxes, ElementsAre(HasSubstr("Сообщение от сервера:\r\rmaintenance."_cp)));
+    projectModule.OpenProject();
+    EXPECT_TRUE(projectModule.IsConnected());
+}
+
+TEST_F(Session, ATypedNameWithBlanksIsStoredTrimmedAndLogsInAgainSilently) {
+    int prompts = 0;
+    module.Services.changeUserPrompt = [&](TVelServerModule& asking, std::string& name, std::string& digest) {
+        ++prompts;
+        name = std::string{"  "} + kAdministratorName + "  ";
+        digest = PasswordDigest("");
+        asking.GetDatabase()->Login(GetComputerNameStr() + "\\" + std::string{Trim(name)}, digest);
+        return true;
+    };
+    module.UserName = "nobody";
+    module.Password = PasswordDigest("wrong");
+    module.OpenProject();
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(module.UserName, kAdministratorName);
+    EXPECT_THAT(boxes, ElementsAre(HasSubstr("Не удается проверить подлинность пользователя \"nobody\""_cp)));
+    module.Disconnect(true);
+    module.OpenProject();
+    EXPECT_EQ(prompts, 1);
+
+    module.Services.changeUserPrompt = nullptr;
+    module.UserName = "nobody";
+    EXPECT_NE(RefusalOf([&] { module.OpenProject(); }), "");
+}
+
+}  // namespace
+}  // namespace velmora
