@@ -110,8 +110,8 @@ bool HoldsCallArg(const TNodePtr& argument) {
 }
 
 bool IsHarmlessFactor(const TNodePtr& factor) {
-    return IsConstArg(factor) || (!factor->Is(TNodeClass::Operation) && !HoldsCall(*factor) &&
-                                  IsIntegerType(factor->typeNo, factor->typeClass));
+    return IsConstArg(factor) ||
+           (!factor->Is(TNodeClass::Operation) && IsIntegerType(factor->typeNo, factor->typeClass));
 }
 
 bool Absorbs(const TSyntaxNode& constant, const TSyntaxNode& call) {
