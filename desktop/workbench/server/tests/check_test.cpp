@@ -21,7 +21,7 @@ std::string Golden(std::string_view name) {
 class Check : public ModuleTest {
 protected:
     Check() {
-        module.Services.output = [this](const std::string& line) { output += ToUtf8(line) + '\n'; };
+        module.Services.output = [this](const std::string& line) { output += line + "\r\n"; };
         const std::int32_t plc = module.NewNode(kController, kLinux, "plc");
         module.AddNodeTypeTasks(plc, kController);
         const std::int32_t hmi = module.NewNode(kOperatorStation, kLinux, "hmi");
@@ -47,14 +47,13 @@ protected:
         module.OpenProject();
     }
 
-    std::string output;
+    std::string output;  // as the output pane receives it, one line after another
 };
 
 TEST_F(Check, KnownFaultsGiveTheKeptTextWithItsSummary) {
     ConfigCheckCounts counts;
     EXPECT_FALSE(module.CheckConfiguration(counts));
-    EXPECT_EQ(output, Golden("config_check.txt"));
-    if (HasFailure()) std::cerr << "----\n" << output << "----\n";
+    EXPECT_EQ(ToUtf8(ReplaceStr(output, "\r\n", "\n")), Golden("config_check.txt"));
     EXPECT_GT(counts.warnings, 0);
 }
 
@@ -63,9 +62,9 @@ TEST_F(Check, WithoutWarningsNoneIsWrittenOrCounted) {
     ConfigCheckCounts counts;
     module.CheckConfiguration(counts);
     EXPECT_EQ(counts.warnings, 0);
-    EXPECT_THAT(output, testing::Not(testing::HasSubstr("ПРЕДУПРЕЖДЕНИЕ")));
-    EXPECT_THAT(output, testing::HasSubstr("ОШИБКА"));
-    EXPECT_THAT(output, testing::HasSubstr(", предупреждений 0, "));
+    EXPECT_THAT(output, testing::Not(testing::HasSubstr("ПРЕДУПРЕЖДЕНИЕ"_cp)));
+    EXPECT_THAT(output, testing::HasSubstr("ОШИБКА"_cp));
+    EXPECT_THAT(output, testing::HasSubstr(", предупреждений 0, "_cp));
 }
 
 }  // namespace
