@@ -118,7 +118,8 @@ VELMORA_DESCRIBE(TMsEdit) {
     c.Property("ActionControlName", &T::ActionControlName, &T::SetActionControlName).StoredIf([](T& e) {
         return e.ActionControl() != nullptr;
     });
-    c.Property("AutoSize", &T::AutoSize, &T::SetAutoSize).Default(false);
+    // Always written: a field is made without AutoSize, so a default of True would store False and lose a True.
+    c.Property("AutoSize", &T::AutoSize, &T::SetAutoSize);
     c.Property("Color", &T::Color, &T::SetColor).Default(clWindow);
     c.Property("ContextMenu", &T::ContextMenu, &T::SetContextMenu);
     c.Redeclare("Cursor").Default(TCursor::crIBeam);
@@ -133,12 +134,14 @@ VELMORA_DESCRIBE(TMsEdit) {
     c.Object("OrigSize", [](T& e) -> TOriginalSize& { return e.OrigSize(); });
     c.Property("MultiLine", &T::MultiLine, &T::SetMultiLine).Default(false);
     publish::ParentColor(c).Default(false);
+    publish::TabOrder(c);
     c.Property("TabStop", &T::TabStop, &T::SetTabStop).Default(true);
     c.Property("Text", &T::Text, [](T& e, const std::string& text) { e.SetText(text); });
     c.Property("TextAlignment", &T::TextAlignment, &T::SetTextAlignment).Default(TAlignment::taLeftJustify);
     c.Property("UseParentFont", &T::UseParentFont, &T::SetUseParentFont).Default(true);
     c.Property("UseGrayFontColor", &T::UseGrayFontColor, &T::SetUseGrayFontColor).Default(false);
     for (const std::string_view name : {"Left", "Top", "Width", "Height"}) c.Redeclare(name).Stored(false);
+    c.Property("BorderStyle", &T::BorderStyle, &T::SetBorderStyle).Default(TBorderStyle::bsSingle);
 }
 
 TMsEdit::TMsEdit() {
@@ -275,6 +278,11 @@ void TMsEdit::MouseDown(const TMouseEvent& event) {
 void TMsEdit::MouseUp(const TMouseEvent& event) {
     mousePressed_ = false;
     Inherited::MouseUp(event);
+}
+
+void TMsEdit::CaptureLost() {
+    mousePressed_ = false;
+    Inherited::CaptureLost();
 }
 
 void TMsEdit::SetEnabled(bool enabled) {

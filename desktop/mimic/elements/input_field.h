@@ -142,6 +142,8 @@ protected:
     void KeyUp(TKeyEvent& event) override;
     void MouseDown(const TMouseEvent& event) override;
     void MouseUp(const TMouseEvent& event) override;
+    // A menu or a dialog took the release.
+    void CaptureLost() override;
 
 private:
     void ApplyFontColor();

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "desktop/mimic/actions/exec_items.h"
+#include "desktop/mimic/elements/context_menu.h"
 #include "desktop/mimic/elements/range_control.h"
 #include "desktop/mimic/scheme/scheme_text.h"
 #include "platform/base/ini_file.h"
+#include "platform/base/scope_exit.h"
 #include "platform/components/class_builder.h"
+#include "platform/controls/services/desktop_services.h"
 #include "platform/controls/services/main_thread.h"
+#include "platform/controls/surface.h"
 #include "platform/os/cp1251.h"
 #include "tests/support/mimic/mimic_host.h"
 
@@ -116,6 +120,35 @@ TEST_F(InputField, TypingStopsTheLiveValueAndEscBringsItBack) {
     EXPECT_EQ(edit.Text(), "300");
 }
 
+// A menu takes the release of the right button that opened it: the live value must not stay frozen behind it.
+TEST_F(InputField, TheLiveValueGoesOnAfterAMenuOpenedOverTheField) {
+    TMsContextMenu& menu = *New<TMsContextMenu>(&host.Scheme());
+    // A menu that is closed without a choice.
+    TDialogService closesMenus;
+    TDialogService* const dialogs = InstallDialogs(&closesMenus);
+    const ScopeExit restore{[dialogs] { InstallDialogs(dialogs); }};
+    const Owned<TSurface> window = NewOwned<TSurface>();
+    window->SetBounds({0, 0, 400, 300});
+    host.Scheme().SetBounds({0, 0, 400, 300});
+    host.Scheme().SetParent(window.Get());
+    for (TMsContextMenu* const elementMenu : {static_cast<TMsContextMenu*>(nullptr), &menu}) {
+        SCOPED_TRACE(elementMenu == nullptr ? "the edit's own menu" : "the element's menu");
+        edit.SetContextMenu(elementMenu);
+        host.FindPoint(12)->value = 255;
+        host.Prepare();
+        host.Scheme().Refresh();
+        ASSERT_EQ(edit.Text(), "255");
+        const TPoint inside = edit.BoundsRect().Center();
+        MouseRouter& mouse = window->Mouse();
+        mouse.Press({.position = inside, .button = TMouseButton::mbRight, .shift = {TShift::ssRight}});
+        mouse.ContextPopup(inside);
+        host.FindPoint(12)->value = 300;
+        host.Scheme().Refresh();
+        EXPECT_EQ(edit.Text(), "300");
+    }
+    EXPECT_EQ(host.menus.size(), 1u);
+}
+
 TEST_F(InputField, EnterSendsTheTypedValueAndPassesTheKeyOn) {
     SendTyped();
     TKeySlider& slider = *New<TKeySlider>(&host.Scheme());
@@ -160,6 +193,29 @@ TEST_F(InputField, ABrokenConditionBlocksTheField) {
     edit.Type("5");
     edit.Press(TKey::Return);
     EXPECT_TRUE(host.commands.empty());
+}
+
+TEST_F(InputField, KeepsItsTabOrderAndBorder) {
+    TTestEdit& second = *New<TTestEdit>(&host.Scheme());
+    second.SetName("Second");
+    second.SetParent(&host.Scheme());
+    second.SetTabOrder(0);
+    edit.SetBorderStyle(TBorderStyle::bsNone);
+    ASSERT_EQ(edit.TabOrder(), 1);
+    const std::string text = SchemeToText(host.Scheme());
+    EXPECT_NE(text.find("AutoSize = False"), std::string::npos);
+    const Owned<TScheme> read = TextToScheme(text);
+    const auto* const first = dynamic_cast<TMsEdit*>(read->FindComponent("Setpoint"));
+    const auto* const other = dynamic_cast<TMsEdit*>(read->FindComponent("Second"));
+    ASSERT_TRUE(first != nullptr && other != nullptr);
+    EXPECT_EQ(first->TabOrder(), 1);
+    EXPECT_EQ(other->TabOrder(), 0);
+    EXPECT_EQ(first->BorderStyle(), TBorderStyle::bsNone);
+    EXPECT_EQ(other->BorderStyle(), TBorderStyle::bsSingle);
+    EXPECT_FALSE(first->AutoSize());
+    edit.SetAutoSize(true);
+    const Owned<TScheme> sized = TextToScheme(SchemeToText(host.Scheme()));
+    EXPECT_TRUE(dynamic_cast<TMsEdit&>(*sized->FindComponent("Setpoint")).AutoSize());
 }
 
 TEST_F(InputField, KeepsItsTextAndItsLinks) {

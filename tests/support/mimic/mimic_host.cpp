@@ -10,6 +10,7 @@
 #include "desktop/mimic/scheme/run_mode.h"
 #include "desktop/mimic/values/point_vocabulary.h"
 #include "platform/controls/graphics/canvas.h"
+#include "platform/controls/mouse_router.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/testing/ui_test_bed.h"
 #include "runtime/core/points/point_fields.h"
@@ -211,6 +212,8 @@ bool MimicHost::Answer(TCustomScheme&, TRuntimeRequest& request) {
         case Code::RT_POPUP_MENU: {
             auto* const menu = dynamic_cast<TMsCustomPopupMenu*>(request.As<RtPopupMenu>().menu);
             if (menu == nullptr) return false;
+            // As the station's menu, it takes the release of the button that opened it.
+            CancelMouseCapture();
             TShownMenu& shown = menus.emplace_back();
             std::function<void()> chosen;
             for (const TMenuItem& entry : menu->Entries()) {
