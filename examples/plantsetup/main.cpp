@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 
+#include "desktop/iec/compiler/fbd/fbd_language.h"
 #include "examples/plantsetup/project_text.h"
 #include "platform/base/format.h"
 #include "runtime/core/digest/crc.h"
@@ -342,7 +343,11 @@ private:
             if (!(words >> name >> type >> value)) Fail(section, "has a CONST that is not: name type value");
             main.Const(name, type, value);
         }
-        main.Text(FromUtf8(text.str()));
+        if (std::filesystem::path{*file}.extension() == ".fbd") {
+            main.Diagram(FromUtf8(text.str()));
+        } else {
+            main.Text(FromUtf8(text.str()));
+        }
         const test::StoredProgram stored = program.Build();
         const std::int32_t programId =
             builder_->Insert("CFG_PROGRAMS", {{"PROGRAM_NAME", FromUtf8(section.name)},
@@ -389,6 +394,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
+        velmora::RegisterFbdLanguage();
         const std::filesystem::path folder = argv[1];
         velmora::PlantMaker maker{folder, velmora::ReadProjectText(folder / "project.ini")};
         if (argc == 3) {

@@ -380,6 +380,10 @@ void UpdateElementRefs() {
     each(GetUnitElementRefs(), [](TObject* object) {
         if (auto* const call = dynamic_cast<TIecUnitElement*>(object)) call->ResolveAfterLoad();
     });
+    // Bound once: a later diagram of the same update must not resolve these again.
+    GetConstElementRefs().Clear();
+    GetVarElementRefs().Clear();
+    GetUnitElementRefs().Clear();
 }
 
 Owned<TFbdContainer> FbdContainerFromText(std::string_view text) {

@@ -1,0 +1,523 @@
+#include "desktop/iec/compiler/fbd/data_flow.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "desktop/designer/base/design_utils.h"
+#include "desktop/iec/fbd/unit_elements.h"
+#include "desktop/iec/model/language/messages.h"
+#include "platform/base/format.h"
+
+namespace velmora {
+namespace {
+
+// Half the side of the square about a pin or a crossing in which a line end lies on it.
+constexpr int kReach = 4;
+constexpr int kCell = 16;
+// The segment cells are wider: they are walked once for every crossing.
+constexpr int kSegmentCell = 64;
+constexpr int kSegmentTolerance = 2;
+// A crossing's placed square about its centre.
+constexpr int kCrossHalf = TIecLineCrossElement::kPlacedSide / 2;
+
+int FloorDiv(int value, int cell) {
+    return value >= 0 ? value / cell : (value - cell + 1) / cell;
+}
+
+std::int64_t CellKey(int cx, int cy) {
+    return (static_cast<std::int64_t>(cx) << 32) ^ static_cast<std::uint32_t>(cy);
+}
+
+// Every cell that the square of `reach` about the point touches.
+template <class Visit>
+void ForCellsAround(TPoint point, int reach, int cell, Visit visit) {
+    for (int cx = FloorDiv(point.x - reach, cell); cx <= FloorDiv(point.x + reach, cell); ++cx) {
+        for (int cy = FloorDiv(point.y - reach, cell); cy <= FloorDiv(point.y + reach, cell); ++cy) {
+            visit(CellKey(cx, cy));
+        }
+    }
+}
+
+bool Near(TPoint centre, TPoint point) {
+    return centre.x - kReach <= point.x && point.x < centre.x + kReach && centre.y - kReach <= point.y &&
+           point.y < centre.y + kReach;
+}
+
+bool IsSource(FbdPinKind kind) {
+    return kind == FbdPinKind::VarOutput || kind == FbdPinKind::ConstOutput || kind == FbdPinKind::UnitOutput;
+}
+
+bool IsReceiver(FbdPinKind kind) {
+    return kind == FbdPinKind::VarInput || kind == FbdPinKind::UnitInput;
+}
+
+const TCustomUnitTemplate* CalleeOf(const TControl* element) {
+    const auto* const call = dynamic_cast<const TIecUnitElement*>(element);
+    return call != nullptr ? call->Template() : nullptr;
+}
+
+std::string VarNameOf(const TControl* element) {
+    const auto* const variable = dynamic_cast<const TIecVarElement*>(element);
+    return variable != nullptr ? variable->VarName() : std::string{};
+}
+
+}  // namespace
+
+std::string CalleeName(const TControl* element) {
+    const TCustomUnitTemplate* const callee = CalleeOf(element);
+    return callee != nullptr ? callee->UnitName() : std::string{};
+}
+
+std::string InputPinName(const TControl* element, int pin) {
+    const TCustomUnitTemplate* const callee = CalleeOf(element);
+    if (callee == nullptr || pin < 1 || pin > callee->Inputs().GetCount()) return {};
+    return callee->Inputs().GetItem(pin - 1).VarName();
+}
+
+std::string OutputPinName(const TControl* element, int pin) {
+    const TCustomUnitTemplate* const callee = CalleeOf(element);
+    if (callee == nullptr || pin < 1 || pin > callee->Outputs().GetCount()) return {};
+    return callee->Outputs().GetItem(pin - 1).VarName();
+}
+
+std::string DataElementText(const TControl* element) {
+    if (const auto* const constant = dynamic_cast<const TIecConstElement*>(element)) return constant->Text();
+    return VarNameOf(element);
+}
+
+void TFbdDataFlow::Net::Add(const Item& item) {
+    if (std::ranges::find(items, item) == items.end()) items.push_back(item);
+}
+
+void TFbdDataFlow::IndexPins(const TFbdElements& elements) {
+    int order = 0;
+    const auto add = [&](TIecPinnedElement& element, FbdPinKind input, FbdPinKind output) {
+        for (const auto& [side, kind, count] : {std::tuple{FbdPinSide::Input, input, element.GetInputCount()},
+                                                std::tuple{FbdPinSide::Output, output, element.GetOutputCount()}}) {
+            if (kind == FbdPinKind::None) continue;
+            for (int pin = 1; pin <= count; ++pin) {
+                const std::optional<int> dock = element.PinToDock(pin, side);
+                if (!dock) continue;
+                const TPoint point = element.GetDockPoint(*dock);
+                ForCellsAround(point, 0, kCell, [&](std::int64_t key) {
+                    pins_[key].push_back({&element, {.kind = kind, .element = &element, .pin = pin}, order});
+                });
+            }
+            ++order;
+        }
+    };
+    for (TIecExecElement* const element : elements.exec) add(*element, FbdPinKind::UnitInput, FbdPinKind::UnitOutput);
+    for (TIecDataElement* const element : elements.data) {
+        const bool isVar = element->ElementKind() == FbdElementKind::Var;
+        add(*element, isVar ? FbdPinKind::VarInput : FbdPinKind::None,
+            isVar ? FbdPinKind::VarOutput : FbdPinKind::ConstOutput);
+    }
+    for (int index = 0; index < std::ssize(elements.junctions); ++index) {
+        ForCellsAround(elements.junctions[index].centre, 0, kCell,
+                       [&](std::int64_t key) { crossings_[key].push_back(index); });
+    }
+}
+
+// Of one element's pins on one side the last that holds the point wins, as the element's own search finds it.
+void TFbdDataFlow::AddItemsAtPoint(TPoint point, Net& net) const {
+    std::vector<const PinEntry*> hits;
+    ForCellsAround(point, kReach, kCell, [&](std::int64_t key) {
+        const auto cell = pins_.find(key);
+        if (cell == pins_.end()) return;
+        for (const PinEntry& entry : cell->second) {
+            auto* const pinned = dynamic_cast<TIecPinnedElement*>(entry.element);
+            const std::optional<int> dock =
+                pinned->PinToDock(entry.link.pin, IsReceiver(entry.link.kind) ? FbdPinSide::Input : FbdPinSide::Output);
+            if (!Near(pinned->GetDockPoint(*dock), point)) continue;
+            if (std::ranges::find(hits, &entry) == hits.end()) hits.push_back(&entry);
+        }
+    });
+    std::ranges::sort(hits, [](const PinEntry* a, const PinEntry* b) {
+        return a->order != b->order ? a->order < b->order : a->link.pin > b->link.pin;
+    });
+    int lastOrder = -1;
+    for (const PinEntry* const hit : hits) {
+        if (hit->order == lastOrder) continue;
+        lastOrder = hit->order;
+        net.Add({.link = hit->link});
+    }
+    std::vector<int> junctions;
+    ForCellsAround(point, kReach, kCell, [&](std::int64_t key) {
+        const auto cell = crossings_.find(key);
+        if (cell == crossings_.end()) return;
+        for (const int index : cell->second) {
+            if (Near(elements_->junctions[index].centre, point) &&
+                std::ranges::find(junctions, index) == junctions.end())
+                junctions.push_back(index);
+        }
+    });
+    std::ranges::sort(junctions);
+    for (const int index : junctions) net.Add({.link = {.kind = FbdPinKind::Junction}, .junction = index});
+}
+
+void TFbdDataFlow::JoinLinesToCrossings(TFbdElements& elements, std::vector<Net>& lineNets) {
+    std::unordered_map<std::int64_t, std::vector<int>> segments;
+    for (int index = 0; index < std::ssize(elements.lines); ++index) {
+        TIecLineElement& line = *elements.lines[index];
+        for (int node = 0; node + 1 < line.GetNodeCount(); ++node) {
+            const TPoint a = line.GetVertex(node, true);
+            const TPoint b = line.GetVertex(node + 1, true);
+            for (int cx = FloorDiv(std::min(a.x, b.x) - kSegmentTolerance, kSegmentCell);
+                 cx <= FloorDiv(std::max(a.x, b.x) + kSegmentTolerance, kSegmentCell); ++cx) {
+                for (int cy = FloorDiv(std::min(a.y, b.y) - kSegmentTolerance, kSegmentCell);
+                     cy <= FloorDiv(std::max(a.y, b.y) + kSegmentTolerance, kSegmentCell); ++cy) {
+                    std::vector<int>& cell = segments[CellKey(cx, cy)];
+                    if (cell.empty() || cell.back() != index) cell.push_back(index);
+                }
+            }
+        }
+    }
+    for (int junction = 0; junction < std::ssize(elements.junctions); ++junction) {
+        TFbdJunction& crossing = elements.junctions[junction];
+        const TPoint centre = crossing.centre;
+        const auto cell = segments.find(CellKey(FloorDiv(centre.x, kSegmentCell), FloorDiv(centre.y, kSegmentCell)));
+        if (cell == segments.end()) continue;
+        const TRect bounds{centre.x - kCrossHalf, centre.y - kCrossHalf, centre.x + kCrossHalf, centre.y + kCrossHalf};
+        for (const int index : cell->second) {
+            TIecLineElement& line = *elements.lines[index];
+            if (!line.OrigSize().OrigRect().Intersects(bounds)) continue;
+            for (int node = 0; node + 1 < line.GetNodeCount(); ++node) {
+                const TPoint a = line.GetVertex(node, true);
+                const TPoint b = line.GetVertex(node + 1, true);
+                if (!PointOnSegment(a.x, a.y, b.x, b.y, centre)) continue;
+                crossing.crossedLines.push_back(index);
+                lineNets[index].Add({.link = {.kind = FbdPinKind::Junction}, .junction = junction});
+                ++lineNets[index].useCount;
+                break;
+            }
+        }
+    }
+}
+
+void TFbdDataFlow::CollectReachable(int junction, const std::vector<Net*>& crossNets, std::vector<bool>& visited,
+                                    Net& into) const {
+    visited[junction] = true;
+    for (const Item& item : crossNets[junction]->items) {
+        if (item.link.kind != FbdPinKind::Junction) {
+            into.Add(item);
+        } else if (item.junction >= 0 && !visited[item.junction] && crossNets[item.junction] != nullptr) {
+            CollectReachable(item.junction, crossNets, visited, into);
+        }
+    }
+}
+
+bool TFbdDataFlow::CheckCrossingNet(int junction, const std::vector<Net*>& crossNets) {
+    Net reachable{.junction = junction};
+    std::vector<bool> visited(crossNets.size());
+    CollectReachable(junction, crossNets, visited, reachable);
+    if (!reachable.items.empty()) return BuildPinRec(reachable, true);
+    const TFbdJunction& crossing = elements_->junctions[junction];
+    AddFbdHintAt(crossing.crossedLines.empty() ? "Точка пересечения не объединяет ни одной линии"_cp
+                                               : "Точка пересечения объединяет линии, не организующие поток данных"_cp,
+                 NetName(reachable));
+    return true;
+}
+
+bool TFbdDataFlow::Build(TFbdElements& elements) {
+    elements_ = &elements;
+    ok_ = true;
+    IndexPins(elements);
+
+    std::vector<Net> lineNets(elements.lines.size());
+    for (int index = std::ssize(elements.lines) - 1; index >= 0; --index) {
+        TIecLineElement& line = *elements.lines[index];
+        Net& net = lineNets[index];
+        net.line = index;
+        if (line.GetNodeCount() == 0) continue;
+        AddItemsAtPoint(line.GetVertex(0, true), net);
+        AddItemsAtPoint(line.GetVertex(line.GetNodeCount() - 1, true), net);
+    }
+    JoinLinesToCrossings(elements, lineNets);
+
+    std::vector<std::unique_ptr<Net>> crossNets(elements.junctions.size());
+    for (int index = std::ssize(elements.junctions) - 1; index >= 0; --index) {
+        const TFbdJunction& crossing = elements.junctions[index];
+        auto net = std::make_unique<Net>(Net{.junction = index});
+        if (crossing.link.kind != FbdPinKind::None) net->Add({.link = crossing.link});
+        for (const int line : crossing.crossedLines) {
+            for (const Item& item : lineNets[line].items) net->Add(item);
+            ++lineNets[line].useCount;
+        }
+        crossNets[index] = std::move(net);
+    }
+
+    std::vector<Net*> view;
+    for (const auto& net : crossNets) view.push_back(net.get());
+    for (int index = 0; index < std::ssize(crossNets); ++index) ok_ &= CheckCrossingNet(index, view);
+
+    for (const auto& net : crossNets) {
+        if (!net) continue;
+        for (std::size_t i = 0; i < net->items.size();) {
+            const Item item = net->items[i];
+            if (item.link.kind != FbdPinKind::Junction) {
+                ++i;
+                continue;
+            }
+            net->items.erase(net->items.begin() + static_cast<std::ptrdiff_t>(i));
+            if (item.junction < 0 || item.junction == net->junction || !crossNets[item.junction]) continue;
+            const std::unique_ptr<Net> absorbed = std::move(crossNets[item.junction]);
+            for (const Item& other : absorbed->items) net->Add(other);
+        }
+    }
+    std::erase_if(crossNets, [](const auto& net) { return !net; });
+
+    for (int index = std::ssize(lineNets) - 1; index >= 0; --index) {
+        Net& net = lineNets[index];
+        if (net.items.empty()) {
+            AddFbdHintAt("Линия не связана с источником или приемниками данных"_cp, NetName(net));
+        } else if (net.useCount == 0) {
+            crossNets.push_back(std::make_unique<Net>(std::move(net)));
+        }
+    }
+    if (!ok_) return false;
+    for (const auto& net : crossNets) ok_ &= BuildPinRec(*net, false);
+    return ok_;
+}
+
+bool TFbdDataFlow::BuildPinRec(const Net& net, bool checkOnly) {
+    if (net.items.empty()) return true;
+    std::vector<FbdLinkRec> sources;
+    std::vector<FbdLinkRec> receivers;
+    bool ok = true;
+    for (const Item& item : net.items) {
+        if (IsSource(item.link.kind)) {
+            sources.push_back(item.link);
+        } else if (IsReceiver(item.link.kind)) {
+            receivers.push_back(item.link);
+        } else {
+            FailWithFbdErrorAt(Format("Internal Error. Unknown Data Link Type (%d)", static_cast<int>(item.link.kind)),
+                               NetName(net), ok);
+        }
+    }
+    if (!ok) return false;
+    if (receivers.empty()) {
+        ReportNoReceiver(net);
+        return false;
+    }
+    if (sources.empty()) {
+        ReportNoSource(net);
+        return false;
+    }
+    if (sources.size() > 1) {
+        ReportTooManySources(net, sources);
+        return false;
+    }
+    if (checkOnly) return true;
+
+    const FbdLinkRec& source = sources.front();
+    for (const FbdLinkRec& receiver : receivers) {
+        if (receiver.kind != FbdPinKind::VarInput) continue;
+        const std::string target = VarNameOf(receiver.element);
+        if (source.kind == FbdPinKind::VarOutput) {
+            FailWithFbdErrorAt(
+                Format("На вход переменной %s подано значение переменной %s без использования функции MOVE"_cp, target,
+                       VarNameOf(source.element)),
+                receiver.element->Name(), ok);
+        } else if (source.kind == FbdPinKind::ConstOutput) {
+            FailWithFbdErrorAt(
+                Format("На вход переменной %s подано значение константы %s без использования функции MOVE"_cp, target,
+                       DataElementText(source.element)),
+                receiver.element->Name(), ok);
+        }
+    }
+    if (!ok) return false;
+    const int index = static_cast<int>(records_.size());
+    records_.push_back({.source = source, .receivers = receivers});
+    bySource_[source.element].push_back(index);
+    for (const FbdLinkRec& receiver : receivers) {
+        std::vector<int>& list = byReceiver_[receiver.element];
+        if (list.empty() || list.back() != index) list.push_back(index);
+    }
+    return true;
+}
+
+std::vector<const FbdPinRec*> TFbdDataFlow::ByReceiver(const TControl* element) const {
+    std::vector<const FbdPinRec*> found;
+    if (const auto list = byReceiver_.find(element); list != byReceiver_.end()) {
+        for (const int index : list->second) found.push_back(&records_[index]);
+    }
+    return found;
+}
+
+std::vector<const FbdPinRec*> TFbdDataFlow::BySource(const TControl* element) const {
+    std::vector<const FbdPinRec*> found;
+    if (const auto list = bySource_.find(element); list != bySource_.end()) {
+        for (const int index : list->second) found.push_back(&records_[index]);
+    }
+    return found;
+}
+
+std::string TFbdDataFlow::NetName(const Net& net) const {
+    if (net.junction < 0) return net.line >= 0 ? elements_->lines[net.line]->Name() : std::string{};
+    const TFbdJunction& crossing = elements_->junctions[net.junction];
+    if (crossing.element != nullptr) return crossing.element->Name();
+    const std::string owner = crossing.link.element != nullptr ? crossing.link.element->Name() : std::string{};
+    return FbdPinName(crossing.link.kind, owner, crossing.link.pin);
+}
+
+std::string TFbdDataFlow::SourcesText(const std::vector<FbdLinkRec>& sources, const FbdLinkRec* except) const {
+    std::string text;
+    for (const FbdLinkRec& source : sources) {
+        if (except != nullptr && source == *except) continue;
+        std::string name;
+        switch (GetElementKind(source.element)) {
+            case FbdElementKind::Var: name = VarNameOf(source.element); break;
+            case FbdElementKind::Const:
+            case FbdElementKind::NamedConst: name = DataElementText(source.element); break;
+            case FbdElementKind::Goto: name = "GOTO"; break;
+            case FbdElementKind::Return: name = "RETURN"; break;
+            case FbdElementKind::Function:
+            case FbdElementKind::Block:
+                name = CalleeName(source.element) + "." +
+                       (source.kind == FbdPinKind::UnitInput ? InputPinName(source.element, source.pin)
+                                                             : OutputPinName(source.element, source.pin));
+                break;
+            default: name = FbdPinName(source.kind, source.element->Name(), source.pin);
+        }
+        text = text.empty() ? name : text + ", " + name;
+    }
+    return text;
+}
+
+void TFbdDataFlow::ReportNoSource(const Net& net) {
+    const TFbdJunction* const crossing = net.junction >= 0 ? &elements_->junctions[net.junction] : nullptr;
+    const TControl* const element = crossing != nullptr ? crossing->link.element : nullptr;
+    const int pin = crossing != nullptr ? crossing->link.pin : 0;
+    const FbdElementKind kind = element != nullptr    ? GetElementKind(element)
+                                : crossing != nullptr ? FbdElementKind::Cross
+                                                      : FbdElementKind::Line;
+    std::string text;
+    switch (kind) {
+        case FbdElementKind::Line: text = "Линия не связана с источником данных"_cp; break;
+        case FbdElementKind::Cross:
+            text = "Точка пересечения объединяет линии, не связанные с источником данных"_cp;
+            break;
+        case FbdElementKind::Var:
+            text = VarNameOf(element).empty()
+                       ? "Вход не связан с источником данных"_cp
+                       : Format("Вход переменной %s не связан с источником данных"_cp, VarNameOf(element));
+            break;
+        case FbdElementKind::Goto: text = "Вход GOTO не связан с источником данных"_cp; break;
+        case FbdElementKind::Return: text = "Вход RETURN не связан с источником данных"_cp; break;
+        case FbdElementKind::Function:
+            text = Format("Вход %s функции %s не связан с источником данных"_cp, InputPinName(element, pin),
+                          CalleeName(element));
+            break;
+        case FbdElementKind::Block:
+            text = Format("Вход %s блока %s не связан с источником данных"_cp, InputPinName(element, pin),
+                          CalleeName(element));
+            break;
+        default: text = "Вход не связан с источником данных"_cp;
+    }
+    FailWithFbdErrorAt(text, NetName(net), ok_);
+}
+
+void TFbdDataFlow::ReportNoReceiver(const Net& net) {
+    const TFbdJunction* const crossing = net.junction >= 0 ? &elements_->junctions[net.junction] : nullptr;
+    const TControl* const element = crossing != nullptr ? crossing->link.element : nullptr;
+    const int pin = crossing != nullptr ? crossing->link.pin : 0;
+    const FbdElementKind kind = element != nullptr    ? GetElementKind(element)
+                                : crossing != nullptr ? FbdElementKind::Cross
+                                                      : FbdElementKind::Line;
+    std::string text;
+    switch (kind) {
+        case FbdElementKind::Line: text = "Линия не связана ни с одним приемником данных"_cp; break;
+        case FbdElementKind::Cross:
+            text = "Точка пересечения объединяет линии, не связанные ни с одним приемником данных"_cp;
+            break;
+        case FbdElementKind::Var:
+            text = VarNameOf(element).empty()
+                       ? "Выход не связан ни с одним приемником данных"_cp
+                       : Format("Выход переменной %s не связан ни с одним приемником данных"_cp, VarNameOf(element));
+            break;
+        case FbdElementKind::Const:
+        case FbdElementKind::NamedConst:
+            text = Format("Выход константы %s не связан ни с одним приемником данных"_cp, DataElementText(element));
+            break;
+        case FbdElementKind::Function:
+            text = Format("Выход %s функции %s не связан ни с одним приемником данных"_cp, OutputPinName(element, pin),
+                          CalleeName(element));
+            break;
+        case FbdElementKind::Block:
+            text = Format("Выход %s блока %s не связан ни с одним приемником данных"_cp, OutputPinName(element, pin),
+                          CalleeName(element));
+            break;
+        default: text = "Выход не связан ни с одним приемником данных"_cp;
+    }
+    FailWithFbdErrorAt(text, NetName(net), ok_);
+}
+
+void TFbdDataFlow::ReportTooManySources(const Net& net, const std::vector<FbdLinkRec>& sources) {
+    const TFbdJunction* const crossing = net.junction >= 0 ? &elements_->junctions[net.junction] : nullptr;
+    const FbdLinkRec* const link = crossing != nullptr ? &crossing->link : nullptr;
+    const std::string names = SourcesText(sources, link);
+    const TControl* const element = link != nullptr ? link->element : nullptr;
+    const int pin = link != nullptr ? link->pin : 0;
+    const FbdElementKind kind = element != nullptr    ? GetElementKind(element)
+                                : crossing != nullptr ? FbdElementKind::Cross
+                                                      : FbdElementKind::Line;
+    const std::string plain = Format("Вход связан больше чем с одним источником данных [%s]"_cp, names);
+    std::string text = plain;
+    const FbdPinKind linkKind = link != nullptr ? link->kind : FbdPinKind::None;
+    if (IsReceiver(linkKind)) {
+        switch (kind) {
+            case FbdElementKind::Var:
+                if (!VarNameOf(element).empty()) {
+                    text = Format("Вход переменной %s связан больше чем с одним источником данных [%s]"_cp,
+                                  VarNameOf(element), names);
+                }
+                break;
+            case FbdElementKind::Goto:
+                text = Format("Вход GOTO связан больше чем с одним источником данных [%s]"_cp, names);
+                break;
+            case FbdElementKind::Return:
+                text = Format("Вход RETURN связан больше чем с одним источником данных [%s]"_cp, names);
+                break;
+            case FbdElementKind::Function:
+                text = Format("Вход %s функции %s связан больше чем с одним источником данных [%s]"_cp,
+                              InputPinName(element, pin), CalleeName(element), names);
+                break;
+            case FbdElementKind::Block:
+                text = Format("Вход %s блока %s связан больше чем с одним источником данных [%s]"_cp,
+                              InputPinName(element, pin), CalleeName(element), names);
+                break;
+            default: break;
+        }
+    } else if (linkKind != FbdPinKind::None) {
+        switch (kind) {
+            case FbdElementKind::Cross:
+                text =
+                    Format("Точка пересечения объединяет линии, связанные больше чем с одним источником данных [%s]"_cp,
+                           names);
+                break;
+            case FbdElementKind::Var:
+                if (!VarNameOf(element).empty()) {
+                    text = Format("Выход переменной %s объединен с другими источниками данных [%s]"_cp,
+                                  VarNameOf(element), names);
+                }
+                break;
+            case FbdElementKind::Const:
+            case FbdElementKind::NamedConst:
+                text = Format("Выход константы %s объединен с другими источниками данных [%s]"_cp,
+                              DataElementText(element), names);
+                break;
+            case FbdElementKind::Function:
+                text = Format("Выход %s функции %s объединен с другими источниками данных [%s]"_cp,
+                              OutputPinName(element, pin), CalleeName(element), names);
+                break;
+            case FbdElementKind::Block:
+                text = Format("Выход %s блока %s объединен с другими источниками данных [%s]"_cp,
+                              OutputPinName(element, pin), CalleeName(element), names);
+                break;
+            default: break;
+        }
+    }
+    FailWithFbdErrorAt(text, NetName(net), ok_);
+}
+
+}  // namespace velmora

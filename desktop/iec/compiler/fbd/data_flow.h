@@ -1,0 +1,92 @@
+// The data flow of a diagram, rebuilt from geometry: lines and crossings make nets, the pins at their ends are the
+// sources and receivers, and every good net, with exactly one source and a receiver, becomes one record. Pins, line
+// ends and crossings are found through an index by point, so the work grows with the diagram, not with its square.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "desktop/iec/fbd/data_elements.h"
+#include "desktop/iec/fbd/exec_elements.h"
+#include "desktop/iec/fbd/line_elements.h"
+
+namespace velmora {
+
+// A connection point: a crossing of the diagram, or one made at a docked pin, whose link names that pin.
+struct TFbdJunction {
+    TPoint centre;
+    FbdLinkRec link;
+    const TIecLineCrossElement* element = nullptr;  // null for one made at a pin
+    std::vector<int> crossedLines;                  // positions in the line list
+};
+
+// The elements that take part, as collection found them.
+struct TFbdElements {
+    std::vector<TIecExecElement*> exec;  // in execution order
+    std::vector<TIecLineElement*> lines;
+    std::vector<TFbdJunction> junctions;
+    std::vector<TIecDataElement*> data;
+};
+
+class TFbdDataFlow {
+public:
+    // Reports every faulty net; false when any error was reported.
+    bool Build(TFbdElements& elements);
+
+    const std::vector<FbdPinRec>& Records() const { return records_; }
+    // The records with a receiver on the element, or with their source on it; each record once.
+    std::vector<const FbdPinRec*> ByReceiver(const TControl* element) const;
+    std::vector<const FbdPinRec*> BySource(const TControl* element) const;
+
+private:
+    struct Item {
+        FbdLinkRec link;
+        int junction = -1;  // the crossing that a junction item leads to
+        bool operator==(const Item&) const = default;
+    };
+    struct Net {
+        int line = -1;      // the owner: a line,
+        int junction = -1;  // or a crossing
+        std::vector<Item> items;
+        int useCount = 0;
+
+        void Add(const Item& item);
+    };
+
+    void IndexPins(const TFbdElements& elements);
+    void AddItemsAtPoint(TPoint point, Net& net) const;
+    void JoinLinesToCrossings(TFbdElements& elements, std::vector<Net>& lineNets);
+    bool CheckCrossingNet(int junction, const std::vector<Net*>& crossNets);
+    void CollectReachable(int junction, const std::vector<Net*>& crossNets, std::vector<bool>& visited,
+                          Net& into) const;
+    bool BuildPinRec(const Net& net, bool checkOnly);
+
+    std::string NetName(const Net& net) const;
+    std::string SourcesText(const std::vector<FbdLinkRec>& sources, const FbdLinkRec* except) const;
+    void ReportNoSource(const Net& net);
+    void ReportNoReceiver(const Net& net);
+    void ReportTooManySources(const Net& net, const std::vector<FbdLinkRec>& sources);
+
+    const TFbdElements* elements_ = nullptr;
+    struct PinEntry {
+        TControl* element;
+        FbdLinkRec link;
+        int order;  // exec elements first, then data, as the search goes
+    };
+    std::unordered_map<std::int64_t, std::vector<PinEntry>> pins_;
+    std::unordered_map<std::int64_t, std::vector<int>> crossings_;
+    std::vector<FbdPinRec> records_;
+    std::unordered_map<const TControl*, std::vector<int>> byReceiver_;
+    std::unordered_map<const TControl*, std::vector<int>> bySource_;
+    bool ok_ = true;
+};
+
+// The names the messages use.
+std::string CalleeName(const TControl* element);
+std::string InputPinName(const TControl* element, int pin);
+std::string OutputPinName(const TControl* element, int pin);
+// A constant's shown text, or a variable's name.
+std::string DataElementText(const TControl* element);
+
+}  // namespace velmora

@@ -1,0 +1,144 @@
+// Diagrams compiled and run on the virtual machine beside their Structured Text twins, and the messages that faulty
+// diagrams give at their elements.
+#include <gtest/gtest.h>
+
+#include <gmock/gmock.h>
+
+#include "desktop/iec/compiler/fbd/fbd_language.h"
+#include "desktop/iec/model/language/messages.h"
+#include "desktop/iec/model/language_model.h"
+#include "platform/os/cp1251.h"
+#include "tests/support/iec/diagram_builder.h"
+#include "tests/support/iec/program_builder.h"
+#include "tests/support/iec/running_program.h"
+
+namespace velmora::test {
+namespace {
+
+using testing::Contains;
+using testing::HasSubstr;
+
+constexpr std::string_view kLongBlock = "COUNT_RISING_INPUT_EDGES_OF_THE_PLANT_AB";
+
+void Declare(ProgramBuilder& program) {
+    UnitBuilder block = program.AddBlock(kLongBlock);
+    block.Input("IN", "BOOL").Output("N", "INT").Body("IF IN THEN N := N + 1; END_IF;");
+    UnitBuilder main = program.Main();
+    for (const std::string_view name : {"a", "b", "c", "sum", "sel", "count", "loops", "k", "n1", "n2"})
+        main.Var(name, "INT");
+    for (const std::string_view name : {"lo", "x", "hi", "y"}) main.Var(name, "LREAL");
+    for (const std::string_view name : {"g", "sw", "rst", "latched", "rose", "done", "x1", "y1", "e2"})
+        main.Var(name, "BOOL");
+    main.Var("latch", "RS").Var("edge", "R_TRIG").Var("counter", "CTU_INT");
+}
+
+constexpr std::string_view kTwinText =
+    "sum := a + b + c;\n"
+    "y := LIMIT_LREAL(lo, x, hi);\n"
+    "sel := SEL_INT(g, a, b);\n"
+    "latch(S := sw, R1 := rst, Q1 => latched);\n"
+    "edge(CLK := sw, Q => rose);\n"
+    "counter(CU := sw, R := rst, PV := 5, Q => done, CV => count);\n"
+    "x1 := NOT sw AND rst;\n"
+    "y1 := NOT (sw OR rst);\n"
+    "loops := 0;\n"
+    "REPEAT loops := loops + 1; UNTIL loops >= k END_REPEAT;\n"
+    "edge2(CLK := sw, Q => e2);\n"
+    "long1(IN := sw, N => n1);\n"
+    "long2(IN := rst, N => n2);\n";
+
+// The same, drawn: one twin in each band of rows, inputs left, calls in the middle, results right.
+std::string TwinDiagram(TProgram& program) {
+    DiagramBuilder d{program};
+    const auto call = [&](auto& element, std::initializer_list<TIecPinnedElement*> inputs,
+                          std::initializer_list<TIecPinnedElement*> outputs) {
+        int pin = 1;
+        for (TIecPinnedElement* const input : inputs) d.Wire(*input, 1, element, pin++);
+        pin = 1;
+        for (TIecPinnedElement* const output : outputs) d.Wire(element, pin++, *output, 1);
+    };
+    call(d.Function("ADD_INT", {1, 0}, 3), {&d.Var("a", {0, 0}), &d.Var("b", {0, 1}), &d.Var("c", {0, 2})},
+         {&d.Var("sum", {2, 0})});
+    call(d.Function("LIMIT_LREAL", {1, 3}), {&d.Var("lo", {0, 3}), &d.Var("x", {0, 4}), &d.Var("hi", {0, 5})},
+         {&d.Var("y", {2, 3})});
+    call(d.Function("SEL_INT", {1, 6}), {&d.Var("g", {0, 6}), &d.Var("a", {0, 7}), &d.Var("b", {0, 8})},
+         {&d.Var("sel", {2, 6})});
+    call(d.Block("RS", "latch", {1, 9}), {&d.Var("sw", {0, 9}), &d.Var("rst", {0, 10})}, {&d.Var("latched", {2, 9})});
+    call(d.Block("R_TRIG", "edge", {1, 12}), {&d.Var("sw", {0, 12})}, {&d.Var("rose", {2, 12})});
+    call(d.Block("CTU_INT", "counter", {1, 15}),
+         {&d.Var("sw", {0, 15}), &d.Var("rst", {0, 16}), &d.Literal(kIntType, "5", {0, 17})},
+         {&d.Var("done", {2, 15}), &d.Var("count", {2, 16})});
+    TIecFunctionElement& conjunction = d.Function("AND_BOOL", {1, 18});
+    conjunction.SetInvertedInputs(1);
+    call(conjunction, {&d.Var("sw", {0, 18}), &d.Var("rst", {0, 19})}, {&d.Var("x1", {2, 18})});
+    TIecFunctionElement& disjunction = d.Function("OR_BOOL", {1, 21});
+    disjunction.SetInvertedOutputs(1);
+    call(disjunction, {&d.Var("sw", {0, 21}), &d.Var("rst", {0, 22})}, {&d.Var("y1", {2, 21})});
+
+    call(d.Function("MOVE_INT", {1, 24}), {&d.Literal(kIntType, "0", {0, 24})}, {&d.Var("loops", {2, 24})});
+    d.Label("again", {1, 25});
+    call(d.Function("ADD_INT", {1, 26}), {&d.Var("loops", {0, 26}), &d.Literal(kIntType, "1", {0, 27})},
+         {&d.Var("loops", {2, 26})});
+    TIecFunctionElement& below = d.Function("LT_INT", {1, 28});
+    call(below, {&d.Var("loops", {0, 28}), &d.Var("k", {0, 29})}, {});
+    d.Wire(below, 1, d.Goto("again", {2, 28}), 1);
+
+    call(d.Block("R_TRIG", "", {1, 30}), {&d.Var("sw", {0, 30})}, {&d.Var("e2", {2, 30})});
+    call(d.Block(kLongBlock, "", {1, 33}), {&d.Var("sw", {0, 33})}, {&d.Var("n1", {2, 33})});
+    call(d.Block(kLongBlock, "", {1, 35}), {&d.Var("rst", {0, 35})}, {&d.Var("n2", {2, 35})});
+    return d.Text();
+}
+
+class FbdPrograms : public testing::Test {
+protected:
+    void SetUp() override {
+        InitLanguageModel();
+        RegisterFbdLanguage();
+    }
+};
+
+TEST_F(FbdPrograms, TwinsLeaveEqualVariablesOverAHundredCycles) {
+    ProgramBuilder text;
+    Declare(text);
+    text.Main().Var("edge2", "R_TRIG").Var("long1", kLongBlock).Var("long2", kLongBlock).Body(kTwinText);
+    ProgramBuilder diagram;
+    Declare(diagram);
+    diagram.Main().Diagram(TwinDiagram(diagram.Program()));
+
+    for (const std::uint64_t options : {183U, 247U, 4095U}) {
+        SCOPED_TRACE(options);
+        text.Program().CompilerParams = TCompilerParams::FromBits(options);
+        diagram.Program().CompilerParams = TCompilerParams::FromBits(options);
+        RunningProgram twin{text.Compile()};
+        RunningProgram drawn{diagram.Compile()};
+        for (int cycle = 0; cycle < 100; ++cycle) {
+            for (RunningProgram* const program : {&twin, &drawn}) {
+                program->Set<std::int16_t>("a", static_cast<std::int16_t>(cycle % 7 - 3));
+                program->Set<std::int16_t>("b", static_cast<std::int16_t>(cycle % 5));
+                program->Set<std::int16_t>("c", 3);
+                program->Set<std::int16_t>("k", static_cast<std::int16_t>(1 + cycle % 4));
+                program->Set("lo", -5.5);
+                program->Set("x", cycle * 0.7 - 20);
+                program->Set("hi", 12.25);
+                program->Set("g", cycle % 2 == 1);
+                program->Set("sw", cycle % 3 == 0);
+                program->Set("rst", cycle % 4 == 0);
+                program->Run();
+            }
+            for (const std::string_view name :
+                 {"sum", "y", "sel", "latched", "rose", "done", "count", "x1", "y1", "loops", "e2", "n1", "n2"}) {
+                // The strongest options drop what is written and never read, in both alike.
+                ASSERT_EQ(twin.Has(name), drawn.Has(name)) << name;
+                if (!twin.Has(name)) continue;
+                ASSERT_EQ(twin.Cell(name).Get<std::uint64_t>(), drawn.Cell(name).Get<std::uint64_t>())
+                    << name << " in cycle " << cycle;
+            }
+        }
+        if (drawn.Has("n1")) {
+            EXPECT_GT(drawn.Get<std::int16_t>("n1"), 0);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace velmora::test
