@@ -7,6 +7,7 @@
 #include "desktop/designer/base/design_utils.h"
 #include "platform/components/class_builder.h"
 #include "platform/controls/graphics/canvas.h"
+#include "platform/controls/published.h"
 #include "platform/os/cp1251.h"
 #include "runtime/core/time/date_time.h"
 
@@ -44,7 +45,10 @@ const DefaultColumnEntry* FindDefault(int field) {
 // --- column ---
 
 VELMORA_DESCRIBE(TTrendLegendColumn2) {
+    c.Property("Alignment", &TTrendLegendColumn2::Alignment, &TTrendLegendColumn2::SetAlignment)
+        .Default(TAlignment::taLeftJustify);
     c.Property("FieldNo", &TTrendLegendColumn2::FieldNo, &TTrendLegendColumn2::SetFieldNo).Default(0);
+    c.Property("FixedSize", &TTrendLegendColumn2::FixedSize, &TTrendLegendColumn2::SetFixedSize).Default(false);
     c.Property("OrigWidth", &TTrendLegendColumn2::OrigWidth, &TTrendLegendColumn2::SetOrigWidth)
         .StoredIf(&TTrendLegendColumn2::StoresOrigWidth);
     c.Property("DefaultColumn", &TTrendLegendColumn2::DefaultColumn, &TTrendLegendColumn2::SetDefaultColumn)
@@ -166,6 +170,7 @@ void TTrendLegendColumns2::Update(TCollectionItem* item) {
 // --- legend ---
 
 VELMORA_DESCRIBE(TTrendLegend2) {
+    c.Property("BevelKind", &TTrendLegend2::BevelKind, &TTrendLegend2::SetBevelKind).Default(TBevelKind::bkNone);
     // The columns are stored only once the user changed them.
     c.Object("Columns", [](const TTrendLegend2& self) -> const TGridColumns& {
          return self.Columns();
@@ -179,6 +184,7 @@ VELMORA_DESCRIBE(TTrendLegend2) {
     c.Property("ShowHeader", &TTrendLegend2::ShowHeader, &TTrendLegend2::SetShowHeader).Default(true);
     c.Property("ShowMarker", &TTrendLegend2::ShowMarker, &TTrendLegend2::SetShowMarker).Default(true);
     c.Property("UseParentFont", &TTrendLegend2::UseParentFont, &TTrendLegend2::SetUseParentFont).Default(true);
+    publish::Visible(c);
 }
 
 TTrendLegend2::TTrendLegend2() {
@@ -195,7 +201,10 @@ void TTrendLegend2::Init() {
     view_ = dynamic_cast<TCustomTrendView*>(Owner());
     SetSubComponent(true);
     SetControlOption(TControlOption::csNoDesignVisible);
+    SetBorderStyle(TBorderStyle::bsNone);
     SetHeight(kDefaultHeight);
+    // The header's captions and alignments come from the columns, which take them from their fields.
+    Header().SetFullSynchronizing(true);
     SetRowSelect(true);
     SetShowCellTips(true);
     SetColumnsFullDrag(true);
@@ -240,10 +249,26 @@ void TTrendLegend2::SetUseParentFont(bool use) {
     if (use == useParentFont_) return;
     useParentFont_ = use;
     if (!IsReading()) ParentOrigFontChanged();
+    ReportChange();
 }
 
 void TTrendLegend2::SetShowMarker(bool show) {
-    if (SetAndInvalidate(showMarker_, show) && view_ != nullptr) view_->SetChanged(true);
+    if (SetAndInvalidate(showMarker_, show)) ReportChange();
+}
+
+void TTrendLegend2::SetShowGrid(bool show) {
+    if (show == GridLines()) return;
+    SetGridLines(show);
+    ReportChange();
+}
+
+void TTrendLegend2::ReportChange() {
+    if (view_ != nullptr) view_->SetChanged(true);
+}
+
+void TTrendLegend2::HeaderChange(TCustomGridHeader& sender) {
+    Inherited::HeaderChange(sender);
+    ReportChange();
 }
 
 void TTrendLegend2::ParentOrigFontChanged() {
@@ -284,7 +309,7 @@ void TTrendLegend2::ApplyScale() {
 }
 
 void TTrendLegend2::UpdateHeightConstraints() {
-    const int bar = 1;
+    const int bar = HorzBar().Visible() ? TScrollBar::kThickness + 1 : 1;
     const int row = Rows().Height();
     const int least = HeaderHeight() + row + bar + 1;
     const int most = std::max(least, HeaderHeight() + (row + 1) * Rows().Count() + bar);

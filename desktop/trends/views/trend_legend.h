@@ -79,7 +79,7 @@ class TTrendLegend2 : public TCustomGridView, public IElementParentNotices {
     bool ShowMarker() const { return showMarker_; }
     void SetShowMarker(bool show);
     bool ShowGrid() const { return GridLines(); }
-    void SetShowGrid(bool show) { SetGridLines(show); }
+    void SetShowGrid(bool show);
     bool DefaultLayout() const { return defaultLayout_; }
     void SetDefaultLayout(bool on);
     void MarkCustomised() {
@@ -115,8 +115,11 @@ protected:
     TGridCheckKind GetCheckKind(TGridCell cell) override;
     void ColumnResize(int column, int& width) override;
     void KeyDown(TKeyEvent& event) override;
+    void HeaderChange(TCustomGridHeader& sender) override;
 
 private:
+    // To the designer, through the view.
+    void ReportChange();
     const TrendValueSample* ShownSample(const TTrendViewChannel& channel, const TTrendServerChannel& data) const;
     int Scaled(double length) const;
 

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 
 #include "desktop/trends/views/line_trends.h"
@@ -379,6 +380,89 @@ TEST_F(LineTrend, ATwentyMinuteWindowAtTenPixelsASecondScrollsInTwelveThousandUn
     EXPECT_EQ(field.TimeExtent(), 3e9);
     EXPECT_EQ(field.UnitPixels(), 2);
     EXPECT_EQ(field.ScrollBar().Max(), 1'500'000'000);
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+std::vector<std::string> HeaderCaptions(TTrendLegend2& legend) {
+    std::vector<std::string> captions;
+    for (int i = 0; i < legend.Header().Sections().Count(); ++i)
+        captions.push_back(legend.Header().Sections()[i].Caption());
+    return captions;
+}
+
+TEST_F(LineTrend, TheLegendsHeaderTakesTheCaptionsOfItsColumnsAlsoFromAStoredView) {
+    TTrendLegend2& legend = *view->Legend();
+    legend.Column(0).SetFieldNo(kLegendValue);
+    EXPECT_EQ(HeaderCaptions(legend).front(), "Значение"_cp);
+
+    legend.Columns().BeginUpdate();
+    legend.Columns().Clear();
+    for (const int field : {kLegendValue, kLegendName}) {
+        static_cast<TTrendLegendColumn2&>(legend.Columns().Add()).SetFieldNo(field);
+    }
+    legend.Columns().EndUpdate();
+    const Owned<TLineTrendView> loaded = NewOwned<TLineTrendView>();
+    TextToComponent(ComponentToText(*view), *loaded);
+    EXPECT_THAT(HeaderCaptions(*loaded->Legend()), testing::ElementsAre("Значение"_cp, "Канал"_cp));
+}
+
+TEST_F(LineTrend, TheLegendKeepsTheLookOfItsColumnsAndItsFrame) {
+    TTrendLegend2& legend = *view->Legend();
+    EXPECT_EQ(legend.BorderStyle(), TBorderStyle::bsNone);
+    legend.Column(1).SetAlignment(TAlignment::taRightJustify);
+    legend.Column(2).SetFixedSize(true);
+    legend.SetBevelKind(TBevelKind::bkFlat);
+    legend.SetVisible(false);
+    const Owned<TLineTrendView> loaded = NewOwned<TLineTrendView>();
+    TextToComponent(ComponentToText(*view), *loaded);
+    TTrendLegend2& read = *loaded->Legend();
+    EXPECT_EQ(read.Column(1).Alignment(), TAlignment::taRightJustify);
+    EXPECT_FALSE(read.Column(1).FixedSize());
+    EXPECT_TRUE(read.Column(2).FixedSize());
+    EXPECT_EQ(read.BevelKind(), TBevelKind::bkFlat);
+    EXPECT_FALSE(read.Visible());
+}
+
+TEST_F(LineTrend, GridLinesParentFontAndHeaderChangesOfTheLegendMarkTheViewChanged) {
+    TTrendLegend2& legend = *view->Legend();
+    const std::vector<std::pair<std::string, std::function<void()>>> changes{
+        {"ShowGrid", [&] { legend.SetShowGrid(false); }},
+        {"UseParentFont", [&] { legend.SetUseParentFont(false); }},
+        {"header",
+         [&] {
+             legend.Header().SetAutoHeight(false);
+             legend.Header().SetSectionHeight(legend.Header().SectionHeight() + 4);
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        view->SetChanged(false);
+        change();
+        EXPECT_TRUE(view->IsChanged());
+    }
+}
+
+TEST_F(LineTrend, TheLegendsHeightLimitsLeaveRoomForItsHorizontalScrollBar) {
+    AddChannels(3);
+    view->SetOrigRect({0, 0, 400, 420});
+    window = &Show(*view);
+    ProcessEvents();
+    TTrendLegend2& legend = *view->Legend();
+    ASSERT_TRUE(legend.HorzBar().Visible());
+    legend.UpdateHeightConstraints();
+    const int least = legend.MinHeight();
+    const int most = legend.MaxHeight();
+    for (int i = 1; i < legend.Columns().Count(); ++i) legend.Column(i).SetVisible(false);
+    ProcessEvents();
+    ASSERT_FALSE(legend.HorzBar().Visible());
+    legend.UpdateHeightConstraints();
+    EXPECT_EQ(legend.MinHeight(), least - TScrollBar::kThickness);
+    EXPECT_EQ(legend.MaxHeight(), most - TScrollBar::kThickness);
 }
 
 }  // namespace
