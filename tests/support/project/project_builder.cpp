@@ -119,16 +119,35 @@ void ProjectBuilder::CreateProject() {
 
 void ProjectBuilder::Login(const std::string& userName, std::string_view password) {
     Database().Login(userName, PasswordDigest(password));
+    userName_ = userName;
+    digest_ = PasswordDigest(password);
+    if (module_) {
+        module_->UserName = userName_;
+        module_->Password = digest_;
+    }
+}
+
+TVelServerModule& ProjectBuilder::Module() {
+    if (!module_) {
+        module_ = std::make_unique<TVelServerModule>();
+        module_->SetServerName(options_.host);
+        module_->SetProjectGUID(options_.guid);
+        module_->UserName = userName_;
+        module_->Password = digest_;
+    }
+    return *module_;
 }
 
 void ProjectBuilder::SetLimit(VELDBTABLE table, std::int32_t limit) {
     Update("SYS_MAX_ROWS", {{"TABLE_ID", std::int32_t{table}}}, {{"MAX_ROWS", limit}});
 }
 
+// The node record is the workbench's own; its tasks are those of its kind, with the catalogue's settings.
 std::int32_t ProjectBuilder::AddNode(const std::string& name, NodeType type, const Columns& columns) {
     const Param ofType{"NODE_TYPE", static_cast<std::int32_t>(type)};
-    const Columns own{{"NODE_NAME", name}, {"GUID", CreateGUIDText()}, {"TCP_A1", "127.0.0.1"}};
-    const std::int32_t nodeId = Insert("CFG_NODES", Merged(Merged(CatalogueRow("INF_NODES", ofType), own), columns));
+    const std::int32_t nodeOs = CatalogueRow("INF_NODES", ofType).Get("NODE_OS").AsInt();
+    const std::int32_t nodeId = Module().NewNode(ofType.value.AsInt(), nodeOs, name);
+    Update("CFG_NODES", {{"NODE_ID", nodeId}}, Merged({{"TCP_A1", "127.0.0.1"}}, columns));
     for (const Columns& task : RowsWith("INF_TASK_NODES", ofType)) {
         AddTask(nodeId, task.Get("TASK_ID").AsInt(), Without(task, {"NODE_TYPE", "NODE_OS"}));
     }

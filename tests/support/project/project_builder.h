@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "desktop/common/client/database_modules.h"
+#include "desktop/workbench/server/server_module.h"
 #include "platform/os/cp1251.h"
 #include "runtime/core/records/node.h"
 
@@ -62,6 +63,8 @@ public:
     const std::string& Guid() const { return options_.guid; }
     const std::string& DatabaseName() const { return options_.databaseName; }
     TVelProjectDataModule& Client() { return client_; }
+    // The workbench's module on this project, logged in as this builder is; made on first use.
+    TVelServerModule& Module();
     IVelDatabase& Database() { return *client_.GetDatabase(); }
 
     void Login(const std::string& userName, std::string_view password = {});
@@ -117,6 +120,9 @@ private:
     std::shared_ptr<CallbackQueue> callbacks_ = std::make_shared<CallbackQueue>();
     TVelProjectDataModule client_;
     std::map<std::string, std::vector<Columns>, std::less<>> catalogue_;
+    std::string userName_;
+    std::string digest_;
+    std::unique_ptr<TVelServerModule> module_;
 };
 
 }  // namespace velmora
