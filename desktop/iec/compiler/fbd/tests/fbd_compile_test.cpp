@@ -6,8 +6,11 @@
 
 #include "desktop/iec/compiler/fbd/fbd_language.h"
 #include "desktop/iec/model/language/messages.h"
+#include "desktop/iec/model/language/source_format.h"
 #include "desktop/iec/model/language_model.h"
+#include "desktop/iec/model/units/program_text.h"
 #include "platform/os/cp1251.h"
+#include "runtime/plcvm/lib/image/image.h"
 #include "tests/support/iec/diagram_builder.h"
 #include "tests/support/iec/program_builder.h"
 #include "tests/support/iec/running_program.h"
@@ -138,6 +141,142 @@ TEST_F(FbdPrograms, TwinsLeaveEqualVariablesOverAHundredCycles) {
             EXPECT_GT(drawn.Get<std::int16_t>("n1"), 0);
         }
     }
+}
+
+// The messages of the last compilation, "element: text", of one that must fail.
+std::vector<std::string> FailedMessages(ProgramBuilder& program) {
+    EXPECT_THROW(program.Compile(), std::exception);
+    std::vector<std::string> lines;
+    for (const TCompileMessage& message : GetCompilerMessages()) {
+        if (message.kind == TCompileMessageKind::Error) lines.push_back(message.elementName + ": " + message.text);
+    }
+    return lines;
+}
+
+class FbdMessages : public FbdPrograms {
+protected:
+    void SetUp() override {
+        FbdPrograms::SetUp();
+        program_.Main().Var("a", "INT").Var("b", "INT").Var("sum", "INT").Const("LIMIT", "INT", "40");
+    }
+
+    ProgramBuilder program_;
+};
+
+TEST_F(FbdMessages, AVariableWiredStraightToAVariableAsksForMove) {
+    DiagramBuilder d{program_.Program()};
+    auto& source = d.Var("a", {0, 0});
+    d.Wire(source, 1, d.Var("sum", {1, 0}), 1);
+    program_.Main().Diagram(d.Text());
+    EXPECT_THAT(
+        FailedMessages(program_),
+        Contains("FbdVar2: На вход переменной sum подано значение переменной a без использования функции MOVE"_cp));
+}
+
+// Two outputs on one crossing: the crossing, each output's pin and the input's pin each say so.
+TEST_F(FbdMessages, TwoSourcesOnOneNetAreReportedAtTheCrossingAndAtEveryPin) {
+    DiagramBuilder d{program_.Program()};
+    auto& first = d.Function("ADD_INT", {1, 0});
+    auto& second = d.Function("ADD_INT", {1, 2});
+    auto& target = d.Function("ADD_INT", {3, 1});
+    for (auto* call : {&first, &second}) {
+        d.Wire(d.Var("a", {0, call == &first ? 0 : 2}), 1, *call, 1);
+        d.Wire(d.Var("b", {0, call == &first ? 1 : 3}), 1, *call, 2);
+    }
+    d.Wire(d.Var("b", {2, 2}), 1, target, 2);
+    d.Wire(target, 1, d.Var("sum", {4, 1}), 1);
+    const TPoint centre{500, 150};
+    d.Crossing(centre);
+    const auto toCentre = [&](TIecPinnedElement& e, int pin, FbdPinSide side) {
+        const TPoint p = e.GetDockPoint(*e.PinToDock(pin, side));
+        if (side == FbdPinSide::Output) {
+            d.Line(p, centre);
+        } else {
+            d.Line(centre, p);
+        }
+    };
+    toCentre(first, 1, FbdPinSide::Output);
+    toCentre(second, 1, FbdPinSide::Output);
+    toCentre(target, 1, FbdPinSide::Input);
+    program_.Main().Diagram(d.Text());
+    const std::vector<std::string> messages = FailedMessages(program_);
+    EXPECT_THAT(messages, Contains(HasSubstr("Точка пересечения объединяет линии, связанные больше чем с одним "_cp
+                                             "источником данных [ADD_INT.OUT, ADD_INT.OUT]"_cp)));
+    EXPECT_THAT(messages, Contains("FbdFunction1.OUT1: Выход OUT функции ADD_INT объединен с другими источниками "_cp
+                                   "данных [ADD_INT.OUT]"_cp));
+    EXPECT_THAT(messages, Contains("FbdFunction3.IN1: Вход IN1 функции ADD_INT связан больше чем с одним источником "_cp
+                                   "данных [ADD_INT.OUT, ADD_INT.OUT]"_cp));
+}
+
+TEST_F(FbdMessages, ADeclarationChangedWhileTheDiagramWasClosedIsReportedOrFollowed) {
+    DiagramBuilder d{program_.Program()};
+    auto& add = d.Function("ADD_INT", {1, 0});
+    d.Wire(d.Var("a", {0, 0}), 1, add, 1);
+    d.Wire(d.Const("LIMIT", {0, 1}), 1, add, 2);
+    d.Wire(add, 1, d.Var("sum", {2, 0}), 1);
+    program_.Main().Diagram(d.Text());
+    TCustomUnitTemplate& main = *program_.Program().Template();
+
+    FindUnitVar(main, "sum")->SetVarName("total");
+    EXPECT_NO_THROW(program_.Compile()) << "a renamed variable is found by its mark";
+
+    main.Consts().Delete(main.Consts().IndexOfName("LIMIT"));
+    EXPECT_THAT(FailedMessages(program_),
+                Contains("FbdNamedConst4: Элемент \"Константа\" ссылается на неизвестную константу LIMIT"_cp));
+}
+
+TEST_F(FbdMessages, TheZoomAtSavingChangesNothingThatRuns) {
+    DiagramBuilder d{program_.Program()};
+    auto& low = d.Function("ADD_INT", {1, 0});
+    auto& high = d.Function("ADD_INT", {3, 0});
+    low.SetOrigRect(TRect::At({240, 104}, low.OrigSize().OrigRect().Size()));
+    high.SetOrigRect(TRect::At({640, 101}, high.OrigSize().OrigRect().Size()));
+    d.Wire(d.Var("a", {0, 0}), 1, low, 1);
+    d.Wire(d.Var("b", {0, 1}), 1, low, 2);
+    d.Wire(low, 1, d.Var("sum", {2, 0}), 1);
+    d.Wire(d.Var("sum", {2, 1}), 1, high, 1);
+    d.Wire(d.Var("b", {2, 2}), 1, high, 2);
+    d.Wire(high, 1, d.Var("a", {4, 0}), 1);
+    std::vector<Bytes> images;
+    for (const double scale : {0.2, 1.0, 4.0}) {
+        d.Diagram().SetScale(scale);
+        const std::string text = d.Text();
+        program_.Main().Diagram(text);
+        images.push_back(program_.Compile());
+    }
+    // All but the source's version and the time of compiling, which every compilation changes.
+    for (Bytes& image : images) {
+        std::fill(image.begin() + offsetof(SicHeader, sourceVersion),
+                  image.begin() + offsetof(SicHeader, machineOffset), std::byte{});
+    }
+    EXPECT_EQ(images[0], images[1]);
+    EXPECT_EQ(images[1], images[2]);
+}
+
+TEST_F(FbdMessages, AnOldProgramsDiagramIsUpgradedOnLoading) {
+    ProgramBuilder old;
+    old.Main().Var("level", "LREAL");
+    DiagramBuilder d{old.Program()};
+    auto& move = d.Function("MOVE_LREAL", {1, 0});
+    d.Wire(d.Literal(kLrealType, "2.5", {0, 0}), 1, move, 1);
+    d.Wire(move, 1, d.Var("level", {2, 0}), 1);
+    old.Main().Diagram(d.Text());
+    old.Program().SourceFormatVersion = kCurrentSourceFormatVersion;
+    std::string text = UnitToText(old.Program());
+    text.erase(text.find("  SourceFormatVersion"), text.find("SourceVersion =") - text.find("  SourceFormatVersion"));
+    for (const std::string_view end : {"\r\n", "'"}) {
+        for (std::size_t at; (at = text.find(Format("TypeNo = 3%s", end))) != std::string::npos;) {
+            text.replace(at, 10, "TypeNo = 11");
+        }
+    }
+
+    const auto loaded = NewOwned<TProgram>();
+    ProgramFromText(*loaded, text);
+    const std::string diagram = loaded->SourceText().Text();
+    EXPECT_NE(diagram.find("    TypeNo = 3\r\n"), std::string::npos) << diagram;
+    EXPECT_EQ(diagram.find("TypeNo = 11"), std::string::npos);
+    Bytes image;
+    EXPECT_EQ(CompileUnitForDebug(loaded.Get(), image), TCompileResult::Success);
 }
 
 }  // namespace
