@@ -127,6 +127,7 @@ void SqlTransaction::Start(TransactionMode mode) {
     const char parameters[] = {isc_tpb_version3, access, isc_tpb_concurrency, isc_tpb_wait};
     CallStatus status;
     status.Check(isc_start_transaction(status, &handle_, 1, &connection_.handle_, int{sizeof parameters}, parameters));
+    writes_ = mode == TransactionMode::ReadWrite;
 }
 
 void SqlTransaction::Commit() {
@@ -138,12 +139,15 @@ void SqlTransaction::Rollback() {
     CallStatus status;
     const ISC_STATUS result = isc_rollback_transaction(status, &handle_);
     handle_ = 0;
+    rollbacks_ += writes_ ? 1 : 0;
     status.Check(result);
 }
 
 void SqlTransaction::Abandon() noexcept {
-    if (IsActive()) isc_rollback_transaction(CallStatus{}, &handle_);
+    if (!IsActive()) return;
+    isc_rollback_transaction(CallStatus{}, &handle_);
     handle_ = 0;
+    rollbacks_ += writes_ ? 1 : 0;
 }
 
 }  // namespace velmora

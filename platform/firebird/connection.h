@@ -2,6 +2,7 @@
 // One thread at a time uses a connection with all that belongs to it; a connection outlives its transactions.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,9 @@ public:
 
     bool IsActive() const { return handle_ != 0; }
     SqlConnection& Connection() const { return connection_; }
+    // How many of its transactions that could write have ended without a commit, so that what a reader learned in
+    // one can be forgotten.
+    std::uint64_t Rollbacks() const { return rollbacks_; }
 
 private:
     friend class SqlConnection;
@@ -98,6 +102,8 @@ private:
 
     SqlConnection& connection_;
     FirebirdHandle handle_ = 0;
+    bool writes_ = false;
+    std::uint64_t rollbacks_ = 0;
 };
 
 }  // namespace velmora

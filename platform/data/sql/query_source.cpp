@@ -84,8 +84,10 @@ DataPacket QuerySource::Read(const RecordRequest& request) {
     SqlStatement query{transaction_, SqlOf(request)};
     if (query.Columns().empty()) throw EDataSetError(kNoRowsText);
     DataPacket packet{.fields = Describe(query.Columns()).fields};
-    BindAndExecute(query, request.params);
     const std::int32_t limit = request.maxRows.value_or(std::numeric_limits<std::int32_t>::max());
+    // A client that asks for the columns alone would wait while the engine gathers the rows of a large table.
+    if (limit <= 0) return packet;
+    BindAndExecute(query, request.params);
     Record row;  // grows to the widest row; its copies take just what they need
     while (std::ssize(packet.rows) < limit && query.Fetch()) {
         ReadRecord(query, row);

@@ -2,6 +2,7 @@
 
 #include "platform/data/errors.h"
 #include "server/projecthub/connection/connection.h"
+#include "server/projecthub/module/rules/packet_rules.h"
 #include "server/projecthub/module/rules/table_rules.h"
 #include "server/sql/day_tables.h"
 
@@ -45,10 +46,27 @@ constexpr ConfigurationTable kConfigurationTables[] = {
 constexpr std::string_view kCatalogueTables[] = {"INF_NODES", "INF_TASKS", "INF_TASK_NODES", "INF_EU_FORMATS",
                                                  "INF_EU_UNITS"};
 
-constexpr std::string_view kIdentifierProcedures[] = {
-    "PROC_NEW_NODE_ID",   "PROC_NEW_TASK_ID",   "PROC_NEW_DEVICE_ID",    "PROC_NEW_POINT_ID",   "PROC_NEW_PROGRAM_ID",
-    "PROC_NEW_SCHEME_ID", "PROC_NEW_MEDIA_ID",  "PROC_NEW_AGGR_ID",      "PROC_NEW_ARCHIVE_ID", "PROC_NEW_USER_ID",
-    "PROC_NEW_GROUP_ID",  "PROC_NEW_EVENT_ID2", "PROC_NEW_CONDITION_ID",
+// The procedures that hand out identifiers, with their table and its generator (the tasks of a node have none).
+struct IdentifierProcedure {
+    std::string_view name;
+    const ObjectTable& table;
+    std::string_view generator;
+};
+
+const IdentifierProcedure kIdentifierProcedures[] = {
+    {"PROC_NEW_NODE_ID", kNodes, "GEN_NODES"},
+    {"PROC_NEW_TASK_ID", kTasks, ""},
+    {"PROC_NEW_DEVICE_ID", kDevices, "GEN_DEVICES"},
+    {"PROC_NEW_POINT_ID", kPoints, "GEN_POINTS"},
+    {"PROC_NEW_PROGRAM_ID", kPrograms, "GEN_PROGRAMS"},
+    {"PROC_NEW_SCHEME_ID", kSchemes, "GEN_SCHEMES"},
+    {"PROC_NEW_MEDIA_ID", kMedia, "GEN_MEDIA"},
+    {"PROC_NEW_AGGR_ID", kFolders, "GEN_AGGRS"},
+    {"PROC_NEW_ARCHIVE_ID", kArchives, "GEN_ARCHIVES"},
+    {"PROC_NEW_USER_ID", kUsers, "GEN_USERS"},
+    {"PROC_NEW_GROUP_ID", kGroups, "GEN_GROUPS"},
+    {"PROC_NEW_EVENT_ID2", kEvents, "GEN_EVENTS"},
+    {"PROC_NEW_CONDITION_ID", kConditions, "GEN_CONDITIONS"},
 };
 
 std::string SelectAll(std::string_view from) {
@@ -68,6 +86,45 @@ std::string SelectHistory(const HistoryKind& kind, std::string_view table, bool 
     if (kind.cursorId == kPointHistory.cursorId) sql += ofOnePoint ? " AND POINT_ID = :POINT_ID" : " AND :POINT_ID = 0";
     return sql + " ORDER BY TIME_STAMP, IDNO";
 }
+
+// What an identifier procedure gives: the lowest free numbers of its table, here from the table's register, each with
+// a new identifier. The procedure itself reads the whole table; it still runs when a number is past the table's row
+// limit, and refuses as it always has.
+class NewIdentifiers : public QuerySource {
+public:
+    NewIdentifiers(TVelConnectionIB& connection, const IdentifierProcedure& procedure)
+        : QuerySource(connection.Transaction(), SelectAll(procedure.name) + "(1, :RECORD_COUNT)"),
+          connection_(connection),
+          procedure_(procedure) {}
+
+    DataPacket Read(const RecordRequest& request) override {
+        const std::int32_t count = ParameterOf(request, "RECORD_COUNT").AsInt();
+        if (count <= 0) return QuerySource::Read(request);
+        const ObjectTable& table = procedure_.table;
+        PacketRules lookups{connection_};
+        const std::vector<std::int32_t> numbers = lookups.Numbers(table).LowestFree(
+            static_cast<std::size_t>(count), [&](std::int32_t number) { return lookups.NumberIsTaken(table, number); });
+        const auto limit = lookups.FirstRow("SELECT MAX_ROWS FROM SYS_MAX_ROWS WHERE TABLE_ID = ?", {+table.kind});
+        if (!limit || limit->front().IsNull() || numbers.back() > limit->front().AsInteger()) {
+            return QuerySource::Read(request);
+        }
+        DataPacket packet{.fields = Fields()};
+        const std::string newId = Format("SELECT GEN_ID(%s, 1) FROM RDB$DATABASE", procedure_.generator);
+        for (const std::int32_t number : numbers) {
+            Record row;
+            for (const FieldDef& field : packet.fields) {
+                row.AppendInteger(field.name == table.number ? number
+                                                             : lookups.FirstRow(newId, {})->front().AsInteger());
+            }
+            packet.rows.push_back(std::move(row));
+        }
+        return packet;
+    }
+
+private:
+    TVelConnectionIB& connection_;
+    const IdentifierProcedure& procedure_;
+};
 
 }  // namespace
 
@@ -142,9 +199,14 @@ void TVelConnection::AddApplying() {
 }
 
 void TVelConnection::AddNewIdentifiers() {
-    for (const std::string_view name : kIdentifierProcedures)
-        Add(name, SelectAll(name) + "(1, :RECORD_COUNT)", kResults);
+    for (const IdentifierProcedure& procedure : kIdentifierProcedures) {
+        Add(procedure.name, std::make_shared<NewIdentifiers>(connection_, procedure), kResults);
+    }
     Add("PROC_NEW_EVENT_ID", SelectAll("PROC_NEW_EVENT_ID"), kResults);
+}
+
+NumberRegister& TVelConnection::Numbers(const ObjectTable& table) {
+    return numbers_.try_emplace(table.table, table).first->second;
 }
 
 void TVelConnection::AddArchive() {

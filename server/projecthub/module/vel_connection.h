@@ -2,9 +2,13 @@
 // Every call comes from the client's thread, with the database open and the connection's transaction running.
 #pragma once
 
+#include <map>
 #include "platform/data/provider/remote_data_module.h"
 #include "platform/firebird/connection.h"
+
 #include "server/projecthub/module/hub_provider.h"
+#include "server/projecthub/module/rules/device_families.h"
+#include "server/projecthub/module/rules/number_register.h"
 
 namespace velmora {
 
@@ -14,6 +18,10 @@ class TVelConnection : public TRemoteDataModule {
 public:
     // Must not touch the database: a module is also made only to list the names of its providers.
     explicit TVelConnection(TVelConnectionIB& connection);
+
+    // Kept for as long as the database stays open; a PacketRules brings it up to date.
+    NumberRegister& Numbers(const ObjectTable& table);
+    DeviceFamilies& Devices() { return devices_; }
 
 private:
     HubProvider& Add(std::string_view name, std::string sql, ProviderOptions options, bool exported = true);
@@ -31,6 +39,8 @@ private:
 
     TVelConnectionIB& connection_;
     SqlTransaction readOnly_;  // of SQL_COMMAND, whose text comes from anybody
+    std::map<std::string_view, NumberRegister> numbers_;
+    DeviceFamilies devices_;
 };
 
 }  // namespace velmora

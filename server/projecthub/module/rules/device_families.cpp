@@ -11,13 +11,14 @@ namespace {
 
 constexpr std::int32_t kLowestId = std::numeric_limits<std::int32_t>::min();
 
+constexpr std::string_view kDeviceColumns =
+    "DEVICE_ID, NODE_ID, PARENT_ID, DEVICE_NAME, HW_NAME, IE_TYPE, HW_TYPE, IO_TYPE, INDEX_TYPE, N_INDEX, S_INDEX, "
+    "N_INDEX_SIZE, OPTIONS, IDNO";
+
 // Each look-up names its index: by a new database's statistics any that starts with CONFIG_ID looks as good.
 std::string SelectDevices(std::string_view condition, std::string_view index) {
-    return Format(
-        "SELECT DEVICE_ID, IDNO, NODE_ID, PARENT_ID, DEVICE_NAME, HW_NAME, IE_TYPE, HW_TYPE, IO_TYPE, INDEX_TYPE, "
-        "N_INDEX, S_INDEX, N_INDEX_SIZE, OPTIONS FROM CFG_DEVICES WHERE CONFIG_ID = 1 AND %s "
-        "PLAN (CFG_DEVICES INDEX (%s))",
-        condition, index);
+    return Format("SELECT %s FROM CFG_DEVICES WHERE CONFIG_ID = 1 AND %s PLAN (CFG_DEVICES INDEX (%s))", kDeviceColumns,
+                  condition, index);
 }
 
 DeviceRow ToDevice(const SqlStatement& row) {
@@ -125,11 +126,40 @@ DeviceAddress DeviceFamily::FindFreeAddress(const AddressSearch& search, std::in
 }
 
 std::optional<DeviceRow> DeviceFamilies::Read(std::int32_t id) {
-    SqlStatement& row = packet_.Query(SelectDevices("DEVICE_ID = ?", "PK_CFG_DEVICES"), {id});
+    SqlStatement& row = packet_->Query(SelectDevices("DEVICE_ID = ?", "PK_CFG_DEVICES"), {id});
     return row.Fetch() ? std::optional{ToDevice(row)} : std::nullopt;
 }
 
+void DeviceFamilies::Begin(PacketRules& packet) {
+    packet_ = &packet;
+    if (!changes_.Holds(packet)) return Forget();
+    ReadChanges();
+}
+
+// A marked device leaves its family; a changed one, renumbered ones among them, then joins the one it is in now.
+void DeviceFamilies::ReadChanges() {
+    stale_ = false;
+    if (families_.empty())
+        return changes_.Read(
+            *packet_, "IDNO", [](const SqlStatement&) {}, [](const SqlStatement&) {});
+    std::vector<DeviceRow> changed;
+    std::vector<std::int32_t> marked;
+    changes_.Read(
+        *packet_, kDeviceColumns, [&](const SqlStatement& row) { changed.push_back(ToDevice(row)); },
+        [&](const SqlStatement& mark) { marked.push_back(mark.Value("RECORD_ID").AsInteger()); });
+    for (const std::int32_t id : marked) Displace(id);
+    for (DeviceRow& device : changed) {
+        Displace(device.id);
+        Place(std::move(device));
+    }
+}
+
+void DeviceFamilies::Displace(std::int32_t id) {
+    if (const auto former = familyOf_.extract(id)) former.mapped()->Remove(id);
+}
+
 DeviceFamily& DeviceFamilies::SiblingsOf(const DeviceRow& device) {
+    if (stale_) ReadChanges();
     ReadTouched();
     const FamilyKey key = KeyOf(device);
     if (families_.try_emplace(key).second) Load(key);
@@ -140,6 +170,7 @@ void DeviceFamilies::Forget() {
     families_.clear();
     familyOf_.clear();
     touched_.clear();
+    stale_ = false;
 }
 
 DeviceFamilies::FamilyKey DeviceFamilies::KeyOf(const DeviceRow& device) {
@@ -150,8 +181,8 @@ void DeviceFamilies::Load(const FamilyKey& key) {
     const auto [nodeId, parentId] = key;
     SqlStatement& rows =
         parentId == 0
-            ? packet_.Query(SelectDevices("PARENT_ID IS NULL AND NODE_ID = ?", "FK_CFG_DEVICES_PARENT"), {nodeId})
-            : packet_.Query(SelectDevices("PARENT_ID = ?", "FK_CFG_DEVICES_PARENT"), {parentId});
+            ? packet_->Query(SelectDevices("PARENT_ID IS NULL AND NODE_ID = ?", "FK_CFG_DEVICES_PARENT"), {nodeId})
+            : packet_->Query(SelectDevices("PARENT_ID = ?", "FK_CFG_DEVICES_PARENT"), {parentId});
     while (rows.Fetch()) Place(ToDevice(rows));
 }
 
@@ -166,7 +197,7 @@ void DeviceFamilies::Place(DeviceRow device) {
 void DeviceFamilies::ReadTouched() {
     for (const std::int32_t id : std::exchange(touched_, {})) {
         if (families_.empty()) return;
-        if (const auto former = familyOf_.extract(id)) former.mapped()->Remove(id);
+        Displace(id);
         if (auto device = Read(id)) Place(std::move(*device));
     }
 }

@@ -1,5 +1,5 @@
-// The devices that stand under one parent, read once for a change packet and kept up to date through it, so that a
-// packet of thousands of registers does not read its siblings again for each of them.
+// The devices that stand under one parent, each family read once and kept up to date from one packet to the next, so
+// that neither a packet of thousands of registers nor one new register under a parent of thousands reads them all.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "server/projecthub/module/rules/device_address.h"
+#include "server/projecthub/module/rules/number_register.h"
 
 namespace velmora {
 
@@ -95,14 +96,18 @@ private:
 
 class DeviceFamilies {
 public:
-    explicit DeviceFamilies(PacketRules& packet) : packet_(packet) {}
+    DeviceFamilies() : changes_(kDevices) {}
 
+    // Before the first use in a packet, which the calls until its end go through.
+    void Begin(PacketRules& packet);
     std::optional<DeviceRow> Read(std::int32_t id);
     // Those with the device's parent, as they are stored now.
     DeviceFamily& SiblingsOf(const DeviceRow& device);
 
     // The device is about to be inserted or modified.
     void Touch(std::int32_t id) { touched_.insert(id); }
+    // About to be deleted, which may move or take others too: the changes are read before the next use.
+    void Stale() { stale_ = true; }
     void Forget();
 
 private:
@@ -112,9 +117,13 @@ private:
     static FamilyKey KeyOf(const DeviceRow& device);
     void Load(const FamilyKey& key);
     void Place(DeviceRow device);
+    void ReadChanges();
+    void Displace(std::int32_t id);
     void ReadTouched();
 
-    PacketRules& packet_;
+    PacketRules* packet_ = nullptr;
+    ChangeFollower changes_;
+    bool stale_ = false;
     std::map<FamilyKey, DeviceFamily> families_;
     std::map<std::int32_t, DeviceFamily*> familyOf_;
     std::set<std::int32_t> touched_;

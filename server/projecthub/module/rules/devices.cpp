@@ -241,7 +241,8 @@ std::string DeviceChange::ParentTitle() {
 void DeviceRule(PacketRules& packet, ChangedRecord& record) {
     DeviceChange{packet, record}.Run();
     // Either of these reaches the device's children as well.
-    if (record.IsDelete() || record.Changes(kDevices.id)) return packet.Devices().Forget();
+    if (record.IsDelete()) return packet.Devices().Stale();
+    if (record.Changes(kDevices.id)) return packet.Devices().Forget();
     packet.Devices().Touch(record.Original(kDevices.id).AsInt());
 }
 

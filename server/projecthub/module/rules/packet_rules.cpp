@@ -4,6 +4,7 @@
 #include "platform/data/sql/query_source.h"
 #include "server/projecthub/hub.h"
 #include "server/projecthub/module/record_description.h"
+#include "server/projecthub/module/vel_connection.h"
 
 namespace velmora {
 
@@ -63,19 +64,30 @@ void PacketRules::CheckRowRights(const ChangedRecord& record, std::string_view t
                                 row.Value("GRANT_LEVEL").AsInteger());
 }
 
-std::unordered_set<std::int32_t> PacketRules::ReadNumbers(const ObjectTable& table) {
-    std::unordered_set<std::int32_t> numbers;
-    SqlStatement& rows = Query(Format("SELECT %s FROM %s WHERE CONFIG_ID = 1", table.number, table.table), {});
-    while (rows.Fetch()) numbers.insert(rows.Value(table.number).AsInteger());
+void PacketRules::AssignNumber(ChangedRecord& record, const ObjectTable& table) {
+    if (!record.IsInsert() || record.NewValue(table.number).AsInt() != 0) return;
+    NumberRegister& numbers = Numbers(table);
+    // The packet's earlier records may have brought numbers of their own, which the look-up finds.
+    const std::int32_t number =
+        numbers.LowestFree(1, [&](std::int32_t candidate) { return NumberIsTaken(table, candidate); }).front();
+    numbers.Take(number);
+    record.SetNewValue(table.number, number);
+}
+
+bool PacketRules::NumberIsTaken(const ObjectTable& table, std::int32_t number) {
+    return Exists(table.table, table.number, number);
+}
+
+NumberRegister& PacketRules::Numbers(const ObjectTable& table) {
+    NumberRegister& numbers = connection_.Module().Numbers(table);
+    if (refreshed_.insert(table.table).second) numbers.Refresh(*this);
     return numbers;
 }
 
-void PacketRules::AssignNumber(ChangedRecord& record, const ObjectTable& table) {
-    if (!record.IsInsert() || record.NewValue(table.number).AsInt() != 0) return;
-    if (!takenNumbers_) takenNumbers_ = ReadNumbers(table);
-    // The packet's earlier records may have brought numbers of their own.
-    while (takenNumbers_->contains(nextNumber_) || Exists(table.table, table.number, nextNumber_)) ++nextNumber_;
-    record.SetNewValue(table.number, nextNumber_);
+DeviceFamilies& PacketRules::Devices() {
+    DeviceFamilies& devices = connection_.Module().Devices();
+    if (!std::exchange(devicesBegun_, true)) devices.Begin(*this);
+    return devices;
 }
 
 NameSuffix PacketRules::ConfiguredSuffix() const {
@@ -95,8 +107,7 @@ std::string PacketRules::MakeUniqueName(const ObjectTable& table, const std::str
 }
 
 void PacketRules::RestartSearches() {
-    takenNumbers_.reset();
-    nextNumber_ = 1;
+    refreshed_.clear();
     nextSuffixOf_.clear();
 }
 

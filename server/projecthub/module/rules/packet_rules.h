@@ -15,6 +15,7 @@
 #include "server/projecthub/connection/system_tables.h"
 #include "server/projecthub/module/rules/changed_record.h"
 #include "server/projecthub/module/rules/device_families.h"
+#include "server/projecthub/module/rules/number_register.h"
 #include "server/projecthub/module/rules/tables.h"
 
 namespace velmora {
@@ -44,6 +45,7 @@ class PacketRules {
 public:
     explicit PacketRules(TVelConnectionIB& connection) : connection_(connection) {}
 
+    SqlTransaction& Transaction() { return connection_.Transaction(); }
     // Both prepare each text once. Query leaves its rows to be fetched before that text is run again.
     SqlStatement& Query(const std::string& sql, std::initializer_list<SqlValue> values);
     std::optional<SqlRow> FirstRow(const std::string& sql, std::initializer_list<SqlValue> values);
@@ -56,13 +58,16 @@ public:
 
     // Gives an inserted record without a number the smallest free one.
     void AssignNumber(ChangedRecord& record, const ObjectTable& table);
+    bool NumberIsTaken(const ObjectTable& table, std::int32_t number);
+    // The register of the table's numbers, brought up to date once for the packet, and after RestartSearches.
+    NumberRegister& Numbers(const ObjectTable& table);
     NameSuffix ConfiguredSuffix() const;
     std::string MakeUniqueName(const ObjectTable& table, const std::string& name, std::size_t size,
                                const NameSuffix& suffix);
     // Each search goes on from where the last one ended. Call this when a number or a name may have become free.
     void RestartSearches();
 
-    DeviceFamilies& Devices() { return devices_; }
+    DeviceFamilies& Devices();
 
     template <class... Args>
     void Journal(const ChangedRecord& record, const JournalTexts& texts, const Args&... args) {
@@ -80,17 +85,15 @@ private:
     static std::pair<VELEVENTCATS, std::string_view> Choose(const ChangedRecord& record, const JournalTexts& texts);
     SqlStatement& Prepared(const std::string& sql);
     bool Exists(std::string_view table, std::string_view column, const SqlValue& value);
-    std::unordered_set<std::int32_t> ReadNumbers(const ObjectTable& table);
     std::string UserName() const;
     void Report(const ChangedRecord& record, VELEVENTCATS category, const std::string& message);
 
     TVelConnectionIB& connection_;
     std::map<std::string, SqlStatement> statements_;
     std::optional<JournalWriter> journal_;
-    std::optional<std::unordered_set<std::int32_t>> takenNumbers_;  // when the search began
-    std::int32_t nextNumber_ = 1;                                   // all below are taken
-    std::map<std::string, int> nextSuffixOf_;                       // of names that were found taken
-    DeviceFamilies devices_{*this};
+    std::unordered_set<std::string_view> refreshed_;  // the tables whose registers are up to date
+    std::map<std::string, int> nextSuffixOf_;         // of names that were found taken
+    bool devicesBegun_ = false;
 };
 
 }  // namespace velmora

@@ -1,4 +1,5 @@
 // The rule of devices, through the real server.
+#include "platform/firebird/statement.h"
 #include "tests/support/project/test_project.h"
 
 namespace velmora {
@@ -59,6 +60,29 @@ TEST_F(Devices, NumbersStepOverTheWidthOfWhatIsInTheWayWhetherInOnePacketOrMany)
         for (std::size_t i = 0; !together && i < rows.size(); ++i) project.Insert("CFG_DEVICES", rows[i]);
         EXPECT_THAT(Children(line, "N_INDEX"), ElementsAre("10", "15", "18", "8", "20", "10", "11", "14"));
     }
+}
+
+// The server keeps a parent's children from one packet to the next; what changed them since, from anywhere, counts.
+TEST_F(Devices, WhatOtherPacketsDidToTheSiblingsCounts) {
+    const int line = Add(kNoParent);
+    const int first = project.Insert("CFG_DEVICES", Numbered(line, 0, 10));
+    project.Insert("CFG_DEVICES", Numbered(line, 0, 11));
+    project.Delete("CFG_DEVICES", {{"DEVICE_ID", first}});
+    {
+        SqlConnection outside{{.database = project.DatabaseName()}};
+        SqlTransaction writing{outside, TransactionMode::ReadWrite};
+        ExecuteSql(writing,
+                   "INSERT INTO CFG_DEVICES (CONFIG_ID, NODE_ID, DEVICE_ID, DEVICE_NO, PARENT_ID, IE_TYPE, HW_TYPE, "
+                   "INDEX_TYPE, N_INDEX, IO_TYPE) VALUES (1, ?, 900, 900, ?, 1, 7, 1, 12, 1)",
+                   {node, line});
+        writing.Commit();
+    }
+    EXPECT_EQ(RefusalOf([&] {
+                  project.InsertAll("CFG_DEVICES", {Numbered(line, 0, 13), Numbered(7777, 0, 1)});
+              }),
+              kRecordNotFoundText);
+    project.InsertAll("CFG_DEVICES", std::vector<Columns>(3, Numbered(line, 2, 10)));
+    EXPECT_THAT(Children(line, "N_INDEX"), ElementsAre("11", "10", "13", "14", "12"));
 }
 
 TEST_F(Devices, ModbusRegistersAreTypedByTheirAddress) {

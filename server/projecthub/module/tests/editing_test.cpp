@@ -1,5 +1,6 @@
 // Editing a project through the real server: numbers, names, references, the journal and applying.
 #include "platform/firebird/engine.h"
+#include "platform/firebird/statement.h"
 #include "tests/support/child_process.h"
 #include "tests/support/project/test_project.h"
 
@@ -97,6 +98,42 @@ TEST_F(Editing, WhatAPacketFreesIsTakenAgainAndComesBackToTheClient) {
     points.ApplyUpdates();
     EXPECT_EQ(points.Lookup("POINT_ID", 901, "POINT_NO;POINT_NAME"), (VarArray{1, "p"}));
     EXPECT_EQ(points.Lookup("POINT_ID", 902, "POINT_NO;POINT_NAME"), (VarArray{2, "p_2"}));
+}
+
+// What the server knows of a table's numbers outlives the packet; what changed them since, from anywhere, counts.
+TEST_F(Editing, NumbersFreedOrTakenBetweenPacketsAreSeen) {
+    const auto insert = [&](int count) { project.InsertAll("CFG_POINTS", std::vector<Columns>(count, Point("p"))); };
+    const auto newNumbers = [&](int count) {
+        std::vector<std::int32_t> numbers;
+        const DataPacket given =
+            project.Database().AS_GetRecords("PROC_NEW_POINT_ID", {.params = {{"RECORD_COUNT", count}}});
+        for (const Record& row : given.rows) numbers.push_back(row[1].Integer());
+        return numbers;
+    };
+    for (int i = 0; i < 5; ++i) insert(1);
+    project.Delete("CFG_POINTS", {{"POINT_NO", 2}});
+    project.Update("CFG_POINTS", {{"POINT_NO", 4}}, {{"POINT_NO", 9}});
+    {
+        SqlConnection outside{{.database = project.DatabaseName()}};
+        SqlTransaction writing{outside, TransactionMode::ReadWrite};
+        ExecuteSql(writing,
+                   "INSERT INTO CFG_POINTS (CONFIG_ID, POINT_ID, POINT_NO, POINT_NAME, IO_TYPE, DA_TYPE) "
+                   "VALUES (1, 900, 6, 'outside', 1, 3)");
+        ExecuteSql(writing, "DELETE FROM CFG_POINTS WHERE CONFIG_ID = 1 AND POINT_NO = 1");
+        writing.Commit();
+    }
+    EXPECT_THAT(newNumbers(4), ElementsAre(1, 2, 4, 7));
+    Columns orphan = Point("orphan");
+    orphan.Set("NODE_ID", 777);
+    EXPECT_EQ(RefusalOf([&] {
+                  project.InsertAll("CFG_POINTS", {Point("p"), Point("p"), orphan});
+              }),
+              kRecordNotFoundText);
+    insert(3);
+    EXPECT_THAT(Edited("CFG_POINTS", "POINT_NO"), ElementsAre("1", "2", "3", "4", "5", "6", "9"));
+    project.SetLimit(TABLE_CFG_POINTS, 8);
+    EXPECT_THAT(newNumbers(1), ElementsAre(7));
+    EXPECT_THAT(RefusalOf([&] { newNumbers(3); }), HasSubstr("Исчерпан лимит точек проекта"_cp));
 }
 
 TEST_F(Editing, TakenAndReservedNamesAreRefused) {

@@ -1,0 +1,122 @@
+#include "server/projecthub/module/rules/number_register.h"
+
+#include <algorithm>
+
+#include "platform/base/format.h"
+#include "server/projecthub/module/rules/packet_rules.h"
+
+namespace velmora {
+
+bool ChangeFollower::Holds(PacketRules& packet) {
+    const auto own = packet.FirstRow("SELECT IDNO FROM CFG_CONFIGS WHERE CONFIG_ID = 1", {});
+    const std::int32_t configurationMark = own ? own->front().AsInteger() : 0;
+    const std::uint64_t rollbacks = packet.Transaction().Rollbacks();
+    if (configurationMark_ == configurationMark && rollbacks_ == rollbacks) return true;
+
+    configurationMark_ = configurationMark;
+    rollbacks_ = rollbacks;
+    // The table's own index on IDNO, named: the optimiser would rather take one that begins with CONFIG_ID.
+    const auto newest = packet.FirstRow(Format("SELECT FIRST 1 IDNO FROM %s WHERE CONFIG_ID = 1 AND IDNO IS NOT NULL "
+                                               "PLAN (%s ORDER IDX_%s_IDNO) ORDER BY IDNO DESC",
+                                               table_.table, table_.table, table_.table),
+                                        {});
+    rowsSeen_ = rowsFrom_ = newest ? newest->front().AsInteger() : 0;
+    const auto marks =
+        packet.FirstRow("SELECT MAX(IDNO) FROM CFG_DELETED WHERE CONFIG_ID = 1 AND TABLE_ID = ?", {+table_.kind});
+    marksSeen_ = marksFrom_ = marks ? marks->front().AsInteger() : 0;
+    return false;
+}
+
+void ChangeFollower::Read(PacketRules& packet, std::string_view columns, const Visit& changed, const Visit& marked) {
+    std::int32_t rowsSeen = rowsSeen_;
+    const std::string rowsSql =
+        Format("SELECT %s FROM %s WHERE IDNO > ? AND CONFIG_ID = 1 PLAN (%s INDEX (IDX_%s_IDNO))", columns,
+               table_.table, table_.table, table_.table);
+    for (SqlStatement& rows = packet.Query(rowsSql, {rowsFrom_}); rows.Fetch();) {
+        changed(rows);
+        rowsSeen = std::max(rowsSeen, rows.Value("IDNO").AsInteger());
+    }
+    std::int32_t marksSeen = marksSeen_;
+    SqlStatement& marks = packet.Query(
+        "SELECT RECORD_NO, RECORD_ID, IDNO FROM CFG_DELETED WHERE IDNO > ? AND CONFIG_ID = 1 AND TABLE_ID = ? "
+        "PLAN (CFG_DELETED INDEX (IDX_CFG_DELETED_IDNO))",
+        {marksFrom_, +table_.kind});
+    while (marks.Fetch()) {
+        marked(marks);
+        marksSeen = std::max(marksSeen, marks.Value("IDNO").AsInteger());
+    }
+    rowsFrom_ = rowsSeen_;
+    marksFrom_ = marksSeen_;
+    rowsSeen_ = rowsSeen;
+    marksSeen_ = marksSeen;
+}
+
+void NumberRegister::Refresh(PacketRules& packet) {
+    const std::string columns = Format("%s, IDNO", table_.number);
+    if (!changes_.Holds(packet)) {
+        taken_.clear();
+        for (SqlStatement& rows =
+                 packet.Query(Format("SELECT %s FROM %s WHERE CONFIG_ID = 1", columns, table_.table), {});
+             rows.Fetch();) {
+            Take(rows.Value(0).AsInteger());
+        }
+        return;
+    }
+    std::vector<std::int32_t> maybeFree;
+    changes_.Read(
+        packet, columns, [&](const SqlStatement& row) { Take(row.Value(0).AsInteger()); },
+        [&](const SqlStatement& mark) { maybeFree.push_back(mark.Value("RECORD_NO").AsInteger()); });
+    // A mark only tells that the number was let go; a row may hold it again.
+    for (const std::int32_t number : maybeFree) {
+        if (!packet.NumberIsTaken(table_, number)) Free(number);
+    }
+}
+
+std::vector<std::int32_t> NumberRegister::LowestFree(std::size_t count,
+                                                     const std::function<bool(std::int32_t)>& isTaken) {
+    std::vector<std::int32_t> free;
+    std::int32_t candidate = 1;
+    while (free.size() < count) {
+        // The run that holds the candidate, if any, is the last that starts at or below it.
+        const auto next = taken_.upper_bound(candidate);
+        if (next != taken_.begin() && std::prev(next)->second >= candidate) {
+            candidate = std::prev(next)->second + 1;
+        } else if (isTaken(candidate)) {
+            Take(candidate);
+        } else {
+            free.push_back(candidate++);
+        }
+    }
+    return free;
+}
+
+void NumberRegister::Take(std::int32_t number) {
+    if (number < 1) return;
+    const auto next = taken_.upper_bound(number);
+    const bool joinsNext = next != taken_.end() && next->first == number + 1;
+    if (next != taken_.begin()) {
+        const auto run = std::prev(next);
+        if (run->second >= number) return;
+        if (run->second == number - 1) {
+            run->second = joinsNext ? next->second : number;
+            if (joinsNext) taken_.erase(next);
+            return;
+        }
+    }
+    const std::int32_t last = joinsNext ? next->second : number;
+    if (joinsNext) taken_.erase(next);
+    taken_.emplace(number, last);
+}
+
+void NumberRegister::Free(std::int32_t number) {
+    const auto next = taken_.upper_bound(number);
+    if (next == taken_.begin()) return;
+    const auto run = std::prev(next);
+    const auto [first, last] = *run;
+    if (last < number) return;
+    taken_.erase(run);
+    if (first < number) taken_.emplace(first, number - 1);
+    if (number < last) taken_.emplace(number + 1, last);
+}
+
+}  // namespace velmora
