@@ -4,6 +4,9 @@
 
 #include <gmock/gmock.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "desktop/iec/compiler/fbd/fbd_language.h"
 #include "desktop/iec/model/language/messages.h"
 #include "desktop/iec/model/language/source_format.h"
@@ -277,6 +280,50 @@ TEST_F(FbdMessages, AnOldProgramsDiagramIsUpgradedOnLoading) {
     EXPECT_EQ(diagram.find("TypeNo = 11"), std::string::npos);
     Bytes image;
     EXPECT_EQ(CompileUnitForDebug(loaded.Get(), image), TCompileResult::Success);
+}
+
+std::string ExampleFile(std::string_view name) {
+    std::ifstream in{std::string{VELMORA_EXAMPLES} + "/pumping-station/" + std::string{name}, std::ios::binary};
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_FALSE(text.str().empty()) << name;
+    return text.str();
+}
+
+// As the sample project declares them.
+void DeclareStation(ProgramBuilder& program) {
+    UnitBuilder main = program.Main();
+    for (const std::string_view name : {"inflow", "setpoint", "outflow", "level", "sp", "delivery", "change"}) {
+        main.Var(name, "LREAL");
+    }
+    main.Var("pump", "BOOL").Const("kGain", "LREAL", "0.05");
+}
+
+TEST_F(FbdPrograms, TheStationsDiagramRunsAsItsText) {
+    ProgramBuilder text{"Station"};
+    DeclareStation(text);
+    text.Main().Text(ExampleFile("station.st"));
+    ProgramBuilder diagram{"Station"};
+    DeclareStation(diagram);
+    diagram.Main().Diagram(ExampleFile("station.fbd"));
+    RunningProgram twin{text.Compile()};
+    RunningProgram drawn{diagram.Compile()};
+    int switches = 0;
+    bool pump = false;
+    for (int cycle = 0; cycle < 2000; ++cycle) {
+        for (RunningProgram* const program : {&twin, &drawn}) {
+            program->Set("inflow", 10.0 + 8.0 * ((cycle / 300) % 2));
+            program->Set("setpoint", cycle < 1000 ? 50.0 : 120.0);
+            program->Set("outflow", 30.0);
+            program->Run();
+        }
+        for (const std::string_view name : {"level", "pump", "sp", "delivery", "change"}) {
+            ASSERT_EQ(twin.Cell(name).Get<std::uint64_t>(), drawn.Cell(name).Get<std::uint64_t>())
+                << name << " in cycle " << cycle;
+        }
+        switches += std::exchange(pump, drawn.Get<bool>("pump")) != pump;
+    }
+    EXPECT_GT(switches, 4) << "the pump goes on and off";
 }
 
 }  // namespace
