@@ -1,0 +1,430 @@
+#include "desktop/designer/inspector/object_inspector.h"
+
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QTimer>
+#include <algorithm>
+
+#include "desktop/common/messages/message_boxes.h"
+#include "platform/base/collation.h"
+#include "platform/base/strings.h"
+#include "platform/os/cp1251.h"
+#include "platform/ui/graphics/painter_canvas.h"
+#include "platform/ui/qt_values.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kKindRole = Qt::UserRole + 1;
+constexpr char kPathSeparator = '\\';
+
+// The fonts that the font name rows offer.
+void InstallFontNames() {
+    SetScreenFontNamesSource([] {
+        std::vector<std::string> names;
+        for (const QString& family : QFontDatabase::families()) names.push_back(FromQt(family));
+        return names;
+    });
+}
+
+}  // namespace
+
+// The edit link of a value cell: its text is the editor's value, a changed text is the editor's new value.
+class TInspectorEditLink : public TVTCustomEditor {
+public:
+    TInspectorEditLink(TVelObjectInspector& inspector, QTreeWidgetItem& row, TVelPropertyEditor& editor)
+        : inspector_{inspector}, row_{&row}, editor_{editor} {}
+
+    bool enterPressed = false;
+
+    std::string GetText() override { return TVTCustomEditor::GetText(); }
+    void GetListItems(std::vector<std::string>& items) override {
+        editor_.GetValues([&](const std::string& value) { items.push_back(value); });
+        if ((editor_.GetAttributes() & attrSortList) != 0) {
+            std::ranges::stable_sort(items, [](const auto& a, const auto& b) { return CompareText(a, b) < 0; });
+        }
+    }
+    void NextValue(std::string& text) override {
+        if (inspector_.IsReadOnly()) return;
+        editor_.Edit();
+        text = editor_.GetValue();
+        inspector_.RefreshValues();
+    }
+    void ButtonClick() override { EditCurrent(); }
+    void ListChosen() override { Commit(GetText()); }
+    bool DrawListItem(QPainter& painter, const QRect& rect, const std::string& text, bool selected) override {
+        PainterCanvas canvas{painter, FromQt(rect)};
+        canvas.font.color = FromQt(painter.pen().color());
+        canvas.brush.color = selected ? clHighlight : clWindow;
+        editor_.DrawValueText(text, canvas, FromQt(rect), selected);
+        return true;
+    }
+
+    void EditCurrent() {
+        if (inspector_.IsReadOnly()) return;
+        editor_.SetInspector(&inspector_);
+        editor_.Edit();
+        if (Edit() != nullptr) Edit()->setText(ToQt(editor_.GetValue()));
+        inspector_.RefreshValues();
+    }
+
+protected:
+    bool PrepareControl() override {
+        const TPropertyAttributes attributes = editor_.GetAttributes();
+        const bool locked = inspector_.IsReadOnly();
+        Edit()->setReadOnly(locked || (attributes & attrReadOnly) != 0);
+        Edit()->setText(ToQt(editor_.GetValue()));
+        QFont font = inspector_.font();
+        font.setBold(!editor_.IsDefaultValue());
+        Edit()->setFont(font);
+        QPalette palette = Edit()->palette();
+        if (locked || (attributes & attrReadOnly) != 0)
+            palette.setColor(QPalette::Text, palette.color(QPalette::Disabled, QPalette::Text));
+        if ((attributes & attrDisplayReadOnly) != 0) palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+        Edit()->setPalette(palette);
+        if (!locked) {
+            if ((attributes & attrValueList) != 0) {
+                Edit()->SetButtonStyle(TTreeEditButton::DropDown);
+            } else if ((attributes & attrDialog) != 0) {
+                Edit()->SetButtonStyle(TTreeEditButton::Ellipsis);
+            }
+        }
+        return true;
+    }
+    // With several components only Enter writes, whatever the text.
+    bool IsModified() override {
+        if (editor_.Count() > 1) return enterPressed;
+        return GetText() != editor_.GetValue();
+    }
+    bool ApplyText(const std::string& text) override {
+        Commit(text);
+        return true;
+    }
+
+private:
+    void Commit(const std::string& text) {
+        if (inspector_.IsReadOnly()) {
+            if (Edit() != nullptr) Edit()->setText(ToQt(editor_.GetValue()));
+            return;
+        }
+        try {
+            editor_.SetInspector(&inspector_);
+            editor_.SetValue(text);
+        } catch (const std::exception& error) {
+            ShowErrorMsg(error.what(), false);
+        }
+        if (Edit() != nullptr) {
+            Edit()->setText(ToQt(editor_.GetValue()));
+            Edit()->selectAll();
+        }
+        inspector_.RefreshValues();
+    }
+
+    TVelObjectInspector& inspector_;
+    QTreeWidgetItem* row_;
+    TVelPropertyEditor& editor_;
+};
+
+namespace {
+
+// Paints the value cells through their editors, and gives the inspector's edit link to the cells it edits.
+class InspectorDelegate : public TTreeEditDelegate {
+public:
+    InspectorDelegate(TVelObjectInspector& inspector, Factory factory)
+        : TTreeEditDelegate{inspector, std::move(factory)}, inspector_{inspector} {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QTreeWidgetItem* const row = inspector_.itemFromIndex(index);
+        TVelPropertyEditor* const editor = inspector_.EditorOf(row);
+        if (index.column() != 1 || editor == nullptr) return TTreeEditDelegate::paint(painter, option, index);
+        const bool selected = option.state.testFlag(QStyle::State_Selected);
+        painter->fillRect(option.rect, option.palette.color(QPalette::Base));
+        PainterCanvas canvas{*painter, FromQt(option.rect)};
+        const bool grey = inspector_.IsReadOnly() || (editor->GetAttributes() & attrReadOnly) != 0;
+        canvas.font.color = grey ? clBtnShadow : clWindowText;
+        canvas.font.style.Set(TFontStyle::fsBold, !editor->IsDefaultValue());
+        canvas.brush.color = clWindow;
+        try {
+            const TRect cell = FromQt(option.rect);
+            editor->DrawValue(
+                canvas,
+                {cell.left + 1, cell.top + (cell.Height() - canvas.TextHeight()) / 2 - 1, cell.right, cell.bottom},
+                selected);
+        } catch (const std::exception&) {
+            // A value that can't be read paints nothing.
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            auto* const key = static_cast<QKeyEvent*>(event);
+            auto* const edit = dynamic_cast<TCustomTreeEdit*>(object);
+            auto* const link = dynamic_cast<TInspectorEditLink*>(Current());
+            const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+            if (link != nullptr && edit != nullptr && enter && !edit->DroppedDown()) {
+                if (inspector_.IsReadOnly()) return true;
+                if (key->modifiers().testFlag(Qt::ControlModifier)) {
+                    link->EditCurrent();
+                    return true;
+                }
+                link->enterPressed = true;
+                link->EndEdit();
+                link->enterPressed = false;
+                link->BeginEdit();
+                return true;
+            }
+            if (link != nullptr && edit != nullptr && key->key() == Qt::Key_Escape && !edit->DroppedDown()) {
+                edit->setText(ToQt(inspector_.EditorOf(inspector_.currentItem())->GetValue()));
+                edit->selectAll();
+                return true;
+            }
+        }
+        return TTreeEditDelegate::eventFilter(object, event);
+    }
+
+private:
+    TVelObjectInspector& inspector_;
+};
+
+}  // namespace
+
+TVelObjectInspector::TVelObjectInspector(QWidget* parent) : QTreeWidget{parent} {
+    emptyText = "Нет выделенного элемента"_cp;
+    InstallFontNames();
+    setColumnCount(2);
+    setHeaderHidden(true);
+    header()->setStretchLastSection(true);
+    header()->setMinimumSectionSize(20);
+    setColumnWidth(0, kNameColumnWidth);
+    setRootIsDecorated(true);
+    setUniformRowHeights(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAllColumnsShowFocus(true);
+    valueDelegate_ = new InspectorDelegate{*this, [this](const QModelIndex& index) -> std::unique_ptr<TVTCustomEditor> {
+                                               QTreeWidgetItem* const row = itemFromIndex(index);
+                                               TVelPropertyEditor* const editor = EditorOf(row);
+                                               if (editor == nullptr || index.column() != 1) return nullptr;
+                                               return std::make_unique<TInspectorEditLink>(*this, *row, *editor);
+                                           }};
+    setItemDelegate(valueDelegate_);
+    connect(this, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current, QTreeWidgetItem*) { RowChanged(current); });
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* row) {
+        if (OnExpand) OnExpand(*row);
+    });
+    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* row) {
+        if (OnCollapse) OnCollapse(*row);
+    });
+}
+
+TVelObjectInspector::~TVelObjectInspector() {
+    clearing_ = true;
+    QTreeWidget::clear();
+    editors_.clear();
+}
+
+void TVelObjectInspector::showEvent(QShowEvent* event) {
+    QTreeWidget::showEvent(event);
+    if (columnWidth(0) == kNameColumnWidth && viewport()->width() > 2 * kNameColumnWidth)
+        setColumnWidth(0, viewport()->width() / 2);
+}
+
+void TVelObjectInspector::SetDesigner(IVelDesigner* designer) {
+    if (designer == designer_) return;
+    ClearRows();
+    components_.clear();
+    designer_ = designer;
+}
+
+void TVelObjectInspector::UpdateComponents(const TComponentSelection& list) {
+    const bool same = list.size() == components_.size() &&
+                      std::ranges::all_of(components_, [&](TComponent* c) { return std::ranges::count(list, c) > 0; });
+    if (same) return;
+    components_ = list;
+    Rebuild();
+}
+
+void TVelObjectInspector::Clear() {
+    assigned_.clear();
+    SetDesigner(nullptr);
+}
+
+bool TVelObjectInspector::IsReadOnly() const {
+    return designer_ != nullptr && designer_->IsSourceReadOnly();
+}
+
+void TVelObjectInspector::ClearRows() {
+    clearing_ = true;
+    if (QTreeWidgetItem* const row = currentItem()) closePersistentEditor(row, 1);
+    QTreeWidget::clear();
+    editors_.clear();
+    clearing_ = false;
+}
+
+void TVelObjectInspector::Rebuild() {
+    if (rebuildLocked_) return;
+    ClearRows();
+    FillProperties();
+    viewport()->update();
+}
+
+void TVelObjectInspector::FillProperties() {
+    std::vector<TPersistent*> objects{components_.begin(), components_.end()};
+    GetComponentProperties(
+        objects, designer_, [this](std::unique_ptr<TVelPropertyEditor> editor) { AddPropertyNode(std::move(editor)); },
+        this);
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        QTreeWidgetItem* const row = topLevelItem(i);
+        if ((EditorOf(row)->GetAttributes() & attrSubProperties) != 0) AddSubProperties(*row);
+    }
+}
+
+QTreeWidgetItem* TVelObjectInspector::AddPropertyNode(std::unique_ptr<TVelPropertyEditor> editor,
+                                                      QTreeWidgetItem* parent) {
+    auto* const row = parent != nullptr ? new QTreeWidgetItem{parent} : new QTreeWidgetItem{this};
+    row->setData(0, kKindRole, static_cast<int>(parent != nullptr ? RowKind::SubProperty : RowKind::Property));
+    row->setFlags(row->flags() | Qt::ItemIsEditable);
+    editor->SetInspector(this);
+    editors_[row] = std::move(editor);
+    UpdateRow(*row);
+    return row;
+}
+
+QTreeWidgetItem* TVelObjectInspector::AddCategoryRow(std::string_view caption) {
+    auto* const row = new QTreeWidgetItem{this};
+    row->setData(0, kKindRole, static_cast<int>(RowKind::Category));
+    row->setText(0, ToQt(caption));
+    QFont bold = font();
+    bold.setBold(true);
+    row->setFont(0, bold);
+    row->setBackground(0, palette().button());
+    row->setBackground(1, palette().button());
+    return row;
+}
+
+void TVelObjectInspector::AddSubProperties(QTreeWidgetItem& row) {
+    TVelPropertyEditor* const editor = EditorOf(&row);
+    if (editor == nullptr) return;
+    std::vector<QTreeWidgetItem*> children;
+    editor->GetProperties([&](std::unique_ptr<TVelPropertyEditor> child) {
+        children.push_back(AddPropertyNode(std::move(child), &row));
+    });
+    for (QTreeWidgetItem* const child : children) {
+        if ((EditorOf(child)->GetAttributes() & attrSubProperties) != 0) AddSubProperties(*child);
+    }
+}
+
+void TVelObjectInspector::UpdateRow(QTreeWidgetItem& row) {
+    TVelPropertyEditor* const editor = EditorOf(&row);
+    if (editor == nullptr) return;
+    row.setText(0, ToQt(editor->GetName()));
+    const bool grey = IsReadOnly();
+    row.setForeground(0, palette().color(grey ? QPalette::Disabled : QPalette::Active, QPalette::Text));
+    try {
+        row.setText(1, ToQt(editor->GetVisualValue()));
+    } catch (const std::exception&) {
+        row.setText(1, {});
+    }
+    if (!editor->Hint().empty()) row.setToolTip(0, ToQt(editor->Hint()));
+}
+
+void TVelObjectInspector::RefreshValues() {
+    const std::function<void(QTreeWidgetItem&)> walk = [&](QTreeWidgetItem& row) {
+        UpdateRow(row);
+        for (int i = 0; i < row.childCount(); ++i) walk(*row.child(i));
+    };
+    for (int i = 0; i < topLevelItemCount(); ++i) walk(*topLevelItem(i));
+    viewport()->update();
+}
+
+void TVelObjectInspector::PostRebuildKeepPath() {
+    if (rebuildPosted_) return;
+    rebuildPosted_ = true;
+    QTimer::singleShot(0, this, [this] {
+        rebuildPosted_ = false;
+        RefreshKeepPath();
+    });
+}
+
+void TVelObjectInspector::RefreshKeepPath() {
+    const std::string path = GetNodePath();
+    Rebuild();
+    SelectPath(path);
+}
+
+TVelPropertyEditor* TVelObjectInspector::EditorOf(const QTreeWidgetItem* row) const {
+    const auto found = editors_.find(row);
+    return found == editors_.end() ? nullptr : found->second.get();
+}
+
+TVelObjectInspector::RowKind TVelObjectInspector::KindOf(const QTreeWidgetItem* row) const {
+    return row == nullptr ? RowKind::Property : static_cast<RowKind>(row->data(0, kKindRole).toInt());
+}
+
+QTreeWidgetItem* TVelObjectInspector::FindRow(std::string_view name) const {
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        if (EqualsNoCase(FromQt(topLevelItem(i)->text(0)), name)) return topLevelItem(i);
+    }
+    return nullptr;
+}
+
+std::string TVelObjectInspector::GetNodePath() const {
+    std::vector<std::string> names;
+    for (const QTreeWidgetItem* row = currentItem(); row != nullptr; row = row->parent()) {
+        names.insert(names.begin(), FromQt(row->text(0)));
+    }
+    return JoinTexts(names, std::string(1, kPathSeparator));
+}
+
+void TVelObjectInspector::SelectPath(std::string_view path) {
+    if (path.empty()) return;
+    QTreeWidgetItem* found = nullptr;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find(kPathSeparator, start), path.size());
+        const std::string_view part = path.substr(start, end - start);
+        QTreeWidgetItem* next = nullptr;
+        const int count = found == nullptr ? topLevelItemCount() : found->childCount();
+        for (int i = 0; i < count && next == nullptr; ++i) {
+            QTreeWidgetItem* const row = found == nullptr ? topLevelItem(i) : found->child(i);
+            if (EqualsNoCase(FromQt(row->text(0)), part)) next = row;
+        }
+        if (next == nullptr) break;
+        if (next->childCount() > 0) next->setExpanded(true);
+        found = next;
+        start = end + 1;
+    }
+    if (found != nullptr) setCurrentItem(found);
+    viewport()->update();
+}
+
+void TVelObjectInspector::RowChanged(QTreeWidgetItem* current) {
+    if (clearing_ || current == nullptr || KindOf(current) == RowKind::Category) return;
+    QTimer::singleShot(0, this, [this, row = current] {
+        if (row == currentItem() && state() != QAbstractItemView::EditingState && EditorOf(row) != nullptr)
+            EditRow(*row);
+    });
+}
+
+void TVelObjectInspector::EditRow(QTreeWidgetItem& row) {
+    setCurrentItem(&row);
+    editItem(&row, 1);
+}
+
+TVTCustomEditor* TVelObjectInspector::CurrentEdit() const {
+    return valueDelegate_->Current();
+}
+
+void TVelObjectInspector::paintEvent(QPaintEvent* event) {
+    QTreeWidget::paintEvent(event);
+    if (topLevelItemCount() > 0 || emptyText.empty()) return;
+    QPainter painter{viewport()};
+    painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    painter.drawText(viewport()->rect().adjusted(4, 4, -4, -4), Qt::AlignHCenter | Qt::AlignTop, ToQt(emptyText));
+}
+
+}  // namespace velmora

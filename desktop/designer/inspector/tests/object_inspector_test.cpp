@@ -1,0 +1,138 @@
+// The object inspector on a designer's selection, offscreen, through its rows, edits and lists.
+#include <gtest/gtest.h>
+
+#include "desktop/designer/base/design_utils.h"
+#include "desktop/designer/editor/designer.h"
+#include "desktop/designer/elements/element.h"
+#include "desktop/designer/inspector/object_inspector.h"
+#include "desktop/designer/model/undo_journal.h"
+#include "desktop/designer/properties/property_editors.h"
+#include "platform/base/file_names.h"
+#include "platform/components/class_builder.h"
+#include "platform/components/component_text.h"
+#include "platform/os/cp1251.h"
+#include "platform/ui/qt_values.h"
+#include "platform/ui/testing/ui_test_bed.h"
+
+namespace velmora {
+namespace {
+
+class TTestShape : public TVelCustomRect {
+    VELMORA_CLASS(TTestShape, TVelCustomRect)
+};
+VELMORA_DESCRIBE(TTestShape) {}
+
+class ObjectInspector : public testing::Test, public UiTestBed {
+protected:
+    void SetUp() override {
+        RegisterClasses<TVelDesignField, TTestShape>();
+        RegisterStandardPropertyEditors();
+        field_ = NewOwned<TVelDesignField>();
+        field_->SetName("Scheme1");
+        field_->SetBounds({0, 0, 300, 200});
+        field_->SetDesigning(true);
+        designer_.SetRoot(field_.Get());
+        designer_.SetUndoFileName(CreateTempFileName(std::filesystem::temp_directory_path(), "MSD").string());
+        a_ = Add("A", {10, 10, 50, 40});
+        b_ = Add("B", {60, 20, 100, 40});
+        inspector_.resize(300, 500);
+        inspector_.SetDesigner(&designer_);
+        Show(inspector_);
+        Select({a_, b_});
+    }
+
+    TTestShape* Add(std::string_view name, const TRect& rect) {
+        auto* const shape = New<TTestShape>(field_.Get());
+        shape->SetName(name);
+        shape->SetParent(field_.Get());
+        shape->SetOrigRect(rect);
+        return shape;
+    }
+    void Select(const TComponentSelection& list) {
+        designer_.SetSelection(list);
+        inspector_.UpdateComponents(list);
+    }
+    TCustomTreeEdit& EditRow(std::string_view name) {
+        QTreeWidgetItem* const row = inspector_.FindRow(name);
+        EXPECT_NE(row, nullptr) << name;
+        inspector_.EditRow(*row);
+        ProcessEvents();
+        return *inspector_.CurrentEdit()->Edit();
+    }
+    void Type(std::string_view text) {
+        PressKey(KeyOf('A'), TShiftState{TShift::ssCtrl});
+        TypeText(text);
+        PressKey(TKey::Return);
+    }
+
+    bool ChooseColor(TColor& color, std::vector<TColor>& /*custom*/) override {
+        ++colorDialogs_;
+        color = clRed;
+        return true;
+    }
+
+    Owned<TVelDesignField> field_;
+    TVelDesigner designer_;
+    TVelObjectInspector inspector_;
+    TTestShape* a_ = nullptr;
+    TTestShape* b_ = nullptr;
+    int colorDialogs_ = 0;
+};
+
+TEST_F(ObjectInspector, TwoShapesShowTheirCommonRowsAndLeftIsOneUndoableStepForBoth) {
+    EXPECT_EQ(inspector_.FindRow("Name"), nullptr);
+    ASSERT_NE(inspector_.FindRow("Left"), nullptr);
+    const std::string before = ComponentToText(*field_);
+    EditRow("Left");
+    Type("5");
+    EXPECT_EQ(a_->GetOrigRect().left, 5);
+    EXPECT_EQ(b_->GetOrigRect().left, 5);
+    designer_.Undo();
+    EXPECT_EQ(ComponentToText(*field_), before);
+
+    EditRow("Top");
+    Type("abc");
+    ASSERT_EQ(messageBoxes.size(), 1U);
+    EXPECT_EQ(messageBoxes[0].text.rfind("Не удается установить значение свойства"_cp, 0), 0U);
+    EXPECT_EQ(ComponentToText(*field_), before);
+}
+
+TEST_F(ObjectInspector, ValuesOffTheirDefaultsAreBoldAndTheColourListEndsInADialog) {
+    Select({a_});
+    TVelPropertyEditor* const fill = inspector_.EditorOf(inspector_.FindRow("FillColor"));
+    ASSERT_NE(fill, nullptr);
+    const bool wasDefault = fill->IsDefaultValue();
+    TCustomTreeEdit& edit = EditRow("FillColor");
+    ASSERT_EQ(edit.ButtonStyle(), TTreeEditButton::DropDown);
+    edit.DropDown();
+    ASSERT_TRUE(edit.DroppedDown());
+    ASSERT_EQ(edit.ListBox()->count(), kStandardColorCount + 1);
+    edit.ListBox()->setCurrentRow(kStandardColorCount);
+    EXPECT_EQ(FromQt(edit.ListBox()->currentItem()->text()), "Другой..."_cp);
+    edit.CloseUp(true);
+    EXPECT_EQ(colorDialogs_, 1);
+    EXPECT_EQ(a_->FillColor(), clRed);
+    EXPECT_EQ(designer_.UndoJournal()->Count(), 1) << "the dialog's write is one step";
+    EXPECT_NE(fill->IsDefaultValue(), wasDefault);
+    EXPECT_EQ(inspector_.EditorOf(inspector_.FindRow("FillColor"))->IsDefaultValue(), false);
+}
+
+TEST_F(ObjectInspector, ARebuildKeepsTheCurrentRowAndAReadOnlySchemeChangesNothing) {
+    inspector_.setCurrentItem(inspector_.FindRow("Top"));
+    inspector_.PostRebuildKeepPath();
+    ProcessEvents();
+    ASSERT_NE(inspector_.currentItem(), nullptr);
+    EXPECT_EQ(FromQt(inspector_.currentItem()->text(0)), "Top");
+
+    field_->SetReadOnly(true);
+    inspector_.Rebuild();
+    const std::string before = ComponentToText(*field_);
+    TCustomTreeEdit& edit = EditRow("FillColor");
+    EXPECT_EQ(edit.ButtonStyle(), TTreeEditButton::None);
+    EXPECT_TRUE(edit.isReadOnly());
+    Type("clRed");
+    EXPECT_EQ(ComponentToText(*field_), before);
+}
+
+}  // namespace
+}  // namespace velmora

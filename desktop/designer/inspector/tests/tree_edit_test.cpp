@@ -1,0 +1,121 @@
+// In-place cell editors on a plain tree widget, offscreen.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTreeWidget>
+
+#include "desktop/designer/inspector/tree_edit.h"
+#include "platform/controls/services/beep.h"
+#include "platform/ui/qt_values.h"
+#include "platform/ui/testing/ui_test_bed.h"
+
+namespace velmora {
+namespace {
+
+struct Applied {
+    std::vector<std::string> texts;
+};
+
+class TestEditor : public TVTCustomEditor {
+public:
+    TestEditor(Applied& applied, bool readOnly) : applied_{applied}, readOnly_{readOnly} {}
+
+    void GetListItems(std::vector<std::string>& items) override { items = {"aa", "abx", "abz", "b", "c"}; }
+
+protected:
+    bool PrepareControl() override { return SetupEdit(readOnly_, readOnly_ ? 1 : 2, TTreeEditButton::DropDown); }
+    bool ApplyText(const std::string& text) override {
+        applied_.texts.push_back(text);
+        return true;
+    }
+
+private:
+    Applied& applied_;
+    bool readOnly_;
+};
+
+class TreeEdit : public testing::Test, public UiTestBed {
+protected:
+    void SetUp() override {
+        tree_.setColumnCount(1);
+        for (const char* text : {"one", "two", "three"}) {
+            auto* const item = new QTreeWidgetItem{&tree_, QStringList{text}};
+            item->setFlags(item->flags() | Qt::ItemIsEditable);
+        }
+        delegate_ = new TTreeEditDelegate{tree_, [this](const QModelIndex&) -> std::unique_ptr<TVTCustomEditor> {
+                                              return std::make_unique<TestEditor>(applied_, readOnly_);
+                                          }};
+        tree_.setItemDelegate(delegate_);
+        tree_.resize(300, 200);
+        Show(tree_);
+    }
+
+    TCustomTreeEdit& Open(int row) {
+        tree_.setCurrentItem(tree_.topLevelItem(row));
+        tree_.editItem(tree_.topLevelItem(row), 0);
+        ProcessEvents();
+        return *delegate_->Current()->Edit();
+    }
+
+    QTreeWidget tree_;
+    TTreeEditDelegate* delegate_ = nullptr;
+    Applied applied_;
+    bool readOnly_ = false;
+};
+
+TEST_F(TreeEdit, EscapeNeverStoresAndEnterStoresOnlyAChangedText) {
+    Open(0);
+    TypeText("x");
+    PressKey(TKey::Escape);
+    EXPECT_TRUE(applied_.texts.empty());
+    Open(0);
+    PressKey(TKey::Return);
+    EXPECT_TRUE(applied_.texts.empty()) << "unchanged";
+    Open(0);
+    TypeText("new");
+    PressKey(TKey::Return);
+    EXPECT_EQ(applied_.texts, (std::vector<std::string>{"new"}));
+}
+
+TEST_F(TreeEdit, TheListFindsByTheFirstLettersTypedAndStartsAfreshAfterAPause) {
+    TCustomTreeEdit& edit = Open(0);
+    edit.DropDown();
+    ASSERT_TRUE(edit.DroppedDown());
+    TypeText("ab");
+    EXPECT_EQ(FromQt(edit.ListBox()->currentItem()->text()), "abx");
+    AdvanceTime(std::chrono::milliseconds{2100});
+    TypeText("c");
+    EXPECT_EQ(FromQt(edit.ListBox()->currentItem()->text()), "c");
+    PressKey(TKey::Return);
+    EXPECT_FALSE(edit.DroppedDown());
+    EXPECT_EQ(FromQt(edit.text()), "c");
+}
+
+TEST_F(TreeEdit, AReadOnlyCellBeepsAtTypingButCtrlDownStillMoves) {
+    readOnly_ = true;
+    int beeps = 0;
+    const TBeepHook saved = SetBeepHook([&] { ++beeps; });
+    TCustomTreeEdit& edit = Open(0);
+    EXPECT_EQ(edit.ButtonStyle(), TTreeEditButton::None);
+    TypeText("z");
+    EXPECT_EQ(beeps, 1);
+    PressKey(TKey::Down, TShiftState{TShift::ssCtrl});
+    EXPECT_EQ(tree_.currentItem(), tree_.topLevelItem(1));
+    SetBeepHook(saved);
+}
+
+TEST_F(TreeEdit, AtTheBottomOfTheScreenTheListOpensAbove) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    tree_.window()->move(screen.left() + 10, screen.bottom() - 70);
+    ProcessEvents();
+    TCustomTreeEdit& edit = Open(2);
+    edit.DropDown();
+    ASSERT_TRUE(edit.DroppedDown());
+    const int editTop = edit.mapToGlobal(QPoint{0, 0}).y();
+    ASSERT_GT(editTop + edit.height() + edit.ListBox()->height(), screen.bottom()) << "no room below";
+    EXPECT_LE(edit.ListBox()->geometry().bottom(), editTop);
+}
+
+}  // namespace
+}  // namespace velmora
