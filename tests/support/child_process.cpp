@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/os/files.h"
+#include "tests/support/group_guard.h"
 #include "tests/support/must.h"
 
 namespace velmora {
@@ -47,6 +48,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& words, const ChildOpt
         .ownSession = true,
     };
     process_ = Must(Process::Spawn(words, spawn), "start " + words.at(0));
+    GuardGroup(Id());
 }
 
 ChildProcess ChildProcess::Fork(const std::function<int()>& body) {
@@ -64,6 +66,7 @@ ChildProcess ChildProcess::Fork(const std::function<int()>& body) {
         RunAndExit(body);
     }
     child.process_ = Must(Process::Open(pid), "watch a child");
+    GuardGroup(pid);
     return child;
 }
 
@@ -73,6 +76,7 @@ ChildProcess::~ChildProcess() {
     ::killpg(Id(), SIGKILL);
     Kill();
     ::waitpid(Id(), nullptr, WNOHANG);
+    ReleaseGroup(Id());
 }
 
 // Keeps the writing end and returns the child's.

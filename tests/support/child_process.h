@@ -1,5 +1,6 @@
 // A child process of a test, with its output captured and its input in the test's hands.
-// It is killed with the object, together with whatever it has started. One that cannot start throws.
+// It is killed with the object, together with whatever it has started in its process group, and so it is when the
+// test is killed (group_guard.h). One that cannot start throws.
 #pragma once
 
 #include <functional>
