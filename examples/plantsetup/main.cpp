@@ -24,7 +24,12 @@ namespace {
 constexpr std::string_view kLinkKeys[] = {"TEMPLATE", "PARENT", "POINT", "SOURCE_POINT", "DEVICE", "EVENT",
                                           "FILE",     "VAR",    "CONST", "PASSWORD",     "SOUND"};
 
+// A value in single quotes is a text as it stands, for a text column whose value reads as a number, say '0.0'.
 Variant ValueOf(const std::string& text) {
+    constexpr char kQuote = '\'';
+    if (text.size() >= 2 && text.front() == kQuote && text.back() == kQuote) {
+        return FromUtf8(text.substr(1, text.size() - 2));
+    }
     const char* end = text.data() + text.size();
     std::int32_t whole = 0;
     if (auto [last, error] = std::from_chars(text.data(), end, whole); error == std::errc{} && last == end) {

@@ -367,6 +367,12 @@ class PumpingStation(unittest.TestCase):
         self.assertEqual(shown.returncode, 0, shown.stdout + shown.stderr)
         self.assertIn("[    4]", shown.stdout)
 
+    def test_1_the_points_carry_the_value_formats_of_the_project(self):
+        # The event list shows a value by its point's format: 16.0, not 16.01531923050...
+        for point, picture in {"LEVEL": "0.0", "INFLOW": "0.00", "OUTFLOW": "0"}.items():
+            shown = self.plant.run("pointview", "-A", self.plant.admin(), point).stdout
+            self.assertIn(f"EU Format:        {picture}\n", shown)
+
     def test_2_the_set_point_is_retained_over_a_kill(self):
         station = Iec104()
         self.addCleanup(station.close)
