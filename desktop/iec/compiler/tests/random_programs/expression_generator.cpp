@@ -69,7 +69,7 @@ Expression ExpressionGenerator::Exactly(Type type, int depth) {
     if (depth <= 0 || type == Color || dice_.OneIn(6))
         return dice_.OneIn(2) ? Constant(type) : AnyVariable(type, depth);
     if (dice_.OneIn(10)) return UserCall(type, depth - 1);
-    if (makeSink_ && dice_.OneIn(10)) return Decided(type, depth - 1);
+    if (makeSink_ && dice_.OneIn(6)) return Decided(type, depth - 1);
     if (dice_.OneIn(10)) return Conversion(type, depth - 1);
     if (dice_.OneIn(12)) return ArrayRead(type, depth - 1);
     return dice_.OneIn(3) ? LibraryCall(type, depth - 1) : Operation(type, depth - 1);

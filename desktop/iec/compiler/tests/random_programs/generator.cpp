@@ -238,7 +238,7 @@ private:
         const Type resultType = dice_.Pick(kValueTypes);
         Variable& result = declarer.Add(Role::Output, resultType);
         result.name = "Result";
-        declarer.AddParameters(parameterArray_, dice_.OneIn(4) ? 1 : 0);
+        declarer.AddParameters(parameterArray_, dice_.OneIn(2) ? 1 : 0);
         declarer.AddLocals(parameterArray_);
         const Scope scope = ScopeOf(unit);
         unit.body = BodyGenerator{dice_, unit, scope}.Body(kCalleeSize.statements, kCalleeSize.nesting);
