@@ -34,11 +34,14 @@ private:
 
 // One walk over an open data set for the rows whose field holds one of the IDs; a failure ends the walk quietly.
 // `remove` deletes the row; otherwise `clear` names the fields set to 0.
-void PurgeWalk(TClientDataSet2& dataSet, std::string_view field, const IdSet& ids, bool remove,
+void PurgeWalk(TClientDataSet2& master, std::string_view field, const IdSet& ids, bool remove,
                std::initializer_list<std::string_view> clear = {}) {
-    if (!dataSet.Active() || ids.empty() || !dataSet.FindField(field)) return;
+    if (!master.Active() || ids.empty() || !master.FindField(field)) return;
     try {
-        const UnloggedChanges unlogged{dataSet};
+        const UnloggedChanges unlogged{master};
+        // The lookup clone walks without the views' events; the rows and their calculated names are shared.
+        TClientDataSet2& dataSet = master.GetDetailDataSet(1);
+        dataSet.SetFiltered(false);
         dataSet.First();
         while (!dataSet.Eof()) {
             if (!ids.contains(dataSet.FieldByName(field).AsInteger())) {

@@ -2,6 +2,7 @@
 // before a post, references cleaned up, calculated names filled in and typed texts turned into stored values.
 #include "desktop/workbench/server/record_rules.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "desktop/common/runtime_names/core_binding.h"
@@ -201,6 +202,9 @@ void TVelServerModule::BindRules() {
         };
     }
     DataSet("CFG_DEVICES").BeforeClose = [this](TDataSet&) { InvalidateDeviceCache(); };
+    DataSet("CFG_DEVICES").AfterDelete = [this](TDataSet&) { InvalidateDeviceCache(); };
+    DataSet("CFG_POINTS").AfterDelete = [this](TDataSet&) { InvalidatePointCache(); };
+    DataSet("CFG_EVENTS").AfterDelete = [this](TDataSet&) { InvalidateEventCache(); };
     DataSet("CFG_POINTS").BeforeClose = [this](TDataSet&) { InvalidatePointCache(); };
     DataSet("CFG_EVENTS").BeforeClose = [this](TDataSet&) { InvalidateEventCache(); };
     DataSet("CFG_MEDIA").BeforeClose = [this](TDataSet&) { pictureSizes_.clear(); };
@@ -278,9 +282,35 @@ void TVelServerModule::BeforePostRules(TDataSet& dataSet) {
         if (!severity.IsNull()) severity.SetValue(std::clamp(severity.AsInteger(), kLowestSeverity, kHighestSeverity));
     }
     if (table == "CFG_SEVERITY") InvalidateSeverityCache();
+    MarkCachesOnPost(dataSet);
     if (table == "CFG_USERS" && dataSet.FieldByName("USER_NAME").AsString() == UserName &&
         IntOf(dataSet, "F_DISABLED") != 0) {
         throw Exception{"Пользователь не может отключить сам себя"_cp};
+    }
+}
+
+// A cache goes stale with any change of what it holds, whoever makes it; the change codes alone miss some.
+void TVelServerModule::MarkCachesOnPost(const TDataSet& dataSet) {
+    struct Cached {
+        std::string_view table;
+        std::initializer_list<std::string_view> fields;
+        void (TVelServerModule::*invalidate)();
+    };
+    static const Cached kCached[] = {
+        {"CFG_POINTS", {"POINT_ID", "POINT_NAME", "POINT_NO", "DEVICE_ID"}, &TVelServerModule::InvalidatePointCache},
+        {"CFG_DEVICES",
+         {"DEVICE_ID", "DEVICE_NAME", "HW_NAME", "INDEX_TYPE", "N_INDEX", "S_INDEX", "NODE_ID", "PARENT_ID", "IE_TYPE",
+          "POINT_ID"},
+         &TVelServerModule::InvalidateDeviceCache},
+        {"CFG_EVENTS", {"EVENT_ID", "EVENT_NAME", "EVENT_NO"}, &TVelServerModule::InvalidateEventCache},
+    };
+    for (const Cached& cached : kCached) {
+        if (cached.table != dataSet.Name) continue;
+        const bool changed = std::ranges::any_of(cached.fields, [&](std::string_view name) {
+            const TField* field = dataSet.FindField(name);
+            return field && Changed(*field);
+        });
+        if (changed) (this->*cached.invalidate)();
     }
 }
 

@@ -190,7 +190,8 @@ bool TVelServerModule::OpenProject(std::string_view minimumDatabaseVersion, std:
     if (transactionHere) RunIgnoringExceptions([&] { database->Rollback(); });
     if (connectedHere) RunIgnoringExceptions([&] { database->Disconnect(false); });
     Login(true, 0);
-    HasConfigChanges(true);
+    // Only a new connection needs the comparison with the last apply; later changes arrive as notifications.
+    if (connected) HasConfigChanges(true);
     return connected;
 }
 

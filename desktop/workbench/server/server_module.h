@@ -316,6 +316,7 @@ private:
 
     // The rules of 15.121.
     void BeforePostRules(TDataSet& dataSet);
+    void MarkCachesOnPost(const TDataSet& dataSet);
     void CalcDevice(TDataSet& dataSet);
     void CalcPoint(TDataSet& dataSet);
     void CalcProgram(TDataSet& dataSet);
