@@ -108,9 +108,10 @@ bool ClipboardHasObjects(std::string_view format) {
     return ReadClipboardText(text, kTransferHeaderLimit) && IsTransferText(text, format);
 }
 
-bool PasteObjectsFromClipboard(std::vector<Owned<TComponent>>& objects, std::string& projectGuid) {
+bool PasteObjectsFromClipboard(std::vector<Owned<TComponent>>& objects, std::string& projectGuid,
+                               std::vector<TUnresolvedReference>* unresolved) {
     std::string text;
-    return ReadClipboardText(text) && ReadTransferText(text, objects, projectGuid);
+    return ReadClipboardText(text) && ReadTransferText(text, objects, projectGuid, unresolved);
 }
 
 bool ParseTransferHeader(std::string_view text, TStringList& lines, std::size_t& bodyOffset) {
@@ -153,7 +154,8 @@ bool IsTransferText(std::string_view text, std::string_view format) {
            TransferHeaderValueIs(lines, "Format", format);
 }
 
-bool ReadTransferText(std::string_view text, std::vector<Owned<TComponent>>& objects, std::string& projectGuid) {
+bool ReadTransferText(std::string_view text, std::vector<Owned<TComponent>>& objects, std::string& projectGuid,
+                      std::vector<TUnresolvedReference>* unresolved) {
     try {
         TStringList lines;
         std::size_t body = 0;
@@ -163,7 +165,7 @@ bool ReadTransferText(std::string_view text, std::vector<Owned<TComponent>>& obj
         const std::optional<int> count = GetTransferHeaderInt(lines, "ObjectCount");
         if (!count || !GetTransferHeaderValue(lines, "ProjectGUID", projectGuid)) return true;
         const std::size_t before = objects.size();
-        TextToComponents(UpToZero(text), body, *count, objects);
+        TextToComponents(UpToZero(text), body, *count, objects, unresolved);
         return static_cast<int>(objects.size() - before) >= *count;
     } catch (const std::exception&) {
         return false;

@@ -15,6 +15,7 @@
 namespace velmora {
 
 class TStringList;
+struct TUnresolvedReference;
 
 // The kinds of objects, each also the clipboard format that marks it.
 namespace transfer_format {
@@ -48,13 +49,16 @@ bool ClipboardHasFormat(std::string_view format);
 bool ReadClipboardText(std::string& text, std::size_t maxLength = 0);
 // Looks at the first 1024 bytes only.
 bool ClipboardHasObjects(std::string_view format);
-bool PasteObjectsFromClipboard(std::vector<Owned<TComponent>>& objects, std::string& projectGuid);
+// References that the objects make to others than themselves are handed on through `unresolved`, when given.
+bool PasteObjectsFromClipboard(std::vector<Owned<TComponent>>& objects, std::string& projectGuid,
+                               std::vector<TUnresolvedReference>* unresolved = nullptr);
 
 // The header parses, its Label is ours and its Format is that one; letter case aside.
 bool IsTransferText(std::string_view text, std::string_view format);
 // False only when reading an object failed; those read before stay in the list. A text whose header fails a check
 // gives true and reads nothing, so ask IsTransferText first. The Format is not checked.
-bool ReadTransferText(std::string_view text, std::vector<Owned<TComponent>>& objects, std::string& projectGuid);
+bool ReadTransferText(std::string_view text, std::vector<Owned<TComponent>>& objects, std::string& projectGuid,
+                      std::vector<TUnresolvedReference>* unresolved = nullptr);
 // The header lines, and the offset of the body after them.
 bool ParseTransferHeader(std::string_view text, TStringList& lines, std::size_t& bodyOffset);
 bool GetTransferHeaderValue(const TStringList& lines, std::string_view name, std::string& value);
