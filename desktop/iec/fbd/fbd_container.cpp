@@ -386,12 +386,24 @@ void UpdateElementRefs() {
     GetUnitElementRefs().Clear();
 }
 
+// The class that the text's first object names.
+std::string_view RootClassName(std::string_view text) {
+    const std::string_view head = text.substr(0, text.find_first_of("\r\n"));
+    const std::size_t colon = head.find(':');
+    return colon == std::string_view::npos ? std::string_view{} : Trim(head.substr(colon + 1));
+}
+
 Owned<TFbdContainer> FbdContainerFromText(std::string_view text) {
-    Owned<TComponent> root = TextToComponent(text);
-    if (dynamic_cast<TFbdContainer*>(root.Get()) == nullptr) {
-        throw Exception{Format("Диаграмма FBD не может иметь корень класса %s"_cp, root->ClassName())};
+    const std::string_view rootClass = RootClassName(TrimLeft(text));
+    if (!EqualsNoCase(rootClass, TFbdContainer::StaticClass().Name())) {
+        throw Exception{Format("Диаграмма FBD не может иметь корень класса %s"_cp, rootClass)};
     }
-    return Owned<TFbdContainer>{static_cast<TFbdContainer*>(root.Detach())};
+    Owned<TFbdContainer> diagram = NewOwned<TFbdContainer>();
+    // Hidden while it fills, so that no element asks a surface to repaint.
+    diagram->SetVisible(false);
+    TextToComponent(text, *diagram);
+    diagram->SetVisible(true);
+    return diagram;
 }
 
 std::string FbdContainerToText(TFbdContainer& diagram) {
@@ -402,11 +414,13 @@ Owned<TFbdContainer> LoadFbdDiagram(std::string_view text, TProgram& program, TC
     BeginElementRefsUpdate();
     const ScopeExit endUpdate{[] { EndElementRefsUpdate(); }};
     Owned<TFbdContainer> diagram = FbdContainerFromText(text);
+    diagram->SetVisible(false);
     diagram->SetProgram(&program);
     if (unit != nullptr && unit != &program) diagram->SetUnit(unit);
     UpdateElementRefs();
     UpdateDiagramDocking(*diagram);
     diagram->UpdateExecOrder();
+    diagram->SetVisible(true);
     return diagram;
 }
 

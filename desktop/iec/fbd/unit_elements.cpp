@@ -264,28 +264,25 @@ bool TIecUnitElement::IsOutputInverted(int pin) const {
     return CanInvertOutput(pin) && (invertedOutputs_ & PinBit(pin)) != 0;
 }
 
-void TIecUnitElement::SetInvertedInputs(std::uint32_t pins) {
+// Read as stored; set later, only the pins that can be negated keep their bit.
+void TIecUnitElement::SetInverted(std::uint32_t& field, std::uint32_t pins, const TVarList* parameters) {
     if (IsReading()) {
-        invertedInputs_ = pins;
+        field = pins;
         return;
     }
     std::uint32_t kept = 0;
     for (int pin = 1; pin <= kMaxPins; ++pin) {
-        if ((pins & PinBit(pin)) != 0 && CanInvertInput(pin)) kept |= PinBit(pin);
+        if ((pins & PinBit(pin)) != 0 && parameters != nullptr && CanInvert(*parameters, pin)) kept |= PinBit(pin);
     }
-    SetAndInvalidate(invertedInputs_, kept);
+    SetAndInvalidate(field, kept);
+}
+
+void TIecUnitElement::SetInvertedInputs(std::uint32_t pins) {
+    SetInverted(invertedInputs_, pins, template_ ? &template_->Inputs() : nullptr);
 }
 
 void TIecUnitElement::SetInvertedOutputs(std::uint32_t pins) {
-    if (IsReading()) {
-        invertedOutputs_ = pins;
-        return;
-    }
-    std::uint32_t kept = 0;
-    for (int pin = 1; pin <= kMaxPins; ++pin) {
-        if ((pins & PinBit(pin)) != 0 && CanInvertOutput(pin)) kept |= PinBit(pin);
-    }
-    SetAndInvalidate(invertedOutputs_, kept);
+    SetInverted(invertedOutputs_, pins, template_ ? &template_->Outputs() : nullptr);
 }
 
 // The templates of this model offer no compact view, so only what was read is kept.

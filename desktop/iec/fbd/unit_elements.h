@@ -71,6 +71,7 @@ protected:
 
 private:
     bool CanInvert(const TVarList& pins, int pin) const;
+    void SetInverted(std::uint32_t& field, std::uint32_t pins, const TVarList* parameters);
     void Rebind();
 
     Ref<TCustomUnitTemplate> template_;

@@ -384,13 +384,19 @@ std::string TFbdDataFlow::SourcesText(const std::vector<FbdLinkRec>& sources, co
     return text;
 }
 
-void TFbdDataFlow::ReportNoSource(const Net& net) {
+// What the wording of a net's messages goes by: the pin its crossing lies on, else the crossing, else the line.
+TFbdDataFlow::NetSubject TFbdDataFlow::Subject(const Net& net) const {
     const TFbdJunction* const crossing = net.junction >= 0 ? &elements_->junctions[net.junction] : nullptr;
-    const TControl* const element = crossing != nullptr ? crossing->link.element : nullptr;
-    const int pin = crossing != nullptr ? crossing->link.pin : 0;
-    const FbdElementKind kind = element != nullptr    ? GetElementKind(element)
-                                : crossing != nullptr ? FbdElementKind::Cross
-                                                      : FbdElementKind::Line;
+    if (crossing == nullptr) return {.kind = FbdElementKind::Line};
+    const TControl* const element = crossing->link.element;
+    return {.link = &crossing->link,
+            .element = element,
+            .pin = crossing->link.pin,
+            .kind = element != nullptr ? GetElementKind(element) : FbdElementKind::Cross};
+}
+
+void TFbdDataFlow::ReportNoSource(const Net& net) {
+    const auto [link, element, pin, kind] = Subject(net);
     std::string text;
     switch (kind) {
         case FbdElementKind::Line: text = "Линия не связана с источником данных"_cp; break;
@@ -418,12 +424,7 @@ void TFbdDataFlow::ReportNoSource(const Net& net) {
 }
 
 void TFbdDataFlow::ReportNoReceiver(const Net& net) {
-    const TFbdJunction* const crossing = net.junction >= 0 ? &elements_->junctions[net.junction] : nullptr;
-    const TControl* const element = crossing != nullptr ? crossing->link.element : nullptr;
-    const int pin = crossing != nullptr ? crossing->link.pin : 0;
-    const FbdElementKind kind = element != nullptr    ? GetElementKind(element)
-                                : crossing != nullptr ? FbdElementKind::Cross
-                                                      : FbdElementKind::Line;
+    const auto [link, element, pin, kind] = Subject(net);
     std::string text;
     switch (kind) {
         case FbdElementKind::Line: text = "Линия не связана ни с одним приемником данных"_cp; break;
@@ -453,14 +454,8 @@ void TFbdDataFlow::ReportNoReceiver(const Net& net) {
 }
 
 void TFbdDataFlow::ReportTooManySources(const Net& net, const std::vector<FbdLinkRec>& sources) {
-    const TFbdJunction* const crossing = net.junction >= 0 ? &elements_->junctions[net.junction] : nullptr;
-    const FbdLinkRec* const link = crossing != nullptr ? &crossing->link : nullptr;
+    const auto [link, element, pin, kind] = Subject(net);
     const std::string names = SourcesText(sources, link);
-    const TControl* const element = link != nullptr ? link->element : nullptr;
-    const int pin = link != nullptr ? link->pin : 0;
-    const FbdElementKind kind = element != nullptr    ? GetElementKind(element)
-                                : crossing != nullptr ? FbdElementKind::Cross
-                                                      : FbdElementKind::Line;
     const std::string plain = Format("Вход связан больше чем с одним источником данных [%s]"_cp, names);
     std::string text = plain;
     const FbdPinKind linkKind = link != nullptr ? link->kind : FbdPinKind::None;

@@ -62,6 +62,13 @@ private:
                           Net& into) const;
     bool BuildPinRec(const Net& net, bool checkOnly);
 
+    struct NetSubject {
+        const FbdLinkRec* link = nullptr;
+        const TControl* element = nullptr;
+        int pin = 0;
+        FbdElementKind kind = FbdElementKind::None;
+    };
+    NetSubject Subject(const Net& net) const;
     std::string NetName(const Net& net) const;
     std::string SourcesText(const std::vector<FbdLinkRec>& sources, const FbdLinkRec* except) const;
     void ReportNoSource(const Net& net);
