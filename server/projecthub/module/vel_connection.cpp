@@ -103,7 +103,7 @@ public:
         const ObjectTable& table = procedure_.table;
         PacketRules lookups{connection_};
         const std::vector<std::int32_t> numbers = lookups.Numbers(table).LowestFree(
-            static_cast<std::size_t>(count), [&](std::int32_t number) { return lookups.NumberIsTaken(table, number); });
+            static_cast<std::size_t>(count), [&](std::int32_t from) { return lookups.NextTakenNumber(table, from); });
         const auto limit = lookups.FirstRow("SELECT MAX_ROWS FROM SYS_MAX_ROWS WHERE TABLE_ID = ?", {+table.kind});
         if (!limit || limit->front().IsNull() || numbers.back() > limit->front().AsInteger()) {
             return QuerySource::Read(request);

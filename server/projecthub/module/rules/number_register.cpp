@@ -1,6 +1,7 @@
 #include "server/projecthub/module/rules/number_register.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/base/format.h"
 #include "server/projecthub/module/rules/packet_rules.h"
@@ -72,8 +73,7 @@ void NumberRegister::Refresh(PacketRules& packet) {
     }
 }
 
-std::vector<std::int32_t> NumberRegister::LowestFree(std::size_t count,
-                                                     const std::function<bool(std::int32_t)>& isTaken) {
+std::vector<std::int32_t> NumberRegister::LowestFree(std::size_t count, const NextTaken& nextTaken) {
     std::vector<std::int32_t> free;
     std::int32_t candidate = 1;
     while (free.size() < count) {
@@ -81,11 +81,17 @@ std::vector<std::int32_t> NumberRegister::LowestFree(std::size_t count,
         const auto next = taken_.upper_bound(candidate);
         if (next != taken_.begin() && std::prev(next)->second >= candidate) {
             candidate = std::prev(next)->second + 1;
-        } else if (isTaken(candidate)) {
-            Take(candidate);
-        } else {
-            free.push_back(candidate++);
+            continue;
         }
+        const std::optional<std::int32_t> stored = nextTaken(candidate);
+        if (stored == candidate) {
+            Take(candidate);
+            continue;
+        }
+        std::int32_t end = std::numeric_limits<std::int32_t>::max();
+        if (next != taken_.end()) end = next->first;
+        if (stored) end = std::min(end, *stored);
+        while (free.size() < count && candidate < end) free.push_back(candidate++);
     }
     return free;
 }

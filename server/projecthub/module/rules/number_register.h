@@ -41,15 +41,18 @@ private:
     std::int32_t marksFrom_ = 0;
 };
 
-// The numbers that the rows of one table hold. A number that it holds free is looked up in the table before it is
+// The numbers that the rows of one table hold. Numbers that it holds free are looked up in the table before they are
 // given, since another client's rows may not have been seen yet.
 class NumberRegister {
 public:
     explicit NumberRegister(const ObjectTable& table) : table_(table), changes_(table) {}
 
     void Refresh(PacketRules& packet);
-    // The `count` smallest positive numbers that no row holds, each looked up by `isTaken` first.
-    std::vector<std::int32_t> LowestFree(std::size_t count, const std::function<bool(std::int32_t)>& isTaken);
+    // The smallest number at or above the one given that a row of the table holds, if any.
+    using NextTaken = std::function<std::optional<std::int32_t>(std::int32_t from)>;
+
+    // The `count` smallest positive numbers that no row holds; the table is asked before each stretch of them.
+    std::vector<std::int32_t> LowestFree(std::size_t count, const NextTaken& nextTaken);
     void Take(std::int32_t number);
 
 private:

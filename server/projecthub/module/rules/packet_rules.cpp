@@ -69,13 +69,20 @@ void PacketRules::AssignNumber(ChangedRecord& record, const ObjectTable& table) 
     NumberRegister& numbers = Numbers(table);
     // The packet's earlier records may have brought numbers of their own, which the look-up finds.
     const std::int32_t number =
-        numbers.LowestFree(1, [&](std::int32_t candidate) { return NumberIsTaken(table, candidate); }).front();
+        numbers.LowestFree(1, [&](std::int32_t from) { return NextTakenNumber(table, from); }).front();
     numbers.Take(number);
     record.SetNewValue(table.number, number);
 }
 
 bool PacketRules::NumberIsTaken(const ObjectTable& table, std::int32_t number) {
     return Exists(table.table, table.number, number);
+}
+
+std::optional<std::int32_t> PacketRules::NextTakenNumber(const ObjectTable& table, std::int32_t from) {
+    const auto row = FirstRow(Format("SELECT FIRST 1 %s FROM %s WHERE CONFIG_ID = 1 AND %s >= ? ORDER BY %s",
+                                     table.number, table.table, table.number, table.number),
+                              {from});
+    return row ? std::optional{row->front().AsInteger()} : std::nullopt;
 }
 
 NumberRegister& PacketRules::Numbers(const ObjectTable& table) {

@@ -59,6 +59,8 @@ public:
     // Gives an inserted record without a number the smallest free one.
     void AssignNumber(ChangedRecord& record, const ObjectTable& table);
     bool NumberIsTaken(const ObjectTable& table, std::int32_t number);
+    // The smallest number at or above `from` that a row holds.
+    std::optional<std::int32_t> NextTakenNumber(const ObjectTable& table, std::int32_t from);
     // The register of the table's numbers, brought up to date once for the packet, and after RestartSearches.
     NumberRegister& Numbers(const ObjectTable& table);
     NameSuffix ConfiguredSuffix() const;
