@@ -3,12 +3,10 @@
 namespace velmora {
 namespace {
 
-// Keeps a port that opens and then fails at once from spinning.
-constexpr std::chrono::milliseconds kPauseAfterFailure{100};
-
 // Returns early, having done nothing, when the worker is stopped or woken.
 void RespondToNextFrame(const Worker& worker, SerialPort& port, std::span<std::byte> buffer, RespondingLine& line) {
     constexpr int kInput = 2;
+    port.DropInput();
     if (WaitAny({worker.StopFd(), worker.WakeFd(), port.Fd()}, kForever) != kInput) return;
     const IoResult read = port.Read(buffer, {.firstByte = kNoWait, .gap = SerialTiming{port.Options()}.lastByte});
     if (read.Ok()) line.Respond(buffer.first(read.count));

@@ -7,6 +7,9 @@
 
 namespace velmora {
 
+// Keeps a port that opens and then fails at once from spinning.
+inline constexpr std::chrono::milliseconds kPauseAfterFailure{100};
+
 // What the poll loop asks of a line, on the line's thread.
 class PolledLine {
 public:
@@ -35,6 +38,7 @@ protected:
     ~RespondingLine() = default;
 };
 
+// The port is one of a station that answers (SerialRole::Answers): its input is dropped before each wait.
 void RunRespondLoop(const Worker& worker, SerialPort& port, std::span<std::byte> buffer, RespondingLine& line);
 
 // What the session loop asks of a line, on the line's thread.

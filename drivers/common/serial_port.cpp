@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "platform/os/last_error.h"
 
@@ -95,13 +96,17 @@ IoStatus SerialPort::Write(ByteView frame) {
         return IoStatus::Closed;
     }
     // Purge before writing, not after: a fast peer goes on as soon as our last byte leaves.
-    device_.PurgeInput();
+    if (profile_.role == SerialRole::Asks) device_.PurgeInput();
     device_.PurgeOutput();
 
     const WaitLimit limit{.deadline = Times(SerialTiming{options_}.perByte, frame.size()) + kWriteAllowance,
                           .stop = stop_};
     IoStatus status = device_.WriteAll(frame, limit).status;
     if (status == IoStatus::Ok) status = device_.Drain(limit);
+    if (status == IoStatus::Ok && profile_.role == SerialRole::Answers) {
+        device_.PurgeInput();
+        inputDropped_ = true;
+    }
     switch (status) {
         case IoStatus::Ok: log_.Dump("Write", frame, profile_.dump); return status;
         case IoStatus::Stopped: return status;
@@ -111,6 +116,10 @@ IoStatus SerialPort::Write(ByteView frame) {
             return status;
         default: return Abandon("Unable to write data");
     }
+}
+
+void SerialPort::DropInput() {
+    if (open_ && !std::exchange(inputDropped_, false)) device_.PurgeInput();
 }
 
 IoResult SerialPort::Read(std::span<std::byte> buffer, ReadLimits limits) {

@@ -26,6 +26,12 @@ std::string DescribeFormat(const SerialLineOptions& options);
 std::string DescribeMasterPort(const SerialLineOptions& options);
 std::string DescribeSlavePort(const SerialLineOptions& options);
 
+// A station that asks drops what is pending in both directions before it writes a request. One that answers drops
+// only its output then, and its input before it listens again: on a two-wire line the echo of its own reply comes
+// back while it writes, and would be taken for the next request. After a reply that drop is made as soon as the last
+// byte has left, since a fast master's next request may follow at once.
+enum class SerialRole { Asks, Answers };
+
 // What differs between the drivers.
 struct SerialProfile {
     std::string (*describe)(const SerialLineOptions&) = DescribeMasterPort;
@@ -33,6 +39,7 @@ struct SerialProfile {
     std::string_view readError = "Unable to read data";
     DumpForm dump = DumpAsHex;
     bool raiseModemLines = true;  // DTR and RTS, which power many RS-485 converters
+    SerialRole role = SerialRole::Asks;
 };
 
 struct ReadLimits {
@@ -56,8 +63,10 @@ public:
     void Close();
     void SetOptions(const SerialLineOptions& options);
 
-    // Drops whatever is pending in both directions first, and returns when the last byte has left.
+    // Drops what its role says first, and returns when the last byte has left.
     IoStatus Write(ByteView frame);
+    // For a station that answers, before it waits for the next request.
+    void DropInput();
 
     // One frame: Ok with the bytes that came before a gap, the end of the buffer or the limit; Timeout without any.
     IoResult Read(std::span<std::byte> buffer, ReadLimits limits);
@@ -74,6 +83,7 @@ private:
     SerialLineOptions options_;
     SerialDevice device_;
     std::atomic<bool> open_ = false;
+    bool inputDropped_ = false;  // since the last wait, by a reply
 };
 
 }  // namespace velmora

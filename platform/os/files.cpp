@@ -108,6 +108,8 @@ bool WriteToFile(int fd, std::span<const std::byte> content) {
     while (!content.empty()) {
         const ssize_t count = Uninterrupted([&] { return ::write(fd, content.data(), content.size()); });
         if (count < 0) return false;
+        // Nothing written and no error: the file system has no room, and asking again would never end.
+        if (count == 0) return FailBecause(ENOSPC);
         content = content.subspan(static_cast<std::size_t>(count));
     }
     return true;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "drivers/common/line_loops.h"
+
 namespace velmora::alarmcid {
 namespace {
 
@@ -51,6 +53,8 @@ void ReceiverLine::Run() {
         const bool acknowledge = read.Ok() && Examine(std::span{buffer}.first(read.count));
         if (!read.Ok()) SetOnline(false);
         if (acknowledge && port_.Write(AsBytes(kAcknowledgement)) == IoStatus::Stopped) return;
+        // A read or a write that failed has closed the port, which may well open again at once.
+        if (!port_.IsOpen() && !Pause({kPauseAfterFailure, worker_.StopFd()})) return;
     }
 }
 

@@ -8,7 +8,7 @@ SlaveLine::SlaveLine(int index, std::string_view name, const SerialLineOptions& 
       options_{options},
       image_{std::move(image)},
       responder_{*image_, index, procedures},
-      port_{log_, worker_.StopFd(), options, {.describe = DescribeSlavePort}} {
+      port_{log_, worker_.StopFd(), options, {.describe = DescribeSlavePort, .role = SerialRole::Answers}} {
     worker_.Start(
         log_, {"frameslave.com", "4.0.27.10"}, [this] { RunRespondLoop(worker_, port_, received_, *this); },
         [this] { port_.Close(); });

@@ -16,7 +16,10 @@ public:
           options_{setup.options},
           sizes_{setup.options.sizes},
           station_{{setup.index, 0, log_, setup.procedures}, {IecQueueKind::Class1, IecQueueKind::Class2}},
-          port_{log_, worker_.StopFd(), setup.options.serial, {.describe = DescribeSlavePort}} {
+          port_{log_,
+                worker_.StopFd(),
+                setup.options.serial,
+                {.describe = DescribeSlavePort, .role = SerialRole::Answers}} {
         worker_.Start(
             log_, {"iecslave.com", kStationVersion}, [this] { RunRespondLoop(worker_, port_, received_, *this); },
             [this] { port_.Close(); });

@@ -7,7 +7,9 @@ namespace velmora::modbus {
 namespace {
 
 SerialProfile ProfileOf(ModbusLineType type) {
-    return {.describe = DescribeSlavePort, .dump = type == ModbusLineType::Ascii ? DumpAsText : DumpAsHex};
+    return {.describe = DescribeSlavePort,
+            .dump = type == ModbusLineType::Ascii ? DumpAsText : DumpAsHex,
+            .role = SerialRole::Answers};
 }
 
 class SerialSlave final : public SlaveLine, private RespondingLine {

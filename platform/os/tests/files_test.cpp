@@ -1,14 +1,63 @@
 #include "platform/os/files.h"
 
 #include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <cstddef>
 
 #include "platform/os/folders.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/wait_until.h"
 
 namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
+
+// In a child whose kernel answers every write of the file with 0 written and no error.
+[[noreturn]] void WriteWhereNothingIsWritten(int fd) {
+    const auto file = static_cast<std::uint32_t>(fd);
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 0, 5),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_write, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, file, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{.len = std::size(filter), .filter = filter};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) != 0) {
+        ::_exit(2);
+    }
+    const bool written = WriteToFile(fd, "record");
+    ::_exit(!written && errno == ENOSPC ? 0 : 1);
+}
+
+TEST(Files, WriteThatWritesNothingFailsAsAFullDisk) {
+    const ScratchFolder folder;
+    const Descriptor file = OpenFile(folder / "file", FileAccess::CreateNew);
+    ASSERT_TRUE(file);
+    const pid_t child = ::fork();
+    if (child == 0) WriteWhereNothingIsWritten(file.Fd());
+    int status = 0;
+    const bool ended = WaitUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; });
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "the write went on for ever";
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
 
 TEST(Files, ReplacementShowsOnlyWhenCommittedAndKeepsPermissionsAndLinks) {
     const ScratchFolder folder;

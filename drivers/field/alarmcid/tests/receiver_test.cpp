@@ -3,6 +3,10 @@
 
 #include <array>
 
+#include <fcntl.h>
+#include <termios.h>
+
+#include "drivers/common/line_loops.h"
 #include "drivers/field/alarmcid/alarmcid.h"
 #include "drivers/field/alarmcid/message.h"
 #include "tests/support/log_capture.h"
@@ -10,6 +14,8 @@
 
 namespace velmora::alarmcid {
 namespace {
+
+constexpr char kEndOfFile = '\x04';
 
 struct Case {
     std::string_view bytes;
@@ -74,6 +80,38 @@ protected:
     Pty pty;
     int line = -1;
 };
+
+// The test turns the port's terminal canonical behind the driver's back, so that an end-of-file character makes its
+// read fail; the port opens again as before, and must not be tried again at once.
+TEST(ReceiverPort, ThatFailsAReadIsOpenedAgainOnlyAfterAPause) {
+    const LogCapture log{kLogDump};
+    const Pty pty;
+    SerialLineOptions options{.firstByteTimeout = 400, .lastByteTimeout = 30};
+    AlarmcidCheckLineOptions(0, 1, options);
+    const int line = AlarmcidCreateLine(0, 1, kAlarmcidFormatContactId, pty.Path(), options);
+    ASSERT_GE(line, 0);
+    const auto opened = [&] {
+        const std::string text = log.Text();
+        int count = 0;
+        for (std::size_t at = 0; (at = text.find("Port opened", at)) != text.npos; ++at) ++count;
+        return count;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return opened() == 1; }));
+
+    const Descriptor terminal{::open(pty.Path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK)};
+    termios settings{};
+    ASSERT_EQ(::tcgetattr(terminal.Fd(), &settings), 0);
+    settings.c_lflag |= ICANON;
+    settings.c_cc[VEOF] = kEndOfFile;
+    ASSERT_EQ(::tcsetattr(terminal.Fd(), TCSANOW, &settings), 0);
+    const auto failed = std::chrono::steady_clock::now();
+    pty.Write(std::string_view{&kEndOfFile, 1});
+
+    ASSERT_TRUE(WaitUntil([&] { return opened() == 2; })) << log.Text();
+    EXPECT_GE(std::chrono::steady_clock::now() - failed, kPauseAfterFailure);
+    EXPECT_THAT(log.Text(), testing::HasSubstr("Port closed"));
+    AlarmcidDeleteLine(line);
+}
 
 TEST_F(ReceiverLine, OpeningAndUpdatingThePortAreToldApart) {
     EXPECT_TRUE(log.WaitFor("Opening port, 9600/8-N-1, FBT 400, LBT 30\n")) << log.Text();

@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <sys/ioctl.h>
+
 #include "drivers/field/modbus/tests/lines.h"
 #include "runtime/core/errors/errors.h"
 #include "tests/support/log_capture.h"
@@ -174,7 +177,7 @@ TEST(SerialSlave, StaysSilentOnDamageStrangersAndBroadcastsAndServesTheNextReque
     const std::pair<Bytes, std::string_view> unanswered[] = {
         {Hex("01 06 00"), "Invalid request CRC (read 3 bytes)"},
         {joined, "Invalid request CRC (read 12 bytes)"},
-        {Bytes(600, std::byte{1}), "Invalid request CRC (read 82 bytes)"},
+        {Bytes(600, std::byte{1}), "Invalid request CRC (read 518 bytes)"},  // the rest is dropped before the next
         {RtuFrame("07 07"), "Unknown Device Address, device 7, func 0x07, length 2 bytes, request ignored"},
         {RtuFrame("00 06 0000 0001"), "Reply is dropped due to broadcast request"},
     };
@@ -185,9 +188,44 @@ TEST(SerialSlave, StaysSilentOnDamageStrangersAndBroadcastsAndServesTheNextReque
     EXPECT_EQ(slave.writes, 1);
 
     wire.Write(RtuFrame("01 08 000C 0000"));
-    EXPECT_EQ(wire.Read(8), RtuFrame("01 08 000C 0004"));
+    EXPECT_EQ(wire.Read(8), RtuFrame("01 08 000C 0003"));
     wire.Write(RtuFrame("01 08 000F 0000"));
     EXPECT_EQ(wire.Read(8), RtuFrame("01 08 000F 0002"));
+}
+
+// On a two-wire line what the slave sends comes back to it. Here the bus delivers a request while the slave is busy
+// with a broadcast, which it answers with nothing: that request is as stale as an echo, and must not be carried out.
+TEST(SerialSlave, DropsWhatCameWhileItWasBusyBeforeItListensAgain) {
+    struct Bus {
+        const Pty& wire;
+        Descriptor terminal;  // our own view of the slave's input
+        std::atomic<int> writes = 0;
+    };
+    const LogCapture log{kLogDump};
+    const Pty wire;
+    const TestSlave slave{ModbusLineType::Rtu, wire.Path()};
+    ModbusSlaveCreateDevice(slave.line, 0);
+    ModbusSlaveSetHoldingRegs(slave.line, 0, {{{0, 2}}}, ModbusAccess::Both);
+    Bus bus{wire, Descriptor{::open(wire.Path().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK)}};
+    const Bytes stale = RtuFrame("01 06 0001 0009");
+    ModbusSlaveSetWriteProc(
+        [](int, int, int, int, int, int, ByteView, void* user) {
+            Bus& on = *static_cast<Bus*>(user);
+            if (on.writes++ > 0) return 0;
+            on.wire.Write(RtuFrame("01 06 0001 0009"));
+            EXPECT_TRUE(WaitUntil([&] {
+                int waiting = 0;
+                return ::ioctl(on.terminal.Fd(), FIONREAD, &waiting) == 0 && waiting == 8;
+            }));
+            return 0;
+        },
+        &bus);
+
+    wire.Write(RtuFrame("00 06 0000 0001"));
+    ASSERT_TRUE(log.WaitFor("Reply is dropped due to broadcast request"));
+    wire.Write(RtuFrame("01 07"));
+    EXPECT_EQ(wire.Read(5), RtuFrame("01 07 5A"));
+    EXPECT_EQ(bus.writes, 1);
 }
 
 }  // namespace
