@@ -103,7 +103,8 @@ TEST_F(Diagrams, AReferenceThatIsNotFoundStaysAsReadUnboundAndWhite) {
 
     // A variable renamed while the diagram was closed is found by its mark.
     const std::string renamed = Replaced(text, "VarName = 'sum'", "VarName = 'total'");
-    const auto& sum = dynamic_cast<TIecVarElement&>(*Load(renamed)->FindComponent("FbdVar8"));
+    const Owned<TFbdContainer> reloaded = Load(renamed);
+    const auto& sum = dynamic_cast<TIecVarElement&>(*reloaded->FindComponent("FbdVar8"));
     EXPECT_EQ(sum.VarName(), "sum");
     EXPECT_FALSE(sum.Unresolved());
 }
