@@ -113,7 +113,11 @@ void TVelServerModule::DataChanged(const ChangeNotice& notice) {
         case 161: refresh({"CFG_SCHEME_NODE"}); break;
         case 164: refresh({"CFG_SCHEMES"}); break;
         case 171:
-        case 173: pictureSizes_.clear(); break;
+        case 173:
+            images_->RemoveImage(notice.itemId);
+            sounds_->Forget(notice.itemId);
+            pictureSizes_.clear();
+            break;
         default: break;
     }
 }

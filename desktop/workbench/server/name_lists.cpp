@@ -211,6 +211,24 @@ bool TVelServerModule::GetPointInfo(TrendPointInfo& info) {
     }
 }
 
+void TVelServerModule::UpdateTrendChannel(TTrendServerChannel& channel) {
+    TrendPointInfo info{.pointId = channel.PointId()};
+    if (!GetPointInfo(info)) return;
+    channel.BeginUpdate();
+    channel.SetPointName(info.pointName);
+    channel.SetDescription(info.description);
+    channel.SetEuUnits(info.euUnits);
+    channel.SetEuFormat(info.euFormat);
+    channel.SetDataType(info.daType);
+    channel.SetEuMin(info.euMin);
+    channel.SetEuMax(info.euMax);
+    channel.SetLLLimit(info.llLimit);
+    channel.SetLLimit(info.lLimit);
+    channel.SetHHLimit(info.hhLimit);
+    channel.SetHLimit(info.hLimit);
+    channel.EndUpdate();
+}
+
 int TVelServerModule::GetSeverityTable(std::span<SeverityRecord, kStatusTableSize> table) {
     if (severityCount_ == 0) {
         severities_.fill({});

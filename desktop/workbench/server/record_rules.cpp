@@ -207,7 +207,11 @@ void TVelServerModule::BindRules() {
     DataSet("CFG_EVENTS").AfterDelete = [this](TDataSet&) { InvalidateEventCache(); };
     DataSet("CFG_POINTS").BeforeClose = [this](TDataSet&) { InvalidatePointCache(); };
     DataSet("CFG_EVENTS").BeforeClose = [this](TDataSet&) { InvalidateEventCache(); };
-    DataSet("CFG_MEDIA").BeforeClose = [this](TDataSet&) { pictureSizes_.clear(); };
+    DataSet("CFG_MEDIA").BeforeClose = [this](TDataSet&) {
+        pictureSizes_.clear();
+        images_->Clear();
+        sounds_->Clear();
+    };
 
     const auto calc = [this](std::string_view table, void (TVelServerModule::*handler)(TDataSet&)) {
         DataSet(table).OnCalcFields = [this, handler](TDataSet& dataSet) { (this->*handler)(dataSet); };

@@ -48,6 +48,18 @@ TVelServerModule::TVelServerModule() : callback_(std::make_shared<TVelServerCall
     };
     CreateDataSets();
     BindRules();
+    images_->media = &DataSet("CFG_MEDIA");
+    sounds_->media = &DataSet("CFG_MEDIA");
+    trends_->OnGetChannelParams = [this](TObject&, TTrendServerChannel& channel) { UpdateTrendChannel(channel); };
+    Services.imageSize = [](ByteView file, std::string_view extension) -> std::optional<std::pair<int, int>> {
+        TBitmap picture;
+        if (!LoadPictureFromBuffer(picture, extension, file)) return std::nullopt;
+        return std::pair{picture.Width(), picture.Height()};
+    };
+    Services.soundLength = [](ByteView file, std::string_view extension) -> std::optional<double> {
+        const int seconds = GetSoundLengthFromData(extension, file);
+        return seconds < 0 ? std::nullopt : std::optional<double>{seconds};
+    };
 }
 
 TVelServerModule::~TVelServerModule() {
@@ -107,6 +119,14 @@ void TVelServerModule::RunGate(const TClientDataSet2& dataSet, bool forApply) {
 
 void TVelServerModule::SetServerName(const std::string& name) {
     SetServerHost(name);
+    trends_->SetServerName(name);
+}
+
+void TVelServerModule::SetProjectGUID(const std::string& guid) {
+    projectGuid_ = guid;
+    if (guid.empty()) return;
+    trends_->SetProjectGuid(guid);
+    GetTrendServerList().Add(*trends_);
 }
 
 void TVelServerModule::AfterServerConnect() {

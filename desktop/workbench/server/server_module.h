@@ -19,6 +19,8 @@
 #include "desktop/common/client/client_data_module.h"
 #include "desktop/common/client/name_caches.h"
 #include "desktop/common/client/server_callback.h"
+#include "desktop/trends/servers/trend_server.h"
+#include "desktop/workbench/server/design_stores.h"
 #include "desktop/workbench/server/field_lines.h"
 #include "platform/controls/services/timer.h"
 #include "platform/os/bytes.h"
@@ -109,8 +111,11 @@ public:
     const std::string& ServerName() const { return ServerHost(); }
     const std::string& ProjectGUID() const { return projectGuid_; }
     void SetServerName(const std::string& name);
-    void SetProjectGUID(const std::string& guid) { projectGuid_ = guid; }
+    void SetProjectGUID(const std::string& guid);
     TVelServerCallback& Callback() { return *callback_; }
+    TDesignImageStore& ImageStore() { return *images_; }
+    TDesignSoundStore& SoundStore() { return *sounds_; }
+    TCustomTrendServer& TrendServer() { return *trends_; }
 
     bool ConnectServer(std::string_view minimumServerVersion = {});
     bool OpenProject(std::string_view minimumDatabaseVersion = {}, std::string_view minimumServerVersion = {});
@@ -267,6 +272,8 @@ public:
     void GetCatalogueDevice(std::int32_t addrId, FieldLines& lines);
     std::string GetProjectTimeZone();
     bool GetPointInfo(TrendPointInfo& info);
+    // Fills a channel of the module's trend server from its point.
+    void UpdateTrendChannel(TTrendServerChannel& channel);
     int GetSeverityTable(std::span<SeverityRecord, kStatusTableSize> table);
     int GetStatusBitTable(std::span<StatusBitRecord, kStatusTableSize> table);
     void BuildDeviceCache();
@@ -358,6 +365,9 @@ private:
 
     std::string projectGuid_;
     std::shared_ptr<TVelServerCallback> callback_;
+    Owned<TDesignImageStore> images_ = NewOwned<TDesignImageStore>();
+    Owned<TDesignSoundStore> sounds_ = NewOwned<TDesignSoundStore>();
+    Owned<TCustomTrendServer> trends_ = NewOwned<TCustomTrendServer>();
     std::unordered_map<std::string, TClientDataSet2*> byName_;
     TTimer changeTimer_;
 

@@ -160,6 +160,16 @@ TEST_F(ModuleTest, ADeletedFolderTreeLeavesNothingInTheOpenDataSets) {
     EXPECT_THAT(Lines(project, "SELECT POINT_NAME FROM CFG_POINTS WHERE CONFIG_ID = 1"), ElementsAre("kept"));
 }
 
+TEST_F(ModuleTest, TrendChannelsTakeTheirPointsParameters) {
+    const std::int32_t point = module.NewPoint(kInputPoint, kLreal, "level");
+    TTrendServerChannel& channel = module.TrendServer().AcquireChannel(point, 10);
+    EXPECT_EQ(channel.PointName(), "level");
+    EXPECT_EQ(channel.EuMax(), 100);
+    TTrendServerChannel& gone = module.TrendServer().AcquireChannel(999, 10);
+    EXPECT_EQ(gone.PointName(), "");
+    EXPECT_EQ(gone.EuMax(), 0);
+}
+
 TEST_F(ModuleTest, ASoundThatIsGoneIsClearedFromEventsAndConditions) {
     const std::byte sound[] = {std::byte{1}};
     const std::int32_t bell = module.NewMedia(kSound, "bell", sound, "wav");
