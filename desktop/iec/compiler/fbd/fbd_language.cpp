@@ -8,9 +8,12 @@
 #include "desktop/iec/compiler/pipeline/unit_body.h"
 #include "desktop/iec/fbd/fbd_container.h"
 #include "desktop/iec/fbd/unit_elements.h"
+#include "desktop/iec/model/catalogue/catalogue.h"
 #include "desktop/iec/model/language/messages.h"
 #include "desktop/iec/model/language/tokens.h"
 #include "desktop/iec/model/language/type_numbers.h"
+#include "desktop/iec/model/types/data_type.h"
+#include "desktop/iec/model/types/type_bodies.h"
 #include "platform/base/collation.h"
 #include "platform/base/format.h"
 #include "platform/base/scope_exit.h"
@@ -352,6 +355,9 @@ private:
             TNodePtr& slot = node.call.inArgs[input - 1];
             if (slots[input - 1] != nullptr) {
                 slot = PinSourceNode(slots[input - 1]->source, element, bound);
+                if (slot && input == 1 && IsArrayAccessFnId(callee.UnitId())) {
+                    ReportArrayIndexUse(element, *slot, slots);
+                }
                 if (!slot) {
                     FailWithFbdErrorAt(Format("Для входа %s %s %s не удается получить фактический параметр"_cp,
                                               parameter.VarName(), role, callee.UnitName()),
@@ -383,6 +389,29 @@ private:
             }
         }
         ok &= bound;
+    }
+
+    // An array access takes as many indexes as its array has dimensions; 0 stands for one that is not wired.
+    void ReportArrayIndexUse(const TIecUnitElement& element, const TSyntaxNode& array,
+                             const std::vector<const FbdPinRec*>& slots) const {
+        const TCompileType* const type = scope_.Types().FindType(array.typeNo);
+        if (type == nullptr || type->typeClass != tcArray || type->root == nullptr) return;
+        const TArrayDataTypeContainer* const shape = type->root->AsArray();
+        if (shape == nullptr) return;
+        const int dims = shape->DimCount();
+        const std::string& name = element.Template()->UnitName();
+        const auto wired = [&](std::size_t slot) { return slot < slots.size() && slots[slot] != nullptr; };
+        constexpr std::string_view kAxes[] = {"X", "Y", "Z"};
+        for (int axis = 0; axis < std::ssize(kAxes); ++axis) {
+            const bool isWired = wired(axis + 1);
+            if (axis < dims && !isWired) {
+                AddFbdHintAt(Format("Для %s не задан индекс по %s. Будет использован индекс 0"_cp, name, kAxes[axis]),
+                             element.Name());
+            } else if (axis >= dims && isWired) {
+                AddFbdHintAt(Format("Для %s задан, но не будет использоваться индекс по %s"_cp, name, kAxes[axis]),
+                             element.Name());
+            }
+        }
     }
 
     void BindOutputs(TIecUnitElement& element, TSyntaxNode& node, std::string_view role, bool& ok) {

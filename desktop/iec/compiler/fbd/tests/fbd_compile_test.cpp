@@ -228,6 +228,23 @@ TEST_F(FbdMessages, ADeclarationChangedWhileTheDiagramWasClosedIsReportedOrFollo
                 Contains("FbdNamedConst4: Элемент \"Константа\" ссылается на неизвестную константу LIMIT"_cp));
 }
 
+TEST_F(FbdMessages, AnArrayReadWithoutAllItsIndexesIsHinted) {
+    program_.AddArray("Grid", "INT", {{0, 2}, {0, 3}});
+    program_.Main().Var("cells", "Grid");
+    DiagramBuilder d{program_.Program()};
+    auto& read = d.Function("AGET_INT", {1, 0});
+    d.Wire(d.Var("cells", {0, 0}), 1, read, 1);
+    d.Wire(d.Var("a", {0, 1}), 1, read, 2);
+    d.Wire(read, 1, d.Var("sum", {2, 0}), 1);
+    program_.Main().Diagram(d.Text());
+    program_.Compile();
+    std::vector<std::string> hints;
+    for (const TCompileMessage& message : GetCompilerMessages()) {
+        if (message.text.find("индекс"_cp) != std::string::npos) hints.push_back(message.text);
+    }
+    EXPECT_THAT(hints, testing::ElementsAre("Для AGET_INT не задан индекс по Y. Будет использован индекс 0"_cp));
+}
+
 TEST_F(FbdMessages, TheZoomAtSavingChangesNothingThatRuns) {
     DiagramBuilder d{program_.Program()};
     auto& low = d.Function("ADD_INT", {1, 0});
