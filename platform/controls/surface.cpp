@@ -47,21 +47,75 @@ void TSurface::MarkDirty(const TRect& rect) {
     if (wasClean && !dirty_.Empty() && host_ != nullptr) host_->RequestRepaint();
 }
 
+namespace {
+
+std::size_t OverlayHash(const TControl* control, const TOverlayShape& shape) {
+    std::size_t hash = std::hash<const void*>{}(control);
+    const auto mix = [&](std::size_t value) { hash ^= value + 0x9E3779B97F4A7C15ULL + (hash << 6) + (hash >> 2); };
+    mix(static_cast<std::size_t>(shape.kind));
+    for (const TPoint point : shape.points)
+        mix(static_cast<std::size_t>(point.x) * 31 + static_cast<std::size_t>(point.y));
+    mix(static_cast<std::size_t>(shape.pen.color));
+    mix(static_cast<std::size_t>(shape.pen.width));
+    return hash;
+}
+
+}  // namespace
+
 void TSurface::ToggleOverlayOf(TControl& control, const TOverlayShape& shape) {
-    std::erase_if(overlay_, [](const OverlayItem& item) { return !item.control; });
-    const auto isSame = [&](const OverlayItem& item) { return item.control == &control && item.shape == shape; };
-    if (std::erase_if(overlay_, isSame) == 0) overlay_.push_back({&control, shape});
+    const std::size_t hash = OverlayHash(&control, shape);
+    const auto [first, last] = overlayIndex_.equal_range(hash);
+    for (auto it = first; it != last; ++it) {
+        const OverlayItem& item = overlay_[it->second];
+        if (item.control == &control && item.shape == shape) {
+            RemoveOverlayAt(it->second);
+            control.InvalidateRect(shape.Extent());
+            return;
+        }
+    }
+    overlayIndex_.emplace(hash, overlay_.size());
+    overlay_.push_back({&control, shape, hash});
     control.InvalidateRect(shape.Extent());
 }
 
+// The last item takes the place of the one removed.
+void TSurface::RemoveOverlayAt(std::size_t position) {
+    const auto forget = [&](std::size_t at) {
+        const auto [first, last] = overlayIndex_.equal_range(overlay_[at].hash);
+        for (auto it = first; it != last; ++it) {
+            if (it->second == at) {
+                overlayIndex_.erase(it);
+                return;
+            }
+        }
+    };
+    forget(position);
+    const std::size_t back = overlay_.size() - 1;
+    if (position != back) {
+        forget(back);
+        overlay_[position] = std::move(overlay_[back]);
+        overlayIndex_.emplace(overlay_[position].hash, position);
+    }
+    overlay_.pop_back();
+}
+
+void TSurface::DropDeadOverlay() {
+    if (std::ranges::none_of(overlay_, [](const OverlayItem& item) { return !item.control; })) return;
+    std::erase_if(overlay_, [](const OverlayItem& item) { return !item.control; });
+    overlayIndex_.clear();
+    for (std::size_t i = 0; i < overlay_.size(); ++i) overlayIndex_.emplace(overlay_[i].hash, i);
+}
+
 void TSurface::ClearOverlay() {
+    overlayIndex_.clear();
     for (const OverlayItem& item : std::exchange(overlay_, {})) {
         if (item.control) item.control->InvalidateRect(item.shape.Extent());
     }
 }
 
 void TSurface::PaintAboveChildren(TCanvas& canvas) {
-    for (const auto& [control, shape] : overlay_) {
+    DropDeadOverlay();
+    for (const auto& [control, shape, hash] : overlay_) {
         if (!ContainsControl(control) || !control->Showing()) continue;
         const TCanvas::ClipScope clip{canvas, control->VisibleClientArea()};
         canvas.MoveOrigin(control->ClientOrigin());

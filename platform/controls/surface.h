@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/controls/design_input.h"
@@ -76,10 +77,13 @@ private:
     struct OverlayItem {
         Ref<TControl> control;
         TOverlayShape shape;
+        std::size_t hash = 0;
     };
 
     void MarkDirty(const TRect& rect);
     void ToggleOverlayOf(TControl& control, const TOverlayShape& shape);
+    void RemoveOverlayAt(std::size_t position);
+    void DropDeadOverlay();
     void Withdraw(TControl& control);
     void ExitUpToActive();
     void EnterDownToActive();
@@ -91,7 +95,9 @@ private:
     MouseRouter mouse_{*this};
     KeyRouter keys_{*this};
     DirtyTiles dirty_;
+    // Found by hash: a drag toggles one outline an element, and thousands may be shown.
     std::vector<OverlayItem> overlay_;
+    std::unordered_multimap<std::size_t, std::size_t> overlayIndex_;
     Ref<TWinControl> active_;
     Ref<TWinControl> entered_;  // the innermost control that has had DoEnter
     Ref<TWinControl> focused_;  // the control that has been told it has the keyboard
