@@ -11,6 +11,8 @@
 #include "platform/components/component_text.h"
 #include "platform/components/filer.h"
 #include "platform/components/text/parser.h"
+#include "platform/components/text/printer.h"
+#include "platform/components/writer.h"
 #include "platform/os/bytes.h"
 
 namespace velmora {
@@ -93,9 +95,7 @@ std::unique_ptr<TVelDesignerUndoData> TVelDesigner::MakeUndoData(DesignerUndoKin
                 }
                 const bool leaveChildren =
                     kind == DesignerUndoKind::Changed && dynamic_cast<TControl*>(component) != nullptr;
-                std::ostringstream stream;
-                SaveComponentToStream(*component, stream, leaveChildren);
-                record.text = std::move(stream).str();
+                record.text = PrintObjectText(WriteComponent(*component, leaveChildren));
                 records.push_back(std::move(record));
             }
             data->SetBlock1(WriteRecords(records));

@@ -106,6 +106,9 @@ TVelElementSelectionFrame::TVelElementSelectionFrame(TComponent& element, TVelSe
                                                      TVelDesigner& designer)
     : designer_{designer}, owner_{owner}, element_{&element} {
     if (auto* const tool = ToolOf<IVelDesignTool>(&element)) designOptions_ = tool->GetSizeableSides();
+    control_ = designer.GetControl(&element);
+    nodes_ = ToolOf<IVelNodeTool>(&element);
+    nodePrimitive_ = dynamic_cast<TVelNodePrimitive*>(control_) != nullptr;
 }
 
 TVelElementSelectionFrame::~TVelElementSelectionFrame() {
@@ -158,7 +161,7 @@ void TVelElementSelectionFrame::HideDots() {
 }
 
 TControl* TVelElementSelectionFrame::ElementControl() const {
-    return element_ ? designer_.GetControl(element_) : nullptr;
+    return element_ ? control_ : nullptr;
 }
 
 TPoint TVelElementSelectionFrame::NodeOnSurface(int index) const {
@@ -235,7 +238,7 @@ bool TVelElementSelectionFrame::GetParentRect(TRect& rect) const {
 
 IVelNodeTool* TVelElementSelectionFrame::NodeTool() const {
     if (!element_ || element_->IsDestroying()) return nullptr;
-    return ToolOf<IVelNodeTool>(element_.Get());
+    return nodes_;
 }
 
 TPoint TVelElementSelectionFrame::NodePoint(int index) const {
@@ -317,7 +320,7 @@ void TVelElementSelectionFrame::DrawMoveOutline(int dx, int dy) {
     TControl* const control = ElementControl();
     if (!owner_.Dragging() || control == nullptr || element_ == designer_.Root() || control->Parent() == nullptr)
         return;
-    if (auto* const nodes = dynamic_cast<TVelNodePrimitive*>(control); nodes != nullptr && NodeTool() != nullptr) {
+    if (nodePrimitive_ && NodeTool() != nullptr) {
         DrawSizeOutline(dx, dy, true, -1, Node);
         return;
     }

@@ -125,6 +125,10 @@ private:
     TVelDesigner& designer_;
     TVelSelectionFrame& owner_;
     Ref<TComponent> element_;
+    // Looked up once: a drag asks for them at every move.
+    TControl* control_ = nullptr;
+    IVelNodeTool* nodes_ = nullptr;
+    bool nodePrimitive_ = false;
     std::vector<TVelSelectionDot*> dots_;
     std::vector<Owned<TVelSelectionDot>> ownedDots_;
     std::uint8_t designOptions_ = kAllSides;
