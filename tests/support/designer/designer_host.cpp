@@ -31,6 +31,8 @@ constexpr int kInspectorWidth = 260;
 class LineEditor : public TVelComponentEditor {
 public:
     using TVelComponentEditor::TVelComponentEditor;
+    // Picks the palette's line before a line is drawn on.
+    std::function<void()> pickLine;
 
     void PrepareItem(int index, TMenuItem& item) override {
         TVelComponentEditor::PrepareItem(index, item);
@@ -44,8 +46,10 @@ protected:
     void InitVerbs() override {
         AddVerb("Вставить узел"_cp, "Вставка узла в указанную позицию"_cp, param_kind::kInsertNode,
                 [this] { GetDesigner()->InsertNodeAtContextPoint(); });
-        AddVerb("Продолжить линию"_cp, "Продолжение линии с ближайшего конца"_cp, param_kind::kContinueLine,
-                [this] { GetDesigner()->ContinueLine(); });
+        AddVerb("Продолжить линию"_cp, "Продолжение линии с ближайшего конца"_cp, param_kind::kContinueLine, [this] {
+            if (pickLine) pickLine();
+            GetDesigner()->ContinueLine();
+        });
     }
 };
 
@@ -75,7 +79,12 @@ DesignerHost::DesignerHost(QWidget* parent) : QWidget{parent} {
     RegisterShapeClasses();
     RegisterControlClasses();
     RegisterStandardPropertyEditors();
-    RegisterComponentEditorClass(TMsLine::StaticClass(), MakeComponentEditor<LineEditor>);
+    RegisterComponentEditorClass(TMsLine::StaticClass(), [this](TComponent& component, IVelDesigner* designer) {
+        auto editor = std::make_unique<LineEditor>(&component, designer);
+        editor->pickLine = [this] { Pick(PaletteItem("TMsLine")); };
+        editor->Init();
+        return std::unique_ptr<TVelComponentEditor>{std::move(editor)};
+    });
     AddShapePaletteItems(palette_);
     AddControlPaletteItems(palette_);
 
