@@ -48,24 +48,32 @@ bool Number(const std::vector<TIecExecElement*>& elements, int first) {
     return changed;
 }
 
-// Docks by the cell of their point, so that each dock meets only its neighbours.
+// The pins and crossings by the cell of their point, so that a line end meets only its neighbours.
 class TDockIndex {
 public:
     static constexpr int kCell = 16;
 
-    void Add(TControl& control, TPoint point) { cells_[Key(point)].push_back(&control); }
+    struct Entry {
+        TVelCustomDock* dock;
+        int order;  // of the owner among the diagram's controls
+    };
 
-    // The controls with a dock near the point, each once.
-    void Near(TPoint point, TControlCandidates& found) const {
+    void Add(TVelCustomDock& dock, int order) { cells_[Key(dock.GetPosition())].push_back({&dock, order}); }
+
+    // Those whose hit square holds the point, in the order of their owners.
+    std::vector<Entry> At(TPoint point) const {
+        std::vector<Entry> found;
         for (int dx = -1; dx <= 1; ++dx) {
             for (int dy = -1; dy <= 1; ++dy) {
                 const auto cell = cells_.find(Key({point.x + dx * kCell, point.y + dy * kCell}));
                 if (cell == cells_.end()) continue;
-                for (TControl* const control : cell->second) {
-                    if (std::ranges::find(found, control) == found.end()) found.push_back(control);
+                for (const Entry& entry : cell->second) {
+                    if (entry.dock->GetHitRect().Contains(point)) found.push_back(entry);
                 }
             }
         }
+        std::ranges::stable_sort(found, {}, &Entry::order);
+        return found;
     }
 
 private:
@@ -74,7 +82,7 @@ private:
         return (static_cast<std::int64_t>(floorDiv(point.x)) << 32) ^ static_cast<std::uint32_t>(floorDiv(point.y));
     }
 
-    std::unordered_map<std::int64_t, std::vector<TControl*>> cells_;
+    std::unordered_map<std::int64_t, std::vector<Entry>> cells_;
 };
 
 }  // namespace
@@ -348,21 +356,30 @@ bool DiagramHasLabel(const TFbdContainer& diagram, std::string_view name) {
     return FindLabelElement(diagram, Trim(name)) != nullptr;
 }
 
+// A line end takes the first pin or crossing under it, as linking each element in turn would; an end that is
+// linked takes no other.
 void UpdateDiagramDocking(TFbdContainer& diagram) {
-    std::vector<std::pair<TControl*, IVelDockTool*>> tools;
-    TDockIndex index;
+    TDockIndex pins;
+    std::vector<TVelCustomDock*> ends;
+    int order = 0;
     for (TControl* const control : diagram.Controls()) {
+        ++order;
         auto* const tool = dynamic_cast<IVelDockTool*>(control);
         if (tool == nullptr) continue;
         tool->CreateDocks();
-        tools.emplace_back(control, tool);
-        for (int dock = 0; dock < tool->GetDockCount(); ++dock) index.Add(*control, tool->GetDock(dock)->GetPosition());
+        for (int position = 0; position < tool->GetDockCount(); ++position) {
+            TVelCustomDock& dock = *tool->GetDock(position);
+            if (dock.Kind() == TDockKind::Single) {
+                ends.push_back(&dock);
+            } else {
+                pins.Add(dock, order);
+            }
+        }
     }
-    TControlCandidates near;
-    for (const auto& [control, tool] : tools) {
-        near.clear();
-        for (int dock = 0; dock < tool->GetDockCount(); ++dock) index.Near(tool->GetDock(dock)->GetPosition(), near);
-        tool->SetAllDockLinks(true, &near);
+    for (TVelCustomDock* const end : ends) {
+        for (const TDockIndex::Entry& pin : pins.At(end->GetPosition())) {
+            if (&pin.dock->Owner() != &end->Owner() && end->OwnerTool().TryLinkDock(end->Index(), *pin.dock)) break;
+        }
     }
 }
 

@@ -100,12 +100,21 @@ public:
 class TIecHintedElement : public TVelCustomDockingText, public IElementHint, public IFbdElement {
     VELMORA_CLASS(TIecHintedElement, TVelCustomDockingText)
 
+    TIecHintedElement() { SetVisible(false); }
+
     virtual void GetHintLines(TStringList& /*lines*/) {}
     virtual std::string GetHintTitle() { return {}; }
 
     // IElementHint
     void AddHint(TStringList& lines) override { GetHintLines(lines); }
     FbdElementKind ElementKind() const override { return FbdElementKind::None; }
+
+protected:
+    // Hidden while the constructors set it up, so that no change asks for a repaint.
+    void Init() override {
+        Inherited::Init();
+        SetVisible(true);
+    }
 };
 
 // The diagram, its program and scope, and the look-ups of declarations seen from the element.

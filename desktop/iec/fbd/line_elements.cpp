@@ -23,7 +23,15 @@ VELMORA_DESCRIBE(TIecLineElement) {
     }
 }
 
-TIecLineElement::TIecLineElement() = default;
+TIecLineElement::TIecLineElement() {
+    SetVisible(false);
+}
+
+// Hidden while the constructors set it up, so that no change asks for a repaint.
+void TIecLineElement::Init() {
+    Inherited::Init();
+    SetVisible(true);
+}
 
 TPoint TIecLineElement::GetVertex(int index, bool absolute) {
     if (index < 0 || index >= GetNodeCount()) throw EListError{Format("Недопустимый индекс (%d)"_cp, index)};
@@ -74,12 +82,18 @@ VELMORA_DESCRIBE(TIecLineCrossElement) {
 }
 
 TIecLineCrossElement::TIecLineCrossElement() {
+    SetVisible(false);
     SetBorderStyle(TPenStyle::psClear);
     SetFillStyle(TBrushStyle::bsClear);
     SetUseParentFont(false);
     SetParentColor(false);
     const TRect made{0, 0, kMadeSide, kMadeSide};
     SetDefaultRect(made, true);
+}
+
+void TIecLineCrossElement::Init() {
+    Inherited::Init();
+    SetVisible(true);
 }
 
 TPoint TIecLineCrossElement::Centre() const {
@@ -145,10 +159,16 @@ VELMORA_DESCRIBE(TIecTextElement) {
 }
 
 TIecTextElement::TIecTextElement() {
+    SetVisible(false);
     lineVariant_ = 7;
     fillVariant_ = 7;
     SetText("Введите текст комментария здесь"_cp);
     SetDefaultRect({0, 0, 101, 31}, true);
+}
+
+void TIecTextElement::Init() {
+    Inherited::Init();
+    SetVisible(true);
 }
 
 TElementParamKinds TIecTextElement::GetParamKinds() {

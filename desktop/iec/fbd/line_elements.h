@@ -24,6 +24,9 @@ class TIecLineElement : public TVelCustomDockingLine, public IElementHint, publi
     TElementParamKinds GetParamKinds() override;
 
     void AddHint(TStringList& lines) override;
+
+protected:
+    void Init() override;
 };
 
 class TIecLineCrossElement : public TVelCustomDockingRect, public IElementHint, public IFbdElement {
@@ -57,6 +60,9 @@ class TIecLineCrossElement : public TVelCustomDockingRect, public IElementHint, 
 
     void AddHint(TStringList& lines) override;
 
+protected:
+    void Init() override;
+
 private:
     // Scaled, relative to the element.
     TRect HitRect() const;
@@ -74,6 +80,9 @@ class TIecTextElement : public TVelCustomText, public IElementHint, public IFbdE
     TElementParamKinds GetParamKinds() override;
     TElementParamKinds GetParamKinds2() override { return param_kind::kText; }
     void AddHint(TStringList& lines) override;
+
+protected:
+    void Init() override;
 };
 
 }  // namespace velmora
