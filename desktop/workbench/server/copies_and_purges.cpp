@@ -2,6 +2,7 @@
 // local purges that make the open data sets match what the server's database removed or detached by itself.
 #include <unordered_set>
 
+#include "desktop/workbench/server/module_tables.h"
 #include "desktop/workbench/server/server_module.h"
 #include "platform/base/exception_handler.h"
 #include "platform/base/scope_exit.h"
@@ -200,7 +201,7 @@ void TVelServerModule::SetCurrentArchive(std::int32_t nodeId, std::int32_t archi
     OpenProject();
     TClientDataSet2& archives = DataSet("CFG_ARCHIVES");
     Locate(archives, "ARCHIVE_ID", archiveId, "Архив не существует.\rВозможно, он удален другим пользователем"_cp);
-    try {
+    UndoingOnFailure(archives, [&] {
         archives.Edit();
         archives.FieldByName("F_ACTIVE").SetValue(current ? 1 : 0);
         archives.Post();
@@ -216,11 +217,7 @@ void TVelServerModule::SetCurrentArchive(std::int32_t nodeId, std::int32_t archi
             }
         }
         archives.ApplyUpdates();
-    } catch (...) {
-        if (archives.IsEditing()) archives.Cancel();
-        archives.CancelUpdates();
-        throw;
-    }
+    });
     Notify(archives, TreeChangeCode(TreeTable::Archives, static_cast<TreeChange>(4)), nodeId, archiveId);
 }
 

@@ -39,6 +39,19 @@ struct ModuleTable {
 };
 
 extern const std::span<const ModuleTable> kModuleTables;
+
+// Runs an edit of the data set; on any failure its edit and every unapplied change are cancelled, and the error goes
+// on, so that no refused change is sent again by a later apply.
+template <class DataSet, class Work>
+void UndoingOnFailure(DataSet& rows, Work work) {
+    try {
+        work();
+    } catch (...) {
+        if (rows.IsEditing()) rows.Cancel();
+        rows.CancelUpdates();
+        throw;
+    }
+}
 // Throws for a data set that is not the module's.
 const ModuleTable& FindModuleTable(std::string_view name);
 

@@ -182,13 +182,7 @@ std::int32_t SignedCrc(std::uint32_t crc) {
 }  // namespace
 
 void TVelServerModule::ApplyOrCancel(TClientDataSet2& dataSet) {
-    try {
-        dataSet.ApplyUpdates();
-    } catch (...) {
-        if (dataSet.IsEditing()) dataSet.Cancel();
-        dataSet.CancelUpdates();
-        throw;
-    }
+    UndoingOnFailure(dataSet, [&] { dataSet.ApplyUpdates(); });
 }
 
 void TVelServerModule::Notify(TDataSet& dataSet, int code, std::int32_t parentId, std::int32_t itemId) {
@@ -374,13 +368,7 @@ std::int32_t TVelServerModule::AddDefaultDevices(std::int32_t addrId, std::int32
     if (count == 0) return 0;
     const std::vector<std::int32_t> ids = NewIds("PROC_NEW_DEVICE_ID", count);
     std::size_t next = 0;
-    try {
-        CreateDefaultDevices(addrId, parentId, nodeId, ieType, ids, next);
-    } catch (...) {
-        if (devices.IsEditing()) devices.Cancel();
-        devices.CancelUpdates();
-        throw;
-    }
+    UndoingOnFailure(devices, [&] { CreateDefaultDevices(addrId, parentId, nodeId, ieType, ids, next); });
     ApplyOrCancel(devices);
     return count;
 }
@@ -572,7 +560,7 @@ std::int32_t TVelServerModule::AddTasks(const std::vector<std::int32_t>& taskIds
     TClientDataSet2& clone = catalogue.GetDetailDataSet(1);
     clone.SetFilter({});
     clone.SetFiltered(false);
-    try {
+    UndoingOnFailure(tasks, [&] {
         for (const std::int32_t taskId : taskIds) {
             if (!tasks.Lookup("NODE_ID;TASK_ID", VarArray{nodeId, taskId}, "TASK_ID").IsNull()) continue;
             FieldLines lines;
@@ -583,11 +571,7 @@ std::int32_t TVelServerModule::AddTasks(const std::vector<std::int32_t>& taskIds
             StringsToDataSet(tasks, lines);
             tasks.Post();
         }
-    } catch (...) {
-        if (tasks.IsEditing()) tasks.Cancel();
-        tasks.CancelUpdates();
-        throw;
-    }
+    });
     ApplyOrCancel(tasks);
     if (!tasks.IsEmpty()) tasks.Reload();
     Notify(tasks, TreeChangeCode(TreeTable::Tasks, TreeChange::Added), static_cast<std::int32_t>(taskIds.size()),

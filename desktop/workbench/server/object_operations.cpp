@@ -62,16 +62,12 @@ void TVelServerModule::SetLink(std::string_view table, std::string_view idField,
     Locate(rows, idField, id, missing);
     const std::int32_t old = rows.FieldByName(linkField).AsInteger();
     if (old == value) return;
-    try {
+    UndoingOnFailure(rows, [&] {
         rows.Edit();
         rows.FieldByName(linkField).SetValue(value);
         rows.Post();
         rows.ApplyUpdates();
-    } catch (...) {
-        if (rows.IsEditing()) rows.Cancel();
-        rows.CancelUpdates();
-        throw;
-    }
+    });
     for (const int code : changedCodes) Notify(rows, code, 0, id);
     Notify(rows, moveCode, -old, id);
     Notify(rows, moveCode, value, id);
@@ -125,17 +121,13 @@ void TVelServerModule::SetPointDevice(std::int32_t pointId, std::int32_t deviceI
     const std::int32_t oldDevice = points.FieldByName("DEVICE_ID").AsInteger();
     const std::int32_t oldNode = points.FieldByName("NODE_ID").AsInteger();
     if (oldDevice == deviceId) return;
-    try {
+    UndoingOnFailure(points, [&] {
         points.Edit();
         if (nodeId != 0) points.FieldByName("NODE_ID").SetValue(nodeId);
         points.FieldByName("DEVICE_ID").SetValue(deviceId);
         points.Post();
         points.ApplyUpdates();
-    } catch (...) {
-        if (points.IsEditing()) points.Cancel();
-        points.CancelUpdates();
-        throw;
-    }
+    });
     Notify(points, 141, 0, pointId);
     Notify(points, 145, -oldDevice, pointId);
     Notify(points, 145, deviceId, pointId);
@@ -155,17 +147,13 @@ void TVelServerModule::SetPointNode(std::int32_t pointId, std::int32_t nodeId, b
     const std::int32_t oldNode = node.AsInteger();
     const std::int32_t oldDevice = points.FieldByName("DEVICE_ID").AsInteger();
     if (nodeId == oldNode) return;
-    try {
+    UndoingOnFailure(points, [&] {
         points.Edit();
         points.FieldByName("DEVICE_ID").SetValue(0);
         points.FieldByName("NODE_ID").SetValue(nodeId);
         points.Post();
         points.ApplyUpdates();
-    } catch (...) {
-        if (points.IsEditing()) points.Cancel();
-        points.CancelUpdates();
-        throw;
-    }
+    });
     Notify(points, 141, 0, pointId);
     Notify(points, 145, -oldDevice, pointId);
     Notify(points, 144, -oldNode, pointId);
@@ -179,7 +167,7 @@ void TVelServerModule::SetPointOutDevices(const std::string& deviceIds, std::int
     TClientDataSet2& devices = DataSet("CFG_DEVICES");
     RefreshDataSet(devices);
     std::vector<std::pair<std::int32_t, std::int32_t>> unlinked;  // device, old point
-    try {
+    UndoingOnFailure(devices, [&] {
         for (devices.First(); !devices.Eof(); devices.Next()) {
             const std::int32_t device = devices.FieldByName("DEVICE_ID").AsInteger();
             const std::int32_t old = devices.FieldByName("POINT_ID").AsInteger();
@@ -207,11 +195,7 @@ void TVelServerModule::SetPointOutDevices(const std::string& deviceIds, std::int
             }
         }
         devices.ApplyUpdates();
-    } catch (...) {
-        if (devices.IsEditing()) devices.Cancel();
-        devices.CancelUpdates();
-        throw;
-    }
+    });
     for (const auto& [device, old] : unlinked) Notify(devices, 134, -old, device);
     for (const std::int32_t device : listed) Notify(devices, 134, pointId, device);
 }
@@ -223,7 +207,7 @@ void TVelServerModule::SetDevicePoints(const std::string& pointIds, std::int32_t
     TClientDataSet2& points = DataSet("CFG_POINTS");
     RefreshDataSet(points);
     std::vector<std::pair<std::int32_t, std::int32_t>> unlinked, moved;  // point, old device or node
-    try {
+    UndoingOnFailure(points, [&] {
         for (points.First(); !points.Eof(); points.Next()) {
             const std::int32_t point = points.FieldByName("POINT_ID").AsInteger();
             const std::int32_t oldDevice = points.FieldByName("DEVICE_ID").AsInteger();
@@ -246,11 +230,7 @@ void TVelServerModule::SetDevicePoints(const std::string& pointIds, std::int32_t
             }
         }
         points.ApplyUpdates();
-    } catch (...) {
-        if (points.IsEditing()) points.Cancel();
-        points.CancelUpdates();
-        throw;
-    }
+    });
     for (const auto& [point, old] : unlinked) Notify(points, 145, -old, point);
     for (const auto& [point, old] : moved) Notify(points, 144, -old, point);
     for (const std::int32_t point : listed) {
@@ -267,7 +247,7 @@ void TVelServerModule::SetAggrs(std::string_view table, const std::vector<TBookm
     TClientDataSet2& dataSet = DataSet(table);
     dataSet.GotoBookmark(rows.front());
     const std::int32_t old = dataSet.FieldByName("AGGR_ID").AsInteger();
-    try {
+    UndoingOnFailure(dataSet, [&] {
         for (const TBookmark row : rows) {
             dataSet.GotoBookmark(row);
             dataSet.Edit();
@@ -275,11 +255,7 @@ void TVelServerModule::SetAggrs(std::string_view table, const std::vector<TBookm
             dataSet.Post();
         }
         dataSet.ApplyUpdates();
-    } catch (...) {
-        if (dataSet.IsEditing()) dataSet.Cancel();
-        dataSet.CancelUpdates();
-        throw;
-    }
+    });
     Notify(dataSet, code, -old, 0);
     Notify(dataSet, code, aggrId, 0);
 }
@@ -310,7 +286,7 @@ void TVelServerModule::SetBinding(std::string_view master, std::string_view bind
     RefreshDataSet(rows);
     const std::int32_t nodeId = std::abs(signedNodeId);
     const bool present = rows.Locate(std::string{"NODE_ID;"} + std::string{idField}, VarArray{nodeId, objectId});
-    try {
+    UndoingOnFailure(rows, [&] {
         if (signedNodeId < 0 && present) {
             rows.Delete();
             rows.ApplyUpdates();
@@ -324,11 +300,7 @@ void TVelServerModule::SetBinding(std::string_view master, std::string_view bind
             rows.ApplyUpdates();
             rows.Reload();
         }
-    } catch (...) {
-        if (rows.IsEditing()) rows.Cancel();
-        rows.CancelUpdates();
-        throw;
-    }
+    });
     Notify(rows, code, signedNodeId, objectId);
 }
 
@@ -345,7 +317,7 @@ void TVelServerModule::SetBindings(std::string_view master, std::string_view bin
     const WaitCursor busy;
     TClientDataSet2& objects = DataSet(master);
     TClientDataSet2& bindings = DataSet(binding);
-    try {
+    UndoingOnFailure(bindings, [&] {
         for (const TBookmark row : rows) {
             if (nodeId > 0) {
                 objects.GotoBookmark(row);
@@ -364,11 +336,7 @@ void TVelServerModule::SetBindings(std::string_view master, std::string_view bin
             }
         }
         bindings.ApplyUpdates();
-    } catch (...) {
-        if (bindings.IsEditing()) bindings.Cancel();
-        bindings.CancelUpdates();
-        throw;
-    }
+    });
     Notify(bindings, code, nodeId, 0);
 }
 
@@ -390,7 +358,7 @@ void TVelServerModule::SetNodeList(std::string_view master, std::string_view bin
     OpenProject();
     TClientDataSet2& rows = DataSet(binding);
     RefreshDataSet(rows);
-    try {
+    UndoingOnFailure(rows, [&] {
         rows.First();
         while (!rows.Eof()) {
             if (rows.FieldByName(idField).AsInteger() != objectId) {
@@ -416,11 +384,7 @@ void TVelServerModule::SetNodeList(std::string_view master, std::string_view bin
             rows.Post();
         }
         rows.ApplyUpdates();
-    } catch (...) {
-        if (rows.IsEditing()) rows.Cancel();
-        rows.CancelUpdates();
-        throw;
-    }
+    });
     TClientDataSet2& objects = DataSet(master);
     for (const std::int32_t node : removed) Notify(objects, code, -node, objectId);
     for (const std::int32_t node : listed) Notify(objects, code, node, objectId);
