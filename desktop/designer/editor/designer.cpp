@@ -96,6 +96,29 @@ std::string TVelDesigner::GetComponentName(TComponent& component) {
     return {};
 }
 
+std::string TVelDesigner::GetObjectName(const TComponent& component) const {
+    return component.Owner() == root_ ? component.Name() : std::string{};
+}
+
+TSize TVelDesigner::GetScrollRanges() {
+    if (!root_) return {};
+    constexpr int kMargin = 200;
+    TRect extent;
+    for (TControl* const control : root_->Controls()) {
+        if (IsDesignHelperControl(*control) || control->IsSubComponent()) continue;
+        extent = extent.Union(control->BoundsRect());
+    }
+    extent = extent.Union({0, 0, 1, 1});
+    const int margin = RoundOutward(kMargin * root_->GetScale());
+    return {std::max(extent.right, 0) + margin, std::max(extent.bottom, 0) + margin};
+}
+
+TRect TVelDesigner::GetVisibleRect() {
+    TRect rect = root_ ? root_->ClientRect() : TRect{};
+    if (OnGetVisibleRect) OnGetVisibleRect(*this, rect);
+    return rect;
+}
+
 TComponent* TVelDesigner::GetObject(std::string_view name) {
     return root_ ? root_->FindComponent(name) : nullptr;
 }

@@ -191,7 +191,21 @@ public:
 
     // Names, by the component tree under the root.
     void GetComponentNames(const ClassInfo& componentClass, const std::function<void(const std::string&)>& proc);
+    void GetObjectNames(const ClassInfo& componentClass, const std::function<void(const std::string&)>& proc) {
+        GetComponentNames(componentClass, proc);
+    }
     TComponent* GetObject(std::string_view name);
+    // Of a component that the root owns; else empty.
+    std::string GetObjectName(const TComponent& component) const;
+    std::string GetRootClassName() const { return root_ ? std::string{root_->ClassName()} : std::string{}; }
+    // Every rename is accepted.
+    void ValidateRename(TComponent& /*component*/, std::string_view /*oldName*/, std::string_view /*newName*/) {}
+    // Of the last input event.
+    TShiftState GetShiftState() const { return shift_; }
+    // The extent that the scroll box should offer: the surface's own controls and 200 units more.
+    TSize GetScrollRanges();
+    // What of the surface is visible; the host narrows it to its scroll box.
+    TRect GetVisibleRect();
 
     // Selection.
     void SelectAll(bool all);

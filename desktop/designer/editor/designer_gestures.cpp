@@ -131,11 +131,7 @@ bool TVelDesigner::DesignContextPopup(TControl& target, std::optional<TPoint> po
 std::optional<TCursor> TVelDesigner::DesignCursor(TControl& target, TPoint position) {
     if (!Owns(target)) return std::nullopt;
     const TPoint point = ToSurface(target, position);
-    if (creationItem_ != nullptr) {
-        TRect visible = root_->ClientRect();
-        if (OnGetVisibleRect) OnGetVisibleRect(*this, visible);
-        if (visible.Contains(point)) return TCursor::crCross;
-    }
+    if (creationItem_ != nullptr && GetVisibleRect().Contains(point)) return TCursor::crCross;
     if (auto* const dot = dynamic_cast<TVelSelectionDot*>(&target)) return dot->KindCursor();
     TControl* const under = ControlUnder(point);
     if (under != root_ && DockAt(point, false)) return TCursor::crCross;

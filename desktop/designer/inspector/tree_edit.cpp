@@ -8,8 +8,10 @@
 #include <QStyleOptionButton>
 #include <algorithm>
 
+#include "desktop/designer/properties/editor_buttons.h"
 #include "platform/controls/services/beep.h"
 #include "platform/controls/services/timer.h"
+#include "platform/ui/graphics/painter_canvas.h"
 #include "platform/ui/qt_values.h"
 
 namespace velmora {
@@ -115,20 +117,15 @@ void TCustomTreeEdit::paintEvent(QPaintEvent* event) {
     QLineEdit::paintEvent(event);
     if (buttonStyle_ == TTreeEditButton::None) return;
     QPainter painter{this};
-    QStyleOptionButton option;
-    option.initFrom(this);
-    option.rect = ButtonRect();
-    option.state |= pressed_ ? QStyle::State_Sunken : QStyle::State_Raised;
-    style()->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, this);
     const QRect area = ButtonRect();
-    painter.setPen(palette().color(QPalette::ButtonText));
-    painter.setBrush(palette().color(QPalette::ButtonText));
-    const QPoint middle = area.center() + QPoint{pressed_ ? 1 : 0, pressed_ ? 1 : 0};
+    painter.translate(area.topLeft());
+    PainterCanvas canvas{painter, TRect::At({}, {area.width(), area.height()})};
+    const TRect button = TRect::At({}, {area.width(), area.height()});
+    const bool hot = underMouse();
     if (buttonStyle_ == TTreeEditButton::Ellipsis) {
-        for (const int dx : {-3, 0, 3}) painter.drawRect(middle.x() + dx - 1, middle.y(), 1, 1);
+        DrawEllipsisButton(canvas, button, pressed_, hot);
     } else {
-        const QPoint triangle[] = {middle + QPoint{-3, -1}, middle + QPoint{3, -1}, middle + QPoint{0, 2}};
-        painter.drawPolygon(triangle, 3);
+        DrawComboButton(canvas, button, pressed_, hot);
     }
 }
 

@@ -13,6 +13,9 @@
 #include "desktop/designer/properties/property_editors.h"
 #include "desktop/designer/transfer/transfer_format.h"
 #include "desktop/mimic/controls/control_classes.h"
+#include "desktop/mimic/controls/scheme_action.h"
+#include "desktop/mimic/controls/sound_element.h"
+#include "desktop/mimic/elements/context_menu.h"
 #include "desktop/mimic/scheme/scheme_text.h"
 #include "desktop/mimic/shapes/lines.h"
 #include "desktop/mimic/shapes/shape_classes.h"
@@ -85,6 +88,9 @@ DesignerHost::DesignerHost(QWidget* parent) : QWidget{parent} {
         editor->Init();
         return std::unique_ptr<TVelComponentEditor>{std::move(editor)};
     });
+    RegisterComponentImage(TMsContextMenu::StaticClass(), "MS_CONTEXT_MENU");
+    RegisterComponentImage(TMsSound::StaticClass(), "MS_SOUND");
+    RegisterComponentImage(TMsAction::StaticClass(), "MS_ACTION");
     AddShapePaletteItems(palette_);
     AddControlPaletteItems(palette_);
 
