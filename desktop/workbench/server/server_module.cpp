@@ -14,6 +14,7 @@
 #include "platform/controls/services/main_thread.h"
 #include "platform/controls/services/message_box.h"
 #include "platform/os/cp1251.h"
+#include "platform/os/folders.h"
 #include "platform/remote/net/hosts.h"
 #include "runtime/core/text/strings.h"
 
@@ -35,6 +36,11 @@ bool OlderThan(std::string_view version, std::string_view minimum) {
 }
 
 }  // namespace
+
+bool LocalServerInstalled() {
+    std::error_code ignored;
+    return std::filesystem::exists(InstallationFolder() / "bin" / "projecthubsvc", ignored);
+}
 
 TVelServerModule::TVelServerModule() : callback_(std::make_shared<TVelServerCallback>()) {
     callback_->OnCallback = [this](TVelServerCallback&, const TVelCallbackMessage& message) {

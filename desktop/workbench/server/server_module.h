@@ -77,6 +77,9 @@ struct ConfigCheckCounts {
     std::int32_t errors = 0;
 };
 
+// Whether this installation has the project server's socket service beside its programs.
+bool LocalServerInstalled();
+
 // What the workbench's settings and its windows give the module; without a display the prompt is absent.
 struct ServerModuleServices {
     // Asks for another user until the server accepts one; false when the user gives up. Receives the name to
@@ -89,7 +92,7 @@ struct ServerModuleServices {
     std::string deviceDelimiter = "\\";
     bool showWarnings = true;
     bool showHints = true;
-    bool localServerInstalled = true;
+    bool localServerInstalled = LocalServerInstalled();
 };
 
 class TVelServerModule : public TVelClientDataModule {

@@ -4,9 +4,14 @@
 #include "desktop/workbench/server/field_lines.h"
 #include "desktop/workbench/server/record_rules.h"
 #include "desktop/workbench/server/workbench_routines.h"
+#include "platform/base/date_time.h"
+#include "platform/base/strings.h"
 #include "platform/data/client_data_set.h"
 #include "platform/data/testing/memory_table.h"
 #include "platform/os/cp1251.h"
+#include "platform/os/files.h"
+#include "platform/zip/zip_file.h"
+#include "tests/support/sandbox.h"
 
 namespace velmora {
 namespace {
@@ -50,6 +55,35 @@ TEST(BackupNames, NameIsMadeValidAndGetsItsExtensionOnlyWithAStamp) {
     EXPECT_EQ(MakeBackupFileName("", "a/b", "", ".zip", "/tmp"), "/tmp/a_b");
     EXPECT_EQ(MakeBackupFileName("pre", "plant", "2021_12_31_2359", ".zip", "/tmp/"),
               "/tmp/pre_plant_2021_12_31_2359.zip");
+}
+
+TEST(BackupDescription, IsReadFromThePackageWhenItsFilesAreThere) {
+    const ScratchFolder folder;
+    const auto package = [&](std::string_view ini, bool withDatabase) {
+        std::filesystem::remove_all(folder.Path() / "in");
+        EnsureFolder(folder.Path() / "in");
+        EXPECT_TRUE(ReplaceFile(folder.Path() / "in" / "backup.ini", ini));
+        TZipWriter writer{folder.Path() / "in"};
+        writer.Add(folder.Path() / "in" / "backup.ini");
+        if (withDatabase) {
+            EXPECT_TRUE(ReplaceFile(folder.Path() / "in" / "plant.fbk", "data"));
+            writer.Add(folder.Path() / "in" / "plant.fbk");
+        }
+        writer.Save(folder.Path() / "backup.zip");
+        return folder.Path() / "backup.zip";
+    };
+    const std::string ini =
+        "[Backup]\r\nBackupFile=plant.fbk\r\nDateTime=31.12.2021 23:59:58\r\n[Database]\r\nProjectName=Plant\r\n"
+        "DatabaseGUID={G}\r\nDatabaseType=1\r\nDriverName=Firebird Embedded\r\nDatabaseName=plant.fdb\r\n";
+    BackupDescription description;
+    EXPECT_EQ(ReadBackupDescription(package(ini, true), description), 1);
+    EXPECT_EQ(description.projectName, "Plant");
+    EXPECT_EQ(description.databaseName, "plant.fdb");
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", description.backupTime), "2021-12-31 23:59:58");
+    EXPECT_EQ(ReadBackupDescription(package(ini, false), description), -1);
+    BackupDescription slashed;
+    EXPECT_EQ(ReadBackupDescription(package(ReplaceStr(ini, "31.12.2021", "12/31/2021"), true), slashed), 1);
+    EXPECT_EQ(slashed.backupTime, 0);
 }
 
 TEST(RecordRules, PercentTextsDeviceNamesAndAlphabets) {

@@ -71,6 +71,21 @@ TEST_F(Session, ShutdownRequestShowsOneMessageForAllModulesOfTheServer) {
     EXPECT_TRUE(projectModule.IsConnected());
 }
 
+TEST_F(Session, AfterTheServiceRestartsTheNextOpenReconnects) {
+    std::optional<RunningService> service{std::in_place};
+    EXPECT_TRUE(module.Services.localServerInstalled);
+    module.SetServerName("127.0.0.1");
+    module.OpenProject();
+    TClientDataSet2& nodes = module.DataSet("CFG_NODES");
+    module.RefreshDataSet(nodes);
+    service.reset();
+    ASSERT_TRUE(RunUntil([&] { return !module.IsConnected() && !nodes.Active(); }));
+    service.emplace();
+    EXPECT_TRUE(module.OpenProject());
+    module.RefreshDataSet(nodes);
+    EXPECT_TRUE(nodes.Active());
+}
+
 TEST_F(Session, ATypedNameWithBlanksIsStoredTrimmedAndLogsInAgainSilently) {
     int prompts = 0;
     module.Services.changeUserPrompt = [&](TVelServerModule& asking, std::string& name, std::string& digest) {
