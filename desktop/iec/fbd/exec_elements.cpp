@@ -148,6 +148,10 @@ void TIecLabelElement::SetLabelName(std::string_view name) {
     Invalidate();
 }
 
+void TIecLabelElement::SetOrigRect(const TRect& rect) {
+    Inherited::SetOrigRect(WithHeightAndLeastWidth(rect, TIecTransitionElement::kHeight, kLabelLeastWidth));
+}
+
 std::string TIecLabelElement::GetHintTitle() {
     return HintTitle(labelName_, Name());
 }

@@ -60,6 +60,8 @@ class TIecLabelElement : public TIecExecElement {
     const std::string& LabelName() const { return labelName_; }
     // Jumps to the old name follow the new one.
     void SetLabelName(std::string_view name);
+    // The height stays 42, and the width at least that.
+    void SetOrigRect(const TRect& rect) override;
     std::string GetHintTitle() override;
     void GetHintLines(TStringList& lines) override;
     TElementParamKinds GetParamKinds() override;

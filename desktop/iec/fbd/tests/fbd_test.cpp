@@ -186,6 +186,8 @@ TEST_F(Diagrams, TheAutomaticOrderGoesByUnscaledCornersAndTheUserOrderClosesGaps
     }
 
     auto& label = builder.Label("L", {2, 0});
+    label.SetOrigRect({0, 0, 20, 100});
+    EXPECT_EQ(label.OrigSize().OrigRect(), (TRect{0, 0, 42, 42})) << "a label is never smaller, nor higher";
     diagram.ExecIndexes().SetExecKind(TFbdExecKind::feUser);
     int number = 0;
     for (TIecExecElement* element : std::initializer_list<TIecExecElement*>{&low, &high, &twin, &label}) {

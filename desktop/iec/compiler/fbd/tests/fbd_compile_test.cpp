@@ -245,6 +245,28 @@ TEST_F(FbdMessages, AnArrayReadWithoutAllItsIndexesIsHinted) {
     EXPECT_THAT(hints, testing::ElementsAre("Для AGET_INT не задан индекс по Y. Будет использован индекс 0"_cp));
 }
 
+// A line joins a crossing that it passes within 2 units of the centre. One that only ends in the crossing's square,
+// 4 units left of the centre, holds a junction that no crossing takes, which the compiler cannot read.
+TEST_F(FbdMessages, ALineJoinsACrossingThatItPassesAndNotOneThatItOnlyEndsNear) {
+    for (const int offset : {4, -4}) {
+        DiagramBuilder d{program_.Program()};
+        auto& add = d.Function("ADD_INT", {1, 0});
+        const TPoint centre{200, 200};
+        d.Crossing(centre);
+        d.Line(d.Var("a", {0, 1}).GetDockPoint(2), centre);
+        d.Line(centre, add.GetDockPoint(1));
+        d.Line({100, 420}, {centre.x + offset, centre.y});
+        d.Wire(d.Var("b", {0, 0}), 1, add, 2);
+        d.Wire(add, 1, d.Var("sum", {2, 0}), 1);
+        program_.Main().Diagram(d.Text());
+        if (offset > 0) {
+            EXPECT_NO_THROW(program_.Compile()) << "the line passes the centre, joins, and carries nothing";
+        } else {
+            EXPECT_THAT(FailedMessages(program_), Contains(HasSubstr("Internal Error. Unknown Data Link Type (6)")));
+        }
+    }
+}
+
 TEST_F(FbdMessages, TheZoomAtSavingChangesNothingThatRuns) {
     DiagramBuilder d{program_.Program()};
     auto& low = d.Function("ADD_INT", {1, 0});
