@@ -80,6 +80,12 @@ void TVelDesigner::CreateComponentContainers(const std::function<bool(TComponent
 // The form designer's operations
 
 void TVelDesigner::Modified() {
+    // Containers have no owner, so the surface's zoom does not reach them by itself.
+    if (root_) {
+        for (const Ref<TComponentContainer>& container : containers_) {
+            if (container) container->SetScale(root_->GetScale());
+        }
+    }
     if (selection_.size() == 1 && selection_.front() != root_) frame_.UpdateDots();
     if (OnModified) OnModified(*this);
 }

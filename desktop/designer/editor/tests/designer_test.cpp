@@ -305,11 +305,12 @@ TEST_F(Designer, AContainerStandsForANonVisualComponentAtItsDesignPositionAndSca
     TTestSound* const sound = New<TTestSound>(field_.Get());
     sound->SetName("Sound1");
     sound->SetDesignPosition({10, 20});
-    field_->SetScale(2);
     designer_.CreateComponentContainers();
     TComponentContainer* const container = designer_.GetContainer(*sound, false);
     ASSERT_NE(container, nullptr);
-    EXPECT_EQ(container->BoundsRect(), (TRect{20, 40, 68, 88}));
+    field_->SetScale(2);
+    designer_.Modified();
+    EXPECT_EQ(container->BoundsRect(), (TRect{20, 40, 68, 88})) << "a zoom reaches it too";
     EXPECT_EQ(container->ImageIndex(), -1) << "an unregistered class draws the default picture";
     RegisterComponentImage(TTestSound::StaticClass(), "MS_SOUND");
     RegisterComponentImage(TTestSound::StaticClass(), "MS_ACTION");
