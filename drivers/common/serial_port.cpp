@@ -104,7 +104,8 @@ IoStatus SerialPort::Write(ByteView frame) {
     IoStatus status = device_.WriteAll(frame, limit).status;
     if (status == IoStatus::Ok) status = device_.Drain(limit);
     if (status == IoStatus::Ok && profile_.role == SerialRole::Answers) {
-        device_.PurgeInput();
+        // A pseudo-terminal has no echo to drop, and its far end may have sent its next request already.
+        if (!device_.IsPseudoTerminal()) device_.PurgeInput();
         inputDropped_ = true;
     }
     switch (status) {

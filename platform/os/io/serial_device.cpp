@@ -4,6 +4,8 @@
 #include <asm/termbits.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <charconv>
@@ -150,6 +152,16 @@ std::optional<ModemStatus> SerialDevice::ReadModemStatus() const {
 
 bool SerialDevice::PurgeInput() const {
     return ::ioctl(Fd(), TCFLSH, TCIFLUSH) == 0;
+}
+
+bool SerialDevice::IsPseudoTerminal() const {
+    // The kernel gives the slave ends of its pseudo-terminals these eight major numbers.
+    constexpr unsigned kFirstPtyMajor = 136;
+    constexpr unsigned kLastPtyMajor = 143;
+    struct stat status {};
+    if (::fstat(Fd(), &status) != 0 || !S_ISCHR(status.st_mode)) return false;
+    const unsigned major = ::major(status.st_rdev);
+    return major >= kFirstPtyMajor && major <= kLastPtyMajor;
 }
 
 bool SerialDevice::PurgeOutput() const {

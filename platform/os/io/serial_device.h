@@ -49,6 +49,8 @@ public:
 
     bool PurgeInput() const;
     bool PurgeOutput() const;
+    // A pseudo-terminal's far end has what was written at once, and no echo of it ever comes back.
+    bool IsPseudoTerminal() const;
 
     // Waits until the last written byte has left the wire.
     IoStatus Drain(WaitLimit limit) const;

@@ -12,6 +12,15 @@ namespace {
 using testing::HasSubstr;
 using testing::StartsWith;
 
+// A serial slave drops what comes before it listens again, so after a request without a reply the test asks for the
+// exception status until it is answered, as a master would only ask again after its time-out.
+void AwaitListening(const Pty& wire) {
+    EXPECT_TRUE(WaitUntil([&] {
+        wire.Write(RtuFrame("01 07"));
+        return wire.Read(5, Deadline{std::chrono::seconds{1}}) == RtuFrame("01 07 5A");
+    }));
+}
+
 struct TcpSlave : testing::Test {
     LogCapture log{kLogDump};
     TestSlave slave;
@@ -184,6 +193,7 @@ TEST(SerialSlave, StaysSilentOnDamageStrangersAndBroadcastsAndServesTheNextReque
     for (const auto& [frame, message] : unanswered) {
         wire.Write(frame);
         ASSERT_TRUE(log.WaitFor(message)) << log.Text();
+        AwaitListening(wire);
     }
     EXPECT_EQ(slave.writes, 1);
 
@@ -223,8 +233,7 @@ TEST(SerialSlave, DropsWhatCameWhileItWasBusyBeforeItListensAgain) {
 
     wire.Write(RtuFrame("00 06 0000 0001"));
     ASSERT_TRUE(log.WaitFor("Reply is dropped due to broadcast request"));
-    wire.Write(RtuFrame("01 07"));
-    EXPECT_EQ(wire.Read(5), RtuFrame("01 07 5A"));
+    AwaitListening(wire);
     EXPECT_EQ(bus.writes, 1);
 }
 
