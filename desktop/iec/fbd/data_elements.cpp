@@ -98,6 +98,12 @@ void TIecDataElement::SetAngleOffset(int offset) {
     Invalidate();
 }
 
+void TIecDataElement::SetOrigRect(const TRect& rect) {
+    const TSize least = LeastSize();
+    Inherited::SetOrigRect(
+        TRect::At(rect.TopLeft(), {std::max(rect.Width(), least.width), std::max(rect.Height(), least.height)}));
+}
+
 void TIecDataElement::ResetContent() {
     StoreType(kLrealType, tcBasic);
     UpdateText();

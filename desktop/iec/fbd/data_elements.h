@@ -33,8 +33,11 @@ class TIecDataElement : public TIecPinnedElement {
 
     virtual void UpdateText() {}
     void ResetContent() override;
+    // Never below the least size of the class.
+    void SetOrigRect(const TRect& rect) override;
 
 protected:
+    virtual TSize LeastSize() const { return {}; }
     void StoreType(IecTypeNo typeNo, TTypeClass typeClass) {
         typeNo_ = typeNo;
         typeClass_ = typeClass;
@@ -79,6 +82,8 @@ class TIecVarElement : public TIecDataElement {
     TElementParamKinds GetParamKinds() override;
 
 protected:
+    static constexpr TSize kLeastSize{51, 21};
+    TSize LeastSize() const override { return kLeastSize; }
     void InitAllowedTypeClasses() override;
     void ClearLoadRefs() override;
 
@@ -119,6 +124,9 @@ class TIecConstElement : public TIecDataElement {
     void GetHintLines(TStringList& lines) override;
 
 protected:
+    static constexpr TSize kLeastSize{41, 21};
+    TSize LeastSize() const override { return kLeastSize; }
+
     TIecValue value_{};
     char prefix_ = '=';
 };

@@ -101,6 +101,11 @@ TEST_F(Diagrams, AReferenceThatIsNotFoundStaysAsReadUnboundAndWhite) {
                                                     "Unnamed = False\r\n    ConstClass",
                                                     "IntCalcBase = cbDec\r\n    Unnamed = False\r\n    ConstClass"));
 
+    // A block call whose instance is gone stays unbound: its block's name was not stored.
+    const std::string noInstance = Replaced(Replaced(text, "BlockVarName = 'timer'", "BlockVarName = 'gone'"),
+                                            "BlockVarMark = '", "BlockVarMark = 'X");
+    EXPECT_TRUE(dynamic_cast<TIecBlockElement&>(*Load(noInstance)->FindComponent("FbdBlock10")).Untemplated());
+
     // A variable renamed while the diagram was closed is found by its mark.
     const std::string renamed = Replaced(text, "VarName = 'sum'", "VarName = 'total'");
     const Owned<TFbdContainer> reloaded = Load(renamed);
@@ -187,6 +192,9 @@ TEST_F(Diagrams, TheAutomaticOrderGoesByUnscaledCornersAndTheUserOrderClosesGaps
 
     auto& label = builder.Label("L", {2, 0});
     label.SetOrigRect({0, 0, 20, 100});
+    TIecVarElement& variable = builder.Var("a", {3, 0});
+    variable.SetOrigRect({0, 0, 10, 10});
+    EXPECT_EQ(variable.OrigSize().OrigRect(), (TRect{0, 0, 51, 21}));
     EXPECT_EQ(label.OrigSize().OrigRect(), (TRect{0, 0, 42, 42})) << "a label is never smaller, nor higher";
     diagram.ExecIndexes().SetExecKind(TFbdExecKind::feUser);
     int number = 0;
