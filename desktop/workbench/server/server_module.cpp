@@ -236,12 +236,11 @@ void TVelServerModule::Login(bool tryStored, std::int32_t requiredGrantMask) {
     }
     const auto database = GetDatabase();
     const auto granted = [&] { return requiredGrantMask == 0 || (requiredGrantMask & database->UserGrantMask1()); };
+    std::string failure;  // what a login without a prompt fails with
     const auto refuseRights = [&](const std::string& who) {
-        ShowMessageBox(
-            {.text = Format("У пользователя \"%s\" недостаточно прав для выполнения данной операции."_cp, who),
-             .icon = TMessageIcon::Error});
+        failure = Format("У пользователя \"%s\" недостаточно прав для выполнения данной операции."_cp, who);
+        ShowMessageBox({.text = failure, .icon = TMessageIcon::Error});
     };
-    std::string failure;
     if (tryStored) {
         try {
             database->Login(LoginName(name), digest);

@@ -71,6 +71,17 @@ TEST_F(Session, ShutdownRequestShowsOneMessageForAllModulesOfTheServer) {
     EXPECT_TRUE(projectModule.IsConnected());
 }
 
+TEST_F(Session, AUserWithoutTheRightsIsToldSo) {
+    module.NewUser(1, "operator");
+    module.UserName = "operator";
+    module.Password = PasswordDigest("");
+    constexpr std::int32_t kUngrantedBit = 1 << 20;
+    const std::string refusal = "У пользователя \"operator\" недостаточно прав для выполнения данной операции."_cp;
+    EXPECT_EQ(RefusalOf([&] { module.Login(true, kUngrantedBit); }), refusal);
+    EXPECT_THAT(boxes, ElementsAre(refusal));
+    EXPECT_TRUE(module.IsLoginProtected());
+}
+
 TEST_F(Session, AfterTheServiceRestartsTheNextOpenReconnects) {
     std::optional<RunningService> service{std::in_place};
     EXPECT_TRUE(module.Services.localServerInstalled);
