@@ -8,6 +8,7 @@
 #include "platform/base/scope_exit.h"
 #include "platform/base/wait_cursor.h"
 #include "platform/os/cp1251.h"
+#include "runtime/core/digest/crc.h"
 
 namespace velmora {
 namespace {
@@ -84,6 +85,13 @@ IdSet Collect(TClientDataSet2& dataSet, std::string_view key, const IdSet& ids, 
         found.clear();
     }
     return found;
+}
+
+// A memo comes back from its line ending with a line break, so the size and CRC are those of the text as stored.
+void RecountSource(FieldLines& lines, bool withSize) {
+    const std::string source = DelimitedToText(FieldLineValue(lines, "SRC"));
+    SetFieldLine(lines, "SRC_CRC32", std::to_string(static_cast<std::int32_t>(Crc32String(source))));
+    if (withSize) SetFieldLine(lines, "SRC_SIZE", std::to_string(source.size()));
 }
 
 }  // namespace
@@ -173,6 +181,7 @@ std::int32_t TVelServerModule::CopyProgram(std::int32_t aggrId, std::int32_t new
     for (const std::string_view name : {"IDBLOB", "SIC", "SIC_BUILD", "SIC_SIZE", "SIC_SRC"})
         RemoveFieldLine(lines, name);
     SetFieldLine(lines, "SIC_CRC32", "0");
+    RecountSource(lines, /*withSize=*/false);
     return InsertProgram(newId, lines);
 }
 
@@ -186,6 +195,7 @@ std::int32_t TVelServerModule::CopyScheme(std::int32_t aggrId, std::int32_t newI
                                  newId);
     SetFieldLine(lines, "SCHEME_NO", "0");
     if (aggrId != 0) SetFieldLine(lines, "AGGR_ID", std::to_string(aggrId));
+    RecountSource(lines, /*withSize=*/true);
     return InsertScheme(newId, lines);
 }
 

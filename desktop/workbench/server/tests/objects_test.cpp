@@ -1,6 +1,7 @@
 // Copies, transfers, look-ups and the purges after deletions, on a project of the real server.
 #include "desktop/workbench/server/tests/module_fixture.h"
 #include "platform/os/files.h"
+#include "runtime/core/digest/crc.h"
 #include "tests/support/sandbox.h"
 
 namespace velmora {
@@ -55,6 +56,16 @@ TEST_F(ModuleTest, CopiesMatchTheirSourcesButForIdsAndNumbers) {
         ElementsAre(" 0"));
     ASSERT_TRUE(programs.Locate("PROGRAM_ID", copied));
     EXPECT_EQ(programs.FieldByName("SRC").AsString(), text);
+
+    // A source without its last line break is stored with one, and the copy's size and CRC say so.
+    const std::int32_t scheme = module.NewScheme(0, 0, "mimic");
+    project.Update("CFG_SCHEMES", {{"SCHEME_ID", scheme}}, {{"SRC", "object Scheme: TScheme\r\nend"}});
+    module.DataSet("CFG_SCHEMES").Reload();
+    const std::int32_t schemeCopy = module.CopyScheme(0, 0, scheme, 0);
+    EXPECT_THAT(
+        Lines(project, "SELECT SRC_SIZE, SRC_CRC32 FROM CFG_SCHEMES WHERE SCHEME_ID = " + std::to_string(schemeCopy)),
+        ElementsAre("29 " +
+                    std::to_string(static_cast<std::int32_t>(Crc32String("object Scheme: TScheme\r\nend\r\n")))));
 
     EXPECT_EQ(RefusalOf([&] { module.CopyPoint(0, 0, 0, 999); }),
               "Точка не существует.\rВозможно, она удалена другим пользователем"_cp);
