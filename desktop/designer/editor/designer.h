@@ -322,6 +322,7 @@ private:
     void ReleaseCapture();
     void FinishDrawing();
     void ApplyDragCopy();
+    void EndDragGesture(bool copy);
     void ApplyMoveCommand();
     void ApplySizeCommand();
     void KeyboardMove(int dx, int dy);
@@ -329,6 +330,7 @@ private:
 
     // Commands.
     std::vector<TControl*> WorkingList(bool withContainers);
+    void TurnSelection(const std::function<void(IVelFlipTool& tool)>& turn);
     void InsertComponents(std::vector<TComponent*> list, TInsertMode mode, TComponentNameMap* nameMap, int dx, int dy,
                           std::vector<TUnresolvedReference>* unresolved = nullptr);
     void InsertComponentsInto(std::vector<TComponent*> list, TInsertMode mode, TComponentNameMap* nameMap, int dx,

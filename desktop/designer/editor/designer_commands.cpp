@@ -279,11 +279,10 @@ void TVelDesigner::ChangeZOrder(bool toBack) {
     Modified();
 }
 
-void TVelDesigner::FlipSelection(TFlipType kind) {
-    if (!CanFlip(kind)) return;
+void TVelDesigner::TurnSelection(const std::function<void(IVelFlipTool& tool)>& turn) {
     const WaitCursor busy;
     for (TComponent* const component : selection_) {
-        if (auto* const tool = ToolOf<IVelFlipTool>(component)) tool->Flip(kind);
+        if (auto* const tool = ToolOf<IVelFlipTool>(component)) turn(*tool);
     }
     RestoreDocks(0);
     UpdateDots();
@@ -291,16 +290,12 @@ void TVelDesigner::FlipSelection(TFlipType kind) {
     Modified();
 }
 
+void TVelDesigner::FlipSelection(TFlipType kind) {
+    if (CanFlip(kind)) TurnSelection([kind](IVelFlipTool& tool) { tool.Flip(kind); });
+}
+
 void TVelDesigner::RotateSelection(TRotateType kind) {
-    if (!CanRotate(kind)) return;
-    const WaitCursor busy;
-    for (TComponent* const component : selection_) {
-        if (auto* const tool = ToolOf<IVelFlipTool>(component)) tool->Rotate(kind);
-    }
-    RestoreDocks(0);
-    UpdateDots();
-    ShowDots();
-    Modified();
+    if (CanRotate(kind)) TurnSelection([kind](IVelFlipTool& tool) { tool.Rotate(kind); });
 }
 
 // Keyboard sizing stops at one unit: an element of no size could no longer be hit.

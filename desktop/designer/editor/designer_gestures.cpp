@@ -525,31 +525,13 @@ void TVelDesigner::LeftUp(TPoint point, TShiftState shift) {
                 }
                 return;
             }
-            if (!readOnly && drag_.phase == TDragPhase::Dragging) {
-                frame_.ToggleMoveOutline(drag_.ctrlDown);
-                if (frame_.IsMoved()) {
-                    if (ctrl) {
-                        ApplyDragCopy();
-                    } else {
-                        ApplyMoveCommand();
-                    }
-                }
-            }
+            if (!readOnly && drag_.phase == TDragPhase::Dragging) EndDragGesture(ctrl);
             ResetDrag();
             return;
         }
         case Size: {
             captureControl_ = nullptr;
-            if (!readOnly && drag_.phase == TDragPhase::Dragging) {
-                frame_.ToggleSizeOutline(drag_.dotKind, drag_.nodeIndex, drag_.ctrlDown);
-                if (frame_.IsSized()) {
-                    if (ctrl) {
-                        ApplyDragCopy();
-                    } else {
-                        ApplySizeCommand();
-                    }
-                }
-            }
+            if (!readOnly && drag_.phase == TDragPhase::Dragging) EndDragGesture(ctrl);
             ResetDrag();
             return;
         }
@@ -600,6 +582,20 @@ void TVelDesigner::LeftUp(TPoint point, TShiftState shift) {
             return;
         }
     }
+}
+
+// The outline goes; then the copies are made (Ctrl held) or the move or sizing is applied.
+void TVelDesigner::EndDragGesture(bool copy) {
+    const bool moving = drag_.mode == Move;
+    if (moving) {
+        frame_.ToggleMoveOutline(drag_.ctrlDown);
+    } else {
+        frame_.ToggleSizeOutline(drag_.dotKind, drag_.nodeIndex, drag_.ctrlDown);
+    }
+    if (!frame_.IsMoved()) return;
+    if (copy) return ApplyDragCopy();
+    if (moving) return ApplyMoveCommand();
+    ApplySizeCommand();
 }
 
 void TVelDesigner::NodeAwareToggle(TControl& control, TPoint point) {
