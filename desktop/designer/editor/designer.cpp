@@ -30,6 +30,20 @@ TVelDesigner::~TVelDesigner() {
 }
 
 void TVelDesigner::SetRoot(TVelDesignField* root) {
+    if (root != root_) {
+        // What was selected or contained belongs to the old surface, which may be gone soon.
+        drag_ = {};
+        frame_.Clear();
+        if (root_) ClearSelectionList();
+        selection_.clear();
+        selected_.clear();
+        topLevel_.clear();
+        for (const Ref<TComponentContainer>& container : std::exchange(containers_, {})) {
+            if (container) container->Free();
+        }
+        contextElement_ = nullptr;
+        extendedLine_ = nullptr;
+    }
     root_ = root;
     if (root != nullptr && root->Surface() != nullptr) root->Surface()->SetDesigner(this);
 }

@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
@@ -204,6 +205,7 @@ TVelObjectInspector::TVelObjectInspector(QWidget* parent) : QTreeWidget{parent} 
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setAllColumnsShowFocus(true);
+    setMouseTracking(true);
     valueDelegate_ = new InspectorDelegate{*this, [this](const QModelIndex& index) -> std::unique_ptr<TVTCustomEditor> {
                                                QTreeWidgetItem* const row = itemFromIndex(index);
                                                TVelPropertyEditor* const editor = EditorOf(row);
@@ -417,6 +419,36 @@ void TVelObjectInspector::EditRow(QTreeWidgetItem& row) {
 
 TVTCustomEditor* TVelObjectInspector::CurrentEdit() const {
     return valueDelegate_->Current();
+}
+
+namespace {
+
+constexpr int kBorderReach = 2;
+
+}  // namespace
+
+void TVelObjectInspector::mousePressEvent(QMouseEvent* event) {
+    const int x = event->position().toPoint().x();
+    if (event->button() == Qt::LeftButton && std::abs(x - columnWidth(0)) <= kBorderReach) {
+        columnResizing_ = true;
+        return;
+    }
+    QTreeWidget::mousePressEvent(event);
+}
+
+void TVelObjectInspector::mouseMoveEvent(QMouseEvent* event) {
+    const int x = event->position().toPoint().x();
+    if (columnResizing_) {
+        setColumnWidth(0, std::max(x, header()->minimumSectionSize()));
+        return;
+    }
+    viewport()->setCursor(std::abs(x - columnWidth(0)) <= kBorderReach ? Qt::SplitHCursor : Qt::ArrowCursor);
+    QTreeWidget::mouseMoveEvent(event);
+}
+
+void TVelObjectInspector::mouseReleaseEvent(QMouseEvent* event) {
+    if (std::exchange(columnResizing_, false)) return;
+    QTreeWidget::mouseReleaseEvent(event);
 }
 
 void TVelObjectInspector::paintEvent(QPaintEvent* event) {

@@ -74,6 +74,10 @@ protected:
     void AddSubProperties(QTreeWidgetItem& row);
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // The border between the columns is dragged in the rows themselves: the header is hidden.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     friend class TInspectorEditLink;
@@ -91,6 +95,7 @@ private:
     bool categoriesAllowed_ = false;
     bool rebuildPosted_ = false;
     bool clearing_ = false;
+    bool columnResizing_ = false;
 };
 
 }  // namespace velmora

@@ -308,6 +308,8 @@ void TVelColorProperty::SetValue(std::string_view text) {
 void TVelColorProperty::Edit() {
     TColor color{static_cast<std::int32_t>(GetOrdValue())};
     const std::filesystem::path folder = DesignerSettingsFolder();
+    std::error_code ignored;
+    if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
     const std::string file = folder.empty() ? std::string{} : (folder / kCustomColorsFile).string();
     if (!ExecuteColorDialog(color, true, file)) return;
     GuardedWrite([&] { SetOrdValue(static_cast<std::int32_t>(color)); });

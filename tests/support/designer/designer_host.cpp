@@ -22,6 +22,7 @@
 #include "platform/base/file_names.h"
 #include "platform/base/format.h"
 #include "platform/os/cp1251.h"
+#include "platform/os/folders.h"
 #include "platform/ui/control_host.h"
 #include "platform/ui/qt_values.h"
 
@@ -124,6 +125,7 @@ DesignerHost::DesignerHost(QWidget* parent) : QWidget{parent} {
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, action);
     }
+    SetDesignerSettingsFolder(UserSettingsFolder() / "designer");
     undoFile_ = CreateTempFileName(std::filesystem::temp_directory_path(), "MSD");
     designer_.SetUndoFileName(undoFile_.string());
     Connect();

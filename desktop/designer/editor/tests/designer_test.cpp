@@ -365,6 +365,18 @@ TEST_F(Designer, ALineDrawnByClicksHasThoseNodesAndANodeDotMovesOneNode) {
     EXPECT_EQ(placed(2), before[2]);
 }
 
+TEST_F(Designer, AnotherSurfaceLeavesNothingOfTheOldSelectionBehind) {
+    TTestRect& rect = Add<TTestRect>("Rectangle1", {20, 20, 60, 50});
+    designer_.SelectComponent(&rect);
+    auto other = NewOwned<TVelDesignField>();
+    designer_.SetRoot(other.Get());
+    field_.Reset();
+    EXPECT_EQ(designer_.GetSelectionCount(), 0);
+    designer_.SelectComponent(other.Get());
+    EXPECT_TRUE(designer_.IsRootSelected());
+    designer_.SetRoot(nullptr);
+}
+
 TEST(ComponentEditor, VerbsGrowKeepTheirCaptionsShortAndRefuseBadIndexes) {
     TVelComponentEditor editor{nullptr, nullptr};
     EXPECT_EQ(editor.GetComponentCount(), 0);
