@@ -5,6 +5,7 @@
 #include "desktop/iec/model/catalogue/template_store.h"
 #include "desktop/iec/model/language_model.h"
 #include "desktop/iec/model/units/program.h"
+#include "platform/components/class_info.h"
 #include "platform/os/cp1251.h"
 #include "tests/support/iec/diagram_builder.h"
 #include "tests/support/iec/program_builder.h"
@@ -77,7 +78,11 @@ TEST_F(Diagrams, TheEmptyBodiesAndADiagramOfEveryClassSaveAsTheyWereLoaded) {
 TEST_F(Diagrams, AnUnknownPropertyOrChildClassIsSkippedAndTheLegacyUnitNameBinds) {
     const std::string text = EveryClass();
     std::string odd = Replaced(text, "    VarName = 'a'\r\n", "    VarName = 'a'\r\n    Bogus = 5\r\n");
-    odd = Replaced(odd, "end\r\n", "  object Alien1: TNoSuchElement\r\n    Width = 3\r\n  end\r\nend\r\n");
+    // A class that nobody registered, and one that is registered but lies on schemes only.
+    RegisterClasses<TVelCustomRect>();
+    odd.insert(odd.rfind("end\r\n"),
+               "  object Alien1: TNoSuchElement\r\n    Width = 3\r\n  end\r\n"
+               "  object Alien2: TVelCustomRect\r\n  end\r\n");
     EXPECT_EQ(FbdContainerToText(*Load(odd)), text);
 
     const std::string legacy = Replaced(Replaced(Replaced(text, "    FnKind = ukStd\r\n", ""),
