@@ -86,10 +86,10 @@ Figures Measure(UiTestBed& bed, int count) {
         std::vector<Owned<TComponent>> read;
         TextToComponents(copied, 0, kPasted, read);
     });
+    designer.SelectComponent(scheme.Get());
     figures.paste = bench::MedianTime(1, [&] {
         TPastedComponents pasted;
         TextToComponents(copied, 0, kPasted, pasted.components, &pasted.unresolved);
-        designer.SelectComponent(scheme.Get());
         designer.PasteComponents(pasted);
     });
     while (designer.Undo() != DesignerUndoKind::None) {
