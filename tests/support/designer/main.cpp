@@ -82,8 +82,12 @@ int main(int argc, char** argv) {
     save->setContext(Qt::WindowShortcut);
     QObject::connect(save, &QShortcut::activated, &host, [&] {
         if (file.empty()) return;
+        // Opening a scheme read-only is the window's state, not the scheme's.
+        host.Scheme().SetReadOnly(false);
+        const std::string text = host.Text();
+        host.Scheme().SetReadOnly(readOnly);
         std::ofstream out{file, std::ios::binary | std::ios::trunc};
-        out << host.Text();
+        out << text;
         if (!out) ShowErrorMsg("Не удается сохранить схему"_cp);
     });
     host.setWindowTitle("design_demo");
