@@ -1,0 +1,60 @@
+#include "desktop/workbench/shell/desktop_profiles.h"
+
+namespace velmora {
+namespace {
+
+struct ProfileDefault {
+    std::string_view entry;
+    // "0", "1", or empty where the profile has no entry of its own.
+    std::array<std::string_view, kDesktopProfileCount> values;
+};
+
+constexpr ProfileDefault kDefaults[] = {
+    {"OutputPanel", {"0", "0", "0", "0"}},     {"InspectorPanel", {"0", "0", "0", "1"}},
+    {"ToolboxPanel", {"0", "1", "1", "1"}},    {"IecVarsPanel", {"0", "1", "0", "0"}},
+    {"IecStructPanel", {"0", "1", "0", "0"}},  {"SchemeVarsPanel", {"0", "0", "0", "1"}},
+    {"DebugVarsPanel", {"", "0", "1", ""}},    {"DebugServicePanel", {"", "0", "1", ""}},
+    {"CompileToolbar", {"", "1", "1", ""}},    {"DebugToolbar", {"", "1", "1", ""}},
+    {"FlipRotateToolbar", {"", "0", "", "1"}}, {"LayoutToolbar", {"", "0", "", "1"}},
+};
+
+constexpr std::array<std::string_view, kDesktopProfileCount> kNames = {"Explorer", "IecEditor", "IecDebug",
+                                                                       "SchemeEditor"};
+
+}  // namespace
+
+DesktopProfile ProfileOfDesktopKind(int desktopKind) {
+    switch (desktopKind) {
+        case 1:
+        case 3: return DesktopProfile::IecEditor;
+        case 2:
+        case 4: return DesktopProfile::IecDebug;
+        case 5: return DesktopProfile::SchemeEditor;
+        default: return DesktopProfile::Explorer;
+    }
+}
+
+std::string_view ProfileName(DesktopProfile profile) {
+    return kNames[static_cast<std::size_t>(profile)];
+}
+
+void TDesktopProfiles::AddDefaults() {
+    for (std::size_t index = 0; index < kDesktopProfileCount; ++index) {
+        TStringList& list = lists_[index];
+        for (const ProfileDefault& row : kDefaults) {
+            if (!row.values[index].empty() && list.IndexOfName(row.entry) < 0) {
+                list.SetValue(row.entry, row.values[index]);
+            }
+        }
+    }
+}
+
+bool TDesktopProfiles::IsVisible(DesktopProfile profile, std::string_view entry) const {
+    return Of(profile).Value(entry) == "1";
+}
+
+void TDesktopProfiles::SetVisible(DesktopProfile profile, std::string_view entry, bool visible) {
+    Of(profile).SetValue(entry, visible ? "1" : "0");
+}
+
+}  // namespace velmora

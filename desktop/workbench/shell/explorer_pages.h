@@ -1,0 +1,78 @@
+// Which page of the explorer notebook shows the first navigator's current item: the children as a list, or the grid
+// of the project table that the item stands for. The items tell what they are through IExplorerItem.
+#pragma once
+
+#include <cstdint>
+
+namespace velmora {
+
+enum class ExplorerItemKind {
+    Other,
+    MediaList,
+    Media,
+    UserList,
+    User,
+    GroupList,
+    Group,
+    AggrList,
+    Aggr,
+    PointsFolder,
+    PointList,
+    Point,
+    ProgramList,
+    Program,
+    SchemeList,
+    Scheme,
+    NodeList,
+    DeviceList,
+    Device,
+    TaskList,
+    ArchiveList,
+    Archive,
+    EventsFolder,
+    EventList,
+    Event,
+};
+
+struct ExplorerItemInfo {
+    ExplorerItemKind kind = ExplorerItemKind::Other;
+    std::int32_t mediaKind = 0;    // 1 images, 2 sounds
+    std::int32_t schemeKind = 0;   // 1 templates
+    std::int32_t deviceLevel = 0;  // 1 the node's own devices, 2 those below them
+    bool underNode = false;        // the item lies below a node
+};
+
+// The project tree's items implement it; any other item shows the list page.
+class IExplorerItem {
+public:
+    virtual ~IExplorerItem() = default;
+    virtual ExplorerItemInfo GetExplorerInfo() const = 0;
+};
+
+// Page indexes of the explorer notebook.
+enum ExplorerPage : int {
+    kExplorerListPage = 0,
+    kNodesPage,
+    kTasksPage,
+    kDevices1Page,
+    kDevices2Page,
+    kPointsPage,
+    kPrograms1Page,
+    kPrograms2Page,
+    kSchemes1Page,
+    kSchemes2Page,
+    kSchemes3Page,
+    kMedia1Page,
+    kMedia2Page,
+    kAggrsPage,
+    kArchivesPage,
+    kUsersPage,
+    kGroupsPage,
+    kEventsPage,
+    kConditionsPage,
+    kExplorerPageCount
+};
+
+int ExplorerPageOf(const ExplorerItemInfo& item);
+
+}  // namespace velmora

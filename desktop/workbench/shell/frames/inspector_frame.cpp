@@ -1,0 +1,205 @@
+#include "desktop/workbench/shell/frames/inspector_frame.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "platform/components/class_info.h"
+#include "platform/components/component.h"
+#include "platform/controls/control.h"
+#include "platform/os/cp1251.h"
+#include "platform/ui/application.h"
+#include "platform/ui/qt_values.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kDropDownCount = 22;
+constexpr int kItemHeight = 17;
+constexpr std::string_view kNameSeparator = "  ";  // between an entry's name and its class
+
+// The name in bold and the class after it.
+class ObjectEntryDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem look = option;
+        initStyleOption(&look, index);
+        const QString text = look.text;
+        look.text.clear();
+        look.widget->style()->drawControl(QStyle::CE_ItemViewItem, &look, painter, look.widget);
+        const qsizetype split = text.indexOf(ToQt(kNameSeparator));
+        const QString name = split < 0 ? text : text.left(split + 2);
+        QFont bold = look.font;
+        bold.setBold(true);
+        painter->save();
+        painter->setPen(
+            look.palette.color(look.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        QRect place = look.rect.adjusted(1, 0, 0, 0);
+        painter->setFont(bold);
+        painter->drawText(place, Qt::AlignVCenter | Qt::TextSingleLine, name);
+        if (split >= 0) {
+            place.setLeft(place.left() + QFontMetrics{bold}.horizontalAdvance(name));
+            painter->setFont(look.font);
+            painter->drawText(place, Qt::AlignVCenter | Qt::TextSingleLine, text.mid(split + 2));
+        }
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(std::min(QFontMetrics{option.font}.height() + 4, kItemHeight));
+        return size;
+    }
+};
+
+std::string EntryName(const QString& text) {
+    const qsizetype split = text.indexOf(ToQt(kNameSeparator));
+    return FromQt(split < 0 ? text : text.left(split));
+}
+
+}  // namespace
+
+TEmptyTextTree::TEmptyTextTree(std::string_view emptyText, QWidget* parent)
+    : QTreeWidget{parent}, emptyText_{ToQt(emptyText)} {}
+
+void TEmptyTextTree::paintEvent(QPaintEvent* event) {
+    QTreeWidget::paintEvent(event);
+    if (topLevelItemCount() > 0 || emptyText_.isEmpty()) return;
+    QPainter painter{viewport()};
+    painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    painter.drawText(viewport()->rect().adjusted(4, 5, -4, -4), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                     emptyText_);
+}
+
+TfrObjectInspector::TfrObjectInspector(QWidget* parent)
+    : QWidget{parent},
+      objects_{new QComboBox{this}},
+      pages_{new QTabWidget{this}},
+      propertiesPage_{new QWidget},
+      actionsPage_{new QWidget},
+      categories_{new Action{this, "По &категориям"_cp, "По категориям|Группировка свойств по категориям"_cp}},
+      alpha_{new Action{this, "По &алфавиту"_cp, "По алфавиту|Отображение свойств по алфавиту"_cp}},
+      sort_{new Action{this, "&Сортировка"_cp}} {
+    auto* const layout = new QVBoxLayout{this};
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+    objects_->setObjectName("cbObjects");
+    objects_->setMaxVisibleItems(kDropDownCount);
+    objects_->setItemDelegate(new ObjectEntryDelegate{objects_});
+    objects_->addItem("(none)");
+    layout->addWidget(objects_);
+    pages_->setObjectName("PageControl1");
+    layout->addWidget(pages_, 1);
+
+    for (Action* const action : {categories_, alpha_}) action->setCheckable(true);
+    categories_->setChecked(true);
+    categories_->OnExecute = [this] { SetSortMode(kSortByCategories); };
+    alpha_->OnExecute = [this] { SetSortMode(kSortAlphabetically); };
+    sort_->OnExecute = [] {};
+    alpha_->OnUpdate = [this](Action& self) { self.setChecked(GetSortMode() == kSortAlphabetically); };
+    categories_->OnUpdate = [this](Action& self) { self.setChecked(GetSortMode() != kSortAlphabetically); };
+
+    auto* const propertiesLayout = new QVBoxLayout{propertiesPage_};
+    propertiesLayout->setContentsMargins(0, 0, 0, 0);
+    auto* const sortBar = new QToolBar{propertiesPage_};
+    sortBar->setObjectName("TBXToolbar2");
+    sortBar->addAction(categories_);
+    sortBar->addAction(alpha_);
+    propertiesLayout->addWidget(sortBar);
+    auto* const actionsLayout = new QVBoxLayout{actionsPage_};
+    actionsLayout->setContentsMargins(0, 0, 0, 0);
+    auto* const actionBar = new QToolBar{actionsPage_};
+    actionBar->setObjectName("TBXToolbar1");
+    actionsLayout->addWidget(actionBar);
+    pages_->addTab(propertiesPage_, ToQt("Свойства"_cp));
+    pages_->addTab(actionsPage_, ToQt("Действия"_cp));
+
+    Connect(objects_, &QComboBox::activated, this, [this] {
+        if (!syncing_) ObjectChosen();
+    });
+}
+
+TfrObjectInspector::~TfrObjectInspector() = default;
+
+void TfrObjectInspector::DoGetObjects(TObjectList& list) {
+    if (OnGetObjects) OnGetObjects(*this, list);
+}
+
+void TfrObjectInspector::DoGetSelection(TObjectList& list) {
+    if (OnGetSelection) OnGetSelection(*this, list);
+}
+
+void TfrObjectInspector::SyncObjectCombo(const TObjectList& list) {
+    const bool before = std::exchange(syncing_, true);
+    try {
+        int wanted = -1;
+        if (list.size() == 1) {
+            if (const auto* const component = dynamic_cast<const TComponent*>(list.front())) {
+                const std::string name = ToLower(component->Name());
+                for (int index = 0; index < objects_->count(); ++index) {
+                    if (ToLower(EntryName(objects_->itemText(index))) == name) {
+                        wanted = index;
+                        break;
+                    }
+                }
+            }
+        }
+        if (objects_->currentIndex() != wanted) objects_->setCurrentIndex(wanted);
+    } catch (...) {
+        syncing_ = before;
+        throw;
+    }
+    syncing_ = before;
+}
+
+void TfrObjectInspector::ObjectChosen() {
+    selection_.clear();
+    try {
+        SetSelection(selection_);
+        const int index = objects_->currentIndex();
+        if (index >= 0) {
+            auto* const object = static_cast<TObject*>(objects_->itemData(index).value<void*>());
+            if (auto* const control = dynamic_cast<TControl*>(object)) control->Show();
+            if (object != nullptr) selection_.push_back(object);
+        }
+        SetSelection(selection_);
+        ShowObjects(selection_, true);
+        SelectionChanged();
+    } catch (...) {
+        selection_.clear();
+        throw;
+    }
+    selection_.clear();
+}
+
+void TfrObjectInspector::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu;
+    QMenu* const sort = menu.addMenu(sort_->text());
+    sort->menuAction()->setEnabled(sort_->isEnabled());
+    sort->addAction(categories_);
+    sort->addAction(alpha_);
+    UpdateAllActions();
+    menu.exec(event->globalPos());
+}
+
+TfrObjectInspectorNone::TfrObjectInspectorNone(QWidget* parent)
+    : TfrObjectInspector{parent}, properties_{new TEmptyTextTree{"Нет свойств для отображения"_cp}} {
+    setObjectName("NoInspector");
+    properties_->setHeaderHidden(true);
+    properties_->setColumnCount(0);
+    properties_->setEnabled(false);
+    PropertiesPage().layout()->addWidget(properties_);
+    cbObjects().setEnabled(false);
+    for (Action* const action : {&aProps_Categories(), &aProps_Alpha()}) {
+        action->OnUpdate = [](Action& self) { self.setEnabled(false); };
+        action->setEnabled(false);
+    }
+    PageControl().setTabVisible(1, false);
+}
+
+}  // namespace velmora

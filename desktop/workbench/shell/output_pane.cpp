@@ -1,0 +1,91 @@
+#include "desktop/workbench/shell/output_pane.h"
+
+#include <QKeyEvent>
+#include <QTextBlock>
+
+#include "platform/base/strings.h"
+#include "platform/ui/qt_values.h"
+
+namespace velmora {
+namespace {
+
+OutputPaneHost& Host() {
+    static OutputPaneHost host;
+    return host;
+}
+
+constexpr int kShownLevels = 7;  // information and more severe
+
+}  // namespace
+
+TOutputFrame::TOutputFrame(QWidget* parent) : QPlainTextEdit{parent} {
+    setObjectName("OutputMemo");
+    setReadOnly(true);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
+void TOutputFrame::Clear() {
+    sources_.clear();
+    clear();
+    repaint();
+}
+
+int TOutputFrame::Add(std::string_view text, std::unique_ptr<TOutputSource> source) {
+    sources_.push_back(std::move(source));
+    appendPlainText(ToQt(text));
+    return Count() - 1;
+}
+
+std::string TOutputFrame::Line(int index) const {
+    return FromQt(document()->findBlockByNumber(index).text());
+}
+
+void TOutputFrame::ShowSource(int line) {
+    if (line < 0 || line >= Count() || sources_[line] == nullptr) return;
+    try {
+        sources_[line]->Show();
+    } catch (...) {  // a line whose place has gone shows nothing
+    }
+}
+
+void TOutputFrame::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        ShowSource(textCursor().blockNumber());
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void TOutputFrame::mouseDoubleClickEvent(QMouseEvent* event) {
+    ShowSource(cursorForPosition(event->position().toPoint()).blockNumber());
+}
+
+void SetOutputPaneHost(OutputPaneHost host) {
+    Host() = std::move(host);
+}
+
+bool OutputShow(bool clear) {
+    if (clear) OutputClear();
+    return Host().show ? Host().show() : false;
+}
+
+void OutputClear() {
+    if (Host().frame != nullptr) Host().frame->Clear();
+}
+
+int OutputAdd(std::string_view text) {
+    return OutputAddSource(text, nullptr);
+}
+
+int OutputAddSource(std::string_view text, std::unique_ptr<TOutputSource> source) {
+    return Host().frame != nullptr ? Host().frame->Add(text, std::move(source)) : -1;
+}
+
+int VmLogCallback(int level, std::string_view text) {
+    OutputAdd(ReplaceLineBreaks(text));
+    if (level <= kShownLevels) OutputShow(false);
+    return 0;
+}
+
+}  // namespace velmora

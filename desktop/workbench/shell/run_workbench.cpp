@@ -1,0 +1,100 @@
+// The program block of the workbench from its windows on, in the order of the units it starts: the display check, the
+// registrations that the designers, reports and the virtual machine's log need, then the main window and its loop.
+#include <QGuiApplication>
+#include <cstdio>
+
+#include "desktop/common/application/desktop_application.h"
+#include "desktop/common/reports/export_filters.h"
+#include "desktop/designer/model/notify_center.h"
+#include "desktop/mimic/controls/control_classes.h"
+#include "desktop/mimic/indicators/indicator_classes.h"
+#include "desktop/mimic/ranges/range_classes.h"
+#include "desktop/mimic/registry/scheme_classes.h"
+#include "desktop/mimic/shapes/shape_classes.h"
+#include "desktop/mimic/tanks/tank_classes.h"
+#include "desktop/mimic/views/view_classes.h"
+#include "desktop/workbench/shell/main_form.h"
+#include "desktop/workbench/shell/output_pane.h"
+#include "desktop/workbench/startup_values.h"
+#include "platform/base/exception_handler.h"
+#include "platform/controls/services/message_box.h"
+#include "platform/os/cp1251.h"
+#include "platform/os/export.h"
+#include "platform/ui/actions.h"
+#include "platform/ui/display_check.h"
+#include "platform/ui/qt_values.h"
+#include "runtime/plcvm/lib/log_hooks.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::string_view kTitle = "Среда разработки"_cp;
+
+void RegisterReportFilters() {
+    const struct {
+        const char* extension;
+        std::string_view description;
+        TtrFilterFactory filter;
+    } kFilters[] = {
+        {"txt", "Текст (разделитель - табуляция)"_cp, FilterOf<TtrTXTExportFilter>()},
+        {"csv", "Текст (разделитель - запятая)"_cp, FilterOf<TtrCSVExportFilter>()},
+        {"xlsx", "Книги Excel"_cp, FilterOf<TtrXLSExportFilter>()},
+        {"xls", "Книги Excel 97-2003"_cp, FilterOf<TtrXLSExportFilter>()},
+        {"docx", "Документ Word"_cp, FilterOf<TtrDOCExportFilter>()},
+        {"doc", "Документ Word 97-2003"_cp, FilterOf<TtrDOCExportFilter>()},
+        {"htm", "Web-страница"_cp, FilterOf<TtrHTMLExportFilter>()},
+        {"html", "Web-страница"_cp, FilterOf<TtrHTMLExportFilter>()},
+        {"xml", "Файл XML"_cp, FilterOf<TtrXMLExportFilter>()},
+        {"pdf", "Файл Adobe PDF"_cp, FilterOf<TtrPDFExportFilter>()},
+    };
+    for (const auto& filter : kFilters)
+        RegisterExportFilter(filter.extension, std::string{filter.description}, filter.filter);
+}
+
+void RegisterElementClasses() {
+    RegisterSchemeClasses();
+    RegisterShapeClasses();
+    RegisterControlClasses();
+    RegisterIndicatorClasses();
+    RegisterTankClasses();
+    RegisterRangeClasses();
+    RegisterViewClasses();
+}
+
+}  // namespace
+
+int RunWorkbench(int argc, char** argv, const WorkbenchStartupValues& values) {
+    SetStartupValues(values);
+    if (!DisplayAnswers()) {
+        std::fprintf(stderr, "workbench: %s\n",
+                     ToUtf8("Нет дисплея для окон среды разработки: программа завершена"_cp).c_str());
+        return 1;
+    }
+    DesktopApplication application{argc, argv, std::string{kTitle}};
+    SetApplicationTitle(std::string{kTitle} + " " + "Велмора-САУ"_cp);
+    try {
+        RegisterElementClasses();
+        RegisterReportFilters();
+        VmSetLogProc(VmLogCallback);
+        int result = 0;
+        {
+            TMainForm window{{.licenseFile = values.installationDir / "license.rtf"}};
+            SetMainForm(&window);
+            window.show();
+            result = QApplication::exec();
+            SetMainForm(nullptr);
+        }
+        VmSetLogProc(nullptr);
+        return result;
+    } catch (const std::exception& error) {
+        VmSetLogProc(nullptr);
+        HandleException(error);
+        return 1;
+    }
+}
+
+}  // namespace velmora
+
+extern "C" VELMORA_API int RunWorkbenchWindows(int argc, char** argv, const velmora::WorkbenchStartupValues* values) {
+    return velmora::RunWorkbench(argc, argv, *values);
+}

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+
+#include "desktop/common/forms/form_placement.h"
+#include "desktop/workbench/shell/editor_interfaces.h"
+#include "desktop/workbench/shell/editor_tab.h"
+#include "desktop/workbench/shell/main_form.h"
+#include "desktop/workbench/shell/output_pane.h"
+#include "platform/base/ini_file.h"
+#include "platform/os/settings_store.h"
+#include "platform/ui/testing/ui_test_bed.h"
+
+namespace velmora {
+namespace {
+
+// An editor that wants a desktop kind, and may refuse to close.
+class FakeEditor : public QWidget, public IVelEditorContext, public IVelEditorCloseQuery {
+public:
+    explicit FakeEditor(std::int32_t desktopKind) : desktopKind_{desktopKind} {}
+    bool refuse = false;
+    int asked = 0;
+
+    std::int32_t GetInspectorKind() override { return desktopKind_ == 5 ? 3 : 0; }
+    std::int32_t GetPaletteKind() override { return 0; }
+    std::int32_t GetDesktopKind() override { return desktopKind_; }
+    bool CanClose() override {
+        ++asked;
+        return !refuse;
+    }
+
+private:
+    std::int32_t desktopKind_;
+};
+
+class MainForm : public testing::Test, public UiTestBed {
+protected:
+    std::unique_ptr<TMainForm> MakeWindow() {
+        auto window = std::make_unique<TMainForm>(MainFormPaths{});
+        Show(*window);
+        ProcessEvents();
+        return window;
+    }
+
+    static FakeEditor& OpenEditor(TMainForm& window, const std::string& caption, std::int32_t kind) {
+        TVelTabSheet& tab = window.FindOrCreateEditorTab(
+            {.editorType = kSchemeEditorType, .serverName = "127.0.0.1", .projectGuid = "{G}", .caption = caption});
+        auto* const editor = new FakeEditor{kind};
+        tab.SetEditor(editor);
+        return *editor;
+    }
+
+    static bool Shown(TMainForm& window, std::string_view name) {
+        if (QDockWidget* const panel = window.Panel(name)) return !panel->isHidden();
+        return !window.Toolbar(name)->isHidden();
+    }
+
+    static SettingsKey Store() { return SettingsKey{SettingsRoot::User, kWorkbenchSettingsKey}; }
+};
+
+TEST_F(MainForm, PanelsFollowTheProfileOfTheActiveEditor) {
+    auto window = MakeWindow();
+    EXPECT_TRUE(Shown(*window, "ProjectPanel1"));
+    EXPECT_FALSE(Shown(*window, "ProjectPanel2"));
+    EXPECT_FALSE(Shown(*window, "InspectorPanel"));
+    EXPECT_FALSE(Shown(*window, "OutputPanel"));
+
+    OpenEditor(*window, "Scheme", 5);
+    window->PageControl().setCurrentIndex(1);
+    ProcessEvents();
+    EXPECT_EQ(window->CurrentProfile(), DesktopProfile::SchemeEditor);
+    EXPECT_TRUE(Shown(*window, "InspectorPanel"));
+    EXPECT_TRUE(Shown(*window, "LayoutToolbar"));
+    EXPECT_FALSE(Shown(*window, "DebugToolbar"));
+    EXPECT_EQ(window->InspectorBook().currentIndex(), 2);
+    EXPECT_EQ(window->ToolboxBook().currentIndex(), 2);
+
+    // What the user hides goes into the profile of the moment, and comes back with it.
+    window->FindAction("ViewSchemeVars1")->trigger();
+    window->PageControl().setCurrentIndex(0);
+    ProcessEvents();
+    EXPECT_EQ(window->CurrentProfile(), DesktopProfile::Explorer);
+    EXPECT_FALSE(Shown(*window, "InspectorPanel"));
+    EXPECT_FALSE(Shown(*window, "LayoutToolbar"));
+    window->PageControl().setCurrentIndex(1);
+    ProcessEvents();
+    EXPECT_FALSE(Shown(*window, "SchemeVarsPanel"));
+    EXPECT_EQ(window->Profiles().Of(DesktopProfile::SchemeEditor).Value("SchemeVarsPanel"), "0");
+}
+
+TEST_F(MainForm, ClosingTabsAsksEachEditorAndStopsAtARefusal) {
+    auto window = MakeWindow();
+    QTabWidget& tabs = window->PageControl();
+    OpenEditor(*window, "A", 0);
+    FakeEditor& b = OpenEditor(*window, "B", 0);
+    OpenEditor(*window, "C", 0);
+    OpenEditor(*window, "D", 0);
+    // The caption of an unsaved editor ends with "*" and still finds its tab.
+    window->EditorTab(2)->SetCaption("B*");
+    EXPECT_EQ(&window->FindOrCreateEditorTab({kSchemeEditorType, "127.0.0.1", "{G}", "B"}), window->EditorTab(2));
+    EXPECT_EQ(window->FindEditorTab({kSchemeEditorType, "127.0.0.1", "{other}", "B"}), nullptr);
+    EXPECT_EQ(tabs.count(), 5);
+
+    tabs.setCurrentIndex(4);
+    EXPECT_TRUE(window->CloseTab(4));  // the new last one takes over
+    EXPECT_EQ(tabs.currentIndex(), 3);
+    tabs.setCurrentIndex(2);
+    b.refuse = true;
+    window->CloseAllTabs();  // C goes, B refuses, A stays behind it
+    EXPECT_EQ(tabs.count(), 3);
+    EXPECT_EQ(b.asked, 1);
+    EXPECT_EQ(tabs.currentIndex(), 2);
+
+    b.refuse = false;
+    tabs.setCurrentIndex(1);
+    window->CloseTab(1);  // the tab that moved into place becomes active
+    EXPECT_EQ(tabs.currentIndex(), 1);
+    EXPECT_EQ(window->EditorTab(1)->GetCaption(), "B*");
+}
+
+TEST_F(MainForm, F6AndAMiddleClickWorkTheTabs) {
+    auto window = MakeWindow();
+    QTabWidget& tabs = window->PageControl();
+    OpenEditor(*window, "A", 0);
+    OpenEditor(*window, "B", 0);
+    tabs.setCurrentIndex(0);
+    tabs.setFocus();
+    PressKey(TKey::F6);
+    EXPECT_EQ(tabs.currentIndex(), 1);
+    PressKey(TKey::F6, TShiftState{TShift::ssShift});
+    PressKey(TKey::F6, TShiftState{TShift::ssShift});
+    EXPECT_EQ(tabs.currentIndex(), 2);
+
+    QTabBar* const bar = tabs.tabBar();
+    const QPoint middle = bar->tabRect(1).center();
+    QMouseEvent press{QEvent::MouseButtonPress, middle,           bar->mapToGlobal(middle),
+                      Qt::MiddleButton,         Qt::MiddleButton, Qt::NoModifier};
+    QApplication::sendEvent(bar, &press);
+    ProcessEvents();
+    EXPECT_EQ(tabs.count(), 2);
+    EXPECT_EQ(window->EditorTab(1)->GetCaption(), "B");
+}
+
+TEST_F(MainForm, LayoutAndProfilesComeBackAfterARestartUnlessToolbarsAreReset) {
+    {
+        auto window = MakeWindow();
+        window->SetPanelVisible("ProjectPanel2", true);
+        window->Toolbar("ProjectToolbar")->hide();
+        window->Frame().statusBar()->hide();
+        window->Placement().Save();
+    }
+    TSettingsIniFile settings{Store()};
+    EXPECT_EQ(settings.ReadInteger({}, "StatusBar", 1), 0);
+    TStringList explorer;
+    explorer.SetCommaText(settings.ReadString("Desktop", "Explorer"));
+    EXPECT_EQ(explorer.Value("InspectorPanel"), "0");
+    EXPECT_FALSE(settings.ReadString({}, "ToolbarLayout").empty());
+    {
+        auto window = MakeWindow();
+        EXPECT_TRUE(Shown(*window, "ProjectPanel2"));
+        EXPECT_FALSE(Shown(*window, "ProjectToolbar"));
+        EXPECT_TRUE(window->Frame().statusBar()->isHidden());
+    }
+
+    settings.WriteBool({}, "ResetToolbars", true);
+    settings.WriteInteger({}, "MaxRecentMenuItems", 20);
+    Store().Write("ExpertMode", std::string{"1"});  // as another tool may store it
+    {
+        auto window = MakeWindow();
+        EXPECT_FALSE(Shown(*window, "ProjectPanel2"));
+        EXPECT_TRUE(Shown(*window, "ProjectToolbar"));
+        EXPECT_FALSE(window->Frame().statusBar()->isHidden());
+        EXPECT_EQ(window->Navigator().RootType(), TRootType::rtExpert);
+        window->Placement().Save();
+    }
+    EXPECT_EQ(settings.ReadInteger({}, "MaxRecentMenuItems", 0), 9);
+    EXPECT_TRUE(settings.ReadBool({}, "ResetToolbars", false));  // written back as it was
+}
+
+TEST_F(MainForm, SelectionChangesWithinTheDelayRefreshOnce) {
+    auto window = MakeWindow();
+    const int before = window->RefreshCount();
+    window->ArmRefresh();
+    window->ArmRefresh();
+    EXPECT_TRUE(window->RefreshPending());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !window->RefreshPending(); }));
+    EXPECT_EQ(window->RefreshCount(), before + 1);
+}
+
+TEST_F(MainForm, OutputPaneTakesTheMachinesLogAndShowsItOnlyForImportantLines) {
+    auto window = MakeWindow();
+    VmLogCallback(10, "detail");
+    EXPECT_TRUE(window->Panel("OutputPanel")->isHidden());
+    VmLogCallback(4, "two\r\n\r\nwords");
+    EXPECT_FALSE(window->Panel("OutputPanel")->isHidden());
+    EXPECT_EQ(window->Output().Line(1), "two words");
+    EXPECT_TRUE(OutputShow(true));  // visible already, and now empty
+    EXPECT_EQ(window->Output().Count(), 0);
+}
+
+}  // namespace
+}  // namespace velmora
