@@ -42,6 +42,37 @@ TEST_F(Session, VersionsAreCheckedInTheSessionsOwnWords) {
     EXPECT_THAT(RefusalOf([&] { module.ConnectServer(); }), testing::StartsWith("Cервер проектов не установлен"_cp));
 }
 
+TEST_F(Session, EachDataSetAsksForTheVersionItNeeds) {
+    project.Database().SetVersion("DATABASE", "4.0.24");
+    EXPECT_EQ(RefusalOf([&] { module.DataSet("CFG_AGGRS").Open(); }),
+              "База данных проекта имеет устаревшую версию (версия проекта 4.0.24, требуется версия 4.0.25 или "
+              "выше)"_cp);
+    EXPECT_FALSE(module.DataSet("CFG_AGGRS").Active());
+    module.DataSet("CFG_POINTS").Open();
+}
+
+TEST_F(Session, NoticesOfOtherProjectsChangeNothingAndADisconnectIsToldTwice) {
+    module.OpenProject();
+    module.ConfigChanged = false;
+    module.Callback().DispatchCallback({.senderId = 77, .msg = CM_TABLE_CHANGE, .sParam = CreateGUIDText()});
+    EXPECT_FALSE(module.ConfigChanged || module.ChangedByOthers);
+    module.Callback().DispatchCallback({.senderId = module.ClientID, .msg = CM_TABLE_CHANGE, .sParam = project.Guid()});
+    EXPECT_TRUE(module.ConfigChanged);
+    EXPECT_FALSE(module.ChangedByOthers);
+    module.Callback().DispatchCallback({.msg = CM_CONFIG_APPLY, .sParam = project.Guid()});
+    EXPECT_FALSE(module.ConfigChanged);
+
+    std::vector<int> disconnects;
+    TVelCallbackLink link;
+    link.OnCallback = [&](auto&, const TVelCallbackMessage& message) {
+        if (message.msg == kModuleDisconnectedCode) disconnects.push_back(message.wParam);
+    };
+    module.Callback().AddLink(link);
+    module.Disconnect(true);
+    module.Callback().RemoveLink(link);
+    EXPECT_THAT(disconnects, ElementsAre(0, 1));
+}
+
 TEST_F(Session, AnotherClientsApplyAndTheClientListReachTheModule) {
     TVelServerModule other;
     other.SetServerName("");
