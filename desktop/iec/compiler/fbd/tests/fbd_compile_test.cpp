@@ -267,6 +267,47 @@ TEST_F(FbdMessages, ALineJoinsACrossingThatItPassesAndNotOneThatItOnlyEndsNear) 
     }
 }
 
+// The body of a function or a block drawn: inputs, outputs and locals are the unit's own, and a function may not
+// reach the program's variables.
+TEST_F(FbdMessages, FunctionsAndBlocksMayBeDiagramsOfTheirOwn) {
+    UnitBuilder twice = program_.AddFunction("Twice", "INT");
+    twice.Input("X", "INT");
+    DiagramBuilder f{program_.Program(), &twice.Unit()};
+    auto& add = f.Function("ADD_INT", {1, 0});
+    f.Wire(f.Var("X", {0, 0}), 1, add, 1);
+    f.Wire(f.Var("X", {0, 1}), 1, add, 2);
+    f.Wire(add, 1, f.Var("Result", {2, 0}), 1);
+    twice.Diagram(f.Text());
+
+    UnitBuilder tally = program_.AddBlock("Tally");
+    tally.Input("IN", "INT").Output("TOTAL", "INT").Var("kept", "INT");
+    DiagramBuilder b{program_.Program(), &tally.Unit()};
+    auto& sum = b.Function("ADD_INT", {1, 0});
+    b.Wire(b.Var("kept", {0, 0}), 1, sum, 1);
+    b.Wire(b.Var("IN", {0, 1}), 1, sum, 2);
+    auto& store = b.Function("MOVE_INT", {3, 0});
+    b.Wire(sum, 1, b.Var("kept", {2, 0}), 1);
+    b.Wire(b.Var("kept", {2, 1}), 1, store, 1);
+    b.Wire(store, 1, b.Var("TOTAL", {4, 0}), 1);
+    tally.Diagram(b.Text());
+
+    program_.Main().Var("counter", "Tally").Body("sum := Twice(a); counter(IN := a, TOTAL => b);");
+    RunningProgram running{program_.Compile()};
+    running.Set<std::int16_t>("a", 7);
+    running.Run();
+    running.Run();
+    EXPECT_EQ(running.Get<std::int16_t>("sum"), 14);
+    EXPECT_EQ(running.Get<std::int16_t>("b"), 14) << "the block kept its sum between the cycles";
+
+    DiagramBuilder wrong{program_.Program(), &twice.Unit()};
+    auto& reach = wrong.Function("ADD_INT", {1, 0});
+    wrong.Wire(wrong.Var("a", {0, 0}), 1, reach, 1);
+    wrong.Wire(wrong.Var("X", {0, 1}), 1, reach, 2);
+    wrong.Wire(reach, 1, wrong.Var("Result", {2, 0}), 1);
+    twice.Diagram(wrong.Text());
+    EXPECT_THAT(FailedMessages(program_), Contains("FbdVar2: Функции не могут обращаться к глобальным переменным"_cp));
+}
+
 TEST_F(FbdMessages, TheZoomAtSavingChangesNothingThatRuns) {
     DiagramBuilder d{program_.Program()};
     auto& low = d.Function("ADD_INT", {1, 0});
