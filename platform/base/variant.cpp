@@ -29,8 +29,8 @@ constexpr std::array<TypeEntry, std::variant_size_v<Variant::Storage>> kTypes{{
     {VarType::Currency, "Currency"}, {VarType::Date, "Date"},       {VarType::String, "String"},
     {VarType::Error, "Error"},       {VarType::Boolean, "Boolean"}, {VarType::Int8, "Int8"},
     {VarType::UInt8, "UInt8"},       {VarType::UInt16, "UInt16"},   {VarType::UInt32, "UInt32"},
-    {VarType::Int64, "Int64"},       {VarType::UInt64, "UInt64"},   {VarType::Array, "Array"},
-    {VarType::Bytes, "Bytes"},
+    {VarType::Int64, "Int64"},       {VarType::UInt64, "UInt64"},   {VarType::Int, "Int"},
+    {VarType::UInt, "UInt"},         {VarType::Array, "Array"},     {VarType::Bytes, "Bytes"},
 }};
 
 constexpr int kSingleDigits = 7;
@@ -68,6 +68,7 @@ Number ToNumber(const Variant& value, VarType target) {
             if constexpr (std::is_arithmetic_v<T>) return static_cast<Number>(held);
             if constexpr (std::is_same_v<T, VarDate>) return held.days;
             if constexpr (std::is_same_v<T, VarError>) return held.code;
+            if constexpr (std::is_same_v<T, VarInt> || std::is_same_v<T, VarUInt>) return held.value;
             if constexpr (std::is_same_v<T, VarCurrency>) return static_cast<Number>(held.scaled) / T::kScale;
             if constexpr (std::is_same_v<T, std::string>) return ParseNumber(held);
             return std::nullopt;
@@ -106,7 +107,12 @@ VarType Variant::Type() const {
 }
 
 bool Variant::IsInteger() const {
-    return std::visit([]<class T>(const T&) { return std::is_integral_v<T> && !std::is_same_v<T, bool>; }, value_);
+    return std::visit(
+        []<class T>(const T&) {
+            return (std::is_integral_v<T> && !std::is_same_v<T, bool>) || std::is_same_v<T, VarInt> ||
+                   std::is_same_v<T, VarUInt>;
+        },
+        value_);
 }
 
 bool Variant::IsNumber() const {
@@ -182,6 +188,8 @@ Variant Variant::ConvertedTo(VarType type) const {
         case VarType::UInt16: return ToInteger<std::uint16_t>(*this, type);
         case VarType::UInt32: return ToInteger<std::uint32_t>(*this, type);
         case VarType::UInt64: return ToInteger<std::uint64_t>(*this, type);
+        case VarType::Int: return VarInt{ToInteger<std::int32_t>(*this, type)};
+        case VarType::UInt: return VarUInt{ToInteger<std::uint32_t>(*this, type)};
         case VarType::Single: return ToSingle(*this);
         case VarType::Double: return AsDouble();
         case VarType::Currency: return VarCurrency{ToInteger<std::int64_t>(*this, type, VarCurrency::kScale)};

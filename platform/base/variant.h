@@ -38,6 +38,8 @@ enum class VarType : std::uint16_t {
     UInt32 = 19,
     Int64 = 20,
     UInt64 = 21,
+    Int = 22,  // the machine's int, which travels apart from Int32 so that a peer gets back the type it gave
+    UInt = 23,
     Array = 0x200C,  // of variants
     Bytes = 0x2011,
 };
@@ -57,6 +59,16 @@ struct VarDate {
     bool operator==(const VarDate&) const = default;
 };
 
+struct VarInt {
+    std::int32_t value = 0;
+    bool operator==(const VarInt&) const = default;
+};
+
+struct VarUInt {
+    std::uint32_t value = 0;
+    bool operator==(const VarUInt&) const = default;
+};
+
 struct VarError {
     std::int32_t code = 0;
     bool operator==(const VarError&) const = default;
@@ -70,7 +82,7 @@ class Variant {
 public:
     using Storage = std::variant<std::monostate, VarNull, std::int16_t, std::int32_t, float, double, VarCurrency,
                                  VarDate, std::string, VarError, bool, std::int8_t, std::uint8_t, std::uint16_t,
-                                 std::uint32_t, std::int64_t, std::uint64_t, VarArray, VarBytes>;
+                                 std::uint32_t, std::int64_t, std::uint64_t, VarInt, VarUInt, VarArray, VarBytes>;
 
     Variant() = default;
     Variant(const char* text) : value_{std::string{text}} {}
@@ -80,6 +92,8 @@ public:
     Variant(VarCurrency value) : value_{value} {}
     Variant(VarDate value) : value_{value} {}
     Variant(VarError value) : value_{value} {}
+    Variant(VarInt value) : value_{value} {}
+    Variant(VarUInt value) : value_{value} {}
     Variant(VarBytes bytes) : value_{std::move(bytes)} {}
     Variant(VarArray items) : value_{std::move(items)} {}
     template <class T>

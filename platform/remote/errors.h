@@ -13,6 +13,7 @@ inline constexpr auto kRemoteUnexpected = static_cast<std::int32_t>(0x8000FFFF);
 inline constexpr auto kRemoteNoInterface = static_cast<std::int32_t>(0x80004002);
 inline constexpr auto kRemoteMemberNotFound = static_cast<std::int32_t>(0x80020003);
 inline constexpr auto kRemoteClassNotAvailable = static_cast<std::int32_t>(0x80040111);
+inline constexpr auto kRemoteDisconnected = static_cast<std::int32_t>(0x80010108);
 
 class ERemoteError : public Exception {
 public:

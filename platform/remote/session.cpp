@@ -12,8 +12,8 @@ Message MakeErrorAnswer(ErrorKind kind, std::int32_t code, std::string_view text
     return answer;
 }
 
-PreparedCall Refusal(const char* text) {
-    return [text](WireWriter&) { throw ERemoteError(text, kRemoteMemberNotFound); };
+PreparedCall Refusal(const char* text, std::int32_t code = kRemoteMemberNotFound) {
+    return [text, code](WireWriter&) { throw ERemoteError(text, code); };
 }
 
 }  // namespace
@@ -75,10 +75,17 @@ std::shared_ptr<RemoteObject> Session::ReadReference(WireReader& in, const Inter
 
 PreparedCall Session::PrepareCall(const Message& message) {
     WireReader in{message.body, *this};
-    const Export target = FindExport(in.Get<ObjectId>());
+    const auto id = in.Get<ObjectId>();
+    const Export target = FindExport(id);
     const auto member = in.Get<MemberId>();
     if (!in.Ok()) throw EInvalidPacket{};
     if (!target.object) return Refusal("The object has been released");
+    if (target.object->IsDisconnected()) {
+        std::unique_lock lock{mutex_};
+        const auto released = exports_.extract(id);
+        lock.unlock();
+        return Refusal("The object invoked has disconnected from its clients", kRemoteDisconnected);
+    }
     PreparedCall call = target.interface->prepareCall(*target.object, member, in);
     if (!call) return Refusal("Member not found");
     return [object = target.object, call = std::move(call)](WireWriter& result) { call(result); };

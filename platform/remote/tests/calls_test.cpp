@@ -22,6 +22,7 @@ public:
     static const InterfaceInfo& Interface();
 
     virtual Variant Echo(const Variant& value) = 0;
+    virtual std::u16string EchoText(const std::u16string& text) = 0;
     virtual void Swap(std::string& text, Out<std::optional<std::vector<double>>> numbers) = 0;
     virtual void Fail(int how) = 0;
     virtual std::shared_ptr<IProbe> Child() = 0;
@@ -29,14 +30,17 @@ public:
     virtual void TellBack(const std::shared_ptr<IProbe>& listener, int count) = 0;
     virtual void Hear(int number) = 0;
     virtual void Hang() = 0;
+    virtual void DisconnectSelf() = 0;
 };
 
 using Methods = MethodList<Method<1, &IProbe::Echo>, Method<2, &IProbe::Swap>, Method<3, &IProbe::Fail>,
                            Method<4, &IProbe::Child>, Method<5, &IProbe::IsSelf>, Method<6, &IProbe::TellBack>,
-                           Method<7, &IProbe::Hear, CallStyle::Notice>, Method<8, &IProbe::Hang, CallStyle::Long>>;
+                           Method<7, &IProbe::Hear, CallStyle::Notice>, Method<8, &IProbe::Hang, CallStyle::Long>,
+                           Method<9, &IProbe::EchoText>, Method<10, &IProbe::DisconnectSelf>>;
 
 class ProbeProxy final : public Proxy<IProbe, Methods> {
     Variant Echo(const Variant& value) override { return Call<&IProbe::Echo>(value); }
+    std::u16string EchoText(const std::u16string& text) override { return Call<&IProbe::EchoText>(text); }
     void Swap(std::string& text, Out<std::optional<std::vector<double>>> numbers) override {
         Call<&IProbe::Swap>(text, numbers);
     }
@@ -48,6 +52,7 @@ class ProbeProxy final : public Proxy<IProbe, Methods> {
     }
     void Hear(int number) override { Call<&IProbe::Hear>(number); }
     void Hang() override { Call<&IProbe::Hang>(); }
+    void DisconnectSelf() override { Call<&IProbe::DisconnectSelf>(); }
 };
 
 const InterfaceInfo& IProbe::Interface() {
@@ -66,6 +71,7 @@ public:
     ~Probe() override { --world_.probes; }
 
     Variant Echo(const Variant& value) override { return value; }
+    std::u16string EchoText(const std::u16string& text) override { return text + u"\u0436"; }
     void Swap(std::string& text, Out<std::optional<std::vector<double>>> numbers) override {
         text += numbers->has_value() ? " leaked" : " back";
         numbers = std::vector{0.5, -2.0};
@@ -85,6 +91,8 @@ public:
         world_.hanging.Set();
         WaitAny({world_.released.Fd()}, kPatience);
     }
+
+    void DisconnectSelf() override { Disconnect(*this); }
 
     std::vector<int> heard;
 
@@ -144,9 +152,12 @@ TEST_F(Calls, ValuesTravelInTheirDirections) {
                                         19U,
                                         std::int64_t{-20},
                                         std::uint64_t{21},
+                                        VarInt{-22},
+                                        VarUInt{23},
                                         VarBytes(3 << 20, std::byte{0xFF}),
                                         VarArray{1, "nested"}};
     EXPECT_TRUE(probe->Echo(everything) == everything);
+    EXPECT_EQ(probe->EchoText(std::u16string(u"\0\u0416", 2)), std::u16string(u"\0\u0416\u0436", 3));
 
     std::string text = "there and";
     std::optional<std::vector<double>> numbers = std::vector{9.0};
@@ -178,6 +189,17 @@ TEST_F(Calls, ObjectsLiveAsLongAsTheirProxiesOrTheirConnection) {
     connection.Close();
     EXPECT_TRUE(WaitUntil([&] { return world.probes == 0; }));
     EXPECT_THROW(probe->Child(), ESocketConnectionError);
+}
+
+TEST_F(Calls, DisconnectedObjectRefusesLaterCallsAndIsReleased) {
+    Connect();
+    auto child = probe->Child();
+    ASSERT_EQ(world.probes, 2);
+    child->DisconnectSelf();
+    EXPECT_THAT([&] { child->Child(); },
+                testing::Throws<ERemoteError>(testing::Property(&ERemoteError::Code, kRemoteDisconnected)));
+    EXPECT_TRUE(WaitUntil([&] { return world.probes == 1; }));
+    EXPECT_TRUE(probe->IsSelf(probe));
 }
 
 TEST_F(Calls, CallbacksWaitForTheLoopAndKeepTheirOrder) {

@@ -35,6 +35,8 @@ Variant ReadVariant(WireReader& in, int nesting) {
         case VarType::UInt32: return in.Get<std::uint32_t>();
         case VarType::Int64: return in.Get<std::int64_t>();
         case VarType::UInt64: return in.Get<std::uint64_t>();
+        case VarType::Int: return in.Read<VarInt>();
+        case VarType::UInt: return in.Read<VarUInt>();
         case VarType::Array: return ReadArray(in, nesting);
         case VarType::Bytes: return in.Get<Bytes>();
     }
@@ -72,6 +74,17 @@ void WireReader::Finish() const {
 void Codec<std::string>::Write(WireWriter& out, std::string_view text) {
     out.PutCount(text.size());
     out.Text(text);
+}
+
+void Codec<std::u16string>::Write(WireWriter& out, std::u16string_view text) {
+    out.PutCount(text.size());
+    for (const char16_t unit : text) out.U16Le(unit);
+}
+
+std::u16string Codec<std::u16string>::Read(WireReader& in) {
+    std::u16string text(in.GetCount(sizeof(char16_t)), u'\0');
+    for (char16_t& unit : text) unit = in.U16Le();
+    return text;
 }
 
 Bytes Codec<Bytes>::Read(WireReader& in) {

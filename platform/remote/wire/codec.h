@@ -90,6 +90,13 @@ struct Codec<std::string> {
     static std::string Read(WireReader& in) { return std::string{in.Text(in.GetCount())}; }
 };
 
+// Counted in UTF-16 units.
+template <>
+struct Codec<std::u16string> {
+    static void Write(WireWriter& out, std::u16string_view text);
+    static std::u16string Read(WireReader& in);
+};
+
 template <>
 struct Codec<Bytes> {
     static void Write(WireWriter& out, const Bytes& bytes) { Codec<std::string>::Write(out, AsText(bytes)); }
