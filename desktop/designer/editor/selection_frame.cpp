@@ -1,6 +1,7 @@
 #include "desktop/designer/editor/selection_frame.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "desktop/designer/base/design_utils.h"
 #include "desktop/designer/base/element_tools.h"
@@ -8,6 +9,7 @@
 #include "platform/base/format.h"
 #include "platform/components/class_builder.h"
 #include "platform/controls/graphics/canvas.h"
+#include "platform/controls/graphics/canvas_device.h"
 #include "platform/controls/overlay.h"
 
 namespace velmora {
@@ -58,6 +60,50 @@ TPoint DotPlace(TSelectionDotKind kind, const TRect& r) {
         case BottomRight: return {r.right, r.bottom};
         default: return r.TopLeft();
     }
+}
+
+// Takes down what a drag-outline painter draws, as overlay shapes in the canvas's coordinates.
+class OutlineRecorder : public ICanvasDevice {
+public:
+    std::vector<TOverlayShape> shapes;
+
+    bool IsVector() const override { return false; }
+    double Scale() const override { return 1; }
+    void SetClip(const TClip* /*clip*/) override {}
+    void Fill(const TRect& /*rect*/, const TBrush& /*brush*/, TPoint /*origin*/, TPenMode /*mode*/) override {}
+    void DrawRect(const TRectF& rect, TSizeF /*corners*/, const TInk& ink) override {
+        shapes.push_back(TOverlayShape::Box(TOverlayShape::Kind::Rectangle, Outer(rect, ink.origin), kDragPen));
+    }
+    void DrawEllipse(const TRectF& ellipse, const TInk& ink) override {
+        shapes.push_back(TOverlayShape::Box(TOverlayShape::Kind::Ellipse, Outer(ellipse, ink.origin), kDragPen));
+    }
+    void DrawPoints(std::span<const TPointF> points, bool closed, const TInk& ink) override {
+        TOverlayShape shape{.kind = closed ? TOverlayShape::Kind::Polygon : TOverlayShape::Kind::Polyline,
+                            .pen = kDragPen};
+        for (const TPointF point : points) {
+            shape.points.push_back({static_cast<int>(std::lround(point.x)) + ink.origin.x,
+                                    static_cast<int>(std::lround(point.y)) + ink.origin.y});
+        }
+        shapes.push_back(std::move(shape));
+    }
+    void DrawPath(const TPath& /*path*/, const TInk& /*ink*/) override {}
+    void DrawText(TPoint /*anchor*/, int /*baseline*/, std::string_view /*text*/, const TFontData& /*font*/) override {}
+    void DrawBitmap(const TRect& /*target*/, const TBitmap& /*bitmap*/, const TRect& /*source*/) override {}
+    bool DrawThemed(TPart /*part*/, const TRect& /*rect*/, TPartStates /*states*/) override { return false; }
+
+private:
+    // A canvas hands over the centres of the outermost pixels.
+    static TRect Outer(const TRectF& rect, TPoint origin) {
+        const auto at = [](float value) { return static_cast<int>(std::lround(value)); };
+        return TRect{at(rect.left), at(rect.top), at(rect.right) + 1, at(rect.bottom) + 1}.Moved(origin);
+    }
+};
+
+using PainterFunction = void (*)(TCanvas&, int, int, TControl&, TCustomVelDesignField&);
+
+bool IsDefaultPainter(const TDragOutlinePainter& painter) {
+    const PainterFunction* const function = painter.target<PainterFunction>();
+    return function != nullptr && *function == &DefaultDragOutline;
 }
 
 }  // namespace
@@ -324,8 +370,25 @@ void TVelElementSelectionFrame::DrawMoveOutline(int dx, int dy) {
         DrawSizeOutline(dx, dy, true, -1, Node);
         return;
     }
-    control->Parent()->ToggleOverlay(
-        TOverlayShape::Box(TOverlayShape::Kind::Rectangle, control->BoundsRect().Moved(dx, dy).Inflated(-1), kDragPen));
+    const TDragOutlinePainter painter = GetDragOutlinePainter(control->Class());
+    if (!painter || IsDefaultPainter(painter)) {
+        control->Parent()->ToggleOverlay(TOverlayShape::Box(
+            TOverlayShape::Kind::Rectangle, control->BoundsRect().Moved(dx, dy).Inflated(-1), kDragPen));
+        return;
+    }
+    // The element's own outline, drawn in surface coordinates and shown on its parent's overlay.
+    TVelDesignField& root = *designer_.Root();
+    auto recorder = std::make_unique<OutlineRecorder>();
+    OutlineRecorder& shapes = *recorder;
+    TCanvas canvas{std::move(recorder), root.ClientRect()};
+    canvas.pen = kDragPen;
+    canvas.brush = kNoBrush;
+    painter(canvas, dx, dy, *control, root);
+    const TPoint toParent = root.MapTo(*control->Parent(), {});
+    for (TOverlayShape& shape : shapes.shapes) {
+        for (TPoint& point : shape.points) point = point + toParent;
+        control->Parent()->ToggleOverlay(shape);
+    }
 }
 
 void TVelElementSelectionFrame::ToggleLines(const std::vector<std::pair<TPoint, TPoint>>& lines) {
