@@ -2,6 +2,7 @@
 // execution.
 #include <gtest/gtest.h>
 
+#include "desktop/iec/fbd/link_pins.h"
 #include "desktop/iec/model/catalogue/template_store.h"
 #include "desktop/iec/model/language_model.h"
 #include "desktop/iec/model/units/program.h"
@@ -214,6 +215,27 @@ TEST_F(Diagrams, TheAutomaticOrderGoesByUnscaledCornersAndTheUserOrderClosesGaps
     EXPECT_TRUE(diagram.SetElementExecIndex(label, 1));
     EXPECT_EQ(low.ExecIndex(), 2);
     EXPECT_FALSE(diagram.SetElementExecIndex(label, 9));
+}
+
+TEST_F(Diagrams, FreePinsAreLinkedToNewVariablesOrConstantsBesideTheElement) {
+    DiagramBuilder builder{program_.Program()};
+    TFbdContainer& diagram = builder.Diagram();
+    auto& add = builder.Function("ADD_INT", {2, 0});
+    std::vector<TControl*> made;
+    ASSERT_TRUE(LinkPinsToVariables(diagram, {.element = &add, .mode = TLinkPinsMode::FreePins}, made));
+    ASSERT_EQ(made.size(), 6u) << "a variable and a line for each of three pins";
+    const auto& first = dynamic_cast<TIecVarElement&>(*made[0]);
+    EXPECT_EQ(first.OrigSize().OrigRect().TopLeft(), (TPoint{300, 60})) << "40 left of the call, on the grid";
+    UpdateDiagramDocking(diagram);
+    EXPECT_FALSE(add.HasFreePins(3));
+
+    auto& other = builder.Function("SEL_INT", {2, 3});
+    made.clear();
+    const TPoint onSecondInput{3, 50};
+    ASSERT_TRUE(LinkPinsToConstants(
+        diagram, {.element = &other, .mode = TLinkPinsMode::PinAtPoint, .point = onSecondInput}, made));
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(dynamic_cast<TIecConstElement&>(*made[0]).TypeNo(), kIntType) << "the type of the pin";
 }
 
 }  // namespace
