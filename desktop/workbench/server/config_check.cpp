@@ -12,6 +12,7 @@
 #include "platform/base/ident_map.h"
 #include "platform/base/ini_file.h"
 #include "platform/os/cp1251.h"
+#include "platform/os/numbers.h"
 #include "runtime/core/text/strings.h"
 
 namespace velmora {
@@ -111,7 +112,7 @@ bool SameAddress(const std::string& a, const std::string& b) {
 // Equal to the runtime's reading: 0 or more is already per cent, a negative amount is in engineering units.
 std::int64_t PercentOfRange(double value, double range) {
     const double percent = value >= 0 ? value : std::fabs(value) / (range / kWhole);
-    return static_cast<std::int64_t>(std::nearbyint(std::fabs(percent)));
+    return RoundClamped<std::int64_t>(std::fabs(percent));
 }
 
 class ConfigurationCheck {

@@ -437,7 +437,8 @@ std::string TransferFormatName(TransferKind kind) {
     static constexpr std::string_view kNames[] = {"Unknown", "Point",  "Program",   "Scheme", "Template",
                                                   "Media",   "Image",  "Sound",     "User",   "Group",
                                                   "Device",  "Server", "Aggregate", "Event"};
-    return "Velmora 4.0 " + std::string{kNames[static_cast<std::size_t>(kind)]};
+    const auto index = static_cast<std::size_t>(kind);
+    return "Velmora 4.0 " + std::string{kNames[index < std::size(kNames) ? index : 0]};
 }
 
 void TVelServerModule::WriteHeaderSection(TransferKind kind, FieldLines& lines) {

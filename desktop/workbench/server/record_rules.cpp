@@ -17,6 +17,7 @@
 #include "platform/base/scope_exit.h"
 #include "platform/base/strings.h"
 #include "platform/os/cp1251.h"
+#include "platform/os/numbers.h"
 
 namespace velmora {
 namespace {
@@ -433,7 +434,7 @@ void TVelServerModule::CalcMedia(TDataSet& media) {
         }
     } else if (type == kSound && Services.soundLength) {
         if (const auto seconds = Services.soundLength(AsBytes(file), extension)) {
-            media.FieldByName("SOUND_LENGTH").SetValue(static_cast<std::int32_t>(std::nearbyint(*seconds)));
+            media.FieldByName("SOUND_LENGTH").SetValue(RoundClamped<std::int32_t>(*seconds));
         }
     }
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
+#include <optional>
 
 #include "platform/base/date_time.h"
 #include "platform/base/exception_handler.h"
@@ -39,6 +41,13 @@ double ParseWorkbenchDateTime(std::string_view text) {
                                  &fields.hour, &fields.minute, &fields.second, &rest);
     if (read != 3 && read != 6) return 0;
     return EncodeDateTime(fields).value_or(0);
+}
+
+// The absolute value of a decimal integer; nothing for a text that is none, or for one whose magnitude overflows.
+std::optional<std::int64_t> Magnitude(std::string_view text) {
+    const auto value = TryStrToInt64(text);
+    if (!value || *value == std::numeric_limits<std::int64_t>::min()) return std::nullopt;
+    return *value < 0 ? -*value : *value;
 }
 
 }  // namespace
@@ -133,12 +142,12 @@ std::int32_t ParseNumberRanges(std::string_view text, int min, int max, int base
         const std::size_t hyphen = item.find('-');
         if (hyphen != std::string::npos) {
             failingItem = item;
-            const auto first = TryStrToInt64(Trim(std::string_view{item}.substr(0, hyphen)));
-            const auto last = TryStrToInt64(Trim(std::string_view{item}.substr(hyphen + 1)));
+            const auto first = Magnitude(Trim(std::string_view{item}.substr(0, hyphen)));
+            const auto last = Magnitude(Trim(std::string_view{item}.substr(hyphen + 1)));
             if (!first || !last) return kBadNumberRange;
-            const std::int64_t from = std::max<std::int64_t>(std::abs(*first), min);
-            const std::int64_t to = std::min<std::int64_t>(std::abs(*last), max);
-            if (std::abs(*last) >= std::abs(*first)) {
+            const std::int64_t from = std::max<std::int64_t>(*first, min);
+            const std::int64_t to = std::min<std::int64_t>(*last, max);
+            if (*last >= *first) {
                 for (std::int64_t value = from; value <= to; ++value) take(value);
             }
             continue;

@@ -44,6 +44,7 @@ TEST(NumberRanges, RunsPrintAsRangesAndParseBackWithinTheirLimits) {
     EXPECT_EQ(ParseNumberRanges("3-5;x", 1, 30, 1, item), kBadNumber);
     EXPECT_EQ(item, "x");
     EXPECT_EQ(ParseNumberRanges("1-100000000", 1, 30, 1, item), (1 << 30) - 1);
+    EXPECT_EQ(ParseNumberRanges("-9223372036854775808-3", 1, 30, 1, item), kBadNumberRange);
     EXPECT_EQ(PermissionTextToMask("1-3;5"), 23);
     EXPECT_EQ(PermissionTextToMask("31"), 0);
     EXPECT_THROW(PermissionTextToMask("x"), EDataSetError);
