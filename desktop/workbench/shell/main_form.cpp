@@ -38,6 +38,7 @@
 #include "platform/base/ini_file.h"
 #include "platform/base/strings.h"
 #include "platform/controls/graphics/image_list.h"
+#include "platform/controls/services/desktop_services.h"
 #include "platform/os/cp1251.h"
 #include "platform/remote/net/hosts.h"
 #include "platform/ui/actions.h"
@@ -261,8 +262,9 @@ void TMainForm::TrackVisibility(QWidget& widget, std::string_view name) {
     QAction* const toggle = qobject_cast<QDockWidget*>(&widget) != nullptr
                                 ? static_cast<QDockWidget&>(widget).toggleViewAction()
                                 : static_cast<QToolBar&>(widget).toggleViewAction();
-    Connect(toggle, &QAction::toggled, this, [this, entry = std::string{name}](bool visible) {
-        if (applyingProfile_ > 0 || destroying_) return;
+    Connect(toggle, &QAction::toggled, this, [this, &widget, entry = std::string{name}](bool visible) {
+        // Only what the user hid or showed: a window that closes hides its panels without hiding them itself.
+        if (applyingProfile_ > 0 || destroying_ || visible == widget.isHidden() || !isVisible()) return;
         profiles_.SetVisible(currentProfile_, entry, visible);
         LimitDockSizes();
     });
@@ -870,8 +872,12 @@ void TMainForm::UpdateStatusBar() {
         std::string{kStatusPanels[kRefreshPanel].hint}, kRefreshStatusIcon);
     std::string others;
     std::string othersHint{kStatusPanels[kOtherUsersPanel].hint};
-    if (any && !module->ClientList.empty()) {
-        others = std::to_string(module->ClientList.size());
+    if (any) {
+        // The module lists this workbench too, marked as such.
+        const auto own = std::ranges::count_if(
+            module->ClientList, [](const std::string& client) { return client.ends_with(" (это Вы)"_cp); });
+        const auto count = static_cast<std::ptrdiff_t>(module->ClientList.size()) - own;
+        if (count > 0) others = std::to_string(count);
         for (const std::string& client : module->ClientList) othersHint += client + "\r";
     }
     set(kOtherUsersPanel, others, othersHint, kOtherUsersStatusIcon);
@@ -1239,6 +1245,7 @@ void TMainForm::ChangeUserOf(TDataTreeItem& item) {
     if (Plugins().changeUser(module, name, digest)) {
         module.UserName = name;
         module.Password = digest;
+        RequestActionUpdate();
     }
 }
 

@@ -1,6 +1,7 @@
 // Until the project tree registers its own, the navigators show the tree of servers and projects; opening a project
 // narrows it to that project and opens the project's server module, which logs in.
 #include <memory>
+#include <unordered_map>
 
 #include "desktop/common/browse/project_tree.h"
 #include "desktop/workbench/server/server_module.h"
@@ -9,6 +10,7 @@
 #include "desktop/workbench/shell/shell_plugins.h"
 #include "desktop/workbench/shell/workbench_settings.h"
 #include "desktop/workbench/startup_values.h"
+#include "platform/controls/services/desktop_services.h"
 
 namespace velmora {
 namespace {
@@ -77,6 +79,13 @@ private:
 
 TVelServerModule& WorkbenchModule(const std::string& server, const std::string& projectGuid) {
     TVelServerModule& module = ServerModuleList().FindOrCreate(server, projectGuid);
+    // The status bar follows the module's notices; nothing polls it.
+    static std::unordered_map<const TVelServerModule*, std::unique_ptr<TVelCallbackLink>> links;
+    if (auto& link = links[&module]; link == nullptr) {
+        link = std::make_unique<TVelCallbackLink>();
+        link->OnCallback = [](TVelServerCallback&, const TVelCallbackMessage&) { RequestActionUpdate(); };
+        module.Callback().AddLink(*link);
+    }
     ServerModuleServices& services = module.Services;
     if (!services.output) services.output = [](const std::string& line) { OutputAdd(line); };
     if (!services.changeUserPrompt && Plugins().changeUser) services.changeUserPrompt = Plugins().changeUser;

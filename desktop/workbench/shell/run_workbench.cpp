@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "desktop/common/application/desktop_application.h"
+#include "desktop/common/browse/project_tree.h"
 #include "desktop/common/reports/export_filters.h"
 #include "desktop/designer/model/notify_center.h"
 #include "desktop/mimic/controls/control_classes.h"
@@ -13,8 +14,11 @@
 #include "desktop/mimic/shapes/shape_classes.h"
 #include "desktop/mimic/tanks/tank_classes.h"
 #include "desktop/mimic/views/view_classes.h"
+#include "desktop/workbench/dialogs/session_dialogs.h"
+#include "desktop/workbench/server/server_module.h"
 #include "desktop/workbench/shell/main_form.h"
 #include "desktop/workbench/shell/output_pane.h"
+#include "desktop/workbench/shell/shell_plugins.h"
 #include "desktop/workbench/startup_values.h"
 #include "platform/base/exception_handler.h"
 #include "platform/controls/services/message_box.h"
@@ -61,6 +65,22 @@ void RegisterElementClasses() {
     RegisterViewClasses();
 }
 
+// The shell's commands on the tree of servers and projects, until the project tree brings its own.
+void RegisterSessionDialogs() {
+    ShellPlugins& plugins = Plugins();
+    plugins.serverProperties = [](const std::string& displayName, TDataTreeItem& item) {
+        auto* const server = dynamic_cast<project_tree::TProjectTreeItem*>(&item);
+        if (server == nullptr) return;
+        TVelServerModule& module = WorkbenchModule(server->GetServerName(), {});
+        ShowServerProperties(module, displayName, MainForm());
+    };
+    plugins.changeUser = [](TVelServerModule& module, std::string& userName, std::string& digest) {
+        TMainForm* const window = TMainForm::Instance();
+        return ShowChangeUserDialog(module, userName, digest, window != nullptr ? window->Caption() : std::string{},
+                                    window);
+    };
+}
+
 }  // namespace
 
 int RunWorkbench(int argc, char** argv, const WorkbenchStartupValues& values) {
@@ -75,6 +95,7 @@ int RunWorkbench(int argc, char** argv, const WorkbenchStartupValues& values) {
     try {
         RegisterElementClasses();
         RegisterReportFilters();
+        RegisterSessionDialogs();
         VmSetLogProc(VmLogCallback);
         int result = 0;
         {
