@@ -5,6 +5,7 @@
 #include "platform/base/strings.h"
 #include "platform/firebird/engine.h"
 #include "platform/os/cp1251.h"
+#include "server/projecthub/testing/hub_client.h"
 #include "tests/support/child_process.h"
 #include "tests/support/project/test_project.h"
 
@@ -36,5 +37,14 @@ protected:
     TVelServerModule module;
     std::vector<int> codes;
 };
+
+// The project server started by the test itself rather than on demand, so that the test can kill it by its own ID.
+class OwnServer {
+protected:
+    std::optional<ChildProcess> server{StartHub()};
+};
+
+// Bases are built in order: the server is up before the project is made on it.
+class ModuleOnOwnServer : protected OwnServer, public ModuleTest {};
 
 }  // namespace velmora

@@ -91,6 +91,21 @@ TEST_F(ModuleTest, FilesGoUpAndComeDownWithTheirProgress) {
     module.Callback().RemoveLink(link);
 }
 
+TEST_F(ModuleOnOwnServer, AServerKilledMidDownloadLeavesNoFileUnderTheTargetsName) {
+    const ScratchFolder folder;
+    ASSERT_TRUE(ReplaceFile(folder / "backup.zip", std::string(100'000, 'b')));
+    const std::string copy = module.UploadFile(folder / "backup.zip", "zip");
+    TVelCallbackLink link;
+    link.OnCallback = [&](auto&, const TVelCallbackMessage& message) {
+        if (message.msg == CM_PROGRESS_STATE && message.wParam == DB_PROGRESS_DOWNLOAD) server->Kill();
+    };
+    module.Callback().AddLink(link);
+    EXPECT_NE(RefusalOf([&] { module.DownloadFile(copy, folder / "back.zip"); }), "");
+    module.Callback().RemoveLink(link);
+    EXPECT_THAT(std::vector(std::filesystem::directory_iterator{folder.Path()}, {}),
+                ElementsAre(folder / "backup.zip"));
+}
+
 TEST_F(ModuleTest, FindsByNameThenByNumberAndDevicesByTheirPaths) {
     const std::int32_t node = module.NewNode(1, 0, "plc");
     const std::int32_t seven = module.NewPoint(kInputPoint, kLreal, "seven");

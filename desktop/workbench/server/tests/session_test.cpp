@@ -128,6 +128,18 @@ TEST_F(Session, AfterTheServiceRestartsTheNextOpenReconnects) {
     EXPECT_TRUE(nodes.Active());
 }
 
+TEST_F(ModuleOnOwnServer, AfterTheProjectServerRestartsTheNextOpenReconnects) {
+    module.OpenProject();
+    TClientDataSet2& nodes = module.DataSet("CFG_NODES");
+    module.RefreshDataSet(nodes);
+    server->Kill();
+    ASSERT_TRUE(RunUntil([&] { return !module.IsConnected() && !nodes.Active(); }));
+    server.emplace(StartHub());
+    EXPECT_TRUE(module.OpenProject());
+    module.RefreshDataSet(nodes);
+    EXPECT_TRUE(nodes.Active());
+}
+
 TEST_F(Session, ATypedNameWithBlanksIsStoredTrimmedAndLogsInAgainSilently) {
     int prompts = 0;
     module.Services.changeUserPrompt = [&](TVelServerModule& asking, std::string& name, std::string& digest) {
