@@ -94,6 +94,16 @@ void RecountSource(FieldLines& lines, bool withSize) {
     if (withSize) SetFieldLine(lines, "SRC_SIZE", std::to_string(source.size()));
 }
 
+// The ID with those of its children, their children and so on; a loop in a damaged chain ends the walk.
+IdSet WithDescendants(TClientDataSet2& rows, std::string_view idField, std::int32_t root) {
+    IdSet all{root};
+    for (IdSet level{root}; !level.empty();) {
+        level = Collect(rows, "PARENT_ID", level, idField);
+        std::erase_if(level, [&](std::int32_t id) { return !all.insert(id).second; });
+    }
+    return all;
+}
+
 }  // namespace
 
 // Codes that change rows of a table mark its cache stale; deleting a node or a folder removes rows of all three.
@@ -236,13 +246,7 @@ void TVelServerModule::SetCurrentArchive(std::int32_t nodeId, std::int32_t archi
 void TVelServerModule::PurgeAggr(std::int32_t aggrId) {
     TClientDataSet2& aggrs = DataSet("CFG_AGGRS");
     if (!aggrs.Active()) return;
-    IdSet all{aggrId};
-    for (IdSet level{aggrId}; !level.empty();) {
-        level = Collect(aggrs, "PARENT_ID", level, "AGGR_ID");
-        for (auto it = level.begin(); it != level.end();) {
-            it = all.insert(*it).second ? std::next(it) : level.erase(it);
-        }
-    }
+    const IdSet all = WithDescendants(aggrs, "AGGR_ID", aggrId);
     const IdSet points = Collect(DataSet("CFG_POINTS"), "AGGR_ID", all, "POINT_ID");
     const IdSet programs = Collect(DataSet("CFG_PROGRAMS"), "AGGR_ID", all, "PROGRAM_ID");
     const IdSet schemes = Collect(DataSet("CFG_SCHEMES"), "AGGR_ID", all, "SCHEME_ID");
@@ -263,13 +267,7 @@ void TVelServerModule::PurgeAggr(std::int32_t aggrId) {
 void TVelServerModule::PurgeDevice(std::int32_t deviceId) {
     TClientDataSet2& devices = DataSet("CFG_DEVICES");
     if (!devices.Active()) return;
-    IdSet all{deviceId};
-    for (IdSet level{deviceId}; !level.empty();) {
-        level = Collect(devices, "PARENT_ID", level, "DEVICE_ID");
-        for (auto it = level.begin(); it != level.end();) {
-            it = all.insert(*it).second ? std::next(it) : level.erase(it);
-        }
-    }
+    const IdSet all = WithDescendants(devices, "DEVICE_ID", deviceId);
     PurgeWalk(DataSet("CFG_POINTS"), "DEVICE_ID", all, /*remove=*/false, {"DEVICE_ID"});
     PurgeWalk(devices, "DEVICE_ID", all, true);
     InvalidateDeviceCache();

@@ -186,6 +186,40 @@ TEST_F(ModuleTest, ADeletedFolderTreeLeavesNothingInTheOpenDataSets) {
     EXPECT_THAT(Lines(project, "SELECT POINT_NAME FROM CFG_POINTS WHERE CONFIG_ID = 1"), ElementsAre("kept"));
 }
 
+TEST_F(ModuleTest, ADeletedDeviceTreeOrNodeIsPurgedFromTheOpenDataSetsAlone) {
+    const std::int32_t node = module.NewNode(1, 0, "plc");
+    const std::int32_t left = project.AddDevice(node, kNoParent, 1, {{"DEVICE_NAME", "left"}});
+    const std::int32_t bus = project.AddDevice(node, left, 1, {{"DEVICE_NAME", "bus"}});
+    const std::int32_t other = project.AddDevice(node, kNoParent, 1, {{"DEVICE_NAME", "other"}});
+    const std::int32_t onBus = module.NewPoint(kInputPoint, kLreal, "onbus");
+    const std::int32_t onOther = module.NewPoint(kInputPoint, kLreal, "onother");
+    TClientDataSet2& devices = module.DataSet("CFG_DEVICES");
+    module.RefreshDataSet(devices, /*closeFirst=*/true);
+    module.SetPointDevice(onBus, bus, node);
+    module.SetPointDevice(onOther, other, node);
+    TClientDataSet2& points = module.DataSet("CFG_POINTS");
+    const auto pointField = [&](std::int32_t point, std::string_view field) {
+        return points.Lookup("POINT_ID", point, field).AsInt();
+    };
+    std::int32_t found = 0, owner = 0;
+    ASSERT_TRUE(module.FindDeviceId("plc\\left\\bus", 0, found, owner));
+
+    project.Delete("CFG_DEVICES", {{"DEVICE_ID", left}});
+    module.PurgeDevice(left);
+    EXPECT_TRUE(devices.Lookup("DEVICE_ID", bus, "DEVICE_ID").IsNull());
+    EXPECT_EQ(pointField(onBus, "DEVICE_ID"), 0);
+    EXPECT_EQ(pointField(onOther, "DEVICE_ID"), other);
+    EXPECT_FALSE(module.FindDeviceId("plc\\left\\bus", 0, found, owner));
+
+    project.Delete("CFG_NODES", {{"NODE_ID", node}});
+    module.PurgeNode(node);
+    EXPECT_TRUE(devices.Lookup("DEVICE_ID", other, "DEVICE_ID").IsNull());
+    EXPECT_EQ(pointField(onOther, "DEVICE_ID"), 0);
+    EXPECT_EQ(pointField(onOther, "NODE_ID"), 0);
+    EXPECT_FALSE(module.FindDeviceId("plc\\other", 0, found, owner));
+    EXPECT_EQ(devices.ChangeCount() + points.ChangeCount(), 0);
+}
+
 TEST_F(ModuleTest, TrendChannelsTakeTheirPointsParameters) {
     const std::int32_t point = module.NewPoint(kInputPoint, kLreal, "level");
     TTrendServerChannel& channel = module.TrendServer().AcquireChannel(point, 10);
