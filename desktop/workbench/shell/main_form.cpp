@@ -29,6 +29,7 @@
 #include "desktop/workbench/shell/debug_cycle_boxes.h"
 #include "desktop/workbench/shell/editor_interfaces.h"
 #include "desktop/workbench/shell/editor_tab.h"
+#include "desktop/workbench/shell/event_log_pane.h"
 #include "desktop/workbench/shell/explorer_pages.h"
 #include "desktop/workbench/shell/frames/inspector_frame.h"
 #include "desktop/workbench/shell/frames/palette_frame.h"
@@ -147,7 +148,10 @@ TMainForm::TMainForm(MainFormPaths paths, QWidget* parent)
         OutputClear();
         QTimer::singleShot(0, this, [this] { Guarded([this] { Refresh(); }); });
     };
-    navigator_->OnAfterChangeRootType = [this] { UpdateTitle(); };
+    navigator_->OnAfterChangeRootType = [this] {
+        UpdateTitle();
+        PlaceRecentProjects();
+    };
     navigator_->Source().OnError = [this](TObject&, const std::string& message, bool& handled) {
         if (explorer_ != nullptr && explorer_->currentWidget() != nullptr) explorer_->currentWidget()->update();
         AppMessageBox(message, Caption(), TMessageIcon::Error, {TModalResult::mrOk});
@@ -176,6 +180,7 @@ TMainForm::TMainForm(MainFormPaths paths, QWidget* parent)
                        }});
 
     Placement().Restore(kWorkbenchSettingsKey);
+    PlaceRecentProjects();  // also without stored settings
     profiles_.AddDefaults();
     ApplyProfile(DesktopProfile::Explorer);
     // These three come only when asked for, whatever the profile says.
@@ -1251,9 +1256,31 @@ void TMainForm::ChangeUserOf(TDataTreeItem& item) {
 
 void TMainForm::OpenEventLogOf(TDataTreeItem& item) {
     auto* const projectItem = dynamic_cast<project_tree::TProjectTreeItem*>(&item);
-    if (projectItem == nullptr || !Plugins().openEventLog) return;
-    Plugins().openEventLog(*this, projectItem->GetServerName(), projectItem->GetProjectGUID(),
-                           projectItem->GetProjectName());
+    if (projectItem == nullptr || projectItem->GetProjectGUID().empty()) return;
+    if (Plugins().openEventLog) {
+        Plugins().openEventLog(*this, projectItem->GetServerName(), projectItem->GetProjectGUID(),
+                               projectItem->GetProjectName());
+    } else {
+        OpenEventLog(projectItem->GetServerName(), projectItem->GetProjectGUID(), projectItem->GetProjectName());
+    }
+}
+
+void TMainForm::OpenEventLog(const std::string& server, const std::string& projectGuid,
+                             const std::string& projectName) {
+    TVelServerModule& module = WorkbenchModule(server, projectGuid);
+    try {
+        module.OpenProject();
+        TClientDataSet2& log = module.DataSet("SYS_EVENT_LOG");
+        module.RefreshDataSet(log, true);
+        const std::string caption = "Журнал изменений"_cp;
+        TVelTabSheet& tab = FindOrCreateEditorTab(
+            {.editorType = kEventLogEditorType, .serverName = server, .projectGuid = projectGuid, .caption = caption});
+        if (tab.GetEditor() == nullptr) tab.SetEditor(new TEventLogFrame{log, caption + " - " + projectName});
+        tabs_->setCurrentWidget(&tab);
+    } catch (const std::exception& error) {
+        navigator_->Source().ErrorMsgFmt("Не удается открыть журнал изменений проекта \"%s\":\r\r%s."_cp, error,
+                                         projectName, std::string{error.what()});
+    }
 }
 
 }  // namespace velmora

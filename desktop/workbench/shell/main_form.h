@@ -14,6 +14,7 @@
 
 #include "desktop/common/forms/base_forms.h"
 #include "desktop/common/forms/menu_merge.h"
+#include "desktop/common/printing/print_picture.h"
 #include "desktop/workbench/shell/desktop_profiles.h"
 #include "desktop/workbench/shell/navigator_source.h"
 #include "platform/components/component.h"
@@ -30,6 +31,8 @@ namespace velmora {
 class Action;
 class TDataTreeItem;
 class TDataTreeView;
+class TDBGridView;
+class TtrReport;
 class TImageList;
 class TOutputFrame;
 class TVelTabSheet;
@@ -116,6 +119,13 @@ public:
     // Keeps 150 pixels of the centre free of panel docks.
     void LimitDockSizes();
 
+    // Printing and export of a grid of the window: the explorer's, or a change journal's.
+    void ExplorerGridPrint(TDBGridView& grid, const std::string& caption);
+    void ExplorerGridExport(TDBGridView& grid, const std::string& caption);
+    void PageSetup();
+    // Opens the change journal of a project in a tab of its own, or shows the tab it has.
+    void OpenEventLog(const std::string& server, const std::string& projectGuid, const std::string& projectName);
+
     void LoadSettings(TCustomIniFile& settings) override;
     void SaveSettings(TCustomIniFile& settings) override;
     bool CloseQuery() override;
@@ -161,6 +171,8 @@ private:
     TDataTreeItem* CurrentTreeItem(QWidget* view) const;
     void ShowServerPropertiesOf(TDataTreeItem& item);
     void PlaceRecentProjects();
+    void PrepareGridReport(TtrReport& report, const std::string& caption) const;
+    bool CheckPrinterReady();
     void ChangeUserOf(TDataTreeItem& item);
     void OpenEventLogOf(TDataTreeItem& item);
 
@@ -194,7 +206,8 @@ private:
     int applyingProfile_ = 0;
     bool destroying_ = false;
     std::string supportUrl_;
-    QByteArray toolbarState_;  // restored once the window is shown
+    QByteArray toolbarState_;   // restored once the window is shown
+    TPageMargins pageMargins_;  // of grid printouts, hundredths of a millimetre
     QMenu* fileMenu_ = nullptr;
     QAction* recentAnchor_ = nullptr;  // the recent projects go before it
     std::string lastProject_;          // as a recent-project entry

@@ -36,15 +36,11 @@ public:
                                  projectName.empty() ? projectGuid : projectName, server, std::string{error.what()});
             return;
         }
-        if (rootType_ == TRootType::rtSimple) {
-            source_->ServerName = server;
-            source_->ProjectGUID = projectGuid;
-            source_->ProjectName = !module.ProjectName.empty() ? module.ProjectName
-                                   : !projectName.empty()      ? projectName
-                                                               : projectGuid;
-            source_->Refresh(true);
-        }
-        shown_ = TRecentProject{.server = server, .key = projectGuid, .name = source_->ProjectName};
+        const std::string name = !module.ProjectName.empty() ? module.ProjectName
+                                 : !projectName.empty()      ? projectName
+                                                             : projectGuid;
+        shown_ = TRecentProject{.server = server, .key = projectGuid, .name = name};
+        if (rootType_ == TRootType::rtSimple) Narrow();
         RecentProjects.AddProject(server, projectGuid, shown_->name);
         if (OnChangeProject) OnChangeProject();
     }
@@ -54,7 +50,9 @@ public:
     void SetRootType(TRootType type) override {
         if (type == rootType_) return;
         rootType_ = type;
-        if (type != TRootType::rtSimple) {
+        if (type == TRootType::rtSimple) {
+            Narrow();
+        } else {
             source_->ServerName.clear();
             source_->ProjectGUID.clear();
             source_->ProjectName.clear();
@@ -69,6 +67,15 @@ public:
     bool ImportMedia(TDataTreeItem& /*target*/, const std::filesystem::path& /*file*/) override { return false; }
 
 private:
+    // The tree shows the open project alone.
+    void Narrow() {
+        if (!shown_) return;
+        source_->ServerName = shown_->server;
+        source_->ProjectGUID = shown_->key;
+        source_->ProjectName = shown_->name;
+        source_->Refresh(true);
+    }
+
     Owned<TProjectTreeSource> source_;
     TRootType rootType_;
     TGroupMode groupMode_ = TGroupMode::gmAggrs;

@@ -106,6 +106,7 @@ void TMainForm::BuildShellActions() {
     };
 
     plain("FileExit1", "В&ыход"_cp, [this] { close(); });
+    plain("FilePageSetup1", "Пара&метры страницы..."_cp, [this] { PageSetup(); });
     for (const PanelEntry& entry : kPanelEntries) {
         if (Action* const action = plain(entry.name, entry.caption,
                                          [this, panel = entry.panel] {

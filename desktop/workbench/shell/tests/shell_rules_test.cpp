@@ -2,6 +2,7 @@
 
 #include "desktop/workbench/shell/debug_cycle_boxes.h"
 #include "desktop/workbench/shell/desktop_profiles.h"
+#include "desktop/workbench/shell/event_log_pane.h"
 #include "desktop/workbench/shell/explorer_pages.h"
 #include "platform/controls/services/message_box.h"
 #include "platform/os/cp1251.h"
@@ -105,6 +106,14 @@ TEST(CycleLists, ItemsAndEditTexts) {
     EXPECT_EQ(CycleLimitEditText("(бесконечно)"_cp), "0");
     EXPECT_EQ(CycleLimitEditText("10 циклов"_cp), "10");
     EXPECT_EQ(CycleSizeEditText("300 мс"_cp), "300");
+}
+
+TEST(EventLog, CategoriesShowByNameAndUnknownOnesAsTheirNumber) {
+    EXPECT_EQ(EventCategoryName(1), "Создание базы данных"_cp);
+    EXPECT_EQ(EventCategoryName(8), "Загрузка конфигурации"_cp);
+    EXPECT_EQ(EventCategoryName(11), "Загрузка архива"_cp);
+    EXPECT_EQ(EventCategoryName(0), "0");
+    EXPECT_EQ(EventCategoryName(12), "12");
 }
 
 }  // namespace
