@@ -53,9 +53,8 @@ public:
                                               << "rocommunity " << kReadCommunity << " 127.0.0.1\n"
                                               << "rwcommunity " << kWriteCommunity << " 127.0.0.1\n"
                                               << extra_ << "\n";
-        const ChildOptions options{.environment = {"MIBS=", "SNMP_PERSISTENT_DIR=" + (folder_ / "state").string()}};
         agent_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"snmpd", "-f", "-Lo", "-C", "-c", (folder_ / "snmpd.conf").string()}, options);
+            std::vector<std::string>{"snmpd", "-f", "-Lo", "-C", "-c", (folder_ / "snmpd.conf").string()}, Tools());
         // It answers once it has told its version.
         if (!agent_->WaitForOutput("NET-SNMP version")) throw std::runtime_error{"snmpd did not start"};
     }
@@ -67,13 +66,19 @@ public:
     // The value as snmpget shows it, or its complaint.
     std::string Get(std::string_view oid) const {
         const ProgramResult result = RunProgram({"snmpget", "-v1", "-On", "-Oqv", "-c", std::string{kReadCommunity},
-                                                 Address() + ":" + std::to_string(kPort), std::string{oid}});
+                                                 Address() + ":" + std::to_string(kPort), std::string{oid}},
+                                                {}, Tools());
         std::string text = result.output + result.errors;
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
         return text;
     }
 
 private:
+    // The agent and snmpget keep their state in the test's folder, not in the machine's, and load no MIBs.
+    ChildOptions Tools() const {
+        return {.environment = {"MIBS=", "SNMP_PERSISTENT_DIR=" + (folder_ / "state").string()}};
+    }
+
     ScratchFolder folder_;
     std::string extra_;  // lines of the configuration
     std::unique_ptr<ChildProcess> agent_;

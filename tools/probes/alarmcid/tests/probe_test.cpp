@@ -16,6 +16,8 @@ TEST(AlarmcidProbe, PrintsAndTracksTheEventsOfAReceiver) {
     const Probe probe;
     ASSERT_TRUE(Shows(probe, receiver.Path() + "\n\n", "Line " + receiver.Path() + " is opened\n"));
     EXPECT_TRUE(Shows(probe, "d", "No new messages\n"));
+    // The line's thread opens the port after the line is made, and drops what came before.
+    ASSERT_TRUE(Shows(probe, "", "Port opened\n"));
     receiver.Write("P1181010036B\r\n");  // a test report: online, but no event
     EXPECT_TRUE(WaitUntil([&] { return probe.Output().find("Device online") != std::string::npos; })) << probe.Output();
     receiver.Write("P31810100369\r\n");
