@@ -1,0 +1,92 @@
+// The work of opcdaio: the point link table made from the node's devices, the input and output turns over it, and
+// the upkeep of the servers. The turns run on the task's thread and only copy under the locks; loading, sending,
+// cancelling, checking and reconnecting run on the OPC thread, so that a server that hangs never holds up the cycle.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "opc/client/opc_client.h"
+#include "runtime/core/points/point_io.h"
+#include "runtime/core/shm/segment.h"
+
+namespace velmora {
+
+// Hardware types of the devices that the task serves.
+constexpr int kHwOpcServer = 47;
+constexpr int kHwOpcGroup = 121;
+constexpr int kHwOpcTag = 120;
+
+// Status checks of a server, and attempts to reconnect one that is down.
+inline constexpr std::uint32_t kCheckIntervalMs = 5000;
+inline constexpr std::uint32_t kReconnectIntervalMs = 10000;
+
+struct OpcPointLink {
+    int pointNo = 0;
+    IoType kind = IoType::None;  // Input, Output or Diagnostic
+    OpcServer* server = nullptr;
+    OpcGroup* group = nullptr;  // none for a diagnostic point
+    OpcItem* item = nullptr;
+    PointStatusWord status;  // ConfigError and IoDisabled, for the whole configuration
+    PointIOData io;
+};
+
+struct OpcLinkCounts {
+    int inputs = 0;
+    int outputs = 0;
+    int diagnostics = 0;
+};
+
+class OpcIo {
+public:
+    OpcIo(const TablePointers& tables, ServerConnector connect);
+    ~OpcIo();  // releases every server; call it on the OPC thread or after it has ended
+    OpcIo(const OpcIo&) = delete;
+    OpcIo& operator=(const OpcIo&) = delete;
+
+    // On the OPC thread. Rebuild() makes the links; Connect() then reaches the servers.
+    void Rebuild();
+    void Connect();
+    void ServiceServers();
+
+    // On the task's thread.
+    void InputTurn();
+    // True when it queued writes or cancels, which SendWrites() then sends on the OPC thread.
+    bool OutputTurn();
+    void Dump();
+    // At the stop, once the OPC thread has ended.
+    void MarkStopped();
+
+    // On the OPC thread.
+    void SendWrites();
+
+    const std::vector<OpcPointLink>& Links() const { return links_; }
+    const OpcLinkCounts& Counts() const { return counts_; }
+    OpcClient& Client() { return client_; }
+    OpcLocks& Locks() { return locks_; }
+
+private:
+    struct Chain;
+
+    std::optional<Chain> CheckDeviceChain(int deviceIndex, int level) const;
+    void RegisterTagDevice(const Chain& chain);
+    bool SelectLinkedPoint(int pointIndex, int deviceIndex, IoType kind, OpcPointLink& link, Chain& chain) const;
+    bool SelectDiagnosticPoint(int pointIndex, int deviceIndex, OpcPointLink& link, Chain& chain) const;
+    void LinkPoint(int pointIndex, const Chain& chain, OpcPointLink& link);
+    void Prune();
+    int HalfCycle() const;
+
+    PointRuntime& Runtime(const OpcPointLink& link) const { return tables_.pointRuntime[link.pointNo]; }
+    PointStatusWord LinkStatus(const OpcPointLink& link) const;
+
+    const TablePointers& tables_;
+    OpcLocks locks_;
+    OpcClient client_;
+    std::vector<OpcPointLink> links_;
+    OpcLinkCounts counts_;
+    std::int32_t transactionCounter_ = 0;
+};
+
+}  // namespace velmora

@@ -1,0 +1,55 @@
+#include "opc/client/opc_thread.h"
+
+#include <future>
+
+#include "platform/base/exception.h"
+#include "platform/base/strings.h"
+#include "runtime/core/log/log.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::chrono::milliseconds kUpkeepPeriod{500};
+constexpr std::size_t kMaxExceptionText = 1024;
+
+void LogException(const std::exception& error) {
+    const std::string text = ReplaceLineBreaks(error.what()).substr(0, kMaxExceptionText);
+    LogPrintf(kLogError, "%s\n", text);
+}
+
+}  // namespace
+
+OpcThread::OpcThread(std::function<void()> upkeep) : upkeep_{std::move(upkeep)}, thread_{[this] { Loop(); }} {}
+
+OpcThread::~OpcThread() {
+    stop_.Set();
+    thread_.join();
+}
+
+void OpcThread::Run(const std::function<void()>& work) {
+    std::promise<void> done;
+    Post([&] {
+        try {
+            work();
+            done.set_value();
+        } catch (...) {
+            done.set_exception(std::current_exception());
+        }
+    });
+    done.get_future().get();
+}
+
+void OpcThread::Loop() {
+    for (;;) {
+        const int woken = WaitAny({stop_.Fd(), queue_->Fd()}, Deadline{kUpkeepPeriod});
+        if (woken == 0 || woken == kWaitFailed) return;
+        try {
+            queue_->RunPending();
+            if (!stop_.IsSet()) upkeep_();
+        } catch (const std::exception& error) {
+            LogException(error);
+        }
+    }
+}
+
+}  // namespace velmora

@@ -1,0 +1,36 @@
+// The thread that talks to the OPC servers. Work handed to it and the servers' callbacks run on it in order; after
+// every wake-up, at least twice a second, it looks after the servers.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "platform/remote/callback_queue.h"
+
+namespace velmora {
+
+class OpcThread {
+public:
+    explicit OpcThread(std::function<void()> upkeep);
+    ~OpcThread();  // stops and joins; work still queued is dropped
+    OpcThread(const OpcThread&) = delete;
+    OpcThread& operator=(const OpcThread&) = delete;
+
+    // Where the servers' callbacks go, and work for the thread.
+    const std::shared_ptr<CallbackQueue>& Queue() const { return queue_; }
+    void Post(std::function<void()> work) { queue_->Post(std::move(work)); }
+    // Runs `work` on the thread and returns once it is done.
+    void Run(const std::function<void()>& work);
+    int StopFd() const { return stop_.Fd(); }
+
+private:
+    void Loop();
+
+    std::function<void()> upkeep_;
+    std::shared_ptr<CallbackQueue> queue_ = std::make_shared<CallbackQueue>();
+    LocalEvent stop_;
+    std::thread thread_;
+};
+
+}  // namespace velmora

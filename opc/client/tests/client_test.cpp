@@ -1,0 +1,161 @@
+// The client objects against a server of the test: what items report before and after values, how writes are sent,
+// completed, timed out and failed, and how a lost server is let go and reached again.
+#include <gtest/gtest.h>
+
+#include "opc/client/tests/fake_server.h"
+#include "opc/common/error_text.h"
+
+namespace velmora::testing {
+namespace {
+
+constexpr PointStatusWord kGood{};
+constexpr PointStatusWord kBad{PointStatus::IoError};
+
+class OpcClientTest : public ::testing::Test {
+protected:
+    std::shared_ptr<FakeServer> fake = std::make_shared<FakeServer>();
+    int connections = 0;
+    OpcLocks locks;
+    OpcClient client{locks, [this](const std::string&, std::function<void()>) {
+                         ++connections;
+                         if (refuse) RaiseOpcError(E_FAIL, nullptr);
+                         return ServerConnection{.server = fake};
+                     }};
+    bool refuse = false;
+
+    OpcServer& server = client.NewServer("Test.Server");
+    OpcGroup& group = server.NewGroup("Fast");
+    OpcItem& reading = group.NewItem("Plant\\Level", ItemAccess::Read);
+    OpcItem& writing = group.NewItem("Plant\\Valve", ItemAccess::Write);
+
+    FakeGroup& Fast() { return fake->Group("Fast"); }
+};
+
+TEST_F(OpcClientTest, AReadItemStaysBadUntilItsFirstValueAfterEachConnection) {
+    client.ConnectServer(server);
+    ASSERT_TRUE(server.connected);
+    EXPECT_EQ(server.DefaultGroup().name, "Group0");
+    EXPECT_EQ(reading.status, kBad) << "added, but nothing sent yet";
+    EXPECT_EQ(writing.status, kGood);
+    EXPECT_TRUE(Fast().items[0].bActive);
+    EXPECT_FALSE(Fast().items[1].bActive);
+
+    Fast().Send(0, Variant{12.5});
+    EXPECT_EQ(reading.value, 12.5);
+    EXPECT_EQ(reading.status, kGood);
+
+    client.DisconnectServer(server);
+    client.ConnectServer(server);
+    EXPECT_EQ(reading.status, kBad) << "the old value is from before the reconnection";
+
+    Fast().Send(0, Variant{13.0});
+    client.DisconnectServer(server);
+    fake->addItemsResult = E_FAIL;
+    client.ConnectServer(server);
+    EXPECT_TRUE(group.stateOk) << "the group is added without its items";
+    EXPECT_EQ(reading.status, kBad) << "AddItems failed as a whole";
+    EXPECT_EQ(writing.status, kBad);
+}
+
+TEST_F(OpcClientTest, QualitiesGiveStatusesAndStrayHandlesAreDropped) {
+    struct Case {
+        std::uint16_t quality;
+        PointStatusWord status;
+    };
+    constexpr Case kCases[] = {{0xC0, kGood}, {0xD8, kGood}, {0x54, kGood}, {0x50, kGood}, {0x57, kGood},
+                               {0x40, kBad},  {0x58, kBad},  {0x3F, kBad},  {0x00, kBad}};
+    for (const Case& item : kCases) EXPECT_EQ(QualityStatus(item.quality), item.status) << item.quality;
+
+    client.ConnectServer(server);
+    Fast().callback->OnDataChange(0, Fast().ClientHandle(), S_OK, S_OK, {2, 0}, {Variant{1.0}, Variant{7.0}},
+                                  {0xC0, 0xC0}, {0, 0}, {S_OK, S_OK});
+    EXPECT_EQ(reading.value, 7.0) << "the handle equal to the item count is dropped, the other kept";
+    Fast().Send(0, Variant{std::string{"not a number"}});
+    EXPECT_EQ(reading.value, 7.0);
+    EXPECT_EQ(reading.status, kBad) << "a value that does not convert";
+}
+
+TEST_F(OpcClientTest, WritesGoSynchronouslyOrAsynchronouslyAndComplete) {
+    client.ConnectServer(server);
+    writing.value = 3;
+    client.WriteGroup(group, {&writing}, 1);
+    ASSERT_EQ(Fast().written.size(), 1U);
+    EXPECT_EQ(Fast().written[0].second, Variant{3.0});
+    EXPECT_FALSE(writing.writePending) << "synchronous";
+
+    client.DisconnectServer(server);
+    server.asyncWrite = true;
+    client.ConnectServer(server);
+    writing.value = 4;
+    writing.requestedType = VT_I4;
+    writing.transactionId = 2;
+    client.WriteGroup(group, {&writing}, 2);
+    EXPECT_EQ(Fast().written.back().second, Variant{std::int32_t{4}}) << "converted to the requested type";
+    EXPECT_TRUE(writing.writePending);
+    EXPECT_EQ(writing.cancelId, 1002U);
+    Fast().CompleteWrites();
+    EXPECT_FALSE(writing.writePending);
+    EXPECT_EQ(writing.status, kGood);
+
+    writing.transactionId = 3;
+    client.WriteGroup(group, {&writing}, 3);
+    Fast().CompleteWrites(E_FAIL);
+    EXPECT_EQ(writing.status, kBad) << "the server refused the write";
+
+    client.CancelGroupWrites(group, {{3, 1003}});
+    EXPECT_EQ(Fast().cancelled, std::vector<std::uint32_t>{1003});
+}
+
+TEST_F(OpcClientTest, ADataAccess1ServerIsServedThroughItsStreams) {
+    fake = std::make_shared<FakeServer>(true);
+    server.asyncWrite = true;
+    client.ConnectServer(server);
+    ASSERT_TRUE(Fast().dataSink) << "no callback point, so the data stream";
+    EXPECT_FALSE(group.usesDataCallback);
+    Fast().Send(0, Variant{std::int16_t{42}}, 0x54);
+    EXPECT_EQ(reading.value, 42);
+    EXPECT_EQ(reading.status, kGood);
+
+    writing.value = 9;
+    client.WriteGroup(group, {&writing}, 1);
+    EXPECT_TRUE(writing.writePending) << "through the DA 1.0 asynchronous interface";
+    Fast().CompleteWrites();
+    EXPECT_FALSE(writing.writePending);
+
+    Fast().dataSink->OnDataChange({.cfFormat = kFormatDataTime}, {.hGlobal = Bytes(12)});
+    EXPECT_EQ(reading.value, 42) << "a short block changes nothing";
+}
+
+TEST_F(OpcClientTest, ALostServerIsReleasedAndAWriteToItFails) {
+    client.ConnectServer(server);
+    fake->lost = true;
+    writing.value = 5;
+    client.WriteGroup(group, {&writing}, 1);
+    EXPECT_EQ(writing.status, kBad);
+    EXPECT_FALSE(writing.writeNeeded) << "not repeated until the value changes";
+
+    client.CheckServer(server);
+    EXPECT_FALSE(server.connected);
+    EXPECT_EQ(server.Server(), nullptr);
+    EXPECT_FALSE(group.stateOk);
+
+    fake = std::make_shared<FakeServer>();
+    client.ConnectServer(server);
+    EXPECT_TRUE(server.connected);
+    EXPECT_EQ(connections, 2);
+
+    fake->state = static_cast<std::int32_t>(OPCSERVERSTATE::OPC_STATUS_SUSPENDED);
+    client.CheckServer(server);
+    EXPECT_FALSE(server.connected) << "a server that does not run";
+    EXPECT_NE(server.Server(), nullptr) << "is kept";
+
+    client.ShutdownRequest(server, u"maintenance");
+    EXPECT_EQ(server.Server(), nullptr);
+    refuse = true;
+    client.ConnectServer(server);
+    EXPECT_FALSE(server.connected);
+    EXPECT_EQ(server.lastConnectError, E_FAIL);
+}
+
+}  // namespace
+}  // namespace velmora::testing
