@@ -37,8 +37,7 @@ int main(int argc, char** argv) {
     using namespace velmora;
     const std::string version = GetFileVersionString({}, "FileVersion");
     // The notice line of the usage text follows the version.
-    const std::string usageVersion =
-        version + "\n"_cp + "Связь с серверами OPC Data Access этого компьютера"_cp;
+    const std::string usageVersion = version + "\n"_cp + "Связь с серверами OPC Data Access этого компьютера"_cp;
     const TaskProfile profile{
         .name = "opcdaio",
         .title = "Задача ввода-вывода OPC Data Access для среды исполнения Велмора-САУ"_cp,

@@ -31,8 +31,8 @@ public:
         return S_OK;
     }
     HRESULT OnReadComplete(std::uint32_t, std::uint32_t, HRESULT, HRESULT, const std::vector<std::uint32_t>&,
-                           const std::vector<Variant>&, const std::vector<std::uint16_t>&,
-                           const std::vector<FILETIME>&, const std::vector<HRESULT>&) override {
+                           const std::vector<Variant>&, const std::vector<std::uint16_t>&, const std::vector<FILETIME>&,
+                           const std::vector<HRESULT>&) override {
         return S_OK;
     }
     HRESULT OnWriteComplete(std::uint32_t dwTransid, std::uint32_t hGroup, HRESULT,
@@ -299,8 +299,8 @@ void OpcClient::DisconnectServer(OpcServer& server) {
             LogPrintf(kLogInfo, "%s: удалена обратная связь с сервером, ключ %d (OPC DA 2.0)\n"_cp, server.progId,
                       server.shutdownCookie);
         } else {
-            LogPrintf(kLogError, "%s: ошибка удаления обратной связи с сервером (OPC DA 2.0). %s\n"_cp,
-                      server.progId, ErrorText(result, server));
+            LogPrintf(kLogError, "%s: ошибка удаления обратной связи с сервером (OPC DA 2.0). %s\n"_cp, server.progId,
+                      ErrorText(result, server));
         }
         server.shutdownPoint.reset();
     }
@@ -334,7 +334,8 @@ void OpcClient::CheckServer(OpcServer& server) {
         for (const auto& group : server.groups) group->DropDataInterfaces();
         server.connected = false;
     } else if (Failed(result)) {
-        LogPrintf(kLogError, "%s: ошибка проверки состояния сервера. %s\n"_cp, server.progId, ErrorText(result, server));
+        LogPrintf(kLogError, "%s: ошибка проверки состояния сервера. %s\n"_cp, server.progId,
+                  ErrorText(result, server));
         server.connected = false;
     }
     LogPrintf(kLogDebug, "%s: проверка соединения с сервером - %s\n"_cp, server.progId,
@@ -407,7 +408,9 @@ void OpcClient::AddItems(OpcGroup& group) {
     }
     std::vector<OPCITEMRESULT> results;
     std::vector<HRESULT> errors;
-    HRESULT result = GuardedCall([&] { return group.state ? QueryAs<IOPCItemMgt>(*group.state)->AddItems(definitions, results, errors) : E_NOINTERFACE; });
+    HRESULT result = GuardedCall([&] {
+        return group.state ? QueryAs<IOPCItemMgt>(*group.state)->AddItems(definitions, results, errors) : E_NOINTERFACE;
+    });
     if (Succeeded(result) && (results.size() != definitions.size() || errors.size() != definitions.size())) {
         result = E_UNEXPECTED;
     }
@@ -437,8 +440,8 @@ void OpcClient::AddItems(OpcGroup& group) {
             continue;
         }
         ++(item.access == ItemAccess::Read ? reads : writes);
-        LogPrintf(kLogInfo, "%s: добавлен тег \"%s\" в группу \"%s\", доступ \"%s\", тип данных %s\n"_cp,
-                  server.progId, item.itemId, group.name, AccessName(item.access), VarTypeName(item.requestedType));
+        LogPrintf(kLogInfo, "%s: добавлен тег \"%s\" в группу \"%s\", доступ \"%s\", тип данных %s\n"_cp, server.progId,
+                  item.itemId, group.name, AccessName(item.access), VarTypeName(item.requestedType));
     }
     LogPrintf(kLogInfo, "%s: добавлено %d из %d тегов в группу \"%s\" (чтение %d, запись %d)\n"_cp, server.progId,
               reads + writes, group.items.size(), group.name, reads, writes);
@@ -457,8 +460,8 @@ void OpcClient::AdviseData(OpcGroup& group) {
         return S_OK;
     });
     if (Succeeded(callback)) {
-        LogPrintf(kLogInfo, "%s: установлена обратная связь с группой \"%s\", ключ %d (OPC DA 2.0)\n"_cp,
-                  server.progId, group.name, group.callbackCookie);
+        LogPrintf(kLogInfo, "%s: установлена обратная связь с группой \"%s\", ключ %d (OPC DA 2.0)\n"_cp, server.progId,
+                  group.name, group.callbackCookie);
         group.usesDataCallback = true;
         return;
     }
@@ -478,8 +481,8 @@ void OpcClient::AdviseData(OpcGroup& group) {
         LogPrintf(kLogInfo, "%s: установлена обратная связь с группой \"%s\", ключ %d, чтение (OPC DA 1.0)\n"_cp,
                   server.progId, group.name, group.dataCookie);
         if (server.asyncWrite) {
-            const FORMATETC write{.cfFormat = kFormatWriteComplete, .dwAspect = DVASPECT_CONTENT,
-                                  .tymed = TYMED_HGLOBAL};
+            const FORMATETC write{
+                .cfFormat = kFormatWriteComplete, .dwAspect = DVASPECT_CONTENT, .tymed = TYMED_HGLOBAL};
             OpcCheck(group.dataObject->DAdvise(write, kPrimeFirst, sink, group.writeCookie));
             LogPrintf(kLogInfo, "%s: установлена обратная связь с группой \"%s\", ключ %d, запись (OPC DA 1.0)\n"_cp,
                       server.progId, group.name, group.writeCookie);
@@ -507,7 +510,8 @@ void OpcClient::ChooseWriteInterface(OpcGroup& group) {
             LogPrintf(kLogInfo, "%s: используется интерфейс асинхронной записи группы \"%s\" (OPC DA 2.0)\n"_cp,
                       server.progId, group.name);
         } else {
-            LogPrintf(kLogError, "%s: ошибка получения интерфейса асинхронной записи группы \"%s\" (OPC DA 2.0). %s\n"_cp,
+            LogPrintf(kLogError,
+                      "%s: ошибка получения интерфейса асинхронной записи группы \"%s\" (OPC DA 2.0). %s\n"_cp,
                       server.progId, group.name, ErrorText(answer, server));
         }
     }
@@ -517,7 +521,8 @@ void OpcClient::ChooseWriteInterface(OpcGroup& group) {
             LogPrintf(kLogInfo, "%s: используется интерфейс асинхронной записи группы \"%s\" (OPC DA 1.0)\n"_cp,
                       server.progId, group.name);
         } else {
-            LogPrintf(kLogError, "%s: ошибка получения интерфейса асинхронной записи группы \"%s\" (OPC DA 1.0). %s\n"_cp,
+            LogPrintf(kLogError,
+                      "%s: ошибка получения интерфейса асинхронной записи группы \"%s\" (OPC DA 1.0). %s\n"_cp,
                       server.progId, group.name, ErrorText(answer, server));
         }
     }
@@ -540,8 +545,8 @@ void OpcClient::DisconnectGroup(OpcGroup& group) {
     if (group.callbackPoint) {
         const HRESULT result = GuardedCall([&] { return group.callbackPoint->Unadvise(group.callbackCookie); });
         if (Succeeded(result)) {
-            LogPrintf(kLogInfo, "%s: удалена обратная связь с группой \"%s\", ключ %d (OPC DA 2.0)\n"_cp,
-                      server.progId, group.name, group.callbackCookie);
+            LogPrintf(kLogInfo, "%s: удалена обратная связь с группой \"%s\", ключ %d (OPC DA 2.0)\n"_cp, server.progId,
+                      group.name, group.callbackCookie);
         } else {
             LogPrintf(kLogError, "%s: ошибка удаления обратной связи с группой \"%s\" (OPC DA 2.0). %s\n"_cp,
                       server.progId, group.name, ErrorText(result, server));
@@ -611,9 +616,8 @@ void OpcClient::CheckGroup(OpcGroup& group) {
     std::uint32_t locale = 0;
     std::uint32_t clientHandle = 0;
     std::uint32_t serverHandle = 0;
-    const HRESULT result = GuardedCall([&] {
-        return group.state->GetState(rate, active, name, bias, deadband, locale, clientHandle, serverHandle);
-    });
+    const HRESULT result = GuardedCall(
+        [&] { return group.state->GetState(rate, active, name, bias, deadband, locale, clientHandle, serverHandle); });
     group.stateOk = Succeeded(result) && active;
     if (result == RPC_S_SERVER_UNAVAILABLE) group.DropDataInterfaces();
     if (Failed(result) && result != RPC_S_SERVER_UNAVAILABLE) {
@@ -632,8 +636,8 @@ void OpcClient::FailWrites(OpcGroup& group, const std::vector<OpcItem*>& list, c
         item->status = PointStatus::IoError;
         item->ForgetWrite();
         item->writeNeeded = false;
-        LogPrintf(kLogError, "%s: ошибка записи тега \"%s\" группы \"%s\". %s\n"_cp, group.server.progId,
-                  item->itemId, group.name, reason);
+        LogPrintf(kLogError, "%s: ошибка записи тега \"%s\" группы \"%s\". %s\n"_cp, group.server.progId, item->itemId,
+                  group.name, reason);
     }
     LogPrintf(kLogError, "%s: ошибка записи %d тегов группы \"%s\". %s\n"_cp, group.server.progId, list.size(),
               group.name, reason);
@@ -798,8 +802,8 @@ void OpcClient::ProcessWriteResult(OpcGroup& group, std::uint32_t transactionId,
     item->status = {};
     if (Failed(error)) {
         item->status = PointStatus::IoError;
-        LogPrintf(kLogError, "%s: ошибка записи тега \"%s\" группы \"%s\". %s\n"_cp, group.server.progId,
-                  item->itemId, group.name, ErrorText(error, group.server));
+        LogPrintf(kLogError, "%s: ошибка записи тега \"%s\" группы \"%s\". %s\n"_cp, group.server.progId, item->itemId,
+                  group.name, ErrorText(error, group.server));
     } else {
         LogPrintf(kLogDebug, "%s: подтверждена асинхронная запись тега \"%s\" группы \"%s\", транзакция %d\n"_cp,
                   group.server.progId, item->itemId, group.name, transaction);

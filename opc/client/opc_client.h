@@ -76,8 +76,8 @@ public:
 
     OpcServer& server;
     std::string name;
-    int updateRate = 0;  // ms
-    float deadband = 0;  // percent
+    int updateRate = 0;                           // ms
+    float deadband = 0;                           // percent
     std::vector<std::unique_ptr<OpcItem>> items;  // an item's index is its client handle
 
     // Under the write lock.
@@ -122,7 +122,8 @@ struct ServerConnection {
     std::shared_ptr<IOPCServer> server;
 };
 
-// Creates the server of a program ID; throws EOpcError. `onLost` is to run on the OPC thread when the connection is lost.
+// Creates the server of a program ID; throws EOpcError. `onLost` is to run on the OPC thread when the connection is
+// lost.
 using ServerConnector = std::function<ServerConnection(const std::string& progId, std::function<void()> onLost)>;
 
 class ServerSink;

@@ -120,8 +120,7 @@ void OpcIo::RegisterTagDevice(const Chain& chain) {
 
     const std::optional<ItemAccess> access = AccessOf(chain.kind);
     if (!access) return;
-    const auto type =
-        static_cast<std::uint16_t>(DeviceOptions{*chain.tag}.Integer("DataType", server->defaultType));
+    const auto type = static_cast<std::uint16_t>(DeviceOptions{*chain.tag}.Integer("DataType", server->defaultType));
     const std::string itemId = chain.tag->sIndex.Str();
     OpcItem* item = group->FindItem(itemId, *access);
     if (item == nullptr) item = &group->NewItem(itemId, *access);
@@ -258,7 +257,8 @@ void OpcIo::Rebuild() {
         }
         Prune();
     }
-    LogPrintf(kLogRuntime, "Конфигурация обновлена: входных точек %d, выходных %d, диагностических %d, серверов %d\n"_cp,
+    LogPrintf(kLogRuntime,
+              "Конфигурация обновлена: входных точек %d, выходных %d, диагностических %d, серверов %d\n"_cp,
               counts_.inputs, counts_.outputs, counts_.diagnostics, client_.servers.size());
 }
 
@@ -375,8 +375,8 @@ void OpcIo::SendWrites() {
             for (const auto& group : server->groups) {
                 if (group->writeList.empty() && group->cancelList.empty()) continue;
                 for (OpcItem* item : group->writeList) item->queued = false;
-                batches.push_back({group.get(), std::exchange(group->writeList, {}),
-                                   std::exchange(group->cancelList, {})});
+                batches.push_back(
+                    {group.get(), std::exchange(group->writeList, {}), std::exchange(group->cancelList, {})});
             }
         }
     }

@@ -59,7 +59,7 @@ TEST(DataStream, CountsOffsetsAndSizesBeyondTheBlockAreRefused) {
         {"a count beyond the block", 4, 0x10000000},
         {"a count that the size cannot hold", 4, 3},
         {"a value offset past the end", kGroupHeaderSize + 4, static_cast<std::uint32_t>(good.size() - 8)},
-            };
+    };
     for (const Lie& lie : lies) {
         Bytes block = good;
         PutAt(block, lie.offset, lie.value);

@@ -32,9 +32,8 @@ HRESULT FakeGroup::AddItems(const std::vector<OPCITEMDEF>& pItemArray, Out<std::
     return S_OK;
 }
 
-HRESULT FakeGroup::GetState(Out<std::uint32_t> pUpdateRate, Out<bool> pActive, Out<std::u16string>,
-                            Out<std::int32_t>, Out<float>, Out<std::uint32_t>, Out<std::uint32_t> phClientGroup,
-                            Out<std::uint32_t>) {
+HRESULT FakeGroup::GetState(Out<std::uint32_t> pUpdateRate, Out<bool> pActive, Out<std::u16string>, Out<std::int32_t>,
+                            Out<float>, Out<std::uint32_t>, Out<std::uint32_t> phClientGroup, Out<std::uint32_t>) {
     Check();
     *pUpdateRate = server_.lastRate;
     *pActive = true;
@@ -66,7 +65,8 @@ HRESULT FakeGroup::Unadvise(std::uint32_t) {
 HRESULT FakeGroup::Write(const std::vector<std::uint32_t>& phServer, const std::vector<Variant>& pItemValues,
                          Out<std::vector<HRESULT>> ppErrors) {
     Check();
-    for (std::size_t index = 0; index < phServer.size(); ++index) written.emplace_back(phServer[index], pItemValues[index]);
+    for (std::size_t index = 0; index < phServer.size(); ++index)
+        written.emplace_back(phServer[index], pItemValues[index]);
     *ppErrors = std::vector<HRESULT>(phServer.size(), S_OK);
     return S_OK;
 }

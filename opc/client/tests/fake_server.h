@@ -44,15 +44,21 @@ public:
     HRESULT AddItems(const std::vector<OPCITEMDEF>& pItemArray, Out<std::vector<OPCITEMRESULT>> ppAddResults,
                      Out<std::vector<HRESULT>> ppErrors) override;
     HRESULT ValidateItems(const std::vector<OPCITEMDEF>&, bool, Out<std::vector<OPCITEMRESULT>>,
-                          Out<std::vector<HRESULT>>) override { return E_NOTIMPL; }
+                          Out<std::vector<HRESULT>>) override {
+        return E_NOTIMPL;
+    }
     HRESULT RemoveItems(const std::vector<std::uint32_t>&, Out<std::vector<HRESULT>>) override { return E_NOTIMPL; }
     HRESULT SetActiveState(const std::vector<std::uint32_t>&, bool, Out<std::vector<HRESULT>>) override {
         return E_NOTIMPL;
     }
     HRESULT SetClientHandles(const std::vector<std::uint32_t>&, const std::vector<std::uint32_t>&,
-                             Out<std::vector<HRESULT>>) override { return E_NOTIMPL; }
+                             Out<std::vector<HRESULT>>) override {
+        return E_NOTIMPL;
+    }
     HRESULT SetDatatypes(const std::vector<std::uint32_t>&, const std::vector<std::uint16_t>&,
-                         Out<std::vector<HRESULT>>) override { return E_NOTIMPL; }
+                         Out<std::vector<HRESULT>>) override {
+        return E_NOTIMPL;
+    }
     HRESULT CreateEnumerator(const std::string&, Out<UnknownPtr>) override { return E_NOTIMPL; }
     // IOPCGroupStateMgt
     HRESULT GetState(Out<std::uint32_t> pUpdateRate, Out<bool> pActive, Out<std::u16string> ppName,
@@ -69,20 +75,22 @@ public:
     HRESULT EnumConnectionPoints(Out<std::vector<std::shared_ptr<IConnectionPoint>>>) override { return E_NOTIMPL; }
     HRESULT FindConnectionPoint(const std::string& riid, Out<std::shared_ptr<IConnectionPoint>> ppCP) override;
     HRESULT GetConnectionInterface(Out<std::string>) override { return E_NOTIMPL; }
-    HRESULT GetConnectionPointContainer(Out<std::shared_ptr<IConnectionPointContainer>>) override {
-        return E_NOTIMPL;
-    }
+    HRESULT GetConnectionPointContainer(Out<std::shared_ptr<IConnectionPointContainer>>) override { return E_NOTIMPL; }
     HRESULT Advise(const UnknownPtr& pUnkSink, Out<std::uint32_t> pdwCookie) override;
     HRESULT Unadvise(std::uint32_t) override;
     HRESULT EnumConnections(Out<std::vector<CONNECTDATA>>) override { return E_NOTIMPL; }
     // IOPCSyncIO
     HRESULT Read(std::int32_t, const std::vector<std::uint32_t>&, Out<std::vector<OPCITEMSTATE>>,
-                 Out<std::vector<HRESULT>>) override { return E_NOTIMPL; }
+                 Out<std::vector<HRESULT>>) override {
+        return E_NOTIMPL;
+    }
     HRESULT Write(const std::vector<std::uint32_t>& phServer, const std::vector<Variant>& pItemValues,
                   Out<std::vector<HRESULT>> ppErrors) override;
     // IOPCAsyncIO2
     HRESULT Read(const std::vector<std::uint32_t>&, std::uint32_t, Out<std::uint32_t>,
-                 Out<std::vector<HRESULT>>) override { return E_NOTIMPL; }
+                 Out<std::vector<HRESULT>>) override {
+        return E_NOTIMPL;
+    }
     HRESULT Write(const std::vector<std::uint32_t>& phServer, const std::vector<Variant>& pItemValues,
                   std::uint32_t dwTransactionID, Out<std::uint32_t> pdwCancelID,
                   Out<std::vector<HRESULT>> ppErrors) override;
@@ -92,7 +100,9 @@ public:
     HRESULT GetEnable(Out<bool>) override { return E_NOTIMPL; }
     // IOPCAsyncIO
     HRESULT Read(std::uint32_t, std::int32_t, const std::vector<std::uint32_t>&, Out<std::uint32_t>,
-                 Out<std::vector<HRESULT>>) override { return E_NOTIMPL; }
+                 Out<std::vector<HRESULT>>) override {
+        return E_NOTIMPL;
+    }
     HRESULT Write(std::uint32_t dwConnection, const std::vector<std::uint32_t>& phServer,
                   const std::vector<Variant>& pItemValues, Out<std::uint32_t> pTransactionID,
                   Out<std::vector<HRESULT>> ppErrors) override;
