@@ -27,7 +27,7 @@ std::vector<FbdPinAt> PinsToLink(TIecExecElement& element, const TLinkPinsReques
         return pins;
     }
     for (const auto& [side, count] : {std::pair{FbdPinSide::Input, element.GetInputCount()},
-                                     std::pair{FbdPinSide::Output, element.GetOutputCount()}}) {
+                                      std::pair{FbdPinSide::Output, element.GetOutputCount()}}) {
         for (int pin = 1; pin <= count; ++pin) {
             if (element.IsPinFree(pin, side)) pins.push_back({side, pin});
         }
@@ -90,7 +90,7 @@ std::optional<FbdPinAt> PinAtPoint(TIecPinnedElement& element, TPoint point) {
         return rect.Inflated(0, kBandReach);
     };
     for (const auto& [side, count] : {std::pair{FbdPinSide::Input, element.GetInputCount()},
-                                     std::pair{FbdPinSide::Output, element.GetOutputCount()}}) {
+                                      std::pair{FbdPinSide::Output, element.GetOutputCount()}}) {
         for (int pin = 1; pin <= count; ++pin) {
             if (element.PinToDock(pin, side) && band(side, pin).Contains(point)) return FbdPinAt{side, pin};
         }
