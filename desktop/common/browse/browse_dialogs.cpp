@@ -234,6 +234,95 @@ bool BrowseNode(TChosenNode& chosen, QWidget* parent) {
     }
 }
 
+// The archive and point choosers.
+
+TBrowseArchiveDialog::TBrowseArchiveDialog(QWidget* parent) : TCustomProjectDialog{parent} {
+    setWindowTitle(ToQt("Выбор архива"_cp));
+    SetTitle(
+        "Выберите архив проекта. Нажмите кнопку \"Добавить сервер\", если нужного сервера проектов нет в списке."_cp);
+    SetLabel("&Архив:"_cp);
+    Source().SetSourceType(TProjectTreeSourceType::stArchives);
+    Tree().SetDataSource(nullptr);
+    Tree().SetDataSource(&Source());
+}
+
+project_tree::TArchiveItem* TBrowseArchiveDialog::ChosenArchive() const {
+    return dynamic_cast<project_tree::TArchiveItem*>(const_cast<TBrowseArchiveDialog*>(this)->Tree().GetSelectedItem());
+}
+
+void TBrowseArchiveDialog::TreeChoice() {
+    const project_tree::TArchiveItem* archive = ChosenArchive();
+    FolderEdit().setText(archive != nullptr ? ToQt(archive->GetDisplayName()) : QString{});
+}
+
+bool BrowseArchive(TChosenArchive& chosen, QWidget* parent) {
+    try {
+        TBrowseArchiveDialog dialog{parent};
+        if (dialog.ShowModal() != TModalResult::mrOk) return false;
+        const project_tree::TArchiveItem* archive = dialog.ChosenArchive();
+        if (archive == nullptr) return false;
+        chosen = {.serverName = archive->GetServerName(),
+                  .projectGuid = archive->GetProjectGUID(),
+                  .projectName = archive->GetProjectName(),
+                  .nodeId = archive->GetNodeID(),
+                  .nodeName = archive->GetNodeName(),
+                  .nodeTcpA1 = archive->GetNodeAddress(),
+                  .archiveName = archive->ItemName(),
+                  .archiveGuid = archive->ArchiveGUID,
+                  .driverName = archive->DriverName,
+                  .databaseName = archive->DatabaseName,
+                  .params = archive->Params};
+        return true;
+    } catch (const std::exception& error) {
+        HandleException(error);
+        return false;
+    }
+}
+
+TBrowsePointDialog::TBrowsePointDialog(const std::string& serverName, const std::string& projectGuid,
+                                       const std::string& projectName, bool showDescriptions, QWidget* parent)
+    : TCustomProjectDialog{parent} {
+    setWindowTitle(ToQt("Выбор точки"_cp));
+    SetTitle("Выберите точку проекта."_cp);
+    SetLabel("&Точка:"_cp);
+    TProjectTreeSource& source = Source();
+    source.ServerName = serverName;
+    source.ProjectGUID = projectGuid;
+    // The tree shows one project only under a name.
+    source.ProjectName = projectName.empty() ? projectGuid : projectName;
+    source.SetSourceType(TProjectTreeSourceType::stPoints);
+    Tree().SetShowDescriptions(showDescriptions);
+    Tree().SetDataSource(nullptr);
+    Tree().SetDataSource(&source);
+}
+
+project_tree::TPointItem* TBrowsePointDialog::ChosenPoint() const {
+    return dynamic_cast<project_tree::TPointItem*>(const_cast<TBrowsePointDialog*>(this)->Tree().GetSelectedItem());
+}
+
+void TBrowsePointDialog::TreeChoice() {
+    const project_tree::TPointItem* point = ChosenPoint();
+    FolderEdit().setText(point != nullptr ? ToQt(point->GetDisplayName()) : QString{});
+}
+
+bool BrowseArchivePoint(const std::string& serverName, const std::string& projectGuid, const std::string& projectName,
+                        bool showDescriptions, TStringList* fields, std::string& pointName, std::int32_t& pointId,
+                        QWidget* parent) {
+    try {
+        TBrowsePointDialog dialog{serverName, projectGuid, projectName, showDescriptions, parent};
+        if (dialog.ShowModal() != TModalResult::mrOk) return false;
+        project_tree::TPointItem* point = dialog.ChosenPoint();
+        if (point == nullptr) return false;
+        pointId = point->ItemId();
+        pointName = point->ItemName();
+        if (fields != nullptr) point->GetRecordValues(*fields);
+        return true;
+    } catch (const std::exception& error) {
+        HandleException(error);
+        return false;
+    }
+}
+
 // The network dialog.
 
 TBrowseWNetServerDialog::TBrowseWNetServerDialog(QWidget* parent)

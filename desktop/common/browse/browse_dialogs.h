@@ -105,6 +105,41 @@ struct TChosenNode {
 // True with the node chosen; an exception is shown and gives false.
 bool BrowseNode(TChosenNode& node, QWidget* parent = nullptr);
 
+// The eleven values that name an archive, as the archive chooser returns them.
+struct TChosenArchive {
+    std::string serverName, projectGuid, projectName;
+    std::int32_t nodeId = 0;
+    std::string nodeName, nodeTcpA1, archiveName, archiveGuid, driverName, databaseName, params;
+};
+
+class TBrowseArchiveDialog : public TCustomProjectDialog {
+public:
+    explicit TBrowseArchiveDialog(QWidget* parent = nullptr);
+    project_tree::TArchiveItem* ChosenArchive() const;
+
+protected:
+    void TreeChoice() override;
+};
+
+// "Выбор архива": true with the archive chosen; an exception is shown and gives false.
+bool BrowseArchive(TChosenArchive& chosen, QWidget* parent = nullptr);
+
+class TBrowsePointDialog : public TCustomProjectDialog {
+public:
+    // The tree of one project's aggregates and points.
+    TBrowsePointDialog(const std::string& serverName, const std::string& projectGuid, const std::string& projectName,
+                       bool showDescriptions, QWidget* parent = nullptr);
+    project_tree::TPointItem* ChosenPoint() const;
+
+protected:
+    void TreeChoice() override;
+};
+
+// "Выбор точки": true with the point's id and name and, when `fields` is given, its fields as name=value lines.
+bool BrowseArchivePoint(const std::string& serverName, const std::string& projectGuid, const std::string& projectName,
+                        bool showDescriptions, TStringList* fields, std::string& pointName, std::int32_t& pointId,
+                        QWidget* parent = nullptr);
+
 class TBrowseWNetServerDialog : public TCustomDataTreeDialog {
 public:
     explicit TBrowseWNetServerDialog(QWidget* parent = nullptr);

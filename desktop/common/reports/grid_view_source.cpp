@@ -13,6 +13,24 @@ TtrAlignment FromGrid(TAlignment alignment) {
     }
 }
 
+template <class Column>
+void AddGridColumns(TCustomGridView& grid, bool useHeaderTitles, TtrColumns& columns,
+                    const std::function<void(Column&, TCustomGridColumn&)>& fill) {
+    for (int i = 0; i < grid.ColumnCount(); ++i) {
+        TCustomGridColumn& gridColumn = grid.Column(i);
+        if (!gridColumn.Visible()) continue;
+        auto column = std::make_unique<Column>();
+        column->GridIndex = i;
+        column->Alignment = FromGrid(gridColumn.Alignment());
+        column->Width = gridColumn.Width();
+        const TGridHeaderSection* const section = useHeaderTitles ? gridColumn.LeafSection() : nullptr;
+        column->Title = section != nullptr ? section->Caption() : gridColumn.Caption();
+        column->TitleAlignment = FromGrid(section != nullptr ? section->Alignment() : gridColumn.Alignment());
+        fill(*column, gridColumn);
+        columns.push_back(std::move(column));
+    }
+}
+
 }  // namespace
 
 TDataSet* TtrDBGVDataSet::GetDataSet() {
@@ -21,22 +39,12 @@ TDataSet* TtrDBGVDataSet::GetDataSet() {
 
 void TtrDBGVDataSet::InitColumns(TtrColumns& columns) {
     if (!grid_) return;
-    for (int i = 0; i < grid_->ColumnCount(); ++i) {
-        TCustomGridColumn& gridColumn = grid_->Column(i);
-        if (!gridColumn.Visible()) continue;
-        auto column = std::make_unique<TtrDBGVColumn>();
-        column->GridColumn = &gridColumn;
-        column->GridIndex = i;
-        if (const auto* const field = dynamic_cast<const TDBGridColumn*>(&gridColumn)) {
-            column->FieldName = field->FieldName();
-        }
-        column->Alignment = FromGrid(gridColumn.Alignment());
-        column->Width = gridColumn.Width();
-        const TGridHeaderSection* const section = UseHeaderTitles ? gridColumn.LeafSection() : nullptr;
-        column->Title = section != nullptr ? section->Caption() : gridColumn.Caption();
-        column->TitleAlignment = FromGrid(section != nullptr ? section->Alignment() : gridColumn.Alignment());
-        columns.push_back(std::move(column));
-    }
+    AddGridColumns<TtrDBGVColumn>(*grid_, UseHeaderTitles, columns,
+                                  [](TtrDBGVColumn& column, TCustomGridColumn& gridColumn) {
+                                      column.GridColumn = &gridColumn;
+                                      if (const auto* const field = dynamic_cast<const TDBGridColumn*>(&gridColumn))
+                                          column.FieldName = field->FieldName();
+                                  });
 }
 
 void TtrDBGVDataSet::GetCellText(int columnIndex, TtrColumn& column, std::string& text) {
@@ -52,6 +60,43 @@ void TtrDBGVDataSet::PrepareCell(QRect& cell, int columnIndex, TtrColumn& column
     if (gridColumn == nullptr || !OnDrawCell) return;
     QRect copy = cell;
     OnDrawCell(*this, TGridCell{gridColumn->GridIndex, 0}, copy, print);
+}
+
+// Over a virtual grid.
+
+void TtrGVDataSet::PrepareCell(QRect& cell, int columnIndex, TtrColumn& column, bool& print) {
+    TtrDataSet::PrepareCell(cell, columnIndex, column, print);
+    const auto* const gridColumn = dynamic_cast<const TtrGVColumn*>(&column);
+    if (gridColumn == nullptr || !OnDrawCell) return;
+    OnDrawCell(*this, TGridCell{gridColumn->GridIndex, row_}, cell, print);
+}
+
+bool TtrGVDataSet::Eof() {
+    return !grid_ || row_ >= RecordCount();
+}
+
+void TtrGVDataSet::GetCellText(int columnIndex, TtrColumn& column, std::string& text) {
+    const auto* const gridColumn = dynamic_cast<const TtrGVColumn*>(&column);
+    if (!grid_ || Eof()) {
+        TtrDataSet::GetCellText(columnIndex, column, text);
+        return;
+    }
+    const TGridCell cell{gridColumn != nullptr ? gridColumn->GridIndex : columnIndex, row_};
+    text = grid_->GetCellText(cell);
+    if (OnGetColumnCell) OnGetColumnCell(*this, cell, text);
+}
+
+void TtrGVDataSet::InitColumns(TtrColumns& columns) {
+    if (!grid_) return;
+    AddGridColumns<TtrGVColumn>(*grid_, UseHeaderTitles, columns, [](TtrGVColumn&, TCustomGridColumn&) {});
+}
+
+void TtrGVDataSet::Next() {
+    if (grid_ && row_ < grid_->Rows().Count()) ++row_;
+}
+
+int TtrGVDataSet::RecordCount() {
+    return grid_ ? grid_->Rows().Count() : 0;
 }
 
 }  // namespace velmora

@@ -85,6 +85,25 @@ void THistTrendServer::Reload() {
     Fire(OnRefresh, *this);
 }
 
+void THistTrendServer::RequestChannel(std::int32_t pointId) {
+    TTrendServerChannel* const channel = FindChannel(pointId);
+    if (channel == nullptr) return;
+    channel->FreeData();
+    channel->SetLoadState(TrendLoadState::Loading);
+    reader_->Queue().Push({ArchiveRequestKind::PointValues, pointId, range_.StartTime(), range_.EndTime()});
+}
+
+void THistTrendServer::Reset() {
+    TUpdateQueue& queue = reader_->Queue();
+    queue.Clear();
+    queue.Push({ArchiveRequestKind::Disconnect});
+    reader_->ChangeSource([](ArchiveSource& source) { source = {}; });
+    range_.Reset();
+    archiveInfo_ = {};
+    DeleteAllChannels();
+    ApplyRange();
+}
+
 void THistTrendServer::ApplyRange() {
     // Both ends on their own: on the day of a clock change the local length is not the UTC one.
     const double start = ToUtc(range_.StartTime());
@@ -157,7 +176,8 @@ void THistTrendServer::TimeZoneRead(const TzRecord& zone) {
     Reload();
 }
 
-void THistTrendServer::StatusBitsRead(std::span<const StatusBitRecord> /*bits*/) {
+void THistTrendServer::StatusBitsRead(std::span<const StatusBitRecord> bits) {
+    statusBits_.assign(bits.begin(), bits.end());
     After(ArchiveRequestKind::StatusBits);
 }
 

@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "desktop/common/client/archive/date_range.h"
 #include "desktop/common/client/archive/update_thread.h"
@@ -28,6 +30,8 @@ class THistTrendServer : public TCustomTrendServer, private ArchiveReceiver {
 
     TDateRange& Range() { return range_; }
     const ArchiveCursor& ArchiveInfo() const { return archiveInfo_; }
+    // The project's status bits once read; empty before.
+    std::span<const StatusBitRecord> StatusTable() const { return statusBits_; }
 
     // Reads the project's zone, status bits, archive and points, then the values.
     void Refresh();
@@ -35,6 +39,10 @@ class THistTrendServer : public TCustomTrendServer, private ArchiveReceiver {
     void LoadConfiguration();
     // Reads the values of every channel for the range anew.
     void Reload();
+    // Reads the values of one channel for the range.
+    void RequestChannel(std::int32_t pointId);
+    // Forgets the archive: the queue, the source, the range and the channels.
+    void Reset();
     // The window from the range, both ends taken into UTC.
     void ApplyRange();
     // `choose` edits the range and answers whether to keep it.
@@ -77,6 +85,7 @@ private:
     UpdateThreadOptions options_;
     TDateRange range_;
     ArchiveCursor archiveInfo_;
+    std::vector<StatusBitRecord> statusBits_;
     std::unique_ptr<TUpdateThread> reader_;
 };
 

@@ -1,8 +1,10 @@
 #include "desktop/common/client/archive/date_range.h"
 
 #include <cmath>
+#include <vector>
 
 #include "platform/base/format.h"
+#include "platform/base/strings.h"
 #include "platform/components/class_builder.h"
 #include "platform/os/cp1251.h"
 #include "runtime/core/format/formats.h"
@@ -96,13 +98,45 @@ double TDateRange::EndTime() const {
 std::string TDateRange::GetText() const {
     switch (rangeType_) {
         case TRangeType::rtOneDay: return Format("сутки %s"_cp, FmtDateTimeToStr("ddddd", date0_));
-        case TRangeType::rtRange:
-            return Format("с %s до %s"_cp, FmtDateTimeToStr("ddddd t", StartTime()),
-                          FmtDateTimeToStr("ddddd t", EndTime()));
+        case TRangeType::rtRange: return GetPeriodText();
         case TRangeType::rtCurrentDay: return "текущие сутки"_cp;
         case TRangeType::rtCurrentHour: return "текущий час"_cp;
     }
     return {};
+}
+
+std::string TDateRange::GetPeriodText() const {
+    return Format("с %s до %s"_cp, FmtDateTimeToStr("ddddd t", StartTime()), FmtDateTimeToStr("ddddd t", EndTime()));
+}
+
+namespace {
+
+// The Russian form of a count: one, few (2-4) or many, by its last two digits.
+std::string Counted(std::int64_t count, std::string_view one, std::string_view few, std::string_view many) {
+    const std::int64_t lastTwo = count % 100;
+    const std::int64_t last = count % 10;
+    const std::string_view word = lastTwo >= 11 && lastTwo <= 14 ? many
+                                  : last == 1                    ? one
+                                  : last >= 2 && last <= 4       ? few
+                                                                 : many;
+    return std::to_string(count) + " " + std::string{word};
+}
+
+}  // namespace
+
+std::string TDateRange::GetStepText() const {
+    constexpr std::int64_t kMinutesPerHour = 60;
+    constexpr std::int64_t kMinutesPerDay = 24 * kMinutesPerHour;
+    const std::int64_t minutes = std::llround((EndTime() - StartTime()) * kMinutesPerDay);
+    if (minutes == kMinutesPerDay) return "сутки"_cp;
+    std::vector<std::string> parts;
+    if (const std::int64_t days = minutes / kMinutesPerDay; days > 0)
+        parts.push_back(Counted(days, "день"_cp, "дня"_cp, "дней"_cp));
+    if (const std::int64_t hours = minutes % kMinutesPerDay / kMinutesPerHour; hours > 0)
+        parts.push_back(Counted(hours, "час"_cp, "часа"_cp, "часов"_cp));
+    if (const std::int64_t rest = minutes % kMinutesPerHour; rest > 0 || parts.empty())
+        parts.push_back(Counted(rest, "минуту"_cp, "минуты"_cp, "минут"_cp));
+    return JoinTexts(parts, " ");
 }
 
 void TDateRange::Step(int direction) {

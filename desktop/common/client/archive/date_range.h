@@ -55,6 +55,10 @@ class TDateRange : public TPersistent {
     // The current day or hour follow the clock.
     void Refresh() { date3_ = Now(); }
     std::string GetText() const;
+    // "с %s до %s" with both ends as "ddddd t".
+    std::string GetPeriodText() const;
+    // The length of a step: "сутки" for one day, else days, hours and minutes, as in "на 2 часа 30 минут назад".
+    std::string GetStepText() const;
     void NextPeriod();
     void PriorPeriod();
     // Places the range at a time: the archive's start (direction -1) or its end (+1).

@@ -9,9 +9,11 @@
 #include "desktop/common/client/name_caches.h"
 #include "desktop/common/client/server_callback.h"
 #include "platform/base/exception_handler.h"
+#include "platform/base/format.h"
 #include "platform/data/data_link.h"
 #include "platform/data/testing/memory_table.h"
 #include "platform/os/cp1251.h"
+#include "runtime/core/format/formats.h"
 #include "runtime/core/time/date_time.h"
 
 namespace velmora {
@@ -89,6 +91,27 @@ TEST(DateRange, NowAndTodayAreTheProjectZones) {
     EXPECT_EQ(range.StartTime(), std::floor(range.Date3()));
     EXPECT_EQ(range.EndTime(), range.StartTime() + 1);
     EXPECT_EQ(range.GetText(), "текущие сутки"_cp);
+}
+
+TEST(DateRange, StepTextsNameTheLengthInRussianForms) {
+    TDateRange range;
+    range.SetRangeType(TRangeType::rtOneDay);
+    EXPECT_EQ(range.GetStepText(), "сутки"_cp);
+    range.SetRangeType(TRangeType::rtRange);
+    const struct {
+        double length;
+        const char* text;
+    } cases[] = {{2 + 3.0 / 24, "2 дня 3 часа"_cp},
+                 {21 + 1.0 / 24 + 11.0 / 1440, "21 день 1 час 11 минут"_cp},
+                 {5.0 / 1440, "5 минут"_cp},
+                 {22.0 / 1440, "22 минуты"_cp}};
+    for (const auto& step : cases) {
+        range.SetDate1(46000);
+        range.SetDate2(46000 + step.length);
+        EXPECT_EQ(range.GetStepText(), step.text);
+    }
+    EXPECT_EQ(range.GetPeriodText(), Format("с %s до %s"_cp, FmtDateTimeToStr("ddddd t", 46000),
+                                            FmtDateTimeToStr("ddddd t", 46000 + 22.0 / 1440)));
 }
 
 TEST(DateRange, IsStoredInFixedFormsAndMendsAnEmptyPeriod) {

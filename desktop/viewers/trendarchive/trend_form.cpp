@@ -1,0 +1,765 @@
+#include "desktop/viewers/trendarchive/trend_form.h"
+
+#include <QColorDialog>
+#include <QKeyEvent>
+#include <QSlider>
+#include <QToolButton>
+#include <cmath>
+
+#include "desktop/common/browse/browse_dialogs.h"
+#include "desktop/common/dialogs/input_dialog.h"
+#include "desktop/common/messages/message_boxes.h"
+#include "desktop/common/runtime_names/core_binding.h"
+#include "desktop/events/dialogs/date_range_dialog.h"
+#include "desktop/trends/dialogs/trend_channels_dialog.h"
+#include "desktop/trends/servers/trend_library.h"
+#include "desktop/trends/views/trend_legend.h"
+#include "desktop/trends/views/trend_settings.h"
+#include "desktop/viewers/common/windows/viewer_program.h"
+#include "platform/base/exception.h"
+#include "platform/base/format.h"
+#include "platform/base/number_text.h"
+#include "platform/base/wait_cursor.h"
+#include "platform/components/class_builder.h"
+#include "platform/controls/services/desktop_services.h"
+#include "platform/controls/services/exception_guard.h"
+#include "platform/os/cp1251.h"
+#include "platform/ui/control_host.h"
+#include "platform/ui/qt_values.h"
+#include "runtime/core/points/display_defaults.h"
+#include "runtime/core/time/time_zone.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kTimeColumnWidth = 160;
+constexpr int kChannelColumnWidth = 120;
+constexpr int kDateTimeType = 7;
+constexpr int kDefaultDataType = 3;
+constexpr int kNewMarkerSize = 7;
+constexpr int kRangePanelWidth = 250;
+constexpr int kZoomPanelWidth = 142;
+constexpr auto kTableRebuildPause = std::chrono::milliseconds{1000};
+constexpr std::string_view kTrendSection = "TrendViewSettings";
+
+// Hexadecimal BBGGRR; the first 20 give new channels their colour.
+constexpr std::uint32_t kChannelPalette[] = {0x0000FF, 0x0080FF, 0x008000, 0xFFFF00, 0xFF0000, 0xFF00FF, 0x800080,
+                                             0x000080, 0x8000FF, 0x008080, 0x808000, 0xFF8060, 0x800000, 0x000060,
+                                             0x006060, 0x004080, 0x606000, 0x600000, 0x600060, 0x808080, 0x00FF00,
+                                             0x00FFFF, 0xC0C0C0, 0x000000, 0xFFFFFF};
+constexpr int kNewChannelColours = 20;
+constexpr int kLineWidths[] = {1, 2, 3, 4, 5};
+constexpr int kMarkerSizes[] = {3, 5, 7, 9, 11};
+constexpr TChannelMarkerType kMarkerTypes[] = {TChannelMarkerType::mtRect,    TChannelMarkerType::mtCircle,
+                                               TChannelMarkerType::mtDiamond, TChannelMarkerType::mtTriangle,
+                                               TChannelMarkerType::mtCross1,  TChannelMarkerType::mtCross2};
+constexpr const char* kMarkerTypeNames[] = {"Квадрат"_cp,     "Круг"_cp,  "Ромб"_cp,
+                                            "Треугольник"_cp, "Крест"_cp, "Косой крест"_cp};
+
+const ArchiveWindowTexts& TrendTexts() {
+    static const ArchiveWindowTexts texts{
+        .printCancelled = "Печать таблицы отменена пользователем."_cp,
+        .printFailed = "Не удается распечатать таблицу из-за следующей ошибки:\r\r%s."_cp,
+        .exportCancelled = "Экспорт данных тренда в файл отменен пользователем."_cp,
+        .exportFailed = "Ошибка экспорта данных тренда в файл:\r\r\"%s\"."_cp,
+    };
+    return texts;
+}
+
+double FieldNumber(const TStringList& fields, std::string_view name, double fallback) {
+    return TryStrToFloat(fields.Value(name)).value_or(fallback);
+}
+
+TColor NewChannelColour(const TTrendViewChannels& channels) {
+    for (int i = 0; i < kNewChannelColours; ++i) {
+        const TColor colour{static_cast<std::int32_t>(kChannelPalette[i])};
+        if (channels.IndexOfColor(colour) < 0) return colour;
+    }
+    return TColor{static_cast<std::int32_t>(kChannelPalette[0])};
+}
+
+// The channel settings of points that the trend has already: no point is looked up or chosen here.
+class TTrendParamsDlg : public TfmCommonTrendDlg {
+public:
+    using TfmCommonTrendDlg::TfmCommonTrendDlg;
+
+protected:
+    std::string GetPointDescription(std::int32_t) override { return {}; }
+    std::string GetPointName(std::int32_t) override { return {}; }
+    bool FindPointId(std::string_view, std::int32_t&) override { return false; }
+    bool SelectPoint(std::int32_t&) override { return false; }
+};
+
+}  // namespace
+
+// The archive line trend.
+
+VELMORA_DESCRIBE(THistLineTrendView) {}
+
+void THistLineTrendView::Init() {
+    Inherited::Init();
+    SetPositionMode(true);
+    SetZoomAnchor(1);
+}
+
+void THistLineTrendView::ServerDataChanged(TCustomTrendServer& server, bool starting) {
+    Inherited::ServerDataChanged(server, starting);
+    if (TrendField() != nullptr) TrendField()->Invalidate();
+}
+
+void THistLineTrendView::GetStatusText(std::int32_t status, std::string& text) const {
+    const std::span<const StatusBitRecord> table =
+        OnGetStatusTable ? OnGetStatusTable() : std::span<const StatusBitRecord>{};
+    text = StatusBitsToStr(PointStatusWord{static_cast<std::uint32_t>(status)}, table);
+}
+
+// The window.
+
+TTrendForm::TTrendForm() : server_{NewOwned<THistTrendServer>()} {
+    server_->OnBeforeRequest = [this](TObject&, int kind) { BeforeRequest(kind); };
+    server_->OnAfterRequest = [this](TObject&, int kind) { AfterRequest(kind); };
+    server_->OnRefresh = [this](TObject&) {
+        tableDirty_ = true;
+        UpdateTableColumns();
+        UpdateCaption();
+        UpdateNavigationHints();
+        if (view_->Legend() != nullptr) view_->Legend()->Invalidate();
+    };
+    rebuildPause_.setSingleShot(true);
+    connect(&rebuildPause_, &QTimer::timeout, this, [this] { Guarded([this] { RebuildTable(); }); });
+    BuildViews();
+    BuildActions();
+    HideViews();
+    UpdateTableColumns();
+}
+
+TTrendForm::~TTrendForm() {
+    server_->OnBeforeRequest = nullptr;
+    server_->OnAfterRequest = nullptr;
+    server_->OnRefresh = nullptr;
+    table_.Clear();
+}
+
+void TTrendForm::BuildViews() {
+    view_ = New<THistLineTrendView>(nullptr);
+    view_->SetTrendServer(server_.Get());
+    view_->OnGetStatusTable = [this] { return server_->StatusTable(); };
+    view_->TimeScale().SetTimeFormat("hh:nn:ss");
+    if (view_->TrendField() != nullptr) view_->TrendField()->SetSmoothEdges(Viewer().smoothEdges);
+    trendHost_ = new ControlHost{*view_, this};
+    Body().addWidget(trendHost_, 1);
+
+    grid_ = New<TGridView>(nullptr);
+    grid_->SetRowSelect(true);
+    grid_->SetShowCellTips(true);
+    grid_->OnGetCellText = [this](TObject&, TGridCell cell, std::string& text) { text = CellText(cell); };
+    grid_->OnGetCellColors = [this](TObject&, TGridCell cell, TCanvas& canvas) { CellColors(cell, canvas); };
+    grid_->OnCellClick = [this](TObject&, TGridCell cell, TShiftState shift, int, int) {
+        if (shift.Has(TShift::ssDouble) && shift.Has(TShift::ssLeft)) ToggleHighlight(cell.Col);
+    };
+    grid_->OnKeyDown = [this](TObject&, TKeyEvent& event) {
+        if (event.key != TKey::Space) return;
+        event.handled = true;
+        ToggleHighlight(grid_->Col());
+    };
+    gridHost_ = new ControlHost{*grid_, this};
+    Body().addWidget(gridHost_, 1);
+
+    rangePanel_ = &AddStatusPanel(kRangePanelWidth);
+    auto* const zoomPanel = new QWidget;
+    zoomPanel->setFixedWidth(kZoomPanelWidth);
+    auto* const zoomLayout = new QHBoxLayout{zoomPanel};
+    zoomLayout->setContentsMargins(0, 0, 0, 0);
+    auto* const zoomOutButton = new QToolButton;
+    zoomOutButton->setText("-");
+    zoomOutButton->setAutoRaise(true);
+    zoom_ = new QSlider{Qt::Horizontal};
+    zoom_->setRange(view_->ZoomMin(), view_->ZoomMax());
+    zoom_->setValue(view_->Zoom());
+    auto* const zoomInButton = new QToolButton;
+    zoomInButton->setText("+");
+    zoomInButton->setAutoRaise(true);
+    zoomLayout->addWidget(zoomOutButton);
+    zoomLayout->addWidget(zoom_, 1);
+    zoomLayout->addWidget(zoomInButton);
+    Status().addPermanentWidget(zoomPanel);
+    connect(zoomOutButton, &QToolButton::clicked, this, [this] { zoomOut_->Execute(); });
+    connect(zoomInButton, &QToolButton::clicked, this, [this] { zoomIn_->Execute(); });
+    connect(zoom_, &QSlider::valueChanged, this, [this](int value) {
+        Guarded([&] {
+            const bool hadFocus = zoom_->hasFocus();
+            view_->SetZoom(value);
+            if (hadFocus) (GridShown() ? gridHost_ : trendHost_)->setFocus();
+        });
+    });
+}
+
+void TTrendForm::BuildActions() {
+    viewTrend_ = &AddAction("&График"_cp, {}, [this] { ShowTrend(); });
+    viewTrend_->setCheckable(true);
+    viewTrend_->OnUpdate = [this](Action& self) {
+        self.setEnabled(IsOpen());
+        self.setChecked(trendHost_->isVisible());
+    };
+    viewGrid_ = &AddAction("&Таблица"_cp, {}, [this] { ShowGrid(); });
+    viewGrid_->setCheckable(true);
+    viewGrid_->OnUpdate = [this](Action& self) {
+        self.setEnabled(IsOpen());
+        self.setChecked(GridShown());
+    };
+    const auto whileTrend = [this](Action& self) { self.setEnabled(IsOpen() && trendHost_->isVisible()); };
+    viewLegend_ = &AddAction("&Легенда"_cp, {}, [this] {
+        if (view_->Legend() != nullptr) view_->Legend()->SetVisible(!view_->Legend()->Visible());
+    });
+    viewLegend_->setCheckable(true);
+    viewLegend_->OnUpdate = [this, whileTrend](Action& self) {
+        whileTrend(self);
+        self.setChecked(view_->Legend() != nullptr && view_->Legend()->Visible());
+    };
+    viewValueScale_ = &AddAction("&Шкала значений"_cp, {}, [this] {
+        if (view_->ValueScale() != nullptr) view_->ValueScale()->SetVisible(!view_->ValueScale()->Visible());
+    });
+    viewValueScale_->setCheckable(true);
+    viewValueScale_->OnUpdate = [this, whileTrend](Action& self) {
+        whileTrend(self);
+        self.setChecked(view_->ValueScale() != nullptr && view_->ValueScale()->Visible());
+    };
+    zoomIn_ = &AddAction("У&величить масштаб"_cp, "Ctrl+=", [this] {
+        view_->ZoomIn();
+        zoom_->setValue(view_->Zoom());
+    });
+    zoomOut_ = &AddAction("У&меньшить масштаб"_cp, "Ctrl+-", [this] {
+        view_->ZoomOut();
+        zoom_->setValue(view_->Zoom());
+    });
+    zoomAll_ = &AddAction("Показать вс&е"_cp, "Ctrl+0", [this] {
+        view_->SetZoom(0);
+        zoom_->setValue(view_->Zoom());
+    });
+    for (Action* action : {zoomIn_, zoomOut_, zoomAll_}) action->OnUpdate = whileTrend;
+
+    addChannel_ = &AddAction("&Добавить канал"_cp, "Ins", [this] { AddChannel(); });
+    deleteChannel_ = &AddAction("&Удалить канал"_cp, "Del", [this] { DeleteChannel(); });
+    deleteChannel_->OnUpdate = [this](Action& self) { self.setEnabled(IsOpen() && SelectedChannel() >= 0); };
+    deleteAll_ = &AddAction("Удалить вс&е каналы"_cp, {}, [this] { DeleteAllChannels(); });
+    deleteAll_->OnUpdate = [this](Action& self) { self.setEnabled(IsOpen() && view_->Channels().Count() > 0); };
+    params_ = &AddAction("&Параметры каналов..."_cp, {}, [this] { EditChannels(); });
+
+    QMenu& view = *viewMenu_;
+    view.addAction(viewTrend_);
+    view.addAction(viewGrid_);
+    view.addSeparator();
+    view.addAction(viewLegend_);
+    view.addAction(viewValueScale_);
+    QMenu* const scale = view.addMenu(ToQt("Шкала"_cp));
+    constexpr std::pair<TTrendScaleMode, const char*> kScales[] = {
+        {TTrendScaleMode::tsmTE, "&Технические единицы"_cp},
+        {TTrendScaleMode::tsmUser, "&Пользовательский диапазон"_cp},
+        {TTrendScaleMode::tsmAuto, "&Автоматический выбор"_cp}};
+    for (const auto& [mode, caption] : kScales) {
+        Action& action = AddAction(caption, {}, [this, mode] { view_->SetScaleMode(mode); });
+        action.setCheckable(true);
+        action.OnUpdate = [this, mode, whileTrend](Action& self) {
+            whileTrend(self);
+            self.setChecked(view_->ScaleMode() == mode);
+        };
+        scale->addAction(&action);
+    }
+    view.addSeparator();
+    for (Action* action : {zoomIn_, zoomOut_, zoomAll_}) view.addAction(action);
+    view.addSeparator();
+    view.addAction(refresh_);
+    view.addAction(refreshAll_);
+    view.addSeparator();
+    QMenu* const bars = view.addMenu(ToQt("Панели"_cp));
+    bars->addAction(viewStandardToolbar_);
+    Action& channelBar = AddAction(
+        "Параметры &канала"_cp, {}, [this] { channelToolbar_->setVisible(!channelToolbar_->isVisible()); }, false);
+    channelBar.setCheckable(true);
+    channelBar.OnUpdate = [this](Action& self) { self.setChecked(channelToolbar_->isVisible()); };
+    bars->addAction(&channelBar);
+    view.addAction(viewStatusBar_);
+
+    archiveMenu_->setTitle(ToQt("&Тренд"_cp));
+    archiveMenu_->insertAction(archiveMenu_->actions().value(0), addChannel_);
+    archiveMenu_->insertAction(archiveMenu_->actions().value(1), deleteChannel_);
+    archiveMenu_->insertAction(archiveMenu_->actions().value(2), deleteAll_);
+    archiveMenu_->insertSeparator(archiveMenu_->actions().value(3));
+    Menus().addMenu(archiveMenu_);
+    Menus().addMenu(windowMenu_);
+    Menus().addMenu(helpMenu_);
+
+    StandardToolbar().addSeparator();
+    StandardToolbar().addAction(addChannel_);
+    StandardToolbar().addAction(deleteChannel_);
+    StandardToolbar().addSeparator();
+    StandardToolbar().addAction(viewTrend_);
+    StandardToolbar().addAction(viewGrid_);
+    BuildChannelActions();
+}
+
+void TTrendForm::BuildChannelActions() {
+    channelToolbar_ = new QToolBar{ToQt("Параметры канала"_cp), this};
+    AddTopToolbar(*channelToolbar_);
+    const auto withChannel = [this](Action& self) { self.setEnabled(IsOpen() && Selected() != nullptr); };
+    const auto change = [this](auto apply) {
+        return [this, apply] {
+            if (TTrendViewChannel* channel = Selected()) apply(*channel);
+        };
+    };
+    const auto subMenu = [&](std::string_view caption) {
+        Action& action = AddAction(caption, {}, [] {});
+        action.OnUpdate = withChannel;
+        auto* const menu = new QMenu{this};
+        action.setMenu(menu);
+        channelToolbar_->addAction(&action);
+        if (auto* button = qobject_cast<QToolButton*>(channelToolbar_->widgetForAction(&action)))
+            button->setPopupMode(QToolButton::InstantPopup);
+        return menu;
+    };
+    const auto colourMenu = [&](std::string_view caption, std::string_view other, bool marker) {
+        QMenu* const menu = subMenu(caption);
+        for (const std::uint32_t bgr : kChannelPalette) {
+            const TColor colour{static_cast<std::int32_t>(bgr)};
+            QPixmap swatch{16, 16};
+            swatch.fill(QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF));
+            QAction* const item = menu->addAction(QIcon{swatch}, QString{});
+            connect(item, &QAction::triggered, this, [this, colour, marker] {
+                if (TTrendViewChannel* channel = Selected())
+                    marker ? channel->SetMarkerFillColor(colour) : channel->SetColor(colour);
+            });
+        }
+        menu->addSeparator();
+        Action& custom = AddAction(other, {}, change([this, marker](TTrendViewChannel& channel) {
+                                       TColor colour = marker ? channel.MarkerFillColor() : channel.Color();
+                                       if (!ChooseColor(colour)) return;
+                                       marker ? channel.SetMarkerFillColor(colour) : channel.SetColor(colour);
+                                   }));
+        custom.OnUpdate = withChannel;
+        menu->addAction(&custom);
+    };
+    colourMenu("Цвет &линии"_cp, "Другие цвета..."_cp, false);
+    QMenu* const widths = subMenu("&Толщина линии"_cp);
+    for (const int width : kLineWidths) {
+        connect(widths->addAction(QString::number(width)), &QAction::triggered, this,
+                change([width](TTrendViewChannel& channel) { channel.SetLineWidth(width); }));
+    }
+    Action& otherWidth = AddAction("Другая толщина..."_cp, {}, change([](TTrendViewChannel& channel) {
+                                       int width = channel.LineWidth();
+                                       if (ShowInputIntDlg("Толщина"_cp, "Толщина линии:"_cp, width))
+                                           channel.SetLineWidth(width);
+                                   }));
+    otherWidth.OnUpdate = withChannel;
+    widths->addAction(&otherWidth);
+    QMenu* const types = subMenu("Тип &маркера"_cp);
+    Action& noMarker =
+        AddAction("Нет маркера"_cp, {},
+                  change([](TTrendViewChannel& channel) { channel.SetMarkerType(TChannelMarkerType::mtNone); }));
+    noMarker.setCheckable(true);
+    noMarker.OnUpdate = [this, withChannel](Action& self) {
+        withChannel(self);
+        const TTrendViewChannel* channel = Selected();
+        self.setChecked(channel != nullptr && channel->MarkerType() == TChannelMarkerType::mtNone);
+    };
+    types->addAction(&noMarker);
+    for (std::size_t i = 0; i < std::size(kMarkerTypes); ++i) {
+        const TChannelMarkerType type = kMarkerTypes[i];
+        connect(types->addAction(ToQt(kMarkerTypeNames[i])), &QAction::triggered, this,
+                change([type](TTrendViewChannel& channel) { channel.SetMarkerType(type); }));
+    }
+    QMenu* const sizes = subMenu("&Размер маркера"_cp);
+    for (const int size : kMarkerSizes) {
+        connect(sizes->addAction(QString::number(size)), &QAction::triggered, this,
+                change([size](TTrendViewChannel& channel) { channel.SetMarkerSize(size); }));
+    }
+    Action& otherSize = AddAction("Другой размер..."_cp, {}, change([](TTrendViewChannel& channel) {
+                                      int size = channel.MarkerSize();
+                                      if (ShowInputIntDlg("Размер"_cp, "Размер маркера:"_cp, size))
+                                          channel.SetMarkerSize(size);
+                                  }));
+    otherSize.OnUpdate = withChannel;
+    sizes->addAction(&otherSize);
+    colourMenu("Цвет &заливки маркера"_cp, "Другие цвета..."_cp, true);
+    channelToolbar_->addSeparator();
+    constexpr std::pair<TChannelInterpolation, const char*> kInterpolations[] = {
+        {TChannelInterpolation::ciLine, "Линейная &интерполяция"_cp},
+        {TChannelInterpolation::ciNone, "Точный &график"_cp}};
+    for (const auto& [interpolation, caption] : kInterpolations) {
+        Action& action =
+            AddAction(caption, {},
+                      change([interpolation](TTrendViewChannel& channel) { channel.SetInterpolation(interpolation); }));
+        action.setCheckable(true);
+        action.OnUpdate = [this, withChannel, interpolation](Action& self) {
+            withChannel(self);
+            const TTrendViewChannel* channel = Selected();
+            self.setChecked(channel != nullptr && channel->Interpolation() == interpolation);
+        };
+        channelToolbar_->addAction(&action);
+    }
+}
+
+void TTrendForm::SetSource(const ArchiveSource& source) {
+    server_->SetSource([&](ArchiveSource& own) { own = source; });
+    UpdateCaption();
+}
+
+bool TTrendForm::GridShown() const {
+    return gridHost_->isVisible() || (!isVisible() && viewMode_ == 1 && IsOpen());
+}
+
+void TTrendForm::ShowViews() {
+    if (viewMode_ == 1)
+        ShowGrid();
+    else
+        ShowTrend();
+}
+
+void TTrendForm::HideViews() {
+    trendHost_->hide();
+    gridHost_->hide();
+}
+
+void TTrendForm::ShowTrend() {
+    gridHost_->hide();
+    trendHost_->show();
+    viewMode_ = 0;
+    trendHost_->setFocus();
+    RequestActionUpdate();
+}
+
+void TTrendForm::ShowGrid() {
+    trendHost_->hide();
+    if (tableDirty_) RebuildTable();
+    gridHost_->show();
+    viewMode_ = 1;
+    gridHost_->setFocus();
+    grid_->SetFocus();
+    RequestActionUpdate();
+}
+
+bool TTrendForm::PreviewKey(QKeyEvent& key) {
+    if (key.key() == Qt::Key_Tab && key.modifiers() == Qt::ControlModifier) {
+        if (trendHost_->isVisible())
+            viewGrid_->Execute();
+        else if (gridHost_->isVisible())
+            viewTrend_->Execute();
+        return true;
+    }
+    return TArchiveWindow::PreviewKey(key);
+}
+
+void TTrendForm::ResetArchive() {
+    view_->Channels().Clear();
+    server_->Reset();
+    table_.Clear();
+    tableDirty_ = false;
+    UpdateTableColumns();
+}
+
+void TTrendForm::AfterOpen() {
+    // A newly opened trend asks for its first point.
+    QTimer::singleShot(0, this, [this] {
+        Guarded([this] {
+            if (server_->ChannelCount() == 0) addChannel_->Execute();
+        });
+    });
+}
+
+void TTrendForm::SelectRange() {
+    server_->SelectRange([](TDateRange& range) { return ExecuteDateRange(range); });
+}
+
+bool TTrendForm::ArchiveStartKnown() const {
+    return server_->ArchiveInfo().startTime > 0;
+}
+
+bool TTrendForm::ArchiveEndKnown() const {
+    return server_->ArchiveInfo().endTime > 0;
+}
+
+TArchiveWindow* TTrendForm::Duplicate() {
+    auto* const copy = new TTrendForm;
+    try {
+        copy->CopyFrom(*this);
+        std::vector<std::int32_t> points;
+        for (int i = 0; i < server_->ChannelCount(); ++i) points.push_back(server_->GetChannel(i).PointId());
+        server_->CopyTo(copy->server_.Get(), points);
+        copy->view_->Channels().Assign(view_->Channels());
+        copy->view_->SetScaleMode(view_->ScaleMode());
+        copy->view_->SetZoom(view_->Zoom());
+        copy->viewMode_ = viewMode_;
+        copy->channelToolbar_->setVisible(channelToolbar_->isVisible());
+        copy->show();
+        return copy;
+    } catch (...) {
+        delete copy;
+        throw;
+    }
+}
+
+// Channels.
+
+int TTrendForm::SelectedChannel() const {
+    const int count = view_->Channels().Count();
+    if (trendHost_->isVisible() && view_->Legend() != nullptr && view_->Legend()->Visible()) {
+        const int row = view_->Legend()->Row();
+        return row >= 0 && row < count ? row : -1;
+    }
+    if (gridHost_->isVisible() && grid_->Col() >= 1 && grid_->Col() - 1 < count) return grid_->Col() - 1;
+    return -1;
+}
+
+TTrendViewChannel* TTrendForm::Selected() const {
+    const int index = SelectedChannel();
+    return index < 0 ? nullptr : &view_->Channels()[index];
+}
+
+void TTrendForm::AddChannel() {
+    const std::string caption = FromQt(windowTitle());
+    if (server_->ChannelCount() >= kMaxChannels) {
+        ShowErrorMsgCaption(Format("Тренд может содержать не более %d каналов."_cp, kMaxChannels), caption, false);
+        return;
+    }
+    try {
+        const ArchiveSource source = server_->Source();
+        TStringList fields;
+        std::string pointName;
+        std::int32_t pointId = 0;
+        if (!BrowseArchivePoint(source.serverName, source.projectGuid, source.projectName, true, &fields, pointName,
+                                pointId, this))
+            return;
+        AddPointChannel(pointId, pointName, fields);
+    } catch (const std::exception& error) {
+        ShowErrorMsgCaption(Format("Не удается добавить канал тренда из-за следующей ошибки:\r\r%s."_cp, error.what()),
+                            caption, false);
+    }
+}
+
+bool TTrendForm::AddPointChannel(std::int32_t pointId, const std::string& pointName, const TStringList& fields) {
+    if (view_->IndexOfPointChannel(pointId) >= 0) return false;
+    TTrendServerChannel& channel = server_->AcquireChannel(pointId, server_->DefMaxDataCount());
+    channel.BeginUpdate();
+    channel.SetPointName(pointName);
+    channel.SetDescription(fields.Value("DESCRIPTION"));
+    channel.SetDataType(static_cast<std::int16_t>(TryStrToInt(fields.Value("DA_TYPE")).value_or(kDefaultDataType)));
+    channel.SetEuUnits(fields.Value("EU_UNITS"));
+    channel.SetEuFormat(fields.Value("EU_FORMAT"));
+    const double euMin = FieldNumber(fields, "EU_MIN", 0);
+    const double euMax = FieldNumber(fields, "EU_MAX", 0);
+    channel.SetEuMin(euMin);
+    channel.SetEuMax(euMax);
+    channel.EndUpdate();
+    const TColor colour = NewChannelColour(view_->Channels());
+    auto& added = static_cast<TTrendViewChannel&>(view_->Channels().Add());
+    try {
+        added.SetPoint(pointId);
+        added.SetColor(colour);
+        added.SetMarkerType(TChannelMarkerType::mtNone);
+        added.SetMarkerSize(kNewMarkerSize);
+        added.SetUserMin(euMin);
+        added.SetUserMax(euMax);
+        added.SetScaleMode(TTrendScaleMode::tsmUser);
+    } catch (...) {
+        view_->Channels().Delete(added.Index());
+        throw;
+    }
+    server_->RequestChannel(pointId);
+    UpdateTableColumns();
+    return true;
+}
+
+void TTrendForm::DeleteChannel() {
+    const int index = SelectedChannel();
+    if (index < 0) return;
+    const std::string name = view_->Channels()[index].GetName();
+    if (!ConfirmWarningMsg(Format("Вы действительно хотите удалить канал \"%s\"?"_cp, name))) return;
+    view_->DeleteChannel(index);
+    tableDirty_ = true;
+    RebuildTable();
+}
+
+void TTrendForm::DeleteAllChannels() {
+    if (!ConfirmWarningMsg("Вы действительно хотите удалить все каналы тренда?"_cp)) return;
+    view_->Channels().Clear();
+    server_->DeleteAllChannels();
+    tableDirty_ = true;
+    RebuildTable();
+}
+
+void TTrendForm::EditChannels() {
+    std::vector<TrendChannelRecord> records = view_->Channels().GetSettings();
+    const std::vector<TrendChannelRecord> saved = records;
+    TTrendParamsDlg dialog{this};
+    dialog.OnApply = [this](TfmCommonTrendDlg&, std::vector<TrendChannelRecord>& channels, bool& modified) {
+        view_->Channels().SetSettings(channels);
+        modified = false;
+    };
+    dialog.SetChannels(0, records);
+    if (dialog.ShowModal() == TModalResult::mrOk) {
+        dialog.TakeChannels(records);
+        view_->Channels().SetSettings(records);
+    } else {
+        view_->Channels().SetSettings(saved);
+    }
+    UpdateTableColumns();
+}
+
+// The server's news.
+
+void TTrendForm::BeforeRequest(int kind) {
+    loading_ = kind != 0;
+    if (!loading_ && tableDirty_) RebuildTable();
+    UpdateStatusText();
+    repaint();
+}
+
+void TTrendForm::AfterRequest(int kind) {
+    switch (static_cast<ArchiveRequestKind>(kind)) {
+        case ArchiveRequestKind::ProjectName:
+        case ArchiveRequestKind::ArchiveLocation: UpdateCaption(); break;
+        case ArchiveRequestKind::TimeZone:
+        case ArchiveRequestKind::StatusBits: (GridShown() ? static_cast<TControl*>(grid_) : view_)->Invalidate(); break;
+        case ArchiveRequestKind::Points: UpdateTableColumns(); break;
+        case ArchiveRequestKind::PointValues:
+            ScheduleTableRebuild();
+            if (view_->Legend() != nullptr) view_->Legend()->Invalidate();
+            break;
+        default: break;
+    }
+}
+
+void TTrendForm::UpdateStatusText() {
+    std::string text;
+    for (int i = 0; i < server_->ChannelCount() && loading_; ++i) {
+        if (server_->GetChannel(i).LoadState() != TrendLoadState::Loading) continue;
+        text = Format("Загрузка данных: канал %d из %d"_cp, i + 1, server_->ChannelCount());
+        break;
+    }
+    StatusText().setText(ToQt(text));
+}
+
+void TTrendForm::UpdateRangeText() {
+    const TTrendViewChannel* channel = Selected();
+    if (channel == nullptr) {
+        rangePanel_->clear();
+        return;
+    }
+    const TTrendServerChannel* data = channel->ServerChannel();
+    double low = INFINITY;
+    double high = -INFINITY;
+    for (std::int32_t i = 0; data != nullptr && i < data->Count(); ++i) {
+        const double value = data->GetSample(i).Value;
+        if (!std::isfinite(value)) continue;
+        low = std::min(low, value);
+        high = std::max(high, value);
+    }
+    rangePanel_->setText(ToQt(low <= high ? Format("Мин: %g, Макс: %g"_cp, low, high) : "Мин: ?, Макс: ?"_cp));
+}
+
+// The table.
+
+void TTrendForm::ScheduleTableRebuild() {
+    tableDirty_ = true;
+    if (GridShown() && !rebuildPause_.isActive()) rebuildPause_.start(kTableRebuildPause);
+}
+
+void TTrendForm::RebuildTable() {
+    rebuildPause_.stop();
+    tableDirty_ = false;
+    table_.Rebuild();
+    UpdateTableColumns();
+    UpdateRangeText();
+}
+
+void TTrendForm::UpdateTableColumns() {
+    TGridColumns& columns = grid_->Columns();
+    const int channels = view_->Channels().Count();
+    columns.BeginUpdate();
+    if (columns.Count() == 0) {
+        TCustomGridColumn& time = columns.Add();
+        time.SetCaption("Время изменения"_cp);
+        time.SetWidth(kTimeColumnWidth);
+    }
+    while (columns.Count() > channels + 1) columns.Delete(columns.Count() - 1);
+    while (columns.Count() < channels + 1) columns.Add().SetWidth(kChannelColumnWidth);
+    for (int k = 0; k < channels; ++k) columns[k + 1].SetCaption(view_->Channels()[k].GetName());
+    columns.EndUpdate();
+    grid_->Rows().SetCount(table_.RowCount());
+    grid_->Invalidate();
+}
+
+std::string TTrendForm::CellText(TGridCell cell) const {
+    if (cell.Row < 0 || cell.Row >= table_.RowCount()) return {};
+    const TzRecord& zone = server_->TimeZone();
+    if (cell.Col == 0) return FormatTrendValue(kDateTimeType, {}, DtUtcTimeToTzTime(table_.RowTime(cell.Row), zone));
+    const int channel = cell.Col - 1;
+    const TrendValueSample* sample = table_.Sample(cell.Row, channel);
+    if (sample == nullptr || channel >= view_->Channels().Count()) return {};
+    const TTrendViewChannel& viewChannel = view_->Channels()[channel];
+    const TTrendServerChannel* data = viewChannel.ServerChannel();
+    const int type = data != nullptr ? data->DataType() : kDefaultDataType;
+    const double value = type == kDateTimeType ? DtUtcTimeToTzTime(sample->Value, zone) : sample->Value;
+    return FormatTrendValue(type, viewChannel.ValueFormat(), value);
+}
+
+void TTrendForm::CellColors(TGridCell cell, TCanvas& canvas) {
+    const int highlighted = view_->SelectedChannelIndex();
+    if (highlighted >= 0 && cell.Col == highlighted + 1)
+        canvas.font.style.Set(TFontStyle::fsBold, !canvas.font.style.Has(TFontStyle::fsBold));
+    if (grid_->IsCellFocused(cell) || grid_->IsCellMarked(cell)) return;
+    if (cell.Row >= table_.RowCount()) return;
+    if (cell.Col == 0) {
+        // Local times run back where summer time ends.
+        const TzRecord& zone = server_->TimeZone();
+        if (cell.Row > 0 &&
+            DtUtcTimeToTzTime(table_.RowTime(cell.Row), zone) < DtUtcTimeToTzTime(table_.RowTime(cell.Row - 1), zone))
+            canvas.font.color = clBtnShadow;
+        return;
+    }
+    const TrendValueSample* sample = table_.Sample(cell.Row, cell.Col - 1);
+    if (sample == nullptr) return;
+    const int colour =
+        ShmGetStatusColor(PointStatusWord{static_cast<std::uint32_t>(sample->State)}, server_->StatusTable());
+    if (colour != -1) canvas.font.color = TColor{colour};
+}
+
+void TTrendForm::ToggleHighlight(int column) {
+    if (column < 1 || column > view_->Channels().Count()) return;
+    grid_->Invalidate();
+    view_->ToggleSelection(column - 1);
+    grid_->Invalidate();
+}
+
+// Settings and output.
+
+void TTrendForm::LoadViewSettings(TCustomIniFile& settings) {
+    LoadTrendViewSettings(settings, *view_, kTrendSection);
+    LoadTrendChannels(settings, *view_, kTrendSection);
+    viewMode_ = settings.ReadInteger({}, "ViewMode", 0);
+    if (!Viewer().resetToolbars) channelToolbar_->setVisible(settings.ReadBool("Toolbars", "Channel", true));
+    zoom_->setValue(view_->Zoom());
+    UpdateTableColumns();
+}
+
+void TTrendForm::SaveViewSettings(TCustomIniFile& settings) {
+    settings.WriteBool("Toolbars", "Channel", channelToolbar_->isVisible());
+    SaveTrendViewSettings(settings, *view_, kTrendSection);
+    SaveTrendChannels(settings, *view_, kTrendSection);
+    settings.WriteInteger({}, "ViewMode", GridShown() ? 1 : 0);
+}
+
+TControl* TTrendForm::PictureControl() {
+    if (trendHost_->isVisible()) return view_;
+    if (gridHost_->isVisible()) return grid_;
+    return nullptr;
+}
+
+const ArchiveWindowTexts& TTrendForm::Texts() const {
+    return TrendTexts();
+}
+
+bool TTrendForm::SmoothPrint() const {
+    return Viewer().smoothPrint;
+}
+
+}  // namespace velmora
