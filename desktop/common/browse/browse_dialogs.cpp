@@ -236,6 +236,8 @@ bool BrowseNode(TChosenNode& chosen, QWidget* parent) {
 
 // The archive and point choosers.
 
+constexpr std::string_view kLocalProjectServer = "127.0.0.1";  // as the tree's own computer names it
+
 TBrowseArchiveDialog::TBrowseArchiveDialog(QWidget* parent) : TCustomProjectDialog{parent} {
     setWindowTitle(ToQt("Выбор архива"_cp));
     SetTitle(
@@ -286,9 +288,9 @@ TBrowsePointDialog::TBrowsePointDialog(const std::string& serverName, const std:
     SetTitle("Выберите точку проекта."_cp);
     SetLabel("&Точка:"_cp);
     TProjectTreeSource& source = Source();
-    source.ServerName = serverName;
+    // The tree shows one project only on a named server; the local one is this computer's.
+    source.ServerName = serverName.empty() ? std::string{kLocalProjectServer} : serverName;
     source.ProjectGUID = projectGuid;
-    // The tree shows one project only under a name.
     source.ProjectName = projectName.empty() ? projectGuid : projectName;
     source.SetSourceType(TProjectTreeSourceType::stPoints);
     Tree().SetShowDescriptions(showDescriptions);

@@ -62,6 +62,7 @@ public:
 
     const std::string& Guid() const { return options_.guid; }
     const std::string& DatabaseName() const { return options_.databaseName; }
+    const std::string& Name() const { return options_.name; }
     TVelProjectDataModule& Client() { return client_; }
     // The workbench's module on this project, logged in as this builder is; made on first use.
     TVelServerModule& Module();

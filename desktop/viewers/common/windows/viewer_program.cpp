@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,7 @@
 #include "platform/controls/services/exception_guard.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/settings_store.h"
+#include "platform/os/stop_signals.h"
 #include "platform/ui/actions.h"
 #include "platform/ui/qt_values.h"
 
@@ -193,6 +195,12 @@ int RunArchiveViewer(int argc, char** argv, ArchiveViewerKind kind) {
         ShowErrorMsg(error.what());
         return 1;
     }
+    // A stop asked of the program closes it as its last window does, settings saved.
+    QSocketNotifier stop{WatchStopSignals(), QSocketNotifier::Read};
+    QObject::connect(&stop, &QSocketNotifier::activated, &form, [&stop] {
+        stop.setEnabled(false);
+        Guarded([] { CloseViewer(); });
+    });
     const int code = Application::exec();
     for (TArchiveWindow* window : TArchiveWindow::All()) delete window;
     mainForm = nullptr;
