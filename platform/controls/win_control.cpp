@@ -94,7 +94,11 @@ void TWinControl::Adopt(TControl& child) {
     TWinControl* const windowed = child.AsWinControl();
     child.parent_ = this;
     controls_.insert(windowed != nullptr ? controls_.end() : controls_.begin() + graphicCount_++, &child);
-    if (windowed != nullptr) tabList_.push_back(windowed);
+    if (windowed != nullptr) {
+        tabList_.push_back(windowed);
+        // Read on its own and taken in afterwards, it is the last in the order; its stored order is stale.
+        if (!windowed->IsLoading()) windowed->loadedTabOrder_.reset();
+    }
 
     child.RememberAnchors();
     child.FollowParent();

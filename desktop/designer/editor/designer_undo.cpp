@@ -176,6 +176,7 @@ void TVelDesigner::ReplayDeleted(TVelDesignerUndoData& data) {
     std::ranges::stable_sort(records, {}, &UndoRecord::index);
     TComponentSelection restored;
     std::vector<std::pair<TControl*, int>> places;
+    std::vector<std::pair<TWinControl*, int>> tabPlaces;
     std::vector<TUnresolvedReference> unresolved;
     for (const UndoRecord& record : records) {
         TWinControl* parent = root_;
@@ -187,6 +188,9 @@ void TVelDesigner::ReplayDeleted(TVelDesignerUndoData& data) {
         TextToComponents(record.text, 0, 1, read, &unresolved);
         if (read.empty() || !read.front()) continue;
         TComponent& component = *read.front().Detach();
+        if (auto* const windowed = dynamic_cast<TWinControl*>(&component)) {
+            if (windowed->TabOrder() >= 0) tabPlaces.emplace_back(windowed, windowed->TabOrder());
+        }
         Adopt(component, *parent);
         restored.push_back(&component);
         if (TControl* const control = ControlOf(component); control != nullptr && record.index >= 0) {
@@ -196,6 +200,8 @@ void TVelDesigner::ReplayDeleted(TVelDesignerUndoData& data) {
     for (const auto& [control, index] : places) {
         if (control->Parent() != nullptr) control->Parent()->SetControlIndex(*control, index);
     }
+    std::ranges::stable_sort(tabPlaces, {}, &std::pair<TWinControl*, int>::second);
+    for (const auto& [windowed, order] : tabPlaces) windowed->SetTabOrder(order);
     ResolveReferences(restored, nullptr, &unresolved);
     DoUndoEvent(data, static_cast<int>(DesignerUndoKind::Inserted), false);
     SetSelection(restored);

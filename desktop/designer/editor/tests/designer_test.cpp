@@ -9,6 +9,7 @@
 #include "platform/base/string_list.h"
 #include "platform/components/class_builder.h"
 #include "platform/components/component_text.h"
+#include "platform/controls/published.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/testing/ui_test_bed.h"
 
@@ -44,6 +45,7 @@ VELMORA_DESCRIBE(TTestRect) {}
 VELMORA_DESCRIBE(TTestLine) {}
 VELMORA_DESCRIBE(TTestPanel) {
     c.Property("Target", &TTestPanel::Target, &TTestPanel::SetTarget);
+    publish::TabOrder(c);
 }
 VELMORA_DESCRIBE(TTestSound) {}
 
@@ -230,6 +232,8 @@ TEST_F(Designer, PastedPanelsKeepTheirChildrenAndTheReferencesOutOfTheCopyAndUnd
     EXPECT_EQ(panel2->Target(), &outside);
     ASSERT_EQ(panel2->ControlCount(), 1);
     EXPECT_EQ(panel2->Controls()[0]->Owner(), field_.Get()) << "the scheme owns and stores the child";
+    EXPECT_EQ(panel2->TabOrder(), 1) << "a copy is the last in the tab order, whatever its text says";
+    EXPECT_EQ(panel3->TabOrder(), 2);
 
     const std::string before = Text();
     designer_.SelectComponent(&panel);
@@ -238,6 +242,7 @@ TEST_F(Designer, PastedPanelsKeepTheirChildrenAndTheReferencesOutOfTheCopyAndUnd
     EXPECT_EQ(Text(), before);
     auto* const restored = dynamic_cast<TTestPanel*>(field_->FindComponent("Panel1"));
     ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->TabOrder(), 0) << "back at its place in the tab order";
     EXPECT_EQ(restored->Target(), &outside);
     EXPECT_EQ(field_->FindComponent("Rectangle1")->Owner(), field_.Get());
 }
