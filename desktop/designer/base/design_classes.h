@@ -59,6 +59,8 @@ public:
     virtual bool CanDeleteComponent(TComponent& component, std::string& reason) = 0;
     virtual void UpdateDots() = 0;
     virtual TPoint GetLastMousePos() = 0;
+    // The keys and mouse buttons held down now.
+    virtual TShiftState GetShiftState() = 0;
     virtual void DeleteElements(bool confirm) = 0;
     virtual void DeleteNodes(bool confirm) = 0;
     virtual bool IsRootSelected() = 0;
@@ -114,6 +116,7 @@ public:
     bool CanDeleteComponent(TComponent& /*component*/, std::string& /*reason*/) override { return true; }
     void UpdateDots() override {}
     TPoint GetLastMousePos() override { return {}; }
+    TShiftState GetShiftState() override { return {}; }
     void DeleteElements(bool /*confirm*/) override {}
     void DeleteNodes(bool /*confirm*/) override {}
     bool IsRootSelected() override { return true; }

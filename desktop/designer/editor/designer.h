@@ -200,8 +200,9 @@ public:
     std::string GetRootClassName() const { return root_ ? std::string{root_->ClassName()} : std::string{}; }
     // Every rename is accepted.
     void ValidateRename(TComponent& /*component*/, std::string_view /*oldName*/, std::string_view /*newName*/) {}
-    // Of the last input event.
-    TShiftState GetShiftState() const { return shift_; }
+    // The keys and buttons down now, as CurrentShiftState tells; without it, those of the last input event.
+    TShiftState GetShiftState() override { return CurrentShiftState ? CurrentShiftState() : shift_; }
+    std::function<TShiftState()> CurrentShiftState;
     // The extent that the scroll box should offer: the surface's own controls and 200 units more.
     TSize GetScrollRanges();
     // What of the surface is visible; the host narrows it to its scroll box.

@@ -49,7 +49,7 @@ public:
     }
     void NextValue(std::string& text) override {
         if (inspector_.IsReadOnly()) return;
-        editor_.Edit();
+        RunEdit();
         text = editor_.GetValue();
         inspector_.RefreshValues();
     }
@@ -66,7 +66,7 @@ public:
     void EditCurrent() {
         if (inspector_.IsReadOnly()) return;
         editor_.SetInspector(&inspector_);
-        editor_.Edit();
+        RunEdit();
         if (Edit() != nullptr) Edit()->setText(ToQt(editor_.GetValue()));
         inspector_.RefreshValues();
     }
@@ -105,6 +105,14 @@ protected:
     }
 
 private:
+    void RunEdit() {
+        struct Guard {
+            int& calls;
+            explicit Guard(int& c) : calls{++c} {}
+            ~Guard() { --calls; }
+        } guard{inspector_.editorCalls_};
+        editor_.Edit();
+    }
     void Commit(const std::string& text) {
         if (inspector_.IsReadOnly()) {
             if (Edit() != nullptr) Edit()->setText(ToQt(editor_.GetValue()));
@@ -247,7 +255,8 @@ void TVelObjectInspector::UpdateComponents(const TComponentSelection& list) {
                       std::ranges::all_of(components_, [&](TComponent* c) { return std::ranges::count(list, c) > 0; });
     if (same) return;
     components_ = list;
-    Rebuild();
+    if (editorCalls_ == 0) return Rebuild();
+    QTimer::singleShot(0, this, [this] { Rebuild(); });
 }
 
 void TVelObjectInspector::Clear() {

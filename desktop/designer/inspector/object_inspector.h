@@ -95,6 +95,8 @@ private:
     bool categoriesAllowed_ = false;
     bool rebuildPosted_ = false;
     bool clearing_ = false;
+    // Within an editor's Edit, which may change the selection: the rows it runs in must outlive it.
+    int editorCalls_ = 0;
     bool columnResizing_ = false;
 };
 

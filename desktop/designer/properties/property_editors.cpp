@@ -280,6 +280,15 @@ void TVelComponentProperty::ValueChanged() {
     if (Inspector() != nullptr) Inspector()->PostRebuildKeepPath();
 }
 
+void TVelComponentProperty::Edit() {
+    TComponent* const reference = GetComponentReference();
+    if (Designer() != nullptr && reference != nullptr) {
+        const TShiftState shift = Designer()->GetShiftState();
+        if (shift.Has(TShift::ssCtrl) && shift.Has(TShift::ssLeft)) return Designer()->SelectComponent(reference);
+    }
+    TVelPropertyEditor::Edit();
+}
+
 void TVelComponentProperty::GetProperties(const TPropertyEditorProc& proc) {
     const std::vector<TPersistent*> references = GetReferences();
     if (!references.empty()) GetComponentProperties(references, Designer(), proc, Inspector());

@@ -106,6 +106,8 @@ class TVelComponentProperty : public TVelPropertyEditor {
     void GetValues(const std::function<void(const std::string&)>& proc) override;
     void SetValue(std::string_view text) override;
     void ValueChanged() override;
+    // Ctrl with the left button selects the referenced component; otherwise the next name of the list.
+    void Edit() override;
     void GetProperties(const TPropertyEditorProc& proc) override;
     virtual TComponent* GetComponentReference() const;
     virtual bool ReferenceOwnedByRoot() const;

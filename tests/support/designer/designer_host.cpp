@@ -20,6 +20,7 @@
 #include "desktop/mimic/shapes/lines.h"
 #include "desktop/mimic/shapes/shape_classes.h"
 #include "platform/base/file_names.h"
+#include "platform/ui/input_events.h"
 #include "platform/base/format.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/folders.h"
@@ -238,6 +239,7 @@ void DesignerHost::Connect() {
         inspector_->UpdateComponents(*designer.GetSelection());
     };
     designer_.OnSelectionChange = selectionChanged;
+    designer_.CurrentShiftState = [] { return velmora::CurrentShiftState(); };
     designer_.OnKeySelect = selectionChanged;
     designer_.OnModified = [this](TVelDesigner&) {
         scheme_->SetModified(true);

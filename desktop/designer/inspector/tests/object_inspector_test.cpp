@@ -1,6 +1,9 @@
 // The object inspector on a designer's selection, offscreen, through its rows, edits and lists.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
+
 #include "desktop/designer/base/design_utils.h"
 #include "desktop/designer/editor/designer.h"
 #include "desktop/designer/elements/element.h"
@@ -11,6 +14,7 @@
 #include "platform/components/class_builder.h"
 #include "platform/components/component_text.h"
 #include "platform/os/cp1251.h"
+#include "platform/ui/input_events.h"
 #include "platform/ui/qt_values.h"
 #include "platform/ui/testing/ui_test_bed.h"
 
@@ -22,10 +26,21 @@ class TTestShape : public TVelCustomRect {
 };
 VELMORA_DESCRIBE(TTestShape) {}
 
+class TLinkedShape : public TVelCustomRect {
+    VELMORA_CLASS(TLinkedShape, TVelCustomRect)
+public:
+    TTestShape* Partner() const { return partner_; }
+    void SetPartner(TTestShape* partner) { partner_ = partner; }
+
+private:
+    TTestShape* partner_ = nullptr;
+};
+VELMORA_DESCRIBE(TLinkedShape) { c.Property("Partner", &TLinkedShape::Partner, &TLinkedShape::SetPartner); }
+
 class ObjectInspector : public testing::Test, public UiTestBed {
 protected:
     void SetUp() override {
-        RegisterClasses<TVelDesignField, TTestShape>();
+        RegisterClasses<TVelDesignField, TTestShape, TLinkedShape>();
         RegisterStandardPropertyEditors();
         field_ = NewOwned<TVelDesignField>();
         field_->SetName("Scheme1");
@@ -41,8 +56,9 @@ protected:
         Select({a_, b_});
     }
 
-    TTestShape* Add(std::string_view name, const TRect& rect) {
-        auto* const shape = New<TTestShape>(field_.Get());
+    template <typename Shape = TTestShape>
+    Shape* Add(std::string_view name, const TRect& rect) {
+        auto* const shape = New<Shape>(field_.Get());
         shape->SetName(name);
         shape->SetParent(field_.Get());
         shape->SetOrigRect(rect);
@@ -132,6 +148,33 @@ TEST_F(ObjectInspector, ARebuildKeepsTheCurrentRowAndAReadOnlySchemeChangesNothi
     EXPECT_TRUE(edit.isReadOnly());
     Type("clRed");
     EXPECT_EQ(ComponentToText(*field_), before);
+}
+
+TEST_F(ObjectInspector, ACtrlClickOnAReferenceSelectsTheReferencedComponentAPlainOneTakesTheNextName) {
+    auto* const linked = Add<TLinkedShape>("L", {10, 100, 50, 140});
+    linked->SetPartner(a_);
+    TShiftState held;
+    designer_.CurrentShiftState = [&] { return held; };
+    designer_.OnSelectionChange = [&](TVelDesigner& designer) { inspector_.UpdateComponents(*designer.GetSelection()); };
+    Select({linked});
+    const auto doubleClick = [&](TShiftState keys) {
+        held = keys;
+        QWidget& edit = EditRow("Partner");
+        QMouseEvent event{QEvent::MouseButtonDblClick, QPointF{5, 5}, edit.mapToGlobal(QPointF{5, 5}),
+                          Qt::LeftButton, Qt::LeftButton, ModifiersOf(keys)};
+        QApplication::sendEvent(&edit, &event);
+    };
+
+    doubleClick({TShift::ssLeft});
+    EXPECT_EQ(linked->Partner(), b_);
+
+    doubleClick({TShift::ssCtrl, TShift::ssLeft});
+    EXPECT_EQ(linked->Partner(), b_);
+    ASSERT_EQ(designer_.GetSelectionCount(), 1);
+    EXPECT_EQ(designer_.GetSelection()->front(), b_);
+    ProcessEvents();
+    EXPECT_NE(inspector_.FindRow("Left"), nullptr);
+    EXPECT_EQ(inspector_.FindRow("Partner"), nullptr);
 }
 
 }  // namespace
