@@ -312,6 +312,7 @@ QTreeWidgetItem* TVelObjectInspector::AddCategoryRow(std::string_view caption) {
     QFont bold = font();
     bold.setBold(true);
     row->setFont(0, bold);
+    row->setForeground(0, palette().color(QPalette::Disabled, QPalette::Text));
     row->setBackground(0, palette().button());
     row->setBackground(1, palette().button());
     return row;
@@ -458,6 +459,24 @@ void TVelObjectInspector::mouseMoveEvent(QMouseEvent* event) {
 void TVelObjectInspector::mouseReleaseEvent(QMouseEvent* event) {
     if (std::exchange(columnResizing_, false)) return;
     QTreeWidget::mouseReleaseEvent(event);
+}
+
+void TVelObjectInspector::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const {
+    const int height = rowHeight(index);
+    painter->fillRect(QRect{0, rect.top(), height, height}, palette().button());
+    QTreeWidget::drawBranches(painter, rect, index);
+}
+
+void TVelObjectInspector::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) const {
+    QTreeWidget::drawRow(painter, option, index);
+    const QRect& row = option.rect;
+    painter->save();
+    painter->setPen(palette().color(QPalette::Mid));
+    painter->drawLine(row.left() + row.height(), row.bottom(), row.right(), row.bottom());
+    const int border = columnViewportPosition(1) - 1;
+    painter->drawLine(border, row.top(), border, row.bottom());
+    painter->restore();
 }
 
 void TVelObjectInspector::paintEvent(QPaintEvent* event) {

@@ -73,6 +73,9 @@ protected:
     QTreeWidgetItem* AddCategoryRow(std::string_view caption);
     void AddSubProperties(QTreeWidgetItem& row);
     void paintEvent(QPaintEvent* event) override;
+    // A gutter in the button-face colour at the left of every row, and the grid lines.
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
     void showEvent(QShowEvent* event) override;
     // The border between the columns is dragged in the rows themselves: the header is hidden.
     void mousePressEvent(QMouseEvent* event) override;

@@ -20,11 +20,11 @@
 #include "desktop/mimic/shapes/lines.h"
 #include "desktop/mimic/shapes/shape_classes.h"
 #include "platform/base/file_names.h"
-#include "platform/ui/input_events.h"
 #include "platform/base/format.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/folders.h"
 #include "platform/ui/control_host.h"
+#include "platform/ui/input_events.h"
 #include "platform/ui/qt_values.h"
 
 namespace velmora {

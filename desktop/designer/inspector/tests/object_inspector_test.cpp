@@ -35,7 +35,9 @@ public:
 private:
     TTestShape* partner_ = nullptr;
 };
-VELMORA_DESCRIBE(TLinkedShape) { c.Property("Partner", &TLinkedShape::Partner, &TLinkedShape::SetPartner); }
+VELMORA_DESCRIBE(TLinkedShape) {
+    c.Property("Partner", &TLinkedShape::Partner, &TLinkedShape::SetPartner);
+}
 
 class ObjectInspector : public testing::Test, public UiTestBed {
 protected:
@@ -150,18 +152,35 @@ TEST_F(ObjectInspector, ARebuildKeepsTheCurrentRowAndAReadOnlySchemeChangesNothi
     EXPECT_EQ(ComponentToText(*field_), before);
 }
 
+TEST_F(ObjectInspector, EveryRowHasAGutterInTheButtonFaceColourAndGridLines) {
+    QTreeWidgetItem* const row = inspector_.FindRow("Left");
+    ASSERT_NE(row, nullptr);
+    const QRect cell = inspector_.visualItemRect(row);
+    const QImage picture = inspector_.viewport()->grab().toImage();
+    const QColor face = inspector_.palette().button().color();
+    EXPECT_EQ(picture.pixelColor(2, cell.center().y()), face);
+    EXPECT_NE(picture.pixelColor(cell.height() + 4, cell.center().y()), face);
+    EXPECT_EQ(picture.pixelColor(cell.height() + 4, cell.bottom()), inspector_.palette().color(QPalette::Mid));
+}
+
 TEST_F(ObjectInspector, ACtrlClickOnAReferenceSelectsTheReferencedComponentAPlainOneTakesTheNextName) {
     auto* const linked = Add<TLinkedShape>("L", {10, 100, 50, 140});
     linked->SetPartner(a_);
     TShiftState held;
     designer_.CurrentShiftState = [&] { return held; };
-    designer_.OnSelectionChange = [&](TVelDesigner& designer) { inspector_.UpdateComponents(*designer.GetSelection()); };
+    designer_.OnSelectionChange = [&](TVelDesigner& designer) {
+        inspector_.UpdateComponents(*designer.GetSelection());
+    };
     Select({linked});
     const auto doubleClick = [&](TShiftState keys) {
         held = keys;
         QWidget& edit = EditRow("Partner");
-        QMouseEvent event{QEvent::MouseButtonDblClick, QPointF{5, 5}, edit.mapToGlobal(QPointF{5, 5}),
-                          Qt::LeftButton, Qt::LeftButton, ModifiersOf(keys)};
+        QMouseEvent event{QEvent::MouseButtonDblClick,
+                          QPointF{5, 5},
+                          edit.mapToGlobal(QPointF{5, 5}),
+                          Qt::LeftButton,
+                          Qt::LeftButton,
+                          ModifiersOf(keys)};
         QApplication::sendEvent(&edit, &event);
     };
 
