@@ -11,6 +11,7 @@ constexpr std::int32_t kController = 1, kLinux = 0;
 constexpr std::int32_t kStructuredText = 3;
 constexpr std::int32_t kVirtualMachineTask = 23;
 constexpr std::int32_t kIoDevices = 1, kInputDevices = 1;
+constexpr std::int32_t kInputPoint = 1, kOutputPoint = 2, kBool = 1, kLreal = 3;
 
 class Links : public ModuleTest {
 protected:
@@ -86,6 +87,43 @@ TEST_F(Links, DeviceTreesListEachNodesDevicesUnderTheirParents) {
     std::vector<std::string> shown;
     for (const NamedId& item : tree) shown.push_back(item.name);
     EXPECT_THAT(shown, ElementsAre("plc", "   port", "      a", "      b"));
+}
+
+TEST_F(Links, OutputDevicesAreLinkedAllOrNothingAndPointsFollowTheirDevice) {
+    const std::int32_t node = module.NewNode(kController, kLinux, "plc");
+    const std::int32_t first = project.AddDevice(node, kNoParent, 1, {{"DEVICE_NAME", "first"}, {"IO_TYPE", 2}});
+    const std::int32_t second = project.AddDevice(node, kNoParent, 1, {{"DEVICE_NAME", "second"}, {"IO_TYPE", 2}});
+    const std::int32_t input = project.AddDevice(node, kNoParent, 1, {{"DEVICE_NAME", "input"}, {"IO_TYPE", 1}});
+    const std::int32_t valve = module.NewPoint(kOutputPoint, kBool, "valve");
+    TClientDataSet2& devices = module.DataSet("CFG_DEVICES");
+    module.RefreshDataSet(devices, /*closeFirst=*/true);
+    const auto list = [](std::initializer_list<std::int32_t> ids) {
+        std::string text;
+        for (const std::int32_t id : ids) text += std::to_string(id) + ";";
+        return text;
+    };
+    EXPECT_THAT(CodesAfter([&] { module.SetPointOutDevices(list({first}), valve); }), ElementsAre(134));
+    EXPECT_EQ(RefusalOf([&] {
+                  module.SetPointOutDevices(list({second, input}), valve);
+              }),
+              "Устройство \"plc\\input\" не поддерживает запись данных и не может использоваться как устройство "
+              "вывода точки"_cp);
+    EXPECT_EQ(devices.ChangeCount(), 0);
+    EXPECT_THAT(Lines(project, "SELECT DEVICE_ID FROM CFG_DEVICES WHERE POINT_ID = " + std::to_string(valve)),
+                ElementsAre(std::to_string(first)));
+    EXPECT_THAT(CodesAfter([&] { module.SetPointOutDevices(list({second, second}), valve); }), ElementsAre(134, 134));
+    std::string paths;
+    EXPECT_EQ(module.GetPointDevicePaths(valve, 0, paths), 1);
+    EXPECT_EQ(paths, "plc\\second");
+
+    const std::int32_t level = module.NewPoint(kInputPoint, kLreal, "level");
+    EXPECT_THAT(CodesAfter([&] { module.SetDevicePoints(list({level}), input, node); }), ElementsAre(145, 144));
+    EXPECT_THAT(CodesAfter([&] { module.SetDevicePoints(list({level}), input, node); }), ElementsAre());
+    EXPECT_THAT(Lines(project, "SELECT DEVICE_ID, NODE_ID FROM CFG_POINTS WHERE POINT_ID = " + std::to_string(level)),
+                ElementsAre(std::to_string(input) + " " + std::to_string(node)));
+    EXPECT_THAT(CodesAfter([&] { module.SetDevicePoints("", input, node); }), ElementsAre(145));
+    EXPECT_THAT(Lines(project, "SELECT DEVICE_ID FROM CFG_POINTS WHERE POINT_ID = " + std::to_string(level)),
+                ElementsAre(""));
 }
 
 TEST_F(Links, PayloadsAreRecognisedByTheirFormatOrByTheirHeader) {

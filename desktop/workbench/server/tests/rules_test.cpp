@@ -39,7 +39,8 @@ TEST_F(Rules, RefusedNamesLimitsAndLinksLeaveNothingBehind) {
 
     module.NewPoint(kInputPoint, kLreal, "first");
     project.SetLimit(TABLE_CFG_POINTS, 1);
-    EXPECT_NE(Refused("CFG_POINTS", [&] { module.NewPoint(kInputPoint, kLreal, "second"); }), "");
+    EXPECT_EQ(Refused("CFG_POINTS", [&] { module.NewPoint(kInputPoint, kLreal, "second"); }),
+              "Исчерпан лимит точек проекта"_cp);
 }
 
 TEST_F(Rules, AnInputOnlyDeviceCannotBeAPointsOutput) {
