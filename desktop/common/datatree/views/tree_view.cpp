@@ -201,6 +201,7 @@ void TDataTreeView::ClearNodes() {
     const Counter lock{changeLock_};
     nodes_.clear();
     lastAutoLoaded_ = nullptr;
+    shownRoot_ = nullptr;
     clear();
 }
 
@@ -458,8 +459,15 @@ void TDataTreeView::Expanded(TTreeNode* node) {
 
 void TDataTreeView::RebuildRoot(bool expandFirstLevel, bool selectFirst) {
     if (!source_) return;
+    if (source_->RootItem() == nullptr) {
+        // Making the root tells every view of the source, this one too, and each rebuilds there; going on here would
+        // rebuild on top of that, and another view would meet the nodes of the old root before its own notice.
+        source_->GetRootItem();
+        return;
+    }
     try {
-        if (!LoadChildren(nullptr, source_->GetRootItem())) return;
+        shownRoot_ = source_->RootItem();
+        if (!LoadChildren(nullptr, shownRoot_.Get())) return;
     } catch (const EAbort&) {
         return;
     }
@@ -548,6 +556,10 @@ void TDataTreeView::ItemChange(TDataTreeItem* item, bool childItems) {
         setUpdatesEnabled(false);
         const ScopeExit repaint{[this] { setUpdatesEnabled(true); }};
         if (item == nullptr) {
+            ClearNodes();
+            RebuildRoot(ShowFirstLevel, true);
+        } else if (source_ && item == source_->RootItem() && item != shownRoot_.Get()) {
+            // A new root that this view has not been told of yet: its nodes are those of the old one.
             ClearNodes();
             RebuildRoot(ShowFirstLevel, true);
         } else if (source_ && item == source_->RootItem()) {

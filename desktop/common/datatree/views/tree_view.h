@@ -176,6 +176,7 @@ private:
     std::unordered_map<IconKey, QIcon, IconKeyHash> icons_;
 
     Ref<TDataTreeSource> source_;
+    Ref<TDataTreeItem> shownRoot_;  // the root whose children the top nodes show
     TDataTreeChangeLink sourceLink_;
     std::vector<TDataTreeViewChangeLink*> viewLinks_;
     std::unordered_map<const TDataTreeItem*, TDataTreeNode*> nodes_;  // every node with an item

@@ -262,3 +262,23 @@ TEST_F(TreeView, ListsFollowTheSelectionThroughTheirLink) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST_F(TreeView, TwoViewsOfOneSourceBothFollowANewRoot) {
+    TDataTreeView second;
+    Show(second);
+    view.SetDataSource(source.Get());
+    second.SetDataSource(source.Get());
+    tree.children[""] = {"C"};
+    source->Refresh(true);
+    ProcessEvents();
+    EXPECT_EQ(Texts(nullptr), (std::vector<std::string>{"C"}));
+    ASSERT_EQ(second.topLevelItemCount(), 1);
+    EXPECT_EQ(FromQt(second.topLevelItem(0)->text(0)), "C");
+    second.SetDataSource(nullptr);
+}
+
+}  // namespace
+}  // namespace velmora
