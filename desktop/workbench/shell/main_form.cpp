@@ -206,6 +206,10 @@ TMainForm::~TMainForm() {
         if (tree != nullptr) tree->SetDataSource(nullptr);
     }
     while (tabs_->count() > 1) delete tabs_->widget(tabs_->count() - 1);
+    // The panels go while the window is whole: a dock that goes hides itself and tells its toggle.
+    QObject::disconnect(qApp, nullptr, this, nullptr);
+    delete frame_;
+    frame_ = nullptr;
     if (instance == this) instance = nullptr;
 }
 
@@ -424,6 +428,7 @@ void TMainForm::LimitDockSizes() {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (destroying_) return TExtendedForm::eventFilter(watched, event);
     if (auto* const panel = qobject_cast<QDockWidget*>(watched)) {
         if (event->type() == QEvent::Resize && !panel->isFloating() && !destroying_) {
             QTimer::singleShot(0, this, [this] { Guarded([this] { LimitDockSizes(); }); });
