@@ -2,6 +2,7 @@
 // property, so that replaying a step brings back exactly what was there.
 #include <algorithm>
 #include <sstream>
+#include <unordered_map>
 
 #include "desktop/designer/editor/designer.h"
 #include "desktop/designer/model/undo_journal.h"
@@ -87,11 +88,21 @@ std::unique_ptr<TVelDesignerUndoData> TVelDesigner::MakeUndoData(DesignerUndoKin
             const StoreAllPropertiesSection storeAll;
             std::vector<UndoRecord> records;
             records.reserve(list.size());
+            // Only a delete's undo puts controls back at their places; each parent's are counted once.
+            std::unordered_map<const TWinControl*, std::unordered_map<const TControl*, int>> places;
+            const auto placeOf = [&](const TControl& control) {
+                const auto [known, fresh] = places.try_emplace(control.Parent());
+                if (fresh) {
+                    int index = 0;
+                    for (const TControl* const child : control.Parent()->Controls()) known->second[child] = index++;
+                }
+                return known->second.at(&control);
+            };
             for (TComponent* const component : list) {
                 UndoRecord record{.name = component->Name()};
                 if (TControl* const control = ControlOf(*component); control != nullptr && control->Parent()) {
                     record.parent = control->Parent()->Name();
-                    record.index = control->Parent()->IndexOfControl(*control);
+                    if (kind == DesignerUndoKind::Deleted) record.index = placeOf(*control);
                 }
                 const bool leaveChildren =
                     kind == DesignerUndoKind::Changed && dynamic_cast<TControl*>(component) != nullptr;
