@@ -19,13 +19,69 @@ constexpr int kMaxGroups = 4096;
 std::mutex guardLock;
 int guardRequests = kNoGuard;  // the test's end; a request is a group ID, negative to take it off the list
 
-// Bare system calls and a table of fixed size: the test may have had threads when it was copied, and a sanitizer's
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return 0;
+}
+
+// The copy shares the test's mappings of files, and a mapping keeps its file open, and with it the lock by which a
+// named object shows its holder alive: a test's administrator would outlive its end for as long as the guard lives.
+// The ranges are read first and unmapped after, as unmapping changes the list being read.
+void UnmapShared() {
+    struct Range {
+        unsigned long start, end;
+    };
+    constexpr int kMaxRanges = 16384;
+    static Range ranges[kMaxRanges];
+    int count = 0;
+
+    const long fd = ::syscall(SYS_openat, AT_FDCWD, "/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    Range range{};
+    int field = 0;  // start, end, access, the rest
+    int accessIndex = 0;
+    bool shared = false;
+    char buffer[4096];
+    while (true) {
+        const long got = ::syscall(SYS_read, fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        for (long i = 0; i < got; ++i) {
+            const char c = buffer[i];
+            if (c == '\n') {
+                if (shared && count < kMaxRanges) ranges[count++] = range;
+                range = {};
+                field = accessIndex = 0;
+                shared = false;
+            } else if (field < 2) {
+                unsigned long& bound = field == 0 ? range.start : range.end;
+                if (c == (field == 0 ? '-' : ' ')) {
+                    ++field;
+                } else {
+                    bound = bound * 16 + static_cast<unsigned long>(HexValue(c));
+                }
+            } else if (field == 2) {
+                if (c == ' ') {
+                    ++field;
+                } else if (accessIndex++ == 3) {
+                    shared = c == 's';
+                }
+            }
+        }
+    }
+    ::syscall(SYS_close, fd);
+    for (int i = 0; i < count; ++i) ::syscall(SYS_munmap, ranges[i].start, ranges[i].end - ranges[i].start);
+}
+
+// Bare system calls and tables of fixed size: the test may have had threads when it was copied, and a sanitizer's
 // wrappers would find their state as those threads left it.
 [[noreturn]] void RunGuard(int requests) {
     ::syscall(SYS_setpgid, 0, 0);  // out of the test's group, which a Ctrl-C at the terminal reaches
     ::syscall(SYS_dup2, requests, STDIN_FILENO);
     // The test's descriptors would keep its named objects, sockets and pipes alive for as long as the guard lives.
     ::syscall(SYS_close_range, STDIN_FILENO + 1, ~0U, 0);
+    UnmapShared();
 
     static pid_t groups[kMaxGroups];
     int count = 0;
