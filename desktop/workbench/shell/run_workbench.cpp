@@ -5,6 +5,7 @@
 
 #include "desktop/common/application/desktop_application.h"
 #include "desktop/common/browse/project_tree.h"
+#include "desktop/common/messages/message_boxes.h"
 #include "desktop/common/reports/export_filters.h"
 #include "desktop/designer/model/notify_center.h"
 #include "desktop/mimic/controls/control_classes.h"
@@ -24,6 +25,7 @@
 #include "platform/controls/services/message_box.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/export.h"
+#include "platform/remote/errors.h"
 #include "platform/ui/actions.h"
 #include "platform/ui/display_check.h"
 #include "platform/ui/qt_values.h"
@@ -92,6 +94,10 @@ int RunWorkbench(int argc, char** argv, const WorkbenchStartupValues& values) {
     }
     DesktopApplication application{argc, argv, std::string{kTitle}};
     SetApplicationTitle(std::string{kTitle} + " " + "Велмора-САУ"_cp);
+    // A lost connection shows where it is used; what reaches the program's own handler is dropped.
+    SetExceptionHook([](const std::exception& error) {
+        if (dynamic_cast<const ESocketConnectionError*>(&error) == nullptr) ShowUnexpectedError(error);
+    });
     try {
         RegisterElementClasses();
         RegisterReportFilters();
