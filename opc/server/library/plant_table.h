@@ -1,0 +1,53 @@
+// The runtimes that the data library has attached: one binding a plant, made on first use and dropped once its
+// administrator has gone. The table's lock guards the list; a binding is used on the caller's thread only.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "runtime/core/queues/direct_queue.h"
+#include "runtime/core/queues/link_queues.h"
+#include "runtime/core/shm/segment.h"
+
+namespace velmora {
+
+struct PlantBinding {
+    int admId = 0;
+    ShmHandle shm;
+    LinkQueue points;
+    MqQueue direct;
+    LinkPacket packet;  // reused by every read
+
+    // Visible point names by number, rebuilt when the configuration or the info level changes.
+    std::unordered_map<std::string, int> visibleByName;
+    std::string namesStamp;
+    int namesInfoLevel = -1;
+
+    ~PlantBinding();
+    int Capacity() const { return static_cast<int>(shm.points.size()); }
+};
+
+// CP1251 display name of a root entry: project name, " - ", node name.
+std::string PlantDisplayName(const RootEntry& entry);
+// The apply ID and change numbers of a segment, which change with every configuration switched in.
+std::string ConfigStamp(const SegmentHeader& header);
+
+class PlantTable {
+public:
+    using Log = void (*)(int level, const std::string& text);
+    explicit PlantTable(Log log) : log_(log) {}
+
+    // Null when the plant does not run or cannot be attached; the next call tries again.
+    PlantBinding* Find(int admId);
+    void CollectGarbage();
+
+private:
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<PlantBinding>> bindings_;
+    Log log_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,147 @@
+// The data library against a real node: its plant, its points, their values and writes.
+#include <gmock/gmock.h>
+
+#include "opc/server/library/exports.h"
+#include "opc/common/variant_change.h"
+#include "opc/server/library/point_data.h"
+#include "platform/os/cp1251.h"
+#include "tests/support/node/test_node.h"
+#include "tests/support/wait_until.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kQueueBroker = 2;
+constexpr int kControlManager = 57;
+
+std::vector<std::string> lines;
+void Collect(const char*, int level, const char* text) {
+    lines.push_back(std::to_string(level) + " " + text);
+}
+
+std::u16string Text(char16_t* text) {
+    std::u16string copy = text ? std::u16string{text} : std::u16string{};
+    DllFreeMem(text);
+    return copy;
+}
+
+class DataLibrary : public testing::Test {
+protected:
+    DataLibrary() {
+        config.AddTask(kControlManager, TaskGroup::Calc);
+        config.AddTask(kQueueBroker, TaskGroup::Link);
+        temp = &config.AddPoint("TEMP1");
+        temp->euMax = 200;
+        flag = &config.AddPoint("FLAG", TBasicType::Bool);
+        hidden = &config.AddPoint("HIDDEN");
+        hidden->infoLevel = InfoLevel::ProjectNodes;
+        node.emplace(config, TestNodeOptions{.adminArguments = {"-TAlpha", "-nNode1"}});
+        DllSetLogProc(&Collect);
+        DllInitialize(0);
+        SetInfoLevel(2);
+    }
+    ~DataLibrary() override {
+        DllFinalize();
+        DllSetLogProc(nullptr);
+    }
+
+    int Plant() { return GetPlantNoByName(u"Alpha - Node1"); }
+
+    NodeConfig config;
+    PointRecord* temp = nullptr;
+    PointRecord* flag = nullptr;
+    PointRecord* hidden = nullptr;
+    std::optional<TestNode> node;
+};
+
+TEST_F(DataLibrary, ListsTheReadyPlantAndItsVisiblePointsByName) {
+    EXPECT_EQ(Plant(), node->AdmId());
+    EXPECT_EQ(GetPlantNoByName(u"alpha - Node1"), -1);
+    EXPECT_EQ(Text(GetPlantName(node->AdmId())), u"Alpha - Node1");
+
+    char16_t** names = nullptr;
+    std::int32_t* numbers = nullptr;
+    std::int32_t count = 0;
+    ASSERT_EQ(GetPoints(Plant(), 0, &names, &numbers, &count), S_OK);
+    std::vector<std::u16string> listed;
+    for (int index = 0; index < count; ++index) listed.push_back(Text(names[index]));
+    DllFreeMem(names);
+    DllFreeMem(numbers);
+    EXPECT_THAT(listed, testing::ElementsAre(u"FLAG", u"TEMP1"));
+
+    EXPECT_EQ(GetPointNoByName(Plant(), u"TEMP1"), temp->pointNo);
+    EXPECT_EQ(GetPointNoByName(Plant(), u"HIDDEN"), -1);
+    EXPECT_EQ(Text(GetPointName(Plant(), hidden->pointNo)), u"HIDDEN");
+    SetInfoLevel(1);
+    EXPECT_EQ(GetPointNoByName(Plant(), u"HIDDEN"), hidden->pointNo);
+    EXPECT_THAT(lines, testing::Contains(testing::HasSubstr("Loaded wrapper for admid")));
+}
+
+TEST_F(DataLibrary, ReadsValuesFromThePointsQueueAndRefusesNumbersOutsideTheTable) {
+    node->Write(temp->pointNo, 12.5);
+    double value = 0;
+    std::int32_t quality = 0;
+    std::int32_t varType = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        return GetPoint(Plant(), temp->pointNo, &value, &quality, nullptr, &varType, nullptr) == S_OK && value == 12.5;
+    }));
+    EXPECT_EQ(varType, VT_R8);
+    EXPECT_EQ(GetPoint(Plant(), 0, &value, nullptr, nullptr, nullptr, nullptr), OPCSRV_E_NOCONFIG);
+    EXPECT_EQ(GetPoint(Plant(), static_cast<int>(node->Shm().points.size()), nullptr, nullptr, nullptr, nullptr,
+                       nullptr),
+              OPC_E_UNKNOWNITEMID);
+    EXPECT_EQ(GetPoint(9999, temp->pointNo, nullptr, nullptr, nullptr, nullptr, nullptr), OPCSRV_E_NOCONFIG);
+
+    const std::int32_t points[] = {temp->pointNo, 0, 9999};
+    double values[3] = {};
+    HRESULT results[3] = {};
+    EXPECT_EQ(GetPointsData(Plant(), 3, points, values, nullptr, nullptr, nullptr, results), S_OK);
+    EXPECT_EQ(results[0], S_OK);
+    EXPECT_EQ(values[0], 12.5);
+    EXPECT_EQ(results[1], OPCSRV_E_NOCONFIG);
+    EXPECT_EQ(results[2], OPC_E_UNKNOWNITEMID);
+}
+
+TEST_F(DataLibrary, WriteIsJournalledAndQueuedForTheControlManager) {
+    ASSERT_EQ(SetPoint(Plant(), 1, temp->pointNo, 42, 0), S_OK);
+    EXPECT_TRUE(node->WaitForValue(temp->pointNo, 42));
+    EXPECT_TRUE(node->WaitForJournal("OPCDA: Команда управления УСТАНОВИТЬ ЗНАЧЕНИЕ, точка "_cp));
+    EXPECT_EQ(SetPoint(9999, 1, temp->pointNo, 1, 0), OPCSRV_E_NOCONTROL);
+}
+
+TEST_F(DataLibrary, PropertiesComeFromTheRecordsInTheirTypes) {
+    const std::uint32_t ids[] = {8, 2, 999, 5, 104};
+    HRESULT results[5] = {};
+    Variant values[5];
+    EXPECT_EQ(GetPointOPCPropValues(Plant(), temp->pointNo, 5, ids, results, values), S_FALSE);
+    EXPECT_TRUE(values[0] == Variant(VarArray{0.0, 200.0}));
+    EXPECT_EQ(VarTypeOf(values[1]), VT_R8);
+    EXPECT_EQ(results[2], OPC_E_INVALID_PID);
+    EXPECT_TRUE(values[3] == Variant{3});
+    EXPECT_TRUE(values[4] == Variant{0.0});
+
+    const std::uint32_t boolIds[] = {8, 7};
+    EXPECT_EQ(GetPointOPCPropValues(Plant(), flag->pointNo, 2, boolIds, results, values), S_OK);
+    EXPECT_TRUE(values[0] == Variant(VarArray{"true", "false"}));
+    EXPECT_TRUE(values[1] == Variant{2});
+}
+
+TEST(PointQuality, FollowsTheFirstFaultThenRefinesAGoodOne) {
+    const struct {
+        PointStatusWord status;
+        double time;
+        std::int32_t quality;
+    } kCases[] = {
+        {PointStatus::IoError | PointStatus::NetError, 100, 0x44},
+        {PointStatus::ShortCircuit, 0, 0x18},
+        {PointStatus::LL | PointStatus::HH, 100, 0xC1},
+        {PointStatus::HH | PointStatus::Simulated, 100, 0xDA},
+        {PointStatus::NetError | PointStatus::Simulated, 100, 0x44},
+        {PointStatus::Gradient, 100, 0x50},
+        {{}, 100, 0xC0},
+    };
+    for (const auto& c : kCases) EXPECT_EQ(PointQuality(c.status, c.time), c.quality) << c.status.Bits();
+}
+
+}  // namespace
+}  // namespace velmora
