@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <type_traits>
 #include <utility>
 
 namespace velmora {
@@ -37,8 +38,11 @@ class Out {
 public:
     Out(T& target) : target_(target) {}
 
-    const Out& operator=(T value) const {
-        target_ = std::move(value);
+    // A template, so that assigning a T lvalue does not also match the copy assignment through Out(T&).
+    template <class U>
+    requires std::is_assignable_v<T&, U&&>
+    const Out& operator=(U&& value) {
+        target_ = std::forward<U>(value);
         return *this;
     }
     T& operator*() const { return target_; }

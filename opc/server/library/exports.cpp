@@ -109,7 +109,9 @@ const std::unordered_map<std::string, int>& VisibleNames(PlantBinding& binding) 
         binding.visibleByName.clear();
         for (int number = binding.Capacity() - 1; number >= 1; --number) {
             const PointRecord& point = binding.shm.points[static_cast<std::size_t>(number)];
-            if (IsVisible(point)) binding.visibleByName[std::string{point.pointName.View()}] = number;
+            // A deleted row keeps its name in a slot that is free; it must not resolve.
+            if (point.pointNo != 0 && IsVisible(point))
+                binding.visibleByName[std::string{point.pointName.View()}] = number;
         }
         binding.namesStamp = std::move(stamp);
         binding.namesInfoLevel = infoLevel;
@@ -308,9 +310,8 @@ HRESULT GetPointsData(std::int32_t plant, std::int32_t count, const std::int32_t
 
         std::vector<std::pair<int, PointRuntime>> found;
         found.reserve(asked.size());
-        ForEachPackedPoint(binding->packet.Bytes(), [&](int number, const PointRuntime& runtime) {
-            found.emplace_back(number, runtime);
-        });
+        ForEachPackedPoint(binding->packet.Bytes(),
+                           [&](int number, const PointRuntime& runtime) { found.emplace_back(number, runtime); });
         std::ranges::sort(found, {}, &std::pair<int, PointRuntime>::first);
         for (int index = 0; index < count; ++index) {
             if (results[index] != OPCSRV_E_NOCONFIG) continue;

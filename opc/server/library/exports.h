@@ -51,8 +51,8 @@ VELMORA_API std::int32_t GetOPCPropertiesCount();
 VELMORA_API std::int32_t GetOPCPropertyIndex(std::uint32_t id);
 VELMORA_API HRESULT GetAvailableOPCProperties(std::int32_t count, std::uint32_t* ids, std::u16string* descriptions,
                                               std::uint16_t* varTypes);
-VELMORA_API HRESULT GetPointOPCProperties(std::int32_t plant, std::int32_t point, std::int32_t count,
-                                          bool returnValues, const std::uint32_t* ids, OPCITEMPROPERTIES* record);
+VELMORA_API HRESULT GetPointOPCProperties(std::int32_t plant, std::int32_t point, std::int32_t count, bool returnValues,
+                                          const std::uint32_t* ids, OPCITEMPROPERTIES* record);
 VELMORA_API HRESULT GetPointOPCPropValues(std::int32_t plant, std::int32_t point, std::int32_t count,
                                           const std::uint32_t* ids, HRESULT* results, Variant* values);
 }

@@ -18,6 +18,7 @@ std::string PlantDisplayName(const RootEntry& entry) {
 std::string ConfigStamp(const SegmentHeader& header) {
     std::string stamp{header.lastApplyGuid.View()};
     stamp += Format("/%d", static_cast<int>(header.lastApplyTables.Bits()));
+    for (const std::int32_t changeNo : header.idno) stamp += Format(".%d", changeNo);
     return stamp;
 }
 

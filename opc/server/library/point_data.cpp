@@ -22,8 +22,8 @@ struct StatusQuality {
 
 // The first that holds gives the quality.
 constexpr StatusQuality kFaultQualities[] = {
-    {PointStatus::NetError, 0x44},    {PointStatus::ConfigError, 0x04}, {PointStatus::IoDisabled, 0x1C},
-    {PointStatus::Init, 0x20},        {PointStatus::IoError, 0x0C},
+    {PointStatus::NetError, 0x44}, {PointStatus::ConfigError, 0x04}, {PointStatus::IoDisabled, 0x1C},
+    {PointStatus::Init, 0x20},     {PointStatus::IoError, 0x0C},
 };
 constexpr StatusQuality kRangeQualities[] = {
     {PointStatus::ShortCircuit, 0x56},

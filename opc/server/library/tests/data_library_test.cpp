@@ -1,8 +1,8 @@
 // The data library against a real node: its plant, its points, their values and writes.
 #include <gmock/gmock.h>
 
-#include "opc/server/library/exports.h"
 #include "opc/common/variant_change.h"
+#include "opc/server/library/exports.h"
 #include "opc/server/library/point_data.h"
 #include "platform/os/cp1251.h"
 #include "tests/support/node/test_node.h"
@@ -87,9 +87,9 @@ TEST_F(DataLibrary, ReadsValuesFromThePointsQueueAndRefusesNumbersOutsideTheTabl
     }));
     EXPECT_EQ(varType, VT_R8);
     EXPECT_EQ(GetPoint(Plant(), 0, &value, nullptr, nullptr, nullptr, nullptr), OPCSRV_E_NOCONFIG);
-    EXPECT_EQ(GetPoint(Plant(), static_cast<int>(node->Shm().points.size()), nullptr, nullptr, nullptr, nullptr,
-                       nullptr),
-              OPC_E_UNKNOWNITEMID);
+    EXPECT_EQ(
+        GetPoint(Plant(), static_cast<int>(node->Shm().points.size()), nullptr, nullptr, nullptr, nullptr, nullptr),
+        OPC_E_UNKNOWNITEMID);
     EXPECT_EQ(GetPoint(9999, temp->pointNo, nullptr, nullptr, nullptr, nullptr, nullptr), OPCSRV_E_NOCONFIG);
 
     const std::int32_t points[] = {temp->pointNo, 0, 9999};

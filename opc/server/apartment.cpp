@@ -1,0 +1,97 @@
+#include "opc/server/apartment.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace velmora {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class Scheduler {
+public:
+    static Scheduler& Instance() {
+        static Scheduler scheduler;
+        return scheduler;
+    }
+
+    std::uint64_t Add(std::chrono::milliseconds interval, std::function<void()> tick) {
+        const std::lock_guard lock{mutex_};
+        const std::uint64_t id = ++lastId_;
+        entries_.emplace(id, Entry{.next = Clock::now() + interval, .interval = interval, .tick = std::move(tick)});
+        changed_.notify_one();
+        return id;
+    }
+
+    void Remove(std::uint64_t id) {
+        const std::lock_guard lock{mutex_};
+        entries_.erase(id);
+    }
+
+private:
+    struct Entry {
+        Clock::time_point next;
+        std::chrono::milliseconds interval;
+        std::function<void()> tick;
+    };
+
+    Scheduler() : thread_([this](const std::stop_token& stop) { Run(stop); }) {}
+
+    void Run(const std::stop_token& stop) {
+        std::unique_lock lock{mutex_};
+        while (!stop.stop_requested()) {
+            const auto due =
+                std::ranges::min_element(entries_, {}, [](const auto& entry) { return entry.second.next; });
+            if (due == entries_.end()) {
+                changed_.wait(lock, stop, [&] { return !entries_.empty(); });
+                continue;
+            }
+            if (due->second.next > Clock::now()) {
+                changed_.wait_until(lock, stop, due->second.next, [] { return false; });
+                continue;
+            }
+            const std::uint64_t id = due->first;
+            // A late timer keeps its rhythm but does not catch up on the ticks it missed.
+            due->second.next = std::max(due->second.next + due->second.interval, Clock::now());
+            lock.unlock();
+            RunInApartment(id);
+            lock.lock();
+        }
+    }
+
+    void RunInApartment(std::uint64_t id) {
+        const auto apartment = Apartment::Enter();
+        std::function<void()> tick;
+        {
+            const std::lock_guard lock{mutex_};
+            const auto entry = entries_.find(id);
+            if (entry == entries_.end()) return;  // stopped while we waited for the apartment
+            tick = entry->second.tick;
+        }
+        tick();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    std::map<std::uint64_t, Entry> entries_;
+    std::uint64_t lastId_ = 0;
+    std::jthread thread_;
+};
+
+}  // namespace
+
+std::recursive_mutex& Apartment::Mutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+void ApartmentTimer::Start(std::chrono::milliseconds interval, std::function<void()> tick) {
+    Stop();
+    id_ = Scheduler::Instance().Add(interval, std::move(tick));
+}
+
+void ApartmentTimer::Stop() {
+    if (id_ != 0) Scheduler::Instance().Remove(std::exchange(id_, 0));
+}
+
+}  // namespace velmora

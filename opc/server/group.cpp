@@ -1,0 +1,1096 @@
+#include "opc/server/group.h"
+
+#include <algorithm>
+#include <map>
+
+#include "opc/common/variant_change.h"
+#include "opc/server/enumerators.h"
+#include "opc/server/item_ids.h"
+#include "opc/server/server_context.h"
+#include "opc/server/server_object.h"
+#include "platform/base/format.h"
+#include "platform/os/cp1251.h"
+#include "runtime/core/numbers/floats.h"
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::uint32_t kLeastRate = 100;
+constexpr auto kAsyncPeriod = 500ms;
+constexpr std::uint16_t kQualityOutOfService = 0x1C;
+constexpr std::uint32_t kEuAnalog = 1;
+constexpr std::uint32_t kPropCanonicalType = 1;
+constexpr std::uint32_t kPropEuType = 7;
+constexpr std::uint32_t kPropEuInfo = 8;
+constexpr int kMaxCloneNumber = 100;
+
+bool IsGoodQuality(std::int32_t quality) {
+    return (quality & OPC_QUALITY_MASK) == OPC_QUALITY_MASK;
+}
+
+ServerContext& Context() {
+    return ServerContext::Instance();
+}
+
+// The canonical type, EU type and EU info of a point.
+struct PointNature {
+    std::uint16_t canonicalType = VT_EMPTY;
+    std::int32_t euType = 0;
+    Variant euInfo;
+};
+
+HRESULT ReadNature(std::int32_t plant, std::int32_t point, PointNature& nature) {
+    const DataLibrary& library = Context().Library();
+    if (!library.Loaded()) return E_FAIL;
+    const std::uint32_t ids[] = {kPropCanonicalType, kPropEuType, kPropEuInfo};
+    HRESULT results[3] = {E_FAIL, E_FAIL, E_FAIL};
+    Variant values[3];
+    const HRESULT result = library.getPointOPCPropValues(plant, point, 3, ids, results, values);
+    if (Failed(result)) return result;
+    if (results[0] == S_OK) nature.canonicalType = static_cast<std::uint16_t>(values[0].AsInt());
+    if (results[1] == S_OK) nature.euType = values[1].AsInt();
+    if (results[2] == S_OK) nature.euInfo = values[2];
+    return S_OK;
+}
+
+}  // namespace
+
+Group::Group(std::weak_ptr<ServerObject> server, std::uint32_t instance, std::string name)
+    : server_(std::move(server)), instance_(instance), name_(std::move(name)) {
+    if (Context().debugMode) Log(Format("<%d> OPCGroup.Create( Name=\"%s\" )", instance_, name_));
+}
+
+Group::~Group() {
+    const auto apartment = Apartment::Enter();
+    StopTimers();
+    for (const auto& item : slots_) {
+        if (item) LogItemRemoved(*item);
+    }
+    if (Context().debugMode) Log(Format("<%d> OPCGroup.Destroy( Name=\"%s\" )", instance_, name_));
+}
+
+std::uint32_t Group::ReviseRate(std::uint32_t requested) {
+    return std::max(requested, kLeastRate);
+}
+
+void Group::SetUpdateRate(std::uint32_t rate) {
+    if (rate == updateRate_ && (rate == 0 || updateTimer_.IsRunning())) return;
+    updateRate_ = rate;
+    updateTimer_.Stop();
+    if (rate != 0) updateTimer_.Start(std::chrono::milliseconds{rate}, [this] { UpdateTick(); });
+}
+
+void Group::SetKeepAliveTime(std::uint32_t time) {
+    if (time == keepAlive_) return;
+    keepAlive_ = time;
+    keepAliveTimer_.Stop();
+    if (time != 0) keepAliveTimer_.Start(std::chrono::milliseconds{time}, [this] { KeepAliveTick(); });
+}
+
+void Group::Configure(bool active, std::uint32_t hClient, std::uint32_t hServer, std::uint32_t lcid,
+                      std::int32_t timeBias, float deadband) {
+    active_ = active;
+    hClient_ = hClient;
+    hServer_ = hServer;
+    lcid_ = lcid;
+    timeBias_ = timeBias;
+    deadband_ = deadband;
+    asyncTimer_.Start(kAsyncPeriod, [this] { AsyncTick(); });
+}
+
+void Group::StopTimers() {
+    updateTimer_.Stop();
+    keepAliveTimer_.Stop();
+    asyncTimer_.Stop();
+}
+
+void Group::ResolveItems() {
+    for (const auto& item : slots_) {
+        if (!item || item->itemId.empty()) continue;
+        ItemTarget target;
+        if (Failed(ParseItemID(item->itemId, {}, ItemKind::Point, target))) {
+            // The next tick reports it unknown to the client and drops it.
+            item->plant = -1;
+            item->point = -1;
+            continue;
+        }
+        item->plant = target.plant;
+        item->point = target.point;
+        PointNature nature;
+        if (Succeeded(ReadNature(item->plant, item->point, nature))) {
+            item->canonicalType = nature.canonicalType;
+            item->euType = nature.euType;
+            item->euInfo = nature.euInfo;
+        }
+    }
+}
+
+std::size_t Group::ItemCount() const {
+    return static_cast<std::size_t>(std::ranges::count_if(slots_, [](const auto& item) { return item != nullptr; }));
+}
+
+HRESULT Group::QueryInterface(const std::string& riid, Out<UnknownPtr> object) {
+    return QueryOwnInterface(shared_from_this(), riid, *object);
+}
+
+void Group::Log(const std::string& text) const {
+    Context().Log(text);
+}
+
+void Group::LogItemAdded(const GroupItem& item) const {
+    const std::string id = FromUtf16(item.itemId);
+    if (Context().debugMode) {
+        Log(
+            Format("<%d> TOPCItemList.Notify( Action=lnAdded, szItemId=\"%s\", bActive=%d, dwAccessRights=0x%.8x, "
+                   "vtReqDataType=%d ) (\"%s\")",
+                   instance_, id, item.active, item.accessRights, item.requestedType, name_));
+    } else {
+        Log(
+            Format("<%d> В группу \"%s\" добавлена точка \"%s\" (номер %d): Active=%d, AccessRights=0x%.8x, "
+                   "ReqDataType=%d"_cp,
+                   instance_, name_, id, item.point, item.active, item.accessRights, item.requestedType));
+    }
+}
+
+void Group::LogItemRemoved(const GroupItem& item) const {
+    const std::string id = FromUtf16(item.itemId);
+    if (Context().debugMode) {
+        Log(Format("<%d> TOPCItemList.Notify( Action=lnDeleted, szItemId=\"%s\" ) (\"%s\")", instance_, id, name_));
+    } else {
+        Log(Format("<%d> Из группы \"%s\" удалена точка \"%s\" (номер %d)"_cp, instance_, name_, id, item.point));
+    }
+}
+
+GroupItem* Group::FindItem(std::uint32_t hServer) {
+    if (hServer == 0 || hServer > slots_.size()) return nullptr;
+    return slots_[hServer - 1].get();
+}
+
+void Group::DeleteItem(std::uint32_t hServer) {
+    if (GroupItem* item = FindItem(hServer)) {
+        LogItemRemoved(*item);
+        slots_[hServer - 1].reset();
+    }
+}
+
+std::shared_ptr<IOPCDataCallback> Group::Sink() const {
+    return sink_.As<IOPCDataCallback>();
+}
+
+// --- group state ---
+
+HRESULT Group::GetState(Out<std::uint32_t> pUpdateRate, Out<bool> pActive, Out<std::u16string> ppName,
+                        Out<std::int32_t> pTimeBias, Out<float> pPercentDeadband, Out<std::uint32_t> pLCID,
+                        Out<std::uint32_t> phClientGroup, Out<std::uint32_t> phServerGroup) {
+    const auto apartment = Apartment::Enter();
+    pUpdateRate = updateRate_;
+    pActive = active_;
+    ppName = ToUtf16(name_);
+    pTimeBias = timeBias_;
+    pPercentDeadband = deadband_;
+    pLCID = lcid_;
+    phClientGroup = hClient_;
+    phServerGroup = hServer_;
+    if (Context().debugMode) {
+        Log(
+            Format("<%d> IOPCGroupStateMgt2.GetState( [out]UpdRate=%u, [out]Active=%d, [out]TimeBias=%d )=0x%.8x "
+                   "(\"%s\")",
+                   instance_, updateRate_, active_ ? 1 : 0, timeBias_, 0, name_));
+    }
+    return S_OK;
+}
+
+HRESULT Group::SetState(const std::optional<std::uint32_t>& pRequestedUpdateRate, Out<std::uint32_t> pRevisedUpdateRate,
+                        const std::optional<bool>& pActive, const std::optional<std::int32_t>& pTimeBias,
+                        const std::optional<float>& pPercentDeadband, const std::optional<std::uint32_t>& pLCID,
+                        const std::optional<std::uint32_t>& phClientGroup) {
+    const auto apartment = Apartment::Enter();
+    HRESULT result = S_OK;
+    if (pPercentDeadband && (*pPercentDeadband < 0 || *pPercentDeadband > 100)) {
+        result = E_INVALIDARG;
+    } else {
+        if (pActive) active_ = *pActive;
+        if (pTimeBias) timeBias_ = *pTimeBias;
+        if (pPercentDeadband) deadband_ = *pPercentDeadband;
+        if (pLCID) lcid_ = *pLCID;
+        if (phClientGroup) hClient_ = *phClientGroup;
+        if (pRequestedUpdateRate) {
+            const std::uint32_t revised = ReviseRate(*pRequestedUpdateRate);
+            pRevisedUpdateRate = revised;
+            SetUpdateRate(revised);
+            if (revised != *pRequestedUpdateRate) result = OPC_S_UNSUPPORTEDRATE;
+        }
+    }
+    if (Context().debugMode) {
+        Log(
+            Format("<%d> IOPCGroupStateMgt2.SetState( [in]ReqUpdRate=%u, [in]Active=%d, [in]TimeBias=%d, [in]LCID=%d, "
+                   "[out]UpdRate=%u )=0x%.8x (\"%s\")",
+                   instance_, pRequestedUpdateRate.value_or(0), pActive.value_or(false) ? 1 : 0, pTimeBias.value_or(0),
+                   pLCID.value_or(0), updateRate_, result, name_));
+    } else {
+        Log(Format("<%d> Группе \"%s\" установлено состояние: Active=%d, TimeBias=%d, LCID=%d, UpdRate=%u (0x%.8x)"_cp,
+                   instance_, name_, active_ ? 1 : 0, timeBias_, lcid_, updateRate_, result));
+    }
+    return result;
+}
+
+HRESULT Group::SetName(const std::u16string& szName) {
+    const auto apartment = Apartment::Enter();
+    const std::string wanted = FromUtf16(szName);
+    HRESULT result = S_OK;
+    const auto server = server_.lock();
+    if (wanted.empty()) {
+        result = E_INVALIDARG;
+    } else if (!server || server->NameTaken(wanted)) {
+        result = server ? OPC_E_DUPLICATENAME : E_FAIL;
+    } else if (!server->RenameGroup(name_, wanted)) {
+        result = E_FAIL;
+    } else {
+        name_ = wanted;
+    }
+    Log(Context().debugMode
+            ? Format("<%d> IOPCGroupStateMgt2.SetName( [in]Name=\"%s\" )=0x%.8x (\"%s\")", instance_, wanted, result,
+                     name_)
+            : Format("<%d> Группе \"%s\" установлено имя \"%s\" (0x%.8x)"_cp, instance_, name_, wanted, result));
+    return result;
+}
+
+HRESULT Group::CloneGroup(const std::u16string& szName, const std::string& riid, Out<UnknownPtr> ppUnk) {
+    const auto apartment = Apartment::Enter();
+    *ppUnk = {};
+    HRESULT result = S_OK;
+    const auto server = server_.lock();
+    std::string name = FromUtf16(szName);
+    if (!server) {
+        result = E_FAIL;
+    } else {
+        if (name.empty()) {
+            for (int number = 0; number <= kMaxCloneNumber; ++number) {
+                name = Format("Group%d", number);
+                if (!server->NameTaken(name)) break;
+            }
+        }
+        if (server->NameTaken(name)) {
+            result = OPC_E_DUPLICATENAME;
+        } else {
+            auto clone = std::make_shared<Group>(server_, instance_, name);
+            result = QueryOwnInterface(clone, riid, *ppUnk);
+            if (Succeeded(result)) {
+                for (const auto& item : slots_) {
+                    if (!item) continue;
+                    auto copy = std::make_unique<GroupItem>(*item);
+                    copy->sent.reset();
+                    copy->hServer = static_cast<std::uint32_t>(clone->slots_.size() + 1);
+                    clone->LogItemAdded(*copy);
+                    clone->slots_.push_back(std::move(copy));
+                }
+                const std::uint32_t handle = server->Adopt(clone);
+                clone->Configure(false, hClient_, handle, lcid_, timeBias_, deadband_);
+                clone->SetUpdateRate(updateRate_);
+                clone->SetKeepAliveTime(keepAlive_);
+            }
+        }
+    }
+    Log(Context().debugMode ? Format("<%d> IOPCGroupStateMgt2.CloneGroup( [in]CloneName=\"%s\" )=0x%.8x (\"%s\")",
+                                     instance_, FromUtf16(szName), result, name_)
+                            : Format("<%d> Создана копия группы \"%s\" с именем \"%s\" (0x%.8x)"_cp, instance_, name_,
+                                     szName.empty() ? std::string{"(null)"} : FromUtf16(szName), result));
+    return result;
+}
+
+HRESULT Group::SetKeepAlive(std::uint32_t dwKeepAliveTime, Out<std::uint32_t> pdwRevisedKeepAliveTime) {
+    const auto apartment = Apartment::Enter();
+    const std::uint32_t revised = dwKeepAliveTime == 0 ? 0 : ReviseRate(dwKeepAliveTime);
+    SetKeepAliveTime(revised);
+    pdwRevisedKeepAliveTime = revised;
+    const HRESULT result = revised == dwKeepAliveTime ? S_OK : OPC_S_UNSUPPORTEDRATE;
+    Log(Context().debugMode
+            ? Format("<%d> IOPCGroupStateMgt2.SetKeepAlive( [in]ReqKATime=%u, [out]KATime=%u )=0x%.8x (\"%s\")",
+                     instance_, dwKeepAliveTime, revised, result, name_)
+            : Format("<%d> Группе \"%s\" установлен интервал оповещения о состоянии в %u мсек. (0x%.8x)"_cp, instance_,
+                     name_, revised, result));
+    return result;
+}
+
+HRESULT Group::GetKeepAlive(Out<std::uint32_t> pdwKeepAliveTime) {
+    const auto apartment = Apartment::Enter();
+    pdwKeepAliveTime = keepAlive_;
+    return S_OK;
+}
+
+// --- items ---
+
+HRESULT Group::AddItems(const std::vector<OPCITEMDEF>& pItemArray, Out<std::vector<OPCITEMRESULT>> ppAddResults,
+                        Out<std::vector<HRESULT>> ppErrors) {
+    const auto apartment = Apartment::Enter();
+    ppAddResults->clear();
+    ppErrors->clear();
+    if (pItemArray.empty()) return E_INVALIDARG;
+    std::vector<OPCITEMRESULT> results(pItemArray.size());
+    std::vector<HRESULT> errors(pItemArray.size(), S_OK);
+    for (std::size_t index = 0; index < pItemArray.size(); ++index) {
+        const OPCITEMDEF& definition = pItemArray[index];
+        ItemTarget target;
+        errors[index] = ParseItemID(definition.szItemID, definition.szAccessPath, ItemKind::Point, target);
+        if (Failed(errors[index])) {
+            Log(
+                Format("<%d> Ошибка добавления точки \"%s\" в группу \"%s\". Точка отсутствует в адресном "
+                       "пространстве сервера."_cp,
+                       instance_, FromUtf16(definition.szItemID), name_));
+            continue;
+        }
+        PointNature nature;
+        errors[index] = ReadNature(target.plant, target.point, nature);
+        if (Failed(errors[index])) continue;
+        std::uint16_t requested = definition.vtRequestedDataType;
+        if (requested != VT_EMPTY && !IsAcceptedItemType(requested)) {
+            errors[index] = OPC_E_BADTYPE;
+            Log(Format("<%d> Ошибка добавления точки \"%s\" в группу \"%s\". Недопустимый тип данных (%d)."_cp,
+                       instance_, FromUtf16(definition.szItemID), name_, requested));
+            continue;
+        }
+        if (requested == VT_EMPTY) requested = nature.canonicalType;
+        auto item = std::make_unique<GroupItem>(GroupItem{
+            .plant = target.plant,
+            .point = target.point,
+            .accessPath = {},
+            .itemId = definition.szItemID,
+            .active = definition.bActive ? -1 : 0,
+            .hClient = definition.hClient,
+            .requestedType = requested,
+            .canonicalType = nature.canonicalType,
+            .euType = nature.euType,
+            .euInfo = nature.euInfo,
+            .sent = SentState{.accessRights = OPC_READABLE | OPC_WRITEABLE},
+        });
+        const auto freeSlot = std::ranges::find_if(slots_, [](const auto& slot) { return slot == nullptr; });
+        const auto slot = freeSlot == slots_.end() ? slots_.insert(slots_.end(), nullptr) : freeSlot;
+        item->hServer = static_cast<std::uint32_t>(slot - slots_.begin() + 1);
+        results[index] = {.hServer = item->hServer,
+                          .vtCanonicalDataType = nature.canonicalType,
+                          .dwAccessRights = item->accessRights,
+                          .pBlob = {}};
+        LogItemAdded(*item);
+        *slot = std::move(item);
+    }
+    const bool all = std::ranges::all_of(errors, [](HRESULT error) { return error == S_OK; });
+    const HRESULT result = all ? S_OK : S_FALSE;
+    if (Context().debugMode) {
+        Log(Format("<%d> IOPCItemMgt.AddItems( [in]ItemsCount=%d )=0x%.8x (\"%s\")", instance_, pItemArray.size(),
+                   result, name_));
+    }
+    ppAddResults = std::move(results);
+    ppErrors = std::move(errors);
+    return result;
+}
+
+HRESULT Group::ValidateItems(const std::vector<OPCITEMDEF>& pItemArray, bool, Out<std::vector<OPCITEMRESULT>> ppResults,
+                             Out<std::vector<HRESULT>> ppErrors) {
+    const auto apartment = Apartment::Enter();
+    ppResults->clear();
+    ppErrors->clear();
+    if (pItemArray.empty()) return E_INVALIDARG;
+    std::vector<OPCITEMRESULT> results(pItemArray.size());
+    std::vector<HRESULT> errors(pItemArray.size(), S_OK);
+    for (std::size_t index = 0; index < pItemArray.size(); ++index) {
+        ItemTarget target;
+        errors[index] =
+            ParseItemID(pItemArray[index].szItemID, pItemArray[index].szAccessPath, ItemKind::Point, target);
+        if (Failed(errors[index])) continue;
+        PointReading reading;
+        errors[index] = Context().ReadPoint(target.plant, target.point, reading);
+        if (Failed(errors[index])) continue;
+        const std::uint16_t requested = pItemArray[index].vtRequestedDataType;
+        if (requested != VT_EMPTY && !IsAcceptedItemType(requested)) errors[index] = OPC_E_BADTYPE;
+        results[index] = {.hServer = 0,
+                          .vtCanonicalDataType = static_cast<std::uint16_t>(reading.varType),
+                          .dwAccessRights = OPC_READABLE | OPC_WRITEABLE,
+                          .pBlob = {}};
+    }
+    const bool all = std::ranges::all_of(errors, [](HRESULT error) { return error == S_OK; });
+    ppResults = std::move(results);
+    ppErrors = std::move(errors);
+    return all ? S_OK : S_FALSE;
+}
+
+namespace {
+
+template <class Apply>
+HRESULT ForEachHandle(const std::vector<std::uint32_t>& handles, std::vector<HRESULT>& errors, Apply apply) {
+    if (handles.empty()) return E_INVALIDARG;
+    errors.assign(handles.size(), S_OK);
+    for (std::size_t index = 0; index < handles.size(); ++index) errors[index] = apply(index, handles[index]);
+    return std::ranges::all_of(errors, [](HRESULT error) { return error == S_OK; }) ? S_OK : S_FALSE;
+}
+
+}  // namespace
+
+HRESULT Group::RemoveItems(const std::vector<std::uint32_t>& phServer, Out<std::vector<HRESULT>> ppErrors) {
+    const auto apartment = Apartment::Enter();
+    return ForEachHandle(phServer, *ppErrors, [&](std::size_t, std::uint32_t handle) {
+        if (!FindItem(handle)) return OPC_E_INVALIDHANDLE;
+        DeleteItem(handle);
+        return S_OK;
+    });
+}
+
+HRESULT Group::SetActiveState(const std::vector<std::uint32_t>& phServer, bool bActive,
+                              Out<std::vector<HRESULT>> ppErrors) {
+    const auto apartment = Apartment::Enter();
+    return ForEachHandle(phServer, *ppErrors, [&](std::size_t, std::uint32_t handle) {
+        GroupItem* item = FindItem(handle);
+        if (!item) return OPC_E_INVALIDHANDLE;
+        item->active = bActive ? -1 : 0;
+        Log(Format("<%d> В группе \"%s\" для точки \"%s\" (номер %d) установлено состояние: Active=%d"_cp, instance_,
+                   name_, FromUtf16(item->itemId), item->point, item->active));
+        return S_OK;
+    });
+}
+
+HRESULT Group::SetClientHandles(const std::vector<std::uint32_t>& phServer, const std::vector<std::uint32_t>& phClient,
+                                Out<std::vector<HRESULT>> ppErrors) {
+    const auto apartment = Apartment::Enter();
+    if (phClient.size() != phServer.size()) return E_INVALIDARG;
+    return ForEachHandle(phServer, *ppErrors, [&](std::size_t index, std::uint32_t handle) {
+        GroupItem* item = FindItem(handle);
+        if (!item) return OPC_E_INVALIDHANDLE;
+        item->hClient = phClient[index];
+        return S_OK;
+    });
+}
+
+HRESULT Group::SetDatatypes(const std::vector<std::uint32_t>& phServer, const std::vector<std::uint16_t>& pTypes,
+                            Out<std::vector<HRESULT>> ppErrors) {
+    const auto apartment = Apartment::Enter();
+    if (pTypes.size() != phServer.size()) return E_INVALIDARG;
+    return ForEachHandle(phServer, *ppErrors, [&](std::size_t index, std::uint32_t handle) {
+        GroupItem* item = FindItem(handle);
+        if (!item) return OPC_E_INVALIDHANDLE;
+        if (pTypes[index] == VT_EMPTY) {
+            item->requestedType = item->canonicalType;
+        } else if (!IsAcceptedItemType(pTypes[index])) {
+            return OPC_E_BADTYPE;
+        } else {
+            item->requestedType = pTypes[index];
+        }
+        return S_OK;
+    });
+}
+
+HRESULT Group::CreateEnumerator(const std::string& riid, Out<UnknownPtr> ppUnk) {
+    const auto apartment = Apartment::Enter();
+    *ppUnk = {};
+    if (!EqualsNoCaseAscii(riid, IEnumOPCItemAttributes::kIid)) return E_INVALIDARG;
+    std::vector<OPCITEMATTRIBUTES> items;
+    for (const auto& item : slots_) {
+        if (!item) continue;
+        const bool listed = item->euType == 1 || item->euType == 2;
+        items.push_back({.szAccessPath = item->accessPath,
+                         .szItemID = item->itemId,
+                         .bActive = item->active != 0,
+                         .hClient = item->hClient,
+                         .hServer = item->hServer,
+                         .dwAccessRights = item->accessRights,
+                         .pBlob = {},
+                         .vtRequestedDataType = item->requestedType,
+                         .vtCanonicalDataType = item->canonicalType,
+                         .dwEUType = listed ? item->euType : 0,
+                         .vEUInfo = listed ? item->euInfo : Variant{}});
+    }
+    const bool empty = items.empty();
+    *ppUnk = Reference<IEnumOPCItemAttributes>(MakeItemsEnumerator(std::move(items), instance_));
+    return empty ? S_FALSE : S_OK;
+}
+
+// --- deadbands ---
+
+HRESULT Group::SetItemDeadband(const std::vector<std::uint32_t>& phServer, const std::vector<float>& pPercentDeadband,
+                               Out<std::vector<HRESULT>> ppErrors) {
+    const auto apartment = Apartment::Enter();
+    if (pPercentDeadband.size() != phServer.size()) return E_INVALIDARG;
+    return ForEachHandle(phServer, *ppErrors, [&](std::size_t index, std::uint32_t handle) {
+        GroupItem* item = FindItem(handle);
+        if (!item) return OPC_E_INVALIDHANDLE;
+        if (pPercentDeadband[index] < 0 || pPercentDeadband[index] > 100) return E_INVALIDARG;
+        if (item->euType != kEuAnalog) return OPC_E_DEADBANDNOTSUPPORTED;
+        item->deadband = pPercentDeadband[index];
+        return S_OK;
+    });
+}
+
+HRESULT Group::GetItemDeadband(const std::vector<std::uint32_t>& phServer, Out<std::vector<float>> ppPercentDeadband,
+                               Out<std::vector<HRESULT>> ppErrors) {
+    const auto apartment = Apartment::Enter();
+    ppPercentDeadband->assign(phServer.size(), 0);
+    return ForEachHandle(phServer, *ppErrors, [&](std::size_t index, std::uint32_t handle) {
+        GroupItem* item = FindItem(handle);
+        if (!item) return OPC_E_INVALIDHANDLE;
+        if (item->euType != kEuAnalog) return OPC_E_DEADBANDNOTSUPPORTED;
+        if (item->deadband < 0) return OPC_E_DEADBANDNOTSET;
+        (*ppPercentDeadband)[index] = item->deadband;
+        return S_OK;
+    });
+}
+
+HRESULT Group::ClearItemDeadband(const std::vector<std::uint32_t>& phServer, Out<std::vector<HRESULT>> ppErrors) {
+    const auto apartment = Apartment::Enter();
+    return ForEachHandle(phServer, *ppErrors, [&](std::size_t, std::uint32_t handle) {
+        GroupItem* item = FindItem(handle);
+        if (!item) return OPC_E_INVALIDHANDLE;
+        if (item->euType != kEuAnalog) return OPC_E_DEADBANDNOTSUPPORTED;
+        if (item->deadband < 0) return OPC_E_DEADBANDNOTSET;
+        item->deadband = -1;
+        return S_OK;
+    });
+}
+
+// --- synchronous reads and writes ---
+
+HRESULT Group::ReadItemsIO(const std::vector<std::uint32_t>& handles, std::vector<Variant>& values,
+                           std::vector<std::uint16_t>& qualities, std::vector<FILETIME>& times,
+                           std::vector<HRESULT>& errors, bool cacheRules, bool inactiveOutOfService) {
+    const std::size_t count = handles.size();
+    values.assign(count, {});
+    qualities.assign(count, 0);
+    times.assign(count, 0);
+    errors.assign(count, S_OK);
+    for (std::size_t index = 0; index < count; ++index) {
+        GroupItem* item = FindItem(handles[index]);
+        if (!item) {
+            errors[index] = OPC_E_INVALIDHANDLE;
+            continue;
+        }
+        if ((item->accessRights & OPC_READABLE) == 0) {
+            errors[index] = OPC_E_BADRIGHTS;
+            continue;
+        }
+        if (item->plant < 0 || item->point < 0) {
+            errors[index] = OPC_E_UNKNOWNITEMID;
+            continue;
+        }
+        PointReading reading;
+        errors[index] = Context().ReadPoint(item->plant, item->point, reading);
+        if (Failed(errors[index])) continue;
+        errors[index] = DoubleToVariant(reading.value, item->requestedType, values[index]);
+        if (Failed(errors[index]) && errors[index] != DISP_E_OVERFLOW) values[index] = {};
+        const bool failedRead = !cacheRules && Failed(errors[index]) && errors[index] != DISP_E_OVERFLOW;
+        if (failedRead) continue;
+        qualities[index] = static_cast<std::uint16_t>(reading.quality);
+        if (inactiveOutOfService && (!active_ || item->active == 0)) qualities[index] = kQualityOutOfService;
+        times[index] = DateToFileTime(reading.time);
+    }
+    return std::ranges::all_of(errors, [](HRESULT error) { return error == S_OK; }) ? S_OK : S_FALSE;
+}
+
+HRESULT Group::Read(std::int32_t dwSource, const std::vector<std::uint32_t>& phServer,
+                    Out<std::vector<OPCITEMSTATE>> ppItemValues, Out<std::vector<HRESULT>> ppErrors) {
+    const auto apartment = Apartment::Enter();
+    ppItemValues->clear();
+    ppErrors->clear();
+    const auto source = static_cast<OPCDATASOURCE>(dwSource);
+    if ((source != OPCDATASOURCE::OPC_DS_CACHE && source != OPCDATASOURCE::OPC_DS_DEVICE) || phServer.empty()) {
+        return E_INVALIDARG;
+    }
+    std::vector<Variant> values;
+    std::vector<std::uint16_t> qualities;
+    std::vector<FILETIME> times;
+    const HRESULT result =
+        ReadItemsIO(phServer, values, qualities, times, *ppErrors, true, source == OPCDATASOURCE::OPC_DS_CACHE);
+    for (std::size_t index = 0; index < phServer.size(); ++index) {
+        const GroupItem* item = FindItem(phServer[index]);
+        ppItemValues->push_back({.hClient = item ? item->hClient : 0,
+                                 .ftTimeStamp = times[index],
+                                 .wQuality = qualities[index],
+                                 .vDataValue = std::move(values[index])});
+    }
+    if (Context().debugMode) {
+        Log(Format("<%d> IOPCSyncIO.Read( [in]ItemsCount=%d )=0x%.8x (\"%s\")", instance_, phServer.size(), result,
+                   name_));
+    }
+    return result;
+}
+
+template <class ValueOf>
+HRESULT Group::WriteItems(const std::vector<std::uint32_t>& handles, std::size_t count, ValueOf valueOf,
+                          std::vector<HRESULT>& errors) {
+    if (handles.empty() || count != handles.size()) return E_INVALIDARG;
+    errors.assign(handles.size(), S_OK);
+    for (std::size_t index = 0; index < handles.size(); ++index) {
+        GroupItem* item = FindItem(handles[index]);
+        const Variant* value = valueOf(index);
+        if (value == nullptr) {
+            // A quality or a time to write, which we cannot; the items before it stay written.
+            errors.clear();
+            return OPC_E_NOTSUPPORTED;
+        }
+        if (!item) {
+            errors[index] = OPC_E_INVALIDHANDLE;
+        } else if ((item->accessRights & OPC_WRITEABLE) == 0) {
+            errors[index] = OPC_E_BADRIGHTS;
+        } else if (item->plant < 0 || item->point < 0) {
+            errors[index] = OPC_E_UNKNOWNITEMID;
+        } else {
+            errors[index] = WritePointValue(instance_, item->plant, item->point, *value);
+        }
+    }
+    return std::ranges::all_of(errors, [](HRESULT error) { return error == S_OK; }) ? S_OK : S_FALSE;
+}
+
+HRESULT Group::Write(const std::vector<std::uint32_t>& phServer, const std::vector<Variant>& pItemValues,
+                     Out<std::vector<HRESULT>> ppErrors) {
+    const auto apartment = Apartment::Enter();
+    const HRESULT result = WriteItems(
+        phServer, pItemValues.size(), [&](std::size_t index) { return &pItemValues[index]; }, *ppErrors);
+    if (Context().debugMode) {
+        Log(Format("<%d> IOPCSyncIO.Write( [in]ItemsCount=%d )=0x%.8x (\"%s\")", instance_, phServer.size(), result,
+                   name_));
+    }
+    return result;
+}
+
+HRESULT Group::ReadMaxAge(const std::vector<std::uint32_t>& phServer, const std::vector<std::uint32_t>&,
+                          Out<std::vector<Variant>> ppvValues, Out<std::vector<std::uint16_t>> ppwQualities,
+                          Out<std::vector<FILETIME>> ppftTimeStamps, Out<std::vector<HRESULT>> ppErrors) {
+    const auto apartment = Apartment::Enter();
+    if (phServer.empty()) return E_INVALIDARG;
+    return ReadItemsIO(phServer, *ppvValues, *ppwQualities, *ppftTimeStamps, *ppErrors, false, false);
+}
+
+HRESULT Group::WriteVQT(const std::vector<std::uint32_t>& phServer, const std::vector<OPCITEMVQT>& pItemVQT,
+                        Out<std::vector<HRESULT>> ppErrors) {
+    const auto apartment = Apartment::Enter();
+    return WriteItems(
+        phServer, pItemVQT.size(),
+        [&](std::size_t index) -> const Variant* {
+            const OPCITEMVQT& record = pItemVQT[index];
+            return record.bQualitySpecified || record.bTimeStampSpecified ? nullptr : &record.vDataValue;
+        },
+        *ppErrors);
+}
+
+// --- asynchronous transactions ---
+
+std::size_t Group::PendingOfKind(TransKind kind) const {
+    return static_cast<std::size_t>(
+        std::ranges::count_if(transactions_, [&](const Transaction& queued) { return queued.kind == kind; }));
+}
+
+HRESULT Group::QueueAsyncItems(TransKind kind, const std::vector<std::uint32_t>& handles,
+                               const std::vector<Variant>* values, const std::vector<OPCITEMVQT>* records,
+                               std::uint32_t transactionId, std::uint32_t& cancelId, std::vector<HRESULT>& errors) {
+    errors.clear();
+    if (handles.empty()) return E_INVALIDARG;
+    if (values != nullptr && values->size() != handles.size()) return E_INVALIDARG;
+    if (records != nullptr && records->size() != handles.size()) return E_INVALIDARG;
+    if (!Sink()) return CONNECT_E_NOCONNECTION;
+    if (PendingOfKind(kind) >= Context().maxTransCount) return CONNECT_E_ADVISELIMIT;
+    cancelId = ++cancelCounter_;
+    Transaction transaction{.kind = kind, .transactionId = transactionId, .cancelId = cancelId, .entries = {}};
+    std::vector<HRESULT> itemErrors(handles.size(), S_OK);
+    for (std::size_t index = 0; index < handles.size(); ++index) {
+        const GroupItem* item = FindItem(handles[index]);
+        if (records != nullptr && ((*records)[index].bQualitySpecified || (*records)[index].bTimeStampSpecified)) {
+            return OPC_E_NOTSUPPORTED;
+        }
+        const Variant* value = values ? &(*values)[index] : records ? &(*records)[index].vDataValue : nullptr;
+        const std::uint32_t right = kind == TransKind::Write ? OPC_WRITEABLE : OPC_READABLE;
+        if (!item) {
+            itemErrors[index] = OPC_E_INVALIDHANDLE;
+        } else if ((item->accessRights & right) == 0) {
+            itemErrors[index] = OPC_E_BADRIGHTS;
+        } else if (value != nullptr && !IsWritableValueType(VarTypeOf(*value))) {
+            itemErrors[index] = OPC_E_BADTYPE;
+        } else if (item->plant < 0 || item->point < 0) {
+            itemErrors[index] = OPC_E_UNKNOWNITEMID;
+        } else {
+            TransEntry entry{.hServer = item->hServer,
+                             .hClient = item->hClient,
+                             .plant = item->plant,
+                             .point = item->point,
+                             .requestedType = item->requestedType,
+                             .value = 0};
+            if (value != nullptr) {
+                Variant real;
+                itemErrors[index] = VariantChangeType(*value, VT_R8, real);
+                if (Failed(itemErrors[index])) continue;
+                entry.value = real.AsDouble();
+            }
+            transaction.entries.push_back(entry);
+        }
+    }
+    if (!transaction.entries.empty()) transactions_.push_back(std::move(transaction));
+    errors = std::move(itemErrors);
+    return std::ranges::all_of(errors, [](HRESULT error) { return error == S_OK; }) ? S_OK : S_FALSE;
+}
+
+HRESULT Group::Read(const std::vector<std::uint32_t>& phServer, std::uint32_t dwTransactionID,
+                    Out<std::uint32_t> pdwCancelID, Out<std::vector<HRESULT>> ppErrors) {
+    const auto apartment = Apartment::Enter();
+    const HRESULT result =
+        QueueAsyncItems(TransKind::Read, phServer, nullptr, nullptr, dwTransactionID, *pdwCancelID, *ppErrors);
+    if (Context().debugMode) {
+        Log(Format("<%d> IOPCASyncIO2.Read( [in]ItemsCount=%d, [in]TransId=%d, [out]CancelId=%d )=0x%.8x (\"%s\")",
+                   instance_, phServer.size(), dwTransactionID, *pdwCancelID, result, name_));
+    }
+    return result;
+}
+
+HRESULT Group::Write(const std::vector<std::uint32_t>& phServer, const std::vector<Variant>& pItemValues,
+                     std::uint32_t dwTransactionID, Out<std::uint32_t> pdwCancelID,
+                     Out<std::vector<HRESULT>> ppErrors) {
+    const auto apartment = Apartment::Enter();
+    const HRESULT result =
+        QueueAsyncItems(TransKind::Write, phServer, &pItemValues, nullptr, dwTransactionID, *pdwCancelID, *ppErrors);
+    if (Context().debugMode) {
+        Log(Format("<%d> IOPCASyncIO2.Write( [in]ItemsCount=%d, [in]TransId=%d, [out]CancelId=%d )=0x%.8x (\"%s\")",
+                   instance_, phServer.size(), dwTransactionID, *pdwCancelID, result, name_));
+    }
+    return result;
+}
+
+HRESULT Group::Refresh2(std::int32_t dwSource, std::uint32_t dwTransactionID, Out<std::uint32_t> pdwCancelID) {
+    const auto apartment = Apartment::Enter();
+    const auto source = static_cast<OPCDATASOURCE>(dwSource);
+    if (source != OPCDATASOURCE::OPC_DS_CACHE && source != OPCDATASOURCE::OPC_DS_DEVICE) return E_INVALIDARG;
+    if (!Sink()) return CONNECT_E_NOCONNECTION;
+    if (PendingOfKind(TransKind::Refresh) >= Context().maxTransCount) return CONNECT_E_ADVISELIMIT;
+    if (!active_) return E_FAIL;
+    pdwCancelID = ++cancelCounter_;
+    Transaction transaction{
+        .kind = TransKind::Refresh, .transactionId = dwTransactionID, .cancelId = *pdwCancelID, .entries = {}};
+    for (const auto& item : slots_) {
+        if (!item || item->active == 0 || item->plant < 0 || item->point < 0) continue;
+        transaction.entries.push_back({.hServer = item->hServer,
+                                       .hClient = item->hClient,
+                                       .plant = item->plant,
+                                       .point = item->point,
+                                       .requestedType = item->requestedType,
+                                       .value = 0});
+    }
+    if (transaction.entries.empty()) return E_FAIL;
+    transactions_.push_back(std::move(transaction));
+    return S_OK;
+}
+
+HRESULT Group::Cancel2(std::uint32_t dwCancelID) {
+    const auto apartment = Apartment::Enter();
+    const auto found = std::ranges::find(transactions_, dwCancelID, &Transaction::cancelId);
+    if (found == transactions_.end()) return E_FAIL;
+    found->cancelled = true;
+    return S_OK;
+}
+
+HRESULT Group::SetEnable(bool bEnable) {
+    const auto apartment = Apartment::Enter();
+    if (!Sink()) return CONNECT_E_NOCONNECTION;
+    enabled_ = bEnable;
+    return S_OK;
+}
+
+HRESULT Group::GetEnable(Out<bool> pbEnable) {
+    const auto apartment = Apartment::Enter();
+    if (!Sink()) return CONNECT_E_NOCONNECTION;
+    pbEnable = enabled_;
+    return S_OK;
+}
+
+HRESULT Group::ReadMaxAge(const std::vector<std::uint32_t>& phServer, const std::vector<std::uint32_t>&,
+                          std::uint32_t dwTransactionID, Out<std::uint32_t> pdwCancelID,
+                          Out<std::vector<HRESULT>> ppErrors) {
+    return Read(phServer, dwTransactionID, pdwCancelID, ppErrors);
+}
+
+HRESULT Group::WriteVQT(const std::vector<std::uint32_t>& phServer, const std::vector<OPCITEMVQT>& pItemVQT,
+                        std::uint32_t dwTransactionID, Out<std::uint32_t> pdwCancelID,
+                        Out<std::vector<HRESULT>> ppErrors) {
+    const auto apartment = Apartment::Enter();
+    return QueueAsyncItems(TransKind::Write, phServer, nullptr, &pItemVQT, dwTransactionID, *pdwCancelID, *ppErrors);
+}
+
+HRESULT Group::RefreshMaxAge(std::uint32_t, std::uint32_t dwTransactionID, Out<std::uint32_t> pdwCancelID) {
+    return Refresh2(static_cast<std::int32_t>(OPCDATASOURCE::OPC_DS_CACHE), dwTransactionID, pdwCancelID);
+}
+
+void Group::AsyncTick() {
+    // Those queued before the tick, oldest first, so that of two writes to a point the later stays.
+    std::vector<Transaction> due = std::exchange(transactions_, {});
+    for (Transaction& transaction : due) {
+        if (transaction.kind == TransKind::Write) {
+            CompleteWrite(transaction);
+        } else {
+            CompleteRead(transaction);
+        }
+    }
+}
+
+void Group::CompleteRead(Transaction& transaction) {
+    const auto sink = Sink();
+    if (!sink || transaction.entries.empty()) return;
+    const std::size_t count = transaction.entries.size();
+    std::vector<std::uint32_t> handles(count);
+    std::vector<Variant> values(count);
+    std::vector<std::uint16_t> qualities(count, 0);
+    std::vector<FILETIME> times(count, 0);
+    std::vector<HRESULT> errors(count, S_OK);
+    bool masterError = false;
+    bool masterQuality = false;
+    for (std::size_t index = 0; index < count; ++index) {
+        const TransEntry& entry = transaction.entries[index];
+        handles[index] = entry.hClient;
+        PointReading reading;
+        errors[index] = Context().ReadPoint(entry.plant, entry.point, reading);
+        if (Failed(errors[index])) {
+            masterError = true;
+            continue;
+        }
+        const HRESULT converted = DoubleToVariant(reading.value, entry.requestedType, values[index]);
+        if (converted == DISP_E_OVERFLOW) {
+            masterError = true;
+        } else if (Failed(converted)) {
+            errors[index] = converted;
+            masterError = true;
+            continue;
+        }
+        qualities[index] = static_cast<std::uint16_t>(reading.quality);
+        times[index] = DateToFileTime(reading.time);
+        if (!IsGoodQuality(reading.quality)) masterQuality = true;
+        // A refresh that the client cancelled never reaches it, so it must not count as sent.
+        if (transaction.kind == TransKind::Refresh && !transaction.cancelled) {
+            if (GroupItem* item = FindItem(entry.hServer); item && item->sent) {
+                Variant back;
+                item->sent->sendNext = false;
+                item->sent->value =
+                    Succeeded(VariantChangeType(values[index], VT_R8, back)) ? back.AsDouble() : reading.value;
+                item->sent->status = reading.status;
+                item->sent->time = reading.time;
+            }
+        }
+    }
+    if (transaction.cancelled) return;
+    const HRESULT quality = masterQuality ? S_FALSE : S_OK;
+    const HRESULT error = masterError ? S_FALSE : S_OK;
+    if (transaction.kind == TransKind::Refresh) {
+        sink->OnDataChange(transaction.transactionId, hClient_, quality, error, handles, values, qualities, times,
+                           errors);
+    } else {
+        sink->OnReadComplete(transaction.transactionId, hClient_, quality, error, handles, values, qualities, times,
+                             errors);
+    }
+    if (Context().debugMode) {
+        Log(Format(transaction.kind == TransKind::Refresh
+                       ? "<%d> AsyncTimer - data refresh callback on %d items (\"%s\")"
+                       : "<%d> AsyncTimer - data read callback on %d items (\"%s\")",
+                   instance_, count, name_));
+    }
+}
+
+void Group::CompleteWrite(Transaction& transaction) {
+    const auto sink = Sink();
+    if (!sink || transaction.entries.empty()) return;
+    const std::size_t count = transaction.entries.size();
+    std::vector<std::uint32_t> handles(count);
+    std::vector<HRESULT> errors(count, S_OK);
+    bool masterError = false;
+    // A cancelled write is still made: only its completion is dropped.
+    for (std::size_t index = 0; index < count; ++index) {
+        const TransEntry& entry = transaction.entries[index];
+        handles[index] = entry.hClient;
+        errors[index] = WritePointValue(instance_, entry.plant, entry.point, Variant{entry.value});
+        if (Failed(errors[index])) masterError = true;
+    }
+    if (transaction.cancelled) return;
+    sink->OnWriteComplete(transaction.transactionId, hClient_, masterError ? S_FALSE : S_OK, handles, errors);
+    if (Context().debugMode) {
+        Log(Format("<%d> AsyncTimer - data write callback on %d items (\"%s\")", instance_, count, name_));
+    }
+}
+
+// --- subscription ---
+
+void Group::UpdateTick() {
+    const auto sink = Sink();
+    if (!sink || !enabled_ || !active_) return;
+    try {
+        std::vector<GroupItem*> active;
+        for (const auto& item : slots_) {
+            if (item && item->active != 0) active.push_back(item.get());
+        }
+        if (active.empty()) return;
+
+        // One read of the POINTS queue for each plant.
+        std::map<std::int32_t, std::vector<std::size_t>> byPlant;
+        for (std::size_t index = 0; index < active.size(); ++index) {
+            if (active[index]->plant >= 0 && active[index]->point >= 0) byPlant[active[index]->plant].push_back(index);
+        }
+        std::vector<PointReading> readings(active.size());
+        std::vector<HRESULT> readResults(active.size(), E_FAIL);
+        const DataLibrary& library = Context().Library();
+        for (const auto& [plant, indexes] : byPlant) {
+            std::vector<std::int32_t> points;
+            points.reserve(indexes.size());
+            for (const std::size_t index : indexes) points.push_back(active[index]->point);
+            std::vector<double> values(points.size());
+            std::vector<std::int32_t> qualities(points.size());
+            std::vector<std::uint32_t> statuses(points.size());
+            std::vector<double> times(points.size());
+            std::vector<HRESULT> results(points.size(), E_FAIL);
+            if (library.Loaded()) {
+                library.getPointsData(plant, static_cast<std::int32_t>(points.size()), points.data(), values.data(),
+                                      qualities.data(), statuses.data(), times.data(), results.data());
+            }
+            for (std::size_t k = 0; k < indexes.size(); ++k) {
+                readings[indexes[k]] = {
+                    .value = values[k], .quality = qualities[k], .status = statuses[k], .varType = 0, .time = times[k]};
+                readResults[indexes[k]] = results[k];
+            }
+        }
+
+        std::vector<std::uint32_t> handles;
+        std::vector<Variant> values;
+        std::vector<std::uint16_t> qualities;
+        std::vector<FILETIME> times;
+        std::vector<HRESULT> errors;
+        std::vector<std::uint32_t> dropped;
+        bool masterError = false;
+        bool masterQuality = false;
+        const auto addEntry = [&](const GroupItem& item, HRESULT error, Variant value, std::uint16_t quality,
+                                  FILETIME time) {
+            handles.push_back(item.hClient);
+            errors.push_back(error);
+            values.push_back(std::move(value));
+            qualities.push_back(quality);
+            times.push_back(time);
+            if (error != S_OK) masterError = true;
+        };
+        for (std::size_t index = 0; index < active.size(); ++index) {
+            GroupItem& item = *active[index];
+            if ((item.accessRights & OPC_READABLE) == 0) {
+                if (!item.sent || (item.sent->accessRights & OPC_READABLE) != 0) {
+                    addEntry(item, OPC_E_BADRIGHTS, {}, 0, 0);
+                }
+                if (item.sent) item.sent->accessRights = item.accessRights;
+                continue;
+            }
+            if (item.plant < 0 || item.point < 0) {
+                addEntry(item, OPC_E_UNKNOWNITEMID, {}, 0, 0);
+                dropped.push_back(item.hServer);
+                continue;
+            }
+            if (Failed(readResults[index])) {
+                addEntry(item, readResults[index], {}, 0, 0);
+                continue;
+            }
+            const PointReading& reading = readings[index];
+            if (!item.sent) item.sent = SentState{.accessRights = item.accessRights};
+            SentState& sent = *item.sent;
+            const bool changed = fischanged(sent.value, reading.value, 0.0);
+            const bool due = sent.sendNext || reading.status != sent.status;
+            if (!due && !changed) continue;
+            if (!due && item.euType == static_cast<std::int32_t>(kEuAnalog)) {
+                const float percent = item.deadband >= 0 ? item.deadband : deadband_;
+                double span = 0;
+                if (const auto* range = item.euInfo.GetIf<VarArray>(); range && range->size() == 2) {
+                    span = (*range)[1].AsDouble() - (*range)[0].AsDouble();
+                }
+                const auto tolerance = static_cast<float>(percent / 100.0 * span);
+                if (!fischanged(sent.value, reading.value, tolerance)) continue;
+            }
+            Variant value;
+            HRESULT error = S_OK;
+            if (!IsAcceptedItemType(item.requestedType)) {
+                error = OPC_E_BADTYPE;
+                Log(Format("<%d> Ошибка отправки данных по подписке. %s (\"%s\")"_cp, instance_,
+                           Format("Запрашиваемый тип данных (%d) недопустим для канонического типа данных (%d)"_cp,
+                                  item.requestedType, item.canonicalType),
+                           name_));
+            } else {
+                error = DoubleToVariant(reading.value, item.requestedType, value);
+                if (Failed(error) && error != DISP_E_OVERFLOW) {
+                    Log(Format("<%d> Ошибка отправки данных по подписке. %s (\"%s\")"_cp, instance_,
+                               Format("VariantChangeType( CanonicalType=%d, RequestedType=%d )=0x%.8x",
+                                      item.canonicalType, item.requestedType, error),
+                               name_));
+                }
+            }
+            if (error != S_OK) {
+                if (error != DISP_E_OVERFLOW) value = 0;
+                addEntry(item, error, std::move(value), 0, DateToFileTime(reading.time));
+                continue;
+            }
+            if (!IsGoodQuality(reading.quality)) masterQuality = true;
+            sent = {.value = reading.value,
+                    .status = reading.status,
+                    .time = reading.time,
+                    .accessRights = item.accessRights,
+                    .sendNext = false};
+            addEntry(item, S_OK, std::move(value), static_cast<std::uint16_t>(reading.quality),
+                     DateToFileTime(reading.time));
+        }
+        if (handles.empty()) return;
+        sink->OnDataChange(0, hClient_, masterQuality ? S_FALSE : S_OK, masterError ? S_FALSE : S_OK, handles, values,
+                           qualities, times, errors);
+        for (const std::uint32_t handle : dropped) DeleteItem(handle);
+        if (Context().debugMode) {
+            Log(Format("<%d> UpdateTimer - data of %d items sent (\"%s\")", instance_, handles.size(), name_));
+        }
+    } catch (const std::exception& error) {
+        Context().LogException("TOPCGroup.UpdateTimerOnTimer()", error);
+    }
+}
+
+void Group::KeepAliveTick() {
+    const auto sink = Sink();
+    if (!sink || !active_) return;
+    sink->OnDataChange(0, hClient_, S_OK, S_OK, {}, {}, {}, {}, {});
+}
+
+// --- connection point ---
+
+HRESULT Group::EnumConnectionPoints(Out<std::vector<std::shared_ptr<IConnectionPoint>>> ppEnum) {
+    ppEnum = std::vector<std::shared_ptr<IConnectionPoint>>{shared_from_this()};
+    return S_OK;
+}
+
+HRESULT Group::FindConnectionPoint(const std::string& riid, Out<std::shared_ptr<IConnectionPoint>> ppCP) {
+    if (!EqualsNoCaseAscii(riid, IOPCDataCallback::kIid)) {
+        ppCP = nullptr;
+        return CONNECT_E_NOCONNECTION;
+    }
+    ppCP = shared_from_this();
+    return S_OK;
+}
+
+HRESULT Group::GetConnectionInterface(Out<std::string> pIID) {
+    pIID = std::string{IOPCDataCallback::kIid};
+    return S_OK;
+}
+
+HRESULT Group::GetConnectionPointContainer(Out<std::shared_ptr<IConnectionPointContainer>> ppCPC) {
+    ppCPC = shared_from_this();
+    return S_OK;
+}
+
+HRESULT Group::Advise(const UnknownPtr& pUnkSink, Out<std::uint32_t> pdwCookie) {
+    const auto apartment = Apartment::Enter();
+    if (!pUnkSink.As<IOPCDataCallback>()) return CONNECT_E_CANNOTCONNECT;
+    sink_ = pUnkSink;
+    pdwCookie = ++cookieCounter_;
+    return S_OK;
+}
+
+HRESULT Group::Unadvise(std::uint32_t) {
+    const auto apartment = Apartment::Enter();
+    sink_ = {};
+    return S_OK;
+}
+
+HRESULT Group::EnumConnections(Out<std::vector<CONNECTDATA>> ppEnum) {
+    const auto apartment = Apartment::Enter();
+    ppEnum->clear();
+    if (sink_) ppEnum->push_back({.pUnk = sink_, .dwCookie = cookieCounter_});
+    return S_OK;
+}
+
+}  // namespace velmora

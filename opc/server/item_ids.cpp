@@ -1,0 +1,68 @@
+#include "opc/server/item_ids.h"
+
+#include <vector>
+
+#include "opc/common/variant_change.h"
+#include "opc/server/server_context.h"
+#include "platform/base/format.h"
+#include "platform/os/cp1251.h"
+
+namespace velmora {
+namespace {
+
+// A backslash at the end adds no part; two in a row give an empty one.
+std::vector<std::string> SplitItemId(const std::string& id) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start < id.size()) {
+        const std::size_t end = id.find('\\', start);
+        if (end == std::string::npos) {
+            parts.push_back(id.substr(start));
+            break;
+        }
+        parts.push_back(id.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+}  // namespace
+
+HRESULT ParseItemID(const std::u16string& itemId, const std::u16string& accessPath, ItemKind kind, ItemTarget& target) {
+    target = {};
+    if (itemId.empty()) return OPC_E_INVALIDITEMID;
+    const std::vector<std::string> parts = SplitItemId(FromUtf16(itemId));
+    if (parts.size() < (kind == ItemKind::Point ? 2U : 1U)) return OPC_E_INVALIDITEMID;
+    const ServerContext& context = ServerContext::Instance();
+    target.plant = context.PlantNoByName(parts.front());
+    if (target.plant < 0) return OPC_E_UNKNOWNITEMID;
+    if (parts.size() >= 2) {
+        const std::string& last = parts.back();
+        if (kind != ItemKind::Aggregate) target.point = context.PointNoByName(target.plant, last);
+        if (target.point < 0 && kind != ItemKind::Point && context.Library().Loaded()) {
+            target.aggregate = context.Library().getAggrNoByName(target.plant, ToUtf16(last).c_str());
+        }
+        if (target.point < 0 && target.aggregate < 0) {
+            target = {};
+            return OPC_E_UNKNOWNITEMID;
+        }
+    }
+    if (!accessPath.empty() && (target.point < 0 || accessPath != itemId)) {
+        target = {};
+        return OPC_E_UNKNOWNPATH;
+    }
+    return S_OK;
+}
+
+HRESULT WritePointValue(std::uint32_t instance, std::int32_t plant, std::int32_t point, const Variant& value) {
+    if (!IsWritableValueType(VarTypeOf(value))) return OPC_E_BADTYPE;
+    Variant number;
+    if (const HRESULT converted = VariantChangeType(value, VT_R8, number); Failed(converted)) return converted;
+    ServerContext& context = ServerContext::Instance();
+    const double real = number.AsDouble();
+    context.Log(Format("<%d> Изменение значения точки \"%s\\%s\" (номер %d): DValue=%f"_cp, instance,
+                       context.PlantName(plant), context.PointName(plant, point), point, real));
+    return context.WritePoint(plant, point, real);
+}
+
+}  // namespace velmora

@@ -1,0 +1,23 @@
+// Item IDs name points: the plant's display name, a backslash and the point's name; parts between are not looked at.
+// Writes go to the runtime as control commands through the data library.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "opc/interfaces/types.h"
+
+namespace velmora {
+
+enum class ItemKind { Any = 1, Aggregate = 2, Point = 3 };
+
+struct ItemTarget {
+    std::int32_t plant = -1;
+    std::int32_t point = -1;
+    std::int32_t aggregate = -1;
+};
+
+HRESULT ParseItemID(const std::u16string& itemId, const std::u16string& accessPath, ItemKind kind, ItemTarget& target);
+HRESULT WritePointValue(std::uint32_t instance, std::int32_t plant, std::int32_t point, const Variant& value);
+
+}  // namespace velmora

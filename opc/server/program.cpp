@@ -1,0 +1,192 @@
+#include "opc/server/program.h"
+
+#include <charconv>
+#include <iostream>
+#include <map>
+
+#include "opc/server/apartment.h"
+#include "opc/server/server_context.h"
+#include "opc/server/server_object.h"
+#include "platform/base/format.h"
+#include "platform/base/system_info.h"
+#include "platform/os/cp1251.h"
+#include "platform/os/files.h"
+#include "platform/os/folders.h"
+#include "platform/os/stop_signals.h"
+#include "platform/os/wait.h"
+#include "platform/remote/server.h"
+#include "runtime/core/log/log.h"
+#include "runtime/core/text/ini.h"
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kWatchPeriod = 1s;
+constexpr auto kFirstClientWait = 30s;
+constexpr char kOptionsSection[] = "Options";
+constexpr char kVendor[] = "Velmora SCADA";
+constexpr int kRuntimeLogLevel = 6;
+
+std::filesystem::path ClassFilePath() {
+    return EtcFolder() / "classes" / "opcdaserver.class";
+}
+
+std::filesystem::path OptionsFilePath() {
+    return EtcFolder() / "opcdaserver.ini";
+}
+
+// "-key=value", "/key=value", or the key alone with its value as the next argument.
+std::optional<std::string> SwitchValue(std::span<char* const> arguments, std::string_view key) {
+    for (std::size_t index = 0; index < arguments.size(); ++index) {
+        const std::string_view word{arguments[index]};
+        if (word.size() < 2 || (word[0] != '-' && word[0] != '/')) continue;
+        const std::string_view rest = word.substr(1);
+        if (rest.size() < key.size() || !EqualsNoCaseAscii(rest.substr(0, key.size()), key)) continue;
+        if (rest.size() > key.size()) return std::string{rest.substr(key.size())};
+        return index + 1 < arguments.size() ? std::string{arguments[index + 1]} : std::string{};
+    }
+    return std::nullopt;
+}
+
+bool HasSwitch(std::span<char* const> arguments, std::string_view name) {
+    return std::ranges::any_of(arguments, [&](const char* word) {
+        const std::string_view text{word};
+        return text.size() > 1 && (text[0] == '-' || text[0] == '/') && EqualsNoCaseAscii(text.substr(1), name);
+    });
+}
+
+template <class T>
+std::optional<T> Number(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    T value{};
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (error != std::errc{} || end != text->data() + text->size()) return std::nullopt;
+    return value;
+}
+
+// Once a second: a plant whose configuration stamp changed has its items resolved again once it is ready; a plant
+// that is down keeps its items.
+class ConfigurationWatch {
+public:
+    void Check() {
+        ServerContext& context = ServerContext::Instance();
+        std::vector<NamedNumber> plants;
+        context.Plants(plants);
+        bool changed = false;
+        std::map<std::string, std::string> seen;
+        for (const NamedNumber& plant : plants) {
+            const std::optional<std::string> stamp = context.PlantStamp(plant.number);
+            if (!stamp) continue;
+            std::string key = std::to_string(plant.number) + "/" + *stamp;
+            const auto known = stamps_.find(plant.name);
+            if (known != stamps_.end() && known->second != key) changed = true;
+            seen[plant.name] = std::move(key);
+        }
+        for (auto& [name, key] : seen) stamps_[name] = key;
+        if (!changed) return;
+        const auto apartment = Apartment::Enter();
+        for (ServerObject* object : context.ServerObjects()) object->ResolveItems();
+    }
+
+private:
+    std::map<std::string, std::string> stamps_;
+};
+
+void ReadOptions(const ServerOptions& options) {
+    ServerContext& context = ServerContext::Instance();
+    const std::string text = ReadWholeFile(OptionsFilePath()).value_or(std::string{});
+    const std::string debug = IniReadString(text, kOptionsSection, "DebugMode", "0");
+    context.debugMode = options.debug || debug == "1" || EqualsNoCaseAscii(debug, "true");
+    const int fileInfoLevel = IniReadInteger(text, kOptionsSection, "InfoLevel", context.infoLevel);
+    const int fileMaxTrans =
+        IniReadInteger(text, kOptionsSection, "MaxTransCount", static_cast<int>(context.maxTransCount));
+    context.Log(Format("Запущен Сервер OPC Data Access, версия %s"_cp, GetFileVersionString({}, "FileVersion")));
+    context.Log(Format("Размещение сервера: %s"_cp, FromUtf8(RunningProgram().string())));
+    context.Log(Format("Файл журнала сервера: %s"_cp, FromUtf8(context.LogFile().string())));
+    context.SetInfoLevelOption(options.infoLevel.value_or(fileInfoLevel));
+    context.SetMaxTransCountOption(options.maxTransCount.value_or(fileMaxTrans));
+}
+
+}  // namespace
+
+ServerOptions ParseServerArguments(std::span<char* const> arguments) {
+    return {
+        .debug = HasSwitch(arguments, "DEBUG"),
+        .onDemand =
+            HasSwitch(arguments, "OnDemand") || HasSwitch(arguments, "EMBEDDING") || HasSwitch(arguments, "AUTOMATION"),
+        .registerServer = HasSwitch(arguments, "REGSERVER"),
+        .unregisterServer = HasSwitch(arguments, "UNREGSERVER"),
+        .infoLevel = Number<int>(SwitchValue(arguments, "InfoLevel=")),
+        .maxTransCount = Number<long long>(SwitchValue(arguments, "MaxTransCount=")),
+    };
+}
+
+bool RegisterServer() {
+    const std::filesystem::path path = ClassFilePath();
+    if (!EnsureFolder(path.parent_path())) return false;
+    const std::string text = Format(
+        "; Tells clients which program serves the OPC data access server's objects.\r\n"
+        "[Class]\r\nClassID=%s\r\nProgID=%s\r\nProgram=opcdaserver\r\nSockets=0\r\n"
+        "Description=Velmora OPC Data Access Server 4.0\r\n"
+        "[Categories]\r\n"
+        "{63D5F432-CFE4-11D1-B2C8-0060083BA1FB}=OPC Data Access Servers Version 2.0\r\n"
+        "{CC603642-66D7-48F1-B69A-B625E73652D7}=OPC Data Access Servers Version 3.0\r\n"
+        "[OPC]\r\nVendor=%s\r\n",
+        kServerClassId, kServerProgId, kVendor);
+    return ReplaceFile(path, text);
+}
+
+bool UnregisterServer() {
+    std::error_code error;
+    std::filesystem::remove(ClassFilePath(), error);
+    return !error;
+}
+
+int RunServer(const ServerOptions& options) {
+    const int stop = WatchStopSignals();
+    // The runtime level: the core library's chatter stays out of the server log, and writes are journalled.
+    LogInit(kRuntimeLogLevel, LogFormat::TimeAndText);
+    ServerContext& context = ServerContext::Instance();
+    ReadOptions(options);
+    std::string failure;
+    if (!context.LoadLibrary(failure)) {
+        const std::string text =
+            Format("Ошибка загрузки библиотеки %s.\rКод ошибки %d.\r%s."_cp, "libopcdaserverlib.so", 126, failure);
+        context.Log(text);
+        std::cerr << ToUtf8(Format("Не удается запустить сервер из-за следующей ошибки:\r\r%s"_cp, text)) << '\n';
+        return 1;
+    }
+    context.Log(Format("Загружена библиотека сервера %s, версия %s"_cp, "libopcdaserverlib.so",
+                       GetFileVersionString({}, "FileVersion")));
+
+    RemoteServer server;
+    server.RegisterClass<IOPCServer>(kServerClassId, [] { return ServerObject::Create(); });
+    server.Start();
+
+    ConfigurationWatch watch;
+    const Deadline firstClientDue{kFirstClientWait};
+    bool hadClient = false;
+    while (WaitAny({stop}, Deadline{kWatchPeriod}) == kWaitTimedOut) {
+        const std::size_t clients = context.ServerObjectCount();
+        hadClient |= clients > 0;
+        if (options.onDemand && clients == 0 && (hadClient || firstClientDue.Passed())) break;
+        try {
+            watch.Check();
+        } catch (const std::exception& error) {
+            context.LogException("ConfigurationWatch", error);
+        }
+    }
+    server.StopListening();
+    {
+        const auto apartment = Apartment::Enter();
+        for (ServerObject* object : context.ServerObjects()) object->Shutdown();
+    }
+    server.Stop();
+    context.FreeLibrary();
+    context.Log("Сервер OPC Data Access выгружен"_cp);
+    return 0;
+}
+
+}  // namespace velmora

@@ -1,0 +1,271 @@
+// The real server program, started on demand, as a client of the tests sees it.
+#include <gmock/gmock.h>
+
+#include "opc/interfaces/callbacks.h"
+#include "opc/interfaces/group.h"
+#include "opc/interfaces/server.h"
+#include "opc/server/server_context.h"
+#include "platform/base/format.h"
+#include "platform/os/cp1251.h"
+#include "platform/os/files.h"
+#include "platform/os/folders.h"
+#include "platform/remote/activation.h"
+#include "platform/remote/connection.h"
+#include "runtime/core/install/folders.h"
+#include "tests/support/child_process.h"
+#include "tests/support/node/test_node.h"
+#include "tests/support/wait_until.h"
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+constexpr int kQueueBroker = 2;
+constexpr int kControlManager = 57;
+constexpr int kPointCount = 25;
+
+class DataSink final : public IOPCDataCallback, public std::enable_shared_from_this<DataSink> {
+public:
+    HRESULT QueryInterface(const std::string& riid, Out<UnknownPtr> object) override {
+        return QueryOwnInterface(shared_from_this(), riid, *object);
+    }
+    HRESULT OnDataChange(std::uint32_t, std::uint32_t, HRESULT, HRESULT, const std::vector<std::uint32_t>& handles,
+                         const std::vector<Variant>& values, const std::vector<std::uint16_t>& qualities,
+                         const std::vector<FILETIME>&, const std::vector<HRESULT>& errors) override {
+        for (std::size_t index = 0; index < handles.size(); ++index) {
+            changes.push_back({handles[index], values[index], qualities[index], errors[index]});
+        }
+        return S_OK;
+    }
+    HRESULT OnReadComplete(std::uint32_t, std::uint32_t, HRESULT, HRESULT, const std::vector<std::uint32_t>&,
+                           const std::vector<Variant>&, const std::vector<std::uint16_t>&, const std::vector<FILETIME>&,
+                           const std::vector<HRESULT>&) override {
+        return S_OK;
+    }
+    HRESULT OnWriteComplete(std::uint32_t transaction, std::uint32_t, HRESULT, const std::vector<std::uint32_t>&,
+                            const std::vector<HRESULT>&) override {
+        writesDone.push_back(transaction);
+        return S_OK;
+    }
+    HRESULT OnCancelComplete(std::uint32_t, std::uint32_t) override { return S_OK; }
+
+    struct Change {
+        std::uint32_t handle;
+        Variant value;
+        std::uint16_t quality;
+        HRESULT error;
+    };
+    std::vector<Change> changes;
+    std::vector<std::uint32_t> writesDone;
+};
+
+class OpcServer : public testing::Test {
+protected:
+    OpcServer() {
+        config.AddTask(kControlManager, TaskGroup::Calc);
+        config.AddTask(kQueueBroker, TaskGroup::Link);
+        for (int number = 1; number <= kPointCount; ++number) {
+            PointRecord& point = config.AddPoint(Format("P%.2d", number));
+            point.euMax = 200;
+        }
+        config.AddPoint("LOW").infoLevel = InfoLevel::ProjectNodes;
+        node.emplace(config, TestNodeOptions{.adminArguments = {"-TAlpha", "-nNode1"}});
+        EXPECT_EQ(ChildProcess({"opcdaserver", "-REGSERVER"}).Wait(), 0);
+    }
+
+    std::shared_ptr<IOPCServer> Connect(RemoteConnection& connection) {
+        connection = RemoteConnection::OpenLocal(kServerProgId, {.callbacks = callbacks});
+        return connection.Create<IOPCServer>(kServerProgId);
+    }
+
+    std::string ServerLog() const {
+        return ReadWholeFile(VelGetSpecialDir(SpecialDir::CommonData) / "opcdaserver" / "opcdaserver.log")
+            .value_or(std::string{});
+    }
+
+    [[nodiscard]] bool Pump(const std::function<bool()>& done) {
+        return WaitUntil([&] {
+            callbacks->RunPending();
+            return done();
+        });
+    }
+
+    // An active group over the named points, with its sink advised; the handles are the client handles 1, 2...
+    std::shared_ptr<IOPCItemMgt> AddGroup(IOPCServer& server, std::uint32_t rate, const std::vector<std::string>& names,
+                                          std::vector<std::uint32_t>& serverHandles, float deadband = 0) {
+        std::uint32_t handle = 0;
+        std::uint32_t revised = 0;
+        UnknownPtr group;
+        EXPECT_TRUE(Succeeded(server.AddGroup(u"", true, rate, 7, std::nullopt, deadband, 0, handle, revised,
+                                              std::string{IOPCItemMgt::kIid}, group)));
+        auto items = group.As<IOPCItemMgt>();
+        std::vector<OPCITEMDEF> definitions;
+        for (std::size_t index = 0; index < names.size(); ++index) {
+            definitions.push_back({.szItemID = ToUtf16("Alpha - Node1\\" + names[index]),
+                                   .bActive = true,
+                                   .hClient = static_cast<std::uint32_t>(index + 1)});
+        }
+        std::vector<OPCITEMRESULT> results;
+        std::vector<HRESULT> errors;
+        EXPECT_EQ(items->AddItems(definitions, results, errors), S_OK);
+        serverHandles.clear();
+        for (const OPCITEMRESULT& result : results) serverHandles.push_back(result.hServer);
+        const auto point = QueryAs<IConnectionPoint>(*items);
+        std::uint32_t cookie = 0;
+        EXPECT_EQ(point->Advise(Reference<IOPCDataCallback>(sink), cookie), S_OK);
+        return items;
+    }
+
+    double LastValue(std::uint32_t handle) const {
+        for (auto change = sink->changes.rbegin(); change != sink->changes.rend(); ++change) {
+            if (change->handle == handle && change->error == S_OK) return change->value.AsDouble();
+        }
+        return -1;
+    }
+
+    NodeConfig config;
+    std::optional<TestNode> node;
+    std::shared_ptr<CallbackQueue> callbacks = std::make_shared<CallbackQueue>();
+    std::shared_ptr<DataSink> sink = std::make_shared<DataSink>();
+};
+
+TEST_F(OpcServer, RegistrationWritesAndRemovesTheClassFile) {
+    const std::optional<ClassFile> file = FindClassFile(kServerProgId);
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(file->classId, kServerClassId);
+    EXPECT_FALSE(file->allowsSockets);
+    const std::string text = ReadWholeFile(EtcFolder() / "classes" / "opcdaserver.class").value_or("");
+    EXPECT_THAT(text, HasSubstr("OPC Data Access Servers Version 3.0"));
+    EXPECT_THAT(text, HasSubstr("Vendor="));
+    EXPECT_EQ(ChildProcess({"opcdaserver", "-UNREGSERVER"}).Wait(), 0);
+    EXPECT_FALSE(FindClassFile(kServerProgId).has_value());
+}
+
+TEST_F(OpcServer, BrowsePagesTwentyFivePointsByTen) {
+    RemoteConnection connection;
+    const auto server = Connect(connection);
+    const auto browse = QueryAs<IOPCBrowse>(*server);
+    ASSERT_NE(browse, nullptr);
+    std::u16string continuation;
+    std::vector<std::size_t> pages;
+    std::vector<std::u16string> names;
+    bool more = true;
+    while (more) {
+        std::vector<OPCBROWSEELEMENT> elements;
+        ASSERT_EQ(browse->Browse(u"Alpha - Node1", continuation, 10,
+                                 static_cast<std::int32_t>(OPCBROWSEFILTER::OPC_BROWSE_FILTER_ITEMS), {}, {}, false,
+                                 false, {}, more, elements),
+                  S_OK);
+        pages.push_back(elements.size());
+        for (const OPCBROWSEELEMENT& element : elements) names.push_back(element.szItemID);
+    }
+    EXPECT_THAT(pages, ElementsAre(10U, 10U, 5U));
+    EXPECT_TRUE(continuation.empty());
+    EXPECT_EQ(names.front(), u"Alpha - Node1\\P01");
+    EXPECT_EQ(std::ranges::count(names, u"Alpha - Node1\\LOW"), 0);
+    EXPECT_THAT(ServerLog(), HasSubstr("<1> Создан экземпляр сервера OPC"_cp));
+}
+
+TEST_F(OpcServer, PointOfALowerInfoLevelShowsOnlyWhenTheServerIsToldSo) {
+    ChildProcess started({"opcdaserver", "-InfoLevel=1"});
+    RemoteConnection connection;
+    ASSERT_TRUE(WaitUntil([&] {
+        try {
+            connection = RemoteConnection::OpenLocal(kServerProgId, {.callbacks = callbacks});
+            return true;
+        } catch (const ESocketConnectionError&) {
+            return false;
+        }
+    }));
+    const auto server = connection.Create<IOPCServer>(kServerProgId);
+    std::vector<Variant> values;
+    std::vector<std::uint16_t> qualities;
+    std::vector<FILETIME> times;
+    std::vector<HRESULT> errors;
+    const auto io = QueryAs<IOPCItemIO>(*server);
+    io->Read({u"Alpha - Node1\\LOW", u"Alpha - Node1", u"Nowhere\\P01"}, {0, 0, 0}, values, qualities, times, errors);
+    EXPECT_NE(errors[0], OPC_E_UNKNOWNITEMID);
+    EXPECT_EQ(errors[1], OPC_E_INVALIDITEMID);
+    EXPECT_EQ(errors[2], OPC_E_UNKNOWNITEMID);
+    EXPECT_THAT(ServerLog(), HasSubstr("Допустимый уровень передачи сигнала изменен с 2 на 1"_cp));
+}
+
+TEST_F(OpcServer, SeventeenthClientIsRefusedWithAbort) {
+    std::vector<RemoteConnection> connections(kMaxClients);
+    std::vector<std::shared_ptr<IOPCServer>> servers;
+    for (RemoteConnection& connection : connections) servers.push_back(Connect(connection));
+    RemoteConnection extra;
+    EXPECT_THAT([&] { Connect(extra); },
+                testing::Throws<ERemoteError>(testing::Property(&ERemoteError::Code, E_ABORT)));
+    EXPECT_THAT(ServerLog(),
+                HasSubstr("Отказано в подключении. Число клиентских подключений к серверу достигло предела (16)."_cp));
+    servers.pop_back();
+    connections.pop_back();
+    EXPECT_TRUE(WaitUntil([&] {
+        try {
+            RemoteConnection again;
+            Connect(again);
+            return true;
+        } catch (const ERemoteError&) {
+            return false;
+        }
+    }));
+}
+
+TEST_F(OpcServer, SubscriptionFollowsThePointsAndKeepsToTheDeadband) {
+    RemoteConnection connection;
+    const auto server = Connect(connection);
+    std::vector<std::uint32_t> handles;
+    const auto items = AddGroup(*server, 50, {"P01", "P02"}, handles, 1.0F);
+    EXPECT_THAT(ServerLog(), HasSubstr("RevUpdRate=100"));
+    node->Write("P01", 10);
+    ASSERT_TRUE(Pump([&] { return LastValue(1) == 10; }));
+    node->Write("P01", 11);  // 1 of 200 is within a deadband of 1 %
+    node->WaitCycles(10);
+    node->Write("P01", 12);
+    ASSERT_TRUE(Pump([&] { return LastValue(1) == 12; }));
+    EXPECT_EQ(std::ranges::count_if(sink->changes, [](const auto& change) { return change.value == Variant{11.0}; }),
+              0);
+}
+
+TEST_F(OpcServer, AsynchronousWritesOfOneTickLeaveTheLaterValue) {
+    RemoteConnection connection;
+    const auto server = Connect(connection);
+    std::vector<std::uint32_t> handles;
+    const auto items = AddGroup(*server, 100, {"P03"}, handles);
+    const auto async = QueryAs<IOPCAsyncIO2>(*items);
+    std::uint32_t cancel = 0;
+    std::vector<HRESULT> errors;
+    EXPECT_EQ(async->Write(handles, {Variant{5.0}}, 1, cancel, errors), S_OK);
+    EXPECT_EQ(async->Write(handles, {Variant{6.0}}, 2, cancel, errors), S_OK);
+    ASSERT_TRUE(Pump([&] { return sink->writesDone.size() == 2; }));
+    EXPECT_THAT(sink->writesDone, ElementsAre(1U, 2U));
+    EXPECT_TRUE(node->WaitForValue("P03", 6));
+    node->WaitCycles(5);
+    EXPECT_EQ(node->Value("P03"), 6);
+    EXPECT_TRUE(node->WaitForJournal("OPCDA: Команда управления УСТАНОВИТЬ ЗНАЧЕНИЕ, точка "_cp));
+}
+
+TEST_F(OpcServer, ItemOfAVanishedPointIsReportedUnknownAndDropped) {
+    RemoteConnection connection;
+    const auto server = Connect(connection);
+    std::vector<std::uint32_t> handles;
+    const auto items = AddGroup(*server, 100, {"P04"}, handles);
+    ASSERT_TRUE(Pump([&] { return !sink->changes.empty(); }));
+    NodeConfig changed = config;
+    NodeConfig::Remove(changed.Get<PointRecord>(4));
+    node->Reload(changed);
+    ASSERT_TRUE(Pump([&] {
+        return std::ranges::any_of(sink->changes,
+                                   [](const auto& change) { return change.error == OPC_E_UNKNOWNITEMID; });
+    })) << ServerLog();
+    std::vector<HRESULT> errors;
+    EXPECT_EQ(items->RemoveItems(handles, errors), S_FALSE);
+    EXPECT_EQ(errors.front(), OPC_E_INVALIDHANDLE);
+}
+
+}  // namespace
+}  // namespace velmora
