@@ -4,5 +4,6 @@
 int main() {
     velmora::bench::Report report;
     velmora::bench::MeasureClientInputTurn(report);
+    velmora::bench::MeasureServer(report);
     return report.ExitCode();
 }

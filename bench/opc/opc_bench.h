@@ -6,5 +6,7 @@
 namespace velmora::bench {
 
 void MeasureClientInputTurn(Report& report);
+// AddItems and the subscription tick of the server over a plant of 50,000 points.
+void MeasureServer(Report& report);
 
 }  // namespace velmora::bench

@@ -1,0 +1,136 @@
+// The OPC server over a large plant: adding items, and a subscription tick against one read of the same points.
+#include <cstdio>
+
+#include "bench/opc/opc_bench.h"
+#include "opc/server/group.h"
+#include "opc/server/server_context.h"
+#include "opc/server/server_object.h"
+#include "platform/base/format.h"
+#include "platform/os/cp1251.h"
+#include "runtime/core/log/log.h"
+#include "runtime/core/queues/link_queues.h"
+#include "tests/support/node/test_node.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kPoints = 50'000;
+constexpr int kItems = 10'000;
+constexpr int kFewItems = 1'000;
+constexpr int kClients = 16;
+constexpr int kRuns = 9;
+constexpr int kGeneratorKind = 7;
+constexpr int kQueueBroker = 2;
+constexpr int kControlManager = 57;
+constexpr int kCycleMs = 100;
+
+class CountingSink final : public IOPCDataCallback, public std::enable_shared_from_this<CountingSink> {
+public:
+    HRESULT QueryInterface(const std::string& riid, Out<UnknownPtr> object) override {
+        return QueryOwnInterface(shared_from_this(), riid, *object);
+    }
+    HRESULT OnDataChange(std::uint32_t, std::uint32_t, HRESULT, HRESULT, const std::vector<std::uint32_t>& handles,
+                         const std::vector<Variant>&, const std::vector<std::uint16_t>&, const std::vector<FILETIME>&,
+                         const std::vector<HRESULT>&) override {
+        sent += handles.size();
+        return S_OK;
+    }
+    HRESULT OnReadComplete(std::uint32_t, std::uint32_t, HRESULT, HRESULT, const std::vector<std::uint32_t>&,
+                           const std::vector<Variant>&, const std::vector<std::uint16_t>&,
+                           const std::vector<FILETIME>&, const std::vector<HRESULT>&) override {
+        return S_OK;
+    }
+    HRESULT OnWriteComplete(std::uint32_t, std::uint32_t, HRESULT, const std::vector<std::uint32_t>&,
+                            const std::vector<HRESULT>&) override {
+        return S_OK;
+    }
+    HRESULT OnCancelComplete(std::uint32_t, std::uint32_t) override { return S_OK; }
+    std::size_t sent = 0;
+};
+
+std::vector<OPCITEMDEF> Definitions(int count) {
+    std::vector<OPCITEMDEF> items;
+    for (int index = 0; index < count; ++index) {
+        items.push_back({.szItemID = ToUtf16(Format("Alpha - Node1\\P%d", index * (kPoints / count))),
+                         .bActive = true,
+                         .hClient = static_cast<std::uint32_t>(index + 1)});
+    }
+    return items;
+}
+
+// A client's group of the items, stopped so that the benchmark runs its ticks itself.
+std::shared_ptr<Group> MakeGroup(ServerObject& server, const std::vector<OPCITEMDEF>& items,
+                                 const std::shared_ptr<CountingSink>& sink) {
+    std::uint32_t handle = 0;
+    std::uint32_t revised = 0;
+    UnknownPtr reference;
+    server.AddGroup(u"", true, kCycleMs, 1, std::nullopt, std::nullopt, 0, handle, revised,
+                    std::string{IOPCItemMgt::kIid}, reference);
+    auto group = std::dynamic_pointer_cast<Group>(reference.object);
+    std::vector<OPCITEMRESULT> results;
+    std::vector<HRESULT> errors;
+    group->AddItems(items, results, errors);
+    group->StopTimers();
+    std::uint32_t cookie = 0;
+    group->Advise(Reference<IOPCDataCallback>(sink), cookie);
+    return group;
+}
+
+}  // namespace
+
+void bench::MeasureServer(bench::Report& report) {
+    NodeConfig config;
+    config.OwnNode().cycleSize = kCycleMs;
+    config.AddTask(kControlManager, TaskGroup::Calc);
+    config.AddTask(kQueueBroker, TaskGroup::Link);
+    config.AddTask(kGeneratorKind, TaskGroup::Calc);
+    for (int index = 0; index < kPoints; ++index) config.AddPoint(Format("P%d", index));
+    TestNode node{config, {.adminArguments = {"-TAlpha", "-nNode1"}}};
+    node.WaitCycles(3);
+
+    ServerContext& context = ServerContext::Instance();
+    std::string failure;
+    if (!context.LoadLibrary(failure)) {
+        std::printf("the data library did not load: %s\n", failure.c_str());
+        return;
+    }
+    LogSetLevel(kLogError);
+    const auto apartment = Apartment::Enter();
+    const auto server = ServerObject::Create();
+    const auto sink = std::make_shared<CountingSink>();
+
+    const std::vector<OPCITEMDEF> few = Definitions(kFewItems);
+    const std::vector<OPCITEMDEF> many = Definitions(kItems);
+    const bench::Seconds addFew = bench::MedianTime(kRuns, [&] { MakeGroup(*server, few, sink); });
+    const bench::Seconds addMany = bench::MedianTime(3, [&] { MakeGroup(*server, many, sink); });
+    report.Ratio("AddItems of 10,000", addMany, "AddItems of 1,000", addFew, 12);
+
+    std::vector<int> numbers;
+    for (int index = 0; index < kItems; ++index) numbers.push_back(index * (kPoints / kItems) + 1);
+    LinkQueue queue;
+    LinkOpenPointsQueue(node.Shm(), kPointsQueueVersion, queue);
+    LinkPacket packet;
+    const bench::Seconds read = bench::MedianTime(kRuns, [&] {
+        double last = kNoPacket;
+        LinkGetPointsData(queue, &last, std::span<const int>{numbers}, packet);
+    });
+
+    std::vector<std::shared_ptr<Group>> groups;
+    for (int client = 0; client < kClients; ++client) groups.push_back(MakeGroup(*server, many, sink));
+    // Each sample after a new cycle, so that a tenth of the points have changed.
+    const auto tickTime = [&](std::size_t clients) {
+        std::vector<bench::Seconds> samples;
+        for (int run = 0; run < kRuns; ++run) {
+            node.WaitCycles(1);
+            samples.push_back(bench::Time([&] {
+                for (std::size_t client = 0; client < clients; ++client) groups[client]->UpdateTick();
+            }) / static_cast<double>(clients));
+        }
+        return bench::Percentile(samples, 0.5);
+    };
+    report.Ratio("subscription tick of 10,000 items, 1 client", tickTime(1), "one read of the same points", read, 3);
+    report.Ratio("subscription tick of 10,000 items, each of 16 clients", tickTime(kClients),
+                 "one read of the same points", read, 3);
+}
+
+}  // namespace velmora
