@@ -36,8 +36,8 @@ public:
         return S_OK;
     }
     HRESULT OnReadComplete(std::uint32_t, std::uint32_t, HRESULT, HRESULT, const std::vector<std::uint32_t>&,
-                           const std::vector<Variant>&, const std::vector<std::uint16_t>&,
-                           const std::vector<FILETIME>&, const std::vector<HRESULT>&) override {
+                           const std::vector<Variant>&, const std::vector<std::uint16_t>&, const std::vector<FILETIME>&,
+                           const std::vector<HRESULT>&) override {
         return S_OK;
     }
     HRESULT OnWriteComplete(std::uint32_t, std::uint32_t, HRESULT, const std::vector<std::uint32_t>&,
@@ -123,8 +123,9 @@ void bench::MeasureServer(bench::Report& report) {
         for (int run = 0; run < kRuns; ++run) {
             node.WaitCycles(1);
             samples.push_back(bench::Time([&] {
-                for (std::size_t client = 0; client < clients; ++client) groups[client]->UpdateTick();
-            }) / static_cast<double>(clients));
+                                  for (std::size_t client = 0; client < clients; ++client) groups[client]->UpdateTick();
+                              }) /
+                              static_cast<double>(clients));
         }
         return bench::Percentile(samples, 0.5);
     };
