@@ -1,11 +1,13 @@
 // With a screen, the station's usage text and its start-up errors are boxes for the operator at it, and each box
-// holds the program until it is closed; standard error gets the same lines.
+// holds the program until it is closed; standard error gets the same lines. Once the station has joined its
+// administrator, which waits for it, an error goes to the journal and ends it at once.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/os/cp1251.h"
+#include "runtime/tasks/testing/stepped_node.h"
 #include "tests/support/child_process.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x_server.h"
@@ -61,6 +63,16 @@ TEST_F(StationBoxes, TheUsageAndEachStartUpErrorWaitInABoxUntilItIsClosed) {
         EXPECT_EQ(station.Wait(), given.exitCode);
         EXPECT_NE(station.Errors().find(ToUtf8(given.line)), std::string::npos) << station.Errors();
     }
+}
+
+TEST_F(StationBoxes, AnErrorAfterJoiningTheAdministratorEndsTheStationWithoutABox) {
+    SteppedNode node;  // whose list lacks the station
+    const ChildProcess station{SteppedNode::Command({"operatorview"}), {.environment = {"QT_QPA_PLATFORM=xcb"}}};
+    EXPECT_EQ(station.Wait(), EXIT_FAILURE);
+    EXPECT_FALSE(BoxShown());
+    const std::string line = "(ИД 33) не включена в список задач"_cp;
+    EXPECT_NE(station.Errors().find(ToUtf8(line)), std::string::npos) << station.Errors();
+    EXPECT_TRUE(node.WaitForJournal(line)) << node.JournalText();
 }
 
 }  // namespace

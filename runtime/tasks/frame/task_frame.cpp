@@ -65,9 +65,13 @@ bool TaskFrame::JoinRuntime() {
     if (profile_.instancePerTaskId) instance = StrPrintf("%s_%d", profile_.name, arguments_.taskIds.front());
     if (AppInitInstance(AdmId(), instance) != 1) return false;
 
-    // Without a journal, standard error stays the primary device.
+    // From here the administrator waits for this task to report or end, with no time-out: an error that waited for
+    // someone to close its box would hold the node's start. The errors go to the journal and to standard error.
+    const LogTextCallback standardError = StandardErrorBox(profile_.name);
     if (LogSetDevice(LogDeviceType::AdminJournal, AdmId()) == 0) {
-        LogSetDevice2(LogDeviceType::TextCallback, StartReport());
+        LogSetDevice2(LogDeviceType::TextCallback, standardError);
+    } else {
+        LogSetDevice(LogDeviceType::TextCallback, standardError);
     }
     return true;
 }

@@ -81,7 +81,8 @@ struct TaskProfile {
     bool stopsLast = false;  // a STOP ends the task after the other events of its wake-up, not in place of them
     std::vector<TaskOption> options = {};
     TaskWording wording = {};
-    // Where the usage text and the errors of the start reach whoever started the task; empty: standard error.
+    // Where the usage text and the errors of the start reach whoever started the task, until it has joined its
+    // administrator; empty: standard error.
     LogTextCallback startReport = {};
 };
 
