@@ -247,6 +247,10 @@ void OpcClient::ConnectServer(OpcServer& server) {
     }
     AdviseShutdown(server);
     NameDefaultGroup(server);
+    // A server that stopped running kept our groups: remove them first, or they would be added twice.
+    for (const auto& group : server.groups) {
+        if (group->state) DisconnectGroup(*group);
+    }
     for (const auto& group : server.groups) ConnectGroup(*group);
     server.connected = true;
 }

@@ -149,6 +149,11 @@ TEST_F(OpcClientTest, ALostServerIsReleasedAndAWriteToItFails) {
     EXPECT_FALSE(server.connected) << "a server that does not run";
     EXPECT_NE(server.Server(), nullptr) << "is kept";
 
+    client.ConnectServer(server);
+    EXPECT_TRUE(server.connected);
+    EXPECT_EQ(fake->removedGroups, 2) << "the groups it kept are removed before they are added again";
+    EXPECT_EQ(fake->groups.size(), 2U);
+
     client.ShutdownRequest(server, u"maintenance");
     EXPECT_EQ(server.Server(), nullptr);
     refuse = true;

@@ -148,11 +148,14 @@ HRESULT FakeServer::AddGroup(const std::u16string& szName, bool, std::uint32_t d
                              const std::optional<float>&, std::uint32_t, Out<std::uint32_t> phServerGroup,
                              Out<std::uint32_t> pRevisedUpdateRate, const std::string&, Out<UnknownPtr> ppUnk) {
     Check();
+    if (groups.contains(FromUtf16(szName))) return OPC_E_DUPLICATENAME;
+    ++addedGroups;
     auto group = std::make_shared<FakeGroup>(*this, hClientGroup);
     groups[FromUtf16(szName)] = group;
     lastRate = std::max<std::uint32_t>(dwRequestedUpdateRate, 100);
     *pRevisedUpdateRate = lastRate;
-    *phServerGroup = static_cast<std::uint32_t>(groups.size());
+    group->serverHandle = static_cast<std::uint32_t>(addedGroups);
+    *phServerGroup = group->serverHandle;
     *ppUnk = Reference<IOPCItemMgt>(group);
     return S_OK;
 }
@@ -169,8 +172,10 @@ HRESULT FakeServer::GetStatus(Out<OPCSERVERSTATUS> ppServerStatus) {
     return S_OK;
 }
 
-HRESULT FakeServer::RemoveGroup(std::uint32_t, bool) {
+HRESULT FakeServer::RemoveGroup(std::uint32_t hServerGroup, bool) {
     Check();
+    ++removedGroups;
+    std::erase_if(groups, [&](const auto& entry) { return entry.second->serverHandle == hServerGroup; });
     return S_OK;
 }
 

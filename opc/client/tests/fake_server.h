@@ -26,6 +26,7 @@ class FakeGroup final : public IOPCItemMgt,
 public:
     FakeGroup(FakeServer& server, std::uint32_t clientHandle) : server_{server}, clientHandle_{clientHandle} {}
 
+    std::uint32_t serverHandle = 0;
     std::vector<OPCITEMDEF> items;
     std::vector<std::pair<std::uint32_t, Variant>> written;  // server handle, value
     std::vector<std::uint32_t> cancelled;
@@ -138,6 +139,8 @@ public:
     std::map<std::string, std::shared_ptr<FakeGroup>> groups;  // by name
     std::uint32_t lastRate = 0;
     HRESULT addItemsResult = S_OK;  // of every group
+    int addedGroups = 0;
+    int removedGroups = 0;
 
     FakeGroup& Group(const std::string& name) { return *groups.at(name); }
 
