@@ -130,6 +130,28 @@ void SqlTransaction::Start(TransactionMode mode) {
     writes_ = mode == TransactionMode::ReadWrite;
 }
 
+TransactionStanding SqlTransaction::Standing() const {
+    constexpr int kLengthSize = 2;
+    constexpr int kLongestValue = 8;
+    const char items[] = {isc_info_tra_id, isc_info_tra_oldest_active};
+    char reply[64]{};  // each item, the length of its value, the value; then the end
+    CallStatus status;
+    FirebirdHandle handle = handle_;
+    status.Check(isc_transaction_info(status, &handle, int{sizeof items}, items, int{sizeof reply}, reply));
+    TransactionStanding standing;
+    for (const char* item = reply; item + 1 + kLengthSize <= std::end(reply) && *item != isc_info_end;) {
+        const auto length = static_cast<short>(isc_vax_integer(item + 1, kLengthSize));
+        const char* value = item + 1 + kLengthSize;
+        if (length < 0 || length > kLongestValue || value + length > std::end(reply)) break;
+        const std::int64_t number = isc_portable_integer(reinterpret_cast<const ISC_UCHAR*>(value), length);
+        if (*item == isc_info_tra_id) standing.number = number;
+        if (*item == isc_info_tra_oldest_active) standing.oldestActive = number;
+        item = value + length;
+    }
+    if (standing.number == 0 || standing.oldestActive == 0) throw EInvalidOperation{"Transaction standing not given"};
+    return standing;
+}
+
 void SqlTransaction::Commit() {
     CallStatus status;
     status.Check(isc_commit_transaction(status, &handle_));

@@ -75,6 +75,13 @@ void SetForcedWrites(const ConnectionOptions& options, bool forced);
 
 enum class TransactionMode { ReadWrite, ReadOnly };
 
+// Where a transaction stands among the others: every transaction numbered below `oldestActive` had ended when it began,
+// so its snapshot holds all that they committed.
+struct TransactionStanding {
+    std::int64_t number = 0;
+    std::int64_t oldestActive = 0;
+};
+
 // Sees a snapshot and waits for locks. It can be started again after it has ended, and rolls back when destroyed.
 class SqlTransaction {
 public:
@@ -93,6 +100,7 @@ public:
     // How many of its transactions that could write have ended without a commit, so that what a reader learned in
     // one can be forgotten.
     std::uint64_t Rollbacks() const { return rollbacks_; }
+    TransactionStanding Standing() const;  // of the active transaction
 
 private:
     friend class SqlConnection;

@@ -21,35 +21,48 @@ bool ChangeFollower::Holds(PacketRules& packet) {
                                                "PLAN (%s ORDER IDX_%s_IDNO) ORDER BY IDNO DESC",
                                                table_.table, table_.table, table_.table),
                                         {});
-    rowsSeen_ = rowsFrom_ = newest ? newest->front().AsInteger() : 0;
     const auto marks =
         packet.FirstRow("SELECT MAX(IDNO) FROM CFG_DELETED WHERE CONFIG_ID = 1 AND TABLE_ID = ?", {+table_.kind});
-    marksSeen_ = marksFrom_ = marks ? marks->front().AsInteger() : 0;
+    // What is being written now, under numbers below these, is not in the table as the caller reads it.
+    rowsFrom_ = marksFrom_ = 0;
+    unsettled_.assign(1, {.rows = newest ? newest->front().AsInteger() : 0,
+                          .marks = marks ? marks->front().AsInteger() : 0,
+                          .transaction = packet.Transaction().Standing().number});
     return false;
 }
 
 void ChangeFollower::Read(PacketRules& packet, std::string_view columns, const Visit& changed, const Visit& marked) {
-    std::int32_t rowsSeen = rowsSeen_;
+    const TransactionStanding standing = packet.Transaction().Standing();
+    for (Seen& seen : unsettled_) {
+        if (seen.nextTransaction == 0 && seen.transaction < standing.number) seen.nextTransaction = standing.number;
+    }
+    Seen now{.rows = unsettled_.empty() ? rowsFrom_ : unsettled_.back().rows,
+             .marks = unsettled_.empty() ? marksFrom_ : unsettled_.back().marks,
+             .transaction = standing.number};
     const std::string rowsSql =
         Format("SELECT %s FROM %s WHERE IDNO > ? AND CONFIG_ID = 1 PLAN (%s INDEX (IDX_%s_IDNO))", columns,
                table_.table, table_.table, table_.table);
     for (SqlStatement& rows = packet.Query(rowsSql, {rowsFrom_}); rows.Fetch();) {
         changed(rows);
-        rowsSeen = std::max(rowsSeen, rows.Value("IDNO").AsInteger());
+        now.rows = std::max(now.rows, rows.Value("IDNO").AsInteger());
     }
-    std::int32_t marksSeen = marksSeen_;
     SqlStatement& marks = packet.Query(
         "SELECT RECORD_NO, RECORD_ID, IDNO FROM CFG_DELETED WHERE IDNO > ? AND CONFIG_ID = 1 AND TABLE_ID = ? "
         "PLAN (CFG_DELETED INDEX (IDX_CFG_DELETED_IDNO))",
         {marksFrom_, +table_.kind});
     while (marks.Fetch()) {
         marked(marks);
-        marksSeen = std::max(marksSeen, marks.Value("IDNO").AsInteger());
+        now.marks = std::max(now.marks, marks.Value("IDNO").AsInteger());
     }
-    rowsFrom_ = rowsSeen_;
-    marksFrom_ = marksSeen_;
-    rowsSeen_ = rowsSeen;
-    marksSeen_ = marksSeen;
+    // Whoever wrote a number that a settled call saw, or a lower one, began before that call and has ended before this
+    // snapshot: what it committed was in this read.
+    while (!unsettled_.empty() && unsettled_.front().nextTransaction != 0 &&
+           unsettled_.front().nextTransaction <= standing.oldestActive) {
+        rowsFrom_ = std::max(rowsFrom_, unsettled_.front().rows);
+        marksFrom_ = std::max(marksFrom_, unsettled_.front().marks);
+        unsettled_.pop_front();
+    }
+    unsettled_.push_back(now);
 }
 
 void NumberRegister::Refresh(PacketRules& packet) {

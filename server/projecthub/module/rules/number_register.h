@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -15,11 +16,13 @@ namespace velmora {
 
 class PacketRules;
 
-// The changes of one table: the rows whose change number (IDNO) is above the highest seen, and the deletion marks
-// that every delete and renumbering leaves. Rows of another client may come in with a change number below one
-// already seen, so each call reads again what the one before it read. What a transaction that was then rolled back
-// showed, the packet's own rows among them, does not hold; nor does anything after a restore into the edited
-// configuration, which changes that configuration's own row.
+// The changes of one table: the rows whose change number (IDNO) is above those known to be read, and the deletion
+// marks that every delete and renumbering leaves. A change number is taken when the row is written but seen only when
+// its transaction commits, perhaps long after newer ones were read; so a stretch of numbers counts as read only once
+// every transaction that began before the call that read it had ended when a later call's snapshot began. Until then
+// each call reads it again. What a transaction that was then rolled back showed, the packet's own rows among them,
+// does not hold; nor does anything after a restore into the edited configuration, which changes that configuration's
+// own row. The calls are made in the module's one transaction, one at a time.
 class ChangeFollower {
 public:
     using Visit = std::function<void(const SqlStatement& row)>;
@@ -28,16 +31,23 @@ public:
 
     // False when what was learned so far no longer holds; following then starts from the table as it is now.
     bool Holds(PacketRules& packet);
-    // `columns` of each changed row, with IDNO last; RECORD_NO and RECORD_ID of each mark.
+    // `columns` of each changed row, with IDNO last; RECORD_NO and RECORD_ID of each mark. A row may come again.
     void Read(PacketRules& packet, std::string_view columns, const Visit& changed, const Visit& marked);
 
 private:
+    // The highest change numbers that one call saw, the transaction it was made in, and the first one begun after it.
+    struct Seen {
+        std::int32_t rows = 0;
+        std::int32_t marks = 0;
+        std::int64_t transaction = 0;
+        std::int64_t nextTransaction = 0;  // 0 until a call in another transaction
+    };
+
     const ObjectTable& table_;
     std::optional<std::int32_t> configurationMark_;  // the IDNO of the edited configuration's own row
     std::uint64_t rollbacks_ = 0;                    // of the transaction, at the last call
-    std::int32_t rowsSeen_ = 0;                      // the highest change numbers read
-    std::int32_t marksSeen_ = 0;
-    std::int32_t rowsFrom_ = 0;  // where the next call starts to read
+    std::deque<Seen> unsettled_;                     // oldest first
+    std::int32_t rowsFrom_ = 0;                      // all at or below are read
     std::int32_t marksFrom_ = 0;
 };
 

@@ -85,6 +85,23 @@ TEST_F(Devices, WhatOtherPacketsDidToTheSiblingsCounts) {
     EXPECT_THAT(Children(line, "N_INDEX"), ElementsAre("11", "10", "13", "14", "12"));
 }
 
+// Another client's transaction may commit after this server has gone on with packets of its own: its devices still
+// stand in the way of an address found for a new one.
+TEST_F(Devices, ASiblingThatAnotherClientCommitsLateIsSeen) {
+    const int line = Add(kNoParent);
+    project.Insert("CFG_DEVICES", Numbered(line, 2, 10));
+    SqlConnection outside{{.database = project.DatabaseName()}};
+    SqlTransaction writing{outside, TransactionMode::ReadWrite};
+    ExecuteSql(writing,
+               "INSERT INTO CFG_DEVICES (CONFIG_ID, NODE_ID, DEVICE_ID, DEVICE_NO, PARENT_ID, IE_TYPE, HW_TYPE, "
+               "INDEX_TYPE, N_INDEX, IO_TYPE) VALUES (1, ?, 900, 900, ?, 1, 7, 1, 11, 1)",
+               {node, line});
+    for (int i = 0; i < 4; ++i) project.Insert("CFG_DEVICES", Numbered(line, 2, 20));
+    writing.Commit();
+    project.Insert("CFG_DEVICES", Numbered(line, 2, 10));
+    EXPECT_THAT(Children(line, "N_INDEX"), ElementsAre("10", "20", "21", "22", "23", "12", "11"));
+}
+
 TEST_F(Devices, ModbusRegistersAreTypedByTheirAddress) {
     struct Case {
         std::string options;

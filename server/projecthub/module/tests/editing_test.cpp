@@ -136,6 +136,29 @@ TEST_F(Editing, NumbersFreedOrTakenBetweenPacketsAreSeen) {
     EXPECT_THAT(RefusalOf([&] { newNumbers(3); }), HasSubstr("Исчерпан лимит точек проекта"_cp));
 }
 
+// Two clients edit one project in turns while a third holds a delete open across their packets: each number and name
+// is given once, and the number that the late commit frees is given again.
+TEST_F(Editing, InterleavedClientsShareOneNumberingAndSeeALateFree) {
+    ProjectBuilder other{{.guid = project.Guid(), .databaseName = project.DatabaseName(), .existing = true}};
+    const auto insert = [](ProjectBuilder& client) { client.Insert("CFG_POINTS", Point("p")); };
+    for (ProjectBuilder* client : {&project, &other, &project, &other}) insert(*client);
+    other.Delete("CFG_POINTS", {{"POINT_NO", 2}});
+    insert(project);
+    project.Delete("CFG_POINTS", {{"POINT_NO", 3}});
+    insert(other);
+    EXPECT_THAT(Edited("CFG_POINTS", "POINT_NO"), ElementsAre("1", "2", "3", "4"));
+
+    SqlConnection outside{{.database = project.DatabaseName()}};
+    SqlTransaction writing{outside, TransactionMode::ReadWrite};
+    ExecuteSql(writing, "DELETE FROM CFG_POINTS WHERE CONFIG_ID = 1 AND POINT_NO = 1");
+    for (ProjectBuilder* client : {&project, &other, &project, &other}) insert(*client);
+    writing.Commit();
+    insert(other);
+    insert(project);
+    EXPECT_THAT(Edited("CFG_POINTS", "POINT_NO"), ElementsAre("1", "2", "3", "4", "5", "6", "7", "8", "9"));
+    EXPECT_THAT(Edited("CFG_POINTS", "COUNT(DISTINCT POINT_NAME)"), ElementsAre("9"));
+}
+
 TEST_F(Editing, TakenAndReservedNamesAreRefused) {
     const int level = project.AddPoint("level");
     project.AddPoint("flow");
