@@ -23,7 +23,7 @@ namespace {
 struct UndoRecord {
     std::string name;
     std::string parent;  // of the control that stands for the component; empty for none
-    int index = -1;      // its place among the parent's controls
+    int index = -1;      // of a deleted control, its place among the parent's controls
     std::string text;
 };
 
