@@ -22,15 +22,6 @@ int OtherBlock(int block) {
     return 1 - block;
 }
 
-std::string LoggedOid(std::span<const std::int32_t> oid) {
-    std::string text;
-    for (std::size_t i = 0; i < oid.size(); ++i) {
-        if (i > 0) text += '.';
-        text += std::to_string(oid[i]);
-    }
-    return text;
-}
-
 }  // namespace
 
 Agent::Agent(int user, std::string_view name, const SnmpclientDeviceOptions& options)
@@ -180,7 +171,7 @@ bool Agent::RunRound() {
             ++next;
             continue;
         }
-        if (LogEnabled(kLogDebug)) log_.Debug("Sending request, OID %s", LoggedOid(oid));
+        if (LogEnabled(kLogDebug)) log_.Debug("Sending request, OID %s", OidText(oid));
         const Exchanged exchanged = Exchange(kGetRequest, current_.readCommunity, ByteView{binding.data(), end});
         if (exchanged.outcome == Outcome::Stopped) return false;
         if (exchanged.outcome == Outcome::Silent) {
@@ -227,7 +218,7 @@ bool Agent::TakeErrorStatus(Variable& variable, std::int32_t status) const {
     // A version 1 agent answers an OID that it has not with the NULL that it was sent, which is no value.
     if (status != before) {
         log_.Print(kLogWarning, "Response error status %d (%s), OID %s", status, ErrorStatusName(status),
-                   LoggedOid(variable.oid));
+                   OidText(variable.oid));
     }
     return false;
 }
