@@ -537,22 +537,25 @@ void TTrendForm::AddChannel() {
 
 bool TTrendForm::AddPointChannel(std::int32_t pointId, const std::string& pointName, const TStringList& fields) {
     if (view_->IndexOfPointChannel(pointId) >= 0) return false;
-    TTrendServerChannel& channel = server_->AcquireChannel(pointId, server_->DefMaxDataCount());
-    channel.BeginUpdate();
-    channel.SetPointName(pointName);
-    channel.SetDescription(fields.Value("DESCRIPTION"));
-    channel.SetDataType(static_cast<std::int16_t>(TryStrToInt(fields.Value("DA_TYPE")).value_or(kDefaultDataType)));
-    channel.SetEuUnits(fields.Value("EU_UNITS"));
-    channel.SetEuFormat(fields.Value("EU_FORMAT"));
     const double euMin = FieldNumber(fields, "EU_MIN", 0);
     const double euMax = FieldNumber(fields, "EU_MAX", 0);
-    channel.SetEuMin(euMin);
-    channel.SetEuMax(euMax);
-    channel.EndUpdate();
     const TColor colour = NewChannelColour(view_->Channels());
     auto& added = static_cast<TTrendViewChannel&>(view_->Channels().Add());
     try {
         added.SetPoint(pointId);
+        if (added.ServerChannel() == nullptr) added.Bind(server_.Get());
+        TTrendServerChannel* const channel = added.ServerChannel();
+        if (channel == nullptr) throw Exception{Format("%d", pointId)};
+        channel->BeginUpdate();
+        channel->SetPointName(pointName);
+        channel->SetDescription(fields.Value("DESCRIPTION"));
+        channel->SetDataType(
+            static_cast<std::int16_t>(TryStrToInt(fields.Value("DA_TYPE")).value_or(kDefaultDataType)));
+        channel->SetEuUnits(fields.Value("EU_UNITS"));
+        channel->SetEuFormat(fields.Value("EU_FORMAT"));
+        channel->SetEuMin(euMin);
+        channel->SetEuMax(euMax);
+        channel->EndUpdate();
         added.SetColor(colour);
         added.SetMarkerType(TChannelMarkerType::mtNone);
         added.SetMarkerSize(kNewMarkerSize);
