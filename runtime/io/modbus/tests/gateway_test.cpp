@@ -16,7 +16,7 @@ protected:
     void Configure(std::string_view port, int firstByteTimeout) const {
         SysMakeDirectory(folder);
         std::ofstream{folder / "modbusgateway.conf"}
-            << "[Slave]\nPort=" << kTestPort << "\n[Master]\nLineName=" << port
+            << "[Options]\nLogLevel=10\n[Slave]\nPort=" << kTestPort << "\n[Master]\nLineName=" << port
             << "\nLastByteTimeout=20\nRetryCount=1\nScanDelay=10\nFirstByteTimeout=" << firstByteTimeout << '\n';
     }
 
@@ -50,13 +50,13 @@ TEST_F(Gateway, CarriesRequestsOfSeveralClientsToAnRtuSlave) {
     ASSERT_TRUE(slave.WaitForOutput("ready")) << slave.Errors();
     Start(cable.PathA());
 
-    EXPECT_EQ(AskThroughPort("01 04 0064 0001"), "01 84 02");
-    EXPECT_THAT(Mbpoll(kTestPort, {"-t", "4"}, {"258"}), HasSubstr("Written 1"));
+    EXPECT_EQ(AskThroughPort("01 04 0064 0001"), "01 84 02") << Log() << slave.Errors();
+    EXPECT_THAT(Mbpoll(kTestPort, {"-t", "4"}, {"258"}), HasSubstr("Written 1")) << Log() << slave.Errors();
     TcpEnd other = TcpEnd::Connect();
     client.Send("01 03 0000 0001");
     other.Send("01 04 0001 0001");
-    EXPECT_EQ(client.Receive(), "01 03 02 01 02");
-    EXPECT_EQ(other.Receive(), "01 04 02 10 01");
+    EXPECT_EQ(client.Receive(), "01 03 02 01 02") << Log() << slave.Errors();
+    EXPECT_EQ(other.Receive(), "01 04 02 10 01") << Log() << slave.Errors();
 
     const ProgramResult second = RunProgram({"modbusgateway"});
     EXPECT_EQ(second.exitCode, 1);
