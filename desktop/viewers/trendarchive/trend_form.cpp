@@ -685,7 +685,10 @@ void TTrendForm::UpdateTableColumns() {
     }
     while (columns.Count() > channels + 1) columns.Delete(columns.Count() - 1);
     while (columns.Count() < channels + 1) columns.Add().SetWidth(kChannelColumnWidth);
-    for (int k = 0; k < channels; ++k) columns[k + 1].SetCaption(view_->Channels()[k].GetName());
+    for (int k = 0; k < channels; ++k) {
+        const TTrendServerChannel* data = view_->Channels()[k].ServerChannel();
+        columns[k + 1].SetCaption(data != nullptr ? data->PointName() : view_->Channels()[k].GetName());
+    }
     columns.EndUpdate();
     grid_->Rows().SetCount(table_.RowCount());
     grid_->Invalidate();

@@ -64,6 +64,7 @@ void ShowBox(std::string_view text, TMessageIcon icon, std::string caption = {})
 TArchiveWindow::TArchiveWindow() : TExtendedForm{nullptr} {
     setAttribute(Qt::WA_DeleteOnClose, false);
     Placement().SetAutoSave(false);
+    SetKeyPreview(true);
     auto* const layout = frame_ = new QVBoxLayout{this};
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
