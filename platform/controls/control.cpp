@@ -67,7 +67,7 @@ void TControl::SetParent(TWinControl* parent) {
 TSurface* TControl::Surface() const {
     const TControl* root = this;
     while (root->parent_ != nullptr) root = root->parent_;
-    return dynamic_cast<TSurface*>(const_cast<TControl*>(root));
+    return const_cast<TControl*>(root)->AsSurface();
 }
 
 bool TControl::ContainsControl(const TControl* control) const {
@@ -317,7 +317,7 @@ void TControl::InvalidateRect(const TRect& rect) {
 void TControl::InvalidateInParent(TRect rect) {
     if (!IsShown() || rect.Empty()) return;
     if (parent_ == nullptr) {
-        if (auto* const surface = dynamic_cast<TSurface*>(this)) surface->MarkDirty(rect);
+        if (TSurface* const surface = AsSurface()) surface->MarkDirty(rect);
     } else if (inFrame_) {
         parent_->InvalidateInParent(rect.Moved(parent_->bounds_.TopLeft()));
     } else {

@@ -58,6 +58,8 @@ class TControl : public TComponent {
     // The root that a window shows this control in; null while there is none.
     TSurface* Surface() const;
     virtual TWinControl* AsWinControl() { return nullptr; }
+    // Cheaper than a dynamic cast, which a parentless control would pay for every repaint it asks while it is made.
+    virtual TSurface* AsSurface() { return nullptr; }
     // Whether `control` is this one or lies inside it at any depth.
     bool ContainsControl(const TControl* control) const;
     // Among the siblings of its own kind.

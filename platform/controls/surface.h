@@ -36,6 +36,8 @@ public:
 class TSurface : public TWinControl {
     VELMORA_CLASS(TSurface, TWinControl)
 
+    TSurface* AsSurface() final { return this; }
+
     TNotifyEvent OnActiveControlChange;
 
     ISurfaceHost* Host() const { return host_; }

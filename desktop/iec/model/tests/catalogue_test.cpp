@@ -84,7 +84,13 @@ TEST_F(Catalogue, GivesMembersTheirTypesAndInitialValues) {
     const auto call = NewOwned<TFunctionTemplate>();
     call->Assign(*store.FindTemplateByName("ADD_INT"));
     call->SetInputCount(4, call->Inputs().GetItem(0));
-    EXPECT_EQ(call->Inputs().GetItem(3).VarName(), "IN3");
+    std::vector<std::string> names;
+    for (const TCustomVar* input : call->Inputs().Items()) names.push_back(input->VarName());
+    EXPECT_THAT(names, testing::ElementsAre("IN1", "IN2", "IN3", "IN4"));
+    const auto selection = NewOwned<TFunctionTemplate>();
+    selection->Assign(*store.FindTemplateByName("MUX_INT"));
+    selection->SetInputCount(4, selection->Inputs().GetItem(1));
+    EXPECT_EQ(selection->Inputs().GetItem(3).VarName(), "IN3");
 }
 
 TEST_F(Catalogue, LooksMembersUpByIdAndName) {

@@ -4,6 +4,7 @@
 
 #include "desktop/iec/model/language/source_format.h"
 #include "desktop/iec/model/units/unit.h"
+#include "platform/base/collation.h"
 #include "platform/base/format.h"
 #include "platform/components/class_builder.h"
 #include "platform/components/update_bracket.h"
@@ -123,12 +124,28 @@ void TCustomUnitTemplate::SetResultType(IecTypeNo typeNo, TTypeClass typeClass) 
     resultTypeClass_ = typeClass;
 }
 
+namespace {
+
+// A new input is named after the count of inputs, or the next number that no input has: ADD's inputs begin at IN1,
+// so its third would be a second IN2.
+std::string NewInputName(const TVarList& inputs) {
+    for (int number = inputs.GetCount();; ++number) {
+        const std::string name = Format("%s%d", VarClassBaseName(vcIn), number);
+        if (std::ranges::none_of(inputs.Items(),
+                                 [&](const TCustomVar* input) { return EqualsNoCase(input->VarName(), name); })) {
+            return name;
+        }
+    }
+}
+
+}  // namespace
+
 void TCustomUnitTemplate::SetInputCount(int count, const TCustomVar& prototype) {
     TVarList& inputs = Inputs();
     WithUpdate(*this, [&] {
         while (inputs.GetCount() < count) {
-            const int index =
-                inputs.AddVar(Format("%s%d", VarClassBaseName(vcIn), inputs.GetCount()), vcIn, prototype.TypeNo());
+            const int index = inputs.AddVar(NewInputName(inputs), vcIn, prototype.TypeNo());
+            if (index < 0) break;
             inputs.GetItem(index).InitValue().Assign(prototype.InitValue());
         }
         while (inputs.GetCount() > std::max(count, 0)) inputs.Delete(inputs.GetCount() - 1);
