@@ -29,8 +29,10 @@ constexpr char kOptionsSection[] = "Options";
 constexpr char kVendor[] = "Velmora SCADA";
 constexpr int kRuntimeLogLevel = 6;
 
+// In the home when there is one, so that installations on one machine keep apart, else in the installation.
 std::filesystem::path ClassFilePath() {
-    return EtcFolder() / "classes" / "opcdaserver.class";
+    const std::optional<std::filesystem::path> home = HomeFolder();
+    return (home ? *home / "etc" : InstallationFolder() / "etc") / "classes" / "opcdaserver.class";
 }
 
 std::filesystem::path OptionsFilePath() {
@@ -166,6 +168,7 @@ int RunServer(const ServerOptions& options) {
     server.Start();
 
     ConfigurationWatch watch;
+    watch.Check();  // the stamps as they are before the first client comes
     const Deadline firstClientDue{kFirstClientWait};
     bool hadClient = false;
     while (WaitAny({stop}, Deadline{kWatchPeriod}) == kWaitTimedOut) {

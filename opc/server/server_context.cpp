@@ -328,6 +328,11 @@ bool IsWritableValueType(std::uint16_t type) {
 }
 
 HRESULT DoubleToVariant(double value, std::uint16_t type, Variant& result) {
+    // Most points are reals and most items take them as they are: that needs no conversion.
+    if (type == VT_R8 && !std::isnan(value)) {
+        result = value;
+        return S_OK;
+    }
     bool clamped = false;
     if (std::isnan(value)) {
         value = 0;

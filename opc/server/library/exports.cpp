@@ -25,6 +25,8 @@ constexpr std::size_t kMaxFailureText = 1024;
 constexpr int kJournalLevel = 6;
 constexpr int kJournalDevice = 10;  // the plant's runtime journal
 constexpr int kSetValueLevelInSimulationRefused = 258;
+constexpr int kNotAsked = -1;
+constexpr int kAsked = -2;
 
 std::mutex logMutex;
 DataLibraryLogProc logProc = nullptr;
@@ -290,40 +292,50 @@ HRESULT GetPointsData(std::int32_t plant, std::int32_t count, const std::int32_t
             std::fill_n(results, count, OPCSRV_E_NOCONFIG);
             return OPCSRV_E_NOCONFIG;
         }
-        // One request for all the listed points that exist; the others get their answer at once.
-        std::vector<int> asked;
-        asked.reserve(static_cast<std::size_t>(count));
+        // One request for all the listed points that exist; the others get their answer at once. A point's place
+        // in the answer is found through a table by point number, so the work grows with the count alone.
+        std::vector<int>& placeOf = binding->placeOf;
+        placeOf.resize(static_cast<std::size_t>(binding->Capacity()), kNotAsked);
+        std::vector<int>& asked = binding->asked;
+        asked.clear();
         for (int index = 0; index < count; ++index) {
             const int point = points[index];
             if (point < 0 || point > binding->Capacity() - 1) {
                 results[index] = OPC_E_UNKNOWNITEMID;
-            } else {
-                results[index] = OPCSRV_E_NOCONFIG;
-                if (point > 0) asked.push_back(point);
+                continue;
+            }
+            results[index] = OPCSRV_E_NOCONFIG;
+            int& place = placeOf[static_cast<std::size_t>(point)];
+            if (point > 0 && place == kNotAsked) {
+                place = kAsked;
+                asked.push_back(point);
             }
         }
-        std::ranges::sort(asked);
-        asked.erase(std::ranges::unique(asked).begin(), asked.end());
-        if (asked.empty()) return S_OK;
+        std::vector<PointRuntime>& found = binding->found;
+        found.clear();
         double last = kNoPacket;
-        if (LinkGetPointsData(binding->points, &last, std::span<const int>{asked}, binding->packet) <= 0) return S_OK;
-
-        std::vector<std::pair<int, PointRuntime>> found;
-        found.reserve(asked.size());
-        ForEachPackedPoint(binding->packet.Bytes(),
-                           [&](int number, const PointRuntime& runtime) { found.emplace_back(number, runtime); });
-        std::ranges::sort(found, {}, &std::pair<int, PointRuntime>::first);
+        if (!asked.empty() &&
+            LinkGetPointsData(binding->points, &last, std::span<const int>{asked}, binding->packet) > 0) {
+            ForEachPackedPoint(binding->packet.Bytes(), [&](int number, const PointRuntime& runtime) {
+                if (number <= 0 || number >= binding->Capacity()) return;
+                int& place = placeOf[static_cast<std::size_t>(number)];
+                if (place != kAsked) return;
+                place = static_cast<int>(found.size());
+                found.push_back(runtime);
+            });
+        }
         for (int index = 0; index < count; ++index) {
-            if (results[index] != OPCSRV_E_NOCONFIG) continue;
-            const auto match = std::ranges::lower_bound(found, points[index], {}, &std::pair<int, PointRuntime>::first);
-            if (match == found.end() || match->first != points[index]) continue;
-            const PointRuntime& runtime = match->second;
+            if (results[index] != OPCSRV_E_NOCONFIG || points[index] <= 0) continue;
+            const int place = placeOf[static_cast<std::size_t>(points[index])];
+            if (place < 0) continue;
+            const PointRuntime& runtime = found[static_cast<std::size_t>(place)];
             if (values) values[index] = runtime.value;
             if (qualities) qualities[index] = PointQuality(runtime.status, runtime.time);
             if (statuses) statuses[index] = runtime.status.Bits();
             if (times) times[index] = runtime.time;
             results[index] = S_OK;
         }
+        for (const int point : asked) placeOf[static_cast<std::size_t>(point)] = kNotAsked;
         return S_OK;
     } catch (const std::exception& error) {
         LogUnexpected("GetPoint()", error);

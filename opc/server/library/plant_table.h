@@ -21,6 +21,11 @@ struct PlantBinding {
     MqQueue direct;
     LinkPacket packet;  // reused by every read
 
+    // Reused by every read of several points: the asked points, what came back, and the place of each by number.
+    std::vector<int> asked;
+    std::vector<PointRuntime> found;
+    std::vector<int> placeOf;
+
     // Visible point names by number, rebuilt when the configuration or the info level changes.
     std::unordered_map<std::string, int> visibleByName;
     std::string namesStamp;

@@ -86,11 +86,13 @@ protected:
             .value_or(std::string{});
     }
 
-    [[nodiscard]] bool Pump(const std::function<bool()>& done) {
-        return WaitUntil([&] {
-            callbacks->RunPending();
-            return done();
-        });
+    [[nodiscard]] bool Pump(const std::function<bool()>& done, Deadline deadline = kPatience) {
+        return WaitUntil(
+            [&] {
+                callbacks->RunPending();
+                return done();
+            },
+            deadline);
     }
 
     // An active group over the named points, with its sink advised; the handles are the client handles 1, 2...
@@ -171,15 +173,10 @@ TEST_F(OpcServer, BrowsePagesTwentyFivePointsByTen) {
 
 TEST_F(OpcServer, PointOfALowerInfoLevelShowsOnlyWhenTheServerIsToldSo) {
     ChildProcess started({"opcdaserver", "-InfoLevel=1"});
-    RemoteConnection connection;
-    ASSERT_TRUE(WaitUntil([&] {
-        try {
-            connection = RemoteConnection::OpenLocal(kServerProgId, {.callbacks = callbacks});
-            return true;
-        } catch (const ESocketConnectionError&) {
-            return false;
-        }
-    }));
+    // Connecting before it listens would start a second server, with the usual level.
+    const std::filesystem::path socket = RequireClassFile(kServerProgId).SocketPath();
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(socket); }));
+    RemoteConnection connection = RemoteConnection::OpenLocal(kServerProgId, {.callbacks = callbacks});
     const auto server = connection.Create<IOPCServer>(kServerProgId);
     std::vector<Variant> values;
     std::vector<std::uint16_t> qualities;
