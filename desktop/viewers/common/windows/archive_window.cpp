@@ -198,7 +198,7 @@ void TArchiveWindow::BuildCommonActions() {
     fileMenu_->addSeparator();
     fileMenu_->addAction(fileExit_);
     viewMenu_ = menus_->addMenu(ToQt("&Вид"_cp));
-    archiveMenu_ = new QMenu;  // placed by the derived window
+    archiveMenu_ = new QMenu{this};  // placed by the derived window
     for (Action* action : {first_, prior_, next_, last_}) archiveMenu_->addAction(action);
     archiveMenu_->addSeparator();
     archiveMenu_->addAction(date_);

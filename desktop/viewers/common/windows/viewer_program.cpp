@@ -1,5 +1,6 @@
 #include "desktop/viewers/common/windows/viewer_program.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -202,7 +203,11 @@ int RunArchiveViewer(int argc, char** argv, ArchiveViewerKind kind) {
         Guarded([] { CloseViewer(); });
     });
     const int code = Application::exec();
-    for (TArchiveWindow* window : TArchiveWindow::All()) delete window;
+    // Hidden ones too: a window closed by the stop stays until here.
+    std::vector<TArchiveWindow*> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = dynamic_cast<TArchiveWindow*>(widget)) windows.push_back(window);
+    for (TArchiveWindow* window : windows) delete window;
     mainForm = nullptr;
     return code;
 }

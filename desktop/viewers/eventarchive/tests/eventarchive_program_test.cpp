@@ -99,7 +99,7 @@ TEST_F(EventArchiveProgram, TheDaysEventsAreListedAndSavedOneLineEach) {
         return lines == kEvents + 1;
     })) << viewer.Errors();
     RunProgram({"import", "-window", "root", (folder_ / "events.png").string()});
-    EXPECT_EQ(viewer.Stop(), 0);
+    EXPECT_EQ(viewer.Stop(), 0) << viewer.Errors();
 }
 
 }  // namespace
