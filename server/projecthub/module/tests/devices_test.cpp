@@ -37,6 +37,14 @@ protected:
                                   std::to_string(parent) + " ORDER BY DEVICE_ID");
     }
 
+    // A register written past the server, as another client's connection would.
+    void InsertOutside(SqlTransaction& writing, std::int32_t parent, int address) const {
+        ExecuteSql(writing,
+                   "INSERT INTO CFG_DEVICES (CONFIG_ID, NODE_ID, DEVICE_ID, DEVICE_NO, PARENT_ID, IE_TYPE, HW_TYPE, "
+                   "INDEX_TYPE, N_INDEX, IO_TYPE) VALUES (1, ?, 900, 900, ?, 1, 7, 1, ?, 1)",
+                   {node, parent, address});
+    }
+
     ProjectBuilder project{FreshProject()};
     const std::int32_t node = project.AddNode("plc");
 };
@@ -71,10 +79,7 @@ TEST_F(Devices, WhatOtherPacketsDidToTheSiblingsCounts) {
     {
         SqlConnection outside{{.database = project.DatabaseName()}};
         SqlTransaction writing{outside, TransactionMode::ReadWrite};
-        ExecuteSql(writing,
-                   "INSERT INTO CFG_DEVICES (CONFIG_ID, NODE_ID, DEVICE_ID, DEVICE_NO, PARENT_ID, IE_TYPE, HW_TYPE, "
-                   "INDEX_TYPE, N_INDEX, IO_TYPE) VALUES (1, ?, 900, 900, ?, 1, 7, 1, 12, 1)",
-                   {node, line});
+        InsertOutside(writing, line, 12);
         writing.Commit();
     }
     EXPECT_EQ(RefusalOf([&] {
@@ -92,10 +97,7 @@ TEST_F(Devices, ASiblingThatAnotherClientCommitsLateIsSeen) {
     project.Insert("CFG_DEVICES", Numbered(line, 2, 10));
     SqlConnection outside{{.database = project.DatabaseName()}};
     SqlTransaction writing{outside, TransactionMode::ReadWrite};
-    ExecuteSql(writing,
-               "INSERT INTO CFG_DEVICES (CONFIG_ID, NODE_ID, DEVICE_ID, DEVICE_NO, PARENT_ID, IE_TYPE, HW_TYPE, "
-               "INDEX_TYPE, N_INDEX, IO_TYPE) VALUES (1, ?, 900, 900, ?, 1, 7, 1, 11, 1)",
-               {node, line});
+    InsertOutside(writing, line, 11);
     for (int i = 0; i < 4; ++i) project.Insert("CFG_DEVICES", Numbered(line, 2, 20));
     writing.Commit();
     project.Insert("CFG_DEVICES", Numbered(line, 2, 10));
