@@ -19,6 +19,7 @@ public:
         const std::lock_guard lock{mutex_};
         const std::uint64_t id = ++lastId_;
         entries_.emplace(id, Entry{.next = Clock::now() + interval, .interval = interval, .tick = std::move(tick)});
+        ++added_;
         changed_.notify_one();
         return id;
     }
@@ -47,7 +48,9 @@ private:
                 continue;
             }
             if (due->second.next > Clock::now()) {
-                changed_.wait_until(lock, stop, due->second.next, [] { return false; });
+                // A timer added meanwhile may be due sooner than this one.
+                const std::uint64_t added = added_;
+                changed_.wait_until(lock, stop, due->second.next, [&] { return added_ != added; });
                 continue;
             }
             const std::uint64_t id = due->first;
@@ -75,6 +78,7 @@ private:
     std::condition_variable_any changed_;
     std::map<std::uint64_t, Entry> entries_;
     std::uint64_t lastId_ = 0;
+    std::uint64_t added_ = 0;
     std::jthread thread_;
 };
 
