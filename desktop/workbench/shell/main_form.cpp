@@ -196,6 +196,16 @@ TMainForm::TMainForm(MainFormPaths paths, QWidget* parent)
     SetKeyPreview(true);
     SetAcceptFiles(true);
     UpdateTitle();
+    // Last: a failing load of the tree reports itself in a message box, whose loop updates the actions.
+    // The second navigator reads the tree when it is first shown, so that a failing load is told once.
+    trees_[0]->SetDataSource(&navigator_->Source());
+    const auto attachSecond = [this] {
+        if (trees_[1]->DataSource() == nullptr && !Panel("ProjectPanel2")->isHidden()) {
+            trees_[1]->SetDataSource(&navigator_->Source());
+        }
+    };
+    Connect(Panel("ProjectPanel2"), &QDockWidget::visibilityChanged, this, attachSecond);
+    attachSecond();
 }
 
 TMainForm::~TMainForm() {
@@ -754,7 +764,6 @@ void TMainForm::BuildPanels() {
         auto* const tree = new TDataTreeView;
         tree->setObjectName(ToQt("ProjectTreeView" + std::to_string(index + 1)));
         tree->SetImages(smallTreeImages_.Get());
-        tree->SetDataSource(&navigator_->Source());
         tree->OnChange = [this](TTreeNode*) { ArmRefresh(); };
         tree->OnContextPopup = [this, tree](QPoint point) { ShowNavigatorMenu(*tree, point); };
         trees_[index] = tree;

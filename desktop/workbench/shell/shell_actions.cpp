@@ -116,7 +116,8 @@ void TMainForm::BuildShellActions() {
                                          {entry.shortCut})) {
             action->setCheckable(true);
             action->OnUpdate = [this, panel = entry.panel](Action& self) {
-                self.setChecked(!Panel(panel)->isHidden() || PanelAutoHide(*Panel(panel)));
+                const QDockWidget* const dock = Panel(panel);
+                self.setChecked(dock != nullptr && (!dock->isHidden() || PanelAutoHide(*dock)));
             };
         }
     }
