@@ -98,7 +98,10 @@ std::optional<OpcIo::Chain> OpcIo::CheckDeviceChain(int deviceIndex, int level) 
 void OpcIo::RegisterTagDevice(const Chain& chain) {
     const std::string progId = chain.server->sIndex.Str();
     OpcServer* server = client_.FindServer(progId);
-    if (server == nullptr) server = &client_.NewServer(progId);
+    if (server == nullptr) {
+        server = &client_.NewServer(progId);
+        server->lastAttemptTick = TickCount();  // the load connects it; the upkeep must not do so before
+    }
 
     ++server->points;
     const DeviceOptions serverOptions{*chain.server};

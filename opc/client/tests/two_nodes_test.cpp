@@ -1,0 +1,166 @@
+// opcdaio on node B following, writing and outliving the OPC server of node A's points, both nodes in one home.
+#include <gmock/gmock.h>
+
+#include <csignal>
+#include <fstream>
+
+#include "opc/client/opc_io.h"
+#include "platform/os/files.h"
+#include "platform/os/folders.h"
+#include "runtime/core/install/folders.h"
+#include "tests/support/child_process.h"
+#include "tests/support/node/test_node.h"
+#include "tests/support/wait_until.h"
+
+namespace velmora {
+namespace {
+
+using ::testing::HasSubstr;
+using namespace std::chrono_literals;
+
+constexpr int kQueueBroker = 2;
+constexpr int kControlManager = 57;
+constexpr int kOpcInput = 49;
+constexpr int kOpcOutput = 50;
+constexpr char kProgId[] = "Velmora.OPC.DataServer.4";
+
+std::string Cp(std::string_view text) {
+    return std::string{text};
+}
+
+// The server that was started on demand for this home, found by its home; 0 while none runs.
+pid_t ServerOfHome(const std::filesystem::path& home) {
+    const std::string wanted = "VELMORA_HOME=" + home.string();
+    for (const auto& entry : std::filesystem::directory_iterator{"/proc"}) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path() / "exe", error).filename() != "opcdaserver") continue;
+        std::ifstream environment{entry.path() / "environ"};
+        for (std::string variable; std::getline(environment, variable, '\0');) {
+            if (variable == wanted) return static_cast<pid_t>(std::stoi(name));
+        }
+    }
+    return 0;
+}
+
+class TwoNodes : public ::testing::Test {
+protected:
+    TwoNodes() {
+        alpha.AddTask(kControlManager, TaskGroup::Calc);
+        alpha.AddTask(kQueueBroker, TaskGroup::Link);
+        for (const char* name : {"P01", "P02", "P03"}) alpha.AddPoint(name).euMax = 200;
+        a.emplace(alpha, TestNodeOptions{.adminArguments = {"-TAlpha", "-nNode1"}});
+        EXPECT_EQ(ChildProcess({"opcdaserver", "-REGSERVER"}).Wait(), 0);
+
+        beta.projectGuid = "{7E570000-0000-4000-8000-000000000002}";
+        beta.AddTask(kOpcInput, TaskGroup::Input);
+        beta.AddTask(kOpcOutput, TaskGroup::Output);
+        const DeviceRow server{kHwOpcServer, kProgId, "AsyncWrite=1"};
+        DeviceRecord& follow = beta.AddChain(
+            {server, {kHwOpcGroup, "Fast", "UpdateRate=50\nDeadband=1"}, {kHwOpcTag, "Alpha - Node1\\P01"}});
+        input = &beta.AddInput("In1", TBasicType::Lreal, follow);
+        spare = &beta.AddInput("In3", TBasicType::Lreal,
+                               beta.AddChain({server, {kHwOpcGroup, "Fast"}, {kHwOpcTag, "Alpha - Node1\\P03"}}));
+        output = &beta.AddOutput("Out2", TBasicType::Lreal, beta.AddChain({server, {kHwOpcTag, "Alpha - Node1\\P02"}}));
+        PointRecord& diagnostic =
+            beta.AddDiagnostic("Online", beta.Get<DeviceRecord>(beta.Get<DeviceRecord>(follow.parentNo).parentNo));
+        diagnostic.daType = TBasicType::Lreal;  // a Boolean would show the -1.0 as 1
+        online = &diagnostic;
+        b.emplace(beta, TestNodeOptions{.taskArguments = {{kOpcInput, "-g 10"}, {kOpcOutput, "-g 10"}},
+                                        .adminArguments = {"-TBeta", "-nNode2"},
+                                        .home = a->Home()});
+    }
+
+    ~TwoNodes() override {
+        b.reset();
+        // The server ends by itself once its last client is gone.
+        EXPECT_TRUE(WaitUntil([&] { return ServerOfHome(a->Home()) == 0; }, 30s));
+    }
+
+    std::string ServerLog() const {
+        const auto entered = a->Enter();
+        return ReadWholeFile(VelGetSpecialDir(SpecialDir::CommonData) / "opcdaserver" / "opcdaserver.log")
+            .value_or(std::string{});
+    }
+
+    NodeConfig alpha{1};
+    NodeConfig beta{2};
+    std::optional<TestNode> a;
+    std::optional<TestNode> b;
+    const PointRecord* input = nullptr;
+    const PointRecord* spare = nullptr;
+    const PointRecord* output = nullptr;
+    const PointRecord* online = nullptr;
+};
+
+TEST_F(TwoNodes, BFollowsAndWritesAsPointsAndKeepsToTheDeadband) {
+    a->Write("P01", 10);
+    ASSERT_TRUE(b->WaitForValue(*input, 10)) << b->Journal();
+    EXPECT_TRUE(b->WaitForGood(*input));
+    EXPECT_EQ(b->Value(*online), -1.0);
+    EXPECT_THAT(ServerLog(), HasSubstr(Cp("<1> Создан экземпляр сервера OPC"_cp)));
+    EXPECT_THAT(b->Journal(), HasSubstr(Cp("добавлена группа \"Fast\", период обновления 100 мс"_cp)));
+
+    a->Write("P01", 11);  // 1 of 0..200 is within a deadband of 1 %
+    b->WaitCycles(20);
+    EXPECT_EQ(b->Value(*input), 10);
+    a->Write("P01", 12);
+    EXPECT_TRUE(b->WaitForValue(*input, 12));
+
+    b->Write(*output, 33);
+    EXPECT_TRUE(a->WaitForValue("P02", 33)) << b->Journal();
+    EXPECT_TRUE(a->WaitForJournal("OPCDA: Команда управления УСТАНОВИТЬ ЗНАЧЕНИЕ, точка "_cp));
+    EXPECT_TRUE(b->WaitForGood(*output));
+}
+
+TEST_F(TwoNodes, AKilledServerTurnsTheInputsBadAndAStoppedOneDoesNotHoldUpTheCycle) {
+    a->Write("P01", 5);
+    ASSERT_TRUE(b->WaitForValue(*input, 5)) << b->Journal();
+    ASSERT_TRUE(b->WaitForGood(*input));
+    a->Write("P01", 0);
+    ASSERT_TRUE(b->WaitForValue(*input, 0));
+
+    const pid_t killed = ServerOfHome(a->Home());
+    ASSERT_NE(killed, 0);
+    ASSERT_EQ(kill(killed, SIGKILL), 0);
+    EXPECT_TRUE(WaitUntil([&] { return b->Status(*input).Has(PointStatus::IoError) && b->Value(*online) == 0.0; }, 5s));
+    a->Write("P01", 7);
+    bool goodZero = false;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            if (b->IsGood(*input) && b->Value(*input) == 0) goodZero = true;
+            return b->IsGood(*input) && b->Value(*input) == 7;
+        },
+        30s))
+        << b->Journal();
+    EXPECT_FALSE(goodZero) << "the value from before the loss showed as good";
+
+    const pid_t stopped = ServerOfHome(a->Home());
+    ASSERT_NE(stopped, 0);
+    ASSERT_EQ(kill(stopped, SIGSTOP), 0);
+    EXPECT_TRUE(WaitUntil([&] { return b->Status(*input).Has(PointStatus::IoError); }, 20s));
+    b->WaitCycles(5);  // throws when the cycle stands still, as it would behind a task that waits for the server
+    ASSERT_EQ(kill(stopped, SIGCONT), 0);
+    EXPECT_TRUE(WaitUntil([&] { return b->IsGood(*input); }, 30s)) << b->Journal();
+}
+
+TEST_F(TwoNodes, BFollowsAPointThatARenumberingMovesAndLosesOneThatIsDeleted) {
+    a->Write("P01", 3);
+    a->Write("P03", 4);
+    ASSERT_TRUE(b->WaitForValue(*input, 3)) << b->Journal();
+    ASSERT_TRUE(b->WaitForGood(*spare));
+
+    NodeConfig changed = alpha;
+    NodeConfig::Remove(changed.Get<PointRecord>(1));
+    NodeConfig::Remove(changed.Get<PointRecord>(3));
+    changed.AddPoint("P01").euMax = 200;  // the same name under a new number
+    a->Reload(changed);
+    a->Write("P01", 8);
+    EXPECT_TRUE(b->WaitForValue(*input, 8)) << b->Journal();
+    EXPECT_TRUE(b->WaitForGood(*input));
+    EXPECT_TRUE(b->WaitForStatus(*spare, PointStatus::IoError)) << "its point is gone";
+}
+
+}  // namespace
+}  // namespace velmora
