@@ -953,6 +953,11 @@ void Group::UpdateTick() {
         std::vector<FILETIME> times;
         std::vector<HRESULT> errors;
         std::vector<std::uint32_t> dropped;
+        handles.reserve(active.size());
+        values.reserve(active.size());
+        qualities.reserve(active.size());
+        times.reserve(active.size());
+        errors.reserve(active.size());
         bool masterError = false;
         bool masterQuality = false;
         const auto addEntry = [&](const GroupItem& item, HRESULT error, Variant value, std::uint16_t quality,
