@@ -162,5 +162,15 @@ TEST_F(TwoNodes, BFollowsAPointThatARenumberingMovesAndLosesOneThatIsDeleted) {
     EXPECT_TRUE(b->WaitForStatus(*spare, PointStatus::IoError)) << "its point is gone";
 }
 
+TEST_F(TwoNodes, ARestartOfNodeAWithANewAdministratorBringsTheInputsBack) {
+    a->Write("P01", 3);
+    ASSERT_TRUE(b->WaitForValue(*input, 3)) << b->Journal();
+    a->Stop();
+    EXPECT_TRUE(b->WaitForStatus(*input, PointStatus::IoError));
+    a->Start();
+    a->Write("P01", 9);
+    EXPECT_TRUE(WaitUntil([&] { return b->IsGood(*input) && b->Value(*input) == 9; }, 40s)) << b->Journal();
+}
+
 }  // namespace
 }  // namespace velmora
