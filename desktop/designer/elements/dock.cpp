@@ -8,11 +8,11 @@ namespace {
 constexpr int kHitAllowance = 4;
 constexpr int kMarkAllowance = 2;
 
+}  // namespace
+
 IVelDockTool* DockToolOf(TControl* control) {
     return control != nullptr && !control->IsDestroying() ? dynamic_cast<IVelDockTool*>(control) : nullptr;
 }
-
-}  // namespace
 
 VELMORA_DESCRIBE(TVelCustomDock) {}
 
@@ -20,6 +20,9 @@ TVelCustomDock::TVelCustomDock(TControl* owner, int index, TDockKind kind)
     : owner_{owner}, tool_{dynamic_cast<IVelDockTool*>(owner)}, index_{index}, kind_{kind} {
     if (tool_ == nullptr) throw EInvalidOperation{"DockOwner must supports IVelDockTool"};
 }
+
+TVelCustomDock::TVelCustomDock(TControl& owner, IVelDockTool& tool, int index, TDockKind kind)
+    : owner_{&owner}, tool_{&tool}, index_{index}, kind_{kind} {}
 
 TVelCustomDock::~TVelCustomDock() {
     UnlinkAll();

@@ -36,6 +36,8 @@ class TVelCustomDock : public TChangePersistent {
 
     // Throws EInvalidOperation unless the owner answers IVelDockTool.
     TVelCustomDock(TControl* owner, int index, TDockKind kind);
+    // For an owner that gives its docking side itself, which spares a cast per dock of a large diagram.
+    TVelCustomDock(TControl& owner, IVelDockTool& tool, int index, TDockKind kind);
     ~TVelCustomDock() override;
 
     TControl& Owner() const { return *owner_; }
@@ -76,5 +78,8 @@ private:
     TDockKind kind_;
     std::vector<TDockLink> links_;
 };
+
+// The control's docking side; null for none and for a control that is being destroyed.
+IVelDockTool* DockToolOf(TControl* control);
 
 }  // namespace velmora

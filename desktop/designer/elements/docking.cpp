@@ -9,10 +9,6 @@
 namespace velmora {
 namespace {
 
-IVelDockTool* DockToolOf(TControl* control) {
-    return control != nullptr && !control->IsDestroying() ? dynamic_cast<IVelDockTool*>(control) : nullptr;
-}
-
 // The stripe numbers from the first pixel to the last, with the first stripe of the area as 0.
 void AddToStripes(std::vector<TPlaceDiapason>& stripes, int first, int from, int to, TControl& control) {
     const int low = from / TDimDiapasons::kStripeSize - first;

@@ -93,7 +93,7 @@ void TVelCustomElement::ClearDocks() {
 }
 
 TVelCustomDock& TVelCustomElement::AddDock(TDockKind kind) {
-    docks_.push_back(std::make_unique<TVelCustomDock>(this, GetDockCount() + 1, kind));
+    docks_.push_back(std::make_unique<TVelCustomDock>(*this, *this, GetDockCount() + 1, kind));
     return *docks_.back();
 }
 
