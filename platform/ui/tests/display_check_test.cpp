@@ -44,7 +44,8 @@ TEST(DisplayCheck, AnXServerThatIsMissingOrDoesNotAnswerIsNoDisplay) {
 
 TEST(DisplayCheck, ARunningXServerAnswersAndAFrozenOneDoesNot) {
     if (!XServer::OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-    const ChildProcess server{{"Xvfb", "-displayfd", "1", "-screen", "0", "320x240x24", "-nolisten", "tcp"}};
+    const ChildProcess server{
+        {"Xvfb", "-displayfd", "1", "-noreset", "-screen", "0", "320x240x24", "-nolisten", "tcp", "-nolisten", "unix"}};
     ASSERT_TRUE(WaitUntil([&] { return server.Output().ends_with('\n') || !server.IsRunning(); })) << server.Errors();
     const std::string output = server.Output();
     const ScopedVariable display{"DISPLAY", ':' + output.substr(0, output.find('\n'))};
@@ -73,7 +74,7 @@ TEST(DisplayCheck, AServerThatWantsCredentialsAnswersWhenOursAreAccepted) {
     // Without -noreset the server starts afresh whenever its last client leaves, and a loaded machine can lose the
     // connection of the next case in that moment.
     const ChildProcess server{{"Xvfb", "-displayfd", "1", "-noreset", "-auth", (folder / "server").string(), "-screen",
-                               "0", "320x240x24", "-nolisten", "tcp"}};
+                               "0", "320x240x24", "-nolisten", "tcp", "-nolisten", "unix"}};
     ASSERT_TRUE(WaitUntil([&] { return server.Output().ends_with('\n') || !server.IsRunning(); })) << server.Errors();
     const std::string output = server.Output();
     const ScopedVariable display{"DISPLAY", ':' + output.substr(0, output.find('\n'))};
