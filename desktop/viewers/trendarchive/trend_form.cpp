@@ -144,6 +144,7 @@ void TTrendForm::BuildViews() {
     view_ = New<THistLineTrendView>(nullptr);
     view_->SetTrendServer(server_.Get());
     view_->OnGetStatusTable = [this] { return server_->StatusTable(); };
+    table_ = TTrendGridSource{*view_};
     view_->TimeScale().SetTimeFormat("hh:nn:ss");
     if (view_->TrendField() != nullptr) view_->TrendField()->SetSmoothEdges(Viewer().smoothEdges);
     trendHost_ = new ControlHost{*view_, this};
@@ -152,6 +153,7 @@ void TTrendForm::BuildViews() {
     grid_ = New<TGridView>(nullptr);
     grid_->SetRowSelect(true);
     grid_->SetShowCellTips(true);
+    grid_->Header().SetFullSynchronizing(true);  // the channels' columns come and go, their captions with them
     grid_->OnGetCellText = [this](TObject&, TGridCell cell, std::string& text) { text = CellText(cell); };
     grid_->OnGetCellColors = [this](TObject&, TGridCell cell, TCanvas& canvas) { CellColors(cell, canvas); };
     grid_->OnCellClick = [this](TObject&, TGridCell cell, TShiftState shift, int, int) {

@@ -1,5 +1,6 @@
 // trendarchive as the workbench starts it, against the real project server and its archive, under Xvfb: one window
-// on the archive, which asks for its first point, and the same window after a restart with and without the line.
+// on the archive, which asks for its first point, and the same window after a restart with and without the line; two
+// points chosen in it and saved from its table.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,6 +21,23 @@ namespace velmora {
 namespace {
 
 constexpr double kMinute = 1.0 / 1440;
+
+// The rows of a saved table as Python's csv module reads them.
+std::vector<std::vector<std::string>> ReadCsv(const std::filesystem::path& file) {
+    const ProgramResult read = RunProgram({"python3", "-c",
+                                           "import csv, sys\n"
+                                           "for row in csv.reader(open(sys.argv[1], newline='', encoding='cp1251')):\n"
+                                           "    print('\\x1f'.join(row))\n",
+                                           file.string()});
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines{read.output};
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string>& row = rows.emplace_back();
+        std::istringstream cells{line + '\x1f'};
+        for (std::string cell; std::getline(cells, cell, '\x1f');) row.push_back(cell);
+    }
+    return rows;
+}
 
 class TrendArchiveProgram : public testing::Test {
 protected:
@@ -102,6 +120,55 @@ TEST_F(TrendArchiveProgram, TheWorkbenchLineOpensOneWindowThatTheNextStartsBring
         EXPECT_TRUE(WaitUntil([&] { return !Windows(chooser).empty(); })) << viewer.Errors();
         EXPECT_EQ(viewer.Stop(), 0);
     }
+}
+
+TEST_F(TrendArchiveProgram, TwoChosenPointsMakeOneTableRowForEachSampleTime) {
+    const ChildProcess viewer = Start(Switches());
+    std::string window;
+    ASSERT_TRUE(WaitUntil([&] { return !(window = ArchiveWindow()).empty(); })) << viewer.Errors();
+    const std::string chooser = "^" + ToUtf8("Выбор точки"_cp) + "$";
+    // The first chooser comes by itself, the second by Insert; the points are the tree's two items under the
+    // project, 18 pixels a line below it, each chosen by a click and then OK.
+    for (const int item : {1, 2}) {
+        std::vector<std::string> found;
+        if (item > 1) XServer::Xdotool({"windowfocus", "--sync", window, "key", "Insert"});
+        ASSERT_TRUE(WaitUntil([&] { return (found = Windows(chooser)).size() == 1; })) << viewer.Errors();
+        const std::vector<std::string> keys{
+            "mousemove", "--window",    found.front(), "100", std::to_string(41 + 18 * item),
+            "click",     "1",           "sleep",       "0.3", "mousemove",
+            "--window",  found.front(), "239",         "417", "click",
+            "1"};
+        XServer::Xdotool(keys);
+        ASSERT_TRUE(WaitUntil([&] { return Windows(chooser).empty(); })) << viewer.Errors();
+    }
+    XServer::Xdotool({"windowfocus", "--sync", window, "key", "ctrl+Tab"});
+    const std::filesystem::path csv = folder_ / "t.csv";
+    std::vector<std::vector<std::string>> rows;
+    // The values may still be on their way at the first save.
+    EXPECT_TRUE(WaitUntil([&] {
+        std::filesystem::remove(csv);
+        XServer::Xdotool(
+            {"windowfocus", "--sync", window, "key", "ctrl+s", "sleep", "1", "type", "--delay", "10", csv.string()});
+        XServer::Xdotool({"key", "Return"});
+        if (!WaitUntil([&] { return std::filesystem::exists(csv); })) return false;
+        rows = ReadCsv(csv);
+        return rows.size() == 4;
+    })) << viewer.Errors();
+    RunProgram({"import", "-window", "root", (folder_ / "table.png").string()});
+    // One row an instant: each channel's value where it has a sample at that time, and nothing where not.
+    const std::vector<std::vector<std::string>> expected{{ToUtf8("Время изменения"_cp), "level", "zflow"},
+                                                         {"10:00:00.000", "1.5", ""},
+                                                         {"10:05:00.000", "2.5", "20"},
+                                                         {"10:10:00.000", "", "30"}};
+    ASSERT_EQ(rows.size(), expected.size());
+    EXPECT_EQ(rows[0], expected[0]);
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        ASSERT_EQ(rows[i].size(), 3U) << i;
+        EXPECT_TRUE(rows[i][0].ends_with(" " + expected[i][0])) << rows[i][0];
+        EXPECT_EQ(rows[i][1], expected[i][1]) << i;
+        EXPECT_EQ(rows[i][2], expected[i][2]) << i;
+    }
+    EXPECT_EQ(viewer.Stop(), 0) << viewer.Errors();
 }
 
 }  // namespace
