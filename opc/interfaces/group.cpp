@@ -172,43 +172,34 @@ using IOPCAsyncIO2Methods = MethodList<UnknownMethods, Method<3, &IOPCAsyncIO2::
                                        Method<5, &IOPCAsyncIO2::Refresh2>, Method<6, &IOPCAsyncIO2::Cancel2>,
                                        Method<7, &IOPCAsyncIO2::SetEnable>, Method<8, &IOPCAsyncIO2::GetEnable>>;
 
-class IOPCAsyncIO2Proxy final : public UnknownProxy<IOPCAsyncIO2, IOPCAsyncIO2Methods> {
+// The calls of the second asynchronous interface, which the third extends.
+template <class I, class Methods>
+class AsyncIO2Proxy : public UnknownProxy<I, Methods> {
     HRESULT Read(const std::vector<std::uint32_t>& phServer, std::uint32_t dwTransactionID,
                  Out<std::uint32_t> pdwCancelID, Out<std::vector<HRESULT>> ppErrors) override {
-        return Call<&IOPCAsyncIO2::Read>(phServer, dwTransactionID, pdwCancelID, ppErrors);
+        return this->template Call<&IOPCAsyncIO2::Read>(phServer, dwTransactionID, pdwCancelID, ppErrors);
     }
     HRESULT Write(const std::vector<std::uint32_t>& phServer, const std::vector<Variant>& pItemValues,
                   std::uint32_t dwTransactionID, Out<std::uint32_t> pdwCancelID,
                   Out<std::vector<HRESULT>> ppErrors) override {
-        return Call<&IOPCAsyncIO2::Write>(phServer, pItemValues, dwTransactionID, pdwCancelID, ppErrors);
+        return this->template Call<&IOPCAsyncIO2::Write>(phServer, pItemValues, dwTransactionID, pdwCancelID, ppErrors);
     }
     HRESULT Refresh2(std::int32_t dwSource, std::uint32_t dwTransactionID, Out<std::uint32_t> pdwCancelID) override {
-        return Call<&IOPCAsyncIO2::Refresh2>(dwSource, dwTransactionID, pdwCancelID);
+        return this->template Call<&IOPCAsyncIO2::Refresh2>(dwSource, dwTransactionID, pdwCancelID);
     }
-    HRESULT Cancel2(std::uint32_t dwCancelID) override { return Call<&IOPCAsyncIO2::Cancel2>(dwCancelID); }
-    HRESULT SetEnable(bool bEnable) override { return Call<&IOPCAsyncIO2::SetEnable>(bEnable); }
-    HRESULT GetEnable(Out<bool> pbEnable) override { return Call<&IOPCAsyncIO2::GetEnable>(pbEnable); }
+    HRESULT Cancel2(std::uint32_t dwCancelID) override {
+        return this->template Call<&IOPCAsyncIO2::Cancel2>(dwCancelID);
+    }
+    HRESULT SetEnable(bool bEnable) override { return this->template Call<&IOPCAsyncIO2::SetEnable>(bEnable); }
+    HRESULT GetEnable(Out<bool> pbEnable) override { return this->template Call<&IOPCAsyncIO2::GetEnable>(pbEnable); }
 };
+
+class IOPCAsyncIO2Proxy final : public AsyncIO2Proxy<IOPCAsyncIO2, IOPCAsyncIO2Methods> {};
 
 using IOPCAsyncIO3Methods = MethodList<IOPCAsyncIO2Methods, Method<9, &IOPCAsyncIO3::ReadMaxAge>,
                                        Method<10, &IOPCAsyncIO3::WriteVQT>, Method<11, &IOPCAsyncIO3::RefreshMaxAge>>;
 
-class IOPCAsyncIO3Proxy final : public UnknownProxy<IOPCAsyncIO3, IOPCAsyncIO3Methods> {
-    HRESULT Read(const std::vector<std::uint32_t>& phServer, std::uint32_t dwTransactionID,
-                 Out<std::uint32_t> pdwCancelID, Out<std::vector<HRESULT>> ppErrors) override {
-        return Call<&IOPCAsyncIO2::Read>(phServer, dwTransactionID, pdwCancelID, ppErrors);
-    }
-    HRESULT Write(const std::vector<std::uint32_t>& phServer, const std::vector<Variant>& pItemValues,
-                  std::uint32_t dwTransactionID, Out<std::uint32_t> pdwCancelID,
-                  Out<std::vector<HRESULT>> ppErrors) override {
-        return Call<&IOPCAsyncIO2::Write>(phServer, pItemValues, dwTransactionID, pdwCancelID, ppErrors);
-    }
-    HRESULT Refresh2(std::int32_t dwSource, std::uint32_t dwTransactionID, Out<std::uint32_t> pdwCancelID) override {
-        return Call<&IOPCAsyncIO2::Refresh2>(dwSource, dwTransactionID, pdwCancelID);
-    }
-    HRESULT Cancel2(std::uint32_t dwCancelID) override { return Call<&IOPCAsyncIO2::Cancel2>(dwCancelID); }
-    HRESULT SetEnable(bool bEnable) override { return Call<&IOPCAsyncIO2::SetEnable>(bEnable); }
-    HRESULT GetEnable(Out<bool> pbEnable) override { return Call<&IOPCAsyncIO2::GetEnable>(pbEnable); }
+class IOPCAsyncIO3Proxy final : public AsyncIO2Proxy<IOPCAsyncIO3, IOPCAsyncIO3Methods> {
     HRESULT ReadMaxAge(const std::vector<std::uint32_t>& phServer, const std::vector<std::uint32_t>& pdwMaxAge,
                        std::uint32_t dwTransactionID, Out<std::uint32_t> pdwCancelID,
                        Out<std::vector<HRESULT>> ppErrors) override {
