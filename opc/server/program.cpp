@@ -1,12 +1,17 @@
 #include "opc/server/program.h"
 
+#include <dlfcn.h>
+
 #include <charconv>
+#include <cstdlib>
 #include <iostream>
 #include <map>
+#include <thread>
 
 #include "opc/server/apartment.h"
 #include "opc/server/server_context.h"
 #include "opc/server/server_object.h"
+#include "opc/server/tray_mode.h"
 #include "platform/base/format.h"
 #include "platform/base/system_info.h"
 #include "platform/os/cp1251.h"
@@ -111,6 +116,61 @@ void ReadOptions(const ServerOptions& options) {
     context.SetMaxTransCountOption(options.maxTransCount.value_or(fileMaxTrans));
 }
 
+// Serves until a stop is requested or, started for a client, until the last one has gone.
+void Serve(int stop, bool onDemand, ConfigurationWatch& watch) {
+    ServerContext& context = ServerContext::Instance();
+    const Deadline firstClientDue{kFirstClientWait};
+    bool hadClient = false;
+    while (WaitAny({stop}, Deadline{kWatchPeriod}) == kWaitTimedOut) {
+        const std::size_t clients = context.ServerObjectCount();
+        hadClient |= clients > 0;
+        if (onDemand && clients == 0 && (hadClient || firstClientDue.Passed())) break;
+        try {
+            watch.Check();
+        } catch (const std::exception& error) {
+            context.LogException("ConfigurationWatch", error);
+        }
+    }
+}
+
+bool DisplayNamed() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* const value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return true;
+    }
+    return false;
+}
+
+// Started by hand on a display, the server shows its icon, whose menu stops it; the clients are served on a thread
+// of their own meanwhile. Without the icon's module, or when its windows cannot start, the server runs on without.
+void ServeWithIcon(int stop, ConfigurationWatch& watch) {
+    ServerContext& context = ServerContext::Instance();
+    std::thread serving{[stop, &watch] { Serve(stop, false, watch); }};
+    const std::filesystem::path path = InstallationFolder() / "lib" / kOpcTrayLibrary;
+    // Qt leaves threads and handlers behind, so the module stays mapped.
+    void* const module = dlopen(path.c_str(), RTLD_NOW | RTLD_NODELETE);
+    auto* const run =
+        module != nullptr ? reinterpret_cast<decltype(&RunOpcServerTray)>(dlsym(module, "RunOpcServerTray")) : nullptr;
+    if (run == nullptr) {
+        const char* const reason = dlerror();
+        context.Log(Format("Значок сервера не показан: %s"_cp, FromUtf8(reason != nullptr ? reason : path.c_str())));
+    } else {
+        char name[] = "opcdaserver";
+        char* arguments[] = {name, nullptr};
+        int count = 1;
+        const OpcTrayHost host{.connections = [&context] { return context.ServerObjectCount(); },
+                               .logFile = [&context] { return context.LogFile(); },
+                               .logFailure = [&context](const std::string& text) { context.Log(text); },
+                               .stopRequest = stop};
+        if (run(count, arguments, &host) == 0) {
+            RequestProgramStop();
+        } else {
+            context.Log("Значок сервера не показан: дисплей не отвечает"_cp);
+        }
+    }
+    serving.join();
+}
+
 }  // namespace
 
 ServerOptions ParseServerArguments(std::span<char* const> arguments) {
@@ -169,17 +229,10 @@ int RunServer(const ServerOptions& options) {
 
     ConfigurationWatch watch;
     watch.Check();  // the stamps as they are before the first client comes
-    const Deadline firstClientDue{kFirstClientWait};
-    bool hadClient = false;
-    while (WaitAny({stop}, Deadline{kWatchPeriod}) == kWaitTimedOut) {
-        const std::size_t clients = context.ServerObjectCount();
-        hadClient |= clients > 0;
-        if (options.onDemand && clients == 0 && (hadClient || firstClientDue.Passed())) break;
-        try {
-            watch.Check();
-        } catch (const std::exception& error) {
-            context.LogException("ConfigurationWatch", error);
-        }
+    if (!options.onDemand && DisplayNamed()) {
+        ServeWithIcon(stop, watch);
+    } else {
+        Serve(stop, options.onDemand, watch);
     }
     server.StopListening();
     {

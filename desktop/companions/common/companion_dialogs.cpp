@@ -37,7 +37,7 @@ void TOneDialogAtATime::BringOpenToFront() {
 }
 
 TCompanionPropsForm::TCompanionPropsForm(const QString& title, std::initializer_list<const char16_t*> captions,
-                                         QWidget* parent)
+                                         QWidget* parent, const char16_t* closeCaption)
     : TExtendedDlgForm{parent}, pages_{new QTabWidget} {
     setWindowTitle(ToQt("Свойства: "_cp + ApplicationTitle()));
     auto* const general = new QWidget;
@@ -59,7 +59,7 @@ TCompanionPropsForm::TCompanionPropsForm(const QString& title, std::initializer_
     generalLayout->addLayout(form);
     generalLayout->addStretch();
 
-    auto* const close = new QPushButton{ToQt("Закрыть"_cp)};
+    auto* const close = new QPushButton{QString::fromUtf16(closeCaption)};
     close->setDefault(true);
     SetCancelButton(close);
     connect(close, &QPushButton::clicked, this, [this] { SetModalResult(TModalResult::mrCancel); });

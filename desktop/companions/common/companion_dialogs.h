@@ -40,9 +40,10 @@ private:
 
 class TCompanionPropsForm : public TExtendedDlgForm {
 public:
-    // The caption is "Свойства: " and the program's title; the captions name the rows of the page "Общие".
+    // The caption is "Свойства: " and the program's title; the captions name the rows of the page "Общие", and the
+    // one button closes the window.
     TCompanionPropsForm(const QString& title, std::initializer_list<const char16_t*> captions,
-                        QWidget* parent = nullptr);
+                        QWidget* parent = nullptr, const char16_t* closeCaption = u"Закрыть");
 
     QTabWidget& Pages() { return *pages_; }
     QLabel& Value(int row) { return *values_.at(row); }

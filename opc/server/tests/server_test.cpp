@@ -1,6 +1,9 @@
 // The real server program, started on demand, as a client of the tests sees it.
 #include <gmock/gmock.h>
 
+#include <sstream>
+#include <thread>
+
 #include "opc/interfaces/callbacks.h"
 #include "opc/interfaces/group.h"
 #include "opc/interfaces/server.h"
@@ -15,6 +18,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/node/test_node.h"
 #include "tests/support/wait_until.h"
+#include "tests/support/x_server.h"
 
 namespace velmora {
 namespace {
@@ -262,6 +266,75 @@ TEST_F(OpcServer, ItemOfAVanishedPointIsReportedUnknownAndDropped) {
     std::vector<HRESULT> errors;
     EXPECT_EQ(items->RemoveItems(handles, errors), S_FALSE);
     EXPECT_EQ(errors.front(), OPC_E_INVALIDHANDLE);
+}
+
+// Started by hand on a display, the server shows its icon in the notification area of the desktop.
+class OpcServerOnADesktop : public OpcServer {
+protected:
+    static void SetUpTestSuite() { skip = XServer::OnPath("trayer") ? XServer::Start() : "trayer is not installed"; }
+    static void TearDownTestSuite() { XServer::Stop(); }
+    void SetUp() override {
+        if (!skip.empty()) GTEST_SKIP() << skip;
+        // A notification area at the top right of the screen, as a desktop's panel has.
+        area.emplace(std::vector<std::string>{"trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
+                                              "--height", "32", "--transparent", "false"});
+    }
+
+    // The windows of a process, with their names.
+    static std::vector<std::pair<std::string, std::string>> Windows(int pid) {
+        std::vector<std::pair<std::string, std::string>> windows;
+        const std::string ids = XServer::Xdotool({"search", "--pid", std::to_string(pid)}).output;
+        std::istringstream lines{ids};
+        for (std::string id; std::getline(lines, id);) {
+            windows.emplace_back(id, XServer::Xdotool({"getwindowname", id}).output);
+        }
+        return windows;
+    }
+
+    static std::string WindowNamed(int pid, std::string_view start) {
+        for (const auto& [id, name] : Windows(pid)) {
+            if (std::string_view{name}.starts_with(start)) return id;
+        }
+        return {};
+    }
+
+    inline static std::string skip;
+    std::optional<ChildProcess> area;
+};
+
+TEST_F(OpcServerOnADesktop, TheIconShowsThePropertiesAndItsMenuStopsTheServerAfterAQuestion) {
+    ChildProcess started({"opcdaserver"});
+    const std::filesystem::path socket = RequireClassFile(kServerProgId).SocketPath();
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(socket); }));
+    RemoteConnection connection;
+    const auto server = Connect(connection);
+    // The icon is the window named by the program's title.
+    std::string icon;
+    ASSERT_TRUE(WaitUntil([&] { return !(icon = WindowNamed(started.Id(), ToUtf8("Сервер данных OPC"_cp))).empty(); }));
+    XServer::Xdotool({"mousemove", "--window", icon, "8", "8", "click", "--repeat", "2", "--delay", "80", "1"});
+    ASSERT_TRUE(
+        WaitUntil([&] { return !WindowNamed(started.Id(), ToUtf8("Свойства: Сервер данных OPC"_cp)).empty(); }));
+    XServer::Xdotool({"key", "Return"});  // OK
+    ASSERT_TRUE(WaitUntil([&] { return WindowNamed(started.Id(), ToUtf8("Свойства:"_cp)).empty(); }));
+
+    // The last item, "О&становить", asks first while a client is connected; "Нет" keeps the server running.
+    const auto chooseStop = [&] {
+        XServer::Xdotool({"mousemove", "--window", icon, "8", "8", "click", "3"});
+        std::this_thread::sleep_for(500ms);
+        XServer::Xdotool({"key", "Up", "Return"});
+    };
+    const auto question = [&] { return Windows(started.Id()).size() > 1; };
+    chooseStop();
+    ASSERT_TRUE(WaitUntil(question));
+    XServer::Xdotool({"key", "Right", "Return"});
+    ASSERT_TRUE(WaitUntil([&] { return !question(); }));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(started.Wait(Deadline{0ms}), ChildProcess::kStillRunning);
+    chooseStop();
+    ASSERT_TRUE(WaitUntil(question));
+    XServer::Xdotool({"key", "Return"});  // "Да"
+    EXPECT_EQ(started.Wait(), 0);
+    EXPECT_THAT(ServerLog(), HasSubstr("Сервер OPC Data Access выгружен"_cp));
 }
 
 }  // namespace
