@@ -98,7 +98,6 @@ TEST_F(EventArchiveProgram, TheDaysEventsAreListedAndSavedOneLineEach) {
         for (std::string line; std::getline(in, line);) ++lines;
         return lines == kEvents + 1;
     })) << viewer.Errors();
-    RunProgram({"import", "-window", "root", (folder_ / "events.png").string()});
     EXPECT_EQ(viewer.Stop(), 0) << viewer.Errors();
 }
 

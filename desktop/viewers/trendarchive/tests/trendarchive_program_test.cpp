@@ -154,7 +154,6 @@ TEST_F(TrendArchiveProgram, TwoChosenPointsMakeOneTableRowForEachSampleTime) {
         rows = ReadCsv(csv);
         return rows.size() == 4;
     })) << viewer.Errors();
-    RunProgram({"import", "-window", "root", (folder_ / "table.png").string()});
     // One row an instant: each channel's value where it has a sample at that time, and nothing where not.
     const std::vector<std::vector<std::string>> expected{{ToUtf8("Время изменения"_cp), "level", "zflow"},
                                                          {"10:00:00.000", "1.5", ""},
