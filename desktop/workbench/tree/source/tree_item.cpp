@@ -1,0 +1,269 @@
+#include "desktop/workbench/tree/source/tree_item.h"
+
+#include "desktop/workbench/server/server_module.h"
+#include "desktop/workbench/tree/source/top_items.h"
+#include "desktop/workbench/tree/source/tree_source.h"
+#include "platform/base/exception.h"
+#include "platform/base/wait_cursor.h"
+#include "platform/components/class_builder.h"
+#include "platform/remote/net/hosts.h"
+
+namespace velmora {
+
+VELMORA_DESCRIBE(TWorkbenchTreeItem) {}
+VELMORA_DESCRIBE(TWorkbenchListItem) {}
+
+// Context questions go up the tree until an item of the kind answers.
+
+TWorkbenchTreeItem* TWorkbenchTreeItem::GetAggrItem() {
+    TWorkbenchTreeItem* const parent = ParentWorkbenchItem();
+    return parent != nullptr ? parent->GetAggrItem() : nullptr;
+}
+
+TWorkbenchTreeItem* TWorkbenchTreeItem::GetNodeItem() {
+    TWorkbenchTreeItem* const parent = ParentWorkbenchItem();
+    return parent != nullptr ? parent->GetNodeItem() : nullptr;
+}
+
+TProjectItem* TWorkbenchTreeItem::GetProjectItem() {
+    TWorkbenchTreeItem* const parent = ParentWorkbenchItem();
+    return parent != nullptr ? parent->GetProjectItem() : nullptr;
+}
+
+std::string TWorkbenchTreeItem::GetProjectGUID() const {
+    const TWorkbenchTreeItem* const parent = ParentWorkbenchItem();
+    return parent != nullptr ? parent->GetProjectGUID() : std::string{};
+}
+
+std::string TWorkbenchTreeItem::GetProjectName() const {
+    const TWorkbenchTreeItem* const parent = ParentWorkbenchItem();
+    return parent != nullptr ? parent->GetProjectName() : std::string{};
+}
+
+std::string TWorkbenchTreeItem::GetServerDisplayName() const {
+    if (const TServerItem* const server = const_cast<TWorkbenchTreeItem*>(this)->GetServerItem()) {
+        return server->GetDisplayName();
+    }
+    return DisplayHostName(GetServerName());
+}
+
+TServerItem* TWorkbenchTreeItem::GetServerItem() {
+    TWorkbenchTreeItem* const parent = ParentWorkbenchItem();
+    return parent != nullptr ? parent->GetServerItem() : nullptr;
+}
+
+TVelServerModule* TWorkbenchTreeItem::GetServerModule() {
+    TWorkbenchTreeItem* const parent = ParentWorkbenchItem();
+    return parent != nullptr ? parent->GetServerModule() : nullptr;
+}
+
+std::string TWorkbenchTreeItem::GetServerName() const {
+    const TWorkbenchTreeItem* const parent = ParentWorkbenchItem();
+    return parent != nullptr ? parent->GetServerName() : std::string{};
+}
+
+bool TWorkbenchTreeItem::IsAutoLoad() const {
+    return !Error() && TDataTreeItem::IsAutoLoad();
+}
+
+TWorkbenchTreeSource* TWorkbenchTreeItem::GetTreeSource() const {
+    return dynamic_cast<TWorkbenchTreeSource*>(GetItemSource());
+}
+
+TVelServerModule& TWorkbenchTreeItem::ServerModule() {
+    TVelServerModule* const module = GetServerModule();
+    if (module == nullptr) throw Exception{"Нет соединения с сервером проектов"_cp};
+    return *module;
+}
+
+std::vector<TMenuItem> TWorkbenchTreeItem::ModulePopupMenu(std::string_view menuName,
+                                                           const TWorkbenchTreeModule::SubmenuFillers& fillers) {
+    try {
+        return TreeModule().PopupMenu(menuName, ItemTarget(*this), fillers);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+std::vector<TMenuItem> TWorkbenchTreeItem::ModuleMainMenu(std::string_view menuName, IDataTreeView* view,
+                                                          const TWorkbenchTreeModule::SubmenuFillers& fillers) {
+    try {
+        return TreeModule().MainMenu(menuName, view != nullptr ? ViewTarget(*view) : ItemTarget(*this), fillers);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+namespace {
+
+// The item whose menu is open answers whatever the flags.
+class TItemTarget : public ITreeCommandTarget {
+public:
+    explicit TItemTarget(TWorkbenchTreeItem& item) : item_{&item} {}
+    TWorkbenchTreeItem* CurrentItem(int /*flags*/) override { return item_.Get(); }
+    IDataTreeView* View() override {
+        TWorkbenchTreeItem* const item = item_.Get();
+        TWorkbenchTreeSource* const source = item != nullptr ? item->GetTreeSource() : nullptr;
+        return source != nullptr && source->DataTree() != nullptr ? &source->DataTree()->View() : nullptr;
+    }
+    void SelectItem(TWorkbenchTreeItem& item) override {
+        TWorkbenchTreeSource* const source = item.GetTreeSource();
+        if (source != nullptr && source->DataTree() != nullptr) source->DataTree()->SelectItem(item);
+    }
+
+private:
+    Ref<TWorkbenchTreeItem> item_;
+};
+
+class TViewTarget : public ITreeCommandTarget {
+public:
+    explicit TViewTarget(IDataTreeView& view) : view_{view} {}
+    TWorkbenchTreeItem* CurrentItem(int flags) override {
+        return dynamic_cast<TWorkbenchTreeItem*>(view_.GetSelectedItem(flags));
+    }
+    IDataTreeView* View() override { return &view_; }
+    void SelectItem(TWorkbenchTreeItem& item) override { view_.SelectItem(&item); }
+
+private:
+    IDataTreeView& view_;
+};
+
+}  // namespace
+
+std::shared_ptr<ITreeCommandTarget> ItemTarget(TWorkbenchTreeItem& item) {
+    return std::make_shared<TItemTarget>(item);
+}
+
+std::shared_ptr<ITreeCommandTarget> ViewTarget(IDataTreeView& view) {
+    return std::make_shared<TViewTarget>(view);
+}
+
+// Lists.
+
+TWorkbenchListItem::TWorkbenchListItem() : link_{std::make_unique<TVelCallbackLink2>()} {
+    link_->OnChange = [this](TVelServerCallback&, const ChangeNotice& notice) {
+        if (notice.changeCode == kModuleDisconnectedCode || IsDestroying()) return;
+        const Pin pin{*this};
+        HandleChange(notice);
+    };
+}
+
+void TWorkbenchListItem::Done() {
+    link_.reset();
+    TWorkbenchTreeItem::Done();
+}
+
+TVelServerModule* TWorkbenchListItem::GetServerModule() {
+    TVelServerModule* const module = TWorkbenchTreeItem::GetServerModule();
+    if (module != nullptr && link_) module->Callback().AddLink(*link_);
+    return module;
+}
+
+void TWorkbenchListItem::RebuildIndex() const {
+    if (indexVersion_ == ChildrenVersion()) return;
+    byId_.clear();
+    for (TDataTreeItem* const child : Items()) {
+        if (auto* const item = dynamic_cast<TWorkbenchTreeItem*>(child)) byId_.emplace(item->ItemId(), item);
+    }
+    indexVersion_ = ChildrenVersion();
+}
+
+TWorkbenchTreeItem* TWorkbenchListItem::FindChildById(std::int32_t id) const {
+    RebuildIndex();
+    const auto found = byId_.find(id);
+    return found != byId_.end() ? found->second : nullptr;
+}
+
+TWorkbenchTreeItem* TWorkbenchListItem::TakeClaim(std::int32_t id) {
+    const auto found = claims_.find(id);
+    if (found == claims_.end()) return nullptr;
+    TWorkbenchTreeItem* const item = found->second;
+    claims_.erase(found);
+    item->SetTag(0);
+    return item;
+}
+
+void TWorkbenchListItem::PlaceChild(TWorkbenchTreeItem& child) {
+    if (child.ParentItem() == this) ResortItem(child);
+}
+
+void TWorkbenchListItem::LoadItems(bool mode, bool reload, bool recursive) {
+    if (reload && Error()) {
+        SetError(false, {});
+        return;
+    }
+    if (reload != ItemsLoaded()) return;
+    BeginUpdate();
+    try {
+        SetError(false, {});
+        claims_.clear();
+        for (TDataTreeItem* const child : Items()) {
+            child->SetTag(1);
+            if (auto* const item = dynamic_cast<TWorkbenchTreeItem*>(child)) claims_.emplace(item->ItemId(), item);
+        }
+        const WaitCursor wait;
+        LoadRecords(ServerModule());
+    } catch (const std::exception& error) {
+        claims_.clear();
+        SetError(true, Format(LoadErrorFormat(), std::string{error.what()}));
+        const ListLoadMessages messages = LoadMessages();
+        const std::string_view message = reload ? messages.reload : messages.load;
+        if (TDataTreeSource* const source = GetItemSource(); source != nullptr && !message.empty()) {
+            source->ErrorMsgFmt(message, error, std::string{error.what()});
+        }
+        EndUpdate();
+        return;
+    }
+    claims_.clear();
+    for (TDataTreeItem* const child : std::vector{Items()}) {
+        if (child->Tag() == 1) child->Free();
+    }
+    try {
+        SortItems(false);
+        TDataTreeItem::LoadItems(mode, reload, recursive);
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+// Registered classes.
+
+namespace {
+
+std::unordered_map<std::int32_t, TreeItemFactory>& Factories() {
+    static std::unordered_map<std::int32_t, TreeItemFactory> factories;
+    return factories;
+}
+
+}  // namespace
+
+void RegisterTreeItemClass(std::int32_t itemType, TreeItemFactory factory) {
+    Factories()[itemType] = std::move(factory);
+}
+
+bool IsTreeItemClassRegistered(std::int32_t itemType) {
+    return Factories().contains(itemType);
+}
+
+TWorkbenchTreeItem* CreateTreeItem(std::int32_t itemType, TWorkbenchTreeItem& parent, int variant) {
+    const auto found = Factories().find(itemType);
+    return found != Factories().end() && found->second ? found->second(parent, variant) : nullptr;
+}
+
+TWorkbenchTreeItem* GetWorkbenchTreeItem(IDataTreeView* view, int flags) {
+    if (view == nullptr) return nullptr;
+    return dynamic_cast<TWorkbenchTreeItem*>(view->GetSelectedItem(flags));
+}
+
+bool TryGetWorkbenchTreeItem(IDataTreeView* view, int flags, TWorkbenchTreeItem*& item) {
+    item = GetWorkbenchTreeItem(view, flags);
+    return item != nullptr;
+}
+
+TWorkbenchTreeSource* GetWorkbenchTreeSource(IDataTreeView* view) {
+    return view != nullptr ? dynamic_cast<TWorkbenchTreeSource*>(view->GetDataSource()) : nullptr;
+}
+
+}  // namespace velmora
