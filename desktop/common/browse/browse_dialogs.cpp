@@ -136,12 +136,16 @@ void TCustomDataTreeDialog::showEvent(QShowEvent* event) {
     QTimer::singleShot(0, this, [this] {
         Guarded([&] {
             update();
-            if (tree_->topLevelItemCount() == 0) return;
-            tree_->setCurrentItem(tree_->topLevelItem(0));
-            for (int i = 0; i < tree_->topLevelItemCount(); ++i) tree_->topLevelItem(i)->setExpanded(true);
-            tree_->scrollToItem(tree_->currentItem());
+            SelectInitialItem();
         });
     });
+}
+
+void TCustomDataTreeDialog::SelectInitialItem() {
+    if (tree_->topLevelItemCount() == 0) return;
+    tree_->setCurrentItem(tree_->topLevelItem(0));
+    for (int i = 0; i < tree_->topLevelItemCount(); ++i) tree_->topLevelItem(i)->setExpanded(true);
+    tree_->scrollToItem(tree_->currentItem());
 }
 
 // The project dialogs.
@@ -281,8 +285,9 @@ bool BrowseArchive(TChosenArchive& chosen, QWidget* parent) {
     }
 }
 
-TBrowsePointDialog::TBrowsePointDialog(const std::string& serverName, const std::string& projectGuid,
-                                       const std::string& projectName, bool showDescriptions, QWidget* parent)
+TBrowseArchivePointDialog::TBrowseArchivePointDialog(const std::string& serverName, const std::string& projectGuid,
+                                                     const std::string& projectName, bool showDescriptions,
+                                                     QWidget* parent)
     : TCustomProjectDialog{parent} {
     setWindowTitle(ToQt("Выбор точки"_cp));
     SetTitle("Выберите точку проекта."_cp);
@@ -298,11 +303,12 @@ TBrowsePointDialog::TBrowsePointDialog(const std::string& serverName, const std:
     Tree().SetDataSource(&source);
 }
 
-project_tree::TPointItem* TBrowsePointDialog::ChosenPoint() const {
-    return dynamic_cast<project_tree::TPointItem*>(const_cast<TBrowsePointDialog*>(this)->Tree().GetSelectedItem());
+project_tree::TPointItem* TBrowseArchivePointDialog::ChosenPoint() const {
+    return dynamic_cast<project_tree::TPointItem*>(
+        const_cast<TBrowseArchivePointDialog*>(this)->Tree().GetSelectedItem());
 }
 
-void TBrowsePointDialog::TreeChoice() {
+void TBrowseArchivePointDialog::TreeChoice() {
     const project_tree::TPointItem* point = ChosenPoint();
     FolderEdit().setText(point != nullptr ? ToQt(point->GetDisplayName()) : QString{});
 }
@@ -311,7 +317,7 @@ bool BrowseArchivePoint(const std::string& serverName, const std::string& projec
                         bool showDescriptions, TStringList* fields, std::string& pointName, std::int32_t& pointId,
                         QWidget* parent) {
     try {
-        TBrowsePointDialog dialog{serverName, projectGuid, projectName, showDescriptions, parent};
+        TBrowseArchivePointDialog dialog{serverName, projectGuid, projectName, showDescriptions, parent};
         if (dialog.ShowModal() != TModalResult::mrOk) return false;
         project_tree::TPointItem* point = dialog.ChosenPoint();
         if (point == nullptr) return false;

@@ -59,6 +59,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Run once the dialog has been shown: selects the first node and opens the top level.
+    virtual void SelectInitialItem();
     // A click, Enter or a key released in the tree.
     virtual void TreeChoice() {}
 
@@ -124,11 +126,11 @@ protected:
 // "Выбор архива": true with the archive chosen; an exception is shown and gives false.
 bool BrowseArchive(TChosenArchive& chosen, QWidget* parent = nullptr);
 
-class TBrowsePointDialog : public TCustomProjectDialog {
+class TBrowseArchivePointDialog : public TCustomProjectDialog {
 public:
     // The tree of one project's aggregates and points.
-    TBrowsePointDialog(const std::string& serverName, const std::string& projectGuid, const std::string& projectName,
-                       bool showDescriptions, QWidget* parent = nullptr);
+    TBrowseArchivePointDialog(const std::string& serverName, const std::string& projectGuid,
+                              const std::string& projectName, bool showDescriptions, QWidget* parent = nullptr);
     project_tree::TPointItem* ChosenPoint() const;
 
 protected:

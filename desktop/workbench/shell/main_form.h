@@ -66,6 +66,7 @@ public:
     // The parts of the window, for the parts that plug into it and for tests.
     QMainWindow& Frame() { return *frame_; }
     IWorkbenchNavigator& Navigator() { return *navigator_; }
+    TImageList& SmallTreeImages() { return *smallTreeImages_; }
     TDataTreeView& ProjectTreeView(int index) { return *trees_.at(index); }
     QTabWidget& PageControl() { return *tabs_; }
     QStackedWidget& ExplorerNotebook() { return *explorer_; }

@@ -62,6 +62,10 @@ public:
     virtual void OpenDatabaseFile(const std::filesystem::path& file) = 0;
     // A file dropped on the item: false when the item takes no media.
     virtual bool ImportMedia(TDataTreeItem& target, const std::filesystem::path& file) = 0;
+    // The project that a project item of the tree stands for; none for any other item.
+    virtual std::optional<TRecentProject> ProjectOf(const TDataTreeItem& item) const = 0;
+    // The add-server command: the server joins the tree and the recent servers; its item, to be selected.
+    virtual TDataTreeItem* AddServer(const std::string& name) = 0;
 
     std::function<TVelTabSheet*(const EditorTabKey&key)> OnCreateEditorWindow, OnFindEditorWindow;
     std::function<void()> OnChangeProject, OnAfterChangeRootType;

@@ -15,11 +15,16 @@
 namespace velmora {
 namespace {
 
+bool IsBrowseType(TRootType type) {
+    return type != TRootType::rtSimple && type != TRootType::rtExpert;
+}
+
 class TProjectNavigator : public IWorkbenchNavigator {
 public:
     explicit TProjectNavigator(TRootType rootType) : source_{NewOwned<TProjectTreeSource>()}, rootType_{rootType} {
         source_->SetReadOnly(false);
         source_->SetServers(&RecentServers);
+        if (rootType == TRootType::rtBrowsePoint) source_->SetSourceType(TProjectTreeSourceType::stPoints);
     }
 
     TDataTreeSource& Source() override { return *source_; }
@@ -27,6 +32,12 @@ public:
     void OpenProject(const std::string& server, const std::string& projectGuid, bool /*select*/,
                      const std::string& projectName) override {
         if (server.empty() || projectGuid.empty()) return;
+        if (IsBrowseType(rootType_)) {
+            // A chooser's tree: the project alone, opened by the chooser's own module.
+            shown_ = TRecentProject{.server = server, .key = projectGuid, .name = projectName};
+            Narrow();
+            return;
+        }
         TVelServerModule& module = WorkbenchModule(server, projectGuid);
         try {
             module.OpenProject();
@@ -50,7 +61,9 @@ public:
     void SetRootType(TRootType type) override {
         if (type == rootType_) return;
         rootType_ = type;
-        if (type == TRootType::rtSimple) {
+        source_->SetSourceType(type == TRootType::rtBrowsePoint ? TProjectTreeSourceType::stPoints
+                                                                : TProjectTreeSourceType::stNodes);
+        if (type == TRootType::rtSimple || (IsBrowseType(type) && type != TRootType::rtBrowseProject)) {
             Narrow();
         } else {
             source_->ServerName.clear();
@@ -65,6 +78,27 @@ public:
     std::optional<TRecentProject> ShownProject() const override { return shown_; }
     void OpenDatabaseFile(const std::filesystem::path& /*file*/) override {}
     bool ImportMedia(TDataTreeItem& /*target*/, const std::filesystem::path& /*file*/) override { return false; }
+
+    std::optional<TRecentProject> ProjectOf(const TDataTreeItem& item) const override {
+        const auto* project = dynamic_cast<const project_tree::TProjectItem*>(&item);
+        if (project == nullptr) return std::nullopt;
+        return TRecentProject{
+            .server = project->GetServerName(), .key = project->GetProjectGUID(), .name = project->GetProjectName()};
+    }
+
+    TDataTreeItem* AddServer(const std::string& name) override {
+        TDataTreeItem* root = source_->GetRootItem();
+        if (root == nullptr || name.empty()) return nullptr;
+        root->LoadItems(false, false, false);
+        auto* network = dynamic_cast<project_tree::TNetworkItem*>(root->FindItemValue(
+            project_tree::kNetwork, TDataTreeFindParam::fpItemType, {TDataTreeFindOption::foOnlyChildren}));
+        if (network == nullptr) return nullptr;
+        network->LoadItems(false, false, false);
+        network->AddServer(name, "");
+        RecentServers.AddServer(name);
+        return network->FindItemText(name, TDataTreeFindParam::fpDisplayName,
+                                     {TDataTreeFindOption::foWholeWord, TDataTreeFindOption::foOnlyChildren});
+    }
 
 private:
     // The tree shows the open project alone.

@@ -15,6 +15,7 @@
 #include "desktop/mimic/shapes/shape_classes.h"
 #include "desktop/mimic/tanks/tank_classes.h"
 #include "desktop/mimic/views/view_classes.h"
+#include "desktop/workbench/dialogs/choosers.h"
 #include "desktop/workbench/dialogs/session_dialogs.h"
 #include "desktop/workbench/server/server_module.h"
 #include "desktop/workbench/shell/main_form.h"
@@ -67,7 +68,8 @@ void RegisterElementClasses() {
     RegisterViewClasses();
 }
 
-// The shell's commands on the tree of servers and projects, until the project tree brings its own.
+// The shell's commands on the tree of servers and projects, until the project tree brings its own; the choosers'
+// trees, images and modules.
 void RegisterSessionDialogs() {
     ShellPlugins& plugins = Plugins();
     plugins.serverProperties = [](const std::string& displayName, TDataTreeItem& item) {
@@ -76,6 +78,17 @@ void RegisterSessionDialogs() {
         TVelServerModule& module = WorkbenchModule(server->GetServerName(), {});
         ShowServerProperties(module, displayName, MainForm());
     };
+    ChooserServices& choosers = Choosers();
+    choosers.makeSource = MakeNavigator;
+    choosers.groupMode = [] {
+        TMainForm* const window = TMainForm::Instance();
+        return window != nullptr ? window->Navigator().GroupMode() : TGroupMode::gmAggrs;
+    };
+    choosers.images = []() -> TImageList* {
+        TMainForm* const window = TMainForm::Instance();
+        return window != nullptr ? &window->SmallTreeImages() : nullptr;
+    };
+    choosers.module = WorkbenchModule;
     plugins.changeUser = [](TVelServerModule& module, std::string& userName, std::string& digest) {
         TMainForm* const window = TMainForm::Instance();
         return ShowChangeUserDialog(module, userName, digest, window != nullptr ? window->Caption() : std::string{},
