@@ -1,0 +1,114 @@
+// The views that the program editor window shows on its pages, and the seams through which they are made. A page is
+// a Structured Text view over the text control (IIecStView, made by the registered factory) or a diagram view (made
+// by the FBD editor's factory). The window keeps one view a unit and speaks to it only through IIecPageView.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "desktop/common/commands/common_action_target.h"
+#include "desktop/workbench/iec_editor/window/notify_codes.h"
+#include "desktop/workbench/iec_editor/window/target_interfaces.h"
+#include "platform/base/string_list.h"
+
+namespace velmora {
+
+class TBaseUndoRedo;
+class TCustomUnitContainer;
+class TObject;
+
+// What the window needs of the Structured Text control. Lines are CP1251 without line breaks; caret lines and columns
+// count from 0. The control keeps its undo steps in the journal that it is given.
+class IIecStView {
+public:
+    virtual ~IIecStView() = default;
+
+    virtual QWidget& Widget() = 0;
+    virtual TStringList Lines() = 0;
+    virtual void SetLines(const TStringList& lines) = 0;
+    // Replaces one line as a change of the program's, not of the user's: no undo step.
+    virtual void SetLine(int index, std::string_view text) = 0;
+    virtual bool ReadOnly() = 0;
+    // A selection goes when the view becomes read-only.
+    virtual void SetReadOnly(bool readOnly) = 0;
+    virtual int CaretLine() = 0;
+    virtual int CaretColumn() = 0;
+    virtual void SetCaret(int line, int column) = 0;
+    virtual bool HasSelection() = 0;
+    virtual bool CanUndo() = 0;
+    virtual bool CanPaste() = 0;
+    virtual void Undo() = 0;
+    virtual void CutToClipboard() = 0;
+    virtual void CopyToClipboard() = 0;
+    virtual void PasteFromClipboard() = 0;
+    virtual void DeleteSelection() = 0;
+    virtual void SelectAll() = 0;
+    // Types a text at the caret, replacing the selection, as one undo step.
+    virtual void InsertText(std::string_view text) = 0;
+};
+
+struct TStViewEvents {
+    std::function<void()> onChange;
+    std::function<void()> onCaretChange;
+    std::function<void(bool forward)> onSwitchView;  // Ctrl+Tab, Ctrl+Shift+Tab
+};
+
+using TStViewFactory =
+    std::function<std::unique_ptr<IIecStView>(QWidget& host, TBaseUndoRedo& journal, TStViewEvents events)>;
+void SetStViewFactory(TStViewFactory factory);
+const TStViewFactory& StViewFactory();
+
+// One page's view, as the window uses it.
+class IIecPageView {
+public:
+    virtual ~IIecPageView() = default;
+
+    virtual QWidget& Widget() = 0;
+    virtual IecLangType Language() const = 0;
+    // The view's content into its unit.
+    virtual void Store(TCustomUnitContainer& unit) = 0;
+    virtual void SetReadOnly(bool readOnly) = 0;
+    virtual bool HasFocus() = 0;
+    virtual void Focus() = 0;
+    virtual bool CanUndo() = 0;
+    virtual bool CanExecuteCommand(TCommonActionType command) = 0;
+    virtual void ExecuteCommand(TCommonActionType command) = 0;
+    // The text of the status bar's position panel, and whether the panel shows the diagram picture.
+    virtual std::string PositionText() = 0;
+    virtual bool PositionImage() = 0;
+
+    // A compiler message's place: a line and column from 1, or a diagram element's path.
+    virtual void ShowMessagePlace(int line, int column, std::string_view elementPath) = 0;
+    virtual void UnitRenamed(TCustomUnitContainer& unit) = 0;
+    // Unit notification 12 with a palette item.
+    virtual void InsertPaletteItem(TObject& item) = 0;
+
+    // What only diagrams do; a text view ignores them.
+    virtual IVisualToolTarget* VisualTools() { return nullptr; }
+    virtual TObject* Designer() { return nullptr; }
+    virtual void DeclarationsChanged(const TUnitChangeRecord& /*record*/) {}
+    virtual void UnitRemoved(TCustomUnitContainer& /*unit*/) {}
+    virtual void TypeChanged(const TypeChangeNotice& /*notice*/) {}
+    // Any other notification that a diagram handles (13, 52, 80, 90, 91).
+    virtual void UnitNotification(TObject* /*sender*/, TObject* /*object*/, UnitNotifyCode /*code*/,
+                                  const std::any& /*argument*/) {}
+    virtual void KeyPressed(QKeyEvent& /*event*/) {}
+};
+
+// A palette item that types Structured Text into a text page: a template, or the call of a function or block.
+class IStTextItem {
+public:
+    virtual ~IStTextItem() = default;
+    virtual std::string GetStText() = 0;
+};
+
+// The FBD editor registers how a diagram page is made. Without it a diagram cannot be opened.
+using TFbdViewFactory =
+    std::function<std::unique_ptr<IIecPageView>(QWidget& host, TCustomUnitContainer& unit, bool readOnly)>;
+void SetFbdViewFactory(TFbdViewFactory factory);
+const TFbdViewFactory& FbdViewFactory();
+
+}  // namespace velmora

@@ -1,0 +1,47 @@
+// What the program editor window asks of the project tree's program item that owns it, and what the workbench gives
+// it: the project's identity, saving and compiling the program, and the points the program names. The project tree
+// implements it; the editor's test host fakes it. The item tells the window before it goes (SetProgramItem(nullptr)).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "desktop/iec/compiler/compile.h"
+
+namespace velmora {
+
+class TDataTreeItem;
+
+struct TPointInfo {
+    std::string name;
+    std::int32_t dataType = 0;
+};
+
+class IIecProgramItem {
+public:
+    virtual ~IIecProgramItem() = default;
+
+    // The item of the project tree, which the tree-item commands reach through the window; may be null.
+    virtual TDataTreeItem* TreeItem() = 0;
+    virtual std::string GetProgramName() = 0;
+    virtual std::string GetProjectGUID() = 0;
+    virtual std::string GetServerName() = 0;
+    // The project is open read-only.
+    virtual bool IsReadOnly() = 0;
+
+    // Stores the window's views, writes the program to the project and clears its modified marks; false on failure,
+    // which the item has shown.
+    virtual bool SaveProgram() = 0;
+    // Compiles and stores the executable code, writing the progress to the output pane. It asks the window to leave
+    // debugging and to store its views first. True when there were no errors.
+    virtual bool Compile(int index, bool silent) = 0;
+    // The stored source build differs from the compiled one. Throws when the program no longer exists.
+    virtual bool NeedsCompiling() = 0;
+
+    // The compiler's point look-ups of the project.
+    virtual TCompileEvents CompilerEvents() = 0;
+    virtual std::optional<TPointInfo> FindPoint(std::int32_t pointId) = 0;
+};
+
+}  // namespace velmora
