@@ -124,9 +124,17 @@ SqlTransaction::~SqlTransaction() {
 void SqlTransaction::Start(TransactionMode mode) {
     if (IsActive()) throw EInvalidOperation{"Transaction is active"};
     const char access = mode == TransactionMode::ReadOnly ? isc_tpb_read : isc_tpb_write;
-    const char parameters[] = {isc_tpb_version3, access, isc_tpb_concurrency, isc_tpb_wait};
+    std::vector<char> parameters{isc_tpb_version3, access, isc_tpb_concurrency, isc_tpb_wait};
+    if (lockTimeout_.count() > 0) {
+        const auto seconds = static_cast<std::uint32_t>(lockTimeout_.count());
+        parameters.insert(parameters.end(), {isc_tpb_lock_timeout, sizeof seconds});
+        for (std::size_t shift = 0; shift < 8 * sizeof seconds; shift += 8) {
+            parameters.push_back(static_cast<char>((seconds >> shift) & 0xFF));  // least significant byte first
+        }
+    }
     CallStatus status;
-    status.Check(isc_start_transaction(status, &handle_, 1, &connection_.handle_, int{sizeof parameters}, parameters));
+    status.Check(isc_start_transaction(status, &handle_, 1, &connection_.handle_, static_cast<int>(parameters.size()),
+                                       parameters.data()));
     writes_ = mode == TransactionMode::ReadWrite;
 }
 

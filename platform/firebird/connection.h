@@ -2,6 +2,7 @@
 // One thread at a time uses a connection with all that belongs to it; a connection outlives its transactions.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -97,6 +98,9 @@ public:
 
     bool IsActive() const { return handle_ != 0; }
     SqlConnection& Connection() const { return connection_; }
+    // For the starts that follow: a lock that another transaction holds for longer fails the statement that waits
+    // for it. Zero waits for as long as it takes.
+    void SetLockTimeout(std::chrono::seconds timeout) { lockTimeout_ = timeout; }
     // How many of its transactions that could write have ended without a commit, so that what a reader learned in
     // one can be forgotten.
     std::uint64_t Rollbacks() const { return rollbacks_; }
@@ -112,6 +116,7 @@ private:
     FirebirdHandle handle_ = 0;
     bool writes_ = false;
     std::uint64_t rollbacks_ = 0;
+    std::chrono::seconds lockTimeout_{0};
 };
 
 }  // namespace velmora

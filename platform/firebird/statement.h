@@ -42,6 +42,8 @@ public:
     // Moves to the next row of a query, or to the one row of results of a procedure.
     bool Fetch();
 
+    // A select, with or without FOR UPDATE: its rows are fetched. Any other statement has at most one row of results.
+    bool IsQuery() const { return isQuery_; }
     const std::vector<SqlColumn>& Columns() const { return columns_; }
     SqlValue Value(std::size_t column) const;  // a blob is read when it is asked for
     SqlValue Value(std::string_view column) const;

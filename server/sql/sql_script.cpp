@@ -5,9 +5,9 @@
 #include "platform/base/format.h"
 #include "platform/base/number_text.h"
 #include "platform/base/scope_exit.h"
+#include "platform/firebird/sql_text.h"
 #include "platform/firebird/statement.h"
 #include "platform/os/cp1251.h"
-#include "server/sql/sql_text.h"
 
 namespace velmora {
 namespace {

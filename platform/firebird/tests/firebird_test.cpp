@@ -110,6 +110,32 @@ TEST_F(Firebird, ClosingRollsBackAndProcedureGivesOneRow) {
     EXPECT_TRUE(QueryRows(transaction, "INSERT INTO T VALUES (5) RETURNING I") == std::vector<SqlRow>{{5}});
 }
 
+TEST_F(Firebird, OnlySelectsAreQueriesWhateverWordsTheyHold) {
+    Create("CREATE TABLE T (I INTEGER PRIMARY KEY)");
+    const std::pair<std::string_view, bool> statements[] = {
+        {"select I from T", true},
+        {"SELECT I FROM T FOR UPDATE", true},
+        {"INSERT INTO T SELECT I + 1 FROM T", false},
+        {"DELETE FROM T WHERE I IN (SELECT I FROM T)", false},
+        {"UPDATE T SET I = 2", false},
+    };
+    for (const auto& [sql, query] : statements) EXPECT_EQ(SqlStatement(transaction, sql).IsQuery(), query) << sql;
+}
+
+TEST_F(Firebird, ALockHeldElsewhereFailsAfterTheTimeOut) {
+    Create("CREATE TABLE T (I INTEGER PRIMARY KEY)");
+    ExecuteSql(transaction, "INSERT INTO T VALUES (1)");
+    transaction.Commit();
+    transaction.Start();
+    ExecuteSql(transaction, "UPDATE T SET I = 2");
+
+    SqlConnection other{options};
+    SqlTransaction writer{other};
+    writer.SetLockTimeout(std::chrono::seconds{1});
+    writer.Start();
+    EXPECT_THROW(ExecuteSql(writer, "UPDATE T SET I = 3"), EIBError);
+}
+
 TEST_F(Firebird, MissingFileIsAnErrorOfItsOwn) {
     EXPECT_THAT([&] { connection.Open(options); },
                 testing::ThrowsMessage<EDatabaseMissing>(HasSubstr("Котельная.fdb"_cp)));

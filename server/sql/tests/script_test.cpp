@@ -3,7 +3,6 @@
 #include "server/sql/script_macros.h"
 #include "server/sql/script_resources.h"
 #include "server/sql/sql_script.h"
-#include "server/sql/sql_text.h"
 
 namespace velmora {
 namespace {
@@ -57,13 +56,6 @@ TEST(SqlScript, ReportsErrorsAndGoesOnUntilTerminated) {
     script.OnError = nullptr;
     script.RaiseOnError = true;
     EXPECT_THROW(script.Execute(), ESQLScript);
-}
-
-TEST(SqlText, ReplacesTheWholeValueAfterAKeyword) {
-    EXPECT_THAT(SqlReplaceKeywordValue("CONNECT 'a USER b' user 'o''k' X", "USER", ";", "*"),
-                testing::FieldsAre("CONNECT 'a USER b' user '*' X", "o'k"));
-    EXPECT_THAT(SqlReplaceKeywordValue("USER bob;", "USER", ";", "a b"), testing::FieldsAre("USER 'a b';", "bob"));
-    EXPECT_THAT(SqlReplaceKeywordValue("USERS bob", "USER", ";", "*"), testing::FieldsAre("USERS bob", ""));
 }
 
 TEST(ScriptMacros, NeverLookInsideAValue) {

@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "platform/firebird/named_parameters.h"
+#include "platform/firebird/sql_text.h"
 #include "server/sql/script_macros.h"
 #include "server/sql/sql_script.h"
-#include "server/sql/sql_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace velmora;

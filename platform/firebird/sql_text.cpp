@@ -1,4 +1,4 @@
-#include "server/sql/sql_text.h"
+#include "platform/firebird/sql_text.h"
 
 #include <algorithm>
 
@@ -51,14 +51,6 @@ std::string_view FirstToken(std::string_view text) {
     return end == kNowhere ? text : text.substr(0, end + 1);
 }
 
-std::size_t FindKeyword(std::string_view text, std::string_view keyword) {
-    const std::size_t start = SqlFindWord(text, keyword);
-    if (start == kNowhere) return kNowhere;
-    const std::size_t end = start + keyword.size();
-    const bool standsAlone = (start == 0 || IsBlank(text[start - 1])) && (end == text.size() || IsBlank(text[end]));
-    return standsAlone ? start : kNowhere;
-}
-
 std::string Unquote(std::string_view text, std::string_view delimiter) {
     const std::size_t end = ClosingQuote(text);
     const char quote = text.front();
@@ -99,10 +91,23 @@ std::size_t SqlFindWord(std::string_view text, std::string_view word) {
     return kNowhere;
 }
 
+std::size_t SqlFindKeyword(std::string_view text, std::string_view keyword) {
+    for (std::size_t offset = 0; offset < text.size();) {
+        const std::size_t found = SqlFindWord(text.substr(offset), keyword);
+        if (found == kNowhere) return kNowhere;
+        const std::size_t start = offset + found;
+        const std::size_t end = start + keyword.size();
+        const bool standsAlone = (start == 0 || IsBlank(text[start - 1])) && (end == text.size() || IsBlank(text[end]));
+        if (standsAlone) return start;
+        offset = start + 1;
+    }
+    return kNowhere;
+}
+
 std::optional<SqlKeyword> SqlKeywordValue(std::string_view statement, std::string_view keyword,
                                           std::string_view delimiter) {
     const std::string text = SqlStripComments(statement, true);
-    const std::size_t position = FindKeyword(text, keyword);
+    const std::size_t position = SqlFindKeyword(text, keyword);
     if (position == kNowhere) return std::nullopt;
 
     const std::string_view rest = TrimStart(std::string_view{text}.substr(position + keyword.size()));
@@ -112,7 +117,7 @@ std::optional<SqlKeyword> SqlKeywordValue(std::string_view statement, std::strin
 
 SqlReplacement SqlReplaceKeywordValue(std::string_view statement, std::string_view keyword, std::string_view delimiter,
                                       std::string_view newValue) {
-    const std::size_t position = FindKeyword(statement, keyword);
+    const std::size_t position = SqlFindKeyword(statement, keyword);
     if (position == kNowhere) return {std::string{statement}, {}};
 
     const std::string_view head = statement.substr(0, position + keyword.size());

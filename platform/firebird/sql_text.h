@@ -14,6 +14,10 @@ std::string SqlStripComments(std::string_view text, bool removeAll);
 // The offset of the first occurrence outside comments and strings, or npos.
 std::size_t SqlFindWord(std::string_view text, std::string_view word);
 
+// The offset of the first occurrence outside comments and strings that has a blank or an end of the text on either
+// side, or npos.
+std::size_t SqlFindKeyword(std::string_view text, std::string_view keyword);
+
 struct SqlKeyword {
     std::size_t position = 0;  // in the statement without its comments
     std::string value;         // a quoted string without its quotes, or the text up to the delimiter
