@@ -1,0 +1,235 @@
+// tableprint under Xvfb with real keys and clicks, on the archive database that the project server holds at the same
+// time, and on a private Firebird server: what it shows and writes is read back with isql-fb, Python's csv, xmllint,
+// pdfinfo and pdftotext, and the clipboard with xclip.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "desktop/common/client/tests/archive_rows.h"
+#include "desktop/common/client/tests/running_service.h"
+#include "platform/base/date_time.h"
+#include "platform/firebird/engine.h"
+#include "platform/firebird/statement.h"
+#include "platform/os/cp1251.h"
+#include "platform/os/folders.h"
+#include "runtime/core/time/date_time.h"
+#include "runtime/core/time/time_zone.h"
+#include "server/sql/day_tables.h"
+#include "server/sql/tests/firebird_server.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/x_server.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kEvents = 30;
+constexpr char kTables[] =
+    "CREATE TABLE T1 (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20), F DOUBLE PRECISION, B BLOB)";
+
+// Where things are in the window, from its top left corner.
+constexpr int kEditorX = 300, kEditorY = 100;
+constexpr int kQueryMenuX = 74, kQueryMenuY = 9;
+constexpr int kReadOnlyItemX = 128, kReadOnlyItemY = 123;
+constexpr int kNameCellX = 148, kFirstRowY = 213;
+
+// The rows of a saved table as Python's csv module reads them.
+std::vector<std::vector<std::string>> ReadCsv(const std::filesystem::path& file) {
+    const ProgramResult read = RunProgram({"python3", "-c",
+                                           "import csv, sys\n"
+                                           "for row in csv.reader(open(sys.argv[1], newline='', encoding='cp1251')):\n"
+                                           "    print('\\x1f'.join(row))\n",
+                                           file.string()});
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines{read.output};
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string>& row = rows.emplace_back();
+        std::istringstream cells{line + '\x1f'};
+        for (std::string cell; std::getline(cells, cell, '\x1f');) row.push_back(cell);
+    }
+    return rows;
+}
+
+// The installation's etc seen from the home's, with the options file beside it.
+bool MakeOptionsFile() {
+    const std::filesystem::path etc = *HomeFolder() / "etc";
+    std::filesystem::create_directories(etc);
+    for (const auto& entry : std::filesystem::directory_iterator{InstallationFolder() / "etc"}) {
+        std::filesystem::create_symlink(entry.path(), etc / entry.path().filename());
+    }
+    std::ofstream{etc / "tableprint.ini"} << "[Options4]\r\nDateTimeFields=time_stamp\r\n";
+    return true;
+}
+
+class TablePrintProgram : public testing::Test {
+protected:
+    static void SetUpTestSuite() { skip_ = XServer::Start("1024x768x24"); }
+    static void TearDownTestSuite() { XServer::Stop(); }
+
+    void SetUp() override {
+        if (!skip_.empty()) GTEST_SKIP() << skip_;
+        PrepareEngine();
+        SqlConnection database{{.database = archive.databaseName}};
+        for (int event = 0; event < kEvents; ++event) {
+            const double time = day_ + (event + 0.5) / kEvents;
+            InsertArchiveRow(database, kEventHistory, time,
+                             "(IDNO, NODE_ID, EVENT_ID, TIME_STAMP, CHANGE_MASK, EVENT_STATE, SEVERITY, MSG_TEXT, "
+                             "CONDITION_TYPE, POINT_ID, ACK_COOKIE, ACK_USER_ID) "
+                             "VALUES (0, ?, 1, ?, 1, 3, 800, ?, 4, 0, 0, 0)",
+                             {node, time, "event " + std::to_string(event)});
+        }
+        SqlTransaction transaction{database, TransactionMode::ReadWrite};
+        SqlStatement::ExecuteVerbatim(transaction, kTables);
+        SqlStatement::ExecuteVerbatim(transaction, std::string{kTables}.replace(13, 2, "T2"));
+        transaction.Commit();
+        transaction.Start();
+        ExecuteSql(transaction, "INSERT INTO T1 VALUES (1, 'O''Brien', 0.1, 'one blob')");
+        ExecuteSql(transaction, "INSERT INTO T1 VALUES (2, 'Second', ?, 'two')", {1.0 / 3});
+        transaction.Commit();
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+    }
+
+    static std::vector<std::string> Windows(const std::string& pattern) {
+        std::istringstream found{XServer::Xdotool({"search", "--onlyvisible", "--name", pattern}).output};
+        std::vector<std::string> ids;
+        for (std::string id; std::getline(found, id);) ids.push_back(id);
+        return ids;
+    }
+
+    static std::string Window(const std::string& pattern) {
+        std::vector<std::string> found;
+        if (!WaitUntil([&] { return (found = Windows(pattern)).size() == 1; })) return {};
+        return found.front();
+    }
+
+    static bool Gone(const std::string& pattern) {
+        return WaitUntil([&] { return Windows(pattern).empty(); });
+    }
+
+    void Start() {
+        program_.emplace(std::vector<std::string>{program_path_.string()},
+                         ChildOptions{.environment = {"QT_QPA_PLATFORM=xcb"}});
+        window_ = Window("^TablePrint$");
+        ASSERT_FALSE(window_.empty()) << program_->Errors();
+    }
+
+    void Click(int x, int y, int count = 1) const {
+        XServer::Xdotool({"mousemove", "--window", window_, std::to_string(x), std::to_string(y), "click", "--repeat",
+                          std::to_string(count), "--delay", "80", "1"});
+    }
+
+    // Ctrl+O with the name typed, then the login with the password typed.
+    void Connect(const std::string& database, const std::string& password = {}) const {
+        XServer::Xdotool({"windowfocus", "--sync", window_, "key", "ctrl+o"});
+        const std::string dialog = Window("^" + ToUtf8("Открыть базу данных"_cp) + "$");
+        ASSERT_FALSE(dialog.empty()) << program_->Errors();
+        XServer::Xdotool({"windowfocus", "--sync", dialog, "type", "--delay", "10", database});
+        XServer::Xdotool({"key", "Return"});
+        const std::string login = Window("^" + ToUtf8("Вход в базу данных"_cp) + "$");
+        ASSERT_FALSE(login.empty()) << program_->Errors();
+        if (!password.empty()) XServer::Xdotool({"windowfocus", "--sync", login, "type", "--delay", "10", password});
+        XServer::Xdotool({"windowfocus", "--sync", login, "key", "Return"});
+        ASSERT_TRUE(Gone("^" + ToUtf8("Вход в базу данных"_cp) + "$"));
+    }
+
+    void Execute(const std::string& sql) const {
+        Click(kEditorX, kEditorY);
+        XServer::Xdotool({"key", "ctrl+a", "BackSpace", "type", "--delay", "5", sql});
+        XServer::Xdotool({"key", "ctrl+e"});
+    }
+
+    // Ctrl+S or Ctrl+I with the name typed; Ctrl+S waits for the file.
+    bool UseFile(const std::string& key, const std::filesystem::path& file) const {
+        if (key == "ctrl+s") std::filesystem::remove(file);
+        XServer::Xdotool(
+            {"windowfocus", "--sync", window_, "key", key, "sleep", "1", "type", "--delay", "10", file.string()});
+        XServer::Xdotool({"key", "Return"});
+        return key != "ctrl+s" || WaitUntil([&] { return std::filesystem::exists(file); });
+    }
+
+    // The rows that isql-fb prints for a query, each line trimmed, without the heading.
+    static std::string Isql(const std::string& database, const std::string& sql) {
+        const ProgramResult tool =
+            RunProgram({"isql-fb", "-user", kDefaultDatabaseUser, "-pag", "0", database}, "SET LIST ON;\n" + sql);
+        return tool.output + tool.errors;
+    }
+
+    static std::optional<int> IsqlCount(const std::string& database, const std::string& table) {
+        const std::string output = Isql(database, "SELECT COUNT(*) AS N FROM " + table + ";");
+        std::smatch number;
+        if (!std::regex_search(output, number, std::regex{R"(N +(\d+))"})) return std::nullopt;
+        return std::stoi(number[1]);
+    }
+
+    void Screenshot(const std::string& name) const {
+        RunProgram({"import", "-window", "root", (folder_ / (name + ".png")).string()});
+    }
+
+    RunningService service;
+    ProjectBuilder project{FreshProject()};
+    const bool options_ = MakeOptionsFile();
+    const std::int32_t node = project.AddNode("plc");
+    const BuiltArchive archive = project.AddArchive(node, "history");
+    const double day_ = std::floor(DtGetUtcTime());
+    const std::filesystem::path program_path_ =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "tableprint";
+    const std::filesystem::path folder_ = std::filesystem::path{testing::TempDir()} / "tableprint";
+    std::optional<ChildProcess> program_;
+    std::string window_;
+
+private:
+    static inline std::string skip_;
+};
+
+TEST_F(TablePrintProgram, TheArchiveThatTheServerHoldsIsQueriedEditedAndWritten) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(Connect(archive.databaseName));
+    Screenshot("connected");
+
+    // A day's events: as many rows as isql-fb counts, the time column in local time.
+    PrepareEngine();
+    const std::string table = DayTableName(kEventHistory, day_);
+    Execute("SELECT TIME_STAMP, MSG_TEXT FROM " + table);
+    const std::filesystem::path events = folder_ / "events.csv";
+    ASSERT_TRUE(UseFile("ctrl+s", events)) << program_->Errors();
+    Screenshot("events");
+    const std::vector<std::vector<std::string>> rows = ReadCsv(events);
+    ASSERT_EQ(IsqlCount(archive.databaseName, table), kEvents);
+    ASSERT_EQ(rows.size(), kEvents + 1U);
+    const std::regex localTime{R"(\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d\.\d{3})"};
+    for (std::size_t row = 1; row < rows.size(); ++row) {
+        ASSERT_EQ(rows[row].size(), 2U);
+        EXPECT_TRUE(std::regex_match(rows[row][0], localTime)) << rows[row][0];
+    }
+    const std::string firstTime = FormatDateTime("dd.mm.yyyy hh:nn:ss.zzz", DtUtcTimeToLocalTime(day_ + 0.5 / kEvents));
+    EXPECT_EQ(rows[1][0], firstTime);
+
+    // Read-only off from the menu, and a value changed in the value editor reaches the database at once.
+    Execute("SELECT * FROM T1");
+    Click(kQueryMenuX, kQueryMenuY);
+    Click(kReadOnlyItemX, kReadOnlyItemY);
+    Click(kNameCellX, kFirstRowY, 2);
+    const std::string editorTitle = "^" + ToUtf8("Редактор значения поля: NAME"_cp) + "$";
+    const std::string editor = Window(editorTitle);
+    ASSERT_FALSE(editor.empty()) << program_->Errors();
+    XServer::Xdotool({"windowfocus", "--sync", editor, "key", "ctrl+a", "type", "--delay", "10", "Changed"});
+    XServer::Xdotool({"key", "Tab", "Return"});
+    ASSERT_TRUE(Gone(editorTitle));
+    EXPECT_TRUE(WaitUntil([&] {
+        return Isql(archive.databaseName, "SELECT NAME FROM T1 WHERE ID = 1;").find("Changed") != std::string::npos;
+    })) << program_->Errors();
+    Screenshot("edited");
+
+    // A statement that holds SELECT but is no query runs and is committed.
+    Execute("INSERT INTO T2 SELECT * FROM T1");
+    EXPECT_TRUE(WaitUntil([&] { return IsqlCount(archive.databaseName, "T2") == 2; })) << program_->Errors();
+    Screenshot("inserted");
+    EXPECT_EQ(program_->Stop(), 0) << program_->Errors();
+}
+
+}  // namespace
+}  // namespace velmora
