@@ -24,10 +24,7 @@
 #include "platform/controls/services/exception_guard.h"
 #include "platform/controls/services/message_box.h"
 #include "platform/data/field.h"
-#include "platform/data/provider/data_set_provider.h"
-#include "platform/data/sql/query_source.h"
 #include "platform/data/xml_packet.h"
-#include "platform/firebird/statement.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/files.h"
 #include "platform/os/settings_store.h"
@@ -38,7 +35,6 @@
 namespace velmora {
 namespace {
 
-constexpr std::chrono::seconds kLockTimeout{5};
 constexpr int kDurationPanelWidth = 80;
 constexpr int kStatePanelWidth = 180;
 constexpr int kLastPanelWidth = 50;
@@ -55,22 +51,6 @@ constexpr std::string_view kNullBlobText = "<blob>";
 constexpr std::string_view kNullMemoText = "<memo>";
 
 enum Panel { kSourcePanel, kDurationPanel, kStatePanel, kLastPanel };
-
-// The rows of a file: nothing can be applied to them, and nothing asked of a database.
-class PacketProvider final : public IProvider {
-public:
-    explicit PacketProvider(DataPacket packet) : packet_(std::move(packet)) {}
-
-    DataPacket GetRecords(const RecordRequest&) override { return packet_; }
-    ApplyResult ApplyUpdates(const ChangePacket&) override { return {}; }
-    DataPacket RowRequest(const DataPacket& row) override { return {.fields = row.fields}; }
-    Params Execute(const RecordRequest&) override { return {}; }
-    Params GetParams() override { return {}; }
-    Variant DataRequest(const Variant&) override { return {}; }
-
-private:
-    DataPacket packet_;
-};
 
 void ShowBox(std::string_view text, TMessageIcon icon, std::string caption) {
     ShowMessageBox({.text = std::string{text}, .icon = icon, .caption = std::move(caption)});
@@ -123,12 +103,8 @@ TTablePrintForm::TTablePrintForm(TablePrintOptions options)
     layout->addWidget(splitter_, 1);
     layout->addWidget(status_);
 
-    data_.SetReadOnly(true);
-    data_.AfterPost = [this](TDataSet&) { ApplyChanges(); };
-    data_.AfterDelete = [this](TDataSet&) { ApplyChanges(); };
-    transaction_.SetLockTimeout(kLockTimeout);
-    source_ = std::make_shared<QuerySource>(transaction_, std::string{});
-    data_.SetProvider(std::make_shared<TDataSetProvider>(source_));
+    data_.AfterPost = [this](TDataSet&) { session_.ApplyChanges(); };
+    data_.AfterDelete = [this](TDataSet&) { session_.ApplyChanges(); };
     databaseDialog_ = std::make_unique<TDatabaseDialog>(this);
     for (const std::string& entry : ReadNumberedTexts(SqlHistoryKey())) history_.Append(entry);
     BuildActions();
@@ -147,8 +123,6 @@ TTablePrintForm::~TTablePrintForm() {
     grid_->SetDataSource(nullptr);
     gridHost_->SetControl(nullptr);
     grid_->Free();
-    data_.Close();
-    connection_.Close();
 }
 
 void TTablePrintForm::BuildGrid() {
@@ -213,7 +187,7 @@ void TTablePrintForm::BuildActions() {
     // Also closes the rows of a file, which have no database of their own.
     close_ = &AddAction(
         "&Закрыть базу данных"_cp, {}, [this] { CloseDatabase(); },
-        [this] { return Connected() || (fromFile_ && DataOpen()); });
+        [this] { return Connected() || (session_.FromFile() && DataOpen()); });
     load_ = &AddAction("За&грузить..."_cp, "Ctrl+I", [this] {
         TFileDialog dialog{
             .kind = TFileDialog::Kind::Open, .filter = "XML (*.xml)|*.xml|Все файлы (*.*)|*.*"_cp, .defaultExt = "xml"};
@@ -314,17 +288,13 @@ void TTablePrintForm::ResetLayout() {
 
 void TTablePrintForm::ConnectDatabase(const std::string& connection) {
     databaseDialog_->Remember(connection);
-    CloseData();
-    connection_.Close();
-    data_.SetProvider(std::make_shared<TDataSetProvider>(source_));
-    fromFile_ = false;
-    ShowDisconnected();
+    CloseDatabase();
     std::string userName = options_.defaultUserName.empty() ? kDefaultDatabaseUser : options_.defaultUserName;
     std::string password;
     if (!ExecuteDatabaseLogin(this, connection, userName, password)) return;
     {
         const WaitCursor busy;
-        connection_.Open({.database = connection, .userName = userName, .password = password});
+        session_.Connect({.database = connection, .userName = userName, .password = password});
     }
     panels_[kSourcePanel]->setText(ToQt(connection));
     panels_[kStatePanel]->setText(ToQt(kConnected));
@@ -338,41 +308,23 @@ void TTablePrintForm::FilesDropped(const std::vector<std::filesystem::path>& fil
 }
 
 void TTablePrintForm::LoadDataFile(const std::filesystem::path& file) {
-    CloseData();
-    connection_.Close();
-    ShowDisconnected();
-    ResetLayout();
+    CloseDatabase();
     grid_->SetShowGridHint(false);
     const WaitCursor busy;
     const std::optional<std::string> bytes = ReadWholeFile(file);
     if (!bytes) throw Exception{FromUtf8(file.string()) + ": " + GetLastErrorText()};
-    DataPacket packet = ReadXmlDataPacket(*bytes);
-    data_.SetProvider(std::make_shared<PacketProvider>(std::move(packet)));
-    fromFile_ = true;
-    data_.Open();
+    session_.LoadPacket(ReadXmlDataPacket(*bytes));
     WidenTimeColumns();
     panels_[kSourcePanel]->setText(QString::fromStdString(file.string()));
     panels_[kStatePanel]->setText(ToQt(kFromFile));
 }
 
 void TTablePrintForm::CloseDatabase() {
-    CloseData();
-    connection_.Close();
+    session_.Disconnect();
     ShowDisconnected();
 }
 
-void TTablePrintForm::CloseData() {
-    const bool wasFile = fromFile_ && data_.Active();
-    data_.Close();
-    panels_[kDurationPanel]->clear();
-    if (wasFile || !Connected()) ShowDisconnected();
-}
-
 void TTablePrintForm::ShowDisconnected() {
-    if (fromFile_) {
-        fromFile_ = false;
-        data_.SetProvider(std::make_shared<TDataSetProvider>(source_));
-    }
     ResetLayout();
     grid_->SetShowGridHint(true);
     panels_[kSourcePanel]->clear();
@@ -386,44 +338,22 @@ void TTablePrintForm::ExecuteSql() {
     if (!Connected()) return;
     const std::string sql = EditorText();
     data_.Close();
+    panels_[kDurationPanel]->clear();
     if (sql != lastQuery_) ResetLayout();
     history_.Executed(StatementToCommaText(sql));
     lastQuery_ = sql;
     const auto started = std::chrono::steady_clock::now();
     {
         const WaitCursor busy;
-        transaction_.Start(TransactionMode::ReadWrite);
-        try {
-            bool query = false;
-            {
-                SqlStatement statement{transaction_, sql};
-                query = statement.IsQuery();
-                if (!query) {
-                    grid_->SetShowGridHint(true);
-                    statement.Execute();
-                }
-            }
-            if (query) {
-                transaction_.Rollback();
-                RunQuery(sql);
-            } else {
-                transaction_.Commit();
-            }
-        } catch (...) {
-            if (transaction_.IsActive()) transaction_.Rollback();
-            throw;
+        // The text shows until a query's first rows replace it.
+        grid_->SetShowGridHint(true);
+        if (session_.Execute(sql)) {
+            grid_->SetShowGridHint(false);
+            WidenTimeColumns();
         }
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
     panels_[kDurationPanel]->setText(ToQt(Format("%0.2f сек"_cp, std::abs(elapsed.count()))));
-}
-
-void TTablePrintForm::RunQuery(const std::string& sql) {
-    grid_->SetShowGridHint(false);
-    source_->SetSql(sql);
-    source_->SetTransactionMode(TransactionMode::ReadOnly);
-    data_.Open();
-    WidenTimeColumns();
 }
 
 // A day number takes less room than the date and time that it shows.
@@ -438,20 +368,6 @@ void TTablePrintForm::WidenTimeColumns() {
         field->DisplayWidth = std::max(field->DisplayWidth, kTimeTextWidth);
         column.TakeFieldDefaults();
     }
-}
-
-// A posted or deleted row goes to the database at once; a refusal takes back what is pending.
-void TTablePrintForm::ApplyChanges() {
-    if (fromFile_ || data_.ChangeCount() == 0) return;
-    source_->SetTransactionMode(TransactionMode::ReadWrite);
-    try {
-        data_.ApplyUpdates();
-    } catch (...) {
-        data_.CancelUpdates();
-        source_->SetTransactionMode(TransactionMode::ReadOnly);
-        throw;
-    }
-    source_->SetTransactionMode(TransactionMode::ReadOnly);
 }
 
 // The grid.

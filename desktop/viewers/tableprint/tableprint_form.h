@@ -1,9 +1,7 @@
 // The one window of tableprint: an SQL editor over a data grid. It opens a database directly (the embedded engine
 // for a path, a server for host[/port]:path), runs what is typed, shows a query's rows, applies edited rows at
-// once, copies rows as SQL, prints and exports the grid, and loads an exported XML packet. Rows are read in a
-// read-only transaction that ends once they are cached; every statement and every apply has a transaction of its
-// own with a lock time-out, so that a row that another program holds gives an error and not a frozen window.
-// Main thread only.
+// once, copies rows as SQL, prints and exports the grid, and loads an exported XML packet. What it holds of the
+// database is its session's. Main thread only.
 #pragma once
 
 #include <QLabel>
@@ -23,15 +21,14 @@
 #include "desktop/common/reports/grid_view_source.h"
 #include "desktop/common/reports/report.h"
 #include "desktop/viewers/tableprint/text/sql_history.h"
+#include "desktop/viewers/tableprint/text/table_session.h"
 #include "desktop/viewers/tableprint/text/table_text.h"
 #include "platform/data/data_link.h"
-#include "platform/firebird/connection.h"
 #include "platform/ui/actions.h"
 
 namespace velmora {
 
 class ControlHost;
-class QuerySource;
 class TDatabaseDialog;
 class TDBGridView;
 
@@ -55,17 +52,13 @@ private:
                       std::function<bool()> enabled = nullptr);
     void BuildGrid();
 
-    bool Connected() const { return connection_.IsOpen(); }
+    bool Connected() const { return session_.Connected(); }
     bool DataOpen() const { return data_.Active(); }
     std::string EditorText() const;
     void SetEditorText(const std::string& text);
     void ResetLayout();
-    void CloseData();
     void ShowDisconnected();
-    void RunQuery(const std::string& sql);
     void WidenTimeColumns();
-    void RunStatement(const std::string& sql);
-    void ApplyChanges();
 
     void CellText(TGridCell cell, std::string& text);
     void CopyRows(SqlCopyKind kind);
@@ -85,12 +78,9 @@ private:
     std::string lastQuery_;  // the text of the last statement executed
     TPageMargins margins_;
 
-    SqlConnection connection_;
-    SqlTransaction transaction_{connection_};
-    std::shared_ptr<QuerySource> source_;
-    TClientDataSet2 data_;
+    TableSession session_;
+    TClientDataSet2& data_ = session_.Data();
     TDataSource dataSource_{&data_};
-    bool fromFile_ = false;
 
     QPlainTextEdit* editor_;
     QSplitter* splitter_;

@@ -165,8 +165,11 @@ protected:
         return std::stoi(number[1]);
     }
 
+    // For a person to look at; Debian's Python has the imaging library.
     void Screenshot(const std::string& name) const {
-        RunProgram({"import", "-window", "root", (folder_ / (name + ".png")).string()});
+        RunProgram({"/usr/bin/python3", "-c",
+                    "import sys\nfrom PIL import ImageGrab\nImageGrab.grab(xdisplay=sys.argv[1]).save(sys.argv[2])\n",
+                    getenv("DISPLAY"), (folder_ / (name + ".png")).string()});
     }
 
     RunningService service;

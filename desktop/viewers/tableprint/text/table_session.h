@@ -1,0 +1,51 @@
+// What tableprint holds of a database: the connection, the rows of the last query in a client data set, and the
+// rules by which a statement runs. A query's rows are read in a read-only transaction that ends once they are
+// cached; every other statement, and every apply of an edited row, has a transaction of its own that waits for a
+// lock for a few seconds at most, so that a row that another program holds gives an error and not a frozen window.
+// The rows of a file have no database behind them. No Qt; one thread.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "desktop/common/client/client_data_set2.h"
+#include "platform/data/packets.h"
+#include "platform/firebird/connection.h"
+
+namespace velmora {
+
+class QuerySource;
+
+class TableSession {
+public:
+    TableSession();
+    TableSession(const TableSession&) = delete;
+    TableSession& operator=(const TableSession&) = delete;
+    ~TableSession();
+
+    TClientDataSet2& Data() { return data_; }
+    bool Connected() const { return connection_.IsOpen(); }
+    bool FromFile() const { return fromFile_; }
+
+    // Each closes what was open first. Connect throws what the database says and leaves the session disconnected.
+    void Connect(const ConnectionOptions& options);
+    void Disconnect();
+    void LoadPacket(DataPacket packet);
+
+    // A query (a select, with or without FOR UPDATE) opens the data set and gives true; any other statement, whatever
+    // words it holds, is executed and committed. Throws the database's error, with nothing left open or pending.
+    bool Execute(const std::string& sql);
+    // The edited and deleted rows to the database, at once; a refusal takes back what is pending, and throws.
+    void ApplyChanges();
+
+private:
+    void UseDatabase();
+
+    SqlConnection connection_;
+    SqlTransaction transaction_{connection_};
+    std::shared_ptr<QuerySource> source_;
+    TClientDataSet2 data_;
+    bool fromFile_ = false;
+};
+
+}  // namespace velmora

@@ -1,0 +1,89 @@
+#include <gmock/gmock.h>
+
+#include "desktop/viewers/tableprint/text/table_session.h"
+#include "platform/data/field.h"
+#include "platform/firebird/statement.h"
+#include "tests/support/sandbox.h"
+
+namespace velmora {
+namespace {
+
+// A database of the embedded engine with a keyed table, and a second connection to it from outside the session.
+class Session : public testing::Test {
+protected:
+    void SetUp() override {
+        SqlConnection creator;
+        creator.Create(options);
+        SqlTransaction transaction{creator, TransactionMode::ReadWrite};
+        SqlStatement::ExecuteVerbatim(transaction, "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, V VARCHAR(10))");
+        transaction.Commit();
+        transaction.Start();
+        ExecuteSql(transaction, "INSERT INTO T VALUES (1, 'one')");
+        transaction.Commit();
+        session.Connect(options);
+    }
+
+    std::int32_t Count(std::string_view table) {
+        SqlConnection other{options};
+        SqlTransaction reader{other, TransactionMode::ReadOnly};
+        return QueryValue(reader, "SELECT COUNT(*) FROM " + std::string{table}).AsInteger();
+    }
+
+    ScratchFolder folder;
+    ConnectionOptions options{.database = (folder / "t.fdb").native()};
+    TableSession session;
+};
+
+TEST_F(Session, OnlyAQueryOpensRowsAndEveryOtherStatementIsCommitted) {
+    EXPECT_TRUE(session.Execute("select * from T"));
+    EXPECT_EQ(session.Data().RecordCount(), 1);
+    EXPECT_FALSE(session.Execute("INSERT INTO T SELECT ID + 1, V FROM T"));
+    EXPECT_FALSE(session.Data().Active());
+    EXPECT_EQ(Count("T"), 2);
+    EXPECT_FALSE(session.Execute("DELETE FROM T WHERE ID IN (SELECT MIN(ID) FROM T)"));
+    EXPECT_EQ(Count("T"), 1);
+    EXPECT_THROW(session.Execute("SELECT * FROM NOWHERE"), EIBError);
+    EXPECT_TRUE(session.Execute("SELECT * FROM T"));  // nothing was left open
+}
+
+TEST_F(Session, AnEditedRowIsAppliedAtOnce) {
+    session.Execute("SELECT * FROM T");
+    TClientDataSet2& data = session.Data();
+    data.SetReadOnly(false);
+    data.Edit();
+    data.FieldByName("V").SetText("changed");
+    data.Post();
+    session.ApplyChanges();
+    SqlConnection other{options};
+    SqlTransaction reader{other, TransactionMode::ReadOnly};
+    EXPECT_EQ(QueryValue(reader, "SELECT V FROM T WHERE ID = 1").AsText(), "changed");
+}
+
+TEST_F(Session, ARowThatAnotherProgramHoldsIsAnErrorAndNothingStaysPending) {
+    session.Execute("SELECT * FROM T");
+    SqlConnection other{options};
+    SqlTransaction holder{other, TransactionMode::ReadWrite};
+    ExecuteSql(holder, "UPDATE T SET V = 'held' WHERE ID = 1");
+
+    TClientDataSet2& data = session.Data();
+    data.SetReadOnly(false);
+    data.Edit();
+    data.FieldByName("V").SetText("mine");
+    data.Post();
+    EXPECT_ANY_THROW(session.ApplyChanges());
+    EXPECT_EQ(data.ChangeCount(), 0);
+    EXPECT_EQ(data.FieldByName("V").AsString(), "one");
+    EXPECT_THROW(session.Execute("UPDATE T SET V = 'x'"), EIBError);
+}
+
+TEST_F(Session, APacketHasNoDatabaseBehindIt) {
+    session.LoadPacket({.fields = {{.name = "A", .type = FieldType::String, .size = 3}}, .rows = {Record::Of({"x"})}});
+    EXPECT_TRUE(session.FromFile());
+    EXPECT_FALSE(session.Connected());
+    EXPECT_EQ(session.Data().FieldByName("A").AsString(), "x");
+    session.Disconnect();
+    EXPECT_FALSE(session.FromFile());
+}
+
+}  // namespace
+}  // namespace velmora
