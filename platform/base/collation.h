@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/os/cp1251.h"
 
@@ -33,5 +34,6 @@ struct CaselessHash {
 
 template <class Value>
 using CaselessMap = std::unordered_map<std::string, Value, CaselessHash, CaselessEqual>;
+using CaselessSet = std::unordered_set<std::string, CaselessHash, CaselessEqual>;
 
 }  // namespace velmora

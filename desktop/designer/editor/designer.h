@@ -203,6 +203,8 @@ public:
     // The keys and buttons down now, as CurrentShiftState tells; without it, those of the last input event.
     TShiftState GetShiftState() override { return CurrentShiftState ? CurrentShiftState() : shift_; }
     std::function<TShiftState()> CurrentShiftState;
+    // Names that inserted components must not take besides those under the root, such as a template's.
+    std::function<bool(std::string_view name)> IsNameTaken;
     // The extent that the scroll box should offer: the surface's own controls and 200 units more.
     TSize GetScrollRanges();
     // What of the surface is visible; the host narrows it to its scroll box.

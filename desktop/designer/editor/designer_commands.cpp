@@ -19,8 +19,6 @@
 namespace velmora {
 namespace {
 
-using CaselessSet = std::unordered_set<std::string, CaselessHash, CaselessEqual>;
-
 std::int64_t PointKey(TPoint point) {
     return (static_cast<std::int64_t>(point.x) << 32) ^ static_cast<std::uint32_t>(point.y);
 }
@@ -686,11 +684,14 @@ void TVelDesigner::InsertComponentsInto(std::vector<TComponent*> list, TInsertMo
     }
     CaselessSet taken;
     CaselessMap<int> lastNumber;
+    const auto inUse = [&](const std::string& name) {
+        return root_->HasNestedComponent(name) || taken.contains(name) || (IsNameTaken && IsNameTaken(name));
+    };
     for (TComponent* const component : named) {
         const std::string oldName = component->Name();
         if (nameMap != nullptr && !oldName.empty()) (*nameMap)[oldName] = component;
         pastedNames.erase(oldName);
-        if (!oldName.empty() && !root_->HasNestedComponent(oldName) && !taken.contains(oldName)) {
+        if (!oldName.empty() && !inUse(oldName)) {
             taken.insert(oldName);
             continue;
         }
@@ -699,7 +700,7 @@ void TVelDesigner::InsertComponentsInto(std::vector<TComponent*> list, TInsertMo
         std::string name;
         do {
             name = Format("%s%d", prefix, ++number);
-        } while (root_->HasNestedComponent(name) || taken.contains(name) || pastedNames.contains(name));
+        } while (inUse(name) || pastedNames.contains(name));
         taken.insert(name);
         component->SetName(name);
     }

@@ -186,6 +186,10 @@ void TCustomScheme::NotifyVarDeleted(const TSchemeVar& var) {
     ForEachNotified([&](ISchemeObjectNotify& object) { object.VarDeleted(name); }, false);
 }
 
+void TCustomScheme::NotifyVarsDeleted(const TStringList& names) {
+    ForEachNotified([&](ISchemeObjectNotify& object) { object.VarsDeleted(names); }, false);
+}
+
 void TCustomScheme::NotifyVarRenamed(std::string_view oldName, std::string_view newName) {
     ForEachNotified([&](ISchemeObjectNotify& object) { object.VarRenamed(oldName, newName); }, false);
 }

@@ -111,6 +111,7 @@ class TCustomScheme : public TVelDesignField, public ISchemeStoreLink {
     void EnumVarNames(bool skipConstants, const std::function<void(const std::string&)>& receive);
 
     void NotifyVarDeleted(const TSchemeVar& var);
+    void NotifyVarsDeleted(const TStringList& names);
     void NotifyVarRenamed(std::string_view oldName, std::string_view newName);
     void RemapPointIds(const TStringList& map);
     void RemapMediaIds(TMediaKind kind, const TStringList& map);

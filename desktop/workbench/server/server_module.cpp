@@ -56,6 +56,8 @@ TVelServerModule::TVelServerModule() : callback_(std::make_shared<TVelServerCall
     BindRules();
     images_->media = &DataSet("CFG_MEDIA");
     sounds_->media = &DataSet("CFG_MEDIA");
+    images_->refreshMedia = [this] { RefreshDataSet(DataSet("CFG_MEDIA")); };
+    sounds_->refreshMedia = [this] { RefreshDataSet(DataSet("CFG_MEDIA")); };
     trends_->OnGetChannelParams = [this](TObject&, TTrendServerChannel& channel) { UpdateTrendChannel(channel); };
     Services.imageSize = [](ByteView file, std::string_view extension) -> std::optional<std::pair<int, int>> {
         TBitmap picture;

@@ -1,0 +1,52 @@
+// What the scheme designer needs of the project it edits: the project tree's scheme item, which loads and saves
+// schemes, and the project's server module, which names points, schemes and media. The tree item and the server
+// module live above this library; they implement these two interfaces, and a test host does with files.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/components/component.h"
+#include "runtime/core/records/display.h"
+
+namespace velmora {
+
+class TDesignScheme;
+
+class ISchemeServerModule {
+public:
+    virtual ~ISchemeServerModule() = default;
+
+    virtual bool GetPointDataType(std::int32_t pointId, std::int32_t& dataType) = 0;
+    // The point's type from the project's point cache, and its name.
+    virtual bool GetPointTypeAndName(std::int32_t pointId, std::int32_t& pointType, std::string& name) = 0;
+    virtual bool GetPointName(std::int32_t pointId, std::string& name) = 0;
+    // By name first, then by the point's number; an empty text is no point (0) and true.
+    virtual bool FindPointId(std::string_view text, std::int32_t& pointId) = 0;
+    virtual bool GetSchemeName(std::int32_t schemeId, std::string& name) = 0;
+    virtual bool GetMediaName(std::int32_t mediaId, std::string& name) = 0;
+    // The project's status-bit definitions in their order; the number of rows filled.
+    virtual int GetStatusBitTable(std::span<StatusBitRecord> table) = 0;
+};
+
+class ISchemeTreeItem {
+public:
+    virtual ~ISchemeTreeItem() = default;
+
+    virtual std::string ProjectGuid() = 0;
+    virtual std::string ServerName() = 0;
+    virtual std::string ProjectName() = 0;
+    virtual bool ReadOnly() = 0;
+    // Null when the project's server cannot be reached.
+    virtual ISchemeServerModule* ServerModule() = 0;
+
+    // Writes the scheme's differences from its template and its whole text. A failure throws (an abort when it was
+    // already shown); the scheme then stays modified.
+    virtual void SaveScheme(TDesignScheme& scheme) = 0;
+    // Reads the template as the server now stores it; the caller takes it. Throws when it cannot be read.
+    virtual Owned<TDesignScheme> LoadStoredTemplate(std::int32_t templateId) = 0;
+};
+
+}  // namespace velmora
