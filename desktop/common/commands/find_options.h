@@ -5,7 +5,19 @@
 
 namespace velmora {
 
-enum class TFindOption { frDown, frMatchCase, frWholeWord, frFindNext, frReplace, frReplaceAll };
+enum class TFindOption {
+    frDown,
+    frMatchCase,
+    frWholeWord,
+    frFindNext,
+    frReplace,
+    frReplaceAll,
+    // How the dialog offers the two choices; a view that cannot honour one hides or disables it.
+    frHideMatchCase,
+    frHideWholeWord,
+    frDisableMatchCase,
+    frDisableWholeWord,
+};
 using TFindOptions = EnumSet<TFindOption>;
 
 }  // namespace velmora

@@ -29,7 +29,8 @@ void RunModal(TFindForm& form, bool& shown) {
 }  // namespace
 
 TFindForm::TFindForm(bool replacing, bool byNumber)
-    : find_{new TExEdit},
+    : byNumber_{byNumber},
+      find_{new TExEdit},
       replace_{new TExEdit},
       matchCase_{new QCheckBox{ToQt("С &учетом регистра"_cp)}},
       wholeWord_{new QCheckBox{ToQt("Только &слово целиком"_cp)}},
@@ -97,15 +98,22 @@ TFindForm::TFindForm(bool replacing, bool byNumber)
 }
 
 void TFindForm::SetOptions(const TFindOptions& options) {
+    offered_ = options & kOfferOptions;
+    matchCase_->setVisible(!byNumber_ && !options.Has(TFindOption::frHideMatchCase));
+    wholeWord_->setVisible(!byNumber_ && !options.Has(TFindOption::frHideWholeWord));
+    matchCase_->setEnabled(!options.Has(TFindOption::frDisableMatchCase));
+    wholeWord_->setEnabled(!options.Has(TFindOption::frDisableWholeWord));
     matchCase_->setChecked(options.Has(TFindOption::frMatchCase));
     wholeWord_->setChecked(options.Has(TFindOption::frWholeWord));
     (options.Has(TFindOption::frDown) ? down_ : up_)->setChecked(true);
 }
 
 TFindOptions TFindForm::Options() const {
-    TFindOptions options;
-    options.Set(TFindOption::frMatchCase, matchCase_->isVisible() && matchCase_->isChecked());
-    options.Set(TFindOption::frWholeWord, wholeWord_->isVisible() && wholeWord_->isChecked());
+    TFindOptions options = offered_;
+    options.Set(TFindOption::frMatchCase,
+                !matchCase_->isHidden() && matchCase_->isEnabled() && matchCase_->isChecked());
+    options.Set(TFindOption::frWholeWord,
+                !wholeWord_->isHidden() && wholeWord_->isEnabled() && wholeWord_->isChecked());
     options.Set(TFindOption::frDown, down_->isChecked());
     return options;
 }

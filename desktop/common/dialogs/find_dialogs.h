@@ -71,6 +71,11 @@ public:
     TFindOptions Options() const;
 
 private:
+    static constexpr TFindOptions kOfferOptions{TFindOption::frHideMatchCase, TFindOption::frHideWholeWord,
+                                                TFindOption::frDisableMatchCase, TFindOption::frDisableWholeWord};
+
+    bool byNumber_;
+    TFindOptions offered_;
     QLineEdit* find_;
     QLineEdit* replace_;
     QCheckBox* matchCase_;
