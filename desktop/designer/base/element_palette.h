@@ -54,6 +54,7 @@ public:
     TCreationKind creationKind = TCreationKind::ClickRect;
     int imageIndex = -1;
     int selectedIndex = -1;
+    int value = 0;  // a small number that the palette gives its items
     // What a derived item starts its elements with; the kind tells what `data` holds.
     int dataKind = 0;
     std::any data;
