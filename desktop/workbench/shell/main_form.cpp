@@ -926,8 +926,13 @@ TVelServerModule* TMainForm::ModuleOfView(QWidget* view) const {
             return ServerModuleList().Find(tab->GetServerName(), tab->GetProjectGUID());
         }
     }
-    auto* const item = dynamic_cast<project_tree::TProjectTreeItem*>(CurrentTreeItem(view));
-    if (item == nullptr) return nullptr;
+    TDataTreeItem* const current = CurrentTreeItem(view);
+    if (current == nullptr) return nullptr;
+    auto* const item = dynamic_cast<project_tree::TProjectTreeItem*>(current);
+    if (item == nullptr) {
+        const std::optional<TRecentProject> project = navigator_->ProjectOfItem(*current);
+        return project && !project->key.empty() ? ServerModuleList().Find(project->server, project->key) : nullptr;
+    }
     const std::string guid = item->GetProjectGUID();
     if (guid.empty()) return nullptr;
     return ServerModuleList().Find(item->GetServerName(), guid);

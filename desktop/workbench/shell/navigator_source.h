@@ -60,6 +60,8 @@ public:
     virtual std::optional<TRecentProject> ShownProject() const = 0;
     // A project database file dropped or chosen.
     virtual void OpenDatabaseFile(const std::filesystem::path& file) = 0;
+    // The project an item of the source's tree belongs to, for a navigator whose items the shell does not know.
+    virtual std::optional<TRecentProject> ProjectOfItem(TDataTreeItem& /*item*/) const { return std::nullopt; }
     // A file dropped on the item: false when the item takes no media.
     virtual bool ImportMedia(TDataTreeItem& target, const std::filesystem::path& file) = 0;
     // The project that a project item of the tree stands for; none for any other item.

@@ -22,6 +22,7 @@
 #include "desktop/workbench/shell/output_pane.h"
 #include "desktop/workbench/shell/shell_plugins.h"
 #include "desktop/workbench/startup_values.h"
+#include "desktop/workbench/tree/actions/tree_plugin.h"
 #include "platform/base/exception_handler.h"
 #include "platform/controls/services/message_box.h"
 #include "platform/os/cp1251.h"
@@ -115,6 +116,7 @@ int RunWorkbench(int argc, char** argv, const WorkbenchStartupValues& values) {
         RegisterElementClasses();
         RegisterReportFilters();
         RegisterSessionDialogs();
+        RegisterProjectTree();
         VmSetLogProc(VmLogCallback);
         int result = 0;
         {

@@ -202,6 +202,7 @@ TVelServerModule* TProjectItem::GetServerModule() {
     const std::string server = GetServerName();
     if (server.empty() || ProjectGUID.empty()) return nullptr;
     TVelServerModule& module = ServerModuleList().FindOrCreate(server, ProjectGUID);
+    if (const auto& prepare = TreeServices().prepareModule) prepare(module);
     module.ProjectName = ItemName();
     module.Callback().AddLink(*link_);
     return &module;

@@ -200,6 +200,7 @@ std::vector<TMenuItem> TServerItem::GetPopupMenu() {
 
 TVelServerModule* TServerItem::GetServerModule() {
     TVelServerModule& module = ServerModuleList().FindOrCreateServer(GetServerName());
+    if (const auto& prepare = TreeServices().prepareModule) prepare(module);
     module.Callback().AddLink(*link_);
     return &module;
 }

@@ -104,7 +104,7 @@ public:
     IDataTreeView* View() override {
         TWorkbenchTreeItem* const item = item_.Get();
         TWorkbenchTreeSource* const source = item != nullptr ? item->GetTreeSource() : nullptr;
-        return source != nullptr && source->DataTree() != nullptr ? &source->DataTree()->View() : nullptr;
+        return source != nullptr && source->DataTree() != nullptr ? source->DataTree()->View() : nullptr;
     }
     void SelectItem(TWorkbenchTreeItem& item) override {
         TWorkbenchTreeSource* const source = item.GetTreeSource();

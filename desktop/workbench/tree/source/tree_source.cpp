@@ -304,6 +304,7 @@ TProjectItem* TWorkbenchTreeSource::OpenProjectFile(const std::string& fileName)
     try {
         const WaitCursor wait;
         TVelServerModule& module = ServerModuleList().FindOrCreateServer(kLocalServer);
+        if (const auto& prepare = TreeServices().prepareModule) prepare(module);
         module.ConnectServer(kLocalServerVersion);
         module.GetProjectListIntf()->AddFile(fileName, projectName, projectGuid);
     } catch (const std::exception& error) {

@@ -15,6 +15,7 @@ namespace velmora {
 
 class TProjectItem;
 class TServerItem;
+class TVelServerModule;
 
 enum class TProjectTreeRootType : std::uint8_t {
     rtSimple,                // one project, the only child of the root
@@ -74,7 +75,7 @@ public:
 class ITreeViewBinding {
 public:
     virtual ~ITreeViewBinding() = default;
-    virtual IDataTreeView& View() = 0;
+    virtual IDataTreeView* View() = 0;
     virtual TDataTreeItem* SelectedItem() = 0;
     // Shows the item's node, expanding its parents, and selects it; false when it is not shown.
     virtual bool SelectItem(TDataTreeItem& item) = 0;
@@ -192,9 +193,32 @@ private:
     bool fullRefresh_ = false;
 };
 
+// The identity of an archive that the service wizards are started with.
+struct ArchiveIdentity {
+    std::int32_t archiveId = 0;
+    std::string archiveName, archiveGuid, driverName, databaseName, params;
+    std::string nodeName, nodeAddress;  // the node's first network-A address
+};
+
+// The service jobs the wizards run, for a project or one of its archives.
+enum class ServiceJob { Backup, Restore, Update };
+
+struct ServiceTarget {
+    std::string serverName, projectGuid, projectName;
+    const ArchiveIdentity* archive = nullptr;  // null for the project itself
+};
+
+// What the project selection form gives back: a project of the tree, or the name of a database file typed in.
+struct ProjectChoice {
+    std::string serverName, projectGuid, projectName;
+    std::string fileName;
+};
+
 // The hooks through which the workbench's windows serve the tree: the output pane, the dialogs and the wizards. A
 // hook that is not installed leaves its command without effect; the actions that need one stay disabled.
 struct ProjectTreeServices {
+    // Gives a module what the workbench's windows serve it with (the output pane, the login prompt, settings).
+    std::function<void(TVelServerModule& module)> prepareModule;
     std::function<void()> outputClear;
     std::function<void()> outputShow;
     std::function<void(const std::string& line)> outputAdd;
@@ -210,6 +234,12 @@ struct ProjectTreeServices {
     std::function<void(TProjectItem& item, IEditorWindow& window)> showEventLog;
     // Computer names of the network, for adding a server: true with the name chosen.
     std::function<bool(std::string& serverName)> browseServer;
+    // The project selection form over a tree of its own; true on OK. It takes the source's lists and gives back the
+    // server list it was left with.
+    std::function<bool(TWorkbenchTreeSource& source, ProjectChoice& choice)> chooseProject;
+    std::function<void(IProjectList& favorites)> organizeFavorites;
+    // The backup, restore and update wizards of a project or an archive.
+    std::function<void(ServiceJob job, const ServiceTarget& target)> serviceWizard;
 };
 ProjectTreeServices& TreeServices();
 

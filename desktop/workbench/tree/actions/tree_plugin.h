@@ -1,0 +1,24 @@
+// Puts the project tree into the workbench's shell: the navigators' and choosers' source made by root type, the
+// tree's commands as the shell's actions by name, and the dialogs that serve the tree. Called once, before the main
+// window is made.
+#pragma once
+
+#include <memory>
+
+namespace velmora {
+
+class IWorkbenchNavigator;
+class TDataTreeView;
+class TWorkbenchTreeSource;
+enum class TRootType;
+
+void RegisterProjectTree();
+
+// A navigator over a source of the project tree with that root type; a chooser binds its own view to it.
+std::unique_ptr<IWorkbenchNavigator> MakeProjectTreeNavigator(TRootType rootType);
+// The source behind a navigator made here, or null.
+TWorkbenchTreeSource* ProjectTreeSourceOf(IWorkbenchNavigator& navigator);
+// The view the source selects and expands projects in; the main window's first navigator until another is bound.
+void BindProjectTreeView(IWorkbenchNavigator& navigator, TDataTreeView* view);
+
+}  // namespace velmora

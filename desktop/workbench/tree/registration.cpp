@@ -1,0 +1,14 @@
+#include "desktop/workbench/tree/registration.h"
+
+#include "desktop/workbench/tree/commands/project_actions.h"
+#include "desktop/workbench/tree/module/tree_module.h"
+
+namespace velmora {
+
+void RegisterProjectTreeClasses() {
+    RegisterProjectActions();
+    // The module may have been made before a class came: its instances take the classes now registered.
+    TreeModule().CreateActions();
+}
+
+}  // namespace velmora
