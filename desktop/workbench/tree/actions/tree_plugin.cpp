@@ -244,6 +244,13 @@ public:
         return TRecentProject{
             .server = tree->GetServerName(), .key = tree->GetProjectGUID(), .name = tree->GetProjectName()};
     }
+    std::optional<TRecentProject> ProjectOf(const TDataTreeItem& item) const override {
+        const auto* const project = dynamic_cast<const TProjectItem*>(&item);
+        if (project == nullptr) return std::nullopt;
+        return TRecentProject{
+            .server = project->GetServerName(), .key = project->ProjectGUID, .name = project->ItemName()};
+    }
+    TDataTreeItem* AddServer(const std::string& name) override { return source_->AddServer(name, false); }
     void OpenDatabaseFile(const std::filesystem::path& file) override {
         try {
             source_->OpenProjectFile(file.string());
