@@ -16,7 +16,9 @@
 #include "platform/base/file_names.h"
 #include "platform/base/format.h"
 #include "platform/base/string_list.h"
+#include "platform/controls/services/desktop_services.h"
 #include "platform/os/cp1251.h"
+#include "platform/os/folders.h"
 #include "runtime/core/install/folders.h"
 #include "runtime/core/points/point_fields.h"
 
@@ -393,9 +395,11 @@ void TSchemeEditorModel::PasteFromClipboard() {
 }
 
 void TSchemeEditorModel::ChooseAndExport() {
-    if (!OnChooseExportFile) return;
-    const std::filesystem::path file = OnChooseExportFile();
-    if (!file.empty()) ExportTo(file);
+    TFileDialog dialog{.kind = TFileDialog::Kind::Save,
+                       .filter = "Файлы мнемосхем (*.vsf)|*.vsf|Все файлы (*.*)|*.*"_cp,
+                       .defaultExt = "vsf",
+                       .fileName = HomeFolder().value_or(std::filesystem::path{})};
+    if (Dialogs().ChooseFile(dialog)) ExportTo(dialog.fileName);
 }
 
 void TSchemeEditorModel::ExportTo(const std::filesystem::path& file) {
@@ -414,8 +418,8 @@ bool TSchemeEditorModel::ModifiableSelection() {
 }
 
 bool TSchemeEditorModel::CanExecuteVisualTool(int tool) {
-    using enum TVisualTool;
-    switch (static_cast<TVisualTool>(tool)) {
+    using enum TVisualCommand;
+    switch (static_cast<TVisualCommand>(tool)) {
         case AlignLeft:
         case AlignRight:
         case AlignHorzCenter:
@@ -425,8 +429,8 @@ bool TSchemeEditorModel::CanExecuteVisualTool(int tool) {
         case SameHeight:
         case SameWidth:
         case SameSize:
-        case SpaceHorz:
-        case SpaceVert: return ModifiableSelection() && designer_.GetSelectionCount() > 1;
+        case SpacingHorz:
+        case SpacingVert: return ModifiableSelection() && designer_.GetSelectionCount() > 1;
         case SizeToGrid:
         case AlignToGrid: return designer_.CanAlignToGrid() && ModifiableSelection();
         case SnapToGrid: return static_cast<bool>(scheme_);
@@ -438,8 +442,8 @@ bool TSchemeEditorModel::CanExecuteVisualTool(int tool) {
 
 void TSchemeEditorModel::ExecuteVisualTool(int tool) {
     if (!scheme_ || !CanExecuteVisualTool(tool)) return;
-    using enum TVisualTool;
-    switch (static_cast<TVisualTool>(tool)) {
+    using enum TVisualCommand;
+    switch (static_cast<TVisualCommand>(tool)) {
         case AlignLeft: designer_.AlignSelection(0); break;
         case AlignRight: designer_.AlignSelection(2); break;
         case AlignHorzCenter: designer_.AlignSelection(5); break;
@@ -454,8 +458,8 @@ void TSchemeEditorModel::ExecuteVisualTool(int tool) {
         case SnapToGrid: scheme_->ToggleSnapToGrid(); break;
         case BringToFront: designer_.ChangeZOrder(false); break;
         case SendToBack: designer_.ChangeZOrder(true); break;
-        case SpaceHorz: designer_.SpaceEqually(1); break;
-        case SpaceVert: designer_.SpaceEqually(2); break;
+        case SpacingHorz: designer_.SpaceEqually(1); break;
+        case SpacingVert: designer_.SpaceEqually(2); break;
     }
 }
 

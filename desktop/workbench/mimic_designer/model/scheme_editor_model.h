@@ -15,6 +15,7 @@
 #include "desktop/designer/editor/designer.h"
 #include "desktop/designer/elements/element_roots.h"
 #include "desktop/designer/model/notify_center.h"
+#include "desktop/workbench/iec_editor/window/target_interfaces.h"
 #include "desktop/workbench/mimic_designer/model/scheme_editors.h"
 #include "desktop/workbench/mimic_designer/model/scheme_item_link.h"
 
@@ -22,26 +23,6 @@ namespace velmora {
 
 // Rows of the status-bit table that a scheme asks for at design time.
 inline constexpr std::size_t kSchemeStatusBits = 34;
-
-// The visual tools, numbered as the visual actions ask for them.
-enum class TVisualTool : int {
-    AlignLeft = 1,
-    AlignRight,
-    AlignHorzCenter,
-    AlignTop,
-    AlignBottom,
-    AlignVertCenter,
-    SameHeight,
-    SameWidth,
-    SameSize,
-    SizeToGrid,
-    AlignToGrid,
-    SnapToGrid,
-    BringToFront,
-    SendToBack,
-    SpaceHorz,
-    SpaceVert,
-};
 
 struct TSchemeEditorStatus {
     std::string caption;   // of the editor tab: the unit name, "*" when modified
@@ -66,8 +47,6 @@ public:
     std::function<void()> OnDeferPropagation;
     std::function<void(TVelComponentEditor* editor, TMenuItems& menu, const std::function<void(int)>& onVerb)>
         OnContextMenu;
-    // The file to export to; empty when the user cancels.
-    std::function<std::filesystem::path()> OnChooseExportFile;
 
     TDesignScrollBox& ScrollBox() { return *box_; }
     TVelDesigner& Designer() { return designer_; }

@@ -1,0 +1,507 @@
+#include "desktop/workbench/mimic_designer/frames/scheme_inspector.h"
+
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "desktop/common/messages/message_boxes.h"
+#include "desktop/designer/base/design_classes.h"
+#include "desktop/designer/editor/component_container.h"
+#include "desktop/designer/editor/designer.h"
+#include "desktop/mimic/actions/event_executor.h"
+#include "desktop/mimic/actions/exec_items.h"
+#include "desktop/mimic/elements/context_menu.h"
+#include "desktop/mimic/scheme/interfaces.h"
+#include "desktop/workbench/mimic_designer/model/design_scheme.h"
+#include "desktop/workbench/mimic_designer/windows/scheme_window.h"
+#include "platform/base/collation.h"
+#include "platform/base/format.h"
+#include "platform/base/string_list.h"
+#include "platform/controls/services/desktop_services.h"
+#include "platform/os/cp1251.h"
+#include "platform/ui/qt_values.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kContainerRole = Qt::UserRole + 20;
+constexpr int kPositionRole = Qt::UserRole + 21;
+constexpr int kEventKinds = 20;
+
+struct AddActionRow {
+    const char* name;
+    TActionType kind;
+    std::string_view hint;
+};
+
+// In the order of the drop-down menu; nullptr rows are separators.
+const AddActionRow kAddActions[] = {
+    {"eNew_SendPosition", TActionType::atSendPosition, "Установка текущего значения (позиции)"_cp},
+    {nullptr, TActionType::atNone, {}},
+    {"eNew_SendValue", TActionType::atSendValue, "Установка значения"_cp},
+    {"eNew_SendStatus", TActionType::atSendStatus, "Установка или сброс статуса"_cp},
+    {nullptr, TActionType::atNone, {}},
+    {"eNew_GotoScheme", TActionType::atGotoScheme, "Переход на другую мнемосхему в текущем окне"_cp},
+    {"eNew_ShowSchemePopup", TActionType::atShowSchemePopup, "Открытие плавающего окна с мнемосхемой"_cp},
+    {"eNew_ShowSchemeModal", TActionType::atShowSchemeModal, "Открытие диалогового окна с мнемосхемой"_cp},
+    {"eNew_CloseScheme", TActionType::atCloseScheme, "Закрытие окна мнемосхемы"_cp},
+    {"eNew_PrintScheme", TActionType::atPrintScheme, "Печать текущей мнемосхемы"_cp},
+    {nullptr, TActionType::atNone, {}},
+    {"eNew_Password", TActionType::atPassword,
+     "Вывод диалога ввода пароля для подтверждения разрешений пользователя"_cp},
+    {"eNew_Confirmation", TActionType::atConfirmation, "Вывод диалога с кнопками Да/Нет для подтверждения действия"_cp},
+    {nullptr, TActionType::atNone, {}},
+    {"eNew_UserLogon", TActionType::atUserLogon, "Вход пользователя в систему или смена текущего пользователя"_cp},
+    {"eNew_UserLogoff", TActionType::atUserLogoff, "Выход пользователя из системы"_cp},
+    {"eNew_Exit", TActionType::atExit, "Завершение работы среды исполнения"_cp},
+    {nullptr, TActionType::atNone, {}},
+    {"eNew_RunProgram", TActionType::atRunProgram, "Запуск указанной программы"_cp},
+    {"eNew_OpenFile", TActionType::atOpenFile, "Открытие указанного файла"_cp},
+};
+
+bool SortedByName(TComponent* a, TComponent* b) {
+    return CompareText(a->Name(), b->Name()) < 0;
+}
+
+TVelDesigner* AsDesigner(IVelDesigner* designer) {
+    return dynamic_cast<TVelDesigner*>(designer);
+}
+
+}  // namespace
+
+// The event inspector
+
+TMsComponentEventInspector::TMsComponentEventInspector(QWidget* parent) : TVelObjectInspector{parent} {
+    emptyText = "Нет действий у выделенного элемента"_cp;
+}
+
+void TMsComponentEventInspector::Rebuild() {
+    if (busy_ || RebuildLocked()) return;
+    BuildContainers();
+    TVelObjectInspector::Rebuild();
+}
+
+void TMsComponentEventInspector::BuildContainers() {
+    containers_.clear();
+    TComponentSelection selection;
+    if (Designer() != nullptr) Designer()->GetSelectionTo(selection);
+    std::vector<IEventExecutorOwner*> owners;
+    for (TComponent* const component : selection) {
+        auto* const owner = dynamic_cast<IEventExecutorOwner*>(component);
+        if (owner == nullptr || owner->GetEventExecutorCount() == 0) return;
+        owners.push_back(owner);
+    }
+    if (owners.empty()) return;
+    for (int kind = 0; kind < kEventKinds; ++kind) {
+        TExecutorContainer container{.eventKind = static_cast<std::uint8_t>(kind)};
+        for (IEventExecutorOwner* const owner : owners) {
+            if (TVelCustomEventExecutor* const executor = owner->GetEventExecutor(static_cast<std::uint8_t>(kind)))
+                container.executors.push_back(executor);
+        }
+        if (container.executors.size() != owners.size()) continue;
+        // Shown only when the lists of actions are alike: the same length and, place by place, the same kinds.
+        const TVelCustomEventExecutor& first = *container.executors.front();
+        const bool alike = std::ranges::all_of(container.executors, [&](const TVelCustomEventExecutor* other) {
+            if (other->GetActionCount() != first.GetActionCount()) return false;
+            for (int i = 0; i < first.GetActionCount(); ++i) {
+                if (other->GetAction(i).ActionType() != first.GetAction(i).ActionType()) return false;
+            }
+            return true;
+        });
+        if (alike) containers_.push_back(std::move(container));
+    }
+}
+
+void TMsComponentEventInspector::FillProperties() {
+    rowActions_.clear();
+    for (std::size_t index = 0; index < containers_.size(); ++index) {
+        const TExecutorContainer& container = containers_[index];
+        QTreeWidgetItem* const heading = AddCategoryRow(container.executors.front()->GetCaption());
+        heading->setData(0, kContainerRole, static_cast<int>(index));
+        heading->setData(0, kPositionRole, -1);
+        const TVelCustomEventExecutor& first = *container.executors.front();
+        for (int position = 0; position < first.GetActionCount(); ++position) {
+            auto* const row = new QTreeWidgetItem{heading};
+            row->setText(0, ToQt(Format("Действие %d"_cp, position + 1)));
+            row->setText(1, ToQt(ActionTypeToText(static_cast<int>(first.GetAction(position).ActionType()))));
+            row->setData(0, kContainerRole, static_cast<int>(index));
+            row->setData(0, kPositionRole, position);
+            std::vector<TPersistent*> actions;
+            for (TVelCustomEventExecutor* const executor : container.executors)
+                actions.push_back(&executor->GetAction(position));
+            GetComponentProperties(
+                actions, Designer(),
+                [&](std::unique_ptr<TVelPropertyEditor> editor) {
+                    const bool nested = (editor->GetAttributes() & attrSubProperties) != 0;
+                    QTreeWidgetItem* const property = AddPropertyNode(std::move(editor), row);
+                    property->setData(0, kContainerRole, static_cast<int>(index));
+                    property->setData(0, kPositionRole, position);
+                    if (nested) AddSubProperties(*property);
+                },
+                this);
+        }
+        heading->setExpanded(true);
+    }
+    setCurrentItem(nullptr);
+}
+
+TExecutorContainer* TMsComponentEventInspector::CurrentContainer() {
+    const QTreeWidgetItem* const row = currentItem();
+    if (row == nullptr || !row->data(0, kContainerRole).isValid()) return nullptr;
+    const auto index = static_cast<std::size_t>(row->data(0, kContainerRole).toInt());
+    return index < containers_.size() ? &containers_[index] : nullptr;
+}
+
+int TMsComponentEventInspector::CurrentPosition() {
+    const QTreeWidgetItem* const row = currentItem();
+    TExecutorContainer* const container = CurrentContainer();
+    if (row == nullptr || container == nullptr) return -1;
+    const int position = row->data(0, kPositionRole).toInt();
+    return position < container->executors.front()->GetActionCount() ? position : -1;
+}
+
+TVelCustomExecItem* TMsComponentEventInspector::CurrentAction() {
+    const int position = CurrentPosition();
+    return position < 0 ? nullptr : &CurrentContainer()->executors.front()->GetAction(position);
+}
+
+bool TMsComponentEventInspector::AllowsKind(TActionType kind) {
+    TExecutorContainer* const container = CurrentContainer();
+    return container != nullptr && std::ranges::all_of(container->executors, [&](TVelCustomEventExecutor* executor) {
+               return executor->AllowsActionType(kind);
+           });
+}
+
+void TMsComponentEventInspector::MakeCurrent(const TVelCustomExecItem* action, int container) {
+    for (int top = 0; top < topLevelItemCount(); ++top) {
+        QTreeWidgetItem* const heading = topLevelItem(top);
+        if (heading->data(0, kContainerRole).toInt() != container) continue;
+        setCurrentItem(heading);
+        if (action == nullptr) return;
+        for (int i = 0; i < heading->childCount(); ++i) {
+            const int position = heading->child(i)->data(0, kPositionRole).toInt();
+            if (&containers_[static_cast<std::size_t>(container)].executors.front()->GetAction(position) == action) {
+                setCurrentItem(heading->child(i));
+                return;
+            }
+        }
+    }
+}
+
+void TMsComponentEventInspector::AddAction(TActionType kind) {
+    TExecutorContainer* const container = CurrentContainer();
+    TVelDesigner* const designer = AsDesigner(Designer());
+    if (container == nullptr || designer == nullptr || designer->IsSourceReadOnly()) return;
+    const int containerIndex = static_cast<int>(container - containers_.data());
+    TComponentSelection added;
+    for (TVelCustomEventExecutor* const executor : container->executors) {
+        TVelCustomExecItem& action = executor->GetAction(executor->AddAction(kind));
+        action.SetName(designer->UniqueName(GetClassNamePrefix(action.Class())));
+        added.push_back(&action);
+    }
+    TComponent* const first = added.front();
+    const int eventKind = container->eventKind;
+    Rebuild();
+    designer->DoComponentEvent(*first, static_cast<int>(TComponentEventCode::Created));
+    designer->Modified();
+    for (std::size_t i = 0; i < containers_.size(); ++i) {
+        if (containers_[i].eventKind == eventKind)
+            MakeCurrent(static_cast<TVelCustomExecItem*>(first), static_cast<int>(i));
+    }
+    (void)containerIndex;
+    // One step takes back every action just added, not only the first.
+    designer->SaveUndo(DesignerUndoKind::Inserted, added);
+}
+
+void TMsComponentEventInspector::DeleteAction() {
+    TExecutorContainer* const container = CurrentContainer();
+    TVelCustomExecItem* const action = CurrentAction();
+    TVelDesigner* const designer = AsDesigner(Designer());
+    if (container == nullptr || action == nullptr || designer == nullptr) return;
+    std::string reason;
+    if (!designer->CanDeleteComponent(*action, reason)) {
+        ShowWarningMsg(reason);
+        return;
+    }
+    TStringList names;
+    names.Add(action->Name());
+    const TVelCustomEventExecutor& first = *container->executors.front();
+    const int position = first.IndexOfAction(action);
+    const TVelCustomExecItem* neighbour = position + 1 < first.GetActionCount() ? &first.GetAction(position + 1)
+                                          : position > 0                        ? &first.GetAction(position - 1)
+                                                                                : nullptr;
+    const int eventKind = container->eventKind;
+    designer->SaveComponentUndo(DesignerUndoKind::Deleted, *action);
+    for (TVelCustomEventExecutor* const executor : container->executors) {
+        if (executor->IndexOfAction(action) >= 0) {
+            executor->RemoveAction(*action);
+            break;
+        }
+    }
+    designer->Modified();
+    Rebuild();
+    for (std::size_t i = 0; i < containers_.size(); ++i) {
+        if (containers_[i].eventKind == eventKind) MakeCurrent(neighbour, static_cast<int>(i));
+    }
+}
+
+bool TMsComponentEventInspector::CanMove(bool down) {
+    const int position = CurrentPosition();
+    if (position < 0) return false;
+    return down ? position + 1 < CurrentContainer()->executors.front()->GetActionCount() : position > 0;
+}
+
+void TMsComponentEventInspector::MoveAction(bool down) {
+    if (!CanMove(down)) return;
+    TExecutorContainer* const container = CurrentContainer();
+    TVelDesigner* const designer = AsDesigner(Designer());
+    const int position = CurrentPosition();
+    const int other = down ? position + 1 : position - 1;
+    TVelCustomExecItem* const moved = CurrentAction();
+    const int eventKind = container->eventKind;
+    for (TVelCustomEventExecutor* const executor : container->executors) executor->MoveAction(position, other);
+    Rebuild();
+    for (std::size_t i = 0; i < containers_.size(); ++i) {
+        if (containers_[i].eventKind == eventKind) MakeCurrent(moved, static_cast<int>(i));
+    }
+    if (designer != nullptr) designer->Modified();
+}
+
+// The object inspector frame
+
+TfrObjectInspectorScheme::TfrObjectInspectorScheme(QWidget* parent)
+    : TfrObjectInspector{parent},
+      properties_{new TMsComponentObjectInspector},
+      events_{new TMsComponentEventInspector},
+      new_{new Action{this, "&Добавить действие"_cp,
+                      "Добавить действие|Добавление нового действия для выделенного события"_cp}},
+      delete_{new Action{this, "&Удалить действие"_cp, "Удалить действие|Удаление выделенное действие"_cp}},
+      up_{new Action{this, "В&верх"_cp, "Вверх|Выполнять выбранное действие раньше"_cp}},
+      down_{new Action{this, "В&низ"_cp, "Вниз|Выполнять выбранное действие позже"_cp}} {
+    setObjectName("SchemeInspector");
+    properties_->setObjectName("PropertyInspector");
+    properties_->emptyText = "Нет выделенного элемента"_cp;
+    events_->setObjectName("EventInspector");
+    PropertiesPage().layout()->addWidget(properties_);
+    ActionsPage().layout()->addWidget(events_);
+    auto* const bar = ActionsPage().findChild<QToolBar*>("TBXToolbar1");
+    auto* const menu = new QMenu{this};
+    for (const AddActionRow& row : kAddActions) {
+        if (row.name == nullptr) {
+            menu->addSeparator();
+            continue;
+        }
+        auto* const action = new Action{this, ActionTypeToText(static_cast<int>(row.kind)), row.hint};
+        action->setObjectName(row.name);
+        const TActionType kind = row.kind;
+        action->OnExecute = [this, kind] { events_->AddAction(kind); };
+        action->OnUpdate = [this, kind](Action& self) { self.setVisible(events_->AllowsKind(kind)); };
+        menu->addAction(action);
+        addActions_.push_back(action);
+    }
+    new_->OnExecute = [] {};
+    new_->setMenu(menu);
+    delete_->OnExecute = [this] { events_->DeleteAction(); };
+    up_->OnExecute = [this] { events_->MoveAction(false); };
+    down_->OnExecute = [this] { events_->MoveAction(true); };
+    new_->OnUpdate = [this](Action& self) { self.setEnabled(events_->CurrentContainer() != nullptr); };
+    delete_->OnUpdate = [this](Action& self) { self.setEnabled(events_->CurrentAction() != nullptr); };
+    up_->OnUpdate = [this](Action& self) { self.setEnabled(events_->CanMove(false)); };
+    down_->OnUpdate = [this](Action& self) { self.setEnabled(events_->CanMove(true)); };
+    if (bar != nullptr) {
+        bar->addAction(new_);
+        if (auto* const button = dynamic_cast<QToolButton*>(bar->widgetForAction(new_)))
+            button->setPopupMode(QToolButton::InstantPopup);
+        bar->addAction(delete_);
+        bar->addAction(up_);
+        bar->addAction(down_);
+    }
+    connect(events_, &QTreeWidget::currentItemChanged, this, [] { RequestActionUpdate(); });
+    link_.Channel = kEveryChannel;
+    link_.OnNotify = [this](DesignEvent code, const TDesignNotifyRec& data) { Notify(code, data); };
+    GetNotifyCenter().AddLink(link_);
+}
+
+TfrObjectInspectorScheme::~TfrObjectInspectorScheme() {
+    GetNotifyCenter().RemoveLink(link_);
+    properties_->SetDesigner(nullptr);
+    events_->SetDesigner(nullptr);
+}
+
+IPropertyInspector* TfrObjectInspectorScheme::GetInspector() {
+    if (PageControl().currentIndex() == 0) return properties_;
+    if (PageControl().currentIndex() == 1) return events_;
+    return nullptr;
+}
+
+void TfrObjectInspectorScheme::SetEditor(QWidget* editor) {
+    auto* const window = dynamic_cast<TfmCustomSchemeDesigner*>(editor);
+    editor_ = window;
+    SetDesigner(window != nullptr ? &window->Designer() : nullptr);
+}
+
+void TfrObjectInspectorScheme::SetDesigner(TVelDesigner* designer) {
+    designer_ = designer;
+    if (designer == nullptr) editor_ = nullptr;
+    properties_->SetDesigner(designer);
+    events_->SetDesigner(designer);
+    FillObjectList();
+    FillSelection();
+}
+
+void TfrObjectInspectorScheme::FillObjectList() {
+    TComponentSelection objects;
+    if (designer_ != nullptr && designer_->Root() != nullptr) {
+        TComponent* const root = designer_->Root();
+        objects.push_back(root);
+        for (TComponent* const component : root->Components()) {
+            auto* const control = dynamic_cast<TControl*>(component);
+            if (control != nullptr && (IsDesignHelperControl(*control) || IsComponentContainer(*control))) continue;
+            if (ToolOf<IVelDesignTool>(component) != nullptr || dynamic_cast<TMsContextMenu*>(component) != nullptr)
+                objects.push_back(component);
+        }
+    } else {
+        TObjectList hosted;
+        DoGetObjects(hosted);
+        for (TObject* const object : hosted) {
+            if (auto* const component = dynamic_cast<TComponent*>(object)) objects.push_back(component);
+        }
+    }
+    std::ranges::sort(objects, SortedByName);
+    QComboBox& combo = cbObjects();
+    const QSignalBlocker quiet{combo};
+    combo.clear();
+    for (TComponent* const component : objects) {
+        combo.addItem(ToQt(Format("%s%s%s", component->Name(), "  ", GetClassCaption(component->Class()))),
+                      QVariant::fromValue(static_cast<void*>(static_cast<TObject*>(component))));
+    }
+    properties_->AssignComponents(objects);
+}
+
+void TfrObjectInspectorScheme::FillSelection() {
+    TComponentSelection selection;
+    if (designer_ != nullptr) {
+        designer_->GetSelectionTo(selection);
+    } else {
+        TObjectList hosted;
+        DoGetSelection(hosted);
+        for (TObject* const object : hosted) {
+            if (auto* const component = dynamic_cast<TComponent*>(object)) selection.push_back(component);
+        }
+    }
+    std::ranges::sort(selection, SortedByName);
+    properties_->UpdateComponents(selection);
+    properties_->Rebuild();
+    events_->Rebuild();
+    SyncObjectCombo(TObjectList{selection.begin(), selection.end()});
+    RequestActionUpdate();
+}
+
+void TfrObjectInspectorScheme::SetSelection(const TObjectList& list) {
+    if (designer_ == nullptr) return;
+    TComponentSelection selection;
+    for (TObject* const object : list) {
+        if (auto* const component = dynamic_cast<TComponent*>(object)) selection.push_back(component);
+    }
+    {
+        const TVelDesigner::SelectionChangeLock quiet{*designer_};
+        designer_->SetSelection(selection);
+    }
+    designer_->UpdateDots();
+}
+
+void TfrObjectInspectorScheme::SelectionChanged() {
+    NotifyDesignEvent(kEveryChannel, DesignEvent::ShowSelection, nullptr, designer_);
+}
+
+void TfrObjectInspectorScheme::ShowObjects(const TObjectList& list, bool select) {
+    TComponentSelection components;
+    for (TObject* const object : list) {
+        if (auto* const component = dynamic_cast<TComponent*>(object)) components.push_back(component);
+    }
+    if (select) {
+        properties_->UpdateComponents(components);
+        events_->Rebuild();
+    } else {
+        properties_->AssignComponents(components);
+    }
+}
+
+void TfrObjectInspectorScheme::RefreshValues() {
+    properties_->RefreshValues();
+    events_->RefreshValues();
+}
+
+void TfrObjectInspectorScheme::Notify(DesignEvent code, const TDesignNotifyRec& data) {
+    const bool ours = designer_ != nullptr && data.designer == designer_;
+    switch (code) {
+        case DesignEvent::Modified:
+            if (ours) RefreshValues();
+            break;
+        case DesignEvent::SelectionChanged:
+            if (!ours) break;
+            FillObjectList();
+            FillSelection();
+            break;
+        case DesignEvent::ElementEdited:
+            if (designer_ != nullptr && data.component.Get() == designer_->Root()) properties_->RefreshKeepPath();
+            break;
+        case DesignEvent::DesignerActivated: {
+            TfmCustomSchemeDesigner* const window = TfmCustomSchemeDesigner::OfDesigner(data.designer);
+            editor_ = window;
+            SetDesigner(window != nullptr ? &window->Designer() : nullptr);
+            break;
+        }
+        default: break;
+    }
+}
+
+// The variable inspector
+
+TfrObjectInspectorSchemeActionVar::TfrObjectInspectorSchemeActionVar(QWidget* parent)
+    : TfrObjectInspector{parent}, grid_{new TGlobalActionObjectInspector} {
+    setObjectName("SchemeVarInspector");
+    grid_->emptyText = "Нет выделенного действия"_cp;
+    PropertiesPage().layout()->addWidget(grid_);
+    PageControl().setTabVisible(1, false);
+    link_.Channel = kEveryChannel;
+    link_.OnNotify = [this](DesignEvent code, const TDesignNotifyRec& data) {
+        const bool own = scheme_ && data.component.Get() == scheme_.Get();
+        if (code == DesignEvent::Modified && own) RefreshValues();
+        if (code == DesignEvent::VariableSelected && own) Show(dynamic_cast<TComponent*>(data.sender));
+        if (code == DesignEvent::DesignerActivated) AttachDesignScheme(data.component.Get(), data.designer);
+    };
+    GetNotifyCenter().AddLink(link_);
+}
+
+TfrObjectInspectorSchemeActionVar::~TfrObjectInspectorSchemeActionVar() {
+    GetNotifyCenter().RemoveLink(link_);
+    grid_->SetDesigner(nullptr);
+}
+
+void TfrObjectInspectorSchemeActionVar::SetDesigner(TVelDesigner* designer) {
+    grid_->SetDesigner(designer);
+}
+
+void TfrObjectInspectorSchemeActionVar::AttachDesignScheme(TComponent* scheme, IVelDesigner* designer) {
+    scheme_ = dynamic_cast<TDesignScheme*>(scheme);
+    if (!scheme_) Show(nullptr);
+    SetDesigner(AsDesigner(designer));
+}
+
+void TfrObjectInspectorSchemeActionVar::Show(TComponent* variable) {
+    TComponentSelection list;
+    if (variable != nullptr) list.push_back(variable);
+    grid_->UpdateComponents(list);
+    grid_->Rebuild();
+    QComboBox& combo = cbObjects();
+    const QSignalBlocker quiet{combo};
+    combo.clear();
+    if (variable != nullptr)
+        combo.addItem(ToQt(variable->Name()), QVariant::fromValue(static_cast<void*>(static_cast<TObject*>(variable))));
+    SyncObjectCombo(TObjectList{list.begin(), list.end()});
+}
+
+}  // namespace velmora

@@ -1,0 +1,56 @@
+// The actions and menus around schemes, made once: the scheme menu merged into the main menu while a scheme window
+// is active, the designer's context menu with the element's verbs, and the pop-up menus of the variable list and the
+// palette. Each action finds its target by interface.
+#pragma once
+
+#include <QMenu>
+#include <QObject>
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+#include "desktop/designer/editor/component_editor.h"
+#include "platform/controls/popup_menu.h"
+#include "platform/ui/actions.h"
+
+namespace velmora {
+
+class TSchemeEditorModel;
+
+// Add-action kinds travel above this, so that no target takes one for a variable placement.
+inline constexpr std::int32_t kAddActionKindBase = 0x100;
+
+class TdmSchemeMenuActions : public QObject {
+public:
+    TdmSchemeMenuActions();
+    ~TdmSchemeMenuActions() override;
+
+    // By its name, such as "CommonUndo1" or "SchemeAddVar_In"; null when there is none.
+    Action* FindAction(std::string_view name) const;
+    QMenu& SchemeMainMenu(bool rebuild);
+    QMenu& VarsPopup() { return *varsPopup_; }
+    QMenu& ElementsPopup() { return *elementsPopup_; }
+    // The menus to merge into a menu bar, in their group order.
+    const std::vector<QMenu*>& MainMenus() const { return mainMenus_; }
+
+private:
+    Action& Add(std::string name, Action* action);
+    void BuildActions();
+    void BuildMenus();
+
+    std::unordered_map<std::string, Action*> actions_;
+    std::vector<QMenu*> mainMenus_;
+    QMenu* mainMenu_ = nullptr;
+    QMenu* varsPopup_ = nullptr;
+    QMenu* elementsPopup_ = nullptr;
+};
+
+// Made on first use, freed with the application.
+TdmSchemeMenuActions& SchemeMenus();
+
+// The designer's context menu: an element with verbs gets its verbs, a separator and "Свойства"; anything else the
+// editing commands.
+TMenuItems BuildDesignerPopup(TSchemeEditorModel& model, TVelComponentEditor* editor,
+                              const std::function<void(int)>& onVerb);
+
+}  // namespace velmora
