@@ -19,7 +19,8 @@ constexpr int kItems = 10'000;
 constexpr int kFewItems = 1'000;
 constexpr int kClients = 16;
 constexpr int kRuns = 9;
-constexpr int kGeneratorKind = 7;
+constexpr int kItemStride = kPoints / kItems;
+constexpr int kChangingShare = 10;  // one point in ten changes each cycle
 constexpr int kQueueBroker = 2;
 constexpr int kControlManager = 57;
 constexpr int kCycleMs = 100;
@@ -83,7 +84,6 @@ void bench::MeasureServer(bench::Report& report) {
     config.OwnNode().cycleSize = kCycleMs;
     config.AddTask(kControlManager, TaskGroup::Calc);
     config.AddTask(kQueueBroker, TaskGroup::Link);
-    config.AddTask(kGeneratorKind, TaskGroup::Calc);
     for (int index = 0; index < kPoints; ++index) config.AddPoint(Format("P%d", index));
     TestNode node{config, {.adminArguments = {"-TAlpha", "-nNode1"}}};
     node.WaitCycles(3);
@@ -106,32 +106,54 @@ void bench::MeasureServer(bench::Report& report) {
     report.Ratio("AddItems of 10,000", addMany, "AddItems of 1,000", addFew, 12);
 
     std::vector<int> numbers;
-    for (int index = 0; index < kItems; ++index) numbers.push_back(index * (kPoints / kItems) + 1);
+    for (int index = 0; index < kItems; ++index) numbers.push_back(index * kItemStride + 1);
     LinkQueue queue;
     LinkOpenPointsQueue(node.Shm(), kPointsQueueVersion, queue);
     LinkPacket packet;
-    const bench::Seconds read = bench::MedianTime(kRuns, [&] {
+    const auto readOnce = [&] {
         double last = kNoPacket;
         LinkGetPointsData(queue, &last, std::span<const int>{numbers}, packet);
-    });
+    };
 
     std::vector<std::shared_ptr<Group>> groups;
     for (int client = 0; client < kClients; ++client) groups.push_back(MakeGroup(*server, many, sink));
-    // Each sample after a new cycle, so that a tenth of the points have changed.
+    // Each sample after a cycle in which a tenth of the points changed, and a tenth of the items with them: the
+    // points of the items are every fifth, so a run of five points a tenth changes. The reads are measured alike:
+    // the first after such a cycle, as the first tick, and one of several in a row, as the ticks of many clients.
+    int changes = 0;
+    const auto changeATenth = [&] {
+        ++changes;
+        for (int index = 0; index < kPoints; ++index) {
+            if ((index / kItemStride) % kChangingShare == changes % kChangingShare) node.Write(index + 1, changes);
+        }
+        node.WaitCycles(2);
+    };
+    std::vector<bench::Seconds> firstReads;
+    for (int run = 0; run < kRuns; ++run) {
+        changeATenth();
+        firstReads.push_back(bench::Time(readOnce));
+    }
+    const bench::Seconds firstRead = bench::Percentile(firstReads, 0.5);
+    const bench::Seconds read = bench::MedianTime(kRuns, readOnce);
     const auto tickTime = [&](std::size_t clients) {
+        for (std::size_t client = 0; client < clients; ++client) groups[client]->UpdateTick();  // the first values
         std::vector<bench::Seconds> samples;
+        const std::size_t sentBefore = sink->sent;
         for (int run = 0; run < kRuns; ++run) {
-            node.WaitCycles(1);
+            changeATenth();
             samples.push_back(bench::Time([&] {
                                   for (std::size_t client = 0; client < clients; ++client) groups[client]->UpdateTick();
                               }) /
                               static_cast<double>(clients));
         }
+        const double share = static_cast<double>(sink->sent - sentBefore) / (kRuns * clients * kItems);
+        std::printf("  items sent a tick: %.1f %%\n", share * 100);
         return bench::Percentile(samples, 0.5);
     };
-    report.Ratio("subscription tick of 10,000 items, 1 client", tickTime(1), "one read of the same points", read, 3);
+    report.Ratio("subscription tick of 10,000 items, 1 client", tickTime(1), "the first read after a cycle", firstRead,
+                 3);
     report.Ratio("subscription tick of 10,000 items, each of 16 clients", tickTime(kClients),
-                 "one read of the same points", read, 3);
+                 "one read of several in a row", read, 3);
 }
 
 }  // namespace velmora

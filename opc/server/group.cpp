@@ -1,7 +1,6 @@
 #include "opc/server/group.h"
 
 #include <algorithm>
-#include <map>
 
 #include "opc/common/variant_change.h"
 #include "opc/server/enumerators.h"
@@ -107,6 +106,7 @@ void Group::StopTimers() {
 }
 
 void Group::ResolveItems() {
+    planStale_ = true;
     for (const auto& item : slots_) {
         if (!item || item->itemId.empty()) continue;
         ItemTarget target;
@@ -172,6 +172,7 @@ void Group::DeleteItem(std::uint32_t hServer) {
     if (GroupItem* item = FindItem(hServer)) {
         LogItemRemoved(*item);
         slots_[hServer - 1].reset();
+        planStale_ = true;
     }
 }
 
@@ -355,15 +356,15 @@ HRESULT Group::AddItems(const std::vector<OPCITEMDEF>& pItemArray, Out<std::vect
         auto item = std::make_unique<GroupItem>(GroupItem{
             .plant = target.plant,
             .point = target.point,
-            .accessPath = {},
-            .itemId = definition.szItemID,
             .active = definition.bActive ? -1 : 0,
             .hClient = definition.hClient,
             .requestedType = requested,
             .canonicalType = nature.canonicalType,
             .euType = nature.euType,
-            .euInfo = nature.euInfo,
             .sent = SentState{.accessRights = OPC_READABLE | OPC_WRITEABLE},
+            .euInfo = nature.euInfo,
+            .accessPath = {},
+            .itemId = definition.szItemID,
         });
         const auto freeSlot = std::ranges::find_if(slots_, [](const auto& slot) { return slot == nullptr; });
         const auto slot = freeSlot == slots_.end() ? slots_.insert(slots_.end(), nullptr) : freeSlot;
@@ -374,6 +375,7 @@ HRESULT Group::AddItems(const std::vector<OPCITEMDEF>& pItemArray, Out<std::vect
                           .pBlob = {}};
         LogItemAdded(*item);
         *slot = std::move(item);
+        planStale_ = true;
     }
     const bool all = std::ranges::all_of(errors, [](HRESULT error) { return error == S_OK; });
     const HRESULT result = all ? S_OK : S_FALSE;
@@ -443,6 +445,7 @@ HRESULT Group::SetActiveState(const std::vector<std::uint32_t>& phServer, bool b
         GroupItem* item = FindItem(handle);
         if (!item) return OPC_E_INVALIDHANDLE;
         item->active = bActive ? -1 : 0;
+        planStale_ = true;
         Log(Format("<%d> В группе \"%s\" для точки \"%s\" (номер %d) установлено состояние: Active=%d"_cp, instance_,
                    name_, FromUtf16(item->itemId), item->point, item->active));
         return S_OK;
@@ -909,55 +912,78 @@ void Group::CompleteWrite(Transaction& transaction) {
 
 // --- subscription ---
 
+void Group::MakeReadPlan() {
+    tickItems_.clear();
+    plantReads_.clear();
+    for (const auto& item : slots_) {
+        if (!item || item->active == 0) continue;
+        const auto place = static_cast<std::uint32_t>(tickItems_.size());
+        tickItems_.push_back(item.get());
+        if (item->plant < 0 || item->point < 0) continue;
+        auto read = std::ranges::find(plantReads_, item->plant, &PlantRead::plant);
+        if (read == plantReads_.end()) read = plantReads_.insert(plantReads_.end(), PlantRead{.plant = item->plant});
+        read->points.push_back(item->point);
+        read->places.push_back(place);
+    }
+    planStale_ = false;
+}
+
 void Group::UpdateTick() {
     const auto sink = Sink();
     if (!sink || !enabled_ || !active_) return;
     try {
-        std::vector<GroupItem*> active;
-        for (const auto& item : slots_) {
-            if (item && item->active != 0) active.push_back(item.get());
-        }
+        if (planStale_) MakeReadPlan();
+        const std::span<GroupItem* const> active{tickItems_};
         if (active.empty()) return;
 
-        // One read of the POINTS queue for each plant.
-        std::map<std::int32_t, std::vector<std::size_t>> byPlant;
-        for (std::size_t index = 0; index < active.size(); ++index) {
-            if (active[index]->plant >= 0 && active[index]->point >= 0) byPlant[active[index]->plant].push_back(index);
-        }
-        std::vector<PointReading> readings(active.size());
-        std::vector<HRESULT> readResults(active.size(), E_FAIL);
+        // One read of the POINTS queue for each plant, into the places of its items: straight there when one plant
+        // has them all.
+        TickBuffers& tick = tick_;
+        const std::size_t total = active.size();
+        tick.values.resize(total);
+        tick.qualities.resize(total);
+        tick.statuses.resize(total);
+        tick.times.resize(total);
+        tick.results.assign(total, E_FAIL);
         const DataLibrary& library = Context().Library();
-        for (const auto& [plant, indexes] : byPlant) {
-            std::vector<std::int32_t> points;
-            points.reserve(indexes.size());
-            for (const std::size_t index : indexes) points.push_back(active[index]->point);
-            std::vector<double> values(points.size());
-            std::vector<std::int32_t> qualities(points.size());
-            std::vector<std::uint32_t> statuses(points.size());
-            std::vector<double> times(points.size());
-            std::vector<HRESULT> results(points.size(), E_FAIL);
-            if (library.Loaded()) {
-                library.getPointsData(plant, static_cast<std::int32_t>(points.size()), points.data(), values.data(),
-                                      qualities.data(), statuses.data(), times.data(), results.data());
+        for (const PlantRead& read : plantReads_) {
+            if (!library.Loaded()) break;
+            const auto count = static_cast<std::int32_t>(read.points.size());
+            if (read.places.size() == total) {
+                library.getPointsData(read.plant, count, read.points.data(), tick.values.data(), tick.qualities.data(),
+                                      tick.statuses.data(), tick.times.data(), tick.results.data());
+                continue;
             }
-            for (std::size_t k = 0; k < indexes.size(); ++k) {
-                readings[indexes[k]] = {
-                    .value = values[k], .quality = qualities[k], .status = statuses[k], .varType = 0, .time = times[k]};
-                readResults[indexes[k]] = results[k];
+            tick.plantValues.resize(read.points.size());
+            tick.plantQualities.resize(read.points.size());
+            tick.plantStatuses.resize(read.points.size());
+            tick.plantTimes.resize(read.points.size());
+            tick.plantResults.assign(read.points.size(), E_FAIL);
+            library.getPointsData(read.plant, count, read.points.data(), tick.plantValues.data(),
+                                  tick.plantQualities.data(), tick.plantStatuses.data(), tick.plantTimes.data(),
+                                  tick.plantResults.data());
+            for (std::size_t k = 0; k < read.points.size(); ++k) {
+                const std::uint32_t place = read.places[k];
+                tick.values[place] = tick.plantValues[k];
+                tick.qualities[place] = tick.plantQualities[k];
+                tick.statuses[place] = tick.plantStatuses[k];
+                tick.times[place] = tick.plantTimes[k];
+                tick.results[place] = tick.plantResults[k];
             }
         }
 
-        std::vector<std::uint32_t> handles;
-        std::vector<Variant> values;
-        std::vector<std::uint16_t> qualities;
-        std::vector<FILETIME> times;
-        std::vector<HRESULT> errors;
-        std::vector<std::uint32_t> dropped;
-        handles.reserve(active.size());
-        values.reserve(active.size());
-        qualities.reserve(active.size());
-        times.reserve(active.size());
-        errors.reserve(active.size());
+        std::vector<std::uint32_t>& handles = tick.sendHandles;
+        std::vector<Variant>& values = tick.sendValues;
+        std::vector<std::uint16_t>& qualities = tick.sendQualities;
+        std::vector<FILETIME>& times = tick.sendTimes;
+        std::vector<HRESULT>& errors = tick.sendErrors;
+        std::vector<std::uint32_t>& dropped = tick.dropped;
+        handles.clear();
+        values.clear();
+        qualities.clear();
+        times.clear();
+        errors.clear();
+        dropped.clear();
         bool masterError = false;
         bool masterQuality = false;
         const auto addEntry = [&](const GroupItem& item, HRESULT error, Variant value, std::uint16_t quality,
@@ -983,11 +1009,15 @@ void Group::UpdateTick() {
                 dropped.push_back(item.hServer);
                 continue;
             }
-            if (Failed(readResults[index])) {
-                addEntry(item, readResults[index], {}, 0, 0);
+            if (Failed(tick.results[index])) {
+                addEntry(item, tick.results[index], {}, 0, 0);
                 continue;
             }
-            const PointReading& reading = readings[index];
+            const PointReading reading{.value = tick.values[index],
+                                       .quality = tick.qualities[index],
+                                       .status = tick.statuses[index],
+                                       .varType = 0,
+                                       .time = tick.times[index]};
             if (!item.sent) item.sent = SentState{.accessRights = item.accessRights};
             SentState& sent = *item.sent;
             const bool changed = fischanged(sent.value, reading.value, 0.0);

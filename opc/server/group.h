@@ -11,6 +11,7 @@
 #include "opc/interfaces/enumerators.h"
 #include "opc/interfaces/group.h"
 #include "opc/server/apartment.h"
+#include "opc/server/server_context.h"
 
 namespace velmora {
 
@@ -25,11 +26,10 @@ struct SentState {
     bool sendNext = true;
 };
 
+// What a subscription tick looks at comes first, so that it touches as little memory as it can.
 struct GroupItem {
     std::int32_t plant = -1;
     std::int32_t point = -1;
-    std::u16string accessPath;
-    std::u16string itemId;
     std::int32_t active = 0;
     std::uint32_t hClient = 0;
     std::uint32_t hServer = 0;
@@ -37,9 +37,11 @@ struct GroupItem {
     std::uint16_t requestedType = VT_EMPTY;
     std::uint16_t canonicalType = VT_EMPTY;
     std::int32_t euType = 0;
-    Variant euInfo;
     float deadband = -1;
     std::optional<SentState> sent;
+    Variant euInfo;
+    std::u16string accessPath;
+    std::u16string itemId;
 };
 
 class Group final : public IOPCGroupStateMgt2,
@@ -185,6 +187,7 @@ private:
     HRESULT ReadItemsIO(const std::vector<std::uint32_t>& handles, std::vector<Variant>& values,
                         std::vector<std::uint16_t>& qualities, std::vector<FILETIME>& times,
                         std::vector<HRESULT>& errors, bool cacheRules, bool inactiveOutOfService);
+    void MakeReadPlan();
     template <class ValueOf>
     HRESULT WriteItems(const std::vector<std::uint32_t>& handles, std::size_t count, ValueOf valueOf,
                        std::vector<HRESULT>& errors);
@@ -205,6 +208,36 @@ private:
     std::uint32_t cookieCounter_ = 0;
     UnknownPtr sink_;
     std::vector<std::unique_ptr<GroupItem>> slots_;  // server handle = index + 1
+
+    // The subscription's reading plan, made again after any change of the items: the active items in slot order,
+    // and for each plant the points to read and the places of their items.
+    struct PlantRead {
+        std::int32_t plant;
+        std::vector<std::int32_t> points;
+        std::vector<std::uint32_t> places;
+    };
+    bool planStale_ = true;
+    std::vector<GroupItem*> tickItems_;
+    std::vector<PlantRead> plantReads_;
+    // What a tick reads and sends, kept from tick to tick, so that a running group allocates nothing.
+    struct TickBuffers {
+        std::vector<double> values;  // by place
+        std::vector<std::int32_t> qualities;
+        std::vector<std::uint32_t> statuses;
+        std::vector<double> times;
+        std::vector<HRESULT> results;
+        std::vector<double> plantValues;  // of one plant's read, when the group has several
+        std::vector<std::int32_t> plantQualities;
+        std::vector<std::uint32_t> plantStatuses;
+        std::vector<double> plantTimes;
+        std::vector<HRESULT> plantResults;
+        std::vector<std::uint32_t> sendHandles;
+        std::vector<Variant> sendValues;
+        std::vector<std::uint16_t> sendQualities;
+        std::vector<FILETIME> sendTimes;
+        std::vector<HRESULT> sendErrors;
+        std::vector<std::uint32_t> dropped;
+    } tick_;
     std::vector<Transaction> transactions_;
     ApartmentTimer updateTimer_;
     ApartmentTimer keepAliveTimer_;

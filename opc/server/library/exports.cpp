@@ -26,7 +26,6 @@ constexpr int kJournalLevel = 6;
 constexpr int kJournalDevice = 10;  // the plant's runtime journal
 constexpr int kSetValueLevelInSimulationRefused = 258;
 constexpr int kNotAsked = -1;
-constexpr int kAsked = -2;
 
 std::mutex logMutex;
 DataLibraryLogProc logProc = nullptr;
@@ -292,12 +291,22 @@ HRESULT GetPointsData(std::int32_t plant, std::int32_t count, const std::int32_t
             std::fill_n(results, count, OPCSRV_E_NOCONFIG);
             return OPCSRV_E_NOCONFIG;
         }
-        // One request for all the listed points that exist; the others get their answer at once. A point's place
-        // in the answer is found through a table by point number, so the work grows with the count alone.
+        // One request for all the listed points that exist; the others get their answer at once. The first request
+        // of a point is found through a table by point number, so the work grows with the count alone, and each
+        // point of the answer goes straight to its place.
         std::vector<int>& placeOf = binding->placeOf;
         placeOf.resize(static_cast<std::size_t>(binding->Capacity()), kNotAsked);
         std::vector<int>& asked = binding->asked;
         asked.clear();
+        // The table is clean again on every way out, a failure's too.
+        struct Clean {
+            std::vector<int>& placeOf;
+            std::vector<int>& asked;
+            ~Clean() {
+                for (const int point : asked) placeOf[static_cast<std::size_t>(point)] = kNotAsked;
+            }
+        } clean{placeOf, asked};
+        bool repeated = false;
         for (int index = 0; index < count; ++index) {
             const int point = points[index];
             if (point < 0 || point > binding->Capacity() - 1) {
@@ -305,37 +314,43 @@ HRESULT GetPointsData(std::int32_t plant, std::int32_t count, const std::int32_t
                 continue;
             }
             results[index] = OPCSRV_E_NOCONFIG;
+            if (point == 0) continue;
             int& place = placeOf[static_cast<std::size_t>(point)];
-            if (point > 0 && place == kNotAsked) {
-                place = kAsked;
+            if (place == kNotAsked) {
+                place = index;
                 asked.push_back(point);
+            } else {
+                repeated = true;
             }
         }
-        std::vector<PointRuntime>& found = binding->found;
-        found.clear();
-        double last = kNoPacket;
-        if (!asked.empty() &&
-            LinkGetPointsData(binding->points, &last, std::span<const int>{asked}, binding->packet) > 0) {
-            ForEachPackedPoint(binding->packet.Bytes(), [&](int number, const PointRuntime& runtime) {
-                if (number <= 0 || number >= binding->Capacity()) return;
-                int& place = placeOf[static_cast<std::size_t>(number)];
-                if (place != kAsked) return;
-                place = static_cast<int>(found.size());
-                found.push_back(runtime);
-            });
-        }
-        for (int index = 0; index < count; ++index) {
-            if (results[index] != OPCSRV_E_NOCONFIG || points[index] <= 0) continue;
-            const int place = placeOf[static_cast<std::size_t>(points[index])];
-            if (place < 0) continue;
-            const PointRuntime& runtime = found[static_cast<std::size_t>(place)];
+        const auto put = [&](int index, const PointRuntime& runtime) {
             if (values) values[index] = runtime.value;
             if (qualities) qualities[index] = PointQuality(runtime.status, runtime.time);
             if (statuses) statuses[index] = runtime.status.Bits();
             if (times) times[index] = runtime.time;
             results[index] = S_OK;
+        };
+        double last = kNoPacket;
+        if (!asked.empty() &&
+            LinkGetPointsData(binding->points, &last, std::span<const int>{asked}, binding->packet) > 0) {
+            ForEachPackedPoint(binding->packet.Bytes(), [&](int number, const PointRuntime& runtime) {
+                if (number <= 0 || number >= binding->Capacity()) return;
+                const int place = placeOf[static_cast<std::size_t>(number)];
+                if (place >= 0 && results[place] != S_OK) put(place, runtime);
+            });
         }
-        for (const int point : asked) placeOf[static_cast<std::size_t>(point)] = kNotAsked;
+        if (repeated) {
+            for (int index = 0; index < count; ++index) {
+                if (results[index] != OPCSRV_E_NOCONFIG || points[index] <= 0) continue;
+                const int first = placeOf[static_cast<std::size_t>(points[index])];
+                if (first == index || results[first] != S_OK) continue;
+                if (values) values[index] = values[first];
+                if (qualities) qualities[index] = qualities[first];
+                if (statuses) statuses[index] = statuses[first];
+                if (times) times[index] = times[first];
+                results[index] = S_OK;
+            }
+        }
         return S_OK;
     } catch (const std::exception& error) {
         LogUnexpected("GetPoint()", error);

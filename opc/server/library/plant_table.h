@@ -21,9 +21,8 @@ struct PlantBinding {
     MqQueue direct;
     LinkPacket packet;  // reused by every read
 
-    // Reused by every read of several points: the asked points, what came back, and the place of each by number.
+    // Reused by every read of several points: the asked points, and by number the first request of each.
     std::vector<int> asked;
-    std::vector<PointRuntime> found;
     std::vector<int> placeOf;
 
     // Visible point names by number, rebuilt when the configuration or the info level changes.

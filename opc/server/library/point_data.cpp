@@ -35,6 +35,14 @@ constexpr std::int32_t kNoValueQuality = 0x18;
 constexpr PointStatusWord kLowLimits = PointStatus::LL | PointStatus::L | PointStatus::LLL;
 constexpr PointStatusWord kHighLimits = PointStatus::H | PointStatus::HH | PointStatus::HHH;
 
+// Every status bit that makes a quality other than plain good.
+constexpr PointStatusWord kQualityBits = [] {
+    PointStatusWord bits = kLowLimits | kHighLimits | PointStatus::Simulated;
+    for (const StatusQuality& fault : kFaultQualities) bits.Set(fault.status);
+    for (const StatusQuality& range : kRangeQualities) bits.Set(range.status);
+    return bits;
+}();
+
 constexpr auto kProperties = std::to_array<ItemProperty>({
     {1, "Item Canonical Data Type", VT_I2},
     {2, "Item Value", VT_R8},
@@ -81,6 +89,8 @@ std::uint16_t PointVarType(TBasicType type) {
 }
 
 std::int32_t PointQuality(PointStatusWord status, double time) {
+    // Most points of a plant are good: they take one test.
+    if (!status.HasAny(kQualityBits) && time >= kFirstValidTime) return kQualityGood;
     for (const StatusQuality& fault : kFaultQualities) {
         if (status.Has(fault.status)) return fault.quality;
     }

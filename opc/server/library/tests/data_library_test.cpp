@@ -92,14 +92,21 @@ TEST_F(DataLibrary, ReadsValuesFromThePointsQueueAndRefusesNumbersOutsideTheTabl
         OPC_E_UNKNOWNITEMID);
     EXPECT_EQ(GetPoint(9999, temp->pointNo, nullptr, nullptr, nullptr, nullptr, nullptr), OPCSRV_E_NOCONFIG);
 
-    const std::int32_t points[] = {temp->pointNo, 0, 9999};
-    double values[3] = {};
-    HRESULT results[3] = {};
-    EXPECT_EQ(GetPointsData(Plant(), 3, points, values, nullptr, nullptr, nullptr, results), S_OK);
-    EXPECT_EQ(results[0], S_OK);
-    EXPECT_EQ(values[0], 12.5);
-    EXPECT_EQ(results[1], OPCSRV_E_NOCONFIG);
-    EXPECT_EQ(results[2], OPC_E_UNKNOWNITEMID);
+    // A point asked twice answers in both places, and the next call finds the table clean.
+    const std::int32_t points[] = {temp->pointNo, 0, 9999, temp->pointNo};
+    double values[4] = {};
+    std::int32_t qualities[4] = {};
+    HRESULT results[4] = {};
+    for (int call = 0; call < 2; ++call) {
+        EXPECT_EQ(GetPointsData(Plant(), 4, points, values, qualities, nullptr, nullptr, results), S_OK);
+        EXPECT_EQ(results[0], S_OK);
+        EXPECT_EQ(values[0], 12.5);
+        EXPECT_EQ(results[1], OPCSRV_E_NOCONFIG);
+        EXPECT_EQ(results[2], OPC_E_UNKNOWNITEMID);
+        EXPECT_EQ(results[3], S_OK);
+        EXPECT_EQ(values[3], 12.5);
+        EXPECT_EQ(qualities[3], qualities[0]);
+    }
 }
 
 TEST_F(DataLibrary, WriteIsJournalledAndQueuedForTheControlManager) {
