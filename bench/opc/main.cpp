@@ -5,5 +5,6 @@ int main() {
     velmora::bench::Report report;
     velmora::bench::MeasureClientInputTurn(report);
     velmora::bench::MeasureServer(report);
+    velmora::bench::MeasureServerLoad(report);
     return report.ExitCode();
 }
