@@ -5,7 +5,7 @@
 
 #include "desktop/workbench/tree/devices/device_names.h"
 #include "desktop/workbench/server/module_tables.h"
-#include "desktop/workbench/tree/payloads/payload.h"
+#include "desktop/workbench/tree/editing/payload.h"
 #include "platform/base/exception_handler.h"
 #include "platform/base/format.h"
 #include "platform/base/number_text.h"

@@ -3,7 +3,7 @@
 
 #include "desktop/workbench/server/tests/module_fixture.h"
 #include "desktop/workbench/tree/devices/device_names.h"
-#include "desktop/workbench/tree/payloads/payload.h"
+#include "desktop/workbench/tree/editing/payload.h"
 
 namespace velmora {
 namespace {

@@ -1,4 +1,4 @@
-#include "desktop/workbench/tree/payloads/payload.h"
+#include "desktop/workbench/tree/editing/payload.h"
 
 #include "platform/base/collation.h"
 #include "platform/base/exception_handler.h"
