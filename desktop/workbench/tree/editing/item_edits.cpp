@@ -1,0 +1,91 @@
+#include "desktop/workbench/tree/editing/item_edits.h"
+
+#include "desktop/common/datagrid/db_grid.h"
+#include "desktop/workbench/server/module_tables.h"
+#include "desktop/workbench/tree/source/tree_item.h"
+
+namespace velmora {
+
+bool AskYesNo(TWorkbenchTreeItem& item, const std::string& question) {
+    TDataTreeSource* const source = item.GetItemSource();
+    if (source == nullptr) return false;
+    const TMessageBox box{.text = question,
+                          .icon = TMessageIcon::Warning,
+                          .buttons = {TModalResult::mrYes, TModalResult::mrNo}};
+    return source->MessageBox(box) == TModalResult::mrYes;
+}
+
+void ShowMessage(TWorkbenchTreeItem& item, const std::string& text, TMessageIcon icon) {
+    if (TDataTreeSource* const source = item.GetItemSource()) source->MessageBox({.text = text, .icon = icon});
+}
+
+void ReportFailure(TWorkbenchTreeItem& item, std::string_view pattern, const std::exception& error) {
+    if (dynamic_cast<const EAbort*>(&error) != nullptr) return;
+    if (TDataTreeSource* const source = item.GetItemSource()) {
+        source->ErrorMsgFmt(pattern, error, std::string{error.what()});
+    }
+}
+
+void EditRow(TClientDataSet2& rows, std::string_view keyField, std::int32_t key, std::string_view missing,
+             const std::function<void(TDataSet& row)>& change) {
+    if (!rows.Locate(keyField, key)) throw Exception{std::string{missing}};
+    UndoingOnFailure(rows, [&] {
+        rows.Edit();
+        change(rows);
+        rows.Post();
+        rows.ApplyUpdates();
+    });
+}
+
+bool DeleteRow(TClientDataSet2& rows, std::string_view keyField, std::int32_t key) {
+    if (!rows.Locate(keyField, key)) return false;
+    UndoingOnFailure(rows, [&] {
+        rows.Delete();
+        rows.ApplyUpdates();
+    });
+    return true;
+}
+
+void ApplyOrCancel(TClientDataSet2& rows) {
+    UndoingOnFailure(rows, [&] { rows.ApplyUpdates(); });
+}
+
+std::vector<TBookmark> RowBookmarks(const TStringList& rows) {
+    std::vector<TBookmark> bookmarks;
+    bookmarks.reserve(rows.Count());
+    for (const std::string& row : rows) {
+        if (const TBookmark bookmark = StrToBookmark(row)) bookmarks.push_back(bookmark);
+    }
+    return bookmarks;
+}
+
+std::int32_t IntegerOf(const TDataSet& rows, std::string_view field) {
+    const TField* const value = rows.FindField(field);
+    return value == nullptr || value->IsNull() ? 0 : value->AsInteger();
+}
+
+std::string TextOf(const TDataSet& rows, std::string_view field) {
+    const TField* const value = rows.FindField(field);
+    return value == nullptr ? std::string{} : value->AsString();
+}
+
+}  // namespace velmora
+
+namespace velmora {
+
+std::optional<GridDrag> AsGridDrag(TComponent& source) {
+    auto* const grid = dynamic_cast<TCustomDBGridView*>(&source);
+    auto* const view = dynamic_cast<IDataTreeView*>(&source);
+    if (grid == nullptr || view == nullptr) return std::nullopt;
+    GridDrag drag;
+    drag.selected = view->GetSelCount() == 1 ? view->GetSelectedItem(0) : nullptr;
+    drag.shown = view->GetSelectedItem(IDataTreeView::kShownFallback);
+    if (drag.shown == drag.selected && drag.selected != nullptr) drag.shown = drag.selected->ParentItem();
+    for (const TBookmark bookmark : grid->SelectedRows().Bookmarks()) drag.rows.Add(BookmarkToStr(bookmark));
+    if (drag.rows.Empty()) {
+        if (const TBookmark current = grid->SelectedRows().BookmarkOfCurrent()) drag.rows.Add(BookmarkToStr(current));
+    }
+    return drag;
+}
+
+}  // namespace velmora

@@ -1,0 +1,97 @@
+// What the items of every branch do alike around an edit: ask the user through the tree source, report a failure
+// with the operation's own message and end the command silently, edit one row of a module data set and apply it at
+// once, and tell the module's other items of the change.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "desktop/common/client/server_callback.h"
+#include "desktop/common/datatree/data_tree.h"
+#include "desktop/workbench/server/server_module.h"
+#include "platform/base/exception.h"
+#include "platform/base/format.h"
+#include "platform/base/string_list.h"
+
+namespace velmora {
+
+class TWorkbenchTreeItem;
+
+// Yes and No with a warning icon; true for Yes.
+bool AskYesNo(TWorkbenchTreeItem& item, const std::string& question);
+void ShowMessage(TWorkbenchTreeItem& item, const std::string& text, TMessageIcon icon);
+
+// Reports "pattern" filled with the exception's text through the item's source; an EAbort is silent.
+void ReportFailure(TWorkbenchTreeItem& item, std::string_view pattern, const std::exception& error);
+
+// Runs the work; a failure is reported with the pattern and then ends the command silently.
+template <class Work>
+auto ReportingAbort(TWorkbenchTreeItem& item, std::string_view pattern, Work&& work) {
+    try {
+        return work();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& error) {
+        ReportFailure(item, pattern, error);
+        Abort();
+    }
+}
+
+// Runs the work; a failure is reported with the pattern and the command goes on.
+template <class Work>
+bool Reporting(TWorkbenchTreeItem& item, std::string_view pattern, Work&& work) {
+    try {
+        work();
+        return true;
+    } catch (const EAbort&) {
+        return false;
+    } catch (const std::exception& error) {
+        ReportFailure(item, pattern, error);
+        return false;
+    }
+}
+
+// The one-item or several-items form of a message.
+inline std::string_view ByCount(std::size_t count, std::string_view one, std::string_view several) {
+    return count < 2 ? one : several;
+}
+
+// Locates the row by its key, or throws `missing`; edits it, posts and applies, cancelling every unapplied change
+// when anything fails.
+void EditRow(TClientDataSet2& rows, std::string_view keyField, std::int32_t key, std::string_view missing,
+             const std::function<void(TDataSet& row)>& change);
+// Deletes the row when it is there; applies. False when it was gone already.
+bool DeleteRow(TClientDataSet2& rows, std::string_view keyField, std::int32_t key);
+// Applies, cancelling the unapplied changes when that fails.
+void ApplyOrCancel(TClientDataSet2& rows);
+
+// The rows that a grid view passes as bookmark texts.
+std::vector<TBookmark> RowBookmarks(const TStringList& rows);
+
+// The module's local change notice.
+inline void NotifyChange(TVelServerModule& module, TDataSet& rows, int code, std::int32_t parent, std::int32_t item) {
+    module.Callback().NotifyChange(&rows, code, item, parent);
+}
+
+// The value of a field, 0 for null; and whether the data set has the field.
+std::int32_t IntegerOf(const TDataSet& rows, std::string_view field);
+std::string TextOf(const TDataSet& rows, std::string_view field);
+
+}  // namespace velmora
+
+namespace velmora {
+
+// A drag of rows from a grid view of the tree: the item whose children it shows, its one selected item, if any, and
+// the selected rows.
+struct GridDrag {
+    TDataTreeItem* shown = nullptr;
+    TDataTreeItem* selected = nullptr;
+    TStringList rows;
+};
+std::optional<GridDrag> AsGridDrag(TComponent& source);
+
+}  // namespace velmora

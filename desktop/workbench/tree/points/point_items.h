@@ -1,0 +1,144 @@
+// Point lists and points: the node's "Точки узла" with its lists by I/O type, the project's and a folder's lists, and
+// the points that devices show. A point item stands for the point and for the link through which it is shown:
+// deleting it undoes that link, and only a plain point of the project or a folder is deleted itself.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "desktop/workbench/tree/source/tree_item.h"
+
+namespace velmora {
+
+class TPointItem;
+
+// How a point item is shown.
+enum class PointLinkKind : std::uint8_t {
+    Plain = 0,   // in the project's or a folder's list
+    Node = 1,    // in a node's list
+    Input = 2,   // under its input device
+    Output = 3,  // under the device it is written to
+};
+
+// The point's picture from its I/O and value types.
+std::int32_t GetPointImageIndex(std::int32_t ioType, std::int32_t daType, std::int32_t fallback);
+
+class TPointListItem : public TWorkbenchListItem {
+    VELMORA_CLASS(TPointListItem, TWorkbenchListItem)
+
+    TPointListItem();
+
+    std::int32_t IoType() const { return ioType_; }
+    void SetIoType(std::int32_t ioType) { ioType_ = ioType; }
+
+    bool CanCopy() const override;
+    bool CanPaste() const override;
+    std::int32_t GetImageIndex() const override;
+    std::string GetDisplayName() const override;
+    std::string GetCaption() const override;
+    std::string GetItemDescription() const override;
+    std::string GetEmptyText() const override;
+    bool GetVisible() const override;
+    void Changed(bool childItems) override;
+    TDataSet* GetDataSet() override;
+    std::vector<TMenuItem> GetPopupMenu() override;
+    std::vector<TMenuItem> GetMainMenu(IDataTreeView* view) override;
+    void CopyToClipboard() override;
+    void CopyItems(const TStringList& rows) override;
+    void CutItems(const TStringList& rows) override;
+    void DeleteItems(const TStringList& rows) override;
+    int DuplicateItems(const TStringList& rows) override;
+    void PasteFromClipboard() override;
+    void DragOver(TComponent& source, bool& accept) override;
+    void DragDrop(TComponent& source) override;
+
+    virtual std::string GetChildFilter();
+    // The child of the point, loading the list first; a list with sub-lists looks in the one of the I/O type.
+    virtual TPointItem* FindPointChild(std::int32_t pointId, std::int32_t ioType);
+
+    TPointItem* AddPoint(std::int32_t pointId);
+    void AddPoints(const TStringList& rows);
+    TPointItem* NewPoint(std::int32_t ioType, std::int32_t daType, const std::string& name);
+    // The points of the lines inside one transaction; the number pasted.
+    int PastePoints(const FieldLines& lines);
+    void RemoveFromNode(const TStringList& rows);
+    void DeletePoints(const TStringList& rows);
+
+protected:
+    std::string_view LoadErrorFormat() const override;
+    ListLoadMessages LoadMessages() const override;
+    void LoadRecords(TVelServerModule& module) override;
+    void HandleChange(const ChangeNotice& notice) override;
+
+    std::int32_t NodeId();
+    std::int32_t AggrId(bool& inFolder);
+    bool ReportsLoadFailures();
+
+private:
+    FieldLines CopyPointsToList(const TStringList& rows);
+    TWorkbenchTreeItem* ListOwner();
+
+    std::int32_t ioType_ = 0;
+};
+
+// A list with four sub-lists by I/O type, for a node and for the project's resources.
+class TPointsItem : public TPointListItem {
+    VELMORA_CLASS(TPointsItem, TPointListItem)
+
+    TPointsItem();
+
+    int GetItemsCount() const override;
+    int CompareItems(const TDataTreeItem& a, const TDataTreeItem& b) const override;
+    void DragOver(TComponent& source, bool& accept) override;
+    TPointItem* FindPointChild(std::int32_t pointId, std::int32_t ioType) override;
+
+protected:
+    void LoadRecords(TVelServerModule& module) override;
+};
+
+class TPointItem : public TWorkbenchTreeItem {
+    VELMORA_CLASS(TPointItem, TWorkbenchTreeItem)
+
+    TPointItem();
+
+    std::int32_t IoType() const { return ioType_; }
+    std::int32_t DaType() const { return daType_; }
+    std::int32_t DeviceId() const { return deviceId_; }
+    PointLinkKind LinkKind() const { return linkKind_; }
+    void SetLinkKind(PointLinkKind kind) { linkKind_ = kind; }
+
+    bool CanGotoLink() const override;
+    bool CanShowLink() const override;
+    bool IsShownInTree() const override;
+    TDataTreeCapabilities GetCapabilities() const override;
+    std::int32_t GetOverlayIndex() const override;
+    std::int32_t GetImageIndex() const override;
+    TDataSet* GetDataSet() override;
+    std::vector<TMenuItem> GetMainMenu(IDataTreeView* view) override;
+    void CopyToClipboard() override;
+    void CutToClipboard() override;
+    void DeleteItem() override;
+    void Duplicate() override;
+    void RenameItem(std::string_view newName) override;
+    bool GotoLink(IDataTreeView* view) override;
+    bool ShowLink(IDataTreeView* view) override;
+
+    void ReadRecord(const TDataSet& rows);
+    void SetAggr(std::int32_t aggrId);
+    void SetDevice(std::int32_t deviceId, std::int32_t nodeId);
+    void SetNode(std::int32_t nodeId);
+    void RemoveLink();
+    void DeletePoint();
+    // The duplicate as the parent's child, or null.
+    TPointItem* DuplicatePoint();
+
+private:
+    std::int32_t ioType_ = 0;
+    std::int32_t daType_ = 0;
+    PointLinkKind linkKind_ = PointLinkKind::Plain;
+    std::int32_t deviceId_ = 0;
+};
+
+void RegisterPointBranch();
+
+}  // namespace velmora
