@@ -213,7 +213,7 @@ TWorkbenchTreeItem* TCustomDeviceItem::FindChild(std::int32_t itemType, std::int
 void TCustomDeviceItem::FreeChild(std::int32_t itemType, std::int32_t id) {
     if (TWorkbenchTreeItem* const child = FindChild(itemType, id)) {
         children_.erase(ChildKey(itemType, id));
-        child->Release();
+        ReleaseItem(*child);
     }
 }
 
@@ -756,7 +756,7 @@ bool TDeviceItem::HandleDeviceChange(const ChangeNotice& notice) {
     if (notice.parentId > 0) {
         Reload();
     } else if (TWorkbenchTreeItem* const point = FindChild(item_type::kPoint, -notice.parentId)) {
-        point->Release();
+        ReleaseItem(*point);
     }
     return true;
 }

@@ -89,3 +89,12 @@ std::optional<GridDrag> AsGridDrag(TComponent& source) {
 }
 
 }  // namespace velmora
+
+namespace velmora {
+
+void ReleaseItem(TDataTreeItem& item) {
+    item.SetParentItem(nullptr);
+    item.Release();
+}
+
+}  // namespace velmora

@@ -95,3 +95,11 @@ struct GridDrag {
 std::optional<GridDrag> AsGridDrag(TComponent& source);
 
 }  // namespace velmora
+
+namespace velmora {
+
+// Takes the item out of the tree at once and frees it when the loop next turns: its own command or a sibling's may
+// still be running.
+void ReleaseItem(TDataTreeItem& item);
+
+}  // namespace velmora

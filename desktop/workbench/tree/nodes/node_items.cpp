@@ -190,7 +190,7 @@ void TNodeListItem::HandleChange(const ChangeNotice& notice) {
             if (notice.itemId == 0) {
                 LoadItems(false, true, false);
             } else if (TWorkbenchTreeItem* const node = FindChildById(notice.itemId)) {
-                node->Release();
+                ReleaseItem(*node);
             }
             break;
         default: break;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "desktop/workbench/server/field_lines.h"
 #include "desktop/workbench/tree/source/tree_item.h"
 
 namespace velmora {

@@ -1,0 +1,17 @@
+#include "desktop/workbench/tree/branches/register_branches.h"
+
+#include "desktop/workbench/tree/devices/device_items.h"
+#include "desktop/workbench/tree/nodes/node_items.h"
+#include "desktop/workbench/tree/nodes/task_items.h"
+#include "desktop/workbench/tree/points/point_items.h"
+
+namespace velmora {
+
+void RegisterProjectTreeBranches() {
+    RegisterNodeBranch();
+    RegisterTaskBranch();
+    RegisterDeviceBranch();
+    RegisterPointBranch();
+}
+
+}  // namespace velmora
