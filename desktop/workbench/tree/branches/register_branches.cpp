@@ -1,6 +1,7 @@
 #include "desktop/workbench/tree/branches/register_branches.h"
 
 #include "desktop/workbench/tree/devices/device_items.h"
+#include "desktop/workbench/tree/events/event_items.h"
 #include "desktop/workbench/tree/nodes/node_items.h"
 #include "desktop/workbench/tree/nodes/task_items.h"
 #include "desktop/workbench/tree/points/point_items.h"
@@ -12,6 +13,7 @@ void RegisterProjectTreeBranches() {
     RegisterTaskBranch();
     RegisterDeviceBranch();
     RegisterPointBranch();
+    RegisterEventBranch();
 }
 
 }  // namespace velmora
