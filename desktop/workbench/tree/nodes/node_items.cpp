@@ -285,7 +285,7 @@ void TNodeItem::SetResources(std::uint16_t mask) {
     parent->EndUpdate();
 }
 
-void TNodeItem::ChangeResources(std::uint16_t mask) {
+void TNodeItem::ChangeResources(std::int32_t mask) {
     ReportingAbort(*this, "Не удается изменить видимость ресурсов узла:\r\r%s."_cp, [&] {
         const WaitCursor wait;
         TVelServerModule& module = ServerModule();

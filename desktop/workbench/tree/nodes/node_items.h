@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "desktop/workbench/tree/commands/project_actions.h"
 #include "desktop/workbench/tree/nodes/node_launch.h"
 #include "desktop/workbench/tree/source/tree_item.h"
 
@@ -58,7 +59,7 @@ private:
     TNodeItem* FindOrAddNode(TDataSet& rows);
 };
 
-class TNodeItem : public TWorkbenchTreeItem {
+class TNodeItem : public TWorkbenchTreeItem, public INodeCommands {
     VELMORA_CLASS(TNodeItem, TWorkbenchTreeItem)
 
     TNodeItem();
@@ -79,14 +80,17 @@ class TNodeItem : public TWorkbenchTreeItem {
 
     void Assign(TDataSet& rows);
     void SetResources(std::uint16_t mask);
-    void ChangeResources(std::uint16_t mask);
+
+    // The node commands.
+    std::int32_t ResourceMask() const override { return resources_; }
+    void ChangeResources(std::int32_t mask) override;
+    void StartRuntime() override;
+    void SetStartup() override;
+    bool IsStartup() override;
+    void RemoveStartup() override;
+    void CreateShortcut() override;
 
     NodeLaunchInfo LaunchInfo();
-    void StartRuntime();
-    void SetStartup();
-    bool IsStartup();
-    void RemoveStartup();
-    void CreateShortcut();
     NodeAddressCheck IsOnThisComputer();
 
 private:
