@@ -161,8 +161,7 @@ std::string TCustomDeviceItem::DevicePath() const {
 std::string TCustomDeviceItem::GetCaption() const {
     auto* const self = const_cast<TCustomDeviceItem*>(this);
     TWorkbenchTreeItem* const node = self->GetNodeItem();
-    return GetProjectName() + " - " + (node != nullptr ? node->GetDisplayName() : std::string{}) + " - " +
-           DevicePath();
+    return GetProjectName() + " - " + (node != nullptr ? node->GetDisplayName() : std::string{}) + " - " + DevicePath();
 }
 
 std::string TCustomDeviceItem::GetEmptyText() const {
@@ -231,8 +230,8 @@ void TCustomDeviceItem::ReadCommonFields(const TDataSet& rows) {
     if (IntegerOf(rows, "F_NO_RENAME") != 0) state |= kNoRename;
     if (IntegerOf(rows, "F_NO_DRAG_DROP") != 0) state |= kNoDragDrop;
     if (IntegerOf(rows, "F_IO_DISABLED") != 0) state |= kIoDisabled;
-    const bool repaint = indexType != indexType_ || nIndex != nIndex_ || sIndex != sIndex_ ||
-                         ((state ^ state_) & kIoDisabled) != 0;
+    const bool repaint =
+        indexType != indexType_ || nIndex != nIndex_ || sIndex != sIndex_ || ((state ^ state_) & kIoDisabled) != 0;
     indexType_ = indexType;
     nIndex_ = nIndex;
     sIndex_ = std::move(sIndex);
@@ -444,29 +443,28 @@ void TCustomDeviceItem::DeleteDevices(const TStringList& rows) {
     TVelServerModule& module = ServerModule();
     TClientDataSet2& devices = module.DataSet("CFG_DEVICES");
     std::vector<std::int32_t> deleted;
-    const bool done =
-        Reporting(*this,
-                  ByCount(rows.Count(), "Не удается удалить устройство:\r\r%s."_cp,
-                          "Не удается удалить устройства:\r\r%s."_cp),
-                  [&] {
-                      UndoingOnFailure(devices, [&] {
-                          for (const TBookmark bookmark : RowBookmarks(rows)) {
-                              devices.GotoBookmark(bookmark);
-                              deleted.push_back(IntegerOf(devices, "DEVICE_ID"));
-                              devices.Delete();
-                          }
-                          devices.ApplyUpdates();
-                      });
-                  });
+    const bool done = Reporting(
+        *this,
+        ByCount(rows.Count(), "Не удается удалить устройство:\r\r%s."_cp, "Не удается удалить устройства:\r\r%s."_cp),
+        [&] {
+            UndoingOnFailure(devices, [&] {
+                for (const TBookmark bookmark : RowBookmarks(rows)) {
+                    devices.GotoBookmark(bookmark);
+                    deleted.push_back(IntegerOf(devices, "DEVICE_ID"));
+                    devices.Delete();
+                }
+                devices.ApplyUpdates();
+            });
+        });
     if (!done) return;
     for (const std::int32_t id : deleted) module.PurgeDevice(id);
     NotifyChange(module, devices, kDevicesDeleted, ItemId(), 0);
 }
 
 void TCustomDeviceItem::DeleteItems(const TStringList& rows) {
-    const std::string question = rows.Count() < 2 ? std::string{"Вы действительно хотите удалить устройство?"_cp}
-                                                  : Format("Вы действительно хотите удалить устройства (%d шт.)?"_cp,
-                                                           rows.Count());
+    const std::string question = rows.Count() < 2
+                                     ? std::string{"Вы действительно хотите удалить устройство?"_cp}
+                                     : Format("Вы действительно хотите удалить устройства (%d шт.)?"_cp, rows.Count());
     if (AskYesNo(*this, question)) DeleteDevices(rows);
 }
 
@@ -484,7 +482,9 @@ int TCustomDeviceItem::DuplicateItems(const TStringList& rows) {
             const WaitCursor wait;
             TVelServerModule& module = ServerModule();
             const FieldLines lines = CopyDevicesToList(module, RowBookmarks(rows), GetIeType());
-            DeviceTarget target{.nodeId = NodeId(), .parentId = ItemId(), .ieType = GetIeType(),
+            DeviceTarget target{.nodeId = NodeId(),
+                                .parentId = ItemId(),
+                                .ieType = GetIeType(),
                                 .displayName = GetDisplayName(),
                                 .catalogAllowed = [this](std::int32_t addrId) { return IsCatalogAllowed(addrId); }};
             return PasteDevices(module, lines, target, [this](std::string_view pattern, const std::exception& error) {
@@ -499,7 +499,9 @@ void TCustomDeviceItem::PasteFromClipboard() {
         TVelServerModule& module = ServerModule();
         FieldLines lines;
         if (!module.GetClipboardLines(lines)) return;
-        DeviceTarget target{.nodeId = NodeId(), .parentId = ItemId(), .ieType = GetIeType(),
+        DeviceTarget target{.nodeId = NodeId(),
+                            .parentId = ItemId(),
+                            .ieType = GetIeType(),
                             .displayName = GetDisplayName(),
                             .catalogAllowed = [this](std::int32_t addrId) { return IsCatalogAllowed(addrId); }};
         PasteDevices(module, lines, target, [this](std::string_view pattern, const std::exception& error) {
@@ -582,17 +584,16 @@ std::vector<TMenuItem> TCustomDeviceItem::GetMainMenu(IDataTreeView* view) {
 // Editing a device.
 
 void TCustomDeviceItem::SetIoDisabled(bool disabled) {
-    ReportingAbort(*this,
-                   disabled ? "Не удается отключить устройство:\r\r%s."_cp : "Не удается включить устройство:\r\r%s."_cp,
-                   [&] {
-                       const WaitCursor wait;
-                       TVelServerModule& module = ServerModule();
-                       TClientDataSet2& devices = module.DataSet("CFG_DEVICES");
-                       EditRow(devices, "DEVICE_ID", ItemId(), kMissingDevice, [&](TDataSet& row) {
-                           row.FieldByName("F_IO_DISABLED").SetValue(disabled ? 1 : 0);
-                       });
-                       NotifyChange(module, devices, kDeviceChanged, 0, ItemId());
-                   });
+    ReportingAbort(
+        *this, disabled ? "Не удается отключить устройство:\r\r%s."_cp : "Не удается включить устройство:\r\r%s."_cp,
+        [&] {
+            const WaitCursor wait;
+            TVelServerModule& module = ServerModule();
+            TClientDataSet2& devices = module.DataSet("CFG_DEVICES");
+            EditRow(devices, "DEVICE_ID", ItemId(), kMissingDevice,
+                    [&](TDataSet& row) { row.FieldByName("F_IO_DISABLED").SetValue(disabled ? 1 : 0); });
+            NotifyChange(module, devices, kDeviceChanged, 0, ItemId());
+        });
 }
 
 TWorkbenchTreeItem* TCustomDeviceItem::AddNewDevice(std::int32_t addrId, const std::string& sIndex) {
@@ -770,9 +771,9 @@ void TDeviceItem::FillMenu(std::vector<TMenuItem>& items) {
     entry->onClick = nullptr;
     entry->items.clear();
     const bool io = ioType_ != 0;
-    const bool filled = TreeModule().BuildPointMenuByDevice(*entry, io ? daTypeIn_ : 0, ioDiag_ != 0 ? daTypeDiag_ : 0,
-                                                            io ? daTypeVirt_ : 0, io ? daTypeOut_ : 0,
-                                                            ItemTarget(*this));
+    const bool filled =
+        TreeModule().BuildPointMenuByDevice(*entry, io ? daTypeIn_ : 0, ioDiag_ != 0 ? daTypeDiag_ : 0,
+                                            io ? daTypeVirt_ : 0, io ? daTypeOut_ : 0, ItemTarget(*this));
     if (!filled || entry->items.empty()) {
         const std::string linkCaption = linkPoint != nullptr ? linkPoint->Caption : std::string{};
         std::erase_if(items, [&](const TMenuItem& item) {
@@ -829,8 +830,8 @@ void TDeviceItem::RenameItem(std::string_view newName) {
         if (indexType_ == static_cast<std::int32_t>(DeviceIndexType::Number)) {
             const std::optional<std::int32_t> parsed = TryStrToInt(Trim(newName));
             if (!parsed) {
-                throw Exception{Format("\"%s\" - недопустимое целое значение для номера устройства"_cp,
-                                       std::string{newName})};
+                throw Exception{
+                    Format("\"%s\" - недопустимое целое значение для номера устройства"_cp, std::string{newName})};
             }
             number = *parsed;
         }
@@ -898,9 +899,10 @@ void TDeviceItem::DragDrop(TComponent& source) {
 }
 
 bool TDeviceItem::ConfirmOutputReplace() {
-    return AskYesNo(*this, Format("Точка вывода для устройства \"%s\" уже назначена. Одно устройство может быть связано "
-                                  "только с одной точкой вывода.\r\rЗаменить существующую точку устройства новой?"_cp,
-                                  GetDisplayName()));
+    return AskYesNo(*this,
+                    Format("Точка вывода для устройства \"%s\" уже назначена. Одно устройство может быть связано "
+                           "только с одной точкой вывода.\r\rЗаменить существующую точку устройства новой?"_cp,
+                           GetDisplayName()));
 }
 
 TPointItem* TDeviceItem::LinkPoint(std::int32_t pointId, bool ask) {

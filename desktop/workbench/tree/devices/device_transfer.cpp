@@ -3,8 +3,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "desktop/workbench/tree/devices/device_names.h"
 #include "desktop/workbench/server/module_tables.h"
+#include "desktop/workbench/tree/devices/device_names.h"
 #include "desktop/workbench/tree/editing/payload.h"
 #include "platform/base/exception_handler.h"
 #include "platform/base/format.h"
@@ -256,9 +256,8 @@ std::int32_t DuplicateDevice(TVelServerModule& module, std::int32_t deviceId, bo
     std::vector<Copy> copies;
     DeviceChildren tree{devices};
     std::vector<std::pair<DeviceChildren::Child, std::int32_t>> order{{{deviceId, devices.GetBookmark()}, parentId}};
-    tree.Descendants(deviceId, [&](const DeviceChildren::Child& child, std::int32_t parent) {
-        order.emplace_back(child, parent);
-    });
+    tree.Descendants(
+        deviceId, [&](const DeviceChildren::Child& child, std::int32_t parent) { order.emplace_back(child, parent); });
     {
         ProjectTransaction transaction{module};
         const std::vector<std::int32_t> ids =

@@ -20,8 +20,8 @@ struct DeviceTarget {
     std::int32_t nodeId = 0;
     std::int32_t parentId = 0;  // the ItemId of the list or device
     std::int32_t ieType = 1;
-    std::string displayName;                                   // for the refusal
-    std::function<bool(std::int32_t addrId)> catalogAllowed;   // IsCatalogAllowed of the target
+    std::string displayName;                                  // for the refusal
+    std::function<bool(std::int32_t addrId)> catalogAllowed;  // IsCatalogAllowed of the target
 };
 
 // Failures after the paste itself, which leave the paste in place: the item reports each as it stands.

@@ -9,9 +9,8 @@ namespace velmora {
 bool AskYesNo(TWorkbenchTreeItem& item, const std::string& question) {
     TDataTreeSource* const source = item.GetItemSource();
     if (source == nullptr) return false;
-    const TMessageBox box{.text = question,
-                          .icon = TMessageIcon::Warning,
-                          .buttons = {TModalResult::mrYes, TModalResult::mrNo}};
+    const TMessageBox box{
+        .text = question, .icon = TMessageIcon::Warning, .buttons = {TModalResult::mrYes, TModalResult::mrNo}};
     return source->MessageBox(box) == TModalResult::mrYes;
 }
 

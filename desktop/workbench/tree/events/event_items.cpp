@@ -14,8 +14,8 @@
 #include "desktop/workbench/tree/source/tree_source.h"
 #include "platform/base/ident_map.h"
 #include "platform/base/number_text.h"
-#include "platform/base/strings.h"
 #include "platform/base/scope_exit.h"
+#include "platform/base/strings.h"
 #include "platform/base/wait_cursor.h"
 #include "platform/components/class_builder.h"
 
@@ -501,11 +501,12 @@ void TEventListItem::DeleteItems(const TStringList& rows) {
             (several ? Format("Вы действительно хотите удалить привязку событий (%d шт.)?"_cp, rows.Count())
                      : std::string{"Вы действительно хотите удалить привязку события?"_cp}) +
             "\r\r" +
-            (several ? Format("Удаление привязки не приведет к удалению событий. %s."_cp,
-                              "События больше не будут вычисляться, их сообщения не будут рассылаться на другие узлы"_cp)
-                     : Format("Удаление привязки не приведет к удалению события. %s."_cp,
-                              "Событие больше не будет вычисляться, его сообщения не будут рассылаться на другие "
-                              "узлы"_cp));
+            (several
+                 ? Format("Удаление привязки не приведет к удалению событий. %s."_cp,
+                          "События больше не будут вычисляться, их сообщения не будут рассылаться на другие узлы"_cp)
+                 : Format("Удаление привязки не приведет к удалению события. %s."_cp,
+                          "Событие больше не будет вычисляться, его сообщения не будут рассылаться на другие "
+                          "узлы"_cp));
         if (AskYesNo(*this, question)) RemoveFromNode(rows);
         return;
     }
@@ -519,19 +520,18 @@ void TEventListItem::DeleteEvents(const TStringList& rows) {
     TVelServerModule& module = ServerModule();
     TClientDataSet2& events = module.DataSet("CFG_EVENTS");
     std::vector<std::int32_t> deleted;
-    const bool done =
-        Reporting(*this,
-                  ByCount(rows.Count(), "Не удается удалить событие:\r\r%s."_cp, "Не удается удалить события:\r\r%s."_cp),
-                  [&] {
-                      UndoingOnFailure(events, [&] {
-                          for (const TBookmark bookmark : RowBookmarks(rows)) {
-                              events.GotoBookmark(bookmark);
-                              deleted.push_back(IntegerOf(events, "EVENT_ID"));
-                              events.Delete();
-                          }
-                          events.ApplyUpdates();
-                      });
-                  });
+    const bool done = Reporting(
+        *this, ByCount(rows.Count(), "Не удается удалить событие:\r\r%s."_cp, "Не удается удалить события:\r\r%s."_cp),
+        [&] {
+            UndoingOnFailure(events, [&] {
+                for (const TBookmark bookmark : RowBookmarks(rows)) {
+                    events.GotoBookmark(bookmark);
+                    deleted.push_back(IntegerOf(events, "EVENT_ID"));
+                    events.Delete();
+                }
+                events.ApplyUpdates();
+            });
+        });
     if (!done) return;
     for (const std::int32_t id : deleted) module.PurgeEvent(id);
     NotifyChange(module, events, kEventsDeleted, 0, 0);
@@ -560,13 +560,13 @@ void TEventListItem::RemoveFromNode(const TStringList& rows) {
 }
 
 int TEventListItem::DuplicateItems(const TStringList& rows) {
-    return ReportingAbort(*this,
-                          ByCount(rows.Count(), "Не удается дублировать событие:\r\r%s."_cp,
-                                  "Не удается дублировать события:\r\r%s."_cp),
-                          [&] {
-                              const WaitCursor wait;
-                              return PasteEvents(BuildEventPayload(rows)) != nullptr ? rows.Count() : 0;
-                          });
+    return ReportingAbort(
+        *this,
+        ByCount(rows.Count(), "Не удается дублировать событие:\r\r%s."_cp, "Не удается дублировать события:\r\r%s."_cp),
+        [&] {
+            const WaitCursor wait;
+            return PasteEvents(BuildEventPayload(rows)) != nullptr ? rows.Count() : 0;
+        });
 }
 
 void TEventListItem::PasteFromClipboard() {
@@ -583,8 +583,7 @@ namespace {
 
 void AddEventServerTasks(TWorkbenchTreeItem& item, TVelServerModule& module, std::int32_t nodeId) {
     Reporting(item, "Не удается добавить задачу сервера событий в список задач узла:\r\r%s."_cp, [&] {
-        module.AddTasks(std::vector<std::int32_t>(std::begin(kEventServerTasks), std::end(kEventServerTasks)),
-                        nodeId);
+        module.AddTasks(std::vector<std::int32_t>(std::begin(kEventServerTasks), std::end(kEventServerTasks)), nodeId);
     });
 }
 
@@ -673,8 +672,7 @@ void TEventListItem::DragOver(TComponent& source, bool& accept) {
         return;
     }
     if (auto* const event = dynamic_cast<TEventItem*>(&source)) {
-        accept = event->GetProjectGUID() == GetProjectGUID() &&
-                 (eventType_ == 0 || event->EventType() == eventType_);
+        accept = event->GetProjectGUID() == GetProjectGUID() && (eventType_ == 0 || event->EventType() == eventType_);
     } else if (const std::optional<GridDrag> grid = AsGridDrag(source)) {
         auto* const list = dynamic_cast<TEventListItem*>(grid->shown);
         accept = list != nullptr && list != this && list->GetProjectGUID() == GetProjectGUID() &&
@@ -766,9 +764,9 @@ TEventItem::TEventItem() {
     TDataTreeCapabilities capabilities = GetCapabilities();
     for (const TDataTreeCapability bit :
          {TDataTreeCapability::Delete, TDataTreeCapability::Rename, TDataTreeCapability::Duplicate,
-          TDataTreeCapability::Cut, TDataTreeCapability::Copy, TDataTreeCapability::Print,
-          TDataTreeCapability::Export, TDataTreeCapability::ItemsCount, TDataTreeCapability::Drag,
-          TDataTreeCapability::Drop, TDataTreeCapability::ShowDescription, TDataTreeCapability::DeleteItems}) {
+          TDataTreeCapability::Cut, TDataTreeCapability::Copy, TDataTreeCapability::Print, TDataTreeCapability::Export,
+          TDataTreeCapability::ItemsCount, TDataTreeCapability::Drag, TDataTreeCapability::Drop,
+          TDataTreeCapability::ShowDescription, TDataTreeCapability::DeleteItems}) {
         capabilities.Include(bit);
     }
     SetCapabilities(capabilities);
@@ -972,10 +970,9 @@ void TEventItem::DeleteItem() {
 }
 
 void TEventItem::DeleteItems(const TStringList& rows) {
-    const std::string question = rows.Count() < 2
-                                     ? std::string{"Вы действительно хотите удалить условие события?"_cp}
-                                     : Format("Вы действительно хотите удалить условия события (%d шт.)?"_cp,
-                                              rows.Count());
+    const std::string question =
+        rows.Count() < 2 ? std::string{"Вы действительно хотите удалить условие события?"_cp}
+                         : Format("Вы действительно хотите удалить условия события (%d шт.)?"_cp, rows.Count());
     if (AskYesNo(*this, question)) DeleteConditions(rows);
 }
 
@@ -1095,11 +1092,10 @@ void TEventItem::SetPoint(bool state, std::int32_t pointId, bool ask) {
                                 GetDisplayName()))) {
         return;
     }
-    const std::string_view failure =
-        state ? (pointId != 0 ? "Не удается назначить точку состояния события:\r\r%s."_cp
-                              : "Не удается удалить точку состояния у события:\r\r%s."_cp)
-              : (pointId != 0 ? "Не удается назначить точку события:\r\r%s."_cp
-                              : "Не удается удалить точку события:\r\r%s."_cp);
+    const std::string_view failure = state ? (pointId != 0 ? "Не удается назначить точку состояния события:\r\r%s."_cp
+                                                           : "Не удается удалить точку состояния у события:\r\r%s."_cp)
+                                           : (pointId != 0 ? "Не удается назначить точку события:\r\r%s."_cp
+                                                           : "Не удается удалить точку события:\r\r%s."_cp);
     ReportingAbort(*this, failure, [&] {
         const WaitCursor wait;
         TVelServerModule& module = ServerModule();
@@ -1279,11 +1275,10 @@ void TConditionItem::SetPoint(bool state, std::int32_t pointId, bool ask) {
                                 GetDisplayName()))) {
         return;
     }
-    const std::string_view failure =
-        state ? (pointId != 0 ? "Не удается назначить точку состояния условия:\r\r%s."_cp
-                              : "Не удается удалить точку состояния условия:\r\r%s."_cp)
-              : (pointId != 0 ? "Не удается назначить точку условия:\r\r%s."_cp
-                              : "Не удается удалить точку условия:\r\r%s."_cp);
+    const std::string_view failure = state ? (pointId != 0 ? "Не удается назначить точку состояния условия:\r\r%s."_cp
+                                                           : "Не удается удалить точку состояния условия:\r\r%s."_cp)
+                                           : (pointId != 0 ? "Не удается назначить точку условия:\r\r%s."_cp
+                                                           : "Не удается удалить точку условия:\r\r%s."_cp);
     ReportingAbort(*this, failure, [&] {
         const WaitCursor wait;
         TVelServerModule& module = ServerModule();

@@ -30,7 +30,7 @@ std::uint16_t VisibilityBit(const TDataTreeItem& child) {
         case item_type::kDeviceList: {
             const auto* devices = dynamic_cast<const TCustomDeviceItem*>(&child);
             return devices != nullptr && devices->OwnIeType() == kIoDevices ? node_resource::kIoDevices
-                                                                             : node_resource::kServers;
+                                                                            : node_resource::kServers;
         }
         case item_type::kPoints: return node_resource::kPoints;
         case item_type::kEvents: return node_resource::kEvents;
@@ -59,9 +59,9 @@ TNodeListItem::TNodeListItem() {
         "проекта"_cp);
     SetItemType(item_type::kNodeList);
     TDataTreeCapabilities capabilities = GetCapabilities();
-    for (const TDataTreeCapability bit : {TDataTreeCapability::HasChildren, TDataTreeCapability::Print,
-                                          TDataTreeCapability::Export, TDataTreeCapability::ItemsCount,
-                                          TDataTreeCapability::DeleteItems}) {
+    for (const TDataTreeCapability bit :
+         {TDataTreeCapability::HasChildren, TDataTreeCapability::Print, TDataTreeCapability::Export,
+          TDataTreeCapability::ItemsCount, TDataTreeCapability::DeleteItems}) {
         capabilities.Include(bit);
     }
     SetCapabilities(capabilities);
@@ -83,9 +83,8 @@ std::string TNodeListItem::GetCaption() const {
 
 std::string TNodeListItem::GetEmptyText() const {
     if (Error()) return ErrorText();
-    return ItemsLoaded()
-               ? "Нет узлов в проекте. Щелкните здесь правой кнопкой мыши, чтобы создать новый узел."_cp
-               : "Загрузка списка узлов..."_cp;
+    return ItemsLoaded() ? "Нет узлов в проекте. Щелкните здесь правой кнопкой мыши, чтобы создать новый узел."_cp
+                         : "Загрузка списка узлов..."_cp;
 }
 
 std::string_view TNodeListItem::LoadErrorFormat() const {
@@ -93,7 +92,8 @@ std::string_view TNodeListItem::LoadErrorFormat() const {
 }
 
 ListLoadMessages TNodeListItem::LoadMessages() const {
-    return {"Не удается загрузить список узлов проекта:\r\r%s."_cp, "Не удается обновить список узлов проекта:\r\r%s."_cp};
+    return {"Не удается загрузить список узлов проекта:\r\r%s."_cp,
+            "Не удается обновить список узлов проекта:\r\r%s."_cp};
 }
 
 TWorkbenchTreeModule::SubmenuFillers TNodeListItem::Fillers() {
@@ -150,19 +150,17 @@ void TNodeListItem::DeleteNodes(const TStringList& rows) {
     TVelServerModule& module = ServerModule();
     TClientDataSet2& nodes = module.DataSet("CFG_NODES");
     std::vector<std::int32_t> deleted;
-    const bool done = Reporting(*this,
-                                ByCount(rows.Count(), "Не удается удалить узел:\r\r%s."_cp,
-                                        "Не удается удалить узлы:\r\r%s."_cp),
-                                [&] {
-                                    UndoingOnFailure(nodes, [&] {
-                                        for (const TBookmark bookmark : RowBookmarks(rows)) {
-                                            nodes.GotoBookmark(bookmark);
-                                            deleted.push_back(nodes.FieldByName("NODE_ID").AsInteger());
-                                            nodes.Delete();
-                                        }
-                                        nodes.ApplyUpdates();
-                                    });
-                                });
+    const bool done = Reporting(
+        *this, ByCount(rows.Count(), "Не удается удалить узел:\r\r%s."_cp, "Не удается удалить узлы:\r\r%s."_cp), [&] {
+            UndoingOnFailure(nodes, [&] {
+                for (const TBookmark bookmark : RowBookmarks(rows)) {
+                    nodes.GotoBookmark(bookmark);
+                    deleted.push_back(nodes.FieldByName("NODE_ID").AsInteger());
+                    nodes.Delete();
+                }
+                nodes.ApplyUpdates();
+            });
+        });
     if (!done) return;
     for (const std::int32_t id : deleted) module.PurgeNode(id);
     NotifyChange(module, nodes, kNodeDeleted, 0, 0);
@@ -299,9 +297,8 @@ void TNodeItem::ChangeResources(std::int32_t mask) {
             }
         }
         if (mask != resources_) {
-            EditRow(nodes, "NODE_ID", ItemId(), kMissingNode, [&](TDataSet& row) {
-                row.FieldByName("RESOURCES").SetValue(static_cast<std::int16_t>(mask));
-            });
+            EditRow(nodes, "NODE_ID", ItemId(), kMissingNode,
+                    [&](TDataSet& row) { row.FieldByName("RESOURCES").SetValue(static_cast<std::int16_t>(mask)); });
         }
         NotifyChange(module, nodes, kNodeChanged, 0, ItemId());
     });
@@ -360,17 +357,17 @@ bool TNodeItem::ConfirmForeignComputer(std::string_view lastQuestion) {
     if (check.onThisComputer) return true;
     return AskYesNo(*this, Format("Узел \"%s\" должен запускаться на компьютере с IP-адресом \"%s\"."_cp,
                                   GetDisplayName(), check.remoteAddress) +
-                               " " +
-                               "Запуск узла на этом компьютере может нарушить работу других узлов проекта."_cp +
+                               " " + "Запуск узла на этом компьютере может нарушить работу других узлов проекта."_cp +
                                "\r\r" + Format(lastQuestion, GetDisplayName()));
 }
 
 void TNodeItem::StartRuntime() {
     running_ = NodeRunsHere(GetProjectGUID(), ItemId());
     if (running_) {
-        ShowMessage(*this,
-                    Format("Узел \"%s\" проекта \"%s\" уже запущен на этом компьютере."_cp, ItemName(), GetProjectName()),
-                    TMessageIcon::Warning);
+        ShowMessage(
+            *this,
+            Format("Узел \"%s\" проекта \"%s\" уже запущен на этом компьютере."_cp, ItemName(), GetProjectName()),
+            TMessageIcon::Warning);
         return;
     }
     ReportingAbort(*this, "Не удается запустить узел:\r\r%s."_cp, [&] {
@@ -378,10 +375,11 @@ void TNodeItem::StartRuntime() {
         if (!ConfirmForeignComputer("Вы действительно хотите запустить узел \"%s\" на этом компьютере?"_cp)) return;
         TVelServerModule* const module = GetServerModule();
         if (module != nullptr && module->HasConfigChanges(false) &&
-            !AskYesNo(*this, Format("В проекте \"%s\" обнаружены изменения. После запуска узла не забудьте загрузить на "
-                                    "него новую конфигурацию с помощью команды \"Загрузить конфигурацию на узлы\" из "
-                                    "меню \"Проект\".\r\rПродолжить запуск?"_cp,
-                                    GetProjectName()))) {
+            !AskYesNo(*this,
+                      Format("В проекте \"%s\" обнаружены изменения. После запуска узла не забудьте загрузить на "
+                             "него новую конфигурацию с помощью команды \"Загрузить конфигурацию на узлы\" из "
+                             "меню \"Проект\".\r\rПродолжить запуск?"_cp,
+                             GetProjectName()))) {
             return;
         }
         StartNodeProcess(NodeStartCommand(LaunchInfo()));

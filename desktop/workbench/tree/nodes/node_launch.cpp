@@ -185,8 +185,7 @@ std::filesystem::path CreateNodeShortcut(const NodeLaunchInfo& node, const std::
     }
     // Desktops start only entries that their owner may run.
     std::error_code ignored;
-    std::filesystem::permissions(file, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add,
-                                 ignored);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add, ignored);
     return file;
 }
 

@@ -1,9 +1,9 @@
 #include "desktop/workbench/tree/nodes/task_items.h"
 
+#include <unordered_set>
 #include "desktop/workbench/server/module_tables.h"
 #include "desktop/workbench/server/server_module.h"
 #include "desktop/workbench/tree/editing/item_edits.h"
-#include <unordered_set>
 
 #include "platform/base/wait_cursor.h"
 #include "platform/components/class_builder.h"
@@ -63,8 +63,9 @@ std::string TTaskListItem::GetCaption() const {
 
 std::string TTaskListItem::GetEmptyText() const {
     if (Error()) return ErrorText();
-    return ItemsLoaded() ? "Нет задач, исполняемых на узле. Щелкните здесь правой кнопкой мыши, чтобы добавить задачу."_cp
-                         : "Загрузка списка задач..."_cp;
+    return ItemsLoaded()
+               ? "Нет задач, исполняемых на узле. Щелкните здесь правой кнопкой мыши, чтобы добавить задачу."_cp
+               : "Загрузка списка задач..."_cp;
 }
 
 std::string_view TTaskListItem::LoadErrorFormat() const {
@@ -163,25 +164,24 @@ void TTaskListItem::DeleteTasks(const TStringList& rows) {
     TVelServerModule& module = ServerModule();
     TClientDataSet2& tasks = module.DataSet("CFG_TASKS");
     const std::int32_t nodeId = NodeId();
-    const bool done = Reporting(*this,
-                                ByCount(rows.Count(), "Не удается удалить задачу:\r\r%s."_cp,
-                                        "Не удается удалить задачи:\r\r%s."_cp),
-                                [&] {
-                                    UndoingOnFailure(tasks, [&] {
-                                        std::vector<std::int32_t> pairs;
-                                        for (const TBookmark bookmark : RowBookmarks(rows)) {
-                                            tasks.GotoBookmark(bookmark);
-                                            pairs.push_back(IntegerOf(tasks, "PAIR_ID"));
-                                            tasks.Delete();
-                                        }
-                                        for (const std::int32_t pair : pairs) {
-                                            if (tasks.Locate("NODE_ID;PAIR_ID", Variant{VarArray{nodeId, pair}})) {
-                                                tasks.Delete();
-                                            }
-                                        }
-                                        tasks.ApplyUpdates();
-                                    });
-                                });
+    const bool done = Reporting(
+        *this, ByCount(rows.Count(), "Не удается удалить задачу:\r\r%s."_cp, "Не удается удалить задачи:\r\r%s."_cp),
+        [&] {
+            UndoingOnFailure(tasks, [&] {
+                std::vector<std::int32_t> pairs;
+                for (const TBookmark bookmark : RowBookmarks(rows)) {
+                    tasks.GotoBookmark(bookmark);
+                    pairs.push_back(IntegerOf(tasks, "PAIR_ID"));
+                    tasks.Delete();
+                }
+                for (const std::int32_t pair : pairs) {
+                    if (tasks.Locate("NODE_ID;PAIR_ID", Variant{VarArray{nodeId, pair}})) {
+                        tasks.Delete();
+                    }
+                }
+                tasks.ApplyUpdates();
+            });
+        });
     // With no task named every node's list of this node reloads.
     if (done) NotifyChange(module, tasks, kTasksOfNodeDeleted, -nodeId, 0);
 }

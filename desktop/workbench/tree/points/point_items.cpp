@@ -21,8 +21,8 @@ VELMORA_DESCRIBE(TPointItem) {}
 namespace {
 
 constexpr int kDevicesToNode = 135, kDeviceDuplicated = 137;
-constexpr int kPointChanged = 141, kPointsAdded = 142, kPointsDeleted = 143, kPointsToNode = 144,
-              kPointsToDevice = 145, kPointsIoType = 146, kPointsToFolder = 147;
+constexpr int kPointChanged = 141, kPointsAdded = 142, kPointsDeleted = 143, kPointsToNode = 144, kPointsToDevice = 145,
+              kPointsIoType = 146, kPointsToFolder = 147;
 constexpr int kAggrDeleted = 183, kAggrDuplicated = 185;
 
 constexpr std::string_view kMissingPoint = "Точка не существует.\rВозможно, она удалена другим пользователем"_cp;
@@ -407,9 +407,8 @@ void TPointListItem::DeleteItems(const TStringList& rows) {
         if (AskYesNo(*this, question)) RemoveFromNode(rows);
         return;
     }
-    const std::string question = several
-                                     ? Format("Вы действительно хотите удалить точки (%d шт.)?"_cp, rows.Count())
-                                     : std::string{"Вы действительно хотите удалить точку?"_cp};
+    const std::string question = several ? Format("Вы действительно хотите удалить точки (%d шт.)?"_cp, rows.Count())
+                                         : std::string{"Вы действительно хотите удалить точку?"_cp};
     if (AskYesNo(*this, question)) DeletePoints(rows);
 }
 
@@ -450,7 +449,8 @@ void TPointListItem::DeletePoints(const TStringList& rows) {
     TClientDataSet2& points = module.DataSet("CFG_POINTS");
     std::vector<std::int32_t> deleted;
     const bool done = Reporting(
-        *this, ByCount(rows.Count(), "Не удается удалить точку:\r\r%s."_cp, "Не удается удалить точки:\r\r%s."_cp), [&] {
+        *this, ByCount(rows.Count(), "Не удается удалить точку:\r\r%s."_cp, "Не удается удалить точки:\r\r%s."_cp),
+        [&] {
             UndoingOnFailure(points, [&] {
                 for (const TBookmark bookmark : RowBookmarks(rows)) {
                     points.GotoBookmark(bookmark);
@@ -466,13 +466,13 @@ void TPointListItem::DeletePoints(const TStringList& rows) {
 }
 
 int TPointListItem::DuplicateItems(const TStringList& rows) {
-    return ReportingAbort(*this,
-                          ByCount(rows.Count(), "Не удается дублировать точку:\r\r%s."_cp,
-                                  "Не удается дублировать точки:\r\r%s."_cp),
-                          [&] {
-                              const WaitCursor wait;
-                              return PastePoints(CopyPointsToList(rows));
-                          });
+    return ReportingAbort(
+        *this,
+        ByCount(rows.Count(), "Не удается дублировать точку:\r\r%s."_cp, "Не удается дублировать точки:\r\r%s."_cp),
+        [&] {
+            const WaitCursor wait;
+            return PastePoints(CopyPointsToList(rows));
+        });
 }
 
 void TPointListItem::PasteFromClipboard() {
@@ -548,8 +548,9 @@ TPointItem* TPointListItem::AddPoint(std::int32_t pointId) {
                            const bool otherType = typed && oldIoType != ioType_;
                            if (!otherNode && !otherType) return;
                            if (otherNode && oldDevice != 0 &&
-                               !AskYesNo(*this, "Точка связана с устройством ввода. При переносе точки на другой узел "
-                                                "эта привязка к устройству будет удалена.\r\rПродолжить?"_cp)) {
+                               !AskYesNo(*this,
+                                         "Точка связана с устройством ввода. При переносе точки на другой узел "
+                                         "эта привязка к устройству будет удалена.\r\rПродолжить?"_cp)) {
                                Abort();
                            }
                            EditRow(points, "POINT_ID", pointId, kMissingPoint, [&](TDataSet& row) {
@@ -615,8 +616,9 @@ void TPointListItem::AddPoints(const TStringList& rows) {
                 const bool otherNode = nodeList && IntegerOf(points, "NODE_ID") != nodeId;
                 if (otherNode && IntegerOf(points, "DEVICE_ID") != 0 && !asked) {
                     asked = true;
-                    if (!AskYesNo(*this, "Одна или несколько точек связаны с устройством ввода. При переносе точек на "
-                                         "другой узел эта привязка к устройствам будет удалена.\r\rПродолжить?"_cp)) {
+                    if (!AskYesNo(*this,
+                                  "Одна или несколько точек связаны с устройством ввода. При переносе точек на "
+                                  "другой узел эта привязка к устройствам будет удалена.\r\rПродолжить?"_cp)) {
                         Abort();
                     }
                 }
@@ -728,13 +730,12 @@ TPointItem* TPointsItem::FindPointChild(std::int32_t pointId, std::int32_t ioTyp
 TPointItem::TPointItem() {
     SetItemType(item_type::kPoint);
     SetImageIndex(item_image::kPoint);
-    SetEmptyText(
-        "Для просмотра подробных сведений о точке переключитесь в режим отображения таблицы."_cp);
+    SetEmptyText("Для просмотра подробных сведений о точке переключитесь в режим отображения таблицы."_cp);
     TDataTreeCapabilities capabilities = GetCapabilities();
     for (const TDataTreeCapability bit :
          {TDataTreeCapability::Delete, TDataTreeCapability::Rename, TDataTreeCapability::Duplicate,
-          TDataTreeCapability::Cut, TDataTreeCapability::Copy, TDataTreeCapability::Drag,
-          TDataTreeCapability::GotoLink, TDataTreeCapability::ShowLink, TDataTreeCapability::ShowDescription}) {
+          TDataTreeCapability::Cut, TDataTreeCapability::Copy, TDataTreeCapability::Drag, TDataTreeCapability::GotoLink,
+          TDataTreeCapability::ShowLink, TDataTreeCapability::ShowDescription}) {
         capabilities.Include(bit);
     }
     SetCapabilities(capabilities);

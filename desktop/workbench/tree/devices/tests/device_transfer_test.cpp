@@ -82,19 +82,23 @@ TEST_F(DeviceTransfer, PasteIntoAnotherProjectTakesNewIdsItsTasksAndItsPointsByN
 
     EXPECT_EQ(PasteDevices(target, payload, {.nodeId = otherNode, .ieType = 1}, report), 3);
     EXPECT_THAT(Failures, IsEmpty());
-    const std::vector<std::string> rows = Lines(other,
-        "SELECT d.HW_TYPE, d.NODE_ID, (SELECT p.HW_TYPE FROM CFG_DEVICES p WHERE p.DEVICE_ID = d.PARENT_ID) "
-        "FROM CFG_DEVICES d ORDER BY d.HW_TYPE");
-    EXPECT_THAT(rows, ElementsAre(testing::StartsWith("9 " + std::to_string(otherNode)),
-                                  "13 " + std::to_string(otherNode) + " 9", "1100 " + std::to_string(otherNode) + " 13"));
+    const std::vector<std::string> rows =
+        Lines(other,
+              "SELECT d.HW_TYPE, d.NODE_ID, (SELECT p.HW_TYPE FROM CFG_DEVICES p WHERE p.DEVICE_ID = d.PARENT_ID) "
+              "FROM CFG_DEVICES d ORDER BY d.HW_TYPE");
+    EXPECT_THAT(rows,
+                ElementsAre(testing::StartsWith("9 " + std::to_string(otherNode)),
+                            "13 " + std::to_string(otherNode) + " 9", "1100 " + std::to_string(otherNode) + " 13"));
     EXPECT_THAT(Lines(other, "SELECT COUNT(*) FROM CFG_DEVICES WHERE DEVICE_ID IN (" + std::to_string(network) + "," +
                                  std::to_string(unit) + "," + std::to_string(reg) + ") AND DEVICE_NO = 0"),
                 ElementsAre("0"));
     EXPECT_THAT(Lines(other, "SELECT TASK_ID FROM CFG_TASKS WHERE NODE_ID = " + std::to_string(otherNode) +
                                  " AND TASK_ID IN (34, 35) ORDER BY TASK_ID"),
                 ElementsAre("34", "35"));
-    EXPECT_THAT(Lines(other, "SELECT p.NODE_ID, d.HW_TYPE FROM CFG_POINTS p JOIN CFG_DEVICES d ON d.DEVICE_ID = "
-                             "p.DEVICE_ID WHERE p.POINT_ID = " + std::to_string(otherLevel)),
+    EXPECT_THAT(Lines(other,
+                      "SELECT p.NODE_ID, d.HW_TYPE FROM CFG_POINTS p JOIN CFG_DEVICES d ON d.DEVICE_ID = "
+                      "p.DEVICE_ID WHERE p.POINT_ID = " +
+                          std::to_string(otherLevel)),
                 ElementsAre(std::to_string(otherNode) + " 1100"));
 }
 
@@ -105,10 +109,14 @@ TEST_F(DeviceTransfer, PasteIntoTheSameProjectLinksNoPointsAndRefusesAWrongFirst
                 ElementsAre("1"));
     EXPECT_THAT(codes, testing::Contains(132));
 
-    const DeviceTarget refusing{.nodeId = node, .parentId = reg, .ieType = 1, .displayName = "Регистр (40001)"_cp,
+    const DeviceTarget refusing{.nodeId = node,
+                                .parentId = reg,
+                                .ieType = 1,
+                                .displayName = "Регистр (40001)"_cp,
                                 .catalogAllowed = [](std::int32_t) { return false; }};
-    EXPECT_EQ(RefusalOf([&] { PasteDevices(module, CopyOf({unit}), refusing, report); }),
-              "Устройство \"Устройство Modbus TCP (127.0.0.1)\" не может быть вставлено в устройство \"Регистр (40001)\""_cp);
+    EXPECT_EQ(
+        RefusalOf([&] { PasteDevices(module, CopyOf({unit}), refusing, report); }),
+        "Устройство \"Устройство Modbus TCP (127.0.0.1)\" не может быть вставлено в устройство \"Регистр (40001)\""_cp);
     EXPECT_THAT(Lines(project, "SELECT COUNT(*) FROM CFG_DEVICES"), ElementsAre("5"));
 
     FieldLines empty = CopyOf({unit});
@@ -124,14 +132,17 @@ TEST_F(DeviceTransfer, DuplicateWithPointsCopiesAndLinksThemAndAFailureLeavesEve
     EXPECT_THAT(Lines(project, "SELECT COUNT(*) FROM CFG_POINTS"), ElementsAre("1"));
 
     const std::int32_t copy = DuplicateDevice(module, unit, /*withPoints=*/true);
-    EXPECT_THAT(Lines(project, "SELECT COUNT(*) FROM CFG_POINTS p JOIN CFG_DEVICES r ON r.DEVICE_ID = p.DEVICE_ID "
-                               "WHERE r.PARENT_ID = " + std::to_string(copy)),
+    EXPECT_THAT(Lines(project,
+                      "SELECT COUNT(*) FROM CFG_POINTS p JOIN CFG_DEVICES r ON r.DEVICE_ID = p.DEVICE_ID "
+                      "WHERE r.PARENT_ID = " +
+                          std::to_string(copy)),
                 ElementsAre("1"));
 
     const std::vector<std::string> devicesBefore = Lines(project, "SELECT DEVICE_ID FROM CFG_DEVICES ORDER BY 1");
     project.SetLimit(TABLE_CFG_POINTS, 2);
-    EXPECT_NE(RefusalOf([&] { DuplicateDevice(module, unit, true); }).find("Ошибка дублирования точек устройства.\r"_cp),
-              std::string::npos);
+    EXPECT_NE(
+        RefusalOf([&] { DuplicateDevice(module, unit, true); }).find("Ошибка дублирования точек устройства.\r"_cp),
+        std::string::npos);
     EXPECT_EQ(Lines(project, "SELECT DEVICE_ID FROM CFG_DEVICES ORDER BY 1"), devicesBefore);
     EXPECT_EQ(module.DataSet("CFG_DEVICES").RecordCount(), static_cast<int>(devicesBefore.size()));
 }
@@ -150,7 +161,7 @@ TEST_F(DeviceTransfer, AMoveToAnotherNodeTakesTheDescendantsAndTheirPoints) {
     EXPECT_EQ(points.FieldByName("NODE_ID").AsInteger(), otherNode);
     EXPECT_EQ(points.ChangeCount(), 0);
     EXPECT_THAT(Lines(project, "SELECT TASK_ID FROM CFG_TASKS WHERE NODE_ID = " + std::to_string(otherNode) +
-                                 " AND TASK_ID = 34"),
+                                   " AND TASK_ID = 34"),
                 ElementsAre("34"));
 }
 

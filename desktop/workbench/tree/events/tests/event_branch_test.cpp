@@ -31,8 +31,8 @@ TEST(ConditionOrder, LimitsGoFromTheOuterInwardAndReturnToNormalLast) {
     const Case cases[] = {
         {{kHH, 90}, {kH, 80}, -1},
         {{kReturnToNormal, 0}, {kL, 20}, 1},
-        {{kH, 95}, {kH, 80}, -1},           // higher high limits first
-        {{kL, 10}, {kL, 20}, -1},           // lower low limits first
+        {{kH, 95}, {kH, 80}, -1},                 // higher high limits first
+        {{kL, 10}, {kL, 20}, -1},                 // lower low limits first
         {{kGreater, 5, 1}, {kGreater, 5, 3}, 1},  // same limit: the higher severity first
         {{kReturnToNormal, 0, 1}, {kReturnToNormal, 0, 9}, 0},
     };
@@ -118,11 +118,10 @@ TEST_F(EventBranch, DeletingFromANodeListOnlyUnlinksAndAPasteGoesThroughOneTrans
     TEventItem* const pasted = events.PasteEvents(payload);
     ASSERT_NE(pasted, nullptr);
     EXPECT_NE(pasted->ItemId(), id);
-    EXPECT_THAT(Lines(project, "SELECT COUNT(*) FROM CFG_CONDITIONS WHERE EVENT_ID = " +
-                                   std::to_string(pasted->ItemId())),
-                ElementsAre(Lines(project, "SELECT COUNT(*) FROM CFG_CONDITIONS WHERE EVENT_ID = " +
-                                               std::to_string(id))
-                                .front()));
+    EXPECT_THAT(
+        Lines(project, "SELECT COUNT(*) FROM CFG_CONDITIONS WHERE EVENT_ID = " + std::to_string(pasted->ItemId())),
+        ElementsAre(
+            Lines(project, "SELECT COUNT(*) FROM CFG_CONDITIONS WHERE EVENT_ID = " + std::to_string(id)).front()));
     FieldLines empty = payload;
     SetFieldLine(empty, "EventCount", "0");
     EXPECT_EQ(events.PasteEvents(empty), nullptr);

@@ -62,8 +62,9 @@ TEST(NodeLaunch, AProgramThatIsMissingIsReportedWithItsErrno) {
         StartNodeProcess(NodeStartCommand(OddNode()));
         FAIL() << "started";
     } catch (const Exception& error) {
-        EXPECT_EQ(error.Message(), "Ошибка запуска среды исполнения /nonexistent/runtimeadmin -N 7.\rКод ошибки 2.\r"_cp +
-                                       FromUtf8(std::strerror(ENOENT)));
+        EXPECT_EQ(error.Message(),
+                  "Ошибка запуска среды исполнения /nonexistent/runtimeadmin -N 7.\rКод ошибки 2.\r"_cp +
+                      FromUtf8(std::strerror(ENOENT)));
     }
 }
 
@@ -85,7 +86,8 @@ TEST(NodeLaunch, StartupListGainsAndLosesTheNodeWithItsAutostartEntry) {
     EXPECT_FALSE(NodeInStartup(node));
     AddNodeToStartup(node);
     EXPECT_TRUE(NodeInStartup(node));
-    const std::optional<std::string> list = SysReadTextFile(VelGetSpecialDir(SpecialDir::LocalSettingsEtc) / "project.cfg");
+    const std::optional<std::string> list =
+        SysReadTextFile(VelGetSpecialDir(SpecialDir::LocalSettingsEtc) / "project.cfg");
     ASSERT_TRUE(list);
     EXPECT_NE(list->find("NodeName=a/b \"c\""), std::string::npos) << *list;
     EXPECT_TRUE(std::filesystem::exists(AutostartFolder() / "velmora-runtime.desktop"));
