@@ -5,6 +5,7 @@
 #include "desktop/common/browse/browse_dialogs.h"
 #include "desktop/common/browse/history.h"
 #include "desktop/common/datatree/views/tree_view.h"
+#include "desktop/workbench/dialogs/choosers.h"
 #include "desktop/workbench/dialogs/session_dialogs.h"
 #include "desktop/workbench/server/server_module.h"
 #include "desktop/workbench/shell/editor_tab.h"
@@ -97,6 +98,7 @@ public:
     std::string Server(int index) const override { return list_.GetFile(index); }
     void AddServer(const std::string& name) override { list_.AddServer(name); }
     void Remove(const std::string& name) override { list_.Remove(name); }
+    TRecentServers& List() { return list_; }
 
 private:
     TRecentServers& list_;
@@ -337,6 +339,26 @@ void InstallServices() {
         if (auto* const adapter = dynamic_cast<TProjectListAdapter*>(&favorites)) {
             if (auto* const list = dynamic_cast<TFavoritesProjects*>(&adapter->List())) list->Organize(MainForm());
         }
+    };
+    services.chooseProject = [](TWorkbenchTreeSource& source, ProjectChoice& choice) {
+        auto* const history = dynamic_cast<TProjectListAdapter*>(source.History());
+        auto* const servers = dynamic_cast<TServerListAdapter*>(source.Servers());
+        auto* const recent = history != nullptr ? dynamic_cast<TRecentProjects*>(&history->List()) : nullptr;
+        TRecentProjects noProjects;
+        TRecentServers noServers;
+        TChosenProject chosen;
+        if (!ChooseProject(recent != nullptr ? *recent : noProjects, servers != nullptr ? servers->List() : noServers,
+                           chosen, MainForm())) {
+            return false;
+        }
+        if (chosen.project) {
+            choice = {.serverName = chosen.project->server,
+                      .projectGuid = chosen.project->key,
+                      .projectName = chosen.project->name};
+        } else {
+            choice.fileName = chosen.typedText;
+        }
+        return true;
     };
     services.showEventLog = [](TProjectItem& item, IEditorWindow& window) {
         auto* const tab = dynamic_cast<TTabWindow&>(window).Tab();

@@ -55,7 +55,7 @@ public:
     bool HandlesTarget(ITreeCommandTarget& /*target*/) override { return true; }
     void UpdateTarget(ITreeCommandTarget& target) override {
         const IProjectList* const favorites = List(target);
-        Enabled = favorites != nullptr && favorites->Count() > 0;
+        Enabled = favorites != nullptr && favorites->Count() > 0 && TreeServices().organizeFavorites;
     }
     void ExecuteTarget(ITreeCommandTarget& target) override {
         IProjectList* const favorites = List(target);
@@ -113,6 +113,9 @@ protected:
 
 class TProjectOpen : public TProjectSourceAction {
 public:
+    void UpdateTarget(ITreeCommandTarget& target) override {
+        Enabled = Source(target) != nullptr && TreeServices().chooseProject;
+    }
     void ExecuteTarget(ITreeCommandTarget& target) override {
         TWorkbenchTreeSource* const source = Source(target);
         const auto& choose = TreeServices().chooseProject;
@@ -227,6 +230,9 @@ public:
 
 class TAddServer : public TProjectSourceAction {
 public:
+    void UpdateTarget(ITreeCommandTarget& target) override {
+        Enabled = Source(target) != nullptr && TreeServices().browseServer;
+    }
     void ExecuteTarget(ITreeCommandTarget& target) override {
         TWorkbenchTreeSource* const source = Source(target);
         const auto& browse = TreeServices().browseServer;
@@ -238,6 +244,7 @@ public:
 
 class TNewEmptyProject : public TProjectSourceAction {
 public:
+    void UpdateTarget(ITreeCommandTarget& target) override { Enabled = Source(target) != nullptr && HasWizard(); }
     void ExecuteTarget(ITreeCommandTarget& target) override {
         TWorkbenchTreeSource* const source = Source(target);
         if (source == nullptr) return;
@@ -246,6 +253,7 @@ public:
     }
 
 protected:
+    virtual bool HasWizard() const { return static_cast<bool>(TreeServices().newEmptyProject); }
     virtual TProjectItem* Run(TWorkbenchTreeSource& source, std::string& server) {
         return source.NewEmptyProject(server);
     }
@@ -258,6 +266,7 @@ protected:
 
 class TNewBackupProject : public TNewEmptyProject {
 protected:
+    bool HasWizard() const override { return static_cast<bool>(TreeServices().newProjectFromBackup); }
     TProjectItem* Run(TWorkbenchTreeSource& source, std::string& server) override {
         return source.NewProjectFromBackup(server);
     }
@@ -344,6 +353,10 @@ public:
 
 class TProjectInfo : public TProjectAction {
 public:
+    void UpdateTarget(ITreeCommandTarget& target) override {
+        TProjectAction::UpdateTarget(target);
+        Enabled = Enabled && TreeServices().projectInfo;
+    }
     void ExecuteTarget(ITreeCommandTarget& target) override { Project(target)->ShowInfo(); }
 };
 
@@ -397,7 +410,7 @@ public:
     bool HandlesTarget(ITreeCommandTarget& target) override {
         return TryGetProjectTarget(target) != nullptr || TryGetArchiveTarget(target) != nullptr;
     }
-    void UpdateTarget(ITreeCommandTarget& target) override { Enabled = HandlesTarget(target); }
+    void UpdateTarget(ITreeCommandTarget& target) override { Enabled = HandlesTarget(target) && Ready(); }
     void ExecuteTarget(ITreeCommandTarget& target) override {
         if (TProjectItem* const project = TryGetProjectTarget(target)) {
             Run({.serverName = project->GetServerName(),
@@ -413,6 +426,7 @@ public:
     }
 
 protected:
+    virtual bool Ready() const { return static_cast<bool>(TreeServices().serviceWizard); }
     virtual ServiceJob Job() const = 0;
     virtual TWorkbenchTreeItem* TryGetArchiveTarget(ITreeCommandTarget& target) {
         TWorkbenchTreeItem* const item = Current(target);
@@ -448,6 +462,7 @@ protected:
 
 class TServiceEventLog : public TServiceJobAction<ServiceJob::Backup> {
 protected:
+    bool Ready() const override { return true; }
     TWorkbenchTreeItem* TryGetArchiveTarget(ITreeCommandTarget& /*target*/) override { return nullptr; }
     void Run(const ServiceTarget& /*target*/) override {}
 

@@ -155,6 +155,8 @@ class TWorkbenchTreeSource : public TDataTreeSource {
     virtual void DoChangeProject();
 
     TDataTreeItem* CreateRootItem() override;
+    // Our pictures at the indexes the items name, for lists of 16 pixels; overlays 0 to 3 are its first four.
+    void LoadImages(TImageList& images) override;
     void BeginRefresh() override;
     void EndRefresh() override;
     // BeginRefresh of a full refresh also disconnects every server module.
@@ -242,5 +244,8 @@ struct ProjectTreeServices {
     std::function<void(ServiceJob job, const ServiceTarget& target)> serviceWizard;
 };
 ProjectTreeServices& TreeServices();
+
+// A picture, as the text of an SVG file, for the items of a branch that name that image index.
+void RegisterTreeImage(int index, std::string svg);
 
 }  // namespace velmora
