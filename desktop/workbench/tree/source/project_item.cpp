@@ -14,6 +14,7 @@
 #include "platform/base/wait_cursor.h"
 #include "platform/components/class_builder.h"
 #include "platform/os/cp1251.h"
+#include "platform/os/numbers.h"
 #include "platform/remote/net/hosts.h"
 #include "server/interfaces/constants.h"
 
@@ -77,7 +78,10 @@ void TProjectItem::Done() {
 }
 
 std::int32_t TProjectItem::CreationTimeToId(double creationTime) {
-    return static_cast<std::int32_t>(std::nearbyint((creationTime - kUnixEpoch) * kSecondsPerDay));
+    // Seconds before 1902 leave 32 bits: they keep their low 32 bits, so that a time that is no date still gives
+    // one fixed key.
+    const std::int64_t seconds = RoundTo<std::int64_t>((creationTime - kUnixEpoch) * kSecondsPerDay).value_or(0);
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(seconds));
 }
 
 void TProjectItem::SetDatabaseName(const std::string& name) {

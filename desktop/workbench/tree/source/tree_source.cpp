@@ -255,6 +255,8 @@ TProjectItem* TWorkbenchTreeSource::OpenSingleProject(const std::string& serverN
     if (expand && dataTree_ != nullptr) {
         dataTree_->SelectFirstAndExpandTop();
         dataTree_->SelectItem(*project);
+        // The top level is the project: its node may have been made only now.
+        if (!dataTree_->IsExpanded(*project)) dataTree_->Expand(*project);
     }
     return project;
 }
