@@ -239,6 +239,7 @@ void TfmUnitParamsDlg::BuildVarPage(int list) {
     widgets.host = new ControlHost{*widgets.grid};
     TGridView& grid = *widgets.grid;
     grid.SetName(list == kInputs ? "gvInVars" : "gvOutVars");
+    grid.Header().SetFullSynchronizing(true);  // the captions come from the columns
     const std::string_view captions[] = {"Имя"_cp, "Тип данных"_cp, "Значение по умолчанию"_cp, "Доп. обработка"_cp};
     for (int column = 0; column < 4; ++column) {
         TCustomGridColumn& added = grid.Columns().Add();

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -197,6 +198,9 @@ TfrBlockFunctions::TfrBlockFunctions(QWidget* parent)
         item("Новый блок на языке ST"_cp, "IecProgramUnitAddBlockSTAction1");
         item("Новый блок на языке FBD"_cp, "IecProgramUnitAddBlockFBDAction1");
         toolbar_->addAction(add->menuAction());
+        if (auto* const button = qobject_cast<QToolButton*>(toolbar_->widgetForAction(add->menuAction()))) {
+            button->setPopupMode(QToolButton::InstantPopup);
+        }
         for (const std::string_view name : {"IecProgramUnitShowSourceAction1", "IecProgramUnitShowVars1",
                                             "IecMoveObjectUpAction1", "IecMoveObjectDownAction1"}) {
             toolbar_->addAction(actions->FindAction(name));
@@ -757,7 +761,7 @@ void TfrBlockFunctions::UnitNotification(TObject* /*sender*/, TObject* /*object*
 
 // Interfaces.
 
-TObject* TfrBlockFunctions::GetDragObject() {
+TObject* TfrBlockFunctions::DraggedObject() {
     return readOnly_ ? nullptr : dragObject_;
 }
 
@@ -841,7 +845,8 @@ bool TfrBlockFunctions::CanShowVars() {
 }
 
 bool TfrBlockFunctions::IsActive() {
-    const QWidget* const focus = QApplication::focusWidget();
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr || focus->window() != window()) focus = window()->focusWidget();
     return focus == tree_ && editors_->Current() == nullptr ? true
            : focus == tree_                                 ? !editors_->Current()->Edit()->isVisible()
                                                             : false;

@@ -23,7 +23,6 @@ class TTreeEditDelegate;
 
 class TfrBlockFunctions : public QWidget,
                           public TObject,
-                          public IDataTreeDragObject,
                           public IIecMoveObjectTarget,
                           public IIecProgramUnitTarget,
                           public ICommonActionTarget {
@@ -78,8 +77,8 @@ public:
 
     void UnitNotification(TObject* sender, TObject* object, int code, const std::any& argument);
 
-    // IDataTreeDragObject
-    TObject* GetDragObject() override;
+    // What a drag from the tree carries: the unit under the last left press; none while read-only.
+    TObject* DraggedObject();
     // IIecMoveObjectTarget
     void MoveObject(bool down) override;
     bool CanMoveObject(bool down) override;

@@ -33,11 +33,12 @@ std::vector<LinesView*>& MadeViews() {
 }
 
 void InstallLinesViews() {
-    SetStViewFactory([](QWidget& /*host*/, TBaseUndoRedo& /*journal*/, TStViewEvents events) {
-        auto view = std::make_unique<LinesView>(std::move(events));
-        MadeViews().push_back(view.get());
-        return view;
-    });
+    SetStViewFactory(
+        [](QWidget& /*host*/, TCustomUnitContainer& /*unit*/, TBaseUndoRedo& /*journal*/, TStViewEvents events) {
+            auto view = std::make_unique<LinesView>(std::move(events));
+            MadeViews().push_back(view.get());
+            return view;
+        });
 }
 
 EditorTest::EditorTest() {

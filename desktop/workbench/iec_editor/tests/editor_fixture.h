@@ -34,6 +34,8 @@ public:
     }
 
     QWidget& Widget() override { return widget_; }
+    bool HasFocus() override { return widget_.hasFocus(); }
+    void Focus() override { widget_.setFocus(); }
     TStringList Lines() override { return lines_; }
     void SetLines(const TStringList& lines) override { lines_.Assign(lines); }
     void SetLine(int index, std::string_view text) override { lines_.Put(index, std::string{text}); }

@@ -49,6 +49,8 @@ TEST_F(EditorWindow, TypingMarksTheTabThePageAndTheStatusBar) {
     window_->ClearModified();
     EXPECT_EQ(TabText(0), "Main");
     EXPECT_EQ(window_->StatusText(1), "");
+    window_->FlushViews();
+    EXPECT_FALSE(Program().IsChanged()) << "storing the same text is no change";
 }
 
 TEST_F(EditorWindow, ACompilerMessageTakesTheCaretToItsLineAndColumn) {

@@ -213,7 +213,7 @@ TEST_F(UnitTree, AReadOnlyTreeRefusesChangesButCopiesAndExports) {
     EXPECT_FALSE(frame_.CanExecuteCommand(TCommonActionType::Paste));
     EXPECT_TRUE(frame_.CanExecuteCommand(TCommonActionType::Copy));
     EXPECT_TRUE(frame_.CanExecuteCommand(TCommonActionType::Export));
-    EXPECT_EQ(frame_.GetDragObject(), nullptr);
+    EXPECT_EQ(frame_.DraggedObject(), nullptr);
 }
 
 TEST_F(UnitTree, ExportingTheBlocksGroupOffersTheProgramsNameWithBlocks) {

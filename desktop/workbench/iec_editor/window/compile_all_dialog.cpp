@@ -40,6 +40,7 @@ TfmCompileAllDlg::TfmCompileAllDlg(QWidget* parent)
     setMinimumSize(kMinimumSize);
 
     grid_->SetName("gvPrograms");
+    grid_->Header().SetFullSynchronizing(true);  // the captions come from the columns
     grid_->SetCheckBoxes(true);
     grid_->SetRowSelect(true);
     grid_->SetShowCellTips(true);

@@ -271,6 +271,7 @@ int TfmCustomIecEditor::OpenPage(TCustomUnitContainer& unit) {
         page->kind = IecLangType::St;
         page->undo = std::make_unique<TBaseUndoRedo>(kMaxUndoSteps);
         page->undo->SetFileName(CreateTempFileName(VelGetSpecialDir(SpecialDir::Temp), "ST_"));
+        page->undo->Activate();
         EditorPage* const raw = page.get();
         TStViewEvents events{
             .onChange =
@@ -679,8 +680,10 @@ QMenu* TfmCustomIecEditor::GetMainMenu(bool prepare) {
     return actions->ProgramMenuFor(*program_, prepare);
 }
 
+// A menu or pop-up that is open takes no focus from the window it belongs to.
 bool TfmCustomIecEditor::IsActive() {
-    const QWidget* const focus = QApplication::focusWidget();
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr || focus->window() != window()) focus = window()->focusWidget();
     return focus != nullptr && (focus == this || isAncestorOf(focus));
 }
 

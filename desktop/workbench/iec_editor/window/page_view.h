@@ -27,6 +27,8 @@ public:
     virtual ~IIecStView() = default;
 
     virtual QWidget& Widget() = 0;
+    virtual bool HasFocus() = 0;
+    virtual void Focus() = 0;
     virtual TStringList Lines() = 0;
     virtual void SetLines(const TStringList& lines) = 0;
     // Replaces one line as a change of the program's, not of the user's: no undo step.
@@ -56,8 +58,9 @@ struct TStViewEvents {
     std::function<void(bool forward)> onSwitchView;  // Ctrl+Tab, Ctrl+Shift+Tab
 };
 
-using TStViewFactory =
-    std::function<std::unique_ptr<IIecStView>(QWidget& host, TBaseUndoRedo& journal, TStViewEvents events)>;
+// The view goes into `host`, which lays it out; it shows `unit`.
+using TStViewFactory = std::function<std::unique_ptr<IIecStView>(QWidget& host, TCustomUnitContainer& unit,
+                                                                 TBaseUndoRedo& journal, TStViewEvents events)>;
 void SetStViewFactory(TStViewFactory factory);
 const TStViewFactory& StViewFactory();
 

@@ -18,10 +18,14 @@ public:
 
     QWidget& Widget() override { return text_->Widget(); }
     IecLangType Language() const override { return IecLangType::St; }
-    void Store(TCustomUnitContainer& unit) override { unit.SetSourceText(text_->Lines()); }
+    // Storing what the unit holds already is no change: a compile's flush leaves the "*" where it was.
+    void Store(TCustomUnitContainer& unit) override {
+        const TStringList lines = text_->Lines();
+        if (lines.Text() != unit.SourceText().Text()) unit.SetSourceText(lines);
+    }
     void SetReadOnly(bool readOnly) override { text_->SetReadOnly(readOnly); }
-    bool HasFocus() override { return text_->Widget().hasFocus(); }
-    void Focus() override { text_->Widget().setFocus(Qt::OtherFocusReason); }
+    bool HasFocus() override { return text_->HasFocus(); }
+    void Focus() override { text_->Focus(); }
     bool CanUndo() override { return text_->CanUndo(); }
 
     bool CanExecuteCommand(TCommonActionType command) override {
@@ -92,10 +96,12 @@ std::unique_ptr<IIecPageView> MakeStPageView(QWidget& host, TCustomUnitContainer
                                              bool readOnly, TStViewEvents events) {
     const TStViewFactory& factory = StViewFactory();
     if (!factory) throw Exception("Редактор текста программы недоступен"_cp);
-    std::unique_ptr<IIecStView> text = factory(host, journal, std::move(events));
-    auto* const layout = new QVBoxLayout{&host};
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(&text->Widget());
+    std::unique_ptr<IIecStView> text = factory(host, unit, journal, std::move(events));
+    if (host.layout() == nullptr) {
+        auto* const layout = new QVBoxLayout{&host};
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    host.layout()->addWidget(&text->Widget());
     auto view = std::make_unique<TStPageView>(std::move(text), unit);
     view->SetReadOnly(readOnly);
     return view;

@@ -8,13 +8,14 @@
 // program tree item; IIecCompileAllTarget the program folder and program tree items; IIecLineDebugTarget the editor
 // window; IBreakPointTarget the debug service frame and the Structured Text editor; IIecCallStackTarget and
 // IIecMachineTarget the debug service frame; IVisualToolTarget the editor window and the scheme designer window.
-// Nothing implements IIecFileTarget.
+// Nothing implements IIecFileTarget. What a drag carries is IDataTreeDragObject of st_view/iec_syntax_memo.h.
 #pragma once
 
 #include <cstdint>
 
 #include "desktop/iec/model/language/enumerations.h"
 #include "desktop/iec/model/language/type_numbers.h"
+#include "desktop/workbench/iec_editor/window/st_view/text_targets.h"  // IBookmarkTarget, IBreakPointTarget
 
 namespace velmora {
 
@@ -45,16 +46,6 @@ public:
     virtual void NewVar(TNewDataObjectType objectType) = 0;
     virtual bool CanNewConst(TNewDataObjectType objectType) = 0;
     virtual bool CanNewVar(TNewDataObjectType objectType) = 0;
-};
-
-class IBookmarkTarget {
-public:
-    virtual ~IBookmarkTarget() = default;
-    virtual void GotoBookmark(TBookmarkNumber number) = 0;
-    virtual void ToggleBookmark(TBookmarkNumber number) = 0;
-    virtual bool CanGotoBookmark(TBookmarkNumber number) = 0;
-    virtual bool CanToggleBookmark(TBookmarkNumber number) = 0;
-    virtual bool IsBookmarkSet(TBookmarkNumber number) = 0;
 };
 
 class IIecMoveObjectTarget {
@@ -123,19 +114,6 @@ public:
     virtual void StepOver() = 0;
 };
 
-class IBreakPointTarget {
-public:
-    virtual ~IBreakPointTarget() = default;
-    virtual bool CanInvert() = 0;
-    virtual bool CanDelete() = 0;
-    virtual bool CanDeleteAll() = 0;
-    virtual bool CanShowSource() = 0;
-    virtual void Invert() = 0;
-    virtual void Delete() = 0;
-    virtual void DeleteAll() = 0;
-    virtual void ShowSource() = 0;
-};
-
 class IIecCallStackTarget {
 public:
     virtual ~IIecCallStackTarget() = default;
@@ -186,14 +164,6 @@ public:
     virtual void Execute(TVisualCommand command) = 0;
     virtual bool GetSnapToGrid() = 0;
     virtual bool Supports(TVisualCommand command) = 0;
-};
-
-// The object a list, tree or palette drags: a data type, a variable, a constant, a unit or a palette item; none while
-// the list is read-only.
-class IDataTreeDragObject {
-public:
-    virtual ~IDataTreeDragObject() = default;
-    virtual TObject* GetDragObject() = 0;
 };
 
 }  // namespace velmora

@@ -1,0 +1,332 @@
+// The program editor window for trials, before the project tree can open programs:
+//     ieceditorhost [--read-only] FILE [FILE...]
+// Each FILE is a program as the project database stores it; a missing one starts as a new Structured Text program
+// named after the file. The first is opened in the editor window, with the unit tree beside it and the output pane
+// below; Ctrl+S writes it back (CP1251, CR LF). Compiling writes FILE.sic, and a program needs compiling while its
+// FILE.sic is missing or older than FILE. The editor's settings come from the settings store of the home.
+#include <QApplication>
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <filesystem>
+#include <iostream>
+
+#include "desktop/common/application/desktop_application.h"
+#include "desktop/common/dialogs/standard_commands.h"
+#include "desktop/common/messages/message_boxes.h"
+#include "desktop/designer/transfer/transfer_format.h"
+#include "desktop/iec/compiler/compile.h"
+#include "desktop/iec/model/declarations/constant.h"
+#include "desktop/iec/model/editing/editor_defaults.h"
+#include "desktop/iec/model/units/program_text.h"
+#include "desktop/workbench/iec_editor/declarations/unit_list_actions.h"
+#include "desktop/workbench/iec_editor/declarations/unit_tree_frame.h"
+#include "desktop/workbench/iec_editor/window/compile_all_dialog.h"
+#include "desktop/workbench/iec_editor/window/compiler_output.h"
+#include "desktop/workbench/iec_editor/window/editor_window.h"
+#include "desktop/workbench/iec_editor/window/st_text_view.h"
+#include "desktop/workbench/shell/editor_tab.h"
+#include "desktop/workbench/shell/main_form.h"
+#include "desktop/workbench/shell/output_pane.h"
+#include "platform/base/format.h"
+#include "platform/base/ini_file.h"
+#include "platform/base/strings.h"
+#include "platform/components/class_builder.h"
+#include "platform/os/cp1251.h"
+#include "platform/os/files.h"
+#include "platform/os/settings_store.h"
+#include "platform/ui/qt_values.h"
+
+namespace velmora {
+namespace {
+
+// The points of the trial project, by ID.
+struct TrialPoint {
+    std::int32_t id;
+    std::string_view name;
+    std::int32_t dataType;
+};
+constexpr TrialPoint kTrialPoints[] = {{1, "LEVEL", 3}, {2, "PUMP", 1}, {3, "SETPOINT", 3}};
+
+class TrialProgramItem;
+std::vector<TrialProgramItem*>& TrialItems() {
+    static std::vector<TrialProgramItem*> items;
+    return items;
+}
+
+// A program file standing in for the project tree's program item.
+class TrialProgramItem : public TDataTreeItem,
+                         public IIecProgramItem,
+                         public IIecCompileTarget,
+                         public IIecCompileAllTarget {
+    VELMORA_CLASS(TrialProgramItem, TDataTreeItem)
+
+    std::filesystem::path file;
+    bool readOnly = false;
+    TfmCustomIecEditor* window = nullptr;
+
+    TDataTreeItem* TreeItem() override { return this; }
+    std::string GetProgramName() override { return FromUtf8(file.stem().string()); }
+    std::string GetProjectGUID() override { return "{5B4F1D2E-7A3C-4E8B-9F10-2C6D8E4A7B31}"; }
+    std::string GetServerName() override { return "localhost"; }
+    bool IsReadOnly() override { return readOnly; }
+
+    // A new program when there is no file yet.
+    TProgram* Load() {
+        const std::optional<std::string> text = ReadWholeFile(file);
+        TProgram* const program = New<TProgram>(nullptr);
+        ProgramFromText(*program, text ? *text : NewProgramText(IecLangType::St, GetProgramName()));
+        program->PublishUnitTemplates();
+        program->SetChanged(false);
+        return program;
+    }
+
+    bool SaveProgram() override {
+        if (window == nullptr || window->Unit() == nullptr) return false;
+        window->UpdateUnitSource();
+        if (!SaveTextToFile(UnitToText(*window->Unit()), file)) {
+            ShowErrorFmt("Не удается записать файл %s"_cp, FromUtf8(file.string()));
+            return false;
+        }
+        window->ClearModified();
+        return true;
+    }
+
+    std::filesystem::path ImageFile() const { return std::filesystem::path{file}.concat(".sic"); }
+
+    bool NeedsCompiling() override {
+        std::error_code error;
+        if (!std::filesystem::exists(file)) throw Exception("Программа не существует."_cp);
+        const auto source = std::filesystem::last_write_time(file, error);
+        const auto image = std::filesystem::last_write_time(ImageFile(), error);
+        return error || image < source;
+    }
+
+    TCompileEvents CompilerEvents() override {
+        TCompileEvents events;
+        events.onGetPointName = [this](std::int32_t id) {
+            const std::optional<TPointInfo> point = FindPoint(id);
+            return point ? point->name : Format("Точка %d"_cp, id);
+        };
+        return events;
+    }
+
+    std::optional<TPointInfo> FindPoint(std::int32_t pointId) override {
+        for (const TrialPoint& point : kTrialPoints) {
+            if (point.id == pointId) return TPointInfo{std::string{point.name}, point.dataType};
+        }
+        return std::nullopt;
+    }
+
+    // IIecCompileTarget, as the project tree's program item answers it.
+    bool CanCheckSyntax() override { return false; }
+    bool HasUnit() override { return true; }
+    bool CanCompile() override { return !readOnly; }
+    bool CheckSyntax() override { return false; }
+    bool GetLineDebug() override { return false; }
+    void SetLineDebug(bool /*value*/) override {}
+    void SetDebuggerAttached(bool /*value*/) override {}
+
+    bool Compile(int index, bool silent) override {
+        const std::string prefix = index >= 1 ? Format("%d>", index) : std::string{};
+        const std::string name = GetProgramName();
+        TProgram* program = nullptr;
+        Owned<TProgram> stored;
+        if (window != nullptr && window->Unit() != nullptr) {
+            if (!window->QueryStopDebug()) return silent;
+            window->FlushViews();
+            program = window->Unit();
+        } else {
+            try {
+                stored = Owned<TProgram>{Load()};
+            } catch (const std::exception& error) {
+                OutputAddFmt("%sНеожиданная ошибка: %s"_cp, prefix, ReplaceLineBreaks(error.what()));
+                return false;
+            }
+            program = stored.Get();
+        }
+        OutputAddFmt("%sКомпиляция программы %s..."_cp, prefix, name);
+        Bytes image;
+        const TCompileResult result = CompileUnitForRuntime(program, image, CompilerEvents());
+        const TCompilerMessageCounts counts = WriteCompilerMessages(prefix);
+        const bool clean = result == TCompileResult::Success && counts.errors == 0;
+        if (clean) {
+            OutputAddFmt("%sСохранение исполняемого кода программы %s..."_cp, prefix, name);
+            SaveTextToFile(std::string{reinterpret_cast<const char*>(image.data()), image.size()}, ImageFile());
+        }
+        if (result == TCompileResult::Cancelled) {
+            OutputAddFmt("%sКомпиляция отменена пользователем"_cp, prefix);
+        } else {
+            OutputAddFmt("%sКомпиляция завершена: ошибок %d, предупреждений %d, подсказок %d"_cp, prefix, counts.errors,
+                         counts.warnings, counts.hints);
+        }
+        if (!silent) {
+            if (clean) {
+                ShowInfoMsg("Компиляция завершена. Ошибок не обнаружено"_cp);
+            } else {
+                ShowWarningMsg("Компиляция завершена. Обнаружены ошибки"_cp);
+            }
+        }
+        return clean;
+    }
+
+    // IIecCompileAllTarget, as the program folder answers it.
+    bool CanCompileAll() override { return !readOnly; }
+    void CompileAll(bool stopOnError) override {
+        std::vector<IIecProgramItem*> programs(TrialItems().begin(), TrialItems().end());
+        std::vector<IIecProgramItem*> chosen;
+        if (!ShowCompileAllDlg(programs, chosen, stopOnError)) return;
+        OutputShow(true);
+        OutputAdd("Начата компиляция выбранных программ"_cp);
+        std::vector<std::string> failed;
+        int number = 0;
+        for (IIecProgramItem* const program : chosen) {
+            if (program->Compile(++number, true)) continue;
+            failed.push_back(program->GetProgramName());
+            if (stopOnError) break;
+        }
+        if (failed.empty()) {
+            ShowInfoMsg("Компиляция программ завершена. Ошибок не обнаружено."_cp);
+            return;
+        }
+        std::string text = "Компиляция программ завершена. Обнаружены ошибки в программах:"_cp;
+        for (const std::string& name : failed) text += "\r- " + name;
+        ShowWarningMsg(text);
+    }
+};
+
+VELMORA_DESCRIBE(TrialProgramItem) {}
+
+class HostWindow : public QMainWindow {
+public:
+    HostWindow(TrialProgramItem& item, bool readOnly) : actions_{new TdmUnitListActions{this}} {
+        setObjectName("ieceditorhost");
+        SetUnitListActions(actions_);
+        auto* const tabs = new QTabWidget;
+        auto* const sheet = new TVelTabSheet;
+        tabs->addTab(sheet, QString{});
+        sheet->setObjectName("EditorPage");
+        window_ = new TfmCustomIecEditor{sheet};
+        sheet->SetEditor(window_);
+        item.window = window_;
+        item.readOnly = readOnly;
+        window_->SetProgramItem(&item);
+        window_->SetUnit(item.Load());
+        window_->ActivateEditorNotifyLink();
+        setCentralWidget(tabs);
+
+        auto* const output = new TOutputFrame;
+        output->setObjectName("OutputPane");
+        auto* const outputDock = new QDockWidget{ToQt("Вывод"_cp), this};
+        outputDock->setObjectName("OutputPanel");
+        outputDock->setWidget(output);
+        addDockWidget(Qt::BottomDockWidgetArea, outputDock);
+        SetOutputPaneHost({.frame = output, .show = [outputDock] {
+                               const bool was = outputDock->isVisible();
+                               outputDock->show();
+                               return was;
+                           }});
+
+        tree_ = new TfrBlockFunctions;
+        tree_->OnGetProgramItem = [&item](TfrBlockFunctions&) { return &item; };
+        tree_->OnExecuteCommand = [this](TfrBlockFunctions&, TCommonActionType command) {
+            if (command == TCommonActionType::Save) window_->ExecuteCommand(command);
+        };
+        tree_->SetProgram(window_->Unit());
+        tree_->SetReadOnly(window_->ReadOnly());
+        auto* const treeDock = new QDockWidget{ToQt("Функции и блоки программы"_cp), this};
+        treeDock->setObjectName("StructurePanel");
+        treeDock->setWidget(tree_);
+        addDockWidget(Qt::LeftDockWidgetArea, treeDock);
+
+        BuildMenus();
+        resize(1100, 720);
+        window_->FocusEditorView();
+    }
+
+    ~HostWindow() override {
+        SetOutputPaneHost({});
+        SetUnitListActions(nullptr);
+    }
+
+private:
+    template <class Command>
+    void AddStandard(QMenu& menu) {
+        auto* const action = new Command{this};
+        SetStandardLook(*action);
+        menu.addAction(action);
+    }
+
+    void BuildMenus() {
+        QMenu& file = *menuBar()->addMenu(ToQt("&Файл"_cp));
+        // The program's own save, wherever the focus is: an active view takes the common commands for itself.
+        auto* const save = new Action{this, "&Сохранить"_cp};
+        save->SetShortCuts({TextToShortCut("Ctrl+S")});
+        save->OnExecute = [this] {
+            if (window_->CanExecuteCommand(TCommonActionType::Save)) window_->ExecuteCommand(TCommonActionType::Save);
+        };
+        file.addAction(save);
+        QMenu& edit = *menuBar()->addMenu(ToQt("&Правка"_cp));
+        for (const std::string_view name : {"CommonUndo1", "CommonCut1", "CommonCopy1", "CommonPaste1", "CommonDelete1",
+                                            "CommonSelectAll1", "CommonDuplicate1", "CommonPropsDlg1"}) {
+            edit.addAction(actions_->FindAction(name));
+        }
+        edit.addSeparator();
+        AddStandard<TCommonFind>(edit);
+        AddStandard<TCommonFindNext>(edit);
+        AddStandard<TCommonReplace>(edit);
+        for (QAction* const top : actions_->ProgramMenuFor(*window_->Unit(), true)->actions()) {
+            menuBar()->addAction(top);
+        }
+    }
+
+    TdmUnitListActions* actions_;
+    TfmCustomIecEditor* window_;
+    TfrBlockFunctions* tree_;
+};
+
+int Run(int argc, char** argv) {
+    DesktopApplication application{argc, argv, "ieceditorhost"};
+    CreateEmbeddedConsts();
+    bool readOnly = false;
+    std::vector<std::filesystem::path> files;
+    for (int index = 1; index < argc; ++index) {
+        const std::string argument = argv[index];
+        if (argument == "--read-only") {
+            readOnly = true;
+        } else {
+            files.emplace_back(argument);
+        }
+    }
+    if (files.empty()) {
+        std::cerr << "usage: ieceditorhost [--read-only] FILE [FILE...]\n";
+        return 2;
+    }
+    const TSettingsIniFile settings{SettingsKey{SettingsRoot::User, kWorkbenchSettingsKey}};
+    NameSettings().Load(settings);
+    if (!settings.ReadBool("IecEditor", "ResetColors", false)) {
+        LoadSyntaxColors(IecLangType::St, settings);
+        LoadSyntaxColors(IecLangType::Fbd, settings);
+    }
+    InstallStTextView();
+    std::vector<Owned<TrialProgramItem>> items;
+    for (const std::filesystem::path& file : files) {
+        items.push_back(NewOwned<TrialProgramItem>());
+        items.back()->file = file;
+        TrialItems().push_back(items.back().Get());
+    }
+    HostWindow window{*items.front(), readOnly};
+    SetMainForm(&window);
+    window.show();
+    const int code = QApplication::exec();
+    SetMainForm(nullptr);
+    return code;
+}
+
+}  // namespace
+}  // namespace velmora
+
+int main(int argc, char** argv) {
+    return velmora::Run(argc, argv);
+}

@@ -1,0 +1,119 @@
+#include "desktop/workbench/iec_editor/window/st_text_view.h"
+
+#include <QVBoxLayout>
+
+#include "desktop/designer/model/undo_journal.h"
+#include "desktop/workbench/iec_editor/window/page_view.h"
+#include "desktop/workbench/iec_editor/window/st_view/iec_syntax_memo.h"
+#include "platform/controls/services/desktop_services.h"
+#include "platform/ui/control_host.h"
+
+namespace velmora {
+namespace {
+
+class TStTextView : public IIecStView {
+public:
+    TStTextView(QWidget& host, TCustomUnitContainer& unit, TBaseUndoRedo& journal, TStViewEvents events)
+        : events_{std::move(events)}, memo_{New<TIecSyntaxMemo>(nullptr)} {
+        memo_->SetName("Memo");
+        memo_->ApplyColors();
+        memo_->FillWordList();
+        memo_->OnGetUnit = [&unit] { return &unit; };
+        memo_->OnUndoAvailable = [&journal](TSyntaxMemo&) { return journal.Active(); };
+        memo_->OnSaveUndo = [&journal](TSyntaxMemo&, const TMemoUndoStep& step) {
+            journal.AddEntry(step.Kind, step.Data);
+        };
+        memo_->OnCanUndo = [&journal](TSyntaxMemo&, TMemoUndoDirection kind, bool& can) {
+            can = kind == TMemoUndoDirection::Undo ? journal.CanUndo() : journal.CanRedo();
+        };
+        memo_->OnLoadUndo = [&journal](TSyntaxMemo&, TMemoUndoDirection kind, TUndoData& step) {
+            step = kind == TMemoUndoDirection::Undo ? journal.Undo() : journal.Redo();
+        };
+        memo_->OnChange = [this](TObject&) {
+            if (!loading_ && events_.onChange) events_.onChange();
+        };
+        memo_->OnCaretChange = [this](TObject&) {
+            if (events_.onCaretChange) events_.onCaretChange();
+        };
+        memo_->OnSwitchView = [this](TSyntaxMemo&, bool forward) {
+            if (events_.onSwitchView) events_.onSwitchView(forward);
+        };
+        host_ = new ControlHost{*memo_, &host};
+        host_->setObjectName("StView");
+    }
+
+    ~TStTextView() override {
+        host_->SetControl(nullptr);
+        memo_->Free();
+    }
+
+    QWidget& Widget() override { return *host_; }
+    bool HasFocus() override { return memo_->Focused(); }
+    void Focus() override {
+        host_->setFocus(Qt::OtherFocusReason);
+        memo_->SetFocus();
+    }
+    TStringList Lines() override {
+        TStringList lines;
+        for (const std::string& line : memo_->Lines()) lines.Add(line);
+        return lines;
+    }
+    void SetLines(const TStringList& lines) override {
+        loading_ = true;
+        memo_->AssignText(lines.Text());
+        loading_ = false;
+    }
+    // The program's own change of a line: the caret stays where it was.
+    void SetLine(int index, std::string_view text) override {
+        std::vector<std::string> lines = memo_->Lines();
+        if (index < 0 || index >= static_cast<int>(lines.size())) return;
+        lines[index] = std::string{text};
+        const int line = memo_->CaretLine();
+        const int column = memo_->CaretCol();
+        loading_ = true;
+        memo_->AssignLines(std::move(lines));
+        loading_ = false;
+        memo_->SetCaretLine(line);
+        memo_->SetCaretCol(column);
+        memo_->Invalidate();
+    }
+    bool ReadOnly() override { return memo_->ReadOnly(); }
+    void SetReadOnly(bool readOnly) override {
+        if (readOnly && !memo_->ReadOnly()) memo_->ClearSelection();
+        memo_->SetReadOnly(readOnly);
+    }
+    int CaretLine() override { return memo_->CaretLine(); }
+    int CaretColumn() override { return memo_->CaretCol(); }
+    void SetCaret(int line, int column) override {
+        memo_->ClearSelection();
+        memo_->SetCaretLine(line);
+        memo_->SetCaretCol(column);
+        memo_->ScrollToCaret(true);
+    }
+    bool HasSelection() override { return memo_->HasSelection(); }
+    bool CanUndo() override { return memo_->CanUndoRedo(TMemoUndoDirection::Undo); }
+    bool CanPaste() override { return Clipboard().HasText(); }
+    void Undo() override { memo_->Undo(); }
+    void CutToClipboard() override { memo_->CutToClipboard(); }
+    void CopyToClipboard() override { memo_->CopyToClipboard(); }
+    void PasteFromClipboard() override { memo_->PasteFromClipboard(); }
+    void DeleteSelection() override { memo_->DeleteSelection(); }
+    void SelectAll() override { memo_->SelectAll(); }
+    void InsertText(std::string_view text) override { memo_->InsertText(text); }
+
+private:
+    TStViewEvents events_;
+    TIecSyntaxMemo* memo_;
+    ControlHost* host_;
+    bool loading_ = false;
+};
+
+}  // namespace
+
+void InstallStTextView() {
+    SetStViewFactory([](QWidget& host, TCustomUnitContainer& unit, TBaseUndoRedo& journal, TStViewEvents events) {
+        return std::make_unique<TStTextView>(host, unit, journal, std::move(events));
+    });
+}
+
+}  // namespace velmora
