@@ -369,6 +369,13 @@ void TfrObjectInspectorScheme::FillObjectList() {
             if (auto* const component = dynamic_cast<TComponent*>(object)) objects.push_back(component);
         }
     }
+    // A click from element to element leaves the objects as they were: the combo is not sorted and filled again.
+    std::vector<std::pair<TComponent*, std::string>> listed;
+    listed.reserve(objects.size());
+    for (TComponent* const component : objects) listed.emplace_back(component, component->Name());
+    if (listed == listed_ && comboFilled_) return;
+    listed_ = std::move(listed);
+    comboFilled_ = true;
     std::ranges::sort(objects, SortedByName);
     QComboBox& combo = cbObjects();
     const QSignalBlocker quiet{combo};

@@ -99,6 +99,14 @@ TSchemeEditorModel::TSchemeEditorModel(TSchemeEditorKind kind) : kind_{kind}, bo
 }
 
 TSchemeEditorModel::~TSchemeEditorModel() {
+    Close();
+    ownScheme_ = {};
+    // Last: the registry frees the template once no window refers to it.
+    if (registry_ != nullptr) registry_->RemoveEditor(*this);
+}
+
+void TSchemeEditorModel::Close() {
+    if (std::exchange(closed_, true)) return;
     GetNotifyCenter().RemoveLink(link_);
     designer_.SelectAll(false);
     designer_.OnComponentEvent = nullptr;
@@ -109,11 +117,9 @@ TSchemeEditorModel::~TSchemeEditorModel() {
         scheme->OnUsedNames = nullptr;
         scheme->OnRuntimeRequest = nullptr;
         scheme->OnModified = nullptr;
-        if (kind_ == TSchemeEditorKind::Template) scheme->SetParent(nullptr);
+        // A template stays with the registry; a scheme goes with the window, no longer shown anywhere.
+        scheme->SetParent(nullptr);
     }
-    ownScheme_ = {};
-    // Last: the registry frees the template once no window refers to it.
-    if (registry_ != nullptr) registry_->RemoveEditor(*this);
 }
 
 // Attaching
@@ -494,6 +500,7 @@ void TSchemeEditorModel::Zoom(int step) {
     if (next == current) return;
     scheme_->SetScale(next);
     designer_.Modified();
+    UpdateScrollRanges();
 }
 
 void TSchemeEditorModel::MouseWheel(bool down, TShiftState shift, int lines) {
@@ -615,9 +622,29 @@ void TSchemeEditorModel::UpdateScrollRanges() {
     }
     const TSize reached = designer_.GetScrollRanges();
     const TSize range{std::max(wanted.width, reached.width), std::max(wanted.height, reached.height)};
+    if (box_->Range() != range) box_->SetRange(range);
+    const TRect client = box_->ClientRect();
+    const TRect bounds{0, 0, std::max(range.width, client.Width()), std::max(range.height, client.Height())};
+    if (scheme_->BoundsRect() != bounds) scheme_->SetBounds(bounds);
+}
+
+// A move or a size reaches only the selection: the ranges widen to take it in, and narrow at the next full count
+// (an insertion, a deletion, a zoom, a new scheme), so that a held arrow key does not measure every element.
+void TSchemeEditorModel::WidenScrollRanges() {
+    if (!scheme_ || designer_.Root() == nullptr) return;
+    const int margin = RoundOutward(kScrollMargin * Scale());
+    TSize range = box_->Range();
+    for (TComponent* const component : *designer_.GetSelection()) {
+        auto* const control = dynamic_cast<TControl*>(component);
+        if (control == nullptr || control == scheme_.Get() || control->Parent() == nullptr) continue;
+        const TRect rect = control->BoundsRect().Moved(control->Parent()->MapTo(*scheme_, {}));
+        range = {std::max(range.width, rect.right + margin), std::max(range.height, rect.bottom + margin)};
+    }
+    if (range == box_->Range()) return;
     box_->SetRange(range);
     const TRect client = box_->ClientRect();
-    scheme_->SetBounds({0, 0, std::max(range.width, client.Width()), std::max(range.height, client.Height())});
+    const TRect bounds{0, 0, std::max(range.width, client.Width()), std::max(range.height, client.Height())};
+    if (scheme_->BoundsRect() != bounds) scheme_->SetBounds(bounds);
 }
 
 void TSchemeEditorModel::ScrollIntoViewList(const std::vector<TComponent*>& list) {
@@ -667,7 +694,7 @@ void TSchemeEditorModel::SettleSnapshot() {
 void TSchemeEditorModel::DesignerModified() {
     InvalidateSnapshot();
     InvalidateNames();
-    UpdateScrollRanges();
+    WidenScrollRanges();
     AfterModified();
     if (!loading_ && scheme_) scheme_->SetModified(true);
     if (kind_ == TSchemeEditorKind::Template && !loading_) TemplatePropertiesChanged();

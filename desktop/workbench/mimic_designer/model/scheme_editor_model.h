@@ -58,6 +58,8 @@ public:
     void SetScheme(Owned<TDesignScheme> scheme);
     void SetTemplate(TDesignScheme* templateScheme);
     void DetachScheme();
+    // Takes the scheme off the surface and stops listening; the window calls it before its widgets go.
+    void Close();
     // After the window was shown: reports a modification again when the scheme is modified.
     void ActivateEditor();
     // Tells the palette, inspectors and variable list that this designer is now the active one.
@@ -100,6 +102,7 @@ public:
     void UpdateStatus();
 
     void UpdateScrollRanges();
+    void WidenScrollRanges();
     void ScrollIntoView(TComponent& component) { ScrollIntoViewList({&component}); }
     void ScrollIntoViewList(const std::vector<TComponent*>& list);
 
@@ -119,6 +122,7 @@ public:
     void SettleSnapshot() override;
     void FlushTemplateChanges() override;
     void SetRegistry(TSchemeEditors* registry) override { registry_ = registry; }
+    void ReleaseScheme() override { DetachScheme(); }
 
 private:
     void Attach(TDesignScheme* scheme);
@@ -151,6 +155,7 @@ private:
 
     TSchemeEditorKind kind_;
     bool loading_ = false;
+    bool closed_ = false;
     Owned<TDesignScrollBox> box_;
     TVelDesigner designer_;
     Owned<TDesignScheme> ownScheme_;

@@ -51,7 +51,12 @@ const CaselessSet& TSchemeNameIndex::NamesOf(TCustomScheme& scheme) {
 TSchemeEditors::TSchemeEditors(std::string key) : key_{std::move(key)} {}
 
 TSchemeEditors::~TSchemeEditors() {
-    for (ISchemeEditorWindow* const window : editors_) window->SetRegistry(nullptr);
+    for (ISchemeEditorWindow* const window : editors_) {
+        TDesignScheme* const shown = window->GetScheme();
+        if (std::ranges::any_of(schemes_, [&](const Ref<TDesignScheme>& own) { return own == shown; }))
+            window->ReleaseScheme();
+        window->SetRegistry(nullptr);
+    }
     for (Ref<TDesignScheme>& scheme : schemes_) {
         if (scheme) scheme->Free();
     }

@@ -45,6 +45,8 @@ public:
     // A template window sends the changes it holds back.
     virtual void FlushTemplateChanges() {}
     virtual void SetRegistry(TSchemeEditors* registry) = 0;
+    // The registry is about to free the scheme the window shows: the window lets it go first.
+    virtual void ReleaseScheme() = 0;
 };
 
 // Names in use, one caseless set per open scheme, made on first use after a change and kept while nothing changes.

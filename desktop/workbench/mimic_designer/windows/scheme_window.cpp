@@ -91,6 +91,7 @@ TfmCustomSchemeDesigner::~TfmCustomSchemeDesigner() {
     propagation_.stop();
     model_.FlushTemplateChanges();
     surface_->removeEventFilter(this);
+    model_.Close();
     surface_->Surface().SetDesigner(nullptr);
     // The surface shows the model's scroll box, which goes before the widgets' children do.
     delete std::exchange(surface_, nullptr);

@@ -310,3 +310,18 @@ TEST_F(TemplateAndDependent, ExportWrapsTheTextInAResourceEntryNamedScheme) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST_F(TemplateAndDependent, TheRegistryLetsTheWindowsGoBeforeItFreesTheirTemplate) {
+    OpenTemplate();
+    templateWindow->Designer().SelectComponent(templ->FindNestedComponent("Rectangle1"));
+    FreeSchemeEditorsList();
+    EXPECT_EQ(templateWindow->Scheme(), nullptr);
+    EXPECT_EQ(templateWindow->Registry(), nullptr);
+    templateWindow.reset();
+}
+
+}  // namespace
+}  // namespace velmora

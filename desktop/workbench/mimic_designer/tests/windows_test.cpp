@@ -1,0 +1,200 @@
+// The designer windows and tool frames, offscreen: the palette inserts into the active window, the inspectors follow
+// it, the variable list edits and exports, and an action added for several elements is one undo step.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+
+#include "desktop/designer/model/undo_journal.h"
+#include "desktop/designer/properties/property_editors.h"
+#include "desktop/mimic/actions/event_executor.h"
+#include "desktop/mimic/controls/buttons.h"
+#include "desktop/mimic/controls/control_classes.h"
+#include "desktop/mimic/indicators/indicator_classes.h"
+#include "desktop/mimic/registry/scheme_classes.h"
+#include "desktop/mimic/shapes/shape_classes.h"
+#include "desktop/workbench/mimic_designer/frames/palette_frame_scheme.h"
+#include "desktop/workbench/mimic_designer/frames/scheme_inspector.h"
+#include "desktop/workbench/mimic_designer/frames/var_list.h"
+#include "desktop/workbench/mimic_designer/windows/scheme_window.h"
+#include "platform/os/cp1251.h"
+#include "platform/os/files.h"
+#include "platform/ui/qt_values.h"
+#include "platform/ui/testing/ui_test_bed.h"
+
+namespace velmora {
+namespace {
+
+class DesignerWindows : public testing::Test, public UiTestBed {
+protected:
+    void SetUp() override {
+        RegisterSchemeClasses();
+        RegisterShapeClasses();
+        RegisterControlClasses();
+        RegisterIndicatorClasses();
+        RegisterDesignSchemeClasses();
+        RegisterStandardPropertyEditors();
+        window_ = std::make_unique<TfmSchemeDesigner>();
+        Owned<TDesignScheme> scheme = NewOwned<TDesignScheme>();
+        scheme->SetName("Scheme1");
+        scheme->SetUnitName("Station");
+        scheme->SetBounds({0, 0, 800, 600});
+        window_->Model().SetScheme(std::move(scheme));
+        window_->resize(700, 500);
+        Show(*window_);
+        window_->ActivateDesigner();
+    }
+    void TearDown() override {
+        window_.reset();
+        NotifyDesignEvent(kEveryChannel, DesignEvent::DesignerActivated);
+    }
+
+    TDesignScheme& Scheme() { return *window_->Scheme(); }
+    TMsButton& AddButton(std::string_view name, TRect rect) {
+        auto* const button = New<TMsButton>(&Scheme());
+        button->SetName(name);
+        button->SetParent(&Scheme());
+        button->SetOrigRect(rect);
+        return *button;
+    }
+
+    std::unique_ptr<TfmSchemeDesigner> window_;
+};
+
+QTreeWidgetItem* PaletteNode(TfrElementPaletteScheme& palette, std::string_view caption) {
+    const QList<QTreeWidgetItem*> found =
+        palette.vtPalette().findItems(ToQt(caption), Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.front();
+}
+
+void SendKey(QWidget& widget, int key) {
+    QKeyEvent press{QEvent::KeyPress, key, Qt::NoModifier};
+    QApplication::sendEvent(&widget, &press);
+}
+
+TEST_F(DesignerWindows, EnterOnThePaletteInsertsAtTheVisibleTopLeftAndClearsTheChoice) {
+    TfrElementPaletteScheme palette;
+    palette.AttachEditor(window_.get());
+    window_->Model().ScrollBox().SetRange(TSize{2000, 2000});
+    window_->Model().ScrollBox().SetScrollPosition({100, 60});
+
+    QTreeWidgetItem* const indicator = PaletteNode(palette, "Индикатор вертикальный"_cp);
+    ASSERT_NE(indicator, nullptr);
+    palette.vtPalette().setCurrentItem(indicator);
+    SendKey(palette.vtPalette(), Qt::Key_Return);
+    ASSERT_EQ(window_->Designer().GetSelectionCount(), 1);
+    auto* const inserted = dynamic_cast<TControl*>(window_->Designer().GetSelection()->front());
+    ASSERT_NE(inserted, nullptr);
+    EXPECT_NE(inserted, &Scheme());
+    EXPECT_EQ(inserted->Left() + window_->Model().ScrollBox().ScrollPosition().x, 100);
+    EXPECT_EQ(palette.FocusedElement(), nullptr);
+    EXPECT_TRUE(Scheme().Modified());
+
+    const std::size_t before = Scheme().Components().size();
+    palette.vtPalette().setCurrentItem(PaletteNode(palette, "Индикаторы"_cp));
+    SendKey(palette.vtPalette(), Qt::Key_Return);
+    EXPECT_EQ(Scheme().Components().size(), before) << "a page inserts nothing";
+
+    palette.vtPalette().setCurrentItem(PaletteNode(palette, "Прямоугольник"_cp));
+    EXPECT_TRUE(palette.CanInsert());
+    window_.reset();
+    EXPECT_FALSE(palette.CanInsert()) << "no window is left to insert into";
+}
+
+TEST_F(DesignerWindows, TheInspectorShowsTheSelectionAndKeepsACollapsedCategory) {
+    TfrObjectInspectorScheme inspector;
+    inspector.SetEditor(window_.get());
+    TMsButton& button = AddButton("Button1", {10, 10, 90, 40});
+    window_->Designer().SelectComponent(&button);
+    EXPECT_EQ(inspector.Properties().Components().size(), 1u);
+    EXPECT_EQ(FromQt(inspector.cbObjects().currentText()).substr(0, 7), "Button1");
+
+    QTreeWidgetItem* const other = inspector.Properties().topLevelItem(0);
+    ASSERT_NE(other, nullptr);
+    const std::string category = FromQt(other->text(0));
+    inspector.Properties().collapseItem(other);
+    inspector.SetSortMode(kViewAlphabetical);
+    inspector.SetSortMode(kViewByCategory);
+    QTreeWidgetItem* const again = inspector.Properties().topLevelItem(0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(FromQt(again->text(0)), category);
+    EXPECT_FALSE(again->isExpanded());
+}
+
+TEST_F(DesignerWindows, AnActionAddedForThreeButtonsIsOneUndoStep) {
+    TfrObjectInspectorScheme inspector;
+    inspector.SetEditor(window_.get());
+    TComponentSelection buttons{&AddButton("Button1", {10, 10, 90, 40}), &AddButton("Button2", {10, 50, 90, 80}),
+                                &AddButton("Button3", {10, 90, 90, 120})};
+    window_->Designer().SetSelection(buttons);
+    inspector.FillSelection();
+    TMsComponentEventInspector& events = inspector.Events();
+    ASSERT_FALSE(events.Containers().empty());
+    events.setCurrentItem(events.topLevelItem(0));
+    const std::uint8_t kind = events.CurrentContainer()->eventKind;
+    events.AddAction(TActionType::atSendValue);
+    for (TComponent* const button : buttons)
+        EXPECT_EQ(dynamic_cast<TMsButton*>(button)->GetEventExecutor(kind)->GetActionCount(), 1);
+    window_->Designer().Undo();
+    for (TComponent* const button : buttons)
+        EXPECT_EQ(dynamic_cast<TMsButton*>(button)->GetEventExecutor(kind)->GetActionCount(), 0);
+}
+
+TEST_F(DesignerWindows, TheVariableListAddsRenamesAndExportsItsGroup) {
+    TfrSchemeVarList list;
+    list.SetScheme(&Scheme(), &window_->Designer());
+    QTreeWidget& tree = list.vtVars();
+    ASSERT_EQ(tree.topLevelItemCount(), 2);
+    tree.setCurrentItem(tree.topLevelItem(1));
+    SendKey(tree, Qt::Key_Insert);
+    ASSERT_EQ(Scheme().GetLocalVars().Count(), 1);
+    TSchemeVar& var = Scheme().GetLocalVars().GetVar(0);
+    EXPECT_EQ(list.FocusedVar(), &var);
+
+    const TVarEditContext context{.scheme = &Scheme(), .designer = &window_->Designer()};
+    EXPECT_TRUE(ApplyVarCell(context, var, TVarColumn::Name, "Level1"));
+    EXPECT_TRUE(ApplyVarCell(context, var, TVarColumn::Name, "LEVEL1")) << "a change of case alone is taken";
+    for (const std::string_view refused : {"_Level", "Level 2", "Level-2", "2Level"})
+        EXPECT_FALSE(ApplyVarCell(context, var, TVarColumn::Name, refused)) << refused;
+    AddSchemeVar(context, TVarGroup::In).SetVarName("Flow");
+    EXPECT_FALSE(ApplyVarCell(context, var, TVarColumn::Name, "flow"));
+    ASSERT_FALSE(messageBoxes.empty());
+    EXPECT_NE(messageBoxes.back().text.find("входная переменная"_cp), std::string::npos);
+    EXPECT_EQ(var.Name(), "LEVEL1");
+
+    tree.setCurrentItem(tree.topLevelItem(1));
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "Station_LocalVars.svf";
+    list.ExportTo(file);
+    const std::string text = ReadWholeFile(file).value_or("");
+    std::filesystem::remove(file);
+    EXPECT_NE(text.find("VelMnemoVar_2"), std::string::npos);
+    EXPECT_NE(text.find("LEVEL1"), std::string::npos);
+    EXPECT_EQ(text.find("Flow"), std::string::npos) << "only the local group";
+}
+
+TEST_F(DesignerWindows, DeletingTheLastInputVariableFocusesTheLocalGroup) {
+    TfrSchemeVarList list;
+    list.SetScheme(&Scheme(), &window_->Designer());
+    QTreeWidget& tree = list.vtVars();
+    tree.setCurrentItem(tree.topLevelItem(0));
+    list.AddVar(TVarGroup::In);
+    list.DeleteFocused();
+    EXPECT_EQ(Scheme().GetInVars().Count(), 0);
+    EXPECT_EQ(tree.currentItem(), tree.topLevelItem(1));
+}
+
+TEST_F(DesignerWindows, AReadOnlyWindowCopiesAndClosesWithoutAQuestion) {
+    TMsButton& button = AddButton("Button1", {10, 10, 90, 40});
+    Scheme().SetReadOnly(true);
+    window_->Designer().SelectComponent(&button);
+    EXPECT_TRUE(window_->CanExecuteCommand(TCommonActionType::Copy));
+    EXPECT_FALSE(window_->CanExecuteCommand(TCommonActionType::Paste));
+    EXPECT_FALSE(window_->CanExecuteCommand(TCommonActionType::Delete));
+    EXPECT_FALSE(window_->CanExecuteCommand(TCommonActionType::Save));
+    EXPECT_TRUE(window_->CanClose());
+    EXPECT_TRUE(messageBoxes.empty());
+}
+
+}  // namespace
+}  // namespace velmora
