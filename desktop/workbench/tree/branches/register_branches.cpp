@@ -2,9 +2,11 @@
 
 #include "desktop/workbench/tree/devices/device_items.h"
 #include "desktop/workbench/tree/events/event_items.h"
+#include "desktop/workbench/tree/folders/folder_items.h"
 #include "desktop/workbench/tree/nodes/node_items.h"
 #include "desktop/workbench/tree/nodes/task_items.h"
 #include "desktop/workbench/tree/points/point_items.h"
+#include "desktop/workbench/tree/users/user_items.h"
 
 namespace velmora {
 
@@ -14,6 +16,8 @@ void RegisterProjectTreeBranches() {
     RegisterDeviceBranch();
     RegisterPointBranch();
     RegisterEventBranch();
+    RegisterUserBranch();
+    RegisterFolderBranch();
 }
 
 }  // namespace velmora
