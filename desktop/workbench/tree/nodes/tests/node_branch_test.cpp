@@ -4,6 +4,7 @@
 #include "desktop/workbench/tree/devices/device_items.h"
 #include "desktop/workbench/tree/nodes/node_items.h"
 #include "desktop/workbench/tree/nodes/task_items.h"
+#include "desktop/workbench/tree/registration.h"
 #include "desktop/workbench/tree/tests/tree_fixture.h"
 
 namespace velmora {
@@ -80,6 +81,28 @@ TEST_F(NodeBranch, ANewControllerHasItsDefaultTasksAndLosesThemAsTheyAreDeleted)
     EXPECT_THAT(Lines(project, "SELECT TASK_ID FROM CFG_TASKS WHERE NODE_ID = " + std::to_string(node->ItemId()) +
                                    " ORDER BY 1"),
                 ElementsAre("2", "58"));
+}
+
+// The entry under "Создать узел" of the list's menu, as the user picks it.
+const TMenuItem* FindEntry(const std::vector<TMenuItem>& items, std::string_view caption) {
+    for (const TMenuItem& item : items) {
+        if (item.caption == caption) return &item;
+        if (const TMenuItem* found = FindEntry(item.items, caption)) return found;
+    }
+    return nullptr;
+}
+
+TEST_F(NodeBranch, TheCreateMenuOffersTheNodeKindsOfTheCatalogue) {
+    RegisterProjectTreeClasses();
+    TNodeListItem& nodes = Nodes();
+    const std::vector<TMenuItem> menu = nodes.GetPopupMenu();
+    const TMenuItem* const controller = FindEntry(menu, "Контроллер"_cp);
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(controller->enabled);
+    controller->onClick();
+    EXPECT_THAT(errors, IsEmpty());
+    ASSERT_EQ(nodes.GetItemCount(), 1);
+    EXPECT_EQ(nodes.GetItem(0)->ItemName(), std::string{"Контроллер"_cp});
 }
 
 TEST_F(NodeBranch, TheResourceMaskChoosesTheFoldersAndRenameAndDeleteReachTheServer) {
