@@ -37,8 +37,8 @@ constexpr SystemTable kSystemTables[] = {
      item_image::kStatusBits},
     {"CFG_SEVERITY", "Уровни важности событий"_cp, "Таблица уровней важности событий"_cp, item_type::kSeverity,
      item_image::kSeverity},
-    {"CFG_GRANTS", "Пользовательские разрешения"_cp, "Таблица пользовательских разрешений"_cp,
-     item_type::kUserGrants, item_image::kUserGrants},
+    {"CFG_GRANTS", "Пользовательские разрешения"_cp, "Таблица пользовательских разрешений"_cp, item_type::kUserGrants,
+     item_image::kUserGrants},
 };
 
 // Builds the folder's fixed children on its first load, then marks it loaded.
@@ -155,7 +155,8 @@ std::vector<TMenuItem> TFavoriteProjectItem::GetPopupMenu() {
 }
 
 void TFavoriteProjectItem::ClickItem() {
-    if (TWorkbenchTreeSource* const tree = GetTreeSource()) tree->OpenProject(ServerName, ProjectGUID, true, ItemName());
+    if (TWorkbenchTreeSource* const tree = GetTreeSource())
+        tree->OpenProject(ServerName, ProjectGUID, true, ItemName());
 }
 
 void TFavoriteProjectItem::DeleteItem() {

@@ -188,9 +188,9 @@ bool TUserListItem::HasAdministrator(const TStringList& rows) {
 }
 
 void TUserListItem::DeleteItems(const TStringList& rows) {
-    const std::string question = rows.Count() < 2
-                                     ? std::string{"Вы действительно хотите удалить пользователя?"_cp}
-                                     : Format("Вы действительно хотите удалить пользователей (%d шт.)?"_cp, rows.Count());
+    const std::string question =
+        rows.Count() < 2 ? std::string{"Вы действительно хотите удалить пользователя?"_cp}
+                         : Format("Вы действительно хотите удалить пользователей (%d шт.)?"_cp, rows.Count());
     if (!AskYesNo(*this, question)) return;
     if (HasAdministrator(rows) &&
         !AskYesNo(*this, std::string{"Вы собираетесь удалить учетную запись администратора. "_cp} +
@@ -271,9 +271,9 @@ TUserItem::TUserItem() {
     SetImageIndex(item_image::kUser);
     TDataTreeCapabilities capabilities = GetCapabilities();
     capabilities.Exclude(TDataTreeCapability::ShownInTree);
-    for (const TDataTreeCapability bit : {TDataTreeCapability::Delete, TDataTreeCapability::Rename,
-                                          TDataTreeCapability::Duplicate, TDataTreeCapability::Cut,
-                                          TDataTreeCapability::Copy}) {
+    for (const TDataTreeCapability bit :
+         {TDataTreeCapability::Delete, TDataTreeCapability::Rename, TDataTreeCapability::Duplicate,
+          TDataTreeCapability::Cut, TDataTreeCapability::Copy}) {
         capabilities.Include(bit);
     }
     SetCapabilities(capabilities);
@@ -373,16 +373,15 @@ void TUserItem::SetDisabled(bool disabled) {
                              std::string{kAdministratorWarning})) {
         return;
     }
-    ReportingAbort(*this,
-                   disabled ? "Не удается отключить пользователя:\r\r%s."_cp
-                            : "Не удается включить пользователя:\r\r%s."_cp,
-                   [&] {
-                       TVelServerModule& module = ServerModule();
-                       TClientDataSet2& users = module.DataSet("CFG_USERS");
-                       EditRow(users, "USER_ID", ItemId(), kMissingUser,
-                               [&](TDataSet& row) { row.FieldByName("F_DISABLED").SetValue(disabled ? 1 : 0); });
-                       NotifyChange(module, users, kUserChanged, 0, ItemId());
-                   });
+    ReportingAbort(
+        *this,
+        disabled ? "Не удается отключить пользователя:\r\r%s."_cp : "Не удается включить пользователя:\r\r%s."_cp, [&] {
+            TVelServerModule& module = ServerModule();
+            TClientDataSet2& users = module.DataSet("CFG_USERS");
+            EditRow(users, "USER_ID", ItemId(), kMissingUser,
+                    [&](TDataSet& row) { row.FieldByName("F_DISABLED").SetValue(disabled ? 1 : 0); });
+            NotifyChange(module, users, kUserChanged, 0, ItemId());
+        });
 }
 
 void TUserItem::StorePassword(const std::string& password) {

@@ -45,13 +45,13 @@ TEST_F(UserBranch, APasswordIsStoredAsItsSaltedDigestAndTheLoginUsesIt) {
     const std::vector<std::string> stored =
         Lines(project, "SELECT PASSWD FROM CFG_USERS WHERE USER_ID = " + std::to_string(user->ItemId()));
     ASSERT_EQ(stored.size(), 1u);
-    const ProgramResult check = RunProgram(
-        {"python3", "-c",
-         "import hashlib, sys\n"
-         "_, algorithm, salt, digest = sys.argv[1].split('$')\n"
-         "inner = hashlib.md5(b's3cret').hexdigest()\n"
-         "print(algorithm, hashlib.md5((inner + salt).encode()).hexdigest() == digest)\n",
-         stored.front()});
+    const ProgramResult check =
+        RunProgram({"python3", "-c",
+                    "import hashlib, sys\n"
+                    "_, algorithm, salt, digest = sys.argv[1].split('$')\n"
+                    "inner = hashlib.md5(b's3cret').hexdigest()\n"
+                    "print(algorithm, hashlib.md5((inner + salt).encode()).hexdigest() == digest)\n",
+                    stored.front()});
     EXPECT_EQ(check.output, "1 True\n") << check.errors << stored.front();
 
     ProjectBuilder login{{.guid = project.Guid(), .existing = true}};
@@ -66,7 +66,8 @@ TEST_F(UserBranch, DeletingEveryUserKeepsTheBuiltInAdministratorAndGuest) {
     users.DeleteItems(AllRows(users));
     EXPECT_THAT(errors, IsEmpty());
     EXPECT_THAT(boxes.back(), testing::StartsWith("Вы собираетесь удалить учетную запись администратора. "_cp));
-    EXPECT_THAT(Lines(project, "SELECT USER_NO FROM CFG_USERS WHERE CONFIG_ID = 1 ORDER BY USER_NO"), ElementsAre("1", "2"));
+    EXPECT_THAT(Lines(project, "SELECT USER_NO FROM CFG_USERS WHERE CONFIG_ID = 1 ORDER BY USER_NO"),
+                ElementsAre("1", "2"));
     EXPECT_EQ(users.GetItemCount(), 2);
     for (TDataTreeItem* const child : users.Items()) EXPECT_FALSE(dynamic_cast<TUserItem*>(child)->CanDelete());
 }
