@@ -41,6 +41,11 @@ std::string WithFullStop(std::string_view text) {
     return result;
 }
 
+std::string WithoutFullStop(std::string_view text) {
+    if (text.ends_with('.')) text.remove_suffix(1);
+    return std::string{text};
+}
+
 TModalResult AppMessageBox(std::string_view text, std::string_view caption, TMessageIcon icon, TButtons buttons,
                            TModalResult defaultButton) {
     return ShowMessageBox({.text = std::string{text},

@@ -22,6 +22,8 @@ std::string GetAppCaption();
 
 // With `fullStop` a text that does not end with "." gets one; an empty text becomes ".".
 std::string WithFullStop(std::string_view text);
+// Without one final ".": for a message that goes in front of the full stop of another, as "...:\r\r%s.".
+std::string WithoutFullStop(std::string_view text);
 
 TModalResult AppMessageBox(std::string_view text, std::string_view caption, TMessageIcon icon, TButtons buttons,
                            TModalResult defaultButton = TModalResult::mrNone);

@@ -12,6 +12,7 @@
 #include "desktop/common/datagrid/db_grid.h"
 #include "desktop/common/dialogs/columns_dialog.h"
 #include "desktop/common/forms/form_placement.h"
+#include "desktop/common/messages/message_boxes.h"
 #include "desktop/common/reports/export_filters.h"
 #include "desktop/common/reports/report_progress.h"
 #include "desktop/viewers/tableprint/tableprint_dialogs.h"
@@ -495,8 +496,8 @@ void TTablePrintForm::SaveTable() {
     }
     if (done) return;
     if (error.empty()) return ShowBox("Экспорт таблицы отменен пользователем."_cp, TMessageIcon::Warning, caption);
-    ShowBox(Format("Не удается экспортировать таблицу из-за следующей ошибки:\r\r%s."_cp, error), TMessageIcon::Error,
-            caption);
+    ShowBox(Format("Не удается экспортировать таблицу из-за следующей ошибки:\r\r%s."_cp, WithoutFullStop(error)),
+            TMessageIcon::Error, caption);
 }
 
 void TTablePrintForm::PrintTable() {
@@ -518,8 +519,8 @@ void TTablePrintForm::PrintTable() {
     }
     if (done) return;
     if (error.empty()) return ShowBox("Печать таблицы отменена пользователем."_cp, TMessageIcon::Warning, caption);
-    ShowBox(Format("Не удается распечатать таблицу из-за следующей ошибки:\r\r%s."_cp, error), TMessageIcon::Error,
-            caption);
+    ShowBox(Format("Не удается распечатать таблицу из-за следующей ошибки:\r\r%s."_cp, WithoutFullStop(error)),
+            TMessageIcon::Error, caption);
 }
 
 void TTablePrintForm::PageSetup() {

@@ -420,7 +420,7 @@ void TArchiveWindow::ExportTable() {
         if (!error.empty()) throw Exception{error};
         ShowBox(texts.exportCancelled, TMessageIcon::Warning, caption);
     } catch (const std::exception& error) {
-        ShowBox(Format(texts.exportFailed, error.what()), TMessageIcon::Error, caption);
+        ShowBox(Format(texts.exportFailed, WithoutFullStop(error.what())), TMessageIcon::Error, caption);
     }
 }
 
@@ -439,8 +439,9 @@ void TArchiveWindow::SaveImage() {
         const TVectorPicture vector{control->Width(), control->Height(), caption, PainterOf(*control)};
         SavePictureFile(dialog.fileName, bitmap, vector, caption, Viewer().margins);
     } catch (const std::exception& error) {
-        ShowBox(Format("Не удается сохранить изображение из-за следующей ошибки:\r\r%s."_cp, error.what()),
-                TMessageIcon::Error, caption);
+        ShowBox(
+            Format("Не удается сохранить изображение из-за следующей ошибки:\r\r%s."_cp, WithoutFullStop(error.what())),
+            TMessageIcon::Error, caption);
     }
 }
 
@@ -465,7 +466,7 @@ void TArchiveWindow::Print() {
         if (!error.empty()) throw Exception{error};
         ShowBox(texts.printCancelled, TMessageIcon::Warning, caption);
     } catch (const std::exception& failure) {
-        ShowBox(Format(texts.printFailed, failure.what()), TMessageIcon::Error, caption);
+        ShowBox(Format(texts.printFailed, WithoutFullStop(failure.what())), TMessageIcon::Error, caption);
     }
 }
 
@@ -489,7 +490,7 @@ void TArchiveWindow::PrintPicture() {
         if (!error.empty()) throw Exception{error};
         ShowBox("Печать тренда отменена пользователем."_cp, TMessageIcon::Warning);
     } catch (const std::exception& error) {
-        ShowBox(Format("Не удается распечатать тренд из-за следующей ошибки:\r\r%s."_cp, error.what()),
+        ShowBox(Format("Не удается распечатать тренд из-за следующей ошибки:\r\r%s."_cp, WithoutFullStop(error.what())),
                 TMessageIcon::Error, caption);
     }
 }

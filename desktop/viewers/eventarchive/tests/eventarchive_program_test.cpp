@@ -1,103 +1,148 @@
 // eventarchive as the workbench starts it, against the real project server and its archive, under Xvfb with real
-// keys: the window lists the day's events, and Ctrl+S writes them, one line an event, in the format of the name.
+// keys and clicks: the window lists the day's events and saves them one line an event; a filter lowers the count;
+// a column hidden in the chooser is missing from a PDF export, which has the pages and the rows of the list.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iterator>
+#include <map>
+#include <regex>
 
-#include "desktop/common/client/tests/archive_rows.h"
-#include "desktop/common/client/tests/running_service.h"
+#include "desktop/viewers/common/tests/viewer_programs.h"
 #include "platform/firebird/engine.h"
-#include "platform/os/cp1251.h"
+#include "platform/firebird/statement.h"
 #include "runtime/core/time/date_time.h"
 #include "server/sql/day_tables.h"
-#include "tests/support/wait_until.h"
-#include "tests/support/x_server.h"
 
 namespace velmora {
 namespace {
 
-constexpr double kHour = 1.0 / 24;
-constexpr int kEvents = 24;
+constexpr int kEvents = 10'000;
+constexpr int kAlarmEvery = 4;  // of the events, every fourth is an alarm
 
-class EventArchiveProgram : public testing::Test {
+// Menus and their items, from the window's top left corner.
+constexpr std::pair<int, int> kEventsMenu{116, 9}, kViewMenu{65, 9};
+constexpr std::pair<int, int> kEnableFilterItem{178, 143}, kEditFilterItem{168, 165}, kColumnsItem{133, 52};
+// In the dialogs, on the screen: they are centred on it.
+constexpr std::pair<int, int> kFilterOk{588, 540}, kPointColumnMark{312, 286}, kColumnsOk{551, 501};
+
+class EventArchiveProgram : public ViewerProgramTest {
 protected:
-    static void SetUpTestSuite() { skip_ = XServer::Start("1024x768x24"); }
-    static void TearDownTestSuite() { XServer::Stop(); }
-
     void SetUp() override {
-        if (!skip_.empty()) GTEST_SKIP() << skip_;
+        ViewerProgramTest::SetUp();
+        if (IsSkipped()) return;
         project.Update("CFG_TIME_ZONE", {}, {{"POSIX_TZ", std::string{"UTC0"}}});
         PrepareEngine();
         SqlConnection database{{.database = archive.databaseName}};
-        for (int hour = 0; hour < kEvents; ++hour) {
-            const double time = today_ + (hour + 0.5) * kHour;
-            InsertArchiveRow(database, kEventHistory, time,
-                             "(IDNO, NODE_ID, EVENT_ID, TIME_STAMP, CHANGE_MASK, EVENT_STATE, SEVERITY, MSG_TEXT, "
-                             "CONDITION_TYPE, POINT_ID, ACK_COOKIE, ACK_USER_ID) "
-                             "VALUES (0, ?, 1, ?, 1, 3, 800, ?, 4, ?, 0, 0)",
-                             {node, time, "event " + std::to_string(hour), level});
+        SqlTransaction transaction{database, TransactionMode::ReadWrite};
+        CreateDayTable(transaction, kEventHistory, today_);
+        transaction.Commit();
+        transaction.Start();
+        SqlStatement insert{transaction,
+                            "INSERT INTO " + DayTableName(kEventHistory, today_) +
+                                " (IDNO, NODE_ID, EVENT_ID, TIME_STAMP, CHANGE_MASK, EVENT_STATE, SEVERITY, MSG_TEXT, "
+                                "CONDITION_TYPE, POINT_ID, ACK_COOKIE, ACK_USER_ID) "
+                                "VALUES (0, ?, 1, ?, 1, 3, 800, ?, 4, ?, 0, 0)"};
+        for (int event = 0; event < kEvents; ++event) {
+            const std::string text = (event % kAlarmEvery == 0 ? "alarm " : "event ") + std::to_string(event);
+            insert.Execute({node, today_ + (event + 0.5) / kEvents, text, level});
         }
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
+        transaction.Commit();
     }
 
-    std::vector<std::string> Switches() const {
-        return {program_.string(),
-                "/ServerName=",
-                "/ProjectGUID=" + project.Guid(),
-                "/ProjectName=" + ToUtf8(project.Name()),
-                "/NodeId=" + std::to_string(node),
-                "/NodeName=plc",
-                "/NodeTcpA1=",
-                "/ArchiveName=history",
-                "/ArchiveGUID=" + archive.guid,
-                "/DriverName=",
-                "/DatabaseName=" + archive.databaseName,
-                "/Params="};
+    // Of the day's table, as isql-fb counts it.
+    int CountInArchive() const {
+        const ProgramResult tool =
+            RunProgram({"isql-fb", "-user", kDefaultDatabaseUser, archive.databaseName},
+                       "SET LIST ON; SELECT COUNT(*) AS N FROM " + DayTableName(kEventHistory, today_) + ";\n");
+        std::smatch number;
+        return std::regex_search(tool.output, number, std::regex{R"(N +(\d+))"}) ? std::stoi(number[1]) : -1;
     }
 
-    static std::vector<std::string> Windows(const std::string& pattern) {
-        std::istringstream found{XServer::Xdotool({"search", "--onlyvisible", "--name", pattern}).output};
-        std::vector<std::string> ids;
-        for (std::string id; std::getline(found, id);) ids.push_back(id);
-        return ids;
-    }
+    std::string ArchiveWindow() const { return Window("^" + ToUtf8(project.Name()) + " - history - "); }
 
-    RunningService service;
-    ProjectBuilder project{FreshProject()};
-    const std::int32_t node = project.AddNode("plc");
-    const BuiltArchive archive = project.AddArchive(node, "history");
-    const std::int32_t level = project.AddPoint("level", {{"NODE_ID", node}});
-    const double today_ = std::floor(DtGetUtcTime());
-    const std::filesystem::path program_ =
-        std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "eventarchive";
-    const std::filesystem::path folder_ = std::filesystem::path{testing::TempDir()} / "eventarchive";
-
-private:
-    static inline std::string skip_;
-};
-
-TEST_F(EventArchiveProgram, TheDaysEventsAreListedAndSavedOneLineEach) {
-    const ChildProcess viewer{Switches(), {.environment = {"QT_QPA_PLATFORM=xcb"}}};
-    std::vector<std::string> found;
-    const std::string title = "^" + ToUtf8(project.Name()) + " - history - ";
-    ASSERT_TRUE(WaitUntil([&] { return (found = Windows(title)).size() == 1; })) << viewer.Errors();
-    const std::filesystem::path csv = folder_ / "e.csv";
-    // The save dialog takes the typed name; the events may still be loading at the first try.
-    ASSERT_TRUE(WaitUntil([&] {
-        std::filesystem::remove(csv);
-        XServer::Xdotool({"windowfocus", "--sync", found.front(), "key", "ctrl+s", "sleep", "1", "type", "--delay",
-                          "10", csv.string()});
+    static bool Save(const std::string& window, const std::filesystem::path& file) {
+        std::filesystem::remove(file);
+        XServer::Xdotool(
+            {"windowfocus", "--sync", window, "key", "ctrl+s", "sleep", "1", "type", "--delay", "10", file.string()});
         XServer::Xdotool({"key", "Return"});
-        if (!WaitUntil([&] { return std::filesystem::exists(csv); })) return false;
-        std::ifstream in{csv};
+        return WaitUntil([&] { return std::filesystem::exists(file); });
+    }
+
+    static void ClickMenu(const std::string& window, std::pair<int, int> menu, std::pair<int, int> item) {
+        XServer::Xdotool({"mousemove", "--window", window, std::to_string(menu.first), std::to_string(menu.second),
+                          "click", "1", "sleep", "0.3", "mousemove", "--window", window, std::to_string(item.first),
+                          std::to_string(item.second), "click", "1"});
+    }
+
+    static int Lines(const std::filesystem::path& file) {
+        std::ifstream in{file};
         int lines = 0;
         for (std::string line; std::getline(in, line);) ++lines;
-        return lines == kEvents + 1;
-    })) << viewer.Errors();
+        return lines;
+    }
+
+    const std::int32_t level = project.AddPoint("level", {{"NODE_ID", node}});
+    const double today_ = std::floor(DtGetUtcTime());
+};
+
+TEST_F(EventArchiveProgram, TheDaysEventsAreListedFilteredAndExported) {
+    const ChildProcess viewer = StartProgram(WorkbenchLine("eventarchive"));
+    const std::string window = ArchiveWindow();
+    ASSERT_FALSE(window.empty()) << viewer.Errors();
+    const std::filesystem::path csv = folder_ / "e.csv";
+    // The events may still be loading at the first try.
+    ASSERT_TRUE(WaitUntil([&] { return Save(window, csv) && Lines(csv) == kEvents + 1; })) << viewer.Errors();
+    EXPECT_EQ(CountInArchive(), kEvents);
+    Screenshot("listed");
+
+    // A filter of one key word: a quarter of the events, and the panel says that it is on; off and on again.
+    ClickMenu(window, kEventsMenu, kEditFilterItem);
+    const std::string filter = Window(Titled("Фильтр событий"_cp));
+    ASSERT_FALSE(filter.empty()) << viewer.Errors();
+    XServer::Xdotool({"windowfocus", "--sync", filter, "type", "--delay", "10", "alarm"});
+    XServer::Xdotool({"mousemove", std::to_string(kFilterOk.first), std::to_string(kFilterOk.second), "click", "1"});
+    ASSERT_TRUE(Gone(Titled("Фильтр событий"_cp)));
+    constexpr int kAlarms = kEvents / kAlarmEvery;
+    EXPECT_TRUE(Save(window, csv) && Lines(csv) == kAlarms + 1) << Lines(csv);
+    Screenshot("filtered");
+    ClickMenu(window, kEventsMenu, kEnableFilterItem);
+    EXPECT_TRUE(Save(window, csv) && Lines(csv) == kEvents + 1) << Lines(csv);
+    ClickMenu(window, kEventsMenu, kEnableFilterItem);
+    EXPECT_TRUE(Save(window, csv) && Lines(csv) == kAlarms + 1) << Lines(csv);
+
+    // The point's column hidden in the chooser, and the list to PDF.
+    ClickMenu(window, kViewMenu, kColumnsItem);
+    ASSERT_FALSE(Window(Titled("Столбцы таблицы"_cp)).empty()) << viewer.Errors();
+    for (const auto& [x, y] : {kPointColumnMark, kColumnsOk}) {
+        XServer::Xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1", "sleep", "0.3"});
+    }
+    ASSERT_TRUE(Gone(Titled("Столбцы таблицы"_cp)));
+    Screenshot("no-point-column");
+    const std::filesystem::path pdf = folder_ / "e.pdf";
+    ASSERT_TRUE(Save(window, pdf));
+    std::map<std::string, std::string> info;
+    ASSERT_TRUE(WaitUntil([&] { return !(info = PdfInfo(pdf))["Pages"].empty(); }));
+    const std::string text = RunProgram({"pdftotext", "-layout", pdf.string(), "-"}).output;
+    EXPECT_NE(text.find(ToUtf8("Страница 1 из "_cp) + info["Pages"]), std::string::npos) << info["Pages"];
+    const std::regex alarm{R"(alarm \d+)"};
+    const auto alarms = std::distance(std::sregex_iterator(text.begin(), text.end(), alarm), std::sregex_iterator());
+    EXPECT_EQ(alarms, kAlarms);
+    EXPECT_EQ(text.find("level"), std::string::npos);
+    EXPECT_EQ(text.find(ToUtf8("Точка"_cp)), std::string::npos);
+
+    // The text of the first page starts at the left margin of 25 mm.
+    const std::string boxes = RunProgram({"pdftotext", "-bbox", "-f", "1", "-l", "1", pdf.string(), "-"}).output;
+    double left = 1e9;
+    const std::regex word{R"-(xMin="([0-9.]+)")-"};
+    for (auto match = std::sregex_iterator(boxes.begin(), boxes.end(), word); match != std::sregex_iterator();
+         ++match) {
+        left = std::min(left, std::stod((*match)[1]));
+    }
+    constexpr double kPointsPerMillimetre = 72 / 25.4;
+    EXPECT_NEAR(left, 25 * kPointsPerMillimetre, 1.0);
     EXPECT_EQ(viewer.Stop(), 0) << viewer.Errors();
 }
 

@@ -3,6 +3,8 @@
 // pdfinfo and pdftotext, and the clipboard with xclip.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +34,8 @@ constexpr char kTables[] =
 
 // Where things are in the window, from its top left corner.
 constexpr int kEditorX = 300, kEditorY = 100;
+constexpr int kFileMenuX = 25, kFileMenuY = 9;
+constexpr int kCloseItemX = 94, kCloseItemY = 51;
 constexpr int kQueryMenuX = 74, kQueryMenuY = 9;
 constexpr int kReadOnlyItemX = 128, kReadOnlyItemY = 123;
 constexpr int kNameCellX = 148, kFirstRowY = 213;
@@ -180,7 +184,9 @@ protected:
     const double day_ = std::floor(DtGetUtcTime());
     const std::filesystem::path program_path_ =
         std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "tableprint";
-    const std::filesystem::path folder_ = std::filesystem::path{testing::TempDir()} / "tableprint";
+    // Of this test alone: the tests of the suite run side by side.
+    const std::filesystem::path folder_ = std::filesystem::path{testing::TempDir()} / "tableprint" /
+                                          testing::UnitTest::GetInstance()->current_test_info()->name();
     std::optional<ChildProcess> program_;
     std::string window_;
 
@@ -231,6 +237,91 @@ TEST_F(TablePrintProgram, TheArchiveThatTheServerHoldsIsQueriedEditedAndWritten)
     Execute("INSERT INTO T2 SELECT * FROM T1");
     EXPECT_TRUE(WaitUntil([&] { return IsqlCount(archive.databaseName, "T2") == 2; })) << program_->Errors();
     Screenshot("inserted");
+    EXPECT_EQ(program_->Stop(), 0) << program_->Errors();
+}
+
+TEST_F(TablePrintProgram, CopiedRowsLoadIntoATwinAndTheSavedTableReadsBack) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(Connect(archive.databaseName));
+    Execute("SELECT * FROM T1");
+    Click(kNameCellX, kFirstRowY);
+    XServer::Xdotool({"key", "ctrl+a", "ctrl+c"});
+    std::string copied;
+    ASSERT_TRUE(WaitUntil([&] {
+        copied = RunProgram({"xclip", "-o", "-selection", "clipboard"}).output;
+        return copied.find("INSERT INTO T1") != std::string::npos;
+    })) << program_->Errors();
+    Screenshot("copied");
+
+    // The statements load into an empty twin with the same values; the blob, left out, stays NULL there.
+    const std::string twin = (folder_ / "twin.fdb").string();
+    {
+        SqlConnection database;
+        database.Create({.database = twin});
+        SqlTransaction transaction{database, TransactionMode::ReadWrite};
+        SqlStatement::ExecuteVerbatim(transaction, kTables);
+        transaction.Commit();
+    }
+    const ProgramResult load =
+        RunProgram({"isql-fb", "-bail", "-user", kDefaultDatabaseUser, twin}, copied + "COMMIT;\n");
+    ASSERT_EQ(load.exitCode, 0) << copied << load.errors;
+    const auto rowsOf = [](const std::string& database) {
+        SqlConnection connection{{.database = database}};
+        SqlTransaction reader{connection, TransactionMode::ReadOnly};
+        return QueryRows(reader, "SELECT ID, NAME, F FROM T1 ORDER BY ID");
+    };
+    EXPECT_TRUE(rowsOf(twin) == rowsOf(archive.databaseName)) << copied;
+
+    // Saved in three formats, each read by its own tool.
+    const std::filesystem::path csv = folder_ / "t.csv", xml = folder_ / "t.xml", pdf = folder_ / "t.pdf";
+    for (const std::filesystem::path& file : {csv, xml, pdf}) ASSERT_TRUE(UseFile("ctrl+s", file)) << file;
+    const std::vector<std::vector<std::string>> saved = ReadCsv(csv);
+    ASSERT_EQ(saved.size(), 3U);
+    EXPECT_EQ(saved[0], (std::vector<std::string>{"ID", "NAME", "F", "B"}));
+    EXPECT_EQ(saved[1][1], "O'Brien");
+    EXPECT_EQ(RunProgram({"xmllint", "--noout", xml.string()}).exitCode, 0);
+    EXPECT_TRUE(WaitUntil([&] {
+        return RunProgram({"pdfinfo", pdf.string()}).output.find("Pages:") != std::string::npos;
+    }));
+    EXPECT_NE(RunProgram({"pdftotext", pdf.string(), "-"}).output.find("O'Brien"), std::string::npos);
+
+    // The packet loads back as the same rows, from a file.
+    ASSERT_TRUE(UseFile("ctrl+i", xml));
+    const std::filesystem::path again = folder_ / "again.csv";
+    ASSERT_TRUE(WaitUntil([&] { return UseFile("ctrl+s", again) && ReadCsv(again).size() == saved.size(); }));
+    EXPECT_EQ(ReadCsv(again), saved);
+    Screenshot("file");
+    // Closed from the file menu: no connection, and nothing to save.
+    Click(kFileMenuX, kFileMenuY);
+    Click(kCloseItemX, kCloseItemY);
+    std::filesystem::remove(again);
+    XServer::Xdotool({"windowfocus", "--sync", window_, "key", "ctrl+s"});
+    Screenshot("closed");
+    EXPECT_TRUE(Windows(".").size() == 1);
+    EXPECT_EQ(program_->Stop(), 0) << program_->Errors();
+}
+
+TEST_F(TablePrintProgram, AHostAndPortReachAFirebirdServer) {
+    const std::string password = "Pw" + std::to_string(::getpid());
+    const FirebirdServer server{password};
+    const std::string remote = FirebirdServer::Address() + ":" + (folder_ / "remote.fdb").string();
+    {
+        SqlConnection database;
+        database.Create({.database = remote, .password = password});
+        SqlTransaction transaction{database, TransactionMode::ReadWrite};
+        SqlStatement::ExecuteVerbatim(transaction, kTables);
+        transaction.Commit();
+        transaction.Start();
+        ExecuteSql(transaction, "INSERT INTO T1 VALUES (7, 'remote', 2.5, NULL)");
+        transaction.Commit();
+    }
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(Connect(remote, password));
+    Execute("SELECT ID, NAME FROM T1");
+    const std::filesystem::path csv = folder_ / "remote.csv";
+    ASSERT_TRUE(UseFile("ctrl+s", csv)) << program_->Errors();
+    EXPECT_EQ(ReadCsv(csv), (std::vector<std::vector<std::string>>{{"ID", "NAME"}, {"7", "remote"}}));
+    Screenshot("remote");
     EXPECT_EQ(program_->Stop(), 0) << program_->Errors();
 }
 

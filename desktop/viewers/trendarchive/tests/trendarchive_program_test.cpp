@@ -1,51 +1,29 @@
 // trendarchive as the workbench starts it, against the real project server and its archive, under Xvfb: one window
 // on the archive, which asks for its first point, and the same window after a restart with and without the line; two
-// points chosen in it and saved from its table.
+// points chosen in it and saved from its table; its picture saved in every format, and printing without a printer.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "desktop/common/client/tests/archive_rows.h"
-#include "desktop/common/client/tests/running_service.h"
+#include "desktop/viewers/common/tests/viewer_programs.h"
 #include "platform/firebird/engine.h"
-#include "platform/os/cp1251.h"
 #include "runtime/core/time/date_time.h"
 #include "server/sql/day_tables.h"
-#include "tests/support/wait_until.h"
-#include "tests/support/x_server.h"
 
 namespace velmora {
 namespace {
 
 constexpr double kMinute = 1.0 / 1440;
+constexpr int kFileMenuX = 20, kFileMenuY = 9;  // from the window's top left corner
 
-// The rows of a saved table as Python's csv module reads them.
-std::vector<std::vector<std::string>> ReadCsv(const std::filesystem::path& file) {
-    const ProgramResult read = RunProgram({"python3", "-c",
-                                           "import csv, sys\n"
-                                           "for row in csv.reader(open(sys.argv[1], newline='', encoding='cp1251')):\n"
-                                           "    print('\\x1f'.join(row))\n",
-                                           file.string()});
-    std::vector<std::vector<std::string>> rows;
-    std::istringstream lines{read.output};
-    for (std::string line; std::getline(lines, line);) {
-        std::vector<std::string>& row = rows.emplace_back();
-        std::istringstream cells{line + '\x1f'};
-        for (std::string cell; std::getline(cells, cell, '\x1f');) row.push_back(cell);
-    }
-    return rows;
-}
-
-class TrendArchiveProgram : public testing::Test {
+class TrendArchiveProgram : public ViewerProgramTest {
 protected:
-    static void SetUpTestSuite() { skip_ = XServer::Start("1024x768x24"); }
-    static void TearDownTestSuite() { XServer::Stop(); }
-
     void SetUp() override {
-        if (!skip_.empty()) GTEST_SKIP() << skip_;
+        ViewerProgramTest::SetUp();
+        if (IsSkipped()) return;
         project.Update("CFG_TIME_ZONE", {}, {{"POSIX_TZ", std::string{"UTC0"}}});
         PrepareEngine();
         SqlConnection database{{.database = archive.databaseName}};
@@ -58,35 +36,6 @@ protected:
         store(level, ten_ + 5 * kMinute, 2.5);
         store(flow, ten_ + 5 * kMinute, 20);
         store(flow, ten_ + 10 * kMinute, 30);
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-    }
-
-    // As the workbench writes them; the empty values are the switch's name alone.
-    std::vector<std::string> Switches() const {
-        return {program_.string(),
-                "/ServerName=",
-                "/ProjectGUID=" + project.Guid(),
-                "/ProjectName=" + ToUtf8(project.Name()),
-                "/NodeId=" + std::to_string(node),
-                "/NodeName=plc",
-                "/NodeTcpA1=",
-                "/ArchiveName=history",
-                "/ArchiveGUID=" + archive.guid,
-                "/DriverName=",
-                "/DatabaseName=" + archive.databaseName,
-                "/Params="};
-    }
-
-    ChildProcess Start(std::vector<std::string> words) const {
-        return ChildProcess{words, {.environment = {"QT_QPA_PLATFORM=xcb"}}};
-    }
-
-    static std::vector<std::string> Windows(const std::string& pattern) {
-        std::istringstream found{XServer::Xdotool({"search", "--onlyvisible", "--name", pattern}).output};
-        std::vector<std::string> ids;
-        for (std::string id; std::getline(found, id);) ids.push_back(id);
-        return ids;
     }
 
     std::string ArchiveWindow() const {
@@ -94,66 +43,72 @@ protected:
         return found.size() == 1 ? found.front() : std::string{};
     }
 
-    RunningService service;
-    ProjectBuilder project{FreshProject()};
-    const std::int32_t node = project.AddNode("plc");
-    const BuiltArchive archive = project.AddArchive(node, "history");
+    // The chooser that a new window shows by itself, and then one for each Insert: the points are the tree's items
+    // under the project, 18 pixels a line below it, each chosen by a click and then OK.
+    void ChoosePoints(const std::string& window, int count) const {
+        for (int item = 1; item <= count; ++item) {
+            if (item > 1) XServer::Xdotool({"windowfocus", "--sync", window, "key", "Insert"});
+            const std::string chooser = Window(Titled("Выбор точки"_cp));
+            ASSERT_FALSE(chooser.empty());
+            XServer::Xdotool({"mousemove", "--window", chooser, "100", std::to_string(41 + 18 * item), "click", "1",
+                              "sleep", "0.3", "mousemove", "--window", chooser, "239", "417", "click", "1"});
+            ASSERT_TRUE(Gone(Titled("Выбор точки"_cp)));
+        }
+    }
+
+    // Ctrl+S with the name typed; false when no file comes.
+    static bool SaveTable(const std::string& window, const std::filesystem::path& file) {
+        std::filesystem::remove(file);
+        XServer::Xdotool(
+            {"windowfocus", "--sync", window, "key", "ctrl+s", "sleep", "1", "type", "--delay", "10", file.string()});
+        XServer::Xdotool({"key", "Return"});
+        return WaitUntil([&] { return std::filesystem::exists(file); });
+    }
+
+    // "Сохранить как изображение" from the file menu, by its accelerator, with the name typed.
+    static void SavePicture(const std::string& window, const std::filesystem::path& file) {
+        XServer::Xdotool({"mousemove", "--window", window, std::to_string(kFileMenuX), std::to_string(kFileMenuY),
+                          "click", "1", "sleep", "0.3", "key", "Cyrillic_i", "sleep", "1", "type", "--delay", "10",
+                          file.string()});
+        XServer::Xdotool({"key", "Return"});
+    }
+
     const std::int32_t level = project.AddPoint("level", {{"NODE_ID", node}, {"EU_MAX", 10}});
     const std::int32_t flow = project.AddPoint("zflow", {{"NODE_ID", node}, {"EU_MAX", 50}});
     const double ten_ = std::floor(DtGetUtcTime()) + 10.0 / 24;
-    const std::filesystem::path program_ =
-        std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "trendarchive";
-    const std::filesystem::path folder_ = std::filesystem::path{testing::TempDir()} / "trendarchive";
-
-private:
-    static inline std::string skip_;
 };
 
 TEST_F(TrendArchiveProgram, TheWorkbenchLineOpensOneWindowThatTheNextStartsBringBack) {
     for (const bool withSwitches : {true, false, true}) {
-        const ChildProcess viewer = Start(withSwitches ? Switches() : std::vector<std::string>{program_.string()});
+        const ChildProcess viewer =
+            StartProgram(withSwitches ? WorkbenchLine("trendarchive") : std::vector{Program("trendarchive").string()});
         std::string window;
         // Exactly one window on the archive; the empty values did not swallow the next switch.
         EXPECT_TRUE(WaitUntil([&] { return !(window = ArchiveWindow()).empty(); })) << viewer.Errors();
         // A new trend asks for its first point.
-        const std::string chooser = "^" + ToUtf8("Выбор точки"_cp) + "$";
-        EXPECT_TRUE(WaitUntil([&] { return !Windows(chooser).empty(); })) << viewer.Errors();
+        EXPECT_TRUE(WaitUntil([&] { return !Windows(Titled("Выбор точки"_cp)).empty(); })) << viewer.Errors();
         EXPECT_EQ(viewer.Stop(), 0);
     }
 }
 
-TEST_F(TrendArchiveProgram, TwoChosenPointsMakeOneTableRowForEachSampleTime) {
-    const ChildProcess viewer = Start(Switches());
+TEST_F(TrendArchiveProgram, TwoChosenPointsMakeOneTableRowForEachSampleTimeAndComeBackAfterARestart) {
     std::string window;
-    ASSERT_TRUE(WaitUntil([&] { return !(window = ArchiveWindow()).empty(); })) << viewer.Errors();
-    const std::string chooser = "^" + ToUtf8("Выбор точки"_cp) + "$";
-    // The first chooser comes by itself, the second by Insert; the points are the tree's two items under the
-    // project, 18 pixels a line below it, each chosen by a click and then OK.
-    for (const int item : {1, 2}) {
-        std::vector<std::string> found;
-        if (item > 1) XServer::Xdotool({"windowfocus", "--sync", window, "key", "Insert"});
-        ASSERT_TRUE(WaitUntil([&] { return (found = Windows(chooser)).size() == 1; })) << viewer.Errors();
-        const std::vector<std::string> keys{
-            "mousemove", "--window",    found.front(), "100", std::to_string(41 + 18 * item),
-            "click",     "1",           "sleep",       "0.3", "mousemove",
-            "--window",  found.front(), "239",         "417", "click",
-            "1"};
-        XServer::Xdotool(keys);
-        ASSERT_TRUE(WaitUntil([&] { return Windows(chooser).empty(); })) << viewer.Errors();
-    }
-    XServer::Xdotool({"windowfocus", "--sync", window, "key", "ctrl+Tab"});
-    const std::filesystem::path csv = folder_ / "t.csv";
     std::vector<std::vector<std::string>> rows;
-    // The values may still be on their way at the first save.
-    EXPECT_TRUE(WaitUntil([&] {
-        std::filesystem::remove(csv);
-        XServer::Xdotool(
-            {"windowfocus", "--sync", window, "key", "ctrl+s", "sleep", "1", "type", "--delay", "10", csv.string()});
-        XServer::Xdotool({"key", "Return"});
-        if (!WaitUntil([&] { return std::filesystem::exists(csv); })) return false;
-        rows = ReadCsv(csv);
-        return rows.size() == 4;
-    })) << viewer.Errors();
+    {
+        const ChildProcess viewer = StartProgram(WorkbenchLine("trendarchive"));
+        ASSERT_TRUE(WaitUntil([&] { return !(window = ArchiveWindow()).empty(); })) << viewer.Errors();
+        ASSERT_NO_FATAL_FAILURE(ChoosePoints(window, 2));
+        XServer::Xdotool({"windowfocus", "--sync", window, "key", "ctrl+Tab"});
+        const std::filesystem::path csv = folder_ / "t.csv";
+        // The values may still be on their way at the first save.
+        EXPECT_TRUE(WaitUntil([&] { return SaveTable(window, csv) && (rows = ReadCsv(csv)).size() == 4; }))
+            << viewer.Errors();
+        const std::filesystem::path xml = folder_ / "t.xml";
+        ASSERT_TRUE(SaveTable(window, xml));
+        EXPECT_EQ(RunProgram({"xmllint", "--noout", xml.string()}).exitCode, 0);
+        Screenshot("table");
+        EXPECT_EQ(viewer.Stop(), 0) << viewer.Errors();
+    }
     // One row an instant: each channel's value where it has a sample at that time, and nothing where not.
     const std::vector<std::vector<std::string>> expected{{ToUtf8("Время изменения"_cp), "level", "zflow"},
                                                          {"10:00:00.000", "1.5", ""},
@@ -167,6 +122,62 @@ TEST_F(TrendArchiveProgram, TwoChosenPointsMakeOneTableRowForEachSampleTime) {
         EXPECT_EQ(rows[i][1], expected[i][1]) << i;
         EXPECT_EQ(rows[i][2], expected[i][2]) << i;
     }
+
+    // Without switches the window comes back with its range and channels; with them, it is still the one window.
+    for (const bool withSwitches : {false, true}) {
+        const ChildProcess viewer =
+            StartProgram(withSwitches ? WorkbenchLine("trendarchive") : std::vector{Program("trendarchive").string()});
+        ASSERT_TRUE(WaitUntil([&] { return !(window = ArchiveWindow()).empty(); })) << viewer.Errors();
+        const std::filesystem::path again = folder_ / "again.csv";
+        EXPECT_TRUE(WaitUntil([&] { return SaveTable(window, again) && ReadCsv(again) == rows; })) << viewer.Errors();
+        EXPECT_EQ(WindowsNamed(TitleOf(window)).size(), 1U);
+        EXPECT_TRUE(Windows(Titled("Выбор точки"_cp)).empty());
+        Screenshot(withSwitches ? "restarted-with-switches" : "restarted");
+        EXPECT_EQ(viewer.Stop(), 0) << viewer.Errors();
+    }
+}
+
+TEST_F(TrendArchiveProgram, ThePictureIsSavedInEveryFormatAndAnUnknownOneIsRefused) {
+    const ChildProcess viewer = StartProgram(WorkbenchLine("trendarchive"));
+    std::string window;
+    ASSERT_TRUE(WaitUntil([&] { return !(window = ArchiveWindow()).empty(); })) << viewer.Errors();
+    ASSERT_NO_FATAL_FAILURE(ChoosePoints(window, 1));
+    const std::string caption = TitleOf(window);
+    for (const char* extension : {".bmp", ".wmf", ".emf", ".gif", ".JPG", ".png", ".pdf"}) {
+        const std::filesystem::path file = folder_ / (std::string{"picture"} + extension);
+        SavePicture(window, file);
+        ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(file) && std::filesystem::file_size(file) > 0; }))
+            << extension << viewer.Errors();
+    }
+    // Every picture opens in the imaging library, the metafiles by their headers; the PNG's title is the caption.
+    const ProgramResult opened = RunPython(
+        "import sys\nfrom PIL import Image\n"
+        "for name in sys.argv[1:]:\n"
+        "    image = Image.open(name)\n"
+        "    print(image.format, image.info.get('Title', ''))\n",
+        {(folder_ / "picture.bmp").string(), (folder_ / "picture.wmf").string(), (folder_ / "picture.emf").string(),
+         (folder_ / "picture.gif").string(), (folder_ / "picture.JPG").string(), (folder_ / "picture.png").string()});
+    EXPECT_EQ(opened.output, "BMP \nWMF \nWMF \nGIF \nJPEG \nPNG " + caption + "\n") << opened.errors;
+    std::map<std::string, std::string> info = PdfInfo(folder_ / "picture.pdf");
+    EXPECT_EQ(info["Pages"], "1");
+    EXPECT_EQ(info["Title"], caption);
+
+    // An unknown extension: an error box, and no file.
+    const std::filesystem::path unknown = folder_ / "picture.xyz";
+    SavePicture(window, unknown);
+    ASSERT_TRUE(WaitUntil([&] { return WindowsNamed(caption).size() == 2; })) << viewer.Errors();
+    Screenshot("unknown-type");
+    XServer::Xdotool({"key", "Return"});
+    EXPECT_TRUE(WaitUntil([&] { return WindowsNamed(caption).size() == 1; }));
+    EXPECT_FALSE(std::filesystem::exists(unknown));
+
+    // Without a printer Ctrl+P warns and shows no print dialog.
+    const std::size_t shown = Windows(".").size();
+    XServer::Xdotool({"windowfocus", "--sync", window, "key", "ctrl+p"});
+    ASSERT_TRUE(WaitUntil([&] { return Windows(".").size() == shown + 1; })) << viewer.Errors();
+    Screenshot("no-printer");
+    XServer::Xdotool({"key", "Return"});
+    EXPECT_TRUE(WaitUntil([&] { return Windows(".").size() == shown; }));
     EXPECT_EQ(viewer.Stop(), 0) << viewer.Errors();
 }
 

@@ -1,0 +1,150 @@
+// What the tests of the viewer programs share: an X server for the suite, the project server with a project of one
+// node and its archive, the command line with which the workbench starts a viewer, and ways to find windows and to
+// read back what a program wrote.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "desktop/common/client/tests/running_service.h"
+#include "platform/os/cp1251.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/x_server.h"
+
+namespace velmora {
+
+class ViewerProgramTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { skip_ = XServer::Start("1024x768x24"); }
+    static void TearDownTestSuite() { XServer::Stop(); }
+
+    void SetUp() override {
+        if (!skip_.empty()) GTEST_SKIP() << skip_;
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+    }
+
+    static std::filesystem::path Program(std::string_view name) {
+        return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / name;
+    }
+
+    // As the workbench writes it: eleven switches, the empty ones as their names alone, the node's address as the
+    // project gives it.
+    std::vector<std::string> WorkbenchLine(std::string_view program) const {
+        return {Program(program).string(),
+                "/ServerName=",
+                "/ProjectGUID=" + project.Guid(),
+                "/ProjectName=" + ToUtf8(project.Name()),
+                "/NodeId=" + std::to_string(node),
+                "/NodeName=plc",
+                "/NodeTcpA1=127.0.0.1",
+                "/ArchiveName=history",
+                "/ArchiveGUID=" + archive.guid,
+                "/DriverName=",
+                "/DatabaseName=" + archive.databaseName,
+                "/Params="};
+    }
+
+    static ChildProcess StartProgram(const std::vector<std::string>& words) {
+        return ChildProcess{words, {.environment = {"QT_QPA_PLATFORM=xcb"}}};
+    }
+
+    static std::vector<std::string> Windows(const std::string& pattern) {
+        std::istringstream found{XServer::Xdotool({"search", "--onlyvisible", "--name", pattern}).output};
+        std::vector<std::string> ids;
+        for (std::string id; std::getline(found, id);) ids.push_back(id);
+        return ids;
+    }
+
+    // Those whose title is exactly `title`, in UTF-8, whatever characters it holds.
+    static std::vector<std::string> WindowsNamed(const std::string& title) {
+        std::vector<std::string> named;
+        for (const std::string& id : Windows(".")) {
+            if (TitleOf(id) == title) named.push_back(id);
+        }
+        return named;
+    }
+
+    static std::string TitleOf(const std::string& window) {
+        std::string name = XServer::Xdotool({"getwindowname", window}).output;
+        if (name.ends_with('\n')) name.pop_back();
+        return name;
+    }
+
+    // The one window whose title matches, once there is exactly one; empty when none comes.
+    static std::string Window(const std::string& pattern) {
+        std::vector<std::string> found;
+        if (!WaitUntil([&] { return (found = Windows(pattern)).size() == 1; })) return {};
+        return found.front();
+    }
+
+    static bool Gone(const std::string& pattern) {
+        return WaitUntil([&] { return Windows(pattern).empty(); });
+    }
+
+    // The title of a window as a pattern of xdotool's: the whole of it, in UTF-8.
+    static std::string Titled(std::string_view title) { return "^" + ToUtf8(title) + "$"; }
+
+    // The rows of a saved table as Python's csv module reads them.
+    static std::vector<std::vector<std::string>> ReadCsv(const std::filesystem::path& file) {
+        const ProgramResult read =
+            RunProgram({"python3", "-c",
+                        "import csv, sys\n"
+                        "for row in csv.reader(open(sys.argv[1], newline='', encoding='cp1251')):\n"
+                        "    print('\\x1f'.join(row))\n",
+                        file.string()});
+        std::vector<std::vector<std::string>> rows;
+        std::istringstream lines{read.output};
+        for (std::string line; std::getline(lines, line);) {
+            std::vector<std::string>& row = rows.emplace_back();
+            std::istringstream cells{line + '\x1f'};
+            for (std::string cell; std::getline(cells, cell, '\x1f');) row.push_back(cell);
+        }
+        return rows;
+    }
+
+    // What pdfinfo says of a file, by the names of its lines.
+    static std::map<std::string, std::string> PdfInfo(const std::filesystem::path& file) {
+        std::map<std::string, std::string> info;
+        std::istringstream lines{RunProgram({"pdfinfo", file.string()}).output};
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t colon = line.find(':');
+            if (colon == std::string::npos) continue;
+            const std::size_t value = line.find_first_not_of(' ', colon + 1);
+            info[line.substr(0, colon)] = value == std::string::npos ? std::string{} : line.substr(value);
+        }
+        return info;
+    }
+
+    // Debian's Python, which has the imaging library.
+    static ProgramResult RunPython(const std::string& script, std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"/usr/bin/python3", "-c", script});
+        return RunProgram(arguments);
+    }
+
+    // Of the whole screen, for a person to look at.
+    void Screenshot(const std::string& name) const {
+        RunPython("import sys\nfrom PIL import ImageGrab\nImageGrab.grab(xdisplay=sys.argv[1]).save(sys.argv[2])\n",
+                  {std::getenv("DISPLAY"), (folder_ / (name + ".png")).string()});
+    }
+
+    RunningService service;
+    ProjectBuilder project{FreshProject()};
+    const std::int32_t node = project.AddNode("plc");
+    const BuiltArchive archive = project.AddArchive(node, "history");
+    // Of this test alone: the tests of a suite run side by side.
+    const std::filesystem::path folder_ = std::filesystem::path{testing::TempDir()} /
+                                          testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() /
+                                          testing::UnitTest::GetInstance()->current_test_info()->name();
+
+private:
+    static inline std::string skip_;
+};
+
+}  // namespace velmora
