@@ -99,7 +99,12 @@ void OpcIo::RegisterTagDevice(const Chain& chain) {
     const std::string progId = chain.server->sIndex.Str();
     OpcServer* server = client_.FindServer(progId);
     if (server == nullptr) {
-        server = &client_.NewServer(progId);
+        try {
+            server = &client_.NewServer(progId);
+        } catch (const std::exception& error) {
+            LogPrintf(kLogError, "%s: ошибка создания интерфейса доступа к серверу. %s\n"_cp, progId, error.what());
+            return;
+        }
         server->lastAttemptTick = TickCount();  // the load connects it; the upkeep must not do so before
     }
 
@@ -346,8 +351,13 @@ bool OpcIo::OutputTurn() {
         if (item.writePending || !item.writeNeeded || item.queued) continue;
         if (timedOut) {
             const PendingCancel pending{item.transactionId, item.cancelId};
-            if (std::ranges::find(link.group->cancelList, pending) == link.group->cancelList.end()) {
-                link.group->cancelList.push_back(pending);
+            try {
+                if (std::ranges::find(link.group->cancelList, pending) == link.group->cancelList.end()) {
+                    link.group->cancelList.push_back(pending);
+                }
+            } catch (const std::exception& error) {
+                LogPrintf(kLogError, "%s: ошибка отмены асинхронной транзакции записи тега \"%s\". %s\n"_cp,
+                          link.server->progId, item.itemId, error.what());
             }
             item.cancelId = 0;
         }

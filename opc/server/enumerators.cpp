@@ -10,12 +10,14 @@ namespace {
 template <class Interface, class Element>
 class Enumerator final : public Interface, public std::enable_shared_from_this<Enumerator<Interface, Element>> {
 public:
-    Enumerator(std::vector<Element> elements, std::uint32_t instance, const char* kind, std::size_t position = 0)
+    Enumerator(std::vector<Element> elements, std::uint32_t instance, const char* kind, const char* nextOperation,
+               std::size_t position = 0)
         : elements_(std::move(elements)),
           position_(position),
           id_(ServerContext::Instance().NextEnumId()),
           instance_(instance),
-          kind_(kind) {
+          kind_(kind),
+          nextOperation_(nextOperation) {
         if (ServerContext::Instance().debugMode) {
             ServerContext::Instance().Log(
                 Format("<%d> %s.Create( EnumId=%d, ItemsCount=%d )", instance_, kind_, id_, elements_.size()));
@@ -34,9 +36,21 @@ public:
 
     HRESULT Next(std::uint32_t count, Out<std::vector<Element>> fetched) override {
         const auto apartment = Apartment::Enter();
-        fetched->clear();
-        while (fetched->size() < count && position_ < elements_.size()) fetched->push_back(elements_[position_++]);
-        return fetched->size() < count ? S_FALSE : S_OK;
+        const std::size_t start = position_;
+        const HRESULT result = CatchUnexpected(nextOperation_, [&] {
+            fetched->clear();
+            while (fetched->size() < count && position_ < elements_.size()) {
+                fetched->push_back(elements_[position_]);
+                ++position_;
+            }
+            return fetched->size() < count ? S_FALSE : S_OK;
+        });
+        if (result == E_FAIL) {
+            // What this call handed out is taken back, and the position is where it was.
+            fetched->clear();
+            position_ = start;
+        }
+        return result;
     }
 
     HRESULT Skip(std::uint32_t count) override {
@@ -54,7 +68,7 @@ public:
 
     HRESULT Clone(Out<std::shared_ptr<Interface>> clone) override {
         const auto apartment = Apartment::Enter();
-        clone = std::make_shared<Enumerator>(elements_, instance_, kind_, position_);
+        clone = std::make_shared<Enumerator>(elements_, instance_, kind_, nextOperation_, position_);
         return S_OK;
     }
 
@@ -64,24 +78,25 @@ private:
     std::uint32_t id_;
     std::uint32_t instance_;
     const char* kind_;
+    const char* nextOperation_;
 };
 
 }  // namespace
 
 std::shared_ptr<IEnumString> MakeStringEnumerator(std::vector<std::u16string> elements, std::uint32_t instance) {
     return std::make_shared<Enumerator<IEnumString, std::u16string>>(std::move(elements), instance,
-                                                                     "DA3StringEnumerator");
+                                                                     "DA3StringEnumerator", "IEnumString.Next()");
 }
 
 std::shared_ptr<IEnumUnknown> MakeUnknownEnumerator(std::vector<UnknownPtr> elements, std::uint32_t instance) {
-    return std::make_shared<Enumerator<IEnumUnknown, UnknownPtr>>(std::move(elements), instance,
-                                                                  "DA3UnknownEnumerator");
+    return std::make_shared<Enumerator<IEnumUnknown, UnknownPtr>>(std::move(elements), instance, "DA3UnknownEnumerator",
+                                                                  "IEnumUnknown.Next()");
 }
 
 std::shared_ptr<IEnumOPCItemAttributes> MakeItemsEnumerator(std::vector<OPCITEMATTRIBUTES> elements,
                                                             std::uint32_t instance) {
-    return std::make_shared<Enumerator<IEnumOPCItemAttributes, OPCITEMATTRIBUTES>>(std::move(elements), instance,
-                                                                                   "DA3OPCItemsEnumerator");
+    return std::make_shared<Enumerator<IEnumOPCItemAttributes, OPCITEMATTRIBUTES>>(
+        std::move(elements), instance, "DA3OPCItemsEnumerator", "IEnumOPCItemAttributes.Next()");
 }
 
 }  // namespace velmora

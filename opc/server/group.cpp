@@ -139,6 +139,11 @@ void Group::Log(const std::string& text) const {
     Context().Log(text);
 }
 
+template <class... Args>
+void Group::Trace(std::string_view format, const Args&... args) const {
+    if (Context().debugMode) Log(Format(format, instance_, args..., name_));
+}
+
 void Group::LogItemAdded(const GroupItem& item) const {
     const std::string id = FromUtf16(item.itemId);
     if (Context().debugMode) {
@@ -208,22 +213,19 @@ HRESULT Group::SetState(const std::optional<std::uint32_t>& pRequestedUpdateRate
                         const std::optional<float>& pPercentDeadband, const std::optional<std::uint32_t>& pLCID,
                         const std::optional<std::uint32_t>& phClientGroup) {
     const auto apartment = Apartment::Enter();
-    HRESULT result = S_OK;
-    if (pPercentDeadband && (*pPercentDeadband < 0 || *pPercentDeadband > 100)) {
-        result = E_INVALIDARG;
-    } else {
+    const HRESULT result = CatchUnexpected("IOPCGroupStateMgt.SetState()", [&] {
+        if (pPercentDeadband && (*pPercentDeadband < 0 || *pPercentDeadband > 100)) return E_INVALIDARG;
         if (pActive) active_ = *pActive;
         if (pTimeBias) timeBias_ = *pTimeBias;
         if (pPercentDeadband) deadband_ = *pPercentDeadband;
         if (pLCID) lcid_ = *pLCID;
         if (phClientGroup) hClient_ = *phClientGroup;
-        if (pRequestedUpdateRate) {
-            const std::uint32_t revised = ReviseRate(*pRequestedUpdateRate);
-            pRevisedUpdateRate = revised;
-            SetUpdateRate(revised);
-            if (revised != *pRequestedUpdateRate) result = OPC_S_UNSUPPORTEDRATE;
-        }
-    }
+        if (!pRequestedUpdateRate) return S_OK;
+        const std::uint32_t revised = ReviseRate(*pRequestedUpdateRate);
+        pRevisedUpdateRate = revised;
+        SetUpdateRate(revised);
+        return revised != *pRequestedUpdateRate ? OPC_S_UNSUPPORTEDRATE : S_OK;
+    });
     if (Context().debugMode) {
         Log(
             Format("<%d> IOPCGroupStateMgt2.SetState( [in]ReqUpdRate=%u, [in]Active=%d, [in]TimeBias=%d, [in]LCID=%d, "
@@ -260,45 +262,47 @@ HRESULT Group::SetName(const std::u16string& szName) {
 
 HRESULT Group::CloneGroup(const std::u16string& szName, const std::string& riid, Out<UnknownPtr> ppUnk) {
     const auto apartment = Apartment::Enter();
-    *ppUnk = {};
-    HRESULT result = S_OK;
-    const auto server = server_.lock();
-    std::string name = FromUtf16(szName);
-    if (!server) {
-        result = E_FAIL;
-    } else {
-        if (name.empty()) {
-            for (int number = 0; number <= kMaxCloneNumber; ++number) {
-                name = Format("Group%d", number);
-                if (!server->NameTaken(name)) break;
-            }
-        }
-        if (server->NameTaken(name)) {
-            result = OPC_E_DUPLICATENAME;
+    return CatchUnexpected("IOPCGroupStateMgt.CloneGroup()", [&] {
+        *ppUnk = {};
+        HRESULT result = S_OK;
+        const auto server = server_.lock();
+        std::string name = FromUtf16(szName);
+        if (!server) {
+            result = E_FAIL;
         } else {
-            auto clone = std::make_shared<Group>(server_, instance_, name);
-            result = QueryOwnInterface(clone, riid, *ppUnk);
-            if (Succeeded(result)) {
-                for (const auto& item : slots_) {
-                    if (!item) continue;
-                    auto copy = std::make_unique<GroupItem>(*item);
-                    copy->sent.reset();
-                    copy->hServer = static_cast<std::uint32_t>(clone->slots_.size() + 1);
-                    clone->LogItemAdded(*copy);
-                    clone->slots_.push_back(std::move(copy));
+            if (name.empty()) {
+                for (int number = 0; number <= kMaxCloneNumber; ++number) {
+                    name = Format("Group%d", number);
+                    if (!server->NameTaken(name)) break;
                 }
-                const std::uint32_t handle = server->Adopt(clone);
-                clone->Configure(false, hClient_, handle, lcid_, timeBias_, deadband_);
-                clone->SetUpdateRate(updateRate_);
-                clone->SetKeepAliveTime(keepAlive_);
+            }
+            if (server->NameTaken(name)) {
+                result = OPC_E_DUPLICATENAME;
+            } else {
+                auto clone = std::make_shared<Group>(server_, instance_, name);
+                result = QueryOwnInterface(clone, riid, *ppUnk);
+                if (Succeeded(result)) {
+                    for (const auto& item : slots_) {
+                        if (!item) continue;
+                        auto copy = std::make_unique<GroupItem>(*item);
+                        copy->sent.reset();
+                        copy->hServer = static_cast<std::uint32_t>(clone->slots_.size() + 1);
+                        clone->LogItemAdded(*copy);
+                        clone->slots_.push_back(std::move(copy));
+                    }
+                    const std::uint32_t handle = server->Adopt(clone);
+                    clone->Configure(false, hClient_, handle, lcid_, timeBias_, deadband_);
+                    clone->SetUpdateRate(updateRate_);
+                    clone->SetKeepAliveTime(keepAlive_);
+                }
             }
         }
-    }
-    Log(Context().debugMode ? Format("<%d> IOPCGroupStateMgt2.CloneGroup( [in]CloneName=\"%s\" )=0x%.8x (\"%s\")",
-                                     instance_, FromUtf16(szName), result, name_)
-                            : Format("<%d> Создана копия группы \"%s\" с именем \"%s\" (0x%.8x)"_cp, instance_, name_,
-                                     szName.empty() ? std::string{"(null)"} : FromUtf16(szName), result));
-    return result;
+        Log(Context().debugMode ? Format("<%d> IOPCGroupStateMgt2.CloneGroup( [in]CloneName=\"%s\" )=0x%.8x (\"%s\")",
+                                         instance_, FromUtf16(szName), result, name_)
+                                : Format("<%d> Создана копия группы \"%s\" с именем \"%s\" (0x%.8x)"_cp, instance_,
+                                         name_, szName.empty() ? std::string{"(null)"} : FromUtf16(szName), result));
+        return result;
+    });
 }
 
 HRESULT Group::SetKeepAlive(std::uint32_t dwKeepAliveTime, Out<std::uint32_t> pdwRevisedKeepAliveTime) {
@@ -318,6 +322,7 @@ HRESULT Group::SetKeepAlive(std::uint32_t dwKeepAliveTime, Out<std::uint32_t> pd
 HRESULT Group::GetKeepAlive(Out<std::uint32_t> pdwKeepAliveTime) {
     const auto apartment = Apartment::Enter();
     pdwKeepAliveTime = keepAlive_;
+    Trace("<%d> IOPCGroupStateMgt2.GetKeepAlive( [out]KATime=%u)=0x%.8x (\"%s\")", keepAlive_, S_OK);
     return S_OK;
 }
 
@@ -326,95 +331,101 @@ HRESULT Group::GetKeepAlive(Out<std::uint32_t> pdwKeepAliveTime) {
 HRESULT Group::AddItems(const std::vector<OPCITEMDEF>& pItemArray, Out<std::vector<OPCITEMRESULT>> ppAddResults,
                         Out<std::vector<HRESULT>> ppErrors) {
     const auto apartment = Apartment::Enter();
-    ppAddResults->clear();
-    ppErrors->clear();
-    if (pItemArray.empty()) return E_INVALIDARG;
-    std::vector<OPCITEMRESULT> results(pItemArray.size());
-    std::vector<HRESULT> errors(pItemArray.size(), S_OK);
-    for (std::size_t index = 0; index < pItemArray.size(); ++index) {
-        const OPCITEMDEF& definition = pItemArray[index];
-        ItemTarget target;
-        errors[index] = ParseItemID(definition.szItemID, definition.szAccessPath, ItemKind::Point, target);
-        if (Failed(errors[index])) {
-            Log(
-                Format("<%d> Ошибка добавления точки \"%s\" в группу \"%s\". Точка отсутствует в адресном "
-                       "пространстве сервера."_cp,
-                       instance_, FromUtf16(definition.szItemID), name_));
-            continue;
+    return CatchUnexpected("IOPCItemMgt.AddItems()", [&] {
+        ppAddResults->clear();
+        ppErrors->clear();
+        if (pItemArray.empty()) return E_INVALIDARG;
+        std::vector<OPCITEMRESULT> results(pItemArray.size());
+        std::vector<HRESULT> errors(pItemArray.size(), S_OK);
+        for (std::size_t index = 0; index < pItemArray.size(); ++index) {
+            const OPCITEMDEF& definition = pItemArray[index];
+            ItemTarget target;
+            errors[index] = ParseItemID(definition.szItemID, definition.szAccessPath, ItemKind::Point, target);
+            if (Failed(errors[index])) {
+                Log(
+                    Format("<%d> Ошибка добавления точки \"%s\" в группу \"%s\". Точка отсутствует в адресном "
+                           "пространстве сервера."_cp,
+                           instance_, FromUtf16(definition.szItemID), name_));
+                continue;
+            }
+            PointNature nature;
+            errors[index] = ReadNature(target.plant, target.point, nature);
+            if (Failed(errors[index])) continue;
+            std::uint16_t requested = definition.vtRequestedDataType;
+            if (requested != VT_EMPTY && !IsAcceptedItemType(requested)) {
+                errors[index] = OPC_E_BADTYPE;
+                Log(Format("<%d> Ошибка добавления точки \"%s\" в группу \"%s\". Недопустимый тип данных (%d)."_cp,
+                           instance_, FromUtf16(definition.szItemID), name_, requested));
+                continue;
+            }
+            if (requested == VT_EMPTY) requested = nature.canonicalType;
+            auto item = std::make_unique<GroupItem>(GroupItem{
+                .plant = target.plant,
+                .point = target.point,
+                .active = definition.bActive ? -1 : 0,
+                .hClient = definition.hClient,
+                .requestedType = requested,
+                .canonicalType = nature.canonicalType,
+                .euType = nature.euType,
+                .sent = SentState{.accessRights = OPC_READABLE | OPC_WRITEABLE},
+                .euInfo = nature.euInfo,
+                .accessPath = {},
+                .itemId = definition.szItemID,
+            });
+            const auto freeSlot = std::ranges::find_if(slots_, [](const auto& slot) { return slot == nullptr; });
+            const auto slot = freeSlot == slots_.end() ? slots_.insert(slots_.end(), nullptr) : freeSlot;
+            item->hServer = static_cast<std::uint32_t>(slot - slots_.begin() + 1);
+            results[index] = {.hServer = item->hServer,
+                              .vtCanonicalDataType = nature.canonicalType,
+                              .dwAccessRights = item->accessRights,
+                              .pBlob = {}};
+            LogItemAdded(*item);
+            *slot = std::move(item);
+            planStale_ = true;
         }
-        PointNature nature;
-        errors[index] = ReadNature(target.plant, target.point, nature);
-        if (Failed(errors[index])) continue;
-        std::uint16_t requested = definition.vtRequestedDataType;
-        if (requested != VT_EMPTY && !IsAcceptedItemType(requested)) {
-            errors[index] = OPC_E_BADTYPE;
-            Log(Format("<%d> Ошибка добавления точки \"%s\" в группу \"%s\". Недопустимый тип данных (%d)."_cp,
-                       instance_, FromUtf16(definition.szItemID), name_, requested));
-            continue;
+        const bool all = std::ranges::all_of(errors, [](HRESULT error) { return error == S_OK; });
+        const HRESULT result = all ? S_OK : S_FALSE;
+        if (Context().debugMode) {
+            Log(Format("<%d> IOPCItemMgt.AddItems( [in]ItemsCount=%d )=0x%.8x (\"%s\")", instance_, pItemArray.size(),
+                       result, name_));
         }
-        if (requested == VT_EMPTY) requested = nature.canonicalType;
-        auto item = std::make_unique<GroupItem>(GroupItem{
-            .plant = target.plant,
-            .point = target.point,
-            .active = definition.bActive ? -1 : 0,
-            .hClient = definition.hClient,
-            .requestedType = requested,
-            .canonicalType = nature.canonicalType,
-            .euType = nature.euType,
-            .sent = SentState{.accessRights = OPC_READABLE | OPC_WRITEABLE},
-            .euInfo = nature.euInfo,
-            .accessPath = {},
-            .itemId = definition.szItemID,
-        });
-        const auto freeSlot = std::ranges::find_if(slots_, [](const auto& slot) { return slot == nullptr; });
-        const auto slot = freeSlot == slots_.end() ? slots_.insert(slots_.end(), nullptr) : freeSlot;
-        item->hServer = static_cast<std::uint32_t>(slot - slots_.begin() + 1);
-        results[index] = {.hServer = item->hServer,
-                          .vtCanonicalDataType = nature.canonicalType,
-                          .dwAccessRights = item->accessRights,
-                          .pBlob = {}};
-        LogItemAdded(*item);
-        *slot = std::move(item);
-        planStale_ = true;
-    }
-    const bool all = std::ranges::all_of(errors, [](HRESULT error) { return error == S_OK; });
-    const HRESULT result = all ? S_OK : S_FALSE;
-    if (Context().debugMode) {
-        Log(Format("<%d> IOPCItemMgt.AddItems( [in]ItemsCount=%d )=0x%.8x (\"%s\")", instance_, pItemArray.size(),
-                   result, name_));
-    }
-    ppAddResults = std::move(results);
-    ppErrors = std::move(errors);
-    return result;
+        ppAddResults = std::move(results);
+        ppErrors = std::move(errors);
+        return result;
+    });
 }
 
 HRESULT Group::ValidateItems(const std::vector<OPCITEMDEF>& pItemArray, bool, Out<std::vector<OPCITEMRESULT>> ppResults,
                              Out<std::vector<HRESULT>> ppErrors) {
     const auto apartment = Apartment::Enter();
-    ppResults->clear();
-    ppErrors->clear();
-    if (pItemArray.empty()) return E_INVALIDARG;
-    std::vector<OPCITEMRESULT> results(pItemArray.size());
-    std::vector<HRESULT> errors(pItemArray.size(), S_OK);
-    for (std::size_t index = 0; index < pItemArray.size(); ++index) {
-        ItemTarget target;
-        errors[index] =
-            ParseItemID(pItemArray[index].szItemID, pItemArray[index].szAccessPath, ItemKind::Point, target);
-        if (Failed(errors[index])) continue;
-        PointReading reading;
-        errors[index] = Context().ReadPoint(target.plant, target.point, reading);
-        if (Failed(errors[index])) continue;
-        const std::uint16_t requested = pItemArray[index].vtRequestedDataType;
-        if (requested != VT_EMPTY && !IsAcceptedItemType(requested)) errors[index] = OPC_E_BADTYPE;
-        results[index] = {.hServer = 0,
-                          .vtCanonicalDataType = static_cast<std::uint16_t>(reading.varType),
-                          .dwAccessRights = OPC_READABLE | OPC_WRITEABLE,
-                          .pBlob = {}};
-    }
-    const bool all = std::ranges::all_of(errors, [](HRESULT error) { return error == S_OK; });
-    ppResults = std::move(results);
-    ppErrors = std::move(errors);
-    return all ? S_OK : S_FALSE;
+    const HRESULT result = CatchUnexpected("IOPCItemMgt.ValidateItems()", [&] {
+        ppResults->clear();
+        ppErrors->clear();
+        if (pItemArray.empty()) return E_INVALIDARG;
+        std::vector<OPCITEMRESULT> results(pItemArray.size());
+        std::vector<HRESULT> errors(pItemArray.size(), S_OK);
+        for (std::size_t index = 0; index < pItemArray.size(); ++index) {
+            ItemTarget target;
+            errors[index] =
+                ParseItemID(pItemArray[index].szItemID, pItemArray[index].szAccessPath, ItemKind::Point, target);
+            if (Failed(errors[index])) continue;
+            PointReading reading;
+            errors[index] = Context().ReadPoint(target.plant, target.point, reading);
+            if (Failed(errors[index])) continue;
+            const std::uint16_t requested = pItemArray[index].vtRequestedDataType;
+            if (requested != VT_EMPTY && !IsAcceptedItemType(requested)) errors[index] = OPC_E_BADTYPE;
+            results[index] = {.hServer = 0,
+                              .vtCanonicalDataType = static_cast<std::uint16_t>(reading.varType),
+                              .dwAccessRights = OPC_READABLE | OPC_WRITEABLE,
+                              .pBlob = {}};
+        }
+        const bool all = std::ranges::all_of(errors, [](HRESULT error) { return error == S_OK; });
+        ppResults = std::move(results);
+        ppErrors = std::move(errors);
+        return all ? S_OK : S_FALSE;
+    });
+    Trace("<%d> IOPCItemMgt.ValidateItems( [in]ItemsCount=%d )=0x%.8x (\"%s\")", pItemArray.size(), result);
+    return result;
 }
 
 namespace {
@@ -431,80 +442,105 @@ HRESULT ForEachHandle(const std::vector<std::uint32_t>& handles, std::vector<HRE
 
 HRESULT Group::RemoveItems(const std::vector<std::uint32_t>& phServer, Out<std::vector<HRESULT>> ppErrors) {
     const auto apartment = Apartment::Enter();
-    return ForEachHandle(phServer, *ppErrors, [&](std::size_t, std::uint32_t handle) {
-        if (!FindItem(handle)) return OPC_E_INVALIDHANDLE;
-        DeleteItem(handle);
-        return S_OK;
+    const HRESULT result = CatchUnexpected("IOPCItemMgt.RemoveItems()", [&] {
+        return ForEachHandle(phServer, *ppErrors, [&](std::size_t, std::uint32_t handle) {
+            if (!FindItem(handle)) return OPC_E_INVALIDHANDLE;
+            DeleteItem(handle);
+            return S_OK;
+        });
     });
+    if (result == E_FAIL) ppErrors->clear();
+    Trace("<%d> IOPCItemMgt.RemoveItems( [in]ItemsCount=%d )=0x%.8x (\"%s\")", phServer.size(), result);
+    return result;
 }
 
 HRESULT Group::SetActiveState(const std::vector<std::uint32_t>& phServer, bool bActive,
                               Out<std::vector<HRESULT>> ppErrors) {
     const auto apartment = Apartment::Enter();
-    return ForEachHandle(phServer, *ppErrors, [&](std::size_t, std::uint32_t handle) {
-        GroupItem* item = FindItem(handle);
-        if (!item) return OPC_E_INVALIDHANDLE;
-        item->active = bActive ? -1 : 0;
-        planStale_ = true;
-        Log(Format("<%d> В группе \"%s\" для точки \"%s\" (номер %d) установлено состояние: Active=%d"_cp, instance_,
-                   name_, FromUtf16(item->itemId), item->point, item->active));
-        return S_OK;
+    const HRESULT result = CatchUnexpected("IOPCItemMgt.SetActiveState()", [&] {
+        return ForEachHandle(phServer, *ppErrors, [&](std::size_t, std::uint32_t handle) {
+            GroupItem* item = FindItem(handle);
+            if (!item) return OPC_E_INVALIDHANDLE;
+            item->active = bActive ? -1 : 0;
+            planStale_ = true;
+            Log(Format("<%d> В группе \"%s\" для точки \"%s\" (номер %d) установлено состояние: Active=%d"_cp,
+                       instance_, name_, FromUtf16(item->itemId), item->point, item->active));
+            return S_OK;
+        });
     });
+    if (result == E_FAIL) ppErrors->clear();
+    Trace("<%d> IOPCItemMgt.SetActiveState( [in]Active=%d, [in]ItemsCount=%d )=0x%.8x (\"%s\")", bActive ? 1 : 0,
+          phServer.size(), result);
+    return result;
 }
 
 HRESULT Group::SetClientHandles(const std::vector<std::uint32_t>& phServer, const std::vector<std::uint32_t>& phClient,
                                 Out<std::vector<HRESULT>> ppErrors) {
     const auto apartment = Apartment::Enter();
-    if (phClient.size() != phServer.size()) return E_INVALIDARG;
-    return ForEachHandle(phServer, *ppErrors, [&](std::size_t index, std::uint32_t handle) {
-        GroupItem* item = FindItem(handle);
-        if (!item) return OPC_E_INVALIDHANDLE;
-        item->hClient = phClient[index];
-        return S_OK;
+    const HRESULT result = CatchUnexpected("IOPCItemMgt.SetClientHandles()", [&] {
+        if (phClient.size() != phServer.size()) return E_INVALIDARG;
+        return ForEachHandle(phServer, *ppErrors, [&](std::size_t index, std::uint32_t handle) {
+            GroupItem* item = FindItem(handle);
+            if (!item) return OPC_E_INVALIDHANDLE;
+            item->hClient = phClient[index];
+            return S_OK;
+        });
     });
+    if (result == E_FAIL) ppErrors->clear();
+    Trace("<%d> IOPCItemMgt.SetClientHandles( [in]ItemsCount=%d )=0x%.8x (\"%s\")", phServer.size(), result);
+    return result;
 }
 
 HRESULT Group::SetDatatypes(const std::vector<std::uint32_t>& phServer, const std::vector<std::uint16_t>& pTypes,
                             Out<std::vector<HRESULT>> ppErrors) {
     const auto apartment = Apartment::Enter();
-    if (pTypes.size() != phServer.size()) return E_INVALIDARG;
-    return ForEachHandle(phServer, *ppErrors, [&](std::size_t index, std::uint32_t handle) {
-        GroupItem* item = FindItem(handle);
-        if (!item) return OPC_E_INVALIDHANDLE;
-        if (pTypes[index] == VT_EMPTY) {
-            item->requestedType = item->canonicalType;
-        } else if (!IsAcceptedItemType(pTypes[index])) {
-            return OPC_E_BADTYPE;
-        } else {
-            item->requestedType = pTypes[index];
-        }
-        return S_OK;
+    const HRESULT result = CatchUnexpected("IOPCItemMgt.SetDatatypes()", [&] {
+        if (pTypes.size() != phServer.size()) return E_INVALIDARG;
+        return ForEachHandle(phServer, *ppErrors, [&](std::size_t index, std::uint32_t handle) {
+            GroupItem* item = FindItem(handle);
+            if (!item) return OPC_E_INVALIDHANDLE;
+            if (pTypes[index] == VT_EMPTY) {
+                item->requestedType = item->canonicalType;
+            } else if (!IsAcceptedItemType(pTypes[index])) {
+                return OPC_E_BADTYPE;
+            } else {
+                item->requestedType = pTypes[index];
+            }
+            return S_OK;
+        });
     });
+    if (result == E_FAIL) ppErrors->clear();
+    Trace("<%d> IOPCItemMgt.SetDatatypes( [in]ItemsCount=%d )=0x%.8x (\"%s\")", phServer.size(), result);
+    return result;
 }
 
 HRESULT Group::CreateEnumerator(const std::string& riid, Out<UnknownPtr> ppUnk) {
     const auto apartment = Apartment::Enter();
-    *ppUnk = {};
-    if (!EqualsNoCaseAscii(riid, IEnumOPCItemAttributes::kIid)) return E_INVALIDARG;
-    std::vector<OPCITEMATTRIBUTES> items;
-    for (const auto& item : slots_) {
-        if (!item) continue;
-        const bool listed = item->euType == 1 || item->euType == 2;
-        items.push_back({.szAccessPath = item->accessPath,
-                         .szItemID = item->itemId,
-                         .bActive = item->active != 0,
-                         .hClient = item->hClient,
-                         .hServer = item->hServer,
-                         .dwAccessRights = item->accessRights,
-                         .pBlob = {},
-                         .vtRequestedDataType = item->requestedType,
-                         .vtCanonicalDataType = item->canonicalType,
-                         .dwEUType = listed ? item->euType : 0,
-                         .vEUInfo = listed ? item->euInfo : Variant{}});
-    }
-    const bool empty = items.empty();
-    *ppUnk = Reference<IEnumOPCItemAttributes>(MakeItemsEnumerator(std::move(items), instance_));
-    return empty ? S_FALSE : S_OK;
+    const HRESULT result = CatchUnexpected("IOPCItemMgt.CreateEnumerator()", [&] {
+        *ppUnk = {};
+        if (!EqualsNoCaseAscii(riid, IEnumOPCItemAttributes::kIid)) return E_INVALIDARG;
+        std::vector<OPCITEMATTRIBUTES> items;
+        for (const auto& item : slots_) {
+            if (!item) continue;
+            const bool listed = item->euType == 1 || item->euType == 2;
+            items.push_back({.szAccessPath = item->accessPath,
+                             .szItemID = item->itemId,
+                             .bActive = item->active != 0,
+                             .hClient = item->hClient,
+                             .hServer = item->hServer,
+                             .dwAccessRights = item->accessRights,
+                             .pBlob = {},
+                             .vtRequestedDataType = item->requestedType,
+                             .vtCanonicalDataType = item->canonicalType,
+                             .dwEUType = listed ? item->euType : 0,
+                             .vEUInfo = listed ? item->euInfo : Variant{}});
+        }
+        const bool empty = items.empty();
+        *ppUnk = Reference<IEnumOPCItemAttributes>(MakeItemsEnumerator(std::move(items), instance_));
+        return empty ? S_FALSE : S_OK;
+    });
+    Trace("<%d> IOPCItemMgt.CreateEnumerator( [out]ItemsCount=%d )=0x%.8x (\"%s\")", slots_.size(), result);
+    return result;
 }
 
 // --- deadbands ---
@@ -512,41 +548,53 @@ HRESULT Group::CreateEnumerator(const std::string& riid, Out<UnknownPtr> ppUnk) 
 HRESULT Group::SetItemDeadband(const std::vector<std::uint32_t>& phServer, const std::vector<float>& pPercentDeadband,
                                Out<std::vector<HRESULT>> ppErrors) {
     const auto apartment = Apartment::Enter();
-    if (pPercentDeadband.size() != phServer.size()) return E_INVALIDARG;
-    return ForEachHandle(phServer, *ppErrors, [&](std::size_t index, std::uint32_t handle) {
-        GroupItem* item = FindItem(handle);
-        if (!item) return OPC_E_INVALIDHANDLE;
-        if (pPercentDeadband[index] < 0 || pPercentDeadband[index] > 100) return E_INVALIDARG;
-        if (item->euType != kEuAnalog) return OPC_E_DEADBANDNOTSUPPORTED;
-        item->deadband = pPercentDeadband[index];
-        return S_OK;
+    const HRESULT result = CatchUnexpected("IOPCItemDeadbandMgt.SetItemDeadband()", [&] {
+        if (pPercentDeadband.size() != phServer.size()) return E_INVALIDARG;
+        return ForEachHandle(phServer, *ppErrors, [&](std::size_t index, std::uint32_t handle) {
+            GroupItem* item = FindItem(handle);
+            if (!item) return OPC_E_INVALIDHANDLE;
+            if (pPercentDeadband[index] < 0 || pPercentDeadband[index] > 100) return E_INVALIDARG;
+            if (item->euType != kEuAnalog) return OPC_E_DEADBANDNOTSUPPORTED;
+            item->deadband = pPercentDeadband[index];
+            return S_OK;
+        });
     });
+    Trace("<%d> IOPCItemDeadbandMgt.SetItemDeadband( [in]ItemsCount=%d )=0x%.8x (\"%s\")", phServer.size(), result);
+    return result;
 }
 
 HRESULT Group::GetItemDeadband(const std::vector<std::uint32_t>& phServer, Out<std::vector<float>> ppPercentDeadband,
                                Out<std::vector<HRESULT>> ppErrors) {
     const auto apartment = Apartment::Enter();
-    ppPercentDeadband->assign(phServer.size(), 0);
-    return ForEachHandle(phServer, *ppErrors, [&](std::size_t index, std::uint32_t handle) {
-        GroupItem* item = FindItem(handle);
-        if (!item) return OPC_E_INVALIDHANDLE;
-        if (item->euType != kEuAnalog) return OPC_E_DEADBANDNOTSUPPORTED;
-        if (item->deadband < 0) return OPC_E_DEADBANDNOTSET;
-        (*ppPercentDeadband)[index] = item->deadband;
-        return S_OK;
+    const HRESULT result = CatchUnexpected("IOPCItemDeadbandMgt.GetItemDeadband()", [&] {
+        ppPercentDeadband->assign(phServer.size(), 0);
+        return ForEachHandle(phServer, *ppErrors, [&](std::size_t index, std::uint32_t handle) {
+            GroupItem* item = FindItem(handle);
+            if (!item) return OPC_E_INVALIDHANDLE;
+            if (item->euType != kEuAnalog) return OPC_E_DEADBANDNOTSUPPORTED;
+            if (item->deadband < 0) return OPC_E_DEADBANDNOTSET;
+            (*ppPercentDeadband)[index] = item->deadband;
+            return S_OK;
+        });
     });
+    Trace("<%d> IOPCItemDeadbandMgt.GetItemDeadband( [in]ItemsCount=%d )=0x%.8x (\"%s\")", phServer.size(), result);
+    return result;
 }
 
 HRESULT Group::ClearItemDeadband(const std::vector<std::uint32_t>& phServer, Out<std::vector<HRESULT>> ppErrors) {
     const auto apartment = Apartment::Enter();
-    return ForEachHandle(phServer, *ppErrors, [&](std::size_t, std::uint32_t handle) {
-        GroupItem* item = FindItem(handle);
-        if (!item) return OPC_E_INVALIDHANDLE;
-        if (item->euType != kEuAnalog) return OPC_E_DEADBANDNOTSUPPORTED;
-        if (item->deadband < 0) return OPC_E_DEADBANDNOTSET;
-        item->deadband = -1;
-        return S_OK;
+    const HRESULT result = CatchUnexpected("IOPCItemDeadbandMgt.ClearItemDeadband()", [&] {
+        return ForEachHandle(phServer, *ppErrors, [&](std::size_t, std::uint32_t handle) {
+            GroupItem* item = FindItem(handle);
+            if (!item) return OPC_E_INVALIDHANDLE;
+            if (item->euType != kEuAnalog) return OPC_E_DEADBANDNOTSUPPORTED;
+            if (item->deadband < 0) return OPC_E_DEADBANDNOTSET;
+            item->deadband = -1;
+            return S_OK;
+        });
     });
+    Trace("<%d> IOPCItemDeadbandMgt.ClearItemDeadband( [in]ItemsCount=%d )=0x%.8x (\"%s\")", phServer.size(), result);
+    return result;
 }
 
 // --- synchronous reads and writes ---
@@ -590,29 +638,31 @@ HRESULT Group::ReadItemsIO(const std::vector<std::uint32_t>& handles, std::vecto
 HRESULT Group::Read(std::int32_t dwSource, const std::vector<std::uint32_t>& phServer,
                     Out<std::vector<OPCITEMSTATE>> ppItemValues, Out<std::vector<HRESULT>> ppErrors) {
     const auto apartment = Apartment::Enter();
-    ppItemValues->clear();
-    ppErrors->clear();
-    const auto source = static_cast<OPCDATASOURCE>(dwSource);
-    if ((source != OPCDATASOURCE::OPC_DS_CACHE && source != OPCDATASOURCE::OPC_DS_DEVICE) || phServer.empty()) {
-        return E_INVALIDARG;
-    }
-    std::vector<Variant> values;
-    std::vector<std::uint16_t> qualities;
-    std::vector<FILETIME> times;
-    const HRESULT result =
-        ReadItemsIO(phServer, values, qualities, times, *ppErrors, true, source == OPCDATASOURCE::OPC_DS_CACHE);
-    for (std::size_t index = 0; index < phServer.size(); ++index) {
-        const GroupItem* item = FindItem(phServer[index]);
-        ppItemValues->push_back({.hClient = item ? item->hClient : 0,
-                                 .ftTimeStamp = times[index],
-                                 .wQuality = qualities[index],
-                                 .vDataValue = std::move(values[index])});
-    }
-    if (Context().debugMode) {
-        Log(Format("<%d> IOPCSyncIO.Read( [in]ItemsCount=%d )=0x%.8x (\"%s\")", instance_, phServer.size(), result,
-                   name_));
-    }
-    return result;
+    return CatchUnexpected("IOPCSyncIO.Read()", [&] {
+        ppItemValues->clear();
+        ppErrors->clear();
+        const auto source = static_cast<OPCDATASOURCE>(dwSource);
+        if ((source != OPCDATASOURCE::OPC_DS_CACHE && source != OPCDATASOURCE::OPC_DS_DEVICE) || phServer.empty()) {
+            return E_INVALIDARG;
+        }
+        std::vector<Variant> values;
+        std::vector<std::uint16_t> qualities;
+        std::vector<FILETIME> times;
+        const HRESULT result =
+            ReadItemsIO(phServer, values, qualities, times, *ppErrors, true, source == OPCDATASOURCE::OPC_DS_CACHE);
+        for (std::size_t index = 0; index < phServer.size(); ++index) {
+            const GroupItem* item = FindItem(phServer[index]);
+            ppItemValues->push_back({.hClient = item ? item->hClient : 0,
+                                     .ftTimeStamp = times[index],
+                                     .wQuality = qualities[index],
+                                     .vDataValue = std::move(values[index])});
+        }
+        if (Context().debugMode) {
+            Log(Format("<%d> IOPCSyncIO.Read( [in]ItemsCount=%d )=0x%.8x (\"%s\")", instance_, phServer.size(), result,
+                       name_));
+        }
+        return result;
+    });
 }
 
 template <class ValueOf>
@@ -644,33 +694,43 @@ HRESULT Group::WriteItems(const std::vector<std::uint32_t>& handles, std::size_t
 HRESULT Group::Write(const std::vector<std::uint32_t>& phServer, const std::vector<Variant>& pItemValues,
                      Out<std::vector<HRESULT>> ppErrors) {
     const auto apartment = Apartment::Enter();
-    const HRESULT result = WriteItems(
-        phServer, pItemValues.size(), [&](std::size_t index) { return &pItemValues[index]; }, *ppErrors);
-    if (Context().debugMode) {
-        Log(Format("<%d> IOPCSyncIO.Write( [in]ItemsCount=%d )=0x%.8x (\"%s\")", instance_, phServer.size(), result,
-                   name_));
-    }
-    return result;
+    return CatchUnexpected("IOPCSyncIO.Write()", [&] {
+        const HRESULT result = WriteItems(
+            phServer, pItemValues.size(), [&](std::size_t index) { return &pItemValues[index]; }, *ppErrors);
+        if (Context().debugMode) {
+            Log(Format("<%d> IOPCSyncIO.Write( [in]ItemsCount=%d )=0x%.8x (\"%s\")", instance_, phServer.size(), result,
+                       name_));
+        }
+        return result;
+    });
 }
 
 HRESULT Group::ReadMaxAge(const std::vector<std::uint32_t>& phServer, const std::vector<std::uint32_t>&,
                           Out<std::vector<Variant>> ppvValues, Out<std::vector<std::uint16_t>> ppwQualities,
                           Out<std::vector<FILETIME>> ppftTimeStamps, Out<std::vector<HRESULT>> ppErrors) {
     const auto apartment = Apartment::Enter();
-    if (phServer.empty()) return E_INVALIDARG;
-    return ReadItemsIO(phServer, *ppvValues, *ppwQualities, *ppftTimeStamps, *ppErrors, false, false);
+    const HRESULT result = CatchUnexpected("IOPCSyncIO2.ReadMaxAge()", [&] {
+        if (phServer.empty()) return E_INVALIDARG;
+        return ReadItemsIO(phServer, *ppvValues, *ppwQualities, *ppftTimeStamps, *ppErrors, false, false);
+    });
+    Trace("<%d> IOPCSyncIO2.ReadMaxAge( [in]ItemsCount=%d )=0x%.8x (\"%s\")", phServer.size(), result);
+    return result;
 }
 
 HRESULT Group::WriteVQT(const std::vector<std::uint32_t>& phServer, const std::vector<OPCITEMVQT>& pItemVQT,
                         Out<std::vector<HRESULT>> ppErrors) {
     const auto apartment = Apartment::Enter();
-    return WriteItems(
-        phServer, pItemVQT.size(),
-        [&](std::size_t index) -> const Variant* {
-            const OPCITEMVQT& record = pItemVQT[index];
-            return record.bQualitySpecified || record.bTimeStampSpecified ? nullptr : &record.vDataValue;
-        },
-        *ppErrors);
+    const HRESULT result = CatchUnexpected("IOPCSyncIO2.WriteVQT()", [&] {
+        return WriteItems(
+            phServer, pItemVQT.size(),
+            [&](std::size_t index) -> const Variant* {
+                const OPCITEMVQT& record = pItemVQT[index];
+                return record.bQualitySpecified || record.bTimeStampSpecified ? nullptr : &record.vDataValue;
+            },
+            *ppErrors);
+    });
+    Trace("<%d> IOPCSyncIO2.WriteVQT( [in]ItemsCount=%d )=0x%.8x (\"%s\")", phServer.size(), result);
+    return result;
 }
 
 // --- asynchronous transactions ---
@@ -683,49 +743,53 @@ std::size_t Group::PendingOfKind(TransKind kind) const {
 HRESULT Group::QueueAsyncItems(TransKind kind, const std::vector<std::uint32_t>& handles,
                                const std::vector<Variant>* values, const std::vector<OPCITEMVQT>* records,
                                std::uint32_t transactionId, std::uint32_t& cancelId, std::vector<HRESULT>& errors) {
-    errors.clear();
-    if (handles.empty()) return E_INVALIDARG;
-    if (values != nullptr && values->size() != handles.size()) return E_INVALIDARG;
-    if (records != nullptr && records->size() != handles.size()) return E_INVALIDARG;
-    if (!Sink()) return CONNECT_E_NOCONNECTION;
-    if (PendingOfKind(kind) >= Context().maxTransCount) return CONNECT_E_ADVISELIMIT;
-    cancelId = ++cancelCounter_;
-    Transaction transaction{.kind = kind, .transactionId = transactionId, .cancelId = cancelId, .entries = {}};
-    std::vector<HRESULT> itemErrors(handles.size(), S_OK);
-    for (std::size_t index = 0; index < handles.size(); ++index) {
-        const GroupItem* item = FindItem(handles[index]);
-        if (records != nullptr && ((*records)[index].bQualitySpecified || (*records)[index].bTimeStampSpecified)) {
-            return OPC_E_NOTSUPPORTED;
-        }
-        const Variant* value = values ? &(*values)[index] : records ? &(*records)[index].vDataValue : nullptr;
-        const std::uint32_t right = kind == TransKind::Write ? OPC_WRITEABLE : OPC_READABLE;
-        if (!item) {
-            itemErrors[index] = OPC_E_INVALIDHANDLE;
-        } else if ((item->accessRights & right) == 0) {
-            itemErrors[index] = OPC_E_BADRIGHTS;
-        } else if (value != nullptr && !IsWritableValueType(VarTypeOf(*value))) {
-            itemErrors[index] = OPC_E_BADTYPE;
-        } else if (item->plant < 0 || item->point < 0) {
-            itemErrors[index] = OPC_E_UNKNOWNITEMID;
-        } else {
-            TransEntry entry{.hServer = item->hServer,
-                             .hClient = item->hClient,
-                             .plant = item->plant,
-                             .point = item->point,
-                             .requestedType = item->requestedType,
-                             .value = 0};
-            if (value != nullptr) {
-                Variant real;
-                itemErrors[index] = VariantChangeType(*value, VT_R8, real);
-                if (Failed(itemErrors[index])) continue;
-                entry.value = real.AsDouble();
+    const HRESULT result = CatchUnexpected("TOPCGroup.QueueAsyncItems()", [&] {
+        errors.clear();
+        if (handles.empty()) return E_INVALIDARG;
+        if (values != nullptr && values->size() != handles.size()) return E_INVALIDARG;
+        if (records != nullptr && records->size() != handles.size()) return E_INVALIDARG;
+        if (!Sink()) return CONNECT_E_NOCONNECTION;
+        if (PendingOfKind(kind) >= Context().maxTransCount) return CONNECT_E_ADVISELIMIT;
+        cancelId = ++cancelCounter_;
+        Transaction transaction{.kind = kind, .transactionId = transactionId, .cancelId = cancelId, .entries = {}};
+        std::vector<HRESULT> itemErrors(handles.size(), S_OK);
+        for (std::size_t index = 0; index < handles.size(); ++index) {
+            const GroupItem* item = FindItem(handles[index]);
+            if (records != nullptr && ((*records)[index].bQualitySpecified || (*records)[index].bTimeStampSpecified)) {
+                return OPC_E_NOTSUPPORTED;
             }
-            transaction.entries.push_back(entry);
+            const Variant* value = values ? &(*values)[index] : records ? &(*records)[index].vDataValue : nullptr;
+            const std::uint32_t right = kind == TransKind::Write ? OPC_WRITEABLE : OPC_READABLE;
+            if (!item) {
+                itemErrors[index] = OPC_E_INVALIDHANDLE;
+            } else if ((item->accessRights & right) == 0) {
+                itemErrors[index] = OPC_E_BADRIGHTS;
+            } else if (value != nullptr && !IsWritableValueType(VarTypeOf(*value))) {
+                itemErrors[index] = OPC_E_BADTYPE;
+            } else if (item->plant < 0 || item->point < 0) {
+                itemErrors[index] = OPC_E_UNKNOWNITEMID;
+            } else {
+                TransEntry entry{.hServer = item->hServer,
+                                 .hClient = item->hClient,
+                                 .plant = item->plant,
+                                 .point = item->point,
+                                 .requestedType = item->requestedType,
+                                 .value = 0};
+                if (value != nullptr) {
+                    Variant real;
+                    itemErrors[index] = VariantChangeType(*value, VT_R8, real);
+                    if (Failed(itemErrors[index])) continue;
+                    entry.value = real.AsDouble();
+                }
+                transaction.entries.push_back(entry);
+            }
         }
-    }
-    if (!transaction.entries.empty()) transactions_.push_back(std::move(transaction));
-    errors = std::move(itemErrors);
-    return std::ranges::all_of(errors, [](HRESULT error) { return error == S_OK; }) ? S_OK : S_FALSE;
+        if (!transaction.entries.empty()) transactions_.push_back(std::move(transaction));
+        errors = std::move(itemErrors);
+        return std::ranges::all_of(errors, [](HRESULT error) { return error == S_OK; }) ? S_OK : S_FALSE;
+    });
+    if (result == E_FAIL) errors.clear();
+    return result;
 }
 
 HRESULT Group::Read(const std::vector<std::uint32_t>& phServer, std::uint32_t dwTransactionID,
@@ -755,65 +819,87 @@ HRESULT Group::Write(const std::vector<std::uint32_t>& phServer, const std::vect
 
 HRESULT Group::Refresh2(std::int32_t dwSource, std::uint32_t dwTransactionID, Out<std::uint32_t> pdwCancelID) {
     const auto apartment = Apartment::Enter();
-    const auto source = static_cast<OPCDATASOURCE>(dwSource);
-    if (source != OPCDATASOURCE::OPC_DS_CACHE && source != OPCDATASOURCE::OPC_DS_DEVICE) return E_INVALIDARG;
-    if (!Sink()) return CONNECT_E_NOCONNECTION;
-    if (PendingOfKind(TransKind::Refresh) >= Context().maxTransCount) return CONNECT_E_ADVISELIMIT;
-    if (!active_) return E_FAIL;
-    pdwCancelID = ++cancelCounter_;
-    Transaction transaction{
-        .kind = TransKind::Refresh, .transactionId = dwTransactionID, .cancelId = *pdwCancelID, .entries = {}};
-    for (const auto& item : slots_) {
-        if (!item || item->active == 0 || item->plant < 0 || item->point < 0) continue;
-        transaction.entries.push_back({.hServer = item->hServer,
-                                       .hClient = item->hClient,
-                                       .plant = item->plant,
-                                       .point = item->point,
-                                       .requestedType = item->requestedType,
-                                       .value = 0});
-    }
-    if (transaction.entries.empty()) return E_FAIL;
-    transactions_.push_back(std::move(transaction));
-    return S_OK;
+    const HRESULT result = CatchUnexpected("IOPCAsyncIO2.Refresh2()", [&] {
+        const auto source = static_cast<OPCDATASOURCE>(dwSource);
+        if (source != OPCDATASOURCE::OPC_DS_CACHE && source != OPCDATASOURCE::OPC_DS_DEVICE) return E_INVALIDARG;
+        if (!Sink()) return CONNECT_E_NOCONNECTION;
+        if (PendingOfKind(TransKind::Refresh) >= Context().maxTransCount) return CONNECT_E_ADVISELIMIT;
+        if (!active_) return E_FAIL;
+        pdwCancelID = ++cancelCounter_;
+        Transaction transaction{
+            .kind = TransKind::Refresh, .transactionId = dwTransactionID, .cancelId = *pdwCancelID, .entries = {}};
+        for (const auto& item : slots_) {
+            if (!item || item->active == 0 || item->plant < 0 || item->point < 0) continue;
+            transaction.entries.push_back({.hServer = item->hServer,
+                                           .hClient = item->hClient,
+                                           .plant = item->plant,
+                                           .point = item->point,
+                                           .requestedType = item->requestedType,
+                                           .value = 0});
+        }
+        if (transaction.entries.empty()) return E_FAIL;
+        transactions_.push_back(std::move(transaction));
+        return S_OK;
+    });
+    Trace("<%d> IOPCASyncIO2.Refresh2( [in]TransId=%d, [out]CancelId=%d )=0x%.8x (\"%s\")", dwTransactionID,
+          *pdwCancelID, result);
+    return result;
 }
 
 HRESULT Group::Cancel2(std::uint32_t dwCancelID) {
     const auto apartment = Apartment::Enter();
     const auto found = std::ranges::find(transactions_, dwCancelID, &Transaction::cancelId);
-    if (found == transactions_.end()) return E_FAIL;
-    found->cancelled = true;
-    return S_OK;
+    const HRESULT result = found == transactions_.end() ? E_FAIL : S_OK;
+    if (found != transactions_.end()) found->cancelled = true;
+    Trace("<%d> IOPCASyncIO2.Cancel2( [in]CancelId=%d )=0x%.8x (\"%s\")", dwCancelID, result);
+    return result;
 }
 
 HRESULT Group::SetEnable(bool bEnable) {
     const auto apartment = Apartment::Enter();
-    if (!Sink()) return CONNECT_E_NOCONNECTION;
-    enabled_ = bEnable;
-    return S_OK;
+    const HRESULT result = Sink() ? S_OK : CONNECT_E_NOCONNECTION;
+    if (result == S_OK) enabled_ = bEnable;
+    Trace("<%d> IOPCASyncIO2.SetEnable( [in]Enable=%d )=0x%.8x (\"%s\")", bEnable ? 1 : 0, result);
+    return result;
 }
 
 HRESULT Group::GetEnable(Out<bool> pbEnable) {
     const auto apartment = Apartment::Enter();
-    if (!Sink()) return CONNECT_E_NOCONNECTION;
-    pbEnable = enabled_;
-    return S_OK;
+    const HRESULT result = Sink() ? S_OK : CONNECT_E_NOCONNECTION;
+    if (result == S_OK) pbEnable = enabled_;
+    Trace("<%d> IOPCASyncIO2.GetEnable( [out]Enable=%d )=0x%.8x (\"%s\")", result == S_OK && enabled_ ? -1 : 0, result);
+    return result;
 }
 
 HRESULT Group::ReadMaxAge(const std::vector<std::uint32_t>& phServer, const std::vector<std::uint32_t>&,
                           std::uint32_t dwTransactionID, Out<std::uint32_t> pdwCancelID,
                           Out<std::vector<HRESULT>> ppErrors) {
-    return Read(phServer, dwTransactionID, pdwCancelID, ppErrors);
+    const auto apartment = Apartment::Enter();
+    const HRESULT result =
+        QueueAsyncItems(TransKind::Read, phServer, nullptr, nullptr, dwTransactionID, *pdwCancelID, *ppErrors);
+    Trace("<%d> IOPCASyncIO3.ReadMaxAge( [in]ItemsCount=%d, [in]TransId=%d, [out]CancelId=%d )=0x%.8x (\"%s\")",
+          phServer.size(), dwTransactionID, *pdwCancelID, result);
+    return result;
 }
 
 HRESULT Group::WriteVQT(const std::vector<std::uint32_t>& phServer, const std::vector<OPCITEMVQT>& pItemVQT,
                         std::uint32_t dwTransactionID, Out<std::uint32_t> pdwCancelID,
                         Out<std::vector<HRESULT>> ppErrors) {
     const auto apartment = Apartment::Enter();
-    return QueueAsyncItems(TransKind::Write, phServer, nullptr, &pItemVQT, dwTransactionID, *pdwCancelID, *ppErrors);
+    const HRESULT result =
+        QueueAsyncItems(TransKind::Write, phServer, nullptr, &pItemVQT, dwTransactionID, *pdwCancelID, *ppErrors);
+    Trace("<%d> IOPCASyncIO3.WriteVQT( [in]ItemsCount=%d, [in]TransId=%d, [out]CancelId=%d )=0x%.8x (\"%s\")",
+          phServer.size(), dwTransactionID, *pdwCancelID, result);
+    return result;
 }
 
-HRESULT Group::RefreshMaxAge(std::uint32_t, std::uint32_t dwTransactionID, Out<std::uint32_t> pdwCancelID) {
-    return Refresh2(static_cast<std::int32_t>(OPCDATASOURCE::OPC_DS_CACHE), dwTransactionID, pdwCancelID);
+HRESULT Group::RefreshMaxAge(std::uint32_t dwMaxAge, std::uint32_t dwTransactionID, Out<std::uint32_t> pdwCancelID) {
+    const auto apartment = Apartment::Enter();
+    const HRESULT result =
+        Refresh2(static_cast<std::int32_t>(OPCDATASOURCE::OPC_DS_CACHE), dwTransactionID, pdwCancelID);
+    Trace("<%d> IOPCASyncIO3.RefreshMaxAge( [in]MaxAge=%d, [in]TransId=%d, [out]CancelId=%d )=0x%.8x (\"%s\")",
+          dwMaxAge, dwTransactionID, *pdwCancelID, result);
+    return result;
 }
 
 void Group::AsyncTick() {

@@ -188,6 +188,9 @@ private:
                         std::vector<std::uint16_t>& qualities, std::vector<FILETIME>& times,
                         std::vector<HRESULT>& errors, bool cacheRules, bool inactiveOutOfService);
     void MakeReadPlan();
+    // In debug mode the call's trace line: the instance number first, the group's name last.
+    template <class... Args>
+    void Trace(std::string_view format, const Args&... args) const;
     template <class ValueOf>
     HRESULT WriteItems(const std::vector<std::uint32_t>& handles, std::size_t count, ValueOf valueOf,
                        std::vector<HRESULT>& errors);

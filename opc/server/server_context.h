@@ -122,6 +122,18 @@ private:
     bool logOpen_ = false;
 };
 
+// The body of an interface method: an unexpected failure is written to the log under the operation's name, and the
+// method answers E_FAIL.
+template <class Body>
+HRESULT CatchUnexpected(std::string_view operation, Body&& body) {
+    try {
+        return body();
+    } catch (const std::exception& error) {
+        ServerContext::Instance().LogException(operation, error);
+        return E_FAIL;
+    }
+}
+
 // FILETIME from a UTC date (days since 1899-12-30), and the present one.
 FILETIME DateToFileTime(double date);
 FILETIME NowFileTime();

@@ -113,6 +113,9 @@ private:
 
     ServerObject();
     void Log(const std::string& text) const;
+    // In debug mode the call's trace line, the instance number first.
+    template <class... Args>
+    void Trace(std::string_view format, const Args&... args) const;
     HRESULT PointProperties(const std::u16string& itemId, const std::vector<std::uint32_t>& ids, std::int32_t plant,
                             std::int32_t point, bool values, OPCITEMPROPERTIES& record) const;
 

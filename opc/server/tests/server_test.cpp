@@ -194,6 +194,42 @@ TEST_F(OpcServer, PointOfALowerInfoLevelShowsOnlyWhenTheServerIsToldSo) {
     EXPECT_THAT(ServerLog(), HasSubstr("Допустимый уровень передачи сигнала изменен с 2 на 1"_cp));
 }
 
+TEST_F(OpcServer, InDebugModeEveryCallWritesItsTraceLine) {
+    ChildProcess started({"opcdaserver", "-DEBUG"});
+    const std::filesystem::path socket = RequireClassFile(kServerProgId).SocketPath();
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(socket); }));
+    RemoteConnection connection;
+    const auto server = Connect(connection);
+    const auto common = QueryAs<IOPCCommon>(*server);
+    EXPECT_EQ(common->SetLocaleID(0x419), S_OK);
+    std::int32_t organization = 0;
+    EXPECT_EQ(QueryAs<IOPCBrowseServerAddressSpace>(*server)->QueryOrganization(organization), S_OK);
+    std::vector<std::uint32_t> handles;
+    const auto items = AddGroup(*server, 100, {"P05"}, handles);
+    std::vector<HRESULT> errors;
+    EXPECT_EQ(items->SetActiveState(handles, false, errors), S_OK);
+    std::uint32_t cancel = 0;
+    EXPECT_EQ(QueryAs<IOPCAsyncIO3>(*items)->RefreshMaxAge(0, 9, cancel), E_FAIL);  // no active item left
+    EXPECT_EQ(items->RemoveItems(handles, errors), S_OK);
+    std::string log;
+    ASSERT_TRUE(WaitUntil([&] {
+        log = ReadWholeFile(VelGetSpecialDir(SpecialDir::CommonData) / "opcdaserver" / "srv1.log").value_or("");
+        return log.find("IOPCItemMgt.RemoveItems") != std::string::npos;
+    })) << log;
+    for (const char* line : {
+             "> IOPCCommon.SetLocaleID( [in]LCID=1049 )=0x00000000",
+             "> IOPCDrowseServerAddressSpace.QueryOrganization( [out]NameSpace=1 )=0x00000000",
+             "> IOPCItemMgt.SetActiveState( [in]Active=0, [in]ItemsCount=1 )=0x00000000 (\"Group1\")",
+             "> IOPCASyncIO2.Refresh2( [in]TransId=9, [out]CancelId=1 )=0x80004005 (\"Group1\")",
+             "> IOPCASyncIO3.RefreshMaxAge( [in]MaxAge=0, [in]TransId=9, [out]CancelId=1 )=0x80004005 (\"Group1\")",
+             "> IOPCItemMgt.RemoveItems( [in]ItemsCount=1 )=0x00000000 (\"Group1\")",
+         }) {
+        EXPECT_THAT(log, HasSubstr(line));
+    }
+    // The refresh's line comes before its own.
+    EXPECT_LT(log.find("IOPCASyncIO2.Refresh2"), log.find("IOPCASyncIO3.RefreshMaxAge"));
+}
+
 TEST_F(OpcServer, SeventeenthClientIsRefusedWithAbort) {
     std::vector<RemoteConnection> connections(kMaxClients);
     std::vector<std::shared_ptr<IOPCServer>> servers;
