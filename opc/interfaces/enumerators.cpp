@@ -65,13 +65,28 @@ class IConnectionPointProxy final : public UnknownProxy<IConnectionPoint, IConne
     }
 };
 
+using IEnumConnectionPointsMethods =
+    MethodList<UnknownMethods, Method<3, &IEnumConnectionPoints::Next>, Method<4, &IEnumConnectionPoints::Skip>,
+               Method<5, &IEnumConnectionPoints::Reset>, Method<6, &IEnumConnectionPoints::Clone>>;
+
+class IEnumConnectionPointsProxy final : public UnknownProxy<IEnumConnectionPoints, IEnumConnectionPointsMethods> {
+    HRESULT Next(std::uint32_t cConnections, Out<std::vector<std::shared_ptr<IConnectionPoint>>> ppCP) override {
+        return Call<&IEnumConnectionPoints::Next>(cConnections, ppCP);
+    }
+    HRESULT Skip(std::uint32_t cConnections) override { return Call<&IEnumConnectionPoints::Skip>(cConnections); }
+    HRESULT Reset() override { return Call<&IEnumConnectionPoints::Reset>(); }
+    HRESULT Clone(Out<std::shared_ptr<IEnumConnectionPoints>> ppEnum) override {
+        return Call<&IEnumConnectionPoints::Clone>(ppEnum);
+    }
+};
+
 using IConnectionPointContainerMethods =
     MethodList<UnknownMethods, Method<3, &IConnectionPointContainer::EnumConnectionPoints>,
                Method<4, &IConnectionPointContainer::FindConnectionPoint>>;
 
 class IConnectionPointContainerProxy final
     : public UnknownProxy<IConnectionPointContainer, IConnectionPointContainerMethods> {
-    HRESULT EnumConnectionPoints(Out<std::vector<std::shared_ptr<IConnectionPoint>>> ppEnum) override {
+    HRESULT EnumConnectionPoints(Out<std::shared_ptr<IEnumConnectionPoints>> ppEnum) override {
         return Call<&IConnectionPointContainer::EnumConnectionPoints>(ppEnum);
     }
     HRESULT FindConnectionPoint(const std::string& riid, Out<std::shared_ptr<IConnectionPoint>> ppCP) override {
@@ -128,6 +143,10 @@ const InterfaceInfo& IEnumOPCItemAttributes::Interface() {
 
 const InterfaceInfo& IConnectionPoint::Interface() {
     return IConnectionPointProxy::Describe<IConnectionPointProxy>(kIid);
+}
+
+const InterfaceInfo& IEnumConnectionPoints::Interface() {
+    return IEnumConnectionPointsProxy::Describe<IEnumConnectionPointsProxy>(kIid);
 }
 
 const InterfaceInfo& IConnectionPointContainer::Interface() {

@@ -60,13 +60,25 @@ public:
     virtual HRESULT EnumConnections(Out<std::vector<CONNECTDATA>> ppEnum) = 0;
 };
 
+// The connection points of an object, a batch at a time.
+class IEnumConnectionPoints : public virtual IUnknown {
+public:
+    static constexpr std::string_view kIid = "{B196B285-BAB4-101A-B69C-00AA00341D07}";
+    static const InterfaceInfo& Interface();
+
+    virtual HRESULT Next(std::uint32_t cConnections, Out<std::vector<std::shared_ptr<IConnectionPoint>>> ppCP) = 0;
+    virtual HRESULT Skip(std::uint32_t cConnections) = 0;
+    virtual HRESULT Reset() = 0;
+    virtual HRESULT Clone(Out<std::shared_ptr<IEnumConnectionPoints>> ppEnum) = 0;
+};
+
 // The connection points of an object.
 class IConnectionPointContainer : public virtual IUnknown {
 public:
     static constexpr std::string_view kIid = "{B196B284-BAB4-101A-B69C-00AA00341D07}";
     static const InterfaceInfo& Interface();
 
-    virtual HRESULT EnumConnectionPoints(Out<std::vector<std::shared_ptr<IConnectionPoint>>> ppEnum) = 0;
+    virtual HRESULT EnumConnectionPoints(Out<std::shared_ptr<IEnumConnectionPoints>> ppEnum) = 0;
     virtual HRESULT FindConnectionPoint(const std::string& riid, Out<std::shared_ptr<IConnectionPoint>> ppCP) = 0;
 };
 

@@ -48,6 +48,7 @@ const auto kKnownInterfaces = std::to_array<KnownInterface>({
     Entry<IEnumUnknown>(),
     Entry<IEnumOPCItemAttributes>(),
     Entry<IConnectionPoint>(),
+    Entry<IEnumConnectionPoints>(),
     Entry<IConnectionPointContainer>(),
     Entry<IDataObject>(),
 });

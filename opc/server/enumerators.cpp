@@ -18,14 +18,14 @@ public:
           instance_(instance),
           kind_(kind),
           nextOperation_(nextOperation) {
-        if (ServerContext::Instance().debugMode) {
+        if (kind_ != nullptr && ServerContext::Instance().debugMode) {
             ServerContext::Instance().Log(
                 Format("<%d> %s.Create( EnumId=%d, ItemsCount=%d )", instance_, kind_, id_, elements_.size()));
         }
     }
     ~Enumerator() override {
         const auto apartment = Apartment::Enter();
-        if (ServerContext::Instance().debugMode) {
+        if (kind_ != nullptr && ServerContext::Instance().debugMode) {
             ServerContext::Instance().Log(Format("<%d> %s.Destroy( EnumId=%d )", instance_, kind_, id_));
         }
     }
@@ -77,7 +77,7 @@ private:
     std::size_t position_;
     std::uint32_t id_;
     std::uint32_t instance_;
-    const char* kind_;
+    const char* kind_;  // null: the enumerator is not logged
     const char* nextOperation_;
 };
 
@@ -97,6 +97,12 @@ std::shared_ptr<IEnumOPCItemAttributes> MakeItemsEnumerator(std::vector<OPCITEMA
                                                             std::uint32_t instance) {
     return std::make_shared<Enumerator<IEnumOPCItemAttributes, OPCITEMATTRIBUTES>>(
         std::move(elements), instance, "DA3OPCItemsEnumerator", "IEnumOPCItemAttributes.Next()");
+}
+
+std::shared_ptr<IEnumConnectionPoints> MakeConnectionPointsEnumerator(
+    std::vector<std::shared_ptr<IConnectionPoint>> elements) {
+    return std::make_shared<Enumerator<IEnumConnectionPoints, std::shared_ptr<IConnectionPoint>>>(
+        std::move(elements), 0, nullptr, "IEnumConnectionPoints.Next()");
 }
 
 }  // namespace velmora

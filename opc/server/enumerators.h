@@ -13,5 +13,7 @@ std::shared_ptr<IEnumString> MakeStringEnumerator(std::vector<std::u16string> el
 std::shared_ptr<IEnumUnknown> MakeUnknownEnumerator(std::vector<UnknownPtr> elements, std::uint32_t instance);
 std::shared_ptr<IEnumOPCItemAttributes> MakeItemsEnumerator(std::vector<OPCITEMATTRIBUTES> elements,
                                                             std::uint32_t instance);
+std::shared_ptr<IEnumConnectionPoints> MakeConnectionPointsEnumerator(
+    std::vector<std::shared_ptr<IConnectionPoint>> elements);
 
 }  // namespace velmora

@@ -1169,8 +1169,9 @@ void Group::KeepAliveTick() {
 
 // --- connection point ---
 
-HRESULT Group::EnumConnectionPoints(Out<std::vector<std::shared_ptr<IConnectionPoint>>> ppEnum) {
-    ppEnum = std::vector<std::shared_ptr<IConnectionPoint>>{shared_from_this()};
+HRESULT Group::EnumConnectionPoints(Out<std::shared_ptr<IEnumConnectionPoints>> ppEnum) {
+    const auto apartment = Apartment::Enter();
+    ppEnum = MakeConnectionPointsEnumerator({shared_from_this()});
     return S_OK;
 }
 

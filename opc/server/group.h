@@ -141,7 +141,7 @@ public:
                           Out<std::uint32_t> pdwCancelID) override;
 
     // IConnectionPointContainer and its one point, for IOPCDataCallback
-    HRESULT EnumConnectionPoints(Out<std::vector<std::shared_ptr<IConnectionPoint>>> ppEnum) override;
+    HRESULT EnumConnectionPoints(Out<std::shared_ptr<IEnumConnectionPoints>> ppEnum) override;
     HRESULT FindConnectionPoint(const std::string& riid, Out<std::shared_ptr<IConnectionPoint>> ppCP) override;
     HRESULT GetConnectionInterface(Out<std::string> pIID) override;
     HRESULT GetConnectionPointContainer(Out<std::shared_ptr<IConnectionPointContainer>> ppCPC) override;

@@ -765,8 +765,9 @@ HRESULT ServerObject::Browse(const std::u16string& szItemID, std::u16string& psz
 
 // --- connection point for the shutdown sink ---
 
-HRESULT ServerObject::EnumConnectionPoints(Out<std::vector<std::shared_ptr<IConnectionPoint>>> ppEnum) {
-    ppEnum = std::vector<std::shared_ptr<IConnectionPoint>>{shared_from_this()};
+HRESULT ServerObject::EnumConnectionPoints(Out<std::shared_ptr<IEnumConnectionPoints>> ppEnum) {
+    const auto apartment = Apartment::Enter();
+    ppEnum = MakeConnectionPointsEnumerator({shared_from_this()});
     return S_OK;
 }
 

@@ -97,7 +97,7 @@ public:
                    Out<std::vector<OPCBROWSEELEMENT>> ppBrowseElements) override;
 
     // IConnectionPointContainer and its one point, for IOPCShutdown
-    HRESULT EnumConnectionPoints(Out<std::vector<std::shared_ptr<IConnectionPoint>>> ppEnum) override;
+    HRESULT EnumConnectionPoints(Out<std::shared_ptr<IEnumConnectionPoints>> ppEnum) override;
     HRESULT FindConnectionPoint(const std::string& riid, Out<std::shared_ptr<IConnectionPoint>> ppCP) override;
     HRESULT GetConnectionInterface(Out<std::string> pIID) override;
     HRESULT GetConnectionPointContainer(Out<std::shared_ptr<IConnectionPointContainer>> ppCPC) override;

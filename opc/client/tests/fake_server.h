@@ -73,7 +73,7 @@ public:
     HRESULT SetName(const std::u16string&) override { return E_NOTIMPL; }
     HRESULT CloneGroup(const std::u16string&, const std::string&, Out<UnknownPtr>) override { return E_NOTIMPL; }
     // IConnectionPointContainer and IConnectionPoint
-    HRESULT EnumConnectionPoints(Out<std::vector<std::shared_ptr<IConnectionPoint>>>) override { return E_NOTIMPL; }
+    HRESULT EnumConnectionPoints(Out<std::shared_ptr<IEnumConnectionPoints>>) override { return E_NOTIMPL; }
     HRESULT FindConnectionPoint(const std::string& riid, Out<std::shared_ptr<IConnectionPoint>> ppCP) override;
     HRESULT GetConnectionInterface(Out<std::string>) override { return E_NOTIMPL; }
     HRESULT GetConnectionPointContainer(Out<std::shared_ptr<IConnectionPointContainer>>) override { return E_NOTIMPL; }

@@ -62,6 +62,10 @@ protected:
         input = &beta.AddInput("In1", TBasicType::Lreal, follow);
         spare = &beta.AddInput("In3", TBasicType::Lreal,
                                beta.AddChain({server, {kHwOpcGroup, "Fast"}, {kHwOpcTag, "Alpha - Node1\\P03"}}));
+        // The parts between the plant and the point are not looked at.
+        threeParts =
+            &beta.AddInput("In4", TBasicType::Lreal,
+                           beta.AddChain({server, {kHwOpcGroup, "Fast"}, {kHwOpcTag, "Alpha - Node1\\Area\\P01"}}));
         output = &beta.AddOutput("Out2", TBasicType::Lreal, beta.AddChain({server, {kHwOpcTag, "Alpha - Node1\\P02"}}));
         PointRecord& diagnostic =
             beta.AddDiagnostic("Online", beta.Get<DeviceRecord>(beta.Get<DeviceRecord>(follow.parentNo).parentNo));
@@ -90,6 +94,7 @@ protected:
     std::optional<TestNode> b;
     const PointRecord* input = nullptr;
     const PointRecord* spare = nullptr;
+    const PointRecord* threeParts = nullptr;
     const PointRecord* output = nullptr;
     const PointRecord* online = nullptr;
 };
@@ -149,6 +154,7 @@ TEST_F(TwoNodes, BFollowsAPointThatARenumberingMovesAndLosesOneThatIsDeleted) {
     a->Write("P01", 3);
     a->Write("P03", 4);
     ASSERT_TRUE(b->WaitForValue(*input, 3)) << b->Journal();
+    ASSERT_TRUE(b->WaitForValue(*threeParts, 3));
     ASSERT_TRUE(b->WaitForGood(*spare));
 
     NodeConfig changed = alpha;
@@ -159,6 +165,8 @@ TEST_F(TwoNodes, BFollowsAPointThatARenumberingMovesAndLosesOneThatIsDeleted) {
     a->Write("P01", 8);
     EXPECT_TRUE(b->WaitForValue(*input, 8)) << b->Journal();
     EXPECT_TRUE(b->WaitForGood(*input));
+    EXPECT_TRUE(b->WaitForValue(*threeParts, 8)) << "the item ID of three parts is resolved anew too";
+    EXPECT_TRUE(b->IsGood(*threeParts));
     EXPECT_TRUE(b->WaitForStatus(*spare, PointStatus::IoError)) << "its point is gone";
 }
 

@@ -230,6 +230,31 @@ TEST_F(OpcServer, InDebugModeEveryCallWritesItsTraceLine) {
     EXPECT_LT(log.find("IOPCASyncIO2.Refresh2"), log.find("IOPCASyncIO3.RefreshMaxAge"));
 }
 
+TEST_F(OpcServer, ServerAndGroupEnumerateTheirOneConnectionPoint) {
+    RemoteConnection connection;
+    const auto server = Connect(connection);
+    std::vector<std::uint32_t> handles;
+    const auto items = AddGroup(*server, 100, {"P06"}, handles);
+    for (const auto& [container, callback] :
+         {std::pair{QueryAs<IConnectionPointContainer>(*server), IOPCShutdown::kIid},
+          std::pair{QueryAs<IConnectionPointContainer>(*items), IOPCDataCallback::kIid}}) {
+        std::shared_ptr<IEnumConnectionPoints> points;
+        ASSERT_EQ(container->EnumConnectionPoints(points), S_OK);
+        ASSERT_NE(points, nullptr);
+        std::vector<std::shared_ptr<IConnectionPoint>> fetched;
+        EXPECT_EQ(points->Next(2, fetched), S_FALSE);
+        ASSERT_EQ(fetched.size(), 1U);
+        std::string iid;
+        EXPECT_EQ(fetched[0]->GetConnectionInterface(iid), S_OK);
+        EXPECT_EQ(iid, callback);
+        EXPECT_EQ(points->Next(1, fetched), S_FALSE);
+        EXPECT_TRUE(fetched.empty());
+        EXPECT_EQ(points->Reset(), S_OK);
+        EXPECT_EQ(points->Skip(1), S_OK);
+        EXPECT_EQ(points->Skip(1), S_FALSE);
+    }
+}
+
 TEST_F(OpcServer, SeventeenthClientIsRefusedWithAbort) {
     std::vector<RemoteConnection> connections(kMaxClients);
     std::vector<std::shared_ptr<IOPCServer>> servers;
