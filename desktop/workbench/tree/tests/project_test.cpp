@@ -2,6 +2,7 @@
 #include "desktop/workbench/tree/commands/project_actions.h"
 #include "desktop/workbench/tree/registration.h"
 #include "desktop/workbench/tree/tests/tree_fixture.h"
+#include "server/projecthub/testing/bare_node.h"
 
 namespace velmora {
 namespace {
@@ -95,6 +96,57 @@ TEST_F(ProjectCommands, CheckRollsBackAndEndsWithItsBox) {
     ASSERT_EQ(boxes.size(), 1U);
     EXPECT_TRUE(boxes[0] == std::string{"Проверка конфигурации завершена."_cp} ||
                 boxes[0] == std::string{"В конфигурации найдены ошибки."_cp});
+    EXPECT_EQ(Versions(), before);
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// A node that watches the project, as a running node's administrator does.
+class ApplyToNodes : public ProjectCommands {
+protected:
+    void Watch() { node.Ask(ConfCommand::Watch, project.Guid()); }
+    BareNode node;
+};
+
+TEST_F(ApplyToNodes, ANodeThatAnswersIsCountedAsNotified) {
+    TProjectItem& item = OpenProject();
+    project.AddNode("plc");
+    Watch();
+    answers = {TModalResult::mrYes, TModalResult::mrYes};
+    ASSERT_TRUE(Run("ConfigApply1", item));
+    EXPECT_TRUE(OutputHas("Узел \"plc\" (127.0.0.1) - конфигурация на данный узел загружается"_cp))
+        << testing::PrintToString(output);
+    EXPECT_EQ(output.back(), std::string{"Загрузка конфигурации завершена: узлов 1, нет связи 0"_cp});
+    EXPECT_EQ(boxes.back(), std::string{"Загрузка конфигурации завершена."_cp});
+}
+
+TEST_F(ApplyToNodes, AnAnswerFromLoopbackNamesTheNodeOfThisComputerByItsFirstAddress) {
+    TProjectItem& item = OpenProject();
+    project.AddNode("local", NodeType::Plc, {{"TCP_A1", std::string{"localhost"}}});
+    Watch();
+    answers = {TModalResult::mrYes, TModalResult::mrYes};
+    ASSERT_TRUE(Run("ConfigApply1", item));
+    EXPECT_TRUE(OutputHas("Узел \"local\" (localhost) - конфигурация на данный узел загружается"_cp))
+        << testing::PrintToString(output);
+    EXPECT_EQ(output.back(), std::string{"Загрузка конфигурации завершена: узлов 1, нет связи 0"_cp});
+}
+
+TEST_F(ProjectCommands, AControllerWithoutAnAddressStopsTheApplyBeforeAnythingIsSaved) {
+    TProjectItem& item = OpenProject();
+    project.AddNode("silent", NodeType::Plc, {{"TCP_A1", std::string{}}});
+    const std::string before = Versions();
+    answers = {TModalResult::mrYes, TModalResult::mrYes};
+    ASSERT_TRUE(Run("ConfigApply1", item));
+    EXPECT_TRUE(std::ranges::any_of(output, [](const std::string& line) {
+        return line.starts_with("ОШИБКА: Узел \"silent\""_cp);
+    })) << "the check names the node";
+    EXPECT_EQ(output.back(),
+              std::string{"Во время проверки в конфигурации обнаружены ошибки. Загрузка конфигурации прервана"_cp});
+    EXPECT_EQ(boxes.back(), output.back() + ".");
     EXPECT_EQ(Versions(), before);
 }
 
