@@ -34,6 +34,7 @@ struct AddActionRow {
     const char* name;
     TActionType kind;
     std::string_view hint;
+    bool inMenu = true;
 };
 
 // In the order of the drop-down menu; nullptr rows are separators.
@@ -59,6 +60,10 @@ const AddActionRow kAddActions[] = {
     {nullptr, TActionType::atNone, {}},
     {"eNew_RunProgram", TActionType::atRunProgram, "Запуск указанной программы"_cp},
     {"eNew_OpenFile", TActionType::atOpenFile, "Открытие указанного файла"_cp},
+    {"eNew_SendCheckValue", TActionType::atSendCheckValue, "Установка значения для установки состояния \"Отмечено\""_cp,
+     false},
+    {"eNew_SendUncheckValue", TActionType::atSendUncheckValue,
+     "Установка значения для снятия состояния \"Отмечено\""_cp, false},
 };
 
 bool SortedByName(TComponent* a, TComponent* b) {
@@ -298,9 +303,19 @@ TfrObjectInspectorScheme::TfrObjectInspectorScheme(QWidget* parent)
         const TActionType kind = row.kind;
         action->OnExecute = [this, kind] { events_->AddAction(kind); };
         action->OnUpdate = [this, kind](Action& self) { self.setVisible(events_->AllowsKind(kind)); };
-        menu->addAction(action);
+        if (row.inMenu) menu->addAction(action);
         addActions_.push_back(action);
     }
+    auto* const properties = new Action{this, "Сво&йства"_cp, "Свойства|Отображение таблицы свойств элементов"_cp};
+    auto* const eventsPage = new Action{this, "&События и действия"_cp,
+                                        "События и действия|Отображение таблицы событий и действий элементов"_cp};
+    properties->setObjectName("aProperties");
+    eventsPage->setObjectName("aEvents");
+    properties->OnExecute = [this] { PageControl().setCurrentIndex(0); };
+    eventsPage->OnExecute = [this] { PageControl().setCurrentIndex(1); };
+    properties->OnUpdate = [this](Action& self) { self.setChecked(PageControl().currentIndex() == 0); };
+    eventsPage->OnUpdate = [this](Action& self) { self.setChecked(PageControl().currentIndex() == 1); };
+    for (Action* const page : {properties, eventsPage}) page->setCheckable(true);
     new_->OnExecute = [] {};
     new_->setMenu(menu);
     delete_->OnExecute = [this] { events_->DeleteAction(); };

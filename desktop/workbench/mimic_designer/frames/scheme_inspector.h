@@ -121,6 +121,8 @@ public:
 
     TGlobalActionObjectInspector& Grid() { return *grid_; }
     IPropertyInspector* GetInspector() override { return grid_; }
+    int GetSortMode() override { return grid_->ViewMode(); }
+    void SetSortMode(int mode) override { grid_->SetViewMode(mode); }
     void RefreshValues() override { grid_->RefreshValues(); }
     void SetDesigner(TVelDesigner* designer) override;
     void AttachDesignScheme(TComponent* scheme, IVelDesigner* designer);

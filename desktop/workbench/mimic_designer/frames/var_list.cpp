@@ -133,6 +133,8 @@ private:
     mutable bool applying_ = false;
 };
 
+TVarTree::TVarTree(QWidget* parent) : TEmptyTextTree{"Нет активного редактора мнемосхемы"_cp, parent} {}
+
 TfrSchemeVarList::TfrSchemeVarList(QWidget* parent) : QWidget{parent}, tree_{new TVarTree{this}} {
     setObjectName("SchemeVarList");
     auto* const layout = new QVBoxLayout{this};

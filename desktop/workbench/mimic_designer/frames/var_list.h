@@ -13,14 +13,16 @@
 #include "desktop/workbench/mimic_designer/model/scheme_var_editing.h"
 #include "desktop/workbench/mimic_designer/windows/target_interfaces.h"
 #include "desktop/workbench/shell/editor_interfaces.h"
+#include "desktop/workbench/shell/frames/inspector_frame.h"
 
 namespace velmora {
 
 class TDesignScheme;
 
-class TVarTree : public QTreeWidget {
+// Says "Нет активного редактора мнемосхемы" while no scheme is shown.
+class TVarTree : public TEmptyTextTree {
 public:
-    using QTreeWidget::QTreeWidget;
+    explicit TVarTree(QWidget* parent);
     bool IsEditing() const { return state() == EditingState; }
 };
 

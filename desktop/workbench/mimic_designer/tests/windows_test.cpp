@@ -198,3 +198,19 @@ TEST_F(DesignerWindows, AReadOnlyWindowCopiesAndClosesWithoutAQuestion) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST_F(DesignerWindows, AnExportThatCannotBeWrittenIsReported) {
+    TfrSchemeVarList list;
+    list.SetScheme(&Scheme(), &window_->Designer());
+    list.vtVars().setCurrentItem(list.vtVars().topLevelItem(1));
+    list.AddVar(TVarGroup::Local);
+    list.ExportTo("/nonexistent-folder/x.svf");
+    ASSERT_FALSE(messageBoxes.empty());
+    EXPECT_EQ(messageBoxes.back().icon, TMessageIcon::Error);
+}
+
+}  // namespace
+}  // namespace velmora

@@ -325,3 +325,46 @@ TEST_F(TemplateAndDependent, TheRegistryLetsTheWindowsGoBeforeItFreesTheirTempla
 
 }  // namespace
 }  // namespace velmora
+
+#include "desktop/workbench/mimic_designer/model/scheme_var_editing.h"
+
+namespace velmora {
+namespace {
+
+TEST_F(TemplateAndDependent, EveryStoredChangeOfAVariableIsAnnounced) {
+    OpenDependent();
+    std::vector<DesignEvent> heard;
+    TNotifyLink link;
+    link.Channel = kEveryChannel;
+    link.OnNotify = [&](DesignEvent code, const TDesignNotifyRec&) { heard.push_back(code); };
+    GetNotifyCenter().AddLink(link);
+    const TVarEditContext context{.scheme = dependent->Scheme(), .projectKey = std::string{kProject}};
+    TSchemeVar& first = AddSchemeVar(context, TVarGroup::Local);
+    AddSchemeVar(context, TVarGroup::Local);
+    heard.clear();
+    MoveSchemeVar(context, first, true);
+    ASSERT_TRUE(ApplyVarCell(context, first, TVarColumn::Descript, "Уровень"_cp));
+    ASSERT_TRUE(ApplyVarCell(context, first, TVarColumn::Kind, "Константа"_cp));
+    ASSERT_TRUE(ApplyVarCell(context, first, TVarColumn::Name, "Level"));
+    EXPECT_EQ(heard, (std::vector{DesignEvent::VariablePropertiesChanged, DesignEvent::VariablePropertiesChanged,
+                                  DesignEvent::VariablePropertiesChanged, DesignEvent::VariableRenamed}));
+    EXPECT_EQ(dependent->Scheme()->GetLocalVars().IndexOf(&first), 1);
+    EXPECT_NE(dependent->Snapshot().find("Уровень"_cp), std::string::npos) << "the snapshot follows the change";
+    GetNotifyCenter().RemoveLink(link);
+}
+
+TEST_F(TemplateAndDependent, AVariableOfTheTemplateCannotBeDeletedInTheDependent) {
+    TSchemeVar& declared = templ->GetLocalVars().GetVar(templ->GetLocalVars().AddVar("Level"));
+    declared.SetDescript("x");
+    OpenDependent();
+    TSchemeVar* const inherited = dependent->Scheme()->FindVar("Level");
+    ASSERT_NE(inherited, nullptr);
+    const TVarEditContext context{.scheme = dependent->Scheme(), .projectKey = std::string{kProject}};
+    EXPECT_FALSE(DeleteSchemeVar(context, *inherited));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().find("объявлена в шаблоне"_cp), std::string::npos);
+    EXPECT_TRUE(ApplyVarCell(context, *inherited, TVarColumn::Name, "Level2")) << "it can still be renamed";
+}
+
+}  // namespace
+}  // namespace velmora
