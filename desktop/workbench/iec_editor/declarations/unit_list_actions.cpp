@@ -137,7 +137,7 @@ void TdmUnitListActions::AddCommonActions() {
         std::vector<std::string_view> keys;
     };
     const Common commons[] = {
-        {"CommonUndo1", TCommonActionType::Undo, "&Отменить"_cp, {"Ctrl+Z", "Alt+Backspace"}},
+        {"CommonUndo1", TCommonActionType::Undo, "&Отменить"_cp, {"Ctrl+Z", "Alt+BkSp"}},
         {"CommonCut1", TCommonActionType::Cut, "&Вырезать"_cp, {"Ctrl+X", "Shift+Del"}},
         {"CommonCopy1", TCommonActionType::Copy, "&Копировать"_cp, {"Ctrl+C", "Ctrl+Ins"}},
         {"CommonPaste1", TCommonActionType::Paste, "Вст&авить"_cp, {"Ctrl+V", "Shift+Ins"}},
@@ -154,7 +154,10 @@ void TdmUnitListActions::AddCommonActions() {
         if (const TCommonActionLook* const look = FindCommonActionLook(common.code)) action.SetHint(look->hint);
         action.SetCaption(common.caption);
         std::vector<TShortCut> keys;
-        for (const std::string_view key : common.keys) keys.push_back(TextToShortCut(key));
+        // A text that names no key would give a shortcut of modifiers alone, which AltGr by itself would fire.
+        for (const std::string_view key : common.keys) {
+            if (const TShortCut shortCut = TextToShortCut(key); shortCut.key != TKey::None) keys.push_back(shortCut);
+        }
         action.SetShortCuts(std::move(keys));
     }
 }

@@ -128,6 +128,17 @@ TEST_F(EditorActions, AnActionWhoseInterfaceNobodyAnswersIsDisabled) {
     EXPECT_EQ(Caption("IecToggleBookmarkAction10"), "Закладка 1&0"_cp);
 }
 
+TEST_F(EditorActions, EveryShortcutNamesAKey) {
+    for (QObject* const child : module_->children()) {
+        if (const auto* const action = dynamic_cast<const Action*>(child)) {
+            for (const TShortCut& key : action->ShortCuts()) {
+                EXPECT_NE(key.key, TKey::None) << FromQt(action->objectName());
+            }
+        }
+    }
+    EXPECT_EQ(Find("CommonUndo1").ShortCuts().size(), 2u);
+}
+
 TEST_F(EditorActions, TheDerivedTypeActionTakesOnlyAnotherElementaryType) {
     auto& derived = module_->Get<TIecNewDerivedTypeAction>("IecNewDerivedTypeAction1");
     EXPECT_EQ(derived.ParentTypeNo(), 3);

@@ -58,6 +58,8 @@ public:
     void DeleteSelection() override {}
     void SelectAll() override {}
     void InsertText(std::string_view text) override { Type(line_, text); }
+    void InsertPaletteItem(const TElementItem& /*item*/) override { ++insertedItems; }
+    int insertedItems = 0;
 
 private:
     TStViewEvents events_;

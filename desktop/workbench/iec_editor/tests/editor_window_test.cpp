@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <algorithm>
 
+#include "desktop/iec/fbd/palette_items.h"
 #include "desktop/iec/model/language/messages.h"
 #include "desktop/workbench/iec_editor/tests/editor_fixture.h"
+#include "desktop/workbench/iec_editor/window/editor_plugin.h"
 #include "desktop/workbench/iec_editor/window/editor_window.h"
 #include "desktop/workbench/shell/editor_tab.h"
 #include "platform/os/cp1251.h"
@@ -200,12 +202,21 @@ TEST_F(EditorWindow, OnlyTheActiveWindowHearsTheNotifications) {
     auto* const second = new TfmCustomIecEditor{&other};
     other.SetEditor(second);
     second->SetUnit(MakeProgram("Second", "", {"Other"}));
-    second->ActivateEditorNotifyLink();
+    IecEditorActivated(second);
     NotifyUnits(nullptr, Program().FindUnitByName("Scale"), UnitNotifyCode::OpenUnitPage, 2);
     EXPECT_EQ(window_->PageCount(), 1);
-    window_->ActivateEditorNotifyLink();
+    IecEditorActivated(window_);
     NotifyUnits(nullptr, Program().FindUnitByName("Scale"), UnitNotifyCode::OpenUnitPage, 2);
     EXPECT_EQ(window_->PageCount(), 2);
+}
+
+TEST_F(EditorWindow, APaletteItemGoesIntoTheActiveTextPageUnlessReadOnly) {
+    const std::unique_ptr<TStElementItem> item = NewStTemplateItem("IF", 0, 0, "IF  THEN\r\nEND_IF;");
+    NotifyUnits(nullptr, nullptr, UnitNotifyCode::InsertPaletteItem, static_cast<const TElementItem*>(item.get()));
+    EXPECT_EQ(MadeViews()[0]->insertedItems, 1);
+    window_->SetReadOnly(true);
+    NotifyUnits(nullptr, nullptr, UnitNotifyCode::InsertPaletteItem, static_cast<const TElementItem*>(item.get()));
+    EXPECT_EQ(MadeViews()[0]->insertedItems, 1);
 }
 
 TEST_F(EditorWindow, TheWindowTellsItsKindsToTheMainWindow) {

@@ -476,7 +476,9 @@ void TfmCustomIecEditor::UnitNotification(TObject* sender, TObject* object, int 
             break;
         case UnitNotifyCode::InsertPaletteItem:
             if (IIecPageView* const view = ActiveView(); view != nullptr && !readOnly_) {
-                if (TObject* const item = NotifyArgument<TObject*>(argument)) view->InsertPaletteItem(*item);
+                const TElementItem* item = NotifyArgument<const TElementItem*>(argument);
+                if (item == nullptr) item = NotifyArgument<TElementItem*>(argument);
+                if (item != nullptr) view->InsertPaletteItem(*item);
             }
             break;
         case UnitNotifyCode::DataTypeChanged:

@@ -25,7 +25,7 @@ enum class UnitNotifyCode : int {
     UnitRenamed = 5,             // object: the unit
     OpenUnitPage = 10,           // object: the unit or its template; argument: int 0, 1 or 2
     ActivePageUnit = 11,         // object: the unit shown, null for the program's own body
-    InsertPaletteItem = 12,      // argument: the palette item (TObject*)
+    InsertPaletteItem = 12,      // argument: the palette item (const TElementItem*)
     SelectDiagramElement = 13,   // sender: the diagram; argument: the element (TObject*)
     ElementInserting = 14,       // argument: int, the palette's element id (10 a connection line)
     FocusFunction = 20,          // argument: the function's template (TObject*)

@@ -18,6 +18,7 @@ namespace velmora {
 
 class TBaseUndoRedo;
 class TCustomUnitContainer;
+class TElementItem;
 class TObject;
 
 // What the window needs of the Structured Text control. Lines are CP1251 without line breaks; caret lines and columns
@@ -50,6 +51,8 @@ public:
     virtual void SelectAll() = 0;
     // Types a text at the caret, replacing the selection, as one undo step.
     virtual void InsertText(std::string_view text) = 0;
+    // A palette item: a statement template types its text, a function or block its call.
+    virtual void InsertPaletteItem(const TElementItem& item) = 0;
 };
 
 struct TStViewEvents {
@@ -87,7 +90,7 @@ public:
     virtual void ShowMessagePlace(int line, int column, std::string_view elementPath) = 0;
     virtual void UnitRenamed(TCustomUnitContainer& unit) = 0;
     // Unit notification 12 with a palette item.
-    virtual void InsertPaletteItem(TObject& item) = 0;
+    virtual void InsertPaletteItem(const TElementItem& item) = 0;
 
     // What only diagrams do; a text view ignores them.
     virtual IVisualToolTarget* VisualTools() { return nullptr; }
@@ -99,13 +102,6 @@ public:
     virtual void UnitNotification(TObject* /*sender*/, TObject* /*object*/, UnitNotifyCode /*code*/,
                                   const std::any& /*argument*/) {}
     virtual void KeyPressed(QKeyEvent& /*event*/) {}
-};
-
-// A palette item that types Structured Text into a text page: a template, or the call of a function or block.
-class IStTextItem {
-public:
-    virtual ~IStTextItem() = default;
-    virtual std::string GetStText() = 0;
 };
 
 // The FBD editor registers how a diagram page is made. Without it a diagram cannot be opened.

@@ -72,12 +72,10 @@ public:
         text_->Widget().update();
     }
 
-    void InsertPaletteItem(TObject& item) override {
-        auto* const textItem = dynamic_cast<IStTextItem*>(&item);
-        if (textItem == nullptr || text_->ReadOnly()) return;
-        const std::string text = textItem->GetStText();
+    void InsertPaletteItem(const TElementItem& item) override {
+        if (text_->ReadOnly()) return;
         if (text_->HasSelection()) text_->DeleteSelection();
-        text_->InsertText(text);
+        text_->InsertPaletteItem(item);
     }
 
 private:

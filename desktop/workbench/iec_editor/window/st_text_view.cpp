@@ -1,8 +1,11 @@
 #include "desktop/workbench/iec_editor/window/st_text_view.h"
 
+#include <QCursor>
 #include <QVBoxLayout>
 
 #include "desktop/designer/model/undo_journal.h"
+#include "desktop/iec/fbd/palette_items.h"
+#include "desktop/workbench/iec_editor/declarations/unit_list_actions.h"
 #include "desktop/workbench/iec_editor/window/page_view.h"
 #include "desktop/workbench/iec_editor/window/st_view/iec_syntax_memo.h"
 #include "platform/controls/services/desktop_services.h"
@@ -37,6 +40,12 @@ public:
         };
         memo_->OnSwitchView = [this](TSyntaxMemo&, bool forward) {
             if (events_.onSwitchView) events_.onSwitchView(forward);
+        };
+        memo_->OnContextPopup = [](TObject&, std::optional<TPoint>) {
+            TdmUnitListActions* const actions = UnitListActions();
+            if (actions == nullptr) return false;
+            actions->MemoPopup().popup(QCursor::pos());
+            return true;
         };
         host_ = new ControlHost{*memo_, &host};
         host_->setObjectName("StView");
@@ -100,6 +109,15 @@ public:
     void DeleteSelection() override { memo_->DeleteSelection(); }
     void SelectAll() override { memo_->SelectAll(); }
     void InsertText(std::string_view text) override { memo_->InsertText(text); }
+    void InsertPaletteItem(const TElementItem& item) override {
+        if (const auto* const statement = dynamic_cast<const TStElementItem*>(&item)) {
+            InsertTextAtCaret(*memo_, statement->templateText);
+        } else if (const auto* const unit = dynamic_cast<const TIecElementItem*>(&item)) {
+            if (const TCustomUnitTemplate* const unitTemplate = unit->UnitTemplate()) {
+                InsertCallText(*memo_, *unitTemplate);
+            }
+        }
+    }
 
 private:
     TStViewEvents events_;

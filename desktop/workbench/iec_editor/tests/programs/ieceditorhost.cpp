@@ -24,8 +24,8 @@
 #include "desktop/workbench/iec_editor/declarations/unit_tree_frame.h"
 #include "desktop/workbench/iec_editor/window/compile_all_dialog.h"
 #include "desktop/workbench/iec_editor/window/compiler_output.h"
+#include "desktop/workbench/iec_editor/window/editor_plugin.h"
 #include "desktop/workbench/iec_editor/window/editor_window.h"
-#include "desktop/workbench/iec_editor/window/st_text_view.h"
 #include "desktop/workbench/shell/editor_tab.h"
 #include "desktop/workbench/shell/main_form.h"
 #include "desktop/workbench/shell/output_pane.h"
@@ -200,9 +200,8 @@ VELMORA_DESCRIBE(TrialProgramItem) {}
 
 class HostWindow : public QMainWindow {
 public:
-    HostWindow(TrialProgramItem& item, bool readOnly) : actions_{new TdmUnitListActions{this}} {
+    HostWindow(TrialProgramItem& item, bool readOnly) : actions_{UnitListActions()} {
         setObjectName("ieceditorhost");
-        SetUnitListActions(actions_);
         auto* const tabs = new QTabWidget;
         auto* const sheet = new TVelTabSheet;
         tabs->addTab(sheet, QString{});
@@ -213,7 +212,7 @@ public:
         item.readOnly = readOnly;
         window_->SetProgramItem(&item);
         window_->SetUnit(item.Load());
-        window_->ActivateEditorNotifyLink();
+        IecEditorActivated(window_);
         setCentralWidget(tabs);
 
         auto* const output = new TOutputFrame;
@@ -245,10 +244,7 @@ public:
         window_->FocusEditorView();
     }
 
-    ~HostWindow() override {
-        SetOutputPaneHost({});
-        SetUnitListActions(nullptr);
-    }
+    ~HostWindow() override { SetOutputPaneHost({}); }
 
 private:
     template <class Command>
@@ -309,13 +305,14 @@ int Run(int argc, char** argv) {
         LoadSyntaxColors(IecLangType::St, settings);
         LoadSyntaxColors(IecLangType::Fbd, settings);
     }
-    InstallStTextView();
     std::vector<Owned<TrialProgramItem>> items;
     for (const std::filesystem::path& file : files) {
         items.push_back(NewOwned<TrialProgramItem>());
         items.back()->file = file;
         TrialItems().push_back(items.back().Get());
     }
+    QObject editorOwner;
+    StartIecEditor(editorOwner);
     HostWindow window{*items.front(), readOnly};
     SetMainForm(&window);
     window.show();
