@@ -34,7 +34,7 @@ TfrElementPaletteScheme::TfrElementPaletteScheme(QWidget* parent) : TfrElementPa
         SchemeMenus().ElementsPopup().popup(vtPalette().viewport()->mapToGlobal(point));
     });
     connect(&btSelectNone(), &QToolButton::clicked, this, [this] { SelectNone(); });
-    link_.Channel = kEveryChannel;
+    link_.Channel = kShellChannel;
     link_.OnNotify = [this](DesignEvent code, const TDesignNotifyRec& data) {
         if (code == DesignEvent::SelectPaletteItem) SelectEntryByNumber(data.value.AsInt());
         if (code == DesignEvent::DesignerActivated) AttachEditor(TfmCustomSchemeDesigner::OfDesigner(data.designer));

@@ -334,7 +334,7 @@ TfrObjectInspectorScheme::TfrObjectInspectorScheme(QWidget* parent)
         bar->addAction(down_);
     }
     connect(events_, &QTreeWidget::currentItemChanged, this, [] { RequestActionUpdate(); });
-    link_.Channel = kEveryChannel;
+    link_.Channel = kShellChannel;
     link_.OnNotify = [this](DesignEvent code, const TDesignNotifyRec& data) { Notify(code, data); };
     GetNotifyCenter().AddLink(link_);
 }
@@ -488,7 +488,7 @@ TfrObjectInspectorSchemeActionVar::TfrObjectInspectorSchemeActionVar(QWidget* pa
     grid_->emptyText = "Нет выделенного действия"_cp;
     PropertiesPage().layout()->addWidget(grid_);
     PageControl().setTabVisible(1, false);
-    link_.Channel = kEveryChannel;
+    link_.Channel = kShellChannel;
     link_.OnNotify = [this](DesignEvent code, const TDesignNotifyRec& data) {
         const bool own = scheme_ && data.component.Get() == scheme_.Get();
         if (code == DesignEvent::Modified && own) RefreshValues();

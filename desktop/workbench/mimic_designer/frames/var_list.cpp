@@ -17,6 +17,7 @@
 #include "desktop/common/messages/message_boxes.h"
 #include "desktop/designer/transfer/transfer_format.h"
 #include "desktop/workbench/mimic_designer/model/design_scheme.h"
+#include "desktop/workbench/mimic_designer/model/scheme_editors.h"
 #include "desktop/workbench/mimic_designer/model/scheme_item_link.h"
 #include "desktop/workbench/mimic_designer/windows/scheme_menus.h"
 #include "platform/base/file_names.h"
@@ -186,7 +187,7 @@ TfrSchemeVarList::TfrSchemeVarList(QWidget* parent) : QWidget{parent}, tree_{new
         ApplyVarCell(Context(), *var, static_cast<TVarColumn>(column), choices[next]);
         UpdateRow(*row);
     });
-    link_.Channel = kEveryChannel;
+    link_.Channel = kShellChannel;
     link_.OnNotify = [this](DesignEvent code, const TDesignNotifyRec& data) { Notify(code, data); };
     GetNotifyCenter().AddLink(link_);
     Rebuild();

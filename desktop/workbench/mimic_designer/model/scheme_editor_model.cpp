@@ -93,7 +93,7 @@ TSchemeEditorModel::TSchemeEditorModel(TSchemeEditorKind kind) : kind_{kind}, bo
     box_->SetBounds({0, 0, 640, 480});
     designer_.SetUndoFileName(CreateTempFileName(VelGetSpecialDir(SpecialDir::Temp), "MSD").string());
     BindDesigner();
-    link_.Channel = kEveryChannel;
+    link_.Channel = kShellChannel;
     link_.OnNotify = [this](DesignEvent code, const TDesignNotifyRec& data) { Notify(code, data); };
     GetNotifyCenter().AddLink(link_);
 }

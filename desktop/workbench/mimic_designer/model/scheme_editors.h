@@ -19,6 +19,10 @@ namespace velmora {
 class TSchemeEditors;
 class TStringList;
 
+// The designer notices this system's windows and frames listen to: every broadcast on kEveryChannel, and the main
+// window's own on this one (a designer that is no longer active, an editor of another kind).
+inline constexpr int kShellChannel = 0;
+
 enum class TSchemeEditorKind : std::uint8_t { None = 0, Scheme = 1, Template = 2 };
 
 enum class TTemplateChangeKind : std::uint8_t { Changed = 2, ElementsDeleted = 3, PropertiesChanged = 4 };

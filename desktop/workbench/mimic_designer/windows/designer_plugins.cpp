@@ -1,0 +1,34 @@
+#include "desktop/workbench/mimic_designer/windows/designer_plugins.h"
+
+#include "desktop/workbench/mimic_designer/frames/palette_frame_scheme.h"
+#include "desktop/workbench/mimic_designer/frames/scheme_inspector.h"
+#include "desktop/workbench/mimic_designer/frames/var_list.h"
+#include "desktop/workbench/mimic_designer/model/design_scheme.h"
+#include "desktop/workbench/mimic_designer/windows/scheme_window.h"
+#include "desktop/workbench/shell/shell_plugins.h"
+
+namespace velmora {
+namespace {
+
+// The main window's pages by kind: inspector 3 and 4 are its pages 2 and 3, the scheme palette its page 2.
+constexpr std::size_t kSchemeInspectorPage = 2;
+constexpr std::size_t kVariableInspectorPage = 3;
+constexpr std::size_t kSchemePalettePage = 2;
+
+}  // namespace
+
+void RegisterSchemeDesigner() {
+    RegisterDesignSchemeClasses();
+    ShellPlugins& plugins = Plugins();
+    plugins.inspectorPages[kSchemeInspectorPage] = [](QWidget* parent) { return new TfrObjectInspectorScheme{parent}; };
+    plugins.inspectorPages[kVariableInspectorPage] = [](QWidget* parent) {
+        return new TfrObjectInspectorSchemeActionVar{parent};
+    };
+    plugins.palettePages[kSchemePalettePage] = [](QWidget* parent) { return new TfrElementPaletteScheme{parent}; };
+    plugins.panels["SchemeVarsPanel"] = [](QWidget* parent) { return new TfrSchemeVarList{parent}; };
+    plugins.editorActivated.push_back([](QWidget* editor) {
+        if (auto* const window = dynamic_cast<TfmCustomSchemeDesigner*>(editor)) window->ActivateDesigner();
+    });
+}
+
+}  // namespace velmora
