@@ -141,6 +141,12 @@ TfmUnitParamsDlg::TfmUnitParamsDlg(TCustomUnitTemplate* unitTemplate, TCustomUni
       ok_{new QAction{ToQt("OK"), this}},
       cancel_{new QAction{ToQt("Отмена"_cp), this}} {
     setObjectName("fmUnitParamsDlg");
+    name_->setObjectName("edName");
+    kind_->setObjectName("edKind");
+    description_->setObjectName("mDescript");
+    pages_->setObjectName("PageControl");
+    ok_->setObjectName("aCommon_Ok");
+    cancel_->setObjectName("aCommon_Cancel");
     if (unitTemplate != nullptr) {
         const bool function = dynamic_cast<const TFunctionTemplate*>(unitTemplate) != nullptr;
         copy_ = function ? Owned<TCustomUnitTemplate>{NewOwned<TFunctionTemplate>()}

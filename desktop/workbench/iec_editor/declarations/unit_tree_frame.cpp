@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolButton>
@@ -28,6 +29,7 @@
 #include "platform/components/component_text.h"
 #include "platform/controls/services/desktop_services.h"
 #include "platform/os/files.h"
+#include "platform/ui/control_host.h"
 #include "platform/ui/qt_values.h"
 
 namespace velmora {
@@ -157,7 +159,10 @@ private:
 }  // namespace
 
 TfrBlockFunctions::TfrBlockFunctions(QWidget* parent)
-    : QWidget{parent}, toolbar_{new QToolBar{this}}, tree_{new QTreeWidget{this}} {
+    : QWidget{parent},
+      toolbar_{new QToolBar{this}},
+      tree_{new QTreeWidget{this}},
+      emptyText_{new QLabel{ToQt("Нет активного редактора программы"_cp), tree_->viewport()}} {
     setObjectName("frBlockFunctions");
     tree_->setObjectName("vtUnits");
     auto* const layout = new QVBoxLayout{this};
@@ -179,6 +184,8 @@ TfrBlockFunctions::TfrBlockFunctions(QWidget* parent)
                                          return std::make_unique<TUnitTreeCustomEditor>(*this, index);
                                      }};
     tree_->setItemDelegate(editors_);
+    static_cast<QLabel*>(emptyText_)->setAlignment(Qt::AlignCenter);
+    emptyText_->setAttribute(Qt::WA_TransparentForMouseEvents);
     tree_->viewport()->installEventFilter(this);
     tree_->installEventFilter(this);
     connect(tree_, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) { ShowPopup(at); });
@@ -304,6 +311,7 @@ void TfrBlockFunctions::SetProgram(TProgram* program) {
         tree_->expandAll();
     }
     tree_->setUpdatesEnabled(true);
+    emptyText_->setVisible(program == nullptr);
 }
 
 void TfrBlockFunctions::RebuildBlocks() {
@@ -948,6 +956,17 @@ void TfrBlockFunctions::ShowPopup(const QPoint& at) {
 
 bool TfrBlockFunctions::eventFilter(QObject* watched, QEvent* event) {
     if (watched == tree_->viewport()) {
+        if (event->type() == QEvent::Resize) emptyText_->setGeometry(tree_->viewport()->rect());
+        if (event->type() == QEvent::MouseMove && dragObject_ != nullptr) {
+            const auto& mouse = static_cast<QMouseEvent&>(*event);
+            if (mouse.buttons().testFlag(Qt::LeftButton) &&
+                (mouse.position().toPoint() - pressAt_).manhattanLength() >= kDragDistance) {
+                const Ref<TCustomUnitContainer> dragged = dynamic_cast<TCustomUnitContainer*>(dragObject_);
+                if (dragged != nullptr) DragObject(*tree_->viewport(), *dragged);
+                dragObject_ = nullptr;
+                return true;
+            }
+        }
         if (event->type() == QEvent::MouseButtonPress) {
             const auto& mouse = static_cast<QMouseEvent&>(*event);
             if (mouse.button() == Qt::LeftButton) {

@@ -134,6 +134,7 @@ private:
     std::string replaceText_;
     TFindOptions findOptions_{TFindOption::frDown};
     QPoint pressAt_;
+    QWidget* emptyText_;
 };
 
 }  // namespace velmora

@@ -270,6 +270,11 @@ int TfmCustomIecEditor::OpenPage(TCustomUnitContainer& unit) {
     } else {
         page->kind = IecLangType::St;
         page->undo = std::make_unique<TBaseUndoRedo>(kMaxUndoSteps);
+        // A step that cannot be stored is reported; the edit itself stays.
+        page->undo->OnError = [](TObject&, const std::string& message, bool& handled) {
+            handled = true;
+            ShowErrorFmt("Не удается сохранить данные для отмены последнего действия:\r\r%s"_cp, message);
+        };
         page->undo->SetFileName(CreateTempFileName(VelGetSpecialDir(SpecialDir::Temp), "ST_"));
         page->undo->Activate();
         EditorPage* const raw = page.get();
