@@ -41,3 +41,50 @@ TEST_F(TreeTest, RenamingReachesTheServerAndTheProjectStaysOpen) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+class THistory : public IProjectList {
+public:
+    int Count() const override { return static_cast<int>(entries.size()); }
+    ProjectEntry Entry(int index) const override { return entries.at(index); }
+    void AddProject(const std::string& server, const std::string& guid, const std::string& name) override {
+        RemoveProject(server, guid);
+        entries.insert(entries.begin(), {server, guid, name});
+    }
+    void RemoveProject(const std::string& server, const std::string& guid) override {
+        std::erase_if(entries, [&](const ProjectEntry& entry) { return entry.server == server && entry.guid == guid; });
+    }
+    void Clear() override { entries.clear(); }
+    std::vector<ProjectEntry> entries;
+};
+
+TEST_F(TreeTest, DeletingTheProjectRemovesItFromTheServerAndTheHistory) {
+    THistory history;
+    source->SetHistory(&history);
+    TProjectItem& item = OpenProject();
+    ASSERT_EQ(history.Count(), 1);
+    EXPECT_EQ(history.Entry(0).name, project.Name());
+    project.Client().Disconnect();
+
+    answers = {TModalResult::mrNo};
+    item.DeleteItem();
+    EXPECT_EQ(history.Count(), 1) << "No keeps everything";
+
+    answers = {TModalResult::mrYes};
+    item.DeleteItem();
+    FreeReleasedComponents();
+    EXPECT_EQ(errors, std::vector<std::string>{});
+    EXPECT_EQ(history.Count(), 0);
+    EXPECT_EQ(source->GetRootItem()->GetItemCount(), 0);
+    TVelServerModule& server = ServerModuleList().FindOrCreateServer(kServer);
+    server.ConnectServer();
+    TStringList projects;
+    projects.SetCommaText(server.GetProjectListIntf()->GetProjectList(0xFF));
+    EXPECT_EQ(projects.IndexOfName(project.Guid()), -1);
+    source->SetHistory(nullptr);
+}
+
+}  // namespace
+}  // namespace velmora
