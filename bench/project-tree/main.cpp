@@ -1,0 +1,137 @@
+// The project tree on a large project and on one twice as large: 20,000 points, 5,000 devices on 10 nodes, 2,000
+// events with 8,000 conditions. A configuration check and apply of twice the project may take at most 2.3 times as
+// long as of the first, measured in the same run.
+#include <fstream>
+#include "bench/support/report.h"
+#include "desktop/workbench/server/server_module.h"
+#include "desktop/workbench/tree/registration.h"
+#include "desktop/workbench/tree/source/project_item.h"
+#include "desktop/workbench/tree/source/tree_source.h"
+#include "platform/base/format.h"
+#include "platform/firebird/statement.h"
+
+#include "server/interfaces/constants.h"
+#include "server/interfaces/socket_settings.h"
+#include "server/projecthub/testing/hub_client.h"
+#include "tests/support/project/project_builder.h"
+#include "tests/support/sandbox.h"
+
+namespace velmora {
+namespace {
+
+using bench::Seconds;
+
+constexpr int kNodes = 10;
+constexpr int kPointsPerNode = 2'000;
+constexpr int kDevicesPerNode = 500;
+constexpr int kEventsPerNode = 200;
+constexpr int kRuns = 3;
+constexpr double kAllowedGrowth = 2.3;
+constexpr std::int32_t kSignalGenerator = 800;  // ADDR_ID of the catalogue's generator
+
+// One node's devices under its generator, its points (the first ones read from the devices) and its analog-limit
+// events with four limits each, on points of the node.
+constexpr char kFillNode[] = R"(
+    EXECUTE BLOCK AS
+    DECLARE N INTEGER = 1;
+    DECLARE DEVICE INTEGER;
+    DECLARE POINT INTEGER;
+    DECLARE EVENT INTEGER;
+    BEGIN
+        WHILE (N <= %d) DO
+        BEGIN
+            DEVICE = NULL;
+            IF (N <= %d) THEN
+            BEGIN
+                DEVICE = GEN_ID(GEN_DEVICES, 1);
+                INSERT INTO CFG_DEVICES (CONFIG_ID, NODE_ID, DEVICE_ID, DEVICE_NO, DEVICE_NAME, IE_TYPE, HW_TYPE,
+                                         PARENT_ID)
+                VALUES (1, %d, :DEVICE, 100000 + %d + :N, 'S%d_' || :N, 1, 1100, %d);
+            END
+            POINT = GEN_ID(GEN_POINTS, 1);
+            INSERT INTO CFG_POINTS (CONFIG_ID, POINT_ID, POINT_NO, POINT_NAME, IO_TYPE, DA_TYPE, NODE_ID, DEVICE_ID,
+                                    EU_MIN, EU_MAX)
+            VALUES (1, :POINT, %d + :N, 'P%d_' || :N, 1, 3, %d, :DEVICE, 0, 100);
+            IF (N <= %d) THEN
+            BEGIN
+                EVENT = GEN_ID(GEN_EVENTS, 1);
+                INSERT INTO CFG_EVENTS (CONFIG_ID, NODE_ID, EVENT_ID, EVENT_NO, EVENT_TYPE, EVENT_NAME, SOURCE_POINT_ID)
+                VALUES (1, %d, :EVENT, %d + :N, 5, 'E%d_' || :N, :POINT);
+                INSERT INTO CFG_CONDITIONS (CONFIG_ID, EVENT_ID, CONDITION_ID, CONDITION_NO, CONDITION_TYPE,
+                                            CONDITION_INDEX, CONDITION_NAME, LIMIT_VALUE)
+                SELECT 1, :EVENT, GEN_ID(GEN_CONDITIONS, 1), 4 * (%d + :N - 1) + K, T, K,
+                       'C' || (4 * (%d + :N - 1) + K), V FROM (
+                    SELECT 1 K, 3 T, 95 V FROM RDB$DATABASE UNION ALL SELECT 2, 4, 85 FROM RDB$DATABASE
+                    UNION ALL SELECT 3, 7, 5 FROM RDB$DATABASE UNION ALL SELECT 4, 8, 15 FROM RDB$DATABASE);
+            END
+            N = N + 1;
+        END
+    END)";
+
+class Plant {
+public:
+    explicit Plant(int scale) : project_({.name = Format("Tree%d", scale)}) {
+        for (const VELDBTABLE table : {TABLE_CFG_POINTS, TABLE_CFG_DEVICES, TABLE_CFG_EVENTS, TABLE_CFG_CONDITIONS}) {
+            project_.SetLimit(table, 1'000'000);
+        }
+        SqlConnection database;
+        database.Open({.database = project_.DatabaseName()});
+        for (int node = 0; node < kNodes * scale; ++node) {
+            const std::int32_t nodeId = project_.AddNode(Format("plc%d", node));
+            const std::int32_t generator = project_.AddDevice(nodeId, kNoParent, kSignalGenerator);
+            const int base = node * kPointsPerNode;
+            SqlTransaction transaction{database};
+            transaction.Start();
+            SqlStatement::ExecuteVerbatim(
+                transaction, Format(kFillNode, kPointsPerNode, kDevicesPerNode, nodeId, base, node, generator, base,
+                                    node, nodeId, kEventsPerNode, nodeId, base, node, base, base));
+            transaction.Commit();
+        }
+        project_.Client().Disconnect();
+        source_->OnMessageBox = [](TObject&, const TMessageBox& box, TModalResult& result) {
+            result = box.buttons.front();  // Yes to every question: the whole run is measured
+        };
+        source_->OnError = [](TObject&, const std::string& message, bool& handled) {
+            handled = true;
+            throw Exception{message};
+        };
+        item_ = source_->OpenProject("127.0.0.1", project_.Guid(), false, project_.Name());
+        item_->LoadItems(false, false, false);
+    }
+
+    Seconds CheckAndApply() {
+        return bench::Time([&] {
+            item_->CheckConfiguration();
+            item_->ApplyConfiguration();
+        });
+    }
+
+private:
+    ProjectBuilder project_;
+    Owned<TWorkbenchTreeSource> source_ = NewOwned<TWorkbenchTreeSource>();
+    TProjectItem* item_ = nullptr;
+};
+
+}  // namespace
+}  // namespace velmora
+
+int main() {
+    using namespace velmora;
+    EnterSandbox();
+    // This computer's clients, the tree among them, reach the server through its local socket.
+    std::filesystem::create_directories(ProjectHubIniPath().parent_path());
+    std::ofstream{ProjectHubIniPath()} << "[SocketServer]\r\nLocalAccess=1\r\n";
+    const ChildProcess hub = StartHub();
+    RegisterProjectTreeClasses();
+    bench::Report report;
+    Plant single{1};
+    Plant twice{2};
+    std::vector<Seconds> first, second;
+    for (int run = 0; run < kRuns; ++run) {
+        first.push_back(single.CheckAndApply());
+        second.push_back(twice.CheckAndApply());
+    }
+    report.Ratio("check and apply, twice the project", bench::Percentile(second, 0.5), "the project",
+                 bench::Percentile(first, 0.5), kAllowedGrowth);
+    return report.ExitCode();
+}
