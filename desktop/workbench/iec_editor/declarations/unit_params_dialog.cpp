@@ -809,7 +809,10 @@ bool ShowUnitParamsDlg(TCustomUnitTemplate* unitTemplate, TCustomUnitContainer* 
     TfmUnitParamsDlg dialog{unitTemplate, unit, program, readOnly};
     dialog.Pages().setCurrentIndex(descriptionPage ? dialog.Pages().count() - 1 : 0);
     if (dialog.ShowModal() != TModalResult::mrOk) return false;
-    if (!readOnly && unitTemplate != nullptr) unitTemplate->Assign(*dialog.Copy());
+    if (readOnly || unitTemplate == nullptr) return true;
+    unitTemplate->Assign(*dialog.Copy());
+    // The result's type is that of the first output, which Assign does not carry.
+    if (auto* const function = dynamic_cast<TFunction*>(unit)) function->UpdateResultType();
     return true;
 }
 

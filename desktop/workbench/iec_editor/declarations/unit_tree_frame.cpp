@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -156,6 +157,16 @@ private:
     int column_;
 };
 
+// The program and the groups show an open folder while expanded; functions and blocks have pictures of their own.
+QIcon NodeIcon(NodeKind kind, bool expanded) {
+    QStyle* const style = QApplication::style();
+    switch (kind) {
+        case NodeKind::Function: return style->standardIcon(QStyle::SP_FileIcon);
+        case NodeKind::Block: return style->standardIcon(QStyle::SP_FileDialogDetailedView);
+        default: return style->standardIcon(expanded ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon);
+    }
+}
+
 }  // namespace
 
 TfrBlockFunctions::TfrBlockFunctions(QWidget* parent)
@@ -192,6 +203,10 @@ TfrBlockFunctions::TfrBlockFunctions(QWidget* parent)
     connect(tree_, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) { FocusChanged(current, previous); });
     connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this] { RunShowSourceAction(); });
+    for (const auto signal : {&QTreeWidget::itemExpanded, &QTreeWidget::itemCollapsed}) {
+        connect(tree_, signal, this,
+                [](QTreeWidgetItem* node) { node->setIcon(NameColumn, NodeIcon(KindOf(node), node->isExpanded())); });
+    }
 
     if (TdmUnitListActions* const actions = UnitListActions()) {
         QMenu* const add = new QMenu{ToQt("Добавить функцию или блок"_cp), this};
@@ -271,6 +286,7 @@ void TfrBlockFunctions::FillNode(QTreeWidgetItem& node) const {
             break;
     }
     if (!IsUnitKind(kind)) node.setFirstColumnSpanned(true);
+    node.setIcon(NameColumn, NodeIcon(kind, node.isExpanded()));
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (IsUnitKind(kind)) flags |= Qt::ItemIsEditable | Qt::ItemIsDragEnabled;
     node.setFlags(flags);
@@ -635,7 +651,6 @@ void TfrBlockFunctions::Properties() {
     TCustomUnitTemplate& unitTemplate = *unit->Template();
     const std::string oldName = unit->GetProgramName();
     if (!ShowUnitParamsDlg(&unitTemplate, unit, program_, false, false)) return;
-    if (auto* const function = dynamic_cast<TFunction*>(unit)) function->UpdateResultType();
     // The dialog gave the template its name; the rename goes the one way that also reaches the source and the type.
     const std::string newName = unitTemplate.UnitName();
     if (newName != oldName) {
