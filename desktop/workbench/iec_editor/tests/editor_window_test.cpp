@@ -8,6 +8,7 @@
 #include "desktop/workbench/iec_editor/tests/editor_fixture.h"
 #include "desktop/workbench/iec_editor/window/editor_plugin.h"
 #include "desktop/workbench/iec_editor/window/editor_window.h"
+#include "desktop/workbench/iec_editor/window/st_text_view.h"
 #include "desktop/workbench/shell/editor_tab.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/qt_values.h"
@@ -228,6 +229,54 @@ TEST_F(EditorWindow, TheWindowTellsItsKindsToTheMainWindow) {
     window_->SetUnit(nullptr);
     EXPECT_EQ(window_->GetDesktopKind(), 0);
     EXPECT_EQ(sheet_.GetCaption(), "");
+}
+
+}  // namespace
+}  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+// The window over the real Structured Text view.
+class EditorWindowWithTextView : public EditorTest {
+protected:
+    EditorWindowWithTextView() {
+        InstallStTextView();
+        window_ = new TfmCustomIecEditor{&sheet_};
+        sheet_.SetEditor(window_);
+        window_->SetProgramItem(&item_);
+        window_->SetUnit(MakeProgram("Main", "", {}, {"Pump"}));
+        IecEditorActivated(window_);
+        Show(sheet_);
+        window_->FocusEditorView();
+        EXPECT_TRUE(ProcessEventsUntil([this] { return window_->PageView(0).HasFocus(); }));
+    }
+
+    FakeProgramItem item_;
+    TVelTabSheet sheet_;
+    TfmCustomIecEditor* window_;
+};
+
+TEST_F(EditorWindowWithTextView, TypedTextMarksTheProgramAndIsStoredWithItsPlace) {
+    PressKey(TKey::Down);
+    TypeText("x := 1;");
+    EXPECT_EQ(sheet_.GetCaption(), "Main*");
+    EXPECT_EQ(window_->StatusText(0), "Стр 2, Кол 8"_cp);
+    window_->FlushViews();
+    EXPECT_EQ(window_->Unit()->GetStText(), "PROGRAM Main\r\nx := 1;\r\nEND_PROGRAM;\r\n");
+    PressKey(KeyOf('Z'), TShiftState{TShift::ssCtrl});
+    window_->FlushViews();
+    EXPECT_EQ(window_->Unit()->SourceText()[1], "x := 1") << "one undo step a character";
+}
+
+TEST_F(EditorWindowWithTextView, ARenamedBlocksOpenPageTakesTheNewHeader) {
+    TCustomUnitContainer& pump = *window_->Unit()->FindUnitByName("Pump");
+    NotifyUnits(nullptr, &pump, UnitNotifyCode::OpenUnitPage, 2);
+    TypeText("(* kept *)");
+    pump.SetProgramName("Valve");
+    NotifyUnits(nullptr, &pump, UnitNotifyCode::UnitRenamed);
+    window_->FlushViews();
+    EXPECT_EQ(pump.GetStText(), "(* kept *)FUNCTION_BLOCK Valve\r\n\r\nEND_FUNCTION_BLOCK;\r\n");
 }
 
 }  // namespace

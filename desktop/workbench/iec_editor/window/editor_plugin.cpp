@@ -1,5 +1,7 @@
 #include "desktop/workbench/iec_editor/window/editor_plugin.h"
 
+#include <QCoreApplication>
+
 #include "desktop/workbench/iec_editor/declarations/unit_list_actions.h"
 #include "desktop/workbench/iec_editor/window/editor_window.h"
 #include "desktop/workbench/iec_editor/window/notify_codes.h"
@@ -12,6 +14,10 @@ void StartIecEditor(QObject& owner) {
     if (UnitListActions() == nullptr) SetUnitListActions(new TdmUnitListActions{&owner});
     InstallStTextView();
     Plugins().editorActivated.push_back(&IecEditorActivated);
+}
+
+void RegisterIecEditor() {
+    if (QCoreApplication* const application = QCoreApplication::instance()) StartIecEditor(*application);
 }
 
 void IecEditorActivated(QWidget* editor) {
