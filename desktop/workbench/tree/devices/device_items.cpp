@@ -553,7 +553,14 @@ void TCustomDeviceItem::DragDrop(TComponent& source) {
 
 // Menus.
 
-void TCustomDeviceItem::FillMenu(std::vector<TMenuItem>& /*items*/) {}
+// A list offers no points of its own: its new-point and link-point entries go.
+void TCustomDeviceItem::FillMenu(std::vector<TMenuItem>& items) {
+    for (const std::string_view name : {"AddPoint1", "LinkPoint1"}) {
+        if (TTreeAction* const action = TreeModule().Action(name)) {
+            std::erase_if(items, [&](const TMenuItem& item) { return item.caption == action->Caption; });
+        }
+    }
+}
 
 std::vector<TMenuItem> TCustomDeviceItem::GetPopupMenu() {
     TWorkbenchTreeModule::SubmenuFillers fillers{{"AddDevice1", [this](TMenuItem& head) {
