@@ -2,6 +2,7 @@
 // through the target each time and hands the work to the item that owns the object list.
 #include "desktop/workbench/tree/branches/object_actions.h"
 
+#include "desktop/workbench/tree/archives/archive_items.h"
 #include "desktop/workbench/tree/branches/branch_services.h"
 #include "desktop/workbench/tree/commands/project_actions.h"
 #include "desktop/workbench/tree/devices/device_items.h"
@@ -12,6 +13,8 @@
 #include "desktop/workbench/tree/points/point_items.h"
 #include "desktop/workbench/tree/users/user_items.h"
 #include "platform/base/strings.h"
+#include "platform/controls/services/desktop_services.h"
+#include "platform/os/cp1251.h"
 
 namespace velmora {
 namespace {
@@ -323,6 +326,74 @@ public:
     }
 };
 
+// Archives.
+
+class TArchiveListAction : public TObjectAction {
+public:
+    bool HandlesTarget(ITreeCommandTarget& target) override {
+        return ListOf<TArchiveListItem, TArchiveItem>(target) != nullptr;
+    }
+};
+
+class TNewArchive : public TArchiveListAction {
+public:
+    void UpdateTarget(ITreeCommandTarget& /*target*/) override {
+        Enabled = static_cast<bool>(BranchServices().newArchive);
+    }
+    void ExecuteTarget(ITreeCommandTarget& target) override {
+        Select(target, ListOf<TArchiveListItem, TArchiveItem>(target)->NewArchive());
+    }
+};
+
+class TAddArchive : public TArchiveListAction {
+public:
+    void ExecuteTarget(ITreeCommandTarget& target) override {
+        TFileDialog dialog = Dialog;
+        if (!Dialogs().ChooseFile(dialog)) return;
+        TArchiveListItem* const list = ListOf<TArchiveListItem, TArchiveItem>(target);
+        Select(target, list->AttachArchiveFile(FromUtf8(dialog.fileName.string())));
+    }
+};
+
+class TArchiveAction : public TTreeAction {
+public:
+    bool HandlesTarget(ITreeCommandTarget& target) override { return ItemOf(target) != nullptr; }
+    void UpdateTarget(ITreeCommandTarget& /*target*/) override {
+        Enabled = true;
+        Visible = true;
+    }
+
+protected:
+    static TArchiveItem* ItemOf(ITreeCommandTarget& target) { return dynamic_cast<TArchiveItem*>(Current(target)); }
+};
+
+class TArchiveActive : public TArchiveAction {
+public:
+    TArchiveActive() { Checkable = true; }
+    void UpdateTarget(ITreeCommandTarget& target) override {
+        TArchiveAction::UpdateTarget(target);
+        Checked = (ItemOf(target)->Active ? 1 : 0) == Tag;
+    }
+    void ExecuteTarget(ITreeCommandTarget& target) override { ItemOf(target)->SetActive(Tag != 0); }
+};
+
+class TArchiveViewer : public TArchiveAction {
+public:
+    TArchiveViewer(std::string_view program, std::string_view caption) : program_{program}, caption_{caption} {}
+    void ExecuteTarget(ITreeCommandTarget& target) override { ItemOf(target)->OpenViewer(program_, caption_); }
+
+private:
+    std::string_view program_, caption_;
+};
+
+class TArchiveImport : public TArchiveAction {
+public:
+    void UpdateTarget(ITreeCommandTarget& /*target*/) override {
+        Enabled = static_cast<bool>(BranchServices().importArchive);
+    }
+    void ExecuteTarget(ITreeCommandTarget& target) override { ItemOf(target)->Import(); }
+};
+
 template <class T, class... Args>
 void Register(std::string_view name, Args... args) {
     RegisterTreeActionClass(name, [=] { return std::make_unique<T>(args...); });
@@ -347,6 +418,12 @@ void RegisterObjectActions() {
     Register<TUserSwitch>("TUserDisable", true);
     Register<TUserSwitch>("TUserEnable", false);
     Register<TChangePassword>("TChangePassword");
+    Register<TNewArchive>("TNewArchive");
+    Register<TAddArchive>("TAddArchive");
+    Register<TArchiveActive>("TArchiveActive");
+    Register<TArchiveViewer>("TArchiveTrends", std::string_view{"trendarchive"}, std::string_view{"Архивные тренды"_cp});
+    Register<TArchiveViewer>("TArchiveEvents", std::string_view{"eventarchive"}, std::string_view{"Архив событий"_cp});
+    Register<TArchiveImport>("TArchiveImport");
 }
 
 }  // namespace velmora

@@ -1,5 +1,6 @@
 #include "desktop/workbench/tree/branches/register_branches.h"
 
+#include "desktop/workbench/tree/archives/archive_items.h"
 #include "desktop/workbench/tree/branches/object_actions.h"
 #include "desktop/workbench/tree/devices/device_items.h"
 #include "desktop/workbench/tree/events/event_items.h"
@@ -19,6 +20,7 @@ void RegisterProjectTreeBranches() {
     RegisterEventBranch();
     RegisterUserBranch();
     RegisterFolderBranch();
+    RegisterArchiveBranch();
     RegisterObjectActions();
 }
 

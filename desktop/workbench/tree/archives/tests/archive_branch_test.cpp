@@ -1,0 +1,66 @@
+// A node's archives in a tree over the real project server.
+#include "desktop/workbench/tree/archives/archive_items.h"
+#include "desktop/workbench/tree/branches/register_branches.h"
+#include "desktop/workbench/tree/nodes/node_items.h"
+#include "desktop/workbench/tree/tests/tree_fixture.h"
+#include "platform/os/cp1251.h"
+
+namespace velmora {
+namespace {
+
+using testing::ElementsAre;
+
+class ArchiveBranch : public TreeTest {
+protected:
+    ArchiveBranch() { RegisterProjectTreeBranches(); }
+
+    TArchiveListItem& Archives() {
+        node = project.AddNode("plc", NodeType::Plc, {{"TCP_A1", kServer}});
+        TProjectItem& item = OpenProject();
+        TNodeListItem* nodes = nullptr;
+        for (TDataTreeItem* const child : item.Items()) {
+            if (child->ItemType() == item_type::kNodeList) nodes = dynamic_cast<TNodeListItem*>(child);
+        }
+        nodes->LoadItems(false, false, false);
+        TDataTreeItem* const plc = nodes->FindChildById(node);
+        plc->LoadItems(false, false, false);
+        TArchiveListItem* archives = nullptr;
+        for (TDataTreeItem* const child : plc->Items()) {
+            if (child->ItemType() == item_type::kArchiveList) archives = dynamic_cast<TArchiveListItem*>(child);
+        }
+        EXPECT_NE(archives, nullptr);
+        archives->LoadItems(false, false, false);
+        return *archives;
+    }
+
+    std::int32_t node = 0;
+};
+
+TEST_F(ArchiveBranch, TheCurrentArchiveIsMarkedAndAFileInUseIsNotAttachedAgain) {
+    const BuiltArchive archive = project.AddArchive(node = project.AddNode("other"), "history");
+    project.Update("CFG_ARCHIVES", {{"ARCHIVE_ID", archive.id}}, {{"NODE_ID", project.AddNode("plc2")}});
+    TArchiveListItem& archives = Archives();
+    EXPECT_EQ(archives.GetItemCount(), 0) << "the archive belongs to another node";
+
+    answers = {TModalResult::mrYes};
+    EXPECT_THROW(archives.AttachArchiveFile(archive.databaseName), EAbort);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors.front(), testing::StartsWith(Format("Не удается подключить архив \"%s\" к узлу:\r\r"_cp,
+                                                           archive.databaseName)));
+    EXPECT_NE(errors.front().find("Этот файл уже используется архивом \"history\" узла \"plc2\""_cp), std::string::npos)
+        << errors.front();
+    EXPECT_THAT(Lines(project, "SELECT COUNT(*) FROM CFG_ARCHIVES"), ElementsAre("1"));
+}
+
+TEST(ArchiveViewer, EveryValueIsOneArgumentWhateverItHolds) {
+    const ArchiveIdentity archive{.archiveName = std::string{"Котёл \"1\""_cp}, .archiveGuid = "{G}", .nodeName = "a b"};
+    const std::vector<std::string> words = ArchiveViewerWords("/bin/trendarchive", archive, "srv", "{P}", "Plant A", 7);
+    ASSERT_EQ(words.size(), 12u);
+    EXPECT_EQ(words[0], "/bin/trendarchive");
+    EXPECT_EQ(words[3], "/ProjectName=Plant A");
+    EXPECT_EQ(words[4], "/NodeId=7");
+    EXPECT_EQ(words[7], ToUtf8("/ArchiveName=Котёл \"1\""_cp));
+}
+
+}  // namespace
+}  // namespace velmora
