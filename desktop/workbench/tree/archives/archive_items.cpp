@@ -1,5 +1,6 @@
 #include "desktop/workbench/tree/archives/archive_items.h"
 
+#include <cstring>
 #include "desktop/common/datagrid/db_grid.h"
 #include "desktop/workbench/server/module_tables.h"
 #include "desktop/workbench/server/server_module.h"
@@ -7,7 +8,6 @@
 #include "desktop/workbench/tree/editing/item_edits.h"
 #include "desktop/workbench/tree/nodes/node_items.h"
 #include "desktop/workbench/tree/source/tree_source.h"
-#include <cstring>
 
 #include "platform/base/exception_handler.h"
 #include "platform/base/scope_exit.h"
@@ -85,7 +85,8 @@ std::string_view TArchiveListItem::LoadErrorFormat() const {
 }
 
 ListLoadMessages TArchiveListItem::LoadMessages() const {
-    return {"Не удается загрузить список архивов узла:\r\r%s."_cp, "Не удается обновить список архивов узла:\r\r%s."_cp};
+    return {"Не удается загрузить список архивов узла:\r\r%s."_cp,
+            "Не удается обновить список архивов узла:\r\r%s."_cp};
 }
 
 TArchiveItem* TArchiveListItem::AddOrUpdate(const TDataSet& rows) {
@@ -154,18 +155,17 @@ void TArchiveListItem::DeleteItems(const TStringList& rows) {
     const WaitCursor wait;
     TVelServerModule& module = ServerModule();
     TClientDataSet2& archives = module.DataSet("CFG_ARCHIVES");
-    const bool done =
-        Reporting(*this,
-                  ByCount(rows.Count(), "Не удается удалить архив:\r\r%s."_cp, "Не удается удалить архивы:\r\r%s."_cp),
-                  [&] {
-                      UndoingOnFailure(archives, [&] {
-                          for (const TBookmark bookmark : RowBookmarks(rows)) {
-                              archives.GotoBookmark(bookmark);
-                              archives.Delete();
-                          }
-                          archives.ApplyUpdates();
-                      });
-                  });
+    const bool done = Reporting(
+        *this, ByCount(rows.Count(), "Не удается удалить архив:\r\r%s."_cp, "Не удается удалить архивы:\r\r%s."_cp),
+        [&] {
+            UndoingOnFailure(archives, [&] {
+                for (const TBookmark bookmark : RowBookmarks(rows)) {
+                    archives.GotoBookmark(bookmark);
+                    archives.Delete();
+                }
+                archives.ApplyUpdates();
+            });
+        });
     if (done) NotifyChange(module, archives, kArchivesDeleted, NodeId(), 0);
 }
 
@@ -193,7 +193,8 @@ TArchiveItem* TArchiveListItem::NewArchive() {
     TVelServerModule& module = ServerModule();
     TClientDataSet2& archives = module.DataSet("CFG_ARCHIVES");
     std::int32_t before = 0;
-    for (archives.First(); !archives.Eof(); archives.Next()) before = std::max(before, IntegerOf(archives, "ARCHIVE_ID"));
+    for (archives.First(); !archives.Eof(); archives.Next())
+        before = std::max(before, IntegerOf(archives, "ARCHIVE_ID"));
     if (!wizard(request)) return nullptr;
     const WaitCursor wait;
     module.RefreshDataSet(archives, /*closeFirst=*/true);
@@ -216,54 +217,55 @@ TArchiveItem* TArchiveListItem::AttachArchiveFile(const std::string& fileName) {
     TWorkbenchTreeItem* const node = GetNodeItem();
     const std::string address = NodeAddress(node);
     const auto attach = [&]() -> std::int32_t {
-            TVelServerModule& module = ServerModule();
-            module.OpenProject("4.0.33", "4.0.7.305");
-            TVelServerModule probe;
-            probe.SetServerName(address);
-            const ScopeExit drop{[&] { RunIgnoringExceptions([&] { probe.Disconnect(false); }); }};
-            probe.ConnectServer("4.0.7.333");
-            std::string driver, params, guid;
-            std::int32_t type = 0;
-            probe.GetAppServer()->TestDatabase(fileName, driver, params, type, guid);
-            if (driver.empty()) {
-                throw Exception{"Файл не найден или доступ к нему запрещен настройками безопасности операционной "
-                                "системы или формат не поддерживается"_cp};
+        TVelServerModule& module = ServerModule();
+        module.OpenProject("4.0.33", "4.0.7.305");
+        TVelServerModule probe;
+        probe.SetServerName(address);
+        const ScopeExit drop{[&] { RunIgnoringExceptions([&] { probe.Disconnect(false); }); }};
+        probe.ConnectServer("4.0.7.333");
+        std::string driver, params, guid;
+        std::int32_t type = 0;
+        probe.GetAppServer()->TestDatabase(fileName, driver, params, type, guid);
+        if (driver.empty()) {
+            throw Exception{
+                "Файл не найден или доступ к нему запрещен настройками безопасности операционной "
+                "системы или формат не поддерживается"_cp};
+        }
+        if (guid.empty() || type != kArchiveDatabase) {
+            throw Exception{
+                Format("Файл не является архивом %s или доступ к его содержимому запрещен "
+                       "настройками безопасности сервера баз данных"_cp,
+                       kProductName)};
+        }
+        const std::string name = FromUtf8(std::filesystem::path{ToUtf8(fileName)}.stem().string());
+        {
+            const auto database = probe.OpenDatabase(kArchiveDatabase, driver, fileName, params, 0, name, guid);
+            const ScopeExit close{[&] { probe.CloseDatabase(); }};
+            database->Connect();
+            const ScopeExit disconnect{[&] { RunIgnoringExceptions([&] { database->Disconnect(true); }); }};
+            const std::string owner = database->GetVersion("PROJECT_GUID");
+            if (!owner.empty() && owner != GetProjectGUID() &&
+                !AskYesNo(*this, Format("База данных архива \"%s\" уже используется другим проектом. После "
+                                        "добавления в текущий проект она станет недоступной для старого "
+                                        "проекта.\r\rПродолжить?"_cp,
+                                        fileName))) {
+                Abort();
             }
-            if (guid.empty() || type != kArchiveDatabase) {
-                throw Exception{Format("Файл не является архивом %s или доступ к его содержимому запрещен "
-                                       "настройками безопасности сервера баз данных"_cp,
-                                       kProductName)};
-            }
-            const std::string name = FromUtf8(std::filesystem::path{ToUtf8(fileName)}.stem().string());
-            {
-                const auto database =
-                    probe.OpenDatabase(kArchiveDatabase, driver, fileName, params, 0, name, guid);
-                const ScopeExit close{[&] { probe.CloseDatabase(); }};
-                database->Connect();
-                const ScopeExit disconnect{[&] { RunIgnoringExceptions([&] { database->Disconnect(true); }); }};
-                const std::string owner = database->GetVersion("PROJECT_GUID");
-                if (!owner.empty() && owner != GetProjectGUID() &&
-                    !AskYesNo(*this, Format("База данных архива \"%s\" уже используется другим проектом. После "
-                                            "добавления в текущий проект она станет недоступной для старого "
-                                            "проекта.\r\rПродолжить?"_cp,
-                                            fileName))) {
-                    Abort();
-                }
-            }
-            TClientDataSet2& archives = module.DataSet("CFG_ARCHIVES");
-            module.RefreshDataSet(archives);
-            for (archives.First(); !archives.Eof(); archives.Next()) {
-                std::string nodeName;
-                const bool sameFile = EqualsNoCase(TextOf(archives, "DATABASE_NAME"), fileName);
-                if (!sameFile && TextOf(archives, "ARCHIVE_GUID") != guid) continue;
-                module.GetNodeName(IntegerOf(archives, "NODE_ID"), nodeName);
-                throw Exception{Format(sameFile ? "Этот файл уже используется архивом \"%s\" узла \"%s\""_cp
-                                                : "Этот файл является копией архива \"%s\" узла \"%s\". Копирование "
-                                                  "файлов архивов вручную не допускается"_cp,
-                                       TextOf(archives, "ARCHIVE_NAME"), nodeName)};
-            }
-            return module.AttachArchive(NodeId(), node != nullptr ? node->ItemName() : std::string{}, params,
-                                        fileName, driver, guid, name, address);
+        }
+        TClientDataSet2& archives = module.DataSet("CFG_ARCHIVES");
+        module.RefreshDataSet(archives);
+        for (archives.First(); !archives.Eof(); archives.Next()) {
+            std::string nodeName;
+            const bool sameFile = EqualsNoCase(TextOf(archives, "DATABASE_NAME"), fileName);
+            if (!sameFile && TextOf(archives, "ARCHIVE_GUID") != guid) continue;
+            module.GetNodeName(IntegerOf(archives, "NODE_ID"), nodeName);
+            throw Exception{Format(sameFile ? "Этот файл уже используется архивом \"%s\" узла \"%s\""_cp
+                                            : "Этот файл является копией архива \"%s\" узла \"%s\". Копирование "
+                                              "файлов архивов вручную не допускается"_cp,
+                                   TextOf(archives, "ARCHIVE_NAME"), nodeName)};
+        }
+        return module.AttachArchive(NodeId(), node != nullptr ? node->ItemName() : std::string{}, params, fileName,
+                                    driver, guid, name, address);
     };
     std::int32_t id = 0;
     try {
@@ -370,10 +372,12 @@ std::vector<std::string> ArchiveViewerWords(const std::filesystem::path& program
                                             const std::string& serverName, const std::string& projectGuid,
                                             const std::string& projectName, std::int32_t nodeId) {
     const std::pair<std::string_view, std::string> values[] = {
-        {"ServerName", serverName},         {"ProjectGUID", projectGuid},         {"ProjectName", projectName},
-        {"NodeId", std::to_string(nodeId)}, {"NodeName", archive.nodeName},       {"NodeTcpA1", archive.nodeAddress},
-        {"ArchiveName", archive.archiveName}, {"ArchiveGUID", archive.archiveGuid}, {"DriverName", archive.driverName},
-        {"DatabaseName", archive.databaseName}, {"Params", archive.params},
+        {"ServerName", serverName},           {"ProjectGUID", projectGuid},
+        {"ProjectName", projectName},         {"NodeId", std::to_string(nodeId)},
+        {"NodeName", archive.nodeName},       {"NodeTcpA1", archive.nodeAddress},
+        {"ArchiveName", archive.archiveName}, {"ArchiveGUID", archive.archiveGuid},
+        {"DriverName", archive.driverName},   {"DatabaseName", archive.databaseName},
+        {"Params", archive.params},
     };
     std::vector<std::string> words{program.string()};
     for (const auto& [key, value] : values) words.push_back(ToUtf8("/" + std::string{key} + "=" + value));
@@ -392,9 +396,9 @@ void TArchiveItem::OpenViewer(std::string_view program, std::string_view caption
         return;
     }
     TArchiveListItem* const list = List();
-    const std::vector<std::string> words = ArchiveViewerWords(file, GetArchiveIdentity(), GetServerName(),
-                                                              GetProjectGUID(), GetProjectName(),
-                                                              list != nullptr ? list->NodeId() : 0);
+    const std::vector<std::string> words =
+        ArchiveViewerWords(file, GetArchiveIdentity(), GetServerName(), GetProjectGUID(), GetProjectName(),
+                           list != nullptr ? list->NodeId() : 0);
     // Not waited for: the viewer lives on its own.
     if (!Process::Spawn(words, {.ownSession = true})) {
         ShowMessage(*this, FromUtf8(std::strerror(errno)), TMessageIcon::Error);

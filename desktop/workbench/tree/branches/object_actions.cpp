@@ -421,7 +421,8 @@ void RegisterObjectActions() {
     Register<TNewArchive>("TNewArchive");
     Register<TAddArchive>("TAddArchive");
     Register<TArchiveActive>("TArchiveActive");
-    Register<TArchiveViewer>("TArchiveTrends", std::string_view{"trendarchive"}, std::string_view{"Архивные тренды"_cp});
+    Register<TArchiveViewer>("TArchiveTrends", std::string_view{"trendarchive"},
+                             std::string_view{"Архивные тренды"_cp});
     Register<TArchiveViewer>("TArchiveEvents", std::string_view{"eventarchive"}, std::string_view{"Архив событий"_cp});
     Register<TArchiveImport>("TArchiveImport");
 }

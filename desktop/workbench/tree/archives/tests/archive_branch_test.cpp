@@ -45,15 +45,16 @@ TEST_F(ArchiveBranch, TheCurrentArchiveIsMarkedAndAFileInUseIsNotAttachedAgain) 
     answers = {TModalResult::mrYes};
     EXPECT_THROW(archives.AttachArchiveFile(archive.databaseName), EAbort);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_THAT(errors.front(), testing::StartsWith(Format("Не удается подключить архив \"%s\" к узлу:\r\r"_cp,
-                                                           archive.databaseName)));
+    EXPECT_THAT(errors.front(),
+                testing::StartsWith(Format("Не удается подключить архив \"%s\" к узлу:\r\r"_cp, archive.databaseName)));
     EXPECT_NE(errors.front().find("Этот файл уже используется архивом \"history\" узла \"plc2\""_cp), std::string::npos)
         << errors.front();
     EXPECT_THAT(Lines(project, "SELECT COUNT(*) FROM CFG_ARCHIVES"), ElementsAre("1"));
 }
 
 TEST(ArchiveViewer, EveryValueIsOneArgumentWhateverItHolds) {
-    const ArchiveIdentity archive{.archiveName = std::string{"Котёл \"1\""_cp}, .archiveGuid = "{G}", .nodeName = "a b"};
+    const ArchiveIdentity archive{
+        .archiveName = std::string{"Котёл \"1\""_cp}, .archiveGuid = "{G}", .nodeName = "a b"};
     const std::vector<std::string> words = ArchiveViewerWords("/bin/trendarchive", archive, "srv", "{P}", "Plant A", 7);
     ASSERT_EQ(words.size(), 12u);
     EXPECT_EQ(words[0], "/bin/trendarchive");
