@@ -83,22 +83,23 @@ TControl* FindInNameList(const TDockNameList& list, std::string_view name) {
     return list.Find(name);
 }
 
-void TParentedDockParams::Load(TWinControl& owner, const TDockNameList& list) {
+void TParentedDockParams::Load(TWinControl& owner, const TDockNameList& list, bool withParentDocking) {
     parent = &owner;
     for (TControl* const control : list.Controls()) {
         if (DockToolOf(control) != nullptr) listed.Add(control->Name(), *control);
     }
+    if (!withParentDocking) return;
     for (TControl* const child : owner.Controls()) {
         if (DockToolOf(child) != nullptr) parentDocking.Add(child->Name(), *child);
     }
 }
 
-void TRestoreDocksParams::Load(const TDockNameList& list) {
+void TRestoreDocksParams::Load(const TDockNameList& list, bool withParentDocking) {
     groups.clear();
     for (TControl* const control : list.Controls()) {
         TWinControl* const parent = control->Parent();
         if (DockToolOf(control) == nullptr || parent == nullptr || HasParent(parent)) continue;
-        groups.emplace_back().Load(*parent, list);
+        groups.emplace_back().Load(*parent, list, withParentDocking);
     }
 }
 
@@ -110,8 +111,11 @@ int TRestoreDocksParams::IndexOfParent(const TWinControl* parent) const {
 }
 
 void RestoreDocksOfList(const TDockNameList& list, TRestoreDocksMode mode) {
+    // Only the undo modes relink against every docking child of the parent; a move of one element among thousands
+    // must not name them all.
+    const bool undo = mode == TRestoreDocksMode::UndoDelete || mode == TRestoreDocksMode::UndoChange;
     TRestoreDocksParams params;
-    params.Load(list);
+    params.Load(list, undo);
     for (TParentedDockParams& group : params.groups) {
         switch (mode) {
             case TRestoreDocksMode::Moved:

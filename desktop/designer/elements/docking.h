@@ -72,15 +72,15 @@ enum class TRestoreDocksMode {
 struct TParentedDockParams {
     TWinControl* parent = nullptr;
     TDockNameList listed;         // of the list
-    TDockNameList parentDocking;  // every docking child of the parent
+    TDockNameList parentDocking;  // every docking child of the parent, when asked for
 
-    void Load(TWinControl& parent, const TDockNameList& list);
+    void Load(TWinControl& parent, const TDockNameList& list, bool withParentDocking = true);
 };
 
 struct TRestoreDocksParams {
     std::vector<TParentedDockParams> groups;  // one a parent, in the order first seen
 
-    void Load(const TDockNameList& list);
+    void Load(const TDockNameList& list, bool withParentDocking = true);
     int IndexOfParent(const TWinControl* parent) const;
     bool HasParent(const TWinControl* parent) const { return IndexOfParent(parent) >= 0; }
 };
