@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "desktop/workbench/iec_editor/declarations/unit_list_actions.h"
@@ -193,6 +194,27 @@ TEST_F(CompileAll, InvertingAllMarksUnmarksAllAndDisablesOk) {
     const auto item = [&](const char* name) { return menu.findChild<QAction*>(name); };
     EXPECT_TRUE(item("N4")->isEnabled());
     EXPECT_FALSE(item("N5")->isEnabled());
+}
+
+TEST_F(CompileAll, OkGivesTheMarkedProgramsAndTheBoxCancelLeavesBothAlone) {
+    const auto answer = [](bool ok) {
+        QTimer::singleShot(0, [ok] {
+            auto* const dialog = dynamic_cast<TfmCompileAllDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->StopOnErrorBox().setChecked(true);
+            (ok ? dialog->OkButton() : dialog->CancelButton()).click();
+        });
+    };
+    std::vector<IIecProgramItem*> chosen;
+    bool stopOnError = false;
+    answer(false);
+    EXPECT_FALSE(ShowCompileAllDlg({&first_, &second_}, chosen, stopOnError));
+    EXPECT_TRUE(chosen.empty());
+    EXPECT_FALSE(stopOnError);
+    answer(true);
+    EXPECT_TRUE(ShowCompileAllDlg({&first_, &second_}, chosen, stopOnError));
+    EXPECT_EQ(chosen, std::vector<IIecProgramItem*>{&first_});
+    EXPECT_TRUE(stopOnError);
 }
 
 TEST_F(CompileAll, AnEmptyFolderGivesNoRowsAndNoOk) {

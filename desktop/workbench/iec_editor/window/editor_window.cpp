@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "desktop/common/forms/screen_cursor.h"
@@ -752,6 +753,14 @@ void TfmCustomIecEditor::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+// On a diagram the wheel zooms with Ctrl and scrolls without; the event never goes further.
+void TfmCustomIecEditor::wheelEvent(QWheelEvent* event) {
+    IIecPageView* const view = ActiveView();
+    if (view == nullptr || view->Language() != IecLangType::Fbd) return QWidget::wheelEvent(event);
+    view->WheelTurned(*event);
+    event->accept();
 }
 
 // The window state.

@@ -102,6 +102,8 @@ public:
     virtual void UnitNotification(TObject* /*sender*/, TObject* /*object*/, UnitNotifyCode /*code*/,
                                   const std::any& /*argument*/) {}
     virtual void KeyPressed(QKeyEvent& /*event*/) {}
+    // The zoom and the scrolling of a diagram.
+    virtual void WheelTurned(QWheelEvent& /*event*/) {}
 };
 
 // The FBD editor registers how a diagram page is made. Without it a diagram cannot be opened.

@@ -313,9 +313,15 @@ int Run(int argc, char** argv) {
     }
     QObject editorOwner;
     StartIecEditor(editorOwner);
-    HostWindow window{*items.front(), readOnly};
-    SetMainForm(&window);
-    window.show();
+    std::unique_ptr<HostWindow> window;
+    try {
+        window = std::make_unique<HostWindow>(*items.front(), readOnly);
+    } catch (const std::exception& error) {
+        ShowErrorFmt("Не удается загрузить программу:\r\r%s."_cp, error.what());
+        return 1;
+    }
+    SetMainForm(window.get());
+    window->show();
     const int code = QApplication::exec();
     SetMainForm(nullptr);
     return code;
