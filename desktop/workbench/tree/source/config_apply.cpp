@@ -12,7 +12,6 @@
 #include "platform/base/exception_handler.h"
 #include "platform/base/guid.h"
 #include "platform/base/strings.h"
-#include "platform/base/system_info.h"
 #include "platform/base/wait_cursor.h"
 #include "platform/os/cp1251.h"
 #include "platform/remote/net/hosts.h"
@@ -177,7 +176,7 @@ void TProjectItem::ApplyConfiguration() {
             TClientDataSet2& apply = module.DataSet("PROC_CFG_APPLY");
             apply.Request.params.Set("APPLY_GUID", CreateGUIDText());
             apply.Request.params.Set("APPLY_TIME", DtGetUtcTime());
-            apply.Request.params.Set("APPLY_USER", GetComputerNameStr() + "\\" + module.GetJournalUserName());
+            apply.Request.params.Set("APPLY_USER", module.GetJournalUserName());
             apply.Request.params.Set("APPLY_COMMENT",
                                      Format("Загрузка конфигураци, ошибок %d, предупреждений %d, подсказок %d"_cp,
                                             counts.errors, counts.warnings, counts.hints));

@@ -2,6 +2,7 @@
 #include "desktop/workbench/tree/commands/project_actions.h"
 #include "desktop/workbench/tree/registration.h"
 #include "desktop/workbench/tree/tests/tree_fixture.h"
+#include "platform/base/system_info.h"
 #include "server/projecthub/testing/bare_node.h"
 
 namespace velmora {
@@ -83,6 +84,12 @@ TEST_F(ProjectCommands, ApplySavesAVersionAndReportsANodeThatIsNotConnected) {
     EXPECT_EQ(output.back(), std::string{"Загрузка конфигурации завершена: узлов 0, нет связи 1"_cp});
     EXPECT_TRUE(boxes.back().starts_with("Загрузка конфигурации завершена.\r\rСвязь с некоторыми узлами"_cp));
     EXPECT_EQ(std::stoi(Versions()), before + 1);
+    const std::vector<std::string> last =
+        Lines(project, "SELECT FIRST 1 APPLY_USER, APPLY_COMMENT FROM CFG_APPLY_LOG ORDER BY APPLY_ID DESC");
+    ASSERT_EQ(last.size(), 1U);
+    EXPECT_TRUE(last[0].starts_with(GetComputerNameStr() + "\\" + "Администратор"_cp + " " +
+                                    "Загрузка конфигураци, ошибок 0, предупреждений"_cp))
+        << last[0];
 }
 
 TEST_F(ProjectCommands, CheckRollsBackAndEndsWithItsBox) {
