@@ -355,18 +355,21 @@ void TProjectItem::ShowEventLog() {
         const WaitCursor wait;
         TVelServerModule& module = ServerModule();
         module.RefreshDataSet(module.DataSet("SYS_EVENT_LOG"));
+        const auto& show = TreeServices().showEventLog;
         if (eventLogWindow_ == nullptr) {
             IEditorWindow* const window =
                 source->DoCreateEditorWindow(kEventLogEditorType, GetServerName(), ProjectGUID, "Журнал изменений"_cp);
             if (window == nullptr) return;
             try {
-                if (const auto& fill = TreeServices().showEventLog) fill(*this, *window);
+                if (show) show(*this, *window);
             } catch (...) {
                 window->Close();
                 throw;
             }
             eventLogWindow_ = window;
             window->OnClosed = [this] { eventLogWindow_ = nullptr; };
+        } else if (show) {
+            show(*this, *eventLogWindow_);  // brings the open window to the front
         }
     } catch (const std::exception& error) {
         source->ErrorMsgFmt("Не удается открыть журнал изменений проекта:\r\r%s."_cp, error, std::string{error.what()});
