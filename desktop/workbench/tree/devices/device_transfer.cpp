@@ -5,6 +5,7 @@
 
 #include "desktop/workbench/server/module_tables.h"
 #include "desktop/workbench/tree/devices/device_names.h"
+#include "desktop/workbench/tree/editing/item_edits.h"
 #include "desktop/workbench/tree/editing/payload.h"
 #include "platform/base/exception_handler.h"
 #include "platform/base/format.h"
@@ -100,20 +101,10 @@ std::string FirstDeviceName(const PayloadReader& payload) {
                               .sIndex = payload.Value(section, "S_INDEX")});
 }
 
-std::vector<std::string_view> SplitText(std::string_view text, char delimiter) {
-    std::vector<std::string_view> parts;
-    for (std::size_t start = 0; start <= text.size();) {
-        const std::size_t end = std::min(text.find(delimiter, start), text.size());
-        parts.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
-
 // The points of this project named in a device's input point list.
 std::vector<std::int32_t> NamedPoints(TVelServerModule& module, std::string_view names) {
     std::vector<std::int32_t> points;
-    for (const std::string_view name : SplitText(names, ';')) {
+    for (const std::string_view name : SplitDelimited(names, ';')) {
         std::int32_t pointId = 0;
         if (!Trim(name).empty() && module.FindPointId(Trim(name), pointId)) points.push_back(pointId);
     }

@@ -97,3 +97,17 @@ void ReleaseItem(TDataTreeItem& item) {
 }
 
 }  // namespace velmora
+
+namespace velmora {
+
+std::vector<std::string_view> SplitDelimited(std::string_view text, char delimiter) {
+    std::vector<std::string_view> parts;
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find(delimiter, start), text.size());
+        parts.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+}  // namespace velmora

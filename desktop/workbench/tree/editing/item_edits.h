@@ -103,3 +103,10 @@ namespace velmora {
 void ReleaseItem(TDataTreeItem& item);
 
 }  // namespace velmora
+
+namespace velmora {
+
+// The pieces between the delimiters, empty ones too.
+std::vector<std::string_view> SplitDelimited(std::string_view text, char delimiter);
+
+}  // namespace velmora
