@@ -23,8 +23,7 @@ constexpr TIdentMapEntry kIoDeviceTypes[] = {{1, "Чтение"_cp}, {2, "Зап
 constexpr TIdentMapEntry kServerTypes[] = {{1, "Прием"_cp}, {2, "Передача"_cp}};
 constexpr TIdentMapEntry kStates[] = {{0, "Отключено"_cp}, {1, "Включено"_cp}};
 constexpr TIdentMapEntry kBoolCalibrations[] = {{0, "Нет"_cp}, {1, "y = НЕ(x)"_cp}};
-constexpr TIdentMapEntry kNumericCalibrations[] = {
-    {0, "Нет"_cp}, {2, "y = B·x + C"_cp}, {3, "y = A·x·x + B·x + C"_cp}};
+constexpr TIdentMapEntry kNumericCalibrations[] = {{0, "Нет"_cp}, {2, "y = B·x + C"_cp}, {3, "y = A·x·x + B·x + C"_cp}};
 
 bool IsNumericType(std::int32_t daType) {
     return daType >= 2 && daType <= 5;
@@ -104,8 +103,8 @@ std::optional<std::string> DevicesCellText(int column, const TDataSet& row, cons
         case kIoType: {
             const std::int32_t ieType = IntegerOf(row, "IE_TYPE");
             if (ieType != 1 && ieType != 2) return std::nullopt;
-            return IntToIdentDef(IntegerOf(row, "IO_TYPE"), {}, ieType == 1 ? TIdentMap{kIoDeviceTypes}
-                                                                           : TIdentMap{kServerTypes});
+            return IntToIdentDef(IntegerOf(row, "IO_TYPE"), {},
+                                 ieType == 1 ? TIdentMap{kIoDeviceTypes} : TIdentMap{kServerTypes});
         }
         case kDaType: return IntToIdentDef(IntegerOf(row, "DA_TYPE"), {}, ValueTypeNames());
         case kCalibration: {
