@@ -53,10 +53,10 @@ TEST_F(DevicesGridCells, ADescriptionTellsOnlyTheChangeAndAnEmptyInputListUnlink
     project.AddPoint("level", {{"DEVICE_ID", reg}});
     module.RefreshDataSet(module.DataSet("CFG_POINTS"), true);
     codes.clear();
-    WriteDevicesCell(module, Row(reg), devices_column::kDescription, "уровень");
+    WriteDevicesCell(module, Row(reg), devices_column::kDescription, "уровень"_cp);
     EXPECT_THAT(codes, ElementsAre(131));
     EXPECT_THAT(Lines(project, "SELECT DESCRIPTION FROM CFG_DEVICES WHERE DEVICE_ID = " + std::to_string(reg)),
-                ElementsAre(std::string{"уровень"}));
+                ElementsAre(std::string{"уровень"_cp}));
 
     WriteDevicesCell(module, Row(reg), devices_column::kPointIn, "");
     EXPECT_THAT(Lines(project, "SELECT COUNT(*) FROM CFG_POINTS WHERE DEVICE_ID = " + std::to_string(reg)),
