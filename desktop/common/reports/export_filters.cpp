@@ -73,7 +73,15 @@ bool AsciiEqualsNoCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 void RegisterExportFilter(std::string extension, std::string description, TtrFilterFactory filter) {
-    Filters().push_back({std::move(extension), std::move(description), std::move(filter)});
+    // An extension has one filter: registered again, it takes the new one in its place.
+    std::vector<FilterEntry>& filters = Filters();
+    const auto same = std::ranges::find_if(
+        filters, [&](const FilterEntry& entry) { return EqualsNoCase(entry.extension, extension); });
+    if (same != filters.end()) {
+        *same = {std::move(extension), std::move(description), std::move(filter)};
+    } else {
+        filters.push_back({std::move(extension), std::move(description), std::move(filter)});
+    }
 }
 
 TtrFilterFactory FindExportFilter(std::string_view name) {

@@ -6,6 +6,7 @@
 
 #include "desktop/common/forms/control_message_box.h"
 #include "desktop/workbench/server/server_module.h"
+#include "desktop/workbench/tree/source/tree_item.h"
 #include "platform/base/strings.h"
 #include "platform/controls/graphics/image_list.h"
 #include "platform/os/cp1251.h"
@@ -21,7 +22,7 @@ ChooserServices& Choosers() {
 
 namespace {
 
-using namespace chooser_kind;
+using namespace item_type;
 
 TVelServerModule& ModuleOf(const std::string& server, const std::string& projectGuid) {
     if (Choosers().module) return Choosers().module(server, projectGuid);
@@ -48,8 +49,8 @@ constexpr ChooserKind kPointChooser{"Выбор точки"_cp,
                                     "Выберите точку из списка или введите обозначение точки в поле ввода ниже."_cp,
                                     "&Точка:"_cp,
                                     TRootType::rtBrowsePoint,
-                                    kAggrsFolder,
-                                    kPointsFolder,
+                                    kAggrList,
+                                    kPoints,
                                     kPoint,
                                     false,
                                     FindBy<&TVelServerModule::FindPointId>,
@@ -61,7 +62,7 @@ constexpr ChooserKind kImageChooser{
     TRootType::rtBrowseImage,
     kMediaList,
     kMediaList,
-    kMediaItem,
+    kMedia,
     true,
     FindImage,
     "\"%s\" - неизвестное изображение."_cp};
@@ -69,14 +70,14 @@ constexpr ChooserKind kSoundChooser{
     "Выбор звука"_cp, "Выберите звук из списка или введите название звука в поле ввода ниже."_cp,
     "Звук:"_cp,       TRootType::rtBrowseSound,
     kMediaList,       kMediaList,
-    kMediaItem,       true,
+    kMedia,           true,
     FindSound,        "\"%s\" - неизвестный звук."_cp};
 constexpr ChooserKind kNodeChooser{"Выбор узла"_cp,
                                    "Выберите узел из списка или введите обозначение узла в поле ввода ниже."_cp,
                                    "&Узел:"_cp,
                                    TRootType::rtBrowseNode,
-                                   kNodesFolder,
-                                   kNodesFolder,
+                                   kNodeList,
+                                   kNodeList,
                                    kNode,
                                    false,
                                    FindBy<&TVelServerModule::FindNodeId>,
@@ -86,8 +87,8 @@ constexpr ChooserKind kProgramChooser{
     "Выберите программу из списка или введите название программы в поле ввода ниже."_cp,
     "&Программа:"_cp,
     TRootType::rtBrowseProgram,
-    kAggrsFolder,
-    kProgramsFolder,
+    kAggrList,
+    kProgramList,
     kProgram,
     true,
     FindBy<&TVelServerModule::FindProgramId>,
@@ -97,8 +98,8 @@ constexpr ChooserKind kSchemeChooser{
     "Выберите мнемосхему из списка или введите название мнемосхемы в поле ввода ниже."_cp,
     "Мнемосхема:"_cp,
     TRootType::rtBrowseScheme,
-    kAggrsFolder,
-    kSchemesFolder,
+    kAggrList,
+    kSchemeList,
     kScheme,
     true,
     FindBy<&TVelServerModule::FindSchemeId>,
@@ -108,8 +109,8 @@ constexpr ChooserKind kSchemeTemplateChooser{
     "Выберите шаблон мнемосхемы из списка или введите название шаблона в поле ввода ниже."_cp,
     "&Шаблон:"_cp,
     TRootType::rtBrowseSchemeTemplate,
-    kAggrsFolder,
-    kSchemesFolder,
+    kAggrList,
+    kSchemeList,
     kScheme,
     true,
     FindBy<&TVelServerModule::FindSchemeId>,
@@ -118,8 +119,8 @@ constexpr ChooserKind kEventChooser{"Выбор события"_cp,
                                     "Выберите событие из списка или введите обозначение события в поле ввода ниже."_cp,
                                     "&Событие:"_cp,
                                     TRootType::rtBrowseEvent,
-                                    kAggrsFolder,
-                                    kEventsFolder,
+                                    kAggrList,
+                                    kEvents,
                                     kEvent,
                                     false,
                                     FindBy<&TVelServerModule::FindEventId>,

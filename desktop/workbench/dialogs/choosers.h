@@ -34,26 +34,6 @@ struct ChooserServices {
 };
 ChooserServices& Choosers();
 
-// Item kinds of the project tree that the choosers look for.
-namespace chooser_kind {
-enum : std::int32_t {
-    kProject = 6,
-    kMediaList = 10,
-    kMediaItem = 11,
-    kAggrsFolder = 26,
-    kPointsFolder = 28,
-    kPoint = 30,
-    kProgramsFolder = 34,
-    kProgram = 35,
-    kSchemesFolder = 36,
-    kScheme = 37,
-    kNodesFolder = 40,
-    kNode = 41,
-    kEventsFolder = 49,
-    kEvent = 51,
-};
-}  // namespace chooser_kind
-
 // The base of the family: a navigator source of the given root type under the tree, grouped as the main window's.
 class TCustomWorkbenchDialog : public TCustomDataTreeDialog {
 public:

@@ -74,6 +74,10 @@ TEST(ExportFilters, AreFoundByExtensionOrDescription) {
     const std::string text = GetExportFilterText();
     EXPECT_NE(text.find("Web-страница (*.htm; *.html)|*.htm; *.html"_cp), std::string::npos);
     EXPECT_TRUE(text.starts_with("Текст (разделитель - табуляция) (*.txt)|*.txt|"_cp));
+    // A program that registers the list again, as the workbench does at start, offers each pattern once.
+    RegisterExportFilter("htm", "Web-страница"_cp, FindExportFilter("htm"));
+    RegisterExportFilter("txt", "Текст (разделитель - табуляция)"_cp, FindExportFilter("txt"));
+    EXPECT_EQ(GetExportFilterText(), text);
 }
 
 TEST_F(Reports, TextAndCsvQuoteWhatNeedsIt) {

@@ -8,6 +8,7 @@
 
 #include "desktop/common/datatree/data_tree.h"
 #include "desktop/workbench/server/server_module.h"
+#include "desktop/workbench/tree/source/tree_item.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/qt_values.h"
 #include "platform/ui/testing/ui_test_bed.h"
@@ -16,7 +17,7 @@
 namespace velmora {
 namespace {
 
-using namespace chooser_kind;
+using namespace item_type;
 
 // A project tree of the choosers' kinds: each folder holds two objects of its kind, numbered from the folder's kind
 // times 100; the aggregates folder holds one object of every kind.
@@ -31,16 +32,16 @@ KindNode Folder(std::int32_t kind, std::int32_t object, const std::string& name)
 }
 
 KindNode TestProject() {
-    KindNode aggrs{kAggrsFolder, 0, "aggrs", {}};
+    KindNode aggrs{kAggrList, 0, "aggrs", {}};
     for (const std::int32_t object : {kPoint, kProgram, kScheme, kEvent}) {
-        aggrs.children.push_back({object, kAggrsFolder * 100 + object, "aggr " + std::to_string(object), {}});
+        aggrs.children.push_back({object, kAggrList * 100 + object, "aggr " + std::to_string(object), {}});
     }
     return {kProject,
             0,
             "Plant",
-            {aggrs, Folder(kPointsFolder, kPoint, "points"), Folder(kProgramsFolder, kProgram, "programs"),
-             Folder(kSchemesFolder, kScheme, "schemes"), Folder(kNodesFolder, kNode, "nodes"),
-             Folder(kEventsFolder, kEvent, "events"), Folder(kMediaList, kMediaItem, "media")}};
+            {aggrs, Folder(kPoints, kPoint, "points"), Folder(kProgramList, kProgram, "programs"),
+             Folder(kSchemeList, kScheme, "schemes"), Folder(kNodeList, kNode, "nodes"),
+             Folder(kEvents, kEvent, "events"), Folder(kMediaList, kMedia, "media")}};
 }
 
 class TKindItem : public TDataTreeItem {
