@@ -226,9 +226,11 @@ TEST_F(EditorWindow, TheWindowTellsItsKindsToTheMainWindow) {
     EXPECT_TRUE(window_->GetSnapToGrid());
     EXPECT_FALSE(window_->CanExecute(TVisualCommand::AlignLeft));
     EXPECT_TRUE(window_->Supports(TVisualCommand::SpacingVert));
-    window_->SetUnit(nullptr);
+    TProgram* const program = window_->Unit();
+    window_->SetUnit(nullptr);  // which leaves the program to its caller
     EXPECT_EQ(window_->GetDesktopKind(), 0);
     EXPECT_EQ(sheet_.GetCaption(), "");
+    program->Free();
 }
 
 }  // namespace
