@@ -116,7 +116,16 @@ QIcon ColorGlyph(TColor color) {
     return QIcon{glyph};
 }
 
+TArrayValuesDialog& ArrayValuesDialog() {
+    static TArrayValuesDialog dialog;
+    return dialog;
+}
+
 }  // namespace
+
+void SetArrayValuesDialog(TArrayValuesDialog dialog) {
+    ArrayValuesDialog() = std::move(dialog);
+}
 
 struct TfmUnitParamsDlg::ListWidgets {
     TGridView* grid = nullptr;
@@ -289,7 +298,13 @@ void TfmUnitParamsDlg::BuildVarPage(int list) {
     grid.OnGetCellColors = [this, list](TObject&, TGridCell cell, TCanvas& canvas) {
         if (cell.Col == PinColumn && !PinProcessingAllowed(list, cell.Row)) canvas.font.color = clGrayText;
     };
-    grid.OnEditButtonPress = [](TObject&, TGridCell) {};
+    grid.OnEditButtonPress = [this, list](TObject&, TGridCell cell) {
+        if (!Editable() || cell.Col != ValueColumn || cell.Row < 0 || cell.Row >= List(list).GetCount()) return;
+        TCustomVar& variable = List(list).GetItem(cell.Row);
+        const TDataType* const type = FindTypeByNo(variable.TypeNo(), program_);
+        if (type == nullptr || type->TypeClass() != TTypeClass::tcArray || !ArrayValuesDialog()) return;
+        if (ArrayValuesDialog()(variable, *type)) Grid(list).ReloadEditor(false);
+    };
     grid.OnKeyDown = [this, list](TObject&, TKeyEvent& event) {
         if (Grid(list).GetEditing()) return;
         const bool control = event.shift == TShiftState{TShift::ssCtrl};

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <functional>
 #include <string>
 
 #include "desktop/common/forms/base_forms.h"
@@ -84,6 +85,11 @@ private:
     std::unique_ptr<ListWidgets> lists_[2];
     QRect block_;
 };
+
+// The dialog of an array variable's initial values, which the debugger's watch frames bring; without it the ellipsis
+// button of an array cell does nothing. True when the values were changed.
+using TArrayValuesDialog = std::function<bool(TCustomVar& variable, const TDataType& arrayType)>;
+void SetArrayValuesDialog(TArrayValuesDialog dialog);
 
 // True on OK. The caller sends the notifications of the change.
 bool ShowUnitParamsDlg(TCustomUnitTemplate* unitTemplate, TCustomUnitContainer* unit, TCustomUnitContainer* program,

@@ -158,6 +158,46 @@ TEST_F(EditorActions, PopupsPutTheSpecificItemsFirst) {
     EXPECT_EQ(program.actions()[0], &Find("IecProgramUnitShowSourceAction1"));
 }
 
+// A palette of diagram elements whose state the test sets.
+class FakePalette : public QWidget, public IElementPalette {
+public:
+    IecLangType language = IecLangType::Fbd;
+    int pending = -1;
+    bool repeat = false;
+
+    IecLangType PaletteLanguage() override { return language; }
+    bool HasDesigner() override { return true; }
+    int PendingElement() override { return pending; }
+    bool InsertionPending() override { return pending >= 0; }
+    void ResetSelection() override { pending = -1; }
+    bool SelectElement(int element) override {
+        pending = element;
+        return true;
+    }
+    void SetRepeatInsert(bool value) override { repeat = value; }
+};
+
+TEST_F(EditorActions, AnElementActionPicksItsElementOnADiagramPaletteOnly) {
+    FakePalette palette;
+    auto& line = module_->Get<TIecElementAction>("IecLineElementAction");
+    auto& select = module_->Get<TIecElementAction>("IecSelectElementAction");
+    EXPECT_FALSE(Enabled("IecLineElementAction")) << "no palette";
+    for (Action* const action : module_->ElementActions())
+        static_cast<TIecElementAction*>(action)->SetPalette(&palette);
+    EXPECT_TRUE(Enabled("IecSelectElementAction"));
+    EXPECT_TRUE(select.isChecked());
+    ASSERT_TRUE(line.Execute());
+    EXPECT_EQ(palette.pending, 10);
+    line.Update();
+    select.Update();
+    EXPECT_TRUE(line.isChecked());
+    EXPECT_FALSE(select.isChecked());
+    ASSERT_TRUE(select.Execute());
+    EXPECT_EQ(palette.pending, -1);
+    palette.language = IecLangType::St;
+    EXPECT_FALSE(Enabled("IecLineElementAction"));
+}
+
 class CompileAll : public EditorTest {
 protected:
     CompileAll() {
