@@ -1,8 +1,11 @@
 #include "opc/server/server_context.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <limits>
 
@@ -213,17 +216,23 @@ HRESULT ServerContext::WritePoint(std::int32_t plant, std::int32_t point, double
 }
 
 bool ServerContext::OpenLog() {
+    // The icon's thread writes to the log too.
+    const std::scoped_lock lock{logMutex_};
     if (logOpen_) return true;
     const std::filesystem::path folder = VelGetSpecialDir(SpecialDir::CommonData) / "opcdaserver";
     if (!EnsureFolder(folder)) return false;
     logFile_ = folder / "opcdaserver.log";
     if (debugMode) {
+        // A file of its own for every run: made here, so that two servers starting together never share one.
         for (int attempt = 0; attempt < 1000; ++attempt) {
             const std::filesystem::path candidate = folder / Format("srv%d.log", attempt + 1);
-            if (!std::filesystem::exists(candidate)) {
+            const int made = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (made >= 0) {
+                ::close(made);
                 logFile_ = candidate;
                 break;
             }
+            if (errno != EEXIST) break;
         }
     }
     LogSetFormat(LogFormat::TimeAndText);
@@ -243,6 +252,7 @@ void ServerContext::LogException(std::string_view operation, const std::exceptio
 }
 
 std::filesystem::path ServerContext::LogFile() const {
+    const std::scoped_lock lock{logMutex_};
     return logFile_;
 }
 

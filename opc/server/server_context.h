@@ -118,6 +118,7 @@ private:
     std::int32_t writeCounter_ = 0;
     std::mutex objectsMutex_;
     std::vector<ServerObject*> objects_;
+    mutable std::mutex logMutex_;
     std::filesystem::path logFile_;
     bool logOpen_ = false;
 };
