@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "opc/common/variant_change.h"
 #include "platform/base/format.h"
@@ -71,11 +72,11 @@ const Export kExports[] = {
     {"GetPlantStamp", Slot<&DataLibrary::getPlantStamp>(), false},
 };
 
+// The library's memory goes back to it on every way out.
 std::string TakeText(const DataLibrary& library, char16_t* text) {
     if (text == nullptr) return {};
-    std::string result = FromUtf16(std::u16string_view{text});
-    library.freeMem(text);
-    return result;
+    const std::unique_ptr<char16_t, decltype(library.freeMem)> owned{text, library.freeMem};
+    return FromUtf16(std::u16string_view{owned.get()});
 }
 
 HRESULT TakeList(const DataLibrary& library, HRESULT result, char16_t** names, std::int32_t* numbers,
@@ -167,12 +168,24 @@ std::int32_t ServerContext::PointNoByName(std::int32_t plant, const std::string&
     return library_.Loaded() ? library_.getPointNoByName(plant, ToUtf16(name).c_str()) : -1;
 }
 
+// A name from the library; a failure is logged under the function's name and gives an empty name.
+template <class Fetch>
+std::string ServerContext::NameOf(std::string_view operation, Fetch fetch) const {
+    if (!library_.Loaded()) return {};
+    try {
+        return TakeText(library_, fetch());
+    } catch (const std::exception& error) {
+        Instance().LogException(operation, error);
+        return {};
+    }
+}
+
 std::string ServerContext::PlantName(std::int32_t plant) const {
-    return library_.Loaded() ? TakeText(library_, library_.getPlantName(plant)) : std::string{};
+    return NameOf("GetPlantName()", [&] { return library_.getPlantName(plant); });
 }
 
 std::string ServerContext::PointName(std::int32_t plant, std::int32_t point) const {
-    return library_.Loaded() ? TakeText(library_, library_.getPointName(plant, point)) : std::string{};
+    return NameOf("GetPointName()", [&] { return library_.getPointName(plant, point); });
 }
 
 HRESULT ServerContext::Plants(std::vector<NamedNumber>& plants) const {

@@ -110,6 +110,8 @@ public:
 
 private:
     bool OpenLog();
+    template <class Fetch>
+    std::string NameOf(std::string_view operation, Fetch fetch) const;
 
     void* module_ = nullptr;
     DataLibrary library_;
