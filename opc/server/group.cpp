@@ -1081,8 +1081,15 @@ void Group::UpdateTick() {
             times.push_back(time);
             if (error != S_OK) masterError = true;
         };
+        // The arrays are as long as the items: walked without a check of each index.
+        const double* const readValues = tick.values.data();
+        const std::int32_t* const readQualities = tick.qualities.data();
+        const std::uint32_t* const readStatuses = tick.statuses.data();
+        const double* const readTimes = tick.times.data();
+        const HRESULT* const readResults = tick.results.data();
+        GroupItem* const* const items = active.data();
         for (std::size_t index = 0; index < active.size(); ++index) {
-            GroupItem& item = *active[index];
+            GroupItem& item = *items[index];
             if ((item.accessRights & OPC_READABLE) == 0) {
                 if (!item.sent || (item.sent->accessRights & OPC_READABLE) != 0) {
                     addEntry(item, OPC_E_BADRIGHTS, {}, 0, 0);
@@ -1095,15 +1102,15 @@ void Group::UpdateTick() {
                 dropped.push_back(item.hServer);
                 continue;
             }
-            if (Failed(tick.results[index])) {
-                addEntry(item, tick.results[index], {}, 0, 0);
+            if (Failed(readResults[index])) {
+                addEntry(item, readResults[index], {}, 0, 0);
                 continue;
             }
-            const PointReading reading{.value = tick.values[index],
-                                       .quality = tick.qualities[index],
-                                       .status = tick.statuses[index],
+            const PointReading reading{.value = readValues[index],
+                                       .quality = readQualities[index],
+                                       .status = readStatuses[index],
                                        .varType = 0,
-                                       .time = tick.times[index]};
+                                       .time = readTimes[index]};
             if (!item.sent) item.sent = SentState{.accessRights = item.accessRights};
             SentState& sent = *item.sent;
             const bool changed = fischanged(sent.value, reading.value, 0.0);

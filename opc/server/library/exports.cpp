@@ -307,6 +307,7 @@ HRESULT GetPointsData(std::int32_t plant, std::int32_t count, const std::int32_t
             }
         } clean{placeOf, asked};
         bool repeated = false;
+        int* const places = placeOf.data();  // as long as the capacity, which every number is checked against
         for (int index = 0; index < count; ++index) {
             const int point = points[index];
             if (point < 0 || point > binding->Capacity() - 1) {
@@ -315,7 +316,7 @@ HRESULT GetPointsData(std::int32_t plant, std::int32_t count, const std::int32_t
             }
             results[index] = OPCSRV_E_NOCONFIG;
             if (point == 0) continue;
-            int& place = placeOf[static_cast<std::size_t>(point)];
+            int& place = places[point];
             if (place == kNotAsked) {
                 place = index;
                 asked.push_back(point);
@@ -335,14 +336,14 @@ HRESULT GetPointsData(std::int32_t plant, std::int32_t count, const std::int32_t
             LinkGetPointsData(binding->points, &last, std::span<const int>{asked}, binding->packet) > 0) {
             ForEachPackedPoint(binding->packet.Bytes(), [&](int number, const PointRuntime& runtime) {
                 if (number <= 0 || number >= binding->Capacity()) return;
-                const int place = placeOf[static_cast<std::size_t>(number)];
+                const int place = places[number];
                 if (place >= 0 && results[place] != S_OK) put(place, runtime);
             });
         }
         if (repeated) {
             for (int index = 0; index < count; ++index) {
                 if (results[index] != OPCSRV_E_NOCONFIG || points[index] <= 0) continue;
-                const int first = placeOf[static_cast<std::size_t>(points[index])];
+                const int first = places[points[index]];
                 if (first == index || results[first] != S_OK) continue;
                 if (values) values[index] = values[first];
                 if (qualities) qualities[index] = qualities[first];
