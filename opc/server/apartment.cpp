@@ -48,9 +48,11 @@ private:
                 continue;
             }
             if (due->second.next > Clock::now()) {
-                // A timer added meanwhile may be due sooner than this one.
+                // A timer added meanwhile may be due sooner than this one. The time is copied: the entry may be
+                // removed while the lock is let go.
                 const std::uint64_t added = added_;
-                changed_.wait_until(lock, stop, due->second.next, [&] { return added_ != added; });
+                const Clock::time_point next = due->second.next;
+                changed_.wait_until(lock, stop, next, [&] { return added_ != added; });
                 continue;
             }
             const std::uint64_t id = due->first;

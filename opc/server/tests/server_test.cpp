@@ -394,7 +394,7 @@ TEST_F(OpcServerOnADesktop, TheIconShowsThePropertiesAndItsMenuStopsTheServerAft
     chooseStop();
     ASSERT_TRUE(WaitUntil(question));
     XServer::Xdotool({"key", "Return"});  // "Да"
-    EXPECT_EQ(started.Wait(), 0);
+    EXPECT_EQ(started.Wait(), 0) << started.Errors();
     EXPECT_THAT(ServerLog(), HasSubstr("Сервер OPC Data Access выгружен"_cp));
 }
 
