@@ -37,30 +37,6 @@ constexpr int kCycles = 50;
 constexpr int kQueueBroker = 2;
 constexpr int kControlManager = 57;
 
-class CountingSink final : public IOPCDataCallback, public std::enable_shared_from_this<CountingSink> {
-public:
-    HRESULT QueryInterface(const std::string& riid, Out<UnknownPtr> object) override {
-        return QueryOwnInterface(shared_from_this(), riid, *object);
-    }
-    HRESULT OnDataChange(std::uint32_t, std::uint32_t, HRESULT, HRESULT, const std::vector<std::uint32_t>& handles,
-                         const std::vector<Variant>&, const std::vector<std::uint16_t>&, const std::vector<FILETIME>&,
-                         const std::vector<HRESULT>&) override {
-        sent += handles.size();
-        return S_OK;
-    }
-    HRESULT OnReadComplete(std::uint32_t, std::uint32_t, HRESULT, HRESULT, const std::vector<std::uint32_t>&,
-                           const std::vector<Variant>&, const std::vector<std::uint16_t>&, const std::vector<FILETIME>&,
-                           const std::vector<HRESULT>&) override {
-        return S_OK;
-    }
-    HRESULT OnWriteComplete(std::uint32_t, std::uint32_t, HRESULT, const std::vector<std::uint32_t>&,
-                            const std::vector<HRESULT>&) override {
-        return S_OK;
-    }
-    HRESULT OnCancelComplete(std::uint32_t, std::uint32_t) override { return S_OK; }
-    std::atomic<std::size_t> sent = 0;
-};
-
 // The CPU seconds that a process has used so far.
 double CpuSeconds(int pid) {
     std::ifstream stat{"/proc/" + std::to_string(pid) + "/stat"};

@@ -14,6 +14,8 @@
 namespace velmora {
 namespace {
 
+using bench::CountingSink;
+
 constexpr int kPoints = 50'000;
 constexpr int kItems = 10'000;
 constexpr int kFewItems = 1'000;
@@ -24,30 +26,6 @@ constexpr int kChangingShare = 10;  // one point in ten changes each cycle
 constexpr int kQueueBroker = 2;
 constexpr int kControlManager = 57;
 constexpr int kCycleMs = 100;
-
-class CountingSink final : public IOPCDataCallback, public std::enable_shared_from_this<CountingSink> {
-public:
-    HRESULT QueryInterface(const std::string& riid, Out<UnknownPtr> object) override {
-        return QueryOwnInterface(shared_from_this(), riid, *object);
-    }
-    HRESULT OnDataChange(std::uint32_t, std::uint32_t, HRESULT, HRESULT, const std::vector<std::uint32_t>& handles,
-                         const std::vector<Variant>&, const std::vector<std::uint16_t>&, const std::vector<FILETIME>&,
-                         const std::vector<HRESULT>&) override {
-        sent += handles.size();
-        return S_OK;
-    }
-    HRESULT OnReadComplete(std::uint32_t, std::uint32_t, HRESULT, HRESULT, const std::vector<std::uint32_t>&,
-                           const std::vector<Variant>&, const std::vector<std::uint16_t>&, const std::vector<FILETIME>&,
-                           const std::vector<HRESULT>&) override {
-        return S_OK;
-    }
-    HRESULT OnWriteComplete(std::uint32_t, std::uint32_t, HRESULT, const std::vector<std::uint32_t>&,
-                            const std::vector<HRESULT>&) override {
-        return S_OK;
-    }
-    HRESULT OnCancelComplete(std::uint32_t, std::uint32_t) override { return S_OK; }
-    std::size_t sent = 0;
-};
 
 std::vector<OPCITEMDEF> Definitions(int count) {
     std::vector<OPCITEMDEF> items;

@@ -1,6 +1,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <algorithm>
 
 #include "desktop/companions/common/tray_icon.h"
 
@@ -50,6 +51,19 @@ QIcon ServerIcon() {
         for (int i = 0; i < 3; ++i) {
             painter.drawRoundedRect(QRectF{s * 0.22, s * (0.2 + i * 0.22), s * 0.56, s * 0.15}, s * 0.03, s * 0.03);
         }
+    });
+}
+
+// An OPC server: three points joined to one, the plant's points served to clients.
+QIcon OpcServerIcon() {
+    return Drawn(QColor{0xC0, 0x6A, 0x10}, [](QPainter& painter, double s) {
+        const QPointF hub{s * 0.7, s * 0.5};
+        const QPointF leaves[] = {{s * 0.28, s * 0.26}, {s * 0.28, s * 0.5}, {s * 0.28, s * 0.74}};
+        painter.setPen(QPen{Qt::white, std::max(1.0, s / 14)});
+        for (const QPointF& leaf : leaves) painter.drawLine(leaf, hub);
+        painter.setPen(Qt::NoPen);
+        for (const QPointF& leaf : leaves) painter.drawEllipse(leaf, s * 0.09, s * 0.09);
+        painter.drawEllipse(hub, s * 0.13, s * 0.13);
     });
 }
 

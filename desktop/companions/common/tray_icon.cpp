@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QSocketNotifier>
 
 #include "platform/controls/input.h"
 #include "platform/controls/services/exception_guard.h"
@@ -79,6 +80,13 @@ void TTrayIcon2::Popup() {
     if (!allow) return;
     menu_->popup(QCursor::pos());
     menu_->activateWindow();
+}
+
+std::unique_ptr<QObject> QuitWhenReadable(int fd) {
+    if (fd < 0) return nullptr;
+    auto notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
+    return notifier;
 }
 
 }  // namespace velmora

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,5 +61,9 @@ private:
 // The program's own picture for its icon.
 QIcon RuntimeIcon();
 QIcon ServerIcon();
+QIcon OpcServerIcon();
+
+// Ends the program's event loop once `fd` becomes readable, as a stop request does; nothing for a negative one.
+std::unique_ptr<QObject> QuitWhenReadable(int fd);
 
 }  // namespace velmora

@@ -7,11 +7,9 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPushButton>
-#include <QSocketNotifier>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <filesystem>
-#include <optional>
 
 #include "desktop/common/application/desktop_application.h"
 #include "desktop/common/forms/menu_merge.h"
@@ -148,11 +146,7 @@ int RunServiceTray(int argc, char** argv, const TrayModeHost* host) {
         tray.Icon().SetVisible(true);
         tray.OnStop = [] { QCoreApplication::quit(); };
         // A stop asked from outside needs no question.
-        std::optional<QSocketNotifier> stopRequest;
-        if (host->stopRequest >= 0) {
-            stopRequest.emplace(host->stopRequest, QSocketNotifier::Read);
-            QObject::connect(&*stopRequest, &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
-        }
+        const std::unique_ptr<QObject> stopRequest = QuitWhenReadable(host->stopRequest);
         Application::exec();
         return 0;
     } catch (const std::exception& error) {

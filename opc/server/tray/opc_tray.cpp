@@ -1,10 +1,6 @@
 #include "opc/server/tray/opc_tray.h"
 
 #include <QApplication>
-#include <QPainter>
-#include <QPixmap>
-#include <QSocketNotifier>
-#include <optional>
 
 #include "desktop/common/application/desktop_application.h"
 #include "desktop/common/forms/menu_merge.h"
@@ -24,39 +20,12 @@ namespace velmora {
 namespace {
 
 constexpr int kShortPlace = 40;
-constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64};
 
 std::string ProgramFile() {
     return FromUtf8(RunningProgram().string());
 }
 
 }  // namespace
-
-QIcon OpcServerIcon() {
-    QIcon icon;
-    for (const int size : kIconSizes) {
-        QPixmap picture{size, size};
-        picture.fill(Qt::transparent);
-        QPainter painter{&picture};
-        painter.setRenderHint(QPainter::Antialiasing);
-        const double s = size;
-        const QColor background{0xC0, 0x6A, 0x10};
-        painter.setPen(QPen{background.darker(140), 1});
-        painter.setBrush(background);
-        painter.drawRoundedRect(QRectF{0.5, 0.5, s - 1, s - 1}, s / 5, s / 5);
-        // Three points joined to one: the plant's points served to clients.
-        painter.setPen(QPen{Qt::white, std::max(1.0, s / 14)});
-        const QPointF hub{s * 0.7, s * 0.5};
-        const QPointF leaves[] = {{s * 0.28, s * 0.26}, {s * 0.28, s * 0.5}, {s * 0.28, s * 0.74}};
-        for (const QPointF& leaf : leaves) painter.drawLine(leaf, hub);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::white);
-        for (const QPointF& leaf : leaves) painter.drawEllipse(leaf, s * 0.09, s * 0.09);
-        painter.drawEllipse(hub, s * 0.13, s * 0.13);
-        icon.addPixmap(picture);
-    }
-    return icon;
-}
 
 TOpcPropsForm::TOpcPropsForm(std::function<std::size_t()> connections, QWidget* parent)
     : TCompanionPropsForm{ToQt(ApplicationTitle()),
@@ -152,11 +121,7 @@ int RunOpcServerTray(int argc, char** argv, const OpcTrayHost* host) {
         tray.Icon().SetHint(fullTitle);
         tray.Icon().SetVisible(true);
         tray.OnStop = [] { QCoreApplication::quit(); };
-        std::optional<QSocketNotifier> stopRequest;
-        if (host->stopRequest >= 0) {
-            stopRequest.emplace(host->stopRequest, QSocketNotifier::Read);
-            QObject::connect(&*stopRequest, &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
-        }
+        const std::unique_ptr<QObject> stopRequest = QuitWhenReadable(host->stopRequest);
         Application::exec();
         return 0;
     } catch (const std::exception& error) {

@@ -50,7 +50,4 @@ private:
     TOneDialogAtATime oneDialog_{tray_};
 };
 
-// The icon's picture.
-QIcon OpcServerIcon();
-
 }  // namespace velmora
