@@ -56,6 +56,7 @@ constexpr std::string_view kApplicationTitle = "Среда разработки 
 constexpr int kRefreshDelay = 250;  // ms of rest after a selection change
 constexpr int kFreeCentre = 150;    // pixels that the panel docks leave to the centre
 constexpr int kTabMenuGroup = 55;
+constexpr int kProjectMenuGroup = 30;  // the project menu, which a tree item's main menu replaces
 
 // The explorer's list columns.
 constexpr int kNameColumnWidth = 200;
@@ -571,7 +572,7 @@ void TMainForm::BuildMenus() {
     AddEntries(*view, {"ViewDescriptions1", "|", "ViewShowLink1", "ViewGotoLink1", "|", "ViewColumns1", "|",
                        "ViewRefresh1", "ViewRefreshAll1"});
 
-    QMenu* const project = top("П&роект"_cp, 30);
+    QMenu* const project = top("П&роект"_cp, kProjectMenuGroup);
     QMenu* const addNew = sub(*project, "ProjectAddNew", "Добавить новый &элемент"_cp);
     Connect(addNew, &QMenu::aboutToShow, this, [addNew] {
         for (QAction* item : addNew->actions()) {
@@ -978,8 +979,41 @@ void TMainForm::IdleUpdate() {
     UpdateStatusBar();
 }
 
+// The main-menu part of the current item of a view of the project tree, made again when the item changes.
+bool TMainForm::MergeTreeMenu() {
+    auto* const tree = dynamic_cast<IDataTreeMainMenu*>(ActiveView());
+    auto* const view = dynamic_cast<IDataTreeView*>(ActiveView());
+    if (tree == nullptr || view == nullptr) return false;
+    TDataTreeItem* const item = view->GetSelectedItem(0);
+    if (item == treeMenuItem_.Get() && (treeMenu_ == nullptr || mergedMenu_ == treeMenu_)) return true;
+    treeMenuItem_ = item;
+    delete treeMenu_.data();
+    const TMenuItems items = item != nullptr ? tree->GetMainMenu(true) : TMenuItems{};
+    if (items.empty()) {
+        merger_->Unmerge();
+        mergedMenu_ = nullptr;
+        return true;
+    }
+    treeMenu_ = new QMenu{this};
+    FillMenu(*treeMenu_, items, treeMenuChoice_);
+    // The menu bar shows the submenus, never treeMenu_ itself: each of them reports the pick.
+    for (QMenu* const submenu : treeMenu_->findChildren<QMenu*>()) {
+        Connect(submenu, &QMenu::triggered, this, [this] {
+            QTimer::singleShot(0, this, [this] {
+                if (auto choice = std::exchange(treeMenuChoice_, nullptr)) Guarded(choice);
+            });
+        });
+    }
+    for (QAction* const top : treeMenu_->actions()) SetGroupIndex(*top, kProjectMenuGroup);
+    merger_->Merge(treeMenu_->actions());
+    mergedMenu_ = treeMenu_;
+    return true;
+}
+
 void TMainForm::MergeMenu() {
     auto* const provider = dynamic_cast<IVelMenuProvider*>(ActiveView());
+    if (provider == nullptr && MergeTreeMenu()) return;
+    treeMenuItem_ = nullptr;
     QMenu* const wanted = provider != nullptr ? provider->GetMainMenu(false) : nullptr;
     if (wanted == mergedMenu_) return;
     QMenu* const menu = provider != nullptr ? provider->GetMainMenu(true) : nullptr;

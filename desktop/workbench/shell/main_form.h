@@ -161,6 +161,7 @@ private:
     void ShowNavigatorMenu(TDataTreeView& tree, QPoint globalPosition);
     void ShowTabMenu(int index, QPoint globalPosition);
     void MergeMenu();
+    bool MergeTreeMenu();
     void IdleUpdate();
     void CurrentTabChanged();
     void UpdateTabHint(int index);
@@ -196,6 +197,9 @@ private:
     std::unordered_map<QDockWidget*, std::unique_ptr<AutoHide>> autoHides_;
     std::unique_ptr<TMenuMerger> merger_;
     QPointer<QMenu> mergedMenu_;
+    QPointer<QMenu> treeMenu_;              // built from the current tree item's main menu
+    Ref<TDataTreeItem> treeMenuItem_;       // the item it was built for
+    std::function<void()> treeMenuChoice_;  // what its picked entry runs once the menu has closed
     QTimer refreshTimer_;
     TDesktopProfiles profiles_;
     DesktopProfile currentProfile_ = DesktopProfile::Explorer;
