@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QToolButton>
@@ -32,6 +35,7 @@ namespace {
 
 constexpr int kKindRole = Qt::UserRole + 30;
 constexpr int kVarRole = Qt::UserRole + 31;
+constexpr int kDragDistance = 10;  // pixels the mouse moves before a variable row is dragged
 constexpr int kColumnWidths[kVarColumnCount] = {200, 150, 120, 120, 120, 120};
 const std::string_view kColumnTitles[kVarColumnCount] = {"Имя"_cp,   "Описание"_cp,   "Тип переменной"_cp,
                                                          "Точка"_cp, "Тип данных"_cp, "Значение по умолчанию"_cp};
@@ -212,7 +216,8 @@ bool TfrSchemeVarList::Editable() const {
 
 void TfrSchemeVarList::SetScheme(TCustomScheme* scheme, IVelDesigner* designer) {
     designer_ = designer;
-    if (scheme == scheme_.Get()) return;
+    // A scheme that was freed meanwhile reads as none, and its rows must still go.
+    if (scheme == scheme_.Get() && (scheme != nullptr || tree_->topLevelItemCount() == 0)) return;
     scheme_ = scheme;
     Rebuild();
 }
@@ -516,6 +521,29 @@ bool TfrSchemeVarList::eventFilter(QObject* watched, QEvent* event) {
             if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier) {
                 if (tree_->currentItem() != nullptr) AddVar(FocusedGroup());
                 return true;
+            }
+        }
+        if (watched == tree_->viewport() && event->type() == QEvent::MouseButtonPress) {
+            auto* const press = static_cast<QMouseEvent*>(event);
+            dragStart_ = press->button() == Qt::LeftButton && IsVarRow(tree_->itemAt(press->position().toPoint()))
+                             ? std::optional{press->position().toPoint()}
+                             : std::nullopt;
+        }
+        if (watched == tree_->viewport() && event->type() == QEvent::MouseMove && dragStart_ && !tree_->IsEditing()) {
+            auto* const move = static_cast<QMouseEvent*>(event);
+            if ((move->buttons() & Qt::LeftButton) == 0) {
+                dragStart_.reset();
+            } else if ((move->position().toPoint() - *dragStart_).manhattanLength() >= kDragDistance) {
+                TSchemeVar* const var = VarOf(tree_->itemAt(*dragStart_));
+                dragStart_.reset();
+                if (var != nullptr) {
+                    auto* const drag = new QDrag{tree_};
+                    auto* const data = new QMimeData;
+                    data->setText(ToQt(var->Name()));
+                    drag->setMimeData(data);
+                    drag->exec(Qt::CopyAction);
+                    return true;
+                }
             }
         }
         if (watched == tree_->viewport() && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||

@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "desktop/common/commands/common_action_target.h"
 #include "desktop/designer/model/notify_center.h"
@@ -91,6 +92,7 @@ private:
     IVelDesigner* designer_ = nullptr;
     TNotifyLink link_;
     int rememberedColumn_ = -1;
+    std::optional<QPoint> dragStart_;
 };
 
 }  // namespace velmora

@@ -99,6 +99,11 @@ void SchemeDesignerHost::BuildMenus() {
         if (tabs_->currentIndex() >= 0) CloseTab(tabs_->currentIndex());
     };
     file->addAction(closeTab);
+    file->addSeparator();
+    auto* const quit = new Action{this, "В&ыход"_cp};
+    quit->SetShortCuts({TextToShortCut("Ctrl+Q")});
+    quit->OnExecute = [this] { close(); };
+    file->addAction(quit);
     QMenu* const edit = menuBar()->addMenu(ToQt("&Правка"_cp));
     for (const char* const name : {"CommonUndo1", "CommonCut1", "CommonCopy1", "CommonPaste1", "CommonDelete1",
                                    "CommonDuplicate1", "CommonSelectAll1"}) {

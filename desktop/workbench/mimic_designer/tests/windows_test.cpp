@@ -214,3 +214,18 @@ TEST_F(DesignerWindows, AnExportThatCannotBeWrittenIsReported) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST_F(DesignerWindows, TheVariableListEmptiesWhenItsWindowCloses) {
+    TfrSchemeVarList list;
+    window_->ActivateDesigner();
+    ASSERT_EQ(list.vtVars().topLevelItemCount(), 2) << "it follows the active designer";
+    window_.reset();
+    NotifyDesignEvent(kEveryChannel, DesignEvent::DesignerActivated);
+    EXPECT_EQ(list.vtVars().topLevelItemCount(), 0);
+}
+
+}  // namespace
+}  // namespace velmora
