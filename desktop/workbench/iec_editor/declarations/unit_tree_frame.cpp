@@ -325,6 +325,7 @@ void TfrBlockFunctions::SetProgram(TProgram* program) {
             AddUnitNode(*blocksNode_, program->GetBlock(index));
         }
         tree_->expandAll();
+        RefreshTexts();  // the pictures of the expanded folders
     }
     tree_->setUpdatesEnabled(true);
     emptyText_->setVisible(program == nullptr);
