@@ -2,6 +2,7 @@
 
 #include "desktop/common/datagrid/db_grid.h"
 #include "desktop/workbench/server/module_tables.h"
+#include "desktop/workbench/tree/module/tree_module.h"
 #include "desktop/workbench/tree/source/tree_item.h"
 
 namespace velmora {
@@ -108,6 +109,25 @@ std::vector<std::string_view> SplitDelimited(std::string_view text, char delimit
         start = end + 1;
     }
     return parts;
+}
+
+}  // namespace velmora
+
+namespace velmora {
+
+void FillActionSubmenu(std::vector<TMenuItem>& items, std::string_view actionName,
+                       const std::function<bool(TMenuItem& head)>& fill) {
+    const TTreeAction* const action = TreeModule().Action(actionName);
+    if (action == nullptr) return;
+    for (TMenuItem& item : items) {
+        if (item.caption == action->Caption && item.kind == TMenuItem::Kind::Command) {
+            item.onClick = nullptr;
+            item.items.clear();
+            fill(item);
+        } else if (!item.items.empty()) {
+            FillActionSubmenu(item.items, actionName, fill);
+        }
+    }
 }
 
 }  // namespace velmora

@@ -110,3 +110,12 @@ namespace velmora {
 std::vector<std::string_view> SplitDelimited(std::string_view text, char delimiter);
 
 }  // namespace velmora
+
+namespace velmora {
+
+// Turns the entry of the named action, wherever it stands in the menu, into the submenu that `fill` builds: the
+// catalogue's entries of menus whose list names the action without a submenu of its own.
+void FillActionSubmenu(std::vector<TMenuItem>& items, std::string_view actionName,
+                       const std::function<bool(TMenuItem& head)>& fill);
+
+}  // namespace velmora

@@ -699,11 +699,15 @@ TWorkbenchTreeModule::SubmenuFillers TEventListItem::Fillers() {
 }
 
 std::vector<TMenuItem> TEventListItem::GetPopupMenu() {
-    return ModulePopupMenu("EventsPopupMenu", Fillers());
+    std::vector<TMenuItem> items = ModulePopupMenu("EventsPopupMenu", Fillers());
+    FillActionSubmenu(items, "AddEvent1", Fillers().at("AddEvent1"));
+    return items;
 }
 
 std::vector<TMenuItem> TEventListItem::GetMainMenu(IDataTreeView* view) {
-    return ModuleMainMenu("EventListMainMenu", view, Fillers());
+    std::vector<TMenuItem> items = ModuleMainMenu("EventListMainMenu", view, Fillers());
+    FillActionSubmenu(items, "AddEvent1", Fillers().at("AddEvent1"));
+    return items;
 }
 
 // The events item with its typed lists.
@@ -1075,11 +1079,15 @@ TWorkbenchTreeModule::SubmenuFillers TEventItem::Fillers() {
 }
 
 std::vector<TMenuItem> TEventItem::GetPopupMenu() {
-    return ModulePopupMenu("EventPopupMenu", Fillers());
+    std::vector<TMenuItem> items = ModulePopupMenu("EventPopupMenu", Fillers());
+    FillActionSubmenu(items, "AddCondition1", Fillers().at("AddCondition1"));
+    return items;
 }
 
 std::vector<TMenuItem> TEventItem::GetMainMenu(IDataTreeView* view) {
-    return ModuleMainMenu("EventMainMenu", view, Fillers());
+    std::vector<TMenuItem> items = ModuleMainMenu("EventMainMenu", view, Fillers());
+    FillActionSubmenu(items, "AddCondition1", Fillers().at("AddCondition1"));
+    return items;
 }
 
 void TEventItem::SetPoint(bool state, std::int32_t pointId, bool ask) {
@@ -1262,7 +1270,11 @@ std::vector<TMenuItem> TConditionItem::GetMainMenu(IDataTreeView* view) {
             return !head.items.empty();
         });
     }
-    return ModuleMainMenu("ConditionMainMenu", view, fillers);
+    std::vector<TMenuItem> items = ModuleMainMenu("ConditionMainMenu", view, fillers);
+    if (const auto fill = fillers.find("AddCondition1"); fill != fillers.end()) {
+        FillActionSubmenu(items, "AddCondition1", fill->second);
+    }
+    return items;
 }
 
 void TConditionItem::SetPoint(bool state, std::int32_t pointId, bool ask) {

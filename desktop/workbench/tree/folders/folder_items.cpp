@@ -258,11 +258,17 @@ TWorkbenchTreeModule::SubmenuFillers TResourcesItem::Fillers() {
 }
 
 std::vector<TMenuItem> TResourcesItem::GetPopupMenu() {
-    return ModulePopupMenu("ResourcesPopupMenu", Fillers());
+    const TWorkbenchTreeModule::SubmenuFillers fillers = Fillers();
+    std::vector<TMenuItem> items = ModulePopupMenu("ResourcesPopupMenu", fillers);
+    for (const std::string_view name : {"AddPoint1", "AddEvent1"}) FillActionSubmenu(items, name, fillers.at(name));
+    return items;
 }
 
 std::vector<TMenuItem> TResourcesItem::GetMainMenu(IDataTreeView* view) {
-    return ModuleMainMenu("ResourcesMainMenu", view, Fillers());
+    const TWorkbenchTreeModule::SubmenuFillers fillers = Fillers();
+    std::vector<TMenuItem> items = ModuleMainMenu("ResourcesMainMenu", view, fillers);
+    for (const std::string_view name : {"AddPoint1", "AddEvent1"}) FillActionSubmenu(items, name, fillers.at(name));
+    return items;
 }
 
 // Libraries and templates.
