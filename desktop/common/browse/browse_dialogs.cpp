@@ -123,6 +123,14 @@ TCustomDataTreeDialog::TCustomDataTreeDialog(QWidget* parent)
     Connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this] { OpenAction().Execute(); });
     Connect(tree_, &QTreeWidget::itemClicked, this, [this] { TreeChoice(); });
     Connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { TreeChoice(); });
+    tree_->installEventFilter(this);
+}
+
+bool TCustomDataTreeDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == tree_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::KeyRelease)) {
+        Guarded([this] { TreeChoice(); });
+    }
+    return TCustomBrowseDialog2::eventFilter(watched, event);
 }
 
 void TCustomDataTreeDialog::SetLabel(std::string_view text) {

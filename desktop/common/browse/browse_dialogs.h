@@ -61,8 +61,9 @@ protected:
     void showEvent(QShowEvent* event) override;
     // Run once the dialog has been shown: selects the first node and opens the top level.
     virtual void SelectInitialItem();
-    // A click, Enter or a key released in the tree.
+    // A click in the tree, the tree taking the focus, or a key released in it.
     virtual void TreeChoice() {}
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     TDataTreeView* tree_;

@@ -270,6 +270,18 @@ TEST_F(ChooserLookups, ATypedNameOrNumberIsLookedUpAndAnUnknownOneKeepsTheDialog
     EXPECT_EQ(dialog->ModalResult(), TModalResult::mrOk);
     EXPECT_EQ(dialog->ChosenId(), point);
 
+    // Back in the tree, its selection stands in the field again.
+    groupMode = TGroupMode::gmTables;
+    auto typed = Open<TBrowsePointDialog>(2801);
+    typed->FolderEdit().setFocus();
+    typed->FolderEdit().selectAll();
+    TypeText("level");
+    EXPECT_EQ(typed->ChosenId(), 0);
+    typed->Tree().setFocus();
+    ProcessEvents();
+    EXPECT_EQ(EditText(*typed), "points 1");
+    EXPECT_EQ(typed->ChosenId(), 2801);
+
     // A selected object, then a changed text: the text is looked up again.
     auto nodes = Open<TBrowseNodeDialog2>(4001);
     EXPECT_EQ(nodes->ChosenId(), 4001);
