@@ -522,6 +522,16 @@ void TMainForm::AddEntries(QMenu& menu, std::initializer_list<std::string_view> 
     }
 }
 
+// A sub-menu none of whose entries shows goes with them; "Добавить новый элемент" says so inside instead.
+void TMainForm::HideEmptySubmenus(QMenu& menu) {
+    for (QAction* const item : menu.actions()) {
+        const QMenu* const submenu = item->menu();
+        if (submenu == nullptr || item->objectName() == "ProjectAddNew") continue;
+        item->setVisible(std::ranges::any_of(
+            submenu->actions(), [](const QAction* entry) { return entry->isVisible() && !entry->isSeparator(); }));
+    }
+}
+
 void TMainForm::BuildMenus() {
     QMenuBar* const bar = new QMenuBar{frame_};
     bar->setObjectName("MenuBar");
@@ -529,9 +539,10 @@ void TMainForm::BuildMenus() {
     const auto top = [&](std::string_view caption, int group) {
         QMenu* const menu = bar->addMenu(ToQt(caption));
         SetGroupIndex(*menu->menuAction(), group);
-        Connect(menu, &QMenu::aboutToShow, this, [this] {
+        Connect(menu, &QMenu::aboutToShow, this, [this, menu] {
             MergeMenu();
             SelectExplorerPage();
+            HideEmptySubmenus(*menu);
         });
         return menu;
     };

@@ -173,6 +173,7 @@ private:
     TDataTreeItem* CurrentTreeItem(QWidget* view) const;
     void ShowServerPropertiesOf(TDataTreeItem& item);
     void PlaceRecentProjects();
+    static void HideEmptySubmenus(QMenu& menu);
     void PrepareGridReport(TtrReport& report, const std::string& caption) const;
     bool CheckPrinterReady();
     void ChangeUserOf(TDataTreeItem& item);

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -15,6 +17,7 @@
 #include "desktop/workbench/shell/editor_tab.h"
 #include "desktop/workbench/shell/main_form.h"
 #include "desktop/workbench/shell/output_pane.h"
+#include "desktop/workbench/shell/shell_plugins.h"
 #include "platform/base/ini_file.h"
 #include "platform/os/settings_store.h"
 #include "platform/ui/testing/ui_test_bed.h"
@@ -124,6 +127,23 @@ TEST_F(MainForm, ClosingTabsAsksEachEditorAndStopsAtARefusal) {
     window->CloseTab(1);  // the tab that moved into place becomes active
     EXPECT_EQ(tabs.currentIndex(), 1);
     EXPECT_EQ(window->EditorTab(1)->GetCaption(), "B*");
+}
+
+TEST_F(MainForm, ASubmenuWithoutAnEntryToShowIsHidden) {
+    Plugins().actions["FileAddProject1"] = [](QObject* parent) { return new QAction{"file", parent}; };
+    auto window = MakeWindow();
+    Plugins().actions.clear();
+    QMenu* file = window->Frame().menuBar()->actions().front()->menu();
+    const auto entry = [&](const char* name) {
+        const QList<QAction*> items = file->actions();
+        return *std::ranges::find_if(items, [&](QAction* item) { return item->objectName() == name; });
+    };
+    QMetaObject::invokeMethod(file, "aboutToShow");
+    EXPECT_FALSE(entry("FileNew1")->isVisible());  // none of its commands is there
+    EXPECT_TRUE(entry("FileAdd1")->isVisible());
+    window->FindAction("FileAddProject1")->setVisible(false);
+    QMetaObject::invokeMethod(file, "aboutToShow");
+    EXPECT_FALSE(entry("FileAdd1")->isVisible());
 }
 
 TEST_F(MainForm, F6AndAMiddleClickWorkTheTabs) {
