@@ -17,7 +17,7 @@
 #include "desktop/common/dialogs/standard_commands.h"
 #include "desktop/designer/model/undo_journal.h"
 #include "desktop/iec/fbd/palette_items.h"
-#include "desktop/iec/model/declarations/constant.h"
+#include "desktop/iec/model/language_model.h"
 #include "desktop/workbench/iec_editor/find/find_replace.h"
 #include "desktop/workbench/iec_editor/window/st_view/iec_syntax_memo.h"
 #include "platform/base/file_names.h"
@@ -215,7 +215,7 @@ private:
 int main(int argc, char** argv) {
     using namespace velmora;
     DesktopApplication application{argc, argv, "stmemohost"};
-    CreateEmbeddedConsts();
+    InitLanguageModel();
     std::filesystem::path file;
     bool readOnly = false;
     for (int i = 1; i < argc; ++i) {
