@@ -46,12 +46,22 @@ void TMemoText::ReplaceLines(int first, int count, std::vector<std::string> line
     for (const std::string& text : lines) addedLength += static_cast<int>(text.size()) + kLineBreakLength;
 
     const ScanState start = first < LineCount() ? comments_[first].start : endState_;
-    const auto at = static_cast<std::ptrdiff_t>(first);
+    // Lines that stay are overwritten in place: moving every later line would make each key cost the whole text.
     const int newCount = static_cast<int>(lines.size());
-    lines_.erase(lines_.begin() + at, lines_.begin() + at + count);
-    lines_.insert(lines_.begin() + at, std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
-    comments_.erase(comments_.begin() + at, comments_.begin() + at + count);
-    comments_.insert(comments_.begin() + at, static_cast<std::size_t>(newCount), LineComments{});
+    const int kept = std::min(count, newCount);
+    for (int i = 0; i < kept; ++i) {
+        lines_[static_cast<std::size_t>(first + i)] = std::move(lines[static_cast<std::size_t>(i)]);
+        comments_[static_cast<std::size_t>(first + i)].entries.clear();
+    }
+    const auto at = static_cast<std::ptrdiff_t>(first + kept);
+    if (count > newCount) {
+        lines_.erase(lines_.begin() + at, lines_.begin() + first + count);
+        comments_.erase(comments_.begin() + at, comments_.begin() + first + count);
+    } else if (newCount > count) {
+        lines_.insert(lines_.begin() + at, std::make_move_iterator(lines.begin() + kept),
+                      std::make_move_iterator(lines.end()));
+        comments_.insert(comments_.begin() + at, static_cast<std::size_t>(newCount - kept), LineComments{});
+    }
     starts_.resize(lines_.size());
     InvalidateStarts(first);
     total_ += addedLength - removedLength;
@@ -158,8 +168,16 @@ int TMemoText::LineStart(int line) const {
 
 int TMemoText::OffsetToLine(int offset) const {
     if (Empty() || offset < 0 || offset >= TotalLength()) return -1;
-    ExtendStarts(LineCount() - 1);
-    const auto found = std::upper_bound(starts_.begin(), starts_.end(), offset);
+    // Only as many starts as the offset needs, so an edit near the top costs nothing for the lines below.
+    while (validStarts_ < LineCount()) {
+        const auto last = static_cast<std::size_t>(validStarts_) - 1;
+        if (validStarts_ > 0 && starts_[last] + static_cast<int>(lines_[last].size()) + kLineBreakLength > offset) {
+            break;
+        }
+        ExtendStarts(validStarts_);
+    }
+    const auto known = starts_.begin() + validStarts_;
+    const auto found = std::upper_bound(starts_.begin(), known, offset);
     return static_cast<int>(found - starts_.begin()) - 1;
 }
 
