@@ -14,7 +14,8 @@ namespace velmora {
 class ClassInfo;
 class TComponent;
 
-enum class TElementItemKind { None = 0, Element = 1, CodeTemplate = 2 };
+// A palette's own kinds follow these; the IEC palette's library units are 3 to 5.
+enum class TElementItemKind { None = 0, Element = 1, CodeTemplate = 2, UserUnit = 3, StandardUnit = 4, HostUnit = 5 };
 
 // How the designer draws a new element of the item.
 enum class TCreationKind : std::uint8_t { ClickRect = 0, DragRect = 1, Nodes = 2, NodesByClick = 3 };

@@ -9,6 +9,7 @@
 
 #include "desktop/designer/base/element_palette.h"
 #include "desktop/iec/model/language/enumerations.h"
+#include "platform/base/object.h"
 
 namespace velmora {
 
@@ -89,6 +90,16 @@ public:
     TStElementItem() { kind = TElementItemKind::CodeTemplate; }
 
     std::string templateText;
+};
+
+// What a palette drags: one of its items, which stays the palette's.
+class TPaletteItemObject : public TObject {
+public:
+    explicit TPaletteItemObject(const TElementItem& item) : item_{item} {}
+    const TElementItem& Item() const { return item_; }
+
+private:
+    const TElementItem& item_;
 };
 
 std::unique_ptr<TStElementItem> NewStTemplateItem(std::string_view caption, int index, int value,

@@ -31,17 +31,6 @@
 namespace velmora {
 namespace {
 
-// What a drag from the template list carries.
-class TTemplateDrag : public TObject, public IDataTreeDragObject {
-public:
-    explicit TTemplateDrag(const TElementItem& item) : item_{item} {}
-    TObject* DraggedObject() override { return nullptr; }
-    const TElementItem* DraggedPaletteItem() override { return &item_; }
-
-private:
-    const TElementItem& item_;
-};
-
 class TemplateList : public QListWidget {
 public:
     explicit TemplateList(std::vector<std::unique_ptr<TStElementItem>>& items) : items_{items} {
@@ -62,7 +51,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override {
         if ((event->buttons() & Qt::LeftButton) != 0 && Chosen() != nullptr &&
             (event->position().toPoint() - pressed_).manhattanLength() >= QApplication::startDragDistance()) {
-            TTemplateDrag drag{*Chosen()};
+            TPaletteItemObject drag{*Chosen()};
             DragObject(*this, drag);
             return;
         }

@@ -4,6 +4,7 @@
 
 #include "desktop/workbench/iec_editor/memo/syntax_memo.h"
 #include "platform/base/exception.h"
+#include "platform/base/wait_cursor.h"
 #include "platform/controls/services/desktop_services.h"
 #include "platform/os/cp1251.h"
 
@@ -379,6 +380,7 @@ void TSyntaxMemo::ReplaceAtOffset(int offset, std::string_view oldPattern, Repla
                                   std::string_view newPattern) {
     if (!Editable() || text_.Empty()) return;
     // The text as it stands at the offset, not the pattern: a case-blind match must come back in its own case.
+    const WaitCursor busy;
     const int oldLength = flags.all ? text_.TotalLength() - offset : static_cast<int>(oldPattern.size());
     const std::string oldText = text_.Rendered(offset, oldLength);
     const std::string newText = ReplacePattern(oldText, oldPattern, newPattern, flags.all, flags.ignoreCase);

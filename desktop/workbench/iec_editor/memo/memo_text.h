@@ -10,10 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/strings.h"
+
 namespace velmora {
 
-inline constexpr std::string_view kLineBreak = "\r\n";
-inline constexpr int kLineBreakLength = 2;
+inline constexpr int kLineBreakLength = static_cast<int>(kLineBreak.size());
 
 #pragma pack(push, 1)
 // One delimiter of a comment: the "(" of "(*", the ")" of "*)", the first "/" of "//" or the last character of its

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/base/wait_cursor.h"
 #include "platform/components/class_builder.h"
 #include "platform/controls/graphics/text_metrics.h"
 #include "platform/os/cp1251.h"
@@ -79,6 +80,7 @@ std::string TSyntaxMemo::ExpandTabs(std::string_view text, int startCol) const {
 }
 
 void TSyntaxMemo::AssignLines(std::vector<std::string> lines) {
+    const WaitCursor busy;
     for (std::string& line : lines) {
         if (line.find('\t') != std::string::npos) line = ExpandTabs(line, 0);
     }
@@ -98,6 +100,13 @@ void TSyntaxMemo::AssignLines(std::vector<std::string> lines) {
 
 void TSyntaxMemo::AssignText(std::string_view text) {
     AssignLines(TMemoText::SplitLines(text));
+}
+
+void TSyntaxMemo::SetLine(int line, std::string_view text) {
+    if (line < 0 || line >= LineCount()) return;
+    const std::string expanded = ExpandTabs(text.substr(0, text.find_first_of("\r\n")), 0);
+    ReplaceRendered(text_.LineStart(line), text_.LineLength(line), expanded);
+    MoveCaret(Caret());
 }
 
 void TSyntaxMemo::SetTabStep(int step) {

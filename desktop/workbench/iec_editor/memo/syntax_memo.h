@@ -120,6 +120,8 @@ class TSyntaxMemo : public TScrollingControl {
     void AssignLines(std::vector<std::string> lines);
     // Splits at CR LF, LF or CR.
     void AssignText(std::string_view text);
+    // Replaces one line as a change of the program's, not the user's: no undo step. Line breaks in it are kept out.
+    void SetLine(int line, std::string_view text);
     // Every line with CR LF after it, as it is stored.
     std::string GetText() const { return text_.Rendered(); }
 

@@ -85,6 +85,15 @@ TEST_F(MemoState, MaxColumnGrowsOnlyPastTheDefaultAndTabStepStaysPositive) {
     EXPECT_EQ(memo->TabStep(), 1);
 }
 
+TEST_F(MemoState, AProgramsLineChangeRecordsNoStep) {
+    Load("FUNCTION Old\r\n  x := 1;");
+    Place(3, 1);
+    memo->SetLine(0, "FUNCTION NewName\r\nlost");
+    EXPECT_EQ(memo->GetText(), "FUNCTION NewName\r\n  x := 1;\r\n");
+    EXPECT_EQ(memo->Caret(), (TColLine{3, 1}));
+    EXPECT_TRUE(steps.empty());
+}
+
 TEST_F(MemoState, AssignedTabsBecomeSpacesToTheNextStop) {
     Load("a\tb\r\n\tc");
     EXPECT_EQ(memo->GetText(), "a   b\r\n    c\r\n");

@@ -278,13 +278,11 @@ void TIecSyntaxMemo::ExecuteCommand(TCommonActionType command) {
 std::optional<std::string> TIecSyntaxMemo::DropText(TObject& dragged) {
     if (ReadOnly() || &dragged == this) return std::nullopt;
     TObject* object = &dragged;
-    const TElementItem* item = nullptr;
-    if (auto* const source = dynamic_cast<IDataTreeDragObject*>(&dragged)) {
-        object = source->DraggedObject();
-        item = source->DraggedPaletteItem();
-    }
+    if (auto* const source = dynamic_cast<IDataTreeDragObject*>(&dragged)) object = source->DraggedObject();
+    if (object == nullptr) return std::nullopt;
     TCustomUnitContainer* const scope = OnGetUnit ? OnGetUnit() : nullptr;
-    if (item != nullptr) {
+    if (const auto* const paletteItem = dynamic_cast<const TPaletteItemObject*>(object)) {
+        const TElementItem* const item = &paletteItem->Item();
         if (const auto* const statement = dynamic_cast<const TStElementItem*>(item)) return statement->templateText;
         const auto* const fbdItem = dynamic_cast<const TIecElementItem*>(item);
         TCustomUnitTemplate* const unitTemplate = fbdItem != nullptr ? fbdItem->UnitTemplate() : nullptr;
@@ -292,7 +290,6 @@ std::optional<std::string> TIecSyntaxMemo::DropText(TObject& dragged) {
         if (!CanDropTemplate(*unitTemplate, scope)) return std::nullopt;
         return BuildCallText(*unitTemplate);
     }
-    if (object == nullptr) return std::nullopt;
     if (const auto* const point = dynamic_cast<const TDataTreeItem*>(object)) return point->ItemName();
     if (const auto* const type = dynamic_cast<const TDataType*>(object)) return type->TypeName();
     if (const auto* const variable = dynamic_cast<const TCustomVar*>(object)) {

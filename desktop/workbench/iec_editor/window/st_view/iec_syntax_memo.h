@@ -16,18 +16,7 @@ namespace velmora {
 
 class TCustomUnitContainer;
 class TCustomUnitTemplate;
-class TElementItem;
 class TFindReplace;
-
-// What a drag carries when the dragged control is not itself the object: a tree's row, a palette's item.
-class IDataTreeDragObject {
-public:
-    virtual ~IDataTreeDragObject() = default;
-
-    // The program object, tree item or data type dragged; null when it is a palette item or nothing.
-    virtual TObject* DraggedObject() = 0;
-    virtual const TElementItem* DraggedPaletteItem() { return nullptr; }
-};
 
 class TIecSyntaxMemo : public TSyntaxMemo,
                        public IBreakPointTarget,

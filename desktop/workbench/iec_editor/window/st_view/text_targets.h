@@ -1,7 +1,10 @@
-// The breakpoint and bookmark commands of the program editor reach the view that has the focus through these.
+// What the breakpoint and bookmark commands of the program editor ask of the view that has the focus, and what a drag
+// onto a Structured Text view may carry.
 #pragma once
 
 namespace velmora {
+
+class TObject;
 
 class IBreakPointTarget {
 public:
@@ -17,7 +20,7 @@ public:
     virtual void ShowSource() = 0;
 };
 
-// Bookmarks are numbered 1 to 10.
+// Bookmarks are numbered 1 to 10; the digit 0 reaches 10.
 class IBookmarkTarget {
 public:
     virtual ~IBookmarkTarget() = default;
@@ -27,6 +30,15 @@ public:
     virtual bool CanGotoBookmark(int number) = 0;
     virtual bool CanToggleBookmark(int number) = 0;
     virtual bool IsBookmarkSet(int number) = 0;
+};
+
+// A list or tree that drags one of its objects rather than itself: a unit, a declaration, a type, a point item, or a
+// palette item (TPaletteItemObject); null for nothing.
+class IDataTreeDragObject {
+public:
+    virtual ~IDataTreeDragObject() = default;
+
+    virtual TObject* DraggedObject() = 0;
 };
 
 }  // namespace velmora
