@@ -11,7 +11,6 @@
 #include "desktop/workbench/iec_editor/declarations/unit_list_actions.h"
 #include "desktop/workbench/iec_editor/window/editor_window.h"
 #include "desktop/workbench/iec_editor/window/notify_codes.h"
-#include "desktop/workbench/iec_editor/window/st_view/iec_syntax_memo.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/control_host.h"
 #include "platform/ui/qt_values.h"
@@ -55,12 +54,6 @@ const TCustomUnitTemplate* TemplateOf(const TElementItem* item) {
 
 }  // namespace
 
-std::string TPaletteInsertItem::GetStText() {
-    if (const auto* const statement = dynamic_cast<const TStElementItem*>(&Item())) return statement->templateText;
-    if (const TCustomUnitTemplate* const unitTemplate = TemplateOf(&Item())) return BuildCallText(*unitTemplate);
-    return {};
-}
-
 TfrElementPaletteIEC::TfrElementPaletteIEC(QWidget* parent) : TfrElementPalette{parent} {
     setObjectName("frElementPaletteIEC");
     link_.kind = static_cast<int>(UnitNotifyLinkKind::Palette);
@@ -102,7 +95,7 @@ bool TfrElementPaletteIEC::eventFilter(QObject* watched, QEvent* event) {
         if ((move.buttons() & Qt::LeftButton) != 0 && item != nullptr && item == pressedItem_ &&
             (move.position().toPoint() - pressedAt_).manhattanLength() >= QApplication::startDragDistance()) {
             pressedItem_ = nullptr;
-            TPaletteInsertItem dragged{*item};
+            TPaletteItemObject dragged{*item};
             DragObject(vtPalette(), dragged);
             return true;
         }
@@ -267,8 +260,7 @@ bool TfrElementPaletteIEC::CanInsert() {
 void TfrElementPaletteIEC::InsertSelected() {
     TElementItem* const item = FocusedElement();
     if (item == nullptr || !CanInsert()) return;
-    TPaletteInsertItem insert{*item};
-    NotifyUnits(this, nullptr, UnitNotifyCode::InsertPaletteItem, static_cast<TObject*>(&insert));
+    NotifyUnits(this, nullptr, UnitNotifyCode::InsertPaletteItem, static_cast<const TElementItem*>(item));
     ResetSelection();
 }
 

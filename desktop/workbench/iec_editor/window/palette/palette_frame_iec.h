@@ -9,7 +9,6 @@
 
 #include "desktop/iec/fbd/palette_items.h"
 #include "desktop/iec/model/editing/notifications.h"
-#include "desktop/workbench/iec_editor/window/page_view.h"
 #include "desktop/workbench/iec_editor/window/target_interfaces.h"
 #include "desktop/workbench/shell/frames/palette_frame.h"
 #include "platform/components/component.h"
@@ -26,13 +25,6 @@ enum class IecPalettePage : int { Fbd = 1, St = 2, Library = 3, Program = 4 };
 inline constexpr int kPaletteNoLanguage = 0;
 inline constexpr int kPaletteSt = 3;
 inline constexpr int kPaletteFbd = 5;
-
-// What unit notification 12 carries: the item, and the text that it types into a Structured Text page.
-class TPaletteInsertItem : public TPaletteItemObject, public IStTextItem {
-public:
-    using TPaletteItemObject::TPaletteItemObject;
-    std::string GetStText() override;
-};
 
 class TfrElementPaletteIEC : public TfrElementPalette, public TObject, public IIecUnitListTarget {
 public:

@@ -4,6 +4,7 @@
 #include "desktop/iec/model/units/unit.h"
 #include "desktop/workbench/iec_editor/window/notify_codes.h"
 #include "desktop/workbench/iec_editor/window/palette/palette_frame_iec.h"
+#include "desktop/workbench/iec_editor/window/st_view/iec_syntax_memo.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/qt_values.h"
 #include "platform/ui/testing/ui_test_bed.h"
@@ -21,8 +22,16 @@ protected:
         palette.Loaded();
         link.handler = [this](TObject*, TObject*, int code, const std::any& argument) {
             if (code != static_cast<int>(UnitNotifyCode::InsertPaletteItem)) return;
-            auto* const item = dynamic_cast<IStTextItem*>(NotifyArgument<TObject*>(argument));
-            inserted.push_back(item != nullptr ? item->GetStText() : "?");
+            const auto* const item = NotifyArgument<const TElementItem*>(argument);
+            const auto* const statement = dynamic_cast<const TStElementItem*>(item);
+            const auto* const unitItem = dynamic_cast<const TIecElementItem*>(item);
+            if (statement != nullptr) {
+                inserted.push_back(statement->templateText);
+            } else if (unitItem != nullptr && unitItem->UnitTemplate() != nullptr) {
+                inserted.push_back(BuildCallText(*unitItem->UnitTemplate()));
+            } else {
+                inserted.push_back("?");
+            }
         };
         GetUnitNotifyCenter().AddLink(link);
     }
@@ -96,7 +105,7 @@ TEST_F(IecPalette, TheProgramPageFollowsItsUnits) {
     EXPECT_EQ(Node(palette.ProgramRoot(), "Latch"), nullptr);
 }
 
-TEST_F(IecPalette, ALibraryUnitTypesItsCallText) {
+TEST_F(IecPalette, ALibraryUnitIsHandedOnWithItsTemplate) {
     palette.SetProgram(&builder.Program());
     palette.SetLanguage(kPaletteSt);
     QTreeWidgetItem* found = nullptr;
