@@ -298,6 +298,7 @@ void TfmUnitParamsDlg::BuildVarPage(int list) {
     grid.OnGetCellColors = [this, list](TObject&, TGridCell cell, TCanvas& canvas) {
         if (cell.Col == PinColumn && !PinProcessingAllowed(list, cell.Row)) canvas.font.color = clGrayText;
     };
+    grid.OnChange = [this](TObject&, TGridCell, bool) { UpdateActions(); };
     grid.OnEditButtonPress = [this, list](TObject&, TGridCell cell) {
         if (!Editable() || cell.Col != ValueColumn || cell.Row < 0 || cell.Row >= List(list).GetCount()) return;
         TCustomVar& variable = List(list).GetItem(cell.Row);
@@ -463,13 +464,17 @@ std::vector<std::string> TfmUnitParamsDlg::PickList(int list, int column, int ro
     const TDataType* const type = FindTypeByNo(variable.TypeNo(), program_);
     switch (column) {
         case TypeColumn: {
+            // The basic list holds the library's unit types too: only the value and generic types are offered.
             const TTypeList& basic = GetTypeList();
             for (int index = 0; index < basic.GetCount(); ++index) {
-                if (basic.GetItem(index).TypeNo() != kAnyNumType) items.push_back(basic.GetItem(index).TypeName());
+                const TDataType& type = basic.GetItem(index);
+                if (IsSupportedType(type.TypeNo()) && type.TypeNo() != kAnyNumType) items.push_back(type.TypeName());
             }
             if (const auto* const program = dynamic_cast<const TProgram*>(program_)) {
                 for (const TDataType* const own : program->Types().Items()) {
-                    if (own->TypeClass() != TTypeClass::tcBlock) items.push_back(own->TypeName());
+                    if (own->Visible() && own->TypeClass() != TTypeClass::tcBlock && own->AsUnit() == nullptr) {
+                        items.push_back(own->TypeName());
+                    }
                 }
             }
             break;
@@ -698,6 +703,7 @@ void TfmUnitParamsDlg::MoveVar(int list, bool down) {
 }
 
 void TfmUnitParamsDlg::UpdateActions() {
+    if (!lists_[kInputs] || !lists_[kOutputs] || widthDec_ == nullptr) return;  // still being built
     const bool editable = Editable();
     ok_->setEnabled(editable);
     for (const int list : {kInputs, kOutputs}) {

@@ -308,6 +308,14 @@ TEST_F(UnitParams, EdgesAreForBoolInputsOfBlocksAndGoWithTheType) {
     EXPECT_EQ(function->PickList(kIn, 3, 0), (std::vector<std::string>{"(Нет)"_cp, "NOT"}));
 }
 
+TEST_F(UnitParams, TheTypeListOffersTheValueTypesThenTheProgramsOwn) {
+    const auto dialog = Open("Pump");
+    dialog->AddVar(kIn);
+    const std::vector<std::string> types = dialog->PickList(kIn, 1, 0);
+    EXPECT_EQ(types, (std::vector<std::string>{"BOOL", "INT", "DINT", "REAL", "LREAL", "TIME", "DATE_AND_TIME",
+                                               "ANY_ENUM", "ANY_SUBRANGE", "ANY_ARRAY", "Percent"}));
+}
+
 TEST_F(UnitParams, ASubrangeValueOutsideItsBoundsIsRefused) {
     const auto dialog = Open("Pump");
     dialog->AddVar(kIn);
