@@ -177,6 +177,7 @@ void Group::DeleteItem(std::uint32_t hServer) {
     if (GroupItem* item = FindItem(hServer)) {
         LogItemRemoved(*item);
         slots_[hServer - 1].reset();
+        firstFree_ = std::min<std::size_t>(firstFree_, hServer - 1);
         planStale_ = true;
     }
 }
@@ -372,8 +373,11 @@ HRESULT Group::AddItems(const std::vector<OPCITEMDEF>& pItemArray, Out<std::vect
                 .accessPath = {},
                 .itemId = definition.szItemID,
             });
-            const auto freeSlot = std::ranges::find_if(slots_, [](const auto& slot) { return slot == nullptr; });
+            // The lowest free slot: every one below the hint is taken.
+            const auto freeSlot = std::find_if(slots_.begin() + static_cast<std::ptrdiff_t>(firstFree_), slots_.end(),
+                                               [](const auto& slot) { return slot == nullptr; });
             const auto slot = freeSlot == slots_.end() ? slots_.insert(slots_.end(), nullptr) : freeSlot;
+            firstFree_ = static_cast<std::size_t>(slot - slots_.begin()) + 1;
             item->hServer = static_cast<std::uint32_t>(slot - slots_.begin() + 1);
             results[index] = {.hServer = item->hServer,
                               .vtCanonicalDataType = nature.canonicalType,

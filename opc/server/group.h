@@ -211,6 +211,7 @@ private:
     std::uint32_t cookieCounter_ = 0;
     UnknownPtr sink_;
     std::vector<std::unique_ptr<GroupItem>> slots_;  // server handle = index + 1
+    std::size_t firstFree_ = 0;                      // no slot below it is free
 
     // The subscription's reading plan, made again after any change of the items: the active items in slot order,
     // and for each plant the points to read and the places of their items.

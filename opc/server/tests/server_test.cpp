@@ -255,6 +255,22 @@ TEST_F(OpcServer, ServerAndGroupEnumerateTheirOneConnectionPoint) {
     }
 }
 
+TEST_F(OpcServer, AnItemTakesTheLowestFreeHandle) {
+    RemoteConnection connection;
+    const auto server = Connect(connection);
+    std::vector<std::uint32_t> handles;
+    const auto items = AddGroup(*server, 100, {"P07", "P08", "P09", "P10"}, handles);
+    std::vector<HRESULT> errors;
+    ASSERT_EQ(items->RemoveItems({handles[2], handles[1]}, errors), S_OK);
+    for (const std::uint32_t expected : {handles[1], handles[2], handles[3] + 1}) {
+        std::vector<OPCITEMRESULT> results;
+        ASSERT_EQ(
+            items->AddItems({{.szItemID = u"Alpha - Node1\\P11", .bActive = true, .hClient = 9}}, results, errors),
+            S_OK);
+        EXPECT_EQ(results.at(0).hServer, expected);
+    }
+}
+
 TEST_F(OpcServer, SeventeenthClientIsRefusedWithAbort) {
     std::vector<RemoteConnection> connections(kMaxClients);
     std::vector<std::shared_ptr<IOPCServer>> servers;
