@@ -5,6 +5,8 @@
 #include "desktop/workbench/tree/tests/tree_fixture.h"
 #include "platform/os/cp1251.h"
 
+#include "platform/components/component.h"
+
 namespace velmora {
 namespace {
 
@@ -13,6 +15,8 @@ using testing::ElementsAre;
 class ArchiveBranch : public TreeTest {
 protected:
     ArchiveBranch() { RegisterProjectTreeBranches(); }
+    // What the commands released goes as the loop would free it.
+    ~ArchiveBranch() override { FreeReleasedComponents(); }
 
     TArchiveListItem& Archives() {
         node = project.AddNode("plc", NodeType::Plc, {{"TCP_A1", kServer}});

@@ -5,6 +5,8 @@
 #include "desktop/workbench/tree/nodes/node_items.h"
 #include "desktop/workbench/tree/tests/tree_fixture.h"
 
+#include "platform/components/component.h"
+
 namespace velmora {
 namespace {
 
@@ -44,6 +46,8 @@ TEST(ConditionOrder, LimitsGoFromTheOuterInwardAndReturnToNormalLast) {
 class EventBranch : public TreeTest {
 protected:
     EventBranch() { RegisterProjectTreeBranches(); }
+    // What the commands released goes as the loop would free it.
+    ~EventBranch() override { FreeReleasedComponents(); }
 
     TEventsItem& NodeEvents() {
         node = project.AddNode("plc");

@@ -7,6 +7,8 @@
 #include "desktop/workbench/tree/registration.h"
 #include "desktop/workbench/tree/tests/tree_fixture.h"
 
+#include "platform/components/component.h"
+
 namespace velmora {
 namespace {
 
@@ -45,6 +47,8 @@ TStringList TaskRows(TTaskListItem& list, std::initializer_list<std::int32_t> ta
 class NodeBranch : public TreeTest {
 protected:
     NodeBranch() { RegisterProjectTreeBranches(); }
+    // What the commands released goes as the loop would free it.
+    ~NodeBranch() override { FreeReleasedComponents(); }
 
     TNodeListItem& Nodes() {
         TNodeListItem* const nodes = ChildOfType<TNodeListItem>(OpenProject(), item_type::kNodeList);

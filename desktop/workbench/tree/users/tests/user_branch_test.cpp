@@ -5,6 +5,8 @@
 #include "desktop/workbench/tree/users/user_items.h"
 #include "tests/support/child_process.h"
 
+#include "platform/components/component.h"
+
 namespace velmora {
 namespace {
 
@@ -16,6 +18,8 @@ constexpr std::int32_t kOrdinaryUser = 1;
 class UserBranch : public TreeTest {
 protected:
     UserBranch() { RegisterProjectTreeBranches(); }
+    // What the commands released goes as the loop would free it.
+    ~UserBranch() override { FreeReleasedComponents(); }
 
     TUserListItem& Users() {
         TProjectItem& project = OpenProject();

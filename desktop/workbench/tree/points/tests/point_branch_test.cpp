@@ -1,0 +1,78 @@
+// A node's point lists and the points under its devices, in a tree over the real project server.
+#include "desktop/common/datagrid/db_grid.h"
+#include "desktop/workbench/tree/branches/register_branches.h"
+#include "desktop/workbench/tree/devices/device_items.h"
+#include "desktop/workbench/tree/nodes/node_items.h"
+#include "desktop/workbench/tree/points/point_items.h"
+#include "desktop/workbench/tree/tests/tree_fixture.h"
+#include "platform/components/component.h"
+
+namespace velmora {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+constexpr std::int32_t kEthernet = 2, kModbusTcpUnit = 7001, kHoldingRegister = 7026;
+
+template <class Item>
+Item* ChildOfType(TDataTreeItem& parent, std::int32_t itemType) {
+    parent.LoadItems(false, false, false);
+    for (TDataTreeItem* const child : parent.Items()) {
+        if (child->ItemType() == itemType) return dynamic_cast<Item*>(child);
+    }
+    return nullptr;
+}
+
+class PointBranch : public TreeTest {
+protected:
+    PointBranch() { RegisterProjectTreeBranches(); }
+    ~PointBranch() override { FreeReleasedComponents(); }
+
+    TNodeItem& Node() {
+        auto* const nodes = ChildOfType<TNodeListItem>(OpenProject(), item_type::kNodeList);
+        nodes->LoadItems(false, false, false);
+        auto* const node = dynamic_cast<TNodeItem*>(nodes->FindChildById(nodeId));
+        node->LoadItems(false, false, false);
+        return *node;
+    }
+
+    std::int32_t nodeId = project.AddNode("plc");
+    std::int32_t network = project.AddDevice(nodeId, kNoParent, kEthernet);
+    std::int32_t unit = project.AddDevice(nodeId, network, kModbusTcpUnit, {{"S_INDEX", "127.0.0.1"}});
+    std::int32_t reg = project.AddDevice(nodeId, unit, kHoldingRegister, {{"N_INDEX", 40001}});
+    std::int32_t level = project.AddPoint("level", {{"NODE_ID", nodeId}, {"DEVICE_ID", reg}, {"IO_TYPE", 1}});
+};
+
+TEST_F(PointBranch, PointsTakenOutOfTheNodesListVanishFromUnderTheirDevicesToo) {
+    TNodeItem& node = Node();
+    auto* const devices = ChildOfType<TDeviceListItem>(node, item_type::kDeviceList);
+    ASSERT_NE(devices, nullptr);
+    TDataTreeItem* const net = ChildOfType<TDeviceItem>(*devices, item_type::kDevice);
+    TDataTreeItem* const modbus = ChildOfType<TDeviceItem>(*net, item_type::kDevice);
+    auto* const registerItem = ChildOfType<TDeviceItem>(*modbus, item_type::kDevice);
+    ASSERT_NE(registerItem, nullptr);
+    registerItem->LoadItems(false, false, false);
+    ASSERT_NE(registerItem->FindChild(item_type::kPoint, level), nullptr);
+
+    auto* const points = ChildOfType<TPointsItem>(node, item_type::kPoints);
+    ASSERT_NE(points, nullptr);
+    points->LoadItems(false, false, false);
+    auto& rows = *dynamic_cast<TClientDataSet2*>(points->GetDataSet());
+    ASSERT_TRUE(rows.Locate("POINT_ID", level));
+    TStringList selected;
+    selected.Add(BookmarkToStr(rows.GetBookmark()));
+    answers = {TModalResult::mrYes};
+    points->DeleteItems(selected);
+    EXPECT_THAT(errors, IsEmpty());
+    EXPECT_THAT(boxes.back(), testing::StartsWith("Вы действительно хотите удалить привязку точки?"_cp));
+    EXPECT_EQ(registerItem->FindChild(item_type::kPoint, level), nullptr) << "the notice without a point reloads";
+    EXPECT_EQ(points->FindPointChild(level, 0), nullptr);
+    EXPECT_THAT(Lines(project, "SELECT COALESCE(NODE_ID, 0), COALESCE(DEVICE_ID, 0) FROM CFG_POINTS WHERE POINT_ID = " +
+                                   std::to_string(level)),
+                ElementsAre("0 0"))
+        << "the point stays in the project";
+}
+
+}  // namespace
+}  // namespace velmora
