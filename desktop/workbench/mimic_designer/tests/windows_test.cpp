@@ -8,6 +8,7 @@
 
 #include "desktop/designer/model/undo_journal.h"
 #include "desktop/designer/properties/property_editors.h"
+#include "desktop/designer/transfer/transfer_format.h"
 #include "desktop/mimic/actions/event_executor.h"
 #include "desktop/mimic/controls/buttons.h"
 #include "desktop/mimic/controls/control_classes.h"
@@ -225,6 +226,34 @@ TEST_F(DesignerWindows, TheVariableListEmptiesWhenItsWindowCloses) {
     window_.reset();
     NotifyDesignEvent(kEveryChannel, DesignEvent::DesignerActivated);
     EXPECT_EQ(list.vtVars().topLevelItemCount(), 0);
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST_F(DesignerWindows, PasteTakesTheFirstOfTheCopiedVariablesWithItsDescription) {
+    TfrSchemeVarList list;
+    list.SetScheme(&Scheme(), &window_->Designer());
+    const TVarEditContext context{.scheme = &Scheme(), .designer = &window_->Designer()};
+    TSchemeVar& level = AddSchemeVar(context, TVarGroup::In);
+    level.SetVarName("Level");
+    level.SetDescript("Уровень"_cp);
+    TSchemeVar& flow = AddSchemeVar(context, TVarGroup::In);
+    flow.SetVarName("Flow");
+    TSchemeVar* const both[] = {&level, &flow};
+    ASSERT_TRUE(SetClipboardTransferText(transfer_format::kMnemoVar, VarsToTransferText(context, both, "", "")));
+    list.SetScheme(nullptr, nullptr);
+    list.SetScheme(&Scheme(), &window_->Designer());
+    list.vtVars().setCurrentItem(list.vtVars().topLevelItem(1));
+    ASSERT_TRUE(list.CanExecuteCommand(TCommonActionType::Paste));
+    list.ExecuteCommand(TCommonActionType::Paste);
+    ASSERT_EQ(Scheme().GetLocalVars().Count(), 1);
+    const TSchemeVar& copy = Scheme().GetLocalVars().GetVar(0);
+    EXPECT_EQ(copy.Name(), "Level1");
+    EXPECT_EQ(copy.Descript(), "Уровень"_cp);
 }
 
 }  // namespace
