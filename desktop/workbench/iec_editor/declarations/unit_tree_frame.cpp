@@ -977,8 +977,8 @@ bool TfrBlockFunctions::eventFilter(QObject* watched, QEvent* event) {
             const auto& mouse = static_cast<QMouseEvent&>(*event);
             if (mouse.buttons().testFlag(Qt::LeftButton) &&
                 (mouse.position().toPoint() - pressAt_).manhattanLength() >= kDragDistance) {
-                const Ref<TCustomUnitContainer> dragged = dynamic_cast<TCustomUnitContainer*>(dragObject_);
-                if (dragged != nullptr) DragObject(*tree_->viewport(), *dragged);
+                // The frame is what travels, so a drop asks it for the unit, and gets none while read-only.
+                DragObject(*tree_->viewport(), *this);
                 dragObject_ = nullptr;
                 return true;
             }

@@ -23,6 +23,7 @@ class TTreeEditDelegate;
 
 class TfrBlockFunctions : public QWidget,
                           public TObject,
+                          public IDataTreeDragObject,
                           public IIecMoveObjectTarget,
                           public IIecProgramUnitTarget,
                           public ICommonActionTarget {
@@ -77,8 +78,8 @@ public:
 
     void UnitNotification(TObject* sender, TObject* object, int code, const std::any& argument);
 
-    // What a drag from the tree carries: the unit under the last left press; none while read-only.
-    TObject* DraggedObject();
+    // IDataTreeDragObject: the unit under the last left press; none while read-only.
+    TObject* DraggedObject() override;
     // IIecMoveObjectTarget
     void MoveObject(bool down) override;
     bool CanMoveObject(bool down) override;

@@ -72,19 +72,12 @@ public:
         memo_->AssignText(lines.Text());
         loading_ = false;
     }
-    // The program's own change of a line: the caret stays where it was.
+    // The program's own change of a line, with no undo step.
     void SetLine(int index, std::string_view text) override {
-        std::vector<std::string> lines = memo_->Lines();
-        if (index < 0 || index >= static_cast<int>(lines.size())) return;
-        lines[index] = std::string{text};
-        const int line = memo_->CaretLine();
-        const int column = memo_->CaretCol();
+        if (index < 0 || index >= memo_->LineCount()) return;
         loading_ = true;
-        memo_->AssignLines(std::move(lines));
+        memo_->SetLine(index, text);
         loading_ = false;
-        memo_->SetCaretLine(line);
-        memo_->SetCaretCol(column);
-        memo_->Invalidate();
     }
     bool ReadOnly() override { return memo_->ReadOnly(); }
     void SetReadOnly(bool readOnly) override {

@@ -8,14 +8,14 @@
 // program tree item; IIecCompileAllTarget the program folder and program tree items; IIecLineDebugTarget the editor
 // window; IBreakPointTarget the debug service frame and the Structured Text editor; IIecCallStackTarget and
 // IIecMachineTarget the debug service frame; IVisualToolTarget the editor window and the scheme designer window.
-// Nothing implements IIecFileTarget. What a drag carries is IDataTreeDragObject of st_view/iec_syntax_memo.h.
+// Nothing implements IIecFileTarget. What a drag carries answers IDataTreeDragObject, of st_view/text_targets.h.
 #pragma once
 
 #include <cstdint>
 
 #include "desktop/iec/model/language/enumerations.h"
 #include "desktop/iec/model/language/type_numbers.h"
-#include "desktop/workbench/iec_editor/window/st_view/text_targets.h"  // IBookmarkTarget, IBreakPointTarget
+#include "desktop/workbench/iec_editor/window/st_view/text_targets.h"  // IBookmarkTarget, IBreakPointTarget, drags
 
 namespace velmora {
 
