@@ -136,6 +136,8 @@ bool TProjectItem::HasChildren() const {
 TDataTreeCapabilities TProjectItem::GetCapabilities() const {
     TDataTreeCapabilities capabilities = TWorkbenchTreeItem::GetCapabilities();
     if (RootTypeOf(*this) != rtExpert) capabilities.Exclude(TDataTreeCapability::Duplicate);
+    // The properties command waits for its dialog.
+    if (!TreeServices().projectProperties) capabilities.Exclude(TDataTreeCapability::Spare);
     return capabilities;
 }
 
