@@ -289,6 +289,13 @@ void TdmSchemeMenuActions::BuildMenus() {
 
     auto* const project = new QMenu{ToQt("&Проект"_cp)};
     mainMenu_ = project;
+    // The project tree's scheme item puts the project's templates after the separator when the menu is rebuilt.
+    QMenu* const newScheme = project->addMenu(ToQt("Создать &мнемосхему"_cp));
+    newScheme->menuAction()->setStatusTip(ToQt("Создание новой мнемосхемы"_cp));
+    if (const auto& factory = Plugins().actions["NewScheme1"]) newScheme->addAction(factory(this));
+    newScheme->addSeparator();
+    newScheme->addAction(ToQt("(Нет шаблонов мнемосхем)"_cp))->setEnabled(false);
+    project->addSeparator();
     for (const char* const name : kProjectActions) {
         if (name == nullptr) {
             project->addSeparator();
