@@ -178,6 +178,23 @@ TEST_F(UnitTree, APastedBlockTakesAFreeNameIdAndMark) {
     EXPECT_THROW(frame_.InsertFromText(text, false), Exception) << "blocks are no functions";
 }
 
+TEST_F(UnitTree, CopyAndPasteThroughTheClipboardAndCutDeletesAfterTheCopy) {
+    FocusOn("Scale");
+    frame_.ExecuteCommand(TCommonActionType::Copy);
+    FocusOn(Kind::Functions);
+    ASSERT_TRUE(frame_.CanExecuteCommand(TCommonActionType::Paste));
+    frame_.ExecuteCommand(TCommonActionType::Paste);
+    EXPECT_EQ(Names(false), (std::vector<std::string>{"Scale", "Limit", "Clamp", "Scale_2"}));
+    FocusOn(Kind::Blocks);
+    EXPECT_FALSE(frame_.CanExecuteCommand(TCommonActionType::Paste)) << "functions go among the functions only";
+    FocusOn("Clamp");
+    frame_.ExecuteCommand(TCommonActionType::Cut);
+    EXPECT_EQ(Names(false), (std::vector<std::string>{"Scale", "Limit", "Scale_2"}));
+    FocusOn(Kind::Functions);
+    frame_.ExecuteCommand(TCommonActionType::Paste);
+    EXPECT_EQ(Names(false).back(), "Clamp");
+}
+
 TEST_F(UnitTree, ATextThatHoldsAForeignObjectInsertsNothingAndSaysWhy) {
     std::string text = frame_.TransferText({Program().FindUnitByName("Pump")}, true);
     EXPECT_THROW(frame_.InsertFromText(text.replace(text.find("eoBlock"), 7, "eoConst"), true), Exception);
