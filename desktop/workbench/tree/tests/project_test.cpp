@@ -159,3 +159,49 @@ TEST_F(ProjectCommands, AControllerWithoutAnAddressStopsTheApplyBeforeAnythingIs
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// A folder with an editor that will not close: it refuses the close query and counts its reloads.
+class TRefusingFolder : public TWorkbenchTreeItem {
+public:
+    static inline int reloads = 0;
+    bool PrepareRefresh(bool /*recursive*/) override { return false; }
+    void LoadItems(bool mode, bool reload, bool recursive) override {
+        if (reload) ++reloads;
+        TWorkbenchTreeItem::LoadItems(mode, reload, recursive);
+    }
+};
+
+class KeptEditor : public TreeTest {
+protected:
+    KeptEditor() {
+        RegisterTreeItemClass(item_type::kSystemParams, [](TWorkbenchTreeItem& parent, int /*variant*/) {
+            return TDataTreeItem::Create<TRefusingFolder>(&parent);
+        });
+        RegisterProjectActions();
+        TreeModule().CreateActions();
+        TRefusingFolder::reloads = 0;
+    }
+};
+
+TEST_F(KeptEditor, ACancelledApplyTouchesNothingAndKeepsTheEditsOfTheOpenEditor) {
+    TProjectItem& item = OpenProject();
+    ASSERT_EQ(item.GetItemCount(), 1);
+    item.GetItem(0)->LoadItems(false, false, false);
+    const int before = std::stoi(Lines(project, "SELECT COUNT(DISTINCT APPLY_GUID) FROM CFG_APPLY_LOG").front());
+    item.ApplyConfiguration();
+    EXPECT_EQ(output.back(), std::string{"Загрузка конфигурации отменена пользователем"_cp});
+    EXPECT_EQ(boxes, std::vector<std::string>{"Загрузка конфигурации отменена пользователем."_cp});
+    EXPECT_EQ(TRefusingFolder::reloads, 0) << "a reload would replace what the editor keeps";
+    EXPECT_EQ(std::stoi(Lines(project, "SELECT COUNT(DISTINCT APPLY_GUID) FROM CFG_APPLY_LOG").front()), before);
+
+    boxes.clear();
+    item.CheckConfiguration();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Проверка конфигурации отменена пользователем."_cp});
+    EXPECT_EQ(TRefusingFolder::reloads, 0);
+}
+
+}  // namespace
+}  // namespace velmora

@@ -88,3 +88,21 @@ TEST_F(TreeTest, DeletingTheProjectRemovesItFromTheServerAndTheHistory) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST_F(TreeTest, ARefreshWhoseProjectCannotBeReopenedIsAbandonedWithItsMessage) {
+    TProjectItem& item = OpenProject();
+    item.GetServerModule()->Disconnect(false);
+    service.Kill();
+    EXPECT_THROW(source->Refresh(false), EAbort);
+    ASSERT_EQ(errors.size(), 1U);
+    EXPECT_TRUE(errors[0].starts_with(
+        Format("Не удается обновить проект \"%s\" на \"%s\":\r\r"_cp, project.Name(), std::string{"Мой компьютер"_cp})))
+        << errors[0];
+    EXPECT_EQ(source->RefreshCount(), 0) << "the views leave their refresh state";
+}
+
+}  // namespace
+}  // namespace velmora
