@@ -11,7 +11,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "desktop/common/dialogs/find_dialogs.h"
 #include "desktop/common/messages/message_boxes.h"
 #include "desktop/designer/inspector/tree_edit.h"
 #include "desktop/designer/transfer/transfer_format.h"
@@ -22,6 +21,7 @@
 #include "desktop/workbench/iec_editor/declarations/unit_list_actions.h"
 #include "desktop/workbench/iec_editor/declarations/unit_names.h"
 #include "desktop/workbench/iec_editor/declarations/unit_params_dialog.h"
+#include "desktop/workbench/iec_editor/find/find_replace.h"
 #include "desktop/workbench/iec_editor/window/notify_codes.h"
 #include "platform/base/collation.h"
 #include "platform/base/format.h"
@@ -229,6 +229,23 @@ TfrBlockFunctions::TfrBlockFunctions(QWidget* parent)
         }
     }
 
+    findReplace_ = NewOwned<TFindReplace>();
+    findReplace_->OnFind = [this](const std::string& text, bool, TFindOptions options, int& found) {
+        if (FindNode(text, options)) found = 0;
+    };
+    findReplace_->OnReplace = [this](const std::string& text, const std::string& replacement, TFindOptions options,
+                                     int& result) {
+        VirtualTreeReplace(
+            tree_, text, replacement, result,
+            [this](const QModelIndex& index, const std::string& find, std::string& error, TFindOptions stepOptions,
+                   const std::string& with) {
+                QTreeWidgetItem* const node = tree_->itemFromIndex(index);
+                if (node == nullptr) return false;
+                error = ReplaceInNode(*node, find, with, stepOptions);
+                return error.empty();
+            },
+            options);
+    };
     link_.kind = static_cast<int>(UnitNotifyLinkKind::Declarations);
     link_.handler = [this](TObject* sender, TObject* object, int code, const std::any& argument) {
         UnitNotification(sender, object, code, argument);
@@ -679,24 +696,10 @@ bool TfrBlockFunctions::AcceptName(TCustomUnitContainer& unit, std::string_view 
 
 // Find and replace over the names.
 
+// The node texts of the first column, from the focused node on; a find makes the found node the focused one.
 bool TfrBlockFunctions::FindNode(std::string_view text, TFindOptions options) {
-    std::vector<QTreeWidgetItem*> nodes;
-    for (QTreeWidgetItemIterator it{tree_}; *it != nullptr; ++it) nodes.push_back(*it);
-    if (nodes.empty()) return false;
-    const bool down = options.Has(TFindOption::frDown);
-    const auto current = std::ranges::find(nodes, FocusedNode());
-    const int start = current != nodes.end() ? static_cast<int>(current - nodes.begin()) : (down ? -1 : 0);
-    const bool matchCase = options.Has(TFindOption::frMatchCase);
-    for (int step = 1; step <= static_cast<int>(nodes.size()); ++step) {
-        const int index = down ? start + step : start - step;
-        if (index < 0 || index >= static_cast<int>(nodes.size())) break;
-        const std::string name = FromQt(nodes[index]->text(NameColumn));
-        if (Contains(name, text, matchCase)) {
-            Focus(nodes[index]);
-            return true;
-        }
-    }
-    return false;
+    QModelIndex found;
+    return VirtualTreeFindNext(tree_, text, options, found);
 }
 
 std::string TfrBlockFunctions::ReplaceInNode(QTreeWidgetItem& node, std::string_view findText,
@@ -714,50 +717,6 @@ std::string TfrBlockFunctions::ReplaceInNode(QTreeWidgetItem& node, std::string_
     if (newName != oldName) RenameUnit(*unit, newName, this);
     FillNode(node);
     return {};
-}
-
-void TfrBlockFunctions::RunFind(bool replacing) {
-    if (!replacing) {
-        TModalFindDialog dialog;
-        dialog.FindText = findText_;
-        dialog.Options = findOptions_;
-        dialog.OnFind = [this](TModalFindDialog& shown) {
-            findText_ = shown.FindText;
-            findOptions_ = shown.Options;
-            if (!FindNode(findText_, findOptions_)) ShowInfoFmt("Не удается найти \"%s\""_cp, findText_);
-        };
-        dialog.Execute();
-        return;
-    }
-    TModalReplaceDialog dialog;
-    dialog.FindText = findText_;
-    dialog.ReplaceText = replaceText_;
-    dialog.Options = findOptions_;
-    dialog.OnFind = [this](TModalReplaceDialog& shown) {
-        findText_ = shown.FindText;
-        findOptions_ = shown.Options;
-        if (!FindNode(findText_, findOptions_)) ShowInfoFmt("Не удается найти \"%s\""_cp, findText_);
-    };
-    dialog.OnReplace = [this](TModalReplaceDialog& shown) {
-        findText_ = shown.FindText;
-        replaceText_ = shown.ReplaceText;
-        findOptions_ = shown.Options;
-        std::vector<QTreeWidgetItem*> nodes;
-        if (shown.Options.Has(TFindOption::frReplaceAll)) {
-            for (QTreeWidgetItemIterator it{tree_}; *it != nullptr; ++it) nodes.push_back(*it);
-        } else if (FocusedNode() != nullptr) {
-            nodes.push_back(FocusedNode());
-        }
-        for (QTreeWidgetItem* const node : nodes) {
-            const std::string error = ReplaceInNode(*node, findText_, replaceText_, findOptions_);
-            if (!error.empty()) {
-                ShowErrorMsg(error);
-                return;
-            }
-        }
-        if (!shown.Options.Has(TFindOption::frReplaceAll)) FindNode(findText_, findOptions_);
-    };
-    dialog.Execute();
 }
 
 // Notifications.
@@ -939,15 +898,10 @@ void TfrBlockFunctions::ExecuteCommand(TCommonActionType command) {
         case TCommonActionType::Import: Import(); break;
         case TCommonActionType::Export: Export(); break;
         case TCommonActionType::PropsDlg: Properties(); break;
-        case TCommonActionType::Find: RunFind(false); break;
-        case TCommonActionType::FindNext:
-        case TCommonActionType::FindPrev: {
-            TFindOptions options = findOptions_;
-            options.Set(TFindOption::frDown, command == TCommonActionType::FindNext);
-            if (!findText_.empty()) FindNode(findText_, options);
-            break;
-        }
-        case TCommonActionType::Replace: RunFind(true); break;
+        case TCommonActionType::Find: findReplace_->ShowFindDialog(); break;
+        case TCommonActionType::FindNext: findReplace_->FindNext(true); break;
+        case TCommonActionType::FindPrev: findReplace_->FindNext(false); break;
+        case TCommonActionType::Replace: findReplace_->ShowReplaceDialog(); break;
         case TCommonActionType::DeleteAll: DeleteAll(); break;
         default: break;
     }

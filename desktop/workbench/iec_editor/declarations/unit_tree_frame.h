@@ -19,6 +19,7 @@
 
 namespace velmora {
 
+class TFindReplace;
 class TTreeEditDelegate;
 
 class TfrBlockFunctions : public QWidget,
@@ -73,6 +74,7 @@ public:
     std::string ReplaceInNode(QTreeWidgetItem& node, std::string_view findText, std::string_view replaceText,
                               TFindOptions options);
     bool FindNode(std::string_view text, TFindOptions options);
+    TFindReplace& FindReplace() const { return *findReplace_; }
     // A name typed into a name cell: false when it was refused, after the message.
     bool AcceptName(TCustomUnitContainer& unit, std::string_view text);
 
@@ -117,7 +119,6 @@ private:
     void FocusChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
     void FocusUnitOf(TObject* unitTemplate, bool blocks);
     void RebuildBlocks();
-    void RunFind(bool replacing);
     void RunShowSourceAction();
 
     Ref<TProgram> program_;
@@ -131,9 +132,7 @@ private:
     QTreeWidgetItem* programNode_ = nullptr;
     QTreeWidgetItem* functionsNode_ = nullptr;
     QTreeWidgetItem* blocksNode_ = nullptr;
-    std::string findText_;
-    std::string replaceText_;
-    TFindOptions findOptions_{TFindOption::frDown};
+    Owned<TFindReplace> findReplace_;
     QPoint pressAt_;
     QWidget* emptyText_;
 };

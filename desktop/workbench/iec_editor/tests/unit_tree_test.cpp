@@ -10,6 +10,7 @@
 #include "desktop/workbench/iec_editor/declarations/unit_list_actions.h"
 #include "desktop/workbench/iec_editor/declarations/unit_params_dialog.h"
 #include "desktop/workbench/iec_editor/declarations/unit_tree_frame.h"
+#include "desktop/workbench/iec_editor/find/find_replace.h"
 #include "desktop/workbench/iec_editor/tests/editor_fixture.h"
 #include "desktop/workbench/iec_editor/window/editor_window.h"
 #include "desktop/workbench/shell/editor_tab.h"
@@ -114,6 +115,24 @@ TEST_F(UnitTree, EveryWayOfRenamingABlockReachesItsPageAndItsType) {
 
     EXPECT_EQ(frame_.ReplaceInNode(*Node("Gate"), "ate", "rid", {}), "");
     expectName("Grid");
+}
+
+TEST_F(UnitTree, ReplaceAllRenamesEveryMatchingUnitAndSaysNothingWhenItDid) {
+    const int page = OpenPage("Clamp");
+    frame_.Focus(frame_.Tree().topLevelItem(0));
+    TFindReplace& find = frame_.FindReplace();
+    find.FindText = "am";
+    find.ReplaceText = "um";
+    find.ReplaceOptions = TFindOptions{TFindOption::frDown, TFindOption::frReplaceAll};
+    find.DoReplace();
+    EXPECT_EQ(Names(false), (std::vector<std::string>{"Scale", "Limit", "Clump"}));
+    EXPECT_EQ(PageText(page).Lines()[0], "FUNCTION Clump");
+    EXPECT_TRUE(messageBoxes.empty()) << messageBoxes.front().text;
+    find.FindText = "Nothing";
+    answers = {TModalResult::mrOk};
+    find.DoReplace();
+    ASSERT_EQ(messageBoxes.size(), 1u);
+    EXPECT_EQ(messageBoxes.back().text, "Не удается найти \"Nothing\"."_cp);
 }
 
 TEST_F(UnitTree, ReservedAndTakenNamesAreRefusedAndACaseChangeIsTaken) {
