@@ -13,6 +13,7 @@
 #include "desktop/mimic/controls/buttons.h"
 #include "desktop/mimic/controls/control_classes.h"
 #include "desktop/mimic/indicators/indicator_classes.h"
+#include "desktop/mimic/indicators/value_view.h"
 #include "desktop/mimic/registry/scheme_classes.h"
 #include "desktop/mimic/shapes/shape_classes.h"
 #include "desktop/workbench/mimic_designer/frames/palette_frame_scheme.h"
@@ -197,12 +198,6 @@ TEST_F(DesignerWindows, AReadOnlyWindowCopiesAndClosesWithoutAQuestion) {
     EXPECT_TRUE(messageBoxes.empty());
 }
 
-}  // namespace
-}  // namespace velmora
-
-namespace velmora {
-namespace {
-
 TEST_F(DesignerWindows, AnExportThatCannotBeWrittenIsReported) {
     TfrSchemeVarList list;
     list.SetScheme(&Scheme(), &window_->Designer());
@@ -213,12 +208,6 @@ TEST_F(DesignerWindows, AnExportThatCannotBeWrittenIsReported) {
     EXPECT_EQ(messageBoxes.back().icon, TMessageIcon::Error);
 }
 
-}  // namespace
-}  // namespace velmora
-
-namespace velmora {
-namespace {
-
 TEST_F(DesignerWindows, TheVariableListEmptiesWhenItsWindowCloses) {
     TfrSchemeVarList list;
     window_->ActivateDesigner();
@@ -227,12 +216,6 @@ TEST_F(DesignerWindows, TheVariableListEmptiesWhenItsWindowCloses) {
     NotifyDesignEvent(kEveryChannel, DesignEvent::DesignerActivated);
     EXPECT_EQ(list.vtVars().topLevelItemCount(), 0);
 }
-
-}  // namespace
-}  // namespace velmora
-
-namespace velmora {
-namespace {
 
 TEST_F(DesignerWindows, PasteTakesTheFirstOfTheCopiedVariablesWithItsDescription) {
     TfrSchemeVarList list;
@@ -254,6 +237,20 @@ TEST_F(DesignerWindows, PasteTakesTheFirstOfTheCopiedVariablesWithItsDescription
     const TSchemeVar& copy = Scheme().GetLocalVars().GetVar(0);
     EXPECT_EQ(copy.Name(), "Level1");
     EXPECT_EQ(copy.Descript(), "Уровень"_cp);
+}
+
+TEST_F(DesignerWindows, RenamingAVariableRenamesItInTheConditionOfAValueView) {
+    auto* const view = New<TMsViewValue>(&Scheme());
+    view->SetName("ViewValue1");
+    view->SetParent(&Scheme());
+    const TVarEditContext context{.scheme = &Scheme(), .designer = &window_->Designer()};
+    TSchemeVar& level = AddSchemeVar(context, TVarGroup::Local);
+    ASSERT_TRUE(ApplyVarCell(context, level, TVarColumn::Name, "Level"));
+    view->GetValueConditions().SetSrcKind(TSchemeDataSourceKind::skVar);
+    view->GetValueConditions().SetSrcVarName("Level");
+    ASSERT_TRUE(ApplyVarCell(context, level, TVarColumn::Name, "Tank"));
+    EXPECT_EQ(view->GetValueConditions().SrcVarName(), "Tank");
+    EXPECT_TRUE(Scheme().Modified());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "desktop/mimic/shapes/rect_text.h"
 #include "desktop/mimic/shapes/shape_classes.h"
 #include "desktop/workbench/mimic_designer/model/scheme_editor_model.h"
+#include "desktop/workbench/mimic_designer/model/scheme_var_editing.h"
 #include "platform/base/exception.h"
 #include "platform/base/string_list.h"
 #include "platform/os/cp1251.h"
@@ -308,12 +309,6 @@ TEST_F(TemplateAndDependent, ExportWrapsTheTextInAResourceEntryNamedScheme) {
     EXPECT_NE(bytes.find("object Scheme1: TScheme"), std::string::npos);
 }
 
-}  // namespace
-}  // namespace velmora
-
-namespace velmora {
-namespace {
-
 TEST_F(TemplateAndDependent, TheRegistryLetsTheWindowsGoBeforeItFreesTheirTemplate) {
     OpenTemplate();
     templateWindow->Designer().SelectComponent(templ->FindNestedComponent("Rectangle1"));
@@ -322,14 +317,6 @@ TEST_F(TemplateAndDependent, TheRegistryLetsTheWindowsGoBeforeItFreesTheirTempla
     EXPECT_EQ(templateWindow->Registry(), nullptr);
     templateWindow.reset();
 }
-
-}  // namespace
-}  // namespace velmora
-
-#include "desktop/workbench/mimic_designer/model/scheme_var_editing.h"
-
-namespace velmora {
-namespace {
 
 TEST_F(TemplateAndDependent, EveryStoredChangeOfAVariableIsAnnounced) {
     OpenDependent();
