@@ -7,7 +7,19 @@
 namespace velmora {
 namespace {
 
-using MemoState = MemoFixture;
+class MemoState : public MemoFixture {
+protected:
+    // A bookmark's fields as plain values: the record is packed, and a test must not bind a reference to its fields.
+    struct Mark {
+        int offset;
+        int line;
+        bool set;
+    };
+    Mark MarkOf(int index) const {
+        const TBookmark mark = memo->Bookmarks().GetBookmark(index);
+        return {mark.Offset, mark.Line, mark.IsSet != 0};
+    }
+};
 
 TEST_F(MemoState, BookmarksFollowInsertionsAndCollapseIntoADeletion) {
     Load("abcdef\r\nxyz");
@@ -15,26 +27,26 @@ TEST_F(MemoState, BookmarksFollowInsertionsAndCollapseIntoADeletion) {
     memo->BookmarkCommand('1', false);
     Place(1, 1);
     memo->BookmarkCommand('0', false);
-    EXPECT_TRUE(memo->Bookmarks().GetBookmark(9).IsSet);  // key "0" is bookmark 10
+    EXPECT_TRUE(MarkOf(9).set);  // key "0" is bookmark 10
 
     Place(2, 0);
     memo->InsertChar('Q');
-    EXPECT_EQ(memo->Bookmarks().GetBookmark(0).Offset, 3);
-    EXPECT_EQ(memo->Bookmarks().GetBookmark(9).Offset, 10);
-    EXPECT_EQ(memo->Bookmarks().GetBookmark(9).Line, 1);
+    EXPECT_EQ(MarkOf(0).offset, 3);
+    EXPECT_EQ(MarkOf(9).offset, 10);
+    EXPECT_EQ(MarkOf(9).line, 1);
 
     memo->SetSelection({1, 0}, {2, 1});
     memo->DeleteSelection();
     EXPECT_EQ(memo->GetText(), "az\r\n");
-    EXPECT_EQ(memo->Bookmarks().GetBookmark(0).Offset, 1);
-    EXPECT_EQ(memo->Bookmarks().GetBookmark(9).Offset, 1);
-    EXPECT_EQ(memo->Bookmarks().GetBookmark(9).Line, 0);
+    EXPECT_EQ(MarkOf(0).offset, 1);
+    EXPECT_EQ(MarkOf(9).offset, 1);
+    EXPECT_EQ(MarkOf(9).line, 0);
 
     Place(0, 0);
     memo->BookmarkCommand('1', true);
     EXPECT_EQ(memo->Caret(), (TColLine{1, 0}));
     memo->BookmarkCommand('1', false);  // on its own line: cleared
-    EXPECT_FALSE(memo->Bookmarks().GetBookmark(0).IsSet);
+    EXPECT_FALSE(MarkOf(0).set);
     EXPECT_THROW(memo->Bookmarks().GetBookmark(10), EListError);
 }
 

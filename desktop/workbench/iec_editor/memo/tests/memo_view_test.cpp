@@ -67,6 +67,7 @@ TEST_F(MemoView, PaintsCommentsStringsAndTheBreakpointLine) {
     const TPoint inLine = Cell(10, 2);
     EXPECT_EQ(ColorToRGB(picture.ColorAt(origin.x + inLine.x, origin.y + inLine.y)), ColorToRGB(shown->OnBreakColor));
     EXPECT_TRUE(CellsHold(picture, 0, 2, 6, shown->BreakTextColor));
+    shown->SetExecInfo(nullptr);  // the control outlives the information
 }
 
 TEST_F(MemoView, TheGutterTogglesBreakpointsUnlessItHasNoWidth) {

@@ -109,7 +109,7 @@ TEST_F(StView, FindSelectsAndTheTargetsAnswerForTheFocusedView) {
     EXPECT_FALSE(view->HandlesCommand(TCommonActionType::Rename));
     view->ToggleBookmark(10);
     EXPECT_TRUE(view->IsBookmarkSet(10));
-    EXPECT_TRUE(view->Bookmarks().GetBookmark(9).IsSet);
+    EXPECT_NE(int{view->Bookmarks().GetBookmark(9).IsSet}, 0);
     EXPECT_TRUE(view->CanInvert());
     view->Invert();
     EXPECT_TRUE(view->LineParams().Items(0).Flags & TLineParam::kBreakpoint);
