@@ -119,6 +119,22 @@ TEST_F(ExpertTree, AHandAddedServerIsRenamedUnlessTheNameIsTakenAndIsDeletedFrom
     EXPECT_EQ(network.GetItemCount(), 1);
 }
 
+TEST_F(ExpertTree, AServerThatCannotBeReachedShowsItsErrorUntilAReloadClearsIt) {
+    TNetworkItem& network = dynamic_cast<TNetworkItem&>(Child(*source->GetRootItem(), item_type::kNetwork));
+    network.LoadItems(false, false, false);
+    TServerItem* const far = network.FindOrAddServer("nohost.invalid");
+    ASSERT_NE(far, nullptr);
+    far->LoadItems(false, false, false);
+    ASSERT_EQ(errors.size(), 1U);
+    EXPECT_TRUE(errors[0].starts_with("Не удается загрузить список проектов с сервера \"nohost.invalid\":\r\r"_cp));
+    EXPECT_TRUE(far->Error());
+    EXPECT_TRUE(far->GetEmptyText().starts_with("Ошибка открытия проекта. "_cp)) << far->GetEmptyText();
+    EXPECT_FALSE(far->IsAutoLoad()) << "views do not retry by themselves";
+    far->LoadItems(false, true, false);
+    EXPECT_FALSE(far->Error()) << "a reload request only clears the error";
+    EXPECT_EQ(errors.size(), 1U);
+}
+
 TEST_F(ExpertTree, ARefreshKeepsTheSelectedProjectOpenAndSelected) {
     TProjectItem* const opened = source->OpenProject(kServer, project.Guid(), true, project.Name());
     ASSERT_NE(opened, nullptr);
