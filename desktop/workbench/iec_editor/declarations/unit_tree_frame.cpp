@@ -427,15 +427,21 @@ TCustomUnitContainer* TfrBlockFunctions::AddUnit(IecLangType language, bool bloc
 // Transfers.
 
 std::string TfrBlockFunctions::TransferText(const std::vector<TCustomUnitContainer*>& units, bool blocks) {
+    return TransferTextOf(units, TextsOf(blocks).format);
+}
+
+// The exchange description first, then the units, under the program item's project and server.
+std::string TfrBlockFunctions::TransferTextOf(const std::vector<TCustomUnitContainer*>& units,
+                                              std::string_view format) {
     const Owned<TIecExchangeInfo> info = NewOwned<TIecExchangeInfo>();
     TComponentList exported;
-    std::vector<TComponent*> chosen(units.begin(), units.end());
+    const std::vector<TComponent*> chosen(units.begin(), units.end());
     AddExportObjects(exported, chosen, *info);
     exported.insert(exported.begin(), info.Get());
     IIecProgramItem* const item = OnGetProgramItem ? OnGetProgramItem(*this) : nullptr;
     const std::string header = MakeTransferHeader(item != nullptr ? item->GetProjectGUID() : std::string{},
-                                                  item != nullptr ? item->GetServerName() : std::string{},
-                                                  TextsOf(blocks).format, static_cast<int>(exported.size()));
+                                                  item != nullptr ? item->GetServerName() : std::string{}, format,
+                                                  static_cast<int>(exported.size()));
     return ComponentsToText(exported, header);
 }
 
@@ -626,16 +632,7 @@ void TfrBlockFunctions::Export() {
         .kind = TFileDialog::Kind::Save, .filter = filter, .defaultExt = extension, .fileName = name + "." + extension};
     if (!Dialogs().ChooseFile(dialog)) return;
     for (TCustomUnitContainer* const unit : units) NotifyUnits(this, unit, UnitNotifyCode::StoreUnitPage);
-    const Owned<TIecExchangeInfo> info = NewOwned<TIecExchangeInfo>();
-    TComponentList exported;
-    std::vector<TComponent*> chosen(units.begin(), units.end());
-    AddExportObjects(exported, chosen, *info);
-    exported.insert(exported.begin(), info.Get());
-    IIecProgramItem* const item = OnGetProgramItem ? OnGetProgramItem(*this) : nullptr;
-    const std::string header = MakeTransferHeader(item != nullptr ? item->GetProjectGUID() : std::string{},
-                                                  item != nullptr ? item->GetServerName() : std::string{}, format,
-                                                  static_cast<int>(exported.size()));
-    if (!SaveTextToFile(ComponentsToText(exported, header), dialog.fileName)) {
+    if (!SaveTextToFile(TransferTextOf(units, format), dialog.fileName)) {
         ShowErrorFmt("Не удается записать файл %s"_cp, dialog.fileName.string());
     }
 }

@@ -107,6 +107,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    std::string TransferTextOf(const std::vector<TCustomUnitContainer*>& units, std::string_view format);
     QTreeWidgetItem* AddUnitNode(QTreeWidgetItem& group, TCustomUnitContainer& unit);
     void FillNode(QTreeWidgetItem& node) const;
     void RefreshTexts();
