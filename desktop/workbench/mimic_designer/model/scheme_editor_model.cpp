@@ -759,9 +759,23 @@ void TSchemeEditorModel::CollectNames(TStringList& list) {
     }
 }
 
+namespace {
+
+// The parts that every scheme has once (its variable lists and global actions) are matched by name between a template
+// and its schemes, so they are named within their own scheme alone.
+bool IsSchemePartPrefix(std::string_view base) {
+    for (const ClassInfo* const part : {&TSchemeInVarList::StaticClass(), &TSchemeLocalVarList::StaticClass(),
+                                        &TVelGlobalActionList::StaticClass()}) {
+        if (EqualsNoCase(GetClassNamePrefix(*part), base)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::string TSchemeEditorModel::MakeUniqueName(std::string_view base) {
     if (!scheme_) return std::string{base} + "1";
-    if (registry_ != nullptr) return registry_->MakeUniqueName(*scheme_, base);
+    if (registry_ != nullptr && !IsSchemePartPrefix(base)) return registry_->MakeUniqueName(*scheme_, base);
     TSchemeNameIndex names;
     for (int number = 1;; ++number) {
         std::string name = Format("%s%d", base, number);

@@ -353,5 +353,18 @@ TEST_F(TemplateAndDependent, AVariableOfTheTemplateCannotBeDeletedInTheDependent
     EXPECT_TRUE(ApplyVarCell(context, *inherited, TVarColumn::Name, "Level2")) << "it can still be renamed";
 }
 
+TEST_F(TemplateAndDependent, AVariableAddedToTheTemplateReachesTheDependent) {
+    OpenDependent();
+    OpenTemplate();
+    const TVarEditContext context{.scheme = templ, .projectKey = std::string{kProject}};
+    TSchemeVar& added = AddSchemeVar(context, TVarGroup::Local);
+    ASSERT_TRUE(ApplyVarCell(context, added, TVarColumn::Name, "Pressure"));
+    ASSERT_TRUE(ApplyVarCell(context, added, TVarColumn::Descript, "Давление"_cp));
+    TSchemeVar* const inherited = dependent->Scheme()->FindVar("Pressure");
+    ASSERT_NE(inherited, nullptr);
+    EXPECT_EQ(inherited->Descript(), "Давление"_cp);
+    EXPECT_TRUE(templ->Modified());
+}
+
 }  // namespace
 }  // namespace velmora
