@@ -1,6 +1,7 @@
 #include "desktop/workbench/tree/actions/tree_plugin.h"
 
 #include <QPointer>
+#include <unordered_map>
 
 #include "desktop/common/browse/browse_dialogs.h"
 #include "desktop/common/browse/history.h"
@@ -147,11 +148,13 @@ private:
     QPointer<TDataTreeView> view_;
 };
 
-// An editor tab of the main window as the tree's items see it.
+// An editor tab of the main window as the tree's items see it: one for each tab, gone with the tab.
 class TTabWindow : public IEditorWindow {
 public:
-    explicit TTabWindow(TVelTabSheet& tab) : tab_{&tab} {
-        QObject::connect(&tab, &QObject::destroyed, [this] { Gone(); });
+    static TTabWindow& Of(TVelTabSheet& tab) {
+        auto [at, made] = Windows().try_emplace(&tab, nullptr);
+        if (made) at->second = new TTabWindow{tab};
+        return *at->second;
     }
     void Close() override {
         if (TVelTabSheet* const tab = tab_.data()) tab->deleteLater();
@@ -159,7 +162,15 @@ public:
     TVelTabSheet* Tab() const { return tab_.data(); }
 
 private:
-    void Gone() {
+    explicit TTabWindow(TVelTabSheet& tab) : tab_{&tab} {
+        QObject::connect(&tab, &QObject::destroyed, [this, key = &tab] { Gone(key); });
+    }
+    static std::unordered_map<const TVelTabSheet*, TTabWindow*>& Windows() {
+        static std::unordered_map<const TVelTabSheet*, TTabWindow*> windows;
+        return windows;
+    }
+    void Gone(const TVelTabSheet* key) {
+        Windows().erase(key);
         if (auto closed = std::move(OnClosed)) closed();
         delete this;
     }
@@ -193,7 +204,7 @@ public:
                     .editorType = editorType, .serverName = server, .projectGuid = guid, .caption = caption};
                 const auto& handler = create ? OnCreateEditorWindow : OnFindEditorWindow;
                 TVelTabSheet* const tab = handler ? handler(key) : nullptr;
-                return tab != nullptr ? new TTabWindow{*tab} : nullptr;
+                return tab != nullptr ? &TTabWindow::Of(*tab) : nullptr;
             };
         };
         source_->OnCreateEditorWindow = editor(true);
