@@ -527,7 +527,9 @@ void TSchemeEditorModel::KeyDown(TKey key, int keyCode, TShiftState shift) {
 
 void TSchemeEditorModel::Save() {
     if (!scheme_) return;
+    // The stored differences must be taken against the template as this scheme has received it.
     FlushTemplateChanges();
+    if (registry_ != nullptr && kind_ == TSchemeEditorKind::Scheme) registry_->FlushTemplate(TemplateUnitId());
     if (ISchemeTreeItem* const item = scheme_->TreeItem()) item->SaveScheme(*scheme_);
     UpdateStatus();
 }

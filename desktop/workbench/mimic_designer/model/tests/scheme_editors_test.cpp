@@ -366,5 +366,16 @@ TEST_F(TemplateAndDependent, AVariableAddedToTheTemplateReachesTheDependent) {
     EXPECT_TRUE(templ->Modified());
 }
 
+TEST_F(TemplateAndDependent, ADependentSavedBeforeTheTemplatesChangesArriveTakesThemFirst) {
+    OpenDependent();
+    OpenTemplate();
+    templateWindow->OnDeferPropagation = [] {};
+    Recolour(*templateWindow, "Rectangle1", TColor{0x00FF00});
+    dependent->Scheme()->SetModified(true);
+    dependent->Save();
+    EXPECT_EQ(Rect(*dependent->Scheme(), "Rectangle1").FillColor(), TColor{0x00FF00});
+    EXPECT_EQ(project.src[kSchemeId].find("FillColor"), std::string::npos) << project.src[kSchemeId];
+}
+
 }  // namespace
 }  // namespace velmora
