@@ -202,6 +202,7 @@ class HostWindow : public QMainWindow {
 public:
     HostWindow(TrialProgramItem& item, bool readOnly) : actions_{UnitListActions()} {
         setObjectName("ieceditorhost");
+        setWindowTitle(ToQt("ieceditorhost - " + FromUtf8(item.file.filename().string())));
         auto* const tabs = new QTabWidget;
         auto* const sheet = new TVelTabSheet;
         tabs->addTab(sheet, QString{});
