@@ -4,6 +4,7 @@
 #include "desktop/iec/fbd/exec_elements.h"
 #include "desktop/iec/fbd/line_elements.h"
 #include "desktop/iec/fbd/unit_elements.h"
+#include "desktop/iec/model/units/unit.h"
 #include "desktop/iec/model/units/unit_template.h"
 #include "platform/os/cp1251.h"
 
@@ -125,6 +126,10 @@ void TIecBlockElementItem::InitComponent(TComponent& component) {
                instance != nullptr && Tag() == FbdItemTag::BlockInstance) {
         AssignBlockVarElementName(*element, instance->name, static_cast<TVarClass>(instance->declarationClass));
     }
+}
+
+bool CanDropItem(const TElementItem& item, const TCustomUnitContainer* scope) {
+    return item.elementClass != &TIecBlockElement::StaticClass() || dynamic_cast<const TFunction*>(scope) == nullptr;
 }
 
 std::unique_ptr<TStElementItem> NewStTemplateItem(std::string_view caption, int index, int value,

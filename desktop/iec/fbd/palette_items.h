@@ -102,6 +102,11 @@ private:
     const TElementItem& item_;
 };
 
+class TCustomUnitContainer;
+
+// Whether the item may be dropped where `scope` is edited: anything but a block call into a function.
+bool CanDropItem(const TElementItem& item, const TCustomUnitContainer* scope);
+
 std::unique_ptr<TStElementItem> NewStTemplateItem(std::string_view caption, int index, int value,
                                                   std::string_view templateText);
 // The seven statements of the ST page, in their order.

@@ -1082,7 +1082,7 @@ void TSyntaxMemo::PaintAboveChildren(TCanvas& canvas) {
     canvas.FillRect(TRect::At(at, {kCaretWidth, lineHeight_}), clWindowText);
 }
 
-void TSyntaxMemo::PaintRowBackground(TCanvas& canvas, PaintRow& row) {
+void TSyntaxMemo::PaintLineBackground(TCanvas& canvas, PaintRow& row) {
     TColor color = Color();
     const std::uint16_t flags = row.line < lineParams_.Count() ? lineParams_.Items(row.line).Flags : 0;
     const bool breakpoint = (flags & TLineParam::kBreakpoint) != 0;
@@ -1163,7 +1163,7 @@ void TSyntaxMemo::PaintText(TCanvas& canvas) {
         PaintRow row{.line = line, .top = (line - topLine_) * lineHeight_};
         if (row.top >= ClientHeight()) break;
         const bool rowVisible = row.top + lineHeight_ > paintRect_.top && row.top < paintRect_.bottom;
-        if (rowVisible) PaintRowBackground(canvas, row);
+        if (rowVisible) PaintLineBackground(canvas, row);
         RunPainter painter{canvas, originX, charWidth_, row.top, paintRect_, SelectionFontColor};
         const auto colour = [&](TColor token) { return row.textColor != clNone ? row.textColor : token; };
         const auto draw = [&](std::string_view text, int col, TColor color) {

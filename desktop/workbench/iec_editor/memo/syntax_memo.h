@@ -349,7 +349,7 @@ private:
     bool OnLastLine() const { return caretLine_ >= LineCount() - 1; }
     std::string_view Run(int line, int col, int& start) const;
     void PaintGutter(TCanvas& canvas);
-    void PaintRowBackground(TCanvas& canvas, PaintRow& row);
+    void PaintLineBackground(TCanvas& canvas, PaintRow& row);
     int ExecLine(int point) const;
 
     TMemoText text_;

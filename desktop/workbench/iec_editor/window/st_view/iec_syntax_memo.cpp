@@ -282,13 +282,12 @@ std::optional<std::string> TIecSyntaxMemo::DropText(TObject& dragged) {
     if (object == nullptr) return std::nullopt;
     TCustomUnitContainer* const scope = OnGetUnit ? OnGetUnit() : nullptr;
     if (const auto* const paletteItem = dynamic_cast<const TPaletteItemObject*>(object)) {
-        const TElementItem* const item = &paletteItem->Item();
-        if (const auto* const statement = dynamic_cast<const TStElementItem*>(item)) return statement->templateText;
-        const auto* const fbdItem = dynamic_cast<const TIecElementItem*>(item);
+        const TElementItem& item = paletteItem->Item();
+        if (!CanDropItem(item, scope)) return std::nullopt;
+        if (const auto* const statement = dynamic_cast<const TStElementItem*>(&item)) return statement->templateText;
+        const auto* const fbdItem = dynamic_cast<const TIecElementItem*>(&item);
         TCustomUnitTemplate* const unitTemplate = fbdItem != nullptr ? fbdItem->UnitTemplate() : nullptr;
-        if (unitTemplate == nullptr) return std::string{};
-        if (!CanDropTemplate(*unitTemplate, scope)) return std::nullopt;
-        return BuildCallText(*unitTemplate);
+        return unitTemplate != nullptr ? BuildCallText(*unitTemplate) : std::string{};
     }
     if (const auto* const point = dynamic_cast<const TDataTreeItem*>(object)) return point->ItemName();
     if (const auto* const type = dynamic_cast<const TDataType*>(object)) return type->TypeName();

@@ -8,6 +8,7 @@
 #include "desktop/workbench/iec_editor/window/st_view/iec_syntax_memo.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/testing/ui_test_bed.h"
+#include "tests/support/iec/program_builder.h"
 
 namespace velmora {
 namespace {
@@ -116,6 +117,28 @@ TEST_F(StView, FindSelectsAndTheTargetsAnswerForTheFocusedView) {
     THintInfo hint;
     EXPECT_TRUE(view->GetHint(hint));
     EXPECT_TRUE(hint.text.empty());
+}
+
+TEST_F(StView, DropsTypeTemplatesAndCallsWhereTheScopeAllowsThem) {
+    test::ProgramBuilder builder{"Main"};
+    TCustomUnitContainer& function = builder.AddFunction("Fn", "INT").Unit();
+    builder.AddBlock("Blk").Input("S", "BOOL");
+    TCustomUnitContainer* scope = builder.Program().FindUnitByName("Main");
+    view->OnGetUnit = [&] { return scope; };
+    const auto statements = MakeStTemplateItems();
+    TPaletteItemObject exit{*statements[6]};
+    EXPECT_EQ(view->DropText(exit), "EXIT;");
+    TIecBlockElementItem block;
+    block.SetUnitTemplate(builder.Program().FindUnitByName("Blk")->Template());
+    TPaletteItemObject blockDrag{block};
+    EXPECT_EQ(view->DropText(blockDrag), "Blk((* IN *) S: BOOL)");
+    TIecFunctionElementItem bare;
+    TPaletteItemObject bareDrag{bare};
+    EXPECT_EQ(view->DropText(bareDrag), "");
+    scope = &function;
+    EXPECT_EQ(view->DropText(blockDrag), std::nullopt);  // no block call inside a function
+    view->SetReadOnly(true);
+    EXPECT_EQ(view->DropText(exit), std::nullopt);
 }
 
 TEST_F(StView, TokensColourKeywordsAndKeepEveryCharacter) {
