@@ -551,7 +551,7 @@ bool TSchemeEditorModel::CanClose() {
                 ShowErrorMsg(error.what());
                 return false;
             }
-            return !scheme_->Modified();
+            return true;
         case TModalResult::mrNo:
             if (kind_ == TSchemeEditorKind::Template && HasDependents()) DiscardTemplateEdits();
             return true;

@@ -377,5 +377,25 @@ TEST_F(TemplateAndDependent, ADependentSavedBeforeTheTemplatesChangesArriveTakes
     EXPECT_EQ(project.src[kSchemeId].find("FillColor"), std::string::npos) << project.src[kSchemeId];
 }
 
+TEST(SchemeEditorRequests, AFieldTypeIsAnsweredWithoutAProjectExceptTheValuesType) {
+    RegisterShapeClasses();
+    RegisterSchemeClasses();
+    RegisterDesignSchemeClasses();
+    TSchemeEditorModel window{TSchemeEditorKind::Scheme};
+    window.SetScheme(NewOwned<TDesignScheme>());
+    RtGetPointFieldType value;
+    value.pointId = 5;
+    value.field = 44;
+    EXPECT_FALSE(window.Scheme()->RuntimeRequest(value));
+    RtGetPointFieldType status;
+    status.pointId = 5;
+    status.field = 2;
+    EXPECT_TRUE(window.Scheme()->RuntimeRequest(status));
+    EXPECT_EQ(status.valueType, TBasicType::Dint);
+    RtGetSchemeName name;
+    name.schemeId = 3;
+    EXPECT_FALSE(window.Scheme()->RuntimeRequest(name));
+}
+
 }  // namespace
 }  // namespace velmora
