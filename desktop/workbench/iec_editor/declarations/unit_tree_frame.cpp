@@ -27,6 +27,7 @@
 #include "platform/base/format.h"
 #include "platform/base/guid.h"
 #include "platform/base/strings.h"
+#include "platform/components/class_builder.h"
 #include "platform/components/component_text.h"
 #include "platform/controls/services/desktop_services.h"
 #include "platform/os/files.h"
@@ -169,6 +170,19 @@ QIcon NodeIcon(NodeKind kind, bool expanded) {
 
 }  // namespace
 
+class TfrBlockFunctions::ProgramWatcher : public TComponent {
+    VELMORA_CLASS(ProgramWatcher, TComponent)
+
+    std::function<void(TComponent&)> onRemove;
+
+protected:
+    void Notification(TComponent& component, TOperation operation) override {
+        if (operation == TOperation::opRemove && onRemove) onRemove(component);
+    }
+};
+
+VELMORA_DESCRIBE(TfrBlockFunctions::ProgramWatcher) {}
+
 TfrBlockFunctions::TfrBlockFunctions(QWidget* parent)
     : QWidget{parent},
       toolbar_{new QToolBar{this}},
@@ -246,6 +260,14 @@ TfrBlockFunctions::TfrBlockFunctions(QWidget* parent)
             },
             options);
     };
+    watcher_ = NewOwned<ProgramWatcher>();
+    watcher_->onRemove = [this](TComponent& component) {
+        if (&component != static_cast<TComponent*>(program_.Get())) return;
+        tree_->clear();
+        programNode_ = functionsNode_ = blocksNode_ = nullptr;
+        program_ = nullptr;
+        emptyText_->setVisible(true);
+    };
     link_.kind = static_cast<int>(UnitNotifyLinkKind::Declarations);
     link_.handler = [this](TObject* sender, TObject* object, int code, const std::any& argument) {
         UnitNotification(sender, object, code, argument);
@@ -255,6 +277,7 @@ TfrBlockFunctions::TfrBlockFunctions(QWidget* parent)
 
 TfrBlockFunctions::~TfrBlockFunctions() {
     GetUnitNotifyCenter().RemoveLink(link_);
+    if (TProgram* const program = program_) program->RemoveFreeNotification(*watcher_);
 }
 
 // The tree.
@@ -320,7 +343,9 @@ QTreeWidgetItem* TfrBlockFunctions::AddUnitNode(QTreeWidgetItem& group, TCustomU
 
 void TfrBlockFunctions::SetProgram(TProgram* program) {
     if (program == program_.Get()) return;
+    if (TProgram* const old = program_) old->RemoveFreeNotification(*watcher_);
     program_ = program;
+    if (program != nullptr) program->FreeNotification(*watcher_);
     tree_->setUpdatesEnabled(false);
     tree_->clear();
     programNode_ = functionsNode_ = blocksNode_ = nullptr;

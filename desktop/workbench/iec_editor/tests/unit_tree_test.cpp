@@ -230,6 +230,16 @@ TEST_F(UnitTree, DeleteAllOnAFunctionDeletesEveryFunctionAndClosesTheirPages) {
     EXPECT_EQ(window_->PageCount(), 1);
 }
 
+TEST_F(UnitTree, AProgramThatGoesLeavesAnEmptyTree) {
+    TProgram* const program = MakeProgram("Other", "", {"One"});
+    frame_.SetProgram(program);
+    ASSERT_NE(frame_.Tree().topLevelItem(0), nullptr);
+    program->Free();
+    EXPECT_EQ(frame_.Program(), nullptr);
+    EXPECT_EQ(frame_.Tree().topLevelItemCount(), 0);
+    NotifyUnits(nullptr, nullptr, UnitNotifyCode::UnitRenamed);  // would touch the units that went
+}
+
 TEST_F(UnitTree, MovingKeepsTheProgramAndTheTreeInOneOrder) {
     FocusOn("Scale");
     EXPECT_FALSE(frame_.CanMoveObject(false));
