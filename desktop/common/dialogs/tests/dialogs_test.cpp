@@ -96,6 +96,27 @@ TEST_F(DialogTest, FindByNumberHidesTheTextChoices) {
     EXPECT_FALSE(find.Shown());
 }
 
+TEST_F(DialogTest, TheOptionsHideOrDisableTheChoicesAndComeBackWithThem) {
+    TModalFindDialog find;
+    find.FindText = "x";
+    find.Options = {TFindOption::frDown, TFindOption::frWholeWord, TFindOption::frHideWholeWord,
+                    TFindOption::frDisableMatchCase};
+    find.OnFind = [](TModalFindDialog& dialog) { dialog.Form()->reject(); };
+    WhenShown<TFindForm>([](TFindForm& form) {
+        EXPECT_TRUE(form.WholeWord().isHidden());
+        EXPECT_FALSE(form.MatchCase().isHidden());
+        EXPECT_FALSE(form.MatchCase().isEnabled());
+        form.MatchCase().setChecked(true);
+        form.FindNextButton().click();
+        return false;
+    });
+    find.Execute();
+    EXPECT_TRUE(find.Options.Has(TFindOption::frHideWholeWord));
+    EXPECT_TRUE(find.Options.Has(TFindOption::frDisableMatchCase));
+    EXPECT_FALSE(find.Options.Has(TFindOption::frWholeWord));  // a hidden choice is not taken
+    EXPECT_FALSE(find.Options.Has(TFindOption::frMatchCase));  // nor a disabled one
+}
+
 TEST_F(DialogTest, ReplaceReportsWhichKindOfReplace) {
     TModalReplaceDialog replace;
     std::vector<std::string> seen;
