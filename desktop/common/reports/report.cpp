@@ -48,11 +48,22 @@ Qt::Alignment ToQt(TtrAlignment alignment) {
     return Qt::AlignLeft;
 }
 
-// Single line, no prefix characters, tabs expanded, an ellipsis at the end when too long.
+// Single line, no prefix characters, tabs expanded, an ellipsis at the end when too long, centred vertically. Drawn
+// at its baseline: a report has hundreds of thousands of cells, and the layout of a text in a rectangle costs more
+// than its drawing.
 void DrawLine(QPainter& painter, const QRect& area, const QString& text, Qt::Alignment alignment) {
-    const QString shown =
-        painter.fontMetrics().elidedText(QString{text}.replace('\t', "        "), Qt::ElideRight, area.width());
-    painter.drawText(area, static_cast<int>(alignment | Qt::AlignVCenter | Qt::TextSingleLine), shown);
+    const QFontMetrics metrics = painter.fontMetrics();
+    QString shown = text.contains('\t') ? QString{text}.replace('\t', "        ") : text;
+    int width = metrics.horizontalAdvance(shown);
+    if (width > area.width()) {
+        shown = metrics.elidedText(shown, Qt::ElideRight, area.width());
+        width = metrics.horizontalAdvance(shown);
+    }
+    int x = area.left();
+    if (alignment & Qt::AlignRight) x += area.width() - width;
+    if (alignment & Qt::AlignHCenter) x += (area.width() - width) / 2;
+    const int baseline = area.top() + (area.height() - metrics.height()) / 2 + metrics.ascent();
+    painter.drawText(QPoint{x, baseline}, shown);
 }
 
 QRect Inset(const QRect& cell) {
@@ -264,10 +275,11 @@ TtrBandTexts BandTexts(const TtrCustomBound& bound, bool header, int pageNumber,
     return texts;
 }
 
+// The page is white already; a font that is set again would be written into the page again.
 void DrawCellText(QPainter& painter, const QRect& cell, const std::string& text, TtrAlignment alignment,
                   const QColor& color, const QFont& font) {
-    painter.fillRect(cell, color);
-    painter.setFont(font);
+    if (color != QColor{Qt::white}) painter.fillRect(cell, color);
+    if (painter.font() != font) painter.setFont(font);
     DrawLine(painter, Inset(cell), ToQt(text), ToQt(alignment));
 }
 
@@ -344,7 +356,11 @@ void TtrReport::PrintPages(QPagedPaintDevice& device, QPainter& painter, const s
         y += page.titleHeight;
     };
 
+    // The frames of a row's cells are drawn for the row at once: one line along its bottom and one down each edge.
+    std::vector<QLine> edges;
     const auto recordRow = [&] {
+        edges.clear();
+        const int bottom = y + page.rowHeight - 1;
         for (std::size_t i = 0; i < columns_.size(); ++i) {
             TtrColumn& column = *columns_[i];
             QRect cell{column.Left, y, column.Right - column.Left, page.rowHeight};
@@ -358,8 +374,13 @@ void TtrReport::PrintPages(QPagedPaintDevice& device, QPainter& painter, const s
             } else {
                 painter.fillRect(cell, Color);
             }
-            DrawCellFrame(painter, cell, i == 0, false);
+            if (i == 0) edges.emplace_back(column.Left, y, column.Left, bottom);
+            edges.emplace_back(column.Right - 1, y, column.Right - 1, bottom);
         }
+        if (!columns_.empty())
+            edges.emplace_back(columns_.back()->Right - 1, bottom, columns_.front()->Left - 1, bottom);
+        painter.setPen(Qt::black);
+        painter.drawLines(edges.data(), static_cast<int>(edges.size()));
         y += page.rowHeight;
     };
 
