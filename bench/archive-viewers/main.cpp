@@ -1,15 +1,16 @@
-// The trend archive's table over 20 channels of a day of samples each at unaligned times: a rebuild beside a bare
-// 20-way merge of the same time arrays, and the cells of its last page.
+// The archive viewers' figures. Here the trend archive's table over 20 channels of a day of samples each at unaligned
+// times: a rebuild beside a bare 20-way merge of the same time arrays, and the cells of its last page.
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
 
-#include "bench/support/report.h"
+#include "bench/archive-viewers/figures.h"
 #include "desktop/viewers/trendarchive/table/trend_grid_source.h"
 #include "platform/components/component.h"
+#include "tests/support/sandbox.h"
 
-namespace velmora {
+namespace velmora::bench {
 namespace {
 
 constexpr int kChannels = 20;
@@ -35,8 +36,9 @@ std::size_t BareMerge(const std::vector<std::vector<double>>& times) {
     return rows.size();
 }
 
-int Run() {
-    bench::Report report;
+}  // namespace
+
+void MeasureTableRebuild(Report& report) {
     Owned<TCustomTrendServer> server = NewOwned<TCustomTrendServer>();
     std::vector<TTrendServerChannel*> channels;
     std::vector<std::vector<double>> times(kChannels);
@@ -51,26 +53,30 @@ int Run() {
         channels.push_back(&channel);
     }
     TTrendGridSource source;
-    const bench::Seconds rebuild = bench::MedianTime(kRuns, [&] {
+    const Seconds rebuild = MedianTime(kRuns, [&] {
         source.Rebuild(channels);
-        bench::Keep(source.RowCount());
+        Keep(source.RowCount());
     });
-    const bench::Seconds merge = bench::MedianTime(kRuns, [&] { bench::Keep(BareMerge(times)); });
+    const Seconds merge = MedianTime(kRuns, [&] { Keep(BareMerge(times)); });
     report.Ratio("table rebuild of 20 x 86,400 samples", rebuild, "bare 20-way merge", merge, 2.0);
-    const bench::Seconds lastPage = bench::MedianTime(kRuns, [&] {
+    const Seconds lastPage = MedianTime(kRuns, [&] {
         double sum = 0;
         for (int row = source.RowCount() - kPageRows; row < source.RowCount(); ++row)
             for (int k = 0; k < kChannels; ++k)
                 if (const TrendValueSample* sample = source.Sample(row, k)) sum += sample->Value;
-        bench::Keep(sum);
+        Keep(sum);
     });
     report.AtMost("cells of the last page", lastPage, std::chrono::milliseconds{8});
-    return report.ExitCode();
 }
 
-}  // namespace
-}  // namespace velmora
+}  // namespace velmora::bench
 
 int main() {
-    return velmora::Run();
+    using namespace velmora;
+    EnterSandbox();
+    bench::Report report;
+    bench::MeasureTableRebuild(report);
+    bench::MeasureTablePrint(report);
+    bench::MeasureIdleWindows(report);
+    return report.ExitCode();
 }
