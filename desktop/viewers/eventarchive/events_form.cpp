@@ -89,6 +89,7 @@ void TEventsForm::BuildActions() {
     Action& columns = AddAction("Выбрать &столбцы..."_cp, {}, [this] { ChooseColumns(); });
     Action& find = AddAction("&Найти"_cp, "Ctrl+F", [this] { grid_->ShowFindDialog(); });
     Action& findNext = AddAction("Найти далее"_cp, "F3", [this] { grid_->FindNext(); });
+    Action& findPrevious = AddAction("Найти ранее"_cp, "Shift+F3", [this] { grid_->FindPrevious(); });
 
     viewStandardToolbar_->SetCaption("Панель &инструментов"_cp);
     refreshAll_->SetCaption("Обновить вс&е окна"_cp);
@@ -108,6 +109,7 @@ void TEventsForm::BuildActions() {
     archiveMenu_->addSeparator();
     archiveMenu_->addAction(&find);
     archiveMenu_->addAction(&findNext);
+    archiveMenu_->addAction(&findPrevious);
     Menus().addMenu(archiveMenu_);
     Menus().addMenu(windowMenu_);
     Menus().addMenu(helpMenu_);

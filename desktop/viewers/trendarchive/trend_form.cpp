@@ -197,6 +197,12 @@ void TTrendForm::BuildViews() {
 }
 
 void TTrendForm::BuildActions() {
+    // The table's standard find commands, by their keys alone, while it shows.
+    for (Action* find : {&AddAction("&Найти"_cp, "Ctrl+F", [this] { grid_->ShowFindDialog(); }),
+                         &AddAction("Найти далее"_cp, "F3", [this] { grid_->FindNext(); }),
+                         &AddAction("Найти ранее"_cp, "Shift+F3", [this] { grid_->FindPrevious(); })}) {
+        find->OnUpdate = [this](Action& self) { self.setEnabled(IsOpen() && GridShown()); };
+    }
     viewTrend_ = &AddAction("&График"_cp, {}, [this] { ShowTrend(); });
     viewTrend_->setCheckable(true);
     viewTrend_->OnUpdate = [this](Action& self) {
