@@ -1,14 +1,13 @@
 // A trend window and an event window open on an archive of the real project server, under Xvfb, left alone: the
 // share of a core that each program takes while nothing happens.
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "bench/archive-viewers/figures.h"
+#include "bench/support/process_time.h"
+#include "desktop/viewers/common/tests/workbench_line.h"
 #include "platform/firebird/engine.h"
 #include "platform/firebird/statement.h"
 #include "platform/os/cp1251.h"
@@ -26,21 +25,6 @@ namespace {
 constexpr std::chrono::seconds kSettling{3};
 constexpr std::chrono::seconds kWatched{10};
 constexpr int kEvents = 1000;
-
-// User and system time of a process so far.
-Seconds CpuTime(int pid) {
-    std::ifstream stat{"/proc/" + std::to_string(pid) + "/stat"};
-    std::string text;
-    std::getline(stat, text);
-    std::istringstream fields{text.substr(text.rfind(')') + 2)};
-    std::string field;
-    long long user = 0, system = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14) user = std::stoll(field);
-        if (i == 15) system = std::stoll(field);
-    }
-    return Seconds{static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK))};
-}
 
 std::vector<std::string> Windows(const std::string& pattern) {
     std::istringstream found{XServer::Xdotool({"search", "--onlyvisible", "--name", pattern}).output};
@@ -109,18 +93,7 @@ void MeasureIdleWindows(Report& report) {
     FillArchive(archive, node, point);
     const auto line = [&](std::string_view program) {
         const std::filesystem::path bin = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
-        return std::vector<std::string>{(bin / "bin" / program).string(),
-                                        "/ServerName=",
-                                        "/ProjectGUID=" + project.Guid(),
-                                        "/ProjectName=" + ToUtf8(project.Name()),
-                                        "/NodeId=" + std::to_string(node),
-                                        "/NodeName=plc",
-                                        "/NodeTcpA1=127.0.0.1",
-                                        "/ArchiveName=history",
-                                        "/ArchiveGUID=" + archive.guid,
-                                        "/DriverName=",
-                                        "/DatabaseName=" + archive.databaseName,
-                                        "/Params="};
+        return WorkbenchLine(bin / "bin" / program, project, node, archive);
     };
     const std::string title = "^" + ToUtf8(project.Name()) + " - history - ";
     const ChildOptions onXvfb{.environment = {"QT_QPA_PLATFORM=xcb"}};

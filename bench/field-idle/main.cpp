@@ -5,6 +5,7 @@
 #include <fstream>
 #include <thread>
 
+#include "bench/support/process_time.h"
 #include "bench/support/report.h"
 #include "runtime/core/log/log.h"
 #include "runtime/io/testing/stepped_io.h"
@@ -16,21 +17,6 @@ namespace {
 
 constexpr int kLines = 32;
 constexpr std::chrono::seconds kWatched{5};
-
-// User and system time of a process so far.
-Seconds CpuTime(int pid) {
-    std::ifstream stat{"/proc/" + std::to_string(pid) + "/stat"};
-    std::string text;
-    std::getline(stat, text);
-    std::istringstream fields{text.substr(text.rfind(')') + 2)};
-    std::string field;
-    long long user = 0, system = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14) user = std::stoll(field);
-        if (i == 15) system = std::stoll(field);
-    }
-    return Seconds{static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK))};
-}
 
 struct Family {
     IoProgram program;
