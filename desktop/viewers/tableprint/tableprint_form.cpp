@@ -481,46 +481,42 @@ void TTablePrintForm::PrepareReport() {
     report_.MarginBottom = margins_.bottom;
 }
 
-void TTablePrintForm::SaveTable() {
+// Runs a print or an export of the prepared report, and tells what became of it.
+void TTablePrintForm::RunReportJob(const std::function<bool(std::string& error)>& job, const ReportJobTexts& texts) {
     const std::string caption = FromQt(windowTitle());
-    TFileDialog dialog{.kind = TFileDialog::Kind::Save, .filter = GetExportFilterText(), .defaultExt = "txt"};
-    if (!Dialogs().ChooseFile(dialog)) return;
     std::string error;
     bool done = false;
     try {
         const WaitCursor busy;
         PrepareReport();
-        done = ExportReportWithProgress(report_, dialog.fileName.string(), error);
+        done = job(error);
     } catch (const std::exception& failure) {
         error = failure.what();
     }
     if (done) return;
-    if (error.empty()) return ShowBox("Экспорт таблицы отменен пользователем."_cp, TMessageIcon::Warning, caption);
-    ShowBox(Format("Не удается экспортировать таблицу из-за следующей ошибки:\r\r%s."_cp, WithoutFullStop(error)),
-            TMessageIcon::Error, caption);
+    if (error.empty()) return ShowBox(texts.cancelled, TMessageIcon::Warning, caption);
+    ShowBox(Format(texts.failed, WithoutFullStop(error)), TMessageIcon::Error, caption);
+}
+
+void TTablePrintForm::SaveTable() {
+    TFileDialog dialog{.kind = TFileDialog::Kind::Save, .filter = GetExportFilterText(), .defaultExt = "txt"};
+    if (!Dialogs().ChooseFile(dialog)) return;
+    RunReportJob([&](std::string& error) { return ExportReportWithProgress(report_, dialog.fileName.string(), error); },
+                 {.cancelled = "Экспорт таблицы отменен пользователем."_cp,
+                  .failed = "Не удается экспортировать таблицу из-за следующей ошибки:\r\r%s."_cp});
 }
 
 void TTablePrintForm::PrintTable() {
-    const std::string caption = FromQt(windowTitle());
     std::string error;
     {
         const WaitCursor busy;
-        if (!CheckPrinter(error)) return ShowBox(error, TMessageIcon::Error, caption);
+        if (!CheckPrinter(error)) return ShowBox(error, TMessageIcon::Error, FromQt(windowTitle()));
     }
     QPrintDialog dialog{&ReportPrinter(), this};
     if (dialog.exec() != QDialog::Accepted) return;
-    bool done = false;
-    try {
-        const WaitCursor busy;
-        PrepareReport();
-        done = PrintReportWithProgress(report_, report_.Header.Text, error);
-    } catch (const std::exception& failure) {
-        error = failure.what();
-    }
-    if (done) return;
-    if (error.empty()) return ShowBox("Печать таблицы отменена пользователем."_cp, TMessageIcon::Warning, caption);
-    ShowBox(Format("Не удается распечатать таблицу из-за следующей ошибки:\r\r%s."_cp, WithoutFullStop(error)),
-            TMessageIcon::Error, caption);
+    RunReportJob([&](std::string& failure) { return PrintReportWithProgress(report_, report_.Header.Text, failure); },
+                 {.cancelled = "Печать таблицы отменена пользователем."_cp,
+                  .failed = "Не удается распечатать таблицу из-за следующей ошибки:\r\r%s."_cp});
 }
 
 void TTablePrintForm::PageSetup() {

@@ -68,6 +68,11 @@ private:
     void PriorStatement();
     void NextStatement();
     void PrepareReport();
+    struct ReportJobTexts {
+        std::string_view cancelled;
+        std::string_view failed;  // "%s" is the error
+    };
+    void RunReportJob(const std::function<bool(std::string& error)>& job, const ReportJobTexts& texts);
     void SaveTable();
     void PrintTable();
     void PageSetup();

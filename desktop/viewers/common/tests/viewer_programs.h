@@ -5,14 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "desktop/common/client/tests/running_service.h"
+#include "desktop/viewers/common/tests/workbench_line.h"
 #include "platform/os/cp1251.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x_server.h"
@@ -34,21 +37,8 @@ protected:
         return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / name;
     }
 
-    // As the workbench writes it: eleven switches, the empty ones as their names alone, the node's address as the
-    // project gives it.
     std::vector<std::string> WorkbenchLine(std::string_view program) const {
-        return {Program(program).string(),
-                "/ServerName=",
-                "/ProjectGUID=" + project.Guid(),
-                "/ProjectName=" + ToUtf8(project.Name()),
-                "/NodeId=" + std::to_string(node),
-                "/NodeName=plc",
-                "/NodeTcpA1=127.0.0.1",
-                "/ArchiveName=history",
-                "/ArchiveGUID=" + archive.guid,
-                "/DriverName=",
-                "/DatabaseName=" + archive.databaseName,
-                "/Params="};
+        return velmora::WorkbenchLine(Program(program), project, node, archive);
     }
 
     static ChildProcess StartProgram(const std::vector<std::string>& words) {
@@ -82,6 +72,37 @@ protected:
         std::vector<std::string> found;
         if (!WaitUntil([&] { return (found = Windows(pattern)).size() == 1; })) return {};
         return found.front();
+    }
+
+    // Runs `action` and waits for a window that was not there before and has a title: a dialog, not a menu.
+    static std::string AwaitDialog(const std::function<void()>& action) {
+        const std::vector<std::string> before = Windows(".");
+        action();
+        std::string dialog;
+        const bool shown = WaitUntil([&] {
+            for (const std::string& id : Windows(".")) {
+                if (std::ranges::find(before, id) == before.end() && !TitleOf(id).empty()) dialog = id;
+            }
+            return !dialog.empty();
+        });
+        return shown ? dialog : std::string{};
+    }
+
+    // The key (Ctrl+S, Ctrl+I) in the window, and the name typed into the file dialog that it opens.
+    static bool ChooseFile(const std::string& window, const std::string& key, const std::filesystem::path& file) {
+        const std::string dialog = AwaitDialog([&] {
+            XServer::Xdotool({"windowfocus", "--sync", window, "key", key});
+        });
+        if (dialog.empty()) return false;
+        XServer::Xdotool({"windowfocus", "--sync", dialog, "type", "--delay", "10", file.string()});
+        XServer::Xdotool({"key", "Return"});
+        return true;
+    }
+
+    // Ctrl+S to a new file; false when none comes.
+    static bool SaveAs(const std::string& window, const std::filesystem::path& file) {
+        std::filesystem::remove(file);
+        return ChooseFile(window, "ctrl+s", file) && WaitUntil([&] { return std::filesystem::exists(file); });
     }
 
     static bool Gone(const std::string& pattern) {

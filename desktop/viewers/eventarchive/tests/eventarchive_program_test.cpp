@@ -20,7 +20,8 @@ namespace velmora {
 namespace {
 
 constexpr int kEvents = 10'000;
-constexpr int kAlarmEvery = 4;  // of the events, every fourth is an alarm
+constexpr int kAlarmEvery = 4;       // of the events, every fourth is an alarm
+constexpr int kLoadingPatience = 4;  // times the usual: ten thousand events load slowly on a loaded machine
 
 // Menus and their items, from the window's top left corner.
 constexpr std::pair<int, int> kEventsMenu{116, 9}, kViewMenu{65, 9};
@@ -63,14 +64,6 @@ protected:
 
     std::string ArchiveWindow() const { return Window("^" + ToUtf8(project.Name()) + " - history - "); }
 
-    static bool Save(const std::string& window, const std::filesystem::path& file) {
-        std::filesystem::remove(file);
-        XServer::Xdotool(
-            {"windowfocus", "--sync", window, "key", "ctrl+s", "sleep", "1", "type", "--delay", "10", file.string()});
-        XServer::Xdotool({"key", "Return"});
-        return WaitUntil([&] { return std::filesystem::exists(file); });
-    }
-
     static void ClickMenu(const std::string& window, std::pair<int, int> menu, std::pair<int, int> item) {
         XServer::Xdotool({"mousemove", "--window", window, std::to_string(menu.first), std::to_string(menu.second),
                           "click", "1", "sleep", "0.3", "mousemove", "--window", window, std::to_string(item.first),
@@ -94,7 +87,10 @@ TEST_F(EventArchiveProgram, TheDaysEventsAreListedFilteredAndExported) {
     ASSERT_FALSE(window.empty()) << viewer.Errors();
     const std::filesystem::path csv = folder_ / "e.csv";
     // The events may still be loading at the first try.
-    ASSERT_TRUE(WaitUntil([&] { return Save(window, csv) && Lines(csv) == kEvents + 1; })) << viewer.Errors();
+    const bool listed =
+        WaitUntil([&] { return SaveAs(window, csv) && Lines(csv) == kEvents + 1; }, kPatience * kLoadingPatience);
+    if (!listed) Screenshot("not-listed");
+    ASSERT_TRUE(listed) << Lines(csv) << viewer.Errors();
     EXPECT_EQ(CountInArchive(), kEvents);
     Screenshot("listed");
 
@@ -106,12 +102,12 @@ TEST_F(EventArchiveProgram, TheDaysEventsAreListedFilteredAndExported) {
     XServer::Xdotool({"mousemove", std::to_string(kFilterOk.first), std::to_string(kFilterOk.second), "click", "1"});
     ASSERT_TRUE(Gone(Titled("Фильтр событий"_cp)));
     constexpr int kAlarms = kEvents / kAlarmEvery;
-    EXPECT_TRUE(Save(window, csv) && Lines(csv) == kAlarms + 1) << Lines(csv);
+    EXPECT_TRUE(SaveAs(window, csv) && Lines(csv) == kAlarms + 1) << Lines(csv);
     Screenshot("filtered");
     ClickMenu(window, kEventsMenu, kEnableFilterItem);
-    EXPECT_TRUE(Save(window, csv) && Lines(csv) == kEvents + 1) << Lines(csv);
+    EXPECT_TRUE(SaveAs(window, csv) && Lines(csv) == kEvents + 1) << Lines(csv);
     ClickMenu(window, kEventsMenu, kEnableFilterItem);
-    EXPECT_TRUE(Save(window, csv) && Lines(csv) == kAlarms + 1) << Lines(csv);
+    EXPECT_TRUE(SaveAs(window, csv) && Lines(csv) == kAlarms + 1) << Lines(csv);
 
     // The point's column hidden in the chooser, and the list to PDF.
     ClickMenu(window, kViewMenu, kColumnsItem);
@@ -122,7 +118,7 @@ TEST_F(EventArchiveProgram, TheDaysEventsAreListedFilteredAndExported) {
     ASSERT_TRUE(Gone(Titled("Столбцы таблицы"_cp)));
     Screenshot("no-point-column");
     const std::filesystem::path pdf = folder_ / "e.pdf";
-    ASSERT_TRUE(Save(window, pdf));
+    ASSERT_TRUE(SaveAs(window, pdf));
     std::map<std::string, std::string> info;
     ASSERT_TRUE(WaitUntil([&] { return !(info = PdfInfo(pdf))["Pages"].empty(); }));
     const std::string text = RunProgram({"pdftotext", "-layout", pdf.string(), "-"}).output;

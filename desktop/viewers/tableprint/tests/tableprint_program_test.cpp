@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "desktop/common/client/tests/archive_rows.h"
-#include "desktop/common/client/tests/running_service.h"
+#include "desktop/viewers/common/tests/viewer_programs.h"
 #include "platform/base/date_time.h"
 #include "platform/firebird/engine.h"
 #include "platform/firebird/statement.h"
@@ -22,8 +22,6 @@
 #include "runtime/core/time/time_zone.h"
 #include "server/sql/day_tables.h"
 #include "server/sql/tests/firebird_server.h"
-#include "tests/support/wait_until.h"
-#include "tests/support/x_server.h"
 
 namespace velmora {
 namespace {
@@ -40,41 +38,24 @@ constexpr int kQueryMenuX = 74, kQueryMenuY = 9;
 constexpr int kReadOnlyItemX = 128, kReadOnlyItemY = 123;
 constexpr int kNameCellX = 148, kFirstRowY = 213;
 
-// The rows of a saved table as Python's csv module reads them.
-std::vector<std::vector<std::string>> ReadCsv(const std::filesystem::path& file) {
-    const ProgramResult read = RunProgram({"python3", "-c",
-                                           "import csv, sys\n"
-                                           "for row in csv.reader(open(sys.argv[1], newline='', encoding='cp1251')):\n"
-                                           "    print('\\x1f'.join(row))\n",
-                                           file.string()});
-    std::vector<std::vector<std::string>> rows;
-    std::istringstream lines{read.output};
-    for (std::string line; std::getline(lines, line);) {
-        std::vector<std::string>& row = rows.emplace_back();
-        std::istringstream cells{line + '\x1f'};
-        for (std::string cell; std::getline(cells, cell, '\x1f');) row.push_back(cell);
-    }
-    return rows;
-}
-
 // The installation's etc seen from the home's, with the options file beside it.
-bool MakeOptionsFile() {
-    const std::filesystem::path etc = *HomeFolder() / "etc";
-    std::filesystem::create_directories(etc);
+// Made beside it and renamed, so that the project server never sees a home's etc without its files.
+void MakeOptionsFile() {
+    const std::filesystem::path etc = *HomeFolder() / "etc", made = *HomeFolder() / "etc.new";
+    std::filesystem::create_directories(made);
     for (const auto& entry : std::filesystem::directory_iterator{InstallationFolder() / "etc"}) {
-        std::filesystem::create_symlink(entry.path(), etc / entry.path().filename());
+        std::filesystem::create_symlink(entry.path(), made / entry.path().filename());
     }
-    std::ofstream{etc / "tableprint.ini"} << "[Options4]\r\nDateTimeFields=time_stamp\r\n";
-    return true;
+    std::ofstream{made / "tableprint.ini"} << "[Options4]\r\nDateTimeFields=time_stamp\r\n";
+    std::filesystem::rename(made, etc);
 }
 
-class TablePrintProgram : public testing::Test {
+class TablePrintProgram : public ViewerProgramTest {
 protected:
-    static void SetUpTestSuite() { skip_ = XServer::Start("1024x768x24"); }
-    static void TearDownTestSuite() { XServer::Stop(); }
-
     void SetUp() override {
-        if (!skip_.empty()) GTEST_SKIP() << skip_;
+        ViewerProgramTest::SetUp();
+        if (IsSkipped()) return;
+        MakeOptionsFile();
         PrepareEngine();
         SqlConnection database{{.database = archive.databaseName}};
         for (int event = 0; event < kEvents; ++event) {
@@ -93,30 +74,10 @@ protected:
         ExecuteSql(transaction, "INSERT INTO T1 VALUES (1, 'O''Brien', 0.1, 'one blob')");
         ExecuteSql(transaction, "INSERT INTO T1 VALUES (2, 'Second', ?, 'two')", {1.0 / 3});
         transaction.Commit();
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-    }
-
-    static std::vector<std::string> Windows(const std::string& pattern) {
-        std::istringstream found{XServer::Xdotool({"search", "--onlyvisible", "--name", pattern}).output};
-        std::vector<std::string> ids;
-        for (std::string id; std::getline(found, id);) ids.push_back(id);
-        return ids;
-    }
-
-    static std::string Window(const std::string& pattern) {
-        std::vector<std::string> found;
-        if (!WaitUntil([&] { return (found = Windows(pattern)).size() == 1; })) return {};
-        return found.front();
-    }
-
-    static bool Gone(const std::string& pattern) {
-        return WaitUntil([&] { return Windows(pattern).empty(); });
     }
 
     void Start() {
-        program_.emplace(std::vector<std::string>{program_path_.string()},
-                         ChildOptions{.environment = {"QT_QPA_PLATFORM=xcb"}});
+        program_.emplace(StartProgram({Program("tableprint").string()}));
         window_ = Window("^TablePrint$");
         ASSERT_FALSE(window_.empty()) << program_->Errors();
     }
@@ -128,16 +89,18 @@ protected:
 
     // Ctrl+O with the name typed, then the login with the password typed.
     void Connect(const std::string& database, const std::string& password = {}) const {
-        XServer::Xdotool({"windowfocus", "--sync", window_, "key", "ctrl+o"});
-        const std::string dialog = Window("^" + ToUtf8("Открыть базу данных"_cp) + "$");
-        ASSERT_FALSE(dialog.empty()) << program_->Errors();
-        XServer::Xdotool({"windowfocus", "--sync", dialog, "type", "--delay", "10", database});
-        XServer::Xdotool({"key", "Return"});
-        const std::string login = Window("^" + ToUtf8("Вход в базу данных"_cp) + "$");
-        ASSERT_FALSE(login.empty()) << program_->Errors();
+        const std::string dialog = AwaitDialog([&] {
+            XServer::Xdotool({"windowfocus", "--sync", window_, "key", "ctrl+o"});
+        });
+        ASSERT_EQ(TitleOf(dialog), ToUtf8("Открыть базу данных"_cp)) << program_->Errors();
+        const std::string login = AwaitDialog([&] {
+            XServer::Xdotool({"windowfocus", "--sync", dialog, "type", "--delay", "10", database});
+            XServer::Xdotool({"key", "Return"});
+        });
+        ASSERT_EQ(TitleOf(login), ToUtf8("Вход в базу данных"_cp)) << program_->Errors();
         if (!password.empty()) XServer::Xdotool({"windowfocus", "--sync", login, "type", "--delay", "10", password});
         XServer::Xdotool({"windowfocus", "--sync", login, "key", "Return"});
-        ASSERT_TRUE(Gone("^" + ToUtf8("Вход в базу данных"_cp) + "$"));
+        ASSERT_TRUE(Gone(Titled("Вход в базу данных"_cp)));
     }
 
     void Execute(const std::string& sql) const {
@@ -146,16 +109,7 @@ protected:
         XServer::Xdotool({"key", "ctrl+e"});
     }
 
-    // Ctrl+S or Ctrl+I with the name typed; Ctrl+S waits for the file.
-    bool UseFile(const std::string& key, const std::filesystem::path& file) const {
-        if (key == "ctrl+s") std::filesystem::remove(file);
-        XServer::Xdotool(
-            {"windowfocus", "--sync", window_, "key", key, "sleep", "1", "type", "--delay", "10", file.string()});
-        XServer::Xdotool({"key", "Return"});
-        return key != "ctrl+s" || WaitUntil([&] { return std::filesystem::exists(file); });
-    }
-
-    // The rows that isql-fb prints for a query, each line trimmed, without the heading.
+    // The rows that isql-fb prints for a query.
     static std::string Isql(const std::string& database, const std::string& sql) {
         const ProgramResult tool =
             RunProgram({"isql-fb", "-user", kDefaultDatabaseUser, "-pag", "0", database}, "SET LIST ON;\n" + sql);
@@ -169,29 +123,9 @@ protected:
         return std::stoi(number[1]);
     }
 
-    // For a person to look at; Debian's Python has the imaging library.
-    void Screenshot(const std::string& name) const {
-        RunProgram({"/usr/bin/python3", "-c",
-                    "import sys\nfrom PIL import ImageGrab\nImageGrab.grab(xdisplay=sys.argv[1]).save(sys.argv[2])\n",
-                    getenv("DISPLAY"), (folder_ / (name + ".png")).string()});
-    }
-
-    RunningService service;
-    ProjectBuilder project{FreshProject()};
-    const bool options_ = MakeOptionsFile();
-    const std::int32_t node = project.AddNode("plc");
-    const BuiltArchive archive = project.AddArchive(node, "history");
     const double day_ = std::floor(DtGetUtcTime());
-    const std::filesystem::path program_path_ =
-        std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "tableprint";
-    // Of this test alone: the tests of the suite run side by side.
-    const std::filesystem::path folder_ = std::filesystem::path{testing::TempDir()} / "tableprint" /
-                                          testing::UnitTest::GetInstance()->current_test_info()->name();
     std::optional<ChildProcess> program_;
     std::string window_;
-
-private:
-    static inline std::string skip_;
 };
 
 TEST_F(TablePrintProgram, TheArchiveThatTheServerHoldsIsQueriedEditedAndWritten) {
@@ -204,7 +138,7 @@ TEST_F(TablePrintProgram, TheArchiveThatTheServerHoldsIsQueriedEditedAndWritten)
     const std::string table = DayTableName(kEventHistory, day_);
     Execute("SELECT TIME_STAMP, MSG_TEXT FROM " + table);
     const std::filesystem::path events = folder_ / "events.csv";
-    ASSERT_TRUE(UseFile("ctrl+s", events)) << program_->Errors();
+    ASSERT_TRUE(SaveAs(window_, events)) << program_->Errors();
     Screenshot("events");
     const std::vector<std::vector<std::string>> rows = ReadCsv(events);
     ASSERT_EQ(IsqlCount(archive.databaseName, table), kEvents);
@@ -222,7 +156,7 @@ TEST_F(TablePrintProgram, TheArchiveThatTheServerHoldsIsQueriedEditedAndWritten)
     Click(kQueryMenuX, kQueryMenuY);
     Click(kReadOnlyItemX, kReadOnlyItemY);
     Click(kNameCellX, kFirstRowY, 2);
-    const std::string editorTitle = "^" + ToUtf8("Редактор значения поля: NAME"_cp) + "$";
+    const std::string editorTitle = Titled("Редактор значения поля: NAME"_cp);
     const std::string editor = Window(editorTitle);
     ASSERT_FALSE(editor.empty()) << program_->Errors();
     XServer::Xdotool({"windowfocus", "--sync", editor, "key", "ctrl+a", "type", "--delay", "10", "Changed"});
@@ -274,7 +208,7 @@ TEST_F(TablePrintProgram, CopiedRowsLoadIntoATwinAndTheSavedTableReadsBack) {
 
     // Saved in three formats, each read by its own tool.
     const std::filesystem::path csv = folder_ / "t.csv", xml = folder_ / "t.xml", pdf = folder_ / "t.pdf";
-    for (const std::filesystem::path& file : {csv, xml, pdf}) ASSERT_TRUE(UseFile("ctrl+s", file)) << file;
+    for (const std::filesystem::path& file : {csv, xml, pdf}) ASSERT_TRUE(SaveAs(window_, file)) << file;
     const std::vector<std::vector<std::string>> saved = ReadCsv(csv);
     ASSERT_EQ(saved.size(), 3U);
     EXPECT_EQ(saved[0], (std::vector<std::string>{"ID", "NAME", "F", "B"}));
@@ -286,15 +220,14 @@ TEST_F(TablePrintProgram, CopiedRowsLoadIntoATwinAndTheSavedTableReadsBack) {
     EXPECT_NE(RunProgram({"pdftotext", pdf.string(), "-"}).output.find("O'Brien"), std::string::npos);
 
     // The packet loads back as the same rows, from a file.
-    ASSERT_TRUE(UseFile("ctrl+i", xml));
+    ASSERT_TRUE(ChooseFile(window_, "ctrl+i", xml));
     const std::filesystem::path again = folder_ / "again.csv";
-    ASSERT_TRUE(WaitUntil([&] { return UseFile("ctrl+s", again) && ReadCsv(again).size() == saved.size(); }));
+    ASSERT_TRUE(WaitUntil([&] { return SaveAs(window_, again) && ReadCsv(again).size() == saved.size(); }));
     EXPECT_EQ(ReadCsv(again), saved);
     Screenshot("file");
     // Closed from the file menu: no connection, and nothing to save.
     Click(kFileMenuX, kFileMenuY);
     Click(kCloseItemX, kCloseItemY);
-    std::filesystem::remove(again);
     XServer::Xdotool({"windowfocus", "--sync", window_, "key", "ctrl+s"});
     Screenshot("closed");
     EXPECT_TRUE(Windows(".").size() == 1);
@@ -319,7 +252,7 @@ TEST_F(TablePrintProgram, AHostAndPortReachAFirebirdServer) {
     ASSERT_NO_FATAL_FAILURE(Connect(remote, password));
     Execute("SELECT ID, NAME FROM T1");
     const std::filesystem::path csv = folder_ / "remote.csv";
-    ASSERT_TRUE(UseFile("ctrl+s", csv)) << program_->Errors();
+    ASSERT_TRUE(SaveAs(window_, csv)) << program_->Errors();
     EXPECT_EQ(ReadCsv(csv), (std::vector<std::vector<std::string>>{{"ID", "NAME"}, {"7", "remote"}}));
     Screenshot("remote");
     EXPECT_EQ(program_->Stop(), 0) << program_->Errors();

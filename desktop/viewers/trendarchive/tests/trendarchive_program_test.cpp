@@ -56,21 +56,16 @@ protected:
         }
     }
 
-    // Ctrl+S with the name typed; false when no file comes.
-    static bool SaveTable(const std::string& window, const std::filesystem::path& file) {
-        std::filesystem::remove(file);
-        XServer::Xdotool(
-            {"windowfocus", "--sync", window, "key", "ctrl+s", "sleep", "1", "type", "--delay", "10", file.string()});
-        XServer::Xdotool({"key", "Return"});
-        return WaitUntil([&] { return std::filesystem::exists(file); });
-    }
-
     // "Сохранить как изображение" from the file menu, by its accelerator, with the name typed.
-    static void SavePicture(const std::string& window, const std::filesystem::path& file) {
-        XServer::Xdotool({"mousemove", "--window", window, std::to_string(kFileMenuX), std::to_string(kFileMenuY),
-                          "click", "1", "sleep", "0.3", "key", "Cyrillic_i", "sleep", "1", "type", "--delay", "10",
-                          file.string()});
+    static bool SavePicture(const std::string& window, const std::filesystem::path& file) {
+        const std::string dialog = AwaitDialog([&] {
+            XServer::Xdotool({"mousemove", "--window", window, std::to_string(kFileMenuX), std::to_string(kFileMenuY),
+                              "click", "1", "sleep", "0.5", "key", "Cyrillic_i"});
+        });
+        if (dialog.empty()) return false;
+        XServer::Xdotool({"windowfocus", "--sync", dialog, "type", "--delay", "10", file.string()});
         XServer::Xdotool({"key", "Return"});
+        return true;
     }
 
     const std::int32_t level = project.AddPoint("level", {{"NODE_ID", node}, {"EU_MAX", 10}});
@@ -101,10 +96,10 @@ TEST_F(TrendArchiveProgram, TwoChosenPointsMakeOneTableRowForEachSampleTimeAndCo
         XServer::Xdotool({"windowfocus", "--sync", window, "key", "ctrl+Tab"});
         const std::filesystem::path csv = folder_ / "t.csv";
         // The values may still be on their way at the first save.
-        EXPECT_TRUE(WaitUntil([&] { return SaveTable(window, csv) && (rows = ReadCsv(csv)).size() == 4; }))
+        EXPECT_TRUE(WaitUntil([&] { return SaveAs(window, csv) && (rows = ReadCsv(csv)).size() == 4; }))
             << viewer.Errors();
         const std::filesystem::path xml = folder_ / "t.xml";
-        ASSERT_TRUE(SaveTable(window, xml));
+        ASSERT_TRUE(SaveAs(window, xml));
         EXPECT_EQ(RunProgram({"xmllint", "--noout", xml.string()}).exitCode, 0);
         Screenshot("table");
         EXPECT_EQ(viewer.Stop(), 0) << viewer.Errors();
@@ -129,7 +124,7 @@ TEST_F(TrendArchiveProgram, TwoChosenPointsMakeOneTableRowForEachSampleTimeAndCo
             StartProgram(withSwitches ? WorkbenchLine("trendarchive") : std::vector{Program("trendarchive").string()});
         ASSERT_TRUE(WaitUntil([&] { return !(window = ArchiveWindow()).empty(); })) << viewer.Errors();
         const std::filesystem::path again = folder_ / "again.csv";
-        EXPECT_TRUE(WaitUntil([&] { return SaveTable(window, again) && ReadCsv(again) == rows; })) << viewer.Errors();
+        EXPECT_TRUE(WaitUntil([&] { return SaveAs(window, again) && ReadCsv(again) == rows; })) << viewer.Errors();
         EXPECT_EQ(WindowsNamed(TitleOf(window)).size(), 1U);
         EXPECT_TRUE(Windows(Titled("Выбор точки"_cp)).empty());
         Screenshot(withSwitches ? "restarted-with-switches" : "restarted");
@@ -145,7 +140,7 @@ TEST_F(TrendArchiveProgram, ThePictureIsSavedInEveryFormatAndAnUnknownOneIsRefus
     const std::string caption = TitleOf(window);
     for (const char* extension : {".bmp", ".wmf", ".emf", ".gif", ".JPG", ".png", ".pdf"}) {
         const std::filesystem::path file = folder_ / (std::string{"picture"} + extension);
-        SavePicture(window, file);
+        ASSERT_TRUE(SavePicture(window, file)) << extension;
         ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(file) && std::filesystem::file_size(file) > 0; }))
             << extension << viewer.Errors();
     }
@@ -164,7 +159,7 @@ TEST_F(TrendArchiveProgram, ThePictureIsSavedInEveryFormatAndAnUnknownOneIsRefus
 
     // An unknown extension: an error box, and no file.
     const std::filesystem::path unknown = folder_ / "picture.xyz";
-    SavePicture(window, unknown);
+    ASSERT_TRUE(SavePicture(window, unknown));
     ASSERT_TRUE(WaitUntil([&] { return WindowsNamed(caption).size() == 2; })) << viewer.Errors();
     Screenshot("unknown-type");
     XServer::Xdotool({"key", "Return"});
