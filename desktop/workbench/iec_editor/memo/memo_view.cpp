@@ -241,6 +241,10 @@ void TSyntaxMemo::UpdateScrollBars() {
         SetTopLine(std::max(LineCount() - VisibleLines(), 0));
         UpdateCaret();
     }
+}
+
+// The frame's bars report what the user did to the models, which decide where the view goes.
+void TSyntaxMemo::ConnectScrollBars() {
     HorzBar().OnScroll = [this](TObject&, TScrollCode code, int& position) {
         horz_.ScrollMessage(code, position);
         position = horz_.Position();

@@ -30,6 +30,7 @@ void TSyntaxMemo::Init() {
     lineParams_.Sync(-1, nullptr);
     UpdateLineLengths();
     ShowScrollBars(true, true);
+    ConnectScrollBars();
     ReadMetrics();
     UpdateScrollBars();
 }

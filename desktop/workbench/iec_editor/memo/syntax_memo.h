@@ -339,6 +339,7 @@ private:
     template <class Move>
     void Select(Move move);
     void ReadMetrics();
+    void ConnectScrollBars();
     void SetTopLine(int line);
     void SetHorzPosition(int position);
     void InvalidateLines(int first, int last);
