@@ -129,6 +129,8 @@ public:
     bool Locate(std::string_view keyFields, const Variant& keyValues, LocateOptions options = {});
     // Moves no cursor. Null when no row has the key.
     Variant Lookup(std::string_view keyFields, const Variant& keyValues, std::string_view resultFields) const;
+    // The rows in sight whose key fields hold the values, in the order the rows came: a hashed look-up, not a scan.
+    std::vector<TBookmark> LocateAll(std::string_view keyFields, const Variant& keyValues) const;
 
     // While controls are disabled, links hear only of opening and closing. The calls nest.
     void DisableControls() { ++controlsDisabled_; }

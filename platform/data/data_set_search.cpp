@@ -125,6 +125,19 @@ Variant TDataSet::Lookup(std::string_view keyFields, const Variant& keyValues, s
     return values;
 }
 
+std::vector<TBookmark> TDataSet::LocateAll(std::string_view keyFields, const Variant& keyValues) const {
+    if (!Active()) return {};
+    const std::vector<Column> columns = ColumnsOf(keyFields);
+    const auto* array = keyValues.GetIf<VarArray>();
+    const std::span<const Variant> values = array ? std::span{*array} : std::span{&keyValues, 1};
+    if (values.size() != columns.size()) throw EDataSetError(Format("The key does not fit the fields '%s'", keyFields));
+    Record key;
+    for (std::size_t i = 0; i < columns.size(); ++i) AppendKey(key, Store().Columns()[columns[i]].type, values[i]);
+    std::vector<TBookmark> bookmarks;
+    for (const RowId row : View().FindAll(columns, key)) bookmarks.push_back({.store = Store().Serial(), .row = row});
+    return bookmarks;
+}
+
 std::optional<RowId> TDataSet::FindKey(std::string_view keyFields, const Variant& keyValues,
                                        LocateOptions options) const {
     const std::vector<Column> columns = ColumnsOf(keyFields);

@@ -54,6 +54,14 @@ std::optional<RowId> Cursor::Find(const std::vector<Column>& columns, const Reco
     return first;
 }
 
+std::vector<RowId> Cursor::FindAll(const std::vector<Column>& columns, const Record& key) const {
+    std::vector<RowId> rows;
+    for (const RowId row : store_->Candidates(columns, key)) {
+        if (Matches(row, columns, key, {}) && InSight(row)) rows.push_back(row);
+    }
+    return rows;
+}
+
 bool Cursor::Matches(RowId row, const std::vector<Column>& columns, const Record& key, LocateOptions options) const {
     for (std::size_t i = 0; i < columns.size(); ++i) {
         Cell value = store_->CellOf(row, columns[i]);

@@ -51,6 +51,8 @@ public:
 
     // The first row in sight that has `key` in `columns`.
     std::optional<RowId> Find(const std::vector<Column>& columns, const Record& key, LocateOptions options) const;
+    // Every row in sight that has `key` in `columns`, in the order the rows came, found through the store's hash.
+    std::vector<RowId> FindAll(const std::vector<Column>& columns, const Record& key) const;
 
 private:
     void RowChanging(RowId row) override;

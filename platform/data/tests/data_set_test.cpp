@@ -44,6 +44,25 @@ TEST_F(Points, OrdersAreRussianAndStable) {
     EXPECT_THROW(points.AddIndex("BAD", "NODE; NO_SUCH"), EDataSetError);
 }
 
+TEST_F(Points, LocateAllGivesEveryRowOfTheKeyThatIsInSightAndFollowsEdits) {
+    points.Open();
+    const auto ids = [&](const std::vector<TBookmark>& rows) {
+        std::vector<int> found;
+        for (const TBookmark row : rows) {
+            points.GotoBookmark(row);
+            found.push_back(points.FieldByName("ID").AsInteger());
+        }
+        return found;
+    };
+    EXPECT_THAT(ids(points.LocateAll("NODE", 2)), ElementsAre(1, 4));
+    Change(points, 4, "NODE", 3);
+    EXPECT_THAT(ids(points.LocateAll("NODE", 2)), ElementsAre(1));
+    points.SetFilter("ID>1");
+    points.SetFiltered(true);
+    EXPECT_THAT(ids(points.LocateAll("NODE", 3)), ElementsAre(4));
+    EXPECT_THAT(points.LocateAll("NODE", 2), testing::IsEmpty()) << "row 1 is filtered out";
+}
+
 TEST_F(Points, SearchesMatchWholeKeysUnlessToldOtherwise) {
     points.Open();
     EXPECT_FALSE(points.Locate("NAME", "ЕЛЬ"_cp));

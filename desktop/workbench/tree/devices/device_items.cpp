@@ -242,7 +242,7 @@ void TCustomDeviceItem::ReadCommonFields(const TDataSet& rows) {
     if (repaint) Changed(false);
 }
 
-TWorkbenchTreeItem* TCustomDeviceItem::AddDeviceItem(TDataSet& rows) {
+TWorkbenchTreeItem* TCustomDeviceItem::AddDeviceItem(const TDataSet& rows) {
     if (NullAsZero(rows, "PARENT_ID") != ItemId()) return nullptr;
     if (dynamic_cast<TDeviceItem*>(this) == nullptr &&
         (IntegerOf(rows, "IE_TYPE") != GetIeType() || IntegerOf(rows, "NODE_ID") != NodeId())) {
@@ -288,6 +288,10 @@ void TCustomDeviceItem::LoadChildren(TVelServerModule& module) {
     module.RefreshDataSet(module.DataSet("INF_DEVICES"));
     module.RefreshDataSet(devices);
     if (ItemId() != 0 && devices.Locate("DEVICE_ID", ItemId())) outputPoint_ = IntegerOf(devices, "POINT_ID");
+    if (ItemId() != 0) {
+        ForEachRowWith(devices, "PARENT_ID", ItemId(), [&](TDataSet& row) { AddDeviceItem(row); });
+        return;
+    }
     TClientDataSet2 rows;
     rows.CloneCursor(devices, /*reset=*/true);
     rows.SetFilter(GetChildFilter());
@@ -320,13 +324,11 @@ void TCustomDeviceItem::LoadItems(bool mode, bool reload, bool recursive) {
     }
     if (dynamic_cast<TDeviceItem*>(this) != nullptr) {
         Reporting(*this, "Не удается загрузить список точек устройства:\r\r%s."_cp, [&] {
-            std::string filter = "DEVICE_ID=" + std::to_string(ItemId());
-            if (outputPoint_ != 0) filter += " OR POINT_ID=" + std::to_string(outputPoint_);
-            TClientDataSet2 points;
-            points.CloneCursor(module->DataSet("CFG_POINTS"), /*reset=*/true);
-            points.SetFilter(filter);
-            points.SetFiltered(true);
-            for (points.First(); !points.Eof(); points.Next()) AddPointItem(points);
+            TClientDataSet2& points = module->DataSet("CFG_POINTS");
+            ForEachRowWith(points, "DEVICE_ID", ItemId(), [&](TDataSet& row) { AddPointItem(row); });
+            if (outputPoint_ != 0) {
+                ForEachRowWith(points, "POINT_ID", outputPoint_, [&](TDataSet& row) { AddPointItem(row); });
+            }
         });
     }
     for (TDataTreeItem* const child : std::vector{Items()}) {

@@ -97,7 +97,7 @@ protected:
 private:
     void CopyDevices(const TStringList& rows);
     void DeleteDevices(const TStringList& rows);
-    TWorkbenchTreeItem* AddDeviceItem(TDataSet& rows);
+    TWorkbenchTreeItem* AddDeviceItem(const TDataSet& rows);
     void AddPointItem(const TDataSet& rows);
     void LoadChildren(TVelServerModule& module);
     void FreeChild(std::int32_t itemType, std::int32_t id);

@@ -131,3 +131,24 @@ void FillActionSubmenu(std::vector<TMenuItem>& items, std::string_view actionNam
 }
 
 }  // namespace velmora
+
+namespace velmora {
+
+void ForEachRowWith(TClientDataSet2& rows, std::string_view field, std::int32_t value,
+                    const std::function<void(TDataSet& row)>& visit) {
+    if (!rows.Filtered()) {
+        for (const TBookmark bookmark : rows.LocateAll(field, value)) {
+            rows.GotoBookmark(bookmark);
+            visit(rows);
+        }
+        return;
+    }
+    TClientDataSet2 all;
+    all.CloneCursor(rows, /*reset=*/true);
+    for (const TBookmark bookmark : all.LocateAll(field, value)) {
+        all.GotoBookmark(bookmark);
+        visit(all);
+    }
+}
+
+}  // namespace velmora

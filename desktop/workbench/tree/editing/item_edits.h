@@ -119,3 +119,12 @@ void FillActionSubmenu(std::vector<TMenuItem>& items, std::string_view actionNam
                        const std::function<bool(TMenuItem& head)>& fill);
 
 }  // namespace velmora
+
+namespace velmora {
+
+// Visits, positioned on each, the rows whose integer field holds the value: through the data set's hash of the field,
+// or by a scan of an unfiltered copy when the data set is filtered.
+void ForEachRowWith(TClientDataSet2& rows, std::string_view field, std::int32_t value,
+                    const std::function<void(TDataSet& row)>& visit);
+
+}  // namespace velmora

@@ -852,13 +852,8 @@ ListLoadMessages TEventItem::LoadMessages() const {
 void TEventItem::LoadRecords(TVelServerModule& module) {
     TClientDataSet2& conditions = module.DataSet("CFG_CONDITIONS");
     module.RefreshDataSet(conditions);  // opens it only: the list has read it
-    TClientDataSet2 rows;
-    rows.CloneCursor(conditions, /*reset=*/true);
-    rows.SetFilter("EVENT_ID=" + NumberText(ItemId()));
-    rows.SetFiltered(true);
-    for (rows.First(); !rows.Eof(); rows.Next()) {
-        Claim<TConditionItem>(IntegerOf(rows, "CONDITION_ID"))->AssignRecord(rows);
-    }
+    ForEachRowWith(conditions, "EVENT_ID", ItemId(),
+                   [&](TDataSet& row) { Claim<TConditionItem>(IntegerOf(row, "CONDITION_ID"))->AssignRecord(row); });
 }
 
 void TEventItem::HandleChange(const ChangeNotice& notice) {
