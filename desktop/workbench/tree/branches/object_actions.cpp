@@ -7,6 +7,7 @@
 #include "desktop/workbench/tree/commands/project_actions.h"
 #include "desktop/workbench/tree/devices/device_items.h"
 #include "desktop/workbench/tree/events/event_items.h"
+#include "desktop/workbench/tree/folders/aggr_items.h"
 #include "desktop/workbench/tree/folders/folder_items.h"
 #include "desktop/workbench/tree/nodes/node_items.h"
 #include "desktop/workbench/tree/nodes/task_items.h"
@@ -105,8 +106,8 @@ public:
     bool HandlesTarget(ITreeCommandTarget& target) override {
         TWorkbenchTreeItem* const item = Current(target);
         return dynamic_cast<TDeviceItem*>(item) != nullptr || dynamic_cast<TPointListItem*>(item) != nullptr ||
-               dynamic_cast<TResourcesItem*>(item) != nullptr || dynamic_cast<TEventItem*>(item) != nullptr ||
-               dynamic_cast<TConditionItem*>(item) != nullptr;
+               dynamic_cast<TResourcesItem*>(item) != nullptr || dynamic_cast<TCustomAggrItem*>(item) != nullptr ||
+               dynamic_cast<TEventItem*>(item) != nullptr || dynamic_cast<TConditionItem*>(item) != nullptr;
     }
     void ExecuteTarget(ITreeCommandTarget& target) override {
         TWorkbenchTreeItem* const item = Current(target);
@@ -117,6 +118,8 @@ public:
             Select(target, list->NewPoint(IOType, DAType, {}));
         } else if (auto* const resources = dynamic_cast<TResourcesItem*>(item)) {
             Select(target, resources->NewPoint(IOType, DAType, {}));
+        } else if (auto* const folder = dynamic_cast<TCustomAggrItem*>(item)) {
+            Select(target, folder->NewPoint(IOType, DAType, {}));
         } else if (Tag == 0 || state) {
             if (auto* const event = dynamic_cast<TEventItem*>(item)) {
                 state ? event->NewStatePoint(IOType, DAType, {}) : event->NewSourcePoint(IOType, DAType, {});
@@ -131,11 +134,14 @@ class TNewEvent : public TObjectAction {
 public:
     bool HandlesTarget(ITreeCommandTarget& target) override {
         TWorkbenchTreeItem* const item = Current(target);
-        return ListOf<TEventListItem, TEventItem>(target) != nullptr || dynamic_cast<TResourcesItem*>(item) != nullptr;
+        return ListOf<TEventListItem, TEventItem>(target) != nullptr ||
+               dynamic_cast<TResourcesItem*>(item) != nullptr || dynamic_cast<TCustomAggrItem*>(item) != nullptr;
     }
     void ExecuteTarget(ITreeCommandTarget& target) override {
         if (auto* const resources = dynamic_cast<TResourcesItem*>(Current(target))) {
             Select(target, resources->NewEvent(EventType, {}));
+        } else if (auto* const folder = dynamic_cast<TCustomAggrItem*>(Current(target))) {
+            Select(target, folder->NewEvent(EventType, {}));
         } else if (TEventListItem* const list = ListOf<TEventListItem, TEventItem>(target)) {
             Select(target, list->NewEvent(EventType, {}));
         }

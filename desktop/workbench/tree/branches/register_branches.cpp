@@ -4,6 +4,7 @@
 #include "desktop/workbench/tree/branches/object_actions.h"
 #include "desktop/workbench/tree/devices/device_items.h"
 #include "desktop/workbench/tree/events/event_items.h"
+#include "desktop/workbench/tree/folders/aggr_items.h"
 #include "desktop/workbench/tree/folders/folder_items.h"
 #include "desktop/workbench/tree/nodes/node_items.h"
 #include "desktop/workbench/tree/nodes/task_items.h"
@@ -20,6 +21,7 @@ void RegisterProjectTreeBranches() {
     RegisterEventBranch();
     RegisterUserBranch();
     RegisterFolderBranch();
+    RegisterAggrBranch();
     RegisterArchiveBranch();
     RegisterObjectActions();
 }

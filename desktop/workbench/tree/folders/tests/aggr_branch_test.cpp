@@ -1,0 +1,124 @@
+// The user's folders over the real project server: nesting, the object lists inside, rename, move and delete.
+#include "desktop/workbench/tree/branches/register_branches.h"
+#include "desktop/workbench/tree/folders/aggr_items.h"
+#include "desktop/workbench/tree/tests/tree_fixture.h"
+
+#include "platform/components/component.h"
+
+namespace velmora {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+class AggrBranch : public TreeTest {
+protected:
+    AggrBranch() { RegisterProjectTreeBranches(); }
+    ~AggrBranch() override { FreeReleasedComponents(); }
+
+    TAggrListItem& Root() {
+        TProjectItem& project = OpenProject();
+        for (TDataTreeItem* const child : project.Items()) {
+            if (auto* const root = dynamic_cast<TAggrListItem*>(child)) {
+                root->LoadItems(false, false, false);
+                return *root;
+            }
+        }
+        ADD_FAILURE() << "no folder root";
+        throw std::runtime_error{"no folder root"};
+    }
+
+    static std::vector<std::string> Children(TDataTreeItem& item) {
+        item.LoadItems(false, false, false);
+        std::vector<std::string> names;
+        for (TDataTreeItem* const child : item.Items()) names.push_back(std::to_string(child->ItemType()));
+        return names;
+    }
+
+    std::vector<std::string> Folders() {
+        return Lines(project, "SELECT AGGR_NAME, COALESCE(PARENT_ID, 0) FROM CFG_AGGRS ORDER BY AGGR_ID");
+    }
+};
+
+TEST_F(AggrBranch, FoldersNestAndHoldTheirSubfoldersBeforeTheObjectLists) {
+    TAggrListItem& root = Root();
+    EXPECT_EQ(root.GetItemName(), "Ресурсы проекта"_cp);
+    TAggrItem* const top = root.NewFolder({});
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->GetItemName(), "Папка"_cp);
+    TAggrItem* const inner = top->NewFolder(std::string{"Насосы"_cp});
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->ParentItem(), top);
+    EXPECT_THAT(errors, IsEmpty());
+    EXPECT_THAT(Folders(), ElementsAre(std::string{"Папка"_cp} + " 0",
+                                       std::string{"Насосы"_cp} + " " + std::to_string(top->ItemId())));
+    // The subfolder first, then the lists by item type; the count leaves out the point, program and scheme lists.
+    const std::vector<std::string> kinds = Children(*top);
+    ASSERT_FALSE(kinds.empty());
+    EXPECT_EQ(kinds.front(), std::to_string(item_type::kAggr));
+    EXPECT_TRUE(std::ranges::is_sorted(kinds.begin() + 1, kinds.end(), [](const std::string& a, const std::string& b) {
+        return std::stoi(a) < std::stoi(b);
+    }));
+    int lists = 0;
+    for (TDataTreeItem* const child : top->Items()) {
+        const std::int32_t type = child->ItemType();
+        lists += type == item_type::kPointList || type == item_type::kProgramList || type == item_type::kSchemeList;
+    }
+    EXPECT_EQ(top->GetItemsCount(), top->GetItemCount() - lists);
+}
+
+TEST_F(AggrBranch, RenameMoveAndDeleteReachTheServerAndTheTree) {
+    TAggrListItem& root = Root();
+    TAggrItem* const a = root.NewFolder(std::string{"A"});
+    TAggrItem* const b = root.NewFolder(std::string{"B"});
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    const std::int32_t aId = a->ItemId(), bId = b->ItemId();
+
+    a->RenameItem("Аа"_cp);
+    EXPECT_EQ(a->GetItemName(), "Аа"_cp);
+
+    // Onto itself, onto its parent, onto its own descendant: refused; B onto A: taken.
+    bool accept = true;
+    a->DragOver(*a, accept);
+    EXPECT_FALSE(accept);
+    root.DragOver(*a, accept);
+    EXPECT_FALSE(accept);
+    b->DragOver(*a, accept);
+    EXPECT_TRUE(accept);
+    b->MoveTo(aId);
+    FreeReleasedComponents();
+    EXPECT_EQ(root.FindChildFolder(bId), nullptr);
+    a->LoadItems(false, false, false);
+    TAggrItem* const moved = a->FindChildFolder(bId);
+    ASSERT_NE(moved, nullptr);
+    moved->DragOver(*a, accept);
+    EXPECT_FALSE(accept) << "a folder onto its own descendant";
+    EXPECT_THAT(Folders(), ElementsAre(std::string{"Аа"_cp} + " 0", "B " + std::to_string(aId)));
+
+    // Deleting the top folder takes the subfolder and the point in it, on the server and in the cache.
+    const std::int32_t point = project.AddPoint("P1");
+    project.Update("CFG_POINTS", {{"POINT_ID", point}}, {{"AGGR_ID", bId}});
+    answers.push_back(TModalResult::mrYes);
+    a->DeleteItem();
+    FreeReleasedComponents();
+    EXPECT_THAT(errors, IsEmpty());
+    EXPECT_THAT(boxes, ElementsAre("Вы действительно хотите удалить папку?"_cp));
+    EXPECT_THAT(Folders(), IsEmpty());
+    EXPECT_EQ(root.GetItemCount(), 0);
+    TClientDataSet2& aggrs = root.GetServerModule()->DataSet("CFG_AGGRS");
+    EXPECT_FALSE(aggrs.Locate("AGGR_ID", bId));
+}
+
+TEST_F(AggrBranch, RenamingAFolderAnotherUserDeletedReportsAndLeavesNothingPending) {
+    TAggrListItem& root = Root();
+    TAggrItem* const a = root.NewFolder(std::string{"A"});
+    ASSERT_NE(a, nullptr);
+    project.Delete("CFG_AGGRS", {{"AGGR_ID", a->ItemId()}});
+    EXPECT_THROW(a->RenameItem("X"), EAbort);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].starts_with("Не удается переименовать папку:\r\r"_cp)) << errors[0];
+    EXPECT_EQ(root.GetServerModule()->DataSet("CFG_AGGRS").ChangeCount(), 0);
+}
+
+}  // namespace
+}  // namespace velmora
