@@ -1007,18 +1007,46 @@ bool TMainForm::MergeTreeMenu() {
     }
     treeMenu_ = new QMenu{this};
     FillMenu(*treeMenu_, items, treeMenuChoice_);
-    // The menu bar shows the submenus, never treeMenu_ itself: each of them reports the pick.
-    for (QMenu* const submenu : treeMenu_->findChildren<QMenu*>()) {
-        Connect(submenu, &QMenu::triggered, this, [this] {
-            QTimer::singleShot(0, this, [this] {
-                if (auto choice = std::exchange(treeMenuChoice_, nullptr)) Guarded(choice);
-            });
+    LinkTreeMenuPicks(*treeMenu_);
+    // Each top entry's commands are asked again as it opens: enabling and checks follow what changed since.
+    const QList<QAction*> tops = treeMenu_->actions();
+    for (int index = 0; index < tops.size(); ++index) {
+        QMenu* const submenu = tops[index]->menu();
+        if (submenu == nullptr) continue;
+        Connect(submenu, &QMenu::aboutToShow, this, [this, submenu, index] {
+            auto* const current = dynamic_cast<IDataTreeMainMenu*>(ActiveView());
+            auto* const currentView = dynamic_cast<IDataTreeView*>(ActiveView());
+            if (current == nullptr || currentView == nullptr ||
+                currentView->GetSelectedItem(0) != treeMenuItem_.Get()) {
+                return;
+            }
+            const TMenuItems fresh = current->GetMainMenu(true);
+            if (index >= static_cast<int>(fresh.size())) return;
+            submenu->clear();
+            FillMenu(*submenu, fresh[static_cast<std::size_t>(index)].items, treeMenuChoice_);
+            LinkTreeMenuPicks(*submenu);
         });
     }
     for (QAction* const top : treeMenu_->actions()) SetGroupIndex(*top, kProjectMenuGroup);
     merger_->Merge(treeMenu_->actions());
     mergedMenu_ = treeMenu_;
     return true;
+}
+
+// The menu bar shows the submenus, never treeMenu_ itself: each of them reports the pick, which runs once the menu
+// has closed.
+void TMainForm::LinkTreeMenuPicks(QMenu& root) {
+    const auto link = [this](QMenu& menu) {
+        if (menu.property("treeMenuLinked").toBool()) return;
+        menu.setProperty("treeMenuLinked", true);
+        Connect(&menu, &QMenu::triggered, this, [this] {
+            QTimer::singleShot(0, this, [this] {
+                if (auto choice = std::exchange(treeMenuChoice_, nullptr)) Guarded(choice);
+            });
+        });
+    };
+    link(root);
+    for (QMenu* const submenu : root.findChildren<QMenu*>()) link(*submenu);
 }
 
 void TMainForm::MergeMenu() {

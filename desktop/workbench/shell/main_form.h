@@ -162,6 +162,7 @@ private:
     void ShowTabMenu(int index, QPoint globalPosition);
     void MergeMenu();
     bool MergeTreeMenu();
+    void LinkTreeMenuPicks(QMenu& root);
     void IdleUpdate();
     void CurrentTabChanged();
     void UpdateTabHint(int index);
