@@ -1,5 +1,6 @@
 #include "desktop/viewers/eventarchive/events_form.h"
 
+#include <QEvent>
 #include <QStatusBar>
 
 #include "desktop/common/dialogs/columns_dialog.h"
@@ -8,6 +9,7 @@
 #include "platform/base/format.h"
 #include "platform/components/class_builder.h"
 #include "platform/controls/services/desktop_services.h"
+#include "platform/controls/services/exception_guard.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/control_host.h"
 #include "platform/ui/qt_values.h"
@@ -59,6 +61,7 @@ TEventsForm::TEventsForm() : server_{NewOwned<THistEventServer>()} {
     gridHost_ = new ControlHost{*grid_, this};
     Body().addWidget(gridHost_, 1);
     filterPanel_ = &AddStatusPanel(kFilterPanelWidth);
+    filterPanel_->installEventFilter(this);
     AddStatusPanel(kEdgePanelWidth);
     BuildActions();
     HideViews();
@@ -147,6 +150,14 @@ void TEventsForm::SelectRange() {
 void TEventsForm::EditFilter() {
     grid_->EditFilter();
     UpdateStatusText();
+}
+
+bool TEventsForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == filterPanel_ && event->type() == QEvent::MouseButtonDblClick && IsOpen()) {
+        Guarded([this] { EditFilter(); });
+        return true;
+    }
+    return TArchiveWindow::eventFilter(watched, event);
 }
 
 void TEventsForm::ChooseColumns() {

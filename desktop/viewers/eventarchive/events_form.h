@@ -43,6 +43,8 @@ protected:
     TCustomGridView* TableGrid() override { return grid_; }
     bool TableVisible() override { return true; }
     const ArchiveWindowTexts& Texts() const override;
+    // A double click on the filter's panel edits the filter.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildActions();

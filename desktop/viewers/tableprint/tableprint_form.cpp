@@ -96,7 +96,7 @@ TTablePrintForm::TTablePrintForm(TablePrintOptions options)
     const int widths[] = {0, kDurationPanelWidth, kStatePanelWidth, kLastPanelWidth};
     for (int panel = kDurationPanel; panel <= kLastPanel; ++panel) {
         panels_[panel]->setFixedWidth(widths[panel]);
-        status_->addPermanentWidget(panels_[panel]);
+        status_->addWidget(panels_[panel]);  // a hint hides them all
     }
     panels_[kStatePanel]->setText(ToQt(kNotConnected));
     layout->setMenuBar(menus_);

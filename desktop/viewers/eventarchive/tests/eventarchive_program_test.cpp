@@ -26,6 +26,7 @@ constexpr int kLoadingPatience = 4;  // times the usual: ten thousand events loa
 // Menus and their items, from the window's top left corner.
 constexpr std::pair<int, int> kEventsMenu{116, 9}, kViewMenu{65, 9};
 constexpr std::pair<int, int> kEnableFilterItem{178, 143}, kEditFilterItem{168, 165}, kColumnsItem{133, 52};
+constexpr std::pair<int, int> kFilterPanel{565, 469};
 // In the dialogs, on the screen: they are centred on it.
 constexpr std::pair<int, int> kFilterOk{588, 540}, kPointColumnMark{312, 286}, kColumnsOk{551, 501};
 
@@ -104,6 +105,12 @@ TEST_F(EventArchiveProgram, TheDaysEventsAreListedFilteredAndExported) {
     constexpr int kAlarms = kEvents / kAlarmEvery;
     EXPECT_TRUE(SaveAs(window, csv) && Lines(csv) == kAlarms + 1) << Lines(csv);
     Screenshot("filtered");
+    // A double click on the filter's panel edits the filter.
+    XServer::Xdotool({"mousemove", "--window", window, std::to_string(kFilterPanel.first),
+                      std::to_string(kFilterPanel.second), "click", "--repeat", "2", "--delay", "80", "1"});
+    ASSERT_FALSE(Window(Titled("Фильтр событий"_cp)).empty()) << viewer.Errors();
+    XServer::Xdotool({"key", "Escape"});
+    ASSERT_TRUE(Gone(Titled("Фильтр событий"_cp)));
     ClickMenu(window, kEventsMenu, kEnableFilterItem);
     EXPECT_TRUE(SaveAs(window, csv) && Lines(csv) == kEvents + 1) << Lines(csv);
     ClickMenu(window, kEventsMenu, kEnableFilterItem);
