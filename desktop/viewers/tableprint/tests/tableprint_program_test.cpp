@@ -56,6 +56,7 @@ protected:
         ViewerProgramTest::SetUp();
         if (IsSkipped()) return;
         MakeOptionsFile();
+        project.Update("CFG_TIME_ZONE", {}, {{"POSIX_TZ", std::string{"UTC0"}}});
         PrepareEngine();
         SqlConnection database{{.database = archive.databaseName}};
         for (int event = 0; event < kEvents; ++event) {
@@ -63,8 +64,8 @@ protected:
             InsertArchiveRow(database, kEventHistory, time,
                              "(IDNO, NODE_ID, EVENT_ID, TIME_STAMP, CHANGE_MASK, EVENT_STATE, SEVERITY, MSG_TEXT, "
                              "CONDITION_TYPE, POINT_ID, ACK_COOKIE, ACK_USER_ID) "
-                             "VALUES (0, ?, 1, ?, 1, 3, 800, ?, 4, 0, 0, 0)",
-                             {node, time, "event " + std::to_string(event)});
+                             "VALUES (0, ?, 1, ?, 1, 3, 800, ?, 4, ?, 0, 0)",
+                             {node, time, "event " + std::to_string(event), level});
         }
         SqlTransaction transaction{database, TransactionMode::ReadWrite};
         SqlStatement::ExecuteVerbatim(transaction, kTables);
@@ -123,6 +124,7 @@ protected:
         return std::stoi(number[1]);
     }
 
+    const std::int32_t level = project.AddPoint("level", {{"NODE_ID", node}});
     const double day_ = std::floor(DtGetUtcTime());
     std::optional<ChildProcess> program_;
     std::string window_;
@@ -166,6 +168,19 @@ TEST_F(TablePrintProgram, TheArchiveThatTheServerHoldsIsQueriedEditedAndWritten)
         return Isql(archive.databaseName, "SELECT NAME FROM T1 WHERE ID = 1;").find("Changed") != std::string::npos;
     })) << program_->Errors();
     Screenshot("edited");
+
+    // With tableprint on the database, eventarchive still reads the archive through the server, F5 too.
+    {
+        const ChildProcess viewer = StartProgram(WorkbenchLine("eventarchive"));
+        const std::string events = Window("^" + ToUtf8(project.Name()) + " - history - ");
+        ASSERT_FALSE(events.empty()) << viewer.Errors();
+        const std::filesystem::path listed = folder_ / "listed.csv";
+        const auto lines = [&] { return ReadCsv(listed).size(); };
+        EXPECT_TRUE(WaitUntil([&] { return SaveAs(events, listed) && lines() == kEvents + 1U; })) << viewer.Errors();
+        XServer::Xdotool({"windowfocus", "--sync", events, "key", "F5"});
+        EXPECT_TRUE(WaitUntil([&] { return SaveAs(events, listed) && lines() == kEvents + 1U; })) << viewer.Errors();
+        EXPECT_EQ(viewer.Stop(), 0) << viewer.Errors();
+    }
 
     // A statement that holds SELECT but is no query runs and is committed.
     Execute("INSERT INTO T2 SELECT * FROM T1");
