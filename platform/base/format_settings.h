@@ -39,4 +39,17 @@ inline const TFormatSettings& InvariantFormatSettings() {
     return settings;
 }
 
+// The process's record with fixed separators and pictures, whatever the user's locale: "1 234 567.50" and
+// "31.12.2021 23:59:00". Object payloads and archive date ranges write and read their dates with it.
+inline TFormatSettings GetFixedFormatSettings() {
+    TFormatSettings settings = FormatSettings();
+    settings.thousandSeparator = ' ';
+    settings.decimalSeparator = '.';
+    settings.dateSeparator = '.';
+    settings.timeSeparator = ':';
+    settings.shortDateFormat = "dd/mm/yyyy";
+    settings.longTimeFormat = "hh:mm:ss";
+    return settings;
+}
+
 }  // namespace velmora

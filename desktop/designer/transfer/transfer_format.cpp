@@ -30,12 +30,7 @@ double UtcNow() {
 
 std::string DateTimeText(double utcDateTime) {
     // Separators are ours, whatever the user's locale says.
-    TFormatSettings settings = FormatSettings();
-    settings.dateSeparator = '.';
-    settings.timeSeparator = ':';
-    settings.thousandSeparator = ' ';
-    settings.decimalSeparator = '.';
-    return FormatDateTime("dd/mm/yyyy hh:nn:ss", utcDateTime, settings);
+    return FormatDateTime("dd/mm/yyyy hh:nn:ss", utcDateTime, GetFixedFormatSettings());
 }
 
 std::string_view UpToZero(std::string_view text) {

@@ -74,14 +74,7 @@ bool OpenInNotepad(const std::filesystem::path& file) {
 }
 
 TFormatSettings GetWorkbenchFormatSettings() {
-    TFormatSettings settings = FormatSettings();
-    settings.thousandSeparator = ' ';
-    settings.decimalSeparator = '.';
-    settings.dateSeparator = '.';
-    settings.timeSeparator = ':';
-    settings.shortDateFormat = "dd/mm/yyyy";
-    settings.longTimeFormat = "hh:mm:ss";
-    return settings;
+    return GetFixedFormatSettings();
 }
 
 std::filesystem::path GetColorsFileName(std::string_view fileName) {

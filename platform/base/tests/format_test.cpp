@@ -23,6 +23,16 @@ TEST(Format, WritesEveryTypeWithIndexWidthAndPrecision) {
     EXPECT_EQ(Format("%f %g", NAN, -INFINITY), "NAN -INF");
 }
 
+TEST(Format, FixedSettingsIgnoreTheUsersChoices) {
+    const TFormatSettings saved = FormatSettings();
+    FormatSettings() = {
+        .decimalSeparator = ',', .thousandSeparator = '\'', .dateSeparator = '/', .shortDateFormat = "mm/dd/yyyy"};
+    const TFormatSettings fixed = GetFixedFormatSettings();
+    FormatSettings() = saved;
+    EXPECT_EQ(Format(fixed, "%.2n", 1234567.5), "1 234 567.50");
+    EXPECT_EQ(FormatDateTime("ddddd tt", *EncodeDateTime({2021, 12, 31, 23, 59}), fixed), "31.12.2021 23:59:00");
+}
+
 TEST(Format, BadPatternsThrow) {
     for (const char* pattern : {"%s", "%f", "%d %d", "%9:d", "%q", "%5", "%99999999999d"}) {
         EXPECT_THROW(Format(pattern, 1), EConvertError) << pattern;
