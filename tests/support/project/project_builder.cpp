@@ -330,6 +330,8 @@ std::string ProjectBuilder::Apply(const std::string& comment) {
                                                         {"APPLY_TIME", DtGetUtcTime()},
                                                         {"APPLY_USER", Database().UserName()},
                                                         {"APPLY_COMMENT", comment}}});
+    // As the workbench does: the open workbenches no longer show the configuration as changed.
+    client_.GetAppServer()->Broadcast(0, CM_CONFIG_APPLY, 0, 0, options_.guid);
     Database().Forceupdate();
     return applyGuid;
 }
