@@ -399,6 +399,7 @@ void BindProjectTreeView(IWorkbenchNavigator& navigator, TDataTreeView* view) {
 void RegisterProjectTree() {
     RegisterProjectTreeClasses();
     InstallServices();
+    InstallProgramWindows();
     ShellPlugins& plugins = Plugins();
     plugins.navigator = [](TRootType rootType) { return MakeProjectTreeNavigator(rootType); };
     for (const std::shared_ptr<TTreeAction>& action : TreeModule().Actions()) {

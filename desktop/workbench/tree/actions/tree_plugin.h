@@ -21,4 +21,7 @@ TWorkbenchTreeSource* ProjectTreeSourceOf(IWorkbenchNavigator& navigator);
 // The view the source selects and expands projects in; the main window's first navigator until another is bound.
 void BindProjectTreeView(IWorkbenchNavigator& navigator, TDataTreeView* view);
 
+// Gives the programs of the tree the program editor's compile-all dialog and compiler output.
+void InstallProgramWindows();
+
 }  // namespace velmora

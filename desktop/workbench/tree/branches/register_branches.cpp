@@ -9,6 +9,7 @@
 #include "desktop/workbench/tree/nodes/node_items.h"
 #include "desktop/workbench/tree/nodes/task_items.h"
 #include "desktop/workbench/tree/points/point_items.h"
+#include "desktop/workbench/tree/programs/program_items.h"
 #include "desktop/workbench/tree/users/user_items.h"
 
 namespace velmora {
@@ -22,6 +23,7 @@ void RegisterProjectTreeBranches() {
     RegisterUserBranch();
     RegisterFolderBranch();
     RegisterAggrBranch();
+    RegisterProgramBranch();
     RegisterArchiveBranch();
     RegisterObjectActions();
 }

@@ -1,0 +1,192 @@
+// Program lists and program items over the real project server: creating in a folder, compiling and storing the
+// image, a compile with errors, compiling several, binding to a node.
+#include <cstring>
+
+#include "desktop/workbench/tree/branches/register_branches.h"
+#include "desktop/workbench/tree/folders/aggr_items.h"
+#include "desktop/workbench/tree/nodes/node_items.h"
+#include "desktop/workbench/tree/programs/program_items.h"
+#include "desktop/workbench/tree/tests/tree_fixture.h"
+#include "platform/base/strings.h"
+#include "platform/components/component.h"
+#include "runtime/core/digest/crc.h"
+#include "runtime/plcvm/lib/image/image.h"
+
+namespace velmora {
+namespace {
+
+using testing::Contains;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+// A program whose DINT X is bound to a point's value and counts up.
+std::string CountingProgram(std::string_view name, std::int32_t pointId, std::string_view statement = "X := X + 1;") {
+    return Format(
+        "object Program: TProgram\r\n  LangType = 3\r\n  SourceText.Strings = (\r\n    'PROGRAM %s'\r\n"
+        "    '%s'\r\n    'END_PROGRAM;')\r\n  SourceFormatVersion = 40001\r\n  SourceVersion = 1\r\n"
+        "  SourceBuild = 0\r\n  ProgramName = '%s'\r\n  object TProgramTemplate\r\n    UnitKind = ukUser\r\n"
+        "    UnitName = '%s'\r\n    object TLocalVarList\r\n      object TGlobalVar\r\n        PointId = %d\r\n"
+        "        PointField = 44\r\n        PointAccess = 3\r\n        TypeNo = 2\r\n        VarName = 'X'\r\n"
+        "      end\r\n    end\r\n  end\r\nend\r\n",
+        std::string{name}, std::string{statement}, std::string{name}, std::string{name}, pointId);
+}
+
+class ProgramBranch : public TreeTest {
+protected:
+    ProgramBranch() { RegisterProjectTreeBranches(); }
+    ~ProgramBranch() override {
+        ProgramServices() = {};
+        FreeReleasedComponents();
+    }
+
+    TAggrItem& Folder() {
+        TProjectItem& item = OpenProject();
+        for (TDataTreeItem* const child : item.Items()) {
+            if (auto* const root = dynamic_cast<TAggrListItem*>(child)) {
+                root->LoadItems(false, false, false);
+                TAggrItem* const folder = root->NewFolder(std::string{"Насосы"_cp});
+                if (folder != nullptr) return *folder;
+            }
+        }
+        throw std::runtime_error{"no folder"};
+    }
+
+    TProgramItem& NewProgram(TAggrItem& folder, std::string_view name, std::string_view statement = "X := X + 1;") {
+        auto* const program = dynamic_cast<TProgramItem*>(folder.NewProgram(3, std::string{name}));
+        if (program == nullptr) throw std::runtime_error{"no program"};
+        project.Update("CFG_PROGRAMS", {{"PROGRAM_ID", program->ItemId()}},
+                       {{"SRC", CountingProgram(name, point, statement)}});
+        TVelServerModule& module = *folder.GetServerModule();
+        module.RefreshDataSet(module.DataSet("CFG_PROGRAMS"), /*closeFirst=*/true);
+        return *program;
+    }
+
+    Record ProgramRow(std::int32_t id) {
+        return project
+            .Query("SELECT PROGRAM_NO, SIC, SIC_SIZE, SIC_CRC32, SRC, SRC_CRC32 FROM CFG_PROGRAMS WHERE PROGRAM_ID = " +
+                   std::to_string(id))
+            .rows.at(0);
+    }
+
+    std::int32_t point = project.AddPoint("Counter");
+};
+
+TEST_F(ProgramBranch, ACompiledProgramStoresItsImageWithItsNumberAndIdAndTheCrcs) {
+    TAggrItem& folder = Folder();
+    TProgramItem& program = NewProgram(folder, "Pump1");
+    EXPECT_EQ(program.ParentItem()->ItemType(), item_type::kProgramList);
+    EXPECT_EQ(program.ParentItem()->ParentItem(), &folder);
+    EXPECT_EQ(program.GetImageIndex(), 55);
+
+    EXPECT_TRUE(program.CompileProgram(0, false));
+    EXPECT_THAT(errors, IsEmpty());
+    ASSERT_FALSE(output.empty());
+    EXPECT_EQ(output.front(), "Компиляция программы Pump1..."_cp);
+    EXPECT_EQ(output.back(), "Компиляция завершена: ошибок 0, предупреждений 0, подсказок 0"_cp);
+    EXPECT_THAT(boxes, ElementsAre("Компиляция завершена. Ошибок не обнаружено."_cp));
+
+    const Record row = ProgramRow(program.ItemId());
+    const VarBytes image = row[1].ToVariant().AsBytes();
+    ASSERT_GE(image.size(), sizeof(SicHeader));
+    EXPECT_EQ(row[2].ToVariant().AsInt(), static_cast<int>(image.size()));
+    std::int32_t number = 0, id = 0;
+    std::memcpy(&number, image.data() + 24, 4);
+    std::memcpy(&id, image.data() + 28, 4);
+    EXPECT_EQ(number, row[0].ToVariant().AsInt());
+    EXPECT_NE(number, 0) << "the server numbers a program";
+    EXPECT_EQ(id, program.ItemId());
+    EXPECT_EQ(static_cast<std::uint32_t>(row[3].ToVariant().AsInt()), Crc32(image));
+    EXPECT_EQ(static_cast<std::uint32_t>(row[5].ToVariant().AsInt()), Crc32String(row[4].ToVariant().AsString()));
+    EXPECT_FALSE(program.NeedsCompile());
+}
+
+TEST_F(ProgramBranch, AProgramWithAnErrorNamesItsPlaceAndStoresNothing) {
+    TAggrItem& folder = Folder();
+    TProgramItem& program = NewProgram(folder, "Broken", "X := ;");
+    EXPECT_FALSE(program.CompileProgram(0, false));
+    const auto error = std::ranges::find_if(output, [](const std::string& line) {
+        return line.starts_with("ОШИБКА: Broken (\";\" на стр: 2, кол: 6) - "_cp);
+    });
+    EXPECT_NE(error, output.end()) << testing::PrintToString(output);
+    EXPECT_THAT(boxes, ElementsAre("Компиляция завершена. Обнаружены ошибки."_cp));
+    EXPECT_TRUE(ProgramRow(program.ItemId())[1].ToVariant().IsNull());
+    EXPECT_TRUE(program.NeedsCompile());
+}
+
+TEST_F(ProgramBranch, CompilingSeveralStopsAtTheFirstFailureWhenAsked) {
+    TAggrItem& folder = Folder();
+    NewProgram(folder, "A1", "X := ;");
+    NewProgram(folder, "A2");
+    NewProgram(folder, "A3");
+    auto* const list = dynamic_cast<TProgramListItem*>(folder.ObjectList(item_type::kProgramList));
+    ASSERT_NE(list, nullptr);
+    ProgramServices().chooseCompileAll = [](TDataTreeItem& from, std::vector<IIecProgramItem*>& chosen, bool& stop) {
+        for (TDataTreeItem* const child : from.Items()) chosen.push_back(dynamic_cast<TProgramItem*>(child));
+        stop = true;
+        return true;
+    };
+    list->CompileAll(false);
+    EXPECT_THAT(output, Contains("Компиляция выбранных программ завершена: компилировано программ 1 из 3, из них с "
+                                 "ошибками 1"_cp));
+    EXPECT_THAT(output, Contains("1>Компиляция программы A1..."_cp));
+    EXPECT_THAT(boxes,
+                ElementsAre("Компиляция программ завершена. Обнаружены ошибки в следующих программах:\r\r- A1"_cp));
+}
+
+TEST_F(ProgramBranch, ANodeRunsAProgramThroughItsListAndTheCalculationTask) {
+    const std::int32_t node = project.AddNode("plc");
+    TAggrItem& folder = Folder();
+    TProgramItem& program = NewProgram(folder, "Pump1");
+    TProjectItem& item = *folder.GetProjectItem();
+    TNodeListItem* nodes = nullptr;
+    for (TDataTreeItem* const child : item.Items()) {
+        if (auto* const list = dynamic_cast<TNodeListItem*>(child)) nodes = list;
+    }
+    ASSERT_NE(nodes, nullptr);
+    nodes->LoadItems(false, false, false);
+    auto* const nodeItem = dynamic_cast<TNodeItem*>(nodes->FindChildById(node));
+    ASSERT_NE(nodeItem, nullptr);
+    nodeItem->LoadItems(false, false, false);
+    TProgramListItem* run = nullptr;
+    for (TDataTreeItem* const child : nodeItem->Items()) {
+        if (auto* const list = dynamic_cast<TProgramListItem*>(child)) run = list;
+    }
+    ASSERT_NE(run, nullptr);
+    run->LoadItems(false, false, false);
+    EXPECT_EQ(run->GetDisplayName(), "Исполняемые программы"_cp);
+    bool accept = false;
+    run->DragOver(program, accept);
+    EXPECT_TRUE(accept);
+    run->DragDrop(program);
+    EXPECT_THAT(errors, IsEmpty());
+    EXPECT_THAT(Lines(project, "SELECT PROGRAM_ID, COALESCE(F_DISABLED, 0) FROM CFG_PROGRAM_NODE WHERE NODE_ID = " +
+                                   std::to_string(node)),
+                ElementsAre(std::to_string(program.ItemId()) + " 0"));
+    EXPECT_THAT(
+        Lines(project, "SELECT TASK_ID FROM CFG_TASKS WHERE TASK_ID = 23 AND NODE_ID = " + std::to_string(node)),
+        ElementsAre("23"));
+
+    auto* const bound = dynamic_cast<TProgramItem*>(run->FindChildById(program.ItemId()));
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(bound->GetOverlayIndex(), 0);
+    bound->SetEnabled(true);
+    EXPECT_EQ(bound->GetOverlayIndex(), 1);
+    EXPECT_THAT(Lines(project, "SELECT F_DISABLED FROM CFG_PROGRAM_NODE WHERE NODE_ID = " + std::to_string(node)),
+                ElementsAre("1"));
+}
+
+TEST(ProgramRemap, LostPointsBecomeTheirNegativeIdsAndNegativeOnesStay) {
+    std::string text = CountingProgram("P", 12);
+    EXPECT_EQ(RemapProgramPoints(text, [](std::int32_t id) { return id == 12 ? 0 : id; }), 1);
+    EXPECT_NE(text.find("PointId = -12"), std::string::npos);
+    EXPECT_EQ(RemapProgramPoints(text, [](std::int32_t) { return 99; }), 0) << "a negative reference stays";
+    text = CountingProgram("P", 12);
+    EXPECT_EQ(RemapProgramPoints(text, [](std::int32_t) { return 40; }), 1);
+    EXPECT_NE(text.find("PointId = 40"), std::string::npos);
+    std::string unreadable = "not a program";
+    EXPECT_EQ(RemapProgramPoints(unreadable, [](std::int32_t) { return 1; }), 0);
+    EXPECT_EQ(unreadable, "not a program");
+}
+
+}  // namespace
+}  // namespace velmora
