@@ -27,13 +27,14 @@ struct LogColumn {
     std::string_view caption;
     int width;
     bool visible;
+    const char* sortFields;  // a click on the header sorts by them; none for the number
 };
 constexpr LogColumn kColumns[] = {
-    {"EVENT_ID", "Номер"_cp, 90, true},
-    {"EVENT_TIME", "Дата и время "_cp, 160, true},
-    {"EVENT_CATEGORY", "Категория события"_cp, 160, false},
-    {"EVENT_MESSAGE", "Сообщение"_cp, 750, true},
-    {"EVENT_DATA", "Данные события"_cp, 1000, false},
+    {"EVENT_ID", "Номер"_cp, 90, true, ""},
+    {"EVENT_TIME", "Дата и время "_cp, 160, true, "EVENT_TIME;EVENT_ID"},
+    {"EVENT_CATEGORY", "Категория события"_cp, 160, false, "EVENT_CATEGORY;EVENT_ID"},
+    {"EVENT_MESSAGE", "Сообщение"_cp, 750, true, "EVENT_MESSAGE;EVENT_ID"},
+    {"EVENT_DATA", "Данные события"_cp, 1000, false, "EVENT_DATA;EVENT_ID"},
 };
 constexpr int kMinWidth = 64;
 constexpr int kColumnsWithMinWidth = 4;
@@ -67,8 +68,18 @@ TEventLogFrame::TEventLogFrame(TDataSet& log, std::string caption, QWidget* pare
         column.SetWidth(look.width);
         column.SetVisible(look.visible);
         column.SetReadOnly(true);
+        column.SetAllowClick(*look.sortFields != '\0');
         if (index < kColumnsWithMinWidth) column.SetMinWidth(kMinWidth);
     }
+    // No sort column at first: the rows stand in the order in which they were read.
+    log.SetIndexFieldNames({});
+    grid_->SetColumnClick(true);
+    grid_->OnHeaderClick = [this](TObject&, TGridHeaderSection& section) { SortBy(section.LeafColumn()); };
+    grid_->OnGetSortDirection = [this](TObject&, TGridHeaderSection& section, TGridSortDirection& direction) {
+        direction = section.LeafColumn() != sortColumn_ ? TGridSortDirection::gsNone
+                    : descending_                       ? TGridSortDirection::gsDescending
+                                                        : TGridSortDirection::gsAscending;
+    };
     grid_->GetHeader().SetFullSynchronizing(true);  // the captions come from the columns
     grid_->SetShowIndicator(false);
     grid_->SetReadOnly(true);
@@ -99,6 +110,18 @@ TEventLogFrame::~TEventLogFrame() {
     grid_->SetDataSource(nullptr);
     host_->SetControl(nullptr);
     grid_->Free();
+}
+
+void TEventLogFrame::SortBy(int column) {
+    if (column < 0 || column >= static_cast<int>(std::size(kColumns)) || *kColumns[column].sortFields == '\0') return;
+    TDataSet* const data = grid_->DataSet();
+    if (data == nullptr) return;
+    // The same column again turns the order round; another one sorts ascending.
+    descending_ = column == sortColumn_ && !descending_;
+    sortColumn_ = column;
+    data->AddIndex("JournalOrder", kColumns[column].sortFields, {.descending = descending_});
+    data->SetIndexName("JournalOrder");
+    grid_->Invalidate();
 }
 
 std::string TEventLogFrame::CellText(int column) {

@@ -26,6 +26,9 @@ public:
     TDBGridView& LogGrid() { return *grid_; }
     // The text of a cell of the current record as the grid shows it.
     std::string CellText(int column);
+    // What a click on the column's header does: sorts by its fields, the second time descending.
+    void SortBy(int column);
+    int SortColumn() const { return sortColumn_; }
 
     bool IsActive() override;
     bool CanExecuteCommand(TCommonActionType command) override;
@@ -37,6 +40,8 @@ private:
     TDBGridView* grid_;
     ControlHost* host_;
     std::string caption_;
+    int sortColumn_ = -1;
+    bool descending_ = false;
 };
 
 }  // namespace velmora

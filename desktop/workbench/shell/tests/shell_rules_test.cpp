@@ -5,7 +5,11 @@
 #include "desktop/workbench/shell/event_log_pane.h"
 #include "desktop/workbench/shell/explorer_pages.h"
 #include "platform/controls/services/message_box.h"
+#include "platform/data/client_data_set.h"
+#include "platform/data/provider/data_set_provider.h"
+#include "platform/data/testing/memory_table.h"
 #include "platform/os/cp1251.h"
+#include "platform/ui/testing/ui_test_bed.h"
 
 namespace velmora {
 namespace {
@@ -114,6 +118,38 @@ TEST(EventLog, CategoriesShowByNameAndUnknownOnesAsTheirNumber) {
     EXPECT_EQ(EventCategoryName(11), "Загрузка архива"_cp);
     EXPECT_EQ(EventCategoryName(0), "0");
     EXPECT_EQ(EventCategoryName(12), "12");
+}
+
+class EventLogSort : public testing::Test, public UiTestBed {};
+
+TEST_F(EventLogSort, AHeaderSortsByItsFieldsAndASecondClickTurnsTheOrder) {
+    TClientDataSet log;
+    const std::vector<FieldDef> fields{{.name = "EVENT_ID"},
+                                       {.name = "EVENT_TIME", .type = FieldType::Float},
+                                       {.name = "EVENT_CATEGORY"},
+                                       {.name = "EVENT_MESSAGE", .type = FieldType::String, .size = 40},
+                                       {.name = "EVENT_DATA", .type = FieldType::Memo}};
+    const std::vector<Record> rows{Record::Of({1, 46385.5, 5, std::string{"b"}, Variant::Null()}),
+                                   Record::Of({2, 46385.2, 6, std::string{"a"}, Variant::Null()}),
+                                   Record::Of({3, 46385.5, 5, std::string{"c"}, Variant::Null()})};
+    log.SetProvider(std::make_shared<TDataSetProvider>(std::make_shared<MemoryTable>(fields, rows)));
+    log.Open();
+    TEventLogFrame frame{log, "Plant"};
+    const auto order = [&] {
+        std::vector<int> ids;
+        for (log.First(); !log.Eof(); log.Next()) ids.push_back(log.FieldByName("EVENT_ID").AsInteger());
+        return ids;
+    };
+    EXPECT_EQ(frame.SortColumn(), -1);
+    frame.SortBy(0);  // the number's header does not sort
+    EXPECT_EQ(frame.SortColumn(), -1);
+    frame.SortBy(1);
+    EXPECT_EQ(order(), (std::vector<int>{2, 1, 3}));  // equal times by number
+    frame.SortBy(1);
+    EXPECT_EQ(order(), (std::vector<int>{3, 1, 2}));
+    frame.SortBy(3);
+    EXPECT_EQ(order(), (std::vector<int>{2, 1, 3}));
+    EXPECT_EQ(frame.SortColumn(), 3);
 }
 
 }  // namespace
