@@ -34,17 +34,25 @@ SqlStatement::SqlStatement(SqlTransaction& transaction) : transaction_{transacti
 
 SqlStatement::SqlStatement(SqlTransaction& transaction, std::string_view sql) : SqlStatement{transaction} {
     const PositionalSql positional = ReplaceNamedParameters(sql);
+    Prepare(positional.text);
+    NameParameters(positional.names);
+}
+
+SqlStatement::SqlStatement(SqlTransaction& transaction, std::string_view sql, VerbatimSql) : SqlStatement{transaction} {
+    Prepare(std::string{sql});
+    NameParameters(std::vector<std::string>(parameters_->Size()));
+}
+
+void SqlStatement::Prepare(const std::string& text) {
     const auto dialect = static_cast<unsigned short>(transaction_.Connection().Dialect());
     CallStatus status;
-    status.Check(
-        isc_dsql_prepare(status, &transaction_.handle_, &handle_, 0, positional.text.c_str(), dialect, nullptr));
+    status.Check(isc_dsql_prepare(status, &transaction_.handle_, &handle_, 0, text.c_str(), dialect, nullptr));
 
     const int type = ToNumber(Information(isc_info_sql_stmt_type));
     isQuery_ = type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
     parameters_ = std::make_unique<SqlMessage>(handle_, SqlMessage::Direction::Parameters);
     results_ = std::make_unique<SqlMessage>(handle_, SqlMessage::Direction::Results);
     for (std::size_t index = 0; index < results_->Size(); ++index) columns_.push_back(results_->Describe(index));
-    NameParameters(positional.names);
 }
 
 SqlStatement::~SqlStatement() {

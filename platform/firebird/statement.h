@@ -18,9 +18,15 @@ class SqlMessage;
 
 using SqlRow = std::vector<SqlValue>;
 
+// Asks for a text to be prepared as it stands, as a person typed it: a colon belongs to the database, and each ? is a
+// parameter without a name.
+struct VerbatimSql {};
+inline constexpr VerbatimSql kVerbatimSql{};
+
 class SqlStatement {
 public:
     SqlStatement(SqlTransaction& transaction, std::string_view sql);  // needs an active transaction
+    SqlStatement(SqlTransaction& transaction, std::string_view sql, VerbatimSql);
     SqlStatement(const SqlStatement&) = delete;
     SqlStatement& operator=(const SqlStatement&) = delete;
     ~SqlStatement();
@@ -55,6 +61,7 @@ private:
     enum class Cursor { Closed, Open, OneRow };
 
     explicit SqlStatement(SqlTransaction& transaction);
+    void Prepare(const std::string& text);
     void NameParameters(const std::vector<std::string>& names);
     std::string Information(char item);
     void CloseCursor();

@@ -2,9 +2,11 @@
 
 #include <chrono>
 
+#include "platform/base/exception.h"
 #include "platform/data/provider/data_set_provider.h"
 #include "platform/data/sql/query_source.h"
 #include "platform/firebird/statement.h"
+#include "platform/os/cp1251.h"
 
 namespace velmora {
 namespace {
@@ -69,7 +71,9 @@ bool TableSession::Execute(const std::string& sql) {
     try {
         bool query = false;
         {
-            SqlStatement statement{transaction_, sql};
+            // As typed: a value that the statement would leave to a parameter would go in as NULL.
+            SqlStatement statement{transaction_, sql, kVerbatimSql};
+            if (!statement.ParameterNames().empty()) throw Exception{"Запрос с параметрами не может быть выполнен"_cp};
             query = statement.IsQuery();
             if (!query) statement.Execute();
         }

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "desktop/viewers/tableprint/text/table_session.h"
+#include "platform/base/exception.h"
 #include "platform/data/field.h"
 #include "platform/firebird/statement.h"
 #include "tests/support/sandbox.h"
@@ -43,6 +44,11 @@ TEST_F(Session, OnlyAQueryOpensRowsAndEveryOtherStatementIsCommitted) {
     EXPECT_FALSE(session.Execute("DELETE FROM T WHERE ID IN (SELECT MIN(ID) FROM T)"));
     EXPECT_EQ(Count("T"), 1);
     EXPECT_THROW(session.Execute("SELECT * FROM NOWHERE"), EIBError);
+    // A parameter would be NULL: such a statement runs nowhere, and a colon is not taken for one.
+    EXPECT_THROW(session.Execute("UPDATE T SET V = ?"), Exception);
+    EXPECT_THROW(session.Execute("UPDATE T SET V = :V"), EIBError);
+    EXPECT_FALSE(session.Execute("EXECUTE BLOCK AS DECLARE I INTEGER = 5; BEGIN UPDATE T SET ID = :I; END"));
+    EXPECT_EQ(Count("T WHERE ID = 5 AND V IS NOT NULL"), 1);
     EXPECT_TRUE(session.Execute("SELECT * FROM T"));  // nothing was left open
 }
 
