@@ -10,6 +10,7 @@
 #include "desktop/workbench/tree/nodes/task_items.h"
 #include "desktop/workbench/tree/points/point_items.h"
 #include "desktop/workbench/tree/programs/program_items.h"
+#include "desktop/workbench/tree/schemes/scheme_items.h"
 #include "desktop/workbench/tree/users/user_items.h"
 
 namespace velmora {
@@ -24,6 +25,7 @@ void RegisterProjectTreeBranches() {
     RegisterFolderBranch();
     RegisterAggrBranch();
     RegisterProgramBranch();
+    RegisterSchemeBranch();
     RegisterArchiveBranch();
     RegisterObjectActions();
 }

@@ -1,0 +1,834 @@
+#include "desktop/workbench/tree/schemes/scheme_items.h"
+
+#include <cstdlib>
+#include <unordered_set>
+
+#include "desktop/common/datagrid/db_grid.h"
+#include "desktop/workbench/server/server_module.h"
+#include "desktop/workbench/tree/commands/project_actions.h"
+#include "desktop/workbench/tree/editing/item_edits.h"
+#include "desktop/workbench/tree/folders/aggr_items.h"
+#include "desktop/workbench/tree/source/tree_source.h"
+#include "platform/base/number_text.h"
+#include "platform/base/scope_exit.h"
+#include "platform/base/strings.h"
+#include "platform/base/wait_cursor.h"
+#include "platform/components/class_builder.h"
+
+namespace velmora {
+
+VELMORA_DESCRIBE(TSchemeListItem) {}
+VELMORA_DESCRIBE(TSchemeItem) {}
+
+namespace {
+
+constexpr int kSchemeChanged = 161, kSchemeAdded = 162, kSchemeDeleted = 163, kNodeSchemes = 164, kFolderSchemes = 166;
+constexpr int kAggrDeleted = 183, kAggrDuplicated = 185;
+constexpr std::int32_t kSchemeTask = 33;
+constexpr std::int32_t kFolderListImage = 18, kTemplateListImage = 29, kSchemeListImage = 56;
+
+constexpr std::string_view kMissingScheme = "Мнемосхема не существует.\rВозможно, она удалена другим пользователем"_cp;
+constexpr std::string_view kMissingTemplate =
+    "Шаблон мнемосхемы не существует.\rВозможно, он удален другим пользователем"_cp;
+constexpr std::string_view kTaskFailed = "Не удается добавить задачу мнемосхем в список задач узла:\r\r%s."_cp;
+constexpr std::string_view kUnbindNote =
+    "Удаление привязки не приведет к удалению мнемосхемы. %s. Для удаления мнемосхемы используйте папку \"Ресурсы "
+    "проекта\"."_cp;
+constexpr std::string_view kUnbindNotes =
+    "Удаление привязки не приведет к удалению мнемосхем. %s. Для удаления мнемосхем используйте папку \"Ресурсы "
+    "проекта\"."_cp;
+
+TClientDataSet2& Schemes(TVelServerModule& module) {
+    return module.DataSet("CFG_SCHEMES");
+}
+
+bool HasField(const TDataSet& rows, std::string_view name) {
+    return rows.FindField(name) != nullptr;
+}
+
+// The text of a count: the first for one row, the second formatted with the count for several.
+std::string Counted(std::size_t count, std::string_view one, std::string_view several) {
+    return count < 2 ? std::string{one} : Format(several, static_cast<int>(count));
+}
+
+}  // namespace
+
+SchemeTreeServices& SchemeServices() {
+    static SchemeTreeServices services;
+    return services;
+}
+
+std::int32_t SchemeImageIndex(std::int32_t schemeType) {
+    constexpr std::int32_t kSchemeImage = 57, kTemplateImage = 58, kOtherImage = 15;
+    return schemeType == 0 ? kSchemeImage : schemeType == 1 ? kTemplateImage : kOtherImage;
+}
+
+void DetachSchemesFromTemplates(TVelServerModule& module, const std::vector<std::int32_t>& templateIds) {
+    const std::unordered_set<std::int32_t> deleted{templateIds.begin(), templateIds.end()};
+    TClientDataSet2& schemes = Schemes(module);
+    if (!schemes.Active()) return;
+    const bool logged = schemes.LogChanges();
+    schemes.SetLogChanges(false);
+    const ScopeExit restore{[&] { schemes.SetLogChanges(logged); }};
+    const TBookmark at = schemes.GetBookmark();
+    for (schemes.First(); !schemes.Eof(); schemes.Next()) {
+        if (!deleted.contains(IntegerOf(schemes, "TEMPLATE_ID"))) continue;
+        try {
+            schemes.Edit();
+            schemes.FieldByName("TEMPLATE_ID").SetValue(0);
+            if (HasField(schemes, "TEMPLATE_BUILD")) schemes.FieldByName("TEMPLATE_BUILD").SetValue(0);
+            for (const auto& [to, from] : {std::pair{"SRC", "COMPLETE_SRC"}, std::pair{"SRC_SIZE", "COMPLETE_SIZE"},
+                                           std::pair{"SRC_CRC32", "COMPLETE_CRC32"}}) {
+                if (HasField(schemes, to) && HasField(schemes, from)) {
+                    schemes.FieldByName(to).SetValue(schemes.FieldByName(from).Value());
+                }
+            }
+            schemes.Post();
+        } catch (const std::exception&) {
+            if (schemes.IsEditing()) schemes.Cancel();
+        }
+    }
+    if (schemes.BookmarkValid(at)) schemes.GotoBookmark(at);
+}
+
+// The list.
+
+TSchemeListItem::TSchemeListItem() {
+    SetItemType(item_type::kSchemeList);
+    TDataTreeCapabilities capabilities = GetCapabilities();
+    for (const TDataTreeCapability bit :
+         {TDataTreeCapability::HasChildren, TDataTreeCapability::Paste, TDataTreeCapability::Print,
+          TDataTreeCapability::Export, TDataTreeCapability::ItemsCount, TDataTreeCapability::Drop,
+          TDataTreeCapability::DeleteItems, TDataTreeCapability::DuplicateItems, TDataTreeCapability::CutItems,
+          TDataTreeCapability::CopyItems, TDataTreeCapability::DragItems}) {
+        capabilities.Include(bit);
+    }
+    SetCapabilities(capabilities);
+    SetSchemeType(0);
+}
+
+void TSchemeListItem::SetSchemeType(std::int32_t type) {
+    TCustomSchemeItem::SetSchemeType(type);
+    SetItemName(type == 1 ? "Шаблоны мнемосхем"_cp : "Мнемосхемы"_cp);
+}
+
+bool TSchemeListItem::IsNodeList() {
+    return GetNodeItem() != nullptr;
+}
+
+std::int32_t TSchemeListItem::NodeId() {
+    TWorkbenchTreeItem* const node = GetNodeItem();
+    return node != nullptr ? node->ItemId() : 0;
+}
+
+bool TSchemeListItem::FolderId(std::int32_t& aggrId) {
+    TWorkbenchTreeItem* const folder = GetAggrItem();
+    aggrId = folder != nullptr ? folder->ItemId() : 0;
+    return folder != nullptr;
+}
+
+std::string TSchemeListItem::GetFilterText() {
+    std::string place;
+    std::int32_t aggr = 0;
+    if (IsNodeList()) {
+        place = "NOT (NODE_ID IS NULL) AND NODE_ID=" + std::to_string(NodeId());
+    } else if (FolderId(aggr)) {
+        place = aggr != 0 ? "NOT (AGGR_ID IS NULL) AND AGGR_ID=" + std::to_string(aggr)
+                          : std::string{"(AGGR_ID IS NULL) OR (AGGR_ID=0)"};
+    }
+    const std::string type = "SCHEME_TYPE=" + std::to_string(SchemeType());
+    return place.empty() ? type : "(" + place + ") AND " + type;
+}
+
+std::string TSchemeListItem::GetDisplayName() const {
+    if (const_cast<TSchemeListItem*>(this)->IsNodeList()) return "Отображаемые мнемосхемы"_cp;
+    return IsTemplate() ? "Шаблоны мнемосхем"_cp : "Мнемосхемы"_cp;
+}
+
+std::string TSchemeListItem::GetCaption() const {
+    auto* const self = const_cast<TSchemeListItem*>(this);
+    std::string caption = GetProjectName() + " - ";
+    if (TWorkbenchTreeItem* const folder = self->GetAggrItem()) caption += folder->ItemName() + " - ";
+    if (TWorkbenchTreeItem* const node = self->GetNodeItem()) caption += node->ItemName() + " - ";
+    return caption + GetDisplayName();
+}
+
+std::int32_t TSchemeListItem::GetImageIndex() const {
+    auto* const self = const_cast<TSchemeListItem*>(this);
+    std::int32_t aggr = 0;
+    if (self->IsNodeList() || self->FolderId(aggr)) return kFolderListImage;
+    return IsTemplate() ? kTemplateListImage : kSchemeListImage;
+}
+
+std::string TSchemeListItem::GetItemDescription() const {
+    auto* const self = const_cast<TSchemeListItem*>(this);
+    std::int32_t aggr = 0;
+    if (self->IsNodeList()) return "Список мнемосхем, отображаемых на узле"_cp;
+    if (self->FolderId(aggr)) return "Список мнемосхем папки"_cp;
+    return IsTemplate() ? "Шаблоны мнемосхем проекта"_cp : "Все мнемосхемы проекта"_cp;
+}
+
+std::string TSchemeListItem::GetEmptyText() const {
+    if (Error()) return ErrorText();
+    if (!ItemsLoaded())
+        return IsTemplate() ? "Загрузка списка шаблонов мнемосхем..."_cp : "Загрузка списка мнемосхем..."_cp;
+    auto* const self = const_cast<TSchemeListItem*>(this);
+    std::int32_t aggr = 0;
+    if (self->IsNodeList()) {
+        return "Нет мнемосхем, отображаемых на узле. Щелкните здесь правой кнопкой мыши, чтобы создать новую или "
+               "добавить существующую мнемосхему."_cp;
+    }
+    if (self->FolderId(aggr)) {
+        return "Нет мнемосхем в папке. Щелкните здесь правой кнопкой мыши, чтобы создать новую мнемосхему."_cp;
+    }
+    return IsTemplate()
+               ? "Нет шаблонов мнемосхем.  Щелкните здесь правой кнопкой мыши, чтобы создать новый шаблон."_cp
+               : "Нет мнемосхем в проекте. Щелкните здесь правой кнопкой мыши, чтобы создать новую мнемосхему."_cp;
+}
+
+bool TSchemeListItem::GetVisible() const {
+    std::int32_t aggr = 0;
+    if (const_cast<TSchemeListItem*>(this)->FolderId(aggr) && aggr != 0 && ItemsLoaded() && GetItemCount() == 0) {
+        return false;
+    }
+    return TWorkbenchListItem::GetVisible();
+}
+
+TDataSet* TSchemeListItem::GetDataSet() {
+    if (!ItemsLoaded()) return nullptr;
+    TVelServerModule* const module = GetServerModule();
+    if (module == nullptr) return nullptr;
+    TClientDataSet2& view = module->DataSet(IsNodeList() ? "CFG_SCHEME_NODE" : "CFG_SCHEMES")
+                                .GetDetailDataSet(TClientDataSet2::kViewDetail);
+    const std::string filter = GetFilterText();
+    if (view.Filter() != filter) view.SetFilter(filter);
+    view.SetFiltered(true);
+    return &view;
+}
+
+void TSchemeListItem::Changed(bool childItems) {
+    std::int32_t aggr = 0;
+    if (childItems && FolderId(aggr)) {
+        if (TWorkbenchTreeItem* const folder = GetAggrItem(); folder != nullptr && folder != this) {
+            folder->Changed(true);
+            return;
+        }
+    }
+    TWorkbenchListItem::Changed(childItems);
+}
+
+std::string_view TSchemeListItem::LoadErrorFormat() const {
+    return IsTemplate() ? "Ошибка загрузки списка шаблонов мнемосхем. %s."_cp
+                        : "Ошибка загрузки списка мнемосхем. %s."_cp;
+}
+
+ListLoadMessages TSchemeListItem::LoadMessages() const {
+    std::int32_t aggr = 0;
+    if (const_cast<TSchemeListItem*>(this)->FolderId(aggr) && aggr != 0) return {};
+    if (IsTemplate()) {
+        return {"Не удается загрузить список шаблонов мнемосхем:\r\r%s."_cp,
+                "Не удается обновить список шаблонов мнемосхем:\r\r%s."_cp};
+    }
+    return {"Не удается загрузить список мнемосхем:\r\r%s."_cp, "Не удается обновить список мнемосхем:\r\r%s."_cp};
+}
+
+void TSchemeListItem::LoadRecords(TVelServerModule& module) {
+    for (const std::string_view table : {"CFG_NODES", "CFG_POINTS", "CFG_MEDIA", "CFG_SCHEMES", "CFG_SCHEME_NODE"}) {
+        module.RefreshDataSet(module.DataSet(table));
+    }
+    const bool node = IsNodeList();
+    TClientDataSet2 rows;
+    rows.CloneCursor(module.DataSet(node ? "CFG_SCHEME_NODE" : "CFG_SCHEMES"), /*reset=*/true);
+    rows.SetFilter(GetFilterText());
+    rows.SetFiltered(true);
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        TSchemeItem* const item = Claim<TSchemeItem>(IntegerOf(rows, "SCHEME_ID"), [&] {
+            auto* const scheme = TDataTreeItem::Create<TSchemeItem>(this);
+            scheme->SetNodeLink(node);
+            return scheme;
+        });
+        item->Assign(rows);
+    }
+}
+
+TSchemeItem* TSchemeListItem::FindOrAddScheme(const TDataSet& rows) {
+    std::int32_t aggr = 0;
+    if (FolderId(aggr) && IntegerOf(rows, "AGGR_ID") != aggr) return nullptr;
+    const bool node = IsNodeList();
+    if (node && IntegerOf(rows, "NODE_ID") != NodeId()) return nullptr;
+    if (IntegerOf(rows, "SCHEME_TYPE") != SchemeType()) return nullptr;
+    const std::int32_t id = IntegerOf(rows, "SCHEME_ID");
+    if (auto* const item = ItemsLoaded() ? dynamic_cast<TSchemeItem*>(FindChildById(id)) : nullptr) {
+        item->Assign(rows);
+        return item;
+    }
+    auto* const item = TDataTreeItem::Create<TSchemeItem>(nullptr);
+    try {
+        item->SetItemId(id);
+        item->Assign(rows);
+        item->SetNodeLink(node);
+        item->SetParentItem(this);
+    } catch (...) {
+        item->Free();
+        throw;
+    }
+    return item;
+}
+
+void TSchemeListItem::HandleChange(const ChangeNotice& notice) {
+    const std::int32_t parent = notice.parentId;
+    const std::int32_t id = notice.itemId;
+    const auto reload = [this] { LoadItems(false, true, false); };
+    const auto freeChild = [this](std::int32_t schemeId) {
+        if (TWorkbenchTreeItem* const item = FindChildById(schemeId)) ReleaseItem(*item);
+    };
+    std::int32_t aggr = 0;
+    const bool inFolder = FolderId(aggr);
+    switch (notice.changeCode) {
+        case kSchemeChanged:
+            if (id == 0) {
+                reload();
+                Changed(false);
+            } else if (auto* const item = dynamic_cast<TSchemeItem*>(FindChildById(id));
+                       item != nullptr && notice.dataSet != nullptr) {
+                item->Assign(*notice.dataSet);
+                SortItems(false);
+            }
+            break;
+        case kSchemeAdded:
+            if (IsNodeList()) break;
+            if (id == 0) {
+                reload();
+            } else if (ItemsLoaded() && notice.dataSet != nullptr && FindOrAddScheme(*notice.dataSet) != nullptr) {
+                SortItems(false);
+            }
+            break;
+        case kSchemeDeleted:
+            if (id == 0) {
+                reload();
+                break;
+            }
+            freeChild(id);
+            for (TDataTreeItem* const child : Items()) {
+                if (auto* const scheme = dynamic_cast<TSchemeItem*>(child);
+                    scheme != nullptr && scheme->TemplateId() == id) {
+                    scheme->SetTemplateId(0);
+                }
+            }
+            break;
+        case kNodeSchemes:
+            if (!IsNodeList() || (parent != 0 && std::abs(parent) != NodeId())) break;
+            if (parent < 0 && id != 0) {
+                freeChild(id);
+            } else {
+                reload();
+            }
+            break;
+        case kFolderSchemes:
+            if (!inFolder || std::abs(parent) != aggr) break;
+            if (parent < 0 && id != 0) {
+                freeChild(id);
+            } else {
+                reload();
+            }
+            break;
+        case kAggrDeleted: reload(); break;
+        case kAggrDuplicated:
+            if (!inFolder) reload();
+            break;
+        default: break;
+    }
+}
+
+TSchemeItem* TSchemeListItem::FindScheme(std::int32_t schemeId) {
+    if (!ItemsLoaded()) LoadItems(false, false, false);
+    return dynamic_cast<TSchemeItem*>(FindChildById(schemeId));
+}
+
+TSchemeItem* TSchemeListItem::NewScheme(std::int32_t templateId, const std::string& name) {
+    const WaitCursor wait;
+    const std::int32_t id = ReportingAbort(*this, "Не удается создать мнемосхему:\r\r%s."_cp,
+                                           [&] { return ServerModule().NewScheme(0, templateId, name); });
+    try {
+        AddScheme(id);
+    } catch (const std::exception&) {
+        // The scheme stands in the project; its binding is left to the user.
+    }
+    return FindScheme(id);
+}
+
+TSchemeItem* TSchemeListItem::NewTemplate(const std::string& name) {
+    const WaitCursor wait;
+    const std::int32_t id = ReportingAbort(*this, "Не удается создать мнемосхему:\r\r%s."_cp,
+                                           [&] { return ServerModule().NewScheme(1, 0, name); });
+    return FindScheme(id);
+}
+
+void TSchemeListItem::AddSchemeTask() {
+    Reporting(*this, kTaskFailed, [&] { ServerModule().AddTasks({kSchemeTask}, NodeId()); });
+}
+
+TSchemeItem* TSchemeListItem::AddScheme(std::int32_t schemeId) {
+    const WaitCursor wait;
+    TVelServerModule& module = ServerModule();
+    std::int32_t aggr = 0;
+    if (IsNodeList()) {
+        ReportingAbort(*this, "Не удается добавить мнемосхему в список мнемосхем узла:\r\r%s."_cp,
+                       [&] { module.SetSchemeNode(schemeId, NodeId()); });
+        AddSchemeTask();
+    } else if (FolderId(aggr)) {
+        ReportingAbort(*this, "Не удается добавить мнемосхему в папку:\r\r%s."_cp,
+                       [&] { module.SetSchemeAggr(schemeId, aggr); });
+    }
+    return ItemsLoaded() ? dynamic_cast<TSchemeItem*>(FindChildById(schemeId)) : nullptr;
+}
+
+void TSchemeListItem::AddSchemes(const TStringList& rows) {
+    const std::vector<TBookmark> bookmarks = RowBookmarks(rows);
+    if (bookmarks.empty()) return;
+    const WaitCursor wait;
+    TVelServerModule& module = ServerModule();
+    std::int32_t aggr = 0;
+    if (IsNodeList()) {
+        ReportingAbort(*this,
+                       ByCount(bookmarks.size(), "Не удается добавить мнемосхему в список мнемосхем узла:\r\r%s."_cp,
+                               "Не удается добавить мнемосхемы в список мнемосхем узла:\r\r%s."_cp),
+                       [&] { module.SetSchemesNode(bookmarks, NodeId()); });
+        AddSchemeTask();
+    } else if (FolderId(aggr)) {
+        ReportingAbort(*this,
+                       ByCount(bookmarks.size(), "Не удается добавить мнемосхему в папку:\r\r%s."_cp,
+                               "Не удается добавить мнемосхемы в папку:\r\r%s."_cp),
+                       [&] { module.SetSchemesAggr(bookmarks, aggr); });
+    }
+}
+
+void TSchemeListItem::NodeRowsToSchemeRows(TStringList& rows) {
+    if (!IsNodeList()) return;
+    TVelServerModule& module = ServerModule();
+    TClientDataSet2& bindings = module.DataSet("CFG_SCHEME_NODE");
+    TClientDataSet2& schemes = Schemes(module);
+    TStringList converted;
+    for (const TBookmark bookmark : RowBookmarks(rows)) {
+        bindings.GotoBookmark(bookmark);
+        if (!schemes.Locate("SCHEME_ID", IntegerOf(bindings, "SCHEME_ID"))) {
+            throw Exception{std::string{kMissingScheme}};
+        }
+        converted.Add(BookmarkToStr(schemes.GetBookmark()));
+    }
+    rows.Assign(converted);
+}
+
+void TSchemeListItem::DeleteItems(const TStringList& rows) {
+    const std::size_t count = rows.Count();
+    if (count == 0) return;
+    std::string question;
+    if (IsNodeList()) {
+        question =
+            Counted(count, "Вы действительно хотите удалить привязку мнемосхемы?"_cp,
+                    "Вы действительно хотите удалить привязку мнемосхем (%d шт.)?"_cp) +
+            "\r\r" +
+            (count < 2 ? Format(kUnbindNote, std::string{"Мнемосхема больше не будет отображаться на узле"_cp})
+                       : Format(kUnbindNotes, std::string{"Мнемосхемы больше не будут отображаться на узле"_cp}));
+    } else if (IsTemplate()) {
+        question = Counted(count, "Вы действительно хотите удалить шаблон мнемосхемы?"_cp,
+                           "Вы действительно хотите удалить шаблоны мнемосхем (%d шт.)?"_cp);
+    } else {
+        question = Counted(count, "Вы действительно хотите удалить мнемосхему?"_cp,
+                           "Вы действительно хотите удалить мнемосхемы (%d шт.)?"_cp);
+    }
+    if (!AskYesNo(*this, question)) return;
+    IsNodeList() ? RemoveFromNode(rows) : DeleteSchemes(rows);
+}
+
+void TSchemeListItem::RemoveFromNode(const TStringList& rows) {
+    const std::vector<TBookmark> bookmarks = RowBookmarks(rows);
+    const WaitCursor wait;
+    TVelServerModule& module = ServerModule();
+    TClientDataSet2& bindings = module.DataSet("CFG_SCHEME_NODE");
+    ReportingAbort(*this,
+                   ByCount(bookmarks.size(), "Не удается удалить мнемосхему из списка мнемосхем узла:\r\r%s."_cp,
+                           "Не удается удалить мнемосхемы из списка мнемосхем узла:\r\r%s."_cp),
+                   [&] {
+                       try {
+                           for (const TBookmark bookmark : bookmarks) {
+                               bindings.GotoBookmark(bookmark);
+                               bindings.Delete();
+                           }
+                       } catch (...) {
+                           bindings.CancelUpdates();
+                           throw;
+                       }
+                       ApplyOrCancel(bindings);
+                   });
+    NotifyChange(module, bindings, kNodeSchemes, -NodeId(), 0);
+}
+
+void TSchemeListItem::DeleteSchemes(const TStringList& rows) {
+    const std::vector<TBookmark> bookmarks = RowBookmarks(rows);
+    const WaitCursor wait;
+    TVelServerModule& module = ServerModule();
+    TClientDataSet2& schemes = Schemes(module);
+    std::vector<std::int32_t> deleted;
+    const std::string_view failure = IsTemplate()
+                                         ? ByCount(bookmarks.size(), "Не удается удалить шаблон мнемосхемы:\r\r%s."_cp,
+                                                   "Не удается удалить шаблоны мнемосхем:\r\r%s."_cp)
+                                         : ByCount(bookmarks.size(), "Не удается удалить мнемосхему:\r\r%s."_cp,
+                                                   "Не удается удалить мнемосхемы:\r\r%s."_cp);
+    const bool done = Reporting(*this, failure, [&] {
+        try {
+            for (const TBookmark bookmark : bookmarks) {
+                schemes.GotoBookmark(bookmark);
+                deleted.push_back(IntegerOf(schemes, "SCHEME_ID"));
+                schemes.Delete();
+            }
+        } catch (...) {
+            schemes.CancelUpdates();
+            throw;
+        }
+        ApplyOrCancel(schemes);
+    });
+    if (!done) return;
+    // The server makes the schemes on deleted templates self-contained; the cache follows without pending edits.
+    if (IsTemplate()) DetachSchemesFromTemplates(module, deleted);
+    for (const std::int32_t id : deleted) module.PurgeScheme(id);
+    for (const std::int32_t id : deleted) NotifyChange(module, schemes, kSchemeDeleted, 0, id);
+}
+
+void TSchemeListItem::DragOver(TComponent& source, bool& accept) {
+    TWorkbenchListItem::DragOver(source, accept);
+    std::int32_t aggr = 0;
+    if (auto* const item = dynamic_cast<TWorkbenchTreeItem*>(&source);
+        item != nullptr && item->GetProjectGUID() != GetProjectGUID()) {
+        accept = false;
+        return;
+    }
+    if (IsTemplate()) {
+        accept = false;
+        return;
+    }
+    if (!IsNodeList() && !FolderId(aggr)) return;
+    if (auto* const scheme = dynamic_cast<TSchemeItem*>(&source)) {
+        accept = !scheme->IsTemplate();
+    } else if (const std::optional<GridDrag> grid = AsGridDrag(source)) {
+        auto* const list = dynamic_cast<TSchemeListItem*>(grid->shown);
+        accept = list != nullptr && list != this && !list->IsTemplate() && list->GetProjectGUID() == GetProjectGUID();
+    } else {
+        accept = false;
+    }
+}
+
+void TSchemeListItem::DragDrop(TComponent& source) {
+    TDataTreeItem* const root = GetItemSource() != nullptr ? GetItemSource()->GetRootItem() : nullptr;
+    if (root != nullptr) root->BeginUpdate();
+    const ScopeExit end{[&] {
+        if (root != nullptr) root->EndUpdate();
+    }};
+    if (auto* const scheme = dynamic_cast<TSchemeItem*>(&source)) {
+        AddScheme(scheme->ItemId());
+    } else if (const std::optional<GridDrag> grid = AsGridDrag(source)) {
+        TStringList rows;
+        rows.Assign(grid->rows);
+        if (auto* const list = dynamic_cast<TSchemeListItem*>(grid->shown)) list->NodeRowsToSchemeRows(rows);
+        AddSchemes(rows);
+    }
+}
+
+TWorkbenchTreeModule::SubmenuFillers TSchemeListItem::Fillers() {
+    const TWorkbenchTreeModule::Target target = ItemTarget(*this);
+    return {{"AddScheme1", [this, target](TMenuItem& head) {
+                 TVelServerModule* const module = GetServerModule();
+                 return module != nullptr && TreeModule().BuildTemplateMenu(head, *module, target);
+             }}};
+}
+
+std::vector<TMenuItem> TSchemeListItem::GetPopupMenu() {
+    return IsTemplate() ? ModulePopupMenu("SchemeTemplatesPopupMenu") : ModulePopupMenu("SchemesPopupMenu", Fillers());
+}
+
+std::vector<TMenuItem> TSchemeListItem::GetMainMenu(IDataTreeView* view) {
+    return IsTemplate() ? ModuleMainMenu("SchemeTemplatesMainMenu", view)
+                        : ModuleMainMenu("SchemesMainMenu", view, Fillers());
+}
+
+// The scheme.
+
+TSchemeItem::TSchemeItem() {
+    SetItemType(item_type::kScheme);
+    TDataTreeCapabilities capabilities = TWorkbenchTreeItem::GetCapabilities();
+    for (const TDataTreeCapability bit :
+         {TDataTreeCapability::ClickItem, TDataTreeCapability::Delete, TDataTreeCapability::Rename,
+          TDataTreeCapability::Duplicate, TDataTreeCapability::ItemsCount, TDataTreeCapability::Drag,
+          TDataTreeCapability::GotoLink, TDataTreeCapability::ShowLink, TDataTreeCapability::ShowDescription}) {
+        capabilities.Include(bit);
+    }
+    capabilities.Exclude(TDataTreeCapability::HasChildren);
+    SetCapabilities(capabilities);
+}
+
+TDataTreeCapabilities TSchemeItem::GetCapabilities() const {
+    TDataTreeCapabilities capabilities = TWorkbenchTreeItem::GetCapabilities();
+    if (!nodeLink_) {
+        capabilities.Exclude(TDataTreeCapability::GotoLink);
+        capabilities.Exclude(TDataTreeCapability::ShowLink);
+    }
+    return capabilities;
+}
+
+std::int32_t TSchemeItem::GetOverlayIndex() const {
+    return nodeLink_ ? (flags_ & 1) : -1;
+}
+
+std::string TSchemeItem::GetEmptyText() const {
+    return std::string{
+        Text("Для просмотра подробных сведений о мнемосхеме переключитесь в режим отображения таблицы."_cp,
+             "Для просмотра подробных сведений о шаблоне мнемосхемы переключитесь в режим отображения таблицы."_cp)};
+}
+
+TDataSet* TSchemeItem::GetDataSet() {
+    TVelServerModule* const module = GetServerModule();
+    if (module == nullptr) return nullptr;
+    TWorkbenchTreeItem* const node = GetNodeItem();
+    const bool binding = nodeLink_ && node != nullptr;
+    TClientDataSet2& view =
+        module->DataSet(binding ? "CFG_SCHEME_NODE" : "CFG_SCHEMES").GetDetailDataSet(TClientDataSet2::kViewDetail);
+    const std::string filter =
+        binding ? Format("NODE_ID=%d AND SCHEME_ID=%d", node->ItemId(), ItemId()) : Format("SCHEME_ID=%d", ItemId());
+    if (view.Filter() != filter) view.SetFilter(filter);
+    view.SetFiltered(true);
+    return &view;
+}
+
+void TSchemeItem::Assign(const TDataSet& rows) {
+    if (IntegerOf(rows, "SCHEME_ID") != ItemId()) return;
+    BeginUpdate();
+    const ScopeExit end{[this] { EndUpdate(); }};
+    SetItemNo(IntegerOf(rows, "SCHEME_NO"));
+    SetItemName(TextOf(rows, "SCHEME_NAME"));
+    SetItemDescription(TextOf(rows, "DESCRIPTION"));
+    SetSchemeType(IntegerOf(rows, "SCHEME_TYPE"));
+    templateId_ = IntegerOf(rows, "TEMPLATE_ID");
+    const std::uint8_t flags = HasField(rows, "F_DISABLED") && IntegerOf(rows, "F_DISABLED") != 0 ? 1 : 0;
+    const bool changed = ((flags ^ flags_) & 1) != 0;
+    flags_ = flags;
+    if (changed) Changed(false);
+}
+
+void TSchemeItem::OpenDesigner() {
+    if (const auto& open = SchemeServices().openDesigner) open(*this);
+}
+
+void TSchemeItem::RenameItem(std::string_view newName) {
+    const WaitCursor wait;
+    ReportingAbort(
+        *this,
+        Text("Не удается переименовать мнемосхему:\r\r%s."_cp, "Не удается переименовать шаблон мнемосхемы:\r\r%s."_cp),
+        [&] {
+            TVelServerModule& module = ServerModule();
+            EditRow(Schemes(module), "SCHEME_ID", ItemId(), Text(kMissingScheme, kMissingTemplate),
+                    [&](TDataSet& row) { row.FieldByName("SCHEME_NAME").SetValue(std::string{newName}); });
+            NotifyChange(module, Schemes(module), kSchemeChanged, 0, ItemId());
+        });
+}
+
+void TSchemeItem::DeleteItem() {
+    if (nodeLink_) {
+        const std::string question =
+            "Вы действительно хотите удалить привязку мнемосхемы?"_cp + std::string{"\r\r"} +
+            Format(kUnbindNote, std::string{"Мнемосхема больше не будет отображаться на узле"_cp});
+        if (AskYesNo(*this, question)) RemoveFromNode();
+        return;
+    }
+    if (AskYesNo(*this, std::string{Text("Вы действительно хотите удалить мнемосхему?"_cp,
+                                         "Вы действительно хотите удалить шаблон мнемосхемы?"_cp)})) {
+        DeleteScheme();
+    }
+}
+
+void TSchemeItem::DeleteScheme() {
+    const WaitCursor wait;
+    TVelServerModule& module = ServerModule();
+    const std::int32_t id = ItemId();
+    if (!Reporting(*this,
+                   Text("Не удается удалить мнемосхему:\r\r%s."_cp, "Не удается удалить шаблон мнемосхемы:\r\r%s."_cp),
+                   [&] { DeleteRow(Schemes(module), "SCHEME_ID", id); })) {
+        return;
+    }
+    if (IsTemplate()) DetachSchemesFromTemplates(module, {id});
+    module.PurgeScheme(id);
+    NotifyChange(module, Schemes(module), kSchemeDeleted, 0, id);
+}
+
+TSchemeItem* TSchemeItem::DuplicateScheme() {
+    const WaitCursor wait;
+    TVelServerModule& module = ServerModule();
+    std::int32_t aggr = 0;
+    TClientDataSet2& schemes = Schemes(module);
+    if (schemes.Locate("SCHEME_ID", ItemId())) aggr = IntegerOf(schemes, "AGGR_ID");
+    const std::int32_t id = ReportingAbort(
+        *this,
+        Text("Не удается дублировать мнемосхему:\r\r%s"_cp, "Не удается дублировать шаблон мнемосхемы:\r\r%s"_cp),
+        [&] { return module.CopyScheme(aggr, 0, ItemId(), SchemeType()); });
+    TSchemeListItem* const list = List();
+    if (list == nullptr) return nullptr;
+    list->AddScheme(id);
+    return dynamic_cast<TSchemeItem*>(list->FindChildById(id));
+}
+
+void TSchemeItem::BindToNode(std::int32_t nodeId) {
+    const WaitCursor wait;
+    TVelServerModule& module = ServerModule();
+    if (nodeId != 0) {
+        ReportingAbort(*this, "Не удается добавить мнемосхему в список мнемосхем узла:\r\r%s."_cp,
+                       [&] { module.SetSchemeNode(ItemId(), nodeId); });
+        Reporting(*this, kTaskFailed, [&] { module.AddTasks({kSchemeTask}, nodeId); });
+        return;
+    }
+    TWorkbenchTreeItem* const node = GetNodeItem();
+    if (node == nullptr) return;
+    ReportingAbort(*this, "Не удается удалить мнемосхему из списка мнемосхем узла:\r\r%s."_cp,
+                   [&] { module.SetSchemeNode(ItemId(), -node->ItemId()); });
+}
+
+void TSchemeItem::RemoveFromNode() {
+    if (nodeLink_) BindToNode(0);
+}
+
+void TSchemeItem::SetAggr(std::int32_t aggrId) {
+    ReportingAbort(*this,
+                   aggrId != 0 ? "Не удается добавить мнемосхему в папку:\r\r%s."_cp
+                               : "Не удается удалить мнемосхему из папки:\r\r%s."_cp,
+                   [&] { ServerModule().SetSchemeAggr(ItemId(), aggrId); });
+}
+
+void TSchemeItem::SetEnabled(bool disabled) {
+    TWorkbenchTreeItem* const node = GetNodeItem();
+    if (node == nullptr) return;
+    const WaitCursor wait;
+    ReportingAbort(
+        *this, disabled ? "Не удается отключить мнемосхему:\r\r%s."_cp : "Не удается включить мнемосхему:\r\r%s."_cp,
+        [&] {
+            TVelServerModule& module = ServerModule();
+            TClientDataSet2& bindings = module.DataSet("CFG_SCHEME_NODE");
+            if (!bindings.Locate("NODE_ID;SCHEME_ID", VarArray{Variant{node->ItemId()}, Variant{ItemId()}})) {
+                throw Exception{std::string{kMissingScheme}};
+            }
+            try {
+                bindings.Edit();
+                bindings.FieldByName("F_DISABLED").SetValue(disabled ? 1 : 0);
+                bindings.Post();
+            } catch (...) {
+                if (bindings.IsEditing()) bindings.Cancel();
+                bindings.CancelUpdates();
+                throw;
+            }
+            ApplyOrCancel(bindings);
+            NotifyChange(module, bindings, kSchemeChanged, 0, ItemId());
+        });
+}
+
+std::vector<TMenuItem> TSchemeItem::GetPopupMenu() {
+    return ModulePopupMenu(IsTemplate() ? "SchemeTemplatePopupMenu" : "SchemePopupMenu");
+}
+
+std::vector<TMenuItem> TSchemeItem::GetMainMenu(IDataTreeView* view) {
+    return ModuleMainMenu(IsTemplate() ? "SchemeTemplateMainMenu" : "SchemeMainMenu", view);
+}
+
+// The commands.
+
+namespace {
+
+TWorkbenchTreeItem* Current(ITreeCommandTarget& target) {
+    return target.CurrentItem(kCurrentItemFlags);
+}
+
+// The list itself, the list of a scheme item, or the list of that kind under the resources or libraries item.
+TSchemeListItem* ListOf(TWorkbenchTreeItem* item, bool templates) {
+    if (auto* const list = dynamic_cast<TSchemeListItem*>(item)) return list;
+    if (item == nullptr) return nullptr;
+    if (dynamic_cast<TSchemeItem*>(item) != nullptr) return dynamic_cast<TSchemeListItem*>(item->ParentItem());
+    if (item->ItemType() != item_type::kResources && item->ItemType() != item_type::kLibraries) return nullptr;
+    item->LoadItems(false, false, false);
+    for (TDataTreeItem* const child : item->Items()) {
+        if (auto* const list = dynamic_cast<TSchemeListItem*>(child);
+            list != nullptr && list->IsTemplate() == templates) {
+            return list;
+        }
+    }
+    return nullptr;
+}
+
+class TNewScheme : public TTreeAction {
+public:
+    bool HandlesTarget(ITreeCommandTarget& target) override {
+        TWorkbenchTreeItem* const item = Current(target);
+        if (dynamic_cast<TCustomAggrItem*>(item) != nullptr) return true;
+        TSchemeListItem* const list = ListOf(item, SchemeType == 1);
+        return list != nullptr && list->SchemeType() == SchemeType;
+    }
+    void ExecuteTarget(ITreeCommandTarget& target) override {
+        TWorkbenchTreeItem* const item = Current(target);
+        TWorkbenchTreeItem* created = nullptr;
+        if (auto* const folder = dynamic_cast<TCustomAggrItem*>(item)) {
+            created = folder->NewScheme(TemplateId < 0 ? 0 : TemplateId, {});
+        } else if (TSchemeListItem* const list = ListOf(item, SchemeType == 1)) {
+            created = SchemeType == 1 ? list->NewTemplate() : list->NewScheme(TemplateId < 0 ? 0 : TemplateId);
+        }
+        if (created == nullptr) return;
+        target.SelectItem(*created);
+        if (auto* const scheme = dynamic_cast<TSchemeItem*>(created)) scheme->OpenDesigner();
+    }
+};
+
+class TSchemeSwitch : public TTreeAction {
+public:
+    explicit TSchemeSwitch(bool disable) : disable_{disable} {}
+    bool HandlesTarget(ITreeCommandTarget& target) override { return Scheme(target) != nullptr; }
+    void UpdateTarget(ITreeCommandTarget& target) override {
+        TSchemeItem* const scheme = Scheme(target);
+        Visible = scheme->GetNodeItem() != nullptr;
+        Enabled = Visible && scheme->IsDisabled() != disable_;
+    }
+    void ExecuteTarget(ITreeCommandTarget& target) override { Scheme(target)->SetEnabled(disable_); }
+
+private:
+    static TSchemeItem* Scheme(ITreeCommandTarget& target) {
+        return dynamic_cast<TSchemeItem*>(target.CurrentItem(ITreeCommandTarget::kFocusedOnly));
+    }
+    bool disable_;
+};
+
+class TSchemeItemEdit : public TTreeAction {
+public:
+    bool HandlesTarget(ITreeCommandTarget& target) override {
+        return dynamic_cast<TSchemeItem*>(Current(target)) != nullptr;
+    }
+    void UpdateTarget(ITreeCommandTarget& /*target*/) override {
+        Enabled = static_cast<bool>(SchemeServices().openDesigner);
+    }
+    void ExecuteTarget(ITreeCommandTarget& target) override {
+        dynamic_cast<TSchemeItem*>(Current(target))->OpenDesigner();
+    }
+};
+
+template <class T, class... Args>
+void Register(std::string_view name, Args... args) {
+    RegisterTreeActionClass(name, [=] { return std::make_unique<T>(args...); });
+}
+
+}  // namespace
+
+void RegisterSchemeBranch() {
+    RegisterTreeItemClass(item_type::kSchemeList, [](TWorkbenchTreeItem& parent, int variant) -> TWorkbenchTreeItem* {
+        auto* const list = TDataTreeItem::Create<TSchemeListItem>(&parent);
+        list->SetSchemeType(variant == 1 ? 1 : 0);
+        return list;
+    });
+    Register<TNewScheme>("TNewScheme");
+    Register<TSchemeSwitch>("TSchemeDisable", true);
+    Register<TSchemeSwitch>("TSchemeEnable", false);
+    Register<TSchemeItemEdit>("TSchemeItemEdit");
+}
+
+}  // namespace velmora
