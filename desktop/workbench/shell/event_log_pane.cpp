@@ -74,6 +74,7 @@ TEventLogFrame::TEventLogFrame(TDataSet& log, std::string caption, QWidget* pare
     // No sort column at first: the rows stand in the order in which they were read.
     log.SetIndexFieldNames({});
     grid_->SetColumnClick(true);
+    grid_->GetHeader().SetFlat(false);  // a flat header takes no clicks
     grid_->OnHeaderClick = [this](TObject&, TGridHeaderSection& section) { SortBy(section.LeafColumn()); };
     grid_->OnGetSortDirection = [this](TObject&, TGridHeaderSection& section, TGridSortDirection& direction) {
         direction = section.LeafColumn() != sortColumn_ ? TGridSortDirection::gsNone

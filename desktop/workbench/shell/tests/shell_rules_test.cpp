@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "desktop/common/datagrid/db_grid.h"
 #include "desktop/workbench/shell/debug_cycle_boxes.h"
 #include "desktop/workbench/shell/desktop_profiles.h"
 #include "desktop/workbench/shell/event_log_pane.h"
@@ -134,22 +135,27 @@ TEST_F(EventLogSort, AHeaderSortsByItsFieldsAndASecondClickTurnsTheOrder) {
                                    Record::Of({3, 46385.5, 5, std::string{"c"}, Variant::Null()})};
     log.SetProvider(std::make_shared<TDataSetProvider>(std::make_shared<MemoryTable>(fields, rows)));
     log.Open();
-    TEventLogFrame frame{log, "Plant"};
     const auto order = [&] {
         std::vector<int> ids;
         for (log.First(); !log.Eof(); log.Next()) ids.push_back(log.FieldByName("EVENT_ID").AsInteger());
         return ids;
     };
-    EXPECT_EQ(frame.SortColumn(), -1);
-    frame.SortBy(0);  // the number's header does not sort
-    EXPECT_EQ(frame.SortColumn(), -1);
-    frame.SortBy(1);
+    TEventLogFrame frame{log, "Plant"};
+    frame.resize(600, 300);
+    Show(frame);
+    Click(frame.LogGrid(), {120, 8});  // the header of the time
+    EXPECT_EQ(frame.SortColumn(), 1);
     EXPECT_EQ(order(), (std::vector<int>{2, 1, 3}));  // equal times by number
     frame.SortBy(1);
     EXPECT_EQ(order(), (std::vector<int>{3, 1, 2}));
     frame.SortBy(3);
     EXPECT_EQ(order(), (std::vector<int>{2, 1, 3}));
+    frame.SortBy(0);  // the number's header does not sort
     EXPECT_EQ(frame.SortColumn(), 3);
+
+    const TEventLogFrame fresh{log, "Plant"};  // a new pane starts unsorted
+    EXPECT_EQ(fresh.SortColumn(), -1);
+    EXPECT_EQ(order(), (std::vector<int>{1, 2, 3}));
 }
 
 }  // namespace
