@@ -360,10 +360,12 @@ protected:
     // The windows of a process, with their names.
     static std::vector<std::pair<std::string, std::string>> Windows(int pid) {
         std::vector<std::pair<std::string, std::string>> windows;
-        const std::string ids = XServer::Xdotool({"search", "--pid", std::to_string(pid)}).output;
+        const std::string ids = XServer::Xdotool({"search", "--onlyvisible", "--pid", std::to_string(pid)}).output;
         std::istringstream lines{ids};
         for (std::string id; std::getline(lines, id);) {
-            windows.emplace_back(id, XServer::Xdotool({"getwindowname", id}).output);
+            std::string name = XServer::Xdotool({"getwindowname", id}).output;
+            if (name.ends_with('\n')) name.pop_back();
+            windows.emplace_back(id, std::move(name));
         }
         return windows;
     }
@@ -394,13 +396,19 @@ TEST_F(OpcServerOnADesktop, TheIconShowsThePropertiesAndItsMenuStopsTheServerAft
     XServer::Xdotool({"key", "Return"});  // OK
     ASSERT_TRUE(WaitUntil([&] { return WindowNamed(started.Id(), ToUtf8("Свойства:"_cp)).empty(); }));
 
-    // The last item, "О&становить", asks first while a client is connected; "Нет" keeps the server running.
+    // The last item, "О&становить", asks first while a client is connected; "Нет" keeps the server running. The menu
+    // is a window of the icon's name, the question one of the full title.
+    const auto named = [&](const std::string& name) {
+        return std::ranges::count(Windows(started.Id()), name, &std::pair<std::string, std::string>::second);
+    };
+    const std::string menu = ToUtf8("Сервер данных OPC Data Access"_cp);
+    const std::string title = ToUtf8("Сервер данных OPC Data Access Велмора-САУ"_cp);
     const auto chooseStop = [&] {
         XServer::Xdotool({"mousemove", "--window", icon, "8", "8", "click", "3"});
-        std::this_thread::sleep_for(500ms);
+        ASSERT_TRUE(WaitUntil([&] { return named(menu) > 1; }));
         XServer::Xdotool({"key", "Up", "Return"});
     };
-    const auto question = [&] { return Windows(started.Id()).size() > 1; };
+    const auto question = [&] { return named(title) > 0; };
     chooseStop();
     ASSERT_TRUE(WaitUntil(question));
     XServer::Xdotool({"key", "Right", "Return"});
