@@ -309,6 +309,25 @@ TEST_F(OpcServer, SubscriptionFollowsThePointsAndKeepsToTheDeadband) {
               0);
 }
 
+TEST_F(OpcServer, AnInactiveItemIsLeftOutOfTheSubscriptionUntilItIsActiveAgain) {
+    RemoteConnection connection;
+    const auto server = Connect(connection);
+    std::vector<std::uint32_t> handles;
+    const auto items = AddGroup(*server, 100, {"P04", "P05"}, handles);
+    node->Write("P04", 20);
+    ASSERT_TRUE(Pump([&] { return LastValue(1) == 20; }));
+    std::vector<HRESULT> errors;
+    ASSERT_EQ(items->SetActiveState({handles[1]}, false, errors), S_OK);
+    // P05 changes first: the tick that brings P04's change has read P05's too.
+    node->Write("P05", 30);
+    ASSERT_TRUE(node->WaitForValue("P05", 30));
+    node->Write("P04", 21);
+    ASSERT_TRUE(Pump([&] { return LastValue(1) == 21; }));
+    EXPECT_NE(LastValue(2), 30);
+    ASSERT_EQ(items->SetActiveState({handles[1]}, true, errors), S_OK);
+    EXPECT_TRUE(Pump([&] { return LastValue(2) == 30; }));
+}
+
 TEST_F(OpcServer, AsynchronousWritesOfOneTickLeaveTheLaterValue) {
     RemoteConnection connection;
     const auto server = Connect(connection);
