@@ -1,9 +1,15 @@
 // The project tree on a large project and on one twice as large: 20,000 points, 5,000 devices on 10 nodes, 2,000
-// events with 8,000 conditions. A configuration check and apply of twice the project may take at most 2.3 times as
-// long as of the first, measured in the same run.
+// events with 8,000 conditions. Measured in the same run: a configuration check and apply of twice the project takes
+// at most 2.3 times as long as of the first; expanding every folder at most 2 times opening the data sets it reads,
+// and twice the project at most 2.3 times the first; renaming one point with everything expanded, in twice the
+// project, at most 1.3 times the same in the first; pasting 1,000 points into a node's list at most 2 times the project
+// builder inserting them in one transaction.
+#include <cstdio>
 #include <fstream>
 #include "bench/support/report.h"
 #include "desktop/workbench/server/server_module.h"
+#include "desktop/workbench/tree/nodes/node_items.h"
+#include "desktop/workbench/tree/points/point_items.h"
 #include "desktop/workbench/tree/registration.h"
 #include "desktop/workbench/tree/source/project_item.h"
 #include "desktop/workbench/tree/source/tree_source.h"
@@ -27,6 +33,30 @@ constexpr int kDevicesPerNode = 500;
 constexpr int kEventsPerNode = 200;
 constexpr int kRuns = 3;
 constexpr double kAllowedGrowth = 2.3;
+constexpr double kExpandOverOpening = 2.0;
+constexpr double kRenameGrowth = 1.3;
+constexpr double kPasteOverInsert = 2.0;
+constexpr int kPastedPoints = 1'000;
+
+// What expanding every folder reads.
+constexpr std::string_view kTreeTables[] = {
+    "INF_NODES",  "CFG_NODES",  "INF_TASKS",      "INF_TASK_NODES", "CFG_TASKS",    "INF_DEVICES", "CFG_DEVICES",
+    "CFG_POINTS", "CFG_EVENTS", "CFG_CONDITIONS", "CFG_SEVERITY",   "CFG_ARCHIVES", "CFG_USERS"};
+
+// Every item below, loaded.
+void ExpandAll(TDataTreeItem& item) {
+    item.LoadItems(false, false, false);
+    for (TDataTreeItem* const child : std::vector{item.Items()}) ExpandAll(*child);
+}
+
+template <class Item>
+Item* FirstOfType(TDataTreeItem& item, std::int32_t itemType) {
+    for (TDataTreeItem* const child : item.Items()) {
+        if (child->ItemType() == itemType) return dynamic_cast<Item*>(child);
+        if (Item* const found = FirstOfType<Item>(*child, itemType)) return found;
+    }
+    return nullptr;
+}
 constexpr std::int32_t kSignalGenerator = 800;  // ADDR_ID of the catalogue's generator
 
 // One node's devices under its generator, its points (the first ones read from the devices) and its analog-limit
@@ -99,6 +129,60 @@ public:
         item_->LoadItems(false, false, false);
     }
 
+    // From closed data sets, in a tree of its own.
+    Seconds Expand() {
+        Module().CloseDataSets();
+        const Owned<TWorkbenchTreeSource> fresh = NewOwned<TWorkbenchTreeSource>();
+        fresh->OnMessageBox = source_->OnMessageBox;
+        fresh->OnError = source_->OnError;
+        return bench::Time([&] {
+            TProjectItem* const item = fresh->OpenProject("127.0.0.1", project_.Guid(), false, project_.Name());
+            ExpandAll(*item);
+        });
+    }
+
+    Seconds OpenDataSets() {
+        TVelServerModule& module = Module();
+        module.CloseDataSets();
+        return bench::Time([&] {
+            for (const std::string_view table : kTreeTables) module.RefreshDataSet(module.DataSet(table));
+        });
+    }
+
+    // With everything expanded.
+    Seconds RenamePoint(int run) {
+        ExpandAll(*item_);
+        TPointItem* const point = FirstOfType<TPointItem>(*item_, item_type::kPoint);
+        return bench::Time([&] { point->RenameItem(Format("RENAMED%d", run)); });
+    }
+
+    Seconds PastePoints() {
+        ExpandAll(*item_);
+        auto* const node = FirstOfType<TNodeItem>(*item_, item_type::kNode);
+        auto* const points = FirstOfType<TPointsItem>(*node, item_type::kPoints);
+        TVelServerModule& module = Module();
+        FieldLines lines;
+        module.WriteHeaderSection(TransferKind::Point, lines);
+        lines.push_back(Format("PointCount=%d", kPastedPoints));
+        TClientDataSet2& rows = module.DataSet("CFG_POINTS");
+        int number = 0;
+        for (rows.First(); !rows.Eof() && number < kPastedPoints; rows.Next()) {
+            module.WriteRecordSection(rows, Format("Point%d", ++number), lines);
+        }
+        return bench::Time([&] { points->PastePoints(lines); });
+    }
+
+    Seconds InsertPoints() {
+        std::vector<Columns> rows;
+        for (int i = 0; i < kPastedPoints; ++i) {
+            rows.push_back({{"POINT_NAME", Format("BUILT%d_%d", inserted_, i)}, {"IO_TYPE", 1}, {"DA_TYPE", 3}});
+        }
+        ++inserted_;
+        project_.Client().OpenProject();
+        project_.Login(kAdministratorName);
+        return bench::Time([&] { project_.InsertAll("CFG_POINTS", rows); });
+    }
+
     Seconds CheckAndApply() {
         return bench::Time([&] {
             item_->CheckConfiguration();
@@ -107,6 +191,9 @@ public:
     }
 
 private:
+    TVelServerModule& Module() { return *item_->GetServerModule(); }
+
+    int inserted_ = 0;
     ProjectBuilder project_;
     Owned<TWorkbenchTreeSource> source_ = NewOwned<TWorkbenchTreeSource>();
     TProjectItem* item_ = nullptr;
@@ -115,7 +202,7 @@ private:
 }  // namespace
 }  // namespace velmora
 
-int main() {
+int main() try {
     using namespace velmora;
     EnterSandbox();
     // This computer's clients, the tree among them, reach the server through its local socket.
@@ -133,5 +220,27 @@ int main() {
     }
     report.Ratio("check and apply, twice the project", bench::Percentile(second, 0.5), "the project",
                  bench::Percentile(first, 0.5), kAllowedGrowth);
+
+    std::vector<Seconds> expand, expandTwice, open, rename, renameTwice, paste, insert;
+    for (int run = 0; run < kRuns; ++run) {
+        open.push_back(single.OpenDataSets());
+        expand.push_back(single.Expand());
+        expandTwice.push_back(twice.Expand());
+        rename.push_back(single.RenamePoint(run));
+        renameTwice.push_back(twice.RenamePoint(run));
+        insert.push_back(single.InsertPoints());
+        paste.push_back(single.PastePoints());
+    }
+    const auto median = [](std::vector<Seconds> samples) { return bench::Percentile(std::move(samples), 0.5); };
+    report.Ratio("expanding every folder", median(expand), "opening its data sets", median(open), kExpandOverOpening);
+    report.Ratio("expanding every folder, twice the project", median(expandTwice), "the project", median(expand),
+                 kAllowedGrowth);
+    report.Ratio("renaming a point, all expanded, twice the project", median(renameTwice), "the project",
+                 median(rename), kRenameGrowth);
+    report.Ratio("pasting 1,000 points into a node's list", median(paste), "inserting them in one transaction",
+                 median(insert), kPasteOverInsert);
     return report.ExitCode();
+} catch (const std::exception& error) {
+    fprintf(stderr, "project-tree: %s\n", velmora::ToUtf8(error.what()).c_str());
+    return 2;
 }

@@ -288,15 +288,13 @@ void TCustomDeviceItem::LoadChildren(TVelServerModule& module) {
     module.RefreshDataSet(module.DataSet("INF_DEVICES"));
     module.RefreshDataSet(devices);
     if (ItemId() != 0 && devices.Locate("DEVICE_ID", ItemId())) outputPoint_ = IntegerOf(devices, "POINT_ID");
+    // A device's children through the hash of PARENT_ID, a list's through that of NODE_ID; AddDeviceItem keeps the
+    // rows of the list's category at the top level.
     if (ItemId() != 0) {
         ForEachRowWith(devices, "PARENT_ID", ItemId(), [&](TDataSet& row) { AddDeviceItem(row); });
-        return;
+    } else {
+        ForEachRowWith(devices, "NODE_ID", NodeId(), [&](TDataSet& row) { AddDeviceItem(row); });
     }
-    TClientDataSet2 rows;
-    rows.CloneCursor(devices, /*reset=*/true);
-    rows.SetFilter(GetChildFilter());
-    rows.SetFiltered(true);
-    for (rows.First(); !rows.Eof(); rows.Next()) AddDeviceItem(rows);
 }
 
 void TCustomDeviceItem::LoadItems(bool mode, bool reload, bool recursive) {

@@ -214,19 +214,23 @@ void TPointListItem::LoadRecords(TVelServerModule& module) {
     const std::int32_t aggr = AggrId(inFolder);
     const bool nodeList = GetNodeItem() != nullptr;
     const std::int32_t nodeId = NodeId();
-    TClientDataSet2 rows;
-    rows.CloneCursor(module.DataSet("CFG_POINTS"), /*reset=*/true);
-    const std::string filter = GetChildFilter();
-    rows.SetFilter(filter);
-    rows.SetFiltered(!filter.empty());
-    for (rows.First(); !rows.Eof(); rows.Next()) {
-        if (inFolder && IntegerOf(rows, "AGGR_ID") != aggr) continue;
-        if (nodeList && IntegerOf(rows, "NODE_ID") != nodeId) continue;
-        if (ioType_ != 0 && IntegerOf(rows, "IO_TYPE") != ioType_) continue;
+    const auto take = [&](const TDataSet& rows) {
+        if (inFolder && IntegerOf(rows, "AGGR_ID") != aggr) return;
+        if (nodeList && IntegerOf(rows, "NODE_ID") != nodeId) return;
+        if (ioType_ != 0 && IntegerOf(rows, "IO_TYPE") != ioType_) return;
         TPointItem* const point = Claim<TPointItem>(IntegerOf(rows, "POINT_ID"));
         point->ReadRecord(rows);
         point->SetLinkKind(nodeList ? PointLinkKind::Node : PointLinkKind::Plain);
-    }
+    };
+    TClientDataSet2& points = module.DataSet("CFG_POINTS");
+    // A node's points come through the hash of NODE_ID: every node's lists together read the table once.
+    if (nodeList) return ForEachRowWith(points, "NODE_ID", nodeId, take);
+    TClientDataSet2 rows;
+    rows.CloneCursor(points, /*reset=*/true);
+    const std::string filter = GetChildFilter();
+    rows.SetFilter(filter);
+    rows.SetFiltered(!filter.empty());
+    for (rows.First(); !rows.Eof(); rows.Next()) take(rows);
 }
 
 TPointItem* TPointListItem::FindPointChild(std::int32_t pointId, std::int32_t /*ioType*/) {
