@@ -142,9 +142,11 @@ TCustomWorkbenchDialog::TCustomWorkbenchDialog(TRootType rootType, QWidget* pare
     }
     Tree().SetImages(images);
     Tree().SetDataSource(&source_->Source());
+    source_->BindView(&Tree());
 }
 
 TCustomWorkbenchDialog::~TCustomWorkbenchDialog() {
+    source_->BindView(nullptr);
     Tree().SetDataSource(nullptr);
 }
 

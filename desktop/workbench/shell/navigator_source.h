@@ -15,6 +15,7 @@ namespace velmora {
 
 class TDataTreeItem;
 class TDataTreeSource;
+class TDataTreeView;
 class TVelTabSheet;
 
 enum class TRootType {
@@ -68,6 +69,9 @@ public:
     virtual std::optional<TRecentProject> ProjectOf(const TDataTreeItem& item) const = 0;
     // The add-server command: the server joins the tree and the recent servers; its item, to be selected.
     virtual TDataTreeItem* AddServer(const std::string& name) = 0;
+    // The view in which the source selects and opens what it shows, when it is not the main window's: a chooser
+    // binds its own, and null again before it goes.
+    virtual void BindView(TDataTreeView* /*view*/) {}
 
     std::function<TVelTabSheet*(const EditorTabKey&key)> OnCreateEditorWindow, OnFindEditorWindow;
     std::function<void()> OnChangeProject, OnAfterChangeRootType;
