@@ -14,6 +14,7 @@
 #include "desktop/mimic/actions/exec_items.h"
 #include "desktop/mimic/elements/context_menu.h"
 #include "desktop/mimic/scheme/interfaces.h"
+#include "desktop/workbench/mimic_designer/dialogs/exec_items_editor.h"
 #include "desktop/workbench/mimic_designer/model/design_scheme.h"
 #include "desktop/workbench/mimic_designer/windows/scheme_window.h"
 #include "platform/base/collation.h"
@@ -218,6 +219,25 @@ void TMsComponentEventInspector::AddAction(TActionType kind) {
     (void)containerIndex;
     // One step takes back every action just added, not only the first.
     designer->SaveUndo(DesignerUndoKind::Inserted, added);
+    if (!IsExecItemKindEditable(first)) return;
+    // The new actions get their parameters at once; every selected element's new action takes what the dialog gives.
+    std::vector<TObject*> edited{added.begin(), added.end()};
+    bool confirmed = false;
+    busy_ = true;
+    try {
+        confirmed = EditExecItems(edited, DesignSchemeOf(first));
+    } catch (...) {
+        busy_ = false;
+        throw;
+    }
+    busy_ = false;
+    if (!confirmed) return;
+    Rebuild();
+    designer->Modified();
+    for (std::size_t i = 0; i < containers_.size(); ++i) {
+        if (containers_[i].eventKind == eventKind)
+            MakeCurrent(static_cast<TVelCustomExecItem*>(first), static_cast<int>(i));
+    }
 }
 
 void TMsComponentEventInspector::DeleteAction() {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QTimer>
 
 #include "desktop/designer/model/undo_journal.h"
 #include "desktop/designer/properties/property_editors.h"
@@ -16,6 +17,7 @@
 #include "desktop/mimic/indicators/value_view.h"
 #include "desktop/mimic/registry/scheme_classes.h"
 #include "desktop/mimic/shapes/shape_classes.h"
+#include "desktop/workbench/mimic_designer/dialogs/send_dialogs.h"
 #include "desktop/workbench/mimic_designer/frames/palette_frame_scheme.h"
 #include "desktop/workbench/mimic_designer/frames/scheme_inspector.h"
 #include "desktop/workbench/mimic_designer/frames/var_list.h"
@@ -135,9 +137,28 @@ TEST_F(DesignerWindows, AnActionAddedForThreeButtonsIsOneUndoStep) {
     ASSERT_FALSE(events.Containers().empty());
     events.setCurrentItem(events.topLevelItem(0));
     const std::uint8_t kind = events.CurrentContainer()->eventKind;
+    // The new actions' dialog opens at once: a constant and no destination, confirmed through the question.
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        auto* const dialog = dynamic_cast<TfmSendValueDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->rbDst_Empty().click();
+        dialog->cbSrcDataTypes().setCurrentIndex(dialog->cbSrcDataTypes().findText("DINT"));
+        dialog->edSrcValue().setText("7");
+        answers.push_back(TModalResult::mrYes);
+        dialog->btOk().click();
+        answered = true;
+    });
     events.AddAction(TActionType::atSendValue);
-    for (TComponent* const button : buttons)
-        EXPECT_EQ(dynamic_cast<TMsButton*>(button)->GetEventExecutor(kind)->GetActionCount(), 1);
+    ASSERT_TRUE(answered);
+    EXPECT_NE(messageBoxes.back().text.find("- Не выбран приемник данных."_cp), std::string::npos);
+    for (TComponent* const button : buttons) {
+        TVelCustomEventExecutor& executor = *dynamic_cast<TMsButton*>(button)->GetEventExecutor(kind);
+        ASSERT_EQ(executor.GetActionCount(), 1);
+        auto& action = dynamic_cast<TVelSendValueExecItem&>(executor.GetAction(0));
+        EXPECT_EQ(action.GetParams().srcValue.AsInt32(), 7);
+        EXPECT_EQ(action.GetParams().dstKind, TSchemeDataSourceKind::skEmpty);
+    }
     window_->Designer().Undo();
     for (TComponent* const button : buttons)
         EXPECT_EQ(dynamic_cast<TMsButton*>(button)->GetEventExecutor(kind)->GetActionCount(), 0);

@@ -1,0 +1,207 @@
+#include "desktop/workbench/mimic_designer/dialogs/condition_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPalette>
+#include <QVBoxLayout>
+
+#include "desktop/common/messages/message_boxes.h"
+#include "desktop/common/point_fields/point_fields.h"
+#include "desktop/mimic/values/point_vocabulary.h"
+#include "desktop/workbench/dialogs/choosers.h"
+#include "desktop/workbench/mimic_designer/model/design_scheme.h"
+#include "desktop/workbench/mimic_designer/model/scheme_item_link.h"
+#include "platform/os/cp1251.h"
+#include "platform/ui/qt_values.h"
+
+namespace velmora {
+namespace {
+
+// The fields that only the full list offers: texts and the point's places in the project.
+bool IsSelectableField(std::int32_t field) {
+    switch (field) {
+        case 38:
+        case 39:
+        case 41:
+        case 42:
+        case 7:
+        case 8:
+        case 54:
+        case 55:
+        case 56: return false;
+        default: return true;
+    }
+}
+
+}  // namespace
+
+void FillStatusCheckList(QListWidget& list, const std::array<std::uint32_t, 32>& bits, int count) {
+    const QSignalBlocker quiet{list};
+    list.clear();
+    for (int i = 0; i < count; ++i) {
+        auto* const item = new QListWidgetItem{ToQt(StatusBitItemText(bits[static_cast<std::size_t>(i)])), &list};
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+}
+
+void SetCheckedMask(QListWidget& list, std::uint32_t mask, const std::array<std::uint32_t, 32>& bits, int count) {
+    const QSignalBlocker quiet{list};
+    int first = -1;
+    for (int i = 0; i < count && i < list.count(); ++i) {
+        const bool checked = (mask & bits[static_cast<std::size_t>(i)]) != 0;
+        list.item(i)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+        if (checked && first < 0) first = i;
+    }
+    if (first < 0 && list.count() > 0) first = 0;
+    if (first >= 0) list.setCurrentRow(first);
+}
+
+std::uint32_t GetCheckedMask(const QListWidget& list, const std::array<std::uint32_t, 32>& bits) {
+    std::uint32_t mask = 0;
+    for (int i = 0; i < list.count() && i < 32; ++i) {
+        if (list.item(i)->checkState() == Qt::Checked) mask |= bits[static_cast<std::size_t>(i)];
+    }
+    return mask;
+}
+
+void FillPointFieldList(QComboBox& list, bool selectable) {
+    const QSignalBlocker quiet{list};
+    list.clear();
+    for (const TPointFieldIdent& ident : GetPointFieldIdents()) {
+        if (!selectable || IsSelectableField(ident.field)) list.addItem(ToQt(ident.caption), ident.field);
+    }
+}
+
+std::int32_t ComboNumber(const QComboBox& list) {
+    return list.currentIndex() < 0 ? 0 : list.currentData().toInt();
+}
+
+bool SelectComboNumber(QComboBox& list, std::int32_t number) {
+    const QSignalBlocker quiet{list};
+    list.setCurrentIndex(list.findData(number));
+    return list.currentIndex() >= 0;
+}
+
+void FillComboNames(QComboBox& list, const std::vector<std::string>& names) {
+    const QSignalBlocker quiet{list};
+    const QString text = list.currentText();
+    list.clear();
+    for (const std::string& name : names) list.addItem(ToQt(name));
+    if (list.isEditable()) list.setEditText(text);
+}
+
+void EnableControl(QWidget& control, bool enabled) {
+    control.setEnabled(enabled);
+    if (qobject_cast<QLineEdit*>(&control) == nullptr && qobject_cast<QComboBox*>(&control) == nullptr) return;
+    QPalette palette = control.palette();
+    const QColor base = enabled ? QPalette{}.color(QPalette::Active, QPalette::Base)
+                                : QPalette{}.color(QPalette::Active, QPalette::Window);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::Disabled, QPalette::Base, base);
+    control.setPalette(palette);
+}
+
+TfmCustomConditionDlg::TfmCustomConditionDlg(const TCheckSubject& subject, QWidget* parent)
+    : TExtendedDlgForm{parent},
+      subject_{subject},
+      clbStatuses_{new QListWidget},
+      btOk_{new QPushButton{"OK"}},
+      btCancel_{new QPushButton{ToQt("Отмена"_cp)}},
+      gbSource_{new QGroupBox{ToQt(" Источник данных "_cp)}},
+      btSelectSrcPointId_{new QPushButton{"..."}},
+      cbSrcPointFields_{new QComboBox},
+      cbSrcVars_{new QComboBox},
+      statusesPopup_{new QMenu{this}},
+      body_{new QWidget} {
+    setWindowTitle(ToQt(subject.name));
+    btOk_->setDefault(true);
+    btOk_->setAutoDefault(true);
+    btCancel_->setAutoDefault(false);
+    SetCancelButton(btCancel_);
+    cbSrcVars_->setEditable(true);
+    cbSrcVars_->setInsertPolicy(QComboBox::NoInsert);
+    btSelectSrcPointId_->setFixedWidth(btSelectSrcPointId_->sizeHint().height());
+    connect(btOk_, &QPushButton::clicked, this, [this] { btOkClick(); });
+    connect(btCancel_, &QPushButton::clicked, this, [this] { SetModalResult(TModalResult::mrCancel); });
+    connect(btSelectSrcPointId_, &QPushButton::clicked, this, [this] { btSelectSrcPointIdClick(); });
+
+    const auto checkAll = [this](auto state) {
+        for (int i = 0; i < clbStatuses_->count(); ++i) {
+            QListWidgetItem* const item = clbStatuses_->item(i);
+            item->setCheckState(state(item->checkState() == Qt::Checked) ? Qt::Checked : Qt::Unchecked);
+        }
+    };
+    statusesPopup_->addAction(ToQt("Отметить все"_cp), this, [checkAll] { checkAll([](bool) { return true; }); });
+    statusesPopup_->addAction(ToQt("Сбросить все"_cp), this, [checkAll] { checkAll([](bool) { return false; }); });
+    statusesPopup_->addSeparator();
+    statusesPopup_->addAction(ToQt("Обратить отмеченное"_cp), this,
+                              [checkAll] { checkAll([](bool checked) { return !checked; }); });
+    clbStatuses_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(clbStatuses_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { statusesPopup_->popup(clbStatuses_->viewport()->mapToGlobal(at)); });
+
+    SetStatusBits(GetStatusBitsMask());
+
+    auto* const layout = new QVBoxLayout{this};
+    layout->addWidget(body_, 1);
+    auto* const buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btOk_);
+    buttons->addWidget(btCancel_);
+    layout->addLayout(buttons);
+}
+
+void TfmCustomConditionDlg::SetStatusBits(std::uint32_t mask) {
+    statusCount_ = MaskToBitList(mask, statusBits_);
+    FillStatusCheckList(*clbStatuses_, statusBits_, statusCount_);
+}
+
+QWidget* TfmCustomConditionDlg::FieldWidget(TCheckField field) {
+    switch (field) {
+        case TCheckField::SrcGroup: return gbSource_;
+        case TCheckField::SrcPointField: return cbSrcPointFields_;
+        case TCheckField::SrcVar: return cbSrcVars_;
+        default: return nullptr;
+    }
+}
+
+void TfmCustomConditionDlg::btOkClick() {
+    checker_.Reset();
+    if (!Validate()) {
+        ShowErrorMsg(checker_.ErrorText(), false);
+        if (QWidget* const control = FieldWidget(checker_.ErrorField())) {
+            if (auto* const edit = qobject_cast<QLineEdit*>(control)) edit->selectAll();
+            if (auto* const combo = qobject_cast<QComboBox*>(control); combo != nullptr && combo->isEditable())
+                combo->lineEdit()->selectAll();
+            control->setFocus(Qt::OtherFocusReason);
+        }
+        return;
+    }
+    if (checker_.Warnings().empty() ||
+        ConfirmWarningMsg(WarningQuestion(subject_.prefix, subject_.name, checker_.Warnings()))) {
+        SetModalResult(TModalResult::mrOk);
+    }
+}
+
+bool TfmCustomConditionDlg::SelectPoint(std::int32_t& pointId) {
+    TDesignScheme* const scheme = checker_.Scheme();
+    if (scheme == nullptr || scheme->TreeItem() == nullptr) return false;
+    ISchemeTreeItem& item = *scheme->TreeItem();
+    std::int32_t chosen = pointId;
+    if (!BrowsePoint(item.ServerName(), item.ProjectGuid(), item.ProjectName(), chosen)) return false;
+    pointId = chosen;
+    return true;
+}
+
+void TfmCustomConditionDlg::ShowPointId(std::int32_t pointId, QLineEdit* control) {
+    if (control != nullptr) control->setText(ToQt(checker_.PointIdToText(pointId)));
+}
+
+void TfmCustomConditionDlg::btSelectSrcPointIdClick() {
+    std::int32_t pointId = 0;
+    if (!GetSrcPointId(pointId)) pointId = 0;
+    if (SelectPoint(pointId)) ShowPointId(pointId, nullptr);
+}
+
+}  // namespace velmora
