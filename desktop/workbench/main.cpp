@@ -1,16 +1,19 @@
-// workbench: the engineers' program. The executable itself has no windows: it works out the start-up values and
-// loads its windows from a library only when it needs them.
+// workbench: the engineers' program. The executable itself has no windows: it runs the unattended backup of its
+// command line, or works out the start-up values and loads its windows from a library.
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
+#include "desktop/workbench/jobs/command_line_backup.h"
 #include "desktop/workbench/startup_values.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/folders.h"
 
 int main(int argc, char** argv) {
     using namespace velmora;
+    if (const std::optional<int> exitCode = RunCommandLineBackup(argc, argv)) return *exitCode;
     const WorkbenchStartupValues values = MakeStartupValues();
     SetStartupValues(values);
 

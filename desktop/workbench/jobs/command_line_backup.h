@@ -1,0 +1,34 @@
+// The workbench's unattended mode: a scheduler or a script backs up one project or one archive and reads the exit
+// code. It needs no display and opens no window.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace velmora {
+
+struct CommandLineBackup {
+    char mode = 0;       // 0 a windowed start, 'p' a project, 'a' an archive, '?' the usage text
+    bool usage = false;  // "-?" or "--help"; a "-b?" only ends the program
+    bool minimized = false;
+    std::string serverName;
+    std::string projectGuid;
+    std::int32_t archiveId = -1;
+    std::string outputDir;
+    std::string userName;
+    std::optional<std::string> password;
+};
+
+// The options of the words after the program's name; the last one of each meaning wins.
+CommandLineBackup ParseBackupOptions(std::span<const std::string> words);
+
+// The exit code when the command line asks for a backup or the usage text; nothing for a windowed start.
+std::optional<int> RunCommandLineBackup(int argc, const char* const* argv);
+
+// One unattended backup run to its end; false when it failed. A signal that ends the program cancels the job.
+bool ExecuteProjectBackupUnattended(const CommandLineBackup& options);
+bool ExecuteArchiveBackupUnattended(const CommandLineBackup& options);
+
+}  // namespace velmora

@@ -1,0 +1,107 @@
+// The project backup against the real project server: the package reaches the chosen file and leaves the server.
+#include <gmock/gmock.h>
+
+#include <filesystem>
+
+#include "desktop/workbench/jobs/project_backup.h"
+#include "desktop/workbench/server/server_module.h"
+#include "desktop/workbench/server/workbench_routines.h"
+#include "platform/controls/services/event_loop.h"
+#include "platform/os/cp1251.h"
+#include "tests/support/project/test_project.h"
+#include "tests/support/sandbox.h"
+
+namespace velmora {
+namespace {
+
+constexpr const char* kServer = "";  // the local socket of the test's own server
+
+class ProjectBackupTest : public testing::Test {
+protected:
+    ProjectBackupTest() {
+        module.SetServerName(kServer);
+        module.SetProjectGUID(project.Guid());
+    }
+    ~ProjectBackupTest() override { SetUnattendedRun(false); }
+
+    // Runs the job to its end, as the wizard's window or the command line would.
+    void Run(TJobController& controller) {
+        controller.Start();
+        if (controller.Page() == WizardPage::Input) return;
+        TTimer limit;
+        bool late = false;
+        limit.StartOnce(std::chrono::seconds{120}, [&] { late = true; });
+        ASSERT_TRUE(RunEventLoop([&] { return controller.Ended() || late; }));
+        ASSERT_FALSE(late);
+    }
+
+    ScopedHome home;  // the unattended run stores its folder in the user's settings
+    ProjectBuilder project{FreshProject()};
+    TVelServerModule module;
+    ScratchFolder folder;
+};
+
+TEST_F(ProjectBackupTest, ThePackageIsSavedAndAnOlderFileKeptAsItsBackup) {
+    const std::string file = FromUtf8((folder.Path() / "plant.zip").string());
+    std::filesystem::copy_file("/etc/hostname", folder.Path() / "plant.zip");
+    TProjectBackupJob job{{.serverName = kServer,
+                           .projectGuid = project.Guid(),
+                           .projectName = project.Name(),
+                           .backupFile = file,
+                           .comment = "before the change"},
+                          &module};
+    TJobController controller{job};
+    std::vector<int> positions;
+    controller.View.progress = [&](int percent) { positions.push_back(percent); };
+    Run(controller);
+    ASSERT_EQ(controller.Page(), WizardPage::Done);
+    EXPECT_EQ(controller.Result(), TModalResult::mrOk);
+    EXPECT_TRUE(std::ranges::is_sorted(positions));
+    EXPECT_EQ(positions.back(), 100);
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() / "plant.~zip"));
+
+    BackupDescription description;
+    EXPECT_EQ(ReadBackupDescription(folder.Path() / "plant.zip", description), 1);
+    EXPECT_EQ(description.databaseGuid, project.Guid());
+    // The server's copy went with the release.
+    std::int32_t high = 0, low = 0;
+    ASSERT_FALSE(job.ServerFile().empty());
+    EXPECT_FALSE(module.GetAppServer()->FileExists(job.ServerFile(), high, low));
+}
+
+TEST_F(ProjectBackupTest, UnattendedTheNameComesFromTheServerAndAWrongPasswordIsOneLine) {
+    SetUnattendedRun(true);
+    ProjectBuilder locked{{.name = "Locked" + project.Name(), .adminPassword = "secret"}};
+    TVelServerModule lockedModule;
+    lockedModule.SetServerName(kServer);
+    lockedModule.SetProjectGUID(locked.Guid());
+    const auto attempt = [&](const UnattendedLogin& login) {
+        TProjectBackupJob job{{.serverName = kServer,
+                               .projectGuid = locked.Guid(),
+                               .login = login,
+                               .outputDir = FromUtf8(folder.Path().string())},
+                              &lockedModule};
+        TJobController controller{job};
+        EXPECT_TRUE(job.FetchProjectName(controller));
+        EXPECT_EQ(job.Inputs.projectName, locked.Name());
+        job.Inputs.backupFile = job.DefaultFileName();
+        EXPECT_THAT(job.Inputs.backupFile, testing::EndsWith("_autobk.zip"));
+        Run(controller);
+        return std::pair{controller.Result(), job.Inputs.backupFile};
+    };
+    testing::internal::CaptureStderr();
+    const auto [refused, refusedFile] = attempt({.password = "wrong"});
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(refused, TModalResult::mrCancel);
+    EXPECT_EQ(std::ranges::count(errors, '\n'), 1) << errors;
+    EXPECT_FALSE(std::filesystem::exists(ToUtf8(refusedFile)));
+
+    testing::internal::CaptureStderr();
+    const auto [done, doneFile] = attempt({.password = "secret"});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(done, TModalResult::mrOk);
+    EXPECT_TRUE(std::filesystem::exists(ToUtf8(doneFile)));
+}
+
+}  // namespace
+}  // namespace velmora
