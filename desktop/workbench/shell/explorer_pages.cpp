@@ -1,5 +1,7 @@
 #include "desktop/workbench/shell/explorer_pages.h"
 
+#include "desktop/common/datatree/data_tree.h"
+
 namespace velmora {
 
 int ExplorerPageOf(const ExplorerItemInfo& item) {
@@ -35,6 +37,19 @@ int ExplorerPageOf(const ExplorerItemInfo& item) {
         case Other: break;
     }
     return kExplorerListPage;
+}
+
+std::function<std::optional<ExplorerItemInfo>(const TDataTreeItem& item)>& ExplorerClassifier() {
+    static std::function<std::optional<ExplorerItemInfo>(const TDataTreeItem& item)> classifier;
+    return classifier;
+}
+
+std::optional<ExplorerItemInfo> ExplorerInfoOf(const TDataTreeItem* item) {
+    if (item == nullptr) return std::nullopt;
+    if (const auto* const explorerItem = dynamic_cast<const IExplorerItem*>(item))
+        return explorerItem->GetExplorerInfo();
+    if (const auto& classifier = ExplorerClassifier()) return classifier(*item);
+    return std::nullopt;
 }
 
 }  // namespace velmora

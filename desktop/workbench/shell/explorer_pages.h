@@ -3,8 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 namespace velmora {
+
+class TDataTreeItem;
 
 enum class ExplorerItemKind {
     Other,
@@ -74,5 +78,10 @@ enum ExplorerPage : int {
 };
 
 int ExplorerPageOf(const ExplorerItemInfo& item);
+
+// Tells what an item that does not implement IExplorerItem is; the part that owns the grid pages sets it.
+std::function<std::optional<ExplorerItemInfo>(const TDataTreeItem& item)>& ExplorerClassifier();
+// Through IExplorerItem, else the classifier; nullopt for any other item.
+std::optional<ExplorerItemInfo> ExplorerInfoOf(const TDataTreeItem* item);
 
 }  // namespace velmora

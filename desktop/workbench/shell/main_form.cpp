@@ -838,8 +838,8 @@ void TMainForm::BuildCentre() {
     list->setColumnWidth(1, kDescriptionColumnWidth);
     list->SetDataTree(trees_[0]);
     list->OnAcceptItem = [](TDataTreeItem* item, bool& accept) {
-        const auto* const explorerItem = dynamic_cast<const IExplorerItem*>(item);
-        accept = explorerItem == nullptr || ExplorerPageOf(explorerItem->GetExplorerInfo()) == kExplorerListPage;
+        const std::optional<ExplorerItemInfo> info = ExplorerInfoOf(item);
+        accept = !info || ExplorerPageOf(*info) == kExplorerListPage;
     };
     explorer_->addWidget(list);
     for (int page = 1; page < kExplorerPageCount; ++page) {
@@ -1065,8 +1065,8 @@ void TMainForm::MergeMenu() {
 }
 
 void TMainForm::SelectExplorerPage() {
-    const auto* const item = dynamic_cast<const IExplorerItem*>(trees_[0]->GetSelectedItem());
-    const int page = item != nullptr ? ExplorerPageOf(item->GetExplorerInfo()) : kExplorerListPage;
+    const std::optional<ExplorerItemInfo> info = ExplorerInfoOf(trees_[0]->GetSelectedItem());
+    const int page = info ? ExplorerPageOf(*info) : kExplorerListPage;
     if (explorer_->currentIndex() != page) explorer_->setCurrentIndex(page);
     if (page == kExplorerListPage) {
         auto* const list = static_cast<TDataListView*>(explorer_->widget(kExplorerListPage));

@@ -17,6 +17,7 @@
 #include "desktop/mimic/views/view_classes.h"
 #include "desktop/workbench/dialogs/choosers.h"
 #include "desktop/workbench/dialogs/session_dialogs.h"
+#include "desktop/workbench/grids/grid_frames.h"
 #include "desktop/workbench/server/server_module.h"
 #include "desktop/workbench/shell/main_form.h"
 #include "desktop/workbench/shell/output_pane.h"
@@ -117,6 +118,7 @@ int RunWorkbench(int argc, char** argv, const WorkbenchStartupValues& values) {
         RegisterReportFilters();
         RegisterSessionDialogs();
         RegisterProjectTree();
+        RegisterProjectGrids();
         VmSetLogProc(VmLogCallback);
         int result = 0;
         {
