@@ -75,21 +75,15 @@ TCustomAggrItem::TCustomAggrItem() {
     TDataTreeCapabilities capabilities = GetCapabilities();
     for (const TDataTreeCapability bit :
          {TDataTreeCapability::HasChildren, TDataTreeCapability::Paste, TDataTreeCapability::ItemsCount,
-          TDataTreeCapability::Drop, TDataTreeCapability::DeleteItems, TDataTreeCapability::DuplicateItems,
-          TDataTreeCapability::CutItems, TDataTreeCapability::CopyItems, TDataTreeCapability::DragItems}) {
+          TDataTreeCapability::Drop, TDataTreeCapability::DeleteItems, TDataTreeCapability::DragItems}) {
         capabilities.Include(bit);
     }
     SetCapabilities(capabilities);
 }
 
 bool TCustomAggrItem::CanPaste() const {
-    try {
-        if (!TWorkbenchListItem::CanPaste()) return false;
-        auto* const module = const_cast<TCustomAggrItem*>(this)->GetServerModule();
-        return module != nullptr && module->ClipboardHasFormat(TransferKind::Aggregate, nullptr);
-    } catch (const std::exception&) {
-        return false;
-    }
+    // Folders do not travel through the clipboard yet.
+    return false;
 }
 
 TDataSet* TCustomAggrItem::GetDataSet() {
@@ -508,8 +502,7 @@ TAggrItem::TAggrItem() {
     SetEmptyText("Нет вложенных папок. Щелкните здесь правой кнопкой мыши, чтобы создать новую папку."_cp);
     TDataTreeCapabilities capabilities = GetCapabilities();
     for (const TDataTreeCapability bit :
-         {TDataTreeCapability::Delete, TDataTreeCapability::Rename, TDataTreeCapability::Duplicate,
-          TDataTreeCapability::Cut, TDataTreeCapability::Copy, TDataTreeCapability::Drag}) {
+         {TDataTreeCapability::Delete, TDataTreeCapability::Rename, TDataTreeCapability::Drag}) {
         capabilities.Include(bit);
     }
     SetCapabilities(capabilities);

@@ -167,8 +167,7 @@ TProgramListItem::TProgramListItem() {
     for (const TDataTreeCapability bit :
          {TDataTreeCapability::HasChildren, TDataTreeCapability::Paste, TDataTreeCapability::Print,
           TDataTreeCapability::Export, TDataTreeCapability::ItemsCount, TDataTreeCapability::Drop,
-          TDataTreeCapability::DeleteItems, TDataTreeCapability::DuplicateItems, TDataTreeCapability::CutItems,
-          TDataTreeCapability::CopyItems, TDataTreeCapability::DragItems}) {
+          TDataTreeCapability::DeleteItems, TDataTreeCapability::DragItems}) {
         capabilities.Include(bit);
     }
     SetCapabilities(capabilities);
@@ -611,9 +610,8 @@ TProgramItem::TProgramItem() {
     TDataTreeCapabilities capabilities = TWorkbenchTreeItem::GetCapabilities();
     for (const TDataTreeCapability bit :
          {TDataTreeCapability::ClickItem, TDataTreeCapability::Delete, TDataTreeCapability::Rename,
-          TDataTreeCapability::Duplicate, TDataTreeCapability::Cut, TDataTreeCapability::Copy,
-          TDataTreeCapability::Save, TDataTreeCapability::ItemsCount, TDataTreeCapability::GotoLink,
-          TDataTreeCapability::ShowLink, TDataTreeCapability::ShowDescription}) {
+          TDataTreeCapability::Duplicate, TDataTreeCapability::Save, TDataTreeCapability::ItemsCount,
+          TDataTreeCapability::GotoLink, TDataTreeCapability::ShowLink, TDataTreeCapability::ShowDescription}) {
         capabilities.Include(bit);
     }
     SetCapabilities(capabilities);

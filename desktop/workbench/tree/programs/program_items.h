@@ -42,6 +42,8 @@ class TProgramListItem : public TWorkbenchListItem, public IIecCompileAllTarget 
 
     bool CanCopy() const override { return ItemsLoaded() && GetItemCount() > 0; }
     bool CanExport() const override { return CanCopy(); }
+    // Programs do not travel through the clipboard yet.
+    bool CanPaste() const override { return false; }
     TDataSet* GetDataSet() override;
     std::string GetDisplayName() const override;
     std::string GetCaption() const override;

@@ -99,8 +99,7 @@ TSchemeListItem::TSchemeListItem() {
     for (const TDataTreeCapability bit :
          {TDataTreeCapability::HasChildren, TDataTreeCapability::Paste, TDataTreeCapability::Print,
           TDataTreeCapability::Export, TDataTreeCapability::ItemsCount, TDataTreeCapability::Drop,
-          TDataTreeCapability::DeleteItems, TDataTreeCapability::DuplicateItems, TDataTreeCapability::CutItems,
-          TDataTreeCapability::CopyItems, TDataTreeCapability::DragItems}) {
+          TDataTreeCapability::DeleteItems, TDataTreeCapability::DragItems}) {
         capabilities.Include(bit);
     }
     SetCapabilities(capabilities);

@@ -44,6 +44,8 @@ class TSchemeListItem : public TWorkbenchListItem, public TCustomSchemeItem {
     void SetSchemeType(std::int32_t type) override;
     bool CanCopy() const override { return ItemsLoaded() && GetItemCount() > 0; }
     bool CanExport() const override { return CanCopy(); }
+    // Schemes do not travel through the clipboard yet.
+    bool CanPaste() const override { return false; }
     bool CanDragItems() const override { return !IsTemplate() && TWorkbenchListItem::CanDragItems(); }
     TDataSet* GetDataSet() override;
     std::string GetDisplayName() const override;
