@@ -3,6 +3,7 @@
 #include "desktop/common/dialogs/input_dialog.h"
 #include "desktop/mimic/actions/exec_items.h"
 #include "desktop/mimic/actions/scheme_actions.h"
+#include "desktop/workbench/mimic_designer/dialogs/program_dialogs.h"
 #include "desktop/workbench/mimic_designer/dialogs/send_dialogs.h"
 #include "platform/os/cp1251.h"
 
@@ -44,6 +45,10 @@ bool EditExecItems(const std::vector<TObject*>& items, TComponent* context) {
             return EditRecord<TVelSendValueExecItem, TSendActionParamsRec>(items, context, ExecuteSendValueDlg);
         case TActionType::atSendStatus:
             return EditRecord<TVelSendStatusExecItem, TSendActionParamsRec>(items, context, ExecuteSendStatusDlg);
+        case TActionType::atRunProgram:
+            return EditRecord<TVelRunProgramExecItem, TRunProgramParams>(items, context, EditRunProgramParams);
+        case TActionType::atOpenFile:
+            return EditRecord<TVelOpenFileExecItem, TOpenFileParams>(items, context, EditOpenFileParams);
         case TActionType::atConfirmation: return EditConfirmation(*items.front());
         default: return false;
     }

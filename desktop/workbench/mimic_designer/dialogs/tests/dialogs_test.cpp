@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <functional>
+
+#include "desktop/mimic/actions/event_executor.h"
+#include "desktop/mimic/registry/scheme_classes.h"
+#include "desktop/workbench/mimic_designer/dialogs/exec_items_editor.h"
+#include "desktop/workbench/mimic_designer/dialogs/program_dialogs.h"
+#include "desktop/workbench/mimic_designer/dialogs/send_dialogs.h"
+#include "desktop/workbench/mimic_designer/model/design_scheme.h"
+#include "platform/os/cp1251.h"
+#include "platform/ui/qt_values.h"
+#include "platform/ui/testing/ui_test_bed.h"
+
+namespace velmora {
+namespace {
+
+class ElementDialogs : public testing::Test, public UiTestBed {
+protected:
+    ElementDialogs() {
+        RegisterSchemeClasses();
+        RegisterDesignSchemeClasses();
+        scheme = NewOwned<TDesignScheme>();
+        executor = New<TVelOnClickEventExecutor>(scheme.Get());
+    }
+
+    template <class T>
+    T& Add(TActionType type) {
+        return static_cast<T&>(executor->GetAction(executor->AddAction(type)));
+    }
+
+    // Runs the edit with `answer` working the dialog once it is shown.
+    template <class Dialog>
+    bool Edit(const std::vector<TObject*>& items, const std::function<void(Dialog&)>& answer) {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* const dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            seen = true;
+            answer(*dialog);
+        });
+        const bool result = EditExecItems(items, scheme.Get());
+        EXPECT_TRUE(seen);
+        return result;
+    }
+
+    bool ChooseFile(TFileDialog& dialog) override {
+        chosenFilterIndex = dialog.filterIndex;
+        dialog.fileName = chosenFile;
+        return true;
+    }
+
+    Owned<TDesignScheme> scheme;
+    TVelOnClickEventExecutor* executor = nullptr;
+    std::string chosenFile;
+    int chosenFilterIndex = 0;
+};
+
+TEST_F(ElementDialogs, RunProgramWritesEveryItemOfItsClassAndCancelNone) {
+    auto& first = Add<TVelRunProgramExecItem>(TActionType::atRunProgram);
+    auto& second = Add<TVelRunProgramExecItem>(TActionType::atRunProgram);
+    auto& other = Add<TVelOpenFileExecItem>(TActionType::atOpenFile);
+    first.SetCommandLine("report -d");
+    const std::vector<TObject*> items{&first, &other, &second};
+
+    chosenFile = "/opt/plant tools/report";
+    EXPECT_FALSE(Edit<TfmRunProgramDlg>(items, [](TfmRunProgramDlg& dialog) {
+        dialog.btCommandLine().click();
+        dialog.btCancel().click();
+    }));
+    EXPECT_EQ(first.GetParams().commandLine, "report -d");
+    EXPECT_EQ(second.GetParams().commandLine, "");
+
+    EXPECT_TRUE(Edit<TfmRunProgramDlg>(items, [](TfmRunProgramDlg& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), ToQt("Запустить программу"_cp));
+        EXPECT_EQ(dialog.edCommandLine().Text(), "report -d");
+        dialog.btCommandLine().click();
+        dialog.cbStopOnError().setChecked(true);
+        dialog.btOk().click();
+    }));
+    EXPECT_EQ(chosenFilterIndex, 2) << "the dialog opens on all files";
+    for (auto* const item : {&first, &second}) {
+        EXPECT_EQ(item->GetParams().commandLine, "\"/opt/plant tools/report\"");
+        EXPECT_TRUE(item->GetParams().stopOnError);
+    }
+    EXPECT_EQ(other.GetParams().fileName, "") << "an item of another class is skipped";
+    EXPECT_EQ(ProgramPathToCommandLine("/usr/bin/top"), "/usr/bin/top");
+}
+
+TEST_F(ElementDialogs, OpenFileKeepsAVerbOutsideTheList) {
+    auto& item = Add<TVelOpenFileExecItem>(TActionType::atOpenFile);
+    TOpenFileParams params;
+    params.operation = "printto";
+    item.SetParams(params);
+    chosenFile = "/srv/docs/a b.pdf";
+    EXPECT_TRUE(Edit<TfmOpenFileDlg>({&item}, [](TfmOpenFileDlg& dialog) {
+        EXPECT_EQ(dialog.edOperation().currentText(), "printto");
+        dialog.btFileName().click();
+        dialog.edParams().setText("-n 2");
+        dialog.btOk().click();
+    }));
+    EXPECT_EQ(item.GetParams().operation, "printto");
+    EXPECT_EQ(item.GetParams().fileName, "/srv/docs/a b.pdf") << "a file name is not quoted";
+    EXPECT_EQ(item.GetParams().params, "-n 2");
+}
+
+TEST_F(ElementDialogs, SendValueConvertsTheConstantAndRefusesBadInput) {
+    auto& item = Add<TVelSendValueExecItem>(TActionType::atSendValue);
+    TSendActionParamsRec params = item.GetParams();
+    params.srcKind = TSchemeDataSourceKind::skConst;
+    params.srcValueTypeNo = TBasicType::Real;
+    params.srcValue = TBasicValue::FromFloat32(2.5f);
+    params.dstKind = TSchemeDataSourceKind::skEmpty;
+    item.SetParams(params);
+    EXPECT_FALSE(Edit<TfmSendValueDlg>({&item}, [&](TfmSendValueDlg& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), ToQt("Установить значение"_cp));
+        EXPECT_FALSE(dialog.edDstPointId().isEnabled());
+        // REAL to BOOL converts the shown value instead of clearing it.
+        dialog.cbSrcDataTypes().setCurrentIndex(dialog.cbSrcDataTypes().findText("BOOL"));
+        EXPECT_EQ(FromQt(dialog.edSrcValue().text()), BasicValueToStr(TBasicType::Bool, TBasicValue::FromBool(true)));
+        dialog.cbSrcDataTypes().setCurrentIndex(dialog.cbSrcDataTypes().findText("DINT"));
+        dialog.edSrcValue().setText("4x");
+        dialog.btOk().click();
+        ASSERT_EQ(messageBoxes.size(), 1u) << "an error, the dialog stays";
+        EXPECT_EQ(dialog.focusWidget(), &dialog.cbSrcDataTypes());
+        // No in the question keeps the dialog open.
+        dialog.edSrcValue().setText("9");
+        answers.push_back(TModalResult::mrNo);
+        dialog.btOk().click();
+        ASSERT_EQ(messageBoxes.size(), 2u);
+        EXPECT_NE(messageBoxes.back().text.find("- Не выбран приемник данных."_cp), std::string::npos);
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.btCancel().click();
+    }));
+    EXPECT_EQ(item.GetParams().srcValueTypeNo, TBasicType::Real);
+}
+
+TEST_F(ElementDialogs, SendStatusOffersTheSixOperatorBits) {
+    auto& item = Add<TVelSendStatusExecItem>(TActionType::atSendStatus);
+    EXPECT_TRUE(Edit<TfmSendStatusDlg>({&item}, [&](TfmSendStatusDlg& dialog) {
+        ASSERT_EQ(dialog.clbStatuses().count(), 6);
+        EXPECT_EQ(FromQt(dialog.clbStatuses().item(0)->text()).substr(0, 4), "МАСК"_cp);
+        dialog.rbSrc_Const().click();
+        dialog.clbStatuses().item(1)->setCheckState(Qt::Checked);
+        dialog.rbDst_Empty().click();
+        answers.push_back(TModalResult::mrYes);
+        dialog.btOk().click();
+    }));
+    EXPECT_EQ(item.GetParams().srcValue.AsUInt32(), 0x20000u);
+    EXPECT_EQ(item.GetParams().dstKind, TSchemeDataSourceKind::skEmpty);
+}
+
+}  // namespace
+}  // namespace velmora
