@@ -107,10 +107,11 @@ void Group::StopTimers() {
 
 void Group::ResolveItems() {
     planStale_ = true;
+    PlantNumbers plants;
     for (const auto& item : slots_) {
         if (!item || item->itemId.empty()) continue;
         ItemTarget target;
-        if (Failed(ParseItemID(item->itemId, {}, ItemKind::Point, target))) {
+        if (Failed(ParseItemID(item->itemId, {}, ItemKind::Point, target, plants))) {
             // The next tick reports it unknown to the client and drops it.
             item->plant = -1;
             item->point = -1;
@@ -338,10 +339,11 @@ HRESULT Group::AddItems(const std::vector<OPCITEMDEF>& pItemArray, Out<std::vect
         if (pItemArray.empty()) return E_INVALIDARG;
         std::vector<OPCITEMRESULT> results(pItemArray.size());
         std::vector<HRESULT> errors(pItemArray.size(), S_OK);
+        PlantNumbers plants;
         for (std::size_t index = 0; index < pItemArray.size(); ++index) {
             const OPCITEMDEF& definition = pItemArray[index];
             ItemTarget target;
-            errors[index] = ParseItemID(definition.szItemID, definition.szAccessPath, ItemKind::Point, target);
+            errors[index] = ParseItemID(definition.szItemID, definition.szAccessPath, ItemKind::Point, target, plants);
             if (Failed(errors[index])) {
                 Log(
                     Format("<%d> Ошибка добавления точки \"%s\" в группу \"%s\". Точка отсутствует в адресном "
@@ -408,10 +410,11 @@ HRESULT Group::ValidateItems(const std::vector<OPCITEMDEF>& pItemArray, bool, Ou
         if (pItemArray.empty()) return E_INVALIDARG;
         std::vector<OPCITEMRESULT> results(pItemArray.size());
         std::vector<HRESULT> errors(pItemArray.size(), S_OK);
+        PlantNumbers plants;
         for (std::size_t index = 0; index < pItemArray.size(); ++index) {
             ItemTarget target;
-            errors[index] =
-                ParseItemID(pItemArray[index].szItemID, pItemArray[index].szAccessPath, ItemKind::Point, target);
+            errors[index] = ParseItemID(pItemArray[index].szItemID, pItemArray[index].szAccessPath, ItemKind::Point,
+                                        target, plants);
             if (Failed(errors[index])) continue;
             PointReading reading;
             errors[index] = Context().ReadPoint(target.plant, target.point, reading);

@@ -28,13 +28,27 @@ std::vector<std::string> SplitItemId(const std::string& id) {
 
 }  // namespace
 
+std::int32_t PlantNumbers::Of(const std::string& name) {
+    const auto known = numbers_.find(name);
+    if (known != numbers_.end()) return known->second;
+    const std::int32_t number = ServerContext::Instance().PlantNoByName(name);
+    numbers_.emplace(name, number);
+    return number;
+}
+
 HRESULT ParseItemID(const std::u16string& itemId, const std::u16string& accessPath, ItemKind kind, ItemTarget& target) {
+    PlantNumbers plants;
+    return ParseItemID(itemId, accessPath, kind, target, plants);
+}
+
+HRESULT ParseItemID(const std::u16string& itemId, const std::u16string& accessPath, ItemKind kind, ItemTarget& target,
+                    PlantNumbers& plants) {
     target = {};
     if (itemId.empty()) return OPC_E_INVALIDITEMID;
     const std::vector<std::string> parts = SplitItemId(FromUtf16(itemId));
     if (parts.size() < (kind == ItemKind::Point ? 2U : 1U)) return OPC_E_INVALIDITEMID;
     const ServerContext& context = ServerContext::Instance();
-    target.plant = context.PlantNoByName(parts.front());
+    target.plant = plants.Of(parts.front());
     if (target.plant < 0) return OPC_E_UNKNOWNITEMID;
     if (parts.size() >= 2) {
         const std::string& last = parts.back();

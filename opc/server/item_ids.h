@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "opc/interfaces/types.h"
 
@@ -17,6 +18,18 @@ struct ItemTarget {
     std::int32_t aggregate = -1;
 };
 
+// The plant numbers of a run of item IDs, each display name looked up once: a look-up walks every runtime of the
+// computer, which costs far more than the rest of an item. The plants are taken as they were at the first look-up.
+class PlantNumbers {
+public:
+    std::int32_t Of(const std::string& name);
+
+private:
+    std::unordered_map<std::string, std::int32_t> numbers_;
+};
+
+HRESULT ParseItemID(const std::u16string& itemId, const std::u16string& accessPath, ItemKind kind, ItemTarget& target,
+                    PlantNumbers& plants);
 HRESULT ParseItemID(const std::u16string& itemId, const std::u16string& accessPath, ItemKind kind, ItemTarget& target);
 HRESULT WritePointValue(std::uint32_t instance, std::int32_t plant, std::int32_t point, const Variant& value);
 

@@ -364,10 +364,11 @@ HRESULT ServerObject::Read(const std::vector<std::u16string>& pszItemIDs, const 
         ppftTimeStamps->assign(count, 0);
         ppErrors->assign(count, S_OK);
         HRESULT result = S_OK;
+        PlantNumbers plants;
         for (std::size_t index = 0; index < count; ++index) {
             ItemTarget target;
             HRESULT& error = (*ppErrors)[index];
-            error = ParseItemID(pszItemIDs[index], {}, ItemKind::Point, target);
+            error = ParseItemID(pszItemIDs[index], {}, ItemKind::Point, target, plants);
             PointReading reading;
             if (Succeeded(error)) error = Context().ReadPoint(target.plant, target.point, reading);
             if (Succeeded(error)) {
@@ -392,9 +393,10 @@ HRESULT ServerObject::WriteVQT(const std::vector<std::u16string>& pszItemIDs, co
         if (pszItemIDs.empty() || pItemVQT.size() != pszItemIDs.size()) return E_INVALIDARG;
         std::vector<HRESULT> errors(pszItemIDs.size(), S_OK);
         HRESULT result = S_OK;
+        PlantNumbers plants;
         for (std::size_t index = 0; index < pszItemIDs.size(); ++index) {
             ItemTarget target;
-            errors[index] = ParseItemID(pszItemIDs[index], {}, ItemKind::Point, target);
+            errors[index] = ParseItemID(pszItemIDs[index], {}, ItemKind::Point, target, plants);
             if (Succeeded(errors[index])) {
                 if (pItemVQT[index].bQualitySpecified || pItemVQT[index].bTimeStampSpecified) return OPC_E_NOTSUPPORTED;
                 errors[index] = WritePointValue(instance_, target.plant, target.point, pItemVQT[index].vDataValue);
