@@ -121,7 +121,7 @@ void TArchiveListItem::HandleChange(const ChangeNotice& notice) {
             if (auto* const archive = dynamic_cast<TArchiveItem*>(FindChildById(id));
                 archive != nullptr && notice.dataSet != nullptr) {
                 archive->ReadRecord(*notice.dataSet);
-                SortItems(false);
+                ResortItem(*archive);
             }
             break;
         case kArchivesAdded:

@@ -348,7 +348,7 @@ void TCustomDeviceItem::HandleChange(const ChangeNotice& notice) {
             } else if (auto* const device = dynamic_cast<TDeviceItem*>(FindChild(item_type::kDevice, id));
                        device != nullptr && notice.dataSet != nullptr) {
                 device->ReadRecord(*notice.dataSet);
-                SortItems(false);
+                ResortItem(*device);
             }
             break;
         case kDevicesAdded:
@@ -389,7 +389,7 @@ void TCustomDeviceItem::HandleChange(const ChangeNotice& notice) {
             } else if (auto* const point = dynamic_cast<TPointItem*>(FindChild(item_type::kPoint, id));
                        point != nullptr && notice.dataSet != nullptr) {
                 point->ReadRecord(*notice.dataSet);
-                SortItems(false);
+                ResortItem(*point);
             }
             break;
         case kPointsDeleted:

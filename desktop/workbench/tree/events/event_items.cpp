@@ -317,7 +317,7 @@ void TEventListItem::HandleChange(const ChangeNotice& notice) {
             } else if (auto* const event = dynamic_cast<TEventItem*>(FindChildById(id));
                        event != nullptr && notice.dataSet != nullptr) {
                 event->AssignRecord(*notice.dataSet);
-                SortItems(false);
+                ResortItem(*event);
             }
             break;
         case kEventsAdded:
@@ -874,7 +874,7 @@ void TEventItem::HandleChange(const ChangeNotice& notice) {
             } else if (auto* const condition = dynamic_cast<TConditionItem*>(FindChildById(id));
                        condition != nullptr && notice.dataSet != nullptr) {
                 condition->AssignRecord(*notice.dataSet);
-                SortItems(false);
+                ResortItem(*condition);
             }
             break;
         case kConditionsAdded:
@@ -888,7 +888,7 @@ void TEventItem::HandleChange(const ChangeNotice& notice) {
                     condition->SetItemId(id);
                 }
                 condition->AssignRecord(*notice.dataSet);
-                SortItems(false);
+                ResortItem(*condition);
             }
             break;
         case kConditionDeleted:

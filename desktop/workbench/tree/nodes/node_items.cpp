@@ -175,7 +175,7 @@ void TNodeListItem::HandleChange(const ChangeNotice& notice) {
                 Changed(true);
             } else if (auto* const node = dynamic_cast<TNodeItem*>(FindChildById(notice.itemId))) {
                 node->Assign(*notice.dataSet);
-                SortItems(false);
+                ResortItem(*node);
             }
             break;
         case kNodeAdded:

@@ -196,7 +196,7 @@ void TTaskListItem::HandleChange(const ChangeNotice& notice) {
             } else if (auto* const task = dynamic_cast<TTaskItem*>(FindChildById(id));
                        task != nullptr && notice.dataSet != nullptr) {
                 task->Assign(*notice.dataSet);
-                SortItems(false);
+                ResortItem(*task);
             }
             break;
         case kTasksAdded:

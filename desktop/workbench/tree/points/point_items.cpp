@@ -266,7 +266,7 @@ void TPointListItem::HandleChange(const ChangeNotice& notice) {
             } else if (auto* const point = dynamic_cast<TPointItem*>(FindChildById(id));
                        point != nullptr && notice.dataSet != nullptr) {
                 point->ReadRecord(*notice.dataSet);
-                SortItems(false);
+                ResortItem(*point);
             }
             break;
         case kPointsAdded:
@@ -286,7 +286,7 @@ void TPointListItem::HandleChange(const ChangeNotice& notice) {
                     point->SetLinkKind(nodeList ? PointLinkKind::Node : PointLinkKind::Plain);
                 }
                 point->ReadRecord(rows);
-                SortItems(false);
+                ResortItem(*point);
             }
             break;
         case kPointsDeleted:

@@ -119,7 +119,7 @@ void TUserListItem::HandleChange(const ChangeNotice& notice) {
             } else if (auto* const user = dynamic_cast<TUserItem*>(FindChildById(id));
                        user != nullptr && notice.dataSet != nullptr) {
                 user->ReadRecord(*notice.dataSet);
-                SortItems(false);
+                ResortItem(*user);
             }
             break;
         case kUsersAdded:
@@ -132,7 +132,7 @@ void TUserListItem::HandleChange(const ChangeNotice& notice) {
                     user->SetItemId(id);
                 }
                 user->ReadRecord(*notice.dataSet);
-                SortItems(false);
+                ResortItem(*user);
             }
             break;
         case kUsersDeleted:
