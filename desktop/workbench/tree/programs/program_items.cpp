@@ -1062,6 +1062,7 @@ void Register(std::string_view name, Args... args) {
 }  // namespace
 
 void RegisterProgramBranch() {
+    RegisterObjectImages();
     RegisterTreeItemClass(item_type::kProgramList, [](TWorkbenchTreeItem& parent, int) -> TWorkbenchTreeItem* {
         return TDataTreeItem::Create<TProgramListItem>(&parent);
     });

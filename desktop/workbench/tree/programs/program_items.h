@@ -188,5 +188,7 @@ private:
 };
 
 void RegisterProgramBranch();
+// The pictures of the program, scheme and object lists.
+void RegisterObjectImages();
 
 }  // namespace velmora
