@@ -81,6 +81,47 @@ TVelDesigner* AsDesigner(IVelDesigner* designer) {
 
 TMsComponentEventInspector::TMsComponentEventInspector(QWidget* parent) : TVelObjectInspector{parent} {
     emptyText = "Нет действий у выделенного элемента"_cp;
+    connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        // Only the action rows themselves: their properties edit in place.
+        if (item != nullptr && item->parent() != nullptr && item->parent()->parent() == nullptr &&
+            item == currentItem()) {
+            EditCurrentAction();
+        }
+    });
+}
+
+bool TMsComponentEventInspector::EditCurrentAction() {
+    TExecutorContainer* const container = CurrentContainer();
+    const int position = CurrentPosition();
+    TVelDesigner* const designer = AsDesigner(Designer());
+    if (container == nullptr || position < 0 || designer == nullptr || designer->IsSourceReadOnly()) return false;
+    std::vector<TObject*> actions;
+    for (TVelCustomEventExecutor* const executor : container->executors)
+        actions.push_back(&executor->GetAction(position));
+    if (!IsExecItemKindEditable(actions.front())) return false;
+    TVelCustomExecItem* const first = static_cast<TVelCustomExecItem*>(actions.front());
+    const int eventKind = container->eventKind;
+    // The actions themselves: an element's own text leaves out what it holds.
+    TComponentSelection edited;
+    for (TObject* const action : actions) edited.push_back(static_cast<TVelCustomExecItem*>(action));
+    const std::unique_ptr<TVelDesignerUndoData> undo = designer->MakeChangeUndoData(edited);
+    bool confirmed = false;
+    busy_ = true;
+    try {
+        confirmed = EditExecItems(actions, DesignSchemeOf(first));
+    } catch (...) {
+        busy_ = false;
+        throw;
+    }
+    busy_ = false;
+    if (!confirmed) return false;
+    if (undo) designer->StoreUndoData(*undo);
+    Rebuild();
+    designer->Modified();
+    for (std::size_t i = 0; i < containers_.size(); ++i) {
+        if (containers_[i].eventKind == eventKind) MakeCurrent(first, static_cast<int>(i));
+    }
+    return true;
 }
 
 void TMsComponentEventInspector::Rebuild() {

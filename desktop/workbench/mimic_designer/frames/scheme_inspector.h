@@ -44,6 +44,9 @@ public:
     // For every executor of the current container; the first new one becomes current. One undo step holds them all.
     void AddAction(TActionType kind);
     void DeleteAction();
+    // The parameter dialog of the current action row, for the actions of every executor at that place, in one undo
+    // step when confirmed. A double click on the row opens it.
+    bool EditCurrentAction();
     void MoveAction(bool down);
     bool CanMove(bool down);
     // Whether every executor of the current container takes actions of the kind.

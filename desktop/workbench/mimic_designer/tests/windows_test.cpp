@@ -164,6 +164,38 @@ TEST_F(DesignerWindows, AnActionAddedForThreeButtonsIsOneUndoStep) {
         EXPECT_EQ(dynamic_cast<TMsButton*>(button)->GetEventExecutor(kind)->GetActionCount(), 0);
 }
 
+TEST_F(DesignerWindows, AnActionEditedFromItsRowIsOneUndoStep) {
+    TfrObjectInspectorScheme inspector;
+    inspector.SetEditor(window_.get());
+    TMsButton& button = AddButton("Button1", {10, 10, 90, 40});
+    window_->Designer().SetSelection({&button});
+    inspector.FillSelection();
+    TMsComponentEventInspector& events = inspector.Events();
+    events.setCurrentItem(events.topLevelItem(0));
+    const std::uint8_t kind = events.CurrentContainer()->eventKind;
+    const auto answer = [&](std::string_view value) {
+        QTimer::singleShot(0, [this, value] {
+            auto* const dialog = dynamic_cast<TfmSendValueDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->rbDst_Empty().click();
+            dialog->cbSrcDataTypes().setCurrentIndex(dialog->cbSrcDataTypes().findText("DINT"));
+            dialog->edSrcValue().setText(ToQt(value));
+            answers.push_back(TModalResult::mrYes);
+            dialog->btOk().click();
+        });
+    };
+    answer("7");
+    events.AddAction(TActionType::atSendValue);
+    auto& action = dynamic_cast<TVelSendValueExecItem&>(button.GetEventExecutor(kind)->GetAction(0));
+    ASSERT_EQ(events.CurrentAction(), &action);
+    answer("8");
+    ASSERT_TRUE(events.EditCurrentAction());
+    EXPECT_EQ(action.GetParams().srcValue.AsInt32(), 8);
+    window_->Designer().Undo();
+    auto& restored = dynamic_cast<TVelSendValueExecItem&>(button.GetEventExecutor(kind)->GetAction(0));
+    EXPECT_EQ(restored.GetParams().srcValue.AsInt32(), 7);
+}
+
 TEST_F(DesignerWindows, TheVariableListAddsRenamesAndExportsItsGroup) {
     TfrSchemeVarList list;
     list.SetScheme(&Scheme(), &window_->Designer());
