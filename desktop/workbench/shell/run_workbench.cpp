@@ -24,6 +24,7 @@
 #include "desktop/workbench/shell/shell_plugins.h"
 #include "desktop/workbench/startup_values.h"
 #include "desktop/workbench/tree/actions/tree_plugin.h"
+#include "desktop/workbench/wizards/wizard_form.h"
 #include "platform/base/exception_handler.h"
 #include "platform/controls/services/message_box.h"
 #include "platform/os/cp1251.h"
@@ -119,6 +120,7 @@ int RunWorkbench(int argc, char** argv, const WorkbenchStartupValues& values) {
         RegisterSessionDialogs();
         RegisterProjectTree();
         RegisterProjectGrids();
+        RegisterServiceWizards();
         VmSetLogProc(VmLogCallback);
         int result = 0;
         {

@@ -1,0 +1,148 @@
+// The project backup wizard: the project, its server, the file and a comment; then the job's course.
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <filesystem>
+
+#include "desktop/workbench/jobs/project_backup.h"
+#include "desktop/workbench/tree/source/tree_source.h"
+#include "desktop/workbench/wizards/wizard_form.h"
+#include "platform/base/file_names.h"
+#include "platform/base/strings.h"
+#include "platform/os/cp1251.h"
+#include "platform/os/process.h"
+#include "platform/ui/qt_values.h"
+
+namespace velmora {
+namespace {
+
+class TProjectBackupForm : public TCustomWizardForm {
+public:
+    explicit TProjectBackupForm(TProjectBackupJob& job)
+        : TCustomWizardForm{"Резервное копирование проекта"_cp,
+                            {"&Копировать|Резервное копирование проекта|Введите имя файла резервной копии, укажите "
+                             "цель копирования проекта."_cp,
+                             "&Копировать|Пожалуйста подождите|Пожалуйста дождитесь окончания резервного копирования "
+                             "проекта."_cp,
+                             "&Готово|Резервное копирование завершено|"_cp,
+                             "&Закрыть|Ошибка резервного копирования|"_cp,
+                             "&Закрыть|Резервное копирование отменено|"_cp}},
+          job_{job},
+          controller_{job},
+          projectEdit_{new QLineEdit},
+          serverEdit_{new QLineEdit},
+          fileEdit_{new QLineEdit},
+          commentMemo_{new QPlainTextEdit} {
+        SetNextHint(0, "Для начала резервного копирования нажмите кнопку \"Копировать\"."_cp);
+        SetResultTexts("Подготовка к резервному копированию..."_cp, "Резервное копирование завершено успешно."_cp,
+                       "Резервное копирование не выполнено из-за возникших ошибок."_cp,
+                       "Резервное копирование отменено пользователем."_cp);
+        OpenCheckBox()->setText(ToQt("&Открыть папку с резервной копией"_cp));
+        OpenCheckBox()->setChecked(true);
+        OpenCheckBox()->show();
+
+        auto* const grid = new QGridLayout;
+        const auto row = [&](int at, const std::string& caption, QWidget* field) {
+            auto* const label = new QLabel{ToQt(caption)};
+            label->setBuddy(field);
+            grid->addWidget(label, at, 0);
+            grid->addWidget(field, at, 1);
+        };
+        projectEdit_->setEnabled(false);
+        serverEdit_->setEnabled(false);
+        row(0, "Проект:"_cp, projectEdit_);
+        row(1, "&Сервер проектов:"_cp, serverEdit_);
+        auto* const browse = new QPushButton{ToQt("Об&зор..."_cp)};
+        auto* const fileRow = new QHBoxLayout;
+        fileRow->addWidget(fileEdit_, 1);
+        fileRow->addWidget(browse);
+        auto* const fileLabel = new QLabel{ToQt("&Файл резерв. копии:"_cp)};
+        fileLabel->setBuddy(fileEdit_);
+        grid->addWidget(fileLabel, 2, 0);
+        grid->addLayout(fileRow, 2, 1);
+        row(3, "&Комментарий:"_cp, commentMemo_);
+        commentMemo_->setPlaceholderText(ToQt("Укажите цель резервного копирования"_cp));
+        commentMemo_->setTabChangesFocus(true);
+        InputPage().addLayout(grid);
+
+        serverEdit_->setText(ToQt(HostDisplayName(job.Inputs.serverName)));
+        projectEdit_->setText(ToQt(job.Inputs.projectName));
+        fileEdit_->setText(ToQt(job.DefaultFileName()));
+        QObject::connect(fileEdit_, &QLineEdit::textEdited, this, [this] {
+            job_.Inputs.confirmOverwrite = true;
+            UpdateActions();
+        });
+        QObject::connect(commentMemo_, &QPlainTextEdit::textChanged, this, [this] { commented_ = true; });
+        QObject::connect(browse, &QPushButton::clicked, this, [this] { Browse(); });
+
+        Bind(controller_, [this] { Start(); });
+        OnDone = [this] {
+            if (OpenCheckBox()->isChecked()) {
+                OpenInDesktop(ToUtf8(ExtractParentPath(job_.BackupFileName())));
+            }
+        };
+        UpdateActions();
+    }
+
+    TJobController& Controller() { return controller_; }
+
+private:
+    void UpdateActions() {
+        NextButton()->setEnabled(controller_.Page() != WizardPage::Input ||
+                                 (!projectEdit_->text().isEmpty() && !fileEdit_->text().isEmpty()));
+    }
+
+    void Browse() {
+        const std::string current = FromQt(fileEdit_->text());
+        const QString chosen = QFileDialog::getSaveFileName(this, QString{}, fileEdit_->text(),
+                                                            ToQt("Резервные копии проектов (*.zip)"_cp));
+        if (chosen.isEmpty()) return;
+        std::string name = FromQt(chosen);
+        if (ExtractFileExtEx(name, false).empty()) name += ".zip";
+        fileEdit_->setText(ToQt(name));
+        std::error_code error;
+        job_.Inputs.confirmOverwrite = !std::filesystem::exists(ToUtf8(name), error);  // the dialog has asked
+        UpdateActions();
+    }
+
+    void Start() {
+        job_.Inputs.backupFile = FromQt(fileEdit_->text());
+        job_.Inputs.comment = commented_ ? ReplaceLineBreaks(FromQt(commentMemo_->toPlainText())) : std::string{};
+        controller_.Start();
+        if (controller_.Page() == WizardPage::Input) fileEdit_->setFocus();
+    }
+
+    TProjectBackupJob& job_;
+    TJobController controller_;
+    QLineEdit* projectEdit_;
+    QLineEdit* serverEdit_;
+    QLineEdit* fileEdit_;
+    QPlainTextEdit* commentMemo_;
+    bool commented_ = false;
+};
+
+}  // namespace
+
+bool ExecuteProjectBackup(const std::string& serverName, const std::string& projectGuid,
+                          const std::string& projectName) {
+    TProjectBackupJob job{{.serverName = serverName, .projectGuid = projectGuid, .projectName = projectName}};
+    TProjectBackupForm form{job};
+    form.ShowModal();
+    return form.Controller().Page() == WizardPage::Done;
+}
+
+void RegisterServiceWizards() {
+    TreeServices().serviceWizard = [](ServiceJob kind, const ServiceTarget& target) {
+        if (kind == ServiceJob::Backup && target.archive == nullptr) {
+            ExecuteProjectBackup(target.serverName, target.projectGuid, target.projectName);
+        }
+    };
+}
+
+}  // namespace velmora

@@ -1,0 +1,208 @@
+#include "desktop/workbench/wizards/wizard_form.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <filesystem>
+
+#include "desktop/workbench/server/workbench_routines.h"
+#include "platform/base/format.h"
+#include "platform/base/strings.h"
+#include "platform/os/cp1251.h"
+#include "platform/ui/qt_values.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kClientWidth = 550, kClientHeight = 442;
+
+std::array<std::string, 3> CaptionParts(const std::string& caption) {
+    std::array<std::string, 3> parts;
+    std::size_t from = 0;
+    for (std::string& part : parts) {
+        const std::size_t bar = caption.find('|', from);
+        part = caption.substr(from, bar == std::string::npos ? std::string::npos : bar - from);
+        if (bar == std::string::npos) break;
+        from = bar + 1;
+    }
+    return parts;
+}
+
+QLabel* WrappedLabel(const std::string& text = {}) {
+    auto* const label = new QLabel{ToQt(text)};
+    label->setWordWrap(true);
+    return label;
+}
+
+}  // namespace
+
+TCustomWizardForm::TCustomWizardForm(const std::string& caption, std::array<std::string, 5> pageCaptions,
+                                     QWidget* parent)
+    : TExtendedForm{parent},
+      caption_{caption},
+      pageCaptions_{std::move(pageCaptions)},
+      title_{new QLabel},
+      hint_{WrappedLabel()},
+      pages_{new QStackedWidget},
+      inputLayout_{new QVBoxLayout},
+      progressLabel_{WrappedLabel()},
+      progressBar_{new QProgressBar},
+      successLabel_{WrappedLabel()},
+      errorLabel_{WrappedLabel()},
+      cancelledLabel_{WrappedLabel()},
+      openCheck_{new QCheckBox},
+      logCheck_{new QCheckBox{ToQt("Показать &журнал ошибок"_cp)}},
+      next_{new QPushButton{ToQt("&Далее"_cp)}},
+      cancel_{new QPushButton{ToQt("Отмена"_cp)}} {
+    setWindowTitle(ToQt(caption));
+    SetBorderStyle(TFormBorderStyle::bsDialog);
+    resize(kClientWidth, kClientHeight);
+
+    auto* const header = new QWidget;
+    header->setAutoFillBackground(true);
+    header->setBackgroundRole(QPalette::Base);
+    header->setFixedHeight(84);
+    QFont bold = title_->font();
+    bold.setBold(true);
+    title_->setFont(bold);
+    auto* const headerLayout = new QVBoxLayout{header};
+    headerLayout->addWidget(title_);
+    headerLayout->addWidget(hint_);
+    headerLayout->addStretch();
+
+    const std::string closeHint = "Для закрытия мастера нажмите кнопку \"Закрыть\"."_cp;
+    const std::array<std::string, 5> hints = {"", "", "Для закрытия мастера нажмите кнопку \"Готово\"."_cp, closeHint,
+                                              closeHint};
+    const std::array<std::vector<QWidget*>, 5> contents = {std::vector<QWidget*>{},
+                                                           {progressLabel_, progressBar_},
+                                                           {successLabel_, openCheck_},
+                                                           {errorLabel_, logCheck_},
+                                                           {cancelledLabel_}};
+    progressBar_->setRange(0, 100);
+    progressBar_->setValue(0);
+    logCheck_->hide();
+    openCheck_->hide();
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+        auto* const page = new QWidget;
+        auto* const layout = new QVBoxLayout{page};
+        layout->setContentsMargins(22, 12, 22, 15);
+        if (i == 0) layout->addLayout(inputLayout_);
+        for (QWidget* widget : contents[i]) layout->addWidget(widget);
+        layout->addStretch();
+        nextHints_[i] = WrappedLabel(hints[i]);
+        layout->addWidget(nextHints_[i]);
+        pages_->addWidget(page);
+    }
+
+    auto* const buttons = new QWidget;
+    buttons->setFixedHeight(42);
+    auto* const buttonLayout = new QHBoxLayout{buttons};
+    buttonLayout->addStretch();
+    next_->setMinimumSize(90, 23);
+    cancel_->setMinimumSize(75, 23);
+    buttonLayout->addWidget(next_);
+    buttonLayout->addWidget(cancel_);
+
+    auto* const layout = new QVBoxLayout{this};
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(header);
+    layout->addWidget(pages_, 1);
+    layout->addWidget(buttons);
+
+    SetCancelButton(cancel_);
+    QObject::connect(next_, &QPushButton::clicked, this, [this] { NextClicked(); });
+    QObject::connect(cancel_, &QPushButton::clicked, this, [this] { close(); });
+    OnCloseQuery = [this](bool& canClose) { canClose = controller_ == nullptr || controller_->CloseQuery(); };
+    SetPage(WizardPage::Input);
+}
+
+void TCustomWizardForm::SetNextHint(int page, const std::string& text) {
+    nextHints_[page]->setText(ToQt(text));
+}
+
+void TCustomWizardForm::SetResultTexts(const std::string& progress, const std::string& success,
+                                       const std::string& error, const std::string& cancelled) {
+    progressLabel_->setText(ToQt(progress));
+    successLabel_->setText(ToQt(success));
+    errorLabel_->setText(ToQt(error));
+    cancelledLabel_->setText(ToQt(cancelled));
+}
+
+void TCustomWizardForm::Bind(TJobController& controller, std::function<void()> start) {
+    controller_ = &controller;
+    start_ = std::move(start);
+    controller.View.page = [this](WizardPage page) { SetPage(page); };
+    controller.View.progress = [this](int percent) { ShowProgress(percent); };
+    controller.View.progressText = [this](const std::string& text) {
+        progressLabel_->setText(ToQt(text));
+        progressLabel_->repaint();
+    };
+    controller.View.cancelEnabled = [this](bool enabled) { cancel_->setEnabled(enabled); };
+    controller.View.logOfferChanged = [this] {
+        logCheck_->setVisible(controller_->LogShown());
+        logCheck_->setChecked(controller_->LogChecked());
+        logCheck_->setEnabled(controller_->LogEnabled());
+    };
+    controller.View.pause = [](int milliseconds) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    controller.View.beep = [] { QApplication::beep(); };
+}
+
+void TCustomWizardForm::ShowProgress(int percent) {
+    progressBar_->setValue(percent);
+    progressBar_->setToolTip(ToQt(Format("Выполнено %d%%"_cp, percent)));
+    progressBar_->repaint();
+}
+
+void TCustomWizardForm::SetPage(WizardPage page) {
+    const int index = static_cast<int>(page);
+    cancel_->setEnabled(index < 2);
+    const bool running = page == WizardPage::Running;
+    next_->setEnabled(!running);
+    next_->setDefault(!running);
+    cancel_->setDefault(running);
+    pages_->setCurrentIndex(index);
+    const auto [button, title, hint] = CaptionParts(pageCaptions_[index]);
+    next_->setText(ToQt(button));
+    title_->setText(ToQt(title));
+    hint_->setText(ToQt(hint));
+    QPalette colours = title_->palette();
+    colours.setColor(QPalette::WindowText, page == WizardPage::Failed ? QColor{Qt::red} : QColor{0, 102, 204});
+    title_->setPalette(colours);
+}
+
+void TCustomWizardForm::NextClicked() {
+    const WizardPage page = controller_ != nullptr ? controller_->Page() : WizardPage::Input;
+    switch (page) {
+        case WizardPage::Input:
+            if (start_) start_();
+            break;
+        case WizardPage::Done:
+            if (OnDone) OnDone();
+            SetModalResult(TModalResult::mrOk);
+            break;
+        case WizardPage::Failed:
+            controller_->SetLogChecked(logCheck_->isVisible() && logCheck_->isChecked());
+            if (const std::string log = controller_->FetchErrorLog(std::filesystem::temp_directory_path().string());
+                !log.empty()) {
+                OpenInNotepad(log);
+            }
+            SetModalResult(TModalResult::mrAbort);
+            break;
+        case WizardPage::Cancelled: SetModalResult(TModalResult::mrCancel); break;
+        case WizardPage::Running: break;
+    }
+}
+
+}  // namespace velmora

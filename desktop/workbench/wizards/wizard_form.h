@@ -1,0 +1,72 @@
+// The frame of the service wizards: a header that names the step, a notebook of pages and a row with the next and
+// the cancel button. A job wizard's pages show the state of its job controller: input, running, done, error and
+// cancelled.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "desktop/common/forms/base_forms.h"
+#include "desktop/workbench/jobs/job_controller.h"
+
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace velmora {
+
+class TCustomWizardForm : public TExtendedForm {
+public:
+    // Each page caption holds the next button's text, the step's title and its hint, separated by "|".
+    TCustomWizardForm(const std::string& caption, std::array<std::string, 5> pageCaptions, QWidget* parent = nullptr);
+
+    // The controls of the input page go here.
+    QVBoxLayout& InputPage() { return *inputLayout_; }
+    void SetNextHint(int page, const std::string& text);
+    void SetResultTexts(const std::string& progress, const std::string& success, const std::string& error,
+                        const std::string& cancelled);
+    QCheckBox* OpenCheckBox() { return openCheck_; }
+
+    // Ties the pages to the controller; the input page's next button calls `start`.
+    void Bind(TJobController& controller, std::function<void()> start);
+    void SetPage(WizardPage page);
+    // The next button on the done page; the error page's shows the log first.
+    std::function<void()> OnDone;
+
+protected:
+    QPushButton* NextButton() { return next_; }
+
+private:
+    void NextClicked();
+    void ShowProgress(int percent);
+
+    std::string caption_;
+    std::array<std::string, 5> pageCaptions_;
+    TJobController* controller_ = nullptr;
+    std::function<void()> start_;
+    QLabel* title_;
+    QLabel* hint_;
+    QStackedWidget* pages_;
+    QVBoxLayout* inputLayout_;
+    std::array<QLabel*, 5> nextHints_{};
+    QLabel* progressLabel_;
+    QProgressBar* progressBar_;
+    QLabel* successLabel_;
+    QLabel* errorLabel_;
+    QLabel* cancelledLabel_;
+    QCheckBox* openCheck_;
+    QCheckBox* logCheck_;
+    QPushButton* next_;
+    QPushButton* cancel_;
+};
+
+// The backup of a project from the project tree; true when it ended on the done page.
+bool ExecuteProjectBackup(const std::string& serverName, const std::string& projectGuid,
+                          const std::string& projectName);
+// Installs the wizards into the project tree's services.
+void RegisterServiceWizards();
+
+}  // namespace velmora
