@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <QTimer>
+
 #include "desktop/common/client/client_data_set2.h"
 #include "desktop/common/datagrid/tree/tree_grid_view.h"
 #include "desktop/common/datatree/views/tree_view.h"
@@ -466,12 +468,20 @@ TDataDBGridView* MakeProjectGrid(GridFrame frame) {
     };
     grid->OnDataUpdateError = [grid](TObject&, const std::exception& error, TDBGridDataAction& action) {
         TDataTreeItem* const item = grid->ShownItem();
-        if (item == nullptr) return;
+        // Refused input keeps the editor open with its text; only a refused write ends the edit.
+        if (item == nullptr || dynamic_cast<const EDataSetError*>(&error) != nullptr) return;
         if (TDataSet* const rows = grid->DataSet(); rows != nullptr && rows->IsEditing()) rows->Cancel();
         if (TDataTreeSource* const source = item->GetItemSource())
             source->ErrorFmt("%s."_cp, std::string{error.what()});
         action = TDBGridDataAction::gdaAbort;
-        grid->SetFocus();
+        // After the message box has given the window back.
+        if (ControlHost* const host = ControlHost::Of(*grid)) {
+            QTimer::singleShot(0, host, [host, grid] {
+                host->activateWindow();
+                host->setFocus();
+                grid->SetFocus();
+            });
+        }
     };
     if (TMainForm* const window = TMainForm::Instance()) grid->SetDataTree(&window->ProjectTreeView(0));
     return grid;
