@@ -41,7 +41,6 @@ constexpr int kStatePanelWidth = 180;
 constexpr int kLastPanelWidth = 50;
 constexpr int kEditorMinHeight = 6;
 constexpr int kReportFontPoints = 8;
-constexpr int kTimeTextWidth = 23;  // characters of "dd.mm.yyyy hh:nn:ss.zzz"
 
 constexpr std::string_view kNotConnected = "Нет соединения"_cp;
 constexpr std::string_view kConnected = "Соединение установлено"_cp;
@@ -154,10 +153,10 @@ void TTablePrintForm::BuildGrid() {
     grid_->OnContextPopup = [this](TObject&, std::optional<TPoint> position) {
         const auto item = [](Action& action) {
             action.Update();
+            // The action's text carries its shortcut already.
             return TMenuItem{.caption = FromQt(action.text()),
                              .onClick = [&action] { action.Execute(); },
-                             .enabled = action.isEnabled(),
-                             .shortCut = action.ShortCuts().empty() ? TShortCut{} : action.ShortCuts().front()};
+                             .enabled = action.isEnabled()};
         };
         const TMenuItems items{item(*copyInsert_), item(*copyUpdate_),     TMenuItem::Separator(),
                                item(*delete_),     TMenuItem::Separator(), item(*selectAll_)};
@@ -315,7 +314,7 @@ void TTablePrintForm::LoadDataFile(const std::filesystem::path& file) {
     const std::optional<std::string> bytes = ReadWholeFile(file);
     if (!bytes) throw Exception{FromUtf8(file.string()) + ": " + GetLastErrorText()};
     session_.LoadPacket(ReadXmlDataPacket(*bytes));
-    WidenTimeColumns();
+    WidenShownColumns();
     panels_[kSourcePanel]->setText(QString::fromStdString(file.string()));
     panels_[kStatePanel]->setText(ToQt(kFromFile));
 }
@@ -350,23 +349,22 @@ void TTablePrintForm::ExecuteSql() {
         grid_->SetShowGridHint(true);
         if (session_.Execute(sql)) {
             grid_->SetShowGridHint(false);
-            WidenTimeColumns();
+            WidenShownColumns();
         }
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
     panels_[kDurationPanel]->setText(ToQt(Format("%0.2f сек"_cp, std::abs(elapsed.count()))));
 }
 
-// A day number takes less room than the date and time that it shows.
-void TTablePrintForm::WidenTimeColumns() {
+// A day number or a status word takes less room than the time or the hexadecimal word that it shows.
+void TTablePrintForm::WidenShownColumns() {
     for (int index = 0; index < grid_->Columns().Count(); ++index) {
         auto& column = static_cast<TDBGridColumn&>(grid_->Columns()[index]);
         TField* const field = column.GetField();
-        if (field == nullptr ||
-            std::ranges::find(options_.dateTimeFields, ToUpper(field->FieldName())) == options_.dateTimeFields.end()) {
-            continue;
-        }
-        field->DisplayWidth = std::max(field->DisplayWidth, kTimeTextWidth);
+        if (field == nullptr) continue;
+        const int width = ShownTextWidth(options_, *field);
+        if (width == field->DisplayWidth) continue;
+        field->DisplayWidth = width;
         column.TakeFieldDefaults();
     }
 }

@@ -58,7 +58,7 @@ private:
     void SetEditorText(const std::string& text);
     void ResetLayout();
     void ShowDisconnected();
-    void WidenTimeColumns();
+    void WidenShownColumns();
 
     void CellText(TGridCell cell, std::string& text);
     void CopyRows(SqlCopyKind kind);

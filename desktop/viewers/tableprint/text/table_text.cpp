@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "platform/base/date_time.h"
 #include "platform/base/ini_file.h"
@@ -21,6 +23,8 @@ constexpr std::string_view kOptions = "Options4";
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kEscapedLineBreak = "\\n";
 constexpr std::string_view kNameEnds = " \t\r\n";
+constexpr int kTimeTextWidth = 23;  // "dd.mm.yyyy hh:nn:ss.zzz"
+constexpr int kHexDigits = 8;
 
 std::vector<std::string> UpperCaseList(std::string_view commaText) {
     TStringList list;
@@ -43,8 +47,12 @@ std::optional<double> DayNumberOf(const TField& field) {
 
 std::optional<std::int32_t> IntegerOf(const TField& field) {
     if (CellKindOf(field.DataType()) != CellKind::Bytes) {
+        // A status word may be stored as a fraction type, but only an integer of 32 bits is one.
         const double value = field.AsFloat();
-        if (value != static_cast<std::int32_t>(value)) return std::nullopt;
+        if (!(value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max()) ||
+            value != std::trunc(value)) {
+            return std::nullopt;
+        }
         return static_cast<std::int32_t>(value);
     }
     const std::string text{Trim(field.AsString())};
@@ -95,6 +103,16 @@ void FormatCellText(const TablePrintOptions& options, const TField& field, std::
     } catch (const std::exception&) {
         // The ordinary text stands.
     }
+}
+
+int ShownTextWidth(const TablePrintOptions& options, const TField& field) {
+    int width = field.DisplayWidth;
+    if (Lists(options.hexFields, field)) {
+        width = std::max(width, static_cast<int>(options.hexDisplayPrefix.size()) + kHexDigits);
+    } else if (Lists(options.dateTimeFields, field)) {
+        width = std::max(width, kTimeTextWidth);
+    }
+    return width;
 }
 
 std::optional<std::string> CopiedTableName(std::string_view query) {

@@ -29,6 +29,10 @@ TablePrintOptions ReadTablePrintOptions(const TCustomIniFile& file);
 // cannot be read keep it.
 void FormatCellText(const TablePrintOptions& options, const TField& field, std::string& text);
 
+// The characters that the column's cells need: the field's display width, or more for the date and time or the
+// hexadecimal word that FormatCellText shows in its place.
+int ShownTextWidth(const TablePrintOptions& options, const TField& field);
+
 // The table that the rows are copied into: the name after FROM in the last executed query, unquoted.
 std::optional<std::string> CopiedTableName(std::string_view query);
 

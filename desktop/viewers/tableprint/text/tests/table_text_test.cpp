@@ -64,6 +64,15 @@ TEST_F(TableText, NamedColumnsShowAsTimesOrHexadecimalAndHexadecimalWins) {
     FormatSettings() = saved;
 }
 
+TEST_F(TableText, ColumnsAreWideEnoughForWhatTheyShow) {
+    options.dateTimeFields = {"T", "ID"};
+    options.hexFields = {"ID"};
+    options.hexDisplayPrefix = "0x";
+    EXPECT_EQ(ShownTextWidth(options, data.FieldByName("ID")), 10);
+    EXPECT_EQ(ShownTextWidth(options, data.FieldByName("T")), 23);
+    EXPECT_EQ(ShownTextWidth(options, data.FieldByName("Name")), data.FieldByName("Name").DisplayWidth);
+}
+
 TEST_F(TableText, LocalTimeFollowsTheZone) {
     setenv("TZ", "UTC-3", 1);
     options.dateTimeFields = {"T"};
