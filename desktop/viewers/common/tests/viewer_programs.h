@@ -74,18 +74,21 @@ protected:
         return found.front();
     }
 
-    // Runs `action` and waits for a window that was not there before and has a title: a dialog, not a menu.
+    // The windows with a title, dialogs and not menus, that are not among `before`.
+    static std::vector<std::string> NewDialogs(const std::vector<std::string>& before) {
+        std::vector<std::string> dialogs;
+        for (const std::string& id : Windows(".")) {
+            if (std::ranges::find(before, id) == before.end() && !TitleOf(id).empty()) dialogs.push_back(id);
+        }
+        return dialogs;
+    }
+
+    // Runs `action` and waits for a dialog that was not there before.
     static std::string AwaitDialog(const std::function<void()>& action) {
         const std::vector<std::string> before = Windows(".");
         action();
-        std::string dialog;
-        const bool shown = WaitUntil([&] {
-            for (const std::string& id : Windows(".")) {
-                if (std::ranges::find(before, id) == before.end() && !TitleOf(id).empty()) dialog = id;
-            }
-            return !dialog.empty();
-        });
-        return shown ? dialog : std::string{};
+        std::vector<std::string> dialogs;
+        return WaitUntil([&] { return !(dialogs = NewDialogs(before)).empty(); }) ? dialogs.back() : std::string{};
     }
 
     // The key (Ctrl+S, Ctrl+I) in the window, and the name typed into the file dialog that it opens.
@@ -99,10 +102,13 @@ protected:
         return true;
     }
 
-    // Ctrl+S to a new file; false when none comes.
+    // Ctrl+S to a new file, written whole: the file dialog and the export's progress window, which holds the window's
+    // keys while it writes, are gone. False when no file comes.
     static bool SaveAs(const std::string& window, const std::filesystem::path& file) {
         std::filesystem::remove(file);
-        return ChooseFile(window, "ctrl+s", file) && WaitUntil([&] { return std::filesystem::exists(file); });
+        const std::vector<std::string> before = Windows(".");
+        return ChooseFile(window, "ctrl+s", file) &&
+               WaitUntil([&] { return std::filesystem::exists(file) && NewDialogs(before).empty(); });
     }
 
     static bool Gone(const std::string& pattern) {
