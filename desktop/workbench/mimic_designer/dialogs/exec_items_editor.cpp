@@ -1,10 +1,10 @@
 #include "desktop/workbench/mimic_designer/dialogs/exec_items_editor.h"
 
-#include "desktop/common/dialogs/input_dialog.h"
 #include "desktop/mimic/actions/exec_items.h"
 #include "desktop/mimic/actions/scheme_actions.h"
 #include "desktop/workbench/mimic_designer/dialogs/program_dialogs.h"
 #include "desktop/workbench/mimic_designer/dialogs/send_dialogs.h"
+#include "desktop/workbench/mimic_designer/dialogs/text_dialogs.h"
 #include "platform/os/cp1251.h"
 
 namespace velmora {
@@ -26,7 +26,7 @@ bool EditConfirmation(TObject& object) {
     auto* const item = dynamic_cast<TVelConfirmExecItem*>(&object);
     if (item == nullptr) return false;
     std::string text = item->ConfirmText();
-    if (!ShowInputTextDlg({}, "Введите текст сообщения, который должен отображаться в диалоге."_cp, text)) return false;
+    if (!InputTextDlg({}, "Введите текст сообщения, который должен отображаться в диалоге."_cp, text)) return false;
     item->SetConfirmText(text);
     return true;
 }

@@ -9,6 +9,7 @@
 #include "desktop/workbench/mimic_designer/dialogs/exec_items_editor.h"
 #include "desktop/workbench/mimic_designer/dialogs/program_dialogs.h"
 #include "desktop/workbench/mimic_designer/dialogs/send_dialogs.h"
+#include "desktop/workbench/mimic_designer/dialogs/text_dialogs.h"
 #include "desktop/workbench/mimic_designer/model/design_scheme.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/qt_values.h"
@@ -150,6 +151,47 @@ TEST_F(ElementDialogs, SendStatusOffersTheSixOperatorBits) {
     }));
     EXPECT_EQ(item.GetParams().srcValue.AsUInt32(), 0x20000u);
     EXPECT_EQ(item.GetParams().dstKind, TSchemeDataSourceKind::skEmpty);
+}
+
+TEST_F(ElementDialogs, ConfirmationTextIsMultiLineAndCancelKeepsIt) {
+    auto& item = Add<TVelConfirmExecItem>(TActionType::atConfirmation);
+    item.SetConfirmText("Пуск?"_cp);
+    EXPECT_TRUE(Edit<TfmInputTextDlg>({&item}, [](TfmInputTextDlg& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), ToQt("Ввод текста"_cp));
+        EXPECT_EQ(FromQt(dialog.PromptLabel().text()),
+                  "Введите текст сообщения, который должен отображаться в диалоге."_cp);
+        EXPECT_TRUE(dialog.Memo().textCursor().hasSelection());
+        dialog.Memo().setPlainText(ToQt("Пуск\nнасоса?"_cp));
+        dialog.OKButton().click();
+    }));
+    EXPECT_EQ(item.ConfirmText(), "Пуск\r\nнасоса?"_cp);
+    EXPECT_FALSE(Edit<TfmInputTextDlg>({&item}, [](TfmInputTextDlg& dialog) {
+        dialog.Memo().setPlainText("x");
+        dialog.CancelButton().click();
+    }));
+    EXPECT_EQ(item.ConfirmText(), "Пуск\r\nнасоса?"_cp);
+}
+
+TEST_F(ElementDialogs, TextPlacePreselectsAndMovesTheSample) {
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* const dialog = dynamic_cast<TfmTextAlignDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        seen = true;
+        EXPECT_EQ(FromQt(dialog->cbAlign().currentText()), "Справа"_cp);
+        EXPECT_EQ(FromQt(dialog->cbLayout().currentText()), "Внизу"_cp);
+        const QRect client = dialog->Bevel().contentsRect();
+        EXPECT_EQ(dialog->stSample().geometry().right(), client.left() + client.width() - 3 - 1);
+        EXPECT_EQ(dialog->stSample().geometry().bottom(), client.top() + client.height() - 3 - 1);
+        dialog->cbAlign().setCurrentIndex(dialog->cbAlign().findText(ToQt("Слева"_cp)));
+        dialog->cbLayout().setCurrentIndex(dialog->cbLayout().findText(ToQt("Вверху"_cp)));
+        EXPECT_EQ(dialog->stSample().pos(), client.topLeft() + QPoint(3, 3));
+        dialog->btOk().click();
+    });
+    TPlace place = TPlace::pBottomRight;
+    EXPECT_TRUE(TextPlaceDlg("Выберите параметры положения текста для элемента"_cp, place));
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(place, TPlace::pTopLeft);
 }
 
 }  // namespace
