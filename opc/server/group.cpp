@@ -107,7 +107,7 @@ void Group::StopTimers() {
 
 void Group::ResolveItems() {
     planStale_ = true;
-    PlantNumbers plants;
+    PlantLookup plants;
     for (const auto& item : slots_) {
         if (!item || item->itemId.empty()) continue;
         ItemTarget target;
@@ -339,7 +339,7 @@ HRESULT Group::AddItems(const std::vector<OPCITEMDEF>& pItemArray, Out<std::vect
         if (pItemArray.empty()) return E_INVALIDARG;
         std::vector<OPCITEMRESULT> results(pItemArray.size());
         std::vector<HRESULT> errors(pItemArray.size(), S_OK);
-        PlantNumbers plants;
+        PlantLookup plants;
         for (std::size_t index = 0; index < pItemArray.size(); ++index) {
             const OPCITEMDEF& definition = pItemArray[index];
             ItemTarget target;
@@ -410,7 +410,7 @@ HRESULT Group::ValidateItems(const std::vector<OPCITEMDEF>& pItemArray, bool, Ou
         if (pItemArray.empty()) return E_INVALIDARG;
         std::vector<OPCITEMRESULT> results(pItemArray.size());
         std::vector<HRESULT> errors(pItemArray.size(), S_OK);
-        PlantNumbers plants;
+        PlantLookup plants;
         for (std::size_t index = 0; index < pItemArray.size(); ++index) {
             ItemTarget target;
             errors[index] = ParseItemID(pItemArray[index].szItemID, pItemArray[index].szAccessPath, ItemKind::Point,
@@ -677,6 +677,7 @@ HRESULT Group::WriteItems(const std::vector<std::uint32_t>& handles, std::size_t
                           std::vector<HRESULT>& errors) {
     if (handles.empty() || count != handles.size()) return E_INVALIDARG;
     errors.assign(handles.size(), S_OK);
+    PlantLookup plants;
     for (std::size_t index = 0; index < handles.size(); ++index) {
         GroupItem* item = FindItem(handles[index]);
         const Variant* value = valueOf(index);
@@ -692,7 +693,7 @@ HRESULT Group::WriteItems(const std::vector<std::uint32_t>& handles, std::size_t
         } else if (item->plant < 0 || item->point < 0) {
             errors[index] = OPC_E_UNKNOWNITEMID;
         } else {
-            errors[index] = WritePointValue(instance_, item->plant, item->point, *value);
+            errors[index] = WritePointValue(instance_, item->plant, item->point, *value, plants);
         }
     }
     return std::ranges::all_of(errors, [](HRESULT error) { return error == S_OK; }) ? S_OK : S_FALSE;
@@ -990,10 +991,11 @@ void Group::CompleteWrite(Transaction& transaction) {
     std::vector<HRESULT> errors(count, S_OK);
     bool masterError = false;
     // A cancelled write is still made: only its completion is dropped.
+    PlantLookup plants;
     for (std::size_t index = 0; index < count; ++index) {
         const TransEntry& entry = transaction.entries[index];
         handles[index] = entry.hClient;
-        errors[index] = WritePointValue(instance_, entry.plant, entry.point, Variant{entry.value});
+        errors[index] = WritePointValue(instance_, entry.plant, entry.point, Variant{entry.value}, plants);
         if (Failed(errors[index])) masterError = true;
     }
     if (transaction.cancelled) return;

@@ -28,27 +28,31 @@ std::vector<std::string> SplitItemId(const std::string& id) {
 
 }  // namespace
 
-std::int32_t PlantNumbers::Of(const std::string& name) {
+std::int32_t PlantLookup::Number(const std::string& name) {
     const auto known = numbers_.find(name);
     if (known != numbers_.end()) return known->second;
-    const std::int32_t number = ServerContext::Instance().PlantNoByName(name);
-    numbers_.emplace(name, number);
-    return number;
+    return numbers_.emplace(name, ServerContext::Instance().PlantNoByName(name)).first->second;
+}
+
+const std::string& PlantLookup::Name(std::int32_t plant) {
+    const auto known = names_.find(plant);
+    if (known != names_.end()) return known->second;
+    return names_.emplace(plant, ServerContext::Instance().PlantName(plant)).first->second;
 }
 
 HRESULT ParseItemID(const std::u16string& itemId, const std::u16string& accessPath, ItemKind kind, ItemTarget& target) {
-    PlantNumbers plants;
+    PlantLookup plants;
     return ParseItemID(itemId, accessPath, kind, target, plants);
 }
 
 HRESULT ParseItemID(const std::u16string& itemId, const std::u16string& accessPath, ItemKind kind, ItemTarget& target,
-                    PlantNumbers& plants) {
+                    PlantLookup& plants) {
     target = {};
     if (itemId.empty()) return OPC_E_INVALIDITEMID;
     const std::vector<std::string> parts = SplitItemId(FromUtf16(itemId));
     if (parts.size() < (kind == ItemKind::Point ? 2U : 1U)) return OPC_E_INVALIDITEMID;
     const ServerContext& context = ServerContext::Instance();
-    target.plant = plants.Of(parts.front());
+    target.plant = plants.Number(parts.front());
     if (target.plant < 0) return OPC_E_UNKNOWNITEMID;
     if (parts.size() >= 2) {
         const std::string& last = parts.back();
@@ -68,14 +72,15 @@ HRESULT ParseItemID(const std::u16string& itemId, const std::u16string& accessPa
     return S_OK;
 }
 
-HRESULT WritePointValue(std::uint32_t instance, std::int32_t plant, std::int32_t point, const Variant& value) {
+HRESULT WritePointValue(std::uint32_t instance, std::int32_t plant, std::int32_t point, const Variant& value,
+                        PlantLookup& plants) {
     if (!IsWritableValueType(VarTypeOf(value))) return OPC_E_BADTYPE;
     Variant number;
     if (const HRESULT converted = VariantChangeType(value, VT_R8, number); Failed(converted)) return converted;
     ServerContext& context = ServerContext::Instance();
     const double real = number.AsDouble();
     context.Log(Format("<%d> Изменение значения точки \"%s\\%s\" (номер %d): DValue=%f"_cp, instance,
-                       context.PlantName(plant), context.PointName(plant, point), point, real));
+                       plants.Name(plant), context.PointName(plant, point), point, real));
     return context.WritePoint(plant, point, real);
 }
 

@@ -18,19 +18,23 @@ struct ItemTarget {
     std::int32_t aggregate = -1;
 };
 
-// The plant numbers of a run of item IDs, each display name looked up once: a look-up walks every runtime of the
-// computer, which costs far more than the rest of an item. The plants are taken as they were at the first look-up.
-class PlantNumbers {
+// The plants of a run of item IDs or writes, each looked up once by display name or by number: a look-up walks every
+// runtime of the computer, which costs far more than the rest of an item. The plants are taken as they were at the
+// first look-up.
+class PlantLookup {
 public:
-    std::int32_t Of(const std::string& name);
+    std::int32_t Number(const std::string& name);
+    const std::string& Name(std::int32_t plant);
 
 private:
     std::unordered_map<std::string, std::int32_t> numbers_;
+    std::unordered_map<std::int32_t, std::string> names_;
 };
 
 HRESULT ParseItemID(const std::u16string& itemId, const std::u16string& accessPath, ItemKind kind, ItemTarget& target,
-                    PlantNumbers& plants);
+                    PlantLookup& plants);
 HRESULT ParseItemID(const std::u16string& itemId, const std::u16string& accessPath, ItemKind kind, ItemTarget& target);
-HRESULT WritePointValue(std::uint32_t instance, std::int32_t plant, std::int32_t point, const Variant& value);
+HRESULT WritePointValue(std::uint32_t instance, std::int32_t plant, std::int32_t point, const Variant& value,
+                        PlantLookup& plants);
 
 }  // namespace velmora

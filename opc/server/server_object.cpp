@@ -364,7 +364,7 @@ HRESULT ServerObject::Read(const std::vector<std::u16string>& pszItemIDs, const 
         ppftTimeStamps->assign(count, 0);
         ppErrors->assign(count, S_OK);
         HRESULT result = S_OK;
-        PlantNumbers plants;
+        PlantLookup plants;
         for (std::size_t index = 0; index < count; ++index) {
             ItemTarget target;
             HRESULT& error = (*ppErrors)[index];
@@ -393,13 +393,14 @@ HRESULT ServerObject::WriteVQT(const std::vector<std::u16string>& pszItemIDs, co
         if (pszItemIDs.empty() || pItemVQT.size() != pszItemIDs.size()) return E_INVALIDARG;
         std::vector<HRESULT> errors(pszItemIDs.size(), S_OK);
         HRESULT result = S_OK;
-        PlantNumbers plants;
+        PlantLookup plants;
         for (std::size_t index = 0; index < pszItemIDs.size(); ++index) {
             ItemTarget target;
             errors[index] = ParseItemID(pszItemIDs[index], {}, ItemKind::Point, target, plants);
             if (Succeeded(errors[index])) {
                 if (pItemVQT[index].bQualitySpecified || pItemVQT[index].bTimeStampSpecified) return OPC_E_NOTSUPPORTED;
-                errors[index] = WritePointValue(instance_, target.plant, target.point, pItemVQT[index].vDataValue);
+                errors[index] =
+                    WritePointValue(instance_, target.plant, target.point, pItemVQT[index].vDataValue, plants);
             }
             if (errors[index] != S_OK) result = S_FALSE;
         }

@@ -344,6 +344,7 @@ TEST_F(OpcServer, AsynchronousWritesOfOneTickLeaveTheLaterValue) {
     node->WaitCycles(5);
     EXPECT_EQ(node->Value("P03"), 6);
     EXPECT_TRUE(node->WaitForJournal("OPCDA: Команда управления УСТАНОВИТЬ ЗНАЧЕНИЕ, точка "_cp));
+    EXPECT_THAT(ServerLog(), HasSubstr("Изменение значения точки \"Alpha - Node1\\P03\" (номер 3): DValue=6.00"_cp));
 }
 
 TEST_F(OpcServer, ItemOfAVanishedPointIsReportedUnknownAndDropped) {
