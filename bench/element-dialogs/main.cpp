@@ -1,0 +1,134 @@
+// The send-value dialog on one element of a scheme of 5,000 elements in a project of 20,000 points, against the same
+// on a one-element scheme in a project of 10 points, measured in the same run: from the call to the dialog shown,
+// and from OK to the edit returned.
+#include <QApplication>
+#include <QTimer>
+#include <chrono>
+#include <map>
+#include <vector>
+
+#include "bench/support/report.h"
+#include "desktop/mimic/actions/event_executor.h"
+#include "desktop/mimic/controls/control_classes.h"
+#include "desktop/mimic/registry/scheme_classes.h"
+#include "desktop/mimic/shapes/rect_text.h"
+#include "desktop/mimic/shapes/shape_classes.h"
+#include "desktop/workbench/mimic_designer/dialogs/exec_items_editor.h"
+#include "desktop/workbench/mimic_designer/dialogs/send_dialogs.h"
+#include "desktop/workbench/mimic_designer/model/design_scheme.h"
+#include "desktop/workbench/mimic_designer/model/scheme_item_link.h"
+#include "platform/base/format.h"
+#include "platform/ui/testing/ui_test_bed.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kRuns = 15;
+
+class BenchProject : public ISchemeTreeItem, public ISchemeServerModule {
+public:
+    explicit BenchProject(int points) {
+        for (int id = 1; id <= points; ++id) {
+            names[id] = Format("P%d", id);
+            ids[names[id]] = id;
+        }
+    }
+    std::map<std::int32_t, std::string> names;
+    std::map<std::string, std::int32_t, std::less<>> ids;
+
+    std::string ProjectGuid() override { return "{BENCH}"; }
+    std::string ServerName() override { return "localhost"; }
+    std::string ProjectName() override { return "Bench"; }
+    bool ReadOnly() override { return false; }
+    ISchemeServerModule* ServerModule() override { return this; }
+    void SaveScheme(TDesignScheme&) override {}
+    Owned<TDesignScheme> LoadStoredTemplate(std::int32_t) override { return {}; }
+    bool GetPointDataType(std::int32_t id, std::int32_t& type) override {
+        type = 3;
+        return names.contains(id);
+    }
+    bool GetPointTypeAndName(std::int32_t, std::int32_t&, std::string&) override { return false; }
+    bool GetPointName(std::int32_t id, std::string& name) override {
+        const auto found = names.find(id);
+        if (found == names.end()) return false;
+        name = found->second;
+        return true;
+    }
+    bool FindPointId(std::string_view text, std::int32_t& id) override {
+        const auto found = ids.find(text);
+        if (found == ids.end()) return false;
+        id = found->second;
+        return true;
+    }
+    bool GetSchemeName(std::int32_t, std::string&) override { return false; }
+    bool GetMediaName(std::int32_t, std::string&) override { return false; }
+    int GetStatusBitTable(std::span<StatusBitRecord>) override { return 0; }
+};
+
+struct Figures {
+    bench::Seconds open{};
+    bench::Seconds ok{};
+};
+
+Figures Measure(int elements, int points) {
+    BenchProject project{points};
+    Owned<TDesignScheme> scheme = NewOwned<TDesignScheme>();
+    scheme->SetTreeItem(&project);
+    for (int i = 0; i < elements; ++i) {
+        auto* const element = New<TMsRectangle>(scheme.Get());
+        element->SetName(Format("Rectangle%d", i + 1));
+        element->SetParent(scheme.Get());
+    }
+    auto* const executor = New<TVelOnClickEventExecutor>(scheme.Get());
+    auto& action =
+        static_cast<TVelSendValueExecItem&>(executor->GetAction(executor->AddAction(TActionType::atSendValue)));
+    TSendActionParamsRec params = action.GetParams();
+    params.dstPointId = points / 2;
+    params.srcValueTypeNo = TBasicType::Dint;
+    action.SetParams(params);
+
+    std::vector<bench::Seconds> opens;
+    std::vector<bench::Seconds> oks;
+    using Clock = std::chrono::steady_clock;
+    for (int run = 0; run < kRuns; ++run) {
+        Clock::time_point shown;
+        Clock::time_point confirmed;
+        QTimer::singleShot(0, [&] {
+            shown = Clock::now();
+            auto* const dialog = dynamic_cast<TfmSendValueDlg*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            dialog->edSrcValue().setText(QString::number(run));
+            confirmed = Clock::now();
+            dialog->btOk().click();
+        });
+        const Clock::time_point start = Clock::now();
+        if (!EditExecItems({&action}, scheme.Get())) return {};
+        const Clock::time_point done = Clock::now();
+        opens.push_back(std::chrono::duration_cast<bench::Seconds>(shown - start));
+        oks.push_back(std::chrono::duration_cast<bench::Seconds>(done - confirmed));
+    }
+    return {bench::Percentile(opens, 0.5), bench::Percentile(oks, 0.5)};
+}
+
+int Run() {
+    UiTestBed bed;
+    RegisterSchemeClasses();
+    RegisterShapeClasses();
+    RegisterControlClasses();
+    RegisterDesignSchemeClasses();
+    bench::Report report;
+    const Figures small = Measure(1, 10);
+    const Figures large = Measure(5000, 20000);
+    report.Ratio("the send-value dialog shown, 5,000 elements and 20,000 points", large.open,
+                 "one element and 10 points", small.open, 1.5);
+    report.Ratio("OK to the action written, 5,000 elements and 20,000 points", large.ok, "one element and 10 points",
+                 small.ok, 1.5);
+    return report.ExitCode();
+}
+
+}  // namespace
+}  // namespace velmora
+
+int main() {
+    return velmora::Run();
+}
