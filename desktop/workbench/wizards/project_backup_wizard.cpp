@@ -139,8 +139,11 @@ bool ExecuteProjectBackup(const std::string& serverName, const std::string& proj
 
 void RegisterServiceWizards() {
     TreeServices().serviceWizard = [](ServiceJob kind, const ServiceTarget& target) {
-        if (kind == ServiceJob::Backup && target.archive == nullptr) {
+        if (target.archive != nullptr) return;
+        if (kind == ServiceJob::Backup) {
             ExecuteProjectBackup(target.serverName, target.projectGuid, target.projectName);
+        } else if (kind == ServiceJob::Update) {
+            ExecuteProjectUpdate(target.serverName, target.projectGuid, target.projectName);
         }
     };
 }

@@ -66,6 +66,9 @@ private:
 // The backup of a project from the project tree; true when it ended on the done page.
 bool ExecuteProjectBackup(const std::string& serverName, const std::string& projectGuid,
                           const std::string& projectName);
+// The version update of a project from the project tree; true when it ended on the done page.
+bool ExecuteProjectUpdate(const std::string& serverName, const std::string& projectGuid,
+                          const std::string& projectName);
 // Installs the wizards into the project tree's services.
 void RegisterServiceWizards();
 

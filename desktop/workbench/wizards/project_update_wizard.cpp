@@ -1,0 +1,114 @@
+// The project update wizard: the current version, the version to update to; then the job's course.
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "desktop/workbench/jobs/project_backup.h"
+#include "desktop/workbench/jobs/project_update.h"
+#include "desktop/workbench/wizards/wizard_form.h"
+#include "platform/base/wait_cursor.h"
+#include "platform/os/cp1251.h"
+#include "platform/ui/qt_values.h"
+
+namespace velmora {
+namespace {
+
+class TProjectUpdateForm : public TCustomWizardForm {
+public:
+    explicit TProjectUpdateForm(TProjectUpdateJob& job)
+        : TCustomWizardForm{"Обновление версии проекта"_cp,
+                            {"&Обновить|Обновление версии проекта|Выберите проект для обновления, укажите версию, до "
+                             "которой необходимо произвести обновление."_cp,
+                             "&Обновить|Пожалуйста подождите|Пожалуйста дождитесь окончания обновления версии базы "
+                             "данных."_cp,
+                             "&Готово|Обновление завершено|"_cp, "&Закрыть|Ошибка обновления|"_cp,
+                             "&Закрыть|Обновление отменено|"_cp}},
+          job_{job},
+          controller_{job},
+          projectEdit_{new QLineEdit},
+          serverEdit_{new QLineEdit},
+          fromEdit_{new QLineEdit},
+          toVersion_{new QComboBox} {
+        SetNextHint(0, "Для начала обновления нажмите кнопку \"Обновить\"."_cp);
+        SetResultTexts("Подготовка к обновлению..."_cp, "Обновление завершено успешно."_cp,
+                       "Обновление не выполнено из-за возникших ошибок."_cp, "Обновление отменено пользователем."_cp);
+        auto* const grid = new QGridLayout;
+        const auto row = [&](int at, const std::string& caption, QWidget* field) {
+            auto* const label = new QLabel{ToQt(caption)};
+            label->setBuddy(field);
+            grid->addWidget(label, at, 0);
+            grid->addWidget(field, at, 1);
+        };
+        projectEdit_->setEnabled(false);
+        serverEdit_->setEnabled(false);
+        fromEdit_->setReadOnly(true);
+        row(0, "&Проект:"_cp, projectEdit_);
+        row(1, "&Сервер проектов:"_cp, serverEdit_);
+        row(2, "Текущая &версия:"_cp, fromEdit_);
+        row(3, "Обновить &до:"_cp, toVersion_);
+        InputPage().addLayout(grid);
+        projectEdit_->setText(ToQt(job.Inputs.projectName));
+        serverEdit_->setText(ToQt(HostDisplayName(job.Inputs.serverName)));
+        Bind(controller_, [this] { Start(); });
+        UpdateActions();
+        QObject::connect(toVersion_, &QComboBox::currentIndexChanged, this, [this] { UpdateActions(); });
+        // The list is read once the window is on the screen.
+        OnAfterShown = [this] { QTimer::singleShot(0, this, [this] { LoadList(); }); };
+    }
+
+    TJobController& Controller() { return controller_; }
+
+private:
+    void LoadList() {
+        if (job_.ListLoaded()) return;
+        {
+            const WaitCursor busy;
+            if (!job_.LoadUpdateList(controller_)) return;
+        }
+        fromEdit_->setText(ToQt(job_.CurrentVersion()));
+        toVersion_->clear();
+        for (const std::string& version : job_.Versions()) toVersion_->addItem(ToQt(version));
+        if (job_.Versions().empty()) {
+            toVersion_->addItem(ToQt("Не требуется"_cp));
+            toVersion_->setEnabled(false);
+        } else {
+            toVersion_->setEnabled(true);
+            toVersion_->setCurrentIndex(toVersion_->count() - 1);
+        }
+        UpdateActions();
+    }
+
+    void UpdateActions() {
+        NextButton()->setEnabled(controller_.Page() != WizardPage::Input ||
+                                 (!projectEdit_->text().isEmpty() && job_.ListLoaded() && toVersion_->isEnabled() &&
+                                  toVersion_->currentIndex() >= 0));
+    }
+
+    void Start() {
+        job_.Inputs.toVersion = FromQt(toVersion_->currentText());
+        const WaitCursor busy;
+        controller_.Start();
+    }
+
+    TProjectUpdateJob& job_;
+    TJobController controller_;
+    QLineEdit* projectEdit_;
+    QLineEdit* serverEdit_;
+    QLineEdit* fromEdit_;
+    QComboBox* toVersion_;
+};
+
+}  // namespace
+
+bool ExecuteProjectUpdate(const std::string& serverName, const std::string& projectGuid,
+                          const std::string& projectName) {
+    TProjectUpdateJob job{{.serverName = serverName, .projectGuid = projectGuid, .projectName = projectName}};
+    TProjectUpdateForm form{job};
+    form.ShowModal();
+    return form.Controller().Page() == WizardPage::Done;
+}
+
+}  // namespace velmora
