@@ -1,5 +1,6 @@
 #include "desktop/workbench/grids/grid_frames.h"
 
+#include <array>
 #include <cmath>
 
 #include <QTimer>
@@ -7,11 +8,13 @@
 #include "desktop/common/client/client_data_set2.h"
 #include "desktop/common/datagrid/tree/tree_grid_view.h"
 #include "desktop/common/datatree/views/tree_view.h"
+#include "desktop/workbench/dialogs/choosers.h"
 #include "desktop/workbench/server/server_module.h"
 #include "desktop/workbench/shell/explorer_pages.h"
 #include "desktop/workbench/shell/main_form.h"
 #include "desktop/workbench/shell/shell_plugins.h"
 #include "desktop/workbench/tree/archives/archive_items.h"
+#include "desktop/workbench/tree/events/event_items.h"
 #include "desktop/workbench/tree/folders/aggr_items.h"
 #include "desktop/workbench/tree/nodes/node_items.h"
 #include "desktop/workbench/tree/nodes/task_items.h"
@@ -27,6 +30,7 @@
 #include "platform/data/errors.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/control_host.h"
+#include "runtime/core/points/display_defaults.h"
 
 namespace velmora {
 namespace {
@@ -93,7 +97,40 @@ public:
         return name;
     }
 
+    std::optional<std::string> PointName(std::int32_t pointId) override {
+        std::string name;
+        if (module_ == nullptr || !module_->GetPointName(pointId, name)) return std::nullopt;
+        return name;
+    }
+    std::optional<std::string> SeverityName(std::int32_t level) override {
+        if (module_ == nullptr) return std::nullopt;
+        std::array<SeverityRecord, kStatusTableSize> table{};
+        const int count = module_->GetSeverityTable(table);
+        return std::string{ShmGetSeverityName(level, SeverityTable{table.data(), static_cast<std::size_t>(count)})};
+    }
+    std::optional<std::int32_t> FindSeverity(std::string_view text) override {
+        std::int32_t level = 0;
+        if (module_ == nullptr || !module_->FindSeverity(text, level)) return std::nullopt;
+        return level;
+    }
+    std::optional<EventFacts> EventOf(std::int32_t eventId) override {
+        if (module_ == nullptr) return std::nullopt;
+        TClientDataSet2& events = module_->DataSet("CFG_EVENTS");
+        if (!events.Active()) return std::nullopt;
+        if (IntegerOf(events, "EVENT_ID") != eventId && !events.Locate("EVENT_ID", eventId)) return std::nullopt;
+        EventFacts facts{.eventType = IntegerOf(events, "EVENT_TYPE")};
+        if (const TField* const point = events.FindField("SOURCE_POINT_ID"); point != nullptr && !point->IsNull()) {
+            facts.sourcePoint = IntegerOf(events, "SOURCE_POINT_ID");
+        }
+        return facts;
+    }
+
 private:
+    static std::int32_t IntegerOf(const TDataSet& rows, std::string_view field) {
+        const TField* const found = rows.FindField(field);
+        return found == nullptr || found->IsNull() ? 0 : static_cast<std::int32_t>(std::lround(found->AsFloat()));
+    }
+
     TVelServerModule* module_;
 };
 
@@ -109,6 +146,7 @@ constexpr PageOfFrame kPages[] = {
     {GridFrame::Media1, kMedia1Page},       {GridFrame::Media2, kMedia2Page},
     {GridFrame::Aggrs, kAggrsPage},         {GridFrame::Archives, kArchivesPage},
     {GridFrame::Users, kUsersPage},         {GridFrame::Groups, kGroupsPage},
+    {GridFrame::Events, kEventsPage},       {GridFrame::Conditions, kConditionsPage},
 };
 
 bool BelowNode(const TDataTreeItem& item) {
@@ -133,6 +171,8 @@ bool FrameAccepts(GridFrame frame, const TDataTreeItem* item) {
         case GridFrame::Aggrs: return IsOneOf<TCustomAggrItem>(item);
         case GridFrame::Archives: return IsOneOf<TArchiveListItem>(item);
         case GridFrame::Users: return IsOneOf<TUserListItem>(item);
+        case GridFrame::Events: return IsOneOf<TEventListItem>(item);
+        case GridFrame::Conditions: return IsOneOf<TEventItem>(item);
         case GridFrame::Groups:  // no tree item lists the groups
         case GridFrame::Schemes1:
         case GridFrame::Schemes2:
@@ -160,6 +200,9 @@ std::optional<ExplorerItemInfo> ClassifyItem(const TDataTreeItem& item) {
     if (IsOneOf<TCustomAggrItem>(&item)) return info(AggrList);
     if (IsOneOf<TArchiveListItem>(&item)) return info(ArchiveList);
     if (IsOneOf<TArchiveItem>(&item)) return info(Archive);
+    if (IsOneOf<TEventsItem>(&item)) return info(EventsFolder);
+    if (IsOneOf<TEventListItem>(&item)) return info(EventList);
+    if (IsOneOf<TEventItem>(&item)) return info(Event);
     return std::nullopt;
 }
 
@@ -179,7 +222,8 @@ std::int32_t IntegerOf(const TDataSet& rows, std::string_view field) {
 // The column of the table that the grid's column shows, whatever the user moved or hid.
 int TableColumn(TDataDBGridView& grid, const GridFrameTable& table, int gridColumn) {
     if (gridColumn < 0 || gridColumn >= grid.ColumnCount()) return -1;
-    return ColumnOf(table, grid.GetColumn(gridColumn).FieldName());
+    const int index = grid.GetColumn(gridColumn).Tag();
+    return index >= 0 && index < static_cast<int>(table.columns.size()) ? index : -1;
 }
 
 std::string DisplayNameOf(const TField& field) {
@@ -268,11 +312,36 @@ void WritePointCell(TVelServerModule& module, TClientDataSet2& rows, const GridF
     }
 }
 
+void WriteEventCell(TVelServerModule& module, TClientDataSet2& rows, const GridFrameTable& table, TField& field,
+                    const std::string& text) {
+    const std::int32_t eventId = IntegerOf(rows, table.idField);
+    const std::int32_t oldNode = IntegerOf(rows, "NODE_ID"), oldFolder = IntegerOf(rows, "AGGR_ID");
+    std::int32_t newNode = oldNode, newFolder = oldFolder;
+    Applying(table, rows, nullptr, [&] {
+        field.SetText(text);
+        newNode = IntegerOf(rows, "NODE_ID");
+        newFolder = IntegerOf(rows, "AGGR_ID");
+        rows.Post();
+        rows.ApplyUpdates();
+    });
+    Notify(module, rows, table.changeCode, 0, eventId);
+    constexpr int kEventNodeMoved = 224, kEventFolderMoved = 225;
+    if (newNode != oldNode) {
+        Notify(module, rows, kEventNodeMoved, -oldNode, eventId);
+        Notify(module, rows, kEventNodeMoved, newNode, eventId);
+    }
+    if (newFolder != oldFolder) {
+        Notify(module, rows, kEventFolderMoved, -oldFolder, eventId);
+        Notify(module, rows, kEventFolderMoved, newFolder, eventId);
+    }
+}
+
 void WriteCell(TDataDBGridView& grid, const GridFrameTable& table, TField& field, const std::string& text) {
     auto* const rows = dynamic_cast<TClientDataSet2*>(&field.DataSet());
     TVelServerModule* const module = ModuleOf(grid);
     if (rows == nullptr || module == nullptr || !rows->IsEditing()) return;
     if (table.writeBack == WriteBack::Points) return WritePointCell(*module, *rows, table, field, text);
+    if (table.writeBack == WriteBack::Events) return WriteEventCell(*module, *rows, table, field, text);
 
     const std::int32_t key = IntegerOf(*rows, table.idField);
     const std::string& name = field.FieldName();
@@ -337,6 +406,8 @@ void FillPickList(TDataDBGridView& grid, const GridFrameTable& table, int column
             case PickSource::OutputIoDevices: module->GetNodeDeviceTree(2, 1, list); break;
             case PickSource::OutputServers: module->GetNodeDeviceTree(2, 2, list); break;
             case PickSource::InputServers: module->GetNodeDeviceTree(1, 2, list); break;
+            case PickSource::SoundNames: module->GetMediaList(2, list); break;
+            case PickSource::Severities: module->GetSeverityList(list); break;
             case PickSource::None:
             case PickSource::Vocabulary:
             case PickSource::Colours: break;
@@ -356,8 +427,10 @@ bool FirstVisibleColumn(TDataDBGridView& grid, int column) {
 }
 
 void AddColumns(TDataDBGridView& grid, const GridFrameTable& table) {
-    for (const GridColumn& spec : table.columns) {
+    for (std::size_t index = 0; index < table.columns.size(); ++index) {
+        const GridColumn& spec = table.columns[index];
         auto& column = static_cast<TDataDBGridColumn&>(grid.Columns().Add());
+        column.SetTag(static_cast<int>(index));
         column.SetDefaultColumn(false);
         column.SetFieldName(std::string{spec.field});
         column.SetCaption(std::string{spec.caption});
@@ -429,7 +502,9 @@ TDataDBGridView* MakeProjectGrid(GridFrame frame) {
     grid->OnGetCellReadOnly = [grid, &table](TObject&, TGridCell cell, bool& readOnly) {
         TDataSet* const rows = grid->DataSet();
         const int column = TableColumn(*grid, table, cell.Col);
-        if (rows != nullptr && column >= 0 && CellReadOnly(table, column, DataSetRow{*rows})) readOnly = true;
+        if (rows == nullptr || column < 0) return;
+        ModuleLookups lookups{ModuleOf(*grid)};
+        if (CellReadOnly(table, column, DataSetRow{*rows}, lookups)) readOnly = true;
     };
     grid->OnGetEditStyle = [grid, &table](TObject&, TGridCell cell, TGridEditStyle& style) {
         TDataSet* const rows = grid->DataSet();
@@ -454,6 +529,20 @@ TDataDBGridView* MakeProjectGrid(GridFrame frame) {
         // A picked name joins those in the editor.
         const std::string current = grid->Edit() != nullptr ? grid->Edit()->Text() : std::string{};
         if (!current.empty()) itemText = current + ";" + itemText;
+    };
+    // The point chooser of a point column puts the chosen point's name into the editor, as if typed.
+    grid->OnEditButtonPress = [grid, &table](TObject&, TGridCell cell) {
+        TDataSet* const rows = grid->DataSet();
+        TVelServerModule* const module = ModuleOf(*grid);
+        const int column = TableColumn(*grid, table, cell.Col);
+        if (rows == nullptr || module == nullptr || column < 0) return;
+        const GridColumn& spec = table.columns[static_cast<std::size_t>(column)];
+        if (spec.kind != CellConversion::PointName && spec.kind != CellConversion::ConditionPoint) return;
+        const std::string idField = spec.field == "STATE_POINT_NAME" ? "STATE_POINT_ID" : "SOURCE_POINT_ID";
+        std::int32_t pointId = IntegerOf(*rows, idField);
+        if (!BrowsePoint(module->ServerName(), module->ProjectGUID(), module->ProjectName, pointId)) return;
+        std::string name;
+        if (module->GetPointName(pointId, name)) grid->PutEditorText(name);
     };
     grid->OnEditCanceled = [grid](TObject&, TGridCell) {
         if (TDataSet* const rows = grid->DataSet(); rows != nullptr && rows->IsEditing()) rows->Cancel();

@@ -69,6 +69,15 @@ constexpr std::string_view kStatusBitNames[32] = {
     "LL",  "L",       "H",       "HH", "ГР"_cp,  "КЗ"_cp,   "ОБ"_cp,   "ВВ"_cp,   "NL",     "NH",     "HHH",
     "LLL", "КОНФ"_cp, "ОТКЛ"_cp, "",   "СВЗ"_cp, "МАСК"_cp, "НДСТ"_cp, "ИМИТ"_cp, "ИСП"_cp, "ЗАП"_cp, "АРХ"_cp,
     "",    "",        "",        "",   "",       "",        "",        "",        "",       "КЛБР"_cp};
+constexpr TIdentMapEntry kEventTypes[] = {
+    {1, "Системное событие"_cp},     {2, "Действие оператора"_cp}, {3, "Изменение статуса"_cp},
+    {4, "Дискретное значение"_cp},   {5, "Аналоговые пределы"_cp}, {6, "Пользовательские пределы"_cp},
+    {7, "Отклонение от уставки"_cp}, {8, "Скорость изменения"_cp}, {9, "Битовая маска"_cp}};
+constexpr TIdentMapEntry kConditionTypes[] = {
+    {1, "Возврат к норме"_cp}, {2, "Предел HHH"_cp},          {3, "Предел HH"_cp},        {4, "Предел H"_cp},
+    {5, "Предел NH"_cp},       {6, "Предел LLL"_cp},          {7, "Предел LL"_cp},        {8, "Предел L"_cp},
+    {9, "Предел NL"_cp},       {10, "Скорость изменения"_cp}, {11, "Значение больше"_cp}, {12, "Значение меньше"_cp},
+    {13, "Значение равно"_cp}, {14, "Значение не равно"_cp},  {15, "Бит установлен"_cp},  {16, "Бит снят"_cp}};
 constexpr std::uint32_t kOperatorStatusBits = 0x3F0000;
 
 // ---- Column tables.
@@ -350,6 +359,61 @@ constexpr GridColumn kPointColumns[] = {
     GrantLevel(false),
 };
 
+constexpr GridColumn Chooser(std::string_view field, std::string_view caption, CellConversion kind = PointName) {
+    return {.field = field,
+            .caption = caption,
+            .width = 150,
+            .style = EditStyle::Ellipsis,
+            .kind = kind,
+            .keys = KeySet::Any};
+}
+
+constexpr GridColumn kEventColumns[] = {
+    Number("EVENT_NO"),
+    Id("EVENT_ID"),
+    Name("EVENT_NAME", 150),
+    Col("DESCRIPTION", "Описание"_cp, 400, false, true),
+    Col("HELP0", "Примечание"_cp, 350, false, true),
+    {.field = "EVENT_TYPE",
+     .caption = "Тип события"_cp,
+     .width = 160,
+     .readOnly = true,
+     .kind = Ident,
+     .vocabulary = kEventTypes},
+    Source("NODE_NAME", "Узел владелец"_cp, 150, PickSource::NodeNames, Field),
+    Chooser("SOURCE_POINT_NAME", "Точка события"_cp),
+    Col("BASE_TEXT", "Общий текст сообщений"_cp, 400),
+    Source("SOUND_NAME", "Общий звук"_cp, 150, PickSource::SoundNames, Field),
+    Col("DEADBAND", "Гистерезис"_cp, 100, false, false, Field, KeySet::Percent),
+    Col("ACTIVATE_DELAY", "Задержка включения (мс)"_cp, 100, false, true),
+    Pick("F_ARCHIVE", "Сохранение в архиве"_cp, 140, kNoYes, false),
+    Pick("F_AB_MONO", "Монопольное событие К1-К2"_cp, 140, kExclusiveChannels, false, true),
+    Chooser("STATE_POINT_NAME", "Точка состояния"_cp),
+    Pick("INFO_LEVEL", "Уровень передачи события"_cp, 180, kInfoLevels, true, true),
+    Grants(),
+    GrantLevel(),
+};
+
+constexpr GridColumn kConditionColumns[] = {
+    Number("CONDITION_NO"),
+    Id("CONDITION_ID"),
+    Chooser("SOURCE_POINT_NAME", "Точка условия"_cp, ConditionPoint),
+    {.field = "CONDITION_TYPE",
+     .caption = "Условие"_cp,
+     .width = 160,
+     .readOnly = true,
+     .kind = Ident,
+     .vocabulary = kConditionTypes},
+    Col("LIMIT_VALUE", "Значение условия"_cp, 100, false, false, ConditionValue),
+    Col("MSG_TEXT", "Текст сообщения"_cp, 400),
+    Source("SEVERITY", "Важность"_cp, 120, PickSource::Severities, SeverityName),
+    Col("SEVERITY", "Уровень важности"_cp, 120),
+    Pick("F_ACK_REQUIRED", "Требовать квитирования"_cp, 140, kNoYes, false),
+    Source("SOUND_NAME", "Звук условия"_cp, 150, PickSource::SoundNames, Field),
+    Col("CONDITION_INDEX", "Порядок вычисления"_cp, 100, false, false, ConditionOrder),
+    Chooser("STATE_POINT_NAME", "Точка состояния"_cp),
+};
+
 constexpr std::string_view kSchemeFailure = "Не удается изменить параметры мнемосхемы:\r\r%s"_cp;
 constexpr std::string_view kMediaFailure = "Не удается изменить параметры мультимедиа файла:\r\r%s"_cp;
 
@@ -459,6 +523,30 @@ constexpr GridFrameTable kFrames[kGridFrameCount] = {
      FailureBy::Fixed,
      WriteBack::Common,
      kGroupColumns},
+    {"Events",
+     "EventsGrid",
+     "EVENT_ID",
+     "EVENT_NAME",
+     "EVENT_NO",
+     {},
+     51,
+     221,
+     "Не удается изменить параметры события:\r\r%s"_cp,
+     FailureBy::Fixed,
+     WriteBack::Events,
+     kEventColumns},
+    {"Conditions",
+     "ConditionsGrid",
+     "CONDITION_ID",
+     {},
+     "CONDITION_NO",
+     "CONDITION_INDEX",
+     52,
+     231,
+     "Не удается изменить параметры условия:\r\r%s"_cp,
+     FailureBy::Fixed,
+     WriteBack::Conditions,
+     kConditionColumns},
 };
 
 // ---- Helpers.
@@ -526,6 +614,46 @@ std::string NumberText(double value) {
 const GridColumn& At(const GridFrameTable& table, int column) {
     if (column < 0 || column >= static_cast<int>(table.columns.size())) throw std::out_of_range{"grid column"};
     return table.columns[static_cast<std::size_t>(column)];
+}
+
+constexpr std::int32_t kReturnToNormal = 1, kAnalogLimits = 5;
+
+bool IsBitTest(const CellRow& row) {
+    const std::int32_t type = IntOf(row, "CONDITION_TYPE");
+    return type == 15 || type == 16;
+}
+
+// Decimal, or hexadecimal after "$" or "0x".
+std::optional<std::int64_t> IntegerText(std::string_view text) {
+    text = Trim(text);
+    int base = 10;
+    if (text.starts_with('$')) {
+        text.remove_prefix(1);
+        base = 16;
+    } else if (text.starts_with("0x") || text.starts_with("0X")) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    if (text.empty()) return std::nullopt;
+    std::int64_t value = 0;
+    bool negative = false;
+    std::size_t at = 0;
+    if (base == 10 && (text[0] == '-' || text[0] == '+')) {
+        negative = text[0] == '-';
+        at = 1;
+    }
+    if (at == text.size()) return std::nullopt;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        int digit = -1;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        if (digit < 0) return std::nullopt;
+        value = value * base + digit;
+        if (value > 0xFFFFFFFFll) return std::nullopt;
+    }
+    return negative ? -value : value;
 }
 
 bool BuiltInUser(const CellRow& row) {
@@ -833,6 +961,26 @@ std::optional<std::string> CellText(const GridFrameTable& table, int column, con
         case TransColor:
             if (row.IsNull(field)) return std::nullopt;
             return TransColorText(IntOf(row, field));
+        case PointName: return std::nullopt;
+        case ConditionPoint:
+            if (!row.IsNull("SOURCE_POINT_ID")) return std::nullopt;
+            return Guarded([&]() -> std::optional<std::string> {
+                const std::optional<CellLookups::EventFacts> event = lookups.EventOf(IntOf(row, "EVENT_ID"));
+                if (!event || !event->sourcePoint) return std::string{};
+                return lookups.PointName(*event->sourcePoint);
+            });
+        case ConditionValue:
+            if (IntOf(row, "CONDITION_TYPE") == kReturnToNormal) return std::string{};
+            if (IsBitTest(row) && !row.IsNull(field)) {
+                return "0x" + IntToHex(static_cast<std::uint32_t>(static_cast<std::int64_t>(row.Number(field))), 8);
+            }
+            return std::nullopt;
+        case ConditionOrder:
+            if (IntOf(row, "CONDITION_TYPE") == kReturnToNormal) return std::string{};
+            return std::nullopt;
+        case SeverityName:
+            if (row.IsNull(field)) return std::nullopt;
+            return Guarded([&] { return lookups.SeverityName(IntOf(row, field)); });
     }
     return std::nullopt;
 }
@@ -892,6 +1040,22 @@ StoredText EditToFieldText(const GridFrameTable& table, int column, std::string_
             }
             return {std::string{text}, std::nullopt};
         case TransColor: return number(TransColorFromText(text));
+        case ConditionValue:
+            if (const std::optional<std::int64_t> value = IntegerText(text)) return number(*value);
+            return {std::string{text}, std::nullopt};
+        case SeverityName: {
+            const std::optional<std::int32_t> found = lookups.FindSeverity(Trim(text));
+            if (!found) return {std::string{text}, std::nullopt};
+            if (!row.IsNull(spec.field)) {
+                const std::int32_t current = IntOf(row, spec.field);
+                const std::optional<std::string> currentName = lookups.SeverityName(current);
+                if (currentName && EqualsNoCase(*currentName, Trim(text))) return number(current);
+            }
+            return number(*found);
+        }
+        case PointName:
+        case ConditionPoint:
+        case ConditionOrder:
         case Percent:  // FieldRuleText
         case NonNegative:
         case Field:
@@ -915,9 +1079,26 @@ std::string FieldRuleText(const GridFrameTable& table, int column, const TField&
     return std::string{text};
 }
 
-bool CellReadOnly(const GridFrameTable& table, int column, const CellRow& row) {
+bool CellInherited(const GridFrameTable& table, int column, const CellRow& row) {
+    return At(table, column).kind == ConditionPoint && row.IsNull("SOURCE_POINT_ID");
+}
+
+bool CellReadOnly(const GridFrameTable& table, int column, const CellRow& row, CellLookups& lookups) {
     const GridColumn& spec = At(table, column);
     if (spec.readOnly) return true;
+    if (table.writeBack == WriteBack::Conditions) {
+        const bool valueOrOrder = spec.kind == ConditionValue || spec.kind == ConditionOrder;
+        if ((valueOrOrder || spec.kind == ConditionPoint) && IntOf(row, "CONDITION_TYPE") == kReturnToNormal) {
+            return true;
+        }
+        if (spec.kind != ConditionValue || !row.IsNull("SOURCE_POINT_ID")) return false;
+        try {
+            const std::optional<CellLookups::EventFacts> event = lookups.EventOf(IntOf(row, "EVENT_ID"));
+            return event && event->eventType == kAnalogLimits && !event->sourcePoint;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
     if (table.page != "Users") return false;
     if ((column == 2 || column == 4 || column == 5) && BuiltInUser(row)) return true;
     return column >= 7 && column <= 10 && AdminUser(row);
@@ -977,6 +1158,8 @@ RowImage FrameRowImage(const GridFrameTable& table, const CellRow& row, bool bel
     if (page == "Archives") return {73, IntOf(row, "F_ACTIVE") != 0 ? 2 : -1};
     if (page == "Users") return {32, flagOverlay("F_DISABLED", 1)};
     if (page == "Groups") return {34, -1};
+    if (page == "Events") return {76, belowNode ? 0 : -1};
+    if (page == "Conditions") return {77, -1};
     return {};
 }
 

@@ -56,6 +56,11 @@ enum class CellConversion : std::uint8_t {
     UserTypeName,     // the user type, but none for a built-in user
     UserState,        // the inverted flag, asking before an administrator is disabled
     CurrentArchive,   // the current archive flag, written through the node
+    PointName,        // a point's name, chosen in the point chooser
+    ConditionPoint,   // a condition's point, else its event's in grey
+    ConditionValue,   // empty for a return to normal, hexadecimal for bit tests
+    ConditionOrder,   // empty for a return to normal
+    SeverityName,     // the name of the project's severity range
 };
 
 // Where a pick list's names come from.
@@ -70,6 +75,8 @@ enum class PickSource : std::uint8_t {
     OutputServers,
     InputServers,
     Colours,
+    SoundNames,
+    Severities,
 };
 
 struct GridColumn {
@@ -133,8 +140,10 @@ enum class GridFrame : std::uint8_t {
     Archives,
     Users,
     Groups,
+    Events,
+    Conditions,
 };
-inline constexpr int kGridFrameCount = 14;
+inline constexpr int kGridFrameCount = 16;
 
 const GridFrameTable& FrameTable(GridFrame frame);
 std::span<const GridFrameTable> AllFrameTables();
@@ -166,6 +175,15 @@ public:
     virtual std::optional<std::string> ProgramNodeNames(std::int32_t /*programId*/) { return std::nullopt; }
     virtual std::optional<std::string> SchemeNodeNames(std::int32_t /*schemeId*/) { return std::nullopt; }
     virtual std::optional<std::string> SchemeName(std::int32_t /*schemeId*/) { return std::nullopt; }
+    virtual std::optional<std::string> PointName(std::int32_t /*pointId*/) { return std::nullopt; }
+    virtual std::optional<std::string> SeverityName(std::int32_t /*level*/) { return std::nullopt; }
+    virtual std::optional<std::int32_t> FindSeverity(std::string_view /*text*/) { return std::nullopt; }
+    // The event of a condition.
+    struct EventFacts {
+        std::int32_t eventType = 0;
+        std::optional<std::int32_t> sourcePoint;
+    };
+    virtual std::optional<EventFacts> EventOf(std::int32_t /*eventId*/) { return std::nullopt; }
 };
 
 // The text the cell shows; nullopt leaves the field's own text.
@@ -185,7 +203,9 @@ StoredText EditToFieldText(const GridFrameTable& table, int column, std::string_
 // The rules that need the field itself: a percentage or an absolute amount, and numbers that may not be negative.
 std::string FieldRuleText(const GridFrameTable& table, int column, const TField& field, std::string_view text);
 
-bool CellReadOnly(const GridFrameTable& table, int column, const CellRow& row);
+bool CellReadOnly(const GridFrameTable& table, int column, const CellRow& row, CellLookups& lookups);
+// A condition's cell that shows its event's point, drawn grey and edited from empty.
+bool CellInherited(const GridFrameTable& table, int column, const CellRow& row);
 // A pick-list cell shown plain for this row.
 bool CellPlain(const GridFrameTable& table, int column, const CellRow& row);
 // Whether the cell editor takes the character beyond what the field takes.

@@ -72,10 +72,13 @@ TEST(GridColumns, EveryFrameHasItsKeysItsColumnsAndUniqueFields) {
         EXPECT_EQ(table.columns.size(), count);
         EXPECT_EQ(table.columns[0].field, table.noField);
         EXPECT_GE(ColumnOf(table, table.idField), 0);
-        EXPECT_GE(ColumnOf(table, table.nameField), 0);
+        if (!table.nameField.empty()) {
+            EXPECT_GE(ColumnOf(table, table.nameField), 0);
+        }
         std::set<std::string_view> fields;
         for (const GridColumn& column : table.columns) {
-            EXPECT_TRUE(fields.insert(column.field).second) << column.field;
+            // Only the conditions show one field twice: the severity by name and as a number.
+            EXPECT_TRUE(fields.insert(column.field).second || column.field == "SEVERITY") << column.field;
             EXPECT_GE(column.width, kColumnMinWidth);
         }
     }
@@ -183,10 +186,11 @@ TEST(GridColumns, UsersShowFullAccessForAdministratorsAndLockBuiltInCells) {
     EXPECT_EQ(Stored(GridFrame::Users, "TIME_MASK", "8-17"), "261888");
     EXPECT_EQ(Stored(GridFrame::Users, "GRANT_LEVEL", ""), "0");
     const GridFrameTable& users = FrameTable(GridFrame::Users);
-    EXPECT_TRUE(CellReadOnly(users, 2, admin));
-    EXPECT_TRUE(CellReadOnly(users, 7, admin));
-    EXPECT_FALSE(CellReadOnly(users, 2, guest));
-    EXPECT_FALSE(CellReadOnly(users, 10, guest));
+    NoLookups none;
+    EXPECT_TRUE(CellReadOnly(users, 2, admin, none));
+    EXPECT_TRUE(CellReadOnly(users, 7, admin, none));
+    EXPECT_FALSE(CellReadOnly(users, 2, guest, none));
+    EXPECT_FALSE(CellReadOnly(users, 10, guest, none));
     EXPECT_TRUE(CellPlain(users, 5, admin));
     EXPECT_FALSE(CellPlain(users, 5, guest));
     EXPECT_EQ(Shown(GridFrame::Users, "F_DISABLED", {{"F_DISABLED", "1"}}), std::string{"Отключен"_cp});
@@ -237,6 +241,51 @@ TEST(GridColumns, RowImagesFollowTheRecord) {
     EXPECT_EQ(
         FrameRowImage(FrameTable(GridFrame::Programs2), MapRow{{"SRC_LANG", "5"}, {"F_DISABLED", "1"}}, false).overlay,
         1);
+}
+
+struct EventLookups : CellLookups {
+    std::optional<EventFacts> EventOf(std::int32_t eventId) override {
+        if (eventId == 7) return EventFacts{.eventType = 5, .sourcePoint = std::nullopt};
+        return EventFacts{.eventType = 5, .sourcePoint = 42};
+    }
+    std::optional<std::string> PointName(std::int32_t pointId) override { return "P" + std::to_string(pointId); }
+    std::optional<std::string> SeverityName(std::int32_t level) override { return level < 500 ? "Low" : "High"; }
+    std::optional<std::int32_t> FindSeverity(std::string_view text) override {
+        if (text == "Low") return 1;
+        if (text == "High") return 500;
+        return std::nullopt;
+    }
+};
+
+TEST(GridColumns, ConditionsShowTheirEventsPointValueAndSeverity) {
+    EventLookups lookups;
+    const GridFrameTable& conditions = FrameTable(GridFrame::Conditions);
+    const auto shown = [&](int column, const MapRow& row) { return CellText(conditions, column, row, lookups); };
+    const auto stored = [&](int column, std::string_view text, const MapRow& row) {
+        return EditToFieldText(conditions, column, text, row, lookups, "F").text;
+    };
+    const MapRow inherited{{"EVENT_ID", "8"}, {"CONDITION_TYPE", "3"}, {"LIMIT_VALUE", "95"}};
+    EXPECT_EQ(shown(2, inherited), "P42");
+    EXPECT_TRUE(CellInherited(conditions, 2, inherited));
+    EXPECT_FALSE(CellInherited(conditions, 2, MapRow{{"SOURCE_POINT_ID", "3"}}));
+    const MapRow bitSet{{"CONDITION_TYPE", "15"}, {"LIMIT_VALUE", "5"}};
+    EXPECT_EQ(shown(4, bitSet), "0x00000005");
+    EXPECT_EQ(stored(4, "0x10", bitSet), "16");
+    EXPECT_EQ(stored(4, "$1F", bitSet), "31");
+    EXPECT_EQ(stored(4, "1.5", bitSet), "1.5");
+    const MapRow normal{{"CONDITION_TYPE", "1"}, {"LIMIT_VALUE", "3"}, {"CONDITION_INDEX", "2"}};
+    EXPECT_EQ(shown(4, normal), "");
+    EXPECT_EQ(shown(10, normal), "");
+    for (const int column : {2, 4, 10}) EXPECT_TRUE(CellReadOnly(conditions, column, normal, lookups)) << column;
+    // The value of an analog-limits condition whose event has no point either comes from the point's limits.
+    EXPECT_TRUE(CellReadOnly(conditions, 4, MapRow{{"EVENT_ID", "7"}, {"CONDITION_TYPE", "3"}}, lookups));
+    EXPECT_FALSE(CellReadOnly(conditions, 4, inherited, lookups));
+    const MapRow severe{{"SEVERITY", "600"}};
+    EXPECT_EQ(shown(6, severe), "High");
+    EXPECT_EQ(shown(7, severe), std::nullopt);
+    EXPECT_EQ(stored(6, "High", severe), "600");  // the range's name keeps the level
+    EXPECT_EQ(stored(6, "Low", severe), "1");
+    EXPECT_EQ(stored(6, "Other", severe), "Other");
 }
 
 TEST(GridColumns, KeysWidenOnlyWhereAColumnSaysSo) {
