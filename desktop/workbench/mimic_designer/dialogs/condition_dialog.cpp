@@ -65,6 +65,23 @@ std::uint32_t GetCheckedMask(const QListWidget& list, const std::array<std::uint
     return mask;
 }
 
+void AttachStatusPopup(QListWidget& list, QMenu& menu) {
+    const auto checkAll = [&list](auto state) {
+        for (int i = 0; i < list.count(); ++i) {
+            QListWidgetItem* const item = list.item(i);
+            item->setCheckState(state(item->checkState() == Qt::Checked) ? Qt::Checked : Qt::Unchecked);
+        }
+    };
+    menu.addAction(ToQt("Отметить все"_cp), &list, [checkAll] { checkAll([](bool) { return true; }); });
+    menu.addAction(ToQt("Сбросить все"_cp), &list, [checkAll] { checkAll([](bool) { return false; }); });
+    menu.addSeparator();
+    menu.addAction(ToQt("Обратить отмеченное"_cp), &list,
+                   [checkAll] { checkAll([](bool checked) { return !checked; }); });
+    list.setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(&list, &QWidget::customContextMenuRequested, &menu,
+                     [&list, &menu](const QPoint& at) { menu.popup(list.viewport()->mapToGlobal(at)); });
+}
+
 void FillPointFieldList(QComboBox& list, bool selectable) {
     const QSignalBlocker quiet{list};
     list.clear();
@@ -126,20 +143,7 @@ TfmCustomConditionDlg::TfmCustomConditionDlg(const TCheckSubject& subject, QWidg
     connect(btCancel_, &QPushButton::clicked, this, [this] { SetModalResult(TModalResult::mrCancel); });
     connect(btSelectSrcPointId_, &QPushButton::clicked, this, [this] { btSelectSrcPointIdClick(); });
 
-    const auto checkAll = [this](auto state) {
-        for (int i = 0; i < clbStatuses_->count(); ++i) {
-            QListWidgetItem* const item = clbStatuses_->item(i);
-            item->setCheckState(state(item->checkState() == Qt::Checked) ? Qt::Checked : Qt::Unchecked);
-        }
-    };
-    statusesPopup_->addAction(ToQt("Отметить все"_cp), this, [checkAll] { checkAll([](bool) { return true; }); });
-    statusesPopup_->addAction(ToQt("Сбросить все"_cp), this, [checkAll] { checkAll([](bool) { return false; }); });
-    statusesPopup_->addSeparator();
-    statusesPopup_->addAction(ToQt("Обратить отмеченное"_cp), this,
-                              [checkAll] { checkAll([](bool checked) { return !checked; }); });
-    clbStatuses_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(clbStatuses_, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { statusesPopup_->popup(clbStatuses_->viewport()->mapToGlobal(at)); });
+    AttachStatusPopup(*clbStatuses_, *statusesPopup_);
 
     SetStatusBits(GetStatusBitsMask());
 

@@ -24,6 +24,8 @@ void FillStatusCheckList(QListWidget& list, const std::array<std::uint32_t, 32>&
 // Item i is checked when it shares a bit with the mask; the first checked item, else item 0, is current.
 void SetCheckedMask(QListWidget& list, std::uint32_t mask, const std::array<std::uint32_t, 32>& bits, int count);
 std::uint32_t GetCheckedMask(const QListWidget& list, const std::array<std::uint32_t, 32>& bits);
+// "Отметить все", "Сбросить все" and "Обратить отмеченное" as the list's context menu.
+void AttachStatusPopup(QListWidget& list, QMenu& menu);
 // The fields offered for selection, or all of them; each item carries its field number.
 void FillPointFieldList(QComboBox& list, bool selectable);
 // The number stored with the current item; 0 without one.

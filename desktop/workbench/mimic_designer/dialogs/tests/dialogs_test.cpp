@@ -9,6 +9,7 @@
 #include "desktop/workbench/mimic_designer/dialogs/exec_items_editor.h"
 #include "desktop/workbench/mimic_designer/dialogs/program_dialogs.h"
 #include "desktop/workbench/mimic_designer/dialogs/send_dialogs.h"
+#include "desktop/workbench/mimic_designer/dialogs/status_bits_dialog.h"
 #include "desktop/workbench/mimic_designer/dialogs/text_dialogs.h"
 #include "desktop/workbench/mimic_designer/model/design_scheme.h"
 #include "platform/os/cp1251.h"
@@ -192,6 +193,32 @@ TEST_F(ElementDialogs, TextPlacePreselectsAndMovesTheSample) {
     EXPECT_TRUE(TextPlaceDlg("Выберите параметры положения текста для элемента"_cp, place));
     EXPECT_TRUE(seen);
     EXPECT_EQ(place, TPlace::pTopLeft);
+}
+
+TEST_F(ElementDialogs, StatusBitsDropWhatIsNotOfferedAndTheMenuWorksEveryItem) {
+    const auto run = [](std::uint32_t offered, std::uint32_t& selected,
+                        const std::function<void(TfmSelectStatusesDlg&)>& act) {
+        QTimer::singleShot(0, [&] { act(*dynamic_cast<TfmSelectStatusesDlg*>(QApplication::activeModalWidget())); });
+        return ExecuteSelectStatusesDlg(offered, selected);
+    };
+    std::uint32_t selected = 0x10001;  // LL is not offered
+    EXPECT_TRUE(run(0x3F0000, selected, [](TfmSelectStatusesDlg& dialog) {
+        ASSERT_EQ(dialog.clbStatuses().count(), 6);
+        EXPECT_EQ(dialog.clbStatuses().currentRow(), 0);
+        dialog.StatusPopup().actions().at(3)->trigger();  // invert
+        dialog.btOk().click();
+    }));
+    EXPECT_EQ(selected, 0x3E0000u);
+    EXPECT_FALSE(run(0x3F0000, selected, [](TfmSelectStatusesDlg& dialog) {
+        dialog.StatusPopup().actions().at(1)->trigger();  // clear all
+        dialog.btCancel().click();
+    }));
+    EXPECT_EQ(selected, 0x3E0000u);
+    EXPECT_TRUE(run(0, selected, [](TfmSelectStatusesDlg& dialog) {
+        EXPECT_EQ(dialog.clbStatuses().count(), 0);
+        dialog.btOk().click();
+    }));
+    EXPECT_EQ(selected, 0u);
 }
 
 }  // namespace
