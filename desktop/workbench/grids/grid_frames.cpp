@@ -509,8 +509,15 @@ TDataDBGridView* MakeProjectGrid(GridFrame frame) {
     grid->OnGetEditStyle = [grid, &table](TObject&, TGridCell cell, TGridEditStyle& style) {
         TDataSet* const rows = grid->DataSet();
         const int column = TableColumn(*grid, table, cell.Col);
-        if (rows != nullptr && column >= 0 && CellPlain(table, column, DataSetRow{*rows})) {
+        if (rows == nullptr || column < 0) return;
+        if (CellPlain(table, column, DataSetRow{*rows})) {
             style = TGridEditStyle::geSimple;
+            return;
+        }
+        switch (table.columns[static_cast<std::size_t>(column)].style) {
+            case EditStyle::PickList: style = TGridEditStyle::gePickList; break;
+            case EditStyle::Ellipsis: style = TGridEditStyle::geEllipsis; break;
+            case EditStyle::Plain: break;
         }
     };
     grid->OnEditAcceptKey = [grid, &table](TObject&, TGridCell cell, char key, bool& accept) {
