@@ -220,6 +220,7 @@ public:
     TDataTreeSource& Source() override { return *source_; }
     TWorkbenchTreeSource& TreeSource() { return *source_; }
     void Bind(TDataTreeView* view) { binding_.Bind(view); }
+    void BindView(TDataTreeView* view) override { binding_.Bind(view); }
 
     void OpenProject(const std::string& server, const std::string& projectGuid, bool select,
                      const std::string& projectName) override {
