@@ -114,7 +114,7 @@ TModalResult TJobController::Message(TMessageBox box) {
 
 void TJobController::Start() {
     if (page_ != WizardPage::Input || !job_.Prepare(*this)) return;
-    if (messageEnded_) return;
+    if (messageEnded_ || page_ != WizardPage::Input) return;
     if (TVelServerModule* const module = job_.Module()) module->Callback().AddLink(link_);
     SetPage(WizardPage::Running);
     try {
@@ -129,6 +129,8 @@ void TJobController::Start() {
             }
             polling_ = false;
         });
+    } catch (const EJobStartFailure& error) {
+        JobFailed(error.what(), false);
     } catch (const std::exception& error) {
         JobFailed(Format(job_.Texts().failureFormat, std::string{error.what()}), false);
     }

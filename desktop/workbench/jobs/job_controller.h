@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "desktop/common/client/server_callback.h"
@@ -36,6 +37,12 @@ struct JobTexts {
 enum class ProgressRule { ProjectBackup, Restore, Straight, ArchiveBackup };
 // -1 where the rule does not move the bar for that kind of message.
 int ScaleProgress(ProgressRule rule, VELDBPROGRESS kind, int percent);
+
+// A failure of a job's start whose message is shown as it stands, not in the wizard's failure format.
+class EJobStartFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // The wizard's part of the course.
 class IServiceJob {

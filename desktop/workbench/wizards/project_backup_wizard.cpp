@@ -142,6 +142,8 @@ void RegisterServiceWizards() {
         if (target.archive != nullptr) return;
         if (kind == ServiceJob::Backup) {
             ExecuteProjectBackup(target.serverName, target.projectGuid, target.projectName);
+        } else if (kind == ServiceJob::Restore) {
+            ExecuteProjectRestore(target.serverName, target.projectGuid, target.projectName);
         } else if (kind == ServiceJob::Update) {
             ExecuteProjectUpdate(target.serverName, target.projectGuid, target.projectName);
         }

@@ -69,6 +69,9 @@ bool ExecuteProjectBackup(const std::string& serverName, const std::string& proj
 // The version update of a project from the project tree; true when it ended on the done page.
 bool ExecuteProjectUpdate(const std::string& serverName, const std::string& projectGuid,
                           const std::string& projectName);
+// The restore of a project from a backup file, from the project tree; true when it ended on the done page.
+bool ExecuteProjectRestore(const std::string& serverName, const std::string& projectGuid,
+                           const std::string& projectName);
 // Installs the wizards into the project tree's services.
 void RegisterServiceWizards();
 

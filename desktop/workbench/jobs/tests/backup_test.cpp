@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "desktop/workbench/jobs/project_backup.h"
+#include "desktop/workbench/jobs/project_restore.h"
 #include "desktop/workbench/server/server_module.h"
 #include "desktop/workbench/server/workbench_routines.h"
 #include "platform/controls/services/event_loop.h"
@@ -101,6 +102,66 @@ TEST_F(ProjectBackupTest, UnattendedTheNameComesFromTheServerAndAWrongPasswordIs
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(done, TModalResult::mrOk);
     EXPECT_TRUE(std::filesystem::exists(ToUtf8(doneFile)));
+}
+
+TEST_F(ProjectBackupTest, ARestoreBringsBackTheBackedUpStateAndAnotherProjectsBackupIsAskedAbout) {
+    const std::string file = FromUtf8((folder.Path() / "plant.zip").string());
+    {
+        TProjectBackupJob backup{
+            {.serverName = kServer, .projectGuid = project.Guid(), .projectName = project.Name(), .backupFile = file},
+            &module};
+        TJobController controller{backup};
+        Run(controller);
+        ASSERT_EQ(controller.Page(), WizardPage::Done);
+    }
+    project.AddPoint("added_after_backup");
+    const auto points = [&] { return project.Query("SELECT POINT_ID FROM CFG_POINTS").rows.size(); };
+    const std::size_t withAdded = points();
+
+    std::vector<std::string> questions;
+    TModalResult answer = TModalResult::mrNo;
+    const TMessageBoxHandler previous = SetMessageBoxHandler([&](const TMessageBox& box) {
+        questions.push_back(box.text);
+        return answer;
+    });
+    ProjectBuilder other{FreshProject()};
+    TVelServerModule otherModule;
+    otherModule.SetServerName(kServer);
+    otherModule.SetProjectGUID(other.Guid());
+    TProjectRestoreJob foreign{{.serverName = kServer,
+                                .projectGuid = other.Guid(),
+                                .projectName = other.Name(),
+                                .backupFile = file,
+                                .comment = "wrong one"},
+                               &otherModule};
+    std::string about;
+    ASSERT_TRUE(foreign.CheckBackupFile(about));
+    TJobController refused{foreign};
+    refused.Start();
+    EXPECT_EQ(refused.Page(), WizardPage::Input);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_THAT(questions[0], testing::HasSubstr(project.Name()));
+
+    questions.clear();
+    answer = TModalResult::mrYes;
+    project.Client().Disconnect();  // a project in use by others is not replaced
+    TProjectRestoreJob restore{{.serverName = kServer,
+                                .projectGuid = project.Guid(),
+                                .projectName = project.Name(),
+                                .backupFile = file,
+                                .comment = "undo the point"},
+                               &module};
+    ASSERT_TRUE(restore.CheckBackupFile(about));
+    TJobController controller{restore};
+    Run(controller);
+    SetMessageBoxHandler(previous);
+    EXPECT_EQ(controller.Page(), WizardPage::Done);
+    EXPECT_EQ(questions.size(), 1u) << ToUtf8(questions.back());  // the overwrite question only
+    ProjectBuilder reopened{{.guid = project.Guid(), .existing = true}};
+    EXPECT_EQ(reopened.Query("SELECT POINT_ID FROM CFG_POINTS").rows.size(), withAdded - 1);
+
+    TProjectRestoreJob notABackup{{.backupFile = "/etc/hostname"}};
+    EXPECT_FALSE(notABackup.CheckBackupFile(about));
 }
 
 }  // namespace

@@ -1,0 +1,204 @@
+#include "desktop/workbench/jobs/project_restore.h"
+
+#include <filesystem>
+
+#include "desktop/workbench/jobs/project_backup.h"
+#include "desktop/workbench/server/server_module.h"
+#include "platform/base/date_time.h"
+#include "platform/base/exception_handler.h"
+#include "platform/base/format.h"
+#include "platform/os/cp1251.h"
+#include "platform/remote/errors.h"
+#include "runtime/core/time/time_zone.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kProjectBackup = 1;
+
+enum class Existing { Missing, Unopenable, Present };
+
+}  // namespace
+
+TProjectRestoreJob::TProjectRestoreJob(ProjectRestoreInputs inputs, TVelServerModule* module)
+    : Inputs{std::move(inputs)}, module_{module} {}
+
+const JobTexts& TProjectRestoreJob::Texts() const {
+    static const JobTexts texts{
+        .caption = "Восстановление проекта"_cp,
+        .failureFormat = "Не удается выполнить восстановление:\r\r%s."_cp,
+        .cancelQuestion = "Вы действительно хотите отменить восстановление?"_cp,
+        .cancelling = "Отмена восстановления..."_cp,
+        .connectionLost = "Восстановление не выполнено из-за разрыва связи с сервером проектов."_cp,
+        .logPrefix = "rst",
+    };
+    return texts;
+}
+
+bool TProjectRestoreJob::CheckBackupFile(std::string& text) {
+    checked_ = false;
+    const std::string& file = Inputs.backupFile;
+    std::error_code error;
+    if (file.empty()) {
+        text = "Для выбора файла нажмите кнопку \"Обзор\""_cp;
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(ToUtf8(file), error)) {
+        text = "Файл не найден или доступ запрещен"_cp;
+        return false;
+    }
+    try {
+        backupType_ = ReadBackupDescription(ToUtf8(file), description_);
+    } catch (const std::exception&) {
+        backupType_ = -1;
+    }
+    if (backupType_ != kProjectBackup) {
+        text = "Файл не является резервной копией проекта или формат не поддерживается"_cp;
+        return false;
+    }
+    text = "Создан: "_cp + FormatDateTime("c", DtUtcTimeToLocalTime(description_.backupTime)) + "\r\n" + "Проект: "_cp +
+           description_.projectName;
+    checked_ = true;
+    return true;
+}
+
+bool TProjectRestoreJob::Prepare(TJobController& wizard) {
+    wizard_ = &wizard;
+    if (!checked_) {
+        wizard.Message({.text = "Выберите файл резервной копии."_cp, .icon = TMessageIcon::Warning});
+        return false;
+    }
+    if (module_ == nullptr) module_ = &ServerModuleList().FindOrCreate(Inputs.serverName, Inputs.projectGuid);
+    module_->Disconnect(true);  // the user's session with the project ends here
+    if (!ConnectForJob(wizard, *module_, "4.0.2")) return false;
+    try {
+        module_->GetProjectListIntf()->Open(Inputs.projectGuid);
+    } catch (const std::exception& error) {
+        wizard.Message({.text = Format("Не удается открыть проект \"%s\" на \"%s\":\r\r%s."_cp, Inputs.projectName,
+                                       HostDisplayName(Inputs.serverName), std::string{error.what()}),
+                        .icon = TMessageIcon::Error});
+        return false;
+    }
+    // Only a database that is not there may be replaced unasked; one that is there but cannot be opened is asked
+    // about, and one that opened is asked about and needs a login.
+    const auto database = module_->GetDatabase();
+    Existing existing = Existing::Present;
+    std::int32_t type = backupType_;
+    std::string driver;
+    bool compatible = true;
+    try {
+        database->Connect();
+    } catch (const EDatabaseNotFound&) {
+        existing = Existing::Missing;
+    } catch (const std::exception&) {
+        existing = Existing::Unopenable;
+    }
+    if (existing == Existing::Present) {
+        try {
+            type = database->DatabaseType();
+            driver = database->DriverName();
+            compatible = module_->GetAppServer()->GetCompatibilityTest(description_.driverName, driver);
+        } catch (const std::exception&) {
+            type = backupType_;
+            compatible = true;
+        }
+    }
+    if (type != backupType_) {
+        wizard.Message({.text = Format("Тип базы данных из резервной копии (%d) не совместим с типом базы данных "
+                                       "проекта (%d)."_cp,
+                                       backupType_, type),
+                        .icon = TMessageIcon::Error});
+        return false;
+    }
+    if (!compatible) {
+        wizard.Message({.text = Format("Драйвер базы данных из резервной копии (%s) не совместим с драйвером базы "
+                                       "данных проекта (%s)."_cp,
+                                       description_.driverName, driver),
+                        .icon = TMessageIcon::Error});
+        return false;
+    }
+    const auto asks = [&](const std::string& question) {
+        return wizard.Message({.text = question,
+                               .icon = TMessageIcon::Warning,
+                               .buttons = {TModalResult::mrYes, TModalResult::mrNo},
+                               .defaultButton = TModalResult::mrNo}) == TModalResult::mrYes;
+    };
+    if (Inputs.projectGuid != description_.databaseGuid &&
+        !asks(Format("ВНИМАНИЕ! Выбранный файл содержит резервную копию другого проекта с именем \"%s\".\r\rВы "
+                     "действительно хотите использовать ее для восстановления?"_cp,
+                     description_.projectName))) {
+        return false;
+    }
+    if (existing != Existing::Missing) {
+        if (!asks("ВНИМАНИЕ! База данных проекта уже существует. Все существующие данные будут потеряны.\r\rПеред "
+                  "началом восстановления настоятельно рекомендуется создать резервную копию существующего "
+                  "проекта.\r\rПродолжить восстановление?"_cp)) {
+            return false;
+        }
+        if (existing == Existing::Present) {
+            if (!LoginForJob(wizard, *module_, {}, 0)) return false;
+            try {
+                database->Disconnect(true);
+            } catch (const std::exception& error) {
+                wizard.JobFailed(Format(Texts().failureFormat, std::string{error.what()}), false);
+                return false;
+            }
+        }
+    }
+    try {
+        database->LockDatabase("Восстановление проекта из резервной копии"_cp);
+        locked_ = true;
+    } catch (const std::exception& error) {
+        wizard.Message({.text = Format("Не удается заблокировать проект:\r\r%s."_cp, std::string{error.what()}),
+                        .icon = TMessageIcon::Error});
+        return false;
+    }
+    return true;
+}
+
+std::int32_t TProjectRestoreJob::Start(std::string& logFile) {
+    TJobController& wizard = *wizard_;
+    wizard.SetProgressText("Загрузка файла резервной копии на сервер..."_cp);
+    try {
+        module_->OnTransferProgress = [&wizard](VELDBPROGRESS direction, int percent) {
+            if (const int position = ScaleProgress(ProgressRule::Restore, direction, percent); position >= 0) {
+                wizard.SetProgress(position);
+            }
+        };
+        struct ProgressReset {
+            TVelServerModule& module;
+            ~ProgressReset() { module.OnTransferProgress = nullptr; }
+        } reset{*module_};
+        serverZipFile_ = module_->UploadFile(std::filesystem::path{ToUtf8(Inputs.backupFile)}, "zip");
+    } catch (const std::exception& error) {
+        throw EJobStartFailure{
+            Format("Не удается загрузить файл резервной копии:\r\r%s."_cp, std::string{error.what()})};
+    }
+    const auto database = module_->GetDatabase();
+    database->SetUserName(module_->GetJournalUserName());
+    logFile_.clear();
+    const std::int32_t cancelId = database->Restore(Inputs.comment, {}, serverZipFile_, logFile_);
+    logFile = logFile_;
+    return cancelId;
+}
+
+void TProjectRestoreJob::Release() {
+    if (module_ == nullptr || !module_->IsConnected()) return;
+    RunIgnoringExceptions([this] {
+        if (locked_) module_->GetDatabase()->UnlockDatabase();
+        locked_ = false;
+        module_->GetDatabase()->Disconnect(true);
+        if (!serverZipFile_.empty()) module_->GetAppServer()->FileDelete(serverZipFile_);
+    });
+}
+
+void TProjectRestoreJob::Close() {
+    if (module_ == nullptr || !module_->IsConnected()) return;
+    RunIgnoringExceptions([this] {
+        if (locked_) module_->GetDatabase()->UnlockDatabase();
+        if (!logFile_.empty()) module_->GetAppServer()->FileDelete(logFile_);
+        module_->Disconnect(true);
+    });
+}
+
+}  // namespace velmora

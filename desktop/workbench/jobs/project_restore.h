@@ -1,0 +1,51 @@
+// The restore of a project from a backup package: the package's description is checked here, the package is
+// uploaded and the server's restore job replaces the project's database, with the project locked.
+#pragma once
+
+#include <string>
+
+#include "desktop/workbench/jobs/job_controller.h"
+#include "desktop/workbench/server/workbench_routines.h"
+
+namespace velmora {
+
+struct ProjectRestoreInputs {
+    std::string serverName;
+    std::string projectGuid;
+    std::string projectName;
+    std::string backupFile;
+    std::string comment;
+};
+
+class TProjectRestoreJob : public IServiceJob {
+public:
+    explicit TProjectRestoreJob(ProjectRestoreInputs inputs, TVelServerModule* module = nullptr);
+
+    ProjectRestoreInputs Inputs;
+
+    // Reads the chosen file's description. True when it is a project backup; the text is what the wizard shows
+    // about the file either way.
+    bool CheckBackupFile(std::string& text);
+    bool FileChecked() const { return checked_; }
+    const BackupDescription& Description() const { return description_; }
+
+    const JobTexts& Texts() const override;
+    ProgressRule Rule() const override { return ProgressRule::Restore; }
+    bool Prepare(TJobController& wizard) override;
+    TVelServerModule* Module() override { return module_; }
+    std::int32_t Start(std::string& logFile) override;
+    void Release() override;
+    void Close() override;
+
+private:
+    TVelServerModule* module_;
+    TJobController* wizard_ = nullptr;
+    BackupDescription description_;
+    int backupType_ = -1;
+    bool checked_ = false;
+    bool locked_ = false;
+    std::string serverZipFile_;
+    std::string logFile_;
+};
+
+}  // namespace velmora

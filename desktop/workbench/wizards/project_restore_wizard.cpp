@@ -1,0 +1,149 @@
+// The project restore wizard: the backup file, checked as it is chosen, and the reason; then the job's course.
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "desktop/workbench/jobs/project_backup.h"
+#include "desktop/workbench/jobs/project_restore.h"
+#include "desktop/workbench/wizards/wizard_form.h"
+#include "platform/base/strings.h"
+#include "platform/base/wait_cursor.h"
+#include "platform/os/cp1251.h"
+#include "platform/ui/qt_values.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kCheckDelay = 250;  // ms after the last change of the file name
+
+class TProjectRestoreForm : public TCustomWizardForm {
+public:
+    explicit TProjectRestoreForm(TProjectRestoreJob& job)
+        : TCustomWizardForm{"Восстановление проекта"_cp,
+                            {"&Восстановить|Восстановление проекта из резервной копии|Выберите файл с резервной копией "
+                             "и укажите причину восстановления проекта."_cp,
+                             "&Восстановить|Пожалуйста подождите|Пожалуйста дождитесь окончания восстановления "
+                             "проекта."_cp,
+                             "&Готово|Восстановление завершено|"_cp, "&Закрыть|Ошибка восстановления|"_cp,
+                             "&Закрыть|Восстановление отменено|"_cp}},
+          job_{job},
+          controller_{job},
+          projectEdit_{new QLineEdit},
+          serverEdit_{new QLineEdit},
+          fileEdit_{new QLineEdit},
+          commentMemo_{new QPlainTextEdit},
+          fileInfo_{new QLabel} {
+        SetNextHint(0, "Для начала восстановления введите комментарий и нажмите кнопку \"Восстановить\"."_cp);
+        SetResultTexts("Подготовка к восстановлению..."_cp, "Восстановление завершено успешно."_cp,
+                       "Восстановление не выполнено из-за возникших ошибок."_cp,
+                       "Восстановление отменено пользователем."_cp);
+        auto* const grid = new QGridLayout;
+        const auto label = [&](int at, const std::string& caption, QWidget* buddy) {
+            auto* const text = new QLabel{ToQt(caption)};
+            text->setBuddy(buddy);
+            grid->addWidget(text, at, 0, Qt::AlignTop);
+        };
+        projectEdit_->setEnabled(false);
+        serverEdit_->setEnabled(false);
+        label(0, "&Проект:"_cp, projectEdit_);
+        grid->addWidget(projectEdit_, 0, 1);
+        label(1, "&Сервер проектов:"_cp, serverEdit_);
+        grid->addWidget(serverEdit_, 1, 1);
+        auto* const browse = new QPushButton{ToQt("Об&зор..."_cp)};
+        auto* const fileRow = new QHBoxLayout;
+        fileRow->addWidget(fileEdit_, 1);
+        fileRow->addWidget(browse);
+        label(2, "&Файл резерв. копии:"_cp, fileEdit_);
+        grid->addLayout(fileRow, 2, 1);
+        label(3, "&Комментарий:"_cp, commentMemo_);
+        grid->addWidget(commentMemo_, 3, 1);
+        commentMemo_->setPlaceholderText(ToQt("Укажите причину восстановления проекта (обязательное поле)"_cp));
+        commentMemo_->setTabChangesFocus(true);
+        label(4, "Сведения о файле:"_cp, fileInfo_);
+        grid->addWidget(fileInfo_, 4, 1);
+        fileInfo_->setWordWrap(true);
+        ShowFileInfo("Для выбора файла нажмите кнопку \"Обзор\""_cp, false);
+        InputPage().addLayout(grid);
+
+        projectEdit_->setText(ToQt(job.Inputs.projectName));
+        serverEdit_->setText(ToQt(HostDisplayName(job.Inputs.serverName)));
+        check_.setSingleShot(true);
+        QObject::connect(&check_, &QTimer::timeout, this, [this] { CheckFile(); });
+        QObject::connect(fileEdit_, &QLineEdit::textChanged, this, [this] {
+            job_.Inputs.backupFile = FromQt(fileEdit_->text());
+            ShowFileInfo(FromQt(fileInfo_->text()), false);
+            passed_ = false;
+            UpdateActions();
+            check_.start(kCheckDelay);
+        });
+        QObject::connect(commentMemo_, &QPlainTextEdit::textChanged, this, [this] { UpdateActions(); });
+        QObject::connect(browse, &QPushButton::clicked, this, [this] {
+            const QString chosen = QFileDialog::getOpenFileName(
+                this, QString{}, fileEdit_->text(), ToQt("Резервные копии проектов (*.zip);;Все файлы (*)"_cp));
+            if (!chosen.isEmpty()) fileEdit_->setText(chosen);
+        });
+        Bind(controller_, [this] { Start(); });
+        UpdateActions();
+    }
+
+    TJobController& Controller() { return controller_; }
+
+private:
+    void ShowFileInfo(const std::string& text, bool passed) {
+        fileInfo_->setText(ToQt(text));
+        QPalette colours = fileInfo_->palette();
+        colours.setColor(QPalette::WindowText, passed ? palette().color(QPalette::WindowText)
+                                                      : palette().color(QPalette::Disabled, QPalette::Text));
+        fileInfo_->setPalette(colours);
+    }
+
+    void CheckFile() {
+        ShowFileInfo("Проверка файла..."_cp, false);
+        fileInfo_->repaint();
+        const WaitCursor busy;
+        std::string text;
+        passed_ = job_.CheckBackupFile(text);
+        ShowFileInfo(text, passed_);
+        UpdateActions();
+    }
+
+    void UpdateActions() {
+        NextButton()->setEnabled(
+            controller_.Page() != WizardPage::Input ||
+            (!projectEdit_->text().isEmpty() && passed_ && !commentMemo_->toPlainText().isEmpty()));
+    }
+
+    void Start() {
+        job_.Inputs.comment = ReplaceLineBreaks(FromQt(commentMemo_->toPlainText()));
+        const WaitCursor busy;
+        controller_.Start();
+        if (controller_.Page() == WizardPage::Input) fileEdit_->setFocus();
+    }
+
+    TProjectRestoreJob& job_;
+    TJobController controller_;
+    QLineEdit* projectEdit_;
+    QLineEdit* serverEdit_;
+    QLineEdit* fileEdit_;
+    QPlainTextEdit* commentMemo_;
+    QLabel* fileInfo_;
+    QTimer check_;
+    bool passed_ = false;
+};
+
+}  // namespace
+
+bool ExecuteProjectRestore(const std::string& serverName, const std::string& projectGuid,
+                           const std::string& projectName) {
+    TProjectRestoreJob job{{.serverName = serverName, .projectGuid = projectGuid, .projectName = projectName}};
+    TProjectRestoreForm form{job};
+    form.ShowModal();
+    return form.Controller().Page() == WizardPage::Done;
+}
+
+}  // namespace velmora
