@@ -126,6 +126,23 @@ public:
         return true;
     }
 
+    bool ChooseFiles(TFileDialog& request, std::vector<std::filesystem::path>& files) override {
+        const QStringList filters = NameFilters(request.filter);
+        QFileDialog dialog{QApplication::activeWindow(), ToQt(request.title)};
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        dialog.setDefaultSuffix(ToQt(request.defaultExt));
+        dialog.setNameFilters(filters);
+        dialog.selectNameFilter(filters.value(request.filterIndex - 1));
+        if (dialog.exec() != QDialog::Accepted) return false;
+        files.clear();
+        for (const QString& file : dialog.selectedFiles()) files.emplace_back(file.toStdString());
+        if (files.empty()) return false;
+        request.fileName = files.front();
+        request.filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+        return true;
+    }
+
     bool InputQuery(std::string_view caption, std::string_view prompt, std::string& value) override {
         bool accepted = false;
         const QString text = QInputDialog::getText(QApplication::activeWindow(), ToQt(caption), ToQt(prompt),

@@ -61,6 +61,12 @@ public:
     virtual bool ChooseColor(TColor& /*color*/, std::vector<TColor>& /*customColors*/) { return false; }
     virtual bool ChooseFont(TFontData& /*font*/) { return false; }
     virtual bool ChooseFile(TFileDialog& /*dialog*/) { return false; }
+    // An open dialog in which several files may be chosen, in the order the dialog gives them; by default one.
+    virtual bool ChooseFiles(TFileDialog& dialog, std::vector<std::filesystem::path>& files) {
+        if (!ChooseFile(dialog)) return false;
+        files = {dialog.fileName};
+        return true;
+    }
     virtual bool InputQuery(std::string_view /*caption*/, std::string_view /*prompt*/, std::string& /*value*/) {
         return false;
     }

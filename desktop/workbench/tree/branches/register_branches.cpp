@@ -6,6 +6,7 @@
 #include "desktop/workbench/tree/events/event_items.h"
 #include "desktop/workbench/tree/folders/aggr_items.h"
 #include "desktop/workbench/tree/folders/folder_items.h"
+#include "desktop/workbench/tree/media/media_items.h"
 #include "desktop/workbench/tree/nodes/node_items.h"
 #include "desktop/workbench/tree/nodes/task_items.h"
 #include "desktop/workbench/tree/points/point_items.h"
@@ -26,6 +27,7 @@ void RegisterProjectTreeBranches() {
     RegisterAggrBranch();
     RegisterProgramBranch();
     RegisterSchemeBranch();
+    RegisterMediaBranch();
     RegisterArchiveBranch();
     RegisterObjectActions();
 }

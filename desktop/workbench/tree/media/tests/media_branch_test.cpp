@@ -1,0 +1,96 @@
+// Image and sound lists over the real project server: a file added, written back byte for byte, replaced in place,
+// and refused when it is no picture.
+#include <fstream>
+
+#include "desktop/workbench/tree/branches/register_branches.h"
+#include "desktop/workbench/tree/media/media_items.h"
+#include "desktop/workbench/tree/tests/tree_fixture.h"
+#include "platform/components/component.h"
+#include "tests/support/sandbox.h"
+
+namespace velmora {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+// A short PCM sound: 8 kHz, 8 bits, mono, with the level given.
+std::string TinyWav(std::uint8_t level, int samples = 800) {
+    const auto le = [](std::uint32_t value, int bytes) {
+        std::string text;
+        for (int i = 0; i < bytes; ++i) text += static_cast<char>((value >> (8 * i)) & 0xFF);
+        return text;
+    };
+    std::string wav = "RIFF" + le(36 + samples, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(8000, 4) +
+                      le(8000, 4) + le(1, 2) + le(8, 2) + "data" + le(samples, 4);
+    wav.append(static_cast<std::size_t>(samples), static_cast<char>(level));
+    return wav;
+}
+
+void Write(const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream{file, std::ios::binary} << bytes;
+}
+
+std::string Read(const std::filesystem::path& file) {
+    std::ifstream stream{file, std::ios::binary};
+    return {std::istreambuf_iterator<char>{stream}, {}};
+}
+
+class MediaBranch : public TreeTest {
+protected:
+    MediaBranch() { RegisterProjectTreeBranches(); }
+    ~MediaBranch() override { FreeReleasedComponents(); }
+
+    TMediaListItem& List(std::int32_t type) {
+        TProjectItem& item = OpenProject();
+        for (TDataTreeItem* const child : item.Items()) {
+            if (child->ItemType() != item_type::kLibraries) continue;
+            child->LoadItems(false, false, false);
+            for (TDataTreeItem* const list : child->Items()) {
+                if (auto* const media = dynamic_cast<TMediaListItem*>(list);
+                    media != nullptr && media->MediaType() == type) {
+                    media->LoadItems(false, false, false);
+                    return *media;
+                }
+            }
+        }
+        throw std::runtime_error{"no media list"};
+    }
+
+    ScratchFolder folder;
+};
+
+TEST_F(MediaBranch, AStoredSoundIsWrittenToAFileByteForByteAndKeepsItsNameWhenAReplacementIsRefused) {
+    TMediaListItem& sounds = List(2);
+    EXPECT_EQ(sounds.GetDisplayName(), "Звуки"_cp);
+    const std::string bytes = TinyWav(0x40);
+    const std::int32_t id = sounds.GetServerModule()->NewMedia(2, "alarm", AsBytes(bytes), "wav");
+    auto* const sound = dynamic_cast<TMediaItem*>(sounds.FindChildById(id));
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->GetItemName(), "alarm");
+    EXPECT_EQ(sound->FileExt(), "wav");
+    EXPECT_EQ(sound->GetImageIndex(), 26);
+    sound->SaveToFile(folder / "back.wav");
+    EXPECT_EQ(Read(folder / "back.wav"), bytes);
+
+    Write(folder / "noise.wav", "no sound at all");
+    EXPECT_THROW(sound->ReplaceFromFile(folder / "noise.wav"), EAbort);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].starts_with("Не удается заменить звук:\r\r"_cp)) << errors[0];
+    sound->SaveToFile(folder / "back.wav");
+    EXPECT_EQ(Read(folder / "back.wav"), bytes) << "nothing was written";
+}
+
+TEST_F(MediaBranch, AFileThatIsNoPictureIsRefusedAndNothingIsAdded) {
+    TMediaListItem& images = List(1);
+    Write(folder / "notes.bmp", "not a picture");
+    EXPECT_THROW(images.AddMediaFile(1, folder / "notes.bmp"), EAbort);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(Format("Файл \"%s\" не является правильным изображением или формат не поддерживается"_cp,
+                                    (folder / "notes.bmp").string())),
+              std::string::npos);
+    EXPECT_THAT(Lines(project, "SELECT MEDIA_ID FROM CFG_MEDIA"), IsEmpty());
+}
+
+}  // namespace
+}  // namespace velmora
