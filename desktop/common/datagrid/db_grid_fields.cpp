@@ -35,7 +35,9 @@ namespace {
 
 // A blob's text can be written only through a field's own text handler.
 bool FieldIsReadOnly(const TField* field) {
-    if (field == nullptr || field->ReadOnly || field->Kind() == FieldKind::Calculated) return true;
+    if (field == nullptr || field->ReadOnly) return true;
+    // A calculated field takes text only through a setter of its own.
+    if (field->Kind() == FieldKind::Calculated) return !field->OnSetText;
     return field->IsBlob() && !field->OnSetText;
 }
 
