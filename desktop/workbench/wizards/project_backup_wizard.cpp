@@ -10,6 +10,9 @@
 
 #include <filesystem>
 
+#include <type_traits>
+
+#include "desktop/workbench/jobs/archive_backup.h"
 #include "desktop/workbench/jobs/project_backup.h"
 #include "desktop/workbench/tree/source/tree_source.h"
 #include "desktop/workbench/wizards/wizard_form.h"
@@ -22,14 +25,22 @@
 namespace velmora {
 namespace {
 
-class TProjectBackupForm : public TCustomWizardForm {
+// The project's backup and an archive's share the form; an archive's adds its node and its name.
+template <class Job>
+class TBackupForm : public TCustomWizardForm {
+    static constexpr bool kArchive = std::is_same_v<Job, TArchiveBackupJob>;
+
 public:
-    explicit TProjectBackupForm(TProjectBackupJob& job)
-        : TCustomWizardForm{"Резервное копирование проекта"_cp,
-                            {"&Копировать|Резервное копирование проекта|Введите имя файла резервной копии, укажите "
-                             "цель копирования проекта."_cp,
-                             "&Копировать|Пожалуйста подождите|Пожалуйста дождитесь окончания резервного копирования "
-                             "проекта."_cp,
+    explicit TBackupForm(Job& job)
+        : TCustomWizardForm{kArchive ? "Резервное копирование архива"_cp : "Резервное копирование проекта"_cp,
+                            {kArchive ? "&Копировать|Резервное копирование архива|Введите имя файла резервной копии, "
+                                        "укажите цель копирования архива."_cp
+                                      : "&Копировать|Резервное копирование проекта|Введите имя файла резервной копии, "
+                                        "укажите цель копирования проекта."_cp,
+                             kArchive ? "&Копировать|Пожалуйста подождите|Пожалуйста дождитесь окончания резервного "
+                                        "копирования архива."_cp
+                                      : "&Копировать|Пожалуйста подождите|Пожалуйста дождитесь окончания резервного "
+                                        "копирования проекта."_cp,
                              "&Готово|Резервное копирование завершено|"_cp,
                              "&Закрыть|Ошибка резервного копирования|"_cp,
                              "&Закрыть|Резервное копирование отменено|"_cp}},
@@ -66,7 +77,16 @@ public:
         fileLabel->setBuddy(fileEdit_);
         grid->addWidget(fileLabel, 2, 0);
         grid->addLayout(fileRow, 2, 1);
-        row(3, "&Комментарий:"_cp, commentMemo_);
+        int next = 3;
+        if constexpr (kArchive) {
+            for (const auto& [caption, value] :
+                 {std::pair{"&Узел:"_cp, job.Inputs.nodeName}, std::pair{"&Архив:"_cp, job.Inputs.archiveName}}) {
+                auto* const field = new QLineEdit{ToQt(value)};
+                field->setEnabled(false);
+                row(next++, caption, field);
+            }
+        }
+        row(next, "&Комментарий:"_cp, commentMemo_);
         commentMemo_->setPlaceholderText(ToQt("Укажите цель резервного копирования"_cp));
         commentMemo_->setTabChangesFocus(true);
         InputPage().addLayout(grid);
@@ -100,8 +120,9 @@ private:
 
     void Browse() {
         const std::string current = FromQt(fileEdit_->text());
-        const QString chosen = QFileDialog::getSaveFileName(this, QString{}, fileEdit_->text(),
-                                                            ToQt("Резервные копии проектов (*.zip)"_cp));
+        const QString chosen = QFileDialog::getSaveFileName(
+            this, QString{}, fileEdit_->text(),
+            ToQt(kArchive ? "Резервные копии архивов (*.zip)"_cp : "Резервные копии проектов (*.zip)"_cp));
         if (chosen.isEmpty()) return;
         std::string name = FromQt(chosen);
         if (ExtractFileExtEx(name, false).empty()) name += ".zip";
@@ -118,7 +139,7 @@ private:
         if (controller_.Page() == WizardPage::Input) fileEdit_->setFocus();
     }
 
-    TProjectBackupJob& job_;
+    Job& job_;
     TJobController controller_;
     QLineEdit* projectEdit_;
     QLineEdit* serverEdit_;
@@ -132,14 +153,37 @@ private:
 bool ExecuteProjectBackup(const std::string& serverName, const std::string& projectGuid,
                           const std::string& projectName) {
     TProjectBackupJob job{{.serverName = serverName, .projectGuid = projectGuid, .projectName = projectName}};
-    TProjectBackupForm form{job};
+    TBackupForm form{job};
+    form.ShowModal();
+    return form.Controller().Page() == WizardPage::Done;
+}
+
+bool ExecuteArchiveBackup(const std::string& serverName, const std::string& projectGuid, const std::string& projectName,
+                          const ArchiveIdentity& archive) {
+    TArchiveBackupJob job{{.serverName = serverName,
+                           .projectGuid = projectGuid,
+                           .projectName = projectName,
+                           .archiveId = archive.archiveId,
+                           .nodeName = archive.nodeName,
+                           .nodeAddress = archive.nodeAddress,
+                           .archiveName = archive.archiveName,
+                           .archiveGuid = archive.archiveGuid,
+                           .driverName = archive.driverName,
+                           .databaseName = archive.databaseName,
+                           .params = archive.params}};
+    TBackupForm form{job};
     form.ShowModal();
     return form.Controller().Page() == WizardPage::Done;
 }
 
 void RegisterServiceWizards() {
     TreeServices().serviceWizard = [](ServiceJob kind, const ServiceTarget& target) {
-        if (target.archive != nullptr) return;
+        if (target.archive != nullptr) {
+            if (kind == ServiceJob::Backup) {
+                ExecuteArchiveBackup(target.serverName, target.projectGuid, target.projectName, *target.archive);
+            }
+            return;
+        }
         if (kind == ServiceJob::Backup) {
             ExecuteProjectBackup(target.serverName, target.projectGuid, target.projectName);
         } else if (kind == ServiceJob::Restore) {

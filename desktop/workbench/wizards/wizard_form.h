@@ -66,6 +66,10 @@ private:
 // The backup of a project from the project tree; true when it ended on the done page.
 bool ExecuteProjectBackup(const std::string& serverName, const std::string& projectGuid,
                           const std::string& projectName);
+struct ArchiveIdentity;
+// The backup of one archive of a project, from the project tree; true when it ended on the done page.
+bool ExecuteArchiveBackup(const std::string& serverName, const std::string& projectGuid, const std::string& projectName,
+                          const ArchiveIdentity& archive);
 // The version update of a project from the project tree; true when it ended on the done page.
 bool ExecuteProjectUpdate(const std::string& serverName, const std::string& projectGuid,
                           const std::string& projectName);
