@@ -20,6 +20,7 @@
 #include "desktop/workbench/tree/source/top_items.h"
 #include "desktop/workbench/tree/source/tree_source.h"
 #include "platform/base/exception.h"
+#include "platform/controls/input.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/actions.h"
 #include "platform/ui/qt_values.h"
@@ -289,21 +290,26 @@ public:
     void SelectItem(TWorkbenchTreeItem& /*item*/) override {}
 };
 
-std::shared_ptr<ITreeCommandTarget> TargetOf(const ActionTarget& target) {
+IDataTreeView* ViewOf(const ActionTarget& target) {
     IDataTreeView* view = target.As<IDataTreeView>();
     for (QWidget* widget = view == nullptr ? target.widget : nullptr; widget != nullptr && view == nullptr;
          widget = widget->parentWidget()) {
         view = dynamic_cast<IDataTreeView*>(widget);
     }
-    if (view != nullptr) return ViewTarget(*view);
+    return view;
+}
+
+std::shared_ptr<ITreeCommandTarget> TargetOf(const ActionTarget& target) {
+    if (IDataTreeView* const view = ViewOf(target)) return ViewTarget(*view);
     return std::make_shared<TNoTarget>();
 }
 
-// A command of the tree as an action of the window's menus and tool bars.
+// A command of the tree as an action of the window's menus and tool bars. A command of the main window's File menu
+// works on the tree that has the focus, and otherwise on the navigator's tree, wherever the focus is.
 class TTreeQtAction : public Action {
 public:
-    TTreeQtAction(QObject* parent, std::shared_ptr<TTreeAction> action)
-        : Action{parent, action->Caption, action->Hint}, action_{std::move(action)} {
+    TTreeQtAction(QObject* parent, std::shared_ptr<TTreeAction> action, bool fileCommand = false)
+        : Action{parent, action->Caption, action->Hint}, action_{std::move(action)}, fileCommand_{fileCommand} {
         setObjectName(ToQt(action_->Name));
         if (action_->ShortCut.key != TKey::None) SetShortCuts({action_->ShortCut});
         setCheckable(action_->Checkable);
@@ -312,24 +318,68 @@ public:
 
 protected:
     bool HandlesTarget(const ActionTarget& target) override {
-        return action_->HasClass && action_->HandlesTarget(*TargetOf(target));
+        if (!action_->HasClass) return false;
+        const std::shared_ptr<ITreeCommandTarget> tree = TreeTarget(target);
+        return tree != nullptr && action_->HandlesTarget(*tree);
     }
     void UpdateTarget(const ActionTarget& target) override {
-        action_->UpdateTarget(*TargetOf(target));
+        action_->UpdateTarget(*TreeTarget(target));
         setEnabled(action_->Enabled);
         setVisible(action_->Visible);
         setChecked(action_->Checked);
     }
     void ExecuteTarget(const ActionTarget& target) override {
         try {
-            action_->ExecuteTarget(*TargetOf(target));
+            action_->ExecuteTarget(*TreeTarget(target));
         } catch (const EAbort&) {
         }
     }
 
 private:
+    // Null when a File command has no tree there: the targets that follow are tried.
+    std::shared_ptr<ITreeCommandTarget> TreeTarget(const ActionTarget& target) const {
+        if (!fileCommand_) return TargetOf(target);
+        if (IDataTreeView* const view = ViewOf(target)) return ViewTarget(*view);
+        if (auto* const window = dynamic_cast<TMainForm*>(target.widget)) return ViewTarget(window->ProjectTreeView(0));
+        return nullptr;
+    }
+
     std::shared_ptr<TTreeAction> action_;
+    bool fileCommand_;
 };
+
+// The main window's File commands that are commands of the project tree.
+struct FileCommand {
+    std::string_view name, className, caption, shortCut;
+    bool visible = true;
+    std::string_view filter{};
+};
+const FileCommand kFileCommands[] = {
+    {"FileNewEmpty1", "TNewEmptyProject", "Новый &проект..."_cp, "Ctrl+N"},
+    {"FileExtractProject1", "TNewBackupProject", "Новый проект из резервной &копии..."_cp, "Ctrl+Shift+N"},
+    {"FileNewRedundant1", "TNewRedundantProject", "&Резервный проект..."_cp, {}, false},
+    {"FileOpen1", "TProjectOpen", "&Проект..."_cp, "Ctrl+O"},
+    {"FileAddProject1",
+     "TAddProject",
+     "&Файл проекта..."_cp,
+     {},
+     true,
+     "Все базы данных (*.fdb;*.ib;*.gdb)|*.fdb;*.ib;*.gdb|Все файлы (*.*)|*.*"_cp},
+    {"FileClose1", "TProjectClose", "&Закрыть"_cp, {}},
+    {"FileCloseAll1", "TProjectCloseAll", "Закрыть вс&е"_cp, {}},
+    {"FileSaveAll1", "TProjectSaveAll", "Со&хранить все"_cp, "Ctrl+Shift+S"},
+};
+
+QAction* MakeFileCommand(const FileCommand& command, QObject* parent) {
+    std::shared_ptr<TTreeAction> action = CreateTreeAction(command.className);
+    action->Name = std::string{command.name};
+    action->Category = "File";
+    action->Caption = std::string{command.caption};
+    if (!command.shortCut.empty()) action->ShortCut = TextToShortCut(command.shortCut);
+    action->Visible = command.visible;
+    action->Dialog.filter = std::string{command.filter};
+    return new TTreeQtAction{parent, std::move(action), true};
+}
 
 void InstallServices() {
     ProjectTreeServices& services = TreeServices();
@@ -406,6 +456,11 @@ void RegisterProjectTree() {
     for (const std::shared_ptr<TTreeAction>& action : TreeModule().Actions()) {
         if (!action->HasClass) continue;
         plugins.actions[action->Name] = [action](QObject* parent) { return new TTreeQtAction{parent, action}; };
+    }
+    for (const FileCommand& command : kFileCommands) {
+        plugins.actions[std::string{command.name}] = [&command](QObject* parent) {
+            return MakeFileCommand(command, parent);
+        };
     }
 }
 

@@ -8,7 +8,10 @@
 #include "desktop/workbench/startup_values.h"
 #include "desktop/workbench/tree/actions/tree_plugin.h"
 #include "desktop/workbench/tree/source/project_item.h"
+#include "desktop/workbench/tree/source/tree_source.h"
+#include "platform/os/cp1251.h"
 #include "platform/ui/actions.h"
+#include "platform/ui/qt_values.h"
 #include "platform/ui/testing/ui_test_bed.h"
 #include "tests/support/project/test_project.h"
 
@@ -49,6 +52,45 @@ TEST_F(TreeWindow, TheNavigatorShowsTheProjectAndTheCheckFollowsTheFocusedTree) 
     ProcessEvents();
     check->Update();
     EXPECT_FALSE(check->isEnabled()) << "no command while a name is being edited";
+}
+
+TEST_F(TreeWindow, TheFileMenuOpensAProjectWhereverTheFocusIsAndClosesTheOneSelected) {
+    ProjectChoice asked;
+    TreeServices().chooseProject = [&](TWorkbenchTreeSource& source, ProjectChoice& choice) {
+        EXPECT_EQ(&source, ProjectTreeSourceOf(TMainForm::Instance()->Navigator()));
+        choice = asked;
+        return true;
+    };
+    TMainForm window{MainFormPaths{}};
+    Show(window);
+    ProcessEvents();
+    auto* const open = dynamic_cast<Action*>(window.FindAction("FileOpen1"));
+    auto* const close = dynamic_cast<Action*>(window.FindAction("FileClose1"));
+    ASSERT_TRUE(open != nullptr && close != nullptr);
+    EXPECT_EQ(FromQt(open->text()), "&Проект...\tCtrl+O"_cp);
+    window.PageControl().setFocus();  // not the tree
+    ProcessEvents();
+    open->Update();
+    ASSERT_TRUE(open->isEnabled());
+
+    asked = {.serverName = "127.0.0.1", .projectGuid = project.Guid(), .projectName = project.Name()};
+    open->trigger();
+    TDataTreeView& tree = window.ProjectTreeView(0);
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        auto* const item = dynamic_cast<TProjectItem*>(tree.GetSelectedItem());
+        return item != nullptr && item->ProjectGUID == project.Guid() && item->ItemsLoaded();
+    }));
+
+    // Closing is of the project selected in the tree that has the focus.
+    close->Update();
+    EXPECT_FALSE(close->isEnabled());
+    tree.setFocus();
+    ProcessEvents();
+    close->Update();
+    ASSERT_TRUE(close->isEnabled());
+    close->trigger();
+    ProcessEvents();
+    EXPECT_EQ(tree.topLevelItemCount(), 0) << "the project is closed";
 }
 
 }  // namespace
