@@ -91,7 +91,8 @@ protected:
         return WaitUntil([&] { return !(dialogs = NewDialogs(before)).empty(); }) ? dialogs.back() : std::string{};
     }
 
-    // The key (Ctrl+S, Ctrl+I) in the window, and the name typed into the file dialog that it opens.
+    // The key (Ctrl+S, Ctrl+I) in the window, the name typed into the file dialog that it opens, and the dialog gone:
+    // a key sent while it is still up would open the next dialog behind a test that has stopped waiting for it.
     static bool ChooseFile(const std::string& window, const std::string& key, const std::filesystem::path& file) {
         const std::string dialog = AwaitDialog([&] {
             XServer::Xdotool({"windowfocus", "--sync", window, "key", key});
@@ -99,16 +100,15 @@ protected:
         if (dialog.empty()) return false;
         XServer::Xdotool({"windowfocus", "--sync", dialog, "type", "--delay", "10", file.string()});
         XServer::Xdotool({"key", "Return"});
-        return true;
+        return WaitUntil([&] { return std::ranges::count(Windows("."), dialog) == 0; });
     }
 
-    // Ctrl+S to a new file, written whole: the file dialog and the export's progress window, which holds the window's
-    // keys while it writes, are gone. False when no file comes.
+    // Ctrl+S to a new file, written whole: the export's progress window, which holds the window's keys while it
+    // writes, is gone. False when no file comes.
     static bool SaveAs(const std::string& window, const std::filesystem::path& file) {
         std::filesystem::remove(file);
-        const std::vector<std::string> before = Windows(".");
         return ChooseFile(window, "ctrl+s", file) &&
-               WaitUntil([&] { return std::filesystem::exists(file) && NewDialogs(before).empty(); });
+               WaitUntil([&] { return std::filesystem::exists(file) && WindowsNamed(ToUtf8("Печать"_cp)).empty(); });
     }
 
     static bool Gone(const std::string& pattern) {
