@@ -122,7 +122,7 @@ void EnableControl(QWidget& control, bool enabled) {
 TfmCustomConditionDlg::TfmCustomConditionDlg(const TCheckSubject& subject, QWidget* parent)
     : TExtendedDlgForm{parent},
       subject_{subject},
-      clbStatuses_{new QListWidget},
+      clbStatuses_{new QListWidget{this}},
       btOk_{new QPushButton{"OK"}},
       btCancel_{new QPushButton{ToQt("Отмена"_cp)}},
       gbSource_{new QGroupBox{ToQt(" Источник данных "_cp)}},
