@@ -175,10 +175,16 @@ void TBrowseObjectDialog::OpenProject(const std::string& projectName) {
 
 void TBrowseObjectDialog::SelectInitialItem() {
     using enum TDataTreeFindOption;
-    const std::int32_t folder =
-        WorkbenchTreeSource1().GroupMode() == TGroupMode::gmAggrs ? kind_.folderByAggrs : kind_.folderByTables;
-    TTreeNode* found = Tree().FindNode(nullptr, folder, TDataTreeFindParam::fpItemType,
-                                       {foLoadItems, foHourGlass, foDown, foSelect, foExpand});
+    const bool byAggrs = WorkbenchTreeSource1().GroupMode() == TGroupMode::gmAggrs;
+    const auto findFolder = [this](std::int32_t folder) {
+        return Tree().FindNode(nullptr, folder, TDataTreeFindParam::fpItemType,
+                               {foLoadItems, foHourGlass, foDown, foSelect, foExpand});
+    };
+    TTreeNode* found = findFolder(byAggrs ? kind_.folderByAggrs : kind_.folderByTables);
+    // A tree without folders, such as the libraries' templates, still starts in the kind's own folder.
+    if (found == nullptr && kind_.folderByAggrs != kind_.folderByTables) {
+        found = findFolder(byAggrs ? kind_.folderByTables : kind_.folderByAggrs);
+    }
     if (found == nullptr) return;
     if (startId_ != 0) {
         Tree().FindNode(found, startId_, TDataTreeFindParam::fpItemId,

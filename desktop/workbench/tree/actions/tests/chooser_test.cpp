@@ -121,6 +121,8 @@ TEST_F(TreeChooser, TheProjectOpensInTheChoosersOwnTreeAndAnObjectOfAFolderCanBe
 TEST_F(TreeChooser, LoadsItsListsBesideTheMainWindowsTreeOfTheSameProject) {
     groupMode = TGroupMode::gmAggrs;
     const std::int32_t node = project.AddNode("plc");
+    const std::int32_t templateId =
+        project.Insert("CFG_SCHEMES", {{"SCHEME_NAME", std::string{"frame"}}, {"SCHEME_TYPE", 1}});
     TMainForm window{MainFormPaths{}};
     Show(window);
     window.OpenProject("127.0.0.1", project.Guid(), project.Name());
@@ -129,6 +131,11 @@ TEST_F(TreeChooser, LoadsItsListsBesideTheMainWindowsTreeOfTheSameProject) {
     ASSERT_TRUE(ProcessEventsUntil([&] {
         return main.FindNode(nullptr, node, TDataTreeFindParam::fpItemId, {foLoadItems, foDown, foExpand}) != nullptr;
     }));
+    auto chosen = Open<TBrowseSchemeTemplateDialog>(templateId);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return chosen->ChosenId() == templateId; }))
+        << "the libraries have no folders, so the template list is searched";
+    chosen.reset();
+
     auto dialog = Open<TBrowseNodeDialog2>(node);
     ASSERT_TRUE(ProcessEventsUntil([&] { return dialog->ChosenId() == node; }))
         << (messageBoxes.empty() ? std::string{"no box"} : messageBoxes.front().text);
