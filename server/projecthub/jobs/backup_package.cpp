@@ -56,10 +56,14 @@ std::string WithoutPassword(std::string_view params) {
     return CommaText(items);
 }
 
-// A single name with a blank is quoted, and an ini reader takes those quotes off.
+// A name with a blank or a comma is quoted in the list. Our writer puts one more pair of quotes around a list that
+// begins and ends with a quote, as in ""Pumping station.fbk""; other writers leave the list as it is. A name without
+// quotes is taken whole, blanks and all.
 std::vector<std::string> BackupFiles(const TMemIniFile& ini) {
-    const std::string text = ini.ReadString(kBackup, "BackupFile");
-    return text.empty() || text.find(',') != std::string::npos ? CommaItems(text) : std::vector{text};
+    std::string text = ini.FindRawValue(kBackup, "BackupFile").value_or("");
+    if (text.starts_with("\"\"") && text.size() > 2) text = ini.ReadString(kBackup, "BackupFile");
+    const bool bare = !text.empty() && !text.starts_with('"') && text.find(',') == std::string::npos;
+    return bare ? std::vector{text} : CommaItems(text);
 }
 
 }  // namespace

@@ -81,6 +81,22 @@ TEST_F(Backup, BringsTheOldContentBackAndIsReadByOtherTools) {
     EXPECT_EQ(gbak.exitCode, 0) << gbak.errors;
 }
 
+// The package of a project whose name and file hold a blank and Cyrillic letters names its backup file in quotes.
+TEST_F(Backup, OfAProjectNamedWithBlanksAndCyrillicComesBack) {
+    // Database names travel in the system's own code page, as the workbench gives them.
+    const std::string named = FromUtf8((folder / u8"Насосная станция.fdb").native());
+    guid = client->CreateProject("Насосная станция"_cp, named);
+    client->LogIn();
+    RunSql(named,
+           "INSERT INTO CFG_NODES (CONFIG_ID, NODE_ID, NODE_NO, NODE_TYPE, NODE_OS, NODE_NAME, GUID) "
+           "VALUES (1, 1, 1, 1, 1, 'kept', 'kept')");
+    const std::string package = MakePackage();
+    RunSql(named, "DELETE FROM CFG_NODES");
+
+    EXPECT_EQ(Restore(package), "");
+    EXPECT_EQ(RunSql(named, "SELECT COUNT(*) FROM CFG_NODES")[0][0].AsInteger(), 1);
+}
+
 TEST_F(Backup, RestoredAsANewProjectTakesThatProjectsGuid) {
     MakeProject();
     const std::string package = MakePackage();
