@@ -1085,29 +1085,85 @@ std::vector<TMenuItem> TEventItem::GetMainMenu(IDataTreeView* view) {
     return items;
 }
 
-void TEventItem::SetPoint(bool state, std::int32_t pointId, bool ask) {
-    const std::int32_t current = state ? statePoint_ : sourcePoint_;
-    if (ask && pointId != 0 && current != 0 && current != pointId &&
-        !AskYesNo(*this, Format(state ? "Точка состояния для события \"%s\" уже назначена.\r\rЗаменить существующую "
-                                        "точку состояния новой?"_cp
-                                      : "Точка события \"%s\" уже назначена.\r\rЗаменить существующую точку события "
-                                        "новой?"_cp,
-                                GetDisplayName()))) {
-        return;
-    }
-    const std::string_view failure = state ? (pointId != 0 ? "Не удается назначить точку состояния события:\r\r%s."_cp
-                                                           : "Не удается удалить точку состояния у события:\r\r%s."_cp)
-                                           : (pointId != 0 ? "Не удается назначить точку события:\r\r%s."_cp
-                                                           : "Не удается удалить точку события:\r\r%s."_cp);
-    ReportingAbort(*this, failure, [&] {
+namespace {
+
+// The texts of an event's or a condition's two points, the source and the state point.
+struct ItemPointTexts {
+    std::string_view replaceState;
+    std::string_view replaceSource;
+    std::string_view assignState;
+    std::string_view removeState;
+    std::string_view assignSource;
+    std::string_view removeSource;
+};
+
+constexpr ItemPointTexts kEventPointTexts{
+    "Точка состояния для события \"%s\" уже назначена.\r\rЗаменить существующую точку состояния новой?"_cp,
+    "Точка события \"%s\" уже назначена.\r\rЗаменить существующую точку события новой?"_cp,
+    "Не удается назначить точку состояния события:\r\r%s."_cp,
+    "Не удается удалить точку состояния у события:\r\r%s."_cp,
+    "Не удается назначить точку события:\r\r%s."_cp,
+    "Не удается удалить точку события:\r\r%s."_cp,
+};
+
+constexpr ItemPointTexts kConditionPointTexts{
+    "Точка состояния для условия \"%s\" уже назначена.\r\rЗаменить существующую точку состояния новой?"_cp,
+    "Точка условия \"%s\" уже назначена.\r\rЗаменить существующую точку условия новой?"_cp,
+    "Не удается назначить точку состояния условия:\r\r%s."_cp,
+    "Не удается удалить точку состояния условия:\r\r%s."_cp,
+    "Не удается назначить точку условия:\r\r%s."_cp,
+    "Не удается удалить точку условия:\r\r%s."_cp,
+};
+
+bool MayReplacePoint(TWorkbenchTreeItem& item, const ItemPointTexts& texts, bool state) {
+    return AskYesNo(item, Format(state ? texts.replaceState : texts.replaceSource, item.GetDisplayName()));
+}
+
+// Stores the point through `store(module, state, pointId)`, asking first when another point is there.
+template <class Item, class Store>
+void AssignItemPoint(Item& item, const ItemPointTexts& texts, bool state, std::int32_t pointId, bool ask,
+                     Store&& store) {
+    const std::int32_t current = state ? item.StatePoint() : item.SourcePoint();
+    if (ask && pointId != 0 && current != 0 && current != pointId && !MayReplacePoint(item, texts, state)) return;
+    const std::string_view failure = state ? (pointId != 0 ? texts.assignState : texts.removeState)
+                                           : (pointId != 0 ? texts.assignSource : texts.removeSource);
+    ReportingAbort(item, failure, [&] {
         const WaitCursor wait;
-        TVelServerModule& module = ServerModule();
-        if (state) {
-            module.SetEventStatePoint(ItemId(), pointId);
-        } else {
-            module.SetEventSourcePoint(ItemId(), pointId);
-        }
+        store(item.ServerModule(), state, pointId);
     });
+}
+
+// Makes a new point, gives it to the item through `assign(pointId)` and adds it to the item's node.
+template <class Item, class Assign>
+void NewItemPoint(Item& item, const ItemPointTexts& texts, bool state, std::int32_t ioType, std::int32_t daType,
+                  const std::string& name, Assign&& assign) {
+    if ((state ? item.StatePoint() : item.SourcePoint()) != 0 && !MayReplacePoint(item, texts, state)) return;
+    const WaitCursor wait;
+    TVelServerModule& module = item.ServerModule();
+    const std::int32_t pointId = ReportingAbort(item, "Не удается создать новую точку:\r\r%s."_cp,
+                                                [&] { return module.NewPoint(ioType, daType, name); });
+    try {
+        assign(pointId);
+    } catch (const std::exception&) {
+        // The new point stands in the project.
+    }
+    if (TWorkbenchTreeItem* const node = item.GetNodeItem()) {
+        ReportingAbort(item, "Не удается добавить точку в список точек узла:\r\r%s."_cp,
+                       [&] { module.SetPointNode(pointId, node->ItemId(), /*force=*/true); });
+    }
+}
+
+}  // namespace
+
+void TEventItem::SetPoint(bool state, std::int32_t pointId, bool ask) {
+    AssignItemPoint(*this, kEventPointTexts, state, pointId, ask,
+                    [this](TVelServerModule& module, bool toState, std::int32_t id) {
+                        if (toState) {
+                            module.SetEventStatePoint(ItemId(), id);
+                        } else {
+                            module.SetEventSourcePoint(ItemId(), id);
+                        }
+                    });
 }
 
 void TEventItem::SetSourcePoint(std::int32_t pointId, bool ask) {
@@ -1119,27 +1175,8 @@ void TEventItem::SetStatePoint(std::int32_t pointId, bool ask) {
 }
 
 void TEventItem::NewPoint(bool state, std::int32_t ioType, std::int32_t daType, const std::string& name) {
-    if ((state ? statePoint_ : sourcePoint_) != 0 &&
-        !AskYesNo(*this, Format(state ? "Точка состояния для события \"%s\" уже назначена.\r\rЗаменить существующую "
-                                        "точку состояния новой?"_cp
-                                      : "Точка события \"%s\" уже назначена.\r\rЗаменить существующую точку события "
-                                        "новой?"_cp,
-                                GetDisplayName()))) {
-        return;
-    }
-    const WaitCursor wait;
-    TVelServerModule& module = ServerModule();
-    const std::int32_t pointId = ReportingAbort(*this, "Не удается создать новую точку:\r\r%s."_cp,
-                                                [&] { return module.NewPoint(ioType, daType, name); });
-    try {
-        SetPoint(state, pointId, false);
-    } catch (const std::exception&) {
-        // The new point stands in the project.
-    }
-    if (TWorkbenchTreeItem* const node = GetNodeItem()) {
-        ReportingAbort(*this, "Не удается добавить точку в список точек узла:\r\r%s."_cp,
-                       [&] { module.SetPointNode(pointId, node->ItemId(), /*force=*/true); });
-    }
+    NewItemPoint(*this, kEventPointTexts, state, ioType, daType, name,
+                 [&](std::int32_t pointId) { SetPoint(state, pointId, false); });
 }
 
 void TEventItem::NewSourcePoint(std::int32_t ioType, std::int32_t daType, const std::string& name) {
@@ -1273,28 +1310,14 @@ std::vector<TMenuItem> TConditionItem::GetMainMenu(IDataTreeView* view) {
 }
 
 void TConditionItem::SetPoint(bool state, std::int32_t pointId, bool ask) {
-    const std::int32_t current = state ? statePoint_ : sourcePoint_;
-    if (ask && pointId != 0 && current != 0 && current != pointId &&
-        !AskYesNo(*this, Format(state ? "Точка состояния для условия \"%s\" уже назначена.\r\rЗаменить существующую "
-                                        "точку состояния новой?"_cp
-                                      : "Точка условия \"%s\" уже назначена.\r\rЗаменить существующую точку условия "
-                                        "новой?"_cp,
-                                GetDisplayName()))) {
-        return;
-    }
-    const std::string_view failure = state ? (pointId != 0 ? "Не удается назначить точку состояния условия:\r\r%s."_cp
-                                                           : "Не удается удалить точку состояния условия:\r\r%s."_cp)
-                                           : (pointId != 0 ? "Не удается назначить точку условия:\r\r%s."_cp
-                                                           : "Не удается удалить точку условия:\r\r%s."_cp);
-    ReportingAbort(*this, failure, [&] {
-        const WaitCursor wait;
-        TVelServerModule& module = ServerModule();
-        if (state) {
-            module.SetConditionStatePoint(ItemId(), pointId);
-        } else {
-            module.SetConditionSourcePoint(ItemId(), pointId);
-        }
-    });
+    AssignItemPoint(*this, kConditionPointTexts, state, pointId, ask,
+                    [this](TVelServerModule& module, bool toState, std::int32_t id) {
+                        if (toState) {
+                            module.SetConditionStatePoint(ItemId(), id);
+                        } else {
+                            module.SetConditionSourcePoint(ItemId(), id);
+                        }
+                    });
 }
 
 void TConditionItem::SetSourcePoint(std::int32_t pointId, bool ask) {
@@ -1306,27 +1329,8 @@ void TConditionItem::SetStatePoint(std::int32_t pointId, bool ask) {
 }
 
 void TConditionItem::NewPoint(bool state, std::int32_t ioType, std::int32_t daType, const std::string& name) {
-    if ((state ? statePoint_ : sourcePoint_) != 0 &&
-        !AskYesNo(*this, Format(state ? "Точка состояния для условия \"%s\" уже назначена.\r\rЗаменить существующую "
-                                        "точку состояния новой?"_cp
-                                      : "Точка условия \"%s\" уже назначена.\r\rЗаменить существующую точку условия "
-                                        "новой?"_cp,
-                                GetDisplayName()))) {
-        return;
-    }
-    const WaitCursor wait;
-    TVelServerModule& module = ServerModule();
-    const std::int32_t pointId = ReportingAbort(*this, "Не удается создать новую точку:\r\r%s."_cp,
-                                                [&] { return module.NewPoint(ioType, daType, name); });
-    try {
-        SetPoint(state, pointId, false);
-    } catch (const std::exception&) {
-        // The new point stands in the project.
-    }
-    if (TWorkbenchTreeItem* const node = GetNodeItem()) {
-        ReportingAbort(*this, "Не удается добавить точку в список точек узла:\r\r%s."_cp,
-                       [&] { module.SetPointNode(pointId, node->ItemId(), /*force=*/true); });
-    }
+    NewItemPoint(*this, kConditionPointTexts, state, ioType, daType, name,
+                 [&](std::int32_t pointId) { SetPoint(state, pointId, false); });
 }
 
 void TConditionItem::NewSourcePoint(std::int32_t ioType, std::int32_t daType, const std::string& name) {
