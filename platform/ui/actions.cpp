@@ -106,7 +106,9 @@ void Action::SetHint(std::string_view hint) {
     setStatusTip(ToQt(GetLongHint(hint)));
 }
 
+// A text that names no key gives modifiers alone, which a bare AltGr or Shift would fire: such a shortcut is dropped.
 void Action::SetShortCuts(std::vector<TShortCut> shortCuts) {
+    std::erase_if(shortCuts, [](const TShortCut& shortCut) { return shortCut.key == TKey::None; });
     shortCuts_ = std::move(shortCuts);
     SetCaption(caption_);
 }
@@ -171,6 +173,7 @@ void UpdateAllActions() {
 }
 
 bool RunShortCut(TShortCut shortCut, const QWidget& window) {
+    if (shortCut.key == TKey::None) return false;  // a modifier pressed alone, or a key we have no name for
     return std::ranges::any_of(ActionsWith(shortCut, window),
                                [](Action* action) { return action && action->Execute(); });
 }

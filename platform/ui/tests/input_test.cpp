@@ -193,15 +193,17 @@ TEST_F(Input, AnActionPrefersTheFocusedTargetAndLetsItsKeyThroughWhenDisabled) {
                                    {},
                                    [](Window& target) { target.log += "Run "; },
                                    [](Window& target) { return target.log.empty(); }};
-    action.SetShortCuts({TextToShortCut("F9"), TextToShortCut("Ctrl+C")});
+    action.SetShortCuts({TextToShortCut("F9"), TextToShortCut("Ctrl+C"), TextToShortCut("Alt+Backspace")});
+    EXPECT_EQ(action.ShortCuts().size(), 2u);  // the text that names no key is not a shortcut of Alt alone
     Show(*root);
     PressKey(TKey::F9);
     EXPECT_FALSE(action.isEnabled());
     second->SetFocus();
     TypeText("с"_cp, {TShift::ssCtrl});  // the Cyrillic letter on the C key
     PressKey(TKey::F9);
+    PressKey(TKey::None);  // a modifier alone, as AltGr gives
     EXPECT_EQ(first->log, "Run ");
-    EXPECT_EQ(second->log, "Run Key ");
+    EXPECT_EQ(second->log, "Run Key Key ");
 }
 
 }  // namespace

@@ -154,10 +154,7 @@ void TdmUnitListActions::AddCommonActions() {
         if (const TCommonActionLook* const look = FindCommonActionLook(common.code)) action.SetHint(look->hint);
         action.SetCaption(common.caption);
         std::vector<TShortCut> keys;
-        // A text that names no key would give a shortcut of modifiers alone, which AltGr by itself would fire.
-        for (const std::string_view key : common.keys) {
-            if (const TShortCut shortCut = TextToShortCut(key); shortCut.key != TKey::None) keys.push_back(shortCut);
-        }
+        for (const std::string_view key : common.keys) keys.push_back(TextToShortCut(key));
         action.SetShortCuts(std::move(keys));
     }
 }
