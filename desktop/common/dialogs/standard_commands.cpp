@@ -172,9 +172,9 @@ bool ActiveViewAround(const ActionTarget& target) {
 
 TCustomCommonAction::TCustomCommonAction(QObject* parent, TCommonActionType code) : Action{parent, {}}, code_{code} {}
 
-// An active view takes the command whether it handles it or not: it decides alone.
+// An active view decides alone whether it handles the command; the edit inside it never takes one it leaves.
 bool TCustomCommonAction::HandlesTarget(const ActionTarget& target) {
-    if (auto* const view = target.As<ICommonActionTarget>()) return view->IsActive();
+    if (auto* const view = target.As<ICommonActionTarget>()) return view->IsActive() && view->HandlesCommand(code_);
     return IsEditingCommand(code_) && FindEdit(target).has_value() && !ActiveViewAround(target);
 }
 

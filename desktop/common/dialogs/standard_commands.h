@@ -1,6 +1,7 @@
 // The standard editing and file commands. Each finds its target itself: the focused control or the nearest of its
 // parents that implements ICommonActionTarget decides alone while it is active; otherwise a focused edit takes the
-// editing commands (undo, cut, copy, paste, delete, select all); otherwise the command is disabled.
+// editing commands (undo, cut, copy, paste, delete, select all). A command that the active view does not handle goes
+// on to the next target (an enclosing window, the main form), so that Save reaches the editor around a text view.
 //
 //     auto* copy = new TCommonCopy{window};
 //     SetStandardLook(*copy);          // caption, hint and shortcut of the standard table

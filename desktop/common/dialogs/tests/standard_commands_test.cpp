@@ -16,19 +16,22 @@ namespace {
 class View : public QWidget, public ICommonActionTarget {
 public:
     bool active = true;
+    TCommonActionType refused = TCommonActionType::Find;
     std::vector<TCommonActionType> executed;
 
     bool IsActive() override { return active; }
     bool CanExecuteCommand(TCommonActionType command) override { return command != TCommonActionType::Paste; }
     void ExecuteCommand(TCommonActionType command) override { executed.push_back(command); }
-    bool HandlesCommand(TCommonActionType command) override { return command != TCommonActionType::Find; }
+    bool HandlesCommand(TCommonActionType command) override { return command != refused; }
 };
 
 class StandardCommands : public testing::Test, public UiTestBed {
 protected:
     StandardCommands() {
         auto* const layout = new QVBoxLayout{&form};
-        layout->addWidget(view);
+        layout->addWidget(outer);
+        outer->setLayout(new QVBoxLayout);
+        outer->layout()->addWidget(view);
         view->setLayout(new QVBoxLayout);
         view->layout()->addWidget(inner);
         layout->addWidget(edit);
@@ -36,6 +39,7 @@ protected:
     }
 
     TExtendedForm form;
+    View* outer = new View;  // as an editor window around its text view
     View* view = new View;
     QLineEdit* inner = new QLineEdit{"inside"};
     QLineEdit* edit = new QLineEdit{"hello world"};
@@ -90,6 +94,17 @@ TEST_F(StandardCommands, AnActiveViewAroundTheFocusDecidesAlone) {
     view->active = false;  // the edit inside takes it again
     selectAll.Update();
     EXPECT_FALSE(selectAll.isEnabled());
+}
+
+TEST_F(StandardCommands, ACommandTheActiveViewLeavesGoesOnToTheViewAroundIt) {
+    outer->refused = TCommonActionType::None;
+    inner->setFocus();
+    ProcessEvents();
+    find.Update();
+    ASSERT_TRUE(find.isEnabled());
+    find.trigger();
+    EXPECT_EQ(outer->executed, std::vector{TCommonActionType::Find});
+    EXPECT_TRUE(view->executed.empty());
 }
 
 TEST_F(StandardCommands, TheStandardLookGivesCaptionAndShortcut) {

@@ -256,14 +256,8 @@ private:
     }
 
     void BuildMenus() {
-        QMenu& file = *menuBar()->addMenu(ToQt("&Файл"_cp));
-        // The program's own save, wherever the focus is: an active view takes the common commands for itself.
-        auto* const save = new Action{this, "&Сохранить"_cp};
-        save->SetShortCuts({TextToShortCut("Ctrl+S")});
-        save->OnExecute = [this] {
-            if (window_->CanExecuteCommand(TCommonActionType::Save)) window_->ExecuteCommand(TCommonActionType::Save);
-        };
-        file.addAction(save);
+        // The common Save, as the workbench's File menu has it: the text view leaves it to the window around it.
+        AddStandard<TCommonSave>(*menuBar()->addMenu(ToQt("&Файл"_cp)));
         QMenu& edit = *menuBar()->addMenu(ToQt("&Правка"_cp));
         for (const std::string_view name : {"CommonUndo1", "CommonCut1", "CommonCopy1", "CommonPaste1", "CommonDelete1",
                                             "CommonSelectAll1", "CommonDuplicate1", "CommonPropsDlg1"}) {
