@@ -40,12 +40,14 @@ void CollectEdits(const TComponent& root, std::vector<std::string>& names) {
 void TConditionChecker::Reset() {
     errorText_.clear();
     errorField_ = TCheckField::None;
+    errorFallback_ = TCheckField::None;
     warnings_.clear();
 }
 
-bool TConditionChecker::SetError(std::string text, TCheckField field) {
+bool TConditionChecker::SetError(std::string text, TCheckField field, TCheckField fallback) {
     errorText_ = std::move(text);
     errorField_ = field;
+    errorFallback_ = fallback;
     return false;
 }
 

@@ -27,6 +27,8 @@ enum class TCheckField {
     SrcDataType,
     SrcValue,
     SrcEdit,
+    SrcValue2,
+    IntMask,
     DstPoint,
     DstVar,
 };
@@ -40,11 +42,12 @@ public:
 
     // Clears the error and the findings before a check.
     void Reset();
-    // Always false, for `return SetError(...)`.
-    bool SetError(std::string text, TCheckField field);
+    // Always false, for `return SetError(...)`. When the field is disabled, `fallback` takes the focus.
+    bool SetError(std::string text, TCheckField field, TCheckField fallback = TCheckField::None);
     void AddWarning(std::string line) { warnings_.push_back(std::move(line)); }
     const std::string& ErrorText() const { return errorText_; }
     TCheckField ErrorField() const { return errorField_; }
+    TCheckField ErrorFallback() const { return errorFallback_; }
     const std::vector<std::string>& Warnings() const { return warnings_; }
 
     // By name, then by the point's number. False for an empty text or without a scheme.
@@ -71,6 +74,7 @@ private:
     TDesignScheme* scheme_;
     std::string errorText_;
     TCheckField errorField_ = TCheckField::None;
+    TCheckField errorFallback_ = TCheckField::None;
     std::vector<std::string> warnings_;
 };
 

@@ -174,7 +174,9 @@ void TfmCustomConditionDlg::btOkClick() {
     checker_.Reset();
     if (!Validate()) {
         ShowErrorMsg(checker_.ErrorText(), false);
-        if (QWidget* const control = FieldWidget(checker_.ErrorField())) {
+        QWidget* control = FieldWidget(checker_.ErrorField());
+        if (control != nullptr && !control->isEnabled()) control = FieldWidget(checker_.ErrorFallback());
+        if (control != nullptr) {
             if (auto* const edit = qobject_cast<QLineEdit*>(control)) edit->selectAll();
             if (auto* const combo = qobject_cast<QComboBox*>(control); combo != nullptr && combo->isEditable())
                 combo->lineEdit()->selectAll();

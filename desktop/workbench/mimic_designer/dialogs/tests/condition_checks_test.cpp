@@ -1,7 +1,10 @@
 #include "desktop/workbench/mimic_designer/dialogs/condition_checks.h"
 
+#include "desktop/workbench/mimic_designer/dialogs/condition_params.h"
+
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "desktop/mimic/registry/scheme_classes.h"
@@ -244,6 +247,207 @@ TEST_F(ConditionChecksTest, StoreKeepsWhatWasNotChosen) {
     EXPECT_EQ(params.srcPointField, 43);
     EXPECT_EQ(params.dstVarName.size(), 255u);
     EXPECT_EQ(params.dstPointId, 12);
+}
+
+// A state condition: each row one check of OK, with the error's text and field or the findings it gathers.
+TEST_F(ConditionChecksTest, StateConditionErrorsAndFindings) {
+    using C = TValueCompareType;
+    struct Row {
+        const char* what;
+        std::function<void(TStateConditionInput&)> set;
+        std::string error;  // empty: the check passes
+        TCheckField field;
+        std::vector<std::string> warnings;
+    };
+    const std::string noBits = "- Не выбрано ни одного бита статуса для проверки."_cp;
+    const std::vector<Row> rows = {
+        {"no point",
+         [](auto& in) { in.srcPoint = " "; },
+         "",
+         TCheckField::None,
+         {"- Не выбрана точка источника данных."_cp}},
+        {"unknown point",
+         [](auto& in) { in.srcPoint = "Q"; },
+         "Точка источника данных \"Q\" не найдена."_cp,
+         TCheckField::SrcPoint,
+         {}},
+        {"point without type",
+         [](auto& in) { in.srcPoint = "NOTYPE"; },
+         "Не удается получить тип данных точки источника данных."_cp,
+         TCheckField::SrcPoint,
+         {}},
+        {"typeless variable",
+         [](auto& in) { in.srcKind = K::skVar, in.srcVar = "E"; },
+         "",
+         TCheckField::None,
+         {"Переменная источника данных \"E\" имеет неизвестный тип данных."_cp}},
+        {"zero mask",
+         [](auto& in) { in.useIntMask = true, in.maskText = "0x0"; },
+         "",
+         TCheckField::None,
+         {"- Указана нулевая маска (любое значение превратится в нуль)."_cp}},
+        {"bad mask",
+         [](auto& in) { in.useIntMask = true, in.maskText = "m"; },
+         "m не является допустимым представлением целого числа."_cp,
+         TCheckField::IntMask,
+         {}},
+        {"bad value", [](auto& in) { in.compare = C::vctEqual, in.value1 = "x"; }, "*", TCheckField::SrcDataType, {}},
+        {"reversed interval",
+         [](auto& in) { in.compare = C::vctInterval, in.value1 = "10", in.value2 = "5"; },
+         "Неверно указаны границы диапазона значений: начало диапазона не может быть больше конца диапазона."_cp,
+         TCheckField::SrcValue,
+         {}},
+        {"bad upper end",
+         [](auto& in) { in.compare = C::vctInterval, in.value1 = "1", in.value2 = "z"; },
+         "*",
+         TCheckField::SrcValue2,
+         {}},
+        {"no status bits",
+         [](auto& in) { in.statusCompare = TStatusCompareType::sctAllSelected; },
+         "",
+         TCheckField::None,
+         {noBits}},
+    };
+    for (const Row& row : rows) {
+        TStateConditionInput input;
+        input.srcPoint = "P12";
+        row.set(input);
+        const bool ok = CheckStateCondition(checker, input);
+        EXPECT_EQ(ok, row.error.empty()) << row.what;
+        if (row.error == "*") {
+            EXPECT_FALSE(checker.ErrorText().empty()) << row.what;
+        } else {
+            EXPECT_EQ(checker.ErrorText(), row.error) << row.what;
+        }
+        EXPECT_EQ(checker.ErrorField(), row.field) << row.what;
+        EXPECT_EQ(checker.Warnings(), row.warnings) << row.what;
+    }
+    // A value that does not parse names the type list, or the edit while the list is off.
+    TStateConditionInput input;
+    input.compare = C::vctEqual;
+    input.value1 = "x";
+    EXPECT_FALSE(CheckStateCondition(checker, input));
+    EXPECT_EQ(checker.ErrorFallback(), TCheckField::SrcValue);
+}
+
+TEST_F(ConditionChecksTest, StateConditionStoresOnlyWhatIsSwitchedOn) {
+    TGetStateParams params;
+    params.value1 = TBasicValue::FromFloat64(3.5);
+    params.value2 = TBasicValue::FromFloat64(7.0);
+    params.statuses = 0x10;
+    params.intMask = 0xF0;
+    params.disableOwnerOnConfigError = true;
+    TStateConditionInput input;
+    input.srcPoint = "13";
+    input.srcField = 44;
+    input.value1 = "1";
+    input.value2 = "2";
+    input.statuses = 0x3;
+    input.maskText = "0x1";
+    StoreStateCondition(checker, input, params);
+    EXPECT_EQ(params.srcPointId, 13);
+    EXPECT_EQ(params.value1.AsFloat64(), 3.5);  // "Любое значение" keeps both values
+    EXPECT_EQ(params.value2.AsFloat64(), 7.0);
+    EXPECT_EQ(params.statuses, 0x10u);  // "Любой статус" keeps the bits
+    EXPECT_EQ(params.intMask, 0xF0u);   // no mask in use
+    EXPECT_FALSE(params.disableOwnerOnConfigError);
+
+    input.compare = TValueCompareType::vctEqual;
+    input.statusCompare = TStatusCompareType::sctAnySelected;
+    input.useIntMask = true;
+    input.srcPoint = "";
+    params.hasOption = false;
+    params.disableOwnerOnConfigError = true;
+    StoreStateCondition(checker, input, params);
+    EXPECT_EQ(params.srcPointId, 0);
+    EXPECT_EQ(params.value1.AsFloat64(), 1.0);
+    EXPECT_EQ(params.value2.AsFloat64(), 7.0);  // one value only
+    EXPECT_EQ(params.statuses, 0x3u);
+    EXPECT_EQ(params.intMask, 0x1u);
+    EXPECT_TRUE(params.disableOwnerOnConfigError);  // a play condition has no such option
+
+    // Through the item and back, in one change.
+    TGetEnabledExecItem item;
+    int changes = 0;
+    item.OnChange = [&](TObject&) { ++changes; };
+    params.valueTypeNo = TBasicType::Dint;
+    params.useIntMask = true;
+    params.value1 = TBasicValue::FromInt32(5);
+    SetStateParams(item, params);
+    EXPECT_EQ(changes, 1);
+    const TGetStateParams back = GetStateParams(item);
+    EXPECT_EQ(back.value1.AsInt32(), 5);
+    EXPECT_EQ(back.valueTypeNo, TBasicType::Dint);
+    EXPECT_EQ(back.statuses, 0x3u);
+    EXPECT_EQ(back.intMask, 0x1u);
+}
+
+TEST_F(ConditionChecksTest, MinMaxValueAndElementValueSources) {
+    const std::string lossy =
+        "- Данные источника типа DATE_AND_TIME будут преобразованы к типу приемника INT с потерей точности."_cp;
+    TMinMaxInput constant;
+    constant.constText = "abc";
+    EXPECT_FALSE(CheckMinMaxSource(checker, constant, TBasicType::Lreal));
+    EXPECT_EQ(checker.ErrorField(), TCheckField::SrcDataType);
+    EXPECT_EQ(checker.ErrorFallback(), TCheckField::SrcValue);
+
+    TMinMaxInput point;
+    point.srcKind = K::skPoint;
+    point.srcPoint = "DT13";
+    point.srcField = 44;
+    EXPECT_TRUE(CheckMinMaxSource(checker, point, TBasicType::Int));
+    EXPECT_EQ(checker.Warnings(), std::vector<std::string>{lossy});
+    point.srcField = 0;
+    EXPECT_TRUE(CheckMinMaxSource(checker, point, TBasicType::Int));
+    EXPECT_EQ(checker.Warnings(), std::vector<std::string>{"- Не выбрано поле точки источника данных."_cp});
+
+    TMinMaxInput variable;
+    variable.srcKind = K::skVar;
+    variable.srcVar = "K";
+    variable.srcField = 44;
+    EXPECT_FALSE(CheckMinMaxSource(checker, variable, TBasicType::DateAndTime));
+    EXPECT_EQ(checker.ErrorText(), "Типы данных источника (TIME) и приемника (DATE_AND_TIME) не совместимы."_cp);
+    EXPECT_EQ(checker.ErrorField(), TCheckField::SrcVar);
+
+    // The view value reads the chosen field and is not held to the element's type; the others read the value.
+    TPositionInput view;
+    view.variant = TValueSourceVariant::ViewValue;
+    view.srcPoint = "DT13";
+    view.srcField = 10;
+    EXPECT_TRUE(CheckValueSource(checker, view, TBasicType::Bool));
+    TGetPositionParams stored;
+    StoreValueSource(checker, view, stored);
+    EXPECT_EQ(stored.srcPointField, 10);
+    view.variant = TValueSourceVariant::Position;
+    view.srcField = 44;
+    EXPECT_TRUE(CheckValueSource(checker, view, TBasicType::Int));
+    EXPECT_EQ(checker.Warnings(), std::vector<std::string>{lossy});
+    view.srcField = 10;
+    StoreValueSource(checker, view, stored);
+    EXPECT_EQ(stored.srcPointField, 44);
+    view.variant = TValueSourceVariant::AnimationValue;
+    view.useIntMask = true;
+    view.maskText = "0";
+    EXPECT_TRUE(CheckValueSource(checker, view, TBasicType::Lreal));
+    EXPECT_EQ(checker.Warnings(),
+              std::vector<std::string>{"- Указана нулевая маска (любое значение превратится в нуль)."_cp});
+
+    TElementValueInput dest;
+    dest.dstKind = K::skVar;
+    dest.dstVar = "K";
+    EXPECT_FALSE(CheckElementValueDest(checker, dest, TBasicType::Lreal));
+    EXPECT_EQ(checker.ErrorText(), "Переменная \"K\" является константой и не может выступать приемником данных."_cp);
+    dest.dstVar = "E";
+    EXPECT_TRUE(CheckElementValueDest(checker, dest, TBasicType::Lreal));
+    EXPECT_EQ(checker.Warnings(),
+              std::vector<std::string>{"Переменная приемника данных \"E\" имеет неизвестный тип."_cp});
+    dest.dstKind = K::skPoint;
+    dest.dstPoint = "DT13";
+    EXPECT_FALSE(CheckElementValueDest(checker, dest, TBasicType::Time));
+    EXPECT_EQ(checker.ErrorField(), TCheckField::DstPoint);
+    dest.dstKind = K::skEmpty;
+    EXPECT_TRUE(CheckElementValueDest(checker, dest, TBasicType::Time));
+    EXPECT_EQ(checker.Warnings(), std::vector<std::string>{"- Не выбран приемник данных."_cp});
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <functional>
 
 #include "desktop/mimic/actions/event_executor.h"
+#include "desktop/mimic/controls/sound_element.h"
 #include "desktop/mimic/registry/scheme_classes.h"
+#include "desktop/workbench/mimic_designer/dialogs/condition_dialogs.h"
 #include "desktop/workbench/mimic_designer/dialogs/exec_items_editor.h"
 #include "desktop/workbench/mimic_designer/dialogs/program_dialogs.h"
 #include "desktop/workbench/mimic_designer/dialogs/send_dialogs.h"
@@ -219,6 +221,57 @@ TEST_F(ElementDialogs, StatusBitsDropWhatIsNotOfferedAndTheMenuWorksEveryItem) {
         dialog.btOk().click();
     }));
     EXPECT_EQ(selected, 0u);
+}
+
+TEST_F(ElementDialogs, StateConditionMasksItsValuesAndWritesEverySelectedCondition) {
+    TGetEnabledExecItem first;
+    TGetEnabledExecItem second;
+    TGetDownExecItem other;
+    first.SetValueCompareType(TValueCompareType::vctInterval);
+    first.SetValue1(TBasicValue::FromFloat64(1.7));
+    const std::vector<TObject*> items{&first, &other, &second};
+    EXPECT_TRUE(Edit<TfmDisableConditionDlg>(items, [&](TfmDisableConditionDlg& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), ToQt("Условие доступности"_cp));
+        EXPECT_TRUE(dialog.edValue2().isEnabled());
+        dialog.edValue2().setText("x");
+        // The mask turns both texts into DINT, an unreadable one into its default.
+        dialog.cbUseIntMask().click();
+        EXPECT_EQ(dialog.cbDataType().currentText(), "DINT");
+        EXPECT_FALSE(dialog.cbDataType().isEnabled());
+        EXPECT_EQ(dialog.edValue().text(), "2");
+        EXPECT_EQ(dialog.edValue2().text(), "0");
+        // A reversed range is refused at the first value.
+        dialog.btOk().click();
+        ASSERT_EQ(messageBoxes.size(), 1u);
+        EXPECT_EQ(dialog.focusWidget(), &dialog.edValue());
+        dialog.edValue2().setText("9");
+        dialog.cbValueCmpType().setCurrentIndex(1);  // "Равно"
+        EXPECT_FALSE(dialog.edValue2().isEnabled());
+        dialog.edValue().setText("y");
+        dialog.btOk().click();
+        ASSERT_EQ(messageBoxes.size(), 2u);
+        EXPECT_EQ(dialog.focusWidget(), &dialog.edValue()) << "the type list is off while masking";
+        dialog.edValue().setText("5");
+        dialog.edIntMask().setText("$0F");
+        answers.push_back(TModalResult::mrYes);  // no point chosen
+        dialog.btOk().click();
+    }));
+    for (auto* const item : {&first, &second}) {
+        EXPECT_EQ(item->ValueCompareType(), TValueCompareType::vctEqual);
+        EXPECT_EQ(item->ValueTypeNo(), TBasicType::Dint);
+        EXPECT_EQ(item->Value1().AsInt32(), 5);
+        EXPECT_EQ(item->IntMask(), 0x0Fu);
+    }
+    EXPECT_EQ(other.ValueCompareType(), TValueCompareType::vctAny) << "a condition of another class is skipped";
+
+    TMsPlayConditions play;
+    EXPECT_FALSE(Edit<TfmDisableConditionDlg>({&play}, [](TfmDisableConditionDlg& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), ToQt("Условие воспроизведения"_cp));
+        EXPECT_FALSE(dialog.gbAdditional().isVisible());
+        dialog.cbValueCmpType().setCurrentIndex(1);
+        dialog.btCancel().click();
+    }));
+    EXPECT_EQ(play.ValueCompareType(), TValueCompareType::vctAny);
 }
 
 }  // namespace

@@ -1,0 +1,146 @@
+// elementdialoghost KIND: opens the dialog of an action or condition kind (2-4, 14-21, 27, 28) on a slider of a
+// scheme with the points FIC101 (LREAL), PUMP1 (DINT) and CLOCK (DATE_AND_TIME) and the variables LEVEL (bound to
+// FIC101), K (a TIME constant) and E (no type), then again after every OK until Cancel. Each result is printed.
+#include <QApplication>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+
+#include "desktop/mimic/actions/event_executor.h"
+#include "desktop/mimic/controls/control_classes.h"
+#include "desktop/mimic/controls/sound_element.h"
+#include "desktop/mimic/ranges/range_classes.h"
+#include "desktop/mimic/ranges/track_bar.h"
+#include "desktop/mimic/registry/scheme_classes.h"
+#include "desktop/mimic/scheme/scheme_vars.h"
+#include "desktop/workbench/mimic_designer/dialogs/condition_params.h"
+#include "desktop/workbench/mimic_designer/dialogs/exec_items_editor.h"
+#include "desktop/workbench/mimic_designer/model/design_scheme.h"
+#include "desktop/workbench/mimic_designer/model/scheme_item_link.h"
+#include "platform/base/format.h"
+#include "platform/os/cp1251.h"
+#include "platform/ui/application.h"
+
+namespace velmora {
+namespace {
+
+class TryProject : public ISchemeTreeItem, public ISchemeServerModule {
+public:
+    std::map<std::int32_t, std::pair<std::string, std::int32_t>> points{
+        {1, {"FIC101", 3}}, {2, {"PUMP1", 2}}, {3, {"CLOCK", 7}}};
+
+    std::string ProjectGuid() override { return "{TRY}"; }
+    std::string ServerName() override { return "localhost"; }
+    std::string ProjectName() override { return "Try"; }
+    bool ReadOnly() override { return false; }
+    ISchemeServerModule* ServerModule() override { return this; }
+    void SaveScheme(TDesignScheme&) override {}
+    Owned<TDesignScheme> LoadStoredTemplate(std::int32_t) override { return {}; }
+    bool GetPointDataType(std::int32_t id, std::int32_t& type) override {
+        const auto found = points.find(id);
+        if (found == points.end()) return false;
+        type = found->second.second;
+        return true;
+    }
+    bool GetPointTypeAndName(std::int32_t, std::int32_t&, std::string&) override { return false; }
+    bool GetPointName(std::int32_t id, std::string& name) override {
+        const auto found = points.find(id);
+        if (found == points.end()) return false;
+        name = found->second.first;
+        return true;
+    }
+    bool FindPointId(std::string_view text, std::int32_t& id) override {
+        for (const auto& [key, point] : points) {
+            if (point.first == text || std::to_string(key) == text) {
+                id = key;
+                return true;
+            }
+        }
+        return false;
+    }
+    bool GetSchemeName(std::int32_t, std::string&) override { return false; }
+    bool GetMediaName(std::int32_t, std::string&) override { return false; }
+    int GetStatusBitTable(std::span<StatusBitRecord>) override { return 0; }
+};
+
+std::string Show(TBasicType type, const TBasicValue& value) {
+    return ToUtf8(BasicValueToStr(type, value));
+}
+
+void Print(TObject& object) {
+    if (auto* const item = dynamic_cast<TGetMinMaxExecItem*>(&object)) {
+        const TGetMinMaxParams p = GetMinMaxParams(*item);
+        std::cout << Format("srcKind=%d point=%d field=%d var=%s value=%s disableOwner=%d\n", int(p.srcKind),
+                            p.srcPointId, p.srcPointField, ToUtf8(p.srcVarName), Show(p.valueTypeNo, p.value),
+                            int(p.disableOwnerOnConfigError));
+    } else if (auto* const condition = dynamic_cast<TVelCustomGetStateExecItem*>(&object)) {
+        const TGetStateParams p = GetStateParams(*condition);
+        std::cout << Format(
+            "srcKind=%d point=%d field=%d var=%s mask=%d/0x%.8X compare=%d status=%d type=%d value1=%s value2=%s "
+            "statuses=0x%X disableOwner=%d\n",
+            int(p.srcKind), p.srcPointId, p.srcPointField, ToUtf8(p.srcVarName), int(p.useIntMask), p.intMask,
+            int(p.valueCompareType), int(p.statusCompareType), int(p.valueTypeNo), Show(p.valueTypeNo, p.value1),
+            Show(p.valueTypeNo, p.value2), p.statuses, int(p.disableOwnerOnConfigError));
+    } else if (auto* const action = dynamic_cast<TVelSendElementValueExecItem*>(&object)) {
+        const TElementValueParamsRec p = action->GetParams();
+        std::cout << Format("dstKind=%d point=%d var=%s setType=%d disableOwner=%d stopOnError=%d\n", int(p.dstKind),
+                            p.dstPointId, ToUtf8(p.dstVarName), int(p.setValueType), int(p.disableOwnerOnConfigError),
+                            int(p.stopOnError));
+    }
+    std::cout.flush();
+}
+
+int Run(int kind) {
+    RegisterSchemeClasses();
+    RegisterControlClasses();
+    RegisterRangeClasses();
+    RegisterDesignSchemeClasses();
+    TryProject project;
+    Owned<TDesignScheme> scheme = NewOwned<TDesignScheme>();
+    scheme->SetTreeItem(&project);
+    TSchemeVar& level = scheme->GetLocalVars().GetVar(scheme->GetLocalVars().AddVar("LEVEL"));
+    level.SetVarDataType(TSchemeVarDataType::vdtLink);
+    level.SetPointId(1);
+    TSchemeVar& constant = scheme->GetLocalVars().GetVar(scheme->GetLocalVars().AddVar("K"));
+    constant.SetVarDataType(TSchemeVarDataType::vdtConst);
+    constant.SetValueType(TBasicType::Time);
+    scheme->GetInVars().GetVar(scheme->GetInVars().AddVar("E")).SetVarDataType(TSchemeVarDataType::vdtEmpty);
+    auto* const slider = New<TMsTrackBar>(scheme.Get());
+    slider->SetName("TrackBar1");
+    slider->SetParent(scheme.Get());
+    auto* const executor = New<TVelOnClickEventExecutor>(slider);
+
+    TMsPlayConditions play;
+    TObject* item = nullptr;
+    switch (static_cast<TActionType>(kind)) {
+        case TActionType::atSendPosition:
+        case TActionType::atSendCheckValue:
+        case TActionType::atSendUncheckValue:
+            item = &executor->GetAction(executor->AddAction(static_cast<TActionType>(kind)));
+            break;
+        case TActionType::atGetEnabled: item = &slider->EnableConditions(); break;
+        case TActionType::atGetPosition: item = &slider->CurrentValConditions(); break;
+        case TActionType::atGetMin: item = &slider->DiapasonMinConditions(); break;
+        case TActionType::atGetMax: item = &slider->DiapasonMaxConditions(); break;
+        case TActionType::atPlayConditions: item = &play; break;
+        default: std::cerr << "elementdialoghost: no trial for kind " << kind << "\n"; return 2;
+    }
+    while (EditExecItems({item}, slider)) {
+        std::cout << "OK ";
+        Print(*item);
+    }
+    std::cout << "Cancel\n";
+    return 0;
+}
+
+}  // namespace
+}  // namespace velmora
+
+int main(int argc, char** argv) {
+    velmora::Application application{argc, argv, "elementdialoghost"};
+    if (argc != 2) {
+        std::cerr << "Usage: elementdialoghost KIND\n";
+        return 2;
+    }
+    return velmora::Run(std::atoi(argv[1]));
+}
