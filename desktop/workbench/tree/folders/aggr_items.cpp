@@ -59,7 +59,8 @@ constexpr ObjectListRule kObjectLists[] = {
 };
 
 bool IsObjectListType(std::int32_t type) {
-    return type == item_type::kPointList || type == item_type::kProgramList || type == item_type::kSchemeList;
+    return type == item_type::kPointList || type == item_type::kProgramList || type == item_type::kSchemeList ||
+           type == item_type::kEventList;
 }
 
 bool IsAncestorOf(const TDataTreeItem& ancestor, const TDataTreeItem& item) {
@@ -75,15 +76,11 @@ TCustomAggrItem::TCustomAggrItem() {
     TDataTreeCapabilities capabilities = GetCapabilities();
     for (const TDataTreeCapability bit :
          {TDataTreeCapability::HasChildren, TDataTreeCapability::Paste, TDataTreeCapability::ItemsCount,
-          TDataTreeCapability::Drop, TDataTreeCapability::DeleteItems, TDataTreeCapability::DragItems}) {
+          TDataTreeCapability::Drop, TDataTreeCapability::DeleteItems, TDataTreeCapability::DuplicateItems,
+          TDataTreeCapability::CutItems, TDataTreeCapability::CopyItems, TDataTreeCapability::DragItems}) {
         capabilities.Include(bit);
     }
     SetCapabilities(capabilities);
-}
-
-bool TCustomAggrItem::CanPaste() const {
-    // Folders do not travel through the clipboard yet.
-    return false;
 }
 
 TDataSet* TCustomAggrItem::GetDataSet() {
@@ -424,7 +421,12 @@ void TCustomAggrItem::DeleteItems(const TStringList& rows) {
     const std::string question = bookmarks.size() < 2 ? std::string{"Вы действительно хотите удалить папку?"_cp}
                                                       : Format("Вы действительно хотите удалить папки (%d шт.)?"_cp,
                                                                static_cast<int>(bookmarks.size()));
-    if (!AskYesNo(*this, question)) return;
+    if (AskYesNo(*this, question)) DeleteFolders(rows);
+}
+
+void TCustomAggrItem::DeleteFolders(const TStringList& rows) {
+    const std::vector<TBookmark> bookmarks = RowBookmarks(rows);
+    if (bookmarks.empty()) return;
     const WaitCursor wait;
     TVelServerModule& module = ServerModule();
     TClientDataSet2& aggrs = module.DataSet("CFG_AGGRS");
@@ -502,7 +504,8 @@ TAggrItem::TAggrItem() {
     SetEmptyText("Нет вложенных папок. Щелкните здесь правой кнопкой мыши, чтобы создать новую папку."_cp);
     TDataTreeCapabilities capabilities = GetCapabilities();
     for (const TDataTreeCapability bit :
-         {TDataTreeCapability::Delete, TDataTreeCapability::Rename, TDataTreeCapability::Drag}) {
+         {TDataTreeCapability::Delete, TDataTreeCapability::Rename, TDataTreeCapability::Duplicate,
+          TDataTreeCapability::Cut, TDataTreeCapability::Copy, TDataTreeCapability::Drag}) {
         capabilities.Include(bit);
     }
     SetCapabilities(capabilities);
@@ -548,7 +551,10 @@ void TAggrItem::RenameItem(std::string_view newName) {
 }
 
 void TAggrItem::DeleteItem() {
-    if (!AskYesNo(*this, std::string{"Вы действительно хотите удалить папку?"_cp})) return;
+    if (AskYesNo(*this, std::string{"Вы действительно хотите удалить папку?"_cp})) DeleteFolder();
+}
+
+void TAggrItem::DeleteFolder() {
     const WaitCursor wait;
     TVelServerModule& module = ServerModule();
     TClientDataSet2& aggrs = module.DataSet("CFG_AGGRS");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/workbench/server/field_lines.h"
 #include "desktop/workbench/tree/source/tree_item.h"
 
 namespace velmora {
@@ -25,12 +26,23 @@ class TCustomAggrItem : public TWorkbenchListItem {
     std::string GetEmptyText() const override;
     int GetItemsCount() const override;
     int CompareItems(const TDataTreeItem& a, const TDataTreeItem& b) const override;
+    void CopyItems(const TStringList& rows) override;
+    void CutItems(const TStringList& rows) override;
     void DeleteItems(const TStringList& rows) override;
     void DragDrop(TComponent& source) override;
     void DragOver(TComponent& source, bool& accept) override;
+    int DuplicateItems(const TStringList& rows) override;
     std::vector<TMenuItem> GetMainMenu(IDataTreeView* view) override;
     std::vector<TMenuItem> GetPopupMenu() override;
+    void PasteFromClipboard() override;
     TWorkbenchTreeItem* GetAggrItem() override { return this; }
+
+    // The folders of the rows with their subfolders and everything in them, and the references that their objects
+    // make; and the paste of such a payload under this item, from this project or another, in one transaction.
+    FieldLines BuildPayload(const TStringList& rows);
+    void PastePayload(const FieldLines& lines);
+    // Deletes the folders of the rows without asking.
+    void DeleteFolders(const TStringList& rows);
 
     // The filter of CFG_AGGRS that selects this item's child folders.
     virtual std::string GetFilterText() const = 0;
@@ -82,9 +94,17 @@ class TAggrItem : public TCustomAggrItem {
 
     TAggrItem();
 
+    void CopyToClipboard() override;
+    void CutToClipboard() override;
     void DeleteItem() override;
+    void Duplicate() override { DuplicateFolder(); }
     void RenameItem(std::string_view newName) override;
     std::string GetFilterText() const override;
+
+    // Deletes the folder without asking.
+    void DeleteFolder();
+    // Copies the folder, its subfolders and their objects on the server, conditions of events too; the copy's item.
+    TAggrItem* DuplicateFolder();
 
     // Puts the folder under another folder (0: the top).
     void MoveTo(std::int32_t parentId);

@@ -147,8 +147,9 @@ TMediaListItem::TMediaListItem() {
     SetItemType(item_type::kMediaList);
     TDataTreeCapabilities capabilities = GetCapabilities();
     for (const TDataTreeCapability bit :
-         {TDataTreeCapability::HasChildren, TDataTreeCapability::Print, TDataTreeCapability::Export,
-          TDataTreeCapability::ItemsCount, TDataTreeCapability::DeleteItems}) {
+         {TDataTreeCapability::HasChildren, TDataTreeCapability::Paste, TDataTreeCapability::Print,
+          TDataTreeCapability::Export, TDataTreeCapability::ItemsCount, TDataTreeCapability::DeleteItems,
+          TDataTreeCapability::DuplicateItems, TDataTreeCapability::CutItems, TDataTreeCapability::CopyItems}) {
         capabilities.Include(bit);
     }
     SetCapabilities(capabilities);
@@ -316,8 +317,9 @@ std::vector<TMenuItem> TMediaListItem::GetMainMenu(IDataTreeView* view) {
 TMediaItem::TMediaItem() {
     SetItemType(item_type::kMedia);
     TDataTreeCapabilities capabilities = TWorkbenchTreeItem::GetCapabilities();
-    for (const TDataTreeCapability bit : {TDataTreeCapability::Delete, TDataTreeCapability::Rename,
-                                          TDataTreeCapability::Duplicate, TDataTreeCapability::ShowDescription}) {
+    for (const TDataTreeCapability bit :
+         {TDataTreeCapability::Delete, TDataTreeCapability::Rename, TDataTreeCapability::Duplicate,
+          TDataTreeCapability::Cut, TDataTreeCapability::Copy, TDataTreeCapability::ShowDescription}) {
         capabilities.Include(bit);
     }
     capabilities.Exclude(TDataTreeCapability::HasChildren);

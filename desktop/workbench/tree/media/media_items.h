@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/workbench/server/field_lines.h"
 #include "desktop/workbench/tree/source/tree_item.h"
 #include "platform/base/string_list.h"
 
@@ -35,15 +36,23 @@ class TMediaListItem : public TWorkbenchListItem, public TCustomMediaItem {
 
     void SetMediaType(std::int32_t type) override;
     bool CanCopy() const override { return ItemsLoaded() && GetItemCount() > 0; }
-    // Media do not travel through the clipboard yet.
-    bool CanPaste() const override { return false; }
+    bool CanPaste() const override;
     TDataSet* GetDataSet() override;
     std::string GetCaption() const override;
     std::int32_t GetImageIndex() const override;
     std::string GetEmptyText() const override;
+    void CopyToClipboard() override;
+    void CopyItems(const TStringList& rows) override;
+    void CutItems(const TStringList& rows) override;
     void DeleteItems(const TStringList& rows) override;
+    int DuplicateItems(const TStringList& rows) override;
     std::vector<TMenuItem> GetMainMenu(IDataTreeView* view) override;
     std::vector<TMenuItem> GetPopupMenu() override;
+    void PasteFromClipboard() override;
+
+    // The records of the rows with their content, and their paste into this list under new ids.
+    FieldLines WritePayload(const TStringList& rows);
+    void PastePayload(const FieldLines& lines);
 
     // A medium of the type from the file, named as the file without folder and extension; null when the list has
     // not loaded it.
@@ -67,6 +76,8 @@ class TMediaItem : public TWorkbenchTreeItem, public TCustomMediaItem {
 
     TDataSet* GetDataSet() override;
     std::int32_t GetImageIndex() const override { return MediaImageIndex(MediaType(), 15); }
+    void CopyToClipboard() override;
+    void CutToClipboard() override;
     void DeleteItem() override;
     void Duplicate() override;
     void RenameItem(std::string_view newName) override;

@@ -167,7 +167,8 @@ TProgramListItem::TProgramListItem() {
     for (const TDataTreeCapability bit :
          {TDataTreeCapability::HasChildren, TDataTreeCapability::Paste, TDataTreeCapability::Print,
           TDataTreeCapability::Export, TDataTreeCapability::ItemsCount, TDataTreeCapability::Drop,
-          TDataTreeCapability::DeleteItems, TDataTreeCapability::DragItems}) {
+          TDataTreeCapability::DeleteItems, TDataTreeCapability::DuplicateItems, TDataTreeCapability::CutItems,
+          TDataTreeCapability::CopyItems, TDataTreeCapability::DragItems}) {
         capabilities.Include(bit);
     }
     SetCapabilities(capabilities);
@@ -610,8 +611,9 @@ TProgramItem::TProgramItem() {
     TDataTreeCapabilities capabilities = TWorkbenchTreeItem::GetCapabilities();
     for (const TDataTreeCapability bit :
          {TDataTreeCapability::ClickItem, TDataTreeCapability::Delete, TDataTreeCapability::Rename,
-          TDataTreeCapability::Duplicate, TDataTreeCapability::Save, TDataTreeCapability::ItemsCount,
-          TDataTreeCapability::GotoLink, TDataTreeCapability::ShowLink, TDataTreeCapability::ShowDescription}) {
+          TDataTreeCapability::Duplicate, TDataTreeCapability::Cut, TDataTreeCapability::Copy,
+          TDataTreeCapability::Save, TDataTreeCapability::ItemsCount, TDataTreeCapability::GotoLink,
+          TDataTreeCapability::ShowLink, TDataTreeCapability::ShowDescription}) {
         capabilities.Include(bit);
     }
     SetCapabilities(capabilities);

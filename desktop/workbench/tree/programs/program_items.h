@@ -13,6 +13,7 @@
 #include "desktop/iec/compiler/compile.h"
 #include "desktop/workbench/iec_editor/window/program_item.h"
 #include "desktop/workbench/iec_editor/window/target_interfaces.h"
+#include "desktop/workbench/server/field_lines.h"
 #include "desktop/workbench/tree/source/tree_item.h"
 #include "platform/base/string_list.h"
 
@@ -42,8 +43,7 @@ class TProgramListItem : public TWorkbenchListItem, public IIecCompileAllTarget 
 
     bool CanCopy() const override { return ItemsLoaded() && GetItemCount() > 0; }
     bool CanExport() const override { return CanCopy(); }
-    // Programs do not travel through the clipboard yet.
-    bool CanPaste() const override { return false; }
+    bool CanPaste() const override;
     TDataSet* GetDataSet() override;
     std::string GetDisplayName() const override;
     std::string GetCaption() const override;
@@ -52,11 +52,20 @@ class TProgramListItem : public TWorkbenchListItem, public IIecCompileAllTarget 
     std::string GetEmptyText() const override;
     bool GetVisible() const override;
     void Changed(bool childItems) override;
+    void CopyToClipboard() override;
+    void CopyItems(const TStringList& rows) override;
+    void CutItems(const TStringList& rows) override;
     void DeleteItems(const TStringList& rows) override;
     void DragOver(TComponent& source, bool& accept) override;
     void DragDrop(TComponent& source) override;
+    int DuplicateItems(const TStringList& rows) override;
     std::vector<TMenuItem> GetMainMenu(IDataTreeView* view) override;
     std::vector<TMenuItem> GetPopupMenu() override;
+    void PasteFromClipboard() override;
+
+    // The payload of the rows (bindings in a node list) and its paste into this list, from this project or another.
+    FieldLines WritePayload(const TStringList& rows);
+    void PastePayload(const FieldLines& lines);
 
     bool IsNodeList();
     std::int32_t NodeId();
@@ -110,6 +119,8 @@ class TProgramItem : public TWorkbenchTreeItem,
     std::int32_t GetOverlayIndex() const override;
     TDataTreeCapabilities GetCapabilities() const override;
     void ClickItem() override;
+    void CopyToClipboard() override;
+    void CutToClipboard() override;
     void DeleteItem() override;
     void Duplicate() override;
     void RenameItem(std::string_view newName) override;

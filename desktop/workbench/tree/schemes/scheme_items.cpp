@@ -99,7 +99,8 @@ TSchemeListItem::TSchemeListItem() {
     for (const TDataTreeCapability bit :
          {TDataTreeCapability::HasChildren, TDataTreeCapability::Paste, TDataTreeCapability::Print,
           TDataTreeCapability::Export, TDataTreeCapability::ItemsCount, TDataTreeCapability::Drop,
-          TDataTreeCapability::DeleteItems, TDataTreeCapability::DragItems}) {
+          TDataTreeCapability::DeleteItems, TDataTreeCapability::DuplicateItems, TDataTreeCapability::CutItems,
+          TDataTreeCapability::CopyItems, TDataTreeCapability::DragItems}) {
         capabilities.Include(bit);
     }
     SetCapabilities(capabilities);
@@ -557,8 +558,9 @@ TSchemeItem::TSchemeItem() {
     TDataTreeCapabilities capabilities = TWorkbenchTreeItem::GetCapabilities();
     for (const TDataTreeCapability bit :
          {TDataTreeCapability::ClickItem, TDataTreeCapability::Delete, TDataTreeCapability::Rename,
-          TDataTreeCapability::Duplicate, TDataTreeCapability::ItemsCount, TDataTreeCapability::Drag,
-          TDataTreeCapability::GotoLink, TDataTreeCapability::ShowLink, TDataTreeCapability::ShowDescription}) {
+          TDataTreeCapability::Duplicate, TDataTreeCapability::Cut, TDataTreeCapability::Copy,
+          TDataTreeCapability::ItemsCount, TDataTreeCapability::Drag, TDataTreeCapability::GotoLink,
+          TDataTreeCapability::ShowLink, TDataTreeCapability::ShowDescription}) {
         capabilities.Include(bit);
     }
     capabilities.Exclude(TDataTreeCapability::HasChildren);

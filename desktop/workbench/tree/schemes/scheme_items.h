@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/workbench/server/field_lines.h"
 #include "desktop/workbench/tree/source/tree_item.h"
 #include "platform/base/string_list.h"
 
@@ -44,8 +45,7 @@ class TSchemeListItem : public TWorkbenchListItem, public TCustomSchemeItem {
     void SetSchemeType(std::int32_t type) override;
     bool CanCopy() const override { return ItemsLoaded() && GetItemCount() > 0; }
     bool CanExport() const override { return CanCopy(); }
-    // Schemes do not travel through the clipboard yet.
-    bool CanPaste() const override { return false; }
+    bool CanPaste() const override;
     bool CanDragItems() const override { return !IsTemplate() && TWorkbenchListItem::CanDragItems(); }
     TDataSet* GetDataSet() override;
     std::string GetDisplayName() const override;
@@ -55,11 +55,20 @@ class TSchemeListItem : public TWorkbenchListItem, public TCustomSchemeItem {
     std::string GetEmptyText() const override;
     bool GetVisible() const override;
     void Changed(bool childItems) override;
+    void CopyToClipboard() override;
+    void CopyItems(const TStringList& rows) override;
+    void CutItems(const TStringList& rows) override;
     void DeleteItems(const TStringList& rows) override;
     void DragOver(TComponent& source, bool& accept) override;
     void DragDrop(TComponent& source) override;
+    int DuplicateItems(const TStringList& rows) override;
     std::vector<TMenuItem> GetMainMenu(IDataTreeView* view) override;
     std::vector<TMenuItem> GetPopupMenu() override;
+    void PasteFromClipboard() override;
+
+    // The payload of the rows (bindings in a node list) and its paste into this list, from this project or another.
+    FieldLines WritePayload(const TStringList& rows);
+    void PastePayload(const FieldLines& lines);
 
     bool IsNodeList();
     std::int32_t NodeId();
@@ -99,6 +108,8 @@ class TSchemeItem : public TWorkbenchTreeItem, public TCustomSchemeItem {
     std::string GetEmptyText() const override;
     TDataTreeCapabilities GetCapabilities() const override;
     void ClickItem() override { OpenDesigner(); }
+    void CopyToClipboard() override;
+    void CutToClipboard() override;
     void DeleteItem() override;
     void Duplicate() override { DuplicateScheme(); }
     void RenameItem(std::string_view newName) override;

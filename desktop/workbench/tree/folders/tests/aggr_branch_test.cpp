@@ -52,7 +52,7 @@ TEST_F(AggrBranch, FoldersNestAndHoldTheirSubfoldersBeforeTheObjectLists) {
     EXPECT_THAT(errors, IsEmpty());
     EXPECT_THAT(Folders(), ElementsAre(std::string{"Папка"_cp} + " 0",
                                        std::string{"Насосы"_cp} + " " + std::to_string(top->ItemId())));
-    // The subfolder first, then the lists by item type; the count leaves out the point, program and scheme lists.
+    // The subfolder first, then the lists by item type; the count leaves out the object lists.
     const std::vector<std::string> kinds = Children(*top);
     ASSERT_FALSE(kinds.empty());
     EXPECT_EQ(kinds.front(), std::to_string(item_type::kAggr));
@@ -62,7 +62,8 @@ TEST_F(AggrBranch, FoldersNestAndHoldTheirSubfoldersBeforeTheObjectLists) {
     int lists = 0;
     for (TDataTreeItem* const child : top->Items()) {
         const std::int32_t type = child->ItemType();
-        lists += type == item_type::kPointList || type == item_type::kProgramList || type == item_type::kSchemeList;
+        lists += type == item_type::kPointList || type == item_type::kProgramList || type == item_type::kSchemeList ||
+                 type == item_type::kEventList;
     }
     EXPECT_EQ(top->GetItemsCount(), top->GetItemCount() - lists);
 }
