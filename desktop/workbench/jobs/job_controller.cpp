@@ -62,6 +62,10 @@ int ScaleProgress(ProgressRule rule, VELDBPROGRESS kind, int percent) {
         case ProgressRule::Straight:
             if (job) return percent;
             break;
+        case ProgressRule::Extract:
+            if (job) return 30 + percent * 70 / 100;
+            if (kind == DB_PROGRESS_UPLOAD) return percent * 30 / 100;
+            break;
     }
     return -1;
 }
@@ -81,6 +85,35 @@ void ReportUnattendedFailure(const std::string& text) {
     WriteEventLog(SystemLogSeverity::Error, 1, kAutoBackupSource, Replaced(text, "\r\r", "\r"));
     std::fprintf(stderr, "%s\n", ToUtf8(OneLine(text)).c_str());
     std::fflush(stderr);
+}
+
+void IServiceJob::CheckAlive() {
+    if (TVelServerModule* const module = Module()) module->GetAppServer()->GetState();
+}
+
+std::int32_t IServiceJob::InProgress() {
+    TVelServerModule* const module = Module();
+    return module != nullptr ? module->GetDatabase()->InProgress() : DB_PROGRESS_STILL_ACTIVE;
+}
+
+void IServiceJob::Cancel(std::int32_t cancelId) {
+    if (TVelServerModule* const module = Module()) module->GetDatabase()->Cancel(cancelId);
+}
+
+bool IServiceJob::LogExists(const std::string& logFile) {
+    TVelServerModule* const module = Module();
+    std::int32_t high = 0, low = 0;
+    return module != nullptr && !logFile.empty() && module->GetAppServer()->FileExists(logFile, high, low);
+}
+
+std::string IServiceJob::FetchLog(const std::string& logFile, const std::string& temporaryFolder,
+                                  const std::string& prefix) {
+    TVelServerModule* const module = Module();
+    if (module == nullptr) throw Exception{"Нет соединения с сервером проектов"_cp};
+    const std::filesystem::path local = CreateTempFileName(temporaryFolder, prefix);
+    if (local.empty()) throw Exception{GetLastErrorText()};
+    module->DownloadFile(logFile, local);
+    return local.string();
 }
 
 TJobController::TJobController(IServiceJob& job) : job_{job} {
@@ -179,10 +212,8 @@ void TJobController::OnCallback(const TVelCallbackMessage& message) {
 
 void TJobController::CheckConnection() {
     if (page_ != WizardPage::Running || cancelId_ == 0 || paused_) return;
-    TVelServerModule* const module = job_.Module();
-    if (module == nullptr) return;
     try {
-        module->GetAppServer()->GetState();
+        job_.CheckAlive();
     } catch (const std::exception& error) {
         JobFailed(Format(job_.Texts().failureFormat, std::string{error.what()}), false);
     }
@@ -190,11 +221,9 @@ void TJobController::CheckConnection() {
 
 void TJobController::PollJobState() {
     if (page_ != WizardPage::Running || cancelId_ == 0 || paused_ || polling_) return;
-    TVelServerModule* const module = job_.Module();
-    if (module == nullptr) return;
     polling_ = true;
     try {
-        switch (module->GetDatabase()->InProgress()) {
+        switch (job_.InProgress()) {
             case 0:
             case DB_PROGRESS_COMPLETE:
                 polling_ = false;
@@ -252,9 +281,9 @@ void TJobController::CancelWithoutQuestion() {
 void TJobController::CancelJob() {
     SetProgressText(job_.Texts().cancelling);
     watch_.Stop();
-    if (TVelServerModule* const module = job_.Module(); module != nullptr && cancelId_ != 0) {
+    if (cancelId_ != 0) {
         try {
-            module->GetDatabase()->Cancel(cancelId_);
+            job_.Cancel(cancelId_);
         } catch (...) {  // the job ends with the connection as well
         }
     }
@@ -282,11 +311,9 @@ void TJobController::JobCompleted() {
 void TJobController::JobFailed(const std::string& message, bool fetchLog) {
     watch_.Stop();
     cancelId_ = 0;
-    TVelServerModule* const module = job_.Module();
-    if (fetchLog && module != nullptr && !logFile_.empty()) {
+    if (fetchLog && !logFile_.empty()) {
         try {
-            std::int32_t high = 0, low = 0;
-            if (module->GetAppServer()->FileExists(logFile_, high, low)) {
+            if (job_.LogExists(logFile_)) {
                 logShown_ = true;
                 logChecked_ = true;
             }
@@ -305,13 +332,8 @@ void TJobController::JobFailed(const std::string& message, bool fetchLog) {
 
 std::string TJobController::FetchErrorLog(const std::string& temporaryFolder) {
     if (!logShown_ || !logEnabled_ || !logChecked_) return {};
-    TVelServerModule* const module = job_.Module();
     try {
-        if (module == nullptr) throw Exception{"Нет соединения с сервером проектов"_cp};
-        const std::filesystem::path local = CreateTempFileName(temporaryFolder, job_.Texts().logPrefix);
-        if (local.empty()) throw Exception{GetLastErrorText()};
-        module->DownloadFile(logFile_, local);
-        return local.string();
+        return job_.FetchLog(logFile_, temporaryFolder, job_.Texts().logPrefix);
     } catch (const std::exception& error) {
         Message({.text = Format("Не удается открыть файл журнала:\r\r%s."_cp, std::string{error.what()}),
                  .icon = TMessageIcon::Error});

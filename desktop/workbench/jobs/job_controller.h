@@ -34,7 +34,7 @@ struct JobTexts {
 };
 
 // How the server's per cent of the job and of a file transfer move the wizard's bar.
-enum class ProgressRule { ProjectBackup, Restore, Straight, ArchiveBackup };
+enum class ProgressRule { ProjectBackup, Restore, Straight, ArchiveBackup, Extract };
 // -1 where the rule does not move the bar for that kind of message.
 int ScaleProgress(ProgressRule rule, VELDBPROGRESS kind, int percent);
 
@@ -65,6 +65,16 @@ public:
     virtual void Release() {}
     // When the wizard goes; failures are ignored.
     virtual void Close() {}
+
+    // The watch, the poll after a question, the cancel and the log of a job that runs on a server; a job that runs
+    // here instead answers them itself.
+    virtual void CheckAlive();
+    virtual std::int32_t InProgress();
+    virtual void Cancel(std::int32_t cancelId);
+    virtual bool LogExists(const std::string& logFile);
+    // The log as a local file, which the caller opens; throws when it cannot be had.
+    virtual std::string FetchLog(const std::string& logFile, const std::string& temporaryFolder,
+                                 const std::string& prefix);
 };
 
 // What a window shows of the controller. Each hook is optional.
@@ -129,6 +139,8 @@ public:
     void JobFailed(const std::string& message, bool fetchLog);
     // Fetches the job's log into a temporary file, which the caller opens; empty after a message.
     std::string FetchErrorLog(const std::string& temporaryFolder);
+    // A progress message of a job that reports here rather than through its server module.
+    void Deliver(const TVelCallbackMessage& message) { OnCallback(message); }
 
 private:
     struct Outcome {

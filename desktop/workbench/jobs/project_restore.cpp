@@ -35,9 +35,8 @@ const JobTexts& TProjectRestoreJob::Texts() const {
     return texts;
 }
 
-bool TProjectRestoreJob::CheckBackupFile(std::string& text) {
-    checked_ = false;
-    const std::string& file = Inputs.backupFile;
+bool CheckBackupPackage(const std::string& file, int wantedType, BackupDescription& description, int& type,
+                        std::string& text) {
     std::error_code error;
     if (file.empty()) {
         text = "Для выбора файла нажмите кнопку \"Обзор\""_cp;
@@ -48,18 +47,24 @@ bool TProjectRestoreJob::CheckBackupFile(std::string& text) {
         return false;
     }
     try {
-        backupType_ = ReadBackupDescription(ToUtf8(file), description_);
+        type = ReadBackupDescription(ToUtf8(file), description);
     } catch (const std::exception&) {
-        backupType_ = -1;
+        type = -1;
     }
-    if (backupType_ != kProjectBackup) {
-        text = "Файл не является резервной копией проекта или формат не поддерживается"_cp;
+    const bool project = wantedType == kProjectBackup;
+    if (type != wantedType) {
+        text = project ? "Файл не является резервной копией проекта или формат не поддерживается"_cp
+                       : "Файл не является резервной копией архива или формат не поддерживается"_cp;
         return false;
     }
-    text = "Создан: "_cp + FormatDateTime("c", DtUtcTimeToLocalTime(description_.backupTime)) + "\r\n" + "Проект: "_cp +
-           description_.projectName;
-    checked_ = true;
+    text = "Создан: "_cp + FormatDateTime("c", DtUtcTimeToLocalTime(description.backupTime)) + "\r\n" +
+           (project ? "Проект: "_cp : "Архив: "_cp) + description.projectName;
     return true;
+}
+
+bool TProjectRestoreJob::CheckBackupFile(std::string& text) {
+    checked_ = CheckBackupPackage(Inputs.backupFile, kProjectBackup, description_, backupType_, text);
+    return checked_;
 }
 
 bool TProjectRestoreJob::Prepare(TJobController& wizard) {

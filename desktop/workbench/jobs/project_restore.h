@@ -17,6 +17,11 @@ struct ProjectRestoreInputs {
     std::string comment;
 };
 
+// Reads a backup package's description for a restore: true when it is a backup of the wanted type; the text is what
+// the wizard shows about the file either way.
+bool CheckBackupPackage(const std::string& file, int wantedType, BackupDescription& description, int& type,
+                        std::string& text);
+
 class TProjectRestoreJob : public IServiceJob {
 public:
     explicit TProjectRestoreJob(ProjectRestoreInputs inputs, TVelServerModule* module = nullptr);

@@ -181,6 +181,10 @@ void RegisterServiceWizards() {
         if (target.archive != nullptr) {
             if (kind == ServiceJob::Backup) {
                 ExecuteArchiveBackup(target.serverName, target.projectGuid, target.projectName, *target.archive);
+            } else if (kind == ServiceJob::Restore) {
+                ExecuteArchiveRestore(target.serverName, target.projectGuid, target.projectName, *target.archive);
+            } else if (kind == ServiceJob::Update) {
+                ExecuteArchiveUpdate(target.serverName, target.projectGuid, target.projectName, *target.archive);
             }
             return;
         }
@@ -192,6 +196,9 @@ void RegisterServiceWizards() {
             ExecuteProjectUpdate(target.serverName, target.projectGuid, target.projectName);
         }
     };
+    TreeServices().newEmptyProject = ExecuteProjectCreateNew;
+    TreeServices().newProjectFromBackup = ExecuteProjectExtract;
+    RegisterArchiveWizards();
 }
 
 }  // namespace velmora

@@ -1,4 +1,5 @@
-// The project restore wizard: the backup file, checked as it is chosen, and the reason; then the job's course.
+// The restore wizards of a project and of an archive: the backup file, checked as it is chosen, and the reason; then
+// the job's course.
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -8,8 +9,12 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <type_traits>
+
+#include "desktop/workbench/jobs/archive_restore.h"
 #include "desktop/workbench/jobs/project_backup.h"
 #include "desktop/workbench/jobs/project_restore.h"
+#include "desktop/workbench/tree/source/tree_source.h"
 #include "desktop/workbench/wizards/wizard_form.h"
 #include "platform/base/strings.h"
 #include "platform/base/wait_cursor.h"
@@ -21,14 +26,22 @@ namespace {
 
 constexpr int kCheckDelay = 250;  // ms after the last change of the file name
 
-class TProjectRestoreForm : public TCustomWizardForm {
+// The project's restore and an archive's share the form; an archive's adds its node and its name.
+template <class Job>
+class TRestoreForm : public TCustomWizardForm {
+    static constexpr bool kArchive = std::is_same_v<Job, TArchiveRestoreJob>;
+
 public:
-    explicit TProjectRestoreForm(TProjectRestoreJob& job)
-        : TCustomWizardForm{"Восстановление проекта"_cp,
-                            {"&Восстановить|Восстановление проекта из резервной копии|Выберите файл с резервной копией "
-                             "и укажите причину восстановления проекта."_cp,
-                             "&Восстановить|Пожалуйста подождите|Пожалуйста дождитесь окончания восстановления "
-                             "проекта."_cp,
+    explicit TRestoreForm(Job& job)
+        : TCustomWizardForm{kArchive ? "Восстановление архива"_cp : "Восстановление проекта"_cp,
+                            {kArchive ? "&Восстановить|Восстановление архива из резервной копии|Выберите файл с "
+                                        "резервной копией и укажите причину восстановления архива."_cp
+                                      : "&Восстановить|Восстановление проекта из резервной копии|Выберите файл с "
+                                        "резервной копией и укажите причину восстановления проекта."_cp,
+                             kArchive ? "&Восстановить|Пожалуйста подождите|Пожалуйста дождитесь окончания "
+                                        "восстановления архива."_cp
+                                      : "&Восстановить|Пожалуйста подождите|Пожалуйста дождитесь окончания "
+                                        "восстановления проекта."_cp,
                              "&Готово|Восстановление завершено|"_cp, "&Закрыть|Ошибка восстановления|"_cp,
                              "&Закрыть|Восстановление отменено|"_cp}},
           job_{job},
@@ -60,12 +73,24 @@ public:
         fileRow->addWidget(browse);
         label(2, "&Файл резерв. копии:"_cp, fileEdit_);
         grid->addLayout(fileRow, 2, 1);
-        label(3, "&Комментарий:"_cp, commentMemo_);
-        grid->addWidget(commentMemo_, 3, 1);
-        commentMemo_->setPlaceholderText(ToQt("Укажите причину восстановления проекта (обязательное поле)"_cp));
+        int next = 3;
+        if constexpr (kArchive) {
+            for (const auto& [caption, value] : {std::pair{"&Узел:"_cp, job.Inputs.archive.nodeName},
+                                                 std::pair{"&Архив:"_cp, job.Inputs.archive.archiveName}}) {
+                auto* const field = new QLineEdit{ToQt(value)};
+                field->setEnabled(false);
+                label(next, caption, field);
+                grid->addWidget(field, next++, 1);
+            }
+        }
+        label(next, "&Комментарий:"_cp, commentMemo_);
+        grid->addWidget(commentMemo_, next++, 1);
+        commentMemo_->setPlaceholderText(ToQt(kArchive
+                                                  ? "Укажите причину восстановления архива (обязательное поле)"_cp
+                                                  : "Укажите причину восстановления проекта (обязательное поле)"_cp));
         commentMemo_->setTabChangesFocus(true);
-        label(4, "Сведения о файле:"_cp, fileInfo_);
-        grid->addWidget(fileInfo_, 4, 1);
+        label(next, "Сведения о файле:"_cp, fileInfo_);
+        grid->addWidget(fileInfo_, next, 1);
         fileInfo_->setWordWrap(true);
         ShowFileInfo("Для выбора файла нажмите кнопку \"Обзор\""_cp, false);
         InputPage().addLayout(grid);
@@ -83,8 +108,10 @@ public:
         });
         QObject::connect(commentMemo_, &QPlainTextEdit::textChanged, this, [this] { UpdateActions(); });
         QObject::connect(browse, &QPushButton::clicked, this, [this] {
-            const QString chosen = QFileDialog::getOpenFileName(
-                this, QString{}, fileEdit_->text(), ToQt("Резервные копии проектов (*.zip);;Все файлы (*)"_cp));
+            const QString chosen =
+                QFileDialog::getOpenFileName(this, QString{}, fileEdit_->text(),
+                                             ToQt(kArchive ? "Резервные копии архивов (*.zip);;Все файлы (*)"_cp
+                                                           : "Резервные копии проектов (*.zip);;Все файлы (*)"_cp));
             if (!chosen.isEmpty()) fileEdit_->setText(chosen);
         });
         Bind(controller_, [this] { Start(); });
@@ -125,7 +152,7 @@ private:
         if (controller_.Page() == WizardPage::Input) fileEdit_->setFocus();
     }
 
-    TProjectRestoreJob& job_;
+    Job& job_;
     TJobController controller_;
     QLineEdit* projectEdit_;
     QLineEdit* serverEdit_;
@@ -141,7 +168,28 @@ private:
 bool ExecuteProjectRestore(const std::string& serverName, const std::string& projectGuid,
                            const std::string& projectName) {
     TProjectRestoreJob job{{.serverName = serverName, .projectGuid = projectGuid, .projectName = projectName}};
-    TProjectRestoreForm form{job};
+    TRestoreForm form{job};
+    form.ShowModal();
+    return form.Controller().Page() == WizardPage::Done;
+}
+
+ArchiveTarget TargetOf(const ArchiveIdentity& archive) {
+    return {.nodeName = archive.nodeName,
+            .nodeAddress = archive.nodeAddress,
+            .archiveName = archive.archiveName,
+            .archiveGuid = archive.archiveGuid,
+            .driverName = archive.driverName,
+            .databaseName = archive.databaseName,
+            .params = archive.params};
+}
+
+bool ExecuteArchiveRestore(const std::string& serverName, const std::string& projectGuid,
+                           const std::string& projectName, const ArchiveIdentity& archive) {
+    TArchiveRestoreJob job{{.serverName = serverName,
+                            .projectGuid = projectGuid,
+                            .projectName = projectName,
+                            .archive = TargetOf(archive)}};
+    TRestoreForm form{job};
     form.ShowModal();
     return form.Controller().Page() == WizardPage::Done;
 }

@@ -1,4 +1,5 @@
-// The project update wizard: the current version, the version to update to; then the job's course.
+// The update wizards of a project and of an archive: the current version, the version to update to; then the job's
+// course.
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -6,8 +7,12 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <type_traits>
+
+#include "desktop/workbench/jobs/archive_update.h"
 #include "desktop/workbench/jobs/project_backup.h"
 #include "desktop/workbench/jobs/project_update.h"
+#include "desktop/workbench/tree/source/tree_source.h"
 #include "desktop/workbench/wizards/wizard_form.h"
 #include "platform/base/wait_cursor.h"
 #include "platform/os/cp1251.h"
@@ -16,14 +21,22 @@
 namespace velmora {
 namespace {
 
-class TProjectUpdateForm : public TCustomWizardForm {
+// The project's update and an archive's share the form; an archive's adds its node and its name.
+template <class Job>
+class TUpdateForm : public TCustomWizardForm {
+    static constexpr bool kArchive = std::is_same_v<Job, TArchiveUpdateJob>;
+
 public:
-    explicit TProjectUpdateForm(TProjectUpdateJob& job)
-        : TCustomWizardForm{"Обновление версии проекта"_cp,
-                            {"&Обновить|Обновление версии проекта|Выберите проект для обновления, укажите версию, до "
-                             "которой необходимо произвести обновление."_cp,
-                             "&Обновить|Пожалуйста подождите|Пожалуйста дождитесь окончания обновления версии базы "
-                             "данных."_cp,
+    explicit TUpdateForm(Job& job)
+        : TCustomWizardForm{kArchive ? "Обновление версии архива"_cp : "Обновление версии проекта"_cp,
+                            {kArchive ? "&Обновить|Обновление версии архива|Выберите архив для обновления, укажите "
+                                        "версию, до которой необходимо произвести обновление."_cp
+                                      : "&Обновить|Обновление версии проекта|Выберите проект для обновления, укажите "
+                                        "версию, до которой необходимо произвести обновление."_cp,
+                             kArchive ? "&Обновить|Пожалуйста подождите|Пожалуйста дождитесь окончания обновления "
+                                        "версии архива."_cp
+                                      : "&Обновить|Пожалуйста подождите|Пожалуйста дождитесь окончания обновления "
+                                        "версии базы данных."_cp,
                              "&Готово|Обновление завершено|"_cp, "&Закрыть|Ошибка обновления|"_cp,
                              "&Закрыть|Обновление отменено|"_cp}},
           job_{job},
@@ -47,8 +60,17 @@ public:
         fromEdit_->setReadOnly(true);
         row(0, "&Проект:"_cp, projectEdit_);
         row(1, "&Сервер проектов:"_cp, serverEdit_);
-        row(2, "Текущая &версия:"_cp, fromEdit_);
-        row(3, "Обновить &до:"_cp, toVersion_);
+        int next = 2;
+        if constexpr (kArchive) {
+            for (const auto& [caption, value] : {std::pair{"&Узел:"_cp, job.Inputs.archive.nodeName},
+                                                 std::pair{"&Архив:"_cp, job.Inputs.archive.archiveName}}) {
+                auto* const field = new QLineEdit{ToQt(value)};
+                field->setEnabled(false);
+                row(next++, caption, field);
+            }
+        }
+        row(next++, "Текущая &версия:"_cp, fromEdit_);
+        row(next, "Обновить &до:"_cp, toVersion_);
         InputPage().addLayout(grid);
         projectEdit_->setText(ToQt(job.Inputs.projectName));
         serverEdit_->setText(ToQt(HostDisplayName(job.Inputs.serverName)));
@@ -93,7 +115,7 @@ private:
         controller_.Start();
     }
 
-    TProjectUpdateJob& job_;
+    Job& job_;
     TJobController controller_;
     QLineEdit* projectEdit_;
     QLineEdit* serverEdit_;
@@ -106,7 +128,18 @@ private:
 bool ExecuteProjectUpdate(const std::string& serverName, const std::string& projectGuid,
                           const std::string& projectName) {
     TProjectUpdateJob job{{.serverName = serverName, .projectGuid = projectGuid, .projectName = projectName}};
-    TProjectUpdateForm form{job};
+    TUpdateForm form{job};
+    form.ShowModal();
+    return form.Controller().Page() == WizardPage::Done;
+}
+
+bool ExecuteArchiveUpdate(const std::string& serverName, const std::string& projectGuid, const std::string& projectName,
+                          const ArchiveIdentity& archive) {
+    TArchiveUpdateJob job{{.serverName = serverName,
+                           .projectGuid = projectGuid,
+                           .projectName = projectName,
+                           .archive = TargetOf(archive)}};
+    TUpdateForm form{job};
     form.ShowModal();
     return form.Controller().Page() == WizardPage::Done;
 }

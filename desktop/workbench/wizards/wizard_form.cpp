@@ -200,7 +200,10 @@ void TCustomWizardForm::NextClicked() {
             }
             SetModalResult(TModalResult::mrAbort);
             break;
-        case WizardPage::Cancelled: SetModalResult(TModalResult::mrCancel); break;
+        case WizardPage::Cancelled:
+            if (OnCancelled) OnCancelled();
+            SetModalResult(TModalResult::mrCancel);
+            break;
         case WizardPage::Running: break;
     }
 }

@@ -35,6 +35,8 @@ public:
     void SetPage(WizardPage page);
     // The next button on the done page; the error page's shows the log first.
     std::function<void()> OnDone;
+    // The next button on the cancelled page, before the wizard closes.
+    std::function<void()> OnCancelled;
 
 protected:
     QPushButton* NextButton() { return next_; }
@@ -76,6 +78,26 @@ bool ExecuteProjectUpdate(const std::string& serverName, const std::string& proj
 // The restore of a project from a backup file, from the project tree; true when it ended on the done page.
 bool ExecuteProjectRestore(const std::string& serverName, const std::string& projectGuid,
                            const std::string& projectName);
+struct ArchiveTarget;
+ArchiveTarget TargetOf(const ArchiveIdentity& archive);
+// The restore and the update of one archive of a project, from the project tree.
+bool ExecuteArchiveRestore(const std::string& serverName, const std::string& projectGuid,
+                           const std::string& projectName, const ArchiveIdentity& archive);
+bool ExecuteArchiveUpdate(const std::string& serverName, const std::string& projectGuid, const std::string& projectName,
+                          const ArchiveIdentity& archive);
+// A new project, empty or from a backup package, on a server: true with the project made, and whether to open it.
+bool ExecuteProjectCreateNew(std::string& serverName, std::string& projectGuid, std::string& projectName,
+                             bool& openProject);
+bool ExecuteProjectExtract(std::string& serverName, std::string& projectGuid, std::string& projectName,
+                           bool& openProject);
+struct NewArchiveRequest;
+struct ArchiveImportRequest;
+// A new archive database for a node; true when the archive was made and registered for the node.
+bool ExecuteArchiveCreateNew(const NewArchiveRequest& request);
+// The import of archive data files into an archive; true when it ended on the done page.
+bool ExecuteArchiveImport(const ArchiveImportRequest& request);
+// The new archive and the archive import, into the branches' services.
+void RegisterArchiveWizards();
 // Installs the wizards into the project tree's services.
 void RegisterServiceWizards();
 

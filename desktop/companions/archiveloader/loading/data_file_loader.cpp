@@ -88,6 +88,8 @@ std::size_t DataFileLoader::LoadBatch(const std::vector<std::string>& names, VEL
     const ScopeExit disconnect{[&] { RunIgnoringExceptions([&] { database->Disconnect(/*force=*/true); }); }};
 
     database->BeginLoad(kNoFlags);
+    done_ = 0;
+    total_ = names.size();
     const auto firstLeft = std::ranges::find_if_not(names, [&](const std::string& name) {
         return (!BeforeFile || BeforeFile(name)) && LoadArchiveFile(name, type);
     });
@@ -123,14 +125,25 @@ void DataFileLoader::Submit(const Descriptor& file, const std::string& name, VEL
     const std::int32_t records = archive_.GetDatabase()->LoadFile(serverFile, type, version, refusal, skipped);
     if (records < 0) {
         ReportRefusal(name, refusal);
-        return SetAside(name, ".err");
+        SetAside(name, ".err");
+        FileDone();
+        return;
     }
 
     const std::uint32_t elapsed = TicksSince(start);
     LogPrintf(kLogRuntime, "Файл \"%s\" загружен, время %d мс, записей %d, пропущено %d, скорость %.0f зап/сек\n"_cp,
               name, elapsed, records, skipped, double{kMsPerSecond} * records / std::max(elapsed, 1U));
-    if (skipped != 0) return SetAside(name, ".bad");
-    if (DeleteLoaded) Delete(name);
+    if (skipped != 0) {
+        SetAside(name, ".bad");
+        FileDone();
+        return;
+    }
+    if (FileDone()) Delete(name);
+}
+
+bool DataFileLoader::FileDone() {
+    ++done_;
+    return AfterFile ? AfterFile(done_, total_) : DeleteLoaded;
 }
 
 void DataFileLoader::Delete(const std::string& name) const {

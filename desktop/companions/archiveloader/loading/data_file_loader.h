@@ -21,6 +21,9 @@ public:
 
     bool DeleteLoaded = true;
     std::function<bool(const std::string& fileName)> BeforeFile;  // false ends the batch
+    // After each file the server took, with the files done and listed in the batch: whether to delete it. A file
+    // set aside as refused or partly loaded is never deleted, whatever the answer. Absent, DeleteLoaded decides.
+    std::function<bool(std::size_t done, std::size_t total)> AfterFile;
 
     // Stops at the first file that is still being written or cannot be sent. True when none is left untried.
     bool LoadArchiveFiles(const DataFileKind& kind);
@@ -34,8 +37,11 @@ private:
     void SetAside(const std::string& name, std::string_view suffix) const;
     std::filesystem::path PathOf(const std::string& name) const { return folder_ / ToUtf8(name); }
 
+    bool FileDone();
+
     TVelArchiveDataModule& archive_;
     const std::filesystem::path folder_;
+    std::size_t done_ = 0, total_ = 0;
 };
 
 }  // namespace velmora

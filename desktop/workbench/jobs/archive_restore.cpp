@@ -1,0 +1,191 @@
+#include "desktop/workbench/jobs/archive_restore.h"
+
+#include <filesystem>
+
+#include "desktop/workbench/jobs/project_backup.h"
+#include "desktop/workbench/jobs/project_restore.h"
+#include "desktop/workbench/server/server_module.h"
+#include "platform/base/exception_handler.h"
+#include "platform/base/format.h"
+#include "platform/os/cp1251.h"
+#include "platform/remote/errors.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kArchiveBackup = 2;
+
+enum class Existing { Missing, Unopenable, Present };
+
+}  // namespace
+
+TArchiveRestoreJob::TArchiveRestoreJob(ArchiveRestoreInputs inputs, TVelServerModule* projectModule,
+                                       TVelServerModule* archiveModule)
+    : Inputs{std::move(inputs)}, project_{projectModule}, archive_{archiveModule} {}
+
+const JobTexts& TArchiveRestoreJob::Texts() const {
+    static const JobTexts texts{
+        .caption = "Восстановление архива"_cp,
+        .failureFormat = "Не удается выполнить восстановление:\r\r%s."_cp,
+        .cancelQuestion = "Вы действительно хотите отменить восстановление?"_cp,
+        .cancelling = "Отмена восстановления..."_cp,
+        .connectionLost = "Восстановление не выполнено из-за разрыва связи с сервером проектов."_cp,
+        .logPrefix = "rst",
+    };
+    return texts;
+}
+
+bool TArchiveRestoreJob::CheckBackupFile(std::string& text) {
+    checked_ = CheckBackupPackage(Inputs.backupFile, kArchiveBackup, description_, backupType_, text);
+    return checked_;
+}
+
+bool TArchiveRestoreJob::Prepare(TJobController& wizard) {
+    wizard_ = &wizard;
+    if (!checked_) {
+        wizard.Message({.text = "Выберите файл резервной копии."_cp, .icon = TMessageIcon::Warning});
+        return false;
+    }
+    if (project_ == nullptr) project_ = &ServerModuleList().FindOrCreate(Inputs.serverName, Inputs.projectGuid);
+    if (!ConnectForJob(wizard, *project_, "4.0.2") || !OpenProjectForJob(wizard, *project_, Inputs.projectName)) {
+        return false;
+    }
+    const ArchiveTarget& archive = Inputs.archive;
+    if (archive_ == nullptr) archive_ = &ServerModuleList().FindOrCreate(archive.nodeAddress, archive.archiveGuid);
+    archive_->Disconnect(true);
+    if (!ConnectNodeForJob(wizard, *archive_, archive.nodeName)) return false;
+    if (!OpenArchiveForJob(wizard, *archive_, archive, false)) return false;
+    if (!Examine(wizard)) {
+        CloseArchiveQuietly(*archive_);
+        return false;
+    }
+    return true;
+}
+
+// The checks of the archive database that is there, the questions and the lock; the caller closes the database
+// when it is false.
+bool TArchiveRestoreJob::Examine(TJobController& wizard) {
+    const auto database = archive_->GetDatabase();
+    // Only a database that is not there may be replaced unasked; one that is there but cannot be opened is asked
+    // about, and one that opened is asked about and needs the archive right.
+    Existing existing = Existing::Present;
+    std::int32_t type = backupType_;
+    std::string driver;
+    bool compatible = true;
+    try {
+        database->Connect();
+    } catch (const EDatabaseNotFound&) {
+        existing = Existing::Missing;
+    } catch (const std::exception&) {
+        existing = Existing::Unopenable;
+    }
+    if (existing == Existing::Present) {
+        try {
+            type = database->DatabaseType();
+            driver = database->DriverName();
+            compatible = archive_->GetAppServer()->GetCompatibilityTest(description_.driverName, driver);
+        } catch (const std::exception&) {
+            type = backupType_;
+            compatible = true;
+        }
+    }
+    if (type != backupType_) {
+        wizard.Message({.text = Format("Тип базы данных из резервной копии (%s) не совместим с типом базы данных "
+                                       "проекта (%s)."_cp,
+                                       std::to_string(backupType_), std::to_string(type)),
+                        .icon = TMessageIcon::Error});
+        return false;
+    }
+    if (!compatible) {
+        wizard.Message({.text = Format("Драйвер базы данных из резервной копии (%s) не совместим с драйвером базы "
+                                       "данных архива (%s)."_cp,
+                                       description_.driverName, driver),
+                        .icon = TMessageIcon::Error});
+        return false;
+    }
+    const auto asks = [&](const std::string& question) {
+        return wizard.Message({.text = question,
+                               .icon = TMessageIcon::Warning,
+                               .buttons = {TModalResult::mrYes, TModalResult::mrNo},
+                               .defaultButton = TModalResult::mrNo}) == TModalResult::mrYes;
+    };
+    if (Inputs.archive.archiveGuid != description_.databaseGuid &&
+        !asks(Format("ВНИМАНИЕ! Выбранный файл содержит резервную копию другого архива с именем \"%s\".\r\rВы "
+                     "действительно хотите использовать ее для восстановления?"_cp,
+                     description_.projectName))) {
+        return false;
+    }
+    if (existing != Existing::Missing) {
+        if (!asks("ВНИМАНИЕ! База данных архива уже существует. Все существующие данные будут потеряны.\r\rПеред "
+                  "началом восстановления настоятельно рекомендуется создать резервную копию существующего "
+                  "архива.\r\rПродолжить восстановление?"_cp)) {
+            return false;
+        }
+        // An archive that cannot be opened cannot be checked either; replacing it still takes the archive right.
+        if (!LoginForJob(wizard, *project_, {}, kArchiveRight)) return false;
+        if (existing == Existing::Present) {
+            try {
+                database->Disconnect(true);
+            } catch (const std::exception& error) {
+                wizard.JobFailed(Format(Texts().failureFormat, std::string{error.what()}), false);
+                return false;
+            }
+        }
+    }
+    try {
+        database->LockDatabase("Восстановление архива из резервной копии"_cp);
+        locked_ = true;
+    } catch (const std::exception& error) {
+        wizard.Message({.text = Format("Не удается заблокировать архив:\r\r%s."_cp, std::string{error.what()}),
+                        .icon = TMessageIcon::Error});
+        return false;
+    }
+    return true;
+}
+
+std::int32_t TArchiveRestoreJob::Start(std::string& logFile) {
+    TJobController& wizard = *wizard_;
+    wizard.SetProgressText("Загрузка файла резервной копии..."_cp);
+    try {
+        archive_->OnTransferProgress = [&wizard](VELDBPROGRESS direction, int percent) {
+            if (const int position = ScaleProgress(ProgressRule::Restore, direction, percent); position >= 0) {
+                wizard.SetProgress(position);
+            }
+        };
+        struct ProgressReset {
+            TVelServerModule& module;
+            ~ProgressReset() { module.OnTransferProgress = nullptr; }
+        } reset{*archive_};
+        serverZipFile_ = archive_->UploadFile(std::filesystem::path{ToUtf8(Inputs.backupFile)}, "zip");
+    } catch (const std::exception& error) {
+        throw EJobStartFailure{
+            Format("Не удается загрузить файл резервной копии:\r\r%s."_cp, std::string{error.what()})};
+    }
+    const auto database = archive_->GetDatabase();
+    database->SetUserName(project_->GetJournalUserName());
+    logFile_.clear();
+    const std::int32_t cancelId = database->Restore(Inputs.comment, {}, serverZipFile_, logFile_);
+    logFile = logFile_;
+    return cancelId;
+}
+
+void TArchiveRestoreJob::Release() {
+    if (archive_ == nullptr || !archive_->IsConnected()) return;
+    RunIgnoringExceptions([this] {
+        if (locked_) archive_->GetDatabase()->UnlockDatabase();
+        locked_ = false;
+        archive_->GetDatabase()->Disconnect(true);
+        archive_->CloseDatabase();
+        if (!serverZipFile_.empty()) archive_->GetAppServer()->FileDelete(serverZipFile_);
+    });
+}
+
+void TArchiveRestoreJob::Close() {
+    if (archive_ == nullptr || !archive_->IsConnected()) return;
+    RunIgnoringExceptions([this] {
+        if (!logFile_.empty()) archive_->GetAppServer()->FileDelete(logFile_);
+        archive_->Disconnect(true);
+    });
+}
+
+}  // namespace velmora
