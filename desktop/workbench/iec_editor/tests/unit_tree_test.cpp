@@ -7,6 +7,7 @@
 #include "desktop/iec/compiler/compile.h"
 #include "desktop/iec/model/types/data_type.h"
 #include "desktop/iec/model/types/type_bodies.h"
+#include "desktop/workbench/iec_editor/declarations/structure_frame.h"
 #include "desktop/workbench/iec_editor/declarations/unit_list_actions.h"
 #include "desktop/workbench/iec_editor/declarations/unit_params_dialog.h"
 #include "desktop/workbench/iec_editor/declarations/unit_tree_frame.h"
@@ -72,6 +73,33 @@ protected:
     TfmCustomIecEditor* window_;
     TfrBlockFunctions frame_;
 };
+
+// The workbench's panel: the tree follows the active window, is read-only while it debugs and empties when it goes.
+TEST_F(UnitTree, ThePanelShowsTheActiveWindowsProgramReadOnlyWhileDebuggedAndNothingWhenItGoes) {
+    TfrStructUnitsTypes panel;
+    TfrBlockFunctions& tree = panel.UnitTree();
+    EXPECT_EQ(tree.Program(), nullptr);
+    NotifyUnits(nullptr, window_, UnitNotifyCode::ActiveEditorChanged);
+    EXPECT_EQ(tree.Program(), &Program());
+    EXPECT_EQ(tree.Tree().topLevelItem(0)->child(0)->childCount(), 3);
+
+    NotifyUnits(nullptr, nullptr, UnitNotifyCode::DebugModeChanged, 1);
+    EXPECT_TRUE(tree.ReadOnly());
+    NotifyUnits(nullptr, nullptr, UnitNotifyCode::DebugModeChanged, std::string{"not a mode"});
+    EXPECT_TRUE(tree.ReadOnly());
+    NotifyUnits(nullptr, nullptr, UnitNotifyCode::DebugModeChanged, 0);
+    EXPECT_FALSE(tree.ReadOnly());
+
+    tree.Focus(tree.Tree().topLevelItem(0)->child(0)->child(0));
+    window_->PageUnit(0).SetChanged(true);
+    tree.ExecuteCommand(TCommonActionType::Save);
+    EXPECT_EQ(item_.saved, 1);
+
+    delete window_;
+    window_ = nullptr;
+    EXPECT_EQ(tree.Program(), nullptr);
+    EXPECT_EQ(panel.Window(), nullptr);
+}
 
 TEST_F(UnitTree, TwoNewStFunctionsAreNamedFromTheBaseWithTheSecondNumbered) {
     ASSERT_EQ(frame_.Tree().topLevelItem(0)->child(0)->childCount(), 3);

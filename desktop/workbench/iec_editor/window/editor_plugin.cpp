@@ -2,18 +2,32 @@
 
 #include <QCoreApplication>
 
+#include "desktop/workbench/iec_editor/declarations/structure_frame.h"
 #include "desktop/workbench/iec_editor/declarations/unit_list_actions.h"
 #include "desktop/workbench/iec_editor/window/editor_window.h"
 #include "desktop/workbench/iec_editor/window/notify_codes.h"
+#include "desktop/workbench/iec_editor/window/palette/palette_frame_iec.h"
 #include "desktop/workbench/iec_editor/window/st_text_view.h"
 #include "desktop/workbench/shell/shell_plugins.h"
 
 namespace velmora {
+namespace {
+
+constexpr std::size_t kIecPalettePage = 1;  // the toolbox page of every program editor page
+
+}  // namespace
 
 void StartIecEditor(QObject& owner) {
     if (UnitListActions() == nullptr) SetUnitListActions(new TdmUnitListActions{&owner});
     InstallStTextView();
-    Plugins().editorActivated.push_back(&IecEditorActivated);
+    ShellPlugins& plugins = Plugins();
+    plugins.editorActivated.push_back(&IecEditorActivated);
+    plugins.panels["IecStructPanel"] = [](QWidget* parent) { return new TfrStructUnitsTypes{parent}; };
+    plugins.palettePages[kIecPalettePage] = [](QWidget* parent) {
+        auto* const palette = new TfrElementPaletteIEC{parent};
+        palette->Loaded();
+        return palette;
+    };
 }
 
 void RegisterIecEditor() {
@@ -22,7 +36,10 @@ void RegisterIecEditor() {
 
 void IecEditorActivated(QWidget* editor) {
     auto* const window = dynamic_cast<TfmCustomIecEditor*>(editor);
-    if (window == nullptr) return;
+    if (window == nullptr) {  // another editor, or none: the palette and the panels let go of the program
+        NotifyUnits(nullptr, nullptr, UnitNotifyCode::ActiveEditorChanged);
+        return;
+    }
     window->ActivateEditorNotifyLink();
     NotifyUnits(nullptr, window, UnitNotifyCode::ActiveEditorChanged);
     NotifyUnits(nullptr, nullptr, UnitNotifyCode::DebugModeChanged, window->IsDebugging() ? 1 : 0);

@@ -20,8 +20,8 @@
 #include "desktop/iec/model/declarations/constant.h"
 #include "desktop/iec/model/editing/editor_defaults.h"
 #include "desktop/iec/model/units/program_text.h"
+#include "desktop/workbench/iec_editor/declarations/structure_frame.h"
 #include "desktop/workbench/iec_editor/declarations/unit_list_actions.h"
-#include "desktop/workbench/iec_editor/declarations/unit_tree_frame.h"
 #include "desktop/workbench/iec_editor/window/compile_all_dialog.h"
 #include "desktop/workbench/iec_editor/window/compiler_output.h"
 #include "desktop/workbench/iec_editor/window/editor_plugin.h"
@@ -213,7 +213,6 @@ public:
         item.readOnly = readOnly;
         window_->SetProgramItem(&item);
         window_->SetUnit(item.Load());
-        IecEditorActivated(window_);
         setCentralWidget(tabs);
 
         auto* const output = new TOutputFrame;
@@ -228,17 +227,12 @@ public:
                                return was;
                            }});
 
-        tree_ = new TfrBlockFunctions;
-        tree_->OnGetProgramItem = [&item](TfrBlockFunctions&) { return &item; };
-        tree_->OnExecuteCommand = [this](TfrBlockFunctions&, TCommonActionType command) {
-            if (command == TCommonActionType::Save) window_->ExecuteCommand(command);
-        };
-        tree_->SetProgram(window_->Unit());
-        tree_->SetReadOnly(window_->ReadOnly());
+        // The workbench's panel, which follows the active editor window as there.
         auto* const treeDock = new QDockWidget{ToQt("Функции и блоки программы"_cp), this};
-        treeDock->setObjectName("StructurePanel");
-        treeDock->setWidget(tree_);
+        treeDock->setObjectName("IecStructPanel");
+        treeDock->setWidget(new TfrStructUnitsTypes);
         addDockWidget(Qt::LeftDockWidgetArea, treeDock);
+        IecEditorActivated(window_);
 
         BuildMenus();
         resize(1100, 720);
@@ -274,7 +268,6 @@ private:
 
     TdmUnitListActions* actions_;
     TfmCustomIecEditor* window_;
-    TfrBlockFunctions* tree_;
 };
 
 int Run(int argc, char** argv) {
