@@ -1,3 +1,4 @@
+// elementdialoghost zones: the colour zones of an indicator over 0..100, again after every OK until Cancel.
 // elementdialoghost KIND: opens the dialog of an action or condition kind (2-4, 14-21, 27, 28) on a slider of a
 // scheme with the points FIC101 (LREAL), PUMP1 (DINT) and CLOCK (DATE_AND_TIME) and the variables LEVEL (bound to
 // FIC101), K (a TIME constant) and E (no type), then again after every OK until Cancel. Each result is printed.
@@ -6,6 +7,7 @@
 #include <iostream>
 #include <map>
 
+#include "desktop/designer/base/design_utils.h"
 #include "desktop/mimic/actions/event_executor.h"
 #include "desktop/mimic/controls/control_classes.h"
 #include "desktop/mimic/controls/sound_element.h"
@@ -15,6 +17,7 @@
 #include "desktop/mimic/scheme/scheme_vars.h"
 #include "desktop/workbench/mimic_designer/dialogs/condition_params.h"
 #include "desktop/workbench/mimic_designer/dialogs/exec_items_editor.h"
+#include "desktop/workbench/mimic_designer/dialogs/zone_dialog.h"
 #include "desktop/workbench/mimic_designer/model/design_scheme.h"
 #include "desktop/workbench/mimic_designer/model/scheme_item_link.h"
 #include "platform/base/format.h"
@@ -90,6 +93,23 @@ void Print(TObject& object) {
     std::cout.flush();
 }
 
+int RunZones() {
+    TIndicatorZones zones;
+    zones.SetRange(0, 100);
+    while (EditIndicatorZones(zones)) {
+        std::cout << "OK autoFill=" << zones.AutoFill();
+        for (int i = 0; i < zones.ZoneCount(); ++i) {
+            const TIndicatorZone& zone = *zones.GetZone(i);
+            std::cout << Format(" [%g..%g %s%s]", zone.Min(), zone.Max(), ToUtf8(ColorToStringEx(zone.FillColor())),
+                                zone.Transparent() ? " transparent" : "");
+        }
+        std::cout << "\n";
+        std::cout.flush();
+    }
+    std::cout << "Cancel\n";
+    return 0;
+}
+
 int Run(int kind) {
     RegisterSchemeClasses();
     RegisterControlClasses();
@@ -142,5 +162,6 @@ int main(int argc, char** argv) {
         std::cerr << "Usage: elementdialoghost KIND\n";
         return 2;
     }
+    if (std::string_view{argv[1]} == "zones") return velmora::RunZones();
     return velmora::Run(std::atoi(argv[1]));
 }

@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <functional>
 
+#include "desktop/common/grid/grid_edit.h"
+#include "desktop/common/grid/grid_view.h"
 #include "desktop/mimic/actions/event_executor.h"
 #include "desktop/mimic/controls/sound_element.h"
 #include "desktop/mimic/registry/scheme_classes.h"
@@ -13,6 +15,7 @@
 #include "desktop/workbench/mimic_designer/dialogs/send_dialogs.h"
 #include "desktop/workbench/mimic_designer/dialogs/status_bits_dialog.h"
 #include "desktop/workbench/mimic_designer/dialogs/text_dialogs.h"
+#include "desktop/workbench/mimic_designer/dialogs/zone_dialog.h"
 #include "desktop/workbench/mimic_designer/model/design_scheme.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/qt_values.h"
@@ -272,6 +275,83 @@ TEST_F(ElementDialogs, StateConditionMasksItsValuesAndWritesEverySelectedConditi
         dialog.btCancel().click();
     }));
     EXPECT_EQ(play.ValueCompareType(), TValueCompareType::vctAny);
+}
+
+TEST(ZonePreview, MapsTheSpanAndDrawsAnEmptySpanAtTheLeftMargin) {
+    EXPECT_EQ(ZonePreviewX(20, 20, 120, 300), 10);
+    EXPECT_EQ(ZonePreviewX(120, 20, 120, 300), 290);
+    EXPECT_EQ(ZonePreviewX(70, 20, 120, 300), 150);
+    // The range and every zone end one value: nothing to divide by.
+    EXPECT_EQ(ZonePreviewX(5, 5, 5, 300), 10);
+    TIndicatorZones zones;
+    zones.SetRange(0, 100);
+    zones.SetAutoFill(false);
+    zones.AddZone();
+    zones.GetZone(0)->SetMin(-20);
+    zones.GetZone(0)->SetMax(130);
+    double low = 0;
+    double high = 0;
+    ZonePreviewSpan(zones, low, high);
+    EXPECT_EQ(low, -20);
+    EXPECT_EQ(high, 130);
+
+    double number = 0;
+    std::string error;
+    EXPECT_FALSE(ParseZoneNumber(" 4x", number, error));
+    EXPECT_EQ(error, " 4x - недопустимое число с плавающей точкой"_cp);
+    TColor color{0};
+    EXPECT_TRUE(ParseZoneColor("$0000FF", color, error));
+    EXPECT_EQ(static_cast<std::int32_t>(color), 0xFF);
+    EXPECT_FALSE(ParseZoneColor("Тёмно-ржавый"_cp, color, error));
+    EXPECT_EQ(error, "Тёмно-ржавый - неизвестное название цвета"_cp);
+}
+
+TEST_F(ElementDialogs, ZonesFillTheRangeAndAWidthTypedLastIsCommittedByOk) {
+    TIndicatorZones zones;
+    zones.SetRange(0, 100);
+    const auto run = [&](const std::function<void(TfmZoneParamsDlg&)>& act) {
+        QTimer::singleShot(0, [&] { act(*dynamic_cast<TfmZoneParamsDlg*>(QApplication::activeModalWidget())); });
+        return EditIndicatorZones(zones);
+    };
+    EXPECT_TRUE(run([&](TfmZoneParamsDlg& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), ToQt("Параметры"_cp));
+        EXPECT_FALSE(dialog.aDelete().isEnabled());
+        EXPECT_FALSE(dialog.aEqualWidth().isEnabled());
+        EXPECT_TRUE(dialog.aNew().isEnabled());
+        EXPECT_FALSE(dialog.btApply().isVisible());
+        dialog.aNew().trigger();
+        dialog.aNew().trigger();
+        ASSERT_EQ(dialog.Zones().ZoneCount(), 2);
+        EXPECT_EQ(dialog.Zones().GetZone(0)->Max(), 50);
+        EXPECT_EQ(dialog.Zones().GetZone(1)->Min(), 50);
+        EXPECT_EQ(dialog.CurrentRow(), 1);
+        // Letters in the width: the error, and the cell stays in edit with the zone unchanged.
+        TGridView& grid = dialog.gvZones();
+        grid.SetCursorCell(TGridCell{TfmZoneParamsDlg::colWidth, 0});
+        grid.SetEditing(true);
+        ASSERT_TRUE(grid.Editing());
+        grid.Edit()->SetText("abc");
+        dialog.btOk().click();
+        ASSERT_EQ(messageBoxes.size(), 1u);
+        EXPECT_NE(messageBoxes.back().text.find("abc - недопустимое число с плавающей точкой"_cp), std::string::npos);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(grid.Editing());
+        EXPECT_EQ(dialog.Zones().GetZone(0)->Width(), 50);
+        // Enter reached OK before the cell was left: OK commits it.
+        grid.Edit()->SetText("30");
+        dialog.btOk().click();
+    }));
+    ASSERT_EQ(zones.ZoneCount(), 2);
+    EXPECT_EQ(zones.GetZone(0)->Max(), 30);
+    EXPECT_EQ(zones.GetZone(1)->Min(), 30);
+
+    EXPECT_FALSE(run([&](TfmZoneParamsDlg& dialog) {
+        answers.push_back(TModalResult::mrYes);
+        dialog.aDeleteAll().trigger();
+        EXPECT_EQ(dialog.Zones().ZoneCount(), 0);
+        dialog.btCancel().click();
+    }));
+    EXPECT_EQ(zones.ZoneCount(), 2) << "Cancel leaves the element's zones";
 }
 
 }  // namespace
