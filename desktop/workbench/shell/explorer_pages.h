@@ -42,7 +42,7 @@ struct ExplorerItemInfo {
     ExplorerItemKind kind = ExplorerItemKind::Other;
     std::int32_t mediaKind = 0;    // 1 images, 2 sounds
     std::int32_t schemeKind = 0;   // 1 templates
-    std::int32_t deviceLevel = 0;  // 1 the node's own devices, 2 those below them
+    std::int32_t deviceLevel = 0;  // IE_TYPE of a device list or device: 1 input/output devices, 2 servers
     bool underNode = false;        // the item lies below a node
 };
 

@@ -776,6 +776,8 @@ void TMainForm::BuildPanels() {
         auto* const tree = new TDataTreeView;
         tree->setObjectName(ToQt("ProjectTreeView" + std::to_string(index + 1)));
         tree->SetImages(smallTreeImages_.Get());
+        // The explorer lists what a chosen item holds without the user opening it in the tree.
+        tree->AutoLoadSelected = true;
         tree->OnChange = [this](TTreeNode*) { ArmRefresh(); };
         tree->OnContextPopup = [this, tree](QPoint point) { ShowNavigatorMenu(*tree, point); };
         trees_[index] = tree;

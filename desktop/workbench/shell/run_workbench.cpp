@@ -118,8 +118,9 @@ int RunWorkbench(int argc, char** argv, const WorkbenchStartupValues& values) {
         RegisterElementClasses();
         RegisterReportFilters();
         RegisterSessionDialogs();
-        RegisterProjectTree();
+        // The tree's own pages join the grid pages' classifier, so the grids come first.
         RegisterProjectGrids();
+        RegisterProjectTree();
         RegisterServiceWizards();
         VmSetLogProc(VmLogCallback);
         int result = 0;

@@ -451,6 +451,8 @@ void RegisterProjectTree() {
     RegisterProjectTreeClasses();
     InstallServices();
     InstallProgramWindows();
+    InstallBranchWindows();
+    InstallDevicesFrames();
     ShellPlugins& plugins = Plugins();
     plugins.navigator = [](TRootType rootType) { return MakeProjectTreeNavigator(rootType); };
     for (const std::shared_ptr<TTreeAction>& action : TreeModule().Actions()) {

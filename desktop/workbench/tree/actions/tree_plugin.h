@@ -23,5 +23,9 @@ void BindProjectTreeView(IWorkbenchNavigator& navigator, TDataTreeView* view);
 
 // Gives the programs of the tree the program editor's compile-all dialog and compiler output.
 void InstallProgramWindows();
+// Gives the branches their choosers and the state of Shift.
+void InstallBranchWindows();
+// Puts the devices grids into the explorer's pages of input/output devices and of servers; after the grid pages.
+void InstallDevicesFrames();
 
 }  // namespace velmora

@@ -28,8 +28,6 @@ constexpr int kPointChanged = 141, kPointsDeleted = 143, kPointsToNode = 144, kP
 constexpr int kAggrDeleted = 183;
 
 constexpr std::string_view kMissingDevice = "Устройство не существует.\rВозможно, оно удалено другим пользователем"_cp;
-constexpr std::int32_t kDeviceImageBase = 79;
-constexpr std::int32_t kIoListImage = 67, kServerListImage = 68;
 constexpr std::int32_t kOutputDevice = 2;
 
 std::int64_t ChildKey(std::int32_t itemType, std::int32_t id) {
@@ -642,7 +640,7 @@ std::string TDeviceListItem::GetItemDescription() const {
 }
 
 std::int32_t TDeviceListItem::GetImageIndex() const {
-    return GetIeType() == kIoDevices ? kIoListImage : kServerListImage;
+    return GetIeType() == kIoDevices ? item_image::kIoDeviceList : item_image::kServerList;
 }
 
 std::string TDeviceListItem::GetChildFilter() const {
@@ -697,11 +695,16 @@ void TDeviceItem::ReadRecord(const TDataSet& rows) {
 std::optional<int> TDeviceItem::RegisterWidth() const {
     if (hwType_ != static_cast<std::int32_t>(DeviceHardware::Register)) return std::nullopt;
     const auto* parent = dynamic_cast<const TDeviceItem*>(ParentItem());
-    if (parent != nullptr && parent->hwType_ == static_cast<std::int32_t>(DeviceHardware::RegisterGroup)) {
-        parent = dynamic_cast<const TDeviceItem*>(parent->ParentItem());
+    return parent != nullptr ? parent->ChildRegisterWidth() : std::nullopt;
+}
+
+std::optional<int> TDeviceItem::ChildRegisterWidth() const {
+    const TDeviceItem* carrier = this;
+    if (hwType_ == static_cast<std::int32_t>(DeviceHardware::RegisterGroup)) {
+        carrier = dynamic_cast<const TDeviceItem*>(ParentItem());
     }
-    if (parent == nullptr || !CarriesRegisterWidth(parent->hwType_)) return std::nullopt;
-    return RegisterAddressWidth(parent->addrMode_);
+    if (carrier == nullptr || !CarriesRegisterWidth(carrier->hwType_)) return std::nullopt;
+    return RegisterAddressWidth(carrier->addrMode_);
 }
 
 int TDeviceItem::Depth() const {
@@ -728,7 +731,7 @@ std::string TDeviceItem::GetItemName() const {
 }
 
 std::int32_t TDeviceItem::GetImageIndex() const {
-    return TCustomDeviceItem::GetImageIndex() + kDeviceImageBase;
+    return TCustomDeviceItem::GetImageIndex() + item_image::kFirstDevice;
 }
 
 std::int32_t TDeviceItem::GetOverlayIndex() const {

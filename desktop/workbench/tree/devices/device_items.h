@@ -149,6 +149,8 @@ class TDeviceItem : public TCustomDeviceItem {
     void ReadRecord(const TDataSet& rows);
     // The width of its register address when it is register-addressed.
     std::optional<int> RegisterWidth() const;
+    // The width its register children are addressed at: a unit that carries registers, or a register group below one.
+    std::optional<int> ChildRegisterWidth() const;
     int Depth() const;
     TPointItem* LinkPoint(std::int32_t pointId, bool ask);
     void LinkPoints(const TStringList& rows);

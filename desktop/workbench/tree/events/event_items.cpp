@@ -37,7 +37,7 @@ constexpr int kConditionChanged = 231, kConditionsAdded = 232, kConditionDeleted
 
 constexpr std::string_view kMissingEvent = "Событие не существует.\rВозможно, оно удалена другим пользователем"_cp;
 constexpr std::string_view kMissingCondition = "Условие не существует.\rВозможно, оно удалено другим пользователем"_cp;
-constexpr std::int32_t kTypedListImage = 16, kNodeListImage = 18, kEventImage = 76;
+constexpr std::int32_t kNodeListImage = 18;
 constexpr std::int32_t kSoundMedia = 2;
 constexpr std::int32_t kEventServerTasks[] = {86, 87};
 constexpr int kTypedListCount = 4;
@@ -160,7 +160,7 @@ std::string TEventListItem::GetEmptyText() const {
 std::int32_t TEventListItem::GetImageIndex() const {
     auto* const self = const_cast<TEventListItem*>(this);
     std::int32_t aggr = 0;
-    if (eventType_ != 0) return kTypedListImage;
+    if (eventType_ != 0) return item_image::kTypedList;
     if (self->IsNodeList() || self->FolderId(aggr)) return kNodeListImage;
     return item_image::kEventList;
 }
@@ -763,7 +763,7 @@ TEventItem* TEventsItem::FindEventItem(std::int32_t eventId, std::int32_t eventT
 
 TEventItem::TEventItem() {
     SetItemType(item_type::kEvent);
-    SetImageIndex(kEventImage);
+    SetImageIndex(item_image::kEvent);
     SetEmptyText("У этого события нет условий. Щелкните здесь правой кнопкой мыши, чтобы добавить условие."_cp);
     TDataTreeCapabilities capabilities = GetCapabilities();
     for (const TDataTreeCapability bit :

@@ -179,33 +179,33 @@ void WriteDevicesCell(TVelServerModule& module, TClientDataSet2& rows, int colum
     const std::int32_t deviceId = IntegerOf(rows, "DEVICE_ID");
     const std::int32_t nodeId = IntegerOf(rows, "NODE_ID");
     const std::int32_t oldPoint = IntegerOf(rows, "POINT_ID");
+    std::int32_t newPoint = oldPoint;
     if (column == devices_column::kPointIn) {
         if (rows.IsEditing()) rows.Cancel();
         std::string ids;
         module.PointNamesToIds(text, ids);
         module.SetDevicePoints(ids, deviceId, nodeId);
-        return;
+    } else {
+        const DevicesGridColumn& spec = DevicesGridColumns().at(static_cast<std::size_t>(column));
+        try {
+            UndoingOnFailure(rows, [&] {
+                if (!rows.IsEditing()) rows.Edit();
+                rows.FieldByName(spec.field).SetText(text);
+                newPoint = IntegerOf(rows, "POINT_ID");
+                rows.Post();
+                rows.ApplyUpdates();
+            });
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception& error) {
+            throw Exception{Format("Не удается изменить параметры устройства:\r\r%s"_cp, std::string{error.what()})};
+        }
     }
-    const DevicesGridColumn& spec = DevicesGridColumns().at(static_cast<std::size_t>(column));
-    std::int32_t newPoint = oldPoint;
-    try {
-        UndoingOnFailure(rows, [&] {
-            if (!rows.IsEditing()) rows.Edit();
-            const std::optional<std::string> fieldText = DevicesEditToFieldText(column, text, rows);
-            rows.FieldByName(spec.field).SetText(fieldText.value_or(text));
-            newPoint = IntegerOf(rows, "POINT_ID");
-            rows.Post();
-            rows.ApplyUpdates();
-        });
-    } catch (const EAbort&) {
-        throw;
-    } catch (const std::exception& error) {
-        throw Exception{Format("Не удается изменить параметры устройства:\r\r%s"_cp, std::string{error.what()})};
-    }
-    NotifyChange(module, rows, kDeviceChanged, 0, deviceId);
+    TClientDataSet2& devices = module.DataSet("CFG_DEVICES");
+    NotifyChange(module, devices, kDeviceChanged, 0, deviceId);
     if (newPoint != oldPoint) {
-        NotifyChange(module, rows, kOutputPointChanged, -oldPoint, deviceId);
-        NotifyChange(module, rows, kOutputPointChanged, newPoint, deviceId);
+        NotifyChange(module, devices, kOutputPointChanged, -oldPoint, deviceId);
+        NotifyChange(module, devices, kOutputPointChanged, newPoint, deviceId);
     }
 }
 

@@ -63,8 +63,9 @@ std::vector<std::string> DevicesEditList(int column, const TDataSet& row);
 std::optional<std::string> DevicesEditToFieldText(int column, std::string_view text, const TDataSet& row);
 bool DevicesCellReadOnly(int column, const TDataSet& row);
 
-// Writes the edited text of the cell into the row, applies it and tells the tree; the error text of a refused apply
-// is put into "Не удается изменить параметры устройства:\r\r%s".
+// Writes the field text of the cell (after DevicesEditToFieldText) into the row, applies it and tells the tree; the
+// error text of a refused apply is put into "Не удается изменить параметры устройства:\r\r%s". The input point
+// list is a ";"-separated list of point names or numbers: exactly those become the device's input points.
 void WriteDevicesCell(TVelServerModule& module, TClientDataSet2& rows, int column, const std::string& text);
 
 }  // namespace velmora

@@ -21,7 +21,6 @@ constexpr int kNodeAdded = TreeChangeCode(TreeTable::Nodes, TreeChange::Added);
 constexpr int kNodeDeleted = TreeChangeCode(TreeTable::Nodes, TreeChange::Deleted);
 constexpr std::string_view kMissingNode = "Узел не существует.\rВозможно, он удален другим пользователем"_cp;
 constexpr std::int32_t kOtherNodeImage = 15;
-constexpr std::int32_t kFirstNodeImage = 62;  // node types 1 to 5 in order
 constexpr std::int32_t kNodeTypeCount = 5;
 
 // Which bit of the mask shows a folder of the node; 0 for a folder that is never shown.
@@ -208,7 +207,7 @@ TNodeItem::TNodeItem() {
 }
 
 std::int32_t TNodeItem::GetImageIndex() const {
-    return nodeType_ >= 1 && nodeType_ <= kNodeTypeCount ? kFirstNodeImage + nodeType_ - 1 : kOtherNodeImage;
+    return nodeType_ >= 1 && nodeType_ <= kNodeTypeCount ? item_image::kFirstNode + nodeType_ - 1 : kOtherNodeImage;
 }
 
 bool TNodeItem::HasChildren() const {

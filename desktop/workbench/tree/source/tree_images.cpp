@@ -57,7 +57,22 @@ constexpr std::pair<int, std::string_view> kOwnImages[] = {
     {item_image::kEventList, "event_list"},
     {item_image::kCondition, "condition"},
     {item_image::kSeverity, "severity"},
+    {item_image::kTypedList, "typed_list"},
+    {item_image::kEvent, "event"},
+    {item_image::kFirstNode, "node_controller"},
+    {item_image::kFirstNode + 1, "node_station"},
+    {item_image::kFirstNode + 2, "node_archive"},
+    {item_image::kFirstNode + 3, "node_data_server"},
+    {item_image::kFirstNode + 4, "node_universal"},
+    {item_image::kIoDeviceList, "io_devices"},
+    {item_image::kServerList, "servers"},
+    {item_image::kFirstDevice, "device"},
 };
+// A point's picture: its value family (BOOL, integers, reals, the others) from 37 in steps of four, plus its I/O
+// type 1 to 4 (input, output, virtual, diagnostic); 37 itself is a point of no known family.
+constexpr int kFirstPointImage = 37;
+constexpr std::string_view kPointFamilies[] = {"bool", "int", "real", "other"};
+constexpr std::string_view kPointIoTypes[] = {"in", "out", "virtual", "diag"};
 constexpr int kOverlayCount = 4;
 constexpr int kSmallSide = 16;
 
@@ -84,6 +99,14 @@ void RegisterTreeImage(int index, std::string svg) {
 void TWorkbenchTreeSource::LoadImages(TImageList& images) {
     if (images.Width() != kSmallSide) return;
     for (const auto& [index, name] : kOwnImages) Put(images, index, IconFile(name));
+    Put(images, kFirstPointImage, IconFile("point"));
+    for (int family = 0; family < 4; ++family) {
+        for (int ioType = 1; ioType <= 4; ++ioType) {
+            const std::string name =
+                "point_" + std::string{kPointFamilies[family]} + "_" + std::string{kPointIoTypes[ioType - 1]};
+            Put(images, kFirstPointImage + family * 4 + ioType, IconFile(name));
+        }
+    }
     for (const TreeImage& image : RegisteredImages()) Put(images, image.index, image.svg);
     for (int overlay = 0; overlay < kOverlayCount; ++overlay) images.SetOverlay(overlay, overlay);
 }

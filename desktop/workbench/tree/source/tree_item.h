@@ -79,6 +79,7 @@ enum : std::int32_t {
     kProject = 13,
     kLocalProject = 14,
     kPoint = 15,
+    kTypedList = 16,
     kSystemParams = 19,
     kTimeZone = 20,
     kStatusBits = 21,
@@ -90,14 +91,19 @@ enum : std::int32_t {
     kPointList = 36,
     kAggr = 60,
     kNodeList = 61,
+    kFirstNode = 62,  // node types 1 to 5 in order
+    kIoDeviceList = 67,
+    kServerList = 68,
     kTaskList = 70,
     kTask = 71,
     kArchiveList = 72,
     kArchive = 73,
     kUserGrants = 74,
     kEventList = 75,
+    kEvent = 76,
     kCondition = 77,
     kSeverity = 78,
+    kFirstDevice = 79,  // a device's catalogue IMAGE_INDEX counts from here
 };
 }  // namespace item_image
 

@@ -1,18 +1,26 @@
 // The project tree in the workbench's window: the navigator shows it, and the tree's commands follow its focus.
 #include <gtest/gtest.h>
 
+#include <QStackedWidget>
+
 #include "desktop/common/client/tests/running_service.h"
+#include "desktop/common/datagrid/tree/tree_grid_view.h"
 #include "desktop/common/datatree/views/tree_view.h"
 #include "desktop/workbench/server/server_module.h"
+#include "desktop/workbench/shell/explorer_pages.h"
 #include "desktop/workbench/shell/main_form.h"
 #include "desktop/workbench/startup_values.h"
 #include "desktop/workbench/tree/actions/tree_plugin.h"
+#include "desktop/workbench/tree/devices/device_items.h"
+#include "desktop/workbench/tree/frames/devices_grid.h"
 #include "desktop/workbench/tree/source/project_item.h"
 #include "desktop/workbench/tree/source/tree_source.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/actions.h"
+#include "platform/ui/control_host.h"
 #include "platform/ui/qt_values.h"
 #include "platform/ui/testing/ui_test_bed.h"
+#include "tests/support/project/project_builder.h"
 #include "tests/support/project/test_project.h"
 
 namespace velmora {
@@ -91,6 +99,58 @@ TEST_F(TreeWindow, TheFileMenuOpensAProjectWhereverTheFocusIsAndClosesTheOneSele
     close->trigger();
     ProcessEvents();
     EXPECT_EQ(tree.topLevelItemCount(), 0) << "the project is closed";
+}
+
+TEST_F(TreeWindow, AUnitsRegistersShowInTheDevicesGridAndAnEditedCellReachesTheServer) {
+    constexpr std::int32_t kEthernet = 2, kModbusTcpUnit = 7001, kHoldingRegister = 7026;
+    const std::int32_t node = project.AddNode("plc");
+    const std::int32_t network = project.AddDevice(node, kNoParent, kEthernet);
+    const std::int32_t unit = project.AddDevice(node, network, kModbusTcpUnit, {{"S_INDEX", "127.0.0.1"}});
+    const std::int32_t reg = project.AddDevice(node, unit, kHoldingRegister, {{"N_INDEX", 40001}});
+    TMainForm window{MainFormPaths{}};
+    Show(window);
+    ProcessEvents();
+    window.OpenProject("127.0.0.1", project.Guid(), project.Name());
+    TDataTreeView& tree = window.ProjectTreeView(0);
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        auto* const projectItem = dynamic_cast<TProjectItem*>(tree.GetSelectedItem());
+        return projectItem != nullptr && projectItem->ItemsLoaded();
+    }));
+    // As the user opens the node's devices down to the unit and selects it.
+    using enum TDataTreeFindOption;
+    TTreeNode* at = nullptr;
+    for (const std::int32_t type :
+         {item_type::kNodeList, item_type::kNode, item_type::kDeviceList, item_type::kDevice, item_type::kDevice}) {
+        at = tree.FindNode(at, type, TDataTreeFindParam::fpItemType, {foLoadItems, foDown, foExpand, foSelect});
+        ASSERT_NE(at, nullptr);
+    }
+    TDataTreeItem* const item = tree.GetSelectedItem();
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item->ItemId(), unit);
+    tree.setFocus();
+
+    QStackedWidget& explorer = window.ExplorerNotebook();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return explorer.currentIndex() == kDevices1Page; }));
+    auto* const host = dynamic_cast<ControlHost*>(explorer.currentWidget());
+    ASSERT_NE(host, nullptr);
+    auto* const grid = dynamic_cast<TDataDBGridView*>(host->Control());
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return grid->ShownItem() == item && grid->DataSet() != nullptr; }));
+    ASSERT_EQ(grid->DataSet()->RecordCount(), 1);
+    int address = -1;
+    for (int column = 0; column < grid->ColumnCount(); ++column) {
+        if (grid->GetColumn(column).Tag() == devices_column::kAddress) address = column;
+    }
+    ASSERT_GE(address, 0);
+    EXPECT_EQ(grid->GetCellText({address, 0}), "40001") << "the unit's registers are addressed in five digits";
+
+    ASSERT_TRUE(grid->DataSet()->Locate("DEVICE_ID", reg));
+    grid->DataSet()->Edit();
+    ASSERT_NE(grid->OnSetFieldText, nullptr);
+    grid->OnSetFieldText(*grid, grid->DataSet()->FieldByName("DESCRIPTION"), "уровень"_cp);
+    EXPECT_EQ(Lines(project, "SELECT DESCRIPTION FROM CFG_DEVICES WHERE DEVICE_ID = " + std::to_string(reg)),
+              std::vector<std::string>{"уровень"_cp});
+    EXPECT_TRUE(messageBoxes.empty()) << messageBoxes.front().text;
 }
 
 }  // namespace
