@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "desktop/common/messages/message_boxes.h"
@@ -666,11 +667,21 @@ void TVelDesigner::InsertComponentsInto(std::vector<TComponent*> list, TInsertMo
     ClearSelectionList();
     const double scale = root_->GetScale();
 
-    std::unordered_set<std::int64_t> existing;
+    // Where the target's elements stand. Whether a control there is one of the surface's own helpers is asked only
+    // of those a copy would land on: asking it of every element costs more than a large paste itself.
+    std::unordered_multimap<std::int64_t, TControl*> existing;
     for (TControl* const control : target.Controls()) {
-        if (IsDesignHelperControl(*control) || control->IsSubComponent()) continue;
-        existing.insert(PointKey(OrigRectOf(*control, scale).TopLeft()));
+        if (!control->IsSubComponent()) existing.emplace(PointKey(OrigRectOf(*control, scale).TopLeft()), control);
     }
+    std::unordered_map<const TControl*, bool> helpers;
+    const auto standsAt = [&](std::int64_t key) {
+        const auto [first, last] = existing.equal_range(key);
+        return std::any_of(first, last, [&](const auto& entry) {
+            const auto [known, fresh] = helpers.try_emplace(entry.second, false);
+            if (fresh) known->second = IsDesignHelperControl(*entry.second);
+            return !known->second;
+        });
+    };
 
     // Names: those that are free stay; the others take their class's prefix and the next free number.
     CaselessSet pastedNames;
@@ -699,8 +710,8 @@ void TVelDesigner::InsertComponentsInto(std::vector<TComponent*> list, TInsertMo
         int& number = lastNumber[prefix];
         std::string name;
         do {
-            name = Format("%s%d", prefix, ++number);
-        } while (inUse(name) || pastedNames.contains(name));
+            name = prefix + std::to_string(++number);
+        } while (pastedNames.contains(name) || inUse(name));
         taken.insert(name);
         component->SetName(name);
     }
@@ -721,7 +732,7 @@ void TVelDesigner::InsertComponentsInto(std::vector<TComponent*> list, TInsertMo
     const auto collides = [&] {
         return std::ranges::any_of(list, [&](TComponent* component) {
             TControl* const control = ControlOf(*component);
-            return control != nullptr && existing.contains(PointKey(OrigRectOf(*control, scale).TopLeft() + offset));
+            return control != nullptr && standsAt(PointKey(OrigRectOf(*control, scale).TopLeft() + offset));
         });
     };
     while (!existing.empty() && collides()) offset = offset + TPoint{root_->GridStepX(), root_->GridStepY()};

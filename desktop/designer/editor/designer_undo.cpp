@@ -104,9 +104,13 @@ std::unique_ptr<TVelDesignerUndoData> TVelDesigner::MakeUndoData(DesignerUndoKin
                     record.parent = control->Parent()->Name();
                     if (kind == DesignerUndoKind::Deleted) record.index = placeOf(*control);
                 }
-                const bool leaveChildren =
-                    kind == DesignerUndoKind::Changed && dynamic_cast<TControl*>(component) != nullptr;
-                record.text = PrintObjectText(WriteComponent(*component, leaveChildren));
+                // Undoing an insertion deletes by name, and nothing redoes one: its records need no text, which
+                // would cost as much as the copy itself for a large paste.
+                if (kind != DesignerUndoKind::Inserted) {
+                    const bool leaveChildren =
+                        kind == DesignerUndoKind::Changed && dynamic_cast<TControl*>(component) != nullptr;
+                    record.text = PrintObjectText(WriteComponent(*component, leaveChildren));
+                }
                 records.push_back(std::move(record));
             }
             data->SetBlock1(WriteRecords(records));

@@ -1,5 +1,6 @@
 #include "desktop/workbench/mimic_designer/frames/palette_frame_scheme.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 
 #include "desktop/common/messages/message_boxes.h"
@@ -117,6 +118,16 @@ void TfrElementPaletteScheme::Insert() {
     NotifyDesignEvent(kEveryChannel, DesignEvent::InsertPaletteItem, window->Scheme(), &window->Designer(), nullptr,
                       Variant{element->elementType});
     SelectNone();
+}
+
+TDataTreeSource* TfrElementPaletteScheme::GetDataSource() {
+    return editor_ ? editor_->GetDataSource() : nullptr;
+}
+
+TDataTreeItem* TfrElementPaletteScheme::GetSelectedItem(int flags) {
+    if (!editor_) return nullptr;
+    if ((flags & IDataTreeView::kFocusedOnly) != 0 && !isAncestorOf(QApplication::focusWidget())) return nullptr;
+    return editor_->GetSelectedItem(flags & ~IDataTreeView::kFocusedOnly);
 }
 
 bool TfrElementPaletteScheme::eventFilter(QObject* watched, QEvent* event) {

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 
+#include "desktop/common/datatree/data_tree.h"
 #include "desktop/designer/model/notify_center.h"
 #include "desktop/workbench/mimic_designer/windows/target_interfaces.h"
 #include "desktop/workbench/shell/frames/palette_frame.h"
@@ -12,7 +13,7 @@ namespace velmora {
 
 class TfmCustomSchemeDesigner;
 
-class TfrElementPaletteScheme : public TfrElementPalette, public IElementInsertTarget {
+class TfrElementPaletteScheme : public TfrElementPalette, public IElementInsertTarget, public IDataTreeView {
 public:
     explicit TfrElementPaletteScheme(QWidget* parent = nullptr);
     ~TfrElementPaletteScheme() override;
@@ -26,6 +27,13 @@ public:
     // IElementInsertTarget
     bool CanInsert() override;
     void Insert() override;
+
+    // IDataTreeView: the item of the attached window's scheme; with kFocusedOnly only while the palette has the focus.
+    TDataTreeSource* GetDataSource() override;
+    TDataTreeItem* GetSelectedItem(int flags) override;
+    bool SelectItem(TDataTreeItem* /*item*/) override { return false; }
+    int GetItemsCount() override { return 0; }
+    int GetSelCount() override { return 0; }
 
     void InsertSelected() override { Insert(); }
     void FillPalette() override;

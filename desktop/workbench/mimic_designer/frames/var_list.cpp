@@ -19,12 +19,14 @@
 #include "desktop/common/datatree/views/data_tree_views.h"
 #include "desktop/common/messages/message_boxes.h"
 #include "desktop/designer/transfer/transfer_format.h"
+#include "desktop/workbench/dialogs/choosers.h"
 #include "desktop/workbench/mimic_designer/model/design_scheme.h"
 #include "desktop/workbench/mimic_designer/model/scheme_editors.h"
 #include "desktop/workbench/mimic_designer/model/scheme_item_link.h"
 #include "desktop/workbench/mimic_designer/windows/scheme_menus.h"
 #include "platform/base/file_names.h"
 #include "platform/base/format.h"
+#include "platform/components/class_info.h"
 #include "platform/controls/services/desktop_services.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/folders.h"
@@ -49,6 +51,31 @@ bool IsVarRow(const QTreeWidgetItem* row) {
 TSchemeVar* VarOf(const QTreeWidgetItem* row) {
     if (!IsVarRow(row)) return nullptr;
     return static_cast<TSchemeVar*>(static_cast<TObject*>(row->data(0, kVarRole).value<void*>()));
+}
+
+// The project's point chooser, started at the variable's point; the chosen point's name, or its number when the
+// project cannot name it.
+std::optional<std::string> ChooseProjectPoint(TCustomScheme& scheme, std::int32_t pointId) {
+    TDesignScheme* const design = DesignSchemeOf(&scheme);
+    ISchemeTreeItem* const item = design != nullptr ? design->TreeItem() : nullptr;
+    if (item == nullptr) return std::nullopt;
+    std::int32_t chosen = pointId;
+    if (!BrowsePoint(item->ServerName(), item->ProjectGuid(), item->ProjectName(), chosen)) return std::nullopt;
+    std::string name;
+    ISchemeServerModule* const server = item->ServerModule();
+    if (server == nullptr || !server->GetPointName(chosen, name)) name = std::to_string(chosen);
+    return name;
+}
+
+// A point of the project tree, known by its registered class so that this list does not build on the tree: the
+// item's id is the point's.
+std::int32_t TreePointId(TComponent& dragged) {
+    auto* const item = dynamic_cast<TDataTreeItem*>(&dragged);
+    if (item == nullptr) return 0;
+    for (const ClassInfo* info = &dragged.Class(); info != nullptr; info = info->Parent()) {
+        if (info->Name() == "TPointItem") return item->ItemId();
+    }
+    return 0;
 }
 
 }  // namespace
@@ -141,6 +168,8 @@ private:
 TVarTree::TVarTree(QWidget* parent) : TEmptyTextTree{"Нет активного редактора мнемосхемы"_cp, parent} {}
 
 TfrSchemeVarList::TfrSchemeVarList(QWidget* parent) : QWidget{parent}, tree_{new TVarTree{this}} {
+    ChoosePoint = ChooseProjectPoint;
+    PointIdOf = TreePointId;
     setObjectName("SchemeVarList");
     auto* const layout = new QVBoxLayout{this};
     layout->setContentsMargins(0, 0, 0, 0);

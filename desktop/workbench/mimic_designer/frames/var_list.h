@@ -41,9 +41,11 @@ public:
     TCustomScheme* Scheme() const { return scheme_.Get(); }
     void SetScheme(TCustomScheme* scheme, IVelDesigner* designer);
     TSchemeVar* FocusedVar() const;
-    // The point chooser of the "Точка" cell: the point's name, or nothing when the user cancels.
+    // The point chooser of the "Точка" cell: the point's name, or nothing when the user cancels. The project's own
+    // chooser unless a host sets another.
     std::function<std::optional<std::string>(TCustomScheme& scheme, std::int32_t pointId)> ChoosePoint;
-    // The point id that a dragged object of the project tree stands for; 0 for none.
+    // The point id that a dragged object of the project tree stands for; 0 for none. The tree's point items unless a
+    // host sets another.
     std::function<std::int32_t(TComponent& dragged)> PointIdOf;
 
     void AddVar(TVarGroup group);

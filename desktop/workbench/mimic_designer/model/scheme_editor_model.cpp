@@ -630,8 +630,9 @@ void TSchemeEditorModel::UpdateScrollRanges() {
     if (scheme_->BoundsRect() != bounds) scheme_->SetBounds(bounds);
 }
 
-// A move or a size reaches only the selection: the ranges widen to take it in, and narrow at the next full count
-// (an insertion, a deletion, a zoom, a new scheme), so that a held arrow key does not measure every element.
+// A move, a size, a paste or a duplicate reaches only the selection: the ranges widen to take it in, and narrow at
+// the next full count (a deletion, a zoom, a new scheme), so that a held arrow key or a large paste does not measure
+// every element.
 void TSchemeEditorModel::WidenScrollRanges() {
     if (!scheme_ || designer_.Root() == nullptr) return;
     const int margin = RoundOutward(kScrollMargin * Scale());
@@ -715,7 +716,12 @@ void TSchemeEditorModel::ComponentEvent(const TStringList* names, TComponentEven
     } else {
         TemplateChanged();
     }
-    UpdateScrollRanges();
+    // A paste or a duplicate leaves what it added selected, which can only widen the ranges.
+    if (code == TComponentEventCode::Pasted || code == TComponentEventCode::Duplicated) {
+        WidenScrollRanges();
+    } else {
+        UpdateScrollRanges();
+    }
     AfterSelectionChanged();
 }
 

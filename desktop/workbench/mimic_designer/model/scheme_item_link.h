@@ -13,6 +13,7 @@
 
 namespace velmora {
 
+class TDataTreeItem;
 class TDesignScheme;
 
 class ISchemeServerModule {
@@ -39,6 +40,8 @@ public:
     virtual std::string ServerName() = 0;
     virtual std::string ProjectName() = 0;
     virtual bool ReadOnly() = 0;
+    // The item in the project tree, which the window names to the tree's commands; null outside a tree.
+    virtual TDataTreeItem* TreeItem() { return nullptr; }
     // Null when the project's server cannot be reached.
     virtual ISchemeServerModule* ServerModule() = 0;
 

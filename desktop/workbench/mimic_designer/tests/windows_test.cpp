@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include "desktop/common/datatree/data_tree.h"
+#include "desktop/common/forms/menu_merge.h"
 #include "desktop/designer/model/undo_journal.h"
 #include "desktop/designer/properties/property_editors.h"
 #include "desktop/designer/transfer/transfer_format.h"
@@ -21,14 +23,46 @@
 #include "desktop/workbench/mimic_designer/frames/palette_frame_scheme.h"
 #include "desktop/workbench/mimic_designer/frames/scheme_inspector.h"
 #include "desktop/workbench/mimic_designer/frames/var_list.h"
+#include "desktop/workbench/mimic_designer/model/scheme_item_link.h"
+#include "desktop/workbench/mimic_designer/windows/scheme_menus.h"
 #include "desktop/workbench/mimic_designer/windows/scheme_window.h"
+#include "platform/components/class_builder.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/files.h"
 #include "platform/ui/qt_values.h"
 #include "platform/ui/testing/ui_test_bed.h"
 
 namespace velmora {
+
+// The project tree's point item as the variable list knows it: by its class name.
+class TPointItem : public TDataTreeItem {
+    VELMORA_CLASS(TPointItem, TDataTreeItem)
+};
+VELMORA_DESCRIBE(TPointItem) {}
+
+class TOtherItem : public TDataTreeItem {
+    VELMORA_CLASS(TOtherItem, TDataTreeItem)
+};
+VELMORA_DESCRIBE(TOtherItem) {}
+
 namespace {
+
+// A scheme item of a project tree that names its tree item and nothing else.
+class TreeItemOnly : public ISchemeTreeItem {
+public:
+    explicit TreeItemOnly(TDataTreeItem& item) : item_{item} {}
+    std::string ProjectGuid() override { return "{1}"; }
+    std::string ServerName() override { return "localhost"; }
+    std::string ProjectName() override { return "Station"; }
+    bool ReadOnly() override { return false; }
+    ISchemeServerModule* ServerModule() override { return nullptr; }
+    TDataTreeItem* TreeItem() override { return &item_; }
+    void SaveScheme(TDesignScheme&) override {}
+    Owned<TDesignScheme> LoadStoredTemplate(std::int32_t) override { return {}; }
+
+private:
+    TDataTreeItem& item_;
+};
 
 class DesignerWindows : public testing::Test, public UiTestBed {
 protected:
@@ -304,6 +338,47 @@ TEST_F(DesignerWindows, RenamingAVariableRenamesItInTheConditionOfAValueView) {
     ASSERT_TRUE(ApplyVarCell(context, level, TVarColumn::Name, "Tank"));
     EXPECT_EQ(view->GetValueConditions().SrcVarName(), "Tank");
     EXPECT_TRUE(Scheme().Modified());
+}
+
+TEST_F(DesignerWindows, TheSchemeMenuMergesThreeMenusAndTheTreeFillsItsTemplates) {
+    TOtherItem treeItem;
+    TreeItemOnly item{treeItem};
+    Scheme().SetTreeItem(&item);
+    QMenu* filled = nullptr;
+    TdmSchemeMenuActions::FillTemplates = [&](ISchemeTreeItem& asked, QMenu& menu) {
+        EXPECT_EQ(&asked, &item);
+        filled = &menu;
+    };
+    QMenu* const menu = window_->GetMainMenu(true);
+    TdmSchemeMenuActions::FillTemplates = nullptr;
+
+    ASSERT_NE(menu, nullptr);
+    std::vector<std::pair<std::string, int>> tops;
+    for (QAction* const top : menu->actions()) tops.emplace_back(FromQt(top->text()), GroupIndex(*top));
+    const std::vector<std::pair<std::string, int>> expected{
+        {"&Проект"_cp, 30}, {"Мнемос&хема"_cp, 31}, {"Форм&ат"_cp, 33}};
+    EXPECT_EQ(tops, expected);
+    ASSERT_NE(filled, nullptr);
+    EXPECT_EQ(FromQt(filled->title()), "Создать &мнемосхему"_cp);
+    // The tree's commands find the scheme's item through the window, and through the palette beside it.
+    EXPECT_EQ(window_->GetSelectedItem(0), &treeItem);
+    TfrElementPaletteScheme palette;
+    palette.AttachEditor(window_.get());
+    EXPECT_EQ(palette.GetSelectedItem(0), &treeItem);
+    EXPECT_EQ(palette.GetSelectedItem(IDataTreeView::kFocusedOnly), nullptr);
+    Scheme().SetTreeItem(nullptr);
+}
+
+TEST_F(DesignerWindows, APointOfTheTreeIsKnownByItsItemAndNothingElseIs) {
+    TfrSchemeVarList list;
+    TPointItem point;
+    point.SetItemId(42);
+    TOtherItem other;
+    other.SetItemId(7);
+    ASSERT_TRUE(list.PointIdOf);
+    EXPECT_EQ(list.PointIdOf(point), 42);
+    EXPECT_EQ(list.PointIdOf(other), 0);
+    EXPECT_EQ(list.PointIdOf(Scheme()), 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "desktop/common/dialogs/standard_commands.h"
+#include "desktop/common/forms/menu_merge.h"
 #include "desktop/designer/base/design_classes.h"
 #include "desktop/mimic/actions/action_item.h"
 #include "desktop/workbench/iec_editor/window/editor_actions.h"
@@ -152,6 +153,11 @@ const AddActionRow kAddActionRows[] = {
 const char* const kProjectActions[] = {"ConfigCheck1", "ConfigApply1", nullptr,           "ProtectProject1",
                                        nullptr,        "ProjectInfo1", "ProjectEventLog1"};
 
+// Group indexes of the merged menus: the project menu replaces the main window's, the others go beside it.
+constexpr int kProjectMenuGroup = 30;
+constexpr int kSchemeMenuGroup = 31;
+constexpr int kFormatMenuGroup = 33;
+
 std::vector<TShortCut> Keys(std::initializer_list<const char*> texts) {
     std::vector<TShortCut> keys;
     for (const char* const text : texts) keys.push_back(TextToShortCut(text));
@@ -192,7 +198,7 @@ TdmSchemeMenuActions::TdmSchemeMenuActions() : QObject{qApp} {
 }
 
 TdmSchemeMenuActions::~TdmSchemeMenuActions() {
-    for (QMenu* const menu : mainMenus_) delete menu;
+    delete mainMenu_;
     delete varsPopup_;
     delete elementsPopup_;
 }
@@ -287,10 +293,18 @@ void TdmSchemeMenuActions::BuildMenus() {
         }
     };
 
-    auto* const project = new QMenu{ToQt("&Проект"_cp)};
-    mainMenu_ = project;
+    // The main window merges the three menus of the holder into its menu bar by their group indexes.
+    mainMenu_ = new QMenu;
+    mainMenu_->setObjectName("SchemeMainMenu");
+    const auto top = [this](std::string_view caption, int group) {
+        QMenu* const menu = mainMenu_->addMenu(ToQt(caption));
+        SetGroupIndex(*menu->menuAction(), group);
+        return menu;
+    };
+    QMenu* const project = top("&Проект"_cp, kProjectMenuGroup);
     // The project tree's scheme item puts the project's templates after the separator when the menu is rebuilt.
     QMenu* const newScheme = project->addMenu(ToQt("Создать &мнемосхему"_cp));
+    newSchemeMenu_ = newScheme;
     newScheme->menuAction()->setStatusTip(ToQt("Создание новой мнемосхемы"_cp));
     if (const auto& factory = Plugins().actions["NewScheme1"]) newScheme->addAction(factory(this));
     newScheme->addSeparator();
@@ -304,10 +318,10 @@ void TdmSchemeMenuActions::BuildMenus() {
         const auto& factory = Plugins().actions[name];
         if (factory) project->addAction(factory(this));
     }
-    auto* const scheme = new QMenu{ToQt("Мнемос&хема"_cp)};
+    QMenu* const scheme = top("Мнемос&хема"_cp, kSchemeMenuGroup);
     QMenu* const addVar = scheme->addMenu(ToQt("Добавить &переменную"_cp));
     entries(*addVar, {"SchemeAddVar_In", "SchemeAddVar_Local"});
-    auto* const format = new QMenu{ToQt("Форм&ат"_cp)};
+    QMenu* const format = top("Форм&ат"_cp, kFormatMenuGroup);
     entries(*format->addMenu(ToQt("П&оложение"_cp)),
             {"VisualAlignToGridAction1", nullptr, "VisualAlignLeftAction1", "VisualAlignHorzCenterAction1",
              "VisualAlignRightAction1", nullptr, "VisualAlignTopAction1", "VisualAlignVertCenterAction1",
@@ -331,7 +345,8 @@ void TdmSchemeMenuActions::BuildMenus() {
     add(*elementsPopup_, "SchemeInsertElement1");
 }
 
-QMenu& TdmSchemeMenuActions::SchemeMainMenu(bool /*rebuild*/) {
+QMenu& TdmSchemeMenuActions::SchemeMainMenu(bool rebuild, ISchemeTreeItem* item) {
+    if (rebuild && item != nullptr && FillTemplates) FillTemplates(*item, *newSchemeMenu_);
     return *mainMenu_;
 }
 

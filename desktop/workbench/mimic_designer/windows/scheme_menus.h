@@ -15,6 +15,7 @@
 
 namespace velmora {
 
+class ISchemeTreeItem;
 class TSchemeEditorModel;
 
 // Add-action kinds travel above this, so that no target takes one for a variable placement.
@@ -27,11 +28,18 @@ public:
 
     // By its name, such as "CommonUndo1" or "SchemeAddVar_In"; null when there is none.
     Action* FindAction(std::string_view name) const;
-    QMenu& SchemeMainMenu(bool rebuild);
+    // The menu to merge into the main menu: "&Проект", "Мнемос&хема" and "Форм&ат" with their group indexes. With
+    // `rebuild`, the templates of the tree item's project are first put into "Создать &мнемосхему".
+    QMenu& SchemeMainMenu(bool rebuild, ISchemeTreeItem* item);
     QMenu& VarsPopup() { return *varsPopup_; }
     QMenu& ElementsPopup() { return *elementsPopup_; }
     // The menus to merge into a menu bar, in their group order.
     const std::vector<QMenu*>& MainMenus() const { return mainMenus_; }
+    // "Создать &мнемосхему": the scheme without template, a separator, then the project's templates.
+    QMenu& NewSchemeMenu() { return *newSchemeMenu_; }
+
+    // Set by the project tree: replaces the entries after the separator of the menu by the project's templates.
+    static inline std::function<void(ISchemeTreeItem& item, QMenu& newSchemeMenu)> FillTemplates;
 
 private:
     Action& Add(std::string name, Action* action);
@@ -41,6 +49,7 @@ private:
     std::unordered_map<std::string, Action*> actions_;
     std::vector<QMenu*> mainMenus_;
     QMenu* mainMenu_ = nullptr;
+    QMenu* newSchemeMenu_ = nullptr;
     QMenu* varsPopup_ = nullptr;
     QMenu* elementsPopup_ = nullptr;
 };

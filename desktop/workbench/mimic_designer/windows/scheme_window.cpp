@@ -123,10 +123,21 @@ void TfmCustomSchemeDesigner::Execute(TVisualCommand command) {
     RequestActionUpdate();
 }
 
+TDataTreeSource* TfmCustomSchemeDesigner::GetDataSource() {
+    TDataTreeItem* const item = GetSelectedItem(0);
+    return item != nullptr ? item->GetItemSource() : nullptr;
+}
+
+TDataTreeItem* TfmCustomSchemeDesigner::GetSelectedItem(int flags) {
+    if ((flags & IDataTreeView::kFocusedOnly) != 0 && !IsActive()) return nullptr;
+    ISchemeTreeItem* const item = model_.TreeItem();
+    return item != nullptr ? item->TreeItem() : nullptr;
+}
+
 QMenu* TfmCustomSchemeDesigner::GetMainMenu(bool prepare) {
     if (Scheme() == nullptr) return nullptr;
     try {
-        return &SchemeMenus().SchemeMainMenu(prepare);
+        return &SchemeMenus().SchemeMainMenu(prepare, model_.TreeItem());
     } catch (const std::exception&) {
         return nullptr;
     }

@@ -8,6 +8,7 @@
 #include <array>
 
 #include "desktop/common/commands/common_action_target.h"
+#include "desktop/common/datatree/data_tree.h"
 #include "desktop/designer/base/element_tools.h"
 #include "desktop/workbench/iec_editor/window/target_interfaces.h"
 #include "desktop/workbench/mimic_designer/model/scheme_editor_model.h"
@@ -27,6 +28,7 @@ inline constexpr std::int32_t kSchemeDesktopKind = 5;
 
 class TfmCustomSchemeDesigner : public QWidget,
                                 public ICommonActionTarget,
+                                public IDataTreeView,
                                 public IVelEditorContext,
                                 public IVelEditorCloseQuery,
                                 public IVelMenuProvider,
@@ -54,6 +56,13 @@ public:
     bool CanExecuteCommand(TCommonActionType command) override { return model_.CanExecuteCommand(command); }
     void ExecuteCommand(TCommonActionType command) override;
     bool HandlesCommand(TCommonActionType command) override { return model_.HandlesCommand(command); }
+
+    // IDataTreeView: the scheme's item in the project tree, as the tree's commands ask for it.
+    TDataTreeSource* GetDataSource() override;
+    TDataTreeItem* GetSelectedItem(int flags) override;
+    bool SelectItem(TDataTreeItem* /*item*/) override { return false; }
+    int GetItemsCount() override { return 0; }
+    int GetSelCount() override { return 0; }
 
     // IVelEditorContext
     std::int32_t GetInspectorKind() override { return Scheme() != nullptr ? kSchemeInspectorKind : 0; }
