@@ -25,6 +25,67 @@ const std::string_view kPages[] = {
 };
 
 constexpr int kSchemeElementKind = 1;
+constexpr int kPageImage = 4;
+constexpr int kOpenPageImage = 5;
+
+// The picture of each entry, by its caption; the tanks have none.
+const std::pair<std::string_view, int> kEntryImages[] = {
+    {"Прямоугольник"_cp, 20},
+    {"Эллипс"_cp, 21},
+    {"Дуга"_cp, 22},
+    {"Сектор"_cp, 23},
+    {"Многоугольник"_cp, 24},
+    {"Линия"_cp, 25},
+    {"Полигон"_cp, 26},
+    {"Изображение"_cp, 14},
+    {"Текст"_cp, 15},
+    {"Панель с заголовком"_cp, 16},
+    {"Панель"_cp, 17},
+    {"Рамка"_cp, 13},
+    {"Панель с закладками"_cp, 18},
+    {"Просмотр значения"_cp, 29},
+    {"Анимация"_cp, 30},
+    {"Звуковое сообщение"_cp, 31},
+    {"Действие"_cp, 43},
+    {"Кнопка"_cp, 6},
+    {"Кнопка с фиксацией"_cp, 7},
+    {"Переключатель"_cp, 8},
+    {"Флажок"_cp, 9},
+    {"Больше-меньше"_cp, 10},
+    {"Ползунок"_cp, 11},
+    {"Строка ввода"_cp, 12},
+    {"Контекстное меню"_cp, 19},
+    {"Зона реагирования"_cp, 40},
+    {"Индикатор горизонтальный"_cp, 32},
+    {"Индикатор вертикальный"_cp, 33},
+    {"Индикатор прямоугольный"_cp, 35},
+    {"Индикатор угловой"_cp, 36},
+    {"Индикатор круглый"_cp, 34},
+    {"Тренд оперативный"_cp, 27},
+    {"Тренд архивный"_cp, 28},
+    {"События оперативные"_cp, 41},
+    {"События архивные"_cp, 42},
+    {"Отвод трубы"_cp, 37},
+    {"Пересечение труб"_cp, 38},
+    {"Труба"_cp, 39},
+};
+
+int EntryImage(std::string_view caption) {
+    for (const auto& [known, image] : kEntryImages) {
+        if (known == caption) return image;
+    }
+    return -1;
+}
+
+// Normal and selected pictures of a node: a page closed or open, an entry its own in both.
+QIcon NodeIcon(int normal, int selected) {
+    QIcon icon = ElementImage(normal);
+    if (selected != normal) {
+        for (const QSize& size : ElementImage(selected).availableSizes())
+            icon.addPixmap(ElementImage(selected).pixmap(size), QIcon::Selected);
+    }
+    return icon;
+}
 
 }  // namespace
 
@@ -66,7 +127,12 @@ void TfrElementPaletteScheme::FillPalette() {
         TElementPage& page = pages.GetPage(index);
         page.Sort();
         QTreeWidgetItem& group = AddGroup(page.caption);
-        for (int item = 0; item < page.GetCount(); ++item) AddElement(group, page.GetItem(item));
+        group.setIcon(0, NodeIcon(kPageImage, kOpenPageImage));
+        for (int item = 0; item < page.GetCount(); ++item) {
+            TElementItem& entry = page.GetItem(item);
+            entry.imageIndex = entry.selectedIndex = EntryImage(entry.Caption());
+            AddElement(group, entry).setIcon(0, NodeIcon(entry.imageIndex, entry.selectedIndex));
+        }
     }
     vtPalette().expandAll();
 }

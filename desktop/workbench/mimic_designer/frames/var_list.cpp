@@ -207,6 +207,8 @@ TfrSchemeVarList::TfrSchemeVarList(QWidget* parent) : QWidget{parent}, tree_{new
     connect(tree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
         if (tree_->currentItem() != nullptr) SchemeMenus().VarsPopup().popup(tree_->viewport()->mapToGlobal(point));
     });
+    connect(tree_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* row) { ShowGroupImage(*row); });
+    connect(tree_, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* row) { ShowGroupImage(*row); });
     connect(tree_, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* now, QTreeWidgetItem* before) { FocusChanged(now, before); });
     connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* row, int column) {
@@ -272,6 +274,7 @@ void TfrSchemeVarList::Rebuild() {
         row->setFlags(row->flags() & ~Qt::ItemIsEditable);
         for (TSchemeVar* const var : VarList(*scheme_, group).Vars()) AddVarRow(*row, *var);
         row->setExpanded(true);
+        ShowGroupImage(*row);
     }
 }
 
@@ -281,8 +284,17 @@ QTreeWidgetItem* TfrSchemeVarList::AddVarRow(QTreeWidgetItem& group, TSchemeVar&
     row->setData(0, kKindRole, static_cast<int>(in ? TVarRowKind::InVar : TVarRowKind::LocalVar));
     row->setData(0, kVarRole, QVariant::fromValue(static_cast<void*>(static_cast<TObject*>(&var))));
     if (Editable()) row->setFlags(row->flags() | Qt::ItemIsEditable);
+    row->setIcon(0, VarImage(TVarImage::Variable));
     UpdateRow(*row);
     return row;
+}
+
+// A group row shows itself open while expanded, and when selected.
+void TfrSchemeVarList::ShowGroupImage(QTreeWidgetItem& row) {
+    QIcon icon = VarImage(row.isExpanded() ? TVarImage::GroupOpen : TVarImage::GroupClosed);
+    const QIcon open = VarImage(TVarImage::GroupOpen);
+    for (const QSize& size : open.availableSizes()) icon.addPixmap(open.pixmap(size), QIcon::Selected);
+    row.setIcon(0, icon);
 }
 
 void TfrSchemeVarList::UpdateRow(QTreeWidgetItem& row) {

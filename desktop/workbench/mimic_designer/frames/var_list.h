@@ -80,6 +80,7 @@ private:
     void Rebuild();
     QTreeWidgetItem* AddVarRow(QTreeWidgetItem& group, TSchemeVar& var);
     void UpdateRow(QTreeWidgetItem& row);
+    void ShowGroupImage(QTreeWidgetItem& row);
     QTreeWidgetItem* GroupRow(TVarGroup group) const;
     QTreeWidgetItem* RowOf(const TSchemeVar* var) const;
     void Focus(QTreeWidgetItem* row);

@@ -1,6 +1,7 @@
 #include "desktop/workbench/mimic_designer/windows/scheme_menus.h"
 
 #include <QApplication>
+#include <QPixmap>
 #include <memory>
 
 #include "desktop/common/dialogs/standard_commands.h"
@@ -12,9 +13,13 @@
 #include "desktop/workbench/mimic_designer/windows/target_interfaces.h"
 #include "desktop/workbench/shell/shell_plugins.h"
 #include "platform/os/cp1251.h"
+#include "platform/os/embedded_file.h"
 #include "platform/ui/qt_values.h"
 
 namespace velmora {
+
+std::span<const EmbeddedFile> SchemeDesignerIcons();
+
 namespace {
 
 struct CommonRow {
@@ -157,6 +162,65 @@ const char* const kProjectActions[] = {"ConfigCheck1", "ConfigApply1", nullptr, 
 constexpr int kProjectMenuGroup = 30;
 constexpr int kSchemeMenuGroup = 31;
 constexpr int kFormatMenuGroup = 33;
+
+// The palette's pictures by the index its entries name (4 and 5 a page closed and open).
+constexpr std::pair<int, std::string_view> kElementImages[] = {
+    {4, "page_closed"},
+    {5, "page_open"},
+    {6, "button"},
+    {7, "check_button"},
+    {8, "radio_button"},
+    {9, "check_box"},
+    {10, "up_down"},
+    {11, "track_bar"},
+    {12, "edit"},
+    {13, "bevel"},
+    {14, "image"},
+    {15, "text"},
+    {16, "group_box"},
+    {17, "panel"},
+    {18, "tab_control"},
+    {19, "context_menu"},
+    {20, "rectangle"},
+    {21, "ellipse"},
+    {22, "arc"},
+    {23, "sector"},
+    {24, "regular_polygon"},
+    {25, "line"},
+    {26, "polygon"},
+    {27, "line_trend"},
+    {28, "hist_trend"},
+    {29, "view_value"},
+    {30, "animation"},
+    {31, "sound"},
+    {32, "horz_line_indicator"},
+    {33, "vert_line_indicator"},
+    {34, "arrow_circle_indicator"},
+    {35, "arrow_rect_indicator"},
+    {36, "arrow_corner_indicator"},
+    {37, "tube_cross_t"},
+    {38, "tube_cross_x"},
+    {39, "tube"},
+    {40, "hot_spot"},
+    {41, "event_grid"},
+    {42, "hist_event_grid"},
+    {43, "action"},
+};
+
+// The variable list's pictures are kept beside the palette's, above its indexes.
+constexpr int kVarImageBase = 1000;
+
+QIcon IconFile(std::string_view name) {
+    const std::string file = "icons/" + std::string{name} + ".svg";
+    for (const EmbeddedFile& icon : SchemeDesignerIcons()) {
+        if (icon.name != file) continue;
+        QPixmap picture;
+        picture.loadFromData(reinterpret_cast<const uchar*>(icon.contents.data()),
+                             static_cast<uint>(icon.contents.size()), "SVG");
+        return QIcon{picture};
+    }
+    return {};
+}
 
 std::vector<TShortCut> Keys(std::initializer_list<const char*> texts) {
     std::vector<TShortCut> keys;
@@ -354,6 +418,24 @@ TdmSchemeMenuActions& SchemeMenus() {
     static QPointer<TdmSchemeMenuActions> menus;
     if (!menus) menus = new TdmSchemeMenuActions;
     return *menus;
+}
+
+QIcon TdmSchemeMenuActions::Picture(int key, std::string_view file) {
+    if (const auto known = pictures_.find(key); known != pictures_.end()) return known->second;
+    return pictures_.emplace(key, IconFile(file)).first->second;
+}
+
+QIcon ElementImage(int index) {
+    for (const auto& [number, name] : kElementImages) {
+        if (number == index) return SchemeMenus().Picture(index, name);
+    }
+    return {};
+}
+
+QIcon VarImage(TVarImage image) {
+    constexpr std::string_view kFiles[] = {"var_group_closed", "var_group_open", "variable"};
+    const int index = static_cast<int>(image);
+    return SchemeMenus().Picture(kVarImageBase + index, kFiles[index]);
 }
 
 TMenuItems BuildDesignerPopup(TSchemeEditorModel& model, TVelComponentEditor* editor,

@@ -3,6 +3,7 @@
 // palette. Each action finds its target by interface.
 #pragma once
 
+#include <QIcon>
 #include <QMenu>
 #include <QObject>
 #include <functional>
@@ -35,6 +36,9 @@ public:
     QMenu& ElementsPopup() { return *elementsPopup_; }
     // The menus to merge into a menu bar, in their group order.
     const std::vector<QMenu*>& MainMenus() const { return mainMenus_; }
+    // A picture of the module's icon files, decoded once and freed with the module, before the application goes.
+    QIcon Picture(int key, std::string_view file);
+
     // "Создать &мнемосхему": the scheme without template, a separator, then the project's templates.
     QMenu& NewSchemeMenu() { return *newSchemeMenu_; }
 
@@ -50,12 +54,19 @@ private:
     std::vector<QMenu*> mainMenus_;
     QMenu* mainMenu_ = nullptr;
     QMenu* newSchemeMenu_ = nullptr;
+    std::unordered_map<int, QIcon> pictures_;
     QMenu* varsPopup_ = nullptr;
     QMenu* elementsPopup_ = nullptr;
 };
 
 // Made on first use, freed with the application.
 TdmSchemeMenuActions& SchemeMenus();
+
+// The pictures at the indexes the palette's entries and pages name; a null icon for an index without one.
+QIcon ElementImage(int index);
+// The variable list's pictures: a group row closed or open, a variable row.
+enum class TVarImage { GroupClosed, GroupOpen, Variable };
+QIcon VarImage(TVarImage image);
 
 // The designer's context menu: an element with verbs gets its verbs, a separator and "Свойства"; anything else the
 // editing commands.
