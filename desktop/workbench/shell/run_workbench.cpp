@@ -18,6 +18,7 @@
 #include "desktop/workbench/dialogs/choosers.h"
 #include "desktop/workbench/dialogs/session_dialogs.h"
 #include "desktop/workbench/grids/grid_frames.h"
+#include "desktop/workbench/grids/project_dialogs.h"
 #include "desktop/workbench/server/server_module.h"
 #include "desktop/workbench/shell/main_form.h"
 #include "desktop/workbench/shell/output_pane.h"
@@ -121,6 +122,7 @@ int RunWorkbench(int argc, char** argv, const WorkbenchStartupValues& values) {
         // The tree's own pages join the grid pages' classifier, so the grids come first.
         RegisterProjectGrids();
         RegisterProjectTree();
+        RegisterProjectDialogs();
         RegisterServiceWizards();
         VmSetLogProc(VmLogCallback);
         int result = 0;
