@@ -39,11 +39,15 @@ public:
         setObjectName("UserGrantPropsForm");
         setWindowTitle(ToQt("Название пользовательского разрешения"_cp));
         auto* const layout = new QVBoxLayout{this};
-        layout->addWidget(
-            Label("Переопределите название пользовательского разрешения в соответствии его назначением."_cp));
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+        auto* const title =
+            Label("Переопределите название пользовательского разрешения в соответствии его назначением."_cp);
+        title->setWordWrap(false);
+        layout->addWidget(title);
         auto* const number = new QLineEdit{QString::number(grantNo)};
         number->setObjectName("GrantNoEdit");
         number->setReadOnly(true);
+        number->setFocusPolicy(Qt::ClickFocus);
         name_ = new QLineEdit{ToQt(name)};
         name_->setObjectName("NameEdit");
         name_->setMaxLength(static_cast<int>(kGrantNameLength));
@@ -82,8 +86,9 @@ public:
         setWindowTitle(ToQt("Пользовательские разрешения"_cp));
         ApplyButton().hide();
         auto* const layout = new QVBoxLayout{&GeneralPage()};
-        layout->addWidget(Label("Пользовательские разрешения используются для ограничения доступа к ресурсам проекта "
-                                "по усмотрению пользователя."_cp));
+        layout->addWidget(
+            Label("Пользовательские разрешения используются для ограничения доступа к ресурсам проекта "
+                  "по усмотрению пользователя."_cp));
         layout->addWidget(Label("&Пользовательские разрешения:"_cp, grid_.Widget()));
         layout->addWidget(grid_.Widget(), 1);
         properties_ = new QAction{ToQt("Пере&именовать..."_cp), this};
@@ -145,7 +150,8 @@ private:
                 if (rows->IsEditing()) rows->Cancel();
                 rows->CancelUpdates();
             }
-            if (target_.report) target_.report("Не удается изменить таблицу пользовательских разрешений:\r\r%s."_cp, error);
+            if (target_.report)
+                target_.report("Не удается изменить таблицу пользовательских разрешений:\r\r%s."_cp, error);
             return false;
         }
     }

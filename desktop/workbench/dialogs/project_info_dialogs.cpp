@@ -49,7 +49,7 @@ constexpr std::string_view kSaveLimits = "Не удается изменить �
 constexpr std::string_view kShowProps = "Не удается отобразить свойства проекта:\r\r%s."_cp;
 constexpr std::string_view kSaveProps = "Не удается изменить свойства проекта:\r\r%s."_cp;
 constexpr ListColumn kResourceColumns[] = {
-    {"Ресурс"_cp, 145}, {"Исп. / Лимит"_cp, 85}, {"% использования"_cp, 64, TAlignment::taCenter}};
+    {"Ресурс"_cp, 145}, {"Исп. / Лимит"_cp, 85}, {"% использования"_cp, 100, TAlignment::taCenter}};
 
 QLabel* Text(std::string_view text, QWidget* buddy = nullptr) {
     auto* const label = new QLabel{ToQt(text)};
@@ -64,13 +64,20 @@ struct LimitBox {
     std::int32_t table;
 };
 constexpr LimitBox kLimitBoxes[] = {
-    {"Количество точек:"_cp, 2},           {"Количество узлов:"_cp, 3},
-    {"Количество устройств:"_cp, 4},       {"Количество задач:"_cp, 5},
-    {"Количество программ:"_cp, 8},        {"Количество мнемосхем:"_cp, 9},
-    {"Количество изображений и звуков:"_cp, 10}, {"Количество папок:"_cp, 11},
-    {"Количество архивов:"_cp, 12},        {"Количество пользователей:"_cp, 13},
-    {"Код программ, КБ:"_cp, 208},         {"Код мнемосхем, КБ:"_cp, 209},
-    {"Файлы изображений и звуков, КБ:"_cp, 210}, {"Количество событий:"_cp, 17},
+    {"Количество точек:"_cp, 2},
+    {"Количество узлов:"_cp, 3},
+    {"Количество устройств:"_cp, 4},
+    {"Количество задач:"_cp, 5},
+    {"Количество программ:"_cp, 8},
+    {"Количество мнемосхем:"_cp, 9},
+    {"Количество изображений и звуков:"_cp, 10},
+    {"Количество папок:"_cp, 11},
+    {"Количество архивов:"_cp, 12},
+    {"Количество пользователей:"_cp, 13},
+    {"Код программ, КБ:"_cp, 208},
+    {"Код мнемосхем, КБ:"_cp, 209},
+    {"Файлы изображений и звуков, КБ:"_cp, 210},
+    {"Количество событий:"_cp, 17},
     {"Количество условий событий:"_cp, 18},
 };
 
@@ -80,6 +87,7 @@ public:
         setObjectName("ProjectLimitsForm");
         setWindowTitle(ToQt("Лимит ресурсов проекта"_cp));
         auto* const layout = new QVBoxLayout{this};
+        layout->setSizeConstraint(QLayout::SetFixedSize);
         auto* const grid = new QGridLayout;
         int row = 0;
         for (const LimitBox& box : kLimitBoxes) {
@@ -142,8 +150,9 @@ public:
         auto* const memoryLayout = new QVBoxLayout{memoryPage};
         auto* const group = new QGroupBox{ToQt(" Используемая память "_cp)};
         auto* const groupLayout = new QVBoxLayout{group};
-        groupLayout->addWidget(Text("Ресурсы проекта должны занимать не более 3/4 объема оперативной памяти самого "
-                                    "слабого контроллера проекта."_cp));
+        groupLayout->addWidget(
+            Text("Ресурсы проекта должны занимать не более 3/4 объема оперативной памяти самого "
+                 "слабого контроллера проекта."_cp));
         auto* const valueRow = new QHBoxLayout;
         valueRow->addWidget(new QLabel{ToQt("Ресурсы этого проекта занимают:"_cp)});
         memory_ = new QLabel{ToQt("0 МБ"_cp)};
@@ -198,7 +207,8 @@ private:
         canvas.font.color = limits_.maxRows[table] == 0 ? clGrayText : clWindowText;
         const std::string text = ResourceCellText(limits_, table, 2);
         const TSize extent = canvas.TextExtent(text);
-        canvas.TextRect(rect, {rect.left + (rect.Width() - extent.width) / 2, rect.top + (rect.Height() - extent.height) / 2},
+        canvas.TextRect(rect,
+                        {rect.left + (rect.Width() - extent.width) / 2, rect.top + (rect.Height() - extent.height) / 2},
                         text);
     }
 
@@ -312,8 +322,9 @@ public:
             auto* const accessLayout = new QVBoxLayout{access};
             auto* const group = new QGroupBox{ToQt(" Общий доступ к сетевым проектам "_cp)};
             auto* const groupLayout = new QVBoxLayout{group};
-            groupLayout->addWidget(Text("Чтобы разрешить доступ к этому проекту с другх компьютеров в сети установите "
-                                        "флажок ниже."_cp));
+            groupLayout->addWidget(
+                Text("Чтобы разрешить доступ к этому проекту с другх компьютеров в сети установите "
+                     "флажок ниже."_cp));
             groupLayout->addWidget(shared_);
             accessLayout->addWidget(group);
             accessLayout->addStretch(1);

@@ -25,7 +25,7 @@ SettingsGrid::SettingsGrid(std::string_view name, std::span<const ListColumn> co
         if (text) value = text(cell.Col, cell.Row);
     };
     grid.OnGetCellColors = [this](TObject&, TGridCell cell, TCanvas& canvas) {
-        const bool current = grid_->CursorSelected() && cell.Row == grid_->CursorCell().Row && grid_->Focused();
+        const bool current = grid_->CursorSelected() && cell.Row == grid_->CursorCell().Row;
         if (colors && !current) colors(cell.Row, canvas);
     };
     grid.OnChange = [this](TObject&, TGridCell, bool) {

@@ -37,9 +37,9 @@ namespace {
 
 constexpr std::int32_t kSoundMedia = 2;
 
-QLabel* Title(std::string_view text) {
+QLabel* Title(std::string_view text, bool wrap = true) {
     auto* const label = new QLabel{ToQt(text)};
-    label->setWordWrap(true);
+    label->setWordWrap(wrap);
     return label;
 }
 
@@ -54,7 +54,7 @@ class ColorButton : public QPushButton {
 public:
     explicit ColorButton(std::string_view name) {
         setObjectName(ToQt(name));
-        setMinimumSize(75, 25);
+        setFixedSize(75, 25);
         connect(this, &QPushButton::clicked, this, [this] {
             TColor chosen = color_;
             std::vector<TColor> custom;
@@ -110,10 +110,13 @@ public:
         setObjectName("StatusBitPropsForm");
         setWindowTitle(ToQt("Свойства бита статуса"_cp));
         auto* const layout = new QVBoxLayout{this};
-        layout->addWidget(Title("Переопределите приоритет и цвет отображения бита в соответствии его назначением."_cp));
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+        layout->addWidget(
+            Title("Переопределите приоритет и цвет отображения бита в соответствии его назначением."_cp, false));
         bit_ = new QLineEdit;
         bit_->setObjectName("StatusBitEdit");
         bit_->setReadOnly(true);
+        bit_->setFocusPolicy(Qt::ClickFocus);
         priority_ = new QLineEdit;
         priority_->setObjectName("PriorityEdit");
         color_ = new ColorButton{"ColorButton"};
@@ -188,13 +191,16 @@ public:
         setWindowTitle(ToQt("Свойства уровня важности"_cp));
         auto* const layout = new QVBoxLayout{this};
         layout->addWidget(
-            Title("Переопределите цвет отображения и звук уровня важности в соответствии его назначением."_cp));
+            Title("Переопределите цвет отображения и звук уровня важности в соответствии его назначением."_cp, false));
+        layout->setSizeConstraint(QLayout::SetFixedSize);
         name_ = new QLineEdit;
         name_->setObjectName("NameEdit");
         name_->setReadOnly(true);
+        name_->setFocusPolicy(Qt::ClickFocus);
         level_ = new QLineEdit;
         level_->setObjectName("SeverityEdit");
         level_->setReadOnly(true);
+        level_->setFocusPolicy(Qt::ClickFocus);
         back_ = new ColorButton{"BackColorButton"};
         text_ = new ColorButton{"TextColorButton"};
         sound_ = new QLineEdit;
@@ -293,8 +299,7 @@ struct ListKind<StatusBitRecord> {
     static constexpr std::string_view kTable = "CFG_STATUS_BITS";
     static constexpr std::string_view kKeyField = "BIT_MASK";
     static constexpr bool kLowestFirst = false;
-    static constexpr ListColumn kColumns[] = {
-        {"Бит"_cp, 160}, {"Сокращение"_cp, 75}, {"Приоритет отображения"_cp, 65}};
+    static constexpr ListColumn kColumns[] = {{"Бит"_cp, 160}, {"Сокращение"_cp, 75}, {"Приоритет отображения"_cp, 65}};
     static int Read(TVelServerModule& module, std::span<StatusBitRecord, kStatusTableSize> table) {
         return module.GetStatusBitTable(table);
     }

@@ -15,14 +15,14 @@
 #include <algorithm>
 #include <vector>
 
-#include "desktop/common/forms/base_forms.h"
 #include "desktop/common/dialogs/props_form.h"
+#include "desktop/common/forms/base_forms.h"
 #include "desktop/workbench/dialogs/settings_dialogs.h"
 #include "desktop/workbench/server/server_module.h"
 #include "platform/base/exception.h"
 #include "platform/base/format.h"
-#include "platform/base/number_text.h"
 #include "platform/base/format_settings.h"
+#include "platform/base/number_text.h"
 #include "platform/base/wait_cursor.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/qt_values.h"
@@ -170,7 +170,9 @@ protected:
     }
 
 private:
-    bool IsList() const { return look_ == FieldLook::Month || look_ == FieldLook::Week || look_ == FieldLook::DayOfWeek; }
+    bool IsList() const {
+        return look_ == FieldLook::Month || look_ == FieldLook::Week || look_ == FieldLook::DayOfWeek;
+    }
     void SetDigit(int digit) {
         SetValue(TypeDigit(value_, digit, minimum_, maximum_));
         selectAll();
@@ -251,11 +253,13 @@ public:
         setObjectName("TimeZonePropsForm");
         setWindowTitle(ToQt("Параметры часового пояса"_cp));
         auto* const layout = new QVBoxLayout{this};
+        layout->setSizeConstraint(QLayout::SetFixedSize);
         layout->addWidget(Title("Укажите смещение от GMT, начало и окончание летнего времени."_cp));
         auto* const grid = new QGridLayout;
         display_ = new QLineEdit;
         display_->setObjectName("DisplayEdit");
         display_->setReadOnly(true);
+        display_->setFocusPolicy(Qt::ClickFocus);
         const auto row = [&](int at, std::string_view label, QWidget* widget) {
             auto* const caption = new QLabel{ToQt(label)};
             caption->setBuddy(widget);
@@ -347,12 +351,11 @@ public:
 
 private:
     void ShowDisplay() {
-        display_->setText(
-            ToQt(FormatZoneDisplay(BiasOfFields(bias_->Field(0).Value(), bias_->Field(1).Value()), {})));
+        display_->setText(ToQt(FormatZoneDisplay(BiasOfFields(bias_->Field(0).Value(), bias_->Field(1).Value()), {})));
     }
     void EnableRules(bool on) {
-        for (QWidget* panel : {static_cast<QWidget*>(start_), static_cast<QWidget*>(end_),
-                               static_cast<QWidget*>(shift_)}) {
+        for (QWidget* panel :
+             {static_cast<QWidget*>(start_), static_cast<QWidget*>(end_), static_cast<QWidget*>(shift_)}) {
             panel->setEnabled(on);
         }
         for (QLabel* label : findChildren<QLabel*>()) {

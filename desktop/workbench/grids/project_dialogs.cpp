@@ -42,11 +42,10 @@ void RegisterProjectDialogs() {
     TreeServices().projectProperties = [](TProjectItem& project) {
         SettingsTarget target = TargetOf(project);
         target.module = &ServerModuleList().FindOrCreateServer(target.serverName);
-        return ExecuteProjectProps({.project = std::move(target),
-                                    .serverDisplayName = project.GetServerDisplayName(),
-                                    .setAttributes = [&project](std::int32_t attributes) {
-                                        project.SetAttributes(attributes);
-                                    }});
+        return ExecuteProjectProps(
+            {.project = std::move(target),
+             .serverDisplayName = project.GetServerDisplayName(),
+             .setAttributes = [&project](std::int32_t attributes) { project.SetAttributes(attributes); }});
     };
 }
 

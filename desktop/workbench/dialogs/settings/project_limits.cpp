@@ -116,8 +116,8 @@ std::int64_t MemoryEstimate(const LimitArray& maxRows) {
     const std::int64_t work = ShmGetSize(header);
     TablePointers tables;
     ShmGetPointers(header, tables);
-    const std::int64_t queues = std::int64_t{LinkGetPointsQueueSize(tables)} + LinkGetHistoryQueueSize(tables) +
-                                LinkGetEventsQueueSize(tables);
+    const std::int64_t queues =
+        std::int64_t{LinkGetPointsQueueSize(tables)} + LinkGetHistoryQueueSize(tables) + LinkGetEventsQueueSize(tables);
 
     header.type = SegmentType::Conf;
     header.varTables = {};

@@ -128,9 +128,8 @@ std::string ReadFile(const std::filesystem::path& file) {
 
 std::string FormatZoneDisplay(std::int32_t bias, std::string_view name) {
     const std::int32_t magnitude = std::abs(bias);
-    std::string text =
-        bias == 0 ? std::string{"(GMT) "} : Format("(GMT%s%.2d:%.2d) ", bias <= 0 ? "+" : "-", magnitude / 60,
-                                                   magnitude % 60);
+    std::string text = bias == 0 ? std::string{"(GMT) "}
+                                 : Format("(GMT%s%.2d:%.2d) ", bias <= 0 ? "+" : "-", magnitude / 60, magnitude % 60);
     text += name.empty() ? Format("Время %s"_cp, kProductName) : std::string{name};
     return text;
 }

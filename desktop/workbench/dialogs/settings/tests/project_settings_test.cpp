@@ -133,8 +133,8 @@ TEST(TimeZones, FootersOfTheMFormAreReadOthersLeftOut) {
     EXPECT_EQ(york->rules.daylightDate.hour, 2);
     EXPECT_EQ(ZoneOfPosixText("<+0545>-5:45", "Asia/Kathmandu")->rules.bias, -345);
 
-    for (const std::string_view other : {"", "<-03>3<-02>,M3.5.0/-2,M10.5.0/-1", "XXX3YYY,J60,J300", "AB3",
-                                         "CET-1CEST", "CET-1CEST,M3.5.0", "CET-1CEST,M13.5.0,M10.5.0"}) {
+    for (const std::string_view other : {"", "<-03>3<-02>,M3.5.0/-2,M10.5.0/-1", "XXX3YYY,J60,J300", "AB3", "CET-1CEST",
+                                         "CET-1CEST,M3.5.0", "CET-1CEST,M13.5.0,M10.5.0"}) {
         EXPECT_FALSE(ZoneOfPosixText(other, "x")) << other;
     }
 }
@@ -217,10 +217,8 @@ TEST(ProjectLimits, GridTextsShowSizesInKilobytesAndAtLeastOnePercent) {
         std::int32_t table;
         std::string_view name, used, percent;
     } cases[] = {
-        {2, "Точки"_cp, "3 / 1000", "1%"},
-        {208, "Код программ, КБ"_cp, "50 / 100", "50%"},
-        {3, "Узлы"_cp, "2 / 0", "0%"},
-        {17, "События"_cp, "0 / 0", "0%"},
+        {2, "Точки"_cp, "3 / 1000", "1%"}, {208, "Код программ, КБ"_cp, "50 / 100", "50%"},
+        {3, "Узлы"_cp, "2 / 0", "0%"},     {17, "События"_cp, "0 / 0", "0%"},
         {150, "?", "0 / 0", "0%"},
     };
     for (const auto& c : cases) {
