@@ -365,20 +365,37 @@ void TfrSchemeVarList::DeleteFocused() {
     Focus(next);
 }
 
+void TfrSchemeVarList::PutFocusedOnClipboard(TSchemeVar& var) {
+    ISchemeTreeItem* const item = dynamic_cast<TDesignScheme*>(scheme_.Get()) != nullptr
+                                      ? static_cast<TDesignScheme*>(scheme_.Get())->TreeItem()
+                                      : nullptr;
+    TSchemeVar* const vars[] = {&var};
+    const std::string text = VarsToTransferText(Context(), vars, item ? item->ProjectGuid() : std::string{},
+                                                item ? item->ServerName() : std::string{});
+    if (!SetClipboardTransferText(transfer_format::kMnemoVar, text)) throw Exception{"Clipboard"};
+}
+
 void TfrSchemeVarList::CopyFocused() {
     TSchemeVar* const var = FocusedVar();
     if (var == nullptr) return;
     try {
-        ISchemeTreeItem* const item = dynamic_cast<TDesignScheme*>(scheme_.Get()) != nullptr
-                                          ? static_cast<TDesignScheme*>(scheme_.Get())->TreeItem()
-                                          : nullptr;
-        TSchemeVar* const vars[] = {var};
-        const std::string text = VarsToTransferText(Context(), vars, item ? item->ProjectGuid() : std::string{},
-                                                    item ? item->ServerName() : std::string{});
-        if (!SetClipboardTransferText(transfer_format::kMnemoVar, text)) throw Exception{"Clipboard"};
+        PutFocusedOnClipboard(*var);
     } catch (const std::exception& error) {
         ShowErrorFmt("Не удается скопировать в буфер обмена из-за следующей ошибки:\r\n%s"_cp, error.what());
     }
+}
+
+// A variable that did not reach the clipboard stays.
+void TfrSchemeVarList::CutFocused() {
+    TSchemeVar* const var = FocusedVar();
+    if (var == nullptr) return;
+    try {
+        PutFocusedOnClipboard(*var);
+    } catch (const std::exception& error) {
+        ShowErrorFmt("Не удается удалить в буфер обмена из-за следующей ошибки:\r\n%s"_cp, error.what());
+        return;
+    }
+    DeleteFocused();
 }
 
 void TfrSchemeVarList::PasteIntoFocusedGroup() {
@@ -518,10 +535,7 @@ void TfrSchemeVarList::ExecuteCommand(TCommonActionType command) {
     using enum TCommonActionType;
     switch (command) {
         case Copy: CopyFocused(); break;
-        case Cut:
-            CopyFocused();
-            DeleteFocused();
-            break;
+        case Cut: CutFocused(); break;
         case Delete: DeleteFocused(); break;
         case Duplicate: DuplicateFocused(); break;
         case Paste: PasteIntoFocusedGroup(); break;

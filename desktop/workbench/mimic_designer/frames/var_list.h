@@ -51,6 +51,7 @@ public:
     void AddVar(TVarGroup group);
     void DeleteFocused();
     void CopyFocused();
+    void CutFocused();
     void PasteIntoFocusedGroup();
     void DuplicateFocused();
     void MoveFocused(bool down);
@@ -81,6 +82,7 @@ private:
     QTreeWidgetItem* AddVarRow(QTreeWidgetItem& group, TSchemeVar& var);
     void UpdateRow(QTreeWidgetItem& row);
     void ShowGroupImage(QTreeWidgetItem& row);
+    void PutFocusedOnClipboard(TSchemeVar& var);
     QTreeWidgetItem* GroupRow(TVarGroup group) const;
     QTreeWidgetItem* RowOf(const TSchemeVar* var) const;
     void Focus(QTreeWidgetItem* row);

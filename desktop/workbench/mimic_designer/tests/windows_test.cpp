@@ -381,5 +381,29 @@ TEST_F(DesignerWindows, APointOfTheTreeIsKnownByItsItemAndNothingElseIs) {
     EXPECT_EQ(list.PointIdOf(Scheme()), 0);
 }
 
+// A clipboard that takes nothing.
+class RefusingClipboard : public IClipboard {
+public:
+    void SetText(std::string_view, std::string_view) override { throw Exception{"busy"}; }
+    std::string Text() override { return {}; }
+    bool HasText() override { return false; }
+    bool HasFormat(std::string_view) override { return false; }
+};
+
+TEST_F(DesignerWindows, ACutThatCannotReachTheClipboardKeepsTheVariable) {
+    TfrSchemeVarList list;
+    list.SetScheme(&Scheme(), &window_->Designer());
+    list.vtVars().setCurrentItem(list.vtVars().topLevelItem(1));
+    list.AddVar(TVarGroup::Local);
+    RefusingClipboard refusing;
+    IClipboard* const previous = InstallClipboard(&refusing);
+    list.ExecuteCommand(TCommonActionType::Cut);
+    InstallClipboard(previous);
+
+    EXPECT_EQ(Scheme().GetLocalVars().Count(), 1);
+    ASSERT_FALSE(messageBoxes.empty());
+    EXPECT_NE(messageBoxes.back().text.find("Не удается удалить в буфер обмена"_cp), std::string::npos);
+}
+
 }  // namespace
 }  // namespace velmora
