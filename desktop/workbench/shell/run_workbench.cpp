@@ -19,6 +19,8 @@
 #include "desktop/workbench/dialogs/session_dialogs.h"
 #include "desktop/workbench/grids/grid_frames.h"
 #include "desktop/workbench/grids/project_dialogs.h"
+#include "desktop/workbench/iec_editor/window/editor_plugin.h"
+#include "desktop/workbench/mimic_designer/windows/designer_plugins.h"
 #include "desktop/workbench/server/server_module.h"
 #include "desktop/workbench/shell/main_form.h"
 #include "desktop/workbench/shell/output_pane.h"
@@ -123,6 +125,8 @@ int RunWorkbench(int argc, char** argv, const WorkbenchStartupValues& values) {
         RegisterProjectGrids();
         RegisterProjectTree();
         RegisterProjectDialogs();
+        RegisterIecEditor();
+        RegisterSchemeDesigner();
         RegisterServiceWizards();
         VmSetLogProc(VmLogCallback);
         int result = 0;

@@ -438,6 +438,11 @@ std::unique_ptr<IWorkbenchNavigator> MakeProjectTreeNavigator(TRootType rootType
     return std::make_unique<TTreeNavigator>(rootType);
 }
 
+TVelTabSheet* EditorTabOf(IEditorWindow& window) {
+    auto* const tab = dynamic_cast<TTabWindow*>(&window);
+    return tab != nullptr ? tab->Tab() : nullptr;
+}
+
 TWorkbenchTreeSource* ProjectTreeSourceOf(IWorkbenchNavigator& navigator) {
     auto* const tree = dynamic_cast<TTreeNavigator*>(&navigator);
     return tree != nullptr ? &tree->TreeSource() : nullptr;
@@ -453,6 +458,7 @@ void RegisterProjectTree() {
     InstallProgramWindows();
     InstallBranchWindows();
     InstallDevicesFrames();
+    InstallEditorWindows();
     ShellPlugins& plugins = Plugins();
     plugins.navigator = [](TRootType rootType) { return MakeProjectTreeNavigator(rootType); };
     for (const std::shared_ptr<TTreeAction>& action : TreeModule().Actions()) {

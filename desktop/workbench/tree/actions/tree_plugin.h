@@ -7,7 +7,9 @@
 
 namespace velmora {
 
+class IEditorWindow;
 class IWorkbenchNavigator;
+class TVelTabSheet;
 class TDataTreeView;
 class TWorkbenchTreeSource;
 enum class TRootType;
@@ -27,5 +29,9 @@ void InstallProgramWindows();
 void InstallBranchWindows();
 // Puts the devices grids into the explorer's pages of input/output devices and of servers; after the grid pages.
 void InstallDevicesFrames();
+// Lets the tree's programs and schemes open in the program editor and the scheme designer.
+void InstallEditorWindows();
+// The editor tab behind a window that the tree's source gave an item; null for another kind of window.
+TVelTabSheet* EditorTabOf(IEditorWindow& window);
 
 }  // namespace velmora

@@ -12,6 +12,8 @@
 #include "desktop/workbench/tree/nodes/node_items.h"
 #include "desktop/workbench/tree/nodes/task_items.h"
 #include "desktop/workbench/tree/points/point_items.h"
+#include "desktop/workbench/tree/programs/program_items.h"
+#include "desktop/workbench/tree/schemes/scheme_items.h"
 #include "desktop/workbench/tree/users/user_items.h"
 #include "platform/base/strings.h"
 #include "platform/controls/services/desktop_services.h"
@@ -260,6 +262,52 @@ protected:
     }
 };
 
+// A program or a scheme from the project's resources into a node's or a folder's list.
+template <class List, class Item, BrowseKind Kind>
+class TLinkObject : public TBrowseAction {
+public:
+    TLinkObject() : TBrowseAction{Kind} {}
+
+protected:
+    bool TryGetBrowseTarget(ITreeCommandTarget& target, TWorkbenchTreeItem*& item) override {
+        if (!TBrowseAction::TryGetBrowseTarget(target, item)) return false;
+        if (dynamic_cast<Item*>(item) != nullptr && dynamic_cast<List*>(item->ParentItem()) != nullptr) {
+            item = static_cast<TWorkbenchTreeItem*>(item->ParentItem());
+        }
+        return true;
+    }
+    bool Accepts(TWorkbenchTreeItem& item) override {
+        if (auto* const list = dynamic_cast<List*>(&item)) return Kind != BrowseKind::Scheme || !IsTemplateList(*list);
+        return dynamic_cast<TCustomAggrItem*>(&item) != nullptr;
+    }
+    TWorkbenchTreeItem* LinkChosen(TWorkbenchTreeItem& item, std::int32_t id) override {
+        if (auto* const list = dynamic_cast<List*>(&item)) return Add(*list, id);
+        if (auto* const folder = dynamic_cast<TCustomAggrItem*>(&item)) {
+            return Kind == BrowseKind::Program ? folder->AddProgram(id) : folder->AddScheme(id);
+        }
+        return nullptr;
+    }
+
+private:
+    static bool IsTemplateList(List& list) {
+        if constexpr (requires { list.IsTemplate(); }) {
+            return list.IsTemplate();
+        } else {
+            return false;
+        }
+    }
+    static TWorkbenchTreeItem* Add(List& list, std::int32_t id) {
+        if constexpr (Kind == BrowseKind::Program) {
+            return list.AddProgram(id);
+        } else {
+            return list.AddScheme(id);
+        }
+    }
+};
+
+using TLinkProgram = TLinkObject<TProgramListItem, TProgramItem, BrowseKind::Program>;
+using TLinkScheme = TLinkObject<TSchemeListItem, TSchemeItem, BrowseKind::Scheme>;
+
 class TLinkEvent : public TBrowseAction {
 public:
     TLinkEvent() : TBrowseAction{BrowseKind::Event} {}
@@ -419,6 +467,8 @@ void RegisterObjectActions() {
     Register<TSortConditions>("TSortConditions");
     Register<TLinkPoint>("TLinkPoint");
     Register<TLinkEvent>("TLinkEvent");
+    Register<TLinkProgram>("TLinkProgram");
+    Register<TLinkScheme>("TLinkScheme");
     Register<TDeviceSwitch>("TDeviceDisable", true);
     Register<TDeviceSwitch>("TDeviceEnable", false);
     Register<TUserSwitch>("TUserDisable", true);

@@ -26,6 +26,14 @@ void ReportFailure(TWorkbenchTreeItem& item, std::string_view pattern, const std
     }
 }
 
+void ReportFailure(TWorkbenchTreeItem& item, std::string_view pattern, const std::string& name,
+                   const std::exception& error) {
+    if (dynamic_cast<const EAbort*>(&error) != nullptr) return;
+    if (TDataTreeSource* const source = item.GetItemSource()) {
+        source->ErrorMsgFmt(pattern, error, name, std::string{error.what()});
+    }
+}
+
 void EditRow(TClientDataSet2& rows, std::string_view keyField, std::int32_t key, std::string_view missing,
              const std::function<void(TDataSet& row)>& change) {
     if (!rows.Locate(keyField, key)) throw Exception{std::string{missing}};

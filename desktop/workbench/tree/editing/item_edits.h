@@ -27,6 +27,9 @@ void ShowMessage(TWorkbenchTreeItem& item, const std::string& text, TMessageIcon
 
 // Reports "pattern" filled with the exception's text through the item's source; an EAbort is silent.
 void ReportFailure(TWorkbenchTreeItem& item, std::string_view pattern, const std::exception& error);
+// The same for a pattern that names the object first and then gives the exception's text.
+void ReportFailure(TWorkbenchTreeItem& item, std::string_view pattern, const std::string& name,
+                   const std::exception& error);
 
 // Runs the work; a failure is reported with the pattern and then ends the command silently.
 template <class Work>

@@ -7,6 +7,7 @@
 #include "desktop/common/datagrid/db_grid.h"
 #include "desktop/common/runtime_names/core_binding.h"
 #include "desktop/common/runtime_names/type_conversion.h"
+#include "desktop/iec/model/editing/notifications.h"
 #include "desktop/iec/model/language/messages.h"
 #include "desktop/iec/model/units/program.h"
 #include "desktop/iec/model/units/program_text.h"
@@ -16,12 +17,14 @@
 #include "desktop/workbench/tree/editing/item_edits.h"
 #include "desktop/workbench/tree/editing/payload.h"
 #include "desktop/workbench/tree/folders/aggr_items.h"
+#include "desktop/workbench/tree/source/project_item.h"
 #include "desktop/workbench/tree/source/tree_source.h"
 #include "platform/base/number_text.h"
 #include "platform/base/scope_exit.h"
 #include "platform/base/strings.h"
 #include "platform/base/wait_cursor.h"
 #include "platform/components/class_builder.h"
+#include "platform/components/text/parser.h"
 #include "runtime/core/digest/crc.h"
 #include "runtime/core/points/point_fields.h"
 #include "runtime/plcvm/lib/image/image.h"
@@ -271,6 +274,15 @@ void TProgramListItem::Changed(bool childItems) {
     TWorkbenchListItem::Changed(childItems);
 }
 
+void TProgramListItem::LoadItems(bool mode, bool reload, bool recursive) {
+    const bool refresh = reload && ItemsLoaded() && !Error();
+    TWorkbenchListItem::LoadItems(mode, reload, recursive);
+    if (!refresh || !recursive || Error()) return;
+    for (TDataTreeItem* const child : std::vector{Items()}) {
+        if (auto* const program = dynamic_cast<TProgramItem*>(child)) program->RefreshEditor(false);
+    }
+}
+
 std::string_view TProgramListItem::LoadErrorFormat() const {
     return "Ошибка загрузки списка программ. %s."_cp;
 }
@@ -335,7 +347,16 @@ void TProgramListItem::HandleChange(const ChangeNotice& notice) {
     std::int32_t aggr = 0;
     const bool inFolder = FolderId(aggr);
     switch (notice.changeCode) {
-        case kPointsDeleted: break;  // no editor keeps a program here; the editor refreshes its own links
+        case kPointsDeleted:
+            for (TDataTreeItem* const child : std::vector{Items()}) {
+                auto* const program = dynamic_cast<TProgramItem*>(child);
+                if (program == nullptr || program->GetEditor() == nullptr) continue;
+                try {
+                    program->UpdatePointLinks();
+                } catch (const EAbort&) {  // shown; the other editors still follow
+                }
+            }
+            break;
         case kProgramChanged:
             if (id == 0) {
                 reload();
@@ -621,8 +642,6 @@ TProgramItem::TProgramItem() {
 
 TDataTreeCapabilities TProgramItem::GetCapabilities() const {
     TDataTreeCapabilities capabilities = TWorkbenchTreeItem::GetCapabilities();
-    // No editor is open from the tree yet, so there is nothing to save.
-    capabilities.Exclude(TDataTreeCapability::Save);
     if (!nodeLink_) {
         capabilities.Exclude(TDataTreeCapability::GotoLink);
         capabilities.Exclude(TDataTreeCapability::ShowLink);
@@ -657,6 +676,11 @@ void TProgramItem::Assign(const TDataSet& rows) {
     SetItemDescription(TextOf(rows, "DESCRIPTION"));
     language_ = IntegerOf(rows, "SRC_LANG");
     SetFlags(HasField(rows, "F_DISABLED") && IntegerOf(rows, "F_DISABLED") != 0 ? 1 : 0);
+    if (TProgram* const program = GetEditedProgram(); program != nullptr && program->GetProgramName() != ItemName()) {
+        program->SetProgramName(ItemName());
+        editor_->SetCaption(ItemName());
+        GetUnitNotifyCenter().Notify(this, program, 5);
+    }
 }
 
 void TProgramItem::SetFlags(std::uint8_t flags) {
@@ -665,16 +689,86 @@ void TProgramItem::SetFlags(std::uint8_t flags) {
     if (changed) Changed(false);
 }
 
+TProgramItem::~TProgramItem() {
+    CloseEditor();
+}
+
+bool TProgramItem::CanGotoLink() const {
+    return nodeLink_ && TWorkbenchTreeItem::CanGotoLink();
+}
+
+bool TProgramItem::CanShowLink() const {
+    TWorkbenchTreeSource* const source = GetTreeSource();
+    return nodeLink_ && source != nullptr && source->DataTree2() != nullptr && TWorkbenchTreeItem::CanShowLink();
+}
+
+bool TProgramItem::CanSave() const {
+    if (!TWorkbenchTreeItem::CanSave()) return false;
+    TProgram* const program = const_cast<TProgramItem*>(this)->GetEditedProgram();
+    return program != nullptr && program->IsChanged();
+}
+
 void TProgramItem::ClickItem() {
-    ShowSource();
+    OpenEditor();
 }
 
 void TProgramItem::ShowSource() {
-    if (const auto& open = ProgramServices().openEditor) open(*this);
+    OpenEditor();
 }
 
 bool TProgramItem::CanShowSource() {
-    return static_cast<bool>(ProgramServices().openEditor);
+    return static_cast<bool>(ProgramServices().attachEditor);
+}
+
+IProgramEditor* TProgramItem::GetEditor() {
+    if (editor_ && !editor_->Alive()) editor_.reset();
+    return editor_.get();
+}
+
+TProgram* TProgramItem::GetEditedProgram() {
+    IProgramEditor* const editor = GetEditor();
+    return editor != nullptr ? editor->Program() : nullptr;
+}
+
+bool TProgramItem::IsDebugging() {
+    IProgramEditor* const editor = GetEditor();
+    return editor != nullptr && editor->IsDebugging();
+}
+
+void TProgramItem::CloseEditor() {
+    if (std::unique_ptr<IProgramEditor> editor = std::move(editor_); editor && editor->Alive()) editor->CloseWindow();
+}
+
+void TProgramItem::OpenEditor() {
+    const auto& attach = ProgramServices().attachEditor;
+    if (!attach) return;
+    const WaitCursor wait;
+    if (GetEditor() == nullptr) {
+        TWorkbenchTreeSource* const source = GetTreeSource();
+        IEditorWindow* const window =
+            source != nullptr
+                ? source->DoCreateEditorWindow(kProgramEditorType, GetServerName(), GetProjectGUID(), ItemName())
+                : nullptr;
+        if (window == nullptr) return;
+        try {
+            editor_ = attach(*this, *window, true);
+            if (!editor_) {
+                window->Close();
+                return;
+            }
+            if (editor_->Program() == nullptr) editor_->SetProgram(LoadProgram());
+            CheckPointLinks(*editor_->Program(), true);
+        } catch (const EAbort&) {
+            CloseEditor();
+            throw;
+        } catch (const std::exception& error) {
+            CloseEditor();
+            window->Close();
+            ReportFailure(*this, "Не удается загрузить программу:\r\r%s."_cp, error);
+            Abort();
+        }
+    }
+    editor_->Show();
 }
 
 std::unique_ptr<TProgram> TProgramItem::LoadProgram() {
@@ -685,13 +779,154 @@ std::unique_ptr<TProgram> TProgramItem::LoadProgram() {
     auto program = std::make_unique<TProgram>();
     try {
         ProgramFromText(*program, TextOf(programs, "SRC"));
-    } catch (const std::exception& error) {
-        throw Exception{Format("%s", error.what())};
+    } catch (const EParserError&) {
+        throw Exception{std::string{"Программа не является правильной программой или формат не поддерживается"_cp}};
+    } catch (const EInvalidCast&) {
+        throw Exception{std::string{"Программа не является правильной программой или формат не поддерживается"_cp}};
     }
     if (TCustomUnitTemplate* const unit = program->Template()) unit->SetUnitId(ItemId());
     program->SetProgramName(ItemName());
     program->SourceBuild = IntegerOf(programs, "SRC_BUILD");
+    // A program brought up to date while it was read can be saved as it now is.
+    program->SetChanged(program->HasStateFlags());
+    program->PublishUnitTemplates();
     return program;
+}
+
+void TProgramItem::FlushEditor() {
+    if (IProgramEditor* const editor = GetEditor()) editor->FlushViews();
+}
+
+void TProgramItem::AfterSave() {
+    if (IProgramEditor* const editor = GetEditor()) editor->ClearModified();
+    TVelServerModule& module = ServerModule();
+    NotifyChange(module, Programs(module), kProgramChanged, 0, ItemId());
+}
+
+void TProgramItem::SaveEditedProgram() {
+    TProgram* const program = GetEditedProgram();
+    if (program == nullptr || !program->IsChanged()) return;
+    const WaitCursor wait;
+    ReportingAbort(*this, "Не удается сохранить программу:\r\r%s."_cp, [&] {
+        TVelServerModule& module = ServerModule();
+        TClientDataSet2& programs = Programs(module);
+        LocateProgram(programs, ItemId());
+        FlushEditor();
+        const std::string text = UnitToText(*program);
+        EditRow(programs, "PROGRAM_ID", ItemId(), kMissingProgram, [&](TDataSet& row) {
+            row.FieldByName("SRC").SetValue(text);
+            if (HasField(row, "SRC_CRC32"))
+                row.FieldByName("SRC_CRC32").SetValue(static_cast<std::int32_t>(Crc32Str(text)));
+        });
+        programs.Reload();
+        if (programs.Locate("PROGRAM_ID", ItemId())) program->SourceBuild = IntegerOf(programs, "SRC_BUILD");
+        AfterSave();
+    });
+}
+
+void TProgramItem::SaveChanges(bool /*recursive*/) {
+    SaveEditedProgram();
+}
+
+bool TProgramItem::SaveProgram() {
+    try {
+        SaveEditedProgram();
+        return true;
+    } catch (const EAbort&) {
+        return false;
+    }
+}
+
+bool TProgramItem::PrepareRefresh(bool recursive) {
+    IProgramEditor* const editor = GetEditor();
+    return (editor == nullptr || editor->CloseQuery()) && TWorkbenchTreeItem::PrepareRefresh(recursive);
+}
+
+void TProgramItem::RefreshEditor(bool force) {
+    IProgramEditor* const editor = GetEditor();
+    if (editor == nullptr) return;
+    const WaitCursor wait;
+    const std::string name = ItemName();
+    try {
+        TClientDataSet2& programs = Programs(ServerModule());
+        if (!programs.Locate("PROGRAM_ID", ItemId())) {
+            CloseEditor();
+            return;
+        }
+        TProgram* const current = editor->Program();
+        if (force || current == nullptr || IntegerOf(programs, "SRC_BUILD") != current->SourceBuild ||
+            current->IsChanged()) {
+            std::unique_ptr<TProgram> fresh = LoadProgram();
+            TUnitNotifyCenter& units = GetUnitNotifyCenter();
+            for (const int code : {60, 50, 41}) units.Notify(this, nullptr, code);
+            editor->SetProgram(std::move(fresh));
+            units.RemoveLinksOf(1);
+            editor->ActivateLink();
+            units.Notify(this, editor->Object(), 60);
+        }
+        if (TProgram* const program = editor->Program()) CheckPointLinks(*program, false);
+    } catch (const EAbort&) {
+        CloseEditor();
+    } catch (const std::exception& error) {
+        CloseEditor();
+        ReportFailure(*this, "Не удается обновить программу \"%s\":\r\r%s."_cp, name, error);
+    }
+}
+
+void TProgramItem::UpdatePointLinks() {
+    TProgram* const program = GetEditedProgram();
+    if (program == nullptr) return;
+    const WaitCursor wait;
+    try {
+        CheckPointLinks(*program, false);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& error) {
+        ReportFailure(*this, "Не удается обновить список связанных точек программы \"%s\":\r\r%s."_cp,
+                      program->GetProgramName(), error);
+        Abort();
+    }
+}
+
+namespace {
+
+TDataTreeItem* LoadedChildOfType(TDataTreeItem& item, std::int32_t itemType) {
+    item.LoadItems(false, false, false);
+    for (TDataTreeItem* const child : item.Items()) {
+        if (child->ItemType() == itemType) return child;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool TProgramItem::GotoLink(IDataTreeView* view) {
+    if (view == nullptr) return false;
+    const WaitCursor wait;
+    TDataTreeItem* found = nullptr;
+    if (TProjectItem* const project = GetProjectItem()) {
+        if (TDataTreeItem* const resources = LoadedChildOfType(*project, item_type::kResources)) {
+            if (TDataTreeItem* const list = LoadedChildOfType(*resources, item_type::kProgramList)) {
+                list->LoadItems(false, false, false);
+                if (auto* const programs = dynamic_cast<TProgramListItem*>(list))
+                    found = programs->FindProgram(ItemId());
+            }
+        }
+    }
+    if (found == nullptr || !view->SelectItem(found)) {
+        ShowMessage(*this, Format("Не удается найти программу \"%s\"."_cp, ItemName()), TMessageIcon::Warning);
+        return false;
+    }
+    return true;
+}
+
+bool TProgramItem::ShowLink(IDataTreeView* view) {
+    TWorkbenchTreeSource* const source = GetTreeSource();
+    if (source == nullptr) return false;
+    ITreeViewBinding* const first = source->DataTree();
+    ITreeViewBinding* const second = source->DataTree2();
+    ITreeViewBinding* const other = first != nullptr && view == first->View() ? second : first;
+    return other != nullptr && GotoLink(other->View());
 }
 
 int TProgramItem::CheckPointLinks(TProgram& program, bool warn) {
@@ -754,12 +989,38 @@ bool TProgramItem::CompileProgram(int index, bool batch) {
     Outcome outcome = kUnexpected;
     {
         const WaitCursor wait;
+        IProgramEditor* editor = GetEditor();
+        std::unique_ptr<IProgramEditor> found;
+        if (editor == nullptr) {
+            TWorkbenchTreeSource* const source = GetTreeSource();
+            IEditorWindow* const window =
+                source != nullptr && ProgramServices().attachEditor
+                    ? source->DoFindEditorWindow(kProgramEditorType, GetServerName(), GetProjectGUID(), name)
+                    : nullptr;
+            if (window != nullptr) found = ProgramServices().attachEditor(*this, *window, false);
+            editor = found.get();
+        }
+        TProgram* program = nullptr;
+        if (editor != nullptr) {
+            if (editor->IsDebugging() && !editor->QueryStopDebug()) {
+                if (!batch) return false;
+                OutputLine(prefix + Format("Пропущена программа %s (выполняется отладка)"_cp, name));
+                return true;
+            }
+            program = editor->Program();
+        }
         try {
             if (!batch) OutputShowCleared();
             OutputLine(prefix + Format("Компиляция программы %s..."_cp, name));
-            std::unique_ptr<TProgram> program = LoadProgram();
+            std::unique_ptr<TProgram> loaded;
+            if (program == nullptr) {
+                loaded = LoadProgram();
+                program = loaded.get();
+            } else {
+                editor->FlushViews();
+            }
             Bytes image;
-            const TCompileResult result = CompileUnitForRuntime(program.get(), image, CompilerEvents());
+            const TCompileResult result = CompileUnitForRuntime(program, image, CompilerEvents());
             if (result == TCompileResult::Cancelled) {
                 OutputLine(prefix + "Компиляция отменена пользователем"_cp);
                 outcome = kCancelled;
@@ -776,9 +1037,12 @@ bool TProgramItem::CompileProgram(int index, bool batch) {
                 OutputLine(prefix + Format("Компиляция завершена: ошибок %d, предупреждений %d, подсказок %d"_cp,
                                            errors, warnings, hints));
             }
-            // Only a stored program is unchanged: after errors or a cancel the stored text stays as it was.
-            if (outcome == kSuccess)
+            // Only a stored program is unchanged: after errors or a cancel the stored text stays as it was, and an
+            // open editor keeps its edits to be saved.
+            if (outcome == kSuccess) {
+                if (editor != nullptr && editor->Program() == program) editor->ClearModified();
                 NotifyChange(ServerModule(), Programs(ServerModule()), kProgramChanged, 0, ItemId());
+            }
         } catch (const std::exception& error) {
             OutputLine(prefix + Format("Неожиданная ошибка: %s"_cp, OneLine(error.what())));
             OutputLine(prefix + "Компиляция прервана из-за неожиданной ошибки"_cp);

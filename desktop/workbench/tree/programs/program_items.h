@@ -19,8 +19,38 @@
 
 namespace velmora {
 
+class IEditorWindow;
+class TObject;
 class TProgram;
 class TProgramItem;
+
+// The program editor open on a program item, as the tree sees it: the window that hosts the editor, and the editor.
+// The editor's window library makes it; it notices by itself when the user closes the window.
+class IProgramEditor {
+public:
+    virtual ~IProgramEditor() = default;
+    // The window and its editor are still there.
+    virtual bool Alive() = 0;
+    // The editor as the sender or object of unit notices.
+    virtual TObject* Object() = 0;
+    virtual TProgram* Program() = 0;
+    // The editor takes the program and frees the one it had.
+    virtual void SetProgram(std::unique_ptr<TProgram> program) = 0;
+    virtual void FlushViews() = 0;
+    virtual void ClearModified() = 0;
+    virtual bool IsDebugging() = 0;
+    // True when the user agrees to end debugging, or nothing is being debugged.
+    virtual bool QueryStopDebug() = 0;
+    // Asks to save a modified program; false keeps the window.
+    virtual bool CloseQuery() = 0;
+    virtual void SetCaption(const std::string& caption) = 0;
+    // Brings the window forward and focuses the editor's active view.
+    virtual void Show() = 0;
+    // Makes the editor's notice link the one that hears unit notices.
+    virtual void ActivateLink() = 0;
+    // Frees the window, and the editor with it, without asking.
+    virtual void CloseWindow() = 0;
+};
 
 // What the windows give the programs of the tree: the compile-all dialog and the output of compiler messages with
 // sources that lead to their places. Without them every program is compiled and the messages are written as lines.
@@ -28,8 +58,10 @@ struct ProgramTreeServices {
     std::function<bool(TDataTreeItem& list, std::vector<IIecProgramItem*>& chosen, bool& stopOnError)> chooseCompileAll;
     // Writes every message of the compiler's list after the prefix; gives the counts of errors, warnings, hints.
     std::function<void(std::string_view prefix, int& errors, int& warnings, int& hints)> writeCompilerMessages;
-    // Opens the program in the program editor, once the editor has registered.
-    std::function<void(TProgramItem& program)> openEditor;
+    // Installs the program editor for the item in the window, or takes the one the window hosts; null when the
+    // window hosts some other form. With `create` false only an editor that the window already hosts is taken.
+    std::function<std::unique_ptr<IProgramEditor>(TProgramItem& program, IEditorWindow& window, bool create)>
+        attachEditor;
 };
 ProgramTreeServices& ProgramServices();
 
@@ -41,6 +73,8 @@ class TProgramListItem : public TWorkbenchListItem, public IIecCompileAllTarget 
 
     TProgramListItem();
 
+    // A refresh of the whole branch also brings the open editors up to date.
+    void LoadItems(bool mode, bool reload, bool recursive) override;
     bool CanCopy() const override { return ItemsLoaded() && GetItemCount() > 0; }
     bool CanExport() const override { return CanCopy(); }
     bool CanPaste() const override;
@@ -113,7 +147,11 @@ class TProgramItem : public TWorkbenchTreeItem,
     VELMORA_CLASS(TProgramItem, TWorkbenchTreeItem)
 
     TProgramItem();
+    ~TProgramItem() override;
 
+    bool CanGotoLink() const override;
+    bool CanSave() const override;
+    bool CanShowLink() const override;
     TDataSet* GetDataSet() override;
     std::int32_t GetImageIndex() const override { return ProgramImageIndex(language_); }
     std::int32_t GetOverlayIndex() const override;
@@ -126,6 +164,12 @@ class TProgramItem : public TWorkbenchTreeItem,
     void RenameItem(std::string_view newName) override;
     std::vector<TMenuItem> GetMainMenu(IDataTreeView* view) override;
     std::vector<TMenuItem> GetPopupMenu() override;
+    bool GotoLink(IDataTreeView* view) override;
+    bool ShowLink(IDataTreeView* view) override;
+    // Saves the open editor's program when it is modified.
+    void SaveChanges(bool recursive) override;
+    // The open editor's close query.
+    bool PrepareRefresh(bool recursive) override;
 
     void Assign(const TDataSet& rows);
     std::int32_t Language() const { return language_; }
@@ -133,6 +177,16 @@ class TProgramItem : public TWorkbenchTreeItem,
     void SetNodeLink(bool nodeLink) { nodeLink_ = nodeLink; }
     bool IsDisabled() const { return (flags_ & 1) != 0; }
 
+    // Opens the program in the editor, or shows the editor it has.
+    void OpenEditor();
+    // The open editor, or null; an editor whose window went is forgotten.
+    IProgramEditor* GetEditor();
+    TProgram* GetEditedProgram();
+    bool IsDebugging();
+    // Reloads the open editor's program when the record moved on, it is modified, or `force` is set.
+    void RefreshEditor(bool force);
+    // References of the open editor's program to points that no longer exist become their negative ids.
+    void UpdatePointLinks();
     // A new program read from the record.
     std::unique_ptr<TProgram> LoadProgram();
     // Compiles and stores; true on success. `index` 1 and more prefixes the lines; `batch` leaves the pane and the
@@ -160,7 +214,7 @@ class TProgramItem : public TWorkbenchTreeItem,
     bool CanCompile() override { return true; }
     bool CheckSyntax() override { return false; }
     bool Compile(int index, bool silent) override { return CompileProgram(index, silent); }
-    bool GetLineDebug() override { return false; }
+    bool GetLineDebug() override { return IsDebugging(); }
     void SetLineDebug(bool /*value*/) override {}
     void SetDebuggerAttached(bool /*value*/) override {}
     // IIecProgramUnitTarget: only showing the source applies.
@@ -180,7 +234,7 @@ class TProgramItem : public TWorkbenchTreeItem,
     std::string GetProjectGUID() override { return TWorkbenchTreeItem::GetProjectGUID(); }
     std::string GetServerName() override { return TWorkbenchTreeItem::GetServerName(); }
     bool IsReadOnly() override { return GetReadOnly(); }
-    bool SaveProgram() override { return false; }
+    bool SaveProgram() override;
     bool NeedsCompiling() override { return NeedsCompile(); }
     TCompileEvents CompilerEvents() override;
     std::optional<TPointInfo> FindPoint(std::int32_t pointId) override;
@@ -192,7 +246,13 @@ private:
     TProgramListItem* List() const { return dynamic_cast<TProgramListItem*>(ParentItem()); }
     bool CheckPointFieldType(IecTypeNo typeNo, std::int32_t pointId, std::int32_t fieldId);
     void SetFlags(std::uint8_t flags);
+    void SaveEditedProgram();
+    // The editor's program is unchanged, and the nodes hear that the program changed.
+    void AfterSave();
+    void FlushEditor();
+    void CloseEditor();
 
+    std::unique_ptr<IProgramEditor> editor_;
     std::int32_t language_ = 0;
     bool nodeLink_ = false;
     std::uint8_t flags_ = 0;

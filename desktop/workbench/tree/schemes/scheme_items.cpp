@@ -4,16 +4,24 @@
 #include <unordered_set>
 
 #include "desktop/common/datagrid/db_grid.h"
+#include "desktop/designer/model/notify_center.h"
+#include "desktop/mimic/scheme/scheme_text.h"
+#include "desktop/workbench/mimic_designer/model/design_scheme.h"
+#include "desktop/workbench/mimic_designer/model/scheme_editor_model.h"
+#include "desktop/workbench/mimic_designer/model/scheme_editors.h"
 #include "desktop/workbench/server/server_module.h"
 #include "desktop/workbench/tree/commands/project_actions.h"
 #include "desktop/workbench/tree/editing/item_edits.h"
 #include "desktop/workbench/tree/folders/aggr_items.h"
+#include "desktop/workbench/tree/source/project_item.h"
 #include "desktop/workbench/tree/source/tree_source.h"
 #include "platform/base/number_text.h"
 #include "platform/base/scope_exit.h"
 #include "platform/base/strings.h"
 #include "platform/base/wait_cursor.h"
 #include "platform/components/class_builder.h"
+#include "platform/components/text/parser.h"
+#include "runtime/core/digest/crc.h"
 
 namespace velmora {
 
@@ -22,6 +30,10 @@ VELMORA_DESCRIBE(TSchemeItem) {}
 
 namespace {
 
+constexpr int kPointsDeleted = 143;
+// Differences read over the template's whole text: the template elements they name are updated in place, and those
+// that the template lost since the scheme was written are left out and reported.
+constexpr TSchemeLoadFlags kDifferencesFlags = static_cast<unsigned>(TSchemeLoadFlag::ReportMissing);
 constexpr int kSchemeChanged = 161, kSchemeAdded = 162, kSchemeDeleted = 163, kNodeSchemes = 164, kFolderSchemes = 166;
 constexpr int kAggrDeleted = 183, kAggrDuplicated = 185;
 constexpr std::int32_t kSchemeTask = 33;
@@ -232,6 +244,19 @@ ListLoadMessages TSchemeListItem::LoadMessages() const {
     return {"Не удается загрузить список мнемосхем:\r\r%s."_cp, "Не удается обновить список мнемосхем:\r\r%s."_cp};
 }
 
+void TSchemeListItem::LoadItems(bool mode, bool reload, bool recursive) {
+    const bool refresh = reload && ItemsLoaded() && !Error();
+    TWorkbenchListItem::LoadItems(mode, reload, recursive);
+    if (refresh && recursive && !Error()) {
+        for (TDataTreeItem* const child : std::vector{Items()}) {
+            if (auto* const scheme = dynamic_cast<TSchemeItem*>(child)) scheme->RefreshDesigner(false);
+        }
+    }
+    // Templates that no open designer uses any more are let go.
+    TSchemeEditors* registry = nullptr;
+    if (FindSchemeEditors(GetProjectGUID(), registry)) registry->Purge();
+}
+
 void TSchemeListItem::LoadRecords(TVelServerModule& module) {
     for (const std::string_view table : {"CFG_NODES", "CFG_POINTS", "CFG_MEDIA", "CFG_SCHEMES", "CFG_SCHEME_NODE"}) {
         module.RefreshDataSet(module.DataSet(table));
@@ -285,6 +310,16 @@ void TSchemeListItem::HandleChange(const ChangeNotice& notice) {
     std::int32_t aggr = 0;
     const bool inFolder = FolderId(aggr);
     switch (notice.changeCode) {
+        case kPointsDeleted:
+            for (TDataTreeItem* const child : std::vector{Items()}) {
+                auto* const scheme = dynamic_cast<TSchemeItem*>(child);
+                if (scheme == nullptr || scheme->GetDesigner() == nullptr) continue;
+                try {
+                    scheme->UpdatePointLinks();
+                } catch (const EAbort&) {  // shown; the other designers still follow
+                }
+            }
+            break;
         case kSchemeChanged:
             if (id == 0) {
                 reload();
@@ -559,8 +594,8 @@ TSchemeItem::TSchemeItem() {
     for (const TDataTreeCapability bit :
          {TDataTreeCapability::ClickItem, TDataTreeCapability::Delete, TDataTreeCapability::Rename,
           TDataTreeCapability::Duplicate, TDataTreeCapability::Cut, TDataTreeCapability::Copy,
-          TDataTreeCapability::ItemsCount, TDataTreeCapability::Drag, TDataTreeCapability::GotoLink,
-          TDataTreeCapability::ShowLink, TDataTreeCapability::ShowDescription}) {
+          TDataTreeCapability::ItemsCount, TDataTreeCapability::Drag, TDataTreeCapability::Save,
+          TDataTreeCapability::GotoLink, TDataTreeCapability::ShowLink, TDataTreeCapability::ShowDescription}) {
         capabilities.Include(bit);
     }
     capabilities.Exclude(TDataTreeCapability::HasChildren);
@@ -613,10 +648,430 @@ void TSchemeItem::Assign(const TDataSet& rows) {
     const bool changed = ((flags ^ flags_) & 1) != 0;
     flags_ = flags;
     if (changed) Changed(false);
+    if (TDesignScheme* const scheme = GetDesignerScheme(); scheme != nullptr && scheme->UnitName() != ItemName()) {
+        scheme->SetUnitName(ItemName());
+        designer_->SetCaption(ItemName());
+        NotifyDesignEvent(kEveryChannel, DesignEvent::SchemeRenamed, scheme);
+    }
+}
+
+// The designer.
+
+TSchemeItem::~TSchemeItem() {
+    CloseDesigner();
+    // A template loaded for this item's scheme may stay for others; it no longer knows this item.
+    TSchemeEditors* registry = nullptr;
+    if (!registryKey_.empty() && FindSchemeEditors(registryKey_, registry)) {
+        for (int index = 0; index < registry->DesignSchemeCount(); ++index) {
+            if (TDesignScheme* const scheme = registry->GetDesignScheme(index); scheme && scheme->TreeItem() == &link_)
+                scheme->SetTreeItem(nullptr);
+        }
+    }
+}
+
+bool TSchemeItem::CanGotoLink() const {
+    return nodeLink_ && TWorkbenchTreeItem::CanGotoLink();
+}
+
+bool TSchemeItem::CanShowLink() const {
+    TWorkbenchTreeSource* const source = GetTreeSource();
+    return nodeLink_ && source != nullptr && source->DataTree2() != nullptr && TWorkbenchTreeItem::CanShowLink();
+}
+
+bool TSchemeItem::CanSave() const {
+    if (!TWorkbenchTreeItem::CanSave()) return false;
+    TDesignScheme* const scheme = const_cast<TSchemeItem*>(this)->GetDesignerScheme();
+    return scheme != nullptr && scheme->Modified();
+}
+
+TSchemeEditors& TSchemeItem::Registry() {
+    registryKey_ = GetProjectGUID();
+    return FindOrAddSchemeEditors(registryKey_);
+}
+
+ISchemeDesigner* TSchemeItem::GetDesigner() {
+    if (designer_ && !designer_->Alive()) designer_.reset();
+    return designer_.get();
+}
+
+TDesignScheme* TSchemeItem::GetDesignerScheme() {
+    ISchemeDesigner* const designer = GetDesigner();
+    return designer != nullptr ? designer->Model().Scheme() : nullptr;
+}
+
+void TSchemeItem::CloseDesigner() {
+    std::unique_ptr<ISchemeDesigner> designer = std::move(designer_);
+    if (!designer || !designer->Alive()) return;
+    if (TDesignScheme* const scheme = designer->Model().Scheme(); scheme && scheme->TreeItem() == &link_)
+        scheme->SetTreeItem(nullptr);
+    designer->CloseWindow();
+}
+
+void TSchemeItem::PrepareScheme(TDesignScheme& scheme) {
+    TVelServerModule& module = ServerModule();
+    scheme.SetImageStore(&module.ImageStore());
+    scheme.SetSoundStore(&module.SoundStore());
+    scheme.SetTrendServer(&module.TrendServer());
+}
+
+Owned<TDesignScheme> TSchemeItem::ReadScheme(std::int32_t schemeId, TDesignScheme* templateScheme) {
+    const bool isTemplate = schemeId != ItemId() || IsTemplate();
+    TClientDataSet2& schemes = Schemes(ServerModule());
+    if (!schemes.Locate("SCHEME_ID", schemeId)) {
+        throw Exception{std::string{isTemplate ? kMissingTemplate : kMissingScheme}};
+    }
+    const std::string source = TextOf(schemes, "SRC");
+    Owned<TDesignScheme> scheme = NewOwned<TDesignScheme>();
+    try {
+        if (templateScheme != nullptr) TextToScheme(*scheme, SchemeToText(*templateScheme));
+        if (!source.empty()) {
+            TextToScheme(*scheme, source, templateScheme != nullptr ? kDifferencesFlags : 0);
+        }
+    } catch (const EParserError&) {
+        throw Exception{
+            std::string{isTemplate ? "Шаблон не является правильным шаблоном мнемосхемы или формат не поддерживается"_cp
+                                   : "Мнемосхема не является правильной мнемосхемой или формат не поддерживается"_cp}};
+    } catch (const EInvalidCast&) {
+        throw Exception{
+            std::string{isTemplate ? "Шаблон не является правильным шаблоном мнемосхемы или формат не поддерживается"_cp
+                                   : "Мнемосхема не является правильной мнемосхемой или формат не поддерживается"_cp}};
+    }
+    scheme->SetUnitId(schemeId);
+    scheme->SetUnitName(TextOf(schemes, "SCHEME_NAME"));
+    scheme->SetTemplateId(templateScheme != nullptr ? templateScheme->UnitId() : 0);
+    scheme->SetSourceBuild(IntegerOf(schemes, "SRC_BUILD"));
+    scheme->SetTreeItem(&link_);
+    scheme->SetReadOnly(GetReadOnly());
+    PrepareScheme(*scheme);
+    scheme->SetModified(false);
+    return scheme;
+}
+
+TDesignScheme* TSchemeItem::FindOpenTemplate() {
+    TDesignScheme* scheme = nullptr;
+    if (IsTemplate() || templateId_ == 0) return nullptr;
+    Registry().FindScheme(templateId_, scheme);
+    return scheme;
+}
+
+TDesignScheme& TSchemeItem::LoadTemplate() {
+    const WaitCursor wait;
+    Owned<TDesignScheme> loaded = ReadScheme(templateId_, nullptr);
+    TDesignScheme& scheme = *loaded;
+    Registry().AddScheme(std::move(loaded));
+    return scheme;
+}
+
+Owned<TDesignScheme> TSchemeItem::LoadScheme() {
+    const WaitCursor wait;
+    TDesignScheme* templateScheme = nullptr;
+    if (!IsTemplate() && templateId_ != 0) {
+        templateScheme = FindOpenTemplate();
+        if (templateScheme == nullptr) templateScheme = &LoadTemplate();
+    }
+    Owned<TDesignScheme> scheme = ReadScheme(ItemId(), templateScheme);
+    // The item's own name, which a rename may have set before the record was read again.
+    scheme->SetUnitName(ItemName());
+    return scheme;
+}
+
+Owned<TDesignScheme> TSchemeItem::TDesignerLink::LoadStoredTemplate(std::int32_t templateId) {
+    Owned<TDesignScheme> scheme = item_.ReadScheme(templateId, nullptr);
+    return scheme;
+}
+
+std::string TSchemeItem::TDesignerLink::ProjectName() {
+    TProjectItem* const project = item_.GetProjectItem();
+    return project != nullptr ? project->ItemName() : std::string{};
+}
+
+ISchemeServerModule* TSchemeItem::TDesignerLink::ServerModule() {
+    TVelServerModule* const module = item_.GetServerModule();
+    if (module == nullptr) return nullptr;
+    if (!names_ || &names_->Module() != module) names_ = std::make_unique<TSchemeServerNames>(*module);
+    return names_.get();
 }
 
 void TSchemeItem::OpenDesigner() {
-    if (const auto& open = SchemeServices().openDesigner) open(*this);
+    const auto& attach = SchemeServices().attachDesigner;
+    if (!attach) return;
+    const WaitCursor wait;
+    if (GetDesigner() == nullptr) {
+        TWorkbenchTreeSource* const source = GetTreeSource();
+        if (source == nullptr) return;
+        TSchemeEditors& registry = Registry();
+        ISchemeEditorWindow* open = nullptr;
+        if (registry.FindEditor(ItemId(), open)) {
+            // Another item of the same scheme opened it: its window is shown.
+            if (IEditorWindow* const window =
+                    source->DoFindEditorWindow(kSchemeEditorType, GetServerName(), GetProjectGUID(), ItemName())) {
+                if (std::unique_ptr<ISchemeDesigner> designer = attach(*this, *window)) designer->Show();
+            }
+            return;
+        }
+        IEditorWindow* const window =
+            source->DoCreateEditorWindow(kSchemeEditorType, GetServerName(), GetProjectGUID(), ItemName());
+        if (window == nullptr) return;
+        try {
+            designer_ = attach(*this, *window);
+            if (!designer_) {
+                window->Close();
+                return;
+            }
+            TSchemeEditorModel& model = designer_->Model();
+            if (model.Scheme() == nullptr) {
+                registry.AddEditor(model);
+                if (IsTemplate()) {
+                    TDesignScheme* scheme = nullptr;
+                    if (!registry.FindScheme(ItemId(), scheme)) {
+                        Owned<TDesignScheme> loaded = ReadScheme(ItemId(), nullptr);
+                        scheme = loaded.Get();
+                        registry.AddScheme(std::move(loaded));
+                    }
+                    scheme->SetTreeItem(&link_);
+                    scheme->SetUnitName(ItemName());
+                    model.SetTemplate(scheme);
+                } else {
+                    model.SetScheme(LoadScheme());
+                }
+                model.UpdateStatus();
+            }
+            designer_->Activate();
+            CheckPointLinks(*model.Scheme(), true);
+        } catch (const EAbort&) {
+            CloseDesigner();
+            throw;
+        } catch (const std::exception& error) {
+            if (designer_) {
+                CloseDesigner();
+            } else {
+                window->Close();
+            }
+            ReportFailure(
+                *this,
+                Text("Не удается загрузить мнемосхему:\r\r%s."_cp, "Не удается загрузить шаблон мнемосхемы:\r\r%s."_cp),
+                error);
+            Abort();
+        }
+    }
+    designer_->Show();
+}
+
+bool TSchemeItem::ReloadTemplateIfChanged(bool force) {
+    if (IsTemplate() || templateId_ == 0) return false;
+    TDesignScheme* const loaded = FindOpenTemplate();
+    TClientDataSet2& schemes = Schemes(ServerModule());
+    if (!schemes.Locate("SCHEME_ID", templateId_)) return false;
+    if (!force && (loaded == nullptr || loaded->SourceBuild() == IntegerOf(schemes, "SRC_BUILD"))) return false;
+    Owned<TDesignScheme> fresh = ReadScheme(templateId_, nullptr);
+    CheckPointLinks(*fresh, false);
+    // The old copy answers for no template any more, so that the new one is found.
+    if (loaded != nullptr) loaded->SetUnitId(-1);
+    Registry().AddScheme(std::move(fresh));
+    return true;
+}
+
+void TSchemeItem::RefreshDesigner(bool force) {
+    ISchemeDesigner* const designer = GetDesigner();
+    if (designer == nullptr) return;
+    const WaitCursor wait;
+    const std::string name = ItemName();
+    try {
+        TSchemeEditorModel& model = designer->Model();
+        if (!IsTemplate() && templateId_ != 0) {
+            ISchemeEditorWindow* templateWindow = nullptr;
+            if (!Registry().FindEditor(templateId_, templateWindow) && ReloadTemplateIfChanged(force)) force = true;
+        }
+        TClientDataSet2& schemes = Schemes(ServerModule());
+        if (!schemes.Locate("SCHEME_ID", ItemId())) {
+            CloseDesigner();
+            return;
+        }
+        TDesignScheme* const current = model.Scheme();
+        if (!IsTemplate() && (force || current == nullptr ||
+                              IntegerOf(schemes, "SRC_BUILD") != current->SourceBuild() || current->Modified())) {
+            model.SetScheme(LoadScheme());
+        } else if (current != nullptr) {
+            PrepareScheme(*current);
+        }
+        NotifyDesignEvent(kEveryChannel, DesignEvent::SchemeReloaded);
+        if (TDesignScheme* const scheme = model.Scheme()) CheckPointLinks(*scheme, false);
+    } catch (const EAbort&) {
+        CloseDesigner();
+    } catch (const std::exception& error) {
+        CloseDesigner();
+        ReportFailure(*this,
+                      Text("Не удается обновить мнемосхему \"%s\":\r\r%s."_cp,
+                           "Не удается обновить шаблон мнемосхемы \"%s\":\r\r%s."_cp),
+                      name, error);
+    }
+}
+
+bool TSchemeItem::CheckPointLinks(TDesignScheme& scheme, bool warn) {
+    TVelServerModule& module = ServerModule();
+    TClientDataSet2& points = module.DataSet("CFG_POINTS");
+    module.RefreshDataSet(points);
+    TStringList map;
+    TClientDataSet2 rows;
+    rows.CloneCursor(points, /*reset=*/true);
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        const std::string id = std::to_string(IntegerOf(rows, "POINT_ID"));
+        map.Add(id + "=" + id);
+    }
+    // On a copy: only the count is wanted, and the scheme keeps its references until it is saved.
+    const std::string text = SchemeToText(scheme);
+    Owned<TScheme> copy = TextToScheme(text);
+    copy->RemapPointIds(map);
+    const bool lost = SchemeToText(*copy) != text;
+    if (warn && lost) {
+        ShowMessage(*this,
+                    std::string{"В мнемосхеме обнаружены источники данных, условия или действия, связанные с "
+                                "удаленными точками."_cp},
+                    TMessageIcon::Warning);
+    }
+    return lost;
+}
+
+void TSchemeItem::UpdatePointLinks() {
+    TDesignScheme* const scheme = GetDesignerScheme();
+    if (scheme == nullptr) return;
+    const WaitCursor wait;
+    try {
+        CheckPointLinks(*scheme, false);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& error) {
+        ReportFailure(*this, "Не удается обновить список связанных точек мнемосхемы \"%s\":\r\r%s."_cp,
+                      scheme->UnitName(), error);
+        Abort();
+    }
+}
+
+void TSchemeItem::SaveScheme(TDesignScheme& scheme) {
+    const WaitCursor wait;
+    ReportingAbort(
+        *this, Text("Не удается сохранить мнемосхему:\r\r%s."_cp, "Не удается сохранить шаблон мнемосхемы:\r\r%s."_cp),
+        [&] {
+            TVelServerModule& module = ServerModule();
+            TClientDataSet2& schemes = Schemes(module);
+            const std::string_view missing = Text(kMissingScheme, kMissingTemplate);
+            const std::int32_t id = scheme.UnitId();
+            TDesignScheme* templateScheme = nullptr;
+            if (scheme.TemplateId() > 0) Registry().FindScheme(scheme.TemplateId(), templateScheme);
+            if (templateScheme == &scheme) templateScheme = nullptr;
+            const TSchemeColumns columns = MakeSchemeColumns(
+                scheme, templateScheme, templateScheme != nullptr ? templateScheme->SourceBuild() : 0);
+            EditRow(schemes, "SCHEME_ID", id, missing, [&](TDataSet& row) {
+                row.FieldByName("TEMPLATE_BUILD").SetValue(columns.templateBuild);
+                row.FieldByName("SRC").SetValue(columns.src);
+                row.FieldByName("SRC_SIZE").SetValue(static_cast<std::int32_t>(columns.src.size()));
+                row.FieldByName("SRC_CRC32").SetValue(static_cast<std::int32_t>(columns.srcCrc32));
+                row.FieldByName("COMPLETE_SRC").SetValue(columns.completeSrc);
+                row.FieldByName("COMPLETE_SIZE").SetValue(static_cast<std::int32_t>(columns.completeSrc.size()));
+                row.FieldByName("COMPLETE_CRC32").SetValue(static_cast<std::int32_t>(columns.completeCrc32));
+            });
+            schemes.Reload();
+            if (schemes.Locate("SCHEME_ID", id)) scheme.SetSourceBuild(IntegerOf(schemes, "SRC_BUILD"));
+            AfterSave(scheme);
+        });
+}
+
+void TSchemeItem::AfterSave(TDesignScheme& scheme) {
+    scheme.SetModified(false);
+    if (GetDesignerScheme() == &scheme) designer_->Model().ClearModified();
+    TVelServerModule& module = ServerModule();
+    NotifyChange(module, Schemes(module), kSchemeChanged, 0, scheme.UnitId());
+}
+
+void TSchemeItem::SaveChanges(bool /*recursive*/) {
+    TDesignScheme* const scheme = GetDesignerScheme();
+    if (scheme == nullptr || !scheme->Modified()) return;
+    designer_->Model().Save();
+}
+
+bool TSchemeItem::PrepareRefresh(bool recursive) {
+    ISchemeDesigner* const designer = GetDesigner();
+    return (designer == nullptr || designer->Model().CanClose()) && TWorkbenchTreeItem::PrepareRefresh(recursive);
+}
+
+namespace {
+
+TDataTreeItem* LoadedChildOfType(TDataTreeItem& item, std::int32_t itemType) {
+    item.LoadItems(false, false, false);
+    for (TDataTreeItem* const child : item.Items()) {
+        if (child->ItemType() == itemType) return child;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool TSchemeItem::GotoLink(IDataTreeView* view) {
+    if (view == nullptr) return false;
+    const WaitCursor wait;
+    TDataTreeItem* found = nullptr;
+    if (TProjectItem* const project = GetProjectItem()) {
+        if (TDataTreeItem* const resources = LoadedChildOfType(*project, item_type::kResources)) {
+            for (TDataTreeItem* const child : resources->Items()) {
+                auto* const list = dynamic_cast<TSchemeListItem*>(child);
+                if (list == nullptr || list->IsTemplate()) continue;
+                found = list->FindScheme(ItemId());
+                break;
+            }
+        }
+    }
+    if (found == nullptr || !view->SelectItem(found)) {
+        ShowMessage(*this, Format("Не удается найти мнемосхему \"%s\"."_cp, ItemName()), TMessageIcon::Warning);
+        return false;
+    }
+    return true;
+}
+
+bool TSchemeItem::ShowLink(IDataTreeView* view) {
+    TWorkbenchTreeSource* const source = GetTreeSource();
+    if (source == nullptr) return false;
+    ITreeViewBinding* const first = source->DataTree();
+    ITreeViewBinding* const second = source->DataTree2();
+    ITreeViewBinding* const other = first != nullptr && view == first->View() ? second : first;
+    return other != nullptr && GotoLink(other->View());
+}
+
+// The project's names for the designer.
+
+bool TSchemeServerNames::GetPointDataType(std::int32_t pointId, std::int32_t& dataType) {
+    return module_.GetPointDataType(pointId, dataType);
+}
+
+bool TSchemeServerNames::GetPointTypeAndName(std::int32_t pointId, std::int32_t& pointNo, std::string& name) {
+    return module_.GetPointNameAndNo(pointId, name, pointNo);
+}
+
+bool TSchemeServerNames::GetPointName(std::int32_t pointId, std::string& name) {
+    return module_.GetPointName(pointId, name);
+}
+
+bool TSchemeServerNames::FindPointId(std::string_view text, std::int32_t& pointId) {
+    if (text.empty()) {
+        pointId = 0;
+        return true;
+    }
+    return module_.FindPointId(text, pointId);
+}
+
+bool TSchemeServerNames::GetSchemeName(std::int32_t schemeId, std::string& name) {
+    return module_.GetSchemeName(schemeId, name);
+}
+
+bool TSchemeServerNames::GetMediaName(std::int32_t mediaId, std::string& name) {
+    return module_.GetMediaName(mediaId, name);
+}
+
+int TSchemeServerNames::GetStatusBitTable(std::span<StatusBitRecord> table) {
+    std::array<StatusBitRecord, kStatusTableSize> all{};
+    const int count = module_.GetStatusBitTable(all);
+    const std::size_t copied = std::min(table.size(), all.size());
+    std::copy_n(all.begin(), copied, table.begin());
+    return std::min(count, static_cast<int>(copied));
 }
 
 void TSchemeItem::RenameItem(std::string_view newName) {
@@ -806,7 +1261,7 @@ public:
         return dynamic_cast<TSchemeItem*>(Current(target)) != nullptr;
     }
     void UpdateTarget(ITreeCommandTarget& /*target*/) override {
-        Enabled = static_cast<bool>(SchemeServices().openDesigner);
+        Enabled = static_cast<bool>(SchemeServices().attachDesigner);
     }
     void ExecuteTarget(ITreeCommandTarget& target) override {
         dynamic_cast<TSchemeItem*>(Current(target))->OpenDesigner();

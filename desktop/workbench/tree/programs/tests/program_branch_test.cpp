@@ -2,10 +2,13 @@
 // image, a compile with errors, compiling several, binding to a node.
 #include <cstring>
 
+#include "desktop/iec/model/units/program.h"
+#include "desktop/iec/model/units/program_text.h"
 #include "desktop/workbench/tree/branches/register_branches.h"
 #include "desktop/workbench/tree/folders/aggr_items.h"
 #include "desktop/workbench/tree/nodes/node_items.h"
 #include "desktop/workbench/tree/programs/program_items.h"
+#include "desktop/workbench/tree/source/tree_source.h"
 #include "desktop/workbench/tree/tests/tree_fixture.h"
 #include "platform/base/strings.h"
 #include "platform/components/component.h"
@@ -30,6 +33,44 @@ std::string CountingProgram(std::string_view name, std::int32_t pointId, std::st
         "      end\r\n    end\r\n  end\r\nend\r\n",
         std::string{name}, std::string{statement}, std::string{name}, std::string{name}, pointId);
 }
+
+// The window an editor opens in, and the editor, as the workbench's tabs give them to the tree.
+struct FakeWindow : IEditorWindow {
+    void Close() override { closed = true; }
+    bool closed = false;
+};
+
+struct FakeEditor : IProgramEditor {
+    explicit FakeEditor(FakeWindow& host) : window{host} {}
+    bool Alive() override { return !window.closed; }
+    TObject* Object() override { return nullptr; }
+    TProgram* Program() override { return program.get(); }
+    void SetProgram(std::unique_ptr<TProgram> next) override { program = std::move(next); }
+    void FlushViews() override { ++flushes; }
+    void ClearModified() override { program->SetChanged(false); }
+    bool IsDebugging() override { return false; }
+    bool QueryStopDebug() override { return true; }
+    bool CloseQuery() override { return true; }
+    void SetCaption(const std::string& text) override { caption = text; }
+    void Show() override { ++shown; }
+    void ActivateLink() override {}
+    void CloseWindow() override { window.closed = true; }
+
+    // The user's edit: the program now reads as `text`, not yet saved.
+    void Edit(const std::string& text) {
+        auto edited = std::make_unique<TProgram>();
+        ProgramFromText(*edited, text);
+        edited->SetProgramName(program->GetProgramName());
+        edited->SourceBuild = program->SourceBuild;
+        edited->SetChanged(true);
+        program = std::move(edited);
+    }
+
+    FakeWindow& window;
+    std::unique_ptr<TProgram> program;
+    std::string caption;
+    int flushes = 0, shown = 0;
+};
 
 class ProgramBranch : public TreeTest {
 protected:
@@ -68,7 +109,25 @@ protected:
             .rows.at(0);
     }
 
+    // Every program opens in a fake editor of its own window.
+    void InstallEditors() {
+        source->OnCreateEditorWindow = [this](TWorkbenchTreeSource&, std::int32_t type, const std::string&,
+                                              const std::string&, const std::string&) -> IEditorWindow* {
+            EXPECT_EQ(type, kProgramEditorType);
+            return &windows.emplace_back();
+        };
+        ProgramServices().attachEditor = [this](TProgramItem&, IEditorWindow& window,
+                                                bool create) -> std::unique_ptr<IProgramEditor> {
+            if (!create) return nullptr;
+            auto editor = std::make_unique<FakeEditor>(static_cast<FakeWindow&>(window));
+            editors.push_back(editor.get());
+            return editor;
+        };
+    }
+
     std::int32_t point = project.AddPoint("Counter");
+    std::deque<FakeWindow> windows;
+    std::vector<FakeEditor*> editors;
 };
 
 TEST_F(ProgramBranch, ACompiledProgramStoresItsImageWithItsNumberAndIdAndTheCrcs) {
@@ -173,6 +232,65 @@ TEST_F(ProgramBranch, ANodeRunsAProgramThroughItsListAndTheCalculationTask) {
     EXPECT_EQ(bound->GetOverlayIndex(), 1);
     EXPECT_THAT(Lines(project, "SELECT F_DISABLED FROM CFG_PROGRAM_NODE WHERE NODE_ID = " + std::to_string(node)),
                 ElementsAre("1"));
+}
+
+TEST_F(ProgramBranch, AnOpenEditorSavesItsEditsAndKeepsThemWhenACompileFails) {
+    InstallEditors();
+    TAggrItem& folder = Folder();
+    TProgramItem& program = NewProgram(folder, "Pump1");
+    const std::string stored = ProgramRow(program.ItemId())[4].ToVariant().AsString();
+    program.ClickItem();
+    ASSERT_EQ(editors.size(), 1u);
+    FakeEditor& editor = *editors.front();
+    ASSERT_NE(editor.Program(), nullptr);
+    EXPECT_EQ(editor.Program()->GetProgramName(), "Pump1");
+    EXPECT_EQ(editor.shown, 1);
+    EXPECT_FALSE(program.CanSave());
+    program.ClickItem();
+    EXPECT_EQ(editors.size(), 1u) << "a second click shows the editor it has";
+    EXPECT_EQ(editor.shown, 2);
+
+    // A compile that fails stores nothing and leaves the edit to be saved.
+    editor.Edit(CountingProgram("Pump1", point, "X := ;"));
+    EXPECT_TRUE(program.CanSave());
+    EXPECT_FALSE(program.CompileProgram(0, false));
+    EXPECT_TRUE(editor.Program()->IsChanged());
+    EXPECT_TRUE(program.CanSave());
+    EXPECT_EQ(ProgramRow(program.ItemId())[4].ToVariant().AsString(), stored);
+    EXPECT_TRUE(ProgramRow(program.ItemId())[1].ToVariant().IsNull());
+
+    // Saving stores the text with its CRC and does not compile.
+    program.SaveChanges(false);
+    EXPECT_THAT(errors, IsEmpty());
+    EXPECT_FALSE(editor.Program()->IsChanged());
+    Record row = ProgramRow(program.ItemId());
+    const std::string saved = row[4].ToVariant().AsString();
+    EXPECT_NE(saved.find("X := ;"), std::string::npos);
+    EXPECT_EQ(static_cast<std::uint32_t>(row[5].ToVariant().AsInt()), Crc32String(saved));
+    EXPECT_TRUE(row[1].ToVariant().IsNull());
+    EXPECT_TRUE(program.NeedsCompile());
+    EXPECT_GT(editor.flushes, 0);
+
+    // The editor's own program is what compiles; success stores it and leaves nothing to save.
+    editor.Edit(CountingProgram("Pump1", point, "X := X + 2;"));
+    EXPECT_TRUE(program.CompileProgram(0, false));
+    EXPECT_FALSE(editor.Program()->IsChanged());
+    row = ProgramRow(program.ItemId());
+    EXPECT_NE(row[4].ToVariant().AsString().find("X := X + 2;"), std::string::npos);
+    EXPECT_FALSE(row[1].ToVariant().IsNull());
+    EXPECT_FALSE(program.NeedsCompile());
+
+    // A rename reaches the open editor; a deleted record closes it at the next refresh.
+    program.RenameItem("Pump2");
+    EXPECT_EQ(editor.Program()->GetProgramName(), "Pump2");
+    EXPECT_EQ(editor.caption, "Pump2");
+    project.Delete("CFG_PROGRAMS", {{"PROGRAM_ID", program.ItemId()}});
+    TVelServerModule& module = *folder.GetServerModule();
+    module.RefreshDataSet(module.DataSet("CFG_PROGRAMS"), /*closeFirst=*/true);
+    program.RefreshEditor(false);
+    EXPECT_TRUE(windows.front().closed);
+    EXPECT_EQ(program.GetEditor(), nullptr);
+    EXPECT_THAT(errors, IsEmpty());
 }
 
 TEST(ProgramRemap, LostPointsBecomeTheirNegativeIdsAndNegativeOnesStay) {

@@ -1,11 +1,17 @@
 // Scheme and template lists over the real project server: schemes on a template in a folder, deleting the template,
 // showing a scheme on a node.
+#include "desktop/mimic/registry/scheme_classes.h"
+#include "desktop/mimic/shapes/rect_text.h"
+#include "desktop/mimic/shapes/shape_classes.h"
+#include "desktop/workbench/mimic_designer/model/scheme_editor_model.h"
 #include "desktop/workbench/tree/branches/register_branches.h"
 #include "desktop/workbench/tree/folders/aggr_items.h"
 #include "desktop/workbench/tree/nodes/node_items.h"
 #include "desktop/workbench/tree/schemes/scheme_items.h"
+#include "desktop/workbench/tree/source/tree_source.h"
 #include "desktop/workbench/tree/tests/tree_fixture.h"
 #include "platform/components/component.h"
+#include "runtime/core/digest/crc.h"
 
 namespace velmora {
 namespace {
@@ -25,11 +31,143 @@ Item* ChildOf(TDataTreeItem& parent, std::int32_t itemType = -1) {
     return nullptr;
 }
 
+struct FakeWindow : IEditorWindow {
+    void Close() override { closed = true; }
+    bool closed = false;
+};
+
+// The designer as its tab gives it to the tree: the real editor model without widgets.
+struct FakeDesigner : ISchemeDesigner {
+    FakeDesigner(FakeWindow& host, TSchemeEditorKind kind) : window{host}, model{kind} {}
+    bool Alive() override { return !window.closed; }
+    TSchemeEditorModel& Model() override { return model; }
+    void SetCaption(const std::string& text) override { caption = text; }
+    void Activate() override {}
+    void Show() override { ++shown; }
+    void CloseWindow() override { window.closed = true; }
+
+    FakeWindow& window;
+    TSchemeEditorModel model;
+    std::string caption;
+    int shown = 0;
+};
+
 class SchemeBranch : public TreeTest {
 protected:
     SchemeBranch() { RegisterProjectTreeBranches(); }
-    ~SchemeBranch() override { FreeReleasedComponents(); }
+    ~SchemeBranch() override {
+        SchemeServices() = {};
+        FreeReleasedComponents();
+        FreeSchemeEditorsList();
+    }
+
+    void InstallDesigners() {
+        RegisterShapeClasses();
+        RegisterSchemeClasses();
+        RegisterDesignSchemeClasses();
+        source->OnCreateEditorWindow = [this](TWorkbenchTreeSource&, std::int32_t type, const std::string&,
+                                              const std::string&, const std::string&) -> IEditorWindow* {
+            EXPECT_EQ(type, kSchemeEditorType);
+            return &windows.emplace_back();
+        };
+        SchemeServices().attachDesigner = [this](TSchemeItem& item,
+                                                 IEditorWindow& window) -> std::unique_ptr<ISchemeDesigner> {
+            auto designer = std::make_unique<FakeDesigner>(
+                static_cast<FakeWindow&>(window),
+                item.IsTemplate() ? TSchemeEditorKind::Template : TSchemeEditorKind::Scheme);
+            designers.push_back(designer.get());
+            return designer;
+        };
+    }
+
+    Record SchemeRow(std::int32_t id) {
+        return project
+            .Query(
+                "SELECT TEMPLATE_BUILD, SRC, SRC_CRC32, COMPLETE_SRC, COMPLETE_CRC32, SRC_BUILD FROM CFG_SCHEMES "
+                "WHERE SCHEME_ID = " +
+                std::to_string(id))
+            .rows.at(0);
+    }
+
+    std::deque<FakeWindow> windows;
+    std::vector<FakeDesigner*> designers;
 };
+
+TEST_F(SchemeBranch, ADesignerSavesAScheme_sDifferencesFromItsTemplateAndItsWholeText) {
+    InstallDesigners();
+    TProjectItem& item = OpenProject();
+    auto* const libraries = ChildOf<TWorkbenchTreeItem>(item, item_type::kLibraries);
+    ASSERT_NE(libraries, nullptr);
+    auto* const templates = ChildOf<TSchemeListItem>(*libraries, item_type::kSchemeList);
+    ASSERT_NE(templates, nullptr);
+    TSchemeItem* const base = templates->NewTemplate(std::string{"Основа"_cp});
+    ASSERT_NE(base, nullptr);
+
+    // The template gets a rectangle and is saved whole.
+    base->ClickItem();
+    ASSERT_EQ(designers.size(), 1u);
+    TDesignScheme* const templ = designers[0]->model.Scheme();
+    ASSERT_NE(templ, nullptr);
+    EXPECT_EQ(templ->TreeItem(), &base->DesignerLink());
+    auto* const rect = New<TMsRectangle>(templ);
+    rect->SetName("Rectangle1");
+    rect->SetParent(templ);
+    rect->SetBounds({10, 10, 60, 40});
+    templ->SetModified(true);
+    EXPECT_TRUE(base->CanSave());
+    base->SaveChanges(false);
+    EXPECT_THAT(errors, IsEmpty());
+    EXPECT_FALSE(base->CanSave());
+    Record row = SchemeRow(base->ItemId());
+    const std::string templateSource = row[1].ToVariant().AsString();
+    EXPECT_NE(templateSource.find("Rectangle1"), std::string::npos);
+    EXPECT_EQ(row[3].ToVariant().AsString(), templateSource);
+    const std::int32_t templateBuild = row[5].ToVariant().AsInt();
+    EXPECT_EQ(templ->SourceBuild(), templateBuild);
+
+    // A scheme on it opens with the template's rectangle and stores only what differs.
+    auto* const root = ChildOf<TAggrListItem>(item);
+    ASSERT_NE(root, nullptr);
+    TAggrItem* const folder = root->NewFolder({});
+    ASSERT_NE(folder, nullptr);
+    auto* const scheme = dynamic_cast<TSchemeItem*>(folder->NewScheme(base->ItemId(), "S1"));
+    ASSERT_NE(scheme, nullptr);
+    scheme->ClickItem();
+    ASSERT_EQ(designers.size(), 2u);
+    TDesignScheme* const own = designers[1]->model.Scheme();
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own->FindNestedComponent("Rectangle1"), nullptr);
+    EXPECT_EQ(own->TemplateId(), base->ItemId());
+    own->SetUnitDescript("own");
+    own->SetModified(true);
+    scheme->SaveChanges(false);
+    EXPECT_THAT(errors, IsEmpty());
+    row = SchemeRow(scheme->ItemId());
+    EXPECT_EQ(row[0].ToVariant().AsInt(), templateBuild);
+    const std::string differences = row[1].ToVariant().AsString();
+    const std::string complete = row[3].ToVariant().AsString();
+    EXPECT_NE(complete.find("Rectangle1"), std::string::npos);
+    EXPECT_NE(complete.find("own"), std::string::npos);
+    EXPECT_NE(differences.find("own"), std::string::npos);
+    EXPECT_LT(differences.size(), complete.size());
+    EXPECT_EQ(static_cast<std::uint32_t>(row[2].ToVariant().AsInt()), Crc32String(differences));
+    EXPECT_EQ(static_cast<std::uint32_t>(row[4].ToVariant().AsInt()), Crc32String(complete));
+    EXPECT_FALSE(scheme->CanSave());
+
+    // Another user changes the template while only the scheme is open: the next refresh rebuilds it on the new one.
+    designers[0]->window.closed = true;
+    EXPECT_EQ(base->GetDesigner(), nullptr);
+    const std::string emptied = "object Scheme1: TDesignScheme\r\nend\r\n";
+    project.Update("CFG_SCHEMES", {{"SCHEME_ID", base->ItemId()}},
+                   {{"SRC", emptied}, {"SRC_CRC32", static_cast<std::int32_t>(Crc32String(emptied))}});
+    TVelServerModule& module = *item.GetServerModule();
+    module.RefreshDataSet(module.DataSet("CFG_SCHEMES"), /*closeFirst=*/true);
+    scheme->RefreshDesigner(false);
+    EXPECT_THAT(errors, IsEmpty());
+    ASSERT_NE(scheme->GetDesigner(), nullptr);
+    EXPECT_EQ(designers[1]->model.Scheme()->FindNestedComponent("Rectangle1"), nullptr);
+    EXPECT_NE(designers[1]->model.Scheme()->SourceBuild(), 0);
+}
 
 TEST_F(SchemeBranch, DeletingATemplateLeavesItsSchemesSelfContainedWithNothingPending) {
     const std::int32_t node = project.AddNode("station", NodeType::Hmi);
