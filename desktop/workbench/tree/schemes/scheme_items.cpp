@@ -1188,7 +1188,14 @@ std::vector<TMenuItem> TSchemeItem::GetPopupMenu() {
 }
 
 std::vector<TMenuItem> TSchemeItem::GetMainMenu(IDataTreeView* view) {
-    return ModuleMainMenu(IsTemplate() ? "SchemeTemplateMainMenu" : "SchemeMainMenu", view);
+    if (IsTemplate()) return ModuleMainMenu("SchemeTemplateMainMenu", view);
+    // "Создать мнемосхему" lists the project's templates, for a new scheme beside this one.
+    const TWorkbenchTreeModule::Target target = ItemTarget(*this);
+    return ModuleMainMenu("SchemeMainMenu", view, {{"AddScheme1", [this, target](TMenuItem& head) {
+                                                        TVelServerModule* const module = GetServerModule();
+                                                        return module != nullptr &&
+                                                               TreeModule().BuildTemplateMenu(head, *module, target);
+                                                    }}});
 }
 
 // The commands.

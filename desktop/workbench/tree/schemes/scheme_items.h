@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "desktop/workbench/server/field_lines.h"
 #include "desktop/workbench/mimic_designer/model/scheme_item_link.h"
+#include "desktop/workbench/server/field_lines.h"
 #include "desktop/workbench/tree/source/tree_item.h"
 #include "platform/base/string_list.h"
 
