@@ -2,6 +2,7 @@
 
 #include "desktop/mimic/actions/exec_items.h"
 #include "desktop/mimic/actions/scheme_actions.h"
+#include "desktop/workbench/mimic_designer/dialogs/call_params_dialog.h"
 #include "desktop/workbench/mimic_designer/dialogs/condition_dialogs.h"
 #include "desktop/workbench/mimic_designer/dialogs/program_dialogs.h"
 #include "desktop/workbench/mimic_designer/dialogs/send_dialogs.h"
@@ -47,6 +48,13 @@ bool EditMinMax(const std::vector<TObject*>& items, TComponent* context, std::ui
                                 [selector](TGetMinMaxParams& params, TComponent* component) {
                                     return ExecuteMinMaxDlg(params, component, selector);
                                 });
+}
+
+// The dialog writes the first item itself; the others keep theirs.
+template <class Item, class Dialog>
+bool EditFirst(const std::vector<TObject*>& items, TComponent* context, Dialog dialog) {
+    auto* const first = dynamic_cast<Item*>(items.front());
+    return first != nullptr && dialog(context, *first);
 }
 
 bool EditConfirmation(TObject& object) {
@@ -100,6 +108,11 @@ bool EditExecItems(const std::vector<TObject*>& items, TComponent* context) {
             return EditRecord<TVelRunProgramExecItem, TRunProgramParams>(items, context, EditRunProgramParams);
         case TActionType::atOpenFile:
             return EditRecord<TVelOpenFileExecItem, TOpenFileParams>(items, context, EditOpenFileParams);
+        case TActionType::atGotoScheme: return EditFirst<TVelGotoSchemeExecItem>(items, context, ExecuteGotoSchemeDlg);
+        case TActionType::atShowSchemePopup:
+            return EditFirst<TVelShowSchemePopupExecItem>(items, context, ExecuteShowSchemePopupDlg);
+        case TActionType::atShowSchemeModal:
+            return EditFirst<TVelShowSchemeModalExecItem>(items, context, ExecuteShowSchemeModalDlg);
         case TActionType::atConfirmation: return EditConfirmation(*items.front());
         default: return false;
     }

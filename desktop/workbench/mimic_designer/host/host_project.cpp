@@ -1,9 +1,11 @@
 #include "desktop/workbench/mimic_designer/host/host_project.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "desktop/mimic/scheme/scheme_text.h"
 #include "desktop/workbench/mimic_designer/model/scheme_editors.h"
+#include "platform/base/collation.h"
 #include "platform/base/exception.h"
 #include "platform/base/format.h"
 #include "platform/base/ini_file.h"
@@ -95,6 +97,22 @@ Owned<TDesignScheme> HostProject::LoadScheme(std::int32_t schemeId) {
 
 Owned<TDesignScheme> HostProject::LoadStoredTemplate(std::int32_t templateId) {
     return Read(templateId, nullptr);
+}
+
+Owned<TDesignScheme> HostProject::LoadStoredScheme(std::int32_t schemeId) {
+    const auto found = schemes_.find(schemeId);
+    if (found == schemes_.end() || found->second.isTemplate) return {};
+    return LoadScheme(schemeId);
+}
+
+bool HostProject::GetSchemeList(std::vector<TSchemeListEntry>& schemes) {
+    schemes.clear();
+    for (const auto& [id, record] : schemes_) {
+        if (!record.isTemplate) schemes.push_back({id, record.name});
+    }
+    std::ranges::stable_sort(
+        schemes, [](const TSchemeListEntry& a, const TSchemeListEntry& b) { return CompareText(a.name, b.name) < 0; });
+    return true;
 }
 
 void HostProject::SaveScheme(TDesignScheme& scheme) {

@@ -39,6 +39,7 @@ public:
     ISchemeServerModule* ServerModule() override { return this; }
     void SaveScheme(TDesignScheme& scheme) override;
     Owned<TDesignScheme> LoadStoredTemplate(std::int32_t templateId) override;
+    Owned<TDesignScheme> LoadStoredScheme(std::int32_t schemeId) override;
 
     // ISchemeServerModule
     bool GetPointDataType(std::int32_t pointId, std::int32_t& dataType) override;
@@ -48,6 +49,7 @@ public:
     bool GetSchemeName(std::int32_t schemeId, std::string& name) override;
     bool GetMediaName(std::int32_t, std::string&) override { return false; }
     int GetStatusBitTable(std::span<StatusBitRecord>) override { return 0; }
+    bool GetSchemeList(std::vector<TSchemeListEntry>& schemes) override;
 
 private:
     Owned<TDesignScheme> Read(std::int32_t schemeId, TDesignScheme* templateScheme);

@@ -1,5 +1,7 @@
 #include "desktop/workbench/mimic_designer/model/design_scheme.h"
 
+#include "desktop/workbench/mimic_designer/model/scheme_item_link.h"
+
 #include "desktop/designer/base/design_classes.h"
 #include "desktop/designer/editor/component_container.h"
 #include "desktop/mimic/controls/scheme_action.h"
@@ -66,6 +68,10 @@ void RegisterDesignSchemeClasses() {
     RegisterComponentImage(TMsContextMenu::StaticClass(), "MS_CONTEXT_MENU");
     RegisterComponentImage(TMsSound::StaticClass(), "MS_SOUND");
     RegisterComponentImage(TMsAction::StaticClass(), "MS_ACTION");
+}
+
+Owned<TDesignScheme> ISchemeTreeItem::LoadStoredScheme(std::int32_t /*schemeId*/) {
+    return {};
 }
 
 }  // namespace velmora

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/components/component.h"
 #include "runtime/core/records/display.h"
@@ -15,6 +16,11 @@ namespace velmora {
 
 class TDataTreeItem;
 class TDesignScheme;
+
+struct TSchemeListEntry {
+    std::int32_t id = 0;
+    std::string name;
+};
 
 class ISchemeServerModule {
 public:
@@ -30,6 +36,11 @@ public:
     virtual bool GetMediaName(std::int32_t mediaId, std::string& name) = 0;
     // The project's status-bit definitions in their order; the number of rows filled.
     virtual int GetStatusBitTable(std::span<StatusBitRecord> table) = 0;
+    // The project's schemes, not its templates, ordered by name. False when the list cannot be read.
+    virtual bool GetSchemeList(std::vector<TSchemeListEntry>& schemes) {
+        schemes.clear();
+        return false;
+    }
 };
 
 class ISchemeTreeItem {
@@ -50,6 +61,9 @@ public:
     virtual void SaveScheme(TDesignScheme& scheme) = 0;
     // Reads the template as the server now stores it; the caller takes it. Throws when it cannot be read.
     virtual Owned<TDesignScheme> LoadStoredTemplate(std::int32_t templateId) = 0;
+    // Reads a scheme of the project, as a scheme that calls it needs its inputs; the caller takes it. Null when the
+    // project has no scheme of that id; throws when it cannot be read.
+    virtual Owned<TDesignScheme> LoadStoredScheme(std::int32_t schemeId);
 };
 
 }  // namespace velmora
