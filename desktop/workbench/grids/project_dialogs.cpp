@@ -1,6 +1,7 @@
 #include "desktop/workbench/grids/project_dialogs.h"
 
 #include "desktop/workbench/dialogs/settings_dialogs.h"
+#include "desktop/workbench/opc/opc_tree.h"
 #include "desktop/workbench/server/server_module.h"
 #include "desktop/workbench/shell/main_form.h"
 #include "desktop/workbench/tree/branches/branch_services.h"
@@ -37,6 +38,12 @@ void RegisterProjectDialogs() {
         if (table == "CFG_SEVERITY") return ShowSeverityDialog(target);
         if (table == "CFG_GRANTS") return ShowUserGrantsDialog(target);
         return false;
+    };
+    BranchServices().chooseOpcServer = [](std::string& server) {
+        return BrowseOpcServer(server, TMainForm::Instance());
+    };
+    BranchServices().chooseOpcTag = [](const std::string& server, std::string& tag) {
+        return BrowseOpcTag(server, tag, TMainForm::Instance());
     };
     TreeServices().projectInfo = [](TProjectItem& project) { ExecuteProjectInfo(TargetOf(project)); };
     TreeServices().projectProperties = [](TProjectItem& project) {
