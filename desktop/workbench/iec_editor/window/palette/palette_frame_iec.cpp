@@ -78,6 +78,17 @@ TfmCustomIecEditor* TfrElementPaletteIEC::Editor() const {
     return editor_.data();
 }
 
+TDataTreeSource* TfrElementPaletteIEC::GetDataSource() {
+    return editor_ != nullptr ? editor_->GetDataSource() : nullptr;
+}
+
+TDataTreeItem* TfrElementPaletteIEC::GetSelectedItem(int flags) {
+    if (editor_ == nullptr) return nullptr;
+    if ((flags & IDataTreeView::kFocusedOnly) != 0 && !vtPalette().hasFocus()) return nullptr;
+    IIecProgramItem* const item = editor_->ProgramItem();
+    return item != nullptr ? item->TreeItem() : nullptr;
+}
+
 TfrElementPaletteIEC::~TfrElementPaletteIEC() {
     GetUnitNotifyCenter().RemoveLink(link_);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "desktop/common/datatree/data_tree.h"
 #include "desktop/iec/fbd/palette_items.h"
 #include "desktop/iec/model/editing/notifications.h"
 #include "desktop/workbench/iec_editor/window/target_interfaces.h"
@@ -26,7 +27,7 @@ inline constexpr int kPaletteNoLanguage = 0;
 inline constexpr int kPaletteSt = 3;
 inline constexpr int kPaletteFbd = 5;
 
-class TfrElementPaletteIEC : public TfrElementPalette, public TObject, public IIecUnitListTarget {
+class TfrElementPaletteIEC : public TfrElementPalette, public TObject, public IIecUnitListTarget, public IDataTreeView {
 public:
     explicit TfrElementPaletteIEC(QWidget* parent = nullptr);
     ~TfrElementPaletteIEC() override;
@@ -51,6 +52,13 @@ public:
     bool CanShowUnitSource() override;
     void InsertUnit() override { InsertSelected(); }
     void ShowUnitSource() override;
+
+    // IDataTreeView: the program item of the attached window, so that the program's tree commands serve here too.
+    TDataTreeSource* GetDataSource() override;
+    TDataTreeItem* GetSelectedItem(int flags) override;
+    bool SelectItem(TDataTreeItem* /*item*/) override { return false; }
+    int GetItemsCount() override { return 0; }
+    int GetSelCount() override { return 0; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
