@@ -1,6 +1,7 @@
 #include "desktop/common/forms/menu_merge.h"
 
 #include <QActionGroup>
+#include <algorithm>
 
 namespace velmora {
 namespace {
@@ -23,6 +24,8 @@ void TMenuMerger::Merge(const QList<QAction*>& childItems) {
     for (QAction* const child : childItems) {
         const int group = GroupIndex(*child);
         for (QAction* const own : mainMenu_->actions()) {
+            // The child's own items of that group, merged a moment ago, stay: a group may hold several menus.
+            if (std::ranges::any_of(added_, [own](const QPointer<QAction>& item) { return item == own; })) continue;
             if (own->isVisible() && GroupIndex(*own) == group) {
                 own->setVisible(false);
                 hidden_.emplace_back(own);

@@ -1,4 +1,4 @@
-// Main menus that a child window's menu merges into: an item of the child replaces the main menu's items of the same
+// Main menus that a child window's menu merges into: the items of the child replace the main menu's items of the same
 // group index, and the others fall into place by their index. Unmerging puts the main menu back as it was.
 // Radio items of one group exclude each other; a menu's default item is shown in bold and runs on a double click of
 // what owns the menu.

@@ -119,16 +119,18 @@ TEST_F(Controls, AChildMenuReplacesTheItemsOfItsGroup) {
     SetGroupIndex(*edit, 1);
     SetGroupIndex(*help, 9);
     QAction view{"View"};
+    QAction tools{"Tools"};  // a second menu of the child in one group
     QAction childEdit{"Edit2"};
     SetGroupIndex(view, 5);
+    SetGroupIndex(tools, 5);
     SetGroupIndex(childEdit, 1);
     TMenuMerger merger{bar};
-    merger.Merge({&childEdit, &view});
+    merger.Merge({&childEdit, &view, &tools});
     QStringList shown;
     for (const QAction* const item : bar.actions()) {
         if (item->isVisible()) shown << item->text();
     }
-    EXPECT_EQ(shown, (QStringList{"File", "Edit2", "View", "Help"}));
+    EXPECT_EQ(shown, (QStringList{"File", "Edit2", "View", "Tools", "Help"}));
     merger.Unmerge();
     EXPECT_EQ(bar.actions().size(), 3);
     EXPECT_TRUE(edit->isVisible());
