@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "desktop/iec/model/language_model.h"
 #include "desktop/workbench/iec_editor/declarations/structure_frame.h"
 #include "desktop/workbench/iec_editor/declarations/unit_list_actions.h"
 #include "desktop/workbench/iec_editor/window/editor_window.h"
@@ -24,6 +25,7 @@ void StartIecEditor(QObject& owner) {
     plugins.editorActivated.push_back(&IecEditorActivated);
     plugins.panels["IecStructPanel"] = [](QWidget* parent) { return new TfrStructUnitsTypes{parent}; };
     plugins.palettePages[kIecPalettePage] = [](QWidget* parent) {
+        InitLanguageModel();  // the library pages come from the catalogue, which the first program would make
         auto* const palette = new TfrElementPaletteIEC{parent};
         palette->Loaded();
         return palette;
