@@ -70,6 +70,21 @@ TEST_F(MemoView, PaintsCommentsStringsAndTheBreakpointLine) {
     shown->SetExecInfo(nullptr);  // the control outlives the information
 }
 
+// Taking the ")" of a comment's end away, by a key or by undoing its typing, turns the lines below into comment.
+TEST_F(MemoView, AnEditThatOpensACommentRepaintsTheLinesBelow) {
+    shown->AssignText("(* a *\r\nx := 1;\r\ny := 2;");
+    journal.Clear();
+    shown->SetCaretCol(6);
+    TypeText(")");
+    EXPECT_FALSE(CellsHold(Picture("memo_comment_closed"), 0, 2, 6, shown->CommentColor));
+    PressKey(TKey::Back);
+    EXPECT_TRUE(CellsHold(Picture("memo_comment_opened"), 0, 2, 6, shown->CommentColor));
+    TypeText(")");
+    EXPECT_FALSE(CellsHold(Picture("memo_comment_closed_again"), 0, 2, 6, shown->CommentColor));
+    TypeText("z", {TShift::ssCtrl});  // undoes the ")"
+    EXPECT_TRUE(CellsHold(Picture("memo_comment_undone"), 0, 2, 6, shown->CommentColor));
+}
+
 TEST_F(MemoView, TheGutterTogglesBreakpointsUnlessItHasNoWidth) {
     shown->AssignText("a\r\nb\r\nc");
     Click(*shown, {4, Cell(0, 1).y});
