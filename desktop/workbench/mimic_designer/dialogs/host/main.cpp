@@ -1,4 +1,5 @@
 // elementdialoghost zones: the colour zones of an indicator over 0..100, again after every OK until Cancel.
+// elementdialoghost menu: the editor of a popup menu of that scheme, again after every OK until Cancel.
 // elementdialoghost KIND: opens the dialog of an action or condition kind (2-4, 14-21, 27, 28) on a slider of a
 // scheme with the points FIC101 (LREAL), PUMP1 (DINT) and CLOCK (DATE_AND_TIME) and the variables LEVEL (bound to
 // FIC101), K (a TIME constant) and E (no type), then again after every OK until Cancel. Each result is printed.
@@ -17,6 +18,7 @@
 #include "desktop/mimic/scheme/scheme_vars.h"
 #include "desktop/workbench/mimic_designer/dialogs/condition_params.h"
 #include "desktop/workbench/mimic_designer/dialogs/exec_items_editor.h"
+#include "desktop/workbench/mimic_designer/dialogs/popup_menu_dialog.h"
 #include "desktop/workbench/mimic_designer/dialogs/zone_dialog.h"
 #include "desktop/workbench/mimic_designer/model/design_scheme.h"
 #include "desktop/workbench/mimic_designer/model/scheme_item_link.h"
@@ -130,6 +132,25 @@ int Run(int kind) {
     slider->SetParent(scheme.Get());
     auto* const executor = New<TVelOnClickEventExecutor>(slider);
 
+    if (kind == -1) {
+        auto* const menu = New<TMsContextMenu>(scheme.Get());
+        menu->SetName("ContextMenu1");
+        while (ExecuteElementPopupDlg(*menu, -1, -1)) {
+            std::cout << "OK";
+            for (TMsMenuItem& item : menu->Items().Items()) {
+                std::cout << " [" << ToUtf8(item.Text()) << (item.Default() ? " default" : "");
+                if (item.ExecItems() != nullptr) {
+                    for (const TVelCustomExecItem* const action : item.ExecItems()->Actions())
+                        std::cout << " / " << ToUtf8(ActionTypeToText(action->ActionType()));
+                }
+                std::cout << "]";
+            }
+            std::cout << "\n";
+            std::cout.flush();
+        }
+        std::cout << "Cancel\n";
+        return 0;
+    }
     TMsPlayConditions play;
     TObject* item = nullptr;
     switch (static_cast<TActionType>(kind)) {
@@ -163,5 +184,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (std::string_view{argv[1]} == "zones") return velmora::RunZones();
+    if (std::string_view{argv[1]} == "menu") return velmora::Run(-1);
     return velmora::Run(std::atoi(argv[1]));
 }

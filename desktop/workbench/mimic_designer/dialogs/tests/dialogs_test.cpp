@@ -11,6 +11,7 @@
 #include "desktop/mimic/registry/scheme_classes.h"
 #include "desktop/workbench/mimic_designer/dialogs/condition_dialogs.h"
 #include "desktop/workbench/mimic_designer/dialogs/exec_items_editor.h"
+#include "desktop/workbench/mimic_designer/dialogs/popup_menu_dialog.h"
 #include "desktop/workbench/mimic_designer/dialogs/program_dialogs.h"
 #include "desktop/workbench/mimic_designer/dialogs/send_dialogs.h"
 #include "desktop/workbench/mimic_designer/dialogs/status_bits_dialog.h"
@@ -352,6 +353,70 @@ TEST_F(ElementDialogs, ZonesFillTheRangeAndAWidthTypedLastIsCommittedByOk) {
         dialog.btCancel().click();
     }));
     EXPECT_EQ(zones.ZoneCount(), 2) << "Cancel leaves the element's zones";
+}
+
+TEST_F(ElementDialogs, PopupMenuCommandsActionsAndTheDefaultMark) {
+    auto* const menu = New<TMsContextMenu>(scheme.Get());
+    const auto run = [&](const std::function<void(TfmElementPopupParams&)>& act) {
+        QTimer::singleShot(0, [&] { act(*dynamic_cast<TfmElementPopupParams*>(QApplication::activeModalWidget())); });
+        return ExecuteElementPopupDlg(*menu, -1, -1);
+    };
+    EXPECT_TRUE(run([&](TfmElementPopupParams& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), ToQt("Редактор меню"_cp));
+        for (int i = 0; i < 3; ++i) dialog.aEdit_AddItem().trigger();
+        QTreeWidget& tree = dialog.tvMenu();
+        ASSERT_EQ(tree.topLevelItemCount(), 3);
+        EXPECT_EQ(FromQt(tree.topLevelItem(2)->text(0)), "Команда3"_cp);
+        // A command renamed to nothing keeps its text; another name frees "Команда1" for the next.
+        tree.topLevelItem(1)->setText(0, "");
+        EXPECT_EQ(dialog.WorkingItems().GetItem(1).Text(), "Команда2"_cp);
+        tree.topLevelItem(0)->setText(0, ToQt(" Пуск "_cp));
+        EXPECT_EQ(dialog.WorkingItems().GetItem(0).Text(), "Пуск"_cp);
+        dialog.aEdit_AddItem().trigger();
+        EXPECT_EQ(dialog.WorkingItems().GetItem(3).Text(), "Команда1"_cp);
+
+        dialog.aEdit_AddSeparator().trigger();
+        EXPECT_FALSE(dialog.AddExecAction(TActionType::atSendValue)->isEnabled()) << "a separator takes no actions";
+        EXPECT_FALSE(dialog.cbDefaultItem().isEnabled());
+
+        // The default command keeps its bold mark when another moves past it.
+        tree.setCurrentItem(tree.topLevelItem(1));
+        dialog.cbDefaultItem().click();
+        EXPECT_TRUE(dialog.WorkingItems().GetItem(1).Default());
+        tree.setCurrentItem(tree.topLevelItem(0));
+        dialog.aEdit_MoveDown().trigger();
+        EXPECT_TRUE(tree.topLevelItem(0)->font(0).bold());
+        EXPECT_FALSE(tree.topLevelItem(1)->font(0).bold());
+        EXPECT_EQ(tree.currentItem(), tree.topLevelItem(1));
+
+        dialog.AddExecAction(TActionType::atCloseScheme)->trigger();
+        ASSERT_EQ(tree.topLevelItem(1)->childCount(), 1);
+        EXPECT_EQ(tree.currentItem(), tree.topLevelItem(1)->child(0));
+        EXPECT_FALSE(dialog.aExec_Props().isEnabled()) << "closing the window has no parameters";
+        dialog.AddExecAction(TActionType::atSendValue)->trigger();
+        EXPECT_TRUE(dialog.aExec_Props().isEnabled());
+        answers.push_back(TModalResult::mrYes);
+        dialog.aEdit_DeleteAllExecs().trigger();
+        EXPECT_EQ(tree.topLevelItem(1)->childCount(), 0);
+        EXPECT_EQ(tree.currentItem(), tree.topLevelItem(1));
+        dialog.AddExecAction(TActionType::atExit)->trigger();
+        dialog.btOk().click();
+    }));
+    ASSERT_EQ(menu->Items().Count(), 5);
+    EXPECT_EQ(menu->Items().GetItem(0).Text(), "Команда2"_cp);
+    EXPECT_TRUE(menu->Items().GetItem(0).Default());
+    EXPECT_EQ(menu->Items().GetItem(1).Text(), "Пуск"_cp);
+    ASSERT_NE(menu->Items().GetItem(1).ExecItems(), nullptr);
+    ASSERT_EQ(menu->Items().GetItem(1).ExecItems()->GetActionCount(), 1);
+    EXPECT_EQ(menu->Items().GetItem(1).ExecItems()->GetAction(0).ActionType(), TActionType::atExit);
+
+    EXPECT_FALSE(run([&](TfmElementPopupParams& dialog) {
+        answers.push_back(TModalResult::mrYes);
+        dialog.tvMenu().setCurrentItem(dialog.tvMenu().topLevelItem(0));
+        dialog.aEdit_DeleteAllItems().trigger();
+        dialog.btCancel().click();
+    }));
+    EXPECT_EQ(menu->Items().Count(), 5) << "Cancel leaves the menu";
 }
 
 }  // namespace
