@@ -604,15 +604,17 @@ bool TfrSchemeVarList::eventFilter(QObject* watched, QEvent* event) {
         if (watched == tree_->viewport() && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
                                              event->type() == QEvent::Drop)) {
             auto* const drop = static_cast<QDropEvent*>(event);
+            TComponent* const dragged = drop->source() != tree_ ? DraggedTreeObject(*drop) : nullptr;
+            const std::int32_t pointId = dragged != nullptr && PointIdOf && Editable() ? PointIdOf(*dragged) : 0;
+            // A point is let in over any row, else the moves onto a variable row would never come; only a variable
+            // row takes it.
             TSchemeVar* const var = VarOf(tree_->itemAt(drop->position().toPoint()));
-            TComponent* const dragged = DraggedTreeObject(*drop);
-            const std::int32_t pointId =
-                var != nullptr && dragged != nullptr && PointIdOf && Editable() ? PointIdOf(*dragged) : 0;
-            if (pointId <= 0 || drop->source() == tree_) {
+            if (pointId <= 0 || (var == nullptr && event->type() != QEvent::DragEnter)) {
                 drop->ignore();
-                return event->type() != QEvent::DragEnter ? true : false;
+                return true;
             }
             drop->acceptProposedAction();
+            if (var == nullptr) return true;
             if (event->type() == QEvent::Drop) {
                 BindVarToPoint(Context(), *var, pointId);
                 if (QTreeWidgetItem* const row = RowOf(var)) UpdateRow(*row);
