@@ -1,0 +1,93 @@
+// The limits dialog and the rules dialog of a zone, driven by keys and clicks while they run modally.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "desktop/workbench/dialogs/settings_dialogs.h"
+#include "platform/os/cp1251.h"
+#include "platform/ui/qt_values.h"
+#include "platform/ui/testing/ui_test_bed.h"
+
+namespace velmora {
+namespace {
+
+class SettingsDialogs : public testing::Test, public UiTestBed {
+protected:
+    // Runs `steps` once the next modal dialog is up.
+    static void WhenShown(std::function<void(QWidget& dialog)> steps) {
+        QTimer::singleShot(0, [steps = std::move(steps)] {
+            ASSERT_TRUE(ProcessEventsUntil([] { return QApplication::activeModalWidget() != nullptr; }));
+            steps(*QApplication::activeModalWidget());
+        });
+    }
+    static QPushButton& Button(QWidget& dialog, std::string_view caption) {
+        for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+            if (FromQt(button->text()) == caption) return *button;
+        }
+        throw std::runtime_error{"no button " + std::string{caption}};
+    }
+};
+
+TEST_F(SettingsDialogs, ALimitThatDoesNotFitIsRefusedAtItsBoxAndKilobytesAreStoredAsBytes) {
+    LimitArray maxRows{};
+    maxRows[2] = 100;
+    maxRows[208] = 102400;
+    WhenShown([this](QWidget& dialog) {
+        auto* const code = dialog.findChild<QLineEdit*>("Edit208");
+        ASSERT_NE(code, nullptr);
+        EXPECT_EQ(FromQt(code->text()), "100");
+        EXPECT_FALSE(dialog.findChild<QLineEdit*>("Edit3")->isEnabled());  // no limit row
+        code->setText("3000000");
+        answers.push_back(TModalResult::mrOk);
+        Button(dialog, "OK").click();
+        ASSERT_EQ(messageBoxes.size(), 1u);
+        EXPECT_EQ(messageBoxes[0].text, "'3000000' is not a valid integer value.");
+        ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+        code->setText("200");
+        Button(dialog, "OK").click();
+    });
+    ASSERT_TRUE(ExecuteProjectLimits(maxRows));
+    EXPECT_EQ(maxRows[208], 200 * 1024);
+    EXPECT_EQ(maxRows[2], 100);
+}
+
+TEST_F(SettingsDialogs, RulesAreTypedFieldByFieldAndStoredByTheSignRule) {
+    TimeZoneDescription zone;
+    WhenShown([this](QWidget& dialog) {
+        const auto fields = [&](const char* panel) {
+            return dialog.findChild<QFrame*>(panel)->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly);
+        };
+        QLineEdit* const hours = fields("BiasPanel")[0];
+        hours->setFocus();
+        ProcessEvents();
+        TypeText("3");
+        EXPECT_EQ(FromQt(dialog.findChild<QLineEdit*>("DisplayEdit")->text()), "(GMT+03:00) Время Велмора-САУ"_cp);
+        dialog.findChild<QCheckBox*>("DaylightCheckBox")->click();
+        for (const char* panel : {"DSTPanel", "STDPanel"}) {
+            fields(panel)[2]->setFocus();  // the day of week, Monday by default
+            ProcessEvents();
+            PressKey(TKey::Down);
+        }
+        QLineEdit* const week = fields("DSTPanel")[1];
+        week->setFocus();
+        ProcessEvents();
+        PressKey(TKey::Up);  // "последний" wraps to "первый"
+        EXPECT_EQ(FromQt(week->text()), "первый"_cp);
+        PressKey(TKey::Down);
+        Button(dialog, "OK").click();
+    });
+    ASSERT_TRUE(EditTimeZoneRules(zone));
+    EXPECT_EQ(zone.rules, (ZoneRules{.bias = -180,
+                                     .daylightBias = -60,
+                                     .standardDate = {.month = 10, .dayOfWeek = 0, .day = 5, .hour = 3},
+                                     .daylightDate = {.month = 3, .dayOfWeek = 0, .day = 5, .hour = 2}}));
+    EXPECT_EQ(zone.displayName, "(GMT+03:00) Время Велмора-САУ"_cp);
+}
+
+}  // namespace
+}  // namespace velmora
