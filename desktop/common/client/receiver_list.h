@@ -2,6 +2,7 @@
 // remove others, while it is being called. All of it belongs to one thread.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -23,6 +24,7 @@ private:
     friend class ReceiverList;
 
     ReceiverList* list_ = nullptr;
+    std::size_t slot_ = 0;  // its place in the list's slots
 };
 
 class ReceiverList {
@@ -47,7 +49,12 @@ public:
 private:
     void Visit(const std::function<void(Receiver&)>& call);
 
-    std::vector<Receiver*> slots_;  // null for one that left during a visit
+    // Leaves empty slots behind; they are closed up, in order, once they are as many as the receivers and no visit
+    // runs, so that a list of many thousands loses any one of them in constant time.
+    void Compact();
+
+    std::vector<Receiver*> slots_;  // null for one that left
+    std::size_t empty_ = 0;
     int visits_ = 0;
 };
 

@@ -157,15 +157,7 @@ void TArchiveListItem::DeleteItems(const TStringList& rows) {
     TClientDataSet2& archives = module.DataSet("CFG_ARCHIVES");
     const bool done = Reporting(
         *this, ByCount(rows.Count(), "Не удается удалить архив:\r\r%s."_cp, "Не удается удалить архивы:\r\r%s."_cp),
-        [&] {
-            UndoingOnFailure(archives, [&] {
-                for (const TBookmark bookmark : RowBookmarks(rows)) {
-                    archives.GotoBookmark(bookmark);
-                    archives.Delete();
-                }
-                archives.ApplyUpdates();
-            });
-        });
+        [&] { DeleteRowsAt(archives, rows, "ARCHIVE_ID"); });
     if (done) NotifyChange(module, archives, kArchivesDeleted, NodeId(), 0);
 }
 

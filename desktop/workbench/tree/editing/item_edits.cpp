@@ -67,6 +67,19 @@ std::vector<TBookmark> RowBookmarks(const TStringList& rows) {
     return bookmarks;
 }
 
+std::vector<std::int32_t> DeleteRowsAt(TClientDataSet2& rows, const TStringList& bookmarks, std::string_view keyField) {
+    std::vector<std::int32_t> deleted;
+    UndoingOnFailure(rows, [&] {
+        for (const TBookmark bookmark : RowBookmarks(bookmarks)) {
+            rows.GotoBookmark(bookmark);
+            deleted.push_back(IntegerOf(rows, keyField));
+            rows.Delete();
+        }
+        rows.ApplyUpdates();
+    });
+    return deleted;
+}
+
 std::int32_t IntegerOf(const TDataSet& rows, std::string_view field) {
     const TField* const value = rows.FindField(field);
     return value == nullptr || value->IsNull() ? 0 : value->AsInteger();

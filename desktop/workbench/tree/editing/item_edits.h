@@ -74,6 +74,9 @@ void ApplyOrCancel(TClientDataSet2& rows);
 
 // The rows that a grid view passes as bookmark texts.
 std::vector<TBookmark> RowBookmarks(const TStringList& rows);
+// Deletes the rows of the bookmark texts and applies, cancelling every unapplied change when anything fails; returns
+// the keys of the rows deleted.
+std::vector<std::int32_t> DeleteRowsAt(TClientDataSet2& rows, const TStringList& bookmarks, std::string_view keyField);
 
 // The module's local change notice.
 inline void NotifyChange(TVelServerModule& module, TDataSet& rows, int code, std::int32_t parent, std::int32_t item) {

@@ -522,16 +522,7 @@ void TEventListItem::DeleteEvents(const TStringList& rows) {
     std::vector<std::int32_t> deleted;
     const bool done = Reporting(
         *this, ByCount(rows.Count(), "Не удается удалить событие:\r\r%s."_cp, "Не удается удалить события:\r\r%s."_cp),
-        [&] {
-            UndoingOnFailure(events, [&] {
-                for (const TBookmark bookmark : RowBookmarks(rows)) {
-                    events.GotoBookmark(bookmark);
-                    deleted.push_back(IntegerOf(events, "EVENT_ID"));
-                    events.Delete();
-                }
-                events.ApplyUpdates();
-            });
-        });
+        [&] { deleted = DeleteRowsAt(events, rows, "EVENT_ID"); });
     if (!done) return;
     for (const std::int32_t id : deleted) module.PurgeEvent(id);
     NotifyChange(module, events, kEventsDeleted, 0, 0);

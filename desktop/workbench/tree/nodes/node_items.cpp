@@ -150,16 +150,8 @@ void TNodeListItem::DeleteNodes(const TStringList& rows) {
     TClientDataSet2& nodes = module.DataSet("CFG_NODES");
     std::vector<std::int32_t> deleted;
     const bool done = Reporting(
-        *this, ByCount(rows.Count(), "Не удается удалить узел:\r\r%s."_cp, "Не удается удалить узлы:\r\r%s."_cp), [&] {
-            UndoingOnFailure(nodes, [&] {
-                for (const TBookmark bookmark : RowBookmarks(rows)) {
-                    nodes.GotoBookmark(bookmark);
-                    deleted.push_back(nodes.FieldByName("NODE_ID").AsInteger());
-                    nodes.Delete();
-                }
-                nodes.ApplyUpdates();
-            });
-        });
+        *this, ByCount(rows.Count(), "Не удается удалить узел:\r\r%s."_cp, "Не удается удалить узлы:\r\r%s."_cp),
+        [&] { deleted = DeleteRowsAt(nodes, rows, "NODE_ID"); });
     if (!done) return;
     for (const std::int32_t id : deleted) module.PurgeNode(id);
     NotifyChange(module, nodes, kNodeDeleted, 0, 0);

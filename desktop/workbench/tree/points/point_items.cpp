@@ -454,16 +454,7 @@ void TPointListItem::DeletePoints(const TStringList& rows) {
     std::vector<std::int32_t> deleted;
     const bool done = Reporting(
         *this, ByCount(rows.Count(), "Не удается удалить точку:\r\r%s."_cp, "Не удается удалить точки:\r\r%s."_cp),
-        [&] {
-            UndoingOnFailure(points, [&] {
-                for (const TBookmark bookmark : RowBookmarks(rows)) {
-                    points.GotoBookmark(bookmark);
-                    deleted.push_back(IntegerOf(points, "POINT_ID"));
-                    points.Delete();
-                }
-                points.ApplyUpdates();
-            });
-        });
+        [&] { deleted = DeleteRowsAt(points, rows, "POINT_ID"); });
     if (!done) return;
     for (const std::int32_t id : deleted) module.PurgePoint(id);
     NotifyChange(module, points, kPointsDeleted, 0, 0);

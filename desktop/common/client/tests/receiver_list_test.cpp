@@ -1,0 +1,42 @@
+// The receivers of one source: in order, each once, whoever leaves while they are called.
+#include "desktop/common/client/receiver_list.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace velmora {
+namespace {
+
+struct Counted : Receiver {
+    int number = 0;
+};
+
+TEST(ReceiverList, KeepsItsOrderWhenManyLeaveAndWhenOneRemovesOthersDuringAVisit) {
+    ReceiverList list;
+    std::vector<std::unique_ptr<Counted>> receivers;
+    for (int number = 0; number < 10; ++number) {
+        receivers.push_back(std::make_unique<Counted>());
+        receivers.back()->number = number;
+        list.Add(*receivers.back());
+    }
+    for (int number = 0; number < 10; number += 3) receivers[number].reset();  // 0, 3, 6, 9 go
+    std::vector<int> called;
+    list.Notify<Counted>([&](Counted& receiver) {
+        called.push_back(receiver.number);
+        if (receiver.number == 1) receivers[4]->Detach();  // one not yet called
+        if (receiver.number == 2) receivers[1].reset();    // the one called before
+    });
+    EXPECT_THAT(called, testing::ElementsAre(1, 2, 5, 7, 8));
+
+    called.clear();
+    receivers[4] = std::make_unique<Counted>();
+    receivers[4]->number = 4;
+    list.Add(*receivers[4]);
+    list.Notify<Counted>([&](Counted& receiver) { called.push_back(receiver.number); });
+    EXPECT_THAT(called, testing::ElementsAre(2, 5, 7, 8, 4));
+}
+
+}  // namespace
+}  // namespace velmora
