@@ -18,12 +18,14 @@
 #include "desktop/mimic/indicators/indicator_classes.h"
 #include "desktop/mimic/indicators/value_view.h"
 #include "desktop/mimic/registry/scheme_classes.h"
+#include "desktop/mimic/shapes/rect_text.h"
 #include "desktop/mimic/shapes/shape_classes.h"
 #include "desktop/workbench/mimic_designer/dialogs/send_dialogs.h"
 #include "desktop/workbench/mimic_designer/frames/palette_frame_scheme.h"
 #include "desktop/workbench/mimic_designer/frames/scheme_inspector.h"
 #include "desktop/workbench/mimic_designer/frames/var_list.h"
 #include "desktop/workbench/mimic_designer/model/scheme_item_link.h"
+#include "desktop/workbench/mimic_designer/windows/designer_plugins.h"
 #include "desktop/workbench/mimic_designer/windows/scheme_menus.h"
 #include "desktop/workbench/mimic_designer/windows/scheme_window.h"
 #include "platform/components/class_builder.h"
@@ -403,6 +405,16 @@ TEST_F(DesignerWindows, ACutThatCannotReachTheClipboardKeepsTheVariable) {
     EXPECT_EQ(Scheme().GetLocalVars().Count(), 1);
     ASSERT_FALSE(messageBoxes.empty());
     EXPECT_NE(messageBoxes.back().text.find("Не удается удалить в буфер обмена"_cp), std::string::npos);
+}
+
+TEST(SchemeDesignerRegistration, TheInspectorMovesAnElementThroughItsOriginalRectangle) {
+    RegisterSchemeClasses();
+    RegisterShapeClasses();
+    RegisterSchemeDesigner();
+    Owned<TMsRectangle> rectangle = NewOwned<TMsRectangle>();
+    const PropertyInfo* const left = rectangle->Class().FindProperty("Left");
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(GetEditorClass(*left, *rectangle), &EditorClassOf<TVelLeftProperty>());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "desktop/workbench/mimic_designer/windows/designer_plugins.h"
 
+#include "desktop/designer/properties/property_editors.h"
 #include "desktop/workbench/mimic_designer/frames/palette_frame_scheme.h"
 #include "desktop/workbench/mimic_designer/frames/scheme_inspector.h"
 #include "desktop/workbench/mimic_designer/frames/var_list.h"
@@ -19,6 +20,9 @@ constexpr std::size_t kSchemePalettePage = 2;
 
 void RegisterSchemeDesigner() {
     RegisterDesignSchemeClasses();
+    // Without them the inspector would set Left, Top, Width and Height on the control alone: the element would show
+    // where its stored original rectangle does not put it, and the change would be no undo step.
+    RegisterStandardPropertyEditors();
     ShellPlugins& plugins = Plugins();
     plugins.inspectorPages[kSchemeInspectorPage] = [](QWidget* parent) { return new TfrObjectInspectorScheme{parent}; };
     plugins.inspectorPages[kVariableInspectorPage] = [](QWidget* parent) {
