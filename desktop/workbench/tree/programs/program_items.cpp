@@ -634,7 +634,9 @@ TProgramItem::TProgramItem() {
          {TDataTreeCapability::ClickItem, TDataTreeCapability::Delete, TDataTreeCapability::Rename,
           TDataTreeCapability::Duplicate, TDataTreeCapability::Cut, TDataTreeCapability::Copy,
           TDataTreeCapability::Save, TDataTreeCapability::ItemsCount, TDataTreeCapability::GotoLink,
-          TDataTreeCapability::ShowLink, TDataTreeCapability::ShowDescription}) {
+          TDataTreeCapability::ShowLink, TDataTreeCapability::ShowDescription,
+          // Dragged onto a node's list or a folder, which bind it there.
+          TDataTreeCapability::Drag}) {
         capabilities.Include(bit);
     }
     SetCapabilities(capabilities);

@@ -76,6 +76,7 @@ class ProgramBranch : public TreeTest {
 protected:
     ProgramBranch() { RegisterProjectTreeBranches(); }
     ~ProgramBranch() override {
+        source.Reset();  // the items and their editors go before the windows they refer to
         ProgramServices() = {};
         FreeReleasedComponents();
     }
@@ -136,6 +137,7 @@ TEST_F(ProgramBranch, ACompiledProgramStoresItsImageWithItsNumberAndIdAndTheCrcs
     EXPECT_EQ(program.ParentItem()->ItemType(), item_type::kProgramList);
     EXPECT_EQ(program.ParentItem()->ParentItem(), &folder);
     EXPECT_EQ(program.GetImageIndex(), 55);
+    EXPECT_TRUE(program.CanDrag()) << "dragged onto a node's list, which binds it";
 
     EXPECT_TRUE(program.CompileProgram(0, false));
     EXPECT_THAT(errors, IsEmpty());

@@ -56,6 +56,7 @@ class SchemeBranch : public TreeTest {
 protected:
     SchemeBranch() { RegisterProjectTreeBranches(); }
     ~SchemeBranch() override {
+        source.Reset();  // the items and their designers go before the windows they refer to
         SchemeServices() = {};
         FreeReleasedComponents();
         FreeSchemeEditorsList();
