@@ -30,6 +30,11 @@ public:
     // The point's type from the project's point cache, and its name.
     virtual bool GetPointTypeAndName(std::int32_t pointId, std::int32_t& pointType, std::string& name) = 0;
     virtual bool GetPointName(std::int32_t pointId, std::string& name) = 0;
+    // The point's DESCRIPTION; false when it is not known.
+    virtual bool GetPointDescription(std::int32_t /*pointId*/, std::string& description) {
+        description.clear();
+        return false;
+    }
     // By name first, then by the point's number; an empty text is no point (0) and true.
     virtual bool FindPointId(std::string_view text, std::int32_t& pointId) = 0;
     virtual bool GetSchemeName(std::int32_t schemeId, std::string& name) = 0;

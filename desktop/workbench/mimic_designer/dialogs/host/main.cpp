@@ -1,4 +1,5 @@
 // elementdialoghost zones: the colour zones of an indicator over 0..100, again after every OK until Cancel.
+// elementdialoghost groups: the channel groups of a live trend with three channels (FIC101, PUMP1 and none).
 // elementdialoghost menu: the editor of a popup menu of that scheme, again after every OK until Cancel.
 // elementdialoghost KIND: opens the dialog of an action or condition kind (2-4, 14-21, 27, 28) on a slider of a
 // scheme with the points FIC101 (LREAL), PUMP1 (DINT) and CLOCK (DATE_AND_TIME) and the variables LEVEL (bound to
@@ -16,6 +17,9 @@
 #include "desktop/mimic/ranges/track_bar.h"
 #include "desktop/mimic/registry/scheme_classes.h"
 #include "desktop/mimic/scheme/scheme_vars.h"
+#include "desktop/mimic/views/trend_elements.h"
+#include "desktop/mimic/views/view_classes.h"
+#include "desktop/workbench/mimic_designer/dialogs/channel_groups_dialog.h"
 #include "desktop/workbench/mimic_designer/dialogs/condition_params.h"
 #include "desktop/workbench/mimic_designer/dialogs/exec_items_editor.h"
 #include "desktop/workbench/mimic_designer/dialogs/popup_menu_dialog.h"
@@ -132,6 +136,26 @@ int Run(int kind) {
     slider->SetParent(scheme.Get());
     auto* const executor = New<TVelOnClickEventExecutor>(slider);
 
+    if (kind == -2) {
+        RegisterViewClasses();
+        auto* const trend = New<TMsTrend>(scheme.Get());
+        trend->SetName("Trend1");
+        trend->SetParent(scheme.Get());
+        trend->Channels().SetChannelCount(3);
+        trend->Channels()[0].ValueSource().SetPointId(1);
+        trend->Channels()[1].ValueSource().SetPointId(2);
+        while (ExecuteTrendChannelGroupsDlg(*trend)) {
+            std::cout << "OK mode=" << static_cast<int>(trend->GroupsMode());
+            for (const TTrendViewChannelGroup& group : trend->UserGroups().Items()) {
+                std::cout << " [" << ToUtf8(group.GroupName()) << " " << group.ChannelCount()
+                          << Format(" %06X", static_cast<std::int32_t>(group.GroupColor())) << "]";
+            }
+            std::cout << "\n";
+            std::cout.flush();
+        }
+        std::cout << "Cancel\n";
+        return 0;
+    }
     if (kind == -1) {
         auto* const menu = New<TMsContextMenu>(scheme.Get());
         menu->SetName("ContextMenu1");
@@ -185,5 +209,6 @@ int main(int argc, char** argv) {
     }
     if (std::string_view{argv[1]} == "zones") return velmora::RunZones();
     if (std::string_view{argv[1]} == "menu") return velmora::Run(-1);
+    if (std::string_view{argv[1]} == "groups") return velmora::Run(-2);
     return velmora::Run(std::atoi(argv[1]));
 }

@@ -9,6 +9,7 @@
 #include "desktop/mimic/actions/event_executor.h"
 #include "desktop/mimic/controls/sound_element.h"
 #include "desktop/mimic/registry/scheme_classes.h"
+#include "desktop/workbench/mimic_designer/dialogs/channel_groups_dialog.h"
 #include "desktop/workbench/mimic_designer/dialogs/condition_dialogs.h"
 #include "desktop/workbench/mimic_designer/dialogs/exec_items_editor.h"
 #include "desktop/workbench/mimic_designer/dialogs/popup_menu_dialog.h"
@@ -417,6 +418,29 @@ TEST_F(ElementDialogs, PopupMenuCommandsActionsAndTheDefaultMark) {
         dialog.btCancel().click();
     }));
     EXPECT_EQ(menu->Items().Count(), 5) << "Cancel leaves the menu";
+}
+
+TEST(ChannelGroups, NamesAreUniqueWithoutCaseAndADraggedGroupTakesTheTargetsPlace) {
+    TUserTrendViewChannelGroups groups;
+    for (const char* name : {"A", "B", "C", "D"}) groups.Add().SetGroupName(name);
+    std::string warning;
+    EXPECT_FALSE(CheckGroupName(groups, 0, "", warning));
+    EXPECT_EQ(warning, "Имя группы каналов не может быть пустым."_cp);
+    EXPECT_FALSE(CheckGroupName(groups, 0, "b", warning));
+    EXPECT_EQ(warning, "Имя группы \"b\" уже использовано."_cp);
+    EXPECT_TRUE(CheckGroupName(groups, 0, "a", warning)) << "its own name in other letters";
+
+    const auto order = [&] {
+        std::string names;
+        for (const TTrendViewChannelGroup& group : groups.Items()) names += group.GroupName();
+        return names;
+    };
+    EXPECT_TRUE(DropTrendGroup(groups, 0, 2));  // before the target: after it
+    EXPECT_EQ(order(), "BCAD");
+    EXPECT_TRUE(DropTrendGroup(groups, 3, 1));  // after the target: before it
+    EXPECT_EQ(order(), "BDCA");
+    EXPECT_FALSE(DropTrendGroup(groups, 1, 1));
+    EXPECT_EQ(TrendGroupText(groups, groups[0]), "B");
 }
 
 }  // namespace
