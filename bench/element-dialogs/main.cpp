@@ -1,6 +1,6 @@
-// The send-value dialog on one element of a scheme of 5,000 elements in a project of 20,000 points, against the same
-// on a one-element scheme in a project of 10 points, measured in the same run: from the call to the dialog shown,
-// and from OK to the edit returned.
+// The send-value dialog and the state condition dialog on one element of a scheme of 5,000 elements in a project of
+// 20,000 points, against the same on a one-element scheme in a project of 10 points, measured in the same run: from
+// the call to the dialog shown, and from OK to the edit returned.
 #include <QApplication>
 #include <QTimer>
 #include <chrono>
@@ -13,6 +13,7 @@
 #include "desktop/mimic/registry/scheme_classes.h"
 #include "desktop/mimic/shapes/rect_text.h"
 #include "desktop/mimic/shapes/shape_classes.h"
+#include "desktop/workbench/mimic_designer/dialogs/condition_dialogs.h"
 #include "desktop/workbench/mimic_designer/dialogs/exec_items_editor.h"
 #include "desktop/workbench/mimic_designer/dialogs/send_dialogs.h"
 #include "desktop/workbench/mimic_designer/model/design_scheme.h"
@@ -70,12 +71,44 @@ struct Figures {
     bench::Seconds ok{};
 };
 
-Figures Measure(int elements, int points) {
+// Opens the edit kRuns times; `type` types into the dialog shown and presses OK.
+template <class Dialog, class Type>
+Figures Time(TObject& item, TComponent* context, Type type) {
+    std::vector<bench::Seconds> opens;
+    std::vector<bench::Seconds> oks;
+    using Clock = std::chrono::steady_clock;
+    for (int run = 0; run < kRuns; ++run) {
+        Clock::time_point shown;
+        Clock::time_point confirmed;
+        QTimer::singleShot(0, [&] {
+            shown = Clock::now();
+            auto* const dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            type(*dialog, run);
+            confirmed = Clock::now();
+            dialog->btOk().click();
+        });
+        const Clock::time_point start = Clock::now();
+        if (!EditExecItems({&item}, context)) return {};
+        const Clock::time_point done = Clock::now();
+        opens.push_back(std::chrono::duration_cast<bench::Seconds>(shown - start));
+        oks.push_back(std::chrono::duration_cast<bench::Seconds>(done - confirmed));
+    }
+    return {bench::Percentile(opens, 0.5), bench::Percentile(oks, 0.5)};
+}
+
+struct Measured {
+    Figures sendValue;
+    Figures condition;
+};
+
+Measured Measure(int elements, int points) {
     BenchProject project{points};
     Owned<TDesignScheme> scheme = NewOwned<TDesignScheme>();
     scheme->SetTreeItem(&project);
+    TMsRectangle* element = nullptr;
     for (int i = 0; i < elements; ++i) {
-        auto* const element = New<TMsRectangle>(scheme.Get());
+        element = New<TMsRectangle>(scheme.Get());
         element->SetName(Format("Rectangle%d", i + 1));
         element->SetParent(scheme.Get());
     }
@@ -87,27 +120,19 @@ Figures Measure(int elements, int points) {
     params.srcValueTypeNo = TBasicType::Dint;
     action.SetParams(params);
 
-    std::vector<bench::Seconds> opens;
-    std::vector<bench::Seconds> oks;
-    using Clock = std::chrono::steady_clock;
-    for (int run = 0; run < kRuns; ++run) {
-        Clock::time_point shown;
-        Clock::time_point confirmed;
-        QTimer::singleShot(0, [&] {
-            shown = Clock::now();
-            auto* const dialog = dynamic_cast<TfmSendValueDlg*>(QApplication::activeModalWidget());
-            if (dialog == nullptr) return;
-            dialog->edSrcValue().setText(QString::number(run));
-            confirmed = Clock::now();
-            dialog->btOk().click();
-        });
-        const Clock::time_point start = Clock::now();
-        if (!EditExecItems({&action}, scheme.Get())) return {};
-        const Clock::time_point done = Clock::now();
-        opens.push_back(std::chrono::duration_cast<bench::Seconds>(shown - start));
-        oks.push_back(std::chrono::duration_cast<bench::Seconds>(done - confirmed));
-    }
-    return {bench::Percentile(opens, 0.5), bench::Percentile(oks, 0.5)};
+    Measured measured;
+    measured.sendValue = Time<TfmSendValueDlg>(action, scheme.Get(), [](TfmSendValueDlg& dialog, int run) {
+        dialog.edSrcValue().setText(QString::number(run));
+    });
+    // A condition of the last element on a point of the project, compared with the value typed.
+    TGetEnabledExecItem condition;
+    condition.SetOwner(element);
+    condition.SetSrcPointId(points / 2);
+    condition.SetValueCompareType(TValueCompareType::vctEqual);
+    measured.condition = Time<TfmDisableConditionDlg>(condition, element, [](TfmDisableConditionDlg& dialog, int run) {
+        dialog.edValue().setText(QString::number(run));
+    });
+    return measured;
 }
 
 int Run() {
@@ -117,12 +142,16 @@ int Run() {
     RegisterControlClasses();
     RegisterDesignSchemeClasses();
     bench::Report report;
-    const Figures small = Measure(1, 10);
-    const Figures large = Measure(5000, 20000);
-    report.Ratio("the send-value dialog shown, 5,000 elements and 20,000 points", large.open,
-                 "one element and 10 points", small.open, 1.5);
-    report.Ratio("OK to the action written, 5,000 elements and 20,000 points", large.ok, "one element and 10 points",
-                 small.ok, 1.5);
+    const Measured small = Measure(1, 10);
+    const Measured large = Measure(5000, 20000);
+    report.Ratio("the send-value dialog shown, 5,000 elements and 20,000 points", large.sendValue.open,
+                 "one element and 10 points", small.sendValue.open, 1.5);
+    report.Ratio("OK to the action written, 5,000 elements and 20,000 points", large.sendValue.ok,
+                 "one element and 10 points", small.sendValue.ok, 1.5);
+    report.Ratio("the condition dialog shown, 5,000 elements and 20,000 points", large.condition.open,
+                 "one element and 10 points", small.condition.open, 1.5);
+    report.Ratio("OK to the condition written, 5,000 elements and 20,000 points", large.condition.ok,
+                 "one element and 10 points", small.condition.ok, 1.5);
     return report.ExitCode();
 }
 
