@@ -110,6 +110,12 @@ bool TCustomAggrItem::CanPaste() const {
 
 FieldLines TCustomAggrItem::BuildPayload(const TStringList& rows) {
     TVelServerModule& module = ServerModule();
+    // A folder whose lists were never shown has left the object tables closed: they are read all the same, or a cut
+    // would delete what it did not copy.
+    for (const std::string_view table :
+         {kPoints.table, kPrograms.table, kSchemes.table, kEvents.table, kConditions.table}) {
+        module.RefreshDataSet(module.DataSet(table));
+    }
     TClientDataSet2& aggrs = module.DataSet("CFG_AGGRS");
     FolderOrder folders{aggrs};
     for (const TBookmark bookmark : RowBookmarks(rows)) {

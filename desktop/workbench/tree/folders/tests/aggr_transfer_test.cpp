@@ -4,6 +4,7 @@
 #include "desktop/mimic/registry/scheme_classes.h"
 #include "desktop/mimic/scheme/scheme_text.h"
 #include "desktop/workbench/tree/branches/register_branches.h"
+#include "desktop/workbench/tree/editing/payload.h"
 #include "desktop/workbench/tree/events/event_items.h"
 #include "desktop/workbench/tree/folders/aggr_items.h"
 #include "desktop/workbench/tree/tests/tree_fixture.h"
@@ -199,6 +200,22 @@ TEST_F(AggrTransfer, IntoAnotherProjectFoldersNestAndReferencesFollowTheirNames)
               newLevel + " 0 " + newInner);
     EXPECT_EQ(One(other, "SELECT COUNT(*) FROM CFG_CONDITIONS"), conditions);
     EXPECT_EQ(One(other, "SELECT COUNT(*) FROM CFG_CONDITIONS WHERE COALESCE(LIMIT_POINT_ID, 0) <> 0"), "0");
+
+    // What was pasted travels on at once, as a cut right after the paste takes it.
+    TVelServerModule& otherModule = *otherRoot.GetServerModule();
+    for (const char* const table : {"CFG_POINTS", "CFG_PROGRAMS", "CFG_SCHEMES", "CFG_EVENTS", "CFG_AGGRS"}) {
+        otherModule.RefreshDataSet(otherModule.DataSet(table));
+    }
+    TClientDataSet2& otherAggrs = otherModule.DataSet("CFG_AGGRS");
+    ASSERT_TRUE(otherAggrs.Locate("AGGR_ID", std::stoi(newTop)));
+    TStringList pastedRows;
+    pastedRows.Add(BookmarkToStr(otherAggrs.GetBookmark()));
+    const PayloadReader again{otherRoot.BuildPayload(pastedRows)};
+    for (const auto& [key, expected] :
+         {std::pair{"AggrCount", 2}, std::pair{"PointCount", 1}, std::pair{"ProgramCount", 1},
+          std::pair{"SchemeCount", 1}, std::pair{"EventCount", 1}}) {
+        EXPECT_EQ(again.Integer("Header", key, 0), expected) << key;
+    }
 }
 
 TEST_F(AggrTransfer, ACutFolderPastedBackReferencesItsNewPoint) {
@@ -211,6 +228,10 @@ TEST_F(AggrTransfer, ACutFolderPastedBackReferencesItsNewPoint) {
     project.Update("CFG_CONDITIONS", {{"EVENT_ID", event}}, {{"LIMIT_POINT_ID", pressure}});
     TVelServerModule& module = Module(root);
     RowOf(module, folder->ItemId());
+    // As in a tree where the folder's lists were never opened.
+    for (const char* const table : {"CFG_POINTS", "CFG_PROGRAMS", "CFG_EVENTS", "CFG_CONDITIONS"}) {
+        module.CloseDataSets(&module.DataSet(table));
+    }
 
     folder->CutToClipboard();
     FreeReleasedComponents();
