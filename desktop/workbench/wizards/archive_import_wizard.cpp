@@ -42,16 +42,17 @@ public:
           controller_{job},
           folderEdit_{new QLineEdit},
           folderInfo_{new QLabel},
-          keepFiles_{new QCheckBox{ToQt("&Не удалять загруженные файлы"_cp)}},
-          loadLog_{new QCheckBox{ToQt("Показать &журнал загрузки"_cp)}} {
+          keepFiles_{new QCheckBox{ToQt("&Не удалять загруженные файлы"_cp)}} {
         SetNextHint(0, "Для начала загрузки данных нажмите кнопку \"Загрузить\"."_cp);
         SetResultTexts("Подготовка к загрузке данных..."_cp, "Загрузка данных завершена успешно."_cp,
                        "Загрузка данных не выполнена из-за возникших ошибок."_cp,
                        "Загрузка данных прервана пользователем."_cp);
-        // The done page's check box offers the run's log; the cancelled page offers it through the same box.
-        OpenCheckBox()->setText(ToQt("Показать &журнал загрузки"_cp));
-        OpenCheckBox()->setChecked(false);
-        OpenCheckBox()->show();
+        // The done and the cancelled page offer the run's log.
+        for (QCheckBox* offer : {OpenCheckBox(), CancelledCheckBox()}) {
+            offer->setText(ToQt("Показать &журнал загрузки"_cp));
+            offer->setChecked(false);
+            offer->show();
+        }
 
         auto* const grid = new QGridLayout;
         int row = 0;
@@ -99,18 +100,8 @@ public:
         });
         QObject::connect(keepFiles_, &QCheckBox::toggled, this, [this](bool keep) { job_.KeepFiles = keep; });
         Bind(controller_, [this] { Start(); });
-        // The log of a run that was stopped is offered as on the done page.
-        auto* const stoppedLog = loadLog_;
-        controller_.View.page = [this, stoppedLog](WizardPage page) {
-            SetPage(page);
-            if (page == WizardPage::Cancelled) {
-                stoppedLog->show();
-            }
-        };
         OnDone = [this] { ShowLogIf(OpenCheckBox()->isChecked()); };
-        OnCancelled = [this] { ShowLogIf(loadLog_->isChecked()); };
-        InputPage().addWidget(loadLog_);
-        loadLog_->hide();
+        OnCancelled = [this] { ShowLogIf(CancelledCheckBox()->isChecked()); };
         UpdateActions();
     }
 
@@ -173,7 +164,6 @@ private:
     QLineEdit* folderEdit_;
     QLabel* folderInfo_;
     QCheckBox* keepFiles_;
-    QCheckBox* loadLog_;
     QTimer scan_;
     int found_ = 0;
 };

@@ -58,6 +58,7 @@ TCustomWizardForm::TCustomWizardForm(const std::string& caption, std::array<std:
       errorLabel_{WrappedLabel()},
       cancelledLabel_{WrappedLabel()},
       openCheck_{new QCheckBox},
+      cancelledCheck_{new QCheckBox},
       logCheck_{new QCheckBox{ToQt("Показать &журнал ошибок"_cp)}},
       next_{new QPushButton{ToQt("&Далее"_cp)}},
       cancel_{new QPushButton{ToQt("Отмена"_cp)}} {
@@ -84,11 +85,12 @@ TCustomWizardForm::TCustomWizardForm(const std::string& caption, std::array<std:
                                                            {progressLabel_, progressBar_},
                                                            {successLabel_, openCheck_},
                                                            {errorLabel_, logCheck_},
-                                                           {cancelledLabel_}};
+                                                           {cancelledLabel_, cancelledCheck_}};
     progressBar_->setRange(0, 100);
     progressBar_->setValue(0);
     logCheck_->hide();
     openCheck_->hide();
+    cancelledCheck_->hide();
     for (std::size_t i = 0; i < contents.size(); ++i) {
         auto* const page = new QWidget;
         auto* const layout = new QVBoxLayout{page};

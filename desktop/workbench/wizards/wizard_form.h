@@ -28,7 +28,8 @@ public:
     void SetNextHint(int page, const std::string& text);
     void SetResultTexts(const std::string& progress, const std::string& success, const std::string& error,
                         const std::string& cancelled);
-    QCheckBox* OpenCheckBox() { return openCheck_; }
+    QCheckBox* OpenCheckBox() { return openCheck_; }            // on the done page, hidden at first
+    QCheckBox* CancelledCheckBox() { return cancelledCheck_; }  // on the cancelled page, hidden at first
 
     // Ties the pages to the controller; the input page's next button calls `start`.
     void Bind(TJobController& controller, std::function<void()> start);
@@ -60,6 +61,7 @@ private:
     QLabel* errorLabel_;
     QLabel* cancelledLabel_;
     QCheckBox* openCheck_;
+    QCheckBox* cancelledCheck_;
     QCheckBox* logCheck_;
     QPushButton* next_;
     QPushButton* cancel_;
