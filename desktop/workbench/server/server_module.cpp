@@ -433,7 +433,7 @@ std::string TVelServerModule::GetJournalUserName() const {
 void TVelServerModule::OnServerMessage(const TVelCallbackMessage& message) {
     if (message.msg == CM_SHUTDOWN_REQUEST) {
         Disconnect(false);
-        if (!ServerModuleList().AnyConnected(ServerName())) {
+        if (Services.announceShutdown && !ServerModuleList().AnyConnected(ServerName())) {
             ShowMessageBox({.text = Format("Соединение с сервером проектов \"%s\" закрыто по команде сервера. "
                                            "Сообщение от сервера:\r\r%s."_cp,
                                            DisplayHostName(ServerName()), message.sParam),

@@ -91,6 +91,8 @@ struct ServerModuleServices {
     std::function<std::optional<double>(ByteView file, std::string_view extension)> soundLength;
     std::string deviceDelimiter = "\\";
     bool showWarnings = true;
+    // A box tells that the server closed the connection; a program that follows the server by itself goes without.
+    bool announceShutdown = true;
     bool showHints = true;
     bool localServerInstalled = LocalServerInstalled();
 };

@@ -1,0 +1,78 @@
+// The project server agent: an icon whose tooltip tells whether the project server of this computer works, checked
+// every tick over one client connection that is opened again after a failure; the server's properties, its log and
+// its folders from the icon's menu. One agent runs per user; a second start brings the first forward, and -stop ends
+// it, both over a local socket of the user's.
+#pragma once
+
+#include <QMenu>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "desktop/common/client/server_callback.h"
+#include "desktop/companions/common/companion_dialogs.h"
+#include "desktop/companions/common/tray_icon.h"
+#include "platform/os/io/socket.h"
+
+namespace velmora {
+
+class TVelServerModule;
+
+inline constexpr std::chrono::milliseconds kAgentTick{20000};
+
+// The tooltip for a server state: 0 stopped, 1 working, any other its number.
+std::string AgentHint(std::int32_t state);
+
+// The local socket through which agents of one user meet.
+std::filesystem::path AgentSocketPath();
+// The listener of the one agent of the user; empty when another agent runs.
+ListeningSocket ListenAsTheAgent();
+// Tells a running agent to come forward ("show") or to end ("stop"); false when none listens.
+bool TellRunningAgent(std::string_view request);
+
+class TProjectHubAgent {
+public:
+    TProjectHubAgent(ListeningSocket instance, std::chrono::milliseconds tick = kAgentTick);
+    ~TProjectHubAgent();
+    TProjectHubAgent(const TProjectHubAgent&) = delete;
+    TProjectHubAgent& operator=(const TProjectHubAgent&) = delete;
+
+    TTrayIcon2& Icon() { return tray_; }
+    QMenu& Menu() { return menu_; }
+    TVelServerModule& Module() { return *module_; }
+    // One check of the server, as every tick makes it.
+    void Tick();
+    void ShowProperties();
+    void ShowLog();
+    // The menu's start-up item: the autostart entry of the user's desktop.
+    static bool StartsAtLogon();
+    void ToggleStartAtLogon();
+
+private:
+    void BuildMenu();
+    void OnMessage(const TVelCallbackMessage& message);
+    void SetState(std::int32_t state);
+    void AcceptRequest();
+    void PrepareMenu(bool& allow);
+
+    std::unique_ptr<TVelServerModule> module_;
+    TTrayIcon2 tray_;
+    QMenu menu_;
+    QAction* startAtLogon_ = nullptr;
+    QAction* log_ = nullptr;
+    QAction* folderSeparator_ = nullptr;
+    std::vector<QAction*> folderItems_;
+    TOneDialogAtATime oneDialog_{tray_};
+    TVelCallbackLink link_;
+    QTimer timer_;
+    ListeningSocket instance_;
+    std::unique_ptr<QSocketNotifier> requests_;
+};
+
+// The program: its switches, the single instance and the event loop; the exit code.
+int RunProjectHubAgent(int argc, char** argv);
+
+}  // namespace velmora
