@@ -753,11 +753,9 @@ void TProgramItem::OpenEditor() {
                 : nullptr;
         if (window == nullptr) return;
         try {
+            // A window that hosts some other form is not the program's: it is left as it is.
             editor_ = attach(*this, *window, true);
-            if (!editor_) {
-                window->Close();
-                return;
-            }
+            if (!editor_) return;
             if (editor_->Program() == nullptr) editor_->SetProgram(LoadProgram());
             CheckPointLinks(*editor_->Program(), true);
         } catch (const EAbort&) {

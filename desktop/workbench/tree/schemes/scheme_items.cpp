@@ -813,11 +813,9 @@ void TSchemeItem::OpenDesigner() {
             source->DoCreateEditorWindow(kSchemeEditorType, GetServerName(), GetProjectGUID(), ItemName());
         if (window == nullptr) return;
         try {
+            // A window that hosts some other form is not the scheme's: it is left as it is.
             designer_ = attach(*this, *window);
-            if (!designer_) {
-                window->Close();
-                return;
-            }
+            if (!designer_) return;
             TSchemeEditorModel& model = designer_->Model();
             if (model.Scheme() == nullptr) {
                 registry.AddEditor(model);
