@@ -194,6 +194,13 @@ TfrSchemeVarList::TfrSchemeVarList(QWidget* parent) : QWidget{parent}, tree_{new
     tree_->setHeaderLabels(titles);
     for (int column = 0; column < kVarColumnCount; ++column) tree_->setColumnWidth(column, kColumnWidths[column]);
     tree_->header()->setSectionsMovable(true);
+    // Only "Описание" and "Тип данных" are taken by their headers to another place; any other goes back.
+    connect(tree_->header(), &QHeaderView::sectionMoved, this, [this](int column, int from, int to) {
+        if (column == static_cast<int>(TVarColumn::Descript) || column == static_cast<int>(TVarColumn::DataType))
+            return;
+        const QSignalBlocker quiet{tree_->header()};
+        tree_->header()->moveSection(to, from);
+    });
     tree_->header()->setFixedHeight(23);
     tree_->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     tree_->setSelectionBehavior(QAbstractItemView::SelectItems);

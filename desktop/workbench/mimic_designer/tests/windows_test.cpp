@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QTimer>
 
@@ -415,6 +416,15 @@ TEST(SchemeDesignerRegistration, TheInspectorMovesAnElementThroughItsOriginalRec
     const PropertyInfo* const left = rectangle->Class().FindProperty("Left");
     ASSERT_NE(left, nullptr);
     EXPECT_EQ(GetEditorClass(*left, *rectangle), &EditorClassOf<TVelLeftProperty>());
+}
+
+TEST_F(DesignerWindows, OnlyTheDescriptionAndDataTypeColumnsMoveByTheirHeaders) {
+    TfrSchemeVarList list;
+    QHeaderView& header = *list.vtVars().header();
+    header.moveSection(header.visualIndex(0), 3);  // "Имя"
+    EXPECT_EQ(header.visualIndex(0), 0);
+    header.moveSection(header.visualIndex(4), 0);  // "Тип данных"
+    EXPECT_EQ(header.visualIndex(4), 0);
 }
 
 }  // namespace
