@@ -171,6 +171,9 @@ bool TArchiveCreateJob::Finish(TJobController& wizard) {
         database->UnlockDatabase();
         locked_ = false;
         database->Disconnect(true);
+        // The attach below closes this module's connection, so the job's log goes now.
+        if (!logFile_.empty()) archive_->GetAppServer()->FileDelete(logFile_);
+        logFile_.clear();
     });
     try {
         archiveId_ = project_->AttachArchive(Inputs.nodeId, Inputs.nodeName, {}, Inputs.databaseName, Inputs.driverName,

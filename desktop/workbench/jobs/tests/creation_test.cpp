@@ -206,6 +206,9 @@ TEST_F(ArchiveJobs, ANewArchiveIsMadeOnTheNodeAndGetsItsRowInTheProject) {
         Lines(project, Format("SELECT NODE_ID, ARCHIVE_NAME FROM CFG_ARCHIVES WHERE ARCHIVE_ID = %d", job.ArchiveId())),
         testing::ElementsAre(Format("%d history", node)));
     EXPECT_TRUE(fs::exists(ToUtf8(job.Inputs.databaseName)));
+    std::int32_t high = 0, low = 0;
+    ASSERT_FALSE(controller.LogFile().empty());
+    EXPECT_FALSE(Server().GetAppServer()->FileExists(controller.LogFile(), high, low)) << "the job's log is gone";
 
     // The same file once more is refused before anything is made on the node.
     TArchiveCreateJob again{job.Inputs};
