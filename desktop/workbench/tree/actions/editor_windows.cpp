@@ -5,11 +5,15 @@
 
 #include "desktop/iec/model/units/program.h"
 #include "desktop/workbench/iec_editor/window/editor_window.h"
+#include "desktop/workbench/mimic_designer/windows/scheme_menus.h"
 #include "desktop/workbench/mimic_designer/windows/scheme_window.h"
 #include "desktop/workbench/shell/editor_tab.h"
 #include "desktop/workbench/tree/actions/tree_plugin.h"
 #include "desktop/workbench/tree/programs/program_items.h"
 #include "desktop/workbench/tree/schemes/scheme_items.h"
+#include "platform/controls/popup_menu.h"
+#include "platform/os/cp1251.h"
+#include "platform/ui/qt_values.h"
 
 namespace velmora {
 namespace {
@@ -114,9 +118,34 @@ std::unique_ptr<ISchemeDesigner> AttachDesigner(TSchemeItem& item, IEditorWindow
     return std::make_unique<TSchemeDesignerTab>(*tab, *designer);
 }
 
+// The designer's "Создать мнемосхему": after its separator, an entry for each of the project's templates.
+void FillTemplates(ISchemeTreeItem& link, QMenu& menu) {
+    auto* const item = dynamic_cast<TSchemeItem*>(link.TreeItem());
+    if (item == nullptr) return;
+    bool templates = false;
+    for (QAction* const action : menu.actions()) {
+        if (templates) {
+            menu.removeAction(action);
+            action->deleteLater();
+        } else {
+            templates = action->isSeparator();
+        }
+    }
+    TMenuItem head;
+    item->BuildTemplateMenu(head);
+    for (const TMenuItem& entry : head.items) {
+        QAction* const action = menu.addAction(ToQt(entry.caption));
+        action->setEnabled(entry.enabled);
+        action->setStatusTip(ToQt(entry.hint));
+        if (entry.onClick) QObject::connect(action, &QAction::triggered, action, [click = entry.onClick] { click(); });
+    }
+    if (head.items.empty()) menu.addAction(ToQt("(Нет шаблонов мнемосхем)"_cp))->setEnabled(false);
+}
+
 }  // namespace
 
 void InstallEditorWindows() {
+    TdmSchemeMenuActions::FillTemplates = FillTemplates;
     ProgramServices().attachEditor = AttachEditor;
     SchemeServices().attachDesigner = AttachDesigner;
 }

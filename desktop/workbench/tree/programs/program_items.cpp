@@ -809,7 +809,10 @@ void TProgramItem::SaveEditedProgram() {
     const WaitCursor wait;
     ReportingAbort(*this, "Не удается сохранить программу:\r\r%s."_cp, [&] {
         TVelServerModule& module = ServerModule();
+        // Reopened when the server went away since, so that a save after its restart finds the record.
+        module.OpenProject();
         TClientDataSet2& programs = Programs(module);
+        if (!programs.Active()) programs.Open();
         LocateProgram(programs, ItemId());
         FlushEditor();
         const std::string text = UnitToText(*program);

@@ -54,6 +54,15 @@ TClientDataSet2& Schemes(TVelServerModule& module) {
     return module.DataSet("CFG_SCHEMES");
 }
 
+// The project reopened when the server went away since, and the schemes read again then: a save after the server's
+// restart finds its record.
+TClientDataSet2& OpenedSchemes(TVelServerModule& module) {
+    module.OpenProject();
+    TClientDataSet2& schemes = Schemes(module);
+    if (!schemes.Active()) schemes.Open();
+    return schemes;
+}
+
 bool HasField(const TDataSet& rows, std::string_view name) {
     return rows.FindField(name) != nullptr;
 }
@@ -951,7 +960,7 @@ void TSchemeItem::SaveScheme(TDesignScheme& scheme) {
         *this, Text("Не удается сохранить мнемосхему:\r\r%s."_cp, "Не удается сохранить шаблон мнемосхемы:\r\r%s."_cp),
         [&] {
             TVelServerModule& module = ServerModule();
-            TClientDataSet2& schemes = Schemes(module);
+            TClientDataSet2& schemes = OpenedSchemes(module);
             const std::string_view missing = Text(kMissingScheme, kMissingTemplate);
             const std::int32_t id = scheme.UnitId();
             TDesignScheme* templateScheme = nullptr;
@@ -1187,13 +1196,13 @@ std::vector<TMenuItem> TSchemeItem::GetPopupMenu() {
 
 std::vector<TMenuItem> TSchemeItem::GetMainMenu(IDataTreeView* view) {
     if (IsTemplate()) return ModuleMainMenu("SchemeTemplateMainMenu", view);
-    // "Создать мнемосхему" lists the project's templates, for a new scheme beside this one.
-    const TWorkbenchTreeModule::Target target = ItemTarget(*this);
-    return ModuleMainMenu("SchemeMainMenu", view, {{"AddScheme1", [this, target](TMenuItem& head) {
-                                                        TVelServerModule* const module = GetServerModule();
-                                                        return module != nullptr &&
-                                                               TreeModule().BuildTemplateMenu(head, *module, target);
-                                                    }}});
+    return ModuleMainMenu("SchemeMainMenu", view,
+                          {{"AddScheme1", [this](TMenuItem& head) { return BuildTemplateMenu(head); }}});
+}
+
+bool TSchemeItem::BuildTemplateMenu(TMenuItem& head) {
+    TVelServerModule* const module = GetServerModule();
+    return module != nullptr && TreeModule().BuildTemplateMenu(head, *module, ItemTarget(*this));
 }
 
 // The commands.

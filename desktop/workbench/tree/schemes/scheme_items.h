@@ -203,6 +203,8 @@ class TSchemeItem : public TWorkbenchTreeItem, public TCustomSchemeItem {
     void SetAggr(std::int32_t aggrId);
     void SetEnabled(bool disabled);
 
+    // Appends an entry for each of the project's templates that makes a new scheme on it beside this one.
+    bool BuildTemplateMenu(TMenuItem& head);
     // What the designer asks of the item of its scheme.
     ISchemeTreeItem& DesignerLink() { return link_; }
     // Writes the scheme's differences from its template and its whole text to the record; aborts after a report.

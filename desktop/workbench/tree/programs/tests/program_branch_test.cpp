@@ -261,7 +261,8 @@ TEST_F(ProgramBranch, AnOpenEditorSavesItsEditsAndKeepsThemWhenACompileFails) {
     EXPECT_EQ(ProgramRow(program.ItemId())[4].ToVariant().AsString(), stored);
     EXPECT_TRUE(ProgramRow(program.ItemId())[1].ToVariant().IsNull());
 
-    // Saving stores the text with its CRC and does not compile.
+    // Saving stores the text with its CRC and does not compile, also when the server went away and came back.
+    folder.GetServerModule()->CloseDataSets(nullptr);
     program.SaveChanges(false);
     EXPECT_THAT(errors, IsEmpty());
     EXPECT_FALSE(editor.Program()->IsChanged());

@@ -141,6 +141,8 @@ TEST_F(SchemeBranch, ADesignerSavesAScheme_sDifferencesFromItsTemplateAndItsWhol
     EXPECT_EQ(own->TemplateId(), base->ItemId());
     own->SetUnitDescript("own");
     own->SetModified(true);
+    // As after the server went away and came back: the save reopens what it needs.
+    item.GetServerModule()->CloseDataSets(nullptr);
     scheme->SaveChanges(false);
     EXPECT_THAT(errors, IsEmpty());
     row = SchemeRow(scheme->ItemId());
