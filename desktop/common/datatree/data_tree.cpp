@@ -11,6 +11,7 @@
 
 #include "platform/base/collation.h"
 #include "platform/base/exception_handler.h"
+#include "platform/base/scope_exit.h"
 #include "platform/base/strings.h"
 #include "platform/base/system_info.h"
 #include "platform/components/class_builder.h"
@@ -230,7 +231,8 @@ bool TDataTreeItem::MatchesFindValue(const TDataTreeFindValue& value, TDataTreeF
 }
 
 int TDataTreeItem::CompareItems(const TDataTreeItem& a, const TDataTreeItem& b) const {
-    if (GetSortMode() == TDataTreeSortMode::ByItemId && a.itemId_ != b.itemId_) return a.itemId_ < b.itemId_ ? -1 : 1;
+    const TDataTreeSortMode mode = sorting_ ? *sorting_ : GetSortMode();
+    if (mode == TDataTreeSortMode::ByItemId && a.itemId_ != b.itemId_) return a.itemId_ < b.itemId_ ? -1 : 1;
     return CompareStr(a.GetDisplayName(), b.GetDisplayName());
 }
 
@@ -389,6 +391,8 @@ int TDataTreeItem::SortItems(bool recursive) {
     BeginUpdate();
     try {
         if (!children_.empty() && !Has(TDataTreeCapability::KeepOrder)) {
+            sorting_ = GetSortMode();
+            const ScopeExit sorted{[this] { sorting_.reset(); }};
             exchanges = QuickSort(0, GetItemCount() - 1);
             Renumber(0);
         }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -281,6 +282,8 @@ private:
     std::vector<TDataTreeItem*> children_;  // owned
     int index_ = 0;                         // among the parent's children
     std::uint64_t childrenVersion_ = 0;
+    // The sort mode while the children are being sorted, asked of the parents once rather than at every comparison.
+    std::optional<TDataTreeSortMode> sorting_;
     TDataTreeSource* source_ = nullptr;  // of the root alone
     std::int32_t itemId_ = 0;
     std::int32_t itemNo_ = 0;

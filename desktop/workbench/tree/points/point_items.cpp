@@ -688,11 +688,13 @@ int TPointsItem::GetItemsCount() const {
 }
 
 int TPointsItem::CompareItems(const TDataTreeItem& a, const TDataTreeItem& b) const {
-    const auto* first = dynamic_cast<const TPointListItem*>(&a);
-    const auto* second = dynamic_cast<const TPointListItem*>(&b);
-    if (first != nullptr && second != nullptr) return first->IoType() - second->IoType();
-    if (first != nullptr) return -1;
-    if (second != nullptr) return 1;
+    // The lists of the I/O types first, in their order; then the points. The item type tells them apart cheaply.
+    const bool firstList = a.ItemType() == item_type::kPointList, secondList = b.ItemType() == item_type::kPointList;
+    if (firstList && secondList) {
+        return static_cast<const TPointListItem&>(a).IoType() - static_cast<const TPointListItem&>(b).IoType();
+    }
+    if (firstList) return -1;
+    if (secondList) return 1;
     return TPointListItem::CompareItems(a, b);
 }
 
