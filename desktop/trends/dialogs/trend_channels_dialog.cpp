@@ -118,7 +118,7 @@ void TfmCommonTrendDlg::BuildForm() {
     add_ = button("Добавить"_cp, 1, [this] { AddPoint(); });
     auto* const addMenu = new QMenu{add_};
     addMenu->addAction(ToQt("Добавить Точку"_cp), this, [this] { AddPoint(); });
-    addMenu->addAction(ToQt("Добавить Переменную"_cp));
+    addMenu->addAction(ToQt("Добавить Переменную"_cp), this, [this] { AddVariable(); });
     add_->setMenu(addMenu);
     delete_ = button("Удалить"_cp, 2, [this] { DeleteChannel(); });
     point_ = button("Точка..."_cp, 3, [this] { ChangePoint(); });
@@ -130,7 +130,7 @@ void TfmCommonTrendDlg::BuildForm() {
         list_->addAction(made);
     };
     listAction("Добавить Точку"_cp, [this] { AddPoint(); });
-    listAction("Добавить Переменную"_cp, [] {});
+    listAction("Добавить Переменную"_cp, [this] { AddVariable(); });
     listAction("Удалить"_cp, [this] { DeleteChannel(); });
     const auto separator = [&] {
         auto* const made = new QAction{list_};
@@ -440,6 +440,17 @@ void TfmCommonTrendDlg::AddPoint() {
     }
     list_->setFocus();
     UpdateControls();
+}
+
+QGridLayout& TfmCommonTrendDlg::SourceLayout() const {
+    return *static_cast<QGridLayout*>(pointEdit_->parentWidget()->layout());
+}
+
+void TfmCommonTrendDlg::AppendChannel(TrendChannelRecord record) {
+    channels_.push_back(std::move(record));
+    RefreshList();
+    Select(static_cast<int>(channels_.size()) - 1);
+    MarkModified();
 }
 
 void TfmCommonTrendDlg::ChangePoint() {

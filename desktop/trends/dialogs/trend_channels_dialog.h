@@ -14,6 +14,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -90,6 +91,20 @@ protected:
     virtual bool FindPointId(std::string_view name, std::int32_t& pointId) = 0;
     virtual std::string GetVarCaption(std::string_view varName) const { return std::string{varName}; }
     virtual bool SelectPoint(std::int32_t& pointId) = 0;
+    // "Добавить Переменную": a dialog whose channels can read variables adds one.
+    virtual void AddVariable() {}
+
+    QComboBox& VarCombo() const { return *varCombo_; }
+    QPushButton& PointCommandButton() const { return *point_; }
+    QTabWidget& Pages() const { return *pages_; }
+    QListWidget& ChannelList() const { return *list_; }
+    // The grid of the page "Источник": the point row 0, the variable row 1, three columns.
+    QGridLayout& SourceLayout() const;
+    TrendChannelRecord* CurrentRecord() { return Current(); }
+    // Appends the record with its caption, selects it and marks the channels modified.
+    void AppendChannel(TrendChannelRecord record);
+    void RefreshChannelText(int index) { RefreshItem(index); }
+    void SetChannelsModified() { MarkModified(); }
 
     void keyPressEvent(QKeyEvent* event) override;
 

@@ -1,5 +1,6 @@
 // elementdialoghost zones: the colour zones of an indicator over 0..100, again after every OK until Cancel.
 // elementdialoghost groups: the channel groups of a live trend with three channels (FIC101, PUMP1 and none).
+// elementdialoghost channels: the channels of that trend, one of them bound to a variable GONE that is not there.
 // elementdialoghost menu: the editor of a popup menu of that scheme, again after every OK until Cancel.
 // elementdialoghost KIND: opens the dialog of an action or condition kind (2-4, 14-21, 27, 28) on a slider of a
 // scheme with the points FIC101 (LREAL), PUMP1 (DINT) and CLOCK (DATE_AND_TIME) and the variables LEVEL (bound to
@@ -23,6 +24,7 @@
 #include "desktop/workbench/mimic_designer/dialogs/condition_params.h"
 #include "desktop/workbench/mimic_designer/dialogs/exec_items_editor.h"
 #include "desktop/workbench/mimic_designer/dialogs/popup_menu_dialog.h"
+#include "desktop/workbench/mimic_designer/dialogs/scheme_trend_channels.h"
 #include "desktop/workbench/mimic_designer/dialogs/zone_dialog.h"
 #include "desktop/workbench/mimic_designer/model/design_scheme.h"
 #include "desktop/workbench/mimic_designer/model/scheme_item_link.h"
@@ -136,7 +138,7 @@ int Run(int kind) {
     slider->SetParent(scheme.Get());
     auto* const executor = New<TVelOnClickEventExecutor>(slider);
 
-    if (kind == -2) {
+    if (kind == -2 || kind == -3) {
         RegisterViewClasses();
         auto* const trend = New<TMsTrend>(scheme.Get());
         trend->SetName("Trend1");
@@ -144,6 +146,23 @@ int Run(int kind) {
         trend->Channels().SetChannelCount(3);
         trend->Channels()[0].ValueSource().SetPointId(1);
         trend->Channels()[1].ValueSource().SetPointId(2);
+        if (kind == -3) {
+            trend->Channels()[2].ValueSource().SetKind(TTrendValueKind::tsVar);
+            trend->Channels()[2].ValueSource().SetVarName("GONE");
+            while (EditTrendViewChannels(*trend, 7)) {
+                std::cout << "OK";
+                for (const TrendChannelRecord& record : trend->Channels().GetSettings()) {
+                    std::cout << " ["
+                              << (record.Kind == TTrendValueKind::tsVar ? "var " + ToUtf8(record.VarName)
+                                                                        : "point " + std::to_string(record.PointId))
+                              << "]";
+                }
+                std::cout << "\n";
+                std::cout.flush();
+            }
+            std::cout << "Cancel\n";
+            return 0;
+        }
         while (ExecuteTrendChannelGroupsDlg(*trend)) {
             std::cout << "OK mode=" << static_cast<int>(trend->GroupsMode());
             for (const TTrendViewChannelGroup& group : trend->UserGroups().Items()) {
@@ -210,5 +229,6 @@ int main(int argc, char** argv) {
     if (std::string_view{argv[1]} == "zones") return velmora::RunZones();
     if (std::string_view{argv[1]} == "menu") return velmora::Run(-1);
     if (std::string_view{argv[1]} == "groups") return velmora::Run(-2);
+    if (std::string_view{argv[1]} == "channels") return velmora::Run(-3);
     return velmora::Run(std::atoi(argv[1]));
 }

@@ -14,6 +14,7 @@
 #include "desktop/workbench/mimic_designer/dialogs/exec_items_editor.h"
 #include "desktop/workbench/mimic_designer/dialogs/popup_menu_dialog.h"
 #include "desktop/workbench/mimic_designer/dialogs/program_dialogs.h"
+#include "desktop/workbench/mimic_designer/dialogs/scheme_trend_channels.h"
 #include "desktop/workbench/mimic_designer/dialogs/send_dialogs.h"
 #include "desktop/workbench/mimic_designer/dialogs/status_bits_dialog.h"
 #include "desktop/workbench/mimic_designer/dialogs/text_dialogs.h"
@@ -441,6 +442,42 @@ TEST(ChannelGroups, NamesAreUniqueWithoutCaseAndADraggedGroupTakesTheTargetsPlac
     EXPECT_EQ(order(), "BDCA");
     EXPECT_FALSE(DropTrendGroup(groups, 1, 1));
     EXPECT_EQ(TrendGroupText(groups, groups[0]), "B");
+}
+
+TEST_F(ElementDialogs, TrendChannelsOfVariablesAreCheckedAgainstTheScheme) {
+    TSchemeVar& level = scheme->GetLocalVars().GetVar(scheme->GetLocalVars().AddVar("LEVEL"));
+    level.SetVarDataType(TSchemeVarDataType::vdtLink);
+    level.SetDescript("Уровень"_cp);
+    EXPECT_EQ(TrendVarChannelText(scheme.Get(), "LEVEL"), "LEVEL, \"Уровень\""_cp);
+    EXPECT_EQ(TrendVarChannelText(scheme.Get(), "GONE"), "Ошибка, \"Канал не связан с переменной\""_cp);
+    TrendChannelRecord record;
+    record.Kind = TTrendValueKind::tsVar;
+    record.VarName = "GONE";
+    EXPECT_EQ(CheckTrendVarChannel(scheme.Get(), record, 3), "Не найдена переменная GONE канала тренда 3"_cp);
+    record.VarName = " ";
+    EXPECT_EQ(CheckTrendVarChannel(scheme.Get(), record, 1), "Не задана переменная канала тренда 1"_cp);
+    record.VarName = "LEVEL";
+    EXPECT_EQ(CheckTrendVarChannel(scheme.Get(), record, 1), "");
+
+    TSchemeVar& flow = scheme->GetInVars().GetVar(scheme->GetInVars().AddVar("FLOW"));
+    flow.SetVarDataType(TSchemeVarDataType::vdtLink);
+    std::vector<TrendChannelRecord> records(3, record);
+    QTimer::singleShot(0, [&] {
+        auto* const dialog = dynamic_cast<TfmTrendChannelsDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->Selected(), 0) << "an index past the end selects the first channel";
+        dialog->AddVariableChannel("flow");
+        dialog->AddVariableChannel("FLOW");
+        EXPECT_EQ(dialog->Channels().size(), 4u) << "a variable that feeds a channel is not added again";
+        EXPECT_EQ(dialog->Channels().back().VarName, "FLOW");
+        dialog->AddVariableChannel("NOPE");
+        EXPECT_NE(messageBoxes.back().text.find("Переменная \"NOPE\" не найдена!"_cp), std::string::npos);
+        dialog->Confirm();
+        if (dialog->isVisible()) dialog->SetModalResult(TModalResult::mrCancel);
+    });
+    EXPECT_TRUE(ShowTrendChannelsDialog(*scheme, records, 7));
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[3].Kind, TTrendValueKind::tsVar);
 }
 
 }  // namespace
