@@ -479,6 +479,20 @@ TDataDBGridView* MakeProjectGrid(GridFrame frame) {
             text = std::move(*shown);
         }
     };
+    // A condition that takes its point from its event shows that point in grey, and its editor starts empty.
+    const auto inherited = [grid, &table](TGridCell cell) {
+        TDataSet* const rows = grid->DataSet();
+        const int column = TableColumn(*grid, table, cell.Col);
+        return rows != nullptr && rows->Active() && !rows->IsEmpty() && column >= 0 &&
+               CellInherited(table, column, DataSetRow{*rows});
+    };
+    grid->OnGetCellColors = [grid, inherited](TObject&, TGridCell cell, TCanvas& canvas) {
+        const bool edited = grid->EditorShown() && grid->EditorCell() == cell;
+        if (!edited && inherited(cell)) canvas.font.color = clGrayText;
+    };
+    grid->OnGetEditText = [inherited](TObject&, TGridCell cell, std::string& text) {
+        if (inherited(cell)) text.clear();
+    };
     grid->OnGetEditList = [grid, &table](TObject&, TGridCell cell, TStringList& items) {
         const int column = TableColumn(*grid, table, cell.Col);
         if (column >= 0) FillPickList(*grid, table, column, items);

@@ -236,7 +236,9 @@ void TVelServerModule::BindRules() {
 }
 
 void TVelServerModule::BeforePostRules(TDataSet& dataSet) {
-    const std::string& table = dataSet.Name;
+    // A view of a table, as the grids edit, has no name of its own but the table's provider.
+    const auto* const client = dynamic_cast<const TClientDataSet*>(&dataSet);
+    const std::string& table = !dataSet.Name.empty() || client == nullptr ? dataSet.Name : client->ProviderName;
     for (const NameRule& rule : kNameRules) {
         if (rule.table != table) continue;
         const TField& name = dataSet.FieldByName(rule.field);

@@ -134,6 +134,26 @@ TEST_F(Rules, AlarmZoneAndLimitsOfAPointAreTypedThroughItsEvent) {
     EXPECT_EQ(module.DataSet("CFG_POINTS").ChangeCount(), 0);
 }
 
+// The grids post through a view of the table, which takes the same rules: here the empty point a condition is given
+// to take its event's becomes no reference rather than point 0.
+TEST_F(Rules, AViewOfATableTakesTheTablesPostRules) {
+    const std::int32_t point = module.NewPoint(kInputPoint, kLreal, "level");
+    const std::int32_t event = module.NewEvent(kAlarmZoneEvent, "zone");
+    module.SetEventSourcePoint(event, point);
+    module.RefreshDataSet(module.DataSet("CFG_CONDITIONS"));
+    const std::int32_t condition = module.NewCondition(event, kHighLimit);
+    module.SetConditionSourcePoint(condition, point);
+    TClientDataSet2& view = module.DataSet("CFG_CONDITIONS").GetDetailDataSet(TClientDataSet2::kViewDetail);
+    ASSERT_TRUE(view.Locate("CONDITION_ID", condition));
+    view.Edit();
+    view.FieldByName("SOURCE_POINT_NAME").SetText("");
+    view.Post();
+    view.ApplyUpdates();
+    EXPECT_THAT(Lines(project, "SELECT COALESCE(SOURCE_POINT_ID, -1) FROM CFG_CONDITIONS WHERE CONDITION_ID = " +
+                                   std::to_string(condition)),
+                ElementsAre("-1"));
+}
+
 TEST_F(Rules, NobodyDisablesOrDeletesTheirOwnAccount) {
     module.OpenProject();
     TClientDataSet2& users = module.DataSet("CFG_USERS");
