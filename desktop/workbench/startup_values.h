@@ -28,4 +28,11 @@ using RunWorkbenchWindows = int(int argc, char** argv, const WorkbenchStartupVal
 inline constexpr char kWorkbenchWindowsLibrary[] = "libworkbench_shell.so";
 inline constexpr char kWorkbenchWindowsEntry[] = "RunWorkbenchWindows";
 
+struct CommandLineBackup;
+// The pages of a command-line backup, which the windows' library prepares with its own state: done, failed, or no
+// window to be had.
+using RunBackupWindow = int(int argc, char** argv, const CommandLineBackup* options, int stopFd);
+inline constexpr char kBackupWindowEntry[] = "RunUnattendedBackupWindow";
+inline constexpr int kBackupWindowDone = 1, kBackupWindowFailed = 0, kNoBackupWindow = -1;
+
 }  // namespace velmora

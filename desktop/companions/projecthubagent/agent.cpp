@@ -86,7 +86,7 @@ std::string AgentHint(std::int32_t state) {
 }
 
 std::filesystem::path AgentSocketPath() {
-    return UserDataFolder() / "projecthubagent.socket";
+    return UserDataFolder() / "projecthub_agent.socket";
 }
 
 ListeningSocket ListenAsTheAgent() {

@@ -177,34 +177,43 @@ CommandLineBackup ParseBackupOptions(std::span<const std::string> words) {
     return result;
 }
 
-bool ExecuteProjectBackupUnattended(const CommandLineBackup& options) {
+std::unique_ptr<IServiceJob> PrepareUnattendedBackup(const CommandLineBackup& options) {
+    const std::string comment = "Автоматическое резервное копирование"_cp;
+    if (options.mode == 'a') {
+        auto job = std::make_unique<TArchiveBackupJob>(ArchiveBackupInputs{.serverName = FromUtf8(options.serverName),
+                                                                           .projectGuid = FromUtf8(options.projectGuid),
+                                                                           .archiveId = options.archiveId,
+                                                                           .comment = comment,
+                                                                           .login = LoginOf(options),
+                                                                           .outputDir = FromUtf8(options.outputDir)});
+        TJobController messages{*job};
+        if (!job->FetchArchive(messages)) return nullptr;
+        job->Inputs.backupFile = job->DefaultFileName();
+        return job;
+    }
+    auto job = std::make_unique<TProjectBackupJob>(ProjectBackupInputs{.serverName = FromUtf8(options.serverName),
+                                                                       .projectGuid = FromUtf8(options.projectGuid),
+                                                                       .comment = comment,
+                                                                       .login = LoginOf(options),
+                                                                       .outputDir = FromUtf8(options.outputDir)});
+    TJobController messages{*job};
+    if (!job->FetchProjectName(messages)) return nullptr;
+    job->Inputs.backupFile = job->DefaultFileName();
+    return job;
+}
+
+bool ExecuteBackupUnattended(const CommandLineBackup& options, const BackupWindow& window) {
     const StopSignals signals;
-    TProjectBackupJob job{{.serverName = FromUtf8(options.serverName),
-                           .projectGuid = FromUtf8(options.projectGuid),
-                           .comment = "Автоматическое резервное копирование"_cp,
-                           .login = LoginOf(options),
-                           .outputDir = FromUtf8(options.outputDir)}};
-    TJobController controller{job};
-    if (!job.FetchProjectName(controller)) return false;
-    job.Inputs.backupFile = job.DefaultFileName();
+    if (window && !options.minimized) {
+        if (const std::optional<bool> done = window(options, signals.Fd())) return *done && !signals.Stopped();
+    }
+    const std::unique_ptr<IServiceJob> job = PrepareUnattendedBackup(options);
+    if (!job) return false;
+    TJobController controller{*job};
     return RunUnattended(controller, signals);
 }
 
-bool ExecuteArchiveBackupUnattended(const CommandLineBackup& options) {
-    const StopSignals signals;
-    TArchiveBackupJob job{{.serverName = FromUtf8(options.serverName),
-                           .projectGuid = FromUtf8(options.projectGuid),
-                           .archiveId = options.archiveId,
-                           .comment = "Автоматическое резервное копирование"_cp,
-                           .login = LoginOf(options),
-                           .outputDir = FromUtf8(options.outputDir)}};
-    TJobController controller{job};
-    if (!job.FetchArchive(controller)) return false;
-    job.Inputs.backupFile = job.DefaultFileName();
-    return RunUnattended(controller, signals);
-}
-
-std::optional<int> RunCommandLineBackup(int argc, const char* const* argv) {
+std::optional<int> RunCommandLineBackup(int argc, const char* const* argv, const BackupWindow& window) {
     CommandLineBackup options;
     try {
         options = ParseBackupOptions(OptGetArgv(argc, argv));
@@ -216,7 +225,7 @@ std::optional<int> RunCommandLineBackup(int argc, const char* const* argv) {
         SetUnattendedRun(true);
         const bool project = options.mode == 'p';
         if (MissingOption(project ? "project" : "archive", options)) return 1;
-        return (project ? ExecuteProjectBackupUnattended(options) : ExecuteArchiveBackupUnattended(options)) ? 0 : 1;
+        return ExecuteBackupUnattended(options, window) ? 0 : 1;
     } catch (const std::exception& error) {
         // A crashed scheduled backup must not report success.
         if (options.mode == 'p' || options.mode == 'a') {

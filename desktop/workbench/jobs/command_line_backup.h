@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,14 +23,22 @@ struct CommandLineBackup {
     std::optional<std::string> password;
 };
 
+class IServiceJob;
+struct CommandLineBackup;
+
+// With a display and without -m the run's pages show its progress: the window prepares and runs the job to its end
+// and gives whether it succeeded, or nothing when it could not be shown, and the run then goes on without one.
+using BackupWindow = std::function<std::optional<bool>(const CommandLineBackup& options, int stopFd)>;
+
 // The options of the words after the program's name; the last one of each meaning wins.
 CommandLineBackup ParseBackupOptions(std::span<const std::string> words);
 
 // The exit code when the command line asks for a backup or the usage text; nothing for a windowed start.
-std::optional<int> RunCommandLineBackup(int argc, const char* const* argv);
+std::optional<int> RunCommandLineBackup(int argc, const char* const* argv, const BackupWindow& window = {});
 
 // One unattended backup run to its end; false when it failed. A signal that ends the program cancels the job.
-bool ExecuteProjectBackupUnattended(const CommandLineBackup& options);
-bool ExecuteArchiveBackupUnattended(const CommandLineBackup& options);
+bool ExecuteBackupUnattended(const CommandLineBackup& options, const BackupWindow& window = {});
+// The backup job of a run, its project or archive looked up and its file named; null after the failure was reported.
+std::unique_ptr<IServiceJob> PrepareUnattendedBackup(const CommandLineBackup& options);
 
 }  // namespace velmora

@@ -198,6 +198,17 @@ private:
     QComboBox* driverBox_;
 };
 
+// The three wizards, each with its own page 0 rows around the shared ones.
+class TProjectCreateNewForm : public TDatabaseForm {
+    using TDatabaseForm::TDatabaseForm;
+};
+class TProjectExtractForm : public TDatabaseForm {
+    using TDatabaseForm::TDatabaseForm;
+};
+class TArchiveCreateNewForm : public TDatabaseForm {
+    using TDatabaseForm::TDatabaseForm;
+};
+
 const std::array<std::string, 4>& ProjectResults() {
     static const std::array<std::string, 4> texts = {"Подготовка к созданию..."_cp, "Проект создан успешно."_cp,
                                                      "Проект не создан из-за возникших ошибок."_cp,
@@ -227,17 +238,17 @@ void FocusAfterFailedStart(TDatabaseForm& form, NewProjectFocus focus, QWidget* 
 bool ExecuteProjectCreateNew(std::string& serverName, std::string& projectGuid, std::string& projectName,
                              bool& openProject) {
     TProjectCreateJob job{{.serverName = serverName}};
-    TDatabaseForm form{{.caption = "Новый проект"_cp,
-                        .pages = {"&Создать|Создание нового проекта|Задайте параметры нового проекта."_cp,
-                                  "&Создать|Пожалуйста подождите|Дождитесь окончания создания проекта."_cp,
-                                  "&Готово|Проект создан|"_cp, "&Закрыть|Ошибка создания|"_cp,
-                                  "&Закрыть|Создание проекта отменено|"_cp},
-                        .nextHint = "Для создания проекта нажмите кнопку \"Создать\"."_cp,
-                        .results = ProjectResults(),
-                        .objectLabel = "&Имя проекта:"_cp},
-                       job,
-                       job.Drivers,
-                       [&job](TJobController& wizard) { return job.LoadDrivers(wizard); }};
+    TProjectCreateNewForm form{{.caption = "Новый проект"_cp,
+                                .pages = {"&Создать|Создание нового проекта|Задайте параметры нового проекта."_cp,
+                                          "&Создать|Пожалуйста подождите|Дождитесь окончания создания проекта."_cp,
+                                          "&Готово|Проект создан|"_cp, "&Закрыть|Ошибка создания|"_cp,
+                                          "&Закрыть|Создание проекта отменено|"_cp},
+                                .nextHint = "Для создания проекта нажмите кнопку \"Создать\"."_cp,
+                                .results = ProjectResults(),
+                                .objectLabel = "&Имя проекта:"_cp},
+                               job,
+                               job.Drivers,
+                               [&job](TJobController& wizard) { return job.LoadDrivers(wizard); }};
     ShowOpenCheck(form);
     form.AddObjectRow();
     form.AddServerRow();
@@ -303,19 +314,19 @@ bool ExecuteProjectExtract(std::string& serverName, std::string& projectGuid, st
         const WaitCursor busy;
         if (!job.LoadBackupFile(check, FromQt(chosen))) return false;
     }
-    TDatabaseForm form{{.caption = "Новый проект из резервной копии"_cp,
-                        .pages = {"&Создать|Создание нового проекта из резервной копии|Задайте параметры нового "
-                                  "проекта."_cp,
-                                  "&Создать|Пожалуйста подождите|Дождитесь окончания создания проекта."_cp,
-                                  "&Готово|Проект создан|"_cp, "&Закрыть|Ошибка создания|"_cp,
-                                  "&Закрыть|Создание проекта отменено|"_cp},
-                        .nextHint = "Для создания проекта нажмите кнопку \"Создать\"."_cp,
-                        .results = ProjectResults(),
-                        .objectLabel = "&Имя проекта:"_cp,
-                        .allFilesLast = true},
-                       job,
-                       job.Drivers,
-                       [&job](TJobController& wizard) { return job.LoadDrivers(wizard); }};
+    TProjectExtractForm form{{.caption = "Новый проект из резервной копии"_cp,
+                              .pages = {"&Создать|Создание нового проекта из резервной копии|Задайте параметры нового "
+                                        "проекта."_cp,
+                                        "&Создать|Пожалуйста подождите|Дождитесь окончания создания проекта."_cp,
+                                        "&Готово|Проект создан|"_cp, "&Закрыть|Ошибка создания|"_cp,
+                                        "&Закрыть|Создание проекта отменено|"_cp},
+                              .nextHint = "Для создания проекта нажмите кнопку \"Создать\"."_cp,
+                              .results = ProjectResults(),
+                              .objectLabel = "&Имя проекта:"_cp,
+                              .allFilesLast = true},
+                             job,
+                             job.Drivers,
+                             [&job](TJobController& wizard) { return job.LoadDrivers(wizard); }};
     ShowOpenCheck(form);
     form.AddObjectRow();
     form.AddServerRow();
@@ -355,7 +366,7 @@ bool ExecuteArchiveCreateNew(const NewArchiveRequest& request) {
                            .nodeName = request.nodeName,
                            .nodeHost = request.nodeAddress,
                            .nodeId = request.nodeId}};
-    TDatabaseForm form{
+    TArchiveCreateNewForm form{
         {.caption = "Новый архив"_cp,
          .pages = {"&Создать|Создание нового архива|Задайте параметры нового архива."_cp,
                    "&Создать|Пожалуйста подождите|Дождитесь окончания создания архива."_cp, "&Готово|Архив создан|"_cp,

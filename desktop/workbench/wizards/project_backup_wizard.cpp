@@ -6,20 +6,29 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <filesystem>
 
 #include <type_traits>
 
+#include "desktop/common/application/desktop_application.h"
 #include "desktop/workbench/jobs/archive_backup.h"
+#include "desktop/workbench/jobs/command_line_backup.h"
 #include "desktop/workbench/jobs/project_backup.h"
+#include "desktop/workbench/startup_values.h"
 #include "desktop/workbench/tree/source/tree_source.h"
 #include "desktop/workbench/wizards/wizard_form.h"
 #include "platform/base/file_names.h"
 #include "platform/base/strings.h"
+#include "platform/base/system_info.h"
+#include "platform/controls/services/message_box.h"
 #include "platform/os/cp1251.h"
+#include "platform/os/export.h"
 #include "platform/os/process.h"
+#include "platform/ui/display_check.h"
 #include "platform/ui/qt_values.h"
 
 namespace velmora {
@@ -112,6 +121,18 @@ public:
 
     TJobController& Controller() { return controller_; }
 
+    // The command line's run: the comment is given, the job starts at once and the window closes at its end.
+    void StartUnattended() {
+        commentMemo_->setPlainText(ToQt("Автоматическое резервное копирование"_cp));
+        commented_ = true;
+        controller_.View.page = [this](WizardPage page) {
+            SetPage(page);
+            if (controller_.Ended()) SetModalResult(controller_.Result());
+        };
+        Start();
+        if (controller_.Ended()) SetModalResult(controller_.Result());
+    }
+
 private:
     void UpdateActions() {
         NextButton()->setEnabled(controller_.Page() != WizardPage::Input ||
@@ -176,6 +197,20 @@ bool ExecuteArchiveBackup(const std::string& serverName, const std::string& proj
     return form.Controller().Page() == WizardPage::Done;
 }
 
+// The pages of a command-line backup: they show its progress and ask nothing.
+template <class Job>
+int ShowBackupPages(Job& job, int stopFd) {
+    TBackupForm form{job};
+    QSocketNotifier stop{stopFd, QSocketNotifier::Read};
+    QObject::connect(&stop, &QSocketNotifier::activated, &form, [&form] {
+        form.Controller().CancelWithoutQuestion();
+        form.SetModalResult(TModalResult::mrCancel);
+    });
+    form.OnAfterShown = [&form] { QTimer::singleShot(0, &form, [&form] { form.StartUnattended(); }); };
+    form.ShowModal();
+    return form.Controller().Result() == TModalResult::mrOk ? kBackupWindowDone : kBackupWindowFailed;
+}
+
 void RegisterServiceWizards() {
     TreeServices().serviceWizard = [](ServiceJob kind, const ServiceTarget& target) {
         if (target.archive != nullptr) {
@@ -202,3 +237,25 @@ void RegisterServiceWizards() {
 }
 
 }  // namespace velmora
+
+extern "C" VELMORA_API int RunUnattendedBackupWindow(int argc, char** argv, const velmora::CommandLineBackup* options,
+                                                     int stopFd) {
+    using namespace velmora;
+    if (options == nullptr || !DisplayAnswers()) return kNoBackupWindow;
+    // The library keeps a state of its own: the run is unattended here too.
+    SetUnattendedRun(true);
+    try {
+        DesktopApplication application{argc, argv, "Среда разработки Велмора-САУ"_cp};
+        const std::unique_ptr<IServiceJob> job = PrepareUnattendedBackup(*options);
+        if (auto* const project = dynamic_cast<TProjectBackupJob*>(job.get())) {
+            return ShowBackupPages(*project, stopFd);
+        }
+        if (auto* const archive = dynamic_cast<TArchiveBackupJob*>(job.get())) {
+            return ShowBackupPages(*archive, stopFd);
+        }
+        return kBackupWindowFailed;
+    } catch (const std::exception& error) {
+        ReportUnattendedFailure("Неожиданная ошибка резервного копирования.\r"_cp + GetExceptionText(error));
+        return kBackupWindowFailed;
+    }
+}

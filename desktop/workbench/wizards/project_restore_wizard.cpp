@@ -163,12 +163,15 @@ private:
     bool passed_ = false;
 };
 
+using TProjectRestoreForm = TRestoreForm<TProjectRestoreJob>;
+using TArchiveRestoreForm = TRestoreForm<TArchiveRestoreJob>;
+
 }  // namespace
 
 bool ExecuteProjectRestore(const std::string& serverName, const std::string& projectGuid,
                            const std::string& projectName) {
     TProjectRestoreJob job{{.serverName = serverName, .projectGuid = projectGuid, .projectName = projectName}};
-    TRestoreForm form{job};
+    TProjectRestoreForm form{job};
     form.ShowModal();
     return form.Controller().Page() == WizardPage::Done;
 }
@@ -189,7 +192,7 @@ bool ExecuteArchiveRestore(const std::string& serverName, const std::string& pro
                             .projectGuid = projectGuid,
                             .projectName = projectName,
                             .archive = TargetOf(archive)}};
-    TRestoreForm form{job};
+    TArchiveRestoreForm form{job};
     form.ShowModal();
     return form.Controller().Page() == WizardPage::Done;
 }

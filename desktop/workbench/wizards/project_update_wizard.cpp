@@ -123,12 +123,15 @@ private:
     QComboBox* toVersion_;
 };
 
+using TProjectUpdateForm = TUpdateForm<TProjectUpdateJob>;
+using TArchiveUpdateForm = TUpdateForm<TArchiveUpdateJob>;
+
 }  // namespace
 
 bool ExecuteProjectUpdate(const std::string& serverName, const std::string& projectGuid,
                           const std::string& projectName) {
     TProjectUpdateJob job{{.serverName = serverName, .projectGuid = projectGuid, .projectName = projectName}};
-    TUpdateForm form{job};
+    TProjectUpdateForm form{job};
     form.ShowModal();
     return form.Controller().Page() == WizardPage::Done;
 }
@@ -139,7 +142,7 @@ bool ExecuteArchiveUpdate(const std::string& serverName, const std::string& proj
                            .projectGuid = projectGuid,
                            .projectName = projectName,
                            .archive = TargetOf(archive)}};
-    TUpdateForm form{job};
+    TArchiveUpdateForm form{job};
     form.ShowModal();
     return form.Controller().Page() == WizardPage::Done;
 }
