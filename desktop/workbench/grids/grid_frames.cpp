@@ -16,10 +16,12 @@
 #include "desktop/workbench/tree/archives/archive_items.h"
 #include "desktop/workbench/tree/events/event_items.h"
 #include "desktop/workbench/tree/folders/aggr_items.h"
+#include "desktop/workbench/tree/media/media_items.h"
 #include "desktop/workbench/tree/nodes/node_items.h"
 #include "desktop/workbench/tree/nodes/task_items.h"
 #include "desktop/workbench/tree/points/point_items.h"
 #include "desktop/workbench/tree/programs/program_items.h"
+#include "desktop/workbench/tree/schemes/scheme_items.h"
 #include "desktop/workbench/tree/source/tree_item.h"
 #include "desktop/workbench/tree/users/user_items.h"
 #include "platform/base/exception.h"
@@ -159,6 +161,19 @@ bool IsOneOf(const TDataTreeItem* item) {
     return ((dynamic_cast<const Classes*>(item) != nullptr) || ...);
 }
 
+// 1 for a template's item, 0 for another scheme item, none for any other item.
+std::optional<int> SchemeKindOf(const TDataTreeItem* item) {
+    const auto* const scheme = dynamic_cast<const TCustomSchemeItem*>(item);
+    if (scheme == nullptr) return std::nullopt;
+    return scheme->IsTemplate() ? 1 : 0;
+}
+
+std::optional<std::int32_t> MediaKindOf(const TDataTreeItem* item) {
+    const auto* const media = dynamic_cast<const TCustomMediaItem*>(item);
+    if (media == nullptr) return std::nullopt;
+    return media->MediaType();
+}
+
 // The accept test of each frame: a class test on the item, and for families one more of its properties.
 bool FrameAccepts(GridFrame frame, const TDataTreeItem* item) {
     if (item == nullptr) return false;
@@ -173,12 +188,12 @@ bool FrameAccepts(GridFrame frame, const TDataTreeItem* item) {
         case GridFrame::Users: return IsOneOf<TUserListItem>(item);
         case GridFrame::Events: return IsOneOf<TEventListItem>(item);
         case GridFrame::Conditions: return IsOneOf<TEventItem>(item);
-        case GridFrame::Groups:  // no tree item lists the groups
-        case GridFrame::Schemes1:
-        case GridFrame::Schemes2:
-        case GridFrame::Schemes3:
-        case GridFrame::Media1:
-        case GridFrame::Media2: return false;
+        case GridFrame::Schemes1: return SchemeKindOf(item) == 1;
+        case GridFrame::Schemes2: return SchemeKindOf(item) == 0 && !BelowNode(*item);
+        case GridFrame::Schemes3: return SchemeKindOf(item) == 0 && BelowNode(*item);
+        case GridFrame::Media1: return MediaKindOf(item) == 1;
+        case GridFrame::Media2: return MediaKindOf(item) == 2;
+        case GridFrame::Groups: return false;  // no tree item lists the groups
     }
     return false;
 }
@@ -200,6 +215,16 @@ std::optional<ExplorerItemInfo> ClassifyItem(const TDataTreeItem& item) {
     if (IsOneOf<TCustomAggrItem>(&item)) return info(AggrList);
     if (IsOneOf<TArchiveListItem>(&item)) return info(ArchiveList);
     if (IsOneOf<TArchiveItem>(&item)) return info(Archive);
+    if (const std::optional<int> scheme = SchemeKindOf(&item)) {
+        ExplorerItemInfo shown = info(IsOneOf<TSchemeItem>(&item) ? Scheme : SchemeList);
+        shown.schemeKind = *scheme;
+        return shown;
+    }
+    if (const std::optional<std::int32_t> media = MediaKindOf(&item)) {
+        ExplorerItemInfo shown = info(IsOneOf<TMediaListItem>(&item) ? MediaList : Media);
+        shown.mediaKind = *media;
+        return shown;
+    }
     if (IsOneOf<TEventsItem>(&item)) return info(EventsFolder);
     if (IsOneOf<TEventListItem>(&item)) return info(EventList);
     if (IsOneOf<TEventItem>(&item)) return info(Event);
