@@ -123,7 +123,20 @@ TCustomWizardForm::TCustomWizardForm(const std::string& caption, std::array<std:
     QObject::connect(next_, &QPushButton::clicked, this, [this] { NextClicked(); });
     QObject::connect(cancel_, &QPushButton::clicked, this, [this] { close(); });
     OnCloseQuery = [this](bool& canClose) { canClose = controller_ == nullptr || controller_->CloseQuery(); };
+    for (QWidget* const window : QApplication::topLevelWidgets()) {
+        if (window != this && window->isVisible() && window->windowType() == Qt::Window) {
+            mainWindow_ = window;
+            mainCaption_ = window->windowTitle();
+            break;
+        }
+    }
     SetPage(WizardPage::Input);
+}
+
+TCustomWizardForm::~TCustomWizardForm() {
+    if (mainWindow_ == nullptr) return;
+    mainWindow_->setWindowTitle(mainCaption_);
+    if (mainWindow_->isMinimized()) mainWindow_->showNormal();
 }
 
 void TCustomWizardForm::SetNextHint(int page, const std::string& text) {
@@ -165,10 +178,17 @@ void TCustomWizardForm::ShowProgress(int percent) {
     progressBar_->setValue(percent);
     progressBar_->setToolTip(ToQt(Format("Выполнено %d%%"_cp, percent)));
     progressBar_->repaint();
+    if (mainWindow_ == nullptr) return;
+    mainWindow_->setWindowTitle(mainWindow_->isMinimized() ? QString::number(percent) + "% - " + ToQt(caption_)
+                                                           : mainCaption_);
 }
 
 void TCustomWizardForm::SetPage(WizardPage page) {
     const int index = static_cast<int>(page);
+    if (page >= WizardPage::Done && mainWindow_ != nullptr) {
+        mainWindow_->setWindowTitle(mainCaption_);
+        if (mainWindow_->isMinimized()) mainWindow_->showNormal();
+    }
     cancel_->setEnabled(index < 2);
     const bool running = page == WizardPage::Running;
     next_->setEnabled(!running);

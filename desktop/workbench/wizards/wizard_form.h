@@ -3,6 +3,8 @@
 // cancelled.
 #pragma once
 
+#include <QPointer>
+#include <QString>
 #include <array>
 #include <string>
 
@@ -22,6 +24,7 @@ class TCustomWizardForm : public TExtendedForm {
 public:
     // Each page caption holds the next button's text, the step's title and its hint, separated by "|".
     TCustomWizardForm(const std::string& caption, std::array<std::string, 5> pageCaptions, QWidget* parent = nullptr);
+    ~TCustomWizardForm() override;
 
     // The controls of the input page go here.
     QVBoxLayout& InputPage() { return *inputLayout_; }
@@ -48,6 +51,9 @@ private:
 
     std::string caption_;
     std::array<std::string, 5> pageCaptions_;
+    // The program's main window and its caption when the wizard came, which shows the per cent while minimised.
+    QPointer<QWidget> mainWindow_;
+    QString mainCaption_;
     TJobController* controller_ = nullptr;
     std::function<void()> start_;
     QLabel* title_;
