@@ -64,6 +64,12 @@ public:
     const std::string& DatabaseName() const { return options_.databaseName; }
     const std::string& Name() const { return options_.name; }
     TVelProjectDataModule& Client() { return client_; }
+    // Closes the project, then the connection. Closing the connection alone leaves the server to notice it later, so a
+    // test that needs the project free of this builder, as a rename or a restore does, lets go of it this way.
+    void LetGo() {
+        client_.CloseProject();
+        client_.Disconnect();
+    }
     // The workbench's module on this project, logged in as this builder is; made on first use.
     TVelServerModule& Module();
     IVelDatabase& Database() { return *client_.GetDatabase(); }

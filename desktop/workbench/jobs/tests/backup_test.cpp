@@ -144,7 +144,7 @@ TEST_F(ProjectBackupTest, ARestoreBringsBackTheBackedUpStateAndAnotherProjectsBa
 
     questions.clear();
     answer = TModalResult::mrYes;
-    project.Client().Disconnect();  // a project in use by others is not replaced
+    project.LetGo();  // a project in use by others is not replaced
     TProjectRestoreJob restore{{.serverName = kServer,
                                 .projectGuid = project.Guid(),
                                 .projectName = project.Name(),

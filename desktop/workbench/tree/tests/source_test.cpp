@@ -28,7 +28,7 @@ TEST_F(TreeTest, AnEmptyServerGuidOrNameOpensNothing) {
 
 TEST_F(TreeTest, RenamingReachesTheServerAndTheProjectStaysOpen) {
     TProjectItem& item = OpenProject();
-    project.Client().Disconnect();  // the server renames only a project that no one else holds
+    project.LetGo();  // the server renames only a project that no one else holds
     int changes = 0;
     source->OnChangeProject = [&](TObject&) { ++changes; };
     item.RenameItem("Завод 2"_cp);
@@ -66,7 +66,7 @@ TEST_F(TreeTest, DeletingTheProjectRemovesItFromTheServerAndTheHistory) {
     TProjectItem& item = OpenProject();
     ASSERT_EQ(history.Count(), 1);
     EXPECT_EQ(history.Entry(0).name, project.Name());
-    project.Client().Disconnect();
+    project.LetGo();
 
     answers = {TModalResult::mrNo};
     item.DeleteItem();
