@@ -28,6 +28,7 @@
 #include "platform/base/format.h"
 #include "platform/base/format_settings.h"
 #include "platform/base/string_list.h"
+#include "platform/controls/services/desktop_services.h"
 #include "platform/controls/services/message_box.h"
 #include "platform/data/errors.h"
 #include "platform/os/cp1251.h"
@@ -571,6 +572,15 @@ TDataDBGridView* MakeProjectGrid(GridFrame frame) {
         const int column = TableColumn(*grid, table, cell.Col);
         if (!accept || column < 0 || index < 0 || index >= items.Count()) return;
         const CellConversion kind = table.columns[static_cast<std::size_t>(column)].kind;
+        if (kind == CellConversion::TransColor && index == items.Count() - 1) {
+            // "Другой...": the colour dialog at the stored colour.
+            TDataSet* const rows = grid->DataSet();
+            TColor color{rows != nullptr ? IntegerOf(*rows, "TRANS_COLOR") : 0};
+            std::vector<TColor> custom;
+            accept = Dialogs().ChooseColor(color, custom);
+            if (accept) itemText = TransColorText(static_cast<std::int32_t>(color));
+            return;
+        }
         if (kind != CellConversion::NodeList && kind != CellConversion::DevicePaths) return;
         // A picked name joins those in the editor.
         const std::string current = grid->Edit() != nullptr ? grid->Edit()->Text() : std::string{};
