@@ -2,6 +2,7 @@
 // course.
 #include <QComboBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -79,9 +80,23 @@ public:
         QObject::connect(toVersion_, &QComboBox::currentIndexChanged, this, [this] { UpdateActions(); });
         // The list is read once the window is on the screen.
         OnAfterShown = [this] { QTimer::singleShot(0, this, [this] { LoadList(); }); };
+        // Opening the list before it was read, or after a failed read, reads it first.
+        toVersion_->installEventFilter(this);
     }
 
     TJobController& Controller() { return controller_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool opening = event->type() == QEvent::MouseButtonPress ||
+                             (event->type() == QEvent::KeyPress &&
+                              static_cast<QKeyEvent*>(event)->modifiers().testFlag(Qt::AltModifier));
+        if (watched == toVersion_ && opening && !job_.ListLoaded()) {
+            LoadList();
+            if (!job_.ListLoaded()) return true;  // the failure was told; the list stays shut
+        }
+        return TCustomWizardForm::eventFilter(watched, event);
+    }
 
 private:
     void LoadList() {
