@@ -28,6 +28,7 @@
 #include "platform/base/format.h"
 #include "platform/base/format_settings.h"
 #include "platform/base/string_list.h"
+#include "platform/controls/graphics/canvas.h"
 #include "platform/controls/services/desktop_services.h"
 #include "platform/controls/services/message_box.h"
 #include "platform/data/errors.h"
@@ -468,7 +469,25 @@ void AddColumns(TDataDBGridView& grid, const GridFrameTable& table) {
                             : spec.style == EditStyle::Ellipsis ? TGridEditStyle::geEllipsis
                                                                 : TGridEditStyle::geSimple);
         if (!spec.sortFields.empty()) column.SetIndexFields(std::string{spec.sortFields});
+        if (spec.kind == CellConversion::TransColor) {
+            grid.SetCheckBoxes(true);
+            column.SetCheckKind(TGridCheckKind::gcUserDefine);
+        }
     }
+}
+
+// An image's transparent colour as a swatch on a background of its inverse; the two reserved values show no swatch.
+void DrawTransColorSwatch(std::int32_t value, TBitmap& picture) {
+    constexpr std::int32_t kColourBits = 0xFFFFFF, kWhite = 0xFFFFFF, kLightGrey = 0xC0C0C0;
+    constexpr std::int32_t kNoTransparency = 0x1FFFFFFF, kAutoTransparency = 0x20000000;
+    const bool reserved = value == kNoTransparency || value == kAutoTransparency;
+    const std::int32_t colour = value & kColourBits;
+    const TColor background{(colour == kWhite ? kLightGrey : colour) ^ kColourBits};
+    picture.Fill(background);
+    TBitmapCanvas canvas{picture};
+    canvas.pen.color = clBlack;
+    canvas.brush.color = reserved ? background : TColor{colour};
+    canvas.Rectangle({2, 2, picture.Width() - 2, picture.Height() - 2});
 }
 
 }  // namespace
@@ -518,6 +537,17 @@ TDataDBGridView* MakeProjectGrid(GridFrame frame) {
     };
     grid->OnGetEditText = [inherited](TObject&, TGridCell cell, std::string& text) {
         if (inherited(cell)) text.clear();
+    };
+    grid->OnGetCheckImage = [grid, &table](TObject&, TGridCell cell, TBitmap& picture) {
+        TDataSet* const rows = grid->DataSet();
+        const int column = TableColumn(*grid, table, cell.Col);
+        if (rows == nullptr || !rows->Active() || rows->IsEmpty() || column < 0) return;
+        const GridColumn& spec = table.columns[static_cast<std::size_t>(column)];
+        if (spec.kind != CellConversion::TransColor || rows->FieldByName(spec.field).IsNull()) {
+            picture = {};
+            return;
+        }
+        DrawTransColorSwatch(IntegerOf(*rows, spec.field), picture);
     };
     grid->OnGetEditList = [grid, &table](TObject&, TGridCell cell, TStringList& items) {
         const int column = TableColumn(*grid, table, cell.Col);
