@@ -67,6 +67,10 @@ constexpr std::pair<int, std::string_view> kOwnImages[] = {
     {item_image::kIoDeviceList, "io_devices"},
     {item_image::kServerList, "servers"},
     {item_image::kFirstDevice, "device"},
+    {item_image::kImageList, "image_list"},
+    {item_image::kImage, "image"},
+    {item_image::kSoundList, "sound_list"},
+    {item_image::kSound, "sound"},
 };
 // A point's picture: its value family (BOOL, integers, reals, the others) from 37 in steps of four, plus its I/O
 // type 1 to 4 (input, output, virtual, diagnostic); 37 itself is a point of no known family.
