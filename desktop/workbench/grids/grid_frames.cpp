@@ -1,5 +1,6 @@
 #include "desktop/workbench/grids/grid_frames.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -548,6 +549,39 @@ TDataDBGridView* MakeProjectGrid(GridFrame frame) {
             return;
         }
         DrawTransColorSwatch(IntegerOf(*rows, spec.field), picture);
+    };
+    // The output devices of a point, one per line in the cell's hint.
+    grid->OnGetTipsText = [grid, &table](TObject&, TGridCell cell, std::string& text) {
+        const int column = TableColumn(*grid, table, cell.Col);
+        if (column < 0) return;
+        const std::string_view field = table.columns[static_cast<std::size_t>(column)].field;
+        if (field == "DEVICE_OUT" || field == "SERVER_OUT") std::ranges::replace(text, ';', '\n');
+    };
+    // An opened list of input devices starts at the device that the editor names.
+    grid->OnGetEditListIndex = [grid, &table](TObject&, TGridCell cell, const TStringList& items,
+                                              const std::string& text, int& index) {
+        TDataSet* const rows = grid->DataSet();
+        const int column = TableColumn(*grid, table, cell.Col);
+        if (rows == nullptr || column < 0) return;
+        const PickSource source = table.columns[static_cast<std::size_t>(column)].pickSource;
+        if (source != PickSource::InputIoDevices && source != PickSource::InputServers) return;
+        const std::int32_t ieType = source == PickSource::InputIoDevices ? 1 : 2;
+        TVelServerModule* const module = ModuleOf(*grid);
+        std::int32_t deviceId = IntegerOf(*rows, "DEVICE_ID");
+        NameList devices;
+        if (module != nullptr) {
+            try {
+                std::int32_t nodeId = 0;
+                if (!module->FindDeviceId(text, ieType, deviceId, nodeId)) deviceId = 0;
+                module->GetNodeDeviceTree(1, ieType, devices);
+            } catch (const std::exception&) {
+                deviceId = 0;
+            }
+        }
+        const int first = items.Count() - static_cast<int>(devices.size());  // the list ends with the devices
+        for (std::size_t i = 0; i < devices.size() && first >= 0; ++i) {
+            if (devices[i].id == deviceId) index = first + static_cast<int>(i);
+        }
     };
     grid->OnGetEditList = [grid, &table](TObject&, TGridCell cell, TStringList& items) {
         const int column = TableColumn(*grid, table, cell.Col);
