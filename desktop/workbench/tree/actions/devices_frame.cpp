@@ -239,9 +239,9 @@ void InstallDevicesFrames() {
     for (const auto& [page, ieType] : pages) {
         plugins.explorerPages[static_cast<std::size_t>(page)] = [ieType](QWidget* parent) -> QWidget* {
             TDataDBGridView* const grid = MakeDevicesGrid(ieType);
+            // The host's surface takes the grid as its child and frees it with itself.
             auto* const host = new ControlHost{*grid, parent};
             host->setObjectName(ieType == kIoDevices ? "DevicesFrame1" : "DevicesFrame2");
-            QObject::connect(host, &QObject::destroyed, [grid] { grid->Free(); });
             return host;
         };
     }
