@@ -1,0 +1,61 @@
+// How long the debugger takes to run a cycle at the image's command limit, against a free run of the same image
+// on a bare machine in the same process.
+
+#include "bench/support/report.h"
+#include "desktop/workbench/iec_editor/debug/debugger.h"
+#include "platform/base/format.h"
+#include "runtime/core/log/log.h"
+#include "tests/support/iec/program_builder.h"
+
+using namespace velmora;
+
+namespace {
+
+constexpr int kRuns = 7;
+constexpr std::int32_t kWantedCommands = 990'000;
+
+Bytes LoopImage(std::int32_t iterations) {
+    test::ProgramBuilder program;
+    program.Main().Var("i", "DINT").Var("sum", "DINT").Var("x", "LREAL");
+    program.Main().Body(Format("FOR i := 1 TO %d DO\nsum := sum + i MOD 7;\nx := x + 0.5;\nEND_FOR;", iterations));
+    return program.Compile();
+}
+
+std::int32_t FreeCycle(Bytes& image, BoundMachinePtr& machine) {
+    if (!machine && VmInitMachine(image, machine) == -1) throw std::runtime_error{"the image does not load"};
+    VmResetMachine(*machine);
+    return VmRunProgram(*machine);
+}
+
+}  // namespace
+
+int main() {
+    LogSetLevel(kLogWarning);
+    // As many loop passes as make the cycle nearly as long as the machine allows.
+    Bytes probe = LoopImage(10'000);
+    BoundMachinePtr probeMachine;
+    const std::int32_t perTenThousand = FreeCycle(probe, probeMachine);
+    Bytes image = LoopImage(static_cast<std::int32_t>(std::int64_t{kWantedCommands} * 10'000 / perTenThousand));
+
+    BoundMachinePtr machine;
+    const std::int32_t commands = FreeCycle(image, machine);
+    const bench::Seconds free = bench::MedianTime(kRuns, [&] { bench::Keep(FreeCycle(image, machine)); });
+
+    TDebugger debugger;
+    debugger.PreparePointTables(0);
+    debugger.LoadProgram(image, "Main", 1);
+    const bench::Seconds debug = bench::MedianTime(kRuns, [&] {
+        debugger.Run();
+        bench::Keep(debugger.Host()->GetCommandCount());
+    });
+    if (debugger.Host()->GetCommandCount() != commands || debugger.State() != TDebuggerState::Running) {
+        std::fprintf(stderr, "the debug run did %d commands, the free run %d\n", debugger.Host()->GetCommandCount(),
+                     commands);
+        return 1;
+    }
+    bench::Report report;
+    const std::string name = Format("a debug Run of a cycle of %d commands", commands);
+    report.AtMost(name, debug, std::chrono::milliseconds{100});
+    report.Ratio(name, debug, "a free run of the same image", free, 1.5);
+    return report.ExitCode();
+}
