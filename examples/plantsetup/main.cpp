@@ -8,9 +8,18 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "desktop/iec/compiler/fbd/fbd_language.h"
+#include "desktop/mimic/controls/control_classes.h"
+#include "desktop/mimic/indicators/indicator_classes.h"
+#include "desktop/mimic/ranges/range_classes.h"
+#include "desktop/mimic/registry/scheme_classes.h"
+#include "desktop/mimic/scheme/scheme_text.h"
+#include "desktop/mimic/shapes/shape_classes.h"
+#include "desktop/mimic/tanks/tank_classes.h"
+#include "desktop/mimic/views/view_classes.h"
 #include "examples/plantsetup/project_text.h"
 #include "platform/base/format.h"
 #include "runtime/core/digest/crc.h"
@@ -93,6 +102,7 @@ public:
         builder_.emplace(ProjectOptions{
             .name = FromUtf8(project.name), .adminPassword = AdminPassword(project), .guid = guid, .existing = true});
         int sent = 0;
+        std::set<std::string> changed;  // schemes sent, so that those on a changed template take its new whole text
         Each("media", [&](const TextSection& media) {
             const Columns row = builder_->Find("CFG_MEDIA", {{"MEDIA_NAME", FromUtf8(media.name)}});
             media_[media.name] = row.Get("MEDIA_ID").AsInt();
@@ -108,8 +118,15 @@ public:
             const Columns row = builder_->Find("CFG_SCHEMES", {{"SCHEME_NAME", FromUtf8(scheme.name)}});
             const std::string source = SchemeSource(scheme);
             schemes_[scheme.name] = row.Get("SCHEME_ID").AsInt();
-            if (row.Get("SRC_CRC32").AsInt() == static_cast<std::int32_t>(Crc32String(source))) return;
-            builder_->Update("CFG_SCHEMES", {{"SCHEME_ID", schemes_[scheme.name]}}, SourceColumns(source));
+            const std::string* base = scheme.Find("TEMPLATE");
+            sources_[scheme.name] = source;
+            if (row.Get("SRC_CRC32").AsInt() == static_cast<std::int32_t>(Crc32String(source)) &&
+                (base == nullptr || !changed.contains(*base))) {
+                return;
+            }
+            builder_->Update("CFG_SCHEMES", {{"SCHEME_ID", schemes_[scheme.name]}},
+                             SchemeColumns(scheme, source, base));
+            changed.insert(scheme.name);
             ++sent;
         });
         builder_->Apply("plantsetup");
@@ -143,6 +160,28 @@ private:
         return {{"SRC", source},
                 {"SRC_SIZE", static_cast<std::int32_t>(source.size())},
                 {"SRC_CRC32", static_cast<std::int32_t>(Crc32String(source))}};
+    }
+
+    // A scheme on a template stores its differences and, beside them, its whole text: the template's with the
+    // differences read over it, as the workbench saves it. The server, given no whole text, would store the
+    // template's alone, and a scheme whose template is deleted later takes that as its source.
+    Columns SchemeColumns(const TextSection& scheme, const std::string& source, const std::string* base) const {
+        Columns columns = SourceColumns(source);
+        if (base == nullptr) return columns;
+        const auto found = sources_.find(*base);
+        if (found == sources_.end()) Fail(scheme, "names \"" + *base + "\", which is not made before it");
+        std::string whole;
+        try {
+            Owned<TScheme> complete = TextToScheme(found->second);
+            TextToScheme(*complete, source);
+            whole = SchemeToText(*complete);
+        } catch (const std::exception& error) {
+            Fail(scheme, std::string{"cannot be read over its template: "} + ToUtf8(error.what()));
+        }
+        columns.Set("COMPLETE_SRC", whole);
+        columns.Set("COMPLETE_SIZE", static_cast<std::int32_t>(whole.size()));
+        columns.Set("COMPLETE_CRC32", static_cast<std::int32_t>(Crc32String(whole)));
+        return columns;
     }
 
     // A file's extension is its FILE_EXT; an image unless MEDIA_TYPE says otherwise.
@@ -212,9 +251,11 @@ private:
     // Schemes are made in the order of the text, so one names only those before it; TEMPLATE is a template's name.
     void AddScheme(const TextSection& scheme) {
         const std::string source = SchemeSource(scheme);
-        Columns own = SourceColumns(source);
+        const std::string* base = scheme.Find("TEMPLATE");
+        Columns own = SchemeColumns(scheme, source, base);
+        sources_[scheme.name] = source;
         own.Set("SCHEME_NAME", FromUtf8(scheme.name));
-        if (const std::string* base = scheme.Find("TEMPLATE")) own.Set("TEMPLATE_ID", Named(schemes_, *base, scheme));
+        if (base != nullptr) own.Set("TEMPLATE_ID", Named(schemes_, *base, scheme));
         Columns columns = With(scheme, own);
         const Variant* windowType = columns.Find("WINDOW_TYPE");
         const std::int32_t window = windowType != nullptr ? windowType->AsInt() : 1;
@@ -385,6 +426,7 @@ private:
     std::optional<ProjectBuilder> builder_;
     std::int32_t nodeId_ = 0;
     std::map<std::string, std::int32_t> points_, devices_, events_, archives_, media_, schemes_;
+    std::map<std::string, std::string> sources_;  // of the schemes made or sent so far, by name
 };
 
 }  // namespace
@@ -400,6 +442,13 @@ int main(int argc, char** argv) {
     }
     try {
         velmora::RegisterFbdLanguage();
+        velmora::RegisterSchemeClasses();
+        velmora::RegisterShapeClasses();
+        velmora::RegisterControlClasses();
+        velmora::RegisterIndicatorClasses();
+        velmora::RegisterTankClasses();
+        velmora::RegisterRangeClasses();
+        velmora::RegisterViewClasses();
         const std::filesystem::path folder = argv[1];
         velmora::PlantMaker maker{folder, velmora::ReadProjectText(folder / "project.ini")};
         if (argc == 3) {
