@@ -2,6 +2,8 @@
 // elementdialoghost groups: the channel groups of a live trend with three channels (FIC101, PUMP1 and none).
 // elementdialoghost channels: the channels of that trend, one of them bound to a variable GONE that is not there.
 // elementdialoghost menu: the editor of a popup menu of that scheme, again after every OK until Cancel.
+// elementdialoghost animation: the animation dialog on an element whose one condition "= 1" has a frame with a
+// picture (a red and blue image of the scheme's store); after every OK the conditions are printed, until Cancel.
 // elementdialoghost KIND: opens the dialog of an action or condition kind (2-4, 14-21, 27, 28) on a slider of a
 // scheme with the points FIC101 (LREAL), PUMP1 (DINT) and CLOCK (DATE_AND_TIME) and the variables LEVEL (bound to
 // FIC101), K (a TIME constant) and E (no type), then again after every OK until Cancel. Each result is printed.
@@ -14,12 +16,16 @@
 #include "desktop/mimic/actions/event_executor.h"
 #include "desktop/mimic/controls/control_classes.h"
 #include "desktop/mimic/controls/sound_element.h"
+#include "desktop/mimic/elements/animation.h"
+#include "desktop/mimic/media/image_store.h"
 #include "desktop/mimic/ranges/range_classes.h"
 #include "desktop/mimic/ranges/track_bar.h"
 #include "desktop/mimic/registry/scheme_classes.h"
 #include "desktop/mimic/scheme/scheme_vars.h"
 #include "desktop/mimic/views/trend_elements.h"
 #include "desktop/mimic/views/view_classes.h"
+#include "desktop/workbench/mimic_designer/dialogs/animation_dialog.h"
+#include "desktop/workbench/mimic_designer/dialogs/animation_tree.h"
 #include "desktop/workbench/mimic_designer/dialogs/channel_groups_dialog.h"
 #include "desktop/workbench/mimic_designer/dialogs/condition_params.h"
 #include "desktop/workbench/mimic_designer/dialogs/exec_items_editor.h"
@@ -110,6 +116,59 @@ int RunZones() {
             const TIndicatorZone& zone = *zones.GetZone(i);
             std::cout << Format(" [%g..%g %s%s]", zone.Min(), zone.Max(), ToUtf8(ColorToStringEx(zone.FillColor())),
                                 zone.Transparent() ? " transparent" : "");
+        }
+        std::cout << "\n";
+        std::cout.flush();
+    }
+    std::cout << "Cancel\n";
+    return 0;
+}
+
+// Image 5: 48 by 32, red above and blue below.
+class TryImages : public TImageStore {
+public:
+    bool LoadImage(std::int32_t mediaId, TImageStoreItem& item) override {
+        if (mediaId != 5) return false;
+        TBitmap picture{48, 32, clRed};
+        for (int y = 16; y < 32; ++y) {
+            for (TPixel& pixel : picture.Row(y)) pixel = 0xFF0000FFu;
+        }
+        item.mediaId = mediaId;
+        item.SetPicture(picture);
+        return true;
+    }
+};
+
+int RunAnimation() {
+    RegisterSchemeClasses();
+    RegisterDesignSchemeClasses();
+    TryProject project;
+    Owned<TDesignScheme> scheme = NewOwned<TDesignScheme>();
+    scheme->SetTreeItem(&project);
+    Owned<TryImages> images = NewOwned<TryImages>();
+    scheme->SetImageStore(images.Get());
+    auto* const animation = New<TMsAnimation>(scheme.Get());
+    animation->SetName("Animation1");
+    animation->SetParent(scheme.Get());
+    animation->SetBounds({10, 10, 110, 90});
+    TMsAnimationItem& item = animation->AniItems().Insert(0);
+    item.SetValueCompareType(TValueCompareType::vctEqual);
+    item.SetValueStr1("1");
+    TMsAniFrame& frame = item.Frames().Add();
+    frame.SetImageId(5);
+    frame.SetCaption("Насос\r\nработает"_cp);
+    while (ExecuteAnimationDlg(*animation, {})) {
+        std::cout << "OK";
+        TMsAnimationItems& items = animation->AniItems();
+        for (int i = 0; i < items.Count(); ++i) {
+            std::cout << " [" << ToUtf8(AniItemNodeText(items[i], i));
+            for (int f = 0; f < items[i].Frames().Count(); ++f) {
+                TMsAniFrame& each = items[i].Frames()[f];
+                std::cout << Format(" / %s fill=%d:%s border=%d:%d image=%d", ToUtf8(AniFrameNodeText(each, f)),
+                                    int(each.FrameFill()), ToUtf8(ColorToStringEx(each.FillColor())),
+                                    int(each.FrameBorder()), each.BorderWidth(), each.ImageId());
+            }
+            std::cout << "]";
         }
         std::cout << "\n";
         std::cout.flush();
@@ -226,6 +285,7 @@ int main(int argc, char** argv) {
         std::cerr << "Usage: elementdialoghost KIND\n";
         return 2;
     }
+    if (std::string_view{argv[1]} == "animation") return velmora::RunAnimation();
     if (std::string_view{argv[1]} == "zones") return velmora::RunZones();
     if (std::string_view{argv[1]} == "menu") return velmora::Run(-1);
     if (std::string_view{argv[1]} == "groups") return velmora::Run(-2);
