@@ -101,7 +101,9 @@ bool TMsMenuItem::IsEnabled() {
     return false;
 }
 
-VELMORA_DESCRIBE(TMsMenuItems) {}
+VELMORA_DESCRIBE(TMsMenuItems) {
+    c.Property("MenuItemCount", &TMsMenuItems::MenuItemCount, &TMsMenuItems::SetMenuItemCount).Stored(false);
+}
 
 TMsMenuItem& TMsMenuItems::AddItem() {
     TMsMenuItem& item = Add();

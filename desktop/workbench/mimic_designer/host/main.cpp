@@ -13,6 +13,7 @@
 #include "desktop/mimic/shapes/shape_classes.h"
 #include "desktop/mimic/tanks/tank_classes.h"
 #include "desktop/mimic/views/view_classes.h"
+#include "desktop/workbench/mimic_designer/editors/scheme_property_editors.h"
 #include "desktop/workbench/mimic_designer/host/scheme_designer_host.h"
 #include "desktop/workbench/mimic_designer/model/scheme_editors.h"
 #include "platform/ui/application.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     RegisterViewClasses();
     RegisterDesignSchemeClasses();
     RegisterStandardPropertyEditors();
+    RegisterSchemeComponentProperties();
     bool readOnly = false;
     std::vector<std::int32_t> open;
     for (int i = 2; i < argc; ++i) {

@@ -1,6 +1,7 @@
 #include "desktop/workbench/mimic_designer/windows/designer_plugins.h"
 
 #include "desktop/designer/properties/property_editors.h"
+#include "desktop/workbench/mimic_designer/editors/scheme_property_editors.h"
 #include "desktop/workbench/mimic_designer/frames/palette_frame_scheme.h"
 #include "desktop/workbench/mimic_designer/frames/scheme_inspector.h"
 #include "desktop/workbench/mimic_designer/frames/var_list.h"
@@ -23,6 +24,7 @@ void RegisterSchemeDesigner() {
     // Without them the inspector would set Left, Top, Width and Height on the control alone: the element would show
     // where its stored original rectangle does not put it, and the change would be no undo step.
     RegisterStandardPropertyEditors();
+    RegisterSchemeComponentProperties();
     ShellPlugins& plugins = Plugins();
     plugins.inspectorPages[kSchemeInspectorPage] = [](QWidget* parent) { return new TfrObjectInspectorScheme{parent}; };
     plugins.inspectorPages[kVariableInspectorPage] = [](QWidget* parent) {
