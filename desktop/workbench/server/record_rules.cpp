@@ -574,6 +574,9 @@ void TVelServerModule::BindTextHooks(TClientDataSet2& dataSet) {
                 StoreText(field, text);
             });
         }
+        // The typed input point list waits in the row; the devices grid cancels the edit and links exactly those
+        // points through SetDevicePoints.
+        hook("POINT_IN", [](TField& field, const std::string& text) { field.SetValue(text); });
         hook("POINT_OUT", [this](TField& field, const std::string& text) {
             std::int32_t pointId = 0;
             if (!FindPointId(text, pointId)) throw Exception{Format("Точка \"%s\" не найдена"_cp, text)};

@@ -143,6 +143,17 @@ TEST_F(TreeWindow, AUnitsRegistersShowInTheDevicesGridAndAnEditedCellReachesTheS
     }
     ASSERT_GE(address, 0);
     EXPECT_EQ(grid->GetCellText({address, 0}), "40001") << "the unit's registers are addressed in five digits";
+    for (int column = 0; column < grid->ColumnCount(); ++column) {
+        if (grid->GetColumn(column).Tag() == devices_column::kPointIn) {
+            EXPECT_EQ(grid->GetEditStyle({column, 0}), TGridEditStyle::geEllipsis) << "the point chooser's button";
+            grid->SetCursorCell({column, 0});
+            grid->SetEditing(true);
+            ASSERT_NE(grid->Edit(), nullptr);
+            EXPECT_EQ(grid->Edit()->EditStyle(), TGridEditStyle::geEllipsis) << "the editor shows the button";
+            EXPECT_TRUE(grid->EditCanModify({column, 0})) << "the input points are typed too";
+            grid->SetEditing(false);
+        }
+    }
 
     ASSERT_TRUE(grid->DataSet()->Locate("DEVICE_ID", reg));
     grid->DataSet()->Edit();
