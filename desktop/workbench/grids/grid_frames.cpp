@@ -704,7 +704,6 @@ void RegisterProjectGrids() {
             TDataDBGridView* const grid = MakeProjectGrid(entry.frame);
             auto* const host = new ControlHost{*grid, parent};
             host->setObjectName(QString::fromStdString(std::string{FrameTable(entry.frame).page}));
-            QObject::connect(host, &QObject::destroyed, [grid] { grid->Free(); });
             return host;
         };
     }

@@ -5,7 +5,9 @@
 
 #include "desktop/common/client/tests/running_service.h"
 #include "desktop/common/datagrid/tree/tree_grid_view.h"
+#include "desktop/common/datatree/views/list_view.h"
 #include "desktop/common/datatree/views/tree_view.h"
+#include "desktop/workbench/grids/grid_frames.h"
 #include "desktop/workbench/server/server_module.h"
 #include "desktop/workbench/shell/explorer_pages.h"
 #include "desktop/workbench/shell/main_form.h"
@@ -30,6 +32,8 @@ class TreeWindow : public testing::Test, public UiTestBed {
 protected:
     TreeWindow() {
         SetStartupValues({.localServerInstalled = true});
+        // As the workbench registers them: the tree's device pages go onto the grids' pages.
+        RegisterProjectGrids();
         RegisterProjectTree();
     }
     ~TreeWindow() override { ServerModuleList().DisconnectServer({}, false); }
@@ -162,6 +166,99 @@ TEST_F(TreeWindow, AUnitsRegistersShowInTheDevicesGridAndAnEditedCellReachesTheS
     EXPECT_EQ(Lines(project, "SELECT DESCRIPTION FROM CFG_DEVICES WHERE DEVICE_ID = " + std::to_string(reg)),
               std::vector<std::string>{"уровень"_cp});
     EXPECT_TRUE(messageBoxes.empty()) << messageBoxes.front().text;
+}
+
+TEST_F(TreeWindow, CutFoldersLeaveTheTreeWholeAndTheirContentOnTheClipboard) {
+    const std::int32_t hall = project.Insert("CFG_AGGRS", {{"AGGR_NAME", "Цех"_cp}});
+    std::vector<std::int32_t> folders;
+    for (const std::string& name :
+         {std::string{"Альфа"_cp}, std::string{"Бета"_cp}, std::string{"Гамма"_cp}, std::string{"Дельта"_cp}}) {
+        const std::int32_t folder = project.Insert("CFG_AGGRS", {{"AGGR_NAME", name}, {"PARENT_ID", hall}});
+        project.Insert("CFG_AGGRS", {{"AGGR_NAME", name + "-1"}, {"PARENT_ID", folder}});
+        project.AddPoint(name + "_P", {{"AGGR_ID", folder}});
+        project.Insert("CFG_PROGRAMS", {{"PROGRAM_NAME", name + "_Prg"}, {"AGGR_ID", folder}});
+        project.Insert("CFG_SCHEMES", {{"SCHEME_NAME", name + "_Sch"}, {"SCHEME_TYPE", 0}, {"AGGR_ID", folder}});
+        folders.push_back(folder);
+    }
+    TMainForm window{MainFormPaths{}};
+    Show(window);
+    ProcessEvents();
+    window.OpenProject("127.0.0.1", project.Guid(), project.Name());
+    TDataTreeView& tree = window.ProjectTreeView(0);
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        auto* const item = dynamic_cast<TProjectItem*>(tree.GetSelectedItem());
+        return item != nullptr && item->ItemsLoaded();
+    }));
+    TVelServerModule& module = *dynamic_cast<TProjectItem&>(*tree.GetSelectedItem()).GetServerModule();
+    auto* const cut = dynamic_cast<Action*>(window.FindAction("EditCut1"));
+    ASSERT_NE(cut, nullptr);
+    using enum TDataTreeFindOption;
+    const auto select = [&](const std::vector<TDataTreeFindValue>& path) {
+        TTreeNode* at = nullptr;
+        for (const TDataTreeFindValue& step : path) {
+            const TDataTreeFindParam param = std::holds_alternative<std::int32_t>(step)
+                                                 ? TDataTreeFindParam::fpItemType
+                                                 : TDataTreeFindParam::fpItemName;
+            at = tree.FindNode(at, step, param, {foLoadItems, foDown, foExpand, foSelect});
+            if (at == nullptr) return false;
+        }
+        tree.setFocus();
+        ProcessEvents();
+        return true;
+    };
+    int left = static_cast<int>(folders.size());
+    const auto cutSelected = [&](const std::string& name) {
+        cut->Update();
+        ASSERT_TRUE(cut->isEnabled()) << name;
+        cut->trigger();
+        ProcessEvents();
+        FreeReleasedComponents();
+        ProcessEvents();
+        FieldLines lines;
+        ASSERT_TRUE(module.GetClipboardLines(lines)) << name;
+        EXPECT_NE(std::ranges::find(lines, "AGGR_NAME=" + name), lines.end()) << name;
+        EXPECT_NE(std::ranges::find(lines, "POINT_NAME=" + name + "_P"), lines.end()) << name;
+        --left;
+        EXPECT_EQ(Lines(project, "SELECT COUNT(*) FROM CFG_AGGRS WHERE PARENT_ID = " + std::to_string(hall)),
+                  std::vector<std::string>{std::to_string(left)});
+        EXPECT_TRUE(messageBoxes.empty()) << messageBoxes.front().text;
+    };
+    const std::string hallName = "Цех"_cp;
+
+    // A folder whose lists were never opened, then one whose lists and subfolder are open, then the one now current.
+    ASSERT_TRUE(select({item_type::kAggrList, hallName, std::string{"Альфа"_cp}}));
+    cutSelected("Альфа"_cp);
+    ASSERT_TRUE(select({item_type::kAggrList, hallName, std::string{"Бета"_cp}, std::string{"Бета-1"_cp}}));
+    for (const std::int32_t list : {item_type::kPointList, item_type::kProgramList, item_type::kSchemeList}) {
+        ASSERT_TRUE(select({item_type::kAggrList, hallName, std::string{"Бета"_cp}, list})) << list;
+    }
+    ASSERT_TRUE(select({item_type::kAggrList, hallName, std::string{"Бета"_cp}}));
+    cutSelected("Бета"_cp);
+    TDataTreeItem* const current = tree.GetSelectedItem();
+    ASSERT_NE(current, nullptr);
+    if (current->ItemType() == item_type::kAggr) cutSelected(current->GetItemName());
+
+    // The same from the grid of the folder that holds them.
+    ASSERT_TRUE(select({item_type::kAggrList, hallName}));
+    QStackedWidget& explorer = window.ExplorerNotebook();
+    TDataDBGridView* grid = nullptr;
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        auto* const host = dynamic_cast<ControlHost*>(explorer.currentWidget());
+        grid = host != nullptr ? dynamic_cast<TDataDBGridView*>(host->Control()) : nullptr;
+        return grid != nullptr && grid->ShownItem() == tree.GetSelectedItem() && grid->DataSet() != nullptr &&
+               grid->DataSet()->RecordCount() > 0;
+    }));
+    TDataTreeItem* folder = nullptr;
+    for (TDataTreeItem* const child : tree.GetSelectedItem()->Items()) {
+        if (child->ItemType() == item_type::kAggr) folder = child;
+    }
+    ASSERT_NE(folder, nullptr);
+    const std::string last = folder->GetItemName();
+    ASSERT_TRUE(grid->SelectItem(folder));
+    explorer.currentWidget()->setFocus();
+    grid->SetFocus();
+    ProcessEvents();
+    cutSelected(last);
 }
 
 }  // namespace
