@@ -101,6 +101,8 @@ TfmCustomIecEditor::TfmCustomIecEditor(QWidget* parent)
 
     execTimer_->setObjectName("ExecTimer");
     execTimer_->setInterval(kDefaultCycleSize);
+    connect(execTimer_, &QTimer::timeout, this, [this] { ExecTimerTick(); });
+    debugLink_.handler = [this](int code, const std::any& argument) { DebugNotification(code, argument); };
 
     closeItem_ = tabMenu_->addAction(ToQt("&Закрыть страницу"_cp), this, [this] { CloseActivePage(); });
     closeItem_->setStatusTip(ToQt("Закрытие страницы активного редактора"_cp));
@@ -128,6 +130,7 @@ TfmCustomIecEditor::~TfmCustomIecEditor() {
                                       UnitNotifyCode::ActiveDesignerChanged}) {
         NotifyUnits(this, nullptr, code);
     }
+    DetachDebugger();
     TProgram* const program = program_;
     SetUnit(nullptr);
     if (program != nullptr) program->Free();
@@ -199,10 +202,6 @@ bool TfmCustomIecEditor::QuerySave() {
         case TModalResult::mrNo: return true;
         default: return false;
     }
-}
-
-bool TfmCustomIecEditor::QueryStopDebug() {
-    return true;
 }
 
 void TfmCustomIecEditor::ActivateEditorNotifyLink() {
@@ -803,8 +802,17 @@ void TfmCustomIecEditor::UpdateState() {
     const EditorPage* const page = active >= 0 ? pages_[active].get() : nullptr;
     panels_[1]->setText(page != nullptr && page->unit->IsChanged() ? ToQt("Изменено"_cp) : QString{});
     SetPositionPanel(page != nullptr ? page->view.get() : nullptr);
-    panels_[2]->clear();
-    panels_[3]->setText(ToQt(readOnly_ ? "Только чтение"_cp : "Режим редактирования"_cp));
+    if (debugger_ != nullptr) {
+        const std::int32_t cycle = debugger_->GetRunCount();
+        const std::int32_t limit = debugger_->CycleLimit();
+        panels_[2]->setText(ToQt(limit <= 0 ? Format("Текущий цикл: %d"_cp, cycle)
+                                            : Format("Текущий цикл: %d из %d"_cp, cycle, limit)));
+        panels_[3]->setText(ToQt(debugger_->State() == TDebuggerState::Running ? "Режим отладки: Исполнение"_cp
+                                                                               : "Режим отладки: Пауза"_cp));
+    } else {
+        panels_[2]->clear();
+        panels_[3]->setText(ToQt(readOnly_ ? "Только чтение"_cp : "Режим редактирования"_cp));
+    }
 }
 
 }  // namespace velmora

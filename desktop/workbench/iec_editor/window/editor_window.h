@@ -19,6 +19,7 @@
 #include "desktop/common/datatree/data_tree.h"
 #include "desktop/designer/base/element_tools.h"
 #include "desktop/iec/model/units/program.h"
+#include "desktop/workbench/iec_editor/debug/debugger.h"
 #include "desktop/workbench/iec_editor/window/page_view.h"
 #include "desktop/workbench/iec_editor/window/program_item.h"
 #include "desktop/workbench/iec_editor/window/target_interfaces.h"
@@ -121,15 +122,16 @@ public:
     std::int32_t GetDesktopKind() override;
     std::int32_t GetEditorKind();
 
-    // IIecLineDebugTarget: debug mode comes with the debugger.
-    bool CanStop() override { return false; }
-    bool CanRun() override { return false; }
-    bool CanStepIn() override { return false; }
-    bool CanStepOver() override { return false; }
-    void Stop() override {}
-    void Run() override {}
-    void StepIn() override {}
-    void StepOver() override {}
+    // IIecLineDebugTarget: debug mode is on while the window holds a debugger.
+    bool CanStop() override;
+    bool CanRun() override { return CanContinue(); }
+    bool CanStepIn() override { return CanContinue(); }
+    bool CanStepOver() override { return CanContinue(); }
+    void Stop() override;
+    void Run() override { DebugCommand(DebugStart::Run); }
+    void StepIn() override { DebugCommand(DebugStart::StepIn); }
+    void StepOver() override { DebugCommand(DebugStart::StepOver); }
+    TDebugger* Debugger() const { return debugger_.get(); }
 
     // IIecCompileTarget
     bool CanCheckSyntax() override { return program_ != nullptr; }
@@ -137,9 +139,9 @@ public:
     bool CanCompile() override { return program_ != nullptr; }
     bool CheckSyntax() override;
     bool Compile(int index, bool silent) override;
-    bool GetLineDebug() override { return false; }
-    void SetLineDebug(bool /*value*/) override {}
-    void SetDebuggerAttached(bool /*value*/) override {}
+    bool GetLineDebug() override { return debugger_ != nullptr; }
+    void SetLineDebug(bool value) override;
+    void SetDebuggerAttached(bool value) override;
 
     // IVelMenuProvider: the editor's menu, prepared for this program.
     QMenu* GetMainMenu(bool prepare) override;
@@ -156,9 +158,9 @@ public:
     // IIecEditorCycle
     std::int32_t CycleLimit() const override { return cycleLimit_; }
     std::int32_t CycleSize() const override { return cycleSize_; }
-    void SetCycleLimit(std::int32_t limit) override { cycleLimit_ = limit; }
-    void SetCycleSize(std::int32_t size) override { cycleSize_ = size; }
-    bool IsDebugging() const override { return false; }
+    void SetCycleLimit(std::int32_t limit) override;
+    void SetCycleSize(std::int32_t size) override;
+    bool IsDebugging() const override { return debugger_ != nullptr; }
 
     void UpdateState();
 
@@ -178,6 +180,17 @@ private:
     };
 
     class UnitWatcher;
+    // The values of message 1044.
+    enum class DebugStart { Run = 1, StepIn = 4, StepOver = 5 };
+
+    bool CanContinue() const;
+    void DebugCommand(DebugStart command);
+    void EnterDebugMode();
+    void LeaveDebugMode();
+    void AttachDebugger();
+    void DetachDebugger();
+    void ExecTimerTick();
+    void DebugNotification(int code, const std::any& argument);
 
     IIecPageView* ActiveView() const;
     int IndexOfTab(const QAction* tab) const;
@@ -207,6 +220,8 @@ private:
     bool readOnly_ = false;
     bool destroying_ = false;
 
+    std::unique_ptr<TDebugger> debugger_;
+    bool debugLinkSuppressed_ = false;
     Owned<UnitWatcher> watcher_;
     QWidget* back_;
     QToolBar* tabs_;

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QTabWidget>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
@@ -240,6 +241,7 @@ public:
     }
 
     ~HostWindow() override { SetOutputPaneHost({}); }
+    TfmCustomIecEditor& Editor() const { return *window_; }
 
 private:
     template <class Command>
@@ -274,17 +276,21 @@ int Run(int argc, char** argv) {
     DesktopApplication application{argc, argv, "ieceditorhost"};
     CreateEmbeddedConsts();
     bool readOnly = false;
+    int cycleLimit = 0;
     std::vector<std::filesystem::path> files;
     for (int index = 1; index < argc; ++index) {
         const std::string argument = argv[index];
         if (argument == "--read-only") {
             readOnly = true;
+        } else if (argument == "--cycle-limit" && index + 1 < argc) {
+            // The workbench's main window sets it from its cycle box.
+            cycleLimit = std::atoi(argv[++index]);
         } else {
             files.emplace_back(argument);
         }
     }
     if (files.empty()) {
-        std::cerr << "usage: ieceditorhost [--read-only] FILE [FILE...]\n";
+        std::cerr << "usage: ieceditorhost [--read-only] [--cycle-limit N] FILE [FILE...]\n";
         return 2;
     }
     const TSettingsIniFile settings{SettingsKey{SettingsRoot::User, kWorkbenchSettingsKey}};
@@ -308,6 +314,7 @@ int Run(int argc, char** argv) {
         ShowErrorFmt("Не удается загрузить программу:\r\r%s."_cp, error.what());
         return 1;
     }
+    window->Editor().SetCycleLimit(cycleLimit);
     SetMainForm(window.get());
     window->show();
     const int code = QApplication::exec();
