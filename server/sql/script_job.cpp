@@ -39,7 +39,8 @@ public:
         for (const std::string& name : scripts) totalBytes_ += ScriptText(name).size();
     }
 
-    void Run(const std::string& name, RunOptions options) {
+    // False when the job was cancelled before the script's last statement.
+    bool Run(const std::string& name, RunOptions options) {
         if (events_.scriptStarts) events_.scriptStarts(name);
         SqlConnection connection;
         SqlTransaction transaction{connection};
@@ -54,6 +55,7 @@ public:
             HandleError(sqlCode, message, options.tolerateErrors);
         };
         script.Execute();
+        return !script.Terminated();
     }
 
     bool Cancelled() const { return events_.cancelled && events_.cancelled(); }
@@ -119,18 +121,42 @@ void FillCatalogue(const ConnectionOptions& options) {
     transaction.Commit();
 }
 
+// The script after which the database file exists; its last statement makes it.
+constexpr std::string_view kCreationScript = "DATABASE_CREATE";
+
+// Errors are ignored: the job's own failure, or its cancel, is what the caller hears.
+void DropUnfinished(const ConnectionOptions& options) noexcept {
+    try {
+        SqlConnection connection{options};
+        connection.Drop();
+    } catch (const std::exception&) {
+    }
+}
+
 }  // namespace
 
 bool CreateDatabase(VELDBTYPE type, const ScriptValues& values, const ScriptJobEvents& events) {
     const std::vector<std::string> scripts = CreationScripts(type);
     ScriptJob job{values, events, scripts};
-    for (const std::string& name : scripts) {
-        if (name == scripts.back()) DeferWrites(values.connection);
-        job.Run(name, {.tolerateErrors = name == scripts.front(), .interruptible = true});
-        if (job.Cancelled()) return false;
+    // Once the script that makes the file has run to its end, the file is this job's own: a job that does not
+    // finish takes it away again rather than leave a database that looks whole and is not.
+    bool made = false;
+    try {
+        for (const std::string& name : scripts) {
+            if (name == scripts.back()) DeferWrites(values.connection);
+            const bool whole = job.Run(name, {.tolerateErrors = name == scripts.front(), .interruptible = true});
+            made = made || (whole && name == kCreationScript);
+            if (job.Cancelled()) {
+                if (made) DropUnfinished(values.connection);
+                return false;
+            }
+        }
+        if (type == DB_TYPE_PROJECT) FillCatalogue(values.connection);
+        FinishDeferredWrites(values.connection);
+    } catch (...) {
+        if (made) DropUnfinished(values.connection);
+        throw;
     }
-    if (type == DB_TYPE_PROJECT) FillCatalogue(values.connection);
-    FinishDeferredWrites(values.connection);
     return true;
 }
 

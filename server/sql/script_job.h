@@ -22,7 +22,8 @@ struct ScriptJobEvents {
 };
 
 // Replaces the database, if there is one; its folder must exist. A project also receives the device catalogue.
-// Returns false when cancelled, which leaves an unfinished database.
+// Returns false when cancelled. A job that is cancelled or fails after it has made the new file drops that
+// unfinished database; one that stops before leaves whatever lay there.
 bool CreateDatabase(VELDBTYPE type, const ScriptValues& values, const ScriptJobEvents& events = {});
 
 // Each step is one transaction, so one that fails or is killed can be run again.

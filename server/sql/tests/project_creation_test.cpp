@@ -1,4 +1,7 @@
+#include <filesystem>
+
 #include "platform/firebird/service.h"
+#include "platform/os/cp1251.h"
 #include "server/sql/device_catalogue.h"
 #include "server/sql/tests/test_project.h"
 
@@ -67,10 +70,16 @@ TEST(Creation, ReplacesADatabaseAndKeepsTheAccountOutOfTheLog) {
                                  .progress = [&](int reached) { percent = reached; },
                                  .cancelled = [&] { return percent > 50; }};
 
+    const std::filesystem::path file = ToUtf8(values.connection.database);
+
     EXPECT_FALSE(CreateDatabase(DB_TYPE_ARCHIVE, values, events));
     EXPECT_THAT(log, HasSubstr("USER '****************' PASSWORD '********';\n\nStatement failed, SQLCODE = -902\n"));
     EXPECT_THAT(log, Not(testing::AnyOf(HasSubstr("cret"), HasSubstr("VELMORA4"), HasSubstr("EVENT_EXT"))));
+    EXPECT_FALSE(std::filesystem::exists(file)) << "a cancel after the file was made takes the unfinished file away";
+
     EXPECT_TRUE(CreateDatabase(DB_TYPE_ARCHIVE, values));
+    EXPECT_FALSE(CreateDatabase(DB_TYPE_ARCHIVE, values, {.cancelled = [] { return true; }}));
+    EXPECT_TRUE(std::filesystem::exists(file)) << "a cancel before the first statement leaves the database there";
 }
 
 TEST(Creation, FailsAtTheFirstErrorThatCounts) {
