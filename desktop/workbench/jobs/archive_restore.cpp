@@ -146,21 +146,7 @@ bool TArchiveRestoreJob::Examine(TJobController& wizard) {
 std::int32_t TArchiveRestoreJob::Start(std::string& logFile) {
     TJobController& wizard = *wizard_;
     wizard.SetProgressText("Загрузка файла резервной копии..."_cp);
-    try {
-        archive_->OnTransferProgress = [&wizard](VELDBPROGRESS direction, int percent) {
-            if (const int position = ScaleProgress(ProgressRule::Restore, direction, percent); position >= 0) {
-                wizard.SetProgress(position);
-            }
-        };
-        struct ProgressReset {
-            TVelServerModule& module;
-            ~ProgressReset() { module.OnTransferProgress = nullptr; }
-        } reset{*archive_};
-        serverZipFile_ = archive_->UploadFile(std::filesystem::path{ToUtf8(Inputs.backupFile)}, "zip");
-    } catch (const std::exception& error) {
-        throw EJobStartFailure{
-            Format("Не удается загрузить файл резервной копии:\r\r%s."_cp, std::string{error.what()})};
-    }
+    serverZipFile_ = UploadPackage(wizard, *archive_, ProgressRule::Restore, Inputs.backupFile);
     const auto database = archive_->GetDatabase();
     database->SetUserName(project_->GetJournalUserName());
     logFile_.clear();

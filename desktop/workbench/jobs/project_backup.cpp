@@ -28,6 +28,24 @@ bool IsSilentAbort(const std::exception& error) {
     return dynamic_cast<const EAbort*>(&error) != nullptr;
 }
 
+// Moves the wizard's bar by the rule while the module transfers a file.
+class TransferProgress {
+public:
+    TransferProgress(TJobController& wizard, TVelServerModule& module, ProgressRule rule) : module_{module} {
+        module.OnTransferProgress = [&wizard, rule](VELDBPROGRESS direction, int percent) {
+            if (const int position = ScaleProgress(rule, direction, percent); position >= 0) {
+                wizard.SetProgress(position);
+            }
+        };
+    }
+    TransferProgress(const TransferProgress&) = delete;
+    TransferProgress& operator=(const TransferProgress&) = delete;
+    ~TransferProgress() { module_.OnTransferProgress = nullptr; }
+
+private:
+    TVelServerModule& module_;
+};
+
 }  // namespace
 
 std::string HostDisplayName(const std::string& server) {
@@ -209,20 +227,23 @@ std::int32_t TProjectBackupJob::Start(std::string& logFile) {
     return cancelId;
 }
 
+std::string UploadPackage(TJobController& wizard, TVelServerModule& module, ProgressRule rule,
+                          const std::string& packageFile) {
+    try {
+        const TransferProgress progress{wizard, module, rule};
+        return module.UploadFile(std::filesystem::path{ToUtf8(packageFile)}, "zip");
+    } catch (const std::exception& error) {
+        throw EJobStartFailure{
+            Format("Не удается загрузить файл резервной копии:\r\r%s."_cp, std::string{error.what()})};
+    }
+}
+
 bool SaveBackupPackage(TJobController& wizard, TVelServerModule& module, ProgressRule rule,
                        const std::string& serverFile, const std::string& fileName) {
     try {
         RenameToBackup(ToUtf8(fileName));
         wizard.SetProgressText("Сохранение файла резервной копии..."_cp);
-        module.OnTransferProgress = [&wizard, rule](VELDBPROGRESS direction, int percent) {
-            if (const int position = ScaleProgress(rule, direction, percent); position >= 0) {
-                wizard.SetProgress(position);
-            }
-        };
-        struct ProgressReset {
-            TVelServerModule& module;
-            ~ProgressReset() { module.OnTransferProgress = nullptr; }
-        } reset{module};
+        const TransferProgress progress{wizard, module, rule};
         module.DownloadFile(serverFile, ToUtf8(fileName));
     } catch (const std::exception& error) {
         wizard.JobFailed(Format("Не удается сохранить файл резервной копии:\r\r%s."_cp, std::string{error.what()}),

@@ -66,6 +66,10 @@ bool LoginForJob(TJobController& wizard, TVelServerModule& module, const Unatten
 // Checks the name of a backup file, makes its folder and tries writing there; gives the full name.
 bool CheckBackupFile(TJobController& wizard, const std::string& typedName, bool confirmOverwrite,
                      std::string& fileName);
+// Sends a backup package to the server for a restore, the bar moving by the rule; gives its name there. A failure
+// throws EJobStartFailure with the message to show.
+std::string UploadPackage(TJobController& wizard, TVelServerModule& module, ProgressRule rule,
+                          const std::string& packageFile);
 // Moves an older file aside and downloads the package into its place.
 bool SaveBackupPackage(TJobController& wizard, TVelServerModule& module, ProgressRule rule,
                        const std::string& serverFile, const std::string& fileName);

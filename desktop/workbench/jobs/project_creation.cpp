@@ -347,21 +347,7 @@ bool TProjectExtractJob::Prepare(TJobController& wizard) {
 std::int32_t TProjectExtractJob::Start(std::string& logFile) {
     TJobController& wizard = *wizard_;
     wizard.SetProgressText("Загрузка файла резервной копии на сервер..."_cp);
-    try {
-        module_->OnTransferProgress = [&wizard](VELDBPROGRESS direction, int percent) {
-            if (const int position = ScaleProgress(ProgressRule::Extract, direction, percent); position >= 0) {
-                wizard.SetProgress(position);
-            }
-        };
-        struct ProgressReset {
-            TVelServerModule& module;
-            ~ProgressReset() { module.OnTransferProgress = nullptr; }
-        } reset{*module_};
-        serverZip_ = module_->UploadFile(std::filesystem::path{ToUtf8(Inputs.backupFile)}, "zip");
-    } catch (const std::exception& error) {
-        throw EJobStartFailure{
-            Format("Не удается загрузить файл резервной копии:\r\r%s."_cp, std::string{error.what()})};
-    }
+    serverZip_ = UploadPackage(wizard, *module_, ProgressRule::Extract, Inputs.backupFile);
     const auto database = module_->GetDatabase();
     database->SetUserName(AdministratorJournalName());
     logFile_.clear();

@@ -164,21 +164,7 @@ bool TProjectRestoreJob::Prepare(TJobController& wizard) {
 std::int32_t TProjectRestoreJob::Start(std::string& logFile) {
     TJobController& wizard = *wizard_;
     wizard.SetProgressText("Загрузка файла резервной копии на сервер..."_cp);
-    try {
-        module_->OnTransferProgress = [&wizard](VELDBPROGRESS direction, int percent) {
-            if (const int position = ScaleProgress(ProgressRule::Restore, direction, percent); position >= 0) {
-                wizard.SetProgress(position);
-            }
-        };
-        struct ProgressReset {
-            TVelServerModule& module;
-            ~ProgressReset() { module.OnTransferProgress = nullptr; }
-        } reset{*module_};
-        serverZipFile_ = module_->UploadFile(std::filesystem::path{ToUtf8(Inputs.backupFile)}, "zip");
-    } catch (const std::exception& error) {
-        throw EJobStartFailure{
-            Format("Не удается загрузить файл резервной копии:\r\r%s."_cp, std::string{error.what()})};
-    }
+    serverZipFile_ = UploadPackage(wizard, *module_, ProgressRule::Restore, Inputs.backupFile);
     const auto database = module_->GetDatabase();
     database->SetUserName(module_->GetJournalUserName());
     logFile_.clear();
