@@ -98,7 +98,8 @@ class IIecCompileAllTarget {
 public:
     virtual ~IIecCompileAllTarget() = default;
     virtual bool CanCompileAll() = 0;
-    virtual void CompileAll(bool stopOnError) = 0;
+    // The dialog may change the flag, which the caller keeps for its next run.
+    virtual void CompileAll(bool& stopOnError) = 0;
 };
 
 class IIecLineDebugTarget {

@@ -581,7 +581,7 @@ void TProgramListItem::DragDrop(TComponent& source) {
     }
 }
 
-void TProgramListItem::CompileAll(bool stopOnError) {
+void TProgramListItem::CompileAll(bool& stopOnError) {
     LoadItems(false, false, false);
     if (Error()) return;
     std::vector<IIecProgramItem*> chosen;
@@ -1111,6 +1111,8 @@ void TProgramItem::SaveImage(TProgram& program, Bytes& image) {
 bool TProgramItem::NeedsCompile() {
     TClientDataSet2& programs = Programs(ServerModule());
     LocateProgram(programs, ItemId());
+    // An open editor's edits are what a compile takes, and they are compiled in no record yet.
+    if (TProgram* const edited = GetEditedProgram(); edited != nullptr && edited->IsChanged()) return true;
     return IntegerOf(programs, "SRC_BUILD") != IntegerOf(programs, "SIC_BUILD");
 }
 
@@ -1119,7 +1121,7 @@ bool TProgramItem::CanCompileAll() {
     return list != nullptr && list->CanCompileAll();
 }
 
-void TProgramItem::CompileAll(bool stopOnError) {
+void TProgramItem::CompileAll(bool& stopOnError) {
     if (TProgramListItem* const list = List()) list->CompileAll(stopOnError);
 }
 
@@ -1320,7 +1322,10 @@ public:
 class TIecCompileAll : public TIecTreeAction<IIecCompileAllTarget> {
 public:
     void UpdateTarget(ITreeCommandTarget& target) override { Enabled = Of(target)->CanCompileAll(); }
-    void ExecuteTarget(ITreeCommandTarget& target) override { Of(target)->CompileAll(false); }
+    void ExecuteTarget(ITreeCommandTarget& target) override { Of(target)->CompileAll(stopOnError_); }
+
+private:
+    bool stopOnError_ = false;  // as the engineer left it in the dialog
 };
 
 template <class T, class... Args>

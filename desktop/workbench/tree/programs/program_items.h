@@ -121,7 +121,7 @@ class TProgramListItem : public TWorkbenchListItem, public IIecCompileAllTarget 
     void AddProgramTask();
 
     bool CanCompileAll() override { return !Error(); }
-    void CompileAll(bool stopOnError) override;
+    void CompileAll(bool& stopOnError) override;
 
 protected:
     std::string_view LoadErrorFormat() const override;
@@ -207,7 +207,7 @@ class TProgramItem : public TWorkbenchTreeItem,
 
     // IIecCompileAllTarget: those of the list.
     bool CanCompileAll() override;
-    void CompileAll(bool stopOnError) override;
+    void CompileAll(bool& stopOnError) override;
     // IIecCompileTarget.
     bool CanCheckSyntax() override { return false; }
     bool HasUnit() override { return false; }

@@ -174,7 +174,7 @@ class TrialProgramItem : public TDataTreeItem,
 
     // IIecCompileAllTarget, as the program folder answers it.
     bool CanCompileAll() override { return !readOnly; }
-    void CompileAll(bool stopOnError) override {
+    void CompileAll(bool& stopOnError) override {
         std::vector<IIecProgramItem*> programs(TrialItems().begin(), TrialItems().end());
         std::vector<IIecProgramItem*> chosen;
         if (!ShowCompileAllDlg(programs, chosen, stopOnError)) return;

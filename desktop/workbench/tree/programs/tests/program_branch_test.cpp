@@ -186,7 +186,9 @@ TEST_F(ProgramBranch, CompilingSeveralStopsAtTheFirstFailureWhenAsked) {
         stop = true;
         return true;
     };
-    list->CompileAll(false);
+    bool stopOnError = false;
+    list->CompileAll(stopOnError);
+    EXPECT_TRUE(stopOnError) << "the choice made in the dialog comes back to the caller, which offers it next time";
     EXPECT_THAT(output, Contains("Компиляция выбранных программ завершена: компилировано программ 1 из 3, из них с "
                                  "ошибками 1"_cp));
     EXPECT_THAT(output, Contains("1>Компиляция программы A1..."_cp));
@@ -282,6 +284,9 @@ TEST_F(ProgramBranch, AnOpenEditorSavesItsEditsAndKeepsThemWhenACompileFails) {
     EXPECT_NE(row[4].ToVariant().AsString().find("X := X + 2;"), std::string::npos);
     EXPECT_FALSE(row[1].ToVariant().IsNull());
     EXPECT_FALSE(program.NeedsCompile());
+    editor.Edit(CountingProgram("Pump1", point, "X := X + 3;"));
+    EXPECT_TRUE(program.NeedsCompile()) << "edits in the editor are not compiled yet, whatever the record says";
+    EXPECT_TRUE(program.CompileProgram(0, false));
 
     // A rename reaches the open editor; a deleted record closes it at the next refresh.
     program.RenameItem("Pump2");
