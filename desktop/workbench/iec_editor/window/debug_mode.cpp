@@ -139,11 +139,10 @@ void TfmCustomIecEditor::EnterDebugMode() {
                     if (debugger_ == nullptr) throw std::runtime_error{"Ошибка инициализации виртуальной машины"_cp};
                     debugger_->SetImageStamp(program_->ChangeCount());
                     debugger_->LoadProgram(image, program_->GetProgramName(), 0);
-                    // The breakpoint marks of the views become armed breakpoints.
-                    for (const auto& page : pages_) {
-                        TDebuggerItem* const unit = debugger_->FindUnitById(page->unit->GetUnitId());
-                        if (unit == nullptr) continue;
-                        for (const TExecEntry& entry : unit->execInfo.entries) {
+                    // The views' breakpoint marks go into the entries, and from there become armed breakpoints.
+                    BindPages(true);
+                    for (TDebuggerItem& unit : debugger_->Units()) {
+                        for (const TExecEntry& entry : unit.execInfo.entries) {
                             if (entry.breakpoint && !debugger_->HasBreakpoint(entry.firstAddress))
                                 debugger_->AddBreakpoint(entry.firstAddress, true);
                         }
@@ -175,6 +174,7 @@ void TfmCustomIecEditor::EnterDebugMode() {
 
 void TfmCustomIecEditor::LeaveDebugMode() {
     OutputAddFmt("Завершена отладка программы \"%s\""_cp, program_ != nullptr ? program_->GetProgramName() : "");
+    BindPages(false);
     GetDebugNotifyCenter().Notify(debugger_->NotifyId(), static_cast<int>(TDebugNotifyCode::Finished), 0);
     DetachDebugger();
     NotifyUnits(this, nullptr, UnitNotifyCode::DebugModeChanged, 0);
@@ -239,13 +239,105 @@ void TfmCustomIecEditor::ExecTimerTick() {
     if (debugger_ != nullptr) execTimer_->start();
 }
 
-void TfmCustomIecEditor::DebugNotification(int code, const std::any& /*argument*/) {
+void TfmCustomIecEditor::DebugNotification(int code, const std::any& argument) {
     if (debugger_ == nullptr || debugLinkSuppressed_) return;
+    const auto address = [&argument] {
+        const auto* const value = std::any_cast<int>(&argument);
+        return value != nullptr ? *value : -1;
+    };
     switch (static_cast<TDebugNotifyCode>(code)) {
+        case TDebugNotifyCode::Refresh:
+            if (TLocalDebugVM* const host = debugger_->Host()) ShowExecPosition(host->GetCP(), true, false);
+            break;
+        case TDebugNotifyCode::BreakpointSet:
+        case TDebugNotifyCode::BreakpointRemoved: {
+            const std::int32_t at = address();
+            const bool set = static_cast<TDebugNotifyCode>(code) == TDebugNotifyCode::BreakpointSet;
+            if (at < 0) {
+                if (set) break;
+                for (TDebuggerItem& unit : debugger_->Units()) {
+                    for (TExecEntry& entry : unit.execInfo.entries) entry.breakpoint = false;
+                }
+                BindPages(false);
+                BindPages(true);
+                break;
+            }
+            set ? debugger_->AddBreakpoint(at, true) : debugger_->RemoveBreakpoint(at);
+            if (TDebuggerItem* const unit = debugger_->FindUnitByAddr(at)) {
+                for (TExecEntry& entry : unit->execInfo.entries) {
+                    if (entry.firstAddress != at) continue;
+                    entry.breakpoint = set;
+                    const int page = IndexOfPage(program_ != nullptr ? program_->FindUnitById(unit->unitId) : nullptr);
+                    // Rebinding shows the flags of the entries as the view's marks.
+                    if (page >= 0) {
+                        pages_[page]->view->SetExecInfo(nullptr);
+                        pages_[page]->view->SetExecInfo(&unit->execInfo);
+                    }
+                    break;
+                }
+            }
+            break;
+        }
+        case TDebugNotifyCode::ShowBreakpoint:
+        case TDebugNotifyCode::ShowCallStackEntry:
+        case TDebugNotifyCode::ShowCommand: ShowExecPosition(address(), false, true); break;
         case TDebugNotifyCode::Restarting: debugger_->SetTimeZoneText({}); break;
         default: break;
     }
     UpdateState();
+}
+
+void TfmCustomIecEditor::SendDebugNotification(TDebugNotifyCode code, std::int32_t address) {
+    debugLinkSuppressed_ = true;
+    GetDebugNotifyCenter().Notify(debugger_->NotifyId(), static_cast<int>(code), int{address});
+    debugLinkSuppressed_ = false;
+}
+
+void TfmCustomIecEditor::BindPages(bool bind) {
+    for (const auto& page : pages_) {
+        TDebuggerItem* const unit =
+            bind && debugger_ != nullptr ? debugger_->FindUnitById(page->unit->GetUnitId()) : nullptr;
+        if (bind && unit == nullptr) continue;
+        page->view->SetExecInfo(unit != nullptr ? &unit->execInfo : nullptr);
+        if (unit != nullptr && !debugger_->Positioned()) unit->currentIndex = -1;
+    }
+}
+
+void TfmCustomIecEditor::ShowExecPosition(std::int32_t address, bool mark, bool focus) {
+    if (debugger_ == nullptr) return;
+    TDebuggerItem* const unit = address >= 0 ? debugger_->FindUnitByAddr(address) : nullptr;
+    const int entry = unit != nullptr && unit->language != IecLangType::None ? unit->EntryOfAddress(address) : -1;
+    const bool found = unit != nullptr && (unit->language == IecLangType::None || entry >= 0);
+    TCustomUnitContainer* const shown = found && program_ != nullptr ? program_->FindUnitById(unit->unitId) : nullptr;
+    if (shown == nullptr) {
+        for (const auto& page : pages_) page->view->SetExecPoints(-1, -1);
+        if (focus && ActiveView() != nullptr) ActiveView()->Focus();
+        return;
+    }
+    const int index = OpenPage(*shown);
+    ActivatePage(index, false);
+    if (mark && entry >= 0) {
+        debugger_->SetExecPosition(&unit->execInfo, entry);
+        for (const auto& page : pages_) page->view->SetExecPoints(-1, -1);
+        pages_[index]->view->SetExecPoints(entry, -1);
+        pages_[index]->view->ShowMessagePlace(ExecEntryAt(unit->execInfo, entry).sourcePos + 1, 1, {});
+    } else if (entry >= 0) {
+        pages_[index]->view->SetExecPoints(unit->currentIndex, entry);
+        pages_[index]->view->ShowMessagePlace(ExecEntryAt(unit->execInfo, entry).sourcePos + 1, 1, {});
+    }
+    if (focus) pages_[index]->view->Focus();
+}
+
+void TfmCustomIecEditor::BreakPointChanged(TExecInfo& info, int entry) {
+    if (debugger_ == nullptr || entry < 0 || entry >= static_cast<int>(info.entries.size())) return;
+    const TExecEntry& point = info.entries[static_cast<std::size_t>(entry)];
+    if (point.breakpoint && !debugger_->HasBreakpoint(point.firstAddress)) {
+        debugger_->AddBreakpoint(point.firstAddress, true);
+        SendDebugNotification(TDebugNotifyCode::BreakpointSet, point.firstAddress);
+    } else if (!point.breakpoint && debugger_->HasBreakpoint(point.firstAddress)) {
+        debugger_->RemoveBreakpoint(point.firstAddress);
+        SendDebugNotification(TDebugNotifyCode::BreakpointRemoved, point.firstAddress);
+    }
 }
 
 }  // namespace velmora

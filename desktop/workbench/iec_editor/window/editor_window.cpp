@@ -286,6 +286,7 @@ int TfmCustomIecEditor::OpenPage(TCustomUnitContainer& unit) {
                 },
             .onCaretChange = [this] { UpdateState(); },
             .onSwitchView = [this](bool forward) { SwitchPage(forward); },
+            .onBreakpointChange = [this](TExecInfo& info, int entry) { BreakPointChanged(info, entry); },
         };
         page->view = MakeStPageView(*page->host, unit, *page->undo, readOnly_, std::move(events));
     }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "desktop/common/commands/common_action_target.h"
+#include "desktop/iec/compiler/core/exec_info.h"
 #include "desktop/workbench/iec_editor/window/notify_codes.h"
 #include "desktop/workbench/iec_editor/window/target_interfaces.h"
 #include "platform/base/string_list.h"
@@ -53,12 +54,17 @@ public:
     virtual void InsertText(std::string_view text) = 0;
     // A palette item: a statement template types its text, a function or block its call.
     virtual void InsertPaletteItem(const TElementItem& item) = 0;
+    // While debugging: the positions of the unit's code, and the entries shown as current and as viewed (-1: none).
+    virtual void SetExecInfo(TExecInfo* /*info*/) {}
+    virtual void SetExecPoints(int /*current*/, int /*viewed*/) {}
 };
 
 struct TStViewEvents {
     std::function<void()> onChange;
     std::function<void()> onCaretChange;
     std::function<void(bool forward)> onSwitchView;  // Ctrl+Tab, Ctrl+Shift+Tab
+    // The user set or cleared the breakpoint of an entry of the view's execution positions.
+    std::function<void(TExecInfo& info, int entry)> onBreakpointChange;
 };
 
 // The view goes into `host`, which lays it out; it shows `unit`.
@@ -94,6 +100,9 @@ public:
 
     // What only diagrams do; a text view ignores them.
     virtual IVisualToolTarget* VisualTools() { return nullptr; }
+    // While debugging, as IIecStView has them; a view without execution positions ignores them.
+    virtual void SetExecInfo(TExecInfo* /*info*/) {}
+    virtual void SetExecPoints(int /*current*/, int /*viewed*/) {}
     virtual TObject* Designer() { return nullptr; }
     virtual void DeclarationsChanged(const TUnitChangeRecord& /*record*/) {}
     virtual void UnitRemoved(TCustomUnitContainer& /*unit*/) {}

@@ -58,6 +58,8 @@ public:
         return Format("Стр %d, Кол %d"_cp, text_->CaretLine() + 1, text_->CaretColumn() + 1);
     }
     bool PositionImage() override { return false; }
+    void SetExecInfo(TExecInfo* info) override { text_->SetExecInfo(info); }
+    void SetExecPoints(int current, int viewed) override { text_->SetExecPoints(current, viewed); }
 
     void ShowMessagePlace(int line, int column, std::string_view /*elementPath*/) override {
         text_->SetCaret(std::max(line - 1, 0), std::max(column - 1, 0));

@@ -41,6 +41,9 @@ public:
         memo_->OnSwitchView = [this](TSyntaxMemo&, bool forward) {
             if (events_.onSwitchView) events_.onSwitchView(forward);
         };
+        memo_->OnBreakpointChange = [this](TSyntaxMemo&, TExecInfo* info, int entry) {
+            if (info != nullptr && events_.onBreakpointChange) events_.onBreakpointChange(*info, entry);
+        };
         memo_->OnContextPopup = [](TObject&, std::optional<TPoint>) {
             TdmUnitListActions* const actions = UnitListActions();
             if (actions == nullptr) return false;
@@ -80,6 +83,8 @@ public:
         loading_ = false;
     }
     bool ReadOnly() override { return memo_->ReadOnly(); }
+    void SetExecInfo(TExecInfo* info) override { memo_->SetExecInfo(info); }
+    void SetExecPoints(int current, int viewed) override { memo_->SetExecPoints(current, viewed); }
     void SetReadOnly(bool readOnly) override {
         if (readOnly && !memo_->ReadOnly()) memo_->ClearSelection();
         memo_->SetReadOnly(readOnly);
