@@ -275,7 +275,8 @@ int main() try {
         }));
         module.RefreshDataSet(module.DataSet("CFG_PROGRAMS"), /*closeFirst=*/true);
         list->LoadItems(false, true, false);
-        compileAll.push_back(bench::Time([&] { list->CompileAll(false); }));
+        bool stopOnError = false;
+        compileAll.push_back(bench::Time([&] { list->CompileAll(stopOnError); }));
     }
     report.Ratio("compiling all of 50 programs of 500 variables", median(compileAll), "the compiler alone",
                  median(compile), kCompileAllOverCompile);
