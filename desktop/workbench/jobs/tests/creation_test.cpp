@@ -100,6 +100,12 @@ TEST_F(DatabaseJobs, ANewProjectIsListedAndACancelledOneLeavesNoEntryAndNoFile) 
         TJobController controller{cancelled};
         controller.Start();
         ASSERT_EQ(controller.Page(), WizardPage::Running);
+        // Once the bar moves the server's job has made the file, which the cancel has to take away again.
+        TTimer limit;
+        bool late = false;
+        limit.StartOnce(std::chrono::seconds{60}, [&] { late = true; });
+        ASSERT_TRUE(RunEventLoop([&] { return controller.Position() > 0 || controller.Ended() || late; }));
+        ASSERT_EQ(controller.Page(), WizardPage::Running);
         controller.CancelWithoutQuestion();
         EXPECT_EQ(controller.Page(), WizardPage::Cancelled);
     }
