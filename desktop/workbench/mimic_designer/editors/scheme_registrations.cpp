@@ -53,6 +53,7 @@
 #include "desktop/trends/views/trend_channels.h"
 #include "desktop/trends/views/trend_legend.h"
 #include "desktop/trends/views/trend_view.h"
+#include "desktop/workbench/mimic_designer/editors/element_context_menu_editor.h"
 #include "desktop/workbench/mimic_designer/editors/event_grid_classes.h"
 #include "desktop/workbench/mimic_designer/editors/scheme_property_editors.h"
 #include "desktop/workbench/mimic_designer/model/design_scheme.h"
@@ -699,6 +700,7 @@ void RegisterSchemeComponentProperties() {
     static const bool registered = [] {
         RegisterDesignSchemeClasses();
         RegisterStandardPropertyEditors();
+        RegisterElementContextMenuEditor();
         const TRegistrationIndex index;
         for (const ClassInfo* cls : SchemeComponentClasses()) {
             for (const PropertyInfo& property : cls->Properties()) {

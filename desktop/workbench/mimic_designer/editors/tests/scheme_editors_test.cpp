@@ -3,17 +3,21 @@
 
 #include "desktop/designer/base/design_classes.h"
 #include "desktop/mimic/conditions/conditions.h"
+#include "desktop/mimic/controls/buttons.h"
 #include "desktop/mimic/controls/control_classes.h"
+#include "desktop/mimic/controls/sound_element.h"
 #include "desktop/mimic/indicators/indicator_classes.h"
 #include "desktop/mimic/indicators/line_indicator.h"
 #include "desktop/mimic/ranges/range_classes.h"
 #include "desktop/mimic/registry/scheme_classes.h"
 #include "desktop/mimic/shapes/rect_text.h"
 #include "desktop/mimic/shapes/shape_classes.h"
+#include "desktop/mimic/shapes/tab_control.h"
 #include "desktop/mimic/tanks/std_tanks.h"
 #include "desktop/mimic/tanks/tank_classes.h"
 #include "desktop/mimic/values/point_vocabulary.h"
 #include "desktop/mimic/views/view_classes.h"
+#include "desktop/workbench/mimic_designer/editors/element_context_menu_editor.h"
 #include "desktop/workbench/mimic_designer/editors/scheme_property_editors.h"
 #include "desktop/workbench/mimic_designer/editors/scheme_registrations.h"
 #include "desktop/workbench/mimic_designer/model/design_scheme.h"
@@ -213,6 +217,33 @@ TEST_F(SchemeEditorsTest, ZoneCountRebuildsTheRowsWithOneRowPerZone) {
         if (row->GetPropInfo() == nullptr) captions.push_back(row->GetName());
     }
     EXPECT_EQ(captions, (std::vector<std::string>{"Зона 1"_cp, "Зона 2"_cp, "Зона 3"_cp, "Зона 4"_cp}));
+}
+
+// The verbs come in the menu's order, whatever order the element lists its kinds in, with the default kind's verb
+// as the default; an element without a default kind has none.
+TEST_F(SchemeEditorsTest, ElementVerbsFollowTheMenuOrderAndTheDefaultKind) {
+    struct Case {
+        std::unique_ptr<TComponent> element;
+        std::vector<std::string> verbs;
+        std::string defaultVerb;
+    };
+    Case cases[3];
+    cases[0] = {std::make_unique<TMsButton>(),
+                {"Изменить текст..."_cp, "Изображение..."_cp, "Шрифт..."_cp, "-", "Условие доступности..."_cp},
+                "Изменить текст..."_cp};
+    cases[1] = {std::make_unique<TMsSound>(),
+                {"Звук..."_cp, "Воспроизвести"_cp, "Остановить"_cp, "-", "Условие воспроизведения..."_cp},
+                "Звук..."_cp};
+    cases[2] = {std::make_unique<TMsTabControl>(),
+                {"Добавить закладку"_cp, "Следующая закладка"_cp, "Предыдущая закладка"_cp, "-"},
+                ""};
+    for (Case& c : cases) {
+        const std::unique_ptr<TVelComponentEditor> editor = TVelComponentEditor::Create(*c.element, nullptr);
+        std::vector<std::string> verbs;
+        for (int i = 0; i < editor->GetVerbCount(); ++i) verbs.push_back(editor->GetVerb(i));
+        EXPECT_EQ(verbs, c.verbs);
+        EXPECT_EQ(editor->DefaultVerb() >= 0 ? editor->GetVerb(editor->DefaultVerb()) : "", c.defaultVerb);
+    }
 }
 
 }  // namespace
