@@ -130,5 +130,25 @@ TEST(BuiltInCatalogue, EveryFamilyLiesInItsOwnBlock) {
     }
 }
 
+// The workbench's new-device action opens the OPC choosers by these numbers: the server chooser for a server, the
+// tag chooser for a tag to read or to write, made under a server or one of its groups.
+TEST(BuiltInCatalogue, OpcKindsAreTheOnesTheWorkbenchChoosesFor) {
+    struct OpcKind {
+        int id;
+        int hwType;
+        int ioType;  // 0: none given
+    };
+    const OpcKind kinds[] = {{7500, 47, 0}, {7510, 121, 0}, {7515, 120, 1}, {7525, 120, 2}};
+    const DeviceCatalogue& catalogue = BuiltInCatalogue();
+    for (const auto& [id, hwType, ioType] : kinds) {
+        ASSERT_TRUE(catalogue.contains(id)) << id;
+        const auto& device = catalogue.at(id);
+        EXPECT_EQ(device.Integer("HW_TYPE"), hwType) << id;
+        if (ioType != 0) {
+            EXPECT_EQ(device.Integer("IO_TYPE"), ioType) << id;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace velmora
