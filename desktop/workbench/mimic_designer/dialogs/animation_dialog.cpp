@@ -45,33 +45,6 @@ const Qt::PenStyle kQtPens[] = {Qt::SolidLine,   Qt::DashLine,       Qt::DotLine
 const Qt::BrushStyle kQtBrushes[] = {Qt::SolidPattern, Qt::NoBrush,      Qt::HorPattern,   Qt::VerPattern,
                                      Qt::BDiagPattern, Qt::FDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
 
-// The painter's pen, brush and background mode as they were, once an item is drawn.
-struct PainterScope {
-    explicit PainterScope(QPainter& p) : painter{p} { painter.save(); }
-    ~PainterScope() { painter.restore(); }
-    QPainter& painter;
-};
-
-class DrawnItemDelegate : public QStyledItemDelegate {
-public:
-    explicit DrawnItemDelegate(TDrawnComboBox& combo) : QStyledItemDelegate{&combo}, combo_{combo} {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        const bool selected = (option.state & QStyle::State_Selected) != 0;
-        const PainterScope scope{*painter};
-        painter->fillRect(option.rect, option.palette.brush(selected ? QPalette::Highlight : QPalette::Base));
-        painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-        combo_.Draw()(*painter, option.rect, index.row(), false, selected);
-    }
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(option.fontMetrics.height() + 2);
-        return size;
-    }
-
-private:
-    TDrawnComboBox& combo_;
-};
-
 QColor SwatchColor(TColor color) {
     if (color == clNone || color == clDefault) return Qt::black;
     return ToQt(color);
@@ -122,25 +95,6 @@ QWidget* WidgetRow(std::initializer_list<QWidget*> widgets) {
 }
 
 }  // namespace
-
-TDrawnComboBox::TDrawnComboBox(TDraw draw, QWidget* parent) : QComboBox{parent}, draw_{std::move(draw)} {
-    setItemDelegate(new DrawnItemDelegate{*this});
-    setMinimumWidth(150);
-}
-
-void TDrawnComboBox::paintEvent(QPaintEvent*) {
-    QStylePainter painter{this};
-    QStyleOptionComboBox option;
-    initStyleOption(&option);
-    option.currentText.clear();
-    option.currentIcon = {};
-    painter.drawComplexControl(QStyle::CC_ComboBox, option);
-    if (currentIndex() < 0) return;
-    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-    const PainterScope scope{painter};
-    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
-    draw_(painter, field, currentIndex(), true, false);
-}
 
 TfmAnimationDlg2::TfmAnimationDlg2(QWidget* parent)
     : TExtendedDlgForm{parent},

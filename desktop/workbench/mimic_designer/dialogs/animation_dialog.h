@@ -26,25 +26,11 @@
 #include "desktop/common/forms/text_editors.h"
 #include "desktop/mimic/elements/animation.h"
 #include "desktop/workbench/mimic_designer/dialogs/animation_tree.h"
+#include "desktop/workbench/mimic_designer/dialogs/drawn_combo.h"
 
 namespace velmora {
 
 class TDesignScheme;
-
-// A drop-down list whose items and closed box are painted by the dialog: `inBox` tells the closed box apart from
-// the open list.
-class TDrawnComboBox : public QComboBox {
-public:
-    using TDraw = std::function<void(QPainter& painter, const QRect& rect, int index, bool inBox, bool selected)>;
-    explicit TDrawnComboBox(TDraw draw, QWidget* parent = nullptr);
-    const TDraw& Draw() const { return draw_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    TDraw draw_;
-};
 
 class TfmAnimationDlg2 : public TExtendedDlgForm {
 public:

@@ -4,6 +4,8 @@
 // elementdialoghost menu: the editor of a popup menu of that scheme, again after every OK until Cancel.
 // elementdialoghost animation: the animation dialog on an element whose one condition "= 1" has a frame with a
 // picture (a red and blue image of the scheme's store); after every OK the conditions are printed, until Cancel.
+// elementdialoghost fill|line|tube|cross|branch: a drawing parameter dialog on a record with every field, again
+// after every OK until Cancel; the record is printed.
 // elementdialoghost KIND: opens the dialog of an action or condition kind (2-4, 14-21, 27, 28) on a slider of a
 // scheme with the points FIC101 (LREAL), PUMP1 (DINT) and CLOCK (DATE_AND_TIME) and the variables LEVEL (bound to
 // FIC101), K (a TIME constant) and E (no type), then again after every OK until Cancel. Each result is printed.
@@ -28,6 +30,7 @@
 #include "desktop/workbench/mimic_designer/dialogs/animation_tree.h"
 #include "desktop/workbench/mimic_designer/dialogs/channel_groups_dialog.h"
 #include "desktop/workbench/mimic_designer/dialogs/condition_params.h"
+#include "desktop/workbench/mimic_designer/dialogs/drawing_params_dialog.h"
 #include "desktop/workbench/mimic_designer/dialogs/exec_items_editor.h"
 #include "desktop/workbench/mimic_designer/dialogs/popup_menu_dialog.h"
 #include "desktop/workbench/mimic_designer/dialogs/scheme_trend_channels.h"
@@ -138,6 +141,40 @@ public:
         return true;
     }
 };
+
+int RunDrawingParams(std::string_view kind) {
+    RegisterSchemeClasses();
+    const auto color = [](TColor c) { return ToUtf8(ColorToStringEx(c)); };
+    if (kind == "fill") {
+        TFillParams p{.mask = 127, .fillColor = clYellow, .fillStyle = 4, .gradientColor2 = TColor{0x123456}};
+        while (EditFillParams(p)) {
+            std::cout << Format("OK fill=%s style=%d pattern=%s gradient=%d %s %s transparency=%d\n",
+                                color(p.fillColor), p.fillStyle, color(p.patternColor), p.gradientKind,
+                                color(p.gradientColor1), color(p.gradientColor2), p.transparency);
+            std::cout.flush();
+        }
+    } else if (kind == "line") {
+        TLineStyleParams p{.mask = 255, .lineWidth = 7, .lineColor = clNavy, .arrowEnd = 2, .couplingRadius = 10};
+        while (EditLineParams(p)) {
+            std::cout << Format("OK style=%d width=%d color=%s cap=%d arrows=%d/%d radius=%d transparency=%d\n",
+                                p.lineStyle, p.lineWidth, color(p.lineColor), p.endCap, p.arrowBegin, p.arrowEnd,
+                                p.couplingRadius, p.transparency);
+            std::cout.flush();
+        }
+    } else {
+        TTubeParams p{.mask = static_cast<std::uint8_t>(kind == "branch"  ? 64 | 1 | 4 | 8 | 16 | 32
+                                                        : kind == "cross" ? 128 | 1 | 8 | 16 | 32
+                                                                          : 1 | 2 | 8 | 16 | 32)};
+        while (EditTubeParams(p)) {
+            std::cout << Format("OK diameter=%d radius=%d branch=%d bound=%s centre=%s transparency=%d\n", p.diameter,
+                                p.couplingRadius, int(p.branchSide), color(p.boundColor), color(p.centerColor),
+                                p.transparency);
+            std::cout.flush();
+        }
+    }
+    std::cout << "Cancel\n";
+    return 0;
+}
 
 int RunAnimation() {
     RegisterSchemeClasses();
@@ -284,6 +321,9 @@ int main(int argc, char** argv) {
     if (argc != 2) {
         std::cerr << "Usage: elementdialoghost KIND\n";
         return 2;
+    }
+    for (const std::string_view kind : {"fill", "line", "tube", "cross", "branch"}) {
+        if (argv[1] == kind) return velmora::RunDrawingParams(kind);
     }
     if (std::string_view{argv[1]} == "animation") return velmora::RunAnimation();
     if (std::string_view{argv[1]} == "zones") return velmora::RunZones();
