@@ -102,6 +102,8 @@ void TfmCustomIecEditor::AttachDebugger() {
 void TfmCustomIecEditor::DetachDebugger() {
     if (debugger_ == nullptr) return;
     execTimer_->stop();
+    // The views let go of the debugger's execution positions before they go.
+    BindPages(false);
     GetDebugNotifyCenter().RemoveLink(debugLink_);
     debugger_.reset();
 }
