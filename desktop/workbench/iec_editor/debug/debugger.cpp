@@ -235,7 +235,7 @@ void TDebugger::Clear() {
     positioned_ = false;
 }
 
-void TDebugger::Notify(TDebugNotifyCode code, bool refresh) {
+void TDebugger::Notify(DebugNotifyCode code, bool refresh) {
     if (refresh) positioned_ = host_ && host_->GetCP() != kNoPosition;
     GetDebugNotifyCenter().Notify(notifyId_, static_cast<int>(code), 0);
 }
@@ -271,7 +271,7 @@ bool TDebugger::CheckCriticalError() {
 }
 
 void TDebugger::ResetProgram(TDebuggerState newState) {
-    Notify(TDebugNotifyCode::Restarting);
+    Notify(DebugNotifyCode::Restarting);
     host_->Reset();
     host_->SetTimeZoneText(timeZoneText_);
     if (newState != TDebuggerState::Created) {
@@ -323,7 +323,7 @@ void TDebugger::Run() {
         }
     }
     if (!stoppedAtFirst) {
-        Notify(TDebugNotifyCode::Executing);
+        Notify(DebugNotifyCode::Executing);
         if (CheckCriticalError()) return;
         ResetRunCountForLimit();
         Busy([&] {
@@ -334,26 +334,26 @@ void TDebugger::Run() {
     }
     if (!CheckCriticalError()) SetState(TDebuggerState::Running);
     CheckCycleLimit();
-    Notify(TDebugNotifyCode::Refresh);
+    Notify(DebugNotifyCode::Refresh);
 }
 
 void TDebugger::StepInCommand() {
     if (!host_) return;
     if (positioned_) {
-        Notify(TDebugNotifyCode::Executing);
+        Notify(DebugNotifyCode::Executing);
         if (CheckCriticalError()) return;
         Busy([&] { ExecuteCommand(true); });
         if (!CheckCriticalError()) SetState(TDebuggerState::SteppedIn);
     } else {
         ResetProgram(TDebuggerState::SteppedIn);
     }
-    Notify(TDebugNotifyCode::Refresh);
+    Notify(DebugNotifyCode::Refresh);
 }
 
 void TDebugger::StepOverCommand() {
     if (!host_) return;
     if (positioned_) {
-        Notify(TDebugNotifyCode::Executing);
+        Notify(DebugNotifyCode::Executing);
         if (CheckCriticalError()) return;
         Busy([&] {
             const auto cp = static_cast<std::uint32_t>(host_->GetCP());
@@ -384,7 +384,7 @@ void TDebugger::StepOverCommand() {
     } else {
         ResetProgram(TDebuggerState::SteppedOver);
     }
-    Notify(TDebugNotifyCode::Refresh);
+    Notify(DebugNotifyCode::Refresh);
 }
 
 std::int32_t TDebugger::CurrentPositionKey() {
@@ -397,7 +397,7 @@ std::int32_t TDebugger::CurrentPositionKey() {
 void TDebugger::StepInLine() {
     if (!host_) return;
     if (positioned_) {
-        Notify(TDebugNotifyCode::Executing);
+        Notify(DebugNotifyCode::Executing);
         if (CheckCriticalError()) return;
         Busy([&] {
             bool first = true;
@@ -414,13 +414,13 @@ void TDebugger::StepInLine() {
     } else {
         ResetProgram(TDebuggerState::SteppedIn);
     }
-    Notify(TDebugNotifyCode::Refresh);
+    Notify(DebugNotifyCode::Refresh);
 }
 
 void TDebugger::StepOverLine() {
     if (!host_) return;
     if (positioned_) {
-        Notify(TDebugNotifyCode::Executing);
+        Notify(DebugNotifyCode::Executing);
         if (CheckCriticalError()) return;
         Busy([&] {
             const auto depth = static_cast<std::uint32_t>(host_->GetCSP());
@@ -436,18 +436,18 @@ void TDebugger::StepOverLine() {
     } else {
         ResetProgram(TDebuggerState::SteppedOver);
     }
-    Notify(TDebugNotifyCode::Refresh);
+    Notify(DebugNotifyCode::Refresh);
 }
 
 void TDebugger::Stop() {
     state_ = TDebuggerState::StopRequested;
-    Notify(TDebugNotifyCode::Refresh);
+    Notify(DebugNotifyCode::Refresh);
 }
 
 void TDebugger::SetCycleSize(std::int32_t ms) {
     header_.cycleSize = ms;
     UpdateDerivedLimits(points_, ms);
-    Notify(TDebugNotifyCode::Refresh, false);
+    Notify(DebugNotifyCode::Refresh, false);
 }
 
 void TDebugger::SetRunCount(std::int32_t value) {

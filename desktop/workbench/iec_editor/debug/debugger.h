@@ -40,7 +40,7 @@ enum class TDebuggerState : std::uint8_t {
 };
 
 // The codes that the debug notification centre carries for a debugger.
-enum class TDebugNotifyCode : int {
+enum class DebugNotifyCode : int {
     Refresh = 1,
     BreakpointSet = 3,
     BreakpointRemoved = 4,  // argument -1: all of them
@@ -206,7 +206,7 @@ public:
     const SegmentHeader& WorkHeader() const { return header_; }
 
 private:
-    void Notify(TDebugNotifyCode code, bool refresh = true);
+    void Notify(DebugNotifyCode code, bool refresh = true);
     template <class Commands>
     void Busy(Commands commands);
     void ResetProgram(TDebuggerState newState);

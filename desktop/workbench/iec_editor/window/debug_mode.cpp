@@ -150,8 +150,7 @@ void TfmCustomIecEditor::EnterDebugMode() {
                         }
                     }
                     NotifyUnits(this, nullptr, UnitNotifyCode::DebugModeChanged, 1);
-                    GetDebugNotifyCenter().Notify(debugger_->NotifyId(), static_cast<int>(TDebugNotifyCode::Started),
-                                                  0);
+                    GetDebugNotifyCenter().Notify(debugger_->NotifyId(), static_cast<int>(DebugNotifyCode::Started), 0);
                     OutputAddFmt("Начата отладка программы \"%s\""_cp, program_->GetProgramName());
                 } catch (...) {
                     DetachDebugger();
@@ -177,7 +176,7 @@ void TfmCustomIecEditor::EnterDebugMode() {
 void TfmCustomIecEditor::LeaveDebugMode() {
     OutputAddFmt("Завершена отладка программы \"%s\""_cp, program_ != nullptr ? program_->GetProgramName() : "");
     BindPages(false);
-    GetDebugNotifyCenter().Notify(debugger_->NotifyId(), static_cast<int>(TDebugNotifyCode::Finished), 0);
+    GetDebugNotifyCenter().Notify(debugger_->NotifyId(), static_cast<int>(DebugNotifyCode::Finished), 0);
     DetachDebugger();
     NotifyUnits(this, nullptr, UnitNotifyCode::DebugModeChanged, 0);
     UpdateState();
@@ -224,7 +223,7 @@ void TfmCustomIecEditor::Stop() {
     if (debugger_ != nullptr) debugger_->Stop();
 }
 
-void TfmCustomIecEditor::ExecTimerTick() {
+void TfmCustomIecEditor::ExecTimerTimer() {
     execTimer_->stop();
     if (debugger_ != nullptr) {
         try {
@@ -247,14 +246,14 @@ void TfmCustomIecEditor::DebugNotification(int code, const std::any& argument) {
         const auto* const value = std::any_cast<int>(&argument);
         return value != nullptr ? *value : -1;
     };
-    switch (static_cast<TDebugNotifyCode>(code)) {
-        case TDebugNotifyCode::Refresh:
+    switch (static_cast<DebugNotifyCode>(code)) {
+        case DebugNotifyCode::Refresh:
             if (TLocalDebugVM* const host = debugger_->Host()) ShowExecPosition(host->GetCP(), true, false);
             break;
-        case TDebugNotifyCode::BreakpointSet:
-        case TDebugNotifyCode::BreakpointRemoved: {
+        case DebugNotifyCode::BreakpointSet:
+        case DebugNotifyCode::BreakpointRemoved: {
             const std::int32_t at = address();
-            const bool set = static_cast<TDebugNotifyCode>(code) == TDebugNotifyCode::BreakpointSet;
+            const bool set = static_cast<DebugNotifyCode>(code) == DebugNotifyCode::BreakpointSet;
             if (at < 0) {
                 if (set) break;
                 for (TDebuggerItem& unit : debugger_->Units()) {
@@ -280,16 +279,16 @@ void TfmCustomIecEditor::DebugNotification(int code, const std::any& argument) {
             }
             break;
         }
-        case TDebugNotifyCode::ShowBreakpoint:
-        case TDebugNotifyCode::ShowCallStackEntry:
-        case TDebugNotifyCode::ShowCommand: ShowExecPosition(address(), false, true); break;
-        case TDebugNotifyCode::Restarting: debugger_->SetTimeZoneText({}); break;
+        case DebugNotifyCode::ShowBreakpoint:
+        case DebugNotifyCode::ShowCallStackEntry:
+        case DebugNotifyCode::ShowCommand: ShowExecPosition(address(), false, true); break;
+        case DebugNotifyCode::Restarting: debugger_->SetTimeZoneText({}); break;
         default: break;
     }
     UpdateState();
 }
 
-void TfmCustomIecEditor::SendDebugNotification(TDebugNotifyCode code, std::int32_t address) {
+void TfmCustomIecEditor::SendDebugNotification(DebugNotifyCode code, std::int32_t address) {
     debugLinkSuppressed_ = true;
     GetDebugNotifyCenter().Notify(debugger_->NotifyId(), static_cast<int>(code), int{address});
     debugLinkSuppressed_ = false;
@@ -335,10 +334,10 @@ void TfmCustomIecEditor::BreakPointChanged(TExecInfo& info, int entry) {
     const TExecEntry& point = info.entries[static_cast<std::size_t>(entry)];
     if (point.breakpoint && !debugger_->HasBreakpoint(point.firstAddress)) {
         debugger_->AddBreakpoint(point.firstAddress, true);
-        SendDebugNotification(TDebugNotifyCode::BreakpointSet, point.firstAddress);
+        SendDebugNotification(DebugNotifyCode::BreakpointSet, point.firstAddress);
     } else if (!point.breakpoint && debugger_->HasBreakpoint(point.firstAddress)) {
         debugger_->RemoveBreakpoint(point.firstAddress);
-        SendDebugNotification(TDebugNotifyCode::BreakpointRemoved, point.firstAddress);
+        SendDebugNotification(DebugNotifyCode::BreakpointRemoved, point.firstAddress);
     }
 }
 

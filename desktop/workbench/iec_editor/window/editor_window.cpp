@@ -101,7 +101,7 @@ TfmCustomIecEditor::TfmCustomIecEditor(QWidget* parent)
 
     execTimer_->setObjectName("ExecTimer");
     execTimer_->setInterval(kDefaultCycleSize);
-    connect(execTimer_, &QTimer::timeout, this, [this] { ExecTimerTick(); });
+    connect(execTimer_, &QTimer::timeout, this, [this] { ExecTimerTimer(); });
     debugLink_.handler = [this](int code, const std::any& argument) { DebugNotification(code, argument); };
 
     closeItem_ = tabMenu_->addAction(ToQt("&Закрыть страницу"_cp), this, [this] { CloseActivePage(); });

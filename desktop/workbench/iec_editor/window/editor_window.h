@@ -189,12 +189,12 @@ private:
     void LeaveDebugMode();
     void AttachDebugger();
     void DetachDebugger();
-    void ExecTimerTick();
+    void ExecTimerTimer();
     void DebugNotification(int code, const std::any& argument);
     void BindPages(bool bind);
     void ShowExecPosition(std::int32_t address, bool mark, bool focus);
     void BreakPointChanged(TExecInfo& info, int entry);
-    void SendDebugNotification(TDebugNotifyCode code, std::int32_t address);
+    void SendDebugNotification(DebugNotifyCode code, std::int32_t address);
 
     IIecPageView* ActiveView() const;
     int IndexOfTab(const QAction* tab) const;
