@@ -1,6 +1,7 @@
 #include "desktop/designer/properties/property_editor.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/base/collation.h"
 #include "platform/base/format.h"
@@ -278,9 +279,21 @@ void GetComponentProperties(std::span<TPersistent* const> objects, IVelDesigner*
         }
         if (!keep) candidates.Delete(i);
     }
+    // One property list per class, not per object: a selection of thousands holds a few dozen classes.
+    std::vector<const ClassInfo*> classes;
+    std::vector<const TPersistent*> samples;  // an object of each class
     std::vector<TPropInfoList> lists;
-    lists.reserve(objects.size());
-    for (TPersistent* const object : objects) lists.emplace_back(*object);
+    std::vector<std::size_t> listOf;
+    listOf.reserve(objects.size());
+    std::unordered_map<const ClassInfo*, std::size_t> indexOf;
+    for (TPersistent* const object : objects) {
+        const auto [known, added] = indexOf.try_emplace(&object->Class(), classes.size());
+        listOf.push_back(known->second);
+        if (!added) continue;
+        classes.push_back(&object->Class());
+        samples.push_back(object);
+        lists.emplace_back(*object);
+    }
     for (const TPropInfoList& list : lists) candidates.Intersect(list);
     for (TPropInfoList& list : lists) list.Intersect(candidates);
 
@@ -288,17 +301,17 @@ void GetComponentProperties(std::span<TPersistent* const> objects, IVelDesigner*
     for (int i = 0; i < candidates.Count(); ++i) {
         const TPropertyEditorClass* const editorClass = GetEditorClass(lists.front().Items(i), first);
         if (editorClass == nullptr) continue;
-        std::unique_ptr<TVelPropertyEditor> editor = editorClass->make(designer, static_cast<int>(objects.size()));
+        // Each other class is asked once whether it edits the property with the same editor class.
         bool keep = true;
-        for (std::size_t j = 0; j < objects.size() && keep; ++j) {
-            const PropertyInfo& property = lists[j].Items(i);
-            if (&objects[j]->Class() != &first.Class() && GetEditorClass(property, *objects[j]) != editorClass) {
-                keep = false;
-                break;
-            }
-            editor->SetPropEntry(static_cast<int>(j), *objects[j], property);
+        for (std::size_t c = 1; c < classes.size() && keep; ++c) {
+            keep = GetEditorClass(lists[c].Items(i), *samples[c]) == editorClass;
         }
-        if (!keep || !editor->ValueAvailable()) continue;
+        if (!keep) continue;
+        std::unique_ptr<TVelPropertyEditor> editor = editorClass->make(designer, static_cast<int>(objects.size()));
+        for (std::size_t j = 0; j < objects.size(); ++j) {
+            editor->SetPropEntry(static_cast<int>(j), *objects[j], lists[listOf[j]].Items(i));
+        }
+        if (!editor->ValueAvailable()) continue;
         editor->Initialize();
         editor->SetInspector(inspector);
         editors.push_back(std::move(editor));
