@@ -11,6 +11,7 @@
 #include "desktop/designer/base/design_utils.h"
 #include "desktop/designer/base/element_painting.h"
 #include "desktop/workbench/mimic_designer/dialogs/zone_dialog.h"
+#include "desktop/workbench/mimic_designer/model/design_scheme.h"
 #include "platform/base/format.h"
 #include "platform/base/strings.h"
 #include "platform/os/cp1251.h"
@@ -80,6 +81,47 @@ void OnCanvas(QPainter& painter, const QRect& rect, Paint paint) {
 }
 
 }  // namespace
+
+TFillParams ToFillParams(const TElementFillParams& element) {
+    constexpr std::uint8_t kCarried = TFillParams::kFillColor | TFillParams::kFillStyle | TFillParams::kPatternColor |
+                                      TFillParams::kGradientKind | TFillParams::kGradientColor1 |
+                                      TFillParams::kGradientColor2;
+    return {.mask = static_cast<std::uint8_t>(element.variant & kCarried),
+            .fillColor = element.fillColor,
+            .fillStyle = static_cast<std::uint8_t>(element.style),
+            .patternColor = element.patternColor,
+            .gradientKind = static_cast<std::uint8_t>(element.gradientKind),
+            .gradientColor1 = element.gradientColor1,
+            .gradientColor2 = element.gradientColor2};
+}
+
+TElementFillParams FromFillParams(const TFillParams& params, const TElementFillParams& element) {
+    TElementFillParams result = element;
+    result.fillColor = params.fillColor;
+    result.style = static_cast<TBrushStyle>(params.fillStyle);
+    result.patternColor = params.patternColor;
+    result.gradientKind = static_cast<TGradientKind>(params.gradientKind);
+    result.gradientColor1 = params.gradientColor1;
+    result.gradientColor2 = params.gradientColor2;
+    return result;
+}
+
+TLineStyleParams ToLineParams(const TElementLineParams& element) {
+    constexpr std::uint8_t kCarried =
+        TLineStyleParams::kLineStyle | TLineStyleParams::kLineWidth | TLineStyleParams::kLineColor;
+    return {.mask = static_cast<std::uint8_t>(element.variant & kCarried),
+            .lineStyle = static_cast<std::uint8_t>(element.style),
+            .lineWidth = element.width,
+            .lineColor = element.color};
+}
+
+TElementLineParams FromLineParams(const TLineStyleParams& params, const TElementLineParams& element) {
+    TElementLineParams result = element;
+    result.style = static_cast<TPenStyle>(params.lineStyle);
+    result.width = params.lineWidth;
+    result.color = params.lineColor;
+    return result;
+}
 
 std::optional<int> DigitPrefix(std::string_view text) {
     const std::string_view trimmed = Trim(text);
@@ -714,32 +756,38 @@ void TfmTubeParamsDlg::Load(const TTubeParams& params, TParamsApplyEvent onApply
     SetOnApply(std::move(onApply));
     LoadControls(params_.mask);
     const TRect area = FromQt(Sample().rect()).Inflated(-20, -20);
+    scheme_ = NewOwned<TDesignScheme>();
+    scheme_->SetBounds(FromQt(Sample().rect()));
+    scheme_->SetSmoothEdges(true);
     if ((params.mask & TTubeParams::kTPiece) != 0) {
-        element_ = NewOwned<TMsTubeCross_T>();
+        element_ = New<TMsTubeCross_T>(scheme_.Get());
     } else if ((params.mask & TTubeParams::kXPiece) != 0) {
-        element_ = NewOwned<TMsTubeCross_X>();
+        element_ = New<TMsTubeCross_X>(scheme_.Get());
     } else {
-        auto tube = NewOwned<TMsTube>();
-        const int centre = area.Width() / 2;
-        const TPoint nodes[] = {{0, area.Height()}, {centre, area.Height()}, {centre, 0}, {area.Width(), 0}};
-        tube->AssignNodes(nodes, false);
-        element_ = std::move(tube);
+        element_ = New<TMsTube>(scheme_.Get());
     }
-    element_->SetOrigRect(area);
-    element_->SetVisible(true);
-    element_->SetScale(1);
+    element_->SetParent(scheme_.Get());
+    if (auto* const tube = dynamic_cast<TMsTube*>(element_)) {
+        // The nodes are the scheme's points: bottom left, bottom centre, top centre and top right of the area.
+        const int centre = area.left + area.Width() / 2;
+        const TPoint nodes[] = {
+            {area.left, area.bottom}, {centre, area.bottom}, {centre, area.top}, {area.right, area.top}};
+        tube->AssignNodes(nodes, false);
+    } else {
+        element_->SetOrigRect(area);
+    }
     UpdateSample();
 }
 
 void TfmTubeParamsDlg::PaintSample(QPainter& painter, const QRect& box) {
     painter.fillRect(box, ToQt(clBtnFace));
-    if (!element_) return;
-    if (auto* const tube = dynamic_cast<TMsTube*>(element_.Get())) {
+    if (element_ == nullptr) return;
+    if (auto* const tube = dynamic_cast<TMsTube*>(element_)) {
         tube->SetTubeDiameter(params_.diameter);
         tube->SetBoundColor(params_.boundColor);
         tube->SetCenterColor(params_.centerColor);
         tube->SetCouplingRadius(params_.couplingRadius);
-    } else if (auto* const cross = dynamic_cast<TMsTubeCross*>(element_.Get())) {
+    } else if (auto* const cross = dynamic_cast<TMsTubeCross*>(element_)) {
         cross->SetTubeDiameter(params_.diameter);
         cross->SetBoundColor(params_.boundColor);
         cross->SetCenterColor(params_.centerColor);

@@ -15,11 +15,14 @@
 #include <vector>
 
 #include "desktop/common/forms/base_forms.h"
+#include "desktop/designer/elements/element.h"
 #include "desktop/designer/graphics/mimic_graphics.h"
 #include "desktop/mimic/shapes/tubes.h"
 #include "desktop/workbench/mimic_designer/dialogs/drawn_combo.h"
 
 namespace velmora {
+
+class TDesignScheme;
 
 // The fill record (parameter kind 64).
 struct TFillParams {
@@ -64,6 +67,14 @@ struct TLineStyleParams {
     std::int32_t couplingRadius = 0;
     std::uint8_t transparency = 0;  // the low seven bits
 };
+
+// The records as the elements hand them over (kinds 32 and 64) and back. The elements' records carry no end cap,
+// arrows, rounding or transparency, so the dialog offers those fields only where the element's own record has them;
+// what the element's mask names beyond its record stays disabled.
+TFillParams ToFillParams(const TElementFillParams& element);
+TElementFillParams FromFillParams(const TFillParams& params, const TElementFillParams& element);
+TLineStyleParams ToLineParams(const TElementLineParams& element);
+TElementLineParams FromLineParams(const TLineStyleParams& params, const TElementLineParams& element);
 
 // The leading decimal digits of the trimmed text: 0 without any, nothing when they overflow an integer.
 std::optional<int> DigitPrefix(std::string_view text);
@@ -199,7 +210,9 @@ public:
 
 private:
     TTubeParams params_;
-    Owned<TGraphicControlWithContextMenu> element_;
+    // The sample's own scheme: elements draw inside a scheme, with its smooth edges.
+    Owned<TDesignScheme> scheme_;
+    TGraphicControlWithContextMenu* element_ = nullptr;
 };
 
 // "Труба", "Пересечение" or "Отвод" by the mask: a branch (64) before a crossing (128).

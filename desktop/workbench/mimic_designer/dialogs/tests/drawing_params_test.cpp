@@ -28,6 +28,27 @@ TEST(DrawingParams, TheTransparencyEditReadsItsLeadingDigits) {
     EXPECT_EQ(TubeParamsCaption(0), "Труба"_cp);
 }
 
+TEST(DrawingParams, ElementRecordsOfferOnlyWhatTheyCarryAndComeBackWhole) {
+    const TElementFillParams fill{.variant = 63, .fillColor = clRed, .style = TBrushStyle::bsCross};
+    TFillParams edited = ToFillParams(fill);
+    EXPECT_EQ(edited.mask, 63);
+    EXPECT_EQ(edited.fillStyle, 6);
+    edited.gradientKind = 2;
+    const TElementFillParams back = FromFillParams(edited, fill);
+    EXPECT_EQ(back.variant, 63);
+    EXPECT_EQ(back.fillColor, clRed);
+    EXPECT_EQ(back.gradientKind, TGradientKind::gkHorz);
+
+    const TElementLineParams line{.variant = 127, .style = TPenStyle::psDot, .width = 4, .color = clNavy};
+    TLineStyleParams lineEdited = ToLineParams(line);
+    EXPECT_EQ(lineEdited.mask, 7) << "no arrows, cap or rounding in the element's record";
+    lineEdited.lineWidth = 9;
+    const TElementLineParams lineBack = FromLineParams(lineEdited, line);
+    EXPECT_EQ(lineBack.variant, 127);
+    EXPECT_EQ(lineBack.style, TPenStyle::psDot);
+    EXPECT_EQ(lineBack.width, 9);
+}
+
 class DrawingParamsDialogs : public testing::Test, public UiTestBed {
 protected:
     DrawingParamsDialogs() { RegisterSchemeClasses(); }
