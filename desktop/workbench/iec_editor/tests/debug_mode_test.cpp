@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "desktop/iec/model/editing/notifications.h"
 #include "desktop/workbench/iec_editor/tests/editor_fixture.h"
 #include "desktop/workbench/iec_editor/window/editor_window.h"
 #include "desktop/workbench/shell/editor_tab.h"
@@ -21,6 +22,7 @@ protected:
         window_->ActivateEditorNotifyLink();
         Show(sheet_);
     }
+    TProgram& Program() const { return *window_->Unit(); }
     std::int32_t N() const {
         TDebugSegment segment;
         window_->Debugger()->GetGlobalSegment(segment);
@@ -79,6 +81,31 @@ TEST_F(DebugMode, ErrorsInTheProgramStartNoDebugging) {
     window_->StepOver();
     EXPECT_FALSE(window_->IsDebugging());
     EXPECT_EQ(messageBoxes.back().text, "Обнаружены ошибки. Отладка программы невозможна."_cp);
+}
+
+TEST_F(DebugMode, BreakpointsFromTheDebugFramesArmTheDebuggerAndFlagTheEntries) {
+    Open("n := n + 1;\r\nn := n + 2;");
+    window_->StepIn();
+    ASSERT_TRUE(window_->IsDebugging());
+    TDebugger& debugger = *window_->Debugger();
+    TExecInfo& info = debugger.FindUnitById(Program().GetUnitId())->execInfo;
+    const TExecEntry& line = ExecEntryAt(info, IndexOfKey(info, 2));
+    const auto notify = [&](DebugNotifyCode code, int address) {
+        GetDebugNotifyCenter().Notify(debugger.NotifyId(), static_cast<int>(code), address);
+    };
+    notify(DebugNotifyCode::BreakpointSet, line.firstAddress);
+    EXPECT_TRUE(debugger.HasBreakpoint(line.firstAddress) && line.breakpoint);
+    notify(DebugNotifyCode::BreakpointSet, line.firstAddress);
+    EXPECT_EQ(debugger.Breakpoints().size(), 1U);
+    window_->Run();
+    EXPECT_EQ(debugger.State(), TDebuggerState::AtBreakpoint);
+    EXPECT_EQ(debugger.Host()->GetCP(), line.firstAddress);
+    // -1 clears the flags of the views, not the debugger's breakpoints.
+    notify(DebugNotifyCode::BreakpointRemoved, -1);
+    EXPECT_FALSE(line.breakpoint);
+    EXPECT_TRUE(debugger.HasBreakpoint(line.firstAddress));
+    notify(DebugNotifyCode::BreakpointRemoved, line.firstAddress);
+    EXPECT_FALSE(debugger.HasBreakpoint(line.firstAddress));
 }
 
 }  // namespace

@@ -254,27 +254,30 @@ void TfmCustomIecEditor::DebugNotification(int code, const std::any& argument) {
         case DebugNotifyCode::BreakpointRemoved: {
             const std::int32_t at = address();
             const bool set = static_cast<DebugNotifyCode>(code) == DebugNotifyCode::BreakpointSet;
+            // The mark of an entry's line on its unit's page, when the page is open.
+            const auto mark = [this](const TDebuggerItem& unit, const TExecEntry& entry, bool on) {
+                const int page = IndexOfPage(program_ != nullptr ? program_->FindUnitById(unit.unitId) : nullptr);
+                if (page >= 0) pages_[page]->view->SetBreakpointMark(entry.sourcePos, on);
+            };
             if (at < 0) {
+                // Every mark goes; the debugger has removed its breakpoints itself.
                 if (set) break;
                 for (TDebuggerItem& unit : debugger_->Units()) {
-                    for (TExecEntry& entry : unit.execInfo.entries) entry.breakpoint = false;
+                    for (TExecEntry& entry : unit.execInfo.entries) {
+                        if (entry.breakpoint) mark(unit, entry, false);
+                        entry.breakpoint = false;
+                    }
                 }
-                BindPages(false);
-                BindPages(true);
                 break;
             }
-            set ? debugger_->AddBreakpoint(at, true) : debugger_->RemoveBreakpoint(at);
+            if (set && !debugger_->HasBreakpoint(at)) debugger_->AddBreakpoint(at, true);
+            if (!set) debugger_->RemoveBreakpoint(at);
             if (TDebuggerItem* const unit = debugger_->FindUnitByAddr(at)) {
-                for (TExecEntry& entry : unit->execInfo.entries) {
-                    if (entry.firstAddress != at) continue;
-                    entry.breakpoint = set;
-                    const int page = IndexOfPage(program_ != nullptr ? program_->FindUnitById(unit->unitId) : nullptr);
-                    // Rebinding shows the flags of the entries as the view's marks.
-                    if (page >= 0) {
-                        pages_[page]->view->SetExecInfo(nullptr);
-                        pages_[page]->view->SetExecInfo(&unit->execInfo);
-                    }
-                    break;
+                const auto entry = std::ranges::find(unit->execInfo.entries, at, &TExecEntry::firstAddress);
+                if (entry != unit->execInfo.entries.end()) {
+                    entry->breakpoint = set;
+                    if (set) entry->reserved = false;
+                    mark(*unit, *entry, set);
                 }
             }
             break;

@@ -57,6 +57,7 @@ public:
     // While debugging: the positions of the unit's code, and the entries shown as current and as viewed (-1: none).
     virtual void SetExecInfo(TExecInfo* /*info*/) {}
     virtual void SetExecPoints(int /*current*/, int /*viewed*/) {}
+    virtual void SetBreakpointMark(int /*line*/, bool /*on*/) {}
 };
 
 struct TStViewEvents {
@@ -103,6 +104,8 @@ public:
     // While debugging, as IIecStView has them; a view without execution positions ignores them.
     virtual void SetExecInfo(TExecInfo* /*info*/) {}
     virtual void SetExecPoints(int /*current*/, int /*viewed*/) {}
+    // The mark of a line (or element) whose entry's breakpoint the debugger set or cleared.
+    virtual void SetBreakpointMark(int /*key*/, bool /*on*/) {}
     virtual TObject* Designer() { return nullptr; }
     virtual void DeclarationsChanged(const TUnitChangeRecord& /*record*/) {}
     virtual void UnitRemoved(TCustomUnitContainer& /*unit*/) {}

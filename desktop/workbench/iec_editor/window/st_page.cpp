@@ -60,6 +60,7 @@ public:
     bool PositionImage() override { return false; }
     void SetExecInfo(TExecInfo* info) override { text_->SetExecInfo(info); }
     void SetExecPoints(int current, int viewed) override { text_->SetExecPoints(current, viewed); }
+    void SetBreakpointMark(int key, bool on) override { text_->SetBreakpointMark(key, on); }
 
     void ShowMessagePlace(int line, int column, std::string_view /*elementPath*/) override {
         text_->SetCaret(std::max(line - 1, 0), std::max(column - 1, 0));

@@ -85,6 +85,7 @@ public:
     bool ReadOnly() override { return memo_->ReadOnly(); }
     void SetExecInfo(TExecInfo* info) override { memo_->SetExecInfo(info); }
     void SetExecPoints(int current, int viewed) override { memo_->SetExecPoints(current, viewed); }
+    void SetBreakpointMark(int line, bool on) override { memo_->SetBreakpointMark(line, on); }
     void SetReadOnly(bool readOnly) override {
         if (readOnly && !memo_->ReadOnly()) memo_->ClearSelection();
         memo_->SetReadOnly(readOnly);
