@@ -18,8 +18,10 @@
 #include "desktop/mimic/values/point_vocabulary.h"
 #include "desktop/trends/views/trend_channels.h"
 #include "desktop/trends/views/trend_legend.h"
+#include "desktop/workbench/mimic_designer/dialogs/animation_dialog.h"
 #include "desktop/workbench/mimic_designer/dialogs/exec_items_editor.h"
 #include "desktop/workbench/mimic_designer/dialogs/popup_menu_dialog.h"
+#include "desktop/workbench/mimic_designer/dialogs/scheme_trend_channels.h"
 #include "desktop/workbench/mimic_designer/dialogs/status_bits_dialog.h"
 #include "desktop/workbench/mimic_designer/dialogs/text_dialogs.h"
 #include "desktop/workbench/mimic_designer/dialogs/zone_dialog.h"
@@ -548,6 +550,7 @@ struct TCollectionConfig {
     bool lock = true;                                     // the rows are kept while a dialog runs
     bool (*edit)(TVelPropertyEditor& editor) = nullptr;   // the collection's dialog, or null
     bool dialogWithoutEdit = false;                       // shows the button although there is no dialog
+    bool (*editEntry)(TCollectionItem& entry) = nullptr;  // the dialog of one entry's row, or null
 };
 
 std::string NumberedCaption(std::string_view format, const TCollectionItem& item) {
@@ -586,6 +589,21 @@ bool EditMenuItems(TVelPropertyEditor& editor) {
 const TCollectionConfig kZonesConfig{
     "%d зон"_cp, [](const TCollectionItem& i) { return NumberedCaption("Зона %d"_cp, i); }, nullptr, true, true,
     &EditZones};
+// The animation dialog of the element that owns the items, with the project's status bits when it has a project.
+bool EditAnimationItems(TVelPropertyEditor& editor) {
+    auto* const items = dynamic_cast<TMsAnimationItems*>(editor.GetObjectValueAt(0));
+    auto* const animation = items != nullptr ? dynamic_cast<TMsCustomAnimation*>(items->Owner()) : nullptr;
+    if (animation == nullptr) return false;
+    std::array<StatusBitRecord, 34> bits{};
+    int count = 0;
+    TDesignScheme* scheme = nullptr;
+    if (FindDesignSchemeOf(animation, scheme) && scheme->TreeItem() != nullptr &&
+        scheme->TreeItem()->ServerModule() != nullptr) {
+        count = scheme->TreeItem()->ServerModule()->GetStatusBitTable(bits);
+    }
+    return ExecuteAnimationDlg(*animation, std::span{bits}.first(static_cast<std::size_t>(count)));
+}
+
 const TCollectionConfig kAniItemsConfig{"%d условий"_cp,
                                         [](const TCollectionItem& i) {
                                             const auto* const item = dynamic_cast<const TMsAnimationItem*>(&i);
@@ -593,7 +611,10 @@ const TCollectionConfig kAniItemsConfig{"%d условий"_cp,
                                                 return std::string{"Условие по умолчанию"_cp};
                                             return NumberedCaption("Условие %d"_cp, i);
                                         },
-                                        nullptr, true, true};
+                                        nullptr,
+                                        true,
+                                        true,
+                                        &EditAnimationItems};
 const TCollectionConfig kFramesConfig{
     "%d кадров "_cp, [](const TCollectionItem& i) { return NumberedCaption("Кадр %d"_cp, i); }, nullptr, true, true};
 const TCollectionConfig kMenuItemsConfig{"%d команд"_cp,
@@ -633,9 +654,23 @@ std::string ChannelValue(const TCollectionItem& item) {
     return Format("%s, \"%s\"", source, channel->GetDescription());
 }
 
-const TCollectionConfig kChannelsConfig{"%d Каналов"_cp,
-                                        [](const TCollectionItem& i) { return NumberedCaption("Канал %d"_cp, i); },
-                                        &ChannelValue, true, true};
+// The channel dialog of the trend that owns the channels, with one channel chosen or none (-1).
+bool EditChannelsOf(TCollection* collection, int select) {
+    auto* const channels = dynamic_cast<TTrendViewChannels*>(collection);
+    return channels != nullptr && channels->View() != nullptr && EditTrendViewChannels(*channels->View(), select);
+}
+
+const TCollectionConfig kChannelsConfig{
+    "%d Каналов"_cp,
+    [](const TCollectionItem& i) { return NumberedCaption("Канал %d"_cp, i); },
+    &ChannelValue,
+    true,
+    true,
+    [](TVelPropertyEditor& editor) {
+        return EditChannelsOf(dynamic_cast<TCollection*>(editor.GetObjectValueAt(0)), -1);
+    },
+    false,
+    [](TCollectionItem& entry) { return EditChannelsOf(entry.Collection(), entry.Index()); }};
 const TCollectionConfig kEventColumnsConfig{
     "%d столбцов"_cp, [](const TCollectionItem& i) { return NumberedCaption("Столбец %d"_cp, i); }, &ColumnValue, false,
     false};
@@ -648,8 +683,23 @@ class TSchemeCollectionEntryProperty : public TVelClassProperty {
         item_ = &item;
     }
     bool AllEqual() override { return true; }
-    TPropertyAttributes GetAttributes() override { return attrSubProperties | attrReadOnly; }
+    TPropertyAttributes GetAttributes() override {
+        return attrSubProperties | attrReadOnly | (config_->editEntry != nullptr ? attrDialog : 0);
+    }
     std::string GetName() const override { return config_->entryCaption(*item_); }
+    void Edit() override {
+        if (config_->editEntry == nullptr) return;
+        SetInspectorLock(true);
+        bool done = false;
+        try {
+            done = config_->editEntry(*item_);
+        } catch (...) {
+            SetInspectorLock(false);
+            throw;
+        }
+        SetInspectorLock(false);
+        if (done) Modified();
+    }
     std::string GetValue() override { return config_->entryValue != nullptr ? config_->entryValue(*item_) : ""; }
     void SetValue(std::string_view /*text*/) override {}
     void SetInspectorLock(bool locked) override {
@@ -735,6 +785,18 @@ class TSchemeCountProperty : public TVelIntegerProperty {
 private:
     bool multiSelect_ = true;
 };
+// The channel count: typed, or set in the trend's channel dialog.
+class TTrendChannelCountProperty : public TSchemeCountProperty {
+    VELMORA_PROPERTY_EDITOR(TTrendChannelCountProperty, TSchemeCountProperty)
+    TPropertyAttributes GetAttributes() override { return attrDialog; }
+    void Edit() override {
+        auto* const channels = dynamic_cast<TTrendViewChannels*>(GetComponent(0));
+        if (channels == nullptr || !EditChannelsOf(channels, -1)) return;
+        ValueChanged();
+        Modified();
+    }
+};
+
 constexpr bool kMultiSelect = true;
 constexpr bool kSingleSelect = false;
 
@@ -827,7 +889,6 @@ COUNT(TIndicatorZoneCountProperty, kMultiSelect)
 COUNT(TAniItemCountProperty, kMultiSelect)
 COUNT(TAniFrameCountProperty, kMultiSelect)
 COUNT(TMsMenuItemCountProperty, kSingleSelect)
-COUNT(TTrendChannelCountProperty, kMultiSelect)
 COUNT(TTankSectionCountProperty, kMultiSelect)
 #undef COUNT
 
@@ -875,10 +936,11 @@ const std::unordered_map<std::string_view, TSchemeEditorClass>& EditorTable() {
         }
         for (const TPropertyEditorClass* cls :
              {&kTIndicatorZoneCountPropertyClass, &kTAniItemCountPropertyClass, &kTAniFrameCountPropertyClass,
-              &kTMsMenuItemCountPropertyClass, &kTTankSectionCountPropertyClass, &kTTrendChannelCountPropertyClass,
-              &kLegendFieldNoClass, &kEventFieldNoClass}) {
+              &kTMsMenuItemCountPropertyClass, &kTTankSectionCountPropertyClass, &kLegendFieldNoClass,
+              &kEventFieldNoClass}) {
             add(*cls, kIntegerKind);
         }
+        add(EditorClassOf<TTrendChannelCountProperty>(), kIntegerKind);
         add(kPointFormatClass, kStringKind);
         add(kOperationClass, kStringKind);
         add(kLegendLayoutClass, KindBit(TypeKind::Boolean));
