@@ -6,7 +6,10 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenuBar>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "desktop/common/datatree/data_tree.h"
 #include "desktop/common/forms/menu_merge.h"
@@ -286,6 +289,42 @@ TEST_F(DesignerWindows, AReadOnlyWindowCopiesAndClosesWithoutAQuestion) {
     EXPECT_FALSE(window_->CanExecuteCommand(TCommonActionType::Save));
     EXPECT_TRUE(window_->CanClose());
     EXPECT_TRUE(messageBoxes.empty());
+}
+
+// A menu bar in its keyboard navigation holds the keyboard for the window it took it from, and for no other.
+TEST_F(DesignerWindows, AMenuBarHoldingTheKeyboardKeepsTheCommandsOfTheWindowItTookItFrom) {
+    TMsButton& button = AddButton("Button1", {10, 10, 90, 40});
+    window_->Designer().SelectComponent(&button);
+    QWidget frame;
+    struct Lent {  // the window goes back to the fixture before the frame is freed, whatever fails
+        TfmSchemeDesigner& window;
+        ~Lent() { window.setParent(nullptr); }
+    } lent{*window_};
+    auto* const layout = new QVBoxLayout{&frame};
+    auto* const bar = new QMenuBar{&frame};
+    bar->addMenu(QStringLiteral("Edit"));
+    auto* const other = new QLineEdit{&frame};
+    layout->addWidget(bar);
+    layout->addWidget(window_.get());
+    layout->addWidget(other);
+    window_->show();
+    Show(frame);
+    const auto focus = [&](QWidget& widget, Qt::FocusReason reason) {
+        widget.setFocus(reason);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return widget.hasFocus(); }));
+    };
+
+    focus(*window_, Qt::OtherFocusReason);
+    ASSERT_TRUE(window_->IsActive());
+    focus(*bar, Qt::MenuBarFocusReason);
+    EXPECT_TRUE(window_->IsActive());
+    EXPECT_TRUE(window_->CanExecuteCommand(TCommonActionType::Delete));
+    focus(*other, Qt::OtherFocusReason);
+    EXPECT_FALSE(window_->IsActive());
+    focus(*bar, Qt::MenuBarFocusReason);
+    EXPECT_FALSE(window_->IsActive());
+    focus(*window_, Qt::OtherFocusReason);
+    EXPECT_TRUE(window_->IsActive());
 }
 
 TEST_F(DesignerWindows, AnExportThatCannotBeWrittenIsReported) {

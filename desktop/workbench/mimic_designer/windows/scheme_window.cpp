@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -70,6 +71,13 @@ TfmCustomSchemeDesigner::TfmCustomSchemeDesigner(TSchemeEditorKind kind, QWidget
             ShowUnexpectedError(error);
         }
     });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (qobject_cast<QMenuBar*>(now) == nullptr) {
+            heldByMenuBar_ = false;
+        } else if (qobject_cast<QMenuBar*>(old) == nullptr) {
+            heldByMenuBar_ = old != nullptr && (old == this || isAncestorOf(old));
+        }
+    });
     model_.OnDeferPropagation = [this] { propagation_.start(); };
     model_.OnStatus = [this] { ShowStatus(); };
     model_.OnPointerText = [this](const std::string& text) { panels_[0]->setText(ToQt(text)); };
@@ -107,7 +115,12 @@ void TfmCustomSchemeDesigner::ActivateDesigner() {
 }
 
 bool TfmCustomSchemeDesigner::IsActive() {
-    return Scheme() != nullptr && (hasFocus() || isAncestorOf(QApplication::focusWidget()));
+    if (Scheme() == nullptr) return false;
+    QWidget* const focus = QApplication::focusWidget();
+    if (focus == this || isAncestorOf(focus)) return true;
+    // A menu bar takes the keyboard for its own navigation (Alt, F10, Escape out of an open menu) and gives it back
+    // when that ends: the commands still belong to the window it took it from.
+    return heldByMenuBar_ && qobject_cast<QMenuBar*>(focus) != nullptr;
 }
 
 void TfmCustomSchemeDesigner::ExecuteCommand(TCommonActionType command) {

@@ -96,6 +96,7 @@ private:
     ControlHost* surface_;
     std::array<QLabel*, 4> panels_{};
     QTimer propagation_;
+    bool heldByMenuBar_ = false;  // a menu bar has the keyboard, taken from this window
 };
 
 class TfmSchemeDesigner : public TfmCustomSchemeDesigner {
