@@ -19,6 +19,7 @@
 #include "desktop/workbench/dialogs/choosers.h"
 #include "desktop/workbench/mimic_designer/dialogs/animation_dialog.h"
 #include "desktop/workbench/mimic_designer/dialogs/channel_groups_dialog.h"
+#include "desktop/workbench/mimic_designer/dialogs/drawing_params_dialog.h"
 #include "desktop/workbench/mimic_designer/dialogs/exec_items_editor.h"
 #include "desktop/workbench/mimic_designer/dialogs/popup_menu_dialog.h"
 #include "desktop/workbench/mimic_designer/dialogs/scheme_trend_channels.h"
@@ -39,6 +40,9 @@ enum class TVerbAction {
     TextPlace,
     Image,
     PressedImage,
+    Line,
+    Fill,
+    Tube,
     Font,
     Zones,
     Sound,  // a value applied to every element
@@ -84,6 +88,10 @@ const TVerbRow kVerbs[] = {
      "ссылку на изображение"_cp},
     {"Изображение в нажатом состоянии..."_cp, "Выбор изображения для нажатого состояния"_cp, pk::kPressedImage,
      pk::kPressedImage, TVerbAction::PressedImage, "ссылку на изображение"_cp},
+    {"Линия..."_cp, "Настройка параметров линии и обрамления"_cp, pk::kLine, pk::kLine, TVerbAction::Line,
+     "параметры обрамления"_cp},
+    {"Заливка..."_cp, "Настройка параметров заливки фона"_cp, pk::kFill, pk::kFill, TVerbAction::Fill,
+     "параметры заливки фона"_cp},
     {"Шрифт..."_cp, "Выбор шрифта"_cp, pk::kFont, pk::kFont, TVerbAction::Font, "шрифт"_cp},
     {"Вставить узел"_cp,
      "Вставка узла в указанную позицию"_cp,
@@ -109,6 +117,8 @@ const TVerbRow kVerbs[] = {
      TVerbAction::Channels, "настройка каналов тренда"_cp},
     {"Группировка каналов..."_cp, "Настройка группировки каналов тренда"_cp, pk::kChannelGrouping, pk::kChannelGrouping,
      TVerbAction::ChannelGroups, "настройка групп каналов тренда"_cp},
+    {"Параметры трубы..."_cp, "Настройка параметров трубы"_cp, pk::kTubeParams, pk::kTubeParams, TVerbAction::Tube,
+     "параметры трубы"_cp},
     {"Редактор меню..."_cp, "Настройка параметров меню"_cp, pk::kMenuEditor, pk::kMenuEditor, TVerbAction::Menu, {}},
     {"Звук..."_cp, "Выбор звукового сообщения"_cp, pk::kSound, pk::kSound, TVerbAction::Sound, "ссылку на звук"_cp},
     {"Воспроизвести"_cp,
@@ -253,6 +263,33 @@ void TElementContextMenuEditor::Execute(const TVerbRow& row) {
                                     ? BrowseSound(item->ServerName(), item->ProjectGuid(), item->ProjectName(), id)
                                     : BrowseImage(item->ServerName(), item->ProjectGuid(), item->ProjectName(), id);
             if (chosen) ApplyToAll(row.subject, id, row.id);
+            return;
+        }
+        case TVerbAction::Line: {
+            std::any value;
+            if (!params->GetParam(value, row.id)) return;
+            const auto* const element = std::any_cast<TElementLineParams>(&value);
+            if (element == nullptr) return;
+            TLineStyleParams line = ToLineParams(*element);
+            if (EditLineParams(line)) ApplyToAll(row.subject, FromLineParams(line, *element), row.id);
+            return;
+        }
+        case TVerbAction::Fill: {
+            std::any value;
+            if (!params->GetParam(value, row.id)) return;
+            const auto* const element = std::any_cast<TElementFillParams>(&value);
+            if (element == nullptr) return;
+            TFillParams fill = ToFillParams(*element);
+            if (EditFillParams(fill)) ApplyToAll(row.subject, FromFillParams(fill, *element), row.id);
+            return;
+        }
+        case TVerbAction::Tube: {
+            std::any value;
+            if (!params->GetParam(value, row.id)) return;
+            const auto* const element = std::any_cast<TTubeParams>(&value);
+            if (element == nullptr) return;
+            TTubeParams tube = *element;
+            if (EditTubeParams(tube)) ApplyToAll(row.subject, tube, row.id);
             return;
         }
         case TVerbAction::Font: {

@@ -227,7 +227,7 @@ TEST_F(SchemeEditorsTest, ElementVerbsFollowTheMenuOrderAndTheDefaultKind) {
         std::vector<std::string> verbs;
         std::string defaultVerb;
     };
-    Case cases[3];
+    Case cases[4];
     cases[0] = {std::make_unique<TMsButton>(),
                 {"Изменить текст..."_cp, "Изображение..."_cp, "Шрифт..."_cp, "-", "Условие доступности..."_cp},
                 "Изменить текст..."_cp};
@@ -237,6 +237,10 @@ TEST_F(SchemeEditorsTest, ElementVerbsFollowTheMenuOrderAndTheDefaultKind) {
     cases[2] = {std::make_unique<TMsTabControl>(),
                 {"Добавить закладку"_cp, "Следующая закладка"_cp, "Предыдущая закладка"_cp, "-"},
                 ""};
+    cases[3] = {
+        std::make_unique<TMsText>(),
+        {"Изменить текст..."_cp, "Выравнивание текста..."_cp, "Линия..."_cp, "Заливка..."_cp, "Шрифт..."_cp, "-"},
+        "Изменить текст..."_cp};
     for (Case& c : cases) {
         const std::unique_ptr<TVelComponentEditor> editor = TVelComponentEditor::Create(*c.element, nullptr);
         std::vector<std::string> verbs;
