@@ -10,14 +10,32 @@
 namespace velmora::test {
 namespace {
 
+// A project of five points, and a row whose number lies beyond them.
+class PointsItem : public FakeProgramItem {
+public:
+    bool ReadDebugPoints(std::int32_t& maxRows, std::vector<TDebugPointRow>& rows) override {
+        maxRows = 5;
+        rows.clear();
+        for (std::int32_t no : {1, 2, 3, 4, 5, 9}) {
+            TDebugPointRow& row = rows.emplace_back();
+            row.pointNo = no;
+            row.pointId = 100 + no;
+            row.daType = static_cast<std::int32_t>(TBasicType::Lreal);
+            row.startValue = no * 10;
+        }
+        return true;
+    }
+};
+
 class DebugMode : public EditorTest {
 protected:
-    void Open(std::string_view body) {
+    void Open(std::string_view body, bool withPoints = false) {
         window_ = new TfmCustomIecEditor{&sheet_};
         sheet_.SetEditor(window_);
-        window_->SetProgramItem(&item_);
+        window_->SetProgramItem(withPoints ? &pointsItem_ : &item_);
         TProgram* const program = MakeProgram("Main", body);
         UnitBuilder{*program}.Var("n", "DINT");
+        if (withPoints) UnitBuilder{*program}.Var("w", "LREAL").Reads(101).Var("v", "LREAL").Writes(105);
         window_->SetUnit(program);
         window_->ActivateEditorNotifyLink();
         Show(sheet_);
@@ -31,6 +49,7 @@ protected:
     }
 
     FakeProgramItem item_;
+    PointsItem pointsItem_;
     TVelTabSheet sheet_;
     TfmCustomIecEditor* window_ = nullptr;
 };
@@ -106,6 +125,25 @@ TEST_F(DebugMode, BreakpointsFromTheDebugFramesArmTheDebuggerAndFlagTheEntries) 
     EXPECT_TRUE(debugger.HasBreakpoint(line.firstAddress));
     notify(DebugNotifyCode::BreakpointRemoved, line.firstAddress);
     EXPECT_FALSE(debugger.HasBreakpoint(line.firstAddress));
+}
+
+TEST_F(DebugMode, TheProgramWorksOnTheProjectsPointsAndTheHighestIsRetained) {
+    Open("v := w + 1.0;", true);
+    window_->Run();
+    ASSERT_TRUE(window_->IsDebugging());
+    TDebugger& debugger = *window_->Debugger();
+    const DebugPointTables& points = debugger.PointTables();
+    ASSERT_EQ(points.Count(), 6);
+    EXPECT_EQ(points.values[5].value, 11.0);
+    EXPECT_EQ(points.values[3].value, 30.0);
+    ASSERT_TRUE(debugger.HasRetention());
+    EXPECT_EQ(debugger.Retention().capacity, 6);
+    EXPECT_GT(DboperWritePoint(debugger.Retention(), 5, kDboperStatusAndValue, points.configs[5], points.values[5]), 0);
+    bool skipped = false;
+    for (int line = 0; line < output_.Count(); ++line) {
+        skipped = skipped || output_.Line(line) == "Точка с номером 9 вне диапазона 1..5 пропущена"_cp;
+    }
+    EXPECT_TRUE(skipped);
 }
 
 }  // namespace

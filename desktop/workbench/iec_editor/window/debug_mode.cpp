@@ -81,19 +81,27 @@ void TfmCustomIecEditor::AttachDebugger() {
             busy ? QApplication::setOverrideCursor(Qt::BusyCursor) : QApplication::restoreOverrideCursor();
         });
         debugLink_.channel = debugger->NotifyId();
-        // The project's points come with the program item; a window without one debugs without points.
-        if (!debugger->PreparePointTables(0)) throw std::runtime_error{"point tables"};
-        if (debugger->PointTables().Count() > 1) {
+        std::int32_t maxRows = 0;
+        std::vector<TDebugPointRow> rows;
+        const bool points = item_ != nullptr && item_->ReadDebugPoints(maxRows, rows);
+        if (!debugger->PreparePointTables(points ? maxRows : 0)) {
+            throw std::runtime_error{Format("Недостаточно памяти для таблиц точек (%d)"_cp, maxRows)};
+        }
+        if (points) {
             if (const int error = debugger->CreateRetention(); error != 0) {
                 OutputAddFmt(
                     "Ошибка создания буфера DBOPER. Код ошибки %d. %s. Функции чтения/сохранения значений точек будут отключены."_cp,
                     error, FromUtf8(std::strerror(error)));
             }
+            for (const std::int32_t pointNo : FillPointTables(debugger->PointTables(), rows, cycleSize_)) {
+                OutputAddFmt("Точка с номером %d вне диапазона 1..%d пропущена"_cp, pointNo, maxRows);
+            }
         }
         debugger_ = std::move(debugger);
         GetDebugNotifyCenter().AddLink(debugLink_);
         execTimer_->start();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        OutputAdd(ReplaceLineBreaks(error.what()));
         execTimer_->stop();
         debugger_.reset();
     }

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "desktop/iec/compiler/compile.h"
+#include "desktop/workbench/iec_editor/debug/debug_points.h"
 
 namespace velmora {
 
@@ -42,6 +44,10 @@ public:
     // The compiler's point look-ups of the project.
     virtual TCompileEvents CompilerEvents() = 0;
     virtual std::optional<TPointInfo> FindPoint(std::int32_t pointId) = 0;
+
+    // For debugging: the maximum row count of the project's points table (0 when it has none) and the table's rows.
+    // False when the item reaches no project; the program is then debugged without points.
+    virtual bool ReadDebugPoints(std::int32_t& /*maxRows*/, std::vector<TDebugPointRow>& /*rows*/) { return false; }
 };
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "desktop/iec/model/editing/notifications.h"
+#include "desktop/workbench/iec_editor/debug/debug_points.h"
 #include "desktop/workbench/iec_editor/debug/debugger.h"
 #include "platform/os/cp1251.h"
 #include "runtime/plcvm/lib/image/opcodes.h"
@@ -12,6 +13,10 @@ namespace velmora::test {
 namespace {
 
 using testing::ElementsAre;
+
+FlagSet<InvalidRule> BitsOfRule(std::uint32_t bits) {
+    return FlagSet<InvalidRule>{static_cast<FlagSet<InvalidRule>::Word>(bits)};
+}
 
 class Debugging : public testing::Test {
 protected:
@@ -342,6 +347,35 @@ TEST(DebugPointLimits, FollowTheRangeAndTheCycleSize) {
     UpdateDerivedLimits(tables, 1000);
     EXPECT_EQ(tables.configs[1].euZoneOb, -0.35);
     EXPECT_EQ(tables.configs[2].euZoneOb, 7) << "a record without a point keeps its limits";
+}
+
+TEST(DebugPoints, RowsFillTheirRecordsAndOutsidersAreLeftOut) {
+    DebugPointTables tables;
+    ASSERT_TRUE(AllocPointTables(6, tables));
+    TDebugPointRow row;
+    row.pointNo = 5;
+    row.pointId = 105;
+    row.fArchive = 1;
+    row.fAbCheck = 7;
+    row.fAbMono = 2;
+    row.euMax = 50;
+    row.zoneKz = 10;
+    row.startValue = 12.5;
+    row.statFalseSet = 0x3;
+    row.statFalseClr = 0x4;
+    row.pointName = std::string(40, 'P');
+    TDebugPointRow outside = row;
+    outside.pointNo = 6;
+    const std::vector<TDebugPointRow> rows{row, outside};
+    EXPECT_EQ(FillPointTables(tables, rows, 500), std::vector<std::int32_t>{6});
+    const PointRecord& point = tables.configs[5];
+    EXPECT_EQ(point.pointId, 105);
+    EXPECT_EQ(point.flags, PointFlags::Archive | PointFlags::AbCheck | PointFlags::MonoB);
+    EXPECT_EQ(point.euZoneKz, 55);
+    EXPECT_EQ(point.pointName.View().size(), 31U);
+    EXPECT_TRUE(point.statFalseSet == BitsOfRule(0x3) && point.statFalseClr == BitsOfRule(0x4));
+    EXPECT_EQ(tables.values[5].value, 12.5);
+    EXPECT_EQ(tables.values[4].value, 0);
 }
 
 TEST(DebugTexts, StopReasonsAndErrors) {

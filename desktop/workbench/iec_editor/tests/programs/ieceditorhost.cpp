@@ -48,7 +48,10 @@ struct TrialPoint {
     std::string_view name;
     std::int32_t dataType;
 };
-constexpr TrialPoint kTrialPoints[] = {{1, "LEVEL", 3}, {2, "PUMP", 1}, {3, "SETPOINT", 3}};
+constexpr TrialPoint kTrialPoints[] = {
+    {1, "LEVEL", 3}, {2, "PUMP", 1}, {3, "SETPOINT", 3}, {4, "FLOW", 3}, {5, "ALARM", 1}};
+// The points table of the fake project holds at most this many rows; point n is row n.
+constexpr std::int32_t kTrialMaxRows = 5;
 
 class TrialProgramItem;
 std::vector<TrialProgramItem*>& TrialItems() {
@@ -118,6 +121,22 @@ class TrialProgramItem : public TDataTreeItem,
             if (point.id == pointId) return TPointInfo{std::string{point.name}, point.dataType};
         }
         return std::nullopt;
+    }
+
+    bool ReadDebugPoints(std::int32_t& maxRows, std::vector<TDebugPointRow>& rows) override {
+        maxRows = kTrialMaxRows;
+        rows.clear();
+        for (const TrialPoint& point : kTrialPoints) {
+            TDebugPointRow& row = rows.emplace_back();
+            row.pointNo = point.id;
+            row.pointId = point.id;
+            row.daType = point.dataType;
+            row.ioType = 3;
+            row.euMax = 100;
+            row.startValue = point.id * 10;
+            row.pointName = point.name;
+        }
+        return true;
     }
 
     // IIecCompileTarget, as the project tree's program item answers it.
