@@ -219,15 +219,27 @@ void TElementContextMenuEditor::PrepareItem(int index, TMenuItem& item) {
     item.isDefault = index == DefaultVerb();
 }
 
+// Every element takes the value inside one undo step. When one fails the step is still stored, so that Ctrl+Z takes
+// back the elements already written, and then the error is shown.
 template <class Value>
 bool TElementContextMenuEditor::ApplyToAll(std::string_view subject, const Value& value, TElementParamKinds kind) {
+    IVelDesigner* const designer = GetDesigner();
+    const std::unique_ptr<TVelDesignerUndoData> undo =
+        designer != nullptr ? designer->MakeChangeUndoData(Components()) : nullptr;
+    const std::any param{value};
     try {
-        ApplyParam(std::any{value}, kind);
-        return true;
+        for (TComponent* const component : Components()) {
+            if (auto* const params = ToolOf<IVelParamsTool>(component)) params->SetParam(param, kind);
+        }
     } catch (const Exception& error) {
+        if (undo) designer->StoreUndoData(*undo);
+        Modified();
         ShowVerbError(subject, error);
         return false;
     }
+    if (undo) designer->StoreUndoData(*undo);
+    Modified();
+    return true;
 }
 
 void TElementContextMenuEditor::Execute(const TVerbRow& row) {
