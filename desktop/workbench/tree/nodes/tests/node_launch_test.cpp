@@ -26,12 +26,17 @@ NodeLaunchInfo OddNode() {
             .nodeName = R"(a/b "c")"};
 }
 
-// A tasks.cfg whose administrator writes the arguments it got, one a line, into `record`.
+// A tasks.cfg whose administrator writes the arguments it got, one a line, into `record`. The record appears whole
+// or not at all: it is written beside and renamed into place, so a test that waits for it never reads it half-made.
 void RecordingAdministrator(const ScopedHome& home, const std::filesystem::path& record) {
     ASSERT_TRUE(EnsureFolder(home.Path() / "etc"));
     const std::filesystem::path script = VelGetSpecialDir(SpecialDir::Etc) / "record.py";
     ASSERT_EQ(script.parent_path(), home.Path() / "etc");
-    ASSERT_TRUE(ReplaceFile(script, "import sys\nopen(sys.argv[1], 'w').write('\\n'.join(sys.argv[2:]))\n"));
+    ASSERT_TRUE(ReplaceFile(script,
+                            "import os, sys\n"
+                            "with open(sys.argv[1] + '.new', 'w') as record:\n"
+                            "    record.write('\\n'.join(sys.argv[2:]))\n"
+                            "os.replace(sys.argv[1] + '.new', sys.argv[1])\n"));
     ASSERT_TRUE(ReplaceFile(TasksFilePath(), "[Tasks]\r\n8=python3 " + script.string() + " " + record.string() +
                                                  " -S $(PRJ_SERVER) -T $(PRJ_NAME) -n $(NODE_NAME) $(NODE_NAME)\r\n"));
 }
