@@ -1,5 +1,6 @@
 #include "desktop/workbench/tree/source/project_item.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -131,6 +132,13 @@ bool TProjectItem::GetCut() const {
 
 bool TProjectItem::HasChildren() const {
     return RootTypeOf(*this) != rtBrowseProject;
+}
+
+int TProjectItem::GetItemsCount() const {
+    if (TWorkbenchTreeItem::GetItemsCount() < 0) return -1;
+    // The group mode hides one of the fixed folders; the count is of those the lists show.
+    return static_cast<int>(
+        std::ranges::count_if(Items(), [](const TDataTreeItem* const child) { return child->GetVisible(); }));
 }
 
 TDataTreeCapabilities TProjectItem::GetCapabilities() const {

@@ -35,6 +35,7 @@ class TProjectItem : public TWorkbenchTreeItem {
     std::int32_t GetOverlayIndex() const override;
     bool GetCut() const override;
     bool HasChildren() const override;
+    int GetItemsCount() const override;
     TDataTreeCapabilities GetCapabilities() const override;
     bool CanDelete() const override;
     bool CanRename() const override;

@@ -68,6 +68,18 @@ TEST_F(AggrBranch, FoldersNestAndHoldTheirSubfoldersBeforeTheObjectLists) {
     EXPECT_EQ(top->GetItemsCount(), top->GetItemCount() - lists);
 }
 
+TEST_F(AggrBranch, TheProjectCountsTheFixedFoldersThatItsGroupModeShows) {
+    TProjectItem& project = OpenProject();
+    ASSERT_EQ(project.GetItemCount(), 6);
+    for (const TProjectTreeGroupMode mode : {TProjectTreeGroupMode::gmAggrs, TProjectTreeGroupMode::gmTables}) {
+        source->SetGroupMode(mode);
+        const auto shown =
+            std::ranges::count_if(project.Items(), [](TDataTreeItem* child) { return child->GetVisible(); });
+        EXPECT_EQ(shown, 5) << static_cast<int>(mode);
+        EXPECT_EQ(project.GetItemsCount(), 5) << static_cast<int>(mode);
+    }
+}
+
 TEST_F(AggrBranch, RenameMoveAndDeleteReachTheServerAndTheTree) {
     TAggrListItem& root = Root();
     TAggrItem* const a = root.NewFolder(std::string{"A"});
