@@ -13,6 +13,9 @@ namespace velmora {
 namespace {
 
 constexpr auto kWatchPeriod = std::chrono::milliseconds{2000};
+// The server sends a job's outcome before it frees the job, so an outcome that a cancel found already sent is due at
+// once; past this it has been lost with the connection.
+constexpr auto kOutcomeBound = std::chrono::seconds{15};
 constexpr int kStateNone = 0, kStateNormal = 2, kStateError = 4, kStatePaused = 8;
 
 bool unattendedRun = false;
@@ -96,8 +99,9 @@ std::int32_t IServiceJob::InProgress() {
     return module != nullptr ? module->GetDatabase()->InProgress() : DB_PROGRESS_STILL_ACTIVE;
 }
 
-void IServiceJob::Cancel(std::int32_t cancelId) {
-    if (TVelServerModule* const module = Module()) module->GetDatabase()->Cancel(cancelId);
+std::int32_t IServiceJob::Cancel(std::int32_t cancelId) {
+    TVelServerModule* const module = Module();
+    return module != nullptr ? module->GetDatabase()->Cancel(cancelId) : cancelId;
 }
 
 bool IServiceJob::LogExists(const std::string& logFile) {
@@ -122,6 +126,7 @@ TJobController::TJobController(IServiceJob& job) : job_{job} {
 
 TJobController::~TJobController() {
     watch_.Stop();
+    outcomeBound_.Stop();
     link_.Detach();
     try {
         job_.Close();
@@ -206,6 +211,12 @@ void TJobController::OnCallback(const TVelCallbackMessage& message) {
             break;
         case DB_PROGRESS_EXCEPTION: JobFailed(Format(job_.Texts().failureFormat, message.sParam), true); break;
         case DB_PROGRESS_COMPLETE: JobCompleted(); break;
+        case DB_PROGRESS_CANCELED:
+            if (awaitingOutcome_) {
+                cancelId_ = 0;
+                SetPage(WizardPage::Cancelled);
+            }
+            break;
         default: break;
     }
 }
@@ -249,7 +260,7 @@ void TJobController::PollJobState() {
 
 bool TJobController::CloseQuery() {
     if (page_ != WizardPage::Running) return true;
-    if (!cancelEnabled_) {
+    if (!cancelEnabled_ || awaitingOutcome_) {
         if (View.beep) View.beep();
         return false;
     }
@@ -274,21 +285,34 @@ bool TJobController::CloseQuery() {
 
 void TJobController::CancelWithoutQuestion() {
     if (page_ != WizardPage::Running) return;
-    if (paused_) return;  // the open question is answered first
+    if (paused_ || awaitingOutcome_) return;  // the open question is answered first; a cancel is under way
     CancelJob();
 }
 
 void TJobController::CancelJob() {
     SetProgressText(job_.Texts().cancelling);
-    watch_.Stop();
+    std::int32_t running = cancelId_;
     if (cancelId_ != 0) {
         try {
-            job_.Cancel(cancelId_);
+            running = job_.Cancel(cancelId_);
         } catch (...) {  // the job ends with the connection as well
         }
     }
+    if (running != cancelId_) {
+        // Nothing was left to cancel: the job had ended, and what it did is shown once its outcome arrives.
+        AwaitOutcome();
+        return;
+    }
+    watch_.Stop();
     cancelId_ = 0;
     SetPage(WizardPage::Cancelled);
+}
+
+void TJobController::AwaitOutcome() {
+    awaitingOutcome_ = true;
+    outcomeBound_.StartOnce(kOutcomeBound, [this] {
+        if (page_ == WizardPage::Running) JobFailed(job_.Texts().connectionLost, false);
+    });
 }
 
 void TJobController::Settle(const Outcome& outcome) {
@@ -370,6 +394,8 @@ void TJobController::SetPage(WizardPage page) {
     page_ = page;
     if (page >= WizardPage::Done) {
         watch_.Stop();
+        outcomeBound_.Stop();
+        awaitingOutcome_ = false;
         link_.Detach();
     }
     if (View.page) View.page(page);

@@ -70,7 +70,9 @@ public:
     // here instead answers them itself.
     virtual void CheckAlive();
     virtual std::int32_t InProgress();
-    virtual void Cancel(std::int32_t cancelId);
+    // Gives the number of the job that was running when the request came: the job's own when it was cancelled, 0 or
+    // another when it had already ended.
+    virtual std::int32_t Cancel(std::int32_t cancelId);
     virtual bool LogExists(const std::string& logFile);
     // The log as a local file, which the caller opens; throws when it cannot be had.
     virtual std::string FetchLog(const std::string& logFile, const std::string& temporaryFolder,
@@ -153,6 +155,7 @@ private:
     void CheckConnection();
     void PollJobState();
     void CancelJob();
+    void AwaitOutcome();
     void JobCompleted();
     void Settle(const Outcome& outcome);
     void FinishProgress();
@@ -173,6 +176,8 @@ private:
     bool paused_ = false;
     bool released_ = false;
     bool messageEnded_ = false;
+    bool awaitingOutcome_ = false;  // the cancel came after the job's end: its outcome is on the way
+    TTimer outcomeBound_;
     bool logShown_ = false, logEnabled_ = true, logChecked_ = false;
     Outcome deferred_;  // the last final state that came while the cancel question was open
 };

@@ -2,6 +2,8 @@
 // progress rules, and the unattended routing of messages.
 #include <gmock/gmock.h>
 
+#include <optional>
+
 #include "desktop/workbench/jobs/job_controller.h"
 #include "desktop/workbench/server/server_module.h"
 #include "platform/os/cp1251.h"
@@ -24,6 +26,8 @@ public:
         return true;
     }
     void Release() override { ++released; }
+    std::int32_t Cancel(std::int32_t) override { return runningAtCancel; }
+    void CheckAlive() override {}  // the server answers the watch
 
     JobTexts texts{.caption = "Job",
                    .failureFormat = "Failed: %s.",
@@ -34,6 +38,7 @@ public:
     TVelServerModule module;  // never connected: a call to the server fails
     int finished = 0;
     int released = 0;
+    std::int32_t runningAtCancel = 17;  // the server's answer to the cancel: the job it found running
 };
 
 class JobControllerTest : public testing::Test {
@@ -122,6 +127,53 @@ TEST_F(JobControllerTest, YesCancelsAndAJobThatCannotBeCancelledOnlyBeeps) {
     EXPECT_EQ(controller.ProgressText(), "Cancelling");
     EXPECT_TRUE(controller.CloseQuery());
     EXPECT_EQ(controller.Result(), TModalResult::mrCancel);
+}
+
+// Yes came after the server had ended the job but before its outcome arrived: nothing was cancelled, and what the
+// job did is shown once its outcome comes, or the connection counts as lost when it never does.
+TEST_F(JobControllerTest, YesAfterTheJobHasEndedWaitsForItsRealOutcome) {
+    struct Case {
+        std::optional<VELDBPROGRESS> outcome;  // none: it never arrives
+        WizardPage page;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {DB_PROGRESS_COMPLETE, WizardPage::Done, {"Cancel?"}},
+        {DB_PROGRESS_EXCEPTION, WizardPage::Failed, {"Cancel?", "Failed: disk full."}},
+        {DB_PROGRESS_CANCELED, WizardPage::Cancelled, {"Cancel?"}},
+        {std::nullopt, WizardPage::Failed, {"Cancel?", "Lost"}},
+    };
+    Send(DB_PROGRESS_COMPLETE, 100);  // the fixture's own run is over, with its watch
+    auto now = timers::Now();
+    timers::SetClock([&] { return now; });
+    answer = TModalResult::mrYes;
+    for (const Case& c : cases) {
+        shown.clear();
+        ScriptedJob other;
+        other.runningAtCancel = 0;
+        TJobController run{other};
+        run.Start();
+        EXPECT_FALSE(run.CloseQuery());
+        EXPECT_EQ(run.Page(), WizardPage::Running);
+        EXPECT_FALSE(run.CloseQuery());  // the cancel is under way: no second question
+        run.CancelWithoutQuestion();
+        EXPECT_EQ(run.Page(), WizardPage::Running);
+        if (c.outcome) {
+            other.module.Callback().DispatchCallback(
+                {.msg = CM_PROGRESS_STATE, .wParam = *c.outcome, .sParam = "disk full"});
+        } else {
+            now += std::chrono::seconds{14};
+            timers::RunDue();
+            EXPECT_EQ(run.Page(), WizardPage::Running);
+            now += std::chrono::seconds{2};
+            timers::RunDue();
+        }
+        EXPECT_EQ(run.Page(), c.page) << static_cast<int>(c.page);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(other.finished, c.page == WizardPage::Done ? 1 : 0);
+        EXPECT_EQ(other.released, 1);
+    }
+    timers::SetClock(nullptr);
 }
 
 TEST_F(JobControllerTest, TheClosingConnectionEndsARunningJobButNotTheModulesOwnDisconnect) {
