@@ -28,12 +28,14 @@
 namespace velmora {
 namespace {
 
+// As the workbench does, the grid pages are registered once and before the tree, whose device pages join their
+// classifier; this runs before any test of this program registers the tree.
+[[maybe_unused]] const bool kGridPagesRegistered = (RegisterProjectGrids(), true);
+
 class TreeWindow : public testing::Test, public UiTestBed {
 protected:
     TreeWindow() {
         SetStartupValues({.localServerInstalled = true});
-        // As the workbench registers them: the tree's device pages go onto the grids' pages.
-        RegisterProjectGrids();
         RegisterProjectTree();
     }
     ~TreeWindow() override { ServerModuleList().DisconnectServer({}, false); }
