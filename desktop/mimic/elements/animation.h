@@ -351,7 +351,6 @@ private:
     void DrawCaption(TCanvas& canvas, std::string_view text, TRect rect);
     void DrawDesignFrame(TCanvas& canvas);
 
-    TMsAnimationItems items_{this};
     TMsGetAnimPosExecItem condition_;
     TDrawImageStyle imageDrawStyle_ = TDrawImageStyle::disSingle;
     TPlace imagePlace_ = TPlace::pCenterLeft;
@@ -371,6 +370,8 @@ private:
     int invalidations_ = 0;
     Ref<TImageStore> imageStore_;
     std::span<const StatusBitRecord> designStatusBits_;
+    // Last: the default item that the collection makes at once lays itself out with the fields above.
+    TMsAnimationItems items_{this};
 };
 
 class TMsAnimation : public TMsCustomAnimation {

@@ -647,14 +647,10 @@ void TfmLineParamsDlg::RebuildGeometry() {
     }
     beginTip_ = {};
     endTip_ = {};
-    if (params_.arrowBegin != 0) {
-        CalcLineTip(segments_.front(), params_.lineWidth, 4, true, beginTip_);
-        beginTip_.kind = static_cast<TLineTip>(params_.arrowBegin);
-    }
-    if (params_.arrowEnd != 0) {
-        CalcLineTip(segments_.back(), params_.lineWidth, 4, false, endTip_);
-        endTip_.kind = static_cast<TLineTip>(params_.arrowEnd);
-    }
+    beginTip_.kind = static_cast<TLineTip>(params_.arrowBegin);
+    endTip_.kind = static_cast<TLineTip>(params_.arrowEnd);
+    CalcLineTip(segments_.front(), params_.lineWidth, 4, true, beginTip_);
+    CalcLineTip(segments_.back(), params_.lineWidth, 4, false, endTip_);
     if (params_.couplingRadius <= 0) return;
     // Each joint is rounded on the segments as drawn: the first ends where its arc begins, the next starts where
     // the arc ends.
