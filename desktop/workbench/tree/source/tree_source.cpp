@@ -53,7 +53,11 @@ const ChildRule kChildRules[] = {
      item_type::kAggrList,
      0,
      {rtSimple, rtExpert, rtBrowsePoint, rtBrowseProgram, rtBrowseScheme, rtBrowseEvent}},
-    {item_type::kProject, item_type::kNodeList, 0, {rtSimple, rtExpert, rtBrowseNode}},
+    // The point, scheme and event choosers offer the nodes' lists of their kind as well.
+    {item_type::kProject,
+     item_type::kNodeList,
+     0,
+     {rtSimple, rtExpert, rtBrowsePoint, rtBrowseNode, rtBrowseScheme, rtBrowseEvent}},
     {item_type::kNode, item_type::kDeviceList, 1, {rtSimple, rtExpert, rtBrowsePoint}},
     {item_type::kNode, item_type::kDeviceList, 2, {rtSimple, rtExpert, rtBrowsePoint}},
     {item_type::kNode, item_type::kPoints, 0, {rtSimple, rtExpert, rtBrowsePoint}},

@@ -59,6 +59,30 @@ protected:
     }
 };
 
+TEST_F(NodeBranch, ThePointSchemeAndEventChoosersOfferTheNodesListsOfTheirKind) {
+    project.AddNode("plc");
+    OpenProject();  // the workbench's own tree opens the project on the server before a chooser shows it
+    struct Chooser {
+        TProjectTreeRootType rootType;
+        std::int32_t nodeList;
+    };
+    const Chooser choosers[] = {{TProjectTreeRootType::rtBrowsePoint, item_type::kPoints},
+                                {TProjectTreeRootType::rtBrowseScheme, item_type::kSchemeList},
+                                {TProjectTreeRootType::rtBrowseEvent, item_type::kEvents}};
+    for (const auto& [rootType, nodeList] : choosers) {
+        // A chooser's own tree, as its dialog makes it.
+        const Owned<TWorkbenchTreeSource> tree = NewOwned<TWorkbenchTreeSource>();
+        tree->SetRootType(rootType);
+        TProjectItem* const opened = tree->OpenProject(kServer, project.Guid(), false, project.Name());
+        ASSERT_NE(opened, nullptr);
+        auto* const nodes = ChildOfType<TNodeListItem>(*opened, item_type::kNodeList);
+        ASSERT_NE(nodes, nullptr) << static_cast<int>(rootType);
+        nodes->LoadItems(false, false, false);
+        ASSERT_EQ(nodes->GetItemCount(), 1);
+        EXPECT_NE(ChildOfType<TDataTreeItem>(*nodes->GetItem(0), nodeList), nullptr) << static_cast<int>(rootType);
+    }
+}
+
 TEST_F(NodeBranch, ANewControllerHasItsDefaultTasksAndLosesThemAsTheyAreDeleted) {
     TNodeListItem& nodes = Nodes();
     TNodeItem* const node = nodes.NewNode(kController, kControllerOs, "Контроллер"_cp);
