@@ -1,6 +1,6 @@
-// The send-value dialog and the state condition dialog on one element of a scheme of 5,000 elements in a project of
-// 20,000 points, against the same on a one-element scheme in a project of 10 points, measured in the same run: from
-// the call to the dialog shown, and from OK to the edit returned.
+// The send-value dialog, the state condition dialog and the animation dialog on one element of a scheme of 5,000
+// elements in a project of 20,000 points, against the same on a one-element scheme in a project of 10 points, measured
+// in the same run: from the call to the dialog shown, and from OK to the edit returned.
 #include <QApplication>
 #include <QTimer>
 #include <chrono>
@@ -13,6 +13,7 @@
 #include "desktop/mimic/registry/scheme_classes.h"
 #include "desktop/mimic/shapes/rect_text.h"
 #include "desktop/mimic/shapes/shape_classes.h"
+#include "desktop/workbench/mimic_designer/dialogs/animation_dialog.h"
 #include "desktop/workbench/mimic_designer/dialogs/condition_dialogs.h"
 #include "desktop/workbench/mimic_designer/dialogs/exec_items_editor.h"
 #include "desktop/workbench/mimic_designer/dialogs/send_dialogs.h"
@@ -72,8 +73,8 @@ struct Figures {
 };
 
 // Opens the edit kRuns times; `type` types into the dialog shown and presses OK.
-template <class Dialog, class Type>
-Figures Time(TObject& item, TComponent* context, Type type) {
+template <class Dialog, class Edit, class Type>
+Figures TimeEdit(Edit edit, Type type) {
     std::vector<bench::Seconds> opens;
     std::vector<bench::Seconds> oks;
     using Clock = std::chrono::steady_clock;
@@ -89,7 +90,7 @@ Figures Time(TObject& item, TComponent* context, Type type) {
             dialog->btOk().click();
         });
         const Clock::time_point start = Clock::now();
-        if (!EditExecItems({&item}, context)) return {};
+        if (!edit()) return {};
         const Clock::time_point done = Clock::now();
         opens.push_back(std::chrono::duration_cast<bench::Seconds>(shown - start));
         oks.push_back(std::chrono::duration_cast<bench::Seconds>(done - confirmed));
@@ -97,9 +98,15 @@ Figures Time(TObject& item, TComponent* context, Type type) {
     return {bench::Percentile(opens, 0.5), bench::Percentile(oks, 0.5)};
 }
 
+template <class Dialog, class Type>
+Figures Time(TObject& item, TComponent* context, Type type) {
+    return TimeEdit<Dialog>([&] { return EditExecItems({&item}, context); }, type);
+}
+
 struct Measured {
     Figures sendValue;
     Figures condition;
+    Figures animation;
 };
 
 Measured Measure(int elements, int points) {
@@ -132,6 +139,16 @@ Measured Measure(int elements, int points) {
     measured.condition = Time<TfmDisableConditionDlg>(condition, element, [](TfmDisableConditionDlg& dialog, int run) {
         dialog.edValue().setText(QString::number(run));
     });
+    // The animation dialog on an element of the same scheme: a condition's value typed, then OK.
+    auto* const animation = New<TMsAnimation>(scheme.Get());
+    animation->SetName("Animation1");
+    animation->SetParent(scheme.Get());
+    animation->AniItems().Insert(0).Frames().Add();
+    measured.animation = TimeEdit<TfmAnimationDlg2>([&] { return ExecuteAnimationDlg(*animation, {}); },
+                                                    [](TfmAnimationDlg2& dialog, int run) {
+                                                        dialog.SelectNode(0, -1);
+                                                        dialog.edValue1().setText(QString::number(run));
+                                                    });
     return measured;
 }
 
@@ -152,6 +169,10 @@ int Run() {
                  "one element and 10 points", small.condition.open, 1.5);
     report.Ratio("OK to the condition written, 5,000 elements and 20,000 points", large.condition.ok,
                  "one element and 10 points", small.condition.ok, 1.5);
+    report.Ratio("the animation dialog shown, 5,000 elements and 20,000 points", large.animation.open,
+                 "one element and 10 points", small.animation.open, 1.5);
+    report.Ratio("OK to the animation written, 5,000 elements and 20,000 points", large.animation.ok,
+                 "one element and 10 points", small.animation.ok, 1.5);
     return report.ExitCode();
 }
 
