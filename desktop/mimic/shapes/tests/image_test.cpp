@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+
 #include "desktop/mimic/scheme/scheme_text.h"
 #include "desktop/mimic/shapes/shape_classes.h"
 #include "platform/base/string_list.h"
@@ -13,15 +17,17 @@ using namespace velmora;
 
 namespace {
 
-// Every id is a 32 x 16 picture.
+// Every id is a picture of pictureSize.
 class TTestImages : public TImageStore {
     VELMORA_CLASS(TTestImages, TImageStore)
 
     bool LoadImage(std::int32_t mediaId, TImageStoreItem& item) override {
         item.mediaId = mediaId;
-        item.SetPicture(TBitmap{32, 16, clRed});
+        item.SetPicture(TBitmap{pictureSize.width, pictureSize.height, clRed});
         return true;
     }
+
+    TSize pictureSize{32, 16};
 };
 VELMORA_DESCRIBE(TTestImages) {}
 
@@ -106,4 +112,40 @@ TEST_F(ImagePainting, TheBorderIsDrawnWholeAroundTheClippedPicture) {
         EXPECT_EQ(picture.ColorAt(point.x, point.y), clBlue) << point.x << "," << point.y;
     }
     EXPECT_EQ(picture.ColorAt(30, 20), clRed);
+}
+
+// The example projects' frame templates show their logo auto-sized, so the size they store must be the one the
+// element gives itself; otherwise every scheme saved over the template carries a size the template file never had.
+TEST(ExampleTemplates, StoreTheLogoAtTheSizeItTakesFromItsPicture) {
+    RegisterShapeClasses();
+    const auto read = [](const std::string& path) {
+        std::ifstream file{path, std::ios::binary};
+        std::ostringstream text;
+        text << file.rdbuf();
+        return text.str();
+    };
+    for (const std::string project : {"operator-station", "pumping-station"}) {
+        SCOPED_TRACE(project);
+        const std::string folder = std::string{VELMORA_EXAMPLES_DIR} + "/" + project + "/";
+        std::string text = read(folder + "frame.scheme");
+        const std::string png = read(folder + "logo.png");
+        ASSERT_GE(png.size(), 24u);
+        const auto bigEndian = [&](std::size_t at) {
+            std::uint32_t value = 0;
+            for (std::size_t i = at; i < at + 4; ++i) value = value << 8 | static_cast<unsigned char>(png[i]);
+            return static_cast<int>(value);
+        };
+        const std::string macro = "$(MEDIA:Logo)";
+        const std::size_t at = text.find(macro);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, macro.size(), "1");
+
+        Owned<TTestImages> store{New<TTestImages>(nullptr)};
+        store->pictureSize = {bigEndian(16), bigEndian(20)};
+        const Owned<TScheme> scheme = TextToScheme(text);
+        const std::string stored = SchemeToText(*scheme);
+        scheme->SetImageStore(store.Get());
+        EXPECT_EQ(SchemeToText(*scheme), stored);
+        scheme->SetImageStore(nullptr);
+    }
 }
