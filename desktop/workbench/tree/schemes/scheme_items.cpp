@@ -724,7 +724,10 @@ void TSchemeItem::PrepareScheme(TDesignScheme& scheme) {
 }
 
 Owned<TDesignScheme> TSchemeItem::ReadScheme(std::int32_t schemeId, TDesignScheme* templateScheme) {
-    const bool isTemplate = schemeId != ItemId() || IsTemplate();
+    return ReadScheme(schemeId, templateScheme, schemeId != ItemId() || IsTemplate());
+}
+
+Owned<TDesignScheme> TSchemeItem::ReadScheme(std::int32_t schemeId, TDesignScheme* templateScheme, bool isTemplate) {
     TClientDataSet2& schemes = Schemes(ServerModule());
     if (!schemes.Locate("SCHEME_ID", schemeId)) {
         throw Exception{std::string{isTemplate ? kMissingTemplate : kMissingScheme}};
@@ -771,6 +774,26 @@ TDesignScheme& TSchemeItem::LoadTemplate() {
     return scheme;
 }
 
+TDesignScheme& TSchemeItem::OpenTemplate(std::int32_t templateId) {
+    TDesignScheme* scheme = nullptr;
+    if (Registry().FindScheme(templateId, scheme) && scheme != nullptr) return *scheme;
+    Owned<TDesignScheme> loaded = ReadScheme(templateId, nullptr, true);
+    scheme = loaded.Get();
+    Registry().AddScheme(std::move(loaded));
+    return *scheme;
+}
+
+Owned<TDesignScheme> TSchemeItem::ReadOtherScheme(std::int32_t schemeId) {
+    const WaitCursor wait;
+    TVelServerModule& module = ServerModule();
+    // The project's cached list answers; the server is asked only when the list is not read yet.
+    TClientDataSet2& schemes = Schemes(module).Active() ? Schemes(module) : OpenedSchemes(module);
+    if (schemeId <= 0 || !schemes.Locate("SCHEME_ID", schemeId) || IntegerOf(schemes, "SCHEME_TYPE") != 0) return {};
+    const std::int32_t templateId = IntegerOf(schemes, "TEMPLATE_ID");
+    TDesignScheme* const templateScheme = templateId != 0 ? &OpenTemplate(templateId) : nullptr;
+    return ReadScheme(schemeId, templateScheme, false);
+}
+
 Owned<TDesignScheme> TSchemeItem::LoadScheme() {
     const WaitCursor wait;
     TDesignScheme* templateScheme = nullptr;
@@ -787,6 +810,10 @@ Owned<TDesignScheme> TSchemeItem::LoadScheme() {
 Owned<TDesignScheme> TSchemeItem::TDesignerLink::LoadStoredTemplate(std::int32_t templateId) {
     Owned<TDesignScheme> scheme = item_.ReadScheme(templateId, nullptr);
     return scheme;
+}
+
+Owned<TDesignScheme> TSchemeItem::TDesignerLink::LoadStoredScheme(std::int32_t schemeId) {
+    return item_.ReadOtherScheme(schemeId);
 }
 
 std::string TSchemeItem::TDesignerLink::ProjectName() {
@@ -1057,6 +1084,13 @@ bool TSchemeServerNames::GetPointName(std::int32_t pointId, std::string& name) {
     return module_.GetPointName(pointId, name);
 }
 
+bool TSchemeServerNames::GetPointDescription(std::int32_t pointId, std::string& description) {
+    if (module_.GetPointDescription(pointId, description)) return true;
+    // The lookup names a point it does not know by its number; the designer shows no description then.
+    description.clear();
+    return false;
+}
+
 bool TSchemeServerNames::FindPointId(std::string_view text, std::int32_t& pointId) {
     if (text.empty()) {
         pointId = 0;
@@ -1079,6 +1113,15 @@ int TSchemeServerNames::GetStatusBitTable(std::span<StatusBitRecord> table) {
     const std::size_t copied = std::min(table.size(), all.size());
     std::copy_n(all.begin(), copied, table.begin());
     return std::min(count, static_cast<int>(copied));
+}
+
+bool TSchemeServerNames::GetSchemeList(std::vector<TSchemeListEntry>& schemes) {
+    schemes.clear();
+    NameList names;
+    if (!module_.GetSchemeList(/*schemeType=*/0, names)) return false;
+    schemes.reserve(names.size());
+    for (NamedId& entry : names) schemes.push_back({entry.id, std::move(entry.name)});
+    return true;
 }
 
 void TSchemeItem::RenameItem(std::string_view newName) {

@@ -132,10 +132,12 @@ public:
     bool GetPointDataType(std::int32_t pointId, std::int32_t& dataType) override;
     bool GetPointTypeAndName(std::int32_t pointId, std::int32_t& pointNo, std::string& name) override;
     bool GetPointName(std::int32_t pointId, std::string& name) override;
+    bool GetPointDescription(std::int32_t pointId, std::string& description) override;
     bool FindPointId(std::string_view text, std::int32_t& pointId) override;
     bool GetSchemeName(std::int32_t schemeId, std::string& name) override;
     bool GetMediaName(std::int32_t mediaId, std::string& name) override;
     int GetStatusBitTable(std::span<StatusBitRecord> table) override;
+    bool GetSchemeList(std::vector<TSchemeListEntry>& schemes) override;
 
 private:
     TVelServerModule& module_;
@@ -222,6 +224,7 @@ private:
         ISchemeServerModule* ServerModule() override;
         void SaveScheme(TDesignScheme& scheme) override { item_.SaveScheme(scheme); }
         Owned<TDesignScheme> LoadStoredTemplate(std::int32_t templateId) override;
+        Owned<TDesignScheme> LoadStoredScheme(std::int32_t schemeId) override;
 
     private:
         TSchemeItem& item_;
@@ -236,6 +239,11 @@ private:
     TSchemeEditors& Registry();
     // Reads a stored scheme record into a new design scheme, over the template's whole text when there is one.
     Owned<TDesignScheme> ReadScheme(std::int32_t schemeId, TDesignScheme* templateScheme);
+    Owned<TDesignScheme> ReadScheme(std::int32_t schemeId, TDesignScheme* templateScheme, bool isTemplate);
+    // The template as the registry holds it, read and registered when it is not there yet.
+    TDesignScheme& OpenTemplate(std::int32_t templateId);
+    // Another scheme of the project as stored, over its template; null when the project has no scheme of that id.
+    Owned<TDesignScheme> ReadOtherScheme(std::int32_t schemeId);
     void PrepareScheme(TDesignScheme& scheme);
     void AfterSave(TDesignScheme& scheme);
     void CloseDesigner();

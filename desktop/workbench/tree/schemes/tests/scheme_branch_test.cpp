@@ -233,5 +233,67 @@ TEST_F(SchemeBranch, DeletingATemplateLeavesItsSchemesSelfContainedWithNothingPe
               "(NOT (NODE_ID IS NULL) AND NODE_ID=" + std::to_string(node) + ") AND SCHEME_TYPE=0");
 }
 
+// What the scheme call dialog and the trend channels ask of the project, through a scheme's item: the list of schemes
+// to call, a stored scheme read over its template, and a point's description.
+TEST_F(SchemeBranch, TheDesignerLinkListsTheProjectsSchemesReadsOneAsStoredAndDescribesPoints) {
+    InstallDesigners();
+    const std::int32_t point = project.AddPoint("P1");
+    project.Update("CFG_POINTS", {{"POINT_ID", point}}, {{"DESCRIPTION", std::string{"Давление"_cp}}});
+    TProjectItem& item = OpenProject();
+    auto* const libraries = ChildOf<TWorkbenchTreeItem>(item, item_type::kLibraries);
+    ASSERT_NE(libraries, nullptr);
+    auto* const templates = ChildOf<TSchemeListItem>(*libraries, item_type::kSchemeList);
+    ASSERT_NE(templates, nullptr);
+    TSchemeItem* const base = templates->NewTemplate(std::string{"Основа"_cp});
+    ASSERT_NE(base, nullptr);
+    base->ClickItem();
+    ASSERT_EQ(designers.size(), 1u);
+    TDesignScheme* const templ = designers[0]->model.Scheme();
+    auto* const rect = New<TMsRectangle>(templ);
+    rect->SetName("Rectangle1");
+    rect->SetParent(templ);
+    templ->SetModified(true);
+    base->SaveChanges(false);
+    designers[0]->window.closed = true;
+
+    auto* const root = ChildOf<TAggrListItem>(item);
+    ASSERT_NE(root, nullptr);
+    TAggrItem* const folder = root->NewFolder({});
+    ASSERT_NE(folder, nullptr);
+    auto* const called = dynamic_cast<TSchemeItem*>(folder->NewScheme(base->ItemId(), "Zeta"));
+    auto* const caller = dynamic_cast<TSchemeItem*>(folder->NewScheme(0, "alpha"));
+    ASSERT_TRUE(called != nullptr && caller != nullptr);
+    EXPECT_THAT(errors, IsEmpty());
+
+    ISchemeTreeItem& link = caller->DesignerLink();
+    ISchemeServerModule* const names = link.ServerModule();
+    ASSERT_NE(names, nullptr);
+    std::vector<TSchemeListEntry> schemes{{7, "stale"}};
+    ASSERT_TRUE(names->GetSchemeList(schemes));
+    std::vector<std::pair<std::int32_t, std::string>> listed;
+    for (const TSchemeListEntry& entry : schemes) listed.emplace_back(entry.id, entry.name);
+    EXPECT_THAT(listed, ElementsAre(std::pair{caller->ItemId(), std::string{"alpha"}},
+                                    std::pair{called->ItemId(), std::string{"Zeta"}}))
+        << "schemes only, by name";
+
+    std::string description = "stale";
+    EXPECT_TRUE(names->GetPointDescription(point, description));
+    EXPECT_EQ(description, "Давление"_cp);
+    EXPECT_FALSE(names->GetPointDescription(point + 1000, description));
+    EXPECT_EQ(description, "");
+
+    // The called scheme as stored, over its template, though no designer has it open.
+    Owned<TDesignScheme> stored = link.LoadStoredScheme(called->ItemId());
+    ASSERT_NE(stored.Get(), nullptr);
+    EXPECT_EQ(stored->UnitId(), called->ItemId());
+    EXPECT_EQ(stored->UnitName(), "Zeta");
+    EXPECT_EQ(stored->TemplateId(), base->ItemId());
+    EXPECT_NE(stored->FindNestedComponent("Rectangle1"), nullptr);
+    // A template is no scheme to call, and an id the project lacks reads nothing.
+    EXPECT_EQ(link.LoadStoredScheme(base->ItemId()).Get(), nullptr);
+    EXPECT_EQ(link.LoadStoredScheme(called->ItemId() + 1000).Get(), nullptr);
+    EXPECT_THAT(errors, IsEmpty());
+}
+
 }  // namespace
 }  // namespace velmora
