@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_set>
+#include <utility>
 
 #include "desktop/common/datagrid/db_grid.h"
 #include "desktop/common/runtime_names/core_binding.h"
@@ -28,6 +29,7 @@
 #include "runtime/core/digest/crc.h"
 #include "runtime/core/points/point_fields.h"
 #include "runtime/plcvm/lib/image/image.h"
+#include "server/interfaces/constants.h"
 
 namespace velmora {
 
@@ -983,6 +985,69 @@ std::optional<TPointInfo> TProgramItem::FindPoint(std::int32_t pointId) {
     if (!module.GetPointName(pointId, info.name)) return std::nullopt;
     module.GetPointDataType(pointId, info.dataType);
     return info;
+}
+
+namespace {
+
+// The columns of a points table row that the debugger's point records take, by the row's member.
+constexpr std::pair<std::string_view, std::int32_t TDebugPointRow::*> kDebugIntegerColumns[] = {
+    {"POINT_NO", &TDebugPointRow::pointNo},
+    {"POINT_ID", &TDebugPointRow::pointId},
+    {"IDNO", &TDebugPointRow::idno},
+    {"IO_TYPE", &TDebugPointRow::ioType},
+    {"DA_TYPE", &TDebugPointRow::daType},
+    {"F_ARCHIVE", &TDebugPointRow::fArchive},
+    {"F_AB_REPL", &TDebugPointRow::fAbRepl},
+    {"F_AB_COMPARE", &TDebugPointRow::fAbCompare},
+    {"F_AB_CHECK", &TDebugPointRow::fAbCheck},
+    {"F_AB_MONO", &TDebugPointRow::fAbMono},
+    {"FUNC_1", &TDebugPointRow::func1},
+    {"INFO_LEVEL", &TDebugPointRow::infoLevel},
+    {"STAT_FALSE_SET", &TDebugPointRow::statFalseSet},
+    {"STAT_FALSE_CLR", &TDebugPointRow::statFalseClr},
+    {"STAT_CONTROL", &TDebugPointRow::statControl},
+    {"GRANT_LEVEL", &TDebugPointRow::grantLevel},
+};
+constexpr std::pair<std::string_view, double TDebugPointRow::*> kDebugFloatColumns[] = {
+    {"EU_MIN", &TDebugPointRow::euMin},           {"EU_MAX", &TDebugPointRow::euMax},
+    {"START_VALUE", &TDebugPointRow::startValue}, {"GR_LIMIT", &TDebugPointRow::grLimit},
+    {"DEADBAND", &TDebugPointRow::deadband},      {"ZONE_OB", &TDebugPointRow::zoneOb},
+    {"ZONE_KZ", &TDebugPointRow::zoneKz},         {"HHH_LIMIT", &TDebugPointRow::hhhLimit},
+    {"HH_LIMIT", &TDebugPointRow::hhLimit},       {"H_LIMIT", &TDebugPointRow::hLimit},
+    {"NH_LIMIT", &TDebugPointRow::nhLimit},       {"NL_LIMIT", &TDebugPointRow::nlLimit},
+    {"L_LIMIT", &TDebugPointRow::lLimit},         {"LL_LIMIT", &TDebugPointRow::llLimit},
+    {"LLL_LIMIT", &TDebugPointRow::lllLimit},
+};
+constexpr std::pair<std::string_view, std::string TDebugPointRow::*> kDebugTextColumns[] = {
+    {"POINT_NAME", &TDebugPointRow::pointName},
+    {"DESCRIPTION", &TDebugPointRow::description},
+    {"EU_UNITS", &TDebugPointRow::euUnits},
+    {"EU_FORMAT", &TDebugPointRow::euFormat},
+};
+
+double FloatOf(const TDataSet& rows, std::string_view field) {
+    const TField* const value = rows.FindField(field);
+    return value == nullptr || value->IsNull() ? 0.0 : value->AsFloat();
+}
+
+}  // namespace
+
+bool TProgramItem::ReadDebugPoints(std::int32_t& maxRows, std::vector<TDebugPointRow>& rows) {
+    TVelServerModule& module = ServerModule();
+    if (!module.GetMaxRows(TABLE_CFG_POINTS, maxRows)) maxRows = 0;
+    TClientDataSet2& points = module.DataSet("CFG_POINTS");
+    module.RefreshDataSet(points);
+    TClientDataSet2 cursor;
+    cursor.CloneCursor(points, /*reset=*/true);
+    rows.clear();
+    for (cursor.First(); !cursor.Eof(); cursor.Next()) {
+        TDebugPointRow& row = rows.emplace_back();
+        for (const auto& [field, member] : kDebugIntegerColumns) row.*member = IntegerOf(cursor, field);
+        for (const auto& [field, member] : kDebugFloatColumns) row.*member = FloatOf(cursor, field);
+        for (const auto& [field, member] : kDebugTextColumns) row.*member = TextOf(cursor, field);
+        row.grantMask = static_cast<std::uint32_t>(IntegerOf(cursor, "GRANT_MASK"));
+    }
+    return true;
 }
 
 bool TProgramItem::CompileProgram(int index, bool batch) {

@@ -238,6 +238,8 @@ class TProgramItem : public TWorkbenchTreeItem,
     bool NeedsCompiling() override { return NeedsCompile(); }
     TCompileEvents CompilerEvents() override;
     std::optional<TPointInfo> FindPoint(std::int32_t pointId) override;
+    // The project's point limit and the rows of its points data set.
+    bool ReadDebugPoints(std::int32_t& maxRows, std::vector<TDebugPointRow>& rows) override;
 
     using TWorkbenchTreeItem::GetProjectGUID;
     using TWorkbenchTreeItem::GetServerName;

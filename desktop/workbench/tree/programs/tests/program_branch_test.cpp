@@ -1,6 +1,8 @@
 // Program lists and program items over the real project server: creating in a folder, compiling and storing the
 // image, a compile with errors, compiling several, binding to a node.
+#include <algorithm>
 #include <cstring>
+#include <tuple>
 
 #include "desktop/iec/model/units/program.h"
 #include "desktop/iec/model/units/program_text.h"
@@ -299,6 +301,59 @@ TEST_F(ProgramBranch, AnOpenEditorSavesItsEditsAndKeepsThemWhenACompileFails) {
     EXPECT_TRUE(windows.front().closed);
     EXPECT_EQ(program.GetEditor(), nullptr);
     EXPECT_THAT(errors, IsEmpty());
+}
+
+TEST_F(ProgramBranch, DebuggingReadsThePointLimitAndEveryPointRowOfTheProject) {
+    TProgramItem& program = NewProgram(Folder(), "Pump1");
+    const std::int32_t limit =
+        project.Query("SELECT MAX_ROWS FROM SYS_MAX_ROWS WHERE TABLE_ID = 2").rows.at(0)[0].ToVariant().AsInt();
+    const std::int32_t level =
+        project.AddPoint("Level", {{"IO_TYPE", 3},       {"DA_TYPE", 4},        {"EU_MIN", -20.5},
+                                   {"EU_MAX", 80.25},    {"FUNC_1", 2},         {"START_VALUE", 12.5},
+                                   {"GR_LIMIT", 3.5},    {"DEADBAND", 0.5},     {"ZONE_OB", 1.5},
+                                   {"ZONE_KZ", 2.5},     {"INFO_LEVEL", 1},     {"HHH_LIMIT", 78},
+                                   {"HH_LIMIT", 70},     {"H_LIMIT", 60},       {"NH_LIMIT", 50},
+                                   {"NL_LIMIT", 10},     {"L_LIMIT", 0},        {"LL_LIMIT", -10},
+                                   {"LLL_LIMIT", -18},   {"STAT_FALSE_SET", 5}, {"STAT_FALSE_CLR", 9},
+                                   {"STAT_CONTROL", 17}, {"GRANT_LEVEL", 3},    {"GRANT_MASK", 0x40000001},
+                                   {"F_ARCHIVE", 1},     {"F_AB_REPL", 1},      {"F_AB_COMPARE", 0},
+                                   {"F_AB_CHECK", 1},    {"F_AB_MONO", 2},      {"DESCRIPTION", "Уровень в баке"_cp},
+                                   {"EU_UNITS", "м"_cp}, {"EU_FORMAT", "%.2f"}});
+    TVelServerModule& module = *program.GetServerModule();
+    module.RefreshDataSet(module.DataSet("CFG_POINTS"), /*closeFirst=*/true);
+    std::int32_t maxRows = -1;
+    std::vector<TDebugPointRow> rows;
+    ASSERT_TRUE(program.ReadDebugPoints(maxRows, rows));
+    EXPECT_EQ(maxRows, limit);
+    ASSERT_EQ(rows.size(), 2u);
+    const auto counter = std::ranges::find(rows, point, &TDebugPointRow::pointId);
+    ASSERT_NE(counter, rows.end());
+    EXPECT_EQ(counter->pointName, "Counter");
+    EXPECT_EQ(counter->func1, 0) << "a null column reads as 0";
+    EXPECT_EQ(counter->statControl, 983040) << "the column's default";
+
+    ASSERT_TRUE(program.ReadDebugPoints(maxRows, rows));
+    ASSERT_EQ(rows.size(), 2u) << "the rows of the first read are replaced";
+    const auto found = std::ranges::find(rows, level, &TDebugPointRow::pointId);
+    ASSERT_NE(found, rows.end());
+    const TDebugPointRow& row = *found;
+    const Record stored =
+        project.Query("SELECT POINT_NO, IDNO FROM CFG_POINTS WHERE POINT_ID = " + std::to_string(level)).rows.at(0);
+    EXPECT_EQ(std::tie(row.pointNo, row.idno), std::tuple(stored[0].ToVariant().AsInt(), stored[1].ToVariant().AsInt()))
+        << "the server numbers a point";
+    EXPECT_EQ(row.pointName, "Level");
+    EXPECT_EQ(std::tie(row.ioType, row.daType, row.func1, row.infoLevel), std::tuple(3, 4, 2, 1));
+    EXPECT_EQ(std::tie(row.euMin, row.euMax, row.startValue, row.grLimit, row.deadband, row.zoneOb, row.zoneKz),
+              std::tuple(-20.5, 80.25, 12.5, 3.5, 0.5, 1.5, 2.5));
+    EXPECT_EQ(std::tie(row.hhhLimit, row.hhLimit, row.hLimit, row.nhLimit, row.nlLimit, row.lLimit, row.llLimit,
+                       row.lllLimit),
+              std::tuple(78.0, 70.0, 60.0, 50.0, 10.0, 0.0, -10.0, -18.0));
+    EXPECT_EQ(std::tie(row.statFalseSet, row.statFalseClr, row.statControl, row.grantLevel), std::tuple(5, 9, 17, 3));
+    EXPECT_EQ(row.grantMask, 0x40000001u);
+    EXPECT_EQ(std::tie(row.fArchive, row.fAbRepl, row.fAbCompare, row.fAbCheck, row.fAbMono),
+              std::tuple(1, 1, 0, 1, 2));
+    EXPECT_EQ(std::tie(row.description, row.euUnits, row.euFormat),
+              std::tuple(std::string{"Уровень в баке"_cp}, std::string{"м"_cp}, std::string{"%.2f"}));
 }
 
 TEST(ProgramRemap, LostPointsBecomeTheirNegativeIdsAndNegativeOnesStay) {
