@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 
 #include <map>
+#include <set>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/os/cp1251.h"
@@ -146,6 +149,26 @@ TEST(BuiltInCatalogue, OpcKindsAreTheOnesTheWorkbenchChoosesFor) {
         EXPECT_EQ(device.Integer("HW_TYPE"), hwType) << id;
         if (ioType != 0) {
             EXPECT_EQ(device.Integer("IO_TYPE"), ioType) << id;
+        }
+    }
+}
+
+// The workbench's add-device menu offers every template that may stand where the engineer adds, by its name or,
+// without one, its hardware name: two of one name in one submenu could not be told apart.
+TEST(BuiltInCatalogue, NoMenuOffersTwoTemplatesOfOneName) {
+    constexpr int kUnderNode = 0;
+    std::map<std::tuple<int, int, std::string, std::string>, int> offered;  // place, list, group, caption -> ADDR_ID
+    for (const auto& [id, device] : BuiltInCatalogue()) {
+        if (device.Integer("F_NO_CREATE_MENU") != 0) continue;
+        std::string caption = device.Text("DEVICE_NAME");
+        if (caption.empty()) caption = device.Text("HW_NAME");
+        std::set<int> places = device.parents;
+        if (places.empty()) places.insert(kUnderNode);
+        for (const int place : places) {
+            const auto [at, fresh] =
+                offered.try_emplace({place, device.Integer("IE_TYPE"), device.Text("GROUP_NAME"), caption}, id);
+            EXPECT_TRUE(fresh) << id << " and " << at->second << " are both offered under " << place << " as "
+                               << ToUtf8(caption);
         }
     }
 }
