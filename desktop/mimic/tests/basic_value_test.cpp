@@ -177,3 +177,12 @@ TEST(PointVocabulary, StatusWordsAndFields) {
     EXPECT_EQ(IdentToPointField("Значение"_cp), 44);
     EXPECT_EQ(PointIoTypeToStr(5), "");
 }
+
+TEST(PointVocabulary, MachineErrorsKeepTheirCodes) {
+    const TIdentMap errors = VmErrorCaptions();
+    EXPECT_EQ(errors.size(), 38u);
+    EXPECT_EQ(IntToIdent(0, errors), "Нет ошибки"_cp);
+    EXPECT_EQ(IntToIdent(106, errors), "Превышен лимит команд для исполнения"_cp);
+    EXPECT_EQ(IntToIdent(129, errors), "Неизвестная фукнция"_cp);
+    EXPECT_EQ(IntToIdent(105, errors), std::nullopt);
+}

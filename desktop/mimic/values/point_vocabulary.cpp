@@ -1,11 +1,13 @@
 #include "desktop/mimic/values/point_vocabulary.h"
 
 #include <algorithm>
+#include <array>
 
 #include "desktop/common/point_fields/point_fields.h"
 #include "platform/base/number_text.h"
 #include "platform/base/string_list.h"
 #include "platform/os/cp1251.h"
+#include "runtime/plcvm/lib/image/error_texts.h"
 
 namespace velmora {
 namespace {
@@ -47,46 +49,14 @@ constexpr TIdentMapEntry kStopReasons[] = {
 constexpr TIdentMapEntry kAccessModes[] = {
     {0, "(Нет)"_cp}, {1, "Чтение"_cp}, {2, "Запись"_cp}, {3, "Чтение+Запись"_cp}};
 
-constexpr TIdentMapEntry kVmErrors[] = {
-    {0, "Нет ошибки"_cp},
-    {2, "Математическая ошибка"_cp},
-    {3, "Деление на ноль"_cp},
-    {4, "Недопустимый номер точки"_cp},
-    {5, "Недопустимое поле точки"_cp},
-    {6, "Обращение к удаленной точке"_cp},
-    {7, "Ошибка NVRAM"_cp},
-    {8, "Недопустимый индекс элемента массива"_cp},
-    {9, "Нет данных в NVRAM"_cp},
-    {33, "Недопустимый параметр"_cp},
-    {34, "Переполнение или потеря точности"_cp},
-    {101, "Недопустимое количество команд"_cp},
-    {102, "Недопустимое сегментов данных"_cp},
-    {103, "Сегмент данных пуст"_cp},
-    {104, "Недопустимое количество массивов"_cp},
-    {106, "Превышен лимит команд для исполнения"_cp},
-    {107, "Неизвестная команда"_cp},
-    {108, "Ошибка в параметрах команды"_cp},
-    {109, "Недопустимый адрес команды"_cp},
-    {110, "Недопустимый адрес переменной"_cp},
-    {111, "Неизвестный класс типа"_cp},
-    {112, "Недопустимый адрес массива"_cp},
-    {113, "Недопустимый абсолютный адрес массива"_cp},
-    {114, "Недопустимый размер элемента массива"_cp},
-    {115, "Недопустимое количество элементов массива"_cp},
-    {117, "Попытка копирования массивов разной длины"_cp},
-    {118, "Недопустимый адрес сегмента переменных"_cp},
-    {119, "Переполнение стека вызовов"_cp},
-    {120, "Переполнение стека параметров"_cp},
-    {121, "Стек параметров пуст"_cp},
-    {122, "Недопустимое количетсво PUSH параметров"_cp},
-    {123, "Неизвестный тип PUSH параметра"_cp},
-    {124, "Недопустимое количество POP параметров"_cp},
-    {125, "Неизвестный тип POP параметра"_cp},
-    {126, "Неизвестный класс вызываемой подпрограммы"_cp},
-    {127, "Неизвестный тип вызываемой подпрограммы"_cp},
-    {128, "Вызываемая функция вернула ошибку"_cp},
-    {129, "Неизвестная фукнция"_cp},
-};
+// The machine's own table, in the form the value lists take.
+constexpr auto kVmErrors = [] {
+    std::array<TIdentMapEntry, std::size(kVmErrorTexts)> entries{};
+    std::ranges::transform(kVmErrorTexts, entries.begin(), [](const VmErrorTextEntry& entry) {
+        return TIdentMapEntry{entry.code, entry.text};
+    });
+    return entries;
+}();
 
 TObject* AsObject(std::int32_t value) {
     return reinterpret_cast<TObject*>(static_cast<std::intptr_t>(value));
