@@ -352,7 +352,11 @@ void TDataTreeView::UpdateNodes(TTreeNode* node, TDataTreeItem* item) {
             QList<QTreeWidgetItem*> adding;
             for (std::size_t i = appendOnly ? current.size() : 0; i < ordered.size(); ++i) adding.append(ordered[i]);
             parent.addChildren(adding);
-            for (QTreeWidgetItem* again : expanded) TrySetExpanded(again, true);
+            // A node whose children were dropped meanwhile holds the placeholder again and stays folded: opening it
+            // would show the placeholder with nothing to load its children.
+            for (QTreeWidgetItem* again : expanded) {
+                if (again->childCount() == 0 || !IsPlaceholder(again->child(0))) TrySetExpanded(again, true);
+            }
             if (selected != nullptr && currentItem() != selected && selected->treeWidget() == this) {
                 setCurrentItem(selected);
             }

@@ -132,6 +132,31 @@ TEST_F(TreeView, ManyChildrenGoneTakeTheirOpenNodesWithThem) {
     EXPECT_EQ(Find("N10"), nullptr);
 }
 
+// A refresh that takes many rows away opens the open nodes again; one whose children the same refresh dropped folds and
+// loads them when it is opened.
+TEST_F(TreeView, AnOpenNodeWhoseChildrenARefreshDroppedLoadsThemWhenOpened) {
+    std::vector<std::string>& top = tree.children[""];
+    for (int i = 0; i < 20; ++i) top.push_back("X" + std::to_string(i));
+    tree.children["B"] = {"B1"};
+    view.SetDataSource(source.Get());
+    Node("A")->setExpanded(true);
+    Node("B")->setExpanded(true);
+    top = {"A", "B"};
+    tree.onLoad = [&](const std::string& name) {
+        if (name == "B") Find("A")->ClearItems();
+    };
+    source->Refresh(false);
+    tree.onLoad = nullptr;
+    QTreeWidgetItem* a = Node("A");
+    ASSERT_NE(a, nullptr);
+    ASSERT_GT(a->childCount(), 0);
+    EXPECT_TRUE(TDataTreeView::IsPlaceholder(a->child(0)));
+    EXPECT_FALSE(a->isExpanded());
+    EXPECT_TRUE(Node("B")->isExpanded());
+    a->setExpanded(true);
+    EXPECT_EQ(Texts(a), (std::vector<std::string>{"A1", "A2"}));
+}
+
 TEST_F(TreeView, ARefreshKeepsTheSelectionByItsPath) {
     view.SetDataSource(source.Get());
     Node("A")->setExpanded(true);
