@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kArchiveBackup = 2;
 
-enum class Existing { Missing, Unopenable, Present };
+using Existing = RestoreTarget::Existing;
 
 }  // namespace
 
@@ -66,64 +66,39 @@ bool TArchiveRestoreJob::Prepare(TJobController& wizard) {
 // when it is false.
 bool TArchiveRestoreJob::Examine(TJobController& wizard) {
     const auto database = archive_->GetDatabase();
-    // Only a database that is not there may be replaced unasked; one that is there but cannot be opened is asked
-    // about, and one that opened is asked about and needs the archive right.
-    Existing existing = Existing::Present;
-    std::int32_t type = backupType_;
-    std::string driver;
-    bool compatible = true;
-    try {
-        database->Connect();
-    } catch (const EDatabaseNotFound&) {
-        existing = Existing::Missing;
-    } catch (const std::exception&) {
-        existing = Existing::Unopenable;
-    }
-    if (existing == Existing::Present) {
-        try {
-            type = database->DatabaseType();
-            driver = database->DriverName();
-            compatible = archive_->GetAppServer()->GetCompatibilityTest(description_.driverName, driver);
-        } catch (const std::exception&) {
-            type = backupType_;
-            compatible = true;
-        }
-    }
-    if (type != backupType_) {
+    const RestoreTarget target = ExamineRestoreTarget(*archive_, backupType_, description_.driverName);
+    if (target.type != backupType_) {
         wizard.Message({.text = Format("Тип базы данных из резервной копии (%s) не совместим с типом базы данных "
                                        "проекта (%s)."_cp,
-                                       std::to_string(backupType_), std::to_string(type)),
+                                       std::to_string(backupType_), std::to_string(target.type)),
                         .icon = TMessageIcon::Error});
         return false;
     }
-    if (!compatible) {
+    if (!target.compatible) {
         wizard.Message({.text = Format("Драйвер базы данных из резервной копии (%s) не совместим с драйвером базы "
                                        "данных архива (%s)."_cp,
-                                       description_.driverName, driver),
+                                       description_.driverName, target.driver),
                         .icon = TMessageIcon::Error});
         return false;
     }
-    const auto asks = [&](const std::string& question) {
-        return wizard.Message({.text = question,
-                               .icon = TMessageIcon::Warning,
-                               .buttons = {TModalResult::mrYes, TModalResult::mrNo},
-                               .defaultButton = TModalResult::mrNo}) == TModalResult::mrYes;
-    };
     if (Inputs.archive.archiveGuid != description_.databaseGuid &&
-        !asks(Format("ВНИМАНИЕ! Выбранный файл содержит резервную копию другого архива с именем \"%s\".\r\rВы "
-                     "действительно хотите использовать ее для восстановления?"_cp,
-                     description_.projectName))) {
+        !AskToGoOnWithRestore(
+            wizard, Format("ВНИМАНИЕ! Выбранный файл содержит резервную копию другого архива с именем \"%s\".\r\rВы "
+                           "действительно хотите использовать ее для восстановления?"_cp,
+                           description_.projectName))) {
         return false;
     }
-    if (existing != Existing::Missing) {
-        if (!asks("ВНИМАНИЕ! База данных архива уже существует. Все существующие данные будут потеряны.\r\rПеред "
-                  "началом восстановления настоятельно рекомендуется создать резервную копию существующего "
-                  "архива.\r\rПродолжить восстановление?"_cp)) {
+    if (target.existing != Existing::Missing) {
+        if (!AskToGoOnWithRestore(
+                wizard,
+                "ВНИМАНИЕ! База данных архива уже существует. Все существующие данные будут потеряны.\r\rПеред "
+                "началом восстановления настоятельно рекомендуется создать резервную копию существующего "
+                "архива.\r\rПродолжить восстановление?"_cp)) {
             return false;
         }
         // An archive that cannot be opened cannot be checked either; replacing it still takes the archive right.
         if (!LoginForJob(wizard, *project_, {}, kArchiveRight)) return false;
-        if (existing == Existing::Present) {
+        if (target.existing == Existing::Present) {
             try {
                 database->Disconnect(true);
             } catch (const std::exception& error) {
@@ -132,14 +107,11 @@ bool TArchiveRestoreJob::Examine(TJobController& wizard) {
             }
         }
     }
-    try {
-        database->LockDatabase("Восстановление архива из резервной копии"_cp);
-        locked_ = true;
-    } catch (const std::exception& error) {
-        wizard.Message({.text = Format("Не удается заблокировать архив:\r\r%s."_cp, std::string{error.what()}),
-                        .icon = TMessageIcon::Error});
+    if (!LockForRestore(wizard, *database, "Восстановление архива из резервной копии"_cp,
+                        "Не удается заблокировать архив:\r\r%s."_cp)) {
         return false;
     }
+    locked_ = true;
     return true;
 }
 

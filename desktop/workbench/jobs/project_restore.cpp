@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kProjectBackup = 1;
 
-enum class Existing { Missing, Unopenable, Present };
+using Existing = RestoreTarget::Existing;
 
 }  // namespace
 
@@ -62,6 +62,47 @@ bool CheckBackupPackage(const std::string& file, int wantedType, BackupDescripti
     return true;
 }
 
+RestoreTarget ExamineRestoreTarget(TVelServerModule& module, int backupType, const std::string& backupDriver) {
+    const auto database = module.GetDatabase();
+    RestoreTarget target{.type = backupType};
+    try {
+        database->Connect();
+    } catch (const EDatabaseNotFound&) {
+        target.existing = Existing::Missing;
+    } catch (const std::exception&) {
+        target.existing = Existing::Unopenable;
+    }
+    if (target.existing == Existing::Present) {
+        try {
+            target.type = database->DatabaseType();
+            target.driver = database->DriverName();
+            target.compatible = module.GetAppServer()->GetCompatibilityTest(backupDriver, target.driver);
+        } catch (const std::exception&) {
+            target.type = backupType;
+            target.compatible = true;
+        }
+    }
+    return target;
+}
+
+bool AskToGoOnWithRestore(TJobController& wizard, const std::string& question) {
+    return wizard.Message({.text = question,
+                           .icon = TMessageIcon::Warning,
+                           .buttons = {TModalResult::mrYes, TModalResult::mrNo},
+                           .defaultButton = TModalResult::mrNo}) == TModalResult::mrYes;
+}
+
+bool LockForRestore(TJobController& wizard, IVelDatabase& database, const std::string& reason,
+                    std::string_view failureFormat) {
+    try {
+        database.LockDatabase(reason);
+    } catch (const std::exception& error) {
+        wizard.Message({.text = Format(failureFormat, std::string{error.what()}), .icon = TMessageIcon::Error});
+        return false;
+    }
+    return true;
+}
+
 bool TProjectRestoreJob::CheckBackupFile(std::string& text) {
     checked_ = CheckBackupPackage(Inputs.backupFile, kProjectBackup, description_, backupType_, text);
     return checked_;
@@ -84,63 +125,38 @@ bool TProjectRestoreJob::Prepare(TJobController& wizard) {
                         .icon = TMessageIcon::Error});
         return false;
     }
-    // Only a database that is not there may be replaced unasked; one that is there but cannot be opened is asked
-    // about, and one that opened is asked about and needs a login.
     const auto database = module_->GetDatabase();
-    Existing existing = Existing::Present;
-    std::int32_t type = backupType_;
-    std::string driver;
-    bool compatible = true;
-    try {
-        database->Connect();
-    } catch (const EDatabaseNotFound&) {
-        existing = Existing::Missing;
-    } catch (const std::exception&) {
-        existing = Existing::Unopenable;
-    }
-    if (existing == Existing::Present) {
-        try {
-            type = database->DatabaseType();
-            driver = database->DriverName();
-            compatible = module_->GetAppServer()->GetCompatibilityTest(description_.driverName, driver);
-        } catch (const std::exception&) {
-            type = backupType_;
-            compatible = true;
-        }
-    }
-    if (type != backupType_) {
+    const RestoreTarget target = ExamineRestoreTarget(*module_, backupType_, description_.driverName);
+    if (target.type != backupType_) {
         wizard.Message({.text = Format("Тип базы данных из резервной копии (%d) не совместим с типом базы данных "
                                        "проекта (%d)."_cp,
-                                       backupType_, type),
+                                       backupType_, target.type),
                         .icon = TMessageIcon::Error});
         return false;
     }
-    if (!compatible) {
+    if (!target.compatible) {
         wizard.Message({.text = Format("Драйвер базы данных из резервной копии (%s) не совместим с драйвером базы "
                                        "данных проекта (%s)."_cp,
-                                       description_.driverName, driver),
+                                       description_.driverName, target.driver),
                         .icon = TMessageIcon::Error});
         return false;
     }
-    const auto asks = [&](const std::string& question) {
-        return wizard.Message({.text = question,
-                               .icon = TMessageIcon::Warning,
-                               .buttons = {TModalResult::mrYes, TModalResult::mrNo},
-                               .defaultButton = TModalResult::mrNo}) == TModalResult::mrYes;
-    };
     if (Inputs.projectGuid != description_.databaseGuid &&
-        !asks(Format("ВНИМАНИЕ! Выбранный файл содержит резервную копию другого проекта с именем \"%s\".\r\rВы "
-                     "действительно хотите использовать ее для восстановления?"_cp,
-                     description_.projectName))) {
+        !AskToGoOnWithRestore(
+            wizard, Format("ВНИМАНИЕ! Выбранный файл содержит резервную копию другого проекта с именем \"%s\".\r\rВы "
+                           "действительно хотите использовать ее для восстановления?"_cp,
+                           description_.projectName))) {
         return false;
     }
-    if (existing != Existing::Missing) {
-        if (!asks("ВНИМАНИЕ! База данных проекта уже существует. Все существующие данные будут потеряны.\r\rПеред "
-                  "началом восстановления настоятельно рекомендуется создать резервную копию существующего "
-                  "проекта.\r\rПродолжить восстановление?"_cp)) {
+    if (target.existing != Existing::Missing) {
+        if (!AskToGoOnWithRestore(
+                wizard,
+                "ВНИМАНИЕ! База данных проекта уже существует. Все существующие данные будут потеряны.\r\rПеред "
+                "началом восстановления настоятельно рекомендуется создать резервную копию существующего "
+                "проекта.\r\rПродолжить восстановление?"_cp)) {
             return false;
         }
-        if (existing == Existing::Present) {
+        if (target.existing == Existing::Present) {
             if (!LoginForJob(wizard, *module_, {}, 0)) return false;
             try {
                 database->Disconnect(true);
@@ -150,14 +166,11 @@ bool TProjectRestoreJob::Prepare(TJobController& wizard) {
             }
         }
     }
-    try {
-        database->LockDatabase("Восстановление проекта из резервной копии"_cp);
-        locked_ = true;
-    } catch (const std::exception& error) {
-        wizard.Message({.text = Format("Не удается заблокировать проект:\r\r%s."_cp, std::string{error.what()}),
-                        .icon = TMessageIcon::Error});
+    if (!LockForRestore(wizard, *database, "Восстановление проекта из резервной копии"_cp,
+                        "Не удается заблокировать проект:\r\r%s."_cp)) {
         return false;
     }
+    locked_ = true;
     return true;
 }
 

@@ -2,10 +2,13 @@
 // uploaded and the server's restore job replaces the project's database, with the project locked.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "desktop/workbench/jobs/job_controller.h"
 #include "desktop/workbench/server/workbench_routines.h"
+#include "server/interfaces/database.h"
 
 namespace velmora {
 
@@ -21,6 +24,27 @@ struct ProjectRestoreInputs {
 // the wizard shows about the file either way.
 bool CheckBackupPackage(const std::string& file, int wantedType, BackupDescription& description, int& type,
                         std::string& text);
+
+// What a restore finds of the database it is to replace. Only a database that is not there may be replaced unasked;
+// one that is there but cannot be opened is asked about, and one that opened is asked about and needs a login.
+struct RestoreTarget {
+    enum class Existing { Missing, Unopenable, Present };
+    Existing existing = Existing::Present;
+    // The database's type and the servers' verdict on the drivers; a database that did not answer is taken as
+    // the backup's type and compatible.
+    std::int32_t type = -1;
+    std::string driver;
+    bool compatible = true;
+};
+// Leaves the database connected when it is present.
+RestoreTarget ExamineRestoreTarget(TVelServerModule& module, int backupType, const std::string& backupDriver);
+
+// A warning that the restore goes on only on Yes; No is the default.
+bool AskToGoOnWithRestore(TJobController& wizard, const std::string& question);
+
+// Locks the database for the restore under the reason; a failure is shown with the format, which takes the error.
+bool LockForRestore(TJobController& wizard, IVelDatabase& database, const std::string& reason,
+                    std::string_view failureFormat);
 
 class TProjectRestoreJob : public IServiceJob {
 public:
