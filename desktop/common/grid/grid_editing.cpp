@@ -191,6 +191,10 @@ void TCustomGridView::SyncEditor(bool activate) {
         edit_->SetParent(this);
     }
     editorCell_ = cursorCell_;
+    LoadEditor();
+}
+
+void TCustomGridView::LoadEditor() {
     edit_->LoadFromCell();
     edit_->LoadEditStyle();
     edit_->SelectAll();
@@ -242,11 +246,17 @@ void TCustomGridView::RevertEdit() {
     if (edit_) edit_->Undo();
 }
 
+// An editor that stays on its cell is loaded again where it is. Hiding it would take the focus away from it and give
+// it back, and a key on its way to it, such as the one that began the record's edit, would be lost.
 void TCustomGridView::ReloadEditor(bool saveText) {
     if (!GetEditing()) return;
     const std::string text = edit_->Text();
-    CloseEditor();
-    SyncEditor(true);
+    if (editorCell_ == cursorCell_ && EditCanShow(cursorCell_) && &edit_->Class() == &GetEditClass(cursorCell_)) {
+        LoadEditor();
+    } else {
+        CloseEditor();
+        SyncEditor(true);
+    }
     if (saveText && GetEditing()) edit_->SetText(text);
 }
 

@@ -612,6 +612,9 @@ private:
     friend class TCustomGridEdit;
     friend class TGridScrollBar;
 
+    // Loads the open editor from the cursor's cell again and shows it there.
+    void LoadEditor();
+
     struct ColumnSizing {
         bool active = false;
         TGridHeaderSection* section = nullptr;

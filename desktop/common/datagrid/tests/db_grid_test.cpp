@@ -116,6 +116,21 @@ TEST_F(DBGrid, TypedTextReachesTheFieldWhenTheRecordIsLeft) {
     EXPECT_EQ(dataSet.FieldByName("NAME").AsString(), "X");
 }
 
+// The first key after F2 puts the record into editing; it must still reach the editor, before the keys after it.
+TEST_F(DBGrid, EveryKeyTypedAfterF2ReachesTheFieldInOrder) {
+    Open(3);
+    grid->SetCol(2);
+    PressKey(TKey::F2);
+    ASSERT_TRUE(grid->Editing());
+    ASSERT_EQ(dataSet.State(), TDataSetState::dsBrowse);
+    TypeText("127.0.0.2");
+    EXPECT_EQ(grid->Edit()->Text(), "127.0.0.2");
+    PressKey(TKey::Return);
+    PressKey(TKey::Down);
+    dataSet.First();
+    EXPECT_EQ(dataSet.FieldByName("NOTE").AsString(), "127.0.0.2");
+}
+
 // A move that stays in the record being edited keeps the edit open, so that Esc still takes it back.
 TEST_F(DBGrid, MovingWithinTheEditedRecordKeepsItsEditForEsc) {
     Open(3);
