@@ -680,7 +680,10 @@ void TTrendViewChannelGroup::ResolveChannels(TTrendViewChannels& channels) {
     if (storedIndexes.empty()) return;
     channels_.clear();
     for (const int index : storedIndexes) {
-        channels_.push_back(index >= 0 && index < channels.Count() ? &channels[index] : nullptr);
+        TTrendViewChannel* const channel = index >= 0 && index < channels.Count() ? &channels[index] : nullptr;
+        // A channel belongs to a group once: a stored list that names it again would leave the second entry
+        // pointing at the channel after its removal from the group.
+        if (channel == nullptr || IndexOfChannel(channel) < 0) channels_.push_back(channel);
     }
     storedIndexes.clear();
     RecalcRange();
