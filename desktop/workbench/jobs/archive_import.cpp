@@ -300,9 +300,8 @@ std::int32_t TArchiveImportJob::InProgress() {
     return lastState_ == DB_PROGRESS_COMPLETE ? DB_PROGRESS_COMPLETE : lastState_;
 }
 
-std::int32_t TArchiveImportJob::Cancel(std::int32_t cancelId) {
+void TArchiveImportJob::Cancel(std::int32_t /*cancelId*/) {
     StopWorker();
-    return cancelId;  // the run is here, and the stop has ended it
 }
 
 void TArchiveImportJob::StopWorker() {

@@ -52,7 +52,8 @@ public:
 
     void CheckAlive() override {}
     std::int32_t InProgress() override;
-    std::int32_t Cancel(std::int32_t cancelId) override;
+    void Cancel(std::int32_t cancelId) override;
+    bool OutcomeFollowsCancel() const override { return false; }
     bool LogExists(const std::string& logFile) override;
     std::string FetchLog(const std::string& logFile, const std::string& temporaryFolder,
                          const std::string& prefix) override;

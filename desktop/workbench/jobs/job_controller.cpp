@@ -13,8 +13,8 @@ namespace velmora {
 namespace {
 
 constexpr auto kWatchPeriod = std::chrono::milliseconds{2000};
-// The server sends a job's outcome before it frees the job, so an outcome that a cancel found already sent is due at
-// once; past this it has been lost with the connection.
+// The server answers a cancel once the job has ended and sent its outcome, so the outcome is due at once; past this
+// it has been lost with the connection.
 constexpr auto kOutcomeBound = std::chrono::seconds{15};
 constexpr int kStateNone = 0, kStateNormal = 2, kStateError = 4, kStatePaused = 8;
 
@@ -99,9 +99,8 @@ std::int32_t IServiceJob::InProgress() {
     return module != nullptr ? module->GetDatabase()->InProgress() : DB_PROGRESS_STILL_ACTIVE;
 }
 
-std::int32_t IServiceJob::Cancel(std::int32_t cancelId) {
-    TVelServerModule* const module = Module();
-    return module != nullptr ? module->GetDatabase()->Cancel(cancelId) : cancelId;
+void IServiceJob::Cancel(std::int32_t cancelId) {
+    if (TVelServerModule* const module = Module()) module->GetDatabase()->Cancel(cancelId);
 }
 
 bool IServiceJob::LogExists(const std::string& logFile) {
@@ -276,7 +275,7 @@ bool TJobController::CloseQuery() {
         // The job ended while the user was asked: what it really did is shown, whatever the answer.
         Settle(outcome);
     } else if (answer == TModalResult::mrYes) {
-        CancelJob();
+        CancelJob(true);
     } else {
         PollJobState();
     }
@@ -284,22 +283,29 @@ bool TJobController::CloseQuery() {
 }
 
 void TJobController::CancelWithoutQuestion() {
-    if (page_ != WizardPage::Running) return;
-    if (paused_ || awaitingOutcome_) return;  // the open question is answered first; a cancel is under way
-    CancelJob();
+    if (page_ != WizardPage::Running || paused_) return;  // the open question is answered first
+    // The program is going: a cancel under way is not waited for, and one that ended the job counts as done.
+    if (awaitingOutcome_) {
+        cancelId_ = 0;
+        SetPage(WizardPage::Cancelled);
+        return;
+    }
+    CancelJob(false);
 }
 
-void TJobController::CancelJob() {
+void TJobController::CancelJob(bool awaitOutcome) {
     SetProgressText(job_.Texts().cancelling);
-    std::int32_t running = cancelId_;
+    bool answered = false;
     if (cancelId_ != 0) {
         try {
-            running = job_.Cancel(cancelId_);
+            job_.Cancel(cancelId_);
+            answered = true;
         } catch (...) {  // the job ends with the connection as well
         }
     }
-    if (running != cancelId_) {
-        // Nothing was left to cancel: the job had ended, and what it did is shown once its outcome arrives.
+    if (answered && awaitOutcome && job_.OutcomeFollowsCancel()) {
+        // The job may have ended as it was going to before it saw the request, or had ended already: a restore that
+        // has replaced the database is not shown as cancelled. Its outcome decides the page.
         AwaitOutcome();
         return;
     }

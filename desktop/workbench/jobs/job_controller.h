@@ -70,9 +70,10 @@ public:
     // here instead answers them itself.
     virtual void CheckAlive();
     virtual std::int32_t InProgress();
-    // Gives the number of the job that was running when the request came: the job's own when it was cancelled, 0 or
-    // another when it had already ended.
-    virtual std::int32_t Cancel(std::int32_t cancelId);
+    virtual void Cancel(std::int32_t cancelId);
+    // Whether the job's outcome still arrives after a cancel: a server's job may end as it was going to, done or
+    // failed, before it notices the request. A run that is stopped here has ended when Cancel returns.
+    virtual bool OutcomeFollowsCancel() const { return true; }
     virtual bool LogExists(const std::string& logFile);
     // The log as a local file, which the caller opens; throws when it cannot be had.
     virtual std::string FetchLog(const std::string& logFile, const std::string& temporaryFolder,
@@ -154,7 +155,7 @@ private:
     void OnCallback(const TVelCallbackMessage& message);
     void CheckConnection();
     void PollJobState();
-    void CancelJob();
+    void CancelJob(bool awaitOutcome);
     void AwaitOutcome();
     void JobCompleted();
     void Settle(const Outcome& outcome);
@@ -176,7 +177,7 @@ private:
     bool paused_ = false;
     bool released_ = false;
     bool messageEnded_ = false;
-    bool awaitingOutcome_ = false;  // the cancel came after the job's end: its outcome is on the way
+    bool awaitingOutcome_ = false;  // a cancel has been sent: the job's real outcome is on the way
     TTimer outcomeBound_;
     bool logShown_ = false, logEnabled_ = true, logChecked_ = false;
     Outcome deferred_;  // the last final state that came while the cancel question was open

@@ -26,7 +26,7 @@ public:
         return true;
     }
     void Release() override { ++released; }
-    std::int32_t Cancel(std::int32_t) override { return runningAtCancel; }
+    void Cancel(std::int32_t) override { ++cancels; }
     void CheckAlive() override {}  // the server answers the watch
 
     JobTexts texts{.caption = "Job",
@@ -38,7 +38,7 @@ public:
     TVelServerModule module;  // never connected: a call to the server fails
     int finished = 0;
     int released = 0;
-    std::int32_t runningAtCancel = 17;  // the server's answer to the cancel: the job it found running
+    int cancels = 0;
 };
 
 class JobControllerTest : public testing::Test {
@@ -112,7 +112,7 @@ TEST_F(JobControllerTest, AFailureDuringTheQuestionIsShownWithItsOwnTextAfterNo)
     EXPECT_EQ(controller.Result(), TModalResult::mrAbort);
 }
 
-TEST_F(JobControllerTest, YesCancelsAndAJobThatCannotBeCancelledOnlyBeeps) {
+TEST_F(JobControllerTest, AJobThatCannotBeCancelledOnlyBeepsUntilItCanAgain) {
     int beeps = 0;
     controller.View.beep = [&] { ++beeps; };
     Send(DB_PROGRESS_CANT_CANCEL, 10);
@@ -123,24 +123,23 @@ TEST_F(JobControllerTest, YesCancelsAndAJobThatCannotBeCancelledOnlyBeeps) {
     Send(DB_PROGRESS_STILL_ACTIVE, 20);
     answer = TModalResult::mrYes;
     EXPECT_FALSE(controller.CloseQuery());
-    EXPECT_EQ(controller.Page(), WizardPage::Cancelled);
+    EXPECT_EQ(job.cancels, 1);
     EXPECT_EQ(controller.ProgressText(), "Cancelling");
-    EXPECT_TRUE(controller.CloseQuery());
-    EXPECT_EQ(controller.Result(), TModalResult::mrCancel);
 }
 
-// Yes came after the server had ended the job but before its outcome arrived: nothing was cancelled, and what the
-// job did is shown once its outcome comes, or the connection counts as lost when it never does.
-TEST_F(JobControllerTest, YesAfterTheJobHasEndedWaitsForItsRealOutcome) {
+// The server answers a cancel once the job has ended, whether the request stopped it, it ended as it was going to
+// first, or it had ended before: the page is what the job's outcome says, or the connection counts as lost when the
+// outcome never comes.
+TEST_F(JobControllerTest, YesShowsTheJobsRealOutcome) {
     struct Case {
         std::optional<VELDBPROGRESS> outcome;  // none: it never arrives
         WizardPage page;
         std::vector<std::string> shown;
     };
     const Case cases[] = {
+        {DB_PROGRESS_CANCELED, WizardPage::Cancelled, {"Cancel?"}},
         {DB_PROGRESS_COMPLETE, WizardPage::Done, {"Cancel?"}},
         {DB_PROGRESS_EXCEPTION, WizardPage::Failed, {"Cancel?", "Failed: disk full."}},
-        {DB_PROGRESS_CANCELED, WizardPage::Cancelled, {"Cancel?"}},
         {std::nullopt, WizardPage::Failed, {"Cancel?", "Lost"}},
     };
     Send(DB_PROGRESS_COMPLETE, 100);  // the fixture's own run is over, with its watch
@@ -150,14 +149,12 @@ TEST_F(JobControllerTest, YesAfterTheJobHasEndedWaitsForItsRealOutcome) {
     for (const Case& c : cases) {
         shown.clear();
         ScriptedJob other;
-        other.runningAtCancel = 0;
         TJobController run{other};
         run.Start();
         EXPECT_FALSE(run.CloseQuery());
         EXPECT_EQ(run.Page(), WizardPage::Running);
         EXPECT_FALSE(run.CloseQuery());  // the cancel is under way: no second question
-        run.CancelWithoutQuestion();
-        EXPECT_EQ(run.Page(), WizardPage::Running);
+        EXPECT_EQ(other.cancels, 1);
         if (c.outcome) {
             other.module.Callback().DispatchCallback(
                 {.msg = CM_PROGRESS_STATE, .wParam = *c.outcome, .sParam = "disk full"});
@@ -174,6 +171,25 @@ TEST_F(JobControllerTest, YesAfterTheJobHasEndedWaitsForItsRealOutcome) {
         EXPECT_EQ(other.released, 1);
     }
     timers::SetClock(nullptr);
+}
+
+// A signal stops the program: the job is cancelled, also one whose cancel is under way, and nothing is waited for.
+TEST_F(JobControllerTest, AStopRequestCancelsAtOnce) {
+    controller.CancelWithoutQuestion();
+    EXPECT_EQ(controller.Page(), WizardPage::Cancelled);
+    EXPECT_EQ(job.cancels, 1);
+    EXPECT_EQ(job.released, 1);
+
+    ScriptedJob other;
+    TJobController run{other};
+    run.Start();
+    answer = TModalResult::mrYes;
+    EXPECT_FALSE(run.CloseQuery());
+    ASSERT_EQ(run.Page(), WizardPage::Running);
+    run.CancelWithoutQuestion();
+    EXPECT_EQ(run.Page(), WizardPage::Cancelled);
+    EXPECT_EQ(other.cancels, 1);
+    EXPECT_EQ(run.Result(), TModalResult::mrCancel);
 }
 
 TEST_F(JobControllerTest, TheClosingConnectionEndsARunningJobButNotTheModulesOwnDisconnect) {
