@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "desktop/common/browse/project_tree.h"
+#include "desktop/common/datagrid/tree/tree_grid_view.h"
 #include "desktop/common/datatree/views/list_view.h"
 #include "desktop/common/datatree/views/tree_view.h"
 #include "desktop/common/dialogs/about_dialog.h"
@@ -44,6 +45,7 @@
 #include "platform/remote/net/hosts.h"
 #include "platform/ui/actions.h"
 #include "platform/ui/application.h"
+#include "platform/ui/control_host.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/qt_values.h"
 
@@ -848,6 +850,7 @@ void TMainForm::BuildCentre() {
         const auto& factory = Plugins().explorerPages[page];
         explorer_->addWidget(factory ? factory(explorer_) : new QWidget{explorer_});
     }
+    LinkExplorerMenus();
     tabs_->addTab(explorerTab, ToQt("Проводник"_cp));
     tabs_->tabBar()->installEventFilter(this);
     Connect(tabs_, &QTabWidget::currentChanged, this, [this] { CurrentTabChanged(); });
@@ -1234,29 +1237,60 @@ void TMainForm::ShowTabMenu(int index, QPoint globalPosition) {
 void TMainForm::ShowNavigatorMenu(TDataTreeView& tree, QPoint globalPosition) {
     MergeMenu();
     SelectExplorerPage();
-    TDataTreeItem* const item = tree.GetSelectedItem();
+    ShowItemMenu(tree.GetSelectedItem(), true, globalPosition);
+}
+
+void TMainForm::ShowExplorerMenu(IDataTreeView& view, QPoint globalPosition) {
+    MergeMenu();
+    SelectExplorerPage();
+    ShowItemMenu(view.GetSelCount() < 2 ? view.GetSelectedItem(IDataTreeView::kShownFallback) : nullptr, false,
+                 globalPosition);
+}
+
+void TMainForm::ShowItemMenu(TDataTreeItem* item, bool navigator, QPoint globalPosition) {
+    if (item == nullptr) return;
     QMenu menu;
     std::function<void()> choice;
-    if (item != nullptr) {
-        if (dynamic_cast<project_tree::TServerItem*>(item) != nullptr) {
-            Connect(menu.addAction(ToQt("Сво&йства"_cp)), &QAction::triggered, this,
-                    [this, item] { ShowServerPropertiesOf(*item); });
-        }
-        if (dynamic_cast<project_tree::TProjectItem*>(item) != nullptr) {
-            Connect(menu.addAction(ToQt("См&енить пользователя..."_cp)), &QAction::triggered, this,
-                    [this, item] { ChangeUserOf(*item); });
-            Connect(menu.addAction(ToQt("&Журнал изменений..."_cp)), &QAction::triggered, this,
-                    [this, item] { OpenEventLogOf(*item); });
-        }
-        const TMenuItems own = item->GetPopupMenu();
-        if (!own.empty()) {
-            if (!menu.isEmpty()) menu.addSeparator();
-            FillMenu(menu, own, choice);
-        }
+    if (navigator && dynamic_cast<project_tree::TServerItem*>(item) != nullptr) {
+        Connect(menu.addAction(ToQt("Сво&йства"_cp)), &QAction::triggered, this,
+                [this, item] { ShowServerPropertiesOf(*item); });
+    }
+    if (navigator && dynamic_cast<project_tree::TProjectItem*>(item) != nullptr) {
+        Connect(menu.addAction(ToQt("См&енить пользователя..."_cp)), &QAction::triggered, this,
+                [this, item] { ChangeUserOf(*item); });
+        Connect(menu.addAction(ToQt("&Журнал изменений..."_cp)), &QAction::triggered, this,
+                [this, item] { OpenEventLogOf(*item); });
+    }
+    const TMenuItems own = item->GetPopupMenu();
+    if (!own.empty()) {
+        if (!menu.isEmpty()) menu.addSeparator();
+        FillMenu(menu, own, choice);
     }
     if (menu.isEmpty()) return;
     menu.exec(globalPosition);
     if (choice) choice();
+}
+
+// Every list entry and grid row of the explorer offers its item's menu, by the mouse and by the menu key.
+void TMainForm::LinkExplorerMenus() {
+    auto* const list = static_cast<TDataListView*>(explorer_->widget(kExplorerListPage));
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    Connect(list, &QWidget::customContextMenuRequested, this,
+            [this, list](QPoint at) { ShowExplorerMenu(*list, list->viewport()->mapToGlobal(at)); });
+    for (int page = kExplorerListPage + 1; page < kExplorerPageCount; ++page) {
+        auto* const host = dynamic_cast<ControlHost*>(explorer_->widget(page));
+        auto* const grid = host != nullptr ? dynamic_cast<TDataDBGridView*>(host->Control()) : nullptr;
+        if (grid == nullptr) continue;
+        grid->OnContextPopup = [this, grid](TObject&, std::optional<TPoint> position) {
+            // The header has its own menu, which has already been shown.
+            if (position && grid->ShowHeader() && grid->GetHeaderRectangle().Contains(*position)) return true;
+            const TRect cell = grid->GetCellBox(grid->CursorCell());
+            const TPoint at = position ? *position : TPoint{cell.left, cell.bottom};
+            const TPoint screen = grid->ClientToScreen(at);
+            ShowExplorerMenu(*grid, {screen.x, screen.y});
+            return true;
+        };
+    }
 }
 
 // Keys, closing, start.

@@ -29,6 +29,7 @@ class QToolBar;
 namespace velmora {
 
 class Action;
+class IDataTreeView;
 class TDataTreeItem;
 class TDataTreeView;
 class TDBGridView;
@@ -159,6 +160,11 @@ private:
     void TrackVisibility(QWidget& widget, std::string_view name);
     void ShowPanelMenu(QDockWidget& panel, QPoint globalPosition);
     void ShowNavigatorMenu(TDataTreeView& tree, QPoint globalPosition);
+    // The context menu of a list entry or a grid row of the explorer: the item's own menu, or the shown list's when
+    // the click hit no row; none while several rows are selected.
+    void ShowExplorerMenu(IDataTreeView& view, QPoint globalPosition);
+    void ShowItemMenu(TDataTreeItem* item, bool navigator, QPoint globalPosition);
+    void LinkExplorerMenus();
     void ShowTabMenu(int index, QPoint globalPosition);
     void MergeMenu();
     bool MergeTreeMenu();
