@@ -8,10 +8,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <filesystem>
 
+#include "desktop/common/forms/form_preventer.h"
 #include "desktop/workbench/server/workbench_routines.h"
 #include "platform/base/format.h"
 #include "platform/base/strings.h"
@@ -64,6 +66,7 @@ TCustomWizardForm::TCustomWizardForm(const std::string& caption, std::array<std:
       cancel_{new QPushButton{ToQt("Отмена"_cp)}} {
     setWindowTitle(ToQt(caption));
     SetBorderStyle(TFormBorderStyle::bsDialog);
+    Preventer().SetOptions(Preventer().Options() | TPreventOption::DialogMinimizeBox);
     resize(kClientWidth, kClientHeight);
 
     auto* const header = new QWidget;
@@ -127,6 +130,7 @@ TCustomWizardForm::TCustomWizardForm(const std::string& caption, std::array<std:
         if (window != this && window->isVisible() && window->windowType() == Qt::Window) {
             mainWindow_ = window;
             mainCaption_ = window->windowTitle();
+            window->installEventFilter(this);
             break;
         }
     }
@@ -135,8 +139,47 @@ TCustomWizardForm::TCustomWizardForm(const std::string& caption, std::array<std:
 
 TCustomWizardForm::~TCustomWizardForm() {
     if (mainWindow_ == nullptr) return;
+    mainWindow_->removeEventFilter(this);
     mainWindow_->setWindowTitle(mainCaption_);
     if (mainWindow_->isMinimized()) mainWindow_->showNormal();
+}
+
+QWidget& TCustomWizardForm::CaptionWindow() {
+    return mainWindow_ != nullptr ? *mainWindow_ : *this;
+}
+
+QString TCustomWizardForm::CaptionOf() const {
+    return mainWindow_ != nullptr ? mainCaption_ : ToQt(caption_);
+}
+
+void TCustomWizardForm::RestoreCaptionWindow() {
+    QWidget& window = CaptionWindow();
+    window.setWindowTitle(CaptionOf());
+    if (window.isMinimized()) window.showNormal();
+    if (isMinimized()) showNormal();
+}
+
+// Minimising the wizard minimises the program: the main window goes with it, and the per cent shows in the caption
+// of the window that the task bar shows. Bringing either back brings back both.
+void TCustomWizardForm::changeEvent(QEvent* event) {
+    TExtendedForm::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) return;
+    QTimer::singleShot(0, this, [this, minimized = isMinimized()] {
+        if (minimized) {
+            if (mainWindow_ != nullptr && !mainWindow_->isMinimized()) mainWindow_->showMinimized();
+        } else {
+            RestoreCaptionWindow();
+        }
+    });
+}
+
+bool TCustomWizardForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == mainWindow_ && event->type() == QEvent::WindowStateChange) {
+        QTimer::singleShot(0, this, [this] {
+            if (mainWindow_ != nullptr && !mainWindow_->isMinimized() && isMinimized()) showNormal();
+        });
+    }
+    return TExtendedForm::eventFilter(watched, event);
 }
 
 void TCustomWizardForm::SetNextHint(int page, const std::string& text) {
@@ -178,17 +221,13 @@ void TCustomWizardForm::ShowProgress(int percent) {
     progressBar_->setValue(percent);
     progressBar_->setToolTip(ToQt(Format("Выполнено %d%%"_cp, percent)));
     progressBar_->repaint();
-    if (mainWindow_ == nullptr) return;
-    mainWindow_->setWindowTitle(mainWindow_->isMinimized() ? QString::number(percent) + "% - " + ToQt(caption_)
-                                                           : mainCaption_);
+    QWidget& window = CaptionWindow();
+    window.setWindowTitle(window.isMinimized() ? QString::number(percent) + "% - " + ToQt(caption_) : CaptionOf());
 }
 
 void TCustomWizardForm::SetPage(WizardPage page) {
     const int index = static_cast<int>(page);
-    if (page >= WizardPage::Done && mainWindow_ != nullptr) {
-        mainWindow_->setWindowTitle(mainCaption_);
-        if (mainWindow_->isMinimized()) mainWindow_->showNormal();
-    }
+    if (page >= WizardPage::Done) RestoreCaptionWindow();
     cancel_->setEnabled(index < 2);
     const bool running = page == WizardPage::Running;
     next_->setEnabled(!running);

@@ -44,10 +44,17 @@ public:
 
 protected:
     QPushButton* NextButton() { return next_; }
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void NextClicked();
     void ShowProgress(int percent);
+    // The window whose button the task bar shows: the main window, or the wizard when it has none (the command
+    // line's run); its caption, with the per cent while it is minimised.
+    QWidget& CaptionWindow();
+    QString CaptionOf() const;
+    void RestoreCaptionWindow();
 
     std::string caption_;
     std::array<std::string, 5> pageCaptions_;
