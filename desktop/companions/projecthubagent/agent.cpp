@@ -37,6 +37,8 @@ namespace velmora {
 namespace {
 
 constexpr int kConnectedMessage = 101;
+constexpr int kClientsDisconnected = 2, kClientNameSet = 3;  // WParam of CM_CLIENTS_CHANGE
+constexpr int kOwnCallbackAdded = 2;                         // WParam of the module's connected notice
 constexpr int kShortPlace = 40;
 constexpr std::chrono::milliseconds kStopWait{500};
 constexpr std::chrono::milliseconds kRequestTime{2000};
@@ -83,6 +85,19 @@ std::string AgentHint(std::int32_t state) {
                        : state == VEL_SERVER_RUNNING ? std::string{"Работает"_cp}
                                                      : std::to_string(state);
     return std::string{"Сервер проектов"_cp} + " " + "Велмора-САУ"_cp + ": " + name;
+}
+
+bool AgentRefreshes(const TVelCallbackMessage& message) {
+    switch (message.msg) {
+        case CM_CLIENTS_CHANGE: return message.wParam == kClientsDisconnected || message.wParam == kClientNameSet;
+        case CM_PROJECTS_CHANGE:
+        case CM_DATABASE_OPEN:
+        case CM_DATABASE_CLOSE:
+        case CM_DATABASE_LOGIN:
+        case kModuleDisconnectedCode: return true;
+        case kConnectedMessage: return message.wParam != kOwnCallbackAdded;
+        default: return false;
+    }
 }
 
 std::filesystem::path AgentSocketPath() {
@@ -240,7 +255,14 @@ void TProjectHubAgent::ShowProperties() {
             grid->addWidget(place, row, 1);
             grid->setRowStretch(row + 1, 1);
         }
+        // The window reads the server again on the changes an agent's user watches, as its F5 key does.
+        TVelCallbackLink refresh;
+        refresh.OnCallback = [&form](TVelServerCallback&, const TVelCallbackMessage& message) {
+            if (AgentRefreshes(message)) form.PostRefresh(true);
+        };
+        module_->Callback().AddLink(refresh);
         form.ShowModal();
+        module_->Callback().RemoveLink(refresh);
     });
 }
 

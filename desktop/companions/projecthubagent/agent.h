@@ -26,6 +26,9 @@ inline constexpr std::chrono::milliseconds kAgentTick{20000};
 // The tooltip for a server state: 0 stopped, 1 working, any other its number.
 std::string AgentHint(std::int32_t state);
 
+// Whether the open properties window reads the server again, connection and all, on this message.
+bool AgentRefreshes(const TVelCallbackMessage& message);
+
 // The local socket through which agents of one user meet.
 std::filesystem::path AgentSocketPath();
 // The listener of the one agent of the user; empty when another agent runs.
