@@ -254,6 +254,14 @@ int TableColumn(TDataDBGridView& grid, const GridFrameTable& table, int gridColu
     return index >= 0 && index < static_cast<int>(table.columns.size()) ? index : -1;
 }
 
+// A device's ID rides on its line of the pick list.
+TObject* IdObject(std::int32_t id) {
+    return reinterpret_cast<TObject*>(static_cast<std::intptr_t>(id));
+}
+std::int32_t IdOf(const TObject* object) {
+    return static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(object));
+}
+
 std::string DisplayNameOf(const TField& field) {
     return field.DisplayLabel.empty() ? field.FieldName() : field.DisplayLabel;
 }
@@ -443,7 +451,8 @@ void FillPickList(TDataDBGridView& grid, const GridFrameTable& table, int column
     } catch (const std::exception&) {
         list.clear();
     }
-    for (const NamedId& entry : list) items.Add(entry.name);
+    const bool devices = spec.kind == CellConversion::DevicePath || spec.kind == CellConversion::DevicePaths;
+    for (const NamedId& entry : list) items.Add(entry.name, devices ? IdObject(entry.id) : nullptr);
 }
 
 // The first visible column carries the row's image.
@@ -477,10 +486,18 @@ void AddColumns(TDataDBGridView& grid, const GridFrameTable& table) {
     }
 }
 
+// The colour dialog at the stored transparent colour; the colour text of the one chosen.
+bool ChooseTransColor(const TDataSet& rows, std::string& text) {
+    TColor color{IntegerOf(rows, "TRANS_COLOR")};
+    std::vector<TColor> custom;
+    if (!Dialogs().ChooseColor(color, custom)) return false;
+    text = TransColorText(static_cast<std::int32_t>(color));
+    return true;
+}
+
 // An image's transparent colour as a swatch on a background of its inverse; the two reserved values show no swatch.
 void DrawTransColorSwatch(std::int32_t value, TBitmap& picture) {
     constexpr std::int32_t kColourBits = 0xFFFFFF, kWhite = 0xFFFFFF, kLightGrey = 0xC0C0C0;
-    constexpr std::int32_t kNoTransparency = 0x1FFFFFFF, kAutoTransparency = 0x20000000;
     const bool reserved = value == kNoTransparency || value == kAutoTransparency;
     const std::int32_t colour = value & kColourBits;
     const TColor background{(colour == kWhite ? kLightGrey : colour) ^ kColourBits};
@@ -512,8 +529,17 @@ TDataDBGridView* MakeProjectGrid(GridFrame frame) {
     grid->Header().SetFlat(false);
     grid->SetHighlightFocusRow(true);
     grid->SetShowCellTips(true);
-    grid->Fixed().SetCount(1);
+    grid->SetShowGridHint(true);
+    grid->SetColumnsFullDrag(true);
+    grid->SetCursorKeys({TGridCursorKey::gkArrows, TGridCursorKey::gkMouse, TGridCursorKey::gkMouseWheel});
+    grid->SetDefaultEditMenu(true);
+    grid->SetDefaultHeaderMenu(true);
+    grid->SetImageIndexDef(-1);
+    grid->Header().SetSynchronized(true);
+    grid->Header().SetFullSynchronizing(true);
     AddColumns(*grid, table);
+    // The fixed part can hold no more columns than there are, so it is set once they exist.
+    grid->Fixed().SetCount(1);
 
     grid->OnAcceptItem = [frame](TObject&, TDataTreeItem* item, bool& accept) { accept = FrameAccepts(frame, item); };
     grid->OnGetCellText = [grid, &table](TObject&, TGridCell cell, std::string& text) {
@@ -566,22 +592,16 @@ TDataDBGridView* MakeProjectGrid(GridFrame frame) {
         const PickSource source = table.columns[static_cast<std::size_t>(column)].pickSource;
         if (source != PickSource::InputIoDevices && source != PickSource::InputServers) return;
         const std::int32_t ieType = source == PickSource::InputIoDevices ? 1 : 2;
-        TVelServerModule* const module = ModuleOf(*grid);
         std::int32_t deviceId = IntegerOf(*rows, "DEVICE_ID");
-        NameList devices;
-        if (module != nullptr) {
+        if (TVelServerModule* const module = ModuleOf(*grid)) {
             try {
                 std::int32_t nodeId = 0;
                 if (!module->FindDeviceId(text, ieType, deviceId, nodeId)) deviceId = 0;
-                module->GetNodeDeviceTree(1, ieType, devices);
             } catch (const std::exception&) {
                 deviceId = 0;
             }
         }
-        const int first = items.Count() - static_cast<int>(devices.size());  // the list ends with the devices
-        for (std::size_t i = 0; i < devices.size() && first >= 0; ++i) {
-            if (devices[i].id == deviceId) index = first + static_cast<int>(i);
-        }
+        if (const int found = items.IndexOfObject(IdObject(deviceId)); found >= 0) index = found;
     };
     grid->OnGetEditList = [grid, &table](TObject&, TGridCell cell, TStringList& items) {
         const int column = TableColumn(*grid, table, cell.Col);
@@ -637,26 +657,42 @@ TDataDBGridView* MakeProjectGrid(GridFrame frame) {
         if (!accept || column < 0 || index < 0 || index >= items.Count()) return;
         const CellConversion kind = table.columns[static_cast<std::size_t>(column)].kind;
         if (kind == CellConversion::TransColor && index == items.Count() - 1) {
-            // "Другой...": the colour dialog at the stored colour.
-            TDataSet* const rows = grid->DataSet();
-            TColor color{rows != nullptr ? IntegerOf(*rows, "TRANS_COLOR") : 0};
-            std::vector<TColor> custom;
-            accept = Dialogs().ChooseColor(color, custom);
-            if (accept) itemText = TransColorText(static_cast<std::int32_t>(color));
+            // "Другой...".
+            accept = grid->DataSet() != nullptr && ChooseTransColor(*grid->DataSet(), itemText);
             return;
+        }
+        if (kind == CellConversion::DevicePath || kind == CellConversion::DevicePaths) {
+            // The list shows the device tree; the editor takes the chosen device's path.
+            if (TVelServerModule* const module = ModuleOf(*grid)) {
+                try {
+                    std::string path;
+                    if (module->GetDevicePath(IdOf(items.Object(index)), 0, path)) itemText = std::move(path);
+                } catch (const std::exception&) {
+                    // the list's own text then
+                }
+            }
         }
         if (kind != CellConversion::NodeList && kind != CellConversion::DevicePaths) return;
         // A picked name joins those in the editor.
         const std::string current = grid->Edit() != nullptr ? grid->Edit()->Text() : std::string{};
         if (!current.empty()) itemText = current + ";" + itemText;
     };
-    // The point chooser of a point column puts the chosen point's name into the editor, as if typed.
+    // The point chooser of a point column puts the chosen point's name into the editor, as if typed; the button of a
+    // transparent colour opens the colour dialog.
     grid->OnEditButtonPress = [grid, &table](TObject&, TGridCell cell) {
         TDataSet* const rows = grid->DataSet();
         TVelServerModule* const module = ModuleOf(*grid);
         const int column = TableColumn(*grid, table, cell.Col);
-        if (rows == nullptr || module == nullptr || column < 0) return;
+        if (rows == nullptr || column < 0) return;
         const GridColumn& spec = table.columns[static_cast<std::size_t>(column)];
+        if (spec.kind == CellConversion::TransColor) {
+            std::string text;
+            if (!ChooseTransColor(*rows, text)) return;
+            grid->PutEditorText(text);
+            if (TCustomGridEdit* const edit = grid->Edit()) edit->SelectAll();
+            return;
+        }
+        if (module == nullptr) return;
         if (spec.kind != CellConversion::PointName && spec.kind != CellConversion::ConditionPoint) return;
         const std::string idField = spec.field == "STATE_POINT_NAME" ? "STATE_POINT_ID" : "SOURCE_POINT_ID";
         std::int32_t pointId = IntegerOf(*rows, idField);

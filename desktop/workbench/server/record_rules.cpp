@@ -228,8 +228,8 @@ void TVelServerModule::BindRules() {
         CalcBinding(rows, "CFG_PROGRAMS", "PROGRAM_ID");
     };
     DataSet("CFG_SCHEME_NODE").OnCalcFields = [this](TDataSet& rows) { CalcBinding(rows, "CFG_SCHEMES", "SCHEME_ID"); };
-    for (const std::string_view table :
-         {"CFG_DEVICES", "CFG_POINTS", "CFG_EVENTS", "CFG_CONDITIONS", "CFG_PROGRAM_NODE", "CFG_SCHEME_NODE"}) {
+    for (const std::string_view table : {"CFG_DEVICES", "CFG_POINTS", "CFG_PROGRAMS", "CFG_SCHEMES", "CFG_EVENTS",
+                                         "CFG_CONDITIONS", "CFG_PROGRAM_NODE", "CFG_SCHEME_NODE"}) {
         TClientDataSet2& dataSet = DataSet(table);
         dataSet.AfterOpen = [this, &dataSet](TDataSet&) { BindTextHooks(dataSet); };
     }
@@ -535,6 +535,7 @@ void TVelServerModule::BindTextHooks(TClientDataSet2& dataSet) {
         field.DataSet().FieldByName("SOUND_ID").SetValue(soundId);
         field.SetValue(text);
     };
+    const auto holdText = [](TField& field, const std::string& text) { field.SetValue(text); };
     const auto nodeHook = [this](bool dropsDevice) {
         return [this, dropsDevice](TField& field, const std::string& text) {
             std::int32_t nodeId = 0;
@@ -576,7 +577,7 @@ void TVelServerModule::BindTextHooks(TClientDataSet2& dataSet) {
         }
         // The typed input point list waits in the row; the devices grid cancels the edit and links exactly those
         // points through SetDevicePoints.
-        hook("POINT_IN", [](TField& field, const std::string& text) { field.SetValue(text); });
+        hook("POINT_IN", holdText);
         hook("POINT_OUT", [this](TField& field, const std::string& text) {
             std::int32_t pointId = 0;
             if (!FindPointId(text, pointId)) throw Exception{Format("Точка \"%s\" не найдена"_cp, text)};
@@ -590,8 +591,14 @@ void TVelServerModule::BindTextHooks(TClientDataSet2& dataSet) {
             devices.FieldByName("POINT_ID").SetValue(pointId);
             field.SetValue(text);
         });
+    } else if (table == "CFG_PROGRAMS" || table == "CFG_SCHEMES") {
+        // The typed node names wait in the row; the grid cancels the edit and binds exactly those nodes.
+        hook("NODE_LIST", holdText);
     } else if (table == "CFG_POINTS") {
         hook("NODE_NAME", nodeHook(/*dropsDevice=*/true));
+        // The same for the output devices and data servers, which the grid binds through SetPointOutDevices.
+        hook("DEVICE_OUT", holdText);
+        hook("SERVER_OUT", holdText);
         for (const auto& [name, ieType] :
              {std::pair{"DEVICE_IN", kIoDevices}, std::pair{"SERVER_IN", kServerDevices}}) {
             hook(name, [this, ieType](TField& field, const std::string& text) {

@@ -170,6 +170,74 @@ TEST_F(TreeWindow, AUnitsRegistersShowInTheDevicesGridAndAnEditedCellReachesTheS
     EXPECT_TRUE(messageBoxes.empty()) << messageBoxes.front().text;
 }
 
+TEST_F(TreeWindow, NodeListsAndOutputDevicesAreTypedInTheirGridsWhoseNumberColumnStaysInPlace) {
+    const std::int32_t node = project.AddNode("plc");
+    const std::int32_t hall = project.Insert("CFG_AGGRS", {{"AGGR_NAME", "Цех"_cp}});
+    const std::int32_t program =
+        project.Insert("CFG_PROGRAMS", {{"PROGRAM_NAME", std::string{"Station"}}, {"AGGR_ID", hall}});
+    project.AddPoint("LEVEL", {{"AGGR_ID", hall}});
+    TMainForm window{MainFormPaths{}};
+    Show(window);
+    ProcessEvents();
+    window.OpenProject("127.0.0.1", project.Guid(), project.Name());
+    TDataTreeView& tree = window.ProjectTreeView(0);
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        auto* const item = dynamic_cast<TProjectItem*>(tree.GetSelectedItem());
+        return item != nullptr && item->ItemsLoaded();
+    }));
+    QStackedWidget& explorer = window.ExplorerNotebook();
+    // The grid of the folder's list of that type, and the grid column of the frame's field.
+    const auto gridOf = [&](std::int32_t listType, int page) -> TDataDBGridView* {
+        using enum TDataTreeFindOption;
+        TTreeNode* at = nullptr;
+        const TDataTreeFindValue path[] = {std::int32_t{item_type::kAggrList}, std::string{"Цех"_cp}, listType};
+        for (const TDataTreeFindValue& step : path) {
+            const TDataTreeFindParam param = std::holds_alternative<std::int32_t>(step)
+                                                 ? TDataTreeFindParam::fpItemType
+                                                 : TDataTreeFindParam::fpItemName;
+            at = tree.FindNode(at, step, param, {foLoadItems, foDown, foExpand, foSelect});
+            if (at == nullptr) return nullptr;
+        }
+        tree.setFocus();
+        TDataDBGridView* grid = nullptr;
+        const bool shown = ProcessEventsUntil([&] {
+            auto* const host = dynamic_cast<ControlHost*>(explorer.currentWidget());
+            grid = host != nullptr ? dynamic_cast<TDataDBGridView*>(host->Control()) : nullptr;
+            return explorer.currentIndex() == page && grid != nullptr && grid->ShownItem() == tree.GetSelectedItem() &&
+                   grid->DataSet() != nullptr && grid->DataSet()->RecordCount() == 1;
+        });
+        return shown ? grid : nullptr;
+    };
+    const auto columnOf = [](TDataDBGridView& grid, GridFrame frame, std::string_view field) {
+        const int wanted = ColumnOf(FrameTable(frame), field);
+        for (int column = 0; column < grid.ColumnCount(); ++column) {
+            if (grid.GetColumn(column).Tag() == wanted) return column;
+        }
+        return -1;
+    };
+
+    TDataDBGridView* const programs = gridOf(item_type::kProgramList, kPrograms1Page);
+    ASSERT_NE(programs, nullptr);
+    EXPECT_EQ(programs->Fixed().Count(), 1) << "the number column does not scroll";
+    const int nodes = columnOf(*programs, GridFrame::Programs1, "NODE_LIST");
+    ASSERT_GE(nodes, 0);
+    EXPECT_TRUE(programs->EditCanModify({nodes, 0}));
+    programs->DataSet()->Edit();
+    programs->OnSetFieldText(*programs, programs->DataSet()->FieldByName("NODE_LIST"), "plc");
+    EXPECT_EQ(Lines(project, "SELECT NODE_ID FROM CFG_PROGRAM_NODE WHERE PROGRAM_ID = " + std::to_string(program)),
+              std::vector<std::string>{std::to_string(node)});
+
+    TDataDBGridView* const points = gridOf(item_type::kPointList, kPointsPage);
+    ASSERT_NE(points, nullptr);
+    EXPECT_EQ(points->Fixed().Count(), 1);
+    for (const std::string_view field : {"DEVICE_OUT", "SERVER_OUT"}) {
+        const int column = columnOf(*points, GridFrame::Points, field);
+        ASSERT_GE(column, 0) << field;
+        EXPECT_TRUE(points->EditCanModify({column, 0})) << field;
+    }
+    EXPECT_TRUE(messageBoxes.empty()) << messageBoxes.front().text;
+}
+
 TEST_F(TreeWindow, CutFoldersLeaveTheTreeWholeAndTheirContentOnTheClipboard) {
     const std::int32_t hall = project.Insert("CFG_AGGRS", {{"AGGR_NAME", "Цех"_cp}});
     std::vector<std::int32_t> folders;
