@@ -22,6 +22,8 @@ enum class TProjectTreeSourceType { stNodes, stArchives, stPoints };
 void LoadProjectTreeImages(TImageList& images);
 // The same pictures of the network and its servers, at the indexes of the tree of computers.
 void LoadNetworkTreeImages(TImageList& images);
+// One of these pictures by its icon's name ("computer", "server", "folder", "point" and the like) at an index.
+void PutTreeImage(TImageList& images, int index, std::string_view icon);
 
 // The record as name=value lines.
 TStringList DataSetToStrings(const TDataSet& dataSet);

@@ -71,4 +71,8 @@ void LoadNetworkTreeImages(TImageList& images) {
     Put(images, wnet_tree::kServerImage, Paint("server"));
 }
 
+void PutTreeImage(TImageList& images, int index, std::string_view icon) {
+    Put(images, index, Paint(icon));
+}
+
 }  // namespace velmora

@@ -310,6 +310,11 @@ public:
         hidden_->setChecked((attributes & DB_ATTRIBUTE_HIDDEN) != 0);
         grid->addWidget(readOnly_, row++, 0, 1, 2);
         grid->addWidget(hidden_, row++, 0, 1, 2);
+        // The driver parameters are sent back as received; their button stays hidden.
+        auto* const params = new QPushButton;
+        params->setObjectName("ParamsButton");
+        params->hide();
+        grid->addWidget(params, row++, 0);
         grid->setRowStretch(row, 1);
 
         shared_ = new QCheckBox{ToQt("&Разрешить общий доступ к этому проекту"_cp)};

@@ -57,7 +57,14 @@ TDataTreeItem* TOpcTreeSource::CreateRootItem() {
 }
 
 void TOpcTreeSource::LoadImages(TImageList& images) {
-    if (images.Height() == TImageList::kDefaultSide) LoadNetworkTreeImages(images);
+    using namespace opc_tree;
+    static constexpr std::pair<int, std::string_view> kImages[] = {{kHostImage, "computer"},
+                                                                   {kMyComputerImage, "computer"},
+                                                                   {kServerImage, "server"},
+                                                                   {kBranchImage, "folder"},
+                                                                   {kTagImage, "point"}};
+    if (images.Height() != TImageList::kDefaultSide) return;
+    for (const auto& [index, icon] : kImages) PutTreeImage(images, index, icon);
 }
 
 namespace opc_tree {
@@ -85,7 +92,7 @@ void TOpcRootItem::LoadItems(bool mode, bool loaded, bool recursive) {
 
 TOpcHostItem::TOpcHostItem() {
     SetItemType(kHost);
-    SetImageIndex(5);
+    SetImageIndex(kHostImage);
     SetCapabilities(kFolderCapabilities);
 }
 
@@ -110,7 +117,7 @@ void TOpcHostItem::LoadItems(bool mode, bool loaded, bool recursive) {
 
 TMyComputerItem::TMyComputerItem() {
     SetItemType(kMyComputer);
-    SetImageIndex(6);
+    SetImageIndex(kMyComputerImage);
     SetItemName("Мой компьютер"_cp);
 }
 
@@ -167,7 +174,7 @@ void TOpcBrowseItem::Report(const std::exception& error) {
 
 TOpcServerItem::TOpcServerItem() {
     SetItemType(kServer);
-    SetImageIndex(7);
+    SetImageIndex(kServerImage);
     SetCapabilities(kFolderCapabilities);
 }
 
@@ -220,7 +227,7 @@ void TOpcServerItem::LoadItems(bool mode, bool loaded, bool recursive) {
 
 TOpcBranchItem::TOpcBranchItem() {
     SetItemType(kBranch);
-    SetImageIndex(8);
+    SetImageIndex(kBranchImage);
     SetCapabilities(kFolderCapabilities);
 }
 
@@ -249,7 +256,7 @@ void TOpcBranchItem::LoadItems(bool mode, bool loaded, bool recursive) {
 
 TOpcTagItem::TOpcTagItem() {
     SetItemType(kTag);
-    SetImageIndex(9);
+    SetImageIndex(kTagImage);
     SetCapabilities({TDataTreeCapability::ShownInTree});
 }
 

@@ -29,6 +29,7 @@ private:
 namespace opc_tree {
 
 enum : std::int32_t { kRoot = 0, kHost = 2, kMyComputer = 3, kServer = 4, kBranch = 5, kTag = 6 };
+enum : int { kHostImage = 5, kMyComputerImage = 6, kServerImage = 7, kBranchImage = 8, kTagImage = 9 };
 
 class TOpcTreeItem : public TDataTreeItem {
     VELMORA_CLASS(TOpcTreeItem, TDataTreeItem)

@@ -18,6 +18,18 @@ inline constexpr std::string_view kOpcDaCategories[] = {
     "{CC603642-66D7-48F1-B69A-B625E73652D7}",
 };
 
+// The data stream formats of data access 1.0 by name, with the numbers our remote objects carry them under. The
+// choosers do not use them.
+struct OpcStreamFormat {
+    std::string_view name;
+    std::uint32_t format;
+};
+inline constexpr OpcStreamFormat kOpcStreamFormats[] = {
+    {"OPCSTMFORMATDATATIME", kFormatDataTime},
+    {"OPCSTMFORMATDAT", kFormatData},
+    {"OPCSTMFORMATWRITECOMPLETE", kFormatWriteComplete},
+};
+
 // Program IDs, sorted without regard to case, each once, from the class files of the folders.
 std::vector<std::string> ListOpcServers(const std::vector<std::filesystem::path>& folders);
 // The home's and the installation's class folders.
