@@ -1,27 +1,40 @@
-// The inspector's rows for Ctrl+A on a scheme of 5,000 elements of every palette kind. Each figure is compared with
-// work measured in the same run: the rows of one element of each kind, and the same rows with empty registries.
+// The inspector's rows for Ctrl+A on a scheme of 5,000 elements of every palette kind, and "Линия..." on 2,000
+// selected lines. Each figure is compared with work measured in the same run: the rows of one element of each kind,
+// the same rows with empty registries, and making the undo data of the 2,000 lines.
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cmath>
 #include <vector>
 
 #include "bench/support/report.h"
 #include "desktop/designer/base/design_classes.h"
+#include "desktop/designer/editor/component_editor.h"
 #include "desktop/designer/properties/property_editor.h"
 #include "desktop/mimic/controls/control_classes.h"
 #include "desktop/mimic/indicators/indicator_classes.h"
 #include "desktop/mimic/ranges/range_classes.h"
 #include "desktop/mimic/registry/scheme_classes.h"
+#include "desktop/mimic/shapes/lines.h"
 #include "desktop/mimic/shapes/shape_classes.h"
 #include "desktop/mimic/tanks/tank_classes.h"
 #include "desktop/mimic/views/view_classes.h"
+#include "desktop/workbench/mimic_designer/dialogs/drawing_params_dialog.h"
 #include "desktop/workbench/mimic_designer/editors/scheme_property_editors.h"
 #include "desktop/workbench/mimic_designer/model/design_scheme.h"
+#include "desktop/workbench/mimic_designer/model/scheme_editor_model.h"
+#include "platform/base/format.h"
 #include "platform/components/class_info.h"
 #include "platform/controls/control.h"
+#include "platform/os/cp1251.h"
 #include "platform/ui/testing/ui_test_bed.h"
 
 namespace velmora {
 namespace {
 
 constexpr int kElements = 5000;
+constexpr int kLines = 2000;
 constexpr int kRuns = 5;
 
 // The palette kinds that stand on a scheme by themselves (a tab page needs its tab control).
@@ -62,6 +75,62 @@ bench::Seconds Rows(const std::vector<TPersistent*>& selection) {
     });
 }
 
+// "Линия..." on every selected line, the dialog answered with a new width; then Ctrl+Z. Each write must be one step.
+void LineVerb(bench::Report& report) {
+    TSchemeEditorModel window{TSchemeEditorKind::Scheme};
+    auto scheme = NewOwned<TDesignScheme>();
+    scheme->SetName("Scheme1");
+    scheme->SetBounds({0, 0, 2000, 2000});
+    TComponentSelection lines;
+    for (int i = 0; i < kLines; ++i) {
+        auto* const line = New<TMsLine>(scheme.Get());
+        line->SetName(Format("Line%d", i + 1));
+        line->SetParent(scheme.Get());
+        line->SetOrigRect(TRect::At({i % 40 * 40, i / 40 * 30}, {30, 20}));
+        lines.push_back(line);
+    }
+    window.SetScheme(std::move(scheme));
+    TVelDesigner& designer = window.Designer();
+    designer.SetSelection(lines);
+
+    const bench::Seconds undoData = bench::MedianTime(kRuns, [&] {
+        const std::unique_ptr<TVelDesignerUndoData> data = designer.MakeSelectionUndoData();
+        bench::Keep(data.get());
+    });
+    std::vector<bench::Seconds> writes;
+    std::vector<bench::Seconds> undos;
+    int steps = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        // As the designer's context menu makes it: the first line's editor, acting on the whole selection.
+        const std::unique_ptr<TVelComponentEditor> editor = TVelComponentEditor::Create(*lines.front(), &designer);
+        for (TComponent* const line : lines) editor->AddComponent(*line);
+        int verb = -1;
+        for (int i = 0; i < editor->GetVerbCount(); ++i) {
+            if (editor->GetVerb(i) == "Линия..."_cp) verb = i;
+        }
+        if (verb < 0 || editor->GetComponentCount() != kLines) {
+            report.AtLeast("lines that the line command acts on", verb < 0 ? 0 : editor->GetComponentCount(), kLines,
+                           "lines");
+            return;
+        }
+        QTimer::singleShot(0, [run] {
+            if (auto* const dialog = dynamic_cast<TfmLineParamsDlg*>(QApplication::activeModalWidget())) {
+                dialog->ChooseItem("cbLineWidth", run % 2 + 1);
+                dialog->btOk().click();
+            }
+        });
+        const int before = designer.UndoJournal()->Index();
+        writes.push_back(bench::Time([&] { editor->ExecuteVerb(verb); }));
+        steps += designer.UndoJournal()->Index() - before;
+        undos.push_back(bench::Time([&] { designer.Undo(); }));
+    }
+    report.AtMost("undo steps per line command, other than one", std::abs(static_cast<double>(steps) / kRuns - 1), 0,
+                  "steps");
+    report.Ratio("the line command on 2,000 selected lines", bench::Percentile(writes, 0.5), "making their undo data",
+                 undoData, 2);
+    report.Ratio("Ctrl+Z of it", bench::Percentile(undos, 0.5), "making their undo data", undoData, 2);
+}
+
 int Run() {
     UiTestBed bed;
     RegisterSchemeClasses();
@@ -85,6 +154,7 @@ int Run() {
     const bench::Seconds kinds = Rows(oneOfEach);
     report.Ratio("the shared rows of 5,000 elements of every kind", registered, "one element of each kind", kinds, 3);
     report.Ratio("the same with every registration", registered, "with empty registries", bare, 1.5);
+    LineVerb(report);
     return report.ExitCode();
 }
 

@@ -26,6 +26,8 @@ void SetLastClickPoint(TPoint point) {
 VELMORA_DESCRIBE(TMsMenuItem) {
     c.Property("Default", &TMsMenuItem::Default, &TMsMenuItem::SetDefault).Default(false);
     c.Object("EnableConditions", &TMsMenuItem::EnableConditions, &TMsMenuItem::SetEnableConditions);
+    // The executor is a streamed child of the menu: the item stores only its name.
+    c.Object("ExecItems", &TMsMenuItem::ExecItems).Stored(false);
     c.Property("ExecItemsName", &TMsMenuItem::ExecItemsName, &TMsMenuItem::SetExecItemsName);
     c.Property("Text", &TMsMenuItem::Text, &TMsMenuItem::SetText);
 }

@@ -1,5 +1,6 @@
 #include "desktop/workbench/mimic_designer/editors/element_context_menu_editor.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 
@@ -13,6 +14,7 @@
 #include "desktop/mimic/elements/input_field.h"
 #include "desktop/mimic/indicators/indicator_zones.h"
 #include "desktop/mimic/shapes/group_box.h"
+#include "desktop/mimic/shapes/lines.h"
 #include "desktop/mimic/shapes/panel.h"
 #include "desktop/mimic/shapes/tab_control.h"
 #include "desktop/trends/views/trend_view.h"
@@ -175,6 +177,29 @@ void ShowFailure(std::string_view format, const std::exception& error) {
     ShowErrorMsg(Format(format, error.what()));
 }
 
+// A line hands over its own record: besides the frame's fields, the end cap, the arrows and the rounding that the
+// dialog offers for lines. Its transparency is kept as it is.
+TLineStyleParams ToLineParams(const TMsLineParams& line) {
+    TLineStyleParams params = ToLineParams(static_cast<const TElementLineParams&>(line));
+    params.mask = static_cast<std::uint8_t>(line.variant & ~TLineStyleParams::kTransparency);
+    params.endCap = static_cast<std::uint8_t>(line.endCap);
+    params.arrowBegin = static_cast<std::uint8_t>(line.beginTip);
+    params.arrowEnd = static_cast<std::uint8_t>(line.endTip);
+    params.couplingRadius = line.couplingRadius;
+    params.transparency = line.transparency;
+    return params;
+}
+
+TMsLineParams FromLineParams(const TLineStyleParams& params, const TMsLineParams& line) {
+    TMsLineParams result = line;
+    static_cast<TElementLineParams&>(result) = FromLineParams(params, static_cast<const TElementLineParams&>(line));
+    result.endCap = static_cast<TLineEndCap>(std::min<int>(params.endCap, 2));
+    result.beginTip = static_cast<TLineTip>(std::min<int>(params.arrowBegin, 4));
+    result.endTip = static_cast<TLineTip>(std::min<int>(params.arrowEnd, 4));
+    result.couplingRadius = params.couplingRadius;
+    return result;
+}
+
 ISchemeTreeItem* DesignerTreeItem(IVelDesigner* designer) {
     TDesignScheme* scheme = nullptr;
     return DesignerDesignScheme(designer, scheme) ? scheme->TreeItem() : nullptr;
@@ -280,6 +305,11 @@ void TElementContextMenuEditor::Execute(const TVerbRow& row) {
         case TVerbAction::Line: {
             std::any value;
             if (!params->GetParam(value, row.id)) return;
+            if (const auto* const polyline = std::any_cast<TMsLineParams>(&value)) {
+                TLineStyleParams line = ToLineParams(*polyline);
+                if (EditLineParams(line)) ApplyToAll(row.subject, FromLineParams(line, *polyline), row.id);
+                return;
+            }
             const auto* const element = std::any_cast<TElementLineParams>(&value);
             if (element == nullptr) return;
             TLineStyleParams line = ToLineParams(*element);

@@ -136,11 +136,13 @@ public:
         const bool chosen = Nodes ? BrowseNode(item->ServerName(), item->ProjectGuid(), item->ProjectName(), id)
                                   : BrowsePoint(item->ServerName(), item->ProjectGuid(), item->ProjectName(), id);
         if (!chosen) return;
+        // The chosen object's name, or its number when the project does not name it.
         std::string name = std::to_string(id);
-        if (!Nodes) {
-            std::string pointName;
-            ISchemeServerModule* const module = item->ServerModule();
-            if (module != nullptr && module->GetPointName(id, pointName) && !pointName.empty()) name = pointName;
+        std::string found;
+        ISchemeServerModule* const module = item->ServerModule();
+        if (module != nullptr && (Nodes ? module->GetNodeName(id, found) : module->GetPointName(id, found)) &&
+            !found.empty()) {
+            name = found;
         }
         const std::string text = GetStrValue();
         const std::vector<std::string> items = FilterItems(text);

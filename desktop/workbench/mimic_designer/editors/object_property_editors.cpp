@@ -49,6 +49,7 @@ const TIdTexts kPointTexts{"(Точка удалена)"_cp, &ISchemeServerModul
 const TIdTexts kSchemeTexts{"(Мнемосхема удалена)"_cp, &ISchemeServerModule::GetSchemeName};
 const TIdTexts kImageTexts{"(Изображение удалено)"_cp, &ISchemeServerModule::GetMediaName};
 const TIdTexts kSoundTexts{"(Звук удален)"_cp, &ISchemeServerModule::GetMediaName};
+const TIdTexts kArchiveTexts{"(Архив удален)"_cp, &ISchemeServerModule::GetArchiveName};
 
 std::string IdText(const TVelPropertyEditor& editor, std::int64_t id, const TIdTexts& texts) {
     if (id < 0) return std::string{texts.deleted};
@@ -126,7 +127,7 @@ protected:
         return true;
     }
     void RejectPointId(const std::string& text, std::int32_t id) override {
-        ShowWarningMsg(Format("Точка %s (номер: %d) уже добавлена в тренд"_cp, text, id));
+        ShowWarningMsg(Format("Точка %s (номер: %d) уже добавлена в тренд"_cp, text, id), false);
     }
 };
 
@@ -161,24 +162,12 @@ class TVelSchemeIdProperty : public TVelIntegerProperty {
     void GetValues(const TValuesProc& proc) override {
         for (const TSchemeListEntry& scheme : Schemes()) proc(scheme.name);
     }
-    // By name, then by number.
+    // By name, then by SCHEME_NO; a text that names no scheme changes nothing.
     void SetValue(std::string_view text) override {
-        const std::string typed{Trim(text)};
-        if (EditorServerModule(*this) == nullptr) return;
-        std::optional<std::int32_t> id;
-        if (typed.empty()) id = 0;
-        const std::vector<TSchemeListEntry> schemes = Schemes();
-        for (const TSchemeListEntry& scheme : schemes) {
-            if (!id && EqualsNoCase(scheme.name, typed)) id = scheme.id;
-        }
-        if (!id) {
-            const std::optional<std::int64_t> number = TryStrToInt64(typed);
-            for (const TSchemeListEntry& scheme : schemes) {
-                if (!id && number && scheme.id == *number) id = scheme.id;
-            }
-        }
-        if (!id) return;
-        WriteInUndoStep(*this, [&] { SetOrdValue(*id); });
+        ISchemeServerModule* const module = EditorServerModule(*this);
+        std::int32_t id = 0;
+        if (module == nullptr || !module->FindSchemeId(Trim(text), id)) return;
+        WriteInUndoStep(*this, [&] { SetOrdValue(id); });
     }
 
 private:
@@ -221,15 +210,52 @@ class TVelTemplateIdProperty : public TVelIntegerProperty {
     }
 };
 
+// An archive of the project, written without an undo step. Its row has a dialog button, and Enter on it opens
+// nothing: archives are chosen from the list.
+class TArchiveIdProperty : public TVelIntegerProperty {
+    VELMORA_PROPERTY_EDITOR(TArchiveIdProperty, TVelIntegerProperty)
+    TPropertyAttributes GetAttributes() override { return attrValueList | attrDialog | attrMultiSelect | attrSortList; }
+    std::string GetValue() override { return IdText(*this, GetOrdValue(), kArchiveTexts); }
+    void GetValues(const TValuesProc& proc) override {
+        std::vector<TSchemeListEntry> archives;
+        if (ISchemeServerModule* const module = EditorServerModule(*this)) module->GetArchiveList(archives);
+        for (const TSchemeListEntry& archive : archives) proc(archive.name);
+    }
+    void Edit() override {}
+    void SetValue(std::string_view text) override {
+        ISchemeServerModule* const module = EditorServerModule(*this);
+        std::int32_t id = 0;
+        if (module == nullptr || !module->FindArchiveId(Trim(text), id)) return;
+        try {
+            SetOrdValue(id);
+        } catch (const std::exception& error) {
+            RaisePropertyError(*this, error);
+        }
+    }
+};
+
 // Media
 
+// Kind 1 names the project's images, 2 its sounds.
 template <int Kind>
 class TVelMediaIdProperty : public TVelIntegerProperty {
 public:
     static constexpr std::string_view kClassName = Kind == 1 ? "TVelImageIdProperty" : "TVelSoundIdProperty";
     using TVelIntegerProperty::TVelIntegerProperty;
-    TPropertyAttributes GetAttributes() override { return attrDialog | attrMultiSelect; }
+    TPropertyAttributes GetAttributes() override { return attrValueList | attrDialog | attrMultiSelect | attrSortList; }
     std::string GetValue() override { return IdText(*this, GetOrdValue(), Kind == 1 ? kImageTexts : kSoundTexts); }
+    void GetValues(const TValuesProc& proc) override {
+        std::vector<TSchemeListEntry> media;
+        if (ISchemeServerModule* const module = EditorServerModule(*this)) module->GetMediaList(Kind, media);
+        for (const TSchemeListEntry& entry : media) proc(entry.name);
+    }
+    // By name, then by MEDIA_NO, among the media of the kind; a text that names none changes nothing.
+    void SetValue(std::string_view text) override {
+        ISchemeServerModule* const module = EditorServerModule(*this);
+        std::int32_t id = 0;
+        if (module == nullptr || !module->FindMediaId(Kind, Trim(text), id)) return;
+        WriteInUndoStep(*this, [&] { SetOrdValue(id); });
+    }
     void Edit() override {
         ISchemeTreeItem* const item = EditorTreeItem(*this);
         if (item == nullptr) return;
@@ -462,7 +488,7 @@ class TSchemeVarValueTypeNoProperty : public TVelIntegerProperty {
             if (!type) throw Exception{Format("Неизвестный базовый тип данных (%s)"_cp, std::string{text})};
             if (var == nullptr || *type == var->ValueType()) return;
             if (var->PointId() != 0) {
-                ShowWarningMsg("Нельзя менять тип переменной, связанной с точкой"_cp);
+                ShowWarningMsg("Нельзя менять тип переменной, связанной с точкой"_cp, false);
                 return;
             }
             WriteInUndoStep(*this, [&] { SetOrdValue(static_cast<int>(*type)); });
@@ -556,10 +582,10 @@ void AddObjectPropertyEditors(const std::function<void(const TPropertyEditorClas
          {&EditorClassOf<TVelPointIdProperty>(), &EditorClassOf<TVelPointIdPropertyNoUndo>(),
           &EditorClassOf<TTrendChannelSrcIdProperty>(), &EditorClassOf<TSchemeVarPointIdProperty>(),
           &EditorClassOf<TVelSchemeIdProperty>(), &EditorClassOf<TVelCloseSchemeIdProperty>(),
-          &EditorClassOf<TVelTemplateIdProperty>(), &EditorClassOf<TVelMediaIdProperty<1>>(),
-          &EditorClassOf<TVelMediaIdProperty<2>>(), &kTLDeviceStylesPropertyClass, &kTARectDeviceStylesPropertyClass,
-          &kTACornerDeviceStylesPropertyClass, &kTACircleDeviceStylesPropertyClass, &kTLColorStylesPropertyClass,
-          &kTAColorStylesPropertyClass}) {
+          &EditorClassOf<TVelTemplateIdProperty>(), &EditorClassOf<TArchiveIdProperty>(),
+          &EditorClassOf<TVelMediaIdProperty<1>>(), &EditorClassOf<TVelMediaIdProperty<2>>(),
+          &kTLDeviceStylesPropertyClass, &kTARectDeviceStylesPropertyClass, &kTACornerDeviceStylesPropertyClass,
+          &kTACircleDeviceStylesPropertyClass, &kTLColorStylesPropertyClass, &kTAColorStylesPropertyClass}) {
         add(*cls, integer);
     }
     add(EditorClassOf<TSchemeVarValueTypeNoProperty>(), integer | KindBit(TypeKind::Enumeration));

@@ -5,6 +5,7 @@
 
 #include "desktop/designer/base/design_classes.h"
 #include "desktop/mimic/actions/action_item.h"
+#include "desktop/mimic/actions/event_executor.h"
 #include "desktop/mimic/elements/animation.h"
 #include "desktop/mimic/elements/context_menu.h"
 #include "desktop/mimic/indicators/arrow_indicator.h"
@@ -16,8 +17,10 @@
 #include "desktop/mimic/tanks/tank_sections.h"
 #include "desktop/mimic/values/basic_value.h"
 #include "desktop/mimic/values/point_vocabulary.h"
+#include "desktop/trends/views/chart_elements.h"
 #include "desktop/trends/views/trend_channels.h"
 #include "desktop/trends/views/trend_legend.h"
+#include "desktop/trends/views/trend_view.h"
 #include "desktop/workbench/mimic_designer/dialogs/animation_dialog.h"
 #include "desktop/workbench/mimic_designer/dialogs/exec_items_editor.h"
 #include "desktop/workbench/mimic_designer/dialogs/popup_menu_dialog.h"
@@ -765,6 +768,81 @@ private:
     const TCollectionConfig* config_ = nullptr;
 };
 
+// One action of a menu command, numbered from 1. Its kind's dialog opens when the command belongs to a menu.
+class TMsMenuExecItemProperty : public TVelClassProperty {
+    VELMORA_PROPERTY_EDITOR(TMsMenuExecItemProperty, TVelClassProperty)
+    void SetAction(TVelCustomExecItem& action, int number, TMsCustomPopupMenu* menu) {
+        action_ = &action;
+        number_ = number;
+        menu_ = menu;
+    }
+    bool AllEqual() override { return true; }
+    TPropertyAttributes GetAttributes() override {
+        return attrSubProperties | attrReadOnly | (HasDialog() ? attrDialog : 0);
+    }
+    std::string GetName() const override { return Format("Действие %d"_cp, number_); }
+    std::string GetValue() override { return ActionTypeToText(action_->ActionType()); }
+    void SetValue(std::string_view /*text*/) override {}
+    void SetInspectorLock(bool locked) override {
+        if (Inspector() != nullptr) Inspector()->SetRebuildLock(locked);
+    }
+    void Edit() override {
+        if (!HasDialog()) return;
+        SetInspectorLock(true);
+        bool done = false;
+        try {
+            done = EditExecItem(*action_, menu_);
+        } catch (...) {
+            SetInspectorLock(false);
+            throw;
+        }
+        SetInspectorLock(false);
+        if (done) Modified();
+    }
+    void GetProperties(const TPropertyEditorProc& proc) override {
+        TPersistent* const objects[] = {action_};
+        GetComponentProperties(objects, Designer(), proc, Inspector());
+    }
+
+private:
+    bool HasDialog() const { return menu_ != nullptr && IsExecItemKindEditable(action_); }
+    TVelCustomExecItem* action_ = nullptr;
+    int number_ = 0;
+    TMsCustomPopupMenu* menu_ = nullptr;
+};
+
+// The actions of a menu command: the executor's own rows, then one row per action.
+class TMsMenuItemExecutorProperty : public TVelClassProperty {
+    VELMORA_PROPERTY_EDITOR(TMsMenuItemExecutorProperty, TVelClassProperty)
+    TPropertyAttributes GetAttributes() override { return attrSubProperties | attrDialog | attrReadOnly; }
+    std::string GetValue() override {
+        const auto* const executor = dynamic_cast<const TVelCustomEventExecutor*>(GetObjectValueAt(0));
+        return Format("%d действий"_cp, executor != nullptr ? executor->GetActionCount() : 0);
+    }
+    void GetProperties(const TPropertyEditorProc& proc) override {
+        TVelClassProperty::GetProperties(proc);
+        auto* const executor = dynamic_cast<TVelCustomEventExecutor*>(GetObjectValueAt(0));
+        if (executor == nullptr) return;
+        auto* const menu = dynamic_cast<TMsCustomPopupMenu*>(executor->GetOwner());
+        for (int i = 0; i < executor->GetActionCount(); ++i) {
+            auto row = std::make_unique<TMsMenuExecItemProperty>(Designer(), 0);
+            row->SetAction(executor->GetAction(i), i + 1, menu);
+            row->SetInspector(Inspector());
+            proc(std::move(row));
+        }
+    }
+    void ValueChanged() override {
+        if (Inspector() != nullptr) Inspector()->PostRebuildKeepPath();
+    }
+    void Edit() override {
+        const auto* const item = dynamic_cast<const TMsMenuItem*>(GetComponent(0));
+        TMsCustomPopupMenu* const menu = item != nullptr ? item->Menu() : nullptr;
+        if (menu == nullptr || !ExecuteElementPopupDlg(*menu, item->Index(), -1)) return;
+        ValueChanged();
+        Modified();
+    }
+};
+
 // A count that a collection publishes: a change rebuilds the rows.
 class TSchemeCountProperty : public TVelIntegerProperty {
     VELMORA_PROPERTY_EDITOR(TSchemeCountProperty, TVelIntegerProperty)
@@ -806,6 +884,29 @@ class TSchemeRebuildBoolProperty : public TVelBoolProperty {
     void SetValue(std::string_view text) override {
         TVelBoolProperty::SetValue(text);
         if (Inspector() != nullptr) Inspector()->PostRebuildKeepPath();
+    }
+};
+
+// Which side a scale moves to, named after the direction of its trend.
+class TTrendScaleAnotherSideProperty : public TVelBoolProperty {
+    VELMORA_PROPERTY_EDITOR(TTrendScaleAnotherSideProperty, TVelBoolProperty)
+    std::string GetName() const override {
+        const TPersistent* const scale = GetComponent(0);
+        const TCustomTrendView* view = nullptr;
+        bool timeScale = false;
+        if (const auto* const time = dynamic_cast<const TTrendTimeScale*>(scale)) {
+            view = time->View();
+            timeScale = true;
+        } else if (const auto* const value = dynamic_cast<const TTrendValueScale*>(scale)) {
+            view = value->View();
+        }
+        if (view != nullptr && view->TrendKind() == TTrendKind::tkHorzLine) {
+            return timeScale ? "Шкала сверху"_cp : "Шкала справа"_cp;
+        }
+        if (view != nullptr && view->TrendKind() == TTrendKind::tkVertLine) {
+            return timeScale ? "Шкала справа"_cp : "Шкала сверху"_cp;
+        }
+        return "Переместить шкалу"_cp;
     }
 };
 
@@ -941,6 +1042,8 @@ const std::unordered_map<std::string_view, TSchemeEditorClass>& EditorTable() {
             add(*cls, kIntegerKind);
         }
         add(EditorClassOf<TTrendChannelCountProperty>(), kIntegerKind);
+        add(EditorClassOf<TTrendScaleAnotherSideProperty>(), KindBit(TypeKind::Boolean));
+        add(EditorClassOf<TMsMenuItemExecutorProperty>(), kObjectKinds);
         add(kPointFormatClass, kStringKind);
         add(kOperationClass, kStringKind);
         add(kLegendLayoutClass, KindBit(TypeKind::Boolean));

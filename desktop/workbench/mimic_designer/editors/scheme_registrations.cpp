@@ -50,6 +50,7 @@
 #include "desktop/mimic/views/trend_elements.h"
 #include "desktop/trends/views/chart_elements.h"
 #include "desktop/trends/views/line_toolbar.h"
+#include "desktop/trends/views/line_trends.h"
 #include "desktop/trends/views/trend_channels.h"
 #include "desktop/trends/views/trend_legend.h"
 #include "desktop/trends/views/trend_view.h"
@@ -190,8 +191,9 @@ const TFamily kShared{
         {C<TCustomControlWithContextMenu>, "ContextMenuName", "ContextMenu:TVelComponentLinkProperty",
          "Прочие:ContextMenu"_cp},
         {C<TVelOnMenuItemClickEventExecutor>, "Name", "", ""},
-        {C<TMsMenuItem>, "ExecItemsName", "EnableConditions:TMenuItemGetEnabledExecItemProperty",
-         ":Text Default EnableConditions"},
+        {C<TMsMenuItem>, "ExecItemsName",
+         "EnableConditions:TMenuItemGetEnabledExecItemProperty ExecItems:TMsMenuItemExecutorProperty",
+         ":ExecItems Text Default EnableConditions"},
         {C<TMsMenuItems>, "", "MenuItemCount:TMsMenuItemCountProperty", ":MenuItemCount"},
         {C<TContextMenu>, "", "Items:TMsMenuItemsProperty", ""},
         {C<TMsCustomPopupMenu>, "", "", "Меню:Items"_cp},
@@ -493,12 +495,12 @@ const TFamily kTrends{
          "Kind:TTrendChannelKindProperty PointId:TTrendChannelSrcIdProperty VarName:TVelVarNameListProperty",
          ":Kind PointId VarName"},
         {C<TTrendViewChannels>, "", "ChannelCount:TTrendChannelCountProperty", ":ChannelCount"},
-        {C<TTrendTimeScale>, "", "OrigFont:TVelFontParamsProperty",
-         ":DateFormat TimeFormat MajorTickLength MajorUnit MinorUnit ScaleSize FillColor OrigFont "
+        {C<TTrendTimeScale>, "", "AnotherSide:TTrendScaleAnotherSideProperty OrigFont:TVelFontParamsProperty",
+         ":DateFormat TimeFormat MajorTickLength MajorUnit MinorUnit AutomaticUnits ScaleSize FillColor OrigFont "
          "UseParentFont Visible AxisColor LineWidth MajorWidth"},
-        {C<TTrendValueScale>, "Left Top Width Height Name OrigSize", "",
+        {C<TTrendValueScale>, "Left Top Width Height Name OrigSize", "AnotherSide:TTrendScaleAnotherSideProperty",
          ":AxisColor FillColor MajorTickCount MajorTickLength MarkerSize ScaleSize UseParentFont Visible "
-         "MinorTickCount LineWidth MajorWidth"},
+         "MinorTickCount OrigSizeValue ReverseOrder LineWidth MajorWidth"},
         {C<TCustomTrendElement>, "", "", ":OrigFont"},
         {C<TTrendLegendColumn2>, "", "FieldNo:TTrendLegendFieldNoProperty",
          ":Alignment DefaultColumn FieldNo FixedSize OrigWidth Visible"},
@@ -509,11 +511,13 @@ const TFamily kTrends{
         {C<TTrendGrid>, "", "",
          ":MajorLineColor MajorLineWidth MinorLineColor MinorLineWidth MajorLineStyle MinorLineStyle"},
         {C<TTrendMargins>, "", "", ":Bottom Left Right Top"},
-        {C<TTrendField>, "Left Top Width Height Name OrigSize", "", ":BackwardColor FieldColor FieldMargins FillColor"},
+        {C<TTrendField>, "Left Top Width Height Name OrigSize", "",
+         ":BackwardColor FieldColor FieldMargins FillColor ScrollVisible"},
         {C<TMsTrend>, kTrendElementHidden, kTrendElementEditors, kTrendElementInfo},
         {C<TMsHistTrend>, kTrendElementHidden, kTrendElementEditors, kTrendElementInfo},
         {C<TLineTrendToolbar>, "Height Left Name Top Width", "", "Тренд:Buttons AutoHide"_cp},
-        {C<TMsHistTrend>, "", "DateRange:THistTrendDateRangeProperty", "Архив:ArchiveId DateRange"_cp},
+        {C<TMsHistTrend>, "", "ArchiveId:TArchiveIdProperty DateRange:THistTrendDateRangeProperty",
+         "Архив:ArchiveId DateRange"_cp},
         {C<TMsHistTrendToolbar>, "", "", "Тренд:Buttons AutoHide"_cp},
         {&MsEventColumnClass, "", "FieldNo:TMsEventGridFieldNoProperty",
          ":Alignment DefaultColumn FieldNo FixedSize OrigWidth Visible"},
@@ -528,7 +532,8 @@ const TFamily kTrends{
         {&MsEventGridClass, "", "", "Таблица:AutoScroll PlaySound ViewMode"_cp},
         {&EventGridToolbarClass, "Height Left Name Top Width", "", ""},
         {&MsEventGridToolbarClass, "", "", "Таблица:AutoHide Buttons"_cp},
-        {&MsHistEventGridClass, "", "DateRange:THistEventGridDateRangeProperty", "Архив:ArchiveId DateRange"_cp},
+        {&MsHistEventGridClass, "", "ArchiveId:TArchiveIdProperty DateRange:THistEventGridDateRangeProperty",
+         "Архив:ArchiveId DateRange"_cp},
         {&MsHistEventGridToolbarClass, "", "", "Таблица:Buttons AutoHide"_cp},
     },
     "Color@TTrendViewChannel=Цвет линии|Interpolation=Интерполяция|LineWidth=Толщина линии|UserMax=Максимум|"
@@ -642,6 +647,14 @@ std::vector<const ClassInfo*> SchemeComponentClasses() {
     };
     for (const TDesignClassInfo& info : GetDesignClassList()) add(*info.componentClass);
     for (const TSchemeRegistration& entry : SchemeRegistrations()) add(*entry.componentClass);
+    // The classes the elements make for sub-objects and entries published under a base class.
+    for (const ClassInfo& cls :
+         {std::cref(TLineTrendTimeScale::StaticClass()), std::cref(TLineTrendValueScale::StaticClass()),
+          std::cref(TLineTrendField::StaticClass()), std::cref(TMsTrendViewChannel::StaticClass()),
+          std::cref(TTrendViewChannelGroup::StaticClass()), std::cref(TTrendLegendColumns2::StaticClass()),
+          std::cref(MsEventColumnsClass())}) {
+        add(cls);
+    }
     // And the classes of the sub-objects they hold, such as conditions, which are never registered by name.
     for (std::size_t i = 0; i < classes.size(); ++i) {
         for (const PropertyInfo& property : classes[i]->Properties()) {

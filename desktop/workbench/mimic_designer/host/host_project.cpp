@@ -9,6 +9,7 @@
 #include "platform/base/exception.h"
 #include "platform/base/format.h"
 #include "platform/base/ini_file.h"
+#include "platform/base/strings.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/files.h"
 #include "runtime/core/digest/crc.h"
@@ -113,6 +114,21 @@ bool HostProject::GetSchemeList(std::vector<TSchemeListEntry>& schemes) {
     std::ranges::stable_sort(
         schemes, [](const TSchemeListEntry& a, const TSchemeListEntry& b) { return CompareText(a.name, b.name) < 0; });
     return true;
+}
+
+// The host's schemes have no numbers of their own: a number names the scheme of that id.
+bool HostProject::FindSchemeId(std::string_view text, std::int32_t& schemeId) {
+    if (text.empty()) {
+        schemeId = 0;
+        return true;
+    }
+    for (const auto& [id, record] : schemes_) {
+        if (EqualsNoCase(record.name, text) || std::to_string(id) == text) {
+            schemeId = id;
+            return true;
+        }
+    }
+    return false;
 }
 
 void HostProject::SaveScheme(TDesignScheme& scheme) {

@@ -50,6 +50,7 @@ public:
     bool GetMediaName(std::int32_t, std::string&) override { return false; }
     int GetStatusBitTable(std::span<StatusBitRecord>) override { return 0; }
     bool GetSchemeList(std::vector<TSchemeListEntry>& schemes) override;
+    bool FindSchemeId(std::string_view text, std::int32_t& schemeId) override;
 
 private:
     Owned<TDesignScheme> Read(std::int32_t schemeId, TDesignScheme* templateScheme);

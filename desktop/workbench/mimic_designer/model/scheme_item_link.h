@@ -46,6 +46,25 @@ public:
         schemes.clear();
         return false;
     }
+    // A scheme by its name or SCHEME_NO; an empty text is none (0) and true.
+    virtual bool FindSchemeId(std::string_view /*text*/, std::int32_t& /*schemeId*/) { return false; }
+    // The media of a kind (1 images, 2 sounds) ordered by name, and one of them by its name or MEDIA_NO; an empty
+    // text is none (0) and true.
+    virtual bool GetMediaList(std::int32_t /*mediaKind*/, std::vector<TSchemeListEntry>& media) {
+        media.clear();
+        return false;
+    }
+    virtual bool FindMediaId(std::int32_t /*mediaKind*/, std::string_view /*text*/, std::int32_t& /*mediaId*/) {
+        return false;
+    }
+    // The project's archives ordered by name, their names, and one of them by its name or ARCHIVE_NO.
+    virtual bool GetArchiveList(std::vector<TSchemeListEntry>& archives) {
+        archives.clear();
+        return false;
+    }
+    virtual bool GetArchiveName(std::int32_t /*archiveId*/, std::string& /*name*/) { return false; }
+    virtual bool FindArchiveId(std::string_view /*text*/, std::int32_t& /*archiveId*/) { return false; }
+    virtual bool GetNodeName(std::int32_t /*nodeId*/, std::string& /*name*/) { return false; }
 };
 
 class ISchemeTreeItem {

@@ -1115,13 +1115,51 @@ int TSchemeServerNames::GetStatusBitTable(std::span<StatusBitRecord> table) {
     return std::min(count, static_cast<int>(copied));
 }
 
-bool TSchemeServerNames::GetSchemeList(std::vector<TSchemeListEntry>& schemes) {
-    schemes.clear();
-    NameList names;
-    if (!module_.GetSchemeList(/*schemeType=*/0, names)) return false;
-    schemes.reserve(names.size());
-    for (NamedId& entry : names) schemes.push_back({entry.id, std::move(entry.name)});
+namespace {
+
+bool ToSchemeList(bool read, NameList& names, std::vector<TSchemeListEntry>& list) {
+    list.clear();
+    if (!read) return false;
+    list.reserve(names.size());
+    for (NamedId& entry : names) list.push_back({entry.id, std::move(entry.name)});
     return true;
+}
+
+}  // namespace
+
+bool TSchemeServerNames::GetSchemeList(std::vector<TSchemeListEntry>& schemes) {
+    NameList names;
+    return ToSchemeList(module_.GetSchemeList(/*schemeType=*/0, names), names, schemes);
+}
+
+bool TSchemeServerNames::FindSchemeId(std::string_view text, std::int32_t& schemeId) {
+    return module_.FindSchemeId(text, schemeId);
+}
+
+bool TSchemeServerNames::GetMediaList(std::int32_t mediaKind, std::vector<TSchemeListEntry>& media) {
+    NameList names;
+    return ToSchemeList(module_.GetMediaList(mediaKind, names), names, media);
+}
+
+bool TSchemeServerNames::FindMediaId(std::int32_t mediaKind, std::string_view text, std::int32_t& mediaId) {
+    return module_.FindMediaId(mediaKind, text, mediaId);
+}
+
+bool TSchemeServerNames::GetArchiveList(std::vector<TSchemeListEntry>& archives) {
+    NameList names;
+    return ToSchemeList(module_.GetArchiveList(names), names, archives);
+}
+
+bool TSchemeServerNames::GetArchiveName(std::int32_t archiveId, std::string& name) {
+    return module_.GetArchiveName(archiveId, name);
+}
+
+bool TSchemeServerNames::FindArchiveId(std::string_view text, std::int32_t& archiveId) {
+    return module_.FindArchiveId(text, archiveId);
+}
+
+bool TSchemeServerNames::GetNodeName(std::int32_t nodeId, std::string& name) {
+    return module_.GetNodeName(nodeId, name);
 }
 
 void TSchemeItem::RenameItem(std::string_view newName) {

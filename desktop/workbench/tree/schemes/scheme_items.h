@@ -138,6 +138,13 @@ public:
     bool GetMediaName(std::int32_t mediaId, std::string& name) override;
     int GetStatusBitTable(std::span<StatusBitRecord> table) override;
     bool GetSchemeList(std::vector<TSchemeListEntry>& schemes) override;
+    bool FindSchemeId(std::string_view text, std::int32_t& schemeId) override;
+    bool GetMediaList(std::int32_t mediaKind, std::vector<TSchemeListEntry>& media) override;
+    bool FindMediaId(std::int32_t mediaKind, std::string_view text, std::int32_t& mediaId) override;
+    bool GetArchiveList(std::vector<TSchemeListEntry>& archives) override;
+    bool GetArchiveName(std::int32_t archiveId, std::string& name) override;
+    bool FindArchiveId(std::string_view text, std::int32_t& archiveId) override;
+    bool GetNodeName(std::int32_t nodeId, std::string& name) override;
 
 private:
     TVelServerModule& module_;

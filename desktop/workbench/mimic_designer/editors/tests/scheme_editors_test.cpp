@@ -1,27 +1,51 @@
 // The registrations of scheme component properties and the editors behind them, without a display.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+
+#include <set>
+
 #include "desktop/designer/base/design_classes.h"
+#include "desktop/mimic/actions/event_executor.h"
 #include "desktop/mimic/conditions/conditions.h"
 #include "desktop/mimic/controls/buttons.h"
 #include "desktop/mimic/controls/control_classes.h"
+#include "desktop/mimic/controls/hot_spot.h"
+#include "desktop/mimic/controls/scheme_action.h"
 #include "desktop/mimic/controls/sound_element.h"
+#include "desktop/mimic/elements/animation.h"
+#include "desktop/mimic/elements/context_menu.h"
+#include "desktop/mimic/elements/input_field.h"
 #include "desktop/mimic/indicators/indicator_classes.h"
 #include "desktop/mimic/indicators/line_indicator.h"
+#include "desktop/mimic/indicators/value_view.h"
 #include "desktop/mimic/ranges/range_classes.h"
 #include "desktop/mimic/registry/scheme_classes.h"
+#include "desktop/mimic/scheme/scheme_vars.h"
+#include "desktop/mimic/shapes/bevel.h"
+#include "desktop/mimic/shapes/lines.h"
+#include "desktop/mimic/shapes/panel.h"
 #include "desktop/mimic/shapes/rect_text.h"
 #include "desktop/mimic/shapes/shape_classes.h"
 #include "desktop/mimic/shapes/tab_control.h"
 #include "desktop/mimic/tanks/std_tanks.h"
 #include "desktop/mimic/tanks/tank_classes.h"
 #include "desktop/mimic/values/point_vocabulary.h"
+#include "desktop/mimic/views/hist_trend.h"
+#include "desktop/mimic/views/trend_elements.h"
 #include "desktop/mimic/views/view_classes.h"
+#include "desktop/trends/views/trend_channels.h"
+#include "desktop/workbench/mimic_designer/dialogs/drawing_params_dialog.h"
 #include "desktop/workbench/mimic_designer/editors/element_context_menu_editor.h"
 #include "desktop/workbench/mimic_designer/editors/scheme_property_editors.h"
 #include "desktop/workbench/mimic_designer/editors/scheme_registrations.h"
 #include "desktop/workbench/mimic_designer/model/design_scheme.h"
+#include "desktop/workbench/mimic_designer/model/scheme_editor_model.h"
+#include "desktop/workbench/mimic_designer/model/scheme_item_link.h"
 #include "platform/os/cp1251.h"
+#include "platform/ui/testing/ui_test_bed.h"
 
 namespace velmora {
 namespace {
@@ -98,6 +122,51 @@ TEST_F(SchemeEditorsTest, EveryRegistrationNamesAPublishedPropertyOfItsEditorsTy
     }();
 }
 
+// The elements hold sub-objects and entries of classes derived from the published ones; the registrations are
+// resolved for those classes too, or their rows would show none of them.
+TEST_F(SchemeEditorsTest, EveryObjectAnElementHoldsIsOfAResolvedClass) {
+    const std::vector<const ClassInfo*> classes = SchemeComponentClasses();
+    auto scheme = NewOwned<TDesignScheme>();
+    std::set<std::string> missing;
+    const std::function<void(TPersistent&)> walk = [&](TPersistent& object) {
+        if (std::ranges::find(classes, &object.Class()) == classes.end()) {
+            missing.insert(std::string{object.Class().Name()});
+        }
+        for (const PropertyInfo& property : object.Class().Properties()) {
+            if (property.Kind() != TypeKind::Object && property.Kind() != TypeKind::Collection) continue;
+            const PropertyValue value = property.GetValue(object);
+            auto* const* const sub = std::get_if<TObject*>(&value);
+            auto* const persistent = sub != nullptr ? dynamic_cast<TPersistent*>(*sub) : nullptr;
+            if (persistent == nullptr || persistent == &object) continue;
+            walk(*persistent);
+            if (auto* const collection = dynamic_cast<TCollection*>(persistent)) {
+                try {
+                    if (collection->Count() == 0) collection->Add();
+                } catch (const EInvalidCast&) {
+                    // A collection whose entries only its owner makes stays empty.
+                }
+                for (int i = 0; i < collection->Count(); ++i) walk(collection->Item(i));
+            }
+        }
+    };
+    for (const TDesignClassInfo& info : GetDesignClassList()) {
+        if (!info.componentClass->CanCreate()) continue;
+        TComponent* element = nullptr;
+        try {
+            element = info.componentClass->CreateComponent(scheme.Get());
+            if (auto* const control = dynamic_cast<TControl*>(element)) control->SetParent(scheme.Get());
+        } catch (const Exception&) {
+            continue;  // a kind that stands only in another, such as a tab page
+        }
+        walk(*element);
+    }
+    EXPECT_TRUE(missing.empty()) << [&] {
+        std::string text;
+        for (const std::string& name : missing) text += name + "\n";
+        return text;
+    }();
+}
+
 TEST_F(SchemeEditorsTest, CategoriesAndAliasesFollowTheNearestRegistration) {
     struct Case {
         const ClassInfo& cls;
@@ -112,6 +181,21 @@ TEST_F(SchemeEditorsTest, CategoriesAndAliasesFollowTheNearestRegistration) {
         {TMsRectangle::StaticClass(), "Name", "Прочие"_cp, "Имя"_cp},
         {TMsStdTankCylinder::StaticClass(), "Length", "Внешний вид"_cp, "_Length"},
         {TDesignScheme::StaticClass(), "Scale", "Внешний вид"_cp, "Масштаб"_cp},
+        {TDesignScheme::StaticClass(), "Color", "Внешний вид"_cp, "Цвет фона"_cp},
+        {TSchemeVar::StaticClass(), "ValueStr", "Значение"_cp, "Значение по умолчанию"_cp},
+        {TMsAction::StaticClass(), "ExecCondition", "Привязка к данным"_cp, "Условие запуска"_cp},
+        {TMsAction::StaticClass(), "DefaultState", "Действие"_cp, "Состояние по умолчанию"_cp},
+        {TGetEnabledExecItem::StaticClass(), "Statuses", "", "Биты статуса"_cp},
+        {TMsButton::StaticClass(), "Default", "Управление с клавиатуры"_cp, "Кнопка по умолчанию"_cp},
+        {TMsEdit::StaticClass(), "ActionControl", "Привязка к данным"_cp, "Элемент управления"_cp},
+        {TMsViewValue::StaticClass(), "StatusFillColor", "Внешний вид"_cp, "Цвет заливки по статусу"_cp},
+        {TMsAnimation::StaticClass(), "BorderColor", "Внешний вид"_cp, "Цвет рамки"_cp},
+        {TMsPanel::StaticClass(), "BorderStyle", "Внешний вид"_cp, "Бордюр"_cp},
+        {TMsStdTankFunnel::StaticClass(), "TopLeftInput", "Внешний вид"_cp, "Вход воронки"_cp},
+        {TMsStdTankReducer::StaticClass(), "TopLeftInput", "Внешний вид"_cp, "Вход редуктора"_cp},
+        {TMsHistTrend::StaticClass(), "ArchiveId", "Архив"_cp, "Архив"_cp},
+        {TMsTrend::StaticClass(), "UseParentFont", "Внешний вид"_cp, "Шрифт как у родителя"_cp},
+        {TMsMenuItem::StaticClass(), "ExecItems", "", "Действия"_cp},
     };
     for (const Case& c : cases) {
         const PropertyInfo* const property = c.cls.FindProperty(c.property);
@@ -122,12 +206,26 @@ TEST_F(SchemeEditorsTest, CategoriesAndAliasesFollowTheNearestRegistration) {
 }
 
 TEST_F(SchemeEditorsTest, HiddenPropertiesHaveNoRows) {
-    TMsRectangle rectangle;
-    auto rows = Rows({&rectangle});
-    for (const std::string_view hidden : {"Font", "OrigSize", "ContextMenuName", "Cursor", "Hint", "Tag"}) {
-        EXPECT_EQ(Row(rows, hidden), nullptr) << hidden;
+    struct Case {
+        std::unique_ptr<TPersistent> element;
+        std::vector<std::string_view> hidden;
+        std::vector<std::string_view> shown;
+    };
+    Case cases[5];
+    cases[0] = {std::make_unique<TMsRectangle>(),
+                {"Font", "OrigSize", "ContextMenuName", "Cursor", "Hint", "Margins", "Tag"},
+                {"BorderColor", "Name", "Left", "Width"}};
+    cases[1] = {std::make_unique<TMsLine>(), {"Left", "Top", "Width", "Height", "Font"}, {"LineColor", "BeginTip"}};
+    cases[2] = {std::make_unique<TMsButton>(), {"Font", "Enabled", "ShowAccelChar", "ImageId"}, {"Image", "Caption"}};
+    cases[3] = {std::make_unique<TMsStdTankCylinder>(), {"Width", "Height", "Sections", "SmoothEdges"}, {"Length"}};
+    cases[4] = {std::make_unique<TMsBevel>(),
+                {"Align", "Anchors", "Constraints", "ParentShowHint", "ShowHint", "Visible"},
+                {"Shape", "Style"}};
+    for (Case& c : cases) {
+        auto rows = Rows({c.element.get()});
+        for (const std::string_view name : c.hidden) EXPECT_EQ(Row(rows, name), nullptr) << name;
+        for (const std::string_view name : c.shown) EXPECT_NE(Row(rows, name), nullptr) << name;
     }
-    EXPECT_NE(Row(rows, "BorderColor"), nullptr);
 }
 
 TEST_F(SchemeEditorsTest, ACaptionShowsAndTakesLineBreaksAsBackslashN) {
@@ -248,6 +346,284 @@ TEST_F(SchemeEditorsTest, ElementVerbsFollowTheMenuOrderAndTheDefaultKind) {
         EXPECT_EQ(verbs, c.verbs);
         EXPECT_EQ(editor->DefaultVerb() >= 0 ? editor->GetVerb(editor->DefaultVerb()) : "", c.defaultVerb);
     }
+}
+
+// A project with a few points, archives, images and nodes, for the editors that name the project's objects.
+class FakeProject : public ISchemeTreeItem, public ISchemeServerModule {
+public:
+    std::string ProjectGuid() override { return "{TEST}"; }
+    std::string ServerName() override { return "localhost"; }
+    std::string ProjectName() override { return "Test"; }
+    bool ReadOnly() override { return false; }
+    ISchemeServerModule* ServerModule() override { return this; }
+    void SaveScheme(TDesignScheme& /*scheme*/) override {}
+    Owned<TDesignScheme> LoadStoredTemplate(std::int32_t /*templateId*/) override { return {}; }
+
+    bool GetPointDataType(std::int32_t /*pointId*/, std::int32_t& dataType) override {
+        dataType = 3;
+        return true;
+    }
+    bool GetPointTypeAndName(std::int32_t pointId, std::int32_t& pointType, std::string& name) override {
+        pointType = 3;
+        return GetPointName(pointId, name);
+    }
+    bool GetPointName(std::int32_t pointId, std::string& name) override { return Name(points, pointId, name); }
+    bool FindPointId(std::string_view text, std::int32_t& pointId) override { return Find(points, text, pointId); }
+    bool GetSchemeName(std::int32_t /*schemeId*/, std::string& /*name*/) override { return false; }
+    bool GetMediaName(std::int32_t mediaId, std::string& name) override { return Name(images, mediaId, name); }
+    int GetStatusBitTable(std::span<StatusBitRecord> /*table*/) override { return 0; }
+    bool GetMediaList(std::int32_t kind, std::vector<TSchemeListEntry>& media) override {
+        media = kind == 1 ? images : std::vector<TSchemeListEntry>{};
+        return true;
+    }
+    bool FindMediaId(std::int32_t kind, std::string_view text, std::int32_t& id) override {
+        return kind == 1 && Find(images, text, id);
+    }
+    bool GetArchiveList(std::vector<TSchemeListEntry>& list) override {
+        list = archives;
+        return true;
+    }
+    bool GetArchiveName(std::int32_t id, std::string& name) override { return Name(archives, id, name); }
+    bool FindArchiveId(std::string_view text, std::int32_t& id) override { return Find(archives, text, id); }
+    bool GetNodeName(std::int32_t id, std::string& name) override { return Name(nodes, id, name); }
+
+    std::vector<TSchemeListEntry> points{{12, "P12"}, {13, "T13"}};
+    std::vector<TSchemeListEntry> archives{{7, "Hourly"}};
+    std::vector<TSchemeListEntry> images{{21, "Pump"}};
+    std::vector<TSchemeListEntry> nodes{{3, "Node A"}};
+
+private:
+    static bool Name(const std::vector<TSchemeListEntry>& list, std::int32_t id, std::string& name) {
+        for (const TSchemeListEntry& entry : list) {
+            if (entry.id == id) {
+                name = entry.name;
+                return true;
+            }
+        }
+        return false;
+    }
+    // By name, then by number; an empty text is none.
+    static bool Find(const std::vector<TSchemeListEntry>& list, std::string_view text, std::int32_t& id) {
+        if (text.empty()) {
+            id = 0;
+            return true;
+        }
+        for (const TSchemeListEntry& entry : list) {
+            if (entry.name == text || std::to_string(entry.id) == text) {
+                id = entry.id;
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+// A scheme window's designer on a scheme of the fake project.
+class ProjectEditorsTest : public SchemeEditorsTest {
+protected:
+    void SetUp() override {
+        auto scheme = NewOwned<TDesignScheme>();
+        scheme->SetName("Scheme1");
+        scheme->SetTreeItem(&project);
+        window.SetScheme(std::move(scheme));
+    }
+    template <class Element>
+    Element& Add(std::string_view name) {
+        auto* const element = New<Element>(window.Scheme());
+        element->SetName(name);
+        if (auto* const control = dynamic_cast<TControl*>(element)) control->SetParent(window.Scheme());
+        return *element;
+    }
+    std::vector<std::unique_ptr<TVelPropertyEditor>> DesignerRows(std::vector<TPersistent*> objects) {
+        std::vector<std::unique_ptr<TVelPropertyEditor>> rows;
+        GetComponentProperties(
+            objects, &window.Designer(),
+            [&](std::unique_ptr<TVelPropertyEditor> row) { rows.push_back(std::move(row)); }, &inspector);
+        return rows;
+    }
+    static std::vector<std::unique_ptr<TVelPropertyEditor>> SubRows(TVelPropertyEditor& row) {
+        std::vector<std::unique_ptr<TVelPropertyEditor>> rows;
+        row.GetProperties([&](std::unique_ptr<TVelPropertyEditor> sub) { rows.push_back(std::move(sub)); });
+        return rows;
+    }
+    static std::vector<std::string> Values(TVelPropertyEditor& row) {
+        std::vector<std::string> list;
+        row.GetValues([&](const std::string& name) { list.push_back(name); });
+        return list;
+    }
+
+    UiTestBed bed;
+    FakeProject project;
+    CountingInspector inspector;
+    TSchemeEditorModel window{TSchemeEditorKind::Scheme};
+};
+
+// A point is shown by its name or as deleted, and bound by its name or number; a trend takes each point once.
+TEST_F(ProjectEditorsTest, PointsAreNamedBoundByNameOrNumberAndTakenOncePerTrend) {
+    TGetEnabledExecItem condition;
+    auto rows = DesignerRows({&condition});
+    TVelPropertyEditor* const point = Row(rows, "SrcPointId");
+    ASSERT_NE(point, nullptr);
+    const std::pair<std::string_view, std::int32_t> typed[] = {{"T13", 13}, {"12", 12}, {"nothing", 12}, {"", 0}};
+    for (const auto& [text, id] : typed) {
+        point->SetValue(text);
+        EXPECT_EQ(condition.SrcPointId(), id) << text;
+    }
+    condition.SetSrcPointId(-5);
+    EXPECT_EQ(point->GetValue(), "(Точка удалена)"_cp);
+    condition.SetSrcPointId(0);
+    EXPECT_EQ(point->GetValue(), "");
+
+    auto& trend = Add<TMsTrend>("Trend1");
+    trend.Channels().SetChannelCount(2);
+    trend.Channels()[0].SetPointId(12);
+    auto sourceRows = DesignerRows({&trend.Channels()[1].ValueSource()});
+    TVelPropertyEditor* const channelPoint = Row(sourceRows, "PointId");
+    ASSERT_NE(channelPoint, nullptr);
+    channelPoint->SetValue("P12");
+    EXPECT_EQ(trend.Channels()[1].ValueSource().PointId(), 0) << "the point is refused";
+    ASSERT_EQ(bed.messageBoxes.size(), 1u);
+    EXPECT_EQ(bed.messageBoxes[0].text, Format("Точка %s (номер: %d) уже добавлена в тренд"_cp, "P12", 12));
+    auto ownRows = DesignerRows({&trend.Channels()[0].ValueSource()});
+    Row(ownRows, "PointId")->SetValue("12");
+    EXPECT_EQ(trend.Channels()[0].ValueSource().PointId(), 12) << "a channel may keep its own point";
+    EXPECT_EQ(bed.messageBoxes.size(), 1u);
+}
+
+// An archive is chosen from the project's list and written without an undo step; an image by name or number.
+TEST_F(ProjectEditorsTest, ArchivesAndImagesAreChosenByName) {
+    auto& trend = Add<TMsHistTrend>("HistTrend1");
+    auto rows = DesignerRows({&trend});
+    TVelPropertyEditor* const archive = Row(rows, "ArchiveId");
+    ASSERT_NE(archive, nullptr);
+    EXPECT_NE(archive->GetAttributes() & attrDialog, 0u) << "a dialog button, though it opens nothing";
+    EXPECT_EQ(Values(*archive), (std::vector<std::string>{"Hourly"}));
+    archive->Edit();
+    archive->SetValue("Hourly");
+    EXPECT_EQ(trend.ArchiveId(), 7);
+    EXPECT_EQ(archive->GetValue(), "Hourly");
+    archive->SetValue("Daily");
+    EXPECT_EQ(trend.ArchiveId(), 7) << "an unknown name changes nothing";
+    trend.SetArchiveId(8);
+    EXPECT_EQ(archive->GetValue(), "(Архив удален)"_cp);
+
+    auto schemeRows = DesignerRows({window.Scheme()});
+    TVelPropertyEditor* const image = Row(schemeRows, "BackImageId");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(Values(*image), (std::vector<std::string>{"Pump"}));
+    image->SetValue("21");
+    EXPECT_EQ(window.Scheme()->BackImageId(), 21);
+    EXPECT_EQ(image->GetValue(), "Pump");
+    image->SetValue("");
+    EXPECT_EQ(window.Scheme()->BackImageId(), 0);
+}
+
+// A scale's side is named after the trend's direction.
+TEST_F(ProjectEditorsTest, TheScaleSideIsNamedAfterTheTrendsDirection) {
+    auto& trend = Add<TMsTrend>("Trend1");
+    const auto sideName = [&](std::string_view scaleName) {
+        auto rows = DesignerRows({&trend});
+        TVelPropertyEditor* const scale = Row(rows, scaleName);
+        if (scale == nullptr) return std::string{"no "} + std::string{scaleName};
+        auto sub = SubRows(*scale);
+        TVelPropertyEditor* const side = Row(sub, "AnotherSide");
+        return side != nullptr ? side->GetName() : std::string{"no side"};
+    };
+    trend.SetTrendKind(TTrendKind::tkHorzLine);
+    EXPECT_EQ(sideName("TimeScale"), "Шкала сверху"_cp);
+    EXPECT_EQ(sideName("ValueScale"), "Шкала справа"_cp);
+    trend.SetTrendKind(TTrendKind::tkVertLine);
+    EXPECT_EQ(sideName("TimeScale"), "Шкала справа"_cp);
+    EXPECT_EQ(sideName("ValueScale"), "Шкала сверху"_cp);
+}
+
+// A menu command shows its actions, one row each, numbered and named by their kind.
+TEST_F(ProjectEditorsTest, AMenuCommandShowsItsActionsAsRows) {
+    auto& menu = Add<TMsContextMenu>("ContextMenu1");
+    TMsMenuItem& item = menu.Items().AddItem();
+    item.SetText("Пуск"_cp);
+    if (item.ExecItems() == nullptr) item.CreateExecutor();
+    ASSERT_NE(item.ExecItems(), nullptr);
+    item.ExecItems()->AddAction(TActionType::atSendValue);
+    item.ExecItems()->AddAction(TActionType::atPrintScheme);
+
+    auto rows = DesignerRows({&menu});
+    TVelPropertyEditor* const items = Row(rows, "Items");
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(items->GetValue(), Format("%d команд"_cp, 1));
+    auto commands = SubRows(*items);
+    TVelPropertyEditor* command = nullptr;
+    for (auto& row : commands) {
+        if (row->GetName() == "Команда 1"_cp) command = row.get();
+    }
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->GetValue(), "Пуск"_cp);
+    auto commandRows = SubRows(*command);
+    TVelPropertyEditor* const executor = Row(commandRows, "ExecItems");
+    ASSERT_NE(executor, nullptr);
+    EXPECT_EQ(executor->GetValue(), Format("%d действий"_cp, 2));
+    std::vector<std::pair<std::string, std::string>> actions;
+    std::vector<bool> dialogs;
+    for (auto& row : SubRows(*executor)) {
+        if (row->GetPropInfo() != nullptr) continue;
+        actions.emplace_back(row->GetName(), row->GetValue());
+        dialogs.push_back((row->GetAttributes() & attrDialog) != 0);
+    }
+    EXPECT_EQ(actions, (std::vector<std::pair<std::string, std::string>>{
+                           {Format("Действие %d"_cp, 1), ActionTypeToText(TActionType::atSendValue)},
+                           {Format("Действие %d"_cp, 2), ActionTypeToText(TActionType::atPrintScheme)}}));
+    EXPECT_EQ(dialogs, (std::vector<bool>{true, false})) << "only an editable kind opens a dialog";
+}
+
+// A renamed variable is renamed in the actions that use it.
+TEST_F(ProjectEditorsTest, ARenamedVariableIsRenamedInTheActionsThatUseIt) {
+    TSchemeLocalVarList& locals = window.Scheme()->GetLocalVars();
+    TSchemeVar& var = locals.GetVar(locals.AddVar("Level"));
+    auto& spot = Add<TMsHotSpot>("HotSpot1");
+    spot.EnableConditions().SetSrcKind(TSchemeDataSourceKind::skVar);
+    spot.EnableConditions().SetSrcVarName("Level");
+    auto rows = DesignerRows({&var});
+    TVelPropertyEditor* const name = Row(rows, "VarName");
+    ASSERT_NE(name, nullptr);
+    name->SetValue(" Height ");
+    EXPECT_EQ(var.VarName(), "Height");
+    EXPECT_EQ(spot.EnableConditions().SrcVarName(), "Height");
+    EXPECT_THROW(name->SetValue("1st"), Exception);
+    EXPECT_EQ(var.VarName(), "Height");
+}
+
+// "Линия..." on two selected lines writes the dialog's line into both as one step, which one Ctrl+Z takes back.
+TEST_F(ProjectEditorsTest, TheLineCommandWritesEverySelectedLineInOneStep) {
+    auto& first = Add<TMsLine>("Line1");
+    auto& second = Add<TMsLine>("Line2");
+    first.SetLineWidth(1);
+    second.SetLineWidth(3);
+    window.Designer().SetSelection({&first, &second});
+    const std::unique_ptr<TVelComponentEditor> editor = TVelComponentEditor::Create(first, &window.Designer());
+    editor->AddComponent(second);
+    ASSERT_GE(editor->DefaultVerb(), 0);
+    ASSERT_EQ(editor->GetVerb(editor->DefaultVerb()), "Линия..."_cp);
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* const dialog = dynamic_cast<TfmLineParamsDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        shown = true;
+        dialog->ChooseItem("cbLineWidth", 2);
+        dialog->btOk().click();
+    });
+    const int steps = window.Designer().UndoJournal()->Index();
+    editor->Edit();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(first.LineWidth(), 5);
+    EXPECT_EQ(second.LineWidth(), 5);
+    EXPECT_EQ(window.Designer().UndoJournal()->Index(), steps + 1);
+    window.Designer().Undo();
+    const auto width = [&](std::string_view name) {
+        const auto* const line = dynamic_cast<TMsLine*>(window.Scheme()->FindComponent(name));
+        return line != nullptr ? line->LineWidth() : -1;
+    };
+    EXPECT_EQ(width("Line1"), 1);
+    EXPECT_EQ(width("Line2"), 3);
 }
 
 }  // namespace
