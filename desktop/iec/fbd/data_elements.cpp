@@ -13,6 +13,34 @@
 #include "platform/components/class_builder.h"
 
 namespace velmora {
+
+namespace {
+
+// The body of a data element with the stub of its input, when it has one, on the left and that of its output on the
+// right, both at half the height.
+class TDataElementFace : public TIecElementFace {
+public:
+    TDataElementFace(TIecDataElement& element, int left) : element_{element}, left_{left} {}
+
+    void Calculate() override {
+        const TRect& rect = element_.OrigSize().OrigRect();
+        const int width = rect.Width();
+        const int height = rect.Height();
+        bodyRect = {left_, 0, width - kStub, height - 1};
+        textRect = {bodyRect.left + kStub, bodyRect.top, bodyRect.right - kStub, bodyRect.bottom};
+        SetInputCount(element_.GetInputCount());
+        SetOutputCount(element_.GetOutputCount());
+        if (!inputPoints.empty()) inputPoints[0] = {0, height / 2};
+        if (!outputPoints.empty()) outputPoints[0] = {width - 1, height / 2};
+    }
+
+private:
+    static constexpr int kStub = 10;
+    TIecDataElement& element_;
+    int left_;
+};
+
+}  // namespace
 namespace {
 
 constexpr TSize kVarSize{101, 21};
@@ -89,6 +117,10 @@ void TIecDataElement::SetFloatFormat(std::string_view format) {
     if (format == floatFormat_) return;
     floatFormat_ = format;
     UpdateText();
+}
+
+std::unique_ptr<TIecElementFace> TIecDataElement::NewFace() {
+    return std::make_unique<TDataElementFace>(*this, GetInputCount() > 0 ? 10 : 0);
 }
 
 void TIecDataElement::SetAngleOffset(int offset) {
@@ -230,11 +262,6 @@ void TIecVarElement::ResetContent() {
 
 std::string TIecVarElement::GetHintTitle() {
     return varName_.empty() ? Name() : Format("%s (%s)", varName_, Name());
-}
-
-void TIecVarElement::GetHintLines(TStringList& lines) {
-    lines.Add("Переменная: "_cp + GetHintTitle());
-    lines.Add("Тип: "_cp + (varName_.empty() ? std::string{} : GetTypeNoText(typeNo_)));
 }
 
 TElementParamKinds TIecVarElement::GetParamKinds() {

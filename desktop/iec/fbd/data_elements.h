@@ -35,9 +35,18 @@ class TIecDataElement : public TIecPinnedElement {
     void ResetContent() override;
     // Never below the least size of the class.
     void SetOrigRect(const TRect& rect) override;
+    // The outline of a body rectangle in the element's pixels, with slants of that width.
+    // A variable's body starts after its input stub; a constant's at the left edge.
+    virtual std::vector<TPoint> BuildOutline(const TRect& /*body*/, int /*angle*/) const { return {}; }
+    TPath GetBodyRegion() override;
 
 protected:
     virtual TSize LeastSize() const { return {}; }
+    virtual bool ShowsTypeName() const { return false; }
+    std::unique_ptr<TIecElementFace> NewFace() override;
+    void DrawBody(TCanvas& canvas) override;
+    void DrawCaption(TCanvas& canvas) override;
+    int ScaledAngle() const { return OrigSize().ScaleValue(angleOffset_); }
     void StoreType(IecTypeNo typeNo, TTypeClass typeClass) {
         typeNo_ = typeNo;
         typeClass_ = typeClass;
@@ -80,10 +89,13 @@ class TIecVarElement : public TIecDataElement {
     std::string GetHintTitle() override;
     void GetHintLines(TStringList& lines) override;
     TElementParamKinds GetParamKinds() override;
+    // Six points: the pointed sides of a place that is written and read.
+    std::vector<TPoint> BuildOutline(const TRect& body, int angle) const override;
 
 protected:
     static constexpr TSize kLeastSize{51, 21};
     TSize LeastSize() const override { return kLeastSize; }
+    bool ShowsTypeName() const override { return !varName_.empty(); }
     void InitAllowedTypeClasses() override;
     void ClearLoadRefs() override;
 
@@ -122,10 +134,13 @@ class TIecConstElement : public TIecDataElement {
     void ResetContent() override;
     std::string GetHintTitle() override;
     void GetHintLines(TStringList& lines) override;
+    // Five points: a value that only flows out.
+    std::vector<TPoint> BuildOutline(const TRect& body, int angle) const override;
 
 protected:
     static constexpr TSize kLeastSize{41, 21};
     TSize LeastSize() const override { return kLeastSize; }
+    bool ShowsTypeName() const override { return true; }
 
     TIecValue value_{};
     char prefix_ = '=';
@@ -156,6 +171,7 @@ class TIecNamedConstElement : public TIecConstElement {
     void UpdateText() override;
     void ResetContent() override;
     std::string GetHintTitle() override;
+    void GetHintLines(TStringList& lines) override;
     TElementParamKinds GetParamKinds() override;
 
 protected:

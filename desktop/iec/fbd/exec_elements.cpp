@@ -181,6 +181,10 @@ TIecTransitionElement::TIecTransitionElement() {
     SetDefaultRect(TRect::At({}, kFlowSize), true);
 }
 
+std::unique_ptr<TIecElementFace> TIecLabelElement::NewFace() {
+    return std::make_unique<TFlowElementFace>(*this, 0);
+}
+
 std::unique_ptr<TIecElementFace> TIecTransitionElement::NewFace() {
     return std::make_unique<TFlowElementFace>(*this, kStub);
 }

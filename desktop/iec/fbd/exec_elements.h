@@ -42,6 +42,21 @@ class TIecExecElement : public TIecPinnedElement {
     bool HasFreePins(int sides);
 
     void ResetContent() override {}
+    // The colour behind the breakpoint marks.
+    virtual TColor GetMarkBackColor() const { return FillColor(); }
+
+protected:
+    void Paint(TCanvas& canvas) override;
+    // The box of labels, jumps and returns: the fill, the footer with its divider, the frame and the caption.
+    void DrawBody(TCanvas& canvas) override;
+    // The instance name of a block call; nothing here.
+    virtual void DrawInstanceLine(TCanvas& /*canvas*/) {}
+    void DrawBreakPoint(TCanvas& canvas);
+    void DrawExecIndex(TCanvas& canvas);
+    // The footer line and its divider in the frame colour.
+    void DrawFooter(TCanvas& canvas, const TRect& body, int penWidth);
+    // The frame of the body, wider while the element is the current one.
+    int FramePenWidth() const { return PenWidth() + (current_ ? 2 : 0); }
 
 private:
     int execIndex_ = 0;
@@ -66,6 +81,9 @@ class TIecLabelElement : public TIecExecElement {
     void GetHintLines(TStringList& lines) override;
     TElementParamKinds GetParamKinds() override;
     TElementParamKinds GetParamKinds2() override;
+
+protected:
+    std::unique_ptr<TIecElementFace> NewFace() override;
 
 private:
     std::string labelName_;

@@ -403,6 +403,18 @@ void UpdateElementRefs() {
     GetUnitElementRefs().Clear();
 }
 
+std::unique_ptr<TVelDesignerUndoData> BeginElementChange(TControl& element) {
+    TFbdContainer* const diagram = FindFbdContainer(&element);
+    if (diagram == nullptr || diagram->Editor() == nullptr) return nullptr;
+    return diagram->Editor()->ElementChanging(*diagram, element);
+}
+
+void EndElementChange(TControl& element, std::unique_ptr<TVelDesignerUndoData> snapshot) {
+    TFbdContainer* const diagram = FindFbdContainer(&element);
+    if (snapshot == nullptr || diagram == nullptr || diagram->Editor() == nullptr) return;
+    diagram->Editor()->ElementChanged(*diagram, *snapshot);
+}
+
 // The class that the text's first object names.
 std::string_view RootClassName(std::string_view text) {
     const std::string_view head = text.substr(0, text.find_first_of("\r\n"));

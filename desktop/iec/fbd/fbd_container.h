@@ -3,12 +3,15 @@
 // unit, and keeps them in step when declarations change. The program and the unit are not owned.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "desktop/designer/base/element_palette.h"
 #include "desktop/designer/elements/design_field.h"
+#include "desktop/designer/model/designer_undo_data.h"
 #include "desktop/iec/fbd/exec_elements.h"
 #include "desktop/iec/model/units/diagram.h"
 
@@ -56,6 +59,19 @@ private:
     bool onTop_ = true;
 };
 
+// What a diagram asks of the editor that shows it: an element made from a drop, and an element's change recorded as
+// one undo step. A diagram outside an editor has none.
+class IFbdDiagramEditor {
+public:
+    virtual ~IFbdDiagramEditor() = default;
+
+    // A palette item dropped at a point of the diagram's pixels.
+    virtual void InsertDroppedElement(TFbdContainer& diagram, TPoint point, TElementItem& item) = 0;
+    // The element as it is before the change; null when the diagram keeps no undo steps.
+    virtual std::unique_ptr<TVelDesignerUndoData> ElementChanging(TFbdContainer& diagram, TControl& element) = 0;
+    virtual void ElementChanged(TFbdContainer& diagram, const TVelDesignerUndoData& snapshot) = 0;
+};
+
 class TFbdContainer : public TVelDesignField, public IVelParamsTool, public IUnitDiagram {
     VELMORA_CLASS(TFbdContainer, TVelDesignField)
 
@@ -67,6 +83,14 @@ class TFbdContainer : public TVelDesignField, public IVelParamsTool, public IUni
     virtual void SetUnit(TCustomUnitContainer* unit) { unit_ = unit; }
     // The unit, else the program.
     TCustomUnitContainer* Scope() const { return unit_ != nullptr ? unit_.Get() : program_.Get(); }
+
+    // Gives the name and the number of the point that declarations store by its id; false when there is none.
+    std::function<bool(std::int32_t pointId, std::string& name, std::int32_t& number)> OnGetPointName;
+    // The hint line of a declaration bound to a point: "point, поле field, доступ access".
+    std::string DescribePointBinding(std::int32_t pointId, std::int32_t field, IecPointAccess access) const;
+
+    IFbdDiagramEditor* Editor() const { return editor_; }
+    void SetEditor(IFbdDiagramEditor* editor) { editor_ = editor; }
 
     TExecIndexes& ExecIndexes() { return execIndexes_; }
     TExecValues& ExecValues() { return execValues_; }
@@ -116,6 +140,7 @@ private:
 
     Ref<TProgram> program_;
     Ref<TCustomUnitContainer> unit_;
+    IFbdDiagramEditor* editor_ = nullptr;
     TExecIndexes execIndexes_{this};
     TExecValues execValues_;
     bool showTypeName_ = true;
@@ -149,6 +174,11 @@ bool DiagramHasLabel(const TFbdContainer& diagram, std::string_view name);
 void UpdateDiagramDocking(TFbdContainer& diagram);
 // Binds every element that the reference lists hold, in the order of the lists.
 void UpdateElementRefs();
+
+// Brackets a change of an element made by a drop or a command, so that the editor records it as one undo step. The
+// snapshot is null when the element is on no diagram of an editor; EndElementChange then does nothing.
+std::unique_ptr<TVelDesignerUndoData> BeginElementChange(TControl& element);
+void EndElementChange(TControl& element, std::unique_ptr<TVelDesignerUndoData> snapshot);
 
 // The stored text and back. Reading skips what it cannot read, and a child of a class that no diagram holds; the
 // root must be a diagram.

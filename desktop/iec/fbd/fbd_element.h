@@ -182,7 +182,35 @@ class TIecPinnedElement : public TIecLinkedElement {
     // IVelDockTool: one multiple dock for each pin, inputs first.
     void CreateDocks() override;
 
+    // Hits in the element's pixels: the title row, the body and, while selected, the corner marks; the pin stubs
+    // count as the extra parts.
+    bool ContainsPoint(TPoint point) override;
+    bool ContainsPointExtra(TPoint point) override;
+    bool IntersectsRect(const TRect& rect) override;
+    bool IntersectsRectExtra(const TRect& rect) override;
+    // The body in the element's pixels; empty when the face has none.
+    virtual TPath GetBodyRegion();
+    // The face's rectangles and points in the element's pixels.
+    TRect ScaledRect(const TRect& rect) const { return OrigSize().ScaleRect(rect); }
+    TPoint ScaledPoint(TPoint point) const { return {OrigSize().ScaleValue(point.x), OrigSize().ScaleValue(point.y)}; }
+    // The fill colour darkened by 150 on each of red, green and blue.
+    virtual TColor FrameColor() const;
+
 protected:
+    void Paint(TCanvas& canvas) override;
+    // The scaled border width, 1 below 2.
+    int PenWidth() const;
+    virtual void SetFramePen(TCanvas& canvas);
+    virtual void DrawBody(TCanvas& /*canvas*/) {}
+    virtual void DrawInputPins(TCanvas& canvas);
+    virtual void DrawOutputPins(TCanvas& canvas);
+    virtual void DrawCaption(TCanvas& /*canvas*/) {}
+    virtual void DrawTitle(TCanvas& /*canvas*/) {}
+    // The docks as ShowDocks asks, then the selection marks.
+    void PaintMarks(TCanvas& canvas);
+    // The bands of the pin stubs in the element's pixels, 20 units apart.
+    std::vector<TRect> PinBands();
+
     virtual std::unique_ptr<TIecElementFace> NewFace() { return std::make_unique<TIecElementFace>(); }
     void Loaded() override;
     void OrigRectChanged() override;

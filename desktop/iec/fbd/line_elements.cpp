@@ -65,10 +65,6 @@ TElementParamKinds TIecLineElement::GetParamKinds() {
     return param_kind::kInsertNode | param_kind::kContinueLine;
 }
 
-void TIecLineElement::AddHint(TStringList& lines) {
-    lines.Add("Линия: "_cp + Name());
-}
-
 // TIecLineCrossElement
 
 VELMORA_DESCRIBE(TIecLineCrossElement) {
@@ -143,10 +139,6 @@ bool TIecLineCrossElement::ContainsPoint(TPoint point) {
 
 bool TIecLineCrossElement::IntersectsRect(const TRect& rect) {
     return HitRect().Intersects(rect);
-}
-
-void TIecLineCrossElement::AddHint(TStringList& lines) {
-    lines.Add("Пересечение линий: "_cp + Name());
 }
 
 // TIecTextElement

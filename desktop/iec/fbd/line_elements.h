@@ -62,6 +62,7 @@ class TIecLineCrossElement : public TVelCustomDockingRect, public IElementHint, 
 
 protected:
     void Init() override;
+    void Paint(TCanvas& canvas) override;
 
 private:
     // Scaled, relative to the element.

@@ -52,8 +52,18 @@ class TIecUnitElement : public TIecExecElement {
 
     virtual void ResolveAfterLoad() {}
     std::string GetHintTitle() override;
+    void GetHintLines(TStringList& lines) override;
+    TColor GetMarkBackColor() const override;
+    TColor FrameColor() const override;
+    // The pin mark that the parameter declares, with the element's negation applied.
+    int PinMarkOf(int pin, FbdPinSide side) const;
 
 protected:
+    void DrawBody(TCanvas& canvas) override;
+    void DrawTitle(TCanvas& canvas) override;
+    void DrawInputPins(TCanvas& canvas) override;
+    void DrawOutputPins(TCanvas& canvas) override;
+    void DrawInstanceLine(TCanvas& canvas) override;
     virtual bool IsBlockCall() const { return false; }
     virtual TCustomUnitTemplate* FindTemplateByName(std::string_view /*name*/) const { return nullptr; }
     virtual std::string GetDefaultCaption() const;

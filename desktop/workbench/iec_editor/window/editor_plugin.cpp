@@ -5,6 +5,7 @@
 #include "desktop/iec/model/language_model.h"
 #include "desktop/workbench/iec_editor/declarations/structure_frame.h"
 #include "desktop/workbench/iec_editor/declarations/unit_list_actions.h"
+#include "desktop/workbench/iec_editor/fbd/fbd_page.h"
 #include "desktop/workbench/iec_editor/window/editor_window.h"
 #include "desktop/workbench/iec_editor/window/notify_codes.h"
 #include "desktop/workbench/iec_editor/window/palette/palette_frame_iec.h"
@@ -21,6 +22,7 @@ constexpr std::size_t kIecPalettePage = 1;  // the toolbox page of every program
 void StartIecEditor(QObject& owner) {
     if (UnitListActions() == nullptr) SetUnitListActions(new TdmUnitListActions{&owner});
     InstallStTextView();
+    InstallFbdPageView();
     ShellPlugins& plugins = Plugins();
     plugins.editorActivated.push_back(&IecEditorActivated);
     plugins.panels["IecStructPanel"] = [](QWidget* parent) { return new TfrStructUnitsTypes{parent}; };

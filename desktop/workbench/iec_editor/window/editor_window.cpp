@@ -266,7 +266,14 @@ int TfmCustomIecEditor::OpenPage(TCustomUnitContainer& unit) {
     if (page->kind == IecLangType::Fbd) {
         const TFbdViewFactory& factory = FbdViewFactory();
         if (!factory) throw Exception(Format("Редактор FBD недоступен: %s"_cp, unit.GetProgramName()));
-        page->view = factory(*page->host, unit, readOnly_);
+        TFbdViewEvents events{
+            .window = this,
+            .programItem = [this] { return item_; },
+            .onStateChange = [this] { UpdateState(); },
+            .onSwitchView = [this](bool forward) { SwitchPage(forward); },
+            .onBreakpointChange = [this](TExecInfo& info, int entry) { BreakPointChanged(info, entry); },
+        };
+        page->view = factory(*page->host, unit, readOnly_, std::move(events));
     } else {
         page->kind = IecLangType::St;
         page->undo = std::make_unique<TBaseUndoRedo>(kMaxUndoSteps);

@@ -11,6 +11,7 @@
 #include "desktop/iec/model/language/enumerations.h"
 #include "desktop/iec/model/language/type_numbers.h"
 #include "desktop/iec/model/units/unit.h"
+#include "platform/controls/geometry.h"
 
 namespace velmora {
 
@@ -96,6 +97,7 @@ struct TFreePinRequest {
     TObject* element = nullptr;
     int pinMode = 0;  // 0 the given pin, 1 every free input and output pin
     bool named = false;
+    TPoint screenPoint;  // where the menu was opened, which names the pin of mode 0
 };
 
 inline void NotifyUnits(TObject* sender, TObject* object, UnitNotifyCode code, const std::any& argument = {}) {

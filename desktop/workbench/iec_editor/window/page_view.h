@@ -118,9 +118,24 @@ public:
     virtual void WheelTurned(QWheelEvent& /*event*/) {}
 };
 
+class IIecProgramItem;
+
+// What a diagram page needs of the window around it.
+struct TFbdViewEvents {
+    // The window's own notifications carry it as their sender.
+    TObject* window = nullptr;
+    // The item of the project that owns the program; null in a window without one.
+    std::function<IIecProgramItem*()> programItem;
+    // Captions, the modified mark and the position panel are due again.
+    std::function<void()> onStateChange;
+    std::function<void(bool forward)> onSwitchView;  // Ctrl+Tab, Ctrl+Shift+Tab
+    // The user set or cleared the breakpoint of an element with an entry of the view's execution positions.
+    std::function<void(TExecInfo& info, int entry)> onBreakpointChange;
+};
+
 // The FBD editor registers how a diagram page is made. Without it a diagram cannot be opened.
-using TFbdViewFactory =
-    std::function<std::unique_ptr<IIecPageView>(QWidget& host, TCustomUnitContainer& unit, bool readOnly)>;
+using TFbdViewFactory = std::function<std::unique_ptr<IIecPageView>(QWidget& host, TCustomUnitContainer& unit,
+                                                                    bool readOnly, TFbdViewEvents events)>;
 void SetFbdViewFactory(TFbdViewFactory factory);
 const TFbdViewFactory& FbdViewFactory();
 

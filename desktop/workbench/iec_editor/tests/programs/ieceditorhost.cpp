@@ -1,9 +1,10 @@
 // The program editor window for trials, before the project tree can open programs:
 //     ieceditorhost [--read-only] FILE [FILE...]
-// Each FILE is a program as the project database stores it; a missing one starts as a new Structured Text program
-// named after the file. The first is opened in the editor window, with the unit tree beside it and the output pane
-// below; Ctrl+S writes it back (CP1251, CR LF). Compiling writes FILE.sic, and a program needs compiling while its
-// FILE.sic is missing or older than FILE. The editor's settings come from the settings store of the home.
+// Each FILE is a program as the project database stores it; a missing one starts as a new program named after the
+// file, a function block diagram when the file ends in ".fbd" and Structured Text otherwise. The first is opened in the
+// editor window, with the unit tree beside it and the output pane below; Ctrl+S writes it back (CP1251, CR LF).
+// Compiling writes FILE.sic, and a program needs compiling while its FILE.sic is missing or older than FILE. The
+// editor's settings come from the settings store of the home.
 #include <QApplication>
 #include <QDockWidget>
 #include <QMainWindow>
@@ -30,6 +31,7 @@
 #include "desktop/workbench/shell/editor_tab.h"
 #include "desktop/workbench/shell/main_form.h"
 #include "desktop/workbench/shell/output_pane.h"
+#include "desktop/workbench/shell/shell_plugins.h"
 #include "platform/base/format.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/strings.h"
@@ -52,6 +54,8 @@ constexpr TrialPoint kTrialPoints[] = {
     {1, "LEVEL", 3}, {2, "PUMP", 1}, {3, "SETPOINT", 3}, {4, "FLOW", 3}, {5, "ALARM", 1}};
 // The points table of the fake project holds at most this many rows; point n is row n.
 constexpr std::int32_t kTrialMaxRows = 5;
+constexpr std::size_t kIecPalettePage = 1;
+constexpr int kPaletteWidth = 220;
 
 class TrialProgramItem;
 std::vector<TrialProgramItem*>& TrialItems() {
@@ -80,7 +84,8 @@ class TrialProgramItem : public TDataTreeItem,
     TProgram* Load() {
         const std::optional<std::string> text = ReadWholeFile(file);
         TProgram* const program = New<TProgram>(nullptr);
-        ProgramFromText(*program, text ? *text : NewProgramText(IecLangType::St, GetProgramName()));
+        const IecLangType language = file.extension() == ".fbd" ? IecLangType::Fbd : IecLangType::St;
+        ProgramFromText(*program, text ? *text : NewProgramText(language, GetProgramName()));
         program->PublishUnitTemplates();
         program->SetChanged(false);
         return program;
@@ -252,6 +257,14 @@ public:
         treeDock->setObjectName("IecStructPanel");
         treeDock->setWidget(new TfrStructUnitsTypes);
         addDockWidget(Qt::LeftDockWidgetArea, treeDock);
+        // The element palette of the workbench's toolbox.
+        if (const auto& palette = Plugins().palettePages[kIecPalettePage]) {
+            auto* const paletteDock = new QDockWidget{ToQt("Палитра"_cp), this};
+            paletteDock->setObjectName("PalettePanel");
+            paletteDock->setWidget(palette(paletteDock));
+            paletteDock->setMinimumWidth(kPaletteWidth);
+            addDockWidget(Qt::RightDockWidgetArea, paletteDock);
+        }
         IecEditorActivated(window_);
 
         BuildMenus();

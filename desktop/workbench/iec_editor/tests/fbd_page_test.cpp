@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <algorithm>
+#include <set>
+
+#include "desktop/designer/model/undo_journal.h"
+#include "desktop/iec/compiler/fbd/fbd_language.h"
+#include "desktop/iec/fbd/palette_items.h"
+#include "desktop/iec/model/language_model.h"
+#include "desktop/iec/model/units/program_text.h"
+#include "desktop/workbench/iec_editor/fbd/fbd_page.h"
+#include "desktop/workbench/iec_editor/tests/editor_fixture.h"
+#include "desktop/workbench/iec_editor/window/editor_window.h"
+#include "desktop/workbench/shell/editor_tab.h"
+#include "tests/support/iec/diagram_builder.h"
+#include "tests/support/iec/program_builder.h"
+
+namespace velmora::test {
+namespace {
+
+// A program whose body is a diagram: a + b into sum, and a free second function.
+class FbdPage : public EditorTest {
+protected:
+    FbdPage() {
+        InitLanguageModel();
+        RegisterFbdLanguage();
+        InstallFbdPageView();
+        ProgramBuilder built{"Main"};
+        built.Main().Var("a", "INT").Var("b", "INT").Var("sum", "INT");
+        DiagramBuilder diagram{built.Program()};
+        auto& add = diagram.Function("ADD_INT", {1, 0});
+        diagram.Wire(diagram.Var("a", {0, 0}), 1, add, 1);
+        diagram.Wire(diagram.Var("b", {0, 1}), 1, add, 2);
+        diagram.Wire(add, 1, diagram.Var("sum", {2, 0}), 1);
+        diagram.Function("MAX_INT", {1, 2});
+        built.Main().Diagram(diagram.Text());
+        TProgram* const program = New<TProgram>(nullptr);
+        ProgramFromText(*program, UnitToText(built.Program()));
+        program->PublishUnitTemplates();
+        program->SetChanged(false);
+        window_ = new TfmCustomIecEditor{&sheet_};
+        sheet_.SetEditor(window_);
+        window_->SetProgramItem(&item_);
+        window_->SetUnit(program);
+        window_->ActivateEditorNotifyLink();
+        Show(sheet_);
+    }
+    ~FbdPage() override { SetFbdViewFactory(nullptr); }
+
+    TFbdPageView& Page() const { return dynamic_cast<TFbdPageView&>(window_->PageView(0)); }
+    TFbdContainer& Diagram() const { return Page().Diagram(); }
+    TVelDesigner& Designer() const { return Page().PageDesigner(); }
+    std::string Stored() const {
+        Page().Store(window_->PageUnit(0));
+        return window_->PageUnit(0).SourceText().Text();
+    }
+    template <class T>
+    T& Element(std::string_view name) const {
+        return dynamic_cast<T&>(*Diagram().FindComponent(name));
+    }
+    template <class T>
+    std::vector<T*> All() const {
+        std::vector<T*> found;
+        for (TControl* const control : Diagram().Controls()) {
+            if (auto* const element = dynamic_cast<T*>(control)) found.push_back(element);
+        }
+        return found;
+    }
+    TIecFunctionElement& Call(std::string_view fn) const {
+        for (TIecFunctionElement* const call : All<TIecFunctionElement>()) {
+            if (call->GetFnName() == fn) return *call;
+        }
+        throw std::runtime_error{"no call"};
+    }
+    void Undo() const { window_->ExecuteCommand(TCommonActionType::Undo); }
+    void Key(int key, Qt::KeyboardModifiers modifiers) const {
+        QKeyEvent press{QEvent::KeyPress, key, modifiers};
+        Page().KeyPressed(press);
+    }
+
+    FakeProgramItem item_;
+    TVelTabSheet sheet_;
+    TfmCustomIecEditor* window_;
+};
+
+TEST_F(FbdPage, OpensTheDiagramBoundAndStoresItUnchanged) {
+    ASSERT_EQ(window_->PageCount(), 1);
+    EXPECT_EQ(window_->GetEditorKind(), 2);
+    EXPECT_EQ(All<TIecLineElement>().size(), 3U);
+    EXPECT_EQ(Call("ADD_INT").GetInputCount(), 2);
+    EXPECT_FALSE(window_->Unit()->IsChanged());
+    const std::string first = Stored();
+    EXPECT_EQ(Stored(), first);
+    EXPECT_NE(first.find("FnName = 'ADD_INT'"), std::string::npos);
+}
+
+// A drop is one undo step; undoing it brings the stored text back byte for byte.
+TEST_F(FbdPage, ADroppedVariableIsOneStepThatUndoes) {
+    const std::string before = Stored();
+    TIecVarElementItem item;
+    item.SetDeclaration(FbdItemTag::Variable, "b", static_cast<int>(vcGlobal));
+    Diagram().Editor()->InsertDroppedElement(Diagram(), {400, 300}, item);
+    ASSERT_EQ(All<TIecVarElement>().size(), 4U);
+    TIecVarElement& dropped = *All<TIecVarElement>().back();
+    EXPECT_EQ(dropped.VarName(), "b");
+    EXPECT_EQ(dropped.OrigSize().OrigRect().TopLeft(), (TPoint{400, 300}));
+    EXPECT_TRUE(window_->Unit()->IsChanged());
+    Undo();
+    EXPECT_EQ(All<TIecVarElement>().size(), 3U);
+    EXPECT_EQ(Stored(), before);
+}
+
+TEST_F(FbdPage, AnElementChangeBetweenTheTwoMessagesUndoesAsOneStep) {
+    const std::string before = Stored();
+    auto& variable = *All<TIecVarElement>().front();
+    std::unique_ptr<TVelDesignerUndoData> snapshot = BeginElementChange(variable);
+    ASSERT_NE(snapshot, nullptr);
+    variable.SetVarName("b");
+    EndElementChange(variable, std::move(snapshot));
+    EXPECT_NE(Stored(), before);
+    Undo();
+    EXPECT_EQ(Stored(), before);
+    EXPECT_FALSE(window_->CanExecuteCommand(TCommonActionType::Undo));
+}
+
+// Every free pin of MAX gets a variable and a line; the new elements are one insertion step.
+TEST_F(FbdPage, FreePinsGetVariablesWiredToThemAsOneStep) {
+    const std::string before = Stored();
+    TIecFunctionElement& max = Call("MAX_INT");
+    const TFreePinRequest request{.element = &max, .pinMode = 1};
+    NotifyUnits(nullptr, &window_->PageUnit(0), UnitNotifyCode::CreateVarElements, &request);
+    EXPECT_EQ(All<TIecVarElement>().size(), 6U);
+    EXPECT_EQ(All<TIecLineElement>().size(), 6U);
+    for (int pin = 1; pin <= 2; ++pin) EXPECT_FALSE(max.IsPinFree(pin, FbdPinSide::Input)) << pin;
+    EXPECT_FALSE(max.IsPinFree(1, FbdPinSide::Output));
+    // The selection leaves out the first line, so that the new element is what the inspector shows.
+    const TComponentSelection& selection = *Designer().GetSelection();
+    EXPECT_EQ(selection.size(), 5U);
+    EXPECT_FALSE(Designer().IsRootSelected());
+    std::set<std::string> names;
+    for (TControl* const control : Diagram().Controls()) EXPECT_TRUE(names.insert(control->Name()).second);
+    Undo();
+    EXPECT_EQ(Stored(), before);
+}
+
+TEST_F(FbdPage, ZoomKeysScaleTheDiagramAndCountAsAChange) {
+    Key(Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_GT(Diagram().GetScale(), 1.0);
+    EXPECT_TRUE(window_->Unit()->IsChanged());
+    Key(Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(Diagram().GetScale(), 1.0);
+    Key(Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_LT(Diagram().GetScale(), 1.0);
+}
+
+TEST_F(FbdPage, ControlF8TogglesTheBreakpointsOfTheSelection) {
+    Designer().SelectComponent(&Call("ADD_INT"));
+    Key(Qt::Key_F8, Qt::ControlModifier);
+    EXPECT_TRUE(Call("ADD_INT").BreakPoint());
+    EXPECT_FALSE(Call("MAX_INT").BreakPoint());
+    Key(Qt::Key_F8, Qt::ControlModifier);
+    EXPECT_FALSE(Call("ADD_INT").BreakPoint());
+}
+
+// In user order a deletion and its undo keep every number.
+TEST_F(FbdPage, UndoingADeletionKeepsTheUserOrder) {
+    Diagram().ExecIndexes().SetExecKind(TFbdExecKind::feUser);
+    Call("MAX_INT").SetExecIndex(1);
+    Call("ADD_INT").SetExecIndex(2);
+    Designer().SelectComponent(&Call("MAX_INT"));
+    window_->ExecuteCommand(TCommonActionType::Delete);
+    ASSERT_EQ(All<TIecFunctionElement>().size(), 1U);
+    EXPECT_EQ(Call("ADD_INT").ExecIndex(), 1);
+    Undo();
+    ASSERT_EQ(All<TIecFunctionElement>().size(), 2U);
+    EXPECT_EQ(Call("MAX_INT").ExecIndex(), 1);
+    EXPECT_EQ(Call("ADD_INT").ExecIndex(), 2);
+}
+
+// Copied and pasted, or duplicated, the lines stay docked to the copies of their ends.
+TEST_F(FbdPage, PasteAndDuplicateKeepTheLinesOfTheCopiedElements) {
+    const auto expectDocked = [this](std::size_t lineCount) {
+        const std::vector<TIecLineElement*> lines = All<TIecLineElement>();
+        ASSERT_EQ(lines.size(), lineCount);
+        for (TIecLineElement* const line : lines) {
+            for (int end = 0; end < 2; ++end) {
+                ASSERT_NE(line->GetDock(end), nullptr) << line->Name();
+                EXPECT_EQ(line->GetDock(end)->GetLinkCount(), 1) << line->Name() << " end " << end;
+            }
+        }
+    };
+    Designer().SelectAll(true);
+    window_->ExecuteCommand(TCommonActionType::Copy);
+    ASSERT_TRUE(window_->CanExecuteCommand(TCommonActionType::Paste));
+    window_->ExecuteCommand(TCommonActionType::Paste);
+    expectDocked(6);
+    EXPECT_EQ(All<TIecFunctionElement>().size(), 4U);
+    window_->ExecuteCommand(TCommonActionType::Duplicate);
+    expectDocked(9);
+    Undo();
+    Undo();
+    expectDocked(3);
+}
+
+}  // namespace
+}  // namespace velmora::test
