@@ -70,6 +70,39 @@ TEST_F(ProjectBackupTest, ThePackageIsSavedAndAnOlderFileKeptAsItsBackup) {
     EXPECT_FALSE(module.GetAppServer()->FileExists(job.ServerFile(), high, low));
 }
 
+// The server answers a cancel once its job has ended and has sent the outcome, which decides the page: the job
+// either saw the request or was done first, and never counts as lost.
+TEST_F(ProjectBackupTest, YesToTheCancelQuestionEndsOnTheOutcomeThatTheServerSends) {
+    const std::string file = FromUtf8((folder.Path() / "cancelled.zip").string());
+    TProjectBackupJob job{{.serverName = kServer,
+                           .projectGuid = project.Guid(),
+                           .projectName = project.Name(),
+                           .backupFile = file,
+                           .comment = "cancelled"},
+                          &module};
+    TJobController controller{job};
+    std::vector<std::string> shown;
+    const TMessageBoxHandler previous = SetMessageBoxHandler([&](const TMessageBox& box) {
+        shown.push_back(box.text);
+        return TModalResult::mrYes;
+    });
+    bool asked = false;
+    controller.View.progress = [&](int) {
+        if (std::exchange(asked, true)) return;
+        EXPECT_FALSE(controller.CloseQuery());  // Yes, while the server's job runs
+    };
+    Run(controller);
+    SetMessageBoxHandler(previous);
+    ASSERT_TRUE(asked);
+    ASSERT_THAT(controller.Page(), testing::AnyOf(WizardPage::Cancelled, WizardPage::Done)) << shown.back();
+    EXPECT_EQ(std::filesystem::exists(ToUtf8(file)), controller.Page() == WizardPage::Done);
+    EXPECT_EQ(shown.size(), 1U);  // the question only
+    std::int32_t high = 0, low = 0;
+    if (!job.ServerFile().empty()) {
+        EXPECT_FALSE(module.GetAppServer()->FileExists(job.ServerFile(), high, low));
+    }
+}
+
 TEST_F(ProjectBackupTest, UnattendedTheNameComesFromTheServerAndAWrongPasswordIsOneLine) {
     SetUnattendedRun(true);
     ProjectBuilder locked{{.name = "Locked" + project.Name(), .adminPassword = "secret"}};
