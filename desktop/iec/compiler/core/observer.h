@@ -26,9 +26,11 @@ public:
     virtual void ShowCallTree(std::string_view /*caption*/, const TCompileUnitRec& /*root*/) {}
     virtual void ShowCode(std::string_view /*caption*/, const TCommandList& /*code*/) {}
     virtual void ShowControlGraph(std::string_view /*caption*/, const TControlGraph& /*graph*/) {}
-    virtual void ShowDominatorTree(std::string_view /*caption*/, const TDomTree& /*tree*/) {}
+    virtual void ShowDominatorTree(std::string_view /*caption*/, const TControlGraph& /*graph*/,
+                                   const TDomTree& /*tree*/) {}
     virtual void ShowLoops(std::string_view /*caption*/, const std::vector<TNaturalLoop>& /*loops*/) {}
-    virtual void ShowDataFlow(std::string_view /*caption*/, const TDataFlow& /*flow*/) {}
+    virtual void ShowDataFlow(std::string_view /*caption*/, const TControlGraph& /*graph*/, const TDataFlow& /*flow*/) {
+    }
     virtual void ShowDataSegment(std::string_view /*caption*/, const TDataSegment& /*segment*/) {}
     virtual void ShowDataSegmentList(std::string_view /*caption*/, const TCompiler& /*compiler*/) {}
 };

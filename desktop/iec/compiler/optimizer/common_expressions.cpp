@@ -33,7 +33,7 @@ public:
         for (const int node : graph_.Order()) FindRepeaters(node);
         for (const int node : graph_.Order()) FindProviders(node);
         const TDataFlow flow = Compute();
-        scope_.compiler.observer.ShowDataFlow("Enabled Expressions", flow);
+        scope_.compiler.observer.ShowDataFlow("Enabled Expressions", graph_, flow);
 
         for (const auto& [key, candidates] : byKey_) {
             for (const TCommandPlace repeater : candidates.repeaters) {

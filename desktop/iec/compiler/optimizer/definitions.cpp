@@ -41,7 +41,7 @@ bool TDefinitions::ReachesAlone(TLocation variable, TCommandPlace definition, TC
 
     const TDataFlow& flow = ComputeForVar(variable);
     const VmAddress address = graph_[definition].dst.Address();
-    observer_.ShowDataFlow(Format("Definitions for var[%d:%d]", address.segment, address.index), flow);
+    observer_.ShowDataFlow(Format("Definitions for var[%d:%d]", address.segment, address.index), graph_, flow);
     const TBitSet& reaching = flow.nodes[use.node].in;
     return reaching.Count() == 1 && reaching.Has(std::ranges::find(flow.commands, definition) - flow.commands.begin());
 }

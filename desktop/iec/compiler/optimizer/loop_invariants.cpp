@@ -85,7 +85,7 @@ private:
 // A loop that shares nodes with one that is about to change waits for the next graph.
 std::vector<TMotion> PlanMotions(TCompileObserver& observer, const TControlGraph& graph, TEffects& effects) {
     const TDomTree dominators{graph};
-    observer.ShowDominatorTree("Dominator Tree", dominators);
+    observer.ShowDominatorTree("Dominator Tree", graph, dominators);
     const std::vector<TNaturalLoop> loops = FindNaturalLoops(graph, dominators);
     observer.ShowLoops("Natural Loops", loops);
 

@@ -186,6 +186,7 @@ public:
     const std::vector<TDebugBreakpoint>& Breakpoints() const { return breakpoints_; }
 
     std::vector<TDebuggerItem>& Units() { return units_; }
+    const std::vector<TDebuggerItem>& Units() const { return units_; }
     TDebuggerItem* FindUnitByAddr(std::int32_t address);
     TDebuggerItem* FindUnitById(std::int32_t id);
     TDebuggerItem* FindCurrentUnit();

@@ -10,6 +10,7 @@
 #include "desktop/common/messages/message_boxes.h"
 #include "desktop/iec/compiler/compile.h"
 #include "desktop/iec/model/editing/notifications.h"
+#include "desktop/workbench/iec_editor/debug/frames/debug_code_window.h"
 #include "desktop/workbench/iec_editor/window/compiler_output.h"
 #include "desktop/workbench/iec_editor/window/editor_window.h"
 #include "desktop/workbench/iec_editor/window/notify_codes.h"
@@ -129,8 +130,8 @@ void TfmCustomIecEditor::EnterDebugMode() {
         try {
             FlushViews();
             Bytes image;
-            const TCompileResult result =
-                CompileUnitForDebug(program_, image, item_ != nullptr ? item_->CompilerEvents() : TCompileEvents{});
+            const TCompileResult result = CompileUnitForDebug(
+                program_, image, WithCompilerDumps(item_ != nullptr ? item_->CompilerEvents() : TCompileEvents{}));
             if (result == TCompileResult::Cancelled) {
                 OutputAdd("Проверка синтаксиса программы отменена пользователем"_cp);
                 outcome = Outcome::Cancelled;
@@ -208,14 +209,8 @@ void TfmCustomIecEditor::DebugCommand(DebugStart command) {
         switch (AskYesNoCancelFmt("Программа \"%s\" была изменена. Построить исполняемый код заново?"_cp,
                                   program_->GetProgramName())) {
             case TModalResult::mrYes:
-                // Message 1044: debug mode is left and the same command builds a new image.
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, command] {
-                        if (debugger_ != nullptr) SetLineDebug(false);
-                        DebugCommand(command);
-                    },
-                    Qt::QueuedConnection);
+                // Debug mode is left and the same command builds a new image.
+                PostDebugMessage(EditorWindowMessage::RebuildAndContinue, static_cast<std::int32_t>(command));
                 break;
             case TModalResult::mrNo:
                 debugger_->SetImageStamp(program_->ChangeCount());
@@ -225,6 +220,31 @@ void TfmCustomIecEditor::DebugCommand(DebugStart command) {
         }
     }
     UpdateState();
+}
+
+void TfmCustomIecEditor::PostDebugMessage(EditorWindowMessage message, std::int32_t argument) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, message, argument] {
+            switch (message) {
+                case EditorWindowMessage::RebuildAndContinue: {
+                    const auto command = static_cast<DebugStart>(argument);
+                    if (command != DebugStart::Run && command != DebugStart::StepIn && command != DebugStart::StepOver)
+                        return;
+                    if (debugger_ != nullptr) SetLineDebug(false);
+                    DebugCommand(command);
+                    break;
+                }
+                case EditorWindowMessage::ShowBreakPointSource:
+                    DebugNotification(static_cast<int>(DebugNotifyCode::ShowBreakpoint), std::any{int{argument}});
+                    break;
+                case EditorWindowMessage::ShowCallStackSource:
+                    DebugNotification(static_cast<int>(DebugNotifyCode::ShowCallStackEntry), std::any{int{argument}});
+                    break;
+                default: break;
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void TfmCustomIecEditor::Stop() {
@@ -293,7 +313,9 @@ void TfmCustomIecEditor::DebugNotification(int code, const std::any& argument) {
         case DebugNotifyCode::ShowBreakpoint:
         case DebugNotifyCode::ShowCallStackEntry:
         case DebugNotifyCode::ShowCommand: ShowExecPosition(address(), false, true); break;
-        case DebugNotifyCode::Restarting: debugger_->SetTimeZoneText({}); break;
+        case DebugNotifyCode::Restarting:
+            debugger_->SetTimeZoneText(item_ != nullptr ? item_->GetTimeZoneRule() : std::string{});
+            break;
         default: break;
     }
     UpdateState();

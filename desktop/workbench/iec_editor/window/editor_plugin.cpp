@@ -3,9 +3,13 @@
 #include <QCoreApplication>
 
 #include "desktop/iec/model/language_model.h"
+#include "desktop/workbench/iec_editor/debug/frames/array_values.h"
+#include "desktop/workbench/iec_editor/debug/frames/debug_service_frame.h"
+#include "desktop/workbench/iec_editor/debug/frames/debug_vars_frame.h"
 #include "desktop/workbench/iec_editor/declarations/structure_frame.h"
 #include "desktop/workbench/iec_editor/declarations/unit_list_actions.h"
 #include "desktop/workbench/iec_editor/fbd/fbd_page.h"
+#include "desktop/workbench/iec_editor/declarations/unit_params_dialog.h"
 #include "desktop/workbench/iec_editor/window/editor_window.h"
 #include "desktop/workbench/iec_editor/window/notify_codes.h"
 #include "desktop/workbench/iec_editor/window/palette/palette_frame_iec.h"
@@ -26,6 +30,10 @@ void StartIecEditor(QObject& owner) {
     ShellPlugins& plugins = Plugins();
     plugins.editorActivated.push_back(&IecEditorActivated);
     plugins.panels["IecStructPanel"] = [](QWidget* parent) { return new TfrStructUnitsTypes{parent}; };
+    plugins.panels["DebugVarsPanel"] = [](QWidget* parent) { return new TfrDebugVars{parent}; };
+    plugins.panels["DebugServicePanel"] = [](QWidget* parent) { return new TfrDebugService{parent}; };
+    SetArrayValuesDialog(
+        [](TCustomVar& variable, const TDataType& type) { return EditArrayInitValues(variable, type); });
     plugins.palettePages[kIecPalettePage] = [](QWidget* parent) {
         InitLanguageModel();  // the library pages come from the catalogue, which the first program would make
         auto* const palette = new TfrElementPaletteIEC{parent};

@@ -1,4 +1,5 @@
 #include "desktop/workbench/iec_editor/window/editor_window.h"
+#include "desktop/workbench/iec_editor/debug/frames/debug_code_window.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -573,8 +574,8 @@ bool TfmCustomIecEditor::CheckSyntax() {
         OutputAddFmt("Проверка синтаксиса программы \"%s\"..."_cp, program_->GetProgramName());
         try {
             FlushViews();
-            const TCompileResult result =
-                CheckUnitSyntax(program_, item_ != nullptr ? item_->CompilerEvents() : TCompileEvents{});
+            const TCompileResult result = CheckUnitSyntax(
+                program_, WithCompilerDumps(item_ != nullptr ? item_->CompilerEvents() : TCompileEvents{}));
             if (result == TCompileResult::Cancelled) {
                 OutputAdd("Проверка синтаксиса программы отменена пользователем"_cp);
                 outcome = Outcome::Cancelled;

@@ -94,6 +94,9 @@ public:
 
     // Window messages (notify_codes.h): 1051 arrives queued.
     void PostShowUnitById(std::int32_t unitId);
+    // 1044 (rebuild and go on: 1 Run, 4 StepIn, 5 StepOver), 1045 and 1046 (show the source of a breakpoint or of a
+    // call-stack line at a code address), queued.
+    void PostDebugMessage(EditorWindowMessage message, std::int32_t argument);
     void ShowUnitById(std::int32_t unitId);
 
     // IVelFlipTool: a diagram page's answer.

@@ -1050,6 +1050,10 @@ bool TProgramItem::ReadDebugPoints(std::int32_t& maxRows, std::vector<TDebugPoin
     return true;
 }
 
+std::string TProgramItem::GetTimeZoneRule() {
+    return ServerModule().GetProjectTimeZone();
+}
+
 bool TProgramItem::CompileProgram(int index, bool batch) {
     const std::string prefix = index >= 1 ? Format("%d>", index) : std::string{};
     const std::string name = ItemName();

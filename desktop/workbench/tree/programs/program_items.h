@@ -240,6 +240,7 @@ class TProgramItem : public TWorkbenchTreeItem,
     std::optional<TPointInfo> FindPoint(std::int32_t pointId) override;
     // The project's point limit and the rows of its points data set.
     bool ReadDebugPoints(std::int32_t& maxRows, std::vector<TDebugPointRow>& rows) override;
+    std::string GetTimeZoneRule() override;
 
     using TWorkbenchTreeItem::GetProjectGUID;
     using TWorkbenchTreeItem::GetServerName;

@@ -1,5 +1,5 @@
 // The program editor window for trials, before the project tree can open programs:
-//     ieceditorhost [--read-only] FILE [FILE...]
+//     ieceditorhost [--read-only] [--cycle-limit N] [--compiler-dumps MASK] FILE [FILE...]
 // Each FILE is a program as the project database stores it; a missing one starts as a new program named after the
 // file, a function block diagram when the file ends in ".fbd" and Structured Text otherwise. The first is opened in the
 // editor window, with the unit tree beside it and the output pane below; Ctrl+S writes it back (CP1251, CR LF).
@@ -19,6 +19,7 @@
 #include "desktop/common/messages/message_boxes.h"
 #include "desktop/designer/transfer/transfer_format.h"
 #include "desktop/iec/compiler/compile.h"
+#include "desktop/iec/compiler/diagnostics/compiler_dumps.h"
 #include "desktop/iec/model/declarations/constant.h"
 #include "desktop/iec/model/editing/editor_defaults.h"
 #include "desktop/iec/model/units/program_text.h"
@@ -265,6 +266,15 @@ public:
             paletteDock->setMinimumWidth(kPaletteWidth);
             addDockWidget(Qt::RightDockWidgetArea, paletteDock);
         }
+        // The debugger's panels, hidden until the view actions show them, as in the workbench.
+        for (const auto& [name, caption] : {std::pair{"DebugServicePanel", "Виртуальная машина"_cp},
+                                            std::pair{"DebugVarsPanel", "Значения переменных"_cp}}) {
+            auto* const dock = new QDockWidget{ToQt(caption), this};
+            dock->setObjectName(name);
+            dock->setWidget(Plugins().panels[name](dock));
+            addDockWidget(Qt::BottomDockWidgetArea, dock);
+            dock->hide();
+        }
         IecEditorActivated(window_);
 
         BuildMenus();
@@ -314,6 +324,9 @@ int Run(int argc, char** argv) {
         const std::string argument = argv[index];
         if (argument == "--read-only") {
             readOnly = true;
+        } else if (argument == "--compiler-dumps" && index + 1 < argc) {
+            // The mask of the compiler's diagnostic dumps, which a build of the workbench fixes.
+            CompilerDumpSwitches() = std::bitset<kDumpSwitchCount>{std::strtoull(argv[++index], nullptr, 0)};
         } else if (argument == "--cycle-limit" && index + 1 < argc) {
             // The workbench's main window sets it from its cycle box.
             cycleLimit = std::atoi(argv[++index]);
@@ -322,7 +335,7 @@ int Run(int argc, char** argv) {
         }
     }
     if (files.empty()) {
-        std::cerr << "usage: ieceditorhost [--read-only] [--cycle-limit N] FILE [FILE...]\n";
+        std::cerr << "usage: ieceditorhost [--read-only] [--cycle-limit N] [--compiler-dumps MASK] FILE [FILE...]\n";
         return 2;
     }
     const TSettingsIniFile settings{SettingsKey{SettingsRoot::User, kWorkbenchSettingsKey}};
