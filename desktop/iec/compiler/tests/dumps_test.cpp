@@ -1,0 +1,91 @@
+// The diagnostic dumps: nothing is shown while their switches are off, and a switched-on dump shows the compiler's
+// trees and listings in their texts.
+#include <gmock/gmock.h>
+
+#include "desktop/iec/compiler/compile.h"
+#include "desktop/iec/compiler/diagnostics/compiler_dumps.h"
+#include "desktop/iec/compiler/optimizer/control_graph.h"
+#include "desktop/iec/compiler/tree/syntax_node.h"
+#include "tests/support/iec/program_builder.h"
+
+namespace velmora::test {
+namespace {
+
+using testing::StartsWith;
+
+class RecordingWindow : public IDumpWindow {
+public:
+    void ShowTree(std::string_view caption, const std::vector<TDumpItem>& items) override {
+        captions.emplace_back(caption);
+        trees.push_back(items);
+    }
+    void ShowText(std::string_view caption, const std::vector<std::string>& lines) override {
+        captions.emplace_back(caption);
+        texts.push_back(lines);
+    }
+
+    std::vector<std::string> captions;
+    std::vector<std::vector<TDumpItem>> trees;
+    std::vector<std::vector<std::string>> texts;
+};
+
+class CompilerDumps : public testing::Test {
+protected:
+    ~CompilerDumps() override { CompilerDumpSwitches().reset(); }
+
+    void Check() {
+        TCompileEvents events;
+        events.observer = &observer_;
+        ASSERT_EQ(CheckUnitSyntax(&program_.Program(), events), TCompileResult::Success);
+    }
+
+    ProgramBuilder program_;
+    RecordingWindow window_;
+    TDumpObserver observer_{window_};
+};
+
+TEST_F(CompilerDumps, AreAllOffUnlessTheBuildTurnsThemOn) {
+    EXPECT_TRUE(CompilerDumpSwitches().none());
+    program_.Main().Var("n", "INT").Body("n := n + 1;");
+    Check();
+    EXPECT_TRUE(window_.captions.empty());
+}
+
+TEST_F(CompilerDumps, SyntaxTreesShowEachStatementWithItsOperands) {
+    CompilerDumpSwitches().set(static_cast<std::size_t>(TDumpSwitch::DebugSyntaxTrees));
+    program_.Main().Var("n", "INT").Body("n := n + 1;\nWHILE n < 3 DO\nn := 5;\nEND_WHILE;");
+    Check();
+    ASSERT_FALSE(window_.trees.empty());
+    const std::vector<TDumpItem>& tree = window_.trees.back();
+    ASSERT_EQ(tree.size(), 2u);
+    EXPECT_THAT(tree[0].text, StartsWith(":= ("));
+    ASSERT_EQ(tree[0].children.size(), 2u);
+    EXPECT_THAT(tree[0].children[0].text, StartsWith("VAR n TYPE INT ("));
+    EXPECT_THAT(tree[1].text, StartsWith("WHILE ("));
+    ASSERT_EQ(tree[1].children.size(), 2u);
+    EXPECT_EQ(tree[1].children[0].text, "WHILE_CONDITION");
+    EXPECT_EQ(tree[1].children[1].text, "WHILE_STATEMENT_1");
+    const std::vector<std::string> lines = DumpItemLines(tree);
+    EXPECT_THAT(lines[1], StartsWith("\tVAR n"));
+    EXPECT_TRUE(window_.texts.empty());
+}
+
+TEST(CompilerDumpTexts, EmptyListsAndNodesWithoutParents) {
+    const TNodePtr empty = NewNode(TNodeClass::StatementList);
+    const std::vector<TDumpItem> tree = SyntaxTreeDump(*empty);
+    ASSERT_EQ(tree.size(), 1u);
+    EXPECT_EQ(tree[0].text, "STATEMENT_LIST (1)");
+    EXPECT_TRUE(CodeDump({}).empty());
+
+    TCommandList code(1);
+    const TControlGraph graph{code};
+    const std::vector<std::string> lines = ControlGraphDump(graph);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "-- Node 0 (0)");
+    EXPECT_EQ(lines[1], "-- Child: --");
+    EXPECT_EQ(lines[2], "-- AltChild: --");
+    EXPECT_EQ(lines[3], "-- Parents: --");
+}
+
+}  // namespace
+}  // namespace velmora::test
