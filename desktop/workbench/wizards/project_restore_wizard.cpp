@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <filesystem>
 #include <type_traits>
 
 #include "desktop/workbench/jobs/archive_restore.h"
@@ -114,6 +115,12 @@ public:
                                                            : "Резервные копии проектов (*.zip);;Все файлы (*)"_cp));
             if (!chosen.isEmpty()) fileEdit_->setText(chosen);
         });
+        // A file dropped from a file manager is taken as if chosen; the check tells what it is.
+        SetAcceptFiles(true);
+        fileEdit_->setAcceptDrops(false);  // a drop on the name goes to the form
+        OnDropFiles = [this](const std::vector<std::filesystem::path>& files) {
+            if (!files.empty()) fileEdit_->setText(ToQt(FromUtf8(files.front().string())));
+        };
         Bind(controller_, [this] { Start(); });
         UpdateActions();
     }
