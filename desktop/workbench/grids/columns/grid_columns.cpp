@@ -900,15 +900,16 @@ std::optional<std::string> CellText(const GridFrameTable& table, int column, con
             if (field == "GRANT_LEVEL") return adminText("Полный доступ"_cp);
             return std::nullopt;
         case OptionLines: return JoinSemicolonText(row.Text(field));
-        case Ident:
         case UserTypeName:
-        case CurrentArchive:
             if (row.IsNull(field)) return std::nullopt;
             return IntToIdentStr(IntOf(row, field), spec.vocabulary);
+        case Ident:
+        case CurrentArchive:
+            // An unset flag is off, as the nodes take it; a code without a value for 0 shows nothing.
+            if (row.IsNull(field) && !IntToIdent(0, spec.vocabulary)) return std::nullopt;
+            return IntToIdentStr(IntOf(row, field), spec.vocabulary);
         case InvertedFlag:
-        case UserState:
-            if (row.IsNull(field)) return std::nullopt;
-            return InvertedFlagText(IntOf(row, field), spec.vocabulary);
+        case UserState: return InvertedFlagText(IntOf(row, field), spec.vocabulary);
         case PermissionMask:
             if (auto text = adminText("Полный доступ"_cp)) return text;
             return FormatNumberRanges(IntOf(row, field), 1);

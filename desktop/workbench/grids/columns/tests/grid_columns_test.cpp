@@ -118,6 +118,14 @@ TEST(GridColumns, PointCodesShowTheirNamesAndStoreTheirValues) {
     EXPECT_TRUE(VocabularyList(points, ColumnOf(points, "FUNC_2"), timePoint).empty());
 }
 
+TEST(GridColumns, AnUnsetFlagShowsAsOffAndAnUnsetCodeAsNothing) {
+    EXPECT_EQ(Shown(GridFrame::Points, "F_ARCHIVE", {}), std::string{"Нет"_cp});
+    EXPECT_EQ(Shown(GridFrame::Programs2, "F_DISABLED", {}), std::string{"Включено"_cp});
+    EXPECT_EQ(Shown(GridFrame::Users, "F_DISABLED", {}), std::string{"Включен"_cp});
+    EXPECT_EQ(Shown(GridFrame::Points, "IO_TYPE", {}), std::nullopt);
+    EXPECT_EQ(Shown(GridFrame::Users, "USER_TYPE", {}), std::nullopt) << "not an administrator";
+}
+
 TEST(GridColumns, PercentOrUnitsShowsTheSignAsAPercentMark) {
     EXPECT_EQ(Shown(GridFrame::Points, "DEADBAND", {{"DEADBAND", "15"}}), "15%");
     EXPECT_EQ(Shown(GridFrame::Points, "DEADBAND", {{"DEADBAND", "-15"}}), "15");
