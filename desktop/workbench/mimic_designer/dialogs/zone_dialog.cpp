@@ -338,14 +338,20 @@ void TfmZoneParamsDlg::SetCellText(int col, int row, const std::string& text) {
     TIndicatorZone* const zone = zones_.GetZone(row);
     if (zone == nullptr) return;
     std::string error;
+    // A text that does not read is reported here, as the grid's own failed commits are; the abort keeps the cell
+    // in edit with the zone unchanged.
+    const auto refuse = [&error] {
+        ShowErrorMsg(error, true);
+        throw EAbort{};
+    };
     if (col == colColor) {
         TColor color{0};
-        if (!ParseZoneColor(text, color, error)) throw EConvertError{error};
+        if (!ParseZoneColor(text, color, error)) refuse();
         if (color == zone->FillColor()) return;
         zone->SetFillColor(color);
     } else if (col >= colMin && col <= colWidth) {
         double value = 0;
-        if (!ParseZoneNumber(text, value, error)) throw EConvertError{error};
+        if (!ParseZoneNumber(text, value, error)) refuse();
         if (col == colMin) zone->SetMin(value);
         if (col == colMax) zone->SetMax(value);
         if (col == colWidth) zone->SetWidth(value);
@@ -456,8 +462,10 @@ void TfmZoneParamsDlg::OkClick() {
     if (grid_->Editing()) {
         try {
             grid_->SetEditing(false);
+        } catch (const EAbort&) {
+            return;
         } catch (const Exception& error) {
-            ShowErrorMsg(error.Message(), false);
+            ShowErrorMsg(error.Message(), true);
             return;
         }
     }

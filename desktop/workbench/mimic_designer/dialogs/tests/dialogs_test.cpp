@@ -20,6 +20,7 @@
 #include "desktop/workbench/mimic_designer/dialogs/text_dialogs.h"
 #include "desktop/workbench/mimic_designer/dialogs/zone_dialog.h"
 #include "desktop/workbench/mimic_designer/model/design_scheme.h"
+#include "platform/base/exception.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/qt_values.h"
 #include "platform/ui/testing/ui_test_bed.h"
@@ -336,10 +337,15 @@ TEST_F(ElementDialogs, ZonesFillTheRangeAndAWidthTypedLastIsCommittedByOk) {
         grid.Edit()->SetText("abc");
         dialog.btOk().click();
         ASSERT_EQ(messageBoxes.size(), 1u);
-        EXPECT_NE(messageBoxes.back().text.find("abc - недопустимое число с плавающей точкой"_cp), std::string::npos);
+        EXPECT_EQ(messageBoxes.back().text, "abc - недопустимое число с плавающей точкой."_cp);
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_TRUE(grid.Editing());
         EXPECT_EQ(dialog.Zones().GetZone(0)->Width(), 50);
+        // Enter in the cell commits it the same way: the plain error, no failure of the program, still in edit.
+        EXPECT_THROW(grid.SetEditing(false), EAbort);
+        ASSERT_EQ(messageBoxes.size(), 2u);
+        EXPECT_EQ(messageBoxes.back().text, "abc - недопустимое число с плавающей точкой."_cp);
+        EXPECT_TRUE(grid.Editing());
         // Enter reached OK before the cell was left: OK commits it.
         grid.Edit()->SetText("30");
         dialog.btOk().click();
