@@ -21,7 +21,7 @@ constexpr int kGroupSize = 5;  // two variables, a call and the two lines into i
 constexpr int kGroupsInRow = 10;
 constexpr int kDragged = 100;
 constexpr int kMoves = 40;
-constexpr int kStep = 3;  // pixels a move
+constexpr int kStep = 3;       // pixels a move
 constexpr int kGridStep = 10;  // the drop snaps to it
 
 // A program whose body holds that many groups of a + b, each beside the next.
@@ -88,8 +88,7 @@ int Run() {
     const std::vector<bench::Seconds> small = Drag(bed, 200 / kGroupSize, moved);
     const std::vector<bench::Seconds> large = Drag(bed, 2000 / kGroupSize, moved);
     report.AtLeast("how far the drag took the elements", moved, kMoves * kStep - kGridStep, "px");
-    report.AtMost("a move of 100 dragged elements among 2,000", bench::Percentile(large, 0.5),
-                  bench::Seconds{0.016});
+    report.AtMost("a move of 100 dragged elements among 2,000", bench::Percentile(large, 0.5), bench::Seconds{0.016});
     report.AtMost("the slowest move among 2,000 but one", bench::Percentile(large, 0.97), bench::Seconds{0.016});
     report.Ratio("a move among 2,000", bench::Percentile(large, 0.5), "the same move among 200",
                  bench::Percentile(small, 0.5), 3);

@@ -47,6 +47,9 @@ protected:
     void DrawBody(TCanvas& canvas) override;
     void DrawCaption(TCanvas& canvas) override;
     int ScaledAngle() const { return OrigSize().ScaleValue(angleOffset_); }
+    // A declaration dropped on the element binds it, as one undo step.
+    bool DragOver(TObject& dragged, TPoint position) override;
+    void DragDrop(TObject& dragged, TPoint position) override;
     void StoreType(IecTypeNo typeNo, TTypeClass typeClass) {
         typeNo_ = typeNo;
         typeClass_ = typeClass;

@@ -89,6 +89,12 @@ class TFbdContainer : public TVelDesignField, public IVelParamsTool, public IUni
     // The hint line of a declaration bound to a point: "point, поле field, доступ access".
     std::string DescribePointBinding(std::int32_t pointId, std::int32_t field, IecPointAccess access) const;
 
+    // What a list or a palette drags: the object itself unless the editor knows better.
+    std::function<TObject*(TObject& dragged)> OnDraggedObject;
+    TObject* DraggedObject(TObject& dragged) const;
+    // A declaration, a unit or a palette item that may land on the diagram; never while it is read-only.
+    bool AcceptsDrop(TObject& dragged);
+
     IFbdDiagramEditor* Editor() const { return editor_; }
     void SetEditor(IFbdDiagramEditor* editor) { editor_ = editor; }
 
@@ -131,6 +137,9 @@ class TFbdContainer : public TVelDesignField, public IVelParamsTool, public IUni
 protected:
     void Loaded() override;
     void Notification(TComponent& component, TOperation operation) override;
+    // A drop becomes an element through the editor.
+    bool DragOver(TObject& dragged, TPoint position) override;
+    void DragDrop(TObject& dragged, TPoint position) override;
 
 private:
     template <class Element, class Action>

@@ -64,6 +64,9 @@ protected:
     void DrawInputPins(TCanvas& canvas) override;
     void DrawOutputPins(TCanvas& canvas) override;
     void DrawInstanceLine(TCanvas& canvas) override;
+    // A unit, or for a block call an instance, dropped on the call binds it, as one undo step.
+    bool DragOver(TObject& dragged, TPoint position) override;
+    void DragDrop(TObject& dragged, TPoint position) override;
     virtual bool IsBlockCall() const { return false; }
     virtual TCustomUnitTemplate* FindTemplateByName(std::string_view /*name*/) const { return nullptr; }
     virtual std::string GetDefaultCaption() const;

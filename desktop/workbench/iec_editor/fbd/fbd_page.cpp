@@ -20,6 +20,7 @@
 #include "desktop/iec/fbd/user_order.h"
 #include "desktop/iec/model/editing/names.h"
 #include "desktop/workbench/iec_editor/window/program_item.h"
+#include "desktop/workbench/iec_editor/window/st_view/text_targets.h"
 #include "platform/base/exception.h"
 #include "platform/base/file_names.h"
 #include "platform/base/format.h"
@@ -116,6 +117,11 @@ TFbdPageView::TFbdPageView(QWidget& host, TCustomUnitContainer& unit, bool readO
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(surface_);
     diagram_->SetEditor(this);
+    // Lists and trees drag what they show through this.
+    diagram_->OnDraggedObject = [](TObject& dragged) -> TObject* {
+        if (auto* const source = dynamic_cast<IDataTreeDragObject*>(&dragged)) return source->DraggedObject();
+        return &dragged;
+    };
     designer_.SetUndoFileName(CreateTempFileName(VelGetSpecialDir(SpecialDir::Temp), "FBD").string());
     BindDesigner();
     designer_.SetRoot(diagram_.Get());

@@ -13,6 +13,7 @@
 #include "desktop/workbench/iec_editor/tests/editor_fixture.h"
 #include "desktop/workbench/iec_editor/window/editor_window.h"
 #include "desktop/workbench/shell/editor_tab.h"
+#include "platform/ui/control_host.h"
 #include "tests/support/iec/diagram_builder.h"
 #include "tests/support/iec/program_builder.h"
 
@@ -44,7 +45,9 @@ protected:
         window_->SetProgramItem(&item_);
         window_->SetUnit(program);
         window_->ActivateEditorNotifyLink();
+        sheet_.resize(800, 600);
         Show(sheet_);
+        ProcessEvents();
     }
     ~FbdPage() override { SetFbdViewFactory(nullptr); }
 
@@ -109,6 +112,35 @@ TEST_F(FbdPage, ADroppedVariableIsOneStepThatUndoes) {
     Undo();
     EXPECT_EQ(All<TIecVarElement>().size(), 3U);
     EXPECT_EQ(Stored(), before);
+}
+
+// Dropped on a variable element a variable rebinds it as one step; dropped beside it, a palette item becomes an
+// element of its own.
+TEST_F(FbdPage, DropsBindAnElementOrMakeOne) {
+    const std::string before = Stored();
+    TProgram& program = *window_->Unit();
+    const std::vector<TCustomVar*> variables = program.Template()->Variables();
+    const auto named = std::ranges::find_if(variables, [](TCustomVar* v) { return v->VarName() == "b"; });
+    ASSERT_NE(named, variables.end());
+    TCustomVar& b = **named;
+    TSurface& surface = Page().Surface().Surface();
+    TIecVarElement& a = *All<TIecVarElement>().front();
+    ASSERT_EQ(a.VarName(), "a");
+    EXPECT_TRUE(surface.Mouse().Drop(b, a.BoundsRect().Center()));
+    EXPECT_EQ(a.VarName(), "b");
+    EXPECT_EQ(All<TIecVarElement>().size(), 3U);
+    Undo();
+    EXPECT_EQ(Stored(), before);
+
+    TIecLabelElementItem label;
+    const TPaletteItemObject dragged{label};
+    EXPECT_TRUE(surface.Mouse().Drop(const_cast<TPaletteItemObject&>(dragged), {60, 100}));
+    ASSERT_EQ(All<TIecLabelElement>().size(), 1U);
+    EXPECT_EQ(All<TIecLabelElement>().front()->LabelName(), "Label:");
+    EXPECT_EQ(All<TIecLabelElement>().front()->OrigSize().OrigRect().TopLeft(), (TPoint{60, 100}));
+    // A read-only diagram takes nothing.
+    window_->SetReadOnly(true);
+    EXPECT_FALSE(surface.Mouse().Drop(const_cast<TPaletteItemObject&>(dragged), {60, 100}));
 }
 
 TEST_F(FbdPage, AnElementChangeBetweenTheTwoMessagesUndoesAsOneStep) {
