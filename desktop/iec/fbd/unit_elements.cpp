@@ -19,6 +19,9 @@ constexpr int kUnboundBlockHeight = 81;
 // Below the rows of pins: the footer with the mark and the number.
 constexpr int kFooterHeight = 42;
 constexpr int kMaxPins = 32;
+// The breakpoint mark in the footer.
+constexpr int kMarkSide = 16;
+constexpr int kMarkInset = 2;
 
 std::uint32_t PinBit(int pin) {
     return std::uint32_t{1} << (pin - 1);
@@ -40,6 +43,7 @@ public:
         footerY = bodyRect.bottom - TIecExecElement::kRow;
         footerX = bodyRect.left + TIecExecElement::kRow;
         indexRect = {footerX, footerY, bodyRect.right, bodyRect.bottom};
+        markRect = TRect::At({bodyRect.left + kMarkInset, footerY + kMarkInset}, {kMarkSide, kMarkSide});
         const int middle = (bodyRect.left + bodyRect.right) / 2;
         SetInputCount(element_.GetInputCount());
         SetOutputCount(element_.GetOutputCount());
