@@ -1,9 +1,12 @@
 // How long the debugger takes to run a cycle at the image's command limit, against a free run of the same image
-// on a bare machine in the same process.
+// on a bare machine in the same process; and how long the watch panel's point grid takes to repaint after a cycle of a
+// project with the largest points table.
 
 #include "bench/support/report.h"
 #include "desktop/workbench/iec_editor/debug/debugger.h"
+#include "desktop/workbench/iec_editor/debug/watch_grids.h"
 #include "platform/base/format.h"
+#include "platform/controls/graphics/canvas.h"
 #include "runtime/core/log/log.h"
 #include "tests/support/iec/program_builder.h"
 
@@ -13,6 +16,8 @@ namespace {
 
 constexpr int kRuns = 7;
 constexpr std::int32_t kWantedCommands = 990'000;
+constexpr int kMaxRows = 65'535;  // points of a project: the largest MAX_ROWS of the points table
+constexpr TSize kPanelPage{1024, 768};
 
 Bytes LoopImage(std::int32_t iterations) {
     test::ProgramBuilder program;
@@ -53,7 +58,32 @@ int main() {
                      commands);
         return 1;
     }
+    // The program writes a point in every cycle; the grid stands on the last page, where the written point is.
+    test::ProgramBuilder points;
+    points.Main().Var("v", "LREAL").Reads(kMaxRows).Writes(kMaxRows).Body("v := v + 1.0;");
+    TDebugger watched;
+    watched.PreparePointTables(kMaxRows);
+    for (int no = 1; no <= kMaxRows; ++no) {
+        watched.PointTables().configs[no].pointNo = no;
+        watched.PointTables().configs[no].pointId = no;
+        watched.PointTables().configs[no].daType = TBasicType::Lreal;
+    }
+    watched.LoadProgram(points.Compile(), "Main", 1);
+    TDebugWatchGrids grids;
+    grids.Attach(&watched);
+    grids.Points().SetSize(kPanelPage);
+    grids.Points().SetRow(kMaxRows);
+    TBitmap page{kPanelPage.width, kPanelPage.height};
+    const bench::Seconds repaint = bench::MedianTime(kRuns, [&] {
+        watched.Run();
+        grids.Refresh();
+        TBitmapCanvas canvas{page};
+        grids.Points().PaintTo(canvas);
+    });
+
     bench::Report report;
+    report.AtMost(Format("a cycle and a repaint of the point grid of %d points", kMaxRows), repaint,
+                  std::chrono::milliseconds{16});
     const std::string name = Format("a debug Run of a cycle of %d commands", commands);
     report.AtMost(name, debug, std::chrono::milliseconds{100});
     report.Ratio(name, debug, "a free run of the same image", free, 1.5);

@@ -141,7 +141,7 @@ void TfmCustomIecEditor::EnterDebugMode() {
                              counts.errors, counts.warnings, counts.hints);
                 if (result == TCompileResult::Failure || counts.errors > 0) {
                     outcome = Outcome::Errors;
-                    OutputShow(true);
+                    OutputShow(false);  // the messages stay
                 }
             }
             if (outcome == Outcome::Started) {
