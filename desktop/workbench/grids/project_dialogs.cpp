@@ -15,7 +15,7 @@ namespace {
 
 SettingsTarget TargetOf(TProjectItem& item) {
     return {.module = &item.ServerModule(),
-            .itemText = item.GetCaption(),
+            .itemText = item.GetDisplayName(),
             .serverName = item.GetServerName(),
             .projectGuid = item.GetProjectGUID(),
             .projectName = item.GetProjectName(),
