@@ -1,0 +1,112 @@
+// The debugger's panels beside a real editor window: they follow its debugging, and what the user does in them
+// reaches the window's debugger.
+#include <gtest/gtest.h>
+
+#include "desktop/workbench/iec_editor/debug/frames/debug_service_frame.h"
+#include "desktop/workbench/iec_editor/debug/frames/debug_vars_frame.h"
+#include "desktop/workbench/iec_editor/tests/editor_fixture.h"
+#include "desktop/workbench/iec_editor/window/editor_plugin.h"
+#include "desktop/workbench/iec_editor/window/editor_window.h"
+#include "desktop/workbench/shell/editor_tab.h"
+#include "platform/base/format.h"
+#include "platform/os/cp1251.h"
+#include "platform/ui/actions.h"
+#include "tests/support/iec/program_builder.h"
+
+namespace velmora::test {
+namespace {
+
+const std::string kNoProgram = "Нет активной программы или программа не в режиме отладки"_cp;
+
+class DebugFrames : public EditorTest {
+protected:
+    DebugFrames() {
+        window_ = new TfmCustomIecEditor{&sheet_};
+        sheet_.SetEditor(window_);
+        window_->SetProgramItem(&item_);
+        TProgram* const program = MakeProgram("Main", "n := n + 1;\r\nn := n + 2;");
+        UnitBuilder{*program}.Var("n", "DINT");
+        window_->SetUnit(program);
+        IecEditorActivated(window_);
+        Show(sheet_);
+    }
+
+    std::string Hint(TGridView& grid) {
+        std::string hint;
+        grid.OnGetGridHint(grid, hint);
+        return hint;
+    }
+
+    TfrDebugService service_;
+    TfrDebugVars vars_;
+    FakeProgramItem item_;
+    TVelTabSheet sheet_;
+    TfmCustomIecEditor* window_ = nullptr;
+};
+
+TEST_F(DebugFrames, FollowTheWindowIntoDebuggingAndOut) {
+    EXPECT_EQ(service_.CodeList().model()->rowCount(), 1);
+    EXPECT_EQ(service_.CodeLine(0), kNoProgram);
+    EXPECT_FALSE(service_.CodeList().isEnabled());
+    EXPECT_EQ(Hint(service_.BreakPointGrid()), kNoProgram);
+    EXPECT_EQ(Hint(vars_.Grids().Points()), kNoProgram);
+
+    window_->StepIn();
+    ASSERT_TRUE(window_->IsDebugging());
+    TDebugger& debugger = *window_->Debugger();
+    EXPECT_EQ(service_.Debugger(), &debugger);
+    EXPECT_EQ(service_.CodeList().model()->rowCount(), debugger.Host()->GetCodeCount());
+    EXPECT_EQ(Hint(service_.BreakPointGrid()), "Нет точек останова в программе"_cp);
+    EXPECT_EQ(service_.AddressLabel().text().toStdString(), ToUtf8(" Текущий адрес: 00000"_cp));
+    service_.StepInAction().Update();
+    EXPECT_TRUE(service_.StepInAction().isEnabled());
+    EXPECT_GT(vars_.Grids().GlobalVars().Rows().Count(), 4);
+
+    answers = {TModalResult::mrYes};
+    ASSERT_TRUE(window_->QueryStopDebug());
+    EXPECT_EQ(service_.Debugger(), nullptr);
+    EXPECT_EQ(service_.CodeLine(0), kNoProgram);
+    EXPECT_EQ(Hint(vars_.Grids().GlobalVars()), kNoProgram);
+}
+
+TEST_F(DebugFrames, ACommandLineToggledInTheListingBecomesTheWindowsBreakpoint) {
+    window_->StepIn();
+    TDebugger& debugger = *window_->Debugger();
+    TExecInfo& info = debugger.FindUnitById(window_->Unit()->GetUnitId())->execInfo;
+    const TExecEntry& line = ExecEntryAt(info, IndexOfKey(info, 2));
+    service_.ToggleBreakpoint(line.firstAddress);
+    EXPECT_TRUE(debugger.HasBreakpoint(line.firstAddress));
+    EXPECT_TRUE(line.breakpoint);
+    EXPECT_EQ(service_.Mark(line.firstAddress), TfrDebugService::LineMark::Breakpoint);
+    EXPECT_EQ(service_.BreakPointGrid().Rows().Count(), 1);
+
+    window_->Run();
+    EXPECT_EQ(debugger.State(), TDebuggerState::AtBreakpoint);
+    std::string address;
+    service_.MachineStateGrid().OnGetCellText(service_.MachineStateGrid(), {1, 0}, address);
+    EXPECT_EQ(address, Format("%.5d", line.firstAddress));
+
+    service_.ToggleBreakpoint(line.firstAddress);
+    EXPECT_FALSE(debugger.HasBreakpoint(line.firstAddress));
+    EXPECT_FALSE(line.breakpoint);
+    EXPECT_EQ(service_.Mark(line.firstAddress), TfrDebugService::LineMark::None);
+    EXPECT_EQ(service_.BreakPointGrid().Rows().Count(), 0);
+}
+
+TEST_F(DebugFrames, StepsFromTheListingAskToRebuildAChangedProgram) {
+    window_->StepIn();
+    TDebugger& debugger = *window_->Debugger();
+    service_.StepInAction().Execute();
+    EXPECT_EQ(debugger.Host()->GetCP(), 1);
+    window_->Unit()->SetChanged(true);
+    answers = {TModalResult::mrCancel};
+    service_.StepInAction().Execute();
+    EXPECT_EQ(debugger.Host()->GetCP(), 1);
+    EXPECT_EQ(debugger.State(), TDebuggerState::Paused);
+    answers = {TModalResult::mrNo};
+    service_.StepOverAction().Execute();
+    EXPECT_EQ(debugger.Host()->GetCP(), 2);
+}
+
+}  // namespace
+}  // namespace velmora::test
