@@ -30,6 +30,7 @@
 #include "desktop/mimic/shapes/rect_text.h"
 #include "desktop/mimic/shapes/shape_classes.h"
 #include "desktop/mimic/shapes/tab_control.h"
+#include "desktop/mimic/shapes/tubes.h"
 #include "desktop/mimic/tanks/std_tanks.h"
 #include "desktop/mimic/tanks/tank_classes.h"
 #include "desktop/mimic/values/point_vocabulary.h"
@@ -163,6 +164,56 @@ TEST_F(SchemeEditorsTest, EveryObjectAnElementHoldsIsOfAResolvedClass) {
     EXPECT_TRUE(missing.empty()) << [&] {
         std::string text;
         for (const std::string& name : missing) text += name + "\n";
+        return text;
+    }();
+}
+
+// A command opens its dialog only when the element hands over the record that the command reads; any other record
+// would make the command do nothing at all.
+TEST_F(SchemeEditorsTest, EveryElementHandsOverTheRecordsItsCommandsRead) {
+    struct Kind {
+        TElementParamKinds kind;
+        std::any (*start)();
+        bool (*read)(const std::any& value);
+    };
+    const Kind kinds[] = {
+        {param_kind::kText, [] { return std::any{std::string{}}; },
+         [](const std::any& v) { return std::any_cast<std::string>(&v) != nullptr; }},
+        {param_kind::kTextAlignment, [] { return std::any{TPlace{}}; },
+         [](const std::any& v) { return std::any_cast<TPlace>(&v) != nullptr; }},
+        {param_kind::kLine, [] { return std::any{}; },
+         [](const std::any& v) {
+             return std::any_cast<TElementLineParams>(&v) != nullptr || std::any_cast<TMsLineParams>(&v) != nullptr;
+         }},
+        {param_kind::kFill, [] { return std::any{}; },
+         [](const std::any& v) { return std::any_cast<TElementFillParams>(&v) != nullptr; }},
+        {param_kind::kTubeParams, [] { return std::any{}; },
+         [](const std::any& v) { return std::any_cast<TTubeParams>(&v) != nullptr; }},
+    };
+    auto scheme = NewOwned<TDesignScheme>();
+    std::vector<std::string> faults;
+    for (const TDesignClassInfo& info : GetDesignClassList()) {
+        if (!info.componentClass->CanCreate()) continue;
+        TComponent* element = nullptr;
+        try {
+            element = info.componentClass->CreateComponent(scheme.Get());
+            if (auto* const control = dynamic_cast<TControl*>(element)) control->SetParent(scheme.Get());
+        } catch (const Exception&) {
+            continue;  // a kind that stands only in another, such as a tab page
+        }
+        auto* const params = ToolOf<IVelParamsTool>(element);
+        if (params == nullptr) continue;
+        for (const Kind& k : kinds) {
+            if ((params->GetParamKinds() & k.kind) == 0) continue;
+            std::any value = k.start();
+            if (!params->GetParam(value, k.kind) || !k.read(value)) {
+                faults.push_back(std::string{info.componentClass->Name()} + " kind " + std::to_string(k.kind));
+            }
+        }
+    }
+    EXPECT_TRUE(faults.empty()) << [&] {
+        std::string text;
+        for (const std::string& fault : faults) text += fault + "\n";
         return text;
     }();
 }
