@@ -251,7 +251,12 @@ TfmAnimationDlg2::TfmAnimationDlg2(QWidget* parent)
     for (QLineEdit* const edit : {edValue1_, edValue2_, edIntMask_}) edit->installEventFilter(this);
 }
 
-TfmAnimationDlg2::~TfmAnimationDlg2() = default;
+TfmAnimationDlg2::~TfmAnimationDlg2() {
+    // The tabs own the pages they show; the pages of the other kind of node, out of the tabs, are freed here.
+    for (QWidget* const page : {pgCondition_, pgFrameFill_, pgImage_, pgText_}) {
+        if (pageControl_->indexOf(page) < 0) delete page;
+    }
+}
 
 void TfmAnimationDlg2::BuildConditionPage(QWidget& page) {
     static const char* const kCompare[] = {"Любое значение"_cp,   "Равно"_cp,  "Не равно"_cp,         "Меньше"_cp,

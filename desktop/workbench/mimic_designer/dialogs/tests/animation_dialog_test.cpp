@@ -189,5 +189,16 @@ TEST_F(AnimationDialog, FramePagesWriteTheFrameAndCancelKeepsTheElement) {
     EXPECT_EQ(frame.CaptionKind(), TAniFrameCaptionKind::fckText);
 }
 
+TEST_F(AnimationDialog, ClosingOnAConditionOrAFrameLeavesNoWidgetBehind) {
+    const qsizetype before = QApplication::allWidgets().size();
+    EXPECT_FALSE(Run([](TfmAnimationDlg2& dialog) { dialog.btCancel().click(); }));
+    EXPECT_EQ(QApplication::allWidgets().size(), before) << "closed on the condition page";
+    EXPECT_TRUE(Run([](TfmAnimationDlg2& dialog) {
+        dialog.SelectNode(0, 0);
+        dialog.btOk().click();
+    }));
+    EXPECT_EQ(QApplication::allWidgets().size(), before) << "closed on the frame pages";
+}
+
 }  // namespace
 }  // namespace velmora
