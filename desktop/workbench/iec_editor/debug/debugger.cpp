@@ -22,6 +22,8 @@ const std::string kNoMachine = "Ошибка инициализации вирт
 const std::string kUnknown = "(unknown)";
 
 constexpr std::int32_t kNoPosition = -1;
+constexpr std::int64_t kSummaryElements = 256;
+constexpr std::size_t kSummaryLength = 1000;
 constexpr std::uint32_t kEndOfCode = 0xFFFF'FFFF;
 
 // The calls of a user's function or block, which a SET_DS before them has given a frame; library calls have none.
@@ -590,8 +592,29 @@ std::string ArrayValueText(const TDebugger& debugger, std::int32_t arrayNo, bool
             static_cast<std::int32_t>(std::max<std::int64_t>(std::min<std::int64_t>(count, INT32_MAX), 0))};
     }
     const std::span<VmCell> cells = VmGetArrayCells(*host->Machine(), static_cast<std::uint32_t>(arrayNo));
+    // A summary is read on every repaint: it shows the first elements only, as the shape's leading part.
+    bool cut = false;
+    std::int64_t inner = 1;
+    for (int d = shape.dimCount - 1; d > 0; --d) inner *= shape.dims[static_cast<std::size_t>(d)].count;
+    for (int d = 0; d < shape.dimCount; ++d) {
+        std::int32_t& count = shape.dims[static_cast<std::size_t>(d)].count;
+        if (inner <= kSummaryElements) {
+            const auto fits = static_cast<std::int32_t>(std::max<std::int64_t>(kSummaryElements / inner, 1));
+            cut = cut || count > fits;
+            count = std::min(count, fits);
+            break;
+        }
+        cut = cut || count > 1;
+        count = std::min(count, 1);
+        inner /= std::max(shape.dims[static_cast<std::size_t>(d + 1)].count, 1);
+    }
     try {
-        return ArrayValuesToStr(shape, static_cast<IecTypeNo>(array.elementType), cells, showTimer);
+        std::string text = ArrayValuesToStr(shape, static_cast<IecTypeNo>(array.elementType), cells, showTimer);
+        if (text.size() > kSummaryLength) {
+            text.resize(kSummaryLength);
+            cut = true;
+        }
+        return cut ? text + "..." : text;
     } catch (const std::exception&) {
         return kUnknown;
     }

@@ -2,6 +2,7 @@
 // reaches the window's debugger.
 #include <gtest/gtest.h>
 
+#include "desktop/workbench/iec_editor/debug/frames/array_values.h"
 #include "desktop/workbench/iec_editor/debug/frames/debug_service_frame.h"
 #include "desktop/workbench/iec_editor/debug/frames/debug_vars_frame.h"
 #include "desktop/workbench/iec_editor/tests/editor_fixture.h"
@@ -106,6 +107,38 @@ TEST_F(DebugFrames, StepsFromTheListingAskToRebuildAChangedProgram) {
     answers = {TModalResult::mrNo};
     service_.StepOverAction().Execute();
     EXPECT_EQ(debugger.Host()->GetCP(), 2);
+}
+
+}  // namespace
+}  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+class ArrayDialogs : public EditorTest {};
+
+TEST_F(ArrayDialogs, ElementsOfTwoDimensionsAreNamedByTheirBoundsAndEditedOnACopy) {
+    VmArrayDescriptor descriptor{};
+    descriptor.elementType = TBasicType::Int;
+    descriptor.elementSize = 1;
+    descriptor.elementCount = 6;
+    descriptor.dimensions = 2;
+    descriptor.bounds[0] = {1, 2};
+    descriptor.bounds[1] = {0, 2};
+    std::vector<VmCell> cells(6);
+    TfmArrayValuesRTTI dialog{descriptor, cells, "INT"};
+    TGridView& grid = dialog.Frame().Grid();
+    ASSERT_EQ(grid.Rows().Count(), 6);
+    EXPECT_EQ(dialog.Frame().ElementText(0), "[1, 0]");
+    EXPECT_EQ(dialog.Frame().ElementText(5), "[2, 2]");
+    std::string text = "12";
+    grid.OnSetEditText(grid, {1, 4}, text);
+    EXPECT_EQ(dialog.Cells()[4].Get<std::int16_t>(), 12);
+    EXPECT_EQ(cells[4].Get<std::int16_t>(), 0) << "the machine's array changes only after OK";
+    text = "twelve";
+    EXPECT_ANY_THROW(grid.OnSetEditText(grid, {1, 4}, text));
+    EXPECT_EQ(dialog.Cells()[4].Get<std::int16_t>(), 12);
+    EXPECT_FALSE(messageBoxes.empty());
 }
 
 }  // namespace

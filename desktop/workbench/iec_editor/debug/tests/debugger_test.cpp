@@ -291,10 +291,17 @@ TEST_F(Debugging, ValueTextsFollowTheTypeClass) {
 
 TEST_F(Debugging, ArraysShowTheirElements) {
     program_.AddArray("Row", "INT", {{1, 3}});
-    program_.Main().Var("cells", "Row", "4,5,6").Var("x", "INT").Body("x := cells[2];");
+    program_.AddArray("Field", "INT", {{1, 300}, {1, 300}});
+    program_.Main().Var("cells", "Row", "4,5,6").Var("x", "INT").Var("big", "Field");
+    program_.Main().Body("x := cells[2];\nbig[1, 2] := 7;\nx := big[300, 300];");
     Load();
     debugger_.Run();
     EXPECT_EQ(GlobalText("cells"), "(4, 5, 6)");
+    // A summary of a large array shows its first elements only.
+    const std::string big = GlobalText("big");
+    EXPECT_EQ(big.substr(0, 9), "((0, 7, 0");
+    EXPECT_LE(big.size(), 1003u);
+    EXPECT_EQ(big.substr(big.size() - 3), "...");
 }
 
 TEST_F(Debugging, PointTablesHaveARecordForTheHighestPointAndItIsRetained) {

@@ -203,3 +203,38 @@ TEST(WatchGrids, PaintAPageOfManyPointsWithoutADebuggerAndWithOne) {
 
 }  // namespace
 }  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+TEST(WatchArrays, TheEllipsisOfAnArrayOpensItsElementsWithTheElementTypesName) {
+    ProgramBuilder program;
+    program.AddArray("Row", "INT", {{1, 3}});
+    program.Main().Var("cells", "Row", "4,5,6").Var("x", "INT").Body("x := cells[2];");
+    TDebugger debugger;
+    debugger.PreparePointTables(0);
+    debugger.LoadProgram(program.Compile(), "Main", 1);
+    debugger.Run();
+    TDebugWatchGrids grids;
+    grids.Attach(&debugger);
+    std::vector<std::pair<int, std::string>> opened;
+    grids.SetEditArrayValues([&](TDebugger&, int arrayNo, const std::string& typeName) {
+        opened.emplace_back(arrayNo, typeName);
+        return true;
+    });
+    ASSERT_EQ(grids.Arrays().Rows().Count(), 1);
+    grids.Arrays().OnEditButtonPress(grids.Arrays(), {2, 0});
+    TDebugSegment segment;
+    debugger.GetGlobalSegment(segment);
+    const auto cells = std::ranges::find(*segment.names, "cells", &TDebugVarName::name) - segment.names->begin();
+    grids.GlobalVars().OnEditButtonPress(grids.GlobalVars(), {3, static_cast<int>(cells)});
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], std::pair(0, std::string{"INT"}));
+    EXPECT_EQ(opened[1], opened[0]);
+    std::string text;
+    grids.Arrays().OnGetCellText(grids.Arrays(), {2, 0}, text);
+    EXPECT_EQ(text, "(4, 5, 6)");
+}
+
+}  // namespace
+}  // namespace velmora::test
