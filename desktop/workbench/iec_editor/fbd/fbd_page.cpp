@@ -673,9 +673,12 @@ void TFbdPageView::ToggleBreakPoints() {
     }
 }
 
+// At the centre of the window's back panel, which holds the tabs, the pages and the status bar.
 void TFbdPageView::ShowMenuAtCentre() {
-    QWidget* const back = surface_->window();
-    QWidget* centreOf = surface_->parentWidget() != nullptr ? surface_->parentWidget() : back;
+    QWidget* centreOf = surface_;
+    for (QWidget* parent = surface_; parent != nullptr; parent = parent->parentWidget()) {
+        if (parent->objectName() == "pBack") centreOf = parent;
+    }
     const QPoint centre = centreOf->mapToGlobal(centreOf->rect().center());
     designer_.ShowContextMenu({centre.x(), centre.y()}, 0);
 }

@@ -66,6 +66,8 @@ public:
     void InsertPaletteItem(const TElementItem& item) override;
     IVisualToolTarget* VisualTools() override { return this; }
     TObject* Designer() override { return static_cast<TObject*>(&designer_); }
+    int ItemCount() override { return diagram_->ComponentCount(); }
+    int SelectedCount() override { return designer_.IsRootSelected() ? 0 : designer_.GetSelectionCount(); }
     void DeclarationsChanged(const TUnitChangeRecord& record) override;
     void UnitRemoved(TCustomUnitContainer& unit) override;
     void TypeChanged(const TypeChangeNotice& notice) override;

@@ -109,8 +109,8 @@ public:
     TDataTreeSource* GetDataSource() override;
     TDataTreeItem* GetSelectedItem(int flags) override;
     bool SelectItem(TDataTreeItem* /*item*/) override { return false; }
-    int GetItemsCount() override { return 0; }
-    int GetSelCount() override { return 0; }
+    int GetItemsCount() override { return ActiveView() != nullptr ? ActiveView()->ItemCount() : 0; }
+    int GetSelCount() override { return ActiveView() != nullptr ? ActiveView()->SelectedCount() : 0; }
 
     // IVisualToolTarget: the active diagram page's layout commands.
     bool CanExecute(TVisualCommand command) override;

@@ -107,6 +107,9 @@ public:
     // The mark of a line (or element) whose entry's breakpoint the debugger set or cleared.
     virtual void SetBreakpointMark(int /*key*/, bool /*on*/) {}
     virtual TObject* Designer() { return nullptr; }
+    // The elements of a diagram, and how many of them are selected (none while the diagram itself is).
+    virtual int ItemCount() { return 0; }
+    virtual int SelectedCount() { return 0; }
     virtual void DeclarationsChanged(const TUnitChangeRecord& /*record*/) {}
     virtual void UnitRemoved(TCustomUnitContainer& /*unit*/) {}
     virtual void TypeChanged(const TypeChangeNotice& /*notice*/) {}
