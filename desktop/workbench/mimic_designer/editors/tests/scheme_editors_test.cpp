@@ -509,6 +509,37 @@ protected:
     TSchemeEditorModel window{TSchemeEditorKind::Scheme};
 };
 
+// Every palette kind, inserted into a scheme of the project: every row expanded, to the last level, and every value
+// and list read, as the inspector does when the engineer opens them all.
+TEST_F(ProjectEditorsTest, EveryRowOfEveryPaletteKindExpandsAndListsItsValues) {
+    int rows = 0;
+    const std::function<void(TVelPropertyEditor&, int)> open = [&](TVelPropertyEditor& row, int depth) {
+        ++rows;
+        static_cast<void>(row.GetName());
+        static_cast<void>(row.GetValue());
+        const TPropertyAttributes attributes = row.GetAttributes();
+        if ((attributes & attrValueList) != 0) static_cast<void>(Values(row));
+        if ((attributes & attrSubProperties) == 0 || depth > 8) return;
+        for (auto& sub : SubRows(row)) open(*sub, depth + 1);
+    };
+    int kinds = 0;
+    for (const TDesignClassInfo& info : GetDesignClassList()) {
+        if (!info.componentClass->CanCreate()) continue;
+        TComponent* element = nullptr;
+        try {
+            element = info.componentClass->CreateComponent(window.Scheme());
+            if (auto* const control = dynamic_cast<TControl*>(element)) control->SetParent(window.Scheme());
+        } catch (const Exception&) {
+            continue;  // a kind that stands only in another, such as a tab page
+        }
+        window.Designer().SelectComponent(element);
+        for (auto& row : DesignerRows({element})) open(*row, 0);
+        ++kinds;
+    }
+    EXPECT_GT(kinds, 40);
+    EXPECT_GT(rows, kinds * 10);
+}
+
 // A point is shown by its name or as deleted, and bound by its name or number; a trend takes each point once.
 TEST_F(ProjectEditorsTest, PointsAreNamedBoundByNameOrNumberAndTakenOncePerTrend) {
     TGetEnabledExecItem condition;
