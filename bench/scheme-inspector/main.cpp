@@ -36,6 +36,8 @@ namespace {
 constexpr int kElements = 5000;
 constexpr int kLines = 2000;
 constexpr int kRuns = 5;
+// The rows take well under a millisecond: the median of many runs keeps a busy machine's noise out of the ratios.
+constexpr int kRowRuns = 51;
 
 // The palette kinds that stand on a scheme by themselves (a tab page needs its tab control).
 std::vector<const ClassInfo*> Kinds() {
@@ -68,7 +70,7 @@ std::vector<TPersistent*> Fill(TDesignScheme& scheme, int count) {
 }
 
 bench::Seconds Rows(const std::vector<TPersistent*>& selection) {
-    return bench::MedianTime(kRuns, [&] {
+    return bench::MedianTime(kRowRuns, [&] {
         int rows = 0;
         GetComponentProperties(selection, nullptr, [&](std::unique_ptr<TVelPropertyEditor>) { ++rows; });
         bench::Keep(rows);
