@@ -117,6 +117,15 @@ TFbdPageView::TFbdPageView(QWidget& host, TCustomUnitContainer& unit, bool readO
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(surface_);
     diagram_->SetEditor(this);
+    // The points that declarations are bound to are the project's.
+    diagram_->OnGetPointName = [this](std::int32_t pointId, std::string& name, std::int32_t& number) {
+        IIecProgramItem* const item = events_.programItem ? events_.programItem() : nullptr;
+        const std::optional<TPointInfo> point = item != nullptr ? item->FindPoint(pointId) : std::nullopt;
+        if (!point) return false;
+        name = point->name;
+        number = pointId;
+        return true;
+    };
     // Lists and trees drag what they show through this.
     diagram_->OnDraggedObject = [](TObject& dragged) -> TObject* {
         if (auto* const source = dynamic_cast<IDataTreeDragObject*>(&dragged)) return source->DraggedObject();

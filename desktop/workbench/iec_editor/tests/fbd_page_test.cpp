@@ -176,6 +176,21 @@ TEST_F(FbdPage, FreePinsGetVariablesWiredToThemAsOneStep) {
     EXPECT_EQ(Stored(), before);
 }
 
+// The pin under the menu's point alone gets a constant; the element is of the named class when asked.
+TEST_F(FbdPage, TheMenusPinGetsAConstantOfItsOwn) {
+    TIecFunctionElement& max = Call("MAX_INT");
+    const TPoint pin = max.ScaledPoint(max.Face().GetInputPoint(2)) + TPoint{3, 0};
+    const QPoint screen = Page().Surface().mapToGlobal(QPoint{max.Left() + pin.x, max.Top() + pin.y});
+    const TFreePinRequest request{
+        .element = &max, .pinMode = 0, .named = true, .screenPoint = {screen.x(), screen.y()}};
+    NotifyUnits(nullptr, &window_->PageUnit(0), UnitNotifyCode::CreateConstElements, &request);
+    ASSERT_EQ(All<TIecNamedConstElement>().size(), 1U);
+    EXPECT_TRUE(max.IsPinFree(1, FbdPinSide::Input));
+    EXPECT_FALSE(max.IsPinFree(2, FbdPinSide::Input));
+    EXPECT_TRUE(max.IsPinFree(1, FbdPinSide::Output));
+    EXPECT_EQ(All<TIecLineElement>().size(), 4U);
+}
+
 TEST_F(FbdPage, ZoomKeysScaleTheDiagramAndCountAsAChange) {
     Key(Qt::Key_Equal, Qt::ControlModifier);
     EXPECT_GT(Diagram().GetScale(), 1.0);
