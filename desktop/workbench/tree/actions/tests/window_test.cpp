@@ -16,7 +16,9 @@
 #include "desktop/workbench/tree/devices/device_items.h"
 #include "desktop/workbench/tree/frames/devices_grid.h"
 #include "desktop/workbench/tree/source/project_item.h"
+#include "desktop/workbench/tree/source/tree_item.h"
 #include "desktop/workbench/tree/source/tree_source.h"
+#include "platform/base/string_list.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/actions.h"
 #include "platform/ui/control_host.h"
@@ -171,7 +173,10 @@ TEST_F(TreeWindow, AUnitsRegistersShowInTheDevicesGridAndAnEditedCellReachesTheS
 }
 
 TEST_F(TreeWindow, NodeListsAndOutputDevicesAreTypedInTheirGridsWhoseNumberColumnStaysInPlace) {
+    constexpr std::int32_t kEthernet = 2, kModbusTcpUnit = 7001;
     const std::int32_t node = project.AddNode("plc");
+    const std::int32_t network = project.AddDevice(node, kNoParent, kEthernet);
+    const std::int32_t unit = project.AddDevice(node, network, kModbusTcpUnit, {{"S_INDEX", "127.0.0.1"}});
     const std::int32_t hall = project.Insert("CFG_AGGRS", {{"AGGR_NAME", "Цех"_cp}});
     const std::int32_t program =
         project.Insert("CFG_PROGRAMS", {{"PROGRAM_NAME", std::string{"Station"}}, {"AGGR_ID", hall}});
@@ -235,6 +240,20 @@ TEST_F(TreeWindow, NodeListsAndOutputDevicesAreTypedInTheirGridsWhoseNumberColum
         ASSERT_GE(column, 0) << field;
         EXPECT_TRUE(points->EditCanModify({column, 0})) << field;
     }
+    // The list of input devices shows the device tree; a choice puts the device's path into the editor.
+    const TGridCell input{columnOf(*points, GridFrame::Points, "DEVICE_IN"), 0};
+    TStringList devices;
+    points->OnGetEditList(*points, input, devices);
+    const int chosen = devices.IndexOfObject(reinterpret_cast<TObject*>(static_cast<std::intptr_t>(unit)));
+    ASSERT_GE(chosen, 0);
+    std::string text = devices[chosen];
+    bool accept = true;
+    points->OnEditCloseUpEx(*points, input, devices, chosen, text, accept);
+    std::string path;
+    ASSERT_TRUE(
+        dynamic_cast<TWorkbenchTreeItem&>(*points->ShownItem()).GetServerModule()->GetDevicePath(unit, 0, path));
+    EXPECT_EQ(text, path);
+    EXPECT_NE(path, devices[chosen]);
     EXPECT_TRUE(messageBoxes.empty()) << messageBoxes.front().text;
 }
 
