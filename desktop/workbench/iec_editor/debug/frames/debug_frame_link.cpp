@@ -37,6 +37,15 @@ TDebugger* TDebugFrameLink::Debugger() const {
     return current == debugger_ && current->NotifyId() == debuggerId_ ? debugger_ : nullptr;
 }
 
+TDataTreeSource* TDebugFrameLink::TreeSource() const {
+    return window_ != nullptr ? window_->GetDataSource() : nullptr;
+}
+
+TDataTreeItem* TDebugFrameLink::TreeItem(bool wanted) const {
+    IIecProgramItem* const item = wanted && window_ != nullptr ? window_->ProgramItem() : nullptr;
+    return item != nullptr ? item->TreeItem() : nullptr;
+}
+
 void TDebugFrameLink::Detach() {
     GetDebugNotifyCenter().RemoveLink(debugLink_);
     debugger_ = nullptr;

@@ -11,6 +11,8 @@
 
 namespace velmora {
 
+class TDataTreeItem;
+class TDataTreeSource;
 class TDebugger;
 class TfmCustomIecEditor;
 
@@ -26,6 +28,9 @@ public:
     // The window's debugger, while it is the one attached.
     TDebugger* Debugger() const;
     void Attach(TfmCustomIecEditor* window);
+    // What the panels answer as data tree views: the window's program item, when `wanted`.
+    TDataTreeSource* TreeSource() const;
+    TDataTreeItem* TreeItem(bool wanted) const;
 
 private:
     void Detach();

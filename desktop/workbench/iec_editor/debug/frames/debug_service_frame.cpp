@@ -633,13 +633,11 @@ bool TfrDebugService::HandlesCommand(TCommonActionType command) {
 }
 
 TDataTreeSource* TfrDebugService::GetDataSource() {
-    return Window() != nullptr ? Window()->GetDataSource() : nullptr;
+    return link_.TreeSource();
 }
 
 TDataTreeItem* TfrDebugService::GetSelectedItem(int flags) {
-    if (Window() == nullptr || ((flags & IDataTreeView::kFocusedOnly) != 0 && !IsActive())) return nullptr;
-    IIecProgramItem* const item = Window()->ProgramItem();
-    return item != nullptr ? item->TreeItem() : nullptr;
+    return link_.TreeItem((flags & IDataTreeView::kFocusedOnly) == 0 || IsActive());
 }
 
 bool TfrDebugService::CanCopyMachineState() {

@@ -61,13 +61,11 @@ bool TfrDebugVars::IsActive() {
 }
 
 TDataTreeSource* TfrDebugVars::GetDataSource() {
-    return Window() != nullptr ? Window()->GetDataSource() : nullptr;
+    return link_.TreeSource();
 }
 
 TDataTreeItem* TfrDebugVars::GetSelectedItem(int flags) {
-    if (Window() == nullptr || ((flags & IDataTreeView::kFocusedOnly) != 0 && !IsActive())) return nullptr;
-    IIecProgramItem* const item = Window()->ProgramItem();
-    return item != nullptr ? item->TreeItem() : nullptr;
+    return link_.TreeItem((flags & IDataTreeView::kFocusedOnly) == 0 || IsActive());
 }
 
 }  // namespace velmora
