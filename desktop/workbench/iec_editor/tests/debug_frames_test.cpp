@@ -143,3 +143,33 @@ TEST_F(ArrayDialogs, ElementsOfTwoDimensionsAreNamedByTheirBoundsAndEditedOnACop
 
 }  // namespace
 }  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+class ZonedItem : public FakeProgramItem {
+public:
+    std::string GetTimeZoneRule() override { return "MSK-3"; }
+};
+
+class ProjectZone : public EditorTest {};
+
+TEST_F(ProjectZone, ADebuggedProgramRunsInTheProjectsTimeZone) {
+    ZonedItem item;
+    TVelTabSheet sheet;
+    auto* const window = new TfmCustomIecEditor{&sheet};
+    sheet.SetEditor(window);
+    window->SetProgramItem(&item);
+    TProgram* const program = MakeProgram("Main", "n := n + 1;");
+    UnitBuilder{*program}.Var("n", "DINT");
+    window->SetUnit(program);
+    window->ActivateEditorNotifyLink();
+    window->StepIn();
+    ASSERT_TRUE(window->IsDebugging());
+    EXPECT_EQ(window->Debugger()->TimeZoneText(), "MSK-3");
+    ASSERT_TRUE(window->Debugger()->Host()->TimeZone().has_value());
+    window->SetProgramItem(nullptr);
+}
+
+}  // namespace
+}  // namespace velmora::test
