@@ -1,5 +1,6 @@
 // Editing a function block diagram of 2,000 elements in the program editor window: each mouse move of a drag of 100
-// selected elements, with its repaint, against a frame's time and against the same drag on a diagram of 200.
+// selected elements, with its repaint, against a frame's time and against the same drag on a diagram of 200; and a
+// new selection of one element, to the inspector beside the window refreshed.
 #include <string>
 #include <vector>
 
@@ -7,7 +8,9 @@
 #include "desktop/iec/compiler/fbd/fbd_language.h"
 #include "desktop/iec/model/language_model.h"
 #include "desktop/iec/model/units/program_text.h"
+#include "desktop/workbench/iec_editor/fbd/fbd_inspector.h"
 #include "desktop/workbench/iec_editor/fbd/fbd_page.h"
+#include "desktop/workbench/iec_editor/fbd/fbd_registrations.h"
 #include "desktop/workbench/iec_editor/window/editor_window.h"
 #include "desktop/workbench/shell/editor_tab.h"
 #include "platform/ui/testing/ui_test_bed.h"
@@ -23,6 +26,8 @@ constexpr int kDragged = 100;
 constexpr int kMoves = 40;
 constexpr int kStep = 3;       // pixels a move
 constexpr int kGridStep = 10;  // the drop snaps to it
+constexpr int kSelections = 41;
+constexpr int kSelectionStride = 97;  // elements between one selection and the next
 
 // A program whose body holds that many groups of a + b, each beside the next.
 TProgram* MakeProgram(int groups) {
@@ -78,10 +83,37 @@ std::vector<bench::Seconds> Drag(UiTestBed& bed, int groups, int& moved) {
     return moves;
 }
 
+// The times of each new selection of one element, to the inspector's grid and object selector refreshed.
+std::vector<bench::Seconds> Select(int groups) {
+    TVelTabSheet sheet;
+    auto* const window = new TfmCustomIecEditor{&sheet};
+    sheet.SetEditor(window);
+    window->SetUnit(MakeProgram(groups));
+    sheet.resize(1000, 700);
+    UiTestBed::Show(sheet);
+    TfrObjectInstectorFBD inspector;
+    inspector.resize(300, 600);
+    UiTestBed::Show(inspector);
+    inspector.SetEditor(window);
+    auto& page = dynamic_cast<TFbdPageView&>(window->PageView(0));
+    const std::vector<TControl*> elements{page.Diagram().Controls().begin(), page.Diagram().Controls().end()};
+    UiTestBed::ProcessEvents();
+    std::vector<bench::Seconds> selections;
+    for (int run = 0; run < kSelections; ++run) {
+        TControl* const next = elements[static_cast<std::size_t>(run * kSelectionStride) % elements.size()];
+        selections.push_back(bench::Time([&] {
+            page.PageDesigner().SelectComponent(next);
+            UiTestBed::ProcessEvents();
+        }));
+    }
+    return selections;
+}
+
 int Run() {
     UiTestBed bed;
     InitLanguageModel();
     RegisterFbdLanguage();
+    RegisterFbdDesignTime();
     InstallFbdPageView();
     bench::Report report;
     int moved = 0;
@@ -92,6 +124,8 @@ int Run() {
     report.AtMost("the slowest move among 2,000 but one", bench::Percentile(large, 0.97), bench::Seconds{0.016});
     report.Ratio("a move among 2,000", bench::Percentile(large, 0.5), "the same move among 200",
                  bench::Percentile(small, 0.5), 3);
+    report.AtMost("a new selection to the inspector refreshed, 2,000 elements",
+                  bench::Percentile(Select(2000 / kGroupSize), 0.5), bench::Seconds{0.010});
     return report.ExitCode();
 }
 

@@ -35,6 +35,7 @@ struct TMenuItem {
     Kind kind = Kind::Command;
     bool checked = false;
     bool enabled = true;
+    bool visible = true;     // a hidden item is left out of the menu
     bool isDefault = false;  // shown in bold
     bool active = false;     // highlighted when the menu opens, so that Enter takes it
     std::string hint{};

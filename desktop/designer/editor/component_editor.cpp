@@ -88,7 +88,7 @@ TMenuItems TVelComponentEditor::MakeMenuItems(const std::function<void(int index
         }
         TMenuItem item{.caption = verb.caption, .onClick = [onClick, i] { onClick(i); }};
         PrepareItem(i, item);
-        items.push_back(std::move(item));
+        if (item.visible) items.push_back(std::move(item));
     }
     return items;
 }

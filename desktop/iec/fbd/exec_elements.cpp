@@ -81,7 +81,9 @@ void TIecExecElement::SetShowExecIndex(bool show) {
 }
 
 void TIecExecElement::SetBreakPoint(bool breakPoint) {
-    SetAndInvalidate(breakPoint_, breakPoint);
+    if (!SetAndInvalidate(breakPoint_, breakPoint)) return;
+    TFbdContainer* const diagram = Diagram();
+    if (diagram != nullptr && diagram->OnBreakPointChanged && !IsReading()) diagram->OnBreakPointChanged(*this);
 }
 
 void TIecExecElement::SetCurrent(bool current) {

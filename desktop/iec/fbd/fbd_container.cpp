@@ -102,10 +102,52 @@ void TExecIndexes::SetExecKind(TFbdExecKind kind) {
     diagram_->SetModified(true);
 }
 
+void TExecIndexes::SetVisible(bool visible) {
+    if (visible == visible_) return;
+    visible_ = visible;
+    if (diagram_ == nullptr || diagram_->IsReading()) return;
+    diagram_->BeginUpdate();
+    for (TIecExecElement* const element : diagram_->CollectExecElements(false)) element->SetShowExecIndex(visible);
+    diagram_->EndUpdate();
+    diagram_->SetModified(true);
+}
+
 VELMORA_DESCRIBE(TExecValues) {
     c.Property("BackColor", &TExecValues::BackColor, &TExecValues::SetBackColor).Default(kMoneyGreen);
     c.Property("FloatFormat", &TExecValues::FloatFormat, &TExecValues::SetFloatFormat);
     c.Property("OnTop", &TExecValues::OnTop, &TExecValues::SetOnTop).Default(true);
+    c.Property("Visible", &TExecValues::Visible, &TExecValues::SetVisible).Stored(false);
+}
+
+void TExecValues::Changed(bool modifies) {
+    if (OnChange) OnChange();
+    if (modifies && diagram_ != nullptr && !diagram_->IsReading() && !diagram_->IsLoading()) {
+        diagram_->SetModified(true);
+    }
+}
+
+void TExecValues::SetBackColor(TColor color) {
+    if (color == backColor_) return;
+    backColor_ = color;
+    Changed(true);
+}
+
+void TExecValues::SetFloatFormat(std::string_view format) {
+    if (format == floatFormat_) return;
+    floatFormat_ = format;
+    Changed(true);
+}
+
+void TExecValues::SetOnTop(bool onTop) {
+    if (onTop == onTop_) return;
+    onTop_ = onTop;
+    Changed(true);
+}
+
+void TExecValues::SetVisible(bool visible) {
+    if (visible == visible_) return;
+    visible_ = visible;
+    Changed(false);
 }
 
 // TFbdContainer

@@ -32,7 +32,8 @@ class TExecIndexes : public TPersistent {
     // Renumbers and counts as a modification.
     void SetExecKind(TFbdExecKind kind);
     bool Visible() const { return visible_; }
-    void SetVisible(bool visible) { visible_ = visible; }
+    // Shows or hides the number of every executable element, as a modification.
+    void SetVisible(bool visible);
 
 private:
     TFbdContainer* diagram_;
@@ -40,23 +41,39 @@ private:
     bool visible_ = true;
 };
 
-// The look of the debugger's values on the diagram.
+// The look of the debugger's values on the diagram. The boxes that show them belong to whoever debugs the diagram,
+// which follows the changes through OnChange.
 class TExecValues : public TPersistent {
     VELMORA_CLASS(TExecValues, TPersistent)
 
     static constexpr TColor kMoneyGreen = TColor{0xC0DCC0};
 
+    explicit TExecValues(TFbdContainer* diagram = nullptr) : diagram_{diagram} {}
+
+    // Each counts as a modification of the diagram unless it is being read.
     TColor BackColor() const { return backColor_; }
-    void SetBackColor(TColor color) { backColor_ = color; }
+    void SetBackColor(TColor color);
     const std::string& FloatFormat() const { return floatFormat_; }
-    void SetFloatFormat(std::string_view format) { floatFormat_ = format; }
+    void SetFloatFormat(std::string_view format);
     bool OnTop() const { return onTop_; }
-    void SetOnTop(bool onTop) { onTop_ = onTop; }
+    void SetOnTop(bool onTop);
+    // Never stored.
+    bool Visible() const { return visible_; }
+    void SetVisible(bool visible);
+    bool showConstValues = true;
+    bool showVarValues = true;
+    bool opaque = true;
+
+    std::function<void()> OnChange;
 
 private:
+    void Changed(bool modifies);
+
+    TFbdContainer* diagram_;
     TColor backColor_ = kMoneyGreen;
     std::string floatFormat_;
     bool onTop_ = true;
+    bool visible_ = true;
 };
 
 // What a diagram asks of the editor that shows it: an element made from a drop, and an element's change recorded as
@@ -99,6 +116,7 @@ class TFbdContainer : public TVelDesignField, public IVelParamsTool, public IUni
     void SetEditor(IFbdDiagramEditor* editor) { editor_ = editor; }
 
     TExecIndexes& ExecIndexes() { return execIndexes_; }
+    const TExecIndexes& ExecIndexes() const { return execIndexes_; }
     TExecValues& ExecValues() { return execValues_; }
     bool ShowTypeName() const { return showTypeName_; }
     void SetShowTypeName(bool show);
@@ -122,6 +140,9 @@ class TFbdContainer : public TVelDesignField, public IVelParamsTool, public IUni
     void TypeChanged(const TypeChangeNotice& notice);
     void UnitDeclarationChanged(const TCustomUnitTemplate& unitTemplate);
     void UnitDeleted(const TCustomUnitTemplate& unitTemplate);
+
+    // Raised when an executable element's breakpoint is set or cleared.
+    std::function<void(TIecExecElement& element)> OnBreakPointChanged;
 
     // IUnitDiagram
     TProgram* DiagramProgram() const override { return program_; }
@@ -151,7 +172,7 @@ private:
     Ref<TCustomUnitContainer> unit_;
     IFbdDiagramEditor* editor_ = nullptr;
     TExecIndexes execIndexes_{this};
-    TExecValues execValues_;
+    TExecValues execValues_{this};
     bool showTypeName_ = true;
 };
 
@@ -170,6 +191,19 @@ inline constexpr int kLinkVar = 41;
 inline constexpr int kBreakPoint = 42;
 inline constexpr int kChooseLabel = 43;
 inline constexpr int kShowLabel = 44;
+inline constexpr int kChooseFunction = 45;
+inline constexpr int kPinNegation = 46;
+inline constexpr int kInputCount = 47;
+inline constexpr int kFunctionDeclaration = 48;
+inline constexpr int kBlockDeclaration = 49;
+inline constexpr int kFunctionSource = 50;
+inline constexpr int kBlockSource = 51;
+inline constexpr int kUnitParameters = 52;
+inline constexpr int kChooseBlockVar = 53;
+inline constexpr int kChooseBlock = 54;
+inline constexpr int kBlockVarDeclaration = 55;
+inline constexpr int kLinkFreePinVar = 56;
+inline constexpr int kLinkFreePinConst = 57;
 constexpr TElementParamKinds Bit(int bit) {
     return TElementParamKinds{1} << bit;
 }

@@ -574,4 +574,32 @@ void AssignBlockVarElementName(TIecBlockElement& element, std::string_view name,
     if (variable != nullptr) element.BindInstance(*variable);
 }
 
+// The commands of calls
+
+bool TIecUnitElement::HasSourceUnit() const {
+    return template_ != nullptr && (template_->UnitKind() == ukLib || template_->UnitKind() == ukUser);
+}
+
+TElementParamKinds TIecFunctionElement::GetParamKinds() {
+    using namespace fbd_command;
+    return Bit(kChooseFunction) | Bit(kPinNegation) | Bit(kInputCount) | Bit(kFunctionDeclaration) |
+           Bit(kFunctionSource) | Bit(kUnitParameters) | Bit(kBreakPoint) | Bit(kLinkFreePinVar) |
+           Bit(kLinkFreePinConst);
+}
+
+TElementParamKinds TIecFunctionElement::GetParamKinds2() {
+    return fbd_command::Bit(HasSourceUnit() ? fbd_command::kFunctionSource : fbd_command::kChooseFunction);
+}
+
+TElementParamKinds TIecBlockElement::GetParamKinds() {
+    using namespace fbd_command;
+    return Bit(kChooseBlockVar) | Bit(kChooseBlock) | Bit(kPinNegation) | Bit(kBlockDeclaration) |
+           Bit(kBlockVarDeclaration) | Bit(kBlockSource) | Bit(kUnitParameters) | Bit(kBreakPoint) |
+           Bit(kLinkFreePinVar) | Bit(kLinkFreePinConst);
+}
+
+TElementParamKinds TIecBlockElement::GetParamKinds2() {
+    return fbd_command::Bit(HasSourceUnit() ? fbd_command::kBlockSource : fbd_command::kChooseBlock);
+}
+
 }  // namespace velmora

@@ -41,6 +41,8 @@ class TIecUnitElement : public TIecExecElement {
     bool CanInvertInput(int pin) const;
     bool CanInvertOutput(int pin) const;
     bool IsInputInverted(int pin) const;
+    // A library's or a user's unit, which has a source of its own.
+    bool HasSourceUnit() const;
     bool IsOutputInverted(int pin) const;
     bool CompactView() const { return compactView_; }
     void SetCompactView(bool compact);
@@ -111,6 +113,9 @@ class TIecFunctionElement : public TIecUnitElement {
     // Within the template's least and most inputs, for a template that extends its inputs.
     void SetInputCount(int count);
     void ResolveAfterLoad() override;
+    TElementParamKinds GetParamKinds() override;
+    // Showing the source for a library's or user's unit, else choosing the function.
+    TElementParamKinds GetParamKinds2() override;
 
 protected:
     TCustomUnitTemplate* FindTemplateByName(std::string_view name) const override;
@@ -150,6 +155,8 @@ class TIecBlockElement : public TIecUnitElement {
     void ClearInstance();
     bool RefersToInstance(std::string_view name, TVarClass varClass) const;
     void ResolveAfterLoad() override;
+    TElementParamKinds GetParamKinds() override;
+    TElementParamKinds GetParamKinds2() override;
 
 protected:
     bool IsBlockCall() const override { return true; }

@@ -54,9 +54,27 @@ std::string InParentheses(const std::vector<std::string>& items, std::string_vie
 
 }  // namespace
 
+namespace {
+
+std::string& FloatPicture() {
+    static std::string picture;
+    return picture;
+}
+
+}  // namespace
+
+const std::string& TypedValueFloatFormat() {
+    return FloatPicture();
+}
+
+void SetTypedValueFloatFormat(std::string_view picture) {
+    FloatPicture() = picture;
+}
+
 std::string TypedValueToStr(IecTypeNo typeNo, const TIecValue& value) {
     if (typeNo == kBoolType) return BoolToIecStr(value.Get<bool>());
     if (IsIntegerTypeNo(typeNo)) return IntToIecStr(IntegerOf(typeNo, value));
+    if (IsRealTypeNo(typeNo) && !FloatPicture().empty()) return FormatFloatIec(FloatPicture(), RealOf(typeNo, value));
     if (IsRealTypeNo(typeNo)) return FloatToIecStr(RealOf(typeNo, value));
     if (typeNo == kTimeType) return TimeToIecStr(value.Get<double>());
     if (typeNo == kDateTimeType) return DtToIecStr(value.Get<double>());

@@ -13,6 +13,9 @@
 
 namespace velmora {
 
+// The picture in which TypedValueToStr writes reals, for the whole process; empty for the plain form. Main thread.
+const std::string& TypedValueFloatFormat();
+void SetTypedValueFloatFormat(std::string_view picture);
 // "?" for a type without values. The base acts on integers only, the picture on reals only.
 std::string TypedValueToStr(IecTypeNo typeNo, const TIecValue& value);
 std::string TypedValueToStrBase(IecTypeNo typeNo, const TIecValue& value, TCalcBase base);

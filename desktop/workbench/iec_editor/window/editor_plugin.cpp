@@ -8,8 +8,11 @@
 #include "desktop/workbench/iec_editor/debug/frames/debug_vars_frame.h"
 #include "desktop/workbench/iec_editor/declarations/structure_frame.h"
 #include "desktop/workbench/iec_editor/declarations/unit_list_actions.h"
-#include "desktop/workbench/iec_editor/fbd/fbd_page.h"
 #include "desktop/workbench/iec_editor/declarations/unit_params_dialog.h"
+#include "desktop/workbench/iec_editor/fbd/fbd_inspector.h"
+#include "desktop/workbench/iec_editor/fbd/fbd_page.h"
+#include "desktop/workbench/iec_editor/fbd/fbd_registrations.h"
+#include "desktop/workbench/iec_editor/fbd/fbd_verbs.h"
 #include "desktop/workbench/iec_editor/window/editor_window.h"
 #include "desktop/workbench/iec_editor/window/notify_codes.h"
 #include "desktop/workbench/iec_editor/window/palette/palette_frame_iec.h"
@@ -19,7 +22,8 @@
 namespace velmora {
 namespace {
 
-constexpr std::size_t kIecPalettePage = 1;  // the toolbox page of every program editor page
+constexpr std::size_t kIecPalettePage = 1;    // the toolbox page of every program editor page
+constexpr std::size_t kIecInspectorPage = 1;  // the properties of a diagram's elements
 
 }  // namespace
 
@@ -27,7 +31,10 @@ void StartIecEditor(QObject& owner) {
     if (UnitListActions() == nullptr) SetUnitListActions(new TdmUnitListActions{&owner});
     InstallStTextView();
     InstallFbdPageView();
+    RegisterFbdDesignTime();
+    RegisterFbdElementVerbs();
     ShellPlugins& plugins = Plugins();
+    plugins.inspectorPages[kIecInspectorPage] = [](QWidget* parent) { return new TfrObjectInstectorFBD{parent}; };
     plugins.editorActivated.push_back(&IecEditorActivated);
     plugins.panels["IecStructPanel"] = [](QWidget* parent) { return new TfrStructUnitsTypes{parent}; };
     plugins.panels["DebugVarsPanel"] = [](QWidget* parent) { return new TfrDebugVars{parent}; };

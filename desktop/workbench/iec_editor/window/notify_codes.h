@@ -95,7 +95,7 @@ struct TDeclarationLocation {
 // The argument of codes 90 and 91.
 struct TFreePinRequest {
     TObject* element = nullptr;
-    int pinMode = 0;  // 0 the given pin, 1 every free input and output pin
+    int pinMode = 0;  // 0 the pin at the point, 1 every free input and output pin
     bool named = false;
     TPoint screenPoint;  // where the menu was opened, which names the pin of mode 0
 };

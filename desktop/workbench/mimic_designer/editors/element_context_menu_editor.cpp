@@ -200,6 +200,21 @@ TMsLineParams FromLineParams(const TLineStyleParams& params, const TMsLineParams
     return result;
 }
 
+std::vector<TElementVerbExtension>& ExtensionVerbs() {
+    static std::vector<TElementVerbExtension> verbs;
+    return verbs;
+}
+
+std::vector<TElementEditHandler>& EditHandlers() {
+    static std::vector<TElementEditHandler> handlers;
+    return handlers;
+}
+
+const TElementVerbExtension* FindExtension(TElementParamKinds kind) {
+    const auto found = std::ranges::find(ExtensionVerbs(), kind, &TElementVerbExtension::kind);
+    return found != ExtensionVerbs().end() ? &*found : nullptr;
+}
+
 ISchemeTreeItem* DesignerTreeItem(IVelDesigner* designer) {
     TDesignScheme* scheme = nullptr;
     return DesignerDesignScheme(designer, scheme) ? scheme->TreeItem() : nullptr;
@@ -223,6 +238,16 @@ void TElementContextMenuEditor::InitVerbs() {
     for (const TVerbRow& row : kVerbs) add(row);
     if (GetVerbCount() > 0) AddVerb("-", {}, 0, {}, kSeparatorState);
     for (const TVerbRow& row : kConditionVerbs) add(row);
+    for (const TElementVerbExtension& verb : ExtensionVerbs()) {
+        if ((kinds & verb.kind) == 0) continue;
+        AddVerb(verb.caption, verb.hint, verb.kind, [this, verb] {
+            try {
+                verb.run(*this);
+            } catch (const Exception& error) {
+                ShowVerbError(verb.subject, error);
+            }
+        });
+    }
     for (int i = 0; i < GetVerbCount(); ++i) {
         const TElementParamKinds id = GetVerbInfo(i).kind;
         if (id != 0 && id == defaultKind) SetDefaultVerb(i);
@@ -230,6 +255,9 @@ void TElementContextMenuEditor::InitVerbs() {
 }
 
 void TElementContextMenuEditor::Edit() {
+    for (const TElementEditHandler handler : EditHandlers()) {
+        if (handler(*this)) return;
+    }
     if (DefaultVerb() >= 0) ExecuteVerb(DefaultVerb());
 }
 
@@ -240,6 +268,9 @@ void TElementContextMenuEditor::PrepareItem(int index, TMenuItem& item) {
     if (item.enabled && designer != nullptr) {
         if (id == pk::kInsertNode) item.enabled = designer->IsContextElementSelected();
         if (id == pk::kContinueLine || id == pk::kContinueTube) item.enabled = designer->CanContinueLine();
+    }
+    if (const TElementVerbExtension* const verb = FindExtension(id); verb != nullptr && verb->prepare != nullptr) {
+        verb->prepare(*this, item);
     }
     item.isDefault = index == DefaultVerb();
 }
@@ -521,6 +552,20 @@ void RegisterElementContextMenuEditor() {
           &TMsTabControl::StaticClass()}) {
         RegisterComponentEditorClass(*cls, factory);
     }
+}
+
+void RegisterElementContextMenuClasses(std::span<const ClassInfo* const> classes,
+                                       std::span<const TElementVerbExtension> verbs, TElementEditHandler edit) {
+    for (const TElementVerbExtension& verb : verbs) {
+        if (FindExtension(verb.kind) == nullptr) ExtensionVerbs().push_back(verb);
+    }
+    if (edit != nullptr && std::ranges::find(EditHandlers(), edit) == EditHandlers().end()) {
+        EditHandlers().push_back(edit);
+    }
+    const TComponentEditorFactory factory = [](TComponent& component, IVelDesigner* designer) {
+        return MakeComponentEditor<TElementContextMenuEditor>(component, designer);
+    };
+    for (const ClassInfo* const cls : classes) RegisterComponentEditorClass(*cls, factory);
 }
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 // element and writes the result into all of them as one undo step.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "desktop/designer/editor/component_editor.h"
@@ -10,6 +11,21 @@
 namespace velmora {
 
 struct TElementVerbRow;
+class TElementContextMenuEditor;
+
+// A verb that another editor adds for a kind of its own elements: listed after the built-in verbs when the element
+// offers the kind. `prepare` may hide, disable, check or reword the item; an error that `run` raises is shown with
+// the subject.
+struct TElementVerbExtension {
+    TElementParamKinds kind = 0;
+    std::string_view caption;
+    std::string_view hint;
+    std::string_view subject;
+    void (*prepare)(TElementContextMenuEditor& editor, TMenuItem& item) = nullptr;
+    void (*run)(TElementContextMenuEditor& editor) = nullptr;
+};
+// A double click that the extension takes before the default verb; true when it did.
+using TElementEditHandler = bool (*)(TElementContextMenuEditor& editor);
 
 class TElementContextMenuEditor : public TVelComponentEditor {
 public:
@@ -31,5 +47,8 @@ private:
 
 // For the element classes, in the order the designer looks them up.
 void RegisterElementContextMenuEditor();
+// The editor for further classes, with verbs and a double-click handler of their own.
+void RegisterElementContextMenuClasses(std::span<const ClassInfo* const> classes,
+                                       std::span<const TElementVerbExtension> verbs, TElementEditHandler edit);
 
 }  // namespace velmora

@@ -1,0 +1,177 @@
+#include "desktop/workbench/iec_editor/fbd/fbd_inspector.h"
+
+#include <QLayout>
+#include <algorithm>
+
+#include "desktop/designer/base/design_classes.h"
+#include "desktop/designer/editor/component_container.h"
+#include "desktop/designer/editor/designer.h"
+#include "desktop/workbench/iec_editor/window/editor_window.h"
+#include "desktop/workbench/iec_editor/window/notify_codes.h"
+#include "platform/base/collation.h"
+#include "platform/base/format.h"
+#include "platform/os/cp1251.h"
+#include "platform/ui/qt_values.h"
+
+namespace velmora {
+namespace {
+
+bool SortedByName(TComponent* a, TComponent* b) {
+    return CompareText(a->Name(), b->Name()) < 0;
+}
+
+TComponentSelection Components(const TObjectList& list) {
+    TComponentSelection components;
+    for (TObject* const object : list) {
+        if (auto* const component = dynamic_cast<TComponent*>(object)) components.push_back(component);
+    }
+    return components;
+}
+
+}  // namespace
+
+TfrObjectInstectorFBD::TfrObjectInstectorFBD(QWidget* parent)
+    : TfrObjectInspector{parent}, grid_{new TComponentObjectInspector} {
+    setObjectName("FbdInspector");
+    grid_->setObjectName("PropertyInspector");
+    grid_->emptyText = "Нет выделенного элемента"_cp;
+    PropertiesPage().layout()->addWidget(grid_);
+    PageControl().setTabText(0, ToQt("Свойства"_cp));
+    PageControl().setTabVisible(1, false);
+    link_.kind = static_cast<int>(UnitNotifyLinkKind::Inspector);
+    link_.handler = [this](TObject*, TObject* object, int code, const std::any& argument) {
+        UnitNotification(object, code, argument);
+    };
+    GetUnitNotifyCenter().AddLink(link_);
+}
+
+TfrObjectInstectorFBD::~TfrObjectInstectorFBD() {
+    GetUnitNotifyCenter().RemoveLink(link_);
+}
+
+QWidget* TfrObjectInstectorFBD::GetEditor() {
+    return editor_.data();
+}
+
+void TfrObjectInstectorFBD::SetEditor(QWidget* editor) {
+    if (editor == editor_.data()) return;
+    if (editor_ != nullptr) disconnect(editor_, &QObject::destroyed, this, nullptr);
+    editor_ = editor;
+    auto* const window = dynamic_cast<TfmCustomIecEditor*>(editor);
+    if (window != nullptr) {
+        // A window that goes takes its designer with it: the grid must forget both first.
+        connect(window, &QObject::destroyed, this, [this] {
+            editor_ = nullptr;
+            SetDesigner(nullptr);
+            grid_->Clear();
+        });
+    }
+    SetDesigner(window != nullptr ? dynamic_cast<TVelDesigner*>(window->GetEditorActiveDiagram()) : nullptr);
+}
+
+void TfrObjectInstectorFBD::SetDesigner(TVelDesigner* designer) {
+    designer_ = designer;
+    grid_->SetDesigner(designer);
+    listFilled_ = false;
+    FillObjectList();
+    SelectionToInspector();
+}
+
+void TfrObjectInstectorFBD::FillObjectList() {
+    TComponentSelection objects;
+    if (designer_ != nullptr && designer_->Root() != nullptr) {
+        TComponent* const root = designer_->Root();
+        objects.push_back(root);
+        for (TComponent* const component : root->Components()) {
+            auto* const control = dynamic_cast<TControl*>(component);
+            if (control != nullptr && (IsDesignHelperControl(*control) || IsComponentContainer(*control))) continue;
+            if (ToolOf<IVelDesignTool>(component) != nullptr) objects.push_back(component);
+        }
+    } else {
+        TObjectList hosted;
+        DoGetObjects(hosted);
+        objects = Components(hosted);
+    }
+    std::vector<std::pair<TComponent*, std::string>> listed;
+    listed.reserve(objects.size());
+    for (TComponent* const component : objects) listed.emplace_back(component, component->Name());
+    if (listFilled_ && listed == listed_) return;
+    listed_ = std::move(listed);
+    listFilled_ = true;
+    std::ranges::sort(objects, SortedByName);
+    QComboBox& combo = cbObjects();
+    const QSignalBlocker quiet{combo};
+    combo.clear();
+    for (TComponent* const component : objects) {
+        combo.addItem(ToQt(Format("%s  %s", component->Name(), GetClassCaption(component->Class()))),
+                      QVariant::fromValue(static_cast<void*>(static_cast<TObject*>(component))));
+    }
+    grid_->AssignComponents(objects);
+}
+
+void TfrObjectInstectorFBD::SelectionToInspector() {
+    TComponentSelection selection;
+    if (designer_ != nullptr) {
+        designer_->GetSelectionTo(selection);
+    } else {
+        TObjectList hosted;
+        DoGetSelection(hosted);
+        selection = Components(hosted);
+    }
+    std::ranges::sort(selection, SortedByName);
+    grid_->UpdateComponents(selection);
+    SetSelection(TObjectList{selection.begin(), selection.end()});
+    SyncObjectCombo(TObjectList{selection.begin(), selection.end()});
+}
+
+void TfrObjectInstectorFBD::SetSelection(const TObjectList& list) {
+    if (designer_ == nullptr) return;
+    const TComponentSelection selection = Components(list);
+    TComponentSelection current;
+    designer_->GetSelectionTo(current);
+    if (current == selection) return;
+    {
+        const TVelDesigner::SelectionChangeLock quiet{*designer_};
+        designer_->SetSelection(selection);
+    }
+    designer_->UpdateDots();
+}
+
+void TfrObjectInstectorFBD::SelectionChanged() {
+    NotifyUnits(nullptr, nullptr, UnitNotifyCode::InspectorSelection,
+                dynamic_cast<TObject*>(static_cast<IVelDesigner*>(designer_)));
+}
+
+void TfrObjectInstectorFBD::ShowObjects(const TObjectList& list, bool select) {
+    const TComponentSelection components = Components(list);
+    if (select) {
+        grid_->UpdateComponents(components);
+    } else {
+        grid_->AssignComponents(components);
+    }
+}
+
+void TfrObjectInstectorFBD::SelectionMoved() {
+    grid_->Rebuild();
+    FillObjectList();
+    TComponentSelection shown = grid_->Components();
+    SyncObjectCombo(TObjectList{shown.begin(), shown.end()});
+}
+
+void TfrObjectInstectorFBD::UnitNotification(TObject* object, int code, const std::any& argument) {
+    switch (static_cast<UnitNotifyCode>(code)) {
+        case UnitNotifyCode::UnitDeleting:
+        case UnitNotifyCode::DeclarationsChanged:
+        case UnitNotifyCode::UnitRenamed:
+        case UnitNotifyCode::DiagramChanged: RefreshValues(); break;
+        case UnitNotifyCode::ActivePageChanged:
+            SetDesigner(dynamic_cast<TVelDesigner*>(NotifyArgument<TObject*>(argument)));
+            break;
+        case UnitNotifyCode::SelectionChanged: SelectionMoved(); break;
+        case UnitNotifyCode::DebugModeChanged: grid_->Rebuild(); break;
+        case UnitNotifyCode::ActiveEditorChanged: SetEditor(dynamic_cast<TfmCustomIecEditor*>(object)); break;
+        default: break;
+    }
+}
+
+}  // namespace velmora

@@ -1,0 +1,58 @@
+// The inspector beside the program editor: the published properties of the selected elements of the active FBD
+// diagram, grouped by category, and the diagram's objects in the selector above. It follows the active editor window
+// and its diagram page through the unit notifications.
+#pragma once
+
+#include <QPointer>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "desktop/designer/inspector/component_inspector.h"
+#include "desktop/iec/model/editing/notifications.h"
+#include "desktop/workbench/shell/frames/inspector_frame.h"
+
+namespace velmora {
+
+class TComponent;
+class TVelDesigner;
+class TfmCustomIecEditor;
+
+class TfrObjectInstectorFBD : public TfrObjectInspector {
+public:
+    explicit TfrObjectInstectorFBD(QWidget* parent = nullptr);
+    ~TfrObjectInstectorFBD() override;
+
+    TComponentObjectInspector& Grid() { return *grid_; }
+    TVelDesigner* Designer() const { return designer_; }
+
+    IPropertyInspector* GetInspector() override { return grid_; }
+    QWidget* GetEditor() override;
+    int GetSortMode() override { return grid_->ViewMode(); }
+    void SetSelection(const TObjectList& list) override;
+    void SelectionChanged() override;
+    void SetEditor(QWidget* editor) override;
+    void ShowObjects(const TObjectList& list, bool select) override;
+    void SetSortMode(int mode) override { grid_->SetViewMode(mode); }
+    void RefreshObjects() override { FillObjectList(); }
+    void RefreshSelection() override { SelectionToInspector(); }
+    void RefreshValues() override { grid_->RefreshValues(); }
+    void SetDesigner(TVelDesigner* designer) override;
+
+    // The diagram and its elements; filled again only when elements came or went, or were renamed.
+    void FillObjectList();
+    void SelectionToInspector();
+
+private:
+    void UnitNotification(TObject* object, int code, const std::any& argument);
+    void SelectionMoved();
+
+    TComponentObjectInspector* grid_;
+    TVelDesigner* designer_ = nullptr;
+    QPointer<QWidget> editor_;
+    std::vector<std::pair<TComponent*, std::string>> listed_;
+    bool listFilled_ = false;
+    TUnitNotifyLink link_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,183 @@
+// The four dialogs of diagram elements, driven as the engineer drives them.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+
+#include "desktop/iec/model/language_model.h"
+#include "desktop/iec/model/units/unit_template.h"
+#include "desktop/workbench/iec_editor/fbd/calc_order_dialog.h"
+#include "desktop/workbench/iec_editor/fbd/const_value_dialog.h"
+#include "desktop/workbench/iec_editor/fbd/fbd_registrations.h"
+#include "desktop/workbench/iec_editor/fbd/pin_negation_dialog.h"
+#include "desktop/workbench/iec_editor/fbd/select_object_dialog.h"
+#include "platform/os/cp1251.h"
+#include "platform/ui/qt_values.h"
+#include "platform/ui/testing/ui_test_bed.h"
+#include "tests/support/iec/diagram_builder.h"
+#include "tests/support/iec/program_builder.h"
+
+namespace velmora::test {
+namespace {
+
+class FbdDialogs : public testing::Test, public UiTestBed {
+protected:
+    void SetUp() override {
+        InitLanguageModel();
+        RegisterFbdDesignTime();
+        program_.Main().Var("a", "INT").Var("timer", "TON").Const("LIMIT", "INT", "40");
+        program_.AddFunction("Clip", "INT").Input("Value", "INT").Const("LIMIT", "INT", "7");
+    }
+
+    TCustomUnitContainer* Clip() { return program_.Program().FindUnitByName("Clip"); }
+
+    ProgramBuilder program_;
+};
+
+TEST_F(FbdDialogs, AnIntStepsUpWrappingInItsBase) {
+    DiagramBuilder diagram{program_.Program()};
+    auto& literal = diagram.Const("LIMIT", {0, 0});
+    literal.SetConstName({});
+    literal.SetTypeNo(kIntType);
+    literal.SetIntCalcBase(cbHex);
+    TfmConstValueDlg dialog;
+    dialog.Open(literal, &program_.Program(), nullptr, false);
+    ASSERT_FALSE(dialog.Named());
+    dialog.Edit1().setText("16#7FFF");
+    dialog.Step(1);
+    EXPECT_EQ(dialog.Value().Get<std::int16_t>(), -32768);
+    EXPECT_EQ(FromQt(dialog.Edit1().text()), "16#8000");
+    EXPECT_TRUE(dialog.BaseButton(cbHex).isChecked());
+
+    dialog.Edit1().setText("12");
+    dialog.ChooseBase(cbDec);
+    EXPECT_FALSE(messageBoxes.empty()) << "a hexadecimal reading wants its prefix";
+    EXPECT_EQ(dialog.CalcBase(), cbHex);
+}
+
+TEST_F(FbdDialogs, AChosenGlobalConstantBindsToTheGlobalOneThoughALocalHasItsName) {
+    DiagramBuilder diagram{program_.Program(), Clip()};
+    auto& element = diagram.Const("LIMIT", {0, 0});
+    ASSERT_EQ(element.ConstClass(), ccLocal);
+    TfmConstValueDlg dialog;
+    dialog.Open(element, &program_.Program(), Clip(), false);
+    QTreeWidgetItem* global = nullptr;
+    for (QTreeWidgetItemIterator it{&dialog.tvObjects()}; *it != nullptr; ++it) {
+        if (NodeCode(*it) == SelectNode::GlobalConst) global = *it;
+    }
+    ASSERT_NE(global, nullptr);
+    dialog.tvObjects().setCurrentItem(global);
+    ASSERT_TRUE(dialog.Confirm());
+    dialog.Apply(element);
+    EXPECT_EQ(element.ConstClass(), ccGlobal);
+    EXPECT_EQ(element.Value().Get<std::int16_t>(), 40);
+}
+
+TEST_F(FbdDialogs, AConstantThatIsGoneLeavesNothingChosenUntilUnnamedIsChosen) {
+    DiagramBuilder diagram{program_.Program()};
+    auto& element = diagram.Const("LIMIT", {0, 0});
+    const std::string text = diagram.Text();
+    ProgramBuilder other;
+    Owned<TFbdContainer> orphan = LoadFbdDiagram(text, other.Program(), nullptr);
+    auto* const lost = dynamic_cast<TIecNamedConstElement*>(orphan->FindComponent(element.Name()));
+    ASSERT_NE(lost, nullptr);
+    TfmConstValueDlg dialog;
+    dialog.Open(*lost, &other.Program(), nullptr, false);
+    EXPECT_TRUE(dialog.Named());
+    EXPECT_FALSE(dialog.CanConfirm());
+    EXPECT_FALSE(dialog.aOk().isEnabled());
+    dialog.SetNamed(false);
+    EXPECT_TRUE(dialog.CanConfirm());
+
+    EXPECT_EQ(FromQt(dialog.cbDataType().currentText()), "LREAL") << "a named element stores no type of its own";
+}
+
+TEST_F(FbdDialogs, EdgeInputsStayReadOnlyAndNegationSwapsNot) {
+    program_.AddBlock("Edge")
+        .Input("CLK", "BOOL", TPinParam::RisingEdge)
+        .Input("EN", "BOOL")
+        .Output("Q", "DINT", TPinParam::Not);
+    const TCustomUnitTemplate* const unit = program_.Program().FindUnitByName("Edge")->Template();
+    TfmArgumentsExtDataDlg dialog;
+    dialog.Open(unit, &program_.Program(), false, 0, 0);
+    EXPECT_EQ(dialog.Pages().currentIndex(), 1);
+    EXPECT_FALSE(dialog.CanInvert(true, 0));
+    dialog.Toggle(true, 0);
+    EXPECT_EQ(dialog.InputMask(), 0u);
+    EXPECT_EQ(dialog.Grid(true).topLevelItem(0)->flags() & Qt::ItemIsUserCheckable, 0);
+
+    dialog.Toggle(true, 1);
+    EXPECT_EQ(dialog.InputMask(), 0b10u);
+    EXPECT_EQ(FromQt(dialog.Grid(true).topLevelItem(1)->text(4)), PinNegationToStr(TPinParam::Not));
+    dialog.Toggle(false, 0);
+    EXPECT_EQ(dialog.OutputMask(), 1u);
+    EXPECT_EQ(FromQt(dialog.Grid(false).topLevelItem(0)->text(4)), PinNegationToStr(TPinParam::None));
+    EXPECT_NE(FromQt(dialog.L_Prompt().text()).find("функционального блока Edge"_cp), std::string::npos);
+}
+
+TEST_F(FbdDialogs, SelectionPreselectsByClassAndFindsTheLastNodeOfAName) {
+    TfmSelectObjectDlg variables{SelectKind::Variable};
+    variables.FillVariables(&program_.Program(), Clip(), false);
+    variables.Preselect("Clip.value", static_cast<int>(vcIn));
+    std::string name;
+    int declarationClass = 0;
+    ASSERT_TRUE(variables.Result(name, declarationClass));
+    EXPECT_EQ(name, "Value");
+    EXPECT_EQ(declarationClass, static_cast<int>(vcIn));
+    for (QTreeWidgetItemIterator it{&variables.tvObjects()}; *it != nullptr; ++it) {
+        EXPECT_NE(FromQt((*it)->text(0)), "timer") << "block instances are the instance dialog's";
+    }
+
+    TfmSelectObjectDlg blocks{SelectKind::BlockInstance};
+    blocks.FillVariables(&program_.Program(), nullptr, true);
+    blocks.Preselect("timer", static_cast<int>(vcGlobal));
+    ASSERT_TRUE(blocks.Result(name, declarationClass));
+    EXPECT_EQ(name, "timer");
+
+    TfmSelectObjectDlg functions{SelectKind::Function};
+    functions.FillUnits(&program_.Program(), false);
+    functions.Preselect("main", 0);
+    EXPECT_FALSE(functions.Result(name, declarationClass)) << "the program's group is found, which is no choice";
+    EXPECT_TRUE(FromQt(functions.FolderEdit().text()).empty());
+    functions.Preselect("Clip", 0);
+    ASSERT_TRUE(functions.Result(name, declarationClass));
+    EXPECT_EQ(name, "Clip");
+}
+
+TEST_F(FbdDialogs, TheOrderDialogMovesRowsOnlyInTheUsersOrder) {
+    DiagramBuilder diagram{program_.Program()};
+    auto& first = diagram.Function("ADD_INT", {0, 0});
+    auto& second = diagram.Label("again", {0, 1});
+    static_cast<void>(diagram.Text());
+    std::vector<TIecExecElement*> applied;
+    bool appliedUser = false;
+    TfmCalcOrderDlg dialog;
+    dialog.Setup(
+        {&first, &second}, ucProgram, "Main",
+        [&](TfmCalcOrderDlg&, const auto& list, bool user) {
+            applied = list;
+            appliedUser = user;
+        },
+        false, "again");
+    EXPECT_EQ(dialog.SelectedRow(), 1);
+    EXPECT_FALSE(dialog.CanMoveUp());
+    dialog.SetUserOrder(true);
+    EXPECT_TRUE(dialog.CanMoveUp());
+    dialog.aElement_Up().OnExecute();
+    EXPECT_EQ(dialog.Elements().front(), &second);
+    EXPECT_EQ(FromQt(dialog.lvElements().topLevelItem(0)->text(1)), "again");
+    dialog.Confirm();
+    EXPECT_TRUE(appliedUser);
+    EXPECT_EQ(applied, (std::vector<TIecExecElement*>{&second, &first}));
+
+    TfmCalcOrderDlg empty;
+    bool called = false;
+    empty.Setup({}, ucFunction, "Clip",
+                [&](TfmCalcOrderDlg&, const auto& list, bool user) { called = list.empty() && !user; }, false, {});
+    empty.Confirm();
+    EXPECT_TRUE(called);
+    EXPECT_EQ(FromQt(empty.windowTitle()), "Порядок исполнения для функции"_cp);
+}
+
+}  // namespace
+}  // namespace velmora::test

@@ -1,0 +1,418 @@
+// The inspector's editors of diagram elements on a real designer with its undo journal, the registrations they rely
+// on, the verbs of the element context menu and the value boxes of a debugged diagram.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "desktop/designer/base/design_classes.h"
+#include "desktop/designer/editor/component_editor.h"
+#include "desktop/designer/editor/designer.h"
+#include "desktop/designer/model/undo_journal.h"
+#include "desktop/iec/compiler/fbd/fbd_language.h"
+#include "desktop/iec/model/language_model.h"
+#include "desktop/workbench/iec_editor/debug/debugger.h"
+#include "desktop/workbench/iec_editor/fbd/exec_values.h"
+#include "desktop/workbench/iec_editor/fbd/fbd_property_editors.h"
+#include "desktop/workbench/iec_editor/fbd/fbd_registrations.h"
+#include "desktop/workbench/iec_editor/fbd/fbd_verbs.h"
+#include "desktop/workbench/iec_editor/window/notify_codes.h"
+#include "platform/base/file_names.h"
+#include "platform/os/cp1251.h"
+#include "platform/ui/testing/ui_test_bed.h"
+#include "tests/support/iec/diagram_builder.h"
+#include "tests/support/iec/program_builder.h"
+
+namespace velmora::test {
+namespace {
+
+class FbdEditing : public testing::Test, public UiTestBed {
+protected:
+    void SetUp() override {
+        InitLanguageModel();
+        RegisterFbdLanguage();
+        RegisterFbdDesignTime();
+        RegisterFbdElementVerbs();
+        program_.Main().Var("a", "INT").Var("b", "INT").Var("sum", "INT").Var("run", "BOOL").Var("timer", "TON");
+        program_.Main().Const("LIMIT", "INT", "40");
+    }
+    void TearDown() override {
+        designer_.SetRoot(nullptr);
+        if (!undoFile_.empty()) std::filesystem::remove(undoFile_);
+    }
+
+    // Lives as long as the test's designer and windows.
+    DiagramBuilder& NewDiagram(TCustomUnitContainer* unit = nullptr) {
+        return *diagrams_.emplace_back(std::make_unique<DiagramBuilder>(program_.Program(), unit));
+    }
+
+    // The designer over the builder's diagram, as a page has it.
+    TVelDesigner& Design(DiagramBuilder& diagram) {
+        static_cast<void>(diagram.Text());
+        diagram.Diagram().SetBounds({0, 0, 1200, 900});
+        diagram.Diagram().SetDesigning(true);
+        Show(diagram.Diagram());
+        designer_.SetRoot(&diagram.Diagram());
+        undoFile_ = CreateTempFileName(std::filesystem::temp_directory_path(), "FBD");
+        designer_.SetUndoFileName(undoFile_.string());
+        return designer_;
+    }
+
+    int UndoSteps() { return designer_.UndoJournal() != nullptr ? designer_.UndoJournal()->Count() : 0; }
+
+    // The row of that display name for the selection.
+    std::unique_ptr<TVelPropertyEditor> Row(std::string_view displayName) {
+        std::unique_ptr<TVelPropertyEditor> found;
+        TComponentSelection selection;
+        designer_.GetSelectionTo(selection);
+        const std::vector<TPersistent*> objects{selection.begin(), selection.end()};
+        GetComponentProperties(objects, &designer_, [&](std::unique_ptr<TVelPropertyEditor> editor) {
+            if (editor->GetName() == displayName) found = std::move(editor);
+        });
+        return found;
+    }
+
+    std::vector<std::string> Values(TVelPropertyEditor& editor) {
+        std::vector<std::string> values;
+        editor.GetValues([&](const std::string& value) { values.push_back(value); });
+        return values;
+    }
+
+    ProgramBuilder program_;
+    std::vector<std::unique_ptr<DiagramBuilder>> diagrams_;
+    TVelDesigner designer_;
+    std::filesystem::path undoFile_;
+};
+
+TEST_F(FbdEditing, TwoSelectedVariablesBindToOneVariableInOneUndoStep) {
+    DiagramBuilder& diagram = NewDiagram();
+    auto& first = diagram.Var("a", {0, 0});
+    auto& second = diagram.Var("b", {0, 1});
+    Design(diagram).SetSelection({&first, &second});
+    const int before = UndoSteps();
+
+    const std::unique_ptr<TVelPropertyEditor> name = Row("Имя переменной"_cp);
+    ASSERT_NE(name, nullptr);
+    name->SetValue("sum");
+
+    EXPECT_EQ(first.VarName(), "sum");
+    EXPECT_EQ(second.VarName(), "sum");
+    EXPECT_EQ(UndoSteps(), before + 1);
+    const std::string firstName = first.Name();
+    const std::string secondName = second.Name();
+    designer_.Undo();
+    UpdateElementRefs();  // as the page does after every undo step it reads back
+    const auto nameOf = [&](const std::string& component) {
+        const auto* const element = dynamic_cast<TIecVarElement*>(designer_.GetComponent(component));
+        return element != nullptr ? element->VarName() : std::string{};
+    };
+    EXPECT_EQ(nameOf(firstName), "a");
+    EXPECT_EQ(nameOf(secondName), "b");
+}
+
+TEST_F(FbdEditing, NameListsOfferTheDeclarationsOfTheirKind) {
+    program_.AddFunction("Twice", "INT").Input("Value", "INT").Var("scratch", "INT").Output("Spare", "INT");
+    TCustomUnitContainer* const twice = program_.Program().FindUnitByName("Twice");
+    DiagramBuilder& own = NewDiagram();
+    auto& variable = own.Var("a", {0, 0});
+    Design(own).SelectComponent(&variable);
+    EXPECT_EQ(Values(*Row("Имя переменной"_cp)), (std::vector<std::string>{"a", "b", "run", "sum"}))
+        << "the program's own diagram lists its globals bare, and no block instance";
+
+    DiagramBuilder& function = NewDiagram(twice);
+    auto& local = function.Var("Value", {0, 0});
+    auto& block = function.Block("TON", {}, {1, 0});
+    TVelDesigner second;
+    second.SetRoot(&function.Diagram());
+    second.SelectComponent(&local);
+    std::vector<std::string> names;
+    TComponentSelection selection{&local};
+    const std::vector<TPersistent*> objects{selection.begin(), selection.end()};
+    GetComponentProperties(objects, &second, [&](std::unique_ptr<TVelPropertyEditor> editor) {
+        if (editor->GetName() == "Имя переменной"_cp) names = Values(*editor);
+    });
+    EXPECT_EQ(names, (std::vector<std::string>{"Result", "scratch", "Spare", "Value", "Main.a", "Main.b", "Main.run",
+                                               "Main.sum"}));
+
+    const std::vector<TPersistent*> blocks{&block};
+    GetComponentProperties(blocks, &second, [&](std::unique_ptr<TVelPropertyEditor> editor) {
+        if (editor->GetName() == "Переменная блока"_cp) names = Values(*editor);
+    });
+    EXPECT_EQ(names, (std::vector<std::string>{"Main.timer"}));
+}
+
+TEST_F(FbdEditing, FunctionNamesAndInputCountsFollowTheirRules) {
+    DiagramBuilder& diagram = NewDiagram();
+    auto& call = diagram.Function("ADD_INT", {1, 0}, 3);
+    Design(diagram).SelectComponent(&call);
+
+    Row("Имя функции"_cp)->SetValue("  function MAX_INT ");
+    EXPECT_EQ(call.GetFnName(), "MAX_INT") << "a leading keyword is dropped";
+    Row("Имя функции"_cp)->SetValue("ADD_INT");
+    EXPECT_EQ(call.GetFnName(), "ADD_INT");
+
+    const TCustomUnitTemplate& unit = *call.Template();
+    ASSERT_TRUE(unit.InputExtend());
+    const std::unique_ptr<TVelPropertyEditor> count = Row("Количество входов"_cp);
+    count->SetValue(std::to_string(unit.InVarMin() - 1));
+    EXPECT_EQ(call.InputCount(), 3) << "below the least count nothing happens";
+    count->SetValue(std::to_string(unit.InVarMax() + 1));
+    EXPECT_EQ(call.InputCount(), 3);
+    count->SetValue("4");
+    EXPECT_EQ(call.InputCount(), 4);
+    EXPECT_THROW(count->SetValue("four"), std::exception);
+}
+
+TEST_F(FbdEditing, ALabelNameInUseIsRefusedAndItsOwnNameInOtherCaseIsTaken) {
+    DiagramBuilder& diagram = NewDiagram();
+    auto& again = diagram.Label("again:", {0, 0});
+    auto& other = diagram.Label("other:", {0, 1});
+    Design(diagram).SelectComponent(&other);
+
+    Row("Имя метки"_cp)->SetValue(" AGAIN: ");
+    EXPECT_EQ(other.LabelName(), "other:");
+    ASSERT_FALSE(messageBoxes.empty());
+    EXPECT_NE(messageBoxes.back().text.find("Имя метки AGAIN: уже использовано"_cp), std::string::npos);
+
+    Row("Имя метки"_cp)->SetValue("1st:");
+    EXPECT_EQ(other.LabelName(), "other:") << "no identifier";
+
+    designer_.SelectComponent(&again);
+    Row("Имя метки"_cp)->SetValue("Again:");
+    EXPECT_EQ(again.LabelName(), "Again:");
+}
+
+TEST_F(FbdEditing, ReadOnlyRowsShowNegatedPinsAndTypeNames) {
+    DiagramBuilder& diagram = NewDiagram();
+    auto& call = diagram.Function("ADD_INT", {1, 0}, 3);
+    call.SetInvertedInputs(0b101);
+    auto& variable = diagram.Var("a", {0, 0});
+    Design(diagram).SelectComponent(&call);
+    EXPECT_EQ(Row("Инверсия входов"_cp)->GetValue(), "IN1, IN3");
+    EXPECT_EQ(Row("Инверсия выходов"_cp)->GetValue(), "(Нет)"_cp);
+
+    designer_.SelectComponent(&variable);
+    const std::unique_ptr<TVelPropertyEditor> type = Row("Тип данных"_cp);
+    EXPECT_EQ(type->GetValue(), "INT");
+    EXPECT_NE(type->GetAttributes() & attrReadOnly, 0);
+}
+
+TEST_F(FbdEditing, ExecutionOrderKindSwitchesAreUndoneInOneStepEach) {
+    DiagramBuilder& diagram = NewDiagram();
+    auto& low = diagram.Function("ADD_INT", {0, 1});
+    auto& high = diagram.Function("ADD_INT", {1, 0});
+    Design(diagram).SelectComponent(&high);
+    EXPECT_EQ(high.ExecIndex(), 1);
+    EXPECT_NE(Row("Очередность исполения"_cp)->GetAttributes() & attrReadOnly, 0) << "automatic order";
+
+    designer_.SelectComponent(&diagram.Diagram());
+    TExecIndexes& indexes = diagram.Diagram().ExecIndexes();
+    std::unique_ptr<TVelPropertyEditor> kind;
+    TComponentSelection selection{&diagram.Diagram()};
+    const std::vector<TPersistent*> objects{&indexes};
+    GetComponentProperties(objects, &designer_, [&](std::unique_ptr<TVelPropertyEditor> editor) {
+        if (editor->GetName() == "Порядок исполнения"_cp) kind = std::move(editor);
+    });
+    ASSERT_NE(kind, nullptr);
+    EXPECT_EQ(Values(*kind), (std::vector<std::string>{"Автоматический выбор"_cp, "Ручная настройка"_cp}));
+
+    kind->SetValue("Ручная настройка"_cp);
+    ASSERT_EQ(indexes.ExecKind(), TFbdExecKind::feUser);
+    designer_.SelectComponent(&high);
+    Row("Очередность исполения"_cp)->SetValue("2");
+    EXPECT_EQ(high.ExecIndex(), 2);
+    EXPECT_EQ(low.ExecIndex(), 1);
+
+    const int before = UndoSteps();
+    kind->SetValue("Автоматический выбор"_cp);
+    EXPECT_EQ(UndoSteps(), before + 1);
+    EXPECT_EQ(high.ExecIndex(), 1) << "top first again";
+    EXPECT_THROW(kind->SetValue("sideways"), std::exception);
+}
+
+TEST_F(FbdEditing, TheClassesCarryTheirPrefixesCaptionsAndHiddenProperties) {
+    EXPECT_EQ(GetClassCaption(TIecFunctionElement::StaticClass()), "Функция"_cp);
+    EXPECT_EQ(GetClassCaption(TIecNamedConstElement::StaticClass()), "Константа"_cp);
+    EXPECT_EQ(GetClassNamePrefix(TIecLineCrossElement::StaticClass()), "FbdLineCross");
+    DiagramBuilder& diagram = NewDiagram();
+    auto& variable = diagram.Var("a", {0, 0});
+    Design(diagram).SelectComponent(&variable);
+    EXPECT_EQ(Row("VarClass"), nullptr);
+    EXPECT_EQ(Row("AngleOffset"), nullptr);
+    EXPECT_EQ(Row("Имя переменной"_cp)->Category(), "Переменная"_cp);
+}
+
+TEST_F(FbdEditing, MenuVerbsDependOnThePinUnderTheMouse) {
+    DiagramBuilder& diagram = NewDiagram();
+    auto& call = diagram.Function("ADD_INT", {1, 0});
+    diagram.Wire(diagram.Var("a", {0, 0}), 1, call, 1);
+    Design(diagram).SelectComponent(&call);
+    const auto captions = [&](TPoint elementPoint, int kind) {
+        designer_.ShowContextMenu(call.ClientToScreen(elementPoint), kind);
+        std::vector<std::string> shown;
+        if (menus.empty()) return shown;
+        for (const TMenuItem& item : menus.back()) {
+            shown.push_back(item.caption + (item.enabled ? "" : " (disabled)"));
+        }
+        return shown;
+    };
+    designer_.OnContextMenu = [](TVelDesigner&, TVelComponentEditor* editor, TMenuItems& menu,
+                                 const std::function<void(int)>& onVerb) {
+        if (editor != nullptr) menu = editor->MakeMenuItems(onVerb);
+    };
+    const TPoint freeInput = call.Face().GetInputPoint(2);
+    const std::vector<std::string> onPin = captions(freeInput, 1);
+    EXPECT_NE(std::ranges::find(onPin, "Связать вход с переменной"_cp), onPin.end());
+    EXPECT_NE(std::ranges::find(onPin, "Связать вход с константой"_cp), onPin.end());
+    EXPECT_EQ(std::ranges::find(onPin, "Выбрать функцию..."_cp), onPin.end());
+
+    const std::vector<std::string> onWire = captions(call.Face().GetInputPoint(1), 1);
+    EXPECT_NE(std::ranges::find(onWire, "Связать вход с переменной (disabled)"_cp), onWire.end());
+
+    const std::vector<std::string> byKeys = captions(freeInput, 0);
+    EXPECT_NE(std::ranges::find(byKeys, "Выбрать функцию..."_cp), byKeys.end());
+    EXPECT_TRUE(std::ranges::none_of(byKeys, [](const std::string& c) { return c.find("Связать"_cp) == 0; }));
+}
+
+TEST_F(FbdEditing, AConstantForAPinAsksForThatPinOnly) {
+    DiagramBuilder& diagram = NewDiagram();
+    auto& call = diagram.Function("ADD_INT", {1, 0});
+    Design(diagram).SelectComponent(&call);
+    std::optional<TFreePinRequest> sent;
+    TUnitNotifyLink link{.kind = 99, .handler = [&](TObject*, TObject*, int code, const std::any& argument) {
+                             if (code == static_cast<int>(UnitNotifyCode::CreateConstElements)) {
+                                 sent = *NotifyArgument<const TFreePinRequest*>(argument);
+                             }
+                         }};
+    GetUnitNotifyCenter().AddLink(link);
+    designer_.OnContextMenu = [](TVelDesigner&, TVelComponentEditor* editor, TMenuItems& menu,
+                                 const std::function<void(int)>& onVerb) {
+        if (editor != nullptr) menu = editor->MakeMenuItems(onVerb);
+    };
+    menuChoice = "Связать вход с константой"_cp;
+    designer_.ShowContextMenu(call.ClientToScreen(call.Face().GetInputPoint(1)), 1);
+    GetUnitNotifyCenter().RemoveLink(link);
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_EQ(sent->pinMode, 0);
+    EXPECT_TRUE(sent->named);
+    EXPECT_EQ(sent->screenPoint, call.ClientToScreen(call.Face().GetInputPoint(1)));
+}
+
+// A diagram that runs: a counter that adds one to `a` each cycle into `sum`, and a breakpoint on the call.
+class FbdDebugValues : public FbdEditing {
+protected:
+    std::string Counter() {
+        DiagramBuilder& diagram = NewDiagram();
+        auto& add = diagram.Function("ADD_INT", {1, 0});
+        diagram.Wire(diagram.Var("a", {0, 0}), 1, add, 1);
+        diagram.Wire(diagram.Literal(kIntType, "1", {0, 1}), 1, add, 2);
+        auto& unused = diagram.Function("MAX_INT", {1, 2});
+        diagram.Wire(diagram.Var("b", {0, 2}), 1, unused, 1);
+        diagram.Wire(diagram.Var("b", {0, 3}), 1, unused, 2);
+        diagram.Wire(add, 1, diagram.Var("a", {2, 0}), 1);
+        diagram.Const("LIMIT", {2, 2});
+        return diagram.Text();
+    }
+
+    void Start(bool keepTemporaries) {
+        if (!keepTemporaries)
+            program_.Program().CompilerParams = program_.Program().CompilerParams - TCompilerParams{cpLeaveAutoFbdVars};
+        const std::string text = Counter();
+        program_.Main().Diagram(text);
+        debugger_.PreparePointTables(0);
+        debugger_.LoadProgram(program_.Compile(), "Main", 1);
+        shown_ = LoadFbdDiagram(text, program_.Program(), nullptr);
+        shown_->SetBounds({0, 0, 1200, 900});
+        Show(*shown_);
+        display_ = std::make_unique<TFbdDebugDisplay>(*shown_);
+        display_->SetDebugger(&debugger_);
+        display_->SetExecInfo(&debugger_.Units().front().execInfo);
+    }
+
+    void Stop() {
+        debugger_.Run();
+        TDebugSegment global;
+        ASSERT_TRUE(debugger_.GetGlobalSegment(global));
+        display_->SetValueData(&global, nullptr);
+    }
+
+    const TExecElementValue* BoxOf(FbdElementKind kind, int pin = 0) const {
+        for (const Owned<TExecElementValue>& box : display_->GlobalBoxes()) {
+            if (box->Kind() == kind && box->Pin() == pin) return box.Get();
+        }
+        return nullptr;
+    }
+
+    TDebugger debugger_;
+    Owned<TFbdContainer> shown_;
+    std::unique_ptr<TFbdDebugDisplay> display_;
+};
+
+TEST_F(FbdDebugValues, BoxesShowTheValuesOfEachStopAndTheChangedOnesBold) {
+    Start(true);
+    Stop();
+    const TExecElementValue* const output = BoxOf(FbdElementKind::Function, 1);
+    ASSERT_NE(output, nullptr);
+    const TExecElementValue* const limit = BoxOf(FbdElementKind::NamedConst);
+    ASSERT_NE(limit, nullptr);
+    EXPECT_EQ(limit->Text(), "40");
+    const std::string first = output->Text();
+    EXPECT_FALSE(output->Changed()) << "the first stop shows everything in regular weight";
+    Stop();
+    EXPECT_NE(output->Text(), first);
+    EXPECT_TRUE(output->Changed());
+    EXPECT_FALSE(limit->Changed());
+    EXPECT_TRUE(output->Visible());
+}
+
+TEST_F(FbdDebugValues, OutputsAreFoundByTheirTemporariesWhenUnusedOnesAreDropped) {
+    Start(false);
+    Stop();
+    Stop();
+    std::vector<std::string> texts;
+    for (const Owned<TExecElementValue>& box : display_->GlobalBoxes()) {
+        if (box->Kind() == FbdElementKind::Function) texts.push_back(box->Text());
+    }
+    ASSERT_EQ(texts.size(), 2u);
+    TDebugSegment global;
+    debugger_.GetGlobalSegment(global);
+    const auto a = std::ranges::find(*global.names, "a", &TDebugVarName::name);
+    const std::string sum = VarValueText(global, debugger_, static_cast<int>(a - global.names->begin()), false, true);
+    EXPECT_EQ(texts.front(), sum) << "the sum's box shows the sum";
+    EXPECT_TRUE(texts.back() == "?" || texts.back() == "0") << texts.back();
+}
+
+TEST_F(FbdDebugValues, BoxesStayBesideTheirElementsWhenZoomed) {
+    Start(true);
+    Stop();
+    const TExecElementValue* const output = BoxOf(FbdElementKind::Function, 1);
+    ASSERT_NE(output, nullptr);
+    const auto gap = [&] {
+        const TRect element = output->Element()->BoundsRect();
+        return output->BoundsRect().left - element.left;
+    };
+    const int atOne = gap();
+    shown_->SetScale(2.0);
+    display_->Rescale();
+    EXPECT_NEAR(gap(), 2 * atOne, 2);
+    EXPECT_EQ(output->BoundsRect().Height(), 40);
+}
+
+TEST_F(FbdDebugValues, BreakpointsFollowTheEntriesAndMarkElementsWithoutCode) {
+    Start(true);
+    TExecInfo& info = debugger_.Units().front().execInfo;
+    std::vector<int> changed;
+    display_->OnBreakPointChanged = [&](TExecInfo&, int entry) { changed.push_back(entry); };
+    auto elements = shown_->CollectExecElements(true);
+    ASSERT_FALSE(elements.empty());
+    elements.front()->SetBreakPoint(true);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_TRUE(info.entries[static_cast<std::size_t>(changed.front())].breakpoint);
+    EXPECT_FALSE(elements.front()->NoCode());
+    EXPECT_EQ(display_->MarkCurrentByIndex(elements.front()->ExecIndex()), elements.front());
+    EXPECT_TRUE(elements.front()->Current());
+    display_->MarkCurrentByIndex(-1);
+    EXPECT_FALSE(elements.front()->Current());
+}
+
+}  // namespace
+}  // namespace velmora::test
