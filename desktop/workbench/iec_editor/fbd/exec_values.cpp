@@ -179,6 +179,19 @@ void TFbdDebugDisplay::SetValueData(const TDebugSegment* global, const TDebugSeg
     }
 }
 
+void TFbdDebugDisplay::ShowStop() {
+    if (debugger_ == nullptr) return SetValueData(nullptr, nullptr);
+    TDebugSegment global;
+    TDebugSegment local;
+    const bool hasGlobal = debugger_->GetGlobalSegment(global);
+    const TCustomUnitContainer* const unit = diagram_.Unit();
+    const bool ownBody = unit == nullptr || unit == diagram_.Program();
+    const TDebuggerItem* const running = const_cast<TDebugger*>(debugger_)->FindCurrentUnit();
+    const bool runsHere = !ownBody && running != nullptr && running->unitId == unit->GetUnitId();
+    const bool hasLocal = runsHere && debugger_->GetLocalSegment(local);
+    SetValueData(hasGlobal ? &global : nullptr, hasLocal ? &local : nullptr);
+}
+
 void TFbdDebugDisplay::SetData(int list, const TDebugSegment* data) {
     BoxSet& set = sets_[list];
     const bool same = data != nullptr ? set.bound && data->cells.data() == set.data.cells.data() &&

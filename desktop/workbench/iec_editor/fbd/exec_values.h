@@ -76,6 +76,8 @@ public:
     // The data of a stop: the global segment, and the current frame's when it is the diagram's unit that runs.
     // Null for none.
     void SetValueData(const TDebugSegment* global, const TDebugSegment* local);
+    // The data of the debugger's present stop, the local frame only while the diagram's own unit runs.
+    void ShowStop();
     void Rescale();
     void Refresh();
     // The element of that number becomes current; a negative number clears the current and no-code marks.

@@ -330,9 +330,7 @@ protected:
 
     void Stop() {
         debugger_.Run();
-        TDebugSegment global;
-        ASSERT_TRUE(debugger_.GetGlobalSegment(global));
-        display_->SetValueData(&global, nullptr);
+        display_->ShowStop();
     }
 
     const TExecElementValue* BoxOf(FbdElementKind kind, int pin = 0) const {

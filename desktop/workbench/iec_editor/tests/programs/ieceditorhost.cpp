@@ -25,6 +25,7 @@
 #include "desktop/iec/model/units/program_text.h"
 #include "desktop/workbench/iec_editor/declarations/structure_frame.h"
 #include "desktop/workbench/iec_editor/declarations/unit_list_actions.h"
+#include "desktop/workbench/iec_editor/fbd/fbd_inspector.h"
 #include "desktop/workbench/iec_editor/window/compile_all_dialog.h"
 #include "desktop/workbench/iec_editor/window/compiler_output.h"
 #include "desktop/workbench/iec_editor/window/editor_plugin.h"
@@ -275,7 +276,13 @@ public:
             addDockWidget(Qt::BottomDockWidgetArea, dock);
             dock->hide();
         }
+        auto* const inspectorDock = new QDockWidget{ToQt("Инспектор свойств"_cp), this};
+        inspectorDock->setObjectName("InspectorPanel");
+        auto* const inspector = new TfrObjectInstectorFBD;
+        inspectorDock->setWidget(inspector);
+        addDockWidget(Qt::RightDockWidgetArea, inspectorDock);
         IecEditorActivated(window_);
+        inspector->SetEditor(window_);
 
         BuildMenus();
         resize(1100, 720);
