@@ -161,6 +161,7 @@ void TFbdDebugDisplay::SetExecInfo(TExecInfo* info) {
     for (BoxSet& set : sets_) FreeBoxes(set);
     MarkCurrentByIndex(-1);
     info_ = info;
+    shownStop_.reset();
     if (info_ != nullptr) {
         for (TIecExecElement* const element : diagram_.CollectExecElements(false)) {
             const int entry = IndexOfKey(*info_, element->ExecIndex());
@@ -181,6 +182,10 @@ void TFbdDebugDisplay::SetValueData(const TDebugSegment* global, const TDebugSeg
 
 void TFbdDebugDisplay::ShowStop() {
     if (debugger_ == nullptr) return SetValueData(nullptr, nullptr);
+    const TLocalDebugVM* const machine = debugger_->Host();
+    const std::pair stop{debugger_->GetRunCount(), machine != nullptr ? machine->GetCP() : 0};
+    if (shownStop_ == stop) return;
+    shownStop_ = stop;
     TDebugSegment global;
     TDebugSegment local;
     const bool hasGlobal = debugger_->GetGlobalSegment(global);

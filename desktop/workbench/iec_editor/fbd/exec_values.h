@@ -5,8 +5,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "desktop/designer/elements/element_roots.h"
@@ -76,7 +78,8 @@ public:
     // The data of a stop: the global segment, and the current frame's when it is the diagram's unit that runs.
     // Null for none.
     void SetValueData(const TDebugSegment* global, const TDebugSegment* local);
-    // The data of the debugger's present stop, the local frame only while the diagram's own unit runs.
+    // The data of the debugger's present stop, the local frame only while the diagram's own unit runs. Once a stop:
+    // a second refresh would take the bold marks of the values that changed.
     void ShowStop();
     void Rescale();
     void Refresh();
@@ -112,6 +115,7 @@ private:
     const TDebugger* debugger_ = nullptr;
     TExecInfo* info_ = nullptr;
     BoxSet sets_[2];
+    std::optional<std::pair<std::int32_t, std::int32_t>> shownStop_;  // the run count and the code position
 };
 
 // The element whose component name it is becomes current, ignoring case; every other loses the mark.

@@ -19,6 +19,7 @@
 #include "desktop/iec/fbd/unit_elements.h"
 #include "desktop/iec/fbd/user_order.h"
 #include "desktop/iec/model/editing/names.h"
+#include "desktop/workbench/iec_editor/window/editor_window.h"
 #include "desktop/workbench/iec_editor/window/program_item.h"
 #include "desktop/workbench/iec_editor/window/st_view/text_targets.h"
 #include "platform/base/exception.h"
@@ -107,6 +108,7 @@ TFbdPageView::TFbdPageView(QWidget& host, TCustomUnitContainer& unit, bool readO
         if (diagram_->DeleteShortLines()) unit_.SetChanged(true);
         diagram_->SetVisible(true);
     }
+    debug_ = std::make_unique<TFbdDebugDisplay>(*diagram_);
     // The surface first: the designer takes its input once it has the surface's root.
     surface_ = new ControlHost{*box_, &host};
     surface_->setObjectName("FbdDiagram");
@@ -154,6 +156,7 @@ TFbdPageView::~TFbdPageView() {
     designer_.OnSelectionChange = nullptr;
     designer_.SetRoot(nullptr);
     diagram_->SetParent(nullptr);
+    debug_.reset();
     diagram_ = {};
     if (surface_ != nullptr) surface_->Surface().SetDesigner(nullptr);
     // The surface shows the scroll box, which must not outlive it.
@@ -393,6 +396,7 @@ void TFbdPageView::ScrollIntoView(const std::vector<TComponent*>& list) {
 void TFbdPageView::SetScale(double scale) {
     if (scale == diagram_->GetScale()) return;
     diagram_->SetScale(scale);
+    debug_->Rescale();
     designer_.Modified();
     designer_.UpdateDots();
     Notify(UnitNotifyCode::DiagramChanged);
@@ -805,6 +809,33 @@ void TFbdPageView::LinkFreePins(const TFreePinRequest& request, bool constants) 
     designer_.UpdateDots();
     designer_.Modified();
     Notify(UnitNotifyCode::RepaintDeclarations, &unit_);
+}
+
+// Debugging
+
+void TFbdPageView::SetExecInfo(TExecInfo* info) {
+    const auto* const window = dynamic_cast<TfmCustomIecEditor*>(events_.window);
+    debug_->SetDebugger(info != nullptr && window != nullptr ? window->Debugger() : nullptr);
+    debug_->OnBreakPointChanged = events_.onBreakpointChange;
+    debug_->SetExecInfo(info);
+}
+
+void TFbdPageView::SetExecPoints(int current, int /*viewed*/) {
+    const TExecInfo* const info = debug_->ExecInfo();
+    if (info == nullptr) return;
+    const bool known = current >= 0 && current < static_cast<int>(info->entries.size());
+    // Number 0 belongs to no element: nobody is current, and the no-code marks stay.
+    const TIecExecElement* const shown =
+        debug_->MarkCurrentByIndex(known ? info->entries[static_cast<std::size_t>(current)].sourcePos : 0);
+    debug_->ShowStop();
+    if (shown != nullptr) ScrollIntoView({const_cast<TIecExecElement*>(shown)});
+}
+
+void TFbdPageView::SetBreakpointMark(int key, bool on) {
+    // The debugger set it already: the element only follows.
+    const auto changed = std::exchange(debug_->OnBreakPointChanged, nullptr);
+    debug_->SetBreakPointAt(key, on);
+    debug_->OnBreakPointChanged = changed;
 }
 
 void InstallFbdPageView() {

@@ -12,6 +12,7 @@
 #include "desktop/designer/editor/designer.h"
 #include "desktop/designer/elements/element_roots.h"
 #include "desktop/iec/fbd/fbd_container.h"
+#include "desktop/workbench/iec_editor/fbd/exec_values.h"
 #include "desktop/workbench/iec_editor/window/page_view.h"
 
 class QKeyEvent;
@@ -74,6 +75,11 @@ public:
     void UnitNotification(TObject* sender, TObject* object, UnitNotifyCode code, const std::any& argument) override;
     void KeyPressed(QKeyEvent& event) override;
     void WheelTurned(QWheelEvent& event) override;
+    // While debugging: the marks of the elements and the value boxes of each stop.
+    void SetExecInfo(TExecInfo* info) override;
+    void SetExecPoints(int current, int viewed) override;
+    void SetBreakpointMark(int key, bool on) override;
+    TFbdDebugDisplay& DebugDisplay() { return *debug_; }
 
     // IVisualToolTarget
     bool CanExecute(TVisualCommand command) override;
@@ -124,6 +130,7 @@ private:
     TFbdViewEvents events_;
     Owned<TDesignScrollBox> box_;
     Owned<TFbdContainer> diagram_;
+    std::unique_ptr<TFbdDebugDisplay> debug_;
     TFbdDesigner designer_;
     ControlHost* surface_ = nullptr;
     std::unique_ptr<InputFilter> filter_;
