@@ -102,11 +102,20 @@ void TfrObjectInstectorFBD::FillObjectList() {
     QComboBox& combo = cbObjects();
     const QSignalBlocker quiet{combo};
     combo.clear();
+    entries_.clear();
     for (TComponent* const component : objects) {
+        entries_[component] = combo.count();
         combo.addItem(ToQt(Format("%s  %s", component->Name(), GetClassCaption(component->Class()))),
                       QVariant::fromValue(static_cast<void*>(static_cast<TObject*>(component))));
     }
     grid_->AssignComponents(objects);
+}
+
+void TfrObjectInstectorFBD::SyncObjectBox(const TComponentSelection& shown) {
+    const auto entry = shown.size() == 1 ? entries_.find(shown.front()) : entries_.end();
+    QComboBox& combo = cbObjects();
+    const QSignalBlocker quiet{combo};
+    combo.setCurrentIndex(entry != entries_.end() ? entry->second : -1);
 }
 
 void TfrObjectInstectorFBD::SelectionToInspector() {
@@ -121,7 +130,7 @@ void TfrObjectInstectorFBD::SelectionToInspector() {
     std::ranges::sort(selection, SortedByName);
     grid_->UpdateComponents(selection);
     SetSelection(TObjectList{selection.begin(), selection.end()});
-    SyncObjectCombo(TObjectList{selection.begin(), selection.end()});
+    SyncObjectBox(selection);
 }
 
 void TfrObjectInstectorFBD::SetSelection(const TObjectList& list) {
@@ -129,7 +138,7 @@ void TfrObjectInstectorFBD::SetSelection(const TObjectList& list) {
     const TComponentSelection selection = Components(list);
     TComponentSelection current;
     designer_->GetSelectionTo(current);
-    if (current == selection) return;
+    if (current.size() == selection.size() && std::ranges::is_permutation(current, selection)) return;
     {
         const TVelDesigner::SelectionChangeLock quiet{*designer_};
         designer_->SetSelection(selection);
@@ -151,19 +160,21 @@ void TfrObjectInstectorFBD::ShowObjects(const TObjectList& list, bool select) {
     }
 }
 
+// The objects come and go only with a modification: a new selection leaves the selector's list as it is.
 void TfrObjectInstectorFBD::SelectionMoved() {
     grid_->Rebuild();
-    FillObjectList();
-    TComponentSelection shown = grid_->Components();
-    SyncObjectCombo(TObjectList{shown.begin(), shown.end()});
+    SyncObjectBox(grid_->Components());
 }
 
 void TfrObjectInstectorFBD::UnitNotification(TObject* object, int code, const std::any& argument) {
     switch (static_cast<UnitNotifyCode>(code)) {
         case UnitNotifyCode::UnitDeleting:
         case UnitNotifyCode::DeclarationsChanged:
-        case UnitNotifyCode::UnitRenamed:
-        case UnitNotifyCode::DiagramChanged: RefreshValues(); break;
+        case UnitNotifyCode::UnitRenamed: RefreshValues(); break;
+        case UnitNotifyCode::DiagramChanged:
+            FillObjectList();
+            RefreshValues();
+            break;
         case UnitNotifyCode::ActivePageChanged:
             SetDesigner(dynamic_cast<TVelDesigner*>(NotifyArgument<TObject*>(argument)));
             break;

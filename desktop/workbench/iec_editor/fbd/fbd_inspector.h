@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -46,11 +47,14 @@ public:
 private:
     void UnitNotification(TObject* object, int code, const std::any& argument);
     void SelectionMoved();
+    // The selector shows the entry of the one object shown, none for several; its own choice is not fired.
+    void SyncObjectBox(const TComponentSelection& shown);
 
     TComponentObjectInspector* grid_;
     TVelDesigner* designer_ = nullptr;
     QPointer<QWidget> editor_;
     std::vector<std::pair<TComponent*, std::string>> listed_;
+    std::unordered_map<const TComponent*, int> entries_;  // the selector's row of each object
     bool listFilled_ = false;
     TUnitNotifyLink link_;
 };
