@@ -9,6 +9,7 @@
 #include "desktop/common/messages/message_boxes.h"
 #include "desktop/designer/base/design_classes.h"
 #include "desktop/designer/base/design_utils.h"
+#include "desktop/designer/editor/layout_commands.h"
 #include "desktop/designer/model/undo_journal.h"
 #include "desktop/designer/transfer/transfer_format.h"
 #include "desktop/iec/fbd/data_elements.h"
@@ -374,23 +375,7 @@ void TFbdPageView::UpdateScrollRanges() {
 }
 
 void TFbdPageView::ScrollIntoView(const std::vector<TComponent*>& list) {
-    std::optional<TRect> united;
-    for (TComponent* const component : list) {
-        TControl* const control = designer_.GetControl(component);
-        if (control == nullptr || control == diagram_.Get() || control->Parent() == nullptr) continue;
-        const TRect rect = control->BoundsRect().Moved(control->Parent()->MapTo(*diagram_, {}));
-        united = united ? united->Union(rect) : rect;
-    }
-    if (!united) return;
-    const TPoint scrolled = box_->ScrollPosition();
-    const TRect visible = box_->ClientRect().Moved(scrolled);
-    TPoint delta;
-    if (united->left < visible.left || united->top < visible.top) {
-        delta = {std::min(0, united->left - visible.left), std::min(0, united->top - visible.top)};
-    } else if (united->right > visible.right || united->bottom > visible.bottom) {
-        delta = {std::max(0, united->right - visible.right), std::max(0, united->bottom - visible.bottom)};
-    }
-    if (delta != TPoint{}) box_->SetScrollPosition(scrolled + delta);
+    velmora::ScrollIntoView(designer_, *box_, list);
 }
 
 void TFbdPageView::SetScale(double scale) {
@@ -721,26 +706,7 @@ bool TFbdPageView::CanExecute(TVisualCommand command) {
 }
 
 void TFbdPageView::Execute(TVisualCommand command) {
-    if (!CanExecute(command)) return;
-    using enum TVisualCommand;
-    switch (command) {
-        case AlignLeft: designer_.AlignSelection(0); break;
-        case AlignRight: designer_.AlignSelection(2); break;
-        case AlignHorzCenter: designer_.AlignSelection(5); break;
-        case AlignTop: designer_.AlignSelection(1); break;
-        case AlignBottom: designer_.AlignSelection(3); break;
-        case AlignVertCenter: designer_.AlignSelection(4); break;
-        case SameHeight: designer_.MakeSameSize(0); break;
-        case SameWidth: designer_.MakeSameSize(1); break;
-        case SameSize: designer_.MakeSameSize(2); break;
-        case SizeToGrid: designer_.SizeToGrid(); break;
-        case AlignToGrid: designer_.AlignToGrid(); break;
-        case SnapToGrid: diagram_->ToggleSnapToGrid(); break;
-        case BringToFront: designer_.ChangeZOrder(false); break;
-        case SendToBack: designer_.ChangeZOrder(true); break;
-        case SpacingHorz: designer_.SpaceEqually(1); break;
-        case SpacingVert: designer_.SpaceEqually(2); break;
-    }
+    if (CanExecute(command)) ExecuteLayoutCommand(designer_, static_cast<int>(command));
 }
 
 // A flip or a turn is one change step of the selection.

@@ -7,6 +7,7 @@
 #include "desktop/common/messages/message_boxes.h"
 #include "desktop/designer/base/design_utils.h"
 #include "desktop/designer/editor/component_container.h"
+#include "desktop/designer/editor/layout_commands.h"
 #include "desktop/designer/model/undo_journal.h"
 #include "desktop/designer/transfer/transfer_format.h"
 #include "desktop/mimic/actions/global_actions.h"
@@ -448,25 +449,7 @@ bool TSchemeEditorModel::CanExecuteVisualTool(int tool) {
 
 void TSchemeEditorModel::ExecuteVisualTool(int tool) {
     if (!scheme_ || !CanExecuteVisualTool(tool)) return;
-    using enum TVisualCommand;
-    switch (static_cast<TVisualCommand>(tool)) {
-        case AlignLeft: designer_.AlignSelection(0); break;
-        case AlignRight: designer_.AlignSelection(2); break;
-        case AlignHorzCenter: designer_.AlignSelection(5); break;
-        case AlignTop: designer_.AlignSelection(1); break;
-        case AlignBottom: designer_.AlignSelection(3); break;
-        case AlignVertCenter: designer_.AlignSelection(4); break;
-        case SameHeight: designer_.MakeSameSize(0); break;
-        case SameWidth: designer_.MakeSameSize(1); break;
-        case SameSize: designer_.MakeSameSize(2); break;
-        case SizeToGrid: designer_.SizeToGrid(); break;
-        case AlignToGrid: designer_.AlignToGrid(); break;
-        case SnapToGrid: scheme_->ToggleSnapToGrid(); break;
-        case BringToFront: designer_.ChangeZOrder(false); break;
-        case SendToBack: designer_.ChangeZOrder(true); break;
-        case SpacingHorz: designer_.SpaceEqually(1); break;
-        case SpacingVert: designer_.SpaceEqually(2); break;
-    }
+    ExecuteLayoutCommand(designer_, tool);
 }
 
 bool TSchemeEditorModel::GetSnapToGrid() const {
@@ -651,24 +634,7 @@ void TSchemeEditorModel::WidenScrollRanges() {
 }
 
 void TSchemeEditorModel::ScrollIntoViewList(const std::vector<TComponent*>& list) {
-    if (!scheme_) return;
-    std::optional<TRect> united;
-    for (TComponent* const component : list) {
-        TControl* const control = designer_.GetControl(component);
-        if (control == nullptr || control == scheme_.Get()) continue;
-        const TRect rect = control->BoundsRect().Moved(control->Parent()->MapTo(*scheme_, {}));
-        united = united ? united->Union(rect) : rect;
-    }
-    if (!united) return;
-    const TPoint scrolled = box_->ScrollPosition();
-    const TRect visible = box_->ClientRect().Moved(scrolled);
-    TPoint delta;
-    if (united->left < visible.left || united->top < visible.top) {
-        delta = {std::min(0, united->left - visible.left), std::min(0, united->top - visible.top)};
-    } else if (united->right > visible.right || united->bottom > visible.bottom) {
-        delta = {std::max(0, united->right - visible.right), std::max(0, united->bottom - visible.bottom)};
-    }
-    if (delta != TPoint{}) box_->SetScrollPosition(scrolled + delta);
+    if (scheme_) velmora::ScrollIntoView(designer_, *box_, list);
 }
 
 // The snapshot
