@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "desktop/iec/compiler/fbd/fbd_language.h"
 #include "desktop/iec/model/language_model.h"
 #include "desktop/workbench/iec_editor/debug/frames/array_values.h"
 #include "desktop/workbench/iec_editor/debug/frames/debug_service_frame.h"
@@ -30,6 +31,7 @@ constexpr std::size_t kIecInspectorPage = 1;  // the properties of a diagram's e
 void StartIecEditor(QObject& owner) {
     if (UnitListActions() == nullptr) SetUnitListActions(new TdmUnitListActions{&owner});
     InstallStTextView();
+    RegisterFbdLanguage();  // diagrams are compiled for checks and debugging
     InstallFbdPageView();
     RegisterFbdDesignTime();
     RegisterFbdElementVerbs();
