@@ -1,12 +1,14 @@
 // The watch panel's texts and edits, and the virtual-machine panel's texts, over a real debugger.
 #include <gmock/gmock.h>
 
+#include "desktop/iec/compiler/fbd/fbd_language.h"
 #include "desktop/workbench/iec_editor/debug/machine_report.h"
 #include "desktop/workbench/iec_editor/debug/watch_grids.h"
 #include "desktop/workbench/iec_editor/debug/watch_values.h"
 #include "platform/base/exception.h"
 #include "platform/controls/graphics/canvas.h"
 #include "platform/os/cp1251.h"
+#include "tests/support/iec/diagram_builder.h"
 #include "tests/support/iec/program_builder.h"
 
 namespace velmora::test {
@@ -234,6 +236,46 @@ TEST(WatchArrays, TheEllipsisOfAnArrayOpensItsElementsWithTheElementTypesName) {
     std::string text;
     grids.Arrays().OnGetCellText(grids.Arrays(), {2, 0}, text);
     EXPECT_EQ(text, "(4, 5, 6)");
+}
+
+}  // namespace
+}  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+// A diagram of two additions: a line step goes from one executing element to the next.
+TEST(DiagramSteps, ALineStepGoesElementByElement) {
+    RegisterFbdLanguage();
+    ProgramBuilder program;
+    program.Main().Var("a", "INT").Var("b", "INT").Var("x", "INT").Var("y", "INT");
+    DiagramBuilder diagram{program.Program()};
+    TIecFunctionElement& first = diagram.Function("ADD_INT", {1, 0});
+    diagram.Wire(diagram.Var("a", {0, 0}), 1, first, 1);
+    diagram.Wire(diagram.Var("b", {0, 1}), 1, first, 2);
+    diagram.Wire(first, 1, diagram.Var("x", {2, 0}), 1);
+    TIecFunctionElement& second = diagram.Function("ADD_INT", {1, 3});
+    diagram.Wire(diagram.Var("x", {0, 3}), 1, second, 1);
+    diagram.Wire(diagram.Var("b", {0, 4}), 1, second, 2);
+    diagram.Wire(second, 1, diagram.Var("y", {2, 3}), 1);
+    program.Main().Diagram(diagram.Text());
+    TDebugger debugger;
+    debugger.PreparePointTables(0);
+    debugger.LoadProgram(program.Compile(), "Main", 1);
+    const TExecInfo& info = debugger.Units().front().execInfo;
+    ASSERT_GE(info.entries.size(), 2u);
+
+    debugger.StepInLine();  // to the first command, nothing run
+    std::vector<int> entries;
+    for (int step = 0; step < 8 && debugger.Positioned(); ++step) {
+        std::int32_t unit = 0;
+        int entry = -1;
+        if (debugger.GetCurrentPosition(unit, entry)) entries.push_back(entry);
+        debugger.StepInLine();
+    }
+    // Each entry once, in execution order: no step stops twice in one element or jumps over one.
+    ASSERT_GE(entries.size(), 2u);
+    for (std::size_t i = 1; i < entries.size(); ++i) EXPECT_EQ(entries[i], entries[i - 1] + 1) << i;
 }
 
 }  // namespace
