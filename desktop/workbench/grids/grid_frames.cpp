@@ -14,6 +14,7 @@
 #include "desktop/workbench/shell/explorer_pages.h"
 #include "desktop/workbench/shell/main_form.h"
 #include "desktop/workbench/shell/shell_plugins.h"
+#include "desktop/workbench/shell/workbench_settings.h"
 #include "desktop/workbench/tree/archives/archive_items.h"
 #include "desktop/workbench/tree/events/event_items.h"
 #include "desktop/workbench/tree/folders/aggr_items.h"
@@ -28,6 +29,7 @@
 #include "platform/base/exception.h"
 #include "platform/base/format.h"
 #include "platform/base/format_settings.h"
+#include "platform/base/ini_file.h"
 #include "platform/base/string_list.h"
 #include "platform/controls/graphics/canvas.h"
 #include "platform/controls/services/desktop_services.h"
@@ -508,6 +510,37 @@ void DrawTransColorSwatch(std::int32_t value, TBitmap& picture) {
     canvas.Rectangle({2, 2, picture.Width() - 2, picture.Height() - 2});
 }
 
+// The grids of the explorer pages that exist; the main window's settings keep each one's layout under its name.
+std::vector<Ref<TDataDBGridView>>& LiveGrids() {
+    static std::vector<Ref<TDataDBGridView>> grids;
+    return grids;
+}
+
+void ForEachLiveGrid(const std::function<void(TDataDBGridView&)>& visit) {
+    std::erase_if(LiveGrids(), [](const Ref<TDataDBGridView>& grid) { return grid.Get() == nullptr; });
+    for (const Ref<TDataDBGridView>& grid : LiveGrids()) visit(*grid.Get());
+}
+
+constexpr char kColumnLayout[] = "ColumnLayout", kSortColumn[] = "SortColumn", kSortDesc[] = "SortDesc";
+
+void LoadGridLayouts(const TCustomIniFile& settings) {
+    ForEachLiveGrid([&](TDataDBGridView& grid) {
+        const std::string& section = grid.Name();
+        grid.Columns().SetWidthsText(settings.ReadString(section, kColumnLayout));
+        grid.SetSort(settings.ReadInteger(section, kSortColumn, -1), settings.ReadBool(section, kSortDesc, false));
+        grid.SetGrayReadOnly(Settings().grayReadOnlyCells);
+    });
+}
+
+void SaveGridLayouts(TCustomIniFile& settings) {
+    ForEachLiveGrid([&](TDataDBGridView& grid) {
+        const std::string& section = grid.Name();
+        settings.WriteString(section, kColumnLayout, grid.Columns().GetWidthsText());
+        settings.WriteInteger(section, kSortColumn, grid.SortColumn());
+        settings.WriteBool(section, kSortDesc, grid.SortDescending());
+    });
+}
+
 }  // namespace
 
 TDataDBGridView* MakeProjectGrid(GridFrame frame) {
@@ -729,12 +762,16 @@ TDataDBGridView* MakeProjectGrid(GridFrame frame) {
         }
     };
     if (TMainForm* const window = TMainForm::Instance()) grid->SetDataTree(&window->ProjectTreeView(0));
+    grid->SetGrayReadOnly(Settings().grayReadOnlyCells);
+    LiveGrids().emplace_back(grid);
     return grid;
 }
 
 void RegisterProjectGrids() {
     ShellPlugins& plugins = Plugins();
     ExplorerClassifier() = ClassifyItem;
+    plugins.loadSettings.emplace_back(LoadGridLayouts);
+    plugins.saveSettings.emplace_back(SaveGridLayouts);
     for (const PageOfFrame& entry : kPages) {
         plugins.explorerPages[static_cast<std::size_t>(entry.page)] = [entry](QWidget* parent) -> QWidget* {
             TDataDBGridView* const grid = MakeProjectGrid(entry.frame);

@@ -62,6 +62,11 @@ class TDataDBGridView : public TCustomDBGridView,
     TDataDBGridColumn& GetColumn(int index) const { return static_cast<TDataDBGridColumn&>(Columns()[index]); }
     int SortColumn() const { return sortColumn_; }
     bool SortDescending() const { return sortDescending_; }
+    // A sort kept from an earlier run; the grid sorts by it when it next loads its rows.
+    void SetSort(int column, bool descending) {
+        sortColumn_ = column;
+        sortDescending_ = descending;
+    }
 
     void LoadItem(TDataTreeItem* item);
     void Reload();

@@ -417,9 +417,10 @@ constexpr GridColumn kConditionColumns[] = {
 constexpr std::string_view kSchemeFailure = "Не удается изменить параметры мнемосхемы:\r\r%s"_cp;
 constexpr std::string_view kMediaFailure = "Не удается изменить параметры мультимедиа файла:\r\r%s"_cp;
 
-constexpr GridFrameTable Programs(std::string_view page, std::span<const GridColumn> columns, std::string_view index) {
+constexpr GridFrameTable Programs(std::string_view page, std::string_view grid, std::span<const GridColumn> columns,
+                                  std::string_view index) {
     return {page,
-            "ProgramsGrid",
+            grid,
             "PROGRAM_ID",
             "PROGRAM_NAME",
             "PROGRAM_NO",
@@ -431,13 +432,13 @@ constexpr GridFrameTable Programs(std::string_view page, std::span<const GridCol
             WriteBack::Programs,
             columns};
 }
-constexpr GridFrameTable Schemes(std::string_view page, std::span<const GridColumn> columns) {
-    return {page, "SchemesGrid", "SCHEME_ID",    "SCHEME_NAME",         "SCHEME_NO",        {},
-            0,    161,           kSchemeFailure, FailureBy::SchemeType, WriteBack::Schemes, columns};
+constexpr GridFrameTable Schemes(std::string_view page, std::string_view grid, std::span<const GridColumn> columns) {
+    return {page, grid, "SCHEME_ID",    "SCHEME_NAME",         "SCHEME_NO",        {},
+            0,    161,  kSchemeFailure, FailureBy::SchemeType, WriteBack::Schemes, columns};
 }
-constexpr GridFrameTable Media(std::string_view page, std::span<const GridColumn> columns) {
-    return {page, "MediaGrid", "MEDIA_ID",    "MEDIA_NAME",         "MEDIA_NO",        {},
-            0,    171,         kMediaFailure, FailureBy::MediaType, WriteBack::Common, columns};
+constexpr GridFrameTable Media(std::string_view page, std::string_view grid, std::span<const GridColumn> columns) {
+    return {page, grid, "MEDIA_ID",    "MEDIA_NAME",         "MEDIA_NO",        {},
+            0,    171,  kMediaFailure, FailureBy::MediaType, WriteBack::Common, columns};
 }
 
 // In the order of GridFrame.
@@ -468,13 +469,13 @@ constexpr GridFrameTable kFrames[kGridFrameCount] = {
      FailureBy::Fixed,
      WriteBack::Points,
      kPointColumns},
-    Programs("Programs1", kProgram1Columns, {}),
-    Programs("Programs2", kProgram2Columns, "EXEC_INDEX"),
-    Schemes("Schemes1", kScheme1Columns),
-    Schemes("Schemes2", kScheme2Columns),
-    Schemes("Schemes3", kScheme3Columns),
-    Media("Media1", kMedia1Columns),
-    Media("Media2", kMedia2Columns),
+    Programs("Programs1", "ProgramsGrid1", kProgram1Columns, {}),
+    Programs("Programs2", "ProgramsGrid2", kProgram2Columns, "EXEC_INDEX"),
+    Schemes("Schemes1", "SchemesGrid1", kScheme1Columns),
+    Schemes("Schemes2", "SchemesGrid2", kScheme2Columns),
+    Schemes("Schemes3", "SchemesGrid3", kScheme3Columns),
+    Media("Media1", "ImagesGrid", kMedia1Columns),
+    Media("Media2", "SoundsGrid", kMedia2Columns),
     {"Aggrs",
      "AggrsGrid",
      "AGGR_ID",

@@ -111,8 +111,8 @@ enum class WriteBack : std::uint8_t {
 enum class FailureBy : std::uint8_t { Fixed, SchemeType, MediaType };
 
 struct GridFrameTable {
-    std::string_view page;  // the explorer page and the saved layout's section
-    std::string_view gridName;
+    std::string_view page;      // the explorer page
+    std::string_view gridName;  // also the section of the grid's saved layout
     std::string_view idField;
     std::string_view nameField;
     std::string_view noField;

@@ -11,6 +11,7 @@
 #include "desktop/workbench/server/server_module.h"
 #include "desktop/workbench/shell/explorer_pages.h"
 #include "desktop/workbench/shell/main_form.h"
+#include "desktop/workbench/shell/workbench_settings.h"
 #include "desktop/workbench/startup_values.h"
 #include "desktop/workbench/tree/actions/tree_plugin.h"
 #include "desktop/workbench/tree/devices/device_items.h"
@@ -18,6 +19,7 @@
 #include "desktop/workbench/tree/source/project_item.h"
 #include "desktop/workbench/tree/source/tree_item.h"
 #include "desktop/workbench/tree/source/tree_source.h"
+#include "platform/base/ini_file.h"
 #include "platform/base/string_list.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/actions.h"
@@ -255,6 +257,38 @@ TEST_F(TreeWindow, NodeListsAndOutputDevicesAreTypedInTheirGridsWhoseNumberColum
     EXPECT_EQ(text, path);
     EXPECT_NE(path, devices[chosen]);
     EXPECT_TRUE(messageBoxes.empty()) << messageBoxes.front().text;
+}
+
+TEST_F(TreeWindow, TheGridsKeepTheirColumnsAndSortInTheMainWindowsSettings) {
+    const auto pointsGrid = [](TMainForm& window) -> TDataDBGridView& {
+        auto* const host = dynamic_cast<ControlHost*>(window.ExplorerNotebook().widget(kPointsPage));
+        return dynamic_cast<TDataDBGridView&>(*host->Control());
+    };
+    const int description = ColumnOf(FrameTable(GridFrame::Points), "DESCRIPTION");
+    TMemIniFile settings;
+    {
+        TMainForm window{MainFormPaths{}};
+        TDataDBGridView& points = pointsGrid(window);
+        EXPECT_TRUE(points.GrayReadOnly());
+        points.GetColumn(description).SetWidth(123);
+        points.GetColumn(description + 1).SetVisible(false);
+        points.SetSort(description, true);
+        window.SaveSettings(settings);
+    }
+    EXPECT_EQ(settings.ReadInteger("PointsGrid", "SortColumn", -1), description);
+    EXPECT_TRUE(settings.ReadBool("PointsGrid", "SortDesc", false));
+
+    settings.WriteBool({}, "GrayReadOnlyCells", false);
+    TMainForm window{MainFormPaths{}};
+    window.LoadSettings(settings);
+    TDataDBGridView& points = pointsGrid(window);
+    EXPECT_EQ(points.GetColumn(description).Width(), 123);
+    EXPECT_FALSE(points.GetColumn(description + 1).Visible());
+    EXPECT_TRUE(points.GetColumn(description + 2).Visible());
+    EXPECT_EQ(points.SortColumn(), description);
+    EXPECT_TRUE(points.SortDescending());
+    EXPECT_FALSE(points.GrayReadOnly());
+    Settings().grayReadOnlyCells = true;  // as the other tests expect
 }
 
 TEST_F(TreeWindow, CutFoldersLeaveTheTreeWholeAndTheirContentOnTheClipboard) {
