@@ -268,6 +268,10 @@ TElementParamKinds TIecVarElement::GetParamKinds() {
     return fbd_command::Bit(fbd_command::kChooseVar) | fbd_command::Bit(fbd_command::kVarDeclaration);
 }
 
+TElementParamKinds TIecVarElement::GetParamKinds2() {
+    return fbd_command::Bit(fbd_command::kChooseVar);
+}
+
 void AssignVarElementName(TIecVarElement& element, std::string_view name, TVarClass varClass) {
     if (const TCustomVar* const variable = element.FindVarByNameAndClass(name, varClass)) element.BindVar(*variable);
 }
@@ -493,6 +497,10 @@ std::string TIecNamedConstElement::GetHintTitle() {
 
 TElementParamKinds TIecNamedConstElement::GetParamKinds() {
     return fbd_command::Bit(fbd_command::kConstNameValue) | fbd_command::Bit(fbd_command::kConstDeclaration);
+}
+
+TElementParamKinds TIecNamedConstElement::GetParamKinds2() {
+    return fbd_command::Bit(fbd_command::kConstNameValue);
 }
 
 void AssignNamedConstElementName(TIecNamedConstElement& element, std::string_view name, TConstClass constClass) {

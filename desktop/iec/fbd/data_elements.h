@@ -92,6 +92,7 @@ class TIecVarElement : public TIecDataElement {
     std::string GetHintTitle() override;
     void GetHintLines(TStringList& lines) override;
     TElementParamKinds GetParamKinds() override;
+    TElementParamKinds GetParamKinds2() override;
     // Six points: the pointed sides of a place that is written and read.
     std::vector<TPoint> BuildOutline(const TRect& body, int angle) const override;
 
@@ -176,6 +177,7 @@ class TIecNamedConstElement : public TIecConstElement {
     std::string GetHintTitle() override;
     void GetHintLines(TStringList& lines) override;
     TElementParamKinds GetParamKinds() override;
+    TElementParamKinds GetParamKinds2() override;
 
 protected:
     void ClearLoadRefs() override;

@@ -125,11 +125,14 @@ TfmConstValueDlg::TfmConstValueDlg(QWidget* parent)
     grid->addWidget(valueLabel, 1, 0);
     grid->addWidget(edit_, 1, 1);
     grid->addWidget(upDown_, 1, 2);
-    auto* const baseRow = new QHBoxLayout;
+    // A row of its own: radio buttons of one parent exclude each other, and the base is no choice of name.
+    auto* const baseBox = new QWidget;
+    auto* const baseRow = new QHBoxLayout{baseBox};
+    baseRow->setContentsMargins(0, 0, 0, 0);
     baseRow->addWidget(new QLabel{ToQt("Представление:"_cp)});
     for (QRadioButton* const button : bases_) baseRow->addWidget(button);
     baseRow->addStretch(1);
-    grid->addLayout(baseRow, 2, 0, 1, 3);
+    grid->addWidget(baseBox, 2, 0, 1, 3);
     layout->addLayout(grid);
     resize(420, 460);
 }

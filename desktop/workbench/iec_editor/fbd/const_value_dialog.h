@@ -49,6 +49,7 @@ public:
     QLineEdit& Edit1() { return *edit_; }
     QComboBox& cbDataType() { return *types_; }
     QRadioButton& BaseButton(TCalcBase base) { return *bases_[static_cast<int>(base)]; }
+    QRadioButton& UnnamedButton() { return *unnamedRadio_; }
     Action& aNamed() { return *named_action_; }
     Action& aNonamed() { return *unnamed_action_; }
     Action& aOk() { return *ok_; }

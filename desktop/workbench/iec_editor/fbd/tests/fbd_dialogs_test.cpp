@@ -48,6 +48,9 @@ TEST_F(FbdDialogs, AnIntStepsUpWrappingInItsBase) {
     EXPECT_EQ(dialog.Value().Get<std::int16_t>(), -32768);
     EXPECT_EQ(FromQt(dialog.Edit1().text()), "16#8000");
     EXPECT_TRUE(dialog.BaseButton(cbHex).isChecked());
+    dialog.BaseButton(cbDec).click();
+    EXPECT_TRUE(dialog.UnnamedButton().isChecked()) << "a base is no choice between a name and a value";
+    dialog.ChooseBase(cbHex);
 
     dialog.Edit1().setText("12");
     dialog.ChooseBase(cbDec);

@@ -238,6 +238,7 @@ TEST_F(FbdEditing, TheClassesCarryTheirPrefixesCaptionsAndHiddenProperties) {
     Design(diagram).SelectComponent(&variable);
     EXPECT_EQ(Row("VarClass"), nullptr);
     EXPECT_EQ(Row("AngleOffset"), nullptr);
+    EXPECT_EQ(Row("ContextMenu"), nullptr);
     EXPECT_EQ(Row("Имя переменной"_cp)->Category(), "Переменная"_cp);
 }
 
