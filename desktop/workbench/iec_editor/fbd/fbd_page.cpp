@@ -20,6 +20,7 @@
 #include "desktop/iec/fbd/unit_elements.h"
 #include "desktop/iec/fbd/user_order.h"
 #include "desktop/iec/model/editing/names.h"
+#include "desktop/workbench/iec_editor/fbd/fbd_verbs.h"
 #include "desktop/workbench/iec_editor/window/editor_window.h"
 #include "desktop/workbench/iec_editor/window/program_item.h"
 #include "desktop/workbench/iec_editor/window/st_view/text_targets.h"
@@ -452,7 +453,10 @@ void TFbdPageView::ExecuteCommand(TCommonActionType command) {
             case TCommonActionType::Delete: designer_.DeleteSelection(); break;
             case TCommonActionType::SelectAll: designer_.SelectAll(true); break;
             case TCommonActionType::Duplicate: Duplicate(); break;
-            case TCommonActionType::PropsDlg: designer_.EditSelected(); break;
+            case TCommonActionType::PropsDlg:
+                // A call's properties are those of the unit it calls.
+                FbdElementHasProperties(designer_) ? ShowFbdElementProperties(designer_) : designer_.EditSelected();
+                break;
             default: break;
         }
     } catch (const EAbort&) {

@@ -611,7 +611,11 @@ void ShowFbdElementProperties(IVelDesigner& designer) {
     const bool library = kind == ukStd || kind == ukVelLib || kind == ukExtLib;
     const bool readOnly = !call->HasSourceUnit() || designer.IsSourceReadOnly();
     try {
-        if (!ShowUnitParamsDlg(unit, call->Scope(), call->DiagramProgram(), library, readOnly)) return;
+        // The dialog edits the called unit's own container, which only a unit of the program has.
+        TProgram* const program = call->DiagramProgram();
+        TCustomUnitContainer* const owner =
+            program != nullptr && kind == ukUser ? program->FindUnitByName(unit->UnitName()) : nullptr;
+        if (!ShowUnitParamsDlg(unit, owner, program, library, readOnly)) return;
         const TUnitChangeRecord record{.kind = TUnitChangeKind::InterfaceChanged};
         NotifyUnits(call, unit, UnitNotifyCode::DeclarationsChanged, &record);
         designer.Modified();
