@@ -27,10 +27,14 @@ std::string_view Side(bool source, std::string_view sourceText, std::string_view
     return source ? sourceText : destText;
 }
 
+// The class chain, not dynamic_cast, which costs a search of every base of each of thousands of elements.
+bool IsEdit(const TComponent* component) {
+    return component != nullptr && component->InheritsFrom(TCustomEdit::StaticClass());
+}
+
 void CollectEdits(const TComponent& root, std::vector<std::string>& names) {
     for (TComponent* const child : root.Components()) {
-        if (dynamic_cast<const TCustomEdit*>(child) != nullptr && !child->Name().empty())
-            names.push_back(child->Name());
+        if (IsEdit(child) && !child->Name().empty()) names.push_back(child->Name());
         CollectEdits(*child, names);
     }
 }
@@ -80,7 +84,7 @@ TSchemeVar* TConditionChecker::FindVar(std::string_view name) const {
 TComponent* TConditionChecker::FindEdit(std::string_view name) const {
     if (scheme_ == nullptr || Trim(name).empty()) return nullptr;
     TComponent* const found = scheme_->FindNestedComponent(Trim(name));
-    return dynamic_cast<TCustomEdit*>(found) != nullptr ? found : nullptr;
+    return IsEdit(found) ? found : nullptr;
 }
 
 std::vector<std::string> TConditionChecker::VarNames(bool leaveOutConstants) const {

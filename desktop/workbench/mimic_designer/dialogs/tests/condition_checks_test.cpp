@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 
+#include "desktop/mimic/elements/input_field.h"
 #include "desktop/mimic/registry/scheme_classes.h"
 #include "desktop/mimic/scheme/scheme_vars.h"
 #include "desktop/workbench/mimic_designer/model/design_scheme.h"
@@ -118,6 +119,19 @@ TEST_F(ConditionChecksTest, PointTextsAndLookUps) {
     EXPECT_EQ(checker.PointIdToText(12), "12");
     EXPECT_EQ(checker.VarNames(false), (std::vector<std::string>{"E", "K", "L"}));
     EXPECT_EQ(checker.VarNames(true), (std::vector<std::string>{"E", "L"}));
+}
+
+TEST_F(ConditionChecksTest, InputFieldsAreFoundByNameAndOtherElementsAreNot) {
+    auto* const edit = New<TMsEdit>(scheme.Get());
+    edit->SetName("Edit1");
+    edit->SetParent(scheme.Get());
+    auto* const other = New<TMsEdit>(scheme.Get());
+    other->SetParent(scheme.Get());
+    EXPECT_EQ(checker.EditNames(), (std::vector<std::string>{"Edit1"})) << "an edit without a name is not offered";
+    EXPECT_EQ(checker.FindEdit(" Edit1 "), edit);
+    TComponent* found = nullptr;
+    EXPECT_FALSE(checker.CheckEditName("K", true, TCheckField::SrcEdit, found)) << "a variable is no input field";
+    EXPECT_EQ(checker.ErrorText(), "Строка ввода источника данных \"K\" не найдена."_cp);
 }
 
 TEST_F(ConditionChecksTest, IntegersAndStatusBits) {
