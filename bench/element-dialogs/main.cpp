@@ -1,6 +1,8 @@
 // The send-value dialog, the state condition dialog and the animation dialog on one element of a scheme of 5,000
 // elements in a project of 20,000 points, against the same on a one-element scheme in a project of 10 points, measured
-// in the same run: from the call to the dialog shown, and from OK to the edit returned.
+// in the same run: from the call to the dialog shown, and from OK to the edit returned. Then the way an engineer
+// goes: a double click on an indicator of a 5,000-element scheme on a template open beside it, with the inspector
+// attached, to its value dialog shown, and from OK to the inspector refreshed, against a one-element scheme.
 #include <QApplication>
 #include <QTimer>
 #include <chrono>
@@ -10,16 +12,24 @@
 #include "bench/support/report.h"
 #include "desktop/mimic/actions/event_executor.h"
 #include "desktop/mimic/controls/control_classes.h"
+#include "desktop/mimic/indicators/indicator_classes.h"
+#include "desktop/mimic/indicators/line_indicator.h"
 #include "desktop/mimic/registry/scheme_classes.h"
+#include "desktop/mimic/scheme/scheme_text.h"
 #include "desktop/mimic/shapes/rect_text.h"
 #include "desktop/mimic/shapes/shape_classes.h"
 #include "desktop/workbench/mimic_designer/dialogs/animation_dialog.h"
 #include "desktop/workbench/mimic_designer/dialogs/condition_dialogs.h"
 #include "desktop/workbench/mimic_designer/dialogs/exec_items_editor.h"
 #include "desktop/workbench/mimic_designer/dialogs/send_dialogs.h"
+#include "desktop/workbench/mimic_designer/editors/scheme_property_editors.h"
+#include "desktop/workbench/mimic_designer/frames/scheme_inspector.h"
 #include "desktop/workbench/mimic_designer/model/design_scheme.h"
+#include "desktop/workbench/mimic_designer/model/scheme_editor_model.h"
 #include "desktop/workbench/mimic_designer/model/scheme_item_link.h"
+#include "desktop/workbench/mimic_designer/windows/scheme_window.h"
 #include "platform/base/format.h"
+#include "platform/ui/qt_values.h"
 #include "platform/ui/testing/ui_test_bed.h"
 
 namespace velmora {
@@ -152,12 +162,79 @@ Measured Measure(int elements, int points) {
     return measured;
 }
 
+constexpr std::int32_t kTemplateId = 100;
+
+Owned<TDesignScheme> Rectangles(int count, std::int32_t id) {
+    auto scheme = NewOwned<TDesignScheme>();
+    scheme->SetName("Scheme1");
+    scheme->SetUnitId(id);
+    for (int i = 0; i < count; ++i) {
+        auto* const element = New<TMsRectangle>(scheme.Get());
+        element->SetName(Format("Rectangle%d", i + 1));
+        element->SetParent(scheme.Get());
+        element->SetOrigRect(TRect::At({i % 100 * 20, i / 100 * 12}, {18, 10}));
+    }
+    return scheme;
+}
+
+// The indicator's default verb opens the dialog of its value's source; the engineer types a point and presses OK.
+Figures DoubleClick(int elements, int points, bool onTemplate) {
+    BenchProject project{points};
+    TSchemeEditors& registry = FindOrAddSchemeEditors("{BENCH}");
+    Owned<TDesignScheme> templateScheme;
+    std::unique_ptr<TSchemeEditorModel> templateWindow;
+    Owned<TDesignScheme> scheme;
+    if (onTemplate) {
+        templateScheme = Rectangles(elements - 1, kTemplateId);
+        templateScheme->SetTreeItem(&project);
+        templateWindow = std::make_unique<TSchemeEditorModel>(TSchemeEditorKind::Template);
+        registry.AddEditor(*templateWindow);
+        templateWindow->SetTemplate(templateScheme.Get());
+        scheme = NewOwned<TDesignScheme>();
+        TextToScheme(*scheme, SchemeToText(*templateScheme));
+        scheme->SetUnitId(kTemplateId + 1);
+        scheme->SetTemplateId(kTemplateId);
+    } else {
+        scheme = Rectangles(elements - 1, 1);
+    }
+    scheme->SetTreeItem(&project);
+    auto* const indicator = New<TMsVertLineIndicator>(scheme.Get());
+    indicator->SetName("Indicator1");
+    indicator->SetParent(scheme.Get());
+    Figures figures;
+    {
+        TfmSchemeDesigner window;
+        registry.AddEditor(window.Model());
+        window.Model().SetScheme(std::move(scheme));
+        window.resize(800, 600);
+        UiTestBed::Show(window);
+        TfrObjectInspectorScheme inspector;
+        inspector.SetEditor(&window);
+        window.Designer().SelectComponent(indicator);
+        UiTestBed::ProcessEvents();
+        figures = TimeEdit<TfmGetPoisitionDlg>(
+            [&] {
+                window.Designer().EditSelected();
+                UiTestBed::ProcessEvents();
+                return true;
+            },
+            [points](TfmGetPoisitionDlg& dialog, int run) {
+                dialog.edPoint().setText(ToQt(Format("P%d", run % points + 1)));
+            });
+        inspector.SetEditor(nullptr);
+    }
+    if (templateWindow) registry.RemoveEditor(*templateWindow);
+    return figures;
+}
+
 int Run() {
     UiTestBed bed;
     RegisterSchemeClasses();
     RegisterShapeClasses();
     RegisterControlClasses();
     RegisterDesignSchemeClasses();
+    RegisterIndicatorClasses();
+    RegisterSchemeComponentProperties();
     bench::Report report;
     const Measured small = Measure(1, 10);
     const Measured large = Measure(5000, 20000);
@@ -173,6 +250,15 @@ int Run() {
                  "one element and 10 points", small.animation.open, 1.5);
     report.Ratio("OK to the animation written, 5,000 elements and 20,000 points", large.animation.ok,
                  "one element and 10 points", small.animation.ok, 1.5);
+    // The first designer window of the program sets up what every later one finds ready.
+    DoubleClick(1, 10, false);
+    const Figures oneElement = DoubleClick(1, 10, false);
+    const Figures dependent = DoubleClick(5000, 20000, true);
+    report.Ratio("a double click to the value dialog shown, 5,000-element dependent, template open", dependent.open,
+                 "one element and 10 points", oneElement.open, 1.5);
+    report.Ratio("OK to the inspector refreshed, 5,000-element dependent, template open", dependent.ok,
+                 "one element and 10 points", oneElement.ok, 1.5);
+    FreeSchemeEditorsList();
     return report.ExitCode();
 }
 
