@@ -80,6 +80,7 @@ struct TClassRow {
 struct TFamily {
     std::initializer_list<TClassRow> rows;
     std::string_view aliases;
+    std::string_view hints;  // "Property=Hint" as the aliases
 };
 
 template <class T>
@@ -102,6 +103,14 @@ const TFamily kBase{
     "ParentBackground=Фон как у родителя|OrigFont=Шрифт|UseParentFont=Шрифт как у родителя|"
     "SmoothEdges=Сглаживание краев|ParentSmoothEdges=Сглаживание краев как у родителя|Height=Высота|"
     "Left=Левый край|Top=Верхний край|Width=Ширина|Visible=Видимость|TabOrder=TAB индекс|TabStop=TAB стоп|"
+    "ImageId=Изображение|Angle=Угол поворота|MirrorH=Отразить слева направо|MirrorV=Отразить сверху вниз"_cp,
+    "Name=Имя компонента|"
+    "ParentColor=Использовать цвет родительского элемента|Color=Цвет элемента|Height=Высота компонента|"
+    "Left=Левый край компонента|Top=Верхний край компонента|Width=Ширика компонента|Visible=Видимость компонента|"
+    "ParentBackground=Использовать фон родительского элемента|OrigFont=Шрифт|"
+    "UseParentFont=Использовать шрифт родительского элемента|SmoothEdges=Сглаживание краев|"
+    "ParentSmoothEdges=Использовать сглаживание краев родительского элемента|"
+    "TabOrder=Индекс перебора элементов кнопкой TAB|TabStop=Разрешение выделять элемент кнопкой TAB|"
     "ImageId=Изображение|Angle=Угол поворота|MirrorH=Отразить слева направо|MirrorV=Отразить сверху вниз"_cp};
 
 const TFamily kActions{
@@ -583,10 +592,10 @@ std::string_view After(std::string_view text, char mark) {
     return at == std::string_view::npos ? std::string_view{} : text.substr(at + 1);
 }
 
-// The alias of a property of a class within its family: an entry naming the class first, then the plain one.
-std::string FamilyAlias(const TFamily& family, const ClassInfo& componentClass, std::string_view property) {
+// The text of a property of a class in a family's list: an entry naming the class first, then the plain one.
+std::string FamilyText(std::string_view list, const ClassInfo& componentClass, std::string_view property) {
     std::string_view plain;
-    for (const std::string_view entry : Words(family.aliases, '|')) {
+    for (const std::string_view entry : Words(list, '|')) {
         const std::string_view key = Before(entry, '=');
         if (Before(key, '@') != property) continue;
         const std::string_view classes = After(key, '@');
@@ -620,7 +629,8 @@ void AddFamily(const TFamily& family, std::vector<TSchemeRegistration>& out) {
                                name,
                                {},
                                category,
-                               underscored ? std::string{word} : FamilyAlias(family, cls, name)});
+                               underscored ? std::string{word} : FamilyText(family.aliases, cls, name),
+                               FamilyText(family.hints, cls, name)});
             }
         }
     }
@@ -733,8 +743,10 @@ void RegisterSchemeComponentProperties() {
                     TRegistrationIndex::Nearest(*cls, infos, &TSchemeRegistration::category);
                 const TSchemeRegistration* const alias =
                     TRegistrationIndex::Nearest(*cls, infos, &TSchemeRegistration::alias);
+                const TSchemeRegistration* const hint =
+                    TRegistrationIndex::Nearest(*cls, infos, &TSchemeRegistration::hint);
                 RegisterPropertyInfo(*cls, name, property.Type(), category != nullptr ? category->category : "",
-                                     alias != nullptr ? alias->alias : "", "");
+                                     alias != nullptr ? alias->alias : "", hint != nullptr ? hint->hint : "");
             }
         }
         return true;

@@ -17,6 +17,7 @@ struct TSchemeRegistration {
     std::string editor;    // of an editor entry: the editor class's name
     std::string category;  // of an information entry; either text may be empty
     std::string alias;
+    std::string hint;
 };
 
 // Every entry, in the order the workbench registers them.

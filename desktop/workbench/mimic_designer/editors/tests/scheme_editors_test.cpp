@@ -254,6 +254,10 @@ TEST_F(SchemeEditorsTest, CategoriesAndAliasesFollowTheNearestRegistration) {
         EXPECT_EQ(GetPropCategory(c.cls, c.property, property->Type()), c.category) << c.property;
         EXPECT_EQ(GetPropAlias(c.cls, c.property, property->Type()), c.alias) << c.property;
     }
+    // The base rows carry their hints, as written.
+    const ClassInfo& button = TMsButton::StaticClass();
+    EXPECT_EQ(GetPropHint(button, "Name", button.FindProperty("Name")->Type()), "Имя компонента"_cp);
+    EXPECT_EQ(GetPropHint(button, "Width", button.FindProperty("Width")->Type()), "Ширика компонента"_cp);
 }
 
 TEST_F(SchemeEditorsTest, HiddenPropertiesHaveNoRows) {
