@@ -160,6 +160,21 @@ void TfrObjectInstectorFBD::ShowObjects(const TObjectList& list, bool select) {
     }
 }
 
+void TfrObjectInstectorFBD::RefreshValues() {
+    if (designer_ != nullptr) {
+        TComponentSelection selection;
+        designer_->GetSelectionTo(selection);
+        const TComponentSelection& shown = grid_->Components();
+        // Only pointers are compared: a deleted element must not be read.
+        if (shown.size() != selection.size() || !std::ranges::is_permutation(shown, selection)) {
+            grid_->Rebuild();
+            SyncObjectBox(grid_->Components());
+            return;
+        }
+    }
+    grid_->RefreshValues();
+}
+
 // The objects come and go only with a modification: a new selection leaves the selector's list as it is.
 void TfrObjectInstectorFBD::SelectionMoved() {
     grid_->Rebuild();

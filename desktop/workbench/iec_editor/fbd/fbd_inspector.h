@@ -37,7 +37,8 @@ public:
     void SetSortMode(int mode) override { grid_->SetViewMode(mode); }
     void RefreshObjects() override { FillObjectList(); }
     void RefreshSelection() override { SelectionToInspector(); }
-    void RefreshValues() override { grid_->RefreshValues(); }
+    // The values again; the rows anew when the shown elements are no longer the selection, as after a delete.
+    void RefreshValues() override;
     void SetDesigner(TVelDesigner* designer) override;
 
     // The diagram and its elements; filled again only when elements came or went, or were renamed.

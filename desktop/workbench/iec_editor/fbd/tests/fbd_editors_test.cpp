@@ -12,6 +12,7 @@
 #include "desktop/iec/model/language_model.h"
 #include "desktop/workbench/iec_editor/debug/debugger.h"
 #include "desktop/workbench/iec_editor/fbd/exec_values.h"
+#include "desktop/workbench/iec_editor/fbd/fbd_inspector.h"
 #include "desktop/workbench/iec_editor/fbd/fbd_property_editors.h"
 #include "desktop/workbench/iec_editor/fbd/fbd_registrations.h"
 #include "desktop/workbench/iec_editor/fbd/fbd_verbs.h"
@@ -296,6 +297,22 @@ TEST_F(FbdEditing, AConstantForAPinAsksForThatPinOnly) {
     EXPECT_EQ(sent->pinMode, 0);
     EXPECT_TRUE(sent->named);
     EXPECT_EQ(sent->screenPoint, call.ClientToScreen(call.Face().GetInputPoint(1)));
+}
+
+TEST_F(FbdEditing, TheInspectorLetsGoOfADeletedElementBeforeItRefreshes) {
+    DiagramBuilder& diagram = NewDiagram();
+    auto& variable = diagram.Var("a", {0, 0});
+    Design(diagram).SelectComponent(&variable);
+    TfrObjectInstectorFBD inspector;
+    inspector.SetDesigner(&designer_);
+    ASSERT_EQ(inspector.Grid().Components().size(), 1u);
+    designer_.DeleteSelection();
+    NotifyUnits(nullptr, nullptr, UnitNotifyCode::DiagramChanged);
+    for (TComponent* const shown : inspector.Grid().Components()) EXPECT_NE(shown, static_cast<TComponent*>(nullptr));
+    TComponentSelection selection;
+    designer_.GetSelectionTo(selection);
+    EXPECT_EQ(inspector.Grid().Components(), selection);
+    inspector.SetDesigner(nullptr);
 }
 
 // A diagram that runs: a counter that adds one to `a` each cycle into `sum`, and a breakpoint on the call.
