@@ -56,6 +56,8 @@ bool TArchiveBackupJob::FetchArchive(TJobController& wizard) {
     if (project_ == nullptr) project_ = &ServerModuleList().FindOrCreate(Inputs.serverName, Inputs.projectGuid);
     try {
         project_->ProjectName = Inputs.projectName;
+        // Opening the project logs in: a protected project needs the command line's user already.
+        if (UnattendedRun()) UseUnattendedLogin(*project_, Inputs.login);
         project_->OpenProject("4.0.0");
         TClientDataSet2& archives = RowOf(*project_, "CFG_ARCHIVES", "ARCHIVE_ID", Inputs.archiveId,
                                           "Архив не существует. Возможно, он удален другим пользователем"_cp);

@@ -20,14 +20,7 @@ constexpr int kStateNone = 0, kStateNormal = 2, kStateError = 4, kStatePaused = 
 
 bool unattendedRun = false;
 
-std::string Replaced(std::string text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-    return text;
-}
-
-// One line for stderr: each run of line breaks becomes one space.
+// One line for stderr and the system log: each run of line breaks becomes one space.
 std::string OneLine(std::string_view text) {
     std::string line;
     for (const char c : text) {
@@ -80,13 +73,15 @@ bool UnattendedRun() {
     return unattendedRun;
 }
 
+// A journal shows an entry that holds a carriage return as binary data, so each entry is one line, as on stderr.
 void ReportUnattendedSuccess(const std::string& text) {
-    WriteEventLog(SystemLogSeverity::Information, 1, kAutoBackupSource, Replaced(text, "\r\r", "\r"));
+    WriteEventLog(SystemLogSeverity::Information, 1, kAutoBackupSource, OneLine(text));
 }
 
 void ReportUnattendedFailure(const std::string& text) {
-    WriteEventLog(SystemLogSeverity::Error, 1, kAutoBackupSource, Replaced(text, "\r\r", "\r"));
-    std::fprintf(stderr, "%s\n", ToUtf8(OneLine(text)).c_str());
+    const std::string line = OneLine(text);
+    WriteEventLog(SystemLogSeverity::Error, 1, kAutoBackupSource, line);
+    std::fprintf(stderr, "%s\n", ToUtf8(line).c_str());
     std::fflush(stderr);
 }
 

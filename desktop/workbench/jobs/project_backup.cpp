@@ -82,14 +82,18 @@ bool OpenProjectForJob(TJobController& wizard, TVelServerModule& module, const s
     return true;
 }
 
+void UseUnattendedLogin(TVelServerModule& module, const UnattendedLogin& login) {
+    module.UserName = login.userName.empty() ? std::string{kAdministratorUserName} : login.userName;
+    module.Password = MD5Str(login.password);
+}
+
 bool LoginForJob(TJobController& wizard, TVelServerModule& module, const UnattendedLogin& login,
                  std::int32_t requiredGrantMask) {
     try {
         if (UnattendedRun()) {
             // Nobody can answer a prompt: the command line's user, or the built-in administrator, and nothing else.
-            const std::string name = login.userName.empty() ? std::string{kAdministratorUserName} : login.userName;
-            module.UserName = name;
-            module.Password = MD5Str(login.password);
+            UseUnattendedLogin(module, login);
+            const std::string& name = module.UserName;
             const auto database = module.GetDatabase();
             database->Login(GetComputerNameStr() + '\\' + name, module.Password);
             if (requiredGrantMask != 0 && (database->UserGrantMask1() & requiredGrantMask) == 0) {

@@ -59,6 +59,8 @@ private:
 bool ConnectForJob(TJobController& wizard, TVelServerModule& module, std::string_view minimumVersion);
 // Opens and connects the module's project.
 bool OpenProjectForJob(TJobController& wizard, TVelServerModule& module, const std::string& projectName);
+// Makes the command line's user, or the built-in administrator, the one that the module logs in as.
+void UseUnattendedLogin(TVelServerModule& module, const UnattendedLogin& login);
 // Interactive, through the module's prompt; unattended, as the command line's user or the built-in administrator, and
 // a failed or refused login is one message and no prompt. The user must hold the grant of the mask, if any.
 bool LoginForJob(TJobController& wizard, TVelServerModule& module, const UnattendedLogin& login,

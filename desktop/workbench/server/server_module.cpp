@@ -254,7 +254,8 @@ void TVelServerModule::Login(bool tryStored, std::int32_t requiredGrantMask) {
             refuseRights(name);
         } catch (const Exception& error) {
             failure = error.what();
-            if (!UserName.empty()) {
+            // The warning announces the prompt; without one the failure goes to the caller alone.
+            if (!UserName.empty() && Services.changeUserPrompt) {
                 ShowMessageBox(
                     {.text = Format("Не удается проверить подлинность пользователя \"%s\":\r\r%s."_cp, name, failure) +
                              "\r\r" +

@@ -224,6 +224,31 @@ TEST_F(ArchiveJobs, ANewArchiveIsMadeOnTheNodeAndGetsItsRowInTheProject) {
     EXPECT_THAT(messages.back(), HasSubstr("уже используется архивом"_cp));
 }
 
+TEST_F(ArchiveJobs, UnattendedTheArchiveOfAProtectedProjectIsFoundAsTheCommandLinesUser) {
+    SetUnattendedRun(true);
+    ProjectBuilder locked{{.name = "Locked" + project.Name(), .adminPassword = "secret"}};
+    const BuiltArchive built = locked.AddArchive(locked.AddNode("plc"), "history");
+    const auto fetch = [&](const std::string& password) {
+        TArchiveBackupJob job{{.serverName = kServer,
+                               .projectGuid = locked.Guid(),
+                               .archiveId = built.id,
+                               .login = {.password = password}}};
+        TJobController controller{job};
+        testing::internal::CaptureStderr();
+        const bool found = job.FetchArchive(controller);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        return std::pair{found ? job.Inputs.archiveName : std::string{}, errors};
+    };
+    const auto [name, quiet] = fetch("secret");
+    EXPECT_EQ(name, "history");
+    EXPECT_EQ(quiet, "");
+    const auto [none, errors] = fetch("wrong");
+    EXPECT_EQ(none, "");
+    EXPECT_EQ(std::ranges::count(errors, '\n'), 1) << errors;
+    EXPECT_TRUE(messages.empty()) << "unattended, nothing is shown";
+    SetUnattendedRun(false);
+}
+
 TEST_F(ArchiveJobs, AnArchiveAtTheNewestVersionNeedsNoUpdateAndItsBackupRestores) {
     const BuiltArchive built = project.AddArchive(node, "history");
     TArchiveUpdateJob update{{.serverName = kServer,

@@ -162,6 +162,7 @@ TEST_F(Session, ATypedNameWithBlanksIsStoredTrimmedAndLogsInAgainSilently) {
     module.Services.changeUserPrompt = nullptr;
     module.UserName = "nobody";
     EXPECT_NE(RefusalOf([&] { module.OpenProject(); }), "");
+    EXPECT_EQ(boxes.size(), 1U) << "no prompt follows, so no warning announces one";
 }
 
 }  // namespace
