@@ -7,6 +7,7 @@
 #include "desktop/designer/model/undo_journal.h"
 #include "desktop/iec/compiler/fbd/fbd_language.h"
 #include "desktop/iec/fbd/palette_items.h"
+#include "desktop/iec/model/catalogue/template_store.h"
 #include "desktop/iec/model/language_model.h"
 #include "desktop/iec/model/units/program_text.h"
 #include "desktop/workbench/iec_editor/fbd/fbd_page.h"
@@ -141,6 +142,24 @@ TEST_F(FbdPage, DropsBindAnElementOrMakeOne) {
     // A read-only diagram takes nothing.
     window_->SetReadOnly(true);
     EXPECT_FALSE(surface.Mouse().Drop(const_cast<TPaletteItemObject&>(dragged), {60, 100}));
+}
+
+// A function dropped on a call makes it call that function, as one step; a block's template is refused there.
+TEST_F(FbdPage, AFunctionDroppedOnACallRebindsIt) {
+    const std::string before = Stored();
+    TIecFunctionElement& max = Call("MAX_INT");
+    TIecFunctionElement& add = Call("ADD_INT");
+    TSurface& surface = Page().Surface().Surface();
+    TCustomUnitTemplate& addTemplate = *add.Template();
+    EXPECT_TRUE(surface.Mouse().Drop(addTemplate, max.BoundsRect().Center()));
+    EXPECT_EQ(max.GetFnName(), "ADD_INT");
+    Undo();
+    EXPECT_EQ(Stored(), before);
+    TCustomUnitTemplate* const timer = GetTemplateStore().FindTemplate("TON", window_->Unit());
+    ASSERT_NE(timer, nullptr);
+    surface.Mouse().Drop(*timer, Call("MAX_INT").BoundsRect().Center());
+    EXPECT_EQ(All<TIecFunctionElement>().size(), 2U);
+    EXPECT_EQ(Call("MAX_INT").GetFnName(), "MAX_INT");
 }
 
 TEST_F(FbdPage, AnElementChangeBetweenTheTwoMessagesUndoesAsOneStep) {
