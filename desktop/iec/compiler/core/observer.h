@@ -13,6 +13,7 @@ class TCompiler;
 class TControlGraph;
 class TDataSegment;
 class TDomTree;
+struct TCommandPlace;
 struct TCompileUnitRec;
 struct TDataFlow;
 struct TNaturalLoop;
@@ -29,6 +30,11 @@ public:
     virtual void ShowDominatorTree(std::string_view /*caption*/, const TControlGraph& /*graph*/,
                                    const TDomTree& /*tree*/) {}
     virtual void ShowLoops(std::string_view /*caption*/, const std::vector<TNaturalLoop>& /*loops*/) {}
+    // The same loops, each below the one that it is nested in.
+    virtual void ShowLoopTree(std::string_view /*caption*/, const std::vector<TNaturalLoop>& /*loops*/) {}
+    // The commands of a loop found invariant, by the node that holds each of them.
+    virtual void ShowInvariants(std::string_view /*caption*/, const TControlGraph& /*graph*/,
+                                const std::vector<TCommandPlace>& /*invariants*/) {}
     virtual void ShowDataFlow(std::string_view /*caption*/, const TControlGraph& /*graph*/, const TDataFlow& /*flow*/) {
     }
     virtual void ShowDataSegment(std::string_view /*caption*/, const TDataSegment& /*segment*/) {}

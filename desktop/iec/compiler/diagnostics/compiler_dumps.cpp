@@ -1,5 +1,6 @@
 #include "desktop/iec/compiler/diagnostics/compiler_dumps.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "desktop/iec/compiler/commands/listing.h"
@@ -190,6 +191,12 @@ void AddSetLines(const TControlGraph& graph, const TDataFlow& flow, const TBitSe
     }
 }
 
+std::vector<int> SortedNodes(const TNaturalLoop& loop) {
+    std::vector<int> nodes = loop.nodes;
+    std::ranges::sort(nodes);
+    return nodes;
+}
+
 std::vector<std::string> FlowDump(const TControlGraph& graph, const TDataFlow& flow, bool definitions) {
     std::vector<std::string> lines;
     if (definitions) lines.insert(lines.end(), {"Достигающие определения"_cp, ""});
@@ -280,8 +287,38 @@ std::vector<std::string> NaturalLoopsDump(const std::vector<TNaturalLoop>& loops
     std::vector<std::string> lines;
     for (const TNaturalLoop& loop : loops) {
         lines.push_back(Format("Loop Edge: %d --> %d", loop.tail, loop.head));
-        for (const int node : loop.nodes) lines.push_back(Format("  %d", node));
+        for (const int node : SortedNodes(loop)) lines.push_back(Format("  %d", node));
     }
+    return lines;
+}
+
+std::vector<TDumpItem> LoopTreeDump(const std::vector<TNaturalLoop>& loops) {
+    // A loop lies in the first later one that holds its head; one held by none is at the top.
+    std::vector<std::vector<std::size_t>> nested(loops.size());
+    std::vector<std::size_t> top;
+    for (std::size_t i = 0; i < loops.size(); ++i) {
+        const auto holds = [&](const TNaturalLoop& outer) {
+            return std::ranges::find(outer.nodes, loops[i].head) != outer.nodes.end();
+        };
+        const auto outer = std::find_if(loops.begin() + static_cast<std::ptrdiff_t>(i) + 1, loops.end(), holds);
+        (outer == loops.end() ? top : nested[static_cast<std::size_t>(outer - loops.begin())]).push_back(i);
+    }
+    const auto item = [&](const auto& self, std::size_t loop) -> TDumpItem {
+        TDumpItem result{Format("Loop %d --> %d", loops[loop].tail, loops[loop].head), {}};
+        for (const int node : SortedNodes(loops[loop])) result.children.push_back({std::to_string(node), {}});
+        for (const std::size_t inner : nested[loop]) result.children.push_back(self(self, inner));
+        return result;
+    };
+    std::vector<TDumpItem> items;
+    for (const std::size_t loop : top) items.push_back(item(item, loop));
+    return items;
+}
+
+std::vector<std::string> InvariantsDump(const TControlGraph& graph, const std::vector<TCommandPlace>& invariants) {
+    std::vector<std::string> lines;
+    lines.reserve(invariants.size());
+    for (const TCommandPlace place : invariants)
+        lines.push_back(Format("Node%2d: %s", place.node, CommandRecordToText(graph[place])));
     return lines;
 }
 
@@ -329,10 +366,9 @@ void TDumpObserver::ShowCallTree(std::string_view caption, const TCompileUnitRec
 }
 
 void TDumpObserver::ShowCode(std::string_view caption, const TCommandList& code) {
-    // The listings around the cut of unused variables belong to the segments, those of loop motion to the loops.
+    // The listings around the cut of unused variables belong to the segments.
     TDumpSwitch dump = TDumpSwitch::DebugCode;
     if (caption.find("Cut Unused Vars") != std::string_view::npos) dump = TDumpSwitch::DebugDataSegments;
-    if (caption.starts_with("Invariant Expressions")) dump = TDumpSwitch::DebugLoops;
     if (IsDumpOn(dump)) window_.ShowText(caption, CodeDump(code));
 }
 
@@ -348,6 +384,15 @@ void TDumpObserver::ShowDominatorTree(std::string_view caption, const TControlGr
 
 void TDumpObserver::ShowLoops(std::string_view caption, const std::vector<TNaturalLoop>& loops) {
     if (IsDumpOn(TDumpSwitch::DebugLoops)) window_.ShowText(caption, NaturalLoopsDump(loops));
+}
+
+void TDumpObserver::ShowLoopTree(std::string_view caption, const std::vector<TNaturalLoop>& loops) {
+    if (IsDumpOn(TDumpSwitch::DebugLoops)) window_.ShowTree(caption, LoopTreeDump(loops));
+}
+
+void TDumpObserver::ShowInvariants(std::string_view caption, const TControlGraph& graph,
+                                   const std::vector<TCommandPlace>& invariants) {
+    if (IsDumpOn(TDumpSwitch::DebugLoops)) window_.ShowText(caption, InvariantsDump(graph, invariants));
 }
 
 void TDumpObserver::ShowDataFlow(std::string_view caption, const TControlGraph& graph, const TDataFlow& flow) {

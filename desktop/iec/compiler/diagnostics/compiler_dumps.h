@@ -42,6 +42,9 @@ std::vector<TDumpItem> DominatorTreeDump(const TControlGraph& graph, const TDomT
 std::vector<std::string> CodeDump(const TCommandList& code);
 std::vector<std::string> ControlGraphDump(const TControlGraph& graph);
 std::vector<std::string> NaturalLoopsDump(const std::vector<TNaturalLoop>& loops);
+// A loop comes after those nested in it, as the loop search gives them.
+std::vector<TDumpItem> LoopTreeDump(const std::vector<TNaturalLoop>& loops);
+std::vector<std::string> InvariantsDump(const TControlGraph& graph, const std::vector<TCommandPlace>& invariants);
 std::vector<std::string> ExpressionsDump(const TControlGraph& graph, const TDataFlow& flow);
 std::vector<std::string> DefinitionsDump(const TControlGraph& graph, const TDataFlow& flow);
 std::vector<std::string> DataSegmentDump(const TDataSegment& segment);
@@ -67,6 +70,9 @@ public:
     void ShowControlGraph(std::string_view caption, const TControlGraph& graph) override;
     void ShowDominatorTree(std::string_view caption, const TControlGraph& graph, const TDomTree& tree) override;
     void ShowLoops(std::string_view caption, const std::vector<TNaturalLoop>& loops) override;
+    void ShowLoopTree(std::string_view caption, const std::vector<TNaturalLoop>& loops) override;
+    void ShowInvariants(std::string_view caption, const TControlGraph& graph,
+                        const std::vector<TCommandPlace>& invariants) override;
     void ShowDataFlow(std::string_view caption, const TControlGraph& graph, const TDataFlow& flow) override;
     void ShowDataSegment(std::string_view caption, const TDataSegment& segment) override;
     void ShowDataSegmentList(std::string_view caption, const TCompiler& compiler) override;

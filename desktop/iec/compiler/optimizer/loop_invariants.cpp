@@ -88,6 +88,7 @@ std::vector<TMotion> PlanMotions(TCompileObserver& observer, const TControlGraph
     observer.ShowDominatorTree("Dominator Tree", graph, dominators);
     const std::vector<TNaturalLoop> loops = FindNaturalLoops(graph, dominators);
     observer.ShowLoops("Natural Loops", loops);
+    observer.ShowLoopTree("Loops Tree", loops);
 
     TDefinitions definitions{graph, effects, observer};
     std::vector<bool> changing(graph.Count());
@@ -104,13 +105,13 @@ std::vector<TMotion> PlanMotions(TCompileObserver& observer, const TControlGraph
 
 // The loop's own jumps keep the head's label, and so skip the moved code.
 void MoveInvariants(TCompiler& compiler, TControlGraph& graph, const TMotion& motion) {
+    compiler.observer.ShowInvariants("Invariant Expressions After Rule3", graph, motion.invariants);
     TCommandList moved;
     for (const TCommandPlace place : motion.invariants) {
         moved.push_back(graph[place]);
         moved.back().label = 0;
         ClearCommand(graph[place]);
     }
-    compiler.observer.ShowCode("Invariant Expressions After Rule3", moved);
     if (!motion.entries.empty()) moved.front().label = compiler.NewLabel();
     for (const int entry : motion.entries) SetJumpTarget(graph[entry].commands.back(), moved.front().label);
     TCommandList& head = graph[motion.head].commands;

@@ -5,6 +5,7 @@
 #include "desktop/iec/compiler/compile.h"
 #include "desktop/iec/compiler/diagnostics/compiler_dumps.h"
 #include "desktop/iec/compiler/optimizer/control_graph.h"
+#include "desktop/iec/compiler/optimizer/natural_loops.h"
 #include "desktop/iec/compiler/tree/syntax_node.h"
 #include "tests/support/iec/program_builder.h"
 
@@ -85,6 +86,43 @@ TEST(CompilerDumpTexts, EmptyListsAndNodesWithoutParents) {
     EXPECT_EQ(lines[1], "-- Child: --");
     EXPECT_EQ(lines[2], "-- AltChild: --");
     EXPECT_EQ(lines[3], "-- Parents: --");
+}
+
+TEST_F(CompilerDumps, LoopMotionShowsTheLoopsNestedAndTheInvariantsByNode) {
+    CompilerDumpSwitches().set(static_cast<std::size_t>(TDumpSwitch::DebugLoops));
+    program_.Main().Var("i", "INT").Var("j", "INT").Var("a", "INT").Var("x", "INT").Var("y", "INT");
+    program_.Main().Body("FOR i := 1 TO 10 DO\nFOR j := 1 TO 10 DO\nx := a + 5;\ny := y + j;\nEND_FOR;\nEND_FOR;");
+    program_.Program().CompilerParams = kDefaultCompilerParams | TCompilerParams{cpLoopsOptimize};
+    Bytes image;
+    TCompileEvents events;
+    events.observer = &observer_;
+    ASSERT_EQ(CompileUnitForRuntime(&program_.Program(), image, events), TCompileResult::Success);
+    const auto tree = std::ranges::find(window_.captions, "Loops Tree");
+    ASSERT_NE(tree, window_.captions.end());
+    const std::vector<TDumpItem>& loops = window_.trees.front();
+    ASSERT_EQ(loops.size(), 1u) << "the inner loop lies in the outer one";
+    EXPECT_THAT(loops[0].text, StartsWith("Loop "));
+    EXPECT_TRUE(std::ranges::any_of(loops[0].children, [](const TDumpItem& item) { return !item.children.empty(); }));
+    const auto moved = std::ranges::find(window_.captions, "Invariant Expressions After Rule3");
+    ASSERT_NE(moved, window_.captions.end());
+    int text = 0;
+    for (auto caption = window_.captions.begin(); caption != moved; ++caption) {
+        if (*caption != "Loops Tree") ++text;
+    }
+    ASSERT_FALSE(window_.texts[static_cast<std::size_t>(text)].empty());
+    EXPECT_THAT(window_.texts[static_cast<std::size_t>(text)].front(), StartsWith("Node"));
+}
+
+TEST(CompilerDumpTexts, ALoopStandsBelowTheFirstLaterLoopThatHoldsItsHead) {
+    const std::vector<TNaturalLoop> loops{
+        {.head = 2, .tail = 3, .nodes = {3, 2}},
+        {.head = 1, .tail = 4, .nodes = {1, 2, 4, 3}},
+        {.head = 6, .tail = 7, .nodes = {6, 7}},
+    };
+    EXPECT_EQ(DumpItemLines(LoopTreeDump(loops)),
+              (std::vector<std::string>{"Loop 4 --> 1", "\t1", "\t2", "\t3", "\t4", "\tLoop 3 --> 2", "\t\t2", "\t\t3",
+                                        "Loop 7 --> 6", "\t6", "\t7"}));
+    EXPECT_EQ(NaturalLoopsDump({loops[0]}), (std::vector<std::string>{"Loop Edge: 3 --> 2", "  2", "  3"}));
 }
 
 }  // namespace
