@@ -801,6 +801,10 @@ void TFbdPageView::SetExecPoints(int current, int /*viewed*/) {
     if (shown != nullptr) ScrollIntoView({const_cast<TIecExecElement*>(shown)});
 }
 
+void TFbdPageView::RefreshExecValues() {
+    debug_->Refresh();
+}
+
 void TFbdPageView::SetBreakpointMark(int key, bool on) {
     // The debugger set it already: the element only follows.
     const auto changed = std::exchange(debug_->OnBreakPointChanged, nullptr);

@@ -79,6 +79,7 @@ public:
     void SetExecInfo(TExecInfo* info) override;
     void SetExecPoints(int current, int viewed) override;
     void SetBreakpointMark(int key, bool on) override;
+    void RefreshExecValues() override;
     TFbdDebugDisplay& DebugDisplay() { return *debug_; }
 
     // IVisualToolTarget

@@ -10,6 +10,7 @@
 #include "desktop/iec/model/catalogue/template_store.h"
 #include "desktop/iec/model/language_model.h"
 #include "desktop/iec/model/units/program_text.h"
+#include "desktop/workbench/iec_editor/debug/watch_values.h"
 #include "desktop/workbench/iec_editor/fbd/fbd_page.h"
 #include "desktop/workbench/iec_editor/tests/editor_fixture.h"
 #include "desktop/workbench/iec_editor/window/editor_window.h"
@@ -267,6 +268,30 @@ TEST_F(FbdPage, PasteAndDuplicateKeepTheLinesOfTheCopiedElements) {
     Undo();
     Undo();
     expectDocked(3);
+}
+
+TEST_F(FbdPage, AValueChangedInTheWatchGridShowsBesideItsElementAtOnce) {
+    window_->StepOver();
+    ASSERT_TRUE(window_->IsDebugging());
+    TDebugger& debugger = *window_->Debugger();
+    TDebugSegment global;
+    ASSERT_TRUE(debugger.GetGlobalSegment(global));
+    const auto a = std::ranges::find(*global.names, "a", &TDebugVarName::name);
+    ASSERT_NE(a, global.names->end());
+    const auto index = static_cast<std::size_t>(a - global.names->begin());
+    const auto box = std::ranges::find_if(Page().DebugDisplay().GlobalBoxes(), [&](const auto& shown) {
+        return shown->Kind() == FbdElementKind::Var && shown->valueIndex == static_cast<int>(index);
+    });
+    ASSERT_NE(box, Page().DebugDisplay().GlobalBoxes().end());
+    EXPECT_EQ((*box)->Text(), "0");
+
+    WriteVarValue("7", const_cast<VmCell&>(global.cells[index]), *a, *FindRttiType(debugger.Types(), a->typeNo));
+    GetDebugNotifyCenter().Notify(debugger.NotifyId(), static_cast<int>(DebugNotifyCode::ValueChanged), 0);
+    EXPECT_EQ((*box)->Text(), "7");
+    EXPECT_TRUE((*box)->Changed());
+
+    answers = {TModalResult::mrYes};
+    EXPECT_TRUE(window_->QueryStopDebug());
 }
 
 }  // namespace

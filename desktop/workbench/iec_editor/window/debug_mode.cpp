@@ -313,6 +313,9 @@ void TfmCustomIecEditor::DebugNotification(int code, const std::any& argument) {
         case DebugNotifyCode::ShowBreakpoint:
         case DebugNotifyCode::ShowCallStackEntry:
         case DebugNotifyCode::ShowCommand: ShowExecPosition(address(), false, true); break;
+        case DebugNotifyCode::ValueChanged:
+            for (const auto& page : pages_) page->view->RefreshExecValues();
+            break;
         case DebugNotifyCode::Restarting:
             debugger_->SetTimeZoneText(item_ != nullptr ? item_->GetTimeZoneRule() : std::string{});
             break;

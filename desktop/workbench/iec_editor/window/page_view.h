@@ -106,6 +106,8 @@ public:
     virtual void SetExecPoints(int /*current*/, int /*viewed*/) {}
     // The mark of a line (or element) whose entry's breakpoint the debugger set or cleared.
     virtual void SetBreakpointMark(int /*key*/, bool /*on*/) {}
+    // The user changed a value of the stopped program: the values shown beside the elements are read again.
+    virtual void RefreshExecValues() {}
     virtual TObject* Designer() { return nullptr; }
     // The elements of a diagram, and how many of them are selected (none while the diagram itself is).
     virtual int ItemCount() { return 0; }
