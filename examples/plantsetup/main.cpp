@@ -395,12 +395,17 @@ private:
             main.Text(FromUtf8(text.str()));
         }
         const test::StoredProgram stored = program.Build();
+        // Saved first and compiled after, as the workbench does: only a changed image marks the program compiled
+        // (SIC_BUILD), which the configuration check asks of every program that a node runs.
         const std::int32_t programId =
             builder_->Insert("CFG_PROGRAMS", {{"PROGRAM_NAME", FromUtf8(section.name)},
                                               {"SRC", stored.source},
-                                              {"SIC", VarBytes{stored.image}},
-                                              {"SIC_SIZE", static_cast<std::int32_t>(stored.image.size())},
-                                              {"SIC_CRC32", static_cast<std::int32_t>(Crc32(stored.image))}});
+                                              {"SRC_CRC32", static_cast<std::int32_t>(Crc32String(stored.source))}});
+        builder_->Update("CFG_PROGRAMS", {{"PROGRAM_ID", programId}},
+                         {{"SIC", VarBytes{stored.image}},
+                          {"SIC_SIZE", static_cast<std::int32_t>(stored.image.size())},
+                          {"SIC_CRC32", static_cast<std::int32_t>(Crc32(stored.image))},
+                          {"SIC_SRC", stored.source}});
         builder_->Insert("CFG_PROGRAM_NODE", {{"PROGRAM_ID", programId}, {"NODE_ID", nodeId_}, {"EXEC_INDEX", 1}});
     }
 

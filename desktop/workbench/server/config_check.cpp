@@ -980,6 +980,9 @@ void ConfigurationCheck::CheckEvents() {
             Warning("ПРЕДУПРЕЖДЕНИЕ: Событие \"%s\" - Отсутствует условие возврата к норме."_cp, event);
         }
     }
+    // The limit as the conditions' grid shows it: a condition of an alarm-zone event shows its point's limit, which
+    // the walking copy's own field does not know.
+    const auto shownLimit = module_.DataSet("CFG_CONDITIONS").FieldByName("LIMIT_VALUE").OnGetText;
     for (TClientDataSet2& rows = Walk("CFG_CONDITIONS"); !rows.Eof(); rows.Next()) {
         const std::int32_t eventId = rows.FieldByName("EVENT_ID").AsInteger();
         const auto named = eventNames.find(eventId);
@@ -987,7 +990,7 @@ void ConfigurationCheck::CheckEvents() {
         const std::int32_t type = rows.FieldByName("CONDITION_TYPE").AsInteger();
         const std::string condition = Name(type, kConditionTypes);
         const TField& limit = rows.FieldByName("LIMIT_VALUE");
-        const bool hasLimit = !limit.DisplayText().empty();
+        const bool hasLimit = !(shownLimit ? shownLimit(limit, true) : limit.DisplayText()).empty();
         if (rows.FieldByName("MSG_TEXT").AsString().empty()) {
             Warning(
                 "ПРЕДУПРЕЖДЕНИЕ: Событие \"%s\" - Не указан текст сообщения для условия \"%s\". Условие будет "

@@ -67,5 +67,27 @@ TEST_F(Check, WithoutWarningsNoneIsWrittenOrCounted) {
     EXPECT_THAT(output, testing::HasSubstr(", предупреждений 0, "_cp));
 }
 
+// The conditions of an alarm-zone event show the limits of their point: only those the point lacks are missing.
+TEST_F(ModuleTest, ZoneConditionsTakeTheLimitsOfTheirPoint) {
+    constexpr std::int32_t kZoneEvent = 5;
+    std::string output;
+    module.Services.output = [&output](const std::string& line) { output += line + "\r\n"; };
+    const std::int32_t level =
+        project.AddPoint("level", {{"HH_LIMIT", 95}, {"H_LIMIT", 85}, {"L_LIMIT", 15}, {"LL_LIMIT", 5}});
+    const std::int32_t alarm = module.NewEvent(kZoneEvent, "alarm");
+    module.RefreshDataSet(module.DataSet("CFG_CONDITIONS"));
+    module.AddDefaultConditions(alarm, kZoneEvent);
+    module.SetEventSourcePoint(alarm, level);
+    module.OpenProject();
+    ConfigCheckCounts counts;
+    module.CheckConfiguration(counts);
+    const std::string missing = "Не указано значение предела для условия "_cp;
+    std::vector<std::string> named;
+    for (std::size_t at = output.find(missing); at != std::string::npos; at = output.find(missing, at + 1)) {
+        named.push_back(output.substr(at + missing.size(), output.find('\r', at) - at - missing.size()));
+    }
+    EXPECT_THAT(named, testing::ElementsAre("\"Предел HHH\""_cp, "\"Предел LLL\""_cp));
+}
+
 }  // namespace
 }  // namespace velmora
