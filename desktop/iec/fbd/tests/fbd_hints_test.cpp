@@ -35,9 +35,7 @@ protected:
     std::vector<std::string> Hint(std::string_view name) {
         TStringList lines;
         dynamic_cast<IElementHint&>(*diagram_->FindComponent(name)).AddHint(lines);
-        std::vector<std::string> utf8;
-        for (const std::string& line : lines) utf8.push_back(ToUtf8(line));
-        return utf8;
+        return {lines.begin(), lines.end()};
     }
 
     ProgramBuilder program_{"Main"};
@@ -48,30 +46,30 @@ protected:
 // are quoted with blanks, which doubles theirs.
 TEST_F(FbdHints, ALineNamesThePinsAtItsEnds) {
     EXPECT_EQ(Hint("Wire"),
-              (std::vector<std::string>{"Линия: Wire", "Начало: a  (A).OUT", "Конец: ADD_INT  (Add).IN1"}));
-    EXPECT_EQ(Hint("Loose"), (std::vector<std::string>{"Линия: Loose", "Начало: ", "Конец: "}));
-    EXPECT_EQ(Hint("Cross"), (std::vector<std::string>{"Пересечение линий: Cross", "Линии: Through"}));
+              (std::vector<std::string>{"Линия: Wire"_cp, "Начало: a  (A).OUT"_cp, "Конец: ADD_INT  (Add).IN1"_cp}));
+    EXPECT_EQ(Hint("Loose"), (std::vector<std::string>{"Линия: Loose"_cp, "Начало: "_cp, "Конец: "_cp}));
+    EXPECT_EQ(Hint("Cross"), (std::vector<std::string>{"Пересечение линий: Cross"_cp, "Линии: Through"_cp}));
 }
 
 TEST_F(FbdHints, VariablesAndCallsTellWhatTheyAreBoundTo) {
-    EXPECT_EQ(Hint("A"), (std::vector<std::string>{"Переменная: a (A)", "Тип: INT", "Объявлена: Глобальная",
-                                                   "Привязка к точке: (Нет)"}));
+    EXPECT_EQ(Hint("A"), (std::vector<std::string>{"Переменная: a (A)"_cp, "Тип: INT"_cp, "Объявлена: Глобальная"_cp,
+                                                   "Привязка к точке: (Нет)"_cp}));
     const std::vector<std::string> call = Hint("Add");
     ASSERT_EQ(call.size(), 3U);
-    EXPECT_EQ(call[0], "Функция: ADD_INT (Add)");
+    EXPECT_EQ(call[0], "Функция: ADD_INT (Add)"_cp);
 }
 
 TEST_F(FbdHints, APointBindingNamesThePointFieldAndAccess) {
-    EXPECT_EQ(ToUtf8(diagram_->DescribePointBinding(0, 0, 0)),
-              "(Нет), поле (Нет), доступ " + ToUtf8(PointAccessToStr(0)));
-    EXPECT_EQ(ToUtf8(diagram_->DescribePointBinding(7, 0, 1)).substr(0, 2), "7,");
+    EXPECT_EQ(diagram_->DescribePointBinding(0, 0, 0),
+              std::string("(Нет), поле (Нет), доступ "_cp) + PointAccessToStr(0));
+    EXPECT_EQ(diagram_->DescribePointBinding(7, 0, 1).substr(0, 2), "7,");
     diagram_->OnGetPointName = [](std::int32_t id, std::string& name, std::int32_t& number) {
         name = "LEVEL";
         number = 3;
         return id == 7;
     };
-    EXPECT_TRUE(ToUtf8(diagram_->DescribePointBinding(7, 0, 1)).starts_with("LEVEL (номер 7), поле (Нет), "));
-    EXPECT_TRUE(ToUtf8(diagram_->DescribePointBinding(8, 0, 1)).starts_with("(Точка удалена), "));
+    EXPECT_TRUE(diagram_->DescribePointBinding(7, 0, 1).starts_with("LEVEL (номер 7), поле (Нет), "_cp));
+    EXPECT_TRUE(diagram_->DescribePointBinding(8, 0, 1).starts_with("(Точка удалена), "_cp));
 }
 
 // An element that the step does not name goes after those it names.
