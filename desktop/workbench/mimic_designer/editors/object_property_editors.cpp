@@ -439,11 +439,12 @@ class TVelVarNameProperty : public TVelStringProperty {
                         Format("Имя \"%s\" уже используется для локальной переменной"_cp, std::string{text})};
                 }
             }
-            SetStrValue(name);
-            if (scheme != nullptr && name != oldName) {
-                NotifyDesignEvent(kEveryChannel, DesignEvent::VariableRenamed, scheme, Designer(), var,
-                                  Variant{oldName});
-            }
+            if (var == nullptr || scheme == nullptr || name == oldName) return SetStrValue(name);
+            // The actions and conditions take the new name before the change is reported, so that the inspectors,
+            // which reload on it, show them renamed.
+            var->SetVarName(name);
+            NotifyDesignEvent(kEveryChannel, DesignEvent::VariableRenamed, scheme, Designer(), var, Variant{oldName});
+            Modified();
         } catch (const std::exception& error) {
             RaisePropertyError(*this, error);
         }

@@ -661,19 +661,28 @@ TEST_F(ProjectEditorsTest, AMenuCommandShowsItsActionsAsRows) {
     EXPECT_EQ(dialogs, (std::vector<bool>{true, false})) << "only an editable kind opens a dialog";
 }
 
-// A renamed variable is renamed in the actions that use it.
+// A renamed variable is renamed in the actions that use it before the change is reported, which the inspectors
+// reload on.
 TEST_F(ProjectEditorsTest, ARenamedVariableIsRenamedInTheActionsThatUseIt) {
     TSchemeLocalVarList& locals = window.Scheme()->GetLocalVars();
     TSchemeVar& var = locals.GetVar(locals.AddVar("Level"));
     auto& spot = Add<TMsHotSpot>("HotSpot1");
     spot.EnableConditions().SetSrcKind(TSchemeDataSourceKind::skVar);
     spot.EnableConditions().SetSrcVarName("Level");
+    std::vector<std::string> reported;  // the condition's variable at each change report
+    TNotifyLink link;
+    link.Channel = kEveryChannel;
+    link.OnNotify = [&](DesignEvent code, const TDesignNotifyRec&) {
+        if (code == DesignEvent::Modified) reported.push_back(spot.EnableConditions().SrcVarName());
+    };
+    GetNotifyCenter().AddLink(link);
     auto rows = DesignerRows({&var});
     TVelPropertyEditor* const name = Row(rows, "VarName");
     ASSERT_NE(name, nullptr);
     name->SetValue(" Height ");
     EXPECT_EQ(var.VarName(), "Height");
     EXPECT_EQ(spot.EnableConditions().SrcVarName(), "Height");
+    EXPECT_EQ(reported, std::vector<std::string>{"Height"});
     EXPECT_THROW(name->SetValue("1st"), Exception);
     EXPECT_EQ(var.VarName(), "Height");
 }
