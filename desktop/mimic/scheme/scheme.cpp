@@ -73,8 +73,11 @@ void TCustomScheme::Done() {
 void TCustomScheme::Loaded() {
     Inherited::Loaded();
     GetGlobalActions();
-    GetInVars();
-    GetLocalVars();
+    // A text may lack MaxVarId or carry one below its variables; the next id must not repeat a stored one.
+    for (TSchemeVarList* const list :
+         {static_cast<TSchemeVarList*>(&GetInVars()), static_cast<TSchemeVarList*>(&GetLocalVars())}) {
+        for (const TSchemeVar* const var : list->Vars()) maxVarId_ = std::max(maxVarId_, var->VarId());
+    }
 }
 
 void TCustomScheme::Adopt(TComponent& component) {

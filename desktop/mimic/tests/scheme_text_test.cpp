@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <utility>
+
 #include "desktop/mimic/actions/event_executor.h"
 #include "desktop/mimic/actions/global_actions.h"
 #include "desktop/mimic/actions/scheme_actions.h"
@@ -166,4 +169,18 @@ TEST_F(SchemeText, DamagedTextFailsWithAnError) {
     EXPECT_THROW(TextToScheme("object X: TSchemeVar\r\nend\r\n"), EInvalidCast);
     EXPECT_THROW(TextToScheme("object Scheme: TScheme\r\n  SchemeWidth = \r\n"), Exception);
     EXPECT_THROW(TextToScheme("object Scheme: TNoSuchClass\r\nend\r\n"), Exception);
+}
+
+TEST_F(SchemeText, TheNextVariableIdLiesAboveEveryStoredOne) {
+    std::string text = SchemeToText(*templateScheme);
+    const std::size_t at = text.find("MaxVarId = 2");
+    ASSERT_NE(at, std::string::npos);
+    for (const auto& [stored, next] :
+         {std::pair{"", 3}, std::pair{"MaxVarId = 1", 3}, std::pair{"MaxVarId = 40", 41}}) {
+        std::string variant = text;
+        variant.replace(at, std::strlen("MaxVarId = 2"), stored);
+        const Owned<TScheme> scheme = TextToScheme(variant);
+        TSchemeVarList& vars = scheme->GetInVars();
+        EXPECT_EQ(vars.GetVar(vars.AddVar("Added")).VarId(), next) << stored;
+    }
 }
