@@ -695,12 +695,14 @@ void TfmCommonTrendDlg::UpdateControls() {
         control->setEnabled(has);
     }
     if (!has) {
-        for (QComboBox* const combo : {color_, width_, markerType_, markerFill_, markerSize_, format_}) {
+        for (QComboBox* const combo : {color_, width_, markerType_, markerFill_, markerSize_, format_, scaleMode_}) {
             combo->setCurrentIndex(-1);
         }
         pointEdit_->clear();
         pointEdit_->setEnabled(false);
         pointButton_->setEnabled(false);
+        varCombo_->setCurrentIndex(-1);
+        varCombo_->setEditText({});
         varCombo_->setEnabled(false);
         minEdit_->clear();
         maxEdit_->clear();

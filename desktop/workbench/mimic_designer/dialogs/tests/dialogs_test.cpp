@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 
@@ -484,6 +486,28 @@ TEST_F(ElementDialogs, TrendChannelsOfVariablesAreCheckedAgainstTheScheme) {
     EXPECT_TRUE(ShowTrendChannelsDialog(*scheme, records, 7));
     ASSERT_EQ(records.size(), 4u);
     EXPECT_EQ(records[3].Kind, TTrendValueKind::tsVar);
+}
+
+TEST_F(ElementDialogs, TrendChannelsShowNoVariableUntilAChannelIsChosen) {
+    TSchemeVar& level = scheme->GetLocalVars().GetVar(scheme->GetLocalVars().AddVar("LEVEL"));
+    level.SetVarDataType(TSchemeVarDataType::vdtLink);
+    std::vector<TrendChannelRecord> records;
+    QTimer::singleShot(0, [&] {
+        auto* const dialog = dynamic_cast<TfmTrendChannelsDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        const auto shown = [dialog] {
+            QStringList texts;
+            for (const QComboBox* const combo : dialog->findChildren<QComboBox*>()) {
+                if (!combo->currentText().isEmpty()) texts << combo->currentText();
+            }
+            return texts.join('|').toStdString();
+        };
+        EXPECT_EQ(shown(), "");
+        dialog->AddVariableChannel("LEVEL");
+        EXPECT_NE(shown().find("LEVEL"), std::string::npos);
+        dialog->SetModalResult(TModalResult::mrCancel);
+    });
+    EXPECT_FALSE(ShowTrendChannelsDialog(*scheme, records, -1));
 }
 
 }  // namespace
