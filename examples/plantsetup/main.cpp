@@ -62,6 +62,9 @@ public:
             builder_->Update("SYS_MAX_ROWS", {{"TABLE_NAME", limit.name}}, ColumnsOf(limit));
         });
         nodeId_ = builder_->AddNode(FromUtf8(node.name), NodeType::Plc, ColumnsOf(node));
+        // The points, events, programs and schemes lie in a folder named after the project, where the workbench's
+        // project resources show them.
+        folderId_ = builder_->Insert("CFG_AGGRS", {{"AGGR_NAME", FromUtf8(project.name)}});
         Each("task", [&](const TextSection& task) { AddTask(task); });
         AddPoints();
         AddDevices();
@@ -75,7 +78,8 @@ public:
         builder_->UpdateAll("CFG_POINTS", inputs);
         Each("media", [&](const TextSection& media) { AddMedia(media); });
         Each("event", [&](const TextSection& event) {
-            Columns own{{"EVENT_NAME", FromUtf8(event.name)}, {"NODE_ID", nodeId_}, {"INFO_LEVEL", 2}};
+            Columns own{
+                {"EVENT_NAME", FromUtf8(event.name)}, {"NODE_ID", nodeId_}, {"INFO_LEVEL", 2}, {"AGGR_ID", folderId_}};
             if (const std::string* sound = event.Find("SOUND")) own.Set("SOUND_ID", Named(media_, *sound, event));
             events_[event.name] = builder_->Insert("CFG_EVENTS", With(event, own));
         });
@@ -264,6 +268,7 @@ private:
             if (name != "WINDOW_TYPE") stored.Set(name, value);
         }
         if (stored.Find("SCHEME_TYPE") == nullptr) stored.Set("SCHEME_TYPE", 0);
+        if (stored.Get("SCHEME_TYPE").AsInt() == 0) stored.Set("AGGR_ID", folderId_);  // templates are in the library
         schemes_[scheme.name] = builder_->Insert("CFG_SCHEMES", stored);
         builder_->Insert("CFG_SCHEME_NODE",
                          {{"SCHEME_ID", schemes_[scheme.name]}, {"NODE_ID", nodeId_}, {"WINDOW_TYPE", window}});
@@ -342,7 +347,8 @@ private:
         std::vector<Columns> rows;
         std::vector<const TextSection*> made;
         Each("point", [&](const TextSection& point) {
-            rows.push_back(With(point, {{"POINT_NAME", FromUtf8(point.name)}, {"NODE_ID", nodeId_}}));
+            rows.push_back(
+                With(point, {{"POINT_NAME", FromUtf8(point.name)}, {"NODE_ID", nodeId_}, {"AGGR_ID", folderId_}}));
             made.push_back(&point);
         });
         const std::vector<std::int32_t> ids = builder_->AddPoints(rows);
@@ -400,6 +406,7 @@ private:
         const std::int32_t programId =
             builder_->Insert("CFG_PROGRAMS", {{"PROGRAM_NAME", FromUtf8(section.name)},
                                               {"SRC", stored.source},
+                                              {"AGGR_ID", folderId_},
                                               {"SRC_CRC32", static_cast<std::int32_t>(Crc32String(stored.source))}});
         builder_->Update("CFG_PROGRAMS", {{"PROGRAM_ID", programId}},
                          {{"SIC", VarBytes{stored.image}},
@@ -430,6 +437,7 @@ private:
     std::vector<TextSection> sections_;
     std::optional<ProjectBuilder> builder_;
     std::int32_t nodeId_ = 0;
+    std::int32_t folderId_ = 0;
     std::map<std::string, std::int32_t> points_, devices_, events_, archives_, media_, schemes_;
     std::map<std::string, std::string> sources_;  // of the schemes made or sent so far, by name
 };
