@@ -73,6 +73,7 @@ VELMORA_DESCRIBE(TIecUnitElement) {
         c.Redeclare(name).Stored(false);
     }
     c.Redeclare("ShowDocks").Default(TShowDocksMode::sdOnlyDocked);
+    c.Property("BreakPoint", &TIecUnitElement::BreakPoint, &TIecUnitElement::SetBreakPoint).Stored(false);
     c.Property("CompactView", &TIecUnitElement::CompactView, &TIecUnitElement::SetCompactView).Default(false);
     c.Property(
          "CompactViewSupports", [](const TIecUnitElement&) { return false; }, [](TIecUnitElement&, bool) {})

@@ -9,6 +9,7 @@
 #include "desktop/designer/editor/designer.h"
 #include "desktop/designer/model/undo_journal.h"
 #include "desktop/iec/compiler/fbd/fbd_language.h"
+#include "desktop/iec/fbd/fbd_container.h"
 #include "desktop/iec/model/language_model.h"
 #include "desktop/workbench/iec_editor/debug/debugger.h"
 #include "desktop/workbench/iec_editor/fbd/exec_values.h"
@@ -241,6 +242,18 @@ TEST_F(FbdEditing, TheClassesCarryTheirPrefixesCaptionsAndHiddenProperties) {
     EXPECT_EQ(Row("AngleOffset"), nullptr);
     EXPECT_EQ(Row("ContextMenu"), nullptr);
     EXPECT_EQ(Row("Имя переменной"_cp)->Category(), "Переменная"_cp);
+}
+
+TEST_F(FbdEditing, ACallsBreakpointIsSetFromTheInspectorAndNeverStored) {
+    DiagramBuilder& diagram = NewDiagram();
+    auto& call = diagram.Function("ADD_INT", {1, 0});
+    Design(diagram).SelectComponent(&call);
+    const std::unique_ptr<TVelPropertyEditor> breakpoint = Row("Точка останова"_cp);
+    ASSERT_NE(breakpoint, nullptr);
+    EXPECT_EQ(breakpoint->Category(), "Исполнение"_cp);
+    breakpoint->SetValue("Да"_cp);
+    EXPECT_TRUE(call.BreakPoint());
+    EXPECT_EQ(FbdContainerToText(diagram.Diagram()).find("BreakPoint"), std::string::npos);
 }
 
 TEST_F(FbdEditing, MenuVerbsDependOnThePinUnderTheMouse) {
