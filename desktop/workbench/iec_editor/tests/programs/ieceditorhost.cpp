@@ -20,8 +20,8 @@
 #include "desktop/designer/transfer/transfer_format.h"
 #include "desktop/iec/compiler/compile.h"
 #include "desktop/iec/compiler/diagnostics/compiler_dumps.h"
-#include "desktop/iec/model/declarations/constant.h"
 #include "desktop/iec/model/editing/editor_defaults.h"
+#include "desktop/iec/model/language_model.h"
 #include "desktop/iec/model/units/program_text.h"
 #include "desktop/workbench/iec_editor/declarations/structure_frame.h"
 #include "desktop/workbench/iec_editor/declarations/unit_list_actions.h"
@@ -323,7 +323,7 @@ private:
 
 int Run(int argc, char** argv) {
     DesktopApplication application{argc, argv, "ieceditorhost"};
-    CreateEmbeddedConsts();
+    InitLanguageModel();
     bool readOnly = false;
     int cycleLimit = 0;
     std::vector<std::filesystem::path> files;
