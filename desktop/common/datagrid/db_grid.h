@@ -277,6 +277,8 @@ class TCustomDBGridView : public TCustomGridView {
     TField* CursorField();
     void MoveToField(const TField* field);
     void SettleRecordEdit();
+    // The editor holds the entry that its field refused last, unchanged since.
+    bool EditorEntryRefused();
     void OpenLayout();
     void CloseLayout(bool noUpdate);
     bool TryOpenLayout();
@@ -380,6 +382,7 @@ private:
     bool pendingSelected_ = false;
     int syncCount_ = 0;
     std::string editStartText_;
+    std::optional<std::string> refusedEntry_;
     bool multiSelect_ = false;
     int contextMenuCount_ = 0;
     bool partsMade_ = false;

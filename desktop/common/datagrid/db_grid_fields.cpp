@@ -312,6 +312,7 @@ bool TCustomDBGridView::EditCanModify(TGridCell cell) {
 // The editor asks EditCanModify before every key, moving keys too, so what it holds is pending only once it changed.
 void TCustomDBGridView::EditChange(TGridCell cell) {
     TCustomGridView::EditChange(cell);
+    refusedEntry_.reset();
     if (link_->Active() && link_->Editing()) link_->MarkEditPending();
 }
 
@@ -351,7 +352,9 @@ void TCustomDBGridView::WriteFieldText(TField& field, const std::string& text) {
 void TCustomDBGridView::FlushEditor() {
     TField* field = EditorField();
     if (!link_->Active() || ReadOnly() || FieldIsReadOnly(field) || Edit() == nullptr) return;
-    std::string text = Edit()->Text();
+    const std::string entry = Edit()->Text();
+    std::string text = entry;
+    refusedEntry_.reset();
     try {
         TCustomGridView::SetEditText(EditorCell(), text);
         WriteFieldText(*field, text);
@@ -362,8 +365,9 @@ void TCustomDBGridView::FlushEditor() {
         AlignCursorToRecord(true);
         TDBGridDataAction action = TDBGridDataAction::gdaFail;
         FireUpdateError(error, action);
-        if (action == TDBGridDataAction::gdaFail) throw;
-        Abort();
+        if (action != TDBGridDataAction::gdaFail) Abort();
+        refusedEntry_ = entry;
+        throw;
     }
     FireFieldUpdated(*field);
 }
@@ -382,6 +386,10 @@ void TCustomDBGridView::SettleRecordEdit() {
     } else {
         link_->UpdateData();
     }
+}
+
+bool TCustomDBGridView::EditorEntryRefused() {
+    return refusedEntry_ && link_->EditPending() && Edit() != nullptr && Edit()->Text() == *refusedEntry_;
 }
 
 void TCustomDBGridView::HandleLinkRecord(TField* field) {
@@ -441,8 +449,9 @@ void TDBGridEdit::FocusChanged(bool focused) {
     TCustomGridEdit::FocusChanged(focused);
     TCustomDBGridView* grid = DBGrid();
     if (focused || grid == nullptr || InCloseUp() || InButtonPress() || !grid->CancelOnDeactivate || !Visible()) return;
-    // Handing the focus back to the grid is no leaving.
-    if (grid->Focused()) return;
+    // Handing the focus back to the grid is no leaving. Nor is the box that tells of a refusal, which takes the focus
+    // as it opens: the entry that it reports stays in the editor, and settling it again would only tell the same twice.
+    if (grid->Focused() || grid->EditorEntryRefused()) return;
     Guarded([grid] { grid->SettleRecordEdit(); });
 }
 

@@ -39,7 +39,7 @@ protected:
         source.SetDataSet(&dataSet);
         grid->SetBounds({0, 0, 300, 220});
         grid->SetDataSource(&source);
-        Show(*grid);
+        window = &Show(*grid);
         grid->SetFocus();
         ProcessEvents();
     }
@@ -59,6 +59,7 @@ protected:
     TClientDataSet dataSet;
     TDataSource source;
     Owned<TDBGridView> grid = NewOwned<TDBGridView>();
+    QWidget* window = nullptr;
 };
 
 TEST_F(DBGrid, RowsAreTheWindowOfRecordsAndTheCursorIsTheCurrentOne) {
@@ -364,6 +365,43 @@ TEST_F(DBGrid, LeavingTheEditorForAnotherControlSettlesTheRecordWhenAsked) {
     other->SetFocus();
     EXPECT_EQ(dataSet.FieldByName("NAME").AsString(), "X");
     EXPECT_FALSE(grid->DataLink().EditPending());
+}
+
+// A box takes the focus from the editor as it opens, as a real one does.
+TEST_F(DBGrid, ARefusedEntryIsReportedOnceAndStaysInTheEditor) {
+    Open(3);
+    grid->CancelOnDeactivate = true;
+    grid->OnSetFieldText = [](TObject&, TField&, const std::string& text) {
+        throw Exception{"\"" + text + "\" is refused"};
+    };
+    QWidget& box = Show(*NewOwned<TCustomPanel>().Detach());
+    Show(*window);
+    std::vector<std::string> shown;
+    bool inFront = false;  // the other window
+    const TMessageBoxHandler bed = SetMessageBoxHandler([&](const TMessageBox& message) {
+        shown.push_back(message.text);
+        if (std::exchange(inFront, true)) return TModalResult::mrOk;
+        Show(box);
+        Show(*window);
+        inFront = false;
+        return TModalResult::mrOk;
+    });
+    Click(*grid, grid->GetCellBox({1, 0}).Center());
+    TypeText("bad");
+    ASSERT_TRUE(grid->EditorHasFocus());
+    PressKey(TKey::Return);
+    EXPECT_EQ(shown, std::vector<std::string>{"\"bad\" is refused"});
+    EXPECT_TRUE(grid->Editing());
+    EXPECT_TRUE(grid->EditorHasFocus());
+    EXPECT_EQ(grid->Edit()->Text(), "bad");
+
+    // A changed entry leaving for another window is settled again, and refused again.
+    TypeText("ly");
+    inFront = true;
+    Show(box);
+    EXPECT_EQ(shown.size(), 2U);
+    EXPECT_EQ(grid->Edit()->Text(), "badly");
+    SetMessageBoxHandler(bed);
 }
 
 }  // namespace
