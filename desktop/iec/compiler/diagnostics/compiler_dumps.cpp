@@ -185,9 +185,12 @@ void AddLines(const std::vector<TDumpItem>& tree, int level, std::vector<std::st
 void AddSetLines(const TControlGraph& graph, const TDataFlow& flow, const TBitSet& set,
                  std::vector<std::string>& lines) {
     for (std::size_t bit = 0; bit < flow.commands.size(); ++bit) {
-        if (set.Has(bit))
-            lines.push_back(
-                Format("%3d: %s", static_cast<int>(bit + 1), CommandRecordToText(graph[flow.commands[bit]])));
+        // A definitions flow ends with the value a variable has on entry, which stands at no command.
+        const TCommandPlace place = flow.commands[bit];
+        const bool held = place.node >= 0 && place.node < graph.Count() && place.index >= 0 &&
+                          static_cast<std::size_t>(place.index) < graph[place.node].commands.size();
+        if (set.Has(bit) && held)
+            lines.push_back(Format("%3d: %s", static_cast<int>(bit + 1), CommandRecordToText(graph[place])));
     }
 }
 
