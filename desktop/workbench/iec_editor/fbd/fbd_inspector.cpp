@@ -16,10 +16,6 @@
 namespace velmora {
 namespace {
 
-bool SortedByName(TComponent* a, TComponent* b) {
-    return CompareText(a->Name(), b->Name()) < 0;
-}
-
 TComponentSelection Components(const TObjectList& list) {
     TComponentSelection components;
     for (TObject* const object : list) {
@@ -72,42 +68,16 @@ void TfrObjectInstectorFBD::SetEditor(QWidget* editor) {
 void TfrObjectInstectorFBD::SetDesigner(TVelDesigner* designer) {
     designer_ = designer;
     grid_->SetDesigner(designer);
-    listFilled_ = false;
+    ForgetObjectBox();
     FillObjectList();
     SelectionToInspector();
 }
 
 void TfrObjectInstectorFBD::FillObjectList() {
-    TComponentSelection objects;
-    if (designer_ != nullptr && designer_->Root() != nullptr) {
-        TComponent* const root = designer_->Root();
-        objects.push_back(root);
-        for (TComponent* const component : root->Components()) {
-            auto* const control = dynamic_cast<TControl*>(component);
-            if (control != nullptr && (IsDesignHelperControl(*control) || IsComponentContainer(*control))) continue;
-            if (ToolOf<IVelDesignTool>(component) != nullptr) objects.push_back(component);
-        }
-    } else {
-        TObjectList hosted;
-        DoGetObjects(hosted);
-        objects = Components(hosted);
-    }
-    std::vector<std::pair<TComponent*, std::string>> listed;
-    listed.reserve(objects.size());
-    for (TComponent* const component : objects) listed.emplace_back(component, component->Name());
-    if (listFilled_ && listed == listed_) return;
-    listed_ = std::move(listed);
-    listFilled_ = true;
-    std::ranges::sort(objects, SortedByName);
-    QComboBox& combo = cbObjects();
-    const QSignalBlocker quiet{combo};
-    combo.clear();
+    TComponentSelection objects = OfferedObjects(designer_);
+    if (!FillObjectBox(objects)) return;
     entries_.clear();
-    for (TComponent* const component : objects) {
-        entries_[component] = combo.count();
-        combo.addItem(ToQt(Format("%s  %s", component->Name(), GetClassCaption(component->Class()))),
-                      QVariant::fromValue(static_cast<void*>(static_cast<TObject*>(component))));
-    }
+    for (std::size_t row = 0; row < objects.size(); ++row) entries_[objects[row]] = static_cast<int>(row);
     grid_->AssignComponents(objects);
 }
 
@@ -119,15 +89,7 @@ void TfrObjectInstectorFBD::SyncObjectBox(const TComponentSelection& shown) {
 }
 
 void TfrObjectInstectorFBD::SelectionToInspector() {
-    TComponentSelection selection;
-    if (designer_ != nullptr) {
-        designer_->GetSelectionTo(selection);
-    } else {
-        TObjectList hosted;
-        DoGetSelection(hosted);
-        selection = Components(hosted);
-    }
-    std::ranges::sort(selection, SortedByName);
+    const TComponentSelection selection = SelectedObjects(designer_);
     grid_->UpdateComponents(selection);
     SetSelection(TObjectList{selection.begin(), selection.end()});
     SyncObjectBox(selection);

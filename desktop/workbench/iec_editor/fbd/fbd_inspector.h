@@ -54,9 +54,7 @@ private:
     TComponentObjectInspector* grid_;
     TVelDesigner* designer_ = nullptr;
     QPointer<QWidget> editor_;
-    std::vector<std::pair<TComponent*, std::string>> listed_;
     std::unordered_map<const TComponent*, int> entries_;  // the selector's row of each object
-    bool listFilled_ = false;
     TUnitNotifyLink link_;
 };
 

@@ -67,10 +67,6 @@ const AddActionRow kAddActions[] = {
      "Установка значения для снятия состояния \"Отмечено\""_cp, false},
 };
 
-bool SortedByName(TComponent* a, TComponent* b) {
-    return CompareText(a->Name(), b->Name()) < 0;
-}
-
 TVelDesigner* AsDesigner(IVelDesigner* designer) {
     return dynamic_cast<TVelDesigner*>(designer);
 }
@@ -428,53 +424,13 @@ void TfrObjectInspectorScheme::SetDesigner(TVelDesigner* designer) {
 }
 
 void TfrObjectInspectorScheme::FillObjectList() {
-    TComponentSelection objects;
-    if (designer_ != nullptr && designer_->Root() != nullptr) {
-        TComponent* const root = designer_->Root();
-        objects.push_back(root);
-        for (TComponent* const component : root->Components()) {
-            auto* const control = dynamic_cast<TControl*>(component);
-            if (control != nullptr && (IsDesignHelperControl(*control) || IsComponentContainer(*control))) continue;
-            if (ToolOf<IVelDesignTool>(component) != nullptr || dynamic_cast<TMsContextMenu*>(component) != nullptr)
-                objects.push_back(component);
-        }
-    } else {
-        TObjectList hosted;
-        DoGetObjects(hosted);
-        for (TObject* const object : hosted) {
-            if (auto* const component = dynamic_cast<TComponent*>(object)) objects.push_back(component);
-        }
-    }
-    // A click from element to element leaves the objects as they were: the combo is not sorted and filled again.
-    std::vector<std::pair<TComponent*, std::string>> listed;
-    listed.reserve(objects.size());
-    for (TComponent* const component : objects) listed.emplace_back(component, component->Name());
-    if (listed == listed_ && comboFilled_) return;
-    listed_ = std::move(listed);
-    comboFilled_ = true;
-    std::ranges::sort(objects, SortedByName);
-    QComboBox& combo = cbObjects();
-    const QSignalBlocker quiet{combo};
-    combo.clear();
-    for (TComponent* const component : objects) {
-        combo.addItem(ToQt(Format("%s%s%s", component->Name(), "  ", GetClassCaption(component->Class()))),
-                      QVariant::fromValue(static_cast<void*>(static_cast<TObject*>(component))));
-    }
-    properties_->AssignComponents(objects);
+    const auto contextMenu = [](TComponent& component) { return dynamic_cast<TMsContextMenu*>(&component) != nullptr; };
+    TComponentSelection objects = OfferedObjects(designer_, contextMenu);
+    if (FillObjectBox(objects)) properties_->AssignComponents(objects);
 }
 
 void TfrObjectInspectorScheme::FillSelection() {
-    TComponentSelection selection;
-    if (designer_ != nullptr) {
-        designer_->GetSelectionTo(selection);
-    } else {
-        TObjectList hosted;
-        DoGetSelection(hosted);
-        for (TObject* const object : hosted) {
-            if (auto* const component = dynamic_cast<TComponent*>(object)) selection.push_back(component);
-        }
-    }
-    std::ranges::sort(selection, SortedByName);
+    const TComponentSelection selection = SelectedObjects(designer_);
     properties_->UpdateComponents(selection);
     properties_->Rebuild();
     events_->Rebuild();

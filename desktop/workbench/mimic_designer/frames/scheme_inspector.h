@@ -103,8 +103,6 @@ private:
     Action* up_;
     Action* down_;
     std::vector<Action*> addActions_;
-    std::vector<std::pair<TComponent*, std::string>> listed_;  // in the designer's order, as last put into the combo
-    bool comboFilled_ = false;
     TVelDesigner* designer_ = nullptr;
     QPointer<QWidget> editor_;
     TNotifyLink link_;

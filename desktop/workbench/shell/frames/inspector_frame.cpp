@@ -6,7 +6,12 @@
 #include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "desktop/designer/editor/component_container.h"
+#include "desktop/designer/editor/designer.h"
+#include "platform/base/collation.h"
+#include "platform/base/format.h"
 #include "platform/components/class_info.h"
 #include "platform/components/component.h"
 #include "platform/controls/control.h"
@@ -132,6 +137,72 @@ void TfrObjectInspector::DoGetObjects(TObjectList& list) {
 
 void TfrObjectInspector::DoGetSelection(TObjectList& list) {
     if (OnGetSelection) OnGetSelection(*this, list);
+}
+
+namespace {
+
+TComponentSelection Components(const TObjectList& list) {
+    TComponentSelection components;
+    for (TObject* const object : list) {
+        if (auto* const component = dynamic_cast<TComponent*>(object)) components.push_back(component);
+    }
+    return components;
+}
+
+void SortByName(TComponentSelection& components) {
+    std::ranges::sort(components, [](TComponent* a, TComponent* b) { return CompareText(a->Name(), b->Name()) < 0; });
+}
+
+}  // namespace
+
+TComponentSelection TfrObjectInspector::OfferedObjects(TVelDesigner* designer,
+                                                       const std::function<bool(TComponent&)>& alsoOffered) {
+    if (designer == nullptr || designer->Root() == nullptr) {
+        TObjectList hosted;
+        DoGetObjects(hosted);
+        return Components(hosted);
+    }
+    TComponent* const root = designer->Root();
+    TComponentSelection objects{root};
+    for (TComponent* const component : root->Components()) {
+        auto* const control = dynamic_cast<TControl*>(component);
+        if (control != nullptr && (IsDesignHelperControl(*control) || IsComponentContainer(*control))) continue;
+        if (ToolOf<IVelDesignTool>(component) != nullptr || (alsoOffered && alsoOffered(*component))) {
+            objects.push_back(component);
+        }
+    }
+    return objects;
+}
+
+TComponentSelection TfrObjectInspector::SelectedObjects(TVelDesigner* designer) {
+    TComponentSelection selection;
+    if (designer != nullptr) {
+        designer->GetSelectionTo(selection);
+    } else {
+        TObjectList hosted;
+        DoGetSelection(hosted);
+        selection = Components(hosted);
+    }
+    SortByName(selection);
+    return selection;
+}
+
+bool TfrObjectInspector::FillObjectBox(TComponentSelection& objects) {
+    std::vector<std::pair<TComponent*, std::string>> offered;
+    offered.reserve(objects.size());
+    for (TComponent* const component : objects) offered.emplace_back(component, component->Name());
+    SortByName(objects);
+    if (offeredFilled_ && offered == offered_) return false;
+    offered_ = std::move(offered);
+    offeredFilled_ = true;
+    const QSignalBlocker quiet{*objects_};
+    objects_->clear();
+    for (TComponent* const component : objects) {
+        objects_->addItem(
+            ToQt(Format("%s%s%s", component->Name(), kNameSeparator, GetClassCaption(component->Class()))),
+            QVariant::fromValue(static_cast<void*>(static_cast<TObject*>(component))));
+    }
+    return true;
 }
 
 void TfrObjectInspector::SyncObjectCombo(const TObjectList& list) {

@@ -8,8 +8,11 @@
 #include <QTreeWidget>
 #include <QWidget>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "desktop/designer/base/design_classes.h"
 #include "platform/ui/actions.h"
 
 namespace velmora {
@@ -78,6 +81,19 @@ public:
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
+    // What the selector offers: the designer's root, then each of its components that the designer designs or that
+    // alsoOffered accepts; without a designer, the host's objects.
+    TComponentSelection OfferedObjects(TVelDesigner* designer,
+                                       const std::function<bool(TComponent&)>& alsoOffered = {});
+    // The designer's selection, or the host's without a designer, sorted by name.
+    TComponentSelection SelectedObjects(TVelDesigner* designer);
+    // Sorts the objects by name and fills the selector with a "name  class" entry for each. The objects of the last
+    // fill, in the same order and with the same names, leave the selector as it is, so that a click from element to
+    // element does not fill it again: false then.
+    bool FillObjectBox(TComponentSelection& objects);
+    // The next fill fills the selector whatever it offers.
+    void ForgetObjectBox() { offeredFilled_ = false; }
+
 private:
     QComboBox* objects_;
     QTabWidget* pages_;
@@ -88,6 +104,8 @@ private:
     Action* sort_;
     TObjectList selection_;  // scratch space of a choice
     bool syncing_ = false;
+    std::vector<std::pair<TComponent*, std::string>> offered_;  // in the designer's order, as last filled
+    bool offeredFilled_ = false;
 };
 
 // The pane without an editor.
