@@ -558,9 +558,10 @@ void TVelDesigner::ApplyDragCopy() {
                          RoundOutward(offset.y / scale), &unresolved);
         for (Owned<TComponent>& clone : clones) clone.Detach();
     }
+    // The copies' pending links name the originals, so they are listed by the names they were copied with.
     TDockNameList copies;
-    for (const auto& [name, component] : nameMap) {
-        if (auto* const control = dynamic_cast<TControl*>(component)) copies.Add(control->Name(), *control);
+    for (const auto& [copiedName, component] : nameMap) {
+        if (auto* const control = dynamic_cast<TControl*>(component)) copies.Add(copiedName, *control);
     }
     RestoreDocksOfList(copies, TRestoreDocksMode::Copied);
     if (list.size() == 1) UpdateDots();

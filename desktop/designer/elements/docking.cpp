@@ -71,6 +71,7 @@ void TVelCustomDockingLine::Paint(TCanvas& canvas) {
 void TDockNameList::Add(std::string_view name, TControl& control) {
     if (byName_.contains(name)) return;
     controls_.push_back(&control);
+    names_.emplace_back(name);
     byName_.emplace(std::string{name}, &control);
 }
 
@@ -85,8 +86,9 @@ TControl* FindInNameList(const TDockNameList& list, std::string_view name) {
 
 void TParentedDockParams::Load(TWinControl& owner, const TDockNameList& list, bool withParentDocking) {
     parent = &owner;
-    for (TControl* const control : list.Controls()) {
-        if (DockToolOf(control) != nullptr) listed.Add(control->Name(), *control);
+    const std::vector<TControl*>& controls = list.Controls();
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        if (DockToolOf(controls[i]) != nullptr) listed.Add(list.Names()[i], *controls[i]);
     }
     if (!withParentDocking) return;
     for (TControl* const child : owner.Controls()) {

@@ -43,16 +43,19 @@ protected:
     void Paint(TCanvas& canvas) override;
 };
 
-// Elements by name, in the order they were added.
+// Elements by name, in the order they were added. The name is the one the list was given, which for copies is the
+// name of the original that their pending links speak of.
 class TDockNameList {
 public:
     void Add(std::string_view name, TControl& control);
     TControl* Find(std::string_view name) const;
     const std::vector<TControl*>& Controls() const { return controls_; }
+    const std::vector<std::string>& Names() const { return names_; }
     bool Contains(std::string_view name) const { return Find(name) != nullptr; }
 
 private:
     std::vector<TControl*> controls_;
+    std::vector<std::string> names_;
     CaselessMap<TControl*> byName_;
 };
 

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "desktop/designer/editor/designer.h"
+#include "desktop/designer/elements/docking.h"
 #include "desktop/designer/elements/element.h"
 #include "platform/base/file_names.h"
 #include "platform/base/string_list.h"
@@ -22,6 +23,35 @@ class TTestRect : public TVelCustomRect {
 
 class TTestLine : public TVelCustomLine {
     VELMORA_CLASS(TTestLine, TVelCustomLine)
+};
+
+// A block with one pin in the middle of its left side.
+class TTestPinBlock : public TVelCustomDockingRect {
+    VELMORA_CLASS(TTestPinBlock, TVelCustomDockingRect)
+
+    TPoint GetDockPoint(int /*dockIndex*/) override {
+        const TRect& orig = OrigSize().OrigRect();
+        return {orig.left, orig.top + orig.Height() / 2};
+    }
+    void CreateDocks() override {
+        ClearDocks();
+        AddDock(TDockKind::Multiple);
+    }
+};
+
+// A line whose two ends are docks.
+class TTestWire : public TVelCustomDockingLine {
+    VELMORA_CLASS(TTestWire, TVelCustomDockingLine)
+
+    TPoint GetDockPoint(int dockIndex) override {
+        return (dockIndex == 1 ? Points().front() : Points().back()) + OrigSize().OrigRect().TopLeft();
+    }
+    void CreateDocks() override {
+        ClearDocks();
+        if (GetNodeCount() < MinNodeCount()) return;
+        AddDock(TDockKind::Single);
+        AddDock(TDockKind::Single);
+    }
 };
 
 // A windowed element that holds others, as a panel does; its Target names another element.
@@ -43,6 +73,8 @@ class TTestSound : public TComponent {
 
 VELMORA_DESCRIBE(TTestRect) {}
 VELMORA_DESCRIBE(TTestLine) {}
+VELMORA_DESCRIBE(TTestPinBlock) {}
+VELMORA_DESCRIBE(TTestWire) {}
 VELMORA_DESCRIBE(TTestPanel) {
     c.Property("Target", &TTestPanel::Target, &TTestPanel::SetTarget);
     publish::TabOrder(c);
@@ -52,7 +84,9 @@ VELMORA_DESCRIBE(TTestSound) {}
 class Designer : public testing::Test, public UiTestBed {
 protected:
     void SetUp() override {
-        RegisterClasses<TVelDesignField, TTestRect, TTestLine, TTestPanel, TTestSound>();
+        RegisterClasses<TVelDesignField, TTestRect, TTestLine, TTestPanel, TTestSound, TTestPinBlock, TTestWire>();
+        RegisterDesignClassInfo(TTestPinBlock::StaticClass(), "Block", "");
+        RegisterDesignClassInfo(TTestWire::StaticClass(), "Wire", "");
         RegisterDesignClassInfo(TTestRect::StaticClass(), "Rectangle", "");
         RegisterDesignClassInfo(TTestPanel::StaticClass(), "Panel", "");
         RegisterDesignClassInfo(TTestLine::StaticClass(), "Line", "");
@@ -145,6 +179,33 @@ TEST_F(Designer, ShiftKeepsAMoveOnOneAxisAltInvertsSnappingAndCtrlAtTheReleaseCo
     EXPECT_EQ(rect.GetOrigRect().TopLeft(), (TPoint{53, 20})) << "the original stays";
     EXPECT_EQ(copy->GetOrigRect().TopLeft(), (TPoint{73, 40}));
     EXPECT_TRUE(designer_.IsSelected(copy));
+}
+
+TEST_F(Designer, ACtrlDragCopyOfABlockAndItsLineDocksTheCopiesToEachOtherAndLeavesTheOriginalsLinked) {
+    TTestPinBlock& block = Add<TTestPinBlock>("Block1", {100, 100, 140, 140});
+    TTestWire& wire = Add<TTestWire>("Wire1", {});
+    wire.AssignNodes(std::vector<TPoint>{{40, 120}, {100, 120}}, false);
+    for (IVelDockTool* const tool : std::initializer_list<IVelDockTool*>{&block, &wire}) tool->CreateDocks();
+    wire.SetAllDockLinks(true, nullptr);
+    ASSERT_EQ(block.GetDock(0)->GetLinkCount(), 1);
+
+    Drag(*field_, {30, 90}, {150, 150});
+    ASSERT_EQ(designer_.GetSelectionCount(), 2);
+    MouseDown(block, {5, 5});
+    MouseMove(block, {15, 15});
+    MouseMove(block, {25, 85}, kCtrl);
+    MouseUp(block, {25, 85}, TMouseButton::mbLeft, kCtrl);
+
+    auto* const blockCopy = dynamic_cast<TTestPinBlock*>(field_->FindComponent("Block2"));
+    auto* const wireCopy = dynamic_cast<TTestWire*>(field_->FindComponent("Wire2"));
+    ASSERT_NE(blockCopy, nullptr);
+    ASSERT_NE(wireCopy, nullptr);
+    ASSERT_EQ(blockCopy->GetDockCount(), 1);
+    ASSERT_EQ(blockCopy->GetDock(0)->GetLinkCount(), 1) << "the copy's pin keeps the copied line";
+    EXPECT_EQ(blockCopy->GetDock(0)->GetLink(0).element.Get(), wireCopy);
+    EXPECT_TRUE(wireCopy->IsNodeLocked(1));
+    ASSERT_EQ(block.GetDock(0)->GetLinkCount(), 1);
+    EXPECT_EQ(block.GetDock(0)->GetLink(0).element.Get(), &wire) << "the originals stay linked to each other";
 }
 
 TEST_F(Designer, ARubberBandSelectsShiftClickTogglesAndTabWalksAllAndWrapsToTheSurface) {
