@@ -19,6 +19,10 @@ class TIecDataElement : public TIecPinnedElement {
     TIecDataElement();
 
     FbdElementKind ElementKind() const override { return FbdElementKind::DataBase; }
+    // A declaration dropped on the element binds it, as one undo step. The diagram passes on the drops that land on
+    // the element.
+    bool DragOver(TObject& dragged, TPoint position) override;
+    void DragDrop(TObject& dragged, TPoint position) override;
     IecTypeNo TypeNo() const { return typeNo_; }
     virtual void SetTypeNo(IecTypeNo typeNo);
     TTypeClass TypeClass() const { return typeClass_; }
@@ -47,9 +51,6 @@ protected:
     void DrawBody(TCanvas& canvas) override;
     void DrawCaption(TCanvas& canvas) override;
     int ScaledAngle() const { return OrigSize().ScaleValue(angleOffset_); }
-    // A declaration dropped on the element binds it, as one undo step.
-    bool DragOver(TObject& dragged, TPoint position) override;
-    void DragDrop(TObject& dragged, TPoint position) override;
     void StoreType(IecTypeNo typeNo, TTypeClass typeClass) {
         typeNo_ = typeNo;
         typeClass_ = typeClass;

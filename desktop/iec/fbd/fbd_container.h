@@ -163,6 +163,8 @@ protected:
     void DragDrop(TObject& dragged, TPoint position) override;
 
 private:
+    // The topmost element under a point of the diagram, lines and crossings passed over; null when there is none.
+    TControl* DropTargetAt(TPoint position);
     template <class Element, class Action>
     void ForEach(Action action) const;
     bool HandlesVar(const TCustomVar& variable) const;

@@ -1,5 +1,6 @@
 #include "desktop/iec/fbd/data_elements.h"
 #include "desktop/iec/fbd/fbd_container.h"
+#include "desktop/iec/fbd/line_elements.h"
 #include "desktop/iec/fbd/palette_items.h"
 #include "desktop/iec/fbd/unit_elements.h"
 #include "desktop/iec/model/catalogue/template_store.h"
@@ -65,11 +66,34 @@ bool TFbdContainer::AcceptsDrop(TObject& dragged) {
     return false;
 }
 
-bool TFbdContainer::DragOver(TObject& dragged, TPoint /*position*/) {
+TControl* TFbdContainer::DropTargetAt(TPoint position) {
+    const auto passedOver = [](const TControl& control) {
+        return dynamic_cast<const IFbdElement*>(&control) == nullptr ||
+               dynamic_cast<const TIecLineElement*>(&control) != nullptr ||
+               dynamic_cast<const TIecLineCrossElement*>(&control) != nullptr;
+    };
+    return ControlAtPos(position, {.recursive = false, .skip = passedOver});
+}
+
+// A drop onto an element is the element's to take or refuse: what a call refuses never becomes a new element
+// beside it.
+bool TFbdContainer::DragOver(TObject& dragged, TPoint position) {
+    if (TControl* const target = DropTargetAt(position)) {
+        const TPoint own = position - target->BoundsRect().TopLeft();
+        if (auto* const data = dynamic_cast<TIecDataElement*>(target)) return data->DragOver(dragged, own);
+        if (auto* const call = dynamic_cast<TIecUnitElement*>(target)) return call->DragOver(dragged, own);
+        return false;
+    }
     return AcceptsDrop(dragged);
 }
 
 void TFbdContainer::DragDrop(TObject& dragged, TPoint position) {
+    if (TControl* const target = DropTargetAt(position)) {
+        const TPoint own = position - target->BoundsRect().TopLeft();
+        if (auto* const data = dynamic_cast<TIecDataElement*>(target)) data->DragDrop(dragged, own);
+        if (auto* const call = dynamic_cast<TIecUnitElement*>(target)) call->DragDrop(dragged, own);
+        return;
+    }
     if (editor_ == nullptr || !AcceptsDrop(dragged)) return;
     TObject* const object = DraggedObject(dragged);
     if (const auto* const item = dynamic_cast<const TPaletteItemObject*>(object)) {

@@ -17,6 +17,10 @@ class TIecUnitElement : public TIecExecElement {
     TIecUnitElement();
 
     FbdElementKind ElementKind() const override { return FbdElementKind::UnitBase; }
+    // A unit, or for a block call an instance, dropped on the call binds it, as one undo step. The diagram passes on
+    // the drops that land on the call.
+    bool DragOver(TObject& dragged, TPoint position) override;
+    void DragDrop(TObject& dragged, TPoint position) override;
     TCustomUnitTemplate* Template() const { return template_; }
     // Binds the element to a unit, or unbinds it.
     void SetTemplate(TCustomUnitTemplate* unitTemplate);
@@ -66,9 +70,6 @@ protected:
     void DrawInputPins(TCanvas& canvas) override;
     void DrawOutputPins(TCanvas& canvas) override;
     void DrawInstanceLine(TCanvas& canvas) override;
-    // A unit, or for a block call an instance, dropped on the call binds it, as one undo step.
-    bool DragOver(TObject& dragged, TPoint position) override;
-    void DragDrop(TObject& dragged, TPoint position) override;
     virtual bool IsBlockCall() const { return false; }
     virtual TCustomUnitTemplate* FindTemplateByName(std::string_view /*name*/) const { return nullptr; }
     virtual std::string GetDefaultCaption() const;

@@ -368,6 +368,8 @@ void TfrBlockFunctions::SetProgram(TProgram* program) {
         }
         tree_->expandAll();
         RefreshTexts();  // the pictures of the expanded folders
+        // The program's node starts current, so that the commands that add units have their place before a click.
+        tree_->setCurrentItem(programNode_);
     }
     tree_->setUpdatesEnabled(true);
     emptyText_->setVisible(program == nullptr);

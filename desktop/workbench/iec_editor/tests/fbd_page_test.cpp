@@ -158,8 +158,10 @@ TEST_F(FbdPage, AFunctionDroppedOnACallRebindsIt) {
     EXPECT_EQ(Stored(), before);
     TCustomUnitTemplate* const timer = GetTemplateStore().FindTemplate("TON", window_->Unit());
     ASSERT_NE(timer, nullptr);
-    surface.Mouse().Drop(*timer, Call("MAX_INT").BoundsRect().Center());
-    EXPECT_EQ(All<TIecFunctionElement>().size(), 2U);
+    const std::string refused = Stored();
+    EXPECT_FALSE(surface.Mouse().Drop(*timer, Call("MAX_INT").BoundsRect().Center()));
+    EXPECT_EQ(Stored(), refused) << "what the call refuses makes no element beside it";
+    EXPECT_TRUE(All<TIecBlockElement>().empty());
     EXPECT_EQ(Call("MAX_INT").GetFnName(), "MAX_INT");
 }
 

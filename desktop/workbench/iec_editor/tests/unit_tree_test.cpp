@@ -11,10 +11,12 @@
 #include "desktop/workbench/iec_editor/declarations/unit_list_actions.h"
 #include "desktop/workbench/iec_editor/declarations/unit_params_dialog.h"
 #include "desktop/workbench/iec_editor/declarations/unit_tree_frame.h"
+#include "desktop/workbench/iec_editor/fbd/fbd_page.h"
 #include "desktop/workbench/iec_editor/find/find_replace.h"
 #include "desktop/workbench/iec_editor/tests/editor_fixture.h"
 #include "desktop/workbench/iec_editor/window/editor_window.h"
 #include "desktop/workbench/shell/editor_tab.h"
+#include "platform/base/scope_exit.h"
 #include "platform/os/files.h"
 #include "platform/ui/qt_values.h"
 #include "tests/support/sandbox.h"
@@ -99,6 +101,17 @@ TEST_F(UnitTree, ThePanelShowsTheActiveWindowsProgramReadOnlyWhileDebuggedAndNot
     window_ = nullptr;
     EXPECT_EQ(tree.Program(), nullptr);
     EXPECT_EQ(panel.Window(), nullptr);
+}
+
+TEST_F(UnitTree, AFreshTreeAddsFbdUnitsBeforeAnyNodeIsClicked) {
+    InstallFbdPageView();
+    const ScopeExit uninstall{[] { SetFbdViewFactory(nullptr); }};
+    ASSERT_TRUE(frame_.CanAddBlock() && frame_.CanAddFunction());
+    frame_.AddBlock(IecLangType::Fbd);
+    frame_.AddFunction(IecLangType::Fbd);
+    EXPECT_EQ(Names(true).back(), "FBD_Block");
+    EXPECT_EQ(Names(false).back(), "FBD_Function");
+    EXPECT_EQ(window_->ActivePageIndex(), window_->PageCount() - 1) << "the new diagram's page is shown";
 }
 
 TEST_F(UnitTree, TwoNewStFunctionsAreNamedFromTheBaseWithTheSecondNumbered) {
