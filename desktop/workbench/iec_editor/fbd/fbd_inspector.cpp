@@ -79,6 +79,7 @@ void TfrObjectInstectorFBD::FillObjectList() {
     entries_.clear();
     for (std::size_t row = 0; row < objects.size(); ++row) entries_[objects[row]] = static_cast<int>(row);
     grid_->AssignComponents(objects);
+    SyncObjectBox(grid_->Components());
 }
 
 void TfrObjectInstectorFBD::SyncObjectBox(const TComponentSelection& shown) {

@@ -202,6 +202,8 @@ bool TfrObjectInspector::FillObjectBox(TComponentSelection& objects) {
             ToQt(Format("%s%s%s", component->Name(), kNameSeparator, GetClassCaption(component->Class()))),
             QVariant::fromValue(static_cast<void*>(static_cast<TObject*>(component))));
     }
+    // Filling picks the first entry; which one is shown is the selection's business.
+    objects_->setCurrentIndex(-1);
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include "desktop/workbench/iec_editor/window/notify_codes.h"
 #include "platform/base/file_names.h"
 #include "platform/os/cp1251.h"
+#include "platform/ui/qt_values.h"
 #include "platform/ui/testing/ui_test_bed.h"
 #include "tests/support/iec/diagram_builder.h"
 #include "tests/support/iec/program_builder.h"
@@ -325,6 +326,22 @@ TEST_F(FbdEditing, TheInspectorLetsGoOfADeletedElementBeforeItRefreshes) {
     TComponentSelection selection;
     designer_.GetSelectionTo(selection);
     EXPECT_EQ(inspector.Grid().Components(), selection);
+    inspector.SetDesigner(nullptr);
+}
+
+TEST_F(FbdEditing, TheObjectSelectorShowsANewElementThatIsSelectedBeforeTheListIsFilledAgain) {
+    DiagramBuilder& diagram = NewDiagram();
+    auto& variable = diagram.Var("a", {0, 0});
+    Design(diagram).SelectComponent(&variable);
+    TfrObjectInstectorFBD inspector;
+    inspector.SetDesigner(&designer_);
+    ASSERT_TRUE(FromQt(inspector.cbObjects().currentText()).starts_with(variable.Name()));
+    auto& added = diagram.Var("b", {0, 2});
+    designer_.SelectComponent(&added);
+    NotifyUnits(nullptr, nullptr, UnitNotifyCode::SelectionChanged);
+    NotifyUnits(nullptr, nullptr, UnitNotifyCode::DiagramChanged);
+    EXPECT_TRUE(FromQt(inspector.cbObjects().currentText()).starts_with(added.Name() + "  "))
+        << FromQt(inspector.cbObjects().currentText());
     inspector.SetDesigner(nullptr);
 }
 
