@@ -215,6 +215,9 @@ void TDebugWatchGrids::SetUpPointGrid() {
         if (Live() == nullptr) return;
         text = PointCellText(Live()->PointTables(), cell.Row, Points().Columns()[cell.Col].Tag());
     };
+    grid.OnGetCellImage = [this](TObject&, TGridCell cell, int& image) {
+        if (image >= 0) image = Live() != nullptr ? PointImageIndex(Live()->PointTables(), cell.Row) : -1;
+    };
     grid.OnGetCellReadOnly = [this](TObject&, TGridCell cell, bool& readOnly) {
         readOnly = Live() == nullptr ||
                    !IsPointCellEditable(Live()->PointTables(), cell.Row, Points().Columns()[cell.Col].Tag());

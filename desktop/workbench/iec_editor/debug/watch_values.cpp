@@ -226,6 +226,23 @@ bool IsPointCellEditable(const DebugPointTables& tables, int pointNo, int field)
     return InTables(tables, pointNo) && (field == POINT_FIELD_VALUE || field == POINT_FIELD_STATUS);
 }
 
+int PointImageIndex(const DebugPointTables& tables, int pointNo) {
+    constexpr int kNoPointImage = 1;
+    if (!InTables(tables, pointNo)) return kNoPointImage;
+    const PointRecord& point = tables.configs[static_cast<std::size_t>(pointNo)];
+    const int ioType = static_cast<int>(point.ioType);
+    switch (static_cast<int>(point.daType)) {
+        case 1: return ioType + 1;
+        case 2:
+        case 4: return ioType + 5;
+        case 3:
+        case 5: return ioType + 9;
+        case 6:
+        case 7: return ioType + 13;
+        default: return kNoPointImage;
+    }
+}
+
 void SetPointCell(DebugPointTables& tables, int pointNo, int field, std::string_view text) {
     if (!IsPointCellEditable(tables, pointNo, field)) return;
     PointRuntime& runtime = tables.values[static_cast<std::size_t>(pointNo)];

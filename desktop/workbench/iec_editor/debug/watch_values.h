@@ -29,6 +29,9 @@ double ParsePointValue(TBasicType dataType, std::string_view text);
 // The text of a point grid cell; row 0 and rows outside the tables show only their number, or nothing.
 std::string PointCellText(const DebugPointTables& tables, int pointNo, int field);
 bool IsPointCellEditable(const DebugPointTables& tables, int pointNo, int field);
+// The picture of a point's row in the watch images: 1 for none, then one for each input/output type 1 to 4 of
+// BOOL points from 2, of integers from 6, of reals from 10 and of times and dates from 14.
+int PointImageIndex(const DebugPointTables& tables, int pointNo);
 // The run-time status (43) or value (44) of the point.
 void SetPointCell(DebugPointTables& tables, int pointNo, int field, std::string_view text);
 

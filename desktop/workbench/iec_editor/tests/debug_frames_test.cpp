@@ -62,6 +62,11 @@ TEST_F(DebugFrames, FollowTheWindowIntoDebuggingAndOut) {
     service_.StepInAction().Update();
     EXPECT_TRUE(service_.StepInAction().isEnabled());
     EXPECT_GT(vars_.Grids().GlobalVars().Rows().Count(), 4);
+    const TImageList* const images = vars_.Grids().Points().Images();
+    ASSERT_TRUE(images != nullptr && images->Count() == 18) << "a variable, and the points from 1 on";
+    EXPECT_FALSE(images->Image(0).Empty());
+    EXPECT_FALSE(images->Image(17).Empty());
+    EXPECT_EQ(vars_.Grids().GlobalVars().Images(), images);
 
     answers = {TModalResult::mrYes};
     ASSERT_TRUE(window_->QueryStopDebug());
@@ -80,6 +85,11 @@ TEST_F(DebugFrames, ACommandLineToggledInTheListingBecomesTheWindowsBreakpoint) 
     EXPECT_TRUE(line.breakpoint);
     EXPECT_EQ(service_.Mark(line.firstAddress), TfrDebugService::LineMark::Breakpoint);
     EXPECT_EQ(service_.BreakPointGrid().Rows().Count(), 1);
+    int image = 0;
+    service_.BreakPointGrid().OnGetCellImage(service_.BreakPointGrid(), {0, 0}, image);
+    EXPECT_EQ(image, 0) << "an enabled breakpoint";
+    ASSERT_EQ(service_.BreakPointGrid().Images()->Count(), 2);
+    EXPECT_FALSE(service_.BreakPointGrid().Images()->Image(1).Empty());
 
     window_->Run();
     EXPECT_EQ(debugger.State(), TDebuggerState::AtBreakpoint);

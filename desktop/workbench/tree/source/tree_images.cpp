@@ -100,17 +100,21 @@ void RegisterTreeImage(int index, std::string svg) {
     RegisteredImages().push_back({index, std::move(svg)});
 }
 
-void TWorkbenchTreeSource::LoadImages(TImageList& images) {
-    if (images.Width() != kSmallSide) return;
-    for (const auto& [index, name] : kOwnImages) Put(images, index, IconFile(name));
-    Put(images, kFirstPointImage, IconFile("point"));
+void LoadPointImages(TImageList& images, int first) {
+    Put(images, first, IconFile("point"));
     for (int family = 0; family < 4; ++family) {
         for (int ioType = 1; ioType <= 4; ++ioType) {
             const std::string name =
                 "point_" + std::string{kPointFamilies[family]} + "_" + std::string{kPointIoTypes[ioType - 1]};
-            Put(images, kFirstPointImage + family * 4 + ioType, IconFile(name));
+            Put(images, first + family * 4 + ioType, IconFile(name));
         }
     }
+}
+
+void TWorkbenchTreeSource::LoadImages(TImageList& images) {
+    if (images.Width() != kSmallSide) return;
+    for (const auto& [index, name] : kOwnImages) Put(images, index, IconFile(name));
+    LoadPointImages(images, kFirstPointImage);
     for (const TreeImage& image : RegisteredImages()) Put(images, image.index, image.svg);
     for (int overlay = 0; overlay < kOverlayCount; ++overlay) images.SetOverlay(overlay, overlay);
 }

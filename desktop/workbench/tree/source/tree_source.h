@@ -247,5 +247,8 @@ ProjectTreeServices& TreeServices();
 
 // A picture, as the text of an SVG file, for the items of a branch that name that image index.
 void RegisterTreeImage(int index, std::string svg);
+// The pictures of points from `first` on: a point of no known value family, then BOOL, integer, real and other
+// points, each for the input/output types 1 to 4 (input, output, virtual, diagnostic).
+void LoadPointImages(TImageList& images, int first);
 
 }  // namespace velmora

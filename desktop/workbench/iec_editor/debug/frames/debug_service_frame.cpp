@@ -13,6 +13,7 @@
 #include "desktop/common/messages/message_boxes.h"
 #include "desktop/iec/compiler/commands/listing.h"
 #include "desktop/iec/model/editing/editor_defaults.h"
+#include "desktop/workbench/iec_editor/debug/frames/debug_images.h"
 #include "desktop/workbench/iec_editor/debug/machine_report.h"
 #include "desktop/workbench/iec_editor/declarations/unit_list_actions.h"
 #include "desktop/workbench/iec_editor/find/find_replace.h"
@@ -323,6 +324,13 @@ void TfrDebugService::SetUpGrids() {
     popup(*machineState_, NewMenu({showError_, nullptr, copyState}));
     machineState_->Rows().SetCount(kMachineStateRows);
 
+    LoadBreakpointImages(*breakpointImages_);
+    breakPoints_->SetImages(breakpointImages_.Get());
+    breakPoints_->OnGetCellImage = [this](TObject&, TGridCell cell, int& image) {
+        TDebugger* const debugger = Debugger();
+        if (image < 0 || debugger == nullptr || cell.Row >= static_cast<int>(debugger->Breakpoints().size())) return;
+        image = debugger->Breakpoints()[static_cast<std::size_t>(cell.Row)].enabled ? 0 : 1;
+    };
     breakPoints_->OnGetCellText = [this](TObject&, TGridCell cell, std::string& text) {
         TDebugger* const debugger = Debugger();
         if (debugger == nullptr || cell.Row >= static_cast<int>(debugger->Breakpoints().size())) return;

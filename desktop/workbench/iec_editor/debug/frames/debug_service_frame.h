@@ -19,6 +19,7 @@
 #include "desktop/workbench/iec_editor/debug/frames/debug_frame_link.h"
 #include "desktop/workbench/iec_editor/window/target_interfaces.h"
 #include "platform/components/component.h"
+#include "platform/controls/graphics/image_list.h"
 
 namespace velmora {
 
@@ -137,6 +138,7 @@ private:
     bool BreakPointPageActive() const;
     std::string ProgramName() const;
 
+    Owned<TImageList> breakpointImages_{NewOwned<TImageList>()};  // before the grid that shows them
     QTabWidget* pages_;
     Owned<TGridView> breakPoints_;
     Owned<TGridView> callStack_;

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "desktop/workbench/iec_editor/debug/frames/array_values.h"
+#include "desktop/workbench/iec_editor/debug/frames/debug_images.h"
 #include "desktop/workbench/iec_editor/window/editor_window.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/control_host.h"
@@ -34,6 +35,9 @@ TfrDebugVars::TfrDebugVars(QWidget* parent)
         page->setObjectName(name);
         pages_->setTabVisible(pages_->addTab(page, ToQt(caption)), false);
     }
+    LoadWatchImages(*images_);
+    for (TGridView* const grid : {&grids_.GlobalVars(), &grids_.LocalVars(), &grids_.Points()})
+        grid->SetImages(images_.Get());
     grids_.SetSource([this] { return link_.Debugger(); });
     grids_.SetEditArrayValues([](TDebugger& debugger, int arrayNo, const std::string& elementTypeName) {
         return EditArrayValues(debugger, arrayNo, elementTypeName);

@@ -10,6 +10,7 @@
 #include "desktop/workbench/iec_editor/debug/frames/debug_frame_link.h"
 #include "desktop/workbench/iec_editor/debug/watch_grids.h"
 #include "platform/components/component.h"
+#include "platform/controls/graphics/image_list.h"
 
 namespace velmora {
 
@@ -42,6 +43,7 @@ public:
 private:
     ControlHost* AddPage(std::string_view name, std::string_view caption, TGridView& grid);
 
+    Owned<TImageList> images_{NewOwned<TImageList>()};  // before the grids that show them
     TDebugWatchGrids grids_;
     QTabWidget* pages_;
     ControlHost* globalHost_ = nullptr;

@@ -105,6 +105,32 @@ TEST_F(Watching, AValueTypedIntoThePointGridIsReadInTheNextCycle) {
     EXPECT_EQ(PointCellText(debugger_.PointTables(), 1, POINT_FIELD_STATUS), "0x00000000");
 }
 
+TEST_F(Watching, EachPointRowShowsThePictureOfItsDataAndInputOutputType) {
+    DebugPointTables& points = debugger_.PointTables();
+    struct Case {
+        int ioType;
+        TBasicType daType;
+        int image;
+    };
+    const Case cases[] = {{1, TBasicType::Bool, 2},  {4, TBasicType::Bool, 5},         {2, TBasicType::Dint, 7},
+                          {3, TBasicType::Int, 8},   {1, TBasicType::Lreal, 10},       {2, TBasicType::Real, 11},
+                          {4, TBasicType::Time, 17}, {1, TBasicType::DateAndTime, 14}, {1, TBasicType::String, 1}};
+    TDebugWatchGrids grids;
+    grids.Attach(&debugger_);
+    for (const Case& c : cases) {
+        points.configs[1].ioType = static_cast<decltype(points.configs[1].ioType)>(c.ioType);
+        points.configs[1].daType = c.daType;
+        int image = 0;
+        grids.Points().OnGetCellImage(grids.Points(), {0, 1}, image);
+        EXPECT_EQ(image, c.image) << c.ioType << " " << static_cast<int>(c.daType);
+    }
+    for (const int outside : {0, kMaxRows + 1}) EXPECT_EQ(PointImageIndex(points, outside), 1);
+    int none = 0;
+    grids.Attach(nullptr);
+    grids.Points().OnGetCellImage(grids.Points(), {0, 1}, none);
+    EXPECT_EQ(none, -1);
+}
+
 TEST_F(Watching, RetentionKeepsEveryPointUpToTheHighestAndRefusesOtherStatusBits) {
     SetRetentionCell(debugger_, kMaxRows, POINT_FIELD_VALUE, "7.25");
     SetRetentionCell(debugger_, kMaxRows, POINT_FIELD_STATUS, "$40000");
