@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -26,7 +27,24 @@ constexpr int kDropDownCount = 22;
 constexpr int kItemHeight = 17;
 constexpr std::string_view kNameSeparator = "  ";  // between an entry's name and its class
 
-// The name in bold and the class after it.
+// An entry's name in bold and its class after it, in the regular font.
+void DrawEntry(QPainter& painter, QRect place, const QString& text, const QFont& font, const QColor& color) {
+    const qsizetype split = text.indexOf(ToQt(kNameSeparator));
+    const QString name = split < 0 ? text : text.left(split + 2);
+    QFont bold = font;
+    bold.setBold(true);
+    painter.save();
+    painter.setPen(color);
+    painter.setFont(bold);
+    painter.drawText(place, Qt::AlignVCenter | Qt::TextSingleLine, name);
+    if (split >= 0) {
+        place.setLeft(place.left() + QFontMetrics{bold}.horizontalAdvance(name));
+        painter.setFont(font);
+        painter.drawText(place, Qt::AlignVCenter | Qt::TextSingleLine, text.mid(split + 2));
+    }
+    painter.restore();
+}
+
 class ObjectEntryDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -37,28 +55,33 @@ public:
         const QString text = look.text;
         look.text.clear();
         look.widget->style()->drawControl(QStyle::CE_ItemViewItem, &look, painter, look.widget);
-        const qsizetype split = text.indexOf(ToQt(kNameSeparator));
-        const QString name = split < 0 ? text : text.left(split + 2);
-        QFont bold = look.font;
-        bold.setBold(true);
-        painter->save();
-        painter->setPen(
-            look.palette.color(look.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
-        QRect place = look.rect.adjusted(1, 0, 0, 0);
-        painter->setFont(bold);
-        painter->drawText(place, Qt::AlignVCenter | Qt::TextSingleLine, name);
-        if (split >= 0) {
-            place.setLeft(place.left() + QFontMetrics{bold}.horizontalAdvance(name));
-            painter->setFont(look.font);
-            painter->drawText(place, Qt::AlignVCenter | Qt::TextSingleLine, text.mid(split + 2));
-        }
-        painter->restore();
+        DrawEntry(*painter, look.rect.adjusted(1, 0, 0, 0), text, look.font,
+                  look.palette.color(look.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         size.setHeight(std::min(QFontMetrics{option.font}.height() + 4, kItemHeight));
         return size;
+    }
+};
+
+// The selector draws its shown entry as its list does.
+class ObjectBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override {
+        QStylePainter painter{this};
+        QStyleOptionComboBox look;
+        initStyleOption(&look);
+        const QString text = look.currentText;
+        look.currentText.clear();
+        painter.drawComplexControl(QStyle::CC_ComboBox, look);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, look);
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &look, QStyle::SC_ComboBoxEditField, this);
+        DrawEntry(painter, field.adjusted(1, 0, 0, 0), text, font(), palette().color(QPalette::Text));
     }
 };
 
@@ -83,7 +106,7 @@ void TEmptyTextTree::paintEvent(QPaintEvent* event) {
 
 TfrObjectInspector::TfrObjectInspector(QWidget* parent)
     : QWidget{parent},
-      objects_{new QComboBox{this}},
+      objects_{new ObjectBox{this}},
       pages_{new QTabWidget{this}},
       propertiesPage_{new QWidget},
       actionsPage_{new QWidget},
