@@ -860,6 +860,7 @@ void TSchemeEditorModel::SchemeNotify(DesignEvent code, const TDesignNotifyRec& 
             if (auto* const var = dynamic_cast<TSchemeVar*>(data.sender))
                 scheme_->NotifyVarRenamed(data.value.AsString(), var->Name());
             InvalidateSnapshot();
+            AfterModified();  // the inspectors show the actions and conditions under the new name
             break;
         case DesignEvent::VariablePropertiesChanged:
             if (own) InvalidateSnapshot();
@@ -885,6 +886,7 @@ void TSchemeEditorModel::TemplateNotify(DesignEvent code, const TDesignNotifyRec
             if (auto* const var = dynamic_cast<TSchemeVar*>(data.sender))
                 scheme_->NotifyVarRenamed(data.value.AsString(), var->Name());
             TemplatePropertiesChanged();
+            AfterModified();
             break;
         case DesignEvent::VariablePropertiesChanged: TemplatePropertiesChanged(); break;
         case DesignEvent::InsertPaletteItem:

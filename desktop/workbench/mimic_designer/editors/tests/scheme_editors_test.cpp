@@ -45,6 +45,7 @@
 #include "desktop/workbench/mimic_designer/model/design_scheme.h"
 #include "desktop/workbench/mimic_designer/model/scheme_editor_model.h"
 #include "desktop/workbench/mimic_designer/model/scheme_item_link.h"
+#include "desktop/workbench/mimic_designer/model/scheme_var_editing.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/testing/ui_test_bed.h"
 
@@ -682,9 +683,15 @@ TEST_F(ProjectEditorsTest, ARenamedVariableIsRenamedInTheActionsThatUseIt) {
     name->SetValue(" Height ");
     EXPECT_EQ(var.VarName(), "Height");
     EXPECT_EQ(spot.EnableConditions().SrcVarName(), "Height");
-    EXPECT_EQ(reported, std::vector<std::string>{"Height"});
+    ASSERT_FALSE(reported.empty());
+    EXPECT_EQ(reported.back(), "Height");
     EXPECT_THROW(name->SetValue("1st"), Exception);
     EXPECT_EQ(var.VarName(), "Height");
+    reported.clear();
+    const TVarEditContext context{.scheme = window.Scheme(), .designer = &window.Designer()};
+    ASSERT_TRUE(ApplyVarCell(context, var, TVarColumn::Name, "Depth"));
+    EXPECT_EQ(spot.EnableConditions().SrcVarName(), "Depth");
+    EXPECT_EQ(reported, std::vector<std::string>{"Depth"}) << "a rename in the variable list is reported too";
 }
 
 // "Линия..." on two selected lines writes the dialog's line into both as one step, which one Ctrl+Z takes back.

@@ -333,8 +333,10 @@ TEST_F(TemplateAndDependent, EveryStoredChangeOfAVariableIsAnnounced) {
     ASSERT_TRUE(ApplyVarCell(context, first, TVarColumn::Descript, "Уровень"_cp));
     ASSERT_TRUE(ApplyVarCell(context, first, TVarColumn::Kind, "Константа"_cp));
     ASSERT_TRUE(ApplyVarCell(context, first, TVarColumn::Name, "Level"));
+    // The window, which hears the rename first, reports the renamed actions for the inspectors to reload.
     EXPECT_EQ(heard, (std::vector{DesignEvent::VariablePropertiesChanged, DesignEvent::VariablePropertiesChanged,
-                                  DesignEvent::VariablePropertiesChanged, DesignEvent::VariableRenamed}));
+                                  DesignEvent::VariablePropertiesChanged, DesignEvent::Modified,
+                                  DesignEvent::VariableRenamed}));
     EXPECT_EQ(dependent->Scheme()->GetLocalVars().IndexOf(&first), 1);
     EXPECT_NE(dependent->Snapshot().find("Уровень"_cp), std::string::npos) << "the snapshot follows the change";
     GetNotifyCenter().RemoveLink(link);
