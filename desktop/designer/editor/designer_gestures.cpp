@@ -103,7 +103,8 @@ bool TVelDesigner::DesignMouseMove(TControl& target, const TMouseEvent& event) {
 
 bool TVelDesigner::DesignMouseUp(TControl& target, const TMouseEvent& event) {
     shift_ = event.shift;
-    if (!Owns(target)) return false;
+    // A value box takes its own press, so its release is its own too: that makes its click.
+    if (!Owns(target) || dynamic_cast<TCustomVelExecValue*>(&target) != nullptr) return false;
     const TPoint point = ToSurface(target, event.position);
     if (event.IsLeft() && !event.IsDouble()) {
         LeftUp(point, event.shift);

@@ -427,6 +427,20 @@ TEST_F(FbdDebugValues, OutputsAreFoundByTheirTemporariesWhenUnusedOnesAreDropped
     EXPECT_TRUE(texts.back() == "?" || texts.back() == "0") << texts.back();
 }
 
+TEST_F(FbdDebugValues, AClickOnABoxUnderTheDesignerSendsItBehindTheElementsAndBack) {
+    Start(true);
+    shown_->SetDesigning(true);
+    designer_.SetRoot(shown_.Get());
+    Stop();
+    auto* const box = const_cast<TExecElementValue*>(BoxOf(FbdElementKind::Function, 1));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->OnTop());
+    Click(*box, {3, 3});
+    EXPECT_FALSE(box->OnTop());
+    Click(*box, {3, 3});
+    EXPECT_TRUE(box->OnTop());
+}
+
 TEST_F(FbdDebugValues, BoxesStayBesideTheirElementsWhenZoomed) {
     Start(true);
     Stop();
