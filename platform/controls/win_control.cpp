@@ -1,5 +1,6 @@
 #include "platform/controls/win_control.h"
 
+#include <algorithm>
 #include <ranges>
 
 #include "platform/base/scope_exit.h"
@@ -147,8 +148,14 @@ void TWinControl::SetControlIndex(TControl& child, int index) {
     const int place = present < graphicCount_ ? std::clamp(index, 0, graphicCount_ - 1)
                                               : std::clamp(index, graphicCount_, ControlCount() - 1);
     if (place == present) return;
+    // The picture changes only where the child overlaps a sibling it passes: restacking marks that, not the child.
+    const auto [first, last] = std::minmax(present, place);
+    for (int i = first; i <= last; ++i) {
+        const TControl* const sibling = controls_[static_cast<std::size_t>(i)];
+        if (sibling != &child && sibling->IsShown())
+            child.InvalidateInParent(child.bounds_.Intersection(sibling->bounds_));
+    }
     MoveElement(controls_, present, place);
-    child.InvalidateInParent(child.bounds_);
 }
 
 TControl* TWinControl::ControlAtPos(TPoint point, const TControlSearch& search) {

@@ -10,6 +10,7 @@
 #include "platform/controls/services/main_thread.h"
 #include "platform/controls/stock/bevel.h"
 #include "platform/controls/stock/scroll_box.h"
+#include "platform/controls/surface.h"
 #include "tests/support/wait_until.h"
 
 namespace velmora {
@@ -79,6 +80,27 @@ TEST(Tree, StoredTextKeepsOrderColoursAndTabOrderButNoHelpers) {
     EXPECT_TRUE(controls[2]->ParentColor());
     EXPECT_EQ(controls[2]->AsWinControl()->TabOrder(), 0);
     EXPECT_EQ(ComponentToText(*read), text);
+}
+
+TEST(Tree, RestackingRepaintsOnlyWhereTheChildOverlapsWhatItPasses) {
+    const auto surface = NewOwned<TSurface>();
+    surface->SetSize({400, 200});
+    auto* const a = Add(*surface, {0, 0, 100, 100});
+    auto* const b = Add(*surface, {200, 0, 300, 100});
+    Add(*surface, {64, 64, 150, 150});
+    surface->TakeDirtyRects();
+    const auto dirty = [&] {
+        TRect all;
+        for (const TRect& run : surface->TakeDirtyRects()) all = all.Empty() ? run : all.Union(run);
+        return all;
+    };
+    a->BringToFront();  // over b, which it does not touch, and over the third, which it does
+    EXPECT_EQ(dirty(), (TRect{64, 64, 128, 128}));
+    b->BringToFront();
+    EXPECT_EQ(dirty(), TRect{});
+    a->SendToBack();
+    EXPECT_EQ(dirty(), (TRect{64, 64, 128, 128}));
+    EXPECT_EQ(surface->Controls().front(), a);
 }
 
 TEST(ScrollBox, OneBarCallsForTheOtherAndScrollingMovesTheChildren) {
