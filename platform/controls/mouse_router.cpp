@@ -71,13 +71,18 @@ void MouseRouter::Press(TMouseEvent event) {
     surface_.CancelHint();
     TControl& target = Target(event.position);
     const Pin pin{target};
-    if (std::exchange(lastPressed_, &target) != &target) event.shift.Exclude(TShift::ssDouble);
-    inDoubleClick_ = event.IsDouble();
+    const bool sameControl = std::exchange(lastPressed_, &target) == &target;
     pressPosition_ = event.position;
     menuRequestSpent_ = false;
 
     event = Localized(event, target);
     IDesignInput* const designer = DesignerFor(target, event.position);
+    // A designer takes its surface as one window: the second press of a double click often lands on the element
+    // that the first press has just made or released, and is still the designer's double click.
+    const bool bothDesigned = designer != nullptr && std::exchange(lastPressDesigned_, true);
+    if (designer == nullptr) lastPressDesigned_ = false;
+    if (!sameControl && !bothDesigned) event.shift.Exclude(TShift::ssDouble);
+    inDoubleClick_ = event.IsDouble();
     if (designer == nullptr && !TakesInput(target)) return;
     if (!capture_) TakeCapture(target, designer != nullptr);
     if (designer != nullptr && designer->DesignMouseDown(target, event)) return;

@@ -46,8 +46,9 @@ private:
     TSurface& surface_;
     Ref<TControl> capture_;
     Ref<TControl> hovered_;
-    Ref<TControl> clicked_;      // had the left press
-    Ref<TControl> lastPressed_;  // a double click needs both presses on one control
+    Ref<TControl> clicked_;           // had the left press
+    Ref<TControl> lastPressed_;       // a double click needs both presses on one control
+    bool lastPressDesigned_ = false;  // or both on a designer's surface
     Ref<TControl> dropTarget_;
     TPoint position_;
     TPoint pressPosition_;

@@ -404,6 +404,30 @@ TEST_F(Designer, ArrowNavigationPrefersASiblingThatOverlapsAndSnappingWorksInOri
     EXPECT_EQ(point, (TPoint{20, 20}));
 }
 
+// The first release on the pin ends the line; the second press of the double click is no new line from that pin.
+TEST_F(Designer, ADoubleClickThatEndsALineOnAPinStartsNoSecondLine) {
+    TTestPinBlock& block = Add<TTestPinBlock>("Block1", {100, 100, 140, 140});
+    block.CreateDocks();
+    TElementItem item;
+    item.elementClass = &TTestWire::StaticClass();
+    item.creationKind = TCreationKind::Nodes;
+    designer_.OnDockClick = [&item](TVelDesigner& designer, TPoint) { designer.SetCreationItem(&item); };
+    designer_.OnEndCreate = [](TVelDesigner& designer) { designer.SetCreationItem(nullptr); };
+    designer_.SetCreationItem(&item);
+    Click(*field_, {20, 120});
+    MouseMove(*field_, {60, 120});
+    MouseMove(*field_, {100, 120});
+    DoubleClick(*field_, {100, 120});
+    auto* const wire = dynamic_cast<TTestWire*>(field_->FindComponent("Wire1"));
+    ASSERT_NE(wire, nullptr);
+    EXPECT_EQ(wire->GetNodeCount(), 2);
+    EXPECT_EQ(block.GetDock(0)->GetLinkCount(), 1);
+    EXPECT_EQ(designer_.CreationItem(), nullptr) << "the line tool is put away";
+    MouseMove(*field_, {200, 200});
+    Click(*field_, {200, 200});
+    EXPECT_EQ(field_->FindComponent("Wire2"), nullptr);
+}
+
 TEST_F(Designer, ALineDrawnByClicksHasThoseNodesAndANodeDotMovesOneNode) {
     TElementItem item;
     item.elementClass = &TTestLine::StaticClass();
