@@ -113,6 +113,23 @@ void ReplaceTypeNo(std::span<TComponent* const> transfer, int firstPosition, Iec
     }
 }
 
+void ReplaceTypeNos(TComponent& object, const TTypeNoMap& numbers) {
+    const auto renumbered = [&numbers](IecTypeNo typeNo) {
+        const auto found = numbers.find(typeNo);
+        return found != numbers.end() ? found->second : typeNo;
+    };
+    if (auto* const type = dynamic_cast<TDataType*>(&object)) {
+        if (type->HasParentType()) type->ReplaceParentTypeNo(renumbered(type->ParentTypeNo()));
+        if (TArrayDataTypeContainer* const array = type->AsArray()) {
+            array->ReplaceElementTypeNo(renumbered(array->GetElementTypeNo()));
+        }
+        std::ranges::transform(type->ancestorNumbers, type->ancestorNumbers.begin(), renumbered);
+    }
+    if (auto* const declaration = dynamic_cast<TCustomDeclaration*>(&object)) {
+        declaration->ReplaceTypeNo(renumbered(declaration->TypeNo()));
+    }
+}
+
 void AddTypeWithNewNo(TDataType& type, std::string_view name, TTypeList& list, IecTypeNo start) {
     type.ReplaceTypeNo(list.GetFreeTypeNo(start));
     type.SetTypeName(name);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "desktop/iec/model/exchange/exchange_info.h"
@@ -33,6 +34,11 @@ void SetTypesRequireInsert(const TDataTypes& types, bool required);
 void CollectTypeAncestors(std::span<TComponent* const> transfer, int position);
 // Changes the references to a type from that position on, but not the type's own number.
 void ReplaceTypeNo(std::span<TComponent* const> transfer, int firstPosition, IecTypeNo oldNo, IecTypeNo newNo);
+// The numbers that the types and blocks of a transfer were given in the program that took them over.
+using TTypeNoMap = std::unordered_map<IecTypeNo, IecTypeNo>;
+// Each reference of the object that the map names is changed once, so that a new number that happens to be the old
+// number of another type is left alone.
+void ReplaceTypeNos(TComponent& object, const TTypeNoMap& numbers);
 // The list takes the type over, under the first free number from `start` and with a new mark.
 void AddTypeWithNewNo(TDataType& type, std::string_view name, TTypeList& list, IecTypeNo start);
 

@@ -57,6 +57,10 @@ TDataType* FindTypeByName(std::string_view name, const TCustomUnitContainer* uni
     return FindIn<std::string_view>(ScopeOf(unit), &TTypeList::FindByName, name);
 }
 
+TDataType* FindTypeByMark(std::string_view mark, const TCustomUnitContainer* unit) {
+    return FindIn<std::string_view>(ScopeOf(unit), &TTypeList::FindByMark, mark);
+}
+
 TDataType* FindTypeSeenFrom(const TComponent& object, IecTypeNo typeNo) {
     return FindTypeByNo(typeNo, GetOwnerProgram(object));
 }

@@ -18,6 +18,7 @@ void CreateBasicTypes();
 
 TDataType* FindTypeByNo(IecTypeNo typeNo, const TCustomUnitContainer* unit);
 TDataType* FindTypeByName(std::string_view name, const TCustomUnitContainer* unit);
+TDataType* FindTypeByMark(std::string_view mark, const TCustomUnitContainer* unit);
 // As an object sees it: from the program that owns the object, if any.
 TDataType* FindTypeSeenFrom(const TComponent& object, IecTypeNo typeNo);
 // What a unit of that kind sees. By name, a user's unit sees nothing without `unit`.
