@@ -245,13 +245,15 @@ void PasteDeclarations(std::string_view text, TProgram& program, std::string_vie
             case TIecExchangeObjectType::eoType: paste.Type(index); break;
             case TIecExchangeObjectType::eoBlock:
                 if (constants) {
-                    throw Exception{Format("Неизвестный класс объекта для вставки: %s"_cp, paste.Object(index).ClassName())};
+                    throw Exception{
+                        Format("Неизвестный класс объекта для вставки: %s"_cp, paste.Object(index).ClassName())};
                 }
                 paste.Block(index);
                 break;
             case TIecExchangeObjectType::eoVar:
                 if (constants) {
-                    throw Exception{Format("Неизвестный класс объекта для вставки: %s"_cp, paste.Object(index).ClassName())};
+                    throw Exception{
+                        Format("Неизвестный класс объекта для вставки: %s"_cp, paste.Object(index).ClassName())};
                 }
                 if (capacity > 0) {
                     PasteVariable(static_cast<const TCustomVar&>(paste.Object(index)), program, target, outcome);
@@ -259,11 +261,13 @@ void PasteDeclarations(std::string_view text, TProgram& program, std::string_vie
                 }
                 break;
             case TIecExchangeObjectType::eoConst:
-                if (constants) PasteConstant(static_cast<const TCustomConst&>(paste.Object(index)), program, target, outcome);
+                if (constants)
+                    PasteConstant(static_cast<const TCustomConst&>(paste.Object(index)), program, target, outcome);
                 break;
             default:
                 if (constants) {
-                    throw Exception{Format("Неизвестный класс объекта для вставки: %s"_cp, paste.Object(index).ClassName())};
+                    throw Exception{
+                        Format("Неизвестный класс объекта для вставки: %s"_cp, paste.Object(index).ClassName())};
                 }
                 break;
         }

@@ -67,8 +67,7 @@ const TGrammarRule kRules[] = {
     {"derived", "объявление производного типа данных"_cp, "TT_TYPE_NAME"},
 };
 
-constexpr std::string_view kDimensionNames[] = {"Размерность по X"_cp, "Размерность по Y"_cp,
-                                                "Размерность по Z"_cp};
+constexpr std::string_view kDimensionNames[] = {"Размерность по X"_cp, "Размерность по Y"_cp, "Размерность по Z"_cp};
 
 constexpr std::size_t kMaxTokenText = 127;
 
@@ -81,7 +80,6 @@ std::string WithFullStop(std::string text) {
     if (!text.ends_with('.')) text += '.';
     return text;
 }
-
 
 // Signs cannot be written; "_" between digits is allowed, and a bound beyond 32 bits is refused.
 std::int32_t BoundOf(const Token& token) {
@@ -108,9 +106,8 @@ public:
         } else if (TDataType* const type = FindTypeByName(first.text, unit_)) {
             result.existing = type;
         } else {
-            throw Exception{
-                Format("Ожидается \"%s\" или \"%s\" или \"%s\", найдено \"%s\"."_cp, "ARRAY", "ENUMERATED", "SUBRANGE",
-                       first.text)};
+            throw Exception{Format("Ожидается \"%s\" или \"%s\" или \"%s\", найдено \"%s\"."_cp, "ARRAY", "ENUMERATED",
+                                   "SUBRANGE", first.text)};
         }
         return result;
     }
@@ -151,14 +148,16 @@ private:
         const Token& element = Take();
         const TDataType* const elementType = FindTypeByName(element.text, unit_);
         if (elementType == nullptr) {
-            throw Exception{Format("%s не является именем базового типа данных. Элементы массива могут иметь "
-                                          "только базовые типы данных."_cp,
-                                          element.text)};
+            throw Exception{
+                Format("%s не является именем базового типа данных. Элементы массива могут иметь "
+                       "только базовые типы данных."_cp,
+                       element.text)};
         }
         if (elementType->TypeClass() != tcBasic) {
-            throw Exception{Format("Тип %s не является базовым типом данных. Элементы массива могут иметь "
-                                          "только базовые типы данных."_cp,
-                                          elementType->TypeName())};
+            throw Exception{
+                Format("Тип %s не является базовым типом данных. Элементы массива могут иметь "
+                       "только базовые типы данных."_cp,
+                       elementType->TypeName())};
         }
         shape.ElementCount();  // refuses a product beyond what an image can hold, before anything is allocated
         Owned<TDataType> type = NewType(tcArray);
@@ -191,9 +190,10 @@ private:
         Take();  // "("
         const auto [low, high] = Range();
         if (high < low) {
-            throw Exception{Format("Нижняя граница диапазона %d больше верхней границы %d. При задании границ "
-                                          "диапазона нижняя граница не может быть больше верхней границы."_cp,
-                                          low, high)};
+            throw Exception{
+                Format("Нижняя граница диапазона %d больше верхней границы %d. При задании границ "
+                       "диапазона нижняя граница не может быть больше верхней границы."_cp,
+                       low, high)};
         }
         Owned<TDataType> type = NewType(tcSubrange);
         type->AsSubrange()->SetBounds(low, high);
@@ -206,8 +206,7 @@ private:
 };
 
 const TCustomSyntaxParser& TypeDeclParser() {
-    static const TCustomSyntaxParser parser{GetTypeDeclDictionary(), kRules,
-                                            "Незавершенное объявление типа данных"_cp};
+    static const TCustomSyntaxParser parser{GetTypeDeclDictionary(), kRules, "Незавершенное объявление типа данных"_cp};
     return parser;
 }
 
@@ -216,8 +215,8 @@ std::vector<Token> Scan(std::string_view text, const TCustomUnitContainer* unit)
     lexer.SetText(text);
     std::vector<Token> tokens;
     while (lexer.NextToken()) {
-        Token& token = tokens.emplace_back(Token{std::string{lexer.GetTokenText().substr(0, kMaxTokenText)},
-                                                 lexer.GetToken()});
+        Token& token =
+            tokens.emplace_back(Token{std::string{lexer.GetTokenText().substr(0, kMaxTokenText)}, lexer.GetToken()});
         if (token.code == TT_IDENTIFIER && FindTypeByName(token.text, unit) != nullptr) token.code = TT_TYPE_NAME;
     }
     return tokens;
@@ -244,8 +243,8 @@ TTypeDeclaration ParseTypeDeclaration(std::string_view text, const TCustomUnitCo
     if (parsed.errorText) {
         const std::string found = parsed.position < tokens.size() ? tokens[parsed.position].text : std::string{};
         TTypeDeclaration failed;
-        failed.error = Format("Ошибка разбора объявления типа данных:\r\n\r\nНайдено %s, %s"_cp, found,
-                              *parsed.errorText);
+        failed.error =
+            Format("Ошибка разбора объявления типа данных:\r\n\r\nНайдено %s, %s"_cp, found, *parsed.errorText);
         return failed;
     }
     // The parse has checked the sequence, so the translator can read it without looking.

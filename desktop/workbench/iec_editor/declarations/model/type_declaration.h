@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/iec/model/types/data_type.h"
 #include "desktop/iec/model/language/tokens.h"
+#include "desktop/iec/model/types/data_type.h"
 
 namespace velmora {
 

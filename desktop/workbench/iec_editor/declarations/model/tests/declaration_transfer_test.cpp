@@ -87,18 +87,17 @@ TEST_F(DeclarationTransfer, ConstantsRefuseOtherObjectsAndAnUnknownTypeStopsTheP
     TCustomConst& limit = Constant("Limit", kIntType);
     TCustomConst* const copied[] = {&limit};
     TPasteOutcome outcome;
-    TDeclarationTarget constants{.scope = target.Get(), .constants = &target->Template()->Consts(),
-                                 .constClass = ccGlobal};
+    TDeclarationTarget constants{
+        .scope = target.Get(), .constants = &target->Template()->Consts(), .constClass = ccGlobal};
     PasteDeclarations(ConstantsTransferText(copied, {}), *target, "", constants, outcome);
     ASSERT_EQ(outcome.items.size(), 1u);
     EXPECT_EQ(static_cast<TCustomConst*>(outcome.items[0])->ConstName(), "Limit");
 
     TCustomVar& paint = Global("Paint", kIntType);
     TCustomVar* const variables[] = {&paint};
-    EXPECT_EQ(ErrorOf([&] {
-                  PasteDeclarations(VariablesTransferText(variables, {}), *target, "", constants, outcome);
-              }),
-              "Неизвестный класс объекта для вставки: TGlobalVar");
+    EXPECT_EQ(
+        ErrorOf([&] { PasteDeclarations(VariablesTransferText(variables, {}), *target, "", constants, outcome); }),
+        ToUtf8("Неизвестный класс объекта для вставки: TGlobalVar"_cp));
 }
 
 TEST_F(DeclarationTransfer, ATypeCopyIsInsertedAnewAndReusesWhatItNeedsInTheSameProject) {

@@ -10,13 +10,14 @@ namespace {
 using TypeDeclaration = SampleProgram;
 
 std::string SyntaxError(std::string_view found, std::string_view expected) {
-    return "Ошибка разбора объявления типа данных:\r\n\r\nНайдено " + std::string{found} + ", " + std::string{expected};
+    return "Ошибка разбора объявления типа данных:\r\n\r\nНайдено "_cp + std::string{found} + ", " +
+           std::string{expected};
 }
 
 const std::string kStartExpected =
-    "Ожидается: объявление массива | объявление перечисляемого типа | объявление поддиапазона | объявление "
-    "производного типа данных";
-const std::string kUnfinished = "Незавершенное объявление типа данных";
+    "Ожидается: объявление массива | объявление перечисляемого типа | объявление поддиапазона | объявление "_cp
+    "производного типа данных"_cp;
+const std::string kUnfinished = "Незавершенное объявление типа данных"_cp;
 
 TEST_F(TypeDeclaration, RefusesWhatDoesNotParseWithTheTokenFoundAndWhatWasExpected) {
     NewType("OFFSET", tcEnum);
@@ -25,20 +26,20 @@ TEST_F(TypeDeclaration, RefusesWhatDoesNotParseWithTheTokenFoundAndWhatWasExpect
         std::string error;
     };
     const Case cases[] = {
-        {"ARRAY [0..1, 0..2, 0..3, 0..4] OF REAL", SyntaxError(",", "Ожидается: ]")},
-        {"ARRAY [1..10] INT", SyntaxError("INT", "Ожидается: OF")},
-        {"ENUMERATED (INT)", SyntaxError("INT", "Ожидается: IDENTIFIER")},
-        {"ENUMERATED ()", SyntaxError(")", "Ожидается: IDENTIFIER")},
-        {"ENUMERATED (A,)", SyntaxError(")", "Ожидается: IDENTIFIER")},
-        {"SUBRANGE (-5..5)", SyntaxError("-", "Ожидается: диапазон целых значений")},
+        {"ARRAY [0..1, 0..2, 0..3, 0..4] OF REAL", SyntaxError(",", "Ожидается: ]"_cp)},
+        {"ARRAY [1..10] INT", SyntaxError("INT", "Ожидается: OF"_cp)},
+        {"ENUMERATED (INT)", SyntaxError("INT", "Ожидается: IDENTIFIER"_cp)},
+        {"ENUMERATED ()", SyntaxError(")", "Ожидается: IDENTIFIER"_cp)},
+        {"ENUMERATED (A,)", SyntaxError(")", "Ожидается: IDENTIFIER"_cp)},
+        {"SUBRANGE (-5..5)", SyntaxError("-", "Ожидается: диапазон целых значений"_cp)},
         {"", SyntaxError("", kUnfinished)},
         {"ARRAY [1..", SyntaxError("", kUnfinished)},
         {"FOO", SyntaxError("FOO", kStartExpected)},
-        {"ARRAY [1__0..5] OF INT", SyntaxError("__", "Ожидается: ..")},
+        {"ARRAY [1__0..5] OF INT", SyntaxError("__", "Ожидается: .."_cp)},
     };
     for (const Case& test : cases) {
         const TTypeDeclaration result = ParseTypeDeclaration(test.text, program.Get());
-        EXPECT_EQ(ToUtf8(result.error), test.error) << test.text;
+        EXPECT_EQ(result.error, test.error) << test.text;
         EXPECT_EQ(result.Type(), nullptr) << test.text;
     }
 }
@@ -51,24 +52,25 @@ TEST_F(TypeDeclaration, RefusesWhatParsesButMakesNoType) {
     };
     const Case cases[] = {
         {"ARRAY [5..1] OF INT",
-         "Размерность по X: нижняя граница 5 больше верхней границы 1. При задании границ массива нижняя граница не "
-         "может быть больше верхней границы."},
+         "Размерность по X: нижняя граница 5 больше верхней границы 1. При задании границ массива нижняя граница не "_cp
+         "может быть больше верхней границы."_cp},
         {"ARRAY [0..1, 3..2] OF INT",
-         "Размерность по Y: нижняя граница 3 больше верхней границы 2. При задании границ массива нижняя граница не "
-         "может быть больше верхней границы."},
+         "Размерность по Y: нижняя граница 3 больше верхней границы 2. При задании границ массива нижняя граница не "_cp
+         "может быть больше верхней границы."_cp},
         {"ARRAY [0..1] OF COLOR",
-         "Тип COLOR не является базовым типом данных. Элементы массива могут иметь только базовые типы данных."},
-        {"ENUMERATED (RED, GREEN, red)", "Имя \"red\" элемента перечисления уже использовано в текущем типе данных."},
+         "Тип COLOR не является базовым типом данных. Элементы массива могут иметь только базовые типы данных."_cp},
+        {"ENUMERATED (RED, GREEN, red)",
+         "Имя \"red\" элемента перечисления уже использовано в текущем типе данных."_cp},
         {"SUBRANGE (10..1)",
-         "Нижняя граница диапазона 10 больше верхней границы 1. При задании границ диапазона нижняя граница не может "
-         "быть больше верхней границы."},
+         "Нижняя граница диапазона 10 больше верхней границы 1. При задании границ диапазона нижняя граница не может "_cp
+         "быть больше верхней границы."_cp},
         // More elements than an image can address, and a count beyond 32 bits, before anything is allocated.
-        {"ARRAY [0..2147483647] OF INT", "Недопустимое число элементов массива (2147483648)."},
-        {"ARRAY [0..9999, 0..9999, 0..9999] OF INT", "Недопустимое число элементов массива (1000000000000)."},
+        {"ARRAY [0..2147483647] OF INT", "Недопустимое число элементов массива (2147483648)."_cp},
+        {"ARRAY [0..9999, 0..9999, 0..9999] OF INT", "Недопустимое число элементов массива (1000000000000)."_cp},
         {"SUBRANGE (0..4294967296)", "'4294967296' is not a valid integer value."},
     };
     for (const Case& test : cases) {
-        EXPECT_EQ(ToUtf8(ParseTypeDeclaration(test.text, program.Get()).error), test.error) << test.text;
+        EXPECT_EQ(ParseTypeDeclaration(test.text, program.Get()).error, test.error) << test.text;
     }
     EXPECT_EQ(color.AsEnum()->GetEnumValueCount(), 0);
 }
