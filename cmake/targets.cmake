@@ -149,11 +149,13 @@ function(velmora_development_program target folder)
 endfunction()
 
 # build/tests/NAME_test, made of the folder's tests/*.cpp. Every test runs in a process of its own, under the label NAME.
+# SERIAL runs each of them with no other test beside it, for tests that type into real windows, whose keys a saturated
+# machine can lose.
 function(velmora_test name)
     if(NOT VELMORA_TESTS)
         return()
     endif()
-    velmora_parse_target("" NEEDS)
+    velmora_parse_target(SERIAL NEEDS)
     if(NOT arg_SOURCES)
         file(GLOB arg_SOURCES CONFIGURE_DEPENDS tests/*.cpp)
     endif()
@@ -168,8 +170,12 @@ function(velmora_test name)
     endif()
     add_dependencies(${top}_tests ${name}_test)
     set_property(DIRECTORY APPEND PROPERTY LABELS ${top})
+    set(serial FALSE)
+    if(arg_SERIAL)
+        set(serial TRUE)
+    endif()
     gtest_discover_tests(${name}_test TEST_PREFIX ${name}. NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                         PROPERTIES LABELS ${name} TIMEOUT 300)
+                         PROPERTIES LABELS ${name} TIMEOUT 300 RUN_SERIAL ${serial})
 endfunction()
 
 # build/tests/NAME, a small program that tests start. Keep its source in tests/programs/.
