@@ -18,6 +18,8 @@
 #include "desktop/iec/model/editing/names.h"
 #include "desktop/iec/model/exchange/exchange_info.h"
 #include "desktop/iec/model/exchange/transfer.h"
+#include "desktop/workbench/iec_editor/declarations/name_replace.h"
+#include "desktop/workbench/iec_editor/declarations/program_watcher.h"
 #include "desktop/workbench/iec_editor/declarations/unit_list_actions.h"
 #include "desktop/workbench/iec_editor/declarations/unit_names.h"
 #include "desktop/workbench/iec_editor/declarations/unit_params_dialog.h"
@@ -104,25 +106,6 @@ bool IsBlockKind(NodeKind kind) {
     return kind == NodeKind::Blocks || kind == NodeKind::Block;
 }
 
-bool Contains(std::string_view text, std::string_view part, bool matchCase) {
-    return matchCase ? text.find(part) != std::string_view::npos : ContainsText(text, part);
-}
-
-// Every occurrence; CP1251 keeps one byte a character in either case, so positions carry over.
-std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to, bool matchCase) {
-    if (matchCase) return ReplaceStr(text, from, to);
-    const std::string upperText = ToUpper(text);
-    const std::string upperFrom = ToUpper(from);
-    std::string result;
-    std::size_t start = 0;
-    for (std::size_t found = upperText.find(upperFrom); found != std::string::npos;
-         found = upperText.find(upperFrom, start)) {
-        result.append(text.substr(start, found - start)).append(to);
-        start = found + from.size();
-    }
-    return result.append(text.substr(start));
-}
-
 void ShowFailure(std::string_view format, const std::exception& error) {
     ShowErrorMsg(Format(format, error.what()));
 }
@@ -169,19 +152,6 @@ QIcon NodeIcon(NodeKind kind, bool expanded) {
 }
 
 }  // namespace
-
-class TfrBlockFunctions::ProgramWatcher : public TComponent {
-    VELMORA_CLASS(ProgramWatcher, TComponent)
-
-    std::function<void(TComponent&)> onRemove;
-
-protected:
-    void Notification(TComponent& component, TOperation operation) override {
-        if (operation == TOperation::opRemove && onRemove) onRemove(component);
-    }
-};
-
-VELMORA_DESCRIBE(TfrBlockFunctions::ProgramWatcher) {}
 
 TfrBlockFunctions::TfrBlockFunctions(QWidget* parent)
     : QWidget{parent},
@@ -260,7 +230,7 @@ TfrBlockFunctions::TfrBlockFunctions(QWidget* parent)
             },
             options);
     };
-    watcher_ = NewOwned<ProgramWatcher>();
+    watcher_ = NewOwned<TProgramWatcher>();
     watcher_->onRemove = [this](TComponent& component) {
         if (&component != static_cast<TComponent*>(program_.Get())) return;
         tree_->clear();
@@ -732,9 +702,8 @@ std::string TfrBlockFunctions::ReplaceInNode(QTreeWidgetItem& node, std::string_
     if (unit == nullptr || !IsUnitKind(KindOf(&node)) || readOnly_ || findText.empty()) return {};
     const std::string oldName = unit->GetProgramName();
     const bool matchCase = options.Has(TFindOption::frMatchCase);
-    if (!Contains(oldName, findText, matchCase)) return {};
-    std::string newName = ReplaceAll(oldName, findText, replaceText, matchCase);
-    if (newName.size() > kMaxUnitNameLength) newName.resize(kMaxUnitNameLength);
+    if (!NameContains(oldName, findText, matchCase)) return {};
+    const std::string newName = ReplaceInName(oldName, findText, replaceText, matchCase, kMaxUnitNameLength);
     if (const TNameFault fault = CheckReplacedUnitName(*unit, newName)) {
         return Format(TextsOf(IsBlockUnit(*unit)).replaceFailed, oldName, newName, *fault);
     }

@@ -20,6 +20,7 @@
 namespace velmora {
 
 class TFindReplace;
+class TProgramWatcher;
 class TTreeEditDelegate;
 
 class TfrBlockFunctions : public QWidget,
@@ -122,10 +123,8 @@ private:
     void RebuildBlocks();
     void RunShowSourceAction();
 
-    class ProgramWatcher;
-
     Ref<TProgram> program_;
-    Owned<ProgramWatcher> watcher_;  // empties the tree when the program goes
+    Owned<TProgramWatcher> watcher_;  // empties the tree when the program goes
     bool readOnly_ = false;
     TObject* dragObject_ = nullptr;
     int keptColumn_ = -1;  // the column kept while the focus moves between units of different kinds
