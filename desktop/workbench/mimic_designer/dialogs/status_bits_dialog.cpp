@@ -1,8 +1,6 @@
 #include "desktop/workbench/mimic_designer/dialogs/status_bits_dialog.h"
 
-#include <QHBoxLayout>
-#include <QVBoxLayout>
-
+#include "desktop/common/forms/dialog_layout.h"
 #include "desktop/workbench/mimic_designer/dialogs/condition_dialog.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/qt_values.h"
@@ -19,19 +17,8 @@ TfmSelectStatusesDlg::TfmSelectStatusesDlg(QWidget* parent)
     setWindowTitle(ToQt("Выбор битов статуса"_cp));
     lPrompt_->setWordWrap(true);
     AttachStatusPopup(*clbStatuses_, *statusPopup_);
-    btOk_->setDefault(true);
     btCancel_->setAutoDefault(false);
-    SetCancelButton(btCancel_);
-    connect(btOk_, &QPushButton::clicked, this, [this] { SetModalResult(TModalResult::mrOk); });
-    connect(btCancel_, &QPushButton::clicked, this, [this] { SetModalResult(TModalResult::mrCancel); });
-    auto* const layout = new QVBoxLayout{this};
-    layout->addWidget(lPrompt_);
-    layout->addWidget(clbStatuses_, 1);
-    auto* const buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btOk_);
-    buttons->addWidget(btCancel_);
-    layout->addLayout(buttons);
+    LayOutPromptDialog(*this, *lPrompt_, *clbStatuses_, *btOk_, *btCancel_);
     resize(360, 420);
 }
 

@@ -2,9 +2,9 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "desktop/common/forms/dialog_layout.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/qt_values.h"
 
@@ -30,19 +30,8 @@ TfmInputTextDlg::TfmInputTextDlg(QWidget* parent)
     memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    okButton_->setDefault(true);
     cancelButton_->setAutoDefault(false);
-    SetCancelButton(cancelButton_);
-    connect(okButton_, &QPushButton::clicked, this, [this] { SetModalResult(TModalResult::mrOk); });
-    connect(cancelButton_, &QPushButton::clicked, this, [this] { SetModalResult(TModalResult::mrCancel); });
-    auto* const layout = new QVBoxLayout{this};
-    layout->addWidget(promptLabel_);
-    layout->addWidget(memo_, 1);
-    auto* const buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(okButton_);
-    buttons->addWidget(cancelButton_);
-    layout->addLayout(buttons);
+    LayOutPromptDialog(*this, *promptLabel_, *memo_, *okButton_, *cancelButton_);
     resize(420, 300);
 }
 
@@ -69,11 +58,7 @@ TfmTextAlignDlg::TfmTextAlignDlg(QWidget* parent)
     bevel_->setFixedSize(220, 90);
     stSample_->setParent(bevel_);
     stSample_->adjustSize();
-    btOk_->setDefault(true);
     btCancel_->setAutoDefault(false);
-    SetCancelButton(btCancel_);
-    connect(btOk_, &QPushButton::clicked, this, [this] { SetModalResult(TModalResult::mrOk); });
-    connect(btCancel_, &QPushButton::clicked, this, [this] { SetModalResult(TModalResult::mrCancel); });
     connect(cbAlign_, &QComboBox::currentIndexChanged, this, [this] { PlaceSample(); });
     connect(cbLayout_, &QComboBox::currentIndexChanged, this, [this] { PlaceSample(); });
 
@@ -85,15 +70,7 @@ TfmTextAlignDlg::TfmTextAlignDlg(QWidget* parent)
     rows->addWidget(cbLayout_, 1, 1);
     rows->addWidget(new QLabel{ToQt("Образец:"_cp)}, 2, 0, Qt::AlignTop);
     rows->addWidget(bevel_, 2, 1);
-    auto* const layout = new QVBoxLayout{this};
-    layout->addWidget(labPrompt_);
-    layout->addWidget(group);
-    auto* const buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btOk_);
-    buttons->addWidget(btCancel_);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    LayOutPromptDialog(*this, *labPrompt_, *group, *btOk_, *btCancel_)->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void TfmTextAlignDlg::Load(std::string_view prompt, TAlignment alignment, TTextLayout layout) {

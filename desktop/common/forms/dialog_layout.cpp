@@ -1,0 +1,35 @@
+#include "desktop/common/forms/dialog_layout.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "desktop/common/forms/base_forms.h"
+
+namespace velmora {
+
+void ConnectOkCancel(TExtendedForm& form, QPushButton& ok, QPushButton& cancel) {
+    ok.setDefault(true);
+    form.SetCancelButton(&cancel);
+    QObject::connect(&ok, &QPushButton::clicked, &form, [&form] { form.SetModalResult(TModalResult::mrOk); });
+    QObject::connect(&cancel, &QPushButton::clicked, &form, [&form] { form.SetModalResult(TModalResult::mrCancel); });
+}
+
+QHBoxLayout* RightButtonRow(std::initializer_list<QPushButton*> buttons) {
+    auto* const row = new QHBoxLayout;
+    row->addStretch(1);
+    for (QPushButton* const button : buttons) row->addWidget(button);
+    return row;
+}
+
+QVBoxLayout* LayOutPromptDialog(TExtendedForm& form, QWidget& prompt, QWidget& body, QPushButton& ok,
+                                QPushButton& cancel) {
+    ConnectOkCancel(form, ok, cancel);
+    auto* const layout = new QVBoxLayout{&form};
+    layout->addWidget(&prompt);
+    layout->addWidget(&body, 1);
+    layout->addLayout(RightButtonRow({&ok, &cancel}));
+    return layout;
+}
+
+}  // namespace velmora
