@@ -1,12 +1,11 @@
 #include "desktop/workbench/iec_editor/fbd/pin_negation_dialog.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
+#include "desktop/common/forms/dialog_layout.h"
 #include "desktop/iec/model/types/type_lookup.h"
 #include "desktop/iec/model/units/program.h"
 #include "desktop/iec/model/units/unit_template.h"
@@ -66,18 +65,7 @@ TfmArgumentsExtDataDlg::TfmArgumentsExtDataDlg(QWidget* parent)
     }
     auto* const ok = new QPushButton{"OK"};
     auto* const cancel = new QPushButton{ToQt("Отмена"_cp)};
-    ok->setDefault(true);
-    SetCancelButton(cancel);
-    connect(ok, &QPushButton::clicked, this, [this] { SetModalResult(TModalResult::mrOk); });
-    connect(cancel, &QPushButton::clicked, this, [this] { SetModalResult(TModalResult::mrCancel); });
-    auto* const layout = new QVBoxLayout{this};
-    layout->addWidget(prompt_);
-    layout->addWidget(pages_, 1);
-    auto* const buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    LayOutPromptDialog(*this, *prompt_, *pages_, *ok, *cancel);
     resize(560, 320);
 }
 
