@@ -439,16 +439,7 @@ void TfrObjectInspectorScheme::FillSelection() {
 }
 
 void TfrObjectInspectorScheme::SetSelection(const TObjectList& list) {
-    if (designer_ == nullptr) return;
-    TComponentSelection selection;
-    for (TObject* const object : list) {
-        if (auto* const component = dynamic_cast<TComponent*>(object)) selection.push_back(component);
-    }
-    {
-        const TVelDesigner::SelectionChangeLock quiet{*designer_};
-        designer_->SetSelection(selection);
-    }
-    designer_->UpdateDots();
+    if (designer_ != nullptr) SelectInDesigner(*designer_, ComponentsOf(list));
 }
 
 void TfrObjectInspectorScheme::SelectionChanged() {
@@ -456,10 +447,7 @@ void TfrObjectInspectorScheme::SelectionChanged() {
 }
 
 void TfrObjectInspectorScheme::ShowObjects(const TObjectList& list, bool select) {
-    TComponentSelection components;
-    for (TObject* const object : list) {
-        if (auto* const component = dynamic_cast<TComponent*>(object)) components.push_back(component);
-    }
+    const TComponentSelection components = ComponentsOf(list);
     if (select) {
         properties_->UpdateComponents(components);
         events_->Rebuild();

@@ -164,7 +164,13 @@ void TfrObjectInspector::DoGetSelection(TObjectList& list) {
 
 namespace {
 
-TComponentSelection Components(const TObjectList& list) {
+void SortByName(TComponentSelection& components) {
+    std::ranges::sort(components, [](TComponent* a, TComponent* b) { return CompareText(a->Name(), b->Name()) < 0; });
+}
+
+}  // namespace
+
+TComponentSelection TfrObjectInspector::ComponentsOf(const TObjectList& list) {
     TComponentSelection components;
     for (TObject* const object : list) {
         if (auto* const component = dynamic_cast<TComponent*>(object)) components.push_back(component);
@@ -172,18 +178,20 @@ TComponentSelection Components(const TObjectList& list) {
     return components;
 }
 
-void SortByName(TComponentSelection& components) {
-    std::ranges::sort(components, [](TComponent* a, TComponent* b) { return CompareText(a->Name(), b->Name()) < 0; });
+void TfrObjectInspector::SelectInDesigner(TVelDesigner& designer, const TComponentSelection& selection) {
+    {
+        const TVelDesigner::SelectionChangeLock quiet{designer};
+        designer.SetSelection(selection);
+    }
+    designer.UpdateDots();
 }
-
-}  // namespace
 
 TComponentSelection TfrObjectInspector::OfferedObjects(TVelDesigner* designer,
                                                        const std::function<bool(TComponent&)>& alsoOffered) {
     if (designer == nullptr || designer->Root() == nullptr) {
         TObjectList hosted;
         DoGetObjects(hosted);
-        return Components(hosted);
+        return ComponentsOf(hosted);
     }
     TComponent* const root = designer->Root();
     TComponentSelection objects{root};
@@ -204,7 +212,7 @@ TComponentSelection TfrObjectInspector::SelectedObjects(TVelDesigner* designer) 
     } else {
         TObjectList hosted;
         DoGetSelection(hosted);
-        selection = Components(hosted);
+        selection = ComponentsOf(hosted);
     }
     SortByName(selection);
     return selection;

@@ -87,6 +87,10 @@ protected:
                                        const std::function<bool(TComponent&)>& alsoOffered = {});
     // The designer's selection, or the host's without a designer, sorted by name.
     TComponentSelection SelectedObjects(TVelDesigner* designer);
+    // The components among the objects, in their order.
+    static TComponentSelection ComponentsOf(const TObjectList& list);
+    // Gives the designer the selection, which it does not announce, and redraws its selection marks.
+    static void SelectInDesigner(TVelDesigner& designer, const TComponentSelection& selection);
     // Sorts the objects by name and fills the selector with a "name  class" entry for each. The objects of the last
     // fill, in the same order and with the same names, leave the selector as it is, so that a click from element to
     // element does not fill it again: false then.
