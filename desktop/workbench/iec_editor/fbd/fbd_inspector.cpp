@@ -14,17 +14,6 @@
 #include "platform/ui/qt_values.h"
 
 namespace velmora {
-namespace {
-
-TComponentSelection Components(const TObjectList& list) {
-    TComponentSelection components;
-    for (TObject* const object : list) {
-        if (auto* const component = dynamic_cast<TComponent*>(object)) components.push_back(component);
-    }
-    return components;
-}
-
-}  // namespace
 
 TfrObjectInstectorFBD::TfrObjectInstectorFBD(QWidget* parent)
     : TfrObjectInspector{parent}, grid_{new TComponentObjectInspector} {
@@ -98,15 +87,11 @@ void TfrObjectInstectorFBD::SelectionToInspector() {
 
 void TfrObjectInstectorFBD::SetSelection(const TObjectList& list) {
     if (designer_ == nullptr) return;
-    const TComponentSelection selection = Components(list);
+    const TComponentSelection selection = ComponentsOf(list);
     TComponentSelection current;
     designer_->GetSelectionTo(current);
     if (current.size() == selection.size() && std::ranges::is_permutation(current, selection)) return;
-    {
-        const TVelDesigner::SelectionChangeLock quiet{*designer_};
-        designer_->SetSelection(selection);
-    }
-    designer_->UpdateDots();
+    SelectInDesigner(*designer_, selection);
 }
 
 void TfrObjectInstectorFBD::SelectionChanged() {
@@ -115,7 +100,7 @@ void TfrObjectInstectorFBD::SelectionChanged() {
 }
 
 void TfrObjectInstectorFBD::ShowObjects(const TObjectList& list, bool select) {
-    const TComponentSelection components = Components(list);
+    const TComponentSelection components = ComponentsOf(list);
     if (select) {
         grid_->UpdateComponents(components);
     } else {
