@@ -3,15 +3,17 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "desktop/common/forms/base_forms.h"
 
 namespace velmora {
 
-void ConnectOkCancel(TExtendedForm& form, QPushButton& ok, QPushButton& cancel) {
+void ConnectOkCancel(TExtendedForm& form, QPushButton& ok, QPushButton& cancel, std::function<void()> onOk) {
     ok.setDefault(true);
     form.SetCancelButton(&cancel);
-    QObject::connect(&ok, &QPushButton::clicked, &form, [&form] { form.SetModalResult(TModalResult::mrOk); });
+    if (!onOk) onOk = [&form] { form.SetModalResult(TModalResult::mrOk); };
+    QObject::connect(&ok, &QPushButton::clicked, &form, std::move(onOk));
     QObject::connect(&cancel, &QPushButton::clicked, &form, [&form] { form.SetModalResult(TModalResult::mrCancel); });
 }
 

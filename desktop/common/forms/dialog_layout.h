@@ -2,6 +2,7 @@
 // row of OK and Cancel below.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 
 class QHBoxLayout;
@@ -13,8 +14,9 @@ namespace velmora {
 
 class TExtendedForm;
 
-// OK becomes the default button and closes the form with mrOk; Esc presses Cancel, which closes it with mrCancel.
-void ConnectOkCancel(TExtendedForm& form, QPushButton& ok, QPushButton& cancel);
+// OK becomes the default button and closes the form with mrOk, or runs onOk when given, which decides itself; Esc
+// presses Cancel, which closes the form with mrCancel.
+void ConnectOkCancel(TExtendedForm& form, QPushButton& ok, QPushButton& cancel, std::function<void()> onOk = {});
 // The buttons in a row, pushed to its right end.
 QHBoxLayout* RightButtonRow(std::initializer_list<QPushButton*> buttons);
 // Lays the form out as prompt, body and the OK and Cancel row, and connects the two buttons.

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "desktop/common/dialogs/input_dialog.h"
+#include "desktop/common/forms/dialog_layout.h"
 #include "desktop/common/forms/text_editors.h"
 #include "desktop/common/messages/message_boxes.h"
 #include "desktop/designer/base/design_utils.h"
@@ -242,11 +243,7 @@ TfmAnimationDlg2::TfmAnimationDlg2(QWidget* parent)
     body->addWidget(gbTree, 1);
     body->addWidget(gbParams, 1);
     layout->addLayout(body, 1);
-    auto* const buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btOk_);
-    buttons->addWidget(btCancel_);
-    layout->addLayout(buttons);
+    layout->addLayout(RightButtonRow({btOk_, btCancel_}));
 
     for (QLineEdit* const edit : {edValue1_, edValue2_, edIntMask_}) edit->installEventFilter(this);
 }

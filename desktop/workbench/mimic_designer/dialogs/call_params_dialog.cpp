@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include "desktop/common/forms/dialog_layout.h"
 #include "desktop/common/grid/grid_edit.h"
 #include "desktop/common/grid/grid_view.h"
 #include "desktop/common/messages/message_boxes.h"
@@ -57,11 +58,8 @@ TfmSchemeCallParamsDlg::TfmSchemeCallParamsDlg(TMode mode, QWidget* parent)
     setWindowTitle(ToQt(SubjectName(mode)));
     resize(955, 573);
     BuildGrid();
-    btOk_->setDefault(true);
     btCancel_->setAutoDefault(false);
-    SetCancelButton(btCancel_);
-    connect(btOk_, &QPushButton::clicked, this, [this] { OkClick(); });
-    connect(btCancel_, &QPushButton::clicked, this, [this] { SetModalResult(TModalResult::mrCancel); });
+    ConnectOkCancel(*this, *btOk_, *btCancel_, [this] { OkClick(); });
     auto* const captions = new QButtonGroup{this};
     captions->addButton(rbCaptionSchemeName_);
     captions->addButton(rbCaptionCustom_);
@@ -88,15 +86,11 @@ TfmSchemeCallParamsDlg::TfmSchemeCallParamsDlg(TMode mode, QWidget* parent)
     auto* const lower = new QHBoxLayout;
     lower->addWidget(additional, 1);
     lower->addWidget(caption, 1);
-    auto* const buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btOk_);
-    buttons->addWidget(btCancel_);
     auto* const layout = new QVBoxLayout{this};
     layout->addWidget(scheme);
     layout->addWidget(params, 1);
     layout->addLayout(lower);
-    layout->addLayout(buttons);
+    layout->addLayout(RightButtonRow({btOk_, btCancel_}));
 }
 
 TfmSchemeCallParamsDlg::~TfmSchemeCallParamsDlg() {

@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "desktop/common/forms/dialog_layout.h"
 #include "desktop/common/messages/message_boxes.h"
 #include "desktop/designer/base/design_utils.h"
 #include "desktop/trends/servers/trend_library.h"
@@ -115,9 +116,8 @@ TfmTrendChannelGroupsDlg::TfmTrendChannelGroupsDlg(QWidget* parent)
     tree_->setMinimumSize(360, 300);
     tree_->installEventFilter(this);
     tree_->viewport()->installEventFilter(this);
-    btOk_->setDefault(true);
     btCancel_->setAutoDefault(false);
-    SetCancelButton(btCancel_);
+    ConnectOkCancel(*this, *btOk_, *btCancel_);
 
     connect(cbGroupMode_, &QComboBox::currentIndexChanged, this, [this] { ModeChosen(); });
     connect(cbGroupColor_, &QComboBox::activated, this, [this](int index) { ColorChosen(index); });
@@ -133,8 +133,6 @@ TfmTrendChannelGroupsDlg::TfmTrendChannelGroupsDlg(QWidget* parent)
         ShowGroupColor();
     });
     connect(tree_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* node) { NodeRenamed(node); });
-    connect(btOk_, &QPushButton::clicked, this, [this] { SetModalResult(TModalResult::mrOk); });
-    connect(btCancel_, &QPushButton::clicked, this, [this] { SetModalResult(TModalResult::mrCancel); });
     auto* const popup = new QMenu{this};
     popup->addActions({aAdd_, aDelete_, aRename_});
     popup->addSeparator();
@@ -161,14 +159,10 @@ TfmTrendChannelGroupsDlg::TfmTrendChannelGroupsDlg(QWidget* parent)
     auto* const body = new QHBoxLayout;
     body->addWidget(tree_, 1);
     body->addLayout(side);
-    auto* const buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btOk_);
-    buttons->addWidget(btCancel_);
     auto* const layout = new QVBoxLayout{this};
     layout->addLayout(top);
     layout->addLayout(body, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(RightButtonRow({btOk_, btCancel_}));
 }
 
 TfmTrendChannelGroupsDlg::~TfmTrendChannelGroupsDlg() = default;

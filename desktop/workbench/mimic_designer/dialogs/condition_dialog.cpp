@@ -1,10 +1,10 @@
 #include "desktop/workbench/mimic_designer/dialogs/condition_dialog.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPalette>
 #include <QVBoxLayout>
 
+#include "desktop/common/forms/dialog_layout.h"
 #include "desktop/common/messages/message_boxes.h"
 #include "desktop/common/point_fields/point_fields.h"
 #include "desktop/mimic/values/point_vocabulary.h"
@@ -132,15 +132,12 @@ TfmCustomConditionDlg::TfmCustomConditionDlg(const TCheckSubject& subject, QWidg
       statusesPopup_{new QMenu{this}},
       body_{new QWidget} {
     setWindowTitle(ToQt(subject.name));
-    btOk_->setDefault(true);
     btOk_->setAutoDefault(true);
     btCancel_->setAutoDefault(false);
-    SetCancelButton(btCancel_);
+    ConnectOkCancel(*this, *btOk_, *btCancel_, [this] { btOkClick(); });
     cbSrcVars_->setEditable(true);
     cbSrcVars_->setInsertPolicy(QComboBox::NoInsert);
     btSelectSrcPointId_->setFixedWidth(btSelectSrcPointId_->sizeHint().height());
-    connect(btOk_, &QPushButton::clicked, this, [this] { btOkClick(); });
-    connect(btCancel_, &QPushButton::clicked, this, [this] { SetModalResult(TModalResult::mrCancel); });
     connect(btSelectSrcPointId_, &QPushButton::clicked, this, [this] { btSelectSrcPointIdClick(); });
 
     AttachStatusPopup(*clbStatuses_, *statusesPopup_);
@@ -149,11 +146,7 @@ TfmCustomConditionDlg::TfmCustomConditionDlg(const TCheckSubject& subject, QWidg
 
     auto* const layout = new QVBoxLayout{this};
     layout->addWidget(body_, 1);
-    auto* const buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btOk_);
-    buttons->addWidget(btCancel_);
-    layout->addLayout(buttons);
+    layout->addLayout(RightButtonRow({btOk_, btCancel_}));
 }
 
 void TfmCustomConditionDlg::SetStatusBits(std::uint32_t mask) {

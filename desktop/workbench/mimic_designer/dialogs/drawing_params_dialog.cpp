@@ -8,6 +8,7 @@
 #include <charconv>
 
 #include "desktop/common/dialogs/input_dialog.h"
+#include "desktop/common/forms/dialog_layout.h"
 #include "desktop/designer/base/design_utils.h"
 #include "desktop/designer/base/element_painting.h"
 #include "desktop/workbench/mimic_designer/dialogs/zone_dialog.h"
@@ -220,12 +221,7 @@ TfmCustomParamsDlg::TfmCustomParamsDlg(QWidget* parent)
     layout->addWidget(groups_[1], 0, 1);
     layout->addWidget(groups_[2], 1, 0);
     layout->addWidget(gbPreview_, 1, 1);
-    auto* const buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btApply_);
-    buttons->addWidget(btOk_);
-    buttons->addWidget(btCancel_);
-    layout->addLayout(buttons, 2, 0, 1, 2);
+    layout->addLayout(RightButtonRow({btApply_, btOk_, btCancel_}), 2, 0, 1, 2);
     setFixedSize(kClientWidth, kClientHeight);
 }
 

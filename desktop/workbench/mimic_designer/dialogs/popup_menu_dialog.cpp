@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "desktop/common/forms/dialog_layout.h"
 #include "desktop/common/messages/message_boxes.h"
 #include "desktop/mimic/actions/action_item.h"
 #include "desktop/workbench/mimic_designer/dialogs/condition_dialogs.h"
@@ -81,9 +82,8 @@ TfmElementPopupParams::TfmElementPopupParams(QWidget* parent)
     tree_->installEventFilter(this);
     aDefault_->setCheckable(true);
     cbDefaultItem_->setText(aDefault_->text());
-    btOk_->setDefault(true);
     btCancel_->setAutoDefault(false);
-    SetCancelButton(btCancel_);
+    ConnectOkCancel(*this, *btOk_, *btCancel_);
 
     for (const ExecKind& entry : kExecKinds) {
         auto* const action = new QAction{ToQt(ActionTypeToText(entry.kind)), this};
@@ -113,8 +113,6 @@ TfmElementPopupParams::TfmElementPopupParams(QWidget* parent)
     connect(cbDefaultItem_, &QCheckBox::clicked, aDefault_, &QAction::trigger);
     connect(aProps_, &QAction::triggered, this, [this] { EditProps(); });
     connect(aEnabled_, &QAction::triggered, this, [this] { EditEnabled(); });
-    connect(btOk_, &QPushButton::clicked, this, [this] { SetModalResult(TModalResult::mrOk); });
-    connect(btCancel_, &QPushButton::clicked, this, [this] { SetModalResult(TModalResult::mrCancel); });
     connect(btExecAdd_, &QPushButton::clicked, this, [this] {
         addPopup_->popup(btExecAdd_->mapToGlobal(QPoint{0, btExecAdd_->height()}));
     });
@@ -163,13 +161,9 @@ TfmElementPopupParams::TfmElementPopupParams(QWidget* parent)
     auto* const body = new QHBoxLayout;
     body->addWidget(tree_, 1);
     body->addLayout(side);
-    auto* const buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btOk_);
-    buttons->addWidget(btCancel_);
     auto* const layout = new QVBoxLayout{this};
     layout->addLayout(body, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(RightButtonRow({btOk_, btCancel_}));
 }
 
 TfmElementPopupParams::~TfmElementPopupParams() = default;

@@ -3,10 +3,10 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "desktop/common/forms/dialog_layout.h"
 #include "desktop/mimic/actions/action_item.h"
 #include "platform/controls/services/desktop_services.h"
 #include "platform/os/cp1251.h"
@@ -53,11 +53,8 @@ TfmActionFileDlg::TfmActionFileDlg(QWidget* parent)
       cbStopOnError_{new QCheckBox{ToQt("Останавливать исполнение следующих действий при ошибке"_cp)}},
       btOk_{new QPushButton{"OK"}},
       btCancel_{new QPushButton{ToQt("Отмена"_cp)}} {
-    btOk_->setDefault(true);
     btCancel_->setAutoDefault(false);
-    SetCancelButton(btCancel_);
-    connect(btOk_, &QPushButton::clicked, this, [this] { SetModalResult(TModalResult::mrOk); });
-    connect(btCancel_, &QPushButton::clicked, this, [this] { SetModalResult(TModalResult::mrCancel); });
+    ConnectOkCancel(*this, *btOk_, *btCancel_);
     connect(btCurrentDir_, &QPushButton::clicked, this, [this] {
         const QString folder =
             QFileDialog::getExistingDirectory(this, ToQt("Выберите рабочую папку."_cp), edCurrentDir_->text());
@@ -77,14 +74,10 @@ void TfmActionFileDlg::Build(QWidget* group, int folderRow) {
     auto* const options = new QVBoxLayout{additional};
     options->addWidget(cbDisableOwner_);
     options->addWidget(cbStopOnError_);
-    auto* const buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btOk_);
-    buttons->addWidget(btCancel_);
     auto* const layout = new QVBoxLayout{this};
     layout->addWidget(group);
     layout->addWidget(additional);
-    layout->addLayout(buttons);
+    layout->addLayout(RightButtonRow({btOk_, btCancel_}));
 }
 
 std::optional<std::string> TfmActionFileDlg::ChooseFile(std::string_view filter, int filterIndex) {

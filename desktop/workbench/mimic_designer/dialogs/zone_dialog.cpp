@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "desktop/common/forms/dialog_layout.h"
 #include "desktop/common/grid/grid_edit.h"
 #include "desktop/common/grid/grid_view.h"
 #include "desktop/common/messages/message_boxes.h"
@@ -140,10 +141,9 @@ TfmZoneParamsDlg::TfmZoneParamsDlg(QWidget* parent)
     btApply_->setText(ToQt("Применить"_cp));
     btOk_->setText("OK");
     btCancel_->setText(ToQt("Отмена"_cp));
-    btOk_->setDefault(true);
     btCancel_->setAutoDefault(false);
     btApply_->setAutoDefault(false);
-    SetCancelButton(btCancel_);
+    ConnectOkCancel(*this, *btOk_, *btCancel_, [this] { OkClick(); });
 
     connect(aNew_, &QAction::triggered, this, [this] { AddZone(); });
     connect(aDelete_, &QAction::triggered, this, [this] { DeleteZone(); });
@@ -162,8 +162,6 @@ TfmZoneParamsDlg::TfmZoneParamsDlg(QWidget* parent)
         modified_ = false;
         UpdateActions();
     });
-    connect(btOk_, &QPushButton::clicked, this, [this] { OkClick(); });
-    connect(btCancel_, &QPushButton::clicked, this, [this] { SetModalResult(TModalResult::mrCancel); });
 
     auto* const popup = new QMenu{this};
     popup->addActions({aNew_, aDelete_, aDeleteAll_});
@@ -202,12 +200,7 @@ TfmZoneParamsDlg::TfmZoneParamsDlg(QWidget* parent)
     (new QVBoxLayout{panel})->addWidget(sample_);
     panel->layout()->setContentsMargins(1, 1, 1, 1);
     layout->addWidget(panel);
-    auto* const buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btApply_);
-    buttons->addWidget(btOk_);
-    buttons->addWidget(btCancel_);
-    layout->addLayout(buttons);
+    layout->addLayout(RightButtonRow({btApply_, btOk_, btCancel_}));
 }
 
 TfmZoneParamsDlg::~TfmZoneParamsDlg() {
