@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "desktop/iec/model/types/type_lookup.h"
+#include "platform/base/exception.h"
 #include "platform/base/format.h"
 #include "platform/base/guid.h"
 #include "platform/base/sequence.h"
@@ -130,8 +131,11 @@ void ReplaceTypeNos(TComponent& object, const TTypeNoMap& numbers) {
     }
 }
 
+// Without a free number the type would take the number that marks a deleted type.
 void AddTypeWithNewNo(TDataType& type, std::string_view name, TTypeList& list, IecTypeNo start) {
-    type.ReplaceTypeNo(list.GetFreeTypeNo(start));
+    const IecTypeNo typeNo = list.GetFreeTypeNo(start);
+    if (typeNo == kDeletedType) throw Exception{"Нет свободного номера для нового типа данных"_cp};
+    type.ReplaceTypeNo(typeNo);
     type.SetTypeName(name);
     type.SetObjectMark(CreateGUIDText());
     list.AddType(type);

@@ -39,7 +39,8 @@ using TTypeNoMap = std::unordered_map<IecTypeNo, IecTypeNo>;
 // Each reference of the object that the map names is changed once, so that a new number that happens to be the old
 // number of another type is left alone.
 void ReplaceTypeNos(TComponent& object, const TTypeNoMap& numbers);
-// The list takes the type over, under the first free number from `start` and with a new mark.
+// The list takes the type over, under the first free number from `start` and with a new mark; throws when no number
+// is free.
 void AddTypeWithNewNo(TDataType& type, std::string_view name, TTypeList& list, IecTypeNo start);
 
 }  // namespace velmora

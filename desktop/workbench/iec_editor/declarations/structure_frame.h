@@ -1,7 +1,7 @@
-// The content of the workbench's panel "Функции и блоки программы": the unit tree of the program that the active
-// editor window edits. It follows the window through the unit notifications (60 attaches, 61 makes the tree read-only
-// while the program is debugged) and leads the tree's Save and the main window's tree commands to the window's
-// program item. The page of the program's data types joins the unit tree here when the type list exists.
+// The content of the workbench's panel "Функции и блоки программы": the unit tree and the type list of the program
+// that the active editor window edits. It follows the window through the unit notifications (60 attaches, 61 makes
+// the lists read-only while the program is debugged, as they are for a project opened read-only) and leads the
+// lists' Save and the main window's tree commands to the window's program item.
 #pragma once
 
 #include <QPointer>
@@ -16,6 +16,7 @@ namespace velmora {
 
 class TfmCustomIecEditor;
 class TfrBlockFunctions;
+class TfrUnitTypesList;
 
 class TfrStructUnitsTypes : public QWidget, public TObject, public IDataTreeView {
 public:
@@ -23,6 +24,7 @@ public:
     ~TfrStructUnitsTypes() override;
 
     TfrBlockFunctions& UnitTree() const { return *units_; }
+    TfrUnitTypesList& TypeList() const { return *types_; }
     TfmCustomIecEditor* Window() const { return window_; }
 
     // IDataTreeView: the program item of the active editor.
@@ -35,9 +37,11 @@ public:
 private:
     void UnitNotification(int code, TObject* object, const std::any& argument);
     void Attach(TfmCustomIecEditor* window);
+    void SetReadOnly(bool debugging);
 
     QTabWidget* pages_;
     TfrBlockFunctions* units_;
+    TfrUnitTypesList* types_;
     QPointer<TfmCustomIecEditor> window_;  // forgets the window when it goes; the tree empties itself with its program
     TUnitNotifyLink link_;
 };

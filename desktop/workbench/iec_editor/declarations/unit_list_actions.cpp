@@ -554,4 +554,26 @@ int TdmUnitListActions::UnitTemplateImageIndex(const TObject* object, int fallba
     }
 }
 
+bool IsDeclarationListCommand(TCommonActionType command) {
+    switch (command) {
+        case TCommonActionType::Cut:
+        case TCommonActionType::Copy:
+        case TCommonActionType::Paste:
+        case TCommonActionType::Delete:
+        case TCommonActionType::Duplicate:
+        case TCommonActionType::Save:
+        case TCommonActionType::Import:
+        case TCommonActionType::Export:
+        case TCommonActionType::Print:
+        case TCommonActionType::PropsDlg:
+        case TCommonActionType::Help:
+        case TCommonActionType::Find:
+        case TCommonActionType::FindNext:
+        case TCommonActionType::FindPrev:
+        case TCommonActionType::Replace:
+        case TCommonActionType::DeleteAll: return true;
+        default: return false;
+    }
+}
+
 }  // namespace velmora

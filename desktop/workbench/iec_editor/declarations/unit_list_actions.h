@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/common/commands/common_action_target.h"
 #include "desktop/workbench/iec_editor/window/editor_actions.h"
 
 namespace velmora {
@@ -109,6 +110,8 @@ private:
 
 // The module of the workbench; null until it is made.
 TdmUnitListActions* UnitListActions();
+// The common commands that the unit tree and the type list answer.
+bool IsDeclarationListCommand(TCommonActionType command);
 void SetUnitListActions(TdmUnitListActions* actions);
 
 }  // namespace velmora

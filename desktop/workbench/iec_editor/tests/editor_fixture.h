@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -104,6 +107,16 @@ public:
     TCompileEvents CompilerEvents() override { return {}; }
     std::optional<TPointInfo> FindPoint(std::int32_t /*pointId*/) override { return std::nullopt; }
 };
+
+// Answers the next modal dialog once it is shown.
+template <class Dialog>
+void WhenShown(std::function<void(Dialog&)> answer) {
+    QTimer::singleShot(0, [answer] {
+        auto* const dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        answer(*dialog);
+    });
+}
 
 class EditorTest : public testing::Test, public UiTestBed {
 protected:

@@ -60,16 +60,6 @@ protected:
     }
     bool Compiles() const { return CheckUnitSyntax(&Program()) == TCompileResult::Success; }
 
-    // Answers the next modal dialog once it is shown.
-    template <class Dialog>
-    static void WhenShown(std::function<void(Dialog&)> answer) {
-        QTimer::singleShot(0, [answer] {
-            auto* const dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            answer(*dialog);
-        });
-    }
-
     FakeProgramItem item_;
     TVelTabSheet sheet_;
     TfmCustomIecEditor* window_;

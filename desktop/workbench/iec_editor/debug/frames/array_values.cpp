@@ -55,6 +55,23 @@ std::int32_t CountOf(const VmArrayBounds& bounds) {
 
 }  // namespace
 
+std::int32_t ArrayShapeInfo(const TArrayShape& shape, IecTypeNo elementType, std::int32_t elementCount,
+                            TArrayInfo code) {
+    const auto dim = [&shape](int d) { return d < shape.dimCount ? shape.dims[d] : TDimPair{}; };
+    switch (code) {
+        case TArrayInfo::DimCount: return shape.dimCount;
+        case TArrayInfo::Count1: return dim(0).count;
+        case TArrayInfo::Low1: return dim(0).low;
+        case TArrayInfo::Count2: return dim(1).count;
+        case TArrayInfo::Low2: return dim(1).low;
+        case TArrayInfo::Count3: return dim(2).count;
+        case TArrayInfo::Low3: return dim(2).low;
+        case TArrayInfo::ElementType: return elementType;
+        case TArrayInfo::ElementCount: return elementCount;
+    }
+    return 0;
+}
+
 TfrArrayValues::TfrArrayValues(QWidget* parent)
     : QWidget{parent}, grid_{NewOwned<TGridView>()}, host_{new ControlHost{*grid_}} {
     setObjectName("frArrayValues");
@@ -214,21 +231,9 @@ TfmArrayValuesDlg::TfmArrayValuesDlg(const TCustomVar& variable, const TDataType
             // The holder's elements, edited in place.
             return value_->ArrayLen() > 0 ? const_cast<TIecValue*>(value_->ArrayValues().data()) : nullptr;
         },
-        [this, &array](TArrayInfo code) -> std::int32_t {
-            const TArrayShape& shape = array.Shape();
-            const auto dim = [&shape](int d) { return d < shape.dimCount ? shape.dims[d] : TDimPair{}; };
-            switch (code) {
-                case TArrayInfo::DimCount: return shape.dimCount;
-                case TArrayInfo::Count1: return dim(0).count;
-                case TArrayInfo::Low1: return dim(0).low;
-                case TArrayInfo::Count2: return dim(1).count;
-                case TArrayInfo::Low2: return dim(1).low;
-                case TArrayInfo::Count3: return dim(2).count;
-                case TArrayInfo::Low3: return dim(2).low;
-                case TArrayInfo::ElementType: return array.GetElementBasicTypeNo();
-                case TArrayInfo::ElementCount: return std::min(array.GetElementCount(), value_->ArrayLen());
-            }
-            return 0;
+        [this, &array](TArrayInfo code) {
+            return ArrayShapeInfo(array.Shape(), array.GetElementBasicTypeNo(),
+                                  std::min(array.GetElementCount(), value_->ArrayLen()), code);
         });
 }
 

@@ -12,6 +12,7 @@
 
 #include "desktop/common/forms/base_forms.h"
 #include "desktop/common/grid/grid_view.h"
+#include "desktop/iec/model/values/array_shape.h"
 #include "desktop/iec/model/values/typed_value.h"
 #include "platform/components/component.h"
 
@@ -38,6 +39,9 @@ enum class TArrayInfo : int {
 using TArrayInfoQuery = std::function<std::int32_t(TArrayInfo code)>;
 // The first element cell, or null when there is none.
 using TArrayValuesQuery = std::function<TIecValue*()>;
+// The information query's answer for an array of this shape, element type and element count.
+std::int32_t ArrayShapeInfo(const TArrayShape& shape, IecTypeNo elementType, std::int32_t elementCount,
+                            TArrayInfo code);
 
 class TfrArrayValues : public QWidget {
 public:
