@@ -305,6 +305,7 @@ private:
     void LeftDown(TControl& target, TPoint point, TShiftState shift);
     void ElementPress(TControl& element, TPoint point);
     void DotPress(TVelSelectionDot& dot, bool ctrl);
+    void DockUnderDotPress(TVelSelectionDot& dot, TPoint point, TShiftState shift);
     void StartMove(TControl& element, TPoint point);
     void StartNodeDrag(TControl& element, int node, TPoint point);
     void StartCreation(TControl* target, TPoint point);

@@ -162,8 +162,11 @@ void TVelDesigner::LeftDown(TControl& target, TPoint point, TShiftState shift) {
     if (IsNodeDrawing(drag_.mode)) return;  // a drawn line takes its nodes at the releases
     auto* const dot = dynamic_cast<TVelSelectionDot*>(&target);
     TControl* const pressed = dot != nullptr || &target == root_ ? &target : ControlUnder(point);
+    if (creationItem_ == nullptr && dot != nullptr) {
+        DockUnderDotPress(*dot, point, shift);
+        if (creationItem_ == nullptr) return DotPress(*dot, shift.Has(TShift::ssCtrl));
+    }
     if (creationItem_ == nullptr) {
-        if (dot != nullptr) return DotPress(*dot, shift.Has(TShift::ssCtrl));
         if (pressed == root_) {
             drag_ = {.mode = RubberBand, .phase = TDragPhase::Pressed, .startPoint = point, .lastPoint = point};
             captureControl_ = root_.Get();
@@ -274,6 +277,16 @@ void TVelDesigner::StartNodeDrag(TControl& element, int node, TPoint point) {
              .lastPoint = point,
              .dotKind = TSelectionDotKind::Node,
              .nodeIndex = node};
+}
+
+// A side dot of a selected element can lie right over one of its docks, as the pins of a diagram's variable do: the
+// press is the dock's when the host starts a line from it, so that a new element's pins are as easy to wire as any.
+void TVelDesigner::DockUnderDotPress(TVelSelectionDot& dot, TPoint point, TShiftState shift) {
+    TVelElementSelectionFrame* const frame = dot.Frame();
+    TControl* const element = frame != nullptr ? frame->ElementControl() : nullptr;
+    if (element == nullptr || element->Parent() == nullptr || HasModifier(shift) || !OnDockClick) return;
+    auto* const docks = ToolOf<IVelDockTool>(element);
+    if (docks != nullptr && docks->HasDockAt(root_->MapTo(*element->Parent(), point))) OnDockClick(*this, point);
 }
 
 void TVelDesigner::DotPress(TVelSelectionDot& dot, bool ctrl) {

@@ -428,6 +428,38 @@ TEST_F(Designer, ADoubleClickThatEndsALineOnAPinStartsNoSecondLine) {
     EXPECT_EQ(field_->FindComponent("Wire2"), nullptr);
 }
 
+// A new element is selected, and its side dots lie over the pins in the middle of its sides: the first press on such
+// a pin draws a line from it, where it used to size the element.
+TEST_F(Designer, APressOnAPinUnderASelectionDotDrawsALine) {
+    TTestPinBlock& block = Add<TTestPinBlock>("Block1", {100, 100, 140, 140});
+    block.CreateDocks();
+    TElementItem item;
+    item.elementClass = &TTestWire::StaticClass();
+    item.creationKind = TCreationKind::Nodes;
+    designer_.OnDockClick = [&item](TVelDesigner& designer, TPoint) { designer.SetCreationItem(&item); };
+    designer_.OnEndCreate = [](TVelDesigner& designer) { designer.SetCreationItem(nullptr); };
+    designer_.SelectComponent(&block);
+    const TPoint pin{100, 120};
+    TVelSelectionDot* onPin = nullptr;
+    for (TVelSelectionDot* const dot : designer_.SelectionFrame().GetFrame(0).Dots()) {
+        if (dot->ClientRect().Contains(field_->MapTo(*dot, pin))) onPin = dot;
+    }
+    ASSERT_NE(onPin, nullptr) << "the left side's dot covers the pin";
+    MouseDown(*onPin, field_->MapTo(*onPin, pin));
+    MouseMove(*field_, {60, 120});
+    MouseUp(*field_, {60, 120});
+    DoubleClick(*field_, {40, 120});
+    auto* const wire = dynamic_cast<TTestWire*>(field_->FindComponent("Wire1"));
+    ASSERT_NE(wire, nullptr);
+    EXPECT_EQ(block.GetOrigRect(), (TRect{100, 100, 140, 140})) << "not sized";
+    EXPECT_EQ(block.GetDock(0)->GetLinkCount(), 1);
+
+    designer_.SelectComponent(&block);
+    TVelSelectionDot& corner = *designer_.SelectionFrame().GetFrame(0).Dots()[7];
+    Drag(corner, {3, 3}, {23, 3});
+    EXPECT_EQ(block.GetOrigRect().Width(), 60) << "a dot away from the pins still sizes";
+}
+
 TEST_F(Designer, ALineDrawnByClicksHasThoseNodesAndANodeDotMovesOneNode) {
     TElementItem item;
     item.elementClass = &TTestLine::StaticClass();
