@@ -53,15 +53,15 @@ bool LinkPins(TFbdContainer& diagram, const TLinkPinsRequest& request, std::vect
             data.CreateDocks();
             data.SetParent(&diagram);
 
+            // The line runs left to right, between the pin's dock and the middle of the new element's near side;
+            // a rectangle ends one unit past its right edge, a dock lies on it.
             const TRect& placed = data.OrigSize().OrigRect();
-            TPoint near{input ? placed.right : placed.left, placed.top + placed.Height() / 2};
-            TPoint far = end;
-            (input ? near : far).x -= 1;
+            const TPoint side{input ? placed.right - 1 : placed.left, placed.top + placed.Height() / 2};
             auto* const line = New<TIecLineElement>(&diagram);
             made.push_back(line);
             line->SetScale(diagram.GetScale());
             line->SetOrigRect({});
-            line->AssignNodes(std::vector<TPoint>{input ? near : end, input ? far : near}, false);
+            line->AssignNodes(input ? std::vector<TPoint>{side, end} : std::vector<TPoint>{end, side}, false);
             line->CreateDocks();
             line->SetParent(&diagram);
         }

@@ -12,6 +12,7 @@
 #include "desktop/iec/model/units/program_text.h"
 #include "desktop/workbench/iec_editor/debug/watch_values.h"
 #include "desktop/workbench/iec_editor/fbd/fbd_page.h"
+#include "desktop/workbench/iec_editor/fbd/fbd_property_editors.h"
 #include "desktop/workbench/iec_editor/tests/editor_fixture.h"
 #include "desktop/workbench/iec_editor/window/editor_window.h"
 #include "desktop/workbench/shell/editor_tab.h"
@@ -245,6 +246,59 @@ TEST_F(FbdPage, UndoingADeletionKeepsTheUserOrder) {
     ASSERT_EQ(All<TIecFunctionElement>().size(), 2U);
     EXPECT_EQ(Call("MAX_INT").ExecIndex(), 1);
     EXPECT_EQ(Call("ADD_INT").ExecIndex(), 2);
+}
+
+// A chain of edits, each one step: undone from the last, each brings back the text stored before it, the order
+// of the executable elements too.
+TEST_F(FbdPage, EachStepOfAnEditUndoesToTheTextStoredBeforeIt) {
+    TIecFunctionElement* dropped = nullptr;
+    // The reverse of the current order.
+    const auto toUserOrder = [this] {
+        std::vector<TIecExecElement*> order = Diagram().CollectExecElements(true);
+        std::ranges::reverse(order);
+        ApplyExecOrder(Diagram(), &Designer(), order, true);
+    };
+    const std::pair<std::string_view, std::function<void()>> steps[] = {
+        {"drop a function",
+         [&] {
+             TIecFunctionElementItem item;
+             item.SetUnitTemplate(Call("MAX_INT").Template());
+             Diagram().Editor()->InsertDroppedElement(Diagram(), {500, 400}, item);
+             dropped = dynamic_cast<TIecFunctionElement*>(Designer().GetSelection()->front());
+             ASSERT_NE(dropped, nullptr);
+         }},
+        {"wire its free pins",
+         [&] {
+             const TFreePinRequest request{.element = dropped, .pinMode = 1};
+             NotifyUnits(nullptr, &window_->PageUnit(0), UnitNotifyCode::CreateVarElements, &request);
+             EXPECT_FALSE(dropped->HasFreePins(3));
+         }},
+        {"move it",
+         [&] {
+             Designer().SelectComponent(dropped);
+             Key(Qt::Key_Down, Qt::NoModifier);
+             EXPECT_EQ(dropped->OrigSize().OrigRect().top, 410);
+         }},
+        {"take a user order", toUserOrder},
+        {"delete the first of the order",
+         [&] {
+             Designer().SelectComponent(Diagram().CollectExecElements(true).front());
+             window_->ExecuteCommand(TCommonActionType::Delete);
+         }},
+        {"take the automatic order", [&] { ApplyExecOrder(Diagram(), &Designer(), {}, false); }},
+        {"and the user order again", toUserOrder},
+    };
+    std::vector<std::string> before;
+    for (const auto& [name, edit] : steps) {
+        before.push_back(Stored());
+        edit();
+        ASSERT_NE(Stored(), before.back()) << name;
+    }
+    for (std::size_t step = std::size(steps); step-- > 0;) {
+        Undo();
+        EXPECT_EQ(Stored(), before[step]) << "undoing: " << steps[step].first;
+    }
+    EXPECT_FALSE(window_->CanExecuteCommand(TCommonActionType::Undo));
 }
 
 // Copied and pasted, or duplicated, the lines stay docked to the copies of their ends.
