@@ -67,10 +67,16 @@ TIecExecElement::TIecExecElement() {
     SetUseParentFont(true);
 }
 
+// A new number or mark repaints only its field: renumbering a large diagram redraws no whole element.
+void TIecExecElement::InvalidateField(const TRect& field) {
+    const TRect scaled = ScaledRect(field);
+    scaled.Empty() ? Invalidate() : InvalidateRect(scaled);
+}
+
 void TIecExecElement::SetExecIndex(int index) {
     if (index == execIndex_) return;
     execIndex_ = index;
-    Invalidate();
+    InvalidateField(Face().indexRect);
 }
 
 void TIecExecElement::SetShowExecIndex(bool show) {
@@ -81,7 +87,9 @@ void TIecExecElement::SetShowExecIndex(bool show) {
 }
 
 void TIecExecElement::SetBreakPoint(bool breakPoint) {
-    if (!SetAndInvalidate(breakPoint_, breakPoint)) return;
+    if (breakPoint == breakPoint_) return;
+    breakPoint_ = breakPoint;
+    InvalidateField(Face().markRect);
     TFbdContainer* const diagram = Diagram();
     if (diagram != nullptr && diagram->OnBreakPointChanged && !IsReading()) diagram->OnBreakPointChanged(*this);
 }

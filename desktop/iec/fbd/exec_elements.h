@@ -59,6 +59,9 @@ protected:
     int FramePenWidth() const { return PenWidth() + (current_ ? 2 : 0); }
 
 private:
+    // Repaints one field of the face, or the whole element while the face has no such field.
+    void InvalidateField(const TRect& field);
+
     int execIndex_ = 0;
     bool showExecIndex_ = true;
     bool breakPoint_ = false;
