@@ -10,6 +10,7 @@
 #include "desktop/workbench/iec_editor/declarations/structure_frame.h"
 #include "desktop/workbench/iec_editor/declarations/unit_list_actions.h"
 #include "desktop/workbench/iec_editor/declarations/unit_params_dialog.h"
+#include "desktop/workbench/iec_editor/declarations/variables_panel.h"
 #include "desktop/workbench/iec_editor/fbd/fbd_inspector.h"
 #include "desktop/workbench/iec_editor/fbd/fbd_page.h"
 #include "desktop/workbench/iec_editor/fbd/fbd_registrations.h"
@@ -39,6 +40,7 @@ void StartIecEditor(QObject& owner) {
     plugins.inspectorPages[kIecInspectorPage] = [](QWidget* parent) { return new TfrObjectInstectorFBD{parent}; };
     plugins.editorActivated.push_back(&IecEditorActivated);
     plugins.panels["IecStructPanel"] = [](QWidget* parent) { return new TfrStructUnitsTypes{parent}; };
+    plugins.panels["IecVarsPanel"] = [](QWidget* parent) { return new TfrVarsIEC{parent}; };
     plugins.panels["DebugVarsPanel"] = [](QWidget* parent) { return new TfrDebugVars{parent}; };
     plugins.panels["DebugServicePanel"] = [](QWidget* parent) { return new TfrDebugService{parent}; };
     SetArrayValuesDialog(

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "desktop/iec/compiler/compile.h"
@@ -14,6 +15,7 @@
 namespace velmora {
 
 class TDataTreeItem;
+class TVelServerCallback;
 
 struct TPointInfo {
     std::string name;
@@ -44,6 +46,14 @@ public:
     // The compiler's point look-ups of the project.
     virtual TCompileEvents CompilerEvents() = 0;
     virtual std::optional<TPointInfo> FindPoint(std::int32_t pointId) = 0;
+    // The point that a typed name or number names; nothing when the project has no such point.
+    virtual std::optional<std::int32_t> FindPointId(std::string_view /*text*/) { return std::nullopt; }
+    // The point's input/output type (IO_TYPE); nothing when it cannot be read.
+    virtual std::optional<std::int32_t> GetPointIoType(std::int32_t /*pointId*/) { return std::nullopt; }
+    // The project's point chooser, started at `pointId`; true when a point was chosen, which `pointId` then holds.
+    virtual bool BrowsePoint(std::int32_t& /*pointId*/) { return false; }
+    // Where the project server's change notices of the project arrive; null without a connection.
+    virtual TVelServerCallback* ServerCallback() { return nullptr; }
 
     // For debugging: the maximum row count of the project's points table (0 when it has none) and the table's rows.
     // False when the item reaches no project; the program is then debugged without points.

@@ -1,5 +1,7 @@
 // The program editor's windows for the programs of the tree: the dialog that picks the programs of one run of
-// compile all, and the compiler's lines in the output pane with sources that lead to each message's place.
+// compile all, the compiler's lines in the output pane with sources that lead to each message's place, and the
+// point chooser of the variable list.
+#include "desktop/workbench/dialogs/choosers.h"
 #include "desktop/workbench/iec_editor/window/compile_all_dialog.h"
 #include "desktop/workbench/iec_editor/window/compiler_output.h"
 #include "desktop/workbench/tree/actions/tree_plugin.h"
@@ -17,6 +19,9 @@ void InstallProgramWindows() {
         errors = counts.errors;
         warnings = counts.warnings;
         hints = counts.hints;
+    };
+    services.browsePoint = [](TProgramItem& program, std::int32_t& pointId) {
+        return BrowsePoint(program.GetServerName(), program.GetProjectGUID(), program.GetProjectName(), pointId);
     };
 }
 

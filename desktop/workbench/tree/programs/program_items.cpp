@@ -987,6 +987,27 @@ std::optional<TPointInfo> TProgramItem::FindPoint(std::int32_t pointId) {
     return info;
 }
 
+std::optional<std::int32_t> TProgramItem::FindPointId(std::string_view text) {
+    std::int32_t pointId = 0;
+    if (!ServerModule().FindPointId(text, pointId)) return std::nullopt;
+    return pointId;
+}
+
+std::optional<std::int32_t> TProgramItem::GetPointIoType(std::int32_t pointId) {
+    std::int32_t ioType = 0;
+    if (!ServerModule().GetPointIoType(pointId, ioType)) return std::nullopt;
+    return ioType;
+}
+
+bool TProgramItem::BrowsePoint(std::int32_t& pointId) {
+    const auto& browse = ProgramServices().browsePoint;
+    return browse && browse(*this, pointId);
+}
+
+TVelServerCallback* TProgramItem::ServerCallback() {
+    return &ServerModule().Callback();
+}
+
 namespace {
 
 // The columns of a points table row that the debugger's point records take, by the row's member.

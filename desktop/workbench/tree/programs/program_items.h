@@ -62,6 +62,8 @@ struct ProgramTreeServices {
     // window hosts some other form. With `create` false only an editor that the window already hosts is taken.
     std::function<std::unique_ptr<IProgramEditor>(TProgramItem& program, IEditorWindow& window, bool create)>
         attachEditor;
+    // The project's point chooser for the program's project, started at `pointId`; true with the chosen point there.
+    std::function<bool(TProgramItem& program, std::int32_t& pointId)> browsePoint;
 };
 ProgramTreeServices& ProgramServices();
 
@@ -238,6 +240,10 @@ class TProgramItem : public TWorkbenchTreeItem,
     bool NeedsCompiling() override { return NeedsCompile(); }
     TCompileEvents CompilerEvents() override;
     std::optional<TPointInfo> FindPoint(std::int32_t pointId) override;
+    std::optional<std::int32_t> FindPointId(std::string_view text) override;
+    std::optional<std::int32_t> GetPointIoType(std::int32_t pointId) override;
+    bool BrowsePoint(std::int32_t& pointId) override;
+    TVelServerCallback* ServerCallback() override;
     // The project's point limit and the rows of its points data set.
     bool ReadDebugPoints(std::int32_t& maxRows, std::vector<TDebugPointRow>& rows) override;
     std::string GetTimeZoneRule() override;

@@ -1,12 +1,15 @@
 // The program editor window for trials, before the project tree can open programs:
-//     ieceditorhost [--read-only] [--cycle-limit N] [--compiler-dumps MASK] FILE [FILE...]
+//     ieceditorhost [--read-only] [--cycle-limit N] [--compiler-dumps MASK] [--project-guid GUID] FILE [FILE...]
 // Each FILE is a program as the project database stores it; a missing one starts as a new program named after the
 // file, a function block diagram when the file ends in ".fbd" and Structured Text otherwise. The first is opened in the
-// editor window, with the unit tree beside it and the output pane below; Ctrl+S writes it back (CP1251, CR LF).
+// editor window, with the unit tree and the variable list beside it and the output pane below; Ctrl+S writes it back
+// (CP1251, CR LF). Two hosts with different project GUIDs stand for two projects, between which declarations travel
+// as from another project.
 // Compiling writes FILE.sic, and a program needs compiling while its FILE.sic is missing or older than FILE. The
 // editor's settings come from the settings store of the home.
 #include <QApplication>
 #include <QDockWidget>
+#include <QInputDialog>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QTabWidget>
@@ -25,6 +28,7 @@
 #include "desktop/iec/model/units/program_text.h"
 #include "desktop/workbench/iec_editor/declarations/structure_frame.h"
 #include "desktop/workbench/iec_editor/declarations/unit_list_actions.h"
+#include "desktop/workbench/iec_editor/declarations/variables_panel.h"
 #include "desktop/workbench/iec_editor/fbd/fbd_inspector.h"
 #include "desktop/workbench/iec_editor/window/compile_all_dialog.h"
 #include "desktop/workbench/iec_editor/window/compiler_output.h"
@@ -36,6 +40,7 @@
 #include "desktop/workbench/shell/shell_plugins.h"
 #include "platform/base/format.h"
 #include "platform/base/ini_file.h"
+#include "platform/base/number_text.h"
 #include "platform/base/strings.h"
 #include "platform/components/class_builder.h"
 #include "platform/os/cp1251.h"
@@ -51,9 +56,10 @@ struct TrialPoint {
     std::int32_t id;
     std::string_view name;
     std::int32_t dataType;
+    std::int32_t ioType;
 };
 constexpr TrialPoint kTrialPoints[] = {
-    {1, "LEVEL", 3}, {2, "PUMP", 1}, {3, "SETPOINT", 3}, {4, "FLOW", 3}, {5, "ALARM", 1}};
+    {1, "LEVEL", 3, 1}, {2, "PUMP", 1, 2}, {3, "SETPOINT", 3, 3}, {4, "FLOW", 3, 1}, {5, "ALARM", 1, 4}};
 // The points table of the fake project holds at most this many rows; point n is row n.
 constexpr std::int32_t kTrialMaxRows = 5;
 constexpr std::size_t kIecPalettePage = 1;
@@ -73,12 +79,13 @@ class TrialProgramItem : public TDataTreeItem,
     VELMORA_CLASS(TrialProgramItem, TDataTreeItem)
 
     std::filesystem::path file;
+    std::string projectGuid = "{5B4F1D2E-7A3C-4E8B-9F10-2C6D8E4A7B31}";
     bool readOnly = false;
     TfmCustomIecEditor* window = nullptr;
 
     TDataTreeItem* TreeItem() override { return this; }
     std::string GetProgramName() override { return FromUtf8(file.stem().string()); }
-    std::string GetProjectGUID() override { return "{5B4F1D2E-7A3C-4E8B-9F10-2C6D8E4A7B31}"; }
+    std::string GetProjectGUID() override { return projectGuid; }
     std::string GetServerName() override { return "localhost"; }
     bool IsReadOnly() override { return readOnly; }
 
@@ -130,6 +137,45 @@ class TrialProgramItem : public TDataTreeItem,
         return std::nullopt;
     }
 
+    const TrialPoint* PointById(std::int32_t pointId) const {
+        for (const TrialPoint& point : kTrialPoints) {
+            if (point.id == pointId) return &point;
+        }
+        return nullptr;
+    }
+
+    // By name, or by number.
+    std::optional<std::int32_t> FindPointId(std::string_view text) override {
+        for (const TrialPoint& point : kTrialPoints) {
+            if (EqualsNoCase(point.name, text)) return point.id;
+        }
+        const std::optional<std::int32_t> number = TryStrToInt(text);
+        if (number && PointById(*number) != nullptr) return number;
+        return std::nullopt;
+    }
+
+    std::optional<std::int32_t> GetPointIoType(std::int32_t pointId) override {
+        const TrialPoint* const point = PointById(pointId);
+        return point != nullptr ? std::optional<std::int32_t>{point->ioType} : std::nullopt;
+    }
+
+    // The project's point chooser: a list of the trial points.
+    bool BrowsePoint(std::int32_t& pointId) override {
+        QStringList names;
+        int current = 0;
+        for (const TrialPoint& point : kTrialPoints) {
+            if (point.id == pointId) current = static_cast<int>(names.size());
+            names.push_back(ToQt(point.name));
+        }
+        bool chosen = false;
+        const QString name = QInputDialog::getItem(QApplication::activeWindow(), ToQt("Выбор точки"_cp),
+                                                   ToQt("Точка:"_cp), names, current, false, &chosen);
+        if (!chosen) return false;
+        const std::optional<std::int32_t> id = FindPointId(FromQt(name));
+        if (id) pointId = *id;
+        return id.has_value();
+    }
+
     bool ReadDebugPoints(std::int32_t& maxRows, std::vector<TDebugPointRow>& rows) override {
         maxRows = kTrialMaxRows;
         rows.clear();
@@ -138,7 +184,7 @@ class TrialProgramItem : public TDataTreeItem,
             row.pointNo = point.id;
             row.pointId = point.id;
             row.daType = point.dataType;
-            row.ioType = 3;
+            row.ioType = point.ioType;
             row.euMax = 100;
             row.startValue = point.id * 10;
             row.pointName = point.name;
@@ -259,6 +305,11 @@ public:
         treeDock->setObjectName("IecStructPanel");
         treeDock->setWidget(new TfrStructUnitsTypes);
         addDockWidget(Qt::LeftDockWidgetArea, treeDock);
+        auto* const varsDock = new QDockWidget{ToQt("Переменные и константы программы"_cp), this};
+        varsDock->setObjectName("IecVarsPanel");
+        varsDock->setWidget(new TfrVarsIEC);
+        addDockWidget(Qt::BottomDockWidgetArea, varsDock);
+        splitDockWidget(outputDock, varsDock, Qt::Horizontal);
         // The element palette of the workbench's toolbox.
         if (const auto& palette = Plugins().palettePages[kIecPalettePage]) {
             auto* const paletteDock = new QDockWidget{ToQt("Палитра"_cp), this};
@@ -326,6 +377,7 @@ int Run(int argc, char** argv) {
     InitLanguageModel();
     bool readOnly = false;
     int cycleLimit = 0;
+    std::string projectGuid;
     std::vector<std::filesystem::path> files;
     for (int index = 1; index < argc; ++index) {
         const std::string argument = argv[index];
@@ -334,6 +386,8 @@ int Run(int argc, char** argv) {
         } else if (argument == "--compiler-dumps" && index + 1 < argc) {
             // The mask of the compiler's diagnostic dumps, which a build of the workbench fixes.
             CompilerDumpSwitches() = std::bitset<kDumpSwitchCount>{std::strtoull(argv[++index], nullptr, 0)};
+        } else if (argument == "--project-guid" && index + 1 < argc) {
+            projectGuid = argv[++index];
         } else if (argument == "--cycle-limit" && index + 1 < argc) {
             // The workbench's main window sets it from its cycle box.
             cycleLimit = std::atoi(argv[++index]);
@@ -342,7 +396,9 @@ int Run(int argc, char** argv) {
         }
     }
     if (files.empty()) {
-        std::cerr << "usage: ieceditorhost [--read-only] [--cycle-limit N] [--compiler-dumps MASK] FILE [FILE...]\n";
+        std::cerr
+            << "usage: ieceditorhost [--read-only] [--cycle-limit N] [--compiler-dumps MASK] [--project-guid GUID] "
+               "FILE [FILE...]\n";
         return 2;
     }
     const TSettingsIniFile settings{SettingsKey{SettingsRoot::User, kWorkbenchSettingsKey}};
@@ -355,6 +411,7 @@ int Run(int argc, char** argv) {
     for (const std::filesystem::path& file : files) {
         items.push_back(NewOwned<TrialProgramItem>());
         items.back()->file = file;
+        if (!projectGuid.empty()) items.back()->projectGuid = projectGuid;
         TrialItems().push_back(items.back().Get());
     }
     QObject editorOwner;
