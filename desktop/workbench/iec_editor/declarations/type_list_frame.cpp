@@ -182,6 +182,16 @@ TfrUnitTypesList::TfrUnitTypesList(QWidget* parent)
     tree_->viewport()->installEventFilter(this);
     tree_->installEventFilter(this);
     connect(tree_, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) { ShowPopup(at); });
+    // The dialog opens once the view has taken the double click, which drops the cell edit that its first click began.
+    connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (QApplication::mouseButtons() != Qt::LeftButton) return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!readOnly_ && FocusedType() != nullptr) EditTypeByDialog(*FocusedType());
+            },
+            Qt::QueuedConnection);
+    });
     connect(tree_, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) { FocusChanged(current, previous); });
 
@@ -917,12 +927,6 @@ bool TfrUnitTypesList::eventFilter(QObject* watched, QEvent* event) {
             }
         } else if (event->type() == QEvent::MouseButtonRelease) {
             dragObject_ = nullptr;
-        } else if (event->type() == QEvent::MouseButtonDblClick) {
-            const auto& mouse = static_cast<QMouseEvent&>(*event);
-            if (mouse.button() == Qt::LeftButton && !readOnly_ && FocusedType() != nullptr) {
-                EditTypeByDialog(*FocusedType());
-                return true;
-            }
         }
         return false;
     }

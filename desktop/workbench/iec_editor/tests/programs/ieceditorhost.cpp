@@ -352,8 +352,12 @@ private:
     }
 
     void BuildMenus() {
-        // The common Save, as the workbench's File menu has it: the text view leaves it to the window around it.
-        AddStandard<TCommonSave>(*menuBar()->addMenu(ToQt("&Файл"_cp)));
+        // The common Save, Import and Export, as the workbench's File menu has them: the text view leaves Save to the
+        // window around it, and the lists of the panels import and export their declarations.
+        QMenu& file = *menuBar()->addMenu(ToQt("&Файл"_cp));
+        AddStandard<TCommonSave>(file);
+        AddStandard<TCommonImport>(file);
+        AddStandard<TCommonExport>(file);
         QMenu& edit = *menuBar()->addMenu(ToQt("&Правка"_cp));
         for (const std::string_view name : {"CommonUndo1", "CommonCut1", "CommonCopy1", "CommonPaste1", "CommonDelete1",
                                             "CommonSelectAll1", "CommonDuplicate1", "CommonPropsDlg1"}) {
