@@ -224,6 +224,13 @@ void UpdateElementRefs();
 // snapshot is null when the element is on no diagram of an editor; EndElementChange then does nothing.
 std::unique_ptr<TVelDesignerUndoData> BeginElementChange(TControl& element);
 void EndElementChange(TControl& element, std::unique_ptr<TVelDesignerUndoData> snapshot);
+// The change between the two.
+template <class Change>
+void ChangeElementAsOneStep(TControl& element, Change change) {
+    std::unique_ptr<TVelDesignerUndoData> snapshot = BeginElementChange(element);
+    change();
+    EndElementChange(element, std::move(snapshot));
+}
 
 // The stored text and back. Reading skips what it cannot read, and a child of a class that no diagram holds; the
 // root must be a diagram.

@@ -160,28 +160,24 @@ void TIecDataElement::DragDrop(TObject& dragged, TPoint position) {
     if (auto* const element = dynamic_cast<TIecVarElement*>(this)) {
         const auto& variable = dynamic_cast<const TCustomVar&>(*object);
         if (variable.VarClass() == element->VarClass() && variable.VarName() == element->VarName()) return;
-        std::unique_ptr<TVelDesignerUndoData> snapshot = BeginElementChange(*this);
-        element->BindVar(variable);
-        EndElementChange(*this, std::move(snapshot));
+        ChangeElementAsOneStep(*this, [&] { element->BindVar(variable); });
         return;
     }
     const auto& constant = dynamic_cast<const TCustomConst&>(*object);
     if (auto* const named = dynamic_cast<TIecNamedConstElement*>(this)) {
         if (constant.ConstClass() == named->ConstClass() && constant.ConstName() == named->ConstName()) return;
-        std::unique_ptr<TVelDesignerUndoData> snapshot = BeginElementChange(*this);
-        named->BindConst(constant);
-        EndElementChange(*this, std::move(snapshot));
+        ChangeElementAsOneStep(*this, [&] { named->BindConst(constant); });
         return;
     }
     // A literal takes the constant's type, base and value, and stays a literal.
     auto& literal = dynamic_cast<TIecConstElement&>(*this);
-    std::unique_ptr<TVelDesignerUndoData> snapshot = BeginElementChange(*this);
-    BeginUpdate();
-    StoreType(constant.TypeNo(), tcBasic);
-    intCalcBase_ = constant.IntCalcBase();
-    literal.SetTypedValue(constant.InitValue().GetValue());
-    EndUpdate();
-    EndElementChange(*this, std::move(snapshot));
+    ChangeElementAsOneStep(*this, [&] {
+        BeginUpdate();
+        StoreType(constant.TypeNo(), tcBasic);
+        intCalcBase_ = constant.IntCalcBase();
+        literal.SetTypedValue(constant.InitValue().GetValue());
+        EndUpdate();
+    });
 }
 
 // Calls
@@ -210,23 +206,23 @@ void TIecUnitElement::DragDrop(TObject& dragged, TPoint position) {
             (block->BlockVarClass() == variable->VarClass() && block->BlockVarName() == variable->VarName())) {
             return;
         }
-        std::unique_ptr<TVelDesignerUndoData> snapshot = BeginElementChange(*this);
-        block->BindInstance(*variable);
-        Invalidate();
-        EndElementChange(*this, std::move(snapshot));
+        ChangeElementAsOneStep(*this, [&] {
+            block->BindInstance(*variable);
+            Invalidate();
+        });
         return;
     }
     const TCustomUnitTemplate* const unitTemplate = DroppedTemplate(object);
     if (EqualsNoCase(unitTemplate->UnitName(), GetFnName())) return;
-    std::unique_ptr<TVelDesignerUndoData> snapshot = BeginElementChange(*this);
-    BeginUpdate();
-    if (block != nullptr) {
-        block->SetBlockName(unitTemplate->UnitName());
-    } else {
-        static_cast<TIecFunctionElement*>(this)->SetFnName(unitTemplate->UnitName());
-    }
-    EndUpdate();
-    EndElementChange(*this, std::move(snapshot));
+    ChangeElementAsOneStep(*this, [&] {
+        BeginUpdate();
+        if (block != nullptr) {
+            block->SetBlockName(unitTemplate->UnitName());
+        } else {
+            static_cast<TIecFunctionElement*>(this)->SetFnName(unitTemplate->UnitName());
+        }
+        EndUpdate();
+    });
 }
 
 }  // namespace velmora
