@@ -389,11 +389,12 @@ void TDebugger::StepOverCommand() {
     Notify(DebugNotifyCode::Refresh);
 }
 
-std::int32_t TDebugger::CurrentPositionKey() {
+std::int64_t TDebugger::CurrentPositionKey() {
     // A unit's index and its entry in one number: a step only asks whether the position has changed.
     const TDebuggerItem* const unit = FindUnitByAddr(host_->GetCP());
     if (unit == nullptr) return -1;
-    return static_cast<std::int32_t>(unit - units_.data()) * 0x10000 + (unit->EntryOfAddress(host_->GetCP()) & 0xFFFF);
+    return (static_cast<std::int64_t>(unit - units_.data()) << 32) +
+           static_cast<std::uint32_t>(unit->EntryOfAddress(host_->GetCP()));
 }
 
 void TDebugger::StepInLine() {
@@ -403,11 +404,11 @@ void TDebugger::StepInLine() {
         if (CheckCriticalError()) return;
         Busy([&] {
             bool first = true;
-            std::int32_t position = CurrentPositionKey();
+            std::int64_t position = CurrentPositionKey();
             while (true) {
                 ExecuteCommand(std::exchange(first, false));
                 if (host_->IsStopped()) break;
-                const std::int32_t now = CurrentPositionKey();
+                const std::int64_t now = CurrentPositionKey();
                 if (now != position) break;
                 position = now;
             }
@@ -426,7 +427,7 @@ void TDebugger::StepOverLine() {
         if (CheckCriticalError()) return;
         Busy([&] {
             const auto depth = static_cast<std::uint32_t>(host_->GetCSP());
-            const std::int32_t start = CurrentPositionKey();
+            const std::int64_t start = CurrentPositionKey();
             const auto inside = [&] {
                 return static_cast<std::uint32_t>(host_->GetCSP()) > depth || CurrentPositionKey() == start;
             };
@@ -531,9 +532,10 @@ void TDebugger::SetExecPosition(const TExecInfo* info, int index) {
 std::vector<TDebugStackLine> TDebugger::GetCallStack() const {
     std::vector<TDebugStackLine> lines;
     if (!positioned_ || !host_) return lines;
+    // The program itself, the outermost level, reads MAIN; the image names it after the program.
     const auto nameOf = [this](std::int32_t address) {
         const TDebuggerItem* const unit = const_cast<TDebugger*>(this)->FindUnitByAddr(address);
-        return unit == nullptr || unit->name.empty() ? std::string{"MAIN"} : unit->name;
+        return unit == nullptr || unit->name.empty() || unit == &units_.front() ? std::string{"MAIN"} : unit->name;
     };
     const std::span<VmCallStackEntry> stack = host_->GetCallStack();
     const auto depth = std::min<std::size_t>(static_cast<std::uint32_t>(host_->GetCSP()), stack.size());

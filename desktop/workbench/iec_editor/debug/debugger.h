@@ -215,7 +215,7 @@ private:
     void ExecuteCommand(bool skipBreakpoint);
     void ResetRunCountForLimit();
     void CheckCycleLimit();
-    std::int32_t CurrentPositionKey();
+    std::int64_t CurrentPositionKey();
     void ReadDebugBlocks(ByteView image, const SicHeader& header);
 
     TDebuggerPresence presence_;

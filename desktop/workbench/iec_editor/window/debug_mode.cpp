@@ -23,8 +23,7 @@ namespace velmora {
 
 bool TfmCustomIecEditor::QueryStopDebug() {
     if (debugger_ == nullptr) return true;
-    if (AskYesNoCancelFmt("Остановить отладку программы \"%s\"?"_cp, program_->GetProgramName()) != TModalResult::mrYes)
-        return false;
+    if (!ConfirmFmt("Остановить отладку программы \"%s\"?"_cp, program_->GetProgramName())) return false;
     SetLineDebug(false);
     return true;
 }
@@ -149,7 +148,8 @@ void TfmCustomIecEditor::EnterDebugMode() {
                     AttachDebugger();
                     if (debugger_ == nullptr) throw std::runtime_error{"Ошибка инициализации виртуальной машины"_cp};
                     debugger_->SetImageStamp(program_->ChangeCount());
-                    debugger_->LoadProgram(image, program_->GetProgramName(), 0);
+                    debugger_->LoadProgram(image, program_->GetProgramName(),
+                                           item_ != nullptr ? item_->GetProgramNo() : 0);
                     // The views' breakpoint marks go into the entries, and from there become armed breakpoints.
                     BindPages(true);
                     for (TDebuggerItem& unit : debugger_->Units()) {

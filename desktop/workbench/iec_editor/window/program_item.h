@@ -58,6 +58,8 @@ public:
     // For debugging: the maximum row count of the project's points table (0 when it has none) and the table's rows.
     // False when the item reaches no project; the program is then debugged without points.
     virtual bool ReadDebugPoints(std::int32_t& /*maxRows*/, std::vector<TDebugPointRow>& /*rows*/) { return false; }
+    // The program's number in the project, which the debugged image carries as a node's image does.
+    virtual std::int32_t GetProgramNo() { return 0; }
     // The POSIX rule of the project's time zone in which a debugged program runs; empty for the computer's zone.
     virtual std::string GetTimeZoneRule() { return {}; }
 };

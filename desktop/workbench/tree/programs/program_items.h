@@ -247,6 +247,7 @@ class TProgramItem : public TWorkbenchTreeItem,
     // The project's point limit and the rows of its points data set.
     bool ReadDebugPoints(std::int32_t& maxRows, std::vector<TDebugPointRow>& rows) override;
     std::string GetTimeZoneRule() override;
+    std::int32_t GetProgramNo() override { return ItemNo(); }
 
     using TWorkbenchTreeItem::GetProjectGUID;
     using TWorkbenchTreeItem::GetServerName;

@@ -134,7 +134,7 @@ TEST_F(Debugging, BreakpointInAFunctionStopsThereWithTheCallStack) {
     EXPECT_EQ(Cp(), address);
     const std::vector<TDebugStackLine> stack = debugger_.GetCallStack();
     ASSERT_EQ(stack.size(), 2U);
-    EXPECT_EQ(stack[0].text, "Main");
+    EXPECT_EQ(stack[0].text, "MAIN");  // the program, named Main, is the outermost level
     EXPECT_EQ(stack[1].text, "Twice");
     std::int32_t unitId = 0;
     int entry = 0;

@@ -190,7 +190,7 @@ TEST_F(Watching, MachineStateShowsRegistersOnlyWhilePositioned) {
     EXPECT_EQ(MachineStateValue(debugger_, 3), "ZF = 0, CF = 0");
     report = MachineStateReport(debugger_, "Main", "now");
     EXPECT_THAT(report, HasSubstr("     Executing Program: Main\r\n"));
-    EXPECT_THAT(report, HasSubstr("** Call Stack:\r\n     Main\r\n"));
+    EXPECT_THAT(report, HasSubstr("** Call Stack:\r\n     MAIN\r\n"));
     EXPECT_THAT(report, HasSubstr("     Последняя ошибка: Нет ошибки (код 0)\r\n"_cp));
     debugger_.Run();
     EXPECT_EQ(MachineStateValue(debugger_, 11), "Код исполнен полностью (код 1)"_cp);
