@@ -362,4 +362,22 @@ void RegisterAuxiliaryClass(const ClassInfo& info) {
     }
 }
 
+bool TDesignScrollBox::GetHint(THintInfo& info) {
+    const TControlList& controls = Controls();
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+        TControl& child = **it;
+        const TPoint inChild = MapTo(child, info.position);
+        if (!child.IsShown() || !child.ClientRect().Contains(inChild)) continue;
+        THintInfo asked{.position = inChild, .cursorRect = child.ClientRect()};
+        if (!child.GetHint(asked)) continue;
+        const TPoint origin = child.MapTo(*this, {});
+        info.text = std::move(asked.text);
+        info.cursorRect = asked.cursorRect.Moved(origin);
+        info.hideTimeout = asked.hideTimeout;
+        if (asked.place) info.place = *asked.place + origin;
+        return true;
+    }
+    return Inherited::GetHint(info);
+}
+
 }  // namespace velmora

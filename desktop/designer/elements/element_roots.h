@@ -199,6 +199,10 @@ class TCustomVelExecValue : public TGraphicControl {
 class TDesignScrollBox : public TScrollBox {
     VELMORA_CLASS(TDesignScrollBox, TScrollBox)
 
+public:
+    // The surface in it, which hides its own hints, tells the hint of the element under the mouse.
+    bool GetHint(THintInfo& info) override;
+
 protected:
     void AutoScrollInView(TControl& /*control*/) override {}
 };

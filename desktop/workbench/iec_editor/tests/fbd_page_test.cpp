@@ -16,6 +16,7 @@
 #include "desktop/workbench/iec_editor/tests/editor_fixture.h"
 #include "desktop/workbench/iec_editor/window/editor_window.h"
 #include "desktop/workbench/shell/editor_tab.h"
+#include "platform/os/cp1251.h"
 #include "platform/ui/control_host.h"
 #include "tests/support/iec/diagram_builder.h"
 #include "tests/support/iec/program_builder.h"
@@ -115,6 +116,17 @@ TEST_F(FbdPage, ADroppedVariableIsOneStepThatUndoes) {
     Undo();
     EXPECT_EQ(All<TIecVarElement>().size(), 3U);
     EXPECT_EQ(Stored(), before);
+}
+
+// Resting the mouse on an element shows its hint, on the page as the diagram draws it; empty surface shows none.
+TEST_F(FbdPage, TheMouseOnAnElementShowsItsHint) {
+    TSurface& surface = Page().Surface().Surface();
+    TIecVarElement& a = *All<TIecVarElement>().front();
+    const std::optional<THintInfo> hint = surface.Mouse().HintAt(a.MapTo(surface, a.ClientRect().Center()));
+    ASSERT_TRUE(hint.has_value());
+    EXPECT_EQ(hint->text.rfind("Переменная: "_cp + a.GetHintTitle(), 0), 0U) << hint->text;
+    EXPECT_TRUE(hint->cursorRect.Contains(a.MapTo(surface, a.ClientRect().Center())));
+    EXPECT_FALSE(surface.Mouse().HintAt(Diagram().MapTo(surface, {5, 5})).has_value());
 }
 
 // Dropped on a variable element a variable rebinds it as one step; dropped beside it, a palette item becomes an
