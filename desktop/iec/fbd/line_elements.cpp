@@ -137,8 +137,9 @@ bool TIecLineCrossElement::ContainsPoint(TPoint point) {
     return HitRect().Contains(point);
 }
 
+// The rectangle is the diagram's, as a rubber band gives it.
 bool TIecLineCrossElement::IntersectsRect(const TRect& rect) {
-    return HitRect().Intersects(rect);
+    return HitRect().Moved(Left(), Top()).Intersects(rect);
 }
 
 // TIecTextElement

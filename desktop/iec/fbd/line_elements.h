@@ -55,8 +55,11 @@ class TIecLineCrossElement : public TVelCustomDockingRect, public IElementHint, 
     bool DockAt(TPoint point, bool mode) override;
     std::uint8_t GetSizeableSides() override { return 0; }
     TPlace GetInsertPlace() override { return TPlace::pCenter; }
+    // Only the square about the centre is hit: the frame around it is never drawn.
     bool ContainsPoint(TPoint point) override;
+    bool ContainsPointExtra(TPoint /*point*/) override { return false; }
     bool IntersectsRect(const TRect& rect) override;
+    bool IntersectsRectExtra(const TRect& /*rect*/) override { return false; }
 
     void AddHint(TStringList& lines) override;
 

@@ -2,6 +2,7 @@
 // execution.
 #include <gtest/gtest.h>
 
+#include "desktop/designer/base/design_utils.h"
 #include "desktop/iec/fbd/link_pins.h"
 #include "desktop/iec/model/catalogue/template_store.h"
 #include "desktop/iec/model/language_model.h"
@@ -215,6 +216,23 @@ TEST_F(Diagrams, TheAutomaticOrderGoesByUnscaledCornersAndTheUserOrderClosesGaps
     EXPECT_TRUE(diagram.SetElementExecIndex(label, 1));
     EXPECT_EQ(low.ExecIndex(), 2);
     EXPECT_FALSE(diagram.SetElementExecIndex(label, 9));
+}
+
+// A crossing is hit within 5 units of its centre, by a click and by a rubber band on the diagram alike.
+TEST_F(Diagrams, ACrossingIsHitNearItsCentreAtEveryScale) {
+    DiagramBuilder builder{program_.Program()};
+    TIecLineCrossElement& cross = builder.Crossing({300, 200});
+    EXPECT_EQ(cross.OrigSize().OrigRect(), (TRect{290, 190, 310, 210}));
+    for (const double scale : {1.0, 2.0}) {
+        builder.Diagram().SetScale(scale);
+        const TPoint centre = cross.BoundsRect().Center();
+        const int reach = RoundOutward(5 * scale);
+        EXPECT_TRUE(cross.HitTest(centre - cross.BoundsRect().TopLeft() + TPoint{reach - 1, 0})) << scale;
+        EXPECT_FALSE(cross.HitTest(centre - cross.BoundsRect().TopLeft() + TPoint{reach + 1, 0})) << scale;
+        EXPECT_TRUE(cross.HitTestRect(TRect::At(centre, {2, 2}))) << "a band over the centre takes it, " << scale;
+        EXPECT_FALSE(cross.HitTestRect(TRect::At(cross.BoundsRect().TopLeft(), {2, 2}))) << scale;
+        EXPECT_FALSE(cross.HitTestRect({0, 0, 30, 30})) << "nor one at the diagram's corner, " << scale;
+    }
 }
 
 TEST_F(Diagrams, FreePinsAreLinkedToNewVariablesOrConstantsBesideTheElement) {
