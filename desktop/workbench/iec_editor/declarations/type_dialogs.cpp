@@ -515,11 +515,12 @@ TfmCreateArrayDlg::TfmCreateArrayDlg(TTypeDialogMode mode, TProgram* program, TD
         counts_[dim] = new QSpinBox;
         lows_[dim]->setObjectName(ToQt(Format("ed%sBegin", kAxes[dim])));
         counts_[dim]->setObjectName(ToQt(Format("ed%sCount", kAxes[dim])));
-        lows_[dim]->setRange(0, kMaxBound);
-        counts_[dim]->setRange(1, kMaxBound);
-        const TDimPair pair = dim < body.DimCount() ? body.GetDim(dim + 1) : TDimPair{};
-        lows_[dim]->setValue(std::clamp(pair.low, 0, kMaxBound));
-        counts_[dim]->setValue(std::clamp(pair.count, 1, kMaxBound));
+        // The arrows go up to 10000; a typed declaration may have gone further, and opening it keeps what it has.
+        const TDimPair pair = dim < body.DimCount() ? body.GetDim(dim + 1) : TDimPair{0, 1};
+        lows_[dim]->setRange(std::min(pair.low, 0), std::max(pair.low, kMaxBound));
+        counts_[dim]->setRange(1, std::max(pair.count, kMaxBound));
+        lows_[dim]->setValue(pair.low);
+        counts_[dim]->setValue(std::max(pair.count, 1));
         row->addWidget(new QLabel{ToQt("с:"_cp)});
         row->addWidget(lows_[dim]);
         row->addWidget(new QLabel{ToQt("кол-во:"_cp)});

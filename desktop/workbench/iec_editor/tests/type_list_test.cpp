@@ -279,6 +279,20 @@ TEST_F(TypeList, ArrayDialogRefusesASizeThatNoImageHoldsBeforeMakingIt) {
     EXPECT_EQ(vector.GetDefinitionText(), "ARRAY [1..2, 0..1] of INT");
 }
 
+TEST_F(TypeList, OpeningAnArrayBeyondTheArrowsAndPressingOkKeepsItsBoundsAndCounts) {
+    TDataType& vector = Type("Vector");
+    ASSERT_TRUE(frame_.ApplyDefinition(vector, "ARRAY [20000..20001, 0..20000, 5..6] OF INT"));
+    const std::string definition = vector.GetDefinitionText();
+    for (const TTypeDialogMode mode : {TTypeDialogMode::Params, TTypeDialogMode::InitValues}) {
+        TfmCreateArrayDlg dialog{mode, &Program(), vector};
+        EXPECT_EQ(FromQt(dialog.Counter().text()), "80004");
+        ASSERT_TRUE(dialog.Accept());
+        dialog.Store();
+        EXPECT_EQ(vector.GetDefinitionText(), definition);
+    }
+    EXPECT_TRUE(messageBoxes.empty());
+}
+
 TEST_F(TypeList, TheValueDialogsEditACopyAndCheckOnOk) {
     TDataType& color = Type("Color");
     {
