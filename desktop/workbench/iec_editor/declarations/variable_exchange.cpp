@@ -356,6 +356,7 @@ std::string TfrUnitVarLists::ReplaceInRow(QTreeWidgetItem& row, std::string_view
         const TUnitChangeRecord record{.kind = constant ? TUnitChangeKind::ConstRenamed : TUnitChangeKind::VarRenamed,
                                        .object = &item,
                                        .oldName = oldName};
+        RenameInStoredDiagrams(item, oldName);
         SendRecord(&row, record);
     }
     FillRow(row);

@@ -14,6 +14,7 @@
 
 #include "desktop/common/messages/message_boxes.h"
 #include "desktop/designer/inspector/tree_edit.h"
+#include "desktop/iec/fbd/fbd_container.h"
 #include "desktop/iec/model/declarations/constant.h"
 #include "desktop/iec/model/declarations/variable.h"
 #include "desktop/iec/model/editing/names.h"
@@ -605,6 +606,25 @@ void TfrUnitVarLists::SendInterfaceChanged() {
     NotifyUnits(this, unit_->Template(), UnitNotifyCode::DeclarationsChanged, &record);
 }
 
+void TfrUnitVarLists::RenameInStoredDiagrams(const TCustomDeclaration& item, std::string_view oldName) {
+    if (program_ == nullptr) return;
+    std::vector<TCustomUnitContainer*> units{program_.Get()};
+    for (TCustomUnitContainer* const unit : program_->Units()) units.push_back(unit);
+    const auto* const variable = dynamic_cast<const TCustomVar*>(&item);
+    const auto* const constant = dynamic_cast<const TCustomConst*>(&item);
+    for (TCustomUnitContainer* const unit : units) {
+        if (unit->LangType() != IecLangType::Fbd) continue;
+        const Owned<TFbdContainer> diagram =
+            LoadFbdDiagram(unit->SourceText().Text(), *program_,
+                           unit == static_cast<TCustomUnitContainer*>(program_) ? nullptr : unit);
+        if (!diagram) continue;
+        const std::string before = FbdContainerToText(*diagram);
+        if (variable != nullptr) diagram->VarRenamed(*variable, oldName);
+        if (constant != nullptr) diagram->ConstRenamed(*constant, oldName);
+        if (std::string after = FbdContainerToText(*diagram); after != before) unit->SetFbdSourceText(after);
+    }
+}
+
 bool TfrUnitVarLists::BindingAllowed(const QTreeWidgetItem& row) const {
     const RowKind kind = KindOf(&row);
     if (In(kind, {6, 39})) return true;
@@ -822,6 +842,7 @@ bool TfrUnitVarLists::ApplyName(QTreeWidgetItem& row, TCustomDeclaration& item, 
                                    .object = &item,
                                    .oldName = oldName.substr(0, kMaxMemberNameLength)};
     item.SetItemName(name);
+    RenameInStoredDiagrams(item, oldName);
     SendRecord(&row, record);
     FillRow(row);
     return true;

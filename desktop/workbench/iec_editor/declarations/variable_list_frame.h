@@ -179,6 +179,8 @@ private:
     TCustomUnitTemplate* TemplateOf(const QTreeWidgetItem* row) const;
     void SendRecord(const QTreeWidgetItem* row, const TUnitChangeRecord& record);
     void SendInterfaceChanged();
+    // A rename also reaches the stored diagrams of the program, which the pages that are not open would compile from.
+    void RenameInStoredDiagrams(const TCustomDeclaration& item, std::string_view oldName);
     bool BindingAllowed(const QTreeWidgetItem& row) const;
     void ApplyBindingDefaults(TCustomDeclaration& item, IIecProgramItem* programItem);
     std::string PointText(const TCustomDeclaration& item);

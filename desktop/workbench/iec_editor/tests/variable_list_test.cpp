@@ -69,7 +69,7 @@ struct HeardRecord {
 };
 
 // A program whose body is a diagram, a + b into sum, with a user subrange (the program's type 10000), a function
-// Scale and a block Valve.
+// Scale, a block Valve and a block Mixer whose diagram reads a.
 class VarList : public EditorTest {
 protected:
     VarList() {
@@ -91,6 +91,13 @@ protected:
             .Input("open", "BOOL", TPinParam::RisingEdge)
             .Output("done", "BOOL")
             .Var("count", "DINT");
+        // A diagram whose page is not open, which reads the global a.
+        UnitBuilder mixer = built.AddBlock("Mixer").Var("m", "INT");
+        DiagramBuilder mixing{built.Program(), &mixer.Unit()};
+        auto& move = mixing.Function("MOVE_INT", {1, 0});
+        mixing.Wire(mixing.Var("a", {0, 0}), 1, move, 1);
+        mixing.Wire(move, 1, mixing.Var("m", {2, 0}), 1);
+        mixer.Diagram(mixing.Text());
         TProgram* const program = New<TProgram>(nullptr);
         ProgramFromText(*program, UnitToText(built.Program()));
         program->PublishUnitTemplates();
@@ -214,7 +221,7 @@ TEST_F(VarList, ARenameSendsItsRecordAndTheDiagramStillCompiles) {
     EXPECT_EQ(records_[0].kind, TUnitChangeKind::VarRenamed);
     EXPECT_EQ(records_[0].object, &a);
     EXPECT_EQ(records_[0].oldName, "a");
-    EXPECT_TRUE(Compiles()) << "the diagram's element follows the name";
+    EXPECT_TRUE(Compiles()) << "the open diagram's element and the stored one of Mixer follow the name";
 
     EXPECT_TRUE(Type("level", Column::NameColumn, "LEVEL"));
     EXPECT_EQ(a.VarName(), "LEVEL");
