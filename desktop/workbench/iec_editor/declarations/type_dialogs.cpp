@@ -116,29 +116,48 @@ TfrEnumValues::TfrEnumValues(QWidget* parent)
     layout->addLayout(init);
     layout->addWidget(grid_, 1);
     auto* const buttons = new QHBoxLayout;
-    const auto command = [&](std::string_view name, std::string_view caption, auto run, bool button) {
+    // Each command with the test that enables it; the buttons follow their commands.
+    const auto command = [&](std::string_view name, std::string_view caption, auto run, std::function<bool()> enabled,
+                             bool button) {
         auto* const action = new QAction{ToQt(caption), this};
         action->setObjectName(ToQt(name));
         connect(action, &QAction::triggered, this, run);
-        grid_->addAction(action);
+        commands_.push_back({action, std::move(enabled)});
         if (button) {
             auto* const push = new QPushButton{ToQt(caption), this};
             connect(push, &QPushButton::clicked, action, &QAction::trigger);
+            connect(action, &QAction::changed, push, [push, action] { push->setEnabled(action->isEnabled()); });
             buttons->addWidget(push);
         }
+        return action;
     };
-    command(
-        "aEnum_Add", "Добавить"_cp, [this] { Add(); }, true);
-    command(
-        "aEnum_Delete", "Удалить"_cp, [this] { Delete(); }, true);
-    command(
-        "aEnum_Up", "Вверх"_cp, [this] { Move(false); }, true);
-    command(
-        "aEnum_Down", "Вниз"_cp, [this] { Move(true); }, true);
-    command(
-        "aEnum_DeleteAll", "Удалить все"_cp, [this] { DeleteAll(); }, false);
-    command(
-        "aEnum_SetDefault", "Сделать значением по умолчанию"_cp, [this] { SetDefault(FocusedRow()); }, false);
+    const auto listed = [this] { return Changeable() && body_->GetEnumValueCount() > 0; };
+    QAction* const add = command(
+        "aEnum_Add", "Добавить"_cp, [this] { Add(); }, [this] { return Changeable(); }, true);
+    QAction* const remove = command(
+        "aEnum_Delete", "Удалить"_cp, [this] { Delete(); }, [this, listed] { return listed() && FocusedRow() >= 0; },
+        true);
+    QAction* const up = command(
+        "aEnum_Up", "Вверх"_cp, [this] { Move(false); }, [this, listed] { return listed() && FocusedRow() > 0; }, true);
+    QAction* const down = command(
+        "aEnum_Down", "Вниз"_cp, [this] { Move(true); },
+        [this, listed] { return listed() && FocusedRow() >= 0 && FocusedRow() < body_->GetEnumValueCount() - 1; },
+        true);
+    QAction* const removeAll = command(
+        "aEnum_DeleteAll", "Удалить все"_cp, [this] { DeleteAll(); }, listed, false);
+    QAction* const setDefault = command(
+        "aEnum_SetDefault", "Сделать значением по умолчанию"_cp, [this] { SetDefault(FocusedRow()); },
+        [this] {
+            return body_ != nullptr && !readOnly_ && withInit_ && body_->GetEnumValueCount() > 0 && FocusedRow() >= 0;
+        },
+        false);
+    const auto separator = [this] {
+        auto* const line = new QAction{this};
+        line->setSeparator(true);
+        return line;
+    };
+    grid_->addActions({add, remove, removeAll, separator(), up, down, separator(), setDefault});
+    connect(grid_, &QTableWidget::currentCellChanged, this, [this] { UpdateCommands(); });
     grid_->setContextMenuPolicy(Qt::ActionsContextMenu);
     layout->addLayout(buttons);
     connect(grid_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
@@ -180,6 +199,11 @@ void TfrEnumValues::Refresh() {
     }
     init_->setCurrentIndex(withInit_ ? initial : -1);
     filling_ = false;
+    UpdateCommands();
+}
+
+void TfrEnumValues::UpdateCommands() {
+    for (const auto& [action, enabled] : commands_) action->setEnabled(enabled());
 }
 
 void TfrEnumValues::SetNames(std::vector<std::string> names) {
@@ -299,16 +323,21 @@ TfrRangeValues::TfrRangeValues(QWidget* parent) : QWidget{parent} {
     auto* const layout = new QVBoxLayout{this};
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(grid_);
-    auto* const setInit = new QAction{ToQt("Сделать значением по умолчанию"_cp), this};
-    setInit->setObjectName("aSetInit");
-    connect(setInit, &QAction::triggered, this, [this] { SetDefault(); });
-    grid_->addAction(setInit);
+    setInit_ = new QAction{ToQt("Сделать значением по умолчанию"_cp), this};
+    setInit_->setObjectName("aSetInit");
+    setInit_->setShortcut(QKeySequence{Qt::CTRL | Qt::Key_Return});
+    setInit_->setShortcutContext(Qt::WidgetShortcut);
+    connect(setInit_, &QAction::triggered, this, [this] { SetDefault(); });
+    grid_->addAction(setInit_);
+    connect(grid_, &QTableWidget::currentCellChanged, this, [this] { UpdateCommands(); });
     grid_->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(grid_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (!filling_ && item->column() == 1) SetCell(item->row(), FromQt(item->text()));
     });
     connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
-        if (body_ != nullptr && !readOnly_ && row < 2) SetDefault();
+        if (body_ == nullptr || readOnly_ || row > 1) return;
+        values_[2] = values_[row];
+        Refresh();
     });
 }
 
@@ -328,6 +357,17 @@ void TfrRangeValues::Refresh() {
         velmora::SetCell(*grid_, row, 1, body_ != nullptr ? std::to_string(values_[row]) : std::string{}, editable);
     }
     filling_ = false;
+    UpdateCommands();
+}
+
+// Set default takes the bound of the focused value cell.
+bool TfrRangeValues::CanSetDefault() const {
+    const int row = grid_->currentRow();
+    return body_ != nullptr && !readOnly_ && grid_->currentColumn() == 1 && (row == 0 || row == 1);
+}
+
+void TfrRangeValues::UpdateCommands() {
+    setInit_->setEnabled(CanSetDefault());
 }
 
 void TfrRangeValues::FocusRow(int row) {
@@ -351,9 +391,8 @@ bool TfrRangeValues::SetCell(int row, std::string_view text) {
 }
 
 void TfrRangeValues::SetDefault() {
-    const int row = grid_->currentRow();
-    if (body_ == nullptr || readOnly_ || (row != 0 && row != 1)) return;
-    values_[2] = values_[row];
+    if (!CanSetDefault()) return;
+    values_[2] = values_[grid_->currentRow()];
     Refresh();
 }
 

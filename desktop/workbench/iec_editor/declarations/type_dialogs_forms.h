@@ -10,13 +10,16 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <array>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "desktop/common/forms/base_forms.h"
 #include "desktop/iec/model/types/data_type.h"
 #include "desktop/workbench/iec_editor/declarations/type_dialogs.h"
 
+class QAction;
 class QVBoxLayout;
 
 namespace velmora {
@@ -49,6 +52,7 @@ private:
     bool Changeable() const { return body_ != nullptr && !readOnly_ && !fixed_; }
     int FocusedRow() const { return grid_->currentRow(); }
     void SetNames(std::vector<std::string> names);
+    void UpdateCommands();
 
     TProgram* program_ = nullptr;
     TEnumDataTypeContainer* body_ = nullptr;
@@ -58,6 +62,7 @@ private:
     bool filling_ = false;
     QTableWidget* grid_;
     QComboBox* init_;
+    std::vector<std::pair<QAction*, std::function<bool()>>> commands_;
 };
 
 // The bounds and the initial value of a subrange, in three rows.
@@ -76,12 +81,16 @@ public:
     void WriteBack() const;
 
 private:
+    bool CanSetDefault() const;
+    void UpdateCommands();
+
     TSubrangeDataTypeContainer* body_ = nullptr;
     std::array<std::int32_t, 3> values_{};
     bool readOnly_ = true;
     bool fixed_ = false;
     bool filling_ = false;
     QTableWidget* grid_;
+    QAction* setInit_;
 };
 
 // The one initial value of a basic type.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QTimer>
 #include <filesystem>
@@ -303,6 +304,15 @@ TEST_F(TypeList, TheValueDialogsEditACopyAndCheckOnOk) {
         EXPECT_FALSE(dialog.Values().Rename(0, "Enum_3"));
         EXPECT_EQ(LastBox(), "Текущий тип данных уже содержит элемент с именем Enum_3."_cp);
         EXPECT_TRUE(dialog.Values().Rename(0, "ENUM"));
+        const auto enabled = [&dialog](const char* name) {
+            return dialog.Values().findChild<QAction*>(name)->isEnabled();
+        };
+        dialog.Values().Grid().setCurrentCell(0, 0);
+        EXPECT_FALSE(enabled("aEnum_Up"));
+        EXPECT_TRUE(enabled("aEnum_Down") && enabled("aEnum_Delete") && enabled("aEnum_SetDefault"));
+        dialog.Values().Grid().setCurrentCell(2, 0);
+        EXPECT_TRUE(enabled("aEnum_Up"));
+        EXPECT_FALSE(enabled("aEnum_Down"));
         dialog.Store();
     }
     EXPECT_EQ(color.GetDefinitionText(), "ENUMERATED (ENUM, Enum_2, Enum_3)");
@@ -317,6 +327,13 @@ TEST_F(TypeList, TheValueDialogsEditACopyAndCheckOnOk) {
     EXPECT_FALSE(dialog.Accept());
     EXPECT_EQ(LastBox(), "Начальное значение 7 выходит за границы диапазона значений 1..5."_cp);
     EXPECT_EQ(dialog.Values().Grid().currentRow(), 2);
+    auto& setInit = *dialog.Values().findChild<QAction*>("aSetInit");
+    dialog.Values().Grid().setCurrentCell(2, 1);
+    EXPECT_FALSE(setInit.isEnabled());
+    dialog.Values().Grid().setCurrentCell(1, 1);
+    ASSERT_TRUE(setInit.isEnabled());
+    setInit.trigger();
+    EXPECT_EQ(dialog.Values().Value(2), 5);
     EXPECT_FALSE(dialog.Values().SetCell(2, "x"));
     EXPECT_EQ(LastBox(), "Недопустимое представление целого числа (x)."_cp);
     EXPECT_EQ(level.GetDefinitionText(), "SUBRANGE (0..100)") << "nothing reaches the type before OK";
