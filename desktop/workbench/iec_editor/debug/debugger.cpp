@@ -339,54 +339,50 @@ void TDebugger::Run() {
     Notify(DebugNotifyCode::Refresh);
 }
 
-void TDebugger::StepInCommand() {
+template <class Commands>
+void TDebugger::Step(TDebuggerState state, Commands commands) {
     if (!host_) return;
     if (positioned_) {
         Notify(DebugNotifyCode::Executing);
         if (CheckCriticalError()) return;
-        Busy([&] { ExecuteCommand(true); });
-        if (!CheckCriticalError()) SetState(TDebuggerState::SteppedIn);
+        Busy(commands);
+        if (!CheckCriticalError()) SetState(state);
     } else {
-        ResetProgram(TDebuggerState::SteppedIn);
+        // Nothing stands yet: the step only places the machine on the first command.
+        ResetProgram(state);
     }
     Notify(DebugNotifyCode::Refresh);
 }
 
+void TDebugger::StepInCommand() {
+    Step(TDebuggerState::SteppedIn, [&] { ExecuteCommand(true); });
+}
+
 void TDebugger::StepOverCommand() {
-    if (!host_) return;
-    if (positioned_) {
-        Notify(DebugNotifyCode::Executing);
-        if (CheckCriticalError()) return;
-        Busy([&] {
-            const auto cp = static_cast<std::uint32_t>(host_->GetCP());
-            const std::span<VmCommand> code = host_->GetCode();
-            const bool setDs = cp < code.size() && code[cp].Opcode() == VmOpcode::SetDs;
-            if (setDs) {
-                ExecuteCommand(true);
-                return;
+    Step(TDebuggerState::SteppedOver, [&] {
+        const auto cp = static_cast<std::uint32_t>(host_->GetCP());
+        const std::span<VmCommand> code = host_->GetCode();
+        const bool setDs = cp < code.size() && code[cp].Opcode() == VmOpcode::SetDs;
+        if (setDs) {
+            ExecuteCommand(true);
+            return;
+        }
+        // Compared without sign: at the outermost level D is the largest value, and one command is done.
+        std::uint32_t depth = static_cast<std::uint32_t>(host_->GetCSP());
+        if (cp < code.size() && IsUserCall(code[cp])) --depth;
+        const auto csp = [&] { return static_cast<std::uint32_t>(host_->GetCSP()); };
+        bool first = true;
+        if (state_ == TDebuggerState::AtBreakpoint) {
+            do {
+                ExecuteCommand(std::exchange(first, false));
+            } while (!host_->IsStopped() && csp() > depth);
+        } else {
+            while (!host_->IsStopped()) {
+                ExecuteCommand(std::exchange(first, false));
+                if (csp() <= depth) break;
             }
-            // Compared without sign: at the outermost level D is the largest value, and one command is done.
-            std::uint32_t depth = static_cast<std::uint32_t>(host_->GetCSP());
-            if (cp < code.size() && IsUserCall(code[cp])) --depth;
-            const auto csp = [&] { return static_cast<std::uint32_t>(host_->GetCSP()); };
-            if (state_ == TDebuggerState::AtBreakpoint) {
-                bool first = true;
-                do {
-                    ExecuteCommand(std::exchange(first, false));
-                } while (!host_->IsStopped() && csp() > depth);
-            } else {
-                bool first = true;
-                while (!host_->IsStopped()) {
-                    ExecuteCommand(std::exchange(first, false));
-                    if (csp() <= depth) break;
-                }
-            }
-        });
-        if (!CheckCriticalError()) SetState(TDebuggerState::SteppedOver);
-    } else {
-        ResetProgram(TDebuggerState::SteppedOver);
-    }
-    Notify(DebugNotifyCode::Refresh);
+        }
+    });
 }
 
 std::int64_t TDebugger::CurrentPositionKey() {
@@ -398,48 +394,26 @@ std::int64_t TDebugger::CurrentPositionKey() {
 }
 
 void TDebugger::StepInLine() {
-    if (!host_) return;
-    if (positioned_) {
-        Notify(DebugNotifyCode::Executing);
-        if (CheckCriticalError()) return;
-        Busy([&] {
-            bool first = true;
-            std::int64_t position = CurrentPositionKey();
-            while (true) {
-                ExecuteCommand(std::exchange(first, false));
-                if (host_->IsStopped()) break;
-                const std::int64_t now = CurrentPositionKey();
-                if (now != position) break;
-                position = now;
-            }
-        });
-        if (!CheckCriticalError()) SetState(TDebuggerState::SteppedIn);
-    } else {
-        ResetProgram(TDebuggerState::SteppedIn);
-    }
-    Notify(DebugNotifyCode::Refresh);
+    Step(TDebuggerState::SteppedIn, [&] {
+        const std::int64_t start = CurrentPositionKey();
+        bool first = true;
+        do {
+            ExecuteCommand(std::exchange(first, false));
+        } while (!host_->IsStopped() && CurrentPositionKey() == start);
+    });
 }
 
 void TDebugger::StepOverLine() {
-    if (!host_) return;
-    if (positioned_) {
-        Notify(DebugNotifyCode::Executing);
-        if (CheckCriticalError()) return;
-        Busy([&] {
-            const auto depth = static_cast<std::uint32_t>(host_->GetCSP());
-            const std::int64_t start = CurrentPositionKey();
-            const auto inside = [&] {
-                return static_cast<std::uint32_t>(host_->GetCSP()) > depth || CurrentPositionKey() == start;
-            };
-            bool first = true;
-            if (state_ == TDebuggerState::AtBreakpoint) ExecuteCommand(std::exchange(first, false));
-            while (!host_->IsStopped() && inside()) ExecuteCommand(std::exchange(first, false));
-        });
-        if (!CheckCriticalError()) SetState(TDebuggerState::SteppedOver);
-    } else {
-        ResetProgram(TDebuggerState::SteppedOver);
-    }
-    Notify(DebugNotifyCode::Refresh);
+    Step(TDebuggerState::SteppedOver, [&] {
+        const auto depth = static_cast<std::uint32_t>(host_->GetCSP());
+        const std::int64_t start = CurrentPositionKey();
+        const auto inside = [&] {
+            return static_cast<std::uint32_t>(host_->GetCSP()) > depth || CurrentPositionKey() == start;
+        };
+        bool first = true;
+        if (state_ == TDebuggerState::AtBreakpoint) ExecuteCommand(std::exchange(first, false));
+        while (!host_->IsStopped() && inside()) ExecuteCommand(std::exchange(first, false));
+    });
 }
 
 void TDebugger::Stop() {

@@ -210,6 +210,9 @@ private:
     void Notify(DebugNotifyCode code, bool refresh = true);
     template <class Commands>
     void Busy(Commands commands);
+    // A step by commands from where the machine stands, ending in `state`; before anything stands, a reset.
+    template <class Commands>
+    void Step(TDebuggerState state, Commands commands);
     void ResetProgram(TDebuggerState newState);
     void Execute(VmRunMode mode);
     void ExecuteCommand(bool skipBreakpoint);

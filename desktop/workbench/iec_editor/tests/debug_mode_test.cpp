@@ -73,6 +73,12 @@ TEST_F(DebugMode, RunsCyclesOnTheTimerUpToTheLimitAndLeavesReadOnly) {
     EXPECT_EQ(window_->StatusText(3), "Режим отладки: Пауза"_cp);
     EXPECT_TRUE(window_->CanRun() && !window_->CanStop());
 
+    // Yes or No: No keeps debugging.
+    answers = {TModalResult::mrNo};
+    EXPECT_FALSE(window_->QueryStopDebug());
+    EXPECT_TRUE(window_->IsDebugging());
+    EXPECT_EQ(messageBoxes.back().text, "Остановить отладку программы \"Main\"?"_cp);
+    EXPECT_EQ(messageBoxes.back().buttons, (std::vector{TModalResult::mrYes, TModalResult::mrNo}));
     answers = {TModalResult::mrYes};
     EXPECT_TRUE(window_->QueryStopDebug());
     EXPECT_FALSE(window_->IsDebugging());
