@@ -208,21 +208,7 @@ void TMediaListItem::LoadRecords(TVelServerModule& module) {
 
 TMediaItem* TMediaListItem::FindOrAddMedia(const TDataSet& rows) {
     if (IntegerOf(rows, "MEDIA_TYPE") != MediaType()) return nullptr;
-    const std::int32_t id = IntegerOf(rows, "MEDIA_ID");
-    if (auto* const item = dynamic_cast<TMediaItem*>(FindChildById(id))) {
-        item->Assign(rows);
-        return item;
-    }
-    auto* const item = TDataTreeItem::Create<TMediaItem>(nullptr);
-    try {
-        item->SetItemId(id);
-        item->Assign(rows);
-        item->SetParentItem(this);
-    } catch (...) {
-        item->Free();
-        throw;
-    }
-    return item;
+    return AdoptRecord<TMediaItem>(IntegerOf(rows, "MEDIA_ID"), rows, [](TMediaItem&) {});
 }
 
 void TMediaListItem::HandleChange(const ChangeNotice& notice) {

@@ -321,22 +321,8 @@ TProgramItem* TProgramListItem::FindOrAddProgram(const TDataSet& rows) {
     if (FolderId(aggr) && IntegerOf(rows, "AGGR_ID") != aggr) return nullptr;
     const bool node = IsNodeList();
     if (node && IntegerOf(rows, "NODE_ID") != NodeId()) return nullptr;
-    const std::int32_t id = IntegerOf(rows, "PROGRAM_ID");
-    if (auto* const item = ItemsLoaded() ? dynamic_cast<TProgramItem*>(FindChildById(id)) : nullptr) {
-        item->Assign(rows);
-        return item;
-    }
-    auto* const item = TDataTreeItem::Create<TProgramItem>(nullptr);
-    try {
-        item->SetItemId(id);
-        item->Assign(rows);
-        item->SetNodeLink(node);
-        item->SetParentItem(this);
-    } catch (...) {
-        item->Free();
-        throw;
-    }
-    return item;
+    return AdoptRecord<TProgramItem>(IntegerOf(rows, "PROGRAM_ID"), rows,
+                                     [node](TProgramItem& item) { item.SetNodeLink(node); });
 }
 
 void TProgramListItem::HandleChange(const ChangeNotice& notice) {

@@ -291,22 +291,8 @@ TSchemeItem* TSchemeListItem::FindOrAddScheme(const TDataSet& rows) {
     const bool node = IsNodeList();
     if (node && IntegerOf(rows, "NODE_ID") != NodeId()) return nullptr;
     if (IntegerOf(rows, "SCHEME_TYPE") != SchemeType()) return nullptr;
-    const std::int32_t id = IntegerOf(rows, "SCHEME_ID");
-    if (auto* const item = ItemsLoaded() ? dynamic_cast<TSchemeItem*>(FindChildById(id)) : nullptr) {
-        item->Assign(rows);
-        return item;
-    }
-    auto* const item = TDataTreeItem::Create<TSchemeItem>(nullptr);
-    try {
-        item->SetItemId(id);
-        item->Assign(rows);
-        item->SetNodeLink(node);
-        item->SetParentItem(this);
-    } catch (...) {
-        item->Free();
-        throw;
-    }
-    return item;
+    return AdoptRecord<TSchemeItem>(IntegerOf(rows, "SCHEME_ID"), rows,
+                                    [node](TSchemeItem& item) { item.SetNodeLink(node); });
 }
 
 void TSchemeListItem::HandleChange(const ChangeNotice& notice) {

@@ -197,6 +197,26 @@ protected:
 
     // A single record that arrived or changed outside a load: updated in place, or added at its sorted position.
     void PlaceChild(TWorkbenchTreeItem& child);
+    // A record that came outside a load: the loaded child of that key takes it, or a new child made of it joins this
+    // list, readied by `prepare` first. A record the new child cannot take leaves nothing behind.
+    template <std::derived_from<TWorkbenchTreeItem> Item, class Prepare>
+    Item* AdoptRecord(std::int32_t id, const TDataSet& rows, Prepare prepare) {
+        if (auto* const found = dynamic_cast<Item*>(FindChildById(id))) {
+            found->Assign(rows);
+            return found;
+        }
+        auto* const item = TDataTreeItem::Create<Item>(nullptr);
+        try {
+            item->SetItemId(id);
+            item->Assign(rows);
+            prepare(*item);
+            item->SetParentItem(this);
+        } catch (...) {
+            item->Free();
+            throw;
+        }
+        return item;
+    }
 
 private:
     TWorkbenchTreeItem* TakeClaim(std::int32_t id);
