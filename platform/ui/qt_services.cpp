@@ -80,6 +80,26 @@ QStringList NameFilters(std::string_view filter) {
     return filters;
 }
 
+// The default extension is added to a name without one only when the name is accepted. Held by the dialog while a
+// name is typed, it is also tried on each start of the name: typing "t.xml" where that file exists selects it at "t",
+// and when the name box has lost the focus for a moment, the selection writes "t.xml" into the box and the rest of the
+// keys give "t.xml.xml".
+class FileDialog final : public QFileDialog {
+public:
+    FileDialog(const QString& caption, QString defaultSuffix)
+        : QFileDialog{QApplication::activeWindow(), caption}, defaultSuffix_{std::move(defaultSuffix)} {}
+
+    void accept() override {
+        setDefaultSuffix(defaultSuffix_);
+        QFileDialog::accept();
+        // Refused (no such file, or no overwrite): the user types on.
+        if (isVisible()) setDefaultSuffix({});
+    }
+
+private:
+    const QString defaultSuffix_;
+};
+
 class QtDialogs : public TDialogService {
 public:
     bool ChooseColor(TColor& color, std::vector<TColor>& customColors) override {
@@ -113,10 +133,9 @@ public:
     bool ChooseFile(TFileDialog& request) override {
         const bool saving = request.kind == TFileDialog::Kind::Save;
         const QStringList filters = NameFilters(request.filter);
-        QFileDialog dialog{QApplication::activeWindow(), ToQt(request.title)};
+        FileDialog dialog{ToQt(request.title), ToQt(request.defaultExt)};
         dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-        dialog.setDefaultSuffix(ToQt(request.defaultExt));
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters.value(request.filterIndex - 1));
         dialog.selectFile(QString::fromStdString(request.fileName.string()));
@@ -128,10 +147,9 @@ public:
 
     bool ChooseFiles(TFileDialog& request, std::vector<std::filesystem::path>& files) override {
         const QStringList filters = NameFilters(request.filter);
-        QFileDialog dialog{QApplication::activeWindow(), ToQt(request.title)};
+        FileDialog dialog{ToQt(request.title), ToQt(request.defaultExt)};
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFiles);
-        dialog.setDefaultSuffix(ToQt(request.defaultExt));
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters.value(request.filterIndex - 1));
         if (dialog.exec() != QDialog::Accepted) return false;

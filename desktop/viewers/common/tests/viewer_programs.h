@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -94,13 +95,33 @@ protected:
     // The key (Ctrl+S, Ctrl+I) in the window, the name typed into the file dialog that it opens, and the dialog gone:
     // a key sent while it is still up would open the next dialog behind a test that has stopped waiting for it.
     static bool ChooseFile(const std::string& window, const std::string& key, const std::filesystem::path& file) {
-        const std::string dialog = AwaitDialog([&] {
-            XServer::Xdotool({"windowfocus", "--sync", window, "key", key});
-        });
-        if (dialog.empty()) return false;
-        XServer::Xdotool({"windowfocus", "--sync", dialog, "type", "--delay", "10", file.string()});
-        XServer::Xdotool({"key", "Return"});
-        return WaitUntil([&] { return std::ranges::count(Windows("."), dialog) == 0; });
+        return ChooseFile([&] { XServer::Xdotool({"windowfocus", "--sync", window, "key", key}); }, file);
+    }
+
+    // The name typed into the file dialog that `open` brings up, and Enter. Now and then a name typed fast into the
+    // dialog comes out wrong, since its completion list and its list of files race for the name box; then the name
+    // is not found, or the box is left empty under the completion list. As a person would, the test cancels the
+    // dialog, each Escape closing one layer over it, and types the name again.
+    static bool ChooseFile(const std::function<void()>& open, const std::filesystem::path& file) {
+        constexpr int kAttempts = 4;
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            const std::string dialog = AwaitDialog(open);
+            if (dialog.empty()) return false;
+            const auto gone = [&](std::chrono::milliseconds patience) {
+                return WaitUntil([&] { return std::ranges::count(Windows("."), dialog) == 0; }, patience);
+            };
+            XServer::Xdotool({"windowfocus", "--sync", dialog, "type", "--delay", "10", file.string()});
+            // The first Enter may only close the completion list.
+            for (int enter = 0; enter < 2; ++enter) {
+                XServer::Xdotool({"key", "Return"});
+                if (gone(std::chrono::seconds{5})) return true;
+            }
+            for (int layer = 0; layer < 4 && !gone(std::chrono::seconds{1}); ++layer) {
+                XServer::Xdotool({"key", "Escape"});
+            }
+            if (!gone(std::chrono::seconds{1})) return false;
+        }
+        return false;
     }
 
     // Ctrl+S to a new file, written whole: the export's progress window, which holds the window's keys while it

@@ -39,9 +39,11 @@ constexpr int kReadOnlyItemX = 128, kReadOnlyItemY = 123;
 constexpr int kNameCellX = 148, kFirstRowY = 213;
 
 // The installation's etc seen from the home's, with the options file beside it.
-// Made beside it and renamed, so that the project server never sees a home's etc without its files.
+// Made beside it and renamed, so that the project server never sees a home's etc without its files; once for the
+// process, whose tests share the home.
 void MakeOptionsFile() {
     const std::filesystem::path etc = *HomeFolder() / "etc", made = *HomeFolder() / "etc.new";
+    if (std::filesystem::exists(etc)) return;
     std::filesystem::create_directories(made);
     for (const auto& entry : std::filesystem::directory_iterator{InstallationFolder() / "etc"}) {
         std::filesystem::create_symlink(entry.path(), made / entry.path().filename());

@@ -58,19 +58,17 @@ protected:
 
     // "Сохранить как изображение" from the file menu, by its accelerator, with the name typed.
     static bool SavePicture(const std::string& window, const std::filesystem::path& file) {
-        const std::string dialog = AwaitDialog([&] {
-            // The accelerator once the menu is up: a key that comes before it goes to the window. A menu has no
-            // title, but a class.
-            const auto shown = [] { return XServer::Xdotool({"search", "--onlyvisible", "--class", "."}).output; };
-            const std::string before = shown();
-            XServer::Xdotool({"mousemove", "--window", window, std::to_string(kFileMenuX), std::to_string(kFileMenuY),
-                              "click", "1"});
-            if (WaitUntil([&] { return shown() != before; })) XServer::Xdotool({"key", "Cyrillic_i"});
-        });
-        if (dialog.empty()) return false;
-        XServer::Xdotool({"windowfocus", "--sync", dialog, "type", "--delay", "10", file.string()});
-        XServer::Xdotool({"key", "Return"});
-        return WaitUntil([&] { return std::ranges::count(Windows("."), dialog) == 0; });
+        return ChooseFile(
+            [&] {
+                // The accelerator once the menu is up: a key that comes before it goes to the window. A menu has no
+                // title, but a class.
+                const auto shown = [] { return XServer::Xdotool({"search", "--onlyvisible", "--class", "."}).output; };
+                const std::string before = shown();
+                XServer::Xdotool({"mousemove", "--window", window, std::to_string(kFileMenuX),
+                                  std::to_string(kFileMenuY), "click", "1"});
+                if (WaitUntil([&] { return shown() != before; })) XServer::Xdotool({"key", "Cyrillic_i"});
+            },
+            file);
     }
 
     const std::int32_t level = project.AddPoint("level", {{"NODE_ID", node}, {"EU_MAX", 10}});

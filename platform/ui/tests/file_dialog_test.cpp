@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/controls/services/desktop_services.h"
+#include "platform/ui/testing/ui_test_bed.h"
+
+namespace velmora {
+namespace {
+
+// The application's own dialogs, which the test bed stands in for elsewhere.
+class FileDialogs : public testing::Test {
+protected:
+    static void SetUpTestSuite() { StartTestApplication(); }
+
+    void SetUp() override {
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        std::ofstream{folder_ / "t.xml"} << "<t/>";
+    }
+
+    // The dialog with `typed` in its name box, accepted as by the Open or Save button.
+    static bool Accept(TFileDialog& request, const std::filesystem::path& typed) {
+        request.fileName = typed;
+        QTimer::singleShot(0, [] {
+            if (auto* const dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->accept();
+        });
+        return Dialogs().ChooseFile(request);
+    }
+
+    const std::filesystem::path folder_ = std::filesystem::path{testing::TempDir()} / "file_dialogs";
+};
+
+// The default extension is added to a name typed without one when it is accepted, and to no other.
+TEST_F(FileDialogs, TheDefaultExtensionCompletesANameWithoutOneWhenItIsAccepted) {
+    TFileDialog open{.kind = TFileDialog::Kind::Open, .filter = "XML (*.xml)|*.xml", .defaultExt = "xml"};
+    ASSERT_TRUE(Accept(open, folder_ / "t"));
+    EXPECT_EQ(open.fileName, folder_ / "t.xml");
+
+    TFileDialog save{.kind = TFileDialog::Kind::Save, .filter = "Text (*.txt)|*.txt", .defaultExt = "txt"};
+    ASSERT_TRUE(Accept(save, folder_ / "report"));
+    EXPECT_EQ(save.fileName, folder_ / "report.txt");
+    ASSERT_TRUE(Accept(save, folder_ / "report.csv"));
+    EXPECT_EQ(save.fileName, folder_ / "report.csv");
+}
+
+}  // namespace
+}  // namespace velmora
