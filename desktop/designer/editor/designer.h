@@ -305,6 +305,8 @@ private:
     void LeftDown(TControl& target, TPoint point, TShiftState shift);
     void ElementPress(TControl& element, TPoint point);
     void DotPress(TVelSelectionDot& dot, bool ctrl);
+    // A press there would start from a dock of the dot's element rather than size it.
+    bool DockUnderDot(TVelSelectionDot& dot, TPoint point, TShiftState shift);
     void DockUnderDotPress(TVelSelectionDot& dot, TPoint point, TShiftState shift);
     void StartMove(TControl& element, TPoint point);
     void StartNodeDrag(TControl& element, int node, TPoint point);

@@ -133,7 +133,9 @@ std::optional<TCursor> TVelDesigner::DesignCursor(TControl& target, TPoint posit
     if (!Owns(target)) return std::nullopt;
     const TPoint point = ToSurface(target, position);
     if (creationItem_ != nullptr && GetVisibleRect().Contains(point)) return TCursor::crCross;
-    if (auto* const dot = dynamic_cast<TVelSelectionDot*>(&target)) return dot->KindCursor();
+    if (auto* const dot = dynamic_cast<TVelSelectionDot*>(&target)) {
+        return DockUnderDot(*dot, point, shift_) ? TCursor::crCross : dot->KindCursor();
+    }
     TControl* const under = ControlUnder(point);
     if (under != root_ && DockAt(point, false)) return TCursor::crCross;
     if (auto* const nodes = ToolOf<IVelNodeTool>(under)) {
@@ -281,12 +283,16 @@ void TVelDesigner::StartNodeDrag(TControl& element, int node, TPoint point) {
 
 // A side dot of a selected element can lie right over one of its docks, as the pins of a diagram's variable do: the
 // press is the dock's when the host starts a line from it, so that a new element's pins are as easy to wire as any.
-void TVelDesigner::DockUnderDotPress(TVelSelectionDot& dot, TPoint point, TShiftState shift) {
+bool TVelDesigner::DockUnderDot(TVelSelectionDot& dot, TPoint point, TShiftState shift) {
     TVelElementSelectionFrame* const frame = dot.Frame();
     TControl* const element = frame != nullptr ? frame->ElementControl() : nullptr;
-    if (element == nullptr || element->Parent() == nullptr || HasModifier(shift) || !OnDockClick) return;
+    if (element == nullptr || element->Parent() == nullptr || HasModifier(shift) || !OnDockClick) return false;
     auto* const docks = ToolOf<IVelDockTool>(element);
-    if (docks != nullptr && docks->HasDockAt(root_->MapTo(*element->Parent(), point))) OnDockClick(*this, point);
+    return docks != nullptr && docks->HasDockAt(root_->MapTo(*element->Parent(), point));
+}
+
+void TVelDesigner::DockUnderDotPress(TVelSelectionDot& dot, TPoint point, TShiftState shift) {
+    if (DockUnderDot(dot, point, shift)) OnDockClick(*this, point);
 }
 
 void TVelDesigner::DotPress(TVelSelectionDot& dot, bool ctrl) {

@@ -445,6 +445,7 @@ TEST_F(Designer, APressOnAPinUnderASelectionDotDrawsALine) {
         if (dot->ClientRect().Contains(field_->MapTo(*dot, pin))) onPin = dot;
     }
     ASSERT_NE(onPin, nullptr) << "the left side's dot covers the pin";
+    EXPECT_EQ(designer_.DesignCursor(*onPin, field_->MapTo(*onPin, pin)), TCursor::crCross) << "as over any pin";
     MouseDown(*onPin, field_->MapTo(*onPin, pin));
     MouseMove(*field_, {60, 120});
     MouseUp(*field_, {60, 120});
@@ -456,6 +457,7 @@ TEST_F(Designer, APressOnAPinUnderASelectionDotDrawsALine) {
 
     designer_.SelectComponent(&block);
     TVelSelectionDot& corner = *designer_.SelectionFrame().GetFrame(0).Dots()[7];
+    EXPECT_EQ(designer_.DesignCursor(corner, {3, 3}), corner.KindCursor());
     Drag(corner, {3, 3}, {23, 3});
     EXPECT_EQ(block.GetOrigRect().Width(), 60) << "a dot away from the pins still sizes";
 }
