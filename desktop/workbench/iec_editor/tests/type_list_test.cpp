@@ -176,6 +176,39 @@ TEST_F(TypeList, NamesAndInitialValuesTypedIntoTheCells) {
     EXPECT_EQ(FromQt(frame_.RowOf(&Type("Color"))->text(2)), "GREEN");
 }
 
+TEST_F(TypeList, ReplaceRenamesTheTypesWhoseNamesHoldTheTextUnlessTheNewNameIsTaken) {
+    const auto replace = [this](std::string_view type, std::string_view from, std::string_view to) {
+        return frame_.ReplaceInRow(*frame_.RowOf(&Type(type)), from, to, {});
+    };
+    EXPECT_EQ(replace("Vector", "vec", "Line"), "");
+    EXPECT_EQ(Type("Linetor").TypeNo(), kFirstProgramTypeNo + 2);
+    EXPECT_EQ(FromQt(frame_.RowOf(&Type("Linetor"))->text(0)), "Linetor");
+    EXPECT_TRUE(notices.empty()) << "a rename by Replace is not announced";
+    EXPECT_EQ(replace("Level", "Level", "Color"),
+              "Не удается заменить имя типа данных \"Level\" на \"Color\" из-за следующей ошибки:\r\n\r\n"
+              "Уже существует глобальный тип данных с именем Color."_cp);
+    EXPECT_NE(replace("Level", "Level", "WHILE").find("зарезервированным словом"_cp), std::string::npos);
+    EXPECT_EQ(Type("Level").TypeName(), "Level");
+}
+
+TEST_F(TypeList, DeletingAParentAsksTheLongerQuestionAndTheOnlyTypeLeavesTheProgramFocused) {
+    frame_.Focus(frame_.Tree().topLevelItem(0));
+    frame_.AddDerivedType(true, Type("Level").TypeNo());
+    frame_.Focus(frame_.RowOf(&Type("Level")));
+    answers = {TModalResult::mrNo};
+    frame_.Delete();
+    ASSERT_EQ(messageBoxes.size(), 1u);
+    EXPECT_NE(LastBox().find("является родительским для других типов данных"_cp), std::string::npos);
+    EXPECT_EQ(Rows().size(), 4u);
+
+    answers = {TModalResult::mrYes};
+    frame_.DeleteAll();
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(notices, (std::vector<int>{1, 1, 1, 1}));
+    EXPECT_EQ(Program().Types().FindByTypeNo(kFirstUserUnitId)->TypeClass(), tcBlock) << "the block keeps its type";
+    EXPECT_EQ(frame_.Tree().currentItem(), frame_.Tree().topLevelItem(0));
+}
+
 TEST_F(TypeList, NewTypesAreNamedFromTheBaseAndADialogCancelledAddsNothing) {
     frame_.Focus(frame_.Tree().topLevelItem(0));
     ASSERT_NE(frame_.AddNewType(tcArray), nullptr);
