@@ -364,7 +364,7 @@ QTreeWidgetItem* TfrUnitVarLists::AddRow(QTreeWidgetItem* parent, RowKind kind, 
     return row;
 }
 
-std::string TfrUnitVarLists::PointText(const TCustomDeclaration& item) {
+std::string TfrUnitVarLists::PointText(const TCustomDeclaration& item) const {
     const std::int32_t pointId = item.PointId();
     if (pointId == 0) return {};
     if (pointId < 0) return "(Точка удалена)"_cp;
@@ -389,7 +389,7 @@ void TfrUnitVarLists::FillRow(QTreeWidgetItem& row) const {
             row.setText(PinColumn, ToQt(IsPinRow(kind) && variable != nullptr ? PinNegationToStr(variable->PinParam())
                                                                               : std::string{}));
             const bool bound = BindingAllowed(row) || item.PointId() != 0;
-            row.setText(PointColumn, ToQt(bound ? const_cast<TfrUnitVarLists*>(this)->PointText(item) : std::string{}));
+            row.setText(PointColumn, ToQt(bound ? PointText(item) : std::string{}));
             row.setText(FieldColumn, ToQt(bound && item.PointField() != 0 ? PointFieldToIdentText(item.PointField())
                                                                           : std::string{}));
             row.setText(AccessColumn, ToQt(bound ? PointAccessToStr(item.PointAccess()) : std::string{}));
@@ -558,13 +558,23 @@ void TfrUnitVarLists::SetUnit(TCustomUnitContainer* unit) {
     if (focusLost || tree_->currentItem() == nullptr) Focus(programRow_);
 }
 
+bool TfrUnitVarLists::PartOutOfDate(const QTreeWidgetItem* part) const {
+    if (part == nullptr) return false;
+    for (int index = 0; index < part->childCount(); ++index) {
+        const QTreeWidgetItem* const section = part->child(index);
+        if (static_cast<THashedList*>(ObjectOf(section))->GetCount() != section->childCount()) return true;
+    }
+    return false;
+}
+
 void TfrUnitVarLists::SetReadOnly(bool readOnly) {
     if (readOnly == readOnly_) return;
     readOnly_ = readOnly;
-    if (TVTCustomEditor* const editor = editors_->Current(); editor != nullptr && editor->Edit() != nullptr) {
-        editor->CancelEdit();
-        tree_->closePersistentEditor(tree_->currentItem(), tree_->currentColumn());
-        tree_->setFocus();
+    // An edit under way is given up, as Esc gives it up.
+    if (TVTCustomEditor* const editor = editors_->Current();
+        editor != nullptr && editor->Edit() != nullptr && editor->Edit()->isVisible()) {
+        QKeyEvent escape{QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier};
+        QApplication::sendEvent(editor->Edit(), &escape);
     }
     RefreshTexts();
 }
@@ -1255,7 +1265,13 @@ void TfrUnitVarLists::UnitNotification(TObject* sender, TObject* object, int cod
         }
         case UnitNotifyCode::RepaintDeclarations:
         case UnitNotifyCode::UnitRenamed:
-        case UnitNotifyCode::ProgramTypesChanged: RefreshTexts(); break;
+        case UnitNotifyCode::ProgramTypesChanged:
+            // A diagram that declared variables for free pins says so with a repaint: rows join them first.
+            if (PartOutOfDate(programRow_)) RebuildProgramPart();
+            if (PartOutOfDate(unitRow_)) RebuildUnitPart();
+            if (tree_->currentItem() == nullptr) Focus(programRow_);
+            RefreshTexts();
+            break;
         case UnitNotifyCode::DeclarationsChanged:
             if (const auto* const record = NotifyArgument<const TUnitChangeRecord*>(argument);
                 record != nullptr && record->kind == TUnitChangeKind::InterfaceChanged && unit_ != nullptr &&

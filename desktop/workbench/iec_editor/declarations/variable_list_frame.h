@@ -164,7 +164,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    IIecProgramItem* ProgramItem() { return OnGetProgramItem ? OnGetProgramItem(*this) : nullptr; }
+    IIecProgramItem* ProgramItem() const {
+        return OnGetProgramItem ? OnGetProgramItem(const_cast<TfrUnitVarLists&>(*this)) : nullptr;
+    }
     TTransferOrigin Origin();
     QTreeWidgetItem* AddRow(QTreeWidgetItem* parent, RowKind kind, TObject* object);
     void FillRow(QTreeWidgetItem& row) const;
@@ -183,7 +185,9 @@ private:
     void RenameInStoredDiagrams(const TCustomDeclaration& item, std::string_view oldName);
     bool BindingAllowed(const QTreeWidgetItem& row) const;
     void ApplyBindingDefaults(TCustomDeclaration& item, IIecProgramItem* programItem);
-    std::string PointText(const TCustomDeclaration& item);
+    std::string PointText(const TCustomDeclaration& item) const;
+    // The model holds items that the part shows no rows for, or the other way round.
+    bool PartOutOfDate(const QTreeWidgetItem* part) const;
     bool PinsFull(RowKind sectionKind) const;
     bool ClipboardHolds(bool constants) const;
     std::vector<TCustomDeclaration*> PasteAt(std::string_view text, bool constants);

@@ -186,6 +186,12 @@ TEST_F(VarList, RowsFollowTheProgramAndTheUnitInTheirOrder) {
     EXPECT_EQ(FromQt(Row("open").text(Column::PinColumn)), "R_EDGE");
     list_.SetUnit(nullptr);
     EXPECT_EQ(tree.topLevelItemCount(), 2);
+
+    // A diagram that declares a variable for a free pin tells the lists with a repaint.
+    Program().Template()->Locals().AddVar("pin", vcGlobal, kBoolType);
+    NotifyUnits(nullptr, &Program(), UnitNotifyCode::RepaintDeclarations);
+    EXPECT_EQ(Section(Kind::GlobalVars).childCount(), 5);
+    EXPECT_EQ(TfrUnitVarLists::KindOf(&Row("pin")), Kind::GlobalVar);
 }
 
 // The workbench's panel: the list follows the active window and its page, is read-only while it debugs, shows the
@@ -450,6 +456,62 @@ TEST_F(VarList, ReplaceRenamesWithTheRecordOfACellRenameAndRefusesATakenName) {
     EXPECT_EQ(Item("b").VarName(), "b");
     EXPECT_EQ(list_.ReplaceInRow(Row("b"), "b", std::string(40, 'b'), options), "");
     EXPECT_EQ(Item(std::string(35, 'b')).VarName().size(), 35u) << "cut to the longest name";
+}
+
+// Within one project a copied variable's type is found by its mark and reused; the copy of a function's result is an
+// ordinary output right after it.
+TEST_F(VarList, ACopyPastedInTheSameProjectReusesItsTypeAndTheResultDuplicatesIntoAnOutput) {
+    list_.Focus(&Row("share"));
+    list_.Copy();
+    ASSERT_TRUE(list_.CanExecuteCommand(TCommonActionType::Paste));
+    const int types = Program().Types().GetCount();
+    list_.Paste();
+    EXPECT_EQ(Item("share_2").FindType(), Item("share").FindType());
+    EXPECT_EQ(Program().Types().GetCount(), types);
+    list_.Focus(&Section(Kind::GlobalConsts));
+    EXPECT_FALSE(list_.CanExecuteCommand(TCommonActionType::Paste)) << "variables do not go among constants";
+
+    list_.Focus(&Row("share_2"));
+    list_.Cut();
+    EXPECT_EQ(Program().Template()->Locals().IndexOfName("share_2"), -1);
+    EXPECT_EQ(records_.back().kind, TUnitChangeKind::VarDeleted);
+
+    list_.SetUnit(&Unit("Scale"));
+    const std::string result = Unit("Scale").Template()->Outputs().GetItem(0).VarName();
+    list_.Focus(&Row(result));
+    list_.Duplicate();
+    TVarList& outputs = Unit("Scale").Template()->Outputs();
+    ASSERT_EQ(outputs.GetCount(), 2);
+    EXPECT_EQ(TfrUnitVarLists::KindOf(&Row(outputs.GetItem(1).VarName())), Kind::FnOutput);
+}
+
+TEST_F(VarList, APointDroppedOnASectionMakesABoundItemAndOnAnItemBindsIt) {
+    list_.SetUnit(&Unit("Valve"));
+    QTreeWidgetItem& inputs = Section(Kind::BlInputs);
+    ASSERT_TRUE(list_.CanDropPoint(&inputs));
+    list_.DropPoint(inputs, 3, "SETPOINT", kLrealType);
+    TCustomVar& setpoint = Item("SETPOINT");
+    EXPECT_EQ(setpoint.VarClass(), vcIn);
+    EXPECT_EQ(setpoint.TypeNo(), kLrealType);
+    EXPECT_EQ(setpoint.PointField(), 44);
+    EXPECT_EQ(setpoint.PointAccess(), kPointAccessRead | kPointAccessWrite);
+    EXPECT_EQ(records_.back().kind, TUnitChangeKind::InterfaceChanged);
+
+    list_.DropPoint(Row("K"), 1, "LEVEL", kLrealType);
+    EXPECT_EQ(Item<TCustomConst>("K").PointId(), 1);
+    EXPECT_EQ(Item<TCustomConst>("K").PointField(), 1);
+    EXPECT_FALSE(list_.CanDropPoint(&Row("share"))) << "a subrange is bound to no point";
+    list_.SetUnit(&Unit("Scale"));
+    EXPECT_FALSE(list_.CanDropPoint(&Section(Kind::FnInputs)));
+}
+
+TEST_F(VarList, ALocatedDeclarationIsFocusedAndAMissingOneReported) {
+    const TDeclarationLocation sum{.declarationClass = 2, .name = "SUM"};
+    NotifyUnits(nullptr, nullptr, UnitNotifyCode::LocateVariable, &sum);
+    EXPECT_EQ(list_.FocusedRow(), &Row("sum"));
+    const TDeclarationLocation missing{.declarationClass = 2, .name = "nothing"};
+    NotifyUnits(nullptr, nullptr, UnitNotifyCode::LocateConstant, &missing);
+    EXPECT_EQ(LastMessage(), "Не удается найти константу nothing"_cp);
 }
 
 }  // namespace
