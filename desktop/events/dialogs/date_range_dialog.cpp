@@ -8,6 +8,7 @@
 
 #include "desktop/common/forms/control_message_box.h"
 #include "desktop/common/forms/controls/small_controls.h"
+#include "desktop/common/forms/dialog_layout.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/qt_values.h"
 #include "runtime/core/format/formats.h"
@@ -73,20 +74,13 @@ TDateRangeDialog::TDateRangeDialog(TDateRange& range, QWidget* parent)
     layout->addWidget(start_, 5, 1);
     layout->addWidget(new QLabel{ToQt("до"_cp)}, 5, 2);
     layout->addWidget(end_, 5, 3);
-    auto* const buttons = new QHBoxLayout;
     auto* const ok = new QPushButton{"OK"};
     auto* const cancel = new QPushButton{ToQt("Отмена"_cp)};
-    ok->setDefault(true);
-    SetCancelButton(cancel);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    ConnectOkCancel(*this, *ok, *cancel, [this] { Confirm(); });
     layout->setRowStretch(6, 1);
-    layout->addLayout(buttons, 7, 0, 1, 4);
+    layout->addLayout(RightButtonRow({ok, cancel}), 7, 0, 1, 4);
 
     for (QRadioButton* kind : kinds_) connect(kind, &QRadioButton::toggled, this, [this] { EnablePickers(); });
-    connect(ok, &QPushButton::clicked, this, [this] { Confirm(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { SetModalResult(TModalResult::mrCancel); });
 
     const auto type = static_cast<std::size_t>(range.RangeType());
     if (type < kinds_.size()) kinds_[type]->setChecked(true);

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "desktop/common/forms/dialog_layout.h"
 #include "desktop/common/forms/text_editors.h"
 #include "desktop/events/views/event_grid.h"
 #include "platform/base/ini_file.h"
@@ -118,8 +119,7 @@ TEventFilterDialog::TEventFilterDialog(TEventFilter& filter, QWidget* parent)
     auto* const buttons = new QHBoxLayout;
     auto* const ok = new QPushButton{"OK"};
     auto* const cancel = new QPushButton{ToQt("Отмена"_cp)};
-    ok->setDefault(true);
-    SetCancelButton(cancel);
+    ConnectOkCancel(*this, *ok, *cancel, [this] { Confirm(); });
     buttons->addWidget(actions_);
     buttons->addStretch();
     buttons->addWidget(ok);
@@ -129,8 +129,6 @@ TEventFilterDialog::TEventFilterDialog(TEventFilter& filter, QWidget* parent)
 
     connect(severities_, &QLineEdit::editingFinished, this, [this] { UpdateCheckBoxes(); });
     connect(actions_, &QPushButton::clicked, this, [this] { ShowActions(); });
-    connect(ok, &QPushButton::clicked, this, [this] { Confirm(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { SetModalResult(TModalResult::mrCancel); });
     FillControls(filter_);
     keyWords_->setFocus();
 }

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "desktop/common/forms/dialog_layout.h"
 #include "desktop/common/messages/message_boxes.h"
 #include "desktop/mimic/values/basic_value.h"
 #include "desktop/trends/views/trend_settings.h"
@@ -315,20 +316,12 @@ void TfmCommonTrendDlg::BuildForm() {
     connect(minEdit_, &QLineEdit::editingFinished, this, [this] { LimitLeft(false); });
     connect(maxEdit_, &QLineEdit::editingFinished, this, [this] { LimitLeft(true); });
 
-    auto* const buttons = new QHBoxLayout;
     apply_ = new QPushButton{ToQt("Применить"_cp)};
     auto* const ok = new QPushButton{"OK"};
     auto* const cancel = new QPushButton{ToQt("Отмена"_cp)};
-    ok->setDefault(true);
-    SetCancelButton(cancel);
-    buttons->addStretch();
-    buttons->addWidget(apply_);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons, 8, 0, 1, 2);
+    ConnectOkCancel(*this, *ok, *cancel, [this] { Confirm(); });
+    layout->addLayout(RightButtonRow({apply_, ok, cancel}), 8, 0, 1, 2);
     connect(apply_, &QPushButton::clicked, this, [this] { Apply(); });
-    connect(ok, &QPushButton::clicked, this, [this] { Confirm(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { SetModalResult(TModalResult::mrCancel); });
 }
 
 int TfmCommonTrendDlg::Selected() const {
