@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "desktop/common/client/server_callback.h"
 #include "desktop/designer/transfer/transfer_format.h"
 #include "desktop/iec/compiler/compile.h"
 #include "desktop/iec/compiler/fbd/fbd_language.h"
@@ -59,6 +60,9 @@ public:
         }
         return std::nullopt;
     }
+    TVelServerCallback* ServerCallback() override { return callback.get(); }
+
+    std::shared_ptr<TVelServerCallback> callback = std::make_shared<TVelServerCallback>();
 };
 
 // What the views heard through code 4.
@@ -213,6 +217,16 @@ TEST_F(VarList, ThePanelFollowsTheWindowItsPageItsDebuggingAndItsEnd) {
     EXPECT_EQ(vars.GetUnit(), &Unit("Valve")) << "another unit goes";
     NotifyUnits(nullptr, &Unit("Valve"), UnitNotifyCode::UnitDeleting);
     EXPECT_EQ(vars.GetUnit(), nullptr);
+    // A point renamed on the server shows under its new name; other changes repaint nothing.
+    ASSERT_TRUE(Type("a", Column::PointColumn, "LEVEL"));
+    vars.RefreshTexts();
+    QTreeWidgetItem* const bound = vars.RowOf(&Item("a"));
+    item_.points[0].name = "TANK";
+    item_.callback->NotifyChange(nullptr, TreeChangeCode(TreeTable::Points, TreeChange::Added), 1, 0);
+    EXPECT_EQ(FromQt(bound->text(Column::PointColumn)), "LEVEL");
+    item_.callback->NotifyChange(nullptr, TreeChangeCode(TreeTable::Points, TreeChange::Changed), 1, 0);
+    EXPECT_EQ(FromQt(bound->text(Column::PointColumn)), "TANK");
+
     delete window_;
     window_ = nullptr;
     EXPECT_EQ(vars.Program(), nullptr);
