@@ -29,6 +29,7 @@
 #include "platform/base/guid.h"
 #include "platform/base/number_text.h"
 #include "platform/base/strings.h"
+#include "platform/controls/input.h"
 #include "platform/controls/services/desktop_services.h"
 #include "platform/os/files.h"
 #include "platform/ui/control_host.h"
@@ -197,10 +198,23 @@ TfrUnitTypesList::TfrUnitTypesList(QWidget* parent)
 
     if (TdmUnitListActions* const actions = UnitListActions()) {
         auto* const add = new QMenu{ToQt("Добавить тип"_cp), this};
-        add->setToolTip(ToQt("Добавление нового типа данных"_cp));
-        for (const std::string_view name : {"IecNewArrayTypeAction1", "IecNewEnumTypeAction1",
-                                            "IecNewSubrangeTypeAction1", "IecNewDerivedTypeAction1"}) {
-            if (Action* const action = actions->FindAction(name)) add->addAction(action);
+        add->menuAction()->setToolTip(ToQt(GetShortHint("Добавить тип|Добавление нового типа данных"_cp)));
+        add->menuAction()->setStatusTip(ToQt(GetLongHint("Добавить тип|Добавление нового типа данных"_cp)));
+        // The items have captions of their own and follow their actions' enabled state.
+        static constexpr std::pair<std::string_view, std::string_view> kAddItems[] = {
+            {"Новый тип ARRAY"_cp, "IecNewArrayTypeAction1"},
+            {"Новый тип ENUMERATION"_cp, "IecNewEnumTypeAction1"},
+            {"Новый тип SUBRANGE"_cp, "IecNewSubrangeTypeAction1"},
+            {"Новый производный тип"_cp, "IecNewDerivedTypeAction1"},
+        };
+        for (const auto& [caption, name] : kAddItems) {
+            Action* const action = actions->FindAction(name);
+            if (action == nullptr) continue;
+            QAction* const item =
+                add->addAction(action->icon(), ToQt(caption), action, [action] { action->Execute(); });
+            const auto follow = [item, action] { item->setEnabled(action->isEnabled()); };
+            follow();
+            connect(action, &QAction::changed, item, follow);
         }
         toolbar_->addAction(add->menuAction());
         if (auto* const button = qobject_cast<QToolButton*>(toolbar_->widgetForAction(add->menuAction()))) {

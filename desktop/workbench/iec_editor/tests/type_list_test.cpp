@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QTimer>
 #include <filesystem>
 
@@ -11,6 +12,7 @@
 #include "desktop/workbench/iec_editor/declarations/structure_frame.h"
 #include "desktop/workbench/iec_editor/declarations/type_dialogs_forms.h"
 #include "desktop/workbench/iec_editor/declarations/type_list_frame.h"
+#include "desktop/workbench/iec_editor/declarations/unit_list_actions.h"
 #include "desktop/workbench/iec_editor/tests/editor_fixture.h"
 #include "desktop/workbench/iec_editor/window/editor_window.h"
 #include "desktop/workbench/iec_editor/window/notify_codes.h"
@@ -221,6 +223,28 @@ TEST_F(TypeList, NewTypesAreNamedFromTheBaseAndADialogCancelledAddsNothing) {
     WhenShown<TfmCreateEnumDlg>([](TfmCreateEnumDlg& dialog) { dialog.SetModalResult(TModalResult::mrCancel); });
     EXPECT_EQ(frame_.AddNewType(tcEnum), nullptr);
     EXPECT_EQ(Rows().size(), 5u);
+}
+
+// The toolbar's items carry captions of their own and run the actions they stand for.
+TEST_F(TypeList, TheAddMenuOfThePanelNamesEachNewType) {
+    TdmUnitListActions actions;
+    SetUnitListActions(&actions);
+    TfrStructUnitsTypes panel;
+    Show(panel);
+    TfrUnitTypesList& list = panel.TypeList();
+    NotifyUnits(nullptr, window_, UnitNotifyCode::ActiveEditorChanged);
+    QMenu* const add = list.findChild<QMenu*>(QString{}, Qt::FindDirectChildrenOnly);
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(FromQt(add->title()), "Добавить тип"_cp);
+    std::vector<std::string> captions;
+    for (const QAction* const item : add->actions()) captions.push_back(FromQt(item->text()));
+    EXPECT_EQ(captions, (std::vector<std::string>{"Новый тип ARRAY"_cp, "Новый тип ENUMERATION"_cp,
+                                                  "Новый тип SUBRANGE"_cp, "Новый производный тип"_cp}));
+    list.Focus(list.Tree().topLevelItem(0));
+    list.Tree().setFocus();
+    ASSERT_TRUE(ProcessEventsUntil([&list] { return QApplication::focusWidget() == &list.Tree(); }));
+    add->actions().front()->trigger();
+    EXPECT_NE(FindTypeByName("TArrayType", &Program()), nullptr);
 }
 
 // The copy goes right after its original, past the hidden types of the blocks; a copy that could not be inserted is

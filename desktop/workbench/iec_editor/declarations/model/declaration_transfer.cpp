@@ -99,7 +99,10 @@ public:
         auto& type = static_cast<TDataType&>(Object(index));
         const IecTypeNo oldNo = type.TypeNo();
         if (!MustInsert(type)) return;
+        // An array's values are sized again before the type joins the program, so a shape that cannot be held
+        // leaves this type out like any other failure instead of ending the paste.
         try {
+            if (TArrayDataTypeContainer* const array = type.AsArray()) array->RefreshElementType();
             AddTypeWithNewNo(type, MakeUniqueTypeName(type.TypeName(), &program_), program_.Types(),
                              kFirstProgramTypeNo);
         } catch (const std::exception& error) {
@@ -108,7 +111,6 @@ public:
         }
         Keep(index);
         type.ancestorNumbers.clear();
-        if (TArrayDataTypeContainer* const array = type.AsArray()) array->RefreshElementType();
         numbers_[oldNo] = type.TypeNo();
         outcome_.types.push_back(&type);
     }

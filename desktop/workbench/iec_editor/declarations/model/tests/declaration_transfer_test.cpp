@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "desktop/iec/model/tests/sample_program.h"
+#include "platform/base/strings.h"
 
 namespace velmora::test {
 namespace {
@@ -117,6 +118,21 @@ TEST_F(DeclarationTransfer, ATypeCopyIsInsertedAnewAndReusesWhatItNeedsInTheSame
     EXPECT_EQ(other.types[0]->TypeName(), "Speed");
     EXPECT_EQ(other.types[1]->AsArray()->GetElementTypeNo(), other.types[0]->TypeNo());
     EXPECT_THAT(ImportTypes("not a transfer", *target, "B").types, ElementsAre());
+}
+
+TEST_F(DeclarationTransfer, AnArrayThatCannotBeHeldIsLeftOutAndTheOthersArePasted) {
+    TDataType& huge = NewArray("Huge", kIntType, {1, {{{0, 3}}}});
+    TDataType& level = NewType("Level", tcSubrange);
+    TDataType* const chosen[] = {&huge, &level};
+    const std::string text =
+        ReplaceStr(TypesTransferText(chosen, {.projectGuid = "A"}), "XCount = 3", "XCount = 2000000000");
+
+    const TPasteOutcome outcome = ImportTypes(text, *target, "B");
+    ASSERT_EQ(outcome.types.size(), 1u);
+    EXPECT_EQ(outcome.types[0]->TypeName(), "Level");
+    ASSERT_EQ(outcome.failures.size(), 1u);
+    EXPECT_THAT(outcome.failures[0], testing::StartsWith("Huge: "));
+    EXPECT_EQ(target->Types().FindByName("Huge"), nullptr);
 }
 
 }  // namespace
