@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <optional>
+#include <set>
 
+#include "desktop/iec/compiler/commands/instruction_set.h"
 #include "desktop/iec/compiler/commands/listing.h"
 #include "desktop/iec/compiler/core/compiler.h"
 #include "desktop/iec/compiler/optimizer/data_flow.h"
@@ -333,6 +337,36 @@ std::vector<std::string> DefinitionsDump(const TControlGraph& graph, const TData
     return FlowDump(graph, flow, true);
 }
 
+TDataFlow ReachingDefinitions(const TControlGraph& graph) {
+    TDataFlow flow{graph, graph.Places(graph.Order())};
+    const auto variableOf = [&](std::size_t bit) -> std::optional<VmAddress> {
+        const TCommand& command = graph[flow.commands[bit]];
+        if (!(IsValueCommand(command.opcode) || IsTestCommand(command.opcode)) || !command.dst.IsVar()) return {};
+        return command.dst.Address();
+    };
+    std::map<std::pair<int, int>, TBitSet> all;  // every definition of a variable, by segment and index
+    std::vector<std::pair<std::size_t, std::pair<int, int>>> leaving;  // the last definition of each in its node
+    std::set<std::pair<int, int>> defined;
+    for (std::size_t bit = flow.commands.size(); bit-- > 0;) {
+        const int node = flow.commands[bit].node;
+        if (bit + 1 == flow.commands.size() || flow.commands[bit + 1].node != node) defined.clear();
+        const std::optional<VmAddress> variable = variableOf(bit);
+        if (!variable) continue;
+        const std::pair<int, int> key{variable->segment, variable->index};
+        all.try_emplace(key, flow.commands.size()).first->second.Include(bit);
+        if (defined.insert(key).second) leaving.emplace_back(bit, key);
+    }
+    for (const auto& [bit, key] : leaving) {
+        TDataFlow::TSets& sets = flow.nodes[static_cast<std::size_t>(flow.commands[bit].node)];
+        sets.gen.Include(bit);
+        sets.kill.Unite(all.at(key));
+    }
+    for (const auto& [bit, key] : leaving)
+        flow.nodes[static_cast<std::size_t>(flow.commands[bit].node)].kill.Exclude(bit);
+    flow.Solve(graph, TFlowPaths::Any);
+    return flow;
+}
+
 std::vector<std::string> DataSegmentDump(const TDataSegment& segment) {
     std::vector<std::string> lines;
     for (int i = 0; i < segment.Count(); ++i)
@@ -403,6 +437,8 @@ void TDumpObserver::ShowDataFlow(std::string_view caption, const TControlGraph& 
     if (!IsDumpOn(loopDefinitions ? TDumpSwitch::DebugLoops : TDumpSwitch::DebugDataFlow)) return;
     const bool expressions = caption == "Enabled Expressions";
     window_.ShowText(caption, expressions ? ExpressionsDump(graph, flow) : DefinitionsDump(graph, flow));
+    // The common-expression pass is followed by the definitions over the same graph, worked out only for the dump.
+    if (expressions) window_.ShowText("Var Definitions", DefinitionsDump(graph, ReachingDefinitions(graph)));
 }
 
 void TDumpObserver::ShowDataSegment(std::string_view caption, const TDataSegment& segment) {

@@ -47,6 +47,9 @@ std::vector<TDumpItem> LoopTreeDump(const std::vector<TNaturalLoop>& loops);
 std::vector<std::string> InvariantsDump(const TControlGraph& graph, const std::vector<TCommandPlace>& invariants);
 std::vector<std::string> ExpressionsDump(const TControlGraph& graph, const TDataFlow& flow);
 std::vector<std::string> DefinitionsDump(const TControlGraph& graph, const TDataFlow& flow);
+// The definitions of every variable that reach each node, one bit per command in graph order: a value or test
+// command that writes a variable defines it, and the last such command of a node is the one that leaves it.
+TDataFlow ReachingDefinitions(const TControlGraph& graph);
 std::vector<std::string> DataSegmentDump(const TDataSegment& segment);
 std::vector<std::string> DataSegmentListDump(const TCompiler& compiler);
 // A tree as lines, each indented by a tab for its level.

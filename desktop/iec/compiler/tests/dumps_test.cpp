@@ -7,6 +7,7 @@
 #include "desktop/iec/compiler/optimizer/control_graph.h"
 #include "desktop/iec/compiler/optimizer/natural_loops.h"
 #include "desktop/iec/compiler/tree/syntax_node.h"
+#include "platform/os/cp1251.h"
 #include "tests/support/iec/program_builder.h"
 
 namespace velmora::test {
@@ -111,6 +112,32 @@ TEST_F(CompilerDumps, LoopMotionShowsTheLoopsNestedAndTheInvariantsByNode) {
     }
     ASSERT_FALSE(window_.texts[static_cast<std::size_t>(text)].empty());
     EXPECT_THAT(window_.texts[static_cast<std::size_t>(text)].front(), StartsWith("Node"));
+}
+
+TEST_F(CompilerDumps, TheAvailableExpressionsAreFollowedByTheDefinitionsThatReachEachNode) {
+    CompilerDumpSwitches().set(static_cast<std::size_t>(TDumpSwitch::DebugDataFlow));
+    program_.Main().Var("a", "INT").Var("b", "INT").Var("x", "INT").Var("y", "INT");
+    program_.Main().Body("a := x + y;\nIF a > 0 THEN\nb := x + y;\nEND_IF;\na := 1;");
+    program_.Program().CompilerParams = kDefaultCompilerParams | TCompilerParams{cpCommonExpressions};
+    Bytes image;
+    TCompileEvents events;
+    events.observer = &observer_;
+    ASSERT_EQ(CompileUnitForRuntime(&program_.Program(), image, events), TCompileResult::Success);
+    const auto expressions = std::ranges::find(window_.captions, "Enabled Expressions");
+    ASSERT_NE(expressions, window_.captions.end());
+    ASSERT_NE(expressions + 1, window_.captions.end());
+    EXPECT_EQ(*(expressions + 1), "Var Definitions");
+    const std::vector<std::string>& lines =
+        window_.texts[static_cast<std::size_t>(expressions + 1 - window_.captions.begin())];
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Достигающие определения"_cp);
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines[2], "---- Node0 ----");
+    // A definition made before the IF reaches the nodes after it.
+    const auto reached = [&](std::size_t line) { return lines[line] == "-- IN" && lines[line + 1] != "-- GEN"; };
+    bool anyReached = false;
+    for (std::size_t line = 0; line + 1 < lines.size(); ++line) anyReached |= reached(line);
+    EXPECT_TRUE(anyReached);
 }
 
 TEST(CompilerDumpTexts, ALoopStandsBelowTheFirstLaterLoopThatHoldsItsHead) {
