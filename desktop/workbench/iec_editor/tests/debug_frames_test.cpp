@@ -2,6 +2,10 @@
 // reaches the window's debugger.
 #include <gtest/gtest.h>
 
+#include <QMenu>
+#include <QStatusTipEvent>
+#include <QToolBar>
+
 #include "desktop/workbench/iec_editor/debug/frames/array_values.h"
 #include "desktop/workbench/iec_editor/debug/frames/debug_service_frame.h"
 #include "desktop/workbench/iec_editor/debug/frames/debug_vars_frame.h"
@@ -12,6 +16,7 @@
 #include "platform/base/format.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/actions.h"
+#include "platform/ui/qt_values.h"
 #include "tests/support/iec/program_builder.h"
 
 namespace velmora::test {
@@ -117,6 +122,45 @@ TEST_F(DebugFrames, StepsFromTheListingAskToRebuildAChangedProgram) {
     answers = {TModalResult::mrNo};
     service_.StepOverAction().Execute();
     EXPECT_EQ(debugger.Host()->GetCP(), 2);
+}
+
+// Each panel's popup by its own actions, "-" for a separator; the shared actions of the unit list are left out.
+TEST_F(DebugFrames, EachPanelHasItsPopupAndTheSourceButtonSpeaksOfTheSelectedCommand) {
+    const auto entries = [this](const char* name) {
+        std::vector<std::string> names;
+        const QMenu* const menu = service_.findChild<QMenu*>(name);
+        if (menu == nullptr) return std::vector<std::string>{"no menu"};
+        for (const QAction* const action : menu->actions()) {
+            if (!action->objectName().startsWith("Iec"))
+                names.push_back(action->isSeparator() ? "-" : action->objectName().toStdString());
+        }
+        return names;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(entries("Exec_Menu"),
+              (Names{"aExe_StepIn", "aExe_StepOver", "-", "aExe_ShowSource", "-", "aExe_CopyCode"}));
+    EXPECT_EQ(entries("MachineState_Menu"), (Names{"aExe_ShowError", "-"}));
+    for (const char* const name : {"BreakPoints_Menu", "CallStack_Menu", "ParamStack_Menu"})
+        EXPECT_NE(entries(name), Names{"no menu"}) << name;
+
+    EXPECT_EQ(service_.ShowSourceAction().statusTip(), ToQt("Переход к исходному тексту команды"_cp));
+    QWidget* button = nullptr;
+    for (QToolBar* const bar : service_.findChildren<QToolBar*>()) {
+        if (bar->actions().contains(&service_.ShowSourceAction()))
+            button = bar->widgetForAction(&service_.ShowSourceAction());
+    }
+    ASSERT_NE(button, nullptr);
+    struct TipCatcher : QObject {
+        QString tip;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::StatusTip) tip = static_cast<QStatusTipEvent*>(event)->tip();
+            return false;
+        }
+    } catcher;
+    button->parentWidget()->installEventFilter(&catcher);
+    QEvent enter{QEvent::Enter};
+    QCoreApplication::sendEvent(button, &enter);
+    EXPECT_EQ(catcher.tip, ToQt("Переход к исходному тексту выбранной команды"_cp));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStatusTipEvent>
 #include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -32,6 +33,7 @@ namespace velmora {
 namespace {
 
 const std::string kNoProgram = "Нет активной программы или программа не в режиме отладки"_cp;
+const std::string kShowSourceButtonTip = "Переход к исходному тексту выбранной команды"_cp;
 constexpr int kUnitColumnWidth = 200;
 constexpr int kNumberColumnWidth = 60;
 constexpr int kValueColumnWidth = 260;
@@ -65,6 +67,39 @@ double LocalNow() {
 bool Paused(TDebuggerState state) {
     return state == TDebuggerState::Paused || state == TDebuggerState::SteppedIn ||
            state == TDebuggerState::SteppedOver || state == TDebuggerState::AtBreakpoint;
+}
+
+// An entry of a popup: an action, or a separator. A shared action that is missing is left out.
+struct TMenuEntry {
+    TMenuEntry(QAction* action) : action{action} {}
+    static TMenuEntry Separator() {
+        TMenuEntry entry{nullptr};
+        entry.separator = true;
+        return entry;
+    }
+
+    QAction* action;
+    bool separator = false;
+};
+
+const TMenuEntry kSeparator = TMenuEntry::Separator();
+
+QMenu* NewMenu(QWidget& owner, std::string_view name, std::initializer_list<TMenuEntry> entries) {
+    auto* const menu = new QMenu{&owner};
+    menu->setObjectName(ToQt(name));
+    for (const TMenuEntry& entry : entries) {
+        if (entry.separator) {
+            menu->addSeparator();
+        } else if (entry.action != nullptr) {
+            menu->addAction(entry.action);
+        }
+    }
+    QObject::connect(menu, &QMenu::aboutToShow, &owner, [menu] {
+        for (QAction* const item : menu->actions()) {
+            if (auto* const action = dynamic_cast<Action*>(item)) action->Update();
+        }
+    });
+    return menu;
 }
 
 }  // namespace
@@ -209,7 +244,7 @@ void TfrDebugService::SetUpActions() {
                   "Один шаг (с заходом)|Выполнить одну команду программы с заходом внутрь функции или блока"_cp);
     stepOver_ = add("aExe_StepOver", "Один &шаг"_cp, "Один шаг|Выполнить одну команду программы"_cp);
     showSource_ = add("aExe_ShowSource", "&Перейти к исходному тексту"_cp,
-                      "Перейти к исходному тексту|Переход к исходному тексту выбранной команды"_cp);
+                      "Перейти к исходному тексту|Переход к исходному тексту команды"_cp);
     showError_ = add("aExe_ShowError", "&Показать место последней ошибки"_cp,
                      "Показать место последней ошибки|Показать место последней ошибки интерпретатора"_cp);
     copyCode_ = add("aExe_CopyCode", "К&опировать байт-код"_cp, "Копирование байт-кода программы в буфер обмена"_cp);
@@ -257,23 +292,6 @@ void TfrDebugService::SetUpActions() {
     stop_->OnExecute = [] {};
 }
 
-QMenu* TfrDebugService::NewMenu(std::initializer_list<QAction*> items) {
-    auto* const menu = new QMenu{this};
-    for (QAction* const item : items) {
-        if (item == nullptr) {
-            menu->addSeparator();
-        } else {
-            menu->addAction(item);
-        }
-    }
-    connect(menu, &QMenu::aboutToShow, this, [menu] {
-        for (QAction* const item : menu->actions()) {
-            if (auto* const action = dynamic_cast<Action*>(item)) action->Update();
-        }
-    });
-    return menu;
-}
-
 ControlHost* TfrDebugService::AddGridPage(std::string_view name, std::string_view caption, TGridView& grid,
                                           QWidget* toolbar) {
     auto* const page = new QWidget;
@@ -315,13 +333,14 @@ void TfrDebugService::SetUpGrids() {
     };
     breakPoints_->SetRowSelect(true);
     AddGridPage("pgBreakPoints", "Точки останова"_cp, *breakPoints_, toolbar);
-    popup(*breakPoints_, NewMenu({deleteOne, deleteAll, nullptr, source, nullptr, copyState}));
+    popup(*breakPoints_,
+          NewMenu(*this, "BreakPoints_Menu", {deleteOne, deleteAll, kSeparator, source, kSeparator, copyState}));
     AddGridPage("pgCallStack", "Стек вызовов"_cp, *callStack_, nullptr);
-    popup(*callStack_, NewMenu({callSource, nullptr, copyState}));
+    popup(*callStack_, NewMenu(*this, "CallStack_Menu", {callSource, kSeparator, copyState}));
     AddGridPage("pgParamStack", "Стек параметров"_cp, *paramStack_, nullptr);
-    popup(*paramStack_, NewMenu({copyState}));
+    popup(*paramStack_, NewMenu(*this, "ParamStack_Menu", {copyState}));
     AddGridPage("pgMachineState", "Состояние"_cp, *machineState_, nullptr);
-    popup(*machineState_, NewMenu({showError_, nullptr, copyState}));
+    popup(*machineState_, NewMenu(*this, "MachineState_Menu", {showError_, kSeparator, copyState}));
     machineState_->Rows().SetCount(kMachineStateRows);
 
     LoadBreakpointImages(*breakpointImages_);
@@ -376,6 +395,9 @@ void TfrDebugService::SetUpCodePage(QWidget& page) {
     toolbar->addAction(stepOver_);
     toolbar->addSeparator();
     toolbar->addAction(showSource_);
+    // The button speaks of the selected command, where the action in the menu says only "command".
+    showSourceButton_ = toolbar->widgetForAction(showSource_);
+    showSourceButton_->installEventFilter(this);
     addressLabel_->setObjectName("TBXLabel_Addr");
     execCountLabel_->setObjectName("TBXLabel_ExecCount");
     toolbar->addWidget(addressLabel_);
@@ -390,10 +412,10 @@ void TfrDebugService::SetUpCodePage(QWidget& page) {
     font.setStyleHint(QFont::Monospace);
     codeList_->setFont(font);
     codeList_->setContextMenuPolicy(Qt::CustomContextMenu);
+    QAction* const copyState =
+        UnitListActions() != nullptr ? UnitListActions()->FindAction("IecCopyMachineStateAction1") : nullptr;
     QMenu* const menu =
-        NewMenu({stepIn_, stepOver_, nullptr, showSource_, nullptr,
-                 UnitListActions() != nullptr ? UnitListActions()->FindAction("IecCopyMachineStateAction1") : nullptr,
-                 copyCode_});
+        NewMenu(*this, "Exec_Menu", {stepIn_, stepOver_, kSeparator, showSource_, kSeparator, copyState, copyCode_});
     connect(codeList_, &QWidget::customContextMenuRequested, this, [menu] { menu->popup(QCursor::pos()); });
     codeList_->installEventFilter(this);
     codeList_->viewport()->installEventFilter(this);
@@ -402,6 +424,12 @@ void TfrDebugService::SetUpCodePage(QWidget& page) {
 }
 
 bool TfrDebugService::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == showSourceButton_ && event->type() == QEvent::StatusTip &&
+        !static_cast<const QStatusTipEvent&>(*event).tip().isEmpty()) {
+        QStatusTipEvent tip{ToQt(kShowSourceButtonTip)};
+        QCoreApplication::sendEvent(showSourceButton_->parentWidget(), &tip);
+        return true;
+    }
     if (watched == codeList_ && event->type() == QEvent::KeyPress) {
         const auto& key = static_cast<const QKeyEvent&>(*event);
         const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;

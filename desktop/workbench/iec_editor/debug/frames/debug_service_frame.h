@@ -75,6 +75,7 @@ public:
     LineMark Mark(int index) const;
     Action& StepInAction() const { return *stepIn_; }
     Action& StepOverAction() const { return *stepOver_; }
+    Action& ShowSourceAction() const { return *showSource_; }
 
     // The gutter click, Ctrl+F8 and Invert on the listing's line.
     void ToggleBreakpoint(int line);
@@ -117,7 +118,6 @@ private:
     void SetUpGrids();
     void SetUpCodePage(QWidget& page);
     void SetUpActions();
-    QMenu* NewMenu(std::initializer_list<QAction*> items);
     ControlHost* AddGridPage(std::string_view name, std::string_view caption, TGridView& grid, QWidget* toolbar);
 
     void Attached(TDebugger* debugger);
@@ -152,6 +152,7 @@ private:
     Action* stepIn_;
     Action* stepOver_;
     Action* showSource_;
+    QWidget* showSourceButton_ = nullptr;
     Action* showError_;
     Action* copyCode_;
     Action* run_;
