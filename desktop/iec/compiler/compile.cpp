@@ -4,6 +4,7 @@
 #include "desktop/iec/compiler/pipeline/back_end.h"
 #include "desktop/iec/compiler/pipeline/declarations.h"
 #include "desktop/iec/compiler/pipeline/unit_body.h"
+#include "desktop/iec/compiler/tree/syntax_node.h"
 
 namespace velmora {
 namespace {
@@ -63,6 +64,7 @@ TCompileResult CompileUnit(TProgram* program, TCompileMode mode, Bytes& image, c
     cancelRequested = false;
     ResetAutoVarCounter();
     ResetLoopVarCounter();
+    ResetNodeIds();
     ClearCompilerMessages();
     try {
         if (Compile(*program, mode, image, events)) return TCompileResult::Success;

@@ -35,11 +35,10 @@ bool IsDumpOn(TDumpSwitch dump) {
 
 namespace {
 
-// Numbers the nodes of one dump in the order in which it meets them.
 class TSyntaxDump {
 public:
     TDumpItem Node(const TSyntaxNode& node) {
-        const int id = ++lastId_;
+        const int id = node.id;
         TDumpItem item;
         switch (node.nodeClass) {
             case TNodeClass::StatementList:
@@ -165,8 +164,6 @@ private:
         }
         Numbered(item, "CASE_ELSE_STATEMENT_%d", node.elseBody);
     }
-
-    int lastId_ = 0;
 };
 
 void AddCallItem(const TCompileUnitRec& unit, int& number, std::vector<TDumpItem>& items) {

@@ -70,9 +70,18 @@ TEST_F(CompilerDumps, SyntaxTreesShowEachStatementWithItsOperands) {
     const std::vector<std::string> lines = DumpItemLines(tree);
     EXPECT_THAT(lines[1], StartsWith("\tVAR n"));
     EXPECT_TRUE(window_.texts.empty());
+
+    // A node keeps the number it was made with, not one of the dump's walk: the list is node 1, and the assignment
+    // is made after its target. Each run numbers from 1 again.
+    EXPECT_EQ(tree[0].text, ":= (3)");
+    const std::size_t dumps = window_.trees.size();
+    Check();
+    ASSERT_EQ(window_.trees.size(), 2 * dumps);
+    EXPECT_EQ(DumpItemLines(window_.trees.back()), lines);
 }
 
 TEST(CompilerDumpTexts, EmptyListsAndNodesWithoutParents) {
+    ResetNodeIds();
     const TNodePtr empty = NewNode(TNodeClass::StatementList);
     const std::vector<TDumpItem> tree = SyntaxTreeDump(*empty);
     ASSERT_EQ(tree.size(), 1u);

@@ -9,6 +9,8 @@
 namespace velmora {
 namespace {
 
+int lastNodeId = 0;
+
 int ConstTokenCode(IecTypeNo typeNo) {
     if (IsIntegerTypeNo(typeNo)) return T_CONST_INT;
     if (IsRealTypeNo(typeNo)) return T_CONST_REAL;
@@ -22,8 +24,13 @@ int ConstTokenCode(IecTypeNo typeNo) {
 
 }  // namespace
 
+void ResetNodeIds() {
+    lastNodeId = 0;
+}
+
 TNodePtr NewNode(TNodeClass nodeClass, int code, TNodeSource source) {
     auto node = std::make_unique<TSyntaxNode>();
+    node->id = ++lastNodeId;
     node->nodeClass = nodeClass;
     node->code = code;
     node->source = std::move(source);

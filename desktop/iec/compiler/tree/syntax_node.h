@@ -107,6 +107,7 @@ struct TBranch {
 };
 
 struct TSyntaxNode {
+    int id = 0;  // 1, 2, 3 ... in the order of creation within a compile run, as the tree dumps show it
     TNodeClass nodeClass = TNodeClass::StatementList;
     int code = 0;  // the token code of the operator, keyword, or kind of variable, constant or callee
     TNodeSource source;
@@ -134,6 +135,8 @@ struct TSyntaxNode {
 };
 
 TNodePtr NewNode(TNodeClass nodeClass, int code = 0, TNodeSource source = {});
+// The next node made is number 1; each compile run starts so.
+void ResetNodeIds();
 // Both are of class tcBasic.
 TNodePtr NewConstNode(IecTypeNo typeNo, const TIecValue& value, TNodeSource source = {});
 TNodePtr NewVarNode(int segment, int index, IecTypeNo typeNo);
