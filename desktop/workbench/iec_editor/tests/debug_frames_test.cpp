@@ -7,6 +7,7 @@
 #include <QToolBar>
 
 #include "desktop/workbench/iec_editor/debug/frames/array_values.h"
+#include "desktop/workbench/iec_editor/debug/frames/debug_code_window.h"
 #include "desktop/workbench/iec_editor/debug/frames/debug_service_frame.h"
 #include "desktop/workbench/iec_editor/debug/frames/debug_vars_frame.h"
 #include "desktop/workbench/iec_editor/tests/editor_fixture.h"
@@ -15,6 +16,8 @@
 #include "desktop/workbench/shell/editor_tab.h"
 #include "platform/base/format.h"
 #include "platform/os/cp1251.h"
+#include "platform/os/files.h"
+#include "platform/os/folders.h"
 #include "platform/ui/actions.h"
 #include "platform/ui/qt_values.h"
 #include "tests/support/iec/program_builder.h"
@@ -200,6 +203,25 @@ TEST_F(ArrayDialogs, ElementsOfTwoDimensionsAreNamedByTheirBoundsAndEditedOnACop
 
 namespace velmora::test {
 namespace {
+
+class DumpWindow : public EditorTest {};
+
+TEST_F(DumpWindow, F12WritesTheTreeIntoTheTemporaryFolderOrSaysWhyNot) {
+    TfmDebugCode window;
+    auto* const top = new QTreeWidgetItem{&window.Tree(), QStringList{"STATEMENT_LIST (1)"}};
+    new QTreeWidgetItem{top, QStringList{":= (3)"}};
+    const std::filesystem::path file = TemporaryFolder() / "ControlTree.txt";
+    window.SaveTree();
+    EXPECT_EQ(ReadWholeFile(file), std::optional<std::string>{"STATEMENT_LIST (1)\r\n\t:= (3)\r\n"});
+    EXPECT_TRUE(messageBoxes.empty());
+
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+    window.SaveTree();
+    ASSERT_EQ(messageBoxes.size(), 1u);
+    EXPECT_EQ(messageBoxes[0].text, Format("Не удается записать файл %s."_cp, FromUtf8(file.string())));
+    std::filesystem::remove(file);
+}
 
 class ZonedItem : public FakeProgramItem {
 public:

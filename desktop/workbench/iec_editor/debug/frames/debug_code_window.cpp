@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include "desktop/common/messages/message_boxes.h"
+#include "platform/os/cp1251.h"
 #include "platform/os/files.h"
 #include "platform/os/folders.h"
 #include "platform/ui/qt_values.h"
@@ -74,7 +76,8 @@ bool TfmDebugCode::PreviewKey(QKeyEvent& key) {
 void TfmDebugCode::SaveTree() {
     std::string text;
     CollectLines(*tree_->invisibleRootItem(), 0, text);
-    ReplaceFile(TemporaryFolder() / "ControlTree.txt", text);
+    const std::filesystem::path file = TemporaryFolder() / "ControlTree.txt";
+    if (!ReplaceFile(file, text)) ShowErrorFmt("Не удается записать файл %s"_cp, FromUtf8(file.string()));
 }
 
 void TfmDebugCode::Present(QWidget& shown, std::string_view caption) {

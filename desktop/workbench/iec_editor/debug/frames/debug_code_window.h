@@ -21,7 +21,8 @@ public:
 
     void ShowTree(std::string_view caption, const std::vector<TDumpItem>& items) override;
     void ShowText(std::string_view caption, const std::vector<std::string>& lines) override;
-    // F12 in the tree: its items, a line each, into "ControlTree.txt" of the temporary folder.
+    // F12 in the tree: its items, a line each, into "ControlTree.txt" of the temporary folder; an error box when the
+    // file cannot be written.
     void SaveTree();
 
 protected:
