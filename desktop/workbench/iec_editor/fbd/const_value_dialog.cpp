@@ -16,6 +16,7 @@
 #include "desktop/iec/model/values/literals.h"
 #include "desktop/iec/model/values/value_text.h"
 #include "desktop/workbench/iec_editor/fbd/select_object_dialog.h"
+#include "desktop/workbench/iec_editor/find/find_replace.h"
 #include "platform/base/collation.h"
 #include "platform/base/exception.h"
 #include "platform/base/strings.h"
@@ -55,7 +56,10 @@ TfmConstValueDlg::TfmConstValueDlg(QWidget* parent)
              new QRadioButton{ToQt("&8#")}},
       named_action_{new Action{this, "&Именованная константа"_cp}},
       unnamed_action_{new Action{this, "&Неименованная константа"_cp}},
-      ok_{new Action{this, "OK"}} {
+      ok_{new Action{this, "OK"}},
+      find_{new Action{this, "&Найти..."_cp}},
+      findAgain_{new Action{this, "Найти &далее"_cp}},
+      findBack_{new Action{this, "Найти &ранее"_cp}} {
     setWindowTitle(ToQt("Имя и значение константы"_cp));
     SetTitle("Выберите имя константы из списка или введите тип и значение  константы вручную."_cp);
     tree_->setObjectName("tvObjects");
@@ -103,10 +107,30 @@ TfmConstValueDlg::TfmConstValueDlg(QWidget* parent)
     disconnect(&OkButton(), nullptr, nullptr, nullptr);
     connect(&OkButton(), &QPushButton::clicked, this, [this] { Confirm(); });
     edit_->installEventFilter(this);
+    auto* const finder = new TFindReplace;
+    finder->OnFind = [this](const std::string& text, bool, TFindOptions options, int& found) {
+        if (FindText(text, options)) found = 0;
+    };
+    connect(this, &QObject::destroyed, [finder] { finder->Free(); });
+    find_->SetShortCuts({{static_cast<TKey>('F'), {TShift::ssCtrl}}});
+    findAgain_->SetShortCuts({{TKey::F3, {}}});
+    findBack_->SetShortCuts({{TKey::F3, {TShift::ssShift}}});
+    find_->OnExecute = [this, finder] {
+        if (CanFind()) finder->ShowFindDialog();
+    };
+    findAgain_->OnExecute = [this, finder] {
+        if (CanFind()) finder->FindNext(true);
+    };
+    findBack_->OnExecute = [this, finder] {
+        if (CanFind()) finder->FindNext(false);
+    };
+    for (Action* const action : {find_, findAgain_, findBack_}) addAction(action);
     tree_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu menu;
         menu.addAction(ToQt("&Выбрать константу"_cp), this, [this] { Confirm(); })->setEnabled(CanConfirm());
+        menu.addAction(find_);
+        menu.addAction(findAgain_);
         menu.exec(tree_->viewport()->mapToGlobal(at));
     });
 
@@ -246,6 +270,21 @@ void TfmConstValueDlg::UpdateState() {
     for (QRadioButton* const button : bases_) button->setEnabled(!named_ && IsIntegerTypeNo(typeNo_));
     ok_->setEnabled(CanConfirm());
     OkButton().setEnabled(CanConfirm());
+    for (Action* const action : {find_, findAgain_, findBack_}) action->setEnabled(CanFind());
+}
+
+bool TfmConstValueDlg::CanFind() const {
+    return named_ && tree_->currentItem() != nullptr && tree_->topLevelItemCount() > 0;
+}
+
+bool TfmConstValueDlg::FindText(std::string_view text, TFindOptions options) {
+    QModelIndex at;
+    if (!CanFind() || !TreeViewFindText(tree_, text, options, at)) return false;
+    QTreeWidgetItem* const node = tree_->itemFromIndex(at);
+    tree_->setCurrentItem(node);
+    tree_->scrollToItem(node);
+    tree_->setFocus();
+    return true;
 }
 
 bool TfmConstValueDlg::CanConfirm() const {

@@ -8,7 +8,9 @@
 #include <QSpinBox>
 #include <QTreeWidget>
 #include <string>
+#include <string_view>
 
+#include "desktop/common/commands/find_options.h"
 #include "desktop/common/dialogs/browse_dialog.h"
 #include "desktop/iec/model/language/enumerations.h"
 #include "desktop/iec/model/language/type_numbers.h"
@@ -44,6 +46,9 @@ public:
     // False, with the message shown, when the value will not read.
     bool Confirm();
     bool CanConfirm() const;
+    bool CanFind() const;
+    // From the selected node on, by the find options' direction; a node found becomes the selected one.
+    bool FindText(std::string_view text, TFindOptions options);
 
     QTreeWidget& tvObjects() { return *tree_; }
     QLineEdit& Edit1() { return *edit_; }
@@ -53,6 +58,9 @@ public:
     Action& aNamed() { return *named_action_; }
     Action& aNonamed() { return *unnamed_action_; }
     Action& aOk() { return *ok_; }
+    Action& aFind() { return *find_; }
+    Action& aFindAgain() { return *findAgain_; }
+    Action& aFindAgainBack() { return *findBack_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -85,6 +93,9 @@ private:
     Action* named_action_;
     Action* unnamed_action_;
     Action* ok_;
+    Action* find_;
+    Action* findAgain_;
+    Action* findBack_;
 };
 
 bool EditNamedConstValueDlg(TIecNamedConstElement& element, TProgram* program, TCustomUnitContainer* unit,

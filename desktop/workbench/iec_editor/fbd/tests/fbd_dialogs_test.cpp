@@ -76,6 +76,29 @@ TEST_F(FbdDialogs, AChosenGlobalConstantBindsToTheGlobalOneThoughALocalHasItsNam
     EXPECT_EQ(element.Value().Get<std::int16_t>(), 40);
 }
 
+TEST_F(FbdDialogs, FindInTheConstantTreeStepsBetweenEqualNamesAndOnlyWhileNamed) {
+    DiagramBuilder diagram{program_.Program(), Clip()};
+    auto& element = diagram.Const("LIMIT", {0, 0});
+    TfmConstValueDlg dialog;
+    dialog.Open(element, &program_.Program(), Clip(), false);
+    ASSERT_EQ(NodeCode(dialog.tvObjects().currentItem()), SelectNode::LocalConst);
+    EXPECT_TRUE(dialog.aFind().isEnabled());
+    EXPECT_EQ(ShortCutToText(dialog.aFindAgain().ShortCuts().at(0)), "F3");
+    EXPECT_EQ(ShortCutToText(dialog.aFindAgainBack().ShortCuts().at(0)), "Shift+F3");
+
+    ASSERT_TRUE(dialog.FindText("limit", {}));
+    EXPECT_EQ(NodeCode(dialog.tvObjects().currentItem()), SelectNode::GlobalConst) << "searching up from the local";
+    EXPECT_EQ(FromQt(dialog.Edit1().text()), "40") << "a found constant is loaded";
+    ASSERT_TRUE(dialog.FindText("LIMIT", {TFindOption::frDown}));
+    EXPECT_EQ(NodeCode(dialog.tvObjects().currentItem()), SelectNode::LocalConst);
+    EXPECT_FALSE(dialog.FindText("LIMIT", {TFindOption::frDown}));
+
+    dialog.SetNamed(false);
+    EXPECT_FALSE(dialog.aFind().isEnabled());
+    EXPECT_FALSE(dialog.aFindAgain().isEnabled());
+    EXPECT_FALSE(dialog.FindText("LIMIT", {}));
+}
+
 TEST_F(FbdDialogs, AConstantThatIsGoneLeavesNothingChosenUntilUnnamedIsChosen) {
     DiagramBuilder diagram{program_.Program()};
     auto& element = diagram.Const("LIMIT", {0, 0});
