@@ -109,6 +109,7 @@ void TCustomDeclaration::AssignDeclaration(const TCustomDeclaration& source) {
     pointId_ = source.pointId_;
     pointField_ = source.pointField_;
     pointAccess_ = source.pointAccess_;
+    calcBase_ = source.calcBase_;
     value_->Assign(*source.value_);
     SetObjectMark(source.ObjectMark());
     SetItemName(source.ItemName());

@@ -265,6 +265,11 @@ TEST_F(VarList, ValuesAreReadByTheTypeAndIntegersKeepTheBaseTheyWereWrittenIn) {
     EXPECT_EQ(a.InitValue().GetValue().Get<std::int16_t>(), 255);
     EXPECT_EQ(a.IntCalcBase(), cbHex);
     EXPECT_EQ(records_.back().kind, TUnitChangeKind::VarInitValueChanged);
+    // A copy is written in the same base.
+    list_.Focus(&Row("a"));
+    list_.Duplicate();
+    EXPECT_EQ(Item("a_2").IntCalcBase(), cbHex);
+    EXPECT_EQ(Row("a_2").text(Column::ValueColumn), Row("a").text(Column::ValueColumn));
     ASSERT_TRUE(Type("a", Column::ValueColumn, "255"));
     EXPECT_EQ(a.IntCalcBase(), cbDec);
     EXPECT_FALSE(Type("a", Column::ValueColumn, "many"));
