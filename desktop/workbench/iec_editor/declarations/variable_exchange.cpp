@@ -2,7 +2,6 @@
 // from the project tree, and find and replace over the names.
 #include <QDropEvent>
 #include <QTreeWidgetItemIterator>
-#include <algorithm>
 
 #include "desktop/common/datatree/views/data_tree_views.h"
 #include "desktop/common/messages/message_boxes.h"
@@ -14,6 +13,7 @@
 #include "desktop/iec/model/language/identifiers.h"
 #include "desktop/workbench/iec_editor/declarations/name_replace.h"
 #include "desktop/workbench/iec_editor/declarations/variable_list_frame.h"
+#include "desktop/workbench/iec_editor/declarations/variable_rows.h"
 #include "desktop/workbench/iec_editor/find/find_replace.h"
 #include "desktop/workbench/iec_editor/window/notify_codes.h"
 #include "platform/base/exception.h"
@@ -27,33 +27,7 @@
 namespace velmora {
 namespace {
 
-using RowKind = TfrUnitVarLists::RowKind;
-
-bool IsOneOf(RowKind kind, std::initializer_list<int> kinds) {
-    return std::ranges::find(kinds, static_cast<int>(kind)) != kinds.end();
-}
-
-bool IsVariablePlace(RowKind kind) {
-    return IsOneOf(kind, {2, 4, 11, 12, 13, 14, 15, 16, 18, 31, 32, 33, 34, 35, 37});
-}
-bool IsConstantPlace(RowKind kind) {
-    return IsOneOf(kind, {5, 6, 19, 20, 38, 39});
-}
-bool IsVariableRow(RowKind kind) {
-    return IsOneOf(kind, {4, 12, 14, 15, 18, 32, 34, 37});
-}
-bool IsConstantRow(RowKind kind) {
-    return IsOneOf(kind, {6, 20, 39});
-}
-bool IsSection(RowKind kind) {
-    return IsOneOf(kind, {2, 5, 11, 13, 16, 19, 31, 33, 35, 38});
-}
-bool IsPinPlace(RowKind kind) {
-    return IsOneOf(kind, {11, 12, 13, 14, 15, 31, 32, 33, 34});
-}
-bool IsInputsPlace(RowKind kind) {
-    return IsOneOf(kind, {11, 12, 31, 32});
-}
+using namespace variable_rows;
 
 // A point of the project tree, known by its registered class so that the list does not build on the tree: the
 // item's id is the point's.
@@ -106,8 +80,8 @@ bool TfrUnitVarLists::ClipboardHolds(bool constants) const {
 void TfrUnitVarLists::Copy(bool forCut) {
     QTreeWidgetItem* const row = FocusedRow();
     const RowKind kind = KindOf(row);
-    const bool constants = IsConstantRow(kind);
-    if (!constants && !IsVariableRow(kind)) return;
+    const bool constants = IsConstRow(kind);
+    if (!constants && !IsVarRow(kind)) return;
     try {
         auto* const item = static_cast<TCustomDeclaration*>(ObjectOf(row));
         const std::string_view format = constants ? transfer_format::kIecConst : transfer_format::kIecVar;
@@ -133,9 +107,9 @@ void TfrUnitVarLists::Paste() {
     std::string text;
     if (!ReadClipboardText(text)) return;
     const RowKind kind = KindOf(FocusedRow());
-    if (!IsVariablePlace(kind) && !IsConstantPlace(kind)) return;
+    if (!IsVarPlace(kind) && !IsConstPlace(kind)) return;
     try {
-        PasteText(text, IsConstantPlace(kind));
+        PasteText(text, IsConstPlace(kind));
     } catch (const std::exception& error) {
         ShowErrorMsg(Format("Не удается вставить из буфера обмена из-за следующей ошибки:\r\n%s"_cp, error.what()));
     }
@@ -152,47 +126,24 @@ std::vector<TCustomDeclaration*> TfrUnitVarLists::PasteAt(std::string_view text,
     QTreeWidgetItem* const section = SectionOf(FocusedRow());
     const RowKind sectionKind = KindOf(section);
     if (readOnly_ || program_ == nullptr || section == nullptr ||
-        (constants ? !IsConstantPlace(sectionKind) : !IsVariablePlace(sectionKind))) {
+        (constants ? !IsConstPlace(sectionKind) : !IsVarPlace(sectionKind))) {
         return added;
     }
     TDeclarationTarget target{.scope = ScopeOf(section)};
     if (constants) {
         target.constants = &static_cast<TConstList&>(*ObjectOf(section));
-        target.constClass = sectionKind == RowKind::GlobalConsts ? ccGlobal : ccLocal;
+        target.constClass = ConstClassOf(sectionKind);
     } else {
         target.variables = &static_cast<TVarList&>(*ObjectOf(section));
-        target.varClass = sectionKind == RowKind::GlobalVars ? vcGlobal
-                          : IsInputsPlace(sectionKind)       ? vcIn
-                          : IsPinPlace(sectionKind)          ? vcOut
-                                                             : vcLocal;
+        target.varClass = VarClassOf(sectionKind);
         if (IsPinPlace(sectionKind)) target.capacity = kMaxPins - target.variables->GetCount();
     }
     IIecProgramItem* const programItem = ProgramItem();
     const std::string projectGuid = programItem != nullptr ? programItem->GetProjectGUID() : std::string{};
     TPasteOutcome outcome;
     const auto finish = [&] {
-        RowKind itemKind = RowKind::None;
-        for (int child = 0; child < section->childCount(); ++child) itemKind = KindOf(section->child(child));
         for (TCustomDeclaration* const item : outcome.items) {
-            RowKind kind = itemKind;
-            if (kind == RowKind::None || kind == RowKind::FnResult) {
-                switch (sectionKind) {
-                    case RowKind::GlobalVars: kind = RowKind::GlobalVar; break;
-                    case RowKind::GlobalConsts: kind = RowKind::GlobalConst; break;
-                    case RowKind::FnInputs: kind = RowKind::FnInput; break;
-                    case RowKind::FnOutputs:
-                        kind = section->childCount() == 0 ? RowKind::FnResult : RowKind::FnOutput;
-                        break;
-                    case RowKind::FnLocals: kind = RowKind::FnLocal; break;
-                    case RowKind::FnConsts: kind = RowKind::FnConst; break;
-                    case RowKind::BlInputs: kind = RowKind::BlInput; break;
-                    case RowKind::BlOutputs: kind = RowKind::BlOutput; break;
-                    case RowKind::BlLocals: kind = RowKind::BlLocal; break;
-                    default: kind = RowKind::BlConst; break;
-                }
-            }
-            AddRow(section, kind, item);
-            itemKind = kind;
+            AddRow(section, ItemKindOf(sectionKind, section->childCount()), item);
             added.push_back(item);
         }
         if (auto* const function = dynamic_cast<TFunction*>(unit_.Get());
@@ -230,14 +181,14 @@ std::vector<TCustomDeclaration*> TfrUnitVarLists::PasteAt(std::string_view text,
 void TfrUnitVarLists::Duplicate() {
     QTreeWidgetItem* const row = FocusedRow();
     const RowKind kind = KindOf(row);
-    const bool constants = IsConstantRow(kind);
-    if (readOnly_ || (!constants && !IsVariableRow(kind))) return;
+    const bool constants = IsConstRow(kind);
+    if (readOnly_ || (!constants && !IsVarRow(kind))) return;
     QTreeWidgetItem* const section = row->parent();
     if (IsPinPlace(kind) && PinsFull(KindOf(section))) {
-        ShowWarningMsg(IsInputsPlace(kind) ? "Невозможно создать копию входной переменной, так как достигнуто "
-                                             "максимально возможное количество входных переменных."_cp
-                                           : "Невозможно создать копию выходной переменной, так как достигнуто "
-                                             "максимально возможное количество выходных переменных."_cp);
+        ShowWarningMsg(IsInputPlace(kind) ? "Невозможно создать копию входной переменной, так как достигнуто "
+                                            "максимально возможное количество входных переменных."_cp
+                                          : "Невозможно создать копию выходной переменной, так как достигнуто "
+                                            "максимально возможное количество выходных переменных."_cp);
         return;
     }
     auto* const item = static_cast<TCustomDeclaration*>(ObjectOf(row));
@@ -265,12 +216,12 @@ void TfrUnitVarLists::Export() {
         constants = true;
         for (TCustomConst* const constant : GetConstList().Items()) items.push_back(constant);
         name = "EmbeddedConsts";
-    } else if (kind == RowKind::Embedded || IsVariableRow(kind) || IsConstantRow(kind)) {
-        constants = !IsVariableRow(kind);
+    } else if (kind == RowKind::Embedded || IsVarRow(kind) || IsConstRow(kind)) {
+        constants = !IsVarRow(kind);
         items.push_back(static_cast<TCustomDeclaration*>(ObjectOf(row)));
         name = items.back()->GetItemName();
-    } else if (IsSection(kind)) {
-        constants = IsConstantPlace(kind);
+    } else if (IsSectionRow(kind)) {
+        constants = IsConstPlace(kind);
         for (int child = 0; child < row->childCount(); ++child) {
             items.push_back(static_cast<TCustomDeclaration*>(ObjectOf(row->child(child))));
         }
@@ -286,7 +237,7 @@ void TfrUnitVarLists::Export() {
                        .defaultExt = extension,
                        .fileName = name + "." + extension};
     if (!Dialogs().ChooseFile(dialog)) return;
-    const std::string text = TransferText(items, constants, IsSection(kind));
+    const std::string text = TransferText(items, constants, IsSectionRow(kind));
     if (!SaveTextToFile(text, dialog.fileName)) {
         ShowErrorFmt("Не удается записать файл %s"_cp, dialog.fileName.string());
     }
@@ -294,8 +245,8 @@ void TfrUnitVarLists::Export() {
 
 void TfrUnitVarLists::Import() {
     const RowKind kind = KindOf(FocusedRow());
-    if (readOnly_ || program_ == nullptr || (!IsVariablePlace(kind) && !IsConstantPlace(kind))) return;
-    const bool constants = IsConstantPlace(kind);
+    if (readOnly_ || program_ == nullptr || (!IsVarPlace(kind) && !IsConstPlace(kind))) return;
+    const bool constants = IsConstPlace(kind);
     TFileDialog dialog{.kind = TFileDialog::Kind::Open,
                        .filter = constants ? GetConstFileFilter() : GetVarFileFilter(),
                        .defaultExt = constants ? "icf" : "ivf"};
@@ -321,8 +272,8 @@ bool TfrUnitVarLists::FindRow(std::string_view text, TFindOptions options) {
 std::string TfrUnitVarLists::ReplaceInRow(QTreeWidgetItem& row, std::string_view findText, std::string_view replaceText,
                                           TFindOptions options) {
     const RowKind kind = KindOf(&row);
-    const bool constant = IsConstantRow(kind);
-    if (readOnly_ || findText.empty() || (!constant && (!IsVariableRow(kind) || kind == RowKind::FnResult))) return {};
+    const bool constant = IsConstRow(kind);
+    if (readOnly_ || findText.empty() || (!constant && (!IsVarRow(kind) || kind == RowKind::FnResult))) return {};
     auto& item = *static_cast<TCustomDeclaration*>(ObjectOf(&row));
     const std::string oldName = item.GetItemName();
     const bool matchCase = options.Has(TFindOption::frMatchCase);
@@ -368,8 +319,8 @@ std::string TfrUnitVarLists::ReplaceInRow(QTreeWidgetItem& row, std::string_view
 bool TfrUnitVarLists::CanDropPoint(const QTreeWidgetItem* row) const {
     const RowKind kind = KindOf(row);
     if (readOnly_ || program_ == nullptr || row == nullptr) return false;
-    if (IsOneOf(kind, {2, 5, 31, 33, 35, 38})) return true;
-    return IsOneOf(kind, {4, 6, 32, 34, 37, 39}) && BindingAllowed(*row);
+    if (In(kind, {2, 5, 31, 33, 35, 38})) return true;
+    return In(kind, {4, 6, 32, 34, 37, 39}) && BindingAllowed(*row);
 }
 
 void TfrUnitVarLists::DropPoint(QTreeWidgetItem& row, std::int32_t pointId, std::string_view pointName,
@@ -377,7 +328,7 @@ void TfrUnitVarLists::DropPoint(QTreeWidgetItem& row, std::int32_t pointId, std:
     if (!CanDropPoint(&row)) return;
     const RowKind kind = KindOf(&row);
     IIecProgramItem* const programItem = ProgramItem();
-    if (!IsSection(kind)) {
+    if (!IsSectionRow(kind)) {
         auto& item = *static_cast<TCustomDeclaration*>(ObjectOf(&row));
         item.SetPointId(pointId);
         ApplyBindingDefaults(item, programItem);
@@ -391,30 +342,7 @@ void TfrUnitVarLists::DropPoint(QTreeWidgetItem& row, std::int32_t pointId, std:
                                                    "максимально возможное количество выходных переменных."_cp);
         return;
     }
-    TCustomUnitContainer& scope = *ScopeOf(&row);
-    TCustomDeclaration* item = nullptr;
-    RowKind itemKind = RowKind::None;
-    if (IsConstantPlace(kind)) {
-        const TConstClass constClass = kind == RowKind::GlobalConsts ? ccGlobal : ccLocal;
-        auto& list = static_cast<TConstList&>(*ObjectOf(&row));
-        item = &list.GetItem(list.AddNewConst(MakeUniqueConstName(pointName, scope), dataType, constClass));
-        itemKind = kind == RowKind::GlobalConsts ? RowKind::GlobalConst : RowKind::BlConst;
-    } else {
-        const TVarClass varClass = kind == RowKind::GlobalVars  ? vcGlobal
-                                   : kind == RowKind::BlInputs  ? vcIn
-                                   : kind == RowKind::BlOutputs ? vcOut
-                                                                : vcLocal;
-        auto& list = static_cast<TVarList&>(*ObjectOf(&row));
-        item = &list.GetItem(list.AddVar(MakeUniqueVarName(pointName, varClass, scope), varClass, dataType));
-        itemKind = kind == RowKind::GlobalVars  ? RowKind::GlobalVar
-                   : kind == RowKind::BlInputs  ? RowKind::BlInput
-                   : kind == RowKind::BlOutputs ? RowKind::BlOutput
-                                                : RowKind::BlLocal;
-    }
-    item->SetPointId(pointId);
-    ApplyBindingDefaults(*item, programItem);
-    Focus(AddRow(&row, itemKind, item));
-    if (kind == RowKind::BlInputs || kind == RowKind::BlOutputs) SendInterfaceChanged();
+    AddItem(row, pointName, dataType, pointId, true);
 }
 
 bool TfrUnitVarLists::PointDropEvent(QDropEvent& event) {

@@ -6,11 +6,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QStyle>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <initializer_list>
 
 #include "desktop/common/messages/message_boxes.h"
 #include "desktop/designer/inspector/tree_edit.h"
@@ -24,8 +22,10 @@
 #include "desktop/iec/model/values/literals.h"
 #include "desktop/mimic/values/point_vocabulary.h"
 #include "desktop/workbench/iec_editor/debug/frames/array_values.h"
+#include "desktop/workbench/iec_editor/declarations/element_images.h"
 #include "desktop/workbench/iec_editor/declarations/unit_list_actions.h"
 #include "desktop/workbench/iec_editor/declarations/unit_names.h"
+#include "desktop/workbench/iec_editor/declarations/variable_rows.h"
 #include "desktop/workbench/iec_editor/find/find_replace.h"
 #include "desktop/workbench/iec_editor/window/notify_codes.h"
 #include "platform/base/exception_handler.h"
@@ -45,66 +45,7 @@ constexpr int kColumnWidths[] = {200, 120, 120, 120, 90, 120, 100, 100};
 constexpr std::int32_t kPointValueField = 44;
 constexpr std::int32_t kPointNumberField = 1;
 
-using RowKind = TfrUnitVarLists::RowKind;
-
-bool In(RowKind kind, std::initializer_list<int> kinds) {
-    return std::ranges::find(kinds, static_cast<int>(kind)) != kinds.end();
-}
-
-bool IsItemRow(RowKind kind) {
-    return In(kind, {4, 6, 12, 14, 15, 18, 20, 32, 34, 37, 39});
-}
-bool IsVarRow(RowKind kind) {
-    return In(kind, {4, 12, 14, 15, 18, 32, 34, 37});
-}
-bool IsConstRow(RowKind kind) {
-    return In(kind, {6, 20, 39});
-}
-bool IsSectionRow(RowKind kind) {
-    return In(kind, {2, 5, 11, 13, 16, 19, 31, 33, 35, 38});
-}
-bool IsVarPlace(RowKind kind) {
-    return In(kind, {2, 4, 11, 12, 13, 14, 15, 16, 18, 31, 32, 33, 34, 35, 37});
-}
-bool IsConstPlace(RowKind kind) {
-    return In(kind, {5, 6, 19, 20, 38, 39});
-}
-bool IsInputPlace(RowKind kind) {
-    return In(kind, {11, 12, 31, 32});
-}
-bool IsOutputPlace(RowKind kind) {
-    return In(kind, {13, 14, 15, 33, 34});
-}
-bool IsPinRow(RowKind kind) {
-    return In(kind, {12, 14, 15, 32, 34});
-}
-bool IsFunctionPlace(RowKind kind) {
-    return static_cast<int>(kind) >= 10 && static_cast<int>(kind) <= 20;
-}
-bool IsUnitPlace(RowKind kind) {
-    return static_cast<int>(kind) >= 10 && static_cast<int>(kind) <= 39;
-}
-// The rows that are never moved, cut or renamed by Replace: all but the function's result.
-bool IsMovableRow(RowKind kind) {
-    return IsItemRow(kind) && kind != RowKind::FnResult;
-}
-
-// The row of a new item in a section.
-RowKind ItemKindOf(RowKind section) {
-    switch (section) {
-        case RowKind::GlobalVars: return RowKind::GlobalVar;
-        case RowKind::GlobalConsts: return RowKind::GlobalConst;
-        case RowKind::FnInputs: return RowKind::FnInput;
-        case RowKind::FnOutputs: return RowKind::FnOutput;
-        case RowKind::FnLocals: return RowKind::FnLocal;
-        case RowKind::FnConsts: return RowKind::FnConst;
-        case RowKind::BlInputs: return RowKind::BlInput;
-        case RowKind::BlOutputs: return RowKind::BlOutput;
-        case RowKind::BlLocals: return RowKind::BlLocal;
-        case RowKind::BlConsts: return RowKind::BlConst;
-        default: return RowKind::None;
-    }
-}
+using namespace variable_rows;
 
 std::string_view CaptionOf(RowKind kind) {
     switch (kind) {
@@ -139,30 +80,15 @@ std::string_view ObjectTextOf(RowKind kind) {
     }
 }
 
-// The classes of the items that a section holds.
-TVarClass VarClassOf(RowKind section) {
-    if (section == RowKind::GlobalVars) return vcGlobal;
-    if (IsInputPlace(section)) return vcIn;
-    if (IsOutputPlace(section)) return vcOut;
-    if (In(section, {16, 35})) return vcLocal;
-    return vcNone;
-}
-
-TConstClass ConstClassOf(RowKind section) {
-    if (section == RowKind::GlobalConsts) return ccGlobal;
-    if (In(section, {19, 38})) return ccLocal;
-    return ccNone;
-}
-
 void Fail(std::string_view format, std::string_view text) {
     ShowErrorMsg(Format(format, text));
 }
 
-QIcon RowIcon(RowKind kind, bool expanded) {
-    QStyle* const style = QApplication::style();
-    if (IsVarRow(kind)) return style->standardIcon(QStyle::SP_FileIcon);
-    if (IsConstRow(kind) || kind == RowKind::Embedded) return style->standardIcon(QStyle::SP_FileDialogInfoView);
-    return style->standardIcon(expanded ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon);
+// Sections, the program and the unit show a folder, open while selected; the function's result is marked.
+QIcon RowIcon(RowKind kind) {
+    if (IsVarRow(kind)) return ElementImage(ElementPicture::Variable, kind == RowKind::FnResult);
+    if (IsConstRow(kind) || kind == RowKind::Embedded) return ElementImage(ElementPicture::Constant);
+    return ElementImage(ElementPicture::Section);
 }
 
 // The in-place editor of every cell: what it offers comes from the frame, row by row.
@@ -263,10 +189,6 @@ TfrUnitVarLists::TfrUnitVarLists(QWidget* parent)
     connect(tree_, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) { ShowPopup(at); });
     connect(tree_, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) { FocusChanged(current, previous); });
-    for (const auto signal : {&QTreeWidget::itemExpanded, &QTreeWidget::itemCollapsed}) {
-        connect(tree_, signal, this,
-                [](QTreeWidgetItem* row) { row->setIcon(NameColumn, RowIcon(KindOf(row), row->isExpanded())); });
-    }
 
     if (TdmUnitListActions* const actions = UnitListActions()) {
         auto* const add = new QMenu{ToQt("Добавить переменную или константу"_cp), this};
@@ -414,12 +336,7 @@ void TfrUnitVarLists::FillRow(QTreeWidgetItem& row) const {
         row.setText(NameColumn, ToQt(caption));
         row.setFirstColumnSpanned(true);
     }
-    row.setIcon(NameColumn, RowIcon(kind, row.isExpanded()));
-    if (kind == RowKind::FnResult) {
-        QFont font = row.font(NameColumn);
-        font.setBold(true);
-        row.setFont(NameColumn, font);
-    }
+    row.setIcon(NameColumn, RowIcon(kind));
     row.setFlags(flags);
 }
 
@@ -1017,8 +934,6 @@ bool TfrUnitVarLists::ApplyPoint(QTreeWidgetItem& row, TCustomDeclaration& item,
 TCustomDeclaration* TfrUnitVarLists::NewItem(bool constant, TNewDataObjectType objectType) {
     if (constant ? !CanNewConst(objectType) : !CanNewVar(objectType)) return nullptr;
     QTreeWidgetItem* const section = SectionOf(FocusedRow());
-    const RowKind sectionKind = KindOf(section);
-    TCustomUnitContainer& scope = *ScopeOf(section);
     std::string base;
     IecTypeNo typeNo = constant ? kLrealType : kBoolType;
     std::int32_t pointId = 0;
@@ -1030,26 +945,32 @@ TCustomDeclaration* TfrUnitVarLists::NewItem(bool constant, TNewDataObjectType o
         base = point->name;
         typeNo = point->dataType;
     }
+    return &AddItem(*section, base, typeNo, pointId, false);
+}
+
+TCustomDeclaration& TfrUnitVarLists::AddItem(QTreeWidgetItem& section, std::string_view base, IecTypeNo typeNo,
+                                             std::int32_t pointId, bool bindingDefaults) {
+    const RowKind sectionKind = KindOf(&section);
+    TCustomUnitContainer& scope = *ScopeOf(&section);
     TCustomDeclaration* item = nullptr;
-    if (constant) {
+    if (IsConstPlace(sectionKind)) {
         const TConstClass constClass = ConstClassOf(sectionKind);
-        if (base.empty()) base = ConstClassBaseName(constClass);
-        auto& list = static_cast<TConstList&>(*ObjectOf(section));
-        const int index = list.AddNewConst(MakeUniqueConstName(base, scope), typeNo, constClass);
-        item = &list.GetItem(index);
+        auto& list = static_cast<TConstList&>(*ObjectOf(&section));
+        const std::string name =
+            MakeUniqueConstName(base.empty() ? std::string{ConstClassBaseName(constClass)} : std::string{base}, scope);
+        item = &list.GetItem(list.AddNewConst(name, typeNo, constClass));
     } else {
         const TVarClass varClass = VarClassOf(sectionKind);
-        if (base.empty()) base = VarClassBaseName(varClass);
-        auto& list = static_cast<TVarList&>(*ObjectOf(section));
-        const int index = list.AddVar(MakeUniqueVarName(base, varClass, scope), varClass, typeNo);
-        item = &list.GetItem(index);
+        auto& list = static_cast<TVarList&>(*ObjectOf(&section));
+        const std::string name = MakeUniqueVarName(
+            base.empty() ? std::string{VarClassBaseName(varClass)} : std::string{base}, varClass, scope);
+        item = &list.GetItem(list.AddVar(name, varClass, typeNo));
     }
     item->SetPointId(pointId);
-    RowKind rowKind = ItemKindOf(sectionKind);
-    if (sectionKind == RowKind::FnOutputs && section->childCount() == 0) rowKind = RowKind::FnResult;
-    Focus(AddRow(section, rowKind, item));
-    if (IsInputPlace(sectionKind) || IsOutputPlace(sectionKind)) SendInterfaceChanged();
-    return item;
+    if (bindingDefaults) ApplyBindingDefaults(*item, ProgramItem());
+    Focus(AddRow(&section, ItemKindOf(sectionKind, section.childCount()), item));
+    if (IsPinPlace(sectionKind)) SendInterfaceChanged();
+    return *item;
 }
 
 // The focus goes to the next row, else the previous one, else the section.
@@ -1385,6 +1306,21 @@ void TfrUnitVarLists::ShowPopup(const QPoint& at) {
     actions->VarListPopup(part).popup(tree_->viewport()->mapToGlobal(at));
 }
 
+// A cell whose text does not fit shows it whole as a tool tip.
+void TfrUnitVarLists::ShowCellHint(const QHelpEvent& event) {
+    const QModelIndex index = tree_->indexAt(event.pos());
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const QRect cell = tree_->visualRect(index);
+    const int room = cell.width() - tree_->iconSize().width() - 8;
+    const QTreeWidgetItem* const row = tree_->itemFromIndex(index);
+    if (row == nullptr || row->isFirstColumnSpanned() || text.isEmpty() ||
+        tree_->fontMetrics().horizontalAdvance(text) <= room) {
+        QToolTip::hideText();
+        return;
+    }
+    QToolTip::showText(event.globalPos(), text, tree_->viewport(), cell);
+}
+
 bool TfrUnitVarLists::eventFilter(QObject* watched, QEvent* event) {
     if (watched == tree_->viewport()) {
         switch (event->type()) {
@@ -1414,6 +1350,7 @@ bool TfrUnitVarLists::eventFilter(QObject* watched, QEvent* event) {
                 break;
             }
             case QEvent::MouseButtonRelease: dragObject_ = nullptr; break;
+            case QEvent::ToolTip: ShowCellHint(static_cast<QHelpEvent&>(*event)); return true;
             case QEvent::DragEnter:
             case QEvent::DragMove:
             case QEvent::Drop: return PointDropEvent(static_cast<QDropEvent&>(*event));

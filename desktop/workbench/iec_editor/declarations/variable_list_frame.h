@@ -26,6 +26,7 @@
 #include "desktop/workbench/iec_editor/window/target_interfaces.h"
 
 class QDropEvent;
+class QHelpEvent;
 
 namespace velmora {
 
@@ -191,8 +192,12 @@ private:
     bool PinsFull(RowKind sectionKind) const;
     bool ClipboardHolds(bool constants) const;
     std::vector<TCustomDeclaration*> PasteAt(std::string_view text, bool constants);
+    // A new item at the end of a section, named after the base (the class's own when empty) and focused.
+    TCustomDeclaration& AddItem(QTreeWidgetItem& section, std::string_view base, IecTypeNo typeNo, std::int32_t pointId,
+                                bool bindingDefaults);
     void DeleteRowItem(QTreeWidgetItem& row);
     void ShowPopup(const QPoint& at);
+    void ShowCellHint(const QHelpEvent& event);
     void FocusChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
     void Locate(std::uint8_t declarationClass, std::string_view name, bool constant);
     bool ApplyName(QTreeWidgetItem& row, TCustomDeclaration& item, const std::string& name);
