@@ -16,6 +16,7 @@
 #include "desktop/iec/model/editing/names.h"
 #include "desktop/iec/model/language/identifiers.h"
 #include "desktop/iec/model/types/type_lookup.h"
+#include "desktop/workbench/iec_editor/declarations/declaration_lists.h"
 #include "desktop/workbench/iec_editor/declarations/model/type_declaration.h"
 #include "desktop/workbench/iec_editor/declarations/model/type_names.h"
 #include "desktop/workbench/iec_editor/declarations/name_replace.h"
@@ -197,29 +198,14 @@ TfrUnitTypesList::TfrUnitTypesList(QWidget* parent)
             [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) { FocusChanged(current, previous); });
 
     if (TdmUnitListActions* const actions = UnitListActions()) {
-        auto* const add = new QMenu{ToQt("Добавить тип"_cp), this};
-        add->menuAction()->setToolTip(ToQt(GetShortHint("Добавить тип|Добавление нового типа данных"_cp)));
-        add->menuAction()->setStatusTip(ToQt(GetLongHint("Добавить тип|Добавление нового типа данных"_cp)));
-        // The items have captions of their own and follow their actions' enabled state.
-        static constexpr std::pair<std::string_view, std::string_view> kAddItems[] = {
+        // The items have captions of their own.
+        static constexpr TActionMenuItem kAddItems[] = {
             {"Новый тип ARRAY"_cp, "IecNewArrayTypeAction1"},
             {"Новый тип ENUMERATION"_cp, "IecNewEnumTypeAction1"},
             {"Новый тип SUBRANGE"_cp, "IecNewSubrangeTypeAction1"},
             {"Новый производный тип"_cp, "IecNewDerivedTypeAction1"},
         };
-        for (const auto& [caption, name] : kAddItems) {
-            Action* const action = actions->FindAction(name);
-            if (action == nullptr) continue;
-            QAction* const item =
-                add->addAction(action->icon(), ToQt(caption), action, [action] { action->Execute(); });
-            const auto follow = [item, action] { item->setEnabled(action->isEnabled()); };
-            follow();
-            connect(action, &QAction::changed, item, follow);
-        }
-        toolbar_->addAction(add->menuAction());
-        if (auto* const button = qobject_cast<QToolButton*>(toolbar_->widgetForAction(add->menuAction()))) {
-            button->setPopupMode(QToolButton::InstantPopup);
-        }
+        AddActionMenu(*toolbar_, "Добавить тип"_cp, "Добавить тип|Добавление нового типа данных"_cp, kAddItems);
         toolbar_->addSeparator();
         if (Action* const byDialog = actions->FindAction("IecProgramTypeCreateAction1")) toolbar_->addAction(byDialog);
     }
@@ -229,19 +215,10 @@ TfrUnitTypesList::TfrUnitTypesList(QWidget* parent)
         QModelIndex at;
         if (VirtualTreeFindNext(tree_, text, options, at)) found = 0;
     };
-    findReplace_->OnReplace = [this](const std::string& text, const std::string& replacement, TFindOptions options,
-                                     int& result) {
-        VirtualTreeReplace(
-            tree_, text, replacement, result,
-            [this](const QModelIndex& index, const std::string& find, std::string& error, TFindOptions stepOptions,
-                   const std::string& with) {
-                QTreeWidgetItem* const row = tree_->itemFromIndex(index);
-                if (row == nullptr) return false;
-                error = ReplaceInRow(*row, find, with, stepOptions);
-                return error.empty();
-            },
-            options);
-    };
+    ReplaceOverTree(*findReplace_, *tree_,
+                    [this](QTreeWidgetItem& row, std::string_view find, std::string_view with, TFindOptions options) {
+                        return ReplaceInRow(row, find, with, options);
+                    });
     watcher_ = NewOwned<TProgramWatcher>();
     watcher_->onRemove = [this](TComponent& component) {
         if (&component == static_cast<TComponent*>(program_.Get())) SetContainer(nullptr);

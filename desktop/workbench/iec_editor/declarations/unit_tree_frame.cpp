@@ -18,6 +18,7 @@
 #include "desktop/iec/model/editing/names.h"
 #include "desktop/iec/model/exchange/exchange_info.h"
 #include "desktop/iec/model/exchange/transfer.h"
+#include "desktop/workbench/iec_editor/declarations/declaration_lists.h"
 #include "desktop/workbench/iec_editor/declarations/name_replace.h"
 #include "desktop/workbench/iec_editor/declarations/program_watcher.h"
 #include "desktop/workbench/iec_editor/declarations/unit_list_actions.h"
@@ -193,20 +194,14 @@ TfrBlockFunctions::TfrBlockFunctions(QWidget* parent)
     }
 
     if (TdmUnitListActions* const actions = UnitListActions()) {
-        QMenu* const add = new QMenu{ToQt("Добавить функцию или блок"_cp), this};
-        const auto item = [&](std::string_view caption, std::string_view name) {
-            Action* const action = actions->FindAction(name);
-            add->addAction(ToQt(caption), this, [action] { action->Execute(); });
+        static constexpr TActionMenuItem kAddItems[] = {
+            {"Новая функция на языке &ST"_cp, "IecProgramUnitAddFnSTAction1"},
+            {"Новая функция на языке &FBD"_cp, "IecProgramUnitAddFnFBDAction1"},
+            {},
+            {"Новый блок на языке ST"_cp, "IecProgramUnitAddBlockSTAction1"},
+            {"Новый блок на языке FBD"_cp, "IecProgramUnitAddBlockFBDAction1"},
         };
-        item("Новая функция на языке &ST"_cp, "IecProgramUnitAddFnSTAction1");
-        item("Новая функция на языке &FBD"_cp, "IecProgramUnitAddFnFBDAction1");
-        add->addSeparator();
-        item("Новый блок на языке ST"_cp, "IecProgramUnitAddBlockSTAction1");
-        item("Новый блок на языке FBD"_cp, "IecProgramUnitAddBlockFBDAction1");
-        toolbar_->addAction(add->menuAction());
-        if (auto* const button = qobject_cast<QToolButton*>(toolbar_->widgetForAction(add->menuAction()))) {
-            button->setPopupMode(QToolButton::InstantPopup);
-        }
+        AddActionMenu(*toolbar_, "Добавить функцию или блок"_cp, {}, kAddItems);
         for (const std::string_view name : {"IecProgramUnitShowSourceAction1", "IecProgramUnitShowVars1",
                                             "IecMoveObjectUpAction1", "IecMoveObjectDownAction1"}) {
             toolbar_->addAction(actions->FindAction(name));
@@ -217,19 +212,10 @@ TfrBlockFunctions::TfrBlockFunctions(QWidget* parent)
     findReplace_->OnFind = [this](const std::string& text, bool, TFindOptions options, int& found) {
         if (FindNode(text, options)) found = 0;
     };
-    findReplace_->OnReplace = [this](const std::string& text, const std::string& replacement, TFindOptions options,
-                                     int& result) {
-        VirtualTreeReplace(
-            tree_, text, replacement, result,
-            [this](const QModelIndex& index, const std::string& find, std::string& error, TFindOptions stepOptions,
-                   const std::string& with) {
-                QTreeWidgetItem* const node = tree_->itemFromIndex(index);
-                if (node == nullptr) return false;
-                error = ReplaceInNode(*node, find, with, stepOptions);
-                return error.empty();
-            },
-            options);
-    };
+    ReplaceOverTree(*findReplace_, *tree_,
+                    [this](QTreeWidgetItem& node, std::string_view find, std::string_view with, TFindOptions options) {
+                        return ReplaceInNode(node, find, with, options);
+                    });
     watcher_ = NewOwned<TProgramWatcher>();
     watcher_->onRemove = [this](TComponent& component) {
         if (&component != static_cast<TComponent*>(program_.Get())) return;

@@ -22,6 +22,7 @@
 #include "desktop/iec/model/values/literals.h"
 #include "desktop/mimic/values/point_vocabulary.h"
 #include "desktop/workbench/iec_editor/debug/frames/array_values.h"
+#include "desktop/workbench/iec_editor/declarations/declaration_lists.h"
 #include "desktop/workbench/iec_editor/declarations/element_images.h"
 #include "desktop/workbench/iec_editor/declarations/unit_list_actions.h"
 #include "desktop/workbench/iec_editor/declarations/unit_names.h"
@@ -191,23 +192,15 @@ TfrUnitVarLists::TfrUnitVarLists(QWidget* parent)
             [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) { FocusChanged(current, previous); });
 
     if (TdmUnitListActions* const actions = UnitListActions()) {
-        auto* const add = new QMenu{ToQt("Добавить переменную или константу"_cp), this};
-        const auto item = [&](std::string_view caption, std::string_view name) {
-            Action* const action = actions->FindAction(name);
-            add->addAction(ToQt(caption), this, [action] { action->Execute(); });
+        static constexpr TActionMenuItem kAddItems[] = {
+            {"Новая п&еременная"_cp, "IecNewVarAction1"},
+            {"Новая п&еременная, связанная с точкой"_cp, "IecNewVarAction2"},
+            {},
+            {"Новая конс&танта"_cp, "IecNewConstAction1"},
+            {"Новая конс&танта, связанная с точкой"_cp, "IecNewConstAction2"},
         };
-        item("Новая п&еременная"_cp, "IecNewVarAction1");
-        item("Новая п&еременная, связанная с точкой"_cp, "IecNewVarAction2");
-        add->addSeparator();
-        item("Новая конс&танта"_cp, "IecNewConstAction1");
-        item("Новая конс&танта, связанная с точкой"_cp, "IecNewConstAction2");
-        QAction* const addAction = add->menuAction();
-        addAction->setToolTip(ToQt("Добавить переменную или константу"_cp));
-        addAction->setStatusTip(ToQt("Добавление новой переменной и константы"_cp));
-        toolbar_->addAction(addAction);
-        if (auto* const button = qobject_cast<QToolButton*>(toolbar_->widgetForAction(addAction))) {
-            button->setPopupMode(QToolButton::InstantPopup);
-        }
+        AddActionMenu(*toolbar_, "Добавить переменную или константу"_cp,
+                      "Добавить переменную или константу|Добавление новой переменной и константы"_cp, kAddItems);
         toolbar_->addSeparator();
         for (const std::string_view name : {"IecMoveObjectUpAction2", "IecMoveObjectDownAction2"}) {
             toolbar_->addAction(actions->FindAction(name));
@@ -218,19 +211,10 @@ TfrUnitVarLists::TfrUnitVarLists(QWidget* parent)
     findReplace_->OnFind = [this](const std::string& text, bool, TFindOptions options, int& found) {
         found = FindRow(text, options) ? 0 : -1;
     };
-    findReplace_->OnReplace = [this](const std::string& text, const std::string& replacement, TFindOptions options,
-                                     int& result) {
-        VirtualTreeReplace(
-            tree_, text, replacement, result,
-            [this](const QModelIndex& index, const std::string& find, std::string& error, TFindOptions stepOptions,
-                   const std::string& with) {
-                QTreeWidgetItem* const row = tree_->itemFromIndex(index);
-                if (row == nullptr) return false;
-                error = ReplaceInRow(*row, find, with, stepOptions);
-                return error.empty();
-            },
-            options);
-    };
+    ReplaceOverTree(*findReplace_, *tree_,
+                    [this](QTreeWidgetItem& row, std::string_view find, std::string_view with, TFindOptions options) {
+                        return ReplaceInRow(row, find, with, options);
+                    });
     watcher_ = NewOwned<TProgramWatcher>();
     watcher_->onRemove = [this](TComponent& component) {
         if (&component == static_cast<TComponent*>(program_.Get())) {
