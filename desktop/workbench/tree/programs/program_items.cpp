@@ -18,6 +18,7 @@
 #include "desktop/workbench/tree/editing/item_edits.h"
 #include "desktop/workbench/tree/editing/payload.h"
 #include "desktop/workbench/tree/folders/aggr_items.h"
+#include "desktop/workbench/tree/source/bound_list.h"
 #include "desktop/workbench/tree/source/project_item.h"
 #include "desktop/workbench/tree/source/tree_source.h"
 #include "platform/base/number_text.h"
@@ -38,10 +39,8 @@ VELMORA_DESCRIBE(TProgramItem) {}
 
 namespace {
 
-constexpr int kPointsDeleted = 143;
 constexpr int kProgramChanged = 151, kProgramAdded = 152, kProgramDeleted = 153, kNodePrograms = 154,
               kFolderPrograms = 155;
-constexpr int kAggrDeleted = 183, kAggrDuplicated = 185;
 constexpr std::int32_t kProgramTask = 23;
 constexpr std::int32_t kStructuredText = 3, kFunctionBlockDiagram = 5;
 constexpr std::int32_t kFolderListImage = 18, kProjectListImage = 54, kProgramImage = 55, kOtherProgramImage = 15;
@@ -326,71 +325,19 @@ TProgramItem* TProgramListItem::FindOrAddProgram(const TDataSet& rows) {
 }
 
 void TProgramListItem::HandleChange(const ChangeNotice& notice) {
-    const std::int32_t parent = notice.parentId;
-    const std::int32_t id = notice.itemId;
-    const auto reload = [this] { LoadItems(false, true, false); };
-    const auto freeChild = [this](std::int32_t programId) {
-        if (TWorkbenchTreeItem* const item = FindChildById(programId)) ReleaseItem(*item);
-    };
-    std::int32_t aggr = 0;
-    const bool inFolder = FolderId(aggr);
-    switch (notice.changeCode) {
-        case kPointsDeleted:
-            for (TDataTreeItem* const child : std::vector{Items()}) {
-                auto* const program = dynamic_cast<TProgramItem*>(child);
-                if (program == nullptr || program->GetEditor() == nullptr) continue;
-                try {
-                    program->UpdatePointLinks();
-                } catch (const EAbort&) {  // shown; the other editors still follow
-                }
-            }
-            break;
-        case kProgramChanged:
-            if (id == 0) {
-                reload();
-                Changed(false);
-            } else if (auto* const item = dynamic_cast<TProgramItem*>(FindChildById(id));
-                       item != nullptr && notice.dataSet != nullptr) {
-                item->Assign(*notice.dataSet);
-                SortItems(false);
-            }
-            break;
-        case kProgramAdded:
-            if (IsNodeList()) break;
-            if (id == 0) {
-                reload();
-            } else if (ItemsLoaded() && notice.dataSet != nullptr && FindOrAddProgram(*notice.dataSet) != nullptr) {
-                SortItems(false);
-            }
-            break;
-        case kProgramDeleted:
-            if (id == 0) {
-                reload();
-            } else {
-                freeChild(id);
-            }
-            break;
-        case kNodePrograms:
-            if (!IsNodeList()) break;
-            if (parent >= 0 || id == 0) {
-                reload();
-            } else if (-parent == NodeId()) {
-                freeChild(id);
-            }
-            break;
-        case kFolderPrograms:
-            if (!inFolder || std::abs(parent) != aggr) break;
-            if (parent < 0 && id != 0) {
-                freeChild(id);
-            } else {
-                reload();
-            }
-            break;
-        case kAggrDeleted: reload(); break;
-        case kAggrDuplicated:
-            if (!inFolder) reload();
-            break;
-        default: break;
+    if (notice.changeCode != kNodePrograms) {
+        FollowBoundListChange(*this, notice,
+                              BoundListSteps<TProgramItem>{
+                                  .codes = {kProgramChanged, kProgramAdded, kProgramDeleted, kFolderPrograms},
+                                  .hasWindow = [](TProgramItem& program) { return program.GetEditor() != nullptr; },
+                                  .adopt = [this](const TDataSet& rows) { return FindOrAddProgram(rows) != nullptr; }});
+        return;
+    }
+    if (!IsNodeList()) return;
+    if (notice.parentId >= 0 || notice.itemId == 0) {
+        ReloadBoundList(*this);
+    } else if (-notice.parentId == NodeId()) {
+        ReleaseBoundChild(*this, notice.itemId);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "desktop/workbench/tree/commands/project_actions.h"
 #include "desktop/workbench/tree/editing/item_edits.h"
 #include "desktop/workbench/tree/folders/aggr_items.h"
+#include "desktop/workbench/tree/source/bound_list.h"
 #include "desktop/workbench/tree/source/project_item.h"
 #include "desktop/workbench/tree/source/tree_source.h"
 #include "platform/base/number_text.h"
@@ -30,12 +31,10 @@ VELMORA_DESCRIBE(TSchemeItem) {}
 
 namespace {
 
-constexpr int kPointsDeleted = 143;
 // Differences read over the template's whole text: the template elements they name are updated in place, and those
 // that the template lost since the scheme was written are left out and reported.
 constexpr TSchemeLoadFlags kDifferencesFlags = static_cast<unsigned>(TSchemeLoadFlag::ReportMissing);
 constexpr int kSchemeChanged = 161, kSchemeAdded = 162, kSchemeDeleted = 163, kNodeSchemes = 164, kFolderSchemes = 166;
-constexpr int kAggrDeleted = 183, kAggrDuplicated = 185;
 constexpr std::int32_t kSchemeTask = 33;
 constexpr std::int32_t kFolderListImage = 18, kTemplateListImage = 29, kSchemeListImage = 56;
 
@@ -296,77 +295,30 @@ TSchemeItem* TSchemeListItem::FindOrAddScheme(const TDataSet& rows) {
 }
 
 void TSchemeListItem::HandleChange(const ChangeNotice& notice) {
+    if (notice.changeCode != kNodeSchemes) {
+        FollowBoundListChange(*this, notice,
+                              BoundListSteps<TSchemeItem>{
+                                  .codes = {kSchemeChanged, kSchemeAdded, kSchemeDeleted, kFolderSchemes},
+                                  .hasWindow = [](TSchemeItem& scheme) { return scheme.GetDesigner() != nullptr; },
+                                  .adopt = [this](const TDataSet& rows) { return FindOrAddScheme(rows) != nullptr; },
+                                  .deleted =
+                                      [this](std::int32_t id) {
+                                          // The schemes made from a deleted template lose their link to it.
+                                          for (TDataTreeItem* const child : Items()) {
+                                              if (auto* const scheme = dynamic_cast<TSchemeItem*>(child);
+                                                  scheme != nullptr && scheme->TemplateId() == id) {
+                                                  scheme->SetTemplateId(0);
+                                              }
+                                          }
+                                      }});
+        return;
+    }
     const std::int32_t parent = notice.parentId;
-    const std::int32_t id = notice.itemId;
-    const auto reload = [this] { LoadItems(false, true, false); };
-    const auto freeChild = [this](std::int32_t schemeId) {
-        if (TWorkbenchTreeItem* const item = FindChildById(schemeId)) ReleaseItem(*item);
-    };
-    std::int32_t aggr = 0;
-    const bool inFolder = FolderId(aggr);
-    switch (notice.changeCode) {
-        case kPointsDeleted:
-            for (TDataTreeItem* const child : std::vector{Items()}) {
-                auto* const scheme = dynamic_cast<TSchemeItem*>(child);
-                if (scheme == nullptr || scheme->GetDesigner() == nullptr) continue;
-                try {
-                    scheme->UpdatePointLinks();
-                } catch (const EAbort&) {  // shown; the other designers still follow
-                }
-            }
-            break;
-        case kSchemeChanged:
-            if (id == 0) {
-                reload();
-                Changed(false);
-            } else if (auto* const item = dynamic_cast<TSchemeItem*>(FindChildById(id));
-                       item != nullptr && notice.dataSet != nullptr) {
-                item->Assign(*notice.dataSet);
-                SortItems(false);
-            }
-            break;
-        case kSchemeAdded:
-            if (IsNodeList()) break;
-            if (id == 0) {
-                reload();
-            } else if (ItemsLoaded() && notice.dataSet != nullptr && FindOrAddScheme(*notice.dataSet) != nullptr) {
-                SortItems(false);
-            }
-            break;
-        case kSchemeDeleted:
-            if (id == 0) {
-                reload();
-                break;
-            }
-            freeChild(id);
-            for (TDataTreeItem* const child : Items()) {
-                if (auto* const scheme = dynamic_cast<TSchemeItem*>(child);
-                    scheme != nullptr && scheme->TemplateId() == id) {
-                    scheme->SetTemplateId(0);
-                }
-            }
-            break;
-        case kNodeSchemes:
-            if (!IsNodeList() || (parent != 0 && std::abs(parent) != NodeId())) break;
-            if (parent < 0 && id != 0) {
-                freeChild(id);
-            } else {
-                reload();
-            }
-            break;
-        case kFolderSchemes:
-            if (!inFolder || std::abs(parent) != aggr) break;
-            if (parent < 0 && id != 0) {
-                freeChild(id);
-            } else {
-                reload();
-            }
-            break;
-        case kAggrDeleted: reload(); break;
-        case kAggrDuplicated:
-            if (!inFolder) reload();
-            break;
-        default: break;
+    if (!IsNodeList() || (parent != 0 && std::abs(parent) != NodeId())) return;
+    if (parent < 0 && notice.itemId != 0) {
+        ReleaseBoundChild(*this, notice.itemId);
+    } else {
+        ReloadBoundList(*this);
     }
 }
 
