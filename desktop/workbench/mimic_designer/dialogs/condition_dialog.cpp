@@ -1,5 +1,6 @@
 #include "desktop/workbench/mimic_designer/dialogs/condition_dialog.h"
 
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QPalette>
 #include <QVBoxLayout>
@@ -11,6 +12,7 @@
 #include "desktop/workbench/dialogs/choosers.h"
 #include "desktop/workbench/mimic_designer/model/design_scheme.h"
 #include "desktop/workbench/mimic_designer/model/scheme_item_link.h"
+#include "platform/base/strings.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/qt_values.h"
 
@@ -119,6 +121,29 @@ void EnableControl(QWidget& control, bool enabled) {
     control.setPalette(palette);
 }
 
+std::string ComboText(const QComboBox& combo) {
+    return FromQt(combo.currentText());
+}
+
+void SetComboText(QComboBox& combo, std::string_view text) {
+    const QSignalBlocker quiet{combo};
+    combo.setEditText(ToQt(text));
+}
+
+QGroupBox* NewDestinationGroup(QRadioButton& none, QRadioButton& point, QLineEdit& pointEdit, QPushButton& choose,
+                               QRadioButton& var, QComboBox& vars) {
+    auto* const dest = new QGroupBox{ToQt(" Приемник данных "_cp)};
+    auto* const rows = new QGridLayout{dest};
+    rows->addWidget(&none, 0, 0, 1, 3);
+    rows->addWidget(&point, 1, 0);
+    rows->addWidget(&pointEdit, 1, 1);
+    rows->addWidget(&choose, 1, 2);
+    rows->addWidget(&var, 2, 0);
+    rows->addWidget(&vars, 2, 1, 1, 2);
+    rows->setColumnStretch(1, 1);
+    return dest;
+}
+
 TfmCustomConditionDlg::TfmCustomConditionDlg(const TCheckSubject& subject, QWidget* parent)
     : TExtendedDlgForm{parent},
       subject_{subject},
@@ -201,6 +226,26 @@ void TfmCustomConditionDlg::btSelectSrcPointIdClick() {
     std::int32_t pointId = 0;
     if (!GetSrcPointId(pointId)) pointId = 0;
     if (SelectPoint(pointId)) ShowPointId(pointId, nullptr);
+}
+
+bool TfmCustomConditionDlg::PointIdOf(const TExEdit& edit, std::int32_t& pointId) {
+    pointId = 0;
+    if (Trim(edit.Text()).empty()) return true;
+    return Checker().FindPointId(edit.Text(), pointId);
+}
+
+void TfmCustomConditionDlg::ShowDestination(std::int32_t pointId, std::string_view varName, TExEdit& pointEdit,
+                                            QPushButton& choose, QComboBox& vars) {
+    ShowPointId(pointId, &pointEdit);
+    choose.setFixedHeight(pointEdit.sizeHint().height());
+    FillComboNames(vars, Checker().VarNames(true));
+    SetComboText(vars, varName);
+}
+
+void TfmCustomConditionDlg::ChooseDestinationPoint(TExEdit& pointEdit) {
+    std::int32_t pointId = 0;
+    if (!PointIdOf(pointEdit, pointId)) pointId = 0;
+    if (SelectPoint(pointId)) TfmCustomConditionDlg::ShowPointId(pointId, &pointEdit);
 }
 
 }  // namespace velmora

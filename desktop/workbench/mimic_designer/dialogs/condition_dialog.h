@@ -10,11 +10,14 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "desktop/common/forms/base_forms.h"
+#include "desktop/common/forms/text_editors.h"
 #include "desktop/workbench/mimic_designer/dialogs/condition_checks.h"
 
 namespace velmora {
@@ -34,6 +37,12 @@ bool SelectComboNumber(QComboBox& list, std::int32_t number);
 void FillComboNames(QComboBox& list, const std::vector<std::string>& names);
 // An edit or combo box takes the window colour when enabled and the form's when not.
 void EnableControl(QWidget& control, bool enabled);
+std::string ComboText(const QComboBox& combo);
+// The text put in without a change signal.
+void SetComboText(QComboBox& combo, std::string_view text);
+// The " Приемник данных " group of the dialogs that send a value: none, a point with its "...", a variable.
+QGroupBox* NewDestinationGroup(QRadioButton& none, QRadioButton& point, QLineEdit& pointEdit, QPushButton& choose,
+                               QRadioButton& var, QComboBox& vars);
 
 // The edited object's wording in the warning question: "Действие " for actions, and the kind's display name.
 struct TCheckSubject {
@@ -69,6 +78,14 @@ protected:
     virtual void ShowPointId(std::int32_t pointId, QLineEdit* control);
     // The widget that an error's field names.
     virtual QWidget* FieldWidget(TCheckField field);
+
+    // The point that the edit names; 0 and true when it is empty.
+    bool PointIdOf(const TExEdit& edit, std::int32_t& pointId);
+    // A destination's point and variable shown, its "..." as high as the point's edit and the variables offered.
+    void ShowDestination(std::int32_t pointId, std::string_view varName, TExEdit& pointEdit, QPushButton& choose,
+                         QComboBox& vars);
+    // The "..." of a destination's point: the chooser, started at the point that the edit names.
+    void ChooseDestinationPoint(TExEdit& pointEdit);
 
     void SetStatusBits(std::uint32_t mask);
     const std::array<std::uint32_t, 32>& StatusBits() const { return statusBits_; }

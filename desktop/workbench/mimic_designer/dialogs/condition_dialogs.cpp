@@ -19,15 +19,6 @@ namespace {
 
 using K = TSchemeDataSourceKind;
 
-std::string ComboText(const QComboBox& combo) {
-    return FromQt(combo.currentText());
-}
-
-void SetComboText(QComboBox& combo, std::string_view text) {
-    const QSignalBlocker quiet{combo};
-    combo.setEditText(ToQt(text));
-}
-
 void Check(QRadioButton& button, bool on = true) {
     const QSignalBlocker quiet{button};
     button.setChecked(on);
@@ -106,9 +97,7 @@ TfmSourceConditionDlg::TfmSourceConditionDlg(const TCheckSubject& subject, QWidg
 }
 
 bool TfmSourceConditionDlg::GetSrcPointId(std::int32_t& pointId) {
-    pointId = 0;
-    if (Trim(edPoint_->Text()).empty()) return true;
-    return Checker().FindPointId(edPoint_->Text(), pointId);
+    return PointIdOf(*edPoint_, pointId);
 }
 
 void TfmSourceConditionDlg::ShowPointId(std::int32_t pointId, QLineEdit* control) {
@@ -564,15 +553,8 @@ TfmSendElementValueDlg::TfmSendElementValueDlg(const TCheckSubject& subject, QWi
 
     btSelectDstPointId_->setFixedWidth(btSelectDstPointId_->sizeHint().height());
     edDstPointId_->setMinimumWidth(240);
-    auto* const dest = new QGroupBox{ToQt(" Приемник данных "_cp)};
-    auto* const destRows = new QGridLayout{dest};
-    destRows->addWidget(rbDstEmpty_, 0, 0, 1, 3);
-    destRows->addWidget(rbDstPoint_, 1, 0);
-    destRows->addWidget(edDstPointId_, 1, 1);
-    destRows->addWidget(btSelectDstPointId_, 1, 2);
-    destRows->addWidget(rbDstVar_, 2, 0);
-    destRows->addWidget(cbDstVars_, 2, 1, 1, 2);
-    destRows->setColumnStretch(1, 1);
+    QGroupBox* const dest =
+        NewDestinationGroup(*rbDstEmpty_, *rbDstPoint_, *edDstPointId_, *btSelectDstPointId_, *rbDstVar_, *cbDstVars_);
 
     auto* const additional = new QGroupBox{ToQt(" Дополнительно "_cp)};
     auto* const additionalRows = new QGridLayout{additional};
@@ -603,10 +585,7 @@ void TfmSendElementValueDlg::LoadParams(const TElementValueParamsRec& params, TC
     edSrcValue_->SetText(params.fromPosition ? std::string{} : BasicValueToStr(params.valueType, params.value));
     dstKind_ = params.dstKind;
     CheckKind({{rbDstEmpty_, K::skEmpty}, {rbDstPoint_, K::skPoint}, {rbDstVar_, K::skVar}}, dstKind_);
-    ShowPointId(params.dstPointId, edDstPointId_);
-    btSelectDstPointId_->setFixedHeight(edDstPointId_->sizeHint().height());
-    FillComboNames(*cbDstVars_, Checker().VarNames(true));
-    SetComboText(*cbDstVars_, params.dstVarName);
+    ShowDestination(params.dstPointId, params.dstVarName, *edDstPointId_, *btSelectDstPointId_, *cbDstVars_);
     SelectComboNumber(*cbSetKinds_, static_cast<int>(params.setValueType));
     Check(*cbDisableOwner_, params.disableOwnerOnConfigError);
     Check(*cbStopOnError_, params.stopOnError);
@@ -639,9 +618,7 @@ void TfmSendElementValueDlg::UpdateControls() {
 }
 
 bool TfmSendElementValueDlg::GetSrcPointId(std::int32_t& pointId) {
-    pointId = 0;
-    if (Trim(edDstPointId_->Text()).empty()) return true;
-    return Checker().FindPointId(edDstPointId_->Text(), pointId);
+    return PointIdOf(*edDstPointId_, pointId);
 }
 
 void TfmSendElementValueDlg::ShowPointId(std::int32_t pointId, QLineEdit* control) {
@@ -657,9 +634,7 @@ QWidget* TfmSendElementValueDlg::FieldWidget(TCheckField field) {
 }
 
 void TfmSendElementValueDlg::btSelectDstPointIdClick() {
-    std::int32_t pointId = 0;
-    if (!GetSrcPointId(pointId)) pointId = 0;
-    if (SelectPoint(pointId)) ShowPointId(pointId, edDstPointId_);
+    ChooseDestinationPoint(*edDstPointId_);
 }
 
 // --- entries -----------------------------------------------------------------------------------------------------

@@ -19,15 +19,6 @@ namespace {
 
 using K = TSchemeDataSourceKind;
 
-std::string ComboText(const QComboBox& combo) {
-    return FromQt(combo.currentText());
-}
-
-void SetComboText(QComboBox& combo, std::string_view text) {
-    const QSignalBlocker quiet{combo};
-    combo.setEditText(ToQt(text));
-}
-
 void Check(QRadioButton& button) {
     const QSignalBlocker quiet{button};
     button.setChecked(true);
@@ -86,15 +77,8 @@ TfmSendValueStatusDlg::TfmSendValueStatusDlg(bool sendValue, QWidget* parent)
     source->addLayout(sourceRows_, 5, 0, 1, 3);
     source->setColumnStretch(1, 1);
 
-    auto* const dest = new QGroupBox{ToQt(" Приемник данных "_cp)};
-    auto* const destRows = new QGridLayout{dest};
-    destRows->addWidget(rbDstEmpty_, 0, 0, 1, 3);
-    destRows->addWidget(rbDstPoint_, 1, 0);
-    destRows->addWidget(edDstPointId_, 1, 1);
-    destRows->addWidget(btSelectDstPointId_, 1, 2);
-    destRows->addWidget(rbDstVar_, 2, 0);
-    destRows->addWidget(cbDstVars_, 2, 1, 1, 2);
-    destRows->setColumnStretch(1, 1);
+    QGroupBox* const dest =
+        NewDestinationGroup(*rbDstEmpty_, *rbDstPoint_, *edDstPointId_, *btSelectDstPointId_, *rbDstVar_, *cbDstVars_);
 
     auto* const additional = new QGroupBox{ToQt(" Дополнительно "_cp)};
     auto* const additionalBox = new QVBoxLayout{additional};
@@ -167,10 +151,7 @@ void TfmSendValueStatusDlg::LoadParams(const TSendActionParamsRec& params, TComp
         case K::skVar: Check(*rbDstVar_); break;
         default: break;
     }
-    ShowPointId(params.dstPointId, edDstPointId_);
-    btSelectDstPointId_->setFixedHeight(edDstPointId_->sizeHint().height());
-    FillComboNames(*cbDstVars_, Checker().VarNames(true));
-    SetComboText(*cbDstVars_, params.dstVarName);
+    ShowDestination(params.dstPointId, params.dstVarName, *edDstPointId_, *btSelectDstPointId_, *cbDstVars_);
 
     cbDisableOwner_->setChecked(params.disableOwnerOnConfigError);
     cbStopOnError_->setChecked(params.stopOnError);
@@ -218,9 +199,7 @@ void TfmSendValueStatusDlg::UpdateControls() {
 }
 
 bool TfmSendValueStatusDlg::GetSrcPointId(std::int32_t& pointId) {
-    pointId = 0;
-    if (Trim(edSrcPointId_->Text()).empty()) return true;
-    return Checker().FindPointId(edSrcPointId_->Text(), pointId);
+    return PointIdOf(*edSrcPointId_, pointId);
 }
 
 void TfmSendValueStatusDlg::ShowPointId(std::int32_t pointId, QLineEdit* control) {
@@ -237,9 +216,7 @@ QWidget* TfmSendValueStatusDlg::FieldWidget(TCheckField field) {
 }
 
 void TfmSendValueStatusDlg::btSelectDstPointIdClick() {
-    std::int32_t pointId = 0;
-    if (!Checker().FindPointId(edDstPointId_->Text(), pointId)) pointId = 0;
-    if (SelectPoint(pointId)) TfmCustomConditionDlg::ShowPointId(pointId, edDstPointId_);
+    ChooseDestinationPoint(*edDstPointId_);
 }
 
 TfmSendValueDlg::TfmSendValueDlg(QWidget* parent)
