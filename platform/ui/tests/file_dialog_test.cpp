@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/controls/services/desktop_services.h"
+#include "platform/os/folders.h"
 #include "platform/ui/testing/ui_test_bed.h"
 
 namespace velmora {
@@ -32,7 +33,7 @@ protected:
         return Dialogs().ChooseFile(request);
     }
 
-    const std::filesystem::path folder_ = std::filesystem::path{testing::TempDir()} / "file_dialogs";
+    const std::filesystem::path folder_ = TemporaryFolder() / "file_dialogs";
 };
 
 // The default extension is added to a name typed without one when it is accepted, and to no other.

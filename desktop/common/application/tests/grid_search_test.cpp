@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/os/cp1251.h"
+#include "platform/os/folders.h"
 #include "tests/support/child_process.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x_server.h"
@@ -33,7 +34,7 @@ private:
 };
 
 TEST_F(GridSearch, CtrlFInTheGridOfAProgramOpensTheFindDialog) {
-    const std::filesystem::path folder = std::filesystem::path{testing::TempDir()} / "grid_search";
+    const std::filesystem::path folder = TemporaryFolder() / "grid_search";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const std::filesystem::path program =

@@ -18,6 +18,7 @@
 #include "desktop/common/client/tests/running_service.h"
 #include "desktop/viewers/common/tests/workbench_line.h"
 #include "platform/os/cp1251.h"
+#include "platform/os/folders.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x_server.h"
 
@@ -176,20 +177,25 @@ protected:
         return RunProgram(arguments);
     }
 
-    // Of the whole screen, for a person to look at.
+    // Of the whole screen, for a person to look at after the run, when the test's own folder is gone.
     void Screenshot(const std::string& name) const {
+        const std::filesystem::path shots = std::filesystem::path{testing::TempDir()} / TestPath();
+        std::filesystem::create_directories(shots);
         RunPython("import sys\nfrom PIL import ImageGrab\nImageGrab.grab(xdisplay=sys.argv[1]).save(sys.argv[2])\n",
-                  {std::getenv("DISPLAY"), (folder_ / (name + ".png")).string()});
+                  {std::getenv("DISPLAY"), (shots / (name + ".png")).string()});
+    }
+
+    static std::filesystem::path TestPath() {
+        const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
+        return std::filesystem::path{test.test_suite_name()} / test.name();
     }
 
     RunningService service;
     ProjectBuilder project{FreshProject()};
     const std::int32_t node = project.AddNode("plc");
     const BuiltArchive archive = project.AddArchive(node, "history");
-    // Of this test alone: the tests of a suite run side by side.
-    const std::filesystem::path folder_ = std::filesystem::path{testing::TempDir()} /
-                                          testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() /
-                                          testing::UnitTest::GetInstance()->current_test_info()->name();
+    // Of this run of this test alone: the tests of a suite run side by side, and so may two runs of one test.
+    const std::filesystem::path folder_ = TemporaryFolder() / TestPath();
 
 private:
     static inline std::string skip_;
