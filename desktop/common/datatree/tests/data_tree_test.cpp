@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/base/exception.h"
+#include "platform/os/folders.h"
 
 namespace velmora {
 namespace {
@@ -224,7 +225,7 @@ TEST_F(DataTree, FindWithLoadingLoadsWhatItEnters) {
 }
 
 TEST_F(DataTree, ExportListWritesOneLinePerChildBySeparatorOfTheExtension) {
-    const auto folder = std::filesystem::path{::testing::TempDir()} / "data_tree_export";
+    const auto folder = TemporaryFolder() / "data_tree_export";
     std::filesystem::create_directories(folder);
     TDataTreeItem* a = Add(root, "Pump");
     a->SetItemNo(1);

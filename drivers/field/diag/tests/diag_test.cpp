@@ -5,6 +5,7 @@
 
 #include "drivers/field/diag/diag.h"
 #include "drivers/field/diag/measures.h"
+#include "platform/os/folders.h"
 #include "platform/os/last_error.h"
 #include "tests/support/child_process.h"
 
@@ -32,7 +33,7 @@ void AddAdapter(const fs::path& root, std::string_view name, std::string_view st
 }
 
 TEST(HostMeasures, AdaptersAreThoseWithADeviceInNameOrder) {
-    const fs::path root = fs::path{testing::TempDir()} / "host";
+    const fs::path root = TemporaryFolder() / "host";
     fs::remove_all(root);
     AddAdapter(root, "eth1", "up\n", "-1\n");      // a virtual machine's link
     AddAdapter(root, "eth0", "down\n", "1000\n");  // a cable that is out
@@ -51,7 +52,7 @@ TEST(HostMeasures, AdaptersAreThoseWithADeviceInNameOrder) {
 }
 
 TEST(HostMeasures, TheProcessorLoadCountsAgainstTheLastReading) {
-    const fs::path root = fs::path{testing::TempDir()} / "cpu";
+    const fs::path root = TemporaryFolder() / "cpu";
     Put(root / "proc/stat", "cpu  100 0 100 700 100 0 0 0 0 0\ncpu0 1 2 3\n");
     Put(root / "proc/cpuinfo", "processor\t: 0\ncpu MHz\t\t: 2399.998\n");
     const HostReadings host{root};
