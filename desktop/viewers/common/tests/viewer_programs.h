@@ -93,6 +93,15 @@ protected:
         return WaitUntil([&] { return !(dialogs = NewDialogs(before)).empty(); }) ? dialogs.back() : std::string{};
     }
 
+    // A click at `x`, `y` in the window that opens a menu there, and the menu up: a click or key that came before it
+    // would go to the window. A menu has no title, but a class.
+    static bool OpenMenu(const std::string& window, int x, int y) {
+        const auto shown = [] { return XServer::Xdotool({"search", "--onlyvisible", "--class", "."}).output; };
+        const std::string before = shown();
+        XServer::Xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"});
+        return WaitUntil([&] { return shown() != before; });
+    }
+
     // The key (Ctrl+S, Ctrl+I) in the window, the name typed into the file dialog that it opens, and the dialog gone:
     // a key sent while it is still up would open the next dialog behind a test that has stopped waiting for it.
     static bool ChooseFile(const std::string& window, const std::string& key, const std::filesystem::path& file) {

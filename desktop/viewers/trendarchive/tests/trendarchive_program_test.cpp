@@ -60,13 +60,7 @@ protected:
     static bool SavePicture(const std::string& window, const std::filesystem::path& file) {
         return ChooseFile(
             [&] {
-                // The accelerator once the menu is up: a key that comes before it goes to the window. A menu has no
-                // title, but a class.
-                const auto shown = [] { return XServer::Xdotool({"search", "--onlyvisible", "--class", "."}).output; };
-                const std::string before = shown();
-                XServer::Xdotool({"mousemove", "--window", window, std::to_string(kFileMenuX),
-                                  std::to_string(kFileMenuY), "click", "1"});
-                if (WaitUntil([&] { return shown() != before; })) XServer::Xdotool({"key", "Cyrillic_i"});
+                if (OpenMenu(window, kFileMenuX, kFileMenuY)) XServer::Xdotool({"key", "Cyrillic_i"});
             },
             file);
     }
