@@ -40,7 +40,7 @@ TEST_F(StMemoHost, TypesUnderBothLayoutsUndoesAndSavesWithCrLf) {
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "stmemohost";
     const ChildProcess host{{program.string(), file.string()}};
     ASSERT_TRUE(WaitUntil([] {
-        return XServer::Xdotool({"search", "--name", "stmemohost"}).exitCode == 0;
+        return XServer::Xdotool({"search", "--onlyvisible", "--name", "stmemohost"}).exitCode == 0;
     })) << host.Errors();
     // The window lies at the corner with no window manager; the text starts right of the template list.
     Keys({"mousemove", "400", "27", "click", "1"});
