@@ -1204,25 +1204,7 @@ bool TfrUnitVarLists::IsActive() {
 }
 
 bool TfrUnitVarLists::HandlesCommand(TCommonActionType command) {
-    switch (command) {
-        case TCommonActionType::Cut:
-        case TCommonActionType::Copy:
-        case TCommonActionType::Paste:
-        case TCommonActionType::Delete:
-        case TCommonActionType::Duplicate:
-        case TCommonActionType::Save:
-        case TCommonActionType::Import:
-        case TCommonActionType::Export:
-        case TCommonActionType::Print:
-        case TCommonActionType::PropsDlg:
-        case TCommonActionType::Help:
-        case TCommonActionType::Find:
-        case TCommonActionType::FindNext:
-        case TCommonActionType::FindPrev:
-        case TCommonActionType::Replace:
-        case TCommonActionType::DeleteAll: return true;
-        default: return false;
-    }
+    return IsDeclarationListCommand(command);
 }
 
 bool TfrUnitVarLists::CanExecuteCommand(TCommonActionType command) {
