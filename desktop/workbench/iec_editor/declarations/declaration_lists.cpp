@@ -1,6 +1,7 @@
 #include "desktop/workbench/iec_editor/declarations/declaration_lists.h"
 
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "desktop/workbench/iec_editor/declarations/unit_list_actions.h"
 #include "desktop/workbench/iec_editor/find/find_replace.h"
@@ -8,6 +9,14 @@
 #include "platform/ui/qt_values.h"
 
 namespace velmora {
+
+void StackToolbarOverTree(QWidget& frame, QToolBar& toolbar, QTreeWidget& tree) {
+    auto* const layout = new QVBoxLayout{&frame};
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(&toolbar);
+    layout->addWidget(&tree, 1);
+}
 
 QMenu& AddActionMenu(QToolBar& toolbar, std::string_view caption, std::string_view hint,
                      std::span<const TActionMenuItem> items) {

@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QStyle>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include "desktop/common/messages/message_boxes.h"
 #include "desktop/designer/inspector/tree_edit.h"
@@ -160,11 +159,7 @@ TfrUnitTypesList::TfrUnitTypesList(QWidget* parent)
       emptyText_{new QLabel{ToQt("Нет активного редактора программы"_cp), tree_->viewport()}} {
     setObjectName("frTypes");
     tree_->setObjectName("vtTypes");
-    auto* const layout = new QVBoxLayout{this};
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(toolbar_);
-    layout->addWidget(tree_, 1);
+    StackToolbarOverTree(*this, *toolbar_, *tree_);
 
     tree_->setColumnCount(3);
     tree_->setHeaderLabels({ToQt("Имя"_cp), ToQt("Определение"_cp), ToQt("Значение по умолчанию"_cp)});
@@ -859,30 +854,9 @@ bool TfrUnitTypesList::CanExecuteCommand(TCommonActionType command) {
 }
 
 void TfrUnitTypesList::ExecuteCommand(TCommonActionType command) {
-    switch (command) {
-        case TCommonActionType::Cut: Cut(); break;
-        case TCommonActionType::Copy: try { Copy();
-            } catch (const EAbort&) {
-            }
-            break;
-        case TCommonActionType::Paste: Paste(); break;
-        case TCommonActionType::Delete: Delete(); break;
-        case TCommonActionType::Duplicate: Duplicate(); break;
-        case TCommonActionType::Save:
-            if (OnExecuteCommand) OnExecuteCommand(*this, command);
-            break;
-        case TCommonActionType::Import: Import(); break;
-        case TCommonActionType::Export: Export(); break;
-        case TCommonActionType::PropsDlg:
-            if (TDataType* const type = FocusedType(); type != nullptr && !readOnly_) EditTypeByDialog(*type);
-            break;
-        case TCommonActionType::Find: findReplace_->ShowFindDialog(); break;
-        case TCommonActionType::FindNext: findReplace_->FindNext(true); break;
-        case TCommonActionType::FindPrev: findReplace_->FindNext(false); break;
-        case TCommonActionType::Replace: findReplace_->ShowReplaceDialog(); break;
-        case TCommonActionType::DeleteAll: DeleteAll(); break;
-        default: break;
-    }
+    RunDeclarationListCommand(*this, command, [this] {
+        if (TDataType* const type = FocusedType(); type != nullptr && !readOnly_) EditTypeByDialog(*type);
+    });
 }
 
 // Mouse and keys.

@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QStyle>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <algorithm>
 
 #include "desktop/common/messages/message_boxes.h"
@@ -161,11 +160,7 @@ TfrBlockFunctions::TfrBlockFunctions(QWidget* parent)
       emptyText_{new QLabel{ToQt("Нет активного редактора программы"_cp), tree_->viewport()}} {
     setObjectName("frBlockFunctions");
     tree_->setObjectName("vtUnits");
-    auto* const layout = new QVBoxLayout{this};
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(toolbar_);
-    layout->addWidget(tree_, 1);
+    StackToolbarOverTree(*this, *toolbar_, *tree_);
 
     tree_->setColumnCount(3);
     tree_->setHeaderLabels({ToQt("Имя"_cp), ToQt("Язык"_cp), ToQt("Описание"_cp)});
@@ -844,28 +839,7 @@ bool TfrBlockFunctions::CanExecuteCommand(TCommonActionType command) {
 }
 
 void TfrBlockFunctions::ExecuteCommand(TCommonActionType command) {
-    switch (command) {
-        case TCommonActionType::Cut: Cut(); break;
-        case TCommonActionType::Copy: try { Copy();
-            } catch (const EAbort&) {
-            }
-            break;
-        case TCommonActionType::Paste: Paste(); break;
-        case TCommonActionType::Delete: Delete(); break;
-        case TCommonActionType::Duplicate: Duplicate(); break;
-        case TCommonActionType::Save:
-            if (OnExecuteCommand) OnExecuteCommand(*this, command);
-            break;
-        case TCommonActionType::Import: Import(); break;
-        case TCommonActionType::Export: Export(); break;
-        case TCommonActionType::PropsDlg: Properties(); break;
-        case TCommonActionType::Find: findReplace_->ShowFindDialog(); break;
-        case TCommonActionType::FindNext: findReplace_->FindNext(true); break;
-        case TCommonActionType::FindPrev: findReplace_->FindNext(false); break;
-        case TCommonActionType::Replace: findReplace_->ShowReplaceDialog(); break;
-        case TCommonActionType::DeleteAll: DeleteAll(); break;
-        default: break;
-    }
+    RunDeclarationListCommand(*this, command, [this] { Properties(); });
 }
 
 // Mouse and keys.

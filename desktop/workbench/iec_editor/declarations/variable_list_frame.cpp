@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QToolButton>
 #include <QToolTip>
-#include <QVBoxLayout>
 
 #include "desktop/common/messages/message_boxes.h"
 #include "desktop/designer/inspector/tree_edit.h"
@@ -159,11 +158,7 @@ TfrUnitVarLists::TfrUnitVarLists(QWidget* parent)
       emptyText_{new QLabel{ToQt("Нет активного редактора программы"_cp), tree_->viewport()}} {
     setObjectName("frVarConsts");
     tree_->setObjectName("vtVars");
-    auto* const layout = new QVBoxLayout{this};
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(toolbar_);
-    layout->addWidget(tree_, 1);
+    StackToolbarOverTree(*this, *toolbar_, *tree_);
 
     tree_->setColumnCount(ColumnCount);
     tree_->setHeaderLabels({ToQt("Имя"_cp), ToQt("Тип данных"_cp), ToQt("Значение по умолчанию"_cp),
@@ -1236,24 +1231,7 @@ bool TfrUnitVarLists::CanExecuteCommand(TCommonActionType command) {
 
 void TfrUnitVarLists::ExecuteCommand(TCommonActionType command) {
     try {
-        switch (command) {
-            case TCommonActionType::Cut: Cut(); break;
-            case TCommonActionType::Copy: Copy(); break;
-            case TCommonActionType::Paste: Paste(); break;
-            case TCommonActionType::Delete: Delete(); break;
-            case TCommonActionType::Duplicate: Duplicate(); break;
-            case TCommonActionType::Save:
-                if (OnExecuteCommand) OnExecuteCommand(*this, command);
-                break;
-            case TCommonActionType::Import: Import(); break;
-            case TCommonActionType::Export: Export(); break;
-            case TCommonActionType::Find: findReplace_->ShowFindDialog(); break;
-            case TCommonActionType::FindNext: findReplace_->FindNext(true); break;
-            case TCommonActionType::FindPrev: findReplace_->FindNext(false); break;
-            case TCommonActionType::Replace: findReplace_->ShowReplaceDialog(); break;
-            case TCommonActionType::DeleteAll: DeleteAll(); break;
-            default: break;
-        }
+        RunDeclarationListCommand(*this, command, {});
     } catch (const EAbort&) {
     } catch (const std::exception& error) {
         HandleException(error);
