@@ -7,12 +7,12 @@
 
 #include "bench/archive-viewers/figures.h"
 #include "bench/support/process_time.h"
+#include "core/time/date_time.h"
 #include "desktop/viewers/common/tests/workbench_line.h"
 #include "platform/firebird/engine.h"
 #include "platform/firebird/statement.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/io/socket.h"
-#include "runtime/core/time/date_time.h"
 #include "server/interfaces/socket_settings.h"
 #include "server/sql/day_tables.h"
 #include "tests/support/project/test_project.h"

@@ -5,13 +5,13 @@
 #include <fstream>
 
 #include "bench/support/report.h"
+#include "core/log/log.h"
 #include "desktop/companions/archiveloader/loading/data_file_loader.h"
 #include "desktop/workbench/jobs/archive_import.h"
 #include "platform/base/format.h"
 #include "platform/controls/services/event_loop.h"
 #include "platform/controls/services/timer.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/log/log.h"
 #include "runtime/link/archive/archive_records.h"
 #include "server/projecthub/testing/hub_client.h"
 #include "tests/support/project/project_builder.h"

@@ -7,9 +7,9 @@
 #include <future>
 
 #include "bench/support/report.h"
+#include "core/text/printf.h"
 #include "platform/firebird/statement.h"
 #include "platform/os/files.h"
-#include "runtime/core/text/printf.h"
 #include "tests/support/node/test_node.h"
 #include "tests/support/project/project_builder.h"
 

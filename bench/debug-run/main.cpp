@@ -3,11 +3,11 @@
 // project with the largest points table.
 
 #include "bench/support/report.h"
+#include "core/log/log.h"
 #include "desktop/workbench/iec_editor/debug/debugger.h"
 #include "desktop/workbench/iec_editor/debug/watch_grids.h"
 #include "platform/base/format.h"
 #include "platform/controls/graphics/canvas.h"
-#include "runtime/core/log/log.h"
 #include "tests/support/iec/program_builder.h"
 
 using namespace velmora;

@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "bench/support/report.h"
-#include "runtime/core/ipc/ipc.h"
-#include "runtime/core/log/log.h"
+#include "core/ipc/ipc.h"
+#include "core/log/log.h"
 #include "tests/support/child_process.h"
 #include "tests/support/sandbox.h"
 

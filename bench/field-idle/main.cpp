@@ -7,7 +7,7 @@
 
 #include "bench/support/process_time.h"
 #include "bench/support/report.h"
-#include "runtime/core/log/log.h"
+#include "core/log/log.h"
 #include "runtime/io/testing/stepped_io.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/scripted_pty.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "bench/support/report.h"
+#include "core/log/log.h"
 #include "drivers/field/http/http.h"
-#include "runtime/core/log/log.h"
 #include "tests/support/sandbox.h"
 
 namespace velmora::bench {

@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "bench/support/report.h"
-#include "runtime/core/log/log.h"
-#include "runtime/core/queues/link_queues.h"
-#include "runtime/core/time/date_time.h"
+#include "core/log/log.h"
+#include "core/queues/link_queues.h"
+#include "core/time/date_time.h"
 #include "runtime/link/archive/archive_writer.h"
 #include "runtime/link/testing/linked_nodes.h"
 

@@ -1,5 +1,5 @@
 #include "bench/modbus/figures.h"
-#include "runtime/core/log/log.h"
+#include "core/log/log.h"
 #include "tests/support/sandbox.h"
 
 int main() {

@@ -1,9 +1,9 @@
 // The client's input turn: what it costs a point to copy the items' latest values into the point table.
 #include "bench/opc/opc_bench.h"
 
+#include "core/log/log.h"
 #include "opc/client/opc_io.h"
 #include "opc/common/error_text.h"
-#include "runtime/core/log/log.h"
 
 namespace velmora::bench {
 namespace {

@@ -2,13 +2,13 @@
 #include <cstdio>
 
 #include "bench/opc/opc_bench.h"
+#include "core/log/log.h"
+#include "core/queues/link_queues.h"
 #include "opc/server/group.h"
 #include "opc/server/server_context.h"
 #include "opc/server/server_object.h"
 #include "platform/base/format.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/log/log.h"
-#include "runtime/core/queues/link_queues.h"
 #include "tests/support/node/test_node.h"
 
 namespace velmora {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "bench/support/report.h"
-#include "runtime/core/points/point_io.h"
-#include "runtime/core/queues/link_packing.h"
+#include "core/points/point_io.h"
+#include "core/queues/link_packing.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "bench/support/report.h"
+#include "core/text/printf.h"
 #include "desktop/operatorview/station.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/text/printf.h"
 #include "tests/support/node/test_node.h"
 
 namespace velmora {

@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "bench/support/report.h"
+#include "core/text/printf.h"
 #include "platform/os/files.h"
-#include "runtime/core/text/printf.h"
 #include "tests/support/node/test_node.h"
 
 namespace velmora {

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "bench/support/report.h"
+#include "core/digest/crc.h"
 #include "desktop/common/datagrid/db_grid.h"
 #include "desktop/iec/model/units/program_text.h"
 #include "desktop/mimic/registry/scheme_classes.h"
@@ -17,7 +18,6 @@
 #include "desktop/workbench/tree/source/project_item.h"
 #include "desktop/workbench/tree/source/tree_source.h"
 #include "platform/base/format.h"
-#include "runtime/core/digest/crc.h"
 #include "server/interfaces/constants.h"
 #include "server/interfaces/socket_settings.h"
 #include "server/projecthub/testing/hub_client.h"

@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "bench/support/report.h"
+#include "core/time/date_time.h"
 #include "desktop/events/list/event_fields.h"
 #include "desktop/trends/views/line_trends.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/testing/ui_test_bed.h"
-#include "runtime/core/time/date_time.h"
 
 namespace velmora {
 namespace {

@@ -1,7 +1,7 @@
 // A viewer is a whole process: start, find the runtime, attach, search the table by name, print, end.
 #include "bench/support/report.h"
-#include "runtime/core/log/log.h"
-#include "runtime/core/text/printf.h"
+#include "core/log/log.h"
+#include "core/text/printf.h"
 #include "tests/support/child_process.h"
 #include "tests/support/node/test_node.h"
 

@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "bench/support/report.h"
-#include "runtime/core/log/log.h"
-#include "runtime/core/records/point.h"
+#include "core/log/log.h"
+#include "core/records/point.h"
 #include "runtime/plcvm/lib/machine/machine.h"
 #include "runtime/plcvm/testing/image_builder.h"
 #include "tests/support/child_process.h"

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "core/digest/crc.h"
+#include "core/shm/blob_area.h"
+#include "core/time/time_zone.h"
 #include "desktop/common/forms/screen_cursor.h"
 #include "desktop/operatorview/journal.h"
 #include "desktop/operatorview/media_bridge.h"
@@ -18,9 +21,6 @@
 #include "platform/base/format.h"
 #include "platform/controls/services/message_box.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/digest/crc.h"
-#include "runtime/core/shm/blob_area.h"
-#include "runtime/core/time/time_zone.h"
 
 namespace velmora {
 namespace {

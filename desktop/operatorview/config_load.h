@@ -4,8 +4,8 @@
 // none of the required ones. Main thread only.
 #pragma once
 
-#include "runtime/core/records/display.h"
-#include "runtime/core/records/segment_header.h"
+#include "core/records/display.h"
+#include "core/records/segment_header.h"
 
 namespace velmora {
 

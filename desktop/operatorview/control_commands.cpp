@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "core/errors/errors.h"
+#include "core/queues/direct_queue.h"
+#include "core/text/printf.h"
 #include "desktop/operatorview/journal.h"
 #include "desktop/operatorview/station.h"
 #include "desktop/operatorview/user_session.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/errors/errors.h"
-#include "runtime/core/queues/direct_queue.h"
-#include "runtime/core/text/printf.h"
 
 namespace velmora {
 namespace {

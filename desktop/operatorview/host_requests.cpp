@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/points/display_defaults.h"
+#include "core/points/point_fields.h"
+#include "core/shm/table_lookups.h"
 #include "desktop/mimic/elements/context_menu.h"
 #include "desktop/mimic/values/point_vocabulary.h"
 #include "desktop/operatorview/control_commands.h"
@@ -23,9 +26,6 @@
 #include "platform/controls/services/message_box.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/process.h"
-#include "runtime/core/points/display_defaults.h"
-#include "runtime/core/points/point_fields.h"
-#include "runtime/core/shm/table_lookups.h"
 #include "runtime/plcvm/lib/image/conversions.h"
 
 namespace velmora {

@@ -1,6 +1,6 @@
 #include "desktop/operatorview/journal.h"
 
-#include "runtime/core/log/log.h"
+#include "core/log/log.h"
 
 namespace velmora {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "runtime/core/text/printf.h"
+#include "core/text/printf.h"
 
 namespace velmora {
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "core/shm/segment.h"
 #include "desktop/common/application/desktop_application.h"
 #include "desktop/mimic/controls/control_classes.h"
 #include "desktop/mimic/indicators/indicator_classes.h"
@@ -29,7 +30,6 @@
 #include "platform/os/cp1251.h"
 #include "platform/os/stop_signals.h"
 #include "platform/ui/display_check.h"
-#include "runtime/core/shm/segment.h"
 
 namespace velmora {
 namespace {

@@ -2,9 +2,9 @@
 // configuration, and around every cycle's refresh the sounds that the schemes asked for.
 #pragma once
 
+#include "core/shm/segment.h"
 #include "desktop/mimic/media/image_store.h"
 #include "desktop/mimic/media/sound_store.h"
-#include "runtime/core/shm/segment.h"
 
 namespace velmora {
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "core/text/printf.h"
 #include "desktop/operatorview/journal.h"
 #include "desktop/operatorview/main_window.h"
 #include "desktop/operatorview/media_bridge.h"
@@ -15,7 +16,6 @@
 #include "platform/controls/services/exception_guard.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/application.h"
-#include "runtime/core/text/printf.h"
 
 namespace velmora {
 namespace {

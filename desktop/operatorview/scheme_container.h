@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/records/display.h"
+#include "core/records/segment_header.h"
 #include "platform/components/component.h"
-#include "runtime/core/records/display.h"
-#include "runtime/core/records/segment_header.h"
 
 namespace velmora {
 

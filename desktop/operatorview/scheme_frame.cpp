@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <cmath>
 
+#include "core/digest/crc.h"
+#include "core/text/printf.h"
 #include "desktop/common/forms/screen_cursor.h"
 #include "desktop/designer/base/design_utils.h"
 #include "desktop/mimic/media/image_store.h"
@@ -26,8 +28,6 @@
 #include "platform/os/cp1251.h"
 #include "platform/ui/control_host.h"
 #include "platform/ui/qt_values.h"
-#include "runtime/core/digest/crc.h"
-#include "runtime/core/text/printf.h"
 
 namespace velmora {
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/records/display.h"
+#include "core/records/segment_header.h"
 #include "desktop/mimic/scheme/scheme.h"
 #include "platform/components/component.h"
 #include "platform/controls/stock/scroll_box.h"
-#include "runtime/core/records/display.h"
-#include "runtime/core/records/segment_header.h"
 
 class QLabel;
 class QStackedLayout;

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "core/log/log.h"
+#include "core/text/strings.h"
 #include "desktop/common/messages/message_boxes.h"
 #include "desktop/operatorview/station.h"
 #include "desktop/operatorview/station_task.h"
-#include "runtime/core/log/log.h"
-#include "runtime/core/text/strings.h"
 #include "runtime/tasks/frame/error_box.h"
 
 namespace velmora {

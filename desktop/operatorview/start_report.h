@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "runtime/core/log/device.h"
+#include "core/log/device.h"
 
 namespace velmora {
 

@@ -1,11 +1,11 @@
 #include "desktop/operatorview/station.h"
 
+#include "core/errors/errors.h"
+#include "core/queues/direct_queue.h"
+#include "core/queues/link_queues.h"
+#include "core/text/ini.h"
 #include "desktop/operatorview/journal.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/errors/errors.h"
-#include "runtime/core/queues/direct_queue.h"
-#include "runtime/core/queues/link_queues.h"
-#include "runtime/core/text/ini.h"
 
 namespace velmora {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/queues/link_queue.h"
-#include "runtime/core/queues/message_queue.h"
-#include "runtime/core/shm/segment.h"
+#include "core/queues/link_queue.h"
+#include "core/queues/message_queue.h"
+#include "core/shm/segment.h"
 
 namespace velmora {
 

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "runtime/core/shm/segment.h"
+#include "core/shm/segment.h"
 
 namespace velmora {
 

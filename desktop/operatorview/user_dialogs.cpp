@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "core/digest/digests.h"
+#include "core/shm/table_lookups.h"
 #include "desktop/common/forms/base_forms.h"
 #include "desktop/operatorview/station.h"
 #include "desktop/operatorview/user_session.h"
@@ -20,8 +22,6 @@
 #include "platform/os/cp1251.h"
 #include "platform/ui/application.h"
 #include "platform/ui/qt_values.h"
-#include "runtime/core/digest/digests.h"
-#include "runtime/core/shm/table_lookups.h"
 
 namespace velmora {
 namespace {

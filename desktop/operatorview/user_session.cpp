@@ -2,6 +2,11 @@
 
 #include <cstring>
 
+#include "core/digest/digests.h"
+#include "core/shm/table_lookups.h"
+#include "core/shm/task_signals.h"
+#include "core/time/date_time.h"
+#include "core/time/time_zone.h"
 #include "desktop/companions/runtimeadmin/user_monitor.h"
 #include "desktop/operatorview/journal.h"
 #include "desktop/operatorview/station.h"
@@ -9,11 +14,6 @@
 #include "platform/base/system_info.h"
 #include "platform/controls/services/message_box.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/digest/digests.h"
-#include "runtime/core/shm/table_lookups.h"
-#include "runtime/core/shm/task_signals.h"
-#include "runtime/core/time/date_time.h"
-#include "runtime/core/time/time_zone.h"
 
 namespace velmora {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/core/records/project.h"
+#include "core/records/project.h"
 
 namespace velmora {
 

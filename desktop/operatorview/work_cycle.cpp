@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "core/errors/errors.h"
+#include "core/queues/link_packing.h"
+#include "core/queues/link_queues.h"
 #include "desktop/common/forms/screen_cursor.h"
 #include "desktop/operatorview/journal.h"
 #include "desktop/operatorview/scheme_container.h"
@@ -10,9 +13,6 @@
 #include "desktop/operatorview/station.h"
 #include "desktop/operatorview/user_session.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/errors/errors.h"
-#include "runtime/core/queues/link_packing.h"
-#include "runtime/core/queues/link_queues.h"
 
 namespace velmora {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <system_error>
 
+#include "core/install/folders.h"
 #include "platform/os/folders.h"
 #include "platform/remote/activation.h"
-#include "runtime/core/install/folders.h"
 #include "server/interfaces/constants.h"
 
 namespace velmora {

@@ -6,7 +6,7 @@
 #include <system_error>
 #include <type_traits>
 
-#include "runtime/core/errors/errors.h"
+#include "core/errors/errors.h"
 
 namespace velmora {
 

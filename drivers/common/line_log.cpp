@@ -1,7 +1,7 @@
 #include "drivers/common/line_log.h"
 
-#include "runtime/core/errors/errors.h"
-#include "runtime/core/text/strings.h"
+#include "core/errors/errors.h"
+#include "core/text/strings.h"
 
 namespace velmora {
 

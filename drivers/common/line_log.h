@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/log/log.h"
 #include "platform/os/bytes.h"
-#include "runtime/core/log/log.h"
 
 namespace velmora {
 

@@ -4,8 +4,8 @@
 
 #include <utility>
 
+#include "core/log/log.h"
 #include "platform/os/export.h"
-#include "runtime/core/log/log.h"
 
 #define VELMORA_DECLARE_LOG_EXPORTS(Prefix)                        \
     VELMORA_API int Prefix##SetLogLevel(int level);                \

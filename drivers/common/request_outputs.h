@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <span>
 
-#include "runtime/core/ipc/ipc.h"
+#include "core/ipc/ipc.h"
 
 namespace velmora {
 

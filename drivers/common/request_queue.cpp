@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "runtime/core/errors/errors.h"
+#include "core/errors/errors.h"
 
 namespace velmora {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/core/errors/errors.h"
+#include "core/errors/errors.h"
 
 namespace velmora {
 

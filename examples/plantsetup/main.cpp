@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "core/digest/crc.h"
 #include "desktop/iec/compiler/fbd/fbd_language.h"
 #include "desktop/mimic/controls/control_classes.h"
 #include "desktop/mimic/indicators/indicator_classes.h"
@@ -22,7 +23,6 @@
 #include "desktop/mimic/views/view_classes.h"
 #include "examples/plantsetup/project_text.h"
 #include "platform/base/format.h"
-#include "runtime/core/digest/crc.h"
 #include "tests/support/iec/program_builder.h"
 #include "tests/support/project/project_builder.h"
 

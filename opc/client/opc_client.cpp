@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "core/log/log.h"
 #include "opc/client/data_stream.h"
 #include "opc/common/error_text.h"
 #include "opc/common/variant_change.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/ticks.h"
 #include "platform/remote/errors.h"
-#include "runtime/core/log/log.h"
 
 namespace velmora {
 

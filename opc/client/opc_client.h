@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/records/point_status.h"
 #include "opc/interfaces/callbacks.h"
 #include "opc/interfaces/group.h"
 #include "opc/interfaces/server.h"
 #include "platform/base/collation.h"
-#include "runtime/core/records/point_status.h"
 
 namespace velmora {
 

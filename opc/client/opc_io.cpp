@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 
+#include "core/log/log.h"
+#include "core/shm/table_lookups.h"
 #include "opc/common/variant_change.h"
 #include "platform/base/strings.h"
 #include "platform/os/ticks.h"
-#include "runtime/core/log/log.h"
-#include "runtime/core/shm/table_lookups.h"
 #include "runtime/io/frame/device_options.h"
 
 namespace velmora {

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/points/point_io.h"
+#include "core/shm/segment.h"
 #include "opc/client/opc_client.h"
-#include "runtime/core/points/point_io.h"
-#include "runtime/core/shm/segment.h"
 
 namespace velmora {
 

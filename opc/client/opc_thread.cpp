@@ -2,9 +2,9 @@
 
 #include <future>
 
+#include "core/log/log.h"
 #include "platform/base/exception.h"
 #include "platform/base/strings.h"
-#include "runtime/core/log/log.h"
 
 namespace velmora {
 namespace {

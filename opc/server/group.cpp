@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/numbers/floats.h"
 #include "opc/common/variant_change.h"
 #include "opc/server/enumerators.h"
 #include "opc/server/item_ids.h"
@@ -9,7 +10,6 @@
 #include "opc/server/server_object.h"
 #include "platform/base/format.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/numbers/floats.h"
 
 namespace velmora {
 namespace {

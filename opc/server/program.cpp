@@ -8,6 +8,8 @@
 #include <map>
 #include <thread>
 
+#include "core/log/log.h"
+#include "core/text/ini.h"
 #include "opc/server/apartment.h"
 #include "opc/server/server_context.h"
 #include "opc/server/server_object.h"
@@ -20,8 +22,6 @@
 #include "platform/os/stop_signals.h"
 #include "platform/os/wait.h"
 #include "platform/remote/server.h"
-#include "runtime/core/log/log.h"
-#include "runtime/core/text/ini.h"
 
 namespace velmora {
 namespace {

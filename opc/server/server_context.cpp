@@ -10,13 +10,13 @@
 #include <limits>
 #include <memory>
 
+#include "core/install/folders.h"
+#include "core/log/log.h"
 #include "opc/common/variant_change.h"
 #include "platform/base/format.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/files.h"
 #include "platform/os/folders.h"
-#include "runtime/core/install/folders.h"
-#include "runtime/core/log/log.h"
 
 namespace velmora {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "platform/base/ini_file.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/files.h"
 #include "platform/os/folders.h"
@@ -9,7 +10,6 @@
 #include "platform/os/process.h"
 #include "platform/remote/errors.h"
 #include "platform/remote/net/socket_errors.h"
-#include "runtime/core/text/ini.h"
 
 namespace velmora {
 namespace {
@@ -18,10 +18,11 @@ constexpr char kSection[] = "Class";
 constexpr std::chrono::milliseconds kRetryPeriod{10};
 
 ClassFile ParseClassFile(std::string_view text) {
-    return {.classId = IniReadString(text, kSection, "ClassID"),
-            .progId = IniReadString(text, kSection, "ProgID"),
-            .program = ProgramsFolder() / IniReadString(text, kSection, "Program"),
-            .allowsSockets = IniReadString(text, kSection, "Sockets") == "1"};
+    const TMemIniFile file{text};
+    return {.classId = file.ReadString(kSection, "ClassID"),
+            .progId = file.ReadString(kSection, "ProgID"),
+            .program = ProgramsFolder() / file.ReadString(kSection, "Program"),
+            .allowsSockets = file.ReadString(kSection, "Sockets") == "1"};
 }
 
 std::optional<ClassFile> FindInFolder(const std::filesystem::path& folder, std::string_view className) {

@@ -1,7 +1,7 @@
 #include "server/accounts/accounts.h"
 
+#include "core/install/folders.h"
 #include "platform/os/files.h"
-#include "runtime/core/install/folders.h"
 
 namespace velmora {
 

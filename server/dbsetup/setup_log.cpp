@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "core/time/time_zone.h"
 #include "platform/base/date_time.h"
 #include "platform/base/file_names.h"
 #include "platform/base/format.h"
@@ -9,7 +10,6 @@
 #include "platform/os/cp1251.h"
 #include "platform/os/files.h"
 #include "platform/os/folders.h"
-#include "runtime/core/time/time_zone.h"
 
 namespace velmora {
 namespace {

@@ -1,7 +1,7 @@
 #include "server/interfaces/socket_settings.h"
 
+#include "core/install/folders.h"
 #include "platform/base/ini_file.h"
-#include "runtime/core/install/folders.h"
 
 namespace velmora {
 

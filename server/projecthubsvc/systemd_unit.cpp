@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "core/install/folders.h"
 #include "platform/base/exception.h"
 #include "platform/base/format.h"
 #include "platform/base/strings.h"
@@ -15,7 +16,6 @@
 #include "platform/os/folders.h"
 #include "platform/os/last_error.h"
 #include "platform/os/process.h"
-#include "runtime/core/install/folders.h"
 
 namespace velmora {
 namespace {

@@ -10,12 +10,12 @@
 #include <mutex>
 #include <thread>
 
+#include "core/shm/app_instance.h"
+#include "core/text/printf.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/descriptor.h"
 #include "platform/os/folders.h"
 #include "platform/os/stop_signals.h"
-#include "runtime/core/shm/app_instance.h"
-#include "runtime/core/text/printf.h"
 #include "server/projecthubsvc/service_host.h"
 #include "server/projecthubsvc/tray_mode.h"
 

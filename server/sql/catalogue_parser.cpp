@@ -2,10 +2,10 @@
 #include <optional>
 #include <vector>
 
+#include "core/text/strings.h"
 #include "platform/base/format.h"
 #include "platform/base/number_text.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/text/strings.h"
 #include "server/sql/device_catalogue.h"
 
 namespace velmora {

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "core/time/date_time.h"
 #include "platform/base/date_time.h"
 #include "platform/firebird/statement.h"
-#include "runtime/core/time/date_time.h"
 #include "server/sql/script_macros.h"
 #include "server/sql/script_resources.h"
 #include "server/sql/sql_script.h"

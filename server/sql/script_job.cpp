@@ -4,11 +4,11 @@
 
 #include <utility>
 
+#include "core/time/date_time.h"
 #include "platform/base/format.h"
 #include "platform/firebird/sql_text.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/files.h"
-#include "runtime/core/time/date_time.h"
 #include "server/sql/device_catalogue.h"
 
 namespace velmora {

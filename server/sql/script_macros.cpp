@@ -4,9 +4,9 @@
 #include <charconv>
 #include <filesystem>
 
+#include "core/text/strings.h"
 #include "platform/base/format.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/text/strings.h"
 #include "server/interfaces/constants.h"
 
 namespace velmora {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "core/text/strings.h"
 #include "platform/base/exception.h"
 #include "platform/base/format.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/embedded_file.h"
-#include "runtime/core/text/strings.h"
 
 namespace velmora {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "core/text/printf.h"
+#include "core/text/strings.h"
 #include "platform/os/bytes.h"
-#include "runtime/core/text/printf.h"
-#include "runtime/core/text/strings.h"
 
 namespace velmora {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "runtime/core/log/log.h"
+#include "core/log/log.h"
 #include "tests/support/wait_until.h"
 
 namespace velmora {

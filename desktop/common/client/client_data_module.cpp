@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "core/text/strings.h"
 #include "platform/base/exception_handler.h"
 #include "platform/base/format.h"
 #include "platform/base/scope_exit.h"
@@ -16,7 +17,6 @@
 #include "platform/os/last_error.h"
 #include "platform/os/system_call.h"
 #include "platform/remote/net/hosts.h"
-#include "runtime/core/text/strings.h"
 #include "server/interfaces/socket_settings.h"
 
 namespace velmora {

@@ -1,10 +1,10 @@
 #include "desktop/common/client/database_modules.h"
 
+#include "core/text/strings.h"
 #include "platform/base/exception_handler.h"
 #include "platform/base/format.h"
 #include "platform/base/wait_cursor.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/text/strings.h"
 
 namespace velmora {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/core/records/flag_set.h"
+#include "core/records/flag_set.h"
 
 namespace velmora {
 

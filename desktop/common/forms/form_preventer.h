@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "runtime/core/records/flag_set.h"
+#include "core/records/flag_set.h"
 
 namespace velmora {
 

@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <cstdint>
 
-#include "runtime/core/records/flag_set.h"
+#include "core/records/flag_set.h"
 
 namespace velmora {
 

@@ -1,8 +1,8 @@
 // Makes a desktop program show numbers and dates as the core library does.
 #pragma once
 
+#include "core/format/formats.h"
 #include "platform/base/format_settings.h"
-#include "runtime/core/format/formats.h"
 
 namespace velmora {
 

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "core/digest/crc.h"
+#include "core/digest/password.h"
+#include "core/points/display_defaults.h"
+#include "core/text/strings.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/digest/crc.h"
-#include "runtime/core/digest/password.h"
-#include "runtime/core/points/display_defaults.h"
-#include "runtime/core/text/strings.h"
 
 namespace velmora {
 namespace {

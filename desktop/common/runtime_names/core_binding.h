@@ -7,13 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "core/digest/digests.h"
+#include "core/install/folders.h"
+#include "core/log/log.h"
+#include "core/records/display.h"
+#include "core/records/event.h"
 #include "desktop/common/runtime_names/type_conversion.h"
 #include "platform/base/format.h"
-#include "runtime/core/digest/digests.h"
-#include "runtime/core/install/folders.h"
-#include "runtime/core/log/log.h"
-#include "runtime/core/records/display.h"
-#include "runtime/core/records/event.h"
 
 namespace velmora {
 

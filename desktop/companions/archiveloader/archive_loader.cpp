@@ -1,9 +1,9 @@
 #include "desktop/companions/archiveloader/archive_loader.h"
 
+#include "core/time/date_time.h"
 #include "platform/base/date_time.h"
 #include "platform/base/strings.h"
 #include "platform/os/stop_signals.h"
-#include "runtime/core/time/date_time.h"
 
 namespace velmora {
 namespace {

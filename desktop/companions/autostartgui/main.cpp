@@ -2,12 +2,12 @@
 #include <QScreen>
 #include <QSocketNotifier>
 
+#include "core/shm/app_instance.h"
 #include "desktop/common/application/desktop_application.h"
 #include "desktop/common/browse/startup_dialog.h"
 #include "desktop/companions/common/tray_icon.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/actions.h"
-#include "runtime/core/shm/app_instance.h"
 
 int main(int argc, char** argv) {
     using namespace velmora;

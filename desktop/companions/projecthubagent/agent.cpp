@@ -11,6 +11,7 @@
 #include <fstream>
 #include <thread>
 
+#include "core/install/folders.h"
 #include "desktop/common/application/desktop_application.h"
 #include "desktop/common/dialogs/about_dialog.h"
 #include "desktop/common/forms/menu_merge.h"
@@ -29,7 +30,6 @@
 #include "platform/os/process.h"
 #include "platform/ui/display_check.h"
 #include "platform/ui/qt_values.h"
-#include "runtime/core/install/folders.h"
 #include "server/interfaces/constants.h"
 #include "server/interfaces/socket_settings.h"
 

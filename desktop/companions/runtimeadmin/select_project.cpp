@@ -4,6 +4,9 @@
 #include <QGuiApplication>
 #include <memory>
 
+#include "core/log/log.h"
+#include "core/records/root_segment.h"
+#include "core/shm/segment.h"
 #include "desktop/common/application/desktop_application.h"
 #include "desktop/common/messages/message_boxes.h"
 #include "desktop/companions/common/tray_icon.h"
@@ -14,9 +17,6 @@
 #include "platform/os/cp1251.h"
 #include "platform/ui/display_check.h"
 #include "platform/ui/qt_values.h"
-#include "runtime/core/log/log.h"
-#include "runtime/core/records/root_segment.h"
-#include "runtime/core/shm/segment.h"
 
 namespace velmora {
 namespace {

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
+#include "core/format/formats.h"
+#include "core/time/time_zone.h"
 #include "platform/base/date_time.h"
 #include "platform/base/format.h"
 #include "platform/os/cp1251.h"
 #include "platform/remote/net/hosts.h"
 #include "platform/ui/qt_values.h"
-#include "runtime/core/format/formats.h"
-#include "runtime/core/time/time_zone.h"
 
 namespace velmora {
 namespace {

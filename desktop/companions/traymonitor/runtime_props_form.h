@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
+#include "core/records/root_segment.h"
+#include "core/records/segment_header.h"
 #include "desktop/companions/common/companion_dialogs.h"
-#include "runtime/core/records/root_segment.h"
-#include "runtime/core/records/segment_header.h"
 
 namespace velmora {
 

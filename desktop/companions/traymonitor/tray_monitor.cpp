@@ -6,6 +6,10 @@
 #include <QGuiApplication>
 #include <QThread>
 
+#include "core/install/folders.h"
+#include "core/log/log.h"
+#include "core/shm/task_signals.h"
+#include "core/time/time_zone.h"
 #include "desktop/common/forms/controls/small_controls.h"
 #include "desktop/common/forms/menu_merge.h"
 #include "desktop/common/forms/screen_cursor.h"
@@ -18,10 +22,6 @@
 #include "platform/os/process.h"
 #include "platform/os/settings_store.h"
 #include "platform/ui/qt_values.h"
-#include "runtime/core/install/folders.h"
-#include "runtime/core/log/log.h"
-#include "runtime/core/shm/task_signals.h"
-#include "runtime/core/time/time_zone.h"
 
 namespace velmora {
 namespace {

@@ -2,12 +2,12 @@
 
 #include <new>
 
+#include "core/points/display_defaults.h"
 #include "desktop/common/runtime_names/core_binding.h"
 #include "platform/base/strings.h"
 #include "platform/base/wait_cursor.h"
 #include "platform/components/class_builder.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/points/display_defaults.h"
 
 namespace velmora {
 namespace {

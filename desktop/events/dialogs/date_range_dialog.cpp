@@ -6,13 +6,13 @@
 #include <QRadioButton>
 #include <cmath>
 
+#include "core/format/formats.h"
+#include "core/time/date_time.h"
 #include "desktop/common/forms/control_message_box.h"
 #include "desktop/common/forms/controls/small_controls.h"
 #include "desktop/common/forms/dialog_layout.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/qt_values.h"
-#include "runtime/core/format/formats.h"
-#include "runtime/core/time/date_time.h"
 
 namespace velmora {
 namespace {

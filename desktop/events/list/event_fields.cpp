@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <limits>
 
+#include "core/format/formats.h"
+#include "core/time/date_time.h"
 #include "platform/base/format.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/format/formats.h"
-#include "runtime/core/time/date_time.h"
 
 namespace velmora {
 namespace {

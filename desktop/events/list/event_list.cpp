@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "core/points/display_defaults.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_handler.h"
 #include "platform/base/format.h"
 #include "platform/components/class_builder.h"
-#include "runtime/core/points/display_defaults.h"
 
 namespace velmora {
 namespace {

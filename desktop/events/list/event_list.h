@@ -10,9 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/records/event.h"
+#include "core/time/time_zone.h"
 #include "platform/components/component.h"
-#include "runtime/core/records/event.h"
-#include "runtime/core/time/time_zone.h"
 
 namespace velmora {
 

@@ -1,12 +1,12 @@
 #include "desktop/mimic/actions/exec_items.h"
 
+#include "core/time/time_zone.h"
 #include "desktop/mimic/actions/property_tables.h"
 #include "desktop/mimic/scheme/run_mode.h"
 #include "desktop/mimic/scheme/scheme.h"
 #include "desktop/mimic/values/point_vocabulary.h"
 #include "platform/controls/services/message_box.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/time/time_zone.h"
 
 namespace velmora {
 namespace {

@@ -1,5 +1,6 @@
 #include "desktop/mimic/conditions/conditions.h"
 
+#include "core/time/time_zone.h"
 #include "desktop/mimic/scheme/run_mode.h"
 #include "desktop/mimic/scheme/scheme.h"
 #include "desktop/mimic/values/point_vocabulary.h"
@@ -10,7 +11,6 @@
 #include "platform/components/filer.h"
 #include "platform/controls/control.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/time/time_zone.h"
 
 namespace velmora {
 

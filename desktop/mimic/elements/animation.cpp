@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/points/display_defaults.h"
 #include "desktop/designer/base/design_utils.h"
 #include "desktop/mimic/actions/action_item.h"
 #include "desktop/mimic/elements/context_menu.h"
@@ -14,7 +15,6 @@
 #include "platform/controls/graphics/canvas.h"
 #include "platform/controls/graphics/text_block.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/points/display_defaults.h"
 
 namespace velmora {
 namespace {

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "core/records/display.h"
 #include "desktop/designer/base/element_palette.h"
 #include "desktop/designer/elements/element.h"
 #include "desktop/designer/model/run_mode.h"
@@ -18,7 +19,6 @@
 #include "desktop/mimic/scheme/interfaces.h"
 #include "platform/base/enum_set.h"
 #include "platform/components/collection.h"
-#include "runtime/core/records/display.h"
 
 namespace velmora {
 

@@ -1,5 +1,6 @@
 #include "desktop/mimic/elements/input_field.h"
 
+#include "core/time/time_zone.h"
 #include "desktop/designer/base/design_classes.h"
 #include "desktop/mimic/actions/action_item.h"
 #include "desktop/mimic/elements/context_menu.h"
@@ -13,7 +14,6 @@
 #include "platform/controls/published.h"
 #include "platform/controls/services/main_thread.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/time/time_zone.h"
 
 namespace velmora {
 

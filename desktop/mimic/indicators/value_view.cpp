@@ -1,5 +1,6 @@
 #include "desktop/mimic/indicators/value_view.h"
 
+#include "core/points/display_defaults.h"
 #include "desktop/designer/base/design_utils.h"
 #include "desktop/mimic/actions/action_item.h"
 #include "desktop/mimic/elements/context_menu.h"
@@ -12,7 +13,6 @@
 #include "platform/components/reader.h"
 #include "platform/controls/graphics/canvas.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/points/display_defaults.h"
 
 namespace velmora {
 

@@ -5,11 +5,11 @@
 #include <fstream>
 #include <random>
 
+#include "core/install/folders.h"
 #include "platform/base/format.h"
 #include "platform/base/strings.h"
 #include "platform/components/class_builder.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/install/folders.h"
 
 namespace velmora {
 namespace {

@@ -12,12 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/records/display.h"
 #include "desktop/designer/elements/design_field.h"
 #include "desktop/mimic/scheme/interfaces.h"
 #include "desktop/mimic/scheme/runtime_requests.h"
 #include "desktop/mimic/scheme/scheme_vars.h"
 #include "platform/base/format.h"
-#include "runtime/core/records/display.h"
 
 namespace velmora {
 

@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/points/display_defaults.h"
+#include "core/points/point_fields.h"
+#include "core/time/time_zone.h"
 #include "desktop/mimic/values/point_vocabulary.h"
 #include "platform/base/string_list.h"
 #include "platform/base/strings.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/points/display_defaults.h"
-#include "runtime/core/points/point_fields.h"
-#include "runtime/core/time/time_zone.h"
 
 namespace velmora {
 namespace {

@@ -4,13 +4,13 @@
 #include <iterator>
 #include <ostream>
 
+#include "core/digest/crc.h"
 #include "platform/base/strings.h"
 #include "platform/components/text/parser.h"
 #include "platform/components/text/printer.h"
 #include "platform/components/writer.h"
 #include "platform/controls/services/message_box.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/digest/crc.h"
 
 namespace velmora {
 namespace {

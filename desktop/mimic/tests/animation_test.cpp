@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/points/display_defaults.h"
 #include "desktop/mimic/elements/input_field.h"
 #include "desktop/mimic/scheme/scheme_text.h"
 #include "desktop/mimic/values/point_vocabulary.h"
 #include "platform/base/string_list.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/testing/ui_test_bed.h"
-#include "runtime/core/points/display_defaults.h"
 #include "tests/support/mimic/mimic_host.h"
 
 using namespace velmora;

@@ -4,6 +4,10 @@
 #include <limits>
 #include <utility>
 
+#include "core/format/formats.h"
+#include "core/numbers/floats.h"
+#include "core/time/date_time.h"
+#include "core/time/duration.h"
 #include "platform/base/exception.h"
 #include "platform/base/format.h"
 #include "platform/base/ident_map.h"
@@ -12,10 +16,6 @@
 #include "platform/base/string_list.h"
 #include "platform/base/strings.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/format/formats.h"
-#include "runtime/core/numbers/floats.h"
-#include "runtime/core/time/date_time.h"
-#include "runtime/core/time/duration.h"
 #include "runtime/plcvm/lib/image/conversions.h"
 
 namespace velmora {

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/records/basic_type.h"
 #include "desktop/common/runtime_names/type_conversion.h"
-#include "runtime/core/records/basic_type.h"
 
 namespace velmora {
 

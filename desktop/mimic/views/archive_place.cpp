@@ -2,14 +2,14 @@
 
 #include <cstring>
 
+#include "core/records/node.h"
+#include "core/records/project.h"
+#include "core/records/root_segment.h"
 #include "desktop/mimic/scheme/scheme.h"
 #include "platform/base/exception.h"
 #include "platform/base/strings.h"
 #include "platform/os/cp1251.h"
 #include "platform/remote/errors.h"
-#include "runtime/core/records/node.h"
-#include "runtime/core/records/project.h"
-#include "runtime/core/records/root_segment.h"
 
 namespace velmora {
 namespace {

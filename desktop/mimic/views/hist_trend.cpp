@@ -3,11 +3,11 @@
 #include <array>
 #include <cstring>
 
+#include "core/records/point.h"
 #include "desktop/mimic/scheme/run_mode.h"
 #include "desktop/mimic/scheme/scheme.h"
 #include "platform/components/class_builder.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/records/point.h"
 
 namespace velmora {
 namespace {

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "runtime/core/records/display.h"
+#include "core/records/display.h"
 
 namespace velmora {
 

@@ -1,10 +1,10 @@
 #include "desktop/operatorview/media/media_rows.h"
 
+#include "core/digest/crc.h"
+#include "core/shm/blob_area.h"
 #include "platform/base/exception.h"
 #include "platform/base/format.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/digest/crc.h"
-#include "runtime/core/shm/blob_area.h"
 
 namespace velmora {
 namespace {

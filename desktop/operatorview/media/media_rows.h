@@ -7,9 +7,9 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "core/records/display.h"
+#include "core/shm/segment.h"
 #include "platform/os/bytes.h"
-#include "runtime/core/records/display.h"
-#include "runtime/core/shm/segment.h"
 
 namespace velmora {
 

@@ -1,8 +1,8 @@
 #include "desktop/operatorview/sources/event_source.h"
 
+#include "core/points/display_defaults.h"
 #include "desktop/common/runtime_names/core_binding.h"
 #include "platform/components/class_builder.h"
-#include "runtime/core/points/display_defaults.h"
 
 namespace velmora {
 namespace {

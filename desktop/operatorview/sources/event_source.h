@@ -7,8 +7,8 @@
 #include <span>
 #include <string>
 
+#include "core/shm/segment.h"
 #include "desktop/events/list/event_list.h"
-#include "runtime/core/shm/segment.h"
 
 namespace velmora {
 

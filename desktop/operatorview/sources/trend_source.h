@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/shm/segment.h"
 #include "desktop/trends/servers/trend_server.h"
-#include "runtime/core/shm/segment.h"
 
 namespace velmora {
 

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "core/queues/direct_queue.h"
 #include "desktop/operatorview/scheme_frame.h"
 #include "desktop/operatorview/tests/fake_station.h"
-#include "runtime/core/queues/direct_queue.h"
 
 using namespace velmora;
 

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "core/queues/direct_queue.h"
 #include "desktop/operatorview/control_commands.h"
 #include "desktop/operatorview/tests/fake_station.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/queues/direct_queue.h"
 #include "tests/support/log_capture.h"
 
 using namespace velmora;

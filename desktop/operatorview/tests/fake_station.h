@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "core/digest/digests.h"
+#include "core/digest/password.h"
 #include "desktop/operatorview/station.h"
 #include "desktop/operatorview/station_lookups.h"
 #include "desktop/operatorview/user_session.h"
 #include "platform/controls/services/message_box.h"
-#include "runtime/core/digest/digests.h"
-#include "runtime/core/digest/password.h"
 
 namespace velmora::test {
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "core/queues/link_packing.h"
 #include "desktop/operatorview/sources/event_source.h"
 #include "desktop/operatorview/sources/trend_source.h"
 #include "desktop/operatorview/tests/fake_station.h"
 #include "desktop/operatorview/work_cycle.h"
-#include "runtime/core/queues/link_packing.h"
 
 using namespace velmora;
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
+#include "core/format/formats.h"
+#include "core/time/date_time.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/format/formats.h"
-#include "runtime/core/time/date_time.h"
 
 namespace velmora {
 namespace {

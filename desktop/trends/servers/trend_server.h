@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/time/time_zone.h"
 #include "desktop/designer/model/change_component.h"
-#include "runtime/core/time/time_zone.h"
 
 namespace velmora {
 

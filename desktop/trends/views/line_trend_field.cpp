@@ -1,12 +1,12 @@
 #include <cmath>
 
+#include "core/format/formats.h"
+#include "core/time/date_time.h"
 #include "desktop/designer/base/design_utils.h"
 #include "desktop/trends/views/line_trends.h"
 #include "desktop/trends/views/trend_settings.h"
 #include "platform/components/class_builder.h"
 #include "platform/controls/graphics/canvas.h"
-#include "runtime/core/format/formats.h"
-#include "runtime/core/time/date_time.h"
 
 namespace velmora {
 namespace {

@@ -1,13 +1,13 @@
 #include <cmath>
 
+#include "core/format/formats.h"
+#include "core/time/date_time.h"
 #include "desktop/designer/base/design_utils.h"
 #include "desktop/trends/views/line_trends.h"
 #include "desktop/trends/views/trend_legend.h"
 #include "platform/base/exception.h"
 #include "platform/components/class_builder.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/format/formats.h"
-#include "runtime/core/time/date_time.h"
 
 namespace velmora {
 namespace {

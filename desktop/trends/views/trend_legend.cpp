@@ -3,13 +3,13 @@
 #include <array>
 #include <cmath>
 
+#include "core/time/date_time.h"
 #include "desktop/common/point_fields/point_fields.h"
 #include "desktop/designer/base/design_utils.h"
 #include "platform/components/class_builder.h"
 #include "platform/controls/graphics/canvas.h"
 #include "platform/controls/published.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/time/date_time.h"
 
 namespace velmora {
 namespace {

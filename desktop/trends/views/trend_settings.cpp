@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "core/format/formats.h"
 #include "desktop/trends/views/line_trends.h"
 #include "desktop/trends/views/trend_legend.h"
 #include "platform/base/number_text.h"
 #include "platform/controls/graphics/canvas.h"
 #include "platform/controls/services/desktop_services.h"
-#include "runtime/core/format/formats.h"
 
 namespace velmora {
 namespace {

@@ -6,6 +6,8 @@
 #include <QToolButton>
 #include <cmath>
 
+#include "core/points/display_defaults.h"
+#include "core/time/time_zone.h"
 #include "desktop/common/browse/browse_dialogs.h"
 #include "desktop/common/dialogs/input_dialog.h"
 #include "desktop/common/messages/message_boxes.h"
@@ -26,8 +28,6 @@
 #include "platform/os/cp1251.h"
 #include "platform/ui/control_host.h"
 #include "platform/ui/qt_values.h"
-#include "runtime/core/points/display_defaults.h"
-#include "runtime/core/time/time_zone.h"
 
 namespace velmora {
 namespace {

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "core/time/time_zone.h"
 #include "desktop/common/client/client_data_module.h"
 #include "desktop/common/dialogs/props_form.h"
 #include "desktop/common/forms/base_forms.h"
@@ -37,7 +38,6 @@
 #include "platform/os/process.h"
 #include "platform/remote/net/hosts.h"
 #include "platform/ui/qt_values.h"
-#include "runtime/core/time/time_zone.h"
 #include "server/interfaces/constants.h"
 #include "server/interfaces/project_list.h"
 

@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 #include <array>
 
+#include "core/points/display_defaults.h"
+#include "core/records/display.h"
 #include "desktop/common/dialogs/props_form.h"
 #include "desktop/common/forms/base_forms.h"
 #include "desktop/common/forms/control_message_box.h"
@@ -29,8 +31,6 @@
 #include "platform/controls/services/desktop_services.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/qt_values.h"
-#include "runtime/core/points/display_defaults.h"
-#include "runtime/core/records/display.h"
 
 namespace velmora {
 namespace {

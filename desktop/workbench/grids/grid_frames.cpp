@@ -6,6 +6,7 @@
 
 #include <QTimer>
 
+#include "core/points/display_defaults.h"
 #include "desktop/common/client/client_data_set2.h"
 #include "desktop/common/datagrid/tree/tree_grid_view.h"
 #include "desktop/common/datatree/views/tree_view.h"
@@ -37,7 +38,6 @@
 #include "platform/data/errors.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/control_host.h"
-#include "runtime/core/points/display_defaults.h"
 
 namespace velmora {
 namespace {

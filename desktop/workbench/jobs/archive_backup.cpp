@@ -1,5 +1,6 @@
 #include "desktop/workbench/jobs/archive_backup.h"
 
+#include "core/time/time_zone.h"
 #include "desktop/workbench/server/server_module.h"
 #include "desktop/workbench/server/workbench_routines.h"
 #include "platform/base/date_time.h"
@@ -7,7 +8,6 @@
 #include "platform/base/exception_handler.h"
 #include "platform/base/format.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/time/time_zone.h"
 
 namespace velmora {
 namespace {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "core/log/log.h"
+#include "core/time/date_time.h"
 #include "desktop/companions/archiveloader/loading/data_file_loader.h"
 #include "desktop/workbench/server/workbench_routines.h"
 #include "platform/base/date_time.h"
@@ -14,8 +16,6 @@
 #include "platform/controls/services/main_thread.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/folders.h"
-#include "runtime/core/log/log.h"
-#include "runtime/core/time/date_time.h"
 
 namespace velmora {
 namespace {

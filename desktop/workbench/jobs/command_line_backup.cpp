@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/text/options.h"
 #include "desktop/workbench/jobs/archive_backup.h"
 #include "desktop/workbench/jobs/project_backup.h"
 #include "desktop/workbench/server/server_module.h"
@@ -15,7 +16,6 @@
 #include "platform/os/cp1251.h"
 #include "platform/os/folders.h"
 #include "platform/os/wait.h"
-#include "runtime/core/text/options.h"
 
 namespace velmora {
 namespace {

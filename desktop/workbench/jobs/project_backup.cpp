@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/time/time_zone.h"
 #include "desktop/common/runtime_names/core_binding.h"
 #include "desktop/workbench/server/module_tables.h"
 #include "desktop/workbench/server/server_module.h"
@@ -17,7 +18,6 @@
 #include "platform/os/cp1251.h"
 #include "platform/os/settings_store.h"
 #include "platform/remote/net/hosts.h"
-#include "runtime/core/time/time_zone.h"
 
 namespace velmora {
 namespace {

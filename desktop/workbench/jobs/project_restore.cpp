@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/time/time_zone.h"
 #include "desktop/workbench/jobs/project_backup.h"
 #include "desktop/workbench/server/server_module.h"
 #include "platform/base/date_time.h"
@@ -9,7 +10,6 @@
 #include "platform/base/format.h"
 #include "platform/os/cp1251.h"
 #include "platform/remote/errors.h"
-#include "runtime/core/time/time_zone.h"
 
 namespace velmora {
 namespace {

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/text/strings.h"
 #include "desktop/common/runtime_names/type_conversion.h"
 #include "desktop/workbench/server/record_rules.h"
 #include "desktop/workbench/server/server_module.h"
@@ -13,7 +14,6 @@
 #include "platform/base/ini_file.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/numbers.h"
-#include "runtime/core/text/strings.h"
 
 namespace velmora {
 namespace {

@@ -2,13 +2,13 @@
 // local purges that make the open data sets match what the server's database removed or detached by itself.
 #include <unordered_set>
 
+#include "core/digest/crc.h"
 #include "desktop/workbench/server/module_tables.h"
 #include "desktop/workbench/server/server_module.h"
 #include "platform/base/exception_handler.h"
 #include "platform/base/scope_exit.h"
 #include "platform/base/wait_cursor.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/digest/crc.h"
 
 namespace velmora {
 namespace {

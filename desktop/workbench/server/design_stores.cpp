@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include "core/install/folders.h"
 #include "desktop/common/client/client_data_set2.h"
 #include "platform/base/format.h"
 #include "platform/base/wait_cursor.h"
@@ -10,7 +11,6 @@
 #include "platform/os/descriptor.h"
 #include "platform/os/files.h"
 #include "platform/os/random.h"
-#include "runtime/core/install/folders.h"
 
 namespace velmora {
 namespace {

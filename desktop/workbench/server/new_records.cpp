@@ -2,6 +2,7 @@
 // apply and the change codes that tell the views.
 #include <algorithm>
 
+#include "core/digest/crc.h"
 #include "desktop/common/runtime_names/core_binding.h"
 #include "desktop/iec/model/units/program_text.h"
 #include "desktop/workbench/server/module_tables.h"
@@ -10,7 +11,6 @@
 #include "platform/base/guid.h"
 #include "platform/base/number_text.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/digest/crc.h"
 
 namespace velmora {
 namespace {

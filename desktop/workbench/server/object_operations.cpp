@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "core/time/date_time.h"
 #include "desktop/workbench/server/module_tables.h"
 #include "desktop/workbench/server/server_module.h"
 #include "desktop/workbench/server/workbench_routines.h"
@@ -16,7 +17,6 @@
 #include "platform/base/wait_cursor.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/folders.h"
-#include "runtime/core/time/date_time.h"
 
 namespace velmora {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/text/strings.h"
 #include "desktop/common/runtime_names/core_binding.h"
 #include "desktop/workbench/server/module_tables.h"
 #include "platform/base/exception_handler.h"
@@ -16,7 +17,6 @@
 #include "platform/os/cp1251.h"
 #include "platform/os/folders.h"
 #include "platform/remote/net/hosts.h"
-#include "runtime/core/text/strings.h"
 
 namespace velmora {
 namespace {

@@ -16,6 +16,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/records/display.h"
+#include "core/records/event.h"
 #include "desktop/common/client/client_data_module.h"
 #include "desktop/common/client/name_caches.h"
 #include "desktop/common/client/server_callback.h"
@@ -24,8 +26,6 @@
 #include "desktop/workbench/server/field_lines.h"
 #include "platform/controls/services/timer.h"
 #include "platform/os/bytes.h"
-#include "runtime/core/records/display.h"
-#include "runtime/core/records/event.h"
 
 namespace velmora {
 

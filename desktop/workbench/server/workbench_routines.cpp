@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "core/install/folders.h"
 #include "platform/base/date_time.h"
 #include "platform/base/exception_handler.h"
 #include "platform/base/file_names.h"
@@ -18,7 +19,6 @@
 #include "platform/os/process.h"
 #include "platform/os/settings_store.h"
 #include "platform/zip/zip_file.h"
-#include "runtime/core/install/folders.h"
 
 namespace velmora {
 namespace {

@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 #include <array>
 
+#include "core/time/time_zone.h"
 #include "desktop/common/datagrid/db_grid.h"
 #include "desktop/workbench/shell/main_form.h"
 #include "platform/base/date_time.h"
@@ -12,7 +13,6 @@
 #include "platform/data/field.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/control_host.h"
-#include "runtime/core/time/time_zone.h"
 
 namespace velmora {
 namespace {

@@ -7,10 +7,10 @@
 #include <span>
 #include <string_view>
 
+#include "core/ipc/ipc.h"
+#include "core/records/node_diagnostic.h"
 #include "drivers/common/log_exports.h"
 #include "drivers/common/serial_options.h"
-#include "runtime/core/ipc/ipc.h"
-#include "runtime/core/records/node_diagnostic.h"
 
 namespace velmora {
 

@@ -1,7 +1,7 @@
 // The serial UPS: "Y" and "a" open a session, then every value that "a" listed, with "Q" between rounds.
+#include "core/errors/errors.h"
 #include "drivers/devices/apc/replies.h"
 #include "drivers/devices/apc/ups_line.h"
-#include "runtime/core/errors/errors.h"
 
 namespace velmora::apc {
 namespace {

@@ -1,9 +1,9 @@
 // The UPS behind its SNMP agent: snmpclient polls the nine objects, and each copy of the record decodes them anew.
 #include <cstring>
 
+#include "core/errors/errors.h"
 #include "drivers/devices/apc/replies.h"
 #include "drivers/devices/apc/ups_line.h"
-#include "runtime/core/errors/errors.h"
 
 namespace velmora::apc {
 namespace {

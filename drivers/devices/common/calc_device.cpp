@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "core/text/printf.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/text/printf.h"
 
 namespace velmora::calc {
 namespace {

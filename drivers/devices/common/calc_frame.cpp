@@ -4,9 +4,9 @@
 #include <optional>
 #include <vector>
 
+#include "core/log/log.h"
+#include "core/time/date_time.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/log/log.h"
-#include "runtime/core/time/date_time.h"
 
 namespace velmora::calc {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/format/formats.h"
+#include "core/text/printf.h"
+#include "core/time/date_time.h"
 #include "platform/os/bytes.h"
-#include "runtime/core/format/formats.h"
-#include "runtime/core/text/printf.h"
-#include "runtime/core/time/date_time.h"
 
 namespace velmora {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "core/errors/errors.h"
 #include "drivers/devices/dimetix/replies.h"
-#include "runtime/core/errors/errors.h"
 
 namespace velmora::dimetix {
 namespace {

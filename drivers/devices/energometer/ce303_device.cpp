@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cstring>
 
-#include "runtime/core/format/formats.h"
-#include "runtime/core/time/date_time.h"
+#include "core/format/formats.h"
+#include "core/time/date_time.h"
 
 namespace velmora::ce303 {
 namespace {

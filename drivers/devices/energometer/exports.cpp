@@ -1,6 +1,6 @@
+#include "core/format/formats.h"
 #include "drivers/devices/common/meter_line.h"
 #include "drivers/devices/energometer/ce303_device.h"
-#include "runtime/core/format/formats.h"
 
 namespace velmora {
 

@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <atomic>
 
+#include "core/errors/errors.h"
 #include "drivers/devices/kmbus/kmbus.h"
 #include "platform/os/last_error.h"
-#include "runtime/core/errors/errors.h"
 
 namespace velmora {
 namespace {

@@ -9,10 +9,10 @@
 #include <span>
 #include <string_view>
 
+#include "core/ipc/ipc.h"
 #include "drivers/common/log_exports.h"
 #include "drivers/devices/common/cards/bus_cards.h"
 #include "platform/os/ipc/named_mutex.h"
-#include "runtime/core/ipc/ipc.h"
 
 namespace velmora {
 

@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/errors/errors.h"
 #include "platform/os/files.h"
 #include "platform/os/ipc/object_folder.h"
-#include "runtime/core/errors/errors.h"
 
 namespace velmora::kmunit {
 namespace {

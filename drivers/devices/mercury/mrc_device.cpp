@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "runtime/core/digest/crc.h"
+#include "core/digest/crc.h"
 
 namespace velmora::mrc {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <optional>
 
-#include "runtime/core/format/formats.h"
+#include "core/format/formats.h"
 
 namespace velmora::psch {
 namespace {

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "core/digest/crc.h"
 #include "drivers/devices/common/superflo_line.h"
-#include "runtime/core/digest/crc.h"
 
 namespace velmora {
 

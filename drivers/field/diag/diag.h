@@ -5,8 +5,8 @@
 
 #include <span>
 
+#include "core/records/node_diagnostic.h"
 #include "platform/os/export.h"
-#include "runtime/core/records/node_diagnostic.h"
 
 namespace velmora {
 

@@ -4,8 +4,8 @@
 
 #include <span>
 
+#include "core/records/node_diagnostic.h"
 #include "drivers/field/diag/host_readings.h"
-#include "runtime/core/records/node_diagnostic.h"
 
 namespace velmora::diag {
 

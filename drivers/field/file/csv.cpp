@@ -5,10 +5,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/errors/errors.h"
+#include "core/format/formats.h"
 #include "drivers/field/file/file.h"
 #include "platform/os/numbers.h"
-#include "runtime/core/errors/errors.h"
-#include "runtime/core/format/formats.h"
 
 namespace velmora {
 namespace {

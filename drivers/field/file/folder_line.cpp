@@ -10,10 +10,10 @@
 #include <cstring>
 #include <set>
 
+#include "core/errors/errors.h"
+#include "core/format/formats.h"
+#include "core/time/date_time.h"
 #include "platform/os/last_error.h"
-#include "runtime/core/errors/errors.h"
-#include "runtime/core/format/formats.h"
-#include "runtime/core/time/date_time.h"
 
 namespace velmora::file {
 namespace {

@@ -6,11 +6,11 @@
 #include <span>
 #include <string_view>
 
+#include "core/ipc/ipc.h"
+#include "core/records/direct_command.h"
+#include "core/records/point.h"
 #include "drivers/common/log_exports.h"
 #include "drivers/common/serial_options.h"
-#include "runtime/core/ipc/ipc.h"
-#include "runtime/core/records/direct_command.h"
-#include "runtime/core/records/point.h"
 
 namespace velmora {
 

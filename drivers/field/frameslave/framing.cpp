@@ -1,7 +1,7 @@
 #include "drivers/field/frameslave/framing.h"
 
+#include "core/text/printf.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/text/printf.h"
 
 namespace velmora::ft3 {
 namespace {

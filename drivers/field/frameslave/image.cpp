@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <numeric>
 
+#include "core/errors/errors.h"
 #include "drivers/common/counter.h"
 #include "platform/os/bytes.h"
-#include "runtime/core/errors/errors.h"
 
 namespace velmora::ft3 {
 namespace {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/ring/ring_buffer.h"
 #include "drivers/field/frameslave/frameslave.h"
-#include "runtime/core/ring/ring_buffer.h"
 
 namespace velmora::ft3 {
 

@@ -1,8 +1,8 @@
 #include "drivers/field/frameslave/responder.h"
 
+#include "core/errors/errors.h"
+#include "core/time/date_time.h"
 #include "drivers/common/line_log.h"
-#include "runtime/core/errors/errors.h"
-#include "runtime/core/time/date_time.h"
 
 namespace velmora::ft3 {
 namespace {

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/files/paths.h"
+#include "core/install/folders.h"
+#include "core/text/printf.h"
 #include "drivers/field/http/request_parser.h"
 #include "platform/os/descriptor.h"
-#include "runtime/core/files/paths.h"
-#include "runtime/core/install/folders.h"
-#include "runtime/core/text/printf.h"
 
 namespace velmora::http {
 namespace {

@@ -1,6 +1,6 @@
 #include "drivers/field/iec60870/apci_link.h"
 
-#include "runtime/core/errors/errors.h"
+#include "core/errors/errors.h"
 
 namespace velmora::iec60870 {
 namespace {

@@ -1,7 +1,7 @@
 #include "drivers/field/iec60870/asdu_text.h"
 
+#include "core/text/printf.h"
 #include "platform/os/numbers.h"
-#include "runtime/core/text/printf.h"
 
 namespace velmora::iec60870 {
 namespace {

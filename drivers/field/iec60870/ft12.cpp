@@ -1,7 +1,7 @@
 #include "drivers/field/iec60870/ft12.h"
 
+#include "core/text/printf.h"
 #include "drivers/field/iec60870/asdu.h"
-#include "runtime/core/text/printf.h"
 
 namespace velmora::iec60870 {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/records/point_status.h"
 #include "drivers/common/serial_options.h"
-#include "runtime/core/records/point_status.h"
 
 namespace velmora {
 

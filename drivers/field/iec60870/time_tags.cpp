@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "runtime/core/text/printf.h"
-#include "runtime/core/time/date_time.h"
+#include "core/text/printf.h"
+#include "core/time/date_time.h"
 
 namespace velmora::iec60870 {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/ipc/ipc.h"
 #include "drivers/common/log_exports.h"
 #include "drivers/field/iec60870/records.h"
-#include "runtime/core/ipc/ipc.h"
 
 namespace velmora {
 

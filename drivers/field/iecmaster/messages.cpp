@@ -1,8 +1,8 @@
 #include "drivers/field/iecmaster/messages.h"
 
+#include "core/time/date_time.h"
 #include "drivers/field/iec60870/asdu_text.h"
 #include "drivers/field/iecmaster/iecmaster.h"
-#include "runtime/core/time/date_time.h"
 
 namespace velmora::iec60870 {
 namespace {

@@ -1,6 +1,6 @@
 #include "drivers/field/iecmaster/remote_devices.h"
 
-#include "runtime/core/time/date_time.h"
+#include "core/time/date_time.h"
 
 namespace velmora::iec60870 {
 namespace {

@@ -1,9 +1,9 @@
 // The primary link layer of IEC 60870-5-101: one exchange for each station and pass, with queued commands in between.
+#include "core/time/date_time.h"
 #include "drivers/common/line_loops.h"
 #include "drivers/common/transaction.h"
 #include "drivers/field/iec60870/ft12.h"
 #include "drivers/field/iecmaster/master_line.h"
-#include "runtime/core/time/date_time.h"
 
 namespace velmora::iec60870 {
 namespace {

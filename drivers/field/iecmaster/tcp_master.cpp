@@ -1,10 +1,10 @@
 // The client end of IEC 60870-5-104. It confirms after w frames or t2, and does not supervise its own I-format frames;
 // a STARTDT or STOPDT act must be confirmed within t1, as a test frame must.
+#include "core/time/date_time.h"
 #include "drivers/common/line_loops.h"
 #include "drivers/common/tcp_client.h"
 #include "drivers/field/iec60870/apci_link.h"
 #include "drivers/field/iecmaster/master_line.h"
-#include "runtime/core/time/date_time.h"
 
 namespace velmora::iec60870 {
 namespace {

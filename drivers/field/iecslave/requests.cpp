@@ -1,7 +1,7 @@
 #include "drivers/field/iecslave/requests.h"
 
+#include "core/time/date_time.h"
 #include "drivers/field/iec60870/asdu_text.h"
-#include "runtime/core/time/date_time.h"
 
 namespace velmora::iec60870 {
 namespace {

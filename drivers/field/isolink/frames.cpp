@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "runtime/core/text/printf.h"
+#include "core/text/printf.h"
 
 namespace velmora::isolink {
 namespace {

@@ -8,9 +8,9 @@
 #include <span>
 #include <string_view>
 
+#include "core/ipc/ipc.h"
 #include "drivers/common/log_exports.h"
 #include "drivers/common/serial_options.h"
-#include "runtime/core/ipc/ipc.h"
 
 namespace velmora {
 

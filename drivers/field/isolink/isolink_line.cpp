@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/errors/errors.h"
 #include "drivers/field/isolink/frames.h"
-#include "runtime/core/errors/errors.h"
 
 namespace velmora::isolink {
 namespace {

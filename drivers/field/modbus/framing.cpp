@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "runtime/core/text/printf.h"
+#include "core/text/printf.h"
 
 namespace velmora::modbus {
 namespace {

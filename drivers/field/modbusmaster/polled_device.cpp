@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "runtime/core/errors/errors.h"
+#include "core/errors/errors.h"
 
 namespace velmora::modbus {
 namespace {

@@ -4,9 +4,9 @@
 #include <array>
 #include <cstring>
 
+#include "core/time/date_time.h"
 #include "drivers/field/sms/sms.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/time/date_time.h"
 
 namespace velmora {
 namespace {

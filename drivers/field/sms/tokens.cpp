@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/format/formats.h"
+#include "core/text/numbers.h"
+#include "core/text/printf.h"
 #include "drivers/field/sms/sms.h"
-#include "runtime/core/format/formats.h"
-#include "runtime/core/text/numbers.h"
-#include "runtime/core/text/printf.h"
 
 namespace velmora {
 namespace {

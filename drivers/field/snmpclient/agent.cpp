@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "core/errors/errors.h"
 #include "platform/os/last_error.h"
-#include "runtime/core/errors/errors.h"
 
 namespace velmora::snmp {
 namespace {

@@ -10,8 +10,8 @@
 
 #include <cstring>
 
+#include "core/log/log.h"
 #include "drivers/field/snmpclient/snmpclient.h"
-#include "runtime/core/log/log.h"
 
 namespace velmora {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <limits>
 
+#include "core/text/strings.h"
 #include "drivers/common/line_log.h"
 #include "drivers/field/snmpclient/snmpclient.h"
-#include "runtime/core/text/strings.h"
 
 namespace velmora::snmp {
 namespace {

@@ -4,10 +4,10 @@
 #include <csignal>
 #include <fstream>
 
+#include "core/install/folders.h"
 #include "opc/client/opc_io.h"
 #include "platform/os/files.h"
 #include "platform/os/folders.h"
-#include "runtime/core/install/folders.h"
 #include "tests/support/child_process.h"
 #include "tests/support/node/test_node.h"
 #include "tests/support/wait_until.h"

@@ -5,14 +5,14 @@
 #include <cstring>
 #include <optional>
 
+#include "core/log/log.h"
+#include "core/numbers/floats.h"
+#include "core/records/device.h"
 #include "opc/server/library/plant_table.h"
 #include "opc/server/library/point_data.h"
 #include "platform/base/collation.h"
 #include "platform/base/format.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/log/log.h"
-#include "runtime/core/numbers/floats.h"
-#include "runtime/core/records/device.h"
 
 namespace velmora {
 namespace {

@@ -8,9 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "runtime/core/queues/direct_queue.h"
-#include "runtime/core/queues/link_queues.h"
-#include "runtime/core/shm/segment.h"
+#include "core/queues/direct_queue.h"
+#include "core/queues/link_queues.h"
+#include "core/shm/segment.h"
 
 namespace velmora {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "core/records/device.h"
 #include "opc/common/variant_change.h"
-#include "runtime/core/records/device.h"
 
 namespace velmora {
 namespace {

@@ -5,9 +5,9 @@
 #include <span>
 #include <string_view>
 
+#include "core/records/device.h"
+#include "core/records/point.h"
 #include "opc/interfaces/types.h"
-#include "runtime/core/records/device.h"
-#include "runtime/core/records/point.h"
 
 namespace velmora {
 

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <thread>
 
+#include "core/install/folders.h"
 #include "opc/interfaces/callbacks.h"
 #include "opc/interfaces/group.h"
 #include "opc/interfaces/server.h"
@@ -14,7 +15,6 @@
 #include "platform/os/folders.h"
 #include "platform/remote/activation.h"
 #include "platform/remote/connection.h"
-#include "runtime/core/install/folders.h"
 #include "tests/support/child_process.h"
 #include "tests/support/node/test_node.h"
 #include "tests/support/wait_until.h"

@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
+#include "core/install/folders.h"
+#include "core/log/journal.h"
 #include "platform/os/stop_signals.h"
 #include "runtime/admin/administrator/node_folders.h"
 #include "runtime/admin/administrator/node_runtime.h"
 #include "runtime/admin/administrator/root_claim.h"
 #include "runtime/admin/common/log_failure.h"
-#include "runtime/core/install/folders.h"
-#include "runtime/core/log/journal.h"
 
 namespace velmora {
 namespace {

@@ -1,8 +1,8 @@
 #include "runtime/admin/administrator/change_watch.h"
 
+#include "core/text/strings.h"
 #include "platform/os/bytes.h"
 #include "runtime/admin/common/log_failure.h"
-#include "runtime/core/text/strings.h"
 
 namespace velmora {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
+#include "core/records/conf_frame.h"
 #include "platform/os/io/socket.h"
-#include "runtime/core/records/conf_frame.h"
 
 namespace velmora {
 

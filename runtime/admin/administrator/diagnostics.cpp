@@ -1,6 +1,6 @@
 #include "runtime/admin/administrator/diagnostics.h"
 
-#include "runtime/core/log/log.h"
+#include "core/log/log.h"
 
 namespace velmora {
 namespace {

@@ -1,7 +1,7 @@
 #include "runtime/admin/administrator/hint_timer.h"
 
+#include "core/system/processes.h"
 #include "runtime/admin/common/log_failure.h"
-#include "runtime/core/system/processes.h"
 
 namespace velmora {
 namespace {

@@ -7,8 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include "core/shm/segment.h"
 #include "runtime/admin/administrator/own_record.h"
-#include "runtime/core/shm/segment.h"
 
 namespace velmora {
 

@@ -2,9 +2,9 @@
 // closes after an error so that the next command tries afresh. Every failure is logged here but that of Receive.
 #pragma once
 
+#include "core/queues/message_queue.h"
+#include "core/records/cfg_command.h"
 #include "platform/os/process.h"
-#include "runtime/core/queues/message_queue.h"
-#include "runtime/core/records/cfg_command.h"
 
 namespace velmora {
 

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "runtime/core/system/processes.h"
+#include "core/system/processes.h"
 
 namespace velmora {
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "runtime/core/shm/segment.h"
-#include "runtime/core/shm/task_signals.h"
+#include "core/shm/segment.h"
+#include "core/shm/task_signals.h"
 
 namespace velmora {
 

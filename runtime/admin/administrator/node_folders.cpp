@@ -1,15 +1,15 @@
 #include "runtime/admin/administrator/node_folders.h"
 
+#include "core/files/files.h"
+#include "core/files/paths.h"
+#include "core/format/formats.h"
+#include "core/install/folders.h"
+#include "core/time/date_time.h"
+#include "core/time/time_zone.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/files.h"
 #include "platform/os/settings_store.h"
 #include "runtime/admin/common/log_failure.h"
-#include "runtime/core/files/files.h"
-#include "runtime/core/files/paths.h"
-#include "runtime/core/format/formats.h"
-#include "runtime/core/install/folders.h"
-#include "runtime/core/time/date_time.h"
-#include "runtime/core/time/time_zone.h"
 
 namespace velmora {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "runtime/core/records/root_segment.h"
+#include "core/records/root_segment.h"
 
 namespace velmora {
 

@@ -1,9 +1,9 @@
 #include "runtime/admin/administrator/own_record.h"
 
+#include "core/install/task_kinds.h"
 #include "platform/os/stop_signals.h"
 #include "runtime/admin/administrator/settings.h"
 #include "runtime/admin/common/log_failure.h"
-#include "runtime/core/install/task_kinds.h"
 
 namespace velmora {
 

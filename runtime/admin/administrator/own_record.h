@@ -2,7 +2,7 @@
 // in the work segment. Any thread may send to it; only the main thread waits on it.
 #pragma once
 
-#include "runtime/core/shm/task_signals.h"
+#include "core/shm/task_signals.h"
 
 namespace velmora {
 

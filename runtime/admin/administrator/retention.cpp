@@ -1,8 +1,8 @@
 #include "runtime/admin/administrator/retention.h"
 
+#include "core/points/point_io.h"
 #include "runtime/admin/administrator/node_folders.h"
 #include "runtime/admin/common/log_failure.h"
-#include "runtime/core/points/point_io.h"
 
 namespace velmora {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "runtime/core/retention/dboper.h"
-#include "runtime/core/shm/segment.h"
+#include "core/retention/dboper.h"
+#include "core/shm/segment.h"
 
 namespace velmora {
 

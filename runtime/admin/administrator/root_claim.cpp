@@ -4,11 +4,11 @@
 #include <chrono>
 #include <thread>
 
+#include "core/shm/segment.h"
 #include "platform/os/process.h"
 #include "platform/os/wait.h"
 #include "runtime/admin/administrator/retention.h"
 #include "runtime/admin/common/log_failure.h"
-#include "runtime/core/shm/segment.h"
 
 namespace velmora {
 namespace {

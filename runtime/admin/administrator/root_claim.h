@@ -2,8 +2,8 @@
 // The entry is given back with the object; that of a killed administrator counts as free.
 #pragma once
 
+#include "core/ipc/ipc.h"
 #include "runtime/admin/administrator/settings.h"
-#include "runtime/core/ipc/ipc.h"
 
 namespace velmora {
 

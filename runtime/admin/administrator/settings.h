@@ -4,8 +4,8 @@
 
 #include <span>
 
+#include "core/records/root_segment.h"
 #include "runtime/admin/common/command_line.h"
-#include "runtime/core/records/root_segment.h"
 
 namespace velmora {
 

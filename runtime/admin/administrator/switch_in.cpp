@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "core/system/processes.h"
 #include "runtime/admin/administrator/tables/table_update.h"
 #include "runtime/admin/common/log_failure.h"
-#include "runtime/core/system/processes.h"
 
 namespace velmora {
 namespace {

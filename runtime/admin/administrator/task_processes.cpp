@@ -2,8 +2,8 @@
 
 #include <ranges>
 
+#include "core/install/task_kinds.h"
 #include "runtime/admin/common/log_failure.h"
-#include "runtime/core/install/task_kinds.h"
 
 namespace velmora {
 namespace {

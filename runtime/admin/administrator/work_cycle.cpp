@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "core/system/processes.h"
+#include "core/time/date_time.h"
 #include "runtime/admin/common/log_failure.h"
-#include "runtime/core/system/processes.h"
-#include "runtime/core/time/date_time.h"
 
 namespace velmora {
 namespace {

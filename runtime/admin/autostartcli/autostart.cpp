@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/errors/errors.h"
+#include "core/text/strings.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/files.h"
 #include "runtime/admin/autostartcli/complain.h"
 #include "runtime/admin/autostartcli/server_lookup.h"
 #include "runtime/admin/common/command_line.h"
-#include "runtime/core/errors/errors.h"
-#include "runtime/core/text/strings.h"
 
 namespace velmora {
 namespace {

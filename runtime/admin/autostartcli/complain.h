@@ -2,7 +2,7 @@
 // The result is always false, for `return Complain(...)`.
 #pragma once
 
-#include "runtime/core/log/log.h"
+#include "core/log/log.h"
 
 namespace velmora {
 

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
+#include "core/errors/errors.h"
+#include "core/records/conf_frame.h"
+#include "core/text/ini.h"
+#include "core/text/strings.h"
 #include "platform/os/bytes.h"
 #include "platform/os/io/socket.h"
 #include "runtime/admin/autostartcli/complain.h"
 #include "runtime/admin/common/command_line.h"
-#include "runtime/core/errors/errors.h"
-#include "runtime/core/records/conf_frame.h"
-#include "runtime/core/text/ini.h"
-#include "runtime/core/text/strings.h"
 
 namespace velmora {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <utility>
 
+#include "core/text/numbers.h"
+#include "core/text/strings.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/text/numbers.h"
-#include "runtime/core/text/strings.h"
 
 namespace velmora {
 

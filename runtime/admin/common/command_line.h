@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/log/log.h"
-#include "runtime/core/text/options.h"
-#include "runtime/core/time/date_time.h"
+#include "core/log/log.h"
+#include "core/text/options.h"
+#include "core/time/date_time.h"
 
 namespace velmora {
 

@@ -1,8 +1,8 @@
 #include "runtime/admin/common/find_administrator.h"
 
+#include "core/shm/segment.h"
 #include "runtime/admin/common/command_line.h"
 #include "runtime/admin/common/log_failure.h"
-#include "runtime/core/shm/segment.h"
 
 namespace velmora {
 

@@ -2,8 +2,8 @@
 // The result is always false, for `return LogFailure(...)`.
 #pragma once
 
-#include "runtime/core/errors/errors.h"
-#include "runtime/core/log/log.h"
+#include "core/errors/errors.h"
+#include "core/log/log.h"
 
 namespace velmora {
 

@@ -1,11 +1,11 @@
 #include "runtime/admin/common/startup_list.h"
 
-#include "runtime/core/errors/errors.h"
-#include "runtime/core/files/files.h"
-#include "runtime/core/install/folders.h"
-#include "runtime/core/text/ini.h"
-#include "runtime/core/text/printf.h"
-#include "runtime/core/text/strings.h"
+#include "core/errors/errors.h"
+#include "core/files/files.h"
+#include "core/install/folders.h"
+#include "core/text/ini.h"
+#include "core/text/printf.h"
+#include "core/text/strings.h"
 
 namespace velmora {
 namespace {

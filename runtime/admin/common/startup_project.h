@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/records/fixed_text.h"
 #include "platform/os/export.h"
-#include "runtime/core/records/fixed_text.h"
 
 namespace velmora {
 

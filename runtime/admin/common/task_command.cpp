@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "core/files/files.h"
+#include "core/install/folders.h"
+#include "core/install/task_kinds.h"
+#include "core/text/ini.h"
 #include "platform/os/cp1251.h"
 #include "runtime/admin/common/command_line.h"
 #include "runtime/admin/common/log_failure.h"
-#include "runtime/core/files/files.h"
-#include "runtime/core/install/folders.h"
-#include "runtime/core/install/task_kinds.h"
-#include "runtime/core/text/ini.h"
 
 namespace velmora {
 namespace {

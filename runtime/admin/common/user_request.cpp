@@ -1,9 +1,9 @@
 #include "runtime/admin/common/user_request.h"
 
+#include "core/shm/segment.h"
+#include "core/shm/task_signals.h"
+#include "core/system/processes.h"
 #include "runtime/admin/common/log_failure.h"
-#include "runtime/core/shm/segment.h"
-#include "runtime/core/shm/task_signals.h"
-#include "runtime/core/system/processes.h"
 
 namespace velmora {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "runtime/core/records/task.h"
+#include "core/records/task.h"
 
 namespace velmora {
 

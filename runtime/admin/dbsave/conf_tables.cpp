@@ -2,8 +2,8 @@
 
 #include <limits>
 
+#include "core/shm/blob_area.h"
 #include "platform/os/bytes.h"
-#include "runtime/core/shm/blob_area.h"
 
 namespace velmora {
 namespace {

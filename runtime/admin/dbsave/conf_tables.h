@@ -9,7 +9,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "runtime/core/shm/segment.h"
+#include "core/shm/segment.h"
 
 namespace velmora {
 

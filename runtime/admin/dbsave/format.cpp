@@ -1,7 +1,7 @@
 #include "runtime/admin/dbsave/format.h"
 
-#include "runtime/core/digest/crc.h"
-#include "runtime/core/text/printf.h"
+#include "core/digest/crc.h"
+#include "core/text/printf.h"
 
 namespace velmora {
 

@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
+#include "core/digest/crc.h"
 #include "runtime/admin/dbsave/file_errors.h"
-#include "runtime/core/digest/crc.h"
 
 namespace velmora {
 namespace {

@@ -1,8 +1,8 @@
 #include "runtime/admin/dbsave/restore.h"
 
+#include "core/shm/blob_area.h"
 #include "runtime/admin/common/log_failure.h"
 #include "runtime/admin/dbsave/reader.h"
-#include "runtime/core/shm/blob_area.h"
 
 namespace velmora {
 namespace {

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/digest/crc.h"
+#include "core/shm/blob_area.h"
 #include "runtime/admin/dbsave/file_errors.h"
 #include "runtime/admin/dbsave/reader.h"
-#include "runtime/core/digest/crc.h"
-#include "runtime/core/shm/blob_area.h"
 
 namespace velmora {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
+#include "core/shm/segment.h"
 #include "runtime/admin/common/command_line.h"
 #include "runtime/admin/common/find_administrator.h"
 #include "runtime/admin/common/log_failure.h"
 #include "runtime/admin/common/user_request.h"
-#include "runtime/core/shm/segment.h"
 
 namespace velmora {
 namespace {

@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <thread>
 
+#include "core/shm/segment.h"
 #include "runtime/admin/common/command_line.h"
 #include "runtime/admin/common/log_failure.h"
 #include "runtime/admin/common/user_request.h"
 #include "runtime/admin/launcher/node_starter.h"
 #include "runtime/admin/launcher/project_selection.h"
-#include "runtime/core/shm/segment.h"
 
 namespace velmora {
 namespace {

@@ -2,12 +2,12 @@
 
 #include <ranges>
 
+#include "core/files/files.h"
+#include "core/install/task_kinds.h"
+#include "core/text/ini.h"
 #include "runtime/admin/common/log_failure.h"
 #include "runtime/admin/common/startup_list.h"
 #include "runtime/admin/common/task_command.h"
-#include "runtime/core/files/files.h"
-#include "runtime/core/install/task_kinds.h"
-#include "runtime/core/text/ini.h"
 
 namespace velmora {
 namespace {

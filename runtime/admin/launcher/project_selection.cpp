@@ -4,9 +4,9 @@
 
 #include <memory>
 
+#include "core/log/log.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/folders.h"
-#include "runtime/core/log/log.h"
 
 namespace velmora {
 namespace {

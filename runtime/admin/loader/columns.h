@@ -7,8 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include "core/records/conf_frame.h"
 #include "runtime/admin/dbsave/conf_tables.h"
-#include "runtime/core/records/conf_frame.h"
 
 namespace velmora {
 

@@ -1,12 +1,12 @@
 #include "runtime/admin/loader/configuration.h"
 
+#include "core/log/log.h"
+#include "core/text/strings.h"
 #include "platform/os/cp1251.h"
 #include "runtime/admin/dbsave/restore.h"
 #include "runtime/admin/dbsave/writer.h"
 #include "runtime/admin/loader/project_checks.h"
 #include "runtime/admin/loader/retained_points.h"
-#include "runtime/core/log/log.h"
-#include "runtime/core/text/strings.h"
 
 namespace velmora {
 

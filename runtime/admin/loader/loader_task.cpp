@@ -1,8 +1,8 @@
 #include "runtime/admin/loader/loader_task.h"
 
+#include "core/install/folders.h"
 #include "platform/os/stop_signals.h"
 #include "runtime/admin/common/log_failure.h"
-#include "runtime/core/install/folders.h"
 
 namespace velmora {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <optional>
 
+#include "core/queues/message_queue.h"
+#include "core/records/cfg_command.h"
 #include "runtime/admin/loader/load_worker.h"
-#include "runtime/core/queues/message_queue.h"
-#include "runtime/core/records/cfg_command.h"
 #include "runtime/tasks/frame/task_frame.h"
 
 namespace velmora {

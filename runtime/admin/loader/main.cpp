@@ -1,5 +1,5 @@
+#include "core/install/task_kinds.h"
 #include "runtime/admin/loader/loader_task.h"
-#include "runtime/core/install/task_kinds.h"
 
 namespace velmora {
 namespace {

@@ -1,8 +1,8 @@
 #include "runtime/admin/loader/project_checks.h"
 
-#include "runtime/core/log/log.h"
-#include "runtime/core/text/numbers.h"
-#include "runtime/core/text/strings.h"
+#include "core/log/log.h"
+#include "core/text/numbers.h"
+#include "core/text/strings.h"
 
 namespace velmora {
 namespace {

@@ -1,6 +1,6 @@
 #include "runtime/admin/loader/project_session.h"
 
-#include "runtime/core/log/log.h"
+#include "core/log/log.h"
 
 namespace velmora {
 namespace {

@@ -1,9 +1,9 @@
 #include "runtime/admin/loader/queries.h"
 
+#include "core/files/files.h"
+#include "core/text/ini.h"
+#include "core/text/strings.h"
 #include "runtime/admin/common/log_failure.h"
-#include "runtime/core/files/files.h"
-#include "runtime/core/text/ini.h"
-#include "runtime/core/text/strings.h"
 
 namespace velmora {
 namespace {

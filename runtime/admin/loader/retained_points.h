@@ -2,7 +2,7 @@
 // values back. Whatever cannot be restored is journaled and dropped: the load goes on without it.
 #pragma once
 
-#include "runtime/core/retention/dboper.h"
+#include "core/retention/dboper.h"
 
 namespace velmora {
 

@@ -1,7 +1,7 @@
 #include "runtime/admin/loader/segments.h"
 
+#include "core/shm/blob_area.h"
 #include "runtime/admin/common/log_failure.h"
-#include "runtime/core/shm/blob_area.h"
 
 namespace velmora {
 namespace {

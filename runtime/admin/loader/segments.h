@@ -2,8 +2,8 @@
 // Only the loader writes the conf segment, and the administrator reads it only after the reply to a LOAD.
 #pragma once
 
+#include "core/retention/dboper.h"
 #include "runtime/admin/dbsave/conf_tables.h"
-#include "runtime/core/retention/dboper.h"
 
 namespace velmora {
 

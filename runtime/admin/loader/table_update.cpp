@@ -1,8 +1,8 @@
 #include "runtime/admin/loader/table_update.h"
 
-#include "runtime/core/errors/errors.h"
-#include "runtime/core/log/log.h"
-#include "runtime/core/shm/blob_area.h"
+#include "core/errors/errors.h"
+#include "core/log/log.h"
+#include "core/shm/blob_area.h"
 
 namespace velmora {
 namespace {

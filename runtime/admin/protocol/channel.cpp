@@ -1,6 +1,6 @@
 #include "runtime/admin/protocol/channel.h"
 
-#include "runtime/core/log/log.h"
+#include "core/log/log.h"
 
 namespace velmora {
 

@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/text/printf.h"
 #include "platform/os/bytes.h"
-#include "runtime/core/text/printf.h"
 
 namespace velmora {
 

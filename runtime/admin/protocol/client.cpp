@@ -1,7 +1,7 @@
 #include "runtime/admin/protocol/client.h"
 
+#include "core/log/log.h"
 #include "runtime/admin/protocol/frames.h"
-#include "runtime/core/log/log.h"
 
 namespace velmora {
 namespace {

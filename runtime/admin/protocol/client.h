@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/records/conf_frame.h"
 #include "runtime/admin/protocol/channel.h"
-#include "runtime/core/records/conf_frame.h"
 
 namespace velmora {
 

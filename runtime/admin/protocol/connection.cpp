@@ -1,9 +1,9 @@
 #include "runtime/admin/protocol/connection.h"
 
-#include "runtime/core/errors/errors.h"
-#include "runtime/core/log/log.h"
-#include "runtime/core/records/conf_frame.h"
-#include "runtime/core/text/strings.h"
+#include "core/errors/errors.h"
+#include "core/log/log.h"
+#include "core/records/conf_frame.h"
+#include "core/text/strings.h"
 
 namespace velmora {
 namespace {

@@ -1,6 +1,6 @@
 #include "runtime/admin/protocol/frames.h"
 
-#include "runtime/core/text/strings.h"
+#include "core/text/strings.h"
 
 namespace velmora {
 namespace {

@@ -1,12 +1,12 @@
 // The requests and replies of the configuration service as bytes, for its clients and for the server.
-// The records themselves are in runtime/core/records/conf_frame.h.
+// The records themselves are in core/records/conf_frame.h.
 #pragma once
 
 #include <span>
 #include <string_view>
 
+#include "core/records/conf_frame.h"
 #include "platform/os/bytes.h"
-#include "runtime/core/records/conf_frame.h"
 
 namespace velmora {
 

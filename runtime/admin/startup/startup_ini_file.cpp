@@ -1,14 +1,14 @@
 #include "runtime/admin/startup/startup_ini_file.h"
 
+#include "core/errors/errors.h"
+#include "core/install/folders.h"
+#include "core/text/strings.h"
 #include "platform/base/exception.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/files.h"
 #include "platform/os/folders.h"
 #include "runtime/admin/common/command_line.h"
 #include "runtime/admin/common/startup_list.h"
-#include "runtime/core/errors/errors.h"
-#include "runtime/core/install/folders.h"
-#include "runtime/core/text/strings.h"
 
 namespace velmora {
 namespace {

@@ -1,9 +1,9 @@
 // A node of a project on the real project server: started, given applied changes, and stopped by the loader.
+#include "core/install/task_kinds.h"
+#include "core/ipc/ipc.h"
+#include "core/time/date_time.h"
 #include "platform/os/ipc/object_folder.h"
 #include "runtime/admin/tests/stub_tasks.h"
-#include "runtime/core/install/task_kinds.h"
-#include "runtime/core/ipc/ipc.h"
-#include "runtime/core/time/date_time.h"
 #include "tests/support/project/test_project.h"
 
 namespace velmora {

@@ -1,9 +1,9 @@
+#include "core/retention/dboper.h"
 #include "platform/os/files.h"
 #include "platform/os/folders.h"
 #include "platform/os/ipc/object_folder.h"
 #include "runtime/admin/common/startup_list.h"
 #include "runtime/admin/tests/stub_tasks.h"
-#include "runtime/core/retention/dboper.h"
 
 namespace velmora {
 namespace {

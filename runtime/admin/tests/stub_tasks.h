@@ -5,7 +5,7 @@
 
 #include <csignal>
 
-#include "runtime/core/text/printf.h"
+#include "core/text/printf.h"
 #include "tests/support/node/test_node.h"
 
 namespace velmora {

@@ -1,9 +1,9 @@
 #include <cmath>
 
+#include "core/install/task_kinds.h"
+#include "core/log/log.h"
+#include "core/shm/task_signals.h"
 #include "runtime/admin/tests/stub_tasks.h"
-#include "runtime/core/install/task_kinds.h"
-#include "runtime/core/log/log.h"
-#include "runtime/core/shm/task_signals.h"
 
 namespace velmora {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "runtime/core/log/log.h"
+#include "core/log/log.h"
 
 namespace velmora::cards {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "runtime/core/time/date_time.h"
+#include "core/time/date_time.h"
 
 namespace velmora::diag {
 namespace {

@@ -2,9 +2,9 @@
 // it is valid. Groups and their highest parameter numbers are data.
 #pragma once
 
-#include "runtime/core/points/point_io.h"
-#include "runtime/core/records/node_diagnostic.h"
-#include "runtime/core/records/segment_header.h"
+#include "core/points/point_io.h"
+#include "core/records/node_diagnostic.h"
+#include "core/records/segment_header.h"
 
 namespace velmora::diag {
 

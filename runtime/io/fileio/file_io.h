@@ -6,10 +6,10 @@
 #include <optional>
 #include <vector>
 
+#include "core/queues/link_packing.h"
+#include "core/queues/link_queues.h"
+#include "core/time/time_zone.h"
 #include "drivers/field/file/file.h"
-#include "runtime/core/queues/link_packing.h"
-#include "runtime/core/queues/link_queues.h"
-#include "runtime/core/time/time_zone.h"
 #include "runtime/io/frame/line_task.h"
 
 namespace velmora::file {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "runtime/core/shm/table_lookups.h"
+#include "core/shm/table_lookups.h"
 
 namespace velmora {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/core/shm/segment.h"
+#include "core/shm/segment.h"
 #include "runtime/io/frame/missing_part.h"
 
 namespace velmora {

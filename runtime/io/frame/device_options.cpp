@@ -1,6 +1,6 @@
 #include "runtime/io/frame/device_options.h"
 
-#include "runtime/core/log/log.h"
+#include "core/log/log.h"
 
 namespace velmora {
 namespace {

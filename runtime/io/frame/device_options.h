@@ -6,9 +6,9 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "core/records/device.h"
+#include "core/text/ini.h"
 #include "drivers/common/serial_options.h"
-#include "runtime/core/records/device.h"
-#include "runtime/core/text/ini.h"
 
 namespace velmora {
 

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "runtime/core/errors/errors.h"
+#include "core/errors/errors.h"
 #include "runtime/io/frame/io_line.h"
 #include "runtime/io/frame/missing_part.h"
 

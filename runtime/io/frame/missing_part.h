@@ -5,7 +5,7 @@
 #include <new>
 #include <string_view>
 
-#include "runtime/core/log/log.h"
+#include "core/log/log.h"
 
 namespace velmora {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
-#include "runtime/core/points/point_io.h"
-#include "runtime/core/shm/segment.h"
+#include "core/points/point_io.h"
+#include "core/shm/segment.h"
 #include "runtime/io/frame/chain_matcher.h"
 
 namespace velmora {

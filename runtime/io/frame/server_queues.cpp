@@ -1,6 +1,6 @@
 #include "runtime/io/frame/server_queues.h"
 
-#include "runtime/core/errors/errors.h"
+#include "core/errors/errors.h"
 
 namespace velmora {
 namespace {

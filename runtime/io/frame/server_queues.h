@@ -6,8 +6,8 @@
 #include <span>
 #include <string_view>
 
-#include "runtime/core/queues/direct_queue.h"
-#include "runtime/core/queues/link_queues.h"
+#include "core/queues/direct_queue.h"
+#include "core/queues/link_queues.h"
 #include "runtime/io/frame/point_link.h"
 
 namespace velmora {

@@ -1,6 +1,6 @@
 #include "runtime/io/framegate/frame_gate.h"
 
-#include "runtime/core/format/formats.h"
+#include "core/format/formats.h"
 #include "runtime/tasks/frame/node_tables.h"
 
 namespace velmora::ft3 {

@@ -1,7 +1,7 @@
 #include "runtime/io/iec60870/station_chain.h"
 
+#include "core/time/date_time.h"
 #include "platform/os/numbers.h"
-#include "runtime/core/time/date_time.h"
 
 namespace velmora::iec60870 {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <optional>
 
+#include "core/time/time_zone.h"
 #include "drivers/field/iec60870/records.h"
 #include "drivers/field/iec60870/types.h"
-#include "runtime/core/time/time_zone.h"
 #include "runtime/io/frame/chain_matcher.h"
 #include "runtime/io/frame/io_line.h"
 

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "runtime/core/format/formats.h"
+#include "core/format/formats.h"
 
 namespace velmora::iec60870 {
 namespace {

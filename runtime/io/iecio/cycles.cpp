@@ -1,5 +1,5 @@
 // The input turn, the output turn, and the way of received objects to the points and to HISTORY.
-#include "runtime/core/time/date_time.h"
+#include "core/time/date_time.h"
 #include "runtime/io/iecio/iec_io.h"
 
 namespace velmora::iec60870 {

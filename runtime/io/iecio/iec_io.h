@@ -5,7 +5,7 @@
 
 #include <mutex>
 
-#include "runtime/core/queues/link_queues.h"
+#include "core/queues/link_queues.h"
 #include "runtime/io/frame/line_task.h"
 #include "runtime/io/iecio/remote_station.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "core/errors/errors.h"
 #include "platform/os/bytes.h"
-#include "runtime/core/errors/errors.h"
 #include "runtime/io/frame/device_options.h"
 #include "runtime/io/frame/line_task.h"
 

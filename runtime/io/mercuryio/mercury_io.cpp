@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "runtime/core/format/formats.h"
-#include "runtime/core/time/date_time.h"
+#include "core/format/formats.h"
+#include "core/time/date_time.h"
 
 namespace velmora {
 namespace {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "runtime/core/format/formats.h"
-#include "runtime/core/log/log.h"
-#include "runtime/core/time/date_time.h"
+#include "core/format/formats.h"
+#include "core/log/log.h"
+#include "core/time/date_time.h"
 
 namespace velmora {
 namespace {

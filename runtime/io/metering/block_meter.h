@@ -10,8 +10,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "core/time/time_zone.h"
 #include "platform/os/bytes.h"
-#include "runtime/core/time/time_zone.h"
 
 namespace velmora {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "runtime/core/points/value_cast.h"
+#include "core/points/value_cast.h"
 
 namespace velmora::modbus {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "runtime/core/text/strings.h"
+#include "core/text/strings.h"
 
 namespace velmora::modbus {
 namespace {

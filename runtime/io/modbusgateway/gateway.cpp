@@ -1,9 +1,9 @@
 #include "runtime/io/modbusgateway/gateway.h"
 
+#include "core/errors/errors.h"
+#include "core/files/files.h"
+#include "core/text/ini.h"
 #include "drivers/field/modbusmaster/gateway.h"
-#include "runtime/core/errors/errors.h"
-#include "runtime/core/files/files.h"
-#include "runtime/core/text/ini.h"
 
 namespace velmora::modbus {
 namespace {

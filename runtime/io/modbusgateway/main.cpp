@@ -1,12 +1,12 @@
 // modbusgateway: lets Modbus TCP clients reach the RTU units on one serial port. It runs by itself, once a machine.
 #include <cstdlib>
 
+#include "core/errors/errors.h"
+#include "core/files/files.h"
+#include "core/install/folders.h"
+#include "core/shm/app_instance.h"
 #include "platform/os/stop_signals.h"
 #include "platform/os/wait.h"
-#include "runtime/core/errors/errors.h"
-#include "runtime/core/files/files.h"
-#include "runtime/core/install/folders.h"
-#include "runtime/core/shm/app_instance.h"
 #include "runtime/io/modbusgateway/gateway.h"
 #include "runtime/tasks/frame/error_box.h"
 

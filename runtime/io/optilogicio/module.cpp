@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "runtime/core/points/value_cast.h"
+#include "core/points/value_cast.h"
 #include "runtime/io/modbus/master_lines.h"
 
 namespace velmora::optilogic {

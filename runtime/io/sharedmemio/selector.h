@@ -5,7 +5,7 @@
 #include <deque>
 #include <vector>
 
-#include "runtime/core/points/point_io.h"
+#include "core/points/point_io.h"
 #include "runtime/io/frame/chain_matcher.h"
 #include "runtime/tasks/frame/task_frame.h"
 

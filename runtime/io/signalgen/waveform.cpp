@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/text/printf.h"
 #include "platform/os/random.h"
-#include "runtime/core/text/printf.h"
 
 namespace velmora {
 

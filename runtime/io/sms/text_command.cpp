@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "core/text/numbers.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/text/numbers.h"
 
 namespace velmora::sms {
 

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "runtime/core/errors/errors.h"
-#include "runtime/core/format/formats.h"
-#include "runtime/core/text/numbers.h"
-#include "runtime/core/time/date_time.h"
+#include "core/errors/errors.h"
+#include "core/format/formats.h"
+#include "core/text/numbers.h"
+#include "core/time/date_time.h"
 #include "runtime/io/sms/text_command.h"
 
 namespace velmora::sms {

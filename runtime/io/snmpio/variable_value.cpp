@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "runtime/core/text/numbers.h"
-#include "runtime/core/text/printf.h"
-#include "runtime/core/text/strings.h"
+#include "core/text/numbers.h"
+#include "core/text/printf.h"
+#include "core/text/strings.h"
 #include "runtime/io/frame/chain_matcher.h"
 
 namespace velmora::snmp {

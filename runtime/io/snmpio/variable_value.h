@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/format/formats.h"
 #include "drivers/field/snmpclient/snmpclient.h"
-#include "runtime/core/format/formats.h"
 
 namespace velmora::snmp {
 

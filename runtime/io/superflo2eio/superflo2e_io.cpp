@@ -3,8 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "core/digest/crc.h"
 #include "drivers/devices/superflo2e/superflo2e_fields.h"
-#include "runtime/core/digest/crc.h"
 
 namespace velmora {
 namespace {

@@ -8,14 +8,14 @@
 #include <cstdio>
 #include <limits>
 
+#include "core/errors/errors.h"
+#include "core/files/directory.h"
+#include "core/format/formats.h"
+#include "core/log/log.h"
+#include "core/shm/task_signals.h"
+#include "core/time/date_time.h"
 #include "platform/os/files.h"
 #include "platform/os/ticks.h"
-#include "runtime/core/errors/errors.h"
-#include "runtime/core/files/directory.h"
-#include "runtime/core/format/formats.h"
-#include "runtime/core/log/log.h"
-#include "runtime/core/shm/task_signals.h"
-#include "runtime/core/time/date_time.h"
 
 namespace velmora {
 namespace {

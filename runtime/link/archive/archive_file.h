@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/shm/segment.h"
 #include "platform/os/descriptor.h"
-#include "runtime/core/shm/segment.h"
 #include "runtime/link/archive/file_kinds.h"
 
 namespace velmora {

@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "runtime/core/records/link_packet.h"
-#include "runtime/core/shm/segment.h"
+#include "core/records/link_packet.h"
+#include "core/shm/segment.h"
 
 namespace velmora {
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <mutex>
 
-#include "runtime/core/format/formats.h"
-#include "runtime/core/log/log.h"
-#include "runtime/core/queues/link_packing.h"
+#include "core/format/formats.h"
+#include "core/log/log.h"
+#include "core/queues/link_packing.h"
 #include "runtime/link/archive/archive_records.h"
 
 namespace velmora {

@@ -4,8 +4,8 @@
 
 #include <memory>
 
+#include "core/records/link_packet.h"
 #include "platform/os/bytes.h"
-#include "runtime/core/records/link_packet.h"
 #include "runtime/link/archive/archive_file.h"
 
 namespace velmora {

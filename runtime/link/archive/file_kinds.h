@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <string_view>
 
+#include "core/records/root_segment.h"
+#include "core/records/task.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/descriptor.h"
-#include "runtime/core/records/root_segment.h"
-#include "runtime/core/records/task.h"
 
 namespace velmora {
 

@@ -1,6 +1,6 @@
 #include "runtime/link/engine/packet_channel.h"
 
-#include "runtime/core/errors/errors.h"
+#include "core/errors/errors.h"
 
 namespace velmora {
 namespace {

@@ -1,6 +1,6 @@
 #include "runtime/link/engine/stream_line.h"
 
-#include "runtime/core/records/link_packet.h"
+#include "core/records/link_packet.h"
 
 namespace velmora {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/errors/errors.h"
-#include "runtime/core/log/log.h"
-#include "runtime/core/shm/segment.h"
+#include "core/errors/errors.h"
+#include "core/log/log.h"
+#include "core/shm/segment.h"
 #include "runtime/tasks/frame/node_tables.h"
 
 namespace velmora {

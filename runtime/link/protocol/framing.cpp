@@ -1,6 +1,6 @@
 #include "runtime/link/protocol/framing.h"
 
-#include "runtime/core/records/link_packet.h"
+#include "core/records/link_packet.h"
 #include "runtime/link/protocol/legacy_packets.h"
 #include "runtime/link/protocol/node_packets.h"
 

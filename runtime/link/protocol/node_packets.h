@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "runtime/core/records/direct_command.h"
-#include "runtime/core/records/fixed_text.h"
+#include "core/records/direct_command.h"
+#include "core/records/fixed_text.h"
 
 namespace velmora {
 

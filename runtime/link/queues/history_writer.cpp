@@ -1,8 +1,8 @@
 #include "runtime/link/queues/history_writer.h"
 
-#include "runtime/core/errors/errors.h"
-#include "runtime/core/log/log.h"
-#include "runtime/core/time/date_time.h"
+#include "core/errors/errors.h"
+#include "core/log/log.h"
+#include "core/time/date_time.h"
 
 namespace velmora {
 

@@ -1,7 +1,7 @@
 #include "runtime/link/queues/queue_reader.h"
 
-#include "runtime/core/errors/errors.h"
-#include "runtime/core/log/log.h"
+#include "core/errors/errors.h"
+#include "core/log/log.h"
 
 namespace velmora {
 

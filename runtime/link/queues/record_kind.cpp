@@ -1,7 +1,7 @@
 #include "runtime/link/queues/record_kind.h"
 
-#include "runtime/core/format/formats.h"
-#include "runtime/core/log/log.h"
+#include "core/format/formats.h"
+#include "core/log/log.h"
 #include "runtime/tasks/frame/node_tables.h"
 
 namespace velmora {

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string_view>
 
+#include "core/queues/link_queues.h"
 #include "platform/os/bytes.h"
-#include "runtime/core/queues/link_queues.h"
 
 namespace velmora {
 

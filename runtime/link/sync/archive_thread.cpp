@@ -1,7 +1,7 @@
 #include "runtime/link/sync/archive_thread.h"
 
+#include "core/log/log.h"
 #include "drivers/common/exceptions.h"
-#include "runtime/core/log/log.h"
 
 namespace velmora {
 namespace {

@@ -1,6 +1,6 @@
 #include "runtime/link/sync/own_records.h"
 
-#include "runtime/core/log/log.h"
+#include "core/log/log.h"
 #include "runtime/link/protocol/node_packets.h"
 
 namespace velmora {

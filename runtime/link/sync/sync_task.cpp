@@ -1,7 +1,7 @@
 #include "runtime/link/sync/sync_task.h"
 
+#include "core/time/date_time.h"
 #include "drivers/common/exceptions.h"
-#include "runtime/core/time/date_time.h"
 #include "runtime/io/frame/device_options.h"
 
 namespace velmora {

@@ -1,7 +1,7 @@
 // A whole node and a bare socket in place of its peer or of an old client.
 #include <gmock/gmock.h>
 
-#include "runtime/core/queues/link_packing.h"
+#include "core/queues/link_packing.h"
 #include "runtime/link/protocol/legacy_packets.h"
 #include "runtime/link/protocol/node_packets.h"
 #include "runtime/link/testing/bare_peer.h"

@@ -5,9 +5,9 @@
 
 #include <numeric>
 
-#include "runtime/core/log/log.h"
-#include "runtime/core/queues/direct_queue.h"
-#include "runtime/core/queues/link_queues.h"
+#include "core/log/log.h"
+#include "core/queues/direct_queue.h"
+#include "core/queues/link_queues.h"
 #include "tests/support/virtual_network.h"
 
 namespace velmora {

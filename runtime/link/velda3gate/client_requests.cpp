@@ -1,7 +1,7 @@
 // What the previous generation's clients ask of the server: packets of values, and commands.
+#include "core/format/formats.h"
+#include "core/time/date_time.h"
 #include "drivers/common/exceptions.h"
-#include "runtime/core/format/formats.h"
-#include "runtime/core/time/date_time.h"
 #include "runtime/link/drivers/steer3s/steer3s.h"
 #include "runtime/link/drivers/velda3s/velda3s.h"
 #include "runtime/link/velda3gate/legacy_gate.h"

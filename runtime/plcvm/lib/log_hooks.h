@@ -1,8 +1,8 @@
 // How a host directs the library's log. A process has one log context, which the library shares with its host.
 #pragma once
 
+#include "core/log/log.h"
 #include "platform/os/export.h"
-#include "runtime/core/log/log.h"
 
 namespace velmora {
 

@@ -1,8 +1,8 @@
 #include "runtime/plcvm/task/program.h"
 
-#include "runtime/core/log/log.h"
-#include "runtime/core/shm/blob_area.h"
-#include "runtime/core/system/processes.h"
+#include "core/log/log.h"
+#include "core/shm/blob_area.h"
+#include "core/system/processes.h"
 
 namespace velmora {
 namespace {

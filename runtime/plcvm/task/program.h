@@ -5,7 +5,7 @@
 #include <optional>
 #include <span>
 
-#include "runtime/core/shm/segment.h"
+#include "core/shm/segment.h"
 #include "runtime/plcvm/lib/machine/machine.h"
 
 namespace velmora {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "runtime/core/log/log.h"
-#include "runtime/core/system/processes.h"
-#include "runtime/core/text/ini.h"
+#include "core/log/log.h"
+#include "core/system/processes.h"
+#include "core/text/ini.h"
 
 namespace velmora {
 namespace {

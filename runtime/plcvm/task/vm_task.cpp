@@ -1,6 +1,6 @@
 #include "runtime/plcvm/task/vm_task.h"
 
-#include "runtime/core/errors/errors.h"
+#include "core/errors/errors.h"
 #include "runtime/plcvm/lib/functions/calendar.h"
 
 namespace velmora {

@@ -2,7 +2,7 @@
 // and gives the node's programs their reloads and their turn.
 #pragma once
 
-#include "runtime/core/retention/dboper.h"
+#include "core/retention/dboper.h"
 #include "runtime/plcvm/task/program_set.h"
 #include "runtime/tasks/frame/task_frame.h"
 

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "runtime/core/points/point_fields.h"
+#include "core/points/point_fields.h"
 #include "runtime/plcvm/lib/image/function_ids.h"
 #include "runtime/plcvm/lib/image/opcodes.h"
 

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "runtime/core/errors/errors.h"
-#include "runtime/core/format/formats.h"
-#include "runtime/core/log/log.h"
-#include "runtime/core/time/date_time.h"
+#include "core/errors/errors.h"
+#include "core/format/formats.h"
+#include "core/log/log.h"
+#include "core/time/date_time.h"
 #include "runtime/tasks/frame/node_tables.h"
 
 namespace velmora {

@@ -8,8 +8,8 @@
 #include <span>
 #include <string_view>
 
-#include "runtime/core/records/direct_command.h"
-#include "runtime/core/records/fixed_text.h"
+#include "core/records/direct_command.h"
+#include "core/records/fixed_text.h"
 
 namespace velmora {
 

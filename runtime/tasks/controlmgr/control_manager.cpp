@@ -1,9 +1,9 @@
 #include "runtime/tasks/controlmgr/control_manager.h"
 
-#include "runtime/core/errors/errors.h"
-#include "runtime/core/queues/direct_queue.h"
-#include "runtime/core/system/processes.h"
-#include "runtime/core/time/date_time.h"
+#include "core/errors/errors.h"
+#include "core/queues/direct_queue.h"
+#include "core/system/processes.h"
+#include "core/time/date_time.h"
 
 namespace velmora {
 

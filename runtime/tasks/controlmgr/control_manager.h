@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "runtime/core/queues/message_queue.h"
+#include "core/queues/message_queue.h"
 #include "runtime/tasks/controlmgr/command_intake.h"
 #include "runtime/tasks/controlmgr/node_lines.h"
 #include "runtime/tasks/frame/task_frame.h"

@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "runtime/core/text/ini.h"
-#include "runtime/core/time/date_time.h"
+#include "core/text/ini.h"
+#include "core/time/date_time.h"
 
 namespace velmora {
 namespace {

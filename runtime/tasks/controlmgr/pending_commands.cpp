@@ -4,10 +4,10 @@
 #include <limits>
 #include <utility>
 
+#include "core/log/log.h"
+#include "core/points/point_io.h"
+#include "core/text/ini.h"
 #include "platform/os/ticks.h"
-#include "runtime/core/log/log.h"
-#include "runtime/core/points/point_io.h"
-#include "runtime/core/text/ini.h"
 
 namespace velmora {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "runtime/core/records/direct_command.h"
-#include "runtime/core/shm/segment.h"
+#include "core/records/direct_command.h"
+#include "core/shm/segment.h"
 
 namespace velmora {
 

@@ -4,10 +4,10 @@
 #include <bit>
 #include <unordered_set>
 
+#include "core/errors/errors.h"
+#include "core/points/value_cast.h"
+#include "core/time/date_time.h"
 #include "platform/os/random.h"
-#include "runtime/core/errors/errors.h"
-#include "runtime/core/points/value_cast.h"
-#include "runtime/core/time/date_time.h"
 
 namespace velmora {
 namespace {

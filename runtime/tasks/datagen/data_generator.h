@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "runtime/core/queues/link_queues.h"
+#include "core/queues/link_queues.h"
 #include "runtime/tasks/frame/task_frame.h"
 
 namespace velmora {

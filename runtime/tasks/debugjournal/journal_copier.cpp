@@ -1,6 +1,6 @@
 #include "runtime/tasks/debugjournal/journal_copier.h"
 
-#include "runtime/core/errors/errors.h"
+#include "core/errors/errors.h"
 
 namespace velmora {
 namespace {

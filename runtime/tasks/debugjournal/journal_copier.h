@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "runtime/core/log/log_file.h"
+#include "core/log/log_file.h"
 #include "runtime/tasks/debugjournal/journal_text.h"
 
 namespace velmora {

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "runtime/core/format/formats.h"
-#include "runtime/core/text/strings.h"
+#include "core/format/formats.h"
+#include "core/text/strings.h"
 
 namespace velmora {
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "runtime/core/log/journal.h"
-#include "runtime/core/log/log.h"
-#include "runtime/core/time/time_zone.h"
+#include "core/log/journal.h"
+#include "core/log/log.h"
+#include "core/time/time_zone.h"
 
 namespace velmora {
 

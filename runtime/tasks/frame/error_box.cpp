@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "core/log/log.h"
+#include "core/text/strings.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/log/log.h"
-#include "runtime/core/text/strings.h"
 
 namespace velmora {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "runtime/core/log/device.h"
+#include "core/log/device.h"
 
 namespace velmora {
 

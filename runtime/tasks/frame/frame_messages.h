@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "runtime/core/log/log.h"
+#include "core/log/log.h"
 
 namespace velmora {
 

@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "runtime/core/records/segment_header.h"
+#include "core/records/segment_header.h"
 
 namespace velmora {
 

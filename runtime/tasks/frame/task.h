@@ -5,10 +5,10 @@
 #include <new>
 #include <string_view>
 
+#include "core/log/log.h"
+#include "core/records/segment_header.h"
+#include "core/records/task.h"
 #include "platform/os/wait.h"
-#include "runtime/core/log/log.h"
-#include "runtime/core/records/segment_header.h"
-#include "runtime/core/records/task.h"
 
 namespace velmora {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "core/log/log.h"
+#include "core/text/options.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/log/log.h"
-#include "runtime/core/text/options.h"
 
 namespace velmora {
 namespace {

@@ -3,10 +3,10 @@
 
 #include <cstdlib>
 
+#include "core/errors/errors.h"
+#include "core/shm/app_instance.h"
+#include "core/text/options.h"
 #include "platform/os/stop_signals.h"
-#include "runtime/core/errors/errors.h"
-#include "runtime/core/shm/app_instance.h"
-#include "runtime/core/text/options.h"
 #include "runtime/tasks/frame/error_box.h"
 
 namespace velmora {

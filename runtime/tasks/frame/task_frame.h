@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/shm/segment.h"
-#include "runtime/core/shm/task_signals.h"
+#include "core/shm/segment.h"
+#include "core/shm/task_signals.h"
 #include "runtime/tasks/frame/task.h"
 #include "runtime/tasks/frame/task_arguments.h"
 

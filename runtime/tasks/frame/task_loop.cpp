@@ -1,9 +1,9 @@
 // The event loop of a task, and what it does for each event.
 #include <algorithm>
 
+#include "core/errors/errors.h"
+#include "core/time/time_zone.h"
 #include "platform/os/stop_signals.h"
-#include "runtime/core/errors/errors.h"
-#include "runtime/core/time/time_zone.h"
 #include "runtime/tasks/frame/task_frame.h"
 
 namespace velmora {

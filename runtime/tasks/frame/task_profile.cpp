@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "runtime/core/text/printf.h"
+#include "core/text/printf.h"
 
 namespace velmora {
 namespace {

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/core/log/device.h"
-#include "runtime/core/records/segment_header.h"
-#include "runtime/core/records/task.h"
+#include "core/log/device.h"
+#include "core/records/segment_header.h"
+#include "core/records/task.h"
 #include "runtime/tasks/frame/frame_messages.h"
 
 namespace velmora {

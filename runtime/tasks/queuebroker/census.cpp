@@ -1,6 +1,6 @@
 #include "runtime/tasks/queuebroker/census.h"
 
-#include "runtime/core/log/log.h"
+#include "core/log/log.h"
 #include "runtime/tasks/queuebroker/event_conditions.h"
 
 namespace velmora {

@@ -2,7 +2,7 @@
 // Only a diagnosis: the evaluation decides by its own tests.
 #pragma once
 
-#include "runtime/core/shm/segment.h"
+#include "core/shm/segment.h"
 
 namespace velmora {
 

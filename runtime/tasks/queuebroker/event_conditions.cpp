@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "core/numbers/floats.h"
 #include "platform/os/numbers.h"
-#include "runtime/core/numbers/floats.h"
 
 namespace velmora {
 namespace {

@@ -2,7 +2,7 @@
 // Nothing here writes to the tables.
 #pragma once
 
-#include "runtime/core/shm/segment.h"
+#include "core/shm/segment.h"
 #include "runtime/tasks/frame/node_tables.h"
 
 namespace velmora {

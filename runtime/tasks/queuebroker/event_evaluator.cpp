@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "runtime/core/log/log.h"
-#include "runtime/core/system/processes.h"
+#include "core/log/log.h"
+#include "core/system/processes.h"
 #include "runtime/tasks/queuebroker/event_conditions.h"
 
 namespace velmora {

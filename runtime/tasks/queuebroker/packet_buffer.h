@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <span>
 
-#include "runtime/core/queues/link_packing.h"
-#include "runtime/core/records/segment_header.h"
+#include "core/queues/link_packing.h"
+#include "core/records/segment_header.h"
 
 namespace velmora {
 

@@ -1,7 +1,7 @@
 #include "runtime/tasks/queuebroker/point_changes.h"
 
-#include "runtime/core/log/log.h"
-#include "runtime/core/numbers/floats.h"
+#include "core/log/log.h"
+#include "core/numbers/floats.h"
 
 namespace velmora {
 namespace {

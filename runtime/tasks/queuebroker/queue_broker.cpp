@@ -1,7 +1,7 @@
 #include "runtime/tasks/queuebroker/queue_broker.h"
 
-#include "runtime/core/errors/errors.h"
-#include "runtime/core/time/date_time.h"
+#include "core/errors/errors.h"
+#include "core/time/date_time.h"
 #include "runtime/tasks/queuebroker/point_changes.h"
 #include "runtime/tasks/queuebroker/queue_dump.h"
 

@@ -1,7 +1,7 @@
 #include "runtime/tasks/queuebroker/queue_dump.h"
 
-#include "runtime/core/errors/errors.h"
-#include "runtime/core/log/log.h"
+#include "core/errors/errors.h"
+#include "core/log/log.h"
 
 namespace velmora {
 namespace {

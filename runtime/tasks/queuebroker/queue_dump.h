@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "runtime/core/queues/link_queue.h"
+#include "core/queues/link_queue.h"
 
 namespace velmora {
 

@@ -1,8 +1,8 @@
 #include "runtime/tasks/queuebroker/state_queue.h"
 
-#include "runtime/core/errors/errors.h"
-#include "runtime/core/format/formats.h"
-#include "runtime/core/log/log.h"
+#include "core/errors/errors.h"
+#include "core/format/formats.h"
+#include "core/log/log.h"
 
 namespace velmora {
 namespace {

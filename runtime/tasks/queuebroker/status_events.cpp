@@ -2,9 +2,9 @@
 
 #include <map>
 
+#include "core/log/log.h"
+#include "core/points/display_defaults.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/log/log.h"
-#include "runtime/core/points/display_defaults.h"
 #include "runtime/tasks/frame/node_tables.h"
 
 namespace velmora {

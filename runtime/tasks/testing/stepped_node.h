@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/log/journal.h"
-#include "runtime/core/shm/task_signals.h"
-#include "runtime/core/tests/scratch_runtime.h"
+#include "core/log/journal.h"
+#include "core/shm/task_signals.h"
+#include "core/tests/scratch_runtime.h"
 
 namespace velmora {
 

@@ -2,10 +2,10 @@
 
 #include <csignal>
 
+#include "core/queues/direct_queue.h"
+#include "core/queues/link_queues.h"
 #include "platform/os/files.h"
 #include "platform/os/folders.h"
-#include "runtime/core/queues/direct_queue.h"
-#include "runtime/core/queues/link_queues.h"
 #include "tests/support/node/test_node.h"
 
 namespace velmora {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "runtime/core/log/log.h"
+#include "core/log/log.h"
 
 namespace velmora {
 namespace {

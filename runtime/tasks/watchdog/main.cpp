@@ -1,12 +1,12 @@
 // watchdog: reports a work cycle that has stalled, and runs a script for it. It drives no hardware and never reboots.
 #include <utility>
 
+#include "core/errors/errors.h"
+#include "core/install/folders.h"
+#include "core/time/date_time.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/process.h"
 #include "platform/os/ticks.h"
-#include "runtime/core/errors/errors.h"
-#include "runtime/core/install/folders.h"
-#include "runtime/core/time/date_time.h"
 #include "runtime/tasks/frame/task_frame.h"
 #include "runtime/tasks/watchdog/cycle_watch.h"
 #include "runtime/tasks/watchdog/stall_reports.h"

@@ -1,13 +1,13 @@
 #include "runtime/tasks/watchdog/stall_reports.h"
 
+#include "core/format/formats.h"
+#include "core/log/log.h"
+#include "core/system/processes.h"
+#include "core/time/date_time.h"
+#include "core/time/time_zone.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/files.h"
 #include "platform/os/system_log.h"
-#include "runtime/core/format/formats.h"
-#include "runtime/core/log/log.h"
-#include "runtime/core/system/processes.h"
-#include "runtime/core/time/date_time.h"
-#include "runtime/core/time/time_zone.h"
 #include "runtime/tasks/watchdog/cycle_watch.h"
 
 namespace velmora {

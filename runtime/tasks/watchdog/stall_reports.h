@@ -2,7 +2,7 @@
 // The tables are read without locks, and a report that cannot be written is passed over.
 #pragma once
 
-#include "runtime/core/shm/segment.h"
+#include "core/shm/segment.h"
 #include "runtime/tasks/frame/task_profile.h"
 
 namespace velmora {

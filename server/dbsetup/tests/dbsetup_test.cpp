@@ -3,10 +3,10 @@
 
 #include <csignal>
 
+#include "core/install/folders.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/files.h"
 #include "platform/os/folders.h"
-#include "runtime/core/install/folders.h"
 #include "server/sql/tests/firebird_server.h"
 
 namespace velmora {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/text/strings.h"
+#include "core/time/date_time.h"
 #include "platform/base/number_text.h"
-#include "runtime/core/text/strings.h"
-#include "runtime/core/time/date_time.h"
 #include "server/projecthub/archive/data_file.h"
 #include "server/projecthub/connection/connection.h"
 #include "server/projecthub/connection/database_name.h"

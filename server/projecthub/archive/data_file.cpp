@@ -5,8 +5,8 @@
 
 #include <utility>
 
+#include "core/time/date_time.h"
 #include "platform/os/files.h"
-#include "runtime/core/time/date_time.h"
 #include "server/projecthub/setup/server_log.h"
 #include "server/projecthub/setup/settings.h"
 

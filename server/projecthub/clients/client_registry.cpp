@@ -1,6 +1,6 @@
 #include "server/projecthub/clients/client_registry.h"
 
-#include "runtime/core/time/time_zone.h"
+#include "core/time/time_zone.h"
 #include "server/projecthub/setup/server_log.h"
 
 namespace velmora {

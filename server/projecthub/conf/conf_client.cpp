@@ -1,9 +1,9 @@
 #include "server/projecthub/conf/conf_client.h"
 
+#include "core/time/date_time.h"
 #include "platform/base/scope_exit.h"
 #include "platform/base/strings.h"
 #include "runtime/admin/protocol/frames.h"
-#include "runtime/core/time/date_time.h"
 #include "server/projecthub/clients/app_server.h"
 #include "server/projecthub/hub.h"
 #include "server/projecthub/setup/stamps.h"

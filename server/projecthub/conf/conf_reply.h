@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/records/conf_frame.h"
 #include "platform/firebird/statement.h"
 #include "platform/os/bytes.h"
-#include "runtime/core/records/conf_frame.h"
 
 namespace velmora {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "core/records/conf_frame.h"
 #include "platform/base/exception.h"
 #include "platform/os/bytes.h"
-#include "runtime/core/records/conf_frame.h"
 
 namespace velmora {
 

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <utility>
 
+#include "core/time/date_time.h"
 #include "platform/firebird/statement.h"
-#include "runtime/core/time/date_time.h"
 #include "server/projecthub/connection/drivers.h"
 #include "server/projecthub/connection/system_tables.h"
 #include "server/projecthub/module/vel_connection.h"

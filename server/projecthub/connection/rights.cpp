@@ -1,8 +1,8 @@
 // Login, and the checks that guard a project against users without the right.
 #include <limits>
 
+#include "core/digest/password.h"
 #include "platform/firebird/statement.h"
-#include "runtime/core/digest/password.h"
 #include "server/projecthub/connection/connection.h"
 #include "server/projecthub/hub.h"
 #include "server/sql/day_tables.h"

@@ -1,10 +1,10 @@
 // The job that turns a database into a backup package in the temporary folder.
 #include <unistd.h>
 
+#include "core/time/date_time.h"
 #include "platform/base/date_time.h"
 #include "platform/base/file_names.h"
 #include "platform/os/files.h"
-#include "runtime/core/time/date_time.h"
 #include "server/projecthub/connection/connection.h"
 #include "server/projecthub/connection/database_name.h"
 #include "server/projecthub/hub.h"

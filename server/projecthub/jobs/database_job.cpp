@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "core/time/date_time.h"
 #include "platform/base/file_names.h"
 #include "platform/base/system_info.h"
 #include "platform/os/files.h"
-#include "runtime/core/time/date_time.h"
 #include "server/projecthub/connection/connection.h"
 #include "server/projecthub/connection/database_name.h"
 #include "server/projecthub/hub.h"

@@ -1,7 +1,7 @@
 // The jobs that run the server's SQL scripts: creating a database and updating its version.
+#include "core/digest/digests.h"
+#include "core/digest/password.h"
 #include "platform/base/system_info.h"
-#include "runtime/core/digest/digests.h"
-#include "runtime/core/digest/password.h"
 #include "server/accounts/accounts.h"
 #include "server/projecthub/connection/connection.h"
 #include "server/projecthub/connection/database_name.h"

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
+#include "core/time/date_time.h"
 #include "platform/base/file_names.h"
 #include "platform/base/guid.h"
-#include "runtime/core/time/date_time.h"
 #include "server/projecthub/connection/system_tables.h"
 #include "server/projecthub/hub.h"
 

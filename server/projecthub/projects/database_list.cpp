@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
+#include "core/time/date_time.h"
 #include "platform/base/file_names.h"
 #include "platform/base/guid.h"
 #include "platform/base/strings.h"
 #include "platform/os/files.h"
-#include "runtime/core/time/date_time.h"
 #include "server/projecthub/connection/database_name.h"
 #include "server/projecthub/setup/server_log.h"
 #include "server/projecthub/setup/settings.h"

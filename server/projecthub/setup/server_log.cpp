@@ -1,5 +1,7 @@
 #include "server/projecthub/setup/server_log.h"
 
+#include "core/log/context.h"
+#include "core/log/log.h"
 #include "platform/base/file_names.h"
 #include "platform/base/string_list.h"
 #include "platform/base/strings.h"
@@ -8,8 +10,6 @@
 #include "platform/os/files.h"
 #include "platform/os/last_error.h"
 #include "platform/remote/errors.h"
-#include "runtime/core/log/context.h"
-#include "runtime/core/log/log.h"
 
 namespace velmora {
 namespace {

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/install/folders.h"
+#include "core/records/conf_frame.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/files.h"
-#include "runtime/core/install/folders.h"
-#include "runtime/core/records/conf_frame.h"
 #include "server/interfaces/socket_settings.h"
 
 namespace velmora {

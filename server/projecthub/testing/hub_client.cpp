@@ -1,10 +1,10 @@
 #include "server/projecthub/testing/hub_client.h"
 
+#include "core/digest/digests.h"
+#include "core/digest/password.h"
 #include "platform/base/format.h"
 #include "platform/os/cp1251.h"
 #include "platform/remote/activation.h"
-#include "runtime/core/digest/digests.h"
-#include "runtime/core/digest/password.h"
 
 namespace velmora {
 namespace {

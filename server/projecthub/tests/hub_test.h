@@ -4,9 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/install/folders.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/files.h"
-#include "runtime/core/install/folders.h"
 #include "server/projecthub/testing/hub_client.h"
 #include "tests/support/sandbox.h"
 

@@ -1,7 +1,7 @@
 // The input is everything that a project server sends during one load.
+#include "core/log/log.h"
 #include "runtime/admin/loader/project_checks.h"
 #include "runtime/admin/loader/table_update.h"
-#include "runtime/core/log/log.h"
 #include "tests/support/node/applied_project.h"
 
 namespace velmora {

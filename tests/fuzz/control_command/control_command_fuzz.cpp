@@ -1,7 +1,7 @@
 // Packets of a peer, one after another, with a turn of the control manager after each.
 #include <algorithm>
 
-#include "runtime/core/log/log.h"
+#include "core/log/log.h"
 #include "runtime/tasks/controlmgr/command_intake.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,8 +1,8 @@
 // What other software drops into a folder: any text read as CSV with two separators; every cell is inside the table.
 #include <cstdlib>
 
+#include "core/log/log.h"
 #include "drivers/field/file/file.h"
-#include "runtime/core/log/log.h"
 
 using namespace velmora;
 

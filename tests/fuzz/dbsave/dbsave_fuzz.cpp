@@ -1,7 +1,7 @@
 // The input is a length of 16 bits, a blob file of that length, and then dbsave.bin.
+#include "core/log/log.h"
 #include "runtime/admin/dbsave/reader.h"
 #include "runtime/admin/dbsave/restore.h"
-#include "runtime/core/log/log.h"
 #include "tests/support/node/applied_project.h"
 #include "tests/support/sandbox.h"
 

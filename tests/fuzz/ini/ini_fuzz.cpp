@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "runtime/core/text/ini.h"
+#include "core/text/ini.h"
 
 namespace velmora {
 namespace {

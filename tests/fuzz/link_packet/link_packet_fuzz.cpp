@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "runtime/core/queues/link_packing.h"
+#include "core/queues/link_packing.h"
 
 using namespace velmora;
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "core/records/dboper_image.h"
 #include "runtime/admin/dbsave/format.h"
-#include "runtime/core/records/dboper_image.h"
 #include "tools/viewers/localdb/local_database.h"
 
 namespace velmora {

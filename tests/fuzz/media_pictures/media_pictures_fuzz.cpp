@@ -4,10 +4,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/digest/crc.h"
+#include "core/shm/blob_area.h"
 #include "desktop/operatorview/media/image_store.h"
 #include "platform/ui/testing/ui_test_bed.h"
-#include "runtime/core/digest/crc.h"
-#include "runtime/core/shm/blob_area.h"
 
 using namespace velmora;
 

@@ -1,9 +1,9 @@
 // The input is a double followed by a text, which serves as every kind of picture and as a date and a duration to read.
 #include <cstdint>
 
+#include "core/format/formats.h"
+#include "core/text/printf.h"
 #include "platform/os/bytes.h"
-#include "runtime/core/format/formats.h"
-#include "runtime/core/text/printf.h"
 
 namespace velmora {
 

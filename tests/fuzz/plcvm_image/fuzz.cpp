@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "runtime/core/log/log.h"
-#include "runtime/core/records/point.h"
-#include "runtime/core/records/segment_header.h"
+#include "core/log/log.h"
+#include "core/records/point.h"
+#include "core/records/segment_header.h"
 #include "runtime/plcvm/lib/image/disassembler.h"
 #include "runtime/plcvm/lib/machine/machine.h"
 

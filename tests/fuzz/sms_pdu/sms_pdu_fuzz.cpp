@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/log/log.h"
 #include "drivers/field/sms/sms.h"
-#include "runtime/core/log/log.h"
 
 using namespace velmora;
 

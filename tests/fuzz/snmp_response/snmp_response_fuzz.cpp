@@ -2,9 +2,9 @@
 // records that SnmpclientGetData hands out, each value decoded by every parser that callers use.
 #include <cstdlib>
 
+#include "core/log/log.h"
 #include "drivers/field/snmpclient/messages.h"
 #include "drivers/field/snmpclient/snmpclient.h"
-#include "runtime/core/log/log.h"
 
 using namespace velmora;
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "runtime/core/time/time_zone.h"
+#include "core/time/time_zone.h"
 
 namespace velmora {
 

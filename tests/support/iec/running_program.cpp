@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
+#include "core/log/log.h"
 #include "platform/base/format.h"
-#include "runtime/core/log/log.h"
 
 namespace velmora::test {
 namespace {

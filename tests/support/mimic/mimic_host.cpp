@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "core/points/point_fields.h"
 #include "desktop/mimic/actions/event_executor.h"
 #include "desktop/mimic/actions/scheme_actions.h"
 #include "desktop/mimic/elements/context_menu.h"
@@ -13,7 +14,6 @@
 #include "platform/controls/mouse_router.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/testing/ui_test_bed.h"
-#include "runtime/core/points/point_fields.h"
 
 namespace velmora {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
+#include "core/shm/blob_area.h"
 #include "runtime/admin/dbsave/writer.h"
 #include "runtime/admin/loader/queries.h"
 #include "runtime/admin/protocol/frames.h"
-#include "runtime/core/shm/blob_area.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/node/table_reply.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/records/conf_frame.h"
 #include "runtime/admin/dbsave/format.h"
-#include "runtime/core/records/conf_frame.h"
 #include "tests/support/node/node_config.h"
 
 namespace velmora {

@@ -1,7 +1,7 @@
 #include "tests/support/node/node_config.h"
 
-#include "runtime/core/digest/crc.h"
-#include "runtime/core/install/task_kinds.h"
+#include "core/digest/crc.h"
+#include "core/install/task_kinds.h"
 
 namespace velmora {
 namespace {

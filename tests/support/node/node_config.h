@@ -47,7 +47,7 @@ public:
     // The same project as another of its nodes sees it: without this node's tasks and programs.
     NodeConfig SeenFrom(int nodeId) const;
 
-    // A HARD task, last in its group. The kind is its TASK_ID (runtime/core/install/task_kinds.cpp).
+    // A HARD task, last in its group. The kind is its TASK_ID (core/install/task_kinds.cpp).
     TaskRecord& AddTask(int kind, TaskGroup group = TaskGroup::Calc, std::string_view options = {});
 
     // A virtual point: no device, range 0..100, published everywhere.

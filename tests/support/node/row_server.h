@@ -6,9 +6,9 @@
 #include <string_view>
 #include <thread>
 
+#include "core/records/conf_frame.h"
 #include "platform/os/bytes.h"
 #include "platform/os/io/socket.h"
-#include "runtime/core/records/conf_frame.h"
 
 namespace velmora {
 

@@ -4,14 +4,14 @@
 
 #include <cmath>
 
+#include "core/install/folders.h"
+#include "core/install/task_kinds.h"
+#include "core/shm/task_signals.h"
+#include "core/text/printf.h"
+#include "core/time/date_time.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/files.h"
 #include "platform/os/folders.h"
-#include "runtime/core/install/folders.h"
-#include "runtime/core/install/task_kinds.h"
-#include "runtime/core/shm/task_signals.h"
-#include "runtime/core/text/printf.h"
-#include "runtime/core/time/date_time.h"
 #include "tests/support/must.h"
 #include "tests/support/node/applied_project.h"
 #include "tests/support/node/row_server.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/log/journal.h"
+#include "core/log/journal.h"
 #include "tests/support/child_process.h"
 #include "tests/support/node/node_config.h"
 #include "tests/support/sandbox.h"

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <functional>
 
+#include "core/digest/digests.h"
+#include "core/digest/password.h"
+#include "core/records/basic_type.h"
+#include "core/time/date_time.h"
 #include "desktop/common/client/server_callback.h"
 #include "platform/base/guid.h"
 #include "platform/base/system_info.h"
-#include "runtime/core/digest/digests.h"
-#include "runtime/core/digest/password.h"
-#include "runtime/core/records/basic_type.h"
-#include "runtime/core/time/date_time.h"
 
 namespace velmora {
 namespace {

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "core/records/node.h"
 #include "desktop/common/client/database_modules.h"
 #include "desktop/workbench/server/server_module.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/records/node.h"
 
 namespace velmora {
 

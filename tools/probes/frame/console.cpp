@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
+#include "core/console/prompts.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/stop_signals.h"
-#include "runtime/core/console/prompts.h"
 
 namespace velmora::probe {
 namespace {

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "core/errors/errors.h"
+#include "core/text/printf.h"
 #include "platform/os/wait.h"
-#include "runtime/core/errors/errors.h"
-#include "runtime/core/text/printf.h"
 
 namespace velmora::probe {
 

@@ -1,6 +1,6 @@
 #include "tools/probes/frame/devices.h"
 
-#include "runtime/core/format/formats.h"
+#include "core/format/formats.h"
 
 namespace velmora::probe {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <map>
 
-#include "runtime/core/time/date_time.h"
+#include "core/time/date_time.h"
 #include "tools/probes/frame/console.h"
 
 namespace velmora::probe {

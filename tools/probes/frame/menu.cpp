@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/log/log.h"
 #include "platform/os/stop_signals.h"
-#include "runtime/core/log/log.h"
 
 namespace velmora::probe {
 namespace {

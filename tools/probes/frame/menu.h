@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "runtime/core/log/device.h"
+#include "core/log/device.h"
 #include "tools/probes/frame/console.h"
 
 namespace velmora::probe {

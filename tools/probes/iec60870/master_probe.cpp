@@ -1,11 +1,11 @@
 // iecmasterprobe: sends commands to one IEC 60870-5 station by hand, and shows what it sends.
 #include <algorithm>
 
+#include "core/format/formats.h"
+#include "core/time/date_time.h"
 #include "drivers/field/iec60870/types.h"
 #include "drivers/field/iecmaster/iecmaster.h"
 #include "platform/os/numbers.h"
-#include "runtime/core/format/formats.h"
-#include "runtime/core/time/date_time.h"
 #include "tools/probes/iec60870/line_dialogue.h"
 
 namespace velmora::probe {

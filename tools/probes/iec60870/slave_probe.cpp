@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <mutex>
 
+#include "core/time/date_time.h"
 #include "drivers/field/iec60870/types.h"
 #include "drivers/field/iecslave/iecslave.h"
 #include "platform/os/random.h"
-#include "runtime/core/time/date_time.h"
 #include "tools/probes/iec60870/line_dialogue.h"
 
 namespace velmora::probe {

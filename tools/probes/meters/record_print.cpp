@@ -1,6 +1,6 @@
 #include "tools/probes/meters/record_print.h"
 
-#include "runtime/core/format/formats.h"
+#include "core/format/formats.h"
 
 namespace velmora::probe {
 

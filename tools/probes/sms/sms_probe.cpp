@@ -2,9 +2,9 @@
 // every event of the driver's queues shown as it happens.
 #include <cstring>
 
+#include "core/console/prompts.h"
+#include "core/format/formats.h"
 #include "drivers/field/sms/sms.h"
-#include "runtime/core/console/prompts.h"
-#include "runtime/core/format/formats.h"
 #include "tools/probes/frame/line.h"
 
 namespace velmora::probe {

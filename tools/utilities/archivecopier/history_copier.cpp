@@ -6,10 +6,10 @@
 #include <array>
 #include <charconv>
 
+#include "core/errors/errors.h"
+#include "core/files/directory.h"
+#include "core/log/log.h"
 #include "platform/os/files.h"
-#include "runtime/core/errors/errors.h"
-#include "runtime/core/files/directory.h"
-#include "runtime/core/log/log.h"
 #include "runtime/link/archive/file_kinds.h"
 
 namespace velmora {

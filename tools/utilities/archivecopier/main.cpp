@@ -4,9 +4,9 @@
 #include <new>
 #include <optional>
 
+#include "core/log/log.h"
+#include "core/text/options.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/log/log.h"
-#include "runtime/core/text/options.h"
 #include "tools/utilities/archivecopier/history_copier.h"
 
 namespace velmora {

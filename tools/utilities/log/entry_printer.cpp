@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "runtime/core/text/strings.h"
+#include "core/text/strings.h"
 
 namespace velmora {
 namespace {

@@ -2,7 +2,7 @@
 // It remembers the last sequence number, to tell when the ring has overtaken the reader.
 #pragma once
 
-#include "runtime/core/log/journal.h"
+#include "core/log/journal.h"
 #include "tools/utilities/log/log_options.h"
 
 namespace velmora {

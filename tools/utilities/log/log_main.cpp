@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <thread>
 
+#include "core/files/paths.h"
+#include "core/time/date_time.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/files.h"
-#include "runtime/core/files/paths.h"
-#include "runtime/core/time/date_time.h"
 #include "tools/utilities/log/entry_printer.h"
 
 namespace velmora {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <sstream>
 
+#include "core/log/journal.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/log/journal.h"
 #include "tools/viewers/frame/terminal.h"
 
 namespace velmora {

@@ -1,6 +1,6 @@
 // headview: the header of a runtime's segment, with how full each table is and the state of the work cycle.
-#include "runtime/core/format/formats.h"
-#include "runtime/core/system/processes.h"
+#include "core/format/formats.h"
+#include "core/system/processes.h"
 #include "tools/viewers/frame/selection.h"
 
 namespace velmora {

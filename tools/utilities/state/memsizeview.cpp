@@ -1,6 +1,6 @@
 // memsizeview: how much shared memory a runtime takes, for the running one or for limits typed in.
-#include "runtime/core/console/prompts.h"
-#include "runtime/core/queues/link_queues.h"
+#include "core/console/prompts.h"
+#include "core/queues/link_queues.h"
 #include "tools/viewers/frame/viewer.h"
 
 namespace velmora {

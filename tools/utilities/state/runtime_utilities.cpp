@@ -1,5 +1,5 @@
 // memdump, uptime, tzview and version: small reports on the running runtime, and on the installed programs.
-#include "runtime/core/format/formats.h"
+#include "core/format/formats.h"
 #include "tools/viewers/frame/dump_file.h"
 #include "tools/viewers/frame/viewer.h"
 

@@ -1,7 +1,7 @@
 #include <cstring>
 
+#include "core/log/log.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/log/log.h"
 #include "tools/utilities/webpanel/pages.h"
 #include "tools/utilities/webpanel/text_fill.h"
 

@@ -1,5 +1,5 @@
+#include "core/text/options.h"
 #include "platform/os/stop_signals.h"
-#include "runtime/core/text/options.h"
 #include "tools/utilities/webpanel/program.h"
 
 int main(int argc, char** argv) {

@@ -3,11 +3,11 @@
 #include <charconv>
 #include <cstring>
 
-#include "runtime/core/files/files.h"
-#include "runtime/core/log/log.h"
-#include "runtime/core/shm/app_instance.h"
-#include "runtime/core/text/ini.h"
-#include "runtime/core/text/options.h"
+#include "core/files/files.h"
+#include "core/log/log.h"
+#include "core/shm/app_instance.h"
+#include "core/text/ini.h"
+#include "core/text/options.h"
 #include "tools/utilities/webpanel/console.h"
 
 namespace velmora::webpanel {

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "core/install/folders.h"
+#include "core/time/date_time.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/random.h"
-#include "runtime/core/install/folders.h"
-#include "runtime/core/time/date_time.h"
 #include "tools/utilities/webpanel/console.h"
 
 namespace velmora::webpanel {

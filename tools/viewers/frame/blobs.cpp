@@ -1,6 +1,6 @@
 #include "tools/viewers/frame/blobs.h"
 
-#include "runtime/core/shm/blob_area.h"
+#include "core/shm/blob_area.h"
 
 namespace velmora {
 

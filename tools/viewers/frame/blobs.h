@@ -4,8 +4,8 @@
 
 #include <optional>
 
+#include "core/records/blob_directory.h"
 #include "platform/os/bytes.h"
-#include "runtime/core/records/blob_directory.h"
 #include "tools/viewers/frame/tool.h"
 
 namespace velmora {

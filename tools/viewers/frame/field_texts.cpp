@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "core/format/formats.h"
+#include "core/system/processes.h"
+#include "core/text/printf.h"
+#include "core/text/strings.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/numbers.h"
-#include "runtime/core/format/formats.h"
-#include "runtime/core/system/processes.h"
-#include "runtime/core/text/printf.h"
-#include "runtime/core/text/strings.h"
 
 namespace velmora {
 namespace {

@@ -7,9 +7,9 @@
 #include <span>
 #include <string>
 
-#include "runtime/core/records/basic_type.h"
-#include "runtime/core/records/flag_set.h"
-#include "runtime/core/time/time_zone.h"
+#include "core/records/basic_type.h"
+#include "core/records/flag_set.h"
+#include "core/time/time_zone.h"
 
 namespace velmora {
 

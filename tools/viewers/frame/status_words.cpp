@@ -1,6 +1,6 @@
 #include "tools/viewers/frame/status_words.h"
 
-#include "runtime/core/text/numbers.h"
+#include "core/text/numbers.h"
 
 namespace velmora {
 namespace {

@@ -2,7 +2,7 @@
 // The aliases are the viewers' own and do not follow a project's table of status bits.
 #pragma once
 
-#include "runtime/core/records/point_status.h"
+#include "core/records/point_status.h"
 #include "tools/viewers/frame/tool_options.h"
 
 namespace velmora {

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/text/options.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/text/options.h"
 
 namespace velmora {
 namespace {

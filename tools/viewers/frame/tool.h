@@ -6,8 +6,8 @@
 #include <span>
 #include <string>
 
+#include "core/log/log.h"
 #include "runtime/admin/common/log_failure.h"
-#include "runtime/core/log/log.h"
 
 namespace velmora {
 

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <utility>
 
+#include "core/text/numbers.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/text/numbers.h"
 
 namespace velmora {
 

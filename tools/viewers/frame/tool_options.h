@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/text/options.h"
 #include "runtime/admin/common/command_line.h"
-#include "runtime/core/text/options.h"
 #include "tools/viewers/frame/field_texts.h"
 #include "tools/viewers/frame/tool.h"
 

@@ -6,9 +6,9 @@
 #include <functional>
 #include <initializer_list>
 
+#include "core/queues/direct_queue.h"
+#include "core/shm/segment.h"
 #include "runtime/admin/common/find_administrator.h"
-#include "runtime/core/queues/direct_queue.h"
-#include "runtime/core/shm/segment.h"
 #include "tools/viewers/frame/tool_options.h"
 
 namespace velmora {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <thread>
 
-#include "runtime/core/time/date_time.h"
+#include "core/time/date_time.h"
 
 namespace velmora {
 namespace {

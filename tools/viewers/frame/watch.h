@@ -5,7 +5,7 @@
 #include <chrono>
 #include <unordered_set>
 
-#include "runtime/core/queues/link_queues.h"
+#include "core/queues/link_queues.h"
 #include "tools/viewers/frame/selection.h"
 
 namespace velmora {

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "core/digest/crc.h"
+#include "core/records/dboper_image.h"
 #include "platform/os/cp1251.h"
 #include "runtime/admin/dbsave/format.h"
-#include "runtime/core/digest/crc.h"
-#include "runtime/core/records/dboper_image.h"
 #include "tools/viewers/printers/devices.h"
 #include "tools/viewers/printers/events.h"
 #include "tools/viewers/printers/points.h"

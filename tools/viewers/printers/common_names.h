@@ -2,7 +2,7 @@
 // A value without a name is shown as its number.
 #pragma once
 
-#include "runtime/core/records/point.h"
+#include "core/records/point.h"
 #include "tools/viewers/frame/field_texts.h"
 
 namespace velmora {

@@ -1,6 +1,6 @@
 #include "tools/viewers/printers/devices.h"
 
-#include "runtime/core/text/strings.h"
+#include "core/text/strings.h"
 #include "tools/viewers/printers/points.h"
 
 namespace velmora {

@@ -1,8 +1,8 @@
 // Prints the records of devices and nodes as blocks.
 #pragma once
 
-#include "runtime/core/records/device.h"
-#include "runtime/core/records/node.h"
+#include "core/records/device.h"
+#include "core/records/node.h"
 #include "tools/viewers/frame/selection.h"
 
 namespace velmora {

@@ -1,7 +1,7 @@
 // Prints events with their state, their conditions, and single lines of their state changes.
 #pragma once
 
-#include "runtime/core/records/event.h"
+#include "core/records/event.h"
 #include "tools/viewers/frame/selection.h"
 
 namespace velmora {

@@ -1,7 +1,7 @@
 #include "tools/viewers/printers/points.h"
 
-#include "runtime/core/retention/dboper.h"
-#include "runtime/core/time/date_time.h"
+#include "core/retention/dboper.h"
+#include "core/time/date_time.h"
 #include "tools/viewers/frame/status_words.h"
 #include "tools/viewers/printers/common_names.h"
 

@@ -2,8 +2,8 @@
 // Devices are calibrated as points are, and borrow those lines.
 #pragma once
 
-#include "runtime/core/records/dboper_image.h"
-#include "runtime/core/records/point.h"
+#include "core/records/dboper_image.h"
+#include "core/records/point.h"
 #include "tools/viewers/frame/selection.h"
 
 namespace velmora {

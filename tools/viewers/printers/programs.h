@@ -2,8 +2,8 @@
 // blocks, code and data segments. An image is checked before each block is read, whatever its header claims.
 #pragma once
 
+#include "core/records/program.h"
 #include "platform/os/bytes.h"
-#include "runtime/core/records/program.h"
 #include "tools/viewers/frame/selection.h"
 
 namespace velmora {

@@ -1,6 +1,6 @@
 #include "tools/viewers/printers/project_tables.h"
 
-#include "runtime/core/digest/password.h"
+#include "core/digest/password.h"
 #include "tools/viewers/printers/common_names.h"
 
 namespace velmora {

@@ -2,8 +2,8 @@
 // schemes and media files.
 #pragma once
 
-#include "runtime/core/records/display.h"
-#include "runtime/core/records/project.h"
+#include "core/records/display.h"
+#include "core/records/project.h"
 #include "tools/viewers/frame/selection.h"
 
 namespace velmora {

@@ -2,7 +2,7 @@
 // Record 0 is the administrator's own and never counts as empty.
 #pragma once
 
-#include "runtime/core/records/task.h"
+#include "core/records/task.h"
 #include "tools/viewers/frame/field_texts.h"
 
 namespace velmora {

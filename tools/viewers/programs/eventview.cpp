@@ -1,8 +1,8 @@
 // eventview: shows events and their conditions, follows their state, and acknowledges them.
 
+#include "core/queues/link_packing.h"
+#include "core/time/date_time.h"
 #include "runtime/admin/common/user_request.h"
-#include "runtime/core/queues/link_packing.h"
-#include "runtime/core/time/date_time.h"
 #include "tools/viewers/frame/watch.h"
 #include "tools/viewers/printers/events.h"
 

@@ -1,8 +1,8 @@
 // livetableview: shows and edits the image of retained points, which the runtime saves on its own schedule.
 #include <algorithm>
 
-#include "runtime/core/numbers/floats.h"
-#include "runtime/core/retention/dboper.h"
+#include "core/numbers/floats.h"
+#include "core/retention/dboper.h"
 #include "tools/viewers/frame/status_words.h"
 #include "tools/viewers/frame/watch.h"
 #include "tools/viewers/printers/points.h"

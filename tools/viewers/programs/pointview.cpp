@@ -1,9 +1,9 @@
 // pointview: shows and follows points, writes into their run-time records and sends them control commands.
 
+#include "core/numbers/floats.h"
+#include "core/queues/link_packing.h"
+#include "core/text/numbers.h"
 #include "runtime/admin/common/user_request.h"
-#include "runtime/core/numbers/floats.h"
-#include "runtime/core/queues/link_packing.h"
-#include "runtime/core/text/numbers.h"
 #include "tools/viewers/frame/status_words.h"
 #include "tools/viewers/frame/watch.h"
 #include "tools/viewers/printers/points.h"

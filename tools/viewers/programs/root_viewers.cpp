@@ -1,5 +1,5 @@
 // adminview and projectview: the running administrators of this computer, as the root segment lists them.
-#include "runtime/core/shm/segment.h"
+#include "core/shm/segment.h"
 #include "tools/viewers/frame/selection.h"
 
 namespace velmora {

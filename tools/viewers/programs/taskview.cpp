@@ -1,6 +1,6 @@
 // taskview: shows the cycle tasks or the system tasks of a runtime, changes their log level and sends them events.
+#include "core/shm/task_signals.h"
 #include "runtime/admin/common/user_request.h"
-#include "runtime/core/shm/task_signals.h"
 #include "tools/viewers/frame/selection.h"
 #include "tools/viewers/printers/tasks.h"
 

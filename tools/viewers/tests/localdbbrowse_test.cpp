@@ -1,6 +1,6 @@
+#include "core/retention/dboper.h"
 #include "platform/os/files.h"
 #include "runtime/admin/dbsave/format.h"
-#include "runtime/core/retention/dboper.h"
 #include "tools/viewers/tests/viewed_node.h"
 
 namespace velmora {

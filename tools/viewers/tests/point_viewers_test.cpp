@@ -1,4 +1,4 @@
-#include "runtime/core/queues/direct_queue.h"
+#include "core/queues/direct_queue.h"
 #include "tools/viewers/tests/viewed_node.h"
 
 namespace velmora {

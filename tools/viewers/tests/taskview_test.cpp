@@ -1,4 +1,4 @@
-#include "runtime/core/log/log.h"
+#include "core/log/log.h"
 #include "tools/viewers/tests/viewed_node.h"
 
 namespace velmora {

@@ -6,10 +6,10 @@
 #include <exception>
 #include <span>
 
+#include "core/records/display.h"
+#include "core/time/time_zone.h"
 #include "desktop/common/client/archive/update_queue.h"
 #include "platform/data/client_data_set.h"
-#include "runtime/core/records/display.h"
-#include "runtime/core/time/time_zone.h"
 
 namespace velmora {
 

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <vector>
 
+#include "core/format/formats.h"
+#include "core/time/date_time.h"
 #include "platform/base/format.h"
 #include "platform/base/strings.h"
 #include "platform/components/class_builder.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/format/formats.h"
-#include "runtime/core/time/date_time.h"
 
 namespace velmora {
 namespace {

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "core/time/time_zone.h"
 #include "platform/base/ini_file.h"
 #include "platform/components/persistent.h"
 #include "platform/components/type_info.h"
-#include "runtime/core/time/time_zone.h"
 
 namespace velmora {
 

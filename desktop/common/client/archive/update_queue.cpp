@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runtime/core/time/date_time.h"
+#include "core/time/date_time.h"
 
 namespace velmora {
 namespace {

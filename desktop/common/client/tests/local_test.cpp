@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "core/format/formats.h"
+#include "core/time/date_time.h"
 #include "desktop/common/client/archive/date_range.h"
 #include "desktop/common/client/archive/update_queue.h"
 #include "desktop/common/client/client_data_set2.h"
@@ -13,8 +15,6 @@
 #include "platform/data/data_link.h"
 #include "platform/data/testing/memory_table.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/format/formats.h"
-#include "runtime/core/time/date_time.h"
 
 namespace velmora {
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "core/points/display_defaults.h"
 #include "desktop/common/runtime_names/core_binding.h"
 #include "desktop/common/runtime_names/runtime_names.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/points/display_defaults.h"
 
 namespace velmora {
 namespace {

@@ -6,6 +6,11 @@
 #include <array>
 #include <cstdio>
 
+#include "core/errors/errors.h"
+#include "core/files/directory.h"
+#include "core/log/log.h"
+#include "core/time/date_time.h"
+#include "core/time/time_zone.h"
 #include "platform/base/collation.h"
 #include "platform/base/date_time.h"
 #include "platform/base/exception_handler.h"
@@ -13,11 +18,6 @@
 #include "platform/base/strings.h"
 #include "platform/base/system_info.h"
 #include "platform/os/ticks.h"
-#include "runtime/core/errors/errors.h"
-#include "runtime/core/files/directory.h"
-#include "runtime/core/log/log.h"
-#include "runtime/core/time/date_time.h"
-#include "runtime/core/time/time_zone.h"
 
 namespace velmora {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/ipc/ipc.h"
 #include "platform/os/ipc/named_mutex.h"
-#include "runtime/core/ipc/ipc.h"
 #include "tests/support/child_process.h"
 
 namespace velmora {

@@ -2,10 +2,10 @@
 #include "desktop/events/views/event_grid.h"
 #include "desktop/events/views/event_grid_toolbar.h"
 
+#include "core/points/display_defaults.h"
 #include "platform/components/component_text.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/testing/ui_test_bed.h"
-#include "runtime/core/points/display_defaults.h"
 
 namespace velmora {
 namespace {

@@ -4,9 +4,9 @@
 #include <limits>
 #include <unordered_set>
 
+#include "core/time/date_time.h"
 #include "desktop/iec/compiler/image/debug_blocks.h"
 #include "platform/base/exception.h"
-#include "runtime/core/time/date_time.h"
 
 namespace velmora {
 namespace {

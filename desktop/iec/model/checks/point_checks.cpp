@@ -1,9 +1,9 @@
 // The declaration checks of the bindings of variables and constants to points.
+#include "core/points/point_fields.h"
 #include "desktop/iec/model/checks/findings.h"
 #include "desktop/iec/model/types/type_lookup.h"
 #include "desktop/iec/model/units/program.h"
 #include "desktop/iec/model/units/shared_points.h"
-#include "runtime/core/points/point_fields.h"
 
 namespace velmora {
 namespace {

@@ -1,7 +1,7 @@
 #include <numbers>
 
+#include "core/points/point_fields.h"
 #include "desktop/iec/model/declarations/constant.h"
-#include "runtime/core/points/point_fields.h"
 
 namespace velmora {
 namespace {

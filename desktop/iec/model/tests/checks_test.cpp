@@ -1,7 +1,7 @@
+#include "core/points/point_fields.h"
 #include "desktop/iec/model/language/messages.h"
 #include "desktop/iec/model/tests/sample_program.h"
 #include "desktop/iec/model/units/shared_points.h"
-#include "runtime/core/points/point_fields.h"
 
 namespace velmora::test {
 namespace {

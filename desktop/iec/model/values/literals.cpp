@@ -6,12 +6,12 @@
 #include <optional>
 #include <utility>
 
+#include "core/time/date_time.h"
 #include "platform/base/date_time.h"
 #include "platform/base/exception.h"
 #include "platform/base/format.h"
 #include "platform/base/number_text.h"
 #include "platform/base/strings.h"
-#include "runtime/core/time/date_time.h"
 
 namespace velmora {
 namespace {

@@ -6,9 +6,9 @@
 #include <compare>
 #include <utility>
 
+#include "core/time/date_time.h"
 #include "desktop/iec/model/values/operations.h"
 #include "platform/os/numbers.h"
-#include "runtime/core/time/date_time.h"
 
 namespace velmora {
 namespace {

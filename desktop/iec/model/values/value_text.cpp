@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "core/format/formats.h"
+#include "core/time/date_time.h"
 #include "platform/base/date_time.h"
 #include "platform/base/exception.h"
 #include "platform/base/format.h"
@@ -11,8 +13,6 @@
 #include "platform/base/number_text.h"
 #include "platform/base/strings.h"
 #include "platform/os/numbers.h"
-#include "runtime/core/format/formats.h"
-#include "runtime/core/time/date_time.h"
 
 namespace velmora {
 namespace {

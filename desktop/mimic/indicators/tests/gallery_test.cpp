@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "core/time/date_time.h"
 #include "desktop/events/list/event_list.h"
 #include "desktop/mimic/controls/control_classes.h"
 #include "desktop/mimic/indicators/arrow_indicator.h"
@@ -21,7 +22,6 @@
 #include "desktop/trends/servers/trend_server.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/testing/ui_test_bed.h"
-#include "runtime/core/time/date_time.h"
 #include "tests/support/mimic/mimic_host.h"
 
 using namespace velmora;

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/points/display_defaults.h"
 #include "desktop/mimic/indicators/indicator_classes.h"
 #include "desktop/mimic/scheme/scheme_text.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/points/display_defaults.h"
 #include "tests/support/mimic/mimic_host.h"
 
 using namespace velmora;

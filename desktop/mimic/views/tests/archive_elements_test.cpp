@@ -5,6 +5,10 @@
 #include <cmath>
 #include <numeric>
 
+#include "core/records/node.h"
+#include "core/records/point.h"
+#include "core/records/project.h"
+#include "core/records/root_segment.h"
 #include "desktop/common/client/tests/running_service.h"
 #include "desktop/mimic/scheme/scheme_text.h"
 #include "desktop/mimic/views/hist_event_grid.h"
@@ -16,10 +20,6 @@
 #include "platform/firebird/statement.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/testing/ui_test_bed.h"
-#include "runtime/core/records/node.h"
-#include "runtime/core/records/point.h"
-#include "runtime/core/records/project.h"
-#include "runtime/core/records/root_segment.h"
 #include "server/sql/day_tables.h"
 #include "tests/support/mimic/mimic_host.h"
 #include "tests/support/sandbox.h"

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "core/time/date_time.h"
 #include "desktop/mimic/scheme/scheme_text.h"
 #include "desktop/mimic/views/view_classes.h"
 #include "desktop/trends/views/trend_legend.h"
@@ -14,7 +15,6 @@
 #include "platform/base/string_list.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/testing/ui_test_bed.h"
-#include "runtime/core/time/date_time.h"
 #include "tests/support/mimic/mimic_host.h"
 
 using namespace velmora;

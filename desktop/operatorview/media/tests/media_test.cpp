@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/digest/crc.h"
+#include "core/shm/blob_area.h"
 #include "desktop/operatorview/media/image_store.h"
 #include "desktop/operatorview/media/sound_store.h"
 #include "platform/base/format.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/digest/crc.h"
-#include "runtime/core/shm/blob_area.h"
 #include "tests/support/mimic/mimic_host.h"
 
 using namespace velmora;

@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/digest/crc.h"
+#include "core/shm/blob_area.h"
 #include "desktop/mimic/sound_output/qt_sound_player.h"
 #include "desktop/operatorview/media/sound_store.h"
 #include "platform/base/format.h"
 #include "platform/ui/testing/ui_test_bed.h"
-#include "runtime/core/digest/crc.h"
-#include "runtime/core/shm/blob_area.h"
 
 using namespace velmora;
 

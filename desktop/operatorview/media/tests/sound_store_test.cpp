@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/digest/crc.h"
+#include "core/shm/blob_area.h"
 #include "desktop/operatorview/media/sound_store.h"
 #include "platform/base/format.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/digest/crc.h"
-#include "runtime/core/shm/blob_area.h"
 
 using namespace velmora;
 

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/time/date_time.h"
 #include "desktop/trends/servers/trend_library.h"
 #include "platform/components/class_builder.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/time/date_time.h"
 
 namespace velmora {
 namespace {

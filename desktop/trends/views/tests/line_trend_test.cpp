@@ -4,12 +4,12 @@
 #include <functional>
 #include <random>
 
+#include "core/time/date_time.h"
 #include "desktop/trends/views/line_trends.h"
 #include "desktop/trends/views/trend_legend.h"
 #include "platform/components/component_text.h"
 #include "platform/controls/surface.h"
 #include "platform/ui/testing/ui_test_bed.h"
-#include "runtime/core/time/date_time.h"
 
 namespace velmora {
 namespace {

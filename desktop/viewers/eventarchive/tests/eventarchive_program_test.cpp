@@ -10,10 +10,10 @@
 #include <map>
 #include <regex>
 
+#include "core/time/date_time.h"
 #include "desktop/viewers/common/tests/viewer_programs.h"
 #include "platform/firebird/engine.h"
 #include "platform/firebird/statement.h"
-#include "runtime/core/time/date_time.h"
 #include "server/sql/day_tables.h"
 
 namespace velmora {

@@ -11,6 +11,8 @@
 #include <regex>
 #include <sstream>
 
+#include "core/time/date_time.h"
+#include "core/time/time_zone.h"
 #include "desktop/common/client/tests/archive_rows.h"
 #include "desktop/viewers/common/tests/viewer_programs.h"
 #include "platform/base/date_time.h"
@@ -18,8 +20,6 @@
 #include "platform/firebird/statement.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/folders.h"
-#include "runtime/core/time/date_time.h"
-#include "runtime/core/time/time_zone.h"
 #include "server/sql/day_tables.h"
 #include "server/sql/tests/firebird_server.h"
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "core/time/time_zone.h"
 #include "platform/base/date_time.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/number_text.h"
@@ -14,7 +15,6 @@
 #include "platform/firebird/database_name.h"
 #include "platform/firebird/sql_text.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/time/time_zone.h"
 
 namespace velmora {
 namespace {

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/time/date_time.h"
 #include "desktop/common/client/tests/archive_rows.h"
 #include "desktop/viewers/common/tests/viewer_programs.h"
 #include "platform/firebird/engine.h"
-#include "runtime/core/time/date_time.h"
 #include "server/sql/day_tables.h"
 
 namespace velmora {

@@ -4,15 +4,15 @@
 #include <cmath>
 #include <limits>
 
+#include "core/queues/link_queues.h"
+#include "core/records/root_segment.h"
+#include "core/records/segment_header.h"
+#include "core/shm/segment.h"
 #include "desktop/common/runtime_names/runtime_names.h"
 #include "platform/base/format.h"
 #include "platform/base/ident_map.h"
 #include "platform/base/number_text.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/queues/link_queues.h"
-#include "runtime/core/records/root_segment.h"
-#include "runtime/core/records/segment_header.h"
-#include "runtime/core/shm/segment.h"
 
 namespace velmora {
 namespace {

@@ -7,10 +7,10 @@
 #include <iterator>
 #include <sstream>
 
+#include "core/time/time_zone.h"
 #include "platform/base/collation.h"
 #include "platform/base/format.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/time/time_zone.h"
 
 namespace velmora {
 namespace {

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "core/format/formats.h"
+#include "core/text/printf.h"
+#include "core/time/time_zone.h"
 #include "desktop/designer/base/design_utils.h"
 #include "desktop/iec/model/language/enumerations.h"
 #include "desktop/workbench/server/field_lines.h"
@@ -13,9 +16,6 @@
 #include "platform/base/strings.h"
 #include "platform/data/errors.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/format/formats.h"
-#include "runtime/core/text/printf.h"
-#include "runtime/core/time/time_zone.h"
 
 namespace velmora {
 namespace {

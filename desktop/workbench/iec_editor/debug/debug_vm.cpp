@@ -5,11 +5,11 @@
 #include <cmath>
 #include <new>
 
+#include "core/records/segment_header.h"
+#include "core/time/date_time.h"
 #include "platform/base/format.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/ticks.h"
-#include "runtime/core/records/segment_header.h"
-#include "runtime/core/time/date_time.h"
 #include "runtime/plcvm/lib/functions/calendar.h"
 #include "runtime/plcvm/lib/image/error_texts.h"
 #include "runtime/plcvm/lib/interpreter/math_functions.h"

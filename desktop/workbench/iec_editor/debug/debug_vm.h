@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/core/records/point.h"
-#include "runtime/core/time/time_zone.h"
+#include "core/records/point.h"
+#include "core/time/time_zone.h"
 #include "runtime/plcvm/lib/machine/machine.h"
 
 namespace velmora {

@@ -18,14 +18,14 @@
 #include <string_view>
 #include <vector>
 
+#include "core/records/segment_header.h"
+#include "core/retention/dboper.h"
 #include "desktop/iec/compiler/core/debugger_count.h"
 #include "desktop/iec/compiler/core/exec_info.h"
 #include "desktop/iec/model/language/enumerations.h"
 #include "desktop/iec/model/storage/debug_types.h"
 #include "desktop/workbench/iec_editor/debug/debug_vm.h"
 #include "platform/os/bytes.h"
-#include "runtime/core/records/segment_header.h"
-#include "runtime/core/retention/dboper.h"
 
 namespace velmora {
 

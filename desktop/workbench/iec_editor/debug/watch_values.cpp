@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/format/formats.h"
 #include "desktop/iec/model/editing/editor_defaults.h"
 #include "desktop/iec/model/values/literals.h"
 #include "platform/base/exception.h"
@@ -10,7 +11,6 @@
 #include "platform/base/number_text.h"
 #include "platform/base/strings.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/format/formats.h"
 
 namespace velmora {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/points/point_fields.h"
 #include "desktop/workbench/iec_editor/debug/debugger.h"
-#include "runtime/core/points/point_fields.h"
 
 namespace velmora {
 

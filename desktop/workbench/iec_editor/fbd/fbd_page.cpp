@@ -6,6 +6,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "core/install/folders.h"
 #include "desktop/common/messages/message_boxes.h"
 #include "desktop/designer/base/design_classes.h"
 #include "desktop/designer/base/design_utils.h"
@@ -32,7 +33,6 @@
 #include "platform/components/component_text.h"
 #include "platform/ui/control_host.h"
 #include "platform/ui/input_events.h"
-#include "runtime/core/install/folders.h"
 
 namespace velmora {
 namespace {

@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "core/install/folders.h"
 #include "desktop/common/forms/screen_cursor.h"
 #include "desktop/common/messages/message_boxes.h"
 #include "desktop/designer/model/undo_journal.h"
@@ -24,7 +25,6 @@
 #include "platform/base/strings.h"
 #include "platform/components/class_builder.h"
 #include "platform/ui/qt_values.h"
-#include "runtime/core/install/folders.h"
 
 namespace velmora {
 

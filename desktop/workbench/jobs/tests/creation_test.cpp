@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/time/date_time.h"
 #include "desktop/workbench/jobs/archive_backup.h"
 #include "desktop/workbench/jobs/archive_creation.h"
 #include "desktop/workbench/jobs/archive_import.h"
@@ -20,7 +21,6 @@
 #include "platform/base/string_list.h"
 #include "platform/controls/services/event_loop.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/time/date_time.h"
 #include "runtime/link/archive/archive_records.h"
 #include "tests/support/project/test_project.h"
 #include "tests/support/sandbox.h"

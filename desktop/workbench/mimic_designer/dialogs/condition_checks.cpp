@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "core/points/point_fields.h"
 #include "desktop/common/runtime_names/type_conversion.h"
 #include "desktop/mimic/scheme/scheme_vars.h"
 #include "desktop/mimic/values/point_vocabulary.h"
@@ -11,7 +12,6 @@
 #include "platform/base/strings.h"
 #include "platform/controls/stock/edit.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/points/point_fields.h"
 
 namespace velmora {
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "core/digest/crc.h"
 #include "desktop/mimic/scheme/scheme_text.h"
 #include "desktop/workbench/mimic_designer/model/scheme_editors.h"
 #include "platform/base/collation.h"
@@ -12,7 +13,6 @@
 #include "platform/base/strings.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/files.h"
-#include "runtime/core/digest/crc.h"
 
 namespace velmora {
 namespace {

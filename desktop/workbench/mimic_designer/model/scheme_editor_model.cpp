@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/install/folders.h"
+#include "core/points/point_fields.h"
 #include "desktop/common/messages/message_boxes.h"
 #include "desktop/designer/base/design_utils.h"
 #include "desktop/designer/editor/component_container.h"
@@ -20,8 +22,6 @@
 #include "platform/controls/services/desktop_services.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/folders.h"
-#include "runtime/core/install/folders.h"
-#include "runtime/core/points/point_fields.h"
 
 namespace velmora {
 namespace {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/records/display.h"
 #include "platform/components/component.h"
-#include "runtime/core/records/display.h"
 
 namespace velmora {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "core/text/ini.h"
 #include "opc/common/error_text.h"
 #include "platform/base/collation.h"
 #include "platform/os/cp1251.h"
@@ -12,7 +13,6 @@
 #include "platform/remote/connection.h"
 #include "platform/remote/errors.h"
 #include "platform/remote/net/socket_errors.h"
-#include "runtime/core/text/ini.h"
 
 namespace velmora {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "core/install/folders.h"
 #include "platform/os/files.h"
-#include "runtime/core/install/folders.h"
 
 namespace velmora {
 namespace {

@@ -1,7 +1,7 @@
 // Copies, transfers, look-ups and the purges after deletions, on a project of the real server.
+#include "core/digest/crc.h"
 #include "desktop/workbench/server/tests/module_fixture.h"
 #include "platform/os/files.h"
-#include "runtime/core/digest/crc.h"
 #include "tests/support/sandbox.h"
 
 namespace velmora {

@@ -9,13 +9,13 @@
 #include "desktop/workbench/tree/nodes/node_items.h"
 #include "desktop/workbench/tree/source/tree_source.h"
 
+#include "core/install/folders.h"
 #include "platform/base/exception_handler.h"
 #include "platform/base/scope_exit.h"
 #include "platform/base/wait_cursor.h"
 #include "platform/components/class_builder.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/process.h"
-#include "runtime/core/install/folders.h"
 
 namespace velmora {
 

@@ -1,7 +1,7 @@
 #include "desktop/workbench/tree/devices/device_names.h"
 
+#include "core/text/printf.h"
 #include "platform/base/ini_file.h"
-#include "runtime/core/text/printf.h"
 
 namespace velmora {
 

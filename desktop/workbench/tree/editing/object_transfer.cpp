@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/digest/crc.h"
 #include "desktop/iec/model/units/program.h"
 #include "desktop/iec/model/units/program_text.h"
 #include "desktop/mimic/scheme/scheme_text.h"
@@ -12,7 +13,6 @@
 #include "platform/base/strings.h"
 #include "platform/components/class_info.h"
 #include "platform/components/text/parser.h"
-#include "runtime/core/digest/crc.h"
 
 namespace velmora {
 namespace {

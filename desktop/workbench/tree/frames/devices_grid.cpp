@@ -1,5 +1,6 @@
 #include "desktop/workbench/tree/frames/devices_grid.h"
 
+#include "core/text/printf.h"
 #include "desktop/common/runtime_names/runtime_names.h"
 #include "desktop/workbench/server/field_lines.h"
 #include "desktop/workbench/server/module_tables.h"
@@ -9,7 +10,6 @@
 #include "platform/base/ident_map.h"
 #include "platform/base/string_list.h"
 #include "platform/base/strings.h"
-#include "runtime/core/text/printf.h"
 
 namespace velmora {
 namespace {

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/digest/crc.h"
 #include "desktop/mimic/media/image_store.h"
 #include "desktop/mimic/media/sound_store.h"
 #include "desktop/workbench/server/server_module.h"
@@ -14,7 +15,6 @@
 #include "platform/base/wait_cursor.h"
 #include "platform/components/class_builder.h"
 #include "platform/controls/services/desktop_services.h"
-#include "runtime/core/digest/crc.h"
 
 namespace velmora {
 

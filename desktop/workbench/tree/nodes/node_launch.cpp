@@ -4,19 +4,19 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/files/files.h"
+#include "core/install/folders.h"
+#include "core/install/task_kinds.h"
+#include "core/records/root_segment.h"
+#include "core/shm/segment.h"
+#include "core/text/ini.h"
+#include "core/text/printf.h"
+#include "core/text/strings.h"
 #include "platform/base/exception.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/files.h"
 #include "platform/os/folders.h"
 #include "runtime/admin/startup/startup_ini_file.h"
-#include "runtime/core/files/files.h"
-#include "runtime/core/install/folders.h"
-#include "runtime/core/install/task_kinds.h"
-#include "runtime/core/records/root_segment.h"
-#include "runtime/core/shm/segment.h"
-#include "runtime/core/text/ini.h"
-#include "runtime/core/text/printf.h"
-#include "runtime/core/text/strings.h"
 
 namespace velmora {
 namespace {

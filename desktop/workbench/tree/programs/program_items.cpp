@@ -5,6 +5,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/digest/crc.h"
+#include "core/points/point_fields.h"
 #include "desktop/common/datagrid/db_grid.h"
 #include "desktop/common/runtime_names/core_binding.h"
 #include "desktop/common/runtime_names/type_conversion.h"
@@ -27,8 +29,6 @@
 #include "platform/base/wait_cursor.h"
 #include "platform/components/class_builder.h"
 #include "platform/components/text/parser.h"
-#include "runtime/core/digest/crc.h"
-#include "runtime/core/points/point_fields.h"
 #include "runtime/plcvm/lib/image/image.h"
 #include "server/interfaces/constants.h"
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <unordered_set>
 
+#include "core/digest/crc.h"
 #include "desktop/common/datagrid/db_grid.h"
 #include "desktop/designer/model/notify_center.h"
 #include "desktop/mimic/scheme/scheme_text.h"
@@ -22,7 +23,6 @@
 #include "platform/base/wait_cursor.h"
 #include "platform/components/class_builder.h"
 #include "platform/components/text/parser.h"
-#include "runtime/core/digest/crc.h"
 
 namespace velmora {
 

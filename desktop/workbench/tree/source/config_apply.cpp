@@ -4,6 +4,7 @@
 #include <array>
 #include <unordered_set>
 
+#include "core/time/date_time.h"
 #include "desktop/workbench/server/server_module.h"
 #include "desktop/workbench/tree/source/project_item.h"
 #include "desktop/workbench/tree/source/tree_source.h"
@@ -15,7 +16,6 @@
 #include "platform/base/wait_cursor.h"
 #include "platform/os/cp1251.h"
 #include "platform/remote/net/hosts.h"
-#include "runtime/core/time/date_time.h"
 #include "server/interfaces/constants.h"
 
 namespace velmora {

@@ -3,10 +3,10 @@
 
 #include <cstring>
 
+#include "core/errors/errors.h"
 #include "drivers/devices/apc/apc.h"
 #include "drivers/field/snmpclient/tests/snmp_peer.h"
 #include "platform/os/bytes.h"
-#include "runtime/core/errors/errors.h"
 #include "tests/support/scripted_pty.h"
 
 namespace velmora {

@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "core/time/date_time.h"
 #include "drivers/devices/common/calc_device.h"
-#include "runtime/core/time/date_time.h"
 #include "tests/support/hex_bytes.h"
 
 namespace velmora::calc {

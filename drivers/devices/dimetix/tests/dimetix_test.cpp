@@ -1,9 +1,9 @@
 // The sensor's replies read alone, and the driver against scripted sensors whose frames are written out.
 #include <gmock/gmock.h>
 
+#include "core/errors/errors.h"
 #include "drivers/devices/dimetix/dimetix.h"
 #include "drivers/devices/dimetix/replies.h"
-#include "runtime/core/errors/errors.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scripted_pty.h"
 #include "tests/support/wait_until.h"

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <tuple>
 
+#include "core/errors/errors.h"
 #include "drivers/devices/energometer/ce303_device.h"
 #include "drivers/devices/energometer/energometer.h"
 #include "drivers/devices/energometer/tests/ce303_frames.h"
-#include "runtime/core/errors/errors.h"
 #include "tests/support/hex_bytes.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/sandbox.h"

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <map>
 
+#include "core/errors/errors.h"
 #include "drivers/devices/heatcalc/heatcalc.h"
 #include "drivers/devices/heatcalc/tests/spt_frames.h"
-#include "runtime/core/errors/errors.h"
 #include "tests/support/hex_bytes.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/sandbox.h"

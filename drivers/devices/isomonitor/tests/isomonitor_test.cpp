@@ -1,9 +1,9 @@
 // The monitor's messages read alone, and the driver listening to a scripted monitor whose bytes are written out.
 #include <gmock/gmock.h>
 
+#include "core/errors/errors.h"
 #include "drivers/devices/isomonitor/isomonitor.h"
 #include "drivers/devices/isomonitor/message.h"
-#include "runtime/core/errors/errors.h"
 #include "tests/support/hex_bytes.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scripted_pty.h"

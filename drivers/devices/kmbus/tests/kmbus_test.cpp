@@ -3,9 +3,9 @@
 
 #include <array>
 
+#include "core/errors/errors.h"
 #include "drivers/devices/kmbus/kmbus.h"
 #include "platform/os/last_error.h"
-#include "runtime/core/errors/errors.h"
 
 namespace velmora {
 namespace {

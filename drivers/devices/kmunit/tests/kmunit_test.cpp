@@ -2,10 +2,10 @@
 // attaches to it.
 #include <gmock/gmock.h>
 
+#include "core/errors/errors.h"
 #include "drivers/devices/kmunit/bus_frames.h"
 #include "drivers/devices/kmunit/kmunit.h"
 #include "drivers/devices/kmunit/port_image.h"
-#include "runtime/core/errors/errors.h"
 #include "tests/support/hex_bytes.h"
 #include "tests/support/scripted_pty.h"
 #include "tests/support/wait_until.h"

@@ -3,10 +3,10 @@
 
 #include <cstring>
 
+#include "core/errors/errors.h"
 #include "drivers/devices/mercury/mercury.h"
 #include "drivers/devices/mercury/mrc_device.h"
 #include "drivers/devices/mercury/tests/mrc_frames.h"
-#include "runtime/core/errors/errors.h"
 #include "tests/support/hex_bytes.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/sandbox.h"

@@ -3,10 +3,10 @@
 
 #include <cstring>
 
+#include "core/errors/errors.h"
 #include "drivers/devices/pschmeter/psch_device.h"
 #include "drivers/devices/pschmeter/pschmeter.h"
 #include "drivers/devices/pschmeter/tests/psch_frames.h"
-#include "runtime/core/errors/errors.h"
 #include "tests/support/hex_bytes.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/sandbox.h"

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
+#include "core/errors/errors.h"
 #include "drivers/devices/superflo21/superflo21.h"
 #include "drivers/devices/superflo21/tests/superflo21_frames.h"
-#include "runtime/core/errors/errors.h"
 #include "tests/support/hex_bytes.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/sandbox.h"

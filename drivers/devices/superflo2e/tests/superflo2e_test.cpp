@@ -3,9 +3,9 @@
 
 #include <cstring>
 
+#include "core/errors/errors.h"
 #include "drivers/devices/superflo2e/superflo2e.h"
 #include "drivers/devices/superflo2e/tests/superflo2e_frames.h"
-#include "runtime/core/errors/errors.h"
 #include "tests/support/hex_bytes.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/sandbox.h"

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <tuple>
 
+#include "core/time/date_time.h"
 #include "drivers/field/file/file.h"
-#include "runtime/core/time/date_time.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/wait_until.h"
 

@@ -12,10 +12,10 @@
 #include <mutex>
 #include <thread>
 
+#include "core/errors/errors.h"
+#include "core/install/folders.h"
+#include "core/log/log.h"
 #include "drivers/field/http/http.h"
-#include "runtime/core/errors/errors.h"
-#include "runtime/core/install/folders.h"
-#include "runtime/core/log/log.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/wait_until.h"
 

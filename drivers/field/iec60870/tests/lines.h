@@ -6,11 +6,11 @@
 
 #include <mutex>
 
+#include "core/time/date_time.h"
 #include "drivers/field/iec60870/tests/wire.h"
 #include "drivers/field/iec60870/types.h"
 #include "drivers/field/iecmaster/iecmaster.h"
 #include "drivers/field/iecslave/iecslave.h"
-#include "runtime/core/time/date_time.h"
 #include "tests/support/log_capture.h"
 
 namespace velmora::iec60870 {

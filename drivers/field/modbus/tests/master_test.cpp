@@ -1,8 +1,8 @@
 #include <future>
 
+#include "core/errors/errors.h"
 #include "drivers/field/modbus/tests/lines.h"
 #include "drivers/field/modbusmaster/gateway.h"
-#include "runtime/core/errors/errors.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/scripted_pty.h"

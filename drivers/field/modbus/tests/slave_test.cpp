@@ -1,8 +1,8 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 
+#include "core/errors/errors.h"
 #include "drivers/field/modbus/tests/lines.h"
-#include "runtime/core/errors/errors.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scripted_pty.h"
 

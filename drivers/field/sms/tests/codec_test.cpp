@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "core/time/date_time.h"
 #include "drivers/field/sms/sms.h"
-#include "runtime/core/time/date_time.h"
 
 namespace velmora {
 namespace {

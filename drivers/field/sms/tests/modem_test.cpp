@@ -3,9 +3,9 @@
 
 #include <atomic>
 
+#include "core/errors/errors.h"
 #include "drivers/field/sms/sms.h"
 #include "drivers/field/sms/tests/scripted_modem.h"
-#include "runtime/core/errors/errors.h"
 
 namespace velmora {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/text/printf.h"
+#include "core/text/printf.h"
 #include "tests/support/child_process.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/scripted_pty.h"

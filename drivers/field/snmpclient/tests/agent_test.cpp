@@ -3,9 +3,9 @@
 
 #include <cstring>
 
+#include "core/errors/errors.h"
 #include "drivers/field/snmpclient/snmpclient.h"
 #include "drivers/field/snmpclient/tests/snmp_peer.h"
-#include "runtime/core/errors/errors.h"
 #include "tests/support/wait_until.h"
 
 namespace velmora {

@@ -3,9 +3,9 @@
 
 #include <optional>
 
+#include "core/errors/errors.h"
 #include "drivers/field/voter/frames.h"
 #include "drivers/field/voter/voter.h"
-#include "runtime/core/errors/errors.h"
 #include "tests/support/scripted_pty.h"
 
 namespace velmora::voter {

@@ -1,8 +1,8 @@
+#include "core/digest/crc.h"
+#include "core/shm/blob_area.h"
 #include "runtime/admin/administrator/tables/changed_records.h"
 #include "runtime/admin/administrator/tables/table_rules.h"
 #include "runtime/admin/common/log_failure.h"
-#include "runtime/core/digest/crc.h"
-#include "runtime/core/shm/blob_area.h"
 
 namespace velmora {
 namespace {

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/log/log.h"
+#include "core/shm/segment.h"
 #include "platform/os/bytes.h"
-#include "runtime/core/log/log.h"
-#include "runtime/core/shm/segment.h"
 
 namespace velmora {
 

@@ -1,8 +1,8 @@
+#include "core/text/ini.h"
 #include "platform/os/io/address.h"
 #include "runtime/admin/administrator/tables/changed_records.h"
 #include "runtime/admin/administrator/tables/table_rules.h"
 #include "runtime/admin/administrator/work_cycle.h"
-#include "runtime/core/text/ini.h"
 
 namespace velmora {
 namespace {

@@ -1,9 +1,9 @@
 #include <cmath>
 
+#include "core/points/point_io.h"
+#include "core/time/date_time.h"
 #include "runtime/admin/administrator/tables/changed_records.h"
 #include "runtime/admin/administrator/tables/table_rules.h"
-#include "runtime/core/points/point_io.h"
-#include "runtime/core/time/date_time.h"
 
 namespace velmora {
 namespace {

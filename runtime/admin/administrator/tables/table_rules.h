@@ -2,8 +2,8 @@
 // Nodes come first, since the others ask which node and which computer of a pair this is.
 #pragma once
 
+#include "core/shm/segment.h"
 #include "runtime/admin/administrator/retention.h"
-#include "runtime/core/shm/segment.h"
 
 namespace velmora {
 

@@ -1,8 +1,8 @@
 #include "runtime/admin/administrator/tables/table_update.h"
 
+#include "core/time/time_zone.h"
 #include "runtime/admin/administrator/tables/changed_records.h"
 #include "runtime/admin/administrator/tables/table_rules.h"
-#include "runtime/core/time/time_zone.h"
 
 namespace velmora {
 namespace {

@@ -2,8 +2,8 @@
 // from them. No task may be working meanwhile.
 #pragma once
 
+#include "core/shm/segment.h"
 #include "runtime/admin/administrator/retention.h"
-#include "runtime/core/shm/segment.h"
 
 namespace velmora {
 

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/digest/crc.h"
+#include "core/shm/blob_area.h"
 #include "platform/os/bytes.h"
 #include "runtime/admin/administrator/managed_task.h"
-#include "runtime/core/digest/crc.h"
-#include "runtime/core/shm/blob_area.h"
 #include "tests/support/log_capture.h"
 
 namespace velmora {

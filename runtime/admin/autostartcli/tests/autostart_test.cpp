@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "core/text/options.h"
 #include "platform/os/files.h"
 #include "runtime/admin/common/startup_list.h"
-#include "runtime/core/text/options.h"
 #include "tests/support/child_process.h"
 #include "tests/support/node/row_server.h"
 #include "tests/support/sandbox.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/install/task_kinds.h"
 #include "platform/os/files.h"
-#include "runtime/core/install/task_kinds.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/sandbox.h"
 

@@ -3,11 +3,11 @@
 
 #include <set>
 
+#include "core/shm/blob_area.h"
+#include "core/tests/scratch_runtime.h"
 #include "runtime/admin/dbsave/reader.h"
 #include "runtime/admin/dbsave/restore.h"
 #include "runtime/admin/dbsave/writer.h"
-#include "runtime/core/shm/blob_area.h"
-#include "runtime/core/tests/scratch_runtime.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/node/applied_project.h"
 

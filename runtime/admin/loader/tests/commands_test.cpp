@@ -1,10 +1,10 @@
 // The loader's queue, with the test as its administrator.
 #include <gmock/gmock.h>
 
+#include "core/install/task_kinds.h"
+#include "core/queues/message_queue.h"
+#include "core/records/cfg_command.h"
 #include "platform/os/bytes.h"
-#include "runtime/core/install/task_kinds.h"
-#include "runtime/core/queues/message_queue.h"
-#include "runtime/core/records/cfg_command.h"
 #include "runtime/tasks/testing/stepped_node.h"
 #include "tests/support/node/row_server.h"
 

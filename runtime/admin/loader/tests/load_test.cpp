@@ -3,10 +3,10 @@
 
 #include <climits>
 
+#include "core/shm/blob_area.h"
 #include "platform/os/files.h"
 #include "runtime/admin/loader/configuration.h"
 #include "runtime/admin/protocol/frames.h"
-#include "runtime/core/shm/blob_area.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/node/applied_project.h"
 #include "tests/support/node/row_server.h"

@@ -1,11 +1,11 @@
 // The loader under the real administrator, which is also the proof of the node fixture.
 #include <gmock/gmock.h>
 
+#include "core/install/task_kinds.h"
+#include "core/log/log.h"
+#include "core/shm/blob_area.h"
 #include "platform/os/files.h"
 #include "runtime/admin/dbsave/format.h"
-#include "runtime/core/install/task_kinds.h"
-#include "runtime/core/log/log.h"
-#include "runtime/core/shm/blob_area.h"
 #include "tests/support/node/row_server.h"
 #include "tests/support/node/test_node.h"
 #include "tests/support/virtual_network.h"

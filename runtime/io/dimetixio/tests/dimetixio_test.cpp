@@ -1,8 +1,8 @@
 // dimetixio on a running node, against a scripted sensor on a pty whose frames are written out.
 #include <gmock/gmock.h>
 
+#include "core/text/printf.h"
 #include "platform/os/bytes.h"
-#include "runtime/core/text/printf.h"
 #include "tests/support/node/test_node.h"
 #include "tests/support/scripted_pty.h"
 

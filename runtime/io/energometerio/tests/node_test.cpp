@@ -1,8 +1,8 @@
 // energometerio on a running node against a scripted CE303 on a pty.
 #include <gmock/gmock.h>
 
+#include "core/time/date_time.h"
 #include "drivers/devices/energometer/tests/ce303_frames.h"
-#include "runtime/core/time/date_time.h"
 #include "tests/support/hex_bytes.h"
 #include "tests/support/node/test_node.h"
 #include "tests/support/scripted_pty.h"

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <thread>
 
-#include "runtime/core/queues/link_queues.h"
-#include "runtime/core/time/date_time.h"
-#include "runtime/core/time/time_zone.h"
+#include "core/queues/link_queues.h"
+#include "core/time/date_time.h"
+#include "core/time/time_zone.h"
 #include "runtime/io/frame/chain_matcher.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/node/test_node.h"

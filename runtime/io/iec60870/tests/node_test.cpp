@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 
+#include "core/time/date_time.h"
 #include "drivers/field/iec60870/tests/wire.h"
-#include "runtime/core/time/date_time.h"
 #include "tests/support/node/test_node.h"
 #include "tests/support/scripted_pty.h"
 

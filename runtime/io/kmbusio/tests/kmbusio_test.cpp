@@ -2,7 +2,7 @@
 // read back what was written to them.
 #include <gmock/gmock.h>
 
-#include "runtime/core/text/printf.h"
+#include "core/text/printf.h"
 #include "tests/support/node/test_node.h"
 
 namespace velmora {

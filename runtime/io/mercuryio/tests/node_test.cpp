@@ -1,8 +1,8 @@
 // mercuryio on a running node against a scripted Mercury 230 on a pty.
 #include <gmock/gmock.h>
 
+#include "core/time/date_time.h"
 #include "drivers/devices/mercury/tests/mrc_frames.h"
-#include "runtime/core/time/date_time.h"
 #include "tests/support/hex_bytes.h"
 #include "tests/support/node/test_node.h"
 #include "tests/support/scripted_pty.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "runtime/core/time/date_time.h"
+#include "core/time/date_time.h"
 #include "runtime/io/metering/block_meter.h"
 
 namespace velmora {

@@ -1,7 +1,7 @@
 #include <fstream>
 
-#include "runtime/core/files/files.h"
-#include "runtime/core/install/folders.h"
+#include "core/files/files.h"
+#include "core/install/folders.h"
 #include "runtime/io/modbus/tests/field.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/scripted_pty.h"

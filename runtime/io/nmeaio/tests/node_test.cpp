@@ -1,7 +1,7 @@
 // nmeaio on a running node: a receiver on a pty sends literal sentences, and points follow them.
 #include <gmock/gmock.h>
 
-#include "runtime/core/time/date_time.h"
+#include "core/time/date_time.h"
 #include "runtime/io/frame/chain_matcher.h"
 #include "tests/support/node/test_node.h"
 #include "tests/support/scripted_pty.h"

@@ -1,8 +1,8 @@
 // pschmeterio on a running node against a scripted PSCh-3TA on a pty.
 #include <gmock/gmock.h>
 
+#include "core/time/date_time.h"
 #include "drivers/devices/pschmeter/tests/psch_frames.h"
-#include "runtime/core/time/date_time.h"
 #include "tests/support/hex_bytes.h"
 #include "tests/support/node/test_node.h"
 #include "tests/support/scripted_pty.h"

@@ -1,7 +1,7 @@
 // sharedmemio on a running node: a result that fails over between sources, and the logical modes.
 #include <gmock/gmock.h>
 
-#include "runtime/core/text/printf.h"
+#include "core/text/printf.h"
 #include "tests/support/node/test_node.h"
 
 namespace velmora::selector {

@@ -1,8 +1,8 @@
 // superflo2eio on a running node against a scripted SuperFlo IIE RU5 on a pty.
 #include <gmock/gmock.h>
 
+#include "core/time/date_time.h"
 #include "drivers/devices/superflo2e/tests/superflo2e_frames.h"
-#include "runtime/core/time/date_time.h"
 #include "tests/support/hex_bytes.h"
 #include "tests/support/node/test_node.h"
 #include "tests/support/scripted_pty.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <csignal>
 
-#include "runtime/core/queues/link_packing.h"
+#include "core/queues/link_packing.h"
 #include "runtime/link/testing/linked_nodes.h"
 #include "tests/support/log_capture.h"
 

@@ -2,7 +2,7 @@
 // The functions are described in docs/reference/node-link.md.
 #pragma once
 
-#include "runtime/core/ipc/ipc.h"
+#include "core/ipc/ipc.h"
 #include "runtime/link/drivers/line_options.h"
 
 namespace velmora {

@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "runtime/core/records/link_packet.h"
+#include "core/records/link_packet.h"
 #include "runtime/link/drivers/steer4c/steer4c.h"
 #include "runtime/link/drivers/velae4c/velae4c.h"
 #include "runtime/link/drivers/velda4c/velda4c.h"

@@ -1,6 +1,6 @@
 #include "runtime/link/drivers/velda3s/legacy_data_dialogue.h"
 
-#include "runtime/core/format/formats.h"
+#include "core/format/formats.h"
 
 namespace velmora {
 

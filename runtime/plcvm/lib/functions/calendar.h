@@ -4,9 +4,9 @@
 
 #include <optional>
 
+#include "core/time/date_time.h"
+#include "core/time/time_zone.h"
 #include "platform/os/export.h"
-#include "runtime/core/time/date_time.h"
-#include "runtime/core/time/time_zone.h"
 
 namespace velmora {
 

@@ -1,6 +1,6 @@
 // The calendar and durations as host functions. An invalid input or result is reported, and computed with all the same.
 
-#include "runtime/core/time/duration.h"
+#include "core/time/duration.h"
 #include "runtime/plcvm/lib/functions/calendar.h"
 #include "runtime/plcvm/lib/functions/function_tables.h"
 

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "runtime/core/numbers/floats.h"
-#include "runtime/core/records/segment_header.h"
-#include "runtime/core/time/date_time.h"
+#include "core/numbers/floats.h"
+#include "core/records/segment_header.h"
+#include "core/time/date_time.h"
 #include "runtime/plcvm/lib/functions/function_tables.h"
 #include "runtime/plcvm/lib/machine/bound_machine.h"
 

@@ -1,6 +1,6 @@
 // Host functions that reach a point by its number: its run-time record (SHM) and its retained record (NVRAM).
 
-#include "runtime/core/errors/errors.h"
+#include "core/errors/errors.h"
 #include "runtime/plcvm/lib/functions/function_tables.h"
 #include "runtime/plcvm/lib/machine/bound_machine.h"
 #include "runtime/plcvm/lib/machine/point_access.h"

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "runtime/core/format/formats.h"
-#include "runtime/core/text/printf.h"
-#include "runtime/core/time/duration.h"
+#include "core/format/formats.h"
+#include "core/text/printf.h"
+#include "core/time/duration.h"
 #include "runtime/plcvm/lib/image/opcodes.h"
 
 namespace velmora {

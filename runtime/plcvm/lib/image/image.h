@@ -8,9 +8,9 @@
 #include <string_view>
 #include <type_traits>
 
-#include "runtime/core/records/basic_type.h"
-#include "runtime/core/records/fixed_text.h"
-#include "runtime/core/records/flag_set.h"
+#include "core/records/basic_type.h"
+#include "core/records/fixed_text.h"
+#include "core/records/flag_set.h"
 
 namespace velmora {
 

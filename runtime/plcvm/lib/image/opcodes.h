@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/records/basic_type.h"
 #include "platform/os/export.h"
-#include "runtime/core/records/basic_type.h"
 #include "runtime/plcvm/lib/image/image.h"
 
 namespace velmora {

@@ -7,9 +7,9 @@
 #include <concepts>
 #include <limits>
 
-#include "runtime/core/numbers/floats.h"
-#include "runtime/core/time/date_time.h"
-#include "runtime/core/time/duration.h"
+#include "core/numbers/floats.h"
+#include "core/time/date_time.h"
+#include "core/time/duration.h"
 #include "runtime/plcvm/lib/image/conversions.h"
 #include "runtime/plcvm/lib/interpreter/math_functions.h"
 #include "runtime/plcvm/lib/interpreter/value_types.h"

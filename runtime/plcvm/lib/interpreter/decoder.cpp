@@ -4,7 +4,7 @@
 #include <array>
 #include <limits>
 
-#include "runtime/core/errors/errors.h"
+#include "core/errors/errors.h"
 #include "runtime/plcvm/lib/image/opcodes.h"
 #include "runtime/plcvm/lib/interpreter/commands.h"
 #include "runtime/plcvm/lib/interpreter/instruction.h"

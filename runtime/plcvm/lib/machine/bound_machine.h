@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "runtime/core/records/point.h"
+#include "core/records/point.h"
 #include "runtime/plcvm/lib/interpreter/instruction.h"
 #include "runtime/plcvm/lib/machine/machine.h"
 

@@ -4,7 +4,7 @@
 #include <new>
 #include <string>
 
-#include "runtime/core/errors/errors.h"
+#include "core/errors/errors.h"
 #include "runtime/plcvm/lib/machine/bound_machine.h"
 #include "runtime/plcvm/lib/machine/point_links.h"
 #include "runtime/plcvm/lib/machine/program_log.h"

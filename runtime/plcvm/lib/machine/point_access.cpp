@@ -1,9 +1,9 @@
 #include "runtime/plcvm/lib/machine/point_access.h"
 
+#include "core/errors/errors.h"
+#include "core/numbers/floats.h"
+#include "core/retention/dboper.h"
 #include "platform/os/numbers.h"
-#include "runtime/core/errors/errors.h"
-#include "runtime/core/numbers/floats.h"
-#include "runtime/core/retention/dboper.h"
 #include "runtime/plcvm/lib/image/conversions.h"
 #include "runtime/plcvm/lib/machine/bound_machine.h"
 #include "runtime/plcvm/lib/machine/program_log.h"

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
+#include "core/points/point_fields.h"
+#include "core/records/dboper_image.h"
 #include "platform/os/export.h"
-#include "runtime/core/points/point_fields.h"
-#include "runtime/core/records/dboper_image.h"
 #include "runtime/plcvm/lib/machine/machine.h"
 
 namespace velmora {

@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "runtime/core/numbers/floats.h"
+#include "core/numbers/floats.h"
 #include "runtime/plcvm/lib/image/conversions.h"
 #include "runtime/plcvm/lib/machine/bound_machine.h"
 #include "runtime/plcvm/lib/machine/point_access.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "runtime/core/log/log.h"
+#include "core/log/log.h"
 #include "runtime/plcvm/lib/machine/machine.h"
 
 namespace velmora::vm {

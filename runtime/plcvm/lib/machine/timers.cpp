@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "runtime/core/system/processes.h"
+#include "core/system/processes.h"
 #include "runtime/plcvm/lib/machine/bound_machine.h"
 #include "runtime/plcvm/lib/machine/program_log.h"
 

@@ -1,4 +1,4 @@
-#include "runtime/core/records/segment_header.h"
+#include "core/records/segment_header.h"
 #include "runtime/plcvm/lib/tests/test_machine.h"
 
 namespace velmora::test {

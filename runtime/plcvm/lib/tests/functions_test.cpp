@@ -1,6 +1,6 @@
 #include <numbers>
 
-#include "runtime/core/records/segment_header.h"
+#include "core/records/segment_header.h"
 #include "runtime/plcvm/lib/functions/calendar.h"
 #include "runtime/plcvm/lib/interpreter/evaluate.h"
 #include "runtime/plcvm/lib/tests/test_machine.h"

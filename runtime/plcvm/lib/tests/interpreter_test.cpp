@@ -1,7 +1,7 @@
 #include <csignal>
 #include <stdexcept>
 
-#include "runtime/core/records/point.h"
+#include "core/records/point.h"
 #include "runtime/plcvm/lib/functions/libraries.h"
 #include "runtime/plcvm/lib/interpreter/math_functions.h"
 #include "runtime/plcvm/lib/tests/test_machine.h"

@@ -1,4 +1,4 @@
-#include "runtime/core/errors/errors.h"
+#include "core/errors/errors.h"
 #include "runtime/plcvm/lib/image/disassembler.h"
 #include "runtime/plcvm/lib/tests/test_machine.h"
 #include "tests/support/log_capture.h"

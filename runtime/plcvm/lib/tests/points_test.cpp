@@ -1,6 +1,6 @@
 #include <array>
 
-#include "runtime/core/retention/dboper.h"
+#include "core/retention/dboper.h"
 #include "runtime/plcvm/lib/machine/point_access.h"
 #include "runtime/plcvm/lib/tests/test_machine.h"
 #include "tests/support/sandbox.h"

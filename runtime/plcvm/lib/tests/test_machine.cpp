@@ -3,7 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "runtime/core/log/log.h"
+#include "core/log/log.h"
 
 namespace velmora::test {
 namespace {

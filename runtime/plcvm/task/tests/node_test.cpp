@@ -1,7 +1,7 @@
 // The program plcvm under the real administrator.
 #include <gmock/gmock.h>
 
-#include "runtime/core/retention/dboper.h"
+#include "core/retention/dboper.h"
 #include "runtime/plcvm/task/tests/sample_images.h"
 #include "tests/support/node/test_node.h"
 #include "tests/support/wait_until.h"

@@ -2,8 +2,8 @@
 
 #include <gmock/gmock.h>
 
-#include "runtime/core/digest/crc.h"
-#include "runtime/core/shm/blob_area.h"
+#include "core/digest/crc.h"
+#include "core/shm/blob_area.h"
 #include "runtime/plcvm/task/tests/sample_images.h"
 #include "tests/support/log_capture.h"
 

@@ -1,7 +1,7 @@
 // The real program, with commands sent through the DIRECT queue.
 #include <gmock/gmock.h>
 
-#include "runtime/core/queues/direct_queue.h"
+#include "core/queues/direct_queue.h"
 #include "runtime/tasks/testing/stepped_node.h"
 
 namespace velmora {

@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 
+#include "core/format/formats.h"
 #include "platform/os/files.h"
-#include "runtime/core/format/formats.h"
 #include "runtime/tasks/debugjournal/journal_text.h"
 #include "runtime/tasks/testing/stepped_node.h"
 

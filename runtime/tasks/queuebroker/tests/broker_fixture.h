@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "runtime/core/queues/link_queues.h"
+#include "core/queues/link_queues.h"
 #include "runtime/tasks/testing/stepped_node.h"
 
 namespace velmora {

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "runtime/core/records/basic_type.h"
-#include "runtime/core/text/ini.h"
+#include "core/records/basic_type.h"
+#include "core/text/ini.h"
 #include "server/projecthub/module/rules/journal_texts.h"
 #include "server/projecthub/module/rules/table_rules.h"
 

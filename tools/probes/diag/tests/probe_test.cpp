@@ -1,6 +1,6 @@
 #include <gmock/gmock.h>
 
-#include "runtime/core/text/printf.h"
+#include "core/text/printf.h"
 #include "tests/support/child_process.h"
 #include "tests/support/probe_dialogue.h"
 

@@ -1,8 +1,8 @@
 // apcprobe against a scripted UPS on a serial port whose replies are written out.
 #include <gmock/gmock.h>
 
+#include "core/text/printf.h"
 #include "drivers/field/snmpclient/tests/snmp_peer.h"
-#include "runtime/core/text/printf.h"
 #include "tests/support/probe_dialogue.h"
 #include "tests/support/scripted_pty.h"
 

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <regex>
 
+#include "core/files/files.h"
+#include "core/install/folders.h"
 #include "platform/os/cp1251.h"
 #include "runtime/admin/common/startup_list.h"
-#include "runtime/core/files/files.h"
-#include "runtime/core/install/folders.h"
 #include "tests/support/child_process.h"
 #include "tests/support/node/row_server.h"
 #include "tests/support/node/test_node.h"

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/time/time_zone.h"
 #include "desktop/workbench/dialogs/settings/project_limits.h"
 #include "desktop/workbench/dialogs/settings/status_order.h"
 #include "desktop/workbench/dialogs/settings/time_zones.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/time/time_zone.h"
 
 namespace velmora {
 namespace {

@@ -7,9 +7,9 @@
 #include <map>
 #include <set>
 
+#include "core/format/formats.h"
 #include "platform/data/errors.h"
 #include "platform/os/cp1251.h"
-#include "runtime/core/format/formats.h"
 
 namespace velmora {
 namespace {

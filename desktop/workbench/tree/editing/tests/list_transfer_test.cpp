@@ -2,6 +2,7 @@
 // another one (a payload whose project GUID differs), and with payloads that hold nothing.
 #include <functional>
 
+#include "core/digest/crc.h"
 #include "desktop/common/datagrid/db_grid.h"
 #include "desktop/mimic/registry/scheme_classes.h"
 #include "desktop/mimic/scheme/scheme_text.h"
@@ -14,7 +15,6 @@
 #include "desktop/workbench/tree/tests/tree_fixture.h"
 #include "platform/base/strings.h"
 #include "platform/components/component.h"
-#include "runtime/core/digest/crc.h"
 
 namespace velmora {
 namespace {

@@ -1,5 +1,6 @@
 // Folders copied, cut, pasted and duplicated over the real project server: into another project, whose references
 // are found by name, back into their own after a cut, through a paste that fails half way, and on the server.
+#include "core/digest/crc.h"
 #include "desktop/common/datagrid/db_grid.h"
 #include "desktop/mimic/registry/scheme_classes.h"
 #include "desktop/mimic/scheme/scheme_text.h"
@@ -10,7 +11,6 @@
 #include "desktop/workbench/tree/tests/tree_fixture.h"
 #include "platform/base/strings.h"
 #include "platform/components/component.h"
-#include "runtime/core/digest/crc.h"
 
 namespace velmora {
 namespace {

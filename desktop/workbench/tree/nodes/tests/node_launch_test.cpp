@@ -5,12 +5,12 @@
 
 #include <cstring>
 
+#include "core/files/files.h"
+#include "core/install/folders.h"
 #include "platform/base/exception.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/files.h"
 #include "platform/os/folders.h"
-#include "runtime/core/files/files.h"
-#include "runtime/core/install/folders.h"
 #include "tests/support/child_process.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/wait_until.h"

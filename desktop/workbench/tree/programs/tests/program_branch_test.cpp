@@ -4,6 +4,7 @@
 #include <cstring>
 #include <tuple>
 
+#include "core/digest/crc.h"
 #include "desktop/iec/model/units/program.h"
 #include "desktop/iec/model/units/program_text.h"
 #include "desktop/workbench/tree/branches/register_branches.h"
@@ -14,7 +15,6 @@
 #include "desktop/workbench/tree/tests/tree_fixture.h"
 #include "platform/base/strings.h"
 #include "platform/components/component.h"
-#include "runtime/core/digest/crc.h"
 #include "runtime/plcvm/lib/image/image.h"
 
 namespace velmora {

@@ -1,5 +1,6 @@
 // Scheme and template lists over the real project server: schemes on a template in a folder, deleting the template,
 // showing a scheme on a node.
+#include "core/digest/crc.h"
 #include "desktop/mimic/registry/scheme_classes.h"
 #include "desktop/mimic/shapes/rect_text.h"
 #include "desktop/mimic/shapes/shape_classes.h"
@@ -11,7 +12,6 @@
 #include "desktop/workbench/tree/source/tree_source.h"
 #include "desktop/workbench/tree/tests/tree_fixture.h"
 #include "platform/components/component.h"
-#include "runtime/core/digest/crc.h"
 
 namespace velmora {
 namespace {

@@ -5,12 +5,12 @@
 #include <iostream>
 #include <sstream>
 
+#include "core/digest/crc.h"
 #include "desktop/designer/model/undo_journal.h"
 #include "desktop/workbench/iec_editor/memo/syntax_memo.h"
 #include "platform/base/file_names.h"
 #include "platform/controls/services/desktop_services.h"
 #include "platform/os/folders.h"
-#include "runtime/core/digest/crc.h"
 
 namespace velmora {
 namespace {

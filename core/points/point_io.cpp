@@ -1,0 +1,189 @@
+#include "core/points/point_io.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/numbers/floats.h"
+#include "core/points/value_cast.h"
+#include "platform/os/ticks.h"
+
+namespace velmora {
+namespace {
+
+constexpr double kPercent = 100;
+constexpr double kMillisecondsPerSecond = 1000;
+
+struct RuleBit {
+    InvalidRule rule;
+    PointStatus fault;
+};
+
+constexpr RuleBit kRuleBits[] = {
+    {InvalidRule::Gradient, PointStatus::Gradient},       {InvalidRule::ShortCircuit, PointStatus::ShortCircuit},
+    {InvalidRule::SensorBreak, PointStatus::SensorBreak}, {InvalidRule::IoError, PointStatus::IoError},
+    {InvalidRule::ConfigError, PointStatus::ConfigError}, {InvalidRule::IoDisabled, PointStatus::IoDisabled},
+};
+
+template <class Record>
+ConversionCoefficients CoefficientsOf(const Record& record, bool cpuA) {
+    if (cpuA) return {record.kaA, record.kbA, record.kcA};
+    return {record.kaB, record.kbB, record.kcB};
+}
+
+void PrepareScaling(PointIOData& io, IoType direction) {
+    const PointRecord& point = *io.point;
+    const DeviceRecord& device = *io.device;
+    if (point.func1 == 0) return;
+    if (point.daType == TBasicType::Bool) io.scales = true;
+
+    const double rawSpan = device.irMax - device.irMin;
+    const double euSpan = point.euMax - point.euMin;
+    if (!IsNumeric(point.daType) || rawSpan == 0 || euSpan == 0) return;
+    io.scales = true;
+    if (direction == IoType::Input) {
+        io.scale = euSpan / rawSpan;
+        io.offset = point.euMin - io.scale * device.irMin;
+    } else {
+        io.scale = rawSpan / euSpan;
+        io.offset = device.irMin - io.scale * point.euMin;
+    }
+}
+
+double Inverted(double value) {
+    return value == 0 ? 1 : 0;
+}
+
+double Convert(double x, TBasicType type, ConversionFunc func, const ConversionCoefficients& k) {
+    if (type == TBasicType::Bool) return func == ConversionFunc::Invert ? Inverted(x) : x;
+    if (!IsNumeric(type)) return x;
+    if (func == ConversionFunc::Linear) return k.kb * x + k.kc;
+    if (func == ConversionFunc::Quadratic) return k.ka * x * x + k.kb * x + k.kc;
+    return x;
+}
+
+double DeviceStep(const PointIOData& io, double value) {
+    return Convert(value, io.device->daType, io.device->clbFunc, io.deviceCoefficients);
+}
+
+double PointStep(const PointIOData& io, double value) {
+    return Convert(value, io.point->daType, io.point->func2, io.pointCoefficients);
+}
+
+double ScalingStep(const PointIOData& io, double value) {
+    if (!io.scales) return value;
+    return io.point->daType == TBasicType::Bool ? Inverted(value) : io.scale * value + io.offset;
+}
+
+double RawToEngineering(const PointIOData& io, double value, bool calibrating) {
+    if (!calibrating) value = DeviceStep(io, value);
+    value = ScalingStep(io, value);
+    if (!calibrating && io.point->ioType == IoType::Input) value = PointStep(io, value);
+    return value;
+}
+
+double EngineeringToRaw(const PointIOData& io, double value, bool calibrating) {
+    if (!calibrating && io.point->ioType == IoType::Output) value = PointStep(io, value);
+    value = ScalingStep(io, value);
+    if (!calibrating) value = DeviceStep(io, value);
+    const double irMin = io.device->irMin;
+    const double irMax = io.device->irMax;
+    if (irMin != irMax) value = std::clamp(value, std::min(irMin, irMax), std::max(irMin, irMax));
+    return CastToType(value, io.device->daType);
+}
+
+// One cycle's worth of change is always allowed: batches of time-tagged values are converted a millisecond apart.
+bool ExceedsGradient(const PointIOData& io, double value, std::uint32_t clock) {
+    const std::uint32_t elapsed = TicksBetween(io.previousClock, clock);
+    if (!io.checksGradient || !io.hasPrevious || elapsed == 0) return false;
+    const PointRecord& point = *io.point;
+    const double change = std::abs(value - io.previousValue);
+    if (!(change > point.euGrLimit)) return false;
+    const double onePercent = std::abs(point.euMax - point.euMin) / kPercent;
+    return change > point.grLimit * onePercent * elapsed / kMillisecondsPerSecond;
+}
+
+// A reading that is not a number passes every comparison, and an integer point shows it as 0: it counts as a break.
+PointStatusWord FaultsOf(const PointIOData& io, double reading, double value, std::uint32_t clock) {
+    PointStatusWord faults;
+    if (!IsNumeric(io.point->daType)) return faults;
+    faults.Set(PointStatus::SensorBreak, std::isnan(reading) || (io.checksRange && value < io.point->euZoneOb));
+    faults.Set(PointStatus::ShortCircuit, io.checksRange && value > io.point->euZoneKz);
+    faults.Set(PointStatus::Gradient, ExceedsGradient(io, value, clock));
+    return faults;
+}
+
+PointStatusWord GravestIoFault(PointStatusWord errors) {
+    for (const PointStatus fault : {PointStatus::ConfigError, PointStatus::IoDisabled, PointStatus::IoError}) {
+        if (errors.Has(fault)) return fault;
+    }
+    return {};
+}
+
+PointStatusWord WithValidity(const PointRecord& point, PointStatusWord status) {
+    if (point.ioType == IoType::Virtual) return status;
+    const auto invalidates = [&](RuleBit bit) { return status.Has(bit.fault) && point.statFalseSet.Has(bit.rule); };
+    status.Set(PointStatus::Invalid, status.HasAny(kInputFaults) && std::ranges::any_of(kRuleBits, invalidates));
+    return status;
+}
+
+}  // namespace
+
+void ShmInitPointIOData(bool cpuA, const PointRecord& point, const PointRuntime* runtime, const DeviceRecord& device,
+                        IoType direction, PointIOData& io) {
+    io = {
+        .point = &point,
+        .device = &device,
+        .deviceCoefficients = CoefficientsOf(device, cpuA),
+        .pointCoefficients = CoefficientsOf(point, cpuA),
+        .checksRange = point.euMin != point.euMax,
+        .checksGradient = point.euGrLimit > 0 && !point.flags.Has(PointFlags::History),
+        .previousValue = runtime ? runtime->value : point.startValue,
+    };
+    PrepareScaling(io, direction);
+}
+
+int ShmPutPointIOStatus(PointRuntime& runtime, PointIOData& io, PointStatusWord errors) {
+    if (!io.point) return -1;
+    const PointStatusWord status = runtime.status;
+    const PointStatusWord fault = GravestIoFault(errors);
+    if (status.Has(PointStatus::Simulated) || !fault.Empty()) io.hasPrevious = false;
+    if (status.HasAny(PointStatus::Simulated | PointStatus::Masked)) return kPointIgnored;
+    runtime.status = WithValidity(*io.point, status.Without(kIoFaults) | fault);
+    return kPointUpdated;
+}
+
+int ShmPutPointIOValue(PointRuntime& runtime, PointIOData& io, double raw, PointStatusWord errors) {
+    if (!io.point) return -1;
+    const PointStatusWord status = runtime.status;
+    if (status.Has(PointStatus::Simulated) || errors.HasAny(kIoFaults)) return ShmPutPointIOStatus(runtime, io, errors);
+
+    const double reading = RawToEngineering(io, raw, status.Has(PointStatus::Calibration));
+    const double value = CastToType(reading, io.point->daType);
+    const std::uint32_t clock = TickCount();
+    const bool masked = status.Has(PointStatus::Masked);
+    runtime.value = value;
+    runtime.valueType = io.point->daType;
+    if (!masked) {
+        runtime.status = WithValidity(*io.point, status.Without(kInputFaults) | FaultsOf(io, reading, value, clock));
+    }
+
+    io.previousValue = value;
+    io.previousClock = clock;
+    io.hasPrevious = true;
+    return masked ? kPointUpdated : kPointEvaluated;
+}
+
+int ShmGetPointIOValue(const PointRuntime& runtime, PointIOData& io, double& raw) {
+    if (!io.point) return -1;
+    const double value = runtime.value;
+    const bool mustSend = runtime.status.Has(PointStatus::Write) || fischanged(value, io.previousValue, 0);
+    io.previousValue = value;
+    raw = EngineeringToRaw(io, value, runtime.status.Has(PointStatus::Calibration));
+    return mustSend ? 1 : 0;
+}
+
+void ShmUpdateStatFalse(const PointRecord& point, PointRuntime& runtime) {
+    runtime.status = WithValidity(point, runtime.status);
+}
+
+}  // namespace velmora

@@ -1,0 +1,56 @@
+// The way of a value between a device and a point: calibration, scaling, range and gradient checks, validity.
+// Nothing is locked: a PointIOData and the run-time record of its point belong to one task.
+#pragma once
+
+#include <cstdint>
+
+#include "core/records/device.h"
+#include "core/records/point.h"
+#include "platform/os/export.h"
+
+namespace velmora {
+
+struct ConversionCoefficients {
+    double ka = 0;
+    double kb = 0;
+    double kc = 0;
+};
+
+// What an I/O task keeps for each point that it serves. The records it points at must outlive it.
+struct PointIOData {
+    const PointRecord* point = nullptr;
+    const DeviceRecord* device = nullptr;
+    ConversionCoefficients deviceCoefficients;
+    ConversionCoefficients pointCoefficients;
+    double scale = 0;
+    double offset = 0;
+    bool scales = false;
+    bool checksRange = false;
+    bool checksGradient = false;
+    bool hasPrevious = false;  // false after a gap in the input, which suspends the gradient check
+    double previousValue = 0;
+    std::uint32_t previousClock = 0;
+};
+
+// Results of the two Put functions; they give -1 for a PointIOData that was never prepared.
+constexpr int kPointIgnored = 0;
+constexpr int kPointUpdated = 1;    // only the status, or only the value of a masked point
+constexpr int kPointEvaluated = 2;  // the value was stored and checked
+
+// `cpuA` is the segment header's nodeCpu. Any direction but Input means output.
+VELMORA_API void ShmInitPointIOData(bool cpuA, const PointRecord& point, const PointRuntime* runtime,
+                                    const DeviceRecord& device, IoType direction, PointIOData& io);
+
+// Stores a raw value, or only the fault if `errors` has one of kIoFaults. The caller sets the record's time.
+VELMORA_API int ShmPutPointIOValue(PointRuntime& runtime, PointIOData& io, double raw, PointStatusWord errors = {});
+
+// Replaces the point's I/O fault; none in `errors` makes it good again.
+VELMORA_API int ShmPutPointIOStatus(PointRuntime& runtime, PointIOData& io, PointStatusWord errors);
+
+// Gives the raw value for the device. 1 when it must be sent, 0 when it has not changed, -1 when unprepared.
+VELMORA_API int ShmGetPointIOValue(const PointRuntime& runtime, PointIOData& io, double& raw);
+
+// Sets or clears PointStatus::Invalid by the point's faults and its rules.
+VELMORA_API void ShmUpdateStatFalse(const PointRecord& point, PointRuntime& runtime);
+
+}  // namespace velmora

@@ -1,0 +1,59 @@
+#include "core/digest/digests.h"
+
+#include <gtest/gtest.h>
+
+#include "core/digest/crc.h"
+#include "core/digest/password.h"
+#include "platform/os/bytes.h"
+#include "platform/os/files.h"
+#include "tests/support/sandbox.h"
+
+namespace velmora {
+namespace {
+
+TEST(Digests, MatchTheirPublishedVectors) {
+    EXPECT_EQ(Crc16String("123456789"), 0x4B37);
+    EXPECT_EQ(Crc32String("123456789"), 0xCBF43926);
+    EXPECT_EQ(Crc32Update(Crc32String("1234"), AsBytes("56789")), 0xCBF43926);
+
+    EXPECT_EQ(MD5ToStr(MD5String("")), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(MD5ToStr(MD5String("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789")),
+              "d174ab98d277d9f5a5611c2c9f419d9f");
+    EXPECT_EQ(SHA1ToStr(SHA1String("abc")), "A9993E364706816ABA3E25717850C26C9CD0D89D");
+    EXPECT_EQ(SHA1ToStr(SHA1String("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")),
+              "84983E441C3BD26EBAAE4AA1F95129E5E54670F1");
+}
+
+TEST(Digests, CoverWholeFilesAndTakeAMissingOneAsEmpty) {
+    const ScratchFolder scratch;
+    const std::string content(1'000'000, 'a');
+    ASSERT_TRUE(ReplaceFile(scratch / "file", content));
+    EXPECT_EQ(SHA1ToStr(SHA1File(scratch / "file")), "34AA973CD4C4DAA4F61EEB2BDBAD27316534016F");
+    EXPECT_EQ(MD5ToStr(MD5File(scratch / "file")), "7707d6ae4e027c70eea2a935c2296f21");
+    EXPECT_EQ(Crc32File(scratch / "file"), Crc32String(content));
+
+    EXPECT_EQ(MD5File(scratch / "missing"), MD5String(""));
+    EXPECT_EQ(Crc32File(scratch / "missing"), 0u);
+}
+
+TEST(Passwords, AreStoredAsTheDigestOfPasswordAndSalt) {
+    EXPECT_EQ(PasswdToStr(PasswdInit(kPasswdSaltedMd5, "a", "bc")), "$1$bc$900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(StrToPasswd("$1$123456789012345$hash").salt, "12345678901");
+
+    const std::string stored = NewPasswd("secret");
+    EXPECT_EQ(stored.size(), 44u);
+    EXPECT_NE(stored, NewPasswd("secret"));
+    EXPECT_TRUE(PasswdCheck("secret", StrToPasswd(stored)));
+    EXPECT_FALSE(PasswdCheck("Secret", StrToPasswd(stored)));
+    EXPECT_FALSE(PasswdCheck(stored, StrToPasswd(stored)));
+}
+
+TEST(Passwords, AnyOtherStoredTextIsAClearPassword) {
+    for (const std::string stored : {"", "plain", "$1$salt", "a$b$c"}) {
+        EXPECT_TRUE(PasswdCheck(stored, StrToPasswd(stored))) << stored;
+        EXPECT_FALSE(PasswdCheck(stored + "x", StrToPasswd(stored))) << stored;
+    }
+}
+
+}  // namespace
+}  // namespace velmora

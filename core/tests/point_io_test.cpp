@@ -1,0 +1,211 @@
+#include "core/points/point_io.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "core/points/display_defaults.h"
+#include "core/points/point_fields.h"
+#include "platform/os/cp1251.h"
+#include "platform/os/ticks.h"
+
+namespace velmora {
+namespace {
+
+using enum PointStatus;
+
+// An input of 0..4000 scaled to 0..200, valid from -10 to 210, that may change by 10% of its range a second.
+struct Channel {
+    PointRecord point{
+        .ioType = IoType::Input,
+        .daType = TBasicType::Lreal,
+        .euMax = 200,
+        .func1 = 1,
+        .kaA = 1,
+        .kbA = 2,
+        .kcA = 3,
+        .kbB = 10,
+        .grLimit = 10,
+        .euGrLimit = 10,
+        .euZoneOb = -10,
+        .euZoneKz = 210,
+        .statFalseSet = InvalidRule::SensorBreak | InvalidRule::IoError,
+    };
+    DeviceRecord device{.daType = TBasicType::Lreal, .irMax = 4000, .kbA = 2, .kcA = 100};
+    PointRuntime runtime{.value = -1};
+    bool cpuA = true;
+
+    PointIOData Prepare(IoType direction) const {
+        PointIOData io;
+        ShmInitPointIOData(cpuA, point, &runtime, device, direction, io);
+        return io;
+    }
+};
+
+using Change = std::function<void(Channel&)>;
+
+Change Type(TBasicType type, bool scaled = false) {
+    return [=](Channel& c) {
+        c.point.daType = type;
+        c.point.func1 = scaled;
+        c.point.euMax = 0;
+    };
+}
+
+Change Status(PointStatusWord status) {
+    return [=](Channel& c) { c.runtime.status = status; };
+}
+
+void Calibrated(Channel& c) {
+    c.device.clbFunc = ConversionFunc::Linear;
+    c.point.func2 = ConversionFunc::Quadratic;
+}
+
+struct InputCase {
+    const char* name;
+    std::vector<Change> changes;
+    double raw;
+    PointStatusWord errors;
+    double value;
+    PointStatusWord status;
+    int result = kPointEvaluated;
+};
+
+TEST(PointIO, InputIsConvertedCheckedAndFlagged) {
+    const Change cpuB = [](Channel& c) { c.cpuA = false; };
+    const Change linearPoint = [](Channel& c) { c.point.func2 = ConversionFunc::Linear; };
+    const Change virtualPoint = [](Channel& c) { c.point.ioType = IoType::Virtual; };
+    const Change noRawSpan = [](Channel& c) { c.device.irMax = 0; };
+    const InputCase cases[] = {
+        {"scaled", {}, 4000, {}, 200, {}},
+        {"no raw span, no scaling", {noRawSpan}, 70, {}, 70, {}},
+        {"device, scale, point", {Calibrated}, 50, {}, 123, {}},
+        {"computer B", {cpuB, linearPoint}, 100, {}, 50, {}},
+        {"calibrating", {Calibrated, Status(Calibration)}, 40, {}, 2, Calibration},
+        {"at the threshold", {}, 4200, {}, 210, {}},
+        {"short circuit, not ruled invalid", {}, 4220, {}, 211, ShortCircuit},
+        {"break, ruled invalid", {}, -220, {}, -11, SensorBreak | Invalid},
+        {"virtual is never invalid", {virtualPoint}, -220, {}, -11, SensorBreak},
+        {"good again", {Status(kInputFaults | Invalid | HH)}, 20, {}, 1, HH},
+        {"half to even", {Type(TBasicType::Dint)}, 2.5, {}, 2, {}},
+        {"DINT keeps its sign", {Type(TBasicType::Dint)}, 1e12, {}, 2147483647, {}},
+        {"not a number is no good 0", {Type(TBasicType::Dint)}, NAN, {}, 0, SensorBreak | Invalid},
+        {"INT is cut", {Type(TBasicType::Int)}, 40000.4, {}, -25536, {}},
+        {"REAL is single", {Type(TBasicType::Real)}, 0.1, {}, 0.1F, {}},
+        {"BOOL", {Type(TBasicType::Bool)}, -5, {}, 1, {}},
+        {"inverted BOOL", {Type(TBasicType::Bool, true)}, 1, {}, 0, {}},
+        {"I/O error", {Status(ConfigError)}, 20, IoError, -1, IoError | Invalid, kPointUpdated},
+        {"gravest error only", {}, 20, kIoFaults, -1, ConfigError, kPointUpdated},
+        {"other bits are no error", {}, 20, NetError, 1, {}},
+        {"masked takes the value", {Status(Masked | IoError)}, -400, {}, -20, Masked | IoError, kPointUpdated},
+        {"masked ignores errors", {Status(Masked)}, 20, IoError, -1, Masked, kPointIgnored},
+        {"simulated", {Status(Simulated)}, 20, {}, -1, Simulated, kPointIgnored},
+    };
+    for (const InputCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        Channel channel;
+        for (const Change& change : test.changes) change(channel);
+        PointIOData io = channel.Prepare(IoType::Input);
+        EXPECT_EQ(ShmPutPointIOValue(channel.runtime, io, test.raw, test.errors), test.result);
+        EXPECT_DOUBLE_EQ(channel.runtime.value, test.value);
+        EXPECT_EQ(channel.runtime.status.Bits(), test.status.Bits());
+        EXPECT_EQ(channel.runtime.time, 0);
+    }
+}
+
+// Whether a step from 100 raises the gradient bit exactly `elapsed` ms later.
+bool StepIsTooSteep(double step, std::uint32_t elapsed,
+                    const std::function<void(Channel&, PointIOData&)>& between = {}) {
+    Channel channel;
+    channel.point.func1 = 0;
+    for (;;) {
+        PointIOData io = channel.Prepare(IoType::Input);
+        ShmPutPointIOValue(channel.runtime, io, 100);
+        if (between) between(channel, io);
+        const std::uint32_t now = TickCount();
+        io.previousClock = now - elapsed;
+        ShmPutPointIOValue(channel.runtime, io, 100 + step);
+        if (io.previousClock == now) return channel.runtime.status.Has(Gradient);
+    }
+}
+
+TEST(PointIO, GradientAllowsOneCycleOfChangeOrWhatTheElapsedTimeGives) {
+    EXPECT_FALSE(StepIsTooSteep(10, 1));
+    EXPECT_TRUE(StepIsTooSteep(-10.5, 1));
+    EXPECT_TRUE(StepIsTooSteep(10.5, 500));
+    EXPECT_FALSE(StepIsTooSteep(20, 1000));
+    EXPECT_TRUE(StepIsTooSteep(20.5, 1000));
+    EXPECT_FALSE(StepIsTooSteep(50, 0));
+    EXPECT_FALSE(
+        StepIsTooSteep(50, 500, [](Channel& c, PointIOData& io) { ShmPutPointIOStatus(c.runtime, io, IoError); }));
+    EXPECT_TRUE(StepIsTooSteep(50, 500, [](Channel& c, PointIOData& io) { ShmPutPointIOStatus(c.runtime, io, {}); }));
+}
+
+TEST(PointIO, OutputIsScaledClampedAndSentWhenChangedOrForced) {
+    Channel channel;
+    channel.point.ioType = IoType::Output;
+    channel.device.daType = TBasicType::Int;
+    PointIOData io = channel.Prepare(IoType::Output);
+    const auto send = [&](double value) {
+        channel.runtime.value = value;
+        double raw = -1;
+        const int result = ShmGetPointIOValue(channel.runtime, io, raw);
+        return std::pair{result, raw};
+    };
+    EXPECT_EQ(send(-1), std::pair(0, 0.0));
+    EXPECT_EQ(send(100.01), std::pair(1, 2000.0));
+    EXPECT_EQ(send(300), std::pair(1, 4000.0));
+    EXPECT_EQ(send(300), std::pair(0, 4000.0));
+    channel.runtime.status = Write;
+    EXPECT_EQ(send(300), std::pair(1, 4000.0));
+    Calibrated(channel);
+    EXPECT_EQ(send(1), std::pair(1, (1 + 2 + 3) * 20 * 2 + 100.0));
+}
+
+TEST(PointFields, AreReadByNumber) {
+    Channel channel;
+    channel.runtime.status = Calibration;
+    channel.point.statFalseClr = InvalidRule::Gradient;
+    const auto read = [&](int id) {
+        double value = 0;
+        const int type = ShmGetPointFieldValue(channel.point, channel.runtime, id, value);
+        return std::pair{type, value};
+    };
+    EXPECT_EQ(read(48), std::pair(3, -10.0));
+    EXPECT_EQ(read(49), std::pair(3, 210.0));
+    EXPECT_EQ(read(34), std::pair(2, double{0x1000C}));
+    EXPECT_EQ(read(43), std::pair(2, -2147483648.0));
+    for (const int id : {-1, 0, 11, 26, 33, 38, 54, 57}) EXPECT_EQ(read(id).first, -1) << id;
+    EXPECT_EQ(ShmGetPointFieldType(38), 8);
+    EXPECT_EQ(ShmGetPointFieldAccess(44), kPointFieldReadWrite);
+    EXPECT_EQ(ShmGetPointFieldAccess(56), kPointFieldRead);
+    EXPECT_EQ(ShmGetPointFieldAccess(11), -1);
+}
+
+TEST(DisplayDefaults, ChooseTheRowThatApplies) {
+    EXPECT_EQ(ShmGetSeverityName(500), "Предупреждение"_cp);
+    EXPECT_EQ(ShmGetSeverityName(0), "Нормальное сообщение"_cp);
+    EXPECT_EQ(ShmGetSeverityName(5000), "Изменение статуса"_cp);
+    const SeverityRecord twins[] = {{}, {.severity = 10, .soundNo = 1}, {.severity = 10, .soundNo = 2}};
+    EXPECT_EQ(ShmGetSeveritySound(10, twins), 1);
+    EXPECT_EQ(ShmGetSeveritySound(9, twins), 2);
+    int textColor = 0;
+    EXPECT_EQ(ShmGetSeverityColor(9, SeverityTable{twins}.first(1), &textColor) + textColor, -2);
+
+    EXPECT_EQ(ShmGetStatusName(ShortCircuit | SensorBreak), "Короткое замыкание датчика"_cp);
+    EXPECT_EQ(ShmGetStatusName({}), "");
+    EXPECT_EQ(ShmGetStatusName({}, {}, StatusLookup::ShortName | StatusLookup::NormalState), "НОРМ"_cp);
+    EXPECT_EQ(ShmGetStatusColor(H | HH), 0x0000FF);
+
+    StatusBitRecord bit;
+    SeverityRecord severity;
+    EXPECT_EQ(ShmGetStatusBitDef(H, bit), 14);
+    EXPECT_EQ(bit.shortName.View(), "H");
+    EXPECT_EQ(ShmGetStatusBitDef(Calibration, bit), -1);
+    EXPECT_EQ(ShmGetSeverityDef(1, severity), -1);
+    EXPECT_EQ(ShmGetSeverityDef(800, severity), 2);
+}
+
+}  // namespace
+}  // namespace velmora
