@@ -4,9 +4,12 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <optional>
 
 #include "core/points/display_defaults.h"
 #include "core/points/point_fields.h"
+#include "core/points/value_cast.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/ticks.h"
 
@@ -161,6 +164,36 @@ TEST(PointIO, OutputIsScaledClampedAndSentWhenChangedOrForced) {
     EXPECT_EQ(send(300), std::pair(1, 4000.0));
     Calibrated(channel);
     EXPECT_EQ(send(1), std::pair(1, (1 + 2 + 3) * 20 * 2 + 100.0));
+}
+
+TEST(PointValues, ASetValueIsRoundedToThePointTypeOrRefusedWhenItCannotBeHeld) {
+    constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    const struct {
+        TBasicType type;
+        double value;
+        std::optional<double> held;
+    } kCases[] = {
+        {TBasicType::Dint, 5.5, 6},
+        {TBasicType::Dint, 4.5, 4},
+        {TBasicType::Dint, -2147483648.4, -2147483648.0},
+        {TBasicType::Dint, 2147483647.6, std::nullopt},
+        {TBasicType::Dint, kNan, std::nullopt},
+        {TBasicType::Int, 70000.7, std::nullopt},
+        {TBasicType::Int, -32768, -32768},
+        {TBasicType::Uint, -1, std::nullopt},
+        {TBasicType::Udint, 4294967295.0, 4294967295.0},
+        {TBasicType::Bool, 0.2, 1},
+        {TBasicType::Bool, kNan, std::nullopt},
+        {TBasicType::Real, 0.1, double{0.1F}},
+        {TBasicType::Real, 1e39, std::nullopt},
+        {TBasicType::Real, -kInfinity, -kInfinity},
+        {TBasicType::Lreal, 70000.7, 70000.7},
+    };
+    for (const auto& row : kCases) {
+        EXPECT_EQ(HeldValue(row.value, row.type), row.held) << row.value << " as type " << int(row.type);
+    }
+    EXPECT_TRUE(std::isnan(HeldValue(kNan, TBasicType::Real).value_or(0)));
 }
 
 TEST(PointFields, AreReadByNumber) {

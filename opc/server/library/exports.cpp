@@ -7,6 +7,7 @@
 
 #include "core/log/log.h"
 #include "core/numbers/floats.h"
+#include "core/points/value_cast.h"
 #include "core/records/device.h"
 #include "opc/server/library/plant_table.h"
 #include "opc/server/library/point_data.h"
@@ -146,6 +147,12 @@ HRESULT PropertyValues(int plant, int point, int count, const std::uint32_t* ids
         if (!known) result = S_FALSE;
     }
     return result;
+}
+
+void NoteInPlantJournal(std::int32_t plant, const std::string& line) {
+    if (LogGetLevel() < kJournalLevel || LogSetDevice2(LogDeviceType::AdminJournal, plant) != 0) return;
+    LogPrintTo(LogTarget::Secondary, kJournalLevel, line);
+    LogSetDevice2(LogDeviceType::None);
 }
 
 }  // namespace
@@ -392,11 +399,14 @@ HRESULT SetPoint(std::int32_t plant, std::int32_t, std::int32_t point, double va
         if (binding == nullptr) return OPCSRV_E_NOCONTROL;
         if (point < 0 || point > binding->Capacity() - 1) return OPC_E_UNKNOWNITEMID;
         // The journal line comes first, so a refused command still leaves its trace.
-        if (LogGetLevel() >= kJournalLevel && LogSetDevice2(LogDeviceType::AdminJournal, plant) == 0) {
-            LogPrintTo(LogTarget::Secondary, kJournalLevel,
-                       Format("OPCDA: Команда управления УСТАНОВИТЬ ЗНАЧЕНИЕ, точка %d, значение %f, тип УРОВЕНЬ"_cp,
-                              point, value));
-            LogSetDevice2(LogDeviceType::None);
+        NoteInPlantJournal(plant, Format("OPCDA: Команда управления УСТАНОВИТЬ ЗНАЧЕНИЕ, точка %d, значение %f, тип УРОВЕНЬ"_cp,
+                                         point, value));
+        // The control manager would refuse it too, but only after the client had been told that it was written.
+        if (!HeldValue(value, binding->shm.points[point].daType)) {
+            NoteInPlantJournal(plant, Format("OPCDA: Команда управления УСТАНОВИТЬ ЗНАЧЕНИЕ, точка %d, значение %f: "
+                                             "отклонена, значение вне диапазона типа точки"_cp,
+                                             point, value));
+            return OPC_E_RANGE;
         }
         // A full queue drops the command; the client must not take the write as done.
         const int queued = DirectSetValue(binding->direct, point, value, kSetValueLevelInSimulationRefused);

@@ -1,10 +1,12 @@
 #include "runtime/tasks/controlmgr/command_intake.h"
 
 #include <cstring>
+#include <optional>
 
 #include "core/errors/errors.h"
 #include "core/format/formats.h"
 #include "core/log/log.h"
+#include "core/points/value_cast.h"
 #include "core/time/date_time.h"
 #include "runtime/tasks/frame/node_tables.h"
 
@@ -108,7 +110,14 @@ bool CommandIntake::SetValue(const Origin& origin, const DirectCommand& command)
 
     const int mode = PlainMode(command);
     if (mode != kDirectImpulse && mode != kDirectLevel) return RefuseMode(summary, mode);
-    pending_.PostValue(pointNo, mode == kDirectImpulse ? ValueMode::Impulse : ValueMode::Level, value);
+    // Whoever sends a value need not know the point's type, but the point holds only what its type can.
+    const std::optional<double> held = HeldValue(value, point->daType);
+    if (!held) {
+        LogPrintf(kLogWarning, "%s: Ignored, value out of range of the point type (%d)\n", summary,
+                  Underlying(point->daType));
+        return false;
+    }
+    pending_.PostValue(pointNo, mode == kDirectImpulse ? ValueMode::Impulse : ValueMode::Level, *held);
     LogPrintf(origin.logLevel, "%s\n", summary);
     return true;
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "core/numbers/floats.h"
+#include "core/points/value_cast.h"
 #include "core/retention/dboper.h"
 #include "tools/viewers/frame/status_words.h"
 #include "tools/viewers/frame/watch.h"
@@ -124,7 +125,16 @@ DboperRecord Edited(DboperRecord record, const PointRecord& point, const PointWr
 bool WriteRecords(const Viewer& viewer, const DboperHandle& image, const Selection& points, const PointWrite& write) {
     bool allWritten = true;
     for (const int number : points) {
-        const DboperRecord record = Edited(ReadRecord(image, number), viewer.shm.points[number], write);
+        const PointRecord& point = viewer.shm.points[number];
+        PointWrite held = write;
+        // A retained value comes back into its point at the next start, so it must be one that the point can hold.
+        if (write.value) held.value = HeldValue(*write.value, point.daType);
+        if (write.value && !held.value) {
+            Print("Value %g is out of range of the type of point %d.\n", *write.value, number);
+            allWritten = false;
+            continue;
+        }
+        const DboperRecord record = Edited(ReadRecord(image, number), point, held);
         if (DboperWrite(image, number, record) < 0) {
             allWritten = LogFailure(kLogStart, "Unable to write point %d. Error code %d. %s.\n", number);
         } else {

@@ -1,6 +1,9 @@
 // pointview: shows and follows points, writes into their run-time records and sends them control commands.
 
+#include <optional>
+
 #include "core/numbers/floats.h"
+#include "core/points/value_cast.h"
 #include "core/queues/link_packing.h"
 #include "core/text/numbers.h"
 #include "runtime/admin/common/user_request.h"
@@ -184,17 +187,27 @@ void PrintLastKnown(const Viewer& viewer, const Selection& listed) {
                                         kPointTexts);
 }
 
-void WritePoints(const Viewer& viewer, const Selection& points, const PointWrite& write) {
+bool WritePoints(const Viewer& viewer, const Selection& points, const PointWrite& write) {
+    bool allWritten = true;
     for (const int number : points) {
         PointRuntime& point = viewer.shm.pointRuntime[number];
-        const double value = write.value.value_or(double{point.value});
+        const std::optional<double> given =
+            write.value ? HeldValue(*write.value, viewer.shm.points[number].daType) : std::optional{double{point.value}};
+        if (!given) {
+            NoteInJournal(viewer.admId, StrPrintf("could not write point %d, value %g is out of range of its type\n",
+                                                  number, *write.value));
+            Print("Value %g is out of range of the type of point %d.\n", *write.value, number);
+            allWritten = false;
+            continue;
+        }
         const PointStatusWord status = write.status ? write.status->AppliedTo(point.status) : point.status;
         NoteInJournal(viewer.admId,
-                      StrPrintf("wrote point %d, new value %g, status 0x%08X\n", number, value, status.Bits()));
+                      StrPrintf("wrote point %d, new value %g, status 0x%08X\n", number, *given, status.Bits()));
         // The point's task may have changed the record meanwhile: touch no more of it than was asked for.
-        if (write.value) point.value = value;
+        if (write.value) point.value = *given;
         if (write.status) point.status = write.status->AppliedTo(point.status);
     }
+    return allWritten;
 }
 
 void Search(const Viewer& viewer, const Selection& points, const Options& options) {
@@ -249,7 +262,7 @@ int PointViewMain(Words words) {
         case Mode::Watch: WatchPoints(viewer, listed, options.interval); break;
         case Mode::WatchQueue: WatchPointsQueue(viewer, listed, options.interval); break;
         case Mode::LastKnown: PrintLastKnown(viewer, listed); break;
-        case Mode::Write: WritePoints(viewer, listed, options.write); break;
+        case Mode::Write: return ExitCodeOf(WritePoints(viewer, listed, options.write));
         case Mode::SearchAny:
         case Mode::SearchAll: Search(viewer, ListedOrInUse({}, table), options); break;
         case Mode::SendLevel: return ExitCodeOf(SendValue(viewer, listed, options.commandValue, kDirectLevel));

@@ -52,6 +52,19 @@ TEST_F(PointViewers, CommandsAreCarriedOutByTheControlManager) {
     ExpectRuns({{{"pointview", "-k", kLevel}, {" 42.5  ", "Found 1 point(s).\n"}}});
 }
 
+TEST_F(PointViewers, AnIntegerPointTakesAWholeValueAndRefusesOneThatDoesNotFit) {
+    ExpectRuns({{{"pointview", "-w", "5.5", "3"}},
+                {{"pointview", "-w", "70000.7", "Setpoint"},
+                 {"Value 70000.7 is out of range of the type of point 4.\n"},
+                 1},
+                {{"pointview", "-L", "70000.7", "Setpoint"}}});
+    EXPECT_EQ(node.Value(3), 6);
+    EXPECT_TRUE(node.WaitForJournal("could not write point 4, value 70000.7 is out of range of its type"));
+    EXPECT_TRUE(node.WaitForJournal("point 4, value 70000.7, type LEVEL: Ignored, value out of range of the point type"));
+    ExpectRuns({{{"pointview", "-L", "-7.5", "Setpoint"}}});
+    EXPECT_TRUE(node.WaitForValue(4, -8));
+}
+
 TEST(PointCommands, FailWhenTheQueueIsMissingOrFull) {
     NodeConfig config;
     AddPointsAndEvent(config);
@@ -86,7 +99,9 @@ TEST_F(PointViewers, WatchesShowChangesAndEndWithTheirReaderOrTheNode) {
 TEST_F(PointViewers, RetainedRecordsAreEditedAndDeleted) {
     ExpectRuns({
         {{"livetableview", kLevel}, {"1 (Empty record)\n", "<no value>", "<no status>"}},
-        {{"livetableview", "-w", "7:0x60000", "3"}, {"[    3]               7  EMUL \n"}},
+        {{"livetableview", "-w", "6.5:0x60000", "3"}, {"[    3]               6  EMUL \n"}},
+        {{"livetableview", "-w", "3e9", "3"}, {"Value 3e+09 is out of range of the type of point 3.\n"}, 1},
+        {{"livetableview", "-w", "7", "3"}, {"[    3]               7  EMUL \n"}},
         {{"livetableview", "-X", "3"}, {"Point ID:         1003\n", "Value:            0x00000007\n"}},
         {{"livetableview", "-v", "-V0", "3"}, {"  7  EMUL \n"}},
         {{"livetableview", "-H"}, {"SHM Label:        DBO4\n"}},

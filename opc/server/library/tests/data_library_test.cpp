@@ -33,6 +33,7 @@ protected:
         temp = &config.AddPoint("TEMP1");
         temp->euMax = 200;
         flag = &config.AddPoint("FLAG", TBasicType::Bool);
+        count = &config.AddPoint("COUNT", TBasicType::Int);
         hidden = &config.AddPoint("HIDDEN");
         hidden->infoLevel = InfoLevel::ProjectNodes;
         node.emplace(config, TestNodeOptions{.adminArguments = {"-TAlpha", "-nNode1"}});
@@ -50,6 +51,7 @@ protected:
     NodeConfig config;
     PointRecord* temp = nullptr;
     PointRecord* flag = nullptr;
+    PointRecord* count = nullptr;
     PointRecord* hidden = nullptr;
     std::optional<TestNode> node;
 };
@@ -67,7 +69,7 @@ TEST_F(DataLibrary, ListsTheReadyPlantAndItsVisiblePointsByName) {
     for (int index = 0; index < count; ++index) listed.push_back(Text(names[index]));
     DllFreeMem(names);
     DllFreeMem(numbers);
-    EXPECT_THAT(listed, testing::ElementsAre(u"FLAG", u"TEMP1"));
+    EXPECT_THAT(listed, testing::ElementsAre(u"COUNT", u"FLAG", u"TEMP1"));
 
     EXPECT_EQ(GetPointNoByName(Plant(), u"TEMP1"), temp->pointNo);
     EXPECT_EQ(GetPointNoByName(Plant(), u"HIDDEN"), -1);
@@ -114,6 +116,13 @@ TEST_F(DataLibrary, WriteIsJournalledAndQueuedForTheControlManager) {
     EXPECT_TRUE(node->WaitForValue(temp->pointNo, 42));
     EXPECT_TRUE(node->WaitForJournal("OPCDA: Команда управления УСТАНОВИТЬ ЗНАЧЕНИЕ, точка "_cp));
     EXPECT_EQ(SetPoint(9999, 1, temp->pointNo, 1, 0), OPCSRV_E_NOCONTROL);
+
+    ASSERT_EQ(SetPoint(Plant(), 2, count->pointNo, 3.7, 0), S_OK);
+    EXPECT_TRUE(node->WaitForValue(count->pointNo, 4));
+    EXPECT_EQ(SetPoint(Plant(), 3, count->pointNo, 70000.7, 0), OPC_E_RANGE);
+    EXPECT_TRUE(node->WaitForJournal("отклонена, значение вне диапазона типа точки"_cp));
+    node->WaitCycles(2);
+    EXPECT_EQ(node->Value(count->pointNo), 4);
 }
 
 TEST_F(DataLibrary, PropertiesComeFromTheRecordsInTheirTypes) {

@@ -1,6 +1,8 @@
 // Intake and execution, with the ticks and the clock in the test's hands.
 #include <gmock/gmock.h>
 
+#include <limits>
+
 #include "runtime/tasks/controlmgr/command_intake.h"
 #include "runtime/tasks/testing/stepped_node.h"
 #include "tests/support/hex_bytes.h"
@@ -95,6 +97,20 @@ TEST_F(Commands, StatusCommandsCombineAndSimulationClearsTheFaults) {
     EXPECT_THAT(log.Text(), HasSubstr("point 2, value 1, type LEVEL: Ignored due to EMUL point mode"));
     EXPECT_TRUE(Value(2, 1, kDirectLevel));
     EXPECT_FALSE(Value(2, 1, 3));
+}
+
+TEST_F(Commands, AValueTakesThePointTypeAndOneThatItCannotHoldIsRefused) {
+    node.Shm().points[2].daType = TBasicType::Int;
+    EXPECT_TRUE(Value(2, 5.5, kDirectLevel));
+    pending.Execute(0);
+    EXPECT_EQ(double{node.Point(2).value}, 6);
+
+    EXPECT_FALSE(Value(2, 70000.7, kDirectLevel));
+    EXPECT_FALSE(Value(2, std::numeric_limits<double>::quiet_NaN(), kDirectImpulse));
+    pending.Execute(100);
+    EXPECT_EQ(double{node.Point(2).value}, 6);
+    EXPECT_THAT(log.Text(), HasSubstr("DIRECT: control command SET VALUE, point 2, value 70000.7, type LEVEL: "
+                                      "Ignored, value out of range of the point type (4)\n"));
 }
 
 TEST_F(Commands, WriteLastsOneTurnAndCalibrationUntilItTimesOut) {
