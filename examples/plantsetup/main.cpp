@@ -54,10 +54,59 @@ public:
     PlantMaker(std::filesystem::path folder, std::vector<TextSection> sections)
         : folder_(std::move(folder)), sections_(std::move(sections)) {}
 
+    // A text that fails half-way takes the project that it has begun away again, so that the mended text can run.
     void Make() {
         const TextSection& project = Only("project");
         const TextSection& node = Only("node");
         builder_.emplace(ProjectOptions{.name = FromUtf8(project.name), .adminPassword = AdminPassword(project)});
+        try {
+            Fill(project, node);
+        } catch (...) {
+            builder_->Discard();
+            throw;
+        }
+    }
+
+    // Sends the files that changed, and applies.
+    void Update(const std::string& guid) {
+        const TextSection& project = Only("project");
+        builder_.emplace(ProjectOptions{
+            .name = FromUtf8(project.name), .adminPassword = AdminPassword(project), .guid = guid, .existing = true});
+        int sent = 0;
+        std::set<std::string> changed;  // schemes sent, so that those on a changed template take its new whole text
+        Each("media", [&](const TextSection& media) {
+            const Columns row = builder_->Find("CFG_MEDIA", {{"MEDIA_NAME", FromUtf8(media.name)}});
+            media_[media.name] = row.Get("MEDIA_ID").AsInt();
+            const VarBytes data = FileBytes(media);
+            if (row.Get("FILE_SIZE").AsInt() == static_cast<std::int32_t>(data.size()) &&
+                row.Get("FILE_CRC32").AsInt() == static_cast<std::int32_t>(Crc32(data))) {
+                return;
+            }
+            builder_->Update("CFG_MEDIA", {{"MEDIA_ID", media_[media.name]}}, MediaColumns(data));
+            ++sent;
+        });
+        Each("scheme", [&](const TextSection& scheme) {
+            const Columns row = builder_->Find("CFG_SCHEMES", {{"SCHEME_NAME", FromUtf8(scheme.name)}});
+            const std::string source = SchemeSource(scheme);
+            schemes_[scheme.name] = row.Get("SCHEME_ID").AsInt();
+            const std::string* base = scheme.Find("TEMPLATE");
+            sources_[scheme.name] = source;
+            if (row.Get("SRC_CRC32").AsInt() == static_cast<std::int32_t>(Crc32String(source)) &&
+                (base == nullptr || !changed.contains(*base))) {
+                return;
+            }
+            builder_->Update("CFG_SCHEMES", {{"SCHEME_ID", schemes_[scheme.name]}},
+                             SchemeColumns(scheme, source, base));
+            changed.insert(scheme.name);
+            ++sent;
+        });
+        builder_->Apply("plantsetup");
+        std::printf("Sent %d changed files to project \"%s\" and applied the configuration\n", sent,
+                    project.name.c_str());
+    }
+
+private:
+    void Fill(const TextSection& project, const TextSection& node) {
         Each("limit", [&](const TextSection& limit) {
             builder_->Update("SYS_MAX_ROWS", {{"TABLE_NAME", limit.name}}, ColumnsOf(limit));
         });
@@ -100,45 +149,6 @@ public:
                     node.name.c_str(), nodeId_);
     }
 
-    // Sends the files that changed, and applies.
-    void Update(const std::string& guid) {
-        const TextSection& project = Only("project");
-        builder_.emplace(ProjectOptions{
-            .name = FromUtf8(project.name), .adminPassword = AdminPassword(project), .guid = guid, .existing = true});
-        int sent = 0;
-        std::set<std::string> changed;  // schemes sent, so that those on a changed template take its new whole text
-        Each("media", [&](const TextSection& media) {
-            const Columns row = builder_->Find("CFG_MEDIA", {{"MEDIA_NAME", FromUtf8(media.name)}});
-            media_[media.name] = row.Get("MEDIA_ID").AsInt();
-            const VarBytes data = FileBytes(media);
-            if (row.Get("FILE_SIZE").AsInt() == static_cast<std::int32_t>(data.size()) &&
-                row.Get("FILE_CRC32").AsInt() == static_cast<std::int32_t>(Crc32(data))) {
-                return;
-            }
-            builder_->Update("CFG_MEDIA", {{"MEDIA_ID", media_[media.name]}}, MediaColumns(data));
-            ++sent;
-        });
-        Each("scheme", [&](const TextSection& scheme) {
-            const Columns row = builder_->Find("CFG_SCHEMES", {{"SCHEME_NAME", FromUtf8(scheme.name)}});
-            const std::string source = SchemeSource(scheme);
-            schemes_[scheme.name] = row.Get("SCHEME_ID").AsInt();
-            const std::string* base = scheme.Find("TEMPLATE");
-            sources_[scheme.name] = source;
-            if (row.Get("SRC_CRC32").AsInt() == static_cast<std::int32_t>(Crc32String(source)) &&
-                (base == nullptr || !changed.contains(*base))) {
-                return;
-            }
-            builder_->Update("CFG_SCHEMES", {{"SCHEME_ID", schemes_[scheme.name]}},
-                             SchemeColumns(scheme, source, base));
-            changed.insert(scheme.name);
-            ++sent;
-        });
-        builder_->Apply("plantsetup");
-        std::printf("Sent %d changed files to project \"%s\" and applied the configuration\n", sent,
-                    project.name.c_str());
-    }
-
-private:
     static std::string AdminPassword(const TextSection& project) {
         const std::string* password = project.Find("PASSWORD");
         return password == nullptr ? std::string{} : FromUtf8(*password);

@@ -8,6 +8,7 @@
 #include "core/records/basic_type.h"
 #include "core/time/date_time.h"
 #include "desktop/common/client/server_callback.h"
+#include "platform/base/exception_handler.h"
 #include "platform/base/guid.h"
 #include "platform/base/system_info.h"
 
@@ -114,7 +115,23 @@ void ProjectBuilder::CreateProject() {
     }
     client_.GetProjectListIntf()->AddNew(options_.driverName, options_.databaseName, options_.params,
                                          /*addLocked=*/true, options_.name, options_.guid);
-    CreateOpenDatabase(client_, callbacks_, options_.adminPassword);
+    try {
+        CreateOpenDatabase(client_, callbacks_, options_.adminPassword);
+    } catch (const std::exception&) {
+        Discard();
+        throw;
+    }
+}
+
+void ProjectBuilder::Discard() {
+    // The workbench's module has the project open too, and a project open elsewhere is not removed.
+    if (module_) {
+        module_->CloseProject();
+        RunIgnoringExceptions([this] { module_->Disconnect(false); });
+        module_.reset();
+    }
+    RunIgnoringExceptions([this] { client_.GetProjectListIntf()->Remove(options_.guid, /*deleteFile=*/true); });
+    LetGo();
 }
 
 void ProjectBuilder::Login(const std::string& userName, std::string_view password) {

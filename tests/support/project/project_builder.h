@@ -70,6 +70,9 @@ public:
         client_.CloseProject();
         client_.Disconnect();
     }
+    // Takes the project out of the server's list and lets go of it, for a caller whose making of it failed half-way.
+    // Its file stays, and the next project made under its name replaces it.
+    void Discard();
     // The workbench's module on this project, logged in as this builder is; made on first use.
     TVelServerModule& Module();
     IVelDatabase& Database() { return *client_.GetDatabase(); }
