@@ -105,12 +105,17 @@ protected:
     }
 
 private:
+    // While an editor writes, a change of the selection rebuilds the rows only afterwards.
+    struct EditorCall {
+        int& calls;
+        explicit EditorCall(int& c) : calls{++c} {}
+        ~EditorCall() { --calls; }
+        EditorCall(const EditorCall&) = delete;
+        EditorCall& operator=(const EditorCall&) = delete;
+    };
+
     void RunEdit() {
-        struct Guard {
-            int& calls;
-            explicit Guard(int& c) : calls{++c} {}
-            ~Guard() { --calls; }
-        } guard{inspector_.editorCalls_};
+        const EditorCall call{inspector_.editorCalls_};
         editor_.Edit();
     }
     void Commit(const std::string& text) {
@@ -119,6 +124,7 @@ private:
             return;
         }
         try {
+            const EditorCall call{inspector_.editorCalls_};
             editor_.SetInspector(&inspector_);
             editor_.SetValue(text);
         } catch (const std::exception& error) {
@@ -269,11 +275,20 @@ bool TVelObjectInspector::IsReadOnly() const {
 }
 
 void TVelObjectInspector::ClearRows() {
+    // What the user typed into the focused value cell is written before its row goes, as Enter would.
+    if (!clearing_) CommitFocusedEdit();
     clearing_ = true;
     if (QTreeWidgetItem* const row = currentItem()) closePersistentEditor(row, 1);
     QTreeWidget::clear();
     editors_.clear();
     clearing_ = false;
+}
+
+void TVelObjectInspector::CommitFocusedEdit() {
+    TVTCustomEditor* const link = CurrentEdit();
+    TCustomTreeEdit* const edit = link != nullptr ? link->Edit() : nullptr;
+    if (edit == nullptr || !edit->isVisible() || !edit->hasFocus()) return;
+    link->EndEdit();
 }
 
 void TVelObjectInspector::Rebuild() {

@@ -85,6 +85,7 @@ protected:
 private:
     friend class TInspectorEditLink;
     void ClearRows();
+    void CommitFocusedEdit();
     void UpdateRow(QTreeWidgetItem& row);
     void RowChanged(QTreeWidgetItem* current);
 

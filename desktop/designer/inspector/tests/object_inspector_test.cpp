@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <functional>
 
 #include "desktop/designer/base/design_utils.h"
 #include "desktop/designer/editor/designer.h"
@@ -150,6 +151,24 @@ TEST_F(ObjectInspector, ARebuildKeepsTheCurrentRowAndAReadOnlySchemeChangesNothi
     EXPECT_TRUE(edit.isReadOnly());
     Type("clRed");
     EXPECT_EQ(ComponentToText(*field_), before);
+}
+
+// A rebuild or a new designer while the value cell has the focus: what was typed is written first, as Enter would.
+TEST_F(ObjectInspector, TextTypedIntoTheValueIsWrittenBeforeTheRowsGo) {
+    Select({a_});
+    const std::pair<std::string_view, std::function<void()>> clears[] = {
+        {"Left", [&] { inspector_.Rebuild(); }},
+        {"Top", [&] { inspector_.SetDesigner(nullptr); }},
+    };
+    for (const auto& [row, clear] : clears) {
+        EditRow(row).setFocus();
+        PressKey(KeyOf('A'), TShiftState{TShift::ssCtrl});
+        TypeText("7");
+        clear();
+        EXPECT_EQ(row == "Left" ? a_->GetOrigRect().left : a_->GetOrigRect().top, 7) << row;
+    }
+    EXPECT_EQ(designer_.UndoJournal()->Count(), 2) << "each write is one step";
+    EXPECT_TRUE(messageBoxes.empty());
 }
 
 TEST_F(ObjectInspector, EveryRowHasAGutterInTheButtonFaceColourAndGridLines) {
