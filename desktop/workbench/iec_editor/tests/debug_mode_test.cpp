@@ -133,6 +133,62 @@ TEST_F(DebugMode, BreakpointsFromTheDebugFramesArmTheDebuggerAndFlagTheEntries) 
     EXPECT_FALSE(debugger.HasBreakpoint(line.firstAddress));
 }
 
+// A function whose page is opened only while debugging: its breakpoint stops the run, and a page opened again, or
+// by the stop itself, shows the mark and where execution stands.
+TEST_F(DebugMode, APageOpenedWhileDebuggingIsBoundAndItsBreakpointStopsTheRun) {
+    window_ = new TfmCustomIecEditor{&sheet_};
+    sheet_.SetEditor(window_);
+    window_->SetProgramItem(&item_);
+    TProgram* const program = MakeProgram("Main", "n := n + 1;\r\nm := Inc(n);\r\nn := m;", {"Inc"});
+    UnitBuilder{*program}.Var("n", "DINT").Var("m", "DINT");
+    TFunction& inc = program->GetFunction(0);
+    inc.Template()->Outputs().GetItem(0).SetTypeNo(kDintType);
+    inc.UpdateResultType();
+    UnitBuilder{inc}.Input("X", "DINT").Body("Result := X + 1;\nResult := Result * 2;");
+    program->SetChanged(false);
+    window_->SetUnit(program);
+    window_->ActivateEditorNotifyLink();
+    Show(sheet_);
+    window_->StepIn();
+    ASSERT_TRUE(window_->IsDebugging());
+    TDebugger& debugger = *window_->Debugger();
+
+    NotifyUnits(nullptr, &inc, UnitNotifyCode::OpenUnitPage, 2);
+    LinesView& opened = *MadeViews().back();
+    ASSERT_NE(opened.execInfo, nullptr) << "the page is bound to its unit's positions";
+    opened.ToggleBreakpoint(2);
+    const TExecEntry& line = ExecEntryAt(*opened.execInfo, IndexOfKey(*opened.execInfo, 2));
+    ASSERT_TRUE(debugger.HasBreakpoint(line.firstAddress)) << "the toggle reached the debugger";
+
+    window_->CloseWithQuestion(window_->IndexOfPage(&inc), true);
+    const std::size_t made = MadeViews().size();
+    window_->Run();
+    ASSERT_EQ(debugger.State(), TDebuggerState::AtBreakpoint);
+    EXPECT_EQ(debugger.Host()->GetCP(), line.firstAddress);
+    ASSERT_EQ(MadeViews().size(), made + 1);
+    LinesView& shown = *MadeViews().back();
+    EXPECT_EQ(window_->PageUnit(window_->ActivePageIndex()).GetProgramName(), "Inc") << "the stop opened the page";
+    EXPECT_EQ(shown.currentEntry, IndexOfKey(*shown.execInfo, 2));
+    EXPECT_TRUE(shown.marks[2]) << "the debugger's breakpoint shows on the new page";
+    shown.ToggleBreakpoint(2);
+    EXPECT_FALSE(debugger.HasBreakpoint(line.firstAddress));
+}
+
+// The program freed under a window that debugs it: debugging ends, and the commands find no program to run.
+TEST_F(DebugMode, DebuggingEndsWithTheProgram) {
+    Open("n := n + 1;");
+    window_->StepIn();
+    ASSERT_TRUE(window_->IsDebugging());
+    window_->Unit()->Free();
+    EXPECT_FALSE(window_->IsDebugging());
+    EXPECT_FALSE(window_->ReadOnly());
+    EXPECT_TRUE(window_->QueryStopDebug());
+    answers = {TModalResult::mrOk};
+    window_->Run();
+    EXPECT_FALSE(window_->IsDebugging());
+    EXPECT_EQ(messageBoxes.back().text, "Не найдена программа компиляции"_cp);
+}
+
 TEST_F(DebugMode, TheProgramWorksOnTheProjectsPointsAndTheHighestIsRetained) {
     Open("v := w + 1.0;", true);
     window_->Run();

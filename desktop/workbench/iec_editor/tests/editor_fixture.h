@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,6 +65,23 @@ public:
     void InsertText(std::string_view text) override { Type(line_, text); }
     void InsertPaletteItem(const TElementItem& /*item*/) override { ++insertedItems; }
     int insertedItems = 0;
+
+    // While debugging, as the text control keeps them.
+    void SetExecInfo(TExecInfo* info) override { execInfo = info; }
+    void SetExecPoints(int current, int /*viewed*/) override { currentEntry = current; }
+    void SetBreakpointMark(int line, bool on) override { marks[line] = on; }
+    TExecInfo* execInfo = nullptr;
+    int currentEntry = -1;
+    std::map<int, bool> marks;
+    // F9 on a line: its mark and the flag of its entry change, and the window hears of it.
+    void ToggleBreakpoint(int line) {
+        marks[line] = !marks[line];
+        if (execInfo == nullptr) return;
+        const auto entry = std::ranges::find(execInfo->entries, line, &TExecEntry::sourcePos);
+        if (entry == execInfo->entries.end()) return;
+        entry->breakpoint = !entry->breakpoint;
+        if (events_.onBreakpointChange) events_.onBreakpointChange(*execInfo, static_cast<int>(entry - execInfo->entries.begin()));
+    }
 
 private:
     TStViewEvents events_;

@@ -332,11 +332,32 @@ void TfmCustomIecEditor::SendDebugNotification(DebugNotifyCode code, std::int32_
 
 void TfmCustomIecEditor::BindPages(bool bind) {
     for (const auto& page : pages_) {
-        TDebuggerItem* const unit =
-            bind && debugger_ != nullptr ? debugger_->FindUnitById(page->unit->GetUnitId()) : nullptr;
-        if (bind && unit == nullptr) continue;
-        page->view->SetExecInfo(unit != nullptr ? &unit->execInfo : nullptr);
-        if (unit != nullptr && !debugger_->Positioned()) unit->currentIndex = -1;
+        if (bind) {
+            BindPage(*page);
+        } else {
+            page->view->SetExecInfo(nullptr);
+        }
+    }
+}
+
+TDebuggerItem* TfmCustomIecEditor::BindPage(EditorPage& page) {
+    TDebuggerItem* const unit = debugger_ != nullptr ? debugger_->FindUnitById(page.unit->GetUnitId()) : nullptr;
+    if (unit == nullptr) return nullptr;
+    page.view->SetExecInfo(&unit->execInfo);
+    if (!debugger_->Positioned()) unit->currentIndex = -1;
+    return unit;
+}
+
+// A page opened while debugging has no marks of its own yet: it shows the breakpoints that the debugger keeps in
+// its unit, and its entries carry them, so that a toggle there removes what is shown.
+void TfmCustomIecEditor::BindOpenedPage(EditorPage& page) {
+    TDebuggerItem* const unit = BindPage(page);
+    if (unit == nullptr) return;
+    for (TExecEntry& entry : unit->execInfo.entries) {
+        if (!debugger_->HasBreakpoint(entry.firstAddress)) continue;
+        if (!entry.breakpoint) entry.reserved = false;
+        entry.breakpoint = true;
+        page.view->SetBreakpointMark(entry.sourcePos, true);
     }
 }
 

@@ -162,8 +162,14 @@ void TfmCustomIecEditor::SetUnit(TProgram* program) {
     UpdateState();
 }
 
+// Debugging ends with the program: nothing is left to show its positions, and the commands need its name.
 void TfmCustomIecEditor::UnitRemoved(TComponent& component) {
     if (&component == static_cast<TComponent*>(program_.Get())) {
+        if (debugger_ != nullptr) {
+            GetDebugNotifyCenter().Notify(debugger_->NotifyId(), static_cast<int>(DebugNotifyCode::Finished), 0);
+            DetachDebugger();
+            NotifyUnits(this, nullptr, UnitNotifyCode::DebugModeChanged, 0);
+        }
         CloseAllPages();
         program_ = nullptr;
         UpdateState();
@@ -318,6 +324,7 @@ void TfmCustomIecEditor::ActivatePage(int index, bool focus) {
     if (focus) page.view->Focus();
     page.tab->setChecked(true);
     NotifyActivePage(index);
+    if (debugger_ != nullptr) BindOpenedPage(page);
     UpdateState();
 }
 

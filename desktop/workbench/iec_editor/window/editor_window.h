@@ -195,6 +195,9 @@ private:
     void ExecTimerTimer();
     void DebugNotification(int code, const std::any& argument);
     void BindPages(bool bind);
+    // The page's view takes the execution positions of its unit; null when the debugger has no such unit.
+    TDebuggerItem* BindPage(EditorPage& page);
+    void BindOpenedPage(EditorPage& page);
     void ShowExecPosition(std::int32_t address, bool mark, bool focus);
     void BreakPointChanged(TExecInfo& info, int entry);
     void SendDebugNotification(DebugNotifyCode code, std::int32_t address);
