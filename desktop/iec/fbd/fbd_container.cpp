@@ -119,8 +119,10 @@ VELMORA_DESCRIBE(TExecValues) {
     c.Property("Visible", &TExecValues::Visible, &TExecValues::SetVisible).Stored(false);
 }
 
-void TExecValues::Changed(bool modifies) {
-    if (OnChange) OnChange();
+// Visibility is not stored, so switching it is no change of the diagram.
+void TExecValues::Changed(TExecValuesChange change) {
+    if (OnChange) OnChange(change);
+    const bool modifies = change != TExecValuesChange::Visible;
     if (modifies && diagram_ != nullptr && !diagram_->IsReading() && !diagram_->IsLoading()) {
         diagram_->SetModified(true);
     }
@@ -129,25 +131,25 @@ void TExecValues::Changed(bool modifies) {
 void TExecValues::SetBackColor(TColor color) {
     if (color == backColor_) return;
     backColor_ = color;
-    Changed(true);
+    Changed(TExecValuesChange::BackColor);
 }
 
 void TExecValues::SetFloatFormat(std::string_view format) {
     if (format == floatFormat_) return;
     floatFormat_ = format;
-    Changed(true);
+    Changed(TExecValuesChange::FloatFormat);
 }
 
 void TExecValues::SetOnTop(bool onTop) {
     if (onTop == onTop_) return;
     onTop_ = onTop;
-    Changed(true);
+    Changed(TExecValuesChange::OnTop);
 }
 
 void TExecValues::SetVisible(bool visible) {
     if (visible == visible_) return;
     visible_ = visible;
-    Changed(false);
+    Changed(TExecValuesChange::Visible);
 }
 
 // TFbdContainer

@@ -43,6 +43,9 @@ private:
 
 // The look of the debugger's values on the diagram. The boxes that show them belong to whoever debugs the diagram,
 // which follows the changes through OnChange.
+// What changed of the online values' look, so that a display redoes only what depends on it.
+enum class TExecValuesChange { BackColor, OnTop, Visible, FloatFormat };
+
 class TExecValues : public TPersistent {
     VELMORA_CLASS(TExecValues, TPersistent)
 
@@ -64,10 +67,10 @@ class TExecValues : public TPersistent {
     bool showVarValues = true;
     bool opaque = true;
 
-    std::function<void()> OnChange;
+    std::function<void(TExecValuesChange)> OnChange;
 
 private:
-    void Changed(bool modifies);
+    void Changed(TExecValuesChange change);
 
     TFbdContainer* diagram_;
     TColor backColor_ = kMoneyGreen;

@@ -136,7 +136,7 @@ void TExecElementValue::Paint(TCanvas& canvas) {
 
 TFbdDebugDisplay::TFbdDebugDisplay(TFbdContainer& diagram) : diagram_{diagram} {
     diagram_.OnBreakPointChanged = [this](TIecExecElement& element) { ElementBreakPointChanged(element); };
-    diagram_.ExecValues().OnChange = [this] { LookChanged(); };
+    diagram_.ExecValues().OnChange = [this](TExecValuesChange change) { LookChanged(change); };
 }
 
 TFbdDebugDisplay::~TFbdDebugDisplay() {
@@ -305,9 +305,10 @@ void TFbdDebugDisplay::RefreshSet(BoxSet& set) {
     LayoutBoxes(set);
 }
 
+// The boxes scale the diagram's unscaled font themselves.
 void TFbdDebugDisplay::LayoutBoxes(BoxSet& set) {
     const double scale = diagram_.GetScale();
-    const int fontHeight = diagram_.Font().Height();
+    const int fontHeight = diagram_.GetBaseFontHeight();
     for (const Owned<TExecElementValue>& box : set.boxes) box->Layout(fontHeight, scale);
 }
 
@@ -332,13 +333,21 @@ void TFbdDebugDisplay::Refresh() {
     }
 }
 
-void TFbdDebugDisplay::LookChanged() {
+// Only a new number format shows the values again: a refresh compares with the texts shown, and would take the
+// bold marks of the values that changed at the stop.
+void TFbdDebugDisplay::LookChanged(TExecValuesChange change) {
     const TExecValues& look = diagram_.ExecValues();
     for (BoxSet& set : sets_) {
-        for (const Owned<TExecElementValue>& box : set.boxes) box->Setup(look.opaque, look.BackColor(), look.OnTop());
-        ShowSet(set, look.Visible() && set.bound);
+        for (const Owned<TExecElementValue>& box : set.boxes) {
+            if (change == TExecValuesChange::BackColor) {
+                box->SetColor(look.BackColor());
+                box->Invalidate();
+            }
+            if (change == TExecValuesChange::OnTop) box->SetOnTop(look.OnTop());
+        }
+        if (change == TExecValuesChange::Visible) ShowSet(set, look.Visible() && set.bound);
     }
-    Refresh();
+    if (change == TExecValuesChange::FloatFormat) Refresh();
 }
 
 TIecExecElement* TFbdDebugDisplay::MarkCurrentByIndex(int index) {

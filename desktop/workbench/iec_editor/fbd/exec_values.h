@@ -109,7 +109,7 @@ private:
     std::string BoxText(const BoxSet& set, const TExecElementValue& box) const;
     void LayoutBoxes(BoxSet& set);
     void ElementBreakPointChanged(TIecExecElement& element);
-    void LookChanged();
+    void LookChanged(TExecValuesChange change);
 
     TFbdContainer& diagram_;
     const TDebugger* debugger_ = nullptr;

@@ -451,10 +451,35 @@ TEST_F(FbdDebugValues, BoxesStayBesideTheirElementsWhenZoomed) {
         return output->BoundsRect().left - element.left;
     };
     const int atOne = gap();
+    const int wideAtOne = output->BoundsRect().Width();
     shown_->SetScale(2.0);
     display_->Rescale();
     EXPECT_NEAR(gap(), 2 * atOne, 2);
     EXPECT_EQ(output->BoundsRect().Height(), 40);
+    EXPECT_NEAR(output->BoundsRect().Width(), 2 * wideAtOne, 4) << "the text is scaled once";
+    Stop();
+    EXPECT_NEAR(output->BoundsRect().Width(), 2 * wideAtOne, 4) << "and so at the next stop";
+}
+
+TEST_F(FbdDebugValues, LookChangesKeepTheBoldMarksOfTheStopAndOnlyANewFormatShowsTheValuesAgain) {
+    Start(true);
+    Stop();
+    Stop();
+    auto* const output = const_cast<TExecElementValue*>(BoxOf(FbdElementKind::Function, 1));
+    ASSERT_NE(output, nullptr);
+    ASSERT_TRUE(output->Changed());
+    TExecValues& look = shown_->ExecValues();
+    look.SetOnTop(false);
+    EXPECT_FALSE(output->OnTop());
+    look.SetBackColor(clYellow);
+    EXPECT_EQ(output->Color(), clYellow);
+    look.SetVisible(false);
+    EXPECT_FALSE(output->Visible());
+    look.SetVisible(true);
+    EXPECT_TRUE(output->Visible());
+    EXPECT_TRUE(output->Changed()) << "the stop's marks stay";
+    look.SetFloatFormat("0.00");
+    EXPECT_FALSE(output->Changed()) << "the values are shown again, unchanged since the stop";
 }
 
 TEST_F(FbdDebugValues, BreakpointsFollowTheEntriesAndMarkElementsWithoutCode) {
