@@ -14,11 +14,14 @@ namespace velmora {
 // `Driver` is a struct of static members, most of them the driver's own exports:
 //   Line                                      an IoLine
 //   kWording                                  a LineWording
+//   kLineNameLength                           optional: how much of a name counts, where it is not kMaxLineName
 //   CreateLine(admId, type, name, options), SetLineOptions(line, options), DeleteLine(line), GetLineState(line)
 //   CreateDevice(Line&, Device&)              gives the handle; absent when lines have no devices
 //   DeleteDevice(line, device)
 //   Omits(Device&)                            optional: true for a device that the driver is not to have
 //   SetUpDevice(Line&, Device&)               optional: what to poll or serve, for new and kept devices alike
+//   kSetsUpRefusedDevices                     optional: true to call SetUpDevice for a device that the driver
+//                                             refused as well
 //   Withholds(Line&)                          optional: true for a line that must not be open, whose reason the
 //                                             wording's lineWithheld and lineWithdrawn give
 template <class Driver>
@@ -33,7 +36,7 @@ public:
     // Finds or adds a line. `readOptions()` is called only for a new one. Both may throw MissingPart.
     template <class OptionsReader>
     Line& AddLine(typename Line::Type type, std::string_view name, OptionsReader readOptions) {
-        name = name.substr(0, kMaxLineName);
+        name = name.substr(0, kNameLength);
         if (Line* known = current_.Find(type, name)) return *known;
         const auto create = [&]() -> Line& { return NewLine(type, name, readOptions()); };
         return CreatePart("line", create, "Not enough memory to create line %s\n", name);
@@ -111,6 +114,20 @@ public:
 
 private:
     static constexpr bool kHasDevices = requires(Line & line, Device& device) { Driver::CreateDevice(line, device); };
+    static constexpr std::size_t kNameLength = [] {
+        if constexpr (requires { Driver::kLineNameLength; }) {
+            return std::size_t{Driver::kLineNameLength};
+        } else {
+            return kMaxLineName;
+        }
+    }();
+    static constexpr bool kSetsUpRefused = [] {
+        if constexpr (requires { Driver::kSetsUpRefusedDevices; }) {
+            return bool{Driver::kSetsUpRefusedDevices};
+        } else {
+            return false;
+        }
+    }();
 
     struct Generation {
         std::deque<Line> lines;
@@ -189,7 +206,7 @@ private:
         for (Device& device : line.devices) {
             if (device.handle != kNoHandle) {
                 Report(Driver::kWording.deviceKept, line, device);
-            } else if (!CreateDevice(line, device)) {
+            } else if (!CreateDevice(line, device) && !kSetsUpRefused) {
                 continue;
             }
             if constexpr (requires { Driver::SetUpDevice(line, device); }) Driver::SetUpDevice(line, device);

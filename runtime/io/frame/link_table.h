@@ -54,15 +54,20 @@ public:
     std::span<Link* const> EnabledOutputs() { return outputs_; }
     const LinkCounts& Counts() const { return counts_; }
 
-    // The input turn. `read(Link&)` gives an input's Reading; `isHealthy(Link&)` gives the value of a diagnostic
-    // point and the status of an output. A link that has a status of its own gives its point that instead.
+    // The input turn. `read(Link&)` gives an input's Reading, or, where it returns an optional, nothing to leave its
+    // point alone; `isHealthy(Link&)` gives the value of a diagnostic point and the status of an output. A link that
+    // has a status of its own gives its point that instead.
     template <class Reader, class Health>
     void Read(Reader read, Health isHealthy) {
         for (Link& link : links_) {
             if (!link.status.Empty()) {
                 Store(link, {std::nullopt, link.status});
             } else if (link.direction == IoType::Input) {
-                Store(link, read(link));
+                if constexpr (requires { read(link).has_value(); }) {
+                    if (const auto reading = read(link)) Store(link, *reading);
+                } else {
+                    Store(link, read(link));
+                }
             } else if (link.direction == IoType::Diagnostic) {
                 Store(link, {isHealthy(link) ? 1 : 0});
             } else {

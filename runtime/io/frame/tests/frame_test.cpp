@@ -65,10 +65,11 @@ struct LineRow {
     int options = 0;
 };
 
-std::string Rebuild(LineSet<FakeDriver>& lines, const std::vector<LineRow>& rows) {
+template <class Driver>
+std::string Rebuild(LineSet<Driver>& lines, const std::vector<LineRow>& rows) {
     lines.BeginRebuild();
     for (const LineRow& row : rows) {
-        FakeDriver::Line& line = lines.AddLine(1, row.name, [&] { return row.options; });
+        typename Driver::Line& line = lines.AddLine(1, row.name, [&] { return row.options; });
         for (const int address : row.addresses) lines.AddDevice(line, {address}, [](LineDevice&) {});
     }
     lines.Reconcile(1);
@@ -89,6 +90,27 @@ TEST(LineSet, ChangesOnlyWhatDiffersFromTheLastConfiguration) {
 
     EXPECT_EQ(Rebuild(lines, {{"A", {2}, -1}}), "options 0; close 0; ");
     EXPECT_EQ(Rebuild(lines, {{"A", {2}}}), "open A; create 2; ");
+}
+
+// Tells lines apart by more of their names, refuses device 9 and sets up every device, refused or not.
+struct LongNamesDriver : FakeDriver {
+    static constexpr std::size_t kLineNameLength = 100;
+    static constexpr bool kSetsUpRefusedDevices = true;
+    static int CreateDevice(const Line&, const LineDevice& device) {
+        return Note(device.address == 9 ? -1 : device.address, "create %d", device.address);
+    }
+    static void SetUpDevice(Line&, LineDevice& device) { Note(0, "set up %d", device.address); }
+};
+
+TEST(LineSet, ADriverMayTellLongerNamesApartAndSetUpTheDevicesThatItRefused) {
+    const LogCapture log{kLogInfo};
+    const std::string stem(70, 'x');
+    LineSet<FakeDriver> short_;
+    EXPECT_EQ(Rebuild(short_, {{stem + "1", {1}}, {stem + "2", {2}}}),
+              "open " + stem.substr(0, 63) + "; create 1; create 2; ");
+    LineSet<LongNamesDriver> long_;
+    EXPECT_EQ(Rebuild(long_, {{stem + "1", {9, 1}}, {stem + "2", {2}}}),
+              "open " + stem + "1; create 9; set up 9; create 1; set up 1; open " + stem + "2; create 2; set up 2; ");
 }
 
 TEST(PointsReader, OpensLateAndFollowsThePacketsInOrder) {
