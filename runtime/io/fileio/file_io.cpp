@@ -1,6 +1,8 @@
 #include "runtime/io/fileio/file_io.h"
 
 #include <cstring>
+#include <limits>
+#include <new>
 
 #include "core/time/date_time.h"
 
@@ -13,8 +15,9 @@ constexpr ChainLevel kFolderLevel{.types = {kHwFolder}};
 constexpr ChainLevel kColumnLevel{
     .types = {kHwParameter}, .givesDirection = true, .numbers = {1, 32767}, .numberName = "param number"};
 
+// A folder must be at the top: the chain is looked at deeper than its two levels.
 ChainMatcher Chains() {
-    return {{.depth = 2}, {{kFolderLevel, Maybe(kColumnLevel)}}};
+    return {{.depth = 4}, {{kFolderLevel, Maybe(kColumnLevel)}}};
 }
 
 void CopyText(char (&field)[32], const std::string& text) {
@@ -28,7 +31,6 @@ FileIo::FileIo(const TaskFrame& frame) : LineTask{frame, Chains(), {.family = "F
 }
 
 FileIo::~FileIo() {
-    if (waiting_) Offer();
     LinkCloseHistoryQueue(history_);
 }
 
@@ -79,46 +81,67 @@ bool FileIo::OpenHistory() {
     return false;
 }
 
-bool FileIo::Offer() {
-    LinkPacketHeader& header = packet_.Header();
-    const double packetNo = LinkQueueNextPacketNo(history_);
-    if (LinkPutHistoryPacket(history_, packet_.Bytes(), LinkPutMode::KeepOldest) < 0) {
-        LogPrintf(kLogError, "Unable to add packet %.f to the HISTORY queue. Error code %d. %s\n", packetNo,
-                  _wingeterrno(), LastErrorText());
-        return false;
-    }
-    LogPrintf(kLogDebug, "Generated HISTORY packet %.f of %d points\n", double{header.packetNo}, int{header.count});
-    return true;
-}
-
 void FileIo::IoReadCycle() {
-    // Rows of deleted files exist only in the tables: take none that could not be delivered.
-    const bool open = OpenHistory();
-    if (open) LinkFreeUnusedHistory(history_);
-    if (open && waiting_) waiting_ = !Offer();
-    if (open && !waiting_) {
-        packet_.Clear();
+    // Rows of deleted files exist only in the tables: while there is no queue they stay with the driver.
+    if (OpenHistory()) {
+        LinkFreeUnusedHistory(history_);
+        TakeTables();
+        Deliver();
         for (FolderLine& line : Lines()) {
-            int queued = 0;
-            if (!line.up || FileGetLineState(line.handle, &queued) != 1 || queued == 0) continue;
-            FileLockData(line.handle, line.taken, kFileQueueSize);
-            LogPrintf(kLogDebug, "DIR%d: Locked data of %d files\n", int{line.handle},
-                      static_cast<int>(line.taken.size()));
-            Pack(line);
+            if (line.taken.empty()) continue;
             LogPrintf(kLogDebug, "DIR%d: Released data of %d files\n", int{line.handle},
                       static_cast<int>(line.taken.size()));
             FileReleaseData(line.handle, line.taken);
         }
-        LinkPacketHeader& header = packet_.Header();
-        if (header.count > 0) {
-            const TablePointers& tables = Frame().Tables();
-            header.time = DtGetUtcTime();
-            header.cycleNo = tables.header->cycleNo;
-            header.flags = tables.pointRuntime[0].status.Bits();
-            waiting_ = !Offer();
-        }
     }
-    Links().Read([](const Link&) { return Reading{}; }, [](const Link& link) { return link.address.line->up; });
+    // The values of inputs go only into the queue, so their points keep the statuses that the rows gave them.
+    Links().Read([](const Link&) { return std::optional<Reading>{}; },
+                 [](const Link& link) { return link.address.line->up; });
+}
+
+void FileIo::TakeTables() {
+    for (FolderLine& line : Lines()) {
+        int queued = 0;
+        if (!line.up || FileGetLineState(line.handle, &queued) != 1 || queued == 0) continue;
+        FileLockData(line.handle, line.taken, kFileQueueSize);
+        LogPrintf(kLogDebug, "DIR%d: Locked data of %d files\n", int{line.handle}, static_cast<int>(line.taken.size()));
+    }
+}
+
+// One packet for all rows of the turn, offered once: what the queue refuses is lost, as the files are gone.
+void FileIo::Deliver() {
+    std::int64_t room = 0;
+    for (const FolderLine& line : Lines()) {
+        for (const CsvTable& table : line.taken) room += std::int64_t{table->rows} * std::ssize(line.inputs);
+    }
+    if (room == 0) return;
+    constexpr std::int64_t kMostBytes = std::numeric_limits<std::int32_t>::max();
+    const bool measurable = room <= (kMostBytes - std::int64_t{sizeof(LinkPacketHeader)}) / kLinkPointMaxSize;
+    try {
+        if (!measurable) throw std::bad_alloc{};
+        packet_.Clear();
+        for (FolderLine& line : Lines()) Pack(line);
+    } catch (const std::bad_alloc&) {
+        packet_ = LinkPacketBuilder{LinkPacketType::Points};
+        LogPrintf(kLogError, "Not enough memory to allocate HISTORY packet of %d points\n",
+                  static_cast<int>(std::min<std::int64_t>(room, std::numeric_limits<int>::max())));
+        return;
+    }
+    if (packet_.Header().count > 0) Offer();
+}
+
+void FileIo::Offer() {
+    LinkPacketHeader& header = packet_.Header();
+    const TablePointers& tables = Frame().Tables();
+    header.time = DtGetUtcTime();
+    header.cycleNo = tables.header->cycleNo;
+    header.flags = tables.pointRuntime[0].status.Bits();
+    const double packetNo = LinkQueueNextPacketNo(history_);
+    LogPrintf(kLogDebug, "Generated HISTORY packet %.f of %d points\n", packetNo, int{header.count});
+    if (LinkPutHistoryPacket(history_, packet_.Bytes(), LinkPutMode::KeepOldest) < 0) {
+        LogPrintf(kLogError, "Unable to add packet %.f to the HISTORY queue. Error code %d. %s\n", packetNo,
+                  _wingeterrno(), LastErrorText());
+    }
 }
 
 void FileIo::Pack(FolderLine& line) {
@@ -148,12 +171,12 @@ void FileIo::Pack(FolderLine& line) {
                     }
                     if (good) fault = {};
                 }
+                // The link's own conversion, so that the next row and the dump start from this value.
                 PointRuntime record{.time = time,
                                     .value = link->io.previousValue,
                                     .status = link->runtime->status & (PointStatus::Simulated | PointStatus::Masked),
                                     .valueType = link->io.point->daType};
-                PointIOData conversion = link->io;
-                if (ShmPutPointIOValue(record, conversion, value, fault) > kPointIgnored) {
+                if (ShmPutPointIOValue(record, link->io, value, fault) > kPointIgnored) {
                     packet_.Add(link->pointNo, record);
                 }
             }

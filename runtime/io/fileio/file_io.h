@@ -1,6 +1,6 @@
 // The file task: one driver line per folder. Each turn takes the tables that the driver has parsed, turns their rows
-// into time-tagged values of the points bound to their columns and puts them, all in one packet, into HISTORY. A
-// packet that the queue refuses is offered again in the next turn, before any new table is taken.
+// into time-tagged values of the points bound to their columns and puts them, all in one packet, into HISTORY. While
+// there is no queue the tables wait with the driver; a packet that the queue refuses is dropped with its rows.
 #pragma once
 
 #include <optional>
@@ -28,12 +28,15 @@ struct FolderLine : IoLine<FileLineOptions> {
 
 struct FileDriver {
     using Line = FolderLine;
+    static constexpr std::size_t kLineNameLength = 259;  // a path with its mask
     static constexpr LineWording kWording{
         .lineOpened = "Directory \"%s\" is opened\n",
         .lineKept = "Directory \"%s\" already opened\n",
         .lineClosed = "Directory \"%s\" is closed\n",
         .lineRefused = "Unable to open directory \"%s\". Error code %d. %s\n",
         .optionsRefused = "Unable to set directory \"%s\" options. Error code %d. %s. Line is closed\n",
+        .lineWithheld = "Unable to open directory \"%s\" due to the options error\n",
+        .lineWithdrawn = "Directory \"%s\" is closed due to the options error\n",
         .linesInitialized = "I/O directories are initialized\n",
         .linesClosed = "I/O directories are closed\n"};
 
@@ -43,6 +46,7 @@ struct FileDriver {
     static constexpr auto SetLineOptions = FileSetLineOptions;
     static constexpr auto DeleteLine = FileDeleteLine;
     static int GetLineState(int line) { return FileGetLineState(line, nullptr); }
+    static bool Withholds(const Line& line) { return FileCheckOptions(line.name, line.type, line.options) != 0; }
 };
 
 struct FileAddress {
@@ -65,13 +69,13 @@ private:
     std::string Describe(const Link& link) const override;
 
     bool OpenHistory();
-    // True when the queue took it.
-    bool Offer();
+    void TakeTables();
+    void Deliver();
     void Pack(FolderLine& line);
+    void Offer();
 
     LinkQueue history_;
     LinkPacketBuilder packet_{LinkPacketType::Points};
-    bool waiting_ = false;  // the packet was refused and is offered again
 };
 
 }  // namespace velmora::file
