@@ -7,7 +7,6 @@ namespace velmora::isolink {
 namespace {
 
 constexpr int kHwStation = 2301;
-constexpr int kNotSent = 255;
 constexpr ChainLevel kStationLevel{.types = {kHwStation}, .numbers = {0, 99}, .numberName = "device address"};
 constexpr ChainLevel kRegisterLevel{.types = {kHwParameter}, .givesDirection = true};
 
@@ -118,17 +117,9 @@ void IsolinkIo::IoWriteCycle() {
                             output.outcome = 1;
                         });
     Lines().ForEachDevice([](IsoLine& line, IsoStation& station) {
-        for (Output& output : station.outputs) {
-            if (output.outcome == 0) continue;
-            if (!station.validity.Valid()) {
-                output.outcome = kNotSent;
-                continue;
-            }
-            int result = -1;
-            const std::string name{output.name.data(), ::strnlen(output.name.data(), output.name.size())};
-            IsolinkWriteReg(line.handle, station.address, name, StrPrintf("%g", output.value), {.result = &result});
-            output.outcome = result < 0 ? kNotSent : result;
-        }
+        WriteOutputs(station, [&](std::string_view name, std::string_view text, int& result) {
+            return IsolinkWriteReg(line.handle, station.address, name, text, {.result = &result});
+        });
         station.writeAll = false;
     });
     Links().MarkFailedOutputs(

@@ -2,6 +2,8 @@
 // the output turn writes changed outputs one command at a time. Everything runs on the task's thread.
 #pragma once
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "drivers/field/isolink/isolink.h"
@@ -29,6 +31,7 @@ struct IsoLine : IoLine<SerialLineOptions, IsoStation> {};
 struct IsoDriver {
     using Line = IsoLine;
     static constexpr LineWording kWording{.deviceRefused = "Unable to create device %d, line %s. Error code %d. %s\n"};
+    static constexpr bool kSetsUpRefusedDevices = true;  // its registers are passed all the same
 
     static constexpr auto CreateLine = IsolinkCreateLine;
     static constexpr auto SetLineOptions = IsolinkSetLineOptions;
@@ -40,6 +43,26 @@ struct IsoDriver {
     static int DeleteDevice(int line, int station) { return IsolinkDeleteDevice(line, station); }
     static void SetUpDevice(IsoLine& line, IsoStation& station);
 };
+
+constexpr int kNotSent = 255;  // the outcome of a write without an answer, or not sent at all
+
+// Sends the station's pending outputs, one after the other, with `write(name, text, result)`, which gives what
+// IsolinkWriteReg gives. Once a call has failed the rest keep their flags for this turn.
+template <class Writer>
+void WriteOutputs(IsoStation& station, Writer write) {
+    for (Output& output : station.outputs) {
+        if (output.outcome == 0) continue;
+        if (!station.validity.Valid()) {
+            output.outcome = kNotSent;
+            continue;
+        }
+        int result = -1;
+        const std::string name{output.name.data(), ::strnlen(output.name.data(), output.name.size())};
+        const int sent = write(name, StrPrintf("%g", output.value), result);
+        output.outcome = result < 0 ? kNotSent : result;
+        if (sent <= 0) break;
+    }
+}
 
 struct IsoAddress {
     IsoLine* line = nullptr;

@@ -3,6 +3,8 @@
 
 #include "drivers/field/isolink/frames.h"
 #include "runtime/io/frame/chain_matcher.h"
+#include "runtime/io/isolinkio/isolink_io.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/node/test_node.h"
 #include "tests/support/scripted_pty.h"
 
@@ -87,6 +89,66 @@ TEST(IsolinkIo, WithoutForceWriteOutputsStartFromTheirPointsAndOnlyChangesAreWri
     EXPECT_TRUE(WaitUntil([&] { return station.TimesReceived(AsBytes(WriteRequest(7, "W1", "6"))) > 0; }));
     EXPECT_EQ(station.TimesReceived(AsBytes(WriteRequest(7, "W1", "5"))), 0) << "unchanged, so never written";
     EXPECT_EQ(node.Stop(), 0);
+}
+
+TEST(IsolinkIo, ARefusedWriteMarksOnlyItsOwnPoint) {
+    ScriptedPty station;
+    station.On(ReadRequest(7, "A1"), DataAnswer("A1", "1"));
+    station.On(WriteRequest(7, "W1", "1"), "\x15");
+    station.On(WriteRequest(7, "W2", "2"), "\x06");
+    NodeConfig config;
+    config.AddTask(70, TaskGroup::Input);
+    config.AddTask(71, TaskGroup::Output);
+    const DeviceRow port{kHwSerialPort, station.Path(), "FirstByteTimeout=100\r\nLastByteTimeout=20\r\nScanDelay=20"};
+    const DeviceRow device{2301, 7, "ForceWrite=0"};
+    DeviceRecord& input = config.AddChain({port, device, {kHwParameter, "A1"}});
+    input.ioType = IoType::Input;
+    config.AddInput("In", TBasicType::Lreal, input);
+    const auto output = [&](std::string_view name) -> PointRecord& {
+        DeviceRecord& row = config.AddChain({port, device, {kHwParameter, name}});
+        return config.AddOutput(name, TBasicType::Lreal, row);
+    };
+    const PointRecord& refused = output("W1");
+    const PointRecord& taken = output("W2");
+    const PointRecord& online = config.AddDiagnostic("Online", config.Get<DeviceRecord>(input.parentNo));
+    TestNode node{config, {.environment = {"VELMORA_RETRY_MS=50"}}};
+    ASSERT_TRUE(node.WaitForValue(online, 1)) << node.Journal();
+
+    node.Write(refused, 1);
+    node.Write(taken, 2);
+    EXPECT_TRUE(WaitUntil([&] { return station.TimesReceived(AsBytes(WriteRequest(7, "W2", "2"))) > 0; }))
+        << "the next register is written after a NAK: " << node.Journal();
+    EXPECT_TRUE(node.WaitForStatus(refused, PointStatus::IoError));
+    node.WaitCycles(2);
+    EXPECT_TRUE(node.IsGood(taken));
+    EXPECT_EQ(node.Stop(), 0);
+}
+
+void AddOutputs(IsoStation& station, std::initializer_list<std::string_view> names) {
+    for (const std::string_view name : names) {
+        Output& output = station.outputs.emplace_back(Output{.value = 1, .outcome = 1});
+        std::ranges::copy(name, output.name.begin());
+    }
+}
+
+TEST(IsolinkIo, AWriteThatCannotBeMadeEndsTheStationsWritesForTheTurn) {
+    IsoStation station;
+    {
+        const LogCapture quiet{kLogFatal};
+        station.validity.Take(true, {"COM1"});
+    }
+    AddOutputs(station, {"A1", "B2", "C3"});
+    std::vector<std::string> written;
+    WriteOutputs(station, [&](std::string_view name, std::string_view text, int& result) {
+        written.push_back(std::string{name} + "=" + std::string{text});
+        const bool working = name == "A1";
+        result = working ? 21 : -1;  // a NAK, then a line that has stopped
+        return working ? 1 : 0;
+    });
+    EXPECT_THAT(written, testing::ElementsAre("A1=1", "B2=1"));
+    std::vector<int> outcomes;
+    for (const Output& output : station.outputs) outcomes.push_back(output.outcome);
+    EXPECT_THAT(outcomes, testing::ElementsAre(21, kNotSent, 1)) << "C3 still waits, and so fails";
 }
 
 }  // namespace
