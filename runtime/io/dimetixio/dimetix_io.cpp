@@ -6,7 +6,9 @@ namespace velmora::dimetix {
 namespace {
 
 constexpr int kHwSensor = 2201;
-constexpr ChainLevel kSensorLevel{.types = {kHwSensor}, .numbers = {0, 9}, .numberName = "device address"};
+// A point on the sensor itself is an input or an output by the sensor's access type, with no parameter.
+constexpr ChainLevel kSensorLevel{
+    .types = {kHwSensor}, .givesDirection = true, .numbers = {0, 9}, .numberName = "device address"};
 constexpr ChainLevel kParameterLevel{
     .types = {kHwParameter}, .givesDirection = true, .numbers = {1, 5}, .numberName = "param number"};
 

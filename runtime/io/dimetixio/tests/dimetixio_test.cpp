@@ -122,5 +122,18 @@ TEST_F(Dimetixio, AFailedCommandMarksItsPointAndABadAddressIsRefused) {
     EXPECT_THAT(running.Journal(), HasSubstr("10 - invalid device address"));
 }
 
+TEST_F(Dimetixio, APointOnTheSensorItselfLinksByTheSensorsAccessType) {
+    const PointRecord& whole = config.AddInput("Whole", Dint, Sensor());
+    const PointRecord& command = config.AddOutput("Command", Dint, Sensor(1));
+    TestNode& running = Start();
+    ASSERT_TRUE(running.WaitForJournal("SHM update: input points 1, output 1, diagnostic 0, lines 1, devices 2"))
+        << running.Journal();
+    EXPECT_TRUE(running.WaitForStatus(whole, PointStatus::IoError)) << "no parameter gives no value";
+    EXPECT_TRUE(running.WaitForStatus(command, PointStatus::IoError)) << "nor a command";
+    running.Signal(kDimetixIo, TaskEvt::LogCfg);
+    EXPECT_TRUE(running.WaitForJournal(
+        StrPrintf("  Point %d: output, line %s, device 1, param 0", command.pointNo, sensor.Path())));
+}
+
 }  // namespace
 }  // namespace velmora
