@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <exception>
 #include <utility>
 
 #include "core/text/strings.h"
@@ -16,6 +17,7 @@
 #include "platform/os/folders.h"
 #include "platform/os/last_error.h"
 #include "platform/os/system_call.h"
+#include "platform/remote/errors.h"
 #include "platform/remote/net/hosts.h"
 #include "server/interfaces/socket_settings.h"
 
@@ -128,7 +130,20 @@ RemoteConnection TVelClientDataModule::Dial() const {
     if (route_->local) return RemoteConnection::OpenLocal(kAppServerClassId, options_);
     // A setting that is no port must not wrap round to one that is.
     const auto port = std::in_range<std::uint16_t>(route_->port) ? static_cast<std::uint16_t>(route_->port) : 0;
-    return RemoteConnection::OpenTcp(ConnectHostName(host_), static_cast<std::uint16_t>(port), options_);
+    try {
+        return RemoteConnection::OpenTcp(ConnectHostName(host_), static_cast<std::uint16_t>(port), options_);
+    } catch (const ESocketConnectionError&) {
+        // Without the service nothing answers on this computer's port. The server of this computer is then reached
+        // through its local socket, as with LocalAccess, which starts it when none runs; failing that, the port's
+        // own error is the one to tell.
+        if (!IsLocalHostName(host_) && !IsLocalAddress(host_)) throw;
+        const std::exception_ptr refused = std::current_exception();
+        try {
+            return RemoteConnection::OpenLocal(kAppServerClassId, options_);
+        } catch (const std::exception&) {
+            std::rethrow_exception(refused);
+        }
+    }
 }
 
 void TVelClientDataModule::OpenConnection() {

@@ -2,6 +2,7 @@
 #include "desktop/common/client/network_client.h"
 #include "desktop/common/client/server_callback.h"
 #include "desktop/common/client/tests/running_service.h"
+#include "platform/base/format.h"
 #include "platform/base/system_info.h"
 #include "platform/os/files.h"
 #include "platform/os/folders.h"
@@ -114,8 +115,6 @@ TEST(Client, WrongServerOrDatabaseLeavesItDisconnected) {
         EXPECT_FALSE(client.IsConnected());
     };
     expectRefusal("", "", "Не задано имя сервера проектов"_cp);
-    client.SetServerHost("localhost");
-    expectRefusal("", "", "Ошибка соединения с сервером проектов \"localhost\".\r"_cp);
     client.SetServerHost("");
     expectRefusal("", "4.1", "Сервер проектов имеет устаревшую версию"_cp);
     expectRefusal("4.0.99", "", "(версия проекта 4.0.55, требуется версия 4.0.99 или выше)"_cp);
@@ -132,6 +131,27 @@ TEST(Client, WrongServerOrDatabaseLeavesItDisconnected) {
     expectRefusal("", "", "Обнаружена подмена базы данных проекта"_cp);
     project.Database().SetVersion("DATABASE_TYPE", "2");
     expectRefusal("", "", "или формат не поддерживается"_cp);
+}
+
+// Nothing answers on the port of this computer without the service: its server is reached through the local
+// socket, which starts one. Another computer's refusal is told as it is.
+TEST(Client, WithoutTheServiceThisComputersServerIsReachedThroughItsLocalSocket) {
+    for (const std::string host : {"127.0.0.1", "localhost"}) {
+        TVelClientDataModule client;
+        client.SetServerHost(host);
+        EXPECT_FALSE(client.UsesLocalSocket());
+        EXPECT_EQ(RefusalOf([&] { client.GetProjectNames(DB_ATTRIBUTE_NORMAL); }), "") << host;
+    }
+}
+
+TEST(Client, AnotherComputerThatRefusesIsReportedWithItsName) {
+    SKIP_UNLESS_ISOLATED();
+    VirtualNetwork network;
+    const std::string other = network.AddHost().Address().Text();
+    TVelClientDataModule client;
+    client.SetServerHost(other);
+    EXPECT_THAT(RefusalOf([&] { client.GetProjectNames(DB_ATTRIBUTE_NORMAL); }),
+                HasSubstr(Format("Ошибка соединения с сервером проектов \"%s\".\r"_cp, other)));
 }
 
 TEST(Client, LostConnectionClosesTheDataSetsAndConnectOpensANewOne) {
