@@ -1,6 +1,7 @@
 // The user's folders over the real project server: nesting, the object lists inside, rename, move and delete.
 #include "desktop/workbench/tree/branches/register_branches.h"
 #include "desktop/workbench/tree/folders/aggr_items.h"
+#include "desktop/workbench/tree/registration.h"
 #include "desktop/workbench/tree/tests/tree_fixture.h"
 
 #include "platform/components/component.h"
@@ -66,6 +67,50 @@ TEST_F(AggrBranch, FoldersNestAndHoldTheirSubfoldersBeforeTheObjectLists) {
                  type == item_type::kEventList;
     }
     EXPECT_EQ(top->GetItemsCount(), top->GetItemCount() - lists);
+}
+
+// The captions of a menu, those of its submenus after a ">" behind their head.
+std::vector<std::string> Captions(const std::vector<TMenuItem>& items) {
+    std::vector<std::string> captions;
+    for (const TMenuItem& item : items) {
+        captions.push_back(item.kind == TMenuItem::Kind::Separator ? "-" : item.caption);
+        for (const std::string& inner : Captions(item.items)) captions.push_back(item.caption + ">" + inner);
+    }
+    return captions;
+}
+
+TEST_F(AggrBranch, TheRootOffersNoObjectThatItCannotShowAndAFolderShowsTheProgramItMakes) {
+    RegisterProjectTreeClasses();
+    TAggrListItem& root = Root();
+    const std::string program = "Создать &программу"_cp;
+    for (const std::vector<TMenuItem>& menu : {root.GetPopupMenu(), root.GetMainMenu(nullptr).at(0).items}) {
+        const std::vector<std::string> captions = Captions(menu);
+        EXPECT_THAT(captions, testing::Contains(std::string{"Создать п&апку"_cp}));
+        for (const std::string_view object : {"Создать &точку", "Создать &событие", "Создать &программу",
+                                              "Создать &мнемосхему"}) {
+            EXPECT_THAT(captions, testing::Not(testing::Contains(testing::StartsWith(FromUtf8(object)))));
+        }
+        EXPECT_NE(captions.front(), "-");
+        EXPECT_EQ(std::ranges::adjacent_find(captions, [](const std::string& a, const std::string& b) {
+                      return a == "-" && b == "-";
+                  }),
+                  captions.end());
+    }
+
+    TAggrItem* const folder = root.NewFolder({});
+    ASSERT_NE(folder, nullptr);
+    const std::vector<TMenuItem> menu = folder->GetPopupMenu();
+    const auto head = std::ranges::find(menu, program, &TMenuItem::caption);
+    ASSERT_NE(head, menu.end());
+    const auto st = std::ranges::find(head->items, std::string{"Язык &ST"_cp}, &TMenuItem::caption);
+    ASSERT_NE(st, head->items.end());
+    st->onClick();
+    EXPECT_THAT(errors, IsEmpty());
+    EXPECT_THAT(Lines(project, "SELECT AGGR_ID FROM CFG_PROGRAMS"), ElementsAre(std::to_string(folder->ItemId())));
+    const auto lists = folder->Items();
+    const auto programs = std::ranges::find(lists, item_type::kProgramList, &TDataTreeItem::ItemType);
+    ASSERT_NE(programs, lists.end());
+    EXPECT_EQ((*programs)->GetItemCount(), 1);
 }
 
 TEST_F(AggrBranch, TheProjectCountsTheFixedFoldersThatItsGroupModeShows) {
