@@ -258,6 +258,8 @@ void TCustomGridView::RenderText(TCanvas& canvas, const TRect& rect, TPoint inde
             canvas.TextOut({x, rect.top + indent.y}, text);
             return;
         }
+        // Cut short, it keeps its start, whatever its alignment: a number cut at its left would read as another.
+        if (width > room) alignment = TAlignment::taLeftJustify;
     }
     if (wordWrap || multiLine || endEllipsis_) {
         const TRect area{rect.left + indent.x, rect.top + indent.y, rect.right - TextMarginRight, rect.bottom};
@@ -265,12 +267,16 @@ void TCustomGridView::RenderText(TCanvas& canvas, const TRect& rect, TPoint inde
         DrawText(canvas, area, text, FormatOf(alignment, multiLine, wordWrap, endEllipsis_));
         return;
     }
+    // Without an ellipsis too, a text that does not fit keeps its start.
     const int y = rect.top + indent.y;
     int x = rect.left + indent.x;
-    if (alignment == TAlignment::taRightJustify) {
-        x = rect.right - TextMarginRight - canvas.TextWidth(text);
-    } else if (alignment == TAlignment::taCenter) {
-        x = rect.left + indent.x + (rect.Width() - indent.x - canvas.TextWidth(text)) / 2;
+    const int width = canvas.TextWidth(text);
+    if (width <= rect.Width() - indent.x - TextMarginRight) {
+        if (alignment == TAlignment::taRightJustify) {
+            x = rect.right - TextMarginRight - width;
+        } else if (alignment == TAlignment::taCenter) {
+            x = rect.left + indent.x + (rect.Width() - indent.x - width) / 2;
+        }
     }
     canvas.TextRect(rect, {x, y}, text);
 }

@@ -102,6 +102,28 @@ TEST_F(GridView, PaintsHeaderFixedColumnAndCellsOntoAnyCanvas) {
 namespace velmora {
 namespace {
 
+// A day number too wide for its right-aligned cell keeps its first digits, as a left-aligned text does: cut at the
+// left it would read as another number. With the ellipsis off too.
+TEST_F(GridView, ATextTooWideForItsCellIsCutAtItsEndWhateverItsAlignment) {
+    grid->Columns()[2].SetWidth(60);
+    grid->OnGetCellText = [](TObject&, TGridCell cell, std::string& value) {
+        value = cell.Col == 2 ? "46386.0757695255" : "";
+    };
+    const TRect cell = grid->GetCellBox({2, 1});
+    for (const bool ellipsis : {true, false}) {
+        grid->SetEndEllipsis(ellipsis);
+        std::vector<TBitmap> pictures;
+        for (const TAlignment alignment :
+             {TAlignment::taLeftJustify, TAlignment::taRightJustify, TAlignment::taCenter}) {
+            grid->Columns()[2].SetAlignment(alignment);
+            pictures.push_back(RenderControl(*grid).Copy(cell));
+        }
+        SavePicture(pictures[1], ellipsis ? "grid_cut_number" : "grid_cut_number_plain");
+        EXPECT_EQ(pictures[1], pictures[0]) << ellipsis;
+        EXPECT_EQ(pictures[2], pictures[0]) << ellipsis;
+    }
+}
+
 TEST_F(GridView, ATextThatDoesNotFitItsCellShowsATipAsWideAsTheText) {
     grid->SetShowCellTips(true);
     grid->Columns()[2].SetWidth(30);
