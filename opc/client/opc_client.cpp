@@ -425,7 +425,8 @@ void OpcClient::AddItems(OpcGroup& group) {
             OpcItem& item = *group.items[index];
             const bool itemAdded = Succeeded(result) && errors[index] == S_OK;
             if (Succeeded(result)) item.serverHandle = results[index].hServer;
-            item.status = itemAdded && item.access == ItemAccess::Write ? PointStatusWord{} : PointStatus::IoError;
+            const bool good = itemAdded && item.access == ItemAccess::Write && !item.writeFailed;
+            item.status = good ? PointStatusWord{} : PointStatus::IoError;
         }
     }
     if (Failed(result)) {
@@ -600,6 +601,8 @@ void OpcClient::DisconnectGroup(OpcGroup& group) {
             LogPrintf(kLogInfo,
                       "%s: потеряно подтверждение асинхронной записи тега \"%s\" группы \"%s\", транзакция %d\n"_cp,
                       server.progId, item->itemId, group.name, item->transactionId);
+            // Nobody knows whether the server carried it out.
+            item->EndWrite(false);
         }
         item->ForgetWrite();
     }
@@ -637,8 +640,7 @@ void OpcClient::CheckGroup(OpcGroup& group) {
 void OpcClient::FailWrites(OpcGroup& group, const std::vector<OpcItem*>& list, const std::string& reason) {
     const std::scoped_lock lock{locks_.write};
     for (OpcItem* item : list) {
-        item->status = PointStatus::IoError;
-        item->ForgetWrite();
+        item->EndWrite(false);
         item->writeNeeded = false;
         LogPrintf(kLogError, "%s: ошибка записи тега \"%s\" группы \"%s\". %s\n"_cp, group.server.progId, item->itemId,
                   group.name, reason);
@@ -709,11 +711,9 @@ void OpcClient::WriteGroup(OpcGroup& group, std::vector<OpcItem*> list, std::int
     for (std::size_t index = 0; index < list.size(); ++index) {
         OpcItem& item = *list[index];
         if (errors[index] != S_OK) {
-            item.status = PointStatus::IoError;
-            item.ForgetWrite();
+            item.EndWrite(false);
         } else if (synchronous) {
-            item.status = {};
-            item.ForgetWrite();
+            item.EndWrite(true);
             LogPrintf(kLogDebug, "%s: синхронная запись тега \"%s\" группы \"%s\", значение %f\n"_cp, server.progId,
                       item.itemId, group.name, item.value);
         } else {
@@ -802,10 +802,8 @@ void OpcClient::ProcessWriteResult(OpcGroup& group, std::uint32_t transactionId,
                   "%s: несвоевременное подтверждение асинхронной записи тега \"%s\" группы \"%s\", транзакция %d\n"_cp,
                   group.server.progId, item->itemId, group.name, transaction);
     }
-    item->ForgetWrite();
-    item->status = {};
+    item->EndWrite(Succeeded(error));
     if (Failed(error)) {
-        item->status = PointStatus::IoError;
         LogPrintf(kLogError, "%s: ошибка записи тега \"%s\" группы \"%s\". %s\n"_cp, group.server.progId, item->itemId,
                   group.name, ErrorText(error, group.server));
     } else {

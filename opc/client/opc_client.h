@@ -43,6 +43,7 @@ struct OpcItem {
     bool conversionFailed = false;
 
     // Under the write lock.
+    bool writeFailed = false;  // the last write was refused, failed or lost; the item shows it until one succeeds
     bool writeNeeded = false;
     std::int32_t transactionId = 0;
     std::uint32_t cancelId = 0;  // of a DA 2.0 write, or the server's transaction of a DA 1.0 write
@@ -54,6 +55,12 @@ struct OpcItem {
         writePending = false;
         transactionId = 0;
         cancelId = 0;
+    }
+    // A write item is good only while its last write was carried out.
+    void EndWrite(bool done) {
+        ForgetWrite();
+        writeFailed = !done;
+        status = done ? PointStatusWord{} : PointStatusWord{PointStatus::IoError};
     }
 };
 

@@ -337,7 +337,6 @@ bool OpcIo::OutputTurn() {
     for (OpcPointLink& link : links_) {
         if (link.kind != IoType::Output || !link.status.Empty()) continue;
         OpcItem& item = *link.item;
-        item.status = {};
         const int timeout = link.server->writeTimeout;
         const bool timedOut = item.writePending && timeout != 0 &&
                               TicksBetween(item.writeStartTick, now) > static_cast<std::uint32_t>(timeout);

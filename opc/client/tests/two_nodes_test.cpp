@@ -67,6 +67,7 @@ protected:
             &beta.AddInput("In4", TBasicType::Lreal,
                            beta.AddChain({server, {kHwOpcGroup, "Fast"}, {kHwOpcTag, "Alpha - Node1\\Area\\P01"}}));
         output = &beta.AddOutput("Out2", TBasicType::Lreal, beta.AddChain({server, {kHwOpcTag, "Alpha - Node1\\P02"}}));
+        ghost = &beta.AddOutput("Ghost", TBasicType::Lreal, beta.AddChain({server, {kHwOpcTag, "Alpha - Node1\\P99"}}));
         PointRecord& diagnostic =
             beta.AddDiagnostic("Online", beta.Get<DeviceRecord>(beta.Get<DeviceRecord>(follow.parentNo).parentNo));
         diagnostic.daType = TBasicType::Lreal;  // a Boolean would show the -1.0 as 1
@@ -96,6 +97,7 @@ protected:
     const PointRecord* spare = nullptr;
     const PointRecord* threeParts = nullptr;
     const PointRecord* output = nullptr;
+    const PointRecord* ghost = nullptr;  // writes an item that node A does not have
     const PointRecord* online = nullptr;
 };
 
@@ -148,6 +150,30 @@ TEST_F(TwoNodes, AKilledServerTurnsTheInputsBadAndAStoppedOneDoesNotHoldUpTheCyc
     b->WaitCycles(5);  // throws when the cycle stands still, as it would behind a task that waits for the server
     ASSERT_EQ(kill(stopped, SIGCONT), 0);
     EXPECT_TRUE(WaitUntil([&] { return b->IsGood(*input); }, 30s)) << b->Journal();
+}
+
+TEST_F(TwoNodes, AWriteThatWasNotCarriedOutNeverEndsAsGood) {
+    a->Write("P01", 1);
+    ASSERT_TRUE(b->WaitForGood(*input)) << b->Journal();
+    b->Write(*ghost, 5);
+    ASSERT_TRUE(b->WaitForStatus(*ghost, PointStatus::IoError)) << b->Journal();
+    b->WaitCycles(10);
+    EXPECT_TRUE(b->Status(*ghost).Has(PointStatus::IoError)) << "the item that does not exist shows its failed write";
+
+    const pid_t killed = ServerOfHome(a->Home());
+    ASSERT_NE(killed, 0);
+    ASSERT_EQ(kill(killed, SIGKILL), 0);
+    ASSERT_TRUE(b->WaitForStatus(*input, PointStatus::IoError));
+    b->Write(*output, 44);
+    a->Write("P01", 2);
+    ASSERT_TRUE(WaitUntil([&] { return b->IsGood(*input) && b->Value(*input) == 2; }, 30s)) << b->Journal();
+    b->WaitCycles(10);
+    EXPECT_TRUE(b->Status(*output).Has(PointStatus::IoError)) << "the write lost in the outage shows as good";
+    EXPECT_NE(a->Value("P02"), 44);
+
+    b->Write(*output, 45);
+    EXPECT_TRUE(a->WaitForValue("P02", 45)) << b->Journal();
+    EXPECT_TRUE(b->WaitForGood(*output));
 }
 
 TEST_F(TwoNodes, BFollowsAPointThatARenumberingMovesAndLosesOneThatIsDeleted) {
