@@ -27,6 +27,8 @@ constexpr int kTextInsetY = 3;    // and between it and the top or bottom
 constexpr int kTypeNameLeft = 8;  // units from the body's left edge to a data element's type name
 constexpr int kTypeNameBottom = 2;
 constexpr double kTypeNameHeight = 0.6;
+constexpr int kResultTypeLeft = 4;  // units from a compact call's body edges to its result type's name
+constexpr int kResultTypeRight = 2;
 constexpr int kIndexFontHeight = -11;
 constexpr int kCrossRadius = 3;
 constexpr int kCrossOutline = 3;  // half-length of the arms of a crossing's drag outline
@@ -522,9 +524,28 @@ void TIecUnitElement::DrawBody(TCanvas& canvas) {
 
 void TIecUnitElement::DrawTitle(TCanvas& canvas) {
     const TCanvas::InkScope ink{canvas};
+    const bool compact = Template() != nullptr && CompactView() && CompactViewSupports();
+    if (compact) DrawResultType(canvas);
     canvas.font = ScaledFont();
-    const std::string title = Template() != nullptr ? GetFnName() : GetDefaultCaption();
+    const std::string title = Template() == nullptr ? GetDefaultCaption()
+                              : compact             ? Template()->Group().groupName
+                                                    : GetFnName();
     DrawOneLine(canvas, TextInset(*this, Face().textRect), title, TAlignment::taCenter);
+}
+
+void TIecUnitElement::DrawResultType(TCanvas& canvas) {
+    const IecTypeNo type = Template()->FnDataTypeNo();
+    if (!ShowTypeName() || type == kNoType) return;
+    TFontData font = ScaledFont();
+    font.height = RoundOutward(font.height * kTypeNameHeight);
+    font.style = {};
+    font.color = FrameColor();
+    canvas.font = font;
+    const TRect body = ScaledRect(Face().bodyRect);
+    const int bottom = TextInset(*this, Face().textRect).bottom;
+    const TRect line{body.left + OrigSize().ScaleValue(kResultTypeLeft), bottom - canvas.TextHeight(),
+                     body.right - OrigSize().ScaleValue(kResultTypeRight), bottom};
+    DrawOneLine(canvas, line, GetTypeNoText(type), TAlignment::taLeftJustify);
 }
 
 void TIecUnitElement::DrawInputPins(TCanvas& canvas) {

@@ -76,7 +76,8 @@ VELMORA_DESCRIBE(TIecUnitElement) {
     c.Property("BreakPoint", &TIecUnitElement::BreakPoint, &TIecUnitElement::SetBreakPoint).Stored(false);
     c.Property("CompactView", &TIecUnitElement::CompactView, &TIecUnitElement::SetCompactView).Default(false);
     c.Property(
-         "CompactViewSupports", [](const TIecUnitElement&) { return false; }, [](TIecUnitElement&, bool) {})
+         "CompactViewSupports", [](const TIecUnitElement& e) { return e.CompactViewSupports(); },
+         [](TIecUnitElement&, bool) {})
         .Default(false);
     c.Property("InvertedInputs", &TIecUnitElement::InvertedInputs, &TIecUnitElement::SetInvertedInputs).Default(0U);
     c.Property("InvertedOutputs", &TIecUnitElement::InvertedOutputs, &TIecUnitElement::SetInvertedOutputs).Default(0U);
@@ -121,7 +122,7 @@ void TIecUnitElement::SetTemplate(TCustomUnitTemplate* unitTemplate) {
     template_ = unitTemplate;
     invertedInputs_ = invertedOutputs_ = 0;
     personalRequested_ = false;
-    compactView_ = false;
+    compactView_ = CompactViewSupports() && unitTemplate->Group().compactView;
     const TColor color = unitTemplate != nullptr ? unitTemplate->Color() : FillColor();
     if (unitTemplate != nullptr) {
         savedInputCount_ = unitTemplate->Inputs().GetCount();
@@ -195,7 +196,7 @@ void TIecUnitElement::Rebind() {
     if (template_) {
         const TIecElementFace& face = Face();
         const int rows = std::max({GetInputCount(), GetOutputCount(), 1});
-        const int width = template_->UnitWidth() + 1;
+        const int width = (compactView_ ? template_->Group().compactWidth : template_->UnitWidth()) + 1;
         const int height = TIecExecElement::kRow * rows + kFooterHeight + (face.titleRect.Empty() ? 0 : kRow);
         const TRect& rect = OrigSize().OrigRect();
         if (rect.Width() != width || rect.Height() != height) SetOrigRect(TRect::At(rect.TopLeft(), {width, height}));
@@ -290,9 +291,21 @@ void TIecUnitElement::SetInvertedOutputs(std::uint32_t pins) {
     SetInverted(invertedOutputs_, pins, template_ ? &template_->Outputs() : nullptr);
 }
 
-// The templates of this model offer no compact view, so only what was read is kept.
+bool TIecUnitElement::CompactViewSupports() const {
+    return template_ && template_->Group().compactViewSupports;
+}
+
+// The lines on the docks follow them to the new width.
 void TIecUnitElement::SetCompactView(bool compact) {
-    if (IsReading()) compactView_ = compact;
+    if (IsReading()) {
+        compactView_ = compact;
+        return;
+    }
+    if (!CompactViewSupports() || compact == compactView_) return;
+    compactView_ = compact;
+    Rebind();
+    SetAllDockLinks(false, nullptr);
+    Invalidate();
 }
 
 void TIecUnitElement::SetShowArgNames(bool show) {
@@ -306,9 +319,9 @@ void TIecUnitElement::SetUntemplated(bool untemplated) {
     if (untemplated) SetTemplate(nullptr);
 }
 
-void TIecUnitElement::RestoreLoadedView(bool /*compact*/) {
-    compactView_ = false;
-    UpdateFace();
+void TIecUnitElement::RestoreLoadedView(bool compact) {
+    compactView_ = compact && CompactViewSupports();
+    Rebind();
 }
 
 std::string TIecUnitElement::GetHintTitle() {
@@ -391,6 +404,7 @@ void TIecFunctionElement::SetInputCount(int count) {
 }
 
 void TIecFunctionElement::ResolveAfterLoad() {
+    const bool compact = CompactView();
     TCustomUnitTemplate* found = FindFunctionTemplateByKind(loadName_, loadKind_);
     if (found == nullptr) found = FindFunctionTemplateByMark(loadMark_, loadKind_);
     if (found == nullptr) found = FindFunctionTemplate(loadName_);
@@ -406,7 +420,7 @@ void TIecFunctionElement::ResolveAfterLoad() {
         }
         // The negations stay as read; IsInputInverted still asks whether the pin can be negated.
         RestoreNegations(inputs, outputs);
-        RestoreLoadedView(false);
+        RestoreLoadedView(compact);
     }
     loadName_.clear();
     loadKind_ = ukNone;
@@ -540,6 +554,7 @@ std::string TIecBlockElement::GetDefaultCaption() const {
 }
 
 void TIecBlockElement::ResolveAfterLoad() {
+    const bool compact = CompactView();
     const std::uint32_t inputs = InvertedInputs();
     const std::uint32_t outputs = InvertedOutputs();
     const auto isInstance = [](const TCustomVar* v) { return v != nullptr && v->TypeClass() == tcBlock; };
@@ -559,7 +574,7 @@ void TIecBlockElement::ResolveAfterLoad() {
     }
     if (Template() != nullptr) {
         RestoreNegations(inputs, outputs);
-        RestoreLoadedView(false);
+        RestoreLoadedView(compact);
     }
     loadName_.clear();
     loadKind_ = ukNone;

@@ -49,7 +49,9 @@ class TIecUnitElement : public TIecExecElement {
     bool HasSourceUnit() const;
     bool IsOutputInverted(int pin) const;
     bool CompactView() const { return compactView_; }
+    // Outside loading only where the template offers it: the box takes its compact width and caption.
     void SetCompactView(bool compact);
+    bool CompactViewSupports() const;
     bool ShowArgNames() const { return showArgNames_; }
     void SetShowArgNames(bool show);
     bool Untemplated() const { return template_ == nullptr; }
@@ -70,6 +72,8 @@ protected:
     void DrawInputPins(TCanvas& canvas) override;
     void DrawOutputPins(TCanvas& canvas) override;
     void DrawInstanceLine(TCanvas& canvas) override;
+    // In the compact view, the name of the result's type under the caption.
+    void DrawResultType(TCanvas& canvas);
     virtual bool IsBlockCall() const { return false; }
     virtual TCustomUnitTemplate* FindTemplateByName(std::string_view /*name*/) const { return nullptr; }
     virtual std::string GetDefaultCaption() const;
@@ -77,7 +81,7 @@ protected:
     void Done() override;
     // A copy of the shared template with that many inputs, owned by the element; null after an error.
     TCustomUnitTemplate* MakePersonal(const TCustomUnitTemplate& shared, int inputs);
-    // Restores what loading read: the compact view, and negations when they were read.
+    // Restores the compact view that loading read, where the template offers it.
     void RestoreLoadedView(bool compact);
     // As read, whether or not the pins can be negated.
     void RestoreNegations(std::uint32_t inputs, std::uint32_t outputs);

@@ -180,6 +180,38 @@ TEST_F(Diagrams, AnElementOwnsATemplateOnlyWhenItMadeTheCopy) {
     EXPECT_EQ(shared->Inputs().GetCount(), 2) << "the shared template outlives the diagrams";
 }
 
+// A call of an operation family starts compact, at the family's width and under its sign; what a diagram stores of
+// the view is what it loads, and a block without a compact form never takes one.
+TEST_F(Diagrams, TheCompactViewOfACallIsTheTemplatesChoiceAtFirstAndKeptAsStored) {
+    DiagramBuilder diagram{program_.Program()};
+    auto& add = diagram.Function("ADD_INT", {1, 0});
+    auto& timer = diagram.Block("TON", "timer", {1, 3});
+    const TCustomUnitTemplate& family = *add.Template();
+    ASSERT_TRUE(add.CompactViewSupports());
+    EXPECT_TRUE(add.CompactView());
+    EXPECT_EQ(add.GetOrigRect().Width(), family.Group().compactWidth + 1);
+    add.SetCompactView(false);
+    EXPECT_EQ(add.GetOrigRect().Width(), family.UnitWidth() + 1);
+    EXPECT_EQ(add.GetDockPoint(3).x, add.GetOrigRect().right - 1) << "the output's dock follows the edge";
+    EXPECT_FALSE(timer.CompactViewSupports());
+    timer.SetCompactView(true);
+    EXPECT_FALSE(timer.CompactView());
+
+    for (const bool compact : {true, false}) {
+        add.SetCompactView(compact);
+        const std::string text = diagram.Text();
+        EXPECT_EQ(text.find("CompactView = True") != std::string::npos, compact);
+        const Owned<TFbdContainer> loaded = Load(text);
+        auto& again = dynamic_cast<TIecFunctionElement&>(*loaded->FindComponent(add.Name()));
+        EXPECT_EQ(again.CompactView(), compact);
+        EXPECT_EQ(again.GetOrigRect().Width(), add.GetOrigRect().Width());
+        EXPECT_EQ(FbdContainerToText(*loaded), text) << "saved again as loaded";
+    }
+    const Owned<TFbdContainer> loaded =
+        Load(Replaced(diagram.Text(), "BlockVarName = 'timer'", "CompactView = True\r\n    BlockVarName = 'timer'"));
+    EXPECT_FALSE(dynamic_cast<TIecBlockElement&>(*loaded->FindComponent(timer.Name())).CompactView());
+}
+
 TEST_F(Diagrams, TheAutomaticOrderGoesByUnscaledCornersAndTheUserOrderClosesGaps) {
     DiagramBuilder builder{program_.Program()};
     TFbdContainer& diagram = builder.Diagram();

@@ -32,7 +32,9 @@ protected:
         diagram.Const("limit", {0, 2}).SetName("Named");
         auto& add = diagram.Function("ADD_INT", {1, 0});
         add.SetName("Function");
+        add.SetCompactView(false);
         add.SetInvertedInputs(2);
+        diagram.Function("ADD_INT", {3, 4}).SetName("Compact");
         diagram.Block("TON", "timer", {1, 2}).SetName("Block");
         diagram.Label("L1:", {2, 0}).SetName("Label");
         diagram.Goto("L1:", {2, 1}).SetName("Goto");
@@ -58,8 +60,8 @@ protected:
 };
 
 constexpr double kScales[] = {0.5, 1, 2};
-constexpr std::string_view kElements[] = {"Var",  "Literal", "Named",    "Function", "Block", "Label",
-                                          "Goto", "Return",  "Crossing", "Text",     "Line"};
+constexpr std::string_view kElements[] = {"Var",    "Literal",  "Named", "Function", "Compact", "Block",
+                                          "Label",  "Goto",     "Return", "Crossing", "Text",    "Line"};
 
 TEST_F(FbdPictures, EachClassMatchesItsPictureAtEachScale) {
     const bool update = std::getenv("VELMORA_UPDATE_PICTURES") != nullptr;
