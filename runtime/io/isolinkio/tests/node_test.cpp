@@ -59,26 +59,36 @@ TEST(IsolinkIo, RegistersReachPointsAndOutputsAreWritten) {
     EXPECT_EQ(node.Stop(), 0);
 }
 
-TEST(IsolinkIo, WithoutForceWriteOutputsStartFromTheirPointsAndOnlyChangesAreWritten) {
+// Station 7 on a pty, without ForceWrite, with the input register A1 and a point that shows whether it is online.
+class QuietStation : public testing::Test {
+protected:
+    QuietStation() {
+        station.On(ReadRequest(7, "A1"), DataAnswer("A1", "1"));
+        config.AddTask(70, TaskGroup::Input);
+        config.AddTask(71, TaskGroup::Output);
+        DeviceRecord& input = Register("A1");
+        config.AddInput("In", TBasicType::Lreal, input);
+        online = config.AddDiagnostic("Online", config.Get<DeviceRecord>(input.parentNo)).pointNo;
+    }
+
+    DeviceRecord& Register(std::string_view name) { return config.AddChain({port, device, {kHwParameter, name}}); }
+    PointRecord& Output(std::string_view name) { return config.AddOutput(name, TBasicType::Lreal, Register(name)); }
+    std::size_t Written(std::string_view name, std::string_view text) const {
+        return station.TimesReceived(AsBytes(WriteRequest(7, name, text)));
+    }
+
     ScriptedPty station;
-    station.On(ReadRequest(7, "A1"), DataAnswer("A1", "1"));
-    station.On(WriteRequest(7, "W1", "5"), "\x06");
-    station.On(WriteRequest(7, "W1", "6"), "\x06");
     NodeConfig config;
-    config.AddTask(70, TaskGroup::Input);
-    config.AddTask(71, TaskGroup::Output);
     const DeviceRow port{kHwSerialPort, station.Path(), "FirstByteTimeout=100\r\nLastByteTimeout=20\r\nScanDelay=20"};
     const DeviceRow device{2301, 7, "ForceWrite=0"};
-    DeviceRecord& input = config.AddChain({port, device, {kHwParameter, "A1"}});
-    input.ioType = IoType::Input;
-    config.AddInput("In", TBasicType::Lreal, input);
-    PointRecord& out = config.AddPoint("Out", TBasicType::Lreal);
-    out.ioType = IoType::Output;
+    int online = 0;
+};
+
+TEST_F(QuietStation, OutputsStartFromTheirPointsAndOnlyChangesAreWritten) {
+    station.On(WriteRequest(7, "W1", "5"), "\x06");
+    station.On(WriteRequest(7, "W1", "6"), "\x06");
+    PointRecord& out = Output("W1");
     out.startValue = 5;
-    DeviceRecord& output = config.AddChain({port, device, {kHwParameter, "W1"}});
-    output.ioType = IoType::Output;
-    output.pointNo = out.pointNo;
-    const PointRecord& online = config.AddDiagnostic("Online", config.Get<DeviceRecord>(input.parentNo));
     TestNode node{config, {.environment = {"VELMORA_RETRY_MS=50"}}};
 
     EXPECT_TRUE(node.WaitForValue(online, 1)) << node.Journal();
@@ -86,37 +96,22 @@ TEST(IsolinkIo, WithoutForceWriteOutputsStartFromTheirPointsAndOnlyChangesAreWri
     node.Signal(70, TaskEvt::LogCfg);
     EXPECT_TRUE(node.WaitForJournal("      Register W1: value 5")) << "read in at the reload";
     node.Write(out, 6);
-    EXPECT_TRUE(WaitUntil([&] { return station.TimesReceived(AsBytes(WriteRequest(7, "W1", "6"))) > 0; }));
-    EXPECT_EQ(station.TimesReceived(AsBytes(WriteRequest(7, "W1", "5"))), 0) << "unchanged, so never written";
+    EXPECT_TRUE(WaitUntil([&] { return Written("W1", "6") > 0; }));
+    EXPECT_EQ(Written("W1", "5"), 0) << "unchanged, so never written";
     EXPECT_EQ(node.Stop(), 0);
 }
 
-TEST(IsolinkIo, ARefusedWriteMarksOnlyItsOwnPoint) {
-    ScriptedPty station;
-    station.On(ReadRequest(7, "A1"), DataAnswer("A1", "1"));
+TEST_F(QuietStation, ARefusedWriteMarksOnlyItsOwnPoint) {
     station.On(WriteRequest(7, "W1", "1"), "\x15");
     station.On(WriteRequest(7, "W2", "2"), "\x06");
-    NodeConfig config;
-    config.AddTask(70, TaskGroup::Input);
-    config.AddTask(71, TaskGroup::Output);
-    const DeviceRow port{kHwSerialPort, station.Path(), "FirstByteTimeout=100\r\nLastByteTimeout=20\r\nScanDelay=20"};
-    const DeviceRow device{2301, 7, "ForceWrite=0"};
-    DeviceRecord& input = config.AddChain({port, device, {kHwParameter, "A1"}});
-    input.ioType = IoType::Input;
-    config.AddInput("In", TBasicType::Lreal, input);
-    const auto output = [&](std::string_view name) -> PointRecord& {
-        DeviceRecord& row = config.AddChain({port, device, {kHwParameter, name}});
-        return config.AddOutput(name, TBasicType::Lreal, row);
-    };
-    const PointRecord& refused = output("W1");
-    const PointRecord& taken = output("W2");
-    const PointRecord& online = config.AddDiagnostic("Online", config.Get<DeviceRecord>(input.parentNo));
+    const PointRecord& refused = Output("W1");
+    const PointRecord& taken = Output("W2");
     TestNode node{config, {.environment = {"VELMORA_RETRY_MS=50"}}};
     ASSERT_TRUE(node.WaitForValue(online, 1)) << node.Journal();
 
     node.Write(refused, 1);
     node.Write(taken, 2);
-    EXPECT_TRUE(WaitUntil([&] { return station.TimesReceived(AsBytes(WriteRequest(7, "W2", "2"))) > 0; }))
+    EXPECT_TRUE(WaitUntil([&] { return Written("W2", "2") > 0; }))
         << "the next register is written after a NAK: " << node.Journal();
     EXPECT_TRUE(node.WaitForStatus(refused, PointStatus::IoError));
     node.WaitCycles(2);
