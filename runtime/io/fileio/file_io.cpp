@@ -115,10 +115,11 @@ void FileIo::Deliver() {
         for (const CsvTable& table : line.taken) room += std::int64_t{table->rows} * std::ssize(line.inputs);
     }
     if (room == 0) return;
+    // The header counts the length in 32 bits: a packet beyond that is as impossible as one without memory.
     constexpr std::int64_t kMostBytes = std::numeric_limits<std::int32_t>::max();
-    const bool measurable = room <= (kMostBytes - std::int64_t{sizeof(LinkPacketHeader)}) / kLinkPointMaxSize;
+    const bool fitsHeader = room <= (kMostBytes - std::int64_t{sizeof(LinkPacketHeader)}) / kLinkPointMaxSize;
     try {
-        if (!measurable) throw std::bad_alloc{};
+        if (!fitsHeader) throw std::bad_alloc{};
         packet_.Clear();
         for (FolderLine& line : Lines()) Pack(line);
     } catch (const std::bad_alloc&) {
