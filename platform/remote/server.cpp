@@ -1,5 +1,6 @@
 #include "platform/remote/server.h"
 
+#include "platform/os/bytes.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/files.h"
 #include "platform/remote/acceptor.h"
@@ -10,12 +11,15 @@
 namespace velmora {
 namespace {
 
+thread_local std::string servedClientAddress = kLocalClientAddress;
+
 class ServerSession final : public Session {
 public:
     ServerSession(StreamSocket socket, const std::vector<RemoteServer::Factory>& factories)
         : Session(std::move(socket), kMaxRequestSize), factories_(factories) {}
 
     void Run(int stop) {
+        servedClientAddress = kLocalClientAddress;
         try {
             while (const std::optional<Message> message = channel_.Receive({.stop = stop})) Handle(*message);
         } catch (const std::exception&) {
@@ -39,9 +43,17 @@ private:
             case MessageKind::Call: return Answer(PrepareCall(message));
             case MessageKind::Notice: Perform(PrepareCall(message)); return;
             case MessageKind::Release: return HandleRelease(message);
-            case MessageKind::Relayed: relayed_ = true; return;
+            case MessageKind::Relayed: return TakeRelayMark(message);
             default: throw EInvalidPacket{};
         }
+    }
+
+    // The relay's only message, before the client's first, and the mark of a client that came through TCP.
+    void TakeRelayMark(const Message& message) {
+        if (relayed_) throw EInvalidPacket{};
+        relayed_ = true;
+        const std::optional<IpAddress> address = IpAddress::Parse(AsText(message.body));
+        servedClientAddress = address ? address->Text() : "?";
     }
 
     void Answer(const PreparedCall& call) {
@@ -90,6 +102,10 @@ private:
 };
 
 }  // namespace
+
+std::string ServedClientAddress() {
+    return servedClientAddress;
+}
 
 RemoteServer::RemoteServer() = default;
 RemoteServer::~RemoteServer() = default;

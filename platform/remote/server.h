@@ -16,6 +16,12 @@ namespace velmora {
 
 class Acceptor;
 
+inline constexpr char kLocalClientAddress[] = "127.0.0.1";
+
+// For the objects that a connection's thread creates: the address of its client, as the relay of a TCP client gives
+// it, or kLocalClientAddress for a client of the local socket.
+std::string ServedClientAddress();
+
 // The largest call that a server takes; results have no limit.
 inline constexpr std::size_t kMaxRequestSize = 256 << 20;
 

@@ -5,6 +5,7 @@
 
 #include "server/projecthub/archive/load_turns.h"
 #include "server/projecthub/clients/client_registry.h"
+#include "server/projecthub/clients/login_throttle.h"
 #include "server/projecthub/conf/watchers.h"
 #include "server/projecthub/connection/connection_pool.h"
 #include "server/projecthub/projects/database_list.h"
@@ -17,6 +18,7 @@ struct Hub {
 
     const HubSettings settings;
     ClientRegistry clients;
+    LoginThrottle logins;
     TVelDatabaseList databases{settings.databaseListFile, clients};
     ConfWatchers watchers;
     LoadTurns loadTurns;

@@ -84,7 +84,11 @@ private:
             return false;
         }
         // The mark goes first and cannot be taken back, so nothing that the client sends can pass for a local one's.
-        return Send(server_, {.kind = MessageKind::Relayed}, {.deadline = kActivationTimeout, .stop = stop_});
+        // It tells the server where the client is.
+        const std::string address = client_.PeerEndpoint().address.Text();
+        const ByteView mark = AsBytes(address);
+        return Send(server_, {.kind = MessageKind::Relayed, .body = {mark.begin(), mark.end()}},
+                    {.deadline = kActivationTimeout, .stop = stop_});
     }
 
     const StreamSocket& client_;

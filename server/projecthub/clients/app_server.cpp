@@ -71,7 +71,8 @@ ClientSession FindDriver(Hub& hub, std::int32_t clientId, const std::string& dat
 
 }  // namespace
 
-TAppServer::TAppServer(Hub& hub) : hub_{hub}, clientId_{hub.clients.Add()}, database_{hub, clientId_} {
+TAppServer::TAppServer(Hub& hub, std::string address)
+    : hub_{hub}, clientId_{hub.clients.Add()}, database_{hub, clientId_, std::move(address)} {
     ServerTrace("<%d> Server instance created ", clientId_);
     Announce(ClientChange::Connected);
 }

@@ -15,7 +15,8 @@ class TAppServer final : public IVelAppServer,
                          public TRemoteDataModule,
                          public std::enable_shared_from_this<TAppServer> {
 public:
-    explicit TAppServer(Hub& hub);
+    // The address is the client's, as the connection has it.
+    TAppServer(Hub& hub, std::string address);
     ~TAppServer() override;
 
     TVelDatabase& Database() { return database_; }

@@ -1,5 +1,7 @@
 #include "server/projecthub/clients/vel_database.h"
 
+#include <thread>
+
 #include "platform/remote/errors.h"
 #include "server/projecthub/archive/archive_load.h"
 #include "server/projecthub/connection/connection.h"
@@ -16,6 +18,12 @@ namespace {
 constexpr std::int32_t kLoggedIn = 1;
 constexpr std::int32_t kLoggedOut = 0;
 
+// A file that is not on this computer may still be there.
+bool DatabaseExists(const std::string& name) {
+    std::error_code ignored;
+    return !IsLocalDatabase(name) || std::filesystem::exists(DatabaseFile(name), ignored);
+}
+
 void CheckMayManage(const TVelConnectionIB& connection) {
     connection.CheckReadOnly();
     connection.CheckUserGrants(kGrantManageProject);
@@ -23,9 +31,7 @@ void CheckMayManage(const TVelConnectionIB& connection) {
 
 // Opens the database if it can, so that the checks go by what is stored in it.
 void CheckMayReplace(TVelConnectionIB& connection, bool isCreator) {
-    const std::string name = connection.Options().database;
-    std::error_code ignored;
-    bool exists = !IsLocalDatabase(name) || std::filesystem::exists(DatabaseFile(name), ignored);
+    bool exists = DatabaseExists(connection.Options().database);
     try {
         if (exists) connection.Connect();
     } catch (const EDatabaseMissing&) {
@@ -107,7 +113,8 @@ std::int32_t TVelDatabase::StartReplacing(std::string_view member, const Start& 
     });
 }
 
-TVelDatabase::TVelDatabase(Hub& hub, std::int32_t clientId) : hub_{hub}, session_{.clientId = clientId} {
+TVelDatabase::TVelDatabase(Hub& hub, std::int32_t clientId, std::string clientAddress)
+    : hub_{hub}, session_{.clientId = clientId, .clientAddress = std::move(clientAddress)} {
     ServerTrace("<%d> TVelDatabase.Create()", clientId);
 }
 
@@ -156,12 +163,22 @@ void TVelDatabase::Unbind() {
 void TVelDatabase::LeaveDatabase() {
     Disconnect(true);
     session_.rights = {};
+    session_.loginName.clear();
     UnlockDatabase();
 }
 
 void TVelDatabase::LockAsCreator() {
     LockDatabase("Создание проекта"_cp);
     lock_ = Lock::Creator;
+}
+
+void TVelDatabase::CheckMayChangeEntry(const DatabaseListEntry& entry) const {
+    const bool isCreator = lock_ == Lock::Creator && entry.lock.lockerId == session_.clientId;
+    if (isCreator || !DatabaseExists(entry.address.databaseName)) return;
+    ClientSession session = session_;
+    // Rights count only on the database that they were earned on.
+    if (!SameDatabase(session.address.databaseName, entry.address.databaseName)) session.rights = {};
+    CheckGrants(session, kGrantManageProject);
 }
 
 SqlTransaction& TVelDatabase::Snapshot() {
@@ -332,10 +349,15 @@ std::int32_t TVelDatabase::InProgress() {
     return connection_ ? connection_->Job().InProgress() : 0;
 }
 
+// A client adds to a project's journal only when logged in, and every row that it adds names who added it.
 std::int32_t TVelDatabase::ReportEvent(double /*dateTime*/, std::int32_t category, const std::string& message,
                                        const std::string& data) {
-    return Transacted("ReportEvent",
-                      [&](TVelConnectionIB& connection) { return connection.ReportEvent(category, message, data); });
+    return Transacted("ReportEvent", [&](TVelConnectionIB& connection) {
+        const std::string& author = session_.JournalName();
+        if (connection.IsProject() && session_.loginName.empty()) CheckGrants(session_, kGrantAdministrator);
+        const bool named = message.starts_with(author + ' ');
+        return connection.ReportEvent(category, named ? message : Format("%s: %s", author, message), data);
+    });
 }
 
 std::int32_t TVelDatabase::GetChangeCount(double fromDate) {
@@ -345,15 +367,27 @@ std::int32_t TVelDatabase::GetChangeCount(double fromDate) {
 
 void TVelDatabase::Login(const std::string& userName, const std::string& password) {
     ServerTrace("<%d> TVelDatabase.Login( [in]UserName=\"%s\", [in]Password=\"************\" )", ClientID(), userName);
-    LoggedCall(ClientID(), "TVelDatabase.Login", [&] {
-        const TemporaryUse use{*this};
-        TVelConnectionIB& connection = use.Connection();
-        if (!connection.IsProject()) {
-            throw EVelDatabase{"Для выполнения данной операции требуется более новая версия среды разработки"_cp};
-        }
-        connection.Login(userName, password);
-        session_.rights = connection.Session().rights;
-    });
+    const std::string& address = session_.clientAddress;
+    std::this_thread::sleep_for(hub_.logins.DelayFor(address));
+    try {
+        LoggedCall(ClientID(), "TVelDatabase.Login", [&] {
+            const TemporaryUse use{*this};
+            TVelConnectionIB& connection = use.Connection();
+            if (!connection.IsProject()) {
+                throw EVelDatabase{"Для выполнения данной операции требуется более новая версия среды разработки"_cp};
+            }
+            connection.Login(userName, password);
+            session_.rights = connection.Session().rights;
+            session_.loginName = userName;
+        });
+    } catch (const ENoLogException&) {
+        hub_.logins.Failed(address);
+        const std::optional<DatabaseListEntry> project = hub_.databases.FindByDatabaseName(DatabaseName());
+        ServerLogFmt("<%d> Неудачная попытка входа пользователя \"%s\" с адреса %s в проект \"%s\""_cp, ClientID(),
+                     userName, address, project ? project->projectName : DatabaseName());
+        throw;
+    }
+    hub_.logins.Succeeded(address);
     SetUserName(userName);
     Announce(CM_DATABASE_LOGIN, kLoggedIn);
 }
@@ -361,17 +395,23 @@ void TVelDatabase::Login(const std::string& userName, const std::string& passwor
 void TVelDatabase::Logout() {
     ServerTrace("<%d> TVelDatabase.Logout( [in]UserName=\"%s\" )", ClientID(), UserName());
     session_.rights = {};
+    session_.loginName.clear();
     SetUserName("");
     Announce(CM_DATABASE_LOGIN, kLoggedOut);
 }
 
+// Tells the nodes of the project that the client is logged in on, which it may apply to, under the user's own name.
 std::string TVelDatabase::Forceupdate() {
-    const std::string notice = Format("%s применил изменения конфигурации"_cp, UserName());
-    TStringList nodes;
-    nodes.SetLines(hub_.watchers.TellChanged(DatabaseGUID(), notice));
-    ServerTrace("TConfServer.WMForceupdate( [in]ProjectGUID=\"%s\", [in]Message=\"%s\", [out]ClientList=\"%s\" )",
-                DatabaseGUID(), notice, TraceCut(nodes.CommaText()));
-    return nodes.CommaText();
+    return Call("Forceupdate", [&] {
+        const std::string guid = SessionProject().identity.guid;
+        CheckGrants(session_, kGrantEditConfiguration);
+        const std::string notice = Format("%s применил изменения конфигурации"_cp, session_.JournalName());
+        TStringList nodes;
+        nodes.SetLines(hub_.watchers.TellChanged(guid, notice));
+        ServerTrace("TConfServer.WMForceupdate( [in]ProjectGUID=\"%s\", [in]Message=\"%s\", [out]ClientList=\"%s\" )",
+                    guid, notice, TraceCut(nodes.CommaText()));
+        return nodes.CommaText();
+    });
 }
 
 std::int32_t TVelDatabase::BeginLoad(std::int32_t flags) {
@@ -455,6 +495,12 @@ void TVelDatabase::Publish() {
 void TVelDatabase::Announce(VELSERVERMESSAGE message, std::int32_t wParam) {
     hub_.clients.Notify(kAllClients,
                         {.senderId = ClientID(), .msg = message, .wParam = wParam, .sParam = DatabaseGUID()});
+}
+
+DatabaseListEntry TVelDatabase::SessionProject() const {
+    const std::optional<DatabaseListEntry> entry = hub_.databases.FindByDatabaseName(session_.address.databaseName);
+    if (!entry || entry->identity.type != DB_TYPE_PROJECT) throw EVelDatabase{"Проект не открыт"_cp};
+    return *entry;
 }
 
 void TVelDatabase::RequireAddress() const {

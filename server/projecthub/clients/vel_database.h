@@ -17,7 +17,7 @@ public:
 
 class TVelDatabase final : public IVelDatabase {
 public:
-    TVelDatabase(Hub& hub, std::int32_t clientId);
+    TVelDatabase(Hub& hub, std::int32_t clientId, std::string clientAddress);
     ~TVelDatabase() override;
 
     // For the server's own objects. Binding refuses a database that another client has locked.
@@ -26,6 +26,9 @@ public:
     void Unbind();
     // Until it unlocks, the client that has just added the project may replace its file without a login.
     void LockAsCreator();
+    // Changing, removing or re-pointing a project's entry takes a login on its database with the right to manage it,
+    // unless the database is not there. Throws ENoLogException.
+    void CheckMayChangeEntry(const DatabaseListEntry& entry) const;
     // Connects and starts a read-only transaction, unless one is running.
     SqlTransaction& Snapshot();
 
@@ -120,6 +123,8 @@ private:
     void Publish();
     void Announce(VELSERVERMESSAGE message, std::int32_t wParam = 0);
     void RequireAddress() const;
+    // The project that the database of the session is listed as. Throws when there is none.
+    DatabaseListEntry SessionProject() const;
     ConnectionLease NewConnection();
     TVelConnectionIB& Current();
     TVelConnectionIB& OpenCurrent();

@@ -56,6 +56,7 @@ void TVelConnectionIB::Login(const std::string& userName, std::string_view passw
     Trace("TVelConnectionIB.Login( [in]UserName=\"%s\", [in]Password=\"************\" )", session_.userName);
     ClientSession next = session_;
     next.userName = userName;
+    next.loginName = userName;
     next.rights = Authenticate(transaction_, next.ShortUserName(), password);
 
     if (userName != session_.userName) {
@@ -73,15 +74,20 @@ DatabaseIdentity TVelConnectionIB::Identity() const {
     return listed && listed->identity.type == DB_TYPE_PROJECT ? listed->identity : session_.identity;
 }
 
+void CheckGrants(const ClientSession& session, std::int32_t grantMask1, std::int32_t grantMask2,
+                 std::int32_t grantLevel) {
+    const UserRights& held = session.rights;
+    if ((held.mask1 & kGrantAdministrator) != 0) return;
+    if (SharesABit(grantMask1, held.mask1) && SharesABit(grantMask2, held.mask2) && held.level >= grantLevel) return;
+    throw ENoLogException{
+        Format("У пользователя \"%s\" недостаточно прав для выполнения данной операции"_cp, session.ShortUserName())};
+}
+
 void TVelConnectionIB::CheckUserGrants(std::int32_t grantMask1, std::int32_t grantMask2,
                                        std::int32_t grantLevel) const {
     Trace("TVelConnectionIB.CheckUserGrants( [in]GrantMask1=0x%0.8X, [in]GrantMask2=0x%0.8X, [in]GrantLevel=%d )",
           grantMask1, grantMask2, grantLevel);
-    const UserRights& held = session_.rights;
-    if ((held.mask1 & kGrantAdministrator) != 0 || !IsProject()) return;
-    if (SharesABit(grantMask1, held.mask1) && SharesABit(grantMask2, held.mask2) && held.level >= grantLevel) return;
-    throw ENoLogException{
-        Format("У пользователя \"%s\" недостаточно прав для выполнения данной операции"_cp, session_.ShortUserName())};
+    if (IsProject()) CheckGrants(session_, grantMask1, grantMask2, grantLevel);
 }
 
 void TVelConnectionIB::CheckReadOnly() const {

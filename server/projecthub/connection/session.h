@@ -36,13 +36,21 @@ struct DatabaseAddress {
 struct ClientSession {
     // What follows the last "\" or ":" of the name.
     std::string ShortUserName() const { return userName.substr(userName.find_last_of("\\:") + 1); }
+    // Whom the journal names: the user who logged in, else the client's address, never a name the client only gives.
+    const std::string& JournalName() const { return loginName.empty() ? clientAddress : loginName; }
 
     std::int32_t clientId = 0;
+    std::string clientAddress{};  // 127.0.0.1 for a client on this computer
     DatabaseIdentity identity{};  // as the client names it: no check may trust it
     DatabaseAddress address{};
-    std::string userName{};
-    UserRights rights{};
+    std::string userName{};   // as the client gives it
+    std::string loginName{};  // the name with which the client logged in on the database at `address`
+    UserRights rights{};      // earned by that login
     std::int32_t configId = 0;
 };
+
+// Refuses unless the session's user holds the rights; 0 in an argument demands nothing. Throws ENoLogException.
+void CheckGrants(const ClientSession& session, std::int32_t grantMask1, std::int32_t grantMask2 = 0,
+                 std::int32_t grantLevel = 0);
 
 }  // namespace velmora

@@ -77,7 +77,7 @@ private:
                 .address = {session_.address.driverName, options_.database, session_.address.params},
                 .externalFolder = session_.identity.type == DB_TYPE_ARCHIVE ? PathText(file.parent_path()) : "",
                 .time = now,
-                .userName = session_.userName,
+                .userName = session_.JournalName(),
                 .comment = comment_,
                 .projectName = hub_.databases.ProjectNameOf(session_.identity.guid),
                 .serverVersion = ServerVersionOf(database),
@@ -85,7 +85,7 @@ private:
     }
 
     void Report(const BackupPackage& package, std::string_view pattern, std::string_view detail) const {
-        JobReportEvent(options_, ECAT_DB_BACKUP, Format(pattern, session_.userName, detail),
+        JobReportEvent(options_, ECAT_DB_BACKUP, Format(pattern, session_.JournalName(), detail),
                        PackageJournalData(package));
     }
 

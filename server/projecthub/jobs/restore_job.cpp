@@ -141,10 +141,10 @@ private:
         package_.address.databaseName = options_.database;
         package_.comment = comment_;
         JobReportEvent(database, ECAT_DB_RESTORE,
-                       Format("%s восстановил базу данных. Комментарий: %s"_cp, session_.userName, comment_),
+                       Format("%s восстановил базу данных. Комментарий: %s"_cp, session_.JournalName(), comment_),
                        PackageJournalData(package_));
         if (oldGuid == guid) return;
-        JobReportEvent(database, ECAT_DB_UPDATE, Format("%s изменил GUID базы данных"_cp, session_.userName),
+        JobReportEvent(database, ECAT_DB_UPDATE, Format("%s изменил GUID базы данных"_cp, session_.JournalName()),
                        "DATABASE_GUID=" + guid);
     }
 

@@ -30,7 +30,7 @@ protected:
         return {.connection = options_,
                 .databaseGuid = session_.identity.guid,
                 .serverName = GetComputerNameStr(),
-                .userName = session_.userName,
+                .userName = session_.JournalName(),
                 .adminPassword = StoredPassword(passwords.initialAdministrator),
                 .guestPassword = StoredPassword(passwords.initialGuest)};
     }

@@ -166,7 +166,8 @@ void TVelConnection::AddCatalogue() {
 }
 
 void TVelConnection::AddSystemTables() {
-    Add("SYS_EVENT_LOG", SelectAll("SYS_EVENT_LOG"), {.incFieldProps = true, .disableDeletes = true});
+    // The journal is the project's record of who did what: no client changes it.
+    Add("SYS_EVENT_LOG", SelectAll("SYS_EVENT_LOG"), {.incFieldProps = true, .readOnly = true});
     Add("SYS_IDNO_MAX", SelectAll("PROC_IDNO_MAX(1)"), kResults);
     Add("SYS_MAX_ROWS", SelectAll("SYS_MAX_ROWS"), {}).Guard(kGrantManageProject, RowLimitRule);
     Add("SYS_VERSION_INFO", SelectAll("SYS_VERSION_INFO") + " WHERE TABLE_NAME = :TABLE_NAME",
@@ -192,7 +193,7 @@ void TVelConnection::AddApplying() {
         connection_.CheckReadOnly();
         connection_.CheckUserGrants(kGrantEditConfiguration);
         connection_.ReportEvent(ECAT_CFG_APPLY,
-                                Format("%s применил изменения конфигурации"_cp, connection_.Session().userName),
+                                Format("%s применил изменения конфигурации"_cp, connection_.Session().JournalName()),
                                 Format("APPLY_COMMENT=\"%s\"", ParameterOf(request, "APPLY_COMMENT").AsString()));
     };
     Add("PROC_APPLY_DIFF", SelectAll("PROC_APPLY_DIFF(1)"), kResults);

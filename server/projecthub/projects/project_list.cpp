@@ -72,6 +72,7 @@ void TVelProjectList::SetProjectInfo(const std::string& projectGuid, const std::
         info.SetCommaText(projectInfo);
         const auto lock = list_.LockList();
         DatabaseListEntry entry = list_.GetExisting(projectGuid, DB_TYPE_PROJECT);
+        owner_->Database().CheckMayChangeEntry(entry);
         ApplyInfo(entry, info);
         list_.PutEntry(entry);
         SaveAndAnnounce();
@@ -116,6 +117,7 @@ void TVelProjectList::Remove(const std::string& projectGuid, bool /*deleteFile*/
         const auto lock = list_.LockList();
         const std::optional<DatabaseListEntry> entry = list_.Find(projectGuid);
         if (!entry) return;
+        owner_->Database().CheckMayChangeEntry(*entry);
         list_.LockDatabase(entry->identity, clientId_, "Удаление проекта"_cp);
         list_.Delete(projectGuid);
         SaveAndAnnounce();
@@ -130,6 +132,7 @@ void TVelProjectList::Rename(const std::string& projectGuid, const std::string& 
         CheckProjectName(newName);
         const auto lock = list_.LockList();
         DatabaseListEntry entry = list_.GetExisting(projectGuid, DB_TYPE_PROJECT);
+        owner_->Database().CheckMayChangeEntry(entry);
         const std::string oldName = std::exchange(entry.projectName, newName.substr(0, kLongestEntryText));
         if (entry.projectName == oldName) return;
         list_.CheckNameIsFree(entry.projectName);

@@ -125,7 +125,7 @@ std::pair<VELEVENTCATS, std::string_view> PacketRules::Choose(const ChangedRecor
 }
 
 std::string PacketRules::UserName() const {
-    return connection_.Session().userName;
+    return connection_.Session().JournalName();
 }
 
 void PacketRules::Report(const ChangedRecord& record, VELEVENTCATS category, const std::string& message) {

@@ -1,5 +1,7 @@
 // Whoever lacks the right, or works on a read-only project, is refused and changes nothing.
 #include "platform/base/format.h"
+#include "platform/os/files.h"
+#include "tests/support/wait_until.h"
 #include "tests/support/project/test_project.h"
 
 namespace velmora {
@@ -138,6 +140,26 @@ TEST_F(Rights, LoginNeedsThePasswordAndDoesNotCarryOverToAnotherProject) {
     EXPECT_THAT(RefusalOf([&] { project.AddPoint("level"); }), HasSubstr(kNoRight));
 }
 
+TEST_F(Rights, FailedLoginsAreLoggedAndAGuesserIsSlowedDown) {
+    using namespace std::chrono_literals;
+    const auto guess = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(RefusalOf([&] { project.Login(kAdministratorName, "guess"); }),
+                  "Неверное имя пользователя или пароль"_cp);
+        return std::chrono::steady_clock::now() - start;
+    };
+    for (int free = 0; free < 3; ++free) guess();
+    EXPECT_GE(guess(), 250ms);
+    EXPECT_GE(guess(), 500ms);
+    project.Login(kAdministratorName);
+    EXPECT_LT(guess(), 250ms);
+
+    const std::string line = Format("Неудачная попытка входа пользователя \"%s\" с адреса 127.0.0.1 в проект \"%s\""_cp,
+                                    kAdministratorName, project.Name());
+    const std::filesystem::path log = project.Client().GetAppServer()->GetLogFileName();
+    EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(log).value_or("").find(line) != std::string::npos; })) << line;
+}
+
 TEST_F(Rights, ProtectedRowGoesByWhatIsStoredAndNotByThePacket) {
     AddUser("junior", kEdit, 0x1, 4);
     project.Login("junior");
@@ -152,6 +174,73 @@ TEST_F(Rights, ProtectedRowGoesByWhatIsStoredAndNotByThePacket) {
     }
     EXPECT_THAT(Lines(project, "SELECT POINT_NAME FROM CFG_POINTS ORDER BY 1"),
                 testing::ElementsAre("foreign", "high"));
+}
+
+// What changes a project's entry in the list, adds to its journal or reloads its nodes takes a login on that project
+// with the right; the journal itself no client changes.
+TEST_F(Rights, EntryJournalAndNodesTakeALoginOnTheProjectItself) {
+    ProjectOptions options = FreshProject();
+    options.adminPassword = "secret";
+    ProjectBuilder guarded{options};
+    IVelDatabase& database = guarded.Database();
+    const auto projects = guarded.Client().GetProjectListIntf();
+    const std::string guid = guarded.Guid();
+    const auto attributes = [&] {
+        TStringList info;
+        info.SetCommaText(projects->GetProjectInfo(guid));
+        return info.Value("Attributes");
+    };
+    struct Call {
+        std::string name;
+        std::function<void()> call;
+        std::function<bool()> done;
+    };
+    const std::string renamed = guarded.Name() + "_renamed";
+    const Call calls[] = {
+        {"Rename", [&] { projects->Rename(guid, renamed); },
+         [&] { return projects->GetProjectList(0x88).find(renamed) != std::string::npos; }},
+        {"SetProjectInfo", [&] { projects->SetProjectInfo(guid, "Attributes=1"); }, [&] { return attributes() == "1"; }},
+        {"ReportEvent", [&] { database.ReportEvent(0, 1, "Главный инженер обновил проект"_cp, ""); },
+         [&] {
+             return Lines(guarded, "SELECT EVENT_MESSAGE FROM SYS_EVENT_LOG WHERE EVENT_MESSAGE STARTING WITH '" +
+                                       std::string{kAdministratorName} + ": Главный инженер'"_cp)
+                        .size() == 1;
+         }},
+        {"Forceupdate", [&] { database.Forceupdate(); }, [] { return true; }},
+        {"Remove", [&] { projects->Remove(guid, false); },
+         [&] { return projects->GetProjectList(0x8F).find(guid) == std::string::npos; }},
+    };
+    const ChangePacket rewrite{
+        .fields = {{.name = "EVENT_ID", .key = true}, {.name = "EVENT_MESSAGE", .type = FieldType::String}},
+        .rows = {{.kind = UpdateKind::Modify, .oldValues = Record::Of({1, "x"}), .newValues = Record::Of({1, "y"})}}};
+    const auto rewritten = [&] {
+        RefusalOf([&] { database.AS_ApplyUpdates("SYS_EVENT_LOG", rewrite); });
+        return !Lines(guarded, "SELECT EVENT_ID FROM SYS_EVENT_LOG WHERE EVENT_MESSAGE = 'y'").empty();
+    };
+
+    // Logged in on another project, and claiming this one.
+    project.Database().SetDatabaseGUID(guid);
+    EXPECT_THAT(RefusalOf([&] { project.Client().GetProjectListIntf()->Rename(guid, renamed); }), HasSubstr(kNoRight));
+    project.Database().SetDatabaseGUID(project.Guid());
+
+    database.Logout();
+    for (const std::string password : {"", "guess"}) {
+        if (!password.empty()) {
+            EXPECT_NE(RefusalOf([&] { guarded.Login(kAdministratorName, password); }), "");
+        }
+        for (const Call& call : calls) {
+            EXPECT_THAT(RefusalOf(call.call), HasSubstr(kNoRight)) << call.name << " " << password;
+        }
+        EXPECT_FALSE(rewritten());
+    }
+    EXPECT_EQ(attributes(), "0");
+
+    guarded.Login(kAdministratorName, "secret");
+    EXPECT_FALSE(rewritten());
+    for (const Call& call : calls) {
+        EXPECT_EQ(RefusalOf(call.call), "") << call.name;
+        EXPECT_TRUE(call.done()) << call.name;
+    }
 }
 
 TEST_F(Rights, ClientsOwnSqlCannotWrite) {
