@@ -27,7 +27,7 @@ void CopyText(char (&field)[32], const std::string& text) {
 }  // namespace
 
 FileIo::FileIo(const TaskFrame& frame) : LineTask{frame, Chains(), {.family = "FILE", .faultText = "address error"}} {
-    OpenHistory();
+    OpenHistory(kLogInfo);  // the queue manager may not have made it yet: the turns try again
 }
 
 FileIo::~FileIo() {
@@ -74,16 +74,16 @@ void FileIo::Summarize() {
               Links().Counts().diagnostics, Lines().LineCount());
 }
 
-bool FileIo::OpenHistory() {
+bool FileIo::OpenHistory(int level) {
     if (history_.IsOpen()) return true;
     if (LinkOpenHistoryQueue(Frame().Tables(), kHistoryQueueVersion, history_) >= 0) return true;
-    LogPrintf(kLogTrace, "Unable to open HISTORY queue. Error code %d. %s\n", _wingeterrno(), LastErrorText());
+    LogPrintf(level, "Unable to open HISTORY queue. Error code %d. %s\n", _wingeterrno(), LastErrorText());
     return false;
 }
 
 void FileIo::IoReadCycle() {
     // Rows of deleted files exist only in the tables: while there is no queue they stay with the driver.
-    if (OpenHistory()) {
+    if (OpenHistory(kLogTrace)) {
         LinkFreeUnusedHistory(history_);
         TakeTables();
         Deliver();

@@ -68,7 +68,8 @@ private:
     void DumpLine(const Line& line) const override;
     std::string Describe(const Link& link) const override;
 
-    bool OpenHistory();
+    // The level is that of the failure's line.
+    bool OpenHistory(int level);
     void TakeTables();
     void Deliver();
     void Pack(FolderLine& line);

@@ -6,7 +6,7 @@ int main(int argc, char** argv) {
     const TaskProfile profile{
         .name = "fileio",
         .title = "Velmora-4 Runtime Files I/O Task.",
-        .version = "4.0.16.6",
+        .version = "4.0.27.8",
         .entries = {InputEntry(20, "")},
         .requiredTables = kIoTables,
         .wording = {.indexedTraces = kPlainTraces},
