@@ -45,6 +45,21 @@ fs::path DraftBeside(const fs::path& target) {
     return target.parent_path() / (".new-" + RandomText("0123456789abcdef", kDraftNameLength));
 }
 
+// Nothing when the file system cannot make a file without a name.
+Descriptor OpenUnnamedBeside(const fs::path& target) {
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path{"."};
+    return Descriptor{
+        Uninterrupted([&] { return ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, kNewFileMode); })};
+}
+
+// The file stays under the second name as well, by a second link, so that its own name never goes missing; a file
+// system without links moves it instead. Nothing to do when there is no such file.
+bool KeepAs(const fs::path& file, const fs::path& previous) {
+    if (::access(file.c_str(), F_OK) != 0) return errno == ENOENT;
+    if (::unlink(previous.c_str()) != 0 && errno != ENOENT) return false;
+    return ::link(file.c_str(), previous.c_str()) == 0 || ::rename(file.c_str(), previous.c_str()) == 0;
+}
+
 // Best effort: only root may give a file away, and not every file system keeps permissions.
 void CopyOwnerAndPermissions(const fs::path& from, int to) {
     struct stat status {};
@@ -131,18 +146,38 @@ std::optional<fs::path> CreateUniqueFolder(const fs::path& parent, std::string_v
     return name;
 }
 
-FileReplacement::FileReplacement(const fs::path& target)
-    : target_{FollowLinks(target)}, draft_{DraftBeside(target_)}, file_{OpenFile(draft_, FileAccess::CreateNew)} {
-    if (file_) CopyOwnerAndPermissions(target_, Fd());
+FileReplacement::FileReplacement(const fs::path& target, std::optional<mode_t> mode)
+    : target_{FollowLinks(target)}, file_{OpenUnnamedBeside(target_)} {
+    if (!file_ && errno != ENOENT) {
+        // A file system without nameless files: a hidden draft, which only a crash can leave behind.
+        draft_ = DraftBeside(target_);
+        file_ = OpenFile(draft_, FileAccess::CreateNew);
+    }
+    if (!file_) return;
+    if (mode) {
+        ::fchmod(Fd(), *mode);
+    } else {
+        CopyOwnerAndPermissions(target_, Fd());
+    }
 }
 
 FileReplacement::~FileReplacement() {
     const ErrnoKeeper keeper;
-    if (file_) ::unlink(draft_.c_str());
+    if (file_ && !draft_.empty()) ::unlink(draft_.c_str());
 }
 
-bool FileReplacement::Commit() {
-    if (::fsync(Fd()) != 0 || ::rename(draft_.c_str(), target_.c_str()) != 0) return false;
+bool FileReplacement::Commit(const fs::path& previous) {
+    if (::fsync(Fd()) != 0) return false;
+    if (draft_.empty()) {
+        // Named only now, for as long as it takes to rename it.
+        const fs::path draft = DraftBeside(target_);
+        const std::string self = "/proc/self/fd/" + std::to_string(Fd());
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, draft.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
+        draft_ = draft;
+    }
+    if (!previous.empty() && !KeepAs(target_, previous)) return false;
+    if (::rename(draft_.c_str(), target_.c_str()) != 0) return false;
+    draft_.clear();
     file_.Close();
     FlushFolderOf(target_);
     return true;

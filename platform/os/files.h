@@ -2,6 +2,8 @@
 // A failure gives false or an empty result and leaves its reason in errno.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -45,10 +47,12 @@ VELMORA_API bool EnsureFolder(const std::filesystem::path& folder);
 VELMORA_API std::optional<std::filesystem::path> CreateUniqueFolder(const std::filesystem::path& parent,
                                                                     std::string_view prefix);
 
-// The next content of a file, written beside it. Without Commit the target stays as it was.
+// The next content of a file, written beside it as a file with no name, which a writer that is killed leaves
+// nowhere. Without Commit the target stays as it was.
 class VELMORA_API FileReplacement {
 public:
-    explicit FileReplacement(const std::filesystem::path& target);
+    // With the permissions of the file that it replaces, unless given.
+    explicit FileReplacement(const std::filesystem::path& target, std::optional<mode_t> mode = std::nullopt);
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
     ~FileReplacement();
@@ -56,12 +60,13 @@ public:
     explicit operator bool() const { return static_cast<bool>(file_); }
     int Fd() const { return file_.Fd(); }
 
-    // Flushes the content and renames it over the target, whose permissions it has.
-    bool Commit();
+    // Flushes the content and renames it over the target. The target keeps its name throughout; with `previous`, the
+    // file that it was stays under that name, in place of any file there.
+    bool Commit(const std::filesystem::path& previous = {});
 
 private:
     std::filesystem::path target_;
-    std::filesystem::path draft_;
+    std::filesystem::path draft_;  // the name of the content while it has one
     Descriptor file_;
 };
 

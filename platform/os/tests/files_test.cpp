@@ -79,6 +79,44 @@ TEST(Files, ReplacementShowsOnlyWhenCommittedAndKeepsPermissionsAndLinks) {
     EXPECT_EQ(errno, ENOENT);
 }
 
+TEST(Files, AWriterKilledBeforeTheCommitLeavesNothingBehind) {
+    const ScratchFolder folder;
+    ASSERT_TRUE(ReplaceFile(folder / "package", "good"));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const FileReplacement replacement{folder / "package"};
+        std::ignore = WriteToFile(replacement.Fd(), "half of the next one");
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(std::distance(fs::directory_iterator{folder.Path()}, {}), 1);
+    EXPECT_EQ(ReadWholeFile(folder / "package"), "good");
+}
+
+TEST(Files, AReplacementCanKeepTheFileThatItReplacesAndTakeModesOfItsOwn) {
+    const ScratchFolder folder;
+    ASSERT_TRUE(ReplaceFile(folder / "a.zip", "older"));
+    ASSERT_TRUE(ReplaceFile(folder / "a.~zip", "oldest"));
+    for (const std::string_view content : {"newer", "newest"}) {
+        FileReplacement replacement{folder / "a.zip", 0600};
+        ASSERT_TRUE(replacement);
+        ASSERT_TRUE(WriteToFile(replacement.Fd(), content));
+        // Until the commit the earlier file is whole in its place.
+        EXPECT_NE(ReadWholeFile(folder / "a.zip"), content);
+        ASSERT_TRUE(replacement.Commit(folder / "a.~zip"));
+    }
+    EXPECT_EQ(ReadWholeFile(folder / "a.zip"), "newest");
+    EXPECT_EQ(ReadWholeFile(folder / "a.~zip"), "newer");
+    EXPECT_EQ(fs::status(folder / "a.zip").permissions(), fs::perms{0600});
+    EXPECT_EQ(std::distance(fs::directory_iterator{folder.Path()}, {}), 2);
+
+    FileReplacement first{folder / "b.zip"};
+    ASSERT_TRUE(first.Commit(folder / "b.~zip"));
+    EXPECT_FALSE(fs::exists(folder / "b.~zip"));  // there was nothing to keep
+}
+
 TEST(Files, LockedFileIsNeitherTakenNorEmptied) {
     const ScratchFolder folder;
     Descriptor writer = OpenLockedFile(folder / "data", FileAccess::CreateNew);
