@@ -248,8 +248,9 @@ std::string TVelClientDataModule::UploadFile(const Descriptor& file, const std::
     return serverFile;
 }
 
-void TVelClientDataModule::DownloadFile(const std::string& serverFile, const std::filesystem::path& localFile) {
-    FileReplacement copy{localFile};
+void TVelClientDataModule::DownloadFile(const std::string& serverFile, const std::filesystem::path& localFile,
+                                        const DownloadPlace& place) {
+    FileReplacement copy{localFile, place.mode};
     if (!copy) ThrowWriteError(SystemErrorFromErrno(errno));
     const auto server = GetAppServer();
     const std::int32_t fileId = server->FileOpen(serverFile);
@@ -271,7 +272,7 @@ void TVelClientDataModule::DownloadFile(const std::string& serverFile, const std
         ReportProgress(DB_PROGRESS_DOWNLOAD, done, size);
         if (count <= 0) break;
     }
-    if (!copy.Commit()) ThrowWriteError(SystemErrorFromErrno(errno));
+    if (!copy.Commit(place.previous)) ThrowWriteError(SystemErrorFromErrno(errno));
 }
 
 // In 64 bits, so that a file beyond 4 GB stays within 0 to 100.

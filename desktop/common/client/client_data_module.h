@@ -2,6 +2,8 @@
 // It belongs to one thread. Closing or losing the connection closes the data sets, and closing never throws.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -57,16 +59,22 @@ public:
                       std::string& databaseGuid);
 
     // After each block of a transfer: DB_PROGRESS_UPLOAD or DB_PROGRESS_DOWNLOAD, and the per cent moved so far.
-    // Not called for an empty file.
+    // Not called for an empty file. What it throws ends the transfer.
     std::function<void(VELDBPROGRESS direction, int percent)> OnTransferProgress;
 
     // Gives the name of the copy in the server's temporary folder.
     std::string UploadFile(const std::filesystem::path& localFile, const std::string& prefix);
     std::string UploadFile(const Descriptor& file, const std::string& prefix);  // from where it stands
     void DeleteServerFile(const std::string& fileName);
+    // How a downloaded copy takes the local file's place.
+    struct DownloadPlace {
+        std::optional<mode_t> mode;      // else that of the file it replaces
+        std::filesystem::path previous;  // where the file it replaces stays; empty: that file goes
+    };
     // The copy is written beside the local file and takes its name only once complete; a failure leaves the local
     // file as it was.
-    void DownloadFile(const std::string& serverFile, const std::filesystem::path& localFile);
+    void DownloadFile(const std::string& serverFile, const std::filesystem::path& localFile,
+                      const DownloadPlace& place = {});
 
 private:
     struct Route {

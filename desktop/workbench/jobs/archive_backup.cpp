@@ -88,7 +88,7 @@ bool TArchiveBackupJob::Prepare(TJobController& wizard) {
         return false;
     }
     if (!OpenArchive(wizard)) return false;
-    if (!LoginForJob(wizard, *project_, Inputs.login, kArchiveRight)) {
+    if (!LoginForJob(wizard, *project_, Inputs.login, kArchiveRight) || !MakeBackupFolder(wizard, fileName_)) {
         RunIgnoringExceptions([this] { archive_->CloseDatabase(); });
         archiveOpen_ = false;
         return false;

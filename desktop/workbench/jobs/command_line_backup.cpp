@@ -110,13 +110,21 @@ private:
     struct sigaction previous_[std::size(kSignals)]{};
 };
 
-// Runs the started job to its end; a stop request is the answer Yes to the cancel question.
+void ReportStopped() {
+    ReportUnattendedFailure("Резервное копирование отменено пользователем."_cp);
+}
+
+// Runs the started job to its end; a stop request is the answer Yes to the cancel question, and in the download it
+// gives up the file. A stop that comes once the file is saved changes nothing: the backup is there.
 bool RunUnattended(TJobController& controller, const StopSignals& signals) {
+    controller.StopCheck = [&signals] { return signals.Stopped(); };
     if (!signals.Stopped()) controller.Start();
     if (!controller.Ended() && !RunEventLoop([&] { return controller.Ended(); }, signals.Fd())) {
         controller.CancelWithoutQuestion();
     }
-    return !signals.Stopped() && controller.Result() == TModalResult::mrOk;
+    if (controller.Result() == TModalResult::mrOk) return true;
+    if (signals.Stopped() && controller.Page() != WizardPage::Failed) ReportStopped();
+    return false;
 }
 
 UnattendedLogin LoginOf(const CommandLineBackup& options) {
@@ -202,14 +210,18 @@ std::unique_ptr<IServiceJob> PrepareUnattendedBackup(const CommandLineBackup& op
     return job;
 }
 
-bool ExecuteBackupUnattended(const CommandLineBackup& options, const BackupWindow& window) {
+bool ExecuteBackupUnattended(const CommandLineBackup& options, const BackupWindow& window, const WizardView& view) {
     const StopSignals signals;
     if (window && !options.minimized) {
-        if (const std::optional<bool> done = window(options, signals.Fd())) return *done && !signals.Stopped();
+        if (const std::optional<bool> done = window(options, signals.Fd())) {
+            if (!*done && signals.Stopped()) ReportStopped();
+            return *done;
+        }
     }
     const std::unique_ptr<IServiceJob> job = PrepareUnattendedBackup(options);
     if (!job) return false;
     TJobController controller{*job};
+    controller.View = view;
     return RunUnattended(controller, signals);
 }
 

@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 
+#include "desktop/workbench/jobs/job_controller.h"
+
 namespace velmora {
 
 struct CommandLineBackup {
@@ -23,7 +25,6 @@ struct CommandLineBackup {
     std::optional<std::string> password;
 };
 
-class IServiceJob;
 struct CommandLineBackup;
 
 // With a display and without -m the run's pages show its progress: the window prepares and runs the job to its end
@@ -36,8 +37,10 @@ CommandLineBackup ParseBackupOptions(std::span<const std::string> words);
 // The exit code when the command line asks for a backup or the usage text; nothing for a windowed start.
 std::optional<int> RunCommandLineBackup(int argc, const char* const* argv, const BackupWindow& window = {});
 
-// One unattended backup run to its end; false when it failed. A signal that ends the program cancels the job.
-bool ExecuteBackupUnattended(const CommandLineBackup& options, const BackupWindow& window = {});
+// One unattended backup run to its end; false when no file was saved. A signal that ends the program before that
+// cancels the job, leaves no file of it and is one line of failure. The view follows a run without a window.
+bool ExecuteBackupUnattended(const CommandLineBackup& options, const BackupWindow& window = {},
+                             const WizardView& view = {});
 // The backup job of a run, its project or archive looked up and its file named; null after the failure was reported.
 std::unique_ptr<IServiceJob> PrepareUnattendedBackup(const CommandLineBackup& options);
 

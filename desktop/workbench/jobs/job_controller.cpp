@@ -333,6 +333,12 @@ void TJobController::JobCompleted() {
     SetPage(WizardPage::Done);
 }
 
+void TJobController::FinishStopped() {
+    watch_.Stop();
+    cancelId_ = 0;
+    SetPage(WizardPage::Cancelled);
+}
+
 void TJobController::JobFailed(const std::string& message, bool fetchLog) {
     watch_.Stop();
     cancelId_ = 0;

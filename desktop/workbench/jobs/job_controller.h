@@ -145,6 +145,12 @@ public:
     // A progress message of a job that reports here rather than through its server module.
     void Deliver(const TVelCallbackMessage& message) { OnCallback(message); }
 
+    // Whether the program is being stopped. A transfer asks between its blocks, and gives up.
+    std::function<bool()> StopCheck;
+    bool StopRequested() const { return StopCheck && StopCheck(); }
+    // The job's final step gave up at a stop: the wizard ends as cancelled.
+    void FinishStopped();
+
 private:
     struct Outcome {
         enum Kind { None, Completed, Failed } kind = None;

@@ -28,7 +28,10 @@ bool IsSilentAbort(const std::exception& error) {
     return dynamic_cast<const EAbort*>(&error) != nullptr;
 }
 
-// Moves the wizard's bar by the rule while the module transfers a file.
+// The package holds the password hashes of the project's users.
+constexpr mode_t kPackageMode = 0600;
+
+// Moves the wizard's bar by the rule while the module transfers a file, and gives up at a stop of the program.
 class TransferProgress {
 public:
     TransferProgress(TJobController& wizard, TVelServerModule& module, ProgressRule rule) : module_{module} {
@@ -36,6 +39,7 @@ public:
             if (const int position = ScaleProgress(rule, direction, percent); position >= 0) {
                 wizard.SetProgress(position);
             }
+            if (wizard.StopRequested()) throw EAbort{};
         };
     }
     TransferProgress(const TransferProgress&) = delete;
@@ -189,6 +193,11 @@ bool CheckBackupFile(TJobController& wizard, const std::string& typedName, bool 
             return false;
         }
     }
+    return true;
+}
+
+bool MakeBackupFolder(TJobController& wizard, const std::string& fileName) {
+    const std::string folder = ExtractParentPath(fileName);
     if (!ForceDirectoriesEx(ToUtf8(folder))) {
         const int code = errno;
         wizard.Message(
@@ -204,7 +213,6 @@ bool CheckBackupFile(TJobController& wizard, const std::string& typedName, bool 
     }
     std::error_code ignored;
     std::filesystem::remove(probe, ignored);
-
     return true;
 }
 
@@ -212,7 +220,9 @@ bool TProjectBackupJob::Prepare(TJobController& wizard) {
     if (!CheckBackupFile(wizard, Inputs.backupFile, Inputs.confirmOverwrite, fileName_)) return false;
     if (module_ == nullptr) module_ = &ServerModuleList().FindOrCreate(Inputs.serverName, Inputs.projectGuid);
     if (!ConnectForJob(wizard, *module_, "4.0.2")) return false;
-    return OpenProjectForJob(wizard, *module_, Inputs.projectName) && LoginForJob(wizard, *module_, Inputs.login, 0);
+    // The folder only for a user whom the server lets in.
+    return OpenProjectForJob(wizard, *module_, Inputs.projectName) && LoginForJob(wizard, *module_, Inputs.login, 0) &&
+           MakeBackupFolder(wizard, fileName_);
 }
 
 std::int32_t TProjectBackupJob::Start(std::string& logFile) {
@@ -245,10 +255,14 @@ std::string UploadPackage(TJobController& wizard, TVelServerModule& module, Prog
 bool SaveBackupPackage(TJobController& wizard, TVelServerModule& module, ProgressRule rule,
                        const std::string& serverFile, const std::string& fileName) {
     try {
-        RenameToBackup(ToUtf8(fileName));
         wizard.SetProgressText("Сохранение файла резервной копии..."_cp);
         const TransferProgress progress{wizard, module, rule};
-        module.DownloadFile(serverFile, ToUtf8(fileName));
+        // The earlier file stays whole in its place until the new one is, and then goes aside as its backup.
+        const std::filesystem::path file = ToUtf8(fileName);
+        module.DownloadFile(serverFile, file, {.mode = kPackageMode, .previous = GetBackupFileName(file.native())});
+    } catch (const EAbort&) {
+        wizard.FinishStopped();
+        return false;
     } catch (const std::exception& error) {
         wizard.JobFailed(Format("Не удается сохранить файл резервной копии:\r\r%s."_cp, std::string{error.what()}),
                          true);

@@ -65,14 +65,17 @@ void UseUnattendedLogin(TVelServerModule& module, const UnattendedLogin& login);
 // a failed or refused login is one message and no prompt. The user must hold the grant of the mask, if any.
 bool LoginForJob(TJobController& wizard, TVelServerModule& module, const UnattendedLogin& login,
                  std::int32_t requiredGrantMask);
-// Checks the name of a backup file, makes its folder and tries writing there; gives the full name.
+// Checks the name of a backup file and, interactive, asks about its folder and an existing file; gives the full name.
 bool CheckBackupFile(TJobController& wizard, const std::string& typedName, bool confirmOverwrite,
                      std::string& fileName);
+// Makes the file's folder and tries writing there.
+bool MakeBackupFolder(TJobController& wizard, const std::string& fileName);
 // Sends a backup package to the server for a restore, the bar moving by the rule; gives its name there. A failure
 // throws EJobStartFailure with the message to show.
 std::string UploadPackage(TJobController& wizard, TVelServerModule& module, ProgressRule rule,
                           const std::string& packageFile);
-// Moves an older file aside and downloads the package into its place.
+// Downloads the package, for the owner only, into the file's place once it is whole; the older file is kept as its
+// backup. A stop of the program in the download ends the wizard as cancelled.
 bool SaveBackupPackage(TJobController& wizard, TVelServerModule& module, ProgressRule rule,
                        const std::string& serverFile, const std::string& fileName);
 // Unattended: a project's name from its server, before the start.

@@ -28,6 +28,7 @@
 #include "platform/os/cp1251.h"
 #include "platform/os/export.h"
 #include "platform/os/process.h"
+#include "platform/os/wait.h"
 #include "platform/ui/display_check.h"
 #include "platform/ui/qt_values.h"
 
@@ -201,6 +202,7 @@ bool ExecuteArchiveBackup(const std::string& serverName, const std::string& proj
 template <class Job>
 int ShowBackupPages(Job& job, int stopFd) {
     TBackupForm form{job};
+    form.Controller().StopCheck = [stopFd] { return WaitAny({stopFd}, kNoWait) == 0; };
     QSocketNotifier stop{stopFd, QSocketNotifier::Read};
     QObject::connect(&stop, &QSocketNotifier::activated, &form, [&form] {
         form.Controller().CancelWithoutQuestion();

@@ -1,21 +1,44 @@
 // The project backup against the real project server: the package reaches the chosen file and leaves the server.
 #include <gmock/gmock.h>
 
+#include <csignal>
 #include <filesystem>
+#include <set>
 
+#include "core/install/folders.h"
+#include "desktop/workbench/jobs/command_line_backup.h"
 #include "desktop/workbench/jobs/project_backup.h"
 #include "desktop/workbench/jobs/project_restore.h"
 #include "desktop/workbench/server/server_module.h"
 #include "desktop/workbench/server/workbench_routines.h"
 #include "platform/controls/services/event_loop.h"
 #include "platform/os/cp1251.h"
+#include "platform/os/files.h"
+#include "platform/os/random.h"
 #include "tests/support/project/test_project.h"
 #include "tests/support/sandbox.h"
 
 namespace velmora {
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr const char* kServer = "";  // the local socket of the test's own server
+
+// Every file in the server's temporary folder, whatever run of it made them.
+std::set<fs::path> ServerTempFiles() {
+    std::set<fs::path> files;
+    std::error_code error;
+    for (const auto& entry :
+         fs::recursive_directory_iterator{VelGetSpecialDir(SpecialDir::Temp) / "projecthub", error}) {
+        if (entry.is_regular_file()) files.insert(entry.path());
+    }
+    return files;
+}
+
+std::size_t FilesIn(const fs::path& folder) {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator{folder}, {}));
+}
 
 class ProjectBackupTest : public testing::Test {
 protected:
@@ -36,38 +59,101 @@ protected:
         ASSERT_FALSE(late);
     }
 
+    // Incompressible, so that the package takes several blocks to download.
+    void AddNoise() {
+        VarBytes noise(300 << 10);
+        FillRandom(noise);
+        project.Insert("CFG_MEDIA",
+                       {{"MEDIA_NAME", "noise"}, {"MEDIA_TYPE", 1}, {"FILE_EXT", "bin"}, {"FILE_DATA", noise}});
+    }
+
     ScopedHome home;  // the unattended run stores its folder in the user's settings
     ProjectBuilder project{FreshProject()};
     TVelServerModule module;
     ScratchFolder folder;
 };
 
-TEST_F(ProjectBackupTest, ThePackageIsSavedAndAnOlderFileKeptAsItsBackup) {
-    const std::string file = FromUtf8((folder.Path() / "plant.zip").string());
-    std::filesystem::copy_file("/etc/hostname", folder.Path() / "plant.zip");
-    TProjectBackupJob job{{.serverName = kServer,
-                           .projectGuid = project.Guid(),
-                           .projectName = project.Name(),
-                           .backupFile = file,
-                           .comment = "before the change"},
-                          &module};
-    TJobController controller{job};
-    std::vector<int> positions;
-    controller.View.progress = [&](int percent) { positions.push_back(percent); };
-    Run(controller);
-    ASSERT_EQ(controller.Page(), WizardPage::Done);
-    EXPECT_EQ(controller.Result(), TModalResult::mrOk);
-    EXPECT_TRUE(std::ranges::is_sorted(positions));
-    EXPECT_EQ(positions.back(), 100);
-    EXPECT_TRUE(std::filesystem::exists(folder.Path() / "plant.~zip"));
+// A second backup into the same file: the earlier one stays whole in its place until the new one is, also when the
+// second is stopped in its download.
+TEST_F(ProjectBackupTest, ThePackageIsSavedForItsOwnerAndTheEarlierFileStaysUntilItIsWhole) {
+    AddNoise();
+    const fs::path file = folder.Path() / "plant.zip";
+    ASSERT_TRUE(ReplaceFile(file, "the earlier backup"));
+    const auto backUp = [&](bool stopInTheDownload) {
+        TProjectBackupJob job{{.serverName = kServer,
+                               .projectGuid = project.Guid(),
+                               .projectName = project.Name(),
+                               .backupFile = FromUtf8(file.string()),
+                               .comment = "before the change"},
+                              &module};
+        TJobController controller{job};
+        const std::optional<std::string> before = ReadWholeFile(file);
+        std::vector<int> positions;
+        bool keptWhileDownloading = true;
+        controller.View.progress = [&](int percent) {
+            positions.push_back(percent);
+            if (percent > 80 && percent < 100) keptWhileDownloading &= ReadWholeFile(file) == before;
+        };
+        controller.StopCheck = [&] { return stopInTheDownload && !positions.empty() && positions.back() > 80; };
+        Run(controller);
+        EXPECT_TRUE(keptWhileDownloading);
+        EXPECT_GT(std::ranges::count_if(positions, [](int percent) { return percent > 80 && percent < 100; }), 0);
+        // The server's copy went with the release.
+        std::int32_t high = 0, low = 0;
+        EXPECT_FALSE(job.ServerFile().empty());
+        EXPECT_FALSE(module.GetAppServer()->FileExists(job.ServerFile(), high, low));
+        EXPECT_EQ(FilesIn(folder.Path()), stopInTheDownload ? 1U : 2U);
+        return controller.Page();
+    };
 
+    ASSERT_EQ(backUp(false), WizardPage::Done);
+    EXPECT_EQ(ReadWholeFile(folder.Path() / "plant.~zip"), "the earlier backup");
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     BackupDescription description;
-    EXPECT_EQ(ReadBackupDescription(folder.Path() / "plant.zip", description), 1);
+    EXPECT_EQ(ReadBackupDescription(file, description), 1);
     EXPECT_EQ(description.databaseGuid, project.Guid());
-    // The server's copy went with the release.
-    std::int32_t high = 0, low = 0;
-    ASSERT_FALSE(job.ServerFile().empty());
-    EXPECT_FALSE(module.GetAppServer()->FileExists(job.ServerFile(), high, low));
+
+    fs::remove(folder.Path() / "plant.~zip");
+    const std::optional<std::string> whole = ReadWholeFile(file);
+    EXPECT_EQ(backUp(true), WizardPage::Cancelled);
+    EXPECT_EQ(ReadWholeFile(file), whole);
+}
+
+// The exit code, the files left and the lines written agree, wherever the run is stopped.
+TEST_F(ProjectBackupTest, AStopOfAnUnattendedRunAtEachStageLeavesWhatItsOutcomeTells) {
+    AddNoise();
+    struct Stage {
+        const char* name;
+        std::function<bool(int percent, WizardPage page)> stopsAt;
+        bool saved;
+    };
+    const Stage stages[] = {
+        {"in the job", [](int percent, WizardPage) { return percent > 0 && percent < 64; }, false},
+        {"in the download", [](int percent, WizardPage) { return percent > 80 && percent < 100; }, false},
+        {"once saved", [](int, WizardPage page) { return page == WizardPage::Done; }, true},
+    };
+    SetUnattendedRun(true);
+    for (const Stage& stage : stages) {
+        const ScratchFolder output;
+        const std::set<fs::path> serverFiles = ServerTempFiles();
+        bool stopped = false;
+        const auto stopAt = [&](int percent, WizardPage page) {
+            if (!stopped && stage.stopsAt(percent, page)) stopped = std::raise(SIGTERM) == 0;
+        };
+        WizardView view{.page = [&](WizardPage page) { stopAt(-1, page); },
+                        .progress = [&](int percent) { stopAt(percent, WizardPage::Running); }};
+        testing::internal::CaptureStderr();
+        const bool saved = ExecuteBackupUnattended(
+            {.mode = 'p', .serverName = kServer, .projectGuid = project.Guid(), .outputDir = output.Path().string()},
+            {}, view);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(stopped) << stage.name;
+        EXPECT_EQ(saved, stage.saved) << stage.name;
+        EXPECT_EQ(FilesIn(output.Path()), stage.saved ? 1U : 0U) << stage.name;
+        EXPECT_EQ(errors, stage.saved ? "" : ToUtf8("Резервное копирование отменено пользователем.\n"_cp))
+            << stage.name;
+        EXPECT_TRUE(std::ranges::includes(serverFiles, ServerTempFiles())) << stage.name;
+    }
 }
 
 // The server answers a cancel once its job has ended and has sent the outcome, which decides the page: the job
@@ -113,7 +199,7 @@ TEST_F(ProjectBackupTest, UnattendedTheNameComesFromTheServerAndAWrongPasswordIs
         TProjectBackupJob job{{.serverName = kServer,
                                .projectGuid = locked.Guid(),
                                .login = login,
-                               .outputDir = FromUtf8(folder.Path().string())},
+                               .outputDir = FromUtf8((folder.Path() / "backups").string())},
                               &lockedModule};
         TJobController controller{job};
         EXPECT_TRUE(job.FetchProjectName(controller));
@@ -128,7 +214,7 @@ TEST_F(ProjectBackupTest, UnattendedTheNameComesFromTheServerAndAWrongPasswordIs
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(refused, TModalResult::mrCancel);
     EXPECT_EQ(std::ranges::count(errors, '\n'), 1) << errors;
-    EXPECT_FALSE(std::filesystem::exists(ToUtf8(refusedFile)));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "backups"));  // nothing is made for a refused user
 
     testing::internal::CaptureStderr();
     const auto [done, doneFile] = attempt({.password = "secret"});
