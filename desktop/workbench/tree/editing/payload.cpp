@@ -1,5 +1,6 @@
 #include "desktop/workbench/tree/editing/payload.h"
 
+#include "desktop/workbench/server/module_tables.h"
 #include "platform/base/collation.h"
 #include "platform/base/exception_handler.h"
 #include "platform/base/number_text.h"
@@ -101,6 +102,10 @@ std::vector<std::int32_t> NewRecordIds(TVelServerModule& module, std::string_vie
 }
 
 ProjectTransaction::ProjectTransaction(TVelServerModule& module) : module_{module}, database_{module.GetDatabase()} {
+    for (const ModuleTable& table : kModuleTables) {
+        TClientDataSet2& dataSet = module.DataSet(table.name);
+        if (dataSet.ChangeCount() == 0) clean_.push_back(&dataSet);
+    }
     database_->Connect();
     try {
         database_->StartTransaction();
@@ -113,6 +118,14 @@ ProjectTransaction::ProjectTransaction(TVelServerModule& module) : module_{modul
 ProjectTransaction::~ProjectTransaction() {
     if (!committed_) {
         RunIgnoringExceptions([&] { database_->Rollback(); });
+        // A failure part way through a table leaves the rows posted before it pending; none of them may reach the
+        // server with the table's next apply.
+        for (TClientDataSet2* dataSet : clean_) {
+            RunIgnoringExceptions([&] {
+                if (dataSet->IsEditing()) dataSet->Cancel();
+                if (dataSet->ChangeCount() > 0) dataSet->CancelUpdates();
+            });
+        }
         for (TClientDataSet2* dataSet : applied_) {
             RunIgnoringExceptions([&] {
                 dataSet->CancelUpdates();

@@ -44,9 +44,10 @@ std::unordered_map<std::int32_t, std::string> ReadIdSection(const PayloadReader&
 // `count` new identifiers from the procedure in one request, in the order the server gives them.
 std::vector<std::int32_t> NewRecordIds(TVelServerModule& module, std::string_view procedure, std::int32_t count);
 
-// The project database's transaction of one paste or copy. Every data set that was applied inside it is named with
-// Applied: when the transaction is rolled back its cached rows are read again, since the server no longer has what
-// they were given. Commit ends it; destroying it uncommitted rolls it back.
+// The project database's transaction of one paste or copy. Commit ends it; destroying it uncommitted rolls it back
+// and leaves the module's cached tables as they were when it began: the rows posted into a table that had no pending
+// changes then are cancelled, applied or not, and a table applied inside it is read again, since the server no longer
+// has what it was given.
 class ProjectTransaction {
 public:
     explicit ProjectTransaction(TVelServerModule& module);
@@ -61,6 +62,7 @@ public:
 private:
     TVelServerModule& module_;
     std::shared_ptr<IVelDatabase> database_;
+    std::vector<TClientDataSet2*> clean_;  // open and without pending changes as the transaction began
     std::vector<TClientDataSet2*> applied_;
     bool committed_ = false;
 };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -52,6 +53,17 @@ protected:
     }
 
     bool OutputHas(std::string_view line) const { return std::ranges::find(output, line) != output.end(); }
+
+    // The payload with one field of a record section set to a text that the field cannot take.
+    static FieldLines Spoiled(FieldLines lines, std::string_view section, std::string_view field) {
+        const auto start = std::ranges::find(lines, "[" + std::string{section} + "]");
+        const auto line = std::find_if(start, lines.end(), [&](const std::string& text) {
+            return text.starts_with(std::string{field} + "=");
+        });
+        EXPECT_NE(line, lines.end()) << section << "." << field;
+        if (line != lines.end()) *line = std::string{field} + "=not a number";
+        return lines;
+    }
 
     RunningService service;
     ProjectBuilder project{FreshProject(kServer)};

@@ -274,6 +274,36 @@ TEST_F(AggrTransfer, APasteThatFailsAtTheConditionsLeavesServerAndCacheAsTheyWer
     EXPECT_EQ(One(project, "SELECT COUNT(*) FROM CFG_CONDITIONS"), std::to_string(2 * std::stoi(conditions)));
 }
 
+// A failure at the second row of a table, in a paste and in a duplicate, leaves the first row's copy neither in the
+// database nor pending in the cache, where the table's next apply would send it.
+TEST_F(AggrTransfer, APasteOrDuplicateThatFailsAtItsSecondPointLeavesNothingForTheNextApply) {
+    TAggrListItem& root = Root();
+    TAggrItem* const folder = root.NewFolder("Котельная"_cp);
+    ASSERT_NE(folder, nullptr);
+    project.AddPoint("first", {{"AGGR_ID", folder->ItemId()}});
+    project.AddPoint("second", {{"AGGR_ID", folder->ItemId()}});
+    TVelServerModule& module = Module(root);
+    TClientDataSet2& points = module.DataSet("CFG_POINTS");
+    const auto nothingLeft = [&](const char* what) {
+        EXPECT_EQ(points.ChangeCount(), 0) << what;
+        EXPECT_EQ(module.DataSet("CFG_AGGRS").ChangeCount(), 0) << what;
+        points.ApplyUpdates();
+        EXPECT_EQ(One(project, "SELECT COUNT(*) FROM CFG_POINTS"), "2") << what;
+        EXPECT_EQ(One(project, "SELECT COUNT(*) FROM CFG_AGGRS"), "1") << what;
+    };
+
+    const FieldLines payload = Spoiled(root.BuildPayload(RowOf(module, folder->ItemId())), "Point2", "IO_TYPE");
+    EXPECT_ANY_THROW(root.PastePayload(payload));
+    nothingLeft("paste");
+
+    // The post rules refuse the second point's name, which reached the database past them.
+    project.Update("CFG_POINTS", {{"POINT_NAME", "second"}}, {{"POINT_NAME", "a;b"}});
+    RowOf(module, folder->ItemId());
+    EXPECT_THROW(folder->DuplicateFolder(), EAbort);
+    EXPECT_THAT(errors, ElementsAre(HasSubstr("Ошибка дублирования точек папки."_cp)));
+    nothingLeft("duplicate");
+}
+
 TEST_F(AggrTransfer, DuplicatingAFolderCopiesItsSubfoldersPointsAndEventsWithTheirConditions) {
     TAggrListItem& root = Root();
     TAggrItem* const folder = root.NewFolder("Линия"_cp);

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "core/digest/crc.h"
+#include "desktop/common/datagrid/db_grid.h"
 #include "desktop/iec/model/units/program.h"
 #include "desktop/iec/model/units/program_text.h"
 #include "desktop/workbench/tree/branches/register_branches.h"
@@ -238,6 +239,28 @@ TEST_F(ProgramBranch, ANodeRunsAProgramThroughItsListAndTheCalculationTask) {
     EXPECT_EQ(bound->GetOverlayIndex(), 1);
     EXPECT_THAT(Lines(project, "SELECT F_DISABLED FROM CFG_PROGRAM_NODE WHERE NODE_ID = " + std::to_string(node)),
                 ElementsAre("1"));
+}
+
+TEST_F(ProgramBranch, APasteThatFailsAtItsSecondProgramLeavesNothingForTheNextApply) {
+    TAggrItem& folder = Folder();
+    NewProgram(folder, "Pump1");
+    NewProgram(folder, "Pump2");
+    folder.LoadItems(false, false, false);
+    TProgramListItem* list = nullptr;
+    for (TDataTreeItem* const child : folder.Items()) {
+        if (list == nullptr) list = dynamic_cast<TProgramListItem*>(child);
+    }
+    ASSERT_NE(list, nullptr);
+    TVelServerModule& module = *folder.GetServerModule();
+    TClientDataSet2& programs = module.DataSet("CFG_PROGRAMS");
+    TStringList rows;
+    for (programs.First(); !programs.Eof(); programs.Next()) rows.Add(BookmarkToStr(programs.GetBookmark()));
+    const FieldLines payload = Spoiled(list->WritePayload(rows), "Program2", "SRC_LANG");
+
+    EXPECT_ANY_THROW(list->PastePayload(payload));
+    EXPECT_EQ(programs.ChangeCount(), 0) << "the first program's row is not left pending";
+    programs.ApplyUpdates();
+    EXPECT_THAT(Lines(project, "SELECT COUNT(*) FROM CFG_PROGRAMS"), ElementsAre("2"));
 }
 
 TEST_F(ProgramBranch, AnOpenEditorSavesItsEditsAndKeepsThemWhenACompileFails) {
