@@ -106,13 +106,9 @@ void TVelServerModule::RunGate(const TClientDataSet2& dataSet, bool forApply) {
     if (forApply && !table.partner.empty()) {
         TClientDataSet2& partner = DataSet(table.partner);
         if (partner.ChangeCount() > 0) {
-            // A refused partner must not stay logged: every later apply would send it first and fail again.
-            try {
-                partner.ApplyUpdates();
-            } catch (...) {
-                partner.CancelUpdates();
-                throw;
-            }
+            // A refused partner keeps its changes, the user's other edits of it among them, until the user cancels
+            // them: the failure may pass, and the next apply sends them all.
+            partner.ApplyUpdates();
             return;
         }
         if (table.gate == GateUse::OpenThenPartner && table.partnerGateless) {

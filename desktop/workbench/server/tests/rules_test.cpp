@@ -125,13 +125,45 @@ TEST_F(Rules, AlarmZoneAndLimitsOfAPointAreTypedThroughItsEvent) {
     conditions.Cancel();
     EXPECT_EQ(module.DataSet("CFG_POINTS").ChangeCount(), 0);
 
-    // A refused partner is not left to spoil every later apply.
+    conditions.ApplyUpdates();
+}
+
+// A partner that the server refuses keeps its changes, the user's other edits of it too, and the next apply, once the
+// refusal has passed, writes them all.
+TEST_F(Rules, ARefusedPartnerKeepsEveryPendingEditForTheNextApply) {
+    const std::int32_t point = module.NewPoint(kInputPoint, kLreal, "level");
+    const std::int32_t event = module.NewEvent(kAlarmZoneEvent, "zone");
+    module.SetEventSourcePoint(event, point);
+    TClientDataSet2& conditions = module.DataSet("CFG_CONDITIONS");
+    module.RefreshDataSet(conditions);
+    const std::int32_t condition = module.NewCondition(event, kHighLimit);
+    ASSERT_TRUE(conditions.Locate("CONDITION_ID", condition));
     conditions.Edit();
     conditions.FieldByName("LIMIT_VALUE").SetText("90");
     conditions.Post();
-    project.Delete("CFG_POINTS", {{"POINT_ID", point}});
-    EXPECT_NE(RefusalOf([&] { conditions.ApplyUpdates(); }), "");
-    EXPECT_EQ(module.DataSet("CFG_POINTS").ChangeCount(), 0);
+    // The other edit: a point added in the points' grid and not yet applied.
+    TClientDataSet2& points = module.DataSet("CFG_POINTS");
+    const std::int32_t added = project.ReserveIds("CFG_POINTS", 1).front();
+    points.Append();
+    for (const auto& [field, value] : {std::pair{"CONFIG_ID", 1}, std::pair{"POINT_ID", added},
+                                       std::pair{"POINT_NO", 0}, std::pair{"IO_TYPE", kInputPoint},
+                                       std::pair{"DA_TYPE", kLreal}}) {
+        points.FieldByName(field).SetValue(value);
+    }
+    points.FieldByName("POINT_NAME").SetValue("flow");
+    points.Post();
+    const int pending = points.ChangeCount();
+
+    project.SetLimit(TABLE_CFG_POINTS, 1);
+    EXPECT_EQ(RefusalOf([&] { conditions.ApplyUpdates(); }), "Исчерпан лимит точек проекта"_cp);
+    EXPECT_EQ(points.ChangeCount(), pending);
+
+    project.SetLimit(TABLE_CFG_POINTS, 1000);
+    conditions.ApplyUpdates();
+    EXPECT_EQ(points.ChangeCount(), 0);
+    EXPECT_THAT(Lines(project, "SELECT POINT_NAME FROM CFG_POINTS ORDER BY POINT_ID"), ElementsAre("level", "flow"));
+    EXPECT_THAT(Lines(project, "SELECT H_LIMIT FROM CFG_POINTS WHERE POINT_ID = " + std::to_string(point)),
+                ElementsAre("90"));
 }
 
 // The grids post through a view of the table, which takes the same rules: here the empty point a condition is given
