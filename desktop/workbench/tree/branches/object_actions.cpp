@@ -107,7 +107,7 @@ class TNewPoint : public TObjectAction {
 public:
     bool HandlesTarget(ITreeCommandTarget& target) override {
         TWorkbenchTreeItem* const item = Current(target);
-        return dynamic_cast<TDeviceItem*>(item) != nullptr || dynamic_cast<TPointListItem*>(item) != nullptr ||
+        return dynamic_cast<TDeviceItem*>(item) != nullptr || ListOf<TPointListItem, TPointItem>(target) != nullptr ||
                dynamic_cast<TResourcesItem*>(item) != nullptr || dynamic_cast<TCustomAggrItem*>(item) != nullptr ||
                dynamic_cast<TEventItem*>(item) != nullptr || dynamic_cast<TConditionItem*>(item) != nullptr;
     }
@@ -116,7 +116,7 @@ public:
         const bool state = Tag == kStatePointTag;
         if (auto* const device = dynamic_cast<TDeviceItem*>(item)) {
             Select(target, device->NewPoint(IOType, DAType, {}));
-        } else if (auto* const list = dynamic_cast<TPointListItem*>(item)) {
+        } else if (auto* const list = ListOf<TPointListItem, TPointItem>(target)) {
             Select(target, list->NewPoint(IOType, DAType, {}));
         } else if (auto* const resources = dynamic_cast<TResourcesItem*>(item)) {
             Select(target, resources->NewPoint(IOType, DAType, {}));
@@ -241,7 +241,8 @@ protected:
     }
     bool Accepts(TWorkbenchTreeItem& item) override {
         return dynamic_cast<TDeviceItem*>(&item) != nullptr || dynamic_cast<TEventItem*>(&item) != nullptr ||
-               dynamic_cast<TConditionItem*>(&item) != nullptr || dynamic_cast<TPointListItem*>(&item) != nullptr;
+               dynamic_cast<TConditionItem*>(&item) != nullptr || dynamic_cast<TPointListItem*>(&item) != nullptr ||
+               dynamic_cast<TCustomAggrItem*>(&item) != nullptr;
     }
     bool ShownFor(TWorkbenchTreeItem& item) override {
         return dynamic_cast<TEventItem*>(&item) != nullptr || dynamic_cast<TConditionItem*>(&item) != nullptr;
@@ -258,6 +259,7 @@ protected:
             return nullptr;
         }
         if (auto* const list = dynamic_cast<TPointListItem*>(&item)) return list->AddPoint(id);
+        if (auto* const folder = dynamic_cast<TCustomAggrItem*>(&item)) return folder->AddPoint(id);
         return nullptr;
     }
 };
@@ -320,9 +322,13 @@ protected:
         }
         return true;
     }
-    bool Accepts(TWorkbenchTreeItem& item) override { return dynamic_cast<TEventListItem*>(&item) != nullptr; }
+    bool Accepts(TWorkbenchTreeItem& item) override {
+        return dynamic_cast<TEventListItem*>(&item) != nullptr || dynamic_cast<TCustomAggrItem*>(&item) != nullptr;
+    }
     TWorkbenchTreeItem* LinkChosen(TWorkbenchTreeItem& item, std::int32_t id) override {
-        return dynamic_cast<TEventListItem&>(item).LinkEvent(id);
+        if (auto* const list = dynamic_cast<TEventListItem*>(&item)) return list->LinkEvent(id);
+        if (auto* const folder = dynamic_cast<TCustomAggrItem*>(&item)) return folder->AddEvent(id);
+        return nullptr;
     }
 };
 

@@ -1287,9 +1287,10 @@ public:
     }
 
 private:
-    // The list itself, or the resources item's list of every program.
+    // The list itself, the list of a program item, or the resources item's list of every program.
     static TProgramListItem* List(TWorkbenchTreeItem* item) {
         if (auto* const list = dynamic_cast<TProgramListItem*>(item)) return list;
+        if (dynamic_cast<TProgramItem*>(item) != nullptr) return dynamic_cast<TProgramListItem*>(item->ParentItem());
         if (item == nullptr || item->ItemType() != item_type::kResources) return nullptr;
         item->LoadItems(false, false, false);
         for (TDataTreeItem* const child : item->Items()) {
@@ -1303,9 +1304,11 @@ class TProgramSwitch : public TTreeAction {
 public:
     explicit TProgramSwitch(bool disable) : disable_{disable} {}
     bool HandlesTarget(ITreeCommandTarget& target) override { return Program(target) != nullptr; }
+    // Of the pair only the entry that changes the program's state shows.
     void UpdateTarget(ITreeCommandTarget& target) override {
         TProgramItem* const program = Program(target);
-        Enabled = program != nullptr && program->IsDisabled() != disable_;
+        Enabled = program != nullptr;
+        Visible = Enabled && program->IsDisabled() != disable_;
     }
     void ExecuteTarget(ITreeCommandTarget& target) override { Program(target)->SetEnabled(disable_); }
 

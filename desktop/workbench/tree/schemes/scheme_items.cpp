@@ -11,6 +11,7 @@
 #include "desktop/workbench/mimic_designer/model/scheme_editor_model.h"
 #include "desktop/workbench/mimic_designer/model/scheme_editors.h"
 #include "desktop/workbench/server/server_module.h"
+#include "desktop/workbench/tree/branches/branch_services.h"
 #include "desktop/workbench/tree/commands/project_actions.h"
 #include "desktop/workbench/tree/editing/item_edits.h"
 #include "desktop/workbench/tree/folders/aggr_items.h"
@@ -1259,10 +1260,19 @@ public:
     void ExecuteTarget(ITreeCommandTarget& target) override {
         TWorkbenchTreeItem* const item = Current(target);
         TWorkbenchTreeItem* created = nullptr;
-        if (auto* const folder = dynamic_cast<TCustomAggrItem*>(item)) {
-            created = folder->NewScheme(TemplateId < 0 ? 0 : TemplateId, {});
-        } else if (TSchemeListItem* const list = ListOf(item, SchemeType == 1)) {
-            created = SchemeType == 1 ? list->NewTemplate() : list->NewScheme(TemplateId < 0 ? 0 : TemplateId);
+        const bool folder = dynamic_cast<TCustomAggrItem*>(item) != nullptr;
+        TSchemeListItem* const list = folder ? nullptr : ListOf(item, SchemeType == 1);
+        std::int32_t templateId = TemplateId;
+        if (templateId < 0 && (folder || SchemeType != 1)) {
+            const auto& choose = BranchServices().chooseTemplate;
+            if (!choose || !choose({item->GetServerName(), item->GetProjectGUID(), item->GetProjectName()}, templateId)) {
+                return;
+            }
+        }
+        if (folder) {
+            created = static_cast<TCustomAggrItem*>(item)->NewScheme(templateId, {});
+        } else if (list != nullptr) {
+            created = SchemeType == 1 ? list->NewTemplate() : list->NewScheme(templateId);
         }
         if (created == nullptr) return;
         target.SelectItem(*created);
@@ -1274,10 +1284,11 @@ class TSchemeSwitch : public TTreeAction {
 public:
     explicit TSchemeSwitch(bool disable) : disable_{disable} {}
     bool HandlesTarget(ITreeCommandTarget& target) override { return Scheme(target) != nullptr; }
+    // Of the pair only the entry that changes the scheme's state on its node shows.
     void UpdateTarget(ITreeCommandTarget& target) override {
         TSchemeItem* const scheme = Scheme(target);
-        Visible = scheme->GetNodeItem() != nullptr;
-        Enabled = Visible && scheme->IsDisabled() != disable_;
+        Enabled = true;
+        Visible = scheme->GetNodeItem() != nullptr && scheme->IsDisabled() != disable_;
     }
     void ExecuteTarget(ITreeCommandTarget& target) override { Scheme(target)->SetEnabled(disable_); }
 

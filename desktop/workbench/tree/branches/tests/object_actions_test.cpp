@@ -1,0 +1,137 @@
+// The create, link and switch commands on the items they name, over the real project server: what each applies to,
+// the chooser it asks first, and which entry of an on/off pair shows.
+#include "desktop/workbench/tree/branches/branch_services.h"
+#include "desktop/workbench/tree/branches/register_branches.h"
+#include "desktop/workbench/tree/folders/aggr_items.h"
+#include "desktop/workbench/tree/module/tree_module.h"
+#include "desktop/workbench/tree/nodes/node_items.h"
+#include "desktop/workbench/tree/programs/program_items.h"
+#include "desktop/workbench/tree/tests/tree_fixture.h"
+#include "platform/components/component.h"
+
+namespace velmora {
+namespace {
+
+using testing::ElementsAre;
+
+template <class T>
+T* ChildOf(TWorkbenchTreeItem& parent, std::int32_t id = 0) {
+    parent.LoadItems(false, false, false);
+    for (TDataTreeItem* const child : parent.Items()) {
+        auto* const found = dynamic_cast<T*>(child);
+        if (found != nullptr && (id == 0 || found->ItemId() == id)) return found;
+    }
+    return nullptr;
+}
+
+class ObjectActions : public TreeTest {
+protected:
+    ObjectActions() { RegisterProjectTreeBranches(); }
+    ~ObjectActions() override {
+        BranchServices() = {};
+        source.Reset();
+        FreeReleasedComponents();
+    }
+
+    TAggrItem& Folder() {
+        TAggrListItem* const root = ChildOf<TAggrListItem>(OpenProject());
+        TAggrItem* const folder = root != nullptr ? root->NewFolder("Цех"_cp) : nullptr;
+        if (folder == nullptr) throw std::runtime_error{"no folder"};
+        return *folder;
+    }
+    std::string One(const std::string& sql) {
+        const std::vector<std::string> lines = Lines(project, sql);
+        return lines.size() == 1 ? lines.front() : "rows: " + std::to_string(lines.size());
+    }
+
+    struct Command {
+        std::unique_ptr<TTreeAction> action;
+        std::shared_ptr<ITreeCommandTarget> target;
+
+        bool Applies() { return action->HandlesTarget(*target); }
+        void Run() { action->ExecuteTarget(*target); }
+        // Whether it shows, after its menu looked at the item; an entry that shows can be chosen.
+        bool Shows() {
+            action->UpdateTarget(*target);
+            EXPECT_TRUE(!action->Visible || action->Enabled);
+            return action->Visible;
+        }
+    };
+    static Command On(std::string_view className, TWorkbenchTreeItem& item) {
+        return {CreateTreeAction(className), ItemTarget(item)};
+    }
+};
+
+TEST_F(ObjectActions, ASchemeOnAChosenTemplateAsksForItAndACancelMakesNone) {
+    TAggrItem& folder = Folder();
+    TVelServerModule& module = *folder.GetServerModule();
+    const std::int32_t base = module.NewScheme(1, 0, "Base");
+    std::vector<std::string> asked;
+    bool accept = false;
+    BranchServices().chooseTemplate = [&](const ProjectRef& project, std::int32_t& templateId) {
+        asked.push_back(project.projectGuid);
+        templateId = base;
+        return accept;
+    };
+    Command choose = On("TNewScheme", folder);
+    choose.action->TemplateId = -1;
+    ASSERT_TRUE(choose.Applies());
+    choose.Run();
+    EXPECT_THAT(asked, ElementsAre(project.Guid()));
+    EXPECT_EQ(One("SELECT COUNT(*) FROM CFG_SCHEMES WHERE SCHEME_TYPE = 0"), "0");
+    accept = true;
+    choose.Run();
+    EXPECT_EQ(One("SELECT TEMPLATE_ID FROM CFG_SCHEMES WHERE SCHEME_TYPE = 0"), std::to_string(base));
+}
+
+TEST_F(ObjectActions, PointsAndEventsAreLinkedIntoAFolderAndMadeBesideAPointOrAProgram) {
+    TAggrItem& folder = Folder();
+    TVelServerModule& module = *folder.GetServerModule();
+    const std::int32_t point = project.AddPoint("level");
+    const std::int32_t event = module.NewEvent(5, "zone");
+    std::int32_t chosen = 0;
+    BranchServices().browse = [&](BrowseKind, const ProjectRef&, std::int32_t& id) {
+        id = chosen;
+        return true;
+    };
+    for (const auto& [command, id, table] : {std::tuple{"TLinkPoint", point, "CFG_POINTS WHERE POINT_ID = "},
+                                             std::tuple{"TLinkEvent", event, "CFG_EVENTS WHERE EVENT_ID = "}}) {
+        Command link = On(command, folder);
+        ASSERT_TRUE(link.Shows()) << command;
+        chosen = id;
+        link.Run();
+        EXPECT_EQ(One(std::string{"SELECT AGGR_ID FROM "} + table + std::to_string(id)),
+                  std::to_string(folder.ItemId()))
+            << command;
+    }
+
+    auto* const points = dynamic_cast<TWorkbenchTreeItem*>(folder.ObjectList(item_type::kPointList));
+    ASSERT_NE(points, nullptr);
+    TWorkbenchTreeItem* const pointItem = ChildOf<TWorkbenchTreeItem>(*points, point);
+    ASSERT_NE(pointItem, nullptr);
+    EXPECT_TRUE(On("TNewPoint", *pointItem).Applies());
+    TWorkbenchTreeItem* const program = folder.NewProgram(3, "Pump");
+    ASSERT_NE(program, nullptr);
+    EXPECT_TRUE(On("TNewProgram", *program).Applies());
+}
+
+TEST_F(ObjectActions, OfAProgramsOnOffPairOnlyTheEntryThatChangesItShows) {
+    const std::int32_t node = project.AddNode("plc");
+    TAggrItem& folder = Folder();
+    TVelServerModule& module = *folder.GetServerModule();
+    const std::int32_t id = folder.NewProgram(3, "Pump")->ItemId();
+    module.SetProgramNode(id, node);
+    TNodeItem* const nodeItem = ChildOf<TNodeItem>(*ChildOf<TNodeListItem>(*folder.GetProjectItem()), node);
+    ASSERT_NE(nodeItem, nullptr);
+    auto* const program = ChildOf<TProgramItem>(*ChildOf<TProgramListItem>(*nodeItem), id);
+    ASSERT_NE(program, nullptr);
+    const auto shown = [&] {
+        return std::pair{On("TProgramDisable", *program).Shows(), On("TProgramEnable", *program).Shows()};
+    };
+    EXPECT_EQ(shown(), std::pair(true, false));
+    program->SetEnabled(true);
+    EXPECT_EQ(shown(), std::pair(false, true));
+}
+
+}  // namespace
+}  // namespace velmora
