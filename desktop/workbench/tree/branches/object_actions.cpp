@@ -242,7 +242,7 @@ protected:
     bool Accepts(TWorkbenchTreeItem& item) override {
         return dynamic_cast<TDeviceItem*>(&item) != nullptr || dynamic_cast<TEventItem*>(&item) != nullptr ||
                dynamic_cast<TConditionItem*>(&item) != nullptr || dynamic_cast<TPointListItem*>(&item) != nullptr ||
-               dynamic_cast<TCustomAggrItem*>(&item) != nullptr;
+               dynamic_cast<TAggrItem*>(&item) != nullptr;
     }
     bool ShownFor(TWorkbenchTreeItem& item) override {
         return dynamic_cast<TEventItem*>(&item) != nullptr || dynamic_cast<TConditionItem*>(&item) != nullptr;
@@ -259,7 +259,7 @@ protected:
             return nullptr;
         }
         if (auto* const list = dynamic_cast<TPointListItem*>(&item)) return list->AddPoint(id);
-        if (auto* const folder = dynamic_cast<TCustomAggrItem*>(&item)) return folder->AddPoint(id);
+        if (auto* const folder = dynamic_cast<TAggrItem*>(&item)) return folder->AddPoint(id);
         return nullptr;
     }
 };
@@ -323,11 +323,11 @@ protected:
         return true;
     }
     bool Accepts(TWorkbenchTreeItem& item) override {
-        return dynamic_cast<TEventListItem*>(&item) != nullptr || dynamic_cast<TCustomAggrItem*>(&item) != nullptr;
+        return dynamic_cast<TEventListItem*>(&item) != nullptr || dynamic_cast<TAggrItem*>(&item) != nullptr;
     }
     TWorkbenchTreeItem* LinkChosen(TWorkbenchTreeItem& item, std::int32_t id) override {
         if (auto* const list = dynamic_cast<TEventListItem*>(&item)) return list->LinkEvent(id);
-        if (auto* const folder = dynamic_cast<TCustomAggrItem*>(&item)) return folder->AddEvent(id);
+        if (auto* const folder = dynamic_cast<TAggrItem*>(&item)) return folder->AddEvent(id);
         return nullptr;
     }
 };
