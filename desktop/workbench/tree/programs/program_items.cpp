@@ -694,7 +694,9 @@ void TProgramItem::OpenEditor() {
             if (editor_->Program() == nullptr) editor_->SetProgram(LoadProgram());
             CheckPointLinks(*editor_->Program(), true);
         } catch (const EAbort&) {
+            // Ended without a word, but not with an empty tab left open.
             CloseEditor();
+            window->Close();
             throw;
         } catch (const std::exception& error) {
             CloseEditor();
@@ -1101,7 +1103,10 @@ void TProgramItem::SaveImage(TProgram& program, Bytes& image) {
     TClientDataSet2& programs = Programs(module);
     LocateProgram(programs, ItemId());
     const std::string text = UnitToText(program);
-    if (image.size() < sizeof(SicHeader)) throw Exception{"SIC"};
+    if (image.size() < sizeof(SicHeader)) {
+        throw Exception{Format("Исполняемый код программы короче своего заголовка: %d байт из %d"_cp,
+                               static_cast<int>(image.size()), static_cast<int>(sizeof(SicHeader)))};
+    }
     SicHeader header;
     std::memcpy(&header, image.data(), sizeof header);
     header.programNo = ItemNo();

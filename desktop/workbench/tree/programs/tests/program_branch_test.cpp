@@ -241,6 +241,26 @@ TEST_F(ProgramBranch, ANodeRunsAProgramThroughItsListAndTheCalculationTask) {
                 ElementsAre("1"));
 }
 
+TEST_F(ProgramBranch, AnEditorThatCannotAttachLeavesNoTabAndAShortImageIsNamed) {
+    InstallEditors();
+    ProgramServices().attachEditor = [](TProgramItem&, IEditorWindow&, bool) -> std::unique_ptr<IProgramEditor> {
+        Abort();
+    };
+    TAggrItem& folder = Folder();
+    TProgramItem& program = NewProgram(folder, "Pump1");
+    EXPECT_THROW(program.ClickItem(), EAbort);
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_TRUE(windows.front().closed) << "no empty tab stays open";
+    EXPECT_THAT(errors, IsEmpty());
+
+    std::unique_ptr<TProgram> loaded = program.LoadProgram();
+    Bytes image(10);
+    EXPECT_EQ(RefusalOf([&] { program.SaveImage(*loaded, image); }),
+              Format("Исполняемый код программы короче своего заголовка: 10 байт из %d"_cp,
+                     static_cast<int>(sizeof(SicHeader))));
+    EXPECT_TRUE(ProgramRow(program.ItemId())[1].ToVariant().IsNull());
+}
+
 TEST_F(ProgramBranch, APasteThatFailsAtItsSecondProgramLeavesNothingForTheNextApply) {
     TAggrItem& folder = Folder();
     NewProgram(folder, "Pump1");
