@@ -5,6 +5,7 @@
 
 #include "server/projecthub/archive/load_turns.h"
 #include "server/projecthub/clients/client_registry.h"
+#include "server/projecthub/clients/client_temp_files.h"
 #include "server/projecthub/clients/login_throttle.h"
 #include "server/projecthub/conf/watchers.h"
 #include "server/projecthub/connection/connection_pool.h"
@@ -19,6 +20,7 @@ struct Hub {
     const HubSettings settings;
     ClientRegistry clients;
     LoginThrottle logins;
+    ClientTempFiles tempFiles;
     TVelDatabaseList databases{settings.databaseListFile, clients};
     ConfWatchers watchers;
     LoadTurns loadTurns;

@@ -5,6 +5,7 @@
 #include "platform/firebird/engine.h"
 #include "platform/os/stop_signals.h"
 #include "platform/remote/activation.h"
+#include "server/projecthub/setup/run_folder.h"
 #include "server/projecthub/setup/server_log.h"
 #include "server/projecthub/shell.h"
 
@@ -15,6 +16,9 @@ int main(int argc, char* argv[]) {
         PrepareEngine();
         LeaveStopSignalsToProgram();
         HubSettings settings = ReadHubSettings();
+        // What the jobs of a killed server left goes now; this run's files lie in a folder of its own.
+        const std::optional<RunFolder> run = RunFolder::Claim(settings.tempFolder);
+        if (run) settings.tempFolder = run->Path();
         bool onDemand = false;
         for (const std::string_view word : std::span{argv, argv + argc}.subspan(1)) {
             settings.debugMode |= EqualsNoCaseAscii(word, "-debug") || EqualsNoCaseAscii(word, "/debug");

@@ -83,6 +83,8 @@ TAppServer::~TAppServer() {
     } catch (const std::exception& error) {
         ServerLogCallError(clientId_, "TAppServer.Destroy", error);
     }
+    // Nobody else knows the names of its uploads, packages and logs.
+    hub_.tempFiles.ClientGone(clientId_);
     ServerLogFmt(DebugMode() ? "<%d> Server instance destroyed" : "<%d> Подключение удалено"_cp, clientId_);
     hub_.clients.Remove(clientId_);
     Announce(ClientChange::Disconnected);
@@ -221,7 +223,12 @@ auto TAppServer::FileCall(std::string_view member, std::string_view file, const 
 }
 
 std::int32_t TAppServer::FileCreate(const std::string& fileName) {
-    return FileCall("FileCreate", fileName, [&] { return files_.Create(hub_.settings.TempFile(fileName)); });
+    return FileCall("FileCreate", fileName, [&] {
+        const std::filesystem::path file = hub_.settings.TempFile(fileName);
+        const std::int32_t fileId = files_.Create(file);
+        hub_.tempFiles.Adopt(clientId_, file);
+        return fileId;
+    });
 }
 
 std::int32_t TAppServer::FileCreateTmp(const std::string& prefix, Out<std::string> fileName) {
@@ -251,7 +258,11 @@ std::int32_t TAppServer::FileSeek(std::int32_t fileId, std::int32_t offset, std:
 }
 
 bool TAppServer::FileDelete(const std::string& fileName) {
-    return FileCall("FileDelete", fileName, [&] { return unlink(hub_.settings.TempFile(fileName).c_str()) == 0; });
+    return FileCall("FileDelete", fileName, [&] {
+        const std::filesystem::path file = hub_.settings.TempFile(fileName);
+        hub_.tempFiles.Forget(file);
+        return unlink(file.c_str()) == 0;
+    });
 }
 
 std::int32_t TAppServer::FileSize(std::int32_t fileId, Out<std::int32_t> sizeHigh) {

@@ -128,6 +128,8 @@ private:
         Log("zip: backup GUID " + jobGuid_);
         writer.Save(packageFile_);
         packed_ = true;
+        // From here on the package is its client's, which takes it along when it goes, also before it has come for it.
+        hub_.tempFiles.Adopt(session_.clientId, packageFile_);
         Log("zip: closing file");
         Log("");
     }

@@ -1,5 +1,7 @@
 #include "server/projecthub/jobs/database_job.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "core/time/date_time.h"
@@ -123,8 +125,17 @@ void TVelConnectionThread::WriteLogHeader() const {
 }
 
 StartedJob StartJob(TVelConnectionIB& connection, std::unique_ptr<TVelConnectionThread> job) {
-    const std::string logFile = PathText(job->LogFile().filename());
-    return {.cancelId = connection.Job().StartJob(std::move(job)), .logFile = logFile};
+    // The log stays for its client, and goes with it.
+    const std::filesystem::path log = job->LogFile();
+    ClientTempFiles& files = job->Server().tempFiles;
+    files.Adopt(job->ClientId(), log);
+    try {
+        return {.cancelId = connection.Job().StartJob(std::move(job)), .logFile = PathText(log.filename())};
+    } catch (...) {
+        files.Forget(log);
+        unlink(log.c_str());
+        throw;
+    }
 }
 
 }  // namespace velmora

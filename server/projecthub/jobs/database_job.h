@@ -27,6 +27,7 @@ public:
     Notification Execute(std::stop_token cancel);
 
     Hub& Server() const { return hub_; }
+    std::int32_t ClientId() const { return session_.clientId; }
     const std::filesystem::path& LogFile() const { return logFile_; }
 
 protected:

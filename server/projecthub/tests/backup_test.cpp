@@ -2,6 +2,7 @@
 #include "platform/zip/zip_file.h"
 #include "server/projecthub/tests/hub_test.h"
 #include "server/sql/tests/firebird_server.h"
+#include "tests/support/wait_until.h"
 
 namespace velmora {
 namespace {
@@ -159,6 +160,38 @@ TEST_F(Backup, KilledOrCancelledInTheMiddleLeavesTheProjectUsable) {
     }
     EXPECT_EQ(Restore(MakePackage()), "");
     EXPECT_EQ(Count("CFG_NODES WHERE NODE_NAME = 'second'"), 1);
+}
+
+// Every file under the server's temporary folder.
+std::vector<std::string> TemporaryFiles() {
+    std::vector<std::string> files;
+    std::error_code error;
+    for (const auto& entry :
+         fs::recursive_directory_iterator{VelGetSpecialDir(SpecialDir::Temp) / "projecthub", error}) {
+        if (entry.is_regular_file()) files.push_back(entry.path().string());
+    }
+    return files;
+}
+
+// Whatever ends a job, its files do not outlive it: a client's packages, logs and uploads go with the client, and what
+// the jobs of a killed server left goes when the next one starts.
+TEST_F(Backup, LeavesNoFileOnceItsClientOrItsServerHasGone) {
+    MakeProject();
+    StartBackup();
+    ASSERT_EQ(client->FinishJob().state, DB_PROGRESS_COMPLETE);
+    client->Upload("upload.zip", "a package on its way");
+    ASSERT_FALSE(TemporaryFiles().empty());
+    client.reset();  // as a workbench that is killed before it has fetched the package
+    EXPECT_TRUE(WaitUntil([] { return TemporaryFiles().empty(); })) << testing::PrintToString(TemporaryFiles());
+
+    client.emplace();
+    client->projects->Open(guid);
+    client->LogIn();
+    StartBackup();
+    client->WaitForProgress(2);
+    ASSERT_FALSE(TemporaryFiles().empty());
+    KillAndComeBack();
+    EXPECT_THAT(TemporaryFiles(), testing::IsEmpty());
 }
 
 class BackupOnAServer : public Backup {
