@@ -559,6 +559,7 @@ void TCustomDBGridView::StepRecords(int distance, TShiftState shift, bool toggle
             return;
         }
     }
+    distance = AimPastEdit(distance);
     const bool withShift = shift.Has(TShift::ssShift);
     const bool withCtrl = shift.Has(TShift::ssCtrl);
     const int row = CursorCell().Row;
@@ -590,6 +591,30 @@ void TCustomDBGridView::StepRecords(int distance, TShiftState shift, bool toggle
         RepaintRow(CursorCell().Row);
     }
     if (dataSet.State() != TDataSetState::dsInsert && dataSet.Eof() && distance == 1) AddRecord(true);
+}
+
+// A move that ends an edit reaches the record that was shown where it aims. Writing the edit may sort the edited
+// record to another place, from which the same distance would reach another record.
+int TCustomDBGridView::AimPastEdit(int distance) {
+    TDataSet& dataSet = *DataSet();
+    const int aim = CursorCell().Row + distance;
+    const bool editing = dataSet.State() == TDataSetState::dsEdit || link_->EditPending();
+    if (distance == 0 || !editing || aim < 0 || aim >= link_->RecordCount()) return distance;
+    TBookmark target;
+    {
+        const TDataLink::Peek peek{*link_, aim};
+        target = dataSet.GetBookmark();
+    }
+    link_->UpdateData();
+    dataSet.CheckBrowseMode();
+    if (!target || !dataSet.BookmarkValid(target)) return distance;
+    const TBookmark edited = dataSet.GetBookmark();
+    const int from = dataSet.RecNo();
+    const ControlsOff quiet{dataSet};
+    dataSet.GotoBookmark(target);
+    const int to = dataSet.RecNo();
+    dataSet.GotoBookmark(edited);
+    return to - from;
 }
 
 // Shift with a move: every record between the anchor and the current one is selected, in one pass over them.
@@ -819,6 +844,8 @@ void TCustomDBGridView::PickRowAt(TPoint point, TShiftState shift, bool toggle) 
         HoldCursor();
         const ScopeExit release{[this] { ReleaseCursor(false); }};
         StepRecords(cell.Row - CursorCell().Row, shift, toggle);
+        // The record reached may stand in another row than the one clicked, when writing an edit sorted them anew.
+        if (link_->Active()) cell.Row = link_->ActiveRecord();
         MoveCursor(cell, shift.Has(TShift::ssCtrl) ? selectedRows_.HasCurrent() : true, true);
     } else if (!shift.Has(TShift::ssShift) && !shift.Has(TShift::ssCtrl)) {
         selectedRows_.Clear();

@@ -365,6 +365,7 @@ private:
 
     bool PartsMade() const { return partsMade_; }
     void PickRowAt(TPoint point, TShiftState shift, bool toggle);
+    int AimPastEdit(int distance);
     void StepRange(int distance, TShiftState shift);
     bool CanChangeRecords() const;
     void BuiltInIndicatorImages();

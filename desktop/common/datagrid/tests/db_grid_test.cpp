@@ -117,6 +117,33 @@ TEST_F(DBGrid, TypedTextReachesTheFieldWhenTheRecordIsLeft) {
     EXPECT_EQ(dataSet.FieldByName("NAME").AsString(), "X");
 }
 
+// Writing an edit may sort the record to another place: a move that ends the edit still reaches the record that was
+// shown where it aimed, and the cursor shows that record.
+TEST_F(DBGrid, AMoveThatEndsAnEditReachesTheRecordItAimedAtWhereverTheSortPutsTheEditedOne) {
+    Open(4);
+    dataSet.SetIndexFieldNames("NAME");
+    grid->SetCol(1);
+    const auto cursorShowsTheRecord = [&] {
+        return grid->GetCellText({1, grid->CursorCell().Row}) == dataSet.FieldByName("NAME").AsString();
+    };
+    TypeText("Z");  // "Row 1" sorts last once written
+    PressKey(TKey::Down);
+    EXPECT_EQ(Id(), 2);
+    EXPECT_TRUE(cursorShowsTheRecord());
+
+    TypeText("Y");
+    ASSERT_EQ(grid->GetCellText({1, 1}), "Row 3");
+    const TRect row = grid->GetCellBox({1, 1});
+    Click(*grid, {(row.left + row.right) / 2, (row.top + row.bottom) / 2});
+    ProcessEvents();
+    EXPECT_EQ(Id(), 3);
+    EXPECT_TRUE(cursorShowsTheRecord());
+    dataSet.First();
+    std::vector<std::string> names;
+    for (; !dataSet.Eof(); dataSet.Next()) names.push_back(dataSet.FieldByName("NAME").AsString());
+    EXPECT_EQ(names, (std::vector<std::string>{"Row 3", "Row 4", "Y", "Z"}));
+}
+
 // The first key after F2 puts the record into editing; it must still reach the editor, before the keys after it.
 TEST_F(DBGrid, EveryKeyTypedAfterF2ReachesTheFieldInOrder) {
     Open(3);
