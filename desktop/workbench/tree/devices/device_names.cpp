@@ -40,8 +40,12 @@ std::string DeviceAddressText(const DeviceNameParts& device) {
 }
 
 std::string DeviceDisplayName(const DeviceNameParts& device) {
+    // Registers of one kind share their name and differ by their address, which is therefore always shown.
+    if (device.registerWidth) {
+        return (device.deviceName.empty() ? device.hwName : device.deviceName) +
+               StrPrintf(" (%s)", DeviceAddressText(device));
+    }
     if (!device.deviceName.empty()) return device.deviceName;
-    if (device.registerWidth) return device.hwName + StrPrintf(" (%s)", DeviceAddressText(device));
     switch (static_cast<DeviceIndexType>(device.indexType)) {
         case DeviceIndexType::Number: return device.hwName + StrPrintf(" (%d)", device.nIndex);
         case DeviceIndexType::Text: return device.hwName + StrPrintf(" (%s)", device.sIndex);

@@ -44,7 +44,7 @@ struct DeviceNameParts {
 
 // The register address zero-padded to its width, or what the in-place editor starts with.
 std::string DeviceAddressText(const DeviceNameParts& device);
-// The name, or the hardware name with the address in brackets.
+// The name, or the hardware name with the address in brackets; a register always with its address.
 std::string DeviceDisplayName(const DeviceNameParts& device);
 
 }  // namespace velmora
