@@ -185,9 +185,7 @@ TMainForm::TMainForm(MainFormPaths paths, QWidget* parent)
     Placement().Restore(kWorkbenchSettingsKey);
     PlaceRecentProjects();  // also without stored settings
     profiles_.AddDefaults();
-    ApplyProfile(DesktopProfile::Explorer);
-    // These three come only when asked for, whatever the profile says.
-    for (const char* name : {"OutputPanel", "DebugVarsPanel", "DebugServicePanel"}) Panel(name)->hide();
+    ApplyStartProfile();
 
     const SettingsKey support{SettingsRoot::Machine, kProductSettingsKey};
     if (support.Exists()) {
@@ -321,6 +319,12 @@ void TMainForm::ApplyProfile(DesktopProfile profile) {
     frame_->setUpdatesEnabled(true);
     --applyingProfile_;
     LimitDockSizes();
+}
+
+void TMainForm::ApplyStartProfile() {
+    ApplyProfile(DesktopProfile::Explorer);
+    // These three come only when asked for, whatever the profile says.
+    for (const char* name : {"OutputPanel", "DebugVarsPanel", "DebugServicePanel"}) Panel(name)->hide();
 }
 
 void TMainForm::ShowPanelMenu(QDockWidget& panel, QPoint globalPosition) {
@@ -1320,7 +1324,14 @@ bool TMainForm::CloseQuery() {
 
 void TMainForm::AfterShown() {
     TExtendedForm::AfterShown();
-    if (!toolbarState_.isEmpty()) frame_->restoreState(toolbarState_);
+    // The stored layout brings back the panels that were open at the last exit, an editor's too. That is not the
+    // user's choice for the explorer's set, which decides again which of them show.
+    if (!toolbarState_.isEmpty()) {
+        ++applyingProfile_;
+        const bool restored = frame_->restoreState(toolbarState_);
+        --applyingProfile_;
+        if (restored) ApplyStartProfile();
+    }
     NetworkClient().Open();
     QTimer::singleShot(0, this, [this] { Guarded([this] { OpenStartProject(); }); });
 }

@@ -114,6 +114,7 @@ public:
 
     void SetPanelVisible(std::string_view name, bool visible);
     void ApplyProfile(DesktopProfile profile);
+    void ApplyStartProfile();
     // Auto-hide: the panel collapses to a button on its dock's edge and opens over the centre until it loses focus.
     void SetPanelAutoHide(QDockWidget& panel, bool autoHide);
     bool PanelAutoHide(const QDockWidget& panel) const;

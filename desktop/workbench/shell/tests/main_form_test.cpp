@@ -205,6 +205,23 @@ TEST_F(MainForm, LayoutAndProfilesComeBackAfterARestartUnlessToolbarsAreReset) {
     EXPECT_TRUE(settings.ReadBool({}, "ResetToolbars", false));  // written back as it was
 }
 
+TEST_F(MainForm, AnEditorsPanelsOpenAtTheLastExitLeaveTheExplorerAtTheNextStart) {
+    {
+        auto window = MakeWindow();
+        OpenEditor(*window, "Scheme", 5);
+        window->PageControl().setCurrentIndex(1);
+        ProcessEvents();
+        ASSERT_TRUE(Shown(*window, "InspectorPanel"));
+        window->Placement().Save();
+    }
+    auto window = MakeWindow();
+    EXPECT_EQ(window->CurrentProfile(), DesktopProfile::Explorer);
+    for (const char* name : {"InspectorPanel", "ToolboxPanel", "SchemeVarsPanel", "LayoutToolbar", "OutputPanel"}) {
+        EXPECT_FALSE(Shown(*window, name)) << name;
+    }
+    EXPECT_TRUE(Shown(*window, "ProjectPanel1"));
+}
+
 TEST_F(MainForm, SelectionChangesWithinTheDelayRefreshOnce) {
     auto window = MakeWindow();
     const int before = window->RefreshCount();
