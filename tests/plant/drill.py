@@ -144,12 +144,14 @@ class Drill:
     def kill_station(self, restart=False):
         """The operator station dies: the node's cycle goes on without it, and it comes back with the next switch-in,
         or with a restart of the node."""
-        self.plant.kill("operatorview")
+        # A load that an earlier fault left waiting may switch in meanwhile and start the station again as it should,
+        # even before its window was seen to go: count the switch-ins from before the kill.
         switch_ins = self.switch_ins()
-        wait_until(lambda: self.screen.origin() is None, "the station's window to go")
+        self.plant.kill("operatorview")
+        wait_until(lambda: self.screen.origin() is None or self.switch_ins() != switch_ins,
+                   "the station's window to go")
         self.flows()
         self.retain(self.set_point + 1)
-        # A load that an earlier fault left waiting may switch in meanwhile, and start it as it should.
         if self.switch_ins() == switch_ins:
             assert not self.plant.processes("operatorview"), "the station came back before a switch-in or a restart"
         self.restart_node() if restart else self.switch_in()
