@@ -302,6 +302,8 @@ void TMsComponentEventInspector::DeleteAction() {
             break;
         }
     }
+    // A template's window passes the deleted name on, so that its dependent schemes lose the action too.
+    if (designer->OnComponentEvent) designer->OnComponentEvent(*designer, nullptr, &names, TComponentEventCode::Deleted);
     designer->Modified();
     Rebuild();
     for (std::size_t i = 0; i < containers_.size(); ++i) {
@@ -378,10 +380,25 @@ TfrObjectInspectorScheme::TfrObjectInspectorScheme(QWidget* parent)
     delete_->OnExecute = [this] { events_->DeleteAction(); };
     up_->OnExecute = [this] { events_->MoveAction(false); };
     down_->OnExecute = [this] { events_->MoveAction(true); };
-    new_->OnUpdate = [this](Action& self) { self.setEnabled(events_->CurrentContainer() != nullptr); };
-    delete_->OnUpdate = [this](Action& self) { self.setEnabled(events_->CurrentAction() != nullptr); };
-    up_->OnUpdate = [this](Action& self) { self.setEnabled(events_->CanMove(false)); };
-    down_->OnUpdate = [this](Action& self) { self.setEnabled(events_->CanMove(true)); };
+    // The action commands belong to the actions page, the sort order to the properties page.
+    const auto onActionsPage = [this] { return PageControl().currentIndex() == 1; };
+    new_->OnUpdate = [this, onActionsPage](Action& self) {
+        self.setVisible(onActionsPage());
+        self.setEnabled(events_->CurrentContainer() != nullptr);
+    };
+    delete_->OnUpdate = [this, onActionsPage](Action& self) {
+        self.setVisible(onActionsPage());
+        self.setEnabled(events_->CurrentAction() != nullptr);
+    };
+    up_->OnUpdate = [this, onActionsPage](Action& self) {
+        self.setVisible(onActionsPage());
+        self.setEnabled(events_->CanMove(false));
+    };
+    down_->OnUpdate = [this, onActionsPage](Action& self) {
+        self.setVisible(onActionsPage());
+        self.setEnabled(events_->CanMove(true));
+    };
+    aProps_Sort().OnUpdate = [onActionsPage](Action& self) { self.setVisible(!onActionsPage()); };
     if (bar != nullptr) {
         bar->addAction(new_);
         if (auto* const button = dynamic_cast<QToolButton*>(bar->widgetForAction(new_)))
@@ -400,6 +417,15 @@ TfrObjectInspectorScheme::~TfrObjectInspectorScheme() {
     GetNotifyCenter().RemoveLink(link_);
     properties_->SetDesigner(nullptr);
     events_->SetDesigner(nullptr);
+}
+
+void TfrObjectInspectorScheme::FillPopup(QMenu& menu) {
+    menu.addAction(new_);
+    menu.addAction(delete_);
+    menu.addSeparator();
+    menu.addAction(up_);
+    menu.addAction(down_);
+    menu.addSeparator();
 }
 
 IPropertyInspector* TfrObjectInspectorScheme::GetInspector() {

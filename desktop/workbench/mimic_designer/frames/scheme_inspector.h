@@ -92,6 +92,9 @@ public:
     void FillObjectList();
     void FillSelection();
 
+protected:
+    void FillPopup(QMenu& menu) override;
+
 private:
     void Notify(DesignEvent code, const TDesignNotifyRec& data);
     void UpdateActions();

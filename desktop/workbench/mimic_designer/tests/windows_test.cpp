@@ -22,6 +22,7 @@
 #include "desktop/mimic/indicators/indicator_classes.h"
 #include "desktop/mimic/indicators/value_view.h"
 #include "desktop/mimic/registry/scheme_classes.h"
+#include "desktop/mimic/scheme/scheme_text.h"
 #include "desktop/mimic/shapes/rect_text.h"
 #include "desktop/mimic/shapes/shape_classes.h"
 #include "desktop/workbench/mimic_designer/dialogs/send_dialogs.h"
@@ -32,6 +33,7 @@
 #include "desktop/workbench/mimic_designer/windows/designer_plugins.h"
 #include "desktop/workbench/mimic_designer/windows/scheme_menus.h"
 #include "desktop/workbench/mimic_designer/windows/scheme_window.h"
+#include "desktop/workbench/shell/shell_plugins.h"
 #include "platform/components/class_builder.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/files.h"
@@ -236,6 +238,75 @@ TEST_F(DesignerWindows, AnActionEditedFromItsRowIsOneUndoStep) {
     EXPECT_EQ(restored.GetParams().srcValue.AsInt32(), 7);
 }
 
+// An action deleted from an element of a template goes from the schemes based on it too.
+TEST_F(DesignerWindows, AnActionDeletedInATemplateGoesFromItsOpenDependent) {
+    constexpr std::int32_t kTemplateId = 7;
+    TOtherItem treeItem;
+    TreeItemOnly item{treeItem};
+    Owned<TDesignScheme> owned = NewOwned<TDesignScheme>();
+    TDesignScheme& templ = *owned;
+    templ.SetName("Scheme1");
+    templ.SetUnitId(kTemplateId);
+    templ.SetTreeItem(&item);
+    auto* const button = New<TMsButton>(&templ);
+    button->SetName("Button1");
+    button->SetParent(&templ);
+    button->SetOrigRect({10, 10, 90, 40});
+    TSchemeEditors& registry = FindOrAddSchemeEditors("{1}");
+    registry.AddScheme(std::move(owned));
+
+    TfmSchemeTemplateDesigner templateWindow;
+    registry.AddEditor(templateWindow.Model());
+    templateWindow.Model().SetTemplate(&templ);
+    TfrObjectInspectorScheme inspector;
+    inspector.SetEditor(&templateWindow);
+    templateWindow.Designer().SetSelection({button});
+    inspector.FillSelection();
+    TMsComponentEventInspector& events = inspector.Events();
+    ASSERT_FALSE(events.Containers().empty());
+    const std::uint8_t kind = events.Containers().front().eventKind;
+    TVelCustomExecItem& action = button->GetEventExecutor(kind)->GetAction(button->GetEventExecutor(kind)->AddAction(
+        TActionType::atCloseScheme));
+    action.SetName("CloseScheme1");
+
+    TfmSchemeDesigner dependentWindow;
+    Owned<TDesignScheme> dependent = NewOwned<TDesignScheme>();
+    TextToScheme(*dependent, SchemeToText(templ));
+    dependent->SetUnitId(8);
+    dependent->SetTemplateId(kTemplateId);
+    dependent->SetTreeItem(&item);
+    TDesignScheme& scheme = *dependent;
+    registry.AddEditor(dependentWindow.Model());
+    dependentWindow.Model().SetScheme(std::move(dependent));
+    auto& inherited = dynamic_cast<TMsButton&>(*scheme.FindNestedComponent("Button1"));
+    ASSERT_EQ(inherited.GetEventExecutor(kind)->GetActionCount(), 1);
+
+    inspector.FillSelection();
+    events.setCurrentItem(events.topLevelItem(0)->child(0));
+    ASSERT_EQ(events.CurrentAction(), &action);
+    events.DeleteAction();
+    EXPECT_EQ(button->GetEventExecutor(kind)->GetActionCount(), 0);
+    EXPECT_EQ(inherited.GetEventExecutor(kind)->GetActionCount(), 0);
+    EXPECT_TRUE(scheme.Modified());
+    inspector.SetEditor(nullptr);
+}
+
+// The action commands and the sort order show on their own pages only.
+TEST_F(DesignerWindows, TheInspectorsActionCommandsShowOnTheActionsPageAlone) {
+    TfrObjectInspectorScheme inspector;
+    inspector.SetEditor(window_.get());
+    inspector.PageControl().setCurrentIndex(0);
+    UpdateAllActions();
+    EXPECT_FALSE(inspector.aNew().isVisible());
+    EXPECT_FALSE(inspector.aDelete().isVisible());
+    EXPECT_TRUE(inspector.aProps_Sort().isVisible());
+    inspector.PageControl().setCurrentIndex(1);
+    UpdateAllActions();
+    EXPECT_TRUE(inspector.aNew().isVisible());
+    EXPECT_TRUE(inspector.aDown().isVisible());
+    EXPECT_FALSE(inspector.aProps_Sort().isVisible());
+}
+
 TEST_F(DesignerWindows, TheVariableListAddsRenamesAndExportsItsGroup) {
     TfrSchemeVarList list;
     list.SetScheme(&Scheme(), &window_->Designer());
@@ -409,6 +480,29 @@ TEST_F(DesignerWindows, TheSchemeMenuMergesThreeMenusAndTheTreeFillsItsTemplates
     EXPECT_EQ(palette.GetSelectedItem(0), &treeItem);
     EXPECT_EQ(palette.GetSelectedItem(IDataTreeView::kFocusedOnly), nullptr);
     Scheme().SetTreeItem(nullptr);
+}
+
+// The scheme menu's copies of the project commands read as the scheme menu has them, not as the tree's own.
+TEST_F(DesignerWindows, TheSchemeMenuWordsTheProtectionAndLogCommandsItsOwnWay) {
+    auto& factories = Plugins().actions;
+    const auto previous = factories;
+    for (const char* const name : {"ProtectProject1", "ProjectEventLog1"}) {
+        factories[name] = [name](QObject* parent) {
+            auto* const action = new Action{parent, "tree caption", "tree hint"};
+            action->setObjectName(name);
+            return action;
+        };
+    }
+    TdmSchemeMenuActions menus;
+    factories = previous;
+    std::map<std::string, std::pair<std::string, std::string>> found;
+    for (QAction* const action : menus.MainMenus().front()->actions()) {
+        if (!action->objectName().isEmpty())
+            found[action->objectName().toStdString()] = {FromQt(action->text()), FromQt(action->statusTip())};
+    }
+    EXPECT_EQ(found["ProtectProject1"].first, "&Включить защиту паролем"_cp);
+    EXPECT_EQ(found["ProjectEventLog1"].first, "tree caption");
+    EXPECT_EQ(found["ProjectEventLog1"].second, "Просмотр журнала изменений выбранного проекта"_cp);
 }
 
 TEST_F(DesignerWindows, APointOfTheTreeIsKnownByItsItemAndNothingElseIs) {

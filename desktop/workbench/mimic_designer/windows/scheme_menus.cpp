@@ -158,6 +158,17 @@ const AddActionRow kAddActionRows[] = {
 const char* const kProjectActions[] = {"ConfigCheck1", "ConfigApply1", nullptr,           "ProtectProject1",
                                        nullptr,        "ProjectInfo1", "ProjectEventLog1"};
 
+// Where the scheme menu's copy of a project command reads otherwise than the project tree's.
+struct ProjectWording {
+    const char* name;
+    std::string_view caption;  // empty: the tree's
+    std::string_view hint;
+};
+const ProjectWording kProjectWordings[] = {
+    {"ProtectProject1", "&Включить защиту паролем"_cp, {}},
+    {"ProjectEventLog1", {}, "Просмотр журнала изменений выбранного проекта"_cp},
+};
+
 // Group indexes of the merged menus: the project menu replaces the main window's, the others go beside it.
 constexpr int kProjectMenuGroup = 30;
 constexpr int kSchemeMenuGroup = 31;
@@ -380,7 +391,15 @@ void TdmSchemeMenuActions::BuildMenus() {
             continue;
         }
         const auto& factory = Plugins().actions[name];
-        if (factory) project->addAction(factory(this));
+        if (!factory) continue;
+        QAction* const action = factory(this);
+        for (const ProjectWording& wording : kProjectWordings) {
+            auto* const own = dynamic_cast<Action*>(action);
+            if (own == nullptr || std::string_view{wording.name} != name) continue;
+            if (!wording.caption.empty()) own->SetCaption(wording.caption);
+            if (!wording.hint.empty()) own->SetHint(wording.hint);
+        }
+        project->addAction(action);
     }
     QMenu* const scheme = top("Мнемос&хема"_cp, kSchemeMenuGroup);
     QMenu* const addVar = scheme->addMenu(ToQt("Добавить &переменную"_cp));

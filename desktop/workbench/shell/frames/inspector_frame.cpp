@@ -283,11 +283,13 @@ void TfrObjectInspector::ObjectChosen() {
 
 void TfrObjectInspector::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu;
+    UpdateAllActions();
+    FillPopup(menu);
     QMenu* const sort = menu.addMenu(sort_->text());
     sort->menuAction()->setEnabled(sort_->isEnabled());
+    sort->menuAction()->setVisible(sort_->isVisible());
     sort->addAction(categories_);
     sort->addAction(alpha_);
-    UpdateAllActions();
     menu.exec(event->globalPos());
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QWidget>
@@ -80,6 +81,8 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // The entries a subclass puts above the sort submenu of the pop-up menu.
+    virtual void FillPopup(QMenu& /*menu*/) {}
 
     // What the selector offers: the designer's root, then each of its components that the designer designs or that
     // alsoOffered accepts; without a designer, the host's objects.
