@@ -94,6 +94,27 @@ bool SettleExistingFile(TJobController& wizard, TVelServerModule& module, const 
     return false;
 }
 
+// The name itself, else with " (2)", " (3)" ... before its extension, while a project of the server has its database
+// under that name: the backed-up project is still there, and its database is live.
+std::string FreeDatabaseName(TVelServerModule& server, const TStringList& projects, const std::string& name) {
+    std::vector<std::string> used;
+    for (int i = 0; i < projects.Count(); ++i) {
+        RunIgnoringExceptions([&] {
+            TStringList info;
+            info.SetCommaText(server.GetProjectListIntf()->GetProjectInfo(projects.Name(i)));
+            used.push_back(ExtractLocalPath(info.Value("DatabaseName")));
+        });
+    }
+    const auto taken = [&](const std::string& candidate) {
+        return std::ranges::any_of(used, [&](const std::string& other) { return CompareText(other, candidate) == 0; });
+    };
+    const std::string extension = ExtractFileExtEx(name, true);
+    const std::string stem = name.substr(0, name.size() - extension.size());
+    std::string candidate = name;
+    for (int n = 2; taken(candidate); ++n) candidate = stem + Format(" (%d)", n) + extension;
+    return candidate;
+}
+
 bool FailedOrCancelled(const TJobController* wizard) {
     return wizard != nullptr && (wizard->Page() == WizardPage::Failed || wizard->Page() == WizardPage::Cancelled);
 }
@@ -283,6 +304,9 @@ bool TProjectExtractJob::LoadDrivers(TJobController& wizard) {
                                    HostDisplayName(Inputs.serverName), list.ValueFromIndex(existing), newName),
                     .icon = TMessageIcon::Warning});
     Inputs.projectName = newName;
+    Inputs.databaseName = FreeDatabaseName(
+        server, list, follows_ ? DatabaseNameAfter(Inputs.databaseName, newName) : Inputs.databaseName);
+    follows_ = follows_ && Inputs.databaseName == DatabaseNameAfter(Inputs.databaseName, newName);
     description_.databaseGuid = CreateGUIDText();
     return true;
 }

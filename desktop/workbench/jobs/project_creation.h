@@ -77,7 +77,8 @@ public:
     // Whether the database name follows the project's name: only when the backed-up file was named after its project.
     bool DatabaseFollowsName() const { return follows_; }
     // The drivers that can take the backup; when the backed-up project is still on the server, the name proposed
-    // instead (with " (n)"), which has been told to the user, and a new GUID.
+    // instead (with " (n)"), which has been told to the user, a database name that no project of the server uses,
+    // and a new GUID.
     bool LoadDrivers(TJobController& wizard);
     NewProjectFocus Focus() const { return focus_; }
     const std::string& ProjectGuid() const { return projectGuid_; }

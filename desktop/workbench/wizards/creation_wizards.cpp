@@ -337,7 +337,12 @@ bool ExecuteProjectExtract(std::string& serverName, std::string& projectGuid, st
     form.SetDatabaseName(job.Inputs.databaseName);
     form.SetFollows(job.DatabaseFollowsName());
     form.PreferredDriver = [&job] { return job.Drivers.IndexOf(job.Description().driverName); };
-    form.AfterDriversLoaded = [&] { form.ObjectEdit()->setText(ToQt(job.Inputs.projectName)); };
+    form.AfterDriversLoaded = [&] {
+        form.SetFollows(false);
+        form.ObjectEdit()->setText(ToQt(job.Inputs.projectName));
+        form.SetDatabaseName(job.Inputs.databaseName);
+        form.SetFollows(job.DatabaseFollowsName());
+    };
     form.Bind(form.Controller(), [&] {
         job.Inputs.serverName = ConnectName(FromQt(form.ServerEdit()->text()));
         if (job.Inputs.serverName.empty()) job.Inputs.serverName = serverName;

@@ -134,11 +134,14 @@ TEST_F(DatabaseJobs, AFileThatIsNoDatabaseUnderTheNewNameIsAskedAboutAndKeptOnNo
                                      [&](const std::string& item) { return item.find(name) != std::string::npos; }));
 }
 
-TEST_F(DatabaseJobs, AProjectFromTheBackupOfOneStillThereGetsANewGuidAndTheNextFreeName) {
-    ProjectBuilder original{FreshProject()};
+// Its database too: the backed-up one is still live, here under a name of its own.
+TEST_F(DatabaseJobs, AProjectFromTheBackupOfOneStillThereGetsANewGuidAndTheNextFreeNames) {
+    ScratchFolder folder;
+    ProjectOptions options = FreshProject();
+    options.databaseName = (folder.Path() / "station.fdb").string();
+    ProjectBuilder original{options};
     original.AddPoint("level");
     ProjectBuilder taken{{.name = original.Name() + " (2)"}};
-    ScratchFolder folder;
     const std::string package = FromUtf8((folder.Path() / "original.zip").string());
     {
         TVelServerModule module;
@@ -156,12 +159,12 @@ TEST_F(DatabaseJobs, AProjectFromTheBackupOfOneStillThereGetsANewGuidAndTheNextF
     TProjectExtractJob extract{{.serverName = kServer}};
     TJobController controller{extract};
     ASSERT_TRUE(extract.LoadBackupFile(controller, package));
-    EXPECT_TRUE(extract.DatabaseFollowsName());
+    EXPECT_FALSE(extract.DatabaseFollowsName());
     ASSERT_TRUE(extract.LoadDrivers(controller));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_THAT(messages[0], HasSubstr("ВНИМАНИЕ! Проект из резервной копии уже существует"_cp));
     EXPECT_EQ(extract.Inputs.projectName, original.Name() + " (3)");
-    extract.Inputs.databaseName = MakeValidFileName(extract.Inputs.projectName, '_') + ".fdb";
+    EXPECT_EQ(extract.Inputs.databaseName, FromUtf8((folder.Path() / "station (2).fdb").string()));
     Run(controller);
     ASSERT_EQ(controller.Page(), WizardPage::Done) << ToUtf8(messages.back());
     EXPECT_NE(extract.ProjectGuid(), original.Guid());
