@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QTabWidget>
 
 #include <cstdio>
@@ -53,11 +54,19 @@ std::filesystem::path AutostartEntry() {
     return AutostartFolder() / kAutostartEntry;
 }
 
-// A word of an autostart entry's Exec line, quoted as the desktop entry specification asks.
+// A word of an autostart entry's Exec line as the desktop entry specification asks: quoted, with a backslash before
+// each character that is special inside quotes, every backslash then doubled as in any string value of the entry, and
+// "%" doubled so that it is no field code.
 std::string QuotedExecWord(const std::string& word) {
     std::string quoted = "\"";
     for (const char c : word) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+        if (c == '"' || c == '`' || c == '$') {
+            quoted += "\\\\";
+        } else if (c == '\\') {
+            quoted += "\\\\\\";
+        } else if (c == '%') {
+            quoted += '%';
+        }
         quoted += c;
     }
     return quoted + '"';
@@ -104,10 +113,62 @@ std::filesystem::path AgentSocketPath() {
     return UserDataFolder() / "projecthub_agent.socket";
 }
 
-ListeningSocket ListenAsTheAgent() {
-    std::error_code error;
-    std::filesystem::create_directories(AgentSocketPath().parent_path(), error);
-    return ListeningSocket::ListenLocal(AgentSocketPath(), std::filesystem::perms{0600});
+ListeningSocket ListenAsTheAgent(std::error_code* error) {
+    std::error_code folder;
+    std::filesystem::create_directories(AgentSocketPath().parent_path(), folder);
+    ListeningSocket listener = ListeningSocket::ListenLocal(AgentSocketPath(), std::filesystem::perms{0600});
+    if (!listener && error != nullptr) *error = folder ? folder : std::error_code{errno, std::generic_category()};
+    return listener;
+}
+
+std::string AutostartEntryText(const std::filesystem::path& program) {
+    return "[Desktop Entry]\nType=Application\nName=Velmora 4.0 Agent\nExec=" + QuotedExecWord(program.string()) + "\n";
+}
+
+struct TAgentRequests::Client {
+    StreamSocket socket;
+    QSocketNotifier* readable = nullptr;
+    QTimer* silence = nullptr;
+};
+
+TAgentRequests::TAgentRequests(ListeningSocket listener, std::function<void(std::string_view)> onRequest)
+    : listener_{std::move(listener)}, onRequest_{std::move(onRequest)} {
+    accepting_ = std::make_unique<QSocketNotifier>(listener_.Fd(), QSocketNotifier::Read);
+    QObject::connect(accepting_.get(), &QSocketNotifier::activated, [this] { Accept(); });
+}
+
+TAgentRequests::~TAgentRequests() {
+    while (!clients_.empty()) Drop(*clients_.front());
+}
+
+void TAgentRequests::Accept() {
+    StreamSocket socket;
+    if (listener_.Accept(socket, {.deadline = kNoWait}) != IoStatus::Ok) return;
+    Client& client = *clients_.emplace_back(std::make_unique<Client>());
+    client.socket = std::move(socket);
+    client.readable = new QSocketNotifier(client.socket.Fd(), QSocketNotifier::Read);
+    QObject::connect(client.readable, &QSocketNotifier::activated, [this, &client] { Read(client); });
+    client.silence = new QTimer;
+    client.silence->setSingleShot(true);
+    QObject::connect(client.silence, &QTimer::timeout, [this, &client] { Drop(client); });
+    client.silence->start(kRequestTime);
+}
+
+void TAgentRequests::Read(Client& client) {
+    std::array<std::byte, 16> request{};
+    const IoResult read = client.socket.ReadSome(request, {.deadline = kNoWait});
+    const std::string text{reinterpret_cast<const char*>(request.data()), read.count};
+    Drop(client);
+    onRequest_(text);
+}
+
+// Called from the client's own signals too: its notifier and timer go once control is back in the event loop.
+void TAgentRequests::Drop(Client& client) {
+    client.readable->setEnabled(false);
+    client.readable->deleteLater();
+    client.silence->stop();
+    client.silence->deleteLater();
+    clients_.remove_if([&](const std::unique_ptr<Client>& each) { return each.get() == &client; });
 }
 
 bool TellRunningAgent(std::string_view request) {
@@ -117,7 +178,7 @@ bool TellRunningAgent(std::string_view request) {
 }
 
 TProjectHubAgent::TProjectHubAgent(ListeningSocket instance, std::chrono::milliseconds tick)
-    : module_{std::make_unique<TVelServerModule>()}, instance_{std::move(instance)} {
+    : module_{std::make_unique<TVelServerModule>()} {
     // The server of this computer: installed here whatever the workbench's settings say.
     module_->Services.localServerInstalled = true;
     module_->Services.announceShutdown = false;
@@ -134,9 +195,9 @@ TProjectHubAgent::TProjectHubAgent(ListeningSocket instance, std::chrono::millis
     SetState(VEL_SERVER_STOPPED);
     tray_.SetVisible(true);
 
-    if (instance_) {
-        requests_ = std::make_unique<QSocketNotifier>(instance_.Fd(), QSocketNotifier::Read);
-        QObject::connect(requests_.get(), &QSocketNotifier::activated, [this] { AcceptRequest(); });
+    if (instance) {
+        requests_ = std::make_unique<TAgentRequests>(std::move(instance),
+                                                     [this](std::string_view request) { OnRequest(request); });
     }
     timer_.setInterval(static_cast<int>(tick.count()));
     QObject::connect(&timer_, &QTimer::timeout, [this] { Guarded([this] { Tick(); }); });
@@ -289,8 +350,7 @@ void TProjectHubAgent::ToggleStartAtLogon() {
     } else {
         std::filesystem::create_directories(AutostartFolder(), error);
         std::ofstream entry{AutostartEntry()};
-        entry << "[Desktop Entry]\nType=Application\nName=Velmora 4.0 Agent\nExec="
-              << QuotedExecWord(RunningProgram().string()) << "\n";
+        entry << AutostartEntryText(RunningProgram());
         done = static_cast<bool>(entry);
     }
     if (!done) {
@@ -300,12 +360,7 @@ void TProjectHubAgent::ToggleStartAtLogon() {
     }
 }
 
-void TProjectHubAgent::AcceptRequest() {
-    StreamSocket client;
-    if (instance_.Accept(client, {.deadline = kNoWait}) != IoStatus::Ok) return;
-    std::array<std::byte, 16> request{};
-    const IoResult read = client.ReadSome(request, {.deadline = kRequestTime});
-    const std::string_view text{reinterpret_cast<const char*>(request.data()), read.count};
+void TProjectHubAgent::OnRequest(std::string_view text) {
     if (text == kStop) {
         QCoreApplication::quit();
         return;
@@ -329,15 +384,22 @@ int RunProjectHubAgent(int argc, char** argv) {
         std::this_thread::sleep_for(kStopWait);
         return 0;
     }
+    std::error_code failure;
+    ListeningSocket instance = ListenAsTheAgent(&failure);
+    if (!instance) {
+        if (TellRunningAgent(kShow)) return 0;
+        // Nobody answers: the socket could not be made, which no other agent explains.
+        std::fprintf(stderr, "%s\n",
+                     ToUtf8(AgentTitle() + ": "_cp +
+                            Format("не удается открыть сокет %s: %s"_cp, FromUtf8(AgentSocketPath().string()),
+                                   FromUtf8(failure.message())))
+                         .c_str());
+        return 1;
+    }
     if (!DisplayAnswers()) {
         std::fprintf(stderr, "%s\n",
                      ToUtf8(AgentTitle() + ": "_cp + "нет дисплея для значка в области уведомлений"_cp).c_str());
         return 1;
-    }
-    ListeningSocket instance = ListenAsTheAgent();
-    if (!instance) {
-        TellRunningAgent(kShow);
-        return 0;
     }
     try {
         DesktopApplication application{argc, argv, AgentTitle()};

@@ -9,8 +9,11 @@
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <list>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "desktop/common/client/server_callback.h"
 #include "desktop/companions/common/companion_dialogs.h"
@@ -31,10 +34,35 @@ bool AgentRefreshes(const TVelCallbackMessage& message);
 
 // The local socket through which agents of one user meet.
 std::filesystem::path AgentSocketPath();
-// The listener of the one agent of the user; empty when another agent runs.
-ListeningSocket ListenAsTheAgent();
+// The listener of the one agent of the user; empty when another agent runs or the socket cannot be made, and then
+// `error` tells why.
+ListeningSocket ListenAsTheAgent(std::error_code* error = nullptr);
 // Tells a running agent to come forward ("show") or to end ("stop"); false when none listens.
 bool TellRunningAgent(std::string_view request);
+
+// The autostart entry that starts the program at login; its Exec line holds the program's name quoted and escaped.
+std::string AutostartEntryText(const std::filesystem::path& program);
+
+// The requests of later starts. Each client's word is read once it has come, so that a client that connects and says
+// nothing holds up neither the icon nor the clients after it; one that stays silent for 2 s is dropped.
+class TAgentRequests {
+public:
+    TAgentRequests(ListeningSocket listener, std::function<void(std::string_view request)> onRequest);
+    ~TAgentRequests();
+    TAgentRequests(const TAgentRequests&) = delete;
+    TAgentRequests& operator=(const TAgentRequests&) = delete;
+
+private:
+    struct Client;
+    void Accept();
+    void Read(Client& client);
+    void Drop(Client& client);
+
+    ListeningSocket listener_;
+    std::function<void(std::string_view)> onRequest_;
+    std::unique_ptr<QSocketNotifier> accepting_;
+    std::list<std::unique_ptr<Client>> clients_;
+};
 
 class TProjectHubAgent {
 public:
@@ -58,7 +86,7 @@ private:
     void BuildMenu();
     void OnMessage(const TVelCallbackMessage& message);
     void SetState(std::int32_t state);
-    void AcceptRequest();
+    void OnRequest(std::string_view request);
     void PrepareMenu(bool& allow);
 
     std::unique_ptr<TVelServerModule> module_;
@@ -71,8 +99,7 @@ private:
     TOneDialogAtATime oneDialog_{tray_};
     TVelCallbackLink link_;
     QTimer timer_;
-    ListeningSocket instance_;
-    std::unique_ptr<QSocketNotifier> requests_;
+    std::unique_ptr<TAgentRequests> requests_;
 };
 
 // The program: its switches, the single instance and the event loop; the exit code.

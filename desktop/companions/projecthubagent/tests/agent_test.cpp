@@ -1,10 +1,16 @@
-// The agent's tooltip texts and the requests that a second start and -stop send to the running agent.
+// The agent's tooltip texts, the requests that a second start and -stop send to the running agent, a start that cannot
+// listen, and the autostart entry.
 #include <gmock/gmock.h>
+#include <QCoreApplication>
+
+#include <fstream>
 
 #include "desktop/companions/projecthubagent/agent.h"
 #include "platform/os/cp1251.h"
 #include "server/interfaces/constants.h"
+#include "tests/support/child_process.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/wait_until.h"
 
 namespace velmora {
 namespace {
@@ -51,6 +57,47 @@ TEST(ProjectHubAgent, ARequestReachesTheRunningAgentAndNoneIsTakenWithoutOne) {
     const IoResult read = client.ReadSome(request, {.deadline = std::chrono::seconds{5}});
     EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(request.data()), read.count), "stop");
     EXPECT_FALSE(ListenAsTheAgent()) << "one agent per user";
+}
+
+// A client that connects and says nothing holds up neither the agent nor the request after it.
+TEST(ProjectHubAgent, ASilentClientHoldsUpNoRequestAfterIt) {
+    ScopedHome home;
+    int argc = 1;
+    char name[] = "agent_test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication application{argc, argv};
+    std::vector<std::string> requests;
+    TAgentRequests agent{ListenAsTheAgent(), [&](std::string_view request) { requests.emplace_back(request); }};
+    StreamSocket silent;
+    ASSERT_EQ(silent.ConnectLocal(AgentSocketPath(), {.deadline = std::chrono::seconds{5}}), IoStatus::Ok);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(TellRunningAgent("stop"));
+    const bool heard = WaitUntil([&] {
+        QCoreApplication::processEvents();
+        return !requests.empty();
+    });
+    EXPECT_TRUE(heard);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds{1000});
+    EXPECT_THAT(requests, testing::ElementsAre("stop"));
+}
+
+// Another agent that listens is the one reason to end quietly; a socket that cannot be made is said.
+TEST(ProjectHubAgent, AStartThatCannotListenSaysWhyAndFails) {
+    ScopedHome home;
+    std::ofstream{home.Path() / "user"} << "no folder";
+    const ProgramResult start = RunProgram({"projecthubagent"}, {}, {.environment = {"DISPLAY="}});
+    EXPECT_EQ(start.exitCode, 1);
+    EXPECT_THAT(start.errors, testing::HasSubstr(ToUtf8("не удается открыть сокет"_cp)));
+}
+
+TEST(ProjectHubAgent, TheAutostartEntryQuotesAndEscapesTheProgramsName) {
+    ScopedHome home;
+    const std::string entry = AutostartEntryText("/opt/100% \"a\" $b\\c/projecthubagent");
+    EXPECT_THAT(entry, testing::HasSubstr("\nExec=\"/opt/100%% \\\\\"a\\\\\" \\\\$b\\\\\\\\c/projecthubagent\"\n"));
+    const std::filesystem::path file = home.Path() / "projecthubagent.desktop";
+    std::ofstream{file} << entry;
+    const ProgramResult check = RunProgram({"desktop-file-validate", file.string()});
+    EXPECT_EQ(check.exitCode, 0) << check.output << check.errors;
 }
 
 }  // namespace
