@@ -120,7 +120,14 @@ void OpcIo::RegisterTagDevice(const Chain& chain) {
 
     const std::string groupName = chain.group->sIndex.Str();
     OpcGroup* group = groupName.empty() ? &server->DefaultGroup() : server->FindGroup(groupName);
-    if (group == nullptr) group = &server->NewGroup(groupName);
+    if (group == nullptr) {
+        try {
+            group = &server->NewGroup(groupName);
+        } catch (const std::exception& error) {
+            LogPrintf(kLogError, "%s: ошибка добавления группы \"%s\". %s\n"_cp, progId, groupName, error.what());
+            return;
+        }
+    }
     const DeviceOptions groupOptions{*chain.group};
     group->deadband = static_cast<float>(groupOptions.Real("Deadband"));
     group->updateRate = groupOptions.Integer("UpdateRate", server->defaultUpdateRate);
@@ -131,7 +138,15 @@ void OpcIo::RegisterTagDevice(const Chain& chain) {
     const auto type = static_cast<std::uint16_t>(DeviceOptions{*chain.tag}.Integer("DataType", server->defaultType));
     const std::string itemId = chain.tag->sIndex.Str();
     OpcItem* item = group->FindItem(itemId, *access);
-    if (item == nullptr) item = &group->NewItem(itemId, *access);
+    if (item == nullptr) {
+        try {
+            item = &group->NewItem(itemId, *access);
+        } catch (const std::exception& error) {
+            LogPrintf(kLogError, "%s: ошибка добавления тега \"%s\" в группу \"%s\", тип данных %s. %s\n"_cp, progId,
+                      itemId, groupName, VarTypeName(type), error.what());
+            return;
+        }
+    }
     ++item->references;
     item->requestedType = type;
     item->conversionFailed = false;
@@ -141,7 +156,8 @@ void OpcIo::RegisterTagDevice(const Chain& chain) {
 bool OpcIo::SelectLinkedPoint(int pointIndex, int deviceIndex, IoType kind, OpcPointLink& link, Chain& chain) const {
     if (pointIndex <= 0 || pointIndex >= std::ssize(tables_.points)) return false;
     const PointRecord& point = tables_.points[pointIndex];
-    if (point.pointNo == 0 || point.ioType != kind) return false;
+    // An input or an output point in either pass: an output reads back through a read tag that is its device.
+    if (point.pointNo == 0 || (point.ioType != IoType::Input && point.ioType != IoType::Output)) return false;
     std::optional<Chain> found = CheckDeviceChain(deviceIndex, kLogMaxLevel + 1);
     if (!found || found->kind == IoType::None) return false;
     chain = *found;

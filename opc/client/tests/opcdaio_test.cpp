@@ -41,13 +41,19 @@ TEST(OpcDaIo, LinksItsDevicesAndShowsAServerThatCannotBeReached) {
     PointRecord& deep = config.AddInput(
         "Deep", TBasicType::Lreal, config.AddChain({server, {kHwOpcGroup, "G"}, {kHwOpcGroup, "H"}, {kHwOpcTag, "D"}}));
     io.Point(deep).value = 7;
+    // An output point reads back through the read tag that is its device.
+    PointRecord& echo = config.AddOutput("Echo", TBasicType::Lreal,
+                                         config.AddChain({server, {kHwOpcGroup, "Fast"}, {kHwOpcTag, "EchoSet"}}));
+    DeviceRecord& readBack = config.AddChain({server, {kHwOpcGroup, "Fast"}, {kHwOpcTag, "Echo"}});
+    readBack.ioType = IoType::Input;
+    echo.deviceNo = readBack.deviceNo;
 
     const ChildProcess& task = io.Start();
     const std::string journal = io.TakeJournal();
     EXPECT_THAT(journal, HasSubstr(Cp("не указано имя OPC сервера"_cp)));
     EXPECT_THAT(journal, HasSubstr(Cp("отключено пользователем"_cp)));
     EXPECT_THAT(journal,
-                HasSubstr(Cp("Конфигурация обновлена: входных точек 3, выходных 1, диагностических 1, серверов 1"_cp)));
+                HasSubstr(Cp("Конфигурация обновлена: входных точек 4, выходных 2, диагностических 1, серверов 1"_cp)));
     io.Cycle();
     EXPECT_EQ(io.Faults(level), PointStatus::IoError);
     EXPECT_EQ(io.Faults(valve), PointStatus::IoError);
@@ -61,9 +67,9 @@ TEST(OpcDaIo, LinksItsDevicesAndShowsAServerThatCannotBeReached) {
     const std::string dump = Dump(io);
     EXPECT_THAT(dump, HasSubstr(Cp("Velmora.Test.Absent: интерфейс OPC DA 1.0, состояние DOWN"_cp)));
     EXPECT_THAT(dump, HasSubstr("  Параметры: AsyncWrite=1, WriteTimeout=0, ForceWrite=0"_cp));
-    EXPECT_THAT(dump, HasSubstr(Cp("Группа \"Fast\": интерфейс OPC DA 1.0, тегов 1, состояние DOWN"_cp)));
+    EXPECT_THAT(dump, HasSubstr(Cp("Группа \"Fast\": интерфейс OPC DA 1.0, тегов 3, состояние DOWN"_cp)));
     EXPECT_THAT(dump, HasSubstr(Cp("Тег \"Plant\\Valve\": доступ \"запись\", тип данных VT_DEFAULT"_cp)));
-    EXPECT_THAT(dump, HasSubstr(Cp("Точки: входных 3, выходных 1, диагностических 1"_cp)));
+    EXPECT_THAT(dump, HasSubstr(Cp("Точки: входных 4, выходных 2, диагностических 1"_cp)));
 
     EXPECT_EQ(task.Stop(), 0);
     for (const PointRecord* point : {&level, &valve, &online}) EXPECT_EQ(io.Faults(*point), PointStatus::ConfigError);
