@@ -5,6 +5,7 @@
 
 #include "core/numbers/floats.h"
 #include "core/points/value_cast.h"
+#include "platform/os/process.h"
 #include "platform/os/ticks.h"
 
 namespace velmora {
@@ -119,6 +120,12 @@ PointStatusWord GravestIoFault(PointStatusWord errors) {
     return {};
 }
 
+// Asked once: it runs for every point in every cycle.
+std::int32_t OwnProcessId() {
+    static const std::int32_t id = CurrentProcessId();
+    return id;
+}
+
 PointStatusWord WithValidity(const PointRecord& point, PointStatusWord status) {
     if (point.ioType == IoType::Virtual) return status;
     const auto invalidates = [&](RuleBit bit) { return status.Has(bit.fault) && point.statFalseSet.Has(bit.rule); };
@@ -144,6 +151,7 @@ void ShmInitPointIOData(bool cpuA, const PointRecord& point, const PointRuntime*
 
 int ShmPutPointIOStatus(PointRuntime& runtime, PointIOData& io, PointStatusWord errors) {
     if (!io.point) return -1;
+    runtime.keeper = OwnProcessId();
     const PointStatusWord status = runtime.status;
     const PointStatusWord fault = GravestIoFault(errors);
     if (status.Has(PointStatus::Simulated) || !fault.Empty()) io.hasPrevious = false;
@@ -157,6 +165,7 @@ int ShmPutPointIOValue(PointRuntime& runtime, PointIOData& io, double raw, Point
     const PointStatusWord status = runtime.status;
     if (status.Has(PointStatus::Simulated) || errors.HasAny(kIoFaults)) return ShmPutPointIOStatus(runtime, io, errors);
 
+    runtime.keeper = OwnProcessId();
     const double reading = RawToEngineering(io, raw, status.Has(PointStatus::Calibration));
     const double value = CastToType(reading, io.point->daType);
     const std::uint32_t clock = TickCount();
@@ -180,6 +189,22 @@ int ShmGetPointIOValue(const PointRuntime& runtime, PointIOData& io, double& raw
     io.previousValue = value;
     raw = EngineeringToRaw(io, value, runtime.status.Has(PointStatus::Calibration));
     return mustSend ? 1 : 0;
+}
+
+int ShmReleaseKeptPoints(std::span<const PointRecord> points, std::span<PointRuntime> runtimes, std::int32_t keeper) {
+    if (keeper == 0) return 0;
+    int released = 0;
+    const std::size_t count = std::min(points.size(), runtimes.size());
+    for (std::size_t index = 1; index < count; ++index) {
+        PointRuntime& runtime = runtimes[index];
+        if (runtime.keeper != keeper) continue;
+        runtime.keeper = 0;
+        ++released;
+        const PointStatusWord status = runtime.status;
+        if (status.HasAny(PointStatus::Simulated | PointStatus::Masked)) continue;
+        runtime.status = WithValidity(points[index], status.Without(kIoFaults) | PointStatus::ConfigError);
+    }
+    return released;
 }
 
 void ShmUpdateStatFalse(const PointRecord& point, PointRuntime& runtime) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "core/records/device.h"
 #include "core/records/point.h"
@@ -49,6 +50,11 @@ VELMORA_API int ShmPutPointIOStatus(PointRuntime& runtime, PointIOData& io, Poin
 
 // Gives the raw value for the device. 1 when it must be sent, 0 when it has not changed, -1 when unprepared.
 VELMORA_API int ShmGetPointIOValue(const PointRuntime& runtime, PointIOData& io, double& raw);
+
+// Gives every point whose keeper is this process ID the configuration error, as the keeper would have done at its
+// stop, and forgets the keeper. Returns the number of points.
+VELMORA_API int ShmReleaseKeptPoints(std::span<const PointRecord> points, std::span<PointRuntime> runtimes,
+                                     std::int32_t keeper);
 
 // Sets or clears PointStatus::Invalid by the point's faults and its rules.
 VELMORA_API void ShmUpdateStatFalse(const PointRecord& point, PointRuntime& runtime);

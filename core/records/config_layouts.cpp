@@ -121,7 +121,7 @@ static_assert(offsetof(PointRecord, euFormat) == 460);
 static_assert(offsetof(PointRuntime, value) == 8);
 static_assert(offsetof(PointRuntime, status) == 16);
 static_assert(offsetof(PointRuntime, valueType) == 20);
-static_assert(offsetof(PointRuntime, reserved) == 24);
+static_assert(offsetof(PointRuntime, keeper) == 24);
 
 static_assert(offsetof(DeviceRecord, deviceId) == 4);
 static_assert(offsetof(DeviceRecord, idno) == 8);

@@ -122,7 +122,10 @@ struct [[gnu::packed]] PointRuntime {
     double value = 0;
     PointStatusWord status;
     TBasicType valueType = {};
-    std::int32_t reserved = 0;
+    // The process that last reported the point's input or output through the conversion, 0 for none: when it dies,
+    // the administrator gives the points that it kept the configuration error that it would have given them at its
+    // stop. Nothing else reads it.
+    std::int32_t keeper = 0;
 };
 static_assert(sizeof(PointRuntime) == 28);
 

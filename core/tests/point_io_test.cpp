@@ -6,11 +6,13 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "core/points/display_defaults.h"
 #include "core/points/point_fields.h"
 #include "core/points/value_cast.h"
 #include "platform/os/cp1251.h"
+#include "platform/os/process.h"
 #include "platform/os/ticks.h"
 
 namespace velmora {
@@ -164,6 +166,23 @@ TEST(PointIO, OutputIsScaledClampedAndSentWhenChangedOrForced) {
     EXPECT_EQ(send(300), std::pair(1, 4000.0));
     Calibrated(channel);
     EXPECT_EQ(send(1), std::pair(1, (1 + 2 + 3) * 20 * 2 + 100.0));
+}
+
+TEST(PointIO, ThePointsOfAKeeperThatHasDiedTakeTheErrorOfItsStop) {
+    const Channel channel;
+    std::vector<PointRecord> points(4, channel.point);
+    std::vector<PointRuntime> runtimes(4);
+    PointIOData io;
+    ShmInitPointIOData(true, points[1], &runtimes[1], channel.device, IoType::Input, io);
+    for (const int index : {1, 2, 3}) ShmPutPointIOStatus(runtimes[index], io, {});
+    runtimes[2].status = Masked;
+    runtimes[3].keeper = CurrentProcessId() + 1;  // kept by another task since
+
+    EXPECT_EQ(ShmReleaseKeptPoints(points, runtimes, CurrentProcessId()), 2);
+    EXPECT_EQ(runtimes[1].status, ConfigError);
+    EXPECT_EQ(runtimes[2].status, Masked);
+    EXPECT_TRUE(runtimes[3].status.Empty());
+    EXPECT_EQ(ShmReleaseKeptPoints(points, runtimes, CurrentProcessId()), 0);
 }
 
 TEST(PointValues, ASetValueIsRoundedToThePointTypeOrRefusedWhenItCannotBeHeld) {

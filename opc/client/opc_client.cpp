@@ -110,7 +110,16 @@ PointStatusWord QualityStatus(std::uint16_t quality) {
     }
 }
 
-HRESULT GuardedCall(const std::function<HRESULT()>& call) {
+bool OpcServer::Answers(std::uint32_t now) const {
+    return waitingCalls == 0 || TicksBetween(waitingSince, now) < kAnswerLimitMs;
+}
+
+HRESULT GuardedCall(const OpcServer& server, const std::function<HRESULT()>& call) {
+    if (server.waitingCalls++ == 0) server.waitingSince = TickCount();
+    struct Answered {
+        const OpcServer& server;
+        ~Answered() { --server.waitingCalls; }
+    } answered{server};
     try {
         return call();
     } catch (const ESocketConnectionError&) {
@@ -213,7 +222,7 @@ void OpcClient::DeleteGroup(OpcServer& server, std::size_t index) {
 
 std::string OpcClient::ErrorText(HRESULT code, const OpcServer& server) const {
     std::string text;
-    GuardedCall([&] {
+    GuardedCall(server, [&] {
         text = OpcServerErrorText(code, server.Server());
         return S_OK;
     });
@@ -237,7 +246,7 @@ void OpcClient::ConnectServer(OpcServer& server) {
             server.lastConnectError = error.Code();
             return;
         }
-        GuardedCall([&] {
+        GuardedCall(server, [&] {
             if (auto common = QueryAs<IOPCCommon>(*server.Server())) {
                 common->SetClientName(ToUtf16(kOpcClientName));
                 common->SetLocaleID(ThreadLocale());
@@ -257,7 +266,7 @@ void OpcClient::ConnectServer(OpcServer& server) {
 
 void OpcClient::AdviseShutdown(OpcServer& server) {
     if (server.shutdownPoint) return;  // still in place from before a failed status check
-    const HRESULT result = GuardedCall([&] {
+    const HRESULT result = GuardedCall(server, [&] {
         HRESULT answer = S_OK;
         auto container = QueryAs<IConnectionPointContainer>(*server.Server(), &answer);
         OpcCheck(answer);
@@ -298,7 +307,7 @@ void OpcClient::DisconnectServer(OpcServer& server) {
     server.lastCheckTick = 0;
     for (auto group = server.groups.rbegin(); group != server.groups.rend(); ++group) DisconnectGroup(**group);
     if (server.shutdownPoint) {
-        const HRESULT result = GuardedCall([&] { return server.shutdownPoint->Unadvise(server.shutdownCookie); });
+        const HRESULT result = GuardedCall(server, [&] { return server.shutdownPoint->Unadvise(server.shutdownCookie); });
         if (Succeeded(result)) {
             LogPrintf(kLogInfo, "%s: удалена обратная связь с сервером, ключ %d (OPC DA 2.0)\n"_cp, server.progId,
                       server.shutdownCookie);
@@ -325,7 +334,7 @@ void OpcClient::CheckServer(OpcServer& server) {
         return;
     }
     OPCSERVERSTATUS status;
-    const HRESULT result = GuardedCall([&] { return server.Server()->GetStatus(status); });
+    const HRESULT result = GuardedCall(server, [&] { return server.Server()->GetStatus(status); });
     server.connected =
         Succeeded(result) && status.dwServerState == static_cast<std::int32_t>(OPCSERVERSTATE::OPC_STATUS_RUNNING);
     for (const auto& group : server.groups) CheckGroup(*group);
@@ -365,7 +374,7 @@ void OpcClient::ConnectGroup(OpcGroup& group) {
     if (!group.sink) group.sink = std::make_shared<GroupSink>(*this, group);
 
     std::uint32_t revisedRate = 0;
-    const HRESULT added = GuardedCall([&] {
+    const HRESULT added = GuardedCall(server, [&] {
         UnknownPtr itemMgt;
         OpcCheck(server.Server()->AddGroup(ToUtf16(group.name), true, static_cast<std::uint32_t>(group.updateRate),
                                            group.clientHandle, std::nullopt, group.deadband, kLocaleNeutral,
@@ -412,7 +421,7 @@ void OpcClient::AddItems(OpcGroup& group) {
     }
     std::vector<OPCITEMRESULT> results;
     std::vector<HRESULT> errors;
-    HRESULT result = GuardedCall([&] {
+    HRESULT result = GuardedCall(server, [&] {
         return group.state ? QueryAs<IOPCItemMgt>(*group.state)->AddItems(definitions, results, errors) : E_NOINTERFACE;
     });
     if (Succeeded(result) && (results.size() != definitions.size() || errors.size() != definitions.size())) {
@@ -454,7 +463,7 @@ void OpcClient::AddItems(OpcGroup& group) {
 
 void OpcClient::AdviseData(OpcGroup& group) {
     OpcServer& server = group.server;
-    const HRESULT callback = GuardedCall([&] {
+    const HRESULT callback = GuardedCall(server, [&] {
         HRESULT answer = S_OK;
         auto container = QueryAs<IConnectionPointContainer>(*group.state, &answer);
         OpcCheck(answer);
@@ -476,7 +485,7 @@ void OpcClient::AdviseData(OpcGroup& group) {
     group.usesDataCallback = false;
 
     const auto sink = std::static_pointer_cast<IAdviseSink>(group.sink);
-    const HRESULT streams = GuardedCall([&] {
+    const HRESULT streams = GuardedCall(server, [&] {
         HRESULT answer = S_OK;
         group.dataObject = QueryAs<IDataObject>(*group.state, &answer);
         OpcCheck(answer);
@@ -498,7 +507,7 @@ void OpcClient::AdviseData(OpcGroup& group) {
         LogPrintf(kLogError, "%s: ошибка установки обратной связи с группой \"%s\" (OPC DA 1.0). %s\n"_cp,
                   server.progId, group.name, ErrorText(streams, server));
         if (group.dataObject && group.dataCookie != 0) {
-            GuardedCall([&] { return group.dataObject->DUnadvise(group.dataCookie); });
+            GuardedCall(server, [&] { return group.dataObject->DUnadvise(group.dataCookie); });
         }
         group.dataObject.reset();
         group.dataCookie = 0;
@@ -510,7 +519,7 @@ void OpcClient::ChooseWriteInterface(OpcGroup& group) {
     OpcServer& server = group.server;
     HRESULT answer = S_OK;
     if (server.asyncWrite && group.callbackPoint) {
-        GuardedCall([&] { return (group.asyncIo2 = QueryAs<IOPCAsyncIO2>(*group.state, &answer)), answer; });
+        GuardedCall(server, [&] { return (group.asyncIo2 = QueryAs<IOPCAsyncIO2>(*group.state, &answer)), answer; });
         if (group.asyncIo2) {
             LogPrintf(kLogInfo, "%s: используется интерфейс асинхронной записи группы \"%s\" (OPC DA 2.0)\n"_cp,
                       server.progId, group.name);
@@ -521,7 +530,7 @@ void OpcClient::ChooseWriteInterface(OpcGroup& group) {
         }
     }
     if (server.asyncWrite && !group.asyncIo2 && group.dataObject) {
-        GuardedCall([&] { return (group.asyncIo = QueryAs<IOPCAsyncIO>(*group.state, &answer)), answer; });
+        GuardedCall(server, [&] { return (group.asyncIo = QueryAs<IOPCAsyncIO>(*group.state, &answer)), answer; });
         if (group.asyncIo) {
             LogPrintf(kLogInfo, "%s: используется интерфейс асинхронной записи группы \"%s\" (OPC DA 1.0)\n"_cp,
                       server.progId, group.name);
@@ -532,7 +541,7 @@ void OpcClient::ChooseWriteInterface(OpcGroup& group) {
         }
     }
     if (!group.asyncIo2 && !group.asyncIo) {
-        GuardedCall([&] { return (group.syncIo = QueryAs<IOPCSyncIO>(*group.state, &answer)), answer; });
+        GuardedCall(server, [&] { return (group.syncIo = QueryAs<IOPCSyncIO>(*group.state, &answer)), answer; });
         if (group.syncIo) {
             LogPrintf(kLogInfo, "%s: используется интерфейс синхронной записи группы \"%s\"\n"_cp, server.progId,
                       group.name);
@@ -548,7 +557,7 @@ void OpcClient::DisconnectGroup(OpcGroup& group) {
     group.stateOk = false;
     group.lastError = S_OK;
     if (group.callbackPoint) {
-        const HRESULT result = GuardedCall([&] { return group.callbackPoint->Unadvise(group.callbackCookie); });
+        const HRESULT result = GuardedCall(server, [&] { return group.callbackPoint->Unadvise(group.callbackCookie); });
         if (Succeeded(result)) {
             LogPrintf(kLogInfo, "%s: удалена обратная связь с группой \"%s\", ключ %d (OPC DA 2.0)\n"_cp, server.progId,
                       group.name, group.callbackCookie);
@@ -560,7 +569,7 @@ void OpcClient::DisconnectGroup(OpcGroup& group) {
     }
     group.callbackCookie = 0;
     if (group.dataObject) {
-        const HRESULT result = GuardedCall([&] {
+        const HRESULT result = GuardedCall(server, [&] {
             OpcCheck(group.dataObject->DUnadvise(group.dataCookie));
             LogPrintf(kLogInfo, "%s: удалена обратная связь с группой \"%s\", ключ %d, чтение (OPC DA 1.0)\n"_cp,
                       server.progId, group.name, group.dataCookie);
@@ -585,7 +594,7 @@ void OpcClient::DisconnectGroup(OpcGroup& group) {
     if (group.state) {
         group.state.reset();
         if (server.Server()) {
-            const HRESULT result = GuardedCall([&] { return server.Server()->RemoveGroup(group.serverHandle, true); });
+            const HRESULT result = GuardedCall(server, [&] { return server.Server()->RemoveGroup(group.serverHandle, true); });
             if (Succeeded(result)) {
                 LogPrintf(kLogInfo, "%s: удалена группа \"%s\"\n"_cp, server.progId, group.name);
             } else {
@@ -624,7 +633,7 @@ void OpcClient::CheckGroup(OpcGroup& group) {
     std::uint32_t clientHandle = 0;
     std::uint32_t serverHandle = 0;
     const HRESULT result = GuardedCall(
-        [&] { return group.state->GetState(rate, active, name, bias, deadband, locale, clientHandle, serverHandle); });
+        server, [&] { return group.state->GetState(rate, active, name, bias, deadband, locale, clientHandle, serverHandle); });
     group.stateOk = Succeeded(result) && active;
     if (result == RPC_S_SERVER_UNAVAILABLE) group.DropDataInterfaces();
     if (Failed(result) && result != RPC_S_SERVER_UNAVAILABLE) {
@@ -685,7 +694,7 @@ void OpcClient::WriteGroup(OpcGroup& group, std::vector<OpcItem*> list, std::int
     }
     std::vector<HRESULT> errors;
     std::uint32_t returnedId = 0;
-    const HRESULT result = GuardedCall([&] {
+    const HRESULT result = GuardedCall(server, [&] {
         if (group.syncIo) {
             LogPrintf(kLogDebug, "%s: синхронная запись %d тегов группы \"%s\"\n"_cp, server.progId, list.size(),
                       group.name);
@@ -735,7 +744,7 @@ void OpcClient::CancelGroupWrites(OpcGroup& group, const std::vector<PendingCanc
     const std::string& progId = group.server.progId;
     for (const PendingCancel& pending : list) {
         if (group.asyncIo2) {
-            const HRESULT result = GuardedCall([&] { return group.asyncIo2->Cancel2(pending.cancelId); });
+            const HRESULT result = GuardedCall(group.server, [&] { return group.asyncIo2->Cancel2(pending.cancelId); });
             LogPrintf(kLogWarning, "%s: начата отмена асинхронной транзакции записи %d группы \"%s\" (OPC DA 2.0)\n"_cp,
                       progId, pending.transactionId, group.name);
             if (Failed(result)) {
@@ -744,7 +753,7 @@ void OpcClient::CancelGroupWrites(OpcGroup& group, const std::vector<PendingCanc
                           progId, pending.transactionId, group.name, ErrorText(result, group.server));
             }
         } else if (group.asyncIo) {
-            const HRESULT result = GuardedCall([&] { return group.asyncIo->Cancel(pending.cancelId); });
+            const HRESULT result = GuardedCall(group.server, [&] { return group.asyncIo->Cancel(pending.cancelId); });
             LogPrintf(kLogWarning, "%s: отмена асинхронной транзакции записи %d группы \"%s\" (OPC DA 1.0)\n"_cp,
                       progId, pending.cancelId, group.name);
             if (Failed(result)) {

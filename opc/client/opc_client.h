@@ -26,6 +26,9 @@ inline constexpr char kOpcClientName[] = "Velmora.OPC.Client.4";
 
 // How long the client waits for any one call of a server; a call past it is the lost server.
 inline constexpr std::chrono::seconds kOpcCallDeadline{5};
+// A call of a local server takes milliseconds: one that has waited this long shows the server's points as failed
+// while the wait goes on, since their values no longer follow the source.
+inline constexpr std::uint32_t kAnswerLimitMs = 1000;
 
 enum class ItemAccess : std::int32_t { Read = 1, Write = 2 };
 
@@ -154,6 +157,12 @@ public:
     // Read by the task's thread.
     std::atomic<bool> connected = false;
     std::atomic<bool> shutdownAdvised = false;
+    // Calls of the OPC thread that wait for the server, and since when the first of them.
+    mutable std::atomic<int> waitingCalls = 0;
+    mutable std::atomic<std::uint32_t> waitingSince = 0;
+
+    // False while a call has waited for the server for kAnswerLimitMs or longer.
+    bool Answers(std::uint32_t now) const;
 
     // The OPC thread's alone.
     ServerConnection connection;
@@ -236,6 +245,6 @@ private:
 PointStatusWord QualityStatus(std::uint16_t quality);
 
 // Runs a call of a server, turning a lost or overdue connection into RPC_S_SERVER_UNAVAILABLE.
-HRESULT GuardedCall(const std::function<HRESULT()>& call);
+HRESULT GuardedCall(const OpcServer& server, const std::function<HRESULT()>& call);
 
 }  // namespace velmora

@@ -316,24 +316,26 @@ void OpcIo::ServiceServers() {
 
 // --- turns ---
 
-PointStatusWord OpcIo::LinkStatus(const OpcPointLink& link) const {
-    const bool reachable = link.server->connected && link.group->stateOk;
+PointStatusWord OpcIo::LinkStatus(const OpcPointLink& link, std::uint32_t now) const {
+    const bool reachable = link.server->connected && link.server->Answers(now) && link.group->stateOk;
     return reachable ? link.item->status : PointStatusWord{PointStatus::IoError};
 }
 
 void OpcIo::InputTurn() {
     const std::scoped_lock lock{locks_.data, locks_.write};
+    const std::uint32_t now = TickCount();
     for (OpcPointLink& link : links_) {
         PointRuntime& runtime = Runtime(link);
         if (!link.status.Empty()) {
             ShmPutPointIOStatus(runtime, link.io, link.status);
         } else if (link.kind == IoType::Input) {
-            ShmPutPointIOValue(runtime, link.io, link.item->value, LinkStatus(link));
+            ShmPutPointIOValue(runtime, link.io, link.item->value, LinkStatus(link, now));
         } else if (link.kind == IoType::Output) {
-            ShmPutPointIOStatus(runtime, link.io, LinkStatus(link));
+            ShmPutPointIOStatus(runtime, link.io, LinkStatus(link, now));
         } else {
             constexpr double kConnected = -1.0;
-            ShmPutPointIOValue(runtime, link.io, link.server->connected ? kConnected : 0.0);
+            const bool online = link.server->connected && link.server->Answers(now);
+            ShmPutPointIOValue(runtime, link.io, online ? kConnected : 0.0);
         }
     }
 }

@@ -79,7 +79,7 @@ private:
     int HalfCycle() const;
 
     PointRuntime& Runtime(const OpcPointLink& link) const { return tables_.pointRuntime[link.pointNo]; }
-    PointStatusWord LinkStatus(const OpcPointLink& link) const;
+    PointStatusWord LinkStatus(const OpcPointLink& link, std::uint32_t now) const;
 
     const TablePointers& tables_;
     OpcLocks locks_;

@@ -146,7 +146,11 @@ TEST_F(TwoNodes, AKilledServerTurnsTheInputsBadAndAStoppedOneDoesNotHoldUpTheCyc
     const pid_t stopped = ServerOfHome(a->Home());
     ASSERT_NE(stopped, 0);
     ASSERT_EQ(kill(stopped, SIGSTOP), 0);
-    EXPECT_TRUE(WaitUntil([&] { return b->Status(*input).Has(PointStatus::IoError); }, 20s));
+    // The write makes the client call the server at once; it must not wait for the call's deadline of 5 s.
+    b->Write(*output, 8);
+    EXPECT_TRUE(WaitUntil([&] { return b->Status(*input).Has(PointStatus::IoError); }, 3500ms))
+        << "the points of a server that does not answer stayed good";
+    EXPECT_EQ(b->Value(*online), 0.0);
     b->WaitCycles(5);  // throws when the cycle stands still, as it would behind a task that waits for the server
     ASSERT_EQ(kill(stopped, SIGCONT), 0);
     EXPECT_TRUE(WaitUntil([&] { return b->IsGood(*input); }, 30s)) << b->Journal();
@@ -174,6 +178,21 @@ TEST_F(TwoNodes, AWriteThatWasNotCarriedOutNeverEndsAsGood) {
     b->Write(*output, 45);
     EXPECT_TRUE(a->WaitForValue("P02", 45)) << b->Journal();
     EXPECT_TRUE(b->WaitForGood(*output));
+}
+
+TEST_F(TwoNodes, TheInputsAndOutputsOfAKilledClientTaskAreNotLeftGood) {
+    a->Write("P01", 6);
+    b->Write(*output, 7);
+    ASSERT_TRUE(b->WaitForValue(*input, 6)) << b->Journal();
+    ASSERT_TRUE(a->WaitForValue("P02", 7));
+    ASSERT_TRUE(b->WaitForGood(*input));
+    ASSERT_TRUE(b->WaitForGood(*output));
+
+    ASSERT_EQ(kill(b->Task(kOpcInput).processId, SIGKILL), 0);
+    for (const PointRecord* point : {input, output, online}) {
+        EXPECT_TRUE(b->WaitForStatus(*point, PointStatus::ConfigError)) << point->pointName.View();
+    }
+    EXPECT_THAT(b->Journal(), HasSubstr("has ended unexpectedly"));
 }
 
 TEST_F(TwoNodes, BFollowsAPointThatARenumberingMovesAndLosesOneThatIsDeleted) {

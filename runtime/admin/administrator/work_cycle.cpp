@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/points/point_io.h"
 #include "core/system/processes.h"
 #include "core/time/date_time.h"
 #include "runtime/admin/common/log_failure.h"
@@ -128,6 +129,7 @@ WorkCycle::Turn WorkCycle::GiveTurn(const ManagedTask& task) {
     task.runtime.workSentStamp = SysStartTimer();
 
     if (task.IsDownOrStopped()) {
+        if (task.runtime.status != TaskStatus::Stop) ReleasePointsOf(task);
         if (task.RaiseError()) {
             LogPrintf(kLogError, "CYCLE %d: Task \"%s\" (ID %d) is %s, skipped\n", Header().cycleNo, task.Name(),
                       task.Id(), task.runtime.status == TaskStatus::Stop ? "STOPPED" : "ERROR or DOWN");
@@ -165,6 +167,7 @@ WorkCycle::Turn WorkCycle::SendWork(const ManagedTask& task) {
 
 void WorkCycle::ReportUnreachable(const ManagedTask& task) const {
     const int cycleNo = Header().cycleNo;
+    if (!task.ProcessRuns()) ReleasePointsOf(task);
     const bool first = task.RaiseError();
     if (first) {
         LogFailure(kLogError, "Unable to send WORK event to task \"%s\" (ID %d). Error code %d. %s\n", task.Name(),
@@ -176,6 +179,15 @@ void WorkCycle::ReportUnreachable(const ManagedTask& task) const {
     }
     LogPrintf(first ? kLogError : kLogDebug, "CYCLE %d: Task \"%s\" (ID %d) in ERROR state, skipped\n", cycleNo,
               task.Name(), task.Id());
+}
+
+// A task that stops gives its points the configuration error itself; one whose process has died cannot, and its
+// points would go on showing their last values as good.
+void WorkCycle::ReleasePointsOf(const ManagedTask& task) const {
+    const int released = ShmReleaseKeptPoints(work_.points, work_.pointRuntime, task.runtime.processId);
+    if (released == 0) return;
+    LogPrintf(kLogWarning, "CYCLE %d: Task \"%s\" (ID %d) has ended unexpectedly, %d points it kept are marked CFG\n",
+              Header().cycleNo, task.Name(), task.Id(), released);
 }
 
 void WorkCycle::CheckAwaitedTask(bool timedOut) {
@@ -200,6 +212,7 @@ WorkCycle::Turn WorkCycle::HandleOverdue(const ManagedTask& task) {
         if (!stopped) {
             task.RaiseError();
             task.runtime.status = TaskStatus::Error;
+            ReleasePointsOf(task);
         }
         LogPrintf(stopped ? kLogDebug : kLogWarning, "CYCLE %d: Task \"%s\" (ID %d) is %s, continuing cycle\n", cycleNo,
                   task.Name(), task.Id(), stopped ? "STOPPED" : "DOWN");

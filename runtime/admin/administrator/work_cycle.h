@@ -44,6 +44,7 @@ private:
     Turn GiveTurn(const ManagedTask& task);
     Turn SendWork(const ManagedTask& task);
     void ReportUnreachable(const ManagedTask& task) const;
+    void ReleasePointsOf(const ManagedTask& task) const;
     void CheckAwaitedTask(bool timedOut);
     Turn HandleOverdue(const ManagedTask& task);
     void EndCycle();
