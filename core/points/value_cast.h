@@ -9,8 +9,8 @@
 #include <limits>
 #include <optional>
 
-#include "platform/os/numbers.h"
 #include "core/records/basic_type.h"
+#include "platform/os/numbers.h"
 
 namespace velmora {
 

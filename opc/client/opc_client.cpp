@@ -307,7 +307,8 @@ void OpcClient::DisconnectServer(OpcServer& server) {
     server.lastCheckTick = 0;
     for (auto group = server.groups.rbegin(); group != server.groups.rend(); ++group) DisconnectGroup(**group);
     if (server.shutdownPoint) {
-        const HRESULT result = GuardedCall(server, [&] { return server.shutdownPoint->Unadvise(server.shutdownCookie); });
+        const HRESULT result =
+            GuardedCall(server, [&] { return server.shutdownPoint->Unadvise(server.shutdownCookie); });
         if (Succeeded(result)) {
             LogPrintf(kLogInfo, "%s: удалена обратная связь с сервером, ключ %d (OPC DA 2.0)\n"_cp, server.progId,
                       server.shutdownCookie);
@@ -594,7 +595,8 @@ void OpcClient::DisconnectGroup(OpcGroup& group) {
     if (group.state) {
         group.state.reset();
         if (server.Server()) {
-            const HRESULT result = GuardedCall(server, [&] { return server.Server()->RemoveGroup(group.serverHandle, true); });
+            const HRESULT result =
+                GuardedCall(server, [&] { return server.Server()->RemoveGroup(group.serverHandle, true); });
             if (Succeeded(result)) {
                 LogPrintf(kLogInfo, "%s: удалена группа \"%s\"\n"_cp, server.progId, group.name);
             } else {
@@ -632,8 +634,9 @@ void OpcClient::CheckGroup(OpcGroup& group) {
     std::uint32_t locale = 0;
     std::uint32_t clientHandle = 0;
     std::uint32_t serverHandle = 0;
-    const HRESULT result = GuardedCall(
-        server, [&] { return group.state->GetState(rate, active, name, bias, deadband, locale, clientHandle, serverHandle); });
+    const HRESULT result = GuardedCall(server, [&] {
+        return group.state->GetState(rate, active, name, bias, deadband, locale, clientHandle, serverHandle);
+    });
     group.stateOk = Succeeded(result) && active;
     if (result == RPC_S_SERVER_UNAVAILABLE) group.DropDataInterfaces();
     if (Failed(result) && result != RPC_S_SERVER_UNAVAILABLE) {

@@ -399,8 +399,9 @@ HRESULT SetPoint(std::int32_t plant, std::int32_t, std::int32_t point, double va
         if (binding == nullptr) return OPCSRV_E_NOCONTROL;
         if (point < 0 || point > binding->Capacity() - 1) return OPC_E_UNKNOWNITEMID;
         // The journal line comes first, so a refused command still leaves its trace.
-        NoteInPlantJournal(plant, Format("OPCDA: Команда управления УСТАНОВИТЬ ЗНАЧЕНИЕ, точка %d, значение %f, тип УРОВЕНЬ"_cp,
-                                         point, value));
+        NoteInPlantJournal(
+            plant, Format("OPCDA: Команда управления УСТАНОВИТЬ ЗНАЧЕНИЕ, точка %d, значение %f, тип УРОВЕНЬ"_cp, point,
+                          value));
         // The control manager would refuse it too, but only after the client had been told that it was written.
         if (!HeldValue(value, binding->shm.points[point].daType)) {
             NoteInPlantJournal(plant, Format("OPCDA: Команда управления УСТАНОВИТЬ ЗНАЧЕНИЕ, точка %d, значение %f: "

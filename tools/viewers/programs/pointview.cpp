@@ -191,8 +191,8 @@ bool WritePoints(const Viewer& viewer, const Selection& points, const PointWrite
     bool allWritten = true;
     for (const int number : points) {
         PointRuntime& point = viewer.shm.pointRuntime[number];
-        const std::optional<double> given =
-            write.value ? HeldValue(*write.value, viewer.shm.points[number].daType) : std::optional{double{point.value}};
+        const std::optional<double> given = write.value ? HeldValue(*write.value, viewer.shm.points[number].daType)
+                                                        : std::optional{double{point.value}};
         if (!given) {
             NoteInJournal(viewer.admId, StrPrintf("could not write point %d, value %g is out of range of its type\n",
                                                   number, *write.value));

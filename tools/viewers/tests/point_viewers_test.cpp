@@ -53,14 +53,14 @@ TEST_F(PointViewers, CommandsAreCarriedOutByTheControlManager) {
 }
 
 TEST_F(PointViewers, AnIntegerPointTakesAWholeValueAndRefusesOneThatDoesNotFit) {
-    ExpectRuns({{{"pointview", "-w", "5.5", "3"}},
-                {{"pointview", "-w", "70000.7", "Setpoint"},
-                 {"Value 70000.7 is out of range of the type of point 4.\n"},
-                 1},
-                {{"pointview", "-L", "70000.7", "Setpoint"}}});
+    ExpectRuns(
+        {{{"pointview", "-w", "5.5", "3"}},
+         {{"pointview", "-w", "70000.7", "Setpoint"}, {"Value 70000.7 is out of range of the type of point 4.\n"}, 1},
+         {{"pointview", "-L", "70000.7", "Setpoint"}}});
     EXPECT_EQ(node.Value(3), 6);
     EXPECT_TRUE(node.WaitForJournal("could not write point 4, value 70000.7 is out of range of its type"));
-    EXPECT_TRUE(node.WaitForJournal("point 4, value 70000.7, type LEVEL: Ignored, value out of range of the point type"));
+    EXPECT_TRUE(
+        node.WaitForJournal("point 4, value 70000.7, type LEVEL: Ignored, value out of range of the point type"));
     ExpectRuns({{{"pointview", "-L", "-7.5", "Setpoint"}}});
     EXPECT_TRUE(node.WaitForValue(4, -8));
 }
