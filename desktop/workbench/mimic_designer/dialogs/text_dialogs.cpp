@@ -19,19 +19,16 @@ QPushButton* Button(std::string_view caption) {
 
 }  // namespace
 
-TfmInputTextDlg::TfmInputTextDlg(QWidget* parent)
-    : TExtendedDlgForm{parent},
-      promptLabel_{new QLabel{ToQt("Введите текст в поле ниже."_cp)}},
-      memo_{new TExMemo},
-      okButton_{Button("OK")},
-      cancelButton_{Button("Отмена"_cp)} {
+TfmInputTextDlg::TfmInputTextDlg(QWidget* parent) : TCustomBrowseDialog{parent}, memo_{new TExMemo} {
     setWindowTitle(ToQt("Ввод текста"_cp));
-    promptLabel_->setWordWrap(true);
+    SetTitle("Введите текст в поле ниже."_cp);
     memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    cancelButton_->setAutoDefault(false);
-    LayOutPromptDialog(*this, *promptLabel_, *memo_, *okButton_, *cancelButton_);
+    CancelButton().setAutoDefault(false);
+    auto* const panel = new QVBoxLayout{&Panel()};
+    panel->setContentsMargins(0, 0, 0, 0);
+    panel->addWidget(memo_);
     resize(420, 300);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "desktop/common/dialogs/browse_dialog.h"
 #include "desktop/common/forms/base_forms.h"
 #include "desktop/common/forms/text_editors.h"
 #include "desktop/designer/base/design_types.h"
@@ -16,20 +17,17 @@
 
 namespace velmora {
 
-class TfmInputTextDlg : public TExtendedDlgForm {
+// A resizable dialog with a size grip, which opens again with the bounds it last had.
+class TfmInputTextDlg : public TCustomBrowseDialog {
 public:
     explicit TfmInputTextDlg(QWidget* parent = nullptr);
 
-    QLabel& PromptLabel() { return *promptLabel_; }
+    QLabel& PromptLabel() { return Title(); }
     TExMemo& Memo() { return *memo_; }
-    QPushButton& OKButton() { return *okButton_; }
-    QPushButton& CancelButton() { return *cancelButton_; }
+    QPushButton& OKButton() { return OkButton(); }
 
 private:
-    QLabel* promptLabel_;
     TExMemo* memo_;
-    QPushButton* okButton_;
-    QPushButton* cancelButton_;
 };
 
 class TfmTextAlignDlg : public TExtendedDlgForm {

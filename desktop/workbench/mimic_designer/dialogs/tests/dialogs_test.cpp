@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QSizeGrip>
 #include <QComboBox>
 #include <QStringList>
 #include <QTimer>
@@ -173,6 +174,7 @@ TEST_F(ElementDialogs, ConfirmationTextIsMultiLineAndCancelKeepsIt) {
         EXPECT_EQ(FromQt(dialog.PromptLabel().text()),
                   "Введите текст сообщения, который должен отображаться в диалоге."_cp);
         EXPECT_TRUE(dialog.Memo().textCursor().hasSelection());
+        EXPECT_NE(dialog.findChild<QSizeGrip*>(), nullptr) << "the text dialog is resized by its grip";
         dialog.Memo().setPlainText(ToQt("Пуск\nнасоса?"_cp));
         dialog.OKButton().click();
     }));
