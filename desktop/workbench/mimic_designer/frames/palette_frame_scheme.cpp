@@ -5,6 +5,9 @@
 
 #include "desktop/common/messages/message_boxes.h"
 #include "desktop/mimic/controls/control_classes.h"
+#include "desktop/mimic/elements/animation.h"
+#include "desktop/mimic/elements/context_menu.h"
+#include "desktop/mimic/elements/input_field.h"
 #include "desktop/mimic/indicators/indicator_classes.h"
 #include "desktop/mimic/ranges/range_classes.h"
 #include "desktop/mimic/shapes/shape_classes.h"
@@ -95,7 +98,12 @@ TfrElementPaletteScheme::TfrElementPaletteScheme(QWidget* parent) : TfrElementPa
     connect(&vtPalette(), &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
         SchemeMenus().ElementsPopup().popup(vtPalette().viewport()->mapToGlobal(point));
     });
+    // The button stays down while no element is chosen.
+    btSelectNone().setCheckable(true);
+    btSelectNone().setChecked(true);
     connect(&btSelectNone(), &QToolButton::clicked, this, [this] { SelectNone(); });
+    connect(&vtPalette(), &QTreeWidget::currentItemChanged, this,
+            [this] { btSelectNone().setChecked(FocusedElement() == nullptr); });
     link_.Channel = kShellChannel;
     link_.OnNotify = [this](DesignEvent code, const TDesignNotifyRec& data) {
         if (code == DesignEvent::SelectPaletteItem) SelectEntryByNumber(data.value.AsInt());
@@ -122,6 +130,11 @@ void TfrElementPaletteScheme::FillPalette() {
     AddIndicatorPaletteItems(pages);
     AddRangePaletteItems(pages);
     AddTankPaletteItems(pages);
+    pages.GetPageByName("Динамические элементы"_cp, kSchemeElementKind)
+        .AddItem(std::make_unique<TMsAnimationElementItem>());
+    TElementPage& controls = pages.GetPageByName("Элементы управления"_cp, kSchemeElementKind);
+    controls.AddItem(std::make_unique<TMsEditElementItem>());
+    controls.AddItem(std::make_unique<TMsContextMenuElementItem>());
     vtPalette().clear();
     for (int index = 0; index < pages.GetCount(); ++index) {
         TElementPage& page = pages.GetPage(index);

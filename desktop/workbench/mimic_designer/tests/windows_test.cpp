@@ -127,7 +127,9 @@ TEST_F(DesignerWindows, EnterOnThePaletteInsertsAtTheVisibleTopLeftAndClearsTheC
 
     QTreeWidgetItem* const indicator = PaletteNode(palette, "Индикатор вертикальный"_cp);
     ASSERT_NE(indicator, nullptr);
+    EXPECT_TRUE(palette.btSelectNone().isChecked());
     palette.vtPalette().setCurrentItem(indicator);
+    EXPECT_FALSE(palette.btSelectNone().isChecked()) << "an element is chosen";
     SendKey(palette.vtPalette(), Qt::Key_Return);
     ASSERT_EQ(window_->Designer().GetSelectionCount(), 1);
     auto* const inserted = dynamic_cast<TControl*>(window_->Designer().GetSelection()->front());
@@ -135,6 +137,7 @@ TEST_F(DesignerWindows, EnterOnThePaletteInsertsAtTheVisibleTopLeftAndClearsTheC
     EXPECT_NE(inserted, &Scheme());
     EXPECT_EQ(inserted->Left() + window_->Model().ScrollBox().ScrollPosition().x, 100);
     EXPECT_EQ(palette.FocusedElement(), nullptr);
+    EXPECT_TRUE(palette.btSelectNone().isChecked());
     EXPECT_TRUE(Scheme().Modified());
 
     const std::size_t before = Scheme().Components().size();
@@ -146,6 +149,30 @@ TEST_F(DesignerWindows, EnterOnThePaletteInsertsAtTheVisibleTopLeftAndClearsTheC
     EXPECT_TRUE(palette.CanInsert());
     window_.reset();
     EXPECT_FALSE(palette.CanInsert()) << "no window is left to insert into";
+}
+
+// Every page offers its elements, the animation, the edit and the context menu among them.
+TEST_F(DesignerWindows, ThePaletteOffersEveryElementOnItsPage) {
+    TfrElementPaletteScheme palette;
+    const std::pair<std::string_view, int> pages[] = {
+        {"Стандартные элементы"_cp, 9}, {"Панели и рамки"_cp, 4}, {"Динамические элементы"_cp, 4},
+        {"Элементы управления"_cp, 9},  {"Индикаторы"_cp, 5},     {"Тренды и события"_cp, 4},
+        {"Трехмерные объекты"_cp, 9},
+    };
+    ASSERT_EQ(palette.vtPalette().topLevelItemCount(), static_cast<int>(std::size(pages)));
+    for (int i = 0; i < palette.vtPalette().topLevelItemCount(); ++i) {
+        const QTreeWidgetItem& page = *palette.vtPalette().topLevelItem(i);
+        EXPECT_EQ(FromQt(page.text(0)), pages[i].first);
+        EXPECT_EQ(page.childCount(), pages[i].second) << pages[i].first;
+    }
+    for (const std::string_view caption : {"Анимация"_cp, "Строка ввода"_cp, "Контекстное меню"_cp}) {
+        QTreeWidgetItem* const node = PaletteNode(palette, caption);
+        ASSERT_NE(node, nullptr) << caption;
+        EXPECT_FALSE(node->icon(0).isNull()) << caption;
+        palette.AttachEditor(window_.get());
+        palette.vtPalette().setCurrentItem(node);
+        EXPECT_TRUE(palette.CanInsert()) << caption;
+    }
 }
 
 TEST_F(DesignerWindows, TheInspectorShowsTheSelectionAndKeepsACollapsedCategory) {
@@ -265,8 +292,8 @@ TEST_F(DesignerWindows, AnActionDeletedInATemplateGoesFromItsOpenDependent) {
     TMsComponentEventInspector& events = inspector.Events();
     ASSERT_FALSE(events.Containers().empty());
     const std::uint8_t kind = events.Containers().front().eventKind;
-    TVelCustomExecItem& action = button->GetEventExecutor(kind)->GetAction(button->GetEventExecutor(kind)->AddAction(
-        TActionType::atCloseScheme));
+    TVelCustomExecItem& action = button->GetEventExecutor(kind)->GetAction(
+        button->GetEventExecutor(kind)->AddAction(TActionType::atCloseScheme));
     action.SetName("CloseScheme1");
 
     TfmSchemeDesigner dependentWindow;
