@@ -5,8 +5,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QSocketNotifier>
-#include <QTimer>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <cstdio>
 #include <fstream>

@@ -80,7 +80,8 @@ public:
         const auto entry = std::ranges::find(execInfo->entries, line, &TExecEntry::sourcePos);
         if (entry == execInfo->entries.end()) return;
         entry->breakpoint = !entry->breakpoint;
-        if (events_.onBreakpointChange) events_.onBreakpointChange(*execInfo, static_cast<int>(entry - execInfo->entries.begin()));
+        if (events_.onBreakpointChange)
+            events_.onBreakpointChange(*execInfo, static_cast<int>(entry - execInfo->entries.begin()));
     }
 
 private:

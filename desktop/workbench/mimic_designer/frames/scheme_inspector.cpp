@@ -303,7 +303,8 @@ void TMsComponentEventInspector::DeleteAction() {
         }
     }
     // A template's window passes the deleted name on, so that its dependent schemes lose the action too.
-    if (designer->OnComponentEvent) designer->OnComponentEvent(*designer, nullptr, &names, TComponentEventCode::Deleted);
+    if (designer->OnComponentEvent)
+        designer->OnComponentEvent(*designer, nullptr, &names, TComponentEventCode::Deleted);
     designer->Modified();
     Rebuild();
     for (std::size_t i = 0; i < containers_.size(); ++i) {

@@ -145,9 +145,9 @@ TEST_F(Rules, ARefusedPartnerKeepsEveryPendingEditForTheNextApply) {
     TClientDataSet2& points = module.DataSet("CFG_POINTS");
     const std::int32_t added = project.ReserveIds("CFG_POINTS", 1).front();
     points.Append();
-    for (const auto& [field, value] : {std::pair{"CONFIG_ID", 1}, std::pair{"POINT_ID", added},
-                                       std::pair{"POINT_NO", 0}, std::pair{"IO_TYPE", kInputPoint},
-                                       std::pair{"DA_TYPE", kLreal}}) {
+    for (const auto& [field, value] :
+         {std::pair{"CONFIG_ID", 1}, std::pair{"POINT_ID", added}, std::pair{"POINT_NO", 0},
+          std::pair{"IO_TYPE", kInputPoint}, std::pair{"DA_TYPE", kLreal}}) {
         points.FieldByName(field).SetValue(value);
     }
     points.FieldByName("POINT_NAME").SetValue("flow");

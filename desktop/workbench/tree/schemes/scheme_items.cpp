@@ -1265,7 +1265,8 @@ public:
         std::int32_t templateId = TemplateId;
         if (templateId < 0 && (folder || SchemeType != 1)) {
             const auto& choose = BranchServices().chooseTemplate;
-            if (!choose || !choose({item->GetServerName(), item->GetProjectGUID(), item->GetProjectName()}, templateId)) {
+            if (!choose ||
+                !choose({item->GetServerName(), item->GetProjectGUID(), item->GetProjectName()}, templateId)) {
                 return;
             }
         }

@@ -57,9 +57,8 @@ protected:
     // The payload with one field of a record section set to a text that the field cannot take.
     static FieldLines Spoiled(FieldLines lines, std::string_view section, std::string_view field) {
         const auto start = std::ranges::find(lines, "[" + std::string{section} + "]");
-        const auto line = std::find_if(start, lines.end(), [&](const std::string& text) {
-            return text.starts_with(std::string{field} + "=");
-        });
+        const auto line = std::find_if(
+            start, lines.end(), [&](const std::string& text) { return text.starts_with(std::string{field} + "="); });
         EXPECT_NE(line, lines.end()) << section << "." << field;
         if (line != lines.end()) *line = std::string{field} + "=not a number";
         return lines;

@@ -1,8 +1,8 @@
 // Whoever lacks the right, or works on a read-only project, is refused and changes nothing.
 #include "platform/base/format.h"
 #include "platform/os/files.h"
-#include "tests/support/wait_until.h"
 #include "tests/support/project/test_project.h"
+#include "tests/support/wait_until.h"
 
 namespace velmora {
 namespace {
@@ -199,7 +199,8 @@ TEST_F(Rights, EntryJournalAndNodesTakeALoginOnTheProjectItself) {
     const Call calls[] = {
         {"Rename", [&] { projects->Rename(guid, renamed); },
          [&] { return projects->GetProjectList(0x88).find(renamed) != std::string::npos; }},
-        {"SetProjectInfo", [&] { projects->SetProjectInfo(guid, "Attributes=1"); }, [&] { return attributes() == "1"; }},
+        {"SetProjectInfo", [&] { projects->SetProjectInfo(guid, "Attributes=1"); },
+         [&] { return attributes() == "1"; }},
         {"ReportEvent", [&] { database.ReportEvent(0, 1, "Главный инженер обновил проект"_cp, ""); },
          [&] {
              return Lines(guarded, "SELECT EVENT_MESSAGE FROM SYS_EVENT_LOG WHERE EVENT_MESSAGE STARTING WITH '" +

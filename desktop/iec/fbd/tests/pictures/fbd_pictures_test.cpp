@@ -60,8 +60,8 @@ protected:
 };
 
 constexpr double kScales[] = {0.5, 1, 2};
-constexpr std::string_view kElements[] = {"Var",    "Literal",  "Named", "Function", "Compact", "Block",
-                                          "Label",  "Goto",     "Return", "Crossing", "Text",    "Line"};
+constexpr std::string_view kElements[] = {"Var",   "Literal", "Named",  "Function", "Compact", "Block",
+                                          "Label", "Goto",    "Return", "Crossing", "Text",    "Line"};
 
 TEST_F(FbdPictures, EachClassMatchesItsPictureAtEachScale) {
     const bool update = std::getenv("VELMORA_UPDATE_PICTURES") != nullptr;

@@ -168,8 +168,11 @@ TEST_F(DeviceTransfer, AMoveToAnotherNodeTakesTheDescendantsAndTheirPoints) {
 TEST(DeviceNames, RegistersReadByTheirWidthAndOthersByTheirAddress) {
     EXPECT_EQ(DeviceDisplayName({.hwName = "Регистр"_cp, .indexType = 1, .nIndex = 40001, .registerWidth = 6}),
               "Регистр (040001)"_cp);
-    EXPECT_EQ(DeviceDisplayName({.deviceName = "Регистр хранения 4X WORD"_cp, .hwName = "Регистр"_cp, .indexType = 1,
-                                 .nIndex = 40002, .registerWidth = 5}),
+    EXPECT_EQ(DeviceDisplayName({.deviceName = "Регистр хранения 4X WORD"_cp,
+                                 .hwName = "Регистр"_cp,
+                                 .indexType = 1,
+                                 .nIndex = 40002,
+                                 .registerWidth = 5}),
               "Регистр хранения 4X WORD (40002)"_cp);
     EXPECT_EQ(DeviceDisplayName({.hwName = "Порт"_cp, .indexType = 2, .sIndex = "COM2"}), "Порт (COM2)"_cp);
     EXPECT_EQ(DeviceDisplayName({.deviceName = "Насос"_cp, .hwName = "Порт"_cp, .indexType = 1}), "Насос"_cp);

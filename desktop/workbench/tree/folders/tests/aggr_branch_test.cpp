@@ -86,14 +86,14 @@ TEST_F(AggrBranch, TheRootOffersNoObjectThatItCannotShowAndAFolderShowsTheProgra
     for (const std::vector<TMenuItem>& menu : {root.GetPopupMenu(), root.GetMainMenu(nullptr).at(0).items}) {
         const std::vector<std::string> captions = Captions(menu);
         EXPECT_THAT(captions, testing::Contains(std::string{"Создать п&апку"_cp}));
-        for (const std::string_view object : {"Создать &точку", "Создать &событие", "Создать &программу",
-                                              "Создать &мнемосхему"}) {
-            EXPECT_THAT(captions, testing::Not(testing::Contains(testing::StartsWith(FromUtf8(object)))));
+        for (const std::string& object :
+             {std::string{"Создать &точку"_cp}, std::string{"Создать &событие"_cp},
+              std::string{"Создать &программу"_cp}, std::string{"Создать &мнемосхему"_cp}}) {
+            EXPECT_THAT(captions, testing::Not(testing::Contains(testing::StartsWith(object))));
         }
         EXPECT_NE(captions.front(), "-");
-        EXPECT_EQ(std::ranges::adjacent_find(captions, [](const std::string& a, const std::string& b) {
-                      return a == "-" && b == "-";
-                  }),
+        EXPECT_EQ(std::ranges::adjacent_find(
+                      captions, [](const std::string& a, const std::string& b) { return a == "-" && b == "-"; }),
                   captions.end());
     }
 
