@@ -54,6 +54,14 @@ namespace {
 
 TMainForm* instance = nullptr;
 
+// What a view offers: the widget itself, or the grid that an explorer page hosts.
+template <class Interface>
+Interface* ViewAs(QWidget* view) {
+    if (auto* const own = dynamic_cast<Interface*>(view)) return own;
+    auto* const host = dynamic_cast<ControlHost*>(view);
+    return host != nullptr ? dynamic_cast<Interface*>(host->Control()) : nullptr;
+}
+
 constexpr std::string_view kApplicationTitle = "Среда разработки Велмора-САУ"_cp;
 constexpr int kRefreshDelay = 250;  // ms of rest after a selection change
 constexpr int kFreeCentre = 150;    // pixels that the panel docks leave to the centre
@@ -884,7 +892,7 @@ void TMainForm::BuildStatusBar() {
 
 void TMainForm::UpdateStatusBar() {
     QWidget* const view = ActiveView();
-    auto* const dataView = dynamic_cast<IDataTreeView*>(view);
+    auto* const dataView = ViewAs<IDataTreeView>(view);
     std::string counts;
     if (dataView != nullptr) {
         const int selected = dataView->GetSelCount();
@@ -936,7 +944,7 @@ QWidget* TMainForm::ActiveView() const {
 }
 
 TDataTreeItem* TMainForm::CurrentTreeItem(QWidget* view) const {
-    auto* const dataView = dynamic_cast<IDataTreeView*>(view);
+    auto* const dataView = ViewAs<IDataTreeView>(view);
     TDataTreeItem* const item = dataView != nullptr ? dataView->GetSelectedItem(0) : nullptr;
     return item != nullptr ? item : trees_[0]->GetSelectedItem();
 }
@@ -1001,8 +1009,8 @@ void TMainForm::IdleUpdate() {
 
 // The main-menu part of the current item of a view of the project tree, made again when the item changes.
 bool TMainForm::MergeTreeMenu() {
-    auto* const tree = dynamic_cast<IDataTreeMainMenu*>(ActiveView());
-    auto* const view = dynamic_cast<IDataTreeView*>(ActiveView());
+    auto* const tree = ViewAs<IDataTreeMainMenu>(ActiveView());
+    auto* const view = ViewAs<IDataTreeView>(ActiveView());
     if (tree == nullptr || view == nullptr) return false;
     TDataTreeItem* const item = view->GetSelectedItem(0);
     if (item == treeMenuItem_.Get() && (treeMenu_ == nullptr || mergedMenu_ == treeMenu_)) return true;
@@ -1023,8 +1031,8 @@ bool TMainForm::MergeTreeMenu() {
         QMenu* const submenu = tops[index]->menu();
         if (submenu == nullptr) continue;
         Connect(submenu, &QMenu::aboutToShow, this, [this, submenu, index] {
-            auto* const current = dynamic_cast<IDataTreeMainMenu*>(ActiveView());
-            auto* const currentView = dynamic_cast<IDataTreeView*>(ActiveView());
+            auto* const current = ViewAs<IDataTreeMainMenu>(ActiveView());
+            auto* const currentView = ViewAs<IDataTreeView>(ActiveView());
             if (current == nullptr || currentView == nullptr ||
                 currentView->GetSelectedItem(0) != treeMenuItem_.Get()) {
                 return;

@@ -1,6 +1,8 @@
 // The project tree in the workbench's window: the navigator shows it, and the tree's commands follow its focus.
 #include <gtest/gtest.h>
 
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QStackedWidget>
 
 #include "desktop/common/client/tests/running_service.h"
@@ -19,6 +21,7 @@
 #include "desktop/workbench/tree/source/project_item.h"
 #include "desktop/workbench/tree/source/tree_item.h"
 #include "desktop/workbench/tree/source/tree_source.h"
+#include "desktop/workbench/tree/users/user_items.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/string_list.h"
 #include "platform/os/cp1251.h"
@@ -172,6 +175,46 @@ TEST_F(TreeWindow, AUnitsRegistersShowInTheDevicesGridAndAnEditedCellReachesTheS
     EXPECT_EQ(Lines(project, "SELECT DESCRIPTION FROM CFG_DEVICES WHERE DEVICE_ID = " + std::to_string(reg)),
               std::vector<std::string>{"уровень"_cp});
     EXPECT_TRUE(messageBoxes.empty()) << messageBoxes.front().text;
+}
+
+// Every caption of a menu and its submenus.
+QStringList Captions(const QList<QAction*>& actions) {
+    QStringList captions;
+    for (QAction* const action : actions) {
+        captions.append(action->text());
+        if (action->menu() != nullptr) captions.append(Captions(action->menu()->actions()));
+    }
+    return captions;
+}
+
+TEST_F(TreeWindow, TheMainMenuCarriesTheCommandsOfTheGridRowWhileTheGridHasTheFocus) {
+    TMainForm window{MainFormPaths{}};
+    Show(window);
+    ProcessEvents();
+    window.OpenProject("127.0.0.1", project.Guid(), project.Name());
+    TDataTreeView& tree = window.ProjectTreeView(0);
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        auto* const projectItem = dynamic_cast<TProjectItem*>(tree.GetSelectedItem());
+        return projectItem != nullptr && projectItem->ItemsLoaded();
+    }));
+    using enum TDataTreeFindOption;
+    ASSERT_NE(
+        tree.FindNode(nullptr, item_type::kUserList, TDataTreeFindParam::fpItemType, {foLoadItems, foDown, foSelect}),
+        nullptr);
+    QStackedWidget& explorer = window.ExplorerNotebook();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return explorer.currentIndex() == kUsersPage; }));
+    auto* const host = dynamic_cast<ControlHost*>(explorer.currentWidget());
+    ASSERT_NE(host, nullptr);
+    auto* const grid = dynamic_cast<TDataDBGridView*>(host->Control());
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return grid->DataSet() != nullptr && grid->DataSet()->RecordCount() > 0; }));
+    const TRect row = grid->GetCellBox({1, 0});
+    Click(*grid, {(row.left + row.right) / 2, (row.top + row.bottom) / 2});
+    ASSERT_TRUE(ProcessEventsUntil([&] { return dynamic_cast<TUserItem*>(grid->GetSelectedItem(0)) != nullptr; }));
+    window.Refresh();
+    const QStringList captions = Captions(window.Frame().menuBar()->actions());
+    EXPECT_TRUE(captions.contains(ToQt("&Задать пароль..."_cp))) << captions.join("|").toStdString();
+    EXPECT_TRUE(captions.contains(ToQt("&Отключить пользователя"_cp)));
 }
 
 TEST_F(TreeWindow, NodeListsAndOutputDevicesAreTypedInTheirGridsWhoseNumberColumnStaysInPlace) {
