@@ -1,4 +1,4 @@
-// MD5 (RFC 1321) and SHA-1 (FIPS 180-1), in one call or piece by piece.
+// MD5 (RFC 1321) and SHA-1 (FIPS 180-1), in one call or piece by piece, as the crypto library computes them.
 // A file that cannot be opened has the digest of no data.
 #pragma once
 
@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,14 +15,15 @@
 
 namespace velmora {
 
-template <std::size_t Words>
+// The crypto library's running state of one digest: empty until Init, and again after Final.
+struct DigestContextFree {
+    VELMORA_API void operator()(void* context) const;
+};
 struct DigestState {
-    std::array<std::uint32_t, Words> words{};
-    std::uint64_t length = 0;  // bytes added so far
-    std::array<std::byte, 64> block{};
+    std::unique_ptr<void, DigestContextFree> context;
 };
 
-using Md5State = DigestState<4>;
+struct Md5State : DigestState {};
 using Md5Digest = std::array<std::byte, 16>;
 
 VELMORA_API Md5State& MD5Init(Md5State& state);
@@ -34,7 +36,7 @@ VELMORA_API Md5Digest MD5File(const std::filesystem::path& path);
 // 32 lower-case digits.
 VELMORA_API std::string MD5ToStr(const Md5Digest& digest);
 
-using Sha1State = DigestState<5>;
+struct Sha1State : DigestState {};
 using Sha1Digest = std::array<std::byte, 20>;
 
 VELMORA_API Sha1State& SHA1Init(Sha1State& state);

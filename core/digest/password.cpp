@@ -1,5 +1,9 @@
 #include "core/digest/password.h"
 
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+#include <array>
 #include <charconv>
 
 #include "core/digest/digests.h"
@@ -17,28 +21,60 @@ constexpr std::size_t kMaxHash = 36;
 constexpr std::size_t kMaxStoredHash = 35;
 constexpr std::size_t kMaxStoredText = 47;
 
+// The costs of the derivation, fixed by its algorithm number: 16 MiB and some 50 ms a check, which a node or a
+// station pays once a logon, and a guesser for every guess. Its 24 bytes are 32 characters of base64 in the text.
+constexpr std::uint64_t kScryptCost = 1 << 14;
+constexpr std::uint64_t kScryptBlockSize = 8;
+constexpr std::uint64_t kScryptParallelism = 1;
+constexpr std::size_t kScryptBytes = 24;
+
 PasswdRecord ClearPassword(std::string_view text) {
     return {.hash = std::string{text.substr(0, kMaxStoredHash)}};
+}
+
+bool IsHashed(int algorithm) {
+    return algorithm == kPasswdSaltedMd5 || algorithm == kPasswdScrypt;
+}
+
+// Empty when the library cannot have the memory, which no stored hash is.
+std::string Scrypt(std::string_view password, std::string_view salt) {
+    std::array<unsigned char, kScryptBytes> key{};
+    if (EVP_PBE_scrypt(password.data(), password.size(), reinterpret_cast<const unsigned char*>(salt.data()),
+                       salt.size(), kScryptCost, kScryptBlockSize, kScryptParallelism, 0, key.data(),
+                       key.size()) != 1) {
+        return {};
+    }
+    std::array<char, kScryptBytes / 3 * 4 + 1> text{};
+    EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), key.data(), key.size());
+    OPENSSL_cleanse(key.data(), key.size());
+    return text.data();
+}
+
+std::string HashOf(int algorithm, std::string_view password, std::string_view salt) {
+    switch (algorithm) {
+        case kPasswdSaltedMd5: return MD5ToStr(MD5String(std::string{password} + std::string{salt}));
+        case kPasswdScrypt: return Scrypt(password, salt);
+        default: return std::string{password.substr(0, kMaxHash)};
+    }
 }
 
 }  // namespace
 
 PasswdRecord PasswdInit(int algorithm, std::string_view password, std::string_view salt) {
     PasswdRecord record{.algorithm = algorithm, .salt = std::string{salt.substr(0, kMaxSalt)}};
-    if (algorithm == kPasswdSaltedMd5) {
-        record.hash = MD5ToStr(MD5String(std::string{password} + record.salt));
-    } else {
-        record.hash = password.substr(0, kMaxHash);
-    }
+    record.hash = HashOf(algorithm, password, record.salt);
     return record;
 }
 
 bool PasswdCheck(std::string_view password, const PasswdRecord& record) {
-    return PasswdInit(record.algorithm, password, record.salt).hash == record.hash.substr(0, kMaxHash);
+    const std::string stored = record.hash.substr(0, kMaxHash);
+    const std::string typed = HashOf(record.algorithm, password, record.salt.substr(0, kMaxSalt));
+    if (IsHashed(record.algorithm) && typed.empty()) return false;
+    return typed.size() == stored.size() && CRYPTO_memcmp(typed.data(), stored.data(), typed.size()) == 0;
 }
 
 std::string PasswdToStr(const PasswdRecord& record) {
-    if (record.algorithm != kPasswdSaltedMd5) return record.hash.substr(0, kMaxStoredHash);
+    if (!IsHashed(record.algorithm)) return record.hash.substr(0, kMaxStoredHash);
     return StrPrintf("$%d$%s$%s", record.algorithm, record.salt, record.hash).substr(0, kMaxStoredText);
 }
 
@@ -60,7 +96,7 @@ std::string NewSalt() {
 }
 
 std::string NewPasswd(std::string_view password) {
-    return PasswdToStr(PasswdInit(kPasswdSaltedMd5, password, NewSalt()));
+    return PasswdToStr(PasswdInit(kPasswdScrypt, password, RandomText(kSaltAlphabet, kMaxSalt)));
 }
 
 }  // namespace velmora

@@ -1,4 +1,5 @@
-// The stored form of users' passwords: "$1$salt$hash", the hash being one MD5 over password and salt.
+// The stored form of users' passwords: "$2$salt$hash" for the slow key derivation (scrypt) that every new password
+// gets, "$1$salt$hash" for the single MD5 over password and salt of older projects, which is still checked.
 // A stored text of any other form is a password kept in clear. To check: `PasswdCheck(typed, StrToPasswd(stored))`.
 #pragma once
 
@@ -11,11 +12,12 @@ namespace velmora {
 
 inline constexpr int kPasswdClear = 0;
 inline constexpr int kPasswdSaltedMd5 = 1;
+inline constexpr int kPasswdScrypt = 2;
 
 struct PasswdRecord {
     int algorithm = kPasswdClear;
     std::string salt{};  // at most 11 characters
-    std::string hash{};  // at most 36; the password itself unless the algorithm is kPasswdSaltedMd5
+    std::string hash{};  // at most 36; the password itself for a clear one
 };
 
 VELMORA_API PasswdRecord PasswdInit(int algorithm, std::string_view password, std::string_view salt);
@@ -25,7 +27,7 @@ VELMORA_API PasswdRecord StrToPasswd(std::string_view text);
 
 // Eight random characters.
 VELMORA_API std::string NewSalt();
-// The stored form of the password with a new salt.
+// The stored form of the password by the slow derivation, with a new salt of eleven characters: 47 characters.
 VELMORA_API std::string NewPasswd(std::string_view password);
 
 }  // namespace velmora

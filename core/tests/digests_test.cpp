@@ -36,16 +36,20 @@ TEST(Digests, CoverWholeFilesAndTakeAMissingOneAsEmpty) {
     EXPECT_EQ(Crc32File(scratch / "missing"), 0u);
 }
 
-TEST(Passwords, AreStoredAsTheDigestOfPasswordAndSalt) {
+TEST(Passwords, NewOnesTakeTheSlowDerivationAndOldOnesStillCount) {
     EXPECT_EQ(PasswdToStr(PasswdInit(kPasswdSaltedMd5, "a", "bc")), "$1$bc$900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_TRUE(PasswdCheck("a", StrToPasswd("$1$bc$900150983cd24fb0d6963f7d28e17f72")));
     EXPECT_EQ(StrToPasswd("$1$123456789012345$hash").salt, "12345678901");
+    // scrypt (RFC 7914) with N 16384, r 8 and p 1, of the salt cut to 11 characters; 24 bytes in base64.
+    EXPECT_EQ(PasswdInit(kPasswdScrypt, "pleaseletmein", "SodiumChloride").hash, "m5gofIqbOyir4+8xmuprOFicagtewTqA");
 
     const std::string stored = NewPasswd("secret");
-    EXPECT_EQ(stored.size(), 44u);
+    EXPECT_THAT(stored, testing::MatchesRegex("\\$2\\$[0-9A-PR-Za-pr-z]{11}\\$[A-Za-z0-9+/]{32}"));
     EXPECT_NE(stored, NewPasswd("secret"));
     EXPECT_TRUE(PasswdCheck("secret", StrToPasswd(stored)));
     EXPECT_FALSE(PasswdCheck("Secret", StrToPasswd(stored)));
     EXPECT_FALSE(PasswdCheck(stored, StrToPasswd(stored)));
+    EXPECT_FALSE(PasswdCheck("", StrToPasswd("$2$salt$")));
 }
 
 TEST(Passwords, AnyOtherStoredTextIsAClearPassword) {

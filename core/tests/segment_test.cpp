@@ -138,13 +138,17 @@ TEST(BlobArea, AppendsDeletesAndCompactsKeepingBlobsTerminated) {
 TEST(Logon, ChecksThePasswordBeforeTheAccountAndIgnoresDeletedUsers) {
     constexpr std::uint32_t kAnyHour = 0xFFFFFF;
     const std::string stored = NewPasswd("secret");
+    const std::string older = PasswdToStr(PasswdInit(kPasswdSaltedMd5, "secret", NewSalt()));
     const UserRecord users[] = {
         {},
         {.userNo = 0, .userName = "deleted", .passwd = stored, .timeMask = kAnyHour},
         {.userNo = 2, .userName = "anna", .passwd = stored, .timeMask = kAnyHour},
         {.userNo = 3, .flags = UserFlags::Disabled, .userName = "off", .passwd = stored, .timeMask = kAnyHour},
         {.userNo = 4, .userName = "never", .passwd = "clear", .timeMask = ~kAnyHour},
+        {.userNo = 5, .userName = "boris", .passwd = older, .timeMask = kAnyHour},
     };
+    EXPECT_EQ(ShmFindUser(users, "boris", "secret"), 5);
+    EXPECT_EQ(ShmFindUser(users, "boris", "wrong"), kLogonRefused);
     EXPECT_EQ(ShmFindUser(users, "anna", "secret"), 2);
     EXPECT_EQ(ShmFindUser(users, "anna", "wrong"), kLogonRefused);
     EXPECT_EQ(ShmFindUser(users, "Anna", "secret"), kLogonRefused);

@@ -32,6 +32,14 @@ TEST_F(UserSession, TheAdministratorWithAnEmptyPasswordIsLoggedOnSilently) {
     EXPECT_TRUE(station.prompts.empty());
 }
 
+TEST_F(UserSession, APasswordStoredInTheOlderFormStillCounts) {
+    station.AddUser(1, "Администратор"_cp, "").passwd =
+        PasswdToStr(PasswdInit(kPasswdSaltedMd5, MD5ToStr(MD5String("")), NewSalt()));
+    EXPECT_TRUE(EnsureUserLogon(false));
+    EXPECT_EQ(CurrentUserIndex(), 1);
+    EXPECT_TRUE(station.prompts.empty());
+}
+
 TEST_F(UserSession, TheFirstCommandAsksForALogonAndIsNotCarriedOut) {
     station.AddUser(1, "Администратор"_cp, "secret");
     station.AddUser(2, "operator", "1234");

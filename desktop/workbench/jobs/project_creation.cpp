@@ -59,11 +59,12 @@ std::string AdministratorJournalName() {
     return GetComputerNameStr() + '\\' + "Администратор"_cp;
 }
 
-// Takes the new project out of the list, with its file only when the job made it.
+// Takes the new project out of the list, with its file only when the job made it. Only while the project is still
+// open as the one that this client has just added may it go without a login.
 void Unregister(TVelServerModule& module, const std::string& guid, bool deleteFile) {
     const auto list = module.GetProjectListIntf();
-    RunIgnoringExceptions([&] { list->Close(); });
     RunIgnoringExceptions([&] { list->Remove(guid, deleteFile); });
+    RunIgnoringExceptions([&] { list->Close(); });
 }
 
 // After the registration: the question about a file under the new database's name; false when the start stops.

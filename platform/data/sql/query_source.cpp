@@ -43,14 +43,6 @@ void AppendSqlValue(Record& record, FieldType type, const SqlValue& value) {
     }
 }
 
-void ReadRecord(const SqlStatement& statement, Record& record) {
-    record.Clear();
-    const std::vector<SqlColumn>& columns = statement.Columns();
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        AppendSqlValue(record, FieldTypeOf(columns[i].type), statement.Value(i));
-    }
-}
-
 void BindAndExecute(SqlStatement& statement, const Params& params) {
     for (const std::string& name : statement.ParameterNames()) {
         if (const Variant* value = params.Find(name)) statement.Bind(name, ToSqlValue(*value));
@@ -143,6 +135,15 @@ bool QuerySource::WriteRow(const RowChange& change) {
     if (set.values.empty()) return true;
     std::ranges::move(where.values, std::back_inserter(set.values));
     return Run({"UPDATE " + table + " SET " + set.text + where.text, std::move(set.values)}) > 0;
+}
+
+void QuerySource::ReadRecord(const SqlStatement& statement, Record& record) const {
+    record.Clear();
+    const std::vector<SqlColumn>& columns = statement.Columns();
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const bool withheld = withheld_ && withheld_(columns[i]);
+        AppendSqlValue(record, FieldTypeOf(columns[i].type), withheld ? SqlValue{} : statement.Value(i));
+    }
 }
 
 const std::string& QuerySource::SqlOf(const RecordRequest& request) const {

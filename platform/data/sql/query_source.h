@@ -2,6 +2,7 @@
 // column, by statements that locate a row by its key alone. Names in them come from the database, never from a client.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -26,6 +27,9 @@ public:
     void SetSql(std::string sql) { sql_ = std::move(sql); }
     // Of the transactions that the source starts itself.
     void SetTransactionMode(TransactionMode mode) { mode_ = mode; }
+    // The reader is not to see the columns that this picks, asked again for every read: they are read as NULL.
+    using ColumnTest = std::function<bool(const SqlColumn& column)>;
+    void SetWithheld(ColumnTest withheld) { withheld_ = std::move(withheld); }
 
     // ReadRow and WriteRow work on the columns that this last returned.
     std::vector<FieldDef> Fields() override;
@@ -69,11 +73,13 @@ private:
     Clause Assignments(const Record& values, std::string_view suffix) const;
     Clause WhereKey(const Record& row) const;
     int Run(const Clause& statement);
+    void ReadRecord(const SqlStatement& statement, Record& record) const;
 
     SqlTransaction& transaction_;
     std::string sql_;
     std::vector<std::string> keyFields_;
     TransactionMode mode_ = TransactionMode::ReadWrite;
+    ColumnTest withheld_;
     std::map<std::string, TableFacts> tables_;
     Shape shape_;
     std::map<std::string, SqlStatement> writers_;  // by their text, for the length of one apply

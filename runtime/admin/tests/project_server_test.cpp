@@ -1,6 +1,8 @@
 // A node of a project on the real project server: started, given applied changes, and stopped by the loader.
+#include "core/digest/password.h"
 #include "core/install/task_kinds.h"
 #include "core/ipc/ipc.h"
+#include "core/shm/table_lookups.h"
 #include "core/time/date_time.h"
 #include "platform/os/ipc/object_folder.h"
 #include "runtime/admin/tests/stub_tasks.h"
@@ -122,6 +124,23 @@ TEST_F(ServedNode, AnnouncedChangesAreSwitchedInAndTheLoaderStopsItWithoutATrace
     for (const auto& object : std::filesystem::directory_iterator{ObjectFolder()}) {
         EXPECT_FALSE(object.path().filename().string().starts_with(ownObjects)) << object.path();
     }
+}
+
+TEST_F(ServedNode, LoadsItsUsersPasswordsOfTheNewFormAndTheOld) {
+    constexpr std::int32_t kAnyHour = 0xFFFFFF;
+    const std::string older = PasswdToStr(PasswdInit(kPasswdSaltedMd5, PasswordDigest("old"), NewSalt()));
+    project.Insert(
+        "CFG_USERS",
+        {{"USER_NAME", "anna"}, {"USER_TYPE", 1}, {"PASSWD", StoredPassword("new")}, {"TIME_MASK", kAnyHour}});
+    project.Insert("CFG_USERS", {{"USER_NAME", "boris"}, {"USER_TYPE", 1}, {"PASSWD", older}, {"TIME_MASK", kAnyHour}});
+    const std::string applied = ApplyQuietly();
+    ASSERT_TRUE(WaitUntil([&] { return !project.Database().Forceupdate().empty(); })) << node->Journal();
+    ASSERT_TRUE(WaitForSwitchIn(applied)) << node->Journal();
+
+    const std::span<const UserRecord> users = node->Shm().users;
+    EXPECT_GT(ShmFindUser(users, "anna", PasswordDigest("new")), 0);
+    EXPECT_GT(ShmFindUser(users, "boris", PasswordDigest("old")), 0);
+    EXPECT_EQ(ShmFindUser(users, "anna", PasswordDigest("old")), kLogonRefused);
 }
 
 }  // namespace

@@ -5,11 +5,14 @@
 #include "platform/base/strings.h"
 #include "runtime/admin/protocol/frames.h"
 #include "server/projecthub/clients/app_server.h"
+#include "server/projecthub/connection/secrets.h"
 #include "server/projecthub/hub.h"
 #include "server/projecthub/setup/stamps.h"
 
 namespace velmora {
 namespace {
+
+constexpr std::chrono::seconds kNodeLookupTimeout{2};
 
 // Turns a failure of `work` into a refusal, worded by the pattern.
 template <class Work>
@@ -96,7 +99,9 @@ void TConfClient::CloseProject(const ConfRequest& request) {
 void TConfClient::SendRows(const ConfRequest& request) {
     link_.Log("Выполняется запрос \"%s\", таблица %d"_cp, request.text, request.tableNumber);
     OrRefuse("Ошибка определения максимального количества записей. %s."_cp, [&] { LogRowLimit(request.tableNumber); });
-    SendResult(request, [&](SqlStatement& query) { return EncodeRows(query, link_.StopDescriptor()); });
+    SendResult(request, [&](SqlStatement& query, const WithheldColumns& withheld) {
+        return EncodeRows(query, link_.StopDescriptor(), withheld);
+    });
 }
 
 void TConfClient::SendBlobs(const ConfRequest& request) {
@@ -150,8 +155,34 @@ TAppServer& TConfClient::Server() {
     return *server_;
 }
 
+// A node by the addresses that the applied configuration gives the project's nodes, of which one on this computer
+// stands for all of its addresses.
+bool TConfClient::PeerIsNode() {
+    if (isNode_) return *isNode_;
+    constexpr char kQuery[] = "SELECT TCP_A1, TCP_B1, TCP_A2, TCP_B2 FROM CFG_NODES WHERE CONFIG_ID = 0";
+    const std::optional<IpAddress> peer = IpAddress::Parse(link_.Address());
+    const auto isLocal = [](IpAddress address) { return address.IsLoopback() || IsOwnAddress(address); };
+    const bool peerIsLocal = peer && isLocal(*peer);
+    const auto isPeer = [&](IpAddress address) { return address == *peer || (peerIsLocal && isLocal(address)); };
+    const auto isNodeAddress = [&](const SqlValue& configured) {
+        const std::string host{Trim(configured.AsText())};
+        return !host.empty() &&
+               std::ranges::any_of(ResolveHost(host, {.deadline = kNodeLookupTimeout}).addresses, isPeer);
+    };
+    try {
+        const std::vector<SqlRow> nodes =
+            peer ? QueryRows(Server().Database().Snapshot(), kQuery) : std::vector<SqlRow>{};
+        isNode_ =
+            std::ranges::any_of(nodes, [&](const SqlRow& row) { return std::ranges::any_of(row, isNodeAddress); });
+    } catch (const Exception&) {
+        isNode_ = false;  // a database without nodes' addresses has no nodes to give them to
+    }
+    return *isNode_;
+}
+
 // Starts a new snapshot, also of the project that is open already.
 SqlTransaction& TConfClient::BindProject(const std::string& projectGuid) {
+    isNode_.reset();
     try {
         Server().ProjectList()->Open(projectGuid);
         server_->Database().Disconnect(false);
@@ -169,14 +200,25 @@ void TConfClient::LogRowLimit(int tableNumber) {
     link_.Log("Максимальное количество записей таблицы %d"_cp, limit.AsInteger());
 }
 
-void TConfClient::SendResult(const ConfRequest& request, const std::function<ConfTable(SqlStatement&)>& encode) {
+void TConfClient::SendResult(const ConfRequest& request, const Encoder& encode) {
     link_.Log("Загрузка данных из таблицы"_cp);
+    bool withheldAny = false;
     const ConfTable table = OrRefuse("Ошибка выполнения запроса. %s."_cp, [&] {
+        const bool isNode = PeerIsNode();
+        if (!isNode) RefuseSecretQuery(request.text);
         SqlStatement query{Server().Database().Snapshot(), request.text};
         if (query.Columns().empty()) throw EInvalidOperation{"Запрос не возвращает записей"_cp};
         query.Execute();
-        return encode(query);
+        return encode(query, [&](const SqlColumn& column) {
+            const bool withheld = !isNode && IsSecretColumn(column);
+            withheldAny = withheldAny || withheld;
+            return withheld;
+        });
     });
+    if (withheldAny) {
+        link_.Log("Пароли пользователей не переданы: адрес %s не принадлежит ни одному узлу проекта"_cp,
+                  link_.Address());
+    }
     link_.Log("Данные таблицы загружены, получено %d записей"_cp, table.recordCount);
     link_.Reply(ConfTableHeadFor(request.command, table), table.records);
     link_.Log("Отправлен заголовок таблицы из %d полей (%0.0n байт)"_cp, table.fields.size(),

@@ -40,13 +40,17 @@ private:
     TAppServer& Server();
     SqlTransaction& BindProject(const std::string& projectGuid);
     void LogRowLimit(int tableNumber);
-    void SendResult(const ConfRequest& request, const std::function<ConfTable(SqlStatement&)>& encode);
+    using Encoder = std::function<ConfTable(SqlStatement& query, const WithheldColumns& withheld)>;
+    void SendResult(const ConfRequest& request, const Encoder& encode);
+    // Only a node of the open project is given its users' password hashes.
+    bool PeerIsNode();
     void SendList(ConfCommand command, std::string_view lines, std::string_view logPattern);
 
     Hub& hub_;
     ConfLink& link_;
     std::shared_ptr<TAppServer> server_;
     std::optional<std::string> watchedGuid_;
+    std::optional<bool> isNode_;  // of the open project
 };
 
 }  // namespace velmora

@@ -66,10 +66,14 @@ int ConfTable::RecordSize() const {
     return size;
 }
 
-ConfTable EncodeRows(SqlStatement& query, int stop) {
+ConfTable EncodeRows(SqlStatement& query, int stop, const WithheldColumns& withheld) {
     CheckFieldCount(query.Columns().size());
     ConfTable table;
-    for (const SqlColumn& column : query.Columns()) table.fields.push_back(HeadOf(column));
+    std::vector<bool> sent;
+    for (const SqlColumn& column : query.Columns()) {
+        table.fields.push_back(HeadOf(column));
+        sent.push_back(!withheld(column));
+    }
     if (table.RecordSize() > kConfMaxRecordSize) {
         throw EConfRefusal{Format("Слишком длинная строка данных (всего %d, допустимо %d)"_cp, table.RecordSize(),
                                   kConfMaxRecordSize)};
@@ -77,20 +81,26 @@ ConfTable EncodeRows(SqlStatement& query, int stop) {
 
     ByteWriter out{table.records};
     while (query.Fetch()) {
-        for (std::size_t i = 0; i < table.fields.size(); ++i) WriteField(out, table.fields[i], query, i);
+        for (std::size_t i = 0; i < table.fields.size(); ++i) {
+            if (sent[i]) {
+                WriteField(out, table.fields[i], query, i);
+            } else {
+                out.Zeros(table.fields[i].size);
+            }
+        }
         if (++table.recordCount % kRowsBetweenStopChecks == 0 && WaitAny({stop}, kNoWait) == 0) Abort();
     }
     return table;
 }
 
-ConfTable EncodeBlobs(SqlStatement& query) {
+ConfTable EncodeBlobs(SqlStatement& query, const WithheldColumns& withheld) {
     ConfTable table{.recordCount = 1};
     const bool hasRow = query.Fetch();
     for (std::size_t i = 0; i < query.Columns().size(); ++i) {
         const SqlColumn& column = query.Columns()[i];
         if (column.type != SqlType::BinaryBlob && column.type != SqlType::TextBlob) continue;
         CheckFieldCount(table.fields.size() + 1);
-        const std::string content = hasRow ? query.Value(i).AsText() : "";
+        const std::string content = hasRow && !withheld(column) ? query.Value(i).AsText() : "";
         table.fields.push_back({column.name, ConfFieldType::Blob, static_cast<std::int32_t>(content.size())});
         ByteWriter{table.records}.Text(content);
     }

@@ -1,6 +1,7 @@
 // The result of a node's query in the binary layout of the configuration service, and the service's two reply forms.
 #pragma once
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -24,11 +25,14 @@ struct ConfTable {
     Bytes records{};
 };
 
+// The columns that the node is not to see; they go as NULL.
+using WithheldColumns = std::function<bool(const SqlColumn& column)>;
+
 // Both take a query that has been executed, and throw EConfRefusal for one that does not fit a reply.
 // Every row, without its blobs. Throws EAbort once `stop` is readable.
-ConfTable EncodeRows(SqlStatement& query, int stop);
+ConfTable EncodeRows(SqlStatement& query, int stop, const WithheldColumns& withheld);
 // One record: the blobs of the first row.
-ConfTable EncodeBlobs(SqlStatement& query);
+ConfTable EncodeBlobs(SqlStatement& query, const WithheldColumns& withheld);
 
 // The older commands have a status word where the newer ones have a length.
 Bytes ConfTableHeadFor(ConfCommand command, const ConfTable& table);

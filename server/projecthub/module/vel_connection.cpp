@@ -2,6 +2,7 @@
 
 #include "platform/data/errors.h"
 #include "server/projecthub/connection/connection.h"
+#include "server/projecthub/connection/secrets.h"
 #include "server/projecthub/module/rules/packet_rules.h"
 #include "server/projecthub/module/rules/table_rules.h"
 #include "server/sql/day_tables.h"
@@ -145,6 +146,7 @@ HubProvider& TVelConnection::Add(std::string_view name, std::string sql, Provide
 
 HubProvider& TVelConnection::Add(std::string_view name, std::shared_ptr<QuerySource> source, ProviderOptions options,
                                  bool exported) {
+    source->SetWithheld([this](const SqlColumn& column) { return IsSecretColumn(column) && !MaySeeSecrets(); });
     const auto provider = std::make_shared<HubProvider>(connection_, std::string{name}, std::move(source), options);
     RegisterProvider(std::string{name}, provider, exported);
     return *provider;
@@ -180,7 +182,11 @@ void TVelConnection::AddSqlCommand() {
     const auto source = std::make_shared<QuerySource>(readOnly_, "");
     source->SetTransactionMode(TransactionMode::ReadOnly);
     HubProvider& provider = Add("SQL_COMMAND", source, {.readOnly = true, .allowCommandText = true});
+    provider.BeforeGetRecords = [this](const RecordRequest& request) {
+        if (!MaySeeSecrets()) RefuseSecretQuery(request.commandText);
+    };
     provider.BeforeExecute = [this](const RecordRequest& request) {
+        if (!MaySeeSecrets()) RefuseSecretQuery(request.commandText);
         if (SqlStatement{readOnly_, request.commandText}.Columns().empty()) throw EDataSetError{kNoRowsText};
     };
 }
@@ -204,6 +210,11 @@ void TVelConnection::AddNewIdentifiers() {
         Add(procedure.name, std::make_shared<NewIdentifiers>(connection_, procedure), kResults);
     }
     Add("PROC_NEW_EVENT_ID", SelectAll("PROC_NEW_EVENT_ID"), kResults);
+}
+
+// Whoever manages the users; the server's own reads of them go past the providers.
+bool TVelConnection::MaySeeSecrets() const {
+    return (connection_.Session().rights.mask1 & kGrantAdministrator) != 0;
 }
 
 NumberRegister& TVelConnection::Numbers(const ObjectTable& table) {

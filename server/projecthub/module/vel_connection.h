@@ -36,6 +36,7 @@ private:
     void AddNewIdentifiers();
     void AddArchive();
     void AddHistory(std::string_view name, const HistoryKind& kind);
+    bool MaySeeSecrets() const;
 
     TVelConnectionIB& connection_;
     SqlTransaction readOnly_;  // of SQL_COMMAND, whose text comes from anybody

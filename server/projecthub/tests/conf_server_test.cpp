@@ -83,6 +83,32 @@ TEST_F(ConfService, ServesBlobsListsAndTheTime) {
     EXPECT_NEAR(+node.Receive<ConfFrame>().length, std::time(nullptr), 100);
 }
 
+TEST_F(ConfService, GivesPasswordHashesToTheProjectsNodesAlone) {
+    constexpr char kUsers[] = "SELECT * FROM CFG_USERS_A";
+    constexpr char kAll[] = "SELECT * FROM PROC_USERS_A(1)";
+    const auto hashes = [&](std::string_view sql) {
+        const std::string records{AsText(node.Query(sql).records)};
+        int count = 0;
+        for (std::size_t at = records.find("$2$"); at != std::string::npos; at = records.find("$2$", at + 1)) ++count;
+        return count;
+    };
+    RunSql(file,
+           "INSERT INTO CFG_NODES (CONFIG_ID, NODE_ID, NODE_NO, NODE_TYPE, NODE_OS, NODE_NAME, GUID, TCP_A1) "
+           "VALUES (0, 1, 1, 1, 1, 'plc', 'plc', '10.255.0.1')");
+    node.Ask(Open, guid);
+    EXPECT_EQ(hashes(kUsers), 0);
+    EXPECT_EQ(hashes(kAll), 0);
+    EXPECT_THAT(ErrorOf("SELECT USER_NAME || PASSWD FROM CFG_USERS"), HasSubstr("паролей"_cp));
+    EXPECT_THAT(ReadWholeFile(client->server->GetLogFileName()).value_or(""),
+                HasSubstr("Пароли пользователей не переданы: адрес 127.0.0.1"_cp));
+
+    RunSql(file, "UPDATE CFG_NODES SET TCP_B1 = 'localhost' WHERE CONFIG_ID = 0");
+    node.Ask(Open, guid);
+    EXPECT_EQ(hashes(kUsers), 2);
+    EXPECT_EQ(hashes(kAll), 2);
+    EXPECT_THAT(AsText(node.Query("SELECT FIRST 1 PASSWD FROM CFG_USERS").records), StartsWith("$2$"));
+}
+
 TEST_F(ConfService, TellsWatchersOfAForcedUpdateThoughOneHasStalled) {
     EXPECT_EQ(Database().Forceupdate(), "");
     const BareNode stalled;

@@ -244,6 +244,45 @@ TEST_F(Rights, EntryJournalAndNodesTakeALoginOnTheProjectItself) {
     }
 }
 
+TEST_F(Rights, PasswordHashesReachOnlyWhoManagesTheUsers) {
+    AddUser("junior", kEdit | kManage);
+    std::string renamed = "SELECT * FROM (SELECT * FROM CFG_USERS) D (";
+    for (int column = 1; column <= 23; ++column) renamed += (column == 1 ? "C" : ", C") + std::to_string(column);
+    renamed += ")";
+    const std::vector<std::string> reads = {"SELECT * FROM CFG_USERS", "SELECT * FROM PROC_USERS_A(1)",
+                                            "SELECT * FROM CFG_USERS_A",
+                                            "WITH U AS (SELECT * FROM CFG_USERS) SELECT U.* FROM U", renamed};
+    const auto hashes = [&](const DataPacket& packet) {
+        std::vector<std::string> texts;
+        for (const Record& row : packet.rows) {
+            for (std::size_t i = 0; i < row.Size(); ++i) {
+                const std::string text = row[i].ToVariant().AsString();
+                if (text.starts_with("$2$")) texts.push_back(text);
+            }
+        }
+        return texts;
+    };
+    const auto provided = [&](const std::string& provider) {
+        return project.Database().AS_GetRecords(provider, {.maxRows = 100});
+    };
+
+    for (const std::string& sql : reads)
+        EXPECT_THAT(hashes(project.Query(sql)), testing::Not(testing::IsEmpty())) << sql;
+    EXPECT_EQ(hashes(provided("CFG_USERS")).size(), 3u);  // the edited configuration
+
+    project.Login("junior");
+    for (const std::string& sql : reads) EXPECT_THAT(hashes(project.Query(sql)), testing::IsEmpty()) << sql;
+    for (const char* provider : {"CFG_USERS", "CFG_USERS_A"}) {
+        EXPECT_THAT(hashes(provided(provider)), testing::IsEmpty()) << provider;
+    }
+    for (const char* sql : {"SELECT PASSWD AS X FROM CFG_USERS", "SELECT USER_NAME FROM CFG_USERS WHERE passwd > ''",
+                            "EXECUTE BLOCK RETURNS (X VARCHAR(48)) AS BEGIN EXECUTE STATEMENT 'SELECT FIRST 1 PASS' || "
+                            "'WD FROM CFG_USERS' INTO X; SUSPEND; END",
+                            "SELECT * FROM RULES.FREE_NUMBERS('CFG_USERS', 'USER_NO', 1, 1)"}) {
+        EXPECT_THAT(RefusalOf([&] { project.Query(sql); }), HasSubstr("паролей"_cp)) << sql;
+    }
+}
+
 TEST_F(Rights, ClientsOwnSqlCannotWrite) {
     const std::vector<std::string> before = State();
     const std::string statements[] = {

@@ -51,12 +51,13 @@ TEST_F(UserBranch, APasswordIsStoredAsItsSaltedDigestAndTheLoginUsesIt) {
     ASSERT_EQ(stored.size(), 1u);
     const ProgramResult check =
         RunProgram({"python3", "-c",
-                    "import hashlib, sys\n"
+                    "import base64, hashlib, sys\n"
                     "_, algorithm, salt, digest = sys.argv[1].split('$')\n"
-                    "inner = hashlib.md5(b's3cret').hexdigest()\n"
-                    "print(algorithm, hashlib.md5((inner + salt).encode()).hexdigest() == digest)\n",
+                    "inner = hashlib.md5(b's3cret').hexdigest().encode()\n"
+                    "key = hashlib.scrypt(inner, salt=salt.encode(), n=16384, r=8, p=1, dklen=24)\n"
+                    "print(algorithm, base64.b64encode(key).decode() == digest)\n",
                     stored.front()});
-    EXPECT_EQ(check.output, "1 True\n") << check.errors << stored.front();
+    EXPECT_EQ(check.output, "2 True\n") << check.errors << stored.front();
 
     ProjectBuilder login{{.guid = project.Guid(), .existing = true}};
     EXPECT_EQ(RefusalOf([&] { login.Login("operator", "s3cret"); }), "");
