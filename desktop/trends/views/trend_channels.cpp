@@ -288,6 +288,10 @@ void TTrendViewChannel::GetSettings(TrendChannelRecord& record) const {
     record.EuMax = data == nullptr ? 0 : data->EuMax();
     record.PointName = data == nullptr ? std::string{} : data->PointName();
     record.Description = data == nullptr ? std::string{} : data->Description();
+    record.LLLimit = data == nullptr ? 0 : data->LLLimit();
+    record.LLimit = data == nullptr ? 0 : data->LLimit();
+    record.HLimit = data == nullptr ? 0 : data->HLimit();
+    record.HHLimit = data == nullptr ? 0 : data->HHLimit();
     record.ValueFormat = ValueFormat();
     record.Color = color_;
     record.LineWidth = lineWidth_;

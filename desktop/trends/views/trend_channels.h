@@ -50,6 +50,11 @@ struct TrendChannelRecord {
     TTrendLimits Limits{};
     std::string PointName{};
     std::string Description{};
+    // The point's limits, as its channel of data has them.
+    double LLLimit = 0;
+    double LLimit = 0;
+    double HLimit = 0;
+    double HHLimit = 0;
 };
 
 inline const TrendChannelRecord kDefaultChannelRecord{};

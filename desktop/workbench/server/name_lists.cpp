@@ -192,6 +192,7 @@ bool TVelServerModule::GetPointInfo(TrendPointInfo& info) {
         TClientDataSet2& clone = points.GetDetailDataSet(kLookupClone);
         clone.SetFiltered(false);
         if (!clone.Locate("POINT_ID", info.pointId)) return true;
+        info.found = true;
         const auto text = [&](std::string_view name) { return clone.FieldByName(name).AsString(); };
         const auto number = [&](std::string_view name) { return clone.FieldByName(name).AsFloat(); };
         info.description = text("DESCRIPTION");

@@ -63,6 +63,7 @@ std::string TransferFormatName(TransferKind kind);
 
 struct TrendPointInfo {
     std::int32_t pointId = 0;
+    bool found = false;  // the project has the point
     std::string pointName;
     std::string description;
     std::int16_t daType = 0;

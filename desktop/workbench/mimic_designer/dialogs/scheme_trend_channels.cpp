@@ -11,6 +11,7 @@
 
 #include "desktop/common/messages/message_boxes.h"
 #include "desktop/mimic/scheme/scheme_vars.h"
+#include "desktop/mimic/values/basic_value.h"
 #include "desktop/workbench/dialogs/choosers.h"
 #include "desktop/workbench/mimic_designer/model/design_scheme.h"
 #include "desktop/workbench/mimic_designer/model/scheme_item_link.h"
@@ -127,6 +128,7 @@ TSchemeVar* TfmTrendChannelsDlg::FindVar(std::string_view name) const {
 void TfmTrendChannelsDlg::Load(TComponent& element, std::vector<TrendChannelRecord>& records, int select) {
     if (!FindDesignSchemeOf(&element, scheme_)) scheme_ = nullptr;
     if (scheme_ != nullptr) {
+        LoadValueFormats();
         const QSignalBlocker quiet{VarCombo()};
         VarCombo().clear();
         ForChannelVars(*scheme_, [&](TSchemeVar& var) { VarCombo().addItem(ToQt(VarItemText(var))); });
@@ -139,20 +141,38 @@ void TfmTrendChannelsDlg::Load(TComponent& element, std::vector<TrendChannelReco
     UpdateControls();
 }
 
+// The formats of every value type that the scheme knows, from the project, in place of what the lists held.
+void TfmTrendChannelsDlg::LoadValueFormats() {
+    ISchemeServerModule* const server = Server();
+    if (server == nullptr) return;
+    for (int type = 0; type <= kLastValueType; ++type) {
+        std::vector<std::string> formats;
+        if (!IsBasicTypeSupported(type) || !server->GetValueFormats(type, formats)) continue;
+        TTypeFormatItem& item = FormatItems()[FormatItems().Add(static_cast<std::int16_t>(type))];
+        item.Formats.Clear();
+        for (const std::string& format : formats) item.Formats.Add(format);
+    }
+}
+
 bool TfmTrendChannelsDlg::GetChannelParams(TrendChannelRecord& record) {
     bool found = false;
-    if (record.PointId > 0) {
-        if (ISchemeServerModule* const server = Server()) {
-            std::string name;
-            std::int32_t type = 0;
-            if (server->GetPointName(record.PointId, name)) {
-                record.PointName = name;
-                server->GetPointDescription(record.PointId, record.Description);
-                if (server->GetPointDataType(record.PointId, type)) record.DataType = static_cast<std::int16_t>(type);
-                record.Kind = TTrendValueKind::tsPoint;
-                found = true;
-            }
-        }
+    TSchemePointInfo point;
+    ISchemeServerModule* const server = record.PointId > 0 ? Server() : nullptr;
+    if (server != nullptr && server->GetPointInfo(record.PointId, point)) {
+        record.PointName = std::move(point.name);
+        record.Description = std::move(point.description);
+        record.Units = std::move(point.units);
+        // A format of the channel's own stays: the point's is the one of a channel that has none.
+        if (record.ValueFormat.empty()) record.ValueFormat = std::move(point.format);
+        record.DataType = point.dataType;
+        record.EuMin = point.euMin;
+        record.EuMax = point.euMax;
+        record.LLLimit = point.llLimit;
+        record.LLimit = point.lLimit;
+        record.HLimit = point.hLimit;
+        record.HHLimit = point.hhLimit;
+        record.Kind = TTrendValueKind::tsPoint;
+        found = true;
     }
     if (!record.VarName.empty()) {
         if (const TSchemeVar* const var = FindVar(record.VarName)) {

@@ -58,7 +58,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static constexpr int kLastValueType = 8;
+
     ISchemeServerModule* Server() const;
+    void LoadValueFormats();
     TSchemeVar* FindVar(std::string_view name) const;
     void VarTyped();
     void VarLeft();

@@ -117,6 +117,8 @@ protected:
         TTrendViewChannel* const own = source != nullptr ? source->Channel() : nullptr;
         auto* const channels = own != nullptr ? dynamic_cast<TTrendViewChannels*>(own->Collection()) : nullptr;
         if (channels == nullptr || channels->View() == nullptr) return false;
+        // ID 0 is no point: any number of channels may be without one.
+        if (id == 0) return true;
         for (int i = 0; i < channels->Count(); ++i) {
             const TTrendViewChannel& channel = (*channels)[i];
             if (&channel != own && channel.ValueSource().Kind() == TTrendValueKind::tsPoint &&

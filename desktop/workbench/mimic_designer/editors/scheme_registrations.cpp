@@ -46,6 +46,7 @@
 #include "desktop/mimic/tanks/std_tanks.h"
 #include "desktop/mimic/tanks/tank.h"
 #include "desktop/mimic/tanks/tank_sections.h"
+#include "desktop/mimic/views/dialogs/view_dialogs.h"
 #include "desktop/mimic/views/hist_trend.h"
 #include "desktop/mimic/views/trend_elements.h"
 #include "desktop/trends/views/chart_elements.h"
@@ -724,6 +725,8 @@ void RegisterSchemeComponentProperties() {
         RegisterDesignSchemeClasses();
         RegisterStandardPropertyEditors();
         RegisterElementContextMenuEditor();
+        // The filter row of an event table and the date rows of archive elements open their dialogs.
+        InstallViewDialogs();
         const TRegistrationIndex index;
         for (const ClassInfo* cls : SchemeComponentClasses()) {
             for (const PropertyInfo& property : cls->Properties()) {

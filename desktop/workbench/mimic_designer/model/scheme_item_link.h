@@ -22,6 +22,17 @@ struct TSchemeListEntry {
     std::string name;
 };
 
+// What a trend channel shows of its point.
+struct TSchemePointInfo {
+    std::string name;
+    std::string description;
+    std::string units;
+    std::string format;
+    std::int16_t dataType = 0;
+    double euMin = 0, euMax = 0;
+    double llLimit = 0, lLimit = 0, hLimit = 0, hhLimit = 0;
+};
+
 class ISchemeServerModule {
 public:
     virtual ~ISchemeServerModule() = default;
@@ -65,6 +76,13 @@ public:
     virtual bool GetArchiveName(std::int32_t /*archiveId*/, std::string& /*name*/) { return false; }
     virtual bool FindArchiveId(std::string_view /*text*/, std::int32_t& /*archiveId*/) { return false; }
     virtual bool GetNodeName(std::int32_t /*nodeId*/, std::string& /*name*/) { return false; }
+    // A point's name, units, value format, type, engineering range and limits; false when it is not known.
+    virtual bool GetPointInfo(std::int32_t /*pointId*/, TSchemePointInfo& /*info*/) { return false; }
+    // The project's value formats of a point type, in their order.
+    virtual bool GetValueFormats(std::int32_t /*dataType*/, std::vector<std::string>& formats) {
+        formats.clear();
+        return false;
+    }
 };
 
 class ISchemeTreeItem {

@@ -228,6 +228,14 @@ TEST_F(ModuleTest, TrendChannelsTakeTheirPointsParameters) {
     TTrendServerChannel& gone = module.TrendServer().AcquireChannel(999, 10);
     EXPECT_EQ(gone.PointName(), "");
     EXPECT_EQ(gone.EuMax(), 0);
+    // What the scheme designer's channel dialog reads: the point, told apart from one that is not there.
+    TrendPointInfo found{.pointId = point};
+    TrendPointInfo missing{.pointId = 999};
+    EXPECT_TRUE(module.GetPointInfo(found) && found.found);
+    EXPECT_TRUE(module.GetPointInfo(missing) && !missing.found);
+    NameList formats;
+    ASSERT_TRUE(module.GetEuFormatList(kLreal, formats));
+    EXPECT_EQ(formats.front().name, "0");
 }
 
 TEST_F(ModuleTest, ASoundThatIsGoneIsClearedFromEventsAndConditions) {

@@ -1101,6 +1101,31 @@ bool TSchemeServerNames::GetNodeName(std::int32_t nodeId, std::string& name) {
     return module_.GetNodeName(nodeId, name);
 }
 
+bool TSchemeServerNames::GetPointInfo(std::int32_t pointId, TSchemePointInfo& info) {
+    TrendPointInfo point{.pointId = pointId};
+    if (!module_.GetPointInfo(point) || !point.found) return false;
+    info = {.name = std::move(point.pointName),
+            .description = std::move(point.description),
+            .units = std::move(point.euUnits),
+            .format = std::move(point.euFormat),
+            .dataType = point.daType,
+            .euMin = point.euMin,
+            .euMax = point.euMax,
+            .llLimit = point.llLimit,
+            .lLimit = point.lLimit,
+            .hLimit = point.hLimit,
+            .hhLimit = point.hhLimit};
+    return true;
+}
+
+bool TSchemeServerNames::GetValueFormats(std::int32_t dataType, std::vector<std::string>& formats) {
+    formats.clear();
+    NameList names;
+    if (!module_.GetEuFormatList(dataType, names)) return false;
+    for (NamedId& entry : names) formats.push_back(std::move(entry.name));
+    return true;
+}
+
 void TSchemeItem::RenameItem(std::string_view newName) {
     const WaitCursor wait;
     ReportingAbort(

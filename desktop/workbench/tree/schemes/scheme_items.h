@@ -145,6 +145,8 @@ public:
     bool GetArchiveName(std::int32_t archiveId, std::string& name) override;
     bool FindArchiveId(std::string_view text, std::int32_t& archiveId) override;
     bool GetNodeName(std::int32_t nodeId, std::string& name) override;
+    bool GetPointInfo(std::int32_t pointId, TSchemePointInfo& info) override;
+    bool GetValueFormats(std::int32_t dataType, std::vector<std::string>& formats) override;
 
 private:
     TVelServerModule& module_;

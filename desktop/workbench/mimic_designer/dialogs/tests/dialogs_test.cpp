@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <functional>
+#include <tuple>
 
 #include "desktop/common/grid/grid_edit.h"
 #include "desktop/common/grid/grid_view.h"
@@ -23,7 +24,9 @@
 #include "desktop/workbench/mimic_designer/dialogs/text_dialogs.h"
 #include "desktop/workbench/mimic_designer/dialogs/zone_dialog.h"
 #include "desktop/workbench/mimic_designer/model/design_scheme.h"
+#include "desktop/workbench/mimic_designer/model/scheme_item_link.h"
 #include "platform/base/exception.h"
+#include "platform/base/scope_exit.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/qt_values.h"
 #include "platform/ui/testing/ui_test_bed.h"
@@ -510,6 +513,80 @@ TEST_F(ElementDialogs, TrendChannelsShowNoVariableUntilAChannelIsChosen) {
         dialog->SetModalResult(TModalResult::mrCancel);
     });
     EXPECT_FALSE(ShowTrendChannelsDialog(*scheme, records, -1));
+}
+
+// One point and the formats of reals, as the project server gives them.
+class PointProject : public ISchemeTreeItem, public ISchemeServerModule {
+public:
+    std::string ProjectGuid() override { return "{P}"; }
+    std::string ServerName() override { return "localhost"; }
+    std::string ProjectName() override { return "Test"; }
+    bool ReadOnly() override { return false; }
+    ISchemeServerModule* ServerModule() override { return this; }
+    void SaveScheme(TDesignScheme&) override {}
+    Owned<TDesignScheme> LoadStoredTemplate(std::int32_t) override { return {}; }
+
+    bool GetPointDataType(std::int32_t id, std::int32_t& type) override {
+        type = 3;
+        return id == 12;
+    }
+    bool GetPointTypeAndName(std::int32_t, std::int32_t&, std::string&) override { return false; }
+    bool GetPointName(std::int32_t id, std::string& name) override {
+        name = "LEVEL";
+        return id == 12;
+    }
+    bool FindPointId(std::string_view, std::int32_t&) override { return false; }
+    bool GetSchemeName(std::int32_t, std::string&) override { return false; }
+    bool GetMediaName(std::int32_t, std::string&) override { return false; }
+    int GetStatusBitTable(std::span<StatusBitRecord>) override { return 0; }
+    bool GetPointInfo(std::int32_t id, TSchemePointInfo& info) override {
+        if (id != 12) return false;
+        info = {.name = "LEVEL",
+                .description = "Уровень"_cp,
+                .units = "м"_cp,
+                .format = "0.00",
+                .dataType = 3,
+                .euMin = -2,
+                .euMax = 250,
+                .llLimit = 1,
+                .lLimit = 5,
+                .hLimit = 200,
+                .hhLimit = 240};
+        return true;
+    }
+    bool GetValueFormats(std::int32_t type, std::vector<std::string>& formats) override {
+        formats = type == 3 ? std::vector<std::string>{"0.00", "0.000"} : std::vector<std::string>{};
+        return type == 3;
+    }
+};
+
+TEST_F(ElementDialogs, APointChannelShowsThePointsRangeAndFormatAndTheFormatsComeFromTheProject) {
+    PointProject project;
+    scheme->SetTreeItem(&project);
+    std::vector<TrendChannelRecord> records(2);
+    records[0].PointId = 12;
+    records[1].PointId = 12;
+    records[1].ValueFormat = "0";
+    QTimer::singleShot(0, [&] {
+        auto* const dialog = dynamic_cast<TfmTrendChannelsDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        const ScopeExit cancel{[dialog] { dialog->SetModalResult(TModalResult::mrCancel); }};
+        const TrendChannelRecord& channel = dialog->Channels()[0];
+        EXPECT_EQ(channel.PointName, "LEVEL");
+        EXPECT_EQ(channel.Description, "Уровень"_cp);
+        EXPECT_EQ(channel.Units, "м"_cp);
+        EXPECT_EQ(channel.ValueFormat, "0.00");
+        EXPECT_EQ(std::pair(channel.EuMin, channel.EuMax), std::pair(-2.0, 250.0));
+        EXPECT_EQ(std::tuple(channel.LLLimit, channel.LLimit, channel.HLimit, channel.HHLimit),
+                  std::tuple(1.0, 5.0, 200.0, 240.0));
+        EXPECT_EQ(dialog->Channels()[1].ValueFormat, "0") << "a channel's own format stays";
+        const TTypeFormatItem* const reals = dialog->FormatItems().Find(3);
+        ASSERT_NE(reals, nullptr);
+        EXPECT_EQ(reals->Formats.Text(), (TStringList{"0.00", "0.000"}).Text());
+        EXPECT_EQ(dialog->FormatItems().Find(1), nullptr) << "no list where the project has no formats";
+    });
+    EXPECT_FALSE(ShowTrendChannelsDialog(*scheme, records, 0));
+    scheme->SetTreeItem(nullptr);
 }
 
 }  // namespace

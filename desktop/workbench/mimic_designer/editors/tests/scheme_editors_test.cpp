@@ -7,7 +7,9 @@
 
 #include <set>
 
+#include "desktop/common/forms/base_forms.h"
 #include "desktop/designer/base/design_classes.h"
+#include "desktop/designer/model/undo_journal.h"
 #include "desktop/mimic/actions/event_executor.h"
 #include "desktop/mimic/conditions/conditions.h"
 #include "desktop/mimic/controls/buttons.h"
@@ -47,6 +49,7 @@
 #include "desktop/workbench/mimic_designer/model/scheme_item_link.h"
 #include "desktop/workbench/mimic_designer/model/scheme_var_editing.h"
 #include "platform/os/cp1251.h"
+#include "platform/ui/qt_values.h"
 #include "platform/ui/testing/ui_test_bed.h"
 
 namespace velmora {
@@ -574,7 +577,36 @@ TEST_F(ProjectEditorsTest, PointsAreNamedBoundByNameOrNumberAndTakenOncePerTrend
     auto ownRows = DesignerRows({&trend.Channels()[0].ValueSource()});
     Row(ownRows, "PointId")->SetValue("12");
     EXPECT_EQ(trend.Channels()[0].ValueSource().PointId(), 12) << "a channel may keep its own point";
+    Row(ownRows, "PointId")->SetValue("");
+    EXPECT_EQ(trend.Channels()[0].ValueSource().PointId(), 0) << "no point, beside another channel without one";
     EXPECT_EQ(bed.messageBoxes.size(), 1u);
+}
+
+// The filter row of an event table opens the filter dialog; its OK switches the table's filter on as one step.
+TEST_F(ProjectEditorsTest, TheFilterRowOfAnEventTableOpensTheFilterDialog) {
+    TComponent* const table = FindClass("TMsEventGrid").CreateComponent(window.Scheme());
+    table->SetName("Events1");
+    dynamic_cast<TControl&>(*table).SetParent(window.Scheme());
+    window.Designer().SelectComponent(table);
+    auto rows = DesignerRows({table});
+    TVelPropertyEditor* const filter = Row(rows, "Filter");
+    ASSERT_NE(filter, nullptr);
+    ASSERT_NE(filter->GetAttributes() & attrDialog, 0);
+    const int steps = window.Designer().UndoJournal()->Count();
+    for (const TModalResult answer : {TModalResult::mrCancel, TModalResult::mrOk}) {
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto* const dialog = dynamic_cast<TExtendedForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            shown = FromQt(dialog->windowTitle()) == "Фильтр событий"_cp;
+            dialog->SetModalResult(answer);
+        });
+        filter->Edit();
+        EXPECT_TRUE(shown);
+    }
+    auto filterRows = SubRows(*filter);
+    EXPECT_EQ(Row(filterRows, "Enabled")->GetValue(), "Да"_cp) << "OK switched the filter on";
+    EXPECT_EQ(window.Designer().UndoJournal()->Count(), steps + 1);
 }
 
 // An archive is chosen from the project's list and written without an undo step; an image by name or number.
