@@ -3,8 +3,10 @@
 #include <QKeyEvent>
 #include <QTextBlock>
 
+#include "core/log/log.h"
 #include "platform/base/strings.h"
 #include "platform/ui/qt_values.h"
+#include "runtime/plcvm/lib/log_hooks.h"
 
 namespace velmora {
 namespace {
@@ -86,6 +88,15 @@ int VmLogCallback(int level, std::string_view text) {
     OutputAdd(ReplaceLineBreaks(text));
     if (level <= kShownLevels) OutputShow(false);
     return 0;
+}
+
+void InstallVmLog() {
+    VmSetLogLevel(kLogRuntime);
+    VmSetLogProc(VmLogCallback);
+}
+
+void RemoveVmLog() {
+    VmSetLogProc(nullptr);
 }
 
 }  // namespace velmora

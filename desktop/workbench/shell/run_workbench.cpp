@@ -128,7 +128,7 @@ int RunWorkbench(int argc, char** argv, const WorkbenchStartupValues& values) {
         RegisterIecEditor();
         RegisterSchemeDesigner();
         RegisterServiceWizards();
-        VmSetLogProc(VmLogCallback);
+        InstallVmLog();
         int result = 0;
         {
             TMainForm window{{.licenseFile = values.installationDir / "license.rtf"}};
@@ -137,10 +137,10 @@ int RunWorkbench(int argc, char** argv, const WorkbenchStartupValues& values) {
             result = QApplication::exec();
             SetMainForm(nullptr);
         }
-        VmSetLogProc(nullptr);
+        RemoveVmLog();
         return result;
     } catch (const std::exception& error) {
-        VmSetLogProc(nullptr);
+        RemoveVmLog();
         HandleException(error);
         return 1;
     }

@@ -4,6 +4,7 @@
 #include "desktop/workbench/iec_editor/tests/editor_fixture.h"
 #include "desktop/workbench/iec_editor/window/editor_window.h"
 #include "desktop/workbench/shell/editor_tab.h"
+#include "platform/base/scope_exit.h"
 #include "platform/os/cp1251.h"
 #include "tests/support/iec/program_builder.h"
 
@@ -187,6 +188,21 @@ TEST_F(DebugMode, DebuggingEndsWithTheProgram) {
     window_->Run();
     EXPECT_FALSE(window_->IsDebugging());
     EXPECT_EQ(messageBoxes.back().text, "Не найдена программа компиляции"_cp);
+}
+
+// The messages pane takes the machine's lines as a node's journal would: its trace of every cycle stays out.
+TEST_F(DebugMode, TheMachinesTraceOfEachCycleStaysOutOfTheMessages) {
+    InstallVmLog();
+    const ScopeExit removed{[] { RemoveVmLog(); }};
+    Open("v := w + 1.0;", true);
+    window_->SetCycleLimit(2);
+    window_->Run();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return window_->Debugger()->State() == TDebuggerState::Paused; }));
+    for (int line = 0; line < output_.Count(); ++line) {
+        EXPECT_EQ(output_.Line(line).find("Run cycle"), std::string::npos) << output_.Line(line);
+        EXPECT_EQ(output_.Line(line).find("Load point"), std::string::npos) << output_.Line(line);
+    }
+    EXPECT_EQ(output_.Line(output_.Count() - 1), "Начата отладка программы \"Main\""_cp);
 }
 
 TEST_F(DebugMode, TheProgramWorksOnTheProjectsPointsAndTheHighestIsRetained) {
