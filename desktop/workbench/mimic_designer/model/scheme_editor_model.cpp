@@ -19,6 +19,8 @@
 #include "platform/base/file_names.h"
 #include "platform/base/format.h"
 #include "platform/base/string_list.h"
+#include "platform/components/text/binary.h"
+#include "platform/components/writer.h"
 #include "platform/controls/services/desktop_services.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/folders.h"
@@ -412,7 +414,8 @@ void TSchemeEditorModel::ChooseAndExport() {
 void TSchemeEditorModel::ExportTo(const std::filesystem::path& file) {
     if (!scheme_) return;
     std::ofstream out{file, std::ios::binary | std::ios::trunc};
-    const std::string entry = ResourceFilePrefix() + ResourceEntry("Scheme", SchemeToText(*scheme_));
+    const std::string entry =
+        ResourceFilePrefix() + ResourceEntry("Scheme", ObjectToBinary(WriteRootComponent(*scheme_)));
     out.write(entry.data(), static_cast<std::streamsize>(entry.size()));
     out.close();
     if (!out) throw EInOutError{Format("Не удается записать файл \"%s\""_cp, FromUtf8(file.string()))};

@@ -296,7 +296,7 @@ TEST_F(TemplateAndDependent, TheStatusFollowsTheModifiedMark) {
     EXPECT_EQ(dependent->Status().modified, "Изменено"_cp);
 }
 
-TEST_F(TemplateAndDependent, ExportWrapsTheTextInAResourceEntryNamedScheme) {
+TEST_F(TemplateAndDependent, ExportWrapsTheBinaryStreamInAResourceEntryNamedScheme) {
     OpenDependent();
     const std::filesystem::path file = std::filesystem::temp_directory_path() / "export_test.vsf";
     dependent->ExportTo(file);
@@ -306,7 +306,17 @@ TEST_F(TemplateAndDependent, ExportWrapsTheTextInAResourceEntryNamedScheme) {
     ASSERT_GT(bytes.size(), 64u);
     EXPECT_EQ(bytes.substr(32 + 8, 4), std::string("\xFF\xFF\x0A\x00", 4));
     EXPECT_EQ(bytes.substr(32 + 12, 12), std::string("S\0C\0H\0E\0M\0E\0", 12));
-    EXPECT_NE(bytes.find("object Scheme1: TScheme"), std::string::npos);
+    // The entry's data: the binary stream, its signature, then the root's class and name as short strings.
+    const auto word = [&bytes](std::size_t at) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+    };
+    const std::string data = bytes.substr(32 + word(32 + 4), word(32));
+    EXPECT_EQ(data.substr(0, 4), "TPF0");
+    EXPECT_EQ(data.substr(4, 16), std::string("\x07TScheme\x07Scheme1", 16));
+    EXPECT_NE(data.find(std::string("\x0ARectangle1", 11)), std::string::npos);
+    EXPECT_EQ(data.find("object "), std::string::npos) << "no stored text";
+    EXPECT_EQ(data.back(), '\0') << "the root's list of children ends the data";
 }
 
 TEST_F(TemplateAndDependent, TheRegistryLetsTheWindowsGoBeforeItFreesTheirTemplate) {
