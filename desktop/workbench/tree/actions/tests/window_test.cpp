@@ -47,6 +47,18 @@ protected:
     }
     ~TreeWindow() override { ServerModuleList().DisconnectServer({}, false); }
 
+    // Shows the window and opens the project in its navigator; true once the project's folders are there.
+    bool ShowWithProject(TMainForm& window) {
+        Show(window);
+        ProcessEvents();
+        window.OpenProject("127.0.0.1", project.Guid(), project.Name());
+        TDataTreeView& tree = window.ProjectTreeView(0);
+        return ProcessEventsUntil([&] {
+            auto* const item = dynamic_cast<TProjectItem*>(tree.GetSelectedItem());
+            return item != nullptr && item->ItemsLoaded();
+        });
+    }
+
     RunningService service;
     ProjectBuilder project{FreshProject("127.0.0.1")};
 };
@@ -121,14 +133,8 @@ TEST_F(TreeWindow, AUnitsRegistersShowInTheDevicesGridAndAnEditedCellReachesTheS
     const std::int32_t unit = project.AddDevice(node, network, kModbusTcpUnit, {{"S_INDEX", "127.0.0.1"}});
     const std::int32_t reg = project.AddDevice(node, unit, kHoldingRegister, {{"N_INDEX", 40001}});
     TMainForm window{MainFormPaths{}};
-    Show(window);
-    ProcessEvents();
-    window.OpenProject("127.0.0.1", project.Guid(), project.Name());
+    ASSERT_TRUE(ShowWithProject(window));
     TDataTreeView& tree = window.ProjectTreeView(0);
-    ASSERT_TRUE(ProcessEventsUntil([&] {
-        auto* const projectItem = dynamic_cast<TProjectItem*>(tree.GetSelectedItem());
-        return projectItem != nullptr && projectItem->ItemsLoaded();
-    }));
     // As the user opens the node's devices down to the unit and selects it.
     using enum TDataTreeFindOption;
     TTreeNode* at = nullptr;
@@ -189,14 +195,8 @@ QStringList Captions(const QList<QAction*>& actions) {
 
 TEST_F(TreeWindow, TheMainMenuCarriesTheCommandsOfTheGridRowWhileTheGridHasTheFocus) {
     TMainForm window{MainFormPaths{}};
-    Show(window);
-    ProcessEvents();
-    window.OpenProject("127.0.0.1", project.Guid(), project.Name());
+    ASSERT_TRUE(ShowWithProject(window));
     TDataTreeView& tree = window.ProjectTreeView(0);
-    ASSERT_TRUE(ProcessEventsUntil([&] {
-        auto* const projectItem = dynamic_cast<TProjectItem*>(tree.GetSelectedItem());
-        return projectItem != nullptr && projectItem->ItemsLoaded();
-    }));
     using enum TDataTreeFindOption;
     ASSERT_NE(
         tree.FindNode(nullptr, item_type::kUserList, TDataTreeFindParam::fpItemType, {foLoadItems, foDown, foSelect}),
@@ -227,14 +227,8 @@ TEST_F(TreeWindow, NodeListsAndOutputDevicesAreTypedInTheirGridsWhoseNumberColum
         project.Insert("CFG_PROGRAMS", {{"PROGRAM_NAME", std::string{"Station"}}, {"AGGR_ID", hall}});
     project.AddPoint("LEVEL", {{"AGGR_ID", hall}});
     TMainForm window{MainFormPaths{}};
-    Show(window);
-    ProcessEvents();
-    window.OpenProject("127.0.0.1", project.Guid(), project.Name());
+    ASSERT_TRUE(ShowWithProject(window));
     TDataTreeView& tree = window.ProjectTreeView(0);
-    ASSERT_TRUE(ProcessEventsUntil([&] {
-        auto* const item = dynamic_cast<TProjectItem*>(tree.GetSelectedItem());
-        return item != nullptr && item->ItemsLoaded();
-    }));
     QStackedWidget& explorer = window.ExplorerNotebook();
     // The grid of the folder's list of that type, and the grid column of the frame's field.
     const auto gridOf = [&](std::int32_t listType, int page) -> TDataDBGridView* {
@@ -347,14 +341,8 @@ TEST_F(TreeWindow, CutFoldersLeaveTheTreeWholeAndTheirContentOnTheClipboard) {
         folders.push_back(folder);
     }
     TMainForm window{MainFormPaths{}};
-    Show(window);
-    ProcessEvents();
-    window.OpenProject("127.0.0.1", project.Guid(), project.Name());
+    ASSERT_TRUE(ShowWithProject(window));
     TDataTreeView& tree = window.ProjectTreeView(0);
-    ASSERT_TRUE(ProcessEventsUntil([&] {
-        auto* const item = dynamic_cast<TProjectItem*>(tree.GetSelectedItem());
-        return item != nullptr && item->ItemsLoaded();
-    }));
     TVelServerModule& module = *dynamic_cast<TProjectItem&>(*tree.GetSelectedItem()).GetServerModule();
     auto* const cut = dynamic_cast<Action*>(window.FindAction("EditCut1"));
     ASSERT_NE(cut, nullptr);
