@@ -1,6 +1,7 @@
 #include "desktop/workbench/mimic_designer/frames/scheme_inspector.h"
 
 #include <QMenu>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -69,6 +70,48 @@ const AddActionRow kAddActions[] = {
 
 TVelDesigner* AsDesigner(IVelDesigner* designer) {
     return dynamic_cast<TVelDesigner*>(designer);
+}
+
+// An action row: the actions at one place of every executor of a container, named by that place, valued by the kind
+// of the first, with the published properties of the actions below it. Its "..." opens their parameter dialog once
+// the click is over, so that the rebuild after the dialog does not take the row from under its own editor.
+class TVelExecItemProperty : public TVelPropertyEditor {
+public:
+    static constexpr std::string_view kClassName = "TVelExecItemProperty";
+
+    TVelExecItemProperty(TMsComponentEventInspector& inspector, std::vector<TVelCustomExecItem*> actions, int position)
+        : TVelPropertyEditor{inspector.Designer(), 0},
+          inspector_{inspector},
+          actions_{std::move(actions)},
+          position_{position} {}
+
+    std::string GetName() const override { return Format("Действие %d"_cp, position_ + 1); }
+    std::string GetValue() override { return ActionTypeToText(static_cast<int>(actions_.front()->ActionType())); }
+    TPropertyAttributes GetAttributes() override {
+        const TPropertyAttributes shown = attrSubProperties | attrMultiSelect | attrReadOnly;
+        return IsExecItemKindEditable(actions_.front()) ? shown | attrDialog : shown;
+    }
+    bool AllEqual() override { return true; }
+    bool IsDefaultValue() override { return true; }
+    void GetProperties(const TPropertyEditorProc& proc) override {
+        const std::vector<TPersistent*> objects{actions_.begin(), actions_.end()};
+        GetComponentProperties(objects, Designer(), proc, &inspector_);
+    }
+    void Edit() override {
+        QTimer::singleShot(0, &inspector_, [inspector = &inspector_] { inspector->EditCurrentAction(); });
+    }
+
+private:
+    TMsComponentEventInspector& inspector_;
+    std::vector<TVelCustomExecItem*> actions_;
+    int position_;
+};
+
+// The container and the place of an action row hold for every row below it.
+void MarkRows(QTreeWidgetItem& row, int container, int position) {
+    row.setData(0, kContainerRole, container);
+    row.setData(0, kPositionRole, position);
+    for (int i = 0; i < row.childCount(); ++i) MarkRows(*row.child(i), container, position);
 }
 
 }  // namespace
@@ -158,7 +201,6 @@ void TMsComponentEventInspector::BuildContainers() {
 }
 
 void TMsComponentEventInspector::FillProperties() {
-    rowActions_.clear();
     for (std::size_t index = 0; index < containers_.size(); ++index) {
         const TExecutorContainer& container = containers_[index];
         QTreeWidgetItem* const heading = AddCategoryRow(container.executors.front()->GetCaption());
@@ -166,24 +208,13 @@ void TMsComponentEventInspector::FillProperties() {
         heading->setData(0, kPositionRole, -1);
         const TVelCustomEventExecutor& first = *container.executors.front();
         for (int position = 0; position < first.GetActionCount(); ++position) {
-            auto* const row = new QTreeWidgetItem{heading};
-            row->setText(0, ToQt(Format("Действие %d"_cp, position + 1)));
-            row->setText(1, ToQt(ActionTypeToText(static_cast<int>(first.GetAction(position).ActionType()))));
-            row->setData(0, kContainerRole, static_cast<int>(index));
-            row->setData(0, kPositionRole, position);
-            std::vector<TPersistent*> actions;
+            std::vector<TVelCustomExecItem*> actions;
             for (TVelCustomEventExecutor* const executor : container.executors)
                 actions.push_back(&executor->GetAction(position));
-            GetComponentProperties(
-                actions, Designer(),
-                [&](std::unique_ptr<TVelPropertyEditor> editor) {
-                    const bool nested = (editor->GetAttributes() & attrSubProperties) != 0;
-                    QTreeWidgetItem* const property = AddPropertyNode(std::move(editor), row);
-                    property->setData(0, kContainerRole, static_cast<int>(index));
-                    property->setData(0, kPositionRole, position);
-                    if (nested) AddSubProperties(*property);
-                },
-                this);
+            QTreeWidgetItem* const row =
+                AddPropertyNode(std::make_unique<TVelExecItemProperty>(*this, std::move(actions), position), heading);
+            AddSubProperties(*row);
+            MarkRows(*row, static_cast<int>(index), position);
         }
         heading->setExpanded(true);
     }

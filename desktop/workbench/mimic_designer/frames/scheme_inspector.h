@@ -60,7 +60,6 @@ private:
     void MakeCurrent(const TVelCustomExecItem* action, int container);
 
     std::vector<TExecutorContainer> containers_;
-    std::vector<std::vector<TVelCustomExecItem*>> rowActions_;  // per action row: the actions at that position
     bool busy_ = false;
 };
 

@@ -257,9 +257,15 @@ TEST_F(DesignerWindows, AnActionEditedFromItsRowIsOneUndoStep) {
     events.AddAction(TActionType::atSendValue);
     auto& action = dynamic_cast<TVelSendValueExecItem&>(button.GetEventExecutor(kind)->GetAction(0));
     ASSERT_EQ(events.CurrentAction(), &action);
+    // The row names the kind and offers the dialog through its "...", which opens once the click is over.
+    TVelPropertyEditor* const row = events.EditorOf(events.currentItem());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(FromQt(events.currentItem()->text(1)), "Установить значение"_cp);
+    EXPECT_NE(row->GetAttributes() & attrDialog, 0);
+    row->Edit();
     answer("8");
-    ASSERT_TRUE(events.EditCurrentAction());
-    EXPECT_EQ(action.GetParams().srcValue.AsInt32(), 8);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return action.GetParams().srcValue.AsInt32() == 8; }));
+    ASSERT_NE(events.CurrentAction(), nullptr) << "the edited action stays current after the rebuild";
     window_->Designer().Undo();
     auto& restored = dynamic_cast<TVelSendValueExecItem&>(button.GetEventExecutor(kind)->GetAction(0));
     EXPECT_EQ(restored.GetParams().srcValue.AsInt32(), 7);
@@ -311,6 +317,7 @@ TEST_F(DesignerWindows, AnActionDeletedInATemplateGoesFromItsOpenDependent) {
     inspector.FillSelection();
     events.setCurrentItem(events.topLevelItem(0)->child(0));
     ASSERT_EQ(events.CurrentAction(), &action);
+    EXPECT_EQ(events.EditorOf(events.currentItem())->GetAttributes() & attrDialog, 0) << "closing has no parameters";
     events.DeleteAction();
     EXPECT_EQ(button->GetEventExecutor(kind)->GetActionCount(), 0);
     EXPECT_EQ(inherited.GetEventExecutor(kind)->GetActionCount(), 0);
