@@ -354,6 +354,7 @@ std::int32_t TVelDatabase::ReportEvent(double /*dateTime*/, std::int32_t categor
                                        const std::string& data) {
     return Transacted("ReportEvent", [&](TVelConnectionIB& connection) {
         const std::string& author = session_.JournalName();
+        // Without a login the session holds no right, so this refuses it as any change of the project is refused.
         if (connection.IsProject() && session_.loginName.empty()) CheckGrants(session_, kGrantAdministrator);
         const bool named = message.starts_with(author + ' ');
         return connection.ReportEvent(category, named ? message : Format("%s: %s", author, message), data);
