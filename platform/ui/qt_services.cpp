@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QImageReader>
 #include <QInputDialog>
@@ -13,6 +14,8 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <algorithm>
 
 #include "platform/base/exception_handler.h"
 #include "platform/base/wait_cursor.h"
@@ -80,23 +83,53 @@ QStringList NameFilters(std::string_view filter) {
     return filters;
 }
 
-// The default extension is added to a name without one only when the name is accepted. Held by the dialog while a
-// name is typed, it is also tried on each start of the name: typing "t.xml" where that file exists selects it at "t",
-// and when the name box has lost the focus for a moment, the selection writes "t.xml" into the box and the rest of the
-// keys give "t.xml.xml".
+// The extension of a saved file comes from the filter chosen, or, for all files, from the default one. It is added to
+// a name without one only when the name is accepted. Held by the dialog while a name is typed, it is also tried on
+// each start of the name: typing "t.xml" where that file exists selects it at "t", and when the name box has lost the
+// focus for a moment, the selection writes "t.xml" into the box and the rest of the keys give "t.xml.xml". A name
+// proposed from a caption holds the dots of its dates: what follows its last dot is an extension only when a filter
+// lists it or it is a word of letters and digits.
 class FileDialog final : public QFileDialog {
 public:
     FileDialog(const QString& caption, QString defaultSuffix)
         : QFileDialog{QApplication::activeWindow(), caption}, defaultSuffix_{std::move(defaultSuffix)} {}
 
     void accept() override {
-        setDefaultSuffix(defaultSuffix_);
+        const QString suffix = ChosenSuffix();
+        const QStringList names = selectedFiles();
+        if (acceptMode() == AcceptSave && names.size() == 1 && !suffix.isEmpty()) {
+            const QFileInfo name{names.front()};
+            if (!name.isDir() && !name.fileName().isEmpty() && !IsExtension(name.suffix())) {
+                selectFile(names.front() + '.' + suffix);
+            }
+        }
+        setDefaultSuffix(suffix);
         QFileDialog::accept();
         // Refused (no such file, or no overwrite): the user types on.
         if (isVisible()) setDefaultSuffix({});
     }
 
 private:
+    // "*.txt" of "Text (*.txt)"; nothing for all files.
+    static QString FirstExtension(const QString& filter) {
+        static const QRegularExpression pattern{QStringLiteral(R"(\*\.(\w+))")};
+        const QRegularExpressionMatch match = pattern.match(filter);
+        return match.hasMatch() ? match.captured(1) : QString{};
+    }
+
+    QString ChosenSuffix() const {
+        const QString chosen = FirstExtension(selectedNameFilter());
+        return chosen.isEmpty() ? defaultSuffix_ : chosen;
+    }
+
+    bool IsExtension(const QString& suffix) const {
+        if (suffix.isEmpty()) return false;
+        for (const QString& filter : nameFilters()) {
+            if (filter.contains("*." + suffix, Qt::CaseInsensitive)) return true;
+        }
+        return std::ranges::all_of(suffix, [](QChar c) { return c.isLetterOrNumber(); });
+    }
+
     const QString defaultSuffix_;
 };
 

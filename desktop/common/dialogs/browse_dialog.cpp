@@ -103,12 +103,18 @@ void TCustomBrowseDialog::Prepare() {
         if (minimumWidth() == 0) setMinimumWidth(width());
         if (minimumHeight() == 0) setMinimumHeight(height());
         const auto found = RememberedBounds().find(ClassName());
-        if (found != RememberedBounds().end()) {
-            const std::string& entry = found->second;
-            if (const auto bounds = ParseBounds(std::string_view{entry}.substr(entry.find('=') + 1))) {
-                move(bounds->topLeft());
-                resize(bounds->size());
-            }
+        const std::optional<QRect> bounds =
+            found != RememberedBounds().end()
+                ? ParseBounds(std::string_view{found->second}.substr(found->second.find('=') + 1))
+                : std::nullopt;
+        if (bounds) {
+            move(bounds->topLeft());
+            resize(bounds->size());
+        } else if (const QWidget* const owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr) {
+            // The first time, over the middle of the window that asks.
+            QRect centred{QPoint{}, size()};
+            centred.moveCenter(owner->frameGeometry().center());
+            move(centred.topLeft());
         }
     }
 }

@@ -1,7 +1,9 @@
 #include "desktop/trends/archive/archive_trend_server.h"
 
+#include <algorithm>
 #include <new>
 
+#include "core/time/date_time.h"
 #include "platform/base/wait_cursor.h"
 #include "platform/components/class_builder.h"
 
@@ -228,7 +230,10 @@ ReadAnswer THistTrendServer::PointStage(std::int32_t pointId, ReadStage stage) {
         case ReadStage::Finished:
             // A slice that could not be taken over keeps its error: the load is not complete.
             if (channel->LoadState() == TrendLoadState::Loading) channel->SetLoadState(TrendLoadState::Ready);
-            channel->SetLoadedTime(archiveInfo_.endTime > 0 ? archiveInfo_.endTime : ToUtc(range_.EndTime()));
+            // Without the archive's last time the values are known up to now at most, not up to a range's end that
+            // lies ahead.
+            channel->SetLoadedTime(archiveInfo_.endTime > 0 ? archiveInfo_.endTime
+                                                            : std::min(ToUtc(range_.EndTime()), DtGetUtcTime()));
             break;
         case ReadStage::Failed: channel->SetLoadState(TrendLoadState::Failed); break;
     }

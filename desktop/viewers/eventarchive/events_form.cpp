@@ -40,6 +40,8 @@ TEventsForm::TEventsForm() : server_{NewOwned<THistEventServer>()} {
     server_->OnState = [this](THistEventServer&, int kind) {
         loading_ = kind != 0;
         UpdateStatusText();
+        // The archive's first and last times may have come: its commands follow without waiting for input.
+        RequestActionUpdate();
         repaint();
     };
     server_->OnNotify = [this](THistEventServer&, int kind) {

@@ -499,7 +499,9 @@ void TTablePrintForm::RunReportJob(const std::function<bool(std::string& error)>
 void TTablePrintForm::SaveTable() {
     TFileDialog dialog{.kind = TFileDialog::Kind::Save, .filter = GetExportFilterText(), .defaultExt = "txt"};
     if (!Dialogs().ChooseFile(dialog)) return;
-    RunReportJob([&](std::string& error) { return ExportReportWithProgress(report_, dialog.fileName.string(), error); },
+    // The report takes the name in CP1251, as all its texts.
+    const std::string file = FromUtf8(dialog.fileName.string());
+    RunReportJob([&](std::string& error) { return ExportReportWithProgress(report_, file, error); },
                  {.cancelled = "Экспорт таблицы отменен пользователем."_cp,
                   .failed = "Не удается экспортировать таблицу из-за следующей ошибки:\r\r%s."_cp});
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/points/display_defaults.h"
+#include "core/time/date_time.h"
 #include "core/time/time_zone.h"
 #include "desktop/common/browse/browse_dialogs.h"
 #include "desktop/common/dialogs/input_dialog.h"
@@ -41,6 +42,7 @@ constexpr int kRangePanelWidth = 250;
 constexpr int kZoomPanelWidth = 142;
 constexpr auto kTableRebuildPause = std::chrono::milliseconds{1000};
 constexpr std::string_view kTrendSection = "TrendViewSettings";
+constexpr double kEdgeShare = 0.1;
 
 // Hexadecimal BBGGRR; the first 20 give new channels their colour.
 constexpr std::uint32_t kChannelPalette[] = {0x0000FF, 0x0080FF, 0x008000, 0xFFFF00, 0xFF0000, 0xFF00FF, 0x800080,
@@ -105,6 +107,36 @@ void THistLineTrendView::Init() {
 void THistLineTrendView::ServerDataChanged(TCustomTrendServer& server, bool starting) {
     Inherited::ServerDataChanged(server, starting);
     if (TrendField() != nullptr) TrendField()->Invalidate();
+}
+
+void THistLineTrendView::ZoomAroundData(int zoom) {
+    TLineTrendField* const field = TrendField();
+    if (field == nullptr || zoom == Zoom()) return SetZoom(zoom);
+    const double start = field->VisibleStart() / kSecondsPerDay;
+    const double end = field->VisibleEnd() / kSecondsPerDay;
+    // The part of the visible span that the channels' samples cover; its middle stays in the middle.
+    double first = INFINITY;
+    double last = -INFINITY;
+    for (const TTrendViewChannel& channel : Channels().Items()) {
+        const TTrendServerChannel* const data = channel.ServerChannel();
+        if (data == nullptr || data->Count() == 0) continue;
+        first = std::min(first, data->GetSample(0).Time);
+        last = std::max(last, data->GetSample(data->Count() - 1).Time);
+    }
+    first = std::max(first, start);
+    last = std::min(last, end);
+    SetZoom(zoom);
+    if (first > last) return;
+    const double span = (field->VisibleEnd() - field->VisibleStart()) / kSecondsPerDay;
+    field->ScrollToTime((first + last) / 2 - span / 2);
+}
+
+void THistLineTrendView::ShowTime(double time, bool atEnd) {
+    TLineTrendField* const field = TrendField();
+    if (field == nullptr || time <= 0) return;
+    // A tenth of the span beside the time, so that the first or last value is clear of the edge.
+    const double span = (field->VisibleEnd() - field->VisibleStart()) / kSecondsPerDay;
+    field->ScrollToTime(atEnd ? time - span * (1 - kEdgeShare) : time - span * kEdgeShare);
 }
 
 void THistLineTrendView::GetStatusText(std::int32_t status, std::string& text) const {
@@ -190,7 +222,7 @@ void TTrendForm::BuildViews() {
     connect(zoom_, &QSlider::valueChanged, this, [this](int value) {
         Guarded([&] {
             const bool hadFocus = zoom_->hasFocus();
-            view_->SetZoom(value);
+            view_->ZoomAroundData(value);
             if (hadFocus) (GridShown() ? gridHost_ : trendHost_)->setFocus();
         });
     });
@@ -233,11 +265,11 @@ void TTrendForm::BuildActions() {
         self.setChecked(view_->ValueScale() != nullptr && view_->ValueScale()->Visible());
     };
     zoomIn_ = &AddAction("У&величить масштаб"_cp, "Ctrl+=", [this] {
-        view_->ZoomIn();
+        view_->ZoomAroundData(view_->Zoom() + TLineTrendView::kZoomStep);
         zoom_->setValue(view_->Zoom());
     });
     zoomOut_ = &AddAction("У&меньшить масштаб"_cp, "Ctrl+-", [this] {
-        view_->ZoomOut();
+        view_->ZoomAroundData(view_->Zoom() - TLineTrendView::kZoomStep);
         zoom_->setValue(view_->Zoom());
     });
     zoomAll_ = &AddAction("Показать вс&е"_cp, "Ctrl+0", [this] {
@@ -477,6 +509,18 @@ void TTrendForm::SelectRange() {
     server_->SelectRange([](TDateRange& range) { return ExecuteDateRange(range); });
 }
 
+// The range moves to the period of the archive's first (last) time, and the trend shows that time even when the range
+// held it already.
+void TTrendForm::GotoArchiveStart() {
+    server_->GotoArchiveStart();
+    view_->ShowTime(server_->ArchiveInfo().startTime, false);
+}
+
+void TTrendForm::GotoArchiveEnd() {
+    server_->GotoArchiveEnd();
+    view_->ShowTime(server_->ArchiveInfo().endTime, true);
+}
+
 bool TTrendForm::ArchiveStartKnown() const {
     return server_->ArchiveInfo().startTime > 0;
 }
@@ -621,6 +665,8 @@ void TTrendForm::BeforeRequest(int kind) {
     loading_ = kind != 0;
     if (!loading_ && tableDirty_) RebuildTable();
     UpdateStatusText();
+    // The archive's first and last times may have come: its commands follow without waiting for input.
+    RequestActionUpdate();
     repaint();
 }
 
@@ -646,7 +692,29 @@ void TTrendForm::UpdateStatusText() {
         text = Format("Загрузка данных: канал %d из %d"_cp, i + 1, server_->ChannelCount());
         break;
     }
+    if (!loading_ && NothingArchived()) text = NothingArchivedText();
     StatusText().setText(ToQt(text));
+}
+
+// Every channel has been read and none has a value in the range.
+bool TTrendForm::NothingArchived() const {
+    if (!IsOpen() || server_->ChannelCount() == 0) return false;
+    for (int i = 0; i < server_->ChannelCount(); ++i) {
+        const TTrendServerChannel& channel = server_->GetChannel(i);
+        if (channel.LoadState() != TrendLoadState::Ready || channel.Count() > 0) return false;
+    }
+    return true;
+}
+
+// Why an empty range may be no fault: a node hands its values to the archive a file at a time.
+std::string TTrendForm::NothingArchivedText() const {
+    const double end = server_->ArchiveInfo().endTime;
+    const std::string loaded =
+        end > 0 ? Format("; архив загружен по %s"_cp,
+                         FormatTrendValue(kDateTimeType, {}, DtUtcTimeToTzTime(end, server_->TimeZone())))
+                : std::string{};
+    return "Нет значений за период"_cp + loaded +
+           ". Новые значения попадают в архив, когда узел закрывает файл архива."_cp;
 }
 
 void TTrendForm::UpdateRangeText() {
@@ -656,6 +724,12 @@ void TTrendForm::UpdateRangeText() {
         return;
     }
     const TTrendServerChannel* data = channel->ServerChannel();
+    // In the channel's own format, as the legend and the table show its values.
+    const auto shown = [&](double value) {
+        const int type = data->DataType();
+        if (type == kDateTimeType) value = DtUtcTimeToTzTime(value, server_->TimeZone());
+        return FormatTrendValue(type, channel->ValueFormat(), value);
+    };
     double low = INFINITY;
     double high = -INFINITY;
     for (std::int32_t i = 0; data != nullptr && i < data->Count(); ++i) {
@@ -664,7 +738,8 @@ void TTrendForm::UpdateRangeText() {
         low = std::min(low, value);
         high = std::max(high, value);
     }
-    rangePanel_->setText(ToQt(low <= high ? Format("Мин: %g, Макс: %g"_cp, low, high) : "Мин: ?, Макс: ?"_cp));
+    rangePanel_->setText(
+        ToQt(low <= high ? Format("Мин: %s, Макс: %s"_cp, shown(low), shown(high)) : "Мин: ?, Макс: ?"_cp));
 }
 
 // The table.

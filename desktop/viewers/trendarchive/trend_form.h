@@ -22,6 +22,11 @@ class THistLineTrendView : public TLineTrendView {
 
     std::function<std::span<const StatusBitRecord>()> OnGetStatusTable;
     void GetStatusText(std::int32_t status, std::string& text) const override;
+    // Zooms keeping the middle of the data in sight: of a day whose data fill its last hour, a zoom shows that hour
+    // and not an empty noon. Where the data fill the visible span, that is the span's own middle.
+    void ZoomAroundData(int zoom);
+    // Scrolls the visible span to show the time (UTC) near its start, or near its end.
+    void ShowTime(double time, bool atEnd);
 
 protected:
     void Init() override;
@@ -56,8 +61,8 @@ protected:
     void ResetArchive() override;
     void PriorPeriod() override { server_->PriorPeriod(); }
     void NextPeriod() override { server_->NextPeriod(); }
-    void GotoArchiveStart() override { server_->GotoArchiveStart(); }
-    void GotoArchiveEnd() override { server_->GotoArchiveEnd(); }
+    void GotoArchiveStart() override;
+    void GotoArchiveEnd() override;
     void SelectRange() override;
     void AfterOpen() override;
     bool ArchiveStartKnown() const override;
@@ -85,6 +90,8 @@ private:
     int SelectedChannel() const;
     TTrendViewChannel* Selected() const;
     void UpdateStatusText();
+    bool NothingArchived() const;
+    std::string NothingArchivedText() const;
     void UpdateRangeText();
     void UpdateTableColumns();
     void RebuildTable();

@@ -49,5 +49,24 @@ TEST_F(FileDialogs, TheDefaultExtensionCompletesANameWithoutOneWhenItIsAccepted)
     EXPECT_EQ(save.fileName, folder_ / "report.csv");
 }
 
+// A saved file takes the extension of the filter chosen; a name proposed from a caption keeps the dots of its dates.
+TEST_F(FileDialogs, ASavedNameTakesTheExtensionOfTheFilterChosen) {
+    TFileDialog save{.kind = TFileDialog::Kind::Save,
+                     .filter = "Text (*.txt)|*.txt|CSV (*.csv)|*.csv|All (*.*)|*.*",
+                     .defaultExt = "csv"};
+    ASSERT_TRUE(Accept(save, folder_ / "report"));
+    EXPECT_EQ(save.fileName, folder_ / "report.txt");
+    ASSERT_TRUE(Accept(save, folder_ / "plant_-_30.12.2026_00_00"));
+    EXPECT_EQ(save.fileName, folder_ / "plant_-_30.12.2026_00_00.txt");
+    ASSERT_TRUE(Accept(save, folder_ / "report.csv"));
+    EXPECT_EQ(save.fileName, folder_ / "report.csv");
+    save.filterIndex = 2;
+    ASSERT_TRUE(Accept(save, folder_ / "report"));
+    EXPECT_EQ(save.fileName, folder_ / "report.csv");
+    save.filterIndex = 3;
+    ASSERT_TRUE(Accept(save, folder_ / "other"));
+    EXPECT_EQ(save.fileName, folder_ / "other.csv");
+}
+
 }  // namespace
 }  // namespace velmora

@@ -7,6 +7,8 @@
 #include <QPrintDialog>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
+#include <chrono>
 
 #include "desktop/common/browse/browse_dialogs.h"
 #include "desktop/common/forms/form_placement.h"
@@ -31,6 +33,9 @@
 
 namespace velmora {
 namespace {
+
+constexpr int kPlacementTries = 25;
+constexpr std::chrono::milliseconds kPlacementPause{20};
 
 constexpr std::string_view kPictureFilter =
     "Точечный рисунок Windows (*.bmp)|*.bmp|Метафайл Windows (*.wmf)|*.wmf|Расширенный метафайл Windows (*.emf)|*.emf|"_cp
@@ -254,7 +259,22 @@ void TArchiveWindow::AfterShown() {
 }
 
 void TArchiveWindow::PostOpen() {
-    QTimer::singleShot(0, this, [this] { Guarded([this] { OpenNow(); }); });
+    const QPoint shownAt = pos();
+    QTimer::singleShot(0, this, [this, shownAt] { OpenWhenPlaced(shownAt, kPlacementTries); });
+}
+
+// The window manager places a new window after it is shown, and tells so a moment later: a chooser opened before
+// that would centre itself on where the window was not, in a corner of the screen. Without a window manager nothing
+// moves, and the wait ends after a while.
+void TArchiveWindow::OpenWhenPlaced(QPoint shownAt, int triesLeft) {
+    const QWindow* const handle = windowHandle();
+    const bool placed = handle != nullptr && handle->isExposed() && pos() != shownAt;
+    if (triesLeft > 0 && isVisible() && !placed) {
+        QTimer::singleShot(kPlacementPause, this,
+                           [this, shownAt, triesLeft] { OpenWhenPlaced(shownAt, triesLeft - 1); });
+        return;
+    }
+    Guarded([this] { OpenNow(); });
 }
 
 void TArchiveWindow::OpenNow() {
@@ -371,8 +391,8 @@ void TArchiveWindow::SaveSettings(TCustomIniFile& settings) {
 
 // Output.
 
-std::string TArchiveWindow::ProposedFileName() const {
-    return MakeFileName(FromQt(windowTitle()));
+std::filesystem::path TArchiveWindow::ProposedFileName() const {
+    return ToUtf8(MakeFileName(FromQt(windowTitle())));
 }
 
 void TArchiveWindow::PrepareReport() {
@@ -416,7 +436,7 @@ void TArchiveWindow::ExportTable() {
         const WaitCursor busy;
         PrepareReport();
         std::string error;
-        if (ExportReportWithProgress(report_, dialog.fileName.string(), error)) return;
+        if (ExportReportWithProgress(report_, FromUtf8(dialog.fileName.string()), error)) return;
         if (!error.empty()) throw Exception{error};
         ShowBox(texts.exportCancelled, TMessageIcon::Warning, caption);
     } catch (const std::exception& error) {

@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,6 +99,7 @@ protected:
     void UpdateNavigationHints();
     void SetOpen(bool open);
     void OpenNow();
+    void OpenWhenPlaced(QPoint shownAt, int triesLeft);
     void CloseArchiveWindow();
     void CopyFrom(TArchiveWindow& other);
     // The period after the archive's first (last) time is known.
@@ -118,7 +120,8 @@ private:
     void Print();
     void PageSetup();
     void PrepareReport();
-    std::string ProposedFileName() const;
+    // The caption as a name of the file system's, in UTF-8.
+    std::filesystem::path ProposedFileName() const;
     void closeEvent(QCloseEvent* event) override;
 
     QMenuBar* menus_;

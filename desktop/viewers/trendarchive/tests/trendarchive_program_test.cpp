@@ -9,8 +9,10 @@
 
 #include "core/time/date_time.h"
 #include "desktop/common/client/tests/archive_rows.h"
+#include "desktop/viewers/common/archive_switches.h"
 #include "desktop/viewers/common/tests/viewer_programs.h"
 #include "platform/firebird/engine.h"
+#include "platform/os/settings_store.h"
 #include "server/sql/day_tables.h"
 
 namespace velmora {
@@ -19,11 +21,20 @@ namespace {
 constexpr double kMinute = 1.0 / 1440;
 constexpr int kFileMenuX = 20, kFileMenuY = 9;  // from the window's top left corner
 
+std::string Listing(const std::filesystem::path& folder) {
+    std::string names;
+    for (const auto& entry : std::filesystem::directory_iterator{folder})
+        names += entry.path().filename().string() + "\n";
+    return names;
+}
+
 class TrendArchiveProgram : public ViewerProgramTest {
 protected:
     void SetUp() override {
         ViewerProgramTest::SetUp();
         if (IsSkipped()) return;
+        // The windows that an earlier test left are of another project, and would ask for their own points.
+        SettingsKey{SettingsRoot::User, "Software\\Quendal\\Velmora\\4.0\\Trendarchive"}.Remove();
         project.Update("CFG_TIME_ZONE", {}, {{"POSIX_TZ", std::string{"UTC0"}}});
         PrepareEngine();
         SqlConnection database{{.database = archive.databaseName}};
@@ -127,6 +138,34 @@ TEST_F(TrendArchiveProgram, TwoChosenPointsMakeOneTableRowForEachSampleTimeAndCo
         Screenshot(withSwitches ? "restarted-with-switches" : "restarted");
         EXPECT_EQ(viewer.Stop(), 0) << viewer.Errors();
     }
+}
+
+// The export proposes the caption as the file's name, Cyrillic and all, and writes what the filter shown says: the
+// first filter is tab-separated text.
+TEST_F(TrendArchiveProgram, TheProposedExportFileIsTheCaptionInTheFormatOfTheFilterShown) {
+    const ChildProcess viewer{WorkbenchLine("trendarchive"),
+                              {.workingFolder = folder_, .environment = {"QT_QPA_PLATFORM=xcb"}}};
+    std::string window;
+    ASSERT_TRUE(WaitUntil([&] { return !(window = ArchiveWindow()).empty(); })) << viewer.Errors();
+    ASSERT_NO_FATAL_FAILURE(ChoosePoints(window, 1));
+    const std::filesystem::path proposed = folder_ / (ToUtf8(MakeFileName(FromUtf8(TitleOf(window)))) + ".txt");
+    ASSERT_NE(proposed.string().find(ToUtf8("_с_"_cp)), std::string::npos) << proposed;
+    const std::string dialog = AwaitDialog([&] {
+        XServer::Xdotool({"windowfocus", "--sync", window, "key", "ctrl+s"});
+    });
+    ASSERT_FALSE(dialog.empty()) << viewer.Errors();
+    Screenshot("proposed");
+    // The first Enter may only close the completion list.
+    EXPECT_TRUE(WaitUntil([&] {
+        if (std::ranges::count(Windows("."), dialog) != 0) XServer::Xdotool({"key", "Return"});
+        return std::filesystem::exists(proposed) && WindowsNamed(ToUtf8("Печать"_cp)).empty();
+    })) << viewer.Errors()
+        << Listing(folder_);
+    std::ifstream saved{proposed};
+    std::string header;
+    std::getline(saved, header);
+    EXPECT_EQ(header, "Время изменения\tlevel\r"_cp) << viewer.Errors();
+    EXPECT_EQ(viewer.Stop(), 0) << viewer.Errors();
 }
 
 TEST_F(TrendArchiveProgram, ThePictureIsSavedInEveryFormatAndAnUnknownOneIsRefused) {
