@@ -15,6 +15,7 @@
 #include "desktop/mimic/actions/exec_items.h"
 #include "desktop/mimic/elements/context_menu.h"
 #include "desktop/mimic/scheme/interfaces.h"
+#include "desktop/workbench/iec_editor/declarations/program_watcher.h"
 #include "desktop/workbench/mimic_designer/dialogs/exec_items_editor.h"
 #include "desktop/workbench/mimic_designer/model/design_scheme.h"
 #include "desktop/workbench/mimic_designer/windows/scheme_window.h"
@@ -546,7 +547,13 @@ void TfrObjectInspectorScheme::Notify(DesignEvent code, const TDesignNotifyRec& 
 // The variable inspector
 
 TfrObjectInspectorSchemeActionVar::TfrObjectInspectorSchemeActionVar(QWidget* parent)
-    : TfrObjectInspector{parent}, grid_{new TGlobalActionObjectInspector} {
+    : TfrObjectInspector{parent}, grid_{new TGlobalActionObjectInspector}, watcher_{NewOwned<TProgramWatcher>()} {
+    // The shown variable goes with its scheme: the grid lets go of it first.
+    watcher_->onRemove = [this](TComponent& component) {
+        if (&component != scheme_.Get()) return;
+        scheme_ = nullptr;
+        Show(nullptr);
+    };
     setObjectName("SchemeVarInspector");
     grid_->emptyText = "Нет выделенного действия"_cp;
     PropertiesPage().layout()->addWidget(grid_);
@@ -563,6 +570,7 @@ TfrObjectInspectorSchemeActionVar::TfrObjectInspectorSchemeActionVar(QWidget* pa
 
 TfrObjectInspectorSchemeActionVar::~TfrObjectInspectorSchemeActionVar() {
     GetNotifyCenter().RemoveLink(link_);
+    if (TDesignScheme* const scheme = scheme_.Get()) scheme->RemoveFreeNotification(*watcher_);
     grid_->SetDesigner(nullptr);
 }
 
@@ -571,7 +579,12 @@ void TfrObjectInspectorSchemeActionVar::SetDesigner(TVelDesigner* designer) {
 }
 
 void TfrObjectInspectorSchemeActionVar::AttachDesignScheme(TComponent* scheme, IVelDesigner* designer) {
-    scheme_ = dynamic_cast<TDesignScheme*>(scheme);
+    auto* const design = dynamic_cast<TDesignScheme*>(scheme);
+    if (design != scheme_.Get()) {
+        if (TDesignScheme* const old = scheme_.Get()) old->RemoveFreeNotification(*watcher_);
+        if (design != nullptr) design->FreeNotification(*watcher_);
+        scheme_ = design;
+    }
     if (!scheme_) Show(nullptr);
     SetDesigner(AsDesigner(designer));
 }

@@ -21,6 +21,7 @@ class TfmCustomSchemeDesigner;
 class TVelCustomEventExecutor;
 class TVelCustomExecItem;
 class TDesignScheme;
+class TProgramWatcher;
 
 using TMsComponentObjectInspector = TComponentObjectInspector;
 
@@ -135,6 +136,7 @@ private:
 
     TGlobalActionObjectInspector* grid_;
     Ref<TDesignScheme> scheme_;
+    Owned<TProgramWatcher> watcher_;  // tells when the scheme goes
     TNotifyLink link_;
 };
 

@@ -341,6 +341,21 @@ TEST_F(DesignerWindows, TheInspectorsActionCommandsShowOnTheActionsPageAlone) {
     EXPECT_FALSE(inspector.aProps_Sort().isVisible());
 }
 
+// The variable inspector shows the current variable of its scheme, and nothing once that scheme is gone.
+TEST_F(DesignerWindows, TheVariableInspectorLetsGoOfAVariableWhoseSchemeIsGone) {
+    TfrObjectInspectorSchemeActionVar inspector;
+    window_->ActivateDesigner();
+    const TVarEditContext context{.scheme = &Scheme(), .designer = &window_->Designer()};
+    TSchemeVar& level = AddSchemeVar(context, TVarGroup::Local);
+    NotifyDesignEvent(kEveryChannel, DesignEvent::VariableSelected, &Scheme(), &window_->Designer(), &level);
+    ASSERT_EQ(inspector.Grid().Components().size(), 1u);
+    EXPECT_EQ(FromQt(inspector.cbObjects().currentText()), FromQt(ToQt(level.Name())));
+    window_.reset();
+    EXPECT_TRUE(inspector.Grid().Components().empty());
+    EXPECT_EQ(inspector.Grid().topLevelItemCount(), 0);
+    inspector.RefreshValues();
+}
+
 TEST_F(DesignerWindows, TheVariableListAddsRenamesAndExportsItsGroup) {
     TfrSchemeVarList list;
     list.SetScheme(&Scheme(), &window_->Designer());
