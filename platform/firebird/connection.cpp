@@ -80,6 +80,12 @@ void SqlConnection::Drop() {
     status.Check(isc_drop_database(status, &handle_));
 }
 
+void SqlConnection::CancelOperation() noexcept {
+    FirebirdHandle handle = handle_;
+    if (handle == 0) return;
+    fb_cancel_operation(CallStatus{}, &handle, fb_cancel_raise);
+}
+
 DatabaseInfo SqlConnection::Info() {
     return {.pageSize = InfoNumber(handle_, isc_info_page_size),
             .allocatedPages = InfoNumber(handle_, isc_info_allocation),

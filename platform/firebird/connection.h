@@ -53,6 +53,9 @@ public:
     void Drop();
 
     bool IsOpen() const { return handle_ != 0; }
+    // From any thread: the call that the connection's own thread waits for fails at once with the database's
+    // "operation was cancelled". Nothing happens while none runs.
+    void CancelOperation() noexcept;
     int Dialect() const { return dialect_; }
     void SetDialect(int dialect) { dialect_ = dialect; }
 

@@ -8,11 +8,14 @@
 #include <QListView>
 #include <QSizeGrip>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "desktop/common/grid/grid_view.h"
 #include "desktop/viewers/tableprint/text/sql_history.h"
 #include "desktop/viewers/tableprint/text/table_text.h"
+#include "platform/base/format.h"
 #include "platform/controls/services/desktop_services.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/settings_store.h"
@@ -256,6 +259,79 @@ void TSqlHistoryDialog::Changed() {
     grid_->Invalidate();
     delete_->setEnabled(Selected().has_value());
     deleteAll_->setEnabled(!entries_.empty());
+}
+
+// The progress of a statement.
+
+namespace {
+
+constexpr auto kQuietWait = std::chrono::milliseconds{400};
+constexpr auto kProgressTick = std::chrono::milliseconds{100};
+constexpr int kProgressWidth = 300;
+
+class TStatementProgress : public TExtendedForm {
+public:
+    TStatementProgress(QWidget* parent, const StatementWait& wait) : TExtendedForm{parent}, wait_{wait} {
+        setWindowTitle(ToQt("Выполнение запроса"_cp));
+        auto* const layout = new QVBoxLayout{this};
+        label_ = new QLabel;
+        label_->setMinimumWidth(kProgressWidth);
+        layout->addWidget(label_);
+        auto* const buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        button_ = new QPushButton{ToQt("Отмена"_cp)};
+        buttons->addWidget(button_);
+        buttons->addStretch(1);
+        layout->addLayout(buttons);
+        SetCancelButton(button_);
+        Connect(button_, &QPushButton::clicked, this, [this] { RequestCancel(); });
+        Connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
+        timer_.start(kProgressTick);
+        Tick();
+    }
+
+    bool CloseQuery() override {
+        if (Finished()) return true;
+        RequestCancel();
+        return false;
+    }
+
+private:
+    bool Finished() const { return wait_.finished(std::chrono::milliseconds{0}); }
+
+    void RequestCancel() {
+        cancelling_ = true;
+        button_->setEnabled(false);
+        wait_.cancel();
+    }
+
+    void Tick() {
+        if (Finished()) {
+            timer_.stop();
+            SetModalResult(TModalResult::mrOk);
+            return;
+        }
+        if (!cancelling_ && wait_.stopWanted && wait_.stopWanted()) RequestCancel();
+        if (cancelling_) wait_.cancel();
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - wait_.started;
+        const std::string seconds = Format("%0.0f", std::floor(elapsed.count()));
+        label_->setText(ToQt(cancelling_ ? "Отмена запроса... "_cp + seconds + " сек"_cp
+                                         : "Выполняется запрос: "_cp + seconds + " сек"_cp));
+    }
+
+    const StatementWait& wait_;
+    QTimer timer_;
+    QLabel* label_;
+    QPushButton* button_;
+    bool cancelling_ = false;
+};
+
+}  // namespace
+
+void WaitForStatement(QWidget* parent, const StatementWait& wait) {
+    if (wait.finished(kQuietWait)) return;
+    TStatementProgress progress{parent, wait};
+    while (!wait.finished(std::chrono::milliseconds{0})) progress.ShowModal();
 }
 
 // The value editor.

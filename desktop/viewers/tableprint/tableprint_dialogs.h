@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,6 +68,18 @@ private:
     QPushButton* delete_;
     QPushButton* deleteAll_;
 };
+
+// "Выполнение запроса": shown once a statement has run for a moment, until `finished` says it is over (it waits at
+// most the time given). Its time counts on from `started`; Отмена, Esc and the close box ask `cancel`, and so does
+// `stopWanted` when it turns true, and the request is repeated until the statement is over, since one that comes
+// before the statement reaches the database is lost.
+struct StatementWait {
+    std::function<bool(std::chrono::milliseconds patience)> finished;
+    std::function<void()> cancel;
+    std::function<bool()> stopWanted;
+    std::chrono::steady_clock::time_point started;
+};
+void WaitForStatement(QWidget* parent, const StatementWait& wait);
 
 // "Редактор значения поля: ...": the text of one field; false when cancelled or read-only.
 bool EditFieldValue(QWidget* parent, const std::string& displayName, std::string& text, bool readOnly);

@@ -4,10 +4,13 @@
 #include <QClipboard>
 #include <QPrintDialog>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <future>
+#include <thread>
 
 #include "desktop/common/datagrid/db_grid.h"
 #include "desktop/common/dialogs/columns_dialog.h"
@@ -18,6 +21,7 @@
 #include "desktop/viewers/tableprint/tableprint_dialogs.h"
 #include "platform/base/exception.h"
 #include "platform/base/format.h"
+#include "platform/base/scope_exit.h"
 #include "platform/base/strings.h"
 #include "platform/base/system_info.h"
 #include "platform/base/wait_cursor.h"
@@ -347,13 +351,56 @@ void TTablePrintForm::ExecuteSql() {
         const WaitCursor busy;
         // The text shows until a query's first rows replace it.
         grid_->SetShowGridHint(true);
-        if (session_.Execute(sql)) {
+        std::optional<TableSession::Outcome> outcome = RunStatement(sql, started);
+        if (!outcome) return;
+        if (session_.Show(std::move(*outcome))) {
             grid_->SetShowGridHint(false);
             WidenShownColumns();
         }
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
     panels_[kDurationPanel]->setText(ToQt(Format("%0.2f сек"_cp, std::abs(elapsed.count()))));
+}
+
+// The statement waits for the database on a thread of its own while the window shows its progress and takes no other
+// input; nothing when the user cancelled it.
+std::optional<TableSession::Outcome> TTablePrintForm::RunStatement(const std::string& sql,
+                                                                   std::chrono::steady_clock::time_point started) {
+    std::packaged_task<TableSession::Outcome()> task{[this, &sql] { return session_.Run(sql); }};
+    std::future<TableSession::Outcome> result = task.get_future();
+    running_ = true;
+    std::thread worker{std::move(task)};
+    const ScopeExit join{[&] {
+        if (worker.joinable()) worker.join();
+        running_ = false;
+    }};
+    WaitForStatement(this, {.finished =
+                                [&](std::chrono::milliseconds patience) {
+                                    return result.wait_for(patience) == std::future_status::ready;
+                                },
+                            .cancel = [this] { session_.Cancel(); },
+                            .stopWanted = [this] { return closeWanted_; },
+                            .started = started});
+    worker.join();
+    running_ = false;
+    if (closeWanted_) QTimer::singleShot(0, this, [this] { close(); });
+    try {
+        return result.get();
+    } catch (const std::exception&) {
+        if (!session_.Cancelled()) throw;
+    }
+    if (!closeWanted_) {
+        ShowBox("Выполнение запроса отменено пользователем."_cp, TMessageIcon::Warning, FromQt(windowTitle()));
+    }
+    return std::nullopt;
+}
+
+// A stop asked while a statement runs cancels it, and the window closes once it is over.
+bool TTablePrintForm::CloseQuery() {
+    if (!running_) return TExtendedForm::CloseQuery();
+    closeWanted_ = true;
+    session_.Cancel();
+    return false;
 }
 
 // A day number or a status word takes less room than the time or the hexadecimal word that it shows.

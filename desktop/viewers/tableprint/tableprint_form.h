@@ -10,6 +10,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -44,6 +45,7 @@ public:
     void CloseDatabase();
 
     void FilesDropped(const std::vector<std::filesystem::path>& files) override;
+    bool CloseQuery() override;
 
 private:
     void BuildActions();
@@ -60,6 +62,8 @@ private:
     void ShowDisconnected();
     void WidenShownColumns();
 
+    std::optional<TableSession::Outcome> RunStatement(const std::string& sql,
+                                                      std::chrono::steady_clock::time_point started);
     void CellText(TGridCell cell, std::string& text);
     void CopyRows(SqlCopyKind kind);
     void DeleteRows();
@@ -82,6 +86,8 @@ private:
     SqlHistory history_;
     std::string lastQuery_;  // the text of the last statement executed
     TPageMargins margins_;
+    bool running_ = false;      // a statement waits for the database
+    bool closeWanted_ = false;  // and the window is to close once it is over
 
     TableSession session_;
     TClientDataSet2& data_ = session_.Data();

@@ -251,6 +251,29 @@ TEST_F(TablePrintProgram, CopiedRowsLoadIntoATwinAndTheSavedTableReadsBack) {
     EXPECT_EQ(program_->Stop(), 0) << program_->Errors();
 }
 
+// A statement that runs long shows its time and can be cancelled; the window stays usable meanwhile and afterwards.
+TEST_F(TablePrintProgram, ALongStatementShowsItsProgressAndIsCancelled) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(Connect(archive.databaseName));
+    const std::string progress =
+        AwaitDialog([&] { Execute("SELECT COUNT(*) FROM RDB$FIELDS A, RDB$FIELDS B, RDB$FIELDS C, RDB$FIELDS D"); });
+    ASSERT_EQ(TitleOf(progress), ToUtf8("Выполнение запроса"_cp)) << program_->Errors();
+    Screenshot("running");
+    const std::string told = AwaitDialog([&] {
+        XServer::Xdotool({"windowfocus", "--sync", progress, "key", "Escape"});
+    });
+    ASSERT_FALSE(told.empty()) << program_->Errors();
+    EXPECT_TRUE(Windows(Titled("Выполнение запроса"_cp)).empty());
+    Screenshot("cancelled");
+    XServer::Xdotool({"windowfocus", "--sync", told, "key", "Return"});
+    ASSERT_TRUE(WaitUntil([&] { return Windows(".").size() == 1; }));
+    Execute("SELECT ID, NAME FROM T1");
+    const std::filesystem::path csv = folder_ / "after.csv";
+    ASSERT_TRUE(SaveAs(window_, csv)) << program_->Errors();
+    EXPECT_EQ(ReadCsv(csv).size(), 3U);
+    EXPECT_EQ(program_->Stop(), 0) << program_->Errors();
+}
+
 TEST_F(TablePrintProgram, AHostAndPortReachAFirebirdServer) {
     const std::string password = "Pw" + std::to_string(::getpid());
     const FirebirdServer server{password};

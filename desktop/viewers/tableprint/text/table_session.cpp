@@ -1,6 +1,7 @@
 #include "desktop/viewers/tableprint/text/table_session.h"
 
 #include <chrono>
+#include <optional>
 
 #include "platform/base/exception.h"
 #include "platform/data/provider/data_set_provider.h"
@@ -31,7 +32,36 @@ private:
 
 }  // namespace
 
-TableSession::TableSession() : source_{std::make_shared<QuerySource>(transaction_, std::string{})} {
+// The database's rows for the data set; a query's rows that were read beforehand, on another thread, come first.
+class PrefetchedProvider final : public IProvider {
+public:
+    explicit PrefetchedProvider(std::shared_ptr<IRowSource> source)
+        : provider_{std::make_shared<TDataSetProvider>(std::move(source))} {}
+
+    void Hold(DataPacket packet) { held_ = std::move(packet); }
+    void Drop() { held_.reset(); }
+    DataPacket Read() { return provider_->GetRecords({}); }
+
+    DataPacket GetRecords(const RecordRequest& request) override {
+        if (!held_) return provider_->GetRecords(request);
+        DataPacket packet = std::move(*held_);
+        held_.reset();
+        return packet;
+    }
+    ApplyResult ApplyUpdates(const ChangePacket& changes) override { return provider_->ApplyUpdates(changes); }
+    DataPacket RowRequest(const DataPacket& row) override { return provider_->RowRequest(row); }
+    Params Execute(const RecordRequest& request) override { return provider_->Execute(request); }
+    Params GetParams() override { return provider_->GetParams(); }
+    Variant DataRequest(const Variant& data) override { return provider_->DataRequest(data); }
+
+private:
+    std::shared_ptr<TDataSetProvider> provider_;
+    std::optional<DataPacket> held_;
+};
+
+TableSession::TableSession()
+    : source_{std::make_shared<QuerySource>(transaction_, std::string{})},
+      database_{std::make_shared<PrefetchedProvider>(source_)} {
     transaction_.SetLockTimeout(kLockTimeout);
     data_.SetReadOnly(true);
     UseDatabase();
@@ -43,7 +73,8 @@ TableSession::~TableSession() {
 }
 
 void TableSession::UseDatabase() {
-    data_.SetProvider(std::make_shared<TDataSetProvider>(source_));
+    database_->Drop();
+    data_.SetProvider(database_);
     fromFile_ = false;
 }
 
@@ -67,6 +98,11 @@ void TableSession::LoadPacket(DataPacket packet) {
 
 bool TableSession::Execute(const std::string& sql) {
     data_.Close();
+    return Show(Run(sql));
+}
+
+TableSession::Outcome TableSession::Run(const std::string& sql) {
+    cancelled_ = false;
     transaction_.Start(TransactionMode::ReadWrite);
     try {
         bool query = false;
@@ -77,19 +113,35 @@ bool TableSession::Execute(const std::string& sql) {
             query = statement.IsQuery();
             if (!query) statement.Execute();
         }
-        if (query) {
-            transaction_.Rollback();
-            source_->SetSql(sql);
-            source_->SetTransactionMode(TransactionMode::ReadOnly);
-            data_.Open();
-        } else {
+        if (!query) {
             transaction_.Commit();
+            return {};
         }
-        return query;
+        transaction_.Rollback();
+        source_->SetSql(sql);
+        source_->SetTransactionMode(TransactionMode::ReadOnly);
+        return {.query = true, .rows = database_->Read()};
     } catch (...) {
         if (transaction_.IsActive()) transaction_.Rollback();
         throw;
     }
+}
+
+bool TableSession::Show(Outcome outcome) {
+    if (!outcome.query) return false;
+    if (outcome.rows) database_->Hold(std::move(*outcome.rows));
+    try {
+        data_.Open();
+    } catch (...) {
+        database_->Drop();
+        throw;
+    }
+    return true;
+}
+
+void TableSession::Cancel() noexcept {
+    cancelled_ = true;
+    connection_.CancelOperation();
 }
 
 void TableSession::ApplyChanges() {

@@ -1,10 +1,14 @@
 #include <gmock/gmock.h>
 
+#include <chrono>
+#include <future>
+
 #include "desktop/viewers/tableprint/text/table_session.h"
 #include "platform/base/exception.h"
 #include "platform/data/field.h"
 #include "platform/firebird/statement.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/wait_until.h"
 
 namespace velmora {
 namespace {
@@ -80,6 +84,23 @@ TEST_F(Session, ARowThatAnotherProgramHoldsIsAnErrorAndNothingStaysPending) {
     EXPECT_EQ(data.ChangeCount(), 0);
     EXPECT_EQ(data.FieldByName("V").AsString(), "one");
     EXPECT_THROW(session.Execute("UPDATE T SET V = 'x'"), EIBError);
+}
+
+// A statement that runs long waits on a thread of its own; a cancel from the window's thread ends it at once, and the
+// session serves the next statement.
+TEST_F(Session, ALongStatementOnItsOwnThreadIsCancelledAndTheSessionGoesOn) {
+    constexpr char kLong[] = "SELECT COUNT(*) FROM RDB$FIELDS A, RDB$FIELDS B, RDB$FIELDS C, RDB$FIELDS D";
+    std::future<TableSession::Outcome> run = std::async(std::launch::async, [&] { return session.Run(kLong); });
+    // A cancel that comes before the statement reaches the database is lost: ask until it is over.
+    EXPECT_TRUE(WaitUntil([&] {
+        session.Cancel();
+        return run.wait_for(std::chrono::milliseconds{50}) == std::future_status::ready;
+    }));
+    EXPECT_THROW(run.get(), EIBError);
+    EXPECT_TRUE(session.Cancelled());
+    EXPECT_TRUE(session.Show(session.Run("SELECT * FROM T")));
+    EXPECT_FALSE(session.Cancelled());
+    EXPECT_EQ(session.Data().RecordCount(), 1);
 }
 
 TEST_F(Session, APacketHasNoDatabaseBehindIt) {
