@@ -30,6 +30,7 @@ const std::string_view kPages[] = {
 constexpr int kSchemeElementKind = 1;
 constexpr int kPageImage = 4;
 constexpr int kOpenPageImage = 5;
+constexpr int kSelectNoneImage = 2000;  // apart from the palette's and the variable list's indexes
 
 // The picture of each entry, by its caption; the tanks have none.
 const std::pair<std::string_view, int> kEntryImages[] = {
@@ -100,6 +101,7 @@ TfrElementPaletteScheme::TfrElementPaletteScheme(QWidget* parent) : TfrElementPa
     });
     // The button stays down while no element is chosen.
     btSelectNone().setCheckable(true);
+    btSelectNone().setIcon(SchemeMenus().Picture(kSelectNoneImage, "select_none"));
     btSelectNone().setChecked(true);
     connect(&btSelectNone(), &QToolButton::clicked, this, [this] { SelectNone(); });
     connect(&vtPalette(), &QTreeWidget::currentItemChanged, this,

@@ -356,6 +356,22 @@ TEST_F(DesignerWindows, TheVariableInspectorLetsGoOfAVariableWhoseSchemeIsGone) 
     inspector.RefreshValues();
 }
 
+// The object inspector empties both its grids when its window goes.
+TEST_F(DesignerWindows, TheObjectInspectorEmptiesWhenItsWindowGoes) {
+    TfrObjectInspectorScheme inspector;
+    inspector.SetEditor(window_.get());
+    TMsButton& button = AddButton("Button1", {10, 10, 90, 40});
+    window_->Designer().SelectComponent(&button);
+    ASSERT_EQ(inspector.Properties().Components().size(), 1u);
+    ASSERT_FALSE(inspector.Events().Containers().empty());
+    window_.reset();
+    EXPECT_TRUE(inspector.Properties().Components().empty());
+    EXPECT_EQ(inspector.Properties().topLevelItemCount(), 0);
+    EXPECT_TRUE(inspector.Events().Containers().empty());
+    EXPECT_EQ(inspector.Events().topLevelItemCount(), 0);
+    EXPECT_EQ(inspector.GetEditor(), nullptr);
+}
+
 TEST_F(DesignerWindows, TheVariableListAddsRenamesAndExportsItsGroup) {
     TfrSchemeVarList list;
     list.SetScheme(&Scheme(), &window_->Designer());
