@@ -125,18 +125,22 @@ void TVelClientDataModule::CheckServerVersion(std::string_view required) {
                            version, required)};
 }
 
-RemoteConnection TVelClientDataModule::Dial() const {
+RemoteConnection TVelClientDataModule::Dial() {
     if (!route_) throw Exception{"Не задано имя сервера проектов"_cp};
     if (route_->local) return RemoteConnection::OpenLocal(kAppServerClassId, options_);
     // A setting that is no port must not wrap round to one that is.
     const auto port = std::in_range<std::uint16_t>(route_->port) ? static_cast<std::uint16_t>(route_->port) : 0;
     try {
-        return RemoteConnection::OpenTcp(ConnectHostName(host_), static_cast<std::uint16_t>(port), options_);
+        RemoteConnection connection =
+            RemoteConnection::OpenTcp(ConnectHostName(host_), static_cast<std::uint16_t>(port), options_);
+        route_->serviceAnswered = true;
+        return connection;
     } catch (const ESocketConnectionError&) {
         // Without the service nothing answers on this computer's port. The server of this computer is then reached
         // through its local socket, as with LocalAccess, which starts it when none runs; failing that, the port's
-        // own error is the one to tell.
-        if (!IsLocalHostName(host_) && !IsLocalAddress(host_)) throw;
+        // own error is the one to tell. A service that has answered and then went away is a loss to report, not a
+        // reason to start a server beside it.
+        if (!StartsLocalServer || route_->serviceAnswered || (!IsLocalHostName(host_) && !IsLocalAddress(host_))) throw;
         const std::exception_ptr refused = std::current_exception();
         try {
             return RemoteConnection::OpenLocal(kAppServerClassId, options_);

@@ -29,6 +29,9 @@ public:
 
     std::string ClientName;  // as the server lists it; at first computer\program.process
     std::function<void()> AfterConnect, BeforeDisconnect;
+    // When nothing answers on this computer's port, a desktop client reaches this computer's server through its local
+    // socket, which starts one. A task of a node talks to the server that runs and reports it missing.
+    bool StartsLocalServer = true;
 
     // An empty host means the local socket, and so does this computer when the settings allow local access.
     // Another host ends the present connection.
@@ -80,10 +83,11 @@ private:
     struct Route {
         bool local = false;
         int port = 0;
+        bool serviceAnswered = false;  // the port has answered once since the host was set
     };
 
     void OpenConnection();
-    RemoteConnection Dial() const;
+    RemoteConnection Dial();
     void Reach();
     void CheckServerVersion(std::string_view required);
     void ReportProgress(VELDBPROGRESS direction, std::int64_t done, std::int64_t total) const;

@@ -23,6 +23,7 @@ std::string ShownParams(std::string_view params) {
 
 ArchiveLoader::ArchiveLoader(const TaskFrame& frame)
     : tables_{frame.Tables()}, files_{server_, ArchiveFolderOf(*tables_.root)} {
+    server_.StartsLocalServer = false;
     server_.SetServerHost("127.0.0.1");
     files_.BeforeFile = [](const std::string&) { return !StopRequested(); };
     LogPrintf(kLogRuntime, "Archive Dir: %s\n", ArchiveFolderOf(*tables_.root));
