@@ -108,6 +108,26 @@ private:
     int position_;
 };
 
+// An event row: the caption of the event of the container's first executor, shown read-only above its action rows.
+class TVelExecutorContainerProperty : public TVelPropertyEditor {
+public:
+    static constexpr std::string_view kClassName = "TVelExecutorContainerProperty";
+
+    TVelExecutorContainerProperty(IVelDesigner* designer, std::string caption)
+        : TVelPropertyEditor{designer, 0}, caption_{std::move(caption)} {}
+
+    std::string GetName() const override { return caption_; }
+    std::string GetValue() override { return {}; }
+    TPropertyAttributes GetAttributes() override {
+        return attrSubProperties | attrMultiSelect | attrReadOnly | attrDisplayReadOnly;
+    }
+    bool AllEqual() override { return true; }
+    bool IsDefaultValue() override { return true; }
+
+private:
+    std::string caption_;
+};
+
 // The container and the place of an action row hold for every row below it.
 void MarkRows(QTreeWidgetItem& row, int container, int position) {
     row.setData(0, kContainerRole, container);
@@ -204,7 +224,8 @@ void TMsComponentEventInspector::BuildContainers() {
 void TMsComponentEventInspector::FillProperties() {
     for (std::size_t index = 0; index < containers_.size(); ++index) {
         const TExecutorContainer& container = containers_[index];
-        QTreeWidgetItem* const heading = AddCategoryRow(container.executors.front()->GetCaption());
+        QTreeWidgetItem* const heading = AddPropertyNode(
+            std::make_unique<TVelExecutorContainerProperty>(Designer(), container.executors.front()->GetCaption()));
         heading->setData(0, kContainerRole, static_cast<int>(index));
         heading->setData(0, kPositionRole, -1);
         const TVelCustomEventExecutor& first = *container.executors.front();
