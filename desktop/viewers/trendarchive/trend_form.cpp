@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <cmath>
 
+#include "core/format/formats.h"
 #include "core/points/display_defaults.h"
 #include "core/time/date_time.h"
 #include "core/time/time_zone.h"
@@ -692,8 +693,13 @@ void TTrendForm::UpdateStatusText() {
         text = Format("Загрузка данных: канал %d из %d"_cp, i + 1, server_->ChannelCount());
         break;
     }
-    if (!loading_ && NothingArchived()) text = NothingArchivedText();
+    const bool nothing = !loading_ && NothingArchived();
+    if (nothing) text = NothingArchivedText();
     StatusText().setText(ToQt(text));
+    StatusText().setToolTip(
+        nothing ? ToQt("Новые значения попадают в архив, когда узел закрывает файл архива и сервер проектов его "
+                       "загружает."_cp)
+                : QString{});
 }
 
 // Every channel has been read and none has a value in the range.
@@ -706,15 +712,13 @@ bool TTrendForm::NothingArchived() const {
     return true;
 }
 
-// Why an empty range may be no fault: a node hands its values to the archive a file at a time.
+// Why an empty range may be no fault: a node hands its values to the archive a file at a time. Short enough for the
+// status bar; the tip says the rest.
 std::string TTrendForm::NothingArchivedText() const {
     const double end = server_->ArchiveInfo().endTime;
-    const std::string loaded =
-        end > 0 ? Format("; архив загружен по %s"_cp,
-                         FormatTrendValue(kDateTimeType, {}, DtUtcTimeToTzTime(end, server_->TimeZone())))
-                : std::string{};
-    return "Нет значений за период"_cp + loaded +
-           ". Новые значения попадают в архив, когда узел закрывает файл архива."_cp;
+    if (end <= 0) return "Нет значений; архив еще не загружен"_cp;
+    return Format("Нет значений; архив загружен по %s"_cp,
+                  FmtDateTimeToStr("ddddd t", DtUtcTimeToTzTime(end, server_->TimeZone())));
 }
 
 void TTrendForm::UpdateRangeText() {

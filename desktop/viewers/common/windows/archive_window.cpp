@@ -86,6 +86,8 @@ TArchiveWindow::TArchiveWindow() : TExtendedForm{nullptr} {
     layout->addWidget(body, 1);
     status_ = new QStatusBar{this};
     statusText_ = new QLabel;
+    // A long text is cut, and never widens the window.
+    statusText_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     status_->addWidget(statusText_, 1);
     layout->addWidget(status_);
     BuildCommonActions();
