@@ -29,6 +29,7 @@
 #include "platform/os/cp1251.h"
 #include "platform/os/folders.h"
 #include "platform/os/process.h"
+#include "platform/remote/errors.h"
 #include "platform/ui/display_check.h"
 #include "platform/ui/qt_values.h"
 #include "server/interfaces/constants.h"
@@ -119,6 +120,18 @@ ListeningSocket ListenAsTheAgent(std::error_code* error) {
     ListeningSocket listener = ListeningSocket::ListenLocal(AgentSocketPath(), std::filesystem::perms{0600});
     if (!listener && error != nullptr) *error = folder ? folder : std::error_code{errno, std::generic_category()};
     return listener;
+}
+
+AgentSwitch ParseAgentSwitch(std::string_view word) {
+    if (word.size() < 2 || (word[0] != '-' && word[0] != '/')) return AgentSwitch::None;
+    const std::string name = ToLowerAscii(word.substr(1));
+    if (name == kStop) return AgentSwitch::Stop;
+    if (name == "regserver" || name == "unregserver") return AgentSwitch::Register;
+    return AgentSwitch::None;
+}
+
+void ReportAgentError(const std::exception& error) {
+    if (dynamic_cast<const ESocketConnectionError*>(&error) == nullptr) ShowUnexpectedErrorMsg(error.what());
 }
 
 std::string AutostartEntryText(const std::filesystem::path& program) {
@@ -212,13 +225,15 @@ TProjectHubAgent::~TProjectHubAgent() {
 }
 
 void TProjectHubAgent::BuildMenu() {
-    menu_.addAction(ToQt("&О программе..."_cp), [] {
-        Guarded([] {
-            TAboutDialog about;
-            about.Product = AgentTitle();
-            about.Version = GetFileVersionString({}, "FileVersion");
-            about.Copyright = GetFileVersionString({}, "LegalCopyright");
-            about.Execute();
+    menu_.addAction(ToQt("&О программе..."_cp), [this] {
+        Guarded([this] {
+            oneDialog_.Run([] {
+                TAboutDialog about;
+                about.Product = AgentTitle();
+                about.Version = GetFileVersionString({}, "FileVersion");
+                about.Copyright = GetFileVersionString({}, "LegalCopyright");
+                about.Execute();
+            });
         });
     });
     menu_.addSeparator();
@@ -333,8 +348,13 @@ void TProjectHubAgent::ShowLog() {
         if (!OpenInDesktop(ToUtf8(file))) throw Exception{FromUtf8(std::strerror(errno))};
     } catch (const std::exception& error) {
         RunIgnoringExceptions([this] { module_->Disconnect(false); });
-        ShowErrorMsg(error.what());
+        const std::string text = error.what();
+        ShowBusy([&] { ShowErrorMsg(text); });
     }
+}
+
+void TProjectHubAgent::ShowBusy(const std::function<void()>& box) {
+    oneDialog_.Run(box);
 }
 
 bool TProjectHubAgent::StartsAtLogon() {
@@ -354,9 +374,11 @@ void TProjectHubAgent::ToggleStartAtLogon() {
         done = static_cast<bool>(entry);
     }
     if (!done) {
-        ShowErrorMsg(
-            "Вы не имеете достаточных привилегий для изменения режима автоматического запуска программы. Обратитесь к "
-            "системному администратору."_cp);
+        ShowBusy([] {
+            ShowErrorMsg(
+                "Вы не имеете достаточных привилегий для изменения режима автоматического запуска программы. "
+                "Обратитесь к системному администратору."_cp);
+        });
     }
 }
 
@@ -375,11 +397,10 @@ void TProjectHubAgent::OnRequest(std::string_view text) {
 }
 
 int RunProjectHubAgent(int argc, char** argv) {
-    std::string word = argc > 1 ? argv[1] : "";
-    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const AgentSwitch option = ParseAgentSwitch(argc > 1 ? argv[1] : "");
     // Callbacks travel as references here: there is nothing to register.
-    if (word == "regserver" || word == "unregserver" || word == "-regserver" || word == "-unregserver") return 0;
-    if (word == "-stop") {
+    if (option == AgentSwitch::Register) return 0;
+    if (option == AgentSwitch::Stop) {
         TellRunningAgent(kStop);
         std::this_thread::sleep_for(kStopWait);
         return 0;
@@ -410,6 +431,7 @@ int RunProjectHubAgent(int argc, char** argv) {
         if (const char* period = std::getenv("VELMORA_AGENT_TICK_MS"))
             tick = std::chrono::milliseconds{std::atoi(period)};
         TProjectHubAgent agent{std::move(instance), tick > std::chrono::milliseconds{0} ? tick : kAgentTick};
+        SetExceptionHook([&agent](const std::exception& error) { agent.ShowBusy([&] { ReportAgentError(error); }); });
         return Application::exec();
     } catch (const std::exception& error) {
         ShowErrorFmt("Неожиданная ошибка программы:\r\r%s"_cp, std::string{error.what()});

@@ -40,6 +40,13 @@ ListeningSocket ListenAsTheAgent(std::error_code* error = nullptr);
 // Tells a running agent to come forward ("show") or to end ("stop"); false when none listens.
 bool TellRunningAgent(std::string_view request);
 
+// The program's switches: "stop", "regserver" and "unregserver", after "-" or "/", in any case.
+enum class AgentSwitch { None, Stop, Register };
+AgentSwitch ParseAgentSwitch(std::string_view word);
+
+// What reaches the program's own handler: a lost connection is dropped, anything else shown as unexpected.
+void ReportAgentError(const std::exception& error);
+
 // The autostart entry that starts the program at login; its Exec line holds the program's name quoted and escaped.
 std::string AutostartEntryText(const std::filesystem::path& program);
 
@@ -81,6 +88,8 @@ public:
     // The menu's start-up item: the autostart entry of the user's desktop.
     static bool StartsAtLogon();
     void ToggleStartAtLogon();
+    // A message box of the program, during which the menu does not open.
+    void ShowBusy(const std::function<void()>& box);
 
 private:
     void BuildMenu();

@@ -5,8 +5,10 @@
 
 #include <fstream>
 
+#include "desktop/common/messages/message_boxes.h"
 #include "desktop/companions/projecthubagent/agent.h"
 #include "platform/os/cp1251.h"
+#include "platform/remote/errors.h"
 #include "server/interfaces/constants.h"
 #include "tests/support/child_process.h"
 #include "tests/support/sandbox.h"
@@ -19,6 +21,37 @@ TEST(ProjectHubAgent, TheTooltipNamesTheServersState) {
     EXPECT_EQ(AgentHint(0), "Сервер проектов Велмора-САУ: Остановлен"_cp);
     EXPECT_EQ(AgentHint(1), "Сервер проектов Велмора-САУ: Работает"_cp);
     EXPECT_EQ(AgentHint(2), "Сервер проектов Велмора-САУ: 2"_cp);
+}
+
+TEST(ProjectHubAgent, SwitchesTakeEitherPrefixAndAnyCase) {
+    struct Case {
+        const char* word;
+        AgentSwitch option;
+    };
+    const Case cases[] = {
+        {"-stop", AgentSwitch::Stop},
+        {"/STOP", AgentSwitch::Stop},
+        {"stop", AgentSwitch::None},
+        {"/RegServer", AgentSwitch::Register},
+        {"-unregserver", AgentSwitch::Register},
+        {"-", AgentSwitch::None},
+        {"/opt/stop", AgentSwitch::None},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseAgentSwitch(c.word), c.option) << c.word;
+}
+
+// A lost connection reaches the program's handler in silence; any other error is shown as unexpected.
+TEST(ProjectHubAgent, OnlyErrorsOtherThanALostConnectionAreShown) {
+    std::vector<TMessageBox> shown;
+    const auto previous = SetMessageBoxHandler([&](const TMessageBox& box) {
+        shown.push_back(box);
+        return TModalResult::mrOk;
+    });
+    ReportAgentError(ESocketConnectionError{"Connection closed"});
+    ReportAgentError(Exception{"boom"});
+    SetMessageBoxHandler(previous);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Неожиданная ошибка программы:\r\rboom"_cp);
 }
 
 TEST(ProjectHubAgent, ThePropertiesFollowClientsProjectsDatabasesLoginsAndTheConnection) {
