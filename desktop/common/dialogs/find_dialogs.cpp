@@ -120,6 +120,9 @@ TFindOptions TFindForm::Options() const {
 
 void TModalFindDialog::Execute(bool findByNumber) {
     findByNumber_ = findByNumber;
+    // A search by number has no letters to match: both choices go; a search by text offers them again.
+    Options.Set(TFindOption::frHideMatchCase, findByNumber);
+    Options.Set(TFindOption::frHideWholeWord, findByNumber);
     TFindForm form{false, findByNumber};
     form_ = &form;
     form.FindEdit().setText(ToQt(FindText));

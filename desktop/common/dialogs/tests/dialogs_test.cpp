@@ -100,10 +100,12 @@ TEST_F(DialogTest, TheOptionsHideOrDisableTheChoicesAndComeBackWithThem) {
     TModalFindDialog find;
     find.FindText = "x";
     find.Options = {TFindOption::frDown, TFindOption::frWholeWord, TFindOption::frHideWholeWord,
-                    TFindOption::frDisableMatchCase};
+                    TFindOption::frDisableMatchCase, TFindOption::frDisableWholeWord};
     find.OnFind = [](TModalFindDialog& dialog) { dialog.Form()->reject(); };
+    // A search by text shows both choices again; a disabled one stays disabled.
     WhenShown<TFindForm>([](TFindForm& form) {
-        EXPECT_TRUE(form.WholeWord().isHidden());
+        EXPECT_FALSE(form.WholeWord().isHidden());
+        EXPECT_FALSE(form.WholeWord().isEnabled());
         EXPECT_FALSE(form.MatchCase().isHidden());
         EXPECT_FALSE(form.MatchCase().isEnabled());
         form.MatchCase().setChecked(true);
@@ -111,10 +113,21 @@ TEST_F(DialogTest, TheOptionsHideOrDisableTheChoicesAndComeBackWithThem) {
         return false;
     });
     find.Execute();
-    EXPECT_TRUE(find.Options.Has(TFindOption::frHideWholeWord));
+    EXPECT_FALSE(find.Options.Has(TFindOption::frHideWholeWord));
     EXPECT_TRUE(find.Options.Has(TFindOption::frDisableMatchCase));
-    EXPECT_FALSE(find.Options.Has(TFindOption::frWholeWord));  // a hidden choice is not taken
-    EXPECT_FALSE(find.Options.Has(TFindOption::frMatchCase));  // nor a disabled one
+    EXPECT_TRUE(find.Options.Has(TFindOption::frDisableWholeWord));
+    EXPECT_FALSE(find.Options.Has(TFindOption::frWholeWord));  // a disabled choice is not taken
+    EXPECT_FALSE(find.Options.Has(TFindOption::frMatchCase));
+    // A search by number hides them, and says so in the options it hands back.
+    WhenShown<TFindForm>([](TFindForm& form) {
+        EXPECT_TRUE(form.WholeWord().isHidden());
+        EXPECT_TRUE(form.MatchCase().isHidden());
+        form.FindNextButton().click();
+        return false;
+    });
+    find.Execute(true);
+    EXPECT_TRUE(find.Options.Has(TFindOption::frHideWholeWord));
+    EXPECT_TRUE(find.Options.Has(TFindOption::frHideMatchCase));
 }
 
 TEST_F(DialogTest, ReplaceReportsWhichKindOfReplace) {
