@@ -386,46 +386,63 @@ void TfmUnitParamsDlg::BuildFacePage() {
     layout->addWidget(sample, 1);
     auto* const side = new QVBoxLayout;
     side->addWidget(new QLabel{ToQt("Цвет &фона:"_cp)});
+    const auto command = [this](std::string_view name, std::string_view caption) {
+        auto* const action = new QAction{ToQt(caption), this};
+        action->setObjectName(ToQt(name));
+        return action;
+    };
+    auto* const colorSelect = command("aFace_BackColorSelect", {});
     auto* const color = new QToolButton;
     color->setObjectName("btBackColorSelect");
+    color->setDefaultAction(colorSelect);
     side->addWidget(color);
-    widthDec_ = new QAction{ToQt("Ширина &-"_cp), this};
-    widthDec_->setObjectName("aFace_WidthDec");
-    auto* const widthInc = new QAction{ToQt("Ширина &+"_cp), this};
-    widthInc->setObjectName("aFace_WidthInc");
-    for (QAction* const action : {widthDec_, widthInc}) {
+    widthDec_ = command("aFace_WidthDec", "Ширина &-"_cp);
+    auto* const widthInc = command("aFace_WidthInc", "Ширина &+"_cp);
+    for (const auto& [action, name] : {std::pair{widthDec_, "btWidthDec"}, std::pair{widthInc, "btWidthInc"}}) {
         auto* const button = new QToolButton;
+        button->setObjectName(name);
         button->setDefaultAction(action);
         side->addWidget(button);
     }
     connect(widthDec_, &QAction::triggered, this, [this] { ChangeFaceWidth(-kFaceWidthStep); });
     connect(widthInc, &QAction::triggered, this, [this] { ChangeFaceWidth(kFaceWidthStep); });
+    auto* const argNames = command("aFace_ArgNamesShow", "Показывать &параметры"_cp);
+    argNames->setCheckable(true);
     showNames_ = new QCheckBox{ToQt("Имена &входов и выходов"_cp)};
     showNames_->setObjectName("cbShowArgNames");
     side->addWidget(showNames_);
-    auto* const font = new QPushButton{ToQt("&Шрифт..."_cp)};
+    auto* const fontSelect = command("aFace_FontSelect", "&Шрифт..."_cp);
+    auto* const font = new QToolButton;
     font->setObjectName("btFontSelect");
+    font->setDefaultAction(fontSelect);
+    font->setToolButtonStyle(Qt::ToolButtonTextOnly);
     side->addWidget(font);
     side->addStretch();
     layout->addLayout(side);
     pages_->addTab(page, ToQt("Внешний вид в FBD"_cp));
+    faceActions_ = {widthInc, colorSelect, argNames, fontSelect};
+    connect(argNames, &QAction::changed, showNames_, [this, argNames] {
+        showNames_->setEnabled(argNames->isEnabled());
+        showNames_->setChecked(argNames->isChecked());
+    });
+    connect(showNames_, &QCheckBox::clicked, argNames, &QAction::trigger);
     if (copy_.Get() == nullptr) return;
-    color->setIcon(ColorGlyph(copy_->Color()));
-    showNames_->setChecked(copy_->ShowVarNames());
-    connect(color, &QToolButton::clicked, this, [this, color] {
+    colorSelect->setIcon(ColorGlyph(copy_->Color()));
+    argNames->setChecked(copy_->ShowVarNames());
+    connect(colorSelect, &QAction::triggered, this, [this, colorSelect] {
         if (!Editable()) return;
         TColor chosen = copy_->Color();
         std::vector<TColor> custom;
         if (!Dialogs().ChooseColor(chosen, custom)) return;
         copy_->SetColor(chosen);
-        color->setIcon(ColorGlyph(chosen));
+        colorSelect->setIcon(ColorGlyph(chosen));
         Recompute();
     });
-    connect(showNames_, &QCheckBox::toggled, this, [this](bool on) {
+    connect(argNames, &QAction::toggled, this, [this](bool on) {
         if (Editable()) copy_->SetShowVarNames(on);
         Recompute();
     });
-    connect(font, &QPushButton::clicked, this, [this] {
+    connect(fontSelect, &QAction::triggered, this, [this] {
         if (!Editable()) return;
         TFontData chosen = copy_->Font().Data();
         if (!Dialogs().ChooseFont(chosen)) return;
@@ -718,6 +735,7 @@ void TfmUnitParamsDlg::UpdateActions() {
         ListAction(list, "Down").setEnabled(editable && focused && row < count - 1 && !(result && row == 0));
     }
     widthDec_->setEnabled(editable && FaceWidth() > kMinFaceWidth);
+    for (QAction* const action : faceActions_) action->setEnabled(editable);
 }
 
 int TfmUnitParamsDlg::FaceWidth() const {
@@ -755,8 +773,10 @@ bool TfmUnitParamsDlg::AcceptName() {
             }
         }
         if (kind) {
-            return refuse(Format(TakenName(), name, IsFunction() ? "функции"_cp : "функционального блока"_cp,
-                                 IdentKindToStr(*kind)));
+            const std::string kindText = IdentKindToStr(*kind);
+            if (kindText.empty()) return refuse("Program Error!");
+            return refuse(
+                Format(TakenName(), name, IsFunction() ? "функции"_cp : "функционального блока"_cp, kindText));
         }
     }
     copy_->SetUnitName(name);

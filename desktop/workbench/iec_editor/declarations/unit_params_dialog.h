@@ -82,6 +82,8 @@ private:
     QAction* ok_;
     QAction* cancel_;
     QAction* widthDec_ = nullptr;
+    // The face's other commands: wider, colour, font and the names of the pins; none while read-only.
+    std::vector<QAction*> faceActions_;
     std::unique_ptr<ListWidgets> lists_[2];
     QRect block_;
 };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QTimer>
 
 #include "desktop/common/grid/grid_view.h"
@@ -429,6 +431,15 @@ TEST_F(UnitParams, AReadOnlyDialogSaysSoAndRefusesEveryEdit) {
     EXPECT_EQ(FromQt(dialog->CancelAction().text()), "OK");
     dialog->AddVar(kIn);
     EXPECT_EQ(dialog->Copy()->Inputs().GetCount(), 0);
+    // The face is only shown: none of its commands is offered.
+    for (const char* const name :
+         {"aFace_WidthInc", "aFace_BackColorSelect", "aFace_FontSelect", "aFace_ArgNamesShow"}) {
+        EXPECT_FALSE(dialog->findChild<QAction*>(name)->isEnabled()) << name;
+    }
+    EXPECT_FALSE(dialog->findChild<QCheckBox*>("cbShowArgNames")->isEnabled());
+    const auto writable = Open("Pump");
+    EXPECT_TRUE(writable->findChild<QAction*>("aFace_WidthInc")->isEnabled());
+    EXPECT_TRUE(writable->findChild<QCheckBox*>("cbShowArgNames")->isEnabled());
 }
 
 }  // namespace
