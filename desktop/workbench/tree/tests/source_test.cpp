@@ -95,7 +95,8 @@ namespace {
 TEST_F(TreeTest, ARefreshWhoseProjectCannotBeReopenedIsAbandonedWithItsMessage) {
     TProjectItem& item = OpenProject();
     item.GetServerModule()->Disconnect(false);
-    service.Kill();
+    // Taken off its server: a server of this computer is reached again whatever becomes of its service.
+    project.Client().GetProjectListIntf()->Remove(project.Guid(), false);
     EXPECT_THROW(source->Refresh(false), EAbort);
     ASSERT_EQ(errors.size(), 1U);
     EXPECT_TRUE(errors[0].starts_with(
