@@ -5,6 +5,7 @@
 #include "desktop/iec/fbd/fbd_container.h"
 #include "desktop/iec/fbd/line_elements.h"
 #include "desktop/iec/fbd/unit_elements.h"
+#include "desktop/iec/model/catalogue/template_store.h"
 #include "platform/base/format.h"
 #include "platform/base/strings.h"
 
@@ -31,19 +32,28 @@ std::string ShortDescription(std::string_view text) {
     return line;
 }
 
-// Where the called unit is declared: the program or unit that owns it, with the kind of unit.
+// Where the called unit is declared: a library's page, or the program or unit that owns it, with the kind of unit.
 std::string DeclarationPlace(const TCustomUnitTemplate& unitTemplate) {
     const std::string kind = UnitKindToStr(unitTemplate.UnitKind());
+    const TTemplatePage* const page = GetTemplateStore().FindPageOfTemplate(unitTemplate.UnitName());
+    if (page == nullptr) return kind;
+    const bool programs =
+        page->Kind() == TemplatePageKind::UserFunctions || page->Kind() == TemplatePageKind::UserBlocks;
+    if (!programs) return Format("%s (%s)", page->Caption(), kind);
     if (const TProgram* const program = GetOwnerProgram(unitTemplate)) {
         return Format("%s (%s)", program->GetProgramName(), kind);
     }
     if (const TCustomUnitContainer* const unit = GetOwnerUnit(unitTemplate)) {
         return Format("%s (%s)", unit->GetProgramName(), kind);
     }
-    return kind;
+    return Format("%s (%s)", page->Caption(), kind);
 }
 
+// A unit of the user's own writes its description for people: its first paragraph is enough. A library's short
+// text is shown whole.
 std::string Description(const TCustomUnitTemplate& unitTemplate) {
+    const TUnitKind kind = unitTemplate.UnitKind();
+    if (kind != ukLib && kind != ukUser) return unitTemplate.UnitDescript();
     return ShortDescription(unitTemplate.UnitDescript());
 }
 

@@ -57,6 +57,18 @@ TEST_F(FbdHints, VariablesAndCallsTellWhatTheyAreBoundTo) {
     const std::vector<std::string> call = Hint("Add");
     ASSERT_EQ(call.size(), 3U);
     EXPECT_EQ(call[0], "Функция: ADD_INT (Add)"_cp);
+    EXPECT_EQ(call[1], "Объявлена: Арифметика (Стандарт IEC 61131-3)"_cp);
+}
+
+// A library's short text is shown as the library gives it; only a user's description is cut to its first paragraph.
+TEST_F(FbdHints, ALibraryUnitsDescriptionIsShownWhole) {
+    TCustomUnitTemplate& add = *Find<TIecFunctionElement>(*diagram_, "Add").Template();
+    const std::string saved = add.UnitDescript();
+    const std::string text = "Sum of the inputs.\r\n\r\n" + std::string(150, 'x');
+    add.SetUnitDescript(text);
+    const std::vector<std::string> call = Hint("Add");
+    add.SetUnitDescript(saved);
+    EXPECT_EQ(call.at(2), "Описание: "_cp + text);
 }
 
 TEST_F(FbdHints, APointBindingNamesThePointFieldAndAccess) {
