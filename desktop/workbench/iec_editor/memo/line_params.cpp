@@ -63,7 +63,8 @@ void TLineParams::Bind(int line, TExecInfo* info) {
             return;
         }
     }
-    if ((record.Flags & TLineParam::kBreakpoint) != 0 && info != nullptr) record.Flags |= TLineParam::kNoPoint;
+    // Also without a debug run: a breakpoint that outlives one stays shown, switched off, until the next binds it.
+    if ((record.Flags & TLineParam::kBreakpoint) != 0) record.Flags |= TLineParam::kNoPoint;
 }
 
 void TLineParams::Renumber(int from, TExecInfo* info) {

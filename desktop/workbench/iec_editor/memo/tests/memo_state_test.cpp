@@ -84,6 +84,12 @@ TEST_F(MemoState, ABreakpointWithoutADebugPointIsShownOffAndNotReported) {
     EXPECT_EQ(info.entries[0].sourcePos, 3);
     memo->SetExecInfo(nullptr);
     EXPECT_FALSE(info.entries[0].breakpoint);
+    // After the run the breakpoint stays, switched off, and the next run arms it again.
+    EXPECT_EQ(memo->LineParams().Items(3).Flags, TLineParam::kBreakpoint | TLineParam::kNoPoint);
+    memo->SetExecInfo(&info);
+    EXPECT_EQ(memo->LineParams().Items(3).Flags, TLineParam::kBreakpoint);
+    EXPECT_TRUE(info.entries[0].breakpoint);
+    memo->SetExecInfo(nullptr);
 }
 
 TEST_F(MemoState, MaxColumnGrowsOnlyPastTheDefaultAndTabStepStaysPositive) {
