@@ -255,10 +255,10 @@ HRESULT Group::SetName(const std::u16string& szName) {
     } else {
         name_ = wanted;
     }
-    Log(Context().debugMode
-            ? Format("<%d> IOPCGroupStateMgt2.SetName( [in]Name=\"%s\" )=0x%.8x (\"%s\")", instance_, wanted, result,
-                     name_)
-            : Format("<%d> Группе \"%s\" установлено имя \"%s\" (0x%.8x)"_cp, instance_, name_, wanted, result));
+    Log(Context().debugMode ? Format("<%d> IOPCGroupStateMgt2.SetName( [in]Name=\"%s\" )=0x%.8x (\"%s\")", instance_,
+                                     wanted, result, name_)
+                            : Format("<%d> Группе \"%s\" установлено имя \"%s\" (0x%.8x)"_cp, instance_, name_,
+                                     wanted.empty() ? std::string{"(null)"} : wanted, result));
     return result;
 }
 
@@ -763,13 +763,13 @@ HRESULT Group::QueueAsyncItems(TransKind kind, const std::vector<std::uint32_t>&
         std::vector<HRESULT> itemErrors(handles.size(), S_OK);
         for (std::size_t index = 0; index < handles.size(); ++index) {
             const GroupItem* item = FindItem(handles[index]);
-            if (records != nullptr && ((*records)[index].bQualitySpecified || (*records)[index].bTimeStampSpecified)) {
-                return OPC_E_NOTSUPPORTED;
-            }
             const Variant* value = values ? &(*values)[index] : records ? &(*records)[index].vDataValue : nullptr;
             const std::uint32_t right = kind == TransKind::Write ? OPC_WRITEABLE : OPC_READABLE;
             if (!item) {
                 itemErrors[index] = OPC_E_INVALIDHANDLE;
+            } else if (records != nullptr &&
+                       ((*records)[index].bQualitySpecified || (*records)[index].bTimeStampSpecified)) {
+                return OPC_E_NOTSUPPORTED;
             } else if ((item->accessRights & right) == 0) {
                 itemErrors[index] = OPC_E_BADRIGHTS;
             } else if (value != nullptr && !IsWritableValueType(VarTypeOf(*value))) {

@@ -347,6 +347,28 @@ TEST_F(OpcServer, AsynchronousWritesOfOneTickLeaveTheLaterValue) {
     EXPECT_THAT(ServerLog(), HasSubstr("Изменение значения точки \"Alpha - Node1\\P03\" (номер 3): DValue=6.00"_cp));
 }
 
+// A record that would write a quality ends the call only where it names an item; an empty name is logged as null.
+TEST_F(OpcServer, AQualityOfABadHandleIsThatItemsErrorAndAnEmptyNameIsRefused) {
+    RemoteConnection connection;
+    const auto server = Connect(connection);
+    std::vector<std::uint32_t> handles;
+    const auto items = AddGroup(*server, 100, {"P04"}, handles);
+    const OPCITEMVQT withQuality{.vDataValue = Variant{1.0}, .bQualitySpecified = true};
+    const OPCITEMVQT plain{.vDataValue = Variant{8.0}};
+    std::uint32_t cancel = 0;
+    std::vector<HRESULT> errors;
+    EXPECT_EQ(QueryAs<IOPCAsyncIO3>(*items)->WriteVQT({999, handles[0]}, {withQuality, plain}, 3, cancel, errors),
+              S_FALSE);
+    EXPECT_THAT(errors, ElementsAre(OPC_E_INVALIDHANDLE, S_OK));
+    EXPECT_TRUE(node->WaitForValue("P04", 8));
+
+    const auto state = QueryAs<IOPCGroupStateMgt>(*items);
+    EXPECT_EQ(state->SetName(u""), E_INVALIDARG);
+    EXPECT_EQ(state->SetName(u"Renamed"), S_OK);
+    ASSERT_TRUE(WaitUntil([&] { return ServerLog().find("\"Renamed\" (0x00000000)") != std::string::npos; }));
+    EXPECT_THAT(ServerLog(), HasSubstr("Группе \"Group1\" установлено имя \"(null)\" (0x80070057)"_cp));
+}
+
 TEST_F(OpcServer, ItemOfAVanishedPointIsReportedUnknownAndDropped) {
     RemoteConnection connection;
     const auto server = Connect(connection);
