@@ -68,8 +68,7 @@ TEST_F(MenuBuilders, ACatalogueThatCannotBeReadGivesTheServerErrorEntry) {
     TVelServerModule& module = *item.GetServerModule();
     module.Disconnect(false);
     ServerModuleList().DisconnectServer({}, false);
-    // Taken off its server: a server of this computer is reached again whatever becomes of its service.
-    project.Client().GetProjectListIntf()->Remove(project.Guid(), false);
+    service.Kill();
     TMenuItem menu{.items = {{.caption = "(Нет подходящих узлов)"_cp, .enabled = false}}};
     EXPECT_TRUE(TreeModule().BuildNodeMenu(menu, module, ItemTarget(item)));
     ASSERT_EQ(menu.items.size(), 1U) << "the placeholder goes, the error entry comes";

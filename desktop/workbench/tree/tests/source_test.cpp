@@ -95,8 +95,7 @@ namespace {
 TEST_F(TreeTest, ARefreshWhoseProjectCannotBeReopenedIsAbandonedWithItsMessage) {
     TProjectItem& item = OpenProject();
     item.GetServerModule()->Disconnect(false);
-    // Taken off its server: a server of this computer is reached again whatever becomes of its service.
-    project.Client().GetProjectListIntf()->Remove(project.Guid(), false);
+    service.Kill();
     EXPECT_THROW(source->Refresh(false), EAbort);
     ASSERT_EQ(errors.size(), 1U);
     EXPECT_TRUE(errors[0].starts_with(
