@@ -1,5 +1,6 @@
 #include "desktop/viewers/eventarchive/events_form.h"
 
+#include <QCursor>
 #include <QEvent>
 #include <QStatusBar>
 
@@ -8,6 +9,7 @@
 #include "desktop/events/dialogs/event_filter_dialog.h"
 #include "platform/base/format.h"
 #include "platform/components/class_builder.h"
+#include "platform/controls/popup_menu.h"
 #include "platform/controls/services/desktop_services.h"
 #include "platform/controls/services/exception_guard.h"
 #include "platform/os/cp1251.h"
@@ -60,6 +62,15 @@ TEventsForm::TEventsForm() : server_{NewOwned<THistEventServer>()} {
     grid_->SetDefaultHeaderMenu(true);
     grid_->OnHeaderDetailsClick = [this](TObject&) { ChooseColumns(); };
     grid_->SetEventServer(server_.Get());
+    // The grid's own menu: "Обновить" ("Выбрать дату..." belongs to it too, hidden).
+    grid_->OnContextPopup = [this](TObject&, std::optional<TPoint> position) {
+        refresh_->Update();
+        const TMenuItems items{TMenuItem{.caption = FromQt(refresh_->text()),
+                                         .onClick = [this] { refresh_->Execute(); },
+                                         .enabled = refresh_->isEnabled()}};
+        ShowPopupMenu(items, position ? grid_->ClientToScreen(*position) : FromQt(QCursor::pos()));
+        return true;
+    };
     gridHost_ = new ControlHost{*grid_, this};
     Body().addWidget(gridHost_, 1);
     filterPanel_ = &AddStatusPanel(kFilterPanelWidth);

@@ -2,6 +2,7 @@
 
 #include <QColorDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QSlider>
 #include <QToolButton>
 #include <cmath>
@@ -44,6 +45,7 @@ constexpr int kZoomPanelWidth = 142;
 constexpr auto kTableRebuildPause = std::chrono::milliseconds{1000};
 constexpr std::string_view kTrendSection = "TrendViewSettings";
 constexpr double kEdgeShare = 0.1;
+constexpr int kUserRangeEditWidth = 70;
 
 // Hexadecimal BBGGRR; the first 20 give new channels their colour.
 constexpr std::uint32_t kChannelPalette[] = {0x0000FF, 0x0080FF, 0x008000, 0xFFFF00, 0xFF0000, 0xFF00FF, 0x800080,
@@ -177,6 +179,11 @@ void TTrendForm::BuildViews() {
     view_ = New<THistLineTrendView>(nullptr);
     view_->SetTrendServer(server_.Get());
     view_->OnGetStatusTable = [this] { return server_->StatusTable(); };
+    // The release comes before the server lets the cursor go: the text follows once it has.
+    view_->OnCursor = [this](TObject&, int, int, int) {
+        UpdateStatusText();
+        QTimer::singleShot(0, this, [this] { Guarded([this] { UpdateStatusText(); }); });
+    };
     table_ = TTrendGridSource{*view_};
     view_->TimeScale().SetTimeFormat("hh:nn:ss");
     if (view_->TrendField() != nullptr) view_->TrendField()->SetSmoothEdges(Viewer().smoothEdges);
@@ -281,7 +288,12 @@ void TTrendForm::BuildActions() {
 
     addChannel_ = &AddAction("&Добавить канал"_cp, "Ins", [this] { AddChannel(); });
     deleteChannel_ = &AddAction("&Удалить канал"_cp, "Del", [this] { DeleteChannel(); });
-    deleteChannel_->OnUpdate = [this](Action& self) { self.setEnabled(IsOpen() && SelectedChannel() >= 0); };
+    // With the channel commands, the status bar's range and the user-range edits follow the selected channel.
+    deleteChannel_->OnUpdate = [this](Action& self) {
+        self.setEnabled(IsOpen() && SelectedChannel() >= 0);
+        UpdateRangeText();
+        UpdateUserRangeEdits();
+    };
     deleteAll_ = &AddAction("Удалить вс&е каналы"_cp, {}, [this] { DeleteAllChannels(); });
     deleteAll_->OnUpdate = [this](Action& self) { self.setEnabled(IsOpen() && view_->Channels().Count() > 0); };
     params_ = &AddAction("&Параметры каналов..."_cp, {}, [this] { EditChannels(); });
@@ -296,7 +308,8 @@ void TTrendForm::BuildActions() {
     constexpr std::pair<TTrendScaleMode, const char*> kScales[] = {
         {TTrendScaleMode::tsmTE, "&Технические единицы"_cp},
         {TTrendScaleMode::tsmUser, "&Пользовательский диапазон"_cp},
-        {TTrendScaleMode::tsmAuto, "&Автоматический выбор"_cp}};
+        {TTrendScaleMode::tsmAuto, "&Автоматический выбор"_cp},
+        {TTrendScaleMode::tsmPercent, "&Нормированный 100%"_cp}};
     for (const auto& [mode, caption] : kScales) {
         Action& action = AddAction(caption, {}, [this, mode] { view_->SetScaleMode(mode); });
         action.setCheckable(true);
@@ -304,6 +317,7 @@ void TTrendForm::BuildActions() {
             whileTrend(self);
             self.setChecked(view_->ScaleMode() == mode);
         };
+        action.setVisible(mode != TTrendScaleMode::tsmPercent);
         scale->addAction(&action);
     }
     view.addSeparator();
@@ -437,6 +451,43 @@ void TTrendForm::BuildChannelActions() {
         };
         channelToolbar_->addAction(&action);
     }
+    channelToolbar_->addSeparator();
+    for (QLineEdit*& edit : userRange_) {
+        edit = new QLineEdit;
+        edit->setFixedWidth(kUserRangeEditWidth);
+        channelToolbar_->addWidget(edit);
+        connect(edit, &QLineEdit::editingFinished, this,
+                [this, edit] { Guarded([&] { AcceptUserRange(edit == userRange_[1], FromQt(edit->text())); }); });
+    }
+    userRange_[0]->setToolTip(ToQt("Минимум пользовательского диапазона"_cp));
+    userRange_[1]->setToolTip(ToQt("Максимум пользовательского диапазона"_cp));
+}
+
+// A number becomes the selected channel's user minimum (maximum), and the channel and the view take the user range;
+// any other text is refused and the edit shows the value again.
+void TTrendForm::AcceptUserRange(bool maximum, const std::string& text) {
+    TTrendViewChannel* const channel = Selected();
+    if (channel == nullptr) return;
+    const std::optional<double> value = TryStrToFloat(text);
+    if (value) {
+        maximum ? channel->SetUserMax(*value) : channel->SetUserMin(*value);
+        channel->SetScaleMode(TTrendScaleMode::tsmUser);
+        view_->SetScaleMode(TTrendScaleMode::tsmUser);
+    }
+    UpdateUserRangeEdits(true);
+}
+
+void TTrendForm::UpdateUserRangeEdits(bool evenWhileTyped) {
+    const TTrendViewChannel* const channel = IsOpen() ? Selected() : nullptr;
+    for (int i = 0; i < 2; ++i) {
+        if (userRange_[i] == nullptr) return;
+        QLineEdit& edit = *userRange_[i];
+        edit.setEnabled(channel != nullptr);
+        if (edit.hasFocus() && !evenWhileTyped) continue;
+        const QString text =
+            channel != nullptr ? ToQt(FloatToStr(i == 0 ? channel->UserMin() : channel->UserMax())) : QString{};
+        if (edit.text() != text) edit.setText(text);
+    }
 }
 
 void TTrendForm::SetSource(const ArchiveSource& source) {
@@ -539,6 +590,10 @@ TArchiveWindow* TTrendForm::Duplicate() {
         server_->CopyTo(copy->server_.Get(), points);
         copy->view_->Channels().Assign(view_->Channels());
         copy->view_->SetScaleMode(view_->ScaleMode());
+        if (view_->Legend() != nullptr && copy->view_->Legend() != nullptr)
+            copy->view_->Legend()->SetVisible(view_->Legend()->Visible());
+        if (view_->ValueScale() != nullptr && copy->view_->ValueScale() != nullptr)
+            copy->view_->ValueScale()->SetVisible(view_->ValueScale()->Visible());
         copy->view_->SetZoom(view_->Zoom());
         copy->viewMode_ = viewMode_;
         copy->channelToolbar_->setVisible(channelToolbar_->isVisible());
@@ -688,6 +743,15 @@ void TTrendForm::AfterRequest(int kind) {
 
 void TTrendForm::UpdateStatusText() {
     std::string text;
+    // While the user holds the trend's cursor, the instant that it points at.
+    if (server_->CursorEnabled()) {
+        text =
+            Format("Дата просмотра: %s"_cp,
+                   FormatTrendValue(kDateTimeType, {}, DtUtcTimeToTzTime(server_->CursorTime(), server_->TimeZone())));
+        StatusText().setText(ToQt(text));
+        StatusText().setToolTip({});
+        return;
+    }
     for (int i = 0; i < server_->ChannelCount() && loading_; ++i) {
         if (server_->GetChannel(i).LoadState() != TrendLoadState::Loading) continue;
         text = Format("Загрузка данных: канал %d из %d"_cp, i + 1, server_->ChannelCount());

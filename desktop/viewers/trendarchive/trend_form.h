@@ -11,6 +11,7 @@
 #include "desktop/viewers/common/windows/archive_window.h"
 #include "desktop/viewers/trendarchive/table/trend_grid_source.h"
 
+class QLineEdit;
 class QSlider;
 
 namespace velmora {
@@ -93,6 +94,8 @@ private:
     bool NothingArchived() const;
     std::string NothingArchivedText() const;
     void UpdateRangeText();
+    void AcceptUserRange(bool maximum, const std::string& text);
+    void UpdateUserRangeEdits(bool evenWhileTyped = false);
     void UpdateTableColumns();
     void RebuildTable();
     void ScheduleTableRebuild();
@@ -110,6 +113,7 @@ private:
     QLabel* rangePanel_;
     QSlider* zoom_;
     QToolBar* channelToolbar_;
+    QLineEdit* userRange_[2]{};  // the user minimum and maximum of the selected channel
     TTrendGridSource table_;
     QTimer rebuildPause_;
     bool tableDirty_ = false;

@@ -186,6 +186,12 @@ void TArchiveWindow::BuildCommonActions() {
     support_->OnUpdate = [](Action& self) { self.setEnabled(!Viewer().supportUrl.empty()); };
     about_ = &AddAction(
         "&О программе"_cp, {}, [] { ShowViewerAbout(); }, false);
+    // Hidden, and doing nothing: there is no help to open.
+    for (const std::string_view caption : {"&Содержание"_cp, "О&братная связь..."_cp, "&Сообщить об ошибке..."_cp}) {
+        AddAction(
+            caption, {}, [] {}, false)
+            .setVisible(false);
+    }
 
     viewStandardToolbar_ = &AddAction(
         "&Стандартные"_cp, {}, [this] { standardToolbar_->setVisible(!standardToolbar_->isVisible()); }, false);

@@ -14,6 +14,7 @@
 #include "desktop/common/forms/form_placement.h"
 #include "desktop/common/messages/message_boxes.h"
 #include "desktop/common/reports/export_filters.h"
+#include "desktop/designer/model/run_mode.h"
 #include "desktop/viewers/common/archive_switches.h"
 #include "desktop/viewers/common/windows/archive_window.h"
 #include "platform/base/exception.h"
@@ -47,6 +48,8 @@ public:
     void Start(std::span<const std::string> params) {
         SetApplicationTitle(kind_.title + " " + "Велмора-САУ"_cp);
         ReadSupportSettings();
+        // Trends and events behave as they do at run time.
+        SetRunMode(TRunMode::Run);
         Placement().Restore(kind_.settingsKey);
         OpenCommandLine(params);
         if (TArchiveWindow::All().empty()) {
