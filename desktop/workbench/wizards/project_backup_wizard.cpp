@@ -141,16 +141,26 @@ private:
     }
 
     void Browse() {
-        const std::string current = FromQt(fileEdit_->text());
-        const QString chosen = QFileDialog::getSaveFileName(
-            this, QString{}, fileEdit_->text(),
+        // The dialog adds the extension to a bare name before it asks about overwriting, so that it asks about
+        // the file that will be written.
+        QFileDialog dialog{this};
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix("zip");
+        dialog.setNameFilter(
             ToQt(kArchive ? "Резервные копии архивов (*.zip)"_cp : "Резервные копии проектов (*.zip)"_cp));
-        if (chosen.isEmpty()) return;
-        std::string name = FromQt(chosen);
-        if (ExtractFileExtEx(name, false).empty()) name += ".zip";
+        dialog.setOption(QFileDialog::ReadOnly, false);
+        dialog.selectFile(fileEdit_->text());
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+        std::string name = FromQt(dialog.selectedFiles().front());
+        bool asked = true;
+        if (ExtractFileExtEx(name, false).empty()) {
+            name += ".zip";
+            asked = false;
+        }
         fileEdit_->setText(ToQt(name));
         std::error_code error;
-        job_.Inputs.confirmOverwrite = !std::filesystem::exists(ToUtf8(name), error);  // the dialog has asked
+        job_.Inputs.confirmOverwrite = !asked || !std::filesystem::exists(ToUtf8(name), error);
         UpdateActions();
     }
 

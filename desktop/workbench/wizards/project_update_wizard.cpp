@@ -22,6 +22,18 @@
 namespace velmora {
 namespace {
 
+// The keys with which a list is opened: F4, Alt with an arrow up or down, and the space bar.
+bool OpensList(const QKeyEvent& key) {
+    const bool alt = key.modifiers().testFlag(Qt::AltModifier);
+    switch (key.key()) {
+        case Qt::Key_F4:
+        case Qt::Key_Space: return !alt;
+        case Qt::Key_Up:
+        case Qt::Key_Down: return alt;
+        default: return false;
+    }
+}
+
 // The project's update and an archive's share the form; an archive's adds its node and its name.
 template <class Job>
 class TUpdateForm : public TCustomWizardForm {
@@ -89,8 +101,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const bool opening = event->type() == QEvent::MouseButtonPress ||
-                             (event->type() == QEvent::KeyPress &&
-                              static_cast<QKeyEvent*>(event)->modifiers().testFlag(Qt::AltModifier));
+                             (event->type() == QEvent::KeyPress && OpensList(*static_cast<QKeyEvent*>(event)));
         if (watched == toVersion_ && opening && !job_.ListLoaded()) {
             LoadList();
             if (!job_.ListLoaded()) return true;  // the failure was told; the list stays shut

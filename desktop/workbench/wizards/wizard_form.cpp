@@ -13,6 +13,8 @@
 
 #include <filesystem>
 
+#include "core/install/folders.h"
+#include "desktop/common/forms/controls/small_controls.h"
 #include "desktop/common/forms/form_preventer.h"
 #include "desktop/workbench/server/workbench_routines.h"
 #include "platform/base/format.h"
@@ -24,6 +26,7 @@ namespace velmora {
 namespace {
 
 constexpr int kClientWidth = 550, kClientHeight = 442;
+constexpr int kBarError = 4, kBarPaused = 8;  // the controller's progress states
 
 std::array<std::string, 3> CaptionParts(const std::string& caption) {
     std::array<std::string, 3> parts;
@@ -214,13 +217,27 @@ void TCustomWizardForm::Bind(TJobController& controller, std::function<void()> s
         clock.start();
         while (clock.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 20);
     };
+    controller.View.progressState = [this](int state) { ShowProgressState(state); };
     controller.View.beep = [] { QApplication::beep(); };
+}
+
+// The bar and the task-bar button show whether the job runs, waits for the user's answer or has failed.
+void TCustomWizardForm::ShowProgressState(int state) {
+    TTaskbarButton::Instance().SetState(static_cast<TTaskbarButton::ProgressState>(state));
+    QPalette colours = progressBar_->palette();
+    const QColor normal = palette().color(QPalette::Highlight);
+    colours.setColor(QPalette::Highlight, state == kBarError    ? QColor{218, 38, 38}
+                                          : state == kBarPaused ? QColor{218, 192, 38}
+                                                                : normal);
+    progressBar_->setPalette(colours);
+    progressBar_->repaint();
 }
 
 void TCustomWizardForm::ShowProgress(int percent) {
     progressBar_->setValue(percent);
     progressBar_->setToolTip(ToQt(Format("Выполнено %d%%"_cp, percent)));
     progressBar_->repaint();
+    TTaskbarButton::Instance().SetPosition(percent);
     QWidget& window = CaptionWindow();
     window.setWindowTitle(window.isMinimized() ? QString::number(percent) + "% - " + ToQt(caption_) : CaptionOf());
 }
@@ -255,7 +272,7 @@ void TCustomWizardForm::NextClicked() {
             break;
         case WizardPage::Failed:
             controller_->SetLogChecked(logCheck_->isVisible() && logCheck_->isChecked());
-            if (const std::string log = controller_->FetchErrorLog(std::filesystem::temp_directory_path().string());
+            if (const std::string log = controller_->FetchErrorLog(VelGetSpecialDir(SpecialDir::Temp).string());
                 !log.empty()) {
                 OpenInNotepad(log);
             }

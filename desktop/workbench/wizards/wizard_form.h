@@ -50,6 +50,7 @@ protected:
 private:
     void NextClicked();
     void ShowProgress(int percent);
+    void ShowProgressState(int state);
     // The window whose button the task bar shows: the main window, or the wizard when it has none (the command
     // line's run); its caption, with the per cent while it is minimised.
     QWidget& CaptionWindow();
