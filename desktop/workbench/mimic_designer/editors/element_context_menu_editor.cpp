@@ -235,19 +235,29 @@ void TElementContextMenuEditor::InitVerbs() {
         if ((kinds & row.test) == 0) return;
         AddVerb(row.caption, row.hint, row.id, [this, &row] { Execute(row); });
     };
+    // Adds the extension verbs of one place; true when one was added.
+    const auto addExtensions = [&](TElementVerbPlace place) {
+        bool added = false;
+        for (const TElementVerbExtension& verb : ExtensionVerbs()) {
+            if (verb.place != place || (kinds & verb.kind) == 0) continue;
+            added = AddVerb(verb.caption, verb.hint, verb.kind,
+                            [this, verb] {
+                                try {
+                                    verb.run(*this);
+                                } catch (const Exception& error) {
+                                    ShowVerbError(verb.subject, error);
+                                }
+                            }) >= 0 ||
+                    added;
+        }
+        return added;
+    };
     for (const TVerbRow& row : kVerbs) add(row);
+    addExtensions(TElementVerbPlace::Named);
     if (GetVerbCount() > 0) AddVerb("-", {}, 0, {}, kSeparatorState);
+    if (addExtensions(TElementVerbPlace::Breakpoint) && GetVerbCount() > 1) AddVerb("-", {}, 0, {}, kSeparatorState);
     for (const TVerbRow& row : kConditionVerbs) add(row);
-    for (const TElementVerbExtension& verb : ExtensionVerbs()) {
-        if ((kinds & verb.kind) == 0) continue;
-        AddVerb(verb.caption, verb.hint, verb.kind, [this, verb] {
-            try {
-                verb.run(*this);
-            } catch (const Exception& error) {
-                ShowVerbError(verb.subject, error);
-            }
-        });
-    }
+    addExtensions(TElementVerbPlace::Last);
     for (int i = 0; i < GetVerbCount(); ++i) {
         const TElementParamKinds id = GetVerbInfo(i).kind;
         if (id != 0 && id == defaultKind) SetDefaultVerb(i);

@@ -13,9 +13,13 @@ namespace velmora {
 struct TElementVerbRow;
 class TElementContextMenuEditor;
 
-// A verb that another editor adds for a kind of its own elements: listed after the built-in verbs when the element
-// offers the kind. `prepare` may hide, disable, check or reword the item; an error that `run` raises is shown with
-// the subject.
+// Where a verb of another editor comes in the menu: with the naming and navigation verbs before the first separator,
+// as the breakpoint between that separator and one of its own, or after the condition verbs.
+enum class TElementVerbPlace { Named, Breakpoint, Last };
+
+// A verb that another editor adds for a kind of its own elements, listed at its place when the element offers the
+// kind; the verbs of one place keep the order in which they are registered. `prepare` may hide, disable, check or
+// reword the item; an error that `run` raises is shown with the subject.
 struct TElementVerbExtension {
     TElementParamKinds kind = 0;
     std::string_view caption;
@@ -23,6 +27,7 @@ struct TElementVerbExtension {
     std::string_view subject;
     void (*prepare)(TElementContextMenuEditor& editor, TMenuItem& item) = nullptr;
     void (*run)(TElementContextMenuEditor& editor) = nullptr;
+    TElementVerbPlace place = TElementVerbPlace::Named;
 };
 // A double click that the extension takes before the default verb; true when it did.
 using TElementEditHandler = bool (*)(TElementContextMenuEditor& editor);

@@ -289,6 +289,35 @@ TEST_F(FbdEditing, MenuVerbsDependOnThePinUnderTheMouse) {
     EXPECT_TRUE(std::ranges::none_of(byKeys, [](const std::string& c) { return c.find("Связать"_cp) == 0; }));
 }
 
+// The naming and navigation verbs come first, then the breakpoint between separators, the condition verbs and last
+// the display and binding verbs, whatever order an element lists its kinds in.
+TEST_F(FbdEditing, MenusListTheVerbsInTheCommonOrder) {
+    DiagramBuilder& diagram = NewDiagram();
+    auto& call = diagram.Function("ADD_INT", {1, 0});
+    TVelDesigner& designer = Design(diagram);
+    const auto captions = [&](TComponent* element, TPoint screenPoint, int kind) {
+        designer.SelectComponent(element);
+        designer.ShowContextMenu(screenPoint, kind);
+        std::vector<std::string> shown;
+        if (menus.empty()) return shown;
+        for (const TMenuItem& item : menus.back())
+            shown.push_back(item.kind == TMenuItem::Kind::Separator ? "-" : item.caption);
+        return shown;
+    };
+    designer_.OnContextMenu = [](TVelDesigner&, TVelComponentEditor* editor, TMenuItems& menu,
+                                 const std::function<void(int)>& onVerb) {
+        if (editor != nullptr) menu = editor->MakeMenuItems(onVerb);
+    };
+    EXPECT_EQ(captions(&call, call.ClientToScreen({1, 1}), 0),
+              (std::vector<std::string>{"Показать исходный код"_cp, "Выбрать функцию..."_cp,
+                                        "Инверсия входов и выходов..."_cp, "Число входных переменных..."_cp,
+                                        "Перейти к объявлению"_cp, "Перейти к параметрам"_cp, "-", "Точка останова"_cp,
+                                        "-"}));
+    EXPECT_EQ(
+        captions(&diagram.Diagram(), diagram.Diagram().ClientToScreen({900, 800}), 0),
+        (std::vector<std::string>{"Порядок исполнения..."_cp, "-", "Индексы исполнения"_cp, "Отладочные значения"_cp}));
+}
+
 TEST_F(FbdEditing, AConstantForAPinAsksForThatPinOnly) {
     DiagramBuilder& diagram = NewDiagram();
     auto& call = diagram.Function("ADD_INT", {1, 0});
