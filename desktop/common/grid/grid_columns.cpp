@@ -203,6 +203,19 @@ void TGridColumns::Update(TCollectionItem* /*item*/) {
     if (onChange) onChange(*this);
 }
 
+void TGridColumns::SetColumnCount(int count) {
+    if (count < 0 || count == Count()) return;
+    BeginUpdate();
+    try {
+        while (Count() > count) Delete(Count() - 1);
+        while (Count() < count) Add();
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
 std::string TGridColumns::GetWidthsText() const {
     std::string text;
     for (int i = 0; i < Count(); ++i) {

@@ -152,6 +152,8 @@ class TGridColumns : public TCollection {
     TCustomGridColumn& Add() override;
     TCustomGridColumn& operator[](int index) const { return static_cast<TCustomGridColumn&>(Item(index)); }
     TCustomGridColumn& GetColumn(int index) const { return (*this)[index]; }
+    // Adds new columns at the end or removes the last ones; a negative count changes nothing.
+    void SetColumnCount(int count);
 
     // "64,-80,120": DefWidth of each column, negated for a hidden one.
     std::string GetWidthsText() const;

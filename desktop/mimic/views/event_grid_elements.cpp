@@ -114,7 +114,9 @@ void TMsEventColumn::Assign(const TPersistent& source) {
     ApplyScale();
 }
 
-VELMORA_DESCRIBE(TMsEventColumns) {}
+VELMORA_DESCRIBE(TMsEventColumns) {
+    c.Property("ColumnCount", &TMsEventColumns::Count, &TMsEventColumns::SetColumnCount).Stored(false);
+}
 
 void TMsEventColumns::Update(TCollectionItem* item) {
     const auto* const grid = dynamic_cast<const TMsCustomEventGrid*>(Grid());

@@ -160,7 +160,9 @@ void TTrendLegendColumn2::Assign(const TPersistent& source) {
 
 // --- columns ---
 
-VELMORA_DESCRIBE(TTrendLegendColumns2) {}
+VELMORA_DESCRIBE(TTrendLegendColumns2) {
+    c.Property("ColumnCount", &TTrendLegendColumns2::Count, &TTrendLegendColumns2::SetColumnCount).Stored(false);
+}
 
 void TTrendLegendColumns2::Update(TCollectionItem* item) {
     if (auto* const legend = dynamic_cast<TTrendLegend2*>(Grid())) legend->MarkCustomised();

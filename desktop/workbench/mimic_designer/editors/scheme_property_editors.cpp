@@ -991,6 +991,8 @@ COUNT(TAniItemCountProperty, kMultiSelect)
 COUNT(TAniFrameCountProperty, kMultiSelect)
 COUNT(TMsMenuItemCountProperty, kSingleSelect)
 COUNT(TTankSectionCountProperty, kMultiSelect)
+COUNT(TTrendLegendColumnCountProperty, kMultiSelect)
+COUNT(TMsEventGridColumnCountProperty, kMultiSelect)
 #undef COUNT
 
 const TPropertyEditorClass kPointFormatClass{"TVelPointFormatProperty",
@@ -1037,8 +1039,8 @@ const std::unordered_map<std::string_view, TSchemeEditorClass>& EditorTable() {
         }
         for (const TPropertyEditorClass* cls :
              {&kTIndicatorZoneCountPropertyClass, &kTAniItemCountPropertyClass, &kTAniFrameCountPropertyClass,
-              &kTMsMenuItemCountPropertyClass, &kTTankSectionCountPropertyClass, &kLegendFieldNoClass,
-              &kEventFieldNoClass}) {
+              &kTMsMenuItemCountPropertyClass, &kTTankSectionCountPropertyClass, &kTTrendLegendColumnCountPropertyClass,
+              &kTMsEventGridColumnCountPropertyClass, &kLegendFieldNoClass, &kEventFieldNoClass}) {
             add(*cls, kIntegerKind);
         }
         add(EditorClassOf<TTrendChannelCountProperty>(), kIntegerKind);

@@ -512,6 +512,8 @@ const TFamily kTrends{
          ":AxisColor FillColor MajorTickCount MajorTickLength MarkerSize ScaleSize UseParentFont Visible "
          "MinorTickCount OrigSizeValue ReverseOrder LineWidth MajorWidth"},
         {C<TCustomTrendElement>, "", "", ":OrigFont"},
+        // The column counts publish no texts of their own; their editors rebuild the rows.
+        {C<TTrendLegendColumns2>, "", "ColumnCount:TTrendLegendColumnCountProperty", ""},
         {C<TTrendLegendColumn2>, "", "FieldNo:TTrendLegendFieldNoProperty",
          ":Alignment DefaultColumn FieldNo FixedSize OrigWidth Visible"},
         {C<TTrendLegend2>, "Left Top Width Height Name",
@@ -531,6 +533,7 @@ const TFamily kTrends{
         {C<TMsHistTrendToolbar>, "", "", "Тренд:Buttons AutoHide"_cp},
         {&MsEventColumnClass, "", "FieldNo:TMsEventGridFieldNoProperty",
          ":Alignment DefaultColumn FieldNo FixedSize OrigWidth Visible"},
+        {&MsEventColumnsClass, "", "ColumnCount:TMsEventGridColumnCountProperty", ""},
         {&EventFilterClass, "",
          "Points:TEventFilterPointsProperty Nodes:TEventFilterNodesProperty KeyWords:TVelMultiLineStringProperty",
          "Таблица:Enabled KeyWords Points Nodes Severities"_cp},

@@ -40,6 +40,7 @@
 #include "desktop/mimic/views/trend_elements.h"
 #include "desktop/mimic/views/view_classes.h"
 #include "desktop/trends/views/trend_channels.h"
+#include "desktop/trends/views/trend_legend.h"
 #include "desktop/workbench/mimic_designer/dialogs/drawing_params_dialog.h"
 #include "desktop/workbench/mimic_designer/editors/element_context_menu_editor.h"
 #include "desktop/workbench/mimic_designer/editors/scheme_property_editors.h"
@@ -374,6 +375,41 @@ TEST_F(SchemeEditorsTest, ZoneCountRebuildsTheRowsWithOneRowPerZone) {
         if (row->GetPropInfo() == nullptr) captions.push_back(row->GetName());
     }
     EXPECT_EQ(captions, (std::vector<std::string>{"Зона 1"_cp, "Зона 2"_cp, "Зона 3"_cp, "Зона 4"_cp}));
+}
+
+// The column counts of a legend and of an event table rebuild the rows; a column's own rows do not.
+TEST_F(SchemeEditorsTest, ColumnCountsRebuildTheRowsAndColumnRowsDoNot) {
+    const Owned<TComponent> trend{FindClass("TMsTrend").CreateComponent(nullptr)};
+    const Owned<TComponent> table{FindClass("TMsEventGrid").CreateComponent(nullptr)};
+    for (TPersistent* const owner : {static_cast<TPersistent*>(dynamic_cast<TMsTrend&>(*trend).Legend()),
+                                     static_cast<TPersistent*>(table.Get())}) {
+        CountingInspector inspector;
+        auto rows = Rows({owner}, &inspector);
+        TVelPropertyEditor* const columns = Row(rows, "Columns");
+        ASSERT_NE(columns, nullptr) << owner->Class().Name();
+        const auto subRows = [&] {
+            std::vector<std::unique_ptr<TVelPropertyEditor>> sub;
+            columns->GetProperties([&](std::unique_ptr<TVelPropertyEditor> row) { sub.push_back(std::move(row)); });
+            return sub;
+        };
+        auto sub = subRows();
+        TVelPropertyEditor* const count = Row(sub, "ColumnCount");
+        ASSERT_NE(count, nullptr) << owner->Class().Name();
+        const int before = static_cast<int>(count->GetOrdValue());
+        count->SetValue(std::to_string(before + 1));
+        EXPECT_EQ(inspector.rebuilds, 1);
+        EXPECT_EQ(count->GetOrdValue(), before + 1);
+
+        sub = subRows();
+        auto& column = *sub.back();
+        ASSERT_EQ(column.GetName(), Format("Столбец %d"_cp, before + 1));
+        std::vector<std::unique_ptr<TVelPropertyEditor>> columnRows;
+        column.GetProperties([&](std::unique_ptr<TVelPropertyEditor> row) { columnRows.push_back(std::move(row)); });
+        TVelPropertyEditor* const width = Row(columnRows, "OrigWidth");
+        ASSERT_NE(width, nullptr);
+        width->SetValue("77");
+        EXPECT_EQ(inspector.rebuilds, 1) << owner->Class().Name();
+    }
 }
 
 // The verbs come in the menu's order, whatever order the element lists its kinds in, with the default kind's verb
