@@ -638,8 +638,9 @@ void TTrendForm::AddChannel() {
             return;
         AddPointChannel(pointId, pointName, fields);
     } catch (const std::exception& error) {
-        ShowErrorMsgCaption(Format("Не удается добавить канал тренда из-за следующей ошибки:\r\r%s."_cp, error.what()),
-                            caption, false);
+        ShowErrorMsgCaption(
+            Format("Не удается добавить канал тренда из-за следующей ошибки:\r\r%s."_cp, WithoutFullStop(error.what())),
+            caption, false);
     }
 }
 
