@@ -173,14 +173,20 @@ TfmUnitParamsDlg::TfmUnitParamsDlg(TCustomUnitTemplate* unitTemplate, TCustomUni
     header->addRow(ToQt("&Тип:"_cp), kind_);
     layout->addLayout(header);
     layout->addWidget(pages_, 1);
+    // The kind, and the name of a dialog that only shows, are painted in the button face as read-only boxes.
+    const auto buttonFace = [](QLineEdit& edit) {
+        QPalette palette = edit.palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+        edit.setPalette(palette);
+    };
     kind_->setReadOnly(true);
-    kind_->setBackgroundRole(QPalette::Button);
+    buttonFace(*kind_);
     if (copy_.Get() != nullptr) {
         name_->setText(ToQt(unit != nullptr ? unit->GetProgramName() : copy_->UnitName()));
         kind_->setText(ToQt(IsFunction() ? "Функция"_cp : "Функциональный блок"_cp));
     }
     name_->setReadOnly(readOnly);
-    if (readOnly) name_->setBackgroundRole(QPalette::Button);
+    if (readOnly) buttonFace(*name_);
 
     BuildVarPage(kInputs);
     BuildVarPage(kOutputs);
@@ -385,7 +391,8 @@ void TfmUnitParamsDlg::BuildFacePage() {
     sample_ = sample;
     layout->addWidget(sample, 1);
     auto* const side = new QVBoxLayout;
-    side->addWidget(new QLabel{ToQt("Цвет &фона:"_cp)});
+    auto* const colorLabel = new QLabel{ToQt("Цвет &фона:"_cp)};
+    side->addWidget(colorLabel);
     const auto command = [this](std::string_view name, std::string_view caption) {
         auto* const action = new QAction{ToQt(caption), this};
         action->setObjectName(ToQt(name));
@@ -395,6 +402,7 @@ void TfmUnitParamsDlg::BuildFacePage() {
     auto* const color = new QToolButton;
     color->setObjectName("btBackColorSelect");
     color->setDefaultAction(colorSelect);
+    colorLabel->setBuddy(color);
     side->addWidget(color);
     widthDec_ = command("aFace_WidthDec", "Ширина &-"_cp);
     auto* const widthInc = command("aFace_WidthInc", "Ширина &+"_cp);
@@ -412,6 +420,7 @@ void TfmUnitParamsDlg::BuildFacePage() {
     showNames_->setObjectName("cbShowArgNames");
     side->addWidget(showNames_);
     auto* const fontSelect = command("aFace_FontSelect", "&Шрифт..."_cp);
+    fontSelect->setIconText(fontSelect->text());  // a tool button would drop the "..."
     auto* const font = new QToolButton;
     font->setObjectName("btFontSelect");
     font->setDefaultAction(fontSelect);

@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QTimer>
+#include <QToolButton>
 
 #include "desktop/common/grid/grid_view.h"
 #include "desktop/iec/compiler/compile.h"
@@ -437,7 +439,15 @@ TEST_F(UnitParams, AReadOnlyDialogSaysSoAndRefusesEveryEdit) {
         EXPECT_FALSE(dialog->findChild<QAction*>(name)->isEnabled()) << name;
     }
     EXPECT_FALSE(dialog->findChild<QCheckBox*>("cbShowArgNames")->isEnabled());
+    // Boxes that only show are painted in the button face.
+    for (const char* const name : {"edName", "edKind"}) {
+        const QPalette palette = dialog->findChild<QLineEdit*>(name)->palette();
+        EXPECT_EQ(palette.color(QPalette::Base), palette.color(QPalette::Button)) << name;
+    }
     const auto writable = Open("Pump");
+    const QPalette name = writable->NameEdit().palette();
+    EXPECT_NE(name.color(QPalette::Base), name.color(QPalette::Button));
+    EXPECT_EQ(FromQt(writable->findChild<QToolButton*>("btFontSelect")->text()), "&Шрифт..."_cp);
     EXPECT_TRUE(writable->findChild<QAction*>("aFace_WidthInc")->isEnabled());
     EXPECT_TRUE(writable->findChild<QCheckBox*>("cbShowArgNames")->isEnabled());
 }
