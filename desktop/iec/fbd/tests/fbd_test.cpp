@@ -77,6 +77,68 @@ TEST_F(Diagrams, TheEmptyBodiesAndADiagramOfEveryClassSaveAsTheyWereLoaded) {
     EXPECT_EQ(FbdContainerToText(*Load(text)), text);
 }
 
+// A label takes the jumps to its old name along, whatever their case; a first name or a blank one moves none, and a
+// label that goes leaves its jumps without a target unless the whole diagram goes.
+TEST_F(Diagrams, LabelsCarryTheirJumpsAndJumpsSayWhetherTheyAreConditional) {
+    DiagramBuilder built{program_.Program()};
+    built.Label("L1", {0, 0});
+    built.Label({}, {0, 1});
+    built.Goto("l1", {1, 0});
+    built.Goto("Other", {1, 1});
+    built.Goto({}, {1, 2});
+    built.Return({1, 3});
+    const Owned<TFbdContainer> diagram = Load(built.Text());
+    std::vector<TIecLabelElement*> labels;
+    std::vector<TIecGotoElement*> jumps;
+    for (TControl* const control : diagram->Controls()) {
+        if (auto* const label = dynamic_cast<TIecLabelElement*>(control)) labels.push_back(label);
+        if (auto* const jump = dynamic_cast<TIecGotoElement*>(control)) jumps.push_back(jump);
+    }
+    ASSERT_EQ(labels.size(), 2U);
+    ASSERT_EQ(jumps.size(), 3U);
+    const auto targets = [&] {
+        return std::vector<std::string>{jumps[0]->LabelName(), jumps[1]->LabelName(), jumps[2]->LabelName()};
+    };
+
+    labels[0]->SetLabelName(" L2 ");
+    EXPECT_EQ(targets(), (std::vector<std::string>{"L2", "Other", ""}));
+    EXPECT_EQ(jumps[0]->Text(), "Goto L2");
+    labels[0]->SetLabelName("l2");
+    EXPECT_EQ(targets(), (std::vector<std::string>{"l2", "Other", ""})) << "a new case is a new name";
+    labels[1]->SetLabelName("Fresh");
+    EXPECT_EQ(targets(), (std::vector<std::string>{"l2", "Other", ""})) << "a first name moves no jump";
+    labels[1]->SetLabelName("   ");
+    EXPECT_EQ(labels[1]->LabelName(), "");
+    EXPECT_EQ(labels[1]->Text(), "Метка"_cp);
+
+    // Heights stay 42; a label is at least 42 wide.
+    jumps[1]->SetOrigRect(TRect::At({0, 0}, {102, 100}));
+    EXPECT_EQ(jumps[1]->OrigSize().OrigRect().Height(), 42);
+    labels[1]->SetOrigRect(TRect::At({0, 0}, {20, 42}));
+    EXPECT_EQ(labels[1]->OrigSize().OrigRect().Width(), 42);
+
+    TStringList hint;
+    jumps[1]->GetHintLines(hint);
+    EXPECT_EQ(hint[1], "Тип перехода: Безусловный"_cp);
+    DiagramBuilder wired{program_.Program()};
+    wired.Wire(wired.Var("run", {0, 0}), 1, wired.Goto("L1", {1, 0}), 1);
+    const Owned<TFbdContainer> conditional = Load(wired.Text());
+    for (TControl* const control : conditional->Controls()) {
+        auto* const jump = dynamic_cast<TIecGotoElement*>(control);
+        if (jump == nullptr) continue;
+        TStringList lines;
+        jump->GetHintLines(lines);
+        EXPECT_EQ(lines[1], "Тип перехода: Условный"_cp);
+    }
+
+    // Breakpoints are never stored.
+    jumps[1]->SetBreakPoint(true);
+    EXPECT_EQ(FbdContainerToText(*diagram).find("BreakPoint"), std::string::npos);
+
+    labels[0]->Free();
+    EXPECT_EQ(targets(), (std::vector<std::string>{"", "Other", ""}));
+}
+
 TEST_F(Diagrams, AnUnknownPropertyOrChildClassIsSkippedAndTheLegacyUnitNameBinds) {
     const std::string text = EveryClass();
     std::string odd = Replaced(text, "    VarName = 'a'\r\n", "    VarName = 'a'\r\n    Bogus = 5\r\n");
