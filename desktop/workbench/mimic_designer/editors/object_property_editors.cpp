@@ -331,14 +331,18 @@ struct TFileFilter {
     std::string (*filter)();
     int index = 1;
 };
-// Programs here have no extension of their own, so both ask for any file.
 std::string AllFilesFilter() {
     return "Все файлы (*.*)|*.*"_cp;
+}
+std::string ProgramFilesFilter() {
+    return "Программы (*.exe;*.pif;*.com;*.bat;*.cmd)|*.exe;*.pif;*.com;*.bat;*.cmd|Все файлы (*.*)|*.*"_cp;
 }
 std::string SoundFilesFilter() {
     return GetSoundFileFilter().text;
 }
 constexpr TFileFilter kAllFiles{&AllFilesFilter};
+// Programs here have no extension of their own, so the dialog opens on all files, as the action's own dialog does.
+constexpr TFileFilter kProgramFiles{&ProgramFilesFilter, 2};
 // The row of all audio files, next to last.
 constexpr TFileFilter kSoundFiles{&SoundFilesFilter, -1};
 
@@ -351,9 +355,9 @@ class TVelFileNameProperty : public TVelStringProperty {
         dialog.filter = filter_->filter();
         dialog.filterIndex = filter_->index;
         if (filter_->index < 0) dialog.filterIndex = GetSoundFileFilter().rows - 1;
-        dialog.fileName = GetStrValue();
+        dialog.fileName = ToUtf8(GetStrValue());
         if (!Dialogs().ChooseFile(dialog)) return;
-        const std::string text = dialog.fileName.string();
+        const std::string text = FromUtf8(dialog.fileName.string());
         WriteInUndoStep(*this, [&] { SetStrValue(text); });
     }
 
@@ -561,7 +565,7 @@ std::unique_ptr<TVelPropertyEditor> MakeConfigured(IVelDesigner* designer, int c
 
 const TPropertyEditorClass kFileNameClass{"TVelFileNameProperty", &MakeConfigured<TVelFileNameProperty, kAllFiles>};
 const TPropertyEditorClass kCommandLineClass{"TVelCommandLineProperty",
-                                             &MakeConfigured<TVelFileNameProperty, kAllFiles>};
+                                             &MakeConfigured<TVelFileNameProperty, kProgramFiles>};
 const TPropertyEditorClass kSoundFileClass{"TMsSoundFileName", &MakeConfigured<TVelFileNameProperty, kSoundFiles>};
 
 #define STYLES(Name, List)                        \

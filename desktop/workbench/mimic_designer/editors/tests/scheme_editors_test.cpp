@@ -11,6 +11,7 @@
 #include "desktop/designer/base/design_classes.h"
 #include "desktop/designer/model/undo_journal.h"
 #include "desktop/mimic/actions/event_executor.h"
+#include "desktop/mimic/actions/scheme_actions.h"
 #include "desktop/mimic/conditions/conditions.h"
 #include "desktop/mimic/controls/buttons.h"
 #include "desktop/mimic/controls/control_classes.h"
@@ -326,6 +327,37 @@ TEST_F(SchemeEditorsTest, AStatusBitRowChangesThatBitInEachConditionsOwnMask) {
     third->SetValue("False");
     EXPECT_EQ(first.Statuses(), bits[0]);
     EXPECT_EQ(second.Statuses(), bits[1]);
+}
+
+// The file rows hand the dialog the file name as the system spells it and store the chosen one in the scheme's
+// spelling; a command line is chosen among programs or all files, opening on all files.
+TEST_F(SchemeEditorsTest, FileRowsChooseFilesWithTheirFilterAndKeepTheirNamesWhole) {
+    struct FileBed : UiTestBed {
+        bool ChooseFile(TFileDialog& dialog) override {
+            asked.push_back(dialog);
+            dialog.fileName = ToUtf8("/home/оператор/насос.sh"_cp);
+            return true;
+        }
+        std::vector<TFileDialog> asked;
+    } bed;
+    TVelRunProgramExecItem run;
+    TVelOpenFileExecItem open;
+    open.SetFileName("/srv/схема.txt"_cp);
+    auto runRows = Rows({&run});
+    auto openRows = Rows({&open});
+    ASSERT_NE(Row(runRows, "CommandLine"), nullptr);
+    ASSERT_NE(Row(openRows, "FileName"), nullptr);
+    Row(runRows, "CommandLine")->Edit();
+    Row(openRows, "FileName")->Edit();
+    ASSERT_EQ(bed.asked.size(), 2u);
+    EXPECT_EQ(bed.asked[0].filter,
+              "Программы (*.exe;*.pif;*.com;*.bat;*.cmd)|*.exe;*.pif;*.com;*.bat;*.cmd|Все файлы (*.*)|*.*"_cp);
+    EXPECT_EQ(bed.asked[0].filterIndex, 2);
+    EXPECT_EQ(bed.asked[1].filter, "Все файлы (*.*)|*.*"_cp);
+    EXPECT_EQ(bed.asked[1].filterIndex, 1);
+    EXPECT_EQ(bed.asked[1].fileName.string(), ToUtf8("/srv/схема.txt"_cp));
+    EXPECT_EQ(run.CommandLine(), "/home/оператор/насос.sh"_cp);
+    EXPECT_EQ(open.FileName(), "/home/оператор/насос.sh"_cp);
 }
 
 TEST_F(SchemeEditorsTest, TickPlaceNamesFollowTheOrientAndAnUnknownNameChangesNothing) {
