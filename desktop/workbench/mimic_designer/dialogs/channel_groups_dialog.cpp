@@ -277,7 +277,9 @@ void TfmTrendChannelGroupsDlg::FillColors() {
 }
 
 void TfmTrendChannelGroupsDlg::ShowGroupColor() {
-    const int group = SelectedGroup();
+    // A channel's node leaves the colour alone: only a group's own node offers it.
+    const QTreeWidgetItem* const node = tree_->currentItem();
+    const int group = node != nullptr && node->parent() == nullptr ? SelectedGroup() : -1;
     const QSignalBlocker quiet{cbGroupColor_};
     cbGroupColor_->setEnabled(group >= 0);
     if (group < 0) return;
@@ -295,7 +297,7 @@ void TfmTrendChannelGroupsDlg::ShowGroupColor() {
 
 void TfmTrendChannelGroupsDlg::ColorChosen(int index) {
     const int group = SelectedGroup();
-    if (group < 0) return;
+    if (group < 0 || tree_->currentItem()->parent() != nullptr) return;
     TTrendViewChannelGroup& target = ShownGroups()[group];
     TColor color = target.GroupColor();
     if (index == kTableColors) {

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QSizeGrip>
 #include <QComboBox>
+#include <QSizeGrip>
 #include <QStringList>
 #include <QTimer>
+#include <QTreeWidget>
 #include <functional>
 #include <tuple>
 
@@ -13,6 +14,7 @@
 #include "desktop/mimic/actions/event_executor.h"
 #include "desktop/mimic/controls/sound_element.h"
 #include "desktop/mimic/registry/scheme_classes.h"
+#include "desktop/trends/views/line_trends.h"
 #include "desktop/workbench/mimic_designer/dialogs/channel_groups_dialog.h"
 #include "desktop/workbench/mimic_designer/dialogs/condition_dialogs.h"
 #include "desktop/workbench/mimic_designer/dialogs/exec_items_editor.h"
@@ -455,6 +457,32 @@ TEST(ChannelGroups, NamesAreUniqueWithoutCaseAndADraggedGroupTakesTheTargetsPlac
     EXPECT_EQ(order(), "BDCA");
     EXPECT_FALSE(DropTrendGroup(groups, 1, 1));
     EXPECT_EQ(TrendGroupText(groups, groups[0]), "B");
+}
+
+// A trend without groups of its own opens with every channel in the service group; its colour is offered only while
+// a group's own node is chosen, not one of its channels.
+TEST_F(ElementDialogs, ChannelGroupsOfferTheColourOnlyForAGroup) {
+    const Owned<TLineTrendView> view = NewOwned<TLineTrendView>();
+    view->Channels().SetChannelCount(2);
+    view->SetGroupsMode(TChannelGroupsMode::cgUser);
+    TfmTrendChannelGroupsDlg dialog;
+    dialog.Load(*view);
+    auto* const tree = dialog.findChild<QTreeWidget*>();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem* const service = tree->topLevelItem(0);
+    EXPECT_EQ(FromQt(service->text(0)), "Остальные каналы"_cp);
+    ASSERT_EQ(service->childCount(), 2);
+    EXPECT_EQ(FromQt(service->child(0)->text(0)), "Канал не связан с точкой"_cp);
+    QComboBox* colours = nullptr;
+    for (QComboBox* const combo : dialog.findChildren<QComboBox*>()) {
+        if (combo->count() == 21) colours = combo;
+    }
+    ASSERT_NE(colours, nullptr);
+    tree->setCurrentItem(service);
+    EXPECT_TRUE(colours->isEnabled());
+    tree->setCurrentItem(service->child(1));
+    EXPECT_FALSE(colours->isEnabled());
 }
 
 TEST_F(ElementDialogs, TrendChannelsOfVariablesAreCheckedAgainstTheScheme) {
