@@ -141,6 +141,7 @@ TCustomWizardForm::TCustomWizardForm(const std::string& caption, std::array<std:
 }
 
 TCustomWizardForm::~TCustomWizardForm() {
+    TTaskbarButton::Instance().SetState(TTaskbarButton::ProgressState::None);
     if (mainWindow_ == nullptr) return;
     mainWindow_->removeEventFilter(this);
     mainWindow_->setWindowTitle(mainCaption_);

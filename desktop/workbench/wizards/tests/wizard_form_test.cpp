@@ -1,0 +1,98 @@
+// The wizard frame's progress display: the bar's colour and the task-bar button follow the job's state.
+#include <gtest/gtest.h>
+
+#include <QProgressBar>
+
+#include "desktop/common/forms/controls/small_controls.h"
+#include "desktop/workbench/wizards/wizard_form.h"
+#include "platform/controls/services/message_box.h"
+#include "platform/ui/testing/ui_test_bed.h"
+
+namespace velmora {
+namespace {
+
+using State = TTaskbarButton::ProgressState;
+
+class QuietJob : public IServiceJob {
+public:
+    const JobTexts& Texts() const override { return texts; }
+    ProgressRule Rule() const override { return ProgressRule::Straight; }
+    bool Prepare(TJobController&) override { return true; }
+    TVelServerModule* Module() override { return nullptr; }
+    std::int32_t Start(std::string&) override { return 3; }
+    void CheckAlive() override {}
+    std::int32_t InProgress() override { return DB_PROGRESS_STILL_ACTIVE; }
+
+    JobTexts texts{.caption = "Job",
+                   .failureFormat = "Failed: %s.",
+                   .cancelQuestion = "Cancel?",
+                   .cancelling = "Cancelling",
+                   .connectionLost = "Lost",
+                   .logPrefix = "tst"};
+};
+
+struct Seen {
+    QColor bar;
+    State taskbar;
+};
+
+class WizardFormTest : public ::testing::Test {
+protected:
+    WizardFormTest() : form_{"Job", {"&Go|Input|", "&Go|Running|", "&Done|Done|", "&Close|Failed|", "&Close|Off|"}} {
+        form_.Bind(controller_, [this] { controller_.Start(); });
+        bar_ = form_.findChild<QProgressBar*>();
+        normal_ = bar_->palette().color(QPalette::Highlight);
+    }
+    ~WizardFormTest() override { SetMessageBoxHandler(previous_); }
+
+    // What the bar and the task-bar button show while the next message box is open; the box answers `answer`.
+    void WatchBoxes(TModalResult answer) {
+        previous_ = SetMessageBoxHandler([this, answer](const TMessageBox&) {
+            seen_.push_back({bar_->palette().color(QPalette::Highlight), TTaskbarButton::Instance().State()});
+            return answer;
+        });
+    }
+
+    UiTestBed bed_;
+    QuietJob job_;
+    TJobController controller_{job_};
+    TCustomWizardForm form_;
+    QProgressBar* bar_ = nullptr;
+    QColor normal_;
+    std::vector<Seen> seen_;
+    TMessageBoxHandler previous_;
+};
+
+TEST_F(WizardFormTest, TheBarWaitsInYellowWhileTheCancelQuestionIsOpenAndRunsOnAfterNo) {
+    controller_.Start();
+    controller_.Deliver({.msg = CM_PROGRESS_STATE, .wParam = DB_PROGRESS_STILL_ACTIVE, .lParam = 40});
+    EXPECT_EQ(TTaskbarButton::Instance().Position(), 40);
+    WatchBoxes(TModalResult::mrNo);
+
+    EXPECT_FALSE(controller_.CloseQuery());
+
+    ASSERT_EQ(seen_.size(), 1u);
+    EXPECT_EQ(seen_[0].taskbar, State::Paused);
+    EXPECT_NE(seen_[0].bar, normal_);
+    EXPECT_GT(seen_[0].bar.red(), seen_[0].bar.blue());  // yellow
+    EXPECT_GT(seen_[0].bar.green(), seen_[0].bar.blue());
+    EXPECT_EQ(controller_.Page(), WizardPage::Running);
+    EXPECT_EQ(TTaskbarButton::Instance().State(), State::Normal);
+    EXPECT_EQ(bar_->palette().color(QPalette::Highlight), normal_);
+}
+
+TEST_F(WizardFormTest, AFailureShowsItsMessageOverARedBarAndTheEndClearsTheTaskbarButton) {
+    controller_.Start();
+    WatchBoxes(TModalResult::mrOk);
+
+    controller_.Deliver({.msg = CM_PROGRESS_STATE, .wParam = DB_PROGRESS_EXCEPTION, .sParam = "disk full"});
+
+    ASSERT_EQ(seen_.size(), 1u);
+    EXPECT_EQ(seen_[0].taskbar, State::Error);
+    EXPECT_GT(seen_[0].bar.red(), 2 * seen_[0].bar.green());  // red
+    EXPECT_EQ(controller_.Page(), WizardPage::Failed);
+    EXPECT_EQ(TTaskbarButton::Instance().State(), State::None);
+}
+
+}  // namespace
+}  // namespace velmora
