@@ -487,6 +487,14 @@ bool EditFreePin(TEditor& editor) {
     return true;
 }
 
+// A diagram's line is continued with the program editor's line tool.
+bool SelectFbdLineTool(TEditor& editor) {
+    auto* const line = dynamic_cast<TIecLineElement*>(editor.GetComponent());
+    if (line == nullptr) return false;
+    NotifyUnits(line, nullptr, UnitNotifyCode::ElementInserting, kConnectionLineElementId);
+    return true;
+}
+
 // In the order the menus list them: the naming and navigation verbs, the breakpoint, then after the condition verbs
 // the display and binding verbs.
 constexpr TElementVerbExtension kVerbs[] = {
@@ -598,7 +606,7 @@ void RegisterFbdElementVerbs() {
         &TIecGotoElement::StaticClass(),  &TIecReturnElement::StaticClass(),     &TIecFunctionElement::StaticClass(),
         &TIecBlockElement::StaticClass(),
     };
-    RegisterElementContextMenuClasses(classes, kVerbs, EditFreePin);
+    RegisterElementContextMenuClasses(classes, kVerbs, EditFreePin, SelectFbdLineTool);
 }
 
 bool FbdElementHasProperties(IVelDesigner& designer) {

@@ -210,6 +210,11 @@ std::vector<TElementEditHandler>& EditHandlers() {
     return handlers;
 }
 
+std::vector<TElementLineToolSelector>& LineToolSelectors() {
+    static std::vector<TElementLineToolSelector> selectors;
+    return selectors;
+}
+
 const TElementVerbExtension* FindExtension(TElementParamKinds kind) {
     const auto found = std::ranges::find(ExtensionVerbs(), kind, &TElementVerbExtension::kind);
     return found != ExtensionVerbs().end() ? &*found : nullptr;
@@ -402,8 +407,11 @@ void TElementContextMenuEditor::Execute(const TVerbRow& row) {
         case TVerbAction::ContinueLine:
         case TVerbAction::ContinueTube:
             if (IVelDesigner* const designer = GetDesigner()) {
-                NotifyDesignEvent(kEveryChannel, DesignEvent::SelectPaletteItem, nullptr, designer, nullptr,
-                                  Variant{row.action == TVerbAction::ContinueLine ? 30 : 40});
+                const bool own = std::ranges::any_of(LineToolSelectors(), [&](auto select) { return select(*this); });
+                if (!own) {
+                    NotifyDesignEvent(kEveryChannel, DesignEvent::SelectPaletteItem, nullptr, designer, nullptr,
+                                      Variant{row.action == TVerbAction::ContinueLine ? 30 : 40});
+                }
                 designer->ContinueLine();
             }
             return;
@@ -565,12 +573,16 @@ void RegisterElementContextMenuEditor() {
 }
 
 void RegisterElementContextMenuClasses(std::span<const ClassInfo* const> classes,
-                                       std::span<const TElementVerbExtension> verbs, TElementEditHandler edit) {
+                                       std::span<const TElementVerbExtension> verbs, TElementEditHandler edit,
+                                       TElementLineToolSelector lineTool) {
     for (const TElementVerbExtension& verb : verbs) {
         if (FindExtension(verb.kind) == nullptr) ExtensionVerbs().push_back(verb);
     }
     if (edit != nullptr && std::ranges::find(EditHandlers(), edit) == EditHandlers().end()) {
         EditHandlers().push_back(edit);
+    }
+    if (lineTool != nullptr && std::ranges::find(LineToolSelectors(), lineTool) == LineToolSelectors().end()) {
+        LineToolSelectors().push_back(lineTool);
     }
     const TComponentEditorFactory factory = [](TComponent& component, IVelDesigner* designer) {
         return MakeComponentEditor<TElementContextMenuEditor>(component, designer);

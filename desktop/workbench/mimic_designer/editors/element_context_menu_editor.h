@@ -31,6 +31,9 @@ struct TElementVerbExtension {
 };
 // A double click that the extension takes before the default verb; true when it did.
 using TElementEditHandler = bool (*)(TElementContextMenuEditor& editor);
+// Selects the line tool of the element's own palette before a line is continued; true when it did, else the scheme
+// palette's line or pipe tool is chosen.
+using TElementLineToolSelector = bool (*)(TElementContextMenuEditor& editor);
 
 class TElementContextMenuEditor : public TVelComponentEditor {
 public:
@@ -54,6 +57,7 @@ private:
 void RegisterElementContextMenuEditor();
 // The editor for further classes, with verbs and a double-click handler of their own.
 void RegisterElementContextMenuClasses(std::span<const ClassInfo* const> classes,
-                                       std::span<const TElementVerbExtension> verbs, TElementEditHandler edit);
+                                       std::span<const TElementVerbExtension> verbs, TElementEditHandler edit,
+                                       TElementLineToolSelector lineTool = nullptr);
 
 }  // namespace velmora

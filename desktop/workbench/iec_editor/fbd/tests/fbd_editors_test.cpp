@@ -7,6 +7,7 @@
 #include "desktop/designer/base/design_classes.h"
 #include "desktop/designer/editor/component_editor.h"
 #include "desktop/designer/editor/designer.h"
+#include "desktop/designer/model/notify_center.h"
 #include "desktop/designer/model/undo_journal.h"
 #include "desktop/iec/compiler/fbd/fbd_language.h"
 #include "desktop/iec/fbd/fbd_container.h"
@@ -316,6 +317,34 @@ TEST_F(FbdEditing, MenusListTheVerbsInTheCommonOrder) {
     EXPECT_EQ(
         captions(&diagram.Diagram(), diagram.Diagram().ClientToScreen({900, 800}), 0),
         (std::vector<std::string>{"Порядок исполнения..."_cp, "-", "Индексы исполнения"_cp, "Отладочные значения"_cp}));
+}
+
+// "Продолжить линию" on a diagram's line picks the program editor's line tool, not the scheme palette's.
+TEST_F(FbdEditing, ContinuingALineChoosesTheDiagramsLineTool) {
+    DiagramBuilder& diagram = NewDiagram();
+    auto& line = diagram.Line({40, 40}, {200, 40});
+    Design(diagram).SelectComponent(&line);
+    std::vector<int> tools;
+    TUnitNotifyLink link{.kind = 99, .handler = [&](TObject*, TObject*, int code, const std::any& argument) {
+                             if (code == static_cast<int>(UnitNotifyCode::ElementInserting)) {
+                                 tools.push_back(NotifyArgument<int>(argument));
+                             }
+                         }};
+    GetUnitNotifyCenter().AddLink(link);
+    std::vector<int> schemeTools;
+    TNotifyLink schemeLink;
+    schemeLink.OnNotify = [&](DesignEvent code, const TDesignNotifyRec& data) {
+        if (code == DesignEvent::SelectPaletteItem) schemeTools.push_back(data.value.AsInt());
+    };
+    GetNotifyCenter().AddLink(schemeLink);
+    const std::unique_ptr<TVelComponentEditor> editor = TVelComponentEditor::Create(line, &designer_);
+    for (int i = 0; i < editor->GetVerbCount(); ++i) {
+        if (editor->GetVerb(i) == "Продолжить линию"_cp) editor->ExecuteVerb(i);
+    }
+    GetUnitNotifyCenter().RemoveLink(link);
+    GetNotifyCenter().RemoveLink(schemeLink);
+    EXPECT_EQ(tools, std::vector<int>{kConnectionLineElementId});
+    EXPECT_TRUE(schemeTools.empty());
 }
 
 TEST_F(FbdEditing, AConstantForAPinAsksForThatPinOnly) {
