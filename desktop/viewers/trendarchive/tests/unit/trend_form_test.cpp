@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/time/date_time.h"
+#include "desktop/viewers/trendarchive/trend_form.h"
+#include "platform/base/string_list.h"
+#include "platform/ui/testing/ui_test_bed.h"
+
+namespace velmora {
+namespace {
+
+constexpr double kHour = 1.0 / 24;
+constexpr int kSamples = 61;  // a minute apart
+
+// A trend window on no archive, with one channel whose samples fill the last hour of its day.
+class TrendWindow : public testing::Test, public UiTestBed {
+protected:
+    TrendWindow() {
+        TStringList fields;
+        form.AddPointChannel(1, "level", fields);
+        // Open on an archive that no server holds: the views show, and the samples below are all there is.
+        ArchiveSource source;
+        source.archiveGuid = "{archive}";
+        form.SetSource(source);
+        Show(form);
+        EXPECT_TRUE(ProcessEventsUntil([&] { return form.IsOpen(); }));
+        TTrendServerChannel& channel = form.Server().GetChannel(0);
+        // The reader has given up on the archive, and leaves the channel alone from now on.
+        EXPECT_TRUE(ProcessEventsUntil([&] { return channel.LoadState() == TrendLoadState::Failed; }));
+        const double start = form.Server().StartTime();
+        channel.SetCapacity(kSamples);
+        for (int minute = 0; minute < kSamples; ++minute) {
+            channel.AddSample(0, kSampleFeed, start + 23 * kHour + minute / 1440.0, minute);
+        }
+        ProcessEvents();
+    }
+
+    // The visible span in hours from the start of the day.
+    std::pair<double, double> Visible() {
+        TLineTrendField& field = *form.TrendView().TrendField();
+        const double start = form.Server().StartTime();
+        return {(field.VisibleStart() / kSecondsPerDay - start) / kHour,
+                (field.VisibleEnd() / kSecondsPerDay - start) / kHour};
+    }
+
+    TTrendForm form;
+};
+
+// Zooming into a day whose data fill its last hour shows that hour, not an empty noon; "В конец архива" shows the
+// last value clear of the edge.
+TEST_F(TrendWindow, ZoomingAndPagingKeepTheDataInSight) {
+    THistLineTrendView& view = form.TrendView();
+    view.ZoomAroundData(view.Zoom() + 3 * TLineTrendView::kZoomStep);
+    const auto [start, end] = Visible();
+    EXPECT_LE(start, 23.0);
+    EXPECT_GE(end, 23.99);
+    view.ZoomAroundData(view.ZoomMax());
+    view.ShowTime(form.Server().StartTime() + 23 * kHour, true);
+    const auto [first, last] = Visible();
+    EXPECT_LT(first, 23.0);
+    EXPECT_GT(last, 23.0);
+}
+
+}  // namespace
+}  // namespace velmora
