@@ -667,7 +667,9 @@ HRESULT ServerObject::Browse(const std::u16string& szItemID, std::u16string& psz
                              const std::vector<std::uint32_t>& pdwPropertyIDs, Out<bool> pbMoreElements,
                              Out<std::vector<OPCBROWSEELEMENT>> ppBrowseElements) {
     const auto apartment = Apartment::Enter();
-    return CatchUnexpected("IOPCBrowse.Browse()", [&] {
+    const std::string id = FromUtf16(szItemID);
+    bool more = false;
+    const HRESULT result = CatchUnexpected("IOPCBrowse.Browse()", [&] {
         ppBrowseElements->clear();
         pbMoreElements = false;
         const DataLibrary& library = Context().Library();
@@ -694,7 +696,6 @@ HRESULT ServerObject::Browse(const std::u16string& szItemID, std::u16string& psz
 
         std::vector<OPCBROWSEELEMENT> elements;
         HRESULT result = S_OK;
-        bool more = false;
         std::size_t passed = 0;
         // Walks the candidates, passing over those the client has had, up to the limit.
         const auto page = [&](const std::vector<NamedNumber>& candidates, auto makeElement) {
@@ -710,7 +711,6 @@ HRESULT ServerObject::Browse(const std::u16string& szItemID, std::u16string& psz
                 elements.push_back(makeElement(candidate));
             }
         };
-        const std::string id = FromUtf16(szItemID);
         const std::size_t parts = id.empty() ? 0 : static_cast<std::size_t>(std::ranges::count(id, '\\')) + 1;
         std::int32_t plant = -1;
         if (parts == 0) {
@@ -751,19 +751,26 @@ HRESULT ServerObject::Browse(const std::u16string& szItemID, std::u16string& psz
         } else {
             result = OPC_E_INVALIDITEMID;
         }
-        if (Failed(result)) return result;
+        if (Failed(result)) {
+            more = false;
+            return result;
+        }
         const std::size_t continuation = more ? passed + elements.size() : skip - passed;
         if (continuation > 0) pszContinuationPoint = Text(std::to_string(continuation));
         pbMoreElements = more;
         ppBrowseElements = std::move(elements);
-        if (Context().debugMode) {
-            Log(Format(
-                "<%d> IOPCBrowse.Browse( [in]ItemID=\"%s\", [in]Filter=%d, [in]EltCount=%d, [out]EltCount=%d, "
-                "[out]MoreElts=%d )=0x%.8x",
-                instance_, id, dwBrowseFilter, dwMaxElementsReturned, ppBrowseElements->size(), more ? 1 : 0, result));
-        }
         return result;
     });
+    if (Failed(result)) {
+        ppBrowseElements->clear();
+        pbMoreElements = false;
+        more = false;
+    }
+    Trace(
+        "<%d> IOPCBrowse.Browse( [in]ItemID=\"%s\", [in]Filter=%d, [in]EltCount=%d, [out]EltCount=%d, "
+        "[out]MoreElts=%d )=0x%.8x",
+        id, dwBrowseFilter, dwMaxElementsReturned, ppBrowseElements->size(), more ? 1 : 0, result);
+    return result;
 }
 
 // --- connection point for the shutdown sink ---

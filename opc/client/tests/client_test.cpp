@@ -106,6 +106,27 @@ TEST_F(OpcClientTest, WritesGoSynchronouslyOrAsynchronouslyAndComplete) {
     EXPECT_EQ(Fast().cancelled, std::vector<std::uint32_t>{1003});
 }
 
+TEST_F(OpcClientTest, AnUntimelyCompletionStillEndsTheWriteAndADisconnectForgetsAPendingOne) {
+    server.asyncWrite = true;
+    client.ConnectServer(server);
+    writing.value = 1;
+    writing.transactionId = 5;
+    client.WriteGroup(group, {&writing}, 5);
+    ASSERT_TRUE(writing.writePending);
+    Fast().callback->OnWriteComplete(77, Fast().ClientHandle(), S_OK, {1}, {S_OK});
+    EXPECT_FALSE(writing.writePending) << "a transaction of neither ID still completes the item";
+    EXPECT_EQ(writing.status, kGood);
+
+    writing.transactionId = 6;
+    client.WriteGroup(group, {&writing}, 6);
+    ASSERT_TRUE(writing.writePending);
+    client.DisconnectGroup(group);
+    EXPECT_FALSE(writing.writePending);
+    EXPECT_EQ(writing.transactionId, 0);
+    EXPECT_EQ(writing.cancelId, 0U);
+    EXPECT_EQ(writing.status, kBad) << "nobody knows whether the lost write was carried out";
+}
+
 TEST_F(OpcClientTest, ADataAccess1ServerIsServedThroughItsStreams) {
     fake = std::make_shared<FakeServer>(true);
     server.asyncWrite = true;

@@ -211,10 +211,16 @@ TEST_F(OpcServer, InDebugModeEveryCallWritesItsTraceLine) {
     std::uint32_t cancel = 0;
     EXPECT_EQ(QueryAs<IOPCAsyncIO3>(*items)->RefreshMaxAge(0, 9, cancel), E_FAIL);  // no active item left
     EXPECT_EQ(items->RemoveItems(handles, errors), S_OK);
+    std::u16string continuation;
+    bool more = false;
+    std::vector<OPCBROWSEELEMENT> elements;
+    EXPECT_EQ(
+        QueryAs<IOPCBrowse>(*server)->Browse(u"A\\B\\C", continuation, 0, 1, {}, {}, false, false, {}, more, elements),
+        OPC_E_INVALIDITEMID);
     std::string log;
     ASSERT_TRUE(WaitUntil([&] {
         log = ReadWholeFile(VelGetSpecialDir(SpecialDir::CommonData) / "opcdaserver" / "srv1.log").value_or("");
-        return log.find("IOPCItemMgt.RemoveItems") != std::string::npos;
+        return log.find("IOPCBrowse.Browse") != std::string::npos;
     })) << log;
     for (const char* line : {
              "> IOPCCommon.SetLocaleID( [in]LCID=1049 )=0x00000000",
@@ -223,6 +229,8 @@ TEST_F(OpcServer, InDebugModeEveryCallWritesItsTraceLine) {
              "> IOPCASyncIO2.Refresh2( [in]TransId=9, [out]CancelId=1 )=0x80004005 (\"Group1\")",
              "> IOPCASyncIO3.RefreshMaxAge( [in]MaxAge=0, [in]TransId=9, [out]CancelId=1 )=0x80004005 (\"Group1\")",
              "> IOPCItemMgt.RemoveItems( [in]ItemsCount=1 )=0x00000000 (\"Group1\")",
+             "> IOPCBrowse.Browse( [in]ItemID=\"A\\B\\C\", [in]Filter=1, [in]EltCount=0, [out]EltCount=0, "
+             "[out]MoreElts=0 )=0xC0040008",
          }) {
         EXPECT_THAT(log, HasSubstr(line));
     }
