@@ -119,12 +119,12 @@ void Group::ResolveItems() {
         }
         item->plant = target.plant;
         item->point = target.point;
-        PointNature nature;
-        if (Succeeded(ReadNature(item->plant, item->point, nature))) {
-            item->canonicalType = nature.canonicalType;
-            item->euType = nature.euType;
-            item->euInfo = nature.euInfo;
-        }
+        // What the point does not tell stays as it was, but for its EU range, which may have gone with it.
+        PointNature nature{.canonicalType = item->canonicalType, .euType = item->euType, .euInfo = {}};
+        ReadNature(item->plant, item->point, nature);
+        item->canonicalType = nature.canonicalType;
+        item->euType = nature.euType;
+        item->euInfo = nature.euInfo;
     }
 }
 
@@ -216,7 +216,7 @@ HRESULT Group::SetState(const std::optional<std::uint32_t>& pRequestedUpdateRate
                         const std::optional<std::uint32_t>& phClientGroup) {
     const auto apartment = Apartment::Enter();
     const HRESULT result = CatchUnexpected("IOPCGroupStateMgt.SetState()", [&] {
-        if (pPercentDeadband && (*pPercentDeadband < 0 || *pPercentDeadband > 100)) return E_INVALIDARG;
+        if (pPercentDeadband && !(*pPercentDeadband >= 0 && *pPercentDeadband <= 100)) return E_INVALIDARG;
         if (pActive) active_ = *pActive;
         if (pTimeBias) timeBias_ = *pTimeBias;
         if (pPercentDeadband) deadband_ = *pPercentDeadband;
@@ -560,7 +560,7 @@ HRESULT Group::SetItemDeadband(const std::vector<std::uint32_t>& phServer, const
         return ForEachHandle(phServer, *ppErrors, [&](std::size_t index, std::uint32_t handle) {
             GroupItem* item = FindItem(handle);
             if (!item) return OPC_E_INVALIDHANDLE;
-            if (pPercentDeadband[index] < 0 || pPercentDeadband[index] > 100) return E_INVALIDARG;
+            if (!(pPercentDeadband[index] >= 0 && pPercentDeadband[index] <= 100)) return E_INVALIDARG;
             if (item->euType != kEuAnalog) return OPC_E_DEADBANDNOTSUPPORTED;
             item->deadband = pPercentDeadband[index];
             return S_OK;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <ctime>
 
 #include "opc/common/error_text.h"
 #include "opc/common/variant_change.h"
@@ -49,6 +50,20 @@ std::array<std::uint16_t, 3> VersionNumbers(std::string_view text) {
 
 std::u16string Text(std::string_view cp1251) {
     return ToUtf16(cp1251);
+}
+
+// Minutes to add to the computer's local time to reach UTC, as a group without a time bias of its own takes it.
+std::int32_t SystemTimeBias() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local) == nullptr) return 0;
+    constexpr long kSecondsPerMinute = 60;
+    return static_cast<std::int32_t>(-local.tm_gmtoff / kSecondsPerMinute);
+}
+
+// NaN lies in no range.
+bool IsPercent(float value) {
+    return value >= 0 && value <= 100;
 }
 
 }  // namespace
@@ -154,7 +169,7 @@ HRESULT ServerObject::AddGroup(const std::u16string& szName, bool bActive, std::
         const float deadband = pPercentDeadband.value_or(0.0F);
         std::string name = FromUtf16(szName);
         HRESULT result = S_OK;
-        if (deadband < 0 || deadband > 100) {
+        if (!IsPercent(deadband)) {
             result = E_INVALIDARG;
         } else {
             if (name.empty()) {
@@ -175,7 +190,7 @@ HRESULT ServerObject::AddGroup(const std::u16string& szName, bool bActive, std::
                     pRevisedUpdateRate = revised;
                     if (revised != dwRequestedUpdateRate) result = OPC_S_UNSUPPORTEDRATE;
                     group->Configure(bActive, hClientGroup, handle, dwLCID != 0 ? dwLCID : locale_,
-                                     pTimeBias.value_or(0), deadband);
+                                     pTimeBias ? *pTimeBias : SystemTimeBias(), deadband);
                     group->SetUpdateRate(revised);
                 }
             }

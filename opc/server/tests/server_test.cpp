@@ -1,6 +1,8 @@
 // The real server program, started on demand, as a client of the tests sees it.
 #include <gmock/gmock.h>
 
+#include <cstdlib>
+#include <limits>
 #include <sstream>
 #include <thread>
 
@@ -375,6 +377,38 @@ TEST_F(OpcServer, AQualityOfABadHandleIsThatItemsErrorAndAnEmptyNameIsRefused) {
     EXPECT_EQ(state->SetName(u"Renamed"), S_OK);
     ASSERT_TRUE(WaitUntil([&] { return ServerLog().find("\"Renamed\" (0x00000000)") != std::string::npos; }));
     EXPECT_THAT(ServerLog(), HasSubstr("Группе \"Group1\" установлено имя \"(null)\" (0x80070057)"_cp));
+}
+
+TEST_F(OpcServer, AGroupWithoutATimeBiasTakesTheComputersAndADeadbandThatIsNoNumberIsRefused) {
+    // Three hours ahead of UTC, for the server that this test starts.
+    const char* const zone = std::getenv("TZ");
+    const std::string previous = zone != nullptr ? zone : "";
+    ::setenv("TZ", "MSK-3", 1);
+    RemoteConnection connection;
+    const auto server = Connect(connection);
+    zone != nullptr ? ::setenv("TZ", previous.c_str(), 1) : ::unsetenv("TZ");
+    std::uint32_t handle = 0;
+    std::uint32_t revised = 0;
+    UnknownPtr group;
+    ASSERT_EQ(server->AddGroup(u"Biased", true, 1000, 1, std::nullopt, std::nullopt, 0, handle, revised,
+                               std::string{IOPCGroupStateMgt::kIid}, group),
+              S_OK);
+    std::uint32_t rate = 0;
+    bool active = false;
+    std::u16string name;
+    std::int32_t bias = 0;
+    float deadband = -1;
+    std::uint32_t locale = 0;
+    std::uint32_t clientHandle = 0;
+    std::uint32_t serverHandle = 0;
+    ASSERT_EQ(
+        group.As<IOPCGroupStateMgt>()->GetState(rate, active, name, bias, deadband, locale, clientHandle, serverHandle),
+        S_OK);
+    EXPECT_EQ(bias, -180) << "minutes from local time to UTC";
+    EXPECT_EQ(deadband, 0.0F);
+    EXPECT_EQ(server->AddGroup(u"NoNumber", true, 1000, 2, std::nullopt, std::numeric_limits<float>::quiet_NaN(), 0,
+                               handle, revised, std::string{IOPCGroupStateMgt::kIid}, group),
+              E_INVALIDARG);
 }
 
 TEST_F(OpcServer, ItemOfAVanishedPointIsReportedUnknownAndDropped) {
