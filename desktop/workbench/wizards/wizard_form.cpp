@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <utility>
 
 #include "core/install/folders.h"
 #include "desktop/common/forms/controls/small_controls.h"
@@ -175,6 +176,25 @@ void TCustomWizardForm::changeEvent(QEvent* event) {
             RestoreCaptionWindow();
         }
     });
+}
+
+// The fields of the input page come first in the tab order and the buttons last, and the first field that takes
+// input has the focus, so that the user can type at once.
+void TCustomWizardForm::showEvent(QShowEvent* event) {
+    TExtendedForm::showEvent(event);
+    if (std::exchange(focusOrdered_, true)) return;
+    QWidget* previous = nullptr;
+    QWidget* first = nullptr;
+    for (QWidget* const field : pages_->widget(0)->findChildren<QWidget*>()) {
+        if ((field->focusPolicy() & Qt::TabFocus) == 0) continue;
+        if (previous != nullptr) QWidget::setTabOrder(previous, field);
+        if (first == nullptr && field->isEnabled()) first = field;
+        previous = field;
+    }
+    if (previous == nullptr) return;
+    QWidget::setTabOrder(previous, next_);
+    QWidget::setTabOrder(next_, cancel_);
+    if (first != nullptr && pages_->currentIndex() == 0) first->setFocus(Qt::TabFocusReason);
 }
 
 bool TCustomWizardForm::eventFilter(QObject* watched, QEvent* event) {

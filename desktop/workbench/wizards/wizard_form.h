@@ -45,6 +45,7 @@ public:
 protected:
     QPushButton* NextButton() { return next_; }
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -63,6 +64,7 @@ private:
     QPointer<QWidget> mainWindow_;
     QString mainCaption_;
     TJobController* controller_ = nullptr;
+    bool focusOrdered_ = false;
     std::function<void()> start_;
     QLabel* title_;
     QLabel* hint_;

@@ -1,7 +1,11 @@
 // The wizard frame's progress display: the bar's colour and the task-bar button follow the job's state.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include "desktop/common/forms/controls/small_controls.h"
 #include "desktop/workbench/wizards/wizard_form.h"
@@ -92,6 +96,25 @@ TEST_F(WizardFormTest, AFailureShowsItsMessageOverARedBarAndTheEndClearsTheTaskb
     EXPECT_GT(seen_[0].bar.red(), 2 * seen_[0].bar.green());  // red
     EXPECT_EQ(controller_.Page(), WizardPage::Failed);
     EXPECT_EQ(TTaskbarButton::Instance().State(), State::None);
+}
+
+TEST_F(WizardFormTest, TheFirstFieldThatTakesInputHasTheFocusAndTheButtonsComeLastInTheTabOrder) {
+    auto* const shown = new QLineEdit;
+    shown->setEnabled(false);
+    auto* const file = new QLineEdit;
+    auto* const comment = new QLineEdit;
+    for (QWidget* const field :
+         {static_cast<QWidget*>(shown), static_cast<QWidget*>(file), static_cast<QWidget*>(comment)}) {
+        form_.InputPage().addWidget(field);
+    }
+
+    UiTestBed::Show(form_);
+
+    EXPECT_EQ(QApplication::focusWidget(), file);
+    EXPECT_EQ(file->nextInFocusChain(), comment);
+    auto* const next = qobject_cast<QPushButton*>(comment->nextInFocusChain());
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->text(), "&Go");
 }
 
 }  // namespace
