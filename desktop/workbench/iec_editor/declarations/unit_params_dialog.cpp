@@ -211,6 +211,7 @@ TfmUnitParamsDlg::TfmUnitParamsDlg(TCustomUnitTemplate* unitTemplate, TCustomUni
     cancelButton->setObjectName("btCancel");
     buttons->addWidget(okButton);
     buttons->addWidget(cancelButton);
+    SetCancelButton(cancelButton);  // Esc cancels, also in a dialog that only shows, whose cancel button reads "OK"
     layout->addLayout(buttons);
     connect(ok_, &QAction::changed, okButton, [this, okButton] {
         okButton->setText(ok_->text());

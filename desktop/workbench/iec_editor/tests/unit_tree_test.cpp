@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -424,6 +425,18 @@ TEST_F(UnitParams, ARenameToAnotherCaseOfTheOwnNameIsTakenAndATakenOneIsNot) {
     dialog->NameEdit().setText("Scale");
     answers = {TModalResult::mrOk};
     EXPECT_FALSE(dialog->AcceptName());
+}
+
+TEST_F(UnitParams, EscCancelsAndLeavesTheTemplateAsItWas) {
+    const auto dialog = Open("Pump");
+    dialog->AddVar(kIn);
+    QTimer::singleShot(0, dialog.get(), [&] {
+        QKeyEvent escape{QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier};
+        QApplication::sendEvent(dialog.get(), &escape);
+    });
+    QTimer::singleShot(2000, dialog.get(), [&] { dialog->SetModalResult(TModalResult::mrAbort); });  // no hang
+    EXPECT_EQ(dialog->ShowModal(), TModalResult::mrCancel);
+    EXPECT_EQ(program_->FindUnitByName("Pump")->Template()->Inputs().GetCount(), 0);
 }
 
 TEST_F(UnitParams, AReadOnlyDialogSaysSoAndRefusesEveryEdit) {
