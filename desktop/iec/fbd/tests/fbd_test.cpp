@@ -7,6 +7,7 @@
 #include "desktop/iec/model/catalogue/template_store.h"
 #include "desktop/iec/model/language_model.h"
 #include "desktop/iec/model/units/program.h"
+#include "desktop/iec/model/units/unit_template.h"
 #include "platform/components/class_info.h"
 #include "platform/os/cp1251.h"
 #include "tests/support/iec/diagram_builder.h"
@@ -137,6 +138,50 @@ TEST_F(Diagrams, LabelsCarryTheirJumpsAndJumpsSayWhetherTheyAreConditional) {
 
     labels[0]->Free();
     EXPECT_EQ(targets(), (std::vector<std::string>{"", "Other", ""}));
+}
+
+// What may land on a diagram depends on whose body it is: a unit never calls itself, a function has no block calls,
+// and another unit's locals are out of reach; a read-only diagram takes nothing.
+TEST_F(Diagrams, ADropIsTakenByTheRulesOfTheDiagramsUnit) {
+    TCustomUnitContainer& scale = program_.AddFunction("Scale", "INT").Var("gain", "INT").Unit();
+    TCustomUnitContainer& control = program_.AddBlock("Control").Var("state", "INT").Unit();
+    TCustomVar& gain = *FindUnitVar(*scale.Template(), "gain");
+    TCustomVar& state = *FindUnitVar(*control.Template(), "state");
+    TCustomVar& global = *FindUnitVar(*program_.Program().Template(), "a");
+    const Owned<TFbdContainer> inFunction = LoadFbdDiagram(EmptyFbdBody(ucFunction), program_.Program(), &scale);
+    const Owned<TFbdContainer> inProgram = Load(EmptyFbdBody(ucProgram));
+    const struct {
+        TFbdContainer* diagram;
+        TObject* dropped;
+        bool taken;
+    } cases[] = {
+        {inFunction.Get(), &scale, false},  {inFunction.Get(), &control, false}, {inFunction.Get(), &state, false},
+        {inFunction.Get(), &global, false}, {inFunction.Get(), &gain, true},     {inProgram.Get(), &scale, true},
+        {inProgram.Get(), &control, true},  {inProgram.Get(), &global, true},    {inProgram.Get(), &gain, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.diagram->AcceptsDrop(*c.dropped), c.taken)
+            << (c.diagram == inFunction.Get() ? "function " : "program ") << &c - cases;
+    }
+    inProgram->SetReadOnly(true);
+    EXPECT_FALSE(inProgram->AcceptsDrop(scale));
+}
+
+// A diagram stored without type names gives its setting to the elements read after it.
+TEST_F(Diagrams, ADiagramWithoutTypeNamesGivesItToTheElementsReadAfterIt) {
+    DiagramBuilder built{program_.Program()};
+    built.Var("a", {0, 0});
+    const std::string text = Replaced(built.Text(), "  object ", "  ShowTypeName = False\r\n  object ");
+    const Owned<TFbdContainer> diagram = Load(text);
+    ASSERT_FALSE(diagram->ShowTypeName());
+    int variables = 0;
+    for (TControl* const control : diagram->Controls()) {
+        if (auto* const variable = dynamic_cast<TIecVarElement*>(control)) {
+            EXPECT_FALSE(variable->ShowTypeName());
+            ++variables;
+        }
+    }
+    EXPECT_EQ(variables, 1);
 }
 
 TEST_F(Diagrams, AnUnknownPropertyOrChildClassIsSkippedAndTheLegacyUnitNameBinds) {
