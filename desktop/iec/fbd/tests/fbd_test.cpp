@@ -289,6 +289,29 @@ TEST_F(Diagrams, AnElementOwnsATemplateOnlyWhenItMadeTheCopy) {
 
 // A call of an operation family starts compact, at the family's width and under its sign; what a diagram stores of
 // the view is what it loads, and a block without a compact form never takes one.
+// Only pins that can be negated keep a bit set later, and inputs that a smaller count drops take theirs along.
+TEST_F(Diagrams, NegationBitsKeepToPinsThatCanBeNegatedAndThatExist) {
+    program_.AddFunction("Mix", "BOOL").Input("x", "BOOL").Input("r", "REAL").Input("i", "INT");
+    DiagramBuilder built{program_.Program()};
+    built.Function("Mix", {1, 0});
+    built.Function("ADD_INT", {1, 2}, 2);
+    const Owned<TFbdContainer> diagram = Load(built.Text());
+    auto& mix = dynamic_cast<TIecFunctionElement&>(*diagram->FindComponent("FbdFunction1"));
+    auto& add = dynamic_cast<TIecFunctionElement&>(*diagram->FindComponent("FbdFunction2"));
+    ASSERT_EQ(mix.GetFnName(), "Mix");
+    mix.SetInvertedInputs(~std::uint32_t{0});
+    EXPECT_EQ(mix.InvertedInputs(), 0b101U);
+
+    add.SetInputCount(5);
+    ASSERT_EQ(add.GetInputCount(), 5);
+    EXPECT_EQ(add.Template()->Inputs().GetItem(4).TypeNo(), add.Template()->Inputs().GetItem(1).TypeNo());
+    add.SetInvertedInputs(0b11111);
+    add.SetInputCount(3);
+    EXPECT_EQ(add.InvertedInputs(), 0b111U);
+    add.SetInputCount(5);
+    EXPECT_EQ(add.InvertedInputs(), 0b111U) << "the dropped inputs' bits do not come back";
+}
+
 TEST_F(Diagrams, TheCompactViewOfACallIsTheTemplatesChoiceAtFirstAndKeptAsStored) {
     DiagramBuilder diagram{program_.Program()};
     auto& add = diagram.Function("ADD_INT", {1, 0});
