@@ -105,7 +105,9 @@ void ReadOptions(const ServerOptions& options) {
     ServerContext& context = ServerContext::Instance();
     const std::string text = ReadWholeFile(OptionsFilePath()).value_or(std::string{});
     const std::string debug = IniReadString(text, kOptionsSection, "DebugMode", "0");
-    context.debugMode = options.debug || debug == "1" || EqualsNoCaseAscii(debug, "true");
+    // Any number but 0 is on, as for every flag of the settings.
+    context.debugMode =
+        options.debug || IniReadInteger(text, kOptionsSection, "DebugMode", 0) != 0 || EqualsNoCaseAscii(debug, "true");
     const int fileInfoLevel = IniReadInteger(text, kOptionsSection, "InfoLevel", context.infoLevel);
     const int fileMaxTrans =
         IniReadInteger(text, kOptionsSection, "MaxTransCount", static_cast<int>(context.maxTransCount));

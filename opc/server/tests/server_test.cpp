@@ -240,6 +240,18 @@ TEST_F(OpcServer, InDebugModeEveryCallWritesItsTraceLine) {
     EXPECT_LT(log.find("IOPCASyncIO2.Refresh2"), log.find("IOPCASyncIO3.RefreshMaxAge"));
 }
 
+// A flag of the options file is on for any number but 0.
+TEST_F(OpcServer, DebugModeOfTheOptionsFileIsOnForAnyNumberButZero) {
+    // The home's own, which registration has made.
+    const std::filesystem::path etc = EtcFolder();
+    ASSERT_EQ(etc, *HomeFolder() / "etc");
+    ASSERT_TRUE(ReplaceFile(etc / "opcdaserver.ini", "[Options]\r\nDebugMode=2\r\n"));
+    RemoteConnection connection;
+    const auto server = Connect(connection);
+    const std::filesystem::path log = VelGetSpecialDir(SpecialDir::CommonData) / "opcdaserver" / "srv1.log";
+    EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(log); })) << "a log file of its own for the run";
+}
+
 TEST_F(OpcServer, ServerAndGroupEnumerateTheirOneConnectionPoint) {
     RemoteConnection connection;
     const auto server = Connect(connection);
