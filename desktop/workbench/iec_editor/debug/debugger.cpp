@@ -324,10 +324,12 @@ void TDebugger::Run() {
             stoppedAtFirst = true;
         }
     }
+    Notify(DebugNotifyCode::Executing);
+    if (CheckCriticalError()) return;
+    // Also a run that halts on the first command starts counting anew once the limit has been reached, or the
+    // check below would turn that halt into a stop request.
+    ResetRunCountForLimit();
     if (!stoppedAtFirst) {
-        Notify(DebugNotifyCode::Executing);
-        if (CheckCriticalError()) return;
-        ResetRunCountForLimit();
         Busy([&] {
             // Leaves a breakpoint that the run starts on, then runs freely to the next stop.
             ExecuteCommand(true);

@@ -121,6 +121,22 @@ TEST_F(Debugging, BreakpointOnTheFirstCommandStopsOnceAndIsLeftByTheNextRun) {
     EXPECT_EQ(debugger_.GetRunCount(), 1);
 }
 
+TEST_F(Debugging, ARunThatHaltsOnTheFirstCommandAfterTheCycleLimitIsAtTheBreakpoint) {
+    program_.Main().Var("n", "INT").Body("n := n + 1;");
+    debugger_.SetCycleLimit(1);
+    Load();
+    debugger_.AddBreakpoint(0, true);
+    debugger_.Run();
+    debugger_.Run();
+    ASSERT_EQ(debugger_.State(), TDebuggerState::StopRequested);
+    codes_.clear();
+    debugger_.Run();
+    EXPECT_EQ(debugger_.State(), TDebuggerState::AtBreakpoint);
+    EXPECT_EQ(Cp(), 0);
+    EXPECT_EQ(debugger_.GetRunCount(), 0);
+    EXPECT_THAT(codes_, ElementsAre(11, 12, 1));
+}
+
 TEST_F(Debugging, BreakpointInAFunctionStopsThereWithTheCallStack) {
     program_.AddFunction("Twice", "INT").Input("X", "INT").Body("Result := X;\nResult := Result * 2;");
     program_.Main().Var("n", "INT").Var("m", "INT").Body("n := n + 1;\nm := Twice(n);\nn := n + 1;");
