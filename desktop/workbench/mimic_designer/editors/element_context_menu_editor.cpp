@@ -511,7 +511,8 @@ void TElementContextMenuEditor::RunTabVerb(const TVerbRow& row) {
             Modified();
             if (designer != nullptr) designer->SelectComponent(page);
         } catch (const Exception& error) {
-            delete page;
+            // Freed as a component, so that the tab control and the scheme let go of it too.
+            if (page != nullptr) page->Free();
             ShowFailure("Не удается добавить закладку из-за следующей ошибки:\r\r%s"_cp, error);
         }
         return;

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <filesystem>
 #include <set>
 
 #include "desktop/common/forms/base_forms.h"
@@ -795,6 +796,23 @@ TEST_F(ProjectEditorsTest, ARenamedVariableIsRenamedInTheActionsThatUseIt) {
 }
 
 // "Линия..." on two selected lines writes the dialog's line into both as one step, which one Ctrl+Z takes back.
+// A page that the undo journal can't take is freed again, and the tab control keeps the pages it had.
+TEST_F(ProjectEditorsTest, APageThatCannotBeAddedIsTakenAwayAgain) {
+    auto& tabs = Add<TMsTabControl>("Tabs1");
+    const int pages = tabs.PageCount();
+    const int children = window.Scheme()->ComponentCount();
+    window.Designer().SelectComponent(&tabs);
+    window.Designer().SetUndoFileName((std::filesystem::temp_directory_path() / "no such folder" / "undo").string());
+    const std::unique_ptr<TVelComponentEditor> editor = TVelComponentEditor::Create(tabs, &window.Designer());
+    for (int i = 0; i < editor->GetVerbCount(); ++i) {
+        if (editor->GetVerb(i) == "Добавить закладку"_cp) editor->ExecuteVerb(i);
+    }
+    EXPECT_EQ(tabs.PageCount(), pages);
+    EXPECT_EQ(window.Scheme()->ComponentCount(), children);
+    ASSERT_EQ(bed.messageBoxes.size(), 1u);
+    EXPECT_TRUE(bed.messageBoxes[0].text.starts_with("Не удается добавить закладку"_cp));
+}
+
 TEST_F(ProjectEditorsTest, TheLineCommandWritesEverySelectedLineInOneStep) {
     auto& first = Add<TMsLine>("Line1");
     auto& second = Add<TMsLine>("Line2");
