@@ -201,7 +201,10 @@ void WriteDevicesCell(TVelServerModule& module, TClientDataSet2& rows, int colum
             throw Exception{Format("Не удается изменить параметры устройства:\r\r%s"_cp, std::string{error.what()})};
         }
     }
+    // The grid edits through a view of the devices; the tree reads the notice's current row, so that row must be
+    // the one edited, not wherever the devices' own cursor was left.
     TClientDataSet2& devices = module.DataSet("CFG_DEVICES");
+    if (IntegerOf(devices, "DEVICE_ID") != deviceId) devices.Locate("DEVICE_ID", deviceId);
     NotifyChange(module, devices, kDeviceChanged, 0, deviceId);
     if (newPoint != oldPoint) {
         NotifyChange(module, devices, kOutputPointChanged, -oldPoint, deviceId);

@@ -2,6 +2,7 @@
 #include "desktop/workbench/tree/frames/devices_grid.h"
 
 #include "desktop/workbench/server/tests/module_fixture.h"
+#include "desktop/workbench/tree/editing/item_edits.h"
 
 namespace velmora {
 namespace {
@@ -61,6 +62,27 @@ TEST_F(DevicesGridCells, ADescriptionTellsOnlyTheChangeAndAnEmptyInputListUnlink
     WriteDevicesCell(module, Row(reg), devices_column::kPointIn, "");
     EXPECT_THAT(Lines(project, "SELECT COUNT(*) FROM CFG_POINTS WHERE DEVICE_ID = " + std::to_string(reg)),
                 ElementsAre("0"));
+}
+
+// The grid edits through its own view of the devices, while the tree reads the notice's row: that row is the one
+// edited, with its new address, wherever the devices' own cursor stood.
+TEST_F(DevicesGridCells, AnAddressEditedInTheGridReachesTheTreeOnItsOwnRow) {
+    const std::int32_t unit = IntegerOf(Row(reg), "PARENT_ID");
+    const std::int32_t other =
+        project.AddDevice(IntegerOf(Row(reg), "NODE_ID"), unit, kHoldingRegister, {{"N_INDEX", 40002}});
+    module.RefreshDataSet(module.DataSet("CFG_DEVICES"), true);
+    std::vector<std::pair<std::int32_t, std::int32_t>> notified;
+    module.Callback().OnChange = [&, own = module.Callback().OnChange](auto& sender, const ChangeNotice& notice) {
+        own(sender, notice);
+        if (notice.changeCode == 131 && notice.dataSet != nullptr) {
+            notified.emplace_back(IntegerOf(*notice.dataSet, "DEVICE_ID"), IntegerOf(*notice.dataSet, "N_INDEX"));
+        }
+    };
+    TClientDataSet2& view = module.DataSet("CFG_DEVICES").GetDetailDataSet(TClientDataSet2::kViewDetail);
+    ASSERT_TRUE(view.Locate("DEVICE_ID", reg));
+    Row(other);
+    WriteDevicesCell(module, view, devices_column::kAddress, "40003");
+    EXPECT_THAT(notified, ElementsAre(std::pair{reg, 40003}));
 }
 
 }  // namespace
