@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -279,9 +280,12 @@ void TVelClientDataModule::DownloadFile(const std::string& serverFile, const std
     if (!copy.Commit(place.previous)) ThrowWriteError(SystemErrorFromErrno(errno));
 }
 
-// In 64 bits, so that a file beyond 4 GB stays within 0 to 100.
+// In 64 bits, so that a file beyond 4 GB stays within 0 to 100; a file that grows while it is sent, such as a log
+// still being written, shows 100 for what lies beyond the size it had at the start.
 void TVelClientDataModule::ReportProgress(VELDBPROGRESS direction, std::int64_t done, std::int64_t total) const {
-    if (total > 0 && OnTransferProgress) OnTransferProgress(direction, static_cast<int>(done * 100 / total));
+    if (total > 0 && OnTransferProgress) {
+        OnTransferProgress(direction, static_cast<int>(std::min<std::int64_t>(done * 100 / total, 100)));
+    }
 }
 
 void TVelClientDataModule::DeleteServerFile(const std::string& fileName) {

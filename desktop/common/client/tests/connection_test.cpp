@@ -1,4 +1,6 @@
 // The client library against the real project server and its socket service.
+#include <fstream>
+
 #include "desktop/common/client/network_client.h"
 #include "desktop/common/client/server_callback.h"
 #include "desktop/common/client/tests/running_service.h"
@@ -103,6 +105,22 @@ TEST(Client, DownloadReportsProgressAndLeavesNoCutFileWhenTheServerGoes) {
     EXPECT_NE(RefusalOf([&] { client.DownloadFile(copy, folder.Path() / "lost"); }), "");
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "lost"));
     EXPECT_THAT(std::vector(std::filesystem::directory_iterator{folder.Path()}, {}), testing::SizeIs(2));
+}
+
+TEST(Client, AFileThatGrowsWhileItIsSentStaysWithinAHundredPerCent) {
+    const ScratchFolder folder;
+    const std::filesystem::path file = folder.Path() / "log";
+    ASSERT_TRUE(ReplaceFile(file, std::string(100'000, 'a')));
+    const RunningService service;
+    TVelClientDataModule client;
+    client.SetServerHost("127.0.0.1");
+    std::vector<int> percents;
+    client.OnTransferProgress = [&](VELDBPROGRESS, int percent) {
+        if (percents.empty()) std::ofstream{file, std::ios::app | std::ios::binary} << std::string(100'000, 'b');
+        percents.push_back(percent);
+    };
+    client.DeleteServerFile(client.UploadFile(file, "zip"));
+    EXPECT_THAT(percents, testing::ElementsAre(65, 100, 100, 100, 100));
 }
 
 TEST(Client, WrongServerOrDatabaseLeavesItDisconnected) {
