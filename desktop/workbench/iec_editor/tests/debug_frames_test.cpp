@@ -65,6 +65,13 @@ TEST_F(DebugFrames, FollowTheWindowIntoDebuggingAndOut) {
     TDebugger& debugger = *window_->Debugger();
     EXPECT_EQ(service_.Debugger(), &debugger);
     EXPECT_EQ(service_.CodeList().model()->rowCount(), debugger.Host()->GetCodeCount());
+    // The listing scrolls as far as its longest line and the gutter before it, not only as the first line is wide.
+    std::size_t longest = 0;
+    for (int i = 0; i < debugger.Host()->GetCodeCount(); ++i) longest = std::max(longest, service_.CodeLine(i).size());
+    const QSize line = service_.CodeList().sizeHintForIndex(service_.CodeList().model()->index(0, 0));
+    EXPECT_GE(line.width(),
+              QFontMetrics{service_.CodeList().font()}.horizontalAdvance('W') * static_cast<int>(longest) +
+                  line.height() + 4);
     EXPECT_EQ(Hint(service_.BreakPointGrid()), "Нет точек останова в программе"_cp);
     EXPECT_EQ(service_.AddressLabel().text().toStdString(), ToUtf8(" Текущий адрес: 00000"_cp));
     service_.StepInAction().Update();

@@ -157,7 +157,7 @@ public:
         QRect area = option.rect;
         area.setLeft(area.left() + gutter);
         painter->fillRect(area, background);
-        painter->fillRect(QRect{option.rect.left(), option.rect.top(), gutter, option.rect.height()},
+        painter->fillRect(QRect{option.rect.left(), option.rect.top(), option.rect.height() + 2, option.rect.height()},
                           palette.color(QPalette::Base));
         painter->setPen(text);
         painter->drawText(area.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::TextSingleLine,
@@ -168,7 +168,21 @@ public:
             focus.palette = palette;
             frame_.CodeList().style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, &frame_.CodeList());
         }
+        if (focused && (option.state & QStyle::State_HasFocus) != 0) {
+            QStyleOptionFocusRect focus;
+            focus.rect = option.rect;
+            focus.palette = palette;
+            frame_.CodeList().style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, &frame_.CodeList());
+        }
         if (debugger != nullptr) DrawGutter(*painter, *debugger, line, mark, option.rect);
+    }
+
+    // Every line is as wide as the longest one and its gutter, so the list scrolls to the end of any line; with
+    // uniform sizes the list asks the first line only.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QSize base = QStyledItemDelegate::sizeHint(option, index);
+        const int width = option.fontMetrics.horizontalAdvance(QLatin1Char{'W'}) * frame_.longestLine_;
+        return {std::max(base.width(), width + base.height() + 4), base.height()};
     }
 
 private:
