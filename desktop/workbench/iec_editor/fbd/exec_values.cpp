@@ -78,7 +78,9 @@ void TExecElementValue::Setup(bool opaqueFill, TColor color, bool onTop) {
     Invalidate();
 }
 
+// The weight is drawn too: a value that changed at the stop before and not at this one is drawn regular again.
 void TExecElementValue::ShowValue(std::string_view text) {
+    const bool wasChanged = changed_;
     if (firstValue_) {
         firstValue_ = false;
         changed_ = false;
@@ -86,7 +88,11 @@ void TExecElementValue::ShowValue(std::string_view text) {
         changed_ = text != Text();
     }
     SetShowHint(text == kRemoved);
-    if (text != Text()) SetText(text);
+    if (text != Text()) {
+        SetText(text);
+    } else if (changed_ != wasChanged) {
+        Invalidate();
+    }
 }
 
 TFontData TExecElementValue::BoxFont(int fontHeight) const {

@@ -468,6 +468,28 @@ TEST_F(FbdDebugValues, BoxesShowTheValuesOfEachStopAndTheChangedOnesBold) {
     EXPECT_TRUE(output->Visible());
 }
 
+// A box whose value changed at one stop and not at the next is drawn again in regular weight, its text unchanged.
+TEST(FbdValueBox, AChangeOfWeightAloneIsDrawnAgain) {
+    struct Box : TExecElementValue {
+        int invalidated = 0;
+        void Invalidate() override {
+            ++invalidated;
+            TExecElementValue::Invalidate();
+        }
+    };
+    const Owned<Box> box = NewOwned<Box>();
+    box->ShowValue("1");
+    box->ShowValue("2");
+    ASSERT_TRUE(box->Changed());
+    box->invalidated = 0;
+    box->ShowValue("2");
+    EXPECT_FALSE(box->Changed());
+    EXPECT_GT(box->invalidated, 0);
+    box->invalidated = 0;
+    box->ShowValue("2");
+    EXPECT_EQ(box->invalidated, 0) << "nothing to draw again";
+}
+
 TEST_F(FbdDebugValues, OutputsAreFoundByTheirTemporariesWhenUnusedOnesAreDropped) {
     Start(false);
     Stop();
