@@ -13,6 +13,7 @@
 #include "desktop/mimic/indicators/indicator_zones.h"
 #include "desktop/mimic/indicators/line_indicator.h"
 #include "desktop/mimic/scheme/interfaces.h"
+#include "desktop/mimic/scheme/scheme.h"
 #include "desktop/mimic/tanks/tank.h"
 #include "desktop/mimic/tanks/tank_sections.h"
 #include "desktop/mimic/values/basic_value.h"
@@ -532,6 +533,12 @@ class TMenuItemGetEnabledExecItemProperty : public TVelExecItemProperty {
     VELMORA_PROPERTY_EDITOR(TMenuItemGetEnabledExecItemProperty, TVelExecItemProperty)
     TPropertyAttributes GetAttributes() override {
         return TVelExecItemProperty::GetAttributes() & static_cast<TPropertyAttributes>(~attrMultiSelect);
+    }
+    // A condition is described through its menu's scheme; a menu on no scheme describes none.
+    std::string GetValue() override {
+        const TComponent* const menu = ContextComponent();
+        if (menu == nullptr || FindOwnerScheme(menu) == nullptr) return {};
+        return TVelExecItemProperty::GetValue();
     }
 
 protected:

@@ -761,6 +761,17 @@ TEST_F(ProjectEditorsTest, AMenuCommandShowsItsActionsAsRows) {
                            {Format("Действие %d"_cp, 1), ActionTypeToText(TActionType::atSendValue)},
                            {Format("Действие %d"_cp, 2), ActionTypeToText(TActionType::atPrintScheme)}}));
     EXPECT_EQ(dialogs, (std::vector<bool>{true, false})) << "only an editable kind opens a dialog";
+
+    // The command's condition is described through the menu's scheme, and not at all on a menu of no scheme.
+    TVelPropertyEditor* const condition = Row(commandRows, "EnableConditions");
+    ASSERT_NE(condition, nullptr);
+    EXPECT_EQ(condition->GetValue(), item.EnableConditions().ConditionText());
+    EXPECT_NE(condition->GetValue(), "");
+    const Owned<TMsContextMenu> loose = NewOwned<TMsContextMenu>();
+    loose->Items().AddItem();
+    auto looseRows = Rows({&loose->Items().GetItem(0)});
+    ASSERT_NE(Row(looseRows, "EnableConditions"), nullptr);
+    EXPECT_EQ(Row(looseRows, "EnableConditions")->GetValue(), "");
 }
 
 // A renamed variable is renamed in the actions that use it before the change is reported, which the inspectors
