@@ -123,16 +123,12 @@ void TIecUnitElement::SetTemplate(TCustomUnitTemplate* unitTemplate) {
     invertedInputs_ = invertedOutputs_ = 0;
     personalRequested_ = false;
     compactView_ = CompactViewSupports() && unitTemplate->Group().compactView;
-    const TColor color = unitTemplate != nullptr ? unitTemplate->Color() : FillColor();
     if (unitTemplate != nullptr) {
         savedInputCount_ = unitTemplate->Inputs().GetCount();
         showArgNames_ = unitTemplate->ShowVarNames();
-        OrigFont().AssignFromFont(&unitTemplate->Font());
     } else {
         savedInputCount_ = 0;
     }
-    SetGradientColor1(color);
-    SetGradientColor2(AdjustColorBrightness(color, kGradientDelta));
     RefreshFromTemplate();
 }
 
@@ -209,7 +205,12 @@ void TIecUnitElement::Rebind() {
     SetText(template_ ? GetFnName() : GetDefaultCaption());
 }
 
+// The font and the colours are the unit's: a face changed in its declaration shows on every call at once.
 void TIecUnitElement::RefreshFromTemplate() {
+    const TColor color = template_ ? template_->Color() : FillColor();
+    if (template_) OrigFont().AssignFromFont(&template_->Font());
+    SetGradientColor1(color);
+    SetGradientColor2(AdjustColorBrightness(color, kGradientDelta));
     Rebind();
     const bool hadDocks = GetDockCount() > 0;
     CreateDocks();

@@ -268,6 +268,28 @@ TEST_F(Diagrams, DeclarationChangesReachTheElementsThatReferToThem) {
 }
 
 // The shared template must stay with the catalogue, whatever the text says.
+// A unit's face changed in its declaration reaches its calls at once; a unit that goes leaves them unbound.
+TEST_F(Diagrams, ACallFollowsTheFaceOfItsUnitAndLetsGoOfAUnitThatGoes) {
+    TCustomUnitContainer& scale = program_.AddFunction("Scale", "INT").Input("x", "INT").Unit();
+    DiagramBuilder built{program_.Program()};
+    built.Function("Scale", {1, 0});
+    const Owned<TFbdContainer> diagram = Load(built.Text());
+    auto& call = dynamic_cast<TIecFunctionElement&>(*diagram->FindComponent("FbdFunction1"));
+    TCustomUnitTemplate& face = *scale.Template();
+    ASSERT_EQ(call.Template(), &face);
+    face.SetColor(TColor{0x80FF80});
+    face.Font().SetName("Arial");
+    diagram->UnitDeclarationChanged(face);
+    EXPECT_EQ(call.GradientColor1(), TColor{0x80FF80});
+    EXPECT_EQ(call.GradientColor2(), TColor{0x67E667});
+    EXPECT_EQ(call.OrigFont().Name(), "Arial");
+    face.SetUnitName("Resize");
+    EXPECT_EQ(call.GetFnName(), "Resize") << "the call reads its name from the unit";
+    diagram->UnitDeleted(face);
+    EXPECT_EQ(call.Template(), nullptr);
+    EXPECT_EQ(call.Text(), "Функция"_cp);
+}
+
 TEST_F(Diagrams, AnElementOwnsATemplateOnlyWhenItMadeTheCopy) {
     const std::string text = EveryClass();
     const std::string flagged = Replaced(Replaced(text, "InputCount = 3", "InputCount = 2"), "PersonalTemplate = True",
