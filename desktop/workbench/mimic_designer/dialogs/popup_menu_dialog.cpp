@@ -333,6 +333,8 @@ void TfmElementPopupParams::AddExec(TActionType kind) {
     building_ = false;
     ItemNode(itemIndex)->setExpanded(true);
     Select(child);
+    // The tree takes the keys again, so that Enter opens the new action's parameters rather than pressing OK.
+    tree_->setFocus(Qt::OtherFocusReason);
 }
 
 void TfmElementPopupParams::DeleteSelected() {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
 #include <QSizeGrip>
 #include <QStringList>
 #include <QTimer>
@@ -434,6 +435,28 @@ TEST_F(ElementDialogs, PopupMenuCommandsActionsAndTheDefaultMark) {
         dialog.btCancel().click();
     }));
     EXPECT_EQ(menu->Items().Count(), 5) << "Cancel leaves the menu";
+}
+
+// An action added from the button's menu leaves the keys with the tree: Enter there opens the action's parameters,
+// where it would otherwise press OK and close the editor.
+TEST_F(ElementDialogs, AnAddedActionGivesTheKeysBackToTheMenuTree) {
+    auto* const menu = New<TMsContextMenu>(scheme.Get());
+    QTimer::singleShot(0, [&] {
+        auto& dialog = *dynamic_cast<TfmElementPopupParams*>(QApplication::activeModalWidget());
+        dialog.aEdit_AddItem().trigger();
+        QPushButton* add = nullptr;
+        for (QPushButton* const button : dialog.findChildren<QPushButton*>()) {
+            if (button->text() == ToQt("Добавить &действие"_cp)) add = button;
+        }
+        ASSERT_NE(add, nullptr);
+        add->setFocus(Qt::OtherFocusReason);
+        ProcessEvents();
+        dialog.AddExecAction(TActionType::atSendValue)->trigger();
+        ProcessEvents();
+        EXPECT_EQ(QApplication::focusWidget(), &dialog.tvMenu());
+        dialog.btCancel().click();
+    });
+    EXPECT_FALSE(ExecuteElementPopupDlg(*menu, -1, -1));
 }
 
 TEST(ChannelGroups, NamesAreUniqueWithoutCaseAndADraggedGroupTakesTheTargetsPlace) {
