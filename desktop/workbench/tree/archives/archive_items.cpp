@@ -211,51 +211,58 @@ TArchiveItem* TArchiveListItem::AttachArchiveFile(const std::string& fileName) {
     const auto attach = [&]() -> std::int32_t {
         TVelServerModule& module = ServerModule();
         module.OpenProject("4.0.33", "4.0.7.305");
-        TVelServerModule probe;
-        probe.SetServerName(address);
-        const ScopeExit drop{[&] { RunIgnoringExceptions([&] { probe.Disconnect(false); }); }};
-        probe.ConnectServer("4.0.7.333");
-        std::string driver, params, guid;
-        std::int32_t type = 0;
-        probe.GetAppServer()->TestDatabase(fileName, driver, params, type, guid);
-        if (driver.empty()) {
-            throw Exception{
-                "Файл не найден или доступ к нему запрещен настройками безопасности операционной "
-                "системы или формат не поддерживается"_cp};
-        }
-        if (guid.empty() || type != kArchiveDatabase) {
-            throw Exception{
-                Format("Файл не является архивом %s или доступ к его содержимому запрещен "
-                       "настройками безопасности сервера баз данных"_cp,
-                       kProductName)};
-        }
-        const std::string name = FromUtf8(std::filesystem::path{ToUtf8(fileName)}.stem().string());
+        std::string driver, params, guid, name;
         {
-            const auto database = probe.OpenDatabase(kArchiveDatabase, driver, fileName, params, 0, name, guid);
-            const ScopeExit close{[&] { probe.CloseDatabase(); }};
-            database->Connect();
-            const ScopeExit disconnect{[&] { RunIgnoringExceptions([&] { database->Disconnect(true); }); }};
-            const std::string owner = database->GetVersion("PROJECT_GUID");
-            if (!owner.empty() && owner != GetProjectGUID() &&
-                !AskYesNo(*this, Format("База данных архива \"%s\" уже используется другим проектом. После "
-                                        "добавления в текущий проект она станет недоступной для старого "
-                                        "проекта.\r\rПродолжить?"_cp,
-                                        fileName))) {
-                Abort();
+            TVelServerModule probe;
+            probe.SetServerName(address);
+            const ScopeExit drop{[&] { RunIgnoringExceptions([&] { probe.Disconnect(false); }); }};
+            probe.ConnectServer("4.0.7.333");
+            std::int32_t type = 0;
+            probe.GetAppServer()->TestDatabase(fileName, driver, params, type, guid);
+            if (driver.empty()) {
+                throw Exception{
+                    "Файл не найден или доступ к нему запрещен настройками безопасности операционной "
+                    "системы или формат не поддерживается"_cp};
             }
+            if (guid.empty() || type != kArchiveDatabase) {
+                throw Exception{
+                    Format("Файл не является архивом %s или доступ к его содержимому запрещен "
+                           "настройками безопасности сервера баз данных"_cp,
+                           kProductName)};
+            }
+            name = FromUtf8(std::filesystem::path{ToUtf8(fileName)}.stem().string());
+            {
+                const auto database = probe.OpenDatabase(kArchiveDatabase, driver, fileName, params, 0, name, guid);
+                const ScopeExit close{[&] { probe.CloseDatabase(); }};
+                database->Connect();
+                const ScopeExit disconnect{[&] { RunIgnoringExceptions([&] { database->Disconnect(true); }); }};
+                const std::string owner = database->GetVersion("PROJECT_GUID");
+                if (!owner.empty() && owner != GetProjectGUID() &&
+                    !AskYesNo(*this, Format("База данных архива \"%s\" уже используется другим проектом. После "
+                                            "добавления в текущий проект она станет недоступной для старого "
+                                            "проекта.\r\rПродолжить?"_cp,
+                                            fileName))) {
+                    Abort();
+                }
+            }
+            // The same file is named before a copy of another archive, whichever row comes first.
+            TClientDataSet2& archives = module.DataSet("CFG_ARCHIVES");
+            module.RefreshDataSet(archives);
+            const auto refuse = [&](auto&& matches, std::string_view text) {
+                for (archives.First(); !archives.Eof(); archives.Next()) {
+                    if (!matches()) continue;
+                    std::string nodeName;
+                    module.GetNodeName(IntegerOf(archives, "NODE_ID"), nodeName);
+                    throw Exception{Format(text, TextOf(archives, "ARCHIVE_NAME"), nodeName)};
+                }
+            };
+            refuse([&] { return EqualsNoCase(TextOf(archives, "DATABASE_NAME"), fileName); },
+                   "Этот файл уже используется архивом \"%s\" узла \"%s\""_cp);
+            refuse([&] { return TextOf(archives, "ARCHIVE_GUID") == guid; },
+                   "Этот файл является копией архива \"%s\" узла \"%s\". Копирование файлов архивов вручную не "
+                   "допускается"_cp);
         }
-        TClientDataSet2& archives = module.DataSet("CFG_ARCHIVES");
-        module.RefreshDataSet(archives);
-        for (archives.First(); !archives.Eof(); archives.Next()) {
-            std::string nodeName;
-            const bool sameFile = EqualsNoCase(TextOf(archives, "DATABASE_NAME"), fileName);
-            if (!sameFile && TextOf(archives, "ARCHIVE_GUID") != guid) continue;
-            module.GetNodeName(IntegerOf(archives, "NODE_ID"), nodeName);
-            throw Exception{Format(sameFile ? "Этот файл уже используется архивом \"%s\" узла \"%s\""_cp
-                                            : "Этот файл является копией архива \"%s\" узла \"%s\". Копирование "
-                                              "файлов архивов вручную не допускается"_cp,
-                                   TextOf(archives, "ARCHIVE_NAME"), nodeName)};
-        }
+        // The node's server is let go before the project's server takes the file.
         return module.AttachArchive(NodeId(), node != nullptr ? node->ItemName() : std::string{}, params, fileName,
                                     driver, guid, name, address);
     };
@@ -354,6 +361,7 @@ void TArchiveItem::RenameItem(std::string_view newName) {
 void TArchiveItem::SetActive(bool active) {
     TArchiveListItem* const list = List();
     if (list == nullptr) return;
+    const WaitCursor wait;
     TVelServerModule& module = ServerModule();
     ReportingAbort(*this, "Не удается изменить текущий архив:\r\r%s."_cp,
                    [&] { module.SetCurrentArchive(list->NodeId(), ItemId(), active); });

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "core/digest/crc.h"
+#include "desktop/designer/model/notify_center.h"
 #include "desktop/mimic/media/image_store.h"
 #include "desktop/mimic/media/sound_store.h"
 #include "desktop/workbench/server/server_module.h"
@@ -15,6 +16,7 @@
 #include "platform/base/wait_cursor.h"
 #include "platform/components/class_builder.h"
 #include "platform/controls/services/desktop_services.h"
+#include "platform/os/cp1251.h"
 
 namespace velmora {
 
@@ -112,12 +114,17 @@ TClientDataSet2& Media(TVelServerModule& module) {
     return module.DataSet("CFG_MEDIA");
 }
 
+// File names are UTF-8 on disk; the project keeps its texts in the desktop code page.
+std::string PathText(const std::filesystem::path& path) {
+    return FromUtf8(path.string());
+}
+
 // The whole file.
 Bytes ReadWholeFile(const std::filesystem::path& file) {
     std::ifstream stream{file, std::ios::binary};
-    if (!stream) throw Exception{Format("Не удается открыть файл \"%s\""_cp, file.string())};
+    if (!stream) throw Exception{Format("Не удается открыть файл \"%s\""_cp, PathText(file))};
     const std::string content{std::istreambuf_iterator<char>{stream}, {}};
-    if (stream.bad()) throw Exception{Format("Не удается прочитать файл \"%s\""_cp, file.string())};
+    if (stream.bad()) throw Exception{Format("Не удается прочитать файл \"%s\""_cp, PathText(file))};
     const ByteView bytes = AsBytes(content);
     return Bytes{bytes.begin(), bytes.end()};
 }
@@ -125,7 +132,7 @@ Bytes ReadWholeFile(const std::filesystem::path& file) {
 // The file's format, or the not-valid text of the type.
 std::string RequireFormat(std::int32_t type, const std::filesystem::path& file) {
     const std::string format = DetectMediaFormat(type, file);
-    if (format.empty()) throw Exception{Format(TextsOf(type).notValid, file.string())};
+    if (format.empty()) throw Exception{Format(TextsOf(type).notValid, PathText(file))};
     return format;
 }
 
@@ -248,7 +255,7 @@ TMediaItem* TMediaListItem::AddMediaFile(std::int32_t mediaType, const std::file
     const std::int32_t id = ReportingAbort(*this, TextsOf(MediaType()).addFailed, [&] {
         const std::string format = RequireFormat(mediaType, file);
         const Bytes bytes = ReadWholeFile(file);
-        return ServerModule().NewMedia(mediaType, file.stem().string(), bytes, format);
+        return ServerModule().NewMedia(mediaType, PathText(file.stem()), bytes, format);
     });
     return ItemsLoaded() ? dynamic_cast<TMediaItem*>(FindChildById(id)) : nullptr;
 }
@@ -377,6 +384,8 @@ void TMediaItem::ReplaceFromFile(const std::filesystem::path& file) {
             row.FieldByName("FILE_CRC32").SetValue(static_cast<std::int32_t>(Crc32(bytes)));
         });
         NotifyChange(module, Media(module), kMediaChanged, 0, ItemId());
+        // Open designers draw the new content at once.
+        NotifyDesignEvent(kEveryChannel, DesignEvent::SchemeReloaded);
     });
 }
 
@@ -387,10 +396,10 @@ void TMediaItem::SaveToFile(const std::filesystem::path& file) {
         if (!media.Locate("MEDIA_ID", ItemId())) throw Exception{std::string{TextsOf(MediaType()).missing}};
         const VarBytes bytes = media.FieldByName("FILE_DATA").Value().AsBytes();
         std::ofstream stream{file, std::ios::binary | std::ios::trunc};
-        if (!stream) throw Exception{Format("Не удается создать файл \"%s\""_cp, file.string())};
+        if (!stream) throw Exception{Format("Не удается создать файл \"%s\""_cp, PathText(file))};
         stream.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         stream.close();
-        if (!stream) throw Exception{Format("Не удается записать файл \"%s\""_cp, file.string())};
+        if (!stream) throw Exception{Format("Не удается записать файл \"%s\""_cp, PathText(file))};
     });
 }
 
@@ -473,7 +482,7 @@ public:
                 type_ == 1 ? GetPictureFilterByExt(medium->FileExt()) : GetSoundFilterByExt(medium->FileExt());
             dialog.filter = filter.empty() ? std::string{"Все файлы (*.*)|*.*"_cp} : filter;
             dialog.defaultExt = medium->FileExt();
-            dialog.fileName = medium->ItemName();
+            dialog.fileName = ToUtf8(medium->ItemName());
         } else {
             const auto filter = type_ == 1 ? GetPictureFileFilter().text : GetSoundFileFilter().text;
             const int rows = type_ == 1 ? GetPictureFileFilter().rows : GetSoundFileFilter().rows;
