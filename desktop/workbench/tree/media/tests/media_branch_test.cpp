@@ -2,10 +2,16 @@
 // and refused when it is no picture.
 #include <fstream>
 
+#include "desktop/designer/model/notify_center.h"
 #include "desktop/workbench/tree/branches/register_branches.h"
 #include "desktop/workbench/tree/media/media_items.h"
 #include "desktop/workbench/tree/tests/tree_fixture.h"
 #include "platform/components/component.h"
+#include "platform/controls/graphics/bitmap.h"
+#include "platform/controls/graphics/canvas_device.h"
+#include "platform/controls/graphics/text_metrics.h"
+#include "platform/controls/services/desktop_services.h"
+#include "platform/os/cp1251.h"
 #include "tests/support/sandbox.h"
 
 namespace velmora {
@@ -79,6 +85,47 @@ TEST_F(MediaBranch, AStoredSoundIsWrittenToAFileByteForByteAndKeepsItsNameWhenAR
     EXPECT_TRUE(errors[0].starts_with("Не удается заменить звук:\r\r"_cp)) << errors[0];
     sound->SaveToFile(folder / "back.wav");
     EXPECT_EQ(Read(folder / "back.wav"), bytes) << "nothing was written";
+}
+
+// Decodes any block that starts as a bitmap file, so that the image list's format check has a decoder.
+class BitmapSignatures : public IGraphicsService {
+public:
+    BitmapSignatures() : previous_{InstallGraphics(this)} {}
+    ~BitmapSignatures() override { InstallGraphics(previous_); }
+    const TFontMetrics& Metrics(const TFontData&) override { return metrics_; }
+    std::unique_ptr<ICanvasDevice> OpenBitmap(TBitmap&, double) override { return nullptr; }
+    TBitmap DecodeImage(ByteView file, std::optional<TSize>) override {
+        return file.size() > 2 && file[0] == std::byte{0x42} && file[1] == std::byte{0x4D} ? TBitmap{1, 1, clWhite}
+                                                                                           : TBitmap{};
+    }
+
+private:
+    IGraphicsService* previous_;
+    TFontMetrics metrics_{};
+};
+
+TEST_F(MediaBranch, AFileKeepsItsCyrillicNameAndAReplacementKeepsItsIdAndNameAndRepaintsOpenDesigners) {
+    const BitmapSignatures graphics;
+    TMediaListItem& images = List(1);
+    const std::filesystem::path file = folder / ToUtf8("Насос 1.bmp"_cp);
+    Write(file, "BM first");
+    TMediaItem* const image = images.AddMediaFile(1, file);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetItemName(), "Насос 1"_cp);
+
+    std::vector<DesignEvent> heard;
+    TNotifyLink link;
+    link.Channel = kEveryChannel;
+    link.OnNotify = [&](DesignEvent code, const TDesignNotifyRec&) { heard.push_back(code); };
+    GetNotifyCenter().AddLink(link);
+    Write(folder / "second.bmp", "BM second");
+    const std::int32_t id = image->ItemId();
+    image->ReplaceFromFile(folder / "second.bmp");
+    EXPECT_THAT(heard, ElementsAre(DesignEvent::SchemeReloaded));
+    EXPECT_EQ(images.FindChildById(id), image);
+    EXPECT_EQ(image->GetItemName(), "Насос 1"_cp);
+    image->SaveToFile(folder / "back.bmp");
+    EXPECT_EQ(Read(folder / "back.bmp"), "BM second");
 }
 
 TEST_F(MediaBranch, AFileThatIsNoPictureIsRefusedAndNothingIsAdded) {
