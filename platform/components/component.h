@@ -75,7 +75,7 @@ class TComponent : public TPersistent {
     template <class T>
     T* FindOwner() const {
         for (TComponent* owner = owner_; owner != nullptr; owner = owner->owner_) {
-            if (auto* typed = dynamic_cast<T*>(owner)) return typed;
+            if (auto* typed = FastCast<T>(owner)) return typed;
         }
         return nullptr;
     }

@@ -1,5 +1,6 @@
 #include "platform/controls/control.h"
 
+#include "platform/base/object.h"
 #include "platform/base/scope_exit.h"
 #include "platform/components/class_builder.h"
 #include "platform/controls/graphics/canvas.h"
@@ -88,7 +89,7 @@ TComponent* TControl::GetParentComponent() const {
 }
 
 void TControl::SetParentComponent(TComponent* parent) {
-    if (auto* const container = dynamic_cast<TWinControl*>(parent)) SetParent(container);
+    if (auto* const container = FastCast<TWinControl>(parent)) SetParent(container);
 }
 
 // Bounds and layout

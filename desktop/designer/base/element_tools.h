@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "desktop/designer/base/design_types.h"
+#include "platform/base/object.h"
 #include "platform/components/values/cursor.h"
 #include "platform/controls/geometry.h"
 
@@ -59,7 +60,7 @@ enum TSideBit : std::uint8_t { kSideLeft = 1, kSideTop = 2, kSideRight = 4, kSid
 
 template <class Tool, class Object>
 Tool* ToolOf(Object* object) {
-    return dynamic_cast<Tool*>(object);
+    return FastCast<Tool>(object);
 }
 
 class IVelScaleTool {

@@ -155,10 +155,10 @@ void TVelDesignField::SetScale(double value) {
     {
         const WaitCursor busy;
         for (TComponent* const component : TComponentList{Components()}) {
-            if (auto* const tool = dynamic_cast<IVelScaleTool*>(component)) tool->SetScale(scale_);
+            if (auto* const tool = FastCast<IVelScaleTool>(component)) tool->SetScale(scale_);
         }
         for (TComponent* const component : TComponentList{Components()}) {
-            if (auto* const tool = dynamic_cast<IVelDockTool*>(component)) tool->SetAllDockLinks(false, nullptr);
+            if (auto* const tool = FastCast<IVelDockTool>(component)) tool->SetAllDockLinks(false, nullptr);
         }
     }
     Invalidate();
@@ -168,7 +168,7 @@ void TVelDesignField::Loaded() {
     Inherited::Loaded();
     Font().SetData(origFont_.ScaledData(scale_));
     VisitOwned(*this, [this](TComponent& component) {
-        if (auto* const tool = dynamic_cast<IVelScaleTool*>(&component)) {
+        if (auto* const tool = FastCast<IVelScaleTool>(&component)) {
             tool->UpdateScale();
             tool->SetScale(scale_);
         }
@@ -189,14 +189,14 @@ void TVelDesignField::ParentFontChanged() {
 
 void TVelDesignField::TellChildren(void (IElementParentNotices::*notice)()) {
     for (TControl* const child : TControlList{Controls()}) {
-        if (auto* const element = dynamic_cast<IElementParentNotices*>(child)) (element->*notice)();
+        if (auto* const element = FastCast<IElementParentNotices>(child)) (element->*notice)();
     }
 }
 
 void TVelDesignField::GetChildren(TComponentList& children, const TComponent* root) {
     if (root == this) {
         for (TComponent* const component : Components()) {
-            if (dynamic_cast<TControl*>(component) == nullptr && !component->IsSubComponent()) {
+            if (FastCast<TControl>(component) == nullptr && !component->IsSubComponent()) {
                 children.push_back(component);
             }
         }

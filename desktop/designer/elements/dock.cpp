@@ -11,13 +11,13 @@ constexpr int kMarkAllowance = 2;
 }  // namespace
 
 IVelDockTool* DockToolOf(TControl* control) {
-    return control != nullptr && !control->IsDestroying() ? dynamic_cast<IVelDockTool*>(control) : nullptr;
+    return control != nullptr && !control->IsDestroying() ? FastCast<IVelDockTool>(control) : nullptr;
 }
 
 VELMORA_DESCRIBE(TVelCustomDock) {}
 
 TVelCustomDock::TVelCustomDock(TControl* owner, int index, TDockKind kind)
-    : owner_{owner}, tool_{dynamic_cast<IVelDockTool*>(owner)}, index_{index}, kind_{kind} {
+    : owner_{owner}, tool_{FastCast<IVelDockTool>(owner)}, index_{index}, kind_{kind} {
     if (tool_ == nullptr) throw EInvalidOperation{"DockOwner must supports IVelDockTool"};
 }
 

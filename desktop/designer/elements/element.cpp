@@ -100,7 +100,7 @@ TVelCustomDock& TVelCustomElement::AddDock(TDockKind kind) {
 void TVelCustomElement::ReleaseDock(TVelCustomDock& dock) {
     for (int i = 0; i < dock.GetLinkCount(); ++i) {
         TControl* const peer = dock.GetLink(i).element.Get();
-        if (auto* const tool = dynamic_cast<IVelDockTool*>(peer); tool != nullptr && !peer->IsDestroying()) {
+        if (auto* const tool = FastCast<IVelDockTool>(peer); tool != nullptr && !peer->IsDestroying()) {
             tool->FollowDock(dock);
         }
     }
@@ -183,7 +183,7 @@ void TVelCustomElement::LinkCoincidingDocks(TVelCustomDock& dock, const TControl
     for (const Ref<TControl>& candidate : held) {
         TControl* const control = candidate.Get();
         if (control == nullptr || control == this || control->Parent() != parent || control->IsDestroying()) continue;
-        auto* const tool = dynamic_cast<IVelDockTool*>(control);
+        auto* const tool = FastCast<IVelDockTool>(control);
         TDockList found;
         if (tool == nullptr || !tool->FindDocksAt(position, found)) continue;
         for (TVelCustomDock* const other : found) {

@@ -1,5 +1,6 @@
 #include "desktop/designer/elements/element_roots.h"
 
+#include "platform/base/object.h"
 #include "platform/controls/stock/bevel.h"
 #include "platform/controls/stock/group_box.h"
 #include "platform/controls/stock/panel.h"
@@ -129,7 +130,7 @@ bool TElementRoot<Base>::GetContextMenuNames(TStringList& names) {
 template <class Base>
 void TElementRoot<Base>::ParentOrigFontChanged() {
     if (!useParentFont_) return;
-    auto* const parent = dynamic_cast<IVelScaleTool*>(this->Parent());
+    auto* const parent = FastCast<IVelScaleTool>(this->Parent());
     TElementFontParams* const font = parent != nullptr ? parent->GetOrigFont() : nullptr;
     if (font == nullptr) return;
     origFont_.Assign(*font);
@@ -139,7 +140,7 @@ void TElementRoot<Base>::ParentOrigFontChanged() {
 template <class Base>
 void TElementRoot<Base>::ParentSmoothEdgesChanged() {
     if (!parentSmoothEdges_) return;
-    auto* const parent = dynamic_cast<IVelSmoothEdgesTool*>(this->Parent());
+    auto* const parent = FastCast<IVelSmoothEdgesTool>(this->Parent());
     if (parent == nullptr) return;
     SetSmoothEdges(parent->GetSmoothEdges());
     parentSmoothEdges_ = true;
@@ -343,7 +344,7 @@ void TCustomControlWithContextMenu::TextChanged() {
 void TCustomControlWithContextMenu::SmoothEdgesChanged() {
     Inherited::SmoothEdgesChanged();
     for (TControl* const child : TControlList{Controls()}) {
-        if (auto* const notices = dynamic_cast<IElementParentNotices*>(child)) notices->ParentSmoothEdgesChanged();
+        if (auto* const notices = FastCast<IElementParentNotices>(child)) notices->ParentSmoothEdgesChanged();
     }
 }
 

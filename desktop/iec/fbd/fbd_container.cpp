@@ -8,6 +8,7 @@
 #include "desktop/iec/fbd/unit_elements.h"
 #include "platform/base/collation.h"
 #include "platform/base/format.h"
+#include "platform/base/object.h"
 #include "platform/base/scope_exit.h"
 #include "platform/base/strings.h"
 #include "platform/components/class_builder.h"
@@ -179,7 +180,7 @@ void TFbdContainer::SetShowTypeName(bool show) {
 template <class Element, class Action>
 void TFbdContainer::ForEach(Action action) const {
     for (TControl* const control : TControlList{Controls()}) {
-        if (auto* const element = dynamic_cast<Element*>(control)) action(*element);
+        if (auto* const element = FastCast<Element>(control)) action(*element);
     }
 }
 
@@ -370,7 +371,7 @@ TElementParamKinds TFbdContainer::GetParamKinds2() {
 
 void TFbdContainer::Loaded() {
     for (TComponent* const component : TComponentList{Components()}) {
-        if (dynamic_cast<TControl*>(component) != nullptr && !IsPlacedElement(component)) component->Free();
+        if (FastCast<TControl>(component) != nullptr && !IsPlacedElement(component)) component->Free();
     }
     Inherited::Loaded();
 }
@@ -379,7 +380,7 @@ void TFbdContainer::Loaded() {
 void TFbdContainer::Notification(TComponent& component, TOperation operation) {
     Inherited::Notification(component, operation);
     if (operation != TOperation::opRemove || IsDestroying()) return;
-    const auto* const label = dynamic_cast<TIecLabelElement*>(&component);
+    const auto* const label = FastCast<TIecLabelElement>(&component);
     if (label == nullptr || label->LabelName().empty()) return;
     ForEach<TIecGotoElement>([&](TIecGotoElement& jump) {
         if (EqualsNoCase(jump.LabelName(), label->LabelName())) jump.SetLabelName({});
@@ -390,7 +391,7 @@ void TFbdContainer::Notification(TComponent& component, TOperation operation) {
 
 TIecLabelElement* FindLabelElement(const TFbdContainer& diagram, std::string_view name) {
     for (TControl* const control : diagram.Controls()) {
-        auto* const label = dynamic_cast<TIecLabelElement*>(control);
+        auto* const label = FastCast<TIecLabelElement>(control);
         if (label != nullptr && EqualsNoCase(label->LabelName(), name)) return label;
     }
     return nullptr;
@@ -408,7 +409,7 @@ void UpdateDiagramDocking(TFbdContainer& diagram) {
     int order = 0;
     for (TControl* const control : diagram.Controls()) {
         ++order;
-        auto* const tool = dynamic_cast<IVelDockTool*>(control);
+        auto* const tool = FastCast<IVelDockTool>(control);
         if (tool == nullptr) continue;
         tool->CreateDocks();
         for (int position = 0; position < tool->GetDockCount(); ++position) {
@@ -432,14 +433,14 @@ void UpdateElementRefs() {
         for (int i = 0; i < list.Count(); ++i) action(list.Object(i));
     };
     each(GetConstElementRefs(), [](TObject* object) {
-        if (auto* const element = dynamic_cast<TIecNamedConstElement*>(object)) element->Resolve();
+        if (auto* const element = FastCast<TIecNamedConstElement>(object)) element->Resolve();
     });
     each(GetVarElementRefs(), [](TObject* object) {
-        if (auto* const variable = dynamic_cast<TIecVarElement*>(object)) variable->Resolve();
-        if (auto* const block = dynamic_cast<TIecBlockElement*>(object)) block->ResolveAfterLoad();
+        if (auto* const variable = FastCast<TIecVarElement>(object)) variable->Resolve();
+        if (auto* const block = FastCast<TIecBlockElement>(object)) block->ResolveAfterLoad();
     });
     each(GetUnitElementRefs(), [](TObject* object) {
-        if (auto* const call = dynamic_cast<TIecUnitElement*>(object)) call->ResolveAfterLoad();
+        if (auto* const call = FastCast<TIecUnitElement>(object)) call->ResolveAfterLoad();
     });
     // Bound once: a later diagram of the same update must not resolve these again.
     GetConstElementRefs().Clear();

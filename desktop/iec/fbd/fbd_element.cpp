@@ -5,6 +5,7 @@
 #include "desktop/iec/model/catalogue/template_store.h"
 #include "desktop/iec/model/types/type_lookup.h"
 #include "platform/base/collation.h"
+#include "platform/base/object.h"
 #include "platform/components/class_builder.h"
 
 namespace velmora {
@@ -64,7 +65,7 @@ std::optional<int> PinAt(TIecPinnedElement& element, TPoint point, FbdPinSide si
 }  // namespace
 
 FbdElementKind GetElementKind(const TObject* object) {
-    const auto* const element = dynamic_cast<const IFbdElement*>(object);
+    const auto* const element = FastCast<const IFbdElement>(object);
     return element != nullptr ? element->ElementKind() : FbdElementKind::None;
 }
 
