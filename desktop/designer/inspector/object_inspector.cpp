@@ -181,7 +181,11 @@ protected:
             const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
             if (link != nullptr && edit != nullptr && enter && !edit->DroppedDown()) {
                 if (inspector_.IsReadOnly()) return true;
-                if (key->modifiers().testFlag(Qt::ControlModifier)) {
+                // A value that can't be typed is given through its dialog, which Enter opens as the ellipsis does.
+                const TPropertyAttributes attributes = inspector_.EditorOf(inspector_.currentItem())->GetAttributes();
+                const bool dialogOnly = (attributes & (attrDialog | attrReadOnly)) == (attrDialog | attrReadOnly) &&
+                                        (attributes & attrValueList) == 0;
+                if (dialogOnly || key->modifiers().testFlag(Qt::ControlModifier)) {
                     link->EditCurrent();
                     return true;
                 }

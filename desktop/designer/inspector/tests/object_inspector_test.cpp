@@ -89,6 +89,10 @@ protected:
         color = clRed;
         return true;
     }
+    bool ChooseFont(TFontData& /*font*/) override {
+        ++fontDialogs_;
+        return false;
+    }
 
     Owned<TVelDesignField> field_;
     TVelDesigner designer_;
@@ -96,6 +100,7 @@ protected:
     TTestShape* a_ = nullptr;
     TTestShape* b_ = nullptr;
     int colorDialogs_ = 0;
+    int fontDialogs_ = 0;
 };
 
 TEST_F(ObjectInspector, TwoShapesShowTheirCommonRowsAndLeftIsOneUndoableStepForBoth) {
@@ -168,6 +173,25 @@ TEST_F(ObjectInspector, TextTypedIntoTheValueIsWrittenBeforeTheRowsGo) {
         EXPECT_EQ(row == "Left" ? a_->GetOrigRect().left : a_->GetOrigRect().top, 7) << row;
     }
     EXPECT_EQ(designer_.UndoJournal()->Count(), 2) << "each write is one step";
+    EXPECT_TRUE(messageBoxes.empty());
+}
+
+// A value that can't be typed is set through its dialog: Enter opens it as the ellipsis does, and what was typed
+// changes nothing.
+TEST_F(ObjectInspector, EnterOnAValueThatCannotBeTypedOpensItsDialog) {
+    const PropertyInfo* const origFont = TTestShape::StaticClass().FindProperty("OrigFont");
+    ASSERT_NE(origFont, nullptr);
+    RegisterPropertyEditorClass(origFont->Type(), &TTestShape::StaticClass(), origFont->Name(),
+                                &EditorClassOf<TVelOrigFontProperty>());
+    Select({a_});
+    const std::string before = ComponentToText(*field_);
+    TCustomTreeEdit& font = EditRow("OrigFont");
+    font.setFocus();
+    EXPECT_TRUE(font.isReadOnly());
+    EXPECT_EQ(font.ButtonStyle(), TTreeEditButton::Ellipsis);
+    Type("Arial");
+    EXPECT_EQ(fontDialogs_, 1);
+    EXPECT_EQ(ComponentToText(*field_), before) << "a cancelled dialog changes nothing";
     EXPECT_TRUE(messageBoxes.empty());
 }
 
