@@ -56,6 +56,20 @@ TEST_F(ArchiveBranch, TheCurrentArchiveIsMarkedAndAFileInUseIsNotAttachedAgain) 
     EXPECT_THAT(Lines(project, "SELECT COUNT(*) FROM CFG_ARCHIVES"), ElementsAre("1"));
 }
 
+TEST_F(ArchiveBranch, TheArchiveUsingTheFileIsNamedBeforeOneThatHoldsACopyOfIt) {
+    node = project.AddNode("other");
+    const BuiltArchive file = project.AddArchive(project.AddNode("plc2"), "copy");
+    project.Update("CFG_ARCHIVES", {{"ARCHIVE_ID", file.id}}, {{"DATABASE_NAME", std::string{"/elsewhere/copy.fdb"}}});
+    const BuiltArchive user = project.AddArchive(project.AddNode("plc3"), "user");
+    project.Update("CFG_ARCHIVES", {{"ARCHIVE_ID", user.id}}, {{"DATABASE_NAME", file.databaseName}});
+
+    answers = {TModalResult::mrYes};
+    EXPECT_THROW(Archives().AttachArchiveFile(file.databaseName), EAbort);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors.front().find("Этот файл уже используется архивом \"user\" узла \"plc3\""_cp), std::string::npos)
+        << errors.front();
+}
+
 TEST(ArchiveViewer, EveryValueIsOneArgumentWhateverItHolds) {
     const ArchiveIdentity archive{
         .archiveName = std::string{"Котёл \"1\""_cp}, .archiveGuid = "{G}", .nodeName = "a b"};
