@@ -20,20 +20,22 @@ int ClampToInt(std::int64_t value) {
 }  // namespace
 
 // Sums of column widths, kept for every prefix: painting and hit tests ask for them all the time.
-void TCustomGridView::RebuildColumnSums() const {
+const std::vector<int>& TCustomGridView::ColumnLefts() const {
     const int count = columns_->Count();
+    if (columnSumsValid_ && static_cast<int>(columnLefts_.size()) == count + 1) return columnLefts_;
     columnLefts_.resize(count + 1);
     columnLefts_[0] = 0;
     for (int i = 0; i < count; ++i) columnLefts_[i + 1] = columnLefts_[i] + (*columns_)[i].Width();
     columnSumsValid_ = true;
+    return columnLefts_;
 }
 
 int TCustomGridView::SumColumnWidths(int from, int to) const {
-    if (!columnSumsValid_ || static_cast<int>(columnLefts_.size()) != columns_->Count() + 1) RebuildColumnSums();
+    const std::vector<int>& lefts = ColumnLefts();
     from = std::max(from, 0);
     to = std::min(to, columns_->Count() - 1);
     if (to < from) return 0;
-    return columnLefts_[to + 1] - columnLefts_[from];
+    return lefts[to + 1] - lefts[from];
 }
 
 int TCustomGridView::SumRowHeights(int from, int to) const {
@@ -145,13 +147,13 @@ int TCustomGridView::ColumnAtPoint(int x, int /*y*/) const {
         left += width;
     }
     // The rest by the sums, which are sorted.
-    if (!columnSumsValid_ || static_cast<int>(columnLefts_.size()) != columns_->Count() + 1) RebuildColumnSums();
+    const std::vector<int>& lefts = ColumnLefts();
     const int origin = grid.left - horzScrollBar_->Position();
     const int offset = x - origin;
-    const auto first = columnLefts_.begin() + std::min(fixed_->Count(), columns_->Count());
-    auto it = std::upper_bound(first, columnLefts_.end(), offset);
-    if (it == first || it == columnLefts_.end()) return -1;
-    const int index = static_cast<int>(it - columnLefts_.begin()) - 1;
+    const auto first = lefts.begin() + std::min(fixed_->Count(), columns_->Count());
+    auto it = std::upper_bound(first, lefts.end(), offset);
+    if (it == first || it == lefts.end()) return -1;
+    const int index = static_cast<int>(it - lefts.begin()) - 1;
     if (index < fixed_->Count() || (*columns_)[index].Width() == 0) return -1;
     return index;
 }
@@ -312,7 +314,23 @@ void TCustomGridView::ScrollToCell(TGridCell cell, bool partialOK) {
         if (viewExtent_.Row > 1 && dy % height != 0 && dy < 0) --rows;
     }
     vertScrollBar_->SetPosition(vertScrollBar_->Position() - rows);
-    horzScrollBar_->SetPosition(horzScrollBar_->Position() - dx);
+    horzScrollBar_->SetPosition(WholeColumnPosition(horzScrollBar_->Position() - dx, cell.Col));
+}
+
+// Bringing a column in from the right scrolls on to the start of a column: a column cut on its left hides its text
+// under the fixed columns, and a column of short names then shows nothing but empty cells. The column brought in
+// starts at or right of that point, so it stays whole; at the end of the range the cut cannot be helped.
+int TCustomGridView::WholeColumnPosition(int position, int col) const {
+    const int fixed = std::min(fixed_->Count(), columns_->Count());
+    if (position <= horzScrollBar_->Position() || col < fixed || col >= columns_->Count()) return position;
+    const std::vector<int>& lefts = ColumnLefts();
+    const int base = lefts[fixed];
+    const auto last = lefts.begin() + col + 1;
+    const auto it = std::lower_bound(lefts.begin() + fixed, last, base + position);
+    if (it == last) return position;
+    const int start = *it - base;
+    const TGridScrollBar& bar = *horzScrollBar_;
+    return start <= bar.Max() - bar.PageSize() + 1 ? start : position;
 }
 
 int TCustomGridView::GetFirstVisibleColumn() const {

@@ -639,7 +639,8 @@ private:
         int level = -1;
     };
 
-    void RebuildColumnSums() const;
+    const std::vector<int>& ColumnLefts() const;
+    int WholeColumnPosition(int position, int col) const;
     void WriteScrollBar(const TGridScrollBar& bar);
     void ScrollBarScrolled(TGridScrollBar& bar);
     void ScrollBarChanged(TGridScrollBar& bar);

@@ -64,5 +64,25 @@ TEST_F(GridGeometry, AColumnWiderThanTheScrollingAreaLinesUpWithTheFixedColumns)
     EXPECT_EQ(grid->CellAtPoint(right - 5, 5), (TGridCell{2, 0}));
 }
 
+// Bringing a column in from the right never leaves the first scrolled column cut under the fixed one, where its text
+// would be hidden; only at the end of the range is a cut column left.
+TEST_F(GridGeometry, ACellBroughtInFromTheRightLeavesNoColumnCutUnderTheFixedOnes) {
+    grid->Columns()[2].SetWidth(100);
+    for (int i = 0; i < 2; ++i) grid->Columns().Add().SetWidth(100);  // 50 fixed, then 4 x 100 in 250 pixels
+    const int fixedRight = grid->GetFixedArea().right;
+    grid->ScrollToCell({3, 0}, false);
+    EXPECT_TRUE(grid->IsCellInView({3, 0}, false));
+    EXPECT_EQ(grid->ViewOrigin().Col, 2);
+    EXPECT_EQ(grid->GetCellBox({2, 0}).left, fixedRight);
+
+    // The last column's start lies beyond the range: it is brought in flush with the right edge.
+    grid->ScrollToCell({4, 0}, false);
+    EXPECT_TRUE(grid->IsCellInView({4, 0}, false));
+    EXPECT_EQ(grid->GetCellBox({4, 0}).right, grid->GetCellsArea().right);
+    // Back to the left the column lines up with the fixed ones as before.
+    grid->ScrollToCell({1, 0}, false);
+    EXPECT_EQ(grid->GetCellBox({1, 0}).left, fixedRight);
+}
+
 }  // namespace
 }  // namespace velmora
