@@ -214,10 +214,7 @@ private:
                 const TCustomVar& parameter = callee.Outputs().GetItem(output - 1);
                 TDataSegmentVar entry = NewSegmentVar(varClass, {}, parameter.TypeNo(), parameter.TypeClass());
                 try {
-                    entry = DeclaredSegmentVar(parameter, varClass, scope_.Types());
-                    entry.pointId = 0;
-                    entry.pointField = 0;
-                    entry.pointAccess = 0;
+                    entry = OutputTemp(parameter, varClass);
                 } catch (const std::exception&) {
                     const std::string_view text = call->ElementKind() == FbdElementKind::Block
                                                       ? "Выход %s блока %s - неизвестный тип данных"_cp
@@ -229,6 +226,22 @@ private:
             }
         }
         return ok;
+    }
+
+    // An array output gets an array of this unit's own: the parameter's pool ID numbers an array of the callee.
+    TDataSegmentVar OutputTemp(const TCustomVar& parameter, TVarClass varClass) const {
+        TDataSegmentVar entry = DeclaredSegmentVar(parameter, varClass, scope_.Types());
+        entry.pointId = 0;
+        entry.pointField = 0;
+        entry.pointAccess = 0;
+        if (entry.typeClass != tcArray) return entry;
+        const TCompileType* const type = scope_.Types().FindType(entry.typeNo);
+        const int id = type != nullptr && type->root != nullptr
+                           ? scope_.unit.arrayPool->AddArray(*type->root, &parameter.InitValue())
+                           : -1;
+        if (id < 0) ThrowUnknownTypeNo(entry.typeNo);
+        entry.value = TIecValue::Of(VmAddress{.segment = scope_.OwnSelector(), .index = id});
+        return entry;
     }
 
     // Statements

@@ -406,5 +406,30 @@ TEST_F(FbdPrograms, TheStationsDiagramRunsAsItsText) {
     EXPECT_GT(switches, 4) << "the pump goes on and off";
 }
 
+// The temporary of an array output is an array of the program's own, never one that another variable holds.
+TEST_F(FbdMessages, AnArrayOutputIsAnArrayOfItsOwn) {
+    program_.AddArray("Triple", "INT", {{0, 2}});
+    program_.Main().Var("mine", "Triple", "5, 6, 7");
+    UnitBuilder fill = program_.AddBlock("Fill");
+    fill.Output("CELLS", "Triple").Body("CELLS[0] := 11; CELLS[1] := 22; CELLS[2] := 33;");
+    program_.Main().Var("filler", "Fill");
+    DiagramBuilder d{program_.Program()};
+    auto& block = d.Block("Fill", "filler", {1, 0});
+    auto& read = d.Function("AGET_INT", {2, 1});
+    d.Wire(block, 1, read, 1);
+    d.Wire(d.Var("a", {1, 2}), 1, read, 2);
+    d.Wire(read, 1, d.Var("sum", {3, 0}), 1);
+    auto& again = d.Function("AGET_INT", {2, 3});
+    d.Wire(d.Var("mine", {1, 3}), 1, again, 1);
+    d.Wire(d.Var("a", {1, 4}), 1, again, 2);
+    d.Wire(again, 1, d.Var("b", {3, 3}), 1);
+    program_.Main().Diagram(d.Text());
+    RunningProgram running{program_.Compile()};
+    running.Set<std::int16_t>("a", 1);
+    running.Run();
+    EXPECT_EQ(running.Get<std::int16_t>("sum"), 22);
+    EXPECT_EQ(running.Get<std::int16_t>("b"), 6) << "the program's own array is left as it was";
+}
+
 }  // namespace
 }  // namespace velmora::test
