@@ -336,8 +336,11 @@ private:
         }
         if (callee.UnitKind() == ukNone) return node;
         const std::string_view role = isBlock ? "блока"_cp : "функции"_cp;
-        if (callee.Inputs().GetCount() > 0) BindInputs(element, *node, role, ok);
-        if (ok && callee.Outputs().GetCount() > 0) BindOutputs(element, *node, role, ok);
+        // The outputs wait for this call's inputs only: a fault elsewhere must not hide their messages.
+        bool bound = true;
+        if (callee.Inputs().GetCount() > 0) BindInputs(element, *node, role, bound);
+        if (bound && callee.Outputs().GetCount() > 0) BindOutputs(element, *node, role, bound);
+        ok &= bound;
         return node;
     }
 

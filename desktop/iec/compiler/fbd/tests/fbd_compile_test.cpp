@@ -431,5 +431,112 @@ TEST_F(FbdMessages, AnArrayOutputIsAnArrayOfItsOwn) {
     EXPECT_EQ(running.Get<std::int16_t>("b"), 6) << "the program's own array is left as it was";
 }
 
+// In user order the numbers decide, not the places: the first statement reads what the second wrote a cycle ago.
+TEST_F(FbdMessages, StatementsRunInTheUsersOrderWhateverTheirPlaces) {
+    DiagramBuilder d{program_.Program()};
+    d.Diagram().ExecIndexes().SetExecKind(TFbdExecKind::feUser);
+    auto& store = d.Function("MOVE_INT", {1, 0});
+    d.Wire(d.Var("a", {0, 0}), 1, store, 1);
+    d.Wire(store, 1, d.Var("b", {2, 0}), 1);
+    auto& read = d.Function("MOVE_INT", {1, 1});
+    d.Wire(d.Var("b", {0, 1}), 1, read, 1);
+    d.Wire(read, 1, d.Var("sum", {2, 1}), 1);
+    store.SetExecIndex(9);
+    read.SetExecIndex(2);
+    program_.Main().Diagram(d.Text());
+    RunningProgram running{program_.Compile()};
+    running.Set<std::int16_t>("a", 5);
+    running.Run();
+    EXPECT_EQ(running.Get<std::int16_t>("b"), 5);
+    EXPECT_EQ(running.Get<std::int16_t>("sum"), 0);
+    running.Run();
+    EXPECT_EQ(running.Get<std::int16_t>("sum"), 5);
+}
+
+// A return wired to a condition ends the cycle when it holds; an unwired jump always jumps, to a label of any case.
+TEST_F(FbdMessages, AWiredReturnAndAnUnwiredJumpSkipWhatFollows) {
+    DiagramBuilder d{program_.Program()};
+    auto& positive = d.Function("GT_INT", {1, 0});
+    d.Wire(d.Var("a", {0, 0}), 1, positive, 1);
+    d.Wire(d.Literal(kIntType, "0", {0, 1}), 1, positive, 2);
+    d.Wire(positive, 1, d.Return({2, 0}), 1);
+    d.Goto("Skip", {1, 2});
+    auto& skipped = d.Function("MOVE_INT", {1, 3});
+    d.Wire(d.Literal(kIntType, "1", {0, 3}), 1, skipped, 1);
+    d.Wire(skipped, 1, d.Var("b", {2, 3}), 1);
+    d.Label("SKIP", {1, 4});
+    auto& reached = d.Function("MOVE_INT", {1, 5});
+    d.Wire(d.Literal(kIntType, "2", {0, 5}), 1, reached, 1);
+    d.Wire(reached, 1, d.Var("sum", {2, 5}), 1);
+    program_.Main().Diagram(d.Text());
+    RunningProgram running{program_.Compile()};
+    running.Set<std::int16_t>("a", 1);
+    running.Run();
+    EXPECT_EQ(running.Get<std::int16_t>("sum"), 0) << "returned before it";
+    running.Set<std::int16_t>("a", 0);
+    running.Run();
+    EXPECT_EQ(running.Get<std::int16_t>("sum"), 2);
+    EXPECT_EQ(running.Get<std::int16_t>("b"), 0) << "jumped over it";
+}
+
+// An output goes to every variable wired to it, and the inputs wired to it read its temporary. An input left open
+// reads zero, unless the options ask for every input to be wired.
+TEST_F(FbdMessages, AnOutputFeedsItsVariablesAndItsReadersAndAnOpenInputReadsZero) {
+    program_.Main().Var("c", "INT").Var("e", "INT");
+    DiagramBuilder d{program_.Program()};
+    auto& add = d.Function("ADD_INT", {1, 0});
+    d.Wire(d.Var("a", {0, 0}), 1, add, 1);
+    d.Wire(d.Var("b", {0, 1}), 1, add, 2);
+    d.Wire(add, 1, d.Var("sum", {3, 0}), 1);
+    d.Wire(add, 1, d.Var("c", {3, 1}), 1);
+    auto& open = d.Function("ADD_INT", {2, 2});
+    d.Wire(add, 1, open, 1);
+    d.Wire(open, 1, d.Var("e", {3, 2}), 1);
+    program_.Main().Diagram(d.Text());
+    RunningProgram running{program_.Compile()};
+    running.Set<std::int16_t>("a", 3);
+    running.Set<std::int16_t>("b", 4);
+    running.Run();
+    for (const std::string_view name : {"sum", "c", "e"}) EXPECT_EQ(running.Get<std::int16_t>(name), 7) << name;
+
+    program_.Program().CompilerParams = kDefaultCompilerParams - TCompilerParams{cpInDisconnect};
+    EXPECT_THAT(FailedMessages(program_),
+                Contains(open.Name() + ": " + "Вход 2 функции ADD_INT не имеет фактического параметра"_cp));
+}
+
+// Every faulty element says so in the same compilation, also after an earlier one failed.
+TEST_F(FbdMessages, EveryFaultyElementIsReportedInOneCompilation) {
+    program_.Main().Var("gone", "INT");
+    DiagramBuilder d{program_.Program()};
+    const std::string unnamed = d.Label("", {0, 0}).Name();
+    const std::string aimless = d.Goto("", {1, 0}).Name();
+    d.Label("Again", {0, 1});
+    const std::string twice = d.Label("AGAIN", {0, 2}).Name();
+    const std::string lost = d.Goto("nowhere", {1, 2}).Name();
+    auto& open = d.Function("ADD_INT", {1, 3});
+    d.Wire(d.Var("a", {0, 3}), 1, open, 1);
+    d.Wire(open, 1, d.Var("sum", {2, 3}), 1);
+    auto& add = d.Function("ADD_INT", {1, 5});
+    d.Wire(d.Var("a", {0, 5}), 1, add, 1);
+    d.Wire(d.Var("b", {0, 6}), 1, add, 2);
+    d.Wire(add, 1, d.Var("gone", {2, 5}), 1);
+    program_.Main().Diagram(d.Text());
+    TCustomUnitTemplate& main = *program_.Program().Template();
+    main.Locals().Delete(main.Locals().IndexOfName("gone"));
+    program_.Program().CompilerParams = kDefaultCompilerParams - TCompilerParams{cpInDisconnect};
+    const std::vector<std::string> messages = FailedMessages(program_);
+    for (const std::string& expected : {
+             unnamed + ": " + "Неизвестное имя метки"_cp,
+             aimless + ": " + "Для элемента GOTO не указана метка"_cp,
+             twice + ": " + "Повторное использование метки AGAIN"_cp,
+             lost + ": " + "Элемент GOTO ссылается на неизвестную метку nowhere"_cp,
+             open.Name() + ": " + "Вход 2 функции ADD_INT не имеет фактического параметра"_cp,
+             add.Name() + ": " + "Элемент \"Переменная\" ссылается на неизвестную переменную gone"_cp,
+             add.Name() + ": " + "Выход OUT функции ADD_INT не удается связать с переменной-приемником"_cp,
+         }) {
+        EXPECT_THAT(messages, Contains(expected));
+    }
+}
+
 }  // namespace
 }  // namespace velmora::test
