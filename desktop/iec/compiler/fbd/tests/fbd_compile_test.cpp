@@ -538,5 +538,32 @@ TEST_F(FbdMessages, EveryFaultyElementIsReportedInOneCompilation) {
     }
 }
 
+// Each output has a temporary named by its call's number; a block drawn without an instance gets one, and a hint.
+TEST_F(FbdMessages, OutputsHaveNumberedTemporariesAndBlocksWithoutInstancesGetOne) {
+    program_.Main().Var("up", "BOOL").Var("first", "BOOL").Var("second", "BOOL");
+    DiagramBuilder d{program_.Program()};
+    const std::string hint = "Для блока R_TRIG автоматически создана переменная"_cp;
+    std::vector<std::string> expected;
+    for (const auto& [row, target] : {std::pair{0, "first"}, std::pair{2, "second"}}) {
+        auto& edge = d.Block("R_TRIG", "", {1, row});
+        expected.push_back(edge.Name() + ": " + hint);
+        d.Wire(d.Var("up", {0, row}), 1, edge, 1);
+        d.Wire(edge, 1, d.Var(target, {2, row}), 1);
+    }
+    program_.Main().Diagram(d.Text());
+    RunningProgram running{program_.Compile()};
+    std::vector<std::string> hints;
+    for (const TCompileMessage& message : GetCompilerMessages()) {
+        if (message.kind == TCompileMessageKind::Hint) hints.push_back(message.elementName + ": " + message.text);
+    }
+    EXPECT_EQ(hints, expected);
+    EXPECT_TRUE(running.Has("%FBD_1_OUT_1"));
+    EXPECT_TRUE(running.Has("%FBD_2_OUT_1"));
+    running.Set("up", true);
+    running.Run();
+    EXPECT_TRUE(running.Get<bool>("first"));
+    EXPECT_TRUE(running.Get<bool>("second")) << "each block has an instance of its own";
+}
+
 }  // namespace
 }  // namespace velmora::test
