@@ -210,8 +210,7 @@ void TVelClassProperty::GetProperties(const TPropertyEditorProc& proc) {
     for (int i = 0; i < Count(); ++i) {
         if (auto* const object = dynamic_cast<TPersistent*>(GetObjectValueAt(i))) objects.push_back(object);
     }
-    if (objects.size() == static_cast<std::size_t>(Count()))
-        GetComponentProperties(objects, Designer(), proc, Inspector());
+    if (!objects.empty()) GetComponentProperties(objects, Designer(), proc, Inspector());
 }
 
 bool TVelComponentProperty::AllEqual() {
@@ -222,8 +221,8 @@ bool TVelComponentProperty::AllEqual() {
 }
 
 TPropertyAttributes TVelComponentProperty::GetAttributes() {
-    if (!IsWritable()) return attrMultiSelect | attrReadOnly;
-    TPropertyAttributes attributes = attrValueList | attrMultiSelect | attrSortList;
+    TPropertyAttributes attributes =
+        IsWritable() ? attrValueList | attrMultiSelect | attrSortList : attrMultiSelect | attrReadOnly;
     if (GetComponentReference() != nullptr && AllEqual()) attributes |= attrSubProperties;
     return attributes;
 }
@@ -371,8 +370,20 @@ void TVelFontNameProperty::GetValues(const std::function<void(const std::string&
     for (const std::string& name : ScreenFontNames()) proc(name);
 }
 
+std::string TVelFontCharsetProperty::GetValue() {
+    return OrdinalToText(GetPropType(), GetOrdValue());
+}
+
 void TVelFontCharsetProperty::GetValues(const std::function<void(const std::string&)>& proc) {
     for (const TIdentMapEntry& entry : GetPropType().names) proc(std::string{entry.name});
+}
+
+void TVelFontCharsetProperty::SetValue(std::string_view text) {
+    const std::string_view trimmed = Trim(text);
+    if (const std::optional<std::int64_t> named = LookupIdent(trimmed, GetPropType().names)) {
+        return TVelIntegerProperty::SetValue(std::to_string(*named));
+    }
+    TVelIntegerProperty::SetValue(trimmed);
 }
 
 void TVelFontProperty::Edit() {

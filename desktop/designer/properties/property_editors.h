@@ -149,10 +149,13 @@ class TVelFontNameProperty : public TVelStringProperty {
     void GetValues(const std::function<void(const std::string&)>& proc) override;
 };
 
+// A character set by its identifier, else by its number.
 class TVelFontCharsetProperty : public TVelIntegerProperty {
     VELMORA_PROPERTY_EDITOR(TVelFontCharsetProperty, TVelIntegerProperty)
     TPropertyAttributes GetAttributes() override { return attrValueList | attrMultiSelect | attrSortList; }
+    std::string GetValue() override;
     void GetValues(const std::function<void(const std::string&)>& proc) override;
+    void SetValue(std::string_view text) override;
 };
 
 class TVelFontProperty : public TVelClassProperty {

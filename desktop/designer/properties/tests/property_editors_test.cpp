@@ -27,6 +27,7 @@ class TProbeRect : public TVelCustomRect {
     std::uint32_t mask = 0;
     TColor paint = clBlack;
     Ref<TComponent> link;
+    std::unique_ptr<TFont> extra;  // held by some probes only
     std::string Fixed() const { return "fixed"; }
 };
 
@@ -50,6 +51,8 @@ VELMORA_DESCRIBE(TProbeRect) {
     c.Property(
         "Link", [](const TProbeRect& self) { return self.link.Get(); },
         [](TProbeRect& self, TComponent* value) { self.link = value; });
+    c.Object("Extra", [](const TProbeRect& self) { return self.extra.get(); });
+    c.Property("Linked", [](const TProbeRect& self) { return self.link.Get(); });
 }
 VELMORA_DESCRIBE(TProbeRectChild) {}
 
@@ -158,6 +161,34 @@ TEST_F(PropertyEditors, EachKindShowsAndTakesItsTexts) {
         elements.push_back(element->GetName() + "=" + element->GetValue());
     });
     EXPECT_EQ(elements, (std::vector<std::string>{"pmOne=True", "pmTwo=False", "pmThree=True"}));
+}
+
+TEST_F(PropertyEditors, AnObjectRowServesTheComponentsThatHoldOneAndACharsetGoesByItsIdentifier) {
+    a_->extra = std::make_unique<TFont>();
+    const auto rows = Rows({a_, b_});
+    TVelPropertyEditor* const extra = Row(rows, "Extra");
+    ASSERT_NE(extra, nullptr);
+    std::vector<std::unique_ptr<TVelPropertyEditor>> fontRows;
+    extra->GetProperties([&](auto row) { fontRows.push_back(std::move(row)); });
+    TVelPropertyEditor* const charset = Row(fontRows, "Набор символов"_cp);
+    ASSERT_NE(charset, nullptr) << "b holds no font, a's rows are shown all the same";
+
+    EXPECT_EQ(charset->GetValue(), "DEFAULT_CHARSET");
+    std::vector<std::string> offered;
+    charset->GetValues([&](const std::string& value) { offered.push_back(value); });
+    EXPECT_NE(std::ranges::find(offered, "RUSSIAN_CHARSET"), offered.end());
+    charset->SetValue("RUSSIAN_CHARSET");
+    EXPECT_EQ(a_->extra->Charset(), TFontCharset::Russian) << "a name of the list is taken";
+    EXPECT_EQ(charset->GetValue(), "RUSSIAN_CHARSET");
+    charset->SetValue("0");
+    EXPECT_EQ(a_->extra->Charset(), TFontCharset::Ansi) << "and so is a number";
+    EXPECT_THROW(charset->SetValue("KLINGON_CHARSET"), EPropertyError);
+
+    a_->link = b_;
+    TVelComponentProperty linked{&designer_, 1};
+    linked.SetPropEntry(0, *a_, *a_->Class().FindProperty("Linked"));
+    EXPECT_EQ(linked.GetAttributes(), attrMultiSelect | attrReadOnly | attrSubProperties)
+        << "a reference that can't be changed still opens onto its component";
 }
 
 TEST_F(PropertyEditors, TheRegistryPrefersTheOwnClassThenTheNearestAncestorThenTheOlderOfTwo) {
