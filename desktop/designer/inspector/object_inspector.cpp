@@ -1,10 +1,14 @@
 #include "desktop/designer/inspector/object_inspector.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <algorithm>
 
@@ -55,6 +59,50 @@ public:
     }
     void ButtonClick() override { EditCurrent(); }
     void ListChosen() override { Commit(GetText()); }
+    std::optional<int> ListRowOf(const std::string& text) override {
+        int row = -1;
+        if (editor_.GetValueImageIndex(text, row)) return row;
+        return std::nullopt;
+    }
+    // Under the value cell, right-aligned with it, at most eight rows high and at least as wide as the value area;
+    // above the row when there is no room below.
+    bool PlaceList(TCustomTreeEdit& /*edit*/, TTreeListBox& list) override {
+        constexpr int kMostRows = 8;
+        constexpr int kNarrowing = 4;
+        const int count = list.count();
+        QImage scratch{1, 1, QImage::Format_ARGB32};
+        QPainter painter{&scratch};
+        PainterCanvas canvas{painter, TRect::At({}, {1, 1})};
+        int width = 0;
+        for (int i = 0; i < count; ++i) {
+            const std::string text = FromQt(list.item(i)->text());
+            int itemWidth = canvas.TextWidth(text);
+            editor_.MeasureValueWidth(text, canvas, itemWidth);
+            width = std::max(width, itemWidth);
+        }
+        width += 2 * list.frameWidth();
+        if (count > kMostRows) width += list.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        const int valueArea = inspector_.width() - TVelObjectInspector::kNameColumnWidth;
+        if (width < valueArea) width = valueArea - kNarrowing;
+        const int itemHeight = std::max(list.sizeHintForRow(0), list.fontMetrics().height());
+        const int height = itemHeight * std::clamp(count, 1, kMostRows) + 2 * list.frameWidth();
+
+        const QRect item = inspector_.visualItemRect(row_);
+        const QRect cell{inspector_.columnViewportPosition(1), item.top(), inspector_.columnWidth(1), item.height()};
+        QWidget& viewport = *inspector_.viewport();
+        const int cellRight = cell.left() + cell.width();
+        const int cellBottom = cell.top() + cell.height();
+        const QScreen* const screen =
+            viewport.screen() != nullptr ? viewport.screen() : QGuiApplication::primaryScreen();
+        const QRect work = screen != nullptr ? screen->availableGeometry() : QRect{0, 0, 1024, 768};
+        const QPoint below = viewport.mapToGlobal(QPoint{cellRight - width, cellBottom});
+        int top = below.y();
+        if (below.y() + height + 1 >= work.top() + work.height()) {
+            top = viewport.mapToGlobal(QPoint{0, cellBottom - item.height() - height}).y();
+        }
+        list.setGeometry(below.x() + 1, top, width, height);
+        return true;
+    }
     bool DrawListItem(QPainter& painter, const QRect& rect, const std::string& text, bool selected) override {
         PainterCanvas canvas{painter, FromQt(rect)};
         canvas.font.color = FromQt(painter.pen().color());

@@ -233,9 +233,12 @@ void TCustomTreeEdit::DropDown() {
     std::vector<std::string> items;
     editor_->GetListItems(items);
     for (const std::string& item : items) list_->addItem(ToQt(item));
-    const QList<QListWidgetItem*> same = list_->findItems(text(), Qt::MatchFixedString);
-    if (!same.isEmpty()) list_->setCurrentItem(same.front());
-    PositionList();
+    if (const std::optional<int> row = editor_->ListRowOf(FromQt(text())); row && *row >= 0 && *row < list_->count()) {
+        list_->setCurrentRow(*row);
+    } else if (const QList<QListWidgetItem*> same = list_->findItems(text(), Qt::MatchFixedString); !same.isEmpty()) {
+        list_->setCurrentItem(same.front());
+    }
+    if (!editor_->PlaceList(*this, *list_)) PositionList();
     list_->show();
     update();
     setFocus();

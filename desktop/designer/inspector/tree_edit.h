@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,10 @@ public:
     virtual void ButtonClick() {}
     // After the list closed with a choice, which is now the edit's text.
     virtual void ListChosen() {}
+    // The row of the list that a text stands for, when the editor can tell better than by the entries' texts.
+    virtual std::optional<int> ListRowOf(const std::string& /*text*/) { return std::nullopt; }
+    // Sizes and places the open list; false leaves that to the edit.
+    virtual bool PlaceList(TCustomTreeEdit& /*edit*/, TTreeListBox& /*list*/) { return false; }
     // Draws one entry of the list; false leaves it to the list.
     virtual bool DrawListItem(QPainter& /*painter*/, const QRect& /*rect*/, const std::string& /*text*/,
                               bool /*selected*/) {

@@ -141,6 +141,25 @@ TEST_F(ObjectInspector, ValuesOffTheirDefaultsAreBoldAndTheColourListEndsInADial
     EXPECT_EQ(inspector_.EditorOf(inspector_.FindRow("FillColor"))->IsDefaultValue(), false);
 }
 
+TEST_F(ObjectInspector, TheValueListIsAtMostEightRowsHighAsWideAsTheValueAreaAndMarksTheValuesRow) {
+    a_->SetFillColor(TColor{0x123456});
+    Select({a_});
+    TCustomTreeEdit& edit = EditRow("FillColor");
+    edit.DropDown();
+    ASSERT_TRUE(edit.DroppedDown());
+    const TTreeListBox& list = *edit.ListBox();
+    ASSERT_EQ(list.count(), kStandardColorCount + 1);
+    EXPECT_EQ(list.currentRow(), kStandardColorCount) << "a colour without a name stands at the entry of the dialog";
+    const int rowHeight = std::max(list.sizeHintForRow(0), list.fontMetrics().height());
+    EXPECT_EQ(list.height(), 8 * rowHeight + 2 * list.frameWidth());
+    EXPECT_EQ(list.width(), inspector_.width() - TVelObjectInspector::kNameColumnWidth - 4);
+    const QRect row = inspector_.visualItemRect(inspector_.FindRow("FillColor"));
+    const QPoint cellCorner = inspector_.viewport()->mapToGlobal(
+        QPoint{inspector_.columnViewportPosition(1) + inspector_.columnWidth(1), row.top() + row.height()});
+    EXPECT_EQ(list.geometry().right(), cellCorner.x()) << "right-aligned with the value cell";
+    EXPECT_EQ(list.geometry().top(), cellCorner.y()) << "under it";
+}
+
 TEST_F(ObjectInspector, ARebuildKeepsTheCurrentRowAndAReadOnlySchemeChangesNothing) {
     inspector_.setCurrentItem(inspector_.FindRow("Top"));
     inspector_.PostRebuildKeepPath();
