@@ -565,5 +565,66 @@ TEST_F(FbdMessages, OutputsHaveNumberedTemporariesAndBlocksWithoutInstancesGetOn
     EXPECT_TRUE(running.Get<bool>("second")) << "each block has an instance of its own";
 }
 
+// A constant bound to a point is read from a variable of its own, one for every use.
+TEST_F(FbdMessages, APointBoundConstantUsedTwiceIsReadThroughOneVariable) {
+    program_.Main().Const("LEVEL", "INT", "3").Reads(7).Var("c", "INT");
+    DiagramBuilder d{program_.Program()};
+    for (const auto& [row, target] : {std::pair{0, "sum"}, std::pair{2, "c"}}) {
+        auto& add = d.Function("ADD_INT", {1, row});
+        d.Wire(d.Const("LEVEL", {0, row}), 1, add, 1);
+        d.Wire(d.Var("a", {0, row + 1}), 1, add, 2);
+        d.Wire(add, 1, d.Var(target, {2, row}), 1);
+    }
+    program_.Main().Diagram(d.Text());
+    RunningProgram running{program_.Compile()};
+    ASSERT_TRUE(running.Has("LEVEL"));
+    running.Set<std::int16_t>("LEVEL", 30);
+    running.Set<std::int16_t>("a", 4);
+    running.Run();
+    EXPECT_EQ(running.Get<std::int16_t>("sum"), 34);
+    EXPECT_EQ(running.Get<std::int16_t>("c"), 34);
+}
+
+// A pin declared NOT is negated unless the diagram inverts it again; an inverted plain pin is negated.
+TEST_F(FbdMessages, ADeclaredNotPinIsNegatedUnlessTheDiagramInvertsItAgain) {
+    program_.Main().Var("sw", "BOOL").Var("plain", "BOOL").Var("twice", "BOOL").Var("once", "BOOL");
+    UnitBuilder pass = program_.AddFunction("Pass", "BOOL");
+    pass.Input("X", "BOOL", TPinParam::Not).Body("Result := X;");
+    DiagramBuilder d{program_.Program()};
+    const auto call = [&](int row, bool inverted, std::string_view target) {
+        auto& element = d.Function("Pass", {1, row});
+        element.SetInvertedInputs(inverted ? 1 : 0);
+        d.Wire(d.Var("sw", {0, row}), 1, element, 1);
+        d.Wire(element, 1, d.Var(target, {2, row}), 1);
+    };
+    call(0, false, "plain");
+    call(1, true, "twice");
+    auto& conjunction = d.Function("AND_BOOL", {1, 2});
+    conjunction.SetInvertedInputs(1);
+    d.Wire(d.Var("sw", {0, 2}), 1, conjunction, 1);
+    d.Wire(d.Var("sw", {0, 3}), 1, conjunction, 2);
+    d.Wire(conjunction, 1, d.Var("once", {2, 2}), 1);
+    program_.Main().Diagram(d.Text());
+    RunningProgram running{program_.Compile()};
+    running.Set("sw", true);
+    running.Run();
+    EXPECT_FALSE(running.Get<bool>("plain"));
+    EXPECT_TRUE(running.Get<bool>("twice"));
+    EXPECT_FALSE(running.Get<bool>("once"));
+}
+
+TEST_F(FbdMessages, AFunctionDrawnWithABlockCallIsRefusedAtTheCall) {
+    UnitBuilder twice = program_.AddFunction("Twice", "BOOL");
+    twice.Input("X", "BOOL");
+    DiagramBuilder f{program_.Program(), &twice.Unit()};
+    auto& edge = f.Block("R_TRIG", "", {1, 0});
+    f.Wire(f.Var("X", {0, 0}), 1, edge, 1);
+    f.Wire(edge, 1, f.Var("Result", {2, 0}), 1);
+    twice.Diagram(f.Text());
+    program_.Main().Var("on", "BOOL").Body("on := Twice(TRUE);");
+    EXPECT_THAT(FailedMessages(program_),
+                Contains(edge.Name() + ": " + "Функции не могут вызывать функциональные блоки"_cp));
+}
+
 }  // namespace
 }  // namespace velmora::test
