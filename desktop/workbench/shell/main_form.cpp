@@ -460,6 +460,17 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
         }
         return TExtendedForm::eventFilter(watched, event);
     }
+    // A middle click on an item that opens nothing by itself brings the explorer to the front, which lists it.
+    if (watched == trees_[0]->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress && tabs_ != nullptr &&
+            static_cast<QMouseEvent&>(*event).button() == Qt::MiddleButton) {
+            TTreeNode* node = nullptr;
+            const TDataTreeItem* const item =
+                trees_[0]->GetItemAt(static_cast<QMouseEvent&>(*event).position().toPoint(), node);
+            if (item != nullptr && !item->CanClickItem()) tabs_->setCurrentIndex(0);
+        }
+        return TExtendedForm::eventFilter(watched, event);
+    }
     if (watched == tabs_->tabBar() && event->type() == QEvent::MouseButtonPress) {
         const auto& mouse = static_cast<QMouseEvent&>(*event);
         const int index = tabs_->tabBar()->tabAt(mouse.position().toPoint());
@@ -796,6 +807,7 @@ void TMainForm::BuildPanels() {
         tree->OnContextPopup = [this, tree](QPoint point) { ShowNavigatorMenu(*tree, point); };
         trees_[index] = tree;
     }
+    trees_[0]->viewport()->installEventFilter(this);
     AddPanel("ProjectPanel1", "Навигатор проекта"_cp, Qt::LeftDockWidgetArea, trees_[0]);
     AddPanel("ProjectPanel2", "Навигатор проекта (дополнительная панель)"_cp, Qt::LeftDockWidgetArea, trees_[1]).hide();
 
@@ -1362,16 +1374,31 @@ void TMainForm::OpenStartProject() {
 }
 
 void TMainForm::FilesDropped(const std::vector<std::filesystem::path>& files) {
+    DropFiles(files, QCursor::pos());
+}
+
+void TMainForm::DropFiles(const std::vector<std::filesystem::path>& files, QPoint globalPoint) {
     if (files.empty()) return;
-    const QPoint point = trees_[0]->viewport()->mapFromGlobal(QCursor::pos());
-    TTreeNode* node = nullptr;
-    TDataTreeItem* const target = trees_[0]->GetItemAt(point, node);
-    if (target != nullptr && navigator_->ImportMedia(*target, files.front())) {
-        for (std::size_t index = 1; index < files.size(); ++index) {
-            try {
-                navigator_->ImportMedia(*target, files[index]);
-            } catch (...) {  // a file that fails is skipped
-            }
+    // The target: a navigator's node under the point, else the item whose rows the explorer's grid under it shows.
+    const auto under = [globalPoint](QWidget& widget) {
+        return widget.isVisible() && widget.rect().contains(widget.mapFromGlobal(globalPoint));
+    };
+    Ref<TDataTreeItem> target;
+    for (TDataTreeView* tree : trees_) {
+        if (!under(*tree->viewport())) continue;
+        TTreeNode* node = nullptr;
+        target = tree->GetItemAt(tree->viewport()->mapFromGlobal(globalPoint), node);
+        break;
+    }
+    if (target.Get() == nullptr && tabs_->currentIndex() == 0 && under(*explorer_)) {
+        auto* const host = dynamic_cast<ControlHost*>(explorer_->currentWidget());
+        if (auto* const grid = host != nullptr ? dynamic_cast<TDataDBGridView*>(host->Control()) : nullptr) {
+            target = grid->ShownItem();
+        }
+    }
+    if (target.Get() != nullptr && navigator_->ImportMedia(*target.Get(), files.front())) {
+        for (std::size_t index = 1; index < files.size() && target.Get() != nullptr; ++index) {
+            navigator_->ImportMedia(*target.Get(), files[index]);
         }
         return;
     }

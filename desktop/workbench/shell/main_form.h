@@ -135,6 +135,9 @@ public:
     bool PreviewKey(QKeyEvent& key) override;
     void AfterShown() override;
     void FilesDropped(const std::vector<std::filesystem::path>& files) override;
+    // Files dropped at a point of the screen: into the media list under it, one by one, else the first one opened as
+    // a project database.
+    void DropFiles(const std::vector<std::filesystem::path>& files, QPoint globalPoint);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

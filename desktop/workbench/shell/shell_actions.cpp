@@ -105,6 +105,8 @@ void TMainForm::BuildShellActions() {
         return action;
     };
 
+    // Kept in the creation menu for its place, as the redundant project is: hidden, with nothing to run.
+    if (Action* const action = plain("FileNewCopy1", "&Копию проекта..."_cp, [] {})) action->setVisible(false);
     plain("FileExit1", "В&ыход"_cp, [this] { close(); });
     plain("FilePageSetup1", "Пара&метры страницы..."_cp, [this] { PageSetup(); });
     for (const PanelEntry& entry : kPanelEntries) {

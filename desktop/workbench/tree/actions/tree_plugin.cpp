@@ -15,6 +15,7 @@
 #include "desktop/workbench/shell/navigator_source.h"
 #include "desktop/workbench/shell/output_pane.h"
 #include "desktop/workbench/shell/shell_plugins.h"
+#include "desktop/workbench/tree/media/media_items.h"
 #include "desktop/workbench/tree/registration.h"
 #include "desktop/workbench/tree/source/project_item.h"
 #include "desktop/workbench/tree/source/top_items.h"
@@ -272,7 +273,12 @@ public:
         } catch (const EAbort&) {
         }
     }
-    bool ImportMedia(TDataTreeItem& /*target*/, const std::filesystem::path& /*file*/) override { return false; }
+    bool ImportMedia(TDataTreeItem& target, const std::filesystem::path& file) override {
+        auto* const list = dynamic_cast<TMediaListItem*>(&target);
+        if (list == nullptr) return false;
+        list->AddDroppedFile(file);
+        return true;
+    }
 
 private:
     Owned<TWorkbenchTreeSource> source_;

@@ -260,6 +260,18 @@ TMediaItem* TMediaListItem::AddMediaFile(std::int32_t mediaType, const std::file
     return ItemsLoaded() ? dynamic_cast<TMediaItem*>(FindChildById(id)) : nullptr;
 }
 
+bool TMediaListItem::AddDroppedFile(const std::filesystem::path& file) {
+    const WaitCursor wait;
+    try {
+        const std::string format = RequireFormat(MediaType(), file);
+        const Bytes bytes = ReadWholeFile(file);
+        ServerModule().NewMedia(MediaType(), PathText(file.stem()), bytes, format);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 void TMediaListItem::DeleteItems(const TStringList& rows) {
     const std::size_t count = rows.Count();
     if (count == 0) return;

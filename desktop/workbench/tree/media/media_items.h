@@ -57,6 +57,8 @@ class TMediaListItem : public TWorkbenchListItem, public TCustomMediaItem {
     // A medium of the type from the file, named as the file without folder and extension; null when the list has
     // not loaded it.
     TMediaItem* AddMediaFile(std::int32_t mediaType, const std::filesystem::path& file);
+    // A file dropped on the list, as a medium of the list's type; one that fails is left out without a message.
+    bool AddDroppedFile(const std::filesystem::path& file);
     void DeleteMedia(const TStringList& rows);
 
 protected:

@@ -1,9 +1,11 @@
 // The project tree in the workbench's window: the navigator shows it, and the tree's commands follow its focus.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QStackedWidget>
+#include <fstream>
 
 #include "desktop/common/client/tests/running_service.h"
 #include "desktop/common/datagrid/tree/tree_grid_view.h"
@@ -18,6 +20,7 @@
 #include "desktop/workbench/tree/actions/tree_plugin.h"
 #include "desktop/workbench/tree/devices/device_items.h"
 #include "desktop/workbench/tree/frames/devices_grid.h"
+#include "desktop/workbench/tree/media/media_items.h"
 #include "desktop/workbench/tree/source/project_item.h"
 #include "desktop/workbench/tree/source/tree_item.h"
 #include "desktop/workbench/tree/source/tree_source.h"
@@ -413,6 +416,50 @@ TEST_F(TreeWindow, CutFoldersLeaveTheTreeWholeAndTheirContentOnTheClipboard) {
     grid->SetFocus();
     ProcessEvents();
     cutSelected(last);
+}
+
+TEST_F(TreeWindow, FilesDroppedOnAnImageListInTheNavigatorOrItsGridBecomeImagesAndAFailingOneIsSkipped) {
+    TMainForm window{MainFormPaths{}};
+    ASSERT_TRUE(ShowWithProject(window));
+    TDataTreeView& tree = window.ProjectTreeView(0);
+    using enum TDataTreeFindOption;
+    TTreeNode* const libraries = tree.FindNode(nullptr, item_type::kLibraries, TDataTreeFindParam::fpItemType,
+                                               {foLoadItems, foDown, foExpand, foSelect});
+    ASSERT_NE(libraries, nullptr);
+    TTreeNode* images = nullptr;
+    for (int index = 0; index < libraries->childCount(); ++index) {
+        auto* const list = dynamic_cast<TMediaListItem*>(TDataTreeView::ItemOf(libraries->child(index)));
+        if (list != nullptr && list->MediaType() == 1) images = libraries->child(index);
+    }
+    ASSERT_NE(images, nullptr);
+    const std::filesystem::path folder = std::filesystem::path{testing::TempDir()} / ("drop" + project.Guid());
+    std::filesystem::create_directories(folder);
+    QImage picture{4, 4, QImage::Format_RGB32};
+    picture.fill(Qt::red);
+    for (const char* name : {"pump.png", "valve.png"}) {
+        ASSERT_TRUE(picture.save(QString::fromStdString((folder / name).string()), "PNG"));
+    }
+    std::ofstream{folder / "broken.png"} << "no picture";
+    const auto names = [&] {
+        return Lines(project, "SELECT MEDIA_NAME FROM CFG_MEDIA WHERE MEDIA_TYPE = 1 ORDER BY MEDIA_NAME");
+    };
+
+    window.DropFiles({folder / "pump.png", folder / "broken.png"},
+                     tree.viewport()->mapToGlobal(tree.visualItemRect(images).center()));
+    EXPECT_EQ(names(), std::vector<std::string>{"pump"});
+
+    tree.SelectNode(images);
+    ProcessEvents();
+    QStackedWidget& explorer = window.ExplorerNotebook();
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        auto* const host = dynamic_cast<ControlHost*>(explorer.currentWidget());
+        auto* const grid = host != nullptr ? dynamic_cast<TDataDBGridView*>(host->Control()) : nullptr;
+        return grid != nullptr && grid->ShownItem() == TDataTreeView::ItemOf(images);
+    }));
+    window.DropFiles({folder / "valve.png"}, explorer.mapToGlobal(explorer.rect().center()));
+    EXPECT_EQ(names(), (std::vector<std::string>{"pump", "valve"}));
+    EXPECT_TRUE(messageBoxes.empty());
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
