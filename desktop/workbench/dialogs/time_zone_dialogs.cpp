@@ -430,9 +430,11 @@ private:
         if (zone_.source == ZoneSource::System) {
             system_->setChecked(true);
             system_->setFocus();
+            // Nothing stored that the list knows: this computer's zone, which a zone of the list then replaces.
             if (match < 0) {
                 if (const auto own = SystemTimeZone()) {
-                    zoneEdit_->setCurrentIndex(FindBestMatch(zones_, *own));
+                    zone_ = *own;
+                    zoneEdit_->setCurrentIndex(FindBestMatch(zones_, zone_));
                     ListChange();
                 }
             }

@@ -6,12 +6,15 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
+#include <cstdlib>
 
 #include "desktop/workbench/dialogs/settings_dialogs.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/qt_values.h"
 #include "platform/ui/testing/ui_test_bed.h"
+#include "tests/support/project/test_project.h"
 
 namespace velmora {
 namespace {
@@ -87,6 +90,42 @@ TEST_F(SettingsDialogs, RulesAreTypedFieldByFieldAndStoredByTheSignRule) {
                                      .standardDate = {.month = 10, .dayOfWeek = 0, .day = 5, .hour = 3},
                                      .daylightDate = {.month = 3, .dayOfWeek = 0, .day = 5, .hour = 2}}));
     EXPECT_EQ(zone.displayName, "(GMT+03:00) Время Велмора-САУ"_cp);
+}
+
+// This computer's zone for one test: TZ, with an offset that no zone of the list has.
+class ForeignZone {
+public:
+    ForeignZone() {
+        if (const char* tz = std::getenv("TZ")) saved_ = tz;
+        setenv("TZ", "XYZ-5:17", 1);
+    }
+    ~ForeignZone() {
+        if (saved_) {
+            setenv("TZ", saved_->c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+TEST_F(SettingsDialogs, AProjectWithoutAZoneOpensOnThisComputersZoneAndOkStoresItsRules) {
+    ProjectBuilder project{FreshProject()};
+    const ForeignZone zone;
+    WhenShown([](QWidget& dialog) {
+        EXPECT_TRUE(dialog.findChild<QRadioButton*>("RadioButton1")->isChecked());
+        EXPECT_EQ(FromQt(dialog.findChild<QLineEdit*>("Edit1")->text()), "(GMT+05:17) Время Велмора-САУ"_cp);
+        Button(dialog, "OK").click();
+    });
+    ASSERT_TRUE(ShowTimeZoneDialog({.module = &project.Module()}));
+    const Columns row = project.Find("CFG_TIME_ZONE", {{"CONFIG_ID", 1}});
+    EXPECT_EQ(row.Get("TZ_SOURCE").AsInt(), 0);
+    EXPECT_EQ(row.Get("TZ_BIAS").AsInt(), -317);
+    EXPECT_EQ(row.Get("TZ_NAME").AsString(), "(GMT+05:17) Время Велмора-САУ"_cp);
+    EXPECT_EQ(row.Get("STD_NAME").AsString(), "XYZ");
+    EXPECT_EQ(row.Get("POSIX_TZ").AsString(), "");
 }
 
 }  // namespace
