@@ -34,9 +34,12 @@ void TOutputFrame::Clear() {
 }
 
 int TOutputFrame::Add(std::string_view text, std::unique_ptr<TOutputSource> source) {
-    sources_.push_back(std::move(source));
+    // A text of several lines keeps its source on its first one, and every later line its own.
+    const int line = Count();
     appendPlainText(ToQt(text));
-    return Count() - 1;
+    sources_.push_back(std::move(source));
+    sources_.resize(std::max<std::size_t>(sources_.size(), document()->blockCount()));
+    return line;
 }
 
 std::string TOutputFrame::Line(int index) const {

@@ -243,5 +243,25 @@ TEST_F(MainForm, OutputPaneTakesTheMachinesLogAndShowsItOnlyForImportantLines) {
     EXPECT_EQ(window->Output().Count(), 0);
 }
 
+TEST_F(MainForm, AMessageOfSeveralLinesLeavesEachLaterLineItsOwnSource) {
+    struct Source : TOutputSource {
+        explicit Source(std::string& shown, std::string name) : shown{shown}, name{std::move(name)} {}
+        void Show() override { shown = name; }
+        std::string& shown;
+        std::string name;
+    };
+    auto window = MakeWindow();
+    std::string shown;
+    EXPECT_EQ(OutputAddSource("first\nsecond", std::make_unique<Source>(shown, "A")), 0);
+    EXPECT_EQ(OutputAddSource("third", std::make_unique<Source>(shown, "B")), 2);
+    window->Output().ShowSource(2);
+    EXPECT_EQ(shown, "B");
+    shown.clear();
+    window->Output().ShowSource(1);
+    EXPECT_EQ(shown, "");
+    window->Output().ShowSource(0);
+    EXPECT_EQ(shown, "A");
+}
+
 }  // namespace
 }  // namespace velmora
