@@ -21,6 +21,8 @@ namespace velmora {
 namespace {
 
 constexpr std::string_view kOptionString = "b:s:p:a:o:U:P:m-:";
+constexpr std::size_t kMaxWords = 16;           // the program's path and 15 words after it; the rest is not read
+constexpr std::string_view kSlashUsage = "/?";  // the one option word that does not start with "-"
 constexpr const char* kPasswordVariable = "VELMORA_BACKUP_PASSWORD";
 
 std::int32_t ArchiveIdOf(std::string_view text) {
@@ -159,8 +161,15 @@ bool MissingOption(std::string_view what, const CommandLineBackup& options) {
 CommandLineBackup ParseBackupOptions(std::span<const std::string> words) {
     CommandLineBackup result;
     OptState state;
-    for (int option = OptGet(words, kOptionString, state); option != kOptEnd && result.mode != '?';
+    words = words.first(std::min(words.size(), kMaxWords));
+    for (int option = OptGet(words, kOptionString, state); result.mode != '?';
          option = OptGet(words, kOptionString, state)) {
+        if (option == kOptEnd) {
+            if (state.index >= words.size() || words[state.index] != kSlashUsage) break;
+            ++state.index;
+            option = kOptInvalid;
+            state.option = '?';
+        }
         const std::string& argument = state.argument;
         switch (option) {
             case 'b': result.mode = argument.empty() ? 0 : argument.front(); break;

@@ -46,6 +46,7 @@ TEST(BackupOptions, ArchiveIdsUsageAndTheEndOfTheScan) {
         {{"-bp", "--Server-Name=h"}, 'p', false, -1, ""},         // long options are case-sensitive
         {{"-bp", "project.vlp", "-s", "h"}, 'p', false, -1, ""},  // the first word that is no option ends the scan
         {{"-bp", "/srv", "-s", "h"}, 'p', false, -1, ""},         // only "-" starts an option
+        {{"-bp", "/?", "-s", "h"}, '?', true, -1, ""},            // but "/?" asks for the usage too
     };
     for (const Case& c : cases) {
         const CommandLineBackup options = Parse(c.words);
@@ -54,6 +55,16 @@ TEST(BackupOptions, ArchiveIdsUsageAndTheEndOfTheScan) {
         EXPECT_EQ(options.archiveId, c.archiveId) << c.words.front();
         EXPECT_EQ(options.serverName, c.server) << c.words.front();
     }
+}
+
+TEST(BackupOptions, OnlyFifteenWordsAfterTheProgramAreRead) {
+    const auto serverAfter = [](std::size_t fillers) {
+        std::vector<std::string> words(fillers, "-m");
+        words.insert(words.end(), {"-s", "h"});
+        return Parse(words).serverName;
+    };
+    EXPECT_EQ(serverAfter(13), "h");
+    EXPECT_EQ(serverAfter(14), "");  // its argument would be the sixteenth word
 }
 
 }  // namespace
