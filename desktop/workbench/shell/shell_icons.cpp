@@ -16,23 +16,27 @@ namespace {
 
 constexpr int kSide = 16;
 
-const char* IconName(int index) {
+std::string_view IconName(int index) {
     switch (index) {
-        case kUserStatusIcon: return "icons/user.svg";
-        case kRefreshStatusIcon: return "icons/refresh.svg";
-        case kOtherUsersStatusIcon: return "icons/users.svg";
-        default: return nullptr;
+        case kUserStatusIcon: return "user";
+        case kRefreshStatusIcon: return "refresh";
+        case kOtherUsersStatusIcon: return "users";
+        default: return {};
     }
 }
 
 }  // namespace
 
 QPixmap StatusIcon(int index) {
-    const char* const name = IconName(index);
+    return ShellPicture(IconName(index));
+}
+
+QPixmap ShellPicture(std::string_view name) {
     IGraphicsService* const graphics = Graphics();
-    if (name == nullptr || graphics == nullptr) return {};
+    if (name.empty() || graphics == nullptr) return {};
+    const std::string path = "icons/" + std::string{name} + ".svg";
     for (const EmbeddedFile& file : ShellIcons()) {
-        if (file.name == name) {
+        if (file.name == path) {
             return QPixmap::fromImage(ToQt(graphics->DecodeImage(AsBytes(file.contents), TSize{kSide, kSide})));
         }
     }

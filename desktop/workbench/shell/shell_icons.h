@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QPixmap>
+#include <string_view>
 
 namespace velmora {
 
@@ -11,5 +12,7 @@ inline constexpr int kOtherUsersStatusIcon = 45;
 
 // Empty for an index without a picture.
 QPixmap StatusIcon(int index);
+// A picture of the shell's panes by its name ("properties", "sort_alpha"); empty for a name without one.
+QPixmap ShellPicture(std::string_view name);
 
 }  // namespace velmora

@@ -11,6 +11,7 @@
 
 #include "desktop/designer/editor/component_container.h"
 #include "desktop/designer/editor/designer.h"
+#include "desktop/workbench/shell/shell_icons.h"
 #include "platform/base/collation.h"
 #include "platform/base/format.h"
 #include "platform/components/class_info.h"
@@ -66,10 +67,16 @@ public:
     }
 };
 
-// The selector draws its shown entry as its list does.
+// The selector draws its shown entry as its list does, and says when its list closes.
 class ObjectBox : public QComboBox {
 public:
     using QComboBox::QComboBox;
+    std::function<void()> OnCloseUp;
+
+    void hidePopup() override {
+        QComboBox::hidePopup();
+        if (OnCloseUp) OnCloseUp();
+    }
 
 protected:
     void paintEvent(QPaintEvent* /*event*/) override {
@@ -125,6 +132,8 @@ TfrObjectInspector::TfrObjectInspector(QWidget* parent)
     layout->addWidget(pages_, 1);
 
     for (Action* const action : {categories_, alpha_}) action->setCheckable(true);
+    categories_->setIcon(ShellPicture("sort_categories"));
+    alpha_->setIcon(ShellPicture("sort_alpha"));
     categories_->setChecked(true);
     categories_->OnExecute = [this] { SetSortMode(kSortByCategories); };
     alpha_->OnExecute = [this] { SetSortMode(kSortAlphabetically); };
@@ -144,12 +153,17 @@ TfrObjectInspector::TfrObjectInspector(QWidget* parent)
     auto* const actionBar = new QToolBar{actionsPage_};
     actionBar->setObjectName("TBXToolbar1");
     actionsLayout->addWidget(actionBar);
-    pages_->addTab(propertiesPage_, ToQt("Свойства"_cp));
-    pages_->addTab(actionsPage_, ToQt("Действия"_cp));
+    pages_->addTab(propertiesPage_, ShellPicture("properties"), ToQt("Свойства"_cp));
+    pages_->addTab(actionsPage_, ShellPicture("actions"), ToQt("Действия"_cp));
 
     Connect(objects_, &QComboBox::activated, this, [this] {
         if (!syncing_) ObjectChosen();
     });
+    // A list closed with no entry chosen chooses nothing: everything is deselected. A choice of an entry comes with
+    // its own activation.
+    static_cast<ObjectBox*>(objects_)->OnCloseUp = [this] {
+        if (!syncing_ && objects_->currentIndex() < 0) ObjectChosen();
+    };
 }
 
 TfrObjectInspector::~TfrObjectInspector() = default;

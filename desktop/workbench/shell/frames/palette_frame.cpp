@@ -1,14 +1,16 @@
 #include "desktop/workbench/shell/frames/palette_frame.h"
 
 #include <QApplication>
-#include <QInputDialog>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "desktop/designer/editor/designer.h"
 #include "desktop/iec/model/editing/notifications.h"
+#include "desktop/workbench/iec_editor/find/find_replace.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/application.h"
 #include "platform/ui/qt_values.h"
@@ -28,6 +30,11 @@ constexpr std::string_view kEmptyPalette = "Нет элементов для о�
 TPaletteTree::TPaletteTree(QWidget* parent) : QTreeWidget{parent} {
     setHeaderHidden(true);
     setDragEnabled(false);
+}
+
+void TPaletteTree::keyPressEvent(QKeyEvent* event) {
+    if (OnKey && OnKey(*event)) return;
+    QTreeWidget::keyPressEvent(event);
 }
 
 void TPaletteTree::mousePressEvent(QMouseEvent* event) {
@@ -50,7 +57,7 @@ void TPaletteTree::paintEvent(QPaintEvent* event) {
 }
 
 TfrElementPalette::TfrElementPalette(QWidget* parent)
-    : QWidget{parent}, selectNone_{new QToolButton}, tree_{new TPaletteTree} {
+    : QWidget{parent}, selectNone_{new QToolButton}, tree_{new TPaletteTree}, find_{NewOwned<TFindReplace>()} {
     auto* const layout = new QVBoxLayout{this};
     layout->setContentsMargins(0, 0, 0, 0);
     auto* const bar = new QToolBar{this};
@@ -61,6 +68,15 @@ TfrElementPalette::TfrElementPalette(QWidget* parent)
     tree_->setObjectName("vtPalette");
     layout->addWidget(tree_, 1);
     tree_->OnPress = [this](QMouseEvent& event) { return Press(event); };
+    tree_->OnKey = [this](QKeyEvent& event) {
+        const bool enter = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+        if (!enter || tree_->IsEditing()) return false;
+        InsertSelected();
+        return true;
+    };
+    find_->OnFind = [this](const std::string& text, bool, TFindOptions options, int& found) {
+        found = FindText(text, options);
+    };
     Connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { SelectionChange(); });
 }
 
@@ -171,22 +187,30 @@ bool TfrElementPalette::Press(QMouseEvent& event) {
         InsertSelected();
         return true;
     }
+    // Only an element of a draggable kind is dragged; any other click leaves no drag behind.
     TElementItem* const element = FocusedElement();
-    if (element != nullptr && draggableKinds_.contains(static_cast<int>(element->kind))) dragged_ = element;
+    const bool draggable = element != nullptr && draggableKinds_.contains(static_cast<int>(element->kind));
+    dragged_ = draggable ? element : nullptr;
     return false;
 }
 
-int TfrElementPalette::FindText(const std::string& text, bool forward) {
-    const QString wanted = ToQt(text);
-    QList<QTreeWidgetItem*> nodes;
-    for (QTreeWidgetItemIterator node{tree_}; *node != nullptr; ++node) nodes.append(*node);
-    const qsizetype start = nodes.indexOf(tree_->currentItem());
-    for (qsizetype step = 1; step <= nodes.size(); ++step) {
-        const qsizetype index = ((forward ? start + step : start - step) % nodes.size() + nodes.size()) % nodes.size();
-        if (nodes[index]->data(0, kCaptionRole).toString().contains(wanted, Qt::CaseInsensitive)) {
-            tree_->setCurrentItem(nodes[index]);
-            return 0;
-        }
+int TfrElementPalette::FindText(const std::string& text, TFindOptions options) {
+    std::vector<QTreeWidgetItem*> nodes;
+    for (QTreeWidgetItemIterator node{tree_}; *node != nullptr; ++node) nodes.push_back(*node);
+    const auto at = std::ranges::find(nodes, tree_->currentItem());
+    const std::ptrdiff_t focused = at != nodes.end() ? at - nodes.begin() : -1;
+    const bool down = options.Has(TFindOption::frDown);
+    const bool matchCase = options.Has(TFindOption::frMatchCase);
+    const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(nodes.size());
+    // Without a focused node a search down starts at the top and one up at the bottom.
+    const std::ptrdiff_t step = down ? 1 : -1;
+    for (std::ptrdiff_t index = focused < 0 ? (down ? 0 : count - 1) : focused + step; index >= 0 && index < count;
+         index += step) {
+        QTreeWidgetItem* const node = nodes[static_cast<std::size_t>(index)];
+        if (!MatchText(text, FromQt(node->data(0, kCaptionRole).toString()), matchCase)) continue;
+        tree_->setCurrentItem(node);
+        tree_->scrollToItem(node);
+        return 0;
     }
     return -1;
 }
@@ -209,14 +233,9 @@ bool TfrElementPalette::CanExecuteCommand(TCommonActionType command) {
 void TfrElementPalette::ExecuteCommand(TCommonActionType command) {
     using enum TCommonActionType;
     if (command == Find) {
-        bool accepted = false;
-        const QString text = QInputDialog::getText(this, ToQt("Найти"_cp), ToQt("&Найти:"_cp), QLineEdit::Normal,
-                                                   ToQt(lastFind_), &accepted);
-        if (!accepted) return;
-        lastFind_ = FromQt(text);
-        FindText(lastFind_, true);
+        find_->ShowFindDialog();
     } else if (command == FindNext || command == FindPrev) {
-        if (!lastFind_.empty()) FindText(lastFind_, command == FindNext);
+        find_->FindNext(command == FindNext);
     }
 }
 

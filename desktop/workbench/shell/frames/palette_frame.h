@@ -10,19 +10,24 @@
 #include <set>
 
 #include "desktop/common/commands/common_action_target.h"
+#include "desktop/common/commands/find_options.h"
 #include "desktop/designer/base/element_palette.h"
+#include "platform/components/component.h"
 
 namespace velmora {
 
+class TFindReplace;
 class TVelDesigner;
 
 class TPaletteTree : public QTreeWidget {
 public:
     explicit TPaletteTree(QWidget* parent = nullptr);
     std::function<bool(QMouseEvent& event)> OnPress;  // true takes the press
+    std::function<bool(QKeyEvent& event)> OnKey;      // true takes the key
     bool IsEditing() const { return state() == QAbstractItemView::EditingState; }
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -41,6 +46,10 @@ public:
     TElementItem* StickyElement() const { return stickyElement_; }
     TElementItem* DraggedElement() const { return dragged_; }
     std::set<int>& DraggableKinds() { return draggableKinds_; }
+    // The end of a drag that a subclass began with DraggedElement.
+    void EndDrag() { dragged_ = nullptr; }
+    // The search behind Find, FindNext and FindPrev, with its dialog and its last text and options.
+    TFindReplace& FindReplace() { return *find_; }
 
     // A group, and an element in it; the caption is cut to 255 characters.
     QTreeWidgetItem& AddGroup(std::string_view caption);
@@ -51,8 +60,9 @@ public:
     virtual bool CanInsert() { return false; }
     virtual void InsertSelected() {}
     virtual void FillPalette() {}
-    // 0 when found, else -1.
-    virtual int FindText(const std::string& text, bool forward);
+    // From the focused node on in tree order, groups folded or not, the next caption that holds the text (backwards
+    // without frDown); the node found is focused and selected. 0 when found, else -1.
+    virtual int FindText(const std::string& text, TFindOptions options);
     virtual void ResetSelection();
     virtual void SetDesignerElement(TElementItem* element);
 
@@ -81,7 +91,7 @@ private:
     TElementItem* stickyElement_ = nullptr;
     TElementItem* dragged_ = nullptr;
     std::set<int> draggableKinds_;
-    std::string lastFind_;
+    Owned<TFindReplace> find_;
 };
 
 // The palette without an editor.

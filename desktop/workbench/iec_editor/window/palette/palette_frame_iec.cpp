@@ -108,6 +108,7 @@ bool TfrElementPaletteIEC::eventFilter(QObject* watched, QEvent* event) {
             pressedItem_ = nullptr;
             TPaletteItemObject dragged{*item};
             DragObject(vtPalette(), dragged);
+            EndDrag();
             return true;
         }
     } else if (event->type() == QEvent::MouseButtonRelease) {
