@@ -299,8 +299,9 @@ constexpr GridColumn kGroupColumns[] = {
     kHours,
 };
 
-constexpr GridColumn Value(std::string_view field, std::string_view caption, CellConversion kind = LimitValue) {
-    return Col(field, caption, 90, false, false, kind, KeySet::Values);
+constexpr GridColumn Value(std::string_view field, std::string_view caption, CellConversion kind = LimitValue,
+                           int width = 90) {
+    return Col(field, caption, width, false, false, kind, KeySet::Values);
 }
 constexpr GridColumn PercentOf(std::string_view field, std::string_view caption) {
     return Col(field, caption, 90, false, false, Percent, KeySet::Percent);
@@ -323,8 +324,8 @@ constexpr GridColumn kPointColumns[] = {
     Source("DEVICE_OUT", "Устройство вывода"_cp, 450, PickSource::OutputIoDevices, DevicePaths),
     Source("SERVER_OUT", "Сервер данных (передача)"_cp, 450, PickSource::OutputServers, DevicePaths),
     Source("SERVER_IN", "Сервер данных (прием)"_cp, 450, PickSource::InputServers, DevicePath),
-    Value("EU_MIN", "ТЕ мин."_cp),
-    Value("EU_MAX", "ТЕ макс."_cp),
+    Value("EU_MIN", "ТЕ мин."_cp, LimitValue, 80),
+    Value("EU_MAX", "ТЕ макс."_cp, LimitValue, 80),
     Source("FUNC_1", "АЦП-ТЕ преобразование "_cp, 150, PickSource::Vocabulary, Conversion, "FUNC_1;DA_TYPE"),
     Source("FUNC_2", "Калибровочное преобразование"_cp, 150, PickSource::Vocabulary, Calibration, "FUNC_1;DA_TYPE"),
     Col("KA_A", "A (К1)"_cp, 90, false, false, NonNegative),

@@ -83,7 +83,8 @@ std::int32_t TPointListItem::AggrId(bool& inFolder) {
 
 bool TPointListItem::ReportsLoadFailures() {
     bool inFolder = false;
-    return !inFolder || AggrId(inFolder) == 0;
+    const std::int32_t aggr = AggrId(inFolder);
+    return !inFolder || aggr == 0;
 }
 
 std::string TPointListItem::GetChildFilter() {

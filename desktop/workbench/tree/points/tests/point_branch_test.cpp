@@ -2,6 +2,7 @@
 #include "desktop/common/datagrid/db_grid.h"
 #include "desktop/workbench/tree/branches/register_branches.h"
 #include "desktop/workbench/tree/devices/device_items.h"
+#include "desktop/workbench/tree/folders/aggr_items.h"
 #include "desktop/workbench/tree/nodes/node_items.h"
 #include "desktop/workbench/tree/points/point_items.h"
 #include "desktop/workbench/tree/tests/tree_fixture.h"
@@ -72,6 +73,29 @@ TEST_F(PointBranch, PointsTakenOutOfTheNodesListVanishFromUnderTheirDevicesToo) 
                                    std::to_string(level)),
                 ElementsAre("0 0"))
         << "the point stays in the project";
+}
+
+TEST_F(PointBranch, AFoldersListThatCannotLoadKeepsItsErrorQuietlyWhileTheNodesListSaysSo) {
+    TNodeItem& node = Node();
+    auto* const root = ChildOfType<TAggrListItem>(*node.GetProjectItem(), item_type::kAggrList);
+    ASSERT_NE(root, nullptr);
+    TAggrItem* const folder = root->NewFolder({});
+    ASSERT_NE(folder, nullptr);
+    auto* const folderPoints = ChildOfType<TPointListItem>(*folder, item_type::kPointList);
+    auto* const nodePoints = ChildOfType<TPointsItem>(node, item_type::kPoints);
+    ASSERT_NE(folderPoints, nullptr);
+    ASSERT_NE(nodePoints, nullptr);
+    ASSERT_THAT(errors, IsEmpty());
+
+    node.GetServerModule()->Disconnect(false);
+    service.Kill();
+    folderPoints->LoadItems(false, folderPoints->ItemsLoaded(), false);
+    EXPECT_TRUE(folderPoints->Error());
+    EXPECT_THAT(errors, IsEmpty()) << "a folder's list keeps its failure to its empty text";
+    nodePoints->LoadItems(false, nodePoints->ItemsLoaded(), false);
+    ASSERT_EQ(errors.size(), 1U);
+    EXPECT_THAT(errors[0], testing::StartsWith(nodePoints->ItemsLoaded() ? "Не удается обновить список точек:"_cp
+                                                                         : "Не удается загрузить список точек:"_cp));
 }
 
 }  // namespace
