@@ -2,6 +2,7 @@
 // blocks. Names are CP1251 here and CP866 in the archive. Failures throw EZipError and leave no partial file.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -44,6 +45,21 @@ public:
     // Creates missing folders, but no file for an empty entry.
     void Extract(const ZipEntry& entry, const std::filesystem::path& destination,
                  const ZipProgress& progress = {}) const;
+
+    int Count() const { return static_cast<int>(entries_.size()); }
+    // The first entry of exactly this name; -1 when there is none.
+    int IndexOf(std::string_view name) const;
+    // Into the destination file; into the folder with the entry's name when the destination ends with "/"; into the
+    // current folder when it is empty. An index out of range throws; so does any failure, but an abort by `Aborted`
+    // returns quietly. Either way no partial file is left.
+    void Extract(int index, const std::filesystem::path& destination) const;
+
+    // Tested before every block of an extraction by index; may be set from another thread.
+    mutable std::atomic<bool> Aborted = false;
+    // Of an extraction by index: the entry, the bytes of its input consumed and their total.
+    std::function<void(int index, std::uint64_t done, std::uint64_t total)> OnProgress;
+    // Told of an extraction by index before it begins: the entry and the file it goes to.
+    std::function<void(int index, const std::filesystem::path& target)> OnExtractFile;
 
 private:
     Descriptor file_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/base/exception.h"
 #include "platform/base/format.h"
 #include "platform/base/scope_exit.h"
 #include "platform/base/strings.h"
@@ -126,6 +127,36 @@ TZipReader::TZipReader(const std::filesystem::path& archive) : file_{OpenFile(ar
     const auto end = in.Next<TZipEndOfCentralDirectory>();
     if (!end) ThrowDamaged();
     comment_ = in.Text(end->commentLength);
+}
+
+int TZipReader::IndexOf(std::string_view name) const {
+    const auto found = std::ranges::find(entries_, name, &ZipEntry::name);
+    return found == entries_.end() ? -1 : static_cast<int>(found - entries_.begin());
+}
+
+void TZipReader::Extract(int index, const std::filesystem::path& destination) const {
+    if (index < 0 || index >= Count()) {
+        throw EZipError{Format("Индекс файла в ZIP-архиве вышел за границы (%d)"_cp, index)};
+    }
+    const ZipEntry& entry = entries_[static_cast<std::size_t>(index)];
+    const std::filesystem::path own = ToUtf8(ReplaceChar(entry.name, '\\', '/'));
+    const std::string& text = destination.native();
+    const std::filesystem::path target = text.empty()         ? std::filesystem::path{"."} / own
+                                         : text.back() == '/' ? destination / own
+                                                              : destination;
+    if (OnExtractFile) OnExtractFile(index, target);
+    std::uint64_t done = 0;
+    try {
+        if (Aborted) Abort();
+        Extract(entry, target, [&](std::uint64_t blockBytes) {
+            done += blockBytes;
+            if (OnProgress) OnProgress(index, done, entry.compressedSize);
+            // The flag counts before a block; once the last is in, the entry is whole.
+            if (Aborted && done < entry.compressedSize) Abort();
+        });
+    } catch (const EAbort&) {
+        if (!Aborted) throw;
+    }
 }
 
 std::optional<ZipEntry> TZipReader::Find(std::string_view name) const {
