@@ -336,6 +336,18 @@ std::string NameOrIdText(std::int32_t id, Lookup lookup) {
     return name;
 }
 
+// For the look-ups that give the ID's text for an object they do not know, such as a node that another user deleted.
+template <class Lookup>
+std::string RecordNameText(std::int32_t id, Lookup lookup) {
+    std::string name;
+    try {
+        lookup(id, name);
+    } catch (const std::exception&) {
+        name = std::to_string(id);
+    }
+    return name;
+}
+
 template <class List>
 std::string ListOrEmpty(List list) {
     std::string names;
@@ -363,8 +375,8 @@ void TVelServerModule::CalcDevice(TDataSet& devices) {
 void TVelServerModule::CalcPoint(TDataSet& points) {
     if (!DataSet("CFG_POINTS").IsDetailActive(TClientDataSet2::kViewDetail)) return;
     points.FieldByName("NODE_NAME")
-        .SetValue(NameOrIdText(IntOf(points, "NODE_ID"),
-                               [this](std::int32_t id, std::string& name) { return GetNodeName(id, name); }));
+        .SetValue(RecordNameText(IntOf(points, "NODE_ID"),
+                                 [this](std::int32_t id, std::string& name) { return GetNodeName(id, name); }));
     const std::int32_t deviceId = IntOf(points, "DEVICE_ID");
     const std::int32_t pointId = IntOf(points, "POINT_ID");
     for (const auto& [input, output, ieType] :
@@ -445,13 +457,13 @@ void TVelServerModule::CalcEvent(TDataSet& events) {
     if (!DataSet("CFG_EVENTS").IsDetailActive(TClientDataSet2::kViewDetail)) return;
     const auto point = [this](std::int32_t id, std::string& name) { return GetPointName(id, name); };
     events.FieldByName("NODE_NAME")
-        .SetValue(NameOrIdText(IntOf(events, "NODE_ID"),
-                               [this](std::int32_t id, std::string& name) { return GetNodeName(id, name); }));
+        .SetValue(RecordNameText(IntOf(events, "NODE_ID"),
+                                 [this](std::int32_t id, std::string& name) { return GetNodeName(id, name); }));
     events.FieldByName("SOURCE_POINT_NAME").SetValue(NameOrIdText(IntOf(events, "SOURCE_POINT_ID"), point));
     events.FieldByName("STATE_POINT_NAME").SetValue(NameOrIdText(IntOf(events, "STATE_POINT_ID"), point));
     events.FieldByName("SOUND_NAME")
-        .SetValue(NameOrIdText(IntOf(events, "SOUND_ID"),
-                               [this](std::int32_t id, std::string& name) { return GetMediaName(id, name); }));
+        .SetValue(RecordNameText(IntOf(events, "SOUND_ID"),
+                                 [this](std::int32_t id, std::string& name) { return GetMediaName(id, name); }));
 }
 
 void TVelServerModule::CalcCondition(TDataSet& conditions) {
@@ -463,8 +475,8 @@ void TVelServerModule::CalcCondition(TDataSet& conditions) {
         conditions.FieldByName(name).SetValue(NameOrIdText(IntOf(conditions, id), point));
     }
     conditions.FieldByName("SOUND_NAME")
-        .SetValue(NameOrIdText(IntOf(conditions, "SOUND_ID"),
-                               [this](std::int32_t id, std::string& name) { return GetMediaName(id, name); }));
+        .SetValue(RecordNameText(IntOf(conditions, "SOUND_ID"),
+                                 [this](std::int32_t id, std::string& name) { return GetMediaName(id, name); }));
 }
 
 // Texts typed into cells.

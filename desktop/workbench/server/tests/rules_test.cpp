@@ -186,6 +186,28 @@ TEST_F(Rules, AViewOfATableTakesTheTablesPostRules) {
                 ElementsAre("-1"));
 }
 
+TEST_F(Rules, AViewShowsTheIdOfANodeThatIsGoneAndNoNameForNoNode) {
+    const std::int32_t node = module.NewNode(1, 0, "plc");
+    const std::int32_t point = module.NewPoint(kInputPoint, kLreal, "level");
+    const std::int32_t loose = module.NewPoint(kInputPoint, kLreal, "loose");
+    module.SetPointNode(point, node, /*force=*/true);
+    TClientDataSet2& points = module.DataSet("CFG_POINTS");
+    TClientDataSet2& view = points.GetDetailDataSet(TClientDataSet2::kViewDetail);
+    const auto shown = [&](std::int32_t id) {
+        points.RecalcFields();
+        EXPECT_TRUE(view.Locate("POINT_ID", id));
+        return view.FieldByName("NODE_NAME").AsString();
+    };
+    EXPECT_EQ(shown(point), "plc");
+    // As when the node list has heard of a deletion that the points have not been read again for.
+    TClientDataSet2& nodes = module.DataSet("CFG_NODES");
+    ASSERT_TRUE(nodes.Locate("NODE_ID", node));
+    nodes.Delete();
+    EXPECT_EQ(shown(point), std::to_string(node));
+    EXPECT_EQ(shown(loose), "");
+    nodes.CancelUpdates();
+}
+
 TEST_F(Rules, NobodyDisablesOrDeletesTheirOwnAccount) {
     module.OpenProject();
     TClientDataSet2& users = module.DataSet("CFG_USERS");
