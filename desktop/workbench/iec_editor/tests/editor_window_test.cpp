@@ -43,6 +43,8 @@ TEST_F(EditorWindow, TypingMarksTheTabThePageAndTheStatusBar) {
     ASSERT_EQ(window_->PageCount(), 1);
     EXPECT_EQ(TabText(0), "Main");
     EXPECT_EQ(window_->StatusText(3), "Режим редактирования"_cp);
+    EXPECT_FALSE(window_->PageTab(0).icon().isNull());
+    EXPECT_FALSE(window_->PositionImageShown()) << "a text page shows the caret's place alone";
     MadeViews()[0]->Type(1, " y := 2;");
     EXPECT_EQ(TabText(0), "Main*");
     EXPECT_EQ(sheet_.GetCaption(), "Main*");

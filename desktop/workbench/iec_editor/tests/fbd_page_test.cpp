@@ -226,14 +226,23 @@ TEST_F(FbdPage, TheMenusPinGetsAConstantOfItsOwn) {
     EXPECT_EQ(All<TIecLineElement>().size(), 4U);
 }
 
-TEST_F(FbdPage, ZoomKeysScaleTheDiagramAndCountAsAChange) {
+// Zooming a read-only page, as in debug mode, changes only its look.
+TEST_F(FbdPage, ZoomKeysScaleTheDiagramAndCountAsAChangeOnlyWhenWritable) {
+    window_->SetReadOnly(true);
     Key(Qt::Key_Equal, Qt::ControlModifier);
     EXPECT_GT(Diagram().GetScale(), 1.0);
-    EXPECT_TRUE(window_->Unit()->IsChanged());
+    EXPECT_FALSE(window_->Unit()->IsChanged());
+    window_->SetReadOnly(false);
     Key(Qt::Key_0, Qt::ControlModifier);
     EXPECT_EQ(Diagram().GetScale(), 1.0);
+    EXPECT_TRUE(window_->Unit()->IsChanged());
     Key(Qt::Key_Minus, Qt::ControlModifier);
     EXPECT_LT(Diagram().GetScale(), 1.0);
+}
+
+TEST_F(FbdPage, TheTabAndTheMousePositionShowTheirPictures) {
+    EXPECT_FALSE(window_->PageTab(0).icon().isNull());
+    EXPECT_TRUE(window_->PositionImageShown());
 }
 
 TEST_F(FbdPage, ControlF8TogglesTheBreakpointsOfTheSelection) {

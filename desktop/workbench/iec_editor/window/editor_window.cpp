@@ -2,6 +2,7 @@
 #include "desktop/workbench/iec_editor/debug/frames/debug_code_window.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -16,6 +17,7 @@
 #include "desktop/iec/compiler/compile.h"
 #include "desktop/workbench/iec_editor/declarations/unit_list_actions.h"
 #include "desktop/workbench/iec_editor/window/compiler_output.h"
+#include "desktop/workbench/iec_editor/window/editor_pictures.h"
 #include "desktop/workbench/shell/editor_tab.h"
 #include "desktop/workbench/shell/output_pane.h"
 #include "platform/base/collation.h"
@@ -87,7 +89,7 @@ TfmCustomIecEditor::TfmCustomIecEditor(QWidget* parent)
     layout->addWidget(hosts_, 1);
     layout->addWidget(status_);
 
-    tabs_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    tabs_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     tabs_->setContextMenuPolicy(Qt::PreventContextMenu);
     tabGroup_->setExclusive(true);
     connect(tabGroup_, &QActionGroup::triggered, this, [this](QAction* tab) { PageTabClick(tab); });
@@ -97,8 +99,23 @@ TfmCustomIecEditor::TfmCustomIecEditor(QWidget* parent)
     for (int panel = 0; panel < 4; ++panel) {
         panels_[panel] = new QLabel{status_};
         panels_[panel]->setMinimumWidth(widths[panel]);
-        status_->addWidget(panels_[panel], panel == 2 ? 1 : 0);
     }
+    // The position panel shows the mouse's picture before its text on a diagram.
+    auto* const position = new QWidget{status_};
+    auto* const positionLayout = new QHBoxLayout{position};
+    positionLayout->setContentsMargins(0, 0, 0, 0);
+    positionLayout->setSpacing(2);
+    positionImage_ = new QLabel{position};
+    positionImage_->setObjectName("PositionImage");
+    positionImage_->setPixmap(MousePositionImage().pixmap(16, 16));
+    positionImage_->hide();
+    panels_[0]->setParent(position);
+    panels_[0]->setMinimumWidth(0);
+    positionLayout->addWidget(positionImage_);
+    positionLayout->addWidget(panels_[0], 1);
+    position->setMinimumWidth(kPositionPanelWidth);
+    status_->addWidget(position);
+    for (int panel = 1; panel < 4; ++panel) status_->addWidget(panels_[panel], panel == 2 ? 1 : 0);
 
     execTimer_->setObjectName("ExecTimer");
     execTimer_->setInterval(kDefaultCycleSize);
@@ -306,7 +323,7 @@ int TfmCustomIecEditor::OpenPage(TCustomUnitContainer& unit) {
     }
     made = true;
     hosts_->addWidget(page->host);
-    page->tab = tabs_->addAction(ToQt(unit.GetProgramName()));
+    page->tab = tabs_->addAction(EditorTabImage(), ToQt(unit.GetProgramName()));
     page->tab->setCheckable(true);
     tabGroup_->addAction(page->tab);
     if (QWidget* const button = tabs_->widgetForAction(page->tab)) button->installEventFilter(this);
@@ -788,19 +805,19 @@ void TfmCustomIecEditor::SetPositionPanel(const IIecPageView* view) {
     QLabel& panel = *panels_[0];
     if (view == nullptr) {
         panel.clear();
-        positionImage_ = false;
+        positionImage_->hide();
         return;
     }
     auto* const page = const_cast<IIecPageView*>(view);
     if (!page->PositionImage()) {
         panel.setIndent(2);
         panel.setText(ToQt(page->PositionText()));
-        positionImage_ = false;
+        positionImage_->hide();
         return;
     }
     // A diagram keeps the text of the last mouse position; coming from a text page it starts empty.
-    if (!positionImage_) panel.clear();
-    positionImage_ = true;
+    if (positionImage_->isHidden()) panel.clear();
+    positionImage_->show();
     panel.setIndent(0);
     if (const std::string text = page->PositionText(); !text.empty()) panel.setText(ToQt(text));
 }

@@ -88,6 +88,8 @@ public:
     QAction& PageTab(int index) const { return *pages_[index]->tab; }
     QStatusBar& StatusBar() const { return *status_; }
     std::string StatusText(int panel) const;
+    // Whether the position panel shows the mouse's picture.
+    bool PositionImageShown() const { return !positionImage_->isHidden(); }
     // The enabled state of the two items of the tab menu, as it pops up.
     bool CanClosePage() const;
     bool CanCloseOtherPages() const;
@@ -243,7 +245,7 @@ private:
     QMenu* tabMenu_;
     QAction* closeItem_;
     QAction* closeOtherItem_;
-    bool positionImage_ = false;
+    QLabel* positionImage_;  // the mouse's picture, shown while a diagram page is active
 };
 
 // The window's own Structured Text page over the registered text control.

@@ -9,6 +9,7 @@
 #include "desktop/iec/model/units/unit.h"
 #include "desktop/iec/model/units/unit_template.h"
 #include "desktop/workbench/iec_editor/declarations/unit_list_actions.h"
+#include "desktop/workbench/iec_editor/window/editor_pictures.h"
 #include "desktop/workbench/iec_editor/window/editor_window.h"
 #include "desktop/workbench/iec_editor/window/notify_codes.h"
 #include "platform/os/cp1251.h"
@@ -56,6 +57,8 @@ const TCustomUnitTemplate* TemplateOf(const TElementItem* item) {
 
 TfrElementPaletteIEC::TfrElementPaletteIEC(QWidget* parent) : TfrElementPalette{parent} {
     setObjectName("frElementPaletteIEC");
+    btSelectNone().setIcon(PaletteSelectNoneImage());
+    connect(&btSelectNone(), &QToolButton::clicked, this, [this] { ResetSelection(); });
     link_.kind = static_cast<int>(UnitNotifyLinkKind::Palette);
     link_.handler = [this](TObject* sender, TObject* object, int code, const std::any& argument) {
         Notified(sender, object, code, argument);
@@ -197,7 +200,11 @@ void TfrElementPaletteIEC::BuildProgramPage() {
 
 QTreeWidgetItem& TfrElementPaletteIEC::AddRoot(TElementPage& page) {
     QTreeWidgetItem& root = AddGroup(page.caption);
-    for (int i = 0; i < page.GetCount(); ++i) AddElement(root, page.GetItem(i));
+    root.setIcon(0, PaletteImage(kPalettePageImage, kPaletteOpenPageImage));
+    for (int i = 0; i < page.GetCount(); ++i) {
+        TElementItem& item = page.GetItem(i);
+        AddElement(root, item).setIcon(0, PaletteImage(item.imageIndex, item.selectedIndex));
+    }
     return root;
 }
 

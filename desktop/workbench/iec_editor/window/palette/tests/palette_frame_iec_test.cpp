@@ -77,6 +77,31 @@ TEST_F(IecPalette, ShowsThePagesOfTheLanguageAndTheProgram) {
     EXPECT_TRUE(palette.StRoot()->isHidden());
 }
 
+// A page shows the closed folder, and the open one while it is selected; every item shows its own picture.
+TEST_F(IecPalette, PagesAndItemsShowTheirPictures) {
+    palette.SetProgram(&builder.Program());
+    QTreeWidgetItem* const page = palette.FbdRoot();
+    const QIcon pageIcon = page->icon(0);
+    ASSERT_FALSE(pageIcon.isNull());
+    EXPECT_NE(pageIcon.pixmap(16, QIcon::Normal).toImage(), pageIcon.pixmap(16, QIcon::Selected).toImage());
+    for (QTreeWidgetItem* const root : {palette.FbdRoot(), palette.StRoot(), palette.ProgramRoot()}) {
+        for (int i = 0; i < root->childCount(); ++i) {
+            EXPECT_FALSE(root->child(i)->icon(0).isNull()) << FromQt(root->child(i)->text(0));
+        }
+    }
+    const QImage programFunction = Node(palette.ProgramRoot(), "ScaleIt")->icon(0).pixmap(16).toImage();
+    EXPECT_NE(programFunction, Node(palette.ProgramRoot(), "Latch")->icon(0).pixmap(16).toImage());
+    EXPECT_FALSE(palette.btSelectNone().icon().isNull());
+}
+
+TEST_F(IecPalette, TheSelectNoneButtonTakesBackTheChosenItem) {
+    palette.SetLanguage(kPaletteFbd);
+    Choose(Node(palette.FbdRoot(), "Переменная"_cp));
+    ASSERT_NE(palette.FocusedElement(), nullptr);
+    palette.btSelectNone().click();
+    EXPECT_EQ(palette.FocusedElement(), nullptr);
+}
+
 TEST_F(IecPalette, InsertsWhatTheActivePageCanTake) {
     palette.SetProgram(&builder.Program());
     palette.SetLanguage(kPaletteSt);

@@ -1,0 +1,84 @@
+#include "desktop/workbench/iec_editor/window/editor_pictures.h"
+
+#include <QPixmap>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/os/embedded_file.h"
+
+namespace velmora {
+
+std::span<const EmbeddedFile> IecEditorIconFiles();
+
+namespace {
+
+// The palette's image list: folders of the pages, library, host and program units, and the FBD elements; the
+// Structured Text statements share the text element's picture.
+constexpr std::pair<int, std::string_view> kPaletteImages[] = {
+    {kPalettePageImage, "page_closed"},
+    {kPaletteOpenPageImage, "page_open"},
+    {6, "std_function"},
+    {7, "host_function"},
+    {8, "program_function"},
+    {10, "std_block"},
+    {11, "host_block"},
+    {12, "program_block"},
+    {20, "function"},
+    {21, "block"},
+    {22, "variable"},
+    {24, "constant"},
+    {25, "label"},
+    {26, "goto"},
+    {27, "return"},
+    {28, "line"},
+    {29, "line_cross"},
+    {30, "text"},
+};
+
+QPixmap IconPixmap(std::string_view name) {
+    static std::map<std::string, QPixmap, std::less<>> made;
+    if (const auto known = made.find(name); known != made.end()) return known->second;
+    QPixmap picture;
+    const std::string file = "window/icons/" + std::string{name} + ".svg";
+    for (const EmbeddedFile& icon : IecEditorIconFiles()) {
+        if (icon.name != file) continue;
+        picture.loadFromData(reinterpret_cast<const uchar*>(icon.contents.data()),
+                             static_cast<uint>(icon.contents.size()), "SVG");
+    }
+    return made.emplace(std::string{name}, picture).first->second;
+}
+
+std::string_view PaletteFile(int index) {
+    for (const auto& [number, name] : kPaletteImages) {
+        if (number == index) return name;
+    }
+    return {};
+}
+
+}  // namespace
+
+QIcon PaletteImage(int normal, int selected) {
+    const std::string_view file = PaletteFile(normal);
+    if (file.empty()) return {};
+    QIcon icon{IconPixmap(file)};
+    if (const std::string_view other = PaletteFile(selected); !other.empty() && other != file) {
+        icon.addPixmap(IconPixmap(other), QIcon::Selected);
+    }
+    return icon;
+}
+
+QIcon PaletteSelectNoneImage() {
+    return QIcon{IconPixmap("select_none")};
+}
+
+QIcon EditorTabImage() {
+    return QIcon{IconPixmap("editor_page")};
+}
+
+QIcon MousePositionImage() {
+    return QIcon{IconPixmap("mouse_position")};
+}
+
+}  // namespace velmora

@@ -1,0 +1,21 @@
+// The pictures of the program editor: those of the element palette by the image numbers that its items carry, the
+// picture of a page's tab and that of the status bar's mouse position. They are drawn from the editor's own icon
+// files and made once.
+#pragma once
+
+#include <QIcon>
+
+namespace velmora {
+
+// The image numbers of the palette's pages, beside those that its items carry.
+inline constexpr int kPalettePageImage = 4;
+inline constexpr int kPaletteOpenPageImage = 5;
+
+// The palette's picture of an image number; a page shows the open folder while it is selected. None for a number
+// without a picture.
+QIcon PaletteImage(int normal, int selected);
+QIcon PaletteSelectNoneImage();
+QIcon EditorTabImage();
+QIcon MousePositionImage();
+
+}  // namespace velmora
