@@ -55,8 +55,16 @@ const TCustomUnitTemplate* TemplateOf(const TElementItem* item) {
 
 }  // namespace
 
-TfrElementPaletteIEC::TfrElementPaletteIEC(QWidget* parent) : TfrElementPalette{parent} {
+TfrElementPaletteIEC::TfrElementPaletteIEC(QWidget* parent)
+    : TfrElementPalette{parent}, watcher_{NewOwned<TProgramWatcher>()} {
     setObjectName("frElementPaletteIEC");
+    // Items of the program's page point at its units: they go with the program.
+    watcher_->onRemove = [this](TComponent& component) {
+        if (&component != static_cast<TComponent*>(program_.Get())) return;
+        program_ = nullptr;
+        if (filled_) RebuildProgramNode();
+        language_ = kPaletteNoLanguage;
+    };
     btSelectNone().setIcon(PaletteSelectNoneImage());
     connect(&btSelectNone(), &QToolButton::clicked, this, [this] { ResetSelection(); });
     link_.kind = static_cast<int>(UnitNotifyLinkKind::Palette);
@@ -94,6 +102,7 @@ TDataTreeItem* TfrElementPaletteIEC::GetSelectedItem(int flags) {
 
 TfrElementPaletteIEC::~TfrElementPaletteIEC() {
     GetUnitNotifyCenter().RemoveLink(link_);
+    if (TProgram* const program = program_) program->RemoveFreeNotification(*watcher_);
 }
 
 // A left press on an item and a move beyond the drag distance drag the item onto a diagram or a text page.
@@ -245,7 +254,9 @@ void TfrElementPaletteIEC::RebuildProgramNode() {
 
 void TfrElementPaletteIEC::SetProgram(TProgram* program) {
     if (program == program_.Get() && filled_) return;
+    if (TProgram* const old = program_) old->RemoveFreeNotification(*watcher_);
     program_ = program;
+    if (program != nullptr) program->FreeNotification(*watcher_);
     if (filled_) RebuildProgramNode();
     if (program == nullptr) language_ = kPaletteNoLanguage;
 }

@@ -10,6 +10,7 @@
 #include "desktop/common/datatree/data_tree.h"
 #include "desktop/iec/fbd/palette_items.h"
 #include "desktop/iec/model/editing/notifications.h"
+#include "desktop/workbench/iec_editor/declarations/program_watcher.h"
 #include "desktop/workbench/iec_editor/window/target_interfaces.h"
 #include "desktop/workbench/shell/frames/palette_frame.h"
 #include "platform/components/component.h"
@@ -79,6 +80,7 @@ private:
     TUnitNotifyLink link_;
     QPointer<TfmCustomIecEditor> editor_;
     Ref<TProgram> program_;
+    Owned<TProgramWatcher> watcher_;
     QTreeWidgetItem* fbdRoot_ = nullptr;
     QTreeWidgetItem* stRoot_ = nullptr;
     QTreeWidgetItem* programRoot_ = nullptr;

@@ -102,6 +102,18 @@ TEST_F(IecPalette, TheSelectNoneButtonTakesBackTheChosenItem) {
     EXPECT_EQ(palette.FocusedElement(), nullptr);
 }
 
+// The program's page points at its units: it goes with the program, before anything can reach them.
+TEST_F(IecPalette, AFreedProgramTakesItsPageWithIt) {
+    TProgram* const program = New<TProgram>(nullptr);
+    program->SetName("Other");
+    palette.SetProgram(program);
+    ASSERT_NE(palette.ProgramRoot(), nullptr);
+    program->Free();
+    EXPECT_EQ(palette.Program(), nullptr);
+    EXPECT_EQ(palette.ProgramRoot(), nullptr);
+    EXPECT_EQ(palette.Language(), kPaletteNoLanguage);
+}
+
 TEST_F(IecPalette, InsertsWhatTheActivePageCanTake) {
     palette.SetProgram(&builder.Program());
     palette.SetLanguage(kPaletteSt);
