@@ -4,6 +4,7 @@
 #include "desktop/workbench/iec_editor/tests/editor_fixture.h"
 #include "desktop/workbench/iec_editor/window/editor_window.h"
 #include "desktop/workbench/shell/editor_tab.h"
+#include "platform/base/exception.h"
 #include "platform/base/scope_exit.h"
 #include "platform/os/cp1251.h"
 #include "tests/support/iec/program_builder.h"
@@ -25,6 +26,16 @@ public:
             row.startValue = no * 10;
         }
         return true;
+    }
+};
+
+// A project whose points cannot be read: the connection is lost, or the user declines to log in again.
+class LostItem : public FakeProgramItem {
+public:
+    bool declined = false;
+    bool ReadDebugPoints(std::int32_t& /*maxRows*/, std::vector<TDebugPointRow>& /*rows*/) override {
+        if (declined) throw EAbort{};
+        throw std::runtime_error{"connection lost\r\nto the server"};
     }
 };
 
@@ -51,6 +62,7 @@ protected:
 
     FakeProgramItem item_;
     PointsItem pointsItem_;
+    LostItem lostItem_;
     TVelTabSheet sheet_;
     TfmCustomIecEditor* window_ = nullptr;
 };
@@ -107,6 +119,32 @@ TEST_F(DebugMode, ErrorsInTheProgramStartNoDebugging) {
     window_->StepOver();
     EXPECT_FALSE(window_->IsDebugging());
     EXPECT_EQ(messageBoxes.back().text, "Обнаружены ошибки. Отладка программы невозможна."_cp);
+}
+
+// The reason reaches the output pane; a declined login is no unexpected error; the window stays out of debug mode.
+TEST_F(DebugMode, AStartThatCannotReadThePointsSaysWhyAndLeavesTheWindowWritable) {
+    Open("n := n + 1;");
+    window_->SetProgramItem(&lostItem_);
+    for (const bool declined : {false, true}) {
+        lostItem_.declined = declined;
+        output_.Clear();
+        answers = {TModalResult::mrOk};
+        window_->Run();
+        EXPECT_FALSE(window_->IsDebugging());
+        EXPECT_FALSE(window_->ReadOnly());
+        EXPECT_EQ(messageBoxes.back().text, "Отладка программы прервана из-за неожиданной ошибки."_cp);
+        std::vector<std::string> lines;
+        for (int i = 0; i < output_.Count(); ++i) lines.push_back(output_.Line(i));
+        const std::vector<std::string> tail{lines.end() - (declined ? 1 : 2), lines.end()};
+        const std::vector<std::string> expected =
+            declined ? std::vector<std::string>{"Отладка программы прервана из-за неожиданной ошибки"_cp}
+                     : std::vector<std::string>{"Неожиданная ошибка: connection lost to the server"_cp,
+                                                "Отладка программы прервана из-за неожиданной ошибки"_cp};
+        EXPECT_EQ(tail, expected) << "declined " << declined;
+        if (declined) {
+            EXPECT_EQ(lines[lines.size() - 2].find("Неожиданная"_cp), std::string::npos);
+        }
+    }
 }
 
 TEST_F(DebugMode, BreakpointsFromTheDebugFramesArmTheDebuggerAndFlagTheEntries) {

@@ -15,6 +15,7 @@
 #include "desktop/workbench/iec_editor/window/editor_window.h"
 #include "desktop/workbench/iec_editor/window/notify_codes.h"
 #include "desktop/workbench/shell/output_pane.h"
+#include "platform/base/exception.h"
 #include "platform/base/format.h"
 #include "platform/base/strings.h"
 #include "platform/os/cp1251.h"
@@ -100,10 +101,11 @@ void TfmCustomIecEditor::AttachDebugger() {
         debugger_ = std::move(debugger);
         GetDebugNotifyCenter().AddLink(debugLink_);
         execTimer_->start();
-    } catch (const std::exception& error) {
-        OutputAdd(ReplaceLineBreaks(error.what()));
+    } catch (...) {
+        // The caller reports it: the debug start with its closing box, an attach by its command.
         execTimer_->stop();
         debugger_.reset();
+        throw;
     }
 }
 
@@ -146,7 +148,6 @@ void TfmCustomIecEditor::EnterDebugMode() {
             if (outcome == Outcome::Started) {
                 try {
                     AttachDebugger();
-                    if (debugger_ == nullptr) throw std::runtime_error{"Ошибка инициализации виртуальной машины"_cp};
                     debugger_->SetImageStamp(program_->ChangeCount());
                     debugger_->LoadProgram(image, program_->GetProgramName(),
                                            item_ != nullptr ? item_->GetProgramNo() : 0);
@@ -167,6 +168,10 @@ void TfmCustomIecEditor::EnterDebugMode() {
                     throw;
                 }
             }
+        } catch (const EAbort&) {
+            // Declined by the user, as a login to the project: nothing unexpected to tell.
+            OutputAdd("Отладка программы прервана из-за неожиданной ошибки"_cp);
+            outcome = Outcome::Failed;
         } catch (const std::exception& error) {
             OutputAddFmt("Неожиданная ошибка: %s"_cp, ReplaceLineBreaks(error.what()));
             OutputAdd("Отладка программы прервана из-за неожиданной ошибки"_cp);
