@@ -1261,38 +1261,79 @@ void TMainForm::ShowTabMenu(int index, QPoint globalPosition) {
 void TMainForm::ShowNavigatorMenu(TDataTreeView& tree, QPoint globalPosition) {
     MergeMenu();
     SelectExplorerPage();
-    ShowItemMenu(tree.GetSelectedItem(), true, globalPosition);
+    ShowItemMenu(tree.GetSelectedItem(), true, true, globalPosition);
 }
 
 void TMainForm::ShowExplorerMenu(IDataTreeView& view, QPoint globalPosition) {
     MergeMenu();
     SelectExplorerPage();
-    ShowItemMenu(view.GetSelCount() < 2 ? view.GetSelectedItem(IDataTreeView::kShownFallback) : nullptr, false,
-                 globalPosition);
+    TDataTreeItem* const row = view.GetSelectedItem(0);
+    ShowItemMenu(row != nullptr ? row : view.GetSelectedItem(IDataTreeView::kShownFallback), false,
+                 view.GetSelCount() < 2, globalPosition);
 }
 
-void TMainForm::ShowItemMenu(TDataTreeItem* item, bool navigator, QPoint globalPosition) {
+void TMainForm::AddCommonEntries(QMenu& menu, const TDataTreeItem& item) {
+    const struct {
+        const char* action;
+        bool (TDataTreeItem::*can)() const;  // none: the command itself says whether the item has properties
+    } kCommon[] = {
+        {"ViewShowLink1", &TDataTreeItem::CanShowLink},
+        {"ViewGotoLink1", &TDataTreeItem::CanGotoLink},
+        {"EditCut1", &TDataTreeItem::CanCut},
+        {"EditCopy1", &TDataTreeItem::CanCopy},
+        {"EditPaste1", &TDataTreeItem::CanPaste},
+        {"EditDelete1", &TDataTreeItem::CanDelete},
+        {"EditRename1", &TDataTreeItem::CanRename},
+        {"EditDuplicate1", &TDataTreeItem::CanDuplicate},
+        {"EditProperties1", nullptr},
+    };
+    bool separated = menu.isEmpty();
+    for (const auto& entry : kCommon) {
+        QAction* const action = FindAction(entry.action);
+        if (action == nullptr || !action->isVisible()) continue;
+        if (entry.can != nullptr) {
+            if (!(item.*entry.can)()) continue;
+        } else {
+            if (auto* const command = dynamic_cast<Action*>(action)) command->Update();
+            if (!action->isEnabled()) continue;
+        }
+        // An entry of the item's own under the same caption stands for it.
+        if (std::ranges::any_of(menu.actions(), [&](const QAction* own) { return own->text() == action->text(); })) {
+            continue;
+        }
+        if (!std::exchange(separated, true)) menu.addSeparator();
+        menu.addAction(action);
+    }
+}
+
+void TMainForm::ShowItemMenu(TDataTreeItem* item, bool navigator, bool ownEntries, QPoint globalPosition) {
     if (item == nullptr) return;
     QMenu menu;
     std::function<void()> choice;
-    if (navigator && dynamic_cast<project_tree::TServerItem*>(item) != nullptr) {
+    FillItemMenu(menu, *item, navigator, ownEntries, choice);
+    if (menu.isEmpty()) return;
+    menu.exec(globalPosition);
+    if (choice) choice();
+}
+
+void TMainForm::FillItemMenu(QMenu& menu, TDataTreeItem& item, bool navigator, bool ownEntries,
+                             std::function<void()>& choice) {
+    if (navigator && dynamic_cast<project_tree::TServerItem*>(&item) != nullptr) {
         Connect(menu.addAction(ToQt("Сво&йства"_cp)), &QAction::triggered, this,
-                [this, item] { ShowServerPropertiesOf(*item); });
+                [this, &item] { ShowServerPropertiesOf(item); });
     }
-    if (navigator && dynamic_cast<project_tree::TProjectItem*>(item) != nullptr) {
+    if (navigator && dynamic_cast<project_tree::TProjectItem*>(&item) != nullptr) {
         Connect(menu.addAction(ToQt("См&енить пользователя..."_cp)), &QAction::triggered, this,
-                [this, item] { ChangeUserOf(*item); });
+                [this, &item] { ChangeUserOf(item); });
         Connect(menu.addAction(ToQt("&Журнал изменений..."_cp)), &QAction::triggered, this,
-                [this, item] { OpenEventLogOf(*item); });
+                [this, &item] { OpenEventLogOf(item); });
     }
-    const TMenuItems own = item->GetPopupMenu();
+    const TMenuItems own = ownEntries ? item.GetPopupMenu() : TMenuItems{};
     if (!own.empty()) {
         if (!menu.isEmpty()) menu.addSeparator();
         FillMenu(menu, own, choice);
     }
-    if (menu.isEmpty()) return;
-    menu.exec(globalPosition);
-    if (choice) choice();
+    AddCommonEntries(menu, item);
 }
 
 // Every list entry and grid row of the explorer offers its item's menu, by the mouse and by the menu key.

@@ -22,6 +22,7 @@
 class QComboBox;
 class QDockWidget;
 class QLabel;
+class QMenu;
 class QStackedWidget;
 class QTabWidget;
 class QToolBar;
@@ -135,6 +136,9 @@ public:
     bool PreviewKey(QKeyEvent& key) override;
     void AfterShown() override;
     void FilesDropped(const std::vector<std::filesystem::path>& files) override;
+    // The context menu of an item: the entries of the shell, the item's own ones unless several rows are
+    // selected, then the editing commands of the main menu that the item can take. `choice` runs the pick.
+    void FillItemMenu(QMenu& menu, TDataTreeItem& item, bool navigator, bool ownEntries, std::function<void()>& choice);
     // Files dropped at a point of the screen: into the media list under it, one by one, else the first one opened as
     // a project database.
     void DropFiles(const std::vector<std::filesystem::path>& files, QPoint globalPoint);
@@ -165,9 +169,11 @@ private:
     void ShowPanelMenu(QDockWidget& panel, QPoint globalPosition);
     void ShowNavigatorMenu(TDataTreeView& tree, QPoint globalPosition);
     // The context menu of a list entry or a grid row of the explorer: the item's own menu, or the shown list's when
-    // the click hit no row; none while several rows are selected.
+    // the click hit no row; only the editing commands while several rows are selected.
     void ShowExplorerMenu(IDataTreeView& view, QPoint globalPosition);
-    void ShowItemMenu(TDataTreeItem* item, bool navigator, QPoint globalPosition);
+    void ShowItemMenu(TDataTreeItem* item, bool navigator, bool ownEntries, QPoint globalPosition);
+    // After the item's own entries: the editing commands of the main menu that the item can take.
+    void AddCommonEntries(QMenu& menu, const TDataTreeItem& item);
     void LinkExplorerMenus();
     void ShowTabMenu(int index, QPoint globalPosition);
     void MergeMenu();

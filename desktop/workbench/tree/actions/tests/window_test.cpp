@@ -1,10 +1,14 @@
 // The project tree in the workbench's window: the navigator shows it, and the tree's commands follow its focus.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <fstream>
 
 #include "desktop/common/client/tests/running_service.h"
@@ -416,6 +420,61 @@ TEST_F(TreeWindow, CutFoldersLeaveTheTreeWholeAndTheirContentOnTheClipboard) {
     grid->SetFocus();
     ProcessEvents();
     cutSelected(last);
+}
+
+TEST_F(TreeWindow, AContextMenuEndsWithTheEditingCommandsThatItsItemCanTake) {
+    const std::int32_t folder = project.Insert("CFG_AGGRS", {{"AGGR_NAME", "Цех"_cp}});
+    TMainForm window{MainFormPaths{}};
+    ASSERT_TRUE(ShowWithProject(window));
+    TDataTreeView& tree = window.ProjectTreeView(0);
+    using enum TDataTreeFindOption;
+    TTreeNode* const folders = tree.FindNode(nullptr, item_type::kAggrList, TDataTreeFindParam::fpItemType,
+                                             {foLoadItems, foDown, foExpand, foSelect});
+    ASSERT_NE(folders, nullptr);
+    TTreeNode* const hall = tree.FindNode(folders, folder, TDataTreeFindParam::fpItemId,
+                                          {foLoadItems, foDown, foExpand, foSelect, foOnlyChildren});
+    ASSERT_NE(hall, nullptr);
+    tree.setFocus();
+    ProcessEvents();
+    const auto entries = [&](TTreeNode* node, bool own) {
+        QMenu menu;
+        std::function<void()> choice;
+        window.FillItemMenu(menu, *TDataTreeView::ItemOf(node), true, own, choice);
+        std::vector<std::string> names;
+        for (const QAction* action : menu.actions()) {
+            if (!action->objectName().isEmpty()) names.push_back(action->objectName().toStdString());
+        }
+        return names;
+    };
+    const std::vector<std::string> ofFolder = entries(hall, true);
+    for (const char* command : {"EditCut1", "EditCopy1", "EditDelete1", "EditRename1"}) {
+        EXPECT_NE(std::ranges::find(ofFolder, command), ofFolder.end()) << command;
+    }
+    const std::vector<std::string> ofList = entries(folders, false);  // made by the project: not renamed
+    EXPECT_EQ(std::ranges::find(ofList, "EditRename1"), ofList.end());
+    EXPECT_EQ(std::ranges::find(ofList, "EditDelete1"), ofList.end());
+}
+
+TEST_F(TreeWindow, AMiddleClickOnAFolderBringsTheExplorerTabToTheFront) {
+    TMainForm window{MainFormPaths{}};
+    ASSERT_TRUE(ShowWithProject(window));
+    window.OpenEventLog("127.0.0.1", project.Guid(), project.Name());
+    QTabWidget& tabs = *window.findChild<QTabWidget*>("PageControl1");
+    ASSERT_EQ(tabs.currentIndex(), 1);
+    TDataTreeView& tree = window.ProjectTreeView(0);
+    using enum TDataTreeFindOption;
+    TTreeNode* const folders =
+        tree.FindNode(nullptr, item_type::kAggrList, TDataTreeFindParam::fpItemType, {foLoadItems, foDown});
+    ASSERT_NE(folders, nullptr);
+    const QPoint at = tree.visualItemRect(folders).center();
+    QMouseEvent press{QEvent::MouseButtonPress,
+                      at,
+                      tree.viewport()->mapToGlobal(at),
+                      Qt::MiddleButton,
+                      Qt::MiddleButton,
+                      Qt::NoModifier};
+    QApplication::sendEvent(tree.viewport(), &press);
+    EXPECT_EQ(tabs.currentIndex(), 0);
 }
 
 TEST_F(TreeWindow, FilesDroppedOnAnImageListInTheNavigatorOrItsGridBecomeImagesAndAFailingOneIsSkipped) {
