@@ -1,0 +1,132 @@
+// The edges of variable and constant elements and of what every pinned element shares: names and their qualifiers,
+// the binding by name and by mark, literal values, the crossings the compiler places on pins, and the frame colour.
+#include <gtest/gtest.h>
+
+#include "desktop/iec/fbd/fbd_container.h"
+#include "desktop/iec/model/language/type_numbers.h"
+#include "desktop/iec/model/language_model.h"
+#include "desktop/iec/model/units/program.h"
+#include "platform/os/cp1251.h"
+#include "tests/support/iec/diagram_builder.h"
+#include "tests/support/iec/program_builder.h"
+
+namespace velmora::test {
+namespace {
+
+class DataElements : public testing::Test {
+protected:
+    void SetUp() override {
+        InitLanguageModel();
+        RegisterFbdClasses();
+        program_.Main().Var("x", "INT").Var("level", "LREAL").Var("timer", "TON").Const("LIMIT", "INT", "40");
+    }
+
+    ProgramBuilder program_{"Main"};
+    DiagramBuilder builder_{program_.Program()};
+};
+
+TEST(QualifiedNames, NameAfterDotIsWhatFollowsTheFirstDot) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"Main.x", "x"}, {"x", "x"}, {"a.b.c", "b.c"}, {"", ""}};
+    for (const auto& [name, after] : cases) EXPECT_EQ(NameAfterDot(name), after) << name;
+}
+
+TEST_F(DataElements, QualifiersNameTheScopeAndEmbeddedServesConstantsOnly) {
+    TIecVarElement& variable = builder_.Var("x", {0, 0});
+    EXPECT_NE(variable.FindVarByName("Main.x"), nullptr);
+    EXPECT_EQ(variable.FindVarByName("Other.x"), nullptr);
+    EXPECT_EQ(variable.FindVarByName(".x"), nullptr);
+    EXPECT_EQ(variable.FindVarByName("Embedded.LIMIT_HH"), nullptr);
+    EXPECT_NE(variable.FindConstByName("embedded.LIMIT_HH"), nullptr);
+    EXPECT_NE(variable.FindConstByName("Main.LIMIT"), nullptr);
+    EXPECT_EQ(variable.FindConstByName("Main."), nullptr);
+    // A block instance belongs to block calls: a variable element neither finds nor binds it.
+    EXPECT_EQ(variable.FindVarByName("timer"), nullptr);
+    variable.SetVarName("timer");
+    EXPECT_EQ(variable.VarName(), "x");
+}
+
+TEST_F(DataElements, ANameIsTrimmedAndAnEmptyOneUnbinds) {
+    TIecVarElement& variable = builder_.Var("x", {0, 0});
+    variable.SetVarName("  level ");
+    EXPECT_EQ(variable.VarName(), "level");
+    EXPECT_EQ(variable.VarClass(), vcGlobal);
+    EXPECT_EQ(variable.TypeNo(), kLrealType);
+    variable.SetVarName("");
+    EXPECT_EQ(variable.VarName(), "");
+    EXPECT_EQ(variable.VarClass(), vcNone);
+    EXPECT_EQ(variable.Text(), "Переменная"_cp);
+}
+
+TEST_F(DataElements, ANamedConstantRenamedMeanwhileIsFoundByItsMark) {
+    builder_.Const("LIMIT", {0, 0});
+    const std::string text = builder_.Text();
+    program_.Program().Template()->Consts().FindByName("LIMIT")->SetConstName("TOP");
+    const Owned<TFbdContainer> loaded = LoadFbdDiagram(text, program_.Program(), nullptr);
+    TIecNamedConstElement* found = nullptr;
+    for (TControl* const control : loaded->Controls()) {
+        if (auto* const constant = dynamic_cast<TIecNamedConstElement*>(control)) found = constant;
+    }
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->ConstName(), "TOP");
+    EXPECT_EQ(found->Text(), "=TOP");
+}
+
+TEST_F(DataElements, ALiteralKeepsItsValueAcrossBasesAndTypes) {
+    TIecConstElement& literal = builder_.Literal(kDintType, "255", {0, 0});
+    literal.SetIntCalcBase(cbHex);
+    const std::string hex = literal.GetValue();
+    EXPECT_EQ(literal.Text(), "=" + hex);
+    literal.SetValue(hex);
+    literal.SetIntCalcBase(cbDec);
+    EXPECT_EQ(literal.GetValue(), "255") << "switching the base rewrites only the caption";
+
+    TIecConstElement& real = builder_.Literal(kLrealType, "2.7", {0, 1});
+    real.SetTypeNo(kDintType);
+    EXPECT_EQ(real.TypeNo(), kDintType);
+    EXPECT_EQ(real.GetValue(), "3");
+    real.SetTypeNo(9999);
+    EXPECT_EQ(real.TypeNo(), kDintType) << "an unsupported type changes nothing";
+    EXPECT_THROW(real.SetValue("abc"), std::exception);
+    EXPECT_EQ(real.GetValue(), "3");
+
+    const int offset = literal.AngleOffset();
+    literal.SetAngleOffset(-1);
+    EXPECT_EQ(literal.AngleOffset(), offset);
+}
+
+TEST_F(DataElements, ALiteralIsStoredUnnamedAndWithoutTheDefaultPrefix) {
+    builder_.Literal(kIntType, "7", {0, 0});
+    const std::string text = builder_.Text();
+    EXPECT_NE(text.find("Unnamed = True"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Prefix"), std::string::npos) << text;
+}
+
+// What the compiler's crossing on a pin records: the pin's kind and number, or the element alone between pins.
+TEST_F(DataElements, ACrossingOnAPinNamesItsKindAndNumber) {
+    TIecVarElement& variable = builder_.Var("x", {0, 0});
+    TIecNamedConstElement& constant = builder_.Const("LIMIT", {0, 1});
+    TIecFunctionElement& call = builder_.Function("ADD_INT", {1, 0});
+    const auto at = [](TIecPinnedElement& element, int dock) {
+        return ResolveLinkAt(&element, element.GetDockPoint(dock), false);
+    };
+    EXPECT_EQ(at(variable, 1), (FbdLinkRec{FbdPinKind::VarInput, &variable, 1}));
+    EXPECT_EQ(at(variable, 2), (FbdLinkRec{FbdPinKind::VarOutput, &variable, 1}));
+    EXPECT_EQ(at(constant, 1), (FbdLinkRec{FbdPinKind::ConstOutput, &constant, 1}));
+    const TPoint first = call.GetDockPoint(*call.PinToDock(1, FbdPinSide::Input));
+    const TPoint second = call.GetDockPoint(*call.PinToDock(2, FbdPinSide::Input));
+    EXPECT_EQ(at(call, *call.PinToDock(2, FbdPinSide::Input)), (FbdLinkRec{FbdPinKind::UnitInput, &call, 2}));
+    const TPoint between{first.x, (first.y + second.y) / 2};
+    EXPECT_EQ(ResolveLinkAt(&call, between, false), (FbdLinkRec{FbdPinKind::None, &call, 0}));
+    TIecLineCrossElement& cross = builder_.Crossing({600, 600});
+    EXPECT_EQ(ResolveLinkAt(&cross, {600, 600}, true), (FbdLinkRec{FbdPinKind::Junction, nullptr, 0}));
+}
+
+TEST_F(DataElements, AWhiteElementHasAGreyFrame) {
+    TIecVarElement& variable = builder_.Var("x", {0, 0});
+    variable.SetFillColor(clWhite);
+    EXPECT_EQ(variable.FrameColor(), RgbColor(105, 105, 105));
+}
+
+}  // namespace
+}  // namespace velmora::test
