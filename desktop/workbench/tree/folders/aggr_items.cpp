@@ -9,6 +9,8 @@
 #include "desktop/workbench/tree/editing/item_edits.h"
 #include "desktop/workbench/tree/events/event_items.h"
 #include "desktop/workbench/tree/points/point_items.h"
+#include "desktop/workbench/tree/programs/program_items.h"
+#include "desktop/workbench/tree/schemes/scheme_items.h"
 #include "desktop/workbench/tree/source/tree_source.h"
 #include "platform/base/number_text.h"
 #include "platform/base/scope_exit.h"
@@ -359,30 +361,42 @@ void TCustomAggrItem::DragDrop(TComponent& source) {
         }
     } else if (const std::optional<GridDrag> grid = AsGridDrag(source)) {
         auto* const shown = dynamic_cast<TWorkbenchTreeItem*>(grid->shown);
-        if (shown == nullptr) return;
-        const std::vector<TBookmark> rows = RowBookmarks(grid->rows);
-        const WaitCursor wait;
-        TVelServerModule& module = ServerModule();
-        switch (shown->ItemType()) {
-            case item_type::kAggrList:
-            case item_type::kAggr: MoveFolders(grid->rows); return;
-            case item_type::kPointList:
-                ReportingAbort(*this, kPointMessages.For(rows.size()), [&] { module.SetPointsAggr(rows, ItemId()); });
-                return;
-            case item_type::kEventList:
-                ReportingAbort(*this, kEventMessages.For(rows.size()), [&] { module.SetEventsAggr(rows, ItemId()); });
-                return;
-            case item_type::kProgramList:
-                ReportingAbort(*this, kProgramMessages.For(rows.size()),
-                               [&] { module.SetProgramsAggr(rows, ItemId()); });
-                return;
-            case item_type::kSchemeList:
-                ReportingAbort(*this, kSchemeMessages.For(rows.size()), [&] { module.SetSchemesAggr(rows, ItemId()); });
-                return;
-            default: break;
-        }
+        if (shown != nullptr && TakeRows(*shown, grid->rows)) return;
     }
     TWorkbenchListItem::DragDrop(source);
+}
+
+bool TCustomAggrItem::TakeRows(TWorkbenchTreeItem& shown, const TStringList& gridRows) {
+    const std::int32_t kind = shown.ItemType();
+    if (kind == item_type::kAggrList || kind == item_type::kAggr) {
+        MoveFolders(gridRows);
+        return true;
+    }
+    if (kind != item_type::kPointList && kind != item_type::kEventList && kind != item_type::kProgramList &&
+        kind != item_type::kSchemeList) {
+        return false;
+    }
+    const MessagePair& messages = kind == item_type::kPointList     ? kPointMessages
+                                  : kind == item_type::kEventList   ? kEventMessages
+                                  : kind == item_type::kProgramList ? kProgramMessages
+                                                                    : kSchemeMessages;
+    const WaitCursor wait;
+    TVelServerModule& module = ServerModule();
+    ReportingAbort(*this, messages.For(gridRows.Count()), [&] {
+        // A node's program and scheme lists show rows of their bindings: the folder takes the programs and schemes
+        // those rows name, not the rows that happen to stand at the same places of the object tables.
+        TStringList rows = gridRows;
+        if (auto* const programs = dynamic_cast<TProgramListItem*>(&shown)) programs->NodeRowsToProgramRows(rows);
+        if (auto* const schemes = dynamic_cast<TSchemeListItem*>(&shown)) schemes->NodeRowsToSchemeRows(rows);
+        const std::vector<TBookmark> bookmarks = RowBookmarks(rows);
+        switch (kind) {
+            case item_type::kPointList: module.SetPointsAggr(bookmarks, ItemId()); break;
+            case item_type::kEventList: module.SetEventsAggr(bookmarks, ItemId()); break;
+            case item_type::kProgramList: module.SetProgramsAggr(bookmarks, ItemId()); break;
+            default: module.SetSchemesAggr(bookmarks, ItemId()); break;
+        }
+    });
+    return true;
 }
 
 void TCustomAggrItem::MoveFolders(const TStringList& rows) {

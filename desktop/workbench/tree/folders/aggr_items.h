@@ -61,6 +61,9 @@ class TCustomAggrItem : public TWorkbenchListItem {
     TAggrItem* FindChildFolder(std::int32_t aggrId) const;
     // The object list of that item type among the children, loading them first.
     TWorkbenchTreeItem* ObjectList(std::int32_t itemType);
+    // Takes the rows of a grid that shows `shown` into this folder: folders move under it, points, events, programs
+    // and schemes join it. False when the grid shows nothing a folder takes.
+    bool TakeRows(TWorkbenchTreeItem& shown, const TStringList& rows);
 
 protected:
     std::string_view LoadErrorFormat() const override;

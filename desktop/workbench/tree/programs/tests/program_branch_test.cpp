@@ -241,6 +241,43 @@ TEST_F(ProgramBranch, ANodeRunsAProgramThroughItsListAndTheCalculationTask) {
                 ElementsAre("1"));
 }
 
+TEST_F(ProgramBranch, ProgramsDraggedFromANodesGridJoinAFolderByTheirBindings) {
+    const std::int32_t node = project.AddNode("plc");
+    TAggrItem& folder = Folder();
+    TVelServerModule& module = *folder.GetServerModule();
+    module.NewProgram(3, "A", {});
+    module.NewProgram(3, "B", {});
+    const std::int32_t bound = module.NewProgram(3, "C", {});
+    TNodeListItem* nodes = nullptr;
+    for (TDataTreeItem* const child : folder.GetProjectItem()->Items()) {
+        if (auto* const list = dynamic_cast<TNodeListItem*>(child)) nodes = list;
+    }
+    ASSERT_NE(nodes, nullptr);
+    nodes->LoadItems(false, false, false);
+    auto* const nodeItem = dynamic_cast<TNodeItem*>(nodes->FindChildById(node));
+    ASSERT_NE(nodeItem, nullptr);
+    nodeItem->LoadItems(false, false, false);
+    TProgramListItem* run = nullptr;
+    for (TDataTreeItem* const child : nodeItem->Items()) {
+        if (auto* const list = dynamic_cast<TProgramListItem*>(child)) run = list;
+    }
+    ASSERT_NE(run, nullptr);
+    run->LoadItems(false, false, false);
+    run->AddProgram(bound);
+    // The grid of the node's list shows its one binding; the row stands first there, as A does among the programs.
+    TDataSet* const rows = run->GetDataSet();
+    ASSERT_NE(rows, nullptr);
+    rows->First();
+    ASSERT_FALSE(rows->Eof());
+    EXPECT_EQ(rows->FieldByName("PROGRAM_ID").AsInteger(), bound);
+    TStringList selected;
+    selected.Add(BookmarkToStr(rows->GetBookmark()));
+    EXPECT_TRUE(folder.TakeRows(*run, selected));
+    EXPECT_THAT(errors, IsEmpty());
+    EXPECT_THAT(Lines(project, "SELECT PROGRAM_NAME, COALESCE(AGGR_ID, 0) FROM CFG_PROGRAMS ORDER BY PROGRAM_ID"),
+                ElementsAre("A 0", "B 0", "C " + std::to_string(folder.ItemId())));
+}
+
 TEST_F(ProgramBranch, AnEditorThatCannotAttachLeavesNoTabAndAShortImageIsNamed) {
     InstallEditors();
     ProgramServices().attachEditor = [](TProgramItem&, IEditorWindow&, bool) -> std::unique_ptr<IProgramEditor> {
