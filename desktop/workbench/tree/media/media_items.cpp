@@ -490,6 +490,8 @@ public:
         if (medium == nullptr) return;
         TFileDialog dialog = Dialog;
         if (save_) {
+            // Both save commands name a file that need not exist yet.
+            dialog.kind = TFileDialog::Kind::Save;
             const std::string filter =
                 type_ == 1 ? GetPictureFilterByExt(medium->FileExt()) : GetSoundFilterByExt(medium->FileExt());
             dialog.filter = filter.empty() ? std::string{"Все файлы (*.*)|*.*"_cp} : filter;

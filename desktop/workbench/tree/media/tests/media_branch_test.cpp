@@ -5,6 +5,7 @@
 #include "desktop/designer/model/notify_center.h"
 #include "desktop/workbench/tree/branches/register_branches.h"
 #include "desktop/workbench/tree/media/media_items.h"
+#include "desktop/workbench/tree/registration.h"
 #include "desktop/workbench/tree/tests/tree_fixture.h"
 #include "platform/components/component.h"
 #include "platform/controls/graphics/bitmap.h"
@@ -85,6 +86,42 @@ TEST_F(MediaBranch, AStoredSoundIsWrittenToAFileByteForByteAndKeepsItsNameWhenAR
     EXPECT_TRUE(errors[0].starts_with("Не удается заменить звук:\r\r"_cp)) << errors[0];
     sound->SaveToFile(folder / "back.wav");
     EXPECT_EQ(Read(folder / "back.wav"), bytes) << "nothing was written";
+}
+
+// Answers every file dialog with one file, and keeps the dialog it was shown.
+class OneFileDialogs : public TDialogService {
+public:
+    explicit OneFileDialogs(std::filesystem::path file) : file_{std::move(file)}, previous_{InstallDialogs(this)} {}
+    ~OneFileDialogs() override { InstallDialogs(previous_); }
+    bool ChooseFile(TFileDialog& dialog) override {
+        shown.push_back(dialog);
+        dialog.fileName = file_;
+        return true;
+    }
+    std::vector<TFileDialog> shown;
+
+private:
+    std::filesystem::path file_;
+    TDialogService* previous_;
+};
+
+TEST_F(MediaBranch, SavingASoundAsksForANewFileNamedAfterTheSound) {
+    RegisterProjectTreeClasses();
+    TMediaListItem& sounds = List(2);
+    const std::string bytes = TinyWav(0x20);
+    const std::int32_t id = sounds.GetServerModule()->NewMedia(2, "siren", AsBytes(bytes), "wav");
+    auto* const sound = dynamic_cast<TMediaItem*>(sounds.FindChildById(id));
+    ASSERT_NE(sound, nullptr);
+    OneFileDialogs dialogs{folder / "new.wav"};
+    const std::vector<TMenuItem> menu = sound->GetPopupMenu();
+    const auto save = std::ranges::find(menu, std::string{"&Сохранить звук..."_cp}, &TMenuItem::caption);
+    ASSERT_NE(save, menu.end());
+    save->onClick();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, TFileDialog::Kind::Save);
+    EXPECT_EQ(dialogs.shown[0].fileName, "siren");
+    EXPECT_EQ(dialogs.shown[0].defaultExt, "wav");
+    EXPECT_EQ(Read(folder / "new.wav"), bytes);
 }
 
 // Decodes any block that starts as a bitmap file, so that the image list's format check has a decoder.
