@@ -293,7 +293,7 @@ class TNoTarget : public ITreeCommandTarget {
 public:
     TWorkbenchTreeItem* CurrentItem(int /*flags*/) override { return nullptr; }
     IDataTreeView* View() override { return nullptr; }
-    void SelectItem(TWorkbenchTreeItem& /*item*/) override {}
+    bool SelectItem(TWorkbenchTreeItem& /*item*/) override { return false; }
 };
 
 IDataTreeView* ViewOf(const ActionTarget& target) {

@@ -98,8 +98,9 @@ public:
             }
         }
         TWorkbenchTreeItem* const created = device->AddNewDevice(AddrId, text);
-        if (created == nullptr) return;
-        target.SelectItem(*created);
+        if (created != nullptr && target.SelectItem(*created)) return;
+        // A view that cannot show the new device shows at least the one it went under.
+        target.SelectItem(*device);
     }
 };
 

@@ -42,8 +42,8 @@ public:
     virtual TWorkbenchTreeItem* CurrentItem(int flags) = 0;
     // The view, when the target is one.
     virtual IDataTreeView* View() = 0;
-    // Shows and selects a new object in the view.
-    virtual void SelectItem(TWorkbenchTreeItem& item) = 0;
+    // Shows and selects a new object in the view; false when the view cannot show it.
+    virtual bool SelectItem(TWorkbenchTreeItem& item) = 0;
 };
 
 // One command of the tree. A class decides from the target's current item whether it applies (HandlesTarget), how it

@@ -106,9 +106,9 @@ public:
         TWorkbenchTreeSource* const source = item != nullptr ? item->GetTreeSource() : nullptr;
         return source != nullptr && source->DataTree() != nullptr ? source->DataTree()->View() : nullptr;
     }
-    void SelectItem(TWorkbenchTreeItem& item) override {
+    bool SelectItem(TWorkbenchTreeItem& item) override {
         TWorkbenchTreeSource* const source = item.GetTreeSource();
-        if (source != nullptr && source->DataTree() != nullptr) source->DataTree()->SelectItem(item);
+        return source != nullptr && source->DataTree() != nullptr && source->DataTree()->SelectItem(item);
     }
 
 private:
@@ -122,7 +122,7 @@ public:
         return dynamic_cast<TWorkbenchTreeItem*>(view_.GetSelectedItem(flags));
     }
     IDataTreeView* View() override { return &view_; }
-    void SelectItem(TWorkbenchTreeItem& item) override { view_.SelectItem(&item); }
+    bool SelectItem(TWorkbenchTreeItem& item) override { return view_.SelectItem(&item); }
 
 private:
     IDataTreeView& view_;

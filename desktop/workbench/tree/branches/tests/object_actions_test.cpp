@@ -2,6 +2,7 @@
 // the chooser it asks first, and which entry of an on/off pair shows.
 #include "desktop/workbench/tree/branches/branch_services.h"
 #include "desktop/workbench/tree/branches/register_branches.h"
+#include "desktop/workbench/tree/devices/device_items.h"
 #include "desktop/workbench/tree/folders/aggr_items.h"
 #include "desktop/workbench/tree/module/tree_module.h"
 #include "desktop/workbench/tree/nodes/node_items.h"
@@ -131,6 +132,51 @@ TEST_F(ObjectActions, OfAProgramsOnOffPairOnlyTheEntryThatChangesItShows) {
     EXPECT_EQ(shown(), std::pair(true, false));
     program->SetEnabled(true);
     EXPECT_EQ(shown(), std::pair(false, true));
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// A view that shows none of the items it is asked to select, as a grid of other rows does.
+class TBlindTarget : public ITreeCommandTarget {
+public:
+    explicit TBlindTarget(TWorkbenchTreeItem& item) : item_{item} {}
+    TWorkbenchTreeItem* CurrentItem(int /*flags*/) override { return &item_; }
+    IDataTreeView* View() override { return nullptr; }
+    bool SelectItem(TWorkbenchTreeItem& item) override {
+        asked.push_back(&item);
+        return false;
+    }
+    std::vector<TWorkbenchTreeItem*> asked;
+
+private:
+    TWorkbenchTreeItem& item_;
+};
+
+TEST_F(ObjectActions, ADeviceTheViewCannotShowLeavesItsParentSelected) {
+    constexpr std::int32_t kEthernet = 2, kModbusTcpUnit = 7001;
+    const std::int32_t node = project.AddNode("plc");
+    const std::int32_t network = project.AddDevice(node, 0, kEthernet);
+    auto* const nodeItem = ChildOf<TNodeItem>(*ChildOf<TNodeListItem>(OpenProject()), node);
+    ASSERT_NE(nodeItem, nullptr);
+    auto* const devices = ChildOf<TDeviceListItem>(*nodeItem);
+    ASSERT_NE(devices, nullptr);
+    auto* const ethernet = ChildOf<TDeviceItem>(*devices, network);
+    ASSERT_NE(ethernet, nullptr);
+    ethernet->LoadItems(false, false, false);
+    const std::unique_ptr<TTreeAction> action = CreateTreeAction("TNewDevice");
+    action->AddrId = kModbusTcpUnit;
+    TBlindTarget target{*ethernet};
+    ASSERT_TRUE(action->HandlesTarget(target));
+    action->ExecuteTarget(target);
+    EXPECT_THAT(errors, testing::IsEmpty());
+    ASSERT_EQ(target.asked.size(), 2u);
+    EXPECT_EQ(target.asked[0]->ParentItem(), ethernet);
+    EXPECT_EQ(target.asked[1], ethernet);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM CFG_DEVICES WHERE PARENT_ID = " + std::to_string(network)), "1");
 }
 
 }  // namespace
