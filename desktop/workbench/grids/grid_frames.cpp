@@ -75,26 +75,27 @@ public:
         if (module_ == nullptr) return std::nullopt;
         return module_->GetProjectTimeZone();
     }
+    // The full texts behind a cut cell are fetched only over a live connection: painting never reconnects.
     std::optional<std::string> DevicePath(std::int32_t deviceId, int kind) override {
         std::string path;
-        if (module_ == nullptr || !module_->GetDevicePath(deviceId, kind, path)) return std::nullopt;
+        if (!Connected() || !module_->GetDevicePath(deviceId, kind, path)) return std::nullopt;
         return path;
     }
     std::optional<std::string> PointDevicePaths(std::int32_t pointId, int kind) override {
         std::string paths;
-        if (module_ == nullptr) return std::nullopt;
+        if (!Connected()) return std::nullopt;
         module_->GetPointDevicePaths(pointId, kind, paths);
         return paths;
     }
     std::optional<std::string> ProgramNodeNames(std::int32_t programId) override {
         std::string names;
-        if (module_ == nullptr) return std::nullopt;
+        if (!Connected()) return std::nullopt;
         module_->GetProgramNodeNames(programId, names);
         return names;
     }
     std::optional<std::string> SchemeNodeNames(std::int32_t schemeId) override {
         std::string names;
-        if (module_ == nullptr) return std::nullopt;
+        if (!Connected()) return std::nullopt;
         module_->GetSchemeNodeNames(schemeId, names);
         return names;
     }
@@ -133,6 +134,7 @@ public:
     }
 
 private:
+    bool Connected() const { return module_ != nullptr && module_->IsConnected(); }
     static std::int32_t IntegerOf(const TDataSet& rows, std::string_view field) {
         const TField* const found = rows.FindField(field);
         return found == nullptr || found->IsNull() ? 0 : static_cast<std::int32_t>(std::lround(found->AsFloat()));

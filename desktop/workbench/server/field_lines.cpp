@@ -60,7 +60,8 @@ void CheckNonNegativeFieldText(const TField& field, std::string_view text) {
     const auto number = TryStrToInt(text);
     if (!number || *number >= 0) return;
     throw EDataSetError{Format("%g - недопустимое значение для поля \"%s\". Значение не может быть меньше %g"_cp,
-                               static_cast<double>(*number), field.DisplayLabel, 0.0)};
+                               static_cast<double>(*number),
+                               field.DisplayLabel.empty() ? field.FieldName() : field.DisplayLabel, 0.0)};
 }
 
 std::int32_t PermissionTextToMask(std::string_view text) {

@@ -99,6 +99,15 @@ TEST(RecordRules, PercentTextsDeviceNamesAndAlphabets) {
     } kCases[] = {{"15%", "15"}, {"15", "-15"}, {"0", "0"}, {"0%", "0"}, {"abc", "abc"}};
     for (const auto& [typed, stored] : kCases) EXPECT_EQ(TextToPercentValue(deadband, typed), stored) << typed;
     EXPECT_THROW(TextToPercentValue(deadband, "150%"), EDataSetError);
+    // A field without a label is named by its field name.
+    try {
+        CheckNonNegativeFieldText(deadband, "-5");
+        ADD_FAILURE() << "a negative number passed";
+    } catch (const EDataSetError& error) {
+        EXPECT_EQ(std::string{error.what()},
+                  "-5 - недопустимое значение для поля \"DEADBAND\". Значение не может быть меньше 0"_cp);
+    }
+    EXPECT_NO_THROW(CheckNonNegativeFieldText(deadband, "1.5"));
     rows.Append();
     deadband.SetValue(15.0);
     EXPECT_EQ(PercentValueToText(deadband), "15%");
