@@ -11,6 +11,7 @@
 #include "desktop/designer/editor/designer.h"
 #include "desktop/iec/model/editing/notifications.h"
 #include "desktop/workbench/iec_editor/find/find_replace.h"
+#include "desktop/workbench/shell/shell_icons.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/application.h"
 #include "platform/ui/qt_values.h"
@@ -241,6 +242,7 @@ void TfrElementPalette::ExecuteCommand(TCommonActionType command) {
 
 TfrElementPaletteNone::TfrElementPaletteNone(QWidget* parent) : TfrElementPalette{parent} {
     setObjectName("NoTools");
+    btSelectNone().setIcon(ShellPicture("select_none"));
     btSelectNone().setEnabled(false);
 }
 
