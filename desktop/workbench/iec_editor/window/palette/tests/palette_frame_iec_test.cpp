@@ -140,6 +140,13 @@ TEST_F(IecPalette, TheProgramPageFollowsItsUnits) {
     NotifyUnits(nullptr, &latch, UnitNotifyCode::UnitDeleting);
     EXPECT_EQ(palette.ProgramRoot()->childCount(), 2);
     EXPECT_EQ(Node(palette.ProgramRoot(), "Latch"), nullptr);
+
+    // New parameters rebuild the page; a page that had the focus keeps it and stays open.
+    palette.ProgramRoot()->setExpanded(true);
+    Choose(Node(palette.ProgramRoot(), "Extra"));
+    NotifyUnits(nullptr, extra.Template(), UnitNotifyCode::DeclarationsChanged);
+    EXPECT_EQ(palette.vtPalette().currentItem(), palette.ProgramRoot());
+    EXPECT_TRUE(palette.ProgramRoot()->isExpanded());
 }
 
 TEST_F(IecPalette, ALibraryUnitIsHandedOnWithItsTemplate) {
