@@ -460,6 +460,14 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
         }
         return TExtendedForm::eventFilter(watched, event);
     }
+    // Editing a cycle box starts from its bare number.
+    if (event->type() == QEvent::FocusIn && cycleLimit_ != nullptr && cycleSize_ != nullptr) {
+        for (QComboBox* const box : {cycleLimit_, cycleSize_}) {
+            if (watched != box->lineEdit()) continue;
+            const std::string text = FromQt(box->currentText());
+            box->setEditText(ToQt(box == cycleLimit_ ? CycleLimitEditText(text) : CycleSizeEditText(text)));
+        }
+    }
     // A middle click on an item that opens nothing by itself brings the explorer to the front, which lists it.
     if (watched == trees_[0]->viewport()) {
         if (event->type() == QEvent::MouseButtonPress && tabs_ != nullptr &&

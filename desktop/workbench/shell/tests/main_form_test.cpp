@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDockWidget>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -241,6 +243,16 @@ TEST_F(MainForm, OutputPaneTakesTheMachinesLogAndShowsItOnlyForImportantLines) {
     EXPECT_EQ(window->Output().Line(1), "two words");
     EXPECT_TRUE(OutputShow(true));  // visible already, and now empty
     EXPECT_EQ(window->Output().Count(), 0);
+}
+
+TEST_F(MainForm, EditingACycleBoxStartsFromItsBareNumber) {
+    auto window = MakeWindow();
+    for (QComboBox* box : {&window->CycleLimitBox(), &window->CycleSizeBox()}) {
+        QFocusEvent focus{QEvent::FocusIn};
+        QApplication::sendEvent(box->lineEdit(), &focus);
+    }
+    EXPECT_EQ(window->CycleLimitBox().currentText().toStdString(), "0");  // from "(бесконечно)"
+    EXPECT_EQ(window->CycleSizeBox().currentText().toStdString(), "500");
 }
 
 TEST_F(MainForm, AMessageOfSeveralLinesLeavesEachLaterLineItsOwnSource) {
