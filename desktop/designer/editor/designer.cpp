@@ -123,14 +123,15 @@ std::string TVelDesigner::GetObjectName(const TComponent& component) const {
 TSize TVelDesigner::GetScrollRanges() {
     if (!root_) return {};
     constexpr int kMargin = 200;
-    TRect extent;
+    TRect extent;  // from the origin, whatever the controls
     for (TControl* const control : root_->Controls()) {
         if (IsDesignHelperControl(*control) || control->IsSubComponent()) continue;
-        extent = extent.Union(control->BoundsRect());
+        const TRect& bounds = control->BoundsRect();
+        extent = {std::min(extent.left, bounds.left), std::min(extent.top, bounds.top),
+                  std::max(extent.right, bounds.right), std::max(extent.bottom, bounds.bottom)};
     }
-    extent = extent.Union({0, 0, 1, 1});
     const int margin = RoundOutward(kMargin * root_->GetScale());
-    return {std::max(extent.right, 0) + margin, std::max(extent.bottom, 0) + margin};
+    return {extent.Width() + margin, extent.Height() + margin};
 }
 
 TRect TVelDesigner::GetVisibleRect() {

@@ -205,7 +205,8 @@ public:
     std::function<TShiftState()> CurrentShiftState;
     // Names that inserted components must not take besides those under the root, such as a template's.
     std::function<bool(std::string_view name)> IsNameTaken;
-    // The extent that the scroll box should offer: the surface's own controls and 200 units more.
+    // The extent that the scroll box should offer: from the origin over the surface's own controls, and 200 units
+    // more.
     TSize GetScrollRanges();
     // What of the surface is visible; the host narrows it to its scroll box.
     TRect GetVisibleRect();
@@ -381,7 +382,6 @@ private:
     TPoint popupPoint_;
     TPoint lastMousePos_;
     TShiftState shift_;  // of the last input event
-    Ref<TControl> hovered_;
 };
 
 }  // namespace velmora

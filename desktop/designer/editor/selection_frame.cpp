@@ -391,12 +391,12 @@ void TVelElementSelectionFrame::DrawMoveOutline(int dx, int dy) {
     }
 }
 
-void TVelElementSelectionFrame::ToggleLines(const std::vector<std::pair<TPoint, TPoint>>& lines) {
+void TVelElementSelectionFrame::ToggleLines(const std::vector<std::pair<TPoint, TPoint>>& lines, bool nearOnly) {
     TWinControl* const parent = ElementControl()->Parent();
     const TPoint fromSurface = designer_.Root()->MapTo(*parent, {});
     const TRect clip = parent->ClientRect().Moved(-fromSurface);
     for (const auto& [a, b] : lines) {
-        if (!clip.Contains(a) && !clip.Contains(b)) continue;
+        if (nearOnly && !clip.Contains(a) && !clip.Contains(b)) continue;
         parent->ToggleOverlay(TOverlayShape::Line(a + fromSurface, b + fromSurface, kDragPen));
     }
 }
@@ -439,7 +439,8 @@ void TVelElementSelectionFrame::DrawSizeOutline(int dx, int dy, bool copy, int n
         if (closed && nodeIndex == count - 1) neighbours.push_back(0);
         for (const int other : neighbours) lines.emplace_back(moved, at(other, false));
     }
-    ToggleLines(lines);
+    // A copy's outline is drawn whole: it shows where the whole copy will stand.
+    ToggleLines(lines, !copy);
 }
 
 void TVelElementSelectionFrame::DrawSizeOutlineIfAffected(int dx, int dy, bool copy, int nodeIndex,
@@ -504,8 +505,12 @@ void TVelSelectionFrame::FreeDots() {
     for (const auto& frame : frames_) frame->FreeDots();
 }
 
+// After a change of the node selection: the dots of selected nodes, or of every node when none is selected.
 void TVelSelectionFrame::UpdateDotStatesOf(const TComponent& component) {
-    if (TVelElementSelectionFrame* const frame = FindFrame(component)) frame->UpdateDotStates();
+    TVelElementSelectionFrame* const frame = FindFrame(component);
+    if (frame == nullptr) return;
+    frame->UpdateDotStates();
+    if (!frame->Multi()) frame->ShowDots();
 }
 
 void TVelSelectionFrame::SetKeepNodeSelection(bool keep) {

@@ -120,7 +120,8 @@ private:
     void CreateDots();
     // A node in the design surface's client coordinates.
     TPoint NodeOnSurface(int index) const;
-    void ToggleLines(const std::vector<std::pair<TPoint, TPoint>>& lines);
+    // Near only: the segments of which an end lies in the parent's visible area.
+    void ToggleLines(const std::vector<std::pair<TPoint, TPoint>>& lines, bool nearOnly);
 
     TVelDesigner& designer_;
     TVelSelectionFrame& owner_;

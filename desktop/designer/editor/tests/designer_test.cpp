@@ -1,6 +1,7 @@
 // The designer on a shown design surface: gestures through simulated pointer and keys, commands, and their undo.
 #include <gtest/gtest.h>
 
+#include <QWidget>
 #include <random>
 
 #include "desktop/designer/editor/designer.h"
@@ -12,6 +13,7 @@
 #include "platform/components/component_text.h"
 #include "platform/controls/published.h"
 #include "platform/os/cp1251.h"
+#include "platform/ui/qt_values.h"
 #include "platform/ui/testing/ui_test_bed.h"
 
 namespace velmora {
@@ -94,7 +96,7 @@ protected:
         field_->SetName("Scheme1");
         field_->SetBounds({0, 0, 600, 400});
         field_->SetDesigning(true);
-        Show(*field_);
+        window_ = &Show(*field_);
         designer_.SetRoot(field_.Get());
         undoFile_ = CreateTempFileName(std::filesystem::temp_directory_path(), "MSD");
         designer_.SetUndoFileName(undoFile_.string());
@@ -123,6 +125,7 @@ protected:
     }
 
     Owned<TVelDesignField> field_;
+    QWidget* window_ = nullptr;
     TVelDesigner designer_;
     std::filesystem::path undoFile_;
     int selectionChanges_ = 0;
@@ -487,6 +490,55 @@ TEST_F(Designer, ALineDrawnByClicksHasThoseNodesAndANodeDotMovesOneNode) {
     EXPECT_EQ(placed(0), before[0]);
     EXPECT_EQ(placed(1), (before[1] + TPoint{0, 20}));
     EXPECT_EQ(placed(2), before[2]);
+}
+
+TEST_F(Designer, APressOnALineAwayFromItsSelectedNodesShowsAllItsDotsAgain) {
+    TTestLine& line = Add<TTestLine>("Line1", {20, 20, 240, 140});
+    const TPoint nodes[] = {{10, 10}, {100, 10}, {100, 100}, {200, 100}};
+    line.AssignNodes(nodes, false);
+    designer_.SelectComponent(&line);
+    line.SetNodeSelected(0, true, true);
+    designer_.SelectionFrame().UpdateDotStatesOf(line);
+    const auto visibleDots = [&] {
+        const std::vector<TVelSelectionDot*>& dots = designer_.SelectionFrame().GetFrame(0).Dots();
+        return std::ranges::count_if(dots, [](const TVelSelectionDot* dot) { return dot->Visible(); });
+    };
+    ASSERT_EQ(visibleDots(), 1) << "only the selected node's dot";
+
+    const TPoint between = TPoint{(line.GetNode(2).x + line.GetNode(3).x) / 2, line.GetNode(2).y};
+    Click(line, between);
+    EXPECT_EQ(line.GetSelectedNodeCount(), 0);
+    EXPECT_EQ(visibleDots(), 4) << "no node is selected now, so every node shows its dot";
+}
+
+TEST_F(Designer, TheMoveOutlineOfALineShowsASegmentWhoseEndsAreBothOutOfView) {
+    TTestLine& line = Add<TTestLine>("Line1", {100, 100, 620, 420});
+    const TPoint nodes[] = {{510, 0}, {0, 310}};  // right of and below the 600 x 400 surface, crossing it
+    line.AssignNodes(nodes, false);
+    designer_.SelectComponent(&line);
+    const auto pixelAt = [&](TPoint surfacePoint) {
+        ProcessEvents();
+        const QPoint at = window_->mapFromGlobal(ToQt(field_->ClientToScreen(surfacePoint)));
+        return Screenshot(*window_).Pixel(at.x(), at.y());
+    };
+    const TPoint a = line.MapTo(*field_, line.GetNode(0));
+    const TPoint b = line.MapTo(*field_, line.GetNode(1));
+    const TPoint middle{(a.x + b.x) / 2, (a.y + b.y) / 2};
+    const TPixel before = pixelAt(middle + TPoint{0, 30});
+    const TPoint pressed = field_->MapTo(line, middle);
+    MouseDown(line, pressed);
+    MouseMove(line, pressed + TPoint{0, 15});
+    MouseMove(line, pressed + TPoint{0, 30});
+    EXPECT_NE(pixelAt(middle + TPoint{0, 30}), before) << "the outline where the line will stand";
+    MouseUp(line, pressed + TPoint{0, 30});
+}
+
+TEST_F(Designer, TheScrollRangeRunsFromTheOriginOverTheElementsAnd200UnitsMore) {
+    EXPECT_EQ(designer_.GetScrollRanges(), (TSize{200, 200})) << "an empty surface";
+    Add<TTestRect>("Rectangle1", {-50, 10, 30, 40});
+    EXPECT_EQ(designer_.GetScrollRanges(), (TSize{280, 240})) << "an element left of the origin widens the range";
+    field_->SetScale(2);
+    EXPECT_EQ(designer_.GetScrollRanges(), (TSize{160 + 400, 80 + 400})) << "pixels: the margin scales too";
 }
 
 TEST_F(Designer, AnotherSurfaceLeavesNothingOfTheOldSelectionBehind) {
