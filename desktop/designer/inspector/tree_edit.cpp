@@ -129,11 +129,11 @@ void TCustomTreeEdit::paintEvent(QPaintEvent* event) {
     }
 }
 
-void TCustomTreeEdit::PassToTree(QKeyEvent* event) {
+void TCustomTreeEdit::PassToTree(QKeyEvent* event, bool withModifiers) {
     QTreeView* const tree = editor_ != nullptr ? editor_->Tree() : nullptr;
     if (tree == nullptr) return;
-    QKeyEvent plain{QEvent::KeyPress, event->key(), Qt::NoModifier};
-    QCoreApplication::sendEvent(tree, &plain);
+    QKeyEvent passed{QEvent::KeyPress, event->key(), withModifiers ? event->modifiers() : Qt::NoModifier};
+    QCoreApplication::sendEvent(tree, &passed);
 }
 
 void TCustomTreeEdit::keyPressEvent(QKeyEvent* event) {
@@ -141,7 +141,12 @@ void TCustomTreeEdit::keyPressEvent(QKeyEvent* event) {
         Beep();
         return;
     }
-    if (!CanEdit() && (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Insert)) return;
+    // What the cell can't use of Insert and Delete is the tree's: it adds and removes rows with them.
+    const bool shifted = (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) != 0;
+    if ((event->key() == Qt::Key_Insert && (!CanEdit() || shifted)) || (event->key() == Qt::Key_Delete && !CanEdit())) {
+        return PassToTree(event, true);
+    }
+    if (event->key() == Qt::Key_Insert) return;  // a plain Insert means nothing to the text, nor to the tree here
     QLineEdit::keyPressEvent(event);
 }
 

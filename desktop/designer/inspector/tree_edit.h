@@ -73,7 +73,7 @@ private:
         return buttonStyle_ == TTreeEditButton::DropDown || buttonStyle_ == TTreeEditButton::DropDownList;
     }
     void PositionList();
-    void PassToTree(QKeyEvent* event);
+    void PassToTree(QKeyEvent* event, bool withModifiers = false);
 
     TVTCustomEditor* editor_;
     TTreeEditButton buttonStyle_ = TTreeEditButton::None;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QTreeWidget>
 
@@ -12,6 +13,8 @@
 
 namespace velmora {
 namespace {
+
+constexpr TShiftState kCtrlHeld{TShift::ssCtrl};
 
 struct Applied {
     std::vector<std::string> texts;
@@ -103,6 +106,36 @@ TEST_F(TreeEdit, AReadOnlyCellBeepsAtTypingButCtrlDownStillMoves) {
     PressKey(TKey::Down, TShiftState{TShift::ssCtrl});
     EXPECT_EQ(tree_.currentItem(), tree_.topLevelItem(1));
     SetBeepHook(saved);
+}
+
+// The tree adds and removes rows with Insert and Delete: a cell that can't use them passes them on.
+TEST_F(TreeEdit, InsertAndDeleteReachTheTreeWhenTheCellCannotUseThem) {
+    struct KeyCounter : QObject {
+        std::vector<std::pair<int, Qt::KeyboardModifiers>> keys;
+        bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+            if (event->type() == QEvent::KeyPress) {
+                const auto* const key = static_cast<QKeyEvent*>(event);
+                if (key->key() == Qt::Key_Insert || key->key() == Qt::Key_Delete)
+                    keys.emplace_back(key->key(), key->modifiers());
+            }
+            return false;
+        }
+    } counter;
+    tree_.installEventFilter(&counter);
+    Open(0);
+    PressKey(TKey::Delete);
+    PressKey(TKey::Insert);
+    EXPECT_TRUE(counter.keys.empty()) << "an editable cell keeps both";
+    PressKey(TKey::Insert, kCtrlHeld);
+    ASSERT_EQ(counter.keys.size(), 1U);
+    EXPECT_EQ(counter.keys[0], std::make_pair(int{Qt::Key_Insert}, Qt::KeyboardModifiers{Qt::ControlModifier}));
+
+    readOnly_ = true;
+    Open(1);
+    PressKey(TKey::Delete);
+    PressKey(TKey::Insert);
+    EXPECT_EQ(counter.keys.size(), 3U);
+    tree_.removeEventFilter(&counter);
 }
 
 TEST_F(TreeEdit, AtTheBottomOfTheScreenTheListOpensAbove) {
