@@ -111,12 +111,25 @@ public:
         return true;
     }
 
+    // Enter: the text is written and stays in the edit, selected, for the next change.
+    void CommitInPlace() {
+        enterPressed = true;
+        if (IsModified()) Commit(GetText());
+        enterPressed = false;
+        if (Edit() != nullptr) Edit()->selectAll();
+    }
     void EditCurrent() {
         if (inspector_.IsReadOnly()) return;
         editor_.SetInspector(&inspector_);
         RunEdit();
-        if (Edit() != nullptr) Edit()->setText(ToQt(editor_.GetValue()));
+        ShowValue();
         inspector_.RefreshValues();
+    }
+    // The value as the property has it now: bold when it is not the default.
+    void ShowValue() {
+        if (Edit() == nullptr) return;
+        ApplyValueFont();
+        Edit()->setText(ToQt(editor_.GetValue()));
     }
 
 protected:
@@ -125,9 +138,7 @@ protected:
         const bool locked = inspector_.IsReadOnly();
         Edit()->setReadOnly(locked || (attributes & attrReadOnly) != 0);
         Edit()->setText(ToQt(editor_.GetValue()));
-        QFont font = inspector_.font();
-        font.setBold(!editor_.IsDefaultValue());
-        Edit()->setFont(font);
+        ApplyValueFont();
         QPalette palette = Edit()->palette();
         if (locked || (attributes & attrReadOnly) != 0)
             palette.setColor(QPalette::Text, palette.color(QPalette::Disabled, QPalette::Text));
@@ -179,10 +190,15 @@ private:
             ShowErrorMsg(error.what(), false);
         }
         if (Edit() != nullptr) {
-            Edit()->setText(ToQt(editor_.GetValue()));
+            ShowValue();
             Edit()->selectAll();
         }
         inspector_.RefreshValues();
+    }
+    void ApplyValueFont() {
+        QFont font = inspector_.font();
+        font.setBold(!editor_.IsDefaultValue());
+        Edit()->setFont(font);
     }
 
     TVelObjectInspector& inspector_;
@@ -237,14 +253,21 @@ protected:
                     link->EditCurrent();
                     return true;
                 }
-                link->enterPressed = true;
-                link->EndEdit();
-                link->enterPressed = false;
-                link->BeginEdit();
+                link->CommitInPlace();
+                return true;
+            }
+            // The keypad's plus and minus open and close a row with sub-properties; in any other row they are
+            // typed, so that a negative number can be.
+            const bool keypadSign = key->modifiers().testFlag(Qt::KeypadModifier) &&
+                                    (key->key() == Qt::Key_Plus || key->key() == Qt::Key_Minus);
+            QTreeWidgetItem* const row = inspector_.currentItem();
+            if (link != nullptr && edit != nullptr && keypadSign && !edit->DroppedDown() && row != nullptr &&
+                row->childCount() > 0) {
+                row->setExpanded(key->key() == Qt::Key_Plus);
                 return true;
             }
             if (link != nullptr && edit != nullptr && key->key() == Qt::Key_Escape && !edit->DroppedDown()) {
-                edit->setText(ToQt(inspector_.EditorOf(inspector_.currentItem())->GetValue()));
+                link->ShowValue();
                 edit->selectAll();
                 return true;
             }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <functional>
 
@@ -160,6 +161,16 @@ TEST_F(ObjectInspector, TheValueListIsAtMostEightRowsHighAsWideAsTheValueAreaAnd
     EXPECT_EQ(list.geometry().top(), cellCorner.y()) << "under it";
 }
 
+TEST_F(ObjectInspector, TheEditTurnsBoldAsSoonAsItsValueLeavesTheDefault) {
+    Select({a_});
+    TCustomTreeEdit& edit = EditRow("FillColor");
+    ASSERT_FALSE(edit.font().bold());
+    edit.setFocus();
+    Type("$000000FF");
+    EXPECT_EQ(a_->FillColor(), TColor{0xFF});
+    EXPECT_TRUE(edit.font().bold());
+}
+
 TEST_F(ObjectInspector, ARebuildKeepsTheCurrentRowAndAReadOnlySchemeChangesNothing) {
     inspector_.setCurrentItem(inspector_.FindRow("Top"));
     inspector_.PostRebuildKeepPath();
@@ -212,6 +223,29 @@ TEST_F(ObjectInspector, EnterOnAValueThatCannotBeTypedOpensItsDialog) {
     EXPECT_EQ(fontDialogs_, 1);
     EXPECT_EQ(ComponentToText(*field_), before) << "a cancelled dialog changes nothing";
     EXPECT_TRUE(messageBoxes.empty());
+}
+
+TEST_F(ObjectInspector, TheKeypadSignsOpenAndCloseARowWithSubPropertiesAndAreTypedElsewhere) {
+    Select({a_});
+    TCustomTreeEdit& left = EditRow("Left");
+    left.setFocus();
+    PressKey(KeyOf('A'), TShiftState{TShift::ssCtrl});
+    QKeyEvent minus{QEvent::KeyPress, Qt::Key_Minus, Qt::KeypadModifier, QStringLiteral("-")};
+    QApplication::sendEvent(&left, &minus);
+    TypeText("5");
+    PressKey(TKey::Return);
+    EXPECT_EQ(a_->GetOrigRect().left, -5) << "the minus of the keypad is part of the number";
+
+    QTreeWidgetItem* const font = inspector_.FindRow("OrigFont");
+    ASSERT_NE(font, nullptr);
+    ASSERT_GT(font->childCount(), 0);
+    inspector_.setCurrentItem(font);
+    TCustomTreeEdit& fontEdit = EditRow("OrigFont");
+    fontEdit.setFocus();
+    PressKey(TKey::Add);
+    EXPECT_TRUE(font->isExpanded());
+    PressKey(TKey::Subtract);
+    EXPECT_FALSE(font->isExpanded());
 }
 
 TEST_F(ObjectInspector, EveryRowHasAGutterInTheButtonFaceColourAndGridLines) {
