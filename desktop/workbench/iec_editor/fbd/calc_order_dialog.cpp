@@ -14,6 +14,8 @@
 #include "desktop/iec/fbd/exec_elements.h"
 #include "desktop/iec/fbd/fbd_container.h"
 #include "desktop/iec/fbd/unit_elements.h"
+#include "desktop/iec/model/units/unit_template.h"
+#include "desktop/workbench/iec_editor/declarations/element_images.h"
 #include "desktop/workbench/iec_editor/fbd/exec_values.h"
 #include "desktop/workbench/iec_editor/find/find_replace.h"
 #include "platform/base/collation.h"
@@ -39,6 +41,22 @@ Action* MakeAction(QWidget* owner, std::string_view caption, std::vector<TShortC
     auto* const action = new Action{owner, caption};
     if (!keys.empty()) action->SetShortCuts(std::move(keys));
     return action;
+}
+
+// A call without a unit shows the picture of an unknown library.
+QIcon ElementPictureOf(TIecExecElement& element) {
+    switch (element.ElementKind()) {
+        case FbdElementKind::Label: return ElementImage(ElementPicture::Label);
+        case FbdElementKind::Goto: return ElementImage(ElementPicture::Jump);
+        case FbdElementKind::Return: return ElementImage(ElementPicture::Return);
+        case FbdElementKind::Function:
+        case FbdElementKind::Block: {
+            const TCustomUnitTemplate* const callee = static_cast<TIecUnitElement&>(element).Template();
+            return UnitImage(element.ElementKind() == FbdElementKind::Block ? ucBlock : ucFunction,
+                             callee != nullptr ? callee->UnitKind() : ukNone);
+        }
+        default: return {};
+    }
 }
 
 }  // namespace
@@ -182,6 +200,7 @@ void TfmCalcOrderDlg::FillRow(int row) {
     item->setText(kIndex, QString::number(row + 1));
     item->setText(kName, ToQt(Description(*element)));
     item->setText(kElement, ToQt(element->Name()));
+    item->setIcon(kIndex, ElementPictureOf(*element));
 }
 
 bool TfmCalcOrderDlg::UserOrder() const {

@@ -12,6 +12,7 @@
 #include "desktop/iec/model/catalogue/template_store.h"
 #include "desktop/iec/model/declarations/constant.h"
 #include "desktop/iec/model/units/program.h"
+#include "desktop/workbench/iec_editor/declarations/element_images.h"
 #include "desktop/workbench/iec_editor/find/find_replace.h"
 #include "platform/base/collation.h"
 #include "platform/os/cp1251.h"
@@ -65,21 +66,46 @@ SelectNode EntryOf(SelectNode group) {
     return static_cast<SelectNode>(static_cast<int>(group) + 1);
 }
 
-QTreeWidgetItem* AddNode(QTreeWidget& tree, QTreeWidgetItem* parent, std::string_view text, SelectNode code) {
+// An entry with its picture: a declaration's by its kind, a unit's by its library.
+struct TEntry {
+    std::string name;
+    QIcon picture;
+};
+
+QIcon DeclarationPicture(SelectNode entry) {
+    switch (entry) {
+        case SelectNode::EmbeddedConst:
+        case SelectNode::GlobalConst:
+        case SelectNode::LocalConst: return ElementImage(ElementPicture::Constant);
+        case SelectNode::Label: return ElementImage(ElementPicture::Label);
+        default: return ElementImage(ElementPicture::Variable);
+    }
+}
+
+QTreeWidgetItem* AddNode(QTreeWidget& tree, QTreeWidgetItem* parent, std::string_view text, SelectNode code,
+                         const QIcon& picture) {
     auto* const node = parent != nullptr ? new QTreeWidgetItem{parent} : new QTreeWidgetItem{&tree};
     node->setText(0, ToQt(text));
     node->setData(0, kCodeRole, static_cast<int>(code));
+    node->setIcon(0, picture);
     return node;
 }
 
-QTreeWidgetItem* AddGroup(QTreeWidget& tree, SelectNode group, std::string_view caption, std::vector<std::string> names,
+QTreeWidgetItem* AddGroup(QTreeWidget& tree, SelectNode group, std::string_view caption, std::vector<TEntry> entries,
                           bool sorted) {
     if (sorted) {
-        std::ranges::sort(names, [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
+        std::ranges::sort(entries, [](const TEntry& a, const TEntry& b) { return CompareText(a.name, b.name) < 0; });
     }
-    QTreeWidgetItem* const node = AddNode(tree, nullptr, caption, group);
-    for (const std::string& name : names) AddNode(tree, node, name, EntryOf(group));
+    QTreeWidgetItem* const node = AddNode(tree, nullptr, caption, group, ElementImage(ElementPicture::Section));
+    for (const TEntry& entry : entries) AddNode(tree, node, entry.name, EntryOf(group), entry.picture);
     return node;
+}
+
+std::vector<TEntry> DeclarationEntries(SelectNode group, std::vector<std::string> names) {
+    std::vector<TEntry> entries;
+    const QIcon picture = DeclarationPicture(EntryOf(group));
+    for (std::string& name : names) entries.push_back({std::move(name), picture});
+    return entries;
 }
 
 // The tree's nodes in the order they are shown.
@@ -99,7 +125,7 @@ QTreeWidgetItem* AddConstGroup(QTreeWidget& tree, SelectNode group, const TConst
     if (list == nullptr || (!always && list->GetCount() == 0)) return nullptr;
     std::vector<std::string> names;
     for (const TCustomConst* const constant : list->Items()) names.push_back(constant->ConstName());
-    return AddGroup(tree, group, GroupRow(group)->caption, std::move(names), true);
+    return AddGroup(tree, group, GroupRow(group)->caption, DeclarationEntries(group, std::move(names)), true);
 }
 
 TfmSelectObjectDlg::TfmSelectObjectDlg(SelectKind kind, QWidget* parent)
@@ -112,10 +138,10 @@ TfmSelectObjectDlg::TfmSelectObjectDlg(SelectKind kind, QWidget* parent)
     auto* const layout = new QVBoxLayout{&Panel()};
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tree_, 1);
-    auto* const label = new QLabel{ToQt(texts.label)};
-    label->setBuddy(&FolderEdit());
-    layout->addWidget(label);
-    layout->addWidget(&FolderEdit());
+    // The base's own caption of the edit names what is chosen here, so that the edit has one label.
+    for (QLabel* const label : findChildren<QLabel*>()) {
+        if (label->buddy() == &FolderEdit()) label->setText(ToQt(texts.label));
+    }
     FolderEdit().setReadOnly(true);
     connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { FollowSelection(); });
     connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* node) {
@@ -147,7 +173,7 @@ QTreeWidgetItem* TfmSelectObjectDlg::AddVarGroup(SelectNode group, const TVarLis
     for (const TCustomVar* const variable : list->Items()) {
         if ((variable->TypeClass() == tcBlock) == instances) names.push_back(variable->VarName());
     }
-    return AddGroup(*tree_, group, GroupRow(group)->caption, std::move(names), true);
+    return AddGroup(*tree_, group, GroupRow(group)->caption, DeclarationEntries(group, std::move(names)), true);
 }
 
 void TfmSelectObjectDlg::FillVariables(TProgram* program, TCustomUnitContainer* unit, bool instances) {
@@ -180,7 +206,7 @@ void TfmSelectObjectDlg::FillUnits(TProgram* program, bool blocks) {
     const TUnitClass wanted = blocks ? ucBlock : ucFunction;
     const SelectNode group = blocks ? SelectNode::BlockGroup : SelectNode::FunctionGroup;
     // Library pages of one caption make one group, in the order the catalogue first lists them.
-    std::vector<std::pair<std::string, std::vector<std::string>>> pages;
+    std::vector<std::pair<std::string, std::vector<TEntry>>> pages;
     const TTemplateStore& store = GetTemplateStore();
     for (int p = 0; p < store.GetPageCount(); ++p) {
         const TTemplatePage& page = store.GetPage(p);
@@ -189,20 +215,23 @@ void TfmSelectObjectDlg::FillUnits(TProgram* program, bool blocks) {
         if (merged == pages.end()) merged = pages.insert(pages.end(), {page.Caption(), {}});
         for (int i = 0; i < page.GetCount(); ++i) {
             const TCustomUnitTemplate& unit = page.GetTemplate(i);
-            if (unit.UnitClass() == wanted) merged->second.push_back(unit.UnitName());
+            if (unit.UnitClass() == wanted) {
+                merged->second.push_back({unit.UnitName(), UnitImage(wanted, unit.UnitKind())});
+            }
         }
     }
     if (program != nullptr) {
-        std::vector<std::string> own;
+        std::vector<TEntry> own;
         const int count = blocks ? program->GetBlockCount() : program->GetFunctionCount();
         for (int i = 0; i < count; ++i) {
-            own.push_back(blocks ? program->GetBlock(i).GetProgramName() : program->GetFunction(i).GetProgramName());
+            own.push_back({blocks ? program->GetBlock(i).GetProgramName() : program->GetFunction(i).GetProgramName(),
+                           UnitImage(wanted, ukUser)});
         }
         pages.emplace_back(program->GetProgramName(), std::move(own));
     }
     const QSignalBlocker quiet{tree_};
-    for (auto& [caption, names] : pages) {
-        if (!names.empty()) AddGroup(*tree_, group, caption, std::move(names), true);
+    for (auto& [caption, entries] : pages) {
+        if (!entries.empty()) AddGroup(*tree_, group, caption, std::move(entries), true);
     }
     tree_->expandAll();
 }
@@ -215,8 +244,8 @@ void TfmSelectObjectDlg::FillLabels(TFbdContainer& diagram) {
     }
     const TCustomUnitContainer* const unit = diagram.Scope();
     const QSignalBlocker quiet{tree_};
-    AddGroup(*tree_, SelectNode::LabelGroup, unit != nullptr ? unit->GetProgramName() : std::string{}, std::move(names),
-             false);
+    AddGroup(*tree_, SelectNode::LabelGroup, unit != nullptr ? unit->GetProgramName() : std::string{},
+             DeclarationEntries(SelectNode::LabelGroup, std::move(names)), false);
     tree_->expandAll();
 }
 

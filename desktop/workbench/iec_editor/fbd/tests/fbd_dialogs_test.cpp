@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QTimer>
 
+#include "desktop/iec/model/catalogue/template_store.h"
 #include "desktop/iec/model/language_model.h"
 #include "desktop/iec/model/units/unit_template.h"
 #include "desktop/workbench/iec_editor/fbd/calc_order_dialog.h"
@@ -165,6 +167,11 @@ TEST_F(FbdDialogs, SelectionPreselectsByClassAndFindsTheLastNodeOfAName) {
     functions.Preselect("main", 0);
     EXPECT_FALSE(functions.Result(name, declarationClass)) << "the program's group is found, which is no choice";
     EXPECT_TRUE(FromQt(functions.FolderEdit().text()).empty());
+    std::vector<std::string> captions;
+    for (const QLabel* const label : functions.findChildren<QLabel*>()) {
+        if (label->buddy() == &functions.FolderEdit()) captions.push_back(FromQt(label->text()));
+    }
+    EXPECT_EQ(captions, std::vector<std::string>{"&Функция:"_cp}) << "the edit has one caption, the dialog's own";
     functions.Preselect("Clip", 0);
     ASSERT_TRUE(functions.Result(name, declarationClass));
     EXPECT_EQ(name, "Clip");
@@ -203,6 +210,48 @@ TEST_F(FbdDialogs, TheOrderDialogMovesRowsOnlyInTheUsersOrder) {
     empty.Confirm();
     EXPECT_TRUE(called);
     EXPECT_EQ(FromQt(empty.windowTitle()), "Порядок исполнения для функции"_cp);
+}
+
+QImage PictureOf(const QTreeWidgetItem& node, int column = 0) {
+    return node.icon(column).pixmap(16).toImage();
+}
+
+// Groups show a folder, entries the shape or the library of what they name, and the order list the kind of each row.
+TEST_F(FbdDialogs, RowsCarryThePicturesOfWhatTheyName) {
+    std::string hostFunction;
+    const TTemplateStore& store = GetTemplateStore();
+    for (int p = 0; p < store.GetPageCount() && hostFunction.empty(); ++p) {
+        const TTemplatePage& page = store.GetPage(p);
+        for (int i = 0; i < page.GetCount() && hostFunction.empty(); ++i) {
+            if (page.Kind() == TemplatePageKind::Host && page.GetTemplate(i).UnitClass() == ucFunction)
+                hostFunction = page.GetTemplate(i).UnitName();
+        }
+    }
+    ASSERT_FALSE(hostFunction.empty());
+    TfmSelectObjectDlg functions{SelectKind::Function};
+    functions.FillUnits(&program_.Program(), false);
+    std::map<std::string, QImage> pictures;
+    for (QTreeWidgetItemIterator it{&functions.tvObjects()}; *it != nullptr; ++it) {
+        ASSERT_FALSE((*it)->icon(0).isNull()) << FromQt((*it)->text(0));
+        pictures[FromQt((*it)->text(0))] = PictureOf(**it);
+    }
+    EXPECT_NE(pictures.at("ADD_INT"), pictures.at(hostFunction));
+    EXPECT_NE(pictures.at("ADD_INT"), pictures.at("Clip"));
+    EXPECT_NE(pictures.at(hostFunction), pictures.at("Clip"));
+
+    DiagramBuilder diagram{program_.Program()};
+    std::vector<TIecExecElement*> elements{&diagram.Function("ADD_INT", {0, 0}), &diagram.Label("again", {0, 1}),
+                                           &diagram.Goto("again", {0, 2}), &diagram.Return({0, 3})};
+    static_cast<void>(diagram.Text());
+    TfmCalcOrderDlg order;
+    order.Setup(elements, ucProgram, "Main", {}, false, {});
+    std::vector<QImage> rows;
+    for (int row = 0; row < order.lvElements().topLevelItemCount(); ++row) {
+        ASSERT_FALSE(order.lvElements().topLevelItem(row)->icon(0).isNull()) << row;
+        rows.push_back(PictureOf(*order.lvElements().topLevelItem(row)));
+    }
+    EXPECT_EQ(rows.front(), pictures.at("ADD_INT"));
+    for (std::size_t row = 1; row < rows.size(); ++row) EXPECT_NE(rows[row - 1], rows[row]) << row;
 }
 
 }  // namespace
