@@ -66,8 +66,18 @@ private:
 
     // Collection
 
+    // A failure inside, as of a crossing that cannot be made, ends the collection with its message.
     bool Collect() {
         bool ok = true;
+        try {
+            CollectElements(ok);
+        } catch (const std::exception& error) {
+            FailWithFbdError(error.what(), ok);
+        }
+        return ok;
+    }
+
+    void CollectElements(bool& ok) {
         for (TControl* const control : diagram_.Controls()) {
             const std::string& name = control->Name();
             switch (GetElementKind(control)) {
@@ -117,7 +127,6 @@ private:
                 default: break;
             }
         }
-        return ok;
     }
 
     void AddExec(TIecExecElement& element) {
