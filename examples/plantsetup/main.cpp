@@ -29,6 +29,9 @@
 namespace velmora {
 namespace {
 
+// The languages a program's record names (SRC_LANG).
+constexpr std::int32_t kStructuredText = 3, kFunctionBlockDiagram = 5;
+
 // Keys that name other rows, or that this program reads itself; the rest are columns.
 constexpr std::string_view kLinkKeys[] = {"TEMPLATE", "PARENT", "POINT", "SOURCE_POINT", "DEVICE", "EVENT",
                                           "FILE",     "VAR",    "CONST", "PASSWORD",     "SOUND"};
@@ -405,7 +408,8 @@ private:
             if (!(words >> name >> type >> value)) Fail(section, "has a CONST that is not: name type value");
             main.Const(name, type, value);
         }
-        if (std::filesystem::path{*file}.extension() == ".fbd") {
+        const bool diagram = std::filesystem::path{*file}.extension() == ".fbd";
+        if (diagram) {
             main.Diagram(FromUtf8(text.str()));
         } else {
             main.Text(FromUtf8(text.str()));
@@ -415,6 +419,7 @@ private:
         // (SIC_BUILD), which the configuration check asks of every program that a node runs.
         const std::int32_t programId =
             builder_->Insert("CFG_PROGRAMS", {{"PROGRAM_NAME", FromUtf8(section.name)},
+                                              {"SRC_LANG", diagram ? kFunctionBlockDiagram : kStructuredText},
                                               {"SRC", stored.source},
                                               {"AGGR_ID", folderId_},
                                               {"SRC_CRC32", static_cast<std::int32_t>(Crc32String(stored.source))}});
