@@ -188,7 +188,9 @@ protected:
 
 TEST_F(KeptEditor, ACancelledApplyTouchesNothingAndKeepsTheEditsOfTheOpenEditor) {
     TProjectItem& item = OpenProject();
-    ASSERT_EQ(item.GetItemCount(), 1);
+    // The parameters folder comes first, whatever else the branches registered.
+    ASSERT_GE(item.GetItemCount(), 1);
+    ASSERT_NE(dynamic_cast<TRefusingFolder*>(item.GetItem(0)), nullptr);
     item.GetItem(0)->LoadItems(false, false, false);
     const int before = std::stoi(Lines(project, "SELECT COUNT(DISTINCT APPLY_GUID) FROM CFG_APPLY_LOG").front());
     item.ApplyConfiguration();
