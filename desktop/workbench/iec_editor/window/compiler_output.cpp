@@ -18,7 +18,12 @@ TCompilerMessageCounts WriteCompilerMessages(std::string_view linePrefix) {
             case TCompileMessageKind::Warning: ++counts.warnings; break;
             case TCompileMessageKind::Error: ++counts.errors; break;
         }
-        OutputAddSource(CompilerMessageToStr(message, linePrefix), std::make_unique<TIecMessageSource>(message));
+        if (!message.hasPosition) {
+            // Nothing to lead to: a plain line.
+            OutputAdd(CompilerMessageToStr(message, linePrefix));
+        } else if (message.sourceKind == TMessageSourceKind::St || message.sourceKind == TMessageSourceKind::Fbd) {
+            OutputAddSource(CompilerMessageToStr(message, linePrefix), std::make_unique<TIecMessageSource>(message));
+        }
     }
     return counts;
 }

@@ -26,7 +26,8 @@ struct TCompilerMessageCounts {
     int hints = 0;
 };
 
-// Every message of the compiler's list, each line after the prefix.
+// Counts every message of the compiler's list and writes its line after the prefix: a message without a place as a
+// plain line, one with a place in a text or a diagram with its source; one placed elsewhere gets no line.
 TCompilerMessageCounts WriteCompilerMessages(std::string_view linePrefix);
 
 }  // namespace velmora

@@ -85,7 +85,11 @@ void WriteMessageLines(std::string_view prefix, int& errors, int& warnings, int&
             case TCompileMessageKind::Warning: ++warnings; break;
             case TCompileMessageKind::Error: ++errors; break;
         }
-        if (const auto& add = TreeServices().outputAdd) add(CompilerMessageToStr(message, prefix));
+        const bool placedElsewhere = message.hasPosition && message.sourceKind != TMessageSourceKind::St &&
+                                     message.sourceKind != TMessageSourceKind::Fbd;
+        if (const auto& add = TreeServices().outputAdd; add && !placedElsewhere) {
+            add(CompilerMessageToStr(message, prefix));
+        }
     }
 }
 
