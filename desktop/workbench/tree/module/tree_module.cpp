@@ -160,7 +160,7 @@ const ActionSpec kActionSpecs[] = {
     {.name = "AddTask1", .className = "TAction", .category = "Tasks", .caption = "Добавить &задачу"_cp, .hint = "Добавление задачи в список задач узла"_cp},
     {.name = "ViewGroup1", .className = "TAction", .category = "View", .caption = "&Группировка ресурсов"_cp, .hint = "Изменение режима группировки ресурсов проекта"_cp},
     {.name = "SaveImage1", .className = "TSaveImage", .category = "Media", .caption = "&Сохранить изображение..."_cp, .hint = "Сохренение изображения в файл"_cp, .dialogFilter = "Все файлы (*.*)|*.*"_cp, .saveDialog = true},
-    {.name = "SaveSound1", .className = "TSaveSound", .category = "Media", .caption = "&Сохранить звук..."_cp, .hint = "Сохранение звука в файл"_cp, .dialogFilter = "Все файлы (*.*)|*.*"_cp},
+    {.name = "SaveSound1", .className = "TSaveSound", .category = "Media", .caption = "&Сохранить звук..."_cp, .hint = "Сохранение звука в файл"_cp, .dialogFilter = "Все файлы (*.*)|*.*"_cp, .saveDialog = true},
     {.name = "AddUser1", .className = "TAction", .category = "Users", .caption = "Создать &пользователя"_cp, .hint = "Создание новой учетной записи пользователя"_cp},
     {.name = "NewUser1", .className = "TNewUser", .category = "Users", .caption = "&Администратор"_cp, .hint = "Создание учетной записи администратора"_cp},
     {.name = "NewGroup1", .className = "TNewGroup", .category = "Groups", .caption = "Создать &группу"_cp, .hint = "Создание новой группы пользователей"_cp},
@@ -642,7 +642,8 @@ bool TWorkbenchTreeModule::BuildNodeMenu(TMenuItem& menu, TVelServerModule& modu
     return menu.items.size() > before;
 }
 
-bool TWorkbenchTreeModule::BuildTaskMenu(TMenuItem& menu, TVelServerModule& module, const Target& target) {
+bool TWorkbenchTreeModule::BuildTaskMenu(TMenuItem& menu, TVelServerModule& module, const Target& target,
+                                         const std::function<bool(std::int32_t taskId)>& running) {
     FreeDynamic(DynamicActionKind::Task);
     TClientDataSet2* const catalogue = RefreshedCatalogue(module, "INF_TASKS", menu, true);
     if (catalogue == nullptr) return true;
@@ -669,6 +670,7 @@ bool TWorkbenchTreeModule::BuildTaskMenu(TMenuItem& menu, TVelServerModule& modu
     bool appended = false;
     for (const std::shared_ptr<TTreeAction>& action : owner) {
         if (auto entry = EntryOf(action, target)) {
+            if (running && running(action->TaskId)) entry->enabled = false;
             menu.items.push_back(std::move(*entry));
             appended = true;
         }

@@ -132,7 +132,9 @@ public:
     // failure into a disabled entry. True when it appended a usable entry.
     using Target = std::shared_ptr<ITreeCommandTarget>;
     bool BuildNodeMenu(TMenuItem& menu, TVelServerModule& module, const Target& target);
-    bool BuildTaskMenu(TMenuItem& menu, TVelServerModule& module, const Target& target);
+    // An entry whose task kind `running` names is offered, but disabled.
+    bool BuildTaskMenu(TMenuItem& menu, TVelServerModule& module, const Target& target,
+                       const std::function<bool(std::int32_t taskId)>& running = {});
     bool BuildDeviceMenu(TMenuItem& menu, TVelServerModule& module, const std::string& indexFieldNames,
                          const std::string& filter, const Target& target);
     bool BuildTemplateMenu(TMenuItem& menu, TVelServerModule& module, const Target& target);

@@ -1,6 +1,5 @@
 #include "desktop/workbench/tree/nodes/task_items.h"
 
-#include <unordered_set>
 #include "desktop/workbench/server/module_tables.h"
 #include "desktop/workbench/server/server_module.h"
 #include "desktop/workbench/tree/editing/item_edits.h"
@@ -89,21 +88,11 @@ int TTaskListItem::CompareItems(const TDataTreeItem& a, const TDataTreeItem& b) 
 bool TTaskListItem::FillAddMenu(TMenuItem& head) {
     TVelServerModule* const module = GetServerModule();
     if (module == nullptr) return false;
-    const std::size_t before = head.items.size();
-    const bool filled = TreeModule().BuildTaskMenu(head, *module, ItemTarget(*this));
-    // A task the node already runs is offered, but disabled: its entry bears the catalogue's name of it.
-    std::unordered_set<std::string> running;
-    TClientDataSet2& catalogue = module->DataSet("INF_TASKS");
-    for (TDataTreeItem* const child : Items()) {
-        if (child->ItemType() == item_type::kTask && catalogue.Active() &&
-            catalogue.Locate("TASK_ID", child->ItemId())) {
-            running.insert(TextOf(catalogue, "TASK_NAME"));
-        }
-    }
-    for (std::size_t i = before; i < head.items.size(); ++i) {
-        if (running.contains(head.items[i].caption)) head.items[i].enabled = false;
-    }
-    return filled;
+    // A task kind the node already runs is offered, but disabled.
+    return TreeModule().BuildTaskMenu(head, *module, ItemTarget(*this), [this](std::int32_t taskId) {
+        const TWorkbenchTreeItem* const task = FindChildById(taskId);
+        return task != nullptr && task->ItemType() == item_type::kTask;
+    });
 }
 
 TWorkbenchTreeModule::SubmenuFillers TTaskListItem::Fillers() {

@@ -43,6 +43,10 @@ TEST(TreeModule, HoldsEveryActionOfTheListInItsOrder) {
     EXPECT_FALSE(module.Action("AddNode1")->DisableIfNoHandler);
     EXPECT_TRUE(module.Action("NewImage1")->DialogMultiSelect);
     EXPECT_EQ(module.Action("ReplaceImage1")->Dialog.filterIndex, 7);
+    // Both save commands ask for a file to write, not for one that exists.
+    EXPECT_EQ(module.Action("SaveImage1")->Dialog.kind, TFileDialog::Kind::Save);
+    EXPECT_EQ(module.Action("SaveSound1")->Dialog.kind, TFileDialog::Kind::Save);
+    EXPECT_EQ(module.Action("ReplaceSound1")->Dialog.kind, TFileDialog::Kind::Open);
 }
 
 TEST(TreeModule, LeavesOutEntriesWhoseActionHasNoClass) {

@@ -133,6 +133,33 @@ TEST_F(NodeBranch, TheCreateMenuOffersTheNodeKindsOfTheCatalogue) {
     EXPECT_EQ(nodes.GetItem(0)->ItemName(), std::string{"Контроллер"_cp});
 }
 
+TEST_F(NodeBranch, TheAddTaskMenuDisablesTheKindsTheNodeRunsAndOffersTheMissingHalfOfAPair) {
+    RegisterProjectTreeClasses();
+    TNodeItem* const node = Nodes().NewNode(kController, kControllerOs, "Контроллер"_cp);
+    ASSERT_NE(node, nullptr);
+    TTaskListItem* const tasks = ChildOfType<TTaskListItem>(*node, item_type::kTaskList);
+    ASSERT_NE(tasks, nullptr);
+    tasks->LoadItems(false, false, false);
+    // The node keeps only the second task of the pair 55/56, whose entry stands under the first one's name.
+    answers = {TModalResult::mrYes};
+    dynamic_cast<TTaskItem*>(tasks->FindChildById(55))->DeleteItem();
+    tasks->GetServerModule()->AddTasks({56}, node->ItemId());
+    tasks->LoadItems(false, true, false);
+    ASSERT_EQ(ChildIds(*tasks), (std::vector<std::int32_t>{2, 56, 57, 58, 86, 87}));
+
+    const std::vector<TMenuItem> menu = tasks->GetPopupMenu();
+    const TMenuItem* const broker = FindEntry(menu, "queuebroker");
+    const TMenuItem* const sync = FindEntry(menu, "nodesync");
+    const TMenuItem* const watchdog = FindEntry(menu, "watchdog");
+    ASSERT_TRUE(broker != nullptr && sync != nullptr && watchdog != nullptr);
+    EXPECT_FALSE(broker->enabled) << "the node runs it";
+    EXPECT_TRUE(watchdog->enabled);
+    ASSERT_TRUE(sync->enabled) << "the node lacks task 55 of the pair";
+    sync->onClick();
+    EXPECT_THAT(errors, IsEmpty());
+    EXPECT_EQ(ChildIds(*tasks), (std::vector<std::int32_t>{2, 55, 56, 57, 58, 86, 87}));
+}
+
 TEST_F(NodeBranch, TheResourceMaskChoosesTheFoldersAndRenameAndDeleteReachTheServer) {
     const std::int32_t id = project.AddNode("plc");
     TNodeListItem& nodes = Nodes();
