@@ -8,6 +8,7 @@
 
 #include "desktop/workbench/iec_editor/debug/frames/array_values.h"
 #include "desktop/workbench/iec_editor/debug/frames/debug_code_window.h"
+#include "desktop/workbench/iec_editor/debug/frames/debug_grid_layouts.h"
 #include "desktop/workbench/iec_editor/debug/frames/debug_service_frame.h"
 #include "desktop/workbench/iec_editor/debug/frames/debug_vars_frame.h"
 #include "desktop/workbench/iec_editor/tests/editor_fixture.h"
@@ -15,6 +16,7 @@
 #include "desktop/workbench/iec_editor/window/editor_window.h"
 #include "desktop/workbench/shell/editor_tab.h"
 #include "platform/base/format.h"
+#include "platform/base/ini_file.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/files.h"
 #include "platform/os/folders.h"
@@ -52,6 +54,20 @@ protected:
     TVelTabSheet sheet_;
     TfmCustomIecEditor* window_ = nullptr;
 };
+
+TEST_F(DebugFrames, TheGridsColumnsComeBackFromTheSettingsUnderTheirPanelsNames) {
+    vars_.Grids().Points().Columns()[0].SetWidth(123);
+    service_.MachineStateGrid().Columns()[0].SetWidth(77);
+    TMemIniFile settings;
+    SaveDebugGridLayouts(settings, &vars_, &service_);
+    EXPECT_NE(settings.ReadString("DebugVarsPanel", "ColumnLayout6").find("123"), std::string::npos);
+    EXPECT_NE(settings.ReadString("DebugServicePanel", "ColumnLayout4").find("77"), std::string::npos);
+    vars_.Grids().Points().Columns()[0].SetWidth(40);
+    service_.MachineStateGrid().Columns()[0].SetWidth(40);
+    LoadDebugGridLayouts(settings, &vars_, &service_);
+    EXPECT_EQ(vars_.Grids().Points().Columns()[0].Width(), 123);
+    EXPECT_EQ(service_.MachineStateGrid().Columns()[0].Width(), 77);
+}
 
 TEST_F(DebugFrames, FollowTheWindowIntoDebuggingAndOut) {
     EXPECT_EQ(service_.CodeList().model()->rowCount(), 1);

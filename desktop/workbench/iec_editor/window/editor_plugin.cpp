@@ -5,6 +5,7 @@
 #include "desktop/iec/compiler/fbd/fbd_language.h"
 #include "desktop/iec/model/language_model.h"
 #include "desktop/workbench/iec_editor/debug/frames/array_values.h"
+#include "desktop/workbench/iec_editor/debug/frames/debug_grid_layouts.h"
 #include "desktop/workbench/iec_editor/debug/frames/debug_service_frame.h"
 #include "desktop/workbench/iec_editor/debug/frames/debug_vars_frame.h"
 #include "desktop/workbench/iec_editor/declarations/structure_frame.h"
@@ -43,6 +44,7 @@ void StartIecEditor(QObject& owner) {
     plugins.panels["IecVarsPanel"] = [](QWidget* parent) { return new TfrVarsIEC{parent}; };
     plugins.panels["DebugVarsPanel"] = [](QWidget* parent) { return new TfrDebugVars{parent}; };
     plugins.panels["DebugServicePanel"] = [](QWidget* parent) { return new TfrDebugService{parent}; };
+    RegisterDebugGridLayouts();
     SetArrayValuesDialog(
         [](TCustomVar& variable, const TDataType& type) { return EditArrayInitValues(variable, type); });
     plugins.palettePages[kIecPalettePage] = [](QWidget* parent) {
