@@ -89,6 +89,10 @@ TEventLogFrame::TEventLogFrame(TDataSet& log, std::string caption, QWidget* pare
     grid_->AllowDeleteRecord = false;
     grid_->SetRowSelect(true);
     grid_->SetShowCellTips(true);
+    grid_->SetShowGridHint(true);
+    // The header's menu shows the category and the data, hidden at first.
+    grid_->SetDefaultHeaderMenu(true);
+    grid_->SetDefaultEditMenu(true);
     grid_->OnGetCellText = [this](TObject&, TGridCell cell, std::string& value) {
         if (cell.Col < 0 || cell.Col >= static_cast<int>(std::size(kColumns))) return;
         const std::string_view field = kColumns[cell.Col].field;
