@@ -14,6 +14,7 @@
 #include "desktop/iec/compiler/tree/syntax_node.h"
 #include "desktop/iec/model/language/tokens.h"
 #include "desktop/iec/model/language/type_numbers.h"
+#include "desktop/iec/model/units/unit_template.h"
 #include "desktop/iec/model/values/value_text.h"
 #include "platform/base/format.h"
 #include "platform/os/cp1251.h"
@@ -66,7 +67,9 @@ public:
                 break;
             case TNodeClass::Var: VarNode(node, id, item); break;
             case TNodeClass::Unit:
-                item.text = Format("%s (%d)", node.source.token, id);
+                // The callee's name, also for a block called by its instance.
+                item.text = Format("%s (%d)",
+                                   node.call.callee != nullptr ? node.call.callee->UnitName() : node.source.token, id);
                 Numbered(item, "IN_PARAM_%d", node.call.inArgs);
                 Numbered(item, "OUT_PARAM_%d", node.call.outArgs);
                 break;

@@ -80,6 +80,18 @@ TEST_F(CompilerDumps, SyntaxTreesShowEachStatementWithItsOperands) {
     EXPECT_EQ(DumpItemLines(window_.trees.back()), lines);
 }
 
+TEST_F(CompilerDumps, ACallIsShownByItsCalleesNameWithItsParameters) {
+    CompilerDumpSwitches().set(static_cast<std::size_t>(TDumpSwitch::DebugSyntaxTrees));
+    program_.Main().Var("sw", "BOOL").Var("on", "BOOL").Var("latch", "RS").Body("latch(S := sw, Q1 => on);");
+    Check();
+    ASSERT_FALSE(window_.trees.empty());
+    const std::vector<TDumpItem>& tree = window_.trees.back();
+    ASSERT_EQ(tree.size(), 1u);
+    EXPECT_THAT(tree[0].text, StartsWith("RS ("));
+    ASSERT_FALSE(tree[0].children.empty());
+    EXPECT_EQ(tree[0].children[0].text, "IN_PARAM_1");
+}
+
 TEST(CompilerDumpTexts, EmptyListsAndNodesWithoutParents) {
     ResetNodeIds();
     const TNodePtr empty = NewNode(TNodeClass::StatementList);
