@@ -1,6 +1,7 @@
 #include "desktop/designer/properties/property_editors.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 
 #include "desktop/designer/base/design_types.h"
@@ -42,7 +43,13 @@ bool TVelOrdinalProperty::AllEqual() {
 
 std::int64_t TVelOrdinalProperty::ParseValue(std::string_view text) const {
     const TypeInfo& type = GetPropType();
-    const std::optional<std::int64_t> value = TryStrToInt64(Trim(text));
+    const std::string_view digits = Trim(text);
+    const std::optional<std::int64_t> value = TryStrToInt64(digits);
+    if (type.IsUnsigned64()) {
+        std::uint64_t large = 0;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), large);
+        if (error == std::errc{} && end == digits.data() + digits.size()) return static_cast<std::int64_t>(large);
+    }
     if (!value) throw EConvertError{Format("'%s' is not a valid integer value", text)};
     if (type.IsUnsigned64()) return *value;
     if (*value < type.min || *value > type.max) RangeError(type.min, type.max);
@@ -52,6 +59,7 @@ std::int64_t TVelOrdinalProperty::ParseValue(std::string_view text) const {
 std::string TVelIntegerProperty::GetValue() {
     const std::int64_t value = GetOrdValue();
     if (IsUnsigned32(GetPropType())) return std::to_string(static_cast<std::uint32_t>(value));
+    if (GetPropType().IsUnsigned64()) return std::to_string(static_cast<std::uint64_t>(value));
     return std::to_string(value);
 }
 

@@ -25,6 +25,7 @@ class TProbeRect : public TVelCustomRect {
     TProbeMode mode = TProbeMode::pmOne;
     TProbeModes modes{};
     std::uint32_t mask = 0;
+    std::uint64_t wide = 0;
     TColor paint = clBlack;
     Ref<TComponent> link;
     std::unique_ptr<TFont> extra;  // held by some probes only
@@ -46,6 +47,7 @@ VELMORA_DESCRIBE(TProbeRect) {
     PROBE_FIELD("Mode", mode).Default(TProbeMode::pmOne);
     PROBE_FIELD("Modes", modes);
     PROBE_FIELD("Mask", mask);
+    PROBE_FIELD("Wide", wide);
     PROBE_FIELD("Paint", paint).Default(clBlack);
     c.Property("Fixed", &TProbeRect::Fixed);
     c.Property(
@@ -137,6 +139,9 @@ TEST_F(PropertyEditors, EachKindShowsAndTakesItsTexts) {
     EXPECT_FALSE(Row(rows, "Flag")->IsDefaultValue());
     EXPECT_EQ(Row(rows, "Modes")->GetValue(), "[pmOne,pmThree]");
     EXPECT_EQ(Row(rows, "Mask")->GetValue(), "4294967295");
+    Row(rows, "Wide")->SetValue("18446744073709551615");
+    EXPECT_EQ(a_->wide, UINT64_MAX);
+    EXPECT_EQ(Row(rows, "Wide")->GetValue(), "18446744073709551615") << "unsigned, not -1";
     EXPECT_EQ(Row(rows, "Paint")->GetValue(), ColorToStringEx(clBlack));
     Row(rows, "Paint")->SetValue("$00123456");
     EXPECT_EQ(a_->paint, TColor{0x123456});
