@@ -261,9 +261,20 @@ void TVelElementSelectionFrame::ShowDots() {
     }
 }
 
+// An element of several selected draws its own node marks: only their squares are repainted.
 void TVelElementSelectionFrame::ShowMarks() {
     if (!multi_) return ShowDots();
-    if (TControl* const control = ElementControl(); control != nullptr && NodeTool() != nullptr) control->Invalidate();
+    TControl* const control = ElementControl();
+    IVelNodeTool* const nodes = NodeTool();
+    if (control == nullptr || nodes == nullptr || designer_.Root() == nullptr) return;
+    constexpr int kMarkReach = TVelSelectionDot::kSize / 2;
+    const double scale = designer_.Root()->GetScale();
+    for (int i = 0; i < nodes->GetNodeCount(); ++i) {
+        const TPoint node = NodePoint(i);
+        const TPoint pixel{RoundOutward(node.x * scale), RoundOutward(node.y * scale)};
+        control->InvalidateRect(
+            {pixel.x - kMarkReach, pixel.y - kMarkReach, pixel.x + kMarkReach + 1, pixel.y + kMarkReach + 1});
+    }
 }
 
 bool TVelElementSelectionFrame::GetElementRect(TRect& rect) const {
