@@ -505,7 +505,17 @@ void TVelObjectInspector::SelectPath(std::string_view path) {
 }
 
 void TVelObjectInspector::RowChanged(QTreeWidgetItem* current) {
-    if (clearing_ || current == nullptr || KindOf(current) == RowKind::Category) return;
+    if (clearing_ || current == nullptr) return;
+    // The edit goes with its row: what was typed there is written when one component is shown, and dropped when
+    // several are (the edit link decides), before anything typed next can reach it.
+    if (TVTCustomEditor* const link = CurrentEdit(); link != nullptr && link->Edit() != nullptr &&
+                                                     link->Edit()->isVisible() &&
+                                                     itemFromIndex(link->Index()) != current) {
+        TCustomTreeEdit* const edit = link->Edit();
+        commitData(edit);
+        closeEditor(edit, QAbstractItemDelegate::NoHint);
+    }
+    if (KindOf(current) == RowKind::Category) return;
     QTimer::singleShot(0, this, [this, row = current] {
         if (row == currentItem() && state() != QAbstractItemView::EditingState && EditorOf(row) != nullptr)
             EditRow(*row);

@@ -115,6 +115,11 @@ TEST_F(ObjectInspector, TwoShapesShowTheirCommonRowsAndLeftIsOneUndoableStepForB
     designer_.Undo();
     EXPECT_EQ(ComponentToText(*field_), before);
 
+    EditRow("Top").setFocus();
+    PressKey(TKey::Return);
+    EXPECT_EQ(b_->GetOrigRect().top, a_->GetOrigRect().top) << "Enter on an empty cell writes the first one's value";
+    designer_.Undo();
+
     EditRow("Top");
     Type("abc");
     ASSERT_EQ(messageBoxes.size(), 1U);
@@ -140,6 +145,30 @@ TEST_F(ObjectInspector, ValuesOffTheirDefaultsAreBoldAndTheColourListEndsInADial
     EXPECT_EQ(designer_.UndoJournal()->Count(), 1) << "the dialog's write is one step";
     EXPECT_NE(fill->IsDefaultValue(), wasDefault);
     EXPECT_EQ(inspector_.EditorOf(inspector_.FindRow("FillColor"))->IsDefaultValue(), false);
+}
+
+TEST_F(ObjectInspector, TheEditGoesWithTheCurrentRowWritingWhatWasTypedForOneComponentOnly) {
+    const auto typeAndGoDown = [&](std::string_view text) {
+        EditRow("Left").setFocus();
+        PressKey(KeyOf('A'), TShiftState{TShift::ssCtrl});
+        TypeText(text);
+        PressKey(TKey::Down);
+        ProcessEvents();
+    };
+    typeAndGoDown("3");
+    EXPECT_EQ(a_->GetOrigRect().left, 10);
+    EXPECT_EQ(b_->GetOrigRect().left, 60) << "two components: a text not confirmed is dropped";
+
+    Select({a_});
+    typeAndGoDown("7");
+    EXPECT_EQ(a_->GetOrigRect().left, 7) << "one component: it is written as the row goes";
+    QTreeWidgetItem* const below = inspector_.currentItem();
+    ASSERT_NE(below, inspector_.FindRow("Left"));
+    ASSERT_NE(inspector_.CurrentEdit(), nullptr);
+    TCustomTreeEdit* const edit = inspector_.CurrentEdit()->Edit();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(FromQt(edit->text()), inspector_.EditorOf(below)->GetValue()) << "the edit is the new row's";
 }
 
 TEST_F(ObjectInspector, TheValueListIsAtMostEightRowsHighAsWideAsTheValueAreaAndMarksTheValuesRow) {
