@@ -750,7 +750,17 @@ void TMainForm::BuildToolbars() {
         Connect(bar->toggleViewAction(), &QAction::toggled, this,
                 [entry](bool visible) { entry->setChecked(visible); });
     }
-    frame_->setContextMenuPolicy(Qt::DefaultContextMenu);
+    // The docks' menu toggles the tool bars; each panel has a header menu of its own.
+    frame_->setContextMenuPolicy(Qt::CustomContextMenu);
+    Connect(frame_, &QWidget::customContextMenuRequested, this, [this](QPoint point) {
+        for (QWidget* at = frame_->childAt(point); at != nullptr && at != frame_; at = at->parentWidget()) {
+            if (qobject_cast<QDockWidget*>(at) != nullptr || at == frame_->centralWidget()) return;
+        }
+        QMenu menu;
+        AddEntries(menu, {"ViewStandardToolbar", "ViewProjectToolbar", "ViewCompileToolbar", "ViewDebugToolbar",
+                          "ViewLayoutToolbar", "ViewFlipRotateToolbar"});
+        menu.exec(frame_->mapToGlobal(point));
+    });
 }
 
 void TMainForm::BuildCycleBoxes(QToolBar& bar) {

@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 
 #include "desktop/common/forms/form_placement.h"
@@ -243,6 +244,22 @@ TEST_F(MainForm, OutputPaneTakesTheMachinesLogAndShowsItOnlyForImportantLines) {
     EXPECT_EQ(window->Output().Line(1), "two words");
     EXPECT_TRUE(OutputShow(true));  // visible already, and now empty
     EXPECT_EQ(window->Output().Count(), 0);
+}
+
+TEST_F(MainForm, TheDocksMenuTogglesTheSixToolBarsAndNoPanel) {
+    auto window = MakeWindow();
+    QToolBar* const standard = window->Toolbar("StandardToolbar");
+    std::vector<std::string> entries;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* const popup = QApplication::activePopupWidget()) {
+            for (const QAction* action : popup->actions()) entries.push_back(action->objectName().toStdString());
+            popup->close();
+        }
+    });
+    const QPoint at = window->Frame().mapFromGlobal(standard->mapToGlobal(standard->rect().bottomRight()));
+    emit window->Frame().customContextMenuRequested(at);
+    EXPECT_EQ(entries, (std::vector<std::string>{"ViewStandardToolbar", "ViewProjectToolbar", "ViewCompileToolbar",
+                                                 "ViewDebugToolbar", "ViewLayoutToolbar", "ViewFlipRotateToolbar"}));
 }
 
 TEST_F(MainForm, EditingACycleBoxStartsFromItsBareNumber) {
