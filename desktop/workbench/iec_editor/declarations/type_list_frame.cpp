@@ -16,6 +16,7 @@
 #include "desktop/iec/model/language/identifiers.h"
 #include "desktop/iec/model/types/type_lookup.h"
 #include "desktop/workbench/iec_editor/declarations/declaration_lists.h"
+#include "desktop/workbench/iec_editor/declarations/grid_lines.h"
 #include "desktop/workbench/iec_editor/declarations/model/type_declaration.h"
 #include "desktop/workbench/iec_editor/declarations/model/type_names.h"
 #include "desktop/workbench/iec_editor/declarations/name_replace.h"
@@ -170,9 +171,9 @@ TfrUnitTypesList::TfrUnitTypesList(QWidget* parent)
     tree_->setSelectionBehavior(QAbstractItemView::SelectRows);
     tree_->setContextMenuPolicy(Qt::CustomContextMenu);
     tree_->setAllColumnsShowFocus(false);
-    editors_ = new TTreeEditDelegate{*tree_, [this](const QModelIndex& index) -> std::unique_ptr<TVTCustomEditor> {
-                                         return std::make_unique<TTypeTreeCustomEditor>(*this, index);
-                                     }};
+    editors_ = new TGridLinesDelegate{*tree_, [this](const QModelIndex& index) -> std::unique_ptr<TVTCustomEditor> {
+                                          return std::make_unique<TTypeTreeCustomEditor>(*this, index);
+                                      }};
     tree_->setItemDelegate(editors_);
     static_cast<QLabel*>(emptyText_)->setAlignment(Qt::AlignCenter);
     emptyText_->setAttribute(Qt::WA_TransparentForMouseEvents);

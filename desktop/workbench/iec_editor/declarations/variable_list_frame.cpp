@@ -23,6 +23,7 @@
 #include "desktop/workbench/iec_editor/debug/frames/array_values.h"
 #include "desktop/workbench/iec_editor/declarations/declaration_lists.h"
 #include "desktop/workbench/iec_editor/declarations/element_images.h"
+#include "desktop/workbench/iec_editor/declarations/grid_lines.h"
 #include "desktop/workbench/iec_editor/declarations/unit_list_actions.h"
 #include "desktop/workbench/iec_editor/declarations/unit_names.h"
 #include "desktop/workbench/iec_editor/declarations/variable_rows.h"
@@ -174,9 +175,9 @@ TfrUnitVarLists::TfrUnitVarLists(QWidget* parent)
     tree_->setAllColumnsShowFocus(false);
     tree_->setExpandsOnDoubleClick(true);
     tree_->viewport()->setAcceptDrops(true);
-    editors_ = new TTreeEditDelegate{*tree_, [this](const QModelIndex& index) -> std::unique_ptr<TVTCustomEditor> {
-                                         return std::make_unique<TVarTreeCustomEditor>(*this, index);
-                                     }};
+    editors_ = new TGridLinesDelegate{*tree_, [this](const QModelIndex& index) -> std::unique_ptr<TVTCustomEditor> {
+                                          return std::make_unique<TVarTreeCustomEditor>(*this, index);
+                                      }};
     tree_->setItemDelegate(editors_);
     static_cast<QLabel*>(emptyText_)->setAlignment(Qt::AlignCenter);
     emptyText_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -332,6 +333,8 @@ void TfrUnitVarLists::BuildEmbedded(bool present) {
     if (embeddedRow_ != nullptr) return;
     embeddedRow_ = AddRow(nullptr, RowKind::EmbeddedRoot, nullptr);
     tree_->insertTopLevelItem(0, embeddedRow_);
+    // A row spans the columns only once it is in the tree.
+    embeddedRow_->setFirstColumnSpanned(true);
     for (TCustomConst* const constant : GetConstList().Items()) AddRow(embeddedRow_, RowKind::Embedded, constant);
 }
 
@@ -349,6 +352,7 @@ void TfrUnitVarLists::RebuildProgramPart() {
     } else {
         programRow_ = AddRow(nullptr, RowKind::Program, program_);
         tree_->insertTopLevelItem(embeddedRow_ != nullptr ? 1 : 0, programRow_);
+        programRow_->setFirstColumnSpanned(true);
     }
     TCustomUnitTemplate& face = *program_->Template();
     QTreeWidgetItem* const vars = AddRow(programRow_, RowKind::GlobalVars, &face.Locals());
@@ -378,6 +382,7 @@ void TfrUnitVarLists::RebuildUnitPart() {
     } else {
         unitRow_ = AddRow(nullptr, kind, unit);
         tree_->addTopLevelItem(unitRow_);
+        unitRow_->setFirstColumnSpanned(true);
     }
     const auto section = [&](RowKind functionKind, RowKind blockKind, TComponent& list) {
         QTreeWidgetItem* const row = AddRow(unitRow_, function ? functionKind : blockKind, &list);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
+
 #include "desktop/common/client/server_callback.h"
 #include "desktop/designer/transfer/transfer_format.h"
 #include "desktop/iec/compiler/compile.h"
@@ -196,6 +198,27 @@ TEST_F(VarList, RowsFollowTheProgramAndTheUnitInTheirOrder) {
     NotifyUnits(nullptr, &Program(), UnitNotifyCode::RepaintDeclarations);
     EXPECT_EQ(Section(Kind::GlobalVars).childCount(), 5);
     EXPECT_EQ(TfrUnitVarLists::KindOf(&Row("pin")), Kind::GlobalVar);
+}
+
+// As in a grid, every cell has its lines: one under the row and one to the right of the column.
+TEST_F(VarList, CellsAreDrawnWithTheLinesOfAGrid) {
+    QTreeWidget& tree = list_.Tree();
+    list_.resize(900, 500);
+    list_.show();
+    QTreeWidgetItem& row = Row("share");
+    tree.scrollToItem(&row);
+    const QRect cell = tree.visualItemRect(&row);
+    const int right =
+        tree.header()->sectionViewportPosition(Column::TypeColumn) + tree.header()->sectionSize(Column::TypeColumn) - 1;
+    const QImage image = tree.viewport()->grab().toImage();
+    const QColor line = tree.palette().color(QPalette::Midlight);
+    EXPECT_EQ(image.pixelColor(right - 20, cell.bottom()), line) << "under the row";
+    EXPECT_EQ(image.pixelColor(right, cell.center().y()), line) << "right of the cell";
+    EXPECT_NE(image.pixelColor(right - 20, cell.center().y()), line) << "not inside it";
+    list_.SetUnit(&Unit("Scale"));
+    for (int top = 0; top < tree.topLevelItemCount(); ++top) {
+        EXPECT_TRUE(tree.topLevelItem(top)->isFirstColumnSpanned()) << "a title spans the columns, without their lines";
+    }
 }
 
 // The workbench's panel: the list follows the active window and its page, is read-only while it debugs, shows the
