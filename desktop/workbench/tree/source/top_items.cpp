@@ -4,6 +4,7 @@
 #include "desktop/workbench/tree/source/project_item.h"
 #include "desktop/workbench/tree/source/tree_source.h"
 #include "platform/base/collation.h"
+#include "platform/base/strings.h"
 #include "platform/base/wait_cursor.h"
 #include "platform/components/class_builder.h"
 #include "platform/os/cp1251.h"
@@ -299,7 +300,8 @@ void TServerItem::DeleteItem() {
 }
 
 void TServerItem::RenameItem(std::string_view newName) {
-    if (EqualsNoCase(newName, GetDisplayName())) return;
+    // An emptied name leaves the server as it was: the list would keep a server that nothing can reach.
+    if (Trim(newName).empty() || EqualsNoCase(newName, GetDisplayName())) return;
     TWorkbenchTreeSource* const source = GetTreeSource();
     TDataTreeItem* const network = ParentItem();
     if (network != nullptr) {

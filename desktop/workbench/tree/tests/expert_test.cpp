@@ -105,6 +105,9 @@ TEST_F(ExpertTree, AHandAddedServerIsRenamedUnlessTheNameIsTakenAndIsDeletedFrom
     alpha->RenameItem("BETA");
     EXPECT_EQ(alpha->ItemName(), "alpha");
     EXPECT_EQ(boxes, std::vector<std::string>{"Сервер проектов \"BETA\" уже существует в списке серверов."_cp});
+    alpha->RenameItem("   ");
+    EXPECT_EQ(alpha->ItemName(), "alpha") << "a server without a name would be remembered as such";
+    EXPECT_EQ(servers.names, (std::vector<std::string>{"alpha", "beta"}));
     alpha->RenameItem("gamma");
     EXPECT_EQ(alpha->ItemName(), "gamma");
     EXPECT_EQ(servers.names, (std::vector<std::string>{"beta", "gamma"}));
