@@ -178,7 +178,7 @@ bool TArchiveImportJob::Prepare(TJobController& wizard) {
         std::error_code ignored;
         fs::remove(ToUtf8(logFile_), ignored);
     }
-    const fs::path log = CreateTempFileName(fs::temp_directory_path(), "imp");
+    const fs::path log = CreateTempFileName(TemporaryFolder(), "imp");
     if (log.empty()) {
         wizard.Message({.text = Format(Texts().failureFormat, GetLastErrorText()), .icon = TMessageIcon::Error});
         return false;

@@ -21,6 +21,7 @@
 #include "platform/base/string_list.h"
 #include "platform/controls/services/event_loop.h"
 #include "platform/os/cp1251.h"
+#include "platform/os/folders.h"
 #include "runtime/link/archive/archive_records.h"
 #include "tests/support/project/test_project.h"
 #include "tests/support/sandbox.h"
@@ -339,6 +340,7 @@ TEST_F(ArchiveJobs, AnImportLoadsGoodFilesDeletesThemAndSetsRefusedOnesAside) {
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator{data}) left.push_back(entry.path().filename().string());
     EXPECT_THAT(left, testing::ElementsAre(testing::EndsWith("_00000002_pnt.err")));
+    EXPECT_EQ(fs::path{ToUtf8(job.LogFileName())}.parent_path(), TemporaryFolder()) << "the home's own folder";
     std::ifstream logFile{ToUtf8(job.LogFileName())};
     const std::string log{std::istreambuf_iterator<char>{logFile}, {}};
     EXPECT_THAT(log, HasSubstr(" * Archive import log"));

@@ -50,6 +50,8 @@ TEST(NumberRanges, RunsPrintAsRangesAndParseBackWithinTheirLimits) {
     EXPECT_THROW(PermissionTextToMask("x"), EDataSetError);
     EXPECT_THAT(SplitSemicolonList("a; ;\"b;c\""), ElementsAre("a", "b;c"));
     EXPECT_EQ(JoinSemicolonList({"a", "b;c"}), "a;\"b;c\"");
+    EXPECT_EQ(JoinSemicolonList({"a b", "say \"hi\""}), "a b;\"say \"\"hi\"\"\"");
+    EXPECT_EQ(JoinSemicolonList({""}), "\"\"");
 }
 
 TEST(BackupNames, NameIsMadeValidAndGetsItsExtensionOnlyWithAStamp) {
