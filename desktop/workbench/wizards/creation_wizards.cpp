@@ -364,7 +364,7 @@ bool ExecuteProjectExtract(std::string& serverName, std::string& projectGuid, st
     return true;
 }
 
-bool ExecuteArchiveCreateNew(const NewArchiveRequest& request) {
+bool ExecuteArchiveCreateNew(const NewArchiveRequest& request, std::int32_t& archiveId) {
     TArchiveCreateJob job{{.serverName = request.project.serverName,
                            .projectGuid = request.project.projectGuid,
                            .projectName = request.project.projectName,
@@ -414,7 +414,8 @@ bool ExecuteArchiveCreateNew(const NewArchiveRequest& request) {
     });
     form.UpdateActions();
     form.ShowModal();
-    return form.Controller().Page() == WizardPage::Done && job.ArchiveId() != 0;
+    archiveId = job.ArchiveId();
+    return form.Controller().Page() == WizardPage::Done && archiveId != 0;
 }
 
 }  // namespace velmora

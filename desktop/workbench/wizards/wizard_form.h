@@ -110,8 +110,8 @@ bool ExecuteProjectExtract(std::string& serverName, std::string& projectGuid, st
                            bool& openProject);
 struct NewArchiveRequest;
 struct ArchiveImportRequest;
-// A new archive database for a node; true when the archive was made and registered for the node.
-bool ExecuteArchiveCreateNew(const NewArchiveRequest& request);
+// A new archive database for a node; true when the archive was made and registered for the node, with its ID.
+bool ExecuteArchiveCreateNew(const NewArchiveRequest& request, std::int32_t& archiveId);
 // The import of archive data files into an archive; true when it ended on the done page.
 bool ExecuteArchiveImport(const ArchiveImportRequest& request);
 // The new archive and the archive import, into the branches' services.

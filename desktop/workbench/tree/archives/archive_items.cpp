@@ -184,24 +184,20 @@ TArchiveItem* TArchiveListItem::NewArchive() {
                                     .nodeName = node->ItemName()};
     TVelServerModule& module = ServerModule();
     TClientDataSet2& archives = module.DataSet("CFG_ARCHIVES");
-    std::int32_t before = 0;
-    for (archives.First(); !archives.Eof(); archives.Next())
-        before = std::max(before, IntegerOf(archives, "ARCHIVE_ID"));
-    if (!wizard(request)) return nullptr;
+    std::int32_t created = 0;
+    if (!wizard(request, created)) return nullptr;
     const WaitCursor wait;
-    module.RefreshDataSet(archives, /*closeFirst=*/true);
+    // The wizard registers the archive through this module, whose list then holds it; reading the list again would
+    // close it under the grid that shows it. Only a module of another name for the same server lacks the row.
+    module.RefreshDataSet(archives);
+    if (!archives.Locate("ARCHIVE_ID", created)) module.RefreshDataSet(archives, /*closeFirst=*/true);
     LoadItems(false, ItemsLoaded(), false);
-    std::int32_t created = 0, count = 0;
-    for (TDataTreeItem* const child : Items()) {
-        ++count;
-        created = std::max(created, child->ItemId());
-    }
-    if (count == 1 && created > before) {
+    if (Items().size() == 1) {
         ReportingAbort(*this, "Не удается изменить текущий архив:\r\r%s."_cp,
                        [&] { module.SetCurrentArchive(NodeId(), created, true); });
     }
     AddLoaderTask(module);
-    return created > before ? dynamic_cast<TArchiveItem*>(FindChildById(created)) : nullptr;
+    return dynamic_cast<TArchiveItem*>(FindChildById(created));
 }
 
 TArchiveItem* TArchiveListItem::AttachArchiveFile(const std::string& fileName) {

@@ -44,8 +44,8 @@ struct TreeBranchServices {
     // "Выбор сервера OPC Data Access" and "Выбор тега сервера OPC Data Access"; true with the text chosen.
     std::function<bool(std::string& server)> chooseOpcServer;
     std::function<bool(const std::string& server, std::string& tag)> chooseOpcTag;
-    // The new-archive wizard: true when it made an archive.
-    std::function<bool(const NewArchiveRequest& request)> newArchive;
+    // The new-archive wizard: true when it made an archive, with the archive's ID.
+    std::function<bool(const NewArchiveRequest& request, std::int32_t& archiveId)> newArchive;
     std::function<void(const ArchiveImportRequest& request)> importArchive;
 };
 

@@ -1,8 +1,10 @@
 // A node's archives in a tree over the real project server.
 #include "desktop/workbench/tree/archives/archive_items.h"
+#include "desktop/workbench/tree/branches/branch_services.h"
 #include "desktop/workbench/tree/branches/register_branches.h"
 #include "desktop/workbench/tree/nodes/node_items.h"
 #include "desktop/workbench/tree/tests/tree_fixture.h"
+#include "platform/base/format.h"
 #include "platform/os/cp1251.h"
 
 #include "platform/components/component.h"
@@ -68,6 +70,26 @@ TEST_F(ArchiveBranch, TheArchiveUsingTheFileIsNamedBeforeOneThatHoldsACopyOfIt) 
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors.front().find("Этот файл уже используется архивом \"user\" узла \"plc3\""_cp), std::string::npos)
         << errors.front();
+}
+
+TEST_F(ArchiveBranch, ANewArchiveJoinsTheShownListWhichStaysOpenAndBecomesCurrentWhenAlone) {
+    TArchiveListItem& archives = Archives();
+    TDataSet* const shown = archives.GetDataSet();
+    ASSERT_NE(shown, nullptr);
+    const auto restore = BranchServices().newArchive;
+    BranchServices().newArchive = [&](const NewArchiveRequest& request, std::int32_t& archiveId) {
+        archiveId = archives.ServerModule().NewArchive(request.nodeId, "history", false, {}, "history.fdb",
+                                                       "Firebird Embedded", "{5F0C0A22-3A6B-4E59-9C11-2B7C0C8E1A01}");
+        return true;
+    };
+    TArchiveItem* const made = archives.NewArchive();
+    BranchServices().newArchive = restore;
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(shown->Active()) << "the grid's rows stay under it";
+    shown->First();
+    EXPECT_EQ(shown->FieldByName("ARCHIVE_NAME").AsString(), "history");
+    EXPECT_THAT(Lines(project, Format("SELECT F_ACTIVE FROM CFG_ARCHIVES WHERE ARCHIVE_ID = %d", made->ItemId())),
+                ElementsAre("1"));
 }
 
 TEST(ArchiveViewer, EveryValueIsOneArgumentWhateverItHolds) {
