@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <functional>
 
 #include "desktop/designer/base/design_utils.h"
@@ -188,6 +190,16 @@ TEST_F(ObjectInspector, TheValueListIsAtMostEightRowsHighAsWideAsTheValueAreaAnd
         QPoint{inspector_.columnViewportPosition(1) + inspector_.columnWidth(1), row.top() + row.height()});
     EXPECT_EQ(list.geometry().right(), cellCorner.x()) << "right-aligned with the value cell";
     EXPECT_EQ(list.geometry().top(), cellCorner.y()) << "under it";
+    edit.CloseUp(false);
+
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    inspector_.window()->move(inspector_.window()->x(),
+                              screen.bottom() - cellCorner.y() + inspector_.window()->y() - 20);
+    ProcessEvents();
+    edit.DropDown();
+    ASSERT_TRUE(edit.DroppedDown());
+    const int rowTop = inspector_.viewport()->mapToGlobal(row.topLeft()).y();
+    EXPECT_EQ(list.geometry().bottom() + 1, rowTop) << "near the bottom of the screen it opens above the row";
 }
 
 TEST_F(ObjectInspector, TheEditTurnsBoldAsSoonAsItsValueLeavesTheDefault) {
