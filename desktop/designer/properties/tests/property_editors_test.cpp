@@ -5,10 +5,12 @@
 #include "desktop/designer/editor/designer.h"
 #include "desktop/designer/elements/element.h"
 #include "desktop/designer/model/undo_journal.h"
+#include "desktop/designer/properties/editor_buttons.h"
 #include "desktop/designer/properties/property_editors.h"
 #include "platform/base/file_names.h"
 #include "platform/components/class_builder.h"
 #include "platform/components/component_text.h"
+#include "platform/controls/graphics/canvas.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/testing/ui_test_bed.h"
 
@@ -149,6 +151,9 @@ TEST_F(PropertyEditors, EachKindShowsAndTakesItsTexts) {
     EXPECT_THROW(Row(rows, "Mode")->SetValue("pmFour"), EPropertyError);
     Row(rows, "Mode")->Edit();
     EXPECT_EQ(a_->mode, TProbeMode::pmThree) << "a double click steps to the next value of the sorted list";
+    a_->mode = TProbeMode::pmTwo;
+    Row(rows, "Mode")->Edit();
+    EXPECT_EQ(a_->mode, TProbeMode::pmOne) << "after the last comes the first";
     EXPECT_EQ(Row(rows, "Fixed"), nullptr) << "a value without a setter is no row";
     TVelStringProperty fixed{nullptr, 1};
     fixed.SetPropEntry(0, *a_, *a_->Class().FindProperty("Fixed"));
@@ -213,6 +218,76 @@ TEST_F(PropertyEditors, TheRegistryPrefersTheOwnClassThenTheNearestAncestorThenT
     EXPECT_EQ(GetEditorClass(flag, child), nullptr);
     FreePropertyEditorRegistry();
     RegisterStandardPropertyEditors();
+}
+
+// The cells' buttons, pixel by pixel: a triangle of rows 7, 5, 3 and 1 wide, and three 2 x 2 dots.
+class EditorButtons : public testing::Test, public UiTestBed {};
+
+TEST_F(EditorButtons, TheClassicArrowAndEllipsisSitWhereTheirWidthPutsThem) {
+    const auto blackRuns = [](const TBitmap& picture) {
+        std::vector<std::string> runs;
+        for (int y = 0; y < picture.Height(); ++y) {
+            std::string row;
+            for (int x = 0; x < picture.Width(); ++x) row += picture.ColorAt(x, y) == clBlack ? '#' : '.';
+            if (row.find('#') != std::string::npos) runs.push_back(std::to_string(y) + ":" + row);
+        }
+        return runs;
+    };
+    struct Case {
+        int width;
+        bool ellipsis;
+        bool pressed;
+        std::vector<std::string> rows;  // the inner ones, away from the edge
+    };
+    const Case cases[] = {
+        {16, false, false, {"6:....#######.....", "7:.....#####......", "8:......###.......", "9:.......#........"}},
+        {15,
+         false,
+         false,
+         {
+             "5:....#######....",
+             "6:.....#####.....",
+             "7:......###......",
+             "8:.......#.......",
+         }},
+        {16,
+         false,
+         true,
+         {
+             "7:.....#######....",
+             "8:......#####.....",
+             "9:.......###......",
+             "10:........#.......",
+         }},
+        {16,
+         true,
+         false,
+         {
+             "7:....##.##.##....",
+             "8:....##.##.##....",
+         }},
+    };
+    for (const Case& c : cases) {
+        TBitmap picture{c.width, 16, clWhite};
+        TBitmapCanvas canvas{picture};
+        const TRect rect = TRect::At({}, {c.width, 16});
+        if (c.ellipsis) {
+            DrawEllipsisButtonClassic(canvas, rect, c.pressed);
+        } else {
+            DrawComboButtonClassic(canvas, rect, c.pressed);
+        }
+        std::vector<std::string> inner;
+        for (std::string row : blackRuns(picture)) {
+            const std::size_t colon = row.find(':');
+            const int y = std::stoi(row.substr(0, colon));
+            if (y == 0 || y >= 14) continue;  // the edge
+            row[colon + 1] = '.';
+            row[row.size() - 1] = '.';
+            row[row.size() - 2] = '.';
+            inner.push_back(row);
+        }
+        EXPECT_EQ(inner, c.rows) << c.width << (c.ellipsis ? " ellipsis" : " arrow") << (c.pressed ? " pressed" : "");
+    }
 }
 
 }  // namespace
