@@ -66,6 +66,12 @@ protected:
         });
     }
 
+    // The first node of the kind, loaded, expanded and selected.
+    static TTreeNode* SelectKind(TDataTreeView& tree, std::int32_t kind) {
+        using enum TDataTreeFindOption;
+        return tree.FindNode(nullptr, kind, TDataTreeFindParam::fpItemType, {foLoadItems, foDown, foExpand, foSelect});
+    }
+
     RunningService service;
     ProjectBuilder project{FreshProject("127.0.0.1")};
 };
@@ -427,10 +433,9 @@ TEST_F(TreeWindow, AContextMenuEndsWithTheEditingCommandsThatItsItemCanTake) {
     TMainForm window{MainFormPaths{}};
     ASSERT_TRUE(ShowWithProject(window));
     TDataTreeView& tree = window.ProjectTreeView(0);
-    using enum TDataTreeFindOption;
-    TTreeNode* const folders = tree.FindNode(nullptr, item_type::kAggrList, TDataTreeFindParam::fpItemType,
-                                             {foLoadItems, foDown, foExpand, foSelect});
+    TTreeNode* const folders = SelectKind(tree, item_type::kAggrList);
     ASSERT_NE(folders, nullptr);
+    using enum TDataTreeFindOption;
     TTreeNode* const hall = tree.FindNode(folders, folder, TDataTreeFindParam::fpItemId,
                                           {foLoadItems, foDown, foExpand, foSelect, foOnlyChildren});
     ASSERT_NE(hall, nullptr);
@@ -462,10 +467,9 @@ TEST_F(TreeWindow, AMiddleClickOnAFolderBringsTheExplorerTabToTheFront) {
     QTabWidget& tabs = *window.findChild<QTabWidget*>("PageControl1");
     ASSERT_EQ(tabs.currentIndex(), 1);
     TDataTreeView& tree = window.ProjectTreeView(0);
-    using enum TDataTreeFindOption;
-    TTreeNode* const folders =
-        tree.FindNode(nullptr, item_type::kAggrList, TDataTreeFindParam::fpItemType, {foLoadItems, foDown});
+    TTreeNode* const folders = SelectKind(tree, item_type::kAggrList);
     ASSERT_NE(folders, nullptr);
+    tabs.setCurrentIndex(1);
     const QPoint at = tree.visualItemRect(folders).center();
     QMouseEvent press{QEvent::MouseButtonPress,
                       at,
@@ -481,9 +485,7 @@ TEST_F(TreeWindow, FilesDroppedOnAnImageListInTheNavigatorOrItsGridBecomeImagesA
     TMainForm window{MainFormPaths{}};
     ASSERT_TRUE(ShowWithProject(window));
     TDataTreeView& tree = window.ProjectTreeView(0);
-    using enum TDataTreeFindOption;
-    TTreeNode* const libraries = tree.FindNode(nullptr, item_type::kLibraries, TDataTreeFindParam::fpItemType,
-                                               {foLoadItems, foDown, foExpand, foSelect});
+    TTreeNode* const libraries = SelectKind(tree, item_type::kLibraries);
     ASSERT_NE(libraries, nullptr);
     TTreeNode* images = nullptr;
     for (int index = 0; index < libraries->childCount(); ++index) {
