@@ -915,6 +915,10 @@ void TMainForm::BuildStatusBar() {
         }
         statusPanels_[index] = label;
     }
+    // A hint takes the whole bar while it shows, as the bar's one simple text.
+    Connect(bar, &QStatusBar::messageChanged, this, [this](const QString& message) {
+        for (QWidget* const panel : statusPanels_) panel->setVisible(message.isEmpty());
+    });
     static_cast<StatusLabel*>(statusPanels_[kRefreshPanel])->onDoubleClick = [this] {
         if (QAction* const refresh = FindAction("ViewRefresh1")) refresh->trigger();
     };

@@ -262,6 +262,17 @@ TEST_F(MainForm, TheDocksMenuTogglesTheSixToolBarsAndNoPanel) {
                                                  "ViewDebugToolbar", "ViewLayoutToolbar", "ViewFlipRotateToolbar"}));
 }
 
+TEST_F(MainForm, AHintTakesTheWholeStatusBarWhileItShows) {
+    auto window = MakeWindow();
+    QStatusBar& bar = *window->Frame().statusBar();
+    QWidget* const user = bar.findChild<QWidget*>("StatusPanel5");
+    ASSERT_NE(user, nullptr);
+    bar.showMessage("A hint");
+    EXPECT_TRUE(user->isHidden());
+    bar.clearMessage();
+    EXPECT_FALSE(user->isHidden());
+}
+
 TEST_F(MainForm, EditingACycleBoxStartsFromItsBareNumber) {
     auto window = MakeWindow();
     for (QComboBox* box : {&window->CycleLimitBox(), &window->CycleSizeBox()}) {
