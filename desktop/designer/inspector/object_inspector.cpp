@@ -1,5 +1,6 @@
 #include "desktop/designer/inspector/object_inspector.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -140,6 +141,12 @@ protected:
         Edit()->setText(ToQt(editor_.GetValue()));
         ApplyValueFont();
         QPalette palette = Edit()->palette();
+        // Selected text as anywhere else: only the inspector's current row takes the button face.
+        for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
+            for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+                palette.setColor(group, role, QApplication::palette().color(group, role));
+            }
+        }
         if (locked || (attributes & attrReadOnly) != 0)
             palette.setColor(QPalette::Text, palette.color(QPalette::Disabled, QPalette::Text));
         if ((attributes & attrDisplayReadOnly) != 0) palette.setColor(QPalette::Base, palette.color(QPalette::Button));
@@ -295,6 +302,13 @@ TVelObjectInspector::TVelObjectInspector(QWidget* parent) : QTreeWidget{parent} 
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setAllColumnsShowFocus(true);
     setMouseTracking(true);
+    // The current row stands out in the button-face colour, its text as any other's.
+    QPalette colours = palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        colours.setColor(group, QPalette::Highlight, colours.color(group, QPalette::Button));
+        colours.setColor(group, QPalette::HighlightedText, colours.color(group, QPalette::WindowText));
+    }
+    setPalette(colours);
     valueDelegate_ = new InspectorDelegate{*this, [this](const QModelIndex& index) -> std::unique_ptr<TVTCustomEditor> {
                                                QTreeWidgetItem* const row = itemFromIndex(index);
                                                TVelPropertyEditor* const editor = EditorOf(row);

@@ -298,6 +298,12 @@ TEST_F(ObjectInspector, EveryRowHasAGutterInTheButtonFaceColourAndGridLines) {
     EXPECT_EQ(picture.pixelColor(2, cell.center().y()), face);
     EXPECT_NE(picture.pixelColor(cell.height() + 4, cell.center().y()), face);
     EXPECT_EQ(picture.pixelColor(cell.height() + 4, cell.bottom()), inspector_.palette().color(QPalette::Mid));
+
+    inspector_.setCurrentItem(row);
+    ProcessEvents();
+    const QImage current = inspector_.viewport()->grab().toImage();
+    EXPECT_EQ(current.pixelColor(inspector_.columnWidth(0) - 3, cell.center().y()), face)
+        << "the current row in the button-face colour";
 }
 
 TEST_F(ObjectInspector, ACtrlClickOnAReferenceSelectsTheReferencedComponentAPlainOneTakesTheNextName) {
