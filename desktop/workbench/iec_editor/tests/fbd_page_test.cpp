@@ -347,6 +347,27 @@ TEST_F(FbdPage, PasteAndDuplicateKeepTheLinesOfTheCopiedElements) {
     expectDocked(3);
 }
 
+// While debugging, Ctrl+F8 on a selected call arms or clears the debugger's breakpoint at the call's code.
+TEST_F(FbdPage, ControlF8WhileDebuggingReachesTheDebugger) {
+    window_->StepOver();
+    ASSERT_TRUE(window_->IsDebugging());
+    TDebugger& debugger = *window_->Debugger();
+    TIecFunctionElement& add = Call("ADD_INT");
+    const TDebuggerItem* const unit = debugger.FindUnitById(window_->PageUnit(0).GetUnitId());
+    ASSERT_NE(unit, nullptr);
+    const int entry = IndexOfKey(unit->execInfo, add.ExecIndex());
+    ASSERT_GE(entry, 0);
+    const std::int32_t address = ExecEntryAt(unit->execInfo, entry).firstAddress;
+    Designer().SelectComponent(&add);
+    Key(Qt::Key_F8, Qt::ControlModifier);
+    EXPECT_TRUE(add.BreakPoint());
+    EXPECT_TRUE(debugger.HasBreakpoint(address));
+    Key(Qt::Key_F8, Qt::ControlModifier);
+    EXPECT_FALSE(debugger.HasBreakpoint(address));
+    answers = {TModalResult::mrYes};
+    EXPECT_TRUE(window_->QueryStopDebug());
+}
+
 TEST_F(FbdPage, AValueChangedInTheWatchGridShowsBesideItsElementAtOnce) {
     window_->StepOver();
     ASSERT_TRUE(window_->IsDebugging());
