@@ -80,11 +80,13 @@ std::string TrimmedMessage(std::string_view text) {
     return std::string{text.substr(0, kLongestKeptMessage)};
 }
 
-// Puts the run's log devices in place and the previous ones back at the end.
+// Puts the run's log devices and level in place and the previous ones back at the end. The level matters because
+// the output pane lowers the process's own for the virtual machine.
 class ImportLog {
 public:
     ImportLog(const std::string& file, LogTextCallback keep) {
         previousFormat_ = LogSetFormat(LogFormat::TextOnly);
+        previousLevel_ = LogSetLevel(kLogMaxLevel);  // as when the library starts: every line
         std::shared_ptr<LogDevice> device;
         if (LogCreateDevice(LogDeviceType::File, file, device) == 0) {
             LogReplaceDevice(LogTarget::Primary, device, &primary_);
@@ -101,6 +103,7 @@ public:
         LogReplaceDevice(LogTarget::Primary, primary_, &ours);
         LogCloseDevice(ours);
         LogSetFormat(previousFormat_);
+        LogSetLevel(previousLevel_);
     }
     ImportLog(const ImportLog&) = delete;
     ImportLog& operator=(const ImportLog&) = delete;
@@ -108,6 +111,7 @@ public:
 private:
     std::shared_ptr<LogDevice> primary_, secondary_;
     LogFormat previousFormat_;
+    int previousLevel_ = kLogMaxLevel;
 };
 
 }  // namespace

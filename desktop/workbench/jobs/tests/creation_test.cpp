@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/log/log.h"
 #include "core/time/date_time.h"
 #include "desktop/workbench/jobs/archive_backup.h"
 #include "desktop/workbench/jobs/archive_creation.h"
@@ -334,6 +335,7 @@ TEST_F(ArchiveJobs, AnImportLoadsGoodFilesDeletesThemAndSetsRefusedOnesAside) {
     std::string about;
     EXPECT_EQ(job.ScanFolder(about), 2) << "found by the search upwards";
     TJobController controller{job};
+    const int level = LogSetLevel(kLogRuntime);  // as the output pane leaves it for the virtual machine
     Run(controller);
     ASSERT_EQ(controller.Page(), WizardPage::Done) << (messages.empty() ? "" : ToUtf8(messages.back()));
     EXPECT_FALSE(fs::exists(data / "00000001.pnt"));
@@ -345,10 +347,13 @@ TEST_F(ArchiveJobs, AnImportLoadsGoodFilesDeletesThemAndSetsRefusedOnesAside) {
     const std::string log{std::istreambuf_iterator<char>{logFile}, {}};
     EXPECT_THAT(log, HasSubstr(" * Archive import log"));
     EXPECT_THAT(log, HasSubstr("записей 3, пропущено 0"_cp));
+    EXPECT_THAT(log, HasSubstr("Загружается файл \"00000001.pnt\", версия 220"_cp)) << "every level is written";
     EXPECT_THAT(log, HasSubstr("Ошибка загрузки файла \"00000002.pnt\" в архив."_cp));
 
     job.Inputs.dataFolder = FromUtf8(medium.Path().string());
     EXPECT_EQ(job.ScanFolder(about), 0) << "nothing left to load";
+    job.Close();
+    EXPECT_EQ(LogSetLevel(level), kLogRuntime) << "the run puts the level back";
 }
 
 TEST(ArchiveImportSearch, TheProjectFolderIsFoundUpToTenLevelsDownAndAnyLevelUp) {
