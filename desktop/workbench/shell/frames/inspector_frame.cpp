@@ -1,5 +1,6 @@
 #include "desktop/workbench/shell/frames/inspector_frame.h"
 
+#include <QAbstractItemView>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPainter>
@@ -74,8 +75,9 @@ public:
     std::function<void()> OnCloseUp;
 
     void hidePopup() override {
+        const bool shown = view() != nullptr && view()->isVisible();
         QComboBox::hidePopup();
-        if (OnCloseUp) OnCloseUp();
+        if (shown && OnCloseUp) OnCloseUp();
     }
 
 protected:
@@ -166,7 +168,10 @@ TfrObjectInspector::TfrObjectInspector(QWidget* parent)
     };
 }
 
-TfrObjectInspector::~TfrObjectInspector() = default;
+TfrObjectInspector::~TfrObjectInspector() {
+    // The selector outlives this part of the frame while the widgets are torn down.
+    static_cast<ObjectBox*>(objects_)->OnCloseUp = nullptr;
+}
 
 void TfrObjectInspector::DoGetObjects(TObjectList& list) {
     if (OnGetObjects) OnGetObjects(*this, list);
