@@ -533,6 +533,51 @@ TEST_F(Designer, TheMoveOutlineOfALineShowsASegmentWhoseEndsAreBothOutOfView) {
     MouseUp(line, pressed + TPoint{0, 30});
 }
 
+TEST_F(Designer, AlignmentKeepsANodeMarginSpacingNeedsThreeAndPastesStepAsideAndStayOnTheSurface) {
+    TTestLine& line = Add<TTestLine>("L", {});
+    line.AssignNodes(std::vector<TPoint>{{60, 40}, {120, 90}}, false);
+    ASSERT_GT(line.GetNodeMargin(), 0);
+    TTestRect& rect = Add<TTestRect>("R", {20, 100, 50, 120});
+    designer_.SetSelection({&line, &rect});
+    designer_.AlignSelection(0);
+    EXPECT_EQ(rect.GetOrigRect().left, line.GetOrigRect().left + line.GetNodeMargin())
+        << "the line's nodes are the edge";
+
+    TTestRect& a = Add<TTestRect>("A", {40, 200, 60, 220});
+    TTestRect& b = Add<TTestRect>("B", {60, 200, 80, 220});
+    TTestRect& c = Add<TTestRect>("C", {140, 200, 160, 220});
+    const int steps = designer_.UndoJournal()->Count();
+    designer_.SetSelection({&a, &c});
+    designer_.SpaceEqually(1);
+    EXPECT_EQ(designer_.UndoJournal()->Count(), steps) << "two are no spacing: no step";
+    designer_.SetSelection({&a, &b, &c});
+    designer_.SpaceEqually(1);
+    EXPECT_EQ(b.GetOrigRect().left + b.GetOrigRect().Width() / 2, 100) << "the middle one between the others";
+
+    designer_.OnCanPaste = [](TVelDesigner&, bool& result) { result = true; };
+    designer_.OnPaste = [this](TVelDesigner&, TPastedComponents& pasted, std::string&, bool&) {
+        TextToComponents(clipboard_, 0, 1, pasted.components, &pasted.unresolved);
+    };
+    const TPoint step{field_->GridStepX(), field_->GridStepY()};
+    clipboard_ = ComponentsToText(std::vector<TComponent*>{&a});
+    for (int copy = 1; copy <= 2; ++copy) {
+        designer_.SelectComponent(field_.Get());
+        designer_.PasteSelection();
+        ASSERT_EQ(designer_.GetSelectionCount(), 1);
+        auto* const pasted = dynamic_cast<TTestRect*>(designer_.GetSelection()->front());
+        ASSERT_NE(pasted, nullptr);
+        EXPECT_EQ(pasted->GetOrigRect().TopLeft(), (a.GetOrigRect().TopLeft() + TPoint{step.x * copy, step.y * copy}));
+        EXPECT_NE(pasted->Name(), "A") << "a taken name is not kept";
+    }
+    TTestRect& outside = Add<TTestRect>("Outside", {-15, 300, 5, 320});
+    clipboard_ = ComponentsToText(std::vector<TComponent*>{&outside});
+    outside.Free();
+    designer_.SelectComponent(field_.Get());
+    designer_.PasteSelection();
+    EXPECT_EQ(field_->FindComponent("Outside"), designer_.GetSelection()->front()) << "a free name is kept";
+    EXPECT_EQ(dynamic_cast<TTestRect*>(designer_.GetSelection()->front())->GetOrigRect().left, 0);
+}
+
 TEST_F(Designer, TheScrollRangeRunsFromTheOriginOverTheElementsAnd200UnitsMore) {
     EXPECT_EQ(designer_.GetScrollRanges(), (TSize{200, 200})) << "an empty surface";
     Add<TTestRect>("Rectangle1", {-50, 10, 30, 40});
