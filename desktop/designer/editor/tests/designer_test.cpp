@@ -27,6 +27,17 @@ class TTestLine : public TVelCustomLine {
     VELMORA_CLASS(TTestLine, TVelCustomLine)
 };
 
+// A closed figure whose every point lies on its closing segment.
+class TTestRing : public TVelCustomLine {
+    VELMORA_CLASS(TTestRing, TVelCustomLine)
+    bool IsClosed() override { return true; }
+    bool FindSegmentAt(TPoint /*point*/, int& first, int& second) override {
+        first = GetNodeCount() - 1;
+        second = 0;
+        return true;
+    }
+};
+
 // A block with one pin in the middle of its left side.
 class TTestPinBlock : public TVelCustomDockingRect {
     VELMORA_CLASS(TTestPinBlock, TVelCustomDockingRect)
@@ -75,6 +86,7 @@ class TTestSound : public TComponent {
 
 VELMORA_DESCRIBE(TTestRect) {}
 VELMORA_DESCRIBE(TTestLine) {}
+VELMORA_DESCRIBE(TTestRing) {}
 VELMORA_DESCRIBE(TTestPinBlock) {}
 VELMORA_DESCRIBE(TTestWire) {}
 VELMORA_DESCRIBE(TTestPanel) {
@@ -86,7 +98,8 @@ VELMORA_DESCRIBE(TTestSound) {}
 class Designer : public testing::Test, public UiTestBed {
 protected:
     void SetUp() override {
-        RegisterClasses<TVelDesignField, TTestRect, TTestLine, TTestPanel, TTestSound, TTestPinBlock, TTestWire>();
+        RegisterClasses<TVelDesignField, TTestRect, TTestLine, TTestRing, TTestPanel, TTestSound, TTestPinBlock,
+                        TTestWire>();
         RegisterDesignClassInfo(TTestPinBlock::StaticClass(), "Block", "");
         RegisterDesignClassInfo(TTestWire::StaticClass(), "Wire", "");
         RegisterDesignClassInfo(TTestRect::StaticClass(), "Rectangle", "");
@@ -576,6 +589,21 @@ TEST_F(Designer, AlignmentKeepsANodeMarginSpacingNeedsThreeAndPastesStepAsideAnd
     designer_.PasteSelection();
     EXPECT_EQ(field_->FindComponent("Outside"), designer_.GetSelection()->front()) << "a free name is kept";
     EXPECT_EQ(dynamic_cast<TTestRect*>(designer_.GetSelection()->front())->GetOrigRect().left, 0);
+}
+
+TEST_F(Designer, ANodeInsertedOnTheClosingSegmentBecomesTheLastNode) {
+    field_->SetSnapToGrid(false);
+    TTestRing& ring = Add<TTestRing>("Ring1", {});
+    ring.AssignNodes(std::vector<TPoint>{{10, 10}, {100, 10}, {100, 100}, {10, 100}}, false);
+    designer_.SelectComponent(&ring);
+    const TPoint at = ring.GetNode(2) + TPoint{-45, 0};  // a press on the figure, which finds its closing segment
+    MouseDown(ring, at, TMouseButton::mbRight);
+    MouseUp(ring, at, TMouseButton::mbRight);
+    ASSERT_TRUE(designer_.IsContextElementSelected());
+    designer_.InsertNodeAtContextPoint();
+    ASSERT_EQ(ring.GetNodeCount(), 5);
+    EXPECT_EQ(ring.GetNode(4), at);
+    EXPECT_FALSE(designer_.IsContextElementSelected()) << "used once";
 }
 
 TEST_F(Designer, TheScrollRangeRunsFromTheOriginOverTheElementsAnd200UnitsMore) {
