@@ -591,6 +591,19 @@ TEST_F(Designer, AlignmentKeepsANodeMarginSpacingNeedsThreeAndPastesStepAsideAnd
     EXPECT_EQ(dynamic_cast<TTestRect*>(designer_.GetSelection()->front())->GetOrigRect().left, 0);
 }
 
+TEST_F(Designer, ARubberBandWithCtrlOverALineTakesTheLineAndTheNodesInside) {
+    TTestLine& line = Add<TTestLine>("Line1", {});
+    line.AssignNodes(std::vector<TPoint>{{20, 20}, {80, 20}, {200, 150}}, false);
+    const TPoint first = line.MapTo(*field_, line.GetNode(0));
+    const TPoint second = line.MapTo(*field_, line.GetNode(1));
+    Drag(*field_, first - TPoint{10, 10}, second + TPoint{10, 10}, kCtrl);
+    ASSERT_EQ(designer_.GetSelectionCount(), 1);
+    EXPECT_EQ(designer_.GetSelection()->front(), &line);
+    EXPECT_TRUE(line.IsNodeSelected(0));
+    EXPECT_TRUE(line.IsNodeSelected(1));
+    EXPECT_FALSE(line.IsNodeSelected(2)) << "outside the band";
+}
+
 TEST_F(Designer, ANodeInsertedOnTheClosingSegmentBecomesTheLastNode) {
     field_->SetSnapToGrid(false);
     TTestRing& ring = Add<TTestRing>("Ring1", {});
