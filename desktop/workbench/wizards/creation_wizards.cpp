@@ -256,8 +256,10 @@ bool ExecuteProjectCreateNew(std::string& serverName, std::string& projectGuid, 
     auto* const protect = new QCheckBox{ToQt("Включить &защиту проекта паролем"_cp)};
     auto* const password = new QLineEdit;
     auto* const confirmation = new QLineEdit;
-    password->setEchoMode(QLineEdit::Password);
-    confirmation->setEchoMode(QLineEdit::Password);
+    for (QLineEdit* const masked : {password, confirmation}) {
+        masked->setEchoMode(QLineEdit::Password);
+        masked->setStyleSheet("lineedit-password-character: 42");  // "*"
+    }
     form.Grid().addWidget(protect, 10, 0, 1, 2);
     auto* const passwordLabel = new QLabel{ToQt("&Пароль администратора:"_cp)};
     auto* const confirmationLabel = new QLabel{ToQt("Под&тверждение пароля:"_cp)};
