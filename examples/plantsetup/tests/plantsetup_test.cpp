@@ -1,6 +1,7 @@
 // plantsetup against the real project server.
 #include <gmock/gmock.h>
 
+#include "platform/os/cp1251.h"
 #include "platform/os/files.h"
 #include "tests/support/child_process.h"
 #include "tests/support/project/test_project.h"
@@ -9,6 +10,7 @@
 namespace velmora {
 namespace {
 
+using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -28,6 +30,25 @@ TEST(Plantsetup, AFailedRunTakesItsProjectAwaySoThatTheNextRunIsNotRefusedItsNam
     client.SetServerHost({});
     client.Connect();
     EXPECT_THAT(client.GetProjectNames(0).CommaText(), Not(HasSubstr(name)));
+}
+
+// The workbench shows a program's language and picture from its record.
+TEST(Plantsetup, AProgramNamesItsLanguage) {
+    const ScratchFolder folder;
+    const std::string name = FreshProject().name;
+    ASSERT_TRUE(ReplaceFile(folder / "project.ini", "[project " + name +
+                                                        "]\n[node plc]\n[program calc]\nFILE = calc.st\n"
+                                                        "VAR = x LREAL\n"));
+    ASSERT_TRUE(ReplaceFile(folder / "calc.st", "PROGRAM calc\n  x := x + 1.0;\nEND_PROGRAM;\n"));
+    const ProgramResult result = RunProgram({"plantsetup", folder.Path().string()});
+    ASSERT_EQ(result.exitCode, 0) << result.errors;
+    // "Made project "NAME" (GUID), ...": the GUID between the brackets.
+    const std::size_t open = result.output.find('(');
+    const std::size_t close = result.output.find(')', open);
+    ASSERT_NE(close, std::string::npos) << result.output;
+    ProjectBuilder project{{.name = name, .guid = result.output.substr(open + 1, close - open - 1), .existing = true}};
+    EXPECT_THAT(Lines(project, "SELECT DISTINCT SRC_LANG FROM CFG_PROGRAMS"), ElementsAre("3"))
+        << "Structured Text, edited and applied";
 }
 
 }  // namespace
