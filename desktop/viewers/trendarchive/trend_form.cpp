@@ -827,6 +827,12 @@ void TTrendForm::RebuildTable() {
 }
 
 void TTrendForm::UpdateTableColumns() {
+    // Channels added, removed or reordered: the rows follow at once, or a column would show another channel's values.
+    if (!table_.FollowsView()) {
+        rebuildPause_.stop();
+        tableDirty_ = false;
+        table_.Rebuild();
+    }
     TGridColumns& columns = grid_->Columns();
     const int channels = view_->Channels().Count();
     columns.BeginUpdate();
@@ -904,6 +910,11 @@ void TTrendForm::SaveViewSettings(TCustomIniFile& settings) {
     SaveTrendViewSettings(settings, *view_, kTrendSection);
     SaveTrendChannels(settings, *view_, kTrendSection);
     settings.WriteInteger({}, "ViewMode", GridShown() ? 1 : 0);
+}
+
+TCustomGridView* TTrendForm::TableGrid() {
+    if (tableDirty_) RebuildTable();
+    return grid_;
 }
 
 TControl* TTrendForm::PictureControl() {

@@ -71,7 +71,8 @@ protected:
     void LoadViewSettings(TCustomIniFile& settings) override;
     void SaveViewSettings(TCustomIniFile& settings) override;
     TControl* PictureControl() override;
-    TCustomGridView* TableGrid() override { return grid_; }
+    // With every value that has come in, also while the trend shows and the rows wait for the table.
+    TCustomGridView* TableGrid() override;
     bool TableVisible() override { return GridShown(); }
     const ArchiveWindowTexts& Texts() const override;
     bool SmoothPrint() const override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "desktop/trends/views/trend_channels.h"
 #include "desktop/trends/views/trend_view.h"
@@ -104,9 +105,19 @@ const TrendValueSample* TTrendGridSource::Sample(int row, int channel) const {
     const auto found = std::ranges::lower_bound(column.rows, row);
     if (found == column.rows.end() || *found != row) return nullptr;
     const std::int32_t index = column.samples[static_cast<std::size_t>(found - column.rows.begin())];
-    // The ring may have been replaced since the rebuild; a sample beyond it is no longer there.
+    // The ring may have been refilled or moved on since the rebuild.
     if (index >= column.channel->Count()) return nullptr;
-    return &column.channel->GetSample(index);
+    const TrendValueSample& sample = column.channel->GetSample(index);
+    return sample.Time == times_[static_cast<std::size_t>(row)] ? &sample : nullptr;
+}
+
+bool TTrendGridSource::FollowsView() const {
+    if (view_ == nullptr) return true;
+    const TTrendViewChannels& channels = view_->Channels();
+    if (std::cmp_not_equal(channels.Count(), columns_.size())) return false;
+    for (int i = 0; i < channels.Count(); ++i)
+        if (channels[i].ServerChannel() != columns_[static_cast<std::size_t>(i)].channel) return false;
+    return true;
 }
 
 }  // namespace velmora

@@ -28,8 +28,11 @@ public:
     int ChannelCount() const { return static_cast<int>(columns_.size()); }
     // UTC, in days.
     double RowTime(int row) const { return times_[static_cast<std::size_t>(row)]; }
-    // The channel's sample at the row's time, or null.
+    // The channel's sample at the row's time, or null; also null where the channel's samples have changed since the
+    // rebuild and no longer hold that time, so that a row never shows a value of another instant.
     const TrendValueSample* Sample(int row, int channel) const;
+    // Whether the rows were built over the view's present channels, in their order.
+    bool FollowsView() const;
     int Rebuilds() const { return rebuilds_; }
 
 private:

@@ -77,5 +77,21 @@ TEST_F(TrendGridSource, AWrappedRingIsReadOldestFirst) {
     EXPECT_EQ(source.Sample(slots - 1, 0)->Value, slots + 1);
 }
 
+// The rows wait a moment for the next rebuild while values come in; meanwhile a reloaded channel shows nothing in the
+// rows whose instants it no longer holds, never a value of another time.
+TEST_F(TrendGridSource, ARowShowsNoValueOfAnotherInstant) {
+    TTrendServerChannel& channel = Channel(1, {{k1000, 1}, {k1000 + kMinute, 2}, {k1000 + 2 * kMinute, 3}});
+    TTrendServerChannel* channels[] = {&channel};
+    TTrendGridSource source;
+    source.Rebuild(channels);
+    channel.ClearData();
+    for (const auto& [time, value] : {std::pair{k1000 + kMinute, 20.0}, {k1000 + 5 * kMinute, 50.0}})
+        channel.AddSample(0, kSampleStoreValue | kSampleStoreState, time, value);
+    const double none = std::nan("");
+    EXPECT_THAT(Values(source, 0), ValuesAre(std::vector{none, none, none}));
+    source.Rebuild(channels);
+    EXPECT_THAT(Values(source, 0), ValuesAre(std::vector{20.0, 50.0}));
+}
+
 }  // namespace
 }  // namespace velmora

@@ -62,5 +62,15 @@ TEST_F(TrendWindow, ZoomingAndPagingKeepTheDataInSight) {
     EXPECT_GT(last, 23.0);
 }
 
+// A channel added, deleted or reordered rebuilds the rows at once: a column never shows another channel's values.
+TEST_F(TrendWindow, TheTableFollowsTheChannels) {
+    TStringList fields;
+    ASSERT_TRUE(form.AddPointChannel(2, "flow", fields));
+    const TTrendGridSource& table = form.TableSource();
+    ASSERT_EQ(table.RowCount(), kSamples);
+    EXPECT_EQ(table.Sample(kSamples - 1, 0)->Value, kSamples - 1);
+    EXPECT_EQ(table.Sample(0, 1), nullptr);
+}
+
 }  // namespace
 }  // namespace velmora
