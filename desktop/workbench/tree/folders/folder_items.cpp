@@ -189,7 +189,9 @@ void TSystemParamsItem::LoadItems(bool mode, bool reload, bool recursive) {
 }
 
 TSystemTableItem::TSystemTableItem() {
-    SetCapabilities(With(GetCapabilities(), {TDataTreeCapability::ClickItem}, {TDataTreeCapability::ShownInTree}));
+    // Spare is the bit through which the views offer an item's properties command.
+    SetCapabilities(With(GetCapabilities(), {TDataTreeCapability::Spare, TDataTreeCapability::ClickItem},
+                         {TDataTreeCapability::ShownInTree}));
 }
 
 void TSystemTableItem::SetTable(int index) {

@@ -1,6 +1,8 @@
 // The user's folders over the real project server: nesting, the object lists inside, rename, move and delete.
+#include "desktop/workbench/tree/branches/branch_services.h"
 #include "desktop/workbench/tree/branches/register_branches.h"
 #include "desktop/workbench/tree/folders/aggr_items.h"
+#include "desktop/workbench/tree/folders/folder_items.h"
 #include "desktop/workbench/tree/registration.h"
 #include "desktop/workbench/tree/tests/tree_fixture.h"
 
@@ -111,6 +113,27 @@ TEST_F(AggrBranch, TheRootOffersNoObjectThatItCannotShowAndAFolderShowsTheProgra
     const auto programs = std::ranges::find(lists, item_type::kProgramList, &TDataTreeItem::ItemType);
     ASSERT_NE(programs, lists.end());
     EXPECT_EQ((*programs)->GetItemCount(), 1);
+}
+
+TEST_F(AggrBranch, EachParameterTableOffersThePropertiesCommandThatOpensItsDialog) {
+    TSystemParamsItem* params = nullptr;
+    for (TDataTreeItem* const child : OpenProject().Items()) {
+        if (auto* const item = dynamic_cast<TSystemParamsItem*>(child)) params = item;
+    }
+    ASSERT_NE(params, nullptr);
+    params->LoadItems(false, false, false);
+    std::vector<std::string> opened;
+    BranchServices().tableDialog = [&](std::string_view table, TProjectItem&) {
+        opened.emplace_back(table);
+        return true;
+    };
+    for (TDataTreeItem* const table : params->Items()) {
+        // The bit through which the views enable their properties command.
+        EXPECT_TRUE(table->GetCapabilities().Has(TDataTreeCapability::Spare)) << table->GetItemName();
+        EXPECT_TRUE(table->ShowProperties());
+    }
+    BranchServices().tableDialog = {};
+    EXPECT_THAT(opened, ElementsAre("CFG_TIME_ZONE", "CFG_STATUS_BITS", "CFG_SEVERITY", "CFG_GRANTS"));
 }
 
 TEST_F(AggrBranch, TheProjectCountsTheFixedFoldersThatItsGroupModeShows) {
