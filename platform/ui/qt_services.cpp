@@ -8,13 +8,16 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QGridLayout>
 #include <QImageReader>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "platform/base/exception_handler.h"
@@ -109,7 +112,41 @@ public:
         if (isVisible()) setDefaultSuffix({});
     }
 
+    // The picture dialogs: the picture under the cursor of the list, scaled to fit, and its size below it.
+    void AddPicturePreview() {
+        setOption(DontUseNativeDialog);
+        auto* const grid = qobject_cast<QGridLayout*>(layout());
+        if (grid == nullptr) return;
+        auto* const panel = new QFrame{this};
+        panel->setFrameShape(QFrame::StyledPanel);
+        auto* const column = new QVBoxLayout{panel};
+        auto* const picture = new QLabel{panel};
+        picture->setObjectName(QStringLiteral("picturePreview"));
+        picture->setAlignment(Qt::AlignCenter);
+        picture->setFixedSize(kPreviewSide, kPreviewSide);
+        auto* const size = new QLabel{panel};
+        size->setObjectName(QStringLiteral("picturePreviewSize"));
+        size->setAlignment(Qt::AlignCenter);
+        column->addWidget(picture);
+        column->addWidget(size);
+        column->addStretch();
+        grid->addWidget(panel, 1, grid->columnCount(), grid->rowCount() - 1, 1);
+        resize(width() + panel->sizeHint().width(), height());  // the list keeps its width beside the picture
+        connect(this, &QFileDialog::currentChanged, panel, [picture, size](const QString& path) {
+            QImageReader reader{path};
+            const QSize full = reader.size();
+            if (full.isValid() && (full.width() > kPreviewSide || full.height() > kPreviewSide)) {
+                reader.setScaledSize(full.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio));
+            }
+            const QImage image = QFileInfo{path}.isFile() ? reader.read() : QImage{};
+            picture->setPixmap(image.isNull() ? QPixmap{} : QPixmap::fromImage(image));
+            size->setText(image.isNull() ? QString{} : QStringLiteral("%1 x %2").arg(full.width()).arg(full.height()));
+        });
+    }
+
 private:
+    static constexpr int kPreviewSide = 160;
+
     // "*.txt" of "Text (*.txt)"; nothing for all files.
     static QString FirstExtension(const QString& filter) {
         static const QRegularExpression pattern{QStringLiteral(R"(\*\.(\w+))")};
@@ -172,6 +209,7 @@ public:
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters.value(request.filterIndex - 1));
         dialog.selectFile(QString::fromStdString(request.fileName.string()));
+        if (request.picturePreview) dialog.AddPicturePreview();
         if (dialog.exec() != QDialog::Accepted) return false;
         request.fileName = dialog.selectedFiles().value(0).toStdString();
         request.filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
@@ -185,6 +223,7 @@ public:
         dialog.setFileMode(QFileDialog::ExistingFiles);
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters.value(request.filterIndex - 1));
+        if (request.picturePreview) dialog.AddPicturePreview();
         if (dialog.exec() != QDialog::Accepted) return false;
         files.clear();
         for (const QString& file : dialog.selectedFiles()) files.emplace_back(file.toStdString());

@@ -49,7 +49,8 @@ struct TFileDialog {
     std::string filter{};  // "Pictures|*.bmp;*.png|All files|*.*"
     std::string defaultExt{};
     std::filesystem::path fileName{};
-    int filterIndex = 1;  // from 1; afterwards the one chosen
+    int filterIndex = 1;          // from 1; afterwards the one chosen
+    bool picturePreview = false;  // the picture dialogs show the chosen picture and its size beside the files
 };
 
 // Each returns false when it is cancelled. This class cancels them all; a test overrides the one it expects.

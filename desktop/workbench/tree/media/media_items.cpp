@@ -448,6 +448,7 @@ public:
         TMediaListItem* const list = List(target);
         type_ == 1 ? SetOpenFilter(*this, GetPictureFileFilter()) : SetOpenFilter(*this, GetSoundFileFilter());
         TFileDialog dialog = Dialog;
+        dialog.picturePreview = type_ == 1;
         std::vector<std::filesystem::path> files;
         if (!Dialogs().ChooseFiles(dialog, files)) return;
         TMediaItem* last = nullptr;
@@ -489,6 +490,7 @@ public:
         TMediaItem* const medium = Medium(target);
         if (medium == nullptr) return;
         TFileDialog dialog = Dialog;
+        dialog.picturePreview = type_ == 1;
         if (save_) {
             // Both save commands name a file that need not exist yet.
             dialog.kind = TFileDialog::Kind::Save;

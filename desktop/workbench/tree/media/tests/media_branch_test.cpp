@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "desktop/designer/model/notify_center.h"
+#include "desktop/mimic/media/image_store.h"
 #include "desktop/workbench/tree/branches/register_branches.h"
 #include "desktop/workbench/tree/media/media_items.h"
 #include "desktop/workbench/tree/registration.h"
@@ -121,6 +122,7 @@ TEST_F(MediaBranch, SavingASoundAsksForANewFileNamedAfterTheSound) {
     EXPECT_EQ(dialogs.shown[0].kind, TFileDialog::Kind::Save);
     EXPECT_EQ(dialogs.shown[0].fileName, "siren");
     EXPECT_EQ(dialogs.shown[0].defaultExt, "wav");
+    EXPECT_FALSE(dialogs.shown[0].picturePreview);
     EXPECT_EQ(Read(folder / "new.wav"), bytes);
 }
 
@@ -157,7 +159,16 @@ TEST_F(MediaBranch, AFileKeepsItsCyrillicNameAndAReplacementKeepsItsIdAndNameAnd
     GetNotifyCenter().AddLink(link);
     Write(folder / "second.bmp", "BM second");
     const std::int32_t id = image->ItemId();
-    image->ReplaceFromFile(folder / "second.bmp");
+    // Through the item's command: a picture dialog with the preview, all pictures preselected.
+    RegisterProjectTreeClasses();
+    OneFileDialogs dialogs{folder / "second.bmp"};
+    const std::vector<TMenuItem> menu = image->GetPopupMenu();
+    const auto replace = std::ranges::find(menu, std::string{"&Заменить изображение..."_cp}, &TMenuItem::caption);
+    ASSERT_NE(replace, menu.end());
+    replace->onClick();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_TRUE(dialogs.shown[0].picturePreview);
+    EXPECT_EQ(dialogs.shown[0].filterIndex, GetPictureFileFilter().rows - 1);
     EXPECT_THAT(heard, ElementsAre(DesignEvent::SchemeReloaded));
     EXPECT_EQ(images.FindChildById(id), image);
     EXPECT_EQ(image->GetItemName(), "Насос 1"_cp);
