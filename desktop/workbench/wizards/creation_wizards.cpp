@@ -146,7 +146,7 @@ public:
     }
 
     void UpdateActions() {
-        const bool ready = !objectEdit_->text().trimmed().isEmpty() && !serverEdit_->text().isEmpty() &&
+        const bool ready = !objectEdit_->text().isEmpty() && !serverEdit_->text().isEmpty() &&
                            !databaseEdit_->text().isEmpty() && driverBox_->currentIndex() >= 0 &&
                            (!ExtraInputsReady || ExtraInputsReady());
         NextButton()->setEnabled(controller_.Page() != WizardPage::Input || ready);
