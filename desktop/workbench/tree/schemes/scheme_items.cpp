@@ -929,6 +929,11 @@ void TSchemeItem::SaveScheme(TDesignScheme& scheme) {
             TClientDataSet2& schemes = OpenedSchemes(module);
             const std::string_view missing = Text(kMissingScheme, kMissingTemplate);
             const std::int32_t id = scheme.UnitId();
+            // A template deleted since the designer opened leaves the record without one: the differences from it
+            // would then be all that is stored, so the whole scheme is.
+            if (!IsTemplate() && id == ItemId() && scheme.TemplateId() > 0 && templateId_ == 0) {
+                scheme.SetTemplateId(0);
+            }
             TDesignScheme* templateScheme = nullptr;
             if (scheme.TemplateId() > 0) Registry().FindScheme(scheme.TemplateId(), templateScheme);
             if (templateScheme == &scheme) templateScheme = nullptr;

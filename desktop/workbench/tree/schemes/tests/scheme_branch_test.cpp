@@ -233,6 +233,48 @@ TEST_F(SchemeBranch, DeletingATemplateLeavesItsSchemesSelfContainedWithNothingPe
               "(NOT (NODE_ID IS NULL) AND NODE_ID=" + std::to_string(node) + ") AND SCHEME_TYPE=0");
 }
 
+TEST_F(SchemeBranch, ASchemeOpenWhileItsTemplateIsDeletedIsSavedWhole) {
+    InstallDesigners();
+    TProjectItem& item = OpenProject();
+    auto* const libraries = ChildOf<TWorkbenchTreeItem>(item, item_type::kLibraries);
+    auto* const templates =
+        libraries != nullptr ? ChildOf<TSchemeListItem>(*libraries, item_type::kSchemeList) : nullptr;
+    ASSERT_NE(templates, nullptr);
+    TSchemeItem* const base = templates->NewTemplate(std::string{"Основа"_cp});
+    ASSERT_NE(base, nullptr);
+    base->ClickItem();
+    TDesignScheme* const templ = designers.at(0)->model.Scheme();
+    auto* const rect = New<TMsRectangle>(templ);
+    rect->SetName("Rectangle1");
+    rect->SetParent(templ);
+    templ->SetModified(true);
+    base->SaveChanges(false);
+    designers[0]->window.closed = true;
+
+    auto* const root = ChildOf<TAggrListItem>(item);
+    TAggrItem* const folder = root != nullptr ? root->NewFolder({}) : nullptr;
+    ASSERT_NE(folder, nullptr);
+    auto* const scheme = dynamic_cast<TSchemeItem*>(folder->NewScheme(base->ItemId(), "S1"));
+    ASSERT_NE(scheme, nullptr);
+    scheme->ClickItem();
+    TDesignScheme* const own = designers.at(1)->model.Scheme();
+    ASSERT_NE(own->FindNestedComponent("Rectangle1"), nullptr);
+
+    answers.push_back(TModalResult::mrYes);
+    base->DeleteItem();
+    FreeReleasedComponents();
+    ASSERT_EQ(scheme->TemplateId(), 0);
+    own->SetUnitDescript("own");
+    own->SetModified(true);
+    scheme->SaveChanges(false);
+    EXPECT_THAT(errors, IsEmpty());
+    const Record row = SchemeRow(scheme->ItemId());
+    EXPECT_NE(row[1].ToVariant().AsString().find("Rectangle1"), std::string::npos)
+        << "without its template the stored source is the whole scheme";
+    EXPECT_EQ(row[1].ToVariant().AsString(), row[3].ToVariant().AsString());
+    EXPECT_EQ(own->TemplateId(), 0);
+}
+
 // What the scheme call dialog and the trend channels ask of the project, through a scheme's item: the list of schemes
 // to call, a stored scheme read over its template, and a point's description.
 TEST_F(SchemeBranch, TheDesignerLinkListsTheProjectsSchemesReadsOneAsStoredAndDescribesPoints) {
