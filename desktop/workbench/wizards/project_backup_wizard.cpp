@@ -59,7 +59,7 @@ public:
           projectEdit_{new QLineEdit},
           serverEdit_{new QLineEdit},
           fileEdit_{new QLineEdit},
-          commentMemo_{new QPlainTextEdit} {
+          commentMemo_{NewCommentMemo("Укажите цель резервного копирования"_cp)} {
         SetNextHint(0, "Для начала резервного копирования нажмите кнопку \"Копировать\"."_cp);
         SetResultTexts("Подготовка к резервному копированию..."_cp, "Резервное копирование завершено успешно."_cp,
                        "Резервное копирование не выполнено из-за возникших ошибок."_cp,
@@ -97,8 +97,6 @@ public:
             }
         }
         row(next, "&Комментарий:"_cp, commentMemo_);
-        commentMemo_->setPlaceholderText(ToQt("Укажите цель резервного копирования"_cp));
-        commentMemo_->setTabChangesFocus(true);
         InputPage().addLayout(grid);
 
         serverEdit_->setText(ToQt(HostDisplayName(job.Inputs.serverName)));

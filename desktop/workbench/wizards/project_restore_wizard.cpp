@@ -50,7 +50,8 @@ public:
           projectEdit_{new QLineEdit},
           serverEdit_{new QLineEdit},
           fileEdit_{new QLineEdit},
-          commentMemo_{new QPlainTextEdit},
+          commentMemo_{NewCommentMemo(kArchive ? "Укажите причину восстановления архива (обязательное поле)"_cp
+                                               : "Укажите причину восстановления проекта (обязательное поле)"_cp)},
           fileInfo_{new QLabel} {
         SetNextHint(0, "Для начала восстановления введите комментарий и нажмите кнопку \"Восстановить\"."_cp);
         SetResultTexts("Подготовка к восстановлению..."_cp, "Восстановление завершено успешно."_cp,
@@ -86,10 +87,6 @@ public:
         }
         label(next, "&Комментарий:"_cp, commentMemo_);
         grid->addWidget(commentMemo_, next++, 1);
-        commentMemo_->setPlaceholderText(ToQt(kArchive
-                                                  ? "Укажите причину восстановления архива (обязательное поле)"_cp
-                                                  : "Укажите причину восстановления проекта (обязательное поле)"_cp));
-        commentMemo_->setTabChangesFocus(true);
         label(next, "Сведения о файле:"_cp, fileInfo_);
         grid->addWidget(fileInfo_, next, 1);
         fileInfo_->setWordWrap(true);

@@ -4,13 +4,16 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 
@@ -197,7 +200,28 @@ void TCustomWizardForm::showEvent(QShowEvent* event) {
     if (first != nullptr && pages_->currentIndex() == 0) first->setFocus(Qt::TabFocusReason);
 }
 
+QPlainTextEdit* TCustomWizardForm::NewCommentMemo(const std::string& placeholder) {
+    auto* const memo = new QPlainTextEdit;
+    memo->setPlaceholderText(ToQt(placeholder));
+    memo->setTabChangesFocus(true);
+    memo->installEventFilter(this);
+    commentMemos_.push_back(memo);
+    return memo;
+}
+
 bool TCustomWizardForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && std::ranges::find(commentMemos_, watched) != commentMemos_.end()) {
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
+            if (key.modifiers().testFlag(Qt::ControlModifier)) {
+                static_cast<QPlainTextEdit*>(watched)->textCursor().insertBlock();
+            } else {
+                QPushButton* const button = next_->isDefault() ? next_ : cancel_->isDefault() ? cancel_ : nullptr;
+                if (button != nullptr && button->isEnabled()) button->click();
+            }
+            return true;
+        }
+    }
     if (watched == mainWindow_ && event->type() == QEvent::WindowStateChange) {
         QTimer::singleShot(0, this, [this] {
             if (mainWindow_ != nullptr && !mainWindow_->isMinimized() && isMinimized()) showNormal();
@@ -276,8 +300,11 @@ void TCustomWizardForm::SetPage(WizardPage page) {
     next_->setText(ToQt(button));
     title_->setText(ToQt(title));
     hint_->setText(ToQt(hint));
+    // The header lies on the window colour, where a label draws in the text role.
     QPalette colours = title_->palette();
-    colours.setColor(QPalette::WindowText, page == WizardPage::Failed ? QColor{Qt::red} : QColor{0, 102, 204});
+    const QColor titleColour = page == WizardPage::Failed ? QColor{Qt::red} : QColor{0, 102, 204};
+    colours.setColor(QPalette::WindowText, titleColour);
+    colours.setColor(QPalette::Text, titleColour);
     title_->setPalette(colours);
 }
 

@@ -7,12 +7,14 @@
 #include <QString>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "desktop/common/forms/base_forms.h"
 #include "desktop/workbench/jobs/job_controller.h"
 
 class QCheckBox;
 class QLabel;
+class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
@@ -31,6 +33,9 @@ public:
     void SetNextHint(int page, const std::string& text);
     void SetResultTexts(const std::string& progress, const std::string& success, const std::string& error,
                         const std::string& cancelled);
+    // A comment field with the placeholder shown while it is empty; Tab leaves it, and Enter presses the default
+    // button instead of breaking the line, which Ctrl+Enter does.
+    QPlainTextEdit* NewCommentMemo(const std::string& placeholder);
     QCheckBox* OpenCheckBox() { return openCheck_; }            // on the done page, hidden at first
     QCheckBox* CancelledCheckBox() { return cancelledCheck_; }  // on the cancelled page, hidden at first
 
@@ -65,6 +70,7 @@ private:
     QString mainCaption_;
     TJobController* controller_ = nullptr;
     bool focusOrdered_ = false;
+    std::vector<QPlainTextEdit*> commentMemos_;
     std::function<void()> start_;
     QLabel* title_;
     QLabel* hint_;

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -115,6 +118,41 @@ TEST_F(WizardFormTest, TheFirstFieldThatTakesInputHasTheFocusAndTheButtonsComeLa
     auto* const next = qobject_cast<QPushButton*>(comment->nextInFocusChain());
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->text(), "&Go");
+}
+
+TEST_F(WizardFormTest, TheStepTitleIsBlueAndRedOnTheErrorPage) {
+    const auto title = [this](const char* text) {
+        for (QLabel* const label : form_.findChildren<QLabel*>()) {
+            if (label->text() == text) return label->palette().color(label->foregroundRole());
+        }
+        return QColor{};
+    };
+    EXPECT_EQ(title("Input"), QColor(0, 102, 204));
+    form_.SetPage(WizardPage::Failed);
+    EXPECT_EQ(title("Failed"), QColor(Qt::red));
+}
+
+TEST_F(WizardFormTest, EnterInTheCommentPressesTheDefaultButtonAndCtrlEnterBreaksTheLine) {
+    int starts = 0;
+    TJobController idle{job_};
+    TCustomWizardForm form{"Job", {"&Go|Input|", "&Go|Running|", "&Done|Done|", "&Close|Failed|", "&Close|Off|"}};
+    form.Bind(idle, [&starts] { ++starts; });
+    QPlainTextEdit* const memo = form.NewCommentMemo("Why?");
+    form.InputPage().addWidget(memo);
+    UiTestBed::Show(form);
+    memo->setPlainText("one");
+    const auto press = [memo](Qt::KeyboardModifiers modifiers) {
+        QKeyEvent key{QEvent::KeyPress, Qt::Key_Return, modifiers};
+        QApplication::sendEvent(memo, &key);
+    };
+
+    press(Qt::ControlModifier);
+    EXPECT_EQ(memo->blockCount(), 2);
+    EXPECT_EQ(starts, 0);
+    press(Qt::NoModifier);
+    EXPECT_EQ(memo->blockCount(), 2);
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(memo->placeholderText(), "Why?");
 }
 
 }  // namespace
