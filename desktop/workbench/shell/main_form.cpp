@@ -520,6 +520,10 @@ QAction& TMainForm::PlainAction(std::string_view name, std::string_view caption,
 // A registered action under the name, else the shell's own, else a hidden entry.
 QAction* TMainForm::Placed(std::string_view name) {
     if (QAction* const own = FindAction(name)) return own;
+    const auto lent = Plugins().placedActions.find(std::string{name});
+    if (lent != Plugins().placedActions.end() && lent->second) {
+        if (QAction* const action = lent->second()) return actions_[std::string{name}] = action;
+    }
     const auto registered = Plugins().actions.find(std::string{name});
     if (registered != Plugins().actions.end() && registered->second) {
         return &AddAction(name, registered->second(this));
@@ -1260,11 +1264,14 @@ void TMainForm::UpdateTabHint(int index) {
     std::string hint = FromQt(tabs_->tabText(index));
     if (TVelTabSheet* const tab = EditorTab(index)) {
         auto* const view = dynamic_cast<IDataTreeView*>(tab->GetEditor());
-        auto* const item =
-            dynamic_cast<project_tree::TProjectTreeItem*>(view != nullptr ? view->GetSelectedItem(0) : nullptr);
-        if (item != nullptr) {
-            hint = Format("%s (%s на %s)"_cp, tab->GetCaption(), item->GetProjectName(), item->GetServerName());
+        TDataTreeItem* const current = view != nullptr ? view->GetSelectedItem(0) : nullptr;
+        std::optional<TRecentProject> project;
+        if (auto* const item = dynamic_cast<project_tree::TProjectTreeItem*>(current)) {
+            project = TRecentProject{.server = item->GetServerName(), .name = item->GetProjectName()};
+        } else if (current != nullptr) {
+            project = navigator_->ProjectOfItem(*current);
         }
+        if (project) hint = Format("%s (%s на %s)"_cp, tab->GetCaption(), project->name, project->server);
     }
     if (tabs_->tabBar()->tabToolTip(index) != ToQt(hint)) tabs_->tabBar()->setTabToolTip(index, ToQt(hint));
 }

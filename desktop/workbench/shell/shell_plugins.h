@@ -37,6 +37,9 @@ struct ShellPlugins {
     std::array<WidgetFactory, 3> palettePages;
     // Actions by the name of their menu entry, such as "ConfigCheck1"; the parent is the main window.
     std::unordered_map<std::string, std::function<QAction*(QObject* parent)>> actions;
+    // Actions that an editor owns and the main window's tool bars show under their own names, such as
+    // "IecCompile1"; the main window neither renames nor owns them.
+    std::unordered_map<std::string, std::function<QAction*()>> placedActions;
     // Run when an editor becomes active, and with nullptr when none is.
     std::vector<std::function<void(QWidget* editor)>> editorActivated;
     // How many IEC debuggers run in the program.

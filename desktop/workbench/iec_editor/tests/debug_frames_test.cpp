@@ -2,6 +2,7 @@
 // reaches the window's debugger.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QMenu>
 #include <QStatusTipEvent>
 #include <QToolBar>
@@ -15,6 +16,7 @@
 #include "desktop/workbench/iec_editor/window/editor_plugin.h"
 #include "desktop/workbench/iec_editor/window/editor_window.h"
 #include "desktop/workbench/shell/editor_tab.h"
+#include "desktop/workbench/shell/shell_plugins.h"
 #include "platform/base/format.h"
 #include "platform/base/ini_file.h"
 #include "platform/os/cp1251.h"
@@ -54,6 +56,17 @@ protected:
     TVelTabSheet sheet_;
     TfmCustomIecEditor* window_ = nullptr;
 };
+
+TEST_F(DebugFrames, TheMainWindowsToolBarsFindEveryActionTheEditorLendsThem) {
+    StartIecEditor(*QCoreApplication::instance());
+    for (const char* name : {"IecCompileAll1", "IecCompile1", "IecSyntaxCheck1", "IecDebugRun1", "IecDebugStop1",
+                             "IecDebugLine1", "IecDebugStepIn1", "IecDebugStepOver1", "IecHorzSpacing1",
+                             "IecVertSpacing1", "VisualAlignLeftAction1", "VisualSendToBackAction1"}) {
+        const auto& lent = Plugins().placedActions[name];
+        ASSERT_TRUE(lent) << name;
+        EXPECT_NE(lent(), nullptr) << name;
+    }
+}
 
 TEST_F(DebugFrames, TheGridsColumnsComeBackFromTheSettingsUnderTheirPanelsNames) {
     vars_.Grids().Points().Columns()[0].SetWidth(123);

@@ -28,6 +28,40 @@ namespace {
 constexpr std::size_t kIecPalettePage = 1;    // the toolbox page of every program editor page
 constexpr std::size_t kIecInspectorPage = 1;  // the properties of a diagram's elements
 
+// The main window's compile, debug and layout tool bars show the unit list's actions.
+void PlaceToolbarActions(ShellPlugins& plugins) {
+    const std::pair<std::string_view, std::string_view> kPlaced[] = {
+        {"IecCompileAll1", "IecProgramItemsCompileAllAction1"},
+        {"IecCompile1", "IecCompileAction1"},
+        {"IecSyntaxCheck1", "IecCheckSyntaxAction1"},
+        {"IecDebugRun1", "IecLinesRunAction1"},
+        {"IecDebugStop1", "IecLinesStopAction1"},
+        {"IecDebugLine1", "IecLineDebugAction2"},
+        {"IecDebugStepIn1", "IecLinesStepInAction1"},
+        {"IecDebugStepOver1", "IecLinesStepOverAction1"},
+        {"IecHorzSpacing1", "VisualSpacingHorzAction1"},
+        {"IecVertSpacing1", "VisualSpacingVertAction1"},
+        {"VisualAlignLeftAction1", "VisualAlignLeftAction1"},
+        {"VisualAlignHorzCenterAction1", "VisualAlignHorzCenterAction1"},
+        {"VisualAlignRightAction1", "VisualAlignRightAction1"},
+        {"VisualAlignTopAction1", "VisualAlignTopAction1"},
+        {"VisualAlignVertCenterAction1", "VisualAlignVertCenterAction1"},
+        {"VisualAlignBottomAction1", "VisualAlignBottomAction1"},
+        {"VisualSameHeightAction1", "VisualSameHeightAction1"},
+        {"VisualSameWidthAction1", "VisualSameWidthAction1"},
+        {"VisualSameSizeAction1", "VisualSameSizeAction1"},
+        {"VisualAlignToGridAction1", "VisualAlignToGridAction1"},
+        {"VisualSizeToGridAction1", "VisualSizeToGridAction1"},
+        {"VisualBringToFrontAction1", "VisualBringToFrontAction1"},
+        {"VisualSendToBackAction1", "VisualSendToBackAction1"},
+    };
+    for (const auto& [shown, own] : kPlaced) {
+        plugins.placedActions[std::string{shown}] = [own]() -> QAction* {
+            return UnitListActions() != nullptr ? UnitListActions()->FindAction(own) : nullptr;
+        };
+    }
+}
+
 }  // namespace
 
 void StartIecEditor(QObject& owner) {
@@ -45,6 +79,7 @@ void StartIecEditor(QObject& owner) {
     plugins.panels["DebugVarsPanel"] = [](QWidget* parent) { return new TfrDebugVars{parent}; };
     plugins.panels["DebugServicePanel"] = [](QWidget* parent) { return new TfrDebugService{parent}; };
     RegisterDebugGridLayouts();
+    PlaceToolbarActions(plugins);
     SetArrayValuesDialog(
         [](TCustomVar& variable, const TDataType& type) { return EditArrayInitValues(variable, type); });
     plugins.palettePages[kIecPalettePage] = [](QWidget* parent) {

@@ -6,6 +6,7 @@
 #include "desktop/workbench/mimic_designer/frames/scheme_inspector.h"
 #include "desktop/workbench/mimic_designer/frames/var_list.h"
 #include "desktop/workbench/mimic_designer/model/design_scheme.h"
+#include "desktop/workbench/mimic_designer/windows/scheme_menus.h"
 #include "desktop/workbench/mimic_designer/windows/scheme_window.h"
 #include "desktop/workbench/shell/shell_plugins.h"
 
@@ -32,6 +33,16 @@ void RegisterSchemeDesigner() {
     };
     plugins.palettePages[kSchemePalettePage] = [](QWidget* parent) { return new TfrElementPaletteScheme{parent}; };
     plugins.panels["SchemeVarsPanel"] = [](QWidget* parent) { return new TfrSchemeVarList{parent}; };
+    // The main window's flip and rotate tool bar shows the scheme menus' turns.
+    const std::pair<std::string_view, std::string_view> kTurns[] = {
+        {"RotateObjectClockWise", "RotateClockWise"},
+        {"RotateObjectCounterClockWise", "RotateCounterClockWise"},
+        {"FlipObjectVert", "FlipVert"},
+        {"FlipObjectHorz", "FlipHorz"},
+    };
+    for (const auto& [shown, own] : kTurns) {
+        plugins.placedActions[std::string{shown}] = [own]() -> QAction* { return SchemeMenus().FindAction(own); };
+    }
     plugins.editorActivated.push_back([](QWidget* editor) {
         if (auto* const window = dynamic_cast<TfmCustomSchemeDesigner*>(editor)) window->ActivateDesigner();
     });

@@ -262,6 +262,17 @@ TEST_F(MainForm, TheDocksMenuTogglesTheSixToolBarsAndNoPanel) {
                                                  "ViewDebugToolbar", "ViewLayoutToolbar", "ViewFlipRotateToolbar"}));
 }
 
+TEST_F(MainForm, AToolBarShowsAnEditorsActionUnderItsOwnNameAndLeavesItsName) {
+    QAction compile{"compile"};
+    compile.setObjectName("EditorsCompile");
+    Plugins().placedActions["IecCompile1"] = [&compile] { return &compile; };
+    auto window = MakeWindow();
+    Plugins().placedActions.clear();
+    EXPECT_TRUE(window->Toolbar("CompileToolbar")->actions().contains(&compile));
+    EXPECT_EQ(window->FindAction("IecCompile1"), &compile);
+    EXPECT_EQ(compile.objectName(), "EditorsCompile");
+}
+
 TEST_F(MainForm, AHintTakesTheWholeStatusBarWhileItShows) {
     auto window = MakeWindow();
     QStatusBar& bar = *window->Frame().statusBar();
