@@ -463,7 +463,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     // Editing a cycle box starts from its bare number.
     if (event->type() == QEvent::FocusIn && cycleLimit_ != nullptr && cycleSize_ != nullptr) {
         for (QComboBox* const box : {cycleLimit_, cycleSize_}) {
-            if (watched != box->lineEdit()) continue;
+            if (watched != box && watched != box->lineEdit()) continue;
             const std::string text = FromQt(box->currentText());
             box->setEditText(ToQt(box == cycleLimit_ ? CycleLimitEditText(text) : CycleSizeEditText(text)));
         }
@@ -728,6 +728,8 @@ void TMainForm::BuildToolbars() {
             }
         }
         if (look.name == "DebugToolbar") BuildCycleBoxes(*bar);
+        // The editors' tool bars start on a row of their own, below the standard and project ones.
+        if (look.name == "CompileToolbar") frame_->addToolBarBreak(Qt::TopToolBarArea);
         frame_->addToolBar(Qt::TopToolBarArea, bar);
         toolbars_[std::string{look.name}] = bar;
         TrackVisibility(*bar, look.name);
@@ -797,8 +799,11 @@ void TMainForm::BuildCycleBoxes(QToolBar& bar) {
     Connect(cycleSize_->lineEdit(), &QLineEdit::returnPressed, this, [this] {
         if (const auto size = TypedCycleSize(FromQt(cycleSize_->currentText()))) ApplyCycleSize(*size);
     });
-    cycleLimit_->lineEdit()->installEventFilter(this);
-    cycleSize_->lineEdit()->installEventFilter(this);
+    // The box takes the focus for its line edit.
+    for (QComboBox* const box : {cycleLimit_, cycleSize_}) {
+        box->installEventFilter(this);
+        box->lineEdit()->installEventFilter(this);
+    }
 }
 
 void TMainForm::ApplyCycleLimit(std::int32_t limit) {

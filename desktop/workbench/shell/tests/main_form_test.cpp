@@ -288,7 +288,7 @@ TEST_F(MainForm, EditingACycleBoxStartsFromItsBareNumber) {
     auto window = MakeWindow();
     for (QComboBox* box : {&window->CycleLimitBox(), &window->CycleSizeBox()}) {
         QFocusEvent focus{QEvent::FocusIn};
-        QApplication::sendEvent(box->lineEdit(), &focus);
+        QApplication::sendEvent(box, &focus);  // the box takes the focus for its line edit
     }
     EXPECT_EQ(window->CycleLimitBox().currentText().toStdString(), "0");  // from "(бесконечно)"
     EXPECT_EQ(window->CycleSizeBox().currentText().toStdString(), "500");
