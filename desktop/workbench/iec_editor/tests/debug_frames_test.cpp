@@ -59,9 +59,9 @@ protected:
 
 TEST_F(DebugFrames, TheMainWindowsToolBarsFindEveryActionTheEditorLendsThem) {
     StartIecEditor(*QCoreApplication::instance());
-    for (const char* name : {"IecCompileAll1", "IecCompile1", "IecSyntaxCheck1", "IecDebugRun1", "IecDebugStop1",
-                             "IecDebugLine1", "IecDebugStepIn1", "IecDebugStepOver1", "IecHorzSpacing1",
-                             "IecVertSpacing1", "VisualAlignLeftAction1", "VisualSendToBackAction1"}) {
+    for (const char* name :
+         {"IecCompileAll1", "IecCompile1", "IecSyntaxCheck1", "IecDebugRun1", "IecDebugStop1", "IecDebugLine1",
+          "IecDebugStepIn1", "IecDebugStepOver1", "IecHorzSpacing1", "IecVertSpacing1"}) {
         const auto& lent = Plugins().placedActions[name];
         ASSERT_TRUE(lent) << name;
         EXPECT_NE(lent(), nullptr) << name;

@@ -28,7 +28,7 @@ namespace {
 constexpr std::size_t kIecPalettePage = 1;    // the toolbox page of every program editor page
 constexpr std::size_t kIecInspectorPage = 1;  // the properties of a diagram's elements
 
-// The main window's compile, debug and layout tool bars show the unit list's actions.
+// The main window's compile and debug tool bars, and its layout tool bar's spacing, show the unit list's actions.
 void PlaceToolbarActions(ShellPlugins& plugins) {
     const std::pair<std::string_view, std::string_view> kPlaced[] = {
         {"IecCompileAll1", "IecProgramItemsCompileAllAction1"},
@@ -41,19 +41,6 @@ void PlaceToolbarActions(ShellPlugins& plugins) {
         {"IecDebugStepOver1", "IecLinesStepOverAction1"},
         {"IecHorzSpacing1", "VisualSpacingHorzAction1"},
         {"IecVertSpacing1", "VisualSpacingVertAction1"},
-        {"VisualAlignLeftAction1", "VisualAlignLeftAction1"},
-        {"VisualAlignHorzCenterAction1", "VisualAlignHorzCenterAction1"},
-        {"VisualAlignRightAction1", "VisualAlignRightAction1"},
-        {"VisualAlignTopAction1", "VisualAlignTopAction1"},
-        {"VisualAlignVertCenterAction1", "VisualAlignVertCenterAction1"},
-        {"VisualAlignBottomAction1", "VisualAlignBottomAction1"},
-        {"VisualSameHeightAction1", "VisualSameHeightAction1"},
-        {"VisualSameWidthAction1", "VisualSameWidthAction1"},
-        {"VisualSameSizeAction1", "VisualSameSizeAction1"},
-        {"VisualAlignToGridAction1", "VisualAlignToGridAction1"},
-        {"VisualSizeToGridAction1", "VisualSizeToGridAction1"},
-        {"VisualBringToFrontAction1", "VisualBringToFrontAction1"},
-        {"VisualSendToBackAction1", "VisualSendToBackAction1"},
     };
     for (const auto& [shown, own] : kPlaced) {
         plugins.placedActions[std::string{shown}] = [own]() -> QAction* {

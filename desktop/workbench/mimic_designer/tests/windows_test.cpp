@@ -616,6 +616,17 @@ TEST(SchemeDesignerRegistration, TheInspectorMovesAnElementThroughItsOriginalRec
     EXPECT_EQ(GetEditorClass(*left, *rectangle), &EditorClassOf<TVelLeftProperty>());
 }
 
+TEST_F(DesignerWindows, TheMainWindowsLayoutAndTurnToolBarsFindEveryActionTheyAreLent) {
+    RegisterSchemeDesigner();
+    for (const char* name :
+         {"VisualAlignLeftAction1", "VisualAlignHorzCenterAction1", "VisualSendToBackAction1", "RotateObjectClockWise",
+          "RotateObjectCounterClockWise", "FlipObjectVert", "FlipObjectHorz"}) {
+        const auto& lent = Plugins().placedActions[name];
+        ASSERT_TRUE(lent) << name;
+        EXPECT_NE(lent(), nullptr) << name;
+    }
+}
+
 TEST_F(DesignerWindows, OnlyTheDescriptionAndDataTypeColumnsMoveByTheirHeaders) {
     TfrSchemeVarList list;
     QHeaderView& header = *list.vtVars().header();

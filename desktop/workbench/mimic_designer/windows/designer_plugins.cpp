@@ -33,14 +33,27 @@ void RegisterSchemeDesigner() {
     };
     plugins.palettePages[kSchemePalettePage] = [](QWidget* parent) { return new TfrElementPaletteScheme{parent}; };
     plugins.panels["SchemeVarsPanel"] = [](QWidget* parent) { return new TfrSchemeVarList{parent}; };
-    // The main window's flip and rotate tool bar shows the scheme menus' turns.
-    const std::pair<std::string_view, std::string_view> kTurns[] = {
+    // The main window's layout and turn tool bars show the scheme menus' actions, which work on any designer.
+    const std::pair<std::string_view, std::string_view> kLent[] = {
+        {"VisualAlignLeftAction1", "VisualAlignLeftAction1"},
+        {"VisualAlignHorzCenterAction1", "VisualAlignHorzCenterAction1"},
+        {"VisualAlignRightAction1", "VisualAlignRightAction1"},
+        {"VisualAlignTopAction1", "VisualAlignTopAction1"},
+        {"VisualAlignVertCenterAction1", "VisualAlignVertCenterAction1"},
+        {"VisualAlignBottomAction1", "VisualAlignBottomAction1"},
+        {"VisualSameHeightAction1", "VisualSameHeightAction1"},
+        {"VisualSameWidthAction1", "VisualSameWidthAction1"},
+        {"VisualSameSizeAction1", "VisualSameSizeAction1"},
+        {"VisualAlignToGridAction1", "VisualAlignToGridAction1"},
+        {"VisualSizeToGridAction1", "VisualSizeToGridAction1"},
+        {"VisualBringToFrontAction1", "VisualBringToFrontAction1"},
+        {"VisualSendToBackAction1", "VisualSendToBackAction1"},
         {"RotateObjectClockWise", "RotateClockWise"},
         {"RotateObjectCounterClockWise", "RotateCounterClockWise"},
         {"FlipObjectVert", "FlipVert"},
         {"FlipObjectHorz", "FlipHorz"},
     };
-    for (const auto& [shown, own] : kTurns) {
+    for (const auto& [shown, own] : kLent) {
         plugins.placedActions[std::string{shown}] = [own]() -> QAction* { return SchemeMenus().FindAction(own); };
     }
     plugins.editorActivated.push_back([](QWidget* editor) {
