@@ -68,8 +68,15 @@ public:
 
     HRESULT Clone(Out<std::shared_ptr<Interface>> clone) override {
         const auto apartment = Apartment::Enter();
-        clone = std::make_shared<Enumerator>(elements_, instance_, kind_, nextOperation_, position_);
-        return S_OK;
+        clone = nullptr;
+        try {
+            clone = std::make_shared<Enumerator>(elements_, instance_, kind_, nextOperation_, position_);
+            return S_OK;
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        } catch (const std::exception&) {
+            return E_UNEXPECTED;
+        }
     }
 
 private:

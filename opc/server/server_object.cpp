@@ -61,6 +61,27 @@ std::int32_t SystemTimeBias() {
     return static_cast<std::int32_t>(-local.tm_gmtoff / kSecondsPerMinute);
 }
 
+// A list of the library for browsing: an unexpected failure is written under the operation's name, and gives E_FAIL
+// with nothing listed.
+template <class Fetch>
+HRESULT Listed(std::string_view operation, std::vector<NamedNumber>& list, Fetch fetch) {
+    try {
+        return fetch(list);
+    } catch (const std::exception& error) {
+        list.clear();
+        Context().LogException(operation, error);
+        return E_FAIL;
+    }
+}
+
+HRESULT PlantsList(std::string_view operation, std::vector<NamedNumber>& plants) {
+    return Listed(operation, plants, [](auto& list) { return Context().Plants(list); });
+}
+
+HRESULT PointsList(std::string_view operation, std::int32_t plant, std::vector<NamedNumber>& points) {
+    return Listed(operation, points, [plant](auto& list) { return Context().Points(plant, list); });
+}
+
 // NaN lies in no range.
 bool IsPercent(float value) {
     return value >= 0 && value <= 100;
@@ -564,26 +585,27 @@ HRESULT ServerObject::BrowseOPCItemIDs(std::int32_t dwBrowseFilterType, const st
             const std::string prefix = Context().PlantName(plant);
             if (prefix.empty()) return E_FAIL;
             std::vector<NamedNumber> points;
-            Context().Points(plant, points);
+            PointsList("TDA3.GetPointsList()", plant, points);
             for (const NamedNumber& point : points) names.push_back(Text(prefix + "\\" + point.name));
             return S_OK;
         };
         if (filter == OPCBROWSETYPE::OPC_FLAT) {
             if (browsePlant_ == 0) {
-                Context().Plants(list);
+                PlantsList("TDA3.GetPlantsList()", list);
                 for (const NamedNumber& plant : list) flatten(plant.number);
+                list.clear();
             } else if (Failed(flatten(browsePlant_))) {
                 result = E_FAIL;
             }
             if (result == S_OK && names.empty()) result = S_FALSE;
         } else if (browsePlant_ == 0) {
             if (filter == OPCBROWSETYPE::OPC_BRANCH) {
-                result = Context().Plants(list);
+                result = PlantsList("TDA3.GetPlantsList()", list);
             } else {
                 result = S_FALSE;
             }
         } else if (filter == OPCBROWSETYPE::OPC_LEAF) {
-            result = Context().Points(browsePlant_, list);
+            result = PointsList("TDA3.GetPointsList()", browsePlant_, list);
         }
         for (const NamedNumber& entry : list) names.push_back(Text(entry.name));
         count = names.size();
@@ -642,10 +664,19 @@ HRESULT ServerObject::BrowseAccessPaths(const std::u16string& szItemID,
     return result;
 }
 
-HRESULT ServerObject::PointProperties(const std::u16string&, const std::vector<std::uint32_t>& ids, std::int32_t plant,
-                                      std::int32_t point, bool values, OPCITEMPROPERTIES& record) const {
+namespace {
+
+// An entry a property, with no value yet and the asked ID.
+void PrepareProperties(const std::vector<std::uint32_t>& ids, OPCITEMPROPERTIES& record) {
     record.pItemProperties.assign(ids.size(), {});
     for (std::size_t index = 0; index < ids.size(); ++index) record.pItemProperties[index].dwPropertyID = ids[index];
+}
+
+}  // namespace
+
+HRESULT ServerObject::PointProperties(const std::u16string&, const std::vector<std::uint32_t>& ids, std::int32_t plant,
+                                      std::int32_t point, bool values, OPCITEMPROPERTIES& record) const {
+    PrepareProperties(ids, record);
     return Context().Library().getPointOPCProperties(plant, point, static_cast<std::int32_t>(ids.size()), values,
                                                      ids.data(), &record);
 }
@@ -660,6 +691,7 @@ HRESULT ServerObject::GetProperties(const std::vector<std::u16string>& pszItemID
         HRESULT result = S_OK;
         for (const std::u16string& id : pszItemIDs) {
             OPCITEMPROPERTIES record;
+            PrepareProperties(pdwPropertyIDs, record);
             ItemTarget target;
             record.hrErrorID = ParseItemID(id, {}, ItemKind::Point, target);
             if (Succeeded(record.hrErrorID)) {
@@ -731,7 +763,7 @@ HRESULT ServerObject::Browse(const std::u16string& szItemID, std::u16string& psz
         if (parts == 0) {
             if (filter != OPCBROWSEFILTER::OPC_BROWSE_FILTER_ITEMS) {
                 std::vector<NamedNumber> plants;
-                result = Context().Plants(plants);
+                result = PlantsList("TDA3.GetPlantsListEx()", plants);
                 page(plants, [&](const NamedNumber& entry) {
                     return OPCBROWSEELEMENT{.szName = Text(entry.name),
                                             .szItemID = Text(entry.name),
@@ -742,10 +774,13 @@ HRESULT ServerObject::Browse(const std::u16string& szItemID, std::u16string& psz
             }
         } else if (parts == 1) {
             plant = Context().PlantNoByName(id);
+            // A plant holds no aggregates: their listing adds nothing.
+            result = S_FALSE;
             if (filter != OPCBROWSEFILTER::OPC_BROWSE_FILTER_BRANCHES) {
                 std::vector<NamedNumber> points;
-                result = plant < 0 ? E_FAIL : Context().Points(plant, points);
+                result = plant < 0 ? E_FAIL : PointsList("TDA3.GetPointsListEx()", plant, points);
                 if (Succeeded(result)) result = S_OK;
+                const std::size_t before = elements.size();
                 page(points, [&](const NamedNumber& entry) {
                     OPCBROWSEELEMENT element{.szName = Text(entry.name),
                                              .szItemID = Text(id + "\\" + entry.name),
@@ -759,6 +794,7 @@ HRESULT ServerObject::Browse(const std::u16string& szItemID, std::u16string& psz
                     }
                     return element;
                 });
+                if (result == S_OK && elements.size() == before) result = S_FALSE;
             }
         } else if (parts == 2) {
             ItemTarget target;

@@ -44,6 +44,16 @@ void LogUnexpected(const char* operation, const std::exception& error) {
                                std::string_view{error.what()}.substr(0, kMaxFailureText)));
 }
 
+// The body of an export that answers `fallback` on any failure: nothing escapes to the host.
+template <class Result, class Body>
+Result Guarded(Result fallback, Body&& body) noexcept {
+    try {
+        return body();
+    } catch (...) {
+        return fallback;
+    }
+}
+
 PlantBinding* Binding(int plant) {
     const std::lock_guard lock{tableMutex};
     return table ? table->Find(plant) : nullptr;
@@ -155,6 +165,42 @@ void NoteInPlantJournal(std::int32_t plant, const std::string& line) {
     LogSetDevice2(LogDeviceType::None);
 }
 
+// Fills the record's entries for the listed properties and, when asked, their values.
+HRESULT PointProperties(int plant, int point, int count, bool returnValues, const std::uint32_t* ids,
+                        OPCITEMPROPERTIES* record) {
+    HRESULT result = S_OK;
+    record->hrErrorID = S_OK;
+    record->pItemProperties.resize(static_cast<std::size_t>(count));
+    const auto properties = ItemPropertyTable();
+    for (int index = 0; index < count; ++index) {
+        OPCITEMPROPERTY& entry = record->pItemProperties[static_cast<std::size_t>(index)];
+        entry.hrErrorID = S_OK;
+        const int known = ItemPropertyIndex(ids[index]);
+        if (known < 0) {
+            entry.hrErrorID = OPC_E_INVALID_PID;
+            entry.dwPropertyID = 0;
+            record->hrErrorID = S_FALSE;
+            result = S_FALSE;
+            continue;
+        }
+        const ItemProperty& property = properties[static_cast<std::size_t>(known)];
+        entry.vtDataType = property.varType;
+        entry.dwPropertyID = property.id;
+        entry.szDescription = ToUtf16(property.description);
+    }
+    if (!returnValues) return result;
+    std::vector<Variant> values(static_cast<std::size_t>(count));
+    std::vector<HRESULT> results(static_cast<std::size_t>(count), S_OK);
+    record->hrErrorID = PropertyValues(plant, point, count, ids, results.data(), values.data());
+    if (record->hrErrorID != S_OK) return S_FALSE;
+    for (std::size_t index = 0; index < values.size(); ++index) {
+        OPCITEMPROPERTY& entry = record->pItemProperties[index];
+        entry.vValue = std::move(values[index]);
+        if (Succeeded(entry.hrErrorID)) entry.hrErrorID = results[index];
+    }
+    return result;
+}
+
 }  // namespace
 
 extern "C" {
@@ -203,32 +249,38 @@ HRESULT GetPlants(char16_t*** names, std::int32_t** numbers, std::int32_t* count
 }
 
 std::int32_t GetPlantNoByName(const char16_t* name) {
-    const std::optional<std::string> wanted = FromName(name);
-    if (!wanted) return -1;
-    std::int32_t found = -1;
-    ShmEnumRoot(kShmVersion, [&](const RootEntry& entry) {
-        if (entry.flags.Has(RootEntryFlags::Ready) && PlantDisplayName(entry) == *wanted) found = entry.admId;
-        return found < 0;
+    return Guarded(-1, [&] {
+        const std::optional<std::string> wanted = FromName(name);
+        if (!wanted) return -1;
+        std::int32_t found = -1;
+        ShmEnumRoot(kShmVersion, [&](const RootEntry& entry) {
+            if (entry.flags.Has(RootEntryFlags::Ready) && PlantDisplayName(entry) == *wanted) found = entry.admId;
+            return found < 0;
+        });
+        return found;
     });
-    return found;
 }
 
 char16_t* GetPlantName(std::int32_t plant) {
-    std::optional<std::string> name;
-    ShmEnumRoot(kShmVersion, [&](const RootEntry& entry) {
-        if (entry.admId == plant && entry.flags.Has(RootEntryFlags::Ready)) name = PlantDisplayName(entry);
-        return !name;
+    return Guarded<char16_t*>(nullptr, [&] {
+        std::optional<std::string> name;
+        ShmEnumRoot(kShmVersion, [&](const RootEntry& entry) {
+            if (entry.admId == plant && entry.flags.Has(RootEntryFlags::Ready)) name = PlantDisplayName(entry);
+            return !name;
+        });
+        return name ? NewText(*name) : nullptr;
     });
-    return name ? NewText(*name) : nullptr;
 }
 
 char* GetPlantStamp(std::int32_t plant) {
-    PlantBinding* binding = Binding(plant);
-    if (binding == nullptr || binding->shm.header == nullptr) return nullptr;
-    const std::string stamp = ConfigStamp(*binding->shm.header);
-    auto* copy = static_cast<char*>(std::malloc(stamp.size() + 1));
-    if (copy != nullptr) std::memcpy(copy, stamp.c_str(), stamp.size() + 1);
-    return copy;
+    return Guarded<char*>(nullptr, [&]() -> char* {
+        PlantBinding* binding = Binding(plant);
+        if (binding == nullptr || binding->shm.header == nullptr) return nullptr;
+        const std::string stamp = ConfigStamp(*binding->shm.header);
+        auto* copy = static_cast<char*>(std::malloc(stamp.size() + 1));
+        if (copy != nullptr) std::memcpy(copy, stamp.c_str(), stamp.size() + 1);
+        return copy;
+    });
 }
 
 HRESULT GetAggrs(std::int32_t, std::int32_t, char16_t*** names, std::int32_t** numbers, std::int32_t* count) {
@@ -276,18 +328,22 @@ HRESULT GetPoints(std::int32_t plant, std::int32_t aggregate, char16_t*** names,
 }
 
 std::int32_t GetPointNoByName(std::int32_t plant, const char16_t* name) {
-    const std::optional<std::string> wanted = FromName(name);
-    PlantBinding* binding = wanted ? Binding(plant) : nullptr;
-    if (binding == nullptr) return -1;
-    const auto& names = VisibleNames(*binding);
-    const auto found = names.find(*wanted);
-    return found == names.end() ? -1 : found->second;
+    return Guarded(-1, [&] {
+        const std::optional<std::string> wanted = FromName(name);
+        PlantBinding* binding = wanted ? Binding(plant) : nullptr;
+        if (binding == nullptr) return -1;
+        const auto& names = VisibleNames(*binding);
+        const auto found = names.find(*wanted);
+        return found == names.end() ? -1 : found->second;
+    });
 }
 
 char16_t* GetPointName(std::int32_t plant, std::int32_t point) {
-    PlantBinding* binding = Binding(plant);
-    if (binding == nullptr || point < 0 || point >= binding->Capacity()) return nullptr;
-    return NewText(binding->shm.points[static_cast<std::size_t>(point)].pointName.View());
+    return Guarded<char16_t*>(nullptr, [&]() -> char16_t* {
+        PlantBinding* binding = Binding(plant);
+        if (binding == nullptr || point < 0 || point >= binding->Capacity()) return nullptr;
+        return NewText(binding->shm.points[static_cast<std::size_t>(point)].pointName.View());
+    });
 }
 
 HRESULT GetPointsData(std::int32_t plant, std::int32_t count, const std::int32_t* points, double* values,
@@ -430,48 +486,29 @@ HRESULT GetAvailableOPCProperties(std::int32_t count, std::uint32_t* ids, std::u
                                   std::uint16_t* varTypes) {
     const auto properties = ItemPropertyTable();
     const auto filled = std::min(static_cast<std::size_t>(std::max(count, 0)), properties.size());
-    for (std::size_t index = 0; index < filled; ++index) {
-        if (ids) ids[index] = properties[index].id;
-        if (descriptions) descriptions[index] = ToUtf16(properties[index].description);
-        if (varTypes) varTypes[index] = properties[index].varType;
-    }
-    return S_OK;
+    // A description that cannot be made stops the filling there.
+    return Guarded(E_OUTOFMEMORY, [&] {
+        for (std::size_t index = 0; index < filled; ++index) {
+            if (ids) ids[index] = properties[index].id;
+            if (descriptions) descriptions[index] = ToUtf16(properties[index].description);
+            if (varTypes) varTypes[index] = properties[index].varType;
+        }
+        return S_OK;
+    });
 }
 
 HRESULT GetPointOPCProperties(std::int32_t plant, std::int32_t point, std::int32_t count, bool returnValues,
                               const std::uint32_t* ids, OPCITEMPROPERTIES* record) {
     if (count < 0 || (returnValues && (plant < 0 || point < 0)) || record == nullptr) return E_FAIL;
-    HRESULT result = S_OK;
-    record->hrErrorID = S_OK;
-    record->pItemProperties.resize(static_cast<std::size_t>(count));
-    const auto properties = ItemPropertyTable();
-    for (int index = 0; index < count; ++index) {
-        OPCITEMPROPERTY& entry = record->pItemProperties[static_cast<std::size_t>(index)];
-        entry.hrErrorID = S_OK;
-        const int known = ItemPropertyIndex(ids[index]);
-        if (known < 0) {
-            entry.hrErrorID = OPC_E_INVALID_PID;
-            entry.dwPropertyID = 0;
-            record->hrErrorID = S_FALSE;
-            result = S_FALSE;
-            continue;
-        }
-        const ItemProperty& property = properties[static_cast<std::size_t>(known)];
-        entry.vtDataType = property.varType;
-        entry.dwPropertyID = property.id;
-        entry.szDescription = ToUtf16(property.description);
+    try {
+        return PointProperties(plant, point, count, returnValues, ids, record);
+    } catch (const std::bad_alloc&) {
+        record->hrErrorID = E_OUTOFMEMORY;
+        return E_OUTOFMEMORY;
+    } catch (const std::exception& error) {
+        LogUnexpected("GetPointOPCProperties()", error);
+        return E_FAIL;
     }
-    if (!returnValues) return result;
-    std::vector<Variant> values(static_cast<std::size_t>(count));
-    std::vector<HRESULT> results(static_cast<std::size_t>(count), S_OK);
-    record->hrErrorID = PropertyValues(plant, point, count, ids, results.data(), values.data());
-    if (record->hrErrorID != S_OK) return S_FALSE;
-    for (std::size_t index = 0; index < values.size(); ++index) {
-        OPCITEMPROPERTY& entry = record->pItemProperties[index];
-        entry.vValue = std::move(values[index]);
-        if (Succeeded(entry.hrErrorID)) entry.hrErrorID = results[index];
-    }
-    return result;
 }
 
 HRESULT GetPointOPCPropValues(std::int32_t plant, std::int32_t point, std::int32_t count, const std::uint32_t* ids,

@@ -1,9 +1,15 @@
 #include "opc/server/library/plant_table.h"
 
+#include "core/log/log.h"
 #include "platform/base/format.h"
 #include "platform/os/cp1251.h"
 
 namespace velmora {
+namespace {
+
+constexpr int kRuntimeLogLevel = 6;
+
+}  // namespace
 
 PlantBinding::~PlantBinding() {
     if (points.IsOpen()) LinkClosePointsQueue(points);
@@ -30,6 +36,8 @@ PlantBinding* PlantTable::Find(int admId) {
     if (admId <= 0 || ShmIsAdmExists(admId) == 0) return nullptr;
 
     auto binding = std::make_unique<PlantBinding>();
+    // The runtime level, at which the writes' lines reach the plant's journal.
+    LogSetLevel(kRuntimeLogLevel);
     binding->admId = admId;
     const char* failure = nullptr;
     if (ShmOpen(admId, kShmVersion, {}, binding->shm) != 0) {

@@ -177,6 +177,44 @@ TEST_F(OpcServer, BrowsePagesTwentyFivePointsByTen) {
     EXPECT_THAT(ServerLog(), HasSubstr("<1> Создан экземпляр сервера OPC"_cp));
 }
 
+TEST_F(OpcServer, ABrowseThatAddsNoElementSaysSoAndEveryItemGetsItsAskedProperties) {
+    RemoteConnection connection;
+    const auto server = Connect(connection);
+    const auto browse = QueryAs<IOPCBrowse>(*server);
+    const auto listing = [&](std::int32_t filter, std::u16string& continuation, std::size_t& count) {
+        bool more = true;
+        std::vector<OPCBROWSEELEMENT> elements;
+        const HRESULT result =
+            browse->Browse(u"Alpha - Node1", continuation, 10, filter, {}, {}, false, false, {}, more, elements);
+        count = elements.size();
+        EXPECT_FALSE(more);
+        return result;
+    };
+    std::u16string continuation;
+    std::size_t count = 1;
+    // A plant holds no branches.
+    EXPECT_EQ(listing(static_cast<std::int32_t>(OPCBROWSEFILTER::OPC_BROWSE_FILTER_BRANCHES), continuation, count),
+              S_FALSE);
+    EXPECT_EQ(count, 0U);
+    // Passing over more than the plant has leaves the rest of the number.
+    continuation = u"30";
+    EXPECT_EQ(listing(static_cast<std::int32_t>(OPCBROWSEFILTER::OPC_BROWSE_FILTER_ITEMS), continuation, count),
+              S_FALSE);
+    EXPECT_EQ(count, 0U);
+    EXPECT_EQ(continuation, u"5");
+
+    std::vector<OPCITEMPROPERTIES> records;
+    ASSERT_EQ(browse->GetProperties({u"Alpha - Node1\\P01", u"Alpha - Node1\\NOPOINT"}, true, {1, 999}, records),
+              S_FALSE);
+    ASSERT_EQ(records.size(), 2U);
+    EXPECT_EQ(records[1].hrErrorID, OPC_E_UNKNOWNITEMID);
+    for (const OPCITEMPROPERTIES& record : records) {
+        ASSERT_EQ(record.pItemProperties.size(), 2U);
+        EXPECT_EQ(record.pItemProperties[0].dwPropertyID, 1U);
+    }
+    EXPECT_EQ(records[1].pItemProperties[1].dwPropertyID, 999U);
+}
+
 TEST_F(OpcServer, PointOfALowerInfoLevelShowsOnlyWhenTheServerIsToldSo) {
     ChildProcess started({"opcdaserver", "-InfoLevel=1"});
     // Connecting before it listens would start a second server, with the usual level.

@@ -1,6 +1,7 @@
 // The data library against a real node: its plant, its points, their values and writes.
 #include <gmock/gmock.h>
 
+#include "core/log/log.h"
 #include "opc/common/variant_change.h"
 #include "opc/server/library/exports.h"
 #include "opc/server/library/point_data.h"
@@ -112,6 +113,7 @@ TEST_F(DataLibrary, ReadsValuesFromThePointsQueueAndRefusesNumbersOutsideTheTabl
 }
 
 TEST_F(DataLibrary, WriteIsJournalledAndQueuedForTheControlManager) {
+    LogSetLevel(kLogWarning);  // attaching the plant brings the runtime level back, which the journal line needs
     ASSERT_EQ(SetPoint(Plant(), 1, temp->pointNo, 42, 0), S_OK);
     EXPECT_TRUE(node->WaitForValue(temp->pointNo, 42));
     EXPECT_TRUE(node->WaitForJournal("OPCDA: Команда управления УСТАНОВИТЬ ЗНАЧЕНИЕ, точка "_cp));
