@@ -143,19 +143,30 @@ bool DisplayNamed() {
     return false;
 }
 
+// The module with the server's windows; it stays mapped, since Qt leaves threads and handlers behind. Null with the
+// reason when it cannot be loaded.
+void* TrayModule(std::string& reason) {
+    const std::filesystem::path path = InstallationFolder() / "lib" / kOpcTrayLibrary;
+    void* const module = dlopen(path.c_str(), RTLD_NOW | RTLD_NODELETE);
+    if (module == nullptr) {
+        const char* const error = dlerror();
+        reason = FromUtf8(error != nullptr ? error : path.c_str());
+    }
+    return module;
+}
+
 // Started by hand on a display, the server shows its icon, whose menu stops it; the clients are served on a thread
 // of their own meanwhile. Without the icon's module, or when its windows cannot start, the server runs on without.
 void ServeWithIcon(int stop, ConfigurationWatch& watch) {
     ServerContext& context = ServerContext::Instance();
     std::thread serving{[stop, &watch] { Serve(stop, false, watch); }};
-    const std::filesystem::path path = InstallationFolder() / "lib" / kOpcTrayLibrary;
-    // Qt leaves threads and handlers behind, so the module stays mapped.
-    void* const module = dlopen(path.c_str(), RTLD_NOW | RTLD_NODELETE);
+    std::string reason;
+    void* const module = TrayModule(reason);
     auto* const run =
         module != nullptr ? reinterpret_cast<decltype(&RunOpcServerTray)>(dlsym(module, "RunOpcServerTray")) : nullptr;
     if (run == nullptr) {
-        const char* const reason = dlerror();
-        context.Log(Format("Значок сервера не показан: %s"_cp, FromUtf8(reason != nullptr ? reason : path.c_str())));
+        if (module != nullptr) reason = "RunOpcServerTray";
+        context.Log(Format("Значок сервера не показан: %s"_cp, reason));
     } else {
         char name[] = "opcdaserver";
         char* arguments[] = {name, nullptr};
@@ -171,6 +182,18 @@ void ServeWithIcon(int stop, ConfigurationWatch& watch) {
         }
     }
     serving.join();
+}
+
+void ShowFailureBox(const std::string& text) {
+    std::string reason;
+    void* const module = TrayModule(reason);
+    auto* const show = module != nullptr
+                           ? reinterpret_cast<decltype(&ShowOpcServerFailure)>(dlsym(module, "ShowOpcServerFailure"))
+                           : nullptr;
+    if (show == nullptr) return;
+    char name[] = "opcdaserver";
+    char* arguments[] = {name, nullptr};
+    show(1, arguments, text.c_str());
 }
 
 }  // namespace
@@ -219,7 +242,10 @@ int RunServer(const ServerOptions& options) {
         const std::string text =
             Format("Ошибка загрузки библиотеки %s.\rКод ошибки %d.\r%s."_cp, "libopcdaserverlib.so", 126, failure);
         context.Log(text);
-        std::cerr << ToUtf8(Format("Не удается запустить сервер из-за следующей ошибки:\r\r%s"_cp, text)) << '\n';
+        const std::string shown = Format("Не удается запустить сервер из-за следующей ошибки:\r\r%s"_cp, text);
+        std::cerr << ToUtf8(shown) << '\n';
+        // Started by hand on a display, the user is told in a box; a client's activation just fails.
+        if (!options.onDemand && DisplayNamed()) ShowFailureBox(shown);
         return 1;
     }
     context.Log(Format("Загружена библиотека сервера %s, версия %s"_cp, "libopcdaserverlib.so",

@@ -26,6 +26,9 @@ extern "C" {
 // Runs the icon until the user stops the server from its menu or the stop request comes; 0 then, 1 when the windows
 // could not start.
 VELMORA_API int RunOpcServerTray(int argc, char** argv, const OpcTrayHost* host);
+// Shows why the server cannot start (CP1251) in an error box under the server's title, until the user closes it; 1
+// when no display answers.
+VELMORA_API int ShowOpcServerFailure(int argc, char** argv, const char* text);
 }
 
 }  // namespace velmora

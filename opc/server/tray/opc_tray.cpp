@@ -21,6 +21,14 @@ namespace {
 
 constexpr int kShortPlace = 40;
 
+std::string ServerTitle() {
+    return "Сервер данных OPC Data Access"_cp;
+}
+
+std::string FullTitle() {
+    return ServerTitle() + " " + "Велмора-САУ"_cp;
+}
+
 std::string ProgramFile() {
     return FromUtf8(RunningProgram().string());
 }
@@ -107,10 +115,9 @@ bool TOpcServerTray::AskToStop() {
 int RunOpcServerTray(int argc, char** argv, const OpcTrayHost* host) {
     if (!DisplayAnswers()) return 1;
     try {
-        const std::string title = "Сервер данных OPC Data Access"_cp;
-        DesktopApplication application{argc, argv, title};
+        DesktopApplication application{argc, argv, ServerTitle()};
         application.setQuitOnLastWindowClosed(false);
-        const std::string fullTitle = title + " " + "Велмора-САУ"_cp;
+        const std::string fullTitle = FullTitle();
         SetApplicationTitle(fullTitle);
         QApplication::setWindowIcon(OpcServerIcon());
         // The server shows no failure of its windows: it writes them to its log.
@@ -126,6 +133,19 @@ int RunOpcServerTray(int argc, char** argv, const OpcTrayHost* host) {
         return 0;
     } catch (const std::exception& error) {
         if (host->logFailure) host->logFailure(error.what());
+        return 1;
+    }
+}
+
+int ShowOpcServerFailure(int argc, char** argv, const char* text) {
+    if (!DisplayAnswers()) return 1;
+    try {
+        DesktopApplication application{argc, argv, ServerTitle()};
+        SetApplicationTitle(FullTitle());
+        QApplication::setWindowIcon(OpcServerIcon());
+        ShowErrorMsgCaption(text, FullTitle(), false);
+        return 0;
+    } catch (const std::exception&) {
         return 1;
     }
 }
