@@ -1,5 +1,6 @@
 #include "desktop/workbench/tree/actions/tree_plugin.h"
 
+#include <QActionGroup>
 #include <QPointer>
 #include <unordered_map>
 
@@ -387,7 +388,29 @@ QAction* MakeFileCommand(const FileCommand& command, QObject* parent) {
     return new TTreeQtAction{parent, std::move(action), true};
 }
 
+// An entry of the main window's command of that name, for the tree's menus that name one, such as the grouping of
+// the resources in a folder's menu; none while the window lacks it or hides it.
+std::optional<TMenuItem> MainWindowEntry(std::string_view name) {
+    TMainForm* const window = TMainForm::Instance();
+    QAction* const action = window != nullptr ? window->FindAction(name) : nullptr;
+    if (action == nullptr) return std::nullopt;
+    if (auto* const own = dynamic_cast<Action*>(action)) own->Update();
+    if (!action->isVisible()) return std::nullopt;
+    using enum TMenuItem::Kind;
+    const bool radio = action->actionGroup() != nullptr && action->actionGroup()->isExclusive();
+    return TMenuItem{.caption = FromQt(action->text()),
+                     .onClick =
+                         [alive = QPointer<QAction>{action}] {
+                             if (alive != nullptr) alive->trigger();
+                         },
+                     .kind = action->isCheckable() ? (radio ? Radio : Check) : Command,
+                     .checked = action->isChecked(),
+                     .enabled = action->isEnabled(),
+                     .hint = FromQt(action->statusTip())};
+}
+
 void InstallServices() {
+    TreeModule().WindowEntry = MainWindowEntry;
     ProjectTreeServices& services = TreeServices();
     services.prepareModule = [](TVelServerModule& module) {
         WorkbenchModule(module.ServerName(), module.ProjectGUID());

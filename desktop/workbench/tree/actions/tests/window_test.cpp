@@ -23,6 +23,7 @@
 #include "desktop/workbench/startup_values.h"
 #include "desktop/workbench/tree/actions/tree_plugin.h"
 #include "desktop/workbench/tree/devices/device_items.h"
+#include "desktop/workbench/tree/folders/aggr_items.h"
 #include "desktop/workbench/tree/frames/devices_grid.h"
 #include "desktop/workbench/tree/media/media_items.h"
 #include "desktop/workbench/tree/source/project_item.h"
@@ -458,6 +459,27 @@ TEST_F(TreeWindow, AContextMenuEndsWithTheEditingCommandsThatItsItemCanTake) {
     const std::vector<std::string> ofList = entries(folders, false);  // made by the project: not renamed
     EXPECT_EQ(std::ranges::find(ofList, "EditRename1"), ofList.end());
     EXPECT_EQ(std::ranges::find(ofList, "EditDelete1"), ofList.end());
+}
+
+TEST_F(TreeWindow, TheFoldersMenuCarriesTheMainWindowsGroupingAndItsChoiceRegroupsTheTree) {
+    TMainForm window{MainFormPaths{}};
+    ASSERT_TRUE(ShowWithProject(window));
+    TDataTreeView& tree = window.ProjectTreeView(0);
+    TTreeNode* const folders = SelectKind(tree, item_type::kAggrList);
+    ASSERT_NE(folders, nullptr);
+    auto* const root = dynamic_cast<TAggrListItem*>(TDataTreeView::ItemOf(folders));
+    ASSERT_NE(root, nullptr);
+    const std::vector<TMenuItem> menu = root->GetPopupMenu();
+    EXPECT_NE(std::ranges::find(menu, std::string{"Показывать опис&ание элементов"_cp}, &TMenuItem::caption),
+              menu.end());
+    const auto grouping = std::ranges::find(menu, std::string{"&Группировка ресурсов"_cp}, &TMenuItem::caption);
+    ASSERT_NE(grouping, menu.end());
+    const auto byType = std::ranges::find(grouping->items, std::string{"По &типу ресурса"_cp}, &TMenuItem::caption);
+    ASSERT_NE(byType, grouping->items.end());
+    EXPECT_FALSE(byType->checked);
+    byType->onClick();
+    ProcessEvents();
+    EXPECT_EQ(ProjectTreeSourceOf(window.Navigator())->GroupMode(), TProjectTreeGroupMode::gmTables);
 }
 
 TEST_F(TreeWindow, AMiddleClickOnAFolderBringsTheExplorerTabToTheFront) {
