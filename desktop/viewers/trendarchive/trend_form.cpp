@@ -1,8 +1,11 @@
 #include "desktop/viewers/trendarchive/trend_form.h"
 
+#include <QActionGroup>
 #include <QColorDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
 #include <cmath>
@@ -30,6 +33,7 @@
 #include "platform/controls/services/exception_guard.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/control_host.h"
+#include "platform/ui/graphics/painter_canvas.h"
 #include "platform/ui/qt_values.h"
 
 namespace velmora {
@@ -73,6 +77,56 @@ const ArchiveWindowTexts& TrendTexts() {
 
 double FieldNumber(const TStringList& fields, std::string_view name, double fallback) {
     return TryStrToFloat(fields.Value(name)).value_or(fallback);
+}
+
+constexpr int kSampleSide = 16;
+constexpr int kColourBarHeight = 4;
+constexpr int kTypeSampleSize = 8;
+
+QColor QtColour(TColor colour) {
+    const auto bgr = static_cast<std::uint32_t>(colour);
+    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
+// A list item's picture, drawn on a transparent square.
+QIcon SampleIcon(const std::function<void(TCanvas&)>& draw) {
+    QPixmap picture{kSampleSide, kSampleSide};
+    picture.fill(Qt::transparent);
+    QPainter painter{&picture};
+    PainterCanvas canvas{painter, TRect{0, 0, kSampleSide, kSampleSide}};
+    draw(canvas);
+    painter.end();
+    return QIcon{picture};
+}
+
+QIcon LineWidthIcon(int width) {
+    return SampleIcon([width](TCanvas& canvas) {
+        canvas.pen = {.color = clBlack, .width = width, .cap = TPenCap::Flat};
+        canvas.Line({1, kSampleSide / 2}, {kSampleSide - 1, kSampleSide / 2});
+    });
+}
+
+// A line through a marker of the type and size.
+QIcon MarkerIcon(TChannelMarkerType type, int size) {
+    return SampleIcon([type, size](TCanvas& canvas) {
+        canvas.FillRect({0, kSampleSide / 2, kSampleSide, kSampleSide / 2 + 1}, clBlack);
+        DrawTrendMarker(canvas, type, {kSampleSide / 2, kSampleSide / 2}, std::max(1, size / 2), clBlack, clWhite);
+    });
+}
+
+// The sub-menu's picture: a bar of the channel's colour along its bottom.
+QIcon ColourBarIcon(TColor colour) {
+    QPixmap picture{kSampleSide, kSampleSide};
+    picture.fill(Qt::transparent);
+    QPainter painter{&picture};
+    painter.fillRect(0, kSampleSide - kColourBarHeight, kSampleSide, kColourBarHeight, QtColour(colour));
+    painter.end();
+    return QIcon{picture};
+}
+
+// The item of the list whose value is the channel's; none when the value is not in the list.
+void CheckListItem(const std::vector<QAction*>& items, std::span<const int> values, int value) {
+    for (std::size_t i = 0; i < items.size(); ++i) items[i]->setChecked(values[i] == value);
 }
 
 TColor NewChannelColour(const TTrendViewChannels& channels) {
@@ -212,13 +266,13 @@ void TTrendForm::BuildViews() {
     zoomPanel->setFixedWidth(kZoomPanelWidth);
     auto* const zoomLayout = new QHBoxLayout{zoomPanel};
     zoomLayout->setContentsMargins(0, 0, 0, 0);
-    auto* const zoomOutButton = new QToolButton;
+    auto* const zoomOutButton = zoomButtons_[0] = new QToolButton;
     zoomOutButton->setText("-");
     zoomOutButton->setAutoRaise(true);
     zoom_ = new QSlider{Qt::Horizontal};
     zoom_->setRange(view_->ZoomMin(), view_->ZoomMax());
     zoom_->setValue(view_->Zoom());
-    auto* const zoomInButton = new QToolButton;
+    auto* const zoomInButton = zoomButtons_[1] = new QToolButton;
     zoomInButton->setText("+");
     zoomInButton->setAutoRaise(true);
     zoomLayout->addWidget(zoomOutButton);
@@ -285,6 +339,15 @@ void TTrendForm::BuildActions() {
         zoom_->setValue(view_->Zoom());
     });
     for (Action* action : {zoomIn_, zoomOut_, zoomAll_}) action->OnUpdate = whileTrend;
+    // The track bar and its buttons follow the view's zoom, and work while the trend shows.
+    zoomAll_->OnUpdate = [this, whileTrend](Action& self) {
+        whileTrend(self);
+        zoom_->setEnabled(self.isEnabled());
+        for (QToolButton* button : zoomButtons_) button->setEnabled(self.isEnabled());
+        if (zoom_->value() == view_->Zoom()) return;
+        const QSignalBlocker quiet{zoom_};
+        zoom_->setValue(view_->Zoom());
+    };
 
     addChannel_ = &AddAction("&Добавить канал"_cp, "Ins", [this] { AddChannel(); });
     deleteChannel_ = &AddAction("&Удалить канал"_cp, "Del", [this] { DeleteChannel(); });
@@ -370,20 +433,45 @@ void TTrendForm::BuildChannelActions() {
         channelToolbar_->addAction(&action);
         if (auto* button = qobject_cast<QToolButton*>(channelToolbar_->widgetForAction(&action)))
             button->setPopupMode(QToolButton::InstantPopup);
-        return menu;
+        return std::pair{&action, menu};
+    };
+    // A list of the channel's values: one checked item, or none when the channel's value is not in it.
+    const auto choiceList = [this](QMenu& menu) {
+        auto* const group = new QActionGroup{&menu};
+        group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+        return group;
     };
     const auto colourMenu = [&](std::string_view caption, std::string_view other, bool marker) {
-        QMenu* const menu = subMenu(caption);
+        const auto [owner, menu] = subMenu(caption);
+        QActionGroup* const group = choiceList(*menu);
+        std::vector<QAction*> items;
         for (const std::uint32_t bgr : kChannelPalette) {
             const TColor colour{static_cast<std::int32_t>(bgr)};
-            QPixmap swatch{16, 16};
-            swatch.fill(QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF));
+            QPixmap swatch{kSampleSide, kSampleSide};
+            swatch.fill(QtColour(colour));
             QAction* const item = menu->addAction(QIcon{swatch}, QString{});
+            item->setCheckable(true);
+            group->addAction(item);
+            items.push_back(item);
             connect(item, &QAction::triggered, this, [this, colour, marker] {
                 if (TTrendViewChannel* channel = Selected())
                     marker ? channel->SetMarkerFillColor(colour) : channel->SetColor(colour);
             });
         }
+        // The picture changes only with the colour.
+        owner->OnUpdate = [this, withChannel, items, marker,
+                           shown = std::make_shared<std::optional<TColor>>()](Action& self) {
+            withChannel(self);
+            const TTrendViewChannel* channel = Selected();
+            const std::optional<TColor> colour =
+                channel == nullptr ? std::nullopt
+                                   : std::optional{marker ? channel->MarkerFillColor() : channel->Color()};
+            for (std::size_t i = 0; i < items.size(); ++i)
+                items[i]->setChecked(colour && static_cast<std::uint32_t>(*colour) == kChannelPalette[i]);
+            if (*shown == colour) return;
+            *shown = colour;
+            self.setIcon(colour ? ColourBarIcon(*colour) : QIcon{});
+        };
         menu->addSeparator();
         Action& custom = AddAction(other, {}, change([this, marker](TTrendViewChannel& channel) {
                                        TColor colour = marker ? channel.MarkerFillColor() : channel.Color();
@@ -394,11 +482,22 @@ void TTrendForm::BuildChannelActions() {
         menu->addAction(&custom);
     };
     colourMenu("Цвет &линии"_cp, "Другие цвета..."_cp, false);
-    QMenu* const widths = subMenu("&Толщина линии"_cp);
+    const auto [widthOwner, widths] = subMenu("&Толщина линии"_cp);
+    QActionGroup* const widthGroup = choiceList(*widths);
+    std::vector<QAction*> widthItems;
     for (const int width : kLineWidths) {
-        connect(widths->addAction(QString::number(width)), &QAction::triggered, this,
+        QAction* const item = widths->addAction(LineWidthIcon(width), QString::number(width));
+        item->setCheckable(true);
+        widthGroup->addAction(item);
+        widthItems.push_back(item);
+        connect(item, &QAction::triggered, this,
                 change([width](TTrendViewChannel& channel) { channel.SetLineWidth(width); }));
     }
+    widthOwner->OnUpdate = [this, withChannel, widthItems](Action& self) {
+        withChannel(self);
+        const TTrendViewChannel* channel = Selected();
+        CheckListItem(widthItems, kLineWidths, channel != nullptr ? channel->LineWidth() : 0);
+    };
     Action& otherWidth = AddAction("Другая толщина..."_cp, {}, change([](TTrendViewChannel& channel) {
                                        int width = channel.LineWidth();
                                        if (ShowInputIntDlg("Толщина"_cp, "Толщина линии:"_cp, width))
@@ -406,7 +505,7 @@ void TTrendForm::BuildChannelActions() {
                                    }));
     otherWidth.OnUpdate = withChannel;
     widths->addAction(&otherWidth);
-    QMenu* const types = subMenu("Тип &маркера"_cp);
+    const auto [typeOwner, types] = subMenu("Тип &маркера"_cp);
     Action& noMarker =
         AddAction("Нет маркера"_cp, {},
                   change([](TTrendViewChannel& channel) { channel.SetMarkerType(TChannelMarkerType::mtNone); }));
@@ -417,16 +516,45 @@ void TTrendForm::BuildChannelActions() {
         self.setChecked(channel != nullptr && channel->MarkerType() == TChannelMarkerType::mtNone);
     };
     types->addAction(&noMarker);
+    QActionGroup* const typeGroup = choiceList(*types);
+    std::vector<QAction*> typeItems;
     for (std::size_t i = 0; i < std::size(kMarkerTypes); ++i) {
         const TChannelMarkerType type = kMarkerTypes[i];
-        connect(types->addAction(ToQt(kMarkerTypeNames[i])), &QAction::triggered, this,
+        QAction* const item = types->addAction(MarkerIcon(type, kTypeSampleSize), ToQt(kMarkerTypeNames[i]));
+        item->setCheckable(true);
+        typeGroup->addAction(item);
+        typeItems.push_back(item);
+        connect(item, &QAction::triggered, this,
                 change([type](TTrendViewChannel& channel) { channel.SetMarkerType(type); }));
     }
-    QMenu* const sizes = subMenu("&Размер маркера"_cp);
+    typeOwner->OnUpdate = [this, withChannel, typeItems](Action& self) {
+        withChannel(self);
+        const TTrendViewChannel* channel = Selected();
+        for (std::size_t i = 0; i < typeItems.size(); ++i)
+            typeItems[i]->setChecked(channel != nullptr && channel->MarkerType() == kMarkerTypes[i]);
+    };
+    // The sizes show the selected channel's marker type.
+    const auto [sizeOwner, sizes] = subMenu("&Размер маркера"_cp);
+    QActionGroup* const sizeGroup = choiceList(*sizes);
+    std::vector<QAction*> sizeItems;
     for (const int size : kMarkerSizes) {
-        connect(sizes->addAction(QString::number(size)), &QAction::triggered, this,
+        QAction* const item = sizes->addAction(QString::number(size));
+        item->setCheckable(true);
+        sizeGroup->addAction(item);
+        sizeItems.push_back(item);
+        connect(item, &QAction::triggered, this,
                 change([size](TTrendViewChannel& channel) { channel.SetMarkerSize(size); }));
     }
+    sizeOwner->OnUpdate = [this, withChannel, sizeItems,
+                           drawn = std::make_shared<std::optional<TChannelMarkerType>>()](Action& self) {
+        withChannel(self);
+        const TTrendViewChannel* channel = Selected();
+        CheckListItem(sizeItems, kMarkerSizes, channel != nullptr ? channel->MarkerSize() : 0);
+        const TChannelMarkerType type = channel != nullptr ? channel->MarkerType() : TChannelMarkerType::mtNone;
+        if (*drawn == type) return;
+        *drawn = type;
+        for (std::size_t i = 0; i < sizeItems.size(); ++i) sizeItems[i]->setIcon(MarkerIcon(type, kMarkerSizes[i]));
+    };
     Action& otherSize = AddAction("Другой размер..."_cp, {}, change([](TTrendViewChannel& channel) {
                                       int size = channel.MarkerSize();
                                       if (ShowInputIntDlg("Размер"_cp, "Размер маркера:"_cp, size))

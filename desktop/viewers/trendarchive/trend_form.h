@@ -13,6 +13,7 @@
 
 class QLineEdit;
 class QSlider;
+class QToolButton;
 
 namespace velmora {
 
@@ -113,6 +114,7 @@ private:
     ControlHost* gridHost_;
     QLabel* rangePanel_;
     QSlider* zoom_;
+    QToolButton* zoomButtons_[2]{};  // out, in
     QToolBar* channelToolbar_;
     QLineEdit* userRange_[2]{};  // the user minimum and maximum of the selected channel
     TTrendGridSource table_;

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QSlider>
 #include <cmath>
 
 #include "core/time/date_time.h"
+#include "desktop/trends/views/trend_legend.h"
 #include "desktop/viewers/trendarchive/trend_form.h"
 #include "platform/base/string_list.h"
+#include "platform/controls/services/desktop_services.h"
 #include "platform/ui/testing/ui_test_bed.h"
 
 namespace velmora {
@@ -70,6 +74,36 @@ TEST_F(TrendWindow, TheTableFollowsTheChannels) {
     ASSERT_EQ(table.RowCount(), kSamples);
     EXPECT_EQ(table.Sample(kSamples - 1, 0)->Value, kSamples - 1);
     EXPECT_EQ(table.Sample(0, 1), nullptr);
+}
+
+// The channel lists tick the selected channel's value, none for a value outside them; the zoom bar follows the view.
+TEST_F(TrendWindow, TheChannelListsAndTheZoomBarFollowTheView) {
+    TTrendViewChannel& channel = form.TrendView().Channels()[0];
+    form.TrendView().Legend()->SetCursorCell({0, 0});
+    const auto checked = [&](const char* text) {
+        for (QAction* item : form.findChildren<QAction*>())
+            if (item->text() == text && item->isCheckable()) return item->isChecked();
+        ADD_FAILURE() << text;
+        return false;
+    };
+    channel.SetLineWidth(3);
+    RequestActionUpdate();
+    ProcessEvents();
+    EXPECT_TRUE(checked("3"));
+    channel.SetLineWidth(7);
+    channel.SetMarkerSize(9);
+    RequestActionUpdate();
+    ProcessEvents();
+    EXPECT_FALSE(checked("3"));
+    EXPECT_TRUE(checked("9"));
+    THistLineTrendView& view = form.TrendView();
+    view.SetZoom(view.Zoom() + TLineTrendView::kZoomStep);
+    RequestActionUpdate();
+    ProcessEvents();
+    const auto* slider = form.findChild<QSlider*>();
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->value(), view.Zoom());
+    EXPECT_TRUE(slider->isEnabled());
 }
 
 }  // namespace
