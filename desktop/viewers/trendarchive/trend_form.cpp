@@ -718,11 +718,16 @@ TArchiveWindow* TTrendForm::Duplicate() {
         server_->CopyTo(copy->server_.Get(), points);
         copy->view_->Channels().Assign(view_->Channels());
         copy->view_->SetScaleMode(view_->ScaleMode());
-        if (view_->Legend() != nullptr && copy->view_->Legend() != nullptr)
+        if (view_->Legend() != nullptr && copy->view_->Legend() != nullptr) {
             copy->view_->Legend()->SetVisible(view_->Legend()->Visible());
-        if (view_->ValueScale() != nullptr && copy->view_->ValueScale() != nullptr)
-            copy->view_->ValueScale()->SetVisible(view_->ValueScale()->Visible());
+            copy->view_->Legend()->SetHeight(view_->Legend()->Height());
+        }
+        if (view_->LineValueScale() != nullptr && copy->view_->LineValueScale() != nullptr) {
+            copy->view_->LineValueScale()->SetVisible(view_->LineValueScale()->Visible());
+            copy->view_->LineValueScale()->SetWidth(view_->LineValueScale()->Width());
+        }
         copy->view_->SetZoom(view_->Zoom());
+        copy->view_->Realign();
         copy->viewMode_ = viewMode_;
         copy->channelToolbar_->setVisible(channelToolbar_->isVisible());
         copy->show();

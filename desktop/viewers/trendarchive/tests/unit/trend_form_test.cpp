@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QSlider>
 #include <cmath>
+#include <memory>
 
 #include "core/time/date_time.h"
 #include "desktop/trends/views/trend_legend.h"
@@ -104,6 +105,20 @@ TEST_F(TrendWindow, TheChannelListsAndTheZoomBarFollowTheView) {
     ASSERT_NE(slider, nullptr);
     EXPECT_EQ(slider->value(), view.Zoom());
     EXPECT_TRUE(slider->isEnabled());
+}
+
+// A duplicate keeps the legend's height and the value scale's width with the rest of the view.
+TEST_F(TrendWindow, ADuplicateKeepsTheViewsLayout) {
+    THistLineTrendView& view = form.TrendView();
+    view.Legend()->SetHeight(123);
+    view.LineValueScale()->SetWidth(91);
+    view.Realign();
+    const int height = view.Legend()->Height();
+    const int width = view.LineValueScale()->Width();
+    std::unique_ptr<TTrendForm> copy{static_cast<TTrendForm*>(form.Duplicate())};
+    EXPECT_EQ(copy->TrendView().Legend()->Height(), height);
+    EXPECT_EQ(copy->TrendView().LineValueScale()->Width(), width);
+    EXPECT_EQ(copy->TrendView().Channels().Count(), 1);
 }
 
 }  // namespace
