@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "desktop/common/printing/mul_div.h"
+#include "desktop/common/reports/pdf_info.h"
 #include "platform/base/date_time.h"
 #include "platform/base/exception.h"
 #include "platform/base/format.h"
@@ -30,12 +31,6 @@ int ScreenResolution() {
 }
 
 // A PDF text string: UTF-16 with its byte order mark, in hexadecimal.
-std::string PdfText(std::string_view text) {
-    std::string out = "<FEFF";
-    for (const char16_t unit : ToUtf16(text)) out += Format("%.4X", static_cast<unsigned>(unit));
-    return out + ">";
-}
-
 std::string PdfDate(double localTime) {
     const auto fields = DecodeDateTime(localTime);
     if (!fields) return "(D:18991230000000)";
@@ -163,8 +158,8 @@ void TPDFImage2::SaveToStream(std::ostream& stream) {
                       doc.image.width(), doc.image.height(), static_cast<int>(packed.size())) +
                packed + "\nendstream");
     }
-    object(Format("<< /Title %s /Creator %s /Producer %s /CreationDate %s /ModDate %s >>", PdfText(doc.title),
-                  PdfText(doc.creator), PdfText(kProducer), PdfDate(doc.date), PdfDate(doc.date)));
+    object(Format("<< /Title %s /Creator %s /Producer %s /CreationDate %s /ModDate %s >>", PdfTextString(doc.title),
+                  PdfTextString(doc.creator), PdfTextString(kProducer), PdfDate(doc.date), PdfDate(doc.date)));
     const std::size_t xref = pdf.size();
     pdf += Format("xref\n0 %d\n0000000000 65535 f \n", static_cast<int>(offsets.size() + 1));
     for (const std::size_t offset : offsets) pdf += Format("%.10d 00000 n \n", static_cast<int>(offset));

@@ -3,6 +3,7 @@
 #include <QPrinter>
 
 #include "desktop/common/reports/export_filters.h"
+#include "desktop/common/reports/pdf_info.h"
 #include "desktop/common/reports/report_files.h"
 #include "platform/base/exception.h"
 #include "platform/base/format.h"
@@ -14,10 +15,12 @@ namespace velmora {
 namespace {
 
 constexpr int kPdfResolution = 300;
+constexpr std::string_view kProducer = "TableReport PDF Export Filter, v 4.0";
 
 }  // namespace
 
-// The printed pages, laid out as on paper of the program's printer choice; the producer is the PDF library's.
+// The printed pages, laid out as on paper of the program's printer choice; the document names this filter as its
+// producer.
 void TtrPDFExportFilter::Execute(const std::string& fileName) {
     BackupFile(fileName);
     TtrReport& report = Report();
@@ -35,6 +38,8 @@ void TtrPDFExportFilter::Execute(const std::string& fileName) {
     }
     report.PrintPages(writer, painter, [&] { writer.newPage(); });
     if (!painter.end()) throw Exception{Format("Не удается создать файл \"%s\"."_cp, fileName)};
+    UpdatePdfDocumentInfo(ReportPath(fileName),
+                          {.title = report.Header.Text, .creator = report.Creator, .producer = std::string{kProducer}});
 }
 
 }  // namespace velmora

@@ -2,7 +2,9 @@
 
 #include <QCursor>
 #include <QEvent>
+#include <QMenu>
 #include <QStatusBar>
+#include <QToolButton>
 
 #include "desktop/common/dialogs/columns_dialog.h"
 #include "desktop/events/dialogs/date_range_dialog.h"
@@ -129,9 +131,16 @@ void TEventsForm::BuildActions() {
     Menus().addMenu(archiveMenu_);
     Menus().addMenu(windowMenu_);
     Menus().addMenu(helpMenu_);
+    // The tool bar holds the two filter commands under one drop-down button, which itself does nothing.
+    Action& filter = AddAction("Фильтр"_cp, {}, [] {});
+    auto* const filterMenu = new QMenu{this};
+    filterMenu->addAction(&filterEnable);
+    filterMenu->addAction(&filterOptions);
+    filter.setMenu(filterMenu);
     StandardToolbar().addSeparator();
-    StandardToolbar().addAction(&filterEnable);
-    StandardToolbar().addAction(&filterOptions);
+    StandardToolbar().addAction(&filter);
+    if (auto* button = qobject_cast<QToolButton*>(StandardToolbar().widgetForAction(&filter)))
+        button->setPopupMode(QToolButton::InstantPopup);
     StandardToolbar().addAction(&find);
 }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "desktop/common/reports/export_filters.h"
+#include "desktop/common/reports/pdf_info.h"
 #include "desktop/common/reports/report.h"
 #include "platform/base/date_time.h"
 #include "platform/os/cp1251.h"
@@ -179,6 +180,26 @@ TEST_F(Reports, PagesBreakAndAnEmptySourceStillPrintsOnePage) {
     EXPECT_EQ(pages.back().first, pages.back().second);
     const auto& columns = report.Columns();
     EXPECT_EQ(columns[0]->Right - columns[0]->Left, columns[1]->Right - columns[1]->Left);
+}
+
+// The document names this filter as its producer, and the report's header and creator: the last trailer's
+// information object says so.
+TEST_F(Reports, APdfNamesTheFilterAsItsProducer) {
+    report.Creator = "TablePrint";
+    ASSERT_TRUE(report.ExportToFile(Path("named.pdf")));
+    const std::string pdf = Read(Path("named.pdf"));
+    ASSERT_TRUE(pdf.ends_with("%%EOF\n"));
+    const std::size_t trailer = pdf.rfind("trailer");
+    const std::size_t info = pdf.find("/Info ", trailer);
+    ASSERT_NE(info, std::string::npos);
+    const std::string object = pdf.substr(info + 6, pdf.find(' ', info + 6) - info - 6) + " 0 obj";
+    const std::size_t at = pdf.rfind(object);
+    ASSERT_NE(at, std::string::npos);
+    const std::string dictionary = pdf.substr(at, pdf.find("endobj", at) - at);
+    EXPECT_NE(dictionary.find(PdfTextString("TableReport PDF Export Filter, v 4.0")), std::string::npos);
+    EXPECT_NE(dictionary.find(PdfTextString("TablePrint")), std::string::npos);
+    EXPECT_NE(dictionary.find(PdfTextString(report.Header.Text)), std::string::npos);
+    EXPECT_NE(pdf.find("/Prev ", trailer), std::string::npos) << "the writer's own table stays readable";
 }
 
 class ReportBands : public testing::Test, public UiTestBed {};

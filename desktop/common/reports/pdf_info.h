@@ -1,0 +1,23 @@
+// The information dictionary of a PDF file that a PDF writer has finished: an incremental update appends a new one,
+// which readers take in place of the writer's own, so that the document names the program that made it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+struct PdfDocumentInfo {
+    std::string title;    // CP1251
+    std::string creator;  // CP1251
+    std::string producer;
+};
+
+// A text string of PDF: UTF-16 with its byte-order mark, in hexadecimal.
+std::string PdfTextString(std::string_view text);
+
+// Dated now. A file whose end is not the classic cross-reference table and trailer is left as it is: false.
+bool UpdatePdfDocumentInfo(const std::filesystem::path& file, const PdfDocumentInfo& info);
+
+}  // namespace velmora
