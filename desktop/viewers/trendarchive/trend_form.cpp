@@ -2,8 +2,10 @@
 
 #include <QActionGroup>
 #include <QColorDialog>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -120,6 +122,8 @@ QIcon ColourBarIcon(TColor colour) {
     picture.fill(Qt::transparent);
     QPainter painter{&picture};
     painter.fillRect(0, kSampleSide - kColourBarHeight, kSampleSide, kColourBarHeight, QtColour(colour));
+    painter.setPen(Qt::gray);  // a white or pale colour keeps its edge
+    painter.drawRect(0, kSampleSide - kColourBarHeight, kSampleSide - 1, kColourBarHeight - 1);
     painter.end();
     return QIcon{picture};
 }
@@ -382,6 +386,7 @@ void TTrendForm::BuildActions() {
         };
         action.setVisible(mode != TTrendScaleMode::tsmPercent);
         scale->addAction(&action);
+        scaleActions_.push_back(&action);
     }
     view.addSeparator();
     for (Action* action : {zoomIn_, zoomOut_, zoomAll_}) view.addAction(action);
@@ -397,6 +402,7 @@ void TTrendForm::BuildActions() {
     channelBar.OnUpdate = [this](Action& self) { self.setChecked(channelToolbar_->isVisible()); };
     bars->addAction(&channelBar);
     view.addAction(viewStatusBar_);
+    toolbarMenu_ = {viewStandardToolbar_, &channelBar};
 
     archiveMenu_->setTitle(ToQt("&Тренд"_cp));
     archiveMenu_->insertAction(archiveMenu_->actions().value(0), addChannel_);
@@ -414,6 +420,47 @@ void TTrendForm::BuildActions() {
     StandardToolbar().addAction(viewTrend_);
     StandardToolbar().addAction(viewGrid_);
     BuildChannelActions();
+    BuildPopupMenus();
+}
+
+// The menus of the trend's field, value scale and legend, of the table and of the tool bars.
+void TTrendForm::BuildPopupMenus() {
+    const auto menuOf = [this](std::vector<QAction*> items) {
+        return [this, items](QPoint at) {
+            QMenu menu{this};
+            for (QAction* item : items) {
+                if (item == nullptr) {
+                    menu.addSeparator();
+                    continue;
+                }
+                if (auto* action = dynamic_cast<Action*>(item)) action->Update();
+                menu.addAction(item);
+            }
+            menu.exec(at);
+        };
+    };
+    const auto popUp = [](TControl* control, std::function<void(QPoint)> show) {
+        if (control == nullptr) return;
+        control->OnContextPopup = [control, show](TObject&, std::optional<TPoint> position) {
+            show(position ? ToQt(control->ClientToScreen(*position)) : QCursor::pos());
+            return true;
+        };
+    };
+    popUp(view_->TrendField(), menuOf({addChannel_, deleteChannel_, deleteAll_, nullptr, viewLegend_, viewValueScale_,
+                                       nullptr, zoomIn_, zoomOut_, zoomAll_, nullptr, refresh_}));
+    std::vector<QAction*> scale = scaleActions_;
+    scale.insert(scale.end(), {nullptr, viewValueScale_});
+    popUp(view_->LineValueScale(), menuOf(scale));
+    std::vector<QAction*> legend = channelMenu_;
+    legend.insert(legend.end(), {nullptr, addChannel_, deleteChannel_, deleteAll_, nullptr, viewLegend_});
+    popUp(view_->Legend(), menuOf(legend));
+    popUp(grid_, menuOf({addChannel_, deleteChannel_, deleteAll_, nullptr, refresh_}));
+    const auto bars = menuOf(toolbarMenu_);
+    for (QToolBar* bar : {&StandardToolbar(), channelToolbar_}) {
+        bar->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(bar, &QToolBar::customContextMenuRequested, this,
+                [bar, bars](QPoint at) { Guarded([&] { bars(bar->mapToGlobal(at)); }); });
+    }
 }
 
 void TTrendForm::BuildChannelActions() {
@@ -431,8 +478,12 @@ void TTrendForm::BuildChannelActions() {
         auto* const menu = new QMenu{this};
         action.setMenu(menu);
         channelToolbar_->addAction(&action);
-        if (auto* button = qobject_cast<QToolButton*>(channelToolbar_->widgetForAction(&action)))
+        channelMenu_.push_back(&action);
+        // The caption stays beside a picture, which a colour's list has only while a channel is selected.
+        if (auto* button = qobject_cast<QToolButton*>(channelToolbar_->widgetForAction(&action))) {
             button->setPopupMode(QToolButton::InstantPopup);
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        }
         return std::pair{&action, menu};
     };
     // A list of the channel's values: one checked item, or none when the channel's value is not in it.
@@ -578,6 +629,8 @@ void TTrendForm::BuildChannelActions() {
             self.setChecked(channel != nullptr && channel->Interpolation() == interpolation);
         };
         channelToolbar_->addAction(&action);
+        if (channelMenu_.size() == 5) channelMenu_.push_back(nullptr);
+        channelMenu_.push_back(&action);
     }
     channelToolbar_->addSeparator();
     for (QLineEdit*& edit : userRange_) {

@@ -83,6 +83,7 @@ private:
     void BuildViews();
     void BuildActions();
     void BuildChannelActions();
+    void BuildPopupMenus();
     void ShowTrend();
     void ShowGrid();
     void AddChannel();
@@ -124,6 +125,8 @@ private:
     int viewMode_ = 0;
     Action *viewTrend_, *viewGrid_, *viewLegend_, *viewValueScale_, *zoomIn_, *zoomOut_, *zoomAll_;
     Action *addChannel_, *deleteChannel_, *deleteAll_, *params_;
+    // Of the pop-up menus; null for a separator.
+    std::vector<QAction*> channelMenu_, scaleActions_, toolbarMenu_;
 };
 
 }  // namespace velmora
