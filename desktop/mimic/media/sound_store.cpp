@@ -58,6 +58,47 @@ bool DeviceOpens(const std::filesystem::path& file, std::string_view deviceType)
     return true;
 }
 
+std::uint32_t Little32(const char* bytes) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[0])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[3])) << 24;
+}
+
+// The length of a RIFF WAVE file in milliseconds, read from its header: the size of the data chunk (no more than the
+// file holds) over the byte rate of the format chunk. Nothing when the header does not say it.
+std::optional<std::uint64_t> WaveMilliseconds(const std::filesystem::path& file) {
+    std::ifstream stream{file, std::ios::binary};
+    char riff[12];
+    if (!stream.read(riff, sizeof riff) || std::string_view{riff, 4} != "RIFF" ||
+        std::string_view{riff + 8, 4} != "WAVE") {
+        return std::nullopt;
+    }
+    std::error_code error;
+    const std::uintmax_t fileSize = std::filesystem::file_size(file, error);
+    if (error) return std::nullopt;
+    std::optional<std::uint32_t> byteRate;
+    std::optional<std::uint64_t> dataSize;
+    std::uint64_t offset = sizeof riff;
+    char chunk[8];
+    while (!(byteRate && dataSize) && offset + sizeof chunk <= fileSize && stream.read(chunk, sizeof chunk)) {
+        const std::string_view id{chunk, 4};
+        const std::uint64_t size = Little32(chunk + 4);
+        const std::uint64_t body = offset + sizeof chunk;
+        if (id == "fmt ") {
+            char format[16];
+            if (size < sizeof format || !stream.read(format, sizeof format)) return std::nullopt;
+            byteRate = Little32(format + 8);
+        } else if (id == "data") {
+            dataSize = std::min<std::uint64_t>(size, fileSize - body);
+        }
+        offset = body + size + (size & 1);
+        stream.seekg(static_cast<std::streamoff>(offset));
+    }
+    if (!byteRate || *byteRate == 0 || !dataSize) return std::nullopt;
+    return *dataSize * 1000 / *byteRate;
+}
+
 }  // namespace
 
 std::span<const TSoundFmt> SoundFormats() {
@@ -189,12 +230,19 @@ std::string GetSoundFilterByExt(std::string_view extension) {
 }
 
 int GetSoundLength(const std::filesystem::path& file, std::string_view deviceType) {
+    const auto seconds = [](double milliseconds) { return static_cast<int>(std::nearbyint(milliseconds / 1000.0)); };
+    // A wave file's length is a fact of its header, known without a playback back end or an audio device.
+    if (EqualsNoCaseAscii(deviceType, "waveaudio")) {
+        if (const std::optional<std::uint64_t> milliseconds = WaveMilliseconds(file)) {
+            return seconds(static_cast<double>(*milliseconds));
+        }
+    }
     ISoundPlayer* const player = SoundPlayer();
     if (player == nullptr || deviceType.empty() || !DeviceOpens(file, deviceType)) return -1;
     try {
         const std::optional<double> milliseconds = player->Length(file);
         if (!milliseconds) return -1;
-        return static_cast<int>(std::nearbyint(*milliseconds / 1000.0));
+        return seconds(*milliseconds);
     } catch (const std::exception&) {
         return -1;
     }

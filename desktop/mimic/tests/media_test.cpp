@@ -132,6 +132,44 @@ TEST_F(Media, TheSchemePaintsItsBackground) {
 
 namespace {
 
+// Silence as a RIFF WAVE file (8 kHz, 16-bit mono PCM, so 16 000 bytes a second), optionally with an odd-sized
+// chunk before the data and with the last bytes cut off the file while the header still counts them.
+std::filesystem::path SilentWave(double seconds, std::string_view extension = "wav", bool oddChunk = false,
+                                 std::size_t cut = 0) {
+    const std::uint32_t samples = static_cast<std::uint32_t>(8000 * seconds);
+    const std::uint32_t dataSize = samples * 2;
+    std::string wave = "RIFF";
+    const auto put32 = [&](std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) wave.push_back(static_cast<char>(value >> (8 * i)));
+    };
+    const auto put16 = [&](std::uint16_t value) {
+        wave.push_back(static_cast<char>(value));
+        wave.push_back(static_cast<char>(value >> 8));
+    };
+    put32(36 + dataSize + (oddChunk ? 12 : 0));
+    wave += "WAVEfmt ";
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(8000);
+    put32(16000);
+    put16(2);
+    put16(16);
+    if (oddChunk) {
+        wave += "LIST";
+        put32(3);
+        wave += "abc";
+        wave.push_back('\0');
+    }
+    wave += "data";
+    put32(dataSize);
+    wave.append(dataSize, '\0');
+    wave.resize(wave.size() - cut);
+    const std::filesystem::path file = MakeTempSoundFileName(extension);
+    std::ofstream{file, std::ios::binary} << wave;
+    return file;
+}
+
 // Plays nothing; the test says when a sound has ended.
 class FakePlayer : public ISoundPlayer {
 public:
@@ -228,6 +266,33 @@ TEST_F(Sounds, LengthsAndFormatsAreMeasured) {
     EXPECT_EQ(GetSoundFileFilter().rows, 6);
 }
 
+// A wave file is measured from its header, so it is taken even where no back end can play it.
+TEST(SoundDevices, AWaveFileIsMeasuredFromItsHeader) {
+    ISoundPlayer* const previous = InstallSoundPlayer(nullptr);
+    const struct {
+        double seconds;
+        std::string_view extension;
+        bool oddChunk;
+        std::size_t cut;
+        int length;
+        std::string_view format;
+    } cases[] = {
+        {2.5, "wav", false, 0, 2, "wav"},  // halves to even
+        {3.5, "wav", false, 0, 4, "wav"},
+        {1.0, "mp3", true, 0, 1, "wav"},       // misnamed, with a chunk of odd size before the data
+        {3.0, "wav", false, 16000, 2, "wav"},  // a file cut short lasts as long as the data it holds
+        {1.0, "wav", false, 16008, -1, ""},    // no data chunk
+    };
+    for (const auto& test : cases) {
+        const std::filesystem::path file = SilentWave(test.seconds, test.extension, test.oddChunk, test.cut);
+        const TSoundDetection detection = DetectSoundFile(file);
+        EXPECT_EQ(detection.seconds, test.length) << test.seconds << " " << test.cut;
+        EXPECT_EQ(detection.extension, test.format) << test.seconds << " " << test.cut;
+        std::filesystem::remove(file);
+    }
+    InstallSoundPlayer(previous);
+}
+
 // The real back end measures whatever it can decode, whatever the name says: the device type decides.
 TEST(SoundDevices, AFileIsMeasuredOnlyByTheDeviceOfItsKind) {
     struct AnyFile : FakePlayer {
@@ -252,46 +317,12 @@ TEST(SoundDevices, AFileIsMeasuredOnlyByTheDeviceOfItsKind) {
     InstallSoundPlayer(previous);
 }
 
-namespace {
-
-// A second of silence: 8 kHz, 16-bit mono PCM.
-std::filesystem::path SilentWave(double seconds) {
-    const std::uint32_t samples = static_cast<std::uint32_t>(8000 * seconds);
-    const std::uint32_t dataSize = samples * 2;
-    std::string wave = "RIFF";
-    const auto put32 = [&](std::uint32_t value) {
-        for (int i = 0; i < 4; ++i) wave.push_back(static_cast<char>(value >> (8 * i)));
-    };
-    const auto put16 = [&](std::uint16_t value) {
-        wave.push_back(static_cast<char>(value));
-        wave.push_back(static_cast<char>(value >> 8));
-    };
-    put32(36 + dataSize);
-    wave += "WAVEfmt ";
-    put32(16);
-    put16(1);
-    put16(1);
-    put32(8000);
-    put32(16000);
-    put16(2);
-    put16(16);
-    wave += "data";
-    put32(dataSize);
-    wave.append(dataSize, '\0');
-    const std::filesystem::path file = MakeTempSoundFileName("wav");
-    std::ofstream{file, std::ios::binary} << wave;
-    return file;
-}
-
-}  // namespace
-
-// Without an audio device (as on a build machine) a sound ends at once and its length is unknown; neither hangs.
+// Without an audio device (as on a build machine) a sound ends at once and a wave file is still measured.
 TEST(QtSound, PlaysToTheEndWithOrWithoutADevice) {
     MimicHost host;
     const QtSoundPlayerInstallation player;
     const std::filesystem::path file = SilentWave(1.0);
-    const int seconds = GetSoundLength(file, "waveaudio");
-    EXPECT_TRUE(seconds == 1 || seconds == -1) << seconds;
+    EXPECT_EQ(GetSoundLength(file, "waveaudio"), 1);
     EXPECT_EQ(GetSoundLength(file.string() + ".missing", "waveaudio"), -1);
 
     const std::filesystem::path shortFile = SilentWave(0.1);
@@ -305,4 +336,27 @@ TEST(QtSound, PlaysToTheEndWithOrWithoutADevice) {
     EXPECT_TRUE(UiTestBed::ProcessEventsUntil([&] { return counted->ends == 1; }));
     std::filesystem::remove(file);
     std::filesystem::remove(shortFile);
+}
+
+// An MP3 file named as a wave is told by the format that opens it; only a back end can measure MP3.
+TEST(QtSound, AnMp3NamedAsAWaveAnswersMp3) {
+    MimicHost host;
+    const QtSoundPlayerInstallation player;
+    // Two seconds of silent MPEG-1 layer III frames, 128 kbit/s at 44.1 kHz: 417 bytes each, zero side information.
+    std::string frames;
+    for (int frame = 0; frame < 77; ++frame) {
+        frames.append("\xFF\xFB\x90\x00", 4);
+        frames.append(413, '\0');
+    }
+    const std::filesystem::path mp3 = MakeTempSoundFileName("mp3");
+    std::ofstream{mp3, std::ios::binary} << frames;
+    const int length = GetSoundLength(mp3, "MPEGVideo");
+    std::filesystem::remove(mp3);
+    if (length < 0) GTEST_SKIP() << "no playback back end here measures MP3 (no audio output to open the file on)";
+    const std::filesystem::path named = MakeTempSoundFileName("wav");
+    std::ofstream{named, std::ios::binary} << frames;
+    const TSoundDetection detection = DetectSoundFile(named);
+    std::filesystem::remove(named);
+    EXPECT_EQ(detection.extension, "mp3");
+    EXPECT_EQ(detection.seconds, length);
 }
