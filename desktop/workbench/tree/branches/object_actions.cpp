@@ -433,7 +433,8 @@ public:
     TArchiveActive() { Checkable = true; }
     void UpdateTarget(ITreeCommandTarget& target) override {
         TArchiveAction::UpdateTarget(target);
-        Checked = (ItemOf(target)->Active ? 1 : 0) == Tag;
+        // A non-zero Tag stands for "current" (the menu's instance has 2), so the check follows the current mark.
+        Checked = ItemOf(target)->Active == (Tag != 0);
     }
     void ExecuteTarget(ITreeCommandTarget& target) override { ItemOf(target)->SetActive(Tag != 0); }
 };

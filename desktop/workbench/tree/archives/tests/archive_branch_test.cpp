@@ -3,6 +3,7 @@
 #include "desktop/workbench/tree/branches/branch_services.h"
 #include "desktop/workbench/tree/branches/register_branches.h"
 #include "desktop/workbench/tree/nodes/node_items.h"
+#include "desktop/workbench/tree/registration.h"
 #include "desktop/workbench/tree/tests/tree_fixture.h"
 #include "platform/base/format.h"
 #include "platform/os/cp1251.h"
@@ -90,6 +91,36 @@ TEST_F(ArchiveBranch, ANewArchiveJoinsTheShownListWhichStaysOpenAndBecomesCurren
     EXPECT_EQ(shown->FieldByName("ARCHIVE_NAME").AsString(), "history");
     EXPECT_THAT(Lines(project, Format("SELECT F_ACTIVE FROM CFG_ARCHIVES WHERE ARCHIVE_ID = %d", made->ItemId())),
                 ElementsAre("1"));
+}
+
+TEST_F(ArchiveBranch, TheCurrentArchiveShowsItsMenuEntryChecked) {
+    RegisterProjectTreeClasses();
+    TArchiveListItem& archives = Archives();
+    const auto restore = BranchServices().newArchive;
+    BranchServices().newArchive = [&](const NewArchiveRequest& request, std::int32_t& archiveId) {
+        archiveId = archives.ServerModule().NewArchive(request.nodeId, "history", false, {}, "history.fdb",
+                                                       "Firebird Embedded", "{5F0C0A22-3A6B-4E59-9C11-2B7C0C8E1A01}");
+        return true;
+    };
+    TArchiveItem* const current = archives.NewArchive();
+    BranchServices().newArchive = restore;
+    ASSERT_NE(current, nullptr);
+    // The entry's check in the item's pop-up menu and in its main menu.
+    const auto checked = [](TArchiveItem& archive) {
+        std::vector<bool> marks;
+        for (const std::vector<TMenuItem>& menu : {archive.GetPopupMenu(), archive.GetMainMenu(nullptr).at(0).items}) {
+            const auto entry =
+                std::ranges::find(menu, std::string{"&Назначить текущим архивом"_cp}, &TMenuItem::caption);
+            if (entry != menu.end()) marks.push_back(entry->checked);
+        }
+        return marks;
+    };
+    ASSERT_TRUE(current->Active);
+    EXPECT_THAT(checked(*current), ElementsAre(true, true));
+    current->SetActive(false);
+    archives.LoadItems(true, false, false);
+    ASSERT_FALSE(current->Active);
+    EXPECT_THAT(checked(*current), ElementsAre(false, false));
 }
 
 TEST(ArchiveViewer, EveryValueIsOneArgumentWhateverItHolds) {
