@@ -215,6 +215,102 @@ TEST_F(OpcServer, ABrowseThatAddsNoElementSaysSoAndEveryItemGetsItsAskedProperti
     EXPECT_EQ(records[1].pItemProperties[1].dwPropertyID, 999U);
 }
 
+TEST_F(OpcServer, GroupsKeepTheirNamesHandlesAndRatesAndTheirEnumeratorAHeldSnapshot) {
+    RemoteConnection connection;
+    const auto server = Connect(connection);
+    struct Added {
+        HRESULT result;
+        std::uint32_t handle;
+        std::uint32_t rate;
+        UnknownPtr group;
+    };
+    const auto add = [&](const std::u16string& name, std::uint32_t rate, std::optional<float> deadband = {}) {
+        Added added{};
+        added.result = server->AddGroup(name, false, rate, 0, std::nullopt, deadband, 0, added.handle, added.rate,
+                                        std::string{IOPCItemMgt::kIid}, added.group);
+        return added;
+    };
+    Added first = add(u"", 50);
+    EXPECT_EQ(first.result, OPC_S_UNSUPPORTEDRATE);
+    EXPECT_EQ(first.rate, 100U);
+    EXPECT_EQ(first.handle, 1U);
+    Added second = add(u"", 1000, 100.0F);
+    EXPECT_EQ(second.result, S_OK);
+    EXPECT_EQ(second.rate, 1000U);
+    EXPECT_EQ(add(u"group2", 1000).result, OPC_E_DUPLICATENAME);
+    EXPECT_EQ(add(u"Wide", 1000, 100.5F).result, E_INVALIDARG);
+    EXPECT_EQ(add(u"Negative", 1000, -0.1F).result, E_INVALIDARG);
+    Added third = add(u"Third", 1000);
+    EXPECT_EQ(third.handle, 3U);
+
+    UnknownPtr listing;
+    EXPECT_EQ(server->CreateGroupEnumerator(static_cast<std::int32_t>(OPCENUMSCOPE::OPC_ENUM_ALL),
+                                            std::string{IEnumString::kIid}, listing),
+              S_OK);
+    const auto names = listing.As<IEnumString>();
+    // A group still held by its client is only marked removed: its name is free, the status still counts it.
+    EXPECT_EQ(server->RemoveGroup(second.handle, false), OPC_S_INUSE);
+    EXPECT_EQ(server->RemoveGroup(second.handle, false), E_INVALIDARG);
+    UnknownPtr found;
+    EXPECT_EQ(server->GetGroupByName(u"Group2", std::string{IOPCItemMgt::kIid}, found), E_INVALIDARG);
+    OPCSERVERSTATUS status;
+    EXPECT_EQ(server->GetStatus(status), S_OK);
+    EXPECT_EQ(status.dwGroupCount, 3U);
+    Added again = add(u"Group2", 1000);
+    EXPECT_EQ(again.result, S_OK);
+    EXPECT_EQ(again.handle, 4U);
+
+    // The enumerator made before keeps its three names.
+    std::vector<std::u16string> batch;
+    EXPECT_EQ(names->Next(2, batch), S_OK);
+    EXPECT_THAT(batch, ElementsAre(u"Group1", u"Group2"));
+    std::shared_ptr<IEnumString> clone;
+    EXPECT_EQ(names->Clone(clone), S_OK);
+    EXPECT_EQ(names->Next(2, batch), S_FALSE);
+    EXPECT_THAT(batch, ElementsAre(u"Third"));
+    EXPECT_EQ(names->Next(2, batch), S_FALSE);
+    EXPECT_TRUE(batch.empty());
+    EXPECT_EQ(clone->Skip(1), S_OK);
+    EXPECT_EQ(clone->Skip(1), S_FALSE);
+    EXPECT_EQ(clone->Reset(), S_OK);
+    EXPECT_EQ(clone->Next(1, batch), S_OK);
+    EXPECT_THAT(batch, ElementsAre(u"Group1"));
+
+    EXPECT_EQ(server->CreateGroupEnumerator(static_cast<std::int32_t>(OPCENUMSCOPE::OPC_ENUM_PUBLIC),
+                                            std::string{IEnumUnknown::kIid}, listing),
+              S_FALSE);
+    EXPECT_EQ(server->CreateGroupEnumerator(7, std::string{IEnumString::kIid}, listing), E_INVALIDARG);
+    EXPECT_EQ(server->CreateGroupEnumerator(static_cast<std::int32_t>(OPCENUMSCOPE::OPC_ENUM_ALL),
+                                            std::string{IEnumOPCItemAttributes::kIid}, listing),
+              E_NOINTERFACE);
+    EXPECT_THAT(ServerLog(), HasSubstr("> Удалена группа \"\": SrvHandle=2 (0x80070057)"_cp));
+}
+
+TEST_F(OpcServer, ItemsByIdAreWrittenUntilOneAsksForAQualityAndPropertiesHaveNoItemIds) {
+    RemoteConnection connection;
+    const auto server = Connect(connection);
+    const auto io = QueryAs<IOPCItemIO>(*server);
+    std::vector<HRESULT> errors{S_OK};
+    EXPECT_EQ(io->WriteVQT({u"Alpha - Node1\\P07", u"Alpha - Node1\\P08", u"Alpha - Node1\\P09"},
+                           {{.vDataValue = Variant{7.0}},
+                            {.vDataValue = Variant{"8"}},
+                            {.vDataValue = Variant{9.0}, .bQualitySpecified = true}},
+                           errors),
+              OPC_E_NOTSUPPORTED);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(node->WaitForValue("P07", 7));
+    EXPECT_TRUE(node->WaitForValue("P08", 8));
+    EXPECT_NE(node->Value("P09"), 9);
+
+    const auto common = QueryAs<IOPCCommon>(*server);
+    EXPECT_EQ(common->SetLocaleID(0x407), E_INVALIDARG);
+    std::vector<std::u16string> itemIds;
+    EXPECT_EQ(QueryAs<IOPCItemProperties>(*server)->LookupItemIDs(u"Alpha - Node1\\P07", {1, 999}, itemIds, errors),
+              S_FALSE);
+    EXPECT_THAT(itemIds, ElementsAre(u"", u""));
+    EXPECT_THAT(errors, ElementsAre(E_NOTIMPL, OPC_E_INVALID_PID));
+}
+
 TEST_F(OpcServer, PointOfALowerInfoLevelShowsOnlyWhenTheServerIsToldSo) {
     ChildProcess started({"opcdaserver", "-InfoLevel=1"});
     // Connecting before it listens would start a second server, with the usual level.
