@@ -311,6 +311,84 @@ TEST_F(OpcServer, ItemsByIdAreWrittenUntilOneAsksForAQualityAndPropertiesHaveNoI
     EXPECT_THAT(errors, ElementsAre(E_NOTIMPL, OPC_E_INVALID_PID));
 }
 
+// The position moves by the table of directions, and each listing is the one of its depth.
+TEST_F(OpcServer, AddressSpaceIsBrowsedFromAPositionThatAFailedMoveKeeps) {
+    RemoteConnection connection;
+    const auto server = Connect(connection);
+    const auto space = QueryAs<IOPCBrowseServerAddressSpace>(*server);
+    constexpr std::int32_t kUp = 1, kDown = 2, kTo = 3, kBranches = 1, kLeaves = 2, kFlat = 3;
+    const auto list = [&](std::int32_t filter, HRESULT& result) {
+        std::shared_ptr<IEnumString> names;
+        result = space->BrowseOPCItemIDs(filter, {}, 0, 0, names);
+        std::vector<std::u16string> all;
+        if (names) names->Next(100, all);
+        return all;
+    };
+    HRESULT result = S_OK;
+    EXPECT_THAT(list(kBranches, result), ElementsAre(u"Alpha - Node1"));
+    EXPECT_EQ(result, S_OK);
+    EXPECT_TRUE(list(kLeaves, result).empty());
+    EXPECT_EQ(result, S_FALSE);
+    const std::vector<std::u16string> flat = list(kFlat, result);
+    EXPECT_EQ(flat.size(), 25U);
+    EXPECT_EQ(flat.front(), u"Alpha - Node1\\P01");
+    std::shared_ptr<IEnumString> names;
+    EXPECT_EQ(space->BrowseOPCItemIDs(4, {}, 0, 0, names), E_INVALIDARG);
+
+    EXPECT_EQ(space->ChangeBrowsePosition(kUp, {}), E_FAIL);
+    EXPECT_EQ(space->ChangeBrowsePosition(kDown, {}), E_INVALIDARG);
+    EXPECT_EQ(space->ChangeBrowsePosition(kDown, u"Nowhere"), E_FAIL);
+    EXPECT_EQ(space->ChangeBrowsePosition(kDown, u"Alpha - Node1"), S_OK);
+    EXPECT_EQ(space->ChangeBrowsePosition(kTo, u"Alpha - Node1\\P01"), E_FAIL);
+    EXPECT_EQ(space->ChangeBrowsePosition(4, {}), E_INVALIDARG);
+    // Still at the plant.
+    EXPECT_TRUE(list(kBranches, result).empty());
+    EXPECT_EQ(result, S_OK);
+    const std::vector<std::u16string> leaves = list(kLeaves, result);
+    EXPECT_EQ(leaves.size(), 25U);
+    EXPECT_EQ(leaves.front(), u"P01");
+    std::u16string itemId;
+    EXPECT_EQ(space->GetItemID(u"P02", itemId), S_OK);
+    EXPECT_EQ(itemId, u"Alpha - Node1\\P02");
+    EXPECT_EQ(space->GetItemID({}, itemId), S_OK);
+    EXPECT_EQ(itemId, u"Alpha - Node1");
+    EXPECT_EQ(space->GetItemID(u"LOW", itemId), E_INVALIDARG);
+    EXPECT_EQ(space->ChangeBrowsePosition(kTo, {}), S_OK);
+    EXPECT_EQ(space->GetItemID(u"P02", itemId), E_INVALIDARG);
+
+    EXPECT_EQ(space->BrowseAccessPaths(u"Alpha - Node1\\P02", names), S_OK);
+    std::vector<std::u16string> paths;
+    names->Next(10, paths);
+    EXPECT_THAT(paths, ElementsAre(u"Alpha - Node1\\P02"));
+    EXPECT_EQ(space->BrowseAccessPaths(u"Alpha - Node1", names), S_FALSE);
+    EXPECT_EQ(space->BrowseAccessPaths(u"Nowhere\\P02", names), E_INVALIDARG);
+}
+
+TEST_F(OpcServer, BrowseRefusesWhatItCannotListAndGivesEveryPropertyWhenAllAreAsked) {
+    RemoteConnection connection;
+    const auto browse = QueryAs<IOPCBrowse>(*Connect(connection));
+    constexpr std::int32_t kItems = 3;
+    std::vector<OPCBROWSEELEMENT> elements;
+    bool more = false;
+    const auto call = [&](const std::u16string& id, std::u16string continuation, bool all,
+                          const std::vector<std::uint32_t>& ids) {
+        return browse->Browse(id, continuation, 2, kItems, {}, {}, all, false, ids, more, elements);
+    };
+    EXPECT_EQ(call(u"Alpha - Node1", u"-1", false, {}), OPC_E_INVALIDCONTINUATIONPOINT);
+    EXPECT_EQ(call(u"Alpha - Node1", u"abc", false, {}), OPC_E_INVALIDCONTINUATIONPOINT);
+    EXPECT_EQ(call(u"Alpha - Node1", {}, false, std::vector<std::uint32_t>(21, 1)), E_INVALIDARG);
+    EXPECT_EQ(call(u"Alpha - Node1\\P01", {}, false, {}), S_OK);
+    EXPECT_TRUE(elements.empty());
+    EXPECT_EQ(call(u"Alpha - Node1\\NOPOINT", {}, false, {}), OPC_E_UNKNOWNITEMID);
+    ASSERT_EQ(call(u"Alpha - Node1", {}, true, {}), S_OK);
+    ASSERT_EQ(elements.size(), 2U);
+    const std::vector<OPCITEMPROPERTY>& properties = elements[0].ItemProperties.pItemProperties;
+    ASSERT_EQ(properties.size(), 20U);
+    EXPECT_EQ(properties.front().dwPropertyID, 1U);
+    EXPECT_EQ(properties.back().dwPropertyID, 8U);
+    EXPECT_EQ(elements[0].dwFlagValue, static_cast<std::uint32_t>(OPC_BROWSE_ISITEM));
+}
+
 TEST_F(OpcServer, PointOfALowerInfoLevelShowsOnlyWhenTheServerIsToldSo) {
     ChildProcess started({"opcdaserver", "-InfoLevel=1"});
     // Connecting before it listens would start a second server, with the usual level.
