@@ -425,6 +425,11 @@ TEST_F(OpcServer, InDebugModeEveryCallWritesItsTraceLine) {
     std::uint32_t cancel = 0;
     EXPECT_EQ(QueryAs<IOPCAsyncIO3>(*items)->RefreshMaxAge(0, 9, cancel), E_FAIL);  // no active item left
     EXPECT_EQ(items->RemoveItems(handles, errors), S_OK);
+    UnknownPtr groups;
+    EXPECT_EQ(server->CreateGroupEnumerator(static_cast<std::int32_t>(OPCENUMSCOPE::OPC_ENUM_ALL),
+                                            std::string{IEnumString::kIid}, groups),
+              S_OK);
+    groups = {};
     std::u16string continuation;
     bool more = false;
     std::vector<OPCBROWSEELEMENT> elements;
@@ -434,7 +439,8 @@ TEST_F(OpcServer, InDebugModeEveryCallWritesItsTraceLine) {
     std::string log;
     ASSERT_TRUE(WaitUntil([&] {
         log = ReadWholeFile(VelGetSpecialDir(SpecialDir::CommonData) / "opcdaserver" / "srv1.log").value_or("");
-        return log.find("IOPCBrowse.Browse") != std::string::npos;
+        return log.find("IOPCBrowse.Browse") != std::string::npos &&
+               log.find("DA3StringEnumerator.Destroy") != std::string::npos;
     })) << log;
     for (const char* line : {
              "> IOPCCommon.SetLocaleID( [in]LCID=1049 )=0x00000000",
@@ -443,6 +449,9 @@ TEST_F(OpcServer, InDebugModeEveryCallWritesItsTraceLine) {
              "> IOPCASyncIO2.Refresh2( [in]TransId=9, [out]CancelId=1 )=0x80004005 (\"Group1\")",
              "> IOPCASyncIO3.RefreshMaxAge( [in]MaxAge=0, [in]TransId=9, [out]CancelId=1 )=0x80004005 (\"Group1\")",
              "> IOPCItemMgt.RemoveItems( [in]ItemsCount=1 )=0x00000000 (\"Group1\")",
+             "> DA3StringEnumerator.Create( EnumId=1, ItemsCount=1 )",
+             "> IOPCServer.CreateGroupEnumerator( [out]GroupsCount=1 )=0x00000000",
+             "> DA3StringEnumerator.Destroy( EnumId=1 )",
              "> IOPCBrowse.Browse( [in]ItemID=\"A\\B\\C\", [in]Filter=1, [in]EltCount=0, [out]EltCount=0, "
              "[out]MoreElts=0 )=0xC0040008",
          }) {
