@@ -301,6 +301,27 @@ TEST_F(OpcServer, ItemsByIdAreWrittenUntilOneAsksForAQualityAndPropertiesHaveNoI
     EXPECT_TRUE(node->WaitForValue("P07", 7));
     EXPECT_TRUE(node->WaitForValue("P08", 8));
     EXPECT_NE(node->Value("P09"), 9);
+    // Parts between the plant and the point are not looked at; a date or a text that is no number is not written.
+    EXPECT_EQ(
+        io->WriteVQT(
+            {u"Alpha - Node1\\X\\P10", u"Alpha - Node1\\P11", u"Alpha - Node1\\P12"},
+            {{.vDataValue = Variant{10.0}}, {.vDataValue = Variant{VarDate{45000}}}, {.vDataValue = Variant{"abc"}}},
+            errors),
+        S_FALSE);
+    ASSERT_EQ(errors.size(), 3U);
+    EXPECT_EQ(errors[0], S_OK);
+    EXPECT_EQ(errors[1], OPC_E_BADTYPE);
+    EXPECT_TRUE(Failed(errors[2]));
+    EXPECT_TRUE(node->WaitForValue("P10", 10));
+
+    std::vector<std::uint32_t> handles;
+    const auto items = AddGroup(*server, 1000, {"P13"}, handles);
+    std::vector<OPCITEMRESULT> results;
+    EXPECT_EQ(items->ValidateItems({{.szAccessPath = u"Alpha - Node1\\P10", .szItemID = u"Alpha - Node1\\P10"},
+                                    {.szAccessPath = u"Elsewhere", .szItemID = u"Alpha - Node1\\P10"}},
+                                   false, results, errors),
+              S_FALSE);
+    EXPECT_THAT(errors, ElementsAre(S_OK, OPC_E_UNKNOWNPATH));
 
     const auto common = QueryAs<IOPCCommon>(*server);
     EXPECT_EQ(common->SetLocaleID(0x407), E_INVALIDARG);
