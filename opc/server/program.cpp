@@ -265,7 +265,9 @@ int RunServer(const ServerOptions& options) {
     server.StopListening();
     {
         const auto apartment = Apartment::Enter();
-        for (ServerObject* object : context.ServerObjects()) object->Shutdown();
+        // The newest client hears first.
+        const std::vector<ServerObject*> objects = context.ServerObjects();
+        for (auto object = objects.rbegin(); object != objects.rend(); ++object) (*object)->Shutdown();
     }
     server.Stop();
     context.FreeLibrary();
