@@ -32,10 +32,12 @@ int main(int argc, char** argv) {
         project.OpenProject();
         std::string nodeName;
         project.GetNodeName(id, nodeName);
+        std::int32_t archiveId = 0;
         return ExecuteArchiveCreateNew({.project = {server, guid, projectName},
                                         .nodeId = id,
                                         .nodeAddress = "127.0.0.1",
-                                        .nodeName = nodeName})
+                                        .nodeName = nodeName},
+                                       archiveId)
                    ? 0
                    : 1;
     }
