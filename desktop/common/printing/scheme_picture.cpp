@@ -104,7 +104,7 @@ TPictureFileDialog& FileDialog() {
 
 // The file's bytes by its extension, which may be in any letter case.
 std::string EncodePictureFile(const std::string& extension, const QImage& bitmap, const TVectorPicture& vector,
-                              const std::string& title, const TPageMargins& margins) {
+                              const std::string& title, const TPageMargins& margins, std::string_view creator) {
     const std::string lower = ToLowerAscii(extension);
     if (lower == ".bmp") return EncodeBmp(bitmap);
     if (lower == ".emf") return EncodeEmf(vector);
@@ -115,7 +115,7 @@ std::string EncodePictureFile(const std::string& extension, const QImage& bitmap
     if (lower == ".pdf") {
         TPDFImage2 pdf;
         pdf.Title = title;
-        pdf.Creator = std::string{kPdfCreator};
+        pdf.Creator = std::string{creator.empty() ? kPdfCreator : creator};
         pdf.DocDate = LocalNow();
         std::string ignored;
         pdf.Landscape = CheckPrinter(ignored) && ReportPrinter().pageLayout().orientation() == QPageLayout::Landscape;
@@ -148,8 +148,8 @@ std::string ProposedPictureFileName(std::string_view title, double localTime) {
 }
 
 void SavePictureFile(const std::filesystem::path& file, const QImage& bitmap, const TVectorPicture& vector,
-                     const std::string& title, const TPageMargins& margins) {
-    const std::string bytes = EncodePictureFile(file.extension().string(), bitmap, vector, title, margins);
+                     const std::string& title, const TPageMargins& margins, std::string_view creator) {
+    const std::string bytes = EncodePictureFile(file.extension().string(), bitmap, vector, title, margins, creator);
     RenameToBackup(file);  // when that fails, the file is simply overwritten
     std::ofstream stream{file, std::ios::binary | std::ios::trunc};
     stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -43,9 +43,10 @@ public:
 std::string ProposedPictureFileName(std::string_view title, double localTime);
 
 // Writes the file whose extension (any letter case) selects the format; an existing file becomes its backup first.
-// An unknown extension throws "Неизвестный тип файла".
+// An unknown extension throws "Неизвестный тип файла". A PDF names the creator as its author; the mimic diagrams'
+// by default.
 void SavePictureFile(const std::filesystem::path& file, const QImage& bitmap, const TVectorPicture& vector,
-                     const std::string& title, const TPageMargins& margins);
+                     const std::string& title, const TPageMargins& margins, std::string_view creator = {});
 
 // The content at (0, 0); nothing without content.
 void PaintSchemeImage(TPictureHost& host, QPainter& painter);

@@ -19,6 +19,7 @@
 #include "desktop/common/printing/picture_writers.h"
 #include "desktop/common/printing/print_picture.h"
 #include "desktop/common/printing/scheme_picture.h"
+#include "desktop/common/reports/pdf_info.h"
 #include "platform/base/date_time.h"
 #include "platform/base/exception.h"
 #include "platform/controls/services/message_box.h"
@@ -240,6 +241,17 @@ TEST_F(Pictures, EveryFormatOfTheSaveDialogIsWritten) {
         SavePictureFile(file, bitmap, vector, "Насос 1"_cp, {});
         EXPECT_GT(std::filesystem::file_size(file), 100u) << extension;
     }
+}
+
+// A one-page PDF names its author: the mimic diagrams' unless the caller names another.
+TEST_F(Pictures, APdfPictureNamesTheCallersCreator) {
+    const ScratchFolder scratch;
+    const std::filesystem::path file = scratch.Path() / "trend.pdf";
+    SavePictureFile(file, bitmap, vector, "t", {}, "Архивные тренды"_cp);
+    std::ifstream in{file, std::ios::binary};
+    const std::string pdf{std::istreambuf_iterator<char>{in}, {}};
+    EXPECT_NE(pdf.find(PdfTextString("Архивные тренды"_cp)), std::string::npos);
+    EXPECT_EQ(pdf.find(PdfTextString("Мнемосхемы Велмора-САУ"_cp)), std::string::npos);
 }
 
 namespace {

@@ -465,7 +465,7 @@ void TArchiveWindow::SaveImage() {
         const WaitCursor busy;
         const QImage bitmap = DrawPictureBitmap(control->Width(), control->Height(), PainterOf(*control));
         const TVectorPicture vector{control->Width(), control->Height(), caption, PainterOf(*control)};
-        SavePictureFile(dialog.fileName, bitmap, vector, caption, Viewer().margins);
+        SavePictureFile(dialog.fileName, bitmap, vector, caption, Viewer().margins, ApplicationTitle());
     } catch (const std::exception& error) {
         ShowBox(
             Format("Не удается сохранить изображение из-за следующей ошибки:\r\r%s."_cp, WithoutFullStop(error.what())),
