@@ -25,6 +25,7 @@ void TtrPDFExportFilter::Execute(const std::string& fileName) {
     BackupFile(fileName);
     TtrReport& report = Report();
     const WaitCursor busy;
+    const QDateTime started = QDateTime::currentDateTime();
     QPdfWriter writer{QString::fromStdString(ReportPath(fileName).string())};
     writer.setTitle(ToQt(report.Header.Text));
     writer.setCreator(ToQt(report.Creator));
@@ -38,8 +39,9 @@ void TtrPDFExportFilter::Execute(const std::string& fileName) {
     }
     report.PrintPages(writer, painter, [&] { writer.newPage(); });
     if (!painter.end()) throw Exception{Format("Не удается создать файл \"%s\"."_cp, fileName)};
-    UpdatePdfDocumentInfo(ReportPath(fileName),
-                          {.title = report.Header.Text, .creator = report.Creator, .producer = std::string{kProducer}});
+    UpdatePdfDocumentInfo(
+        ReportPath(fileName),
+        {.title = report.Header.Text, .creator = report.Creator, .producer = std::string{kProducer}, .date = started});
 }
 
 }  // namespace velmora

@@ -1,6 +1,5 @@
 #include "desktop/common/reports/pdf_info.h"
 
-#include <QDateTime>
 #include <fstream>
 #include <optional>
 #include <regex>
@@ -39,8 +38,8 @@ std::optional<Trailer> ReadTrailer(std::string_view tail) {
     return result;
 }
 
-std::string PdfNow() {
-    return "(D:" + QDateTime::currentDateTime().toString("yyyyMMddHHmmss").toStdString() + ")";
+std::string PdfDate(const QDateTime& date) {
+    return "(D:" + date.toString("yyyyMMddHHmmss").toStdString() + ")";
 }
 
 }  // namespace
@@ -63,7 +62,7 @@ bool UpdatePdfDocumentInfo(const std::filesystem::path& file, const PdfDocumentI
     const std::optional<Trailer> trailer = ReadTrailer(tail);
     if (!trailer) return false;
     const long long number = trailer->size;
-    const std::string date = PdfNow();
+    const std::string date = PdfDate(info.date);
     std::string update = "\n";
     const long long object = length + static_cast<long long>(update.size());
     update +=

@@ -2,6 +2,7 @@
 // which readers take in place of the writer's own, so that the document names the program that made it.
 #pragma once
 
+#include <QDateTime>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -12,12 +13,13 @@ struct PdfDocumentInfo {
     std::string title;    // CP1251
     std::string creator;  // CP1251
     std::string producer;
+    QDateTime date;  // of creation and change: when the export began
 };
 
 // A text string of PDF: UTF-16 with its byte-order mark, in hexadecimal.
 std::string PdfTextString(std::string_view text);
 
-// Dated now. A file whose end is not the classic cross-reference table and trailer is left as it is: false.
+// A file whose end is not the classic cross-reference table and trailer is left as it is: false.
 bool UpdatePdfDocumentInfo(const std::filesystem::path& file, const PdfDocumentInfo& info);
 
 }  // namespace velmora
