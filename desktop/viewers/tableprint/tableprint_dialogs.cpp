@@ -29,6 +29,8 @@ namespace {
 constexpr int kDatabaseDialogMinWidth = 352;
 constexpr int kDropDownLines = 20;
 constexpr int kHistoryColumnWidth = 380;
+constexpr int kHistoryDialogMargin = 60;  // the scroll bar, the frames and the dialog's edges
+constexpr int kHistoryDialogHeight = 320;
 constexpr std::string_view kDatabaseFilter =
     "Файлы баз данных (*.fdb; *.ib; *.gdb)|*.fdb; *.ib; *.gdb|Базы данных Firebird (*.fdb)|*.fdb|"
     "Базы данных InterBase (*.ib; *.gdb)|*.ib; *.gdb|Все файлы (*.*)|*.*"_cp;
@@ -182,6 +184,7 @@ TSqlHistoryDialog::TSqlHistoryDialog(QWidget* parent) : TCustomBrowseDialog{pare
     setWindowTitle(ToQt("История запросов"_cp));
     SetTitle("История запросов"_cp);
     grid_->SetName("HistoryGrid");
+    grid_->Header().SetFullSynchronizing(true);  // the header shows the column's caption
     auto& column = grid_->Columns().Add();
     column.SetCaption("Текст запроса"_cp);
     column.SetWidth(kHistoryColumnWidth);
@@ -217,6 +220,9 @@ TSqlHistoryDialog::TSqlHistoryDialog(QWidget* parent) : TCustomBrowseDialog{pare
     };
     Connect(&OkButton(), &QPushButton::clicked, this, [this] { SetModalResult(TModalResult::mrOk); });
     Connect(&CancelButton(), &QPushButton::clicked, this, [this] { SetModalResult(TModalResult::mrCancel); });
+    // The column shows whole, and the list has the keys and shows its current row from the start.
+    resize(kHistoryColumnWidth + kHistoryDialogMargin, kHistoryDialogHeight);
+    host_->setFocus();
 }
 
 TSqlHistoryDialog::~TSqlHistoryDialog() {
