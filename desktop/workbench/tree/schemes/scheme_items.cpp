@@ -24,6 +24,7 @@
 #include "platform/base/wait_cursor.h"
 #include "platform/components/class_builder.h"
 #include "platform/components/text/parser.h"
+#include "platform/data/errors.h"
 
 namespace velmora {
 
@@ -61,6 +62,18 @@ TClientDataSet2& OpenedSchemes(TVelServerModule& module) {
     TClientDataSet2& schemes = Schemes(module);
     if (!schemes.Active()) schemes.Open();
     return schemes;
+}
+
+// Whether the server no longer has the row of a scheme that the rows still hold; one they lack is not known gone.
+bool GoneFromServer(TClientDataSet2& schemes, std::int32_t schemeId) {
+    if (!schemes.Locate("SCHEME_ID", schemeId)) return false;
+    try {
+        schemes.RefreshRecord();
+        return false;
+    } catch (const EDataSetError& error) {
+        if (std::string_view{error.what()} == kRecordNotFoundText) return true;
+        throw;
+    }
 }
 
 bool HasField(const TDataSet& rows, std::string_view name) {
@@ -929,17 +942,19 @@ void TSchemeItem::SaveScheme(TDesignScheme& scheme) {
             TClientDataSet2& schemes = OpenedSchemes(module);
             const std::string_view missing = Text(kMissingScheme, kMissingTemplate);
             const std::int32_t id = scheme.UnitId();
-            // A template deleted since the designer opened leaves the record without one: the differences from it
-            // would then be all that is stored, so the whole scheme is.
-            if (!IsTemplate() && id == ItemId() && scheme.TemplateId() > 0 && templateId_ == 0) {
-                scheme.SetTemplateId(0);
-            }
+            // A template deleted since the designer opened, here or in another workbench whose notice has not come
+            // yet, leaves the record without one: the differences from it would then be all that is stored, so the
+            // whole scheme is, and the record names no template.
+            const bool templateGone = !IsTemplate() && id == ItemId() && scheme.TemplateId() > 0 &&
+                                      (templateId_ == 0 || GoneFromServer(schemes, scheme.TemplateId()));
+            if (templateGone) scheme.SetTemplateId(0);
             TDesignScheme* templateScheme = nullptr;
             if (scheme.TemplateId() > 0) Registry().FindScheme(scheme.TemplateId(), templateScheme);
             if (templateScheme == &scheme) templateScheme = nullptr;
             const TSchemeColumns columns = MakeSchemeColumns(
                 scheme, templateScheme, templateScheme != nullptr ? templateScheme->SourceBuild() : 0);
             EditRow(schemes, "SCHEME_ID", id, missing, [&](TDataSet& row) {
+                if (templateGone) row.FieldByName("TEMPLATE_ID").SetValue(0);
                 row.FieldByName("TEMPLATE_BUILD").SetValue(columns.templateBuild);
                 row.FieldByName("SRC").SetValue(columns.src);
                 row.FieldByName("SRC_SIZE").SetValue(static_cast<std::int32_t>(columns.src.size()));

@@ -233,6 +233,7 @@ TEST_F(SchemeBranch, DeletingATemplateLeavesItsSchemesSelfContainedWithNothingPe
               "(NOT (NODE_ID IS NULL) AND NODE_ID=" + std::to_string(node) + ") AND SCHEME_TYPE=0");
 }
 
+// Whether the template goes in this workbench or in another one, whose deletion this one has not heard of yet.
 TEST_F(SchemeBranch, ASchemeOpenWhileItsTemplateIsDeletedIsSavedWhole) {
     InstallDesigners();
     TProjectItem& item = OpenProject();
@@ -240,39 +241,49 @@ TEST_F(SchemeBranch, ASchemeOpenWhileItsTemplateIsDeletedIsSavedWhole) {
     auto* const templates =
         libraries != nullptr ? ChildOf<TSchemeListItem>(*libraries, item_type::kSchemeList) : nullptr;
     ASSERT_NE(templates, nullptr);
-    TSchemeItem* const base = templates->NewTemplate(std::string{"Основа"_cp});
-    ASSERT_NE(base, nullptr);
-    base->ClickItem();
-    TDesignScheme* const templ = designers.at(0)->model.Scheme();
-    auto* const rect = New<TMsRectangle>(templ);
-    rect->SetName("Rectangle1");
-    rect->SetParent(templ);
-    templ->SetModified(true);
-    base->SaveChanges(false);
-    designers[0]->window.closed = true;
-
     auto* const root = ChildOf<TAggrListItem>(item);
     TAggrItem* const folder = root != nullptr ? root->NewFolder({}) : nullptr;
     ASSERT_NE(folder, nullptr);
-    auto* const scheme = dynamic_cast<TSchemeItem*>(folder->NewScheme(base->ItemId(), "S1"));
-    ASSERT_NE(scheme, nullptr);
-    scheme->ClickItem();
-    TDesignScheme* const own = designers.at(1)->model.Scheme();
-    ASSERT_NE(own->FindNestedComponent("Rectangle1"), nullptr);
+    for (const bool elsewhere : {false, true}) {
+        SCOPED_TRACE(elsewhere ? "deleted in another workbench" : "deleted here");
+        TSchemeItem* const base = templates->NewTemplate(std::string{elsewhere ? "Другая"_cp : "Основа"_cp});
+        ASSERT_NE(base, nullptr);
+        base->ClickItem();
+        TDesignScheme* const templ = designers.back()->model.Scheme();
+        auto* const rect = New<TMsRectangle>(templ);
+        rect->SetName("Rectangle1");
+        rect->SetParent(templ);
+        templ->SetModified(true);
+        base->SaveChanges(false);
+        designers.back()->window.closed = true;
 
-    answers.push_back(TModalResult::mrYes);
-    base->DeleteItem();
-    FreeReleasedComponents();
-    ASSERT_EQ(scheme->TemplateId(), 0);
-    own->SetUnitDescript("own");
-    own->SetModified(true);
-    scheme->SaveChanges(false);
-    EXPECT_THAT(errors, IsEmpty());
-    const Record row = SchemeRow(scheme->ItemId());
-    EXPECT_NE(row[1].ToVariant().AsString().find("Rectangle1"), std::string::npos)
-        << "without its template the stored source is the whole scheme";
-    EXPECT_EQ(row[1].ToVariant().AsString(), row[3].ToVariant().AsString());
-    EXPECT_EQ(own->TemplateId(), 0);
+        auto* const scheme = dynamic_cast<TSchemeItem*>(folder->NewScheme(base->ItemId(), elsewhere ? "S2" : "S1"));
+        ASSERT_NE(scheme, nullptr);
+        scheme->ClickItem();
+        TDesignScheme* const own = designers.back()->model.Scheme();
+        ASSERT_NE(own->FindNestedComponent("Rectangle1"), nullptr);
+
+        if (elsewhere) {
+            project.Delete("CFG_SCHEMES", {{"SCHEME_ID", base->ItemId()}});
+        } else {
+            answers.push_back(TModalResult::mrYes);
+            base->DeleteItem();
+            FreeReleasedComponents();
+            ASSERT_EQ(scheme->TemplateId(), 0);
+        }
+        own->SetUnitDescript("own");
+        own->SetModified(true);
+        scheme->SaveChanges(false);
+        EXPECT_THAT(errors, IsEmpty());
+        const Record row = SchemeRow(scheme->ItemId());
+        EXPECT_NE(row[1].ToVariant().AsString().find("Rectangle1"), std::string::npos)
+            << "without its template the stored source is the whole scheme";
+        EXPECT_EQ(row[1].ToVariant().AsString(), row[3].ToVariant().AsString());
+        EXPECT_EQ(own->TemplateId(), 0);
+        EXPECT_THAT(Lines(project, "SELECT COALESCE(TEMPLATE_ID, 0) FROM CFG_SCHEMES WHERE SCHEME_ID = " +
+                                       std::to_string(scheme->ItemId())),
+                    ElementsAre("0"));
+    }
 }
 
 // What the scheme call dialog and the trend channels ask of the project, through a scheme's item: the list of schemes
