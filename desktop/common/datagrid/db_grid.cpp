@@ -801,8 +801,11 @@ void TCustomDBGridView::KeyDown(TKeyEvent& event) {
             }
         }
         if (key == TKey::Escape) {
+            // Escape that undoes an edit goes no further; otherwise it is the window's cancel.
+            const bool undoes = Editing() || link_->EditPending() || link_->DataSet()->IsEditing();
             DiscardEdit();
             MoveCursor(CursorCell(), true, true);
+            if (undoes) event.handled = true;
         } else if (key == TKey::Insert && plain && !Editing()) {
             AddRecord(false);
         } else if (key == TKey::Delete && plain && !Editing()) {

@@ -348,14 +348,13 @@ void TCustomGridView::KeyPress(char& character) {
         }
         return;
     }
-    if (character == '\x1b') {
+    // Escape that ends no edit is left to the window, whose cancel it is.
+    if (character == '\x1b' && GetEditing()) {
         character = 0;
-        if (GetEditing()) {
-            if (alwaysEdit_) {
-                RevertEdit();
-            } else {
-                DiscardEdit();
-            }
+        if (alwaysEdit_) {
+            RevertEdit();
+        } else {
+            DiscardEdit();
         }
     }
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QVBoxLayout>
 #include <functional>
 
 #include "platform/components/class_info.h"
@@ -12,6 +14,7 @@
 #include "platform/data/client_data_set.h"
 #include "platform/data/field.h"
 #include "platform/data/testing/memory_table.h"
+#include "platform/ui/control_host.h"
 #include "platform/ui/testing/ui_test_bed.h"
 
 namespace velmora {
@@ -429,6 +432,34 @@ TEST_F(DBGrid, ARefusedEntryIsReportedOnceAndStaysInTheEditor) {
     EXPECT_EQ(shown.size(), 2U);
     EXPECT_EQ(grid->Edit()->Text(), "badly");
     SetMessageBoxHandler(bed);
+}
+
+TEST_F(DBGrid, InADialogEscapeCancelsTheRecordsEditBeforeItCancelsTheDialog) {
+    dataSet.SetProvider(std::make_shared<TDataSetProvider>(Numbers(3)));
+    dataSet.Open();
+    source.SetDataSet(&dataSet);
+    QDialog dialog;
+    TDBGridView& listed = *New<TDBGridView>(nullptr);
+    listed.SetBounds({0, 0, 300, 150});
+    listed.SetDataSource(&source);
+    auto* const layout = new QVBoxLayout{&dialog};
+    layout->addWidget(new ControlHost{listed});
+    Show(dialog);
+    listed.SetFocus();
+    listed.SetCol(1);
+
+    TypeText("X");
+    PressKey(TKey::Escape);  // ends the cell's edit; the record stays in its edit
+    EXPECT_FALSE(listed.Editing());
+    ASSERT_EQ(dataSet.State(), TDataSetState::dsEdit);
+    EXPECT_TRUE(dialog.isVisible());
+    PressKey(TKey::Escape);
+    EXPECT_EQ(dataSet.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(dataSet.FieldByName("NAME").AsString(), "Row 1");
+    EXPECT_TRUE(dialog.isVisible());
+    PressKey(TKey::Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    listed.SetDataSource(nullptr);
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 #include <gmock/gmock.h>
 
+#include <QDialog>
+#include <QVBoxLayout>
+
 #include "desktop/common/grid/grid_edit.h"
 #include "desktop/common/grid/grid_view.h"
 #include "platform/base/exception.h"
 #include "platform/controls/services/beep.h"
+#include "platform/ui/control_host.h"
 #include "platform/ui/testing/ui_test_bed.h"
 
 namespace velmora {
@@ -202,6 +206,31 @@ TEST_F(GridEditing, AnEllipsisPressCountsOnlyWhenReleasedOverTheButton) {
     EXPECT_EQ(presses, 1);
     Drag(edit, button, {2, button.y});
     EXPECT_EQ(presses, 1);
+}
+
+// A grid on a dialog, as the property lists hold it: the dialog frees the grid with its widget.
+TEST_F(GridEditing, InADialogEscapeEndsAnOpenEditFirstAndThenCancelsTheDialog) {
+    QDialog dialog;
+    TGridView& listed = *New<TGridView>(nullptr);
+    listed.SetBounds({0, 0, 200, 100});
+    listed.Columns().Add().SetCaption("Name");
+    listed.Rows().SetCount(2);
+    listed.SetAllowEdit(true);
+    auto* const layout = new QVBoxLayout{&dialog};
+    layout->addWidget(new ControlHost{listed});
+    Show(dialog);
+    listed.SetFocus();
+    listed.SetCursorSelected(true);
+
+    TypeText("x");
+    ASSERT_TRUE(listed.Editing());
+    PressKey(TKey::Escape);
+    EXPECT_FALSE(listed.Editing());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(listed.Focused());
+    PressKey(TKey::Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
 }  // namespace
