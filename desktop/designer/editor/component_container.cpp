@@ -99,7 +99,7 @@ void TComponentContainer::SetScale(double value) {
 void TComponentContainer::UpdateScale() {
     UpdateBounds();
     for (TControl* const child : Controls()) {
-        if (auto* const notices = dynamic_cast<IElementParentNotices*>(child)) {
+        if (auto* const notices = FastCast<IElementParentNotices>(child)) {
             notices->ParentOrigFontChanged();
             notices->ParentSmoothEdgesChanged();
         }
@@ -117,7 +117,7 @@ bool TComponentContainer::GetContextMenuNames(TStringList& names) {
 }
 
 void TComponentContainer::AddHint(TStringList& lines) {
-    if (auto* const hint = dynamic_cast<IElementHint*>(component_.Get())) hint->AddHint(lines);
+    if (auto* const hint = FastCast<IElementHint>(component_.Get())) hint->AddHint(lines);
 }
 
 void TComponentContainer::Paint(TCanvas& canvas) {
@@ -150,12 +150,12 @@ void DrawComponentImage(TCanvas& canvas, const TRect& rect, int index) {
 }
 
 bool IsDesignHelperControl(const TControl& control) {
-    return dynamic_cast<const TCustomVelSelectionDot*>(&control) != nullptr || IsAuxiliaryControl(control) ||
-           dynamic_cast<const TCustomVelExecValue*>(&control) != nullptr;
+    return FastCast<const TCustomVelSelectionDot>(&control) != nullptr || IsAuxiliaryControl(control) ||
+           FastCast<const TCustomVelExecValue>(&control) != nullptr;
 }
 
 bool IsComponentContainer(const TControl& control) {
-    return dynamic_cast<const TCustomComponentContainer*>(&control) != nullptr;
+    return FastCast<const TCustomComponentContainer>(&control) != nullptr;
 }
 
 }  // namespace velmora

@@ -51,12 +51,12 @@ void TVelDesigner::SetRoot(TVelDesignField* root) {
 // Components and controls
 
 TComponent* TVelDesigner::ComponentOf(TControl& control) {
-    if (auto* const container = dynamic_cast<TCustomComponentContainer*>(&control)) return container->Component();
+    if (auto* const container = FastCast<TCustomComponentContainer>(&control)) return container->Component();
     return &control;
 }
 
 TControl* TVelDesigner::ControlOf(TComponent& component) {
-    if (auto* const control = dynamic_cast<TControl*>(&component)) return control;
+    if (auto* const control = FastCast<TControl>(&component)) return control;
     return GetContainer(component, false);
 }
 
@@ -66,7 +66,7 @@ TControl* TVelDesigner::GetControl(TComponent* component) {
 }
 
 TWinControl* TVelDesigner::GetParentControl(TComponent& component) {
-    if (auto* const control = dynamic_cast<TControl*>(&component)) return control->Parent();
+    if (auto* const control = FastCast<TControl>(&component)) return control->Parent();
     return root_;
 }
 
@@ -86,7 +86,7 @@ TComponentContainer* TVelDesigner::GetContainer(TComponent& component, bool crea
 void TVelDesigner::CreateComponentContainers(const std::function<bool(TComponent&)>& admit) {
     if (!root_) return;
     for (TComponent* const component : TComponentList{root_->Components()}) {
-        if (dynamic_cast<TControl*>(component) != nullptr || component->IsSubComponent()) continue;
+        if (FastCast<TControl>(component) != nullptr || component->IsSubComponent()) continue;
         if (!admit || admit(*component)) GetContainer(*component, true);
     }
 }
@@ -204,7 +204,7 @@ void TVelDesigner::RestoreDocks(int mode) {
     if (selection_.empty() || IsRootSelected()) return;
     TDockNameList list;
     for (TComponent* const component : selection_) {
-        auto* const control = dynamic_cast<TControl*>(component);
+        auto* const control = FastCast<TControl>(component);
         if (control != nullptr && ToolOf<IVelDockTool>(control) != nullptr) list.Add(control->Name(), *control);
     }
     RestoreDocksOfList(list, static_cast<TRestoreDocksMode>(mode));
@@ -248,8 +248,7 @@ namespace {
 
 void SetFlag(TComponent& component, bool value, TVelDesigner& designer) {
     if (TControl* const control = designer.GetControl(&component)) {
-        if (auto* const container = dynamic_cast<TComponentContainer*>(control))
-            return container->SetSelectedState(value);
+        if (auto* const container = FastCast<TComponentContainer>(control)) return container->SetSelectedState(value);
         if (auto* const tool = ToolOf<IVelDesignTool>(control)) tool->SetSelected(value);
     }
 }
@@ -304,7 +303,7 @@ void TVelDesigner::SelectComponent(TComponent* component) {
         const WaitCursor busy;
         ClearSelectionList();
         if (component == nullptr) component = root_;
-        if (auto* const control = dynamic_cast<TControl*>(component)) component = ComponentOf(*control);
+        if (auto* const control = FastCast<TControl>(component)) component = ComponentOf(*control);
         if (component != nullptr) {
             AddToSelection(*component);
             SetFlag(*component, false, *this);
@@ -317,7 +316,7 @@ void TVelDesigner::SelectComponent(TComponent* component) {
 void TVelDesigner::SetSelected(TComponent& component, bool on, bool showDots) {
     frame_.HideDots();
     TComponent* target = &component;
-    if (auto* const control = dynamic_cast<TControl*>(target)) target = ComponentOf(*control);
+    if (auto* const control = FastCast<TControl>(target)) target = ComponentOf(*control);
     if (on) {
         AddToSelection(*target);
     } else {
@@ -333,7 +332,7 @@ void TVelDesigner::SetSelection(const TComponentSelection& list) {
         const SelectionChangeLock lock{*this};
         ClearSelectionList();
         for (TComponent* component : list) {
-            if (auto* const control = dynamic_cast<TControl*>(component)) component = ComponentOf(*control);
+            if (auto* const control = FastCast<TControl>(component)) component = ComponentOf(*control);
             if (component != nullptr) AddToSelection(*component);
         }
         SetSelectedFlags();
@@ -402,7 +401,7 @@ void TVelDesigner::SelectInRect(const TRect& rect, TShiftState modifiers) {
 }
 
 bool TVelDesigner::HasSelectedParent(const TComponent& component) const {
-    const auto* const control = dynamic_cast<const TControl*>(&component);
+    const auto* const control = FastCast<const TControl>(&component);
     if (control == nullptr) return false;
     for (const TWinControl* parent = control->Parent(); parent != nullptr && parent != root_;
          parent = parent->Parent()) {
@@ -476,7 +475,7 @@ void TVelDesigner::SelectNeighbour(TKey arrow) {
     std::vector<Candidate> candidates;
     for (TControl* const sibling : current->Parent()->Controls()) {
         if (sibling == current || IsDesignHelperControl(*sibling) || sibling->IsSubComponent() ||
-            dynamic_cast<TCustomVelDesignField*>(sibling) != nullptr)
+            FastCast<TCustomVelDesignField>(sibling) != nullptr)
             continue;
         const TRect r = sibling->BoundsRect();
         const bool vertical = r.top <= me.bottom && r.bottom >= me.top;

@@ -108,7 +108,7 @@ std::unique_ptr<TVelDesignerUndoData> TVelDesigner::MakeUndoData(DesignerUndoKin
                 // would cost as much as the copy itself for a large paste.
                 if (kind != DesignerUndoKind::Inserted) {
                     const bool leaveChildren =
-                        kind == DesignerUndoKind::Changed && dynamic_cast<TControl*>(component) != nullptr;
+                        kind == DesignerUndoKind::Changed && FastCast<TControl>(component) != nullptr;
                     record.text = PrintObjectText(WriteComponent(*component, leaveChildren));
                 }
                 records.push_back(std::move(record));
@@ -196,14 +196,14 @@ void TVelDesigner::ReplayDeleted(TVelDesignerUndoData& data) {
     for (const UndoRecord& record : records) {
         TWinControl* parent = root_;
         if (!record.parent.empty() && record.parent != root_->Name()) {
-            parent = dynamic_cast<TWinControl*>(GetComponent(record.parent));
+            parent = FastCast<TWinControl>(GetComponent(record.parent));
             if (parent == nullptr) continue;
         }
         std::vector<Owned<TComponent>> read;
         TextToComponents(record.text, 0, 1, read, &unresolved);
         if (read.empty() || !read.front()) continue;
         TComponent& component = *read.front().Detach();
-        if (auto* const windowed = dynamic_cast<TWinControl*>(&component)) {
+        if (auto* const windowed = FastCast<TWinControl>(&component)) {
             if (windowed->TabOrder() >= 0) tabPlaces.emplace_back(windowed, windowed->TabOrder());
         }
         Adopt(component, *parent);
@@ -256,7 +256,7 @@ void TVelDesigner::ReplayOrder(TVelDesignerUndoData& data) {
     lines.SetText(text);
     if (lines.Empty()) return;
     TComponent* const found = EqualsNoCase(lines[0], root_->Name()) ? root_ : GetComponent(lines[0]);
-    auto* const parent = dynamic_cast<TWinControl*>(found);
+    auto* const parent = FastCast<TWinControl>(found);
     if (parent != nullptr) {
         int position = 0;
         for (int i = 1; i < lines.Count(); ++i) {

@@ -154,7 +154,7 @@ TVelElementSelectionFrame::TVelElementSelectionFrame(TComponent& element, TVelSe
     if (auto* const tool = ToolOf<IVelDesignTool>(&element)) designOptions_ = tool->GetSizeableSides();
     control_ = designer.GetControl(&element);
     nodes_ = ToolOf<IVelNodeTool>(&element);
-    nodePrimitive_ = dynamic_cast<TVelNodePrimitive*>(control_) != nullptr;
+    nodePrimitive_ = FastCast<TVelNodePrimitive>(control_) != nullptr;
 }
 
 TVelElementSelectionFrame::~TVelElementSelectionFrame() {

@@ -147,7 +147,7 @@ void FollowMovedDocks(const TDockNameList& listed) {
     for (TControl* const control : listed.Controls()) {
         IVelDockTool* const tool = DockToolOf(control);
         if (tool == nullptr) continue;
-        if (dynamic_cast<IVelNodeTool*>(control) != nullptr) {
+        if (FastCast<IVelNodeTool>(control) != nullptr) {
             lines.emplace_back(control);
         } else {
             tool->SetAllDockLinks(false, nullptr);
@@ -171,7 +171,7 @@ void LinkDocksByPosition(TWinControl& parent, const TDockNameList& listed) {
     stripes.Build(parent);
     for (TControl* const control : listed.Controls()) {
         IVelDockTool* const tool = DockToolOf(control);
-        auto* const scaleTool = dynamic_cast<IVelScaleTool*>(control);
+        auto* const scaleTool = FastCast<IVelScaleTool>(control);
         if (tool == nullptr) continue;
         const double scale = scaleTool != nullptr ? scaleTool->GetScale() : 1.0;
         for (int d = 0; d < tool->GetDockCount(); ++d) {
@@ -201,7 +201,7 @@ void RelinkDocksByName(const TDockNameList& elements, const TDockNameList& candi
             if (peerTool == nullptr || link.peerIndex <= 0 || link.peerIndex > peerTool->GetDockCount()) continue;
             TVelCustomDock* const peerDock = peerTool->GetDock(link.peerIndex - 1);
             if (!tool->TryLinkDock(link.ownIndex, *peerDock)) continue;
-            if (dynamic_cast<IVelNodeTool*>(peer) != nullptr) {
+            if (FastCast<IVelNodeTool>(peer) != nullptr) {
                 if (TVelCustomDock* const own = tool->GetDock(link.ownIndex - 1)) peerTool->FollowDock(*own);
             } else {
                 tool->SetDockLink(*peerDock, false, nullptr);

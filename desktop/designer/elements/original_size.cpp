@@ -43,7 +43,7 @@ void TOriginalSize::Reset() {
 }
 
 void TOriginalSize::Assign(const TPersistent& source) {
-    const auto* const other = dynamic_cast<const TOriginalSize*>(&source);
+    const auto* const other = FastCast<const TOriginalSize>(&source);
     if (other == nullptr) return Inherited::Assign(source);
     if (other == this) return;
     BeginUpdate();
@@ -142,7 +142,7 @@ void TElementFontParams::SetAll(const TFontData& data) {
 }
 
 void TElementFontParams::Assign(const TPersistent& source) {
-    const auto* const other = dynamic_cast<const TElementFontParams*>(&source);
+    const auto* const other = FastCast<const TElementFontParams>(&source);
     if (other == nullptr) return Inherited::Assign(source);
     BeginUpdate();
     SetAll(other->data_);

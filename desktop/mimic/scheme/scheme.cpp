@@ -87,11 +87,11 @@ void TCustomScheme::Adopt(TComponent& component) {
         current = adopted;
         return true;
     };
-    if (auto* const list = dynamic_cast<TVelGlobalActionList*>(&component)) {
+    if (auto* const list = FastCast<TVelGlobalActionList>(&component)) {
         replace(globalActions_, list);
-    } else if (auto* const inVars = dynamic_cast<TSchemeInVarList*>(&component)) {
+    } else if (auto* const inVars = FastCast<TSchemeInVarList>(&component)) {
         if (replace(inVars_, inVars)) inVars->NextVarId = [this] { return NextVarId(); };
-    } else if (auto* const localVars = dynamic_cast<TSchemeLocalVarList*>(&component)) {
+    } else if (auto* const localVars = FastCast<TSchemeLocalVarList>(&component)) {
         if (replace(localVars_, localVars)) localVars->NextVarId = [this] { return NextVarId(); };
     }
 }
@@ -174,10 +174,10 @@ void TCustomScheme::ForEachNotified(const std::function<void(ISchemeObjectNotify
     std::unordered_set<TComponent*> seen;
     std::function<void(TComponent&)> visit = [&](TComponent& component) {
         if (!seen.insert(&component).second) return;
-        if (auto* const notified = dynamic_cast<ISchemeObjectNotify*>(&component)) notice(*notified);
+        if (auto* const notified = FastCast<ISchemeObjectNotify>(&component)) notice(*notified);
         if (allOwned) {
             for (TComponent* const owned : TComponentList{component.Components()}) visit(*owned);
-        } else if (auto* const windowed = dynamic_cast<TWinControl*>(&component)) {
+        } else if (auto* const windowed = FastCast<TWinControl>(&component)) {
             for (TControl* const child : TControlList{windowed->Controls()}) visit(*child);
         }
     };
@@ -214,7 +214,7 @@ void TCustomScheme::SetImageStore(TImageStore* store) {
     imageStore_ = store;
     if (store != nullptr) store->FreeNotification(*this);
     for (TComponent* const component : TComponentList{Components()}) {
-        if (auto* const link = dynamic_cast<ISchemeStoreLink*>(component)) link->SetImageStore(store);
+        if (auto* const link = FastCast<ISchemeStoreLink>(component)) link->SetImageStore(store);
     }
     Invalidate();
 }
@@ -223,7 +223,7 @@ void TCustomScheme::SetSoundStore(TSoundStore* store) {
     soundStore_ = store;
     if (store != nullptr) store->FreeNotification(*this);
     for (TComponent* const component : TComponentList{Components()}) {
-        if (auto* const link = dynamic_cast<ISchemeStoreLink*>(component)) link->SetSoundStore(store);
+        if (auto* const link = FastCast<ISchemeStoreLink>(component)) link->SetSoundStore(store);
     }
 }
 
@@ -231,7 +231,7 @@ void TCustomScheme::SetTrendServer(TComponent* server) {
     trendServer_ = server;
     if (server != nullptr) server->FreeNotification(*this);
     for (TComponent* const component : TComponentList{Components()}) {
-        if (auto* const link = dynamic_cast<ISchemeStoreLink*>(component)) link->SetTrendServer(server);
+        if (auto* const link = FastCast<ISchemeStoreLink>(component)) link->SetTrendServer(server);
     }
     Invalidate();
 }
@@ -377,13 +377,13 @@ TRect TCustomScheme::ScaledRect(const TRect& rect) const {
 
 void TCustomScheme::GetChildren(TComponentList& children, const TComponent* root) {
     for (TControl* const control : Controls()) {
-        const bool designers = dynamic_cast<TCustomVelSelectionDot*>(control) != nullptr ||
-                               dynamic_cast<TCustomComponentContainer*>(control) != nullptr;
+        const bool designers = FastCast<TCustomVelSelectionDot>(control) != nullptr ||
+                               FastCast<TCustomComponentContainer>(control) != nullptr;
         if (!designers && control->Owner() != nullptr && control->Owner() == root) children.push_back(control);
     }
     for (TComponent* const component : Components()) {
         if (component->IsSubComponent()) continue;
-        const auto* const control = dynamic_cast<const TControl*>(component);
+        const auto* const control = FastCast<TControl>(component);
         if (control == nullptr || control->Parent() == nullptr) children.push_back(component);
     }
 }
@@ -417,12 +417,12 @@ void TCustomScheme::ReleaseBackPicture() {
     TPictureItem* const picture = backPicture_;
     backPicture_ = nullptr;
     picture->RemoveFreeNotification(*this);
-    if (auto* const item = dynamic_cast<TImageStoreItem*>(picture->Owner())) item->ReleaseVariant(*picture);
+    if (auto* const item = FastCast<TImageStoreItem>(picture->Owner())) item->ReleaseVariant(*picture);
 }
 
 TCustomScheme* FindOwnerScheme(const TComponent* component) {
     for (const TComponent* at = component; at != nullptr; at = at->Owner()) {
-        if (auto* const scheme = dynamic_cast<const TCustomScheme*>(at)) return const_cast<TCustomScheme*>(scheme);
+        if (auto* const scheme = FastCast<const TCustomScheme>(at)) return const_cast<TCustomScheme*>(scheme);
     }
     return nullptr;
 }
@@ -434,8 +434,7 @@ void NotifySchemeModified(const TComponent* component) {
 std::string SchemeNamePath(const TComponent& component) {
     std::string path = component.Name();
     for (const TComponent* owner = component.Owner(); owner != nullptr; owner = owner->Owner()) {
-        if (const auto* const scheme = dynamic_cast<const TCustomScheme*>(owner))
-            return scheme->GetUnitName() + "." + path;
+        if (const auto* const scheme = FastCast<const TCustomScheme>(owner)) return scheme->GetUnitName() + "." + path;
         path = owner->Name() + "." + path;
     }
     return path;
