@@ -116,7 +116,9 @@ public:
         TObjectNode node{.keyword = ancestor != nullptr ? TObjectKeyword::Inherited : TObjectKeyword::Object,
                          .name = component.Name(),
                          .className = std::string{component.Class().StoredName()}};
-        PropertyWriter{node.properties, roots_, ancestor}.Write(component);
+        TPropertyScratch written;
+        PropertyWriter{written.List(), roots_, ancestor}.Write(component);
+        node.properties = written.Take();
         return node;
     }
 

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/os/bytes.h"
@@ -71,6 +73,31 @@ struct TItemNode {
     std::optional<int> order;
     std::vector<TPropertyNode> properties;
     bool operator==(const TItemNode&) const = default;
+};
+
+// Room to gather an object's properties in before they move, once, into a list of the size they came to: growing
+// each object's own list as they come would move every one several times. Each thread keeps one such list and lends
+// it to one user at a time; a user inside another gets a fresh one.
+class TPropertyScratch {
+public:
+    TPropertyScratch() : list_{std::exchange(Spare(), {})} { list_.clear(); }
+    ~TPropertyScratch() {
+        list_.clear();
+        Spare() = std::move(list_);
+    }
+    TPropertyScratch(const TPropertyScratch&) = delete;
+    TPropertyScratch& operator=(const TPropertyScratch&) = delete;
+
+    std::vector<TPropertyNode>& List() { return list_; }
+    std::vector<TPropertyNode> Take() {
+        std::vector<TPropertyNode> taken{std::make_move_iterator(list_.begin()), std::make_move_iterator(list_.end())};
+        list_.clear();
+        return taken;
+    }
+
+private:
+    static std::vector<TPropertyNode>& Spare();
+    std::vector<TPropertyNode> list_;
 };
 
 enum class TObjectKeyword { Object, Inherited, Inline };

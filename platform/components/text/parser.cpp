@@ -64,7 +64,11 @@ public:
     TObjectNode Object(int depth) {
         CheckDepth(depth);
         TObjectNode node = Header();
-        while (!AtKeyword("end") && !AtObject()) node.properties.push_back(Property(depth));
+        {
+            TPropertyScratch properties;
+            while (!AtKeyword("end") && !AtObject()) properties.List().push_back(Property(depth));
+            node.properties = properties.Take();
+        }
         while (!AcceptKeyword("end")) node.children.push_back(Object(depth + 1));
         return node;
     }
@@ -226,8 +230,10 @@ private:
     // A property may be named like a keyword: then "=" or "." follows.
     bool AtKeyword(std::string_view keyword) {
         if (ToLowerAscii(NextToken()) != keyword.front()) return false;
-        Parser ahead = *this;
-        return EqualsNoCaseAscii(ahead.Run(IsIdentChar), keyword) && !ahead.Accept('=') && !ahead.Accept('.');
+        const std::size_t start = at_;
+        const bool keywordHere = EqualsNoCaseAscii(Run(IsIdentChar), keyword) && !Accept('=') && !Accept('.');
+        at_ = start;
+        return keywordHere;
     }
 
     bool AcceptKeyword(std::string_view keyword) {
