@@ -90,7 +90,10 @@ private:
     }
 
     void Emit(std::string_view name, TValueNode value) {
-        out_.push_back({path_ + std::string{name}, std::move(value)});
+        TPropertyNode& property = out_.emplace_back();
+        property.name.reserve(path_.size() + name.size());
+        property.name.append(path_).append(name);
+        property.value = std::move(value);
     }
 
     std::vector<TPropertyNode>& out_;
@@ -103,7 +106,9 @@ private:
 TValueNode CollectionToNode(TCollection& collection, const TComponent& root) {
     TValueNode node{.kind = TValueKind::Collection};
     for (int i = 0; i < collection.Count(); ++i) {
-        PropertyWriter{node.items.emplace_back().properties, Roots{root}, nullptr}.Write(collection.Item(i));
+        TNodeScratch<TPropertyNode> properties;
+        PropertyWriter{properties.List(), Roots{root}, nullptr}.Write(collection.Item(i));
+        node.items.push_back({.properties = properties.Take()});
     }
     return node;
 }
@@ -116,7 +121,7 @@ public:
         TObjectNode node{.keyword = ancestor != nullptr ? TObjectKeyword::Inherited : TObjectKeyword::Object,
                          .name = component.Name(),
                          .className = std::string{component.Class().StoredName()}};
-        TPropertyScratch written;
+        TNodeScratch<TPropertyNode> written;
         PropertyWriter{written.List(), roots_, ancestor}.Write(component);
         node.properties = written.Take();
         return node;

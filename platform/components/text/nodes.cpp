@@ -139,9 +139,4 @@ const TValueNode& TValueNode::Expect(TValueKind expected) const {
 
 bool TValueNode::operator==(const TValueNode& other) const = default;
 
-std::vector<TPropertyNode>& TPropertyScratch::Spare() {
-    thread_local std::vector<TPropertyNode> spare;
-    return spare;
-}
-
 }  // namespace velmora

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,29 +76,42 @@ struct TItemNode {
     bool operator==(const TItemNode&) const = default;
 };
 
-// Room to gather an object's properties in before they move, once, into a list of the size they came to: growing
-// each object's own list as they come would move every one several times. Each thread keeps one such list and lends
-// it to one user at a time; a user inside another gets a fresh one.
-class TPropertyScratch {
+// Room to gather a node's properties or elements in before they move, once, into a list of the size they came to:
+// growing the node's own list as they come would move every one several times. Each thread keeps the lists that
+// earlier nodes gave back, one for each level of nesting, and lends them out.
+template <class Node>
+class TNodeScratch {
 public:
-    TPropertyScratch() : list_{std::exchange(Spare(), {})} { list_.clear(); }
-    ~TPropertyScratch() {
-        list_.clear();
-        Spare() = std::move(list_);
+    TNodeScratch() {
+        if (std::vector<std::vector<Node>>& pool = Pool(); !pool.empty()) {
+            list_ = std::move(pool.back());
+            pool.pop_back();
+        }
     }
-    TPropertyScratch(const TPropertyScratch&) = delete;
-    TPropertyScratch& operator=(const TPropertyScratch&) = delete;
+    ~TNodeScratch() {
+        list_.clear();
+        try {
+            Pool().push_back(std::move(list_));
+        } catch (const std::bad_alloc&) {  // the room is only given up
+        }
+    }
+    TNodeScratch(const TNodeScratch&) = delete;
+    TNodeScratch& operator=(const TNodeScratch&) = delete;
 
-    std::vector<TPropertyNode>& List() { return list_; }
-    std::vector<TPropertyNode> Take() {
-        std::vector<TPropertyNode> taken{std::make_move_iterator(list_.begin()), std::make_move_iterator(list_.end())};
+    std::vector<Node>& List() { return list_; }
+    std::vector<Node> Take() {
+        std::vector<Node> taken{std::make_move_iterator(list_.begin()), std::make_move_iterator(list_.end())};
         list_.clear();
         return taken;
     }
 
 private:
-    static std::vector<TPropertyNode>& Spare();
-    std::vector<TPropertyNode> list_;
+    static std::vector<std::vector<Node>>& Pool() {
+        thread_local std::vector<std::vector<Node>> pool;
+        return pool;
+    }
+
+    std::vector<Node> list_;
 };
 
 enum class TObjectKeyword { Object, Inherited, Inline };

@@ -65,7 +65,7 @@ public:
         CheckDepth(depth);
         TObjectNode node = Header();
         {
-            TPropertyScratch properties;
+            TNodeScratch<TPropertyNode> properties;
             while (!AtKeyword("end") && !AtObject()) properties.List().push_back(Property(depth));
             node.properties = properties.Take();
         }
@@ -122,18 +122,18 @@ private:
     }
 
     TValueNode Set() {
-        TValueNode set{.kind = TValueKind::Set};
+        TNodeScratch<TValueNode> elements;
         while (!Accept(']')) {
-            if (!set.elements.empty()) Expect(',');
-            set.elements.push_back(SimpleValue());
+            if (!elements.List().empty()) Expect(',');
+            elements.List().push_back(SimpleValue());
         }
-        return set;
+        return {.kind = TValueKind::Set, .elements = elements.Take()};
     }
 
     TValueNode List(int depth) {
-        TValueNode list{.kind = TValueKind::List};
-        while (!Accept(')')) list.elements.push_back(Value(depth));
-        return list;
+        TNodeScratch<TValueNode> elements;
+        while (!Accept(')')) elements.List().push_back(Value(depth));
+        return {.kind = TValueKind::List, .elements = elements.Take()};
     }
 
     TValueNode Collection(int depth) {
@@ -141,7 +141,9 @@ private:
         while (!Accept('>')) {
             if (!AcceptKeyword("item")) Fail("'ITEM' expected");
             TItemNode item{.order = Position()};
-            while (!AcceptKeyword("end")) item.properties.push_back(Property(depth));
+            TNodeScratch<TPropertyNode> properties;
+            while (!AcceptKeyword("end")) properties.List().push_back(Property(depth));
+            item.properties = properties.Take();
             collection.items.push_back(std::move(item));
         }
         return collection;
