@@ -1,5 +1,6 @@
 #include "platform/controls/surface.h"
 
+#include "platform/base/scope_exit.h"
 #include "platform/base/sequence.h"
 #include "platform/components/class_builder.h"
 #include "platform/controls/graphics/canvas.h"
@@ -37,6 +38,7 @@ void TSurface::SetHost(ISurfaceHost* host) {
 
 void TSurface::Resize() {
     dirty_ = DirtyTiles{BoundsRect().Size()};
+    changed_ = DirtyTiles{BoundsRect().Size()};
     Invalidate();
     Inherited::Resize();
 }
@@ -44,6 +46,7 @@ void TSurface::Resize() {
 void TSurface::MarkDirty(const TRect& rect) {
     const bool wasClean = dirty_.Empty();
     dirty_.Mark(rect);
+    if (!markingOverlay_) changed_.Mark(rect);
     if (wasClean && !dirty_.Empty() && host_ != nullptr) host_->RequestRepaint();
 }
 
@@ -69,13 +72,19 @@ void TSurface::ToggleOverlayOf(TControl& control, const TOverlayShape& shape) {
         const OverlayItem& item = overlay_[it->second];
         if (item.control == &control && item.shape == shape) {
             RemoveOverlayAt(it->second);
-            control.InvalidateRect(shape.Extent());
+            InvalidateOverlay(control, shape);
             return;
         }
     }
     overlayIndex_.emplace(hash, overlay_.size());
     overlay_.push_back({&control, shape, hash});
+    InvalidateOverlay(control, shape);
+}
+
+void TSurface::InvalidateOverlay(TControl& control, const TOverlayShape& shape) {
+    markingOverlay_ = true;
     control.InvalidateRect(shape.Extent());
+    markingOverlay_ = false;
 }
 
 // The last item takes the place of the one removed.
@@ -109,11 +118,32 @@ void TSurface::DropDeadOverlay() {
 void TSurface::ClearOverlay() {
     overlayIndex_.clear();
     for (const OverlayItem& item : std::exchange(overlay_, {})) {
-        if (item.control) item.control->InvalidateRect(item.shape.Extent());
+        if (item.control) InvalidateOverlay(*item.control, item.shape);
     }
 }
 
+void TSurface::PaintWithoutOverlay(TCanvas& canvas) {
+    overlayApart_ = true;
+    const ScopeExit together{[&] { overlayApart_ = false; }};
+    PaintTo(canvas);
+}
+
+// Where PaintTo would have painted it, above the children.
+void TSurface::PaintOverlayTo(TCanvas& canvas) {
+    const TCanvas::InkScope ink{canvas};
+    const TCanvas::ClipScope clip{canvas, TRect::At({}, BoundsRect().Size())};
+    if (ClientInsets() != TInsets{}) {
+        canvas.MoveOrigin({ClientInsets().left, ClientInsets().top});
+        canvas.IntersectClip(ClientRect());
+    }
+    PaintStep(canvas, [&] { PaintOverlay(canvas); });
+}
+
 void TSurface::PaintAboveChildren(TCanvas& canvas) {
+    if (!overlayApart_) PaintOverlay(canvas);
+}
+
+void TSurface::PaintOverlay(TCanvas& canvas) {
     DropDeadOverlay();
     for (const auto& [control, shape, hash] : overlay_) {
         if (!ContainsControl(control) || !control->Showing()) continue;

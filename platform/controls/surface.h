@@ -65,6 +65,11 @@ class TSurface : public TWinControl {
     MouseRouter& Mouse() { return mouse_; }
     KeyRouter& Keys() { return keys_; }
     std::vector<TRect> TakeDirtyRects() { return dirty_.Take(); }
+    // A host that keeps an image of the controls under the overlay repaints only what changed below it: an outline
+    // dragged over thousands of elements then costs the outlines and the copy, not a repaint of all it passes over.
+    std::vector<TRect> TakeChangedRects() { return changed_.Take(); }
+    void PaintWithoutOverlay(TCanvas& canvas);
+    void PaintOverlayTo(TCanvas& canvas);
     void UpdateShownActions();
 
 protected:
@@ -83,6 +88,8 @@ private:
     };
 
     void MarkDirty(const TRect& rect);
+    void InvalidateOverlay(TControl& control, const TOverlayShape& shape);
+    void PaintOverlay(TCanvas& canvas);
     void ToggleOverlayOf(TControl& control, const TOverlayShape& shape);
     void RemoveOverlayAt(std::size_t position);
     void DropDeadOverlay();
@@ -97,6 +104,9 @@ private:
     MouseRouter mouse_{*this};
     KeyRouter keys_{*this};
     DirtyTiles dirty_;
+    DirtyTiles changed_;  // what changed under the overlay since the host last took it
+    bool markingOverlay_ = false;
+    bool overlayApart_ = false;  // painted by the host over its image
     // Found by hash: a drag toggles one outline an element, and thousands may be shown.
     std::vector<OverlayItem> overlay_;
     std::unordered_multimap<std::size_t, std::size_t> overlayIndex_;

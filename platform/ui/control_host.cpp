@@ -154,11 +154,42 @@ void ControlHost::Flush() {
 }
 
 void ControlHost::paintEvent(QPaintEvent* event) {
+    PaintUnderOverlay();
+    QPainter painter{this};
+    const qreal ratio = underOverlay_.devicePixelRatio();
+    for (const QRect& rect : event->region()) {
+        painter.drawImage(rect, underOverlay_, QRectF{QPointF{rect.topLeft()} * ratio, QSizeF{rect.size()} * ratio});
+    }
     DirtyTiles wanted{{width(), height()}};
     for (const QRect& rect : event->region()) wanted.Mark(FromQt(rect));
-    QPainter painter{this};
     PainterCanvas canvas{painter, FromQt(event->rect()), &wanted};
-    surface_->PaintTo(canvas);
+    surface_->PaintOverlayTo(canvas);
+}
+
+// Brings the image up to date where the controls changed, or whole when the widget's size has.
+void ControlHost::PaintUnderOverlay() {
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF{size()} * ratio).toSize();
+    std::vector<TRect> changed = surface_->TakeChangedRects();
+    if (underOverlay_.size() != pixels || underOverlay_.devicePixelRatio() != ratio) {
+        underOverlay_ = QImage{pixels, QImage::Format_ARGB32_Premultiplied};
+        underOverlay_.setDevicePixelRatio(ratio);
+        changed = {TRect::At({}, {width(), height()})};
+    }
+    if (changed.empty() || underOverlay_.isNull()) return;
+    DirtyTiles wanted{{width(), height()}};
+    QRegion region;
+    for (const TRect& rect : changed) {
+        wanted.Mark(rect);
+        region += ToQt(rect);
+    }
+    QPainter painter{&underOverlay_};
+    painter.setClipRegion(region);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(region.boundingRect(), Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    PainterCanvas canvas{painter, FromQt(region.boundingRect()), &wanted};
+    surface_->PaintWithoutOverlay(canvas);
 }
 
 // What the surface asks for

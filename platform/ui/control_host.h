@@ -2,6 +2,7 @@
 // passes it the input. The controls inside are freed with it; take one out first (SetParent) to keep it.
 #pragma once
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 #include <vector>
@@ -47,6 +48,7 @@ private:
     std::unique_ptr<IEditPeer> CreateEditPeer(TCustomEdit& edit) override;
 
     void Flush();
+    void PaintUnderOverlay();
     bool Route(QEvent& event, QWidget& receiver);
     bool RouteMouse(const QMouseEvent& event, QWidget& receiver);
     bool RouteWheel(const QWheelEvent& event);
@@ -63,6 +65,7 @@ private:
     Ref<TWinControl> lastActive_;  // gets the focus back when the widget does
     QPointer<QWidget> editor_;     // the peer of the active edit
     QSize preferredSize_;
+    QImage underOverlay_;  // the controls as last painted, without the overlay
     TCursor cursor_ = TCursor::crDefault;
     int wheelRemainder_ = 0;
     bool focusRequested_ = false;

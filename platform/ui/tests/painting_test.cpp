@@ -130,6 +130,37 @@ TEST_F(Painting, OnlyWhatChangedIsRepaintedAndAnOutlineTogglesOff) {
     EXPECT_TRUE(Screenshot(window) == before);
 }
 
+TEST_F(Painting, AnOutlineRepaintsNothingUnderItAndAChangeUnderItStillShows) {
+    auto* const under = Add<Shape>({100, 100, 120, 120});
+    TColor fill = clRed;
+    under->onPaint = [&](TCanvas& canvas) { canvas.FillRect(under->ClientRect(), fill); };
+    QWidget& window = Show(*root);
+    const TBitmap before = Screenshot(window);
+    under->paints = 0;
+    constexpr TPoint kOnOutline{90, 110};
+    constexpr TPoint kInside{110, 110};
+
+    const auto band = TOverlayShape::Box(TOverlayShape::Kind::Rectangle, {90, 90, 130, 130});
+    root->ToggleOverlay(band);
+    const TBitmap outlined = Screenshot(window);
+    EXPECT_EQ(under->paints, 0);
+    EXPECT_NE(outlined.ColorAt(kOnOutline.x, kOnOutline.y), before.ColorAt(kOnOutline.x, kOnOutline.y));
+    EXPECT_EQ(outlined.ColorAt(kInside.x, kInside.y), clRed);
+
+    fill = clBlue;
+    under->Invalidate();
+    const TBitmap changed = Screenshot(window);
+    EXPECT_EQ(under->paints, 1);
+    EXPECT_EQ(changed.ColorAt(kInside.x, kInside.y), clBlue);
+    EXPECT_EQ(changed.ColorAt(kOnOutline.x, kOnOutline.y), outlined.ColorAt(kOnOutline.x, kOnOutline.y));
+
+    root->ToggleOverlay(band);
+    const TBitmap after = Screenshot(window);
+    EXPECT_EQ(under->paints, 1);
+    EXPECT_EQ(after.ColorAt(kOnOutline.x, kOnOutline.y), before.ColorAt(kOnOutline.x, kOnOutline.y));
+    EXPECT_EQ(after.ColorAt(kInside.x, kInside.y), clBlue);
+}
+
 // The selected tab joins the pane without touching the pane's far edge, wherever the tab control lies.
 TEST_F(Painting, ASelectedTabLeavesThePanesLowerEdgeWhereverItLies) {
     root->SetSize({300, 700});
