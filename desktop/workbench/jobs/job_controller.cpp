@@ -8,6 +8,7 @@
 #include "platform/base/format.h"
 #include "platform/base/system_info.h"
 #include "platform/os/cp1251.h"
+#include "platform/os/files.h"
 
 namespace velmora {
 namespace {
@@ -32,6 +33,15 @@ std::string OneLine(std::string_view text) {
         }
     }
     return line;
+}
+
+// The server writes its logs in the code page of the program's texts; the desktop's text editor reads UTF-8.
+void ReencodeForReading(const std::filesystem::path& file) {
+    const std::optional<std::string> text = ReadWholeFile(file);
+    FileReplacement readable{file};
+    if (!text || !readable || !WriteToFile(readable.Fd(), ToUtf8(*text)) || !readable.Commit()) {
+        throw Exception{GetLastErrorText()};
+    }
 }
 
 bool HasButton(const TMessageBox& box, TModalResult button) {
@@ -364,7 +374,9 @@ void TJobController::JobFailed(const std::string& message, bool fetchLog) {
 std::string TJobController::FetchErrorLog(const std::string& temporaryFolder) {
     if (!logShown_ || !logEnabled_ || !logChecked_) return {};
     try {
-        return job_.FetchLog(logFile_, temporaryFolder, job_.Texts().logPrefix);
+        const std::string local = job_.FetchLog(logFile_, temporaryFolder, job_.Texts().logPrefix);
+        ReencodeForReading(local);
+        return local;
     } catch (const std::exception& error) {
         Message({.text = Format("Не удается открыть файл журнала:\r\r%s."_cp, std::string{error.what()}),
                  .icon = TMessageIcon::Error});

@@ -2,11 +2,15 @@
 // progress rules, and the unattended routing of messages.
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "desktop/workbench/jobs/job_controller.h"
 #include "desktop/workbench/server/server_module.h"
 #include "platform/os/cp1251.h"
+#include "platform/os/files.h"
+#include "tests/support/sandbox.h"
 
 namespace velmora {
 namespace {
@@ -208,6 +212,46 @@ TEST_F(JobControllerTest, UnattendedEveryMessageGoesToStderrAndEndsTheRunWithFai
     EXPECT_TRUE(shown.empty());
     EXPECT_TRUE(controller.Ended());
     EXPECT_EQ(controller.Result(), TModalResult::mrCancel);
+}
+
+// A job whose server keeps its log, in the code page of the program's texts.
+class LoggedJob : public ScriptedJob {
+public:
+    std::int32_t Start(std::string& logFile) override {
+        logFile = "job.log";
+        return 17;
+    }
+    bool LogExists(const std::string& logFile) override { return logFile == "job.log"; }
+    std::string FetchLog(const std::string&, const std::string& folder, const std::string& prefix) override {
+        if (!reachable) throw std::runtime_error{"gone"};
+        const std::filesystem::path local = std::filesystem::path{folder} / (prefix + ".tmp");
+        std::ofstream{local, std::ios::binary} << "Журнал: ошибка"_cp;
+        return local.string();
+    }
+    bool reachable = true;
+};
+
+TEST(JobLog, AFailureOffersTheLogWhoseCopyTheDesktopsEditorReads) {
+    const ScratchFolder folder;
+    std::vector<std::string> shown;
+    const TMessageBoxHandler previous = SetMessageBoxHandler([&shown](const TMessageBox& box) {
+        shown.push_back(box.text);
+        return TModalResult::mrOk;
+    });
+    LoggedJob job;
+    job.module.SetServerName("127.0.0.1");
+    TJobController controller{job};
+    controller.Start();
+    job.module.Callback().DispatchCallback({.msg = CM_PROGRESS_STATE, .wParam = DB_PROGRESS_EXCEPTION, .sParam = "x"});
+    ASSERT_EQ(controller.Page(), WizardPage::Failed);
+    EXPECT_TRUE(controller.LogShown() && controller.LogEnabled() && controller.LogChecked());
+
+    const std::string local = controller.FetchErrorLog(folder.Path().string());
+    EXPECT_EQ(ReadWholeFile(local), reinterpret_cast<const char*>(u8"Журнал: ошибка"));
+    job.reachable = false;
+    EXPECT_EQ(controller.FetchErrorLog(folder.Path().string()), "");
+    EXPECT_EQ(shown.back(), "Не удается открыть файл журнала:\r\rgone."_cp);
+    SetMessageBoxHandler(previous);
 }
 
 TEST(ProgressRules, EachWizardMovesTheBarByItsOwnRule) {
