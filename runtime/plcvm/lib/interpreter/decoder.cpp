@@ -97,14 +97,14 @@ std::uint32_t GlobalArrayBase(const BoundMachine& machine, Slot array) {
 Instruction Decode(const BoundMachine& machine, std::uint32_t address) {
     const VmCommand& command = machine.code[address];
     const Handler handler = command.HasBreakpoint() ? Handler::Breakpoint : HandlerOf(command.Opcode());
-    Instruction instruction{.code = CodeOffsetOf(EntryOf(handler)), .address = address};
+    Instruction instruction{.handler = HandlerAt(EntryOf(handler)), .address = address};
     if (handler == Handler::Breakpoint || handler == Handler::UnknownCommand) return instruction;
 
     const auto [src1, src2, dst] = SlotsOf(command);
     instruction.src1 = DecodeOperand(machine, src1, instruction.localsNeeded);
     instruction.src2 = DecodeOperand(machine, src2, instruction.localsNeeded);
     instruction.dst = DecodeOperand(machine, dst, instruction.localsNeeded);
-    instruction.code = CodeOffsetOf(EntryOf(handler, instruction.localsNeeded != 0));
+    instruction.handler = HandlerAt(EntryOf(handler, instruction.localsNeeded != 0));
     const VmCommandForm form = VmGetOpcodeInfo(command.Opcode()).form;
     if (form == VmCommandForm::ArrayGet || form == VmCommandForm::ArrayPut) {
         instruction.target = GlobalArrayBase(machine, form == VmCommandForm::ArrayGet ? src1 : dst);
@@ -121,7 +121,7 @@ void DecodeProgram(BoundMachine& machine) {
     machine.instructions.reserve(count + 1);
     for (std::uint32_t address = 0; address < count; ++address)
         machine.instructions.push_back(Decode(machine, address));
-    machine.instructions.push_back({.code = CodeOffsetOf(EntryOf(Handler::EndOfCode)), .address = count});
+    machine.instructions.push_back({.handler = HandlerAt(EntryOf(Handler::EndOfCode)), .address = count});
 }
 
 void DecodeAgain(BoundMachine& machine, std::uint32_t address) {

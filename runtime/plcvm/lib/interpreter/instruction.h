@@ -29,11 +29,11 @@ constexpr std::uint32_t EntryOf(Handler handler, bool withLocals = false) {
     return Underlying(handler) * 2U + (withLocals ? 1 : 0);
 }
 
-// Where the interpreter's code for an entry lies, from a point of its own. Only the interpreter knows.
-std::int32_t CodeOffsetOf(std::uint32_t entry);
+// Where the interpreter's code for an entry lies. Only the interpreter knows.
+const void* HandlerAt(std::uint32_t entry);
 
 struct Instruction {
-    std::int32_t code = 0;           // CodeOffsetOf its entry
+    const void* handler = nullptr;   // HandlerAt its entry
     std::uint32_t localsNeeded = 0;  // more than any segment has if an operand can never be resolved
     std::uint32_t address = 0;
     std::uint32_t target = 0;  // of a jump; for AGET and APUT the global array base's cell, if they name it, or 0

@@ -41,7 +41,7 @@ public:
     bool CountCommand() { return --budget_ != 0; }
 
     bool OperandsResolve() const { return current_->localsNeeded <= localCount_; }
-    std::int32_t Code() const { return current_->code; }
+    void* HandlerCode() const { return const_cast<void*>(current_->handler); }
 
     // A constant at each entry, so the compiler drops the test of it.
     void ExpectLocals(bool expected) { withLocals_ = expected; }
@@ -281,31 +281,29 @@ private:
 
 namespace {
 
-const std::int32_t* codeOffsets = nullptr;
+const void* const* handlers = nullptr;
 
 }  // namespace
 
-std::int32_t CodeOffsetOf(std::uint32_t entry) {
-    static const std::int32_t* const offsets = [] {
+const void* HandlerAt(std::uint32_t entry) {
+    static const void* const* const all = [] {
         BoundMachine none;
         Interpret(none, 0);
-        return codeOffsets;
+        return handlers;
     }();
-    return offsets[entry];
+    return all[entry];
 }
 
 // Every handler ends in a jump of its own to the next, which is predicted far better than one shared switch. An
-// instruction holds the distance of its handler from a label, so that the jump needs no table.
+// instruction holds the address of its handler, so that the jump needs no table.
 [[gnu::flatten]] void Interpret(BoundMachine& machine, std::int64_t budget) {
     // clang-format off
-#define VELMORA_OFFSET(label) static_cast<std::int32_t>(static_cast<const char*>(&&label) - base)
-#define VELMORA_LABELS(name, ...) VELMORA_OFFSET(name), VELMORA_OFFSET(name##WithLocals),
-    const char* const base = static_cast<const char*>(&&Pause);
-    static const std::int32_t kOffsets[] = {VELMORA_ALL_OPCODES(VELMORA_LABELS) VELMORA_LABELS(UnknownCommand)
-                                            VELMORA_LABELS(Breakpoint) 0};
-    static_assert(std::size(kOffsets) == EntryOf(Handler::EndOfCode) + 1);
-    if (budget == 0) {  // asked for the offsets
-        codeOffsets = kOffsets;
+#define VELMORA_LABELS(name, ...) &&name, &&name##WithLocals,
+    static const void* const kHandlers[] = {VELMORA_ALL_OPCODES(VELMORA_LABELS) VELMORA_LABELS(UnknownCommand)
+                                            VELMORA_LABELS(Breakpoint) &&Pause};
+    static_assert(std::size(kHandlers) == EntryOf(Handler::EndOfCode) + 1);
+    if (budget == 0) {  // asked for the handlers
+        handlers = kHandlers;
         return;
     }
 
@@ -313,7 +311,7 @@ std::int32_t CodeOffsetOf(std::uint32_t entry) {
     processor.ExpectLocals(withLocals);                              \
     if (!processor.__VA_ARGS__) [[unlikely]] goto Leave;             \
     if (!processor.CountCommand()) [[unlikely]] goto Pause;          \
-    goto* const_cast<char*>(base + processor.Code());
+    goto* processor.HandlerCode();
 #define VELMORA_HANDLE(name, ...)                                    \
     name:                                                            \
     VELMORA_EXECUTE(false, __VA_ARGS__)                              \
@@ -324,7 +322,7 @@ std::int32_t CodeOffsetOf(std::uint32_t entry) {
 #define VELMORA_COMPARE(name, ...) VELMORA_HANDLE(name, SetComparison<&__VA_ARGS__>())
 
     Processor processor{machine, budget};
-    goto* const_cast<char*>(base + processor.Code());
+    goto* processor.HandlerCode();
     VELMORA_VALUE_OPCODES(VELMORA_COMPUTE)
     VELMORA_COMPARE_OPCODES(VELMORA_COMPARE)
     VELMORA_MACHINE_OPCODES(VELMORA_HANDLE)
