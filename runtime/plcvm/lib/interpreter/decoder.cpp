@@ -94,6 +94,33 @@ std::uint32_t GlobalArrayBase(const BoundMachine& machine, Slot array) {
     return machine.global->cellsOffset + kVmArrayBaseVar * sizeof(VmCell);
 }
 
+// A push or pop of one variable that can resolve names its cell, so that the interpreter need not look it up.
+void DecodeSingleVariable(const BoundMachine& machine, const VmCommand& command, Instruction& instruction) {
+    const auto variable = command.src1.Get<VmAddress>();
+    if (command.src2.Get<std::int32_t>() != 1 || variable.index < 0) return;
+    const auto index = static_cast<std::uint32_t>(variable.index);
+    const auto offset = static_cast<std::uint32_t>(index * sizeof(VmCell));
+    if (variable.segment == kVmLocalSegment) {
+        instruction.dst = {.offset = offset, .localMask = kLocal};
+        instruction.singleNeeds = index + 1;
+    } else if (variable.segment == kVmGlobalSegment && Resolves(machine, variable)) {
+        instruction.dst = {.offset = machine.global->cellsOffset + offset};
+        instruction.singleNeeds = 0;
+    } else {
+        return;
+    }
+    instruction.target = index;
+}
+
+// Where a call of the program's own code goes when nothing can go wrong, or kNoTarget.
+std::uint32_t ProgramCodeCalled(const BoundMachine& machine, VmCallTarget target) {
+    const auto address = static_cast<std::uint32_t>(target.number);
+    if (!target.kind.IsProgramCode() || target.kind.Class() == VmCallClass::Stack || address >= machine.code.size()) {
+        return kNoTarget;
+    }
+    return address;
+}
+
 Instruction Decode(const BoundMachine& machine, std::uint32_t address) {
     const VmCommand& command = machine.code[address];
     const Handler handler = command.HasBreakpoint() ? Handler::Breakpoint : HandlerOf(command.Opcode());
@@ -108,6 +135,10 @@ Instruction Decode(const BoundMachine& machine, std::uint32_t address) {
     const VmCommandForm form = VmGetOpcodeInfo(command.Opcode()).form;
     if (form == VmCommandForm::ArrayGet || form == VmCommandForm::ArrayPut) {
         instruction.target = GlobalArrayBase(machine, form == VmCommandForm::ArrayGet ? src1 : dst);
+    } else if (form == VmCommandForm::StackVars) {
+        DecodeSingleVariable(machine, command, instruction);
+    } else if (form == VmCommandForm::Call) {
+        instruction.target = ProgramCodeCalled(machine, command.src1.Get<VmCallTarget>());
     } else {
         instruction.target = (form == VmCommandForm::If ? command.src2 : command.src1).Get<std::uint32_t>();
     }

@@ -32,11 +32,18 @@ constexpr std::uint32_t EntryOf(Handler handler, bool withLocals = false) {
 // Where the interpreter's code for an entry lies. Only the interpreter knows.
 const void* HandlerAt(std::uint32_t entry);
 
+inline constexpr std::uint32_t kNoTarget = 0xFFFF'FFFF;
+
 struct Instruction {
     const void* handler = nullptr;   // HandlerAt its entry
     std::uint32_t localsNeeded = 0;  // more than any segment has if an operand can never be resolved
     std::uint32_t address = 0;
-    std::uint32_t target = 0;  // of a jump; for AGET and APUT the global array base's cell, if they name it, or 0
+    // Of a jump or a call of program code (kNoTarget if the call goes elsewhere); for AGET and APUT the global array
+    // base's cell, if they name it, or 0; for a push or pop of one variable its index.
+    std::uint32_t target = 0;
+    // A push or pop of one variable names it in dst, and needs this many local variables (0 for a global one). More
+    // than any segment has for every other push or pop.
+    std::uint32_t singleNeeds = kNoTarget;
     Operand src1;
     Operand src2;
     Operand dst;

@@ -123,28 +123,24 @@ public:
         return Skip();
     }
 
+    // A variable the decoder named is only looked at for its class.
     bool PushVariable() {
-        const auto first = Src1().Get<VmAddress>();
-        const Segment& segment = machine_.Addressed(first.segment);
-        const auto index = static_cast<std::uint32_t>(first.index);
-        if (Src2().Get<std::int32_t>() != 1 || machine_.run.psp >= machine_.paramStack.size() ||
-            index >= segment.cells.size() || segment.vars.data()[index].Class() != TTypeClass::tcBasic) [[unlikely]] {
+        Registers& run = machine_.run;
+        if (!SingleResolves() || run.psp >= machine_.paramStack.size() ||
+            SingleDescriptor().Class() != TTypeClass::tcBasic) [[unlikely]] {
             return PerformBulk<PushVars>();
         }
-        Push(machine_, VmCellState::Value, segment.cells.data()[index]);
+        Push(machine_, VmCellState::Value, Single());
         return Skip();
     }
 
     bool PopVariable() {
-        const auto last = Src1().Get<VmAddress>();
-        const Segment& segment = machine_.Addressed(last.segment);
-        const auto index = static_cast<std::uint32_t>(last.index);
         Registers& run = machine_.run;
-        if (Src2().Get<std::int32_t>() != 1 || run.psp == 0 || index >= segment.cells.size() ||
-            machine_.paramStack.data()[run.psp - 1].state != VmCellState::Value) [[unlikely]] {
+        if (!SingleResolves() || run.psp == 0 || machine_.paramStack.data()[run.psp - 1].state != VmCellState::Value)
+            [[unlikely]] {
             return PerformBulk<PopVars>();
         }
-        segment.cells.data()[index].CopyValue(machine_.paramStack.data()[--run.psp]);
+        Single().CopyValue(machine_.paramStack.data()[--run.psp]);
         return Skip();
     }
 
@@ -156,13 +152,10 @@ public:
 
     // Calls of blocks and functions of the program, and their returns, the same way.
     bool CallCode() {
-        const auto target = Src1().Get<VmCallTarget>();
-        const auto address = static_cast<std::uint32_t>(target.number);
+        const std::uint32_t address = current_->target;
         Registers& run = machine_.run;
-        if (!target.kind.IsProgramCode() || target.kind.Class() == VmCallClass::Stack ||
-            address >= machine_.code.size() || run.csp == 0) [[unlikely]] {
+        if (address == kNoTarget || run.csp == 0) [[unlikely]]
             return Transfer<CallCommand>();
-        }
         machine_.callStack.data()[run.csp - 1].returnAddress = current_->address + 1;
         return JumpWithin(address);
     }
@@ -225,6 +218,17 @@ private:
         const auto offset = static_cast<std::uint32_t>(array.Get<VmAddress>().index);
         return FindElement(machine_, reinterpret_cast<const VmCell*>(image_ + base)->Get<std::uint32_t>() + offset,
                            index);
+    }
+
+    // The one variable of a push or pop, when the decoder named it.
+    bool SingleResolves() const { return current_->singleNeeds <= localCount_; }
+    VmCell& Single() const {
+        const Operand variable = current_->dst;
+        return *reinterpret_cast<VmCell*>(image_ + ((localOffset_ & variable.localMask) + variable.offset));
+    }
+    const VmVarDescriptor& SingleDescriptor() const {
+        const Segment& segment = current_->dst.localMask != 0 ? *machine_.local : *machine_.global;
+        return segment.vars.data()[current_->target];
     }
 
     bool Meets(Condition condition) const { return (condition & Only(comparison_)) != 0; }

@@ -352,6 +352,8 @@ constexpr FaultCase kFaults[] = {
      "110 at addr 00001: Invalid operand var address (1:00002)"},
     {[](ImageBuilder& b) { b.Emit(Op::PushVars, Global(2), Const(2)); },
      "110 at addr 00000: Invalid operand var address (0:00002)"},
+    {[](ImageBuilder& b) { b.Enter(1), b.Emit(Op::PushVars, Local(2), Const(1)); },
+     "110 at addr 00001: Invalid operand var address (1:00002)"},
     {[](ImageBuilder& b) { b.Emit(Op::PushEmpty, {}, Const(2)), b.Emit(Op::PopVars, Global(0), Const(2)); },
      "110 at addr 00001: Invalid operand var address (0:00000)"},
     {[](ImageBuilder& b) { b.Emit(Op::Acopy, GlobalArray(0), {}, GlobalArray(2)); },
