@@ -145,6 +145,23 @@ public:
     }
 
     bool SetSegment() {
+        Registers& run = machine_.run;
+        const std::span<VmCell> holder = machine_.Addressed(Src1().Get<std::int32_t>()).cells;
+        if (run.csp >= machine_.callStack.size() || holder.empty()) [[unlikely]]
+            return EnterFully();
+        const std::uint32_t number =
+            holder.data()[kVmSegmentBaseVar].Get<std::uint32_t>() + Src2().Get<std::uint32_t>();
+        if (number >= machine_.segmentCount) [[unlikely]]
+            return EnterFully();
+        machine_.callStack.data()[run.csp++].segment = run.ds;
+        run.ds = number;
+        machine_.local = machine_.segments.data() + number;
+        FollowLocalSegment();
+        return Skip();
+    }
+
+    // SET_DS when something goes wrong, which the command raises.
+    bool EnterFully() {
         if (!Run<EnterSegment>()) return Stop(VmStopReason::CriticalError);
         FollowLocalSegment();
         return Skip();
