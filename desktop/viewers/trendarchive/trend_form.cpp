@@ -23,6 +23,7 @@
 #include "desktop/events/dialogs/date_range_dialog.h"
 #include "desktop/trends/dialogs/trend_channels_dialog.h"
 #include "desktop/trends/servers/trend_library.h"
+#include "desktop/trends/views/chart_elements.h"
 #include "desktop/trends/views/trend_legend.h"
 #include "desktop/trends/views/trend_settings.h"
 #include "desktop/viewers/common/windows/viewer_program.h"
@@ -321,6 +322,7 @@ void TTrendForm::BuildActions() {
     viewLegend_->OnUpdate = [this, whileTrend](Action& self) {
         whileTrend(self);
         self.setChecked(view_->Legend() != nullptr && view_->Legend()->Visible());
+        FollowWithSplitter(view_->Legend(), view_->LegendSplitter());
     };
     viewValueScale_ = &AddAction("&Шкала значений"_cp, {}, [this] {
         if (view_->ValueScale() != nullptr) view_->ValueScale()->SetVisible(!view_->ValueScale()->Visible());
@@ -329,6 +331,7 @@ void TTrendForm::BuildActions() {
     viewValueScale_->OnUpdate = [this, whileTrend](Action& self) {
         whileTrend(self);
         self.setChecked(view_->ValueScale() != nullptr && view_->ValueScale()->Visible());
+        FollowWithSplitter(view_->LineValueScale(), view_->ValueSplitter());
     };
     zoomIn_ = &AddAction("У&величить масштаб"_cp, "Ctrl+=", [this] {
         view_->ZoomAroundData(view_->Zoom() + TLineTrendView::kZoomStep);
@@ -789,6 +792,13 @@ TArchiveWindow* TTrendForm::Duplicate() {
         delete copy;
         throw;
     }
+}
+
+// A hidden legend or value scale takes its splitter along, and a shown one brings it back beside it.
+void TTrendForm::FollowWithSplitter(TControl* part, TControl* splitter) {
+    if (part == nullptr || splitter == nullptr || splitter->Visible() == part->Visible()) return;
+    splitter->SetVisible(part->Visible());
+    view_->Realign();
 }
 
 // Channels.

@@ -84,6 +84,7 @@ private:
     void BuildActions();
     void BuildChannelActions();
     void BuildPopupMenus();
+    void FollowWithSplitter(TControl* part, TControl* splitter);
     void ShowTrend();
     void ShowGrid();
     void AddChannel();

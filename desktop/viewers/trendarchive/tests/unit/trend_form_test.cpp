@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/time/date_time.h"
+#include "desktop/trends/views/chart_elements.h"
 #include "desktop/trends/views/trend_legend.h"
 #include "desktop/viewers/trendarchive/trend_form.h"
 #include "platform/base/string_list.h"
@@ -105,6 +106,21 @@ TEST_F(TrendWindow, TheChannelListsAndTheZoomBarFollowTheView) {
     ASSERT_NE(slider, nullptr);
     EXPECT_EQ(slider->value(), view.Zoom());
     EXPECT_TRUE(slider->isEnabled());
+}
+
+// Hiding the legend or the value scale hides its splitter too, and showing it brings the splitter back.
+TEST_F(TrendWindow, TheSplittersFollowTheLegendAndTheValueScale) {
+    THistLineTrendView& view = form.TrendView();
+    view.Legend()->SetVisible(false);
+    view.LineValueScale()->SetVisible(false);
+    RequestActionUpdate();
+    ProcessEvents();
+    EXPECT_FALSE(view.LegendSplitter()->Visible());
+    EXPECT_FALSE(view.ValueSplitter()->Visible());
+    view.Legend()->SetVisible(true);
+    RequestActionUpdate();
+    ProcessEvents();
+    EXPECT_TRUE(view.LegendSplitter()->Visible());
 }
 
 // A duplicate keeps the legend's height and the value scale's width with the rest of the view.
