@@ -5,8 +5,12 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QToolButton>
+#include <filesystem>
+#include <system_error>
 
+#include "core/install/folders.h"
 #include "desktop/common/dialogs/columns_dialog.h"
+#include "desktop/common/messages/message_boxes.h"
 #include "desktop/events/dialogs/date_range_dialog.h"
 #include "desktop/events/dialogs/event_filter_dialog.h"
 #include "platform/base/format.h"
@@ -15,6 +19,7 @@
 #include "platform/controls/services/desktop_services.h"
 #include "platform/controls/services/exception_guard.h"
 #include "platform/os/cp1251.h"
+#include "platform/os/process.h"
 #include "platform/ui/control_host.h"
 #include "platform/ui/qt_values.h"
 
@@ -108,6 +113,21 @@ void TEventsForm::BuildActions() {
     Action& find = AddAction("&Найти"_cp, "Ctrl+F", [this] { grid_->ShowFindDialog(); });
     Action& findNext = AddAction("Найти далее"_cp, "F3", [this] { grid_->FindNext(); });
     Action& findPrevious = AddAction("Найти ранее"_cp, "Shift+F3", [this] { grid_->FindPrevious(); });
+
+    // The installation's licence agreement, in the program that opens its kind of file.
+    Action& license = AddAction(
+        "&Лицензионное соглашение"_cp, {},
+        [] {
+            const std::filesystem::path file = VelGetSpecialDir(SpecialDir::Install) / "license.rtf";
+            std::error_code error;
+            if (!std::filesystem::exists(file, error)) {
+                ShowErrorFmt("Файл \"%s\" не найден"_cp, FromUtf8(file.string()));
+                return;
+            }
+            OpenInDesktop(file.string());
+        },
+        false);
+    helpMenu_->insertAction(about_, &license);
 
     viewStandardToolbar_->SetCaption("Панель &инструментов"_cp);
     refreshAll_->SetCaption("Обновить вс&е окна"_cp);
