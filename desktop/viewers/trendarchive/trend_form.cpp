@@ -3,6 +3,7 @@
 #include <QActionGroup>
 #include <QColorDialog>
 #include <QCursor>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -145,7 +146,13 @@ TColor NewChannelColour(const TTrendViewChannels& channels) {
 // The channel settings of points that the trend has already: no point is looked up or chosen here.
 class TTrendParamsDlg : public TfmCommonTrendDlg {
 public:
-    using TfmCommonTrendDlg::TfmCommonTrendDlg;
+    // Without the variable source and the point chooser of the page "Источник".
+    explicit TTrendParamsDlg(QWidget* parent) : TfmCommonTrendDlg{parent} {
+        for (const auto& [row, column] : {std::pair{0, 2}, {1, 0}, {1, 1}}) {
+            if (QLayoutItem* const item = SourceLayout().itemAtPosition(row, column); item && item->widget())
+                item->widget()->hide();
+        }
+    }
 
 protected:
     std::string GetPointDescription(std::int32_t) override { return {}; }
@@ -449,6 +456,8 @@ void TTrendForm::BuildPopupMenus() {
             return true;
         };
     };
+    // The channel settings, which no menu shows, open on a double click in the legend.
+    if (view_->Legend() != nullptr) view_->Legend()->OnDblClick = [this](TObject&) { params_->Execute(); };
     popUp(view_->TrendField(), menuOf({addChannel_, deleteChannel_, deleteAll_, nullptr, viewLegend_, viewValueScale_,
                                        nullptr, zoomIn_, zoomOut_, zoomAll_, nullptr, refresh_}));
     std::vector<QAction*> scale = scaleActions_;
