@@ -268,6 +268,8 @@ void TCustomWizardForm::Bind(TJobController& controller, std::function<void()> s
 
 // The bar and the task-bar button show whether the job runs, waits for the user's answer or has failed.
 void TCustomWizardForm::ShowProgressState(int state) {
+    // A failure is told in a box, which a minimised program would hide.
+    if (state == kBarError) RestoreCaptionWindow();
     TTaskbarButton::Instance().SetState(static_cast<TTaskbarButton::ProgressState>(state));
     QPalette colours = progressBar_->palette();
     const QColor normal = palette().color(QPalette::Highlight);

@@ -120,6 +120,28 @@ TEST_F(WizardFormTest, TheFirstFieldThatTakesInputHasTheFocusAndTheButtonsComeLa
     EXPECT_EQ(next->text(), "&Go");
 }
 
+TEST_F(WizardFormTest, MinimisedTheMainCaptionShowsThePerCentAndAFailureBringsTheProgramBackBeforeItsBox) {
+    QWidget main;
+    main.setWindowTitle("Main");
+    UiTestBed::Show(main);
+    TJobController controller{job_};
+    TCustomWizardForm form{"Job", {"&Go|Input|", "&Go|Running|", "&Done|Done|", "&Close|Failed|", "&Close|Off|"}};
+    form.Bind(controller, [&controller] { controller.Start(); });
+    controller.Start();
+    main.showMinimized();
+
+    controller.Deliver({.msg = CM_PROGRESS_STATE, .wParam = DB_PROGRESS_STILL_ACTIVE, .lParam = 45});
+    EXPECT_EQ(main.windowTitle(), "45% - Job");
+    bool minimisedAtTheBox = true;
+    previous_ = SetMessageBoxHandler([&](const TMessageBox&) {
+        minimisedAtTheBox = main.isMinimized();
+        return TModalResult::mrOk;
+    });
+    controller.Deliver({.msg = CM_PROGRESS_STATE, .wParam = DB_PROGRESS_EXCEPTION, .sParam = "disk full"});
+    EXPECT_FALSE(minimisedAtTheBox);
+    EXPECT_EQ(main.windowTitle(), "Main");
+}
+
 TEST_F(WizardFormTest, TheStepTitleIsBlueAndRedOnTheErrorPage) {
     const auto title = [this](const char* text) {
         for (QLabel* const label : form_.findChildren<QLabel*>()) {
