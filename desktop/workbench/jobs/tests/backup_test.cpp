@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "core/install/folders.h"
@@ -221,6 +222,40 @@ TEST_F(ProjectBackupTest, UnattendedTheNameComesFromTheServerAndAWrongPasswordIs
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(done, TModalResult::mrOk);
     EXPECT_TRUE(std::filesystem::exists(ToUtf8(doneFile)));
+}
+
+// The file's name before anything reaches the server: a bare name lands in the current folder, an existing file is
+// asked about only when the name was typed, and a name that no file may have is refused with the characters to avoid.
+TEST(BackupFileName, ABareNameLandsInTheCurrentFolderAndATypedNameOfAFileThereIsAskedAbout) {
+    const ScratchFolder folder;
+    const fs::path before = fs::current_path();
+    fs::current_path(folder.Path());
+    std::ofstream{folder.Path() / "x.zip"} << "older";
+    std::vector<std::string> asked;
+    TModalResult answer = TModalResult::mrNo;
+    const TMessageBoxHandler previous = SetMessageBoxHandler([&](const TMessageBox& box) {
+        asked.push_back(box.text);
+        return answer;
+    });
+    TProjectBackupJob job{{}};
+    TJobController wizard{job};
+    std::string name;
+
+    EXPECT_TRUE(CheckBackupFile(wizard, " x.zip ", false, name));  // chosen in the dialog, which has asked
+    EXPECT_EQ(name, FromUtf8((folder.Path() / "x.zip").string()));
+    EXPECT_TRUE(asked.empty());
+    EXPECT_FALSE(CheckBackupFile(wizard, "x.zip", true, name));  // typed: asked, and No keeps the file
+    answer = TModalResult::mrYes;
+    EXPECT_TRUE(CheckBackupFile(wizard, "x.zip", true, name));
+    EXPECT_EQ(asked.size(), 2u);
+    for (const char* const bad : {"", "   ", "a:b.zip", "a*b.zip", "a\"b.zip"}) {
+        asked.clear();
+        EXPECT_FALSE(CheckBackupFile(wizard, bad, false, name)) << bad;
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_THAT(asked[0], testing::EndsWith("\\ / [ ] : | < > + = ; , ? * \""));
+    }
+    SetMessageBoxHandler(previous);
+    fs::current_path(before);
 }
 
 TEST_F(ProjectBackupTest, ARestoreBringsBackTheBackedUpStateAndAnotherProjectsBackupIsAskedAbout) {
