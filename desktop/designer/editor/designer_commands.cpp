@@ -87,7 +87,7 @@ std::vector<TControl*> TVelDesigner::WorkingList(bool withContainers) {
     std::vector<TControl*> list;
     for (TComponent* const component : selection_) {
         if (component == root_) continue;
-        if (auto* const control = dynamic_cast<TControl*>(component)) {
+        if (auto* const control = FastCast<TControl>(component)) {
             if (ToolOf<IVelScaleTool>(control) == nullptr) continue;
             if (auto* const nodes = ToolOf<IVelNodeTool>(control); nodes != nullptr && nodes->GetNodeCount() == 0)
                 continue;
@@ -104,7 +104,7 @@ namespace {
 TComponentSelection ComponentsOf(const std::vector<TControl*>& controls) {
     TComponentSelection list;
     for (TControl* const control : controls) {
-        auto* const container = dynamic_cast<TCustomComponentContainer*>(control);
+        auto* const container = FastCast<TCustomComponentContainer>(control);
         list.push_back(container != nullptr ? container->Component() : control);
     }
     return list;
@@ -238,7 +238,7 @@ void TVelDesigner::SizeToGrid() {
     SaveSelectionUndo(DesignerUndoKind::Changed);
     const double scale = root_->GetScale();
     for (TComponent* const component : selection_) {
-        auto* const control = dynamic_cast<TControl*>(component);
+        auto* const control = FastCast<TControl>(component);
         if (control == nullptr || component == root_) continue;
         if (auto* const nodes = ToolOf<IVelNodeTool>(control)) {
             nodes->FitNodesToRect(root_->SnapRectSize(nodes->GetNodesBounds(), false));
@@ -561,7 +561,7 @@ void TVelDesigner::ApplyDragCopy() {
     // The copies' pending links name the originals, so they are listed by the names they were copied with.
     TDockNameList copies;
     for (const auto& [copiedName, component] : nameMap) {
-        if (auto* const control = dynamic_cast<TControl*>(component)) copies.Add(copiedName, *control);
+        if (auto* const control = FastCast<TControl>(component)) copies.Add(copiedName, *control);
     }
     RestoreDocksOfList(copies, TRestoreDocksMode::Copied);
     if (list.size() == 1) UpdateDots();
@@ -573,11 +573,11 @@ void TVelDesigner::ApplyDragCopy() {
 TWinControl& TVelDesigner::InsertTarget(TInsertMode mode) {
     TComponent* const first = selection_.empty() ? nullptr : selection_.front();
     if (mode == TInsertMode::Paste) {
-        auto* const control = dynamic_cast<TControl*>(first);
+        auto* const control = FastCast<TControl>(first);
         if (first != root_ && AcceptsControls(control)) return *control->AsWinControl();
         return *root_;
     }
-    auto* const control = dynamic_cast<TControl*>(first);
+    auto* const control = FastCast<TControl>(first);
     TWinControl* const parent = control != nullptr && control != root_ ? control->Parent() : nullptr;
     if (parent != nullptr && (parent == root_ || AcceptsControls(parent))) return *parent;
     return *root_;
@@ -586,7 +586,7 @@ TWinControl& TVelDesigner::InsertTarget(TInsertMode mode) {
 void TVelDesigner::Adopt(TComponent& component, TWinControl& parent) {
     root_->InsertComponent(component);
     // Children read with the component are its own until the root takes them: a scheme stores only what it owns.
-    if (auto* const windowed = dynamic_cast<TWinControl*>(&component)) {
+    if (auto* const windowed = FastCast<TWinControl>(&component)) {
         const std::function<void(TWinControl&)> handOver = [&](TWinControl& holder) {
             for (TControl* const child : TControlList{holder.Controls()}) {
                 if (child->Owner() == &component ||
@@ -599,7 +599,7 @@ void TVelDesigner::Adopt(TComponent& component, TWinControl& parent) {
         handOver(*windowed);
     }
     if (auto* const scaled = ToolOf<IVelScaleTool>(&component)) scaled->SetScale(root_->GetScale());
-    if (auto* const control = dynamic_cast<TControl*>(&component)) {
+    if (auto* const control = FastCast<TControl>(&component)) {
         control->SetParent(&parent);
     } else if (TComponentContainer* const container = GetContainer(component, true)) {
         container->SetParent(&parent);
@@ -618,7 +618,7 @@ void TVelDesigner::ResolveReferences(const std::vector<TComponent*>& inserted, c
     for (TComponent* const component : inserted) {
         std::vector<TComponent*> all{component};
         for (TComponent* const owned : component->Components()) all.push_back(owned);
-        if (auto* const windowed = dynamic_cast<TWinControl*>(component)) {
+        if (auto* const windowed = FastCast<TWinControl>(component)) {
             const std::function<void(TWinControl&)> walk = [&](TWinControl& holder) {
                 for (TControl* const child : holder.Controls()) {
                     all.push_back(child);
@@ -770,7 +770,7 @@ TComponent* TVelDesigner::CreateComponentAt(const ClassInfo& componentClass, TCo
     if (IsSourceReadOnly() || !root_) return nullptr;
     TComponent* const component = componentClass.CreateComponent(root_);
     if (component == nullptr) return nullptr;
-    auto* const control = dynamic_cast<TControl*>(component);
+    auto* const control = FastCast<TControl>(component);
     if (control == nullptr) {
         component->SetDesignPosition({std::clamp(left, 0, TComponentContainer::kPositionLimit),
                                       std::clamp(top, 0, TComponentContainer::kPositionLimit)});
@@ -798,7 +798,7 @@ TComponent* TVelDesigner::CreateComponentAt(const ClassInfo& componentClass, TCo
         control->SetBounds(TRect::At({left, top}, {width, height}));
     }
     if (control != nullptr) {
-        auto* const windowed = dynamic_cast<TWinControl*>(parent);
+        auto* const windowed = FastCast<TWinControl>(parent);
         control->SetParent(windowed != nullptr ? windowed : root_.Get());
     }
     component->SetName(UniqueName(GetClassNamePrefix(componentClass)));
