@@ -53,7 +53,10 @@ private:
                                 inherited ? property.GetObject(*ancestor_) : nullptr);
         }
         const PropertyValue value = property.GetValue(object);
-        const auto known = inherited ? property.GetValue(*ancestor_) : property.DefaultValue(object);
+        // Under a full store every property is written, so what it would be compared with is not asked for.
+        const auto known = storeAll_   ? std::nullopt
+                           : inherited ? std::optional{property.GetValue(*ancestor_)}
+                                       : property.DefaultValue(object);
         if (property.Kind() == TypeKind::Reference) {
             WriteReference(property.Name(), value, known, inherited ? *roots_.ancestor : roots_.own);
         } else if (storeAll_ || known != value) {
