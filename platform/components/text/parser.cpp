@@ -66,7 +66,7 @@ public:
         TObjectNode node = Header();
         {
             TNodeScratch<TPropertyNode> properties;
-            while (!AtKeyword("end") && !AtObject()) properties.List().push_back(Property(depth));
+            while (!AtPropertiesEnd()) Property(properties.List().emplace_back(), depth);
             node.properties = properties.Take();
         }
         while (!AcceptKeyword("end")) node.children.push_back(Object(depth + 1));
@@ -98,10 +98,10 @@ private:
         return position;
     }
 
-    TPropertyNode Property(int depth) {
-        std::string name = DottedIdentifier();
+    void Property(TPropertyNode& property, int depth) {
+        property.name = DottedIdentifier();
         Expect('=');
-        return {std::move(name), Value(depth)};
+        property.value = Value(depth);
     }
 
     TValueNode Value(int depth) {
@@ -142,7 +142,7 @@ private:
             if (!AcceptKeyword("item")) Fail("'ITEM' expected");
             TItemNode item{.order = Position()};
             TNodeScratch<TPropertyNode> properties;
-            while (!AcceptKeyword("end")) properties.List().push_back(Property(depth));
+            while (!AcceptKeyword("end")) Property(properties.List().emplace_back(), depth);
             item.properties = properties.Take();
             collection.items.push_back(std::move(item));
         }
@@ -221,13 +221,27 @@ private:
         return std::string{Run(IsIdentChar)};
     }
 
+    // Taken as one run where no blank stands beside a dot, as written.
     std::string DottedIdentifier() {
-        std::string name = Identifier();
-        while (Accept('.')) name += '.' + Identifier();
+        if (!StartsIdentifier(NextToken())) Fail("Identifier expected");
+        const std::size_t start = at_;
+        Run(IsIdentChar);
+        while (Peek() == '.' && StartsIdentifier(Peek(1))) {
+            ++at_;
+            Run(IsIdentChar);
+        }
+        std::string name{text_.substr(start, at_ - start)};
+        while (Accept('.')) name.append(1, '.').append(Identifier());
         return name;
     }
 
     bool AtObject() { return AtKeyword("object") || AtKeyword("inherited") || AtKeyword("inline"); }
+
+    // The end of an object's properties: its "end" or its first child.
+    bool AtPropertiesEnd() {
+        const char first = ToLowerAscii(NextToken());
+        return (first == 'e' || first == 'o' || first == 'i') && (AtKeyword("end") || AtObject());
+    }
 
     // A property may be named like a keyword: then "=" or "." follows.
     bool AtKeyword(std::string_view keyword) {
@@ -255,7 +269,7 @@ private:
     }
 
     bool AcceptAdjacent(std::string_view anyOf) {
-        if (anyOf.find(Peek()) == std::string_view::npos) return false;
+        if (std::ranges::find(anyOf, Peek()) == anyOf.end()) return false;
         ++at_;
         return true;
     }
