@@ -103,7 +103,7 @@ public:
     void SetIcon(int index) {
         if (index == iconIndex_) return;
         iconIndex_ = index;
-        icon_->setPixmap(index >= 0 ? StatusIcon(index) : QPixmap{});
+        icon_->setPixmap(index >= 0 ? ToolbarImage(index) : QPixmap{});
         icon_->setVisible(index >= 0);
         setIndent(index >= 0 ? 20 : -1);
     }
@@ -722,9 +722,16 @@ void TMainForm::BuildToolbars() {
                 button->setMenu(menu);
                 button->setPopupMode(QToolButton::InstantPopup);
                 button->setText(ToQt("Созд&ать"_cp));
+                button->setIcon(QIcon{ToolbarImage(ToolbarImageIndex(name))});
                 bar->addWidget(button);
             } else {
-                bar->addAction(Placed(name));
+                QAction& action = *Placed(name);
+                // A button shows its action's picture, and the caption only when the action has none.
+                if (action.icon().isNull()) {
+                    const QPixmap picture = ToolbarImage(ToolbarImageIndex(name));
+                    if (!picture.isNull()) action.setIcon(QIcon{picture});
+                }
+                bar->addAction(&action);
             }
         }
         if (look.name == "DebugToolbar") BuildCycleBoxes(*bar);

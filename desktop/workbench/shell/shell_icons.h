@@ -1,4 +1,4 @@
-// The pictures of the status bar, at the indexes of the tool-bar images that the window's panels name.
+// The main window's tool-bar image list: the pictures that its actions and its status bar's panels name by index.
 #pragma once
 
 #include <QPixmap>
@@ -11,7 +11,9 @@ inline constexpr int kRefreshStatusIcon = 15;
 inline constexpr int kOtherUsersStatusIcon = 45;
 
 // Empty for an index without a picture.
-QPixmap StatusIcon(int index);
+QPixmap ToolbarImage(int index);
+// The index of the picture of a tool-bar action, by the action's name; -1 for an action without one.
+int ToolbarImageIndex(std::string_view actionName);
 // A picture of the shell's panes by its name ("properties", "sort_alpha"); empty for a name without one.
 QPixmap ShellPicture(std::string_view name);
 

@@ -14,6 +14,8 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
+#include <QWidgetAction>
 
 #include "desktop/common/forms/form_placement.h"
 #include "desktop/workbench/shell/editor_interfaces.h"
@@ -23,6 +25,7 @@
 #include "desktop/workbench/shell/shell_plugins.h"
 #include "platform/base/ini_file.h"
 #include "platform/os/settings_store.h"
+#include "platform/ui/qt_values.h"
 #include "platform/ui/testing/ui_test_bed.h"
 
 namespace velmora {
@@ -260,6 +263,27 @@ TEST_F(MainForm, TheDocksMenuTogglesTheSixToolBarsAndNoPanel) {
     emit window->Frame().customContextMenuRequested(at);
     EXPECT_EQ(entries, (std::vector<std::string>{"ViewStandardToolbar", "ViewProjectToolbar", "ViewCompileToolbar",
                                                  "ViewDebugToolbar", "ViewLayoutToolbar", "ViewFlipRotateToolbar"}));
+}
+
+TEST_F(MainForm, EveryButtonOfTheSixToolBarsShowsItsActionsPictureInPlaceOfItsCaption) {
+    QAction compile{"compile"};  // an editor's action, lent without a picture
+    Plugins().placedActions["IecCompile1"] = [&compile] { return &compile; };
+    auto window = MakeWindow();
+    Plugins().placedActions.clear();
+    for (const char* name : {"StandardToolbar", "ProjectToolbar", "DebugToolbar", "LayoutToolbar", "FlipRotateToolbar",
+                             "CompileToolbar"}) {
+        QToolBar& bar = *window->Toolbar(name);
+        for (QAction* action : bar.actions()) {
+            if (action->isSeparator()) continue;
+            auto* const button = qobject_cast<QToolButton*>(bar.widgetForAction(action));
+            if (dynamic_cast<QWidgetAction*>(action) != nullptr && button == nullptr) continue;  // the cycle boxes
+            SCOPED_TRACE(std::string{name} + ": " + FromQt(action->text()));
+            ASSERT_NE(button, nullptr);
+            EXPECT_FALSE(button->icon().isNull());
+            EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        }
+    }
+    EXPECT_FALSE(compile.icon().isNull());
 }
 
 TEST_F(MainForm, AToolBarShowsAnEditorsActionUnderItsOwnNameAndLeavesItsName) {
