@@ -1,13 +1,30 @@
 #include "opc/server/library/plant_table.h"
 
+#include <algorithm>
+
 #include "core/log/log.h"
 #include "platform/base/format.h"
 #include "platform/os/cp1251.h"
+#include "platform/os/process.h"
 
 namespace velmora {
 namespace {
 
 constexpr int kRuntimeLogLevel = 6;
+
+// How long an administrator seen running is taken to run on: asking the system costs more than reading a point.
+constexpr auto kAlivePeriod = std::chrono::milliseconds{100};
+
+// The administrator attached still runs. One that ends clears its entry of the root segment, which costs nothing to
+// read; the system is asked at most once a period, for one that was killed or whose root segment has gone.
+bool StillRuns(PlantBinding& binding) {
+    const RootEntry* const entry = binding.shm.root;
+    if (entry == nullptr || entry->admId != binding.admId || entry->processId != binding.processId) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - binding.aliveAt < kAlivePeriod) return true;
+    binding.aliveAt = now;
+    return ShmIsAdmExists(binding.admId) != 0 && ProcessIsAlive(binding.processId);
+}
 
 }  // namespace
 
@@ -30,8 +47,10 @@ std::string ConfigStamp(const SegmentHeader& header) {
 
 PlantBinding* PlantTable::Find(int admId) {
     const std::lock_guard lock{mutex_};
-    for (const auto& binding : bindings_) {
-        if (binding->admId == admId) return binding.get();
+    const auto known = std::ranges::find(bindings_, admId, &PlantBinding::admId);
+    if (known != bindings_.end()) {
+        if (StillRuns(**known)) return known->get();
+        Drop(known);
     }
     if (admId <= 0 || ShmIsAdmExists(admId) == 0) return nullptr;
 
@@ -52,6 +71,8 @@ PlantBinding* PlantTable::Find(int admId) {
         log_(0, Format("Неожиданная ошибка при вызове %s. %s"_cp, "TDllWrappers.GetWrapper()", Format(failure, admId)));
         return nullptr;
     }
+    binding->processId = binding->shm.root->processId;
+    binding->aliveAt = std::chrono::steady_clock::now();
     log_(1, Format("Loaded wrapper for admid %d", admId));
     bindings_.push_back(std::move(binding));
     return bindings_.back().get();
@@ -61,10 +82,17 @@ void PlantTable::CollectGarbage() {
     const std::lock_guard lock{mutex_};
     for (auto binding = bindings_.end(); binding != bindings_.begin();) {
         --binding;
-        if (ShmIsAdmExists((*binding)->admId) != 0) continue;
-        log_(1, Format("Required admid %d no longer exists", (*binding)->admId));
-        binding = bindings_.erase(binding);
+        (*binding)->aliveAt = {};  // the system is asked every time here
+        if (StillRuns(**binding)) continue;
+        const auto next = binding - bindings_.begin();
+        Drop(binding);
+        binding = bindings_.begin() + next;
     }
+}
+
+void PlantTable::Drop(std::vector<std::unique_ptr<PlantBinding>>::iterator binding) {
+    log_(1, Format("Required admid %d no longer exists", (*binding)->admId));
+    bindings_.erase(binding);
 }
 
 }  // namespace velmora

@@ -2,6 +2,7 @@
 // administrator has gone. The table's lock guards the list; a binding is used on the caller's thread only.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,6 +17,8 @@ namespace velmora {
 
 struct PlantBinding {
     int admId = 0;
+    int processId = 0;                              // of the administrator attached
+    std::chrono::steady_clock::time_point aliveAt;  // when that process was last seen running
     ShmHandle shm;
     LinkQueue points;
     MqQueue direct;
@@ -44,11 +47,15 @@ public:
     using Log = void (*)(int level, const std::string& text);
     explicit PlantTable(Log log) : log_(log) {}
 
-    // Null when the plant does not run or cannot be attached; the next call tries again.
+    // Null when the plant does not run or cannot be attached; the next call tries again. A binding whose runtime has
+    // ended or been started anew is dropped here rather than at the next collection, so that it never answers with
+    // the values of a runtime that is gone.
     PlantBinding* Find(int admId);
     void CollectGarbage();
 
 private:
+    void Drop(std::vector<std::unique_ptr<PlantBinding>>::iterator binding);
+
     std::mutex mutex_;
     std::vector<std::unique_ptr<PlantBinding>> bindings_;
     Log log_;

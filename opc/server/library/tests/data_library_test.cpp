@@ -1,6 +1,8 @@
 // The data library against a real node: its plant, its points, their values and writes.
 #include <gmock/gmock.h>
 
+#include <thread>
+
 #include "core/log/log.h"
 #include "opc/common/variant_change.h"
 #include "opc/server/library/exports.h"
@@ -125,6 +127,29 @@ TEST_F(DataLibrary, WriteIsJournalledAndQueuedForTheControlManager) {
     EXPECT_TRUE(node->WaitForJournal("отклонена, значение вне диапазона типа точки"_cp));
     node->WaitCycles(2);
     EXPECT_EQ(node->Value(count->pointNo), 4);
+}
+
+// Until the next collection the plant's binding is still in the table: it must not answer for a runtime that has
+// ended with its last values as good, past a tenth of a second.
+TEST_F(DataLibrary, AnEndedRuntimeIsNeitherReadNorWrittenBeforeItsBindingIsCollected) {
+    const int plant = Plant();
+    node->Write(temp->pointNo, 3);
+    ASSERT_TRUE(WaitUntil([&] {
+        double value = 0;
+        return GetPoint(plant, temp->pointNo, &value, nullptr, nullptr, nullptr, nullptr) == S_OK && value == 3;
+    }));
+    node.reset();
+    // An administrator seen running is taken to run on for a tenth of a second.
+    std::this_thread::sleep_for(std::chrono::milliseconds{250});
+    lines.clear();
+    std::int32_t quality = 0;
+    EXPECT_EQ(GetPoint(plant, temp->pointNo, nullptr, &quality, nullptr, nullptr, nullptr), OPCSRV_E_NOCONFIG);
+    const std::int32_t points[] = {temp->pointNo};
+    HRESULT results[1] = {};
+    EXPECT_EQ(GetPointsData(plant, 1, points, nullptr, nullptr, nullptr, nullptr, results), OPCSRV_E_NOCONFIG);
+    EXPECT_EQ(results[0], OPCSRV_E_NOCONFIG);
+    EXPECT_EQ(SetPoint(plant, 1, temp->pointNo, 4, 0), OPCSRV_E_NOCONTROL);
+    EXPECT_THAT(lines, testing::Contains("1 Required admid " + std::to_string(plant) + " no longer exists"));
 }
 
 TEST_F(DataLibrary, PropertiesComeFromTheRecordsInTheirTypes) {
