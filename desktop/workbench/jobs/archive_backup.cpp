@@ -1,6 +1,7 @@
 #include "desktop/workbench/jobs/archive_backup.h"
 
 #include "core/time/time_zone.h"
+#include "desktop/workbench/jobs/archive_database.h"
 #include "desktop/workbench/server/server_module.h"
 #include "desktop/workbench/server/workbench_routines.h"
 #include "platform/base/date_time.h"
@@ -11,8 +12,6 @@
 
 namespace velmora {
 namespace {
-
-constexpr std::int32_t kArchiveRight = 4;  // of UserGrantMask1
 
 bool IsSilentAbort(const std::exception& error) {
     return dynamic_cast<const EAbort*>(&error) != nullptr;
@@ -89,7 +88,7 @@ bool TArchiveBackupJob::Prepare(TJobController& wizard) {
     }
     if (!OpenArchive(wizard)) return false;
     if (!LoginForJob(wizard, *project_, Inputs.login, kArchiveRight) || !MakeBackupFolder(wizard, fileName_)) {
-        RunIgnoringExceptions([this] { archive_->CloseDatabase(); });
+        CloseArchiveQuietly(*archive_);
         archiveOpen_ = false;
         return false;
     }
@@ -98,41 +97,23 @@ bool TArchiveBackupJob::Prepare(TJobController& wizard) {
 
 bool TArchiveBackupJob::OpenArchive(TJobController& wizard) {
     if (archive_ == nullptr) archive_ = &ServerModuleList().FindOrCreate(Inputs.nodeAddress, Inputs.archiveGuid);
-    try {
-        archive_->ConnectServer("4.0.7.360");
-    } catch (const std::exception& error) {
-        wizard.Message({.text = Format("Не удается соединиться с узлом \"%s\":\r\r%s."_cp, Inputs.nodeName,
-                                       std::string{error.what()}),
-                        .icon = TMessageIcon::Error});
+    const ArchiveTarget archive{.nodeName = Inputs.nodeName,
+                                .nodeAddress = Inputs.nodeAddress,
+                                .archiveName = Inputs.archiveName,
+                                .archiveGuid = Inputs.archiveGuid,
+                                .driverName = Inputs.driverName,
+                                .databaseName = Inputs.databaseName,
+                                .params = Inputs.params};
+    if (!ConnectNodeForJob(wizard, *archive_, Inputs.nodeName) ||
+        !OpenArchiveForJob(wizard, *archive_, archive, true)) {
         return false;
-    }
-    const auto refuse = [&](const std::exception& error) {
-        wizard.Message({.text = Format("Не удается открыть архив \"%s\" на \"%s\":\r\r%s."_cp, Inputs.archiveName,
-                                       Inputs.nodeName, std::string{error.what()}),
-                        .icon = TMessageIcon::Error});
-        return false;
-    };
-    try {
-        archive_->OpenDatabase(DB_TYPE_ARCHIVE, Inputs.driverName, Inputs.databaseName, Inputs.params,
-                               DB_ATTRIBUTE_NORMAL, Inputs.archiveName, Inputs.archiveGuid);
-    } catch (const std::exception& error) {
-        return refuse(error);
     }
     archiveOpen_ = true;
-    const auto close = [this] {
-        RunIgnoringExceptions([this] { archive_->CloseDatabase(); });
-        archiveOpen_ = false;
-    };
-    try {
-        archive_->GetDatabase()->Connect();
-    } catch (const std::exception& error) {
-        close();
-        return refuse(error);
-    }
     try {
         archive_->CheckArchiveDatabase(Inputs.projectGuid, Inputs.archiveGuid, "4.0.1");
     } catch (const std::exception& error) {
-        close();
+        CloseArchiveQuietly(*archive_);
+        archiveOpen_ = false;
         if (!IsSilentAbort(error)) {
             wizard.Message({.text = std::string{error.what()} + ".", .icon = TMessageIcon::Error});
         }
