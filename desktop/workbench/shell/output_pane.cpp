@@ -1,6 +1,7 @@
 #include "desktop/workbench/shell/output_pane.h"
 
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QTextBlock>
 
 #include "core/log/log.h"
@@ -52,6 +53,13 @@ void TOutputFrame::ShowSource(int line) {
         sources_[line]->Show();
     } catch (...) {  // a line whose place has gone shows nothing
     }
+}
+
+void TOutputFrame::showEvent(QShowEvent* event) {
+    // A pane that opens scrolls to its cursor, which follows the newest line to its end; the messages are shown from
+    // where they begin, not from the end of a line wider than the pane.
+    QPlainTextEdit::showEvent(event);
+    if (!textCursor().hasSelection()) horizontalScrollBar()->setValue(0);
 }
 
 void TOutputFrame::keyPressEvent(QKeyEvent* event) {

@@ -8,10 +8,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -247,6 +249,20 @@ TEST_F(MainForm, OutputPaneTakesTheMachinesLogAndShowsItOnlyForImportantLines) {
     EXPECT_EQ(window->Output().Line(1), "two words");
     EXPECT_TRUE(OutputShow(true));  // visible already, and now empty
     EXPECT_EQ(window->Output().Count(), 0);
+}
+
+// A pane first shown after a line wider than itself shows that line from its start, and the newest line stays in view.
+TEST_F(MainForm, TheOutputPaneOpensOnTheStartOfItsNewestLine) {
+    auto window = MakeWindow();
+    for (int line = 0; line < 40; ++line) OutputAdd("line " + std::to_string(line));
+    VmLogCallback(4, "a long message " + std::string(600, 'x'));
+    ASSERT_FALSE(window->Panel("OutputPanel")->isHidden());
+    QCoreApplication::processEvents();
+    TOutputFrame& pane = window->Output();
+    EXPECT_GT(pane.horizontalScrollBar()->maximum(), 0) << "the line is wider than the pane";
+    EXPECT_EQ(pane.horizontalScrollBar()->value(), 0);
+    const QRect newest = pane.cursorRect(QTextCursor{pane.document()->lastBlock()});
+    EXPECT_TRUE(pane.viewport()->rect().contains(newest)) << "the newest line is in view";
 }
 
 TEST_F(MainForm, TheDocksMenuTogglesTheSixToolBarsAndNoPanel) {
