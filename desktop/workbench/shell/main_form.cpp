@@ -187,6 +187,11 @@ TMainForm::TMainForm(MainFormPaths paths, QWidget* parent)
                            QDockWidget* const panel = Panel("OutputPanel");
                            const bool wasVisible = !panel->isHidden();
                            SetPanelVisible("OutputPanel", true);
+                           // Opening beside the editors' panels, it takes a readable share of the row.
+                           const int readable = frame_->width() / 2;
+                           if (!wasVisible && !panel->isFloating() && panel->width() < readable) {
+                               frame_->resizeDocks({panel}, {readable}, Qt::Horizontal);
+                           }
                            return wasVisible;
                        }});
 

@@ -265,6 +265,18 @@ TEST_F(MainForm, TheOutputPaneOpensOnTheStartOfItsNewestLine) {
     EXPECT_TRUE(pane.viewport()->rect().contains(newest)) << "the newest line is in view";
 }
 
+// Beside the panels of the program editor the pane opens wide enough to read.
+TEST_F(MainForm, TheOutputPaneOpensAtAUsableWidthBesideOtherPanels) {
+    auto window = MakeWindow();
+    window->SetPanelVisible("IecStructPanel", true);
+    window->SetPanelVisible("IecVarsPanel", true);
+    ProcessEvents();
+    OutputShow(true);
+    OutputAdd("Station (12, 3): unknown identifier");
+    ProcessEvents();
+    EXPECT_GE(window->Panel("OutputPanel")->width(), window->Frame().width() / 3);
+}
+
 TEST_F(MainForm, TheDocksMenuTogglesTheSixToolBarsAndNoPanel) {
     auto window = MakeWindow();
     QToolBar* const standard = window->Toolbar("StandardToolbar");
