@@ -10,6 +10,8 @@ namespace {
 
 constexpr std::int32_t kController = 1, kOperatorStation = 2, kLinux = 0;
 constexpr std::int32_t kLimitEvent = 3, kStateEvent = 4;
+constexpr std::int32_t kModbus = 13, kGateway = 19, kGroup = 1006, kRegister = 1100;
+constexpr std::int32_t kInput = 1, kOutput = 2, kDint = 2, kInt = 4;
 
 std::string Golden(std::string_view name) {
     for (const EmbeddedFile& file : GoldenTexts()) {
@@ -87,6 +89,76 @@ TEST_F(ModuleTest, ZoneConditionsTakeTheLimitsOfTheirPoint) {
         named.push_back(output.substr(at + missing.size(), output.find('\r', at) - at - missing.size()));
     }
     EXPECT_THAT(named, testing::ElementsAre("\"Предел HHH\""_cp, "\"Предел LLL\""_cp));
+}
+
+// Register numbers as the address mode of their Modbus device reads them: a LONG takes two numbers, reads and writes
+// are counted apart, a group is looked through to its device, and a unit address of 0 cannot have reads.
+TEST_F(ModuleTest, RegistersOfModbusDevicesAreNumberedByTheirAddressMode) {
+    std::string output;
+    module.Services.output = [&output](const std::string& line) { output += line + "\n"; };
+    const std::int32_t node = project.AddNode("plc");
+    const auto device = [&](std::int32_t parent, std::int32_t hwType, const std::string& name, std::int32_t index,
+                            const std::string& options = {}) {
+        return project.AddDevice(node, parent, 1,
+                                 {{"DEVICE_NAME", name},
+                                  {"HW_TYPE", hwType},
+                                  {"IE_TYPE", 1},
+                                  {"INDEX_TYPE", 1},
+                                  {"N_INDEX", index},
+                                  {"OPTIONS", options},
+                                  {"DA_TYPE", kInt},
+                                  {"IO_TYPE", kInput}});
+    };
+    const auto register_ = [&](std::int32_t parent, const std::string& name, std::int32_t index,
+                               std::int32_t daType = kInt, std::int32_t ioType = kInput) {
+        project.AddDevice(node, parent, 1,
+                          {{"DEVICE_NAME", name},
+                           {"HW_TYPE", kRegister},
+                           {"IE_TYPE", 1},
+                           {"INDEX_TYPE", 1},
+                           {"N_INDEX", index},
+                           {"DA_TYPE", daType},
+                           {"IO_TYPE", ioType}});
+    };
+    const std::int32_t plain = device(kNoParent, kModbus, "plain", 1);
+    register_(plain, "long", 40001, kDint);
+    register_(plain, "after", 40002);
+    register_(plain, "written", 40001, kInt, kOutput);  // a write beside a read of the same number
+    register_(plain, "coil", 30001, kInt, kOutput);
+    const std::int32_t seven = device(kNoParent, kModbus, "seven", 1, "AddrMode=7");
+    const std::int32_t group = device(seven, kGroup, "group", 0);
+    register_(group, "first", 40001, kDint);
+    register_(group, "again", 40002);
+    const std::int32_t six = device(kNoParent, kModbus, "six", 1, "AddrMode=6");
+    register_(six, "wide", 400001, kDint);
+    register_(six, "next", 400002);
+    register_(six, "short", 40001);  // mode 6 reads this as 0X, number 40001
+    const std::int32_t broadcast = device(kNoParent, kModbus, "broadcast", 0);
+    register_(broadcast, "read", 40001);
+    const std::int32_t gateway = device(kNoParent, kGateway, "gateway", 0);
+    register_(gateway, "read", 40001);
+    device(kNoParent, kModbus, "far", 256);
+    module.OpenProject();
+    ConfigCheckCounts counts;
+    module.CheckConfiguration(counts);
+    std::vector<std::string> registers;
+    for (std::size_t at = 0, end; (end = output.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = output.substr(at, end - at);
+        if (line.find("Устройство \"plc\\"_cp) != std::string::npos) registers.push_back(line);
+    }
+    EXPECT_THAT(registers,
+                testing::ElementsAre(
+                    "ОШИБКА: Устройство \"plc\\plain\\after\" - Номер регистра \"2\" уже используется другим "
+                    "регистром. Пересечение номеров регистров одного типа не допускается."_cp,
+                    "ОШИБКА: Устройство \"plc\\plain\\coil\" - Регистр типа \"3X\" не может быть регистром записи."_cp,
+                    "ОШИБКА: Устройство \"plc\\seven\\group\\again\" - Номер регистра \"2\" уже используется другим "
+                    "регистром. Пересечение номеров регистров одного типа не допускается."_cp,
+                    "ОШИБКА: Устройство \"plc\\six\\next\" - Номер регистра \"2\" уже используется другим регистром. "
+                    "Пересечение номеров регистров одного типа не допускается."_cp,
+                    "ОШИБКА: Устройство \"plc\\broadcast\\read\" - Устройство Modbus с адресом 0 не может иметь "
+                    "регистров чтения."_cp,
+                    "ОШИБКА: Устройство \"plc\\far\" - Недопустимый адрес устройства \"256\", ожидается адрес от 0 "
+                    "до 255."_cp));
 }
 
 }  // namespace
