@@ -256,6 +256,37 @@ TEST_F(VarList, ThePanelFollowsTheWindowItsPageItsDebuggingAndItsEnd) {
     EXPECT_EQ(vars.Tree().topLevelItemCount(), 0);
 }
 
+// Another window made active: the list shows its program and hears the server of its program item, not the first's.
+TEST_F(VarList, ThePanelMovesToTheNextWindowAndItsServer) {
+    ASSERT_TRUE(Type("a", Column::PointColumn, "LEVEL"));
+    PointsItem otherItem;
+    TVelTabSheet otherSheet;
+    TProgram* const otherProgram = New<TProgram>(nullptr);
+    ProgramFromText(*otherProgram, UnitToText(Program()));
+    auto* const other = new TfmCustomIecEditor{&otherSheet};
+    otherSheet.SetEditor(other);
+    other->SetProgramItem(&otherItem);
+    other->SetUnit(otherProgram);
+
+    TfrVarsIEC panel;
+    TfrUnitVarLists& vars = panel.VarList();
+    NotifyUnits(nullptr, window_, UnitNotifyCode::ActiveEditorChanged);
+    NotifyUnits(nullptr, other, UnitNotifyCode::ActiveEditorChanged);
+    ASSERT_EQ(vars.Program(), otherProgram);
+    QTreeWidgetItem* bound = nullptr;
+    for (QTreeWidgetItemIterator it{&vars.Tree()}; *it != nullptr && bound == nullptr; ++it) {
+        if (FromQt((*it)->text(0)) == "a" && dynamic_cast<TCustomDeclaration*>(TfrUnitVarLists::ObjectOf(*it)))
+            bound = *it;
+    }
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(FromQt(bound->text(Column::PointColumn)), "LEVEL");
+    otherItem.points[0].name = "TANK";
+    item_.callback->NotifyChange(nullptr, TreeChangeCode(TreeTable::Points, TreeChange::Changed), 1, 0);
+    EXPECT_EQ(FromQt(bound->text(Column::PointColumn)), "LEVEL") << "the first window's server is no longer heard";
+    otherItem.callback->NotifyChange(nullptr, TreeChangeCode(TreeTable::Points, TreeChange::Deleted), 1, 0);
+    EXPECT_EQ(FromQt(bound->text(Column::PointColumn)), "TANK");
+}
+
 TEST_F(VarList, ARenameSendsItsRecordAndTheDiagramStillCompiles) {
     TCustomVar& a = Item("a");
     ASSERT_TRUE(Type("a", Column::NameColumn, " level "));
