@@ -36,6 +36,13 @@ TEST_F(TypeDeclaration, RefusesWhatDoesNotParseWithTheTokenFoundAndWhatWasExpect
         {"ARRAY [1..", SyntaxError("", kUnfinished)},
         {"FOO", SyntaxError("FOO", kStartExpected)},
         {"ARRAY [1__0..5] OF INT", SyntaxError("__", "Ожидается: .."_cp)},
+        {"ENUMERATED (A B)", SyntaxError("B", "Ожидается: )"_cp)},
+        {"ARRAY [1..2 OF INT", SyntaxError("OF", "Ожидается: ]"_cp)},
+        {"ARRAY [1..2] OF FOO", SyntaxError("FOO", "Ожидается: имя типа данных"_cp)},
+        // A letter outside A to Z is invalid up to the next character that starts a token.
+        {"\xC0"
+         "BC",
+         SyntaxError("\xC0", kStartExpected)},
     };
     for (const Case& test : cases) {
         const TTypeDeclaration result = ParseTypeDeclaration(test.text, program.Get());
