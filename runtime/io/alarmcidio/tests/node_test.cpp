@@ -85,6 +85,10 @@ TEST(AlarmcidIo, AReloadKeepsAnEventOnlyForItsOwnPanel) {
     const PointRecord& alarmed = config.AddInput("Alarmed", TBasicType::Dint, event(first));
     const PointRecord& quiet = config.AddInput("Quiet", TBasicType::Dint, event(second));
     TestNode node{config, {.taskArguments = {{kAlarmcidInput, "-g 7"}}, .environment = {"VELMORA_RETRY_MS=50"}}};
+    // A port drops what came before it opened, and a busy machine may open it only after the node is ready.
+    for (const Pty* receiver : {&first, &second}) {
+        ASSERT_TRUE(node.WaitForJournal(receiver->Path() + ": Port opened")) << node.Journal();
+    }
     first.Write(Message("401302005"));
     EXPECT_EQ(first.ReadText(4), "PA\r\n") << node.Journal();
     ASSERT_TRUE(node.WaitForValue(alarmed, 1));
