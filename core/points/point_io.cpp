@@ -120,12 +120,6 @@ PointStatusWord GravestIoFault(PointStatusWord errors) {
     return {};
 }
 
-// Asked once: it runs for every point in every cycle.
-std::int32_t OwnProcessId() {
-    static const std::int32_t id = CurrentProcessId();
-    return id;
-}
-
 PointStatusWord WithValidity(const PointRecord& point, PointStatusWord status) {
     if (point.ioType == IoType::Virtual) return status;
     const auto invalidates = [&](RuleBit bit) { return status.Has(bit.fault) && point.statFalseSet.Has(bit.rule); };
@@ -134,6 +128,12 @@ PointStatusWord WithValidity(const PointRecord& point, PointStatusWord status) {
 }
 
 }  // namespace
+
+void ShmKeepPoint(PointRuntime& runtime) {
+    // Asked once: it runs for every point in every cycle.
+    static const std::int32_t ownId = CurrentProcessId();
+    runtime.keeper = ownId;
+}
 
 void ShmInitPointIOData(bool cpuA, const PointRecord& point, const PointRuntime* runtime, const DeviceRecord& device,
                         IoType direction, PointIOData& io) {
@@ -151,7 +151,7 @@ void ShmInitPointIOData(bool cpuA, const PointRecord& point, const PointRuntime*
 
 int ShmPutPointIOStatus(PointRuntime& runtime, PointIOData& io, PointStatusWord errors) {
     if (!io.point) return -1;
-    runtime.keeper = OwnProcessId();
+    ShmKeepPoint(runtime);
     const PointStatusWord status = runtime.status;
     const PointStatusWord fault = GravestIoFault(errors);
     if (status.Has(PointStatus::Simulated) || !fault.Empty()) io.hasPrevious = false;
@@ -165,7 +165,7 @@ int ShmPutPointIOValue(PointRuntime& runtime, PointIOData& io, double raw, Point
     const PointStatusWord status = runtime.status;
     if (status.Has(PointStatus::Simulated) || errors.HasAny(kIoFaults)) return ShmPutPointIOStatus(runtime, io, errors);
 
-    runtime.keeper = OwnProcessId();
+    ShmKeepPoint(runtime);
     const double reading = RawToEngineering(io, raw, status.Has(PointStatus::Calibration));
     const double value = CastToType(reading, io.point->daType);
     const std::uint32_t clock = TickCount();

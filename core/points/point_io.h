@@ -51,6 +51,10 @@ VELMORA_API int ShmPutPointIOStatus(PointRuntime& runtime, PointIOData& io, Poin
 // Gives the raw value for the device. 1 when it must be sent, 0 when it has not changed, -1 when unprepared.
 VELMORA_API int ShmGetPointIOValue(const PointRuntime& runtime, PointIOData& io, double& raw);
 
+// Notes the calling process as the keeper of the point, as both Put calls do. A task that writes the run-time record
+// without them calls it for every point that it keeps, so that its points do not outlive it as good.
+VELMORA_API void ShmKeepPoint(PointRuntime& runtime);
+
 // Gives every point whose keeper is this process ID the configuration error, as the keeper would have done at its
 // stop, and forgets the keeper. Returns the number of points.
 VELMORA_API int ShmReleaseKeptPoints(std::span<const PointRecord> points, std::span<PointRuntime> runtimes,

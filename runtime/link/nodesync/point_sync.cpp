@@ -1,5 +1,6 @@
 #include "runtime/link/nodesync/point_sync.h"
 
+#include "core/points/point_io.h"
 #include "runtime/link/drivers/velda4c/velda4c.h"
 #include "runtime/link/drivers/velda4s/velda4s.h"
 
@@ -71,6 +72,7 @@ void PointSync::Refresh(std::span<const int> points, bool online) const {
     for (const int pointNo : points) {
         PointRuntime& point = Tables().pointRuntime[pointNo];
         const ReceivedPoint& received = received_[pointNo];
+        ShmKeepPoint(point);
         if (!online || !received) {
             point.status.Set(PointStatus::NetError);
             continue;

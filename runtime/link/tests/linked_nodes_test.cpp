@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include <csignal>
 #include <numeric>
 
 #include "core/log/log.h"
@@ -155,6 +156,21 @@ TEST_F(LinkedNodes, KilledPeerIsMarkedAndItsRestartDetected) {
     EXPECT_TRUE(station.WaitForValue(level, 2)) << station.Journal();
     EXPECT_TRUE(station.WaitForGood(level));
     EXPECT_TRUE(station.WaitForJournal("Node RESTART detected"));
+}
+
+TEST_F(LinkedNodes, ThePointsOfAKilledSynchronisationTaskAreNotLeftGood) {
+    AddNodes(2, kNewNodeEnvironment);
+    const PointRecord& level = project.AddPoint("Level");
+    TestNode plc{WithLinkTasks(project, 1), On(1)};
+    TestNode station{WithLinkTasks(project, 2), On(2)};
+    plc.Write(level, 1);
+    ASSERT_TRUE(station.WaitForValue(level, 1)) << station.Journal();
+    ASSERT_TRUE(station.WaitForGood(level));
+
+    ASSERT_EQ(kill(station.Task(kPointClientKind).processId, SIGKILL), 0);
+    EXPECT_TRUE(station.WaitForStatus(level, PointStatus::ConfigError)) << station.Journal();
+    EXPECT_THAT(station.Journal(), HasSubstr("has ended unexpectedly, 1 points it kept are marked CFG"));
+    EXPECT_FALSE(plc.Status(level).Has(PointStatus::ConfigError)) << "the node that owns the point lost it";
 }
 
 TEST_F(LinkedNodes, NodeOfAnotherProjectIsReadAndWrittenAsADevice) {

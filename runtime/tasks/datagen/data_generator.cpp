@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "core/errors/errors.h"
+#include "core/points/point_io.h"
 #include "core/points/value_cast.h"
 #include "core/time/date_time.h"
 #include "platform/os/random.h"
@@ -126,7 +127,11 @@ void DataGenerator::BuildPacket(std::span<const int> points) {
 }
 
 void DataGenerator::WriteIntoTable(std::span<const int> points) const {
-    for (const int pointNo : points) tables_.pointRuntime[pointNo].value = Generate(pointNo);
+    for (const int pointNo : points) {
+        PointRuntime& point = tables_.pointRuntime[pointNo];
+        point.value = Generate(pointNo);
+        ShmKeepPoint(point);
+    }
     LogPrintf(kLogDebug, "Generated SHM values of %d points\n", points.size());
 }
 

@@ -20,6 +20,12 @@ struct Kind<PointRuntime> {
     static constexpr auto kSetImage = LinkSetPointImage;
 
     static PointStatusWord Status(const PointRuntime& point) { return point.status; }
+    // A packed record knows no keeper; the task that keeps the point in the table still does.
+    static void Store(PointRuntime& live, const PointRuntime& received) {
+        const std::int32_t keeper = live.keeper;
+        live = received;
+        live.keeper = keeper;
+    }
     static void ForEachPacked(std::span<const std::byte> packet, auto visit) { ForEachPackedPoint(packet, visit); }
 };
 
@@ -33,6 +39,7 @@ struct Kind<EventRuntime> {
     static constexpr auto kSetImage = LinkSetEventImage;
 
     static PointStatusWord Status(const EventRuntime& event) { return event.pointStatus; }
+    static void Store(EventRuntime& live, const EventRuntime& received) { live = received; }
     static void ForEachPacked(std::span<const std::byte> packet, auto visit) { ForEachPackedEvent(packet, visit); }
 };
 
@@ -101,7 +108,7 @@ void StateQueue<Record>::Relay(std::span<std::byte> packet, double cycleTime) {
 
     const auto store = [this](int number, const Record& record) {
         if (number < 0 || number >= std::ssize(live_)) return;
-        live_[number] = record;
+        K::Store(live_[number], record);
         K::kSetImage(queue_, number, record);
     };
     if (Put(packet, [&] { K::ForEachPacked(packet, store); })) {

@@ -18,6 +18,7 @@ using testing::HasSubstr;
 using testing::MatchesRegex;
 
 constexpr int kBroker = 2;
+constexpr int kGenerator = 7;
 constexpr int kWatchdog = 11;
 constexpr int kJournal = 36;
 constexpr int kManager = 57;
@@ -103,6 +104,22 @@ TEST(ServiceTasks, LinesLoggedDuringShutdownReachTheFile) {
     EXPECT_THAT(file, HasSubstr(" queuebroker   6 SHM update: points 0, events 0, disabled events 0\r\n"));
     EXPECT_THAT(file, HasSubstr(" Stopping system tasks\r\n"));
     EXPECT_THAT(file, HasSubstr(" Task debugjournal stopped\r\n"));
+}
+
+TEST(ServiceTasks, ThePointsOfAKilledGeneratorAreNotLeftGood) {
+    NodeConfig config;
+    config.AddTask(kGenerator, TaskGroup::Input);
+    PointRecord& level = config.AddPoint("Level");
+    level.euMin = 50;
+    level.euMax = 60;
+    TestNode node{config, {.taskCommands = {{kGenerator, "datagen -A$(ADM_ID) -S"}}}};
+    ASSERT_TRUE(WaitUntil([&] { return node.Value(level) >= 50; })) << node.Journal();
+    ASSERT_FALSE(node.Status(level).Has(PointStatus::ConfigError));
+
+    ASSERT_EQ(kill(node.Task(kGenerator).processId, SIGKILL), 0);
+    EXPECT_TRUE(node.WaitForStatus(level, PointStatus::ConfigError)) << node.Journal();
+    EXPECT_THAT(node.Journal(),
+                HasSubstr("Task \"datagen\" (ID 7) has ended unexpectedly, 1 points it kept are marked CFG"));
 }
 
 TEST(ServiceTasks, AStalledCycleGivesOneLineAndOneRunOfTheScriptAndTheWatchdogEndsWithItsAdministrator) {

@@ -53,12 +53,14 @@ TEST_F(Points, FromHistoryPassOnceInOrderWithTheirOwnTime) {
     node.AddPoint(1).flags = PointFlags::History;
     node.AddPoint(2);
     Start();
+    node.Point(1).keeper = 4321;  // the task that feeds it
     PutHistory(1, 10);
     PutHistory(5000, 1);  // outside the table
     PutHistory(1, 11);
     EXPECT_EQ(CyclePoints(), (Values{{1, 10}, {5000, 1}, {1, 11}, {2, 0}}));
     EXPECT_EQ(double{node.Point(1).value}, 11);
     EXPECT_EQ(double{node.Point(1).time}, 40000);
+    EXPECT_EQ(int{node.Point(1).keeper}, 4321) << "a relayed value would hide its keeper's death";
 
     LinkPacket packet;
     double before = 2;
