@@ -2,9 +2,11 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 
 #include <array>
 #include <charconv>
+#include <cstddef>
 
 #include "core/digest/digests.h"
 #include "core/text/printf.h"
@@ -97,6 +99,25 @@ std::string NewSalt() {
 
 std::string NewPasswd(std::string_view password) {
     return PasswdToStr(PasswdInit(kPasswdScrypt, password, RandomText(kSaltAlphabet, kMaxSalt)));
+}
+
+std::string PasswdProof(std::string_view password, std::string_view stored) {
+    static const std::array<std::byte, 32> key = [] {
+        std::array<std::byte, 32> bytes{};
+        FillRandom(bytes);
+        return bytes;
+    }();
+    // The stored text first, with its length, so that no other split of the same bytes gives the same digest.
+    std::string message = std::to_string(stored.size()) + ':';
+    message.append(stored).append(password);
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int size = 0;
+    const bool made =
+        HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+             reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest.data(), &size) != nullptr;
+    OPENSSL_cleanse(message.data(), message.size());
+    if (!made) return {};
+    return std::string{reinterpret_cast<const char*>(digest.data()), size};
 }
 
 }  // namespace velmora

@@ -30,4 +30,9 @@ VELMORA_API std::string NewSalt();
 // The stored form of the password by the slow derivation, with a new salt of eleven characters: 47 characters.
 VELMORA_API std::string NewPasswd(std::string_view password);
 
+// What a server keeps of a password that passed `PasswdCheck` against the stored text, so that the same password
+// against the same stored text passes again without the slow derivation: a digest of both keyed by a secret that this
+// process draws once, of which nothing leads back to the password. Empty when the digest cannot be made.
+VELMORA_API std::string PasswdProof(std::string_view password, std::string_view stored);
+
 }  // namespace velmora

@@ -52,6 +52,17 @@ TEST(Passwords, NewOnesTakeTheSlowDerivationAndOldOnesStillCount) {
     EXPECT_FALSE(PasswdCheck("", StrToPasswd("$2$salt$")));
 }
 
+TEST(Passwords, AProofNamesOnePasswordAgainstOneStoredText) {
+    const std::string proof = PasswdProof("secret", "$2$salt$hash");
+    EXPECT_EQ(proof.size(), 32u);
+    EXPECT_EQ(PasswdProof("secret", "$2$salt$hash"), proof);
+    for (const auto& [password, stored] : {std::pair{"Secret", "$2$salt$hash"}, std::pair{"secret", "$2$salt$hasH"},
+                                           std::pair{"hashsecret", "$2$salt$"}, std::pair{"", "$2$salt$hashsecret"}}) {
+        EXPECT_NE(PasswdProof(password, stored), proof) << password << " " << stored;
+    }
+    EXPECT_EQ(proof.find("secret"), std::string::npos);
+}
+
 TEST(Passwords, AnyOtherStoredTextIsAClearPassword) {
     for (const std::string stored : {"", "plain", "$1$salt", "a$b$c"}) {
         EXPECT_TRUE(PasswdCheck(stored, StrToPasswd(stored))) << stored;

@@ -163,6 +163,7 @@ void TVelDatabase::Unbind() {
 void TVelDatabase::LeaveDatabase() {
     Disconnect(true);
     session_.rights = {};
+    session_.passwordProof.clear();
     session_.loginName.clear();
     UnlockDatabase();
 }
@@ -379,6 +380,7 @@ void TVelDatabase::Login(const std::string& userName, const std::string& passwor
             }
             connection.Login(userName, password);
             session_.rights = connection.Session().rights;
+            session_.passwordProof = connection.Session().passwordProof;
             session_.loginName = userName;
         });
     } catch (const ENoLogException&) {
@@ -396,6 +398,7 @@ void TVelDatabase::Login(const std::string& userName, const std::string& passwor
 void TVelDatabase::Logout() {
     ServerTrace("<%d> TVelDatabase.Logout( [in]UserName=\"%s\" )", ClientID(), UserName());
     session_.rights = {};
+    session_.passwordProof.clear();
     session_.loginName.clear();
     SetUserName("");
     Announce(CM_DATABASE_LOGIN, kLoggedOut);

@@ -17,8 +17,14 @@ constexpr std::int32_t kAdministratorType = 0;
     throw ENoLogException{"Неверное имя пользователя или пароль"_cp};
 }
 
-UserRights RightsOfUser(const SqlStatement& user, std::string_view password) {
-    if (!PasswdCheck(password, StrToPasswd(user.Value("PASSWD").AsText()))) RefuseLogin();
+// `proof` is what the session keeps of the password that passed last; it becomes that of this one.
+UserRights RightsOfUser(const SqlStatement& user, std::string_view password, std::string& proof) {
+    const std::string stored = user.Value("PASSWD").AsText();
+    std::string typed = PasswdProof(password, stored);
+    // A client logs in again before each change it stores; the slow derivation is paid once a password.
+    const bool proven = !typed.empty() && typed == proof;
+    if (!proven && !PasswdCheck(password, StrToPasswd(stored))) RefuseLogin();
+    proof = std::move(typed);
     if (user.Value("F_DISABLED").AsInteger() != 0) {
         throw ENoLogException{
             Format("Учетная запись пользователя \"%s\" отключена"_cp, user.Value("USER_NAME").AsText())};
@@ -36,12 +42,16 @@ UserRights RightsWithoutUserTable(std::string_view name) {
     return {.mask1 = kAll, .mask2 = kAll, .level = kAll};
 }
 
-UserRights Authenticate(SqlTransaction& transaction, std::string_view name, std::string_view password) {
-    if (!RelationExists(transaction, "CFG_USERS")) return RightsWithoutUserTable(name);
+UserRights Authenticate(SqlTransaction& transaction, std::string_view name, std::string_view password,
+                        std::string& proof) {
+    if (!RelationExists(transaction, "CFG_USERS")) {
+        proof.clear();
+        return RightsWithoutUserTable(name);
+    }
     SqlStatement users{transaction, "SELECT * FROM PROC_USERS_A(1)"};
     users.Execute();
     while (users.Fetch()) {
-        if (users.Value("USER_NAME").AsText() == name) return RightsOfUser(users, password);
+        if (users.Value("USER_NAME").AsText() == name) return RightsOfUser(users, password, proof);
     }
     RefuseLogin();
 }
@@ -57,7 +67,7 @@ void TVelConnectionIB::Login(const std::string& userName, std::string_view passw
     ClientSession next = session_;
     next.userName = userName;
     next.loginName = userName;
-    next.rights = Authenticate(transaction_, next.ShortUserName(), password);
+    next.rights = Authenticate(transaction_, next.ShortUserName(), password, next.passwordProof);
 
     if (userName != session_.userName) {
         ServerLogFmt("<%d> Зарегистрирован пользователь \"%s\""_cp, session_.clientId, userName);

@@ -43,9 +43,10 @@ struct ClientSession {
     std::string clientAddress{};  // 127.0.0.1 for a client on this computer
     DatabaseIdentity identity{};  // as the client names it: no check may trust it
     DatabaseAddress address{};
-    std::string userName{};   // as the client gives it
-    std::string loginName{};  // the name with which the client logged in on the database at `address`
-    UserRights rights{};      // earned by that login
+    std::string userName{};       // as the client gives it
+    std::string loginName{};      // the name with which the client logged in on the database at `address`
+    UserRights rights{};          // earned by that login
+    std::string passwordProof{};  // PasswdProof of the password of that login and the user's stored text
     std::int32_t configId = 0;
 };
 

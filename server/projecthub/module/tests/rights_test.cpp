@@ -140,6 +140,29 @@ TEST_F(Rights, LoginNeedsThePasswordAndDoesNotCarryOverToAnotherProject) {
     EXPECT_THAT(RefusalOf([&] { project.AddPoint("level"); }), HasSubstr(kNoRight));
 }
 
+// The second login of a session skips the slow check only for the password that passed against the same stored text.
+TEST_F(Rights, ALoginAgainGoesByThePasswordStoredNow) {
+    constexpr const char* kWrong = "Неверное имя пользователя или пароль"_cp;
+    AddUser("operator", kEdit);
+    const Columns user{{"USER_NAME", std::string{"operator"}}};
+    project.Update("CFG_USERS", user, {{"PASSWD", StoredPassword("first")}});
+    project.Login("operator", "first");
+    project.Login("operator", "first");
+    EXPECT_EQ(RefusalOf([&] { project.Login("operator", "second"); }), kWrong);
+    project.Login("operator", "first");
+
+    const auto change = [&](const Columns& changes) {
+        project.Login(kAdministratorName);
+        project.Update("CFG_USERS", user, changes);
+    };
+    change({{"PASSWD", StoredPassword("second")}});
+    EXPECT_EQ(RefusalOf([&] { project.Login("operator", "first"); }), kWrong);
+    project.Login("operator", "second");
+    change({{"F_DISABLED", 1}});
+    EXPECT_EQ(RefusalOf([&] { project.Login("operator", "second"); }),
+              "Учетная запись пользователя \"operator\" отключена"_cp);
+}
+
 TEST_F(Rights, FailedLoginsAreLoggedAndAGuesserIsSlowedDown) {
     using namespace std::chrono_literals;
     const auto guess = [&] {
