@@ -28,9 +28,17 @@ void TVelServerCallback::DispatchCallback(const TVelCallbackMessage& message) {
 
 void TVelServerCallback::NotifyChange(TDataSet* dataSet, int changeCode, std::int32_t itemId, std::int32_t parentId) {
     const auto keepAlive = shared_from_this();
-    const ChangeNotice notice{dataSet, changeCode, itemId, parentId};
+    const ChangeNotice notice{dataSet, changeCode, itemId, parentId, batch_};
     Fire(OnChange, *this, notice);
     links_.Notify<TVelCallbackLink2>([&](TVelCallbackLink2& link) { Fire(link.OnChange, *this, notice); });
+}
+
+ChangeNoticeBatch::ChangeNoticeBatch(TVelServerCallback& callback) : callback_{callback}, outer_{callback.batch_ == 0} {
+    if (outer_) callback_.batch_ = ++callback_.lastBatch_;
+}
+
+ChangeNoticeBatch::~ChangeNoticeBatch() {
+    if (outer_) callback_.batch_ = 0;
 }
 
 }  // namespace velmora

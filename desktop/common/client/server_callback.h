@@ -54,6 +54,9 @@ struct ChangeNotice {
     int changeCode = 0;  // a TreeChangeCode or kModuleDisconnectedCode
     std::int32_t itemId = 0;
     std::int32_t parentId = 0;
+    // Not 0 for the notices of one change sent together (ChangeNoticeBatch): whatever one of them gives a list to
+    // read again, the others of the batch find no newer.
+    std::uint64_t batch = 0;
 };
 
 using TVelCallbackEvent = std::function<void(TVelServerCallback& sender, const TVelCallbackMessage& message)>;
@@ -87,8 +90,26 @@ public:
     void NotifyChange(TDataSet* dataSet, int changeCode, std::int32_t itemId, std::int32_t parentId);
 
 private:
+    friend class ChangeNoticeBatch;
+
     std::shared_ptr<CallbackQueue> queue_;
     ReceiverList links_;
+    std::uint64_t batch_ = 0;  // of the notices being sent, 0 outside a batch
+    std::uint64_t lastBatch_ = 0;
+};
+
+// While it lives, the notices of the callback are one batch: those of one change, sent after all of it is stored and
+// the cached tables hold it, with nothing changed between them. Batches do not nest: an inner one joins the outer.
+class ChangeNoticeBatch {
+public:
+    explicit ChangeNoticeBatch(TVelServerCallback& callback);
+    ChangeNoticeBatch(const ChangeNoticeBatch&) = delete;
+    ChangeNoticeBatch& operator=(const ChangeNoticeBatch&) = delete;
+    ~ChangeNoticeBatch();
+
+private:
+    TVelServerCallback& callback_;
+    bool outer_;
 };
 
 }  // namespace velmora

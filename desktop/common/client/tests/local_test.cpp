@@ -176,6 +176,38 @@ TEST(ServerCallback, LinksMayLeaveOrThrowWithoutDisturbingTheOthers) {
     SetExceptionHook({});
 }
 
+TEST(ServerCallback, NoticesOfABatchShareItsNumberAndAnInnerBatchJoinsTheOuter) {
+    const auto callback = std::make_shared<TVelServerCallback>(std::make_shared<CallbackQueue>());
+    std::vector<std::uint64_t> batches;
+    TVelCallbackLink2 link;
+    link.OnChange = [&](auto&, const ChangeNotice& notice) { batches.push_back(notice.batch); };
+    callback->AddLink(link);
+    const auto notify = [&] { callback->NotifyChange(nullptr, 142, 0, 0); };
+    notify();
+    {
+        const ChangeNoticeBatch outer{*callback};
+        notify();
+        {
+            const ChangeNoticeBatch inner{*callback};
+            notify();
+        }
+        notify();
+    }
+    notify();
+    {
+        const ChangeNoticeBatch next{*callback};
+        notify();
+    }
+    ASSERT_EQ(batches.size(), 6u);
+    EXPECT_EQ(batches[0], 0u);
+    EXPECT_NE(batches[1], 0u);
+    EXPECT_EQ(batches[2], batches[1]);
+    EXPECT_EQ(batches[3], batches[1]);
+    EXPECT_EQ(batches[4], 0u);
+    EXPECT_NE(batches[5], 0u);
+    EXPECT_NE(batches[5], batches[1]);
+}
+
 class DataSet2 : public testing::Test {
 protected:
     DataSet2() {

@@ -242,7 +242,13 @@ TPointItem* TPointListItem::FindPointChild(std::int32_t pointId, std::int32_t /*
 void TPointListItem::HandleChange(const ChangeNotice& notice) {
     const std::int32_t parent = notice.parentId;
     const std::int32_t id = notice.itemId;
-    const auto reload = [this] { LoadItems(false, true, false); };
+    // Once a batch of notices: after the first the rows are read already.
+    const auto reload = [this, batch = notice.batch] {
+        if (batch != 0 && batch == reloadedBatch_) return;
+        const bool loaded = ItemsLoaded() && !Error();
+        LoadItems(false, true, false);
+        reloadedBatch_ = loaded && ItemsLoaded() && !Error() ? batch : 0;
+    };
     const auto freeChild = [this](std::int32_t pointId) {
         if (TWorkbenchTreeItem* const point = FindChildById(pointId);
             point != nullptr && point->ItemType() == item_type::kPoint) {
@@ -510,6 +516,7 @@ int TPointListItem::PastePoints(const FieldLines& lines) {
         transaction.Apply(points);
         transaction.Commit();
     }
+    const ChangeNoticeBatch batch{module.Callback()};
     NotifyChange(module, points, kPointsAdded, 0, 0);
     NotifyChange(module, points, kPointsToNode, nodeList ? nodeId : 0, 0);
     NotifyChange(module, points, kPointsToFolder, inFolder ? aggr : 0, 0);
@@ -628,6 +635,7 @@ void TPointListItem::AddPoints(const TStringList& rows) {
             }
             points.ApplyUpdates();
         });
+        const ChangeNoticeBatch batch{module.Callback()};
         if (ioType_ != 0) NotifyChange(module, points, kPointsIoType, 0, 0);
         NotifyChange(module, points, kPointsToNode, 0, 0);
     });

@@ -80,6 +80,7 @@ private:
     TWorkbenchTreeItem* ListOwner();
 
     std::int32_t ioType_ = 0;
+    std::uint64_t reloadedBatch_ = 0;  // the notice batch that the rows were last read again for
 };
 
 // A list with four sub-lists by I/O type, for a node and for the project's resources.

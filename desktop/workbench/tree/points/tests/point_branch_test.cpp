@@ -75,6 +75,44 @@ TEST_F(PointBranch, PointsTakenOutOfTheNodesListVanishFromUnderTheirDevicesToo) 
         << "the point stays in the project";
 }
 
+// The notices of a paste come as one batch, for which each list reads its rows once; none of them is left behind.
+TEST_F(PointBranch, PastedPointsShowInEveryLoadedList) {
+    TNodeItem& node = Node();
+    auto* const nodePoints = ChildOfType<TPointsItem>(node, item_type::kPoints);
+    ASSERT_NE(nodePoints, nullptr);
+    nodePoints->LoadItems(false, false, false);
+    auto* const inputs = ChildOfType<TPointListItem>(*nodePoints, item_type::kPointList);
+    ASSERT_NE(inputs, nullptr);
+    inputs->LoadItems(false, false, false);
+    TDataTreeItem* const resources = ChildOfType<TDataTreeItem>(OpenProject(), item_type::kResources);
+    ASSERT_NE(resources, nullptr);
+    auto* const projectPoints = ChildOfType<TPointsItem>(*resources, item_type::kPoints);
+    ASSERT_NE(projectPoints, nullptr);
+    projectPoints->LoadItems(false, false, false);
+    const std::vector<TPointListItem*> lists{nodePoints, inputs, projectPoints};
+
+    TVelServerModule& module = *nodePoints->GetServerModule();
+    TClientDataSet2& rows = module.DataSet("CFG_POINTS");
+    ASSERT_TRUE(rows.Locate("POINT_ID", level));
+    FieldLines lines;
+    module.WriteHeaderSection(TransferKind::Point, lines);
+    lines.push_back("PointCount=2");
+    for (const char* const section : {"Point1", "Point2"}) module.WriteRecordSection(rows, section, lines);
+    EXPECT_EQ(inputs->PastePoints(lines), 2);
+    EXPECT_THAT(errors, IsEmpty());
+
+    const std::vector<std::string> pasted =
+        Lines(project, "SELECT POINT_ID, NODE_ID, IO_TYPE FROM CFG_POINTS WHERE POINT_ID <> " + std::to_string(level));
+    ASSERT_EQ(pasted.size(), 2u);
+    for (const std::string& row : pasted) {
+        EXPECT_THAT(row, testing::EndsWith(Format(" %d 1", nodeId)));
+        const std::int32_t id = std::stoi(row);
+        for (TPointListItem* const list : lists) {
+            EXPECT_NE(list->FindChildById(id), nullptr) << list->GetDisplayName() << " " << id;
+        }
+    }
+}
+
 TEST_F(PointBranch, AFoldersListThatCannotLoadKeepsItsErrorQuietlyWhileTheNodesListSaysSo) {
     TNodeItem& node = Node();
     auto* const root = ChildOfType<TAggrListItem>(*node.GetProjectItem(), item_type::kAggrList);
