@@ -86,6 +86,13 @@ void SqlConnection::CancelOperation() noexcept {
     fb_cancel_operation(CallStatus{}, &handle, fb_cancel_raise);
 }
 
+// Forbidding cancels drops the one pending; allowing them again leaves none.
+void SqlConnection::DiscardCancel() noexcept {
+    if (handle_ == 0) return;
+    fb_cancel_operation(CallStatus{}, &handle_, fb_cancel_disable);
+    fb_cancel_operation(CallStatus{}, &handle_, fb_cancel_enable);
+}
+
 DatabaseInfo SqlConnection::Info() {
     return {.pageSize = InfoNumber(handle_, isc_info_page_size),
             .allocatedPages = InfoNumber(handle_, isc_info_allocation),

@@ -54,8 +54,11 @@ public:
 
     bool IsOpen() const { return handle_ != 0; }
     // From any thread: the call that the connection's own thread waits for fails at once with the database's
-    // "operation was cancelled". Nothing happens while none runs.
+    // "operation was cancelled". Nothing happens while none runs; but a request that comes as a call is ending stays
+    // pending, and the next call on the connection, whichever it is, fails with it. DiscardCancel, on the
+    // connection's own thread once no more requests can come, drops such a leftover.
     void CancelOperation() noexcept;
+    void DiscardCancel() noexcept;
     int Dialect() const { return dialect_; }
     void SetDialect(int dialect) { dialect_ = dialect; }
 

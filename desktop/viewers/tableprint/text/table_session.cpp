@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/base/exception.h"
+#include "platform/base/scope_exit.h"
 #include "platform/data/provider/data_set_provider.h"
 #include "platform/data/sql/query_source.h"
 #include "platform/firebird/statement.h"
@@ -102,7 +103,19 @@ bool TableSession::Execute(const std::string& sql) {
 }
 
 TableSession::Outcome TableSession::Run(const std::string& sql) {
-    cancelled_ = false;
+    {
+        const std::lock_guard lock{cancelling_};
+        running_ = true;
+        cancelled_ = false;
+    }
+    // Once no request can come any more, one that came as the last call was ending is dropped.
+    const ScopeExit ended{[this] {
+        {
+            const std::lock_guard lock{cancelling_};
+            running_ = false;
+        }
+        connection_.DiscardCancel();
+    }};
     transaction_.Start(TransactionMode::ReadWrite);
     try {
         bool query = false;
@@ -140,6 +153,8 @@ bool TableSession::Show(Outcome outcome) {
 }
 
 void TableSession::Cancel() noexcept {
+    const std::lock_guard lock{cancelling_};
+    if (!running_) return;
     cancelled_ = true;
     connection_.CancelOperation();
 }

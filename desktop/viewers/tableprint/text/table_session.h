@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -50,7 +51,8 @@ public:
     Outcome Run(const std::string& sql);
     bool Show(Outcome outcome);
     // From any thread: the statement that Run waits for fails at once, and Run throws. Asked before the statement
-    // has reached the database, it is lost; the caller asks again until Run is over.
+    // has reached the database, it is lost; the caller asks again until Run is over. Asked while no Run is under way,
+    // it does nothing: a request that came as Run was ending never fails the next statement.
     void Cancel() noexcept;
     // Whether the last Run was asked to stop.
     bool Cancelled() const { return cancelled_; }
@@ -67,6 +69,8 @@ private:
     TClientDataSet2 data_;
     bool fromFile_ = false;
     std::atomic<bool> cancelled_ = false;
+    std::mutex cancelling_;  // Cancel's request and the end of Run come one after the other
+    bool running_ = false;   // under cancelling_: Run is under way, so a cancel may be asked
 };
 
 }  // namespace velmora

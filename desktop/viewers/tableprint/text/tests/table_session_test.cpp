@@ -87,20 +87,28 @@ TEST_F(Session, ARowThatAnotherProgramHoldsIsAnErrorAndNothingStaysPending) {
 }
 
 // A statement that runs long waits on a thread of its own; a cancel from the window's thread ends it at once, and the
-// session serves the next statement.
+// session serves the next statement. The window asks again and again until the statement is over, so one request may
+// come as the last call of the cancelled statement is ending: it must not fail the next statement. Asked as fast as
+// possible, over some rounds, such a late request nearly always comes.
 TEST_F(Session, ALongStatementOnItsOwnThreadIsCancelledAndTheSessionGoesOn) {
     constexpr char kLong[] = "SELECT COUNT(*) FROM RDB$FIELDS A, RDB$FIELDS B, RDB$FIELDS C, RDB$FIELDS D";
-    std::future<TableSession::Outcome> run = std::async(std::launch::async, [&] { return session.Run(kLong); });
-    // A cancel that comes before the statement reaches the database is lost: ask until it is over.
-    EXPECT_TRUE(WaitUntil([&] {
-        session.Cancel();
-        return run.wait_for(std::chrono::milliseconds{50}) == std::future_status::ready;
-    }));
-    EXPECT_THROW(run.get(), EIBError);
-    EXPECT_TRUE(session.Cancelled());
-    EXPECT_TRUE(session.Show(session.Run("SELECT * FROM T")));
-    EXPECT_FALSE(session.Cancelled());
-    EXPECT_EQ(session.Data().RecordCount(), 1);
+    constexpr int kRounds = 20;
+    for (int round = 0; round < kRounds; ++round) {
+        std::future<TableSession::Outcome> run = std::async(std::launch::async, [&] { return session.Run(kLong); });
+        // A cancel that comes before the statement reaches the database is lost: ask until it is over.
+        const Deadline deadline{kPatience};
+        while (run.wait_for(std::chrono::microseconds{20}) != std::future_status::ready && !deadline.Passed()) {
+            session.Cancel();
+        }
+        ASSERT_EQ(run.wait_for(std::chrono::seconds{0}), std::future_status::ready) << "round " << round;
+        EXPECT_THROW(run.get(), EIBError);
+        EXPECT_TRUE(session.Cancelled());
+        session.Cancel();  // none runs: nothing happens
+        ASSERT_TRUE(session.Show(session.Run("SELECT * FROM T"))) << "round " << round;
+        EXPECT_FALSE(session.Cancelled());
+        EXPECT_EQ(session.Data().RecordCount(), 1);
+        session.Data().Close();
+    }
 }
 
 TEST_F(Session, APacketHasNoDatabaseBehindIt) {
