@@ -107,6 +107,8 @@ bool DataGenerator::PutIntoHistory(std::span<const int> points) {
     if (LinkPutHistoryPacket(history_, packet_.Bytes(), LinkPutMode::Overwrite) < 0) {
         LogPrintf(kLogError, "Unable to add packet %.f to the HISTORY queue. Error code %d. %s\n", packetNo,
                   _wingeterrno(), LastErrorText());
+    } else {
+        for (const int pointNo : points) ShmKeepPoint(tables_.pointRuntime[pointNo]);
     }
     return true;
 }

@@ -107,19 +107,24 @@ TEST(ServiceTasks, LinesLoggedDuringShutdownReachTheFile) {
 }
 
 TEST(ServiceTasks, ThePointsOfAKilledGeneratorAreNotLeftGood) {
-    NodeConfig config;
-    config.AddTask(kGenerator, TaskGroup::Input);
-    PointRecord& level = config.AddPoint("Level");
-    level.euMin = 50;
-    level.euMax = 60;
-    TestNode node{config, {.taskCommands = {{kGenerator, "datagen -A$(ADM_ID) -S"}}}};
-    ASSERT_TRUE(WaitUntil([&] { return node.Value(level) >= 50; })) << node.Journal();
-    ASSERT_FALSE(node.Status(level).Has(PointStatus::ConfigError));
+    for (const char* mode : {"-S", "-H"}) {
+        SCOPED_TRACE(mode);
+        NodeConfig config;
+        config.AddTask(kGenerator, TaskGroup::Input);
+        config.AddTask(kBroker, TaskGroup::Link);
+        PointRecord& level = config.AddPoint("Level");
+        level.euMin = 50;
+        level.euMax = 60;
+        TestNode node{config, {.taskCommands = {{kGenerator, std::string{"datagen -A$(ADM_ID) "} + mode}}}};
+        ASSERT_TRUE(WaitUntil([&] { return node.Value(level) >= 50; })) << node.Journal();
+        node.WaitCycles();
+        ASSERT_FALSE(node.Status(level).Has(PointStatus::ConfigError));
 
-    ASSERT_EQ(kill(node.Task(kGenerator).processId, SIGKILL), 0);
-    EXPECT_TRUE(node.WaitForStatus(level, PointStatus::ConfigError)) << node.Journal();
-    EXPECT_THAT(node.Journal(),
-                HasSubstr("Task \"datagen\" (ID 7) has ended unexpectedly, 1 points it kept are marked CFG"));
+        ASSERT_EQ(kill(node.Task(kGenerator).processId, SIGKILL), 0);
+        EXPECT_TRUE(node.WaitForStatus(level, PointStatus::ConfigError)) << node.Journal();
+        EXPECT_THAT(node.Journal(),
+                    HasSubstr("Task \"datagen\" (ID 7) has ended unexpectedly, 1 points it kept are marked CFG"));
+    }
 }
 
 TEST(ServiceTasks, AStalledCycleGivesOneLineAndOneRunOfTheScriptAndTheWatchdogEndsWithItsAdministrator) {
