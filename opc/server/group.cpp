@@ -365,12 +365,12 @@ HRESULT Group::AddItems(const std::vector<OPCITEMDEF>& pItemArray, Out<std::vect
             auto item = std::make_unique<GroupItem>(GroupItem{
                 .plant = target.plant,
                 .point = target.point,
-                .active = definition.bActive ? -1 : 0,
                 .hClient = definition.hClient,
-                .requestedType = requested,
-                .canonicalType = nature.canonicalType,
                 .euType = nature.euType,
                 .sent = SentState{.accessRights = OPC_READABLE | OPC_WRITEABLE},
+                .requestedType = requested,
+                .canonicalType = nature.canonicalType,
+                .active = definition.bActive ? -1 : 0,
                 .euInfo = nature.euInfo,
                 .accessPath = {},
                 .itemId = definition.szItemID,
@@ -1097,7 +1097,15 @@ void Group::UpdateTick() {
         const double* const readTimes = tick.times.data();
         const HRESULT* const readResults = tick.results.data();
         GroupItem* const* const items = active.data();
+        // The items lie apart on the heap, and a tick of many groups finds few of them in the cache: each is asked
+        // for a few items ahead, so that its wait overlaps the work on those before it.
+        constexpr std::size_t kAhead = 8;
         for (std::size_t index = 0; index < active.size(); ++index) {
+            if (index + kAhead < active.size()) {
+                const auto* ahead = reinterpret_cast<const char*>(items[index + kAhead]);
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 63);
+            }
             GroupItem& item = *items[index];
             if ((item.accessRights & OPC_READABLE) == 0) {
                 if (!item.sent || (item.sent->accessRights & OPC_READABLE) != 0) {

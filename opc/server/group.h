@@ -30,15 +30,15 @@ struct SentState {
 struct GroupItem {
     std::int32_t plant = -1;
     std::int32_t point = -1;
-    std::int32_t active = 0;
     std::uint32_t hClient = 0;
-    std::uint32_t hServer = 0;
     std::uint32_t accessRights = OPC_READABLE | OPC_WRITEABLE;
-    std::uint16_t requestedType = VT_EMPTY;
-    std::uint16_t canonicalType = VT_EMPTY;
     std::int32_t euType = 0;
     float deadband = -1;
     std::optional<SentState> sent;
+    std::uint16_t requestedType = VT_EMPTY;
+    std::uint16_t canonicalType = VT_EMPTY;
+    std::int32_t active = 0;
+    std::uint32_t hServer = 0;
     Variant euInfo;
     std::u16string accessPath;
     std::u16string itemId;
