@@ -54,6 +54,12 @@ HRESULT ReadNature(std::int32_t plant, std::int32_t point, PointNature& nature) 
     return S_OK;
 }
 
+// The span of an EU range: high less low of a pair, otherwise 0.
+double EuSpan(const Variant& euInfo) {
+    const auto* range = euInfo.GetIf<VarArray>();
+    return range && range->size() == 2 ? (*range)[1].AsDouble() - (*range)[0].AsDouble() : 0;
+}
+
 }  // namespace
 
 Group::Group(std::weak_ptr<ServerObject> server, std::uint32_t instance, std::string name)
@@ -125,6 +131,7 @@ void Group::ResolveItems() {
         item->canonicalType = nature.canonicalType;
         item->euType = nature.euType;
         item->euInfo = nature.euInfo;
+        item->euSpan = EuSpan(item->euInfo);
     }
 }
 
@@ -368,6 +375,7 @@ HRESULT Group::AddItems(const std::vector<OPCITEMDEF>& pItemArray, Out<std::vect
                 .hClient = definition.hClient,
                 .euType = nature.euType,
                 .sent = SentState{.accessRights = OPC_READABLE | OPC_WRITEABLE},
+                .euSpan = EuSpan(nature.euInfo),
                 .requestedType = requested,
                 .canonicalType = nature.canonicalType,
                 .active = definition.bActive ? -1 : 0,
@@ -1135,11 +1143,7 @@ void Group::UpdateTick() {
             if (!due && !changed) continue;
             if (!due && item.euType == static_cast<std::int32_t>(kEuAnalog)) {
                 const float percent = item.deadband >= 0 ? item.deadband : deadband_;
-                double span = 0;
-                if (const auto* range = item.euInfo.GetIf<VarArray>(); range && range->size() == 2) {
-                    span = (*range)[1].AsDouble() - (*range)[0].AsDouble();
-                }
-                const auto tolerance = static_cast<float>(percent / 100.0 * span);
+                const auto tolerance = static_cast<float>(percent / 100.0 * item.euSpan);
                 if (!fischanged(sent.value, reading.value, tolerance)) continue;
             }
             Variant value;

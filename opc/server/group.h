@@ -35,6 +35,7 @@ struct GroupItem {
     std::int32_t euType = 0;
     float deadband = -1;
     std::optional<SentState> sent;
+    double euSpan = 0;  // high less low of euInfo, which an analog item's deadband is a percentage of
     std::uint16_t requestedType = VT_EMPTY;
     std::uint16_t canonicalType = VT_EMPTY;
     std::int32_t active = 0;
