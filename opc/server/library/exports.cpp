@@ -354,12 +354,52 @@ HRESULT GetPointsData(std::int32_t plant, std::int32_t count, const std::int32_t
             std::fill_n(results, count, OPCSRV_E_NOCONFIG);
             return OPCSRV_E_NOCONFIG;
         }
-        // One request for all the listed points that exist; the others get their answer at once. The first request
-        // of a point is found through a table by point number, so the work grows with the count alone, and each
-        // point of the answer goes straight to its place.
+        // One request for all the listed points that exist; the others get their answer at once.
+        const auto put = [&](int index, const PointRuntime& runtime) {
+            if (values) values[index] = runtime.value;
+            if (qualities) qualities[index] = PointQuality(runtime.status, runtime.time);
+            if (statuses) statuses[index] = runtime.status.Bits();
+            if (times) times[index] = runtime.time;
+            results[index] = S_OK;
+        };
+        std::vector<int>& asked = binding->asked;
+        std::vector<int>& askedAt = binding->askedAt;
+        asked.clear();
+        askedAt.clear();
+        bool rising = true;
+        int previous = 0;
+        for (int index = 0; index < count; ++index) {
+            const int point = points[index];
+            if (point < 0 || point > binding->Capacity() - 1) {
+                results[index] = OPC_E_UNKNOWNITEMID;
+                continue;
+            }
+            results[index] = OPCSRV_E_NOCONFIG;
+            if (point == 0) continue;
+            rising = rising && point > previous;
+            previous = point;
+            asked.push_back(point);
+            askedAt.push_back(index);
+        }
+        // Points listed in rising order, as a group lists them, are each asked once, and the answer follows the
+        // order asked: its points are matched by walking the two side by side. A point the answer leaves out, or one
+        // it gives out of order, keeps its failure.
+        if (rising) {
+            double last = kNoPacket;
+            if (!asked.empty() &&
+                LinkGetPointsData(binding->points, &last, std::span<const int>{asked}, binding->packet) > 0) {
+                std::size_t next = 0;
+                ForEachPackedPoint(binding->packet.Bytes(), [&](int number, const PointRuntime& runtime) {
+                    while (next < asked.size() && asked[next] < number) ++next;
+                    if (next < asked.size() && asked[next] == number) put(askedAt[next++], runtime);
+                });
+            }
+            return S_OK;
+        }
+        // Otherwise the first request of a point is found through a table by point number, so the work grows with
+        // the count alone, and each point of the answer goes straight to its place.
         std::vector<int>& placeOf = binding->placeOf;
         placeOf.resize(static_cast<std::size_t>(binding->Capacity()), kNotAsked);
-        std::vector<int>& asked = binding->asked;
         asked.clear();
         // The table is clean again on every way out, a failure's too.
         struct Clean {
@@ -372,28 +412,15 @@ HRESULT GetPointsData(std::int32_t plant, std::int32_t count, const std::int32_t
         bool repeated = false;
         int* const places = placeOf.data();  // as long as the capacity, which every number is checked against
         for (int index = 0; index < count; ++index) {
-            const int point = points[index];
-            if (point < 0 || point > binding->Capacity() - 1) {
-                results[index] = OPC_E_UNKNOWNITEMID;
-                continue;
-            }
-            results[index] = OPCSRV_E_NOCONFIG;
-            if (point == 0) continue;
-            int& place = places[point];
+            if (results[index] != OPCSRV_E_NOCONFIG || points[index] == 0) continue;
+            int& place = places[points[index]];
             if (place == kNotAsked) {
                 place = index;
-                asked.push_back(point);
+                asked.push_back(points[index]);
             } else {
                 repeated = true;
             }
         }
-        const auto put = [&](int index, const PointRuntime& runtime) {
-            if (values) values[index] = runtime.value;
-            if (qualities) qualities[index] = PointQuality(runtime.status, runtime.time);
-            if (statuses) statuses[index] = runtime.status.Bits();
-            if (times) times[index] = runtime.time;
-            results[index] = S_OK;
-        };
         double last = kNoPacket;
         if (!asked.empty() &&
             LinkGetPointsData(binding->points, &last, std::span<const int>{asked}, binding->packet) > 0) {

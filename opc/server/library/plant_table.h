@@ -24,8 +24,10 @@ struct PlantBinding {
     MqQueue direct;
     LinkPacket packet;  // reused by every read
 
-    // Reused by every read of several points: the asked points, and by number the first request of each.
+    // Reused by every read of several points: the asked points, where each was listed, and by number the first
+    // request of each.
     std::vector<int> asked;
+    std::vector<int> askedAt;
     std::vector<int> placeOf;
 
     // Visible point names by number, rebuilt when the configuration or the info level changes.

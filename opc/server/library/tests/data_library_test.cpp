@@ -1,5 +1,7 @@
 // The data library against a real node: its plant, its points, their values and writes.
 #include <gmock/gmock.h>
+#include <algorithm>
+#include <array>
 
 #include <thread>
 
@@ -111,6 +113,30 @@ TEST_F(DataLibrary, ReadsValuesFromThePointsQueueAndRefusesNumbersOutsideTheTabl
         EXPECT_EQ(results[3], S_OK);
         EXPECT_EQ(values[3], 12.5);
         EXPECT_EQ(qualities[3], qualities[0]);
+    }
+
+    // Listed in rising order or not, each point's value lands in its own place.
+    node->Write(count->pointNo, 7);
+    ASSERT_TRUE(WaitUntil([&] {
+        return GetPoint(Plant(), count->pointNo, &value, nullptr, nullptr, nullptr, nullptr) == S_OK && value == 7;
+    }));
+    const int low = std::min<int>(temp->pointNo, count->pointNo);
+    const int high = std::max<int>(temp->pointNo, count->pointNo);
+    const double lowValue = low == temp->pointNo ? 12.5 : 7;
+    const double highValue = high == temp->pointNo ? 12.5 : 7;
+    for (const auto& listed : {std::array{0, low, 9999, high}, std::array{high, 0, low, -1}}) {
+        double read[4] = {-1, -1, -1, -1};
+        ASSERT_EQ(GetPointsData(Plant(), 4, listed.data(), read, nullptr, nullptr, nullptr, results), S_OK);
+        for (std::size_t index = 0; index < listed.size(); ++index) {
+            const int point = listed[index];
+            const HRESULT expected = point == low || point == high ? S_OK
+                                     : point == 0                  ? OPCSRV_E_NOCONFIG
+                                                                   : OPC_E_UNKNOWNITEMID;
+            EXPECT_EQ(results[index], expected) << index;
+            if (expected == S_OK) {
+                EXPECT_EQ(read[index], point == low ? lowValue : highValue) << index;
+            }
+        }
     }
 }
 
