@@ -2,12 +2,15 @@
 
 #include <QDateTime>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRawFont>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "desktop/common/reports/export_filters.h"
 #include "platform/base/date_time.h"
@@ -48,22 +51,70 @@ Qt::Alignment ToQt(TtrAlignment alignment) {
     return Qt::AlignLeft;
 }
 
+// Figures are drawn from the font's own glyphs and kerned advances, without the shaper: a report has hundreds of
+// thousands of numeric cells, and shaping each of them twice (to measure and to draw) costs more than the drawing.
+// Any other text is shaped.
+bool IsFigure(QChar c) {
+    return (c >= u'0' && c <= u'9') || c == u'.' || c == u',' || c == u'-' || c == u'+' || c == u':' || c == u' ';
+}
+
+struct FigureRun {
+    QGlyphRun run;
+    qreal width = 0;
+};
+
+std::optional<FigureRun> Figures(const QString& text, const QFont& font, QPaintDevice* device) {
+    if (text.isEmpty() || !std::all_of(text.begin(), text.end(), IsFigure)) return std::nullopt;
+    const QRawFont raw = QRawFont::fromFont(QFont{font, device});
+    if (!raw.isValid()) return std::nullopt;
+    const QList<quint32> glyphs = raw.glyphIndexesForString(text);
+    if (glyphs.size() != text.size() || std::find(glyphs.begin(), glyphs.end(), 0u) != glyphs.end())
+        return std::nullopt;
+    QList<QPointF> advances(glyphs.size());
+    if (!raw.advancesForGlyphIndexes(glyphs.data(), advances.data(), static_cast<int>(glyphs.size()),
+                                     QRawFont::KernedAdvances)) {
+        return std::nullopt;
+    }
+    QList<QPointF> positions(glyphs.size());
+    qreal x = 0;
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+        positions[i] = QPointF{x, 0};
+        x += advances[i].x();
+    }
+    FigureRun figures;
+    figures.run.setRawFont(raw);
+    figures.run.setGlyphIndexes(glyphs);
+    figures.run.setPositions(positions);
+    figures.width = x;
+    return figures;
+}
+
 // Single line, no prefix characters, tabs expanded, an ellipsis at the end when too long, centred vertically. Drawn
 // at its baseline: a report has hundreds of thousands of cells, and the layout of a text in a rectangle costs more
 // than its drawing.
 void DrawLine(QPainter& painter, const QRect& area, const QString& text, Qt::Alignment alignment) {
     const QFontMetrics metrics = painter.fontMetrics();
+    const int baseline = area.top() + (area.height() - metrics.height()) / 2 + metrics.ascent();
+    const auto left = [&](int width) {
+        int x = area.left();
+        if (alignment & Qt::AlignRight) x += area.width() - width;
+        if (alignment & Qt::AlignHCenter) x += (area.width() - width) / 2;
+        return x;
+    };
+    if (const std::optional<FigureRun> figures = Figures(text, painter.font(), painter.device())) {
+        const int width = static_cast<int>(std::lround(figures->width));
+        if (width <= area.width()) {
+            painter.drawGlyphRun(QPointF(left(width), baseline), figures->run);
+            return;
+        }
+    }
     QString shown = text.contains('\t') ? QString{text}.replace('\t', "        ") : text;
     int width = metrics.horizontalAdvance(shown);
     if (width > area.width()) {
         shown = metrics.elidedText(shown, Qt::ElideRight, area.width());
         width = metrics.horizontalAdvance(shown);
     }
-    int x = area.left();
-    if (alignment & Qt::AlignRight) x += area.width() - width;
-    if (alignment & Qt::AlignHCenter) x += (area.width() - width) / 2;
-    const int baseline = area.top() + (area.height() - metrics.height()) / 2 + metrics.ascent();
-    painter.drawText(QPoint{x, baseline}, shown);
+    painter.drawText(QPoint{left(width), baseline}, shown);
 }
 
 QRect Inset(const QRect& cell) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <QFontMetrics>
+#include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <filesystem>
@@ -229,6 +230,46 @@ TEST_F(Reports, ASilentAbortIsACancelWithoutAMessage) {
     EXPECT_EQ(report.LastResult(), TtrResult::Cancelled);
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(source.ended, 1);
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Figures are drawn from the font's glyphs without the shaper; on the page they stand where the shaped text stands,
+// aligned and kerned alike, and a figure too wide for its cell is still cut with an ellipsis.
+TEST_F(Reports, FiguresStandWhereTheShapedTextStands) {
+    const QFont font{"Liberation Sans", 9};
+    const QRect cell{0, 0, 240, 24};
+    for (const auto& [text, alignment] : std::vector<std::pair<std::string, TtrAlignment>>{
+             {"11", TtrAlignment::Right},
+             {"-1,5", TtrAlignment::Right},
+             {"46001.142857", TtrAlignment::Center},
+             {"12:11 .1+", TtrAlignment::Left},
+             {"12345678901234567890123456789012345678901234567890", TtrAlignment::Right}}) {
+        QImage drawn{cell.size(), QImage::Format_RGB32}, shaped{cell.size(), QImage::Format_RGB32};
+        drawn.fill(Qt::white);
+        shaped.fill(Qt::white);
+        {
+            QPainter painter{&drawn};
+            DrawCellText(painter, cell, text, alignment, Qt::white, font);
+        }
+        {
+            QPainter painter{&shaped};
+            painter.setFont(font);
+            const QFontMetrics metrics = painter.fontMetrics();
+            const QRect area = cell.adjusted(2, 2, -2, -1);
+            const QString shown = metrics.elidedText(ToQt(text), Qt::ElideRight, area.width());
+            const int width = metrics.horizontalAdvance(shown);
+            int x = area.left();
+            if (alignment == TtrAlignment::Right) x += area.width() - width;
+            if (alignment == TtrAlignment::Center) x += (area.width() - width) / 2;
+            painter.drawText(QPoint{x, area.top() + (area.height() - metrics.height()) / 2 + metrics.ascent()}, shown);
+        }
+        EXPECT_EQ(drawn, shaped) << text;
+    }
 }
 
 }  // namespace
