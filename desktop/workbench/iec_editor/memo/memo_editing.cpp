@@ -512,6 +512,13 @@ void TSyntaxMemo::ApplyUndoStep(TMemoUndoDirection direction, const TUndoData& s
     const std::string newText = in.Text(newLength);
     if (!in.ok) return;
     const bool undo = direction == TMemoUndoDirection::Undo;
+    // A step of another kind, or one whose range is not in the text, comes from a damaged journal: applying it cut
+    // to the text would change characters the engineer never touched, so it changes nothing.
+    const bool replaced = kind == TMemoUndoKind::Replaced;
+    if (!replaced && kind != TMemoUndoKind::Inserted && kind != TMemoUndoKind::Deleted) return;
+    const bool inserts = !replaced && (kind == TMemoUndoKind::Inserted) != undo;
+    const int removed = replaced ? (undo ? newLength : oldLength) : (inserts ? 0 : oldLength);
+    if (offset < 0 || removed < 0 || offset > text_.TotalLength() - removed) return;
     ClearSelection();
     HideTextCaret();
     if (kind == TMemoUndoKind::Replaced) {

@@ -132,6 +132,28 @@ TEST_F(MemoEditing, AnInsertStepOfNoCharactersChangesNothing) {
     EXPECT_EQ(memo->GetText(), "abc\r\n");
 }
 
+TEST_F(MemoEditing, AStepOfAnotherKindOrOutsideTheTextChangesNothing) {
+    const auto step = [](int offset, int length, std::string_view text) {
+        Bytes block;
+        for (const int value : {offset, length})
+            for (int shift = 0; shift < 32; shift += 8)
+                block.push_back(static_cast<std::byte>((value >> shift) & 0xFF));
+        for (const char c : text) block.push_back(static_cast<std::byte>(c));
+        return block;
+    };
+    Load("abc");
+    journal.AddEntry(3, step(0, 1, "x"));
+    memo->Undo();
+    journal.AddEntry(1, step(4, 3, "abc"));
+    memo->Undo();
+    journal.AddEntry(2, step(9, 1, "x"));
+    memo->Undo();
+    EXPECT_EQ(memo->GetText(), "abc\r\n");
+    journal.AddEntry(1, step(1, 1, "b"));
+    memo->Undo();
+    EXPECT_EQ(memo->GetText(), "ac\r\n");
+}
+
 TEST_F(MemoEditing, CtrlBackspaceAtColumnZeroOnlyJoinsAndAtTheEndJoinsNothing) {
     Load("ab\r\ncd ef\r\ngh");
     Place(0, 1);
