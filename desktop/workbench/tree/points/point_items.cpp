@@ -224,8 +224,11 @@ void TPointListItem::LoadRecords(TVelServerModule& module) {
         point->SetLinkKind(nodeList ? PointLinkKind::Node : PointLinkKind::Plain);
     };
     TClientDataSet2& points = module.DataSet("CFG_POINTS");
-    // A node's points come through the hash of NODE_ID: every node's lists together read the table once.
+    // A node's points come through the hash of NODE_ID: every node's lists together read the table once. So do a
+    // folder's through AGGR_ID, and the project's sub-lists through IO_TYPE: only the project's own list reads all.
     if (nodeList) return ForEachRowWith(points, "NODE_ID", nodeId, take);
+    if (inFolder && aggr != 0) return ForEachRowWith(points, "AGGR_ID", aggr, take);
+    if (!inFolder && ioType_ != 0) return ForEachRowWith(points, "IO_TYPE", ioType_, take);
     TClientDataSet2 rows;
     rows.CloneCursor(points, /*reset=*/true);
     const std::string filter = GetChildFilter();
