@@ -71,6 +71,8 @@ class TNodeItem : public TWorkbenchTreeItem, public INodeCommands {
 
     std::int32_t GetImageIndex() const override;
     bool HasChildren() const override;
+    // The resource mask hides folders; they are not counted.
+    int GetItemsCount() const override { return ShownItemsCount(); }
     std::vector<TMenuItem> GetPopupMenu() override;
     std::vector<TMenuItem> GetMainMenu(IDataTreeView* view) override;
     TWorkbenchTreeItem* GetNodeItem() override { return this; }

@@ -135,10 +135,8 @@ bool TProjectItem::HasChildren() const {
 }
 
 int TProjectItem::GetItemsCount() const {
-    if (TWorkbenchTreeItem::GetItemsCount() < 0) return -1;
-    // The group mode hides one of the fixed folders; the count is of those the lists show.
-    return static_cast<int>(
-        std::ranges::count_if(Items(), [](const TDataTreeItem* const child) { return child->GetVisible(); }));
+    // The group mode hides one of the fixed folders.
+    return ShownItemsCount();
 }
 
 TDataTreeCapabilities TProjectItem::GetCapabilities() const {

@@ -1,5 +1,7 @@
 #include "desktop/workbench/tree/source/tree_item.h"
 
+#include <algorithm>
+
 #include "desktop/workbench/server/server_module.h"
 #include "desktop/workbench/tree/source/top_items.h"
 #include "desktop/workbench/tree/source/tree_source.h"
@@ -60,6 +62,12 @@ TVelServerModule* TWorkbenchTreeItem::GetServerModule() {
 std::string TWorkbenchTreeItem::GetServerName() const {
     const TWorkbenchTreeItem* const parent = ParentWorkbenchItem();
     return parent != nullptr ? parent->GetServerName() : std::string{};
+}
+
+int TWorkbenchTreeItem::ShownItemsCount() const {
+    if (TDataTreeItem::GetItemsCount() < 0) return -1;
+    return static_cast<int>(
+        std::ranges::count_if(Items(), [](const TDataTreeItem* const child) { return child->GetVisible(); }));
 }
 
 bool TWorkbenchTreeItem::IsAutoLoad() const {

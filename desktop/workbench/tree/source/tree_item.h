@@ -136,6 +136,8 @@ class TWorkbenchTreeItem : public TDataTreeItem {
 
 protected:
     TWorkbenchTreeItem* ParentWorkbenchItem() const { return dynamic_cast<TWorkbenchTreeItem*>(ParentItem()); }
+    // The count of an item whose fixed folders may be hidden: the children the lists show, -1 while not known.
+    int ShownItemsCount() const;
     // A menu of the tree module for this item, with the fillers of its "create" submenus; no menu when building it
     // fails.
     std::vector<TMenuItem> ModulePopupMenu(std::string_view menuName,

@@ -176,6 +176,7 @@ TEST_F(NodeBranch, TheResourceMaskChoosesTheFoldersAndRenameAndDeleteReachTheSer
     for (TDataTreeItem* const child : node->Items()) {
         EXPECT_EQ(child->GetVisible(), child->ItemType() == item_type::kTaskList) << child->ItemType();
     }
+    EXPECT_EQ(node->GetItemsCount(), 1) << "only the folders the mask shows are counted";
     node->ChangeResources(node_resource::kDefaults);
     EXPECT_EQ(node->Resources(), 123) << "the controller kind's own mask";
     auto* const io = ChildOfType<TDeviceListItem>(*node, item_type::kDeviceList);
