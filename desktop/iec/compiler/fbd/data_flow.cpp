@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
 
 #include "desktop/designer/base/design_utils.h"
 #include "desktop/iec/fbd/unit_elements.h"
@@ -26,6 +27,18 @@ int FloorDiv(int value, int cell) {
 
 std::int64_t CellKey(int cx, int cy) {
     return (static_cast<std::int64_t>(cx) << 32) ^ static_cast<std::uint32_t>(cy);
+}
+
+// The entries of one cell in a list kept in order of cells.
+template <class Entry>
+std::span<const Entry> CellOf(const std::vector<Entry>& entries, std::int64_t key) {
+    const auto [first, last] = std::ranges::equal_range(entries, key, {}, &Entry::cell);
+    return {first, last};
+}
+
+template <class Entry>
+void SortByCell(std::vector<Entry>& entries) {
+    std::ranges::stable_sort(entries, {}, &Entry::cell);
 }
 
 // Every cell that the square of `reach` about the point touches.
@@ -100,7 +113,7 @@ void TFbdDataFlow::IndexPins(const TFbdElements& elements) {
                 if (!dock) continue;
                 const TPoint point = element.GetDockPoint(*dock);
                 ForCellsAround(point, 0, kCell, [&](std::int64_t key) {
-                    pins_[key].push_back({&element, {.kind = kind, .element = &element, .pin = pin}, order});
+                    pins_.push_back({key, point, {.kind = kind, .element = &element, .pin = pin}, order});
                 });
             }
             ++order;
@@ -113,22 +126,21 @@ void TFbdDataFlow::IndexPins(const TFbdElements& elements) {
             isVar ? FbdPinKind::VarOutput : FbdPinKind::ConstOutput);
     }
     for (int index = 0; index < std::ssize(elements.junctions); ++index) {
-        ForCellsAround(elements.junctions[index].centre, 0, kCell,
-                       [&](std::int64_t key) { crossings_[key].push_back(index); });
+        ForCellsAround(elements.junctions[index].centre, 0, kCell, [&](std::int64_t key) {
+            crossings_.push_back({key, index});
+        });
     }
+    SortByCell(pins_);
+    SortByCell(crossings_);
 }
 
 // Of one element's pins on one side the last that holds the point wins, as the element's own search finds it.
 void TFbdDataFlow::AddItemsAtPoint(TPoint point, Net& net) const {
-    std::vector<const PinEntry*> hits;
+    std::vector<const PinEntry*>& hits = hits_;
+    hits.clear();
     ForCellsAround(point, kReach, kCell, [&](std::int64_t key) {
-        const auto cell = pins_.find(key);
-        if (cell == pins_.end()) return;
-        for (const PinEntry& entry : cell->second) {
-            auto* const pinned = dynamic_cast<TIecPinnedElement*>(entry.element);
-            const std::optional<int> dock =
-                pinned->PinToDock(entry.link.pin, IsReceiver(entry.link.kind) ? FbdPinSide::Input : FbdPinSide::Output);
-            if (!Near(pinned->GetDockPoint(*dock), point)) continue;
+        for (const PinEntry& entry : CellOf(pins_, key)) {
+            if (!Near(entry.point, point)) continue;
             if (std::ranges::find(hits, &entry) == hits.end()) hits.push_back(&entry);
         }
     });
@@ -141,11 +153,10 @@ void TFbdDataFlow::AddItemsAtPoint(TPoint point, Net& net) const {
         lastOrder = hit->order;
         net.Add({.link = hit->link});
     }
-    std::vector<int> junctions;
+    std::vector<int>& junctions = nearJunctions_;
+    junctions.clear();
     ForCellsAround(point, kReach, kCell, [&](std::int64_t key) {
-        const auto cell = crossings_.find(key);
-        if (cell == crossings_.end()) return;
-        for (const int index : cell->second) {
+        for (const auto& [cell, index] : CellOf(crossings_, key)) {
             if (Near(elements_->junctions[index].centre, point) &&
                 std::ranges::find(junctions, index) == junctions.end())
                 junctions.push_back(index);
@@ -156,7 +167,12 @@ void TFbdDataFlow::AddItemsAtPoint(TPoint point, Net& net) const {
 }
 
 void TFbdDataFlow::JoinLinesToCrossings(TFbdElements& elements, std::vector<Net>& lineNets) {
-    std::unordered_map<std::int64_t, std::vector<int>> segments;
+    struct SegmentEntry {
+        std::int64_t cell;
+        int line;
+        bool operator==(const SegmentEntry&) const = default;
+    };
+    std::vector<SegmentEntry> segments;
     for (int index = 0; index < std::ssize(elements.lines); ++index) {
         TIecLineElement& line = *elements.lines[index];
         for (int node = 0; node + 1 < line.GetNodeCount(); ++node) {
@@ -166,19 +182,20 @@ void TFbdDataFlow::JoinLinesToCrossings(TFbdElements& elements, std::vector<Net>
                  cx <= FloorDiv(std::max(a.x, b.x) + kSegmentTolerance, kSegmentCell); ++cx) {
                 for (int cy = FloorDiv(std::min(a.y, b.y) - kSegmentTolerance, kSegmentCell);
                      cy <= FloorDiv(std::max(a.y, b.y) + kSegmentTolerance, kSegmentCell); ++cy) {
-                    std::vector<int>& cell = segments[CellKey(cx, cy)];
-                    if (cell.empty() || cell.back() != index) cell.push_back(index);
+                    segments.push_back({CellKey(cx, cy), index});
                 }
             }
         }
     }
+    // A cell lists each line once, in the lines' order.
+    SortByCell(segments);
+    segments.erase(std::unique(segments.begin(), segments.end()), segments.end());
     for (int junction = 0; junction < std::ssize(elements.junctions); ++junction) {
         TFbdJunction& crossing = elements.junctions[junction];
         const TPoint centre = crossing.centre;
-        const auto cell = segments.find(CellKey(FloorDiv(centre.x, kSegmentCell), FloorDiv(centre.y, kSegmentCell)));
-        if (cell == segments.end()) continue;
         const TRect bounds{centre.x - kCrossHalf, centre.y - kCrossHalf, centre.x + kCrossHalf, centre.y + kCrossHalf};
-        for (const int index : cell->second) {
+        for (const auto& [cell, index] :
+             CellOf(segments, CellKey(FloorDiv(centre.x, kSegmentCell), FloorDiv(centre.y, kSegmentCell)))) {
             TIecLineElement& line = *elements.lines[index];
             if (!line.OrigSize().OrigRect().Intersects(bounds)) continue;
             for (int node = 0; node + 1 < line.GetNodeCount(); ++node) {

@@ -77,12 +77,21 @@ private:
 
     const TFbdElements* elements_ = nullptr;
     struct PinEntry {
-        TControl* element;
+        std::int64_t cell;
+        TPoint point;  // the pin's dock, as the element placed it
         FbdLinkRec link;
         int order;  // exec elements first, then data, as the search goes
     };
-    std::unordered_map<std::int64_t, std::vector<PinEntry>> pins_;
-    std::unordered_map<std::int64_t, std::vector<int>> crossings_;
+    struct CrossingEntry {
+        std::int64_t cell;
+        int junction;
+    };
+    // In order of their cells, and within a cell as they were added; a cell's entries are found by binary search.
+    std::vector<PinEntry> pins_;
+    std::vector<CrossingEntry> crossings_;
+    // Lent to each search by point, which runs twice a line.
+    mutable std::vector<const PinEntry*> hits_;
+    mutable std::vector<int> nearJunctions_;
     std::vector<FbdPinRec> records_;
     std::unordered_map<const TControl*, std::vector<int>> byReceiver_;
     std::unordered_map<const TControl*, std::vector<int>> bySource_;
