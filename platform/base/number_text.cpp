@@ -29,16 +29,28 @@ bool TakeSign(std::string_view& text) {
     return !TakePrefix(text, "+") && TakePrefix(text, "-");
 }
 
+// Written out rather than through the trimming and prefix helpers: the stored-text reader parses every number of a
+// diagram here, most of them a few digits.
 template <class T>
 std::optional<T> ParseInteger(std::string_view text) {
     using Unsigned = std::make_unsigned_t<T>;
-    text = TrimLeft(text);
-    const bool negative = TakeSign(text);
-    const bool hexadecimal = TakePrefix(text, "$") || TakePrefix(text, "0x") || TakePrefix(text, "0X");
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    while (at != end && IsBlankChar(*at)) ++at;
+    const bool negative = at != end && *at == '-';
+    if (at != end && (negative || *at == '+')) ++at;
+    bool hexadecimal = false;
+    if (at != end && *at == '$') {
+        hexadecimal = true;
+        ++at;
+    } else if (end - at >= 2 && at[0] == '0' && (at[1] == 'x' || at[1] == 'X')) {
+        hexadecimal = true;
+        at += 2;
+    }
 
     Unsigned magnitude = 0;
-    const auto [end, error] = std::from_chars(text.begin(), text.end(), magnitude, hexadecimal ? 16 : 10);
-    if (error != std::errc{} || end != text.end()) return std::nullopt;
+    const auto [last, error] = std::from_chars(at, end, magnitude, hexadecimal ? 16 : 10);
+    if (error != std::errc{} || last != end) return std::nullopt;
     const Unsigned limit = static_cast<Unsigned>(std::numeric_limits<T>::max()) + (negative ? 1 : 0);
     if (!hexadecimal && magnitude > limit) return std::nullopt;
     return static_cast<T>(negative ? 0 - magnitude : magnitude);

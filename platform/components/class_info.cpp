@@ -1,5 +1,7 @@
 #include "platform/components/class_info.h"
 
+#include <algorithm>
+
 #include "platform/base/format.h"
 #include "platform/components/component.h"
 
@@ -32,6 +34,23 @@ bool ClassInfo::InheritsFrom(const ClassInfo& base) const {
 const PropertyInfo* ClassInfo::FindProperty(std::string_view name) const {
     const auto found = propertyIndex_.find(name);
     return found == propertyIndex_.end() ? nullptr : &properties_[found->second];
+}
+
+const PropertyInfo* ClassInfo::FindProperty(std::string_view name, PropertyHint& hint) const {
+    // Names are unique under the index's own comparison, so a match here is the property the index would give.
+    constexpr std::size_t kGuesses = 2;
+    if (hint.owner == this) {
+        const std::size_t end = std::min(hint.index + kGuesses, properties_.size());
+        for (std::size_t index = hint.index; index < end; ++index) {
+            if (!EqualsNoCase(properties_[index].Name(), name)) continue;
+            hint.index = index;
+            return &properties_[index];
+        }
+    }
+    const auto found = propertyIndex_.find(name);
+    if (found == propertyIndex_.end()) return nullptr;
+    hint = {this, found->second};
+    return &properties_[found->second];
 }
 
 std::unique_ptr<TPersistent> ClassInfo::CreateObject() const {

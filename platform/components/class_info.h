@@ -2,6 +2,7 @@
 // Descriptors are built at first use and never change. Classes are registered at start-up, before any text is read.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -17,6 +18,13 @@ class TComponent;
 class EClassNotFound : public Exception {
 public:
     explicit EClassNotFound(std::string_view name) : Exception{"Class " + std::string{name} + " not found"} {}
+};
+
+// Where a property was found last. A text names an object's properties in their stored order, so the next one is
+// looked for there and just after it before the index is asked; the answer is the index's either way.
+struct PropertyHint {
+    const ClassInfo* owner = nullptr;
+    std::size_t index = 0;
 };
 
 class ClassInfo {
@@ -36,6 +44,7 @@ public:
     // In stored order, those of the base classes first.
     std::span<const PropertyInfo> Properties() const { return properties_; }
     const PropertyInfo* FindProperty(std::string_view name) const;
+    const PropertyInfo* FindProperty(std::string_view name, PropertyHint& hint) const;
 
     // Both throw EInvalidOperation for a class that is abstract or has no default constructor.
     bool CanCreate() const { return factory_ != nullptr; }

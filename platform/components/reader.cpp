@@ -92,7 +92,7 @@ void TReader::Attempt(Work work, Describe describe) {
 }
 
 Owned<TComponent> TReader::ReadRootComponent(const TObjectNode& node) {
-    Owned<TComponent> root{FindClass(node.className).CreateComponent(nullptr)};
+    Owned<TComponent> root{ClassNamed(node.className).CreateComponent(nullptr)};
     ReadRootComponent(node, *root);
     return root;
 }
@@ -210,7 +210,7 @@ TComponent* TReader::ReadOneChild(const TObjectNode& node, bool inherited) {
 }
 
 TComponent* TReader::MakeChild(const TObjectNode& node) {
-    Owned<TComponent> child{FindClass(node.className).CreateComponent(place_.owner)};
+    Owned<TComponent> child{ClassNamed(node.className).CreateComponent(place_.owner)};
     if (!child) return nullptr;
     const TComponent::Pin pin{*child};
     child->loading_ = true;
@@ -221,13 +221,25 @@ TComponent* TReader::MakeChild(const TObjectNode& node) {
 
 TComponent* TReader::FindInheritedChild(const TObjectNode& node) {
     Ref<TComponent> child = place_.owner->FindComponent(node.name);
-    if (!child) child = FindAncestorComponent(node.name, FindClass(node.className));
+    if (!child) child = FindAncestorComponent(node.name, ClassNamed(node.className));
     if (!child) return nullptr;
     if (child->GetParentComponent() != place_.parent) {
         CheckMove(*child, *place_.parent, *root_);
         child->SetParentComponent(place_.parent);
     }
     return child;
+}
+
+// A text names a few classes over and over. Only an exact spelling is taken from the recent ones; any other goes to
+// the registry, which answers it as it always did.
+const ClassInfo& TReader::ClassNamed(std::string_view name) {
+    for (const ClassInfo* const info : recentClasses_) {
+        if (info != nullptr && info->Name() == name) return *info;
+    }
+    const ClassInfo& info = FindClass(name);
+    recentClasses_[nextRecentClass_] = &info;
+    nextRecentClass_ = (nextRecentClass_ + 1) % kRecentClasses;
+    return info;
 }
 
 void TReader::BeginLoading(TComponent& component) {
@@ -268,11 +280,16 @@ void TReader::ReadProperties(TPersistent& object, const std::vector<TPropertyNod
 }
 
 // False when the object has nothing by that name.
-bool TReader::ReadProperty(TPersistent& object, std::string_view path, const TValueNode& value) {
+bool TReader::ReadProperty(TPersistent& object, std::string_view path, const TValueNode& value, std::size_t level) {
     const std::size_t dot = path.find('.');
-    if (const PropertyInfo* const property = object.Class().FindProperty(path.substr(0, dot))) {
-        const bool done = dot == std::string_view::npos ? ReadPublished(object, *property, value)
-                                                        : ReadInside(object, *property, path.substr(dot + 1), value);
+    const ClassInfo& objectClass = object.Class();
+    const std::string_view name = path.substr(0, dot);
+    const PropertyInfo* const property =
+        level < kHintLevels ? objectClass.FindProperty(name, hints_[level]) : objectClass.FindProperty(name);
+    if (property != nullptr) {
+        const bool done = dot == std::string_view::npos
+                              ? ReadPublished(object, *property, value)
+                              : ReadInside(object, *property, path.substr(dot + 1), value, level + 1);
         if (done) return true;
     }
     DefinedPropertyReader filer{*this, path, value};
@@ -297,10 +314,12 @@ bool TReader::ReadPublished(TPersistent& object, const PropertyInfo& property, c
 
 // The sub-object is looked up afresh for each property: an earlier one may have replaced it.
 bool TReader::ReadInside(TPersistent& object, const PropertyInfo& property, std::string_view path,
-                         const TValueNode& value) {
+                         const TValueNode& value, std::size_t level) {
     TObject* const inner = property.IsStoredInPlace() ? property.GetObject(object) : nullptr;
     if (inner == nullptr) return false;
-    if (property.Kind() != TypeKind::StringList) return ReadProperty(static_cast<TPersistent&>(*inner), path, value);
+    if (property.Kind() != TypeKind::StringList) {
+        return ReadProperty(static_cast<TPersistent&>(*inner), path, value, level);
+    }
     if (!EqualsNoCaseAscii(path, kStringsName)) return false;
     As<TStringList>(*inner).SetLines(NodeToLines(value));
     return true;

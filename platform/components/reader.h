@@ -3,6 +3,8 @@
 // end, and then every component that was read gets Loaded, children first.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -103,13 +105,23 @@ private:
     void ResolveReferences();
 
     void ReadProperties(TPersistent& object, const std::vector<TPropertyNode>& properties);
-    bool ReadProperty(TPersistent& object, std::string_view path, const TValueNode& value);
+    bool ReadProperty(TPersistent& object, std::string_view path, const TValueNode& value, std::size_t level = 0);
     bool ReadPublished(TPersistent& object, const PropertyInfo& property, const TValueNode& value);
-    bool ReadInside(TPersistent& object, const PropertyInfo& property, std::string_view path, const TValueNode& value);
+    bool ReadInside(TPersistent& object, const PropertyInfo& property, std::string_view path, const TValueNode& value,
+                    std::size_t level);
+    const ClassInfo& ClassNamed(std::string_view name);
     void ReadCollection(TCollection& collection, const TValueNode& value);
 
     template <class Work, class Describe>
     void Attempt(Work work, Describe describe);
+
+    // One for each part of a dotted name: "Font.Size" is found through the hints of levels 0 and 1.
+    static constexpr std::size_t kHintLevels = 4;
+    std::array<PropertyHint, kHintLevels> hints_{};
+    // The classes found last, by their own names; a name once registered always names the same class.
+    static constexpr std::size_t kRecentClasses = 8;
+    std::array<const ClassInfo*, kRecentClasses> recentClasses_{};
+    std::size_t nextRecentClass_ = 0;
 
     TComponent* root_ = nullptr;
     bool laterErrorsHandled_ = false;

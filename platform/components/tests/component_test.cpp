@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "platform/components/class_builder.h"
 #include "platform/components/tests/sample/sample_classes.h"
 
@@ -112,6 +116,24 @@ TEST(Property, EveryKindGoesThroughItsDescriptorAsText) {
     EXPECT_THROW(sheet->Class().FindProperty("Scale")->SetOrdinal(*sheet, 1), EPropertyError);
     EXPECT_THROW(sheet->Class().FindProperty("Buddy")->SetObject(*sheet, sheet->legend), EPropertyError);
     EXPECT_TRUE(sheet->Class().FindProperty("Legend")->IsDefault(*sheet));
+}
+
+TEST(Property, AHintedLookUpAnswersAsTheIndexWhateverTheHintHolds) {
+    const ClassInfo& sheet = TSheet::StaticClass();
+    std::vector<std::string> names{"Gone", "", "width", "FONT", "Width.Gone"};
+    for (const PropertyInfo& property : sheet.Properties()) names.emplace_back(property.Name());
+    for (const PropertyInfo& property : TShape::StaticClass().Properties()) names.emplace_back(property.Name());
+    const std::vector<PropertyHint> hints{
+        {}, {&sheet, 0}, {&sheet, sheet.Properties().size() - 1}, {&sheet, 1000}, {&TShape::StaticClass(), 3}};
+    for (const PropertyHint& start : hints) {
+        PropertyHint hint = start;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const std::string& name : names) {
+                EXPECT_EQ(sheet.FindProperty(name, hint), sheet.FindProperty(name)) << name;
+            }
+            std::ranges::reverse(names);
+        }
+    }
 }
 
 TEST(Persistent, AssignCopiesDeeplyButNotTheName) {

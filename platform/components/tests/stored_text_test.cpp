@@ -7,6 +7,7 @@
 
 #include "platform/base/format.h"
 #include "platform/base/strings.h"
+#include "platform/components/class_builder.h"
 #include "platform/components/component_text.h"
 #include "platform/components/filer.h"
 #include "platform/components/reader.h"
@@ -75,6 +76,13 @@ const std::string kEveryForm = CrLf(R"(object Main: TSheet
   end
 end
 )"_cp);
+
+// Registered by the test that needs it, after other texts have been read.
+class TLateShape : public TShape {
+    VELMORA_CLASS(TLateShape, TShape)
+};
+
+VELMORA_DESCRIBE(TLateShape) {}
 
 class StoredText : public testing::Test {
 protected:
@@ -192,6 +200,22 @@ TEST_F(StoredText, BadPropertiesAndChildrenAreReportedAndSkipped) {
     EXPECT_THROW(TReader{}.ReadRootComponent(ParseObjectText(kText)), EReadError);
     EXPECT_TRUE(TextToComponent(kText));
     EXPECT_THROW(TextToComponent("object TUnknown end"), EClassNotFound);
+}
+
+TEST_F(StoredText, OneReaderFindsClassesAsTheRegistryDoesAlsoOnesRegisteredBetweenItsReads) {
+    constexpr std::string_view kText =
+        "object TSheet object A: TShape end object B: tshape end object C: TLateShape end end";
+    const auto before = ReadSheet(kText);
+    EXPECT_EQ(errors_, std::vector<std::string>{"Class TLateShape not found"});
+    EXPECT_EQ(&before->FindComponent("B")->Class(), &TShape::StaticClass());
+
+    RegisterClass(TLateShape::StaticClass());
+    errors_.clear();
+    const auto after = ReadSheet(kText);
+    EXPECT_EQ(errors_, std::vector<std::string>{});
+    EXPECT_EQ(&after->FindComponent("A")->Class(), &TShape::StaticClass());
+    EXPECT_EQ(&after->FindComponent("B")->Class(), &TShape::StaticClass());
+    EXPECT_EQ(&after->FindComponent("C")->Class(), &TLateShape::StaticClass());
 }
 
 TEST_F(StoredText, MovesCannotNestATreeDeeperThanATextMay) {
