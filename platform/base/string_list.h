@@ -41,6 +41,7 @@ public:
     const std::string& operator[](int index) const;
     TObject* Object(int index) const;
     const std::vector<std::string>& Lines() const { return lines_; }
+    const std::vector<TObject*>& Objects() const { return objects_; }
     auto begin() const { return lines_.begin(); }
     auto end() const { return lines_.end(); }
     bool operator==(const TStringList& other) const { return lines_ == other.lines_; }

@@ -9,8 +9,9 @@ using Pages = std::vector<Owned<TTemplatePage>>;
 
 template <class Predicate>
 TCustomUnitTemplate* FindOnPage(const TTemplatePage& page, Predicate matches) {
-    for (int index = 0; index < page.GetCount(); ++index) {
-        if (matches(page.GetTemplate(index))) return &page.GetTemplate(index);
+    for (TObject* const object : page.Templates()) {
+        auto& unit = static_cast<TCustomUnitTemplate&>(*object);
+        if (matches(unit)) return &unit;
     }
     return nullptr;
 }

@@ -27,6 +27,8 @@ public:
 
     int GetCount() const { return templates_.Count(); }
     TCustomUnitTemplate& GetTemplate(int index) const;
+    // In the order of their indexes.
+    const std::vector<TObject*>& Templates() const { return templates_.Objects(); }
     int IndexOfName(std::string_view name) const { return templates_.IndexOf(name); }
     TCustomUnitTemplate* FindByName(std::string_view name) const;
     TCustomUnitTemplate* FindById(int unitId) const;
