@@ -140,7 +140,10 @@ void TStringList::EndUpdate() {
 }
 
 std::string TStringList::Text() const {
+    std::size_t size = 0;
+    for (const std::string& line : lines_) size += line.size() + kLineBreak.size();
     std::string text;
+    text.reserve(size);
     for (const std::string& line : lines_) text.append(line).append(kLineBreak);
     return text;
 }
