@@ -49,41 +49,59 @@ bool Number(const std::vector<TIecExecElement*>& elements, int first) {
     return changed;
 }
 
-// The pins and crossings by the cell of their point, so that a line end meets only its neighbours.
+// The pins and crossings by the cell of their point, so that a line end meets only its neighbours. Pins stay where
+// they are while line ends link to them, so each one's hit square is taken once, when it is added.
 class TDockIndex {
 public:
     static constexpr int kCell = 16;
 
     struct Entry {
+        std::int64_t cell;
+        TRect hitRect;
         TVelCustomDock* dock;
         int order;  // of the owner among the diagram's controls
     };
 
-    void Add(TVelCustomDock& dock, int order) { cells_[Key(dock.GetPosition())].push_back({&dock, order}); }
+    void Add(TVelCustomDock& dock, int order) {
+        const TPoint position = dock.GetPosition();
+        const TRect hitRect = dock.GetHitRect();
+        reach_ = std::max({reach_, position.x - hitRect.left, hitRect.right - position.x, position.y - hitRect.top,
+                           hitRect.bottom - position.y});
+        entries_.push_back({Key(position), hitRect, &dock, order});
+    }
+    // After the last Add and before the first At.
+    void Seal() { std::ranges::stable_sort(entries_, {}, &Entry::cell); }
 
-    // Those whose hit square holds the point, in the order of their owners.
-    std::vector<Entry> At(TPoint point) const {
-        std::vector<Entry> found;
+    // Those whose hit square holds the point, in the order of their owners; valid until the next call.
+    const std::vector<const Entry*>& At(TPoint point) {
+        found_.clear();
+        // The cells about the point's own that a hit square holding the point can lie in, in the same order.
+        const TRect reach = TRect::At(point, {}).Inflated(reach_);
+        const auto near = [](int cell, int from, int to) { return FloorDiv(from) <= cell && cell <= FloorDiv(to); };
         for (int dx = -1; dx <= 1; ++dx) {
+            if (!near(FloorDiv(point.x) + dx, reach.left, reach.right)) continue;
             for (int dy = -1; dy <= 1; ++dy) {
-                const auto cell = cells_.find(Key({point.x + dx * kCell, point.y + dy * kCell}));
-                if (cell == cells_.end()) continue;
-                for (const Entry& entry : cell->second) {
-                    if (entry.dock->GetHitRect().Contains(point)) found.push_back(entry);
+                if (!near(FloorDiv(point.y) + dy, reach.top, reach.bottom)) continue;
+                const auto [first, last] = std::ranges::equal_range(
+                    entries_, Key({point.x + dx * kCell, point.y + dy * kCell}), {}, &Entry::cell);
+                for (auto entry = first; entry != last; ++entry) {
+                    if (entry->hitRect.Contains(point)) found_.push_back(&*entry);
                 }
             }
         }
-        std::ranges::stable_sort(found, {}, &Entry::order);
-        return found;
+        std::ranges::stable_sort(found_, {}, &Entry::order);
+        return found_;
     }
 
 private:
+    static int FloorDiv(int value) { return value >= 0 ? value / kCell : (value - kCell + 1) / kCell; }
     static std::int64_t Key(TPoint point) {
-        const auto floorDiv = [](int value) { return value >= 0 ? value / kCell : (value - kCell + 1) / kCell; };
-        return (static_cast<std::int64_t>(floorDiv(point.x)) << 32) ^ static_cast<std::uint32_t>(floorDiv(point.y));
+        return (static_cast<std::int64_t>(FloorDiv(point.x)) << 32) ^ static_cast<std::uint32_t>(FloorDiv(point.y));
     }
 
-    std::unordered_map<std::int64_t, std::vector<Entry>> cells_;
+    std::vector<Entry> entries_;
+    int reach_ = 0;  // how far from its dock's point the widest hit square reaches
+    std::vector<const Entry*> found_;
 };
 
 }  // namespace
@@ -421,9 +439,10 @@ void UpdateDiagramDocking(TFbdContainer& diagram) {
             }
         }
     }
+    pins.Seal();
     for (TVelCustomDock* const end : ends) {
-        for (const TDockIndex::Entry& pin : pins.At(end->GetPosition())) {
-            if (&pin.dock->Owner() != &end->Owner() && end->OwnerTool().TryLinkDock(end->Index(), *pin.dock)) break;
+        for (const TDockIndex::Entry* const pin : pins.At(end->GetPosition())) {
+            if (&pin->dock->Owner() != &end->Owner() && end->OwnerTool().TryLinkDock(end->Index(), *pin->dock)) break;
         }
     }
 }

@@ -419,6 +419,37 @@ TEST_F(Diagrams, ACrossingIsHitNearItsCentreAtEveryScale) {
     }
 }
 
+// The docking pass finds pins through an index of 16-unit cells; a pin's hit square reaches over a cell's edge.
+TEST_F(Diagrams, ALineEndDocksToTheFirstPinWithinReachAcrossCellEdges) {
+    DiagramBuilder builder{program_.Program()};
+    const auto pinAt = [](TIecVarElement& variable, TPoint point) {
+        const TPoint pin = variable.GetDockPoint(*variable.PinToDock(1, FbdPinSide::Output));
+        const TRect& rect = variable.OrigSize().OrigRect();
+        variable.SetOrigRect(TRect::At(rect.TopLeft() + (point - pin), rect.Size()));
+    };
+    constexpr TPoint kEnd{320, 160};  // the first unit of a cell both ways
+    TIecVarElement& before = builder.Var("a", {0, 0});
+    TIecVarElement& after = builder.Var("b", {0, 0});
+    pinAt(before, kEnd + TPoint{-3, -3});
+    pinAt(after, kEnd + TPoint{2, 2});
+    TIecLineElement& both = builder.Line(kEnd, kEnd + TPoint{200, 0});
+
+    TIecVarElement& alone = builder.Var("sum", {0, 0});
+    constexpr TPoint kPin{600, 400};
+    pinAt(alone, kPin);
+    TIecLineElement& reaching = builder.Line(kPin + TPoint{-4, -4}, kPin + TPoint{-200, -4});
+    TIecLineElement& beyond = builder.Line(kPin + TPoint{4, 0}, kPin + TPoint{200, 0});
+
+    UpdateDiagramDocking(builder.Diagram());
+    const auto linkedTo = [](TIecLineElement& line) -> const TControl* {
+        const TVelCustomDock& end = *line.GetDock(0);
+        return end.GetLinkCount() == 1 ? end.GetLink(0).element.Get() : nullptr;
+    };
+    EXPECT_EQ(linkedTo(both), &before) << "of two pins under the end, the one that comes first in the diagram";
+    EXPECT_EQ(linkedTo(reaching), &alone) << "4 units up and left lie inside the hit square";
+    EXPECT_EQ(linkedTo(beyond), nullptr) << "4 units right lie outside it";
+}
+
 TEST_F(Diagrams, FreePinsAreLinkedToNewVariablesOrConstantsBesideTheElement) {
     DiagramBuilder builder{program_.Program()};
     TFbdContainer& diagram = builder.Diagram();
