@@ -1,6 +1,7 @@
 #include "desktop/designer/elements/element.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "desktop/designer/base/design_utils.h"
 #include "platform/components/class_builder.h"
@@ -81,7 +82,21 @@ void TVelCustomElement::SetGradientColor2(TColor color) {
 }
 
 void TVelCustomElement::BuildGradient(const TRect& rect) {
-    gradient_ = BuildGradientMesh(gradientKind_, rect, gradientColor1_, gradientColor2_);
+    pendingGradient_ =
+        TGradientRecipe{.kind = gradientKind_, .rect = rect, .color1 = gradientColor1_, .color2 = gradientColor2_};
+}
+
+const TMesh& TVelCustomElement::Gradient() const {
+    if (pendingGradient_) {
+        const TGradientRecipe recipe = *std::exchange(pendingGradient_, std::nullopt);
+        gradient_ = BuildGradientMesh(recipe.kind, recipe.rect, recipe.color1, recipe.color2);
+    }
+    return gradient_;
+}
+
+void TVelCustomElement::FreeGradient() {
+    pendingGradient_.reset();
+    gradient_ = {};
 }
 
 void TVelCustomElement::ClearDocks() {
@@ -283,7 +298,7 @@ void TVelCustomElement::PaintDocks(TCanvas& canvas, TColor freeColor, TColor lin
 }
 
 void TVelCustomElement::PaintGradient(TCanvas& canvas) {
-    if (gradientKind_ != TGradientKind::gkNone) canvas.GradientFill(gradient_);
+    if (gradientKind_ != TGradientKind::gkNone) canvas.GradientFill(Gradient());
 }
 
 // TVelCustomRect

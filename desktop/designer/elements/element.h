@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "desktop/designer/base/element_painting.h"
@@ -78,11 +79,13 @@ class TVelCustomElement : public TGraphicControlWithContextMenu, public IVelFlip
     virtual void SetGradientKind(TGradientKind kind);
     virtual void SetGradientColor1(TColor color);
     virtual void SetGradientColor2(TColor color);
-    const TMesh& Gradient() const { return gradient_; }
+    // The mesh is made when it is first asked for, from the kind, rectangle and colours that it was last given: an
+    // element that is moved, sized or recoloured many times before it is painted, or never painted, makes it once.
+    const TMesh& Gradient() const;
     // Over (0, 0, Width, Height).
     void UpdateGradient() { BuildGradient(TRect::At({}, BoundsRect().Size())); }
     void BuildGradient(const TRect& rect);
-    void FreeGradient() { gradient_ = {}; }
+    void FreeGradient();
 
     TShowDocksMode ShowDocks() const { return showDocks_; }
     void SetShowDocks(TShowDocksMode mode) { SetAndInvalidate(showDocks_, mode); }
@@ -150,7 +153,14 @@ private:
     TGradientKind gradientKind_ = TGradientKind::gkNone;
     TColor gradientColor1_ = clWhite;
     TColor gradientColor2_ = clBlack;
-    TMesh gradient_;
+    struct TGradientRecipe {
+        TGradientKind kind;
+        TRect rect;
+        TColor color1;
+        TColor color2;
+    };
+    mutable std::optional<TGradientRecipe> pendingGradient_;
+    mutable TMesh gradient_;
     std::vector<std::unique_ptr<TVelCustomDock>> docks_;
     std::vector<TPendingDockLink> pendingLinks_;
     TShowDocksMode showDocks_ = TShowDocksMode::sdNone;

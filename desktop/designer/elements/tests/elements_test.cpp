@@ -364,6 +364,25 @@ TEST_F(Elements, RectanglesAnswerTheirParametersAndIgnoreABorderBelowOne) {
     EXPECT_FALSE(rect.SetParam(std::string{"x"}, param_kind::kText));
 }
 
+// The mesh is made when asked for; it must be the one that the last size and colours give, as if made at once.
+TEST_F(Elements, TheGradientFollowsTheLastSizeAndColoursBeforeItIsAskedFor) {
+    TVelCustomRect& rect = Add<TVelCustomRect>("Rect1", {0, 0, 50, 50});
+    const auto expect = [&](std::string_view when) {
+        const TMesh made = BuildGradientMesh(rect.GradientKind(), TRect::At({}, rect.BoundsRect().Size()),
+                                             rect.GradientColor1(), rect.GradientColor2());
+        EXPECT_EQ(rect.Gradient().Vertices(), made.Vertices()) << when;
+        EXPECT_EQ(rect.Gradient().Triangles(), made.Triangles()) << when;
+    };
+    rect.SetGradientKind(TGradientKind::gkVert);
+    expect("as set");
+    rect.SetGradientColor1(clRed);
+    rect.SetOrigRect({10, 10, 90, 40});
+    rect.SetGradientColor2(clBlue);
+    expect("after a colour, a size and a colour again");
+    rect.SetOrigRect({0, 0, 30, 30});
+    expect("after it was asked for and then sized again");
+}
+
 TEST_F(Elements, TheSurfaceClampsItsScaleSnapsToTheGridAndCountsModifications) {
     field_->SetScale(0.05);
     EXPECT_DOUBLE_EQ(field_->GetScale(), 0.1);
