@@ -150,10 +150,12 @@ int RoundOutward(double value) {
     constexpr double kMost = std::numeric_limits<int>::max();
     if (value <= kLeast || value >= kMost)
         return value < 0 ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
-    const double whole = std::trunc(value);
+    // Inside the range a conversion truncates toward zero in one instruction, where the library's truncation takes
+    // a dozen: every coordinate of every element on screen comes through here.
+    const int whole = static_cast<int>(value);
     const double fraction = value - whole;
-    if (std::fabs(fraction) <= kRoundingNoise) return static_cast<int>(whole);
-    return static_cast<int>(whole) + (value > 0 ? 1 : -1);
+    if (std::fabs(fraction) <= kRoundingNoise) return whole;
+    return whole + (value > 0 ? 1 : -1);
 }
 
 bool ColorToIdentEx(TColor color, std::string& name) {
