@@ -99,7 +99,11 @@ std::string DataElementText(const TControl* element) {
 }
 
 void TFbdDataFlow::Net::Add(const Item& item) {
-    if (std::ranges::find(items, item) == items.end()) items.push_back(item);
+    // Most nets join a source and a receiver or two.
+    constexpr std::size_t kUsualItems = 4;
+    if (std::ranges::find(items, item) != items.end()) return;
+    if (items.capacity() == 0) items.reserve(kUsualItems);
+    items.push_back(item);
 }
 
 void TFbdDataFlow::IndexPins(const TFbdElements& elements) {
@@ -211,22 +215,22 @@ void TFbdDataFlow::JoinLinesToCrossings(TFbdElements& elements, std::vector<Net>
     }
 }
 
-void TFbdDataFlow::CollectReachable(int junction, const std::vector<Net*>& crossNets, std::vector<bool>& visited,
-                                    Net& into) const {
-    visited[junction] = true;
+void TFbdDataFlow::CollectReachable(int junction, const std::vector<Net*>& crossNets, Net& into) {
+    visitMarks_[junction] = walk_;
     for (const Item& item : crossNets[junction]->items) {
         if (item.link.kind != FbdPinKind::Junction) {
             into.Add(item);
-        } else if (item.junction >= 0 && !visited[item.junction] && crossNets[item.junction] != nullptr) {
-            CollectReachable(item.junction, crossNets, visited, into);
+        } else if (item.junction >= 0 && visitMarks_[item.junction] != walk_ && crossNets[item.junction] != nullptr) {
+            CollectReachable(item.junction, crossNets, into);
         }
     }
 }
 
 bool TFbdDataFlow::CheckCrossingNet(int junction, const std::vector<Net*>& crossNets) {
     Net reachable{.junction = junction};
-    std::vector<bool> visited(crossNets.size());
-    CollectReachable(junction, crossNets, visited, reachable);
+    visitMarks_.resize(crossNets.size());
+    ++walk_;
+    CollectReachable(junction, crossNets, reachable);
     if (!reachable.items.empty()) return BuildPinRec(reachable, true);
     const TFbdJunction& crossing = elements_->junctions[junction];
     AddFbdHintAt(crossing.crossedLines.empty() ? "Точка пересечения не объединяет ни одной линии"_cp
@@ -344,9 +348,9 @@ bool TFbdDataFlow::BuildPinRec(const Net& net, bool checkOnly) {
     }
     if (!ok) return false;
     const int index = static_cast<int>(records_.size());
-    records_.push_back({.source = source, .receivers = receivers});
+    records_.push_back({.source = source, .receivers = std::move(receivers)});
     bySource_[source.element].push_back(index);
-    for (const FbdLinkRec& receiver : receivers) {
+    for (const FbdLinkRec& receiver : records_.back().receivers) {
         std::vector<int>& list = byReceiver_[receiver.element];
         if (list.empty() || list.back() != index) list.push_back(index);
     }

@@ -58,8 +58,7 @@ private:
     void AddItemsAtPoint(TPoint point, Net& net) const;
     void JoinLinesToCrossings(TFbdElements& elements, std::vector<Net>& lineNets);
     bool CheckCrossingNet(int junction, const std::vector<Net*>& crossNets);
-    void CollectReachable(int junction, const std::vector<Net*>& crossNets, std::vector<bool>& visited,
-                          Net& into) const;
+    void CollectReachable(int junction, const std::vector<Net*>& crossNets, Net& into);
     bool BuildPinRec(const Net& net, bool checkOnly);
 
     struct NetSubject {
@@ -92,6 +91,9 @@ private:
     // Lent to each search by point, which runs twice a line.
     mutable std::vector<const PinEntry*> hits_;
     mutable std::vector<int> nearJunctions_;
+    // A crossing is visited in the current walk when its mark is the walk's number.
+    std::vector<int> visitMarks_;
+    int walk_ = 0;
     std::vector<FbdPinRec> records_;
     std::unordered_map<const TControl*, std::vector<int>> byReceiver_;
     std::unordered_map<const TControl*, std::vector<int>> bySource_;
