@@ -247,6 +247,7 @@ void TVelCustomElement::ReadDocks(const TValueNode& value) {
     if (value.kind != TValueKind::List) return;
     const std::vector<TValueNode>& items = value.elements;
     constexpr std::size_t kTriple = 3;
+    pendingLinks_.reserve(items.size() / kTriple);
     for (std::size_t i = 0; i + kTriple <= items.size(); i += kTriple) {
         try {
             TPendingDockLink link{
