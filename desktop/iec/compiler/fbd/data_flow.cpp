@@ -302,8 +302,10 @@ bool TFbdDataFlow::Build(TFbdElements& elements) {
 
 bool TFbdDataFlow::BuildPinRec(const Net& net, bool checkOnly) {
     if (net.items.empty()) return true;
-    std::vector<FbdLinkRec> sources;
-    std::vector<FbdLinkRec> receivers;
+    std::vector<FbdLinkRec>& sources = sources_;
+    std::vector<FbdLinkRec>& receivers = receivers_;
+    sources.clear();
+    receivers.clear();
     bool ok = true;
     for (const Item& item : net.items) {
         if (IsSource(item.link.kind)) {
@@ -348,7 +350,7 @@ bool TFbdDataFlow::BuildPinRec(const Net& net, bool checkOnly) {
     }
     if (!ok) return false;
     const int index = static_cast<int>(records_.size());
-    records_.push_back({.source = source, .receivers = std::move(receivers)});
+    records_.push_back({.source = source, .receivers = receivers});
     bySource_[source.element].push_back(index);
     for (const FbdLinkRec& receiver : records_.back().receivers) {
         std::vector<int>& list = byReceiver_[receiver.element];

@@ -94,6 +94,9 @@ private:
     // A crossing is visited in the current walk when its mark is the walk's number.
     std::vector<int> visitMarks_;
     int walk_ = 0;
+    // Lent to each net as its pins are sorted into sources and receivers.
+    std::vector<FbdLinkRec> sources_;
+    std::vector<FbdLinkRec> receivers_;
     std::vector<FbdPinRec> records_;
     std::unordered_map<const TControl*, std::vector<int>> byReceiver_;
     std::unordered_map<const TControl*, std::vector<int>> bySource_;
