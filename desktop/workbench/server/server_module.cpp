@@ -1,6 +1,7 @@
 #include "desktop/workbench/server/server_module.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/text/strings.h"
 #include "desktop/common/runtime_names/core_binding.h"
@@ -177,7 +178,9 @@ bool TVelServerModule::OpenProject(std::string_view minimumDatabaseVersion, std:
     const auto database = GetDatabase();
     const bool connectedHere = !database->Connected();
     if (connectedHere) database->Connect();
-    const bool transactionHere = !database->InTransaction();
+    // A connection that is already open was checked when it was made; with no version to read, nothing would run in
+    // the transaction.
+    const bool transactionHere = (connectedHere || !minimumDatabaseVersion.empty()) && !database->InTransaction();
     try {
         if (transactionHere) database->StartTransaction();
         if (connectedHere) {
@@ -212,7 +215,11 @@ bool TVelServerModule::OpenProject(std::string_view minimumDatabaseVersion, std:
         throw;
     }
     if (transactionHere) RunIgnoringExceptions([&] { database->Rollback(); });
-    if (connectedHere) RunIgnoringExceptions([&] { database->Disconnect(false); });
+    if (connectedHere && keepers_ > 0) {
+        kept_ = database;
+    } else if (connectedHere) {
+        RunIgnoringExceptions([&] { database->Disconnect(false); });
+    }
     Login(true, 0);
     // Only a new connection needs the comparison with the last apply; later changes arrive as notifications.
     if (connected) HasConfigChanges(true);
@@ -369,8 +376,15 @@ void TVelServerModule::CloseProject() {
     Password.clear();
 }
 
+TVelServerModule::DatabaseKeep::~DatabaseKeep() {
+    if (--module_.keepers_ > 0 || !module_.kept_) return;
+    const std::shared_ptr<IVelDatabase> database = std::exchange(module_.kept_, nullptr);
+    RunIgnoringExceptions([&] { database->Disconnect(false); });
+}
+
 void TVelServerModule::Disconnect(bool notify) {
     const WaitCursor busy;
+    kept_.reset();  // the server ends it with the connection
     if (IsConnected()) {
         RunIgnoringExceptions([this] { GetAppServer()->UnregisterCallback(kCallbackId); });
     }

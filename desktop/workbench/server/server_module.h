@@ -125,6 +125,19 @@ public:
 
     bool ConnectServer(std::string_view minimumServerVersion = {});
     bool OpenProject(std::string_view minimumDatabaseVersion = {}, std::string_view minimumServerVersion = {});
+    // While one lives, the database connection that an open of the project makes, and checks, stays open for the
+    // opens and stores that follow, which then neither connect nor check the database again; logins go on as ever.
+    // The last one to end closes it. For a run of many stores, each in its own transaction.
+    class DatabaseKeep {
+    public:
+        explicit DatabaseKeep(TVelServerModule& module) : module_{module} { ++module_.keepers_; }
+        DatabaseKeep(const DatabaseKeep&) = delete;
+        DatabaseKeep& operator=(const DatabaseKeep&) = delete;
+        ~DatabaseKeep();
+
+    private:
+        TVelServerModule& module_;
+    };
     void Login(bool tryStored, std::int32_t requiredGrantMask);
     bool IsLoginProtected() const;
     void SetAdministratorPassword(const std::string& digest);
@@ -370,6 +383,8 @@ private:
                          std::int32_t parentId, const std::string& indent, NameList& list);
 
     std::string projectGuid_;
+    int keepers_ = 0;
+    std::shared_ptr<IVelDatabase> kept_;  // the connection that an open made while a DatabaseKeep lived
     std::shared_ptr<TVelServerCallback> callback_;
     Owned<TDesignImageStore> images_ = NewOwned<TDesignImageStore>();
     Owned<TDesignSoundStore> sounds_ = NewOwned<TDesignSoundStore>();

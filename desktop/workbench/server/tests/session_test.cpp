@@ -113,6 +113,66 @@ TEST_F(Session, AUserWithoutTheRightsIsToldSo) {
     EXPECT_TRUE(module.IsLoginProtected());
 }
 
+// A kept connection spares the checks of the database, never a login: a changed password, rights taken away and a
+// disabled account are refused at the next open or apply, and once the keep ends the next open checks again.
+TEST_F(Session, AKeptConnectionIsCheckedOnceAndEveryOpenStillLogsIn) {
+    constexpr std::int32_t kEditConfiguration = 2;
+    const Columns user{{"USER_NAME", std::string{"operator"}}};
+    project.Insert("CFG_USERS", {{"USER_NAME", std::string{"operator"}},
+                                 {"USER_TYPE", 1},
+                                 {"PASSWD", StoredPassword("first")},
+                                 {"GRANT_MASK_1", kEditConfiguration}});
+    module.UserName = "operator";
+    module.Password = PasswordDigest("first");
+    const std::string guid = project.Guid();
+    {
+        const TVelServerModule::DatabaseKeep keep{module};
+        module.OpenProject();
+        const std::shared_ptr<IVelDatabase> database = module.GetDatabase();
+        EXPECT_TRUE(database->Connected());
+        module.NewPoint(1, 3, "level");
+        EXPECT_TRUE(database->Connected()) << "a store leaves open the connection that it found open";
+
+        project.Database().SetVersion("DATABASE_GUID", CreateGUIDText());
+        module.OpenProject();
+        project.Database().SetVersion("DATABASE_GUID", guid);
+
+        project.Update("CFG_USERS", user, {{"PASSWD", StoredPassword("second")}});
+        EXPECT_EQ(RefusalOf([&] { module.OpenProject(); }), "Неверное имя пользователя или пароль"_cp);
+        module.Password = PasswordDigest("second");
+        module.OpenProject();
+        project.Update("CFG_USERS", user, {{"GRANT_MASK_1", 0}});
+        EXPECT_THAT(RefusalOf([&] { module.NewPoint(1, 3, "flow"); }), HasSubstr("недостаточно прав"_cp));
+        project.Update("CFG_USERS", user, {{"F_DISABLED", 1}});
+        EXPECT_EQ(RefusalOf([&] { module.OpenProject(); }), "Учетная запись пользователя \"operator\" отключена"_cp);
+        EXPECT_TRUE(database->Connected());
+    }
+    EXPECT_FALSE(module.GetDatabase()->Connected());
+    project.Database().SetVersion("DATABASE_GUID", CreateGUIDText());
+    EXPECT_THAT(RefusalOf([&] { module.OpenProject(); }), testing::StartsWith("Обнаружена подмена базы данных"_cp));
+    project.Database().SetVersion("DATABASE_GUID", guid);
+}
+
+// The connection that one session keeps serves that session alone, and goes back to the server with nothing of it.
+TEST_F(Session, AKeptConnectionLendsItsRightsToNoOtherSession) {
+    project.Insert(
+        "CFG_USERS",
+        {{"USER_NAME", std::string{"viewer"}}, {"USER_TYPE", 1}, {"PASSWD", StoredPassword("")}, {"GRANT_MASK_1", 0}});
+    TVelServerModule viewer;
+    viewer.SetServerName("");
+    viewer.SetProjectGUID(project.Guid());
+    viewer.UserName = "viewer";
+    viewer.Password = PasswordDigest("");
+    {
+        const TVelServerModule::DatabaseKeep keep{module};
+        module.OpenProject();
+        module.NewPoint(1, 3, "level");
+        EXPECT_THAT(RefusalOf([&] { viewer.NewPoint(1, 3, "flow"); }), HasSubstr("недостаточно прав"_cp));
+    }
+    EXPECT_THAT(RefusalOf([&] { viewer.NewPoint(1, 3, "flow"); }), HasSubstr("недостаточно прав"_cp));
+    module.NewPoint(1, 3, "flow");
+}
+
 TEST_F(Session, AfterTheServiceRestartsTheNextOpenReconnects) {
     std::optional<RunningService> service{std::in_place};
     EXPECT_TRUE(module.Services.localServerInstalled);

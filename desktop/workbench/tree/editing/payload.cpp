@@ -106,11 +106,12 @@ ProjectTransaction::ProjectTransaction(TVelServerModule& module) : module_{modul
         TClientDataSet2& dataSet = module.DataSet(table.name);
         if (dataSet.ChangeCount() == 0) clean_.push_back(&dataSet);
     }
-    database_->Connect();
+    connectedHere_ = !database_->Connected();
+    if (connectedHere_) database_->Connect();
     try {
         database_->StartTransaction();
     } catch (...) {
-        RunIgnoringExceptions([&] { database_->Disconnect(/*force=*/false); });
+        if (connectedHere_) RunIgnoringExceptions([&] { database_->Disconnect(/*force=*/false); });
         throw;
     }
 }
@@ -133,7 +134,7 @@ ProjectTransaction::~ProjectTransaction() {
             });
         }
     }
-    RunIgnoringExceptions([&] { database_->Disconnect(/*force=*/false); });
+    if (connectedHere_) RunIgnoringExceptions([&] { database_->Disconnect(/*force=*/false); });
 }
 
 void ProjectTransaction::Apply(TClientDataSet2& dataSet) {

@@ -47,7 +47,7 @@ std::vector<std::int32_t> NewRecordIds(TVelServerModule& module, std::string_vie
 // The project database's transaction of one paste or copy. Commit ends it; destroying it uncommitted rolls it back
 // and leaves the module's cached tables as they were when it began: the rows posted into a table that had no pending
 // changes then are cancelled, applied or not, and a table applied inside it is read again, since the server no longer
-// has what it was given.
+// has what it was given. A connection that was open before it stays open after it.
 class ProjectTransaction {
 public:
     explicit ProjectTransaction(TVelServerModule& module);
@@ -64,6 +64,7 @@ private:
     std::shared_ptr<IVelDatabase> database_;
     std::vector<TClientDataSet2*> clean_;  // open and without pending changes as the transaction began
     std::vector<TClientDataSet2*> applied_;
+    bool connectedHere_ = false;
     bool committed_ = false;
 };
 
