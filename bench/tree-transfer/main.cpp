@@ -36,6 +36,7 @@ constexpr int kCompiled = 50, kCompiledVariables = 500;
 constexpr int kRuns = 3;
 constexpr double kPasteOverInsert = 3.0, kTwiceGrowth = 2.3, kCompileAllOverCompile = 1.5;
 constexpr std::int32_t kAnalogLimits = 5;
+constexpr std::int32_t kProgramCodeLimit = 256 << 20;
 
 std::int32_t Crc(const std::string& text) {
     return static_cast<std::int32_t>(Crc32String(text));
@@ -73,6 +74,8 @@ public:
                                        TABLE_CFG_CONDITIONS, TABLE_CFG_AGGRS}) {
             builder_.SetLimit(table, 1'000'000);
         }
+        // Every program compiled must find room for its image, or the store is refused and the run measures failures.
+        builder_.SetLimit(TABLE_SIZE_PROGRAMS, kProgramCodeLimit);
         const Owned<TScheme> base = NewOwned<TScheme>();
         base->SetName("Scheme");
         base->SetSchemeWidth(1024);
@@ -277,6 +280,16 @@ int main() try {
         list->LoadItems(false, true, false);
         bool stopOnError = false;
         compileAll.push_back(bench::Time([&] { list->CompileAll(stopOnError); }));
+        // Each program stored its image: the build of the image is that of its source.
+        TClientDataSet2& programs = module.DataSet("CFG_PROGRAMS");
+        module.RefreshDataSet(programs, /*closeFirst=*/true);
+        int stored = 0;
+        for (programs.First(); !programs.Eof(); programs.Next()) {
+            if (!programs.FieldByName("PROGRAM_NAME").AsString().starts_with("Large")) continue;
+            const std::int32_t source = programs.FieldByName("SRC_BUILD").AsInteger();
+            if (source != 0 && source == programs.FieldByName("SIC_BUILD").AsInteger()) ++stored;
+        }
+        if (stored != kCompiled) throw Exception{Format("compile all stored %d programs of %d", stored, kCompiled)};
     }
     report.Ratio("compiling all of 50 programs of 500 variables", median(compileAll), "the compiler alone",
                  median(compile), kCompileAllOverCompile);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <unordered_set>
 #include <utility>
 
@@ -535,6 +536,10 @@ void TProgramListItem::CompileAll(bool& stopOnError) {
     OutputLine("Начата компиляция выбранных программ"_cp);
     int started = 0, failures = 0;
     std::string failed;
+    // Each program is stored in a transaction of its own, so that a failure keeps those stored before it; they
+    // share one checked connection to the database.
+    std::optional<TVelServerModule::DatabaseKeep> keep;
+    if (TVelServerModule* const module = GetServerModule()) keep.emplace(*module);
     for (IIecProgramItem* const program : chosen) {
         ++started;
         if (!program->Compile(started, true)) {
@@ -1135,9 +1140,12 @@ void TProgramItem::SaveImage(TProgram& program, Bytes& image) {
         throw;
     }
     transaction.Apply(programs);
-    transaction.Commit();
+    // Read inside the transaction, which sees its own row; the build counts only once the row is committed.
     programs.Reload();
-    if (programs.Locate("PROGRAM_ID", ItemId())) program.SourceBuild = IntegerOf(programs, "SRC_BUILD");
+    const std::optional<std::int32_t> build =
+        programs.Locate("PROGRAM_ID", ItemId()) ? std::optional{IntegerOf(programs, "SRC_BUILD")} : std::nullopt;
+    transaction.Commit();
+    if (build) program.SourceBuild = *build;
 }
 
 bool TProgramItem::NeedsCompile() {

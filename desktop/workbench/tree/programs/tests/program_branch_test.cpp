@@ -199,6 +199,40 @@ TEST_F(ProgramBranch, CompilingSeveralStopsAtTheFirstFailureWhenAsked) {
                 ElementsAre("Компиляция программ завершена. Обнаружены ошибки в следующих программах:\r\r- A1"_cp));
 }
 
+// Each program is stored in a transaction of its own over the one connection of the run: a refused store keeps those
+// before it, and the connection closes with the run.
+TEST_F(ProgramBranch, CompilingAllKeepsWhatWasStoredBeforeAFailure) {
+    TAggrItem& folder = Folder();
+    TProgramItem& first = NewProgram(folder, "A1");
+    TProgramItem& second = NewProgram(folder, "A2");
+    ASSERT_TRUE(first.CompileProgram(0, false));
+    const std::int32_t size = ProgramRow(first.ItemId())[2].ToVariant().AsInt();
+    project.SetLimit(TABLE_SIZE_PROGRAMS, size * 3 / 2);
+    const std::string edited = CountingProgram("A1", point, "X := 2;");
+    project.Update("CFG_PROGRAMS", {{"PROGRAM_ID", first.ItemId()}},
+                   {{"SRC", edited}, {"SRC_CRC32", static_cast<std::int32_t>(Crc32String(edited))}});
+    TVelServerModule& module = *folder.GetServerModule();
+    module.RefreshDataSet(module.DataSet("CFG_PROGRAMS"), /*closeFirst=*/true);
+    ASSERT_TRUE(first.NeedsCompile());
+    auto* const list = dynamic_cast<TProgramListItem*>(folder.ObjectList(item_type::kProgramList));
+    ASSERT_NE(list, nullptr);
+    ProgramServices().chooseCompileAll = [](TDataTreeItem& from, std::vector<IIecProgramItem*>& chosen, bool&) {
+        for (TDataTreeItem* const child : from.Items()) chosen.push_back(dynamic_cast<TProgramItem*>(child));
+        return true;
+    };
+    output.clear();
+    bool stopOnError = false;
+    list->CompileAll(stopOnError);
+    EXPECT_THAT(output, Contains("2>Неожиданная ошибка: Исчерпан лимит суммарного размера кода программ проекта"_cp));
+    EXPECT_THAT(output, Contains("Компиляция выбранных программ завершена: компилировано программ 2 из 2, из них с "
+                                 "ошибками 1"_cp));
+    EXPECT_FALSE(first.NeedsCompile());
+    EXPECT_THAT(ProgramRow(first.ItemId())[4].ToVariant().AsString(), testing::HasSubstr("X := 2;"));
+    EXPECT_TRUE(second.NeedsCompile());
+    EXPECT_TRUE(ProgramRow(second.ItemId())[1].ToVariant().IsNull());
+    EXPECT_FALSE(module.GetDatabase()->Connected());
+}
+
 TEST_F(ProgramBranch, ANodeRunsAProgramThroughItsListAndTheCalculationTask) {
     const std::int32_t node = project.AddNode("plc");
     TAggrItem& folder = Folder();
