@@ -38,11 +38,11 @@ std::optional<Trailer> ReadTrailer(std::string_view tail) {
     return result;
 }
 
+}  // namespace
+
 std::string PdfDate(const QDateTime& date) {
     return "(D:" + date.toString("yyyyMMddHHmmss").toStdString() + ")";
 }
-
-}  // namespace
 
 std::string PdfTextString(std::string_view text) {
     std::string out = "<FEFF";

@@ -18,6 +18,8 @@ struct PdfDocumentInfo {
 
 // A text string of PDF: UTF-16 with its byte-order mark, in hexadecimal.
 std::string PdfTextString(std::string_view text);
+// A date of PDF, in parentheses, to the second.
+std::string PdfDate(const QDateTime& date);
 
 // A file whose end is not the classic cross-reference table and trailer is left as it is: false.
 bool UpdatePdfDocumentInfo(const std::filesystem::path& file, const PdfDocumentInfo& info);

@@ -9,6 +9,7 @@
 #include <QPrinterInfo>
 #include <QRawFont>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -122,13 +123,38 @@ QRect Inset(const QRect& cell) {
 }
 
 // A line down the left and along the top when asked; always the right and bottom edges.
-void DrawCellFrame(QPainter& painter, const QRect& cell, bool left, bool top) {
+void DrawCellFrame(ReportCanvas& canvas, const QRect& cell, bool left, bool top) {
     const int l = cell.left(), t = cell.top(), r = cell.left() + cell.width(), b = cell.top() + cell.height();
-    if (left) painter.drawLine(l, t, l, b - 1);
-    if (top) painter.drawLine(l, t, r - 1, t);
-    painter.drawLine(r - 1, t, r - 1, b - 1);
-    painter.drawLine(r - 1, b - 1, l - 1, b - 1);
+    std::array<QLine, 4> lines;
+    std::size_t count = 0;
+    if (left) lines[count++] = QLine{l, t, l, b - 1};
+    if (top) lines[count++] = QLine{l, t, r - 1, t};
+    lines[count++] = QLine{r - 1, t, r - 1, b - 1};
+    lines[count++] = QLine{r - 1, b - 1, l - 1, b - 1};
+    canvas.DrawLines(std::span{lines}.first(count));
 }
+
+// The painter's canvas: a printer, or the toolkit's PDF writer.
+class PainterCanvas final : public ReportCanvas {
+public:
+    explicit PainterCanvas(QPainter& painter) : painter_{painter} { painter_.setPen(Qt::black); }
+
+    void FillRect(const QRect& rect, const QColor& color) override { painter_.fillRect(rect, color); }
+    // A font that is set again would be written into the page again.
+    void SetFont(const QFont& font) override {
+        if (painter_.font() != font) painter_.setFont(font);
+    }
+    QFontMetrics FontMetrics() const override { return painter_.fontMetrics(); }
+    void DrawText(const QRect& area, std::string_view text, TtrAlignment alignment) override {
+        DrawLine(painter_, area, velmora::ToQt(text), ToQt(alignment));
+    }
+    void DrawLines(std::span<const QLine> lines) override {
+        painter_.drawLines(lines.data(), static_cast<int>(lines.size()));
+    }
+
+private:
+    QPainter& painter_;
+};
 
 int TextHeight(const QFont& font, QPaintDevice& device) {
     return QFontMetrics{font, &device}.height();
@@ -326,15 +352,26 @@ TtrBandTexts BandTexts(const TtrCustomBound& bound, bool header, int pageNumber,
     return texts;
 }
 
-// The page is white already; a font that is set again would be written into the page again.
+// The page is white already.
+void DrawCellText(ReportCanvas& canvas, const QRect& cell, std::string_view text, TtrAlignment alignment,
+                  const QColor& color, const QFont& font) {
+    if (color != QColor{Qt::white}) canvas.FillRect(cell, color);
+    canvas.SetFont(font);
+    canvas.DrawText(Inset(cell), text, alignment);
+}
+
 void DrawCellText(QPainter& painter, const QRect& cell, const std::string& text, TtrAlignment alignment,
                   const QColor& color, const QFont& font) {
-    if (color != QColor{Qt::white}) painter.fillRect(cell, color);
-    if (painter.font() != font) painter.setFont(font);
-    DrawLine(painter, Inset(cell), ToQt(text), ToQt(alignment));
+    PainterCanvas canvas{painter};
+    DrawCellText(canvas, cell, text, alignment, color, font);
 }
 
 void TtrReport::PrintPages(QPagedPaintDevice& device, QPainter& painter, const std::function<void()>& newPage) {
+    PainterCanvas canvas{painter};
+    PrintPages(device, canvas, newPage);
+}
+
+void TtrReport::PrintPages(QPagedPaintDevice& device, ReportCanvas& canvas, const std::function<void()>& newPage) {
     // The printable area in millimetres and pixels, and its offset on the paper.
     const QPageLayout pageLayout = device.pageLayout();
     const int resolution = device.logicalDpiX();
@@ -386,13 +423,12 @@ void TtrReport::PrintPages(QPagedPaintDevice& device, QPainter& painter, const s
     const auto band = [&](TtrCustomBound& bound, bool header) {
         if (header) DoPrintPage(pageNumber, page.pageCount);
         if (bound.Text.empty() && !bound.PageNumber && !bound.DateTime) return;
-        painter.fillRect(bound.Rect, bound.Brush);
-        painter.setFont(bound.Font);
-        const TtrBandTexts texts = BandTexts(bound, header, pageNumber, page.pageCount, now, painter.fontMetrics());
+        canvas.FillRect(bound.Rect, bound.Brush);
+        canvas.SetFont(bound.Font);
+        const TtrBandTexts texts = BandTexts(bound, header, pageNumber, page.pageCount, now, canvas.FontMetrics());
         const QRect area = Inset(bound.Rect);
-        painter.setPen(Qt::black);
-        DrawLine(painter, area, ToQt(texts.text), Qt::AlignLeft);
-        DrawLine(painter, area, ToQt(texts.right), Qt::AlignRight);
+        canvas.DrawText(area, texts.text, TtrAlignment::Left);
+        canvas.DrawText(area, texts.right, TtrAlignment::Right);
     };
 
     const auto titleRow = [&] {
@@ -400,15 +436,15 @@ void TtrReport::PrintPages(QPagedPaintDevice& device, QPainter& painter, const s
         for (std::size_t i = 0; i < columns_.size(); ++i) {
             TtrColumn& column = *columns_[i];
             const QRect cell{column.Left, y, column.Right - column.Left, page.titleHeight};
-            painter.setPen(Qt::black);
-            DrawCellText(painter, cell, column.Title, column.TitleAlignment, Title.Brush, Title.Font);
-            DrawCellFrame(painter, cell, i == 0, true);
+            DrawCellText(canvas, cell, column.Title, column.TitleAlignment, Title.Brush, Title.Font);
+            DrawCellFrame(canvas, cell, i == 0, true);
         }
         y += page.titleHeight;
     };
 
     // The frames of a row's cells are drawn for the row at once: one line along its bottom and one down each edge.
     std::vector<QLine> edges;
+    std::string text;
     const auto recordRow = [&] {
         edges.clear();
         const int bottom = y + page.rowHeight - 1;
@@ -417,21 +453,18 @@ void TtrReport::PrintPages(QPagedPaintDevice& device, QPainter& painter, const s
             QRect cell{column.Left, y, column.Right - column.Left, page.rowHeight};
             bool print = true;
             dataSet_->PrepareCell(cell, static_cast<int>(i), column, print);
-            painter.setPen(Qt::black);
             if (print) {
-                std::string text;
                 dataSet_->GetCellText(static_cast<int>(i), column, text);
-                DrawCellText(painter, cell, text, column.Alignment, Color, Font);
+                DrawCellText(canvas, cell, text, column.Alignment, Color, Font);
             } else {
-                painter.fillRect(cell, Color);
+                canvas.FillRect(cell, Color);
             }
             if (i == 0) edges.emplace_back(column.Left, y, column.Left, bottom);
             edges.emplace_back(column.Right - 1, y, column.Right - 1, bottom);
         }
         if (!columns_.empty())
             edges.emplace_back(columns_.back()->Right - 1, bottom, columns_.front()->Left - 1, bottom);
-        painter.setPen(Qt::black);
-        painter.drawLines(edges.data(), static_cast<int>(edges.size()));
+        canvas.DrawLines(edges);
         y += page.rowHeight;
     };
 

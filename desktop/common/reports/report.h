@@ -10,13 +10,16 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
+#include <QLine>
 #include <QRect>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
-class QFontMetrics;
 class QPainter;
 class QPagedPaintDevice;
 class QPrinter;
@@ -31,6 +34,21 @@ QPrinter& ReportPrinter();
 bool PrinterInstalled();
 
 enum class TtrAlignment : std::uint8_t { Left = 0, Right = 1, Center = 2 };
+
+// What the report draws its pages with: a painter on a printer or on any paged device, or the PDF filter's own
+// writer. Coordinates are the device's pixels; lines are black and one pixel wide.
+class ReportCanvas {
+public:
+    virtual ~ReportCanvas() = default;
+    virtual void FillRect(const QRect& rect, const QColor& color) = 0;
+    virtual void SetFont(const QFont& font) = 0;
+    // Of the current font.
+    virtual QFontMetrics FontMetrics() const = 0;
+    // A CP1251 text in the current font on one line, at its baseline, centred vertically in the area: tabs
+    // expanded, no prefix characters, an ellipsis at the end when it is too long.
+    virtual void DrawText(const QRect& area, std::string_view text, TtrAlignment alignment) = 0;
+    virtual void DrawLines(std::span<const QLine> lines) = 0;
+};
 
 struct TtrCustomBound {
     std::string Text;
@@ -141,6 +159,8 @@ public:
 
     // The pages that printing would make, onto any paged device: a printer or a PDF writer.
     void PrintPages(QPagedPaintDevice& device, QPainter& painter, const std::function<void()>& newPage);
+    // The same pages drawn on a canvas; the device gives the page's layout and the fonts' metrics.
+    void PrintPages(QPagedPaintDevice& device, ReportCanvas& canvas, const std::function<void()>& newPage);
 
     void SaveJobLook();
     void RestoreJobLook();
@@ -171,6 +191,8 @@ TtrBandTexts BandTexts(const TtrCustomBound& bound, bool header, int pageNumber,
 
 // What a filter does with a cell of the page: the rectangle filled with the colour and the text drawn inset.
 void DrawCellText(QPainter& painter, const QRect& cell, const std::string& text, TtrAlignment alignment,
+                  const QColor& color, const QFont& font);
+void DrawCellText(ReportCanvas& canvas, const QRect& cell, std::string_view text, TtrAlignment alignment,
                   const QColor& color, const QFont& font);
 
 }  // namespace velmora
