@@ -1,12 +1,31 @@
 #include "platform/components/class_info.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 
 #include "platform/base/format.h"
 #include "platform/components/component.h"
 
 namespace velmora {
 namespace {
+
+// The length and three letters, folded as EqualsNoCase folds them: enough to spread one class's names, since a probe
+// compares the whole name anyway.
+std::size_t NameHash(std::string_view name) {
+    static const std::array<std::uint8_t, 256> kFolded = [] {
+        std::array<std::uint8_t, 256> folded{};
+        for (std::size_t code = 0; code < folded.size(); ++code) {
+            folded[code] = static_cast<std::uint8_t>(ToUpper(static_cast<char>(code)));
+        }
+        return folded;
+    }();
+    if (name.empty()) return 0;
+    const auto letter = [&](std::size_t at) { return std::size_t{kFolded[static_cast<std::uint8_t>(name[at])]}; };
+    constexpr std::size_t kPrime = 31;
+    return ((name.size() * kPrime + letter(0)) * kPrime + letter(name.size() / 2)) * kPrime + letter(name.size() - 1);
+}
 
 CaselessMap<const ClassInfo*>& Registry() {
     static CaselessMap<const ClassInfo*> registry;
@@ -22,6 +41,7 @@ ClassInfo::ClassInfo(std::string_view name, const ClassInfo* parent, Factory fac
         propertyIndex_ = parent->propertyIndex_;
     }
     if (describe != nullptr) describe(*this);
+    IndexNames();
 }
 
 bool ClassInfo::InheritsFrom(const ClassInfo& base) const {
@@ -32,25 +52,28 @@ bool ClassInfo::InheritsFrom(const ClassInfo& base) const {
 }
 
 const PropertyInfo* ClassInfo::FindProperty(std::string_view name) const {
-    const auto found = propertyIndex_.find(name);
-    return found == propertyIndex_.end() ? nullptr : &properties_[found->second];
+    if (slots_.empty()) {
+        const auto found = propertyIndex_.find(name);
+        return found == propertyIndex_.end() ? nullptr : &properties_[found->second];
+    }
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = NameHash(name) & mask;; slot = (slot + 1) & mask) {
+        if (slots_[slot] == kFreeSlot) return nullptr;
+        const PropertyInfo& property = properties_[slots_[slot]];
+        const std::string_view candidate = property.Name();
+        if (candidate.size() == name.size() && (candidate == name || EqualsNoCase(candidate, name))) return &property;
+    }
 }
 
-const PropertyInfo* ClassInfo::FindProperty(std::string_view name, PropertyHint& hint) const {
-    // Names are unique under the index's own comparison, so a match here is the property the index would give.
-    constexpr std::size_t kGuesses = 2;
-    if (hint.owner == this) {
-        const std::size_t end = std::min(hint.index + kGuesses, properties_.size());
-        for (std::size_t index = hint.index; index < end; ++index) {
-            if (!EqualsNoCase(properties_[index].Name(), name)) continue;
-            hint.index = index;
-            return &properties_[index];
-        }
+// At least twice as many slots as names, so that a probe soon meets a free one.
+void ClassInfo::IndexNames() {
+    slots_.assign(std::bit_ceil(2 * properties_.size() + 1), kFreeSlot);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t index = 0; index < properties_.size(); ++index) {
+        std::size_t slot = NameHash(properties_[index].Name()) & mask;
+        while (slots_[slot] != kFreeSlot) slot = (slot + 1) & mask;
+        slots_[slot] = static_cast<std::uint32_t>(index);
     }
-    const auto found = propertyIndex_.find(name);
-    if (found == propertyIndex_.end()) return nullptr;
-    hint = {this, found->second};
-    return &properties_[found->second];
 }
 
 std::unique_ptr<TPersistent> ClassInfo::CreateObject() const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -18,13 +19,6 @@ class TComponent;
 class EClassNotFound : public Exception {
 public:
     explicit EClassNotFound(std::string_view name) : Exception{"Class " + std::string{name} + " not found"} {}
-};
-
-// Where a property was found last. A text names an object's properties in their stored order, so the next one is
-// looked for there and just after it before the index is asked; the answer is the index's either way.
-struct PropertyHint {
-    const ClassInfo* owner = nullptr;
-    std::size_t index = 0;
 };
 
 class ClassInfo {
@@ -44,7 +38,6 @@ public:
     // In stored order, those of the base classes first.
     std::span<const PropertyInfo> Properties() const { return properties_; }
     const PropertyInfo* FindProperty(std::string_view name) const;
-    const PropertyInfo* FindProperty(std::string_view name, PropertyHint& hint) const;
 
     // Both throw EInvalidOperation for a class that is abstract or has no default constructor.
     bool CanCreate() const { return factory_ != nullptr; }
@@ -57,13 +50,18 @@ private:
 
     PropertyInfo& Publish(PropertyInfo property);
     PropertyInfo& Published(std::string_view name);
+    void IndexNames();
 
     std::string_view name_;
     std::string_view storedName_;
     const ClassInfo* parent_;
     Factory factory_;
     std::vector<PropertyInfo> properties_;
-    CaselessMap<std::size_t> propertyIndex_;
+    CaselessMap<std::size_t> propertyIndex_;  // while the class is described
+    // Once it is: the properties' places in an open-addressed table, of which a free slot holds kFreeSlot. A reader
+    // looks up every property of every object it reads, so this is kept cheaper than the map.
+    static constexpr std::uint32_t kFreeSlot = UINT32_MAX;
+    std::vector<std::uint32_t> slots_;
 };
 
 // Registering a class again does nothing; another class of the same name throws EInvalidOperation.

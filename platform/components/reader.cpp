@@ -280,16 +280,11 @@ void TReader::ReadProperties(TPersistent& object, const std::vector<TPropertyNod
 }
 
 // False when the object has nothing by that name.
-bool TReader::ReadProperty(TPersistent& object, std::string_view path, const TValueNode& value, std::size_t level) {
+bool TReader::ReadProperty(TPersistent& object, std::string_view path, const TValueNode& value) {
     const std::size_t dot = path.find('.');
-    const ClassInfo& objectClass = object.Class();
-    const std::string_view name = path.substr(0, dot);
-    const PropertyInfo* const property =
-        level < kHintLevels ? objectClass.FindProperty(name, hints_[level]) : objectClass.FindProperty(name);
-    if (property != nullptr) {
-        const bool done = dot == std::string_view::npos
-                              ? ReadPublished(object, *property, value)
-                              : ReadInside(object, *property, path.substr(dot + 1), value, level + 1);
+    if (const PropertyInfo* const property = object.Class().FindProperty(path.substr(0, dot))) {
+        const bool done = dot == std::string_view::npos ? ReadPublished(object, *property, value)
+                                                        : ReadInside(object, *property, path.substr(dot + 1), value);
         if (done) return true;
     }
     DefinedPropertyReader filer{*this, path, value};
@@ -314,12 +309,10 @@ bool TReader::ReadPublished(TPersistent& object, const PropertyInfo& property, c
 
 // The sub-object is looked up afresh for each property: an earlier one may have replaced it.
 bool TReader::ReadInside(TPersistent& object, const PropertyInfo& property, std::string_view path,
-                         const TValueNode& value, std::size_t level) {
+                         const TValueNode& value) {
     TObject* const inner = property.IsStoredInPlace() ? property.GetObject(object) : nullptr;
     if (inner == nullptr) return false;
-    if (property.Kind() != TypeKind::StringList) {
-        return ReadProperty(static_cast<TPersistent&>(*inner), path, value, level);
-    }
+    if (property.Kind() != TypeKind::StringList) return ReadProperty(static_cast<TPersistent&>(*inner), path, value);
     if (!EqualsNoCaseAscii(path, kStringsName)) return false;
     As<TStringList>(*inner).SetLines(NodeToLines(value));
     return true;

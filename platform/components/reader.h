@@ -105,19 +105,15 @@ private:
     void ResolveReferences();
 
     void ReadProperties(TPersistent& object, const std::vector<TPropertyNode>& properties);
-    bool ReadProperty(TPersistent& object, std::string_view path, const TValueNode& value, std::size_t level = 0);
+    bool ReadProperty(TPersistent& object, std::string_view path, const TValueNode& value);
     bool ReadPublished(TPersistent& object, const PropertyInfo& property, const TValueNode& value);
-    bool ReadInside(TPersistent& object, const PropertyInfo& property, std::string_view path, const TValueNode& value,
-                    std::size_t level);
+    bool ReadInside(TPersistent& object, const PropertyInfo& property, std::string_view path, const TValueNode& value);
     const ClassInfo& ClassNamed(std::string_view name);
     void ReadCollection(TCollection& collection, const TValueNode& value);
 
     template <class Work, class Describe>
     void Attempt(Work work, Describe describe);
 
-    // One for each part of a dotted name: "Font.Size" is found through the hints of levels 0 and 1.
-    static constexpr std::size_t kHintLevels = 4;
-    std::array<PropertyHint, kHintLevels> hints_{};
     // The classes found last, by their own names; a name once registered always names the same class.
     static constexpr std::size_t kRecentClasses = 8;
     std::array<const ClassInfo*, kRecentClasses> recentClasses_{};

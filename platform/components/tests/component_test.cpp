@@ -118,22 +118,23 @@ TEST(Property, EveryKindGoesThroughItsDescriptorAsText) {
     EXPECT_TRUE(sheet->Class().FindProperty("Legend")->IsDefault(*sheet));
 }
 
-TEST(Property, AHintedLookUpAnswersAsTheIndexWhateverTheHintHolds) {
-    const ClassInfo& sheet = TSheet::StaticClass();
-    std::vector<std::string> names{"Gone", "", "width", "FONT", "Width.Gone"};
-    for (const PropertyInfo& property : sheet.Properties()) names.emplace_back(property.Name());
-    for (const PropertyInfo& property : TShape::StaticClass().Properties()) names.emplace_back(property.Name());
-    const std::vector<PropertyHint> hints{
-        {}, {&sheet, 0}, {&sheet, sheet.Properties().size() - 1}, {&sheet, 1000}, {&TShape::StaticClass(), 3}};
-    for (const PropertyHint& start : hints) {
-        PropertyHint hint = start;
-        for (int pass = 0; pass < 2; ++pass) {
-            for (const std::string& name : names) {
-                EXPECT_EQ(sheet.FindProperty(name, hint), sheet.FindProperty(name)) << name;
-            }
-            std::ranges::reverse(names);
+TEST(Property, NamesAreFoundInAnyLetterCaseAndOnlyWhole) {
+    const auto linear = [](const ClassInfo& info, std::string_view name) -> const PropertyInfo* {
+        for (const PropertyInfo& property : info.Properties()) {
+            if (EqualsNoCase(property.Name(), name)) return &property;
         }
+        return nullptr;
+    };
+    for (const ClassInfo* const info : {&TSheet::StaticClass(), &TShape::StaticClass(), &TComponent::StaticClass()}) {
+        std::vector<std::string> names{"", "Gone", "W", "Widt", "Widths", "Wxdth", "Font.Name", "Caption "};
+        for (const PropertyInfo& property : info->Properties()) {
+            names.emplace_back(property.Name());
+            names.push_back(ToUpper(property.Name()));
+            names.push_back(ToLower(property.Name()));
+        }
+        for (const std::string& name : names) EXPECT_EQ(info->FindProperty(name), linear(*info, name)) << name;
     }
+    EXPECT_NE(TSheet::StaticClass().FindProperty("wIDTH"), nullptr);
 }
 
 TEST(Persistent, AssignCopiesDeeplyButNotTheName) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 #include "platform/base/number_text.h"
 #include "platform/base/strings.h"
@@ -20,6 +21,11 @@ bool StartsIdentifier(char c) {
     return IsAsciiLetter(c) || c == '_';
 }
 
+// Character classes as types of their own, so that each scan has its test inlined.
+constexpr auto kDigit = [](char c) { return IsAsciiDigit(c); };
+constexpr auto kHexDigit = [](char c) { return IsHexDigit(c); };
+constexpr auto kIdentChar = [](char c) { return IsIdentChar(c); };
+
 std::optional<TValueKind> KindOfSuffix(char letter) {
     switch (ToUpperAscii(letter)) {
         case 'S': return TValueKind::Single;
@@ -29,9 +35,11 @@ std::optional<TValueKind> KindOfSuffix(char letter) {
     }
 }
 
-// Collects a string, which turns wide at its first character code of 128 or more.
+// Collects a string into its node, which turns wide at its first character code of 128 or more.
 class StringCollector {
 public:
+    explicit StringCollector(TValueNode& node) : node_{node} { node_.kind = TValueKind::String; }
+
     void Append(std::string_view run) {
         if (node_.kind == TValueKind::WideString) {
             node_.wide += ToUtf16(run);
@@ -42,56 +50,83 @@ public:
 
     void AppendCode(char16_t code) {
         if (code < cp1251::kFirstNonAscii) return Append(std::string(1, static_cast<char>(code)));
-        if (node_.kind != TValueKind::WideString) node_ = {.kind = TValueKind::WideString, .wide = ToUtf16(node_.text)};
+        if (node_.kind != TValueKind::WideString) {
+            node_.kind = TValueKind::WideString;
+            node_.wide = ToUtf16(node_.text);
+            node_.text.clear();
+        }
         node_.wide += code;
     }
 
-    TValueNode Finish() {
+    void Finish() {
         if (node_.kind == TValueKind::WideString) node_.text = FromUtf16(node_.wide);
-        return std::move(node_);
     }
 
 private:
-    TValueNode node_{.kind = TValueKind::String};
+    TValueNode& node_;
 };
 
+enum class TKeyword { None, End, Object, Inherited, Inline, Item };
+
+constexpr std::pair<std::string_view, TKeyword> kKeywords[] = {
+    {"end", TKeyword::End},       {"object", TKeyword::Object}, {"inherited", TKeyword::Inherited},
+    {"inline", TKeyword::Inline}, {"item", TKeyword::Item},
+};
+
+constexpr bool StartsKeyword(char lower) {
+    return std::ranges::any_of(kKeywords, [lower](const auto& entry) { return entry.first.front() == lower; });
+}
+
+TKeyword KeywordOf(std::string_view word) {
+    for (const auto& [text, keyword] : kKeywords) {
+        if (EqualsNoCaseAscii(word, text)) return keyword;
+    }
+    return TKeyword::None;
+}
+
+std::string_view KeywordText(TKeyword keyword) {
+    return std::ranges::find(kKeywords, keyword, &std::pair<std::string_view, TKeyword>::second)->first;
+}
+
+// Every node is parsed where it will stay: a value moved into its place costs as much as reading it.
 class Parser {
 public:
     Parser(std::string_view text, std::size_t offset) : text_{text}, at_{std::min(offset, text.size())} {}
 
     std::size_t Offset() const { return at_; }
 
-    TObjectNode Object(int depth) {
+    void Object(TObjectNode& node, int depth) {
         CheckDepth(depth);
-        TObjectNode node = Header();
+        Header(node);
         {
             TNodeScratch<TPropertyNode> properties;
             while (!AtPropertiesEnd()) Property(properties.List().emplace_back(), depth);
             node.properties = properties.Take();
         }
-        while (!AcceptKeyword("end")) node.children.push_back(Object(depth + 1));
-        return node;
+        while (!AcceptKeyword(TKeyword::End)) Object(node.children.emplace_back(), depth + 1);
     }
 
 private:
-    TObjectNode Header() {
-        TObjectNode node;
-        if (AcceptKeyword("inherited")) {
+    void Header(TObjectNode& node) {
+        if (AcceptKeyword(TKeyword::Inherited)) {
             node.keyword = TObjectKeyword::Inherited;
-        } else if (AcceptKeyword("inline")) {
+        } else if (AcceptKeyword(TKeyword::Inline)) {
             node.keyword = TObjectKeyword::Inline;
-        } else if (!AcceptKeyword("object")) {
+        } else if (!AcceptKeyword(TKeyword::Object)) {
             Fail("'OBJECT' expected");
         }
-        node.className = Identifier();
-        if (Accept(':')) node.name = std::exchange(node.className, Identifier());
+        Identifier(node.className);
+        if (Accept(':')) {
+            node.name = std::move(node.className);
+            Identifier(node.className);
+        }
         node.position = Position();
-        return node;
     }
 
     std::optional<int> Position() {
         if (!Accept('[')) return std::nullopt;
-        const TValueNode number = Number();
+        TValueNode number;
+        Number(number);
         const auto position = number.kind == TValueKind::Integer ? TryStrToInt(number.text) : std::nullopt;
         if (!position) Fail("Number expected");
         Expect(']');
@@ -99,58 +134,64 @@ private:
     }
 
     void Property(TPropertyNode& property, int depth) {
-        property.name = DottedIdentifier();
+        DottedIdentifier(property.name);
         Expect('=');
-        property.value = Value(depth);
+        Value(property.value, depth);
     }
 
-    TValueNode Value(int depth) {
+    void Value(TValueNode& value, int depth) {
         CheckDepth(depth);
-        if (Accept('[')) return Set();
-        if (Accept('(')) return List(depth + 1);
-        if (Accept('<')) return Collection(depth + 1);
-        if (Accept('{')) return Binary();
-        return SimpleValue();
+        switch (NextToken()) {
+            case '[': ++at_; return Set(value);
+            case '(': ++at_; return List(value, depth + 1);
+            case '<': ++at_; return Collection(value, depth + 1);
+            case '{': ++at_; return Binary(value);
+            default: return SimpleValue(value);
+        }
     }
 
-    TValueNode SimpleValue() {
+    void SimpleValue(TValueNode& value) {
         const char first = NextToken();
-        if (StartsIdentifier(first)) return {.kind = TValueKind::Identifier, .text = DottedIdentifier()};
-        if (first == kQuote || first == '#') return String();
-        if (IsAsciiDigit(first) || first == '-' || first == '$') return Number();
+        if (StartsIdentifier(first)) {
+            value.kind = TValueKind::Identifier;
+            return DottedIdentifier(value.text);
+        }
+        if (first == kQuote || first == '#') return String(value);
+        if (IsAsciiDigit(first) || first == '-' || first == '$') return Number(value);
         Fail("Invalid property value");
     }
 
-    TValueNode Set() {
+    void Set(TValueNode& set) {
         TNodeScratch<TValueNode> elements;
         while (!Accept(']')) {
             if (!elements.List().empty()) Expect(',');
-            elements.List().push_back(SimpleValue());
+            SimpleValue(elements.List().emplace_back());
         }
-        return {.kind = TValueKind::Set, .elements = elements.Take()};
+        set.kind = TValueKind::Set;
+        set.elements = elements.Take();
     }
 
-    TValueNode List(int depth) {
+    void List(TValueNode& list, int depth) {
         TNodeScratch<TValueNode> elements;
-        while (!Accept(')')) elements.List().push_back(Value(depth));
-        return {.kind = TValueKind::List, .elements = elements.Take()};
+        while (!Accept(')')) Value(elements.List().emplace_back(), depth);
+        list.kind = TValueKind::List;
+        list.elements = elements.Take();
     }
 
-    TValueNode Collection(int depth) {
-        TValueNode collection{.kind = TValueKind::Collection};
+    void Collection(TValueNode& collection, int depth) {
+        collection.kind = TValueKind::Collection;
         while (!Accept('>')) {
-            if (!AcceptKeyword("item")) Fail("'ITEM' expected");
-            TItemNode item{.order = Position()};
+            if (!AcceptKeyword(TKeyword::Item)) Fail("'ITEM' expected");
+            TItemNode& item = collection.items.emplace_back();
+            item.order = Position();
             TNodeScratch<TPropertyNode> properties;
-            while (!AcceptKeyword("end")) Property(properties.List().emplace_back(), depth);
+            while (!AcceptKeyword(TKeyword::End)) Property(properties.List().emplace_back(), depth);
             item.properties = properties.Take();
-            collection.items.push_back(std::move(item));
         }
-        return collection;
     }
 
-    TValueNode Binary() {
-        TValueNode binary{.kind = TValueKind::Binary};
+    void Binary(TValueNode& binary) {
+        binary.kind = TValueKind::Binary;
         while (!Accept('}')) {
             if (!IsHexDigit(Peek()) || !IsHexDigit(Peek(1))) Fail("Invalid binary value");
             std::uint8_t byte = 0;
@@ -158,38 +199,38 @@ private:
             binary.text += static_cast<char>(byte);
             at_ += 2;
         }
-        return binary;
     }
 
-    TValueNode Number() {
+    void Number(TValueNode& number) {
         NextToken();
         const std::size_t start = at_;
-        const auto digits = [&] { return std::string{text_.substr(start, at_ - start)}; };
         if (AcceptAdjacent("$")) {
-            RequireRun(IsHexDigit, "Number expected");
-            return {.kind = TValueKind::Integer, .text = digits()};
+            RequireRun(kHexDigit, "Number expected");
+            number.kind = TValueKind::Integer;
+            number.text.assign(text_.substr(start, at_ - start));
+            return;
         }
         AcceptAdjacent("-");
-        RequireRun(IsAsciiDigit, "Number expected");
+        RequireRun(kDigit, "Number expected");
         const TValueKind kind = SkipRealTail() ? TValueKind::Real : TValueKind::Integer;
         const auto suffixKind = KindOfSuffix(Peek());
-        TValueNode number{.kind = suffixKind.value_or(kind), .text = digits()};
+        number.kind = suffixKind.value_or(kind);
+        number.text.assign(text_.substr(start, at_ - start));
         if (suffixKind) ++at_;
-        return number;
     }
 
     // Tells whether there was a fraction or an exponent.
     bool SkipRealTail() {
         const bool fraction = AcceptAdjacent(".");
-        Run(IsAsciiDigit);
+        Run(kDigit);
         if (!AcceptAdjacent("Ee")) return fraction;
         AcceptAdjacent("+-");
-        RequireRun(IsAsciiDigit, "Number expected");
+        RequireRun(kDigit, "Number expected");
         return true;
     }
 
-    TValueNode String() {
-        StringCollector string;
+    void String(TValueNode& node) {
+        StringCollector string{node};
         do {
             if (NextToken() != kQuote && Peek() != '#') Fail("String expected");
             while (Peek() == kQuote || Peek() == '#') {
@@ -200,7 +241,7 @@ private:
                 }
             }
         } while (Accept('+'));
-        return string.Finish();
+        string.Finish();
     }
 
     void QuotedRun(StringCollector& string) {
@@ -210,51 +251,53 @@ private:
     }
 
     char16_t CharacterCode() {
-        const std::string_view digits = Run(IsAsciiDigit);
+        const std::string_view digits = Run(kDigit);
         std::uint16_t code = 0;
         if (std::from_chars(digits.begin(), digits.end(), code).ec != std::errc{}) Fail("Invalid string constant");
         return code;
     }
 
-    std::string Identifier() {
+    void Identifier(std::string& name) {
         if (!StartsIdentifier(NextToken())) Fail("Identifier expected");
-        return std::string{Run(IsIdentChar)};
+        name.assign(Run(kIdentChar));
     }
 
     // Taken as one run where no blank stands beside a dot, as written.
-    std::string DottedIdentifier() {
+    void DottedIdentifier(std::string& name) {
         if (!StartsIdentifier(NextToken())) Fail("Identifier expected");
         const std::size_t start = at_;
-        Run(IsIdentChar);
+        Run(kIdentChar);
         while (Peek() == '.' && StartsIdentifier(Peek(1))) {
             ++at_;
-            Run(IsIdentChar);
+            Run(kIdentChar);
         }
-        std::string name{text_.substr(start, at_ - start)};
-        while (Accept('.')) name.append(1, '.').append(Identifier());
-        return name;
+        name.assign(text_.substr(start, at_ - start));
+        std::string part;
+        while (Accept('.')) {
+            Identifier(part);
+            name.append(1, '.').append(part);
+        }
     }
-
-    bool AtObject() { return AtKeyword("object") || AtKeyword("inherited") || AtKeyword("inline"); }
 
     // The end of an object's properties: its "end" or its first child.
     bool AtPropertiesEnd() {
-        const char first = ToLowerAscii(NextToken());
-        return (first == 'e' || first == 'o' || first == 'i') && (AtKeyword("end") || AtObject());
+        const TKeyword keyword = KeywordAhead();
+        return keyword != TKeyword::None && keyword != TKeyword::Item;
     }
 
-    // A property may be named like a keyword: then "=" or "." follows.
-    bool AtKeyword(std::string_view keyword) {
-        if (ToLowerAscii(NextToken()) != keyword.front()) return false;
+    // The keyword that the next word is. A property may be named like one: then "=" or "." follows.
+    TKeyword KeywordAhead() {
+        if (!StartsKeyword(ToLowerAscii(NextToken()))) return TKeyword::None;
         const std::size_t start = at_;
-        const bool keywordHere = EqualsNoCaseAscii(Run(IsIdentChar), keyword) && !Accept('=') && !Accept('.');
+        TKeyword keyword = KeywordOf(Run(kIdentChar));
+        if (keyword != TKeyword::None && (Accept('=') || Accept('.'))) keyword = TKeyword::None;
         at_ = start;
-        return keywordHere;
+        return keyword;
     }
 
-    bool AcceptKeyword(std::string_view keyword) {
-        if (!AtKeyword(keyword)) return false;
-        at_ += keyword.size();
+    bool AcceptKeyword(TKeyword keyword) {
+        if (KeywordAhead() != keyword) return false;
+        at_ += KeywordText(keyword).size();
         return true;
     }
 
@@ -282,14 +325,17 @@ private:
 
     char Peek(std::size_t ahead = 0) const { return at_ + ahead < text_.size() ? text_[at_ + ahead] : kEndOfText; }
 
+    // Through the view's data: its checked subscript would cost more than the test of each character.
     template <class Predicate>
     std::string_view Run(Predicate belongs) {
+        const char* const data = text_.data();
         const std::size_t start = at_;
-        while (at_ < text_.size() && belongs(text_[at_])) ++at_;
-        return text_.substr(start, at_ - start);
+        while (at_ < text_.size() && belongs(data[at_])) ++at_;
+        return {data + start, at_ - start};
     }
 
-    void RequireRun(bool (*belongs)(char), const char* message) {
+    template <class Predicate>
+    void RequireRun(Predicate belongs, const char* message) {
         if (Run(belongs).empty()) Fail(message);
     }
 
@@ -314,7 +360,8 @@ TObjectNode ParseObjectText(std::string_view text) {
 
 TObjectNode ParseObjectText(std::string_view text, std::size_t& offset) {
     Parser parser{text, offset};
-    TObjectNode node = parser.Object(0);
+    TObjectNode node;
+    parser.Object(node, 0);
     offset = parser.Offset();
     return node;
 }
