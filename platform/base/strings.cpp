@@ -16,7 +16,8 @@ auto IsOneOf(std::string_view characters) {
 }  // namespace
 
 bool IsValidIdent(std::string_view text) {
-    return !text.empty() && !IsAsciiDigit(text.front()) && std::ranges::all_of(text, IsIdentChar);
+    return !text.empty() && !IsAsciiDigit(text.front()) &&
+           std::ranges::all_of(text, [](char c) { return IsIdentChar(c); });
 }
 
 std::string_view Trim(std::string_view text) {

@@ -79,7 +79,7 @@ constexpr bool StartsKeyword(char lower) {
 
 TKeyword KeywordOf(std::string_view word) {
     for (const auto& [text, keyword] : kKeywords) {
-        if (EqualsNoCaseAscii(word, text)) return keyword;
+        if (word.size() == text.size() && EqualsNoCaseAscii(word, text)) return keyword;
     }
     return TKeyword::None;
 }
@@ -325,13 +325,15 @@ private:
 
     char Peek(std::size_t ahead = 0) const { return at_ + ahead < text_.size() ? text_[at_ + ahead] : kEndOfText; }
 
-    // Through the view's data: its checked subscript would cost more than the test of each character.
+    // Through pointers: the view's checked subscript would cost more than the test of each character.
     template <class Predicate>
     std::string_view Run(Predicate belongs) {
-        const char* const data = text_.data();
-        const std::size_t start = at_;
-        while (at_ < text_.size() && belongs(data[at_])) ++at_;
-        return {data + start, at_ - start};
+        const char* const start = text_.data() + at_;
+        const char* const end = text_.data() + text_.size();
+        const char* past = start;
+        while (past != end && belongs(*past)) ++past;
+        at_ += static_cast<std::size_t>(past - start);
+        return {start, static_cast<std::size_t>(past - start)};
     }
 
     template <class Predicate>
