@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <unordered_map>
 
 #include "core/errors/errors.h"
 #include "runtime/plcvm/lib/image/opcodes.h"
@@ -103,9 +104,12 @@ void DecodeSingleVariable(const BoundMachine& machine, const VmCommand& command,
     if (variable.segment == kVmLocalSegment) {
         instruction.dst = {.offset = offset, .localMask = kLocal};
         instruction.singleNeeds = index + 1;
+        instruction.handler = HandlerAt(EntryOf(HandlerOf(command.Opcode()), true));
     } else if (variable.segment == kVmGlobalSegment && Resolves(machine, variable)) {
         instruction.dst = {.offset = machine.global->cellsOffset + offset};
         instruction.singleNeeds = 0;
+        instruction.descriptor = static_cast<std::uint32_t>(
+            reinterpret_cast<const std::byte*>(machine.global->vars.data() + index) - machine.image);
     } else {
         return;
     }
@@ -121,10 +125,20 @@ std::uint32_t ProgramCodeCalled(const BoundMachine& machine, VmCallTarget target
     return address;
 }
 
+// Whether the command may go on elsewhere than with the next one.
+bool LeadsElsewhere(VmOpcode opcode) {
+    const VmCommandForm form = VmGetOpcodeInfo(opcode).form;
+    return form == VmCommandForm::Jump || form == VmCommandForm::If || form == VmCommandForm::Call ||
+           opcode == VmOpcode::Ret;
+}
+
 Instruction Decode(const BoundMachine& machine, std::uint32_t address) {
     const VmCommand& command = machine.code[address];
     const Handler handler = command.HasBreakpoint() ? Handler::Breakpoint : HandlerOf(command.Opcode());
-    Instruction instruction{.handler = HandlerAt(EntryOf(handler)), .address = address};
+    // The length of a straight run that goes on is measured once all is decoded.
+    Instruction instruction{.handler = HandlerAt(EntryOf(handler)),
+                            .address = address,
+                            .straight = LeadsElsewhere(command.Opcode()) ? 1U : 0U};
     if (handler == Handler::Breakpoint || handler == Handler::UnknownCommand) return instruction;
 
     const auto [src1, src2, dst] = SlotsOf(command);
@@ -145,6 +159,55 @@ Instruction Decode(const BoundMachine& machine, std::uint32_t address) {
     return instruction;
 }
 
+// The instructions that stand for addresses outside the code, behind the one for the end of the code. Each stops the
+// run with CP on its address, as if the run had stopped there, and is made when first asked for.
+class Stops {
+public:
+    explicit Stops(BoundMachine& machine) : machine_{machine} {
+        for (std::size_t i = machine.code.size(); i < machine.instructions.size(); ++i)
+            known_.emplace(machine.instructions[i].address, i);
+    }
+
+    std::size_t For(std::uint32_t address) {
+        if (address < machine_.code.size()) return address;
+        const auto [found, added] = known_.emplace(address, machine_.instructions.size());
+        if (added)
+            machine_.instructions.push_back({.handler = HandlerAt(EntryOf(Handler::EndOfCode)), .address = address});
+        return found->second;
+    }
+
+private:
+    BoundMachine& machine_;
+    std::unordered_map<std::uint32_t, std::size_t> known_;
+};
+
+// A jump, or a call of the program's own code, learns how far its target lies.
+void Link(BoundMachine& machine, std::uint32_t address, Stops& stops) {
+    const Instruction& decoded = machine.instructions[address];
+    const VmCommandForm form = VmGetOpcodeInfo(machine.code[address].Opcode()).form;
+    const bool known = form == VmCommandForm::Jump || form == VmCommandForm::If ||
+                       (form == VmCommandForm::Call && decoded.target != kNoTarget);
+    if (!known || decoded.handler == HandlerAt(EntryOf(Handler::Breakpoint))) return;
+    const auto distance = static_cast<std::int64_t>(stops.For(decoded.target)) - address;
+    machine.instructions[address].hop = distance * std::int64_t{sizeof(Instruction)};
+}
+
+// A SET_DS followed by a CALL of program code enters and calls at once, unless either holds a breakpoint.
+void Pair(BoundMachine& machine, std::uint32_t address) {
+    std::vector<Instruction>& instructions = machine.instructions;
+    const Instruction& next = instructions[address + 1];
+    if (instructions[address].handler != HandlerAt(EntryOf(Handler::SetDs)) ||
+        next.handler != HandlerAt(EntryOf(Handler::Call)) || next.target == kNoTarget) {
+        return;
+    }
+    instructions[address].handler = HandlerAt(EntryOf(Handler::EnterAndCall));
+}
+
+void MeasureStraight(std::vector<Instruction>& instructions, std::uint32_t address) {
+    Instruction& instruction = instructions[address];
+    if (!instruction.EndsStraight()) instruction.straight = instructions[address + 1].straight + 1;
+}
+
 }  // namespace
 
 void DecodeProgram(BoundMachine& machine) {
@@ -153,10 +216,26 @@ void DecodeProgram(BoundMachine& machine) {
     for (std::uint32_t address = 0; address < count; ++address)
         machine.instructions.push_back(Decode(machine, address));
     machine.instructions.push_back({.handler = HandlerAt(EntryOf(Handler::EndOfCode)), .address = count});
+    Stops stops{machine};
+    for (std::uint32_t address = 0; address < count; ++address) Link(machine, address, stops);
+    for (std::uint32_t address = 0; address < count; ++address) Pair(machine, address);
+    for (std::uint32_t address = count; address-- > 0;) MeasureStraight(machine.instructions, address);
 }
 
 void DecodeAgain(BoundMachine& machine, std::uint32_t address) {
     machine.instructions[address] = Decode(machine, address);
+    Stops stops{machine};
+    Link(machine, address, stops);
+    Pair(machine, address);
+    if (address > 0) {  // a SET_DS before it pairs with it, or no longer does
+        const void*& before = machine.instructions[address - 1].handler;
+        if (before == HandlerAt(EntryOf(Handler::EnterAndCall))) before = HandlerAt(EntryOf(Handler::SetDs));
+        Pair(machine, address - 1);
+    }
+    // The straight runs that lead into this one may have changed their length.
+    MeasureStraight(machine.instructions, address);
+    while (address-- > 0 && !machine.instructions[address].EndsStraight())
+        MeasureStraight(machine.instructions, address);
 }
 
 void RaiseBadOperand(BoundMachine& machine) {

@@ -15,6 +15,7 @@ enum class Handler : std::uint8_t {
 #undef VELMORA_HANDLER
         UnknownCommand,
     Breakpoint,
+    EnterAndCall,  // a SET_DS whose CALL of program code follows it
     EndOfCode,
 };
 
@@ -34,8 +35,14 @@ const void* HandlerAt(std::uint32_t entry);
 
 inline constexpr std::uint32_t kNoTarget = 0xFFFF'FFFF;
 
-struct Instruction {
-    const void* handler = nullptr;   // HandlerAt its entry
+// A run of the program is charged its commands a straight run at a time: on arriving at an instruction, the
+// commands up to the next that may lead elsewhere (a jump, a call, a return) come off the budget at once. Where the
+// budget cannot take them all, the instruction at which it runs out is stopped at as if at the end of the code.
+struct alignas(64) Instruction {
+    const void* handler = nullptr;  // HandlerAt its entry
+    // Of a jump or a call of program code: how far its target lies from this instruction, in bytes. A target
+    // outside the code is an instruction of its own behind the end of the code, which stops there.
+    std::int64_t hop = 0;
     std::uint32_t localsNeeded = 0;  // more than any segment has if an operand can never be resolved
     std::uint32_t address = 0;
     // Of a jump or a call of program code (kNoTarget if the call goes elsewhere); for AGET and APUT the global array
@@ -44,10 +51,17 @@ struct Instruction {
     // A push or pop of one variable names it in dst, and needs this many local variables (0 for a global one). More
     // than any segment has for every other push or pop.
     std::uint32_t singleNeeds = kNoTarget;
+    std::uint32_t descriptor = 0;  // of a push or pop of one global variable, where its descriptor lies in the image
+    // The commands from this one to the end of its straight run, both counted: 1 for one that may lead elsewhere, and
+    // for the instructions behind the code.
+    std::uint32_t straight = 1;
     Operand src1;
     Operand src2;
     Operand dst;
+
+    bool EndsStraight() const { return straight == 1; }
 };
+static_assert(sizeof(Instruction) == 64);
 
 void DecodeProgram(BoundMachine& machine);
 void DecodeAgain(BoundMachine& machine, std::uint32_t address);

@@ -1,5 +1,7 @@
 #include "runtime/plcvm/lib/interpreter/interpreter.h"
 
+#include <bit>
+
 #include "runtime/plcvm/lib/interpreter/apply.h"
 #include "runtime/plcvm/lib/interpreter/call_commands.h"
 
@@ -27,18 +29,22 @@ class Processor {
 public:
     using Command = bool (*)(BoundMachine&, Operands);
 
-    Processor(BoundMachine& machine, std::int64_t budget)
+    Processor(BoundMachine& machine, std::int64_t budget, const void* stop)
         : machine_{machine},
           image_{machine.image},
           current_{&machine.instructions[machine.run.cp]},
-          budget_{budget},
-          comparison_{machine.run.fr} {
+          comparison_{Only(machine.run.fr)},
+          stackBase_{machine.paramStack.data()},
+          stackEnd_{stackBase_ + machine.paramStack.size()},
+          top_{stackBase_ + machine.run.psp},
+          callBase_{machine.callStack.data()},
+          callEnd_{callBase_ + machine.callStack.size()},
+          frame_{callBase_ + machine.run.csp},
+          stop_{stop} {
         machine.run.counter += budget;
         FollowLocalSegment();
+        Charge(current_, budget);
     }
-
-    // Gives whether another command may follow the one just done.
-    bool CountCommand() { return --budget_ != 0; }
 
     bool OperandsResolve() const { return current_->localsNeeded <= localCount_; }
     void* HandlerCode() const { return const_cast<void*>(current_->handler); }
@@ -56,7 +62,7 @@ public:
 
     template <auto kFunction>
     bool SetComparison() {
-        comparison_ = ApplyTo(kFunction, Src1(), Src2());
+        comparison_ = Only(ApplyTo(kFunction, Src1(), Src2()));
         return Skip();
     }
 
@@ -72,8 +78,9 @@ public:
 
     bool ArrayGet() {
         const auto index = Src2().Get<Dint>();
-        if (const VmCell* element = Element(Src1(), index)) [[likely]] {
-            Dst().CopyValue(*element);
+        const std::uint32_t number = ArrayNumberOf(Src1());
+        if (HasElement(number, index)) [[likely]] {
+            Dst().CopyValue(machine_.arrays.data()[number].cells.data()[index]);
         } else {
             Note({VmErrorCode::ArrayIndex, index});
             Dst().ClearValue();
@@ -83,8 +90,9 @@ public:
 
     bool ArrayPut() {
         const auto index = Src1().Get<Dint>();
-        if (VmCell* element = Element(Dst(), index)) [[likely]] {
-            element->CopyValue(Src2());
+        const std::uint32_t number = ArrayNumberOf(Dst());
+        if (HasElement(number, index)) [[likely]] {
+            machine_.arrays.data()[number].cells.data()[index].CopyValue(Src2());
         } else {
             Note({VmErrorCode::ArrayIndex, index});
         }
@@ -96,127 +104,154 @@ public:
         return Skip();
     }
 
-    bool JumpIf(bool taken) { return taken ? JumpTo(current_->target) : Skip(); }
+    bool JumpIf(bool taken) {
+        const Instruction* next = taken ? Hop() : current_ + 1;
+        Charge(next, budget_);
+        current_ = next;
+        return true;
+    }
     bool JumpOn(Condition condition) { return JumpIf(Meets(condition)); }
     bool JumpIfOperandIs(bool value) { return JumpIf(Src1().Get<Bool>() == value); }
 
     template <Command kCommand>
     bool Perform() {
-        return Run<kCommand>() ? Skip() : Stop(VmStopReason::CriticalError);
+        return Run<kCommand>() ? Skip() : Fail();
     }
 
-    // A command whose work grows with the data may take commands off the budget for it.
+    // A command whose work grows with the data may take commands off the budget for it, and what is left of the
+    // straight run is charged again.
     template <Command kCommand>
     bool PerformBulk() {
-        machine_.run.budget = budget_;
+        machine_.run.budget = Left();
         const bool done = Run<kCommand>();
-        budget_ = machine_.run.budget;
-        return done ? Skip() : Stop(VmStopReason::CriticalError);
+        const std::int64_t left = machine_.run.budget;
+        if (!done) {
+            budget_ = left;
+            return Stop(VmStopReason::CriticalError);
+        }
+        Charge(current_ + 1, left - 1);
+        return Skip();
     }
 
     // Most calls move single values through the param stack. These do it at once when nothing can go wrong, and
     // leave anything else to the commands themselves.
     bool PushConstant() {
-        if (machine_.run.psp >= machine_.paramStack.size()) [[unlikely]]
+        if (top_ >= stackEnd_) [[unlikely]]
             return Perform<PushConst>();
-        Push(machine_, VmCellState::Value, Src1());
+        PushValue(Src1());
         return Skip();
     }
 
     // A variable the decoder named is only looked at for its class.
     bool PushVariable() {
-        Registers& run = machine_.run;
-        if (!SingleResolves() || run.psp >= machine_.paramStack.size() ||
-            SingleDescriptor().Class() != TTypeClass::tcBasic) [[unlikely]] {
+        if (!SingleResolves() || top_ >= stackEnd_ || SingleDescriptor().Class() != TTypeClass::tcBasic) [[unlikely]] {
             return PerformBulk<PushVars>();
         }
-        Push(machine_, VmCellState::Value, Single());
+        PushValue(Single());
         return Skip();
     }
 
     bool PopVariable() {
-        Registers& run = machine_.run;
-        if (!SingleResolves() || run.psp == 0 || machine_.paramStack.data()[run.psp - 1].state != VmCellState::Value)
-            [[unlikely]] {
+        if (!SingleResolves() || top_ == stackBase_ || top_[-1].state != VmCellState::Value) [[unlikely]] {
             return PerformBulk<PopVars>();
         }
-        Single().CopyValue(machine_.paramStack.data()[--run.psp]);
+        --top_;
+        Single().CopyValue(*top_);
         return Skip();
     }
 
     bool SetSegment() {
         Registers& run = machine_.run;
-        const std::span<VmCell> holder = machine_.Addressed(Src1().Get<std::int32_t>()).cells;
-        if (run.csp >= machine_.callStack.size() || holder.empty()) [[unlikely]]
+        const auto from = Src1().Get<std::int32_t>();
+        const std::span<VmCell> holder =
+            (from == kVmGlobalSegment ? *machine_.global : machine_.Addressed(from)).cells;  // mostly the global one
+        if (frame_ >= callEnd_ || holder.empty()) [[unlikely]]
             return EnterFully();
         const std::uint32_t number =
             holder.data()[kVmSegmentBaseVar].Get<std::uint32_t>() + Src2().Get<std::uint32_t>();
         if (number >= machine_.segmentCount) [[unlikely]]
             return EnterFully();
-        machine_.callStack.data()[run.csp++].segment = run.ds;
+        frame_->segment = run.ds;
+        ++frame_;
         run.ds = number;
         machine_.local = machine_.segments.data() + number;
         FollowLocalSegment();
         return Skip();
     }
 
+    // A block's call: its SET_DS and the CALL behind it at once, unless the budget stops before the CALL.
+    bool EnterAndCall() {
+        if (!SetSegment()) return false;
+        if (budget_ < 0) [[unlikely]]
+            return true;
+        frame_[-1].returnAddress = current_->address + 1;
+        return JumpWithin(Hop());
+    }
+
     // SET_DS when something goes wrong, which the command raises.
     bool EnterFully() {
-        if (!Run<EnterSegment>()) return Stop(VmStopReason::CriticalError);
+        if (!Run<EnterSegment>()) return Fail();
         FollowLocalSegment();
         return Skip();
     }
 
     // Calls of blocks and functions of the program, and their returns, the same way.
     bool CallCode() {
-        const std::uint32_t address = current_->target;
-        Registers& run = machine_.run;
-        if (address == kNoTarget || run.csp == 0) [[unlikely]]
+        if (current_->target == kNoTarget || frame_ == callBase_) [[unlikely]]
             return Transfer<CallCommand>();
-        machine_.callStack.data()[run.csp - 1].returnAddress = current_->address + 1;
-        return JumpWithin(address);
+        frame_[-1].returnAddress = current_->address + 1;
+        return JumpWithin(Hop());
     }
 
     bool ReturnFromCode() {
-        Registers& run = machine_.run;
-        if (run.csp == 0) [[unlikely]]
+        if (frame_ == callBase_) [[unlikely]]
             return Transfer<Return>();
-        const VmCallStackEntry entry = machine_.callStack.data()[run.csp - 1];
-        if (entry.returnAddress >= machine_.code.size() || entry.segment >= machine_.segmentCount) [[unlikely]] {
+        // SET_DS and CALL wrote the entry's halves apart, and each is read as written, so that the processor can
+        // hand them over from its stores at once.
+        const std::uint32_t returnAddress = frame_[-1].returnAddress;
+        const std::uint32_t segment = frame_[-1].segment;
+        if (returnAddress >= machine_.code.size() || segment >= machine_.segmentCount) [[unlikely]]
             return Transfer<Return>();
-        }
-        --run.csp;
-        machine_.RestoreSegment(entry.segment);
+        --frame_;
+        machine_.run.ds = segment;
+        machine_.local = segment != 0 ? machine_.segments.data() + segment : &kNoSegment;
         FollowLocalSegment();
-        return JumpWithin(entry.returnAddress);
+        return JumpWithin(machine_.instructions.data() + returnAddress);
     }
 
     // A call of a library function may take commands off the budget for its work, as a bulk command does.
     template <Command kCommand>
     bool Transfer() {
-        machine_.run.budget = budget_;
+        machine_.run.budget = Left();
         const bool done = Run<kCommand>();
         budget_ = machine_.run.budget;
         if (!done) return Stop(VmStopReason::CriticalError);
         FollowLocalSegment();
-        return JumpTo(machine_.run.cp);
+        --budget_;  // the command is done
+        const std::uint32_t address = machine_.run.cp;
+        if (address >= machine_.code.size()) return false;
+        return JumpWithin(machine_.instructions.data() + address);
     }
 
     template <auto kRaise>
     bool Refuse() {
         PublishAddress();
         kRaise(machine_);
-        return Stop(VmStopReason::CriticalError);
+        return Fail();
     }
 
+    // Stops before the current command, which is not done.
     bool Pause(VmStopReason reason) {
         PublishAddress();
+        budget_ = Left();
         return Stop(reason);
     }
 
     void Finish() {
+        RemoveStop();
+        PublishStack();
         machine_.run.counter -= budget_;
-        machine_.run.fr = comparison_;
+        machine_.run.fr = static_cast<VmComparison>(std::countr_zero(comparison_));
     }
 
 private:
@@ -229,26 +264,41 @@ private:
     VmCell& Src2() const { return Cell(current_->src2); }
     VmCell& Dst() const { return Cell(current_->dst); }
 
-    VmCell* Element(const VmCell& array, std::int32_t index) const {
+    // The number that an array operand stands for, which need not be an array's.
+    std::uint32_t ArrayNumberOf(const VmCell& array) const {
         const std::uint32_t base = current_->target;
-        if (base == 0) return FindElement(machine_, array, index);
-        const auto offset = static_cast<std::uint32_t>(array.Get<VmAddress>().index);
-        return FindElement(machine_, reinterpret_cast<const VmCell*>(image_ + base)->Get<std::uint32_t>() + offset,
-                           index);
+        if (base == 0) [[unlikely]]
+            return ArrayNumber(machine_, array.Get<VmAddress>());
+        return reinterpret_cast<const VmCell*>(image_ + base)->Get<std::uint32_t>() +
+               static_cast<std::uint32_t>(array.Get<VmAddress>().index);
     }
 
-    // The one variable of a push or pop, when the decoder named it.
+    bool HasElement(std::uint32_t array, std::int32_t index) const {
+        return IsArray(machine_, array) &&
+               static_cast<std::uint32_t>(index) < machine_.arrays.data()[array].elementCount;
+    }
+
+    // The one variable of a push or pop, when the decoder named it. Its entry tells whether it is a local one.
     bool SingleResolves() const { return current_->singleNeeds <= localCount_; }
-    VmCell& Single() const {
-        const Operand variable = current_->dst;
-        return *reinterpret_cast<VmCell*>(image_ + ((localOffset_ & variable.localMask) + variable.offset));
-    }
+    VmCell& Single() const { return Dst(); }
     const VmVarDescriptor& SingleDescriptor() const {
-        const Segment& segment = current_->dst.localMask != 0 ? *machine_.local : *machine_.global;
-        return segment.vars.data()[current_->target];
+        if (withLocals_) return machine_.local->vars.data()[current_->target];
+        return *reinterpret_cast<const VmVarDescriptor*>(image_ + current_->descriptor);
     }
 
-    bool Meets(Condition condition) const { return (condition & Only(comparison_)) != 0; }
+    void PushValue(const VmCell& value) {
+        top_->CopyValue(value);
+        top_->state = VmCellState::Value;
+        ++top_;
+    }
+
+    // The commands find PSP and CSP in the machine.
+    void PublishStack() {
+        machine_.run.psp = static_cast<std::uint32_t>(top_ - stackBase_);
+        machine_.run.csp = static_cast<std::uint32_t>(frame_ - callBase_);
+    }
+
+    bool Meets(Condition condition) const { return (condition & comparison_) != 0; }
 
     void FollowLocalSegment() {
         localOffset_ = machine_.local->cellsOffset;
@@ -265,22 +315,52 @@ private:
     template <Command kCommand>
     bool Run() {
         PublishAddress();
-        return kCommand(machine_, {image_, LocalOffset(), *current_});
+        PublishStack();
+        const bool done = kCommand(machine_, {image_, LocalOffset(), *current_});
+        top_ = stackBase_ + machine_.run.psp;
+        frame_ = callBase_ + machine_.run.csp;
+        return done;
     }
 
-    bool JumpWithin(std::uint32_t address) {
-        current_ = machine_.instructions.data() + address;
+    const Instruction* Hop() const {
+        return reinterpret_cast<const Instruction*>(reinterpret_cast<const std::byte*>(current_) + current_->hop);
+    }
+
+    // After a command that leads elsewhere, which is done.
+    bool JumpWithin(const Instruction* next) {
+        Charge(next, budget_);
+        current_ = next;
         return true;
     }
 
-    bool JumpTo(std::uint32_t address) {
-        if (address < machine_.code.size()) [[likely]] {
-            current_ = machine_.instructions.data() + address;
-            return true;
-        }
-        --budget_;  // the jump itself is done
-        machine_.run.cp = address;
-        return false;
+    // Takes the straight run from `next` on off `left`, the budget before it. Where the budget cannot take it all,
+    // the instruction at which it runs out stops the run. budget_ is then below 0, and stays so until the stop.
+    void Charge(const Instruction* next, std::int64_t left) {
+        budget_ = left - next->straight;
+        if (budget_ < 0) [[unlikely]]
+            PlaceStop(next + left);
+    }
+
+    // The budget before the current command: what its straight run was charged for, and is not yet done, returns.
+    std::int64_t Left() const { return budget_ + current_->straight; }
+
+    void PlaceStop(const Instruction* at) {
+        RemoveStop();
+        stopped_ = const_cast<Instruction*>(at);
+        stoppedHandler_ = stopped_->handler;
+        stopped_->handler = stop_;
+    }
+
+    void RemoveStop() {
+        if (stopped_ == nullptr) return;
+        stopped_->handler = stoppedHandler_;
+        stopped_ = nullptr;
+    }
+
+    // The current command is not done.
+    bool Fail() {
+        budget_ = Left();
+        return Stop(VmStopReason::CriticalError);
     }
 
     bool Stop(VmStopReason reason) {
@@ -291,11 +371,20 @@ private:
     BoundMachine& machine_;
     std::byte* image_;
     const Instruction* current_;
-    std::int64_t budget_;
-    VmComparison comparison_;
+    std::int64_t budget_ = 0;
+    Condition comparison_;
+    VmCell* const stackBase_;
+    VmCell* const stackEnd_;
+    VmCell* top_;  // the param stack's first free cell
+    VmCallStackEntry* const callBase_;
+    VmCallStackEntry* const callEnd_;
+    VmCallStackEntry* frame_;  // the call stack's first free entry
     std::uint32_t localOffset_ = 0;
     std::uint32_t localCount_ = 0;
     bool withLocals_ = false;
+    const void* stop_;                // the handler that stops before an instruction
+    Instruction* stopped_ = nullptr;  // where it stands in for the instruction's own
+    const void* stoppedHandler_ = nullptr;
 };
 
 }  // namespace
@@ -321,7 +410,7 @@ const void* HandlerAt(std::uint32_t entry) {
     // clang-format off
 #define VELMORA_LABELS(name, ...) &&name, &&name##WithLocals,
     static const void* const kHandlers[] = {VELMORA_ALL_OPCODES(VELMORA_LABELS) VELMORA_LABELS(UnknownCommand)
-                                            VELMORA_LABELS(Breakpoint) &&Pause};
+                                            VELMORA_LABELS(Breakpoint) VELMORA_LABELS(EnterAndCall) &&Pause};
     static_assert(std::size(kHandlers) == EntryOf(Handler::EndOfCode) + 1);
     if (budget == 0) {  // asked for the handlers
         handlers = kHandlers;
@@ -331,7 +420,6 @@ const void* HandlerAt(std::uint32_t entry) {
 #define VELMORA_EXECUTE(withLocals, ...)                             \
     processor.ExpectLocals(withLocals);                              \
     if (!processor.__VA_ARGS__) [[unlikely]] goto Leave;             \
-    if (!processor.CountCommand()) [[unlikely]] goto Pause;          \
     goto* processor.HandlerCode();
 #define VELMORA_HANDLE(name, ...)                                    \
     name:                                                            \
@@ -342,13 +430,14 @@ const void* HandlerAt(std::uint32_t entry) {
 #define VELMORA_COMPUTE(name, ...) VELMORA_HANDLE(name, Compute<&__VA_ARGS__>())
 #define VELMORA_COMPARE(name, ...) VELMORA_HANDLE(name, SetComparison<&__VA_ARGS__>())
 
-    Processor processor{machine, budget};
+    Processor processor{machine, budget, &&Pause};
     goto* processor.HandlerCode();
     VELMORA_VALUE_OPCODES(VELMORA_COMPUTE)
     VELMORA_COMPARE_OPCODES(VELMORA_COMPARE)
     VELMORA_MACHINE_OPCODES(VELMORA_HANDLE)
     VELMORA_HANDLE(UnknownCommand, Refuse<RaiseUnknownCommand>())
     VELMORA_HANDLE(Breakpoint, Pause(VmStopReason::Breakpoint))
+    VELMORA_HANDLE(EnterAndCall, EnterAndCall())
 BadOperand:
     VELMORA_EXECUTE(false, Refuse<RaiseBadOperand>())
 Pause:

@@ -122,6 +122,93 @@ TEST(Run, BulkCommandsCountTheirWorkAgainstTheLimit) {
     }
 }
 
+// A free run is charged its commands a straight run at a time; wherever its limit, a bulk command's work or a
+// breakpoint stops it, it must stand where the same program stands after as many single steps.
+TEST(Run, StopsWhereSingleStepsStopWhereverItsLimitOrABreakpointFalls) {
+    ImageBuilder builder;
+    const Operand count = builder.Variable(0);
+    const int instance = builder.AddSegment();
+    const Operand own = builder.Variable(0);
+    builder.Enter(instance);
+    builder.Call(Class::Segment, Type::Block, 9);
+    builder.Emit(Op::PushEmpty, Const(0), Const(20));  // two commands more
+    builder.Emit(Op::AddDint, count, Const(1), count);
+    builder.Emit(Op::CmpDint, count, Const(3));
+    builder.Emit(Op::JmpLt, Const(0));
+    builder.Emit(Op::Jmp, Const(50));  // outside the code
+    builder.Emit(Op::Nop);
+    builder.Emit(Op::Nop);
+    builder.Emit(Op::AddDint, own, Const(1), own);
+    builder.Emit(Op::Nop);
+    builder.Emit(Op::Ret);
+    const TestMachine machine{builder};
+
+    struct Outcome {
+        int counter;
+        VmMachine registers;
+        Stop stop;
+        Error error;
+        int address;
+        int param1;
+        int param2;
+        int count;
+        int own;
+        bool operator==(const Outcome& other) const {
+            return std::tie(counter, registers.cp, registers.csp, registers.psp, registers.ds, stop, error, address,
+                            param1, param2, count,
+                            own) == std::tie(other.counter, other.registers.cp, other.registers.csp,
+                                             other.registers.psp, other.registers.ds, other.stop, other.error,
+                                             other.address, other.param1, other.param2, other.count, other.own);
+        }
+    };
+    const LogCapture log{kLogFatal};
+    const auto run = [&](int limit, VmRunMode mode, std::vector<std::uint32_t>* path = nullptr) {
+        VmSetCommandLimit(*machine, limit);
+        VmResetMachine(*machine);
+        machine.Cell(count) = VmCell::Of(0);
+        machine.Cell(own, instance) = VmCell::Of(0);
+        int counter = 0;
+        do {
+            if (path != nullptr) path->push_back(machine.Registers().cp);
+            counter = VmRunProgram(*machine, mode);
+        } while (mode == VmRunMode::SingleStep && machine.StopReason() == Stop::None);
+        Outcome outcome{counter, machine.Registers(), machine.StopReason()};
+        outcome.error = VmGetLastError(*machine, &outcome.address, &outcome.param1, &outcome.param2);
+        outcome.count = machine.Cell(count).Get<int>();
+        outcome.own = machine.Cell(own, instance).Get<int>();
+        return outcome;
+    };
+
+    std::vector<std::uint32_t> path;
+    const Outcome whole = run(1000, VmRunMode::SingleStep, &path);
+    EXPECT_EQ(whole, run(1000, VmRunMode::Free));
+    EXPECT_EQ(whole.counter, 28);
+    EXPECT_EQ(whole.error, Error::InvalidCommandAddress);
+    EXPECT_EQ(whole.address, 50);
+    for (int limit = 0; limit <= whole.counter + 6; ++limit) {
+        SCOPED_TRACE(limit);
+        const Outcome free = run(limit, VmRunMode::Free);
+        EXPECT_EQ(free, run(limit, VmRunMode::SingleStep));
+        if (free.error == Error::CommandLimit) {
+            EXPECT_EQ(free.registers.cp, path[free.counter]);
+        }
+    }
+    for (std::uint32_t address = 0; address < VmGetCode(*machine).size(); ++address) {
+        SCOPED_TRACE(address);
+        VmSetBreakpoint(*machine, address, true);
+        const Outcome stopped = run(1000, VmRunMode::Free);
+        VmSetBreakpoint(*machine, address, false);
+        const auto reached = std::ranges::find(path, address);
+        if (reached == path.end()) {
+            EXPECT_EQ(stopped, whole);
+        } else {
+            EXPECT_EQ(stopped.stop, Stop::Breakpoint);
+            EXPECT_EQ(stopped.registers.cp, address);
+            EXPECT_EQ(stopped.counter, reached - path.begin());
+        }
+    }
+}
+
 TEST(Run, AProgramCannotRaiseItsOwnLimitThroughOverlappingBlocks) {
     ImageBuilder builder;
     builder.Move(Const(kMaxDint), Global(0));
