@@ -343,6 +343,7 @@ private:
     void InsertComponentsInto(std::vector<TComponent*> list, TInsertMode mode, TComponentNameMap* nameMap, int dx,
                               int dy, std::vector<TUnresolvedReference>* unresolved);
     TWinControl& InsertTarget(TInsertMode mode);
+    void NameInsertedComponents(const std::vector<TComponent*>& list, TComponentNameMap* nameMap);
     void ResolveReferences(const std::vector<TComponent*>& inserted, const TComponentNameMap* nameMap,
                            std::vector<TUnresolvedReference>* unresolved);
     void Adopt(TComponent& component, TWinControl& parent);

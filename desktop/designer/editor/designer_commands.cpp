@@ -1,7 +1,9 @@
 // The designer's editing commands: alignment, sizes, spacing, the grid, z-order, flipping, deleting, the clipboard,
 // copies and the insertion of new or copied components. Each that changes the document records one undo step first.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <functional>
 #include <sstream>
 #include <unordered_map>
 #include <unordered_set>
@@ -49,6 +51,58 @@ void CollectOwned(TComponent& component, std::vector<TComponent*>& list) {
         list.push_back(owned);
         CollectOwned(*owned, list);
     }
+}
+
+// A control of an insertion's target, by the key of its original top-left.
+struct TPlacedControl {
+    std::int64_t key;
+    TControl* control;
+};
+
+// How far the names of a class prefix have been counted in one insertion. A number once passed stays taken until
+// the insertion ends: a pasted name leaves the pasted set only when its holder keeps it or is renamed because the
+// name is in use. When the count climbs past many taken names, as a paste of copies into the scheme they came from
+// climbs past every element of their class, it learns once which numbers the names under the root hold.
+struct TNameCount {
+    int last = 0;
+    bool indexed = false;
+    std::vector<int> held;  // ascending: numbers of the prefix that names under the root hold
+    std::size_t next = 0;   // the first of them above `last`
+
+    static constexpr int kRunBeforeIndex = 16;
+
+    // Whether a name under the root holds the number for certain; false means it must be asked.
+    bool Held(int number) {
+        while (next < held.size() && held[next] < number) ++next;
+        return next < held.size() && held[next] == number;
+    }
+};
+
+// The number that a name is made of after the prefix, written as "%s%d" writes it; 0 for none.
+int NumberAfterPrefix(std::string_view name, std::string_view prefix) {
+    if (name.size() <= prefix.size() || !EqualsNoCase(name.substr(0, prefix.size()), prefix)) return 0;
+    const std::string_view digits = name.substr(prefix.size());
+    if (digits.front() < '1' || digits.front() > '9') return 0;
+    int number = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    return error == std::errc{} && end == digits.data() + digits.size() ? number : 0;
+}
+
+// The numbers of the prefix that names of components under the root hold, leaving out those being named.
+std::vector<int> HeldNumbers(const TComponent& root, std::string_view prefix,
+                             const std::unordered_set<const TComponent*>& naming) {
+    std::vector<int> numbers;
+    const std::function<void(const TComponent&)> walk = [&](const TComponent& owner) {
+        for (const TComponent* const owned : owner.Components()) {
+            if (!naming.contains(owned)) {
+                if (const int number = NumberAfterPrefix(owned->Name(), prefix); number > 0) numbers.push_back(number);
+            }
+            walk(*owned);
+        }
+    };
+    walk(root);
+    std::ranges::sort(numbers);
+    return numbers;
 }
 
 bool AcceptsControls(TControl* control) {
@@ -662,43 +716,26 @@ void TVelDesigner::InsertComponents(std::vector<TComponent*> list, TInsertMode m
     FireSelectionChange();
 }
 
-void TVelDesigner::InsertComponentsInto(std::vector<TComponent*> list, TInsertMode mode, TComponentNameMap* nameMap,
-                                        int dx, int dy, std::vector<TUnresolvedReference>* unresolved) {
-    TWinControl& target = InsertTarget(mode);
-    ClearSelectionList();
-    const double scale = root_->GetScale();
-
-    // Where the target's elements stand. Whether a control there is one of the surface's own helpers is asked only
-    // of those a copy would land on: asking it of every element costs more than a large paste itself.
-    std::unordered_multimap<std::int64_t, TControl*> existing;
-    for (TControl* const control : target.Controls()) {
-        if (!control->IsSubComponent()) existing.emplace(PointKey(OrigRectOf(*control, scale).TopLeft()), control);
-    }
-    std::unordered_map<const TControl*, bool> helpers;
-    const auto standsAt = [&](std::int64_t key) {
-        const auto [first, last] = existing.equal_range(key);
-        return std::any_of(first, last, [&](const auto& entry) {
-            const auto [known, fresh] = helpers.try_emplace(entry.second, false);
-            if (fresh) known->second = IsDesignHelperControl(*entry.second);
-            return !known->second;
-        });
-    };
-
-    // Names: those that are free stay; the others take their class's prefix and the next free number.
-    CaselessSet pastedNames;
+// Names of inserted components: those that are free stay; the others take their class's prefix and the next free
+// number.
+void TVelDesigner::NameInsertedComponents(const std::vector<TComponent*>& list, TComponentNameMap* nameMap) {
     std::vector<TComponent*> named;
     for (TComponent* const component : list) {
         named.push_back(component);
         CollectOwned(*component, named);
     }
+    CaselessSet pastedNames;
     for (TComponent* const component : named) {
         if (!component->Name().empty()) pastedNames.insert(component->Name());
     }
     CaselessSet taken;
-    CaselessMap<int> lastNumber;
-    const auto inUse = [&](const std::string& name) {
+    const auto inUse = [&](std::string_view name) {
         return root_->HasNestedComponent(name) || taken.contains(name) || (IsNameTaken && IsNameTaken(name));
     };
+    std::unordered_map<const ClassInfo*, std::string> prefixes;
+    CaselessMap<TNameCount> counts;
+    std::unordered_set<const TComponent*> naming;
+    std::string name;
     for (TComponent* const component : named) {
         const std::string oldName = component->Name();
         if (nameMap != nullptr && !oldName.empty()) (*nameMap)[oldName] = component;
@@ -707,15 +744,52 @@ void TVelDesigner::InsertComponentsInto(std::vector<TComponent*> list, TInsertMo
             taken.insert(oldName);
             continue;
         }
-        const std::string prefix = GetClassNamePrefix(component->Class());
-        int& number = lastNumber[prefix];
-        std::string name;
-        do {
-            name = prefix + std::to_string(++number);
-        } while (pastedNames.contains(name) || inUse(name));
+        const auto [knownPrefix, freshPrefix] = prefixes.try_emplace(&component->Class());
+        if (freshPrefix) knownPrefix->second = GetClassNamePrefix(component->Class());
+        const std::string& prefix = knownPrefix->second;
+        TNameCount& count = counts[prefix];
+        for (int run = 0;; ++run) {
+            const int number = ++count.last;
+            if (count.indexed && count.Held(number)) continue;
+            name.assign(prefix).append(std::to_string(number));
+            if (!pastedNames.contains(name) && !inUse(name)) break;
+            if (!count.indexed && run >= TNameCount::kRunBeforeIndex) {
+                if (naming.empty()) naming.insert(named.begin(), named.end());
+                count.held = HeldNumbers(*root_, prefix, naming);
+                count.indexed = true;
+            }
+        }
         taken.insert(name);
         component->SetName(name);
     }
+}
+
+void TVelDesigner::InsertComponentsInto(std::vector<TComponent*> list, TInsertMode mode, TComponentNameMap* nameMap,
+                                        int dx, int dy, std::vector<TUnresolvedReference>* unresolved) {
+    TWinControl& target = InsertTarget(mode);
+    ClearSelectionList();
+    const double scale = root_->GetScale();
+
+    // Where the target's elements stand, ordered by place. Whether a control there is one of the surface's own
+    // helpers is asked only of those a copy would land on: asking it of every element costs more than a large paste
+    // itself.
+    std::vector<TPlacedControl> existing;
+    existing.reserve(target.Controls().size());
+    for (TControl* const control : target.Controls()) {
+        if (!control->IsSubComponent()) existing.push_back({PointKey(OrigRectOf(*control, scale).TopLeft()), control});
+    }
+    std::ranges::sort(existing, {}, &TPlacedControl::key);
+    std::unordered_map<const TControl*, bool> helpers;
+    const auto standsAt = [&](std::int64_t key) {
+        const auto [first, last] = std::ranges::equal_range(existing, key, {}, &TPlacedControl::key);
+        return std::any_of(first, last, [&](const TPlacedControl& entry) {
+            const auto [known, fresh] = helpers.try_emplace(entry.control, false);
+            if (fresh) known->second = IsDesignHelperControl(*entry.control);
+            return !known->second;
+        });
+    };
+
+    NameInsertedComponents(list, nameMap);
 
     for (TComponent* const component : list) {
         Adopt(*component, target);

@@ -324,6 +324,46 @@ TEST_F(Designer, PastedPanelsKeepTheirChildrenAndTheReferencesOutOfTheCopyAndUnd
     EXPECT_EQ(field_->FindComponent("Rectangle1")->Owner(), field_.Get());
 }
 
+// Each copy takes the first number that no name holds, counted from one; a long run of taken names is where the
+// count learns the numbers under the surface at once, and it must answer as asking name by name does.
+TEST_F(Designer, CopiesWithTakenNamesTakeTheFirstFreeNumbersPastLongRunsAndUndoAndAPasteAgainGiveTheSame) {
+    TTestPanel& panel = Add<TTestPanel>("Panel1", {500, 300, 590, 390});
+    for (int number = 1; number <= 60; ++number) {
+        if (number == 7 || number == 30 || number == 45 || number == 55) continue;
+        Add<TTestRect>(Format("Rectangle%d", number), TRect::At({number % 10 * 40, number / 10 * 40}, {30, 30}));
+    }
+    New<TTestRect>(&panel)->SetName("Rectangle55");  // owned below the surface, not by it
+    Add<TTestRect>("RECTANGLE61", {0, 300, 30, 330});
+    Add<TTestRect>("Rectangle062", {40, 300, 70, 330});
+    designer_.IsNameTaken = [](std::string_view name) { return EqualsNoCase(name, "Rectangle30"); };
+    designer_.OnCanPaste = [](TVelDesigner&, bool& result) { result = true; };
+    designer_.OnPaste = [this](TVelDesigner&, TPastedComponents& pasted, std::string&, bool&) {
+        TextToComponents(clipboard_, 0, 4, pasted.components, &pasted.unresolved);
+    };
+    std::vector<TComponent*> sources;
+    for (const char* const name : {"Rectangle1", "Rectangle2", "Rectangle3", "Rectangle4"})
+        sources.push_back(field_->FindComponent(name));
+    clipboard_ = ComponentsToText(sources);
+    const std::string before = Text();
+    const auto pastedNames = [&] {
+        designer_.SelectComponent(field_.Get());
+        designer_.PasteSelection();
+        std::vector<std::string> names;
+        for (TComponent* const component : *designer_.GetSelection()) names.push_back(component->Name());
+        return names;
+    };
+    const std::vector<std::string> expected{"Rectangle7", "Rectangle45", "Rectangle62", "Rectangle63"};
+
+    EXPECT_EQ(pastedNames(), expected);
+    const std::string pasted = Text();
+    designer_.Undo();
+    EXPECT_EQ(Text(), before);
+    EXPECT_EQ(pastedNames(), expected) << "the names that the undo gave back are free again";
+    EXPECT_EQ(Text(), pasted);
+    designer_.Undo();
+    EXPECT_EQ(Text(), before);
+}
+
 TEST_F(Designer, RandomCommandsUndoneToTheLastGiveTheStartingTextByteForByte) {
     for (int i = 0; i < 6; ++i) Add<TTestRect>(Format("R%d", i), TRect::At({20 + i * 40, 30 + i * 20}, {30, 20}));
     TTestPanel& panel = Add<TTestPanel>("P", {300, 200, 400, 300});

@@ -624,7 +624,7 @@ void TSchemeEditorModel::WidenScrollRanges() {
     const int margin = RoundOutward(kScrollMargin * Scale());
     TSize range = box_->Range();
     for (TComponent* const component : *designer_.GetSelection()) {
-        auto* const control = dynamic_cast<TControl*>(component);
+        auto* const control = FastCast<TControl>(component);
         if (control == nullptr || control == scheme_.Get() || control->Parent() == nullptr) continue;
         const TRect rect = control->BoundsRect().Moved(control->Parent()->MapTo(*scheme_, {}));
         range = {std::max(range.width, rect.right + margin), std::max(range.height, rect.bottom + margin)};
