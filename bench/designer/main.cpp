@@ -86,12 +86,18 @@ Figures Measure(UiTestBed& bed, int count) {
         std::vector<Owned<TComponent>> read;
         TextToComponents(copied, 0, kPasted, read);
     });
-    designer.SelectComponent(scheme.Get());
-    figures.paste = bench::MedianTime(1, [&] {
-        TPastedComponents pasted;
-        TextToComponents(copied, 0, kPasted, pasted.components, &pasted.unresolved);
-        designer.PasteComponents(pasted);
-    });
+    // Each paste is undone before the next, so that every one meets the same scheme.
+    std::vector<bench::Seconds> pastes;
+    for (int run = 0; run < kRuns; ++run) {
+        designer.SelectComponent(scheme.Get());
+        pastes.push_back(bench::Time([&] {
+            TPastedComponents pasted;
+            TextToComponents(copied, 0, kPasted, pasted.components, &pasted.unresolved);
+            designer.PasteComponents(pasted);
+        }));
+        designer.Undo();
+    }
+    figures.paste = bench::Percentile(pastes, 0.5);
     while (designer.Undo() != DesignerUndoKind::None) {
     }
 

@@ -135,9 +135,15 @@ int Run() {
         TSchemeEditorModel window{TSchemeEditorKind::Scheme};
         registry.AddEditor(window);
         window.SetScheme(MakeScheme(2));
-        window.Designer().SelectComponent(window.Scheme());
-        const bench::Seconds paste = bench::Time([&] { window.ExecuteCommand(TCommonActionType::Paste); });
-        report.Ratio("pasting 1,000 elements into 5,000", paste, "reading their text", read, 3);
+        // Each paste is undone before the next, so that every one meets the same scheme.
+        std::vector<bench::Seconds> pastes;
+        for (int run = 0; run < kRuns; ++run) {
+            window.Designer().SelectComponent(window.Scheme());
+            pastes.push_back(bench::Time([&] { window.ExecuteCommand(TCommonActionType::Paste); }));
+            window.ExecuteCommand(TCommonActionType::Undo);
+        }
+        report.Ratio("pasting 1,000 elements into 5,000", bench::Percentile(pastes, 0.5), "reading their text", read,
+                     3);
     }
 
     // Clicking from element to element with the inspector attached.
