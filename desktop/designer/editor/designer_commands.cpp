@@ -725,10 +725,13 @@ void TVelDesigner::NameInsertedComponents(const std::vector<TComponent*>& list, 
         CollectOwned(*component, named);
     }
     CaselessSet pastedNames;
+    pastedNames.reserve(named.size());
     for (TComponent* const component : named) {
         if (!component->Name().empty()) pastedNames.insert(component->Name());
     }
     CaselessSet taken;
+    taken.reserve(named.size());
+    if (nameMap != nullptr) nameMap->reserve(nameMap->size() + named.size());
     const auto inUse = [&](std::string_view name) {
         return root_->HasNestedComponent(name) || taken.contains(name) || (IsNameTaken && IsNameTaken(name));
     };
@@ -737,7 +740,7 @@ void TVelDesigner::NameInsertedComponents(const std::vector<TComponent*>& list, 
     std::unordered_set<const TComponent*> naming;
     std::string name;
     for (TComponent* const component : named) {
-        const std::string oldName = component->Name();
+        const std::string& oldName = component->Name();  // until the component is renamed below
         if (nameMap != nullptr && !oldName.empty()) (*nameMap)[oldName] = component;
         pastedNames.erase(oldName);
         if (!oldName.empty() && !inUse(oldName)) {
