@@ -4,6 +4,7 @@
 #include "platform/components/class_info.h"
 #include "platform/components/collection.h"
 #include "platform/components/filer.h"
+#include "platform/components/text/printer.h"
 #include "platform/components/value_nodes.h"
 
 namespace velmora {
@@ -16,10 +17,29 @@ struct Roots {
 
 TValueNode CollectionToNode(TCollection& collection, const TComponent& root);
 
+// Where written properties go: into a tree's list, or straight into the text.
+class PropertySink {
+public:
+    explicit PropertySink(std::vector<TPropertyNode>& nodes) : nodes_{&nodes} {}
+    explicit PropertySink(TTextPrinter& printer) : printer_{&printer} {}
+
+    void Emit(std::string_view path, std::string_view name, TValueNode value) {
+        if (printer_ != nullptr) return printer_->Property(path, name, value);
+        TPropertyNode& property = nodes_->emplace_back();
+        property.name.reserve(path.size() + name.size());
+        property.name.append(path).append(name);
+        property.value = std::move(value);
+    }
+
+private:
+    std::vector<TPropertyNode>* nodes_ = nullptr;
+    TTextPrinter* printer_ = nullptr;
+};
+
 // Writes the published and the defined properties of one object, under a path that is empty or ends with a dot.
 class PropertyWriter final : public TFiler {
 public:
-    PropertyWriter(std::vector<TPropertyNode>& out, Roots roots, TPersistent* ancestor, std::string path = {})
+    PropertyWriter(PropertySink out, Roots roots, TPersistent* ancestor, std::string path = {})
         : out_{out}, roots_{roots}, ancestor_{ancestor}, path_{std::move(path)} {}
 
     void Write(TPersistent& object) {
@@ -92,14 +112,9 @@ private:
         if (storeAll_ || !known) Emit(prefix + std::string{kStringsName}, LinesToNode(lines));
     }
 
-    void Emit(std::string_view name, TValueNode value) {
-        TPropertyNode& property = out_.emplace_back();
-        property.name.reserve(path_.size() + name.size());
-        property.name.append(path_).append(name);
-        property.value = std::move(value);
-    }
+    void Emit(std::string_view name, TValueNode value) { out_.Emit(path_, name, std::move(value)); }
 
-    std::vector<TPropertyNode>& out_;
+    PropertySink out_;
     const Roots roots_;
     TPersistent* const ancestor_;
     const std::string path_;
@@ -110,10 +125,14 @@ TValueNode CollectionToNode(TCollection& collection, const TComponent& root) {
     TValueNode node{.kind = TValueKind::Collection};
     for (int i = 0; i < collection.Count(); ++i) {
         TNodeScratch<TPropertyNode> properties;
-        PropertyWriter{properties.List(), Roots{root}, nullptr}.Write(collection.Item(i));
+        PropertyWriter{PropertySink{properties.List()}, Roots{root}, nullptr}.Write(collection.Item(i));
         node.items.push_back({.properties = properties.Take()});
     }
     return node;
+}
+
+TObjectKeyword KeywordOf(const TComponent* ancestor) {
+    return ancestor != nullptr ? TObjectKeyword::Inherited : TObjectKeyword::Object;
 }
 
 class TreeWriter {
@@ -121,27 +140,34 @@ public:
     explicit TreeWriter(Roots roots) : roots_{roots} {}
 
     TObjectNode WriteAlone(TComponent& component, TComponent* ancestor) const {
-        TObjectNode node{.keyword = ancestor != nullptr ? TObjectKeyword::Inherited : TObjectKeyword::Object,
+        TObjectNode node{.keyword = KeywordOf(ancestor),
                          .name = component.Name(),
                          .className = std::string{component.Class().StoredName()}};
         TNodeScratch<TPropertyNode> written;
-        PropertyWriter{written.List(), roots_, ancestor}.Write(component);
+        PropertyWriter{PropertySink{written.List()}, roots_, ancestor}.Write(component);
         node.properties = written.Take();
         return node;
     }
 
     TObjectNode Write(TComponent& component, TComponent* ancestor) const {
         TObjectNode node = WriteAlone(component, ancestor);
-        const TComponentList children = component.Children(&roots_.own);
-        const CaselessMap<Match> candidates = ChildrenByName(ancestor);
+        const std::vector<Child> children = Children(component, ancestor);
         node.children.reserve(children.size());
-        for (TComponent* const child : children) {
-            const int index = static_cast<int>(node.children.size());
-            const Match match = FindAncestor(*child, candidates);
-            TObjectNode& childNode = node.children.emplace_back(Write(*child, match.component));
-            if (match.component != nullptr && match.index != index) childNode.position = index;
-        }
+        for (const Child& child : children)
+            node.children.emplace_back(Write(*child.component, child.ancestor)).position = child.position;
         return node;
+    }
+
+    // The text that printing Write's tree gives, printed as it is written.
+    void Print(TComponent& component, TComponent* ancestor, std::optional<int> position, bool withChildren,
+               TTextPrinter& printer) const {
+        printer.BeginObject(KeywordOf(ancestor), component.Name(), component.Class().StoredName(), position);
+        PropertyWriter{PropertySink{printer}, roots_, ancestor}.Write(component);
+        if (withChildren) {
+            for (const Child& child : Children(component, ancestor))
+                Print(*child.component, child.ancestor, child.position, true, printer);
+        }
+        printer.EndObject();
     }
 
 private:
@@ -149,6 +175,26 @@ private:
         TComponent* component = nullptr;
         int index = -1;  // among the children of the parent's ancestor
     };
+
+    struct Child {
+        TComponent* component;
+        TComponent* ancestor;
+        std::optional<int> position;  // when it stands elsewhere among the ancestor's children
+    };
+
+    std::vector<Child> Children(TComponent& component, TComponent* ancestor) const {
+        const TComponentList children = component.Children(&roots_.own);
+        const CaselessMap<Match> candidates = ChildrenByName(ancestor);
+        std::vector<Child> matched;
+        matched.reserve(children.size());
+        for (TComponent* const child : children) {
+            const int index = static_cast<int>(matched.size());
+            const Match match = FindAncestor(*child, candidates);
+            const bool moved = match.component != nullptr && match.index != index;
+            matched.push_back({child, match.component, moved ? std::optional{index} : std::nullopt});
+        }
+        return matched;
+    }
 
     CaselessMap<Match> ChildrenByName(TComponent* ancestor) const {
         CaselessMap<Match> children;
@@ -185,6 +231,13 @@ TObjectNode WriteRootComponent(TComponent& root, TComponent* ancestor) {
 TObjectNode WriteComponent(TComponent& component, bool ignoreChildren) {
     const TreeWriter writer{{component.Owner() != nullptr ? *component.Owner() : component}};
     return ignoreChildren ? writer.WriteAlone(component, nullptr) : writer.Write(component, nullptr);
+}
+
+std::string WriteComponentText(TComponent& component, bool ignoreChildren) {
+    const TreeWriter writer{{component.Owner() != nullptr ? *component.Owner() : component}};
+    TTextPrinter printer;
+    writer.Print(component, nullptr, std::nullopt, !ignoreChildren, printer);
+    return printer.Finish();
 }
 
 bool CollectionsEqual(TCollection& first, const TComponent& firstRoot, TCollection& second,

@@ -2,6 +2,8 @@
 // ancestor's component of the same name; it cannot record that one of the ancestor's children was removed.
 #pragma once
 
+#include <string>
+
 #include "platform/components/component.h"
 #include "platform/components/text/nodes.h"
 
@@ -13,6 +15,8 @@ TObjectNode WriteRootComponent(TComponent& root, TComponent* ancestor = nullptr)
 
 // One component of a larger tree. The root is its owner: children and references are those that the owner would write.
 TObjectNode WriteComponent(TComponent& component, bool ignoreChildren = false);
+// The text of WriteComponent's tree, printed as the component is written.
+std::string WriteComponentText(TComponent& component, bool ignoreChildren = false);
 
 // Whether the two would be stored alike. The roots are those against which their references are named.
 bool CollectionsEqual(TCollection& first, const TComponent& firstRoot, TCollection& second,

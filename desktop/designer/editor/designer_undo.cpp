@@ -12,7 +12,6 @@
 #include "platform/components/component_text.h"
 #include "platform/components/filer.h"
 #include "platform/components/text/parser.h"
-#include "platform/components/text/printer.h"
 #include "platform/components/writer.h"
 #include "platform/os/bytes.h"
 
@@ -32,7 +31,12 @@ void WriteText(ByteWriter& out, std::string_view text) {
 }
 
 Bytes WriteRecords(const std::vector<UndoRecord>& records) {
+    std::size_t size = sizeof(std::int32_t);
+    for (const UndoRecord& record : records) {
+        size += 3 * sizeof(std::uint32_t) + record.name.size() + record.parent.size() + record.text.size();
+    }
     Bytes block;
+    block.reserve(size);
     ByteWriter out{block};
     out.I32Le(static_cast<std::int32_t>(records.size()));
     for (const UndoRecord& record : records) {
@@ -109,7 +113,7 @@ std::unique_ptr<TVelDesignerUndoData> TVelDesigner::MakeUndoData(DesignerUndoKin
                 if (kind != DesignerUndoKind::Inserted) {
                     const bool leaveChildren =
                         kind == DesignerUndoKind::Changed && FastCast<TControl>(component) != nullptr;
-                    record.text = PrintObjectText(WriteComponent(*component, leaveChildren));
+                    record.text = WriteComponentText(*component, leaveChildren);
                 }
                 records.push_back(std::move(record));
             }

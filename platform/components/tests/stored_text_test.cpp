@@ -125,6 +125,24 @@ TEST_F(StoredText, EveryValueFormIsWrittenBackByteForByte) {
     EXPECT_FALSE(sheet->buddy->IsLoading());
 }
 
+TEST_F(StoredText, TextWrittenWithoutItsTreeIsTheTreesTextByteForByte) {
+    const auto sheet = ReadSheet(kEveryForm);
+    EXPECT_EQ(WriteComponentText(*sheet), kEveryForm);
+    const auto compare = [&] {
+        for (TComponent* const component :
+             {static_cast<TComponent*>(sheet.Get()), sheet->FindComponent("Panel"), sheet->FindComponent("Lamp")}) {
+            ASSERT_NE(component, nullptr);
+            for (const bool alone : {false, true}) {
+                EXPECT_EQ(WriteComponentText(*component, alone), PrintObjectText(WriteComponent(*component, alone)))
+                    << component->Name() << (alone ? " alone" : "");
+            }
+        }
+    };
+    compare();
+    const StoreAllPropertiesSection storeAll;
+    compare();
+}
+
 TEST_F(StoredText, LooseFormsAreReadAndPrintedInTheStrictOne) {
     const TObjectNode node = ParseObjectText(
         "INLINE A : T [$2] End=$FF b.c='it''s'+#33 w='a'#1071 r=(1e3 2.5C 7S x.y) s=['a',1] "

@@ -19,141 +19,147 @@ std::size_t StringLength(const TValueNode& value) {
     return value.kind == TValueKind::String ? value.text.size() : 0;
 }
 
-class Printer {
-public:
-    std::string Print(const TObjectNode& root) {
-        Object(root, 0);
-        out_ += kLineBreak;
-        return std::move(out_);
-    }
-
-private:
-    void Object(const TObjectNode& node, int level) {
-        out_ += KeywordText(node.keyword);
-        if (!node.name.empty()) out_.append(node.name).append(": ");
-        out_ += node.className;
-        Position(node.position);
-        Properties(node.properties, level + 1);
-        for (const TObjectNode& child : node.children) {
-            NewLine(level + 1);
-            Object(child, level + 1);
-        }
-        NewLine(level);
-        out_ += "end";
-    }
-
-    void Position(std::optional<int> position) {
-        if (position) out_ += " [" + std::to_string(*position) + ']';
-    }
-
-    void Properties(const std::vector<TPropertyNode>& properties, int level) {
-        for (const auto& [name, value] : properties) {
-            NewLine(level);
-            out_.append(name).append(" = ");
-            const bool startsBelow = StringLength(value) > kCharactersPerLine;
-            if (startsBelow) NewLine(level + 1);
-            Value(value, startsBelow ? level + 1 : level);
-        }
-    }
-
-    // `level` is that of the line on which the value begins.
-    void Value(const TValueNode& value, int level) {
-        switch (value.kind) {
-            case TValueKind::Integer:
-            case TValueKind::Real:
-            case TValueKind::Identifier: out_ += value.text; break;
-            case TValueKind::Single: out_ += value.text + 's'; break;
-            case TValueKind::Currency: out_ += value.text + 'c'; break;
-            case TValueKind::Date: out_ += value.text + 'd'; break;
-            case TValueKind::String: String(std::string_view{value.text}, level); break;
-            case TValueKind::WideString: String(std::u16string_view{value.wide}, level); break;
-            case TValueKind::Set: Set(value.elements, level); break;
-            case TValueKind::List: List(value.elements, level + 1); break;
-            case TValueKind::Collection: Collection(value.items, level + 1); break;
-            case TValueKind::Binary: Binary(value.text, level + 1); break;
-        }
-    }
-
-    template <class Char>
-    void String(std::basic_string_view<Char> text, int level) {
-        if (text.empty()) out_ += "''";
-        for (std::size_t start = 0; start < text.size(); start += kCharactersPerLine) {
-            if (start > 0) {
-                out_ += " +";
-                NewLine(level);
-            }
-            StringLine(text.substr(start, kCharactersPerLine));
-        }
-    }
-
-    template <class Char>
-    void StringLine(std::basic_string_view<Char> line) {
-        bool quoted = false;
-        for (const Char character : line) {
-            const unsigned code = static_cast<std::make_unsigned_t<Char>>(character);
-            const bool plain = code >= ' ' && code != '\'' && (sizeof(Char) == 1 || code < cp1251::kFirstNonAscii);
-            if (std::exchange(quoted, plain) != plain) out_ += '\'';
-            if (plain) {
-                out_ += static_cast<char>(code);
-            } else {
-                out_ += '#' + std::to_string(code);
-            }
-        }
-        if (quoted) out_ += '\'';
-    }
-
-    void Set(const std::vector<TValueNode>& members, int level) {
-        out_ += '[';
-        for (const TValueNode& member : members) {
-            if (&member != &members.front()) out_ += ", ";
-            Value(member, level);
-        }
-        out_ += ']';
-    }
-
-    void List(const std::vector<TValueNode>& elements, int level) {
-        out_ += '(';
-        for (const TValueNode& element : elements) {
-            NewLine(level);
-            Value(element, level);
-        }
-        out_ += ')';
-    }
-
-    void Collection(const std::vector<TItemNode>& items, int level) {
-        out_ += '<';
-        for (const TItemNode& item : items) {
-            NewLine(level);
-            out_ += "item";
-            Position(item.order);
-            Properties(item.properties, level + 1);
-            NewLine(level);
-            out_ += "end";
-        }
-        out_ += '>';
-    }
-
-    void Binary(std::string_view bytes, int level) {
-        constexpr std::string_view kDigits = "0123456789ABCDEF";
-        out_ += '{';
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-            if (bytes.size() >= kBytesPerLine && i % kBytesPerLine == 0) NewLine(level);
-            const auto byte = static_cast<unsigned char>(bytes[i]);
-            out_ += kDigits[byte / kDigits.size()];
-            out_ += kDigits[byte % kDigits.size()];
-        }
-        out_ += '}';
-    }
-
-    void NewLine(int level) { out_.append(kLineBreak).append(kIndentWidth * level, ' '); }
-
-    std::string out_;
-};
+void PrintObject(TTextPrinter& printer, const TObjectNode& node) {
+    printer.BeginObject(node.keyword, node.name, node.className, node.position);
+    for (const TPropertyNode& property : node.properties) printer.Property({}, property.name, property.value);
+    for (const TObjectNode& child : node.children) PrintObject(printer, child);
+    printer.EndObject();
+}
 
 }  // namespace
 
 std::string PrintObjectText(const TObjectNode& node) {
-    return Printer{}.Print(node);
+    TTextPrinter printer;
+    PrintObject(printer, node);
+    return printer.Finish();
+}
+
+void TTextPrinter::BeginObject(TObjectKeyword keyword, std::string_view name, std::string_view className,
+                               std::optional<int> position) {
+    if (++depth_ > 0) NewLine(depth_);
+    out_ += KeywordText(keyword);
+    if (!name.empty()) out_.append(name).append(": ");
+    out_ += className;
+    Position(position);
+}
+
+void TTextPrinter::Property(std::string_view path, std::string_view name, const TValueNode& value) {
+    PropertyLine(path, name, value, depth_ + 1);
+}
+
+void TTextPrinter::PropertyLine(std::string_view path, std::string_view name, const TValueNode& value, int level) {
+    NewLine(level);
+    out_.append(path).append(name).append(" = ");
+    const bool startsBelow = StringLength(value) > kCharactersPerLine;
+    if (startsBelow) NewLine(level + 1);
+    Value(value, startsBelow ? level + 1 : level);
+}
+
+void TTextPrinter::EndObject() {
+    NewLine(depth_--);
+    out_ += "end";
+}
+
+std::string TTextPrinter::Finish() {
+    out_ += kLineBreak;
+    return std::move(out_);
+}
+
+void TTextPrinter::Position(std::optional<int> position) {
+    if (position) out_ += " [" + std::to_string(*position) + ']';
+}
+
+// `level` is that of the line on which the value begins.
+void TTextPrinter::Value(const TValueNode& value, int level) {
+    switch (value.kind) {
+        case TValueKind::Integer:
+        case TValueKind::Real:
+        case TValueKind::Identifier: out_ += value.text; break;
+        case TValueKind::Single: out_.append(value.text) += 's'; break;
+        case TValueKind::Currency: out_.append(value.text) += 'c'; break;
+        case TValueKind::Date: out_.append(value.text) += 'd'; break;
+        case TValueKind::String: String(std::string_view{value.text}, level); break;
+        case TValueKind::WideString: String(std::u16string_view{value.wide}, level); break;
+        case TValueKind::Set: Set(value.elements, level); break;
+        case TValueKind::List: List(value.elements, level + 1); break;
+        case TValueKind::Collection: Collection(value.items, level + 1); break;
+        case TValueKind::Binary: Binary(value.text, level + 1); break;
+    }
+}
+
+template <class Char>
+void TTextPrinter::String(std::basic_string_view<Char> text, int level) {
+    if (text.empty()) out_ += "''";
+    for (std::size_t start = 0; start < text.size(); start += kCharactersPerLine) {
+        if (start > 0) {
+            out_ += " +";
+            NewLine(level);
+        }
+        StringLine(text.substr(start, kCharactersPerLine));
+    }
+}
+
+template <class Char>
+void TTextPrinter::StringLine(std::basic_string_view<Char> line) {
+    bool quoted = false;
+    for (const Char character : line) {
+        const unsigned code = static_cast<std::make_unsigned_t<Char>>(character);
+        const bool plain = code >= ' ' && code != '\'' && (sizeof(Char) == 1 || code < cp1251::kFirstNonAscii);
+        if (std::exchange(quoted, plain) != plain) out_ += '\'';
+        if (plain) {
+            out_ += static_cast<char>(code);
+        } else {
+            out_ += '#' + std::to_string(code);
+        }
+    }
+    if (quoted) out_ += '\'';
+}
+
+void TTextPrinter::Set(const std::vector<TValueNode>& members, int level) {
+    out_ += '[';
+    for (const TValueNode& member : members) {
+        if (&member != &members.front()) out_ += ", ";
+        Value(member, level);
+    }
+    out_ += ']';
+}
+
+void TTextPrinter::List(const std::vector<TValueNode>& elements, int level) {
+    out_ += '(';
+    for (const TValueNode& element : elements) {
+        NewLine(level);
+        Value(element, level);
+    }
+    out_ += ')';
+}
+
+void TTextPrinter::Collection(const std::vector<TItemNode>& items, int level) {
+    out_ += '<';
+    for (const TItemNode& item : items) {
+        NewLine(level);
+        out_ += "item";
+        Position(item.order);
+        for (const auto& [name, value] : item.properties) PropertyLine({}, name, value, level + 1);
+        NewLine(level);
+        out_ += "end";
+    }
+    out_ += '>';
+}
+
+void TTextPrinter::Binary(std::string_view bytes, int level) {
+    constexpr std::string_view kDigits = "0123456789ABCDEF";
+    out_ += '{';
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes.size() >= kBytesPerLine && i % kBytesPerLine == 0) NewLine(level);
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        out_ += kDigits[byte / kDigits.size()];
+        out_ += kDigits[byte % kDigits.size()];
+    }
+    out_ += '}';
+}
+
+void TTextPrinter::NewLine(int level) {
+    out_.append(kLineBreak).append(kIndentWidth * level, ' ');
 }
 
 }  // namespace velmora
