@@ -1,11 +1,14 @@
-// Any text is refused with a parser error, or prints stably, loads (twice, as a difference does) and is written again.
+// Any text is refused with a parser error, or prints stably, loads (twice, as a difference does) and is written again,
+// printed as it is written the same as through its tree.
 #include <cstdint>
 #include <cstdlib>
 
 #include "platform/components/component_text.h"
+#include "platform/components/filer.h"
 #include "platform/components/tests/sample/sample_classes.h"
 #include "platform/components/text/parser.h"
 #include "platform/components/text/printer.h"
+#include "platform/components/writer.h"
 
 using namespace velmora;
 
@@ -25,5 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TextToComponent(printed, *sheet);
     TextToComponent(printed, *sheet);
     TextToComponent(ComponentToText(*sheet, ancestor.Get()), *ancestor);
+    if (WriteComponentText(*sheet) != PrintObjectText(WriteComponent(*sheet))) std::abort();
+    const StoreAllPropertiesSection storeAll;
+    if (WriteComponentText(*sheet) != PrintObjectText(WriteComponent(*sheet))) std::abort();
     return 0;
 }
