@@ -114,13 +114,15 @@ void Group::StopTimers() {
 void Group::ResolveItems() {
     planStale_ = true;
     PlantLookup plants;
-    for (const auto& item : slots_) {
+    for (std::size_t slot = 0; slot < slots_.size(); ++slot) {
+        GroupItem* const item = slots_[slot].get();
         if (!item || item->itemId.empty()) continue;
         ItemTarget target;
         if (Failed(ParseItemID(item->itemId, {}, ItemKind::Point, target, plants))) {
             // The next tick reports it unknown to the client and drops it.
             item->plant = -1;
             item->point = -1;
+            CopyToTick(slot);
             continue;
         }
         item->plant = target.plant;
@@ -131,7 +133,7 @@ void Group::ResolveItems() {
         item->canonicalType = nature.canonicalType;
         item->euType = nature.euType;
         item->euInfo = nature.euInfo;
-        item->euSpan = EuSpan(item->euInfo);
+        CopyToTick(slot);
     }
 }
 
@@ -181,10 +183,26 @@ GroupItem* Group::FindItem(std::uint32_t hServer) {
     return slots_[hServer - 1].get();
 }
 
+// Small, so that a tick of many items reads as few cache lines as it can.
+static_assert(sizeof(TickItem) <= 48);
+
+void Group::CopyToTick(std::size_t slot) {
+    const GroupItem& item = *slots_[slot];
+    TickItem& tick = tickItems_[slot];
+    tick.euSpan = EuSpan(item.euInfo);
+    tick.hClient = item.hClient;
+    tick.accessRights = item.accessRights;
+    tick.deadband = item.deadband;
+    tick.requestedType = item.requestedType;
+    tick.resolved = item.plant >= 0 && item.point >= 0;
+    tick.analog = item.euType == static_cast<std::int32_t>(kEuAnalog);
+}
+
 void Group::DeleteItem(std::uint32_t hServer) {
     if (GroupItem* item = FindItem(hServer)) {
         LogItemRemoved(*item);
         slots_[hServer - 1].reset();
+        tickItems_[hServer - 1] = {};
         firstFree_ = std::min<std::size_t>(firstFree_, hServer - 1);
         planStale_ = true;
     }
@@ -291,13 +309,15 @@ HRESULT Group::CloneGroup(const std::u16string& szName, const std::string& riid,
                 auto clone = std::make_shared<Group>(server_, instance_, name);
                 result = QueryOwnInterface(clone, riid, *ppUnk);
                 if (Succeeded(result)) {
+                    // The copies have sent nothing yet.
                     for (const auto& item : slots_) {
                         if (!item) continue;
                         auto copy = std::make_unique<GroupItem>(*item);
-                        copy->sent.reset();
                         copy->hServer = static_cast<std::uint32_t>(clone->slots_.size() + 1);
                         clone->LogItemAdded(*copy);
                         clone->slots_.push_back(std::move(copy));
+                        clone->tickItems_.emplace_back();
+                        clone->CopyToTick(clone->slots_.size() - 1);
                     }
                     const std::uint32_t handle = server->Adopt(clone);
                     clone->Configure(false, hClient_, handle, lcid_, timeBias_, deadband_);
@@ -374,8 +394,6 @@ HRESULT Group::AddItems(const std::vector<OPCITEMDEF>& pItemArray, Out<std::vect
                 .point = target.point,
                 .hClient = definition.hClient,
                 .euType = nature.euType,
-                .sent = SentState{.accessRights = OPC_READABLE | OPC_WRITEABLE},
-                .euSpan = EuSpan(nature.euInfo),
                 .requestedType = requested,
                 .canonicalType = nature.canonicalType,
                 .active = definition.bActive ? -1 : 0,
@@ -395,6 +413,10 @@ HRESULT Group::AddItems(const std::vector<OPCITEMDEF>& pItemArray, Out<std::vect
                               .pBlob = {}};
             LogItemAdded(*item);
             *slot = std::move(item);
+            const auto place = static_cast<std::size_t>(slot - slots_.begin());
+            tickItems_.resize(slots_.size());
+            tickItems_[place] = {.sentAccessRights = OPC_READABLE | OPC_WRITEABLE, .hasSent = true, .sendNext = true};
+            CopyToTick(place);
             planStale_ = true;
         }
         const bool all = std::ranges::all_of(errors, [](HRESULT error) { return error == S_OK; });
@@ -498,6 +520,7 @@ HRESULT Group::SetClientHandles(const std::vector<std::uint32_t>& phServer, cons
             GroupItem* item = FindItem(handle);
             if (!item) return OPC_E_INVALIDHANDLE;
             item->hClient = phClient[index];
+            CopyToTick(handle - 1);
             return S_OK;
         });
     });
@@ -521,6 +544,7 @@ HRESULT Group::SetDatatypes(const std::vector<std::uint32_t>& phServer, const st
             } else {
                 item->requestedType = pTypes[index];
             }
+            CopyToTick(handle - 1);
             return S_OK;
         });
     });
@@ -571,6 +595,7 @@ HRESULT Group::SetItemDeadband(const std::vector<std::uint32_t>& phServer, const
             if (!(pPercentDeadband[index] >= 0 && pPercentDeadband[index] <= 100)) return E_INVALIDARG;
             if (item->euType != kEuAnalog) return OPC_E_DEADBANDNOTSUPPORTED;
             item->deadband = pPercentDeadband[index];
+            CopyToTick(handle - 1);
             return S_OK;
         });
     });
@@ -605,6 +630,7 @@ HRESULT Group::ClearItemDeadband(const std::vector<std::uint32_t>& phServer, Out
             if (item->euType != kEuAnalog) return OPC_E_DEADBANDNOTSUPPORTED;
             if (item->deadband < 0) return OPC_E_DEADBANDNOTSET;
             item->deadband = -1;
+            CopyToTick(handle - 1);
             return S_OK;
         });
     });
@@ -963,13 +989,14 @@ void Group::CompleteRead(Transaction& transaction) {
         if (!IsGoodQuality(reading.quality)) masterQuality = true;
         // A refresh that the client cancelled never reaches it, so it must not count as sent.
         if (transaction.kind == TransKind::Refresh && !transaction.cancelled) {
-            if (GroupItem* item = FindItem(entry.hServer); item && item->sent) {
+            if (FindItem(entry.hServer) && tickItems_[entry.hServer - 1].hasSent) {
+                TickItem& sent = tickItems_[entry.hServer - 1];
                 Variant back;
-                item->sent->sendNext = false;
-                item->sent->value =
+                sent.sendNext = false;
+                sent.sentValue =
                     Succeeded(VariantChangeType(values[index], VT_R8, back)) ? back.AsDouble() : reading.value;
-                item->sent->status = reading.status;
-                item->sent->time = reading.time;
+                sent.sentStatus = reading.status;
+                sent.sentTime = reading.time;
             }
         }
     }
@@ -1016,12 +1043,13 @@ void Group::CompleteWrite(Transaction& transaction) {
 // --- subscription ---
 
 void Group::MakeReadPlan() {
-    tickItems_.clear();
+    tickSlots_.clear();
     plantReads_.clear();
-    for (const auto& item : slots_) {
+    for (std::size_t slot = 0; slot < slots_.size(); ++slot) {
+        const GroupItem* const item = slots_[slot].get();
         if (!item || item->active == 0) continue;
-        const auto place = static_cast<std::uint32_t>(tickItems_.size());
-        tickItems_.push_back(item.get());
+        const auto place = static_cast<std::uint32_t>(tickSlots_.size());
+        tickSlots_.push_back(static_cast<std::uint32_t>(slot));
         if (item->plant < 0 || item->point < 0) continue;
         auto read = std::ranges::find(plantReads_, item->plant, &PlantRead::plant);
         if (read == plantReads_.end()) read = plantReads_.insert(plantReads_.end(), PlantRead{.plant = item->plant});
@@ -1036,7 +1064,7 @@ void Group::UpdateTick() {
     if (!sink || !enabled_ || !active_) return;
     try {
         if (planStale_) MakeReadPlan();
-        const std::span<GroupItem* const> active{tickItems_};
+        const std::span<const std::uint32_t> active{tickSlots_};
         if (active.empty()) return;
 
         // One read of the POINTS queue for each plant, into the places of its items: straight there when one plant
@@ -1089,7 +1117,7 @@ void Group::UpdateTick() {
         dropped.clear();
         bool masterError = false;
         bool masterQuality = false;
-        const auto addEntry = [&](const GroupItem& item, HRESULT error, Variant value, std::uint16_t quality,
+        const auto addEntry = [&](const TickItem& item, HRESULT error, Variant value, std::uint16_t quality,
                                   FILETIME time) {
             handles.push_back(item.hClient);
             errors.push_back(error);
@@ -1104,27 +1132,22 @@ void Group::UpdateTick() {
         const std::uint32_t* const readStatuses = tick.statuses.data();
         const double* const readTimes = tick.times.data();
         const HRESULT* const readResults = tick.results.data();
-        GroupItem* const* const items = active.data();
-        // The items lie apart on the heap, and a tick of many groups finds few of them in the cache: each is asked
-        // for a few items ahead, so that its wait overlaps the work on those before it.
-        constexpr std::size_t kAhead = 8;
+        // The items' tick records, walked in slot order: one block of memory, not the items apart on the heap.
+        const std::uint32_t* const slots = active.data();
+        TickItem* const records = tickItems_.data();
         for (std::size_t index = 0; index < active.size(); ++index) {
-            if (index + kAhead < active.size()) {
-                const auto* ahead = reinterpret_cast<const char*>(items[index + kAhead]);
-                __builtin_prefetch(ahead);
-                __builtin_prefetch(ahead + 63);
-            }
-            GroupItem& item = *items[index];
+            const std::uint32_t slot = slots[index];
+            TickItem& item = records[slot];
             if ((item.accessRights & OPC_READABLE) == 0) {
-                if (!item.sent || (item.sent->accessRights & OPC_READABLE) != 0) {
+                if (!item.hasSent || (item.sentAccessRights & OPC_READABLE) != 0) {
                     addEntry(item, OPC_E_BADRIGHTS, {}, 0, 0);
                 }
-                if (item.sent) item.sent->accessRights = item.accessRights;
+                if (item.hasSent) item.sentAccessRights = item.accessRights;
                 continue;
             }
-            if (item.plant < 0 || item.point < 0) {
+            if (!item.resolved) {
                 addEntry(item, OPC_E_UNKNOWNITEMID, {}, 0, 0);
-                dropped.push_back(item.hServer);
+                dropped.push_back(slot + 1);
                 continue;
             }
             if (Failed(readResults[index])) {
@@ -1136,15 +1159,21 @@ void Group::UpdateTick() {
                                        .status = readStatuses[index],
                                        .varType = 0,
                                        .time = readTimes[index]};
-            if (!item.sent) item.sent = SentState{.accessRights = item.accessRights};
-            SentState& sent = *item.sent;
-            const bool changed = fischanged(sent.value, reading.value, 0.0);
-            const bool due = sent.sendNext || reading.status != sent.status;
+            if (!item.hasSent) {
+                item.sentValue = 0;
+                item.sentTime = 0;
+                item.sentStatus = 0;
+                item.sentAccessRights = item.accessRights;
+                item.hasSent = true;
+                item.sendNext = true;
+            }
+            const bool changed = fischanged(item.sentValue, reading.value, 0.0);
+            const bool due = item.sendNext || reading.status != item.sentStatus;
             if (!due && !changed) continue;
-            if (!due && item.euType == static_cast<std::int32_t>(kEuAnalog)) {
+            if (!due && item.analog) {
                 const float percent = item.deadband >= 0 ? item.deadband : deadband_;
                 const auto tolerance = static_cast<float>(percent / 100.0 * item.euSpan);
-                if (!fischanged(sent.value, reading.value, tolerance)) continue;
+                if (!fischanged(item.sentValue, reading.value, tolerance)) continue;
             }
             Variant value;
             HRESULT error = S_OK;
@@ -1152,14 +1181,14 @@ void Group::UpdateTick() {
                 error = OPC_E_BADTYPE;
                 Log(Format("<%d> Ошибка отправки данных по подписке. %s (\"%s\")"_cp, instance_,
                            Format("Запрашиваемый тип данных (%d) недопустим для канонического типа данных (%d)"_cp,
-                                  item.requestedType, item.canonicalType),
+                                  item.requestedType, slots_[slot]->canonicalType),
                            name_));
             } else {
                 error = DoubleToVariant(reading.value, item.requestedType, value);
                 if (Failed(error) && error != DISP_E_OVERFLOW) {
                     Log(Format("<%d> Ошибка отправки данных по подписке. %s (\"%s\")"_cp, instance_,
                                Format("VariantChangeType( CanonicalType=%d, RequestedType=%d )=0x%.8x",
-                                      item.canonicalType, item.requestedType, error),
+                                      slots_[slot]->canonicalType, item.requestedType, error),
                                name_));
                 }
             }
@@ -1169,11 +1198,11 @@ void Group::UpdateTick() {
                 continue;
             }
             if (!IsGoodQuality(reading.quality)) masterQuality = true;
-            sent = {.value = reading.value,
-                    .status = reading.status,
-                    .time = reading.time,
-                    .accessRights = item.accessRights,
-                    .sendNext = false};
+            item.sentValue = reading.value;
+            item.sentStatus = reading.status;
+            item.sentTime = reading.time;
+            item.sentAccessRights = item.accessRights;
+            item.sendNext = false;
             addEntry(item, S_OK, std::move(value), static_cast<std::uint16_t>(reading.quality),
                      DateToFileTime(reading.time));
         }

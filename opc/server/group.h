@@ -17,16 +17,8 @@ namespace velmora {
 
 class ServerObject;
 
-// What the subscription last sent for an item.
-struct SentState {
-    double value = 0;
-    std::uint32_t status = 0;
-    double time = 0;
-    std::uint32_t accessRights = 0;
-    bool sendNext = true;
-};
-
-// What a subscription tick looks at comes first, so that it touches as little memory as it can.
+// An item of the group. Its object lies on the heap and holds everything of it; what the subscription tick reads is
+// copied into the group's tick record of the same slot (`TickItem`), which the group keeps in step.
 struct GroupItem {
     std::int32_t plant = -1;
     std::int32_t point = -1;
@@ -34,8 +26,6 @@ struct GroupItem {
     std::uint32_t accessRights = OPC_READABLE | OPC_WRITEABLE;
     std::int32_t euType = 0;
     float deadband = -1;
-    std::optional<SentState> sent;
-    double euSpan = 0;  // high less low of euInfo, which an analog item's deadband is a percentage of
     std::uint16_t requestedType = VT_EMPTY;
     std::uint16_t canonicalType = VT_EMPTY;
     std::int32_t active = 0;
@@ -43,6 +33,27 @@ struct GroupItem {
     Variant euInfo;
     std::u16string accessPath;
     std::u16string itemId;
+};
+
+// What the subscription tick reads of one item, and what it last sent of it, one record a slot in one array of the
+// group, so that a tick walks one block of memory in item order and not items apart on the heap. The last-sent state
+// lives only here; the rest is a copy of the item's own fields, made again whenever one of them changes.
+struct TickItem {
+    // What was last sent, when `hasSent`.
+    double sentValue = 0;
+    double sentTime = 0;
+    std::uint32_t sentStatus = 0;
+    std::uint32_t sentAccessRights = 0;
+    // Of the item.
+    double euSpan = 0;  // high less low of its EU range, which an analog item's deadband is a percentage of
+    std::uint32_t hClient = 0;
+    std::uint32_t accessRights = 0;
+    float deadband = -1;
+    std::uint16_t requestedType = VT_EMPTY;
+    bool hasSent : 1 = false;
+    bool sendNext : 1 = false;
+    bool resolved : 1 = false;  // plant and point known
+    bool analog : 1 = false;    // of EU type analog
 };
 
 class Group final : public IOPCGroupStateMgt2,
@@ -174,6 +185,8 @@ private:
     };
 
     GroupItem* FindItem(std::uint32_t hServer);
+    // Copies what the tick reads of the item in the slot into its tick record, after any change of the item.
+    void CopyToTick(std::size_t slot);
     void Log(const std::string& text) const;
     void LogItemAdded(const GroupItem& item) const;
     void LogItemRemoved(const GroupItem& item) const;
@@ -212,17 +225,18 @@ private:
     std::uint32_t cookieCounter_ = 0;
     UnknownPtr sink_;
     std::vector<std::unique_ptr<GroupItem>> slots_;  // server handle = index + 1
+    std::vector<TickItem> tickItems_;                // by slot, as long as slots_
     std::size_t firstFree_ = 0;                      // no slot below it is free
 
-    // The subscription's reading plan, made again after any change of the items: the active items in slot order,
-    // and for each plant the points to read and the places of their items.
+    // The subscription's reading plan, made again after any change of the items: the slots of the active items in
+    // order, and for each plant the points to read and the places of their items.
     struct PlantRead {
         std::int32_t plant;
         std::vector<std::int32_t> points;
         std::vector<std::uint32_t> places;
     };
     bool planStale_ = true;
-    std::vector<GroupItem*> tickItems_;
+    std::vector<std::uint32_t> tickSlots_;
     std::vector<PlantRead> plantReads_;
     // What a tick reads and sends, kept from tick to tick, so that a running group allocates nothing.
     struct TickBuffers {
