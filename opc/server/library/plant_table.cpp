@@ -16,13 +16,17 @@ constexpr int kRuntimeLogLevel = 6;
 constexpr auto kAlivePeriod = std::chrono::milliseconds{100};
 
 // The administrator attached still runs. One that ends clears its entry of the root segment, which costs nothing to
-// read; the system is asked at most once a period, for one that was killed or whose root segment has gone.
+// read; the system is asked at most once a period, for one that was killed or whose root segment has gone. The
+// process handle taken at attachment answers that with one look at the process itself, and cannot mistake another
+// process of the same ID for it; without one the administrator's objects and process ID are looked up again, which
+// costs a good part of a read of ten thousand points.
 bool StillRuns(PlantBinding& binding) {
     const RootEntry* const entry = binding.shm.root;
     if (entry == nullptr || entry->admId != binding.admId || entry->processId != binding.processId) return false;
     const auto now = std::chrono::steady_clock::now();
     if (now - binding.aliveAt < kAlivePeriod) return true;
     binding.aliveAt = now;
+    if (binding.administrator) return binding.administrator.IsRunning();
     return ShmIsAdmExists(binding.admId) != 0 && ProcessIsAlive(binding.processId);
 }
 
@@ -72,6 +76,7 @@ PlantBinding* PlantTable::Find(int admId) {
         return nullptr;
     }
     binding->processId = binding->shm.root->processId;
+    binding->administrator = Process::Open(binding->processId);
     binding->aliveAt = std::chrono::steady_clock::now();
     log_(1, Format("Loaded wrapper for admid %d", admId));
     bindings_.push_back(std::move(binding));

@@ -12,12 +12,14 @@
 #include "core/queues/direct_queue.h"
 #include "core/queues/link_queues.h"
 #include "core/shm/segment.h"
+#include "platform/os/process.h"
 
 namespace velmora {
 
 struct PlantBinding {
     int admId = 0;
     int processId = 0;                              // of the administrator attached
+    Process administrator;                          // that process, when it could be opened
     std::chrono::steady_clock::time_point aliveAt;  // when that process was last seen running
     ShmHandle shm;
     LinkQueue points;
