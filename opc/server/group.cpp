@@ -102,6 +102,7 @@ void Group::Configure(bool active, std::uint32_t hClient, std::uint32_t hServer,
     lcid_ = lcid;
     timeBias_ = timeBias;
     deadband_ = deadband;
+    CopyAllToTick();
     asyncTimer_.Start(kAsyncPeriod, [this] { AsyncTick(); });
 }
 
@@ -184,18 +185,24 @@ GroupItem* Group::FindItem(std::uint32_t hServer) {
 }
 
 // Small, so that a tick of many items reads as few cache lines as it can.
-static_assert(sizeof(TickItem) <= 48);
+static_assert(sizeof(TickItem) <= 32);
 
 void Group::CopyToTick(std::size_t slot) {
     const GroupItem& item = *slots_[slot];
     TickItem& tick = tickItems_[slot];
-    tick.euSpan = EuSpan(item.euInfo);
+    const float percent = item.deadband >= 0 ? item.deadband : deadband_;
+    tick.tolerance = static_cast<float>(percent / 100.0 * EuSpan(item.euInfo));
     tick.hClient = item.hClient;
-    tick.accessRights = item.accessRights;
-    tick.deadband = item.deadband;
     tick.requestedType = item.requestedType;
+    tick.readable = (item.accessRights & OPC_READABLE) != 0;
     tick.resolved = item.plant >= 0 && item.point >= 0;
     tick.analog = item.euType == static_cast<std::int32_t>(kEuAnalog);
+}
+
+void Group::CopyAllToTick() {
+    for (std::size_t slot = 0; slot < slots_.size(); ++slot) {
+        if (slots_[slot]) CopyToTick(slot);
+    }
 }
 
 void Group::DeleteItem(std::uint32_t hServer) {
@@ -244,7 +251,10 @@ HRESULT Group::SetState(const std::optional<std::uint32_t>& pRequestedUpdateRate
         if (pPercentDeadband && !(*pPercentDeadband >= 0 && *pPercentDeadband <= 100)) return E_INVALIDARG;
         if (pActive) active_ = *pActive;
         if (pTimeBias) timeBias_ = *pTimeBias;
-        if (pPercentDeadband) deadband_ = *pPercentDeadband;
+        if (pPercentDeadband) {
+            deadband_ = *pPercentDeadband;
+            CopyAllToTick();
+        }
         if (pLCID) lcid_ = *pLCID;
         if (phClientGroup) hClient_ = *phClientGroup;
         if (!pRequestedUpdateRate) return S_OK;
@@ -415,7 +425,7 @@ HRESULT Group::AddItems(const std::vector<OPCITEMDEF>& pItemArray, Out<std::vect
             *slot = std::move(item);
             const auto place = static_cast<std::size_t>(slot - slots_.begin());
             tickItems_.resize(slots_.size());
-            tickItems_[place] = {.sentAccessRights = OPC_READABLE | OPC_WRITEABLE, .hasSent = true, .sendNext = true};
+            tickItems_[place] = {.hasSent = true, .sendNext = true, .sentReadable = true};
             CopyToTick(place);
             planStale_ = true;
         }
@@ -1138,11 +1148,9 @@ void Group::UpdateTick() {
         for (std::size_t index = 0; index < active.size(); ++index) {
             const std::uint32_t slot = slots[index];
             TickItem& item = records[slot];
-            if ((item.accessRights & OPC_READABLE) == 0) {
-                if (!item.hasSent || (item.sentAccessRights & OPC_READABLE) != 0) {
-                    addEntry(item, OPC_E_BADRIGHTS, {}, 0, 0);
-                }
-                if (item.hasSent) item.sentAccessRights = item.accessRights;
+            if (!item.readable) {
+                if (!item.hasSent || item.sentReadable) addEntry(item, OPC_E_BADRIGHTS, {}, 0, 0);
+                if (item.hasSent) item.sentReadable = false;
                 continue;
             }
             if (!item.resolved) {
@@ -1163,18 +1171,14 @@ void Group::UpdateTick() {
                 item.sentValue = 0;
                 item.sentTime = 0;
                 item.sentStatus = 0;
-                item.sentAccessRights = item.accessRights;
+                item.sentReadable = true;
                 item.hasSent = true;
                 item.sendNext = true;
             }
             const bool changed = fischanged(item.sentValue, reading.value, 0.0);
             const bool due = item.sendNext || reading.status != item.sentStatus;
             if (!due && !changed) continue;
-            if (!due && item.analog) {
-                const float percent = item.deadband >= 0 ? item.deadband : deadband_;
-                const auto tolerance = static_cast<float>(percent / 100.0 * item.euSpan);
-                if (!fischanged(item.sentValue, reading.value, tolerance)) continue;
-            }
+            if (!due && item.analog && !fischanged(item.sentValue, reading.value, item.tolerance)) continue;
             Variant value;
             HRESULT error = S_OK;
             if (!IsAcceptedItemType(item.requestedType)) {
@@ -1201,7 +1205,7 @@ void Group::UpdateTick() {
             item.sentValue = reading.value;
             item.sentStatus = reading.status;
             item.sentTime = reading.time;
-            item.sentAccessRights = item.accessRights;
+            item.sentReadable = true;
             item.sendNext = false;
             addEntry(item, S_OK, std::move(value), static_cast<std::uint16_t>(reading.quality),
                      DateToFileTime(reading.time));

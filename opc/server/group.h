@@ -37,23 +37,23 @@ struct GroupItem {
 
 // What the subscription tick reads of one item, and what it last sent of it, one record a slot in one array of the
 // group, so that a tick walks one block of memory in item order and not items apart on the heap. The last-sent state
-// lives only here; the rest is a copy of the item's own fields, made again whenever one of them changes.
+// lives only here; the rest is worked out from the item's own fields and the group's deadband, again whenever one of
+// them changes.
 struct TickItem {
     // What was last sent, when `hasSent`.
     double sentValue = 0;
     double sentTime = 0;
     std::uint32_t sentStatus = 0;
-    std::uint32_t sentAccessRights = 0;
     // Of the item.
-    double euSpan = 0;  // high less low of its EU range, which an analog item's deadband is a percentage of
+    float tolerance = 0;  // of an analog item: its deadband, or else the group's, as a share of its EU range
     std::uint32_t hClient = 0;
-    std::uint32_t accessRights = 0;
-    float deadband = -1;
     std::uint16_t requestedType = VT_EMPTY;
-    bool hasSent : 1 = false;
-    bool sendNext : 1 = false;
+    bool readable : 1 = false;
     bool resolved : 1 = false;  // plant and point known
     bool analog : 1 = false;    // of EU type analog
+    bool hasSent : 1 = false;
+    bool sendNext : 1 = false;
+    bool sentReadable : 1 = false;  // of the access rights last sent
 };
 
 class Group final : public IOPCGroupStateMgt2,
@@ -185,8 +185,10 @@ private:
     };
 
     GroupItem* FindItem(std::uint32_t hServer);
-    // Copies what the tick reads of the item in the slot into its tick record, after any change of the item.
+    // Works out what the tick reads of the item in the slot into its tick record, after any change of the item; all
+    // of them after a change of the group's deadband.
     void CopyToTick(std::size_t slot);
+    void CopyAllToTick();
     void Log(const std::string& text) const;
     void LogItemAdded(const GroupItem& item) const;
     void LogItemRemoved(const GroupItem& item) const;

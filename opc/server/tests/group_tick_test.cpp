@@ -175,23 +175,36 @@ TEST_F(GroupTick, EveryChangeOfTheItemsReachesTheNextTick) {
     EXPECT_THAT(Tick(*group), IsEmpty());
     Write({{"P01", 25}});
     EXPECT_THAT(Tick(*group), ElementsAre("11=25"));
+    // So does the group's: 5 % of 1000 is 50.
+    std::uint32_t revised = 0;
+    ASSERT_EQ(group->SetState(std::nullopt, revised, std::nullopt, std::nullopt, 5.0F, std::nullopt, std::nullopt),
+              S_OK);
+    Write({{"P01", 60}});
+    EXPECT_THAT(Tick(*group), IsEmpty());
+    ASSERT_EQ(group->SetState(std::nullopt, revised, std::nullopt, std::nullopt, 1.0F, std::nullopt, std::nullopt),
+              S_OK);
+    EXPECT_THAT(Tick(*group), ElementsAre("11=60"));
 
     // A refresh counts as sent; a clone has sent nothing yet.
     Write({{"P03", 50}});
     std::uint32_t cancel = 0;
     ASSERT_EQ(group->Refresh2(static_cast<std::int32_t>(OPCDATASOURCE::OPC_DS_CACHE), kRefresh, cancel), S_OK);
     group->AsyncTick();
-    EXPECT_THAT(sink->refreshed, ElementsAre("11=25", "44=12", "3=50", "4=12"));
+    EXPECT_THAT(sink->refreshed, ElementsAre("11=60", "44=12", "3=50", "4=12"));
     EXPECT_THAT(Tick(*group), IsEmpty());
     UnknownPtr reference;
     ASSERT_EQ(group->CloneGroup(u"Copy", std::string{IOPCGroupStateMgt::kIid}, reference), S_OK);
     const auto clone = std::dynamic_pointer_cast<Group>(reference.object);
     Attach(*clone);
-    std::uint32_t revised = 0;
     ASSERT_EQ(clone->SetState(std::nullopt, revised, true, std::nullopt, std::nullopt, std::nullopt, std::nullopt),
               S_OK);
-    EXPECT_THAT(Tick(*clone), ElementsAre("11=25", "44=12", "3=50", "4=12"));
+    EXPECT_THAT(Tick(*clone), ElementsAre("11=60", "44=12", "3=50", "4=12"));
     EXPECT_THAT(Tick(*group), IsEmpty());
+    // The clone keeps to the deadband of the group it was made from.
+    Write({{"P03", 51}});
+    EXPECT_THAT(Tick(*clone), IsEmpty());
+    Write({{"P03", 53}});
+    EXPECT_THAT(Tick(*clone), ElementsAre("3=53"));
 }
 
 }  // namespace
