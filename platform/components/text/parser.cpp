@@ -95,26 +95,38 @@ public:
 
     std::size_t Offset() const { return at_; }
 
-    void Object(TObjectNode& node, int depth) {
-        CheckDepth(depth);
-        Header(node);
-        {
-            TNodeScratch<TPropertyNode> properties;
-            while (!AtPropertiesEnd()) Property(properties.List().emplace_back(), depth);
-            node.properties = properties.Take();
-        }
-        while (!AcceptKeyword(TKeyword::End)) Object(node.children.emplace_back(), depth + 1);
-    }
+    void Root(TObjectNode& node) { Object(node, KeywordAhead(), 0); }
 
 private:
-    void Header(TObjectNode& node) {
-        if (AcceptKeyword(TKeyword::Inherited)) {
+    // The keyword that opens the object has been looked at already: each word is told apart once.
+    void Object(TObjectNode& node, TKeyword opening, int depth) {
+        CheckDepth(depth);
+        Header(node, opening);
+        TKeyword next = KeywordAhead();
+        {
+            TNodeScratch<TPropertyNode> properties;
+            while (!EndsProperties(next)) {
+                Property(properties.List().emplace_back(), depth);
+                next = KeywordAhead();
+            }
+            node.properties = properties.Take();
+        }
+        while (next != TKeyword::End) {
+            Object(node.children.emplace_back(), next, depth + 1);
+            next = KeywordAhead();
+        }
+        SkipKeyword(TKeyword::End);
+    }
+
+    void Header(TObjectNode& node, TKeyword opening) {
+        if (opening == TKeyword::Inherited) {
             node.keyword = TObjectKeyword::Inherited;
-        } else if (AcceptKeyword(TKeyword::Inline)) {
+        } else if (opening == TKeyword::Inline) {
             node.keyword = TObjectKeyword::Inline;
-        } else if (!AcceptKeyword(TKeyword::Object)) {
+        } else if (opening != TKeyword::Object) {
             Fail("'OBJECT' expected");
         }
+        SkipKeyword(opening);
         Identifier(node.className);
         if (Accept(':')) {
             node.name = std::move(node.className);
@@ -280,10 +292,7 @@ private:
     }
 
     // The end of an object's properties: its "end" or its first child.
-    bool AtPropertiesEnd() {
-        const TKeyword keyword = KeywordAhead();
-        return keyword != TKeyword::None && keyword != TKeyword::Item;
-    }
+    static bool EndsProperties(TKeyword keyword) { return keyword != TKeyword::None && keyword != TKeyword::Item; }
 
     // The keyword that the next word is. A property may be named like one: then "=" or "." follows.
     TKeyword KeywordAhead() {
@@ -297,9 +306,12 @@ private:
 
     bool AcceptKeyword(TKeyword keyword) {
         if (KeywordAhead() != keyword) return false;
-        at_ += KeywordText(keyword).size();
+        SkipKeyword(keyword);
         return true;
     }
+
+    // Steps over the keyword that KeywordAhead has found.
+    void SkipKeyword(TKeyword keyword) { at_ += KeywordText(keyword).size(); }
 
     bool Accept(char symbol) {
         if (NextToken() != symbol) return false;
@@ -363,7 +375,7 @@ TObjectNode ParseObjectText(std::string_view text) {
 TObjectNode ParseObjectText(std::string_view text, std::size_t& offset) {
     Parser parser{text, offset};
     TObjectNode node;
-    parser.Object(node, 0);
+    parser.Root(node);
     offset = parser.Offset();
     return node;
 }
