@@ -70,12 +70,12 @@ void TDataTreeItem::RemoveItem(TDataTreeItem& child) {
     const auto at = static_cast<std::size_t>(child.index_);
     child.parent_ = nullptr;
     children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(at));
+    ++childrenVersion_;
     Renumber(at);
     if (children_.empty()) children_.shrink_to_fit();
 }
 
 void TDataTreeItem::Renumber(std::size_t from) {
-    ++childrenVersion_;
     for (std::size_t i = from; i < children_.size(); ++i) children_[i]->index_ = static_cast<int>(i);
 }
 
@@ -386,6 +386,41 @@ int TDataTreeItem::QuickSort(int low, int high) {
     return exchanges;
 }
 
+// A list that stands in order up to some point, as after a load that added its new children last, is put in order
+// by sorting the rest and merging it in: some 2n comparisons where the quick sort makes n log n. While no two
+// children compare equal there is one order to reach, the quick sort's; two that do leave it to the quick sort, and
+// nothing has moved then. The count is of the children that moved.
+std::optional<int> TDataTreeItem::MergeInOrder() {
+    const auto less = [this](const TDataTreeItem* a, const TDataTreeItem* b) { return CompareItems(*a, *b) < 0; };
+    std::size_t ordered = 1;
+    for (; ordered < children_.size(); ++ordered) {
+        const int order = CompareItems(*children_[ordered - 1], *children_[ordered]);
+        if (order == 0) return std::nullopt;
+        if (order > 0) break;
+    }
+    if (ordered >= children_.size()) return 0;
+    std::vector<TDataTreeItem*> rest(children_.begin() + static_cast<std::ptrdiff_t>(ordered), children_.end());
+    std::stable_sort(rest.begin(), rest.end(), less);
+    for (std::size_t i = 1; i < rest.size(); ++i) {
+        if (!less(rest[i - 1], rest[i])) return std::nullopt;
+    }
+    std::vector<TDataTreeItem*> merged;
+    merged.reserve(children_.size());
+    std::size_t first = 0, second = 0;
+    while (first < ordered && second < rest.size()) {
+        const int order = CompareItems(*children_[first], *rest[second]);
+        if (order == 0) return std::nullopt;
+        merged.push_back(order < 0 ? children_[first++] : rest[second++]);
+    }
+    merged.insert(merged.end(), children_.begin() + static_cast<std::ptrdiff_t>(first),
+                  children_.begin() + static_cast<std::ptrdiff_t>(ordered));
+    merged.insert(merged.end(), rest.begin() + static_cast<std::ptrdiff_t>(second), rest.end());
+    int moved = 0;
+    for (std::size_t i = 0; i < merged.size(); ++i) moved += merged[i] != children_[i] ? 1 : 0;
+    children_ = std::move(merged);
+    return moved;
+}
+
 int TDataTreeItem::SortItems(bool recursive) {
     int exchanges = 0;
     BeginUpdate();
@@ -393,7 +428,8 @@ int TDataTreeItem::SortItems(bool recursive) {
         if (!children_.empty() && !Has(TDataTreeCapability::KeepOrder)) {
             sorting_ = GetSortMode();
             const ScopeExit sorted{[this] { sorting_.reset(); }};
-            exchanges = QuickSort(0, GetItemCount() - 1);
+            const std::optional<int> merged = MergeInOrder();
+            exchanges = merged ? *merged : QuickSort(0, GetItemCount() - 1);
             Renumber(0);
         }
         if (recursive) {

@@ -100,7 +100,10 @@ class TDataTreeItem : public TComponent {
 
     // Published state.
     std::int32_t ItemId() const { return itemId_; }
-    void SetItemId(std::int32_t id) { itemId_ = id; }
+    void SetItemId(std::int32_t id) {
+        if (id != itemId_) ChildKeyChanged();
+        itemId_ = id;
+    }
     std::int32_t ItemNo() const { return itemNo_; }
     void SetItemNo(std::int32_t number) {
         if (number != itemNo_) ChildKeyChanged();
@@ -242,8 +245,9 @@ class TDataTreeItem : public TComponent {
         return child != nullptr && child->parent_ == this ? child->index_ : -1;
     }
     bool IsParentOf(const TDataTreeItem* item) const;
-    // Changes whenever a child comes, goes, moves or takes another number or type, which reports nothing: an index of
-    // the children kept outside the item is made again when this differs.
+    // Changes whenever a child comes, goes or takes another key (ID, number or type), which reports nothing: an index
+    // of the children kept outside the item is made again when this differs. Sorting and moving a child among its
+    // siblings leave it as it is, so that an index survives the re-sort after every rename.
     std::uint64_t ChildrenVersion() const { return childrenVersion_; }
     bool IsUpdating() const;
 
@@ -277,6 +281,7 @@ private:
         if (parent_ != nullptr) ++parent_->childrenVersion_;
     }
     int QuickSort(int low, int high);
+    std::optional<int> MergeInOrder();
 
     TDataTreeItem* parent_ = nullptr;
     std::vector<TDataTreeItem*> children_;  // owned

@@ -174,6 +174,37 @@ TEST_F(DataTree, SortModeChoosesBetweenIdsAndNames) {
     EXPECT_EQ(Names(*root), (std::vector<std::string>{"y", "z", "x"}));
 }
 
+TEST_F(DataTree, ChildrenAddedAfterOrderedOnesSortAsAFullSortWould) {
+    struct Case {
+        std::vector<std::string> before, added;
+    };
+    const Case cases[] = {
+        {{"b", "d", "f"}, {"e", "a", "g"}},  // the new ones last, as a load adds them
+        {{"b", "d", "f"}, {}},               // in order already
+        {{"d", "b", "f"}, {"a"}},            // out of order before the new ones as well
+        {{"b", "d"}, {"d", "a"}},            // two alike: the quick sort decides
+        {{}, {"c", "a", "b"}},
+    };
+    for (const Case& test : cases) {
+        while (root->GetItemCount() > 0) root->GetItem(0)->Free();
+        for (const std::string& name : test.before) Add(root, name);
+        for (const std::string& name : test.added) Add(root, name);
+        std::vector<std::string> expected = test.before;
+        expected.insert(expected.end(), test.added.begin(), test.added.end());
+        std::ranges::sort(expected);
+        notices.clear();
+        const std::uint64_t version = root->ChildrenVersion();
+        const int moved = root->SortItems(false);
+        EXPECT_EQ(Names(*root), expected);
+        EXPECT_EQ(moved > 0, !notices.empty());
+        EXPECT_EQ(root->ChildrenVersion(), version);  // an order changes no key
+        for (int i = 0; i < root->GetItemCount(); ++i) EXPECT_EQ(root->GetItem(i)->GetIndex(), i);
+    }
+    const std::uint64_t version = root->ChildrenVersion();
+    root->GetItem(0)->SetItemId(77);
+    EXPECT_NE(root->ChildrenVersion(), version);
+}
+
 TEST_F(DataTree, ResortPutsAChildWhereItBelongs) {
     TDataTreeItem* only = Add(root, "m");
     EXPECT_EQ(root->FindSortPos(*only), -1);
