@@ -26,15 +26,19 @@ void TVelServerCallback::DispatchCallback(const TVelCallbackMessage& message) {
     RunHandlingExceptions([&] { Fire(OnCallback, *this, message); });
 }
 
-void TVelServerCallback::NotifyChange(TDataSet* dataSet, int changeCode, std::int32_t itemId, std::int32_t parentId) {
+void TVelServerCallback::NotifyChange(TDataSet* dataSet, int changeCode, std::int32_t itemId, std::int32_t parentId,
+                                      std::span<const std::int32_t> rows) {
     const auto keepAlive = shared_from_this();
-    const ChangeNotice notice{dataSet, changeCode, itemId, parentId, batch_};
+    const ChangeNotice notice{dataSet, changeCode, itemId, parentId, batch_, rows};
     Fire(OnChange, *this, notice);
     links_.Notify<TVelCallbackLink2>([&](TVelCallbackLink2& link) { Fire(link.OnChange, *this, notice); });
 }
 
 ChangeNoticeBatch::ChangeNoticeBatch(TVelServerCallback& callback) : callback_{callback}, outer_{callback.batch_ == 0} {
-    if (outer_) callback_.batch_ = ++callback_.lastBatch_;
+    // Counted for the whole process, so that what one module's batch read is never taken for another's. The
+    // notices go out on the main thread alone.
+    static std::uint64_t lastBatch = 0;
+    if (outer_) callback_.batch_ = ++lastBatch;
 }
 
 ChangeNoticeBatch::~ChangeNoticeBatch() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "desktop/common/client/receiver_list.h"
@@ -54,9 +55,13 @@ struct ChangeNotice {
     int changeCode = 0;  // a TreeChangeCode or kModuleDisconnectedCode
     std::int32_t itemId = 0;
     std::int32_t parentId = 0;
-    // Not 0 for the notices of one change sent together (ChangeNoticeBatch): whatever one of them gives a list to
-    // read again, the others of the batch find no newer.
+    // Not 0 for the notices of one change sent together (ChangeNoticeBatch), and no other batch of the process has
+    // it: whatever one of them gives a list to read again, the others of the batch find no newer.
     std::uint64_t batch = 0;
+    // When the sender names them, the keys of the rows of dataSet that the change inserted, changed or deleted, and
+    // no other row of any table changed: a list that a notice without an item would have read again whole may read
+    // just these. Empty when the change does not name its rows.
+    std::span<const std::int32_t> rows;
 };
 
 using TVelCallbackEvent = std::function<void(TVelServerCallback& sender, const TVelCallbackMessage& message)>;
@@ -87,7 +92,8 @@ public:
     void OnMessage(std::int32_t senderId, std::int32_t msg, std::int32_t wParam, std::int32_t lParam,
                    const std::string& sParam) override;
     void DispatchCallback(const TVelCallbackMessage& message);
-    void NotifyChange(TDataSet* dataSet, int changeCode, std::int32_t itemId, std::int32_t parentId);
+    void NotifyChange(TDataSet* dataSet, int changeCode, std::int32_t itemId, std::int32_t parentId,
+                      std::span<const std::int32_t> rows = {});
 
 private:
     friend class ChangeNoticeBatch;
@@ -95,7 +101,6 @@ private:
     std::shared_ptr<CallbackQueue> queue_;
     ReceiverList links_;
     std::uint64_t batch_ = 0;  // of the notices being sent, 0 outside a batch
-    std::uint64_t lastBatch_ = 0;
 };
 
 // While it lives, the notices of the callback are one batch: those of one change, sent after all of it is stored and

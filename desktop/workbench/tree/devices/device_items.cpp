@@ -207,6 +207,12 @@ TWorkbenchTreeItem* TCustomDeviceItem::FindChild(std::int32_t itemType, std::int
     return found != children_.end() ? found->second : nullptr;
 }
 
+void TCustomDeviceItem::IndexNewChild(TWorkbenchTreeItem& child, std::uint64_t version) {
+    if (childVersion_ != version || child.ParentItem() != this) return;
+    children_.emplace(ChildKey(child.ItemType(), child.ItemId()), &child);
+    childVersion_ = ChildrenVersion();
+}
+
 void TCustomDeviceItem::FreeChild(std::int32_t itemType, std::int32_t id) {
     if (TWorkbenchTreeItem* const child = FindChild(itemType, id)) {
         children_.erase(ChildKey(itemType, id));
@@ -249,6 +255,7 @@ TWorkbenchTreeItem* TCustomDeviceItem::AddDeviceItem(const TDataSet& rows) {
     const std::int32_t id = IntegerOf(rows, "DEVICE_ID");
     auto* device = dynamic_cast<TDeviceItem*>(FindChild(item_type::kDevice, id));
     if (device == nullptr) {
+        const std::uint64_t version = ChildrenVersion();
         device = TDataTreeItem::Create<TDeviceItem>(this);
         device->SetItemId(id);
         try {
@@ -257,6 +264,7 @@ TWorkbenchTreeItem* TCustomDeviceItem::AddDeviceItem(const TDataSet& rows) {
             device->Free();
             throw;
         }
+        IndexNewChild(*device, version);
     } else {
         device->ReadRecord(rows);
     }
@@ -270,10 +278,12 @@ void TCustomDeviceItem::AddPointItem(const TDataSet& rows) {
     if (IntegerOf(rows, "DEVICE_ID") != ItemId() && !output) return;
     auto* point = dynamic_cast<TPointItem*>(FindChild(item_type::kPoint, pointId));
     if (point == nullptr) {
+        const std::uint64_t version = ChildrenVersion();
         point = TDataTreeItem::Create<TPointItem>(this);
         point->SetItemId(pointId);
         point->ReadRecord(rows);
         point->SetLinkKind(output ? PointLinkKind::Output : PointLinkKind::Input);
+        IndexNewChild(*point, version);
     } else {
         point->ReadRecord(rows);
     }
@@ -319,19 +329,63 @@ void TCustomDeviceItem::LoadItems(bool mode, bool reload, bool recursive) {
         return;
     }
     if (dynamic_cast<TDeviceItem*>(this) != nullptr) {
-        Reporting(*this, "Не удается загрузить список точек устройства:\r\r%s."_cp, [&] {
-            TClientDataSet2& points = module->DataSet("CFG_POINTS");
-            ForEachRowWith(points, "DEVICE_ID", ItemId(), [&](TDataSet& row) { AddPointItem(row); });
-            if (outputPoint_ != 0) {
-                ForEachRowWith(points, "POINT_ID", outputPoint_, [&](TDataSet& row) { AddPointItem(row); });
-            }
-        });
+        Reporting(*this, "Не удается загрузить список точек устройства:\r\r%s."_cp, [&] { LoadPoints(*module); });
     }
     for (TDataTreeItem* const child : std::vector{Items()}) {
         if (child->Tag() == 1) child->Free();
     }
     SortItems(false);
     TDataTreeItem::LoadItems(mode, reload, recursive);
+}
+
+void TCustomDeviceItem::LoadPoints(TVelServerModule& module) {
+    TClientDataSet2& points = module.DataSet("CFG_POINTS");
+    ForEachRowWith(points, "DEVICE_ID", ItemId(), [&](TDataSet& row) { AddPointItem(row); });
+    if (outputPoint_ != 0) {
+        ForEachRowWith(points, "POINT_ID", outputPoint_, [&](TDataSet& row) { AddPointItem(row); });
+    }
+}
+
+void TCustomDeviceItem::ReloadForPoints(const ChangeNotice& notice) {
+    TVelServerModule* const module = notice.rows.empty() ? nullptr : GetServerModule();
+    TClientDataSet2* const points = module != nullptr ? &module->DataSet("CFG_POINTS") : nullptr;
+    if (points == nullptr || notice.dataSet != points || !points->Active() || !ItemsLoaded() || Error()) {
+        return Reload();
+    }
+    if (notice.batch != 0 && notice.batch == pointsBatch_) return;
+    pointsBatch_ = notice.batch;
+    if (dynamic_cast<TDeviceItem*>(this) == nullptr) return;  // a list shows devices alone
+    // Untouched unless a named row is or was one of its points.
+    const NamedPointRows& named = NamedPointRowsOf(notice, *points);
+    bool concerned = named.devices.contains(ItemId()) || (outputPoint_ != 0 && named.keys.contains(outputPoint_));
+    for (const TDataTreeItem* const child : Items()) {
+        if (concerned) break;
+        concerned = child->ItemType() == item_type::kPoint && named.keys.contains(child->ItemId());
+    }
+    if (!concerned) return;
+    BeginUpdate();
+    const ScopeExit end{[&] { EndUpdate(); }};
+    bool hadPoints = false;
+    for (TDataTreeItem* const child : Items()) {
+        if (child->ItemType() != item_type::kPoint) continue;
+        child->SetTag(1);
+        hadPoints = true;
+    }
+    const int count = GetItemCount();
+    try {
+        LoadPoints(*module);
+    } catch (const std::exception&) {
+        for (TDataTreeItem* const child : Items()) child->SetTag(0);
+        pointsBatch_ = 0;
+        return Reload();
+    }
+    bool changed = GetItemCount() != count;
+    for (TDataTreeItem* const child : std::vector{Items()}) {
+        if (child->ItemType() != item_type::kPoint || child->Tag() != 1) continue;
+        child->Free();
+        changed = true;
+    }
+    if (hadPoints || changed) SortItems(false);
 }
 
 void TCustomDeviceItem::HandleChange(const ChangeNotice& notice) {
@@ -383,7 +437,7 @@ void TCustomDeviceItem::HandleChange(const ChangeNotice& notice) {
             break;
         case kPointChanged:
             if (id == 0) {
-                Reload();
+                ReloadForPoints(notice);
             } else if (auto* const point = dynamic_cast<TPointItem*>(FindChild(item_type::kPoint, id));
                        point != nullptr && notice.dataSet != nullptr) {
                 point->ReadRecord(*notice.dataSet);
@@ -395,12 +449,12 @@ void TCustomDeviceItem::HandleChange(const ChangeNotice& notice) {
             if (id != 0) {
                 FreeChild(item_type::kPoint, id);
             } else {
-                Reload();
+                ReloadForPoints(notice);
             }
             break;
         case kPointsToNode:
             if (parent > 0 || id == 0) {
-                Reload();
+                ReloadForPoints(notice);
             } else if (-parent == NodeId()) {
                 FreeChild(item_type::kPoint, id);
             }
@@ -408,7 +462,7 @@ void TCustomDeviceItem::HandleChange(const ChangeNotice& notice) {
         case kPointsToDevice:
             if (std::abs(parent) != ItemId() || ItemId() == 0) break;
             if (parent > 0) {
-                Reload();
+                ReloadForPoints(notice);
             } else {
                 FreeChild(item_type::kPoint, id);
             }

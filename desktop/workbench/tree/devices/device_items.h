@@ -100,11 +100,19 @@ private:
     TWorkbenchTreeItem* AddDeviceItem(const TDataSet& rows);
     void AddPointItem(const TDataSet& rows);
     void LoadChildren(TVelServerModule& module);
+    void LoadPoints(TVelServerModule& module);
+    // A notice of point rows that asks to read the children again. When it names its rows, nothing but points
+    // changed: the device reads its points again and no device row, once a batch.
+    void ReloadForPoints(const ChangeNotice& notice);
     void FreeChild(std::int32_t itemType, std::int32_t id);
     void RebuildChildIndex() const;
+    // A child just made because FindChild found none, while the index stood at `version`: the index takes it in
+    // place, so that loading a list of n devices does not make the index n times.
+    void IndexNewChild(TWorkbenchTreeItem& child, std::uint64_t version);
 
     mutable std::unordered_map<std::int64_t, TWorkbenchTreeItem*> children_;
     mutable std::uint64_t childVersion_ = ~std::uint64_t{0};
+    std::uint64_t pointsBatch_ = 0;  // the notice batch whose points were read again
 };
 
 class TDeviceListItem : public TCustomDeviceItem {

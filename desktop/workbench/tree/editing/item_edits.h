@@ -78,9 +78,10 @@ std::vector<TBookmark> RowBookmarks(const TStringList& rows);
 // the keys of the rows deleted.
 std::vector<std::int32_t> DeleteRowsAt(TClientDataSet2& rows, const TStringList& bookmarks, std::string_view keyField);
 
-// The module's local change notice.
-inline void NotifyChange(TVelServerModule& module, TDataSet& rows, int code, std::int32_t parent, std::int32_t item) {
-    module.Callback().NotifyChange(&rows, code, item, parent);
+// The module's local change notice; `keys` names the rows the change touched, when it knows them all.
+inline void NotifyChange(TVelServerModule& module, TDataSet& rows, int code, std::int32_t parent, std::int32_t item,
+                         std::span<const std::int32_t> keys = {}) {
+    module.Callback().NotifyChange(&rows, code, item, parent, keys);
 }
 
 // The value of a field, 0 for null; and whether the data set has the field.

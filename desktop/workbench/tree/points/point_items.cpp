@@ -48,6 +48,37 @@ TDataTreeCapabilities ListCapabilities(TDataTreeCapabilities capabilities) {
 
 }  // namespace
 
+const NamedPointRows& NamedPointRowsOf(const ChangeNotice& notice, TClientDataSet2& points) {
+    static struct {
+        std::uint64_t batch = 0;
+        const TDataSet* dataSet = nullptr;
+        std::vector<std::int32_t> keys;
+        NamedPointRows rows;
+    } last;
+    if (notice.batch != 0 && notice.batch == last.batch && &points == last.dataSet &&
+        std::ranges::equal(notice.rows, last.keys)) {
+        return last.rows;
+    }
+    last.batch = notice.batch;
+    last.dataSet = &points;
+    last.keys.assign(notice.rows.begin(), notice.rows.end());
+    last.rows = {};
+    for (const std::int32_t key : notice.rows) {
+        NamedPointRow named{.key = key};
+        ForEachRowWith(points, "POINT_ID", key, [&](const TDataSet& row) {
+            named.row = row.GetBookmark();
+            named.nodeId = IntegerOf(row, "NODE_ID");
+            named.aggrId = IntegerOf(row, "AGGR_ID");
+            named.ioType = IntegerOf(row, "IO_TYPE");
+            named.deviceId = IntegerOf(row, "DEVICE_ID");
+        });
+        last.rows.keys.insert(key);
+        if (named.row) last.rows.devices.insert(named.deviceId);
+        last.rows.rows.push_back(named);
+    }
+    return last.rows;
+}
+
 std::int32_t GetPointImageIndex(std::int32_t ioType, std::int32_t daType, std::int32_t fallback) {
     switch (daType) {
         case 1: return ioType + 37;
@@ -203,6 +234,27 @@ ListLoadMessages TPointListItem::LoadMessages() const {
     return {"Не удается загрузить список точек:\r\r%s."_cp, "Не удается обновить список точек:\r\r%s."_cp};
 }
 
+TPointListItem::Membership TPointListItem::ListMembership() {
+    Membership membership;
+    membership.aggr = AggrId(membership.inFolder);
+    membership.nodeList = GetNodeItem() != nullptr;
+    membership.nodeId = NodeId();
+    return membership;
+}
+
+bool TPointListItem::Shows(std::int32_t aggrId, std::int32_t nodeId, std::int32_t ioType,
+                           const Membership& membership) const {
+    return (!membership.inFolder || aggrId == membership.aggr) &&
+           (!membership.nodeList || nodeId == membership.nodeId) && (ioType_ == 0 || ioType == ioType_);
+}
+
+void TPointListItem::TakeRow(const TDataSet& rows, const Membership& membership) {
+    if (!Shows(IntegerOf(rows, "AGGR_ID"), IntegerOf(rows, "NODE_ID"), IntegerOf(rows, "IO_TYPE"), membership)) return;
+    TPointItem* const point = Claim<TPointItem>(IntegerOf(rows, "POINT_ID"));
+    point->ReadRecord(rows);
+    point->SetLinkKind(membership.nodeList ? PointLinkKind::Node : PointLinkKind::Plain);
+}
+
 void TPointListItem::LoadRecords(TVelServerModule& module) {
     for (const std::string_view table :
          {"INF_EU_FORMATS", "INF_EU_UNITS", "CFG_NODES", "CFG_TIME_ZONE", "CFG_DEVICES", "CFG_POINTS"}) {
@@ -211,30 +263,55 @@ void TPointListItem::LoadRecords(TVelServerModule& module) {
     for (TDataTreeItem* const child : Items()) {
         if (child->ItemType() != item_type::kPoint) child->SetTag(0);  // the sub-lists stay
     }
-    bool inFolder = false;
-    const std::int32_t aggr = AggrId(inFolder);
-    const bool nodeList = GetNodeItem() != nullptr;
-    const std::int32_t nodeId = NodeId();
-    const auto take = [&](const TDataSet& rows) {
-        if (inFolder && IntegerOf(rows, "AGGR_ID") != aggr) return;
-        if (nodeList && IntegerOf(rows, "NODE_ID") != nodeId) return;
-        if (ioType_ != 0 && IntegerOf(rows, "IO_TYPE") != ioType_) return;
-        TPointItem* const point = Claim<TPointItem>(IntegerOf(rows, "POINT_ID"));
-        point->ReadRecord(rows);
-        point->SetLinkKind(nodeList ? PointLinkKind::Node : PointLinkKind::Plain);
-    };
+    const Membership membership = ListMembership();
+    const auto take = [&](const TDataSet& rows) { TakeRow(rows, membership); };
     TClientDataSet2& points = module.DataSet("CFG_POINTS");
     // A node's points come through the hash of NODE_ID: every node's lists together read the table once. So do a
     // folder's through AGGR_ID, and the project's sub-lists through IO_TYPE: only the project's own list reads all.
-    if (nodeList) return ForEachRowWith(points, "NODE_ID", nodeId, take);
-    if (inFolder && aggr != 0) return ForEachRowWith(points, "AGGR_ID", aggr, take);
-    if (!inFolder && ioType_ != 0) return ForEachRowWith(points, "IO_TYPE", ioType_, take);
+    if (membership.nodeList) return ForEachRowWith(points, "NODE_ID", membership.nodeId, take);
+    if (membership.inFolder && membership.aggr != 0) return ForEachRowWith(points, "AGGR_ID", membership.aggr, take);
+    if (!membership.inFolder && ioType_ != 0) return ForEachRowWith(points, "IO_TYPE", ioType_, take);
     TClientDataSet2 rows;
     rows.CloneCursor(points, /*reset=*/true);
     const std::string filter = GetChildFilter();
     rows.SetFilter(filter);
     rows.SetFiltered(!filter.empty());
     for (rows.First(); !rows.Eof(); rows.Next()) take(rows);
+}
+
+void TPointListItem::Reload(const ChangeNotice& notice) {
+    const std::uint64_t batch = notice.batch;
+    if (batch != 0 && batch == reloadedBatch_) return;
+    TVelServerModule* const module = notice.rows.empty() ? nullptr : GetServerModule();
+    TClientDataSet2* const points = module != nullptr ? &module->DataSet("CFG_POINTS") : nullptr;
+    // The rows a change names are all it changed: reading just those leaves the list as reading all would.
+    if (points != nullptr && notice.dataSet == points && points->Active() && ItemsLoaded() && !Error()) {
+        if (batch != 0 && batch == keysBatch_ && std::ranges::equal(notice.rows, keysRead_)) return;
+        // Only the rows the list shows or showed: the other lists of the project pass over a paste into one.
+        const Membership membership = ListMembership();
+        std::vector<std::int32_t> keys;
+        std::vector<const NamedPointRow*> named;
+        for (const NamedPointRow& row : NamedPointRowsOf(notice, *points).rows) {
+            if ((row.row && Shows(row.aggrId, row.nodeId, row.ioType, membership)) ||
+                FindChildById(row.key) != nullptr) {
+                keys.push_back(row.key);
+                named.push_back(&row);
+            }
+        }
+        if (!keys.empty()) {
+            ReloadKeys(keys, item_type::kPoint, [&](std::size_t index) {
+                if (!named[index]->row) return;
+                points->GotoBookmark(*named[index]->row);
+                TakeRow(*points, membership);
+            });
+        }
+        keysBatch_ = batch;
+        keysRead_.assign(notice.rows.begin(), notice.rows.end());
+        return;
+    }
+    const bool loaded = ItemsLoaded() && !Error();
+    LoadItems(false, true, false);
+    reloadedBatch_ = loaded && ItemsLoaded() && !Error() ? batch : 0;
 }
 
 TPointItem* TPointListItem::FindPointChild(std::int32_t pointId, std::int32_t /*ioType*/) {
@@ -246,12 +323,7 @@ void TPointListItem::HandleChange(const ChangeNotice& notice) {
     const std::int32_t parent = notice.parentId;
     const std::int32_t id = notice.itemId;
     // Once a batch of notices: after the first the rows are read already.
-    const auto reload = [this, batch = notice.batch] {
-        if (batch != 0 && batch == reloadedBatch_) return;
-        const bool loaded = ItemsLoaded() && !Error();
-        LoadItems(false, true, false);
-        reloadedBatch_ = loaded && ItemsLoaded() && !Error() ? batch : 0;
-    };
+    const auto reload = [this, &notice] { Reload(notice); };
     const auto freeChild = [this](std::int32_t pointId) {
         if (TWorkbenchTreeItem* const point = FindChildById(pointId);
             point != nullptr && point->ItemType() == item_type::kPoint) {
@@ -501,9 +573,10 @@ int TPointListItem::PastePoints(const FieldLines& lines) {
     const std::int32_t aggr = AggrId(inFolder);
     const bool nodeList = GetNodeItem() != nullptr;
     const std::int32_t nodeId = NodeId();
+    std::vector<std::int32_t> ids;
     {
         ProjectTransaction transaction{module};
-        const std::vector<std::int32_t> ids = NewRecordIds(module, "PROC_NEW_POINT_ID", count);
+        ids = NewRecordIds(module, "PROC_NEW_POINT_ID", count);
         for (int i = 1; i <= count; ++i) {
             FieldLines row = payload.Section(PayloadReader::Numbered("Point", i));
             if (foreign) {
@@ -520,9 +593,9 @@ int TPointListItem::PastePoints(const FieldLines& lines) {
         transaction.Commit();
     }
     const ChangeNoticeBatch batch{module.Callback()};
-    NotifyChange(module, points, kPointsAdded, 0, 0);
-    NotifyChange(module, points, kPointsToNode, nodeList ? nodeId : 0, 0);
-    NotifyChange(module, points, kPointsToFolder, inFolder ? aggr : 0, 0);
+    NotifyChange(module, points, kPointsAdded, 0, 0, ids);
+    NotifyChange(module, points, kPointsToNode, nodeList ? nodeId : 0, 0, ids);
+    NotifyChange(module, points, kPointsToFolder, inFolder ? aggr : 0, 0, ids);
     return count;
 }
 

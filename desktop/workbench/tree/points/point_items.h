@@ -4,13 +4,17 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "desktop/workbench/server/field_lines.h"
 #include "desktop/workbench/tree/source/tree_item.h"
 
 namespace velmora {
 
+class TClientDataSet2;
 class TPointItem;
 
 // How a point item is shown.
@@ -20,6 +24,23 @@ enum class PointLinkKind : std::uint8_t {
     Input = 2,   // under its input device
     Output = 3,  // under the device it is written to
 };
+
+// The point rows that a notice names, looked up once for all the lists and devices that receive it (the notices of a
+// batch change nothing between them): where each row is, and the fields that decide who shows it.
+struct NamedPointRow {
+    std::int32_t key = 0;
+    std::optional<TBookmark> row;  // none for a row that is gone
+    std::int32_t nodeId = 0;
+    std::int32_t aggrId = 0;
+    std::int32_t ioType = 0;
+    std::int32_t deviceId = 0;
+};
+struct NamedPointRows {
+    std::vector<NamedPointRow> rows;
+    std::unordered_set<std::int32_t> keys;
+    std::unordered_set<std::int32_t> devices;  // the DEVICE_IDs of the rows
+};
+const NamedPointRows& NamedPointRowsOf(const ChangeNotice& notice, TClientDataSet2& points);
 
 // The point's picture from its I/O and value types.
 std::int32_t GetPointImageIndex(std::int32_t ioType, std::int32_t daType, std::int32_t fallback);
@@ -76,11 +97,28 @@ protected:
     bool ReportsLoadFailures();
 
 private:
+    // Which rows of CFG_POINTS the list shows, asked of the ancestors once a load.
+    struct Membership {
+        bool inFolder = false;
+        std::int32_t aggr = 0;
+        bool nodeList = false;
+        std::int32_t nodeId = 0;
+    };
+    Membership ListMembership();
+    bool Shows(std::int32_t aggrId, std::int32_t nodeId, std::int32_t ioType, const Membership& membership) const;
+    // The child of a row that the list shows, claimed and filled.
+    void TakeRow(const TDataSet& rows, const Membership& membership);
+    // A notice that asks to read the list again: whole, or only the rows it names.
+    void Reload(const ChangeNotice& notice);
+
     FieldLines CopyPointsToList(const TStringList& rows);
     TWorkbenchTreeItem* ListOwner();
 
     std::int32_t ioType_ = 0;
     std::uint64_t reloadedBatch_ = 0;  // the notice batch that the rows were last read again for
+    // The batch and the rows last read again by name: the other notices of the batch name the same ones.
+    std::uint64_t keysBatch_ = 0;
+    std::vector<std::int32_t> keysRead_;
 };
 
 // A list with four sub-lists by I/O type, for a node and for the project's resources.

@@ -6,6 +6,7 @@
 #include "desktop/workbench/tree/source/top_items.h"
 #include "desktop/workbench/tree/source/tree_source.h"
 #include "platform/base/exception.h"
+#include "platform/base/scope_exit.h"
 #include "platform/base/wait_cursor.h"
 #include "platform/components/class_builder.h"
 #include "platform/remote/net/hosts.h"
@@ -234,6 +235,36 @@ void TWorkbenchListItem::LoadItems(bool mode, bool reload, bool recursive) {
         throw;
     }
     EndUpdate();
+}
+
+void TWorkbenchListItem::ReloadKeys(std::span<const std::int32_t> keys, std::int32_t childType,
+                                    const std::function<void(std::size_t index)>& read) {
+    BeginUpdate();
+    const ScopeExit end{[this] {
+        claims_.clear();
+        EndUpdate();
+    }};
+    bool touched = false;
+    try {
+        claims_.clear();
+        for (const std::int32_t key : keys) {
+            TWorkbenchTreeItem* const child = FindChildById(key);
+            if (child == nullptr || child->ItemType() != childType) continue;
+            child->SetTag(1);
+            claims_.emplace(key, child);
+        }
+        const std::size_t waiting = claims_.size();  // each one is read again or goes
+        const int count = GetItemCount();
+        for (std::size_t index = 0; index < keys.size(); ++index) read(index);
+        touched = waiting != 0 || GetItemCount() != count;
+    } catch (const std::exception&) {
+        for (const auto& [key, child] : claims_) child->SetTag(0);
+        claims_.clear();
+        LoadItems(false, true, false);
+        return;
+    }
+    for (const auto& [key, child] : std::exchange(claims_, {})) child->Free();
+    if (touched) SortItems(false);
 }
 
 // Registered classes.

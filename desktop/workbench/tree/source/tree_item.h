@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -196,6 +197,14 @@ protected:
     Item* Claim(std::int32_t id) {
         return Claim<Item>(id, [this] { return TDataTreeItem::Create<Item>(this); });
     }
+
+    // A reload of a loaded list narrowed to the rows of these keys, which the caller knows to be all that changed:
+    // their children of `childType` wait to be claimed again by `read` (given the place of the key, it claims the
+    // child when the list takes the key's row), those left unclaimed go, and the children are sorted when any was
+    // claimed, came or went. The rest of the list stays as it is, as a full reload would leave it. A failure on the
+    // way falls back to the full reload.
+    void ReloadKeys(std::span<const std::int32_t> keys, std::int32_t childType,
+                    const std::function<void(std::size_t index)>& read);
 
     // A single record that arrived or changed outside a load: updated in place, or added at its sorted position.
     void PlaceChild(TWorkbenchTreeItem& child);

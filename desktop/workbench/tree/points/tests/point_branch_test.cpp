@@ -113,6 +113,84 @@ TEST_F(PointBranch, PastedPointsShowInEveryLoadedList) {
     }
 }
 
+// What every loaded list and device shows, in order: kind, key, name and number of each child.
+void Shown(TDataTreeItem& item, std::vector<std::string>& lines) {
+    if (!item.ItemsLoaded()) return;
+    for (TDataTreeItem* const child : item.Items()) {
+        lines.push_back(Format("%d/%d: %d %d %s %d", item.ItemType(), item.ItemId(), child->ItemType(), child->ItemId(),
+                               child->ItemName(), child->ItemNo()));
+        Shown(*child, lines);
+    }
+}
+std::vector<std::string> Shown(TDataTreeItem& item) {
+    std::vector<std::string> lines;
+    Shown(item, lines);
+    return lines;
+}
+
+// Every loaded list and device of the tree reads all its rows again.
+void ReloadAll(TDataTreeItem& item) {
+    if (!item.ItemsLoaded()) return;
+    if (dynamic_cast<TWorkbenchListItem*>(&item) != nullptr || dynamic_cast<TCustomDeviceItem*>(&item) != nullptr) {
+        item.LoadItems(false, true, false);
+    }
+    for (TDataTreeItem* const child : std::vector{item.Items()}) ReloadAll(*child);
+}
+
+void ExpandAll(TDataTreeItem& item) {
+    item.LoadItems(false, false, false);
+    for (TDataTreeItem* const child : std::vector{item.Items()}) ExpandAll(*child);
+}
+
+// A paste names the rows it made, and the lists and devices read just those: what they show is what reading all gives,
+// also after another client's change has come in with a refresh.
+TEST_F(PointBranch, ListsThatReadOnlyThePastedRowsShowWhatReadingAllShows) {
+    TNodeItem& node = Node();
+    const std::int32_t otherNode = project.AddNode("plc2");
+    project.AddPoint("remote", {{"NODE_ID", otherNode}, {"IO_TYPE", 2}});
+    TProjectItem& projectItem = *node.GetProjectItem();
+    ExpandAll(projectItem);
+    auto* const nodePoints = ChildOfType<TPointsItem>(node, item_type::kPoints);
+    auto* const inputs = ChildOfType<TPointListItem>(*nodePoints, item_type::kPointList);
+    ASSERT_NE(inputs, nullptr);
+    TVelServerModule& module = *node.GetServerModule();
+    TClientDataSet2& rows = module.DataSet("CFG_POINTS");
+    const auto paste = [&](std::string_view name) {
+        ASSERT_TRUE(rows.Locate("POINT_ID", level));
+        FieldLines lines;
+        module.WriteHeaderSection(TransferKind::Point, lines);
+        lines.push_back("PointCount=2");
+        for (const char* const section : {"Point1", "Point2"}) module.WriteRecordSection(rows, section, lines);
+        *std::ranges::find_if(lines, [](const std::string& line) { return line.starts_with("POINT_NAME="); }) =
+            "POINT_NAME=" + std::string{name};  // the first copy's
+        EXPECT_EQ(inputs->PastePoints(lines), 2);
+        EXPECT_THAT(errors, IsEmpty());
+    };
+
+    paste("aaa");  // sorts first
+    const std::vector<std::string> afterPaste = Shown(projectItem);
+    const auto shows = [](const std::vector<std::string>& lines, std::string_view parent, std::string_view name) {
+        return std::ranges::any_of(lines, [&](const std::string& line) {
+            return line.starts_with(parent) && line.find(" " + std::string{name} + " ") != std::string::npos;
+        });
+    };
+    const std::string underDevice = Format("%d/%d:", item_type::kDevice, reg);
+    const std::string inNodeList = Format("%d/%d:", item_type::kPoints, 0);
+    EXPECT_TRUE(shows(afterPaste, underDevice, "aaa")) << "the copy keeps the device of its point";
+    EXPECT_TRUE(shows(afterPaste, inNodeList, "aaa"));
+    ReloadAll(projectItem);
+    EXPECT_EQ(Shown(projectItem), afterPaste);
+
+    project.AddPoint("zzz", {{"NODE_ID", nodeId}, {"DEVICE_ID", reg}, {"IO_TYPE", 1}});  // another client's
+    module.CloseDataSets();
+    ReloadAll(projectItem);
+    paste("mmm");
+    const std::vector<std::string> afterRefresh = Shown(projectItem);
+    for (const char* const name : {"zzz", "mmm"}) EXPECT_TRUE(shows(afterRefresh, underDevice, name)) << name;
+    ReloadAll(projectItem);
+    EXPECT_EQ(Shown(projectItem), afterRefresh);
+}
+
 TEST_F(PointBranch, AFoldersListThatCannotLoadKeepsItsErrorQuietlyWhileTheNodesListSaysSo) {
     TNodeItem& node = Node();
     auto* const root = ChildOfType<TAggrListItem>(*node.GetProjectItem(), item_type::kAggrList);
