@@ -234,10 +234,16 @@ TObjectNode WriteComponent(TComponent& component, bool ignoreChildren) {
 }
 
 std::string WriteComponentText(TComponent& component, bool ignoreChildren) {
+    std::string text;
+    WriteComponentText(component, ignoreChildren, text);
+    return text;
+}
+
+void WriteComponentText(TComponent& component, bool ignoreChildren, std::string& text) {
     const TreeWriter writer{{component.Owner() != nullptr ? *component.Owner() : component}};
-    TTextPrinter printer;
+    TTextPrinter printer{std::move(text)};
     writer.Print(component, nullptr, std::nullopt, !ignoreChildren, printer);
-    return printer.Finish();
+    text = printer.Finish();
 }
 
 bool CollectionsEqual(TCollection& first, const TComponent& firstRoot, TCollection& second,

@@ -102,6 +102,7 @@ std::unique_ptr<TVelDesignerUndoData> TVelDesigner::MakeUndoData(DesignerUndoKin
                 }
                 return known->second.at(&control);
             };
+            std::string text;  // room that each record's text is printed in, then copied from at its size
             for (TComponent* const component : list) {
                 UndoRecord record{.name = component->Name()};
                 if (TControl* const control = ControlOf(*component); control != nullptr && control->Parent()) {
@@ -113,7 +114,8 @@ std::unique_ptr<TVelDesignerUndoData> TVelDesigner::MakeUndoData(DesignerUndoKin
                 if (kind != DesignerUndoKind::Inserted) {
                     const bool leaveChildren =
                         kind == DesignerUndoKind::Changed && FastCast<TControl>(component) != nullptr;
-                    record.text = WriteComponentText(*component, leaveChildren);
+                    WriteComponentText(*component, leaveChildren, text);
+                    record.text = text;
                 }
                 records.push_back(std::move(record));
             }

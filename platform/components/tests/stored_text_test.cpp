@@ -128,13 +128,16 @@ TEST_F(StoredText, EveryValueFormIsWrittenBackByteForByte) {
 TEST_F(StoredText, TextWrittenWithoutItsTreeIsTheTreesTextByteForByte) {
     const auto sheet = ReadSheet(kEveryForm);
     EXPECT_EQ(WriteComponentText(*sheet), kEveryForm);
+    std::string reused = "what an earlier text left";
     const auto compare = [&] {
         for (TComponent* const component :
              {static_cast<TComponent*>(sheet.Get()), sheet->FindComponent("Panel"), sheet->FindComponent("Lamp")}) {
             ASSERT_NE(component, nullptr);
             for (const bool alone : {false, true}) {
-                EXPECT_EQ(WriteComponentText(*component, alone), PrintObjectText(WriteComponent(*component, alone)))
-                    << component->Name() << (alone ? " alone" : "");
+                const std::string expected = PrintObjectText(WriteComponent(*component, alone));
+                EXPECT_EQ(WriteComponentText(*component, alone), expected) << component->Name() << alone;
+                WriteComponentText(*component, alone, reused);
+                EXPECT_EQ(reused, expected) << component->Name() << alone;
             }
         }
     };

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/components/text/nodes.h"
 
@@ -15,6 +16,9 @@ std::string PrintObjectText(const TObjectNode& node);
 // BeginObject and EndObject. The text is the one PrintObjectText gives for the tree, which it prints the same way.
 class TTextPrinter {
 public:
+    // Prints into the room of `buffer`, whose text it drops.
+    explicit TTextPrinter(std::string buffer = {}) : out_{std::move(buffer)} { out_.clear(); }
+
     void BeginObject(TObjectKeyword keyword, std::string_view name, std::string_view className,
                      std::optional<int> position = std::nullopt);
     // `path` is empty or the dotted name of a sub-object, ending with its dot.
