@@ -98,8 +98,8 @@ void PdfDocument::BeginObject(int number) {
     Write(std::to_string(number) + " 0 obj\n");
 }
 
-// Compressed at zlib's fastest level: the pages of a long report are mostly the same few operators and figures, which
-// the fastest level packs nearly as well as the default at a third of the time.
+// Compressed at zlib's fastest level: a report's pages are the same few operators and figures over and over, which it
+// packs a fifth larger than the default level does, in well under half the time.
 void PdfDocument::WriteStream(int number, std::string_view data, std::string_view dictionary) {
     uLongf size = compressBound(static_cast<uLong>(data.size()));
     if (compressed_.size() < size) compressed_.resize(size);

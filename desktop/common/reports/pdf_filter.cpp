@@ -159,29 +159,20 @@ public:
         return shift;
     }
 
-    // The width of a text of figures that the painter draws from the font's glyphs and kerned advances, without the
-    // shaper; throws for a character this writer cannot draw.
-    long long FigureWidth(std::string_view text) {
+    // The width of a text as the shaper gives it, or for figures as the painter draws them, from the font's glyphs and
+    // kerned advances without the shaper; throws for a character this writer cannot draw.
+    long long Width(std::string_view text, bool figures = false) {
         long long width = 0;
         for (std::size_t i = 0; i < text.size(); ++i) {
             const auto code = static_cast<unsigned char>(text[i]);
             const Glyph& glyph = GlyphOf(code);
             if (!glyph.drawable) throw CannotDraw{};
-            width += i + 1 < text.size() ? glyph.advance + FigureShift(code, static_cast<unsigned char>(text[i + 1]))
-                                         : glyph.figureAdvance;
-        }
-        return width;
-    }
-
-    // The width of a text, as the shaper would give it; throws for a character this writer cannot draw.
-    long long Width(std::string_view text) {
-        long long width = 0;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const auto code = static_cast<unsigned char>(text[i]);
-            const Glyph& glyph = GlyphOf(code);
-            if (!glyph.drawable) throw CannotDraw{};
-            width += glyph.advance;
-            if (i + 1 < text.size()) width += Kern(code, static_cast<unsigned char>(text[i + 1]));
+            if (i + 1 == text.size()) {
+                width += figures ? glyph.figureAdvance : glyph.advance;
+                break;
+            }
+            const auto next = static_cast<unsigned char>(text[i + 1]);
+            width += glyph.advance + (figures ? FigureShift(code, next) : Kern(code, next));
         }
         return width;
     }
@@ -282,7 +273,7 @@ public:
         };
         const int baseline = area.top() + (area.height() - face_->Height()) / 2 + face_->Ascent();
         if (!text.empty() && std::all_of(text.begin(), text.end(), IsFigure)) {
-            if (const int width = Rounded(face_->FigureWidth(text)); width <= area.width()) {
+            if (const int width = Rounded(face_->Width(text, true)); width <= area.width()) {
                 Show(text, left(width), baseline, true);
                 return;
             }
