@@ -116,6 +116,14 @@ void DecodeSingleVariable(const BoundMachine& machine, const VmCommand& command,
     instruction.target = index;
 }
 
+// A SET_DS that counts from the global segment's base names the cell of that base, and what it adds.
+void DecodeEntry(const BoundMachine& machine, const VmCommand& command, Instruction& instruction) {
+    instruction.target = kNoTarget;
+    if (command.src1.Get<std::int32_t>() != kVmGlobalSegment || machine.global->cells.empty()) return;
+    instruction.target = machine.global->cellsOffset + kVmSegmentBaseVar * sizeof(VmCell);
+    instruction.descriptor = command.src2.Get<std::uint32_t>();
+}
+
 // Where a call of the program's own code goes when nothing can go wrong, or kNoTarget.
 std::uint32_t ProgramCodeCalled(const BoundMachine& machine, VmCallTarget target) {
     const auto address = static_cast<std::uint32_t>(target.number);
@@ -153,6 +161,8 @@ Instruction Decode(const BoundMachine& machine, std::uint32_t address) {
         DecodeSingleVariable(machine, command, instruction);
     } else if (form == VmCommandForm::Call) {
         instruction.target = ProgramCodeCalled(machine, command.src1.Get<VmCallTarget>());
+    } else if (form == VmCommandForm::SetSegment) {
+        DecodeEntry(machine, command, instruction);
     } else {
         instruction.target = (form == VmCommandForm::If ? command.src2 : command.src1).Get<std::uint32_t>();
     }

@@ -46,12 +46,15 @@ struct alignas(64) Instruction {
     std::uint32_t localsNeeded = 0;  // more than any segment has if an operand can never be resolved
     std::uint32_t address = 0;
     // Of a jump or a call of program code (kNoTarget if the call goes elsewhere); for AGET and APUT the global array
-    // base's cell, if they name it, or 0; for a push or pop of one variable its index.
+    // base's cell, if they name it, or 0; for a push or pop of one variable its index; for a SET_DS that counts from
+    // the global segment's base, that base's cell (kNoTarget for one that counts from another).
     std::uint32_t target = 0;
     // A push or pop of one variable names it in dst, and needs this many local variables (0 for a global one). More
     // than any segment has for every other push or pop.
     std::uint32_t singleNeeds = kNoTarget;
-    std::uint32_t descriptor = 0;  // of a push or pop of one global variable, where its descriptor lies in the image
+    // Of a push or pop of one global variable, where its descriptor lies in the image; of a SET_DS that names its
+    // base's cell, what it adds to the base.
+    std::uint32_t descriptor = 0;
     // The commands from this one to the end of its straight run, both counted: 1 for one that may lead elsewhere, and
     // for the instructions behind the code.
     std::uint32_t straight = 1;

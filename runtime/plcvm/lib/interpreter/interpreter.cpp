@@ -46,7 +46,12 @@ public:
         Charge(current_, budget);
     }
 
-    bool OperandsResolve() const { return current_->localsNeeded <= localCount_; }
+    // A push or pop of one local variable checks it itself, as a fault there is the command's own.
+    template <Handler kHandler>
+    bool OperandsResolve() const {
+        if constexpr (kHandler == Handler::PushVars || kHandler == Handler::PopVars) return true;
+        return current_->localsNeeded <= localCount_;
+    }
     void* HandlerCode() const { return const_cast<void*>(current_->handler); }
 
     // A constant at each entry, so the compiler drops the test of it.
@@ -160,17 +165,23 @@ public:
         return Skip();
     }
 
+    // Mostly the segment counts from the global base, whose cell the decoder named.
     bool SetSegment() {
-        Registers& run = machine_.run;
-        const auto from = Src1().Get<std::int32_t>();
-        const std::span<VmCell> holder =
-            (from == kVmGlobalSegment ? *machine_.global : machine_.Addressed(from)).cells;  // mostly the global one
-        if (frame_ >= callEnd_ || holder.empty()) [[unlikely]]
+        if (frame_ >= callEnd_) [[unlikely]]
             return EnterFully();
-        const std::uint32_t number =
-            holder.data()[kVmSegmentBaseVar].Get<std::uint32_t>() + Src2().Get<std::uint32_t>();
+        std::uint32_t number;
+        if (current_->target != kNoTarget) [[likely]] {
+            number =
+                reinterpret_cast<const VmCell*>(image_ + current_->target)->Get<std::uint32_t>() + current_->descriptor;
+        } else {
+            const std::span<VmCell> holder = machine_.Addressed(Src1().Get<std::int32_t>()).cells;
+            if (holder.empty()) [[unlikely]]
+                return EnterFully();
+            number = holder.data()[kVmSegmentBaseVar].Get<std::uint32_t>() + Src2().Get<std::uint32_t>();
+        }
         if (number >= machine_.segmentCount) [[unlikely]]
             return EnterFully();
+        Registers& run = machine_.run;
         frame_->segment = run.ds;
         ++frame_;
         run.ds = number;
@@ -425,7 +436,7 @@ const void* HandlerAt(std::uint32_t entry) {
     name:                                                            \
     VELMORA_EXECUTE(false, __VA_ARGS__)                              \
     name##WithLocals:                                                \
-    if (!processor.OperandsResolve()) [[unlikely]] goto BadOperand;  \
+    if (!processor.OperandsResolve<Handler::name>()) [[unlikely]] goto BadOperand; \
     VELMORA_EXECUTE(true, __VA_ARGS__)
 #define VELMORA_COMPUTE(name, ...) VELMORA_HANDLE(name, Compute<&__VA_ARGS__>())
 #define VELMORA_COMPARE(name, ...) VELMORA_HANDLE(name, SetComparison<&__VA_ARGS__>())

@@ -282,6 +282,34 @@ TEST(Calls, OneBodyServesManyInstancesFreelyAndInSteps) {
     EXPECT_EQ(VmGetLocalSegment(*machine), std::nullopt);
 }
 
+// SET_DS counts from the segment base as the program has it at the moment, the global one's or the local one's.
+TEST(Calls, EnterASegmentCountedFromItsBaseAsTheProgramHasIt) {
+    ImageBuilder builder;
+    const Operand sum = builder.Variable(0);
+    for (const int value : {10, 20}) {
+        builder.AddSegment();
+        builder.Variable(value);
+    }
+    const Operand own = Local(ImageBuilder::kFirstVariable);
+    builder.Move(Const(1), Global(kVmSegmentBaseVar));
+    builder.Enter(1);
+    builder.Emit(Op::AddDint, sum, own, sum);
+    builder.Move(Const(1), Local(kVmSegmentBaseVar));
+    builder.Emit(Op::SetDs, Const(kVmLocalSegment), Const(0));
+    builder.Emit(Op::AddDint, sum, own, sum);
+    builder.Move(Const(0), Global(kVmSegmentBaseVar));
+    builder.Enter(2);
+    builder.Emit(Op::AddDint, sum, own, sum);
+    const TestMachine machine{builder};
+
+    VmResetMachine(*machine);
+    for (int step = 0; step < 9; ++step) VmRunProgram(*machine, VmRunMode::SingleStep);
+    EXPECT_EQ(machine.LastError(), Error::None);
+    EXPECT_EQ(machine.Cell(sum).Get<int>(), 50);
+    EXPECT_EQ(VmGetLocalSegment(*machine), 2U);
+    EXPECT_EQ(+machine.Registers().csp, 3U);
+}
+
 // A block takes its input from the param stack into its own segment and gives its output back the same way.
 TEST(ParamStack, CarriesSingleValuesIntoABlockAndBack) {
     ImageBuilder builder;
