@@ -548,6 +548,7 @@ void TProgramListItem::CompileAll(bool& stopOnError) {
             if (stopOnError) break;
         }
     }
+    keep.reset();  // before the message, which waits for the user
     OutputLine(
         Format("Компиляция выбранных программ завершена: компилировано программ %d из %d, из них с ошибками %d"_cp,
                started, static_cast<int>(chosen.size()), failures));
