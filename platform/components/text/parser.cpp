@@ -219,7 +219,7 @@ private:
         if (AcceptAdjacent("$")) {
             RequireRun(kHexDigit, "Number expected");
             number.kind = TValueKind::Integer;
-            number.text.assign(text_.substr(start, at_ - start));
+            Fill(number.text, start);
             return;
         }
         AcceptAdjacent("-");
@@ -227,7 +227,7 @@ private:
         const TValueKind kind = SkipRealTail() ? TValueKind::Real : TValueKind::Integer;
         const auto suffixKind = KindOfSuffix(Peek());
         number.kind = suffixKind.value_or(kind);
-        number.text.assign(text_.substr(start, at_ - start));
+        Fill(number.text, start);
         if (suffixKind) ++at_;
     }
 
@@ -271,7 +271,7 @@ private:
 
     void Identifier(std::string& name) {
         if (!StartsIdentifier(NextToken())) Fail("Identifier expected");
-        name.assign(Run(kIdentChar));
+        Fill(name, Run(kIdentChar));
     }
 
     // Taken as one run where no blank stands beside a dot, as written.
@@ -283,7 +283,7 @@ private:
             ++at_;
             Run(kIdentChar);
         }
-        name.assign(text_.substr(start, at_ - start));
+        Fill(name, start);
         std::string part;
         while (Accept('.')) {
             Identifier(part);
@@ -347,6 +347,14 @@ private:
         at_ += static_cast<std::size_t>(past - start);
         return {start, static_cast<std::size_t>(past - start)};
     }
+
+    // A node's text is still empty here, and appending to it skips the checks that a replacement makes.
+    static void Fill(std::string& target, std::string_view text) {
+        target.clear();
+        target.append(text);
+    }
+    // From `start` to the current place.
+    void Fill(std::string& target, std::size_t start) const { Fill(target, {text_.data() + start, at_ - start}); }
 
     template <class Predicate>
     void RequireRun(Predicate belongs, const char* message) {
