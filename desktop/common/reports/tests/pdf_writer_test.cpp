@@ -8,6 +8,7 @@
 #include "desktop/common/reports/pdf_report.h"
 #include "desktop/common/reports/report.h"
 #include "desktop/common/reports/true_type_subset.h"
+#include "platform/base/exception.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/files.h"
 #include "platform/ui/testing/ui_test_bed.h"
@@ -151,6 +152,21 @@ TEST_F(PdfWriter, TheComparisonSeesAMovedColumn) {
     const std::vector<QImage> moved = Render(Export("moved.pdf", false));
     ASSERT_EQ(moved.size(), written.size());
     EXPECT_GT(Differing(written[0], moved[0]), 0.001);
+}
+
+// As with the painter, the pages drawn until a cancel make a file that readers open.
+TEST_F(PdfWriter, AnExportCancelledHalfwayLeavesTheRowsDrawnSoFar) {
+    report.RaiseErrors = false;
+    report.OnProgress = [](TtrReport&, int percent) {
+        if (percent >= 50) Abort();
+    };
+    const std::filesystem::path file = folder / "cancelled.pdf";
+    EXPECT_FALSE(report.ExportToFile(file.string()));
+    EXPECT_EQ(report.LastResult(), TtrResult::Cancelled);
+    EXPECT_NE(Tool({"pdfinfo", file.string()}).find("Pages:           1"), std::string::npos);
+    const std::string text = Tool({"pdftotext", file.string(), "-"});
+    EXPECT_NE(text.find(ToUtf8("Насос №44 — давление"_cp)), std::string::npos);
+    EXPECT_EQ(text.find(ToUtf8("Насос №45 — давление"_cp)), std::string::npos);
 }
 
 TEST_F(PdfWriter, WhatItCannotDrawGoesThroughThePainter) {
