@@ -156,11 +156,14 @@ Instruction Decode(const BoundMachine& machine, std::uint32_t address) {
     instruction.handler = HandlerAt(EntryOf(handler, instruction.localsNeeded != 0));
     const VmCommandForm form = VmGetOpcodeInfo(command.Opcode()).form;
     if (form == VmCommandForm::ArrayGet || form == VmCommandForm::ArrayPut) {
-        instruction.target = GlobalArrayBase(machine, form == VmCommandForm::ArrayGet ? src1 : dst);
+        const Slot array = form == VmCommandForm::ArrayGet ? src1 : dst;
+        instruction.target = GlobalArrayBase(machine, array);
+        instruction.descriptor = static_cast<std::uint32_t>(array.cell->Get<VmAddress>().index);
     } else if (form == VmCommandForm::StackVars) {
         DecodeSingleVariable(machine, command, instruction);
     } else if (form == VmCommandForm::Call) {
         instruction.target = ProgramCodeCalled(machine, command.src1.Get<VmCallTarget>());
+        instruction.descriptor = address + 1;
     } else if (form == VmCommandForm::SetSegment) {
         DecodeEntry(machine, command, instruction);
     } else {

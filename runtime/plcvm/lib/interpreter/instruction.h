@@ -53,7 +53,8 @@ struct alignas(64) Instruction {
     // than any segment has for every other push or pop.
     std::uint32_t singleNeeds = kNoTarget;
     // Of a push or pop of one global variable, where its descriptor lies in the image; of a SET_DS that names its
-    // base's cell, what it adds to the base.
+    // base's cell, and of an AGET or APUT that names the global array base, what it adds to the base; of a call,
+    // where it returns to.
     std::uint32_t descriptor = 0;
     // The commands from this one to the end of its straight run, both counted: 1 for one that may lead elsewhere, and
     // for the instructions behind the code.

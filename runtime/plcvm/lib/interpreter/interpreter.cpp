@@ -195,7 +195,7 @@ public:
         if (!SetSegment()) return false;
         if (budget_ < 0) [[unlikely]]
             return true;
-        frame_[-1].returnAddress = current_->address + 1;
+        frame_[-1].returnAddress = current_->descriptor;
         return JumpWithin(Hop());
     }
 
@@ -210,7 +210,7 @@ public:
     bool CallCode() {
         if (current_->target == kNoTarget || frame_ == callBase_) [[unlikely]]
             return Transfer<CallCommand>();
-        frame_[-1].returnAddress = current_->address + 1;
+        frame_[-1].returnAddress = current_->descriptor;
         return JumpWithin(Hop());
     }
 
@@ -280,8 +280,7 @@ private:
         const std::uint32_t base = current_->target;
         if (base == 0) [[unlikely]]
             return ArrayNumber(machine_, array.Get<VmAddress>());
-        return reinterpret_cast<const VmCell*>(image_ + base)->Get<std::uint32_t>() +
-               static_cast<std::uint32_t>(array.Get<VmAddress>().index);
+        return reinterpret_cast<const VmCell*>(image_ + base)->Get<std::uint32_t>() + current_->descriptor;
     }
 
     bool HasElement(std::uint32_t array, std::int32_t index) const {
@@ -291,7 +290,10 @@ private:
 
     // The one variable of a push or pop, when the decoder named it. Its entry tells whether it is a local one.
     bool SingleResolves() const { return current_->singleNeeds <= localCount_; }
-    VmCell& Single() const { return Dst(); }
+    VmCell& Single() const {
+        const std::uint32_t offset = current_->dst.offset + (withLocals_ ? localOffset_ : 0);  // a local one if so
+        return *reinterpret_cast<VmCell*>(image_ + offset);
+    }
     const VmVarDescriptor& SingleDescriptor() const {
         if (withLocals_) return machine_.local->vars.data()[current_->target];
         return *reinterpret_cast<const VmVarDescriptor*>(image_ + current_->descriptor);
