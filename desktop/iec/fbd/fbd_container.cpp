@@ -448,6 +448,7 @@ void UpdateDiagramDocking(TFbdContainer& diagram) {
 }
 
 void UpdateElementRefs() {
+    const TCatalogueSearchScope searches;
     const auto each = [](const THashedStringList& list, auto action) {
         for (int i = 0; i < list.Count(); ++i) action(list.Object(i));
     };

@@ -32,6 +32,30 @@ bool IsCatalogueKind(TUnitKind kind) {
     return kind == ukStd || kind == ukVelLib || kind == ukExtLib;
 }
 
+// What the catalogue answered while a TCatalogueSearchScope lives, by name without case.
+struct TCatalogueAnswer {
+    TUnitClass unitClass;
+    TUnitKind kind;
+    TCustomUnitTemplate* found;
+};
+
+std::optional<CaselessMap<std::vector<TCatalogueAnswer>>>& CatalogueAnswers() {
+    static std::optional<CaselessMap<std::vector<TCatalogueAnswer>>> answers;
+    return answers;
+}
+
+TCustomUnitTemplate* CatalogueTemplateByKind(std::string_view name, TUnitClass unitClass, TUnitKind kind) {
+    auto& answers = CatalogueAnswers();
+    if (!answers) return GetTemplateStore().FindTemplateEx(name, unitClass, kind);
+    std::vector<TCatalogueAnswer>& known = answers->try_emplace(std::string{name}).first->second;
+    for (const TCatalogueAnswer& answer : known) {
+        if (answer.unitClass == unitClass && answer.kind == kind) return answer.found;
+    }
+    TCustomUnitTemplate* const found = GetTemplateStore().FindTemplateEx(name, unitClass, kind);
+    known.push_back({unitClass, kind, found});
+    return found;
+}
+
 TCustomVar* VarOfClass(const TCustomUnitTemplate* unit, TVarClass varClass, auto find) {
     if (unit == nullptr) return nullptr;
     switch (varClass) {
@@ -63,6 +87,14 @@ std::optional<int> PinAt(TIecPinnedElement& element, TPoint point, FbdPinSide si
 }
 
 }  // namespace
+
+TCatalogueSearchScope::TCatalogueSearchScope() : outermost_{!CatalogueAnswers()} {
+    if (outermost_) CatalogueAnswers().emplace();
+}
+
+TCatalogueSearchScope::~TCatalogueSearchScope() {
+    if (outermost_) CatalogueAnswers().reset();
+}
 
 FbdElementKind GetElementKind(const TObject* object) {
     const auto* const element = FastCast<const IFbdElement>(object);
@@ -160,7 +192,7 @@ TCustomUnitTemplate* TIecLinkedElement::FindBlockTemplateByMark(std::string_view
 TCustomUnitTemplate* TIecLinkedElement::FindBlockTemplateByKind(std::string_view name, TUnitKind kind) const {
     const TProgram* const program = DiagramProgram();
     if (program == nullptr) return nullptr;
-    if (IsCatalogueKind(kind)) return GetTemplateStore().FindTemplateEx(name, ucBlock, kind);
+    if (IsCatalogueKind(kind)) return CatalogueTemplateByKind(name, ucBlock, kind);
     if (kind != ukUser) return nullptr;
     TBlock* const block = program->FindBlockByName(name);
     return TemplateOf(block);
@@ -185,7 +217,7 @@ TCustomUnitTemplate* TIecLinkedElement::FindFunctionTemplateByMark(std::string_v
 TCustomUnitTemplate* TIecLinkedElement::FindFunctionTemplateByKind(std::string_view name, TUnitKind kind) const {
     const TProgram* const program = DiagramProgram();
     if (program == nullptr) return nullptr;
-    if (IsCatalogueKind(kind)) return GetTemplateStore().FindTemplateEx(name, ucFunction, kind);
+    if (IsCatalogueKind(kind)) return CatalogueTemplateByKind(name, ucFunction, kind);
     if (kind != ukUser) return nullptr;
     return TemplateOf(program->FindFunctionByName(name));
 }

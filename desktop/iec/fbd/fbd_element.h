@@ -117,6 +117,20 @@ protected:
     }
 };
 
+// While one lives, the catalogue is searched once for each name, unit class and kind, and later searches for the same
+// are answered with what that one found: for a pass that binds the elements of a load, during which the catalogue does
+// not change. An inner one leaves the outer's answers in place.
+class TCatalogueSearchScope {
+public:
+    TCatalogueSearchScope();
+    ~TCatalogueSearchScope();
+    TCatalogueSearchScope(const TCatalogueSearchScope&) = delete;
+    TCatalogueSearchScope& operator=(const TCatalogueSearchScope&) = delete;
+
+private:
+    bool outermost_;
+};
+
 // The diagram, its program and scope, and the look-ups of declarations seen from the element.
 class TIecLinkedElement : public TIecHintedElement {
     VELMORA_CLASS(TIecLinkedElement, TIecHintedElement)

@@ -309,6 +309,29 @@ TEST_F(Diagrams, AnElementOwnsATemplateOnlyWhenItMadeTheCopy) {
     EXPECT_EQ(shared->Inputs().GetCount(), 2) << "the shared template outlives the diagrams";
 }
 
+// The calls of a load that name one unit, in any case, are bound to what the catalogue holds for it then; a later
+// load finds what the catalogue holds by that time.
+TEST_F(Diagrams, CallsOfOneUnitBindToTheCataloguesTemplateAsItIsAtTheirLoad) {
+    DiagramBuilder diagram{program_.Program()};
+    diagram.Function("ADD_INT", {1, 0});
+    diagram.Function("ADD_INT", {1, 2});
+    const std::string text = Replaced(diagram.Text(), "FnName = 'ADD_INT'", "FnName = 'add_int'");
+    using Pair = std::pair<TCustomUnitTemplate*, TCustomUnitTemplate*>;
+    const auto calls = [&](const TFbdContainer& loaded) {
+        return Pair{dynamic_cast<TIecFunctionElement&>(*loaded.FindComponent("FbdFunction1")).Template(),
+                    dynamic_cast<TIecFunctionElement&>(*loaded.FindComponent("FbdFunction2")).Template()};
+    };
+    TCustomUnitTemplate* const shared = GetTemplateStore().FindTemplateEx("ADD_INT", ucFunction, ukStd);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(calls(*Load(text)), Pair(shared, shared));
+
+    const Owned<TFunctionTemplate> later{NewOwned<TFunctionTemplate>()};
+    later->Assign(*shared);
+    GetTemplateStore().NewPage("Later", TemplatePageKind::Standard, nullptr).AddTemplate(later.Get());
+    EXPECT_EQ(calls(*Load(text)), Pair(later.Get(), later.Get()));
+    GetTemplateStore().DeletePage(GetTemplateStore().GetPageCount() - 1);
+}
+
 // A call of an operation family starts compact, at the family's width and under its sign; what a diagram stores of
 // the view is what it loads, and a block without a compact form never takes one.
 // Only pins that can be negated keep a bit set later, and inputs that a smaller count drops take theirs along.
