@@ -131,15 +131,20 @@ void TVelNodePrimitive::SetLineWidth(int width) {
 void TVelNodePrimitive::SetScale(double value) {
     OrigSize().SetScale(value);
     ApplyScale();
-    UpdatePoints();
+    // Nodes that UpdateBounds places are scaled there, after they have moved.
+    if (!BoundsFollowNodes()) UpdatePoints();
     UpdateGradient();
     ReleasePen();
     UpdateBounds();
     Invalidate();
 }
 
+bool TVelNodePrimitive::BoundsFollowNodes() {
+    return GetNodeCount() >= minNodeCount_ && !points_.empty();
+}
+
 void TVelNodePrimitive::UpdateBounds() {
-    if (GetNodeCount() >= minNodeCount_ && !points_.empty()) {
+    if (BoundsFollowNodes()) {
         const TRect orig = OrigSize().OrigRect();
         for (TPoint& point : points_) {
             point = {HeldNode(std::int64_t{point.x} + orig.left), HeldNode(std::int64_t{point.y} + orig.top)};

@@ -72,8 +72,9 @@ class TVelNodePrimitive : public TVelPrimitive, public IVelNodeTool {
 
     virtual int GetHitAllowance();
     virtual bool IsNodeLocked(int /*index*/) { return false; }
-    // The original rectangle from the nodes, with the margin about them.
+    // The original rectangle from the nodes, with the margin about them, once there are enough nodes.
     virtual void UpdateBounds();
+    bool BoundsFollowNodes();
     virtual void UpdatePoints();
     virtual void NodesChanged() {}
 
