@@ -323,6 +323,7 @@ HRESULT Group::CloneGroup(const std::u16string& szName, const std::string& riid,
                     for (const auto& item : slots_) {
                         if (!item) continue;
                         auto copy = std::make_unique<GroupItem>(*item);
+                        copy->serial = ++clone->lastSerial_;
                         copy->hServer = static_cast<std::uint32_t>(clone->slots_.size() + 1);
                         clone->LogItemAdded(*copy);
                         clone->slots_.push_back(std::move(copy));
@@ -416,6 +417,7 @@ HRESULT Group::AddItems(const std::vector<OPCITEMDEF>& pItemArray, Out<std::vect
                                                [](const auto& slot) { return slot == nullptr; });
             const auto slot = freeSlot == slots_.end() ? slots_.insert(slots_.end(), nullptr) : freeSlot;
             firstFree_ = static_cast<std::size_t>(slot - slots_.begin()) + 1;
+            item->serial = ++lastSerial_;
             item->hServer = static_cast<std::uint32_t>(slot - slots_.begin() + 1);
             results[index] = {.hServer = item->hServer,
                               .vtCanonicalDataType = nature.canonicalType,
@@ -887,7 +889,8 @@ HRESULT Group::Refresh2(std::int32_t dwSource, std::uint32_t dwTransactionID, Ou
                                            .plant = item->plant,
                                            .point = item->point,
                                            .requestedType = item->requestedType,
-                                           .value = 0});
+                                           .value = 0,
+                                           .serial = item->serial});
         }
         if (transaction.entries.empty()) return E_FAIL;
         transactions_.push_back(std::move(transaction));
@@ -997,9 +1000,11 @@ void Group::CompleteRead(Transaction& transaction) {
         qualities[index] = static_cast<std::uint16_t>(reading.quality);
         times[index] = DateToFileTime(reading.time);
         if (!IsGoodQuality(reading.quality)) masterQuality = true;
-        // A refresh that the client cancelled never reaches it, so it must not count as sent.
+        // A refresh that the client cancelled never reaches it, so it must not count as sent; nor for an item that
+        // took the slot of one removed since.
         if (transaction.kind == TransKind::Refresh && !transaction.cancelled) {
-            if (FindItem(entry.hServer) && tickItems_[entry.hServer - 1].hasSent) {
+            const GroupItem* const item = FindItem(entry.hServer);
+            if (item && item->serial == entry.serial && tickItems_[entry.hServer - 1].hasSent) {
                 TickItem& sent = tickItems_[entry.hServer - 1];
                 Variant back;
                 sent.sendNext = false;
@@ -1118,7 +1123,7 @@ void Group::UpdateTick() {
         std::vector<std::uint16_t>& qualities = tick.sendQualities;
         std::vector<FILETIME>& times = tick.sendTimes;
         std::vector<HRESULT>& errors = tick.sendErrors;
-        std::vector<std::uint32_t>& dropped = tick.dropped;
+        auto& dropped = tick.dropped;
         handles.clear();
         values.clear();
         qualities.clear();
@@ -1155,7 +1160,7 @@ void Group::UpdateTick() {
             }
             if (!item.resolved) {
                 addEntry(item, OPC_E_UNKNOWNITEMID, {}, 0, 0);
-                dropped.push_back(slot + 1);
+                dropped.emplace_back(slot + 1, slots_[slot]->serial);
                 continue;
             }
             if (Failed(readResults[index])) {
@@ -1213,7 +1218,10 @@ void Group::UpdateTick() {
         if (handles.empty()) return;
         sink->OnDataChange(0, hClient_, masterQuality ? S_FALSE : S_OK, masterError ? S_FALSE : S_OK, handles, values,
                            qualities, times, errors);
-        for (const std::uint32_t handle : dropped) DeleteItem(handle);
+        // The client may have removed an item itself while it was told, and added another in its slot.
+        for (const auto& [handle, serial] : dropped) {
+            if (const GroupItem* const item = FindItem(handle); item && item->serial == serial) DeleteItem(handle);
+        }
         if (Context().debugMode) {
             Log(Format("<%d> UpdateTimer - data of %d items sent (\"%s\")", instance_, handles.size(), name_));
         }

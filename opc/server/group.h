@@ -30,6 +30,7 @@ struct GroupItem {
     std::uint16_t canonicalType = VT_EMPTY;
     std::int32_t active = 0;
     std::uint32_t hServer = 0;
+    std::uint32_t serial = 0;  // tells it from every other item that held or will hold its slot
     Variant euInfo;
     std::u16string accessPath;
     std::u16string itemId;
@@ -174,7 +175,8 @@ private:
         std::int32_t plant;
         std::int32_t point;
         std::uint16_t requestedType;
-        double value;  // of a write
+        double value;              // of a write
+        std::uint32_t serial = 0;  // of the item queued
     };
     struct Transaction {
         TransKind kind;
@@ -229,6 +231,7 @@ private:
     std::vector<std::unique_ptr<GroupItem>> slots_;  // server handle = index + 1
     std::vector<TickItem> tickItems_;                // by slot, as long as slots_
     std::size_t firstFree_ = 0;                      // no slot below it is free
+    std::uint32_t lastSerial_ = 0;                   // of the item added last
 
     // The subscription's reading plan, made again after any change of the items: the slots of the active items in
     // order, and for each plant the points to read and the places of their items.
@@ -257,7 +260,7 @@ private:
         std::vector<std::uint16_t> sendQualities;
         std::vector<FILETIME> sendTimes;
         std::vector<HRESULT> sendErrors;
-        std::vector<std::uint32_t> dropped;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> dropped;  // server handle and serial of each item
     } tick_;
     std::vector<Transaction> transactions_;
     ApartmentTimer updateTimer_;

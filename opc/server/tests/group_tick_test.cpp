@@ -2,6 +2,8 @@
 // the items that the tick depends on.
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include "opc/server/group.h"
 #include "opc/server/server_context.h"
 #include "opc/server/server_object.h"
@@ -37,6 +39,7 @@ public:
             if (errors[index] != S_OK) text += Format(" 0x%.8x", errors[index]);
             into.push_back(std::move(text));
         }
+        if (whenSent && transaction == 0) whenSent();
         return S_OK;
     }
     HRESULT OnReadComplete(std::uint32_t, std::uint32_t, HRESULT, HRESULT, const std::vector<std::uint32_t>&,
@@ -52,6 +55,7 @@ public:
 
     std::vector<std::string> sent;
     std::vector<std::string> refreshed;
+    std::function<void()> whenSent;  // what the client does while a tick tells it
 };
 
 class GroupTick : public testing::Test {
@@ -205,6 +209,44 @@ TEST_F(GroupTick, EveryChangeOfTheItemsReachesTheNextTick) {
     EXPECT_THAT(Tick(*clone), IsEmpty());
     Write({{"P03", 53}});
     EXPECT_THAT(Tick(*clone), ElementsAre("3=53"));
+}
+
+// What a refresh or a tick leaves to be done later is done to the item it was meant for, or to none: not to another
+// that took its slot meanwhile.
+TEST_F(GroupTick, WorkLeftForLaterFindsItsOwnItemOrNone) {
+    const auto group = MakeGroup();
+    Write({{"P01", 1}, {"P02", 2}, {"P03", 3}, {"P04", 4}});
+    EXPECT_THAT(Tick(*group), ElementsAre("1=1", "2=2", "3=3", "4=4"));
+    std::vector<HRESULT> errors;
+    std::vector<OPCITEMRESULT> results;
+    const auto add = [&](const char16_t* id, std::uint32_t hClient) {
+        ASSERT_EQ(group->AddItems({{.szItemID = id, .bActive = true, .hClient = hClient}}, results, errors), S_OK);
+    };
+
+    // A refresh of an item removed before it completes: the item added in its slot has still not been sent.
+    std::uint32_t cancel = 0;
+    ASSERT_EQ(group->Refresh2(static_cast<std::int32_t>(OPCDATASOURCE::OPC_DS_CACHE), kRefresh, cancel), S_OK);
+    ASSERT_EQ(group->RemoveItems({2}, errors), S_OK);
+    add(u"Alpha - Node1\\P03", 33);
+    ASSERT_EQ(results.at(0).hServer, 2U);
+    group->AsyncTick();
+    EXPECT_THAT(Tick(*group), ElementsAre("33=3"));
+
+    // An item gone from the plant is dropped after the client is told, unless the client removed it itself and
+    // added another in its slot while it was told.
+    NodeConfig renamed = config;
+    renamed.Get<PointRecord>(4).pointName = "P44";
+    node->Reload(renamed);
+    group->ResolveItems();
+    sink->whenSent = [&] {
+        ASSERT_EQ(group->RemoveItems({4}, errors), S_OK);
+        add(u"Alpha - Node1\\P01", 41);
+        ASSERT_EQ(results.at(0).hServer, 4U);
+    };
+    EXPECT_THAT(Tick(*group), testing::Contains("4=0 0xC0040007"));
+    sink->whenSent = {};
+    Write({{"P01", 5}});
+    EXPECT_THAT(Tick(*group), ElementsAre("1=5", "41=5"));
 }
 
 }  // namespace
