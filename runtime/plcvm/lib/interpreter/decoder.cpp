@@ -103,11 +103,11 @@ void DecodeSingleVariable(const BoundMachine& machine, const VmCommand& command,
     const auto offset = static_cast<std::uint32_t>(index * sizeof(VmCell));
     if (variable.segment == kVmLocalSegment) {
         instruction.dst = {.offset = offset, .localMask = kLocal};
-        instruction.singleNeeds = index + 1;
+        instruction.localsNeeded = LocalsNeeded(index + 1);
         instruction.handler = HandlerAt(EntryOf(HandlerOf(command.Opcode()), true));
     } else if (variable.segment == kVmGlobalSegment && Resolves(machine, variable)) {
         instruction.dst = {.offset = machine.global->cellsOffset + offset};
-        instruction.singleNeeds = 0;
+        instruction.localsNeeded = 0;
         instruction.descriptor = static_cast<std::uint32_t>(
             reinterpret_cast<const std::byte*>(machine.global->vars.data() + index) - machine.image);
     } else {
@@ -116,12 +116,11 @@ void DecodeSingleVariable(const BoundMachine& machine, const VmCommand& command,
     instruction.target = index;
 }
 
-// A SET_DS that counts from the global segment's base names the cell of that base, and what it adds.
-void DecodeEntry(const BoundMachine& machine, const VmCommand& command, Instruction& instruction) {
-    instruction.target = kNoTarget;
-    if (command.src1.Get<std::int32_t>() != kVmGlobalSegment || machine.global->cells.empty()) return;
-    instruction.target = machine.global->cellsOffset + kVmSegmentBaseVar * sizeof(VmCell);
-    instruction.descriptor = command.src2.Get<std::uint32_t>();
+// A SET_DS names the cell of the global segment's base, for when it counts from that one. Its operands are read as
+// it runs, since the program may have written them.
+std::uint32_t GlobalSegmentBase(const BoundMachine& machine) {
+    if (machine.global->cells.empty()) return kNoTarget;
+    return machine.global->cellsOffset + kVmSegmentBaseVar * sizeof(VmCell);
 }
 
 // Where a call of the program's own code goes when nothing can go wrong, or kNoTarget.
@@ -150,22 +149,23 @@ Instruction Decode(const BoundMachine& machine, std::uint32_t address) {
     if (handler == Handler::Breakpoint || handler == Handler::UnknownCommand) return instruction;
 
     const auto [src1, src2, dst] = SlotsOf(command);
-    instruction.src1 = DecodeOperand(machine, src1, instruction.localsNeeded);
-    instruction.src2 = DecodeOperand(machine, src2, instruction.localsNeeded);
-    instruction.dst = DecodeOperand(machine, dst, instruction.localsNeeded);
-    instruction.handler = HandlerAt(EntryOf(handler, instruction.localsNeeded != 0));
+    std::uint32_t localsNeeded = 0;
+    instruction.src1 = DecodeOperand(machine, src1, localsNeeded);
+    instruction.src2 = DecodeOperand(machine, src2, localsNeeded);
+    instruction.dst = DecodeOperand(machine, dst, localsNeeded);
+    instruction.localsNeeded = LocalsNeeded(localsNeeded);
+    instruction.handler = HandlerAt(EntryOf(handler, localsNeeded != 0));
     const VmCommandForm form = VmGetOpcodeInfo(command.Opcode()).form;
     if (form == VmCommandForm::ArrayGet || form == VmCommandForm::ArrayPut) {
-        const Slot array = form == VmCommandForm::ArrayGet ? src1 : dst;
-        instruction.target = GlobalArrayBase(machine, array);
-        instruction.descriptor = static_cast<std::uint32_t>(array.cell->Get<VmAddress>().index);
+        instruction.target = GlobalArrayBase(machine, form == VmCommandForm::ArrayGet ? src1 : dst);
     } else if (form == VmCommandForm::StackVars) {
+        instruction.localsNeeded = LocalsNeeded(kNeverResolves);
         DecodeSingleVariable(machine, command, instruction);
     } else if (form == VmCommandForm::Call) {
         instruction.target = ProgramCodeCalled(machine, command.src1.Get<VmCallTarget>());
         instruction.descriptor = address + 1;
     } else if (form == VmCommandForm::SetSegment) {
-        DecodeEntry(machine, command, instruction);
+        instruction.target = GlobalSegmentBase(machine);
     } else {
         instruction.target = (form == VmCommandForm::If ? command.src2 : command.src1).Get<std::uint32_t>();
     }

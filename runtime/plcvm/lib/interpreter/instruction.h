@@ -35,6 +35,12 @@ const void* HandlerAt(std::uint32_t entry);
 
 inline constexpr std::uint32_t kNoTarget = 0xFFFF'FFFF;
 
+// How many variables an instruction needs the local segment to have, in the upper half, so that it compares with the
+// interpreter's view of the segment (its number of cells there, the place of its cells in the lower half) at once.
+constexpr std::uint64_t LocalsNeeded(std::uint32_t variables) {
+    return std::uint64_t{variables} << 32;
+}
+
 // A run of the program is charged its commands a straight run at a time: on arriving at an instruction, the
 // commands up to the next that may lead elsewhere (a jump, a call, a return) come off the budget at once. Where the
 // budget cannot take them all, the instruction at which it runs out is stopped at as if at the end of the code.
@@ -43,18 +49,15 @@ struct alignas(64) Instruction {
     // Of a jump or a call of program code: how far its target lies from this instruction, in bytes. A target
     // outside the code is an instruction of its own behind the end of the code, which stops there.
     std::int64_t hop = 0;
-    std::uint32_t localsNeeded = 0;  // more than any segment has if an operand can never be resolved
+    // What the operands need, more than any segment has if one can never be resolved. A push or pop of one variable
+    // names it in dst and needs it (none for a global one); every other push or pop more than any segment has.
+    std::uint64_t localsNeeded = 0;
     std::uint32_t address = 0;
     // Of a jump or a call of program code (kNoTarget if the call goes elsewhere); for AGET and APUT the global array
-    // base's cell, if they name it, or 0; for a push or pop of one variable its index; for a SET_DS that counts from
-    // the global segment's base, that base's cell (kNoTarget for one that counts from another).
+    // base's cell, if they name it, or 0; for a push or pop of one variable its index; for a SET_DS the global
+    // segment base's cell (kNoTarget if the global segment has none).
     std::uint32_t target = 0;
-    // A push or pop of one variable names it in dst, and needs this many local variables (0 for a global one). More
-    // than any segment has for every other push or pop.
-    std::uint32_t singleNeeds = kNoTarget;
-    // Of a push or pop of one global variable, where its descriptor lies in the image; of a SET_DS that names its
-    // base's cell, and of an AGET or APUT that names the global array base, what it adds to the base; of a call,
-    // where it returns to.
+    // Of a push or pop of one global variable, where its descriptor lies in the image; of a call, where it returns to.
     std::uint32_t descriptor = 0;
     // The commands from this one to the end of its straight run, both counted: 1 for one that may lead elsewhere, and
     // for the instructions behind the code.

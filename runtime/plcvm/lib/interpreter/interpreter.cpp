@@ -50,7 +50,7 @@ public:
     template <Handler kHandler>
     bool OperandsResolve() const {
         if constexpr (kHandler == Handler::PushVars || kHandler == Handler::PopVars) return true;
-        return current_->localsNeeded <= localCount_;
+        return current_->localsNeeded <= localSegment_;
     }
     void* HandlerCode() const { return const_cast<void*>(current_->handler); }
 
@@ -169,16 +169,15 @@ public:
     bool SetSegment() {
         if (frame_ >= callEnd_) [[unlikely]]
             return EnterFully();
-        std::uint32_t number;
-        if (current_->target != kNoTarget) [[likely]] {
-            number =
-                reinterpret_cast<const VmCell*>(image_ + current_->target)->Get<std::uint32_t>() + current_->descriptor;
-        } else {
-            const std::span<VmCell> holder = machine_.Addressed(Src1().Get<std::int32_t>()).cells;
+        const auto from = Src1().Get<std::int32_t>();
+        const VmCell* base = reinterpret_cast<const VmCell*>(image_ + current_->target);
+        if (from != kVmGlobalSegment || current_->target == kNoTarget) [[unlikely]] {
+            const std::span<VmCell> holder = machine_.Addressed(from).cells;
             if (holder.empty()) [[unlikely]]
                 return EnterFully();
-            number = holder.data()[kVmSegmentBaseVar].Get<std::uint32_t>() + Src2().Get<std::uint32_t>();
+            base = holder.data() + kVmSegmentBaseVar;
         }
+        const std::uint32_t number = base->Get<std::uint32_t>() + Src2().Get<std::uint32_t>();
         if (number >= machine_.segmentCount) [[unlikely]]
             return EnterFully();
         Registers& run = machine_.run;
@@ -266,7 +265,7 @@ public:
     }
 
 private:
-    std::uint32_t LocalOffset() const { return withLocals_ ? localOffset_ : 0; }
+    std::uint32_t LocalOffset() const { return withLocals_ ? static_cast<std::uint32_t>(localSegment_) : 0; }
 
     VmCell& Cell(Operand operand) const {
         return *reinterpret_cast<VmCell*>(image_ + ((LocalOffset() & operand.localMask) + operand.offset));
@@ -280,7 +279,8 @@ private:
         const std::uint32_t base = current_->target;
         if (base == 0) [[unlikely]]
             return ArrayNumber(machine_, array.Get<VmAddress>());
-        return reinterpret_cast<const VmCell*>(image_ + base)->Get<std::uint32_t>() + current_->descriptor;
+        return reinterpret_cast<const VmCell*>(image_ + base)->Get<std::uint32_t>() +
+               static_cast<std::uint32_t>(array.Get<VmAddress>().index);
     }
 
     bool HasElement(std::uint32_t array, std::int32_t index) const {
@@ -289,9 +289,9 @@ private:
     }
 
     // The one variable of a push or pop, when the decoder named it. Its entry tells whether it is a local one.
-    bool SingleResolves() const { return current_->singleNeeds <= localCount_; }
+    bool SingleResolves() const { return current_->localsNeeded <= localSegment_; }
     VmCell& Single() const {
-        const std::uint32_t offset = current_->dst.offset + (withLocals_ ? localOffset_ : 0);  // a local one if so
+        const std::uint32_t offset = current_->dst.offset + LocalOffset();  // a local one if so
         return *reinterpret_cast<VmCell*>(image_ + offset);
     }
     const VmVarDescriptor& SingleDescriptor() const {
@@ -313,10 +313,7 @@ private:
 
     bool Meets(Condition condition) const { return (condition & comparison_) != 0; }
 
-    void FollowLocalSegment() {
-        localOffset_ = machine_.local->cellsOffset;
-        localCount_ = static_cast<std::uint32_t>(machine_.local->cells.size());
-    }
+    void FollowLocalSegment() { localSegment_ = machine_.local->extent; }
 
     void PublishAddress() { machine_.run.cp = current_->address; }
 
@@ -391,9 +388,8 @@ private:
     VmCell* top_;  // the param stack's first free cell
     VmCallStackEntry* const callBase_;
     VmCallStackEntry* const callEnd_;
-    VmCallStackEntry* frame_;  // the call stack's first free entry
-    std::uint32_t localOffset_ = 0;
-    std::uint32_t localCount_ = 0;
+    VmCallStackEntry* frame_;         // the call stack's first free entry
+    std::uint64_t localSegment_ = 0;  // the local segment's extent
     bool withLocals_ = false;
     const void* stop_;                // the handler that stops before an instruction
     Instruction* stopped_ = nullptr;  // where it stands in for the instruction's own

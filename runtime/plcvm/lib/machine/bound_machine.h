@@ -16,6 +16,9 @@ struct alignas(64) Segment {
     std::span<VmVarDescriptor> vars;
     std::span<VmCell> cells;
     std::uint32_t cellsOffset = 0;  // in the image
+    // The number of cells in the upper half and cellsOffset in the lower, as the interpreter compares what an
+    // instruction needs of the local segment.
+    std::uint64_t extent = 0;
 };
 
 inline constexpr Segment kNoSegment{};

@@ -138,6 +138,7 @@ private:
             const std::uint64_t offset = header_.dsVarsOffset + total * sizeof(VmCell);
             if (!Bind({StrPrintf("Data Segment %d vars", i), offset, segment.vars.size()}, segment.cells)) return false;
             segment.cellsOffset = static_cast<std::uint32_t>(offset);
+            segment.extent = vm::LocalsNeeded(static_cast<std::uint32_t>(segment.cells.size())) | segment.cellsOffset;
             total += segment.cells.size();
         }
         header_.dsVars = CorrectedCount("Data Segment", header_.dsVars, total);
