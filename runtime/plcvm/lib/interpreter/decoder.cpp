@@ -116,11 +116,13 @@ void DecodeSingleVariable(const BoundMachine& machine, const VmCommand& command,
     instruction.target = index;
 }
 
-// A SET_DS names the cell of the global segment's base, for when it counts from that one. Its operands are read as
-// it runs, since the program may have written them.
-std::uint32_t GlobalSegmentBase(const BoundMachine& machine) {
-    if (machine.global->cells.empty()) return kNoTarget;
-    return machine.global->cellsOffset + kVmSegmentBaseVar * sizeof(VmCell);
+// A SET_DS that counts from the global segment's base names the cell of that base, and what it adds: its fields are
+// taken once, as a jump's target is.
+void DecodeEntry(const BoundMachine& machine, const VmCommand& command, Instruction& instruction) {
+    instruction.target = kNoTarget;
+    if (command.src1.Get<std::int32_t>() != kVmGlobalSegment || machine.global->cells.empty()) return;
+    instruction.target = machine.global->cellsOffset + kVmSegmentBaseVar * sizeof(VmCell);
+    instruction.descriptor = command.src2.Get<std::uint32_t>();
 }
 
 // Where a call of the program's own code goes when nothing can go wrong, or kNoTarget.
@@ -165,7 +167,7 @@ Instruction Decode(const BoundMachine& machine, std::uint32_t address) {
         instruction.target = ProgramCodeCalled(machine, command.src1.Get<VmCallTarget>());
         instruction.descriptor = address + 1;
     } else if (form == VmCommandForm::SetSegment) {
-        instruction.target = GlobalSegmentBase(machine);
+        DecodeEntry(machine, command, instruction);
     } else {
         instruction.target = (form == VmCommandForm::If ? command.src2 : command.src1).Get<std::uint32_t>();
     }

@@ -54,10 +54,11 @@ struct alignas(64) Instruction {
     std::uint64_t localsNeeded = 0;
     std::uint32_t address = 0;
     // Of a jump or a call of program code (kNoTarget if the call goes elsewhere); for AGET and APUT the global array
-    // base's cell, if they name it, or 0; for a push or pop of one variable its index; for a SET_DS the global
-    // segment base's cell (kNoTarget if the global segment has none).
+    // base's cell, if they name it, or 0; for a push or pop of one variable its index; for a SET_DS that counts from
+    // the global segment's base, that base's cell (kNoTarget for one that counts from another).
     std::uint32_t target = 0;
-    // Of a push or pop of one global variable, where its descriptor lies in the image; of a call, where it returns to.
+    // Of a push or pop of one global variable, where its descriptor lies in the image; of a SET_DS that names its
+    // base's cell, what it adds to the base; of a call, where it returns to.
     std::uint32_t descriptor = 0;
     // The commands from this one to the end of its straight run, both counted: 1 for one that may lead elsewhere, and
     // for the instructions behind the code.

@@ -169,15 +169,16 @@ public:
     bool SetSegment() {
         if (frame_ >= callEnd_) [[unlikely]]
             return EnterFully();
-        const auto from = Src1().Get<std::int32_t>();
-        const VmCell* base = reinterpret_cast<const VmCell*>(image_ + current_->target);
-        if (from != kVmGlobalSegment || current_->target == kNoTarget) [[unlikely]] {
-            const std::span<VmCell> holder = machine_.Addressed(from).cells;
+        std::uint32_t number;
+        if (current_->target != kNoTarget) [[likely]] {
+            number =
+                reinterpret_cast<const VmCell*>(image_ + current_->target)->Get<std::uint32_t>() + current_->descriptor;
+        } else {
+            const std::span<VmCell> holder = machine_.Addressed(Src1().Get<std::int32_t>()).cells;
             if (holder.empty()) [[unlikely]]
                 return EnterFully();
-            base = holder.data() + kVmSegmentBaseVar;
+            number = holder.data()[kVmSegmentBaseVar].Get<std::uint32_t>() + Src2().Get<std::uint32_t>();
         }
-        const std::uint32_t number = base->Get<std::uint32_t>() + Src2().Get<std::uint32_t>();
         if (number >= machine_.segmentCount) [[unlikely]]
             return EnterFully();
         Registers& run = machine_.run;
