@@ -416,6 +416,7 @@ HRESULT Group::AddItems(const std::vector<OPCITEMDEF>& pItemArray, Out<std::vect
             const auto freeSlot = std::find_if(slots_.begin() + static_cast<std::ptrdiff_t>(firstFree_), slots_.end(),
                                                [](const auto& slot) { return slot == nullptr; });
             const auto slot = freeSlot == slots_.end() ? slots_.insert(slots_.end(), nullptr) : freeSlot;
+            tickItems_.resize(slots_.size());  // before the slot holds the item, which a tick then finds a record of
             firstFree_ = static_cast<std::size_t>(slot - slots_.begin()) + 1;
             item->serial = ++lastSerial_;
             item->hServer = static_cast<std::uint32_t>(slot - slots_.begin() + 1);
@@ -426,7 +427,6 @@ HRESULT Group::AddItems(const std::vector<OPCITEMDEF>& pItemArray, Out<std::vect
             LogItemAdded(*item);
             *slot = std::move(item);
             const auto place = static_cast<std::size_t>(slot - slots_.begin());
-            tickItems_.resize(slots_.size());
             tickItems_[place] = {.hasSent = true, .sendNext = true, .sentReadable = true};
             CopyToTick(place);
             planStale_ = true;
