@@ -1163,8 +1163,10 @@ void Group::UpdateTick() {
                 dropped.emplace_back(slot + 1, slots_[slot]->serial);
                 continue;
             }
+            // A failure that the client is told of is followed by the item's next value, whatever it is.
             if (Failed(readResults[index])) {
                 addEntry(item, readResults[index], {}, 0, 0);
+                if (item.hasSent) item.sendNext = true;
                 continue;
             }
             const PointReading reading{.value = readValues[index],
@@ -1202,6 +1204,7 @@ void Group::UpdateTick() {
                 }
             }
             if (error != S_OK) {
+                item.sendNext = true;
                 if (error != DISP_E_OVERFLOW) value = 0;
                 addEntry(item, error, std::move(value), 0, DateToFileTime(reading.time));
                 continue;

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <functional>
+#include <thread>
 
 #include "opc/server/group.h"
 #include "opc/server/server_context.h"
@@ -67,6 +68,9 @@ protected:
         node.emplace(config, TestNodeOptions{.adminArguments = {"-TAlpha", "-nNode1"}});
         std::string failure;
         EXPECT_TRUE(ServerContext::Instance().LoadLibrary(failure)) << failure;
+        // The runtime of the test before ran under a home of its own, which this one's never replaces in its root
+        // segment: it is let go of now, not once it is next found gone.
+        if (const auto collect = ServerContext::Instance().Library().collectGarbage) collect();
         server = ServerObject::Create();
     }
 
@@ -247,6 +251,29 @@ TEST_F(GroupTick, WorkLeftForLaterFindsItsOwnItemOrNone) {
     sink->whenSent = {};
     Write({{"P01", 5}});
     EXPECT_THAT(Tick(*group), ElementsAre("1=5", "41=5"));
+}
+
+// An item whose read or conversion failed is sent again once it succeeds, even at the value and status last sent:
+// the client was told of the failure since.
+TEST_F(GroupTick, AnItemIsSentAgainAfterAFailureWhateverItsValue) {
+    const auto group = MakeGroup();
+    Write({{"P01", 1}, {"P02", 2}, {"P03", 3}, {"P04", 4}});
+    EXPECT_THAT(Tick(*group), ElementsAre("1=1", "2=2", "3=3", "4=4"));
+
+    std::vector<HRESULT> errors;
+    ASSERT_EQ(group->SetDatatypes({2}, {VT_I2}, errors), S_OK);
+    Write({{"P02", 40000}});
+    EXPECT_THAT(Tick(*group), ElementsAre("2=32767 0x8002000A"));
+    Write({{"P02", 2}});
+    EXPECT_THAT(Tick(*group), ElementsAre("2=2"));
+
+    // The runtime ends, and another starts with the same values.
+    node->Kill();
+    std::this_thread::sleep_for(std::chrono::milliseconds{150});  // longer than a runtime is taken to run on unasked
+    EXPECT_THAT(Tick(*group), ElementsAre("1=0 0xC0048002", "2=0 0xC0048002", "3=0 0xC0048002", "4=0 0xC0048002"));
+    node->Start();
+    Write({{"P01", 1}, {"P02", 2}, {"P03", 3}, {"P04", 4}});
+    EXPECT_THAT(Tick(*group), ElementsAre("1=1", "2=2", "3=3", "4=4"));
 }
 
 }  // namespace
