@@ -84,6 +84,36 @@ class TLateShape : public TShape {
 
 VELMORA_DESCRIBE(TLateShape) {}
 
+// Defines Alpha, Beta twice, and Gamma and Delta, one after Alpha and one before it, only while Alpha is not 0.
+class TDefinedShape : public TShape {
+    VELMORA_CLASS(TDefinedShape, TShape)
+
+public:
+    std::vector<std::string> reads;
+
+protected:
+    void DefineProperties(TFiler& filer) override {
+        Inherited::DefineProperties(filer);
+        const auto record = [this](std::string what) {
+            return [this, what](const TValueNode& value) { reads.push_back(Format("%s=%d", what, value.AsInt())); };
+        };
+        const auto readAlpha = [this](const TValueNode& value) {
+            alpha_ = value.AsInt();
+            reads.push_back(Format("Alpha=%d", alpha_));
+        };
+        if (alpha_ != 0) filer.DefineProperty("Delta", record("Delta"), nullptr, false);
+        filer.DefineProperty("Alpha", readAlpha, nullptr, false);
+        filer.DefineProperty("Beta", record("Beta"), nullptr, false);
+        filer.DefineProperty("beta", record("Beta2"), nullptr, false);
+        if (alpha_ != 0) filer.DefineProperty("Gamma", record("Gamma"), nullptr, false);
+    }
+
+private:
+    int alpha_ = 0;
+};
+
+VELMORA_DESCRIBE(TDefinedShape) {}
+
 class StoredText : public testing::Test {
 protected:
     StoredText() {
@@ -221,6 +251,39 @@ TEST_F(StoredText, BadPropertiesAndChildrenAreReportedAndSkipped) {
     EXPECT_THROW(TReader{}.ReadRootComponent(ParseObjectText(kText)), EReadError);
     EXPECT_TRUE(TextToComponent(kText));
     EXPECT_THROW(TextToComponent("object TUnknown end"), EClassNotFound);
+}
+
+// Defined properties that stand together are read as if each had asked the object for its definitions anew: in the
+// text's order, each by the first definition of its name that the object makes after the reads before it.
+TEST_F(StoredText, DefinedPropertiesAreReadInTheTextsOrderByTheFirstDefinitionOfTheirName) {
+    RegisterClass(TDefinedShape::StaticClass());
+    const struct {
+        std::string_view properties;
+        std::vector<std::string> reads;
+        std::vector<std::string> errors;
+    } kCases[] = {
+        {"Alpha = 1 Beta = 2 Gamma = 3", {"Alpha=1", "Beta=2", "Gamma=3"}, {}},
+        {"Alpha = 1 Delta = 4 Beta = 2", {"Alpha=1", "Delta=4", "Beta=2"}, {}},
+        {"Beta = 1 BETA = 2 Alpha = 3", {"Beta=1", "Beta=2", "Alpha=3"}, {}},
+        {"Beta = 1 Alpha = 1 Beta = 2", {"Beta=1", "Alpha=1", "Beta=2"}, {}},
+        {"Alpha = 0 Beta = 5 Gamma = 1 Delta = 1",
+         {"Alpha=0", "Beta=5"},
+         {"Error reading D.Gamma: Property Gamma does not exist",
+          "Error reading D.Delta: Property Delta does not exist"}},
+        {"Gamma = 1 Alpha = 1 Gamma = 2",
+         {"Alpha=1", "Gamma=2"},
+         {"Error reading D.Gamma: Property Gamma does not exist"}},
+        {"Alpha = 1 Beta = 'x' Beta = 3 Width = 7 Beta = 4 Gamma = 5",
+         {"Alpha=1", "Beta=3", "Beta=4", "Gamma=5"},
+         {"Error reading D.Beta: Invalid property value"}},
+    };
+    for (const auto& test : kCases) {
+        errors_.clear();
+        const auto sheet = ReadSheet(Format("object TSheet object D: TDefinedShape %s end end", test.properties));
+        const auto& shape = As<TDefinedShape>(*sheet->FindComponent("D"));
+        EXPECT_EQ(shape.reads, test.reads) << test.properties;
+        EXPECT_EQ(errors_, test.errors) << test.properties;
+    }
 }
 
 TEST_F(StoredText, OneReaderFindsClassesAsTheRegistryDoesAlsoOnesRegisteredBetweenItsReads) {
