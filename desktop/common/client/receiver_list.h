@@ -46,6 +46,13 @@ public:
         });
     }
 
+    // The same for a list that holds Kinds alone, as its owner's own adding makes sure: no type test of each of many
+    // thousands.
+    template <class Kind, class Call>
+    void NotifyEach(Call call) {
+        Visit([&](Receiver& receiver) { call(static_cast<Kind&>(receiver)); });
+    }
+
 private:
     void Visit(const std::function<void(Receiver&)>& call);
 

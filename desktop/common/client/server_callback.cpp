@@ -22,7 +22,7 @@ void TVelServerCallback::OnMessage(std::int32_t senderId, std::int32_t msg, std:
 
 void TVelServerCallback::DispatchCallback(const TVelCallbackMessage& message) {
     const auto keepAlive = shared_from_this();
-    links_.Notify<TVelCallbackLink>([&](TVelCallbackLink& link) { Fire(link.OnCallback, *this, message); });
+    links_.NotifyEach<TVelCallbackLink>([&](TVelCallbackLink& link) { Fire(link.OnCallback, *this, message); });
     RunHandlingExceptions([&] { Fire(OnCallback, *this, message); });
 }
 
@@ -31,7 +31,10 @@ void TVelServerCallback::NotifyChange(TDataSet* dataSet, int changeCode, std::in
     const auto keepAlive = shared_from_this();
     const ChangeNotice notice{dataSet, changeCode, itemId, parentId, batch_, rows};
     Fire(OnChange, *this, notice);
-    links_.Notify<TVelCallbackLink2>([&](TVelCallbackLink2& link) { Fire(link.OnChange, *this, notice); });
+    // Every tree list and device item has a link here: thousands for a large project, each visited by every notice.
+    links_.NotifyEach<TVelCallbackLink>([&](TVelCallbackLink& link) {
+        if (TVelCallbackLink2* const changes = link.ChangeLink()) Fire(changes->OnChange, *this, notice);
+    });
 }
 
 ChangeNoticeBatch::ChangeNoticeBatch(TVelServerCallback& callback) : callback_{callback}, outer_{callback.batch_ == 0} {

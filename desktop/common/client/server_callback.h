@@ -67,14 +67,21 @@ struct ChangeNotice {
 using TVelCallbackEvent = std::function<void(TVelServerCallback& sender, const TVelCallbackMessage& message)>;
 using TVelChangeEvent = std::function<void(TVelServerCallback& sender, const ChangeNotice& notice)>;
 
+class TVelCallbackLink2;
+
 class TVelCallbackLink : public Receiver {
 public:
     TVelCallbackEvent OnCallback;
+
+    // The link as one that also takes change notices, or null.
+    virtual TVelCallbackLink2* ChangeLink() { return nullptr; }
 };
 
 class TVelCallbackLink2 : public TVelCallbackLink {
 public:
     TVelChangeEvent OnChange;
+
+    TVelCallbackLink2* ChangeLink() override { return this; }
 };
 
 class TVelServerCallback : public IVelServerCallback, public std::enable_shared_from_this<TVelServerCallback> {
