@@ -1,5 +1,9 @@
 #include "platform/components/writer.h"
 
+#include <array>
+#include <charconv>
+
+#include "platform/base/ident_map.h"
 #include "platform/base/string_list.h"
 #include "platform/components/class_info.h"
 #include "platform/components/collection.h"
@@ -31,7 +35,28 @@ public:
         property.value = std::move(value);
     }
 
+    // A published property's value: ordinals and strings go to the text as they stand, without a node between.
+    void Emit(std::string_view path, std::string_view name, const TypeInfo& type, const PropertyValue& value) {
+        if (printer_ != nullptr && type.kind == TypeKind::String) {
+            return printer_->StringProperty(path, name, ValueAs<std::string>(value));
+        }
+        if (printer_ != nullptr && type.kind != TypeKind::Float && type.kind != TypeKind::Set) {
+            std::array<char, 24> digits;
+            return printer_->WordProperty(path, name, OrdinalText(type, ValueAs<std::int64_t>(value), digits));
+        }
+        Emit(path, name, ValueToNode(type, value));
+    }
+
 private:
+    // What OrdinalToText gives, in `digits` when it is a number.
+    static std::string_view OrdinalText(const TypeInfo& type, std::int64_t value, std::array<char, 24>& digits) {
+        if (const auto name = IntToIdent(value, type.names)) return *name;
+        const std::to_chars_result printed =
+            type.IsUnsigned64() ? std::to_chars(digits.begin(), digits.end(), static_cast<std::uint64_t>(value))
+                                : std::to_chars(digits.begin(), digits.end(), value);
+        return {digits.data(), static_cast<std::size_t>(printed.ptr - digits.data())};
+    }
+
     std::vector<TPropertyNode>* nodes_ = nullptr;
     TTextPrinter* printer_ = nullptr;
 };
@@ -80,7 +105,7 @@ private:
         if (property.Kind() == TypeKind::Reference) {
             WriteReference(property.Name(), value, known, inherited ? *roots_.ancestor : roots_.own);
         } else if (storeAll_ || known != value) {
-            Emit(property.Name(), ValueToNode(property.Type(), value));
+            out_.Emit(path_, property.Name(), property.Type(), value);
         }
     }
 

@@ -47,12 +47,31 @@ void TTextPrinter::Property(std::string_view path, std::string_view name, const 
     PropertyLine(path, name, value, depth_ + 1);
 }
 
+void TTextPrinter::WordProperty(std::string_view path, std::string_view name, std::string_view word) {
+    PropertyName(path, name, depth_ + 1);
+    out_ += word;
+}
+
+void TTextPrinter::StringProperty(std::string_view path, std::string_view name, std::string_view text) {
+    const int level = depth_ + 1;
+    PropertyName(path, name, level);
+    String(text, ValueLevel(text.size(), level));
+}
+
 void TTextPrinter::PropertyLine(std::string_view path, std::string_view name, const TValueNode& value, int level) {
+    PropertyName(path, name, level);
+    Value(value, ValueLevel(StringLength(value), level));
+}
+
+void TTextPrinter::PropertyName(std::string_view path, std::string_view name, int level) {
     NewLine(level);
     out_.append(path).append(name).append(" = ");
-    const bool startsBelow = StringLength(value) > kCharactersPerLine;
-    if (startsBelow) NewLine(level + 1);
-    Value(value, startsBelow ? level + 1 : level);
+}
+
+int TTextPrinter::ValueLevel(std::size_t length, int level) {
+    if (length <= kCharactersPerLine) return level;
+    NewLine(level + 1);
+    return level + 1;
 }
 
 void TTextPrinter::EndObject() {

@@ -23,12 +23,18 @@ public:
                      std::optional<int> position = std::nullopt);
     // `path` is empty or the dotted name of a sub-object, ending with its dot.
     void Property(std::string_view path, std::string_view name, const TValueNode& value);
+    // The lines Property prints for an integer or identifier node of text `word`, and for a string node of `text`.
+    void WordProperty(std::string_view path, std::string_view name, std::string_view word);
+    void StringProperty(std::string_view path, std::string_view name, std::string_view text);
     void EndObject();
     // After the outermost EndObject.
     std::string Finish();
 
 private:
     void PropertyLine(std::string_view path, std::string_view name, const TValueNode& value, int level);
+    void PropertyName(std::string_view path, std::string_view name, int level);
+    // Where a value of `length` characters begins: below its name when it is a string longer than a line.
+    int ValueLevel(std::size_t length, int level);
     void Value(const TValueNode& value, int level);
     template <class Char>
     void String(std::basic_string_view<Char> text, int level);
