@@ -18,41 +18,43 @@
 namespace velmora {
 namespace {
 
-// One component of a step. The journal never leaves the process, so names are kept whole.
+// One component of a step, as it is read back. The journal never leaves the process, so names are kept whole.
 struct UndoRecord {
     std::string name;
-    std::string parent;  // of the control that stands for the component; empty for none
-    int index = -1;      // of a deleted control, its place among the parent's controls
-    std::string text;
+    std::string parent;     // of the control that stands for the component; empty for none
+    int index = -1;         // of a deleted control, its place among the parent's controls
+    std::string_view text;  // in the step's block
 };
 
-void WriteText(ByteWriter& out, std::string_view text) {
-    out.U32Le(static_cast<std::uint32_t>(text.size())).Text(text);
-}
+// Writes a step's records into its block as they are made, each text copied once.
+class RecordWriter {
+public:
+    explicit RecordWriter(std::size_t count) { ByteWriter{block_}.I32Le(static_cast<std::int32_t>(count)); }
 
-Bytes WriteRecords(const std::vector<UndoRecord>& records) {
-    std::size_t size = sizeof(std::int32_t);
-    for (const UndoRecord& record : records) {
-        size += 3 * sizeof(std::uint32_t) + record.name.size() + record.parent.size() + record.text.size();
+    void Add(std::string_view name, std::string_view parent, int index, std::string_view text) {
+        Text(name);
+        Text(parent);
+        ByteWriter{block_}.I32Le(index);
+        Text(text);
     }
-    Bytes block;
-    block.reserve(size);
-    ByteWriter out{block};
-    out.I32Le(static_cast<std::int32_t>(records.size()));
-    for (const UndoRecord& record : records) {
-        WriteText(out, record.name);
-        WriteText(out, record.parent);
-        out.I32Le(record.index);
-        WriteText(out, record.text);
+
+    const Bytes& Block() const { return block_; }
+
+private:
+    void Text(std::string_view text) {
+        ByteWriter{block_}.U32Le(static_cast<std::uint32_t>(text.size()));
+        const ByteView bytes = AsBytes(text);
+        block_.insert(block_.end(), bytes.begin(), bytes.end());
     }
-    return block;
-}
+
+    Bytes block_;
+};
 
 std::vector<UndoRecord> ReadRecords(ByteView block) {
     ByteReader in{block};
     const std::int32_t count = in.I32Le();
     std::vector<UndoRecord> records;
-    const auto text = [&] { return std::string{in.Text(in.U32Le())}; };
+    const auto text = [&] { return in.Text(in.U32Le()); };
     for (std::int32_t i = 0; i < count && in.Ok(); ++i) {
         UndoRecord record;
         record.name = text();
@@ -90,8 +92,7 @@ std::unique_ptr<TVelDesignerUndoData> TVelDesigner::MakeUndoData(DesignerUndoKin
             data->SetBlock1(AsBytes(text));
         } else {
             const StoreAllPropertiesSection storeAll;
-            std::vector<UndoRecord> records;
-            records.reserve(list.size());
+            RecordWriter records{list.size()};
             // Only a delete's undo puts controls back at their places; each parent's are counted once.
             std::unordered_map<const TWinControl*, std::unordered_map<const TControl*, int>> places;
             const auto placeOf = [&](const TControl& control) {
@@ -102,24 +103,25 @@ std::unique_ptr<TVelDesignerUndoData> TVelDesigner::MakeUndoData(DesignerUndoKin
                 }
                 return known->second.at(&control);
             };
-            std::string text;  // room that each record's text is printed in, then copied from at its size
+            std::string text;  // room that each record's text is printed in
             for (TComponent* const component : list) {
-                UndoRecord record{.name = component->Name()};
+                std::string_view parent;
+                int index = -1;
                 if (TControl* const control = ControlOf(*component); control != nullptr && control->Parent()) {
-                    record.parent = control->Parent()->Name();
-                    if (kind == DesignerUndoKind::Deleted) record.index = placeOf(*control);
+                    parent = control->Parent()->Name();
+                    if (kind == DesignerUndoKind::Deleted) index = placeOf(*control);
                 }
                 // Undoing an insertion deletes by name, and nothing redoes one: its records need no text, which
                 // would cost as much as the copy itself for a large paste.
+                text.clear();
                 if (kind != DesignerUndoKind::Inserted) {
                     const bool leaveChildren =
                         kind == DesignerUndoKind::Changed && FastCast<TControl>(component) != nullptr;
                     WriteComponentText(*component, leaveChildren, text);
-                    record.text = text;
                 }
-                records.push_back(std::move(record));
+                records.Add(component->Name(), parent, index, text);
             }
-            data->SetBlock1(WriteRecords(records));
+            data->SetBlock1(records.Block());
         }
     } catch (const std::exception&) {
         return nullptr;

@@ -36,7 +36,10 @@ void TVelDesignerUndoData::Rebuild(ByteView block1, std::int32_t tag, ByteView b
     if (readOnly_) return;
     const Header header{static_cast<std::int32_t>(block1.size()), tag, static_cast<std::int32_t>(block2.size())};
     Bytes blob;
-    ByteWriter{blob}.Write(header).Append(block1).Append(block2);
+    blob.reserve(sizeof(Header) + block1.size() + block2.size());
+    ByteWriter{blob}.Write(header);
+    blob.insert(blob.end(), block1.begin(), block1.end());
+    blob.insert(blob.end(), block2.begin(), block2.end());
     blob_ = std::move(blob);
 }
 
