@@ -34,6 +34,7 @@
 namespace velmora {
 namespace {
 
+constexpr int kReportFontPoints = 8;  // of the printed and exported table
 constexpr int kPlacementTries = 25;
 constexpr std::chrono::milliseconds kPlacementPause{20};
 
@@ -409,8 +410,8 @@ void TArchiveWindow::PrepareReport() {
     tableSource_.UseHeaderTitles = true;
     tableSource_.SetGridView(TableGrid());
     report_.SetDataSet(&tableSource_);
-    report_.Font = QFont{"Tahoma"};
-    report_.Font.setPixelSize(11);
+    // Eight points on the page, whatever the resolution of the printer or the PDF page.
+    report_.Font = QFont{"Tahoma", kReportFontPoints};
     report_.Header.Font = report_.Font;
     report_.Footer.Font = report_.Font;
     report_.Title.Font = report_.Font;

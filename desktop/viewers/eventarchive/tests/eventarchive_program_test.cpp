@@ -146,6 +146,12 @@ TEST_F(EventArchiveProgram, TheDaysEventsAreListedFilteredAndExported) {
     }
     constexpr double kPointsPerMillimetre = 72 / 25.4;
     EXPECT_NEAR(left, 25 * kPointsPerMillimetre, 1.0);
+    // The list is printed in an eight-point font: a word's box is about a line of it high.
+    const std::regex height{R"-(yMin="([0-9.]+)" xMax="[0-9.]+" yMax="([0-9.]+)")-"};
+    for (auto match = std::sregex_iterator(boxes.begin(), boxes.end(), height); match != std::sregex_iterator();
+         ++match) {
+        EXPECT_NEAR(std::stod((*match)[2]) - std::stod((*match)[1]), 9.5, 2.0) << match->str();
+    }
     EXPECT_EQ(viewer.Stop(), 0) << viewer.Errors();
 }
 
