@@ -1,6 +1,7 @@
 #include "platform/components/text/parser.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <utility>
 
@@ -21,10 +22,17 @@ bool StartsIdentifier(char c) {
     return IsAsciiLetter(c) || c == '_';
 }
 
+// Which characters may stand in an identifier, by code: one load where the test would take three ranges.
+constexpr auto kIdentChars = [] {
+    std::array<bool, 256> chars{};
+    for (int code = 0; code < 256; ++code) chars[static_cast<std::size_t>(code)] = IsIdentChar(static_cast<char>(code));
+    return chars;
+}();
+
 // Character classes as types of their own, so that each scan has its test inlined.
 constexpr auto kDigit = [](char c) { return IsAsciiDigit(c); };
 constexpr auto kHexDigit = [](char c) { return IsHexDigit(c); };
-constexpr auto kIdentChar = [](char c) { return IsIdentChar(c); };
+constexpr auto kIdentChar = [](char c) { return kIdentChars[static_cast<unsigned char>(c)]; };
 
 std::optional<TValueKind> KindOfSuffix(char letter) {
     switch (ToUpperAscii(letter)) {
