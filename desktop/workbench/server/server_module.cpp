@@ -178,9 +178,10 @@ bool TVelServerModule::OpenProject(std::string_view minimumDatabaseVersion, std:
     const auto database = GetDatabase();
     const bool connectedHere = !database->Connected();
     if (connectedHere) database->Connect();
-    // A connection that is already open was checked when it was made; with no version to read, nothing would run in
-    // the transaction.
-    const bool transactionHere = (connectedHere || !minimumDatabaseVersion.empty()) && !database->InTransaction();
+    // Also on a connection that is already open and has nothing left to check: a connection that another operation
+    // holds busy refuses the transaction here, as the open's own failure, before the login could take it for a wrong
+    // password.
+    const bool transactionHere = !database->InTransaction();
     try {
         if (transactionHere) database->StartTransaction();
         if (connectedHere) {

@@ -173,6 +173,31 @@ TEST_F(Session, AKeptConnectionLendsItsRightsToNoOtherSession) {
     module.NewPoint(1, 3, "flow");
 }
 
+// An open on a database connection that a long job holds is refused as the job's connection is busy, before any
+// login: the user is not asked for a password that was never the trouble, nor is the job's session ended.
+TEST_F(Session, AnOpenWhileABackupRunsIsRefusedWithoutALoginPrompt) {
+    int prompts = 0;
+    module.Services.changeUserPrompt = [&](TVelServerModule&, std::string&, std::string&) {
+        ++prompts;
+        return false;
+    };
+    module.OpenProject();
+    const std::shared_ptr<IVelDatabase> database = module.GetDatabase();
+    database->Connect();
+    std::string zipFile, logFile;
+    const std::int32_t job = database->Backup("", zipFile, logFile);
+    const std::string refusal = RefusalOf([&] { module.OpenProject(); });
+    database->Cancel(job);
+    // The job may have ended before the open; then the open passes, and still asks nobody.
+    if (!refusal.empty()) {
+        EXPECT_EQ(refusal, "Выполняется другая операция с базой данных"_cp);
+    }
+    EXPECT_EQ(prompts, 0);
+    EXPECT_THAT(boxes, testing::IsEmpty());
+    module.Services.changeUserPrompt = nullptr;
+    database->Disconnect(false);
+}
+
 TEST_F(Session, AfterTheServiceRestartsTheNextOpenReconnects) {
     std::optional<RunningService> service{std::in_place};
     EXPECT_TRUE(module.Services.localServerInstalled);
