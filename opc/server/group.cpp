@@ -136,6 +136,16 @@ void Group::ResolveItems() {
         item->euInfo = nature.euInfo;
         CopyToTick(slot);
     }
+    // What is queued goes to the point its item names now, whose number may have moved with the configuration; that
+    // of an item removed since stays as it was queued.
+    for (Transaction& transaction : transactions_) {
+        for (TransEntry& entry : transaction.entries) {
+            const GroupItem* const item = FindItem(entry.hServer);
+            if (item == nullptr || item->serial != entry.serial) continue;
+            entry.plant = item->plant;
+            entry.point = item->point;
+        }
+    }
 }
 
 std::size_t Group::ItemCount() const {
@@ -828,7 +838,8 @@ HRESULT Group::QueueAsyncItems(TransKind kind, const std::vector<std::uint32_t>&
                                  .plant = item->plant,
                                  .point = item->point,
                                  .requestedType = item->requestedType,
-                                 .value = 0};
+                                 .value = 0,
+                                 .serial = item->serial};
                 if (value != nullptr) {
                     Variant real;
                     itemErrors[index] = VariantChangeType(*value, VT_R8, real);

@@ -276,5 +276,27 @@ TEST_F(GroupTick, AnItemIsSentAgainAfterAFailureWhateverItsValue) {
     EXPECT_THAT(Tick(*group), ElementsAre("1=1", "2=2", "3=3", "4=4"));
 }
 
+// A configuration that gives an item's name to another point sends what is queued for the item to that point.
+TEST_F(GroupTick, QueuedWorkGoesToThePointItsItemNamesAfterAConfigurationChange) {
+    const auto group = MakeGroup();
+    Write({{"P01", 1}, {"P02", 2}, {"P03", 3}, {"P04", 4}});
+    EXPECT_THAT(Tick(*group), ElementsAre("1=1", "2=2", "3=3", "4=4"));
+    std::uint32_t cancel = 0;
+    std::vector<HRESULT> errors;
+    ASSERT_EQ(group->Write({2}, {Variant{20.0}}, 5, cancel, errors), S_OK);
+    ASSERT_EQ(group->Refresh2(static_cast<std::int32_t>(OPCDATASOURCE::OPC_DS_CACHE), kRefresh, cancel), S_OK);
+
+    NodeConfig swapped = config;
+    swapped.Get<PointRecord>(2).pointName = "P03";
+    swapped.Get<PointRecord>(3).pointName = "P02";
+    node->Reload(swapped);
+    group->ResolveItems();
+    group->AsyncTick();
+    EXPECT_THAT(sink->refreshed, ElementsAre("1=1", "2=3", "3=2", "4=4"));
+    node->WaitCycles(2);
+    EXPECT_EQ(node->Value("P02"), 20);
+    EXPECT_EQ(node->Value("P03"), 2);
+}
+
 }  // namespace
 }  // namespace velmora
