@@ -178,7 +178,15 @@ void TTextPrinter::Binary(std::string_view bytes, int level) {
 }
 
 void TTextPrinter::NewLine(int level) {
-    out_.append(kLineBreak).append(kIndentWidth * level, ' ');
+    // A line break and the indent of the levels that nest deepest in practice, appended at once.
+    static constexpr std::string_view kBreakAndIndent = "\r\n                                ";
+    static_assert(kBreakAndIndent.starts_with(kLineBreak));
+    const std::size_t width = kIndentWidth * static_cast<std::size_t>(level);
+    if (kLineBreak.size() + width <= kBreakAndIndent.size()) {
+        out_.append(kBreakAndIndent.substr(0, kLineBreak.size() + width));
+    } else {
+        out_.append(kLineBreak).append(width, ' ');
+    }
 }
 
 }  // namespace velmora
