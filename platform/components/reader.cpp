@@ -353,9 +353,8 @@ bool TReader::ReadPublishedPath(TPersistent& object, std::string_view path, cons
                                          : ReadInside(object, *property, path.substr(dot + 1), value);
 }
 
-// False when the object has nothing by that name.
-bool TReader::ReadProperty(TPersistent& object, std::string_view path, const TValueNode& value) {
-    if (ReadPublishedPath(object, path, value)) return true;
+// False when the object defines nothing by that name.
+bool TReader::ReadDefinedProperty(TPersistent& object, std::string_view path, const TValueNode& value) {
     DefinedPropertyReader filer{*this, path, value};
     object.DefineProperties(filer);
     return filer.Found();
@@ -381,7 +380,10 @@ bool TReader::ReadInside(TPersistent& object, const PropertyInfo& property, std:
                          const TValueNode& value) {
     TObject* const inner = property.IsStoredInPlace() ? property.GetObject(object) : nullptr;
     if (inner == nullptr) return false;
-    if (property.Kind() != TypeKind::StringList) return ReadProperty(static_cast<TPersistent&>(*inner), path, value);
+    if (property.Kind() != TypeKind::StringList) {
+        auto& persistent = static_cast<TPersistent&>(*inner);
+        return ReadPublishedPath(persistent, path, value) || ReadDefinedProperty(persistent, path, value);
+    }
     if (!EqualsNoCaseAscii(path, kStringsName)) return false;
     As<TStringList>(*inner).SetLines(NodeToLines(value));
     return true;
