@@ -15,8 +15,7 @@ class TCollection;
 
 // Defined properties are written after the published ones, in the order of the calls, if they have data. A name may
 // hold dots. The callbacks are used before the call returns; one that is null makes the property read-only (a name
-// that only old texts have) or write-only. A reader may read several properties that stand together in a text in one
-// call, each as it is defined: what a call defines after a read must be what a new call would define at that point.
+// that only old texts have) or write-only.
 class TFiler {
 public:
     using ReadProc = std::function<void(const TValueNode&)>;

@@ -46,89 +46,29 @@ void CheckMove(TComponent& component, const TComponent& newParent, const TCompon
 
 }  // namespace
 
-// Reads an object's defined properties by name. Those that stand together in the text are read in one call of
-// DefineProperties while its definitions meet them in the text's order; the first one that the call does not reach,
-// or whose name an earlier definition of the call bore already, is left to the next call, where it meets the same
-// definitions as if it had come alone.
+// Picks one name out of an object's defined properties.
 class TReader::DefinedPropertyReader final : public TFiler {
 public:
-    // From `first` on, and before `end`, while the object lives.
-    DefinedPropertyReader(TReader& reader, TPersistent& object, const Ref<TPersistent>& alive,
-                          const TPropertyNode* first, const TPropertyNode* end)
-        : reader_{reader},
-          object_{&object},
-          alive_{&alive},
-          first_{first},
-          at_{first},
-          end_{std::min<std::ptrdiff_t>(end - first, kMaxAhead) + first} {}
-
-    // One name, for a property of a sub-object.
     DefinedPropertyReader(TReader& reader, std::string_view name, const TValueNode& value)
-        : reader_{reader}, name_{name}, value_{&value} {}
+        : reader_{reader}, name_{name}, value_{value} {}
 
-    // Whether any was read, and the last one that was read, or whose reading failed.
-    bool Found() const { return read_ || at_ != first_; }
-    const TPropertyNode* Last() const { return read_ ? at_ : at_ - 1; }
+    bool Found() const { return found_; }
 
     void DefineProperty(std::string_view name, const ReadProc& read, const WriteProc&, bool) override {
-        if (read && Claim(name)) read(Value());
+        if (read && Claim(name)) read(value_);
     }
 
     void DefineCollection(std::string_view name, TCollection& collection, TCollection*, bool) override {
-        if (Claim(name)) reader_.ReadCollection(collection, Value());
+        if (Claim(name)) reader_.ReadCollection(collection, value_);
     }
 
 private:
-    static constexpr std::ptrdiff_t kMaxAhead = 8;
-
-    static bool SameName(std::string_view left, std::string_view right) {
-        return left.size() == right.size() && EqualsNoCaseAscii(left, right);
-    }
-
-    std::string_view Name() const { return at_ != nullptr ? std::string_view{at_->name} : name_; }
-    const TValueNode& Value() const { return at_ != nullptr ? at_->value : *value_; }
-
-    // True when this definition is the one to read now.
-    bool Claim(std::string_view name) {
-        if (read_ && !Advance()) return false;
-        const bool claimed = SameName(name, Name());
-        Note(name);
-        read_ = claimed;
-        return claimed;
-    }
-
-    // Moves on to the next property once the last one has been read, unless a published property takes it.
-    bool Advance() {
-        if (at_ == nullptr) return false;
-        const TPropertyNode* const next = at_ + 1;
-        if (next >= end_ || !*alive_ || (met_ >> (next - first_) & 1U) != 0 ||
-            object_->Class().FindProperty(std::string_view{next->name}.substr(0, next->name.find('.'))) != nullptr) {
-            end_ = at_ + 1;
-            return false;
-        }
-        ++at_;
-        read_ = false;
-        return true;
-    }
-
-    // Remembers which of the properties still to come this definition's name has met already.
-    void Note(std::string_view name) {
-        if (at_ == nullptr) return;
-        for (const TPropertyNode* ahead = at_ + 1; ahead < end_; ++ahead) {
-            if (SameName(name, ahead->name)) met_ |= std::uint32_t{1} << (ahead - first_);
-        }
-    }
+    bool Claim(std::string_view name) { return EqualsNoCaseAscii(name, name_) && !std::exchange(found_, true); }
 
     TReader& reader_;
-    TPersistent* const object_ = nullptr;
-    const Ref<TPersistent>* const alive_ = nullptr;
-    const TPropertyNode* const first_ = nullptr;
-    const TPropertyNode* at_ = nullptr;
-    const TPropertyNode* end_ = nullptr;
-    std::uint32_t met_ = 0;
     const std::string_view name_;
-    const TValueNode* const value_ = nullptr;
-    bool read_ = false;
+    const TValueNode& value_;
+    bool found_ = false;
 };
 
 bool TUnresolvedReference::Resolve(TComponent& root) const {
@@ -328,33 +268,25 @@ void TReader::ResolveReferences() {
 
 void TReader::ReadProperties(TPersistent& object, const std::vector<TPropertyNode>& properties) {
     const Ref<TPersistent> alive = &object;
-    const TPropertyNode* const end = properties.data() + properties.size();
-    for (const TPropertyNode* at = properties.data(); at != end; ++at) {
+    for (const TPropertyNode& property : properties) {
         if (!alive) return;
         const auto read = [&] {
-            if (ReadPublishedPath(object, at->name, at->value)) return;
-            DefinedPropertyReader filer{*this, object, alive, at, end};
-            const ScopeExit step{[&] {
-                if (filer.Found()) at = filer.Last();
-            }};
-            object.DefineProperties(filer);
-            if (!filer.Found()) throw EPropertyError{Format("Property %s does not exist", at->name)};
+            if (!ReadProperty(object, property.name, property.value)) {
+                throw EPropertyError{Format("Property %s does not exist", property.name)};
+            }
         };
-        Attempt(read, [&](const char* reason) { return PropertyMessage(alive, at->name, reason); });
+        Attempt(read, [&](const char* reason) { return PropertyMessage(alive, property.name, reason); });
     }
 }
 
-// False when the object has no published property that takes it.
-bool TReader::ReadPublishedPath(TPersistent& object, std::string_view path, const TValueNode& value) {
+// False when the object has nothing by that name.
+bool TReader::ReadProperty(TPersistent& object, std::string_view path, const TValueNode& value) {
     const std::size_t dot = path.find('.');
-    const PropertyInfo* const property = object.Class().FindProperty(path.substr(0, dot));
-    if (property == nullptr) return false;
-    return dot == std::string_view::npos ? ReadPublished(object, *property, value)
-                                         : ReadInside(object, *property, path.substr(dot + 1), value);
-}
-
-// False when the object defines nothing by that name.
-bool TReader::ReadDefinedProperty(TPersistent& object, std::string_view path, const TValueNode& value) {
+    if (const PropertyInfo* const property = object.Class().FindProperty(path.substr(0, dot))) {
+        const bool done = dot == std::string_view::npos ? ReadPublished(object, *property, value)
+                                                        : ReadInside(object, *property, path.substr(dot + 1), value);
+        if (done) return true;
+    }
     DefinedPropertyReader filer{*this, path, value};
     object.DefineProperties(filer);
     return filer.Found();
@@ -380,10 +312,7 @@ bool TReader::ReadInside(TPersistent& object, const PropertyInfo& property, std:
                          const TValueNode& value) {
     TObject* const inner = property.IsStoredInPlace() ? property.GetObject(object) : nullptr;
     if (inner == nullptr) return false;
-    if (property.Kind() != TypeKind::StringList) {
-        auto& persistent = static_cast<TPersistent&>(*inner);
-        return ReadPublishedPath(persistent, path, value) || ReadDefinedProperty(persistent, path, value);
-    }
+    if (property.Kind() != TypeKind::StringList) return ReadProperty(static_cast<TPersistent&>(*inner), path, value);
     if (!EqualsNoCaseAscii(path, kStringsName)) return false;
     As<TStringList>(*inner).SetLines(NodeToLines(value));
     return true;

@@ -105,8 +105,7 @@ private:
     void ResolveReferences();
 
     void ReadProperties(TPersistent& object, const std::vector<TPropertyNode>& properties);
-    bool ReadDefinedProperty(TPersistent& object, std::string_view path, const TValueNode& value);
-    bool ReadPublishedPath(TPersistent& object, std::string_view path, const TValueNode& value);
+    bool ReadProperty(TPersistent& object, std::string_view path, const TValueNode& value);
     bool ReadPublished(TPersistent& object, const PropertyInfo& property, const TValueNode& value);
     bool ReadInside(TPersistent& object, const PropertyInfo& property, std::string_view path, const TValueNode& value);
     const ClassInfo& ClassNamed(std::string_view name);
