@@ -262,6 +262,23 @@ void TVelDesigner::ClearSelectionList() {
     selected_.clear();
 }
 
+// Components that stay selected keep their flags, which SetSelectedFlags then sets only where they change: clearing
+// and setting a flag again would only repaint what did not change.
+void TVelDesigner::ReplaceSelectionList(const TComponentSelection& next) {
+    frame_.Clear();
+    std::vector<const TComponent*> staying;
+    if (!selection_.empty()) {
+        staying.assign(next.begin(), next.end());
+        std::ranges::sort(staying);
+    }
+    for (TComponent* const component : selection_) {
+        if (component == root_ || !std::ranges::binary_search(staying, component)) SetFlag(*component, false, *this);
+    }
+    selection_.clear();
+    selected_.clear();
+    for (TComponent* const component : next) AddToSelection(*component);
+}
+
 void TVelDesigner::AddToSelection(TComponent& component) {
     if (selected_.insert(&component).second) selection_.push_back(&component);
 }
@@ -330,11 +347,13 @@ void TVelDesigner::SetSelected(TComponent& component, bool on, bool showDots) {
 void TVelDesigner::SetSelection(const TComponentSelection& list) {
     {
         const SelectionChangeLock lock{*this};
-        ClearSelectionList();
+        TComponentSelection next;
+        next.reserve(list.size());
         for (TComponent* component : list) {
             if (auto* const control = FastCast<TControl>(component)) component = ComponentOf(*control);
-            if (component != nullptr) AddToSelection(*component);
+            if (component != nullptr) next.push_back(component);
         }
+        ReplaceSelectionList(next);
         SetSelectedFlags();
         RebuildFrame(false, true);
     }
@@ -345,12 +364,13 @@ void TVelDesigner::SelectAll(bool all) {
     {
         const SelectionChangeLock lock{*this};
         const WaitCursor busy;
-        ClearSelectionList();
+        TComponentSelection next;
         if (all && root_) {
             for (TControl* const control : root_->Controls()) {
-                if (!IsDesignHelperControl(*control)) AddToSelection(*ComponentOf(*control));
+                if (!IsDesignHelperControl(*control)) next.push_back(ComponentOf(*control));
             }
         }
+        ReplaceSelectionList(next);
         SetSelectedFlags();
         RebuildFrame(false, true);
     }

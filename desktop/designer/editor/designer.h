@@ -284,6 +284,7 @@ private:
 
     // Selection bookkeeping.
     void ClearSelectionList();
+    void ReplaceSelectionList(const TComponentSelection& next);
     void AddToSelection(TComponent& component);
     void RemoveFromSelection(TComponent& component);
     void SetSelectedFlags();

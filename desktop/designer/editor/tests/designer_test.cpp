@@ -248,6 +248,32 @@ TEST_F(Designer, ARubberBandSelectsShiftClickTogglesAndTabWalksAllAndWrapsToTheS
     EXPECT_EQ(designer_.GetSelection()->front(), field_.Get());
 }
 
+TEST_F(Designer, ASelectionReplacedByAnOverlappingOneFlagsItsMembersAsOneMadeFromNothing) {
+    TTestRect& a = Add<TTestRect>("A", {10, 10, 30, 30});
+    TTestRect& b = Add<TTestRect>("B", {50, 10, 70, 30});
+    TTestRect& c = Add<TTestRect>("C", {90, 10, 110, 30});
+    const auto flags = [&] {
+        std::vector<bool> flagged;
+        for (TTestRect* const element : {&a, &b, &c}) flagged.push_back(ToolOf<IVelDesignTool>(element)->GetSelected());
+        return flagged;
+    };
+    designer_.SetSelection({&a, &b});
+    EXPECT_EQ(flags(), (std::vector<bool>{true, true, false}));
+    designer_.SetSelection({&b, &c});
+    EXPECT_EQ(flags(), (std::vector<bool>{false, true, true}));
+    designer_.SetSelection({&c});
+    EXPECT_EQ(flags(), (std::vector<bool>{false, false, false})) << "one alone is shown by its dots";
+    designer_.SelectAll(true);
+    designer_.SelectAll(true);
+    EXPECT_EQ(flags(), (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(designer_.GetSelectionCount(), 3);
+    designer_.SetSelection({&b, &b, &a});
+    EXPECT_EQ(flags(), (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(designer_.GetSelectionCount(), 2) << "B once";
+    designer_.SelectAll(false);
+    EXPECT_EQ(flags(), (std::vector<bool>{false, false, false}));
+}
+
 TEST_F(Designer, ArrowsMoveByAGridStepOrAPixelAndShiftArrowsSizeDownToOneUnit) {
     TTestRect& rect = Add<TTestRect>("Rectangle1", {20, 20, 23, 40});
     designer_.SelectComponent(&rect);
