@@ -143,7 +143,7 @@ void TIecLinkedElement::SetShowTypeName(bool show) {
 }
 
 void TIecLinkedElement::FollowDiagramTypeName() {
-    const TFbdContainer* const diagram = dynamic_cast<TFbdContainer*>(Parent());
+    const TFbdContainer* const diagram = FastCast<TFbdContainer>(Parent());
     if (!parentShowTypeName_ || diagram == nullptr) return;
     SetShowTypeName(diagram->ShowTypeName());
     parentShowTypeName_ = true;
@@ -380,7 +380,7 @@ void TIecPinnedElement::OrigRectChanged() {
 TFbdContainer* FindFbdContainer(const TControl* control) {
     for (TComponent* owner = control != nullptr ? control->Owner() : nullptr; owner != nullptr;
          owner = owner->Owner()) {
-        if (auto* const diagram = dynamic_cast<TFbdContainer*>(owner)) return diagram;
+        if (auto* const diagram = FastCast<TFbdContainer>(owner)) return diagram;
     }
     return nullptr;
 }
@@ -422,7 +422,7 @@ bool IsPinUnconnected(TIecPinnedElement& element, int pin, FbdPinSide side) {
 
 FbdLinkRec ResolveLinkAt(const TControl* element, TPoint point, bool self) {
     if (self) return {.kind = FbdPinKind::Junction};
-    auto* const pinned = dynamic_cast<TIecPinnedElement*>(const_cast<TControl*>(element));
+    auto* const pinned = FastCast<TIecPinnedElement>(const_cast<TControl*>(element));
     if (pinned == nullptr) return {};
     const TPoint local = point - pinned->OrigTopLeft();
     FbdLinkRec link{.element = element};

@@ -8,6 +8,7 @@
 #include "desktop/iec/fbd/unit_elements.h"
 #include "desktop/iec/model/language/messages.h"
 #include "platform/base/format.h"
+#include "platform/base/object.h"
 
 namespace velmora {
 namespace {
@@ -65,12 +66,12 @@ bool IsReceiver(FbdPinKind kind) {
 }
 
 const TCustomUnitTemplate* CalleeOf(const TControl* element) {
-    const auto* const call = dynamic_cast<const TIecUnitElement*>(element);
+    const auto* const call = FastCast<const TIecUnitElement>(element);
     return call != nullptr ? call->Template() : nullptr;
 }
 
 std::string VarNameOf(const TControl* element) {
-    const auto* const variable = dynamic_cast<const TIecVarElement*>(element);
+    const auto* const variable = FastCast<const TIecVarElement>(element);
     return variable != nullptr ? variable->VarName() : std::string{};
 }
 
@@ -94,7 +95,7 @@ std::string OutputPinName(const TControl* element, int pin) {
 }
 
 std::string DataElementText(const TControl* element) {
-    if (const auto* const constant = dynamic_cast<const TIecConstElement*>(element)) return constant->Text();
+    if (const auto* const constant = FastCast<const TIecConstElement>(element)) return constant->Text();
     return VarNameOf(element);
 }
 

@@ -16,6 +16,7 @@
 #include "desktop/iec/model/types/type_bodies.h"
 #include "platform/base/collation.h"
 #include "platform/base/format.h"
+#include "platform/base/object.h"
 #include "platform/base/scope_exit.h"
 
 namespace velmora {
@@ -57,7 +58,7 @@ private:
     };
 
     TNodeSource SourceAt(const TControl& element, std::string_view token = {}) const {
-        const auto* const exec = dynamic_cast<const TIecExecElement*>(&element);
+        const auto* const exec = FastCast<const TIecExecElement>(&element);
         return {.kind = TMessageSourceKind::Fbd,
                 .token = std::string{token},
                 .line = exec != nullptr ? exec->ExecIndex() : 0,
@@ -169,11 +170,11 @@ private:
             }
         }
         for (const TIecDataElement* const element : elements_.data) {
-            const auto* const variable = dynamic_cast<const TIecVarElement*>(element);
+            const auto* const variable = FastCast<const TIecVarElement>(element);
             if (variable != nullptr && variable->VarClass() == vcGlobal) {
                 FailWithFbdErrorAt("Функции не могут обращаться к глобальным переменным"_cp, element->Name(), ok);
             }
-            const auto* const constant = dynamic_cast<const TIecNamedConstElement*>(element);
+            const auto* const constant = FastCast<const TIecNamedConstElement>(element);
             if (constant == nullptr || constant->ConstClass() != ccGlobal) continue;
             const int index = scope_.compiler.globalDS.IndexOf(constant->ConstName());
             if (index >= 0 && IsBoundToPoint(scope_.compiler.globalDS[index])) {
@@ -202,12 +203,12 @@ private:
         TDataSegment& segment = scope_.OwnSegment();
         std::vector<TIecUnitElement*> withOutputs;
         for (TIecExecElement* const element : elements_.exec) {
-            auto* const call = dynamic_cast<TIecUnitElement*>(element);
+            auto* const call = FastCast<TIecUnitElement>(element);
             if (call == nullptr) continue;
             const TCustomUnitTemplate& callee = *call->Template();
             CallRec& rec = calls_[call];
             if (callee.Outputs().GetCount() > 0) withOutputs.push_back(call);
-            const auto* const block = dynamic_cast<const TIecBlockElement*>(call);
+            const auto* const block = FastCast<TIecBlockElement>(call);
             if (block == nullptr) continue;
             rec.instance = block->BlockVarName();
             if (!rec.instance.empty()) continue;
@@ -259,7 +260,7 @@ private:
         TNodePtr root = NewNode(TNodeClass::StatementList, 0, {.kind = TMessageSourceKind::Fbd});
         std::vector<TNodePtr> slots(elements_.exec.size());
         for (std::size_t i = 0; i < slots.size(); ++i) {
-            auto* const label = dynamic_cast<TIecLabelElement*>(elements_.exec[i]);
+            auto* const label = FastCast<TIecLabelElement>(elements_.exec[i]);
             if (label == nullptr) continue;
             if (labels_.contains(label->LabelName())) {
                 FailWithFbdErrorAt(Format("Повторное использование метки %s"_cp, label->LabelName()), label->Name(),
@@ -526,7 +527,7 @@ private:
     }
 
     TNodePtr ConstNode(const TIecConstElement& element, bool& ok) {
-        const auto* const named = dynamic_cast<const TIecNamedConstElement*>(&element);
+        const auto* const named = FastCast<const TIecNamedConstElement>(&element);
         const auto literal = [&] { return NewConstNode(element.TypeNo(), element.Value(), SourceAt(element)); };
         if (named == nullptr || named->ConstName().empty()) return literal();
         // One that was not found on loading is reported, never taken for its last value.
@@ -577,7 +578,7 @@ private:
 };
 
 TCustomUnitContainer* BodyUnit(TCustomUnitContainer& unit) {
-    return dynamic_cast<TProgram*>(&unit) != nullptr ? nullptr : &unit;
+    return FastCast<TProgram>(&unit) != nullptr ? nullptr : &unit;
 }
 
 }  // namespace
@@ -602,7 +603,7 @@ TNodePtr TranslateDiagram(TUnitScope scope) {
 
 std::string UpgradeDiagramText(TCustomUnitContainer& unit) {
     TProgram* const program =
-        dynamic_cast<TProgram*>(&unit) != nullptr ? static_cast<TProgram*>(&unit) : GetOwnerProgram(unit);
+        FastCast<TProgram>(&unit) != nullptr ? static_cast<TProgram*>(&unit) : GetOwnerProgram(unit);
     if (program == nullptr) throw Exception{Format("Диаграмма %s не принадлежит программе"_cp, unit.GetNamePath())};
     const Owned<TFbdContainer> diagram = LoadFbdDiagram(unit.SourceText().Text(), *program, BodyUnit(unit));
     return FbdContainerToText(*diagram);
