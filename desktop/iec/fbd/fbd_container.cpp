@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "desktop/iec/fbd/cell_index.h"
 #include "desktop/iec/fbd/data_elements.h"
 #include "desktop/iec/fbd/line_elements.h"
 #include "desktop/iec/fbd/unit_elements.h"
@@ -67,10 +68,10 @@ public:
         const TRect hitRect = dock.GetHitRect();
         reach_ = std::max({reach_, position.x - hitRect.left, hitRect.right - position.x, position.y - hitRect.top,
                            hitRect.bottom - position.y});
-        entries_.push_back({Key(position), hitRect, &dock, order});
+        entries_.Add({Key(position), hitRect, &dock, order});
     }
     // After the last Add and before the first At.
-    void Seal() { std::ranges::stable_sort(entries_, {}, &Entry::cell); }
+    void Seal() { entries_.Seal(); }
 
     // Those whose hit square holds the point, in the order of their owners; valid until the next call.
     const std::vector<const Entry*>& At(TPoint point) {
@@ -82,10 +83,8 @@ public:
             if (!near(FloorDiv(point.x) + dx, reach.left, reach.right)) continue;
             for (int dy = -1; dy <= 1; ++dy) {
                 if (!near(FloorDiv(point.y) + dy, reach.top, reach.bottom)) continue;
-                const auto [first, last] = std::ranges::equal_range(
-                    entries_, Key({point.x + dx * kCell, point.y + dy * kCell}), {}, &Entry::cell);
-                for (auto entry = first; entry != last; ++entry) {
-                    if (entry->hitRect.Contains(point)) found_.push_back(&*entry);
+                for (const Entry& entry : entries_.At(Key({point.x + dx * kCell, point.y + dy * kCell}))) {
+                    if (entry.hitRect.Contains(point)) found_.push_back(&entry);
                 }
             }
         }
@@ -94,12 +93,10 @@ public:
     }
 
 private:
-    static int FloorDiv(int value) { return value >= 0 ? value / kCell : (value - kCell + 1) / kCell; }
-    static std::int64_t Key(TPoint point) {
-        return (static_cast<std::int64_t>(FloorDiv(point.x)) << 32) ^ static_cast<std::uint32_t>(FloorDiv(point.y));
-    }
+    static int FloorDiv(int value) { return CellOfCoordinate(value, kCell); }
+    static std::int64_t Key(TPoint point) { return CellKey(FloorDiv(point.x), FloorDiv(point.y)); }
 
-    std::vector<Entry> entries_;
+    TCellIndex<Entry> entries_;
     int reach_ = 0;  // how far from its dock's point the widest hit square reaches
     std::vector<const Entry*> found_;
 };

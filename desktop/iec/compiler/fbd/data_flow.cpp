@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <span>
 
 #include "desktop/designer/base/design_utils.h"
 #include "desktop/iec/fbd/unit_elements.h"
@@ -22,31 +21,11 @@ constexpr int kSegmentTolerance = 2;
 // A crossing's placed square about its centre.
 constexpr int kCrossHalf = TIecLineCrossElement::kPlacedSide / 2;
 
-int FloorDiv(int value, int cell) {
-    return value >= 0 ? value / cell : (value - cell + 1) / cell;
-}
-
-std::int64_t CellKey(int cx, int cy) {
-    return (static_cast<std::int64_t>(cx) << 32) ^ static_cast<std::uint32_t>(cy);
-}
-
-// The entries of one cell in a list kept in order of cells.
-template <class Entry>
-std::span<const Entry> CellOf(const std::vector<Entry>& entries, std::int64_t key) {
-    const auto [first, last] = std::ranges::equal_range(entries, key, {}, &Entry::cell);
-    return {first, last};
-}
-
-template <class Entry>
-void SortByCell(std::vector<Entry>& entries) {
-    std::ranges::stable_sort(entries, {}, &Entry::cell);
-}
-
 // Every cell that the square of `reach` about the point touches.
 template <class Visit>
 void ForCellsAround(TPoint point, int reach, int cell, Visit visit) {
-    for (int cx = FloorDiv(point.x - reach, cell); cx <= FloorDiv(point.x + reach, cell); ++cx) {
-        for (int cy = FloorDiv(point.y - reach, cell); cy <= FloorDiv(point.y + reach, cell); ++cy) {
+    for (int cx = CellOfCoordinate(point.x - reach, cell); cx <= CellOfCoordinate(point.x + reach, cell); ++cx) {
+        for (int cy = CellOfCoordinate(point.y - reach, cell); cy <= CellOfCoordinate(point.y + reach, cell); ++cy) {
             visit(CellKey(cx, cy));
         }
     }
@@ -118,7 +97,7 @@ void TFbdDataFlow::IndexPins(const TFbdElements& elements) {
                 if (!dock) continue;
                 const TPoint point = element.GetDockPoint(*dock);
                 ForCellsAround(point, 0, kCell, [&](std::int64_t key) {
-                    pins_.push_back({key, point, {.kind = kind, .element = &element, .pin = pin}, order});
+                    pins_.Add({key, point, {.kind = kind, .element = &element, .pin = pin}, order});
                 });
             }
             ++order;
@@ -132,11 +111,11 @@ void TFbdDataFlow::IndexPins(const TFbdElements& elements) {
     }
     for (int index = 0; index < std::ssize(elements.junctions); ++index) {
         ForCellsAround(elements.junctions[index].centre, 0, kCell, [&](std::int64_t key) {
-            crossings_.push_back({key, index});
+            crossings_.Add({key, index});
         });
     }
-    SortByCell(pins_);
-    SortByCell(crossings_);
+    pins_.Seal();
+    crossings_.Seal();
 }
 
 // Of one element's pins on one side the last that holds the point wins, as the element's own search finds it.
@@ -144,7 +123,7 @@ void TFbdDataFlow::AddItemsAtPoint(TPoint point, Net& net) const {
     std::vector<const PinEntry*>& hits = hits_;
     hits.clear();
     ForCellsAround(point, kReach, kCell, [&](std::int64_t key) {
-        for (const PinEntry& entry : CellOf(pins_, key)) {
+        for (const PinEntry& entry : pins_.At(key)) {
             if (!Near(entry.point, point)) continue;
             if (std::ranges::find(hits, &entry) == hits.end()) hits.push_back(&entry);
         }
@@ -161,7 +140,7 @@ void TFbdDataFlow::AddItemsAtPoint(TPoint point, Net& net) const {
     std::vector<int>& junctions = nearJunctions_;
     junctions.clear();
     ForCellsAround(point, kReach, kCell, [&](std::int64_t key) {
-        for (const auto& [cell, index] : CellOf(crossings_, key)) {
+        for (const auto& [cell, index] : crossings_.At(key)) {
             if (Near(elements_->junctions[index].centre, point) &&
                 std::ranges::find(junctions, index) == junctions.end())
                 junctions.push_back(index);
@@ -177,30 +156,29 @@ void TFbdDataFlow::JoinLinesToCrossings(TFbdElements& elements, std::vector<Net>
         int line;
         bool operator==(const SegmentEntry&) const = default;
     };
-    std::vector<SegmentEntry> segments;
+    TCellIndex<SegmentEntry> segments;
     for (int index = 0; index < std::ssize(elements.lines); ++index) {
         TIecLineElement& line = *elements.lines[index];
         for (int node = 0; node + 1 < line.GetNodeCount(); ++node) {
             const TPoint a = line.GetVertex(node, true);
             const TPoint b = line.GetVertex(node + 1, true);
-            for (int cx = FloorDiv(std::min(a.x, b.x) - kSegmentTolerance, kSegmentCell);
-                 cx <= FloorDiv(std::max(a.x, b.x) + kSegmentTolerance, kSegmentCell); ++cx) {
-                for (int cy = FloorDiv(std::min(a.y, b.y) - kSegmentTolerance, kSegmentCell);
-                     cy <= FloorDiv(std::max(a.y, b.y) + kSegmentTolerance, kSegmentCell); ++cy) {
-                    segments.push_back({CellKey(cx, cy), index});
+            for (int cx = CellOfCoordinate(std::min(a.x, b.x) - kSegmentTolerance, kSegmentCell);
+                 cx <= CellOfCoordinate(std::max(a.x, b.x) + kSegmentTolerance, kSegmentCell); ++cx) {
+                for (int cy = CellOfCoordinate(std::min(a.y, b.y) - kSegmentTolerance, kSegmentCell);
+                     cy <= CellOfCoordinate(std::max(a.y, b.y) + kSegmentTolerance, kSegmentCell); ++cy) {
+                    segments.Add({CellKey(cx, cy), index});
                 }
             }
         }
     }
     // A cell lists each line once, in the lines' order.
-    SortByCell(segments);
-    segments.erase(std::unique(segments.begin(), segments.end()), segments.end());
+    segments.Seal(TCellIndex<SegmentEntry>::TRepeats::Drop);
     for (int junction = 0; junction < std::ssize(elements.junctions); ++junction) {
         TFbdJunction& crossing = elements.junctions[junction];
         const TPoint centre = crossing.centre;
         const TRect bounds{centre.x - kCrossHalf, centre.y - kCrossHalf, centre.x + kCrossHalf, centre.y + kCrossHalf};
         for (const auto& [cell, index] :
-             CellOf(segments, CellKey(FloorDiv(centre.x, kSegmentCell), FloorDiv(centre.y, kSegmentCell)))) {
+             segments.At(CellKey(CellOfCoordinate(centre.x, kSegmentCell), CellOfCoordinate(centre.y, kSegmentCell)))) {
             TIecLineElement& line = *elements.lines[index];
             if (!line.OrigSize().OrigRect().Intersects(bounds)) continue;
             for (int node = 0; node + 1 < line.GetNodeCount(); ++node) {

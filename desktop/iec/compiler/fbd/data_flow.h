@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "desktop/iec/fbd/cell_index.h"
 #include "desktop/iec/fbd/data_elements.h"
 #include "desktop/iec/fbd/exec_elements.h"
 #include "desktop/iec/fbd/line_elements.h"
@@ -85,9 +86,8 @@ private:
         std::int64_t cell;
         int junction;
     };
-    // In order of their cells, and within a cell as they were added; a cell's entries are found by binary search.
-    std::vector<PinEntry> pins_;
-    std::vector<CrossingEntry> crossings_;
+    TCellIndex<PinEntry> pins_;
+    TCellIndex<CrossingEntry> crossings_;
     // Lent to each search by point, which runs twice a line.
     mutable std::vector<const PinEntry*> hits_;
     mutable std::vector<int> nearJunctions_;
