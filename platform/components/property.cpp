@@ -120,8 +120,10 @@ std::string OrdinalToText(const TypeInfo& type, std::int64_t value) {
 }
 
 std::int64_t TextToOrdinal(const TypeInfo& type, std::string_view text) {
-    if (const auto number = TryStrToInt64(text)) return *number;
-    if (const auto named = LookupIdent(text, type.names)) return *named;
+    // A number starts with a digit, a blank, a sign or '$'; a name such as True or ukStd is looked up at once.
+    const bool named = !text.empty() && (IsAsciiLetter(text.front()) || text.front() == '_');
+    if (const auto number = named ? std::nullopt : TryStrToInt64(text)) return *number;
+    if (const auto value = LookupIdent(text, type.names)) return *value;
     std::uint64_t large = 0;
     const auto [end, error] = std::from_chars(text.begin(), text.end(), large);
     if (!type.IsUnsigned64() || error != std::errc{} || end != text.end()) throw EPropertyError{};

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/ident_map.h"
+#include "platform/base/number_text.h"
 #include "platform/components/class_builder.h"
 #include "platform/components/tests/sample/sample_classes.h"
 
@@ -116,6 +118,22 @@ TEST(Property, EveryKindGoesThroughItsDescriptorAsText) {
     EXPECT_THROW(sheet->Class().FindProperty("Scale")->SetOrdinal(*sheet, 1), EPropertyError);
     EXPECT_THROW(sheet->Class().FindProperty("Buddy")->SetObject(*sheet, sheet->legend), EPropertyError);
     EXPECT_TRUE(sheet->Class().FindProperty("Legend")->IsDefault(*sheet));
+}
+
+TEST(Property, AnOrdinalIsANumberWhereItReadsAsOneAndElseANameOfItsType) {
+    const TypeInfo& form = TShape::StaticClass().FindProperty("Form")->Type();
+    const auto expected = [&](std::string_view text) -> std::optional<std::int64_t> {
+        if (const auto number = TryStrToInt64(text)) return number;
+        return LookupIdent(text, form.names);
+    };
+    for (const std::string_view text : {"fmStar", "FMSTAR", "fmBox", "fm", "fmStar1", "_1", "x1F", "1", " 2", "\t3",
+                                        "-1", "+3", "$1F", "0x1F", "1fmStar", "", " ", "9223372036854775808"}) {
+        if (const auto value = expected(text)) {
+            EXPECT_EQ(TextToOrdinal(form, text), *value) << text;
+        } else {
+            EXPECT_THROW(TextToOrdinal(form, text), EPropertyError) << text;
+        }
+    }
 }
 
 TEST(Property, NamesAreFoundInAnyLetterCaseAndOnlyWhole) {
