@@ -1,5 +1,9 @@
 #include "desktop/designer/elements/dock.h"
 
+#include <algorithm>
+#include <array>
+#include <span>
+
 #include "platform/components/class_builder.h"
 
 namespace velmora {
@@ -86,7 +90,20 @@ void TVelCustomDock::UnlinkPeer(const TDockLink& link) {
 }
 
 void TVelCustomDock::UnlinkAll() {
-    for (const TDockLink& link : std::vector<TDockLink>{links_}) UnlinkPeer(link);
+    // Walks a copy: a peer that is this dock's own owner takes its links out of this list as it goes. Most docks hold
+    // a link or two, so the copy usually lies on the stack.
+    constexpr std::size_t kFewLinks = 4;
+    std::array<TDockLink, kFewLinks> few;
+    std::vector<TDockLink> many;
+    std::span<const TDockLink> links;
+    if (links_.size() <= few.size()) {
+        std::copy(links_.begin(), links_.end(), few.begin());
+        links = std::span{few}.first(links_.size());
+    } else {
+        many = links_;
+        links = many;
+    }
+    for (const TDockLink& link : links) UnlinkPeer(link);
     NotifyElement(owner_);
 }
 

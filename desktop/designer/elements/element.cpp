@@ -104,10 +104,15 @@ void TVelCustomElement::ClearDocks() {
     std::vector<std::unique_ptr<TVelCustomDock>> docks = std::move(docks_);
     docks_.clear();
     docks.clear();
+    // The emptied list keeps its room for the docks that a new template or a docking pass makes next.
+    if (docks_.empty()) docks_.swap(docks);
     UpdateDocks();
 }
 
 TVelCustomDock& TVelCustomElement::AddDock(TDockKind kind) {
+    // Room for a line's two ends or a call's pins at once, rather than growing the list a dock at a time.
+    constexpr std::size_t kUsualDocks = 4;
+    if (docks_.capacity() == 0) docks_.reserve(kUsualDocks);
     docks_.push_back(std::make_unique<TVelCustomDock>(*this, *this, GetDockCount() + 1, kind));
     return *docks_.back();
 }

@@ -87,6 +87,8 @@ void TOriginalSize::SetOrigHeight(int height) {
 }
 
 int TOriginalSize::ScaleValue(int value) const {
+    // Every coordinate is itself at a scale of 1, the scale at which diagrams are read, compiled and mostly edited.
+    if (scale_ == 1) return value;
     return RoundOutward(value * scale_);
 }
 

@@ -3,7 +3,10 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
+#include "desktop/designer/base/design_utils.h"
 #include "desktop/designer/elements/design_field.h"
 #include "desktop/designer/elements/docking.h"
 #include "desktop/designer/model/run_mode.h"
@@ -196,6 +199,21 @@ TEST(OriginalSize, SettersCountChangesAsTheyAreMeant) {
     EXPECT_EQ(font.ScaledData(-1e300).height, 32767);
 }
 
+TEST(OriginalSize, ScaledCoordinatesRoundOutwardAtEveryScaleAlsoAtOne) {
+    constexpr int kLeast = std::numeric_limits<int>::min();
+    constexpr int kMost = std::numeric_limits<int>::max();
+    TOriginalSize size;
+    for (const double scale : {1.0, 0.5, 1.25, 2.0}) {
+        size.SetScale(scale);
+        for (const int value : {kLeast, kLeast + 1, -7, -1, 0, 1, 7, kMost - 1, kMost}) {
+            EXPECT_EQ(size.ScaleValue(value), RoundOutward(value * scale)) << value << " at " << scale;
+        }
+        const TRect rect{-3, 5, 11, kMost};
+        EXPECT_EQ(size.ScaleRect(rect), (TRect{RoundOutward(-3 * scale), RoundOutward(5 * scale),
+                                               RoundOutward(11 * scale), RoundOutward(kMost * scale)}));
+    }
+}
+
 TEST_F(Elements, OriginalValuesEqualToTheirDefaultsAreStoredOnlyAgainstAnAncestorThatDiffers) {
     TVelCustomRect& rect = Add<TVelCustomRect>("Rect1", {0, 0, 100, 100});
     rect.SetUseParentFont(false);
@@ -300,6 +318,36 @@ TEST_F(Elements, PinsTakeManyLineEndsAndLineEndsOnlyOnePin) {
 
     a.Free();
     EXPECT_EQ(first.GetDock(0)->GetLinkCount(), 1);
+}
+
+// A pin's links are copied before it unlinks them: a few on the stack, more on the heap. Both must reach every peer,
+// and docks made again in the room of the freed ones start without links.
+TEST_F(Elements, AFreedPinLeavesNoLineEndLinkedToItHoweverManyItHeld) {
+    for (const int ends : {1, 4, 5, 9}) {
+        TTestBlock& block = Add<TTestBlock>("Block", {100, 100, 160, 140});
+        block.CreateDocks();
+        std::vector<TTestLine*> lines;
+        for (int i = 0; i < ends; ++i) {
+            lines.push_back(&AddLine("Line" + std::to_string(i), {{20, 100 + i}, {100, 120}}));
+            lines.back()->CreateDocks();
+            lines.back()->SetAllDockLinks(true, nullptr);
+        }
+        ASSERT_EQ(block.GetDock(0)->GetLinkCount(), ends);
+
+        block.CreateDocks();
+        ASSERT_EQ(block.GetDockCount(), 2);
+        EXPECT_EQ(block.GetDock(0)->GetLinkCount(), 0) << ends;
+        for (TTestLine* line : lines) EXPECT_EQ(line->GetDock(1)->GetLinkCount(), 0) << ends;
+        for (TTestLine* line : lines) line->SetAllDockLinks(true, nullptr);
+        ASSERT_EQ(block.GetDock(0)->GetLinkCount(), ends) << "the docks made again link as the first ones did";
+
+        block.Free();
+        for (TTestLine* line : lines) {
+            EXPECT_EQ(line->GetDock(0)->GetLinkCount(), 0) << ends;
+            EXPECT_EQ(line->GetDock(1)->GetLinkCount(), 0) << ends;
+            line->Free();
+        }
+    }
 }
 
 TEST_F(Elements, StoredTextAsksForNoMoreNodesThanItMayHave) {
