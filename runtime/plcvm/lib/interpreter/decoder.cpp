@@ -159,7 +159,12 @@ Instruction Decode(const BoundMachine& machine, std::uint32_t address) {
     instruction.handler = HandlerAt(EntryOf(handler, localsNeeded != 0));
     const VmCommandForm form = VmGetOpcodeInfo(command.Opcode()).form;
     if (form == VmCommandForm::ArrayGet || form == VmCommandForm::ArrayPut) {
-        instruction.target = GlobalArrayBase(machine, form == VmCommandForm::ArrayGet ? src1 : dst);
+        const bool get = form == VmCommandForm::ArrayGet;
+        instruction.target = GlobalArrayBase(machine, get ? src1 : dst);
+        if (instruction.target != 0) {
+            instruction.handler =
+                HandlerAt(EntryOf(get ? Handler::AgetGlobal : Handler::AputGlobal, localsNeeded != 0));
+        }
     } else if (form == VmCommandForm::StackVars) {
         instruction.localsNeeded = LocalsNeeded(kNeverResolves);
         DecodeSingleVariable(machine, command, instruction);

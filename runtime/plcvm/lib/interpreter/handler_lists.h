@@ -146,8 +146,8 @@
     X(PushVars, PushVariable())                   \
     X(PopVars, PopVariable())                     \
     X(PushEmpty, PerformBulk<PushEmpty>())        \
-    X(Aget, ArrayGet())                           \
-    X(Aput, ArrayPut())                           \
+    X(Aget, ArrayGet<false>())                    \
+    X(Aput, ArrayPut<false>())                    \
     X(Acopy, PerformBulk<CopyArray>())            \
     X(AcopyAbs, PerformBulk<CopyNumberedArray>()) \
     X(TestEq, Test(kEqual))                       \

@@ -16,6 +16,8 @@ enum class Handler : std::uint8_t {
         UnknownCommand,
     Breakpoint,
     EnterAndCall,  // a SET_DS whose CALL of program code follows it
+    AgetGlobal,    // an AGET or APUT whose array operand, of its own, counts from the global segment's array base
+    AputGlobal,
     EndOfCode,
 };
 
@@ -53,8 +55,8 @@ struct alignas(64) Instruction {
     // names it in dst and needs it (none for a global one); every other push or pop more than any segment has.
     std::uint64_t localsNeeded = 0;
     std::uint32_t address = 0;
-    // Of a jump or a call of program code (kNoTarget if the call goes elsewhere); for AGET and APUT the global array
-    // base's cell, if they name it, or 0; for a push or pop of one variable its index; for a SET_DS that counts from
+    // Of a jump or a call of program code (kNoTarget if the call goes elsewhere); for AgetGlobal and AputGlobal the
+    // global array base's cell; for a push or pop of one variable its index; for a SET_DS that counts from
     // the global segment's base, that base's cell (kNoTarget for one that counts from another).
     std::uint32_t target = 0;
     // Of a push or pop of one global variable, where its descriptor lies in the image; of a SET_DS that names its

@@ -81,9 +81,12 @@ public:
         return Skip();
     }
 
+    // An array operand of the command's own that counts from the global base finds the base's cell as decoded; any
+    // other array operand is looked up as it runs.
+    template <bool kFromGlobalBase>
     bool ArrayGet() {
         const auto index = Src2().Get<Dint>();
-        const std::uint32_t number = ArrayNumberOf(Src1());
+        const std::uint32_t number = ArrayNumberOf<kFromGlobalBase>(current_->src1);
         if (HasElement(number, index)) [[likely]] {
             Dst().CopyValue(machine_.arrays.data()[number].cells.data()[index]);
         } else {
@@ -93,9 +96,10 @@ public:
         return Skip();
     }
 
+    template <bool kFromGlobalBase>
     bool ArrayPut() {
         const auto index = Src1().Get<Dint>();
-        const std::uint32_t number = ArrayNumberOf(Dst());
+        const std::uint32_t number = ArrayNumberOf<kFromGlobalBase>(current_->dst);
         if (HasElement(number, index)) [[likely]] {
             machine_.arrays.data()[number].cells.data()[index].CopyValue(Src2());
         } else {
@@ -275,13 +279,17 @@ private:
     VmCell& Src2() const { return Cell(current_->src2); }
     VmCell& Dst() const { return Cell(current_->dst); }
 
-    // The number that an array operand stands for, which need not be an array's.
-    std::uint32_t ArrayNumberOf(const VmCell& array) const {
-        const std::uint32_t base = current_->target;
-        if (base == 0) [[unlikely]]
-            return ArrayNumber(machine_, array.Get<VmAddress>());
-        return reinterpret_cast<const VmCell*>(image_ + base)->Get<std::uint32_t>() +
-               static_cast<std::uint32_t>(array.Get<VmAddress>().index);
+    // The number that an array operand stands for, which need not be an array's. The decoder named the global base's
+    // cell only for an operand of the command's own, which is never a local variable.
+    template <bool kFromGlobalBase>
+    std::uint32_t ArrayNumberOf(Operand array) const {
+        if constexpr (kFromGlobalBase) {
+            const auto offset = static_cast<std::uint32_t>(
+                reinterpret_cast<const VmCell*>(image_ + array.offset)->Get<VmAddress>().index);
+            return reinterpret_cast<const VmCell*>(image_ + current_->target)->Get<std::uint32_t>() + offset;
+        } else {
+            return ArrayNumber(machine_, Cell(array).Get<VmAddress>());
+        }
     }
 
     bool HasElement(std::uint32_t array, std::int32_t index) const {
@@ -420,7 +428,8 @@ const void* HandlerAt(std::uint32_t entry) {
     // clang-format off
 #define VELMORA_LABELS(name, ...) &&name, &&name##WithLocals,
     static const void* const kHandlers[] = {VELMORA_ALL_OPCODES(VELMORA_LABELS) VELMORA_LABELS(UnknownCommand)
-                                            VELMORA_LABELS(Breakpoint) VELMORA_LABELS(EnterAndCall) &&Pause};
+                                            VELMORA_LABELS(Breakpoint) VELMORA_LABELS(EnterAndCall)
+                                            VELMORA_LABELS(AgetGlobal) VELMORA_LABELS(AputGlobal) &&Pause};
     static_assert(std::size(kHandlers) == EntryOf(Handler::EndOfCode) + 1);
     if (budget == 0) {  // asked for the handlers
         handlers = kHandlers;
@@ -448,6 +457,8 @@ const void* HandlerAt(std::uint32_t entry) {
     VELMORA_HANDLE(UnknownCommand, Refuse<RaiseUnknownCommand>())
     VELMORA_HANDLE(Breakpoint, Pause(VmStopReason::Breakpoint))
     VELMORA_HANDLE(EnterAndCall, EnterAndCall())
+    VELMORA_HANDLE(AgetGlobal, ArrayGet<true>())
+    VELMORA_HANDLE(AputGlobal, ArrayPut<true>())
 BadOperand:
     VELMORA_EXECUTE(false, Refuse<RaiseBadOperand>())
 Pause:

@@ -415,6 +415,37 @@ TEST(Arrays, AreNumberedFromTheArrayBaseOfTheirSegment) {
     EXPECT_EQ(address, 4);
 }
 
+// An APUT finds its array the same way, through an operand of its own (with a local index too) or a variable.
+TEST(Arrays, ArePutThroughTheArrayBaseOfTheirSegment) {
+    ImageBuilder builder;
+    const Operand first = builder.Array(TBasicType::Lreal, 3);
+    const Operand second = builder.Array(TBasicType::Lreal, 3);
+    const Operand named = builder.ArrayVariable(first);
+    const int instance = builder.AddSegment();
+    const Operand index = builder.Variable(2);
+    builder.Move(Const(1), Global(kVmArrayBaseVar));
+    builder.Emit(Op::Aput, Const(0), Const(1.0), first);
+    builder.Emit(Op::Aput, Const(1), Const(2.0), named);
+    builder.Enter(instance);
+    builder.Emit(Op::Aput, index, Const(3.0), first);
+    builder.Emit(Op::Aput, Const(3), Const(4.0), first);
+    builder.Emit(Op::Aput, Const(0), Const(5.0), second);
+    const TestMachine machine{builder};
+
+    VmResetMachine(*machine);
+    for (int step = 0; step < 7; ++step) VmRunProgram(*machine, VmRunMode::SingleStep);
+    const std::span<VmCell> moved = VmGetArrayCells(*machine, 1);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(moved[i].Get<double>(), i + 1.0) << "element " << i;
+        EXPECT_EQ(VmGetArrayCells(*machine, 0)[i].Get<double>(), 0.0) << "element " << i;
+    }
+    int address = 0;
+    int parameter = 0;
+    EXPECT_EQ(VmGetLastError(*machine, &address, &parameter), Error::ArrayIndex);
+    EXPECT_EQ(address, 6);
+    EXPECT_EQ(parameter, 0);
+}
+
 TEST(TimerCommands, ATimerGrowsFromRunToRunUntilItIsStopped) {
     constexpr double kHour = 3'600'000;
     for (const bool inArray : {false, true}) {
