@@ -19,9 +19,9 @@ public:
     Operands(std::byte* image, std::uint32_t localOffset, const Instruction& instruction)
         : image_{image}, localOffset_{localOffset}, instruction_{instruction} {}
 
-    VmCell& Src1() const { return Cell(instruction_.src1); }
-    VmCell& Src2() const { return Cell(instruction_.src2); }
-    VmCell& Dst() const { return Cell(instruction_.dst); }
+    VmCell& Src1() const { return Cell(instruction_.Src1()); }
+    VmCell& Src2() const { return Cell(instruction_.Src2()); }
+    VmCell& Dst() const { return Cell(instruction_.Dst()); }
 
 private:
     VmCell& Cell(Operand operand) const {

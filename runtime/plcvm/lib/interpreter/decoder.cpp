@@ -102,11 +102,11 @@ void DecodeSingleVariable(const BoundMachine& machine, const VmCommand& command,
     const auto index = static_cast<std::uint32_t>(variable.index);
     const auto offset = static_cast<std::uint32_t>(index * sizeof(VmCell));
     if (variable.segment == kVmLocalSegment) {
-        instruction.dst = {.offset = offset, .localMask = kLocal};
+        instruction.SetDst({.offset = offset, .localMask = kLocal});
         instruction.localsNeeded = LocalsNeeded(index + 1);
         instruction.handler = HandlerAt(EntryOf(HandlerOf(command.Opcode()), true));
     } else if (variable.segment == kVmGlobalSegment && Resolves(machine, variable)) {
-        instruction.dst = {.offset = machine.global->cellsOffset + offset};
+        instruction.SetDst({.offset = machine.global->cellsOffset + offset});
         instruction.localsNeeded = 0;
         instruction.descriptor = static_cast<std::uint32_t>(
             reinterpret_cast<const std::byte*>(machine.global->vars.data() + index) - machine.image);
@@ -152,9 +152,9 @@ Instruction Decode(const BoundMachine& machine, std::uint32_t address) {
 
     const auto [src1, src2, dst] = SlotsOf(command);
     std::uint32_t localsNeeded = 0;
-    instruction.src1 = DecodeOperand(machine, src1, localsNeeded);
-    instruction.src2 = DecodeOperand(machine, src2, localsNeeded);
-    instruction.dst = DecodeOperand(machine, dst, localsNeeded);
+    instruction.SetSrc1(DecodeOperand(machine, src1, localsNeeded));
+    instruction.SetSrc2(DecodeOperand(machine, src2, localsNeeded));
+    instruction.SetDst(DecodeOperand(machine, dst, localsNeeded));
     instruction.localsNeeded = LocalsNeeded(localsNeeded);
     instruction.handler = HandlerAt(EntryOf(handler, localsNeeded != 0));
     const VmCommandForm form = VmGetOpcodeInfo(command.Opcode()).form;

@@ -2,6 +2,7 @@
 // the local segment of the moment has enough variables.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "runtime/plcvm/lib/interpreter/handler_lists.h"
@@ -55,23 +56,45 @@ struct alignas(64) Instruction {
     // names it in dst and needs it (none for a global one); every other push or pop more than any segment has.
     std::uint64_t localsNeeded = 0;
     std::uint32_t address = 0;
-    // Of a jump or a call of program code (kNoTarget if the call goes elsewhere); for AgetGlobal and AputGlobal the
-    // global array base's cell; for a push or pop of one variable its index; for a SET_DS that counts from
-    // the global segment's base, that base's cell (kNoTarget for one that counts from another).
-    std::uint32_t target = 0;
     // Of a push or pop of one global variable, where its descriptor lies in the image; of a SET_DS that names its
     // base's cell, what it adds to the base; of a call, where it returns to.
     std::uint32_t descriptor = 0;
     // The commands from this one to the end of its straight run, both counted: 1 for one that may lead elsewhere, and
     // for the instructions behind the code.
     std::uint32_t straight = 1;
-    Operand src1;
-    Operand src2;
-    Operand dst;
+    std::uint32_t src1Mask = 0;
+    std::uint32_t src2Mask = 0;
+    std::uint32_t dstMask = 0;
+    // The operands' offsets stand in pairs that a command reads in one load each: src1 with src2, dst with target.
+    std::uint32_t src1 = 0;
+    std::uint32_t src2 = 0;
+    std::uint32_t dst = 0;
+    // Of a jump or a call of program code (kNoTarget if the call goes elsewhere); for AgetGlobal and AputGlobal the
+    // global array base's cell; for a push or pop of one variable its index; for a SET_DS that counts from
+    // the global segment's base, that base's cell (kNoTarget for one that counts from another).
+    std::uint32_t target = 0;
+
+    Operand Src1() const { return {src1, src1Mask}; }
+    Operand Src2() const { return {src2, src2Mask}; }
+    Operand Dst() const { return {dst, dstMask}; }
+    void SetSrc1(Operand operand) {
+        src1 = operand.offset;
+        src1Mask = operand.localMask;
+    }
+    void SetSrc2(Operand operand) {
+        src2 = operand.offset;
+        src2Mask = operand.localMask;
+    }
+    void SetDst(Operand operand) {
+        dst = operand.offset;
+        dstMask = operand.localMask;
+    }
 
     bool EndsStraight() const { return straight == 1; }
 };
 static_assert(sizeof(Instruction) == 64);
+static_assert(offsetof(Instruction, src2) == offsetof(Instruction, src1) + 4 && offsetof(Instruction, src1) % 8 == 0);
+static_assert(offsetof(Instruction, target) == offsetof(Instruction, dst) + 4 && offsetof(Instruction, dst) % 8 == 0);
 
 void DecodeProgram(BoundMachine& machine);
 void DecodeAgain(BoundMachine& machine, std::uint32_t address);

@@ -1,6 +1,8 @@
 #include "runtime/plcvm/lib/interpreter/interpreter.h"
 
 #include <bit>
+#include <cstddef>
+#include <cstring>
 
 #include "runtime/plcvm/lib/interpreter/apply.h"
 #include "runtime/plcvm/lib/interpreter/call_commands.h"
@@ -86,7 +88,7 @@ public:
     template <bool kFromGlobalBase>
     bool ArrayGet() {
         const auto index = Src2().Get<Dint>();
-        const std::uint32_t number = ArrayNumberOf<kFromGlobalBase>(current_->src1);
+        const std::uint32_t number = ArrayNumberOf<kFromGlobalBase>(Low(Sources()), current_->src1Mask);
         if (HasElement(number, index)) [[likely]] {
             Dst().CopyValue(machine_.arrays.data()[number].cells.data()[index]);
         } else {
@@ -99,7 +101,7 @@ public:
     template <bool kFromGlobalBase>
     bool ArrayPut() {
         const auto index = Src1().Get<Dint>();
-        const std::uint32_t number = ArrayNumberOf<kFromGlobalBase>(current_->dst);
+        const std::uint32_t number = ArrayNumberOf<kFromGlobalBase>(Low(DstAndTarget()), current_->dstMask);
         if (HasElement(number, index)) [[likely]] {
             machine_.arrays.data()[number].cells.data()[index].CopyValue(Src2());
         } else {
@@ -272,23 +274,34 @@ public:
 private:
     std::uint32_t LocalOffset() const { return withLocals_ ? static_cast<std::uint32_t>(localSegment_) : 0; }
 
-    VmCell& Cell(Operand operand) const {
-        return *reinterpret_cast<VmCell*>(image_ + ((LocalOffset() & operand.localMask) + operand.offset));
+    VmCell& Cell(std::uint32_t offset, std::uint32_t localMask) const {
+        return *reinterpret_cast<VmCell*>(image_ + ((LocalOffset() & localMask) + offset));
     }
-    VmCell& Src1() const { return Cell(current_->src1); }
-    VmCell& Src2() const { return Cell(current_->src2); }
-    VmCell& Dst() const { return Cell(current_->dst); }
+    VmCell& Src1() const { return Cell(Low(Sources()), current_->src1Mask); }
+    VmCell& Src2() const { return Cell(High(Sources()), current_->src2Mask); }
+    VmCell& Dst() const { return Cell(Low(DstAndTarget()), current_->dstMask); }
+
+    // Two offsets at once, as a command's loads are what most often waits.
+    std::uint64_t Sources() const { return PairAt(offsetof(Instruction, src1)); }
+    std::uint64_t DstAndTarget() const { return PairAt(offsetof(Instruction, dst)); }
+    std::uint64_t PairAt(std::size_t field) const {
+        std::uint64_t pair;
+        std::memcpy(&pair, reinterpret_cast<const std::byte*>(current_) + field, sizeof pair);
+        return pair;
+    }
+    static std::uint32_t Low(std::uint64_t pair) { return static_cast<std::uint32_t>(pair); }
+    static std::uint32_t High(std::uint64_t pair) { return static_cast<std::uint32_t>(pair >> 32); }
 
     // The number that an array operand stands for, which need not be an array's. The decoder named the global base's
     // cell only for an operand of the command's own, which is never a local variable.
     template <bool kFromGlobalBase>
-    std::uint32_t ArrayNumberOf(Operand array) const {
+    std::uint32_t ArrayNumberOf(std::uint32_t offset, std::uint32_t localMask) const {
         if constexpr (kFromGlobalBase) {
-            const auto offset = static_cast<std::uint32_t>(
-                reinterpret_cast<const VmCell*>(image_ + array.offset)->Get<VmAddress>().index);
-            return reinterpret_cast<const VmCell*>(image_ + current_->target)->Get<std::uint32_t>() + offset;
+            const auto index =
+                static_cast<std::uint32_t>(reinterpret_cast<const VmCell*>(image_ + offset)->Get<VmAddress>().index);
+            return reinterpret_cast<const VmCell*>(image_ + High(DstAndTarget()))->Get<std::uint32_t>() + index;
         } else {
-            return ArrayNumber(machine_, Cell(array).Get<VmAddress>());
+            return ArrayNumber(machine_, Cell(offset, localMask).Get<VmAddress>());
         }
     }
 
@@ -300,7 +313,7 @@ private:
     // The one variable of a push or pop, when the decoder named it. Its entry tells whether it is a local one.
     bool SingleResolves() const { return current_->localsNeeded <= localSegment_; }
     VmCell& Single() const {
-        const std::uint32_t offset = current_->dst.offset + LocalOffset();  // a local one if so
+        const std::uint32_t offset = current_->dst + LocalOffset();  // a local one if so
         return *reinterpret_cast<VmCell*>(image_ + offset);
     }
     const VmVarDescriptor& SingleDescriptor() const {
