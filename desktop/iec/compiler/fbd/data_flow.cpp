@@ -86,6 +86,18 @@ void TFbdDataFlow::Net::Add(const Item& item) {
     items.push_back(item);
 }
 
+void TFbdDataFlow::TakeLineShapes(const TFbdElements& elements) {
+    lineShapes_.clear();
+    vertices_.clear();
+    lineShapes_.reserve(elements.lines.size());
+    for (TIecLineElement* const line : elements.lines) {
+        const TRect& rect = line->OrigSize().OrigRect();
+        const std::vector<TPoint>& points = line->Points();
+        lineShapes_.push_back({rect, static_cast<int>(vertices_.size()), static_cast<int>(points.size())});
+        for (const TPoint point : points) vertices_.push_back(point + rect.TopLeft());
+    }
+}
+
 void TFbdDataFlow::IndexPins(const TFbdElements& elements) {
     int order = 0;
     const auto add = [&](TIecPinnedElement& element, FbdPinKind input, FbdPinKind output) {
@@ -158,10 +170,10 @@ void TFbdDataFlow::JoinLinesToCrossings(TFbdElements& elements, std::vector<Net>
     };
     TCellIndex<SegmentEntry> segments;
     for (int index = 0; index < std::ssize(elements.lines); ++index) {
-        TIecLineElement& line = *elements.lines[index];
-        for (int node = 0; node + 1 < line.GetNodeCount(); ++node) {
-            const TPoint a = line.GetVertex(node, true);
-            const TPoint b = line.GetVertex(node + 1, true);
+        const std::span<const TPoint> vertices = VerticesOf(index);
+        for (std::size_t node = 0; node + 1 < vertices.size(); ++node) {
+            const TPoint a = vertices[node];
+            const TPoint b = vertices[node + 1];
             for (int cx = CellOfCoordinate(std::min(a.x, b.x) - kSegmentTolerance, kSegmentCell);
                  cx <= CellOfCoordinate(std::max(a.x, b.x) + kSegmentTolerance, kSegmentCell); ++cx) {
                 for (int cy = CellOfCoordinate(std::min(a.y, b.y) - kSegmentTolerance, kSegmentCell);
@@ -179,11 +191,11 @@ void TFbdDataFlow::JoinLinesToCrossings(TFbdElements& elements, std::vector<Net>
         const TRect bounds{centre.x - kCrossHalf, centre.y - kCrossHalf, centre.x + kCrossHalf, centre.y + kCrossHalf};
         for (const auto& [cell, index] :
              segments.At(CellKey(CellOfCoordinate(centre.x, kSegmentCell), CellOfCoordinate(centre.y, kSegmentCell)))) {
-            TIecLineElement& line = *elements.lines[index];
-            if (!line.OrigSize().OrigRect().Intersects(bounds)) continue;
-            for (int node = 0; node + 1 < line.GetNodeCount(); ++node) {
-                const TPoint a = line.GetVertex(node, true);
-                const TPoint b = line.GetVertex(node + 1, true);
+            if (!lineShapes_[index].rect.Intersects(bounds)) continue;
+            const std::span<const TPoint> vertices = VerticesOf(index);
+            for (std::size_t node = 0; node + 1 < vertices.size(); ++node) {
+                const TPoint a = vertices[node];
+                const TPoint b = vertices[node + 1];
                 if (!PointOnSegment(a.x, a.y, b.x, b.y, centre)) continue;
                 crossing.crossedLines.push_back(index);
                 lineNets[index].Add({.link = {.kind = FbdPinKind::Junction}, .junction = junction});
@@ -206,7 +218,11 @@ void TFbdDataFlow::CollectReachable(int junction, const std::vector<Net*>& cross
 }
 
 bool TFbdDataFlow::CheckCrossingNet(int junction, const std::vector<Net*>& crossNets) {
-    Net reachable{.junction = junction};
+    Net& reachable = reachable_;
+    reachable.items.clear();
+    reachable.line = -1;
+    reachable.junction = junction;
+    reachable.useCount = 0;
     visitMarks_.resize(crossNets.size());
     ++walk_;
     CollectReachable(junction, crossNets, reachable);
@@ -221,16 +237,17 @@ bool TFbdDataFlow::CheckCrossingNet(int junction, const std::vector<Net*>& cross
 bool TFbdDataFlow::Build(TFbdElements& elements) {
     elements_ = &elements;
     ok_ = true;
+    TakeLineShapes(elements);
     IndexPins(elements);
 
     std::vector<Net> lineNets(elements.lines.size());
     for (int index = std::ssize(elements.lines) - 1; index >= 0; --index) {
-        TIecLineElement& line = *elements.lines[index];
+        const std::span<const TPoint> vertices = VerticesOf(index);
         Net& net = lineNets[index];
         net.line = index;
-        if (line.GetNodeCount() == 0) continue;
-        AddItemsAtPoint(line.GetVertex(0, true), net);
-        AddItemsAtPoint(line.GetVertex(line.GetNodeCount() - 1, true), net);
+        if (vertices.empty()) continue;
+        AddItemsAtPoint(vertices.front(), net);
+        AddItemsAtPoint(vertices.back(), net);
     }
     JoinLinesToCrossings(elements, lineNets);
 
@@ -276,6 +293,9 @@ bool TFbdDataFlow::Build(TFbdElements& elements) {
     }
     if (!ok_) return false;
     for (const auto& net : crossNets) ok_ &= BuildPinRec(*net, false);
+    for (std::vector<RecordOf>* const index : {&byReceiver_, &bySource_}) {
+        std::ranges::stable_sort(*index, std::less{}, &RecordOf::element);
+    }
     return ok_;
 }
 
@@ -330,28 +350,30 @@ bool TFbdDataFlow::BuildPinRec(const Net& net, bool checkOnly) {
     if (!ok) return false;
     const int index = static_cast<int>(records_.size());
     records_.push_back({.source = source, .receivers = receivers});
-    bySource_[source.element].push_back(index);
+    bySource_.push_back({source.element, index});
+    const std::size_t first = byReceiver_.size();
     for (const FbdLinkRec& receiver : records_.back().receivers) {
-        std::vector<int>& list = byReceiver_[receiver.element];
-        if (list.empty() || list.back() != index) list.push_back(index);
+        const auto listed = std::ranges::find(byReceiver_.begin() + static_cast<std::ptrdiff_t>(first),
+                                              byReceiver_.end(), receiver.element, &RecordOf::element);
+        if (listed == byReceiver_.end()) byReceiver_.push_back({receiver.element, index});
     }
     return true;
 }
 
-std::vector<const FbdPinRec*> TFbdDataFlow::ByReceiver(const TControl* element) const {
+std::vector<const FbdPinRec*> TFbdDataFlow::RecordsOf(const std::vector<RecordOf>& index,
+                                                      const TControl* element) const {
     std::vector<const FbdPinRec*> found;
-    if (const auto list = byReceiver_.find(element); list != byReceiver_.end()) {
-        for (const int index : list->second) found.push_back(&records_[index]);
-    }
+    const auto [first, last] = std::ranges::equal_range(index, element, std::less{}, &RecordOf::element);
+    for (auto entry = first; entry != last; ++entry) found.push_back(&records_[entry->record]);
     return found;
 }
 
+std::vector<const FbdPinRec*> TFbdDataFlow::ByReceiver(const TControl* element) const {
+    return RecordsOf(byReceiver_, element);
+}
+
 std::vector<const FbdPinRec*> TFbdDataFlow::BySource(const TControl* element) const {
-    std::vector<const FbdPinRec*> found;
-    if (const auto list = bySource_.find(element); list != bySource_.end()) {
-        for (const int index : list->second) found.push_back(&records_[index]);
-    }
-    return found;
+    return RecordsOf(bySource_, element);
 }
 
 std::string TFbdDataFlow::NetName(const Net& net) const {

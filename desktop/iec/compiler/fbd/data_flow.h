@@ -3,8 +3,8 @@
 // ends and crossings are found through an index by point, so the work grows with the diagram, not with its square.
 #pragma once
 
+#include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "desktop/iec/fbd/cell_index.h"
@@ -55,6 +55,7 @@ private:
         void Add(const Item& item);
     };
 
+    void TakeLineShapes(const TFbdElements& elements);
     void IndexPins(const TFbdElements& elements);
     void AddItemsAtPoint(TPoint point, Net& net) const;
     void JoinLinesToCrossings(TFbdElements& elements, std::vector<Net>& lineNets);
@@ -76,6 +77,17 @@ private:
     void ReportTooManySources(const Net& net, const std::vector<FbdLinkRec>& sources);
 
     const TFbdElements* elements_ = nullptr;
+    // Each line's vertices in the diagram's unscaled coordinates, taken once: the searches by point read them often.
+    struct LineShape {
+        TRect rect;
+        int first = 0;  // in vertices_
+        int count = 0;
+    };
+    std::vector<LineShape> lineShapes_;
+    std::vector<TPoint> vertices_;
+    std::span<const TPoint> VerticesOf(int line) const {
+        return {vertices_.data() + lineShapes_[line].first, static_cast<std::size_t>(lineShapes_[line].count)};
+    }
     struct PinEntry {
         std::int64_t cell;
         TPoint point;  // the pin's dock, as the element placed it
@@ -97,9 +109,18 @@ private:
     // Lent to each net as its pins are sorted into sources and receivers.
     std::vector<FbdLinkRec> sources_;
     std::vector<FbdLinkRec> receivers_;
+    // Lent to each crossing's walk.
+    Net reachable_;
     std::vector<FbdPinRec> records_;
-    std::unordered_map<const TControl*, std::vector<int>> byReceiver_;
-    std::unordered_map<const TControl*, std::vector<int>> bySource_;
+    // The records of each element, as (element, record) in order of the records until the flow is built, then
+    // grouped by element with each group still in that order.
+    struct RecordOf {
+        const TControl* element;
+        int record;
+    };
+    std::vector<RecordOf> byReceiver_;
+    std::vector<RecordOf> bySource_;
+    std::vector<const FbdPinRec*> RecordsOf(const std::vector<RecordOf>& index, const TControl* element) const;
     bool ok_ = true;
 };
 
