@@ -317,6 +317,9 @@ void TControl::InvalidateRect(const TRect& rect) {
 // The rectangle is in the same coordinates as the bounds.
 void TControl::InvalidateInParent(TRect rect) {
     if (!IsShown() || rect.Empty()) return;
+    // A hidden parent marks nothing of its own, so the rectangle need not be carried into it: the elements of a
+    // diagram loaded only to be compiled change size and face many times and never reach a surface.
+    if (parent_ != nullptr && !parent_->IsShown()) return;
     if (parent_ == nullptr) {
         if (TSurface* const surface = AsSurface()) surface->MarkDirty(rect);
     } else if (inFrame_) {

@@ -103,6 +103,37 @@ TEST(Tree, RestackingRepaintsOnlyWhereTheChildOverlapsWhatItPasses) {
     EXPECT_EQ(surface->Controls().front(), a);
 }
 
+TEST(Tree, AChangeInsideAHiddenContainerMarksNothingAndInsideAShownOneItsPlace) {
+    const auto surface = NewOwned<TSurface>();
+    surface->SetSize({400, 200});
+    auto* const panel = Add(*surface, {100, 50, 300, 150});
+    auto* const child = Add(*panel, {10, 10, 50, 50});
+    const auto dirty = [&] {
+        TRect all;
+        for (const TRect& run : surface->TakeDirtyRects()) all = all.Empty() ? run : all.Union(run);
+        return all;
+    };
+    panel->SetVisible(false);
+    dirty();
+    child->SetBounds({20, 20, 60, 60});
+    child->Invalidate();
+    EXPECT_EQ(dirty(), TRect{});
+
+    const TRect place{120, 70, 160, 110};
+    panel->SetDesigning(true);  // a designer shows hidden controls
+    dirty();
+    child->Invalidate();
+    const TRect designed = dirty();
+    EXPECT_EQ(designed.Union(place), designed) << "marks the child's place in the surface";
+
+    panel->SetDesigning(false);
+    panel->SetVisible(true);
+    dirty();
+    child->Invalidate();
+    const TRect shown = dirty();
+    EXPECT_EQ(shown.Union(place), shown);
+}
+
 TEST(ScrollBox, OneBarCallsForTheOtherAndScrollingMovesTheChildren) {
     const auto box = NewOwned<TScrollBox>();
     box->SetSize({104, 104});
