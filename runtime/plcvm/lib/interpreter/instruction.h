@@ -59,12 +59,13 @@ struct alignas(64) Instruction {
     // Of a push or pop of one global variable, where its descriptor lies in the image; of a SET_DS that names its
     // base's cell, what it adds to the base; of a call, where it returns to.
     std::uint32_t descriptor = 0;
-    // The commands from this one to the end of its straight run, both counted: 1 for one that may lead elsewhere, and
-    // for the instructions behind the code.
-    std::uint32_t straight = 1;
+    // Which operands lie in the local segment; the masks of the two sources, too, are read in one load.
     std::uint32_t src1Mask = 0;
     std::uint32_t src2Mask = 0;
     std::uint32_t dstMask = 0;
+    // The commands from this one to the end of its straight run, both counted: 1 for one that may lead elsewhere, and
+    // for the instructions behind the code.
+    std::uint32_t straight = 1;
     // The operands' offsets stand in pairs that a command reads in one load each: src1 with src2, dst with target.
     std::uint32_t src1 = 0;
     std::uint32_t src2 = 0;
@@ -95,6 +96,8 @@ struct alignas(64) Instruction {
 static_assert(sizeof(Instruction) == 64);
 static_assert(offsetof(Instruction, src2) == offsetof(Instruction, src1) + 4 && offsetof(Instruction, src1) % 8 == 0);
 static_assert(offsetof(Instruction, target) == offsetof(Instruction, dst) + 4 && offsetof(Instruction, dst) % 8 == 0);
+static_assert(offsetof(Instruction, src2Mask) == offsetof(Instruction, src1Mask) + 4 &&
+              offsetof(Instruction, src1Mask) % 8 == 0);
 
 void DecodeProgram(BoundMachine& machine);
 void DecodeAgain(BoundMachine& machine, std::uint32_t address);

@@ -88,7 +88,7 @@ public:
     template <bool kFromGlobalBase>
     bool ArrayGet() {
         const auto index = Src2().Get<Dint>();
-        const std::uint32_t number = ArrayNumberOf<kFromGlobalBase>(Low(Sources()), current_->src1Mask);
+        const std::uint32_t number = ArrayNumberOf<kFromGlobalBase>(Low(Sources()), Low(SourceMasks()));
         if (HasElement(number, index)) [[likely]] {
             Dst().CopyValue(machine_.arrays.data()[number].cells.data()[index]);
         } else {
@@ -277,13 +277,14 @@ private:
     VmCell& Cell(std::uint32_t offset, std::uint32_t localMask) const {
         return *reinterpret_cast<VmCell*>(image_ + ((LocalOffset() & localMask) + offset));
     }
-    VmCell& Src1() const { return Cell(Low(Sources()), current_->src1Mask); }
-    VmCell& Src2() const { return Cell(High(Sources()), current_->src2Mask); }
+    VmCell& Src1() const { return Cell(Low(Sources()), Low(SourceMasks())); }
+    VmCell& Src2() const { return Cell(High(Sources()), High(SourceMasks())); }
     VmCell& Dst() const { return Cell(Low(DstAndTarget()), current_->dstMask); }
 
     // Two offsets at once, as a command's loads are what most often waits.
     std::uint64_t Sources() const { return PairAt(offsetof(Instruction, src1)); }
     std::uint64_t DstAndTarget() const { return PairAt(offsetof(Instruction, dst)); }
+    std::uint64_t SourceMasks() const { return PairAt(offsetof(Instruction, src1Mask)); }
     std::uint64_t PairAt(std::size_t field) const {
         std::uint64_t pair;
         std::memcpy(&pair, reinterpret_cast<const std::byte*>(current_) + field, sizeof pair);
