@@ -172,8 +172,8 @@ VmComparison Compare(T a, T b) {
         a -= b;
         b = 0;
     }
-    if (a == b) return VmComparison::Equal;
-    return a < b ? VmComparison::Less : VmComparison::Greater;
+    // Greater 0, Equal 1, Less 2, without a branch: the compare register is then stored once.
+    return static_cast<VmComparison>(static_cast<unsigned>(a <= b) + static_cast<unsigned>(a < b));
 }
 
 inline VmComparison CompareTimes(Time a, Time b) {
