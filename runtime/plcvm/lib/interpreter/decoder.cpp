@@ -212,12 +212,14 @@ void Link(BoundMachine& machine, std::uint32_t address, Stops& stops) {
     machine.instructions[address].hop = distance * std::int64_t{sizeof(Instruction)};
 }
 
-// A SET_DS followed by a CALL of program code enters and calls at once, unless either holds a breakpoint.
+// A SET_DS that counts from the global base, followed by a CALL of program code, enters and calls at once, unless
+// either holds a breakpoint.
 void Pair(BoundMachine& machine, std::uint32_t address) {
     std::vector<Instruction>& instructions = machine.instructions;
     const Instruction& next = instructions[address + 1];
     if (instructions[address].handler != HandlerAt(EntryOf(Handler::SetDs)) ||
-        next.handler != HandlerAt(EntryOf(Handler::Call)) || next.target == kNoTarget) {
+        instructions[address].target == kNoTarget || next.handler != HandlerAt(EntryOf(Handler::Call)) ||
+        next.target == kNoTarget) {
         return;
     }
     instructions[address].handler = HandlerAt(EntryOf(Handler::EnterAndCall));

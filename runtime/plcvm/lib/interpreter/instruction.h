@@ -16,7 +16,7 @@ enum class Handler : std::uint8_t {
 #undef VELMORA_HANDLER
         UnknownCommand,
     Breakpoint,
-    EnterAndCall,  // a SET_DS whose CALL of program code follows it
+    EnterAndCall,  // a SET_DS from the global base whose CALL of program code follows it
     AgetGlobal,    // an AGET or APUT whose array operand, of its own, counts from the global segment's array base
     AputGlobal,
     EndOfCode,

@@ -171,12 +171,14 @@ public:
         return Skip();
     }
 
-    // Mostly the segment counts from the global base, whose cell the decoder named.
+    // Mostly the segment counts from the global base, whose cell the decoder named; a SET_DS paired with its CALL
+    // always does.
+    template <bool kFromGlobalBase = false>
     bool SetSegment() {
         if (frame_ >= callEnd_) [[unlikely]]
             return EnterFully();
         std::uint32_t number;
-        if (current_->target != kNoTarget) [[likely]] {
+        if (kFromGlobalBase || current_->target != kNoTarget) [[likely]] {
             number =
                 reinterpret_cast<const VmCell*>(image_ + current_->target)->Get<std::uint32_t>() + current_->descriptor;
         } else {
@@ -198,7 +200,7 @@ public:
 
     // A block's call: its SET_DS and the CALL behind it at once, unless the budget stops before the CALL.
     bool EnterAndCall() {
-        if (!SetSegment()) return false;
+        if (!SetSegment<true>()) return false;
         if (budget_ < 0) [[unlikely]]
             return true;
         frame_[-1].returnAddress = current_->descriptor;

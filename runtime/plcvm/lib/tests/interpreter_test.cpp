@@ -310,6 +310,39 @@ TEST(Calls, EnterASegmentCountedFromItsBaseAsTheProgramHasIt) {
     EXPECT_EQ(+machine.Registers().csp, 3U);
 }
 
+// A block's call behind a SET_DS from the local base returns to its caller and the caller's segment, freely and in
+// single steps.
+TEST(Calls, ABlockEnteredFromTheLocalBaseReturnsToItsCaller) {
+    constexpr int kOuter = 3;
+    constexpr int kInner = 8;
+    ImageBuilder builder;
+    const Operand sum = builder.Variable(0);
+    for (const int value : {10, 20}) {
+        builder.AddSegment();
+        builder.Variable(value);
+    }
+    const Operand own = Local(ImageBuilder::kFirstVariable);
+    builder.Enter(1);
+    builder.Call(Class::Segment, Type::Block, kOuter);
+    builder.Emit(Op::Ret);
+    builder.Move(Const(1), Local(kVmSegmentBaseVar));
+    builder.Emit(Op::SetDs, Const(kVmLocalSegment), Const(1));
+    builder.Call(Class::Segment, Type::Block, kInner);
+    builder.Emit(Op::AddDint, sum, own, sum);
+    builder.Emit(Op::Ret);
+    builder.Emit(Op::AddDint, sum, own, sum);
+    builder.Emit(Op::Ret);
+    const TestMachine machine{builder};
+
+    EXPECT_EQ(machine.Run(), 10);
+    EXPECT_EQ(machine.StopReason(), Stop::ProgramEnd);
+    EXPECT_EQ(machine.Cell(sum).Get<int>(), 30);
+    VmResetMachine(*machine);
+    for (int step = 0; step < 10; ++step) VmRunProgram(*machine, VmRunMode::SingleStep);
+    EXPECT_EQ(machine.StopReason(), Stop::ProgramEnd);
+    EXPECT_EQ(machine.Cell(sum).Get<int>(), 60);
+}
+
 // A block takes its input from the param stack into its own segment and gives its output back the same way.
 TEST(ParamStack, CarriesSingleValuesIntoABlockAndBack) {
     ImageBuilder builder;
