@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <unordered_map>
 #include <unordered_set>
@@ -732,10 +733,24 @@ void TVelDesigner::NameInsertedComponents(const std::vector<TComponent*>& list, 
     CaselessSet taken;
     taken.reserve(named.size());
     if (nameMap != nullptr) nameMap->reserve(nameMap->size() + named.size());
-    const auto inUse = [&](std::string_view name) {
-        return root_->HasNestedComponent(name) || taken.contains(name) || (IsNameTaken && IsNameTaken(name));
+    const auto takenBesideRoot = [&](std::string_view name) {
+        return taken.contains(name) || (IsNameTaken && IsNameTaken(name));
     };
-    std::unordered_map<const ClassInfo*, std::string> prefixes;
+    const auto inUse = [&](std::string_view name) { return root_->HasNestedComponent(name) || takenBesideRoot(name); };
+    // A number that an indexed count does not hold names nothing under the root, as long as no component being named
+    // lies under the root (its renaming would change those names) and the name is not the root's own.
+    const auto ownedByRoot = [&](const TComponent* component) {
+        for (const TComponent* owner = component->Owner(); owner != nullptr; owner = owner->Owner()) {
+            if (owner == root_) return true;
+        }
+        return false;
+    };
+    std::optional<bool> indexCoversRoot;
+    struct TClassNaming {
+        std::string prefix;
+        TNameCount* count = nullptr;
+    };
+    std::unordered_map<const ClassInfo*, TClassNaming> classes;
     CaselessMap<TNameCount> counts;
     std::unordered_set<const TComponent*> naming;
     std::string name;
@@ -747,17 +762,26 @@ void TVelDesigner::NameInsertedComponents(const std::vector<TComponent*>& list, 
             taken.insert(oldName);
             continue;
         }
-        const auto [knownPrefix, freshPrefix] = prefixes.try_emplace(&component->Class());
-        if (freshPrefix) knownPrefix->second = GetClassNamePrefix(component->Class());
-        const std::string& prefix = knownPrefix->second;
-        TNameCount& count = counts[prefix];
+        const auto [known, fresh] = classes.try_emplace(&component->Class());
+        if (fresh) {
+            known->second.prefix = GetClassNamePrefix(component->Class());
+            known->second.count = &counts[known->second.prefix];
+        }
+        const std::string& prefix = known->second.prefix;
+        TNameCount& count = *known->second.count;
         for (int run = 0;; ++run) {
             const int number = ++count.last;
             if (count.indexed && count.Held(number)) continue;
             name.assign(prefix).append(std::to_string(number));
-            if (!pastedNames.contains(name) && !inUse(name)) break;
+            if (!pastedNames.contains(name)) {
+                const bool free = count.indexed && *indexCoversRoot
+                                      ? !EqualsNoCase(name, root_->Name()) && !takenBesideRoot(name)
+                                      : !inUse(name);
+                if (free) break;
+            }
             if (!count.indexed && run >= TNameCount::kRunBeforeIndex) {
                 if (naming.empty()) naming.insert(named.begin(), named.end());
+                if (!indexCoversRoot) indexCoversRoot = std::ranges::none_of(named, ownedByRoot);
                 count.held = HeldNumbers(*root_, prefix, naming);
                 count.indexed = true;
             }

@@ -390,6 +390,22 @@ TEST_F(Designer, CopiesWithTakenNamesTakeTheFirstFreeNumbersPastLongRunsAndUndoA
     EXPECT_EQ(Text(), before);
 }
 
+TEST_F(Designer, ACopyPastLongRunsLeavesTheSurfacesOwnNameToIt) {
+    field_->SetName("Rectangle20");
+    for (int number = 1; number <= 19; ++number)
+        Add<TTestRect>(Format("Rectangle%d", number), TRect::At({number * 40, 0}, {30, 30}));
+    designer_.OnCanPaste = [](TVelDesigner&, bool& result) { result = true; };
+    designer_.OnPaste = [this](TVelDesigner&, TPastedComponents& pasted, std::string&, bool&) {
+        TextToComponents(clipboard_, 0, 1, pasted.components, &pasted.unresolved);
+    };
+    const std::vector<TComponent*> sources{field_->FindComponent("Rectangle1")};
+    clipboard_ = ComponentsToText(sources);
+    designer_.SelectComponent(field_.Get());
+    designer_.PasteSelection();
+    ASSERT_EQ(designer_.GetSelectionCount(), 1);
+    EXPECT_EQ(designer_.GetSelection()->front()->Name(), "Rectangle21");
+}
+
 TEST_F(Designer, RandomCommandsUndoneToTheLastGiveTheStartingTextByteForByte) {
     for (int i = 0; i < 6; ++i) Add<TTestRect>(Format("R%d", i), TRect::At({20 + i * 40, 30 + i * 20}, {30, 20}));
     TTestPanel& panel = Add<TTestPanel>("P", {300, 200, 400, 300});
