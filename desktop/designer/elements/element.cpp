@@ -271,9 +271,11 @@ void TVelCustomElement::Loaded() {
 }
 
 void TVelCustomElement::OrigRectChanged() {
+    const TRect before = BoundsRect();
     Inherited::OrigRectChanged();
     UpdateGradient();
-    Invalidate();
+    // Bounds that moved or changed size were repainted where they were and where they are now.
+    if (BoundsRect() == before) Invalidate();
 }
 
 void TVelCustomElement::ScaleChanged() {
