@@ -5,6 +5,7 @@
 // and connect the events; editors, the inspector and the palette reach it through IVelDesigner.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -372,6 +373,12 @@ private:
     std::optional<TOverlayShape> shownNodeOutline_;
     std::optional<TOverlayShape> shownRubberBand_;
     std::unique_ptr<TBaseUndoRedo> undo_;
+    // The records of the last step of each kind, to size the next one ahead.
+    struct TRecordBlockSize {
+        std::size_t bytes = 0;
+        std::size_t records = 0;
+    };
+    std::array<TRecordBlockSize, 5> lastRecordBlocks_{};
     std::string undoFileName_;
     int selectionLock_ = 0;
     TElementItem* creationItem_ = nullptr;

@@ -26,10 +26,15 @@ struct UndoRecord {
     std::string_view text;  // in the step's block
 };
 
-// Writes a step's records into its block as they are made, each text copied once.
+// Writes a step's records into its block as they are made, each text copied once, behind the room for the step's
+// header, so that the block becomes the step without another copy.
 class RecordWriter {
 public:
-    explicit RecordWriter(std::size_t count) { ByteWriter{block_}.I32Le(static_cast<std::int32_t>(count)); }
+    RecordWriter(std::size_t count, std::size_t expectedSize) {
+        block_.reserve(TVelDesignerUndoData::kHeaderSize + expectedSize);
+        block_.resize(TVelDesignerUndoData::kHeaderSize);
+        ByteWriter{block_}.I32Le(static_cast<std::int32_t>(count));
+    }
 
     void Add(std::string_view name, std::string_view parent, int index, std::string_view text) {
         Text(name);
@@ -38,7 +43,8 @@ public:
         Text(text);
     }
 
-    const Bytes& Block() const { return block_; }
+    std::size_t Size() const { return block_.size() - TVelDesignerUndoData::kHeaderSize; }
+    Bytes Take() { return std::move(block_); }
 
 private:
     void Text(std::string_view text) {
@@ -92,7 +98,12 @@ std::unique_ptr<TVelDesignerUndoData> TVelDesigner::MakeUndoData(DesignerUndoKin
             data->SetBlock1(AsBytes(text));
         } else {
             const StoreAllPropertiesSection storeAll;
-            RecordWriter records{list.size()};
+            // A step is sized ahead by the last one of its kind, per record and never beyond the last one's
+            // size: a large move repeated is then written without its block growing and being copied again.
+            TRecordBlockSize& last = lastRecordBlocks_.at(static_cast<std::size_t>(kind));
+            const std::size_t expected =
+                last.records == 0 ? 0 : std::min(last.bytes, last.bytes / last.records * list.size());
+            RecordWriter records{list.size(), expected + expected / 8};
             // Only a delete's undo puts controls back at their places; each parent's are counted once.
             std::unordered_map<const TWinControl*, std::unordered_map<const TControl*, int>> places;
             const auto placeOf = [&](const TControl& control) {
@@ -121,7 +132,8 @@ std::unique_ptr<TVelDesignerUndoData> TVelDesigner::MakeUndoData(DesignerUndoKin
                 }
                 records.Add(component->Name(), parent, index, text);
             }
-            data->SetBlock1(records.Block());
+            last = {.bytes = records.Size(), .records = list.size()};
+            data->TakeBlock1(records.Take());
         }
     } catch (const std::exception&) {
         return nullptr;

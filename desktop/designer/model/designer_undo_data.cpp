@@ -1,5 +1,7 @@
 #include "desktop/designer/model/designer_undo_data.h"
 
+#include <cstring>
+
 namespace velmora {
 
 TVelDesignerUndoData::TVelDesignerUndoData(DesignerUndoKind kind)
@@ -26,6 +28,15 @@ ByteView TVelDesignerUndoData::Block2() const {
 
 void TVelDesignerUndoData::SetBlock1(ByteView block) {
     Rebuild(block, Block2Tag(), Block2());
+}
+
+void TVelDesignerUndoData::TakeBlock1(Bytes buffer) {
+    if (readOnly_ || buffer.size() < kHeaderSize) return;
+    const ByteView block1 = ByteView{buffer}.subspan(kHeaderSize);
+    if (Block2Size() != 0) return Rebuild(block1, Block2Tag(), Block2());
+    const Header header{static_cast<std::int32_t>(block1.size()), Block2Tag(), 0};
+    std::memcpy(buffer.data(), &header, sizeof header);
+    blob_ = std::move(buffer);
 }
 
 void TVelDesignerUndoData::SetBlock2(std::int32_t tag, ByteView block) {

@@ -31,13 +31,18 @@ public:
     void SetBlock1(ByteView block);
     void SetBlock2(std::int32_t tag, ByteView block);
 
+    // Block 1 written in place: the buffer starts with kHeaderSize bytes of room for the header, and a step without
+    // block 2 takes it whole, so that a large block is not copied once more.
+    static constexpr std::size_t kHeaderSize = 12;
+    void TakeBlock1(Bytes buffer);
+
 private:
     struct [[gnu::packed]] Header {
         std::int32_t block1Size;
         std::int32_t block2Tag;
         std::int32_t block2Size;
     };
-    static_assert(sizeof(Header) == 12);
+    static_assert(sizeof(Header) == kHeaderSize);
 
     Header ReadHeader() const { return ByteReader{blob_}.Read<Header>(); }
     void Rebuild(ByteView block1, std::int32_t tag, ByteView block2);

@@ -121,6 +121,24 @@ TEST(DesignerUndoData, BlocksAreIndependentAndAnEqualLengthKeepsTheTag) {
     step.SetBlock2(8, AsBytes("XY"));
     EXPECT_EQ(AsText(step.Data()), std::string_view("\3\0\0\0\7\0\0\0\2\0\0\0abcXY", 17));
 
+    const auto taken = [](TVelDesignerUndoData& data, std::string_view block1) {
+        Bytes buffer(TVelDesignerUndoData::kHeaderSize, std::byte{0x55});
+        const ByteView bytes = AsBytes(block1);
+        buffer.insert(buffer.end(), bytes.begin(), bytes.end());
+        data.TakeBlock1(std::move(buffer));
+        return std::string{AsText(data.Data())};
+    };
+    TVelDesignerUndoData alone{DesignerUndoKind::Changed};
+    EXPECT_EQ(taken(alone, "abc"), std::string_view("\3\0\0\0\0\0\0\0\0\0\0\0abc", 15))
+        << "a block taken in place is the block set";
+    TVelDesignerUndoData beside{DesignerUndoKind::Changed};
+    beside.SetBlock2(7, AsBytes("xy"));
+    EXPECT_EQ(taken(beside, "abc"), std::string_view("\3\0\0\0\7\0\0\0\2\0\0\0abcxy", 17));
+    TVelDesignerUndoData view{TUndoData{true, 3, {step.Data().begin(), step.Data().end()}}};
+    taken(view, "new");
+    EXPECT_EQ(view.Block1Size(), 3);
+    EXPECT_EQ(AsText(view.Block1()), "abc") << "a step from the journal takes nothing";
+
     const TVelDesignerUndoData cut{TUndoData{true, 2, {step.Data().begin(), step.Data().end() - 1}}};
     EXPECT_FALSE(cut.HasData());
     EXPECT_TRUE(cut.Block2().empty());
