@@ -736,9 +736,6 @@ void TVelDesigner::NameInsertedComponents(const std::vector<TComponent*>& list, 
     const auto takenBesideRoot = [&](std::string_view name) {
         return taken.contains(name) || (IsNameTaken && IsNameTaken(name));
     };
-    const auto inUse = [&](std::string_view name) { return root_->HasNestedComponent(name) || takenBesideRoot(name); };
-    // A number that an indexed count does not hold names nothing under the root, as long as no component being named
-    // lies under the root (its renaming would change those names) and the name is not the root's own.
     const auto ownedByRoot = [&](const TComponent* component) {
         for (const TComponent* owner = component->Owner(); owner != nullptr; owner = owner->Owner()) {
             if (owner == root_) return true;
@@ -746,6 +743,16 @@ void TVelDesigner::NameInsertedComponents(const std::vector<TComponent*>& list, 
         return false;
     };
     std::optional<bool> indexCoversRoot;
+    // Whether a name is taken under the root. A name of a prefix whose count has learnt the numbers that the names
+    // under the root hold is answered from them (and the root's own name), as long as no component being named lies
+    // under the root, where renaming it would change them.
+    const auto underRoot = [&](std::string_view name, const std::string& prefix, const TNameCount& count) {
+        if (count.indexed && *indexCoversRoot) {
+            if (const int number = NumberAfterPrefix(name, prefix); number > 0)
+                return EqualsNoCase(name, root_->Name()) || std::ranges::binary_search(count.held, number);
+        }
+        return root_->HasNestedComponent(name);
+    };
     struct TClassNaming {
         std::string prefix;
         TNameCount* count = nullptr;
@@ -758,10 +765,6 @@ void TVelDesigner::NameInsertedComponents(const std::vector<TComponent*>& list, 
         const std::string& oldName = component->Name();  // until the component is renamed below
         if (nameMap != nullptr && !oldName.empty()) (*nameMap)[oldName] = component;
         pastedNames.erase(oldName);
-        if (!oldName.empty() && !inUse(oldName)) {
-            taken.insert(oldName);
-            continue;
-        }
         const auto [known, fresh] = classes.try_emplace(&component->Class());
         if (fresh) {
             known->second.prefix = GetClassNamePrefix(component->Class());
@@ -769,16 +772,15 @@ void TVelDesigner::NameInsertedComponents(const std::vector<TComponent*>& list, 
         }
         const std::string& prefix = known->second.prefix;
         TNameCount& count = *known->second.count;
+        if (!oldName.empty() && !underRoot(oldName, prefix, count) && !takenBesideRoot(oldName)) {
+            taken.insert(oldName);
+            continue;
+        }
         for (int run = 0;; ++run) {
             const int number = ++count.last;
             if (count.indexed && count.Held(number)) continue;
             name.assign(prefix).append(std::to_string(number));
-            if (!pastedNames.contains(name)) {
-                const bool free = count.indexed && *indexCoversRoot
-                                      ? !EqualsNoCase(name, root_->Name()) && !takenBesideRoot(name)
-                                      : !inUse(name);
-                if (free) break;
-            }
+            if (!pastedNames.contains(name) && !underRoot(name, prefix, count) && !takenBesideRoot(name)) break;
             if (!count.indexed && run >= TNameCount::kRunBeforeIndex) {
                 if (naming.empty()) naming.insert(named.begin(), named.end());
                 if (!indexCoversRoot) indexCoversRoot = std::ranges::none_of(named, ownedByRoot);

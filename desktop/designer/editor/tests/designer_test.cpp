@@ -390,20 +390,28 @@ TEST_F(Designer, CopiesWithTakenNamesTakeTheFirstFreeNumbersPastLongRunsAndUndoA
     EXPECT_EQ(Text(), before);
 }
 
-TEST_F(Designer, ACopyPastLongRunsLeavesTheSurfacesOwnNameToIt) {
+TEST_F(Designer, CopiesPastLongRunsLeaveTheSurfacesOwnNameToItAndKeepOnlyFreeNames) {
     field_->SetName("Rectangle20");
     for (int number = 1; number <= 19; ++number)
         Add<TTestRect>(Format("Rectangle%d", number), TRect::At({number * 40, 0}, {30, 30}));
     designer_.OnCanPaste = [](TVelDesigner&, bool& result) { result = true; };
     designer_.OnPaste = [this](TVelDesigner&, TPastedComponents& pasted, std::string&, bool&) {
-        TextToComponents(clipboard_, 0, 1, pasted.components, &pasted.unresolved);
+        TextToComponents(clipboard_, 0, 5, pasted.components, &pasted.unresolved);
     };
-    const std::vector<TComponent*> sources{field_->FindComponent("Rectangle1")};
+    std::vector<TComponent*> sources;
+    for (const char* const name : {"Rectangle1", "Rectangle2", "Rectangle3", "Rectangle4", "Rectangle6"})
+        sources.push_back(field_->FindComponent(name));
     clipboard_ = ComponentsToText(sources);
+    for (const auto& [from, to] : {std::pair{"Rectangle2:", "rectangle5:"}, std::pair{"Rectangle3:", "Rectangle20:"},
+                                   std::pair{"Rectangle4:", "Rectangle40:"}, std::pair{"Rectangle6:", "Rectangle05:"}})
+        clipboard_.replace(clipboard_.find(from), std::string_view{from}.size(), to);
     designer_.SelectComponent(field_.Get());
     designer_.PasteSelection();
-    ASSERT_EQ(designer_.GetSelectionCount(), 1);
-    EXPECT_EQ(designer_.GetSelection()->front()->Name(), "Rectangle21");
+    std::vector<std::string> names;
+    for (TComponent* const component : *designer_.GetSelection()) names.push_back(component->Name());
+    // The first copy climbs past the run of taken numbers; the others are asked once the run is known.
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Rectangle21", "Rectangle22", "Rectangle23", "Rectangle40", "Rectangle05"}));
 }
 
 TEST_F(Designer, RandomCommandsUndoneToTheLastGiveTheStartingTextByteForByte) {
