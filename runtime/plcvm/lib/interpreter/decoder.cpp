@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <limits>
 #include <unordered_map>
 
@@ -95,6 +96,21 @@ std::uint32_t GlobalArrayBase(const BoundMachine& machine, Slot array) {
     return machine.global->cellsOffset + kVmArrayBaseVar * sizeof(VmCell);
 }
 
+// An AGET or APUT from the global base holds the number of the array that the base names now, and that array's
+// place: none, with no elements, if there is no such array.
+void ExpectArray(const BoundMachine& machine, VmAddress array, Instruction& instruction) {
+    const std::uint32_t number = ArrayNumber(machine, array);
+    std::uint64_t place = 0;
+    if (IsArray(machine, number)) {
+        const Array& expected = machine.arrays[number];
+        const auto offset =
+            static_cast<std::uint32_t>(reinterpret_cast<const std::byte*>(expected.cells.data()) - machine.image);
+        place = std::uint64_t{expected.elementCount} << 32 | offset;
+    }
+    instruction.descriptor = number;
+    instruction.hop = std::bit_cast<std::int64_t>(place);
+}
+
 // A push or pop of one variable that can resolve names its cell, so that the interpreter need not look it up.
 void DecodeSingleVariable(const BoundMachine& machine, const VmCommand& command, Instruction& instruction) {
     const auto variable = command.src1.Get<VmAddress>();
@@ -164,6 +180,7 @@ Instruction Decode(const BoundMachine& machine, std::uint32_t address) {
         if (instruction.target != 0) {
             instruction.handler =
                 HandlerAt(EntryOf(get ? Handler::AgetGlobal : Handler::AputGlobal, localsNeeded != 0));
+            ExpectArray(machine, (get ? src1 : dst).cell->Get<VmAddress>(), instruction);
         }
     } else if (form == VmCommandForm::StackVars) {
         instruction.localsNeeded = LocalsNeeded(kNeverResolves);

@@ -50,14 +50,17 @@ constexpr std::uint64_t LocalsNeeded(std::uint32_t variables) {
 struct alignas(64) Instruction {
     const void* handler = nullptr;  // HandlerAt its entry
     // Of a jump or a call of program code: how far its target lies from this instruction, in bytes. A target
-    // outside the code is an instruction of its own behind the end of the code, which stops there.
+    // outside the code is an instruction of its own behind the end of the code, which stops there. Of AgetGlobal and
+    // AputGlobal, the place in the image of the array that the decoder found, and its number of elements in the
+    // upper half.
     std::int64_t hop = 0;
     // What the operands need, more than any segment has if one can never be resolved. A push or pop of one variable
     // names it in dst and needs it (none for a global one); every other push or pop more than any segment has.
     std::uint64_t localsNeeded = 0;
     std::uint32_t address = 0;
     // Of a push or pop of one global variable, where its descriptor lies in the image; of a SET_DS that names its
-    // base's cell, what it adds to the base; of a call, where it returns to.
+    // base's cell, what it adds to the base; of a call, where it returns to; of AgetGlobal and AputGlobal, the number
+    // of the array that the decoder found.
     std::uint32_t descriptor = 0;
     // Which operands lie in the local segment; the masks of the two sources, too, are read in one load.
     std::uint32_t src1Mask = 0;

@@ -89,8 +89,8 @@ public:
     bool ArrayGet() {
         const auto index = Src2().Get<Dint>();
         const std::uint32_t number = ArrayNumberOf<kFromGlobalBase>(Low(Sources()), Low(SourceMasks()));
-        if (HasElement(number, index)) [[likely]] {
-            Dst().CopyValue(machine_.arrays.data()[number].cells.data()[index]);
+        if (VmCell * element; FindElement<kFromGlobalBase>(number, index, element)) [[likely]] {
+            Dst().CopyValue(*element);
         } else {
             Note({VmErrorCode::ArrayIndex, index});
             Dst().ClearValue();
@@ -102,8 +102,8 @@ public:
     bool ArrayPut() {
         const auto index = Src1().Get<Dint>();
         const std::uint32_t number = ArrayNumberOf<kFromGlobalBase>(Low(DstAndTarget()), current_->dstMask);
-        if (HasElement(number, index)) [[likely]] {
-            machine_.arrays.data()[number].cells.data()[index].CopyValue(Src2());
+        if (VmCell * element; FindElement<kFromGlobalBase>(number, index, element)) [[likely]] {
+            element->CopyValue(Src2());
         } else {
             Note({VmErrorCode::ArrayIndex, index});
         }
@@ -308,9 +308,20 @@ private:
         }
     }
 
-    bool HasElement(std::uint32_t array, std::int32_t index) const {
-        return IsArray(machine_, array) &&
-               static_cast<std::uint32_t>(index) < machine_.arrays.data()[array].elementCount;
+    // Whether the array and its element exist, and where the element lies. An array counted from the global base is
+    // mostly the one the decoder found there, whose place it holds: the element's place then waits for one load only.
+    template <bool kFromGlobalBase>
+    bool FindElement(std::uint32_t array, std::int32_t index, VmCell*& element) const {
+        const auto at = static_cast<std::uint32_t>(index);
+        if (kFromGlobalBase && array == current_->descriptor) [[likely]] {
+            const auto place = std::bit_cast<std::uint64_t>(current_->hop);
+            element = reinterpret_cast<VmCell*>(image_ + Low(place) + std::size_t{at} * sizeof(VmCell));
+            return at < High(place);
+        }
+        if (!IsArray(machine_, array) || at >= machine_.arrays.data()[array].elementCount) [[unlikely]]
+            return false;
+        element = machine_.arrays.data()[array].cells.data() + at;
+        return true;
     }
 
     // The one variable of a push or pop, when the decoder named it. Its entry tells whether it is a local one.

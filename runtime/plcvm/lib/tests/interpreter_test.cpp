@@ -395,6 +395,26 @@ TEST(ParamStack, CarriesValuesArraysAndEmptySlotsBetweenVariables) {
     EXPECT_EQ(+machine.Registers().psp, 0U);
 }
 
+// Runs a program of `end` commands up to the NOP behind them, freely (on the instructions decoded when loading) and in
+// single steps (each decoded again), and checks each machine.
+template <class Check>
+void RunFreelyAndInSteps(ImageBuilder builder, int end, Check check) {
+    builder.Emit(Op::Nop);
+    for (const bool inSteps : {false, true}) {
+        SCOPED_TRACE(inSteps ? "in single steps" : "freely");
+        const TestMachine machine{builder};
+        VmResetMachine(*machine);
+        if (inSteps) {
+            for (int step = 0; step < end; ++step) VmRunProgram(*machine, VmRunMode::SingleStep);
+        } else {
+            VmSetBreakpoint(*machine, end, true);
+            VmRunProgram(*machine);
+            EXPECT_EQ(machine.StopReason(), Stop::Breakpoint);
+        }
+        check(machine);
+    }
+}
+
 TEST(Arrays, AreCopiedAndABadIndexOnlyLeavesAnError) {
     ImageBuilder builder;
     const Operand a = builder.Array(TBasicType::Lreal, 3);
@@ -437,15 +457,14 @@ TEST(Arrays, AreNumberedFromTheArrayBaseOfTheirSegment) {
     builder.Emit(Op::Aget, {VmOperandKind::Array, VmCell::Of(VmAddress{2, 0})}, Const(1), reads[2]);
     builder.Enter(builder.AddSegment());
     builder.Emit(Op::Aget, {VmOperandKind::Array, VmCell::Of(VmAddress{kVmLocalSegment, 1})}, Const(1), reads[3]);
-    const TestMachine machine{builder};
 
-    VmResetMachine(*machine);
-    for (int step = 0; step < 7; ++step) VmRunProgram(*machine, VmRunMode::SingleStep);
-    const double expected[] = {5.0, 5.0, 0.0, 5.0};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(machine.Cell(reads[i]).Get<double>(), expected[i]) << "read " << i;
-    int address = 0;
-    EXPECT_EQ(VmGetLastError(*machine, &address), Error::ArrayIndex);
-    EXPECT_EQ(address, 4);
+    RunFreelyAndInSteps(builder, 7, [&](const TestMachine& machine) {
+        const double expected[] = {5.0, 5.0, 0.0, 5.0};
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(machine.Cell(reads[i]).Get<double>(), expected[i]) << "read " << i;
+        int address = 0;
+        EXPECT_EQ(VmGetLastError(*machine, &address), Error::ArrayIndex);
+        EXPECT_EQ(address, 4);
+    });
 }
 
 // An APUT finds its array the same way, through an operand of its own (with a local index too) or a variable.
@@ -463,20 +482,19 @@ TEST(Arrays, ArePutThroughTheArrayBaseOfTheirSegment) {
     builder.Emit(Op::Aput, index, Const(3.0), first);
     builder.Emit(Op::Aput, Const(3), Const(4.0), first);
     builder.Emit(Op::Aput, Const(0), Const(5.0), second);
-    const TestMachine machine{builder};
 
-    VmResetMachine(*machine);
-    for (int step = 0; step < 7; ++step) VmRunProgram(*machine, VmRunMode::SingleStep);
-    const std::span<VmCell> moved = VmGetArrayCells(*machine, 1);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(moved[i].Get<double>(), i + 1.0) << "element " << i;
-        EXPECT_EQ(VmGetArrayCells(*machine, 0)[i].Get<double>(), 0.0) << "element " << i;
-    }
-    int address = 0;
-    int parameter = 0;
-    EXPECT_EQ(VmGetLastError(*machine, &address, &parameter), Error::ArrayIndex);
-    EXPECT_EQ(address, 6);
-    EXPECT_EQ(parameter, 0);
+    RunFreelyAndInSteps(builder, 7, [](const TestMachine& machine) {
+        const std::span<VmCell> moved = VmGetArrayCells(*machine, 1);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(moved[i].Get<double>(), i + 1.0) << "element " << i;
+            EXPECT_EQ(VmGetArrayCells(*machine, 0)[i].Get<double>(), 0.0) << "element " << i;
+        }
+        int address = 0;
+        int parameter = 0;
+        EXPECT_EQ(VmGetLastError(*machine, &address, &parameter), Error::ArrayIndex);
+        EXPECT_EQ(address, 6);
+        EXPECT_EQ(parameter, 0);
+    });
 }
 
 TEST(TimerCommands, ATimerGrowsFromRunToRunUntilItIsStopped) {
