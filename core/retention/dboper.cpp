@@ -144,6 +144,17 @@ int DboperRead(const DboperHandle& image, int pointNo, DboperRecord& record) {
     });
 }
 
+int DboperReadRecords(const DboperHandle& image, int firstPointNo, std::span<DboperRecord> records) {
+    if (!HasPoint(image, firstPointNo) || records.size() > static_cast<std::size_t>(image.capacity - firstPointNo)) {
+        return Fail(kEINVAL);
+    }
+    return WithMedium(image, [&](DboperMedium& medium) {
+        return medium.Read(OffsetOf(firstPointNo), std::as_writable_bytes(records)) < 0
+                   ? -1
+                   : static_cast<int>(records.size_bytes());
+    });
+}
+
 int DboperWrite(const DboperHandle& image, int pointNo, const DboperRecord& record) {
     if (!HasPoint(image, pointNo)) return Fail(kEINVAL);
     return WithMedium(image, [&](DboperMedium& medium) {

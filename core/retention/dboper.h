@@ -54,6 +54,9 @@ VELMORA_API int DboperWriteHead(const DboperHandle& image, const DboperHeader& h
 // Return the record size.
 VELMORA_API int DboperRead(const DboperHandle& image, int pointNo, DboperRecord& record);
 VELMORA_API int DboperWrite(const DboperHandle& image, int pointNo, const DboperRecord& record);
+// The records of consecutive points from `firstPointNo` on, in one read; the bytes read. EINVAL unless all of them
+// lie in the image.
+VELMORA_API int DboperReadRecords(const DboperHandle& image, int firstPointNo, std::span<DboperRecord> records);
 
 // Retain or forget the point's Status, its Value or both. The record size when it was written, 0 when nothing changed.
 VELMORA_API int DboperWritePoint(const DboperHandle& image, int pointNo, FlagSet<DboperFlags> what,

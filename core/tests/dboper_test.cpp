@@ -1,5 +1,8 @@
 #include "core/retention/dboper.h"
 
+#include <array>
+#include <cstring>
+
 #include "core/digest/crc.h"
 #include "core/tests/scratch_runtime.h"
 #include "platform/os/files.h"
@@ -53,6 +56,25 @@ TEST_P(Dboper, WhatOneProcessRetainsAnotherFindsWithCorrectCrcs) {
     EXPECT_EQ(header.crc32, Crc32(std::as_bytes(std::span{&header, 1}).subspan(8)));
     EXPECT_FAILS(DboperRead(again, kCapacity, record), -1, kEINVAL);
     EXPECT_FAILS(DboperRead(again, 0, record), -1, kEINVAL);
+}
+
+TEST_P(Dboper, RecordsReadTogetherAreThoseReadOneByOne) {
+    for (int no = 1; no < kCapacity; no += 2) {
+        DboperWritePoint(image_, no, kDboperStatusAndValue, kShared, {.value = 1.5 * no, .status = kState.status});
+    }
+    std::array<DboperRecord, kCapacity - 1> together;
+    ASSERT_EQ(DboperReadRecords(image_, 1, together), (kCapacity - 1) * 20);
+    for (int no = 1; no < kCapacity; ++no) {
+        DboperRecord alone;
+        ASSERT_EQ(DboperRead(image_, no, alone), 20);
+        EXPECT_EQ(std::memcmp(&alone, &together[no - 1], sizeof alone), 0) << no;
+    }
+    EXPECT_EQ(together[8].value, 13.5);
+    EXPECT_EQ(DboperReadRecords(image_, kCapacity - 1, std::span{together}.first(1)), 20);
+    EXPECT_EQ(DboperReadRecords(image_, 3, std::span{together}.first(0)), 0);
+    EXPECT_FAILS(DboperReadRecords(image_, 2, together), -1, kEINVAL);
+    EXPECT_FAILS(DboperReadRecords(image_, 0, std::span{together}.first(1)), -1, kEINVAL);
+    EXPECT_FAILS(DboperReadRecords(image_, kCapacity, std::span{together}.first(0)), -1, kEINVAL);
 }
 
 TEST_P(Dboper, WritesOnlyChangesAndForgetsAReplacedPoint) {

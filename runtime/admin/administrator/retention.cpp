@@ -1,5 +1,9 @@
 #include "runtime/admin/administrator/retention.h"
 
+#include <algorithm>
+#include <array>
+#include <span>
+
 #include "core/points/point_io.h"
 #include "runtime/admin/administrator/node_folders.h"
 #include "runtime/admin/common/log_failure.h"
@@ -7,6 +11,7 @@
 namespace velmora {
 namespace {
 
+constexpr int kCopyBlock = 1024;  // records read at once when changes are copied to the medium
 constexpr PointStatusWord kRestoredStatus = kRetainedStatus | PointStatus::Invalid | PointStatus::Write;
 
 bool IsRetained(const PointRecord& point) {
@@ -173,13 +178,22 @@ void Retention::CopyToMedium() {
             return;
         }
         lastCopyCycle_ = work_.header->cycleNo;
-        for (int no = 1; no < std::ssize(work_.points); ++no) {
-            DboperRecord record;
-            if (DboperRead(section_, no, record) < 0 || !record.flags.Has(DboperFlags::Changed)) continue;
-            if (record.flags.HasAny(kDboperStatusAndValue) ? CopyRecord(no, record) : DeleteRecord(no)) {
-                ++copied;
-            } else {
-                mediumFailed_ = true;
+        // A block of records at a time: a read of each record alone, with its lock, took a plant of 50,000 points
+        // 2 ms, as long as the rest of its cycle.
+        std::array<DboperRecord, kCopyBlock> block;
+        const int end = std::min(static_cast<int>(std::ssize(work_.points)), section_.capacity);
+        for (int first = 1; first < end; first += kCopyBlock) {
+            const std::span<DboperRecord> records = std::span{block}.first(std::min(kCopyBlock, end - first));
+            if (DboperReadRecords(section_, first, records) < 0) continue;
+            for (int no = first; const DboperRecord& record : records) {
+                if (record.flags.Has(DboperFlags::Changed)) {
+                    if (record.flags.HasAny(kDboperStatusAndValue) ? CopyRecord(no, record) : DeleteRecord(no)) {
+                        ++copied;
+                    } else {
+                        mediumFailed_ = true;
+                    }
+                }
+                ++no;
             }
         }
     }

@@ -114,6 +114,26 @@ TEST(NodeStop, AKilledAdministratorTakesItsTasksAlongAndItsSuccessorHasTheLastCo
     EXPECT_EQ(node.Value("Kept"), 42);
 }
 
+TEST(NodeRetention, ChangesOfAPlantOfThousandsOfPointsAllReachTheMedium) {
+    NodeConfig config;
+    config.AddTask(kFirstStub);
+    constexpr int kPoints = 2'100;
+    const std::vector<int> retained = {1, 2, 1023, 1024, 1025, 1026, 2047, 2048, 2049, kPoints};
+    for (int no = 1; no <= kPoints; ++no)
+        config.AddPoint(StrPrintf("P%d", no)).fDboper = std::ranges::count(retained, no) > 0 ? 1 : 0;
+    TestNode node{config, WithStubs()};
+    for (const int no : retained) node.Write(no, no + 0.5);
+    node.Write(3, 7);  // not retained
+    for (const int no : retained) EXPECT_TRUE(WaitUntil([&] { return ValueOnMedium(node, no) == no + 0.5; })) << no;
+    EXPECT_EQ(ValueOnMedium(node, 3), 0);
+
+    // A second change of some of them is copied in its turn too.
+    for (const int no : {2, 1025, kPoints}) node.Write(no, -no);
+    for (const int no : {2, 1025, kPoints})
+        EXPECT_TRUE(WaitUntil([&] { return ValueOnMedium(node, no) == -no; })) << no;
+    EXPECT_EQ(ValueOnMedium(node, 1024), 1024.5);
+}
+
 void ListForStartup(const StartupSection& section) {
     ASSERT_TRUE(EnsureFolder(StartupListPath().parent_path()));
     ASSERT_TRUE(ReplaceFile(StartupListPath(), StartupSectionText(1, section)));
