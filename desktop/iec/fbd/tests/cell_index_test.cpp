@@ -63,13 +63,14 @@ TEST(CellIndex, CellsRoundDownRepeatsGoOnlyWhenAskedAndAnEmptyIndexFindsNothing)
 
     for (const auto repeats : {TCellIndex<Mark>::TRepeats::Keep, TCellIndex<Mark>::TRepeats::Drop}) {
         TCellIndex<Mark> index;
-        for (const Mark mark :
-             {Mark{CellKey(1, -1), 1}, Mark{CellKey(1, -1), 1}, Mark{CellKey(1, -1), 2}, Mark{CellKey(-1, 1), 1}}) {
+        for (const Mark mark : {Mark{CellKey(1, -1), 1}, Mark{CellKey(1, -1), 1}, Mark{CellKey(-1, 1), 1},
+                                Mark{CellKey(1, -1), 2}, Mark{CellKey(1, -1), 1}}) {
             index.Add(mark);
         }
         index.Seal(repeats);
         const bool drop = repeats == TCellIndex<Mark>::TRepeats::Drop;
-        EXPECT_EQ(Ids(index.At(CellKey(1, -1))), drop ? std::vector<int>({1, 2}) : std::vector<int>({1, 1, 2}));
+        // Only a repeat of the entry just before it in its cell goes.
+        EXPECT_EQ(Ids(index.At(CellKey(1, -1))), drop ? std::vector<int>({1, 2, 1}) : std::vector<int>({1, 1, 2, 1}));
         EXPECT_EQ(Ids(index.At(CellKey(-1, 1))), std::vector<int>{1});
         EXPECT_TRUE(index.At(CellKey(1, 1)).empty());
     }
