@@ -186,6 +186,29 @@ TEST_F(StoredText, LooseFormsAreReadAndPrintedInTheStrictOne) {
     EXPECT_EQ(node.properties[2].value.AsString(), "aЯ"_cp);
 }
 
+// Names are kept inside their nodes up to a length and beyond it on their own; wide strings only where there is one.
+TEST_F(StoredText, TreesKeepLongNamesAndWideStringsThroughCopiesAndMoves) {
+    const std::string longName = "Outer." + std::string(60, 'n');
+    for (const std::string& name : {std::string{"A"}, std::string(32, 'b'), std::string(33, 'c'), longName}) {
+        const std::string text = Format("object T\r\n  %s = 'a'#1071\r\n  Short = 1\r\nend\r\n", name);
+        TObjectNode tree = ParseObjectText(text);
+        ASSERT_EQ(tree.properties[0].name, name);
+
+        const TObjectNode copy = tree;
+        TObjectNode moved = std::move(tree);
+        EXPECT_EQ(PrintObjectText(copy), text);
+        EXPECT_EQ(PrintObjectText(moved), text);
+
+        // Over names shorter and longer, and grown past the room inside.
+        for (TPropertyNode& property : moved.properties) property.name = copy.properties[0].name;
+        moved.properties[1] = std::move(moved.properties[0]);
+        moved.properties[1].name.append(moved.properties[1].name).append(".");
+        EXPECT_EQ(moved.properties[1].name, name + name + ".");
+        EXPECT_EQ(moved.properties[1].value, copy.properties[0].value);
+        EXPECT_NE(copy.properties[1].value, copy.properties[0].value);
+    }
+}
+
 TEST_F(StoredText, RealsKeepSixteenDigitsAndTheExtremesSurvive) {
     const std::pair<double, const char*> cases[] = {
         {1.5, "1.500000000000000000"},

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <stdexcept>
 
 #include "platform/base/number_text.h"
 #include "platform/base/strings.h"
@@ -138,5 +140,55 @@ const TValueNode& TValueNode::Expect(TValueKind expected) const {
 }
 
 bool TValueNode::operator==(const TValueNode& other) const = default;
+
+void TNodeName::reserve(std::size_t capacity) {
+    if (capacity <= capacity_) return;
+    if (capacity > std::numeric_limits<std::uint32_t>::max()) throw std::length_error{"Name too long"};
+    const std::size_t grown = std::min<std::size_t>(std::max<std::size_t>(capacity, 2 * std::size_t{capacity_}),
+                                                    std::numeric_limits<std::uint32_t>::max());
+    auto room = std::make_unique_for_overwrite<char[]>(grown);
+    std::copy_n(data_, size_, room.get());
+    Release();
+    data_ = room.release();
+    capacity_ = static_cast<std::uint32_t>(grown);
+}
+
+TNodeName& TNodeName::append(std::string_view text) {
+    // A text of this name's own characters stays readable while the room grows.
+    if (size_ + text.size() > capacity_) {
+        const std::string copy{text};
+        reserve(size_ + copy.size());
+        return append(copy);
+    }
+    std::copy_n(text.data(), text.size(), data_ + size_);
+    size_ += static_cast<std::uint32_t>(text.size());
+    return *this;
+}
+
+TNodeName& TNodeName::append(std::size_t count, char c) {
+    reserve(size_ + count);
+    std::fill_n(data_ + size_, count, c);
+    size_ += static_cast<std::uint32_t>(count);
+    return *this;
+}
+
+void TNodeName::Release() noexcept {
+    if (OnHeap()) delete[] data_;
+    data_ = inside_;
+    capacity_ = kInside;
+}
+
+void TNodeName::Take(TNodeName& other) noexcept {
+    if (other.OnHeap()) {
+        data_ = other.data_;
+        capacity_ = other.capacity_;
+        other.data_ = other.inside_;
+        other.capacity_ = kInside;
+    } else {
+        std::copy_n(other.inside_, other.size_, inside_);
+    }
+    size_ = other.size_;
+    other.size_ = 0;
+}
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -32,10 +33,57 @@ enum class TValueKind {
 
 struct TItemNode;
 
+// The characters of a wide string as written. Only such values have any, and the others keep a pointer's room for it.
+class TWideText {
+public:
+    TWideText() noexcept = default;
+    TWideText(const TWideText& other) : units_{Copy(other)} {}
+    TWideText(TWideText&&) noexcept = default;
+    TWideText& operator=(const TWideText& other) {
+        if (this != &other) units_ = Copy(other);
+        return *this;
+    }
+    TWideText& operator=(TWideText&&) noexcept = default;
+    TWideText& operator=(std::u16string units) {
+        Units() = std::move(units);
+        return *this;
+    }
+    TWideText& operator+=(std::u16string_view more) {
+        Units() += more;
+        return *this;
+    }
+    TWideText& operator+=(char16_t unit) {
+        Units() += unit;
+        return *this;
+    }
+
+    operator std::u16string_view() const noexcept {
+        return units_ ? std::u16string_view{*units_} : std::u16string_view{};
+    }
+    std::size_t size() const noexcept { return std::u16string_view{*this}.size(); }
+    const char16_t* begin() const noexcept { return std::u16string_view{*this}.data(); }
+    const char16_t* end() const noexcept { return begin() + size(); }
+
+    friend bool operator==(const TWideText& left, const TWideText& right) noexcept {
+        return std::u16string_view{left} == std::u16string_view{right};
+    }
+
+private:
+    static std::unique_ptr<std::u16string> Copy(const TWideText& other) {
+        return other.units_ ? std::make_unique<std::u16string>(*other.units_) : nullptr;
+    }
+    std::u16string& Units() {
+        if (!units_) units_ = std::make_unique<std::u16string>();
+        return *units_;
+    }
+
+    std::unique_ptr<std::u16string> units_;
+};
+
 struct TValueNode {
     TValueKind kind = TValueKind::Identifier;
     std::string text;  // a number without its letter, an identifier, a string (a wide one in CP1251) or bytes
-    std::u16string wide;
+    TWideText wide;
     std::vector<TValueNode> elements;  // of a set or a list
     std::vector<TItemNode> items;      // of a collection
 
@@ -64,8 +112,64 @@ struct TValueNode {
     bool operator==(const TValueNode& other) const;
 };
 
+// A property's name, kept inside its node up to a length that dotted names seldom pass: a string keeps only 15
+// characters inside, and `OrigSize.OrigLeft` would take an allocation of its own in every node.
+class TNodeName {
+public:
+    TNodeName() noexcept = default;
+    TNodeName(std::string_view text) { append(text); }
+    TNodeName(const char* text) : TNodeName{std::string_view{text}} {}
+    TNodeName(const TNodeName& other) : TNodeName{other.View()} {}
+    TNodeName(TNodeName&& other) noexcept { Take(other); }
+    TNodeName& operator=(const TNodeName& other) {
+        if (this != &other) {
+            clear();
+            append(other.View());
+        }
+        return *this;
+    }
+    TNodeName& operator=(TNodeName&& other) noexcept {
+        if (this != &other) {
+            Release();
+            Take(other);
+        }
+        return *this;
+    }
+    ~TNodeName() { Release(); }
+
+    operator std::string_view() const noexcept { return View(); }
+    std::string_view View() const noexcept { return {data_, size_}; }
+    const char* data() const noexcept { return data_; }
+    std::size_t size() const noexcept { return size_; }
+    bool empty() const noexcept { return size_ == 0; }
+
+    void clear() noexcept { size_ = 0; }
+    void reserve(std::size_t capacity);
+    TNodeName& append(std::string_view text);
+    TNodeName& append(std::size_t count, char c);
+
+    friend bool operator==(const TNodeName& left, const TNodeName& right) noexcept {
+        return left.View() == right.View();
+    }
+    friend bool operator==(const TNodeName& left, std::string_view right) noexcept { return left.View() == right; }
+    friend bool operator==(const TNodeName& left, const char* right) noexcept { return left.View() == right; }
+
+private:
+    static constexpr std::size_t kInside = 32;
+
+    bool OnHeap() const noexcept { return data_ != inside_; }
+    void Release() noexcept;
+    void Take(TNodeName& other) noexcept;
+
+    char* data_ = inside_;
+    // Lengths in 32 bits keep the node small; no name comes near that.
+    std::uint32_t size_ = 0;
+    std::uint32_t capacity_ = kInside;
+    char inside_[kInside];
+};
+
 struct TPropertyNode {
-    std::string name;  // dotted for a sub-object's property
+    TNodeName name;  // dotted for a sub-object's property
     TValueNode value;
     bool operator==(const TPropertyNode&) const = default;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <utility>
 
 #include "platform/base/number_text.h"
@@ -14,33 +15,45 @@ namespace {
 constexpr char kQuote = '\'';
 constexpr char kEndOfText = '\0';
 
-bool IsHexDigit(char c) {
-    return IsAsciiDigit(c) || (ToUpperAscii(c) >= 'A' && ToUpperAscii(c) <= 'F');
-}
-
-bool StartsIdentifier(char c) {
-    return IsAsciiLetter(c) || c == '_';
-}
-
-// Which characters may stand in an identifier, by code: one load where the test would take three ranges.
-constexpr auto kIdentChars = [] {
-    std::array<bool, 256> chars{};
-    for (int code = 0; code < 256; ++code) chars[static_cast<std::size_t>(code)] = IsIdentChar(static_cast<char>(code));
-    return chars;
-}();
-
-// Character classes as types of their own, so that each scan has its test inlined.
-constexpr auto kDigit = [](char c) { return IsAsciiDigit(c); };
-constexpr auto kHexDigit = [](char c) { return IsHexDigit(c); };
-constexpr auto kIdentChar = [](char c) { return kIdentChars[static_cast<unsigned char>(c)]; };
-
-std::optional<TValueKind> KindOfSuffix(char letter) {
+constexpr std::optional<TValueKind> KindOfSuffix(char letter) {
     switch (ToUpperAscii(letter)) {
         case 'S': return TValueKind::Single;
         case 'C': return TValueKind::Currency;
         case 'D': return TValueKind::Date;
         default: return std::nullopt;
     }
+}
+
+// What each character may be, by code: one load where a test would take several ranges.
+enum TCharClass : std::uint8_t {
+    kBlank = 1,  // skipped between tokens; a zero byte ends a text as its end does
+    kIdentStart = 2,
+    kIdent = 4,
+    kDigit = 8,
+    kHexDigit = 16,
+    kStringRun = 32,   // stands inside quotes as it is
+    kNumberTail = 64,  // may go on a number after its digits: a fraction, an exponent or a suffix
+};
+
+constexpr auto kClasses = [] {
+    std::array<std::uint8_t, 256> classes{};
+    for (int code = 0; code < 256; ++code) {
+        const char c = static_cast<char>(code);
+        std::uint8_t bits = 0;
+        if (c != kEndOfText && IsBlankChar(c)) bits |= kBlank;
+        if (IsAsciiLetter(c) || c == '_') bits |= kIdentStart;
+        if (IsIdentChar(c)) bits |= kIdent;
+        if (IsAsciiDigit(c)) bits |= kDigit;
+        if (IsAsciiDigit(c) || (ToUpperAscii(c) >= 'A' && ToUpperAscii(c) <= 'F')) bits |= kHexDigit;
+        if (c != kQuote && c != '\r' && c != '\n') bits |= kStringRun;
+        if (c == '.' || ToUpperAscii(c) == 'E' || KindOfSuffix(c)) bits |= kNumberTail;
+        classes[static_cast<std::size_t>(code)] = bits;
+    }
+    return classes;
+}();
+
+constexpr bool Is(char c, TCharClass charClass) {
+    return (kClasses[static_cast<unsigned char>(c)] & charClass) != 0;
 }
 
 // Collects a string into its node, which turns wide at its first character code of 128 or more.
@@ -52,7 +65,7 @@ public:
         if (node_.kind == TValueKind::WideString) {
             node_.wide += ToUtf16(run);
         } else {
-            node_.text += run;
+            node_.text.append(run);
         }
     }
 
@@ -67,7 +80,7 @@ public:
     }
 
     void Finish() {
-        if (node_.kind == TValueKind::WideString) node_.text = FromUtf16(node_.wide);
+        if (node_.kind == TValueKind::WideString) node_.text = FromUtf16(std::u16string_view{node_.wide});
     }
 
 private:
@@ -76,54 +89,73 @@ private:
 
 enum class TKeyword { None, End, Object, Inherited, Inline, Item };
 
-constexpr std::pair<std::string_view, TKeyword> kKeywords[] = {
-    {"end", TKeyword::End},       {"object", TKeyword::Object}, {"inherited", TKeyword::Inherited},
-    {"inline", TKeyword::Inline}, {"item", TKeyword::Item},
-};
-
-constexpr bool StartsKeyword(char lower) {
-    return std::ranges::any_of(kKeywords, [lower](const auto& entry) { return entry.first.front() == lower; });
-}
-
+// Told by length first, then without case.
 TKeyword KeywordOf(std::string_view word) {
-    for (const auto& [text, keyword] : kKeywords) {
-        if (word.size() == text.size() && EqualsNoCaseAscii(word, text)) return keyword;
+    switch (word.size()) {
+        case 3: return EqualsNoCaseAscii(word, "end") ? TKeyword::End : TKeyword::None;
+        case 4: return EqualsNoCaseAscii(word, "item") ? TKeyword::Item : TKeyword::None;
+        case 6:
+            if (EqualsNoCaseAscii(word, "object")) return TKeyword::Object;
+            return EqualsNoCaseAscii(word, "inline") ? TKeyword::Inline : TKeyword::None;
+        case 9: return EqualsNoCaseAscii(word, "inherited") ? TKeyword::Inherited : TKeyword::None;
+        default: return TKeyword::None;
     }
-    return TKeyword::None;
 }
 
-std::string_view KeywordText(TKeyword keyword) {
-    return std::ranges::find(kKeywords, keyword, &std::pair<std::string_view, TKeyword>::second)->first;
-}
-
-// Every node is parsed where it will stay: a value moved into its place costs as much as reading it.
-class Parser {
+// How many nodes the next list will hold: as many as the last one held, and a few at least, as neighbours in a text
+// are mostly alike and short lists of several lengths alternate. Each node is then made where it stays, where a list
+// grown from nothing moves them several times. A guess far too large gives its room back.
+class TCountGuess {
 public:
-    Parser(std::string_view text, std::size_t offset) : text_{text}, at_{std::min(offset, text.size())} {}
-
-    std::size_t Offset() const { return at_; }
-
-    void Root(TObjectNode& node) { Object(node, KeywordAhead(), 0); }
+    template <class Node>
+    void Reserve(std::vector<Node>& list) const {
+        list.reserve(std::max(count_, kLeast));
+    }
+    template <class Node>
+    void Settle(std::vector<Node>& list) {
+        count_ = list.size();
+        if (list.capacity() > 2 * count_ + kLeast) list.shrink_to_fit();
+    }
 
 private:
-    // The keyword that opens the object has been looked at already: each word is told apart once.
+    static constexpr std::size_t kLeast = 8;
+    std::size_t count_ = 0;
+};
+
+// Every node is parsed where it will stay: a value moved into its place costs as much as reading it. The place in the
+// text is a pointer, as every scan steps through characters.
+class Parser {
+public:
+    Parser(std::string_view text, std::size_t offset)
+        : begin_{text.data()}, end_{text.data() + text.size()}, at_{begin_ + std::min(offset, text.size())} {}
+
+    std::size_t Offset() const { return static_cast<std::size_t>(at_ - begin_); }
+
+    void Root(TObjectNode& node) {
+        const std::string_view word = WordAhead();
+        Object(node, KeywordAhead(word), 0);
+    }
+
+private:
+    // The keyword that opens the object has been told apart already: each word is scanned once.
     void Object(TObjectNode& node, TKeyword opening, int depth) {
         CheckDepth(depth);
         Header(node, opening);
-        TKeyword next = KeywordAhead();
-        {
-            TNodeScratch<TPropertyNode> properties;
-            while (!EndsProperties(next)) {
-                Property(properties.List().emplace_back(), depth);
-                next = KeywordAhead();
-            }
-            node.properties = properties.Take();
+        std::string_view word = WordAhead();
+        TKeyword next = KeywordAhead(word);
+        propertyCount_.Reserve(node.properties);
+        while (!EndsProperties(next)) {
+            Property(node.properties.emplace_back(), word, depth);
+            word = WordAhead();
+            next = KeywordAhead(word);
         }
+        propertyCount_.Settle(node.properties);
         while (next != TKeyword::End) {
             Object(node.children.emplace_back(), next, depth + 1);
-            next = KeywordAhead();
+            word = WordAhead();
+            next = KeywordAhead(word);
         }
-        SkipKeyword(TKeyword::End);
+        at_ += word.size();
     }
 
     void Header(TObjectNode& node, TKeyword opening) {
@@ -134,7 +166,7 @@ private:
         } else if (opening != TKeyword::Object) {
             Fail("'OBJECT' expected");
         }
-        SkipKeyword(opening);
+        Run<kIdent>();
         Identifier(node.className);
         if (Accept(':')) {
             node.name = std::move(node.className);
@@ -153,8 +185,9 @@ private:
         return position;
     }
 
-    void Property(TPropertyNode& property, int depth) {
-        DottedIdentifier(property.name);
+    // `word` is the first part of its name, scanned already, where the property starts with one.
+    void Property(TPropertyNode& property, std::string_view word, int depth) {
+        DottedIdentifier(property.name, word);
         Expect('=');
         Value(property.value, depth);
     }
@@ -170,32 +203,33 @@ private:
         }
     }
 
+    // Starts at the next token.
     void SimpleValue(TValueNode& value) {
         const char first = NextToken();
-        if (StartsIdentifier(first)) {
+        if (Is(first, kIdentStart)) {
             value.kind = TValueKind::Identifier;
-            return DottedIdentifier(value.text);
+            return DottedIdentifier(value.text, {});
         }
         if (first == kQuote || first == '#') return String(value);
-        if (IsAsciiDigit(first) || first == '-' || first == '$') return Number(value);
+        if (Is(first, kDigit) || first == '-' || first == '$') return Number(value);
         Fail("Invalid property value");
     }
 
     void Set(TValueNode& set) {
-        TNodeScratch<TValueNode> elements;
-        while (!Accept(']')) {
-            if (!elements.List().empty()) Expect(',');
-            SimpleValue(elements.List().emplace_back());
-        }
         set.kind = TValueKind::Set;
-        set.elements = elements.Take();
+        elementCount_.Reserve(set.elements);
+        while (!Accept(']')) {
+            if (!set.elements.empty()) Expect(',');
+            SimpleValue(set.elements.emplace_back());
+        }
+        elementCount_.Settle(set.elements);
     }
 
     void List(TValueNode& list, int depth) {
-        TNodeScratch<TValueNode> elements;
-        while (!Accept(')')) Value(elements.List().emplace_back(), depth);
         list.kind = TValueKind::List;
-        list.elements = elements.Take();
+        elementCount_.Reserve(list.elements);
+        while (!Accept(')')) Value(list.elements.emplace_back(), depth);
+        elementCount_.Settle(list.elements);
     }
 
     void Collection(TValueNode& collection, int depth) {
@@ -204,18 +238,25 @@ private:
             if (!AcceptKeyword(TKeyword::Item)) Fail("'ITEM' expected");
             TItemNode& item = collection.items.emplace_back();
             item.order = Position();
-            TNodeScratch<TPropertyNode> properties;
-            while (!AcceptKeyword(TKeyword::End)) Property(properties.List().emplace_back(), depth);
-            item.properties = properties.Take();
+            propertyCount_.Reserve(item.properties);
+            for (;;) {
+                const std::string_view word = WordAhead();
+                if (KeywordAhead(word) == TKeyword::End) {
+                    at_ += word.size();
+                    break;
+                }
+                Property(item.properties.emplace_back(), word, depth);
+            }
+            propertyCount_.Settle(item.properties);
         }
     }
 
     void Binary(TValueNode& binary) {
         binary.kind = TValueKind::Binary;
         while (!Accept('}')) {
-            if (!IsHexDigit(Peek()) || !IsHexDigit(Peek(1))) Fail("Invalid binary value");
+            if (!Is(Peek(), kHexDigit) || !Is(Peek(1), kHexDigit)) Fail("Invalid binary value");
             std::uint8_t byte = 0;
-            std::from_chars(&text_[at_], &text_[at_] + 2, byte, 16);
+            std::from_chars(at_, at_ + 2, byte, 16);
             binary.text += static_cast<char>(byte);
             at_ += 2;
         }
@@ -223,15 +264,20 @@ private:
 
     void Number(TValueNode& number) {
         NextToken();
-        const std::size_t start = at_;
-        if (AcceptAdjacent("$")) {
-            RequireRun(kHexDigit, "Number expected");
+        const char* const start = at_;
+        if (AcceptAdjacent('$')) {
+            RequireRun<kHexDigit>("Number expected");
             number.kind = TValueKind::Integer;
             Fill(number.text, start);
             return;
         }
-        AcceptAdjacent("-");
-        RequireRun(kDigit, "Number expected");
+        AcceptAdjacent('-');
+        RequireRun<kDigit>("Number expected");
+        // Most numbers are whole and stand alone: the blank or the bracket after them tells at once.
+        if (at_ != end_ && !Is(*at_, kNumberTail)) {
+            number.kind = TValueKind::Integer;
+            return Fill(number.text, start);
+        }
         const TValueKind kind = SkipRealTail() ? TValueKind::Real : TValueKind::Integer;
         const auto suffixKind = KindOfSuffix(Peek());
         number.kind = suffixKind.value_or(kind);
@@ -241,11 +287,11 @@ private:
 
     // Tells whether there was a fraction or an exponent.
     bool SkipRealTail() {
-        const bool fraction = AcceptAdjacent(".");
-        Run(kDigit);
-        if (!AcceptAdjacent("Ee")) return fraction;
-        AcceptAdjacent("+-");
-        RequireRun(kDigit, "Number expected");
+        const bool fraction = AcceptAdjacent('.');
+        if (fraction) Run<kDigit>();
+        if (!AcceptAdjacent('E') && !AcceptAdjacent('e')) return fraction;
+        if (!AcceptAdjacent('+')) AcceptAdjacent('-');
+        RequireRun<kDigit>("Number expected");
         return true;
     }
 
@@ -254,7 +300,7 @@ private:
         do {
             if (NextToken() != kQuote && Peek() != '#') Fail("String expected");
             while (Peek() == kQuote || Peek() == '#') {
-                if (text_[at_++] == '#') {
+                if (*at_++ == '#') {
                     string.AppendCode(CharacterCode());
                 } else {
                     QuotedRun(string);
@@ -265,31 +311,37 @@ private:
     }
 
     void QuotedRun(StringCollector& string) {
-        string.Append(Run([](char c) { return c != kQuote && c != '\r' && c != '\n'; }));
-        if (!AcceptAdjacent("'")) Fail("Invalid string constant");
+        string.Append(Run<kStringRun>());
+        if (!AcceptAdjacent(kQuote)) Fail("Invalid string constant");
         if (Peek() == kQuote) string.Append("'");  // doubled: this one also opens the next run
     }
 
     char16_t CharacterCode() {
-        const std::string_view digits = Run(kDigit);
+        const std::string_view digits = Run<kDigit>();
         std::uint16_t code = 0;
         if (std::from_chars(digits.begin(), digits.end(), code).ec != std::errc{}) Fail("Invalid string constant");
         return code;
     }
 
     void Identifier(std::string& name) {
-        if (!StartsIdentifier(NextToken())) Fail("Identifier expected");
-        Fill(name, Run(kIdentChar));
+        if (!Is(NextToken(), kIdentStart)) Fail("Identifier expected");
+        Fill(name, Run<kIdent>());
     }
 
-    // Taken as one run where no blank stands beside a dot, as written.
-    void DottedIdentifier(std::string& name) {
-        if (!StartsIdentifier(NextToken())) Fail("Identifier expected");
-        const std::size_t start = at_;
-        Run(kIdentChar);
-        while (Peek() == '.' && StartsIdentifier(Peek(1))) {
+    // Taken as one run where no blank stands beside a dot, as written. The first part may have been scanned already.
+    template <class Name>
+    void DottedIdentifier(Name& name, std::string_view scanned) {
+        const char* start = scanned.data();
+        if (scanned.empty()) {
+            if (!Is(NextToken(), kIdentStart)) Fail("Identifier expected");
+            start = at_;
+            Run<kIdent>();
+        } else {
+            at_ = start + scanned.size();
+        }
+        while (Peek() == '.' && Is(Peek(1), kIdentStart)) {
             ++at_;
-            Run(kIdentChar);
+            Run<kIdent>();
         }
         Fill(name, start);
         std::string part;
@@ -302,24 +354,32 @@ private:
     // The end of an object's properties: its "end" or its first child.
     static bool EndsProperties(TKeyword keyword) { return keyword != TKeyword::None && keyword != TKeyword::Item; }
 
-    // The keyword that the next word is. A property may be named like one: then "=" or "." follows.
-    TKeyword KeywordAhead() {
-        if (!StartsKeyword(ToLowerAscii(NextToken()))) return TKeyword::None;
-        const std::size_t start = at_;
-        TKeyword keyword = KeywordOf(Run(kIdentChar));
-        if (keyword != TKeyword::None && (Accept('=') || Accept('.'))) keyword = TKeyword::None;
+    // The word that begins at the next token, when it starts an identifier; the place stays before it.
+    std::string_view WordAhead() {
+        if (!Is(NextToken(), kIdentStart)) return {};
+        const char* const start = at_;
+        const std::string_view word = Run<kIdent>();
         at_ = start;
-        return keyword;
+        return word;
+    }
+
+    // The keyword that `word`, just ahead, is. A property may be named like one: then "=" or "." follows.
+    TKeyword KeywordAhead(std::string_view word) {
+        const TKeyword keyword = KeywordOf(word);
+        if (keyword == TKeyword::None) return keyword;
+        const char* const start = at_;
+        at_ += word.size();
+        const bool named = Accept('=') || Accept('.');
+        at_ = start;
+        return named ? TKeyword::None : keyword;
     }
 
     bool AcceptKeyword(TKeyword keyword) {
-        if (KeywordAhead() != keyword) return false;
-        SkipKeyword(keyword);
+        const std::string_view word = WordAhead();
+        if (KeywordAhead(word) != keyword) return false;
+        at_ += word.size();
         return true;
     }
-
-    // Steps over the keyword that KeywordAhead has found.
-    void SkipKeyword(TKeyword keyword) { at_ += KeywordText(keyword).size(); }
 
     bool Accept(char symbol) {
         if (NextToken() != symbol) return false;
@@ -331,42 +391,48 @@ private:
         if (!Accept(symbol)) Fail(QuotedStr({&symbol, 1}) + " expected");
     }
 
-    bool AcceptAdjacent(std::string_view anyOf) {
-        if (std::ranges::find(anyOf, Peek()) == anyOf.end()) return false;
+    bool AcceptAdjacent(char symbol) {
+        if (at_ == end_ || *at_ != symbol) return false;
         ++at_;
         return true;
     }
 
     // Skips blanks and gives the first character after them.
     char NextToken() {
-        Run([](char c) { return c != kEndOfText && IsBlankChar(c); });
+        Run<kBlank>();
         return Peek();
     }
 
-    char Peek(std::size_t ahead = 0) const { return at_ + ahead < text_.size() ? text_[at_ + ahead] : kEndOfText; }
+    char Peek(std::size_t ahead = 0) const {
+        return static_cast<std::size_t>(end_ - at_) > ahead ? at_[ahead] : kEndOfText;
+    }
 
-    // Through pointers: the view's checked subscript would cost more than the test of each character.
-    template <class Predicate>
-    std::string_view Run(Predicate belongs) {
-        const char* const start = text_.data() + at_;
-        const char* const end = text_.data() + text_.size();
+    // Through locals: the members could alias the characters, and would be stored at every step.
+    template <TCharClass charClass>
+    std::string_view Run() {
+        const char* const start = at_;
+        const char* const end = end_;
         const char* past = start;
-        while (past != end && belongs(*past)) ++past;
-        at_ += static_cast<std::size_t>(past - start);
+        while (past != end && Is(*past, charClass)) ++past;
+        at_ = past;
         return {start, static_cast<std::size_t>(past - start)};
     }
 
     // A node's text is still empty here, and appending to it skips the checks that a replacement makes.
-    static void Fill(std::string& target, std::string_view text) {
+    template <class Text>
+    static void Fill(Text& target, std::string_view text) {
         target.clear();
         target.append(text);
     }
     // From `start` to the current place.
-    void Fill(std::string& target, std::size_t start) const { Fill(target, {text_.data() + start, at_ - start}); }
+    template <class Text>
+    void Fill(Text& target, const char* start) const {
+        Fill(target, {start, static_cast<std::size_t>(at_ - start)});
+    }
 
-    template <class Predicate>
-    void RequireRun(Predicate belongs, const char* message) {
-        if (Run(belongs).empty()) Fail(message);
+    template <TCharClass charClass>
+    void RequireRun(const char* message) {
+        if (Run<charClass>().empty()) Fail(message);
     }
 
     void CheckDepth(int depth) const {
@@ -374,11 +440,14 @@ private:
     }
 
     [[noreturn]] void Fail(const std::string& message) const {
-        throw EParserError{message, 1 + static_cast<int>(std::ranges::count(text_.substr(0, at_), '\n'))};
+        throw EParserError{message, 1 + static_cast<int>(std::count(begin_, at_, '\n'))};
     }
 
-    std::string_view text_;
-    std::size_t at_;
+    const char* begin_;
+    const char* end_;
+    const char* at_;
+    TCountGuess propertyCount_;
+    TCountGuess elementCount_;
 };
 
 }  // namespace
