@@ -59,7 +59,13 @@ std::string Outcome(std::mt19937& dice) {
             case 3: pinned.push_back(&diagram.Function(kFunctions[roll(4)], cell)); break;
             case 4: pinned.push_back(&diagram.Block("TON", roll(2) != 0 ? "t0" : "", cell)); break;
             case 5: diagram.Crossing({roll(kSpread), roll(kSpread)}); break;
-            case 6: diagram.Line({roll(kSpread), roll(kSpread)}, {roll(kSpread), roll(kSpread)}); break;
+            case 6: {
+                // Rolled one after the other, as a call's arguments may be taken in any order.
+                const TPoint to{roll(kSpread), roll(kSpread)};
+                const TPoint from{roll(kSpread), roll(kSpread)};
+                diagram.Line(from, to);
+                break;
+            }
             case 7: pinned.push_back(&diagram.Return(cell)); break;
             default: pinned.push_back(&diagram.Var("b0", cell)); break;
         }
