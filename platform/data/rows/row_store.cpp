@@ -202,7 +202,7 @@ std::span<const RowId> RowStore::Candidates(const std::vector<Column>& columns, 
     std::size_t keyHash = 0;
     for (std::size_t i = 0; i < columns.size(); ++i) keyHash = MixHash(keyHash, key[i]);
     const auto bucket = hash.find(keyHash);
-    return bucket == hash.end() ? std::span<const RowId>{} : bucket->second;
+    return bucket == hash.end() ? std::span<const RowId>{} : bucket->second.Rows();
 }
 
 std::size_t RowStore::HashOf(const std::vector<Column>& columns, const Row& row) const {
@@ -211,15 +211,40 @@ std::size_t RowStore::HashOf(const std::vector<Column>& columns, const Row& row)
     return hash;
 }
 
+void RowStore::KeyRows::Add(RowId row) {
+    if (Empty()) {
+        single_ = true;
+        one_ = row;
+        return;
+    }
+    if (single_) {
+        single_ = false;
+        many_.assign({one_});
+    }
+    many_.insert(std::ranges::lower_bound(many_, row), row);
+}
+
+void RowStore::KeyRows::Remove(RowId row) {
+    if (single_) {
+        single_ = false;
+        return;
+    }
+    many_.erase(std::ranges::lower_bound(many_, row));
+    if (many_.size() == 1) {
+        single_ = true;
+        one_ = many_.front();
+        many_.clear();
+    }
+}
+
 void RowStore::AddToHash(KeyHash& hash, const std::vector<Column>& columns, RowId row) const {
-    std::vector<RowId>& bucket = hash[HashOf(columns, At(row))];
-    bucket.insert(std::ranges::lower_bound(bucket, row), row);
+    hash[HashOf(columns, At(row))].Add(row);
 }
 
 void RowStore::RemoveFromHash(KeyHash& hash, const std::vector<Column>& columns, RowId row) const {
     const auto bucket = hash.find(HashOf(columns, At(row)));
-    bucket->second.erase(std::ranges::lower_bound(bucket->second, row));
-    if (bucket->second.empty()) hash.erase(bucket);
+    bucket->second.Remove(row);
+    if (bucket->second.Empty()) hash.erase(bucket);
 }
 
 }  // namespace velmora

@@ -89,7 +89,20 @@ private:
         Row original;
     };
     using Log = std::map<std::uint64_t, LogEntry>;
-    using KeyHash = std::unordered_map<std::size_t, std::vector<RowId>>;
+    // The rows of one hash of a key, ascending. Most keys have a row of their own, which then needs no block.
+    class KeyRows {
+    public:
+        std::span<const RowId> Rows() const { return single_ ? std::span{&one_, 1} : std::span<const RowId>{many_}; }
+        bool Empty() const { return !single_ && many_.empty(); }
+        void Add(RowId row);
+        void Remove(RowId row);  // one of them
+
+    private:
+        bool single_ = false;
+        RowId one_ = 0;              // the row while it is the only one
+        std::vector<RowId> many_{};  // all of them while there are more
+    };
+    using KeyHash = std::unordered_map<std::size_t, KeyRows>;
 
     // The one place where a single row changes.
     void Replace(RowId row, std::optional<Row> values);

@@ -63,6 +63,45 @@ TEST_F(Points, LocateAllGivesEveryRowOfTheKeyThatIsInSightAndFollowsEdits) {
     EXPECT_THAT(points.LocateAll("NODE", 2), testing::IsEmpty()) << "row 1 is filtered out";
 }
 
+// A key's rows as its hash keeps them while they come and go one by one, against a scan of every row.
+TEST_F(Points, LocateAllFollowsAKeyFromNoRowsToSeveralAndBack) {
+    points.Open();
+    const auto located = [&](int node) {
+        std::vector<int> found;
+        for (const TBookmark row : points.LocateAll("NODE", node)) {
+            points.GotoBookmark(row);
+            found.push_back(points.FieldByName("ID").AsInteger());
+        }
+        return found;
+    };
+    const auto scanned = [&](int node) {
+        std::vector<int> found;
+        for (points.First(); !points.Eof(); points.Next()) {
+            if (!points.FieldByName("NODE").IsNull() && points.FieldByName("NODE").AsInteger() == node) {
+                found.push_back(points.FieldByName("ID").AsInteger());
+            }
+        }
+        return found;
+    };
+    EXPECT_THAT(located(7), testing::IsEmpty());
+    const std::function<void()> steps[] = {
+        [&] { Change(points, 3, "NODE", 7); },  // a key's first row
+        [&] { Change(points, 1, "NODE", 7); },  // a second, before it
+        [&] { Add(points, 5, "new"); },
+        [&] { Change(points, 5, "NODE", 7); },  // a third, after them
+        [&] { Remove(points, 1); },             // the first of three
+        [&] { Change(points, 5, "NODE", 2); },  // back to one
+        [&] { Remove(points, 3); },             // none
+        [&] { Change(points, 4, "NODE", 7); },  // one again
+        [&] { points.CancelUpdates(); },
+    };
+    for (std::size_t step = 0; step < std::size(steps); ++step) {
+        steps[step]();
+        for (const int node : {0, 2, 3, 7})
+            EXPECT_EQ(located(node), scanned(node)) << "step " << step << ", node " << node;
+    }
+}
+
 TEST_F(Points, SearchesMatchWholeKeysUnlessToldOtherwise) {
     points.Open();
     EXPECT_FALSE(points.Locate("NAME", "ЕЛЬ"_cp));
