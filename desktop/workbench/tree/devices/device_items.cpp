@@ -272,10 +272,10 @@ TWorkbenchTreeItem* TCustomDeviceItem::AddDeviceItem(const TDataSet& rows) {
     return device;
 }
 
-void TCustomDeviceItem::AddPointItem(const TDataSet& rows) {
-    const std::int32_t pointId = IntegerOf(rows, "POINT_ID");
+void TCustomDeviceItem::AddPointItem(const PointFields& rows) {
+    const std::int32_t pointId = rows.Integer(PointFields::kPointId);
     const bool output = outputPoint_ != 0 && pointId == outputPoint_;
-    if (IntegerOf(rows, "DEVICE_ID") != ItemId() && !output) return;
+    if (rows.Integer(PointFields::kDeviceId) != ItemId() && !output) return;
     auto* point = dynamic_cast<TPointItem*>(FindChild(item_type::kPoint, pointId));
     if (point == nullptr) {
         const std::uint64_t version = ChildrenVersion();
@@ -340,10 +340,16 @@ void TCustomDeviceItem::LoadItems(bool mode, bool reload, bool recursive) {
 
 void TCustomDeviceItem::LoadPoints(TVelServerModule& module) {
     TClientDataSet2& points = module.DataSet("CFG_POINTS");
-    ForEachRowWith(points, "DEVICE_ID", ItemId(), [&](TDataSet& row) { AddPointItem(row); });
-    if (outputPoint_ != 0) {
-        ForEachRowWith(points, "POINT_ID", outputPoint_, [&](TDataSet& row) { AddPointItem(row); });
-    }
+    // Each pass may visit a clone of its own: its fields are found once a pass.
+    const auto add = [&](std::string_view key, std::int32_t value) {
+        std::optional<PointFields> fields;
+        ForEachRowWith(points, key, value, [&](TDataSet& row) {
+            if (!fields || !fields->Reads(row)) fields.emplace(row);
+            AddPointItem(*fields);
+        });
+    };
+    add("DEVICE_ID", ItemId());
+    if (outputPoint_ != 0) add("POINT_ID", outputPoint_);
 }
 
 void TCustomDeviceItem::ReloadForPoints(const ChangeNotice& notice) {

@@ -16,6 +16,7 @@
 namespace velmora {
 
 class TPointItem;
+struct PointFields;
 
 inline constexpr std::int32_t kIoDevices = 1;      // IE_TYPE of the devices a node reads and writes
 inline constexpr std::int32_t kServerDevices = 2;  // IE_TYPE of servers and export
@@ -98,7 +99,7 @@ private:
     void CopyDevices(const TStringList& rows);
     void DeleteDevices(const TStringList& rows);
     TWorkbenchTreeItem* AddDeviceItem(const TDataSet& rows);
-    void AddPointItem(const TDataSet& rows);
+    void AddPointItem(const PointFields& rows);
     void LoadChildren(TVelServerModule& module);
     void LoadPoints(TVelServerModule& module);
     // A notice of point rows that asks to read the children again. When it names its rows, nothing but points

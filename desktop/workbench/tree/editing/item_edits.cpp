@@ -90,6 +90,21 @@ std::string TextOf(const TDataSet& rows, std::string_view field) {
     return value == nullptr ? std::string{} : value->AsString();
 }
 
+RowFields::RowFields(const TDataSet& rows, std::initializer_list<std::string_view> names) : rows_{&rows} {
+    fields_.reserve(names.size());
+    for (const std::string_view name : names) fields_.push_back(rows.FindField(name));
+}
+
+std::int32_t RowFields::Integer(std::size_t field) const {
+    const TField* const value = fields_[field];
+    return value == nullptr || value->IsNull() ? 0 : value->AsInteger();
+}
+
+std::string RowFields::Text(std::size_t field) const {
+    const TField* const value = fields_[field];
+    return value == nullptr ? std::string{} : value->AsString();
+}
+
 }  // namespace velmora
 
 namespace velmora {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -87,6 +88,21 @@ inline void NotifyChange(TVelServerModule& module, TDataSet& rows, int code, std
 // The value of a field, 0 for null; and whether the data set has the field.
 std::int32_t IntegerOf(const TDataSet& rows, std::string_view field);
 std::string TextOf(const TDataSet& rows, std::string_view field);
+
+// Fields of one data set found by name once, to read many of its rows as IntegerOf and TextOf would, without a search
+// of the field list a row. It holds the data set's fields: it serves one pass over the rows and no longer.
+class RowFields {
+public:
+    RowFields(const TDataSet& rows, std::initializer_list<std::string_view> names);
+
+    bool Reads(const TDataSet& rows) const { return &rows == rows_; }
+    std::int32_t Integer(std::size_t field) const;
+    std::string Text(std::size_t field) const;
+
+private:
+    const TDataSet* rows_;
+    std::vector<const TField*> fields_;  // null for a field the data set lacks
+};
 
 }  // namespace velmora
 

@@ -65,12 +65,14 @@ const NamedPointRows& NamedPointRowsOf(const ChangeNotice& notice, TClientDataSe
     last.rows = {};
     for (const std::int32_t key : notice.rows) {
         NamedPointRow named{.key = key};
+        std::optional<PointFields> fields;
         ForEachRowWith(points, "POINT_ID", key, [&](const TDataSet& row) {
+            if (!fields || !fields->Reads(row)) fields.emplace(row);
             named.row = row.GetBookmark();
-            named.nodeId = IntegerOf(row, "NODE_ID");
-            named.aggrId = IntegerOf(row, "AGGR_ID");
-            named.ioType = IntegerOf(row, "IO_TYPE");
-            named.deviceId = IntegerOf(row, "DEVICE_ID");
+            named.nodeId = fields->Integer(PointFields::kNodeId);
+            named.aggrId = fields->Integer(PointFields::kAggrId);
+            named.ioType = fields->Integer(PointFields::kIoType);
+            named.deviceId = fields->Integer(PointFields::kDeviceId);
         });
         last.rows.keys.insert(key);
         if (named.row) last.rows.devices.insert(named.deviceId);
@@ -248,10 +250,13 @@ bool TPointListItem::Shows(std::int32_t aggrId, std::int32_t nodeId, std::int32_
            (!membership.nodeList || nodeId == membership.nodeId) && (ioType_ == 0 || ioType == ioType_);
 }
 
-void TPointListItem::TakeRow(const TDataSet& rows, const Membership& membership) {
-    if (!Shows(IntegerOf(rows, "AGGR_ID"), IntegerOf(rows, "NODE_ID"), IntegerOf(rows, "IO_TYPE"), membership)) return;
-    TPointItem* const point = Claim<TPointItem>(IntegerOf(rows, "POINT_ID"));
-    point->ReadRecord(rows);
+void TPointListItem::TakeRow(const PointFields& row, const Membership& membership) {
+    if (!Shows(row.Integer(PointFields::kAggrId), row.Integer(PointFields::kNodeId), row.Integer(PointFields::kIoType),
+               membership)) {
+        return;
+    }
+    TPointItem* const point = Claim<TPointItem>(row.Integer(PointFields::kPointId));
+    point->ReadRecord(row);
     point->SetLinkKind(membership.nodeList ? PointLinkKind::Node : PointLinkKind::Plain);
 }
 
@@ -264,7 +269,12 @@ void TPointListItem::LoadRecords(TVelServerModule& module) {
         if (child->ItemType() != item_type::kPoint) child->SetTag(0);  // the sub-lists stay
     }
     const Membership membership = ListMembership();
-    const auto take = [&](const TDataSet& rows) { TakeRow(rows, membership); };
+    // One pass over the rows of one data set: its fields are found once.
+    std::optional<PointFields> fields;
+    const auto take = [&](const TDataSet& rows) {
+        if (!fields || !fields->Reads(rows)) fields.emplace(rows);
+        TakeRow(*fields, membership);
+    };
     TClientDataSet2& points = module.DataSet("CFG_POINTS");
     // A node's points come through the hash of NODE_ID: every node's lists together read the table once. So do a
     // folder's through AGGR_ID, and the project's sub-lists through IO_TYPE: only the project's own list reads all.
@@ -299,10 +309,11 @@ void TPointListItem::Reload(const ChangeNotice& notice) {
             }
         }
         if (!keys.empty()) {
+            const PointFields fields{*points};
             ReloadKeys(keys, item_type::kPoint, [&](std::size_t index) {
                 if (!named[index]->row) return;
                 points->GotoBookmark(*named[index]->row);
-                TakeRow(*points, membership);
+                TakeRow(fields, membership);
             });
         }
         keysBatch_ = batch;
@@ -869,18 +880,18 @@ std::vector<TMenuItem> TPointItem::GetMainMenu(IDataTreeView* view) {
     return parent != nullptr ? parent->GetMainMenu(view) : std::vector<TMenuItem>{};
 }
 
-void TPointItem::ReadRecord(const TDataSet& rows) {
-    if (IntegerOf(rows, "POINT_ID") != ItemId()) return;
+void TPointItem::ReadRecord(const PointFields& row) {
+    if (row.Integer(PointFields::kPointId) != ItemId()) return;
     BeginUpdate();
-    SetItemNo(IntegerOf(rows, "POINT_NO"));
-    SetItemName(TextOf(rows, "POINT_NAME"));
-    SetItemDescription(TextOf(rows, "DESCRIPTION"));
-    const std::int32_t ioType = IntegerOf(rows, "IO_TYPE");
-    const std::int32_t daType = IntegerOf(rows, "DA_TYPE");
+    SetItemNo(row.Integer(PointFields::kPointNo));
+    SetItemName(row.Text(PointFields::kPointName));
+    SetItemDescription(row.Text(PointFields::kDescription));
+    const std::int32_t ioType = row.Integer(PointFields::kIoType);
+    const std::int32_t daType = row.Integer(PointFields::kDaType);
     const bool changed = ioType != ioType_ || daType != daType_;
     ioType_ = ioType;
     daType_ = daType;
-    deviceId_ = IntegerOf(rows, "DEVICE_ID");
+    deviceId_ = row.Integer(PointFields::kDeviceId);
     if (changed) Changed(false);
     EndUpdate();
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "desktop/workbench/server/field_lines.h"
+#include "desktop/workbench/tree/editing/item_edits.h"
 #include "desktop/workbench/tree/source/tree_item.h"
 
 namespace velmora {
@@ -41,6 +42,26 @@ struct NamedPointRows {
     std::unordered_set<std::int32_t> devices;  // the DEVICE_IDs of the rows
 };
 const NamedPointRows& NamedPointRowsOf(const ChangeNotice& notice, TClientDataSet2& points);
+
+// The fields of a point row that the tree reads, found once for a pass over the rows of one data set.
+struct PointFields : RowFields {
+    enum Field : std::size_t {
+        kPointId,
+        kPointNo,
+        kPointName,
+        kDescription,
+        kIoType,
+        kDaType,
+        kDeviceId,
+        kNodeId,
+        kAggrId
+    };
+
+    explicit PointFields(const TDataSet& rows)
+        : RowFields{rows,
+                    {"POINT_ID", "POINT_NO", "POINT_NAME", "DESCRIPTION", "IO_TYPE", "DA_TYPE", "DEVICE_ID", "NODE_ID",
+                     "AGGR_ID"}} {}
+};
 
 // The point's picture from its I/O and value types.
 std::int32_t GetPointImageIndex(std::int32_t ioType, std::int32_t daType, std::int32_t fallback);
@@ -107,7 +128,7 @@ private:
     Membership ListMembership();
     bool Shows(std::int32_t aggrId, std::int32_t nodeId, std::int32_t ioType, const Membership& membership) const;
     // The child of a row that the list shows, claimed and filled.
-    void TakeRow(const TDataSet& rows, const Membership& membership);
+    void TakeRow(const PointFields& row, const Membership& membership);
     // A notice that asks to read the list again: whole, or only the rows it names.
     void Reload(const ChangeNotice& notice);
 
@@ -163,7 +184,8 @@ class TPointItem : public TWorkbenchTreeItem {
     bool GotoLink(IDataTreeView* view) override;
     bool ShowLink(IDataTreeView* view) override;
 
-    void ReadRecord(const TDataSet& rows);
+    void ReadRecord(const TDataSet& rows) { ReadRecord(PointFields{rows}); }
+    void ReadRecord(const PointFields& row);
     void SetAggr(std::int32_t aggrId);
     void SetDevice(std::int32_t deviceId, std::int32_t nodeId);
     void SetNode(std::int32_t nodeId);
