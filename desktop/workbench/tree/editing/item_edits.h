@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +13,7 @@
 #include "desktop/common/client/server_callback.h"
 #include "desktop/common/datatree/data_tree.h"
 #include "desktop/workbench/server/server_module.h"
+#include "desktop/workbench/tree/editing/row_fields.h"
 #include "platform/base/exception.h"
 #include "platform/base/format.h"
 #include "platform/base/string_list.h"
@@ -88,21 +88,6 @@ inline void NotifyChange(TVelServerModule& module, TDataSet& rows, int code, std
 // The value of a field, 0 for null; and whether the data set has the field.
 std::int32_t IntegerOf(const TDataSet& rows, std::string_view field);
 std::string TextOf(const TDataSet& rows, std::string_view field);
-
-// Fields of one data set found by name once, to read many of its rows as IntegerOf and TextOf would, without a search
-// of the field list a row. It holds the data set's fields: it serves one pass over the rows and no longer.
-class RowFields {
-public:
-    RowFields(const TDataSet& rows, std::initializer_list<std::string_view> names);
-
-    bool Reads(const TDataSet& rows) const { return &rows == rows_; }
-    std::int32_t Integer(std::size_t field) const;
-    std::string Text(std::size_t field) const;
-
-private:
-    const TDataSet* rows_;
-    std::vector<const TField*> fields_;  // null for a field the data set lacks
-};
 
 }  // namespace velmora
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "desktop/workbench/server/field_lines.h"
-#include "desktop/workbench/tree/editing/item_edits.h"
+#include "desktop/workbench/tree/editing/row_fields.h"
 #include "desktop/workbench/tree/source/tree_item.h"
 
 namespace velmora {
