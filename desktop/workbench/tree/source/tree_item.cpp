@@ -18,6 +18,12 @@ VELMORA_DESCRIBE(TWorkbenchListItem) {}
 
 // Context questions go up the tree until an item of the kind answers.
 
+TWorkbenchTreeItem* TWorkbenchTreeItem::ParentWorkbenchItem() const {
+    TDataTreeItem* const parent = ParentItem();
+    return parent != nullptr && parent->Class().InheritsFrom(StaticClass()) ? static_cast<TWorkbenchTreeItem*>(parent)
+                                                                            : nullptr;
+}
+
 TWorkbenchTreeItem* TWorkbenchTreeItem::GetAggrItem() {
     TWorkbenchTreeItem* const parent = ParentWorkbenchItem();
     return parent != nullptr ? parent->GetAggrItem() : nullptr;

@@ -136,7 +136,8 @@ class TWorkbenchTreeItem : public TDataTreeItem {
     TVelServerModule& ServerModule();
 
 protected:
-    TWorkbenchTreeItem* ParentWorkbenchItem() const { return dynamic_cast<TWorkbenchTreeItem*>(ParentItem()); }
+    // Asked up the tree for every item of a load: a walk of the parent's class chain, which compares no type names.
+    TWorkbenchTreeItem* ParentWorkbenchItem() const;
     // The count of an item whose fixed folders may be hidden: the children the lists show, -1 while not known.
     int ShownItemsCount() const;
     // A menu of the tree module for this item, with the fillers of its "create" submenus; no menu when building it

@@ -1,5 +1,8 @@
 // The tree source and the project item over the real project server.
+#include "desktop/workbench/tree/nodes/node_items.h"
+#include "desktop/workbench/tree/points/point_items.h"
 #include "desktop/workbench/tree/tests/tree_fixture.h"
+#include "platform/base/scope_exit.h"
 
 namespace velmora {
 namespace {
@@ -102,6 +105,20 @@ TEST_F(TreeTest, ARefreshWhoseProjectCannotBeReopenedIsAbandonedWithItsMessage) 
         Format("Не удается обновить проект \"%s\" на \"%s\":\r\r"_cp, project.Name(), std::string{"Мой компьютер"_cp})))
         << errors[0];
     EXPECT_EQ(source->RefreshCount(), 0) << "the views leave their refresh state";
+}
+
+// The questions of an item's context go up through workbench items, of any class, and stop at an item of another kind.
+TEST(TreeItemContext, IsAskedOfWorkbenchItemsAloneUpTheTree) {
+    TDataTreeItem* const plain = TDataTreeItem::Create<TDataTreeItem>(nullptr);
+    const ScopeExit free{[&] { plain->Free(); }};
+    auto* const node = TDataTreeItem::Create<TNodeItem>(plain);
+    auto* const points = TDataTreeItem::Create<TPointListItem>(node);
+    EXPECT_EQ(points->GetNodeItem(), node);
+    EXPECT_EQ(points->GetAggrItem(), nullptr);
+    EXPECT_EQ(node->GetProjectItem(), nullptr) << "the plain item above answers for nothing";
+    EXPECT_EQ(points->GetServerModule(), nullptr);
+    EXPECT_EQ(points->GetProjectName(), "");
+    EXPECT_EQ(points->GetServerName(), "");
 }
 
 }  // namespace
