@@ -203,6 +203,7 @@ void TVelDesigner::GetSelectionTo(TComponentSelection& list) {
 void TVelDesigner::RestoreDocks(int mode) {
     if (selection_.empty() || IsRootSelected()) return;
     TDockNameList list;
+    list.Reserve(selection_.size());
     for (TComponent* const component : selection_) {
         auto* const control = FastCast<TControl>(component);
         if (control != nullptr && ToolOf<IVelDockTool>(control) != nullptr) list.Add(control->Name(), *control);

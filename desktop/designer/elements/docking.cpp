@@ -68,6 +68,12 @@ void TVelCustomDockingLine::Paint(TCanvas& canvas) {
     if (Selected()) DrawNodeMarks(canvas);
 }
 
+void TDockNameList::Reserve(std::size_t count) {
+    controls_.reserve(count);
+    names_.reserve(count);
+    byName_.reserve(count);
+}
+
 void TDockNameList::Add(std::string_view name, TControl& control) {
     if (byName_.contains(name)) return;
     controls_.push_back(&control);
@@ -84,12 +90,9 @@ TControl* FindInNameList(const TDockNameList& list, std::string_view name) {
     return list.Find(name);
 }
 
-void TParentedDockParams::Load(TWinControl& owner, const TDockNameList& list, bool withParentDocking) {
+void TParentedDockParams::Load(TWinControl& owner, const TDockNameList& docking, bool withParentDocking) {
     parent = &owner;
-    const std::vector<TControl*>& controls = list.Controls();
-    for (std::size_t i = 0; i < controls.size(); ++i) {
-        if (DockToolOf(controls[i]) != nullptr) listed.Add(list.Names()[i], *controls[i]);
-    }
+    listed = &docking;
     if (!withParentDocking) return;
     for (TControl* const child : owner.Controls()) {
         if (DockToolOf(child) != nullptr) parentDocking.Add(child->Name(), *child);
@@ -98,10 +101,25 @@ void TParentedDockParams::Load(TWinControl& owner, const TDockNameList& list, bo
 
 void TRestoreDocksParams::Load(const TDockNameList& list, bool withParentDocking) {
     groups.clear();
-    for (TControl* const control : list.Controls()) {
-        TWinControl* const parent = control->Parent();
-        if (DockToolOf(control) == nullptr || parent == nullptr || HasParent(parent)) continue;
-        groups.emplace_back().Load(*parent, list, withParentDocking);
+    dockingPart = {};
+    const std::vector<TControl*>& controls = list.Controls();
+    std::vector<bool> docks(controls.size());
+    bool all = true;
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        docks[i] = DockToolOf(controls[i]) != nullptr;
+        all = all && docks[i];
+    }
+    docking = &list;
+    if (!all) {
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            if (docks[i]) dockingPart.Add(list.Names()[i], *controls[i]);
+        }
+        docking = &dockingPart;
+    }
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        TWinControl* const parent = controls[i]->Parent();
+        if (!docks[i] || parent == nullptr || HasParent(parent)) continue;
+        groups.emplace_back().Load(*parent, *docking, withParentDocking);
     }
 }
 
@@ -121,14 +139,14 @@ void RestoreDocksOfList(const TDockNameList& list, TRestoreDocksMode mode) {
     for (TParentedDockParams& group : params.groups) {
         switch (mode) {
             case TRestoreDocksMode::Moved:
-                FollowMovedDocks(group.listed);
-                LinkDocksByPosition(*group.parent, group.listed);
+                FollowMovedDocks(*group.listed);
+                LinkDocksByPosition(*group.parent, *group.listed);
                 break;
             case TRestoreDocksMode::Pasted:
-            case TRestoreDocksMode::Copied: RelinkDocksByName(group.listed, group.listed); break;
+            case TRestoreDocksMode::Copied: RelinkDocksByName(*group.listed, *group.listed); break;
             case TRestoreDocksMode::UndoDelete:
-            case TRestoreDocksMode::UndoChange: RelinkDocksByName(group.listed, group.parentDocking); break;
-            case TRestoreDocksMode::FollowOnly: FollowMovedDocks(group.listed); break;
+            case TRestoreDocksMode::UndoChange: RelinkDocksByName(*group.listed, group.parentDocking); break;
+            case TRestoreDocksMode::FollowOnly: FollowMovedDocks(*group.listed); break;
             default: break;
         }
     }

@@ -52,6 +52,8 @@ public:
     const std::vector<TControl*>& Controls() const { return controls_; }
     const std::vector<std::string>& Names() const { return names_; }
     bool Contains(std::string_view name) const { return Find(name) != nullptr; }
+    std::size_t Size() const { return controls_.size(); }
+    void Reserve(std::size_t count);
 
 private:
     std::vector<TControl*> controls_;
@@ -71,17 +73,25 @@ enum class TRestoreDocksMode {
     FollowOnly = 7,
 };
 
-// The docking elements of one parent among those of a name list.
+// One parent of the docking elements of a name list.
 struct TParentedDockParams {
     TWinControl* parent = nullptr;
-    TDockNameList listed;         // of the list
-    TDockNameList parentDocking;  // every docking child of the parent, when asked for
+    const TDockNameList* listed = nullptr;  // every docking element of the list, whatever its parent
+    TDockNameList parentDocking;            // every docking child of the parent, when asked for
 
-    void Load(TWinControl& parent, const TDockNameList& list, bool withParentDocking = true);
+    void Load(TWinControl& parent, const TDockNameList& docking, bool withParentDocking = true);
 };
 
 struct TRestoreDocksParams {
+    TRestoreDocksParams() = default;
+    TRestoreDocksParams(const TRestoreDocksParams&) = delete;  // the groups point into it
+    TRestoreDocksParams& operator=(const TRestoreDocksParams&) = delete;
+
     std::vector<TParentedDockParams> groups;  // one a parent, in the order first seen
+    // The docking elements of the list, which every group shares: the list itself when all of it docks, which is
+    // what the designer hands over, else those of it that dock, under their names in the list.
+    const TDockNameList* docking = nullptr;
+    TDockNameList dockingPart;
 
     void Load(const TDockNameList& list, bool withParentDocking = true);
     int IndexOfParent(const TWinControl* parent) const;

@@ -304,6 +304,32 @@ TEST_F(Elements, LinesDockedToABlockFollowItAndRelinkAfterSavingAndLoading) {
     EXPECT_EQ(loadedBlock.GetDock(0)->GetLinkCount(), 0);
 }
 
+// A list that also holds what does not dock restores its docking elements as a list of them alone would.
+TEST_F(Elements, ALinkRestoredAfterAMoveIgnoresListedControlsThatDoNotDock) {
+    TTestBlock& block = Add<TTestBlock>("Block1", {100, 100, 160, 140});
+    TTestLine& line = AddLine("Line1", {{20, 120}, {100, 120}});
+    TTestLine& other = AddLine("Line2", {{160, 121}, {240, 121}});
+    auto* const panel = New<TTestWindowed>(field_.Get());
+    panel->SetName("Panel1");
+    panel->SetParent(field_.Get());
+    for (IVelDockTool* tool : std::initializer_list<IVelDockTool*>{&block, &line, &other}) {
+        tool->CreateDocks();
+        tool->SetAllDockLinks(true, nullptr);
+    }
+    ASSERT_EQ(block.GetDock(0)->GetLinkCount(), 1);
+
+    block.SetOrigRect({130, 150, 190, 190});
+    TDockNameList moved;
+    moved.Add(panel->Name(), *panel);
+    moved.Add(block.Name(), block);
+    moved.Add(line.Name(), line);
+    RestoreDocksOfList(moved, TRestoreDocksMode::Moved);
+    EXPECT_EQ(line.GetDockPoint(2), (TPoint{130, 170})) << "a listed line keeps its link to a listed block";
+    EXPECT_EQ(other.GetDockPoint(1), (TPoint{190, 170}));
+    EXPECT_EQ(block.GetDock(0)->GetLinkCount(), 1);
+    EXPECT_EQ(block.GetDock(1)->GetLinkCount(), 1);
+}
+
 TEST_F(Elements, PinsTakeManyLineEndsAndLineEndsOnlyOnePin) {
     TTestBlock& first = Add<TTestBlock>("Block1", {100, 100, 160, 140});
     TTestBlock& second = Add<TTestBlock>("Block2", {100, 100, 160, 140});
