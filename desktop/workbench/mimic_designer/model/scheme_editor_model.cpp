@@ -753,10 +753,9 @@ bool IsSchemePartPrefix(std::string_view base) {
 std::string TSchemeEditorModel::MakeUniqueName(std::string_view base) {
     if (!scheme_) return std::string{base} + "1";
     if (registry_ != nullptr && !IsSchemePartPrefix(base)) return registry_->MakeUniqueName(*scheme_, base);
-    TSchemeNameIndex names;
     for (int number = 1;; ++number) {
         std::string name = Format("%s%d", base, number);
-        if (!names.NamesOf(*scheme_).contains(name)) return name;
+        if (!scheme_->HasNestedComponent(name)) return name;
     }
 }
 

@@ -15,35 +15,34 @@ std::vector<std::unique_ptr<TSchemeEditors>>& EditorsList() {
     return list;
 }
 
-void CollectNamesInto(TComponent& component, CaselessSet& names) {
-    if (!component.Name().empty()) names.insert(component.Name());
-    for (TComponent* const owned : component.Components()) CollectNamesInto(*owned, names);
-}
-
 }  // namespace
 
 // Names
 
 void TSchemeNameIndex::Invalidate(const TCustomScheme& scheme) {
-    if (const auto found = entries_.find(&scheme); found != entries_.end()) found->second.current = false;
+    if (const auto found = entries_.find(&scheme); found != entries_.end()) {
+        found->second.promised.clear();
+        found->second.current = false;
+    }
 }
 
 void TSchemeNameIndex::Reserve(TCustomScheme& scheme, std::string_view name) {
-    if (const auto found = entries_.find(&scheme); found != entries_.end() && found->second.current)
-        found->second.names.insert(std::string{name});
+    if (const auto found = entries_.find(&scheme);
+        found != entries_.end() && found->second.current && found->second.scheme.Get() == &scheme)
+        found->second.promised.insert(std::string{name});
 }
 
-const CaselessSet& TSchemeNameIndex::NamesOf(TCustomScheme& scheme) {
+bool TSchemeNameIndex::Contains(TCustomScheme& scheme, std::string_view name) {
     Entry& entry = entries_[&scheme];
-    if (entry.scheme.Get() != &scheme || !entry.current) {
+    if (entry.scheme.Get() != &scheme) {
         entry.scheme = &scheme;
-        entry.names.clear();
-        CollectNamesInto(scheme, entry.names);
-        entry.current = true;
+        entry.promised.clear();
     }
+    entry.current = true;
+    const bool contained = scheme.HasNestedComponent(name) || entry.promised.contains(name);
     // Entries of schemes that are gone would only grow the map; drop them now and then.
     if (entries_.size() > 64) std::erase_if(entries_, [](const auto& item) { return !item.second.scheme; });
-    return entries_[&scheme].names;
+    return contained;
 }
 
 // The registry
@@ -188,18 +187,18 @@ void TSchemeEditors::FlushTemplate(std::int32_t templateId) {
 }
 
 bool TSchemeEditors::NameInUse(TDesignScheme& scheme, std::string_view name) {
-    if (names_.NamesOf(scheme).contains(name)) return true;
+    if (names_.Contains(scheme, name)) return true;
     if (scheme.TemplateId() > 0) {
         TDesignScheme* templateScheme = nullptr;
         if (FindScheme(scheme.TemplateId(), templateScheme) && templateScheme != &scheme &&
-            names_.NamesOf(*templateScheme).contains(name))
+            names_.Contains(*templateScheme, name))
             return true;
     }
     if (scheme.UnitId() <= 0) return false;
     return std::ranges::any_of(editors_, [&](ISchemeEditorWindow* editor) {
         TDesignScheme* const dependent = editor->GetScheme();
         return editor->GetEditorKind() == TSchemeEditorKind::Scheme && dependent != nullptr && dependent != &scheme &&
-               dependent->TemplateId() == scheme.UnitId() && names_.NamesOf(*dependent).contains(name);
+               dependent->TemplateId() == scheme.UnitId() && names_.Contains(*dependent, name);
     });
 }
 

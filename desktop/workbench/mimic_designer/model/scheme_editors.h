@@ -53,18 +53,20 @@ public:
     virtual void ReleaseScheme() = 0;
 };
 
-// Names in use, one caseless set per open scheme, made on first use after a change and kept while nothing changes.
+// Names in use, per open scheme: the name of every component under it, which the scheme's own index answers at once,
+// and the names promised since its last change to elements not made yet.
 class TSchemeNameIndex {
 public:
+    // The scheme changed: what it was promised is made or given up.
     void Invalidate(const TCustomScheme& scheme);
     void Reserve(TCustomScheme& scheme, std::string_view name);
-    const CaselessSet& NamesOf(TCustomScheme& scheme);
+    bool Contains(TCustomScheme& scheme, std::string_view name);
 
 private:
     struct Entry {
         Ref<TComponent> scheme;  // clears when the scheme goes, so a new one at the same address is not mistaken
-        CaselessSet names;
-        bool current = false;
+        CaselessSet promised;
+        bool current = false;  // asked since the last change; a promise counts only then
     };
     std::unordered_map<const TCustomScheme*, Entry> entries_;
 };

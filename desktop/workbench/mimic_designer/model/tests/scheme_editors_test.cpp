@@ -4,6 +4,7 @@
 #include <map>
 
 #include "desktop/common/messages/message_boxes.h"
+#include "desktop/designer/editor/designer.h"
 #include "desktop/mimic/controls/control_classes.h"
 #include "desktop/mimic/registry/scheme_classes.h"
 #include "desktop/mimic/scheme/scheme_text.h"
@@ -13,6 +14,7 @@
 #include "desktop/workbench/mimic_designer/model/scheme_var_editing.h"
 #include "platform/base/exception.h"
 #include "platform/base/string_list.h"
+#include "platform/components/component_text.h"
 #include "platform/os/cp1251.h"
 
 namespace velmora {
@@ -213,6 +215,67 @@ TEST_F(TemplateAndDependent, NewNamesAreFreeInTemplateAndDependentAlike) {
     EXPECT_EQ(templateWindow->MakeUniqueName("Rectangle"), "Rectangle3");
     EXPECT_EQ(dependent->MakeUniqueName("Rectangle"), "Rectangle4") << "a name once given is not given again";
     EXPECT_TRUE(dependent->Designer().IsNameTaken("rectangle1"));
+}
+
+bool WalkFinds(TComponent& component, std::string_view name) {
+    if (EqualsNoCase(component.Name(), name)) return true;
+    return std::ranges::any_of(component.Components(), [&](TComponent* owned) { return WalkFinds(*owned, name); });
+}
+
+// What the registry answers of a scheme's names is what a walk of the scheme and its template finds, after every kind
+// of change and whether or not a notice of it came; a promised name counts until the next change.
+TEST_F(TemplateAndDependent, TheNamesInUseAreWhatAWalkFindsAfterEveryKindOfChange) {
+    OpenDependent();
+    TDesignScheme& scheme = *dependent->Scheme();
+    TVelDesigner& designer = dependent->Designer();
+    std::vector<std::string> probes{"Scheme1",    "scheme1",    "Rectangle1", "RECTANGLE1", "Rectangle2",
+                                    "Rectangle3", "Rectangle4", "Text1",      "Renamed1",   "Nothing"};
+    const auto check = [&](std::string_view step) {
+        for (const std::string& probe : probes) {
+            EXPECT_EQ(registry().NameInUse(scheme, probe), WalkFinds(scheme, probe) || WalkFinds(*templ, probe))
+                << step << ": " << probe;
+        }
+    };
+    check("opened");
+
+    TMsRectangle* const unannounced = New<TMsRectangle>(&scheme);
+    unannounced->SetName("Rectangle2");
+    unannounced->SetParent(&scheme);
+    check("an element made by a change that stopped before its notice");
+
+    TPastedComponents pasted;
+    const std::vector<TComponent*> copied{unannounced};
+    TextToComponents(ComponentsToText(copied), 0, 1, pasted.components, &pasted.unresolved);
+    designer.SelectComponent(&scheme);
+    designer.PasteComponents(pasted);
+    ASSERT_EQ(designer.GetSelectionCount(), 1);
+    TComponent* const copy = designer.GetSelection()->front();
+    probes.push_back(copy->Name());
+    check("pasted");
+
+    designer.SelectComponent(copy);
+    designer.DeleteSelection(false);
+    check("deleted");
+    EXPECT_EQ(designer.Undo(), DesignerUndoKind::Deleted);
+    check("the deletion undone");
+    EXPECT_EQ(designer.Undo(), DesignerUndoKind::Inserted);
+    ASSERT_EQ(designer.GetComponent(probes.back()), nullptr);
+    check("the paste undone");
+
+    unannounced->SetName("Renamed1");
+    designer.Modified();
+    check("renamed");
+    unannounced->SetName("Text1");
+    check("renamed without a notice");
+    unannounced->Free();
+    check("freed without a notice");
+
+    const std::string promised = registry().MakeUniqueName(scheme, "Rectangle");
+    EXPECT_EQ(promised, "Rectangle2");
+    EXPECT_TRUE(registry().NameInUse(scheme, "rectangle2")) << "promised and not made yet";
+    EXPECT_EQ(registry().MakeUniqueName(scheme, "Rectangle"), "Rectangle3");
+    designer.Modified();
+    check("a change after names were promised");
 }
 
 TEST_F(TemplateAndDependent, ATemplateClosedWithNoHandsTheStoredTemplateToItsDependents) {
