@@ -286,7 +286,8 @@ void TVelDesigner::AddToSelection(TComponent& component) {
 
 void TVelDesigner::RemoveFromSelection(TComponent& component) {
     if (selected_.erase(&component) == 0) return;
-    std::erase(selection_, &component);
+    // Held once, and an undo removes its copies in the order they were selected: the search ends near the front.
+    selection_.erase(std::ranges::find(selection_, &component));
     SetFlag(component, false, *this);
 }
 

@@ -485,9 +485,17 @@ void TVelSelectionFrame::Clear() {
 void TVelSelectionFrame::Remove(const TComponent& component) {
     const auto found = index_.find(&component);
     if (found == index_.end()) return;
-    frames_.erase(frames_.begin() + static_cast<std::ptrdiff_t>(found->second));
+    const std::unique_ptr<TVelElementSelectionFrame> removed = std::move(frames_[found->second]);
+    index_.erase(found);
+    ++holes_;
+}
+
+void TVelSelectionFrame::Settle() const {
+    if (holes_ == 0) return;
+    std::erase(frames_, nullptr);
     index_.clear();
     for (std::size_t i = 0; i < frames_.size(); ++i) index_.emplace(frames_[i]->Element(), i);
+    holes_ = 0;
 }
 
 TVelElementSelectionFrame& TVelSelectionFrame::GetFrame(int index) const {
@@ -501,18 +509,22 @@ TVelElementSelectionFrame* TVelSelectionFrame::FindFrame(const TComponent& compo
 }
 
 void TVelSelectionFrame::UpdateDots() {
+    Settle();
     for (const auto& frame : frames_) frame->UpdateDots();
 }
 
 void TVelSelectionFrame::ShowDots() {
+    Settle();
     for (const auto& frame : frames_) frame->ShowMarks();
 }
 
 void TVelSelectionFrame::HideDots() {
+    Settle();
     for (const auto& frame : frames_) frame->HideDots();
 }
 
 void TVelSelectionFrame::FreeDots() {
+    Settle();
     for (const auto& frame : frames_) frame->FreeDots();
 }
 
@@ -526,6 +538,7 @@ void TVelSelectionFrame::UpdateDotStatesOf(const TComponent& component) {
 
 void TVelSelectionFrame::SetKeepNodeSelection(bool keep) {
     keepNodeSelection_ = keep;
+    Settle();
     for (const auto& frame : frames_) frame->SetKeepNodeSelection(keep);
 }
 
@@ -589,6 +602,7 @@ void TVelSelectionFrame::ClampSize(TSelectionDotKind kind, int nodeIndex, int& d
     }
     const std::uint8_t sides = SideMaskOf(kind);
     if (kind == Node) return;
+    Settle();
     for (const auto& frame : frames_) {
         TRect element;
         TRect parent;
@@ -601,6 +615,7 @@ void TVelSelectionFrame::ClampSize(TSelectionDotKind kind, int nodeIndex, int& d
 
 template <class Draw>
 void TVelSelectionFrame::ToggleSize(TSelectionDotKind kind, int nodeIndex, bool copy, Draw draw) {
+    Settle();
     const bool several = kind == Node && Count() > 1;
     for (const auto& frame : frames_) {
         if (several && !frame->HasSelectedNodes()) {
@@ -625,6 +640,7 @@ void TVelSelectionFrame::ToggleAffectedSizeOutline(TSelectionDotKind kind, int n
 }
 
 void TVelSelectionFrame::ApplySize(TSelectionDotKind kind, int nodeIndex) {
+    Settle();
     const bool several = kind == Node && Count() > 1;
     for (const auto& frame : frames_) {
         if (several && !frame->HasSelectedNodes()) {

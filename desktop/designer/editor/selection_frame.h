@@ -145,7 +145,10 @@ public:
     void Rebuild();
     void Clear();
     void Remove(const TComponent& component);
-    int Count() const { return static_cast<int>(frames_.size()); }
+    int Count() const {
+        Settle();
+        return static_cast<int>(frames_.size());
+    }
     // Throws "Недопустимый индекс (%d)" outside the frames.
     TVelElementSelectionFrame& GetFrame(int index) const;
     TVelElementSelectionFrame* FindFrame(const TComponent& component) const;
@@ -186,13 +189,18 @@ private:
         offset_ = {};
         dragging_ = true;
     }
+    // Closes the holes that removals left.
+    void Settle() const;
     bool IsTopLevel(int index) const;
     template <class Draw>
     void ToggleSize(TSelectionDotKind kind, int nodeIndex, bool copy, Draw draw);
 
     TVelDesigner& designer_;
-    std::vector<std::unique_ptr<TVelElementSelectionFrame>> frames_;
-    std::unordered_map<const TComponent*, std::size_t> index_;
+    // A removed frame goes at once and leaves a hole, which the next use closes: removing thousands one by one, as
+    // an undo does, then costs no more than removing them at once.
+    mutable std::vector<std::unique_ptr<TVelElementSelectionFrame>> frames_;
+    mutable std::unordered_map<const TComponent*, std::size_t> index_;  // the place in frames_, holes kept
+    mutable std::size_t holes_ = 0;
     TPoint offset_;
     bool dragging_ = false;
     bool keepNodeSelection_ = false;

@@ -390,6 +390,49 @@ TEST_F(Designer, CopiesWithTakenNamesTakeTheFirstFreeNumbersPastLongRunsAndUndoA
     EXPECT_EQ(Text(), before);
 }
 
+TEST_F(Designer, UndoingAPasteKeepsTheOtherSelectedElementsInTheirOrderWithTheirFramesAndFlags) {
+    std::vector<TComponent*> sources;
+    for (int number = 1; number <= 6; ++number)
+        sources.push_back(&Add<TTestRect>(Format("Rectangle%d", number), TRect::At({number * 40, 0}, {30, 30})));
+    clipboard_ = ComponentsToText(sources);
+    designer_.OnCanPaste = [](TVelDesigner&, bool& result) { result = true; };
+    designer_.OnPaste = [this](TVelDesigner&, TPastedComponents& pasted, std::string&, bool&) {
+        TextToComponents(clipboard_, 0, 6, pasted.components, &pasted.unresolved);
+    };
+    designer_.SelectComponent(field_.Get());
+    designer_.PasteSelection();
+    const TComponentSelection copies = *designer_.GetSelection();
+    ASSERT_EQ(copies.size(), 6u);
+    // Originals between and after the copies, out of their own order.
+    designer_.SetSelection(
+        {copies[0], sources[4], copies[1], copies[2], sources[1], copies[3], copies[4], sources[2], copies[5]});
+    selectionChanges_ = 0;
+
+    EXPECT_EQ(designer_.Undo(), DesignerUndoKind::Inserted);
+    const TComponentSelection expected{sources[4], sources[1], sources[2]};
+    EXPECT_EQ(*designer_.GetSelection(), expected);
+    TVelSelectionFrame& frame = designer_.SelectionFrame();
+    ASSERT_EQ(frame.Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(frame.GetFrame(i).Element(), expected[i]);
+        EXPECT_EQ(frame.FindFrame(*expected[i]), &frame.GetFrame(i));
+    }
+    for (TComponent* const source : sources) {
+        const bool kept = std::ranges::find(expected, source) != expected.end();
+        EXPECT_EQ(ToolOf<IVelDesignTool>(source)->GetSelected(), kept) << source->Name();
+    }
+    EXPECT_EQ(field_->ComponentCount(), 6);
+    EXPECT_GE(selectionChanges_, 1);
+
+    // Undoing the paste of copies that are alone in the selection leaves the surface selected.
+    designer_.SelectComponent(field_.Get());
+    designer_.PasteSelection();
+    designer_.Undo();
+    EXPECT_TRUE(designer_.IsRootSelected());
+    EXPECT_EQ(designer_.SelectionFrame().Count(), 1);
+    EXPECT_EQ(field_->ComponentCount(), 6);
+}
+
 TEST_F(Designer, CopiesPastLongRunsLeaveTheSurfacesOwnNameToItAndKeepOnlyFreeNames) {
     field_->SetName("Rectangle20");
     for (int number = 1; number <= 19; ++number)
