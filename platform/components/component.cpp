@@ -24,10 +24,101 @@ ReleaseQueue& Released() {
 
 }  // namespace
 
-// Only a component that owns named ones has an index.
+// Only a component that owns named ones has an index. One entry a name, ignoring letter case, found through an open
+// table of slots that hold the name's hash and its entry's place: a name that is not there costs one line of slots,
+// not a chain of nodes spread over the heap, and a paste into a large scheme asks its root about every copy.
 struct TComponent::NameIndex {
-    CaselessMap<TComponent*> owned;
-    CaselessMap<int> nested;  // how many components at any depth have the name
+    struct Entry {
+        std::string name;
+        TComponent* owned = nullptr;  // the owned component of that name
+        int nested = 0;               // how many components at any depth have the name
+    };
+
+    const Entry* Find(std::string_view name) const {
+        const std::size_t slot = SlotOf(name, Hash(name));
+        return slots_.empty() || slots_[slot].place == 0 ? nullptr : &entries_[slots_[slot].place - 1];
+    }
+
+    // Adds `change` to the name's count and, where `owned` is given, sets its owned component. An entry left with no
+    // count and no component goes.
+    void Count(const std::string& name, int change, TComponent* const* owned = nullptr) {
+        if (4 * (entries_.size() + 1) > 3 * slots_.size()) Grow();
+        const std::uint32_t hash = Hash(name);
+        const std::size_t slot = SlotOf(name, hash);
+        if (slots_[slot].place == 0) {
+            entries_.push_back({name, nullptr, 0});
+            hashes_.push_back(hash);
+            slots_[slot] = {hash, static_cast<std::uint32_t>(entries_.size())};
+        }
+        const std::uint32_t place = slots_[slot].place - 1;
+        Entry& entry = entries_[place];
+        entry.nested += change;
+        if (owned != nullptr) entry.owned = *owned;
+        if (entry.nested == 0 && entry.owned == nullptr) Erase(slot, place);
+    }
+
+    const std::vector<Entry>& Entries() const { return entries_; }
+
+private:
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::uint32_t place = 0;  // 0: empty; else the entry's index + 1
+    };
+
+    static std::uint32_t Hash(std::string_view name) { return static_cast<std::uint32_t>(CaselessHash{}(name)); }
+
+    // The slot of the name, or the empty one where it would go.
+    std::size_t SlotOf(std::string_view name, std::uint32_t hash) const {
+        if (slots_.empty()) return 0;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            const Slot& at = slots_[slot];
+            if (at.place == 0 || (at.hash == hash && EqualsNoCase(entries_[at.place - 1].name, name))) return slot;
+        }
+    }
+
+    std::size_t SlotOfPlace(std::uint32_t place) const {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t slot = hashes_[place] & mask;
+        while (slots_[slot].place != place + 1) slot = (slot + 1) & mask;
+        return slot;
+    }
+
+    void Grow() {
+        slots_.assign(slots_.empty() ? 16 : 2 * slots_.size(), Slot{});
+        const std::size_t mask = slots_.size() - 1;
+        for (std::uint32_t place = 0; place < hashes_.size(); ++place) {
+            std::size_t slot = hashes_[place] & mask;
+            while (slots_[slot].place != 0) slot = (slot + 1) & mask;
+            slots_[slot] = {hashes_[place], place + 1};
+        }
+    }
+
+    // Empties the slot, moving up the slots behind it that would no longer be found, and fills the entry's place
+    // with the last entry.
+    void Erase(std::size_t slot, std::uint32_t place) {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t next = (slot + 1) & mask; slots_[next].place != 0; next = (next + 1) & mask) {
+            const std::size_t home = slots_[next].hash & mask;
+            // The entry at `next` stays where its probe from `home` still reaches it without passing `slot`.
+            if (((next - home) & mask) < ((next - slot) & mask)) continue;
+            slots_[slot] = slots_[next];
+            slot = next;
+        }
+        slots_[slot] = Slot{};
+        const auto last = static_cast<std::uint32_t>(entries_.size() - 1);
+        if (place != last) {
+            slots_[SlotOfPlace(last)].place = place + 1;
+            entries_[place] = std::move(entries_[last]);
+            hashes_[place] = hashes_[last];
+        }
+        entries_.pop_back();
+        hashes_.pop_back();
+    }
+
+    std::vector<Slot> slots_;  // a power of two of them, at most three quarters used
+    std::vector<Entry> entries_;
+    std::vector<std::uint32_t> hashes_;  // of each entry, to grow and erase without reading the names
 };
 
 VELMORA_DESCRIBE(TComponent) {
@@ -135,8 +226,8 @@ void TComponent::DestroyComponents() {
 
 TComponent* TComponent::FindComponent(std::string_view name) const {
     if (!names_) return nullptr;
-    const auto found = names_->owned.find(name);
-    return found == names_->owned.end() ? nullptr : found->second;
+    const NameIndex::Entry* const found = names_->Find(name);
+    return found == nullptr ? nullptr : found->owned;
 }
 
 TComponent* TComponent::FindNestedComponent(std::string_view name) {
@@ -150,7 +241,10 @@ TComponent* TComponent::FindNestedComponent(std::string_view name) {
 }
 
 bool TComponent::HasNestedComponent(std::string_view name) const {
-    return !name.empty() && (EqualsNoCase(name, name_) || (names_ && names_->nested.contains(name)));
+    if (name.empty()) return false;
+    if (EqualsNoCase(name, name_)) return true;
+    const NameIndex::Entry* const found = names_ ? names_->Find(name) : nullptr;
+    return found != nullptr && found->nested != 0;
 }
 
 void TComponent::FreeNotification(TComponent& subscriber) {
@@ -226,26 +320,24 @@ void TComponent::CheckNameIsFree(const TComponent& component, std::string_view n
 // Enters an owned component's name in the indexes (+1) or takes it out (-1).
 void TComponent::FileName(TComponent& component, int change) {
     if (component.name_.empty()) return;
-    CountNestedName(component.name_, change);
-    if (change > 0) {
-        names_->owned.emplace(component.name_, &component);
-    } else {
-        names_->owned.erase(component.name_);
-    }
+    if (!names_) names_ = std::make_unique<NameIndex>();
+    TComponent* const owned = change > 0 ? &component : nullptr;
+    names_->Count(component.name_, change, &owned);
+    if (owner_ != nullptr) owner_->CountNestedName(component.name_, change);
 }
 
 void TComponent::CountNestedName(const std::string& name, int change) {
     for (TComponent* holder = this; holder != nullptr; holder = holder->owner_) {
         if (!holder->names_) holder->names_ = std::make_unique<NameIndex>();
-        const auto entry = holder->names_->nested.try_emplace(name).first;
-        entry->second += change;
-        if (entry->second == 0) holder->names_->nested.erase(entry);
+        holder->names_->Count(name, change);
     }
 }
 
 void TComponent::CountNamesBelow(const TComponent& component, int change) {
     if (!component.names_) return;
-    for (const auto& [name, count] : component.names_->nested) CountNestedName(name, change * count);
+    for (const NameIndex::Entry& entry : component.names_->Entries()) {
+        if (entry.nested != 0) CountNestedName(entry.name, change * entry.nested);
+    }
 }
 
 void FreeReleasedComponents() {

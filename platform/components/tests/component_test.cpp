@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "platform/base/collation.h"
 #include "platform/base/ident_map.h"
 #include "platform/base/number_text.h"
 #include "platform/components/class_builder.h"
@@ -99,6 +102,75 @@ TEST(Component, NamesAreUniquePerOwnerAndFoundAtAnyDepthAfterMovesAndRenames) {
     inner->SetName("Renamed");
     EXPECT_FALSE(other->HasNestedComponent("Inner"));
     EXPECT_EQ(other->FindNestedComponent("Renamed"), inner);
+}
+
+// The owners' name indexes answer as a walk over what they own, after components are made, named, renamed, moved
+// between owners with what they own, and freed in any order, the indexes growing and emptying again.
+TEST(Component, NameIndexesAnswerAsAWalkAfterEveryKindOfChange) {
+    const auto root = NewOwned<TComponent>();
+    root->SetName("Root");
+    std::vector<Ref<TComponent>> live;
+    std::mt19937 random{20261230};
+    const auto pick = [&](std::size_t count) {
+        return std::uniform_int_distribution<std::size_t>{0, count - 1}(random);
+    };
+    const auto someName = [&] {
+        std::string name = (pick(2) == 0 ? "Item" : "ITEM") + std::to_string(pick(400));
+        return pick(20) == 0 ? std::string{"root"} : name;
+    };
+    const auto anyOwner = [&]() -> TComponent* {
+        std::erase_if(live, [](const Ref<TComponent>& component) { return !component; });
+        return live.empty() || pick(3) == 0 ? root.Get() : live[pick(live.size())].Get();
+    };
+    const std::function<bool(const TComponent&, std::string_view)> holds = [&](const TComponent& holder,
+                                                                               std::string_view name) {
+        return std::ranges::any_of(holder.Components(), [&](const TComponent* owned) {
+            return EqualsNoCase(owned->Name(), name) || holds(*owned, name);
+        });
+    };
+    const auto check = [&](int step) {
+        std::vector<TComponent*> holders{root.Get()};
+        for (const Ref<TComponent>& component : live) {
+            if (component) holders.push_back(component.Get());
+        }
+        for (TComponent* const holder : holders) {
+            for (int number = 0; number < 400; number += 7) {
+                const std::string name = "iTem" + std::to_string(number);
+                TComponent* owned = nullptr;
+                for (TComponent* const each : holder->Components()) {
+                    if (EqualsNoCase(each->Name(), name)) owned = each;
+                }
+                ASSERT_EQ(holder->FindComponent(name), owned) << step << " " << name;
+                ASSERT_EQ(holder->HasNestedComponent(name), EqualsNoCase(holder->Name(), name) || holds(*holder, name))
+                    << step << " " << name;
+            }
+        }
+    };
+    for (int step = 0; step < 6000; ++step) {
+        const bool emptying = step / 1500 % 2 == 1;
+        const std::size_t kind = pick(emptying ? 3 : 5);
+        try {
+            if (kind == 0) {
+                std::erase_if(live, [](const Ref<TComponent>& component) { return !component; });
+                if (!live.empty()) live[pick(live.size())]->Free();
+            } else if (kind == 1) {
+                if (TComponent* const component = anyOwner(); component != root.Get())
+                    component->SetName(pick(4) == 0 ? std::string{} : someName());
+            } else if (kind == 2) {
+                TComponent* const component = anyOwner();
+                TComponent* const owner = anyOwner();
+                if (component != root.Get()) owner->InsertComponent(*component);
+            } else {
+                TComponent* const component = New<TComponent>(anyOwner());
+                live.emplace_back(component);
+                component->SetName(someName());
+            }
+        } catch (const EComponentError&) {
+            // A name in use, or an owner below the component: refused and left as it was.
+        }
+        if (step % 100 == 0) check(step);
+    }
+    check(6000);
 }
 
 TEST(Property, EveryKindGoesThroughItsDescriptorAsText) {
