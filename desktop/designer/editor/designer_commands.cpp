@@ -54,10 +54,48 @@ void CollectOwned(TComponent& component, std::vector<TComponent*>& list) {
     }
 }
 
-// A control of an insertion's target, by the key of its original top-left.
-struct TPlacedControl {
-    std::int64_t key;
-    TControl* control;
+// The controls of an insertion's target by the key of their original top-left: chains of places hashed by key, in
+// two compact arrays.
+class TPlaces {
+public:
+    void Add(std::int64_t key, TControl* control) { places_.push_back({key, control, 0}); }
+
+    // Links the places once all are added.
+    void Index() {
+        std::size_t size = 16;
+        while (size < 2 * places_.size()) size *= 2;
+        heads_.assign(size, 0);
+        for (std::uint32_t place = 0; place < places_.size(); ++place) {
+            std::uint32_t& head = heads_[Bucket(places_[place].key)];
+            places_[place].next = std::exchange(head, place + 1);
+        }
+    }
+
+    bool empty() const { return places_.empty(); }
+
+    // Whether `test` holds for a control at the key.
+    template <class Test>
+    bool AnyAt(std::int64_t key, Test&& test) const {
+        for (std::uint32_t at = heads_[Bucket(key)]; at != 0; at = places_[at - 1].next) {
+            if (places_[at - 1].key == key && test(places_[at - 1].control)) return true;
+        }
+        return false;
+    }
+
+private:
+    struct TPlace {
+        std::int64_t key;
+        TControl* control;
+        std::uint32_t next;  // the next place of the bucket + 1; 0 ends it
+    };
+
+    std::size_t Bucket(std::int64_t key) const {
+        return static_cast<std::size_t>((static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15) >> 32) &
+               (heads_.size() - 1);
+    }
+
+    std::vector<TPlace> places_;
+    std::vector<std::uint32_t> heads_;  // of each bucket: its first place + 1; 0 for none
 };
 
 // How far the names of a class prefix have been counted in one insertion. A number once passed stays taken until
@@ -780,7 +818,10 @@ void TVelDesigner::NameInsertedComponents(const std::vector<TComponent*>& list, 
             const int number = ++count.last;
             if (count.indexed && count.Held(number)) continue;
             name.assign(prefix).append(std::to_string(number));
-            if (!pastedNames.contains(name) && !underRoot(name, prefix, count) && !takenBesideRoot(name)) break;
+            // The component's own name was found taken above: a copy usually tries it again first.
+            const bool askedAbove = !oldName.empty() && EqualsNoCase(name, oldName);
+            if (!askedAbove && !pastedNames.contains(name) && !underRoot(name, prefix, count) && !takenBesideRoot(name))
+                break;
             if (!count.indexed && run >= TNameCount::kRunBeforeIndex) {
                 if (naming.empty()) naming.insert(named.begin(), named.end());
                 if (!indexCoversRoot) indexCoversRoot = std::ranges::none_of(named, ownedByRoot);
@@ -799,21 +840,18 @@ void TVelDesigner::InsertComponentsInto(std::vector<TComponent*> list, TInsertMo
     ClearSelectionList();
     const double scale = root_->GetScale();
 
-    // Where the target's elements stand, ordered by place. Whether a control there is one of the surface's own
-    // helpers is asked only of those a copy would land on: asking it of every element costs more than a large paste
-    // itself.
-    std::vector<TPlacedControl> existing;
-    existing.reserve(target.Controls().size());
-    for (TControl* const control : target.Controls()) {
-        if (!control->IsSubComponent()) existing.push_back({PointKey(OrigRectOf(*control, scale).TopLeft()), control});
-    }
-    std::ranges::sort(existing, {}, &TPlacedControl::key);
-    std::unordered_map<const TControl*, bool> helpers;
+    // Where the target's controls stand. Whether a control there is a sub-component or one of the
+    // surface's own helpers is asked only of those a copy would land on: the walk reads each control's place and
+    // nothing more of its memory, which a large paste meets cold.
+    TPlaces existing;
+    for (TControl* const control : target.Controls())
+        existing.Add(PointKey(OrigRectOf(*control, scale).TopLeft()), control);
+    existing.Index();
+    std::unordered_map<const TControl*, bool> others;
     const auto standsAt = [&](std::int64_t key) {
-        const auto [first, last] = std::ranges::equal_range(existing, key, {}, &TPlacedControl::key);
-        return std::any_of(first, last, [&](const TPlacedControl& entry) {
-            const auto [known, fresh] = helpers.try_emplace(entry.control, false);
-            if (fresh) known->second = IsDesignHelperControl(*entry.control);
+        return existing.AnyAt(key, [&](TControl* control) {
+            const auto [known, fresh] = others.try_emplace(control, false);
+            if (fresh) known->second = control->IsSubComponent() || IsDesignHelperControl(*control);
             return !known->second;
         });
     };

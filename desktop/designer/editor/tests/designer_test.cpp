@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QWidget>
+#include <algorithm>
+#include <functional>
 #include <random>
 
 #include "desktop/designer/editor/designer.h"
@@ -468,6 +470,31 @@ TEST_F(Designer, RandomCommandsUndoneToTheLastGiveTheStartingTextByteForByte) {
         TextToComponents(clipboard_, 0, 1, pasted.components, &pasted.unresolved);
     };
     const std::string before = Text();
+    // The surface's name indexes, kept as components come, go and are renamed, answer as a walk of what it owns.
+    const auto indexAnswersAsAWalk = [&](int step) {
+        std::vector<std::string> names{"R0", "P", "Inner", "L", "Rectangle1", "Rectangle9", "Line1", "Panel1", "r3"};
+        std::vector<TComponent*> all;
+        const std::function<void(TComponent&)> walk = [&](TComponent& owner) {
+            for (TComponent* const owned : owner.Components()) {
+                all.push_back(owned);
+                names.push_back(owned->Name());
+                walk(*owned);
+            }
+        };
+        walk(*field_);
+        for (const std::string& name : names) {
+            if (name.empty()) continue;
+            TComponent* owned = nullptr;
+            for (TComponent* const each : field_->Components()) {
+                if (EqualsNoCase(each->Name(), name)) owned = each;
+            }
+            const bool nested =
+                std::ranges::any_of(all, [&](TComponent* each) { return EqualsNoCase(each->Name(), name); });
+            ASSERT_EQ(field_->FindComponent(name), owned) << step << " " << name;
+            ASSERT_EQ(field_->HasNestedComponent(name), nested || EqualsNoCase(field_->Name(), name))
+                << step << " " << name;
+        }
+    };
     std::mt19937 random{33};
     const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     for (int step = 0; step < 200; ++step) {
@@ -502,8 +529,9 @@ TEST_F(Designer, RandomCommandsUndoneToTheLastGiveTheStartingTextByteForByte) {
                     designer_.KeyDown(TKey::Left, 2);
                 }
         }
+        indexAnswersAsAWalk(step);
     }
-    UndoAll();
+    while (designer_.Undo() != DesignerUndoKind::None) indexAnswersAsAWalk(-1);
     EXPECT_EQ(Text(), before);
 }
 
