@@ -392,6 +392,83 @@ TEST_F(Designer, CopiesWithTakenNamesTakeTheFirstFreeNumbersPastLongRunsAndUndoA
     EXPECT_EQ(Text(), before);
 }
 
+// Pasted copies are named by the rule itself, worked out here over every name under the surface, its own name and
+// the names taken elsewhere, whether or not the count climbs far enough to learn the numbers the surface holds.
+TEST_F(Designer, PastedNamesFollowTheRuleOverEveryNameInUseInRandomScenes) {
+    std::mt19937 random{7};
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    // Mostly the class's prefix, in either case, now and then with a leading zero that makes another name.
+    const auto rectangleName = [&](int number) {
+        return std::string{pick(4) == 0 ? "rectangle" : "Rectangle"} + (pick(10) == 0 ? "0" : "") +
+               std::to_string(number);
+    };
+    int copies = 0;
+    designer_.OnCanPaste = [](TVelDesigner&, bool& result) { result = true; };
+    designer_.OnPaste = [&](TVelDesigner&, TPastedComponents& pasted, std::string&, bool&) {
+        TextToComponents(clipboard_, 0, copies, pasted.components, &pasted.unresolved);
+    };
+    CaselessSet elsewhere;
+    designer_.IsNameTaken = [&](std::string_view name) { return elsewhere.contains(name); };
+    for (int scene = 0; scene < 300; ++scene) {
+        designer_.SelectComponent(field_.Get());
+        field_->DestroyComponents();
+        field_->SetName(pick(3) == 0 ? Format("Rectangle%d", 1 + pick(40)) : "Scheme1");
+
+        copies = 1 + pick(6);
+        std::vector<TComponent*> sources;
+        CaselessSet copiedNames;
+        for (int i = 0; i < copies; ++i) {
+            std::string name = pick(5) == 0 ? Format("Other%d", pick(3)) : rectangleName(1 + pick(50));
+            if (!copiedNames.insert(name).second) name = Format("Single%d", i);
+            copiedNames.insert(name);
+            sources.push_back(&Add<TTestRect>(name, TRect::At({i * 10, 0}, {5, 5})));
+        }
+        clipboard_ = ComponentsToText(sources);
+        std::vector<std::string> pastedOrder;
+        for (TComponent* const source : sources) {
+            pastedOrder.push_back(source->Name());
+            source->Free();
+        }
+
+        TTestPanel& panel = Add<TTestPanel>("Panel1", {500, 300, 590, 390});
+        CaselessSet inUse{"Panel1", field_->Name()};
+        const int density = 60 + pick(40);
+        for (int number = 1; number <= 60; ++number) {
+            const std::string name = rectangleName(number);
+            if (pick(100) >= density || !inUse.insert(name).second) continue;
+            if (pick(6) == 0) {
+                New<TTestRect>(&panel)->SetName(name);  // owned below the surface
+            } else {
+                Add<TTestRect>(name, TRect::At({number % 10 * 40, number / 10 * 40}, {30, 30}));
+            }
+        }
+        elsewhere.clear();
+        for (int i = 0; i < 3; ++i) elsewhere.insert(rectangleName(1 + pick(70)));
+
+        // A free name stays; a taken one gives way to the first number free of every name in use and every pasted
+        // name not reached yet.
+        inUse.insert(elsewhere.begin(), elsewhere.end());
+        CaselessSet waiting(pastedOrder.begin(), pastedOrder.end());
+        std::vector<std::string> expected;
+        for (const std::string& name : pastedOrder) {
+            waiting.erase(name);
+            std::string given = name;
+            for (int number = 1; inUse.contains(given); ++number) {
+                given = Format("Rectangle%d", number);
+                if (waiting.contains(given)) given = name;
+            }
+            inUse.insert(given);
+            expected.push_back(given);
+        }
+
+        designer_.SelectComponent(field_.Get());
+        designer_.PasteSelection();
+        std::vector<std::string> names;
+        for (TComponent* const component : *designer_.GetSelection()) names.push_back(component->Name());
+        ASSERT_EQ(names, expected) << "scene " << scene;
+    }
+}
+
 TEST_F(Designer, UndoingAPasteKeepsTheOtherSelectedElementsInTheirOrderWithTheirFramesAndFlags) {
     std::vector<TComponent*> sources;
     for (int number = 1; number <= 6; ++number)
