@@ -144,6 +144,24 @@ std::vector<int> HeldNumbers(const TComponent& root, std::string_view prefix,
     return numbers;
 }
 
+// The places of the controls. Their memory is usually cold, and each place is read through two lines of it, the
+// control's first and its scale tool's; both are asked for some controls ahead, so that their reads overlap.
+void PlacesOf(const TControlList& controls, double scale, TPlaces& places) {
+    constexpr std::size_t kAhead = 8;
+    const std::size_t count = controls.size();
+    std::vector<IVelScaleTool*> tools(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) __builtin_prefetch(controls[i + kAhead]);
+        tools[i] = ToolOf<IVelScaleTool>(controls[i]);
+        if (tools[i] != nullptr) __builtin_prefetch(tools[i]);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const TRect rect = tools[i] != nullptr ? tools[i]->GetOrigRect() : OrigRectOf(*controls[i], scale);
+        places.Add(PointKey(rect.TopLeft()), controls[i]);
+    }
+    places.Index();
+}
+
 bool AcceptsControls(TControl* control) {
     return control != nullptr && control->AsWinControl() != nullptr &&
            control->ControlStyle().Has(TControlOption::csAcceptsControls);
@@ -844,9 +862,7 @@ void TVelDesigner::InsertComponentsInto(std::vector<TComponent*> list, TInsertMo
     // surface's own helpers is asked only of those a copy would land on: the walk reads each control's place and
     // nothing more of its memory, which a large paste meets cold.
     TPlaces existing;
-    for (TControl* const control : target.Controls())
-        existing.Add(PointKey(OrigRectOf(*control, scale).TopLeft()), control);
-    existing.Index();
+    PlacesOf(target.Controls(), scale, existing);
     std::unordered_map<const TControl*, bool> others;
     const auto standsAt = [&](std::int64_t key) {
         return existing.AnyAt(key, [&](TControl* control) {
