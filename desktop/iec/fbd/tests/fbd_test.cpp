@@ -494,5 +494,27 @@ TEST_F(Diagrams, FreePinsAreLinkedToNewVariablesOrConstantsBesideTheElement) {
     EXPECT_EQ(dynamic_cast<TIecConstElement&>(*made[0]).TypeNo(), kIntType) << "the type of the pin";
 }
 
+// The element menu offers "Связать выход с переменной" for the pin that FindPinAt finds under the mouse; the verb
+// itself links the pin that PinAtPoint finds there, so both must find the same pin.
+TEST_F(Diagrams, TheLinkVerbFindsThePinThatItsMenuFoundUnderTheMouse) {
+    DiagramBuilder builder{program_.Program()};
+    auto& add = builder.Function("ADD_INT", {2, 0});
+    for (const auto& [side, count] :
+         {std::pair{FbdPinSide::Input, add.GetInputCount()}, std::pair{FbdPinSide::Output, add.GetOutputCount()}}) {
+        for (int pin = 1; pin <= count; ++pin) {
+            const TPoint dock = add.GetDockPoint(*add.PinToDock(pin, side)) - add.OrigTopLeft();
+            for (const int dx : {-3, 0, 3}) {
+                const TPoint point{dock.x + dx, dock.y};
+                const std::optional<FbdPinAt> offered = FindPinAt(add, point);
+                ASSERT_TRUE(offered) << "pin " << pin << " at " << dx << " from its end";
+                const std::optional<FbdPinAt> linked = PinAtPoint(add, point);
+                ASSERT_TRUE(linked) << "pin " << pin << (side == FbdPinSide::Input ? " in" : " out") << " at " << dx;
+                EXPECT_EQ(linked->pin, offered->pin);
+                EXPECT_EQ(linked->side, offered->side);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace velmora::test
