@@ -105,6 +105,11 @@ std::string RowFields::Text(std::size_t field) const {
     return value == nullptr ? std::string{} : value->AsString();
 }
 
+double RowFields::Float(std::size_t field) const {
+    const TField* const value = fields_[field];
+    return value == nullptr || value->IsNull() ? 0.0 : value->AsFloat();
+}
+
 }  // namespace velmora
 
 namespace velmora {

@@ -22,6 +22,7 @@ public:
     bool Reads(const TDataSet& rows) const { return &rows == rows_; }
     std::int32_t Integer(std::size_t field) const;
     std::string Text(std::size_t field) const;
+    double Float(std::size_t field) const;  // 0 for a null or missing field
 
 private:
     const TDataSet* rows_;

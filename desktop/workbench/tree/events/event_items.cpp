@@ -1,5 +1,6 @@
 #include "desktop/workbench/tree/events/event_items.h"
 
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -243,14 +244,16 @@ ListLoadMessages TEventListItem::LoadMessages() const {
     return {"Не удается загрузить список событий:\r\r%s."_cp, "Не удается обновить список событий:\r\r%s."_cp};
 }
 
-TEventItem* TEventListItem::AddOrUpdateEvent(const TDataSet& rows) {
+TEventItem* TEventListItem::AddOrUpdateEvent(const TDataSet& record) {
+    const EventFields rows{record};
     std::int32_t aggr = 0;
     const bool inFolder = FolderId(aggr);
-    if ((inFolder && IntegerOf(rows, "AGGR_ID") != aggr) || (IsNodeList() && IntegerOf(rows, "NODE_ID") != NodeId()) ||
-        (eventType_ != 0 && IntegerOf(rows, "EVENT_TYPE") != eventType_)) {
+    if ((inFolder && rows.Integer(EventFields::kAggrId) != aggr) ||
+        (IsNodeList() && rows.Integer(EventFields::kNodeId) != NodeId()) ||
+        (eventType_ != 0 && rows.Integer(EventFields::kEventType) != eventType_)) {
         return nullptr;
     }
-    const std::int32_t id = IntegerOf(rows, "EVENT_ID");
+    const std::int32_t id = rows.Integer(EventFields::kEventId);
     auto* event = dynamic_cast<TEventItem*>(FindChildById(id));
     if (event == nullptr) {
         event = TDataTreeItem::Create<TEventItem>(this);
@@ -281,14 +284,15 @@ void TEventListItem::LoadRecords(TVelServerModule& module) {
     const std::string filter = GetFilterText();
     rows.SetFilter(filter);
     rows.SetFiltered(!filter.empty());
+    const EventFields fields{rows};  // one pass over one data set
     for (rows.First(); !rows.Eof(); rows.Next()) {
-        const std::int32_t id = IntegerOf(rows, "EVENT_ID");
+        const std::int32_t id = fields.Integer(EventFields::kEventId);
         if (TEventItem* const claimed = Claim<TEventItem>(id, [&] {
                 auto* const event = TDataTreeItem::Create<TEventItem>(this);
                 event->SetNodeLink(IsNodeList());
                 return event;
             })) {
-            claimed->AssignRecord(rows);
+            claimed->AssignRecord(fields);
         }
     }
 }
@@ -813,15 +817,15 @@ TDataSet* TEventItem::GetDataSet() {
     return &view;
 }
 
-void TEventItem::AssignRecord(const TDataSet& rows) {
-    if (IntegerOf(rows, "EVENT_ID") != ItemId()) return;
+void TEventItem::AssignRecord(const EventFields& row) {
+    if (row.Integer(EventFields::kEventId) != ItemId()) return;
     BeginUpdate();
-    SetItemNo(IntegerOf(rows, "EVENT_NO"));
-    SetItemName(TextOf(rows, "EVENT_NAME"));
-    SetItemDescription(TextOf(rows, "DESCRIPTION"));
-    SetEventType(IntegerOf(rows, "EVENT_TYPE"));
-    sourcePoint_ = IntegerOf(rows, "SOURCE_POINT_ID");
-    statePoint_ = IntegerOf(rows, "STATE_POINT_ID");
+    SetItemNo(row.Integer(EventFields::kEventNo));
+    SetItemName(row.Text(EventFields::kEventName));
+    SetItemDescription(row.Text(EventFields::kDescription));
+    SetEventType(row.Integer(EventFields::kEventType));
+    sourcePoint_ = row.Integer(EventFields::kSourcePointId);
+    statePoint_ = row.Integer(EventFields::kStatePointId);
     EndUpdate();
 }
 
@@ -843,8 +847,12 @@ ListLoadMessages TEventItem::LoadMessages() const {
 void TEventItem::LoadRecords(TVelServerModule& module) {
     TClientDataSet2& conditions = module.DataSet("CFG_CONDITIONS");
     module.RefreshDataSet(conditions);  // opens it only: the list has read it
-    ForEachRowWith(conditions, "EVENT_ID", ItemId(),
-                   [&](TDataSet& row) { Claim<TConditionItem>(IntegerOf(row, "CONDITION_ID"))->AssignRecord(row); });
+    // One pass over the rows of one data set: its fields are found once.
+    std::optional<ConditionFields> fields;
+    ForEachRowWith(conditions, "EVENT_ID", ItemId(), [&](TDataSet& row) {
+        if (!fields || !fields->Reads(row)) fields.emplace(row);
+        Claim<TConditionItem>(fields->Integer(ConditionFields::kConditionId))->AssignRecord(*fields);
+    });
 }
 
 void TEventItem::HandleChange(const ChangeNotice& notice) {
@@ -1236,20 +1244,19 @@ std::int32_t TConditionItem::GetImageIndex() const {
     return ParentItem() != nullptr ? ParentItem()->GetImageIndex() : TWorkbenchListItem::GetImageIndex();
 }
 
-void TConditionItem::AssignRecord(const TDataSet& rows) {
-    if (IntegerOf(rows, "CONDITION_ID") != ItemId()) return;
+void TConditionItem::AssignRecord(const ConditionFields& row) {
+    if (row.Integer(ConditionFields::kConditionId) != ItemId()) return;
     BeginUpdate();
-    SetItemNo(IntegerOf(rows, "CONDITION_NO"));
-    SetItemName(TextOf(rows, "CONDITION_NAME"));
-    if (const std::int32_t type = IntegerOf(rows, "CONDITION_TYPE"); type != conditionType_) {
+    SetItemNo(row.Integer(ConditionFields::kConditionNo));
+    SetItemName(row.Text(ConditionFields::kConditionName));
+    if (const std::int32_t type = row.Integer(ConditionFields::kConditionType); type != conditionType_) {
         conditionType_ = type;
         Changed(false);
     }
-    const TField* const limit = rows.FindField("LIMIT_VALUE");
-    limit_ = limit != nullptr && !limit->IsNull() ? limit->AsFloat() : 0.0;
-    severity_ = IntegerOf(rows, "SEVERITY");
-    sourcePoint_ = IntegerOf(rows, "SOURCE_POINT_ID");
-    statePoint_ = IntegerOf(rows, "STATE_POINT_ID");
+    limit_ = row.Float(ConditionFields::kLimitValue);
+    severity_ = row.Integer(ConditionFields::kSeverity);
+    sourcePoint_ = row.Integer(ConditionFields::kSourcePointId);
+    statePoint_ = row.Integer(ConditionFields::kStatePointId);
     EndUpdate();
 }
 

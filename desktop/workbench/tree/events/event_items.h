@@ -8,12 +8,52 @@
 #include <string>
 
 #include "desktop/workbench/server/field_lines.h"
+#include "desktop/workbench/tree/editing/row_fields.h"
 #include "desktop/workbench/tree/source/tree_item.h"
 
 namespace velmora {
 
 class TEventItem;
 class TConditionItem;
+
+// The fields of an event row that the tree reads, found once for a pass over the rows of one data set.
+struct EventFields : RowFields {
+    enum Field : std::size_t {
+        kEventId,
+        kEventNo,
+        kEventName,
+        kDescription,
+        kEventType,
+        kSourcePointId,
+        kStatePointId,
+        kAggrId,
+        kNodeId
+    };
+
+    explicit EventFields(const TDataSet& rows)
+        : RowFields{rows,
+                    {"EVENT_ID", "EVENT_NO", "EVENT_NAME", "DESCRIPTION", "EVENT_TYPE", "SOURCE_POINT_ID",
+                     "STATE_POINT_ID", "AGGR_ID", "NODE_ID"}} {}
+};
+
+// The same of a condition row.
+struct ConditionFields : RowFields {
+    enum Field : std::size_t {
+        kConditionId,
+        kConditionNo,
+        kConditionName,
+        kConditionType,
+        kLimitValue,
+        kSeverity,
+        kSourcePointId,
+        kStatePointId
+    };
+
+    explicit ConditionFields(const TDataSet& rows)
+        : RowFields{rows,
+                    {"CONDITION_ID", "CONDITION_NO", "CONDITION_NAME", "CONDITION_TYPE", "LIMIT_VALUE", "SEVERITY",
+                     "SOURCE_POINT_ID", "STATE_POINT_ID"}} {}
+};
 
 // What decides where a condition stands in its event's evaluation order.
 struct ConditionOrderKey {
@@ -130,7 +170,8 @@ class TEventItem : public TWorkbenchListItem {
     std::vector<TMenuItem> GetPopupMenu() override;
     std::vector<TMenuItem> GetMainMenu(IDataTreeView* view) override;
 
-    void AssignRecord(const TDataSet& rows);
+    void AssignRecord(const TDataSet& rows) { AssignRecord(EventFields{rows}); }
+    void AssignRecord(const EventFields& row);
     void SetEventType(std::int32_t type);
     void SetSourcePoint(std::int32_t pointId, bool ask);
     void SetStatePoint(std::int32_t pointId, bool ask);
@@ -179,7 +220,8 @@ class TConditionItem : public TWorkbenchListItem {
     std::vector<TMenuItem> GetPopupMenu() override;
     std::vector<TMenuItem> GetMainMenu(IDataTreeView* view) override;
 
-    void AssignRecord(const TDataSet& rows);
+    void AssignRecord(const TDataSet& rows) { AssignRecord(ConditionFields{rows}); }
+    void AssignRecord(const ConditionFields& row);
     void DeleteCondition();
     void SetSourcePoint(std::int32_t pointId, bool ask);
     void SetStatePoint(std::int32_t pointId, bool ask);

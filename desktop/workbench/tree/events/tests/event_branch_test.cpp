@@ -1,6 +1,7 @@
 // Event lists, events and conditions in a tree over the real project server.
 #include "desktop/common/datagrid/db_grid.h"
 #include "desktop/workbench/tree/branches/register_branches.h"
+#include "desktop/workbench/tree/editing/item_edits.h"
 #include "desktop/workbench/tree/events/event_items.h"
 #include "desktop/workbench/tree/nodes/node_items.h"
 #include "desktop/workbench/tree/tests/tree_fixture.h"
@@ -129,6 +130,74 @@ TEST_F(EventBranch, DeletingFromANodeListOnlyUnlinksAndAPasteGoesThroughOneTrans
     FieldLines empty = payload;
     SetFieldLine(empty, "EventCount", "0");
     EXPECT_EQ(events.PasteEvents(empty), nullptr);
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// A load reads each row through fields found once for its pass; every item shows what reading its row by name shows,
+// a null as 0, and a field found in other letters or not at all as by name.
+TEST_F(EventBranch, ALoadShowsWhatReadingEachRowByNameShows) {
+    TEventsItem& events = NodeEvents();
+    TEventItem* const event = events.NewEvent(kAnalogLimits, "Уровень"_cp);
+    ASSERT_NE(event, nullptr);
+    event->LoadItems(false, false, false);
+    ASSERT_GT(event->GetItemCount(), 1) << "the default conditions";
+    const std::int32_t limited = event->Items().front()->ItemId();
+    TVelServerModule& module = *events.GetServerModule();
+    const auto edit = [](TClientDataSet2& rows, std::string_view key, std::int32_t id, const auto& change) {
+        ASSERT_TRUE(rows.Locate(key, id));
+        rows.Edit();
+        change(rows);
+        rows.Post();
+        rows.ApplyUpdates();
+    };
+    TClientDataSet2& conditions = module.DataSet("CFG_CONDITIONS");
+    edit(conditions, "CONDITION_ID", limited, [](TDataSet& row) {
+        row.FieldByName("LIMIT_VALUE").SetValue(42.5);
+        row.FieldByName("SEVERITY").SetValue(3);
+    });
+    TClientDataSet2& eventRows = module.DataSet("CFG_EVENTS");
+    edit(eventRows, "EVENT_ID", event->ItemId(),
+         [](TDataSet& row) { row.FieldByName("DESCRIPTION").SetValue(std::string{"level"}); });
+    event->ParentItem()->LoadItems(false, true, false);  // the list the event was made in
+    event->LoadItems(false, true, false);
+    EXPECT_THAT(errors, IsEmpty());
+
+    ASSERT_TRUE(eventRows.Locate("EVENT_ID", event->ItemId()));
+    EXPECT_EQ(event->ItemNo(), IntegerOf(eventRows, "EVENT_NO"));
+    EXPECT_EQ(event->ItemName(), TextOf(eventRows, "EVENT_NAME"));
+    EXPECT_EQ(TextOf(eventRows, "DESCRIPTION"), "level");
+    EXPECT_EQ(event->GetItemDescription(), "level");
+    EXPECT_EQ(event->EventType(), IntegerOf(eventRows, "EVENT_TYPE"));
+    EXPECT_EQ(event->SourcePoint(), IntegerOf(eventRows, "SOURCE_POINT_ID"));
+    EXPECT_EQ(event->StatePoint(), IntegerOf(eventRows, "STATE_POINT_ID"));
+
+    bool sawLimit = false;
+    for (TDataTreeItem* const child : event->Items()) {
+        auto* const condition = dynamic_cast<TConditionItem*>(child);
+        ASSERT_NE(condition, nullptr);
+        ASSERT_TRUE(conditions.Locate("CONDITION_ID", condition->ItemId()));
+        const TField* const limit = conditions.FindField("LIMIT_VALUE");
+        EXPECT_EQ(condition->LimitValue(), limit == nullptr || limit->IsNull() ? 0.0 : limit->AsFloat());
+        sawLimit = sawLimit || condition->LimitValue() == 42.5;
+        EXPECT_EQ(condition->ItemNo(), IntegerOf(conditions, "CONDITION_NO"));
+        EXPECT_EQ(condition->ItemName(), TextOf(conditions, "CONDITION_NAME"));
+        EXPECT_EQ(condition->ConditionType(), IntegerOf(conditions, "CONDITION_TYPE"));
+        EXPECT_EQ(condition->Severity(), IntegerOf(conditions, "SEVERITY"));
+        EXPECT_EQ(condition->SourcePoint(), IntegerOf(conditions, "SOURCE_POINT_ID"));
+        EXPECT_EQ(condition->StatePoint(), IntegerOf(conditions, "STATE_POINT_ID"));
+
+        const RowFields fields{conditions, {"condition_no", "No_Such_Field", "limit_value"}};
+        EXPECT_EQ(fields.Integer(0), IntegerOf(conditions, "CONDITION_NO"));
+        EXPECT_EQ(fields.Integer(1), 0);
+        EXPECT_EQ(fields.Text(1), "");
+        EXPECT_EQ(fields.Float(2), condition->LimitValue());
+    }
+    EXPECT_TRUE(sawLimit);
 }
 
 }  // namespace
