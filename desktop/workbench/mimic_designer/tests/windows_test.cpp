@@ -415,6 +415,21 @@ TEST_F(DesignerWindows, DeletingTheLastInputVariableFocusesTheLocalGroup) {
     EXPECT_EQ(tree.currentItem(), tree.topLevelItem(1));
 }
 
+// The main window's status bar counts the scheme's elements and the selected ones; the scheme itself is none.
+TEST_F(DesignerWindows, TheStatusBarCountsAreTheSchemesElementsAndTheSelectedOnes) {
+    TMsButton& first = AddButton("Button1", {10, 10, 90, 40});
+    TMsButton& second = AddButton("Button2", {10, 50, 90, 80});
+    AddButton("Button3", {10, 90, 90, 120});
+    EXPECT_EQ(window_->GetItemsCount(), 3);
+    window_->Designer().SetSelection({&first, &second});
+    EXPECT_EQ(window_->GetSelCount(), 2);
+    window_->Designer().SelectComponent(&first);
+    EXPECT_EQ(window_->GetSelCount(), 1);
+    window_->Designer().SelectComponent(&Scheme());
+    EXPECT_EQ(window_->GetSelCount(), 0) << "the scheme itself is selected";
+    EXPECT_EQ(window_->GetItemsCount(), 3);
+}
+
 TEST_F(DesignerWindows, AReadOnlyWindowCopiesAndClosesWithoutAQuestion) {
     TMsButton& button = AddButton("Button1", {10, 10, 90, 40});
     Scheme().SetReadOnly(true);

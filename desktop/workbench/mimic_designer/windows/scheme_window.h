@@ -57,12 +57,13 @@ public:
     void ExecuteCommand(TCommonActionType command) override;
     bool HandlesCommand(TCommonActionType command) override { return model_.HandlesCommand(command); }
 
-    // IDataTreeView: the scheme's item in the project tree, as the tree's commands ask for it.
+    // IDataTreeView: the scheme's item in the project tree, as the tree's commands ask for it; the counts of the
+    // main window's status bar are the scheme's elements and the selected ones, none while the scheme is selected.
     TDataTreeSource* GetDataSource() override;
     TDataTreeItem* GetSelectedItem(int flags) override;
     bool SelectItem(TDataTreeItem* /*item*/) override { return false; }
-    int GetItemsCount() override { return 0; }
-    int GetSelCount() override { return 0; }
+    int GetItemsCount() override { return Scheme() != nullptr ? Scheme()->ComponentCount() : 0; }
+    int GetSelCount() override { return Designer().IsRootSelected() ? 0 : Designer().GetSelectionCount(); }
 
     // IVelEditorContext
     std::int32_t GetInspectorKind() override { return Scheme() != nullptr ? kSchemeInspectorKind : 0; }
