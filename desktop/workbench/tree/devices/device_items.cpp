@@ -68,10 +68,6 @@ int CompareInDevice(const TDeviceItem& a, const TDeviceItem& b, std::int32_t exc
     }
 }
 
-std::int32_t NullAsZero(const TDataSet& rows, std::string_view field) {
-    return IntegerOf(rows, field);
-}
-
 }  // namespace
 
 std::function<bool()>& ShiftKeyHeldHook() {
@@ -220,39 +216,39 @@ void TCustomDeviceItem::FreeChild(std::int32_t itemType, std::int32_t id) {
     }
 }
 
-void TCustomDeviceItem::ReadCommonFields(const TDataSet& rows) {
-    SetItemNo(IntegerOf(rows, "DEVICE_NO"));
-    SetItemName(TextOf(rows, "DEVICE_NAME"));
-    SetItemDescription(TextOf(rows, "DESCRIPTION"));
-    SetImageIndex(IntegerOf(rows, "IMAGE_INDEX"));
-    addrId_ = IntegerOf(rows, "ADDR_ID");
-    const std::int32_t indexType = IntegerOf(rows, "INDEX_TYPE");
-    const std::int32_t nIndex = IntegerOf(rows, "N_INDEX");
-    std::string sIndex = TextOf(rows, "S_INDEX");
+void TCustomDeviceItem::ReadCommonFields(const DeviceFields& row) {
+    SetItemNo(row.Integer(DeviceFields::kDeviceNo));
+    SetItemName(row.Text(DeviceFields::kDeviceName));
+    SetItemDescription(row.Text(DeviceFields::kDescription));
+    SetImageIndex(row.Integer(DeviceFields::kImageIndex));
+    addrId_ = row.Integer(DeviceFields::kAddrId);
+    const std::int32_t indexType = row.Integer(DeviceFields::kIndexType);
+    const std::int32_t nIndex = row.Integer(DeviceFields::kNIndex);
+    std::string sIndex = row.Text(DeviceFields::kSIndex);
     std::uint32_t state = 0;
-    if (IntegerOf(rows, "F_REQUIRED") != 0) state |= kRequired;
-    if (IntegerOf(rows, "F_NO_RENAME") != 0) state |= kNoRename;
-    if (IntegerOf(rows, "F_NO_DRAG_DROP") != 0) state |= kNoDragDrop;
-    if (IntegerOf(rows, "F_IO_DISABLED") != 0) state |= kIoDisabled;
+    if (row.Integer(DeviceFields::kFRequired) != 0) state |= kRequired;
+    if (row.Integer(DeviceFields::kFNoRename) != 0) state |= kNoRename;
+    if (row.Integer(DeviceFields::kFNoDragDrop) != 0) state |= kNoDragDrop;
+    if (row.Integer(DeviceFields::kFIoDisabled) != 0) state |= kIoDisabled;
     const bool repaint =
         indexType != indexType_ || nIndex != nIndex_ || sIndex != sIndex_ || ((state ^ state_) & kIoDisabled) != 0;
     indexType_ = indexType;
     nIndex_ = nIndex;
     sIndex_ = std::move(sIndex);
     state_ = state;
-    outputPoint_ = IntegerOf(rows, "POINT_ID");
-    autoIndex_ = IntegerOf(rows, "F_AUTOINDEX");
-    exclusive_ = IntegerOf(rows, "F_EXCLUSIVE");
+    outputPoint_ = row.Integer(DeviceFields::kPointId);
+    autoIndex_ = row.Integer(DeviceFields::kFAutoindex);
+    exclusive_ = row.Integer(DeviceFields::kFExclusive);
     if (repaint) Changed(false);
 }
 
-TWorkbenchTreeItem* TCustomDeviceItem::AddDeviceItem(const TDataSet& rows) {
-    if (NullAsZero(rows, "PARENT_ID") != ItemId()) return nullptr;
+TWorkbenchTreeItem* TCustomDeviceItem::AddDeviceItem(const DeviceFields& rows) {
+    if (rows.Integer(DeviceFields::kParentId) != ItemId()) return nullptr;
     if (dynamic_cast<TDeviceItem*>(this) == nullptr &&
-        (IntegerOf(rows, "IE_TYPE") != GetIeType() || IntegerOf(rows, "NODE_ID") != NodeId())) {
+        (rows.Integer(DeviceFields::kIeType) != GetIeType() || rows.Integer(DeviceFields::kNodeId) != NodeId())) {
         return nullptr;
     }
-    const std::int32_t id = IntegerOf(rows, "DEVICE_ID");
+    const std::int32_t id = rows.Integer(DeviceFields::kDeviceId);
     auto* device = dynamic_cast<TDeviceItem*>(FindChild(item_type::kDevice, id));
     if (device == nullptr) {
         const std::uint64_t version = ChildrenVersion();
@@ -298,10 +294,16 @@ void TCustomDeviceItem::LoadChildren(TVelServerModule& module) {
     if (ItemId() != 0 && devices.Locate("DEVICE_ID", ItemId())) outputPoint_ = IntegerOf(devices, "POINT_ID");
     // A device's children through the hash of PARENT_ID, a list's through that of NODE_ID; AddDeviceItem keeps the
     // rows of the list's category at the top level.
+    // One pass over the rows of one data set: its fields are found once.
+    std::optional<DeviceFields> fields;
+    const auto add = [&](TDataSet& row) {
+        if (!fields || !fields->Reads(row)) fields.emplace(row);
+        AddDeviceItem(*fields);
+    };
     if (ItemId() != 0) {
-        ForEachRowWith(devices, "PARENT_ID", ItemId(), [&](TDataSet& row) { AddDeviceItem(row); });
+        ForEachRowWith(devices, "PARENT_ID", ItemId(), add);
     } else {
-        ForEachRowWith(devices, "NODE_ID", NodeId(), [&](TDataSet& row) { AddDeviceItem(row); });
+        ForEachRowWith(devices, "NODE_ID", NodeId(), add);
     }
 }
 
@@ -730,21 +732,21 @@ TDeviceItem::TDeviceItem() {
     SetCapabilities(capabilities);
 }
 
-void TDeviceItem::ReadRecord(const TDataSet& rows) {
-    if (IntegerOf(rows, "DEVICE_ID") != ItemId()) return;
+void TDeviceItem::ReadRecord(const DeviceFields& row) {
+    if (row.Integer(DeviceFields::kDeviceId) != ItemId()) return;
     BeginUpdate();
     const ScopeExit end{[&] { EndUpdate(); }};
-    ReadCommonFields(rows);
-    hwType_ = IntegerOf(rows, "HW_TYPE");
-    hwName_ = TextOf(rows, "HW_NAME");
-    ioType_ = IntegerOf(rows, "IO_TYPE");
-    ioDiag_ = IntegerOf(rows, "IO_DIAG");
-    daTypeIn_ = IntegerOf(rows, "DA_TYPE_IN");
-    daTypeOut_ = IntegerOf(rows, "DA_TYPE_OUT");
-    daTypeVirt_ = IntegerOf(rows, "DA_TYPE_VIRT");
-    daTypeDiag_ = IntegerOf(rows, "DA_TYPE_DIAG");
-    daType_ = IntegerOf(rows, "DA_TYPE");
-    addrMode_ = CarriesRegisterWidth(hwType_) ? AddrModeOfOptions(TextOf(rows, "OPTIONS")) : 0;
+    ReadCommonFields(row);
+    hwType_ = row.Integer(DeviceFields::kHwType);
+    hwName_ = row.Text(DeviceFields::kHwName);
+    ioType_ = row.Integer(DeviceFields::kIoType);
+    ioDiag_ = row.Integer(DeviceFields::kIoDiag);
+    daTypeIn_ = row.Integer(DeviceFields::kDaTypeIn);
+    daTypeOut_ = row.Integer(DeviceFields::kDaTypeOut);
+    daTypeVirt_ = row.Integer(DeviceFields::kDaTypeVirt);
+    daTypeDiag_ = row.Integer(DeviceFields::kDaTypeDiag);
+    daType_ = row.Integer(DeviceFields::kDaType);
+    addrMode_ = CarriesRegisterWidth(hwType_) ? AddrModeOfOptions(row.Text(DeviceFields::kOptions)) : 0;
     if (IsBitRegisterItem()) {
         for (std::int32_t* type : {&daTypeIn_, &daTypeOut_, &daTypeVirt_}) {
             if (*type != 0) *type = 1;

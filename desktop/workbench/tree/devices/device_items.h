@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "desktop/workbench/tree/devices/device_names.h"
+#include "desktop/workbench/tree/editing/row_fields.h"
 #include "desktop/workbench/tree/source/tree_item.h"
 
 namespace velmora {
@@ -23,6 +24,48 @@ inline constexpr std::int32_t kServerDevices = 2;  // IE_TYPE of servers and exp
 
 // Whether Shift is held as a command starts; the window side installs it.
 std::function<bool()>& ShiftKeyHeldHook();
+
+// The fields of a device row that the tree reads, found once for a pass over the rows of one data set.
+struct DeviceFields : RowFields {
+    enum Field : std::size_t {
+        kDeviceId,
+        kDeviceNo,
+        kDeviceName,
+        kDescription,
+        kImageIndex,
+        kAddrId,
+        kIndexType,
+        kNIndex,
+        kSIndex,
+        kFRequired,
+        kFNoRename,
+        kFNoDragDrop,
+        kFIoDisabled,
+        kPointId,
+        kFAutoindex,
+        kFExclusive,
+        kHwType,
+        kHwName,
+        kIoType,
+        kIoDiag,
+        kDaTypeIn,
+        kDaTypeOut,
+        kDaTypeVirt,
+        kDaTypeDiag,
+        kDaType,
+        kOptions,
+        kParentId,
+        kIeType,
+        kNodeId
+    };
+
+    explicit DeviceFields(const TDataSet& rows)
+        : RowFields{rows, {"DEVICE_ID",     "DEVICE_NO", "DEVICE_NAME", "DESCRIPTION", "IMAGE_INDEX",  "ADDR_ID",
+                           "INDEX_TYPE",    "N_INDEX",   "S_INDEX",     "F_REQUIRED",  "F_NO_RENAME",  "F_NO_DRAG_DROP",
+                           "F_IO_DISABLED", "POINT_ID",  "F_AUTOINDEX", "F_EXCLUSIVE", "HW_TYPE",      "HW_NAME",
+                           "IO_TYPE",       "IO_DIAG",   "DA_TYPE_IN",  "DA_TYPE_OUT", "DA_TYPE_VIRT", "DA_TYPE_DIAG",
+                           "DA_TYPE",       "OPTIONS",   "PARENT_ID",   "IE_TYPE",     "NODE_ID"}} {}
+};
 
 class TCustomDeviceItem : public TWorkbenchListItem {
     VELMORA_CLASS(TCustomDeviceItem, TWorkbenchListItem)
@@ -80,7 +123,7 @@ protected:
     virtual bool HandleDeviceChange(const ChangeNotice& /*notice*/) { return false; }
     // Menus: the submenu fillers, and the new-point entry of a device.
     virtual void FillMenu(std::vector<TMenuItem>& items);
-    void ReadCommonFields(const TDataSet& rows);
+    void ReadCommonFields(const DeviceFields& row);
     void Reload() { LoadItems(false, true, false); }
     std::int32_t NodeId();
     void SetOutputPointField(std::int32_t pointId) { outputPoint_ = pointId; }
@@ -98,7 +141,8 @@ protected:
 private:
     void CopyDevices(const TStringList& rows);
     void DeleteDevices(const TStringList& rows);
-    TWorkbenchTreeItem* AddDeviceItem(const TDataSet& rows);
+    TWorkbenchTreeItem* AddDeviceItem(const TDataSet& rows) { return AddDeviceItem(DeviceFields{rows}); }
+    TWorkbenchTreeItem* AddDeviceItem(const DeviceFields& row);
     void AddPointItem(const PointFields& rows);
     void LoadChildren(TVelServerModule& module);
     void LoadPoints(TVelServerModule& module);
@@ -155,7 +199,8 @@ class TDeviceItem : public TCustomDeviceItem {
     void DragOver(TComponent& source, bool& accept) override;
     void DragDrop(TComponent& source) override;
 
-    void ReadRecord(const TDataSet& rows);
+    void ReadRecord(const TDataSet& rows) { ReadRecord(DeviceFields{rows}); }
+    void ReadRecord(const DeviceFields& row);
     // The width of its register address when it is register-addressed.
     std::optional<int> RegisterWidth() const;
     // The width its register children are addressed at: a unit that carries registers, or a register group below one.

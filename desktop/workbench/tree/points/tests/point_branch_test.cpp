@@ -2,6 +2,7 @@
 #include "desktop/common/datagrid/db_grid.h"
 #include "desktop/workbench/tree/branches/register_branches.h"
 #include "desktop/workbench/tree/devices/device_items.h"
+#include "desktop/workbench/tree/editing/item_edits.h"
 #include "desktop/workbench/tree/folders/aggr_items.h"
 #include "desktop/workbench/tree/nodes/node_items.h"
 #include "desktop/workbench/tree/points/point_items.h"
@@ -73,6 +74,40 @@ TEST_F(PointBranch, PointsTakenOutOfTheNodesListVanishFromUnderTheirDevicesToo) 
                                    std::to_string(level)),
                 ElementsAre("0 0"))
         << "the point stays in the project";
+}
+
+// A device list reads each row through fields found once for its pass; every device shows what reading its row by
+// name shows.
+TEST_F(PointBranch, DevicesShowWhatReadingTheirRowsByNameShows) {
+    project.Update("CFG_DEVICES", {{"DEVICE_ID", unit}}, {{"DESCRIPTION", std::string{"the pump's unit"}}});
+    TNodeItem& node = Node();
+    auto* const devices = ChildOfType<TDeviceListItem>(node, item_type::kDeviceList);
+    ASSERT_NE(devices, nullptr);
+    auto* const net = ChildOfType<TDeviceItem>(*devices, item_type::kDevice);
+    ASSERT_NE(net, nullptr);
+    auto* const modbus = ChildOfType<TDeviceItem>(*net, item_type::kDevice);
+    ASSERT_NE(modbus, nullptr);
+    auto* const registerItem = ChildOfType<TDeviceItem>(*modbus, item_type::kDevice);
+    ASSERT_NE(registerItem, nullptr);
+    EXPECT_EQ(modbus->GetItemDescription(), "the pump's unit");
+    TClientDataSet2& rows = devices->GetServerModule()->DataSet("CFG_DEVICES");
+    for (const TDeviceItem* device : {net, modbus, registerItem}) {
+        ASSERT_TRUE(rows.Locate("DEVICE_ID", device->ItemId()));
+        EXPECT_EQ(device->ItemNo(), IntegerOf(rows, "DEVICE_NO"));
+        EXPECT_EQ(device->ItemName(), TextOf(rows, "DEVICE_NAME"));
+        EXPECT_EQ(device->GetItemDescription(), TextOf(rows, "DESCRIPTION"));
+        EXPECT_EQ(device->AddrId(), IntegerOf(rows, "ADDR_ID"));
+        EXPECT_EQ(device->IndexType(), IntegerOf(rows, "INDEX_TYPE"));
+        EXPECT_EQ(device->NIndex(), IntegerOf(rows, "N_INDEX"));
+        EXPECT_EQ(device->SIndex(), TextOf(rows, "S_INDEX"));
+        EXPECT_EQ(device->OutputPoint(), IntegerOf(rows, "POINT_ID"));
+        EXPECT_EQ(device->IoDisabled(), IntegerOf(rows, "F_IO_DISABLED") != 0);
+        EXPECT_EQ(device->HwType(), IntegerOf(rows, "HW_TYPE"));
+        EXPECT_EQ(device->HwName(), TextOf(rows, "HW_NAME"));
+        EXPECT_EQ(device->IoType(), IntegerOf(rows, "IO_TYPE"));
+    }
+    EXPECT_EQ(registerItem->NIndex(), 40001);
+    EXPECT_EQ(modbus->SIndex(), "127.0.0.1");
 }
 
 // The notices of a paste come as one batch, for which each list reads its rows once; none of them is left behind.
