@@ -34,6 +34,18 @@ bool TakeSign(std::string_view& text) {
 template <class T>
 std::optional<T> ParseInteger(std::string_view text) {
     using Unsigned = std::make_unsigned_t<T>;
+    // Nearly all are decimal digits alone, perhaps after a minus, and too few to overflow: they are summed at once.
+    if (!text.empty()) {
+        const char* digit = text.data() + (text.front() == '-' ? 1 : 0);
+        const char* const last = text.data() + text.size();
+        if (digit != last && last - digit <= std::numeric_limits<T>::digits10) {
+            Unsigned magnitude = 0;
+            while (digit != last && static_cast<unsigned char>(*digit - '0') < 10) {
+                magnitude = magnitude * 10 + static_cast<Unsigned>(*digit++ - '0');
+            }
+            if (digit == last) return static_cast<T>(text.front() == '-' ? 0 - magnitude : magnitude);
+        }
+    }
     const char* at = text.data();
     const char* const end = at + text.size();
     while (at != end && IsBlankChar(*at)) ++at;

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <limits>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "platform/base/date_time.h"
 #include "platform/base/exception.h"
@@ -54,6 +60,65 @@ TEST(NumberText, ParsersTakeHexadecimalAndRefuseOverflowAndJunk) {
     for (const char* text : {"", "2147483648", "$100000000", "1x", "--1", "$"}) EXPECT_FALSE(TryStrToInt(text)) << text;
     EXPECT_EQ(TryStrToFloat(" -1,5e2 ", kComma), -150);
     for (const char* text : {"", "1.5", "nan", "1e999", "+-1"}) EXPECT_FALSE(TryStrToFloat(text, kComma)) << text;
+}
+
+// The general form of the parse, as it stood before plain digits were summed apart.
+template <class T>
+std::optional<T> GeneralInteger(std::string_view text) {
+    using Unsigned = std::make_unsigned_t<T>;
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+    const bool negative = text.starts_with('-');
+    if (negative || text.starts_with('+')) text.remove_prefix(1);
+    int base = 10;
+    if (text.starts_with('$')) {
+        base = 16;
+        text.remove_prefix(1);
+    } else if (text.starts_with("0x") || text.starts_with("0X")) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    Unsigned magnitude = 0;
+    const auto [last, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude, base);
+    if (error != std::errc{} || last != text.data() + text.size()) return std::nullopt;
+    const Unsigned limit = static_cast<Unsigned>(std::numeric_limits<T>::max()) + (negative ? 1 : 0);
+    if (base == 10 && magnitude > limit) return std::nullopt;
+    return static_cast<T>(negative ? 0 - magnitude : magnitude);
+}
+
+TEST(NumberText, PlainDigitsParseAsTheGeneralFormDoes) {
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "007",
+                                      "-",
+                                      "999999999",
+                                      "1000000000",
+                                      "2147483647",
+                                      "-2147483648",
+                                      "999999999999999999",
+                                      "1000000000000000000",
+                                      "9223372036854775807",
+                                      "-9223372036854775808",
+                                      "9223372036854775808",
+                                      "18446744073709551616",
+                                      "0x10",
+                                      "-$10",
+                                      " 5",
+                                      "5 ",
+                                      "+5",
+                                      "1e3"};
+    std::mt19937 random{20261230};
+    constexpr std::string_view kAlphabet = "0123456789000999-+$xX \tab";
+    for (int count = 0; count < 200000; ++count) {
+        std::string text(random() % 22, ' ');
+        // Mostly digits, so that the plain form and its limits are met often.
+        for (char& c : text)
+            c = random() % 4 != 0 ? static_cast<char>('0' + random() % 10) : kAlphabet[random() % kAlphabet.size()];
+        texts.push_back(std::move(text));
+    }
+    for (const std::string& text : texts) {
+        ASSERT_EQ(TryStrToInt(text), GeneralInteger<std::int32_t>(text)) << text;
+        ASSERT_EQ(TryStrToInt64(text), GeneralInteger<std::int64_t>(text)) << text;
+    }
 }
 
 TEST(Pictures, Numbers) {
