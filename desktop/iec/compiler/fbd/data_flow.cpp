@@ -78,11 +78,36 @@ std::string DataElementText(const TControl* element) {
     return VarNameOf(element);
 }
 
+void TFbdDataFlow::TItems::push_back(const Item& item) {
+    if (!heap_) {
+        if (count_ < kHeld) {
+            held_[count_++] = item;
+            return;
+        }
+        spilled_.reserve(2 * kHeld);
+        spilled_.assign(held_.begin(), held_.end());
+        heap_ = true;
+    }
+    spilled_.push_back(item);
+}
+
+void TFbdDataFlow::TItems::erase(std::size_t index) {
+    if (heap_) {
+        spilled_.erase(spilled_.begin() + static_cast<std::ptrdiff_t>(index));
+        return;
+    }
+    std::copy(held_.begin() + static_cast<std::ptrdiff_t>(index) + 1,
+              held_.begin() + static_cast<std::ptrdiff_t>(count_), held_.begin() + static_cast<std::ptrdiff_t>(index));
+    --count_;
+}
+
+void TFbdDataFlow::TItems::clear() {
+    spilled_.clear();
+    count_ = 0;
+}
+
 void TFbdDataFlow::Net::Add(const Item& item) {
-    // Most nets join a source and a receiver or two.
-    constexpr std::size_t kUsualItems = 4;
-    if (std::ranges::find(items, item) != items.end()) return;
-    if (items.capacity() == 0) items.reserve(kUsualItems);
+    if (std::find(items.begin(), items.end(), item) != items.end()) return;
     items.push_back(item);
 }
 
@@ -99,6 +124,13 @@ void TFbdDataFlow::TakeLineShapes(const TFbdElements& elements) {
 }
 
 void TFbdDataFlow::IndexPins(const TFbdElements& elements) {
+    std::size_t pins = 0;
+    for (const TIecPinnedElement* const element : elements.exec)
+        pins += element->GetInputCount() + element->GetOutputCount();
+    for (const TIecPinnedElement* const element : elements.data)
+        pins += element->GetInputCount() + element->GetOutputCount();
+    pins_.Reserve(pins);
+    crossings_.Reserve(elements.junctions.size());
     int order = 0;
     const auto add = [&](TIecPinnedElement& element, FbdPinKind input, FbdPinKind output) {
         for (const auto& [side, kind, count] : {std::tuple{FbdPinSide::Input, input, element.GetInputCount()},
@@ -169,6 +201,9 @@ void TFbdDataFlow::JoinLinesToCrossings(TFbdElements& elements, std::vector<Net>
         bool operator==(const SegmentEntry&) const = default;
     };
     TCellIndex<SegmentEntry> segments;
+    // A segment of a line between two pins lies in a cell or two.
+    constexpr std::size_t kUsualCells = 2;
+    segments.Reserve(kUsualCells * vertices_.size());
     for (int index = 0; index < std::ssize(elements.lines); ++index) {
         const std::span<const TPoint> vertices = VerticesOf(index);
         for (std::size_t node = 0; node + 1 < vertices.size(); ++node) {
@@ -185,9 +220,11 @@ void TFbdDataFlow::JoinLinesToCrossings(TFbdElements& elements, std::vector<Net>
     }
     // A cell lists each line once, in the lines' order.
     segments.Seal(TCellIndex<SegmentEntry>::TRepeats::Drop);
+    crossedLines_.clear();
+    crossedFirst_.assign(1, 0);
+    crossedFirst_.reserve(elements.junctions.size() + 1);
     for (int junction = 0; junction < std::ssize(elements.junctions); ++junction) {
-        TFbdJunction& crossing = elements.junctions[junction];
-        const TPoint centre = crossing.centre;
+        const TPoint centre = elements.junctions[junction].centre;
         const TRect bounds{centre.x - kCrossHalf, centre.y - kCrossHalf, centre.x + kCrossHalf, centre.y + kCrossHalf};
         for (const auto& [cell, index] :
              segments.At(CellKey(CellOfCoordinate(centre.x, kSegmentCell), CellOfCoordinate(centre.y, kSegmentCell)))) {
@@ -197,27 +234,28 @@ void TFbdDataFlow::JoinLinesToCrossings(TFbdElements& elements, std::vector<Net>
                 const TPoint a = vertices[node];
                 const TPoint b = vertices[node + 1];
                 if (!PointOnSegment(a.x, a.y, b.x, b.y, centre)) continue;
-                crossing.crossedLines.push_back(index);
+                crossedLines_.push_back(index);
                 lineNets[index].Add({.link = {.kind = FbdPinKind::Junction}, .junction = junction});
                 ++lineNets[index].useCount;
                 break;
             }
         }
+        crossedFirst_.push_back(static_cast<int>(crossedLines_.size()));
     }
 }
 
-void TFbdDataFlow::CollectReachable(int junction, const std::vector<Net*>& crossNets, Net& into) {
+void TFbdDataFlow::CollectReachable(int junction, const std::vector<Net>& crossNets, Net& into) {
     visitMarks_[junction] = walk_;
-    for (const Item& item : crossNets[junction]->items) {
+    for (const Item& item : crossNets[junction].items) {
         if (item.link.kind != FbdPinKind::Junction) {
             into.Add(item);
-        } else if (item.junction >= 0 && visitMarks_[item.junction] != walk_ && crossNets[item.junction] != nullptr) {
+        } else if (item.junction >= 0 && visitMarks_[item.junction] != walk_) {
             CollectReachable(item.junction, crossNets, into);
         }
     }
 }
 
-bool TFbdDataFlow::CheckCrossingNet(int junction, const std::vector<Net*>& crossNets) {
+bool TFbdDataFlow::CheckCrossingNet(int junction, const std::vector<Net>& crossNets) {
     Net& reachable = reachable_;
     reachable.items.clear();
     reachable.line = -1;
@@ -227,9 +265,8 @@ bool TFbdDataFlow::CheckCrossingNet(int junction, const std::vector<Net*>& cross
     ++walk_;
     CollectReachable(junction, crossNets, reachable);
     if (!reachable.items.empty()) return BuildPinRec(reachable, true);
-    const TFbdJunction& crossing = elements_->junctions[junction];
-    AddFbdHintAt(crossing.crossedLines.empty() ? "Точка пересечения не объединяет ни одной линии"_cp
-                                               : "Точка пересечения объединяет линии, не организующие поток данных"_cp,
+    AddFbdHintAt(CrossedLines(junction).empty() ? "Точка пересечения не объединяет ни одной линии"_cp
+                                                : "Точка пересечения объединяет линии, не организующие поток данных"_cp,
                  NetName(reachable));
     return true;
 }
@@ -251,48 +288,49 @@ bool TFbdDataFlow::Build(TFbdElements& elements) {
     }
     JoinLinesToCrossings(elements, lineNets);
 
-    std::vector<std::unique_ptr<Net>> crossNets(elements.junctions.size());
+    std::vector<Net> crossNets(elements.junctions.size());
     for (int index = std::ssize(elements.junctions) - 1; index >= 0; --index) {
         const TFbdJunction& crossing = elements.junctions[index];
-        auto net = std::make_unique<Net>(Net{.junction = index});
-        if (crossing.link.kind != FbdPinKind::None) net->Add({.link = crossing.link});
-        for (const int line : crossing.crossedLines) {
-            for (const Item& item : lineNets[line].items) net->Add(item);
+        Net& net = crossNets[index];
+        net.junction = index;
+        if (crossing.link.kind != FbdPinKind::None) net.Add({.link = crossing.link});
+        for (const int line : CrossedLines(index)) {
+            for (const Item& item : lineNets[line].items) net.Add(item);
             ++lineNets[line].useCount;
         }
-        crossNets[index] = std::move(net);
     }
 
-    std::vector<Net*> view;
-    for (const auto& net : crossNets) view.push_back(net.get());
-    for (int index = 0; index < std::ssize(crossNets); ++index) ok_ &= CheckCrossingNet(index, view);
+    for (int index = 0; index < std::ssize(crossNets); ++index) ok_ &= CheckCrossingNet(index, crossNets);
 
-    for (const auto& net : crossNets) {
-        if (!net) continue;
-        for (std::size_t i = 0; i < net->items.size();) {
-            const Item item = net->items[i];
+    for (Net& net : crossNets) {
+        if (net.absorbed) continue;
+        for (std::size_t i = 0; i < net.items.size();) {
+            const Item item = net.items[i];
             if (item.link.kind != FbdPinKind::Junction) {
                 ++i;
                 continue;
             }
-            net->items.erase(net->items.begin() + static_cast<std::ptrdiff_t>(i));
-            if (item.junction < 0 || item.junction == net->junction || !crossNets[item.junction]) continue;
-            const std::unique_ptr<Net> absorbed = std::move(crossNets[item.junction]);
-            for (const Item& other : absorbed->items) net->Add(other);
+            net.items.erase(i);
+            if (item.junction < 0 || item.junction == net.junction || crossNets[item.junction].absorbed) continue;
+            Net& absorbed = crossNets[item.junction];
+            absorbed.absorbed = true;
+            for (const Item& other : absorbed.items) net.Add(other);
         }
     }
-    std::erase_if(crossNets, [](const auto& net) { return !net; });
+    std::erase_if(crossNets, [](const Net& net) { return net.absorbed; });
 
     for (int index = std::ssize(lineNets) - 1; index >= 0; --index) {
         Net& net = lineNets[index];
         if (net.items.empty()) {
             AddFbdHintAt("Линия не связана с источником или приемниками данных"_cp, NetName(net));
         } else if (net.useCount == 0) {
-            crossNets.push_back(std::make_unique<Net>(std::move(net)));
+            crossNets.push_back(std::move(net));
         }
     }
     if (!ok_) return false;
-    for (const auto& net : crossNets) ok_ &= BuildPinRec(*net, false);
+    records_.reserve(crossNets.size());
+    bySource_.reserve(crossNets.size());
+    for (const Net& net : crossNets) ok_ &= BuildPinRec(net, false);
     for (std::vector<RecordOf>* const index : {&byReceiver_, &bySource_}) {
         std::ranges::stable_sort(*index, std::less{}, &RecordOf::element);
     }
@@ -348,31 +386,28 @@ bool TFbdDataFlow::BuildPinRec(const Net& net, bool checkOnly) {
         }
     }
     if (!ok) return false;
-    const int index = static_cast<int>(records_.size());
-    records_.push_back({.source = source, .receivers = receivers});
-    bySource_.push_back({source.element, index});
+    const FbdPinRec& record = records_.emplace_back(FbdPinRec{.source = source, .receivers = receivers});
+    bySource_.push_back({source.element, &record});
     const std::size_t first = byReceiver_.size();
-    for (const FbdLinkRec& receiver : records_.back().receivers) {
+    for (const FbdLinkRec& receiver : record.receivers) {
         const auto listed = std::ranges::find(byReceiver_.begin() + static_cast<std::ptrdiff_t>(first),
                                               byReceiver_.end(), receiver.element, &RecordOf::element);
-        if (listed == byReceiver_.end()) byReceiver_.push_back({receiver.element, index});
+        if (listed == byReceiver_.end()) byReceiver_.push_back({receiver.element, &record});
     }
     return true;
 }
 
-std::vector<const FbdPinRec*> TFbdDataFlow::RecordsOf(const std::vector<RecordOf>& index,
-                                                      const TControl* element) const {
-    std::vector<const FbdPinRec*> found;
+std::span<const TFbdDataFlow::RecordOf> TFbdDataFlow::RecordsOf(const std::vector<RecordOf>& index,
+                                                                const TControl* element) {
     const auto [first, last] = std::ranges::equal_range(index, element, std::less{}, &RecordOf::element);
-    for (auto entry = first; entry != last; ++entry) found.push_back(&records_[entry->record]);
-    return found;
+    return {first, last};
 }
 
-std::vector<const FbdPinRec*> TFbdDataFlow::ByReceiver(const TControl* element) const {
+std::span<const TFbdDataFlow::RecordOf> TFbdDataFlow::ByReceiver(const TControl* element) const {
     return RecordsOf(byReceiver_, element);
 }
 
-std::vector<const FbdPinRec*> TFbdDataFlow::BySource(const TControl* element) const {
+std::span<const TFbdDataFlow::RecordOf> TFbdDataFlow::BySource(const TControl* element) const {
     return RecordsOf(bySource_, element);
 }
 

@@ -3,6 +3,7 @@
 // ends and crossings are found through an index by point, so the work grows with the diagram, not with its square.
 #pragma once
 
+#include <array>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,7 +20,6 @@ struct TFbdJunction {
     TPoint centre;
     FbdLinkRec link;
     const TIecLineCrossElement* element = nullptr;  // null for one made at a pin
-    std::vector<int> crossedLines;                  // positions in the line list
 };
 
 // The elements that take part, as collection found them.
@@ -36,9 +36,15 @@ public:
     bool Build(TFbdElements& elements);
 
     const std::vector<FbdPinRec>& Records() const { return records_; }
-    // The records with a receiver on the element, or with their source on it; each record once.
-    std::vector<const FbdPinRec*> ByReceiver(const TControl* element) const;
-    std::vector<const FbdPinRec*> BySource(const TControl* element) const;
+    // A record of an element, as the look-ups below list them.
+    struct RecordOf {
+        const TControl* element;
+        const FbdPinRec* record;
+    };
+    // The records with a receiver on the element, or with their source on it; each record once, in the records'
+    // order.
+    std::span<const RecordOf> ByReceiver(const TControl* element) const;
+    std::span<const RecordOf> BySource(const TControl* element) const;
 
 private:
     struct Item {
@@ -46,11 +52,31 @@ private:
         int junction = -1;  // the crossing that a junction item leads to
         bool operator==(const Item&) const = default;
     };
+    // A net's items, held in place while they are few, as most nets' are.
+    class TItems {
+    public:
+        const Item* begin() const { return heap_ ? spilled_.data() : held_.data(); }
+        const Item* end() const { return begin() + size(); }
+        std::size_t size() const { return heap_ ? spilled_.size() : count_; }
+        bool empty() const { return size() == 0; }
+        const Item& operator[](std::size_t index) const { return begin()[index]; }
+        void push_back(const Item& item);
+        void erase(std::size_t index);
+        void clear();
+
+    private:
+        static constexpr std::size_t kHeld = 4;
+        std::array<Item, kHeld> held_{};
+        std::vector<Item> spilled_;
+        std::size_t count_ = 0;
+        bool heap_ = false;
+    };
     struct Net {
         int line = -1;      // the owner: a line,
         int junction = -1;  // or a crossing
-        std::vector<Item> items;
+        TItems items;
         int useCount = 0;
+        bool absorbed = false;  // merged into another crossing's net
 
         void Add(const Item& item);
     };
@@ -59,8 +85,8 @@ private:
     void IndexPins(const TFbdElements& elements);
     void AddItemsAtPoint(TPoint point, Net& net) const;
     void JoinLinesToCrossings(TFbdElements& elements, std::vector<Net>& lineNets);
-    bool CheckCrossingNet(int junction, const std::vector<Net*>& crossNets);
-    void CollectReachable(int junction, const std::vector<Net*>& crossNets, Net& into);
+    bool CheckCrossingNet(int junction, const std::vector<Net>& crossNets);
+    void CollectReachable(int junction, const std::vector<Net>& crossNets, Net& into);
     bool BuildPinRec(const Net& net, bool checkOnly);
 
     struct NetSubject {
@@ -85,6 +111,14 @@ private:
     };
     std::vector<LineShape> lineShapes_;
     std::vector<TPoint> vertices_;
+    // The lines that pass through each crossing, as positions in the line list: a crossing's run is
+    // crossedLines_[crossedFirst_[j] .. crossedFirst_[j + 1]).
+    std::vector<int> crossedLines_;
+    std::vector<int> crossedFirst_;
+    std::span<const int> CrossedLines(int junction) const {
+        return {crossedLines_.data() + crossedFirst_[junction],
+                static_cast<std::size_t>(crossedFirst_[junction + 1] - crossedFirst_[junction])};
+    }
     std::span<const TPoint> VerticesOf(int line) const {
         return {vertices_.data() + lineShapes_[line].first, static_cast<std::size_t>(lineShapes_[line].count)};
     }
@@ -112,15 +146,12 @@ private:
     // Lent to each crossing's walk.
     Net reachable_;
     std::vector<FbdPinRec> records_;
-    // The records of each element, as (element, record) in order of the records until the flow is built, then
-    // grouped by element with each group still in that order.
-    struct RecordOf {
-        const TControl* element;
-        int record;
-    };
+    // The records of each element, in order of the records until the flow is built, then grouped by element with
+    // each group still in that order. records_ has room for a record of every net before the first is made, so
+    // that the addresses stay.
     std::vector<RecordOf> byReceiver_;
     std::vector<RecordOf> bySource_;
-    std::vector<const FbdPinRec*> RecordsOf(const std::vector<RecordOf>& index, const TControl* element) const;
+    static std::span<const RecordOf> RecordsOf(const std::vector<RecordOf>& index, const TControl* element);
     bool ok_ = true;
 };
 

@@ -29,6 +29,16 @@ bool IsComplex(TTypeClass typeClass) {
     return typeClass == tcString || typeClass == tcArray || typeClass == tcStruct || typeClass == tcBlock;
 }
 
+// A pin (1 to 32) is inverted only when its bit is set; whether it may be is asked only then, as it costs a look-up
+// of its type.
+bool IsInputInverted(const TIecUnitElement& element, int pin) {
+    return (element.InvertedInputs() & (std::uint32_t{1} << (pin - 1))) != 0 && element.IsInputInverted(pin);
+}
+
+bool IsOutputInverted(const TIecUnitElement& element, int pin) {
+    return (element.InvertedOutputs() & (std::uint32_t{1} << (pin - 1))) != 0 && element.IsOutputInverted(pin);
+}
+
 // Whether the pin's value is negated: a plain pin when it is marked so on the diagram, a NOT pin when it is not.
 bool Negated(TPinParam param, bool inverted) {
     return (param == TPinParam::None && inverted) || (param == TPinParam::Not && !inverted);
@@ -289,9 +299,9 @@ private:
 
     // Null without a wired input: the jump or return is unconditional.
     TNodePtr TransitionCondition(TIecExecElement& element, bool& ok) {
-        const std::vector<const FbdPinRec*> records = flow_.ByReceiver(&element);
+        const std::span<const TFbdDataFlow::RecordOf> records = flow_.ByReceiver(&element);
         if (records.empty()) return nullptr;
-        return PinSourceNode(records.front()->source, element, ok);
+        return PinSourceNode(records.front().record->source, element, ok);
     }
 
     TNodePtr TranslateGoto(TIecGotoElement& element, bool& ok) {
@@ -360,7 +370,7 @@ private:
         node.call.inArgs.resize(count);
         std::vector<const FbdPinRec*> slots(count);
         bool bound = true;
-        for (const FbdPinRec* const record : flow_.ByReceiver(&element)) {
+        for (const auto& [receiving, record] : flow_.ByReceiver(&element)) {
             for (const FbdLinkRec& receiver : record->receivers) {
                 if (receiver.element != &element || receiver.pin < 1 || receiver.pin > count) continue;
                 if (slots[receiver.pin - 1] == nullptr) {
@@ -409,7 +419,7 @@ private:
                 slot = DefaultInArgument(node, input - 1);
                 if (!slot) bound = false;
             }
-            if (bound && slot && input <= kMaxPins && Negated(parameter.PinParam(), element.IsInputInverted(input))) {
+            if (bound && slot && input <= kMaxPins && Negated(parameter.PinParam(), IsInputInverted(element, input))) {
                 slot = NewNotNode(std::move(slot));
                 slot->source = node.source;
             }
@@ -444,7 +454,7 @@ private:
         const TCustomUnitTemplate& callee = *node.call.callee;
         const int count = callee.Outputs().GetCount();
         std::vector<std::vector<FbdLinkRec>> targets(count);
-        for (const FbdPinRec* const record : flow_.BySource(&element)) {
+        for (const auto& [source, record] : flow_.BySource(&element)) {
             if (record->source.pin < 1 || record->source.pin > count) continue;
             std::vector<FbdLinkRec>& list = targets[record->source.pin - 1];
             for (const FbdLinkRec& receiver : record->receivers) {
@@ -487,7 +497,7 @@ private:
         if (bound) {
             for (int output = 0; output < std::min(count, kMaxPins); ++output) {
                 const TPinParam param = callee.Outputs().GetItem(output).PinParam();
-                if (Negated(param, element.IsOutputInverted(output + 1))) node.call.outPinMask |= 1U << output;
+                if (Negated(param, IsOutputInverted(element, output + 1))) node.call.outPinMask |= 1U << output;
             }
         }
         ok &= bound;
