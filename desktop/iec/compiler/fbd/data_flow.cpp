@@ -24,10 +24,12 @@ constexpr int kCrossHalf = TIecLineCrossElement::kPlacedSide / 2;
 // Every cell that the square of `reach` about the point touches.
 template <class Visit>
 void ForCellsAround(TPoint point, int reach, int cell, Visit visit) {
-    for (int cx = CellOfCoordinate(point.x - reach, cell); cx <= CellOfCoordinate(point.x + reach, cell); ++cx) {
-        for (int cy = CellOfCoordinate(point.y - reach, cell); cy <= CellOfCoordinate(point.y + reach, cell); ++cy) {
-            visit(CellKey(cx, cy));
-        }
+    const int left = CellOfCoordinate(point.x - reach, cell);
+    const int right = CellOfCoordinate(point.x + reach, cell);
+    const int top = CellOfCoordinate(point.y - reach, cell);
+    const int bottom = CellOfCoordinate(point.y + reach, cell);
+    for (int cx = left; cx <= right; ++cx) {
+        for (int cy = top; cy <= bottom; ++cy) visit(CellKey(cx, cy));
     }
 }
 
@@ -78,12 +80,8 @@ std::string DataElementText(const TControl* element) {
     return VarNameOf(element);
 }
 
-void TFbdDataFlow::TItems::push_back(const Item& item) {
+void TFbdDataFlow::TItems::Spill(const Item& item) {
     if (!heap_) {
-        if (count_ < kHeld) {
-            held_[count_++] = item;
-            return;
-        }
         spilled_.reserve(2 * kHeld);
         spilled_.assign(held_.begin(), held_.end());
         heap_ = true;
@@ -209,12 +207,12 @@ void TFbdDataFlow::JoinLinesToCrossings(TFbdElements& elements, std::vector<Net>
         for (std::size_t node = 0; node + 1 < vertices.size(); ++node) {
             const TPoint a = vertices[node];
             const TPoint b = vertices[node + 1];
-            for (int cx = CellOfCoordinate(std::min(a.x, b.x) - kSegmentTolerance, kSegmentCell);
-                 cx <= CellOfCoordinate(std::max(a.x, b.x) + kSegmentTolerance, kSegmentCell); ++cx) {
-                for (int cy = CellOfCoordinate(std::min(a.y, b.y) - kSegmentTolerance, kSegmentCell);
-                     cy <= CellOfCoordinate(std::max(a.y, b.y) + kSegmentTolerance, kSegmentCell); ++cy) {
-                    segments.Add({CellKey(cx, cy), index});
-                }
+            const int left = CellOfCoordinate(std::min(a.x, b.x) - kSegmentTolerance, kSegmentCell);
+            const int right = CellOfCoordinate(std::max(a.x, b.x) + kSegmentTolerance, kSegmentCell);
+            const int top = CellOfCoordinate(std::min(a.y, b.y) - kSegmentTolerance, kSegmentCell);
+            const int bottom = CellOfCoordinate(std::max(a.y, b.y) + kSegmentTolerance, kSegmentCell);
+            for (int cx = left; cx <= right; ++cx) {
+                for (int cy = top; cy <= bottom; ++cy) segments.Add({CellKey(cx, cy), index});
             }
         }
     }

@@ -60,11 +60,19 @@ private:
         std::size_t size() const { return heap_ ? spilled_.size() : count_; }
         bool empty() const { return size() == 0; }
         const Item& operator[](std::size_t index) const { return begin()[index]; }
-        void push_back(const Item& item);
+        void push_back(const Item& item) {
+            if (!heap_ && count_ < kHeld) {
+                held_[count_++] = item;
+                return;
+            }
+            Spill(item);
+        }
         void erase(std::size_t index);
         void clear();
 
     private:
+        void Spill(const Item& item);
+
         static constexpr std::size_t kHeld = 4;
         std::array<Item, kHeld> held_{};
         std::vector<Item> spilled_;
