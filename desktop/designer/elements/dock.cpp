@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <span>
+#include <stdexcept>
+#include <utility>
 
 #include "platform/components/class_builder.h"
 
@@ -16,6 +18,44 @@ constexpr int kMarkAllowance = 2;
 
 IVelDockTool* DockToolOf(TControl* control) {
     return control != nullptr && !control->IsDestroying() ? FastCast<IVelDockTool>(control) : nullptr;
+}
+
+const TDockLink& TDockLinks::at(std::size_t index) const {
+    if (index >= size_) throw std::out_of_range{"dock link index"};
+    return Data()[index];
+}
+
+void TDockLinks::push_back(TDockLink link) {
+    if (!onHeap_) {
+        if (size_ < kInside) {
+            inside_[size_++] = std::move(link);
+            return;
+        }
+        heap_.reserve(2 * kInside);
+        for (TDockLink& inside : inside_) heap_.push_back(std::exchange(inside, {}));
+        onHeap_ = true;
+    }
+    heap_.push_back(std::move(link));
+    size_ = heap_.size();
+}
+
+void TDockLinks::erase(std::size_t index) {
+    if (onHeap_) {
+        heap_.erase(heap_.begin() + static_cast<std::ptrdiff_t>(index));
+        size_ = heap_.size();
+        return;
+    }
+    std::move(inside_.begin() + static_cast<std::ptrdiff_t>(index) + 1,
+              inside_.begin() + static_cast<std::ptrdiff_t>(size_),
+              inside_.begin() + static_cast<std::ptrdiff_t>(index));
+    inside_[--size_] = {};
+}
+
+void TDockLinks::clear() {
+    for (TDockLink& inside : inside_) inside = {};
+    heap_.clear();
+    size_ = 0;
+    onHeap_ = false;
 }
 
 VELMORA_DESCRIBE(TVelCustomDock) {}
@@ -64,7 +104,7 @@ int TVelCustomDock::AddLink(TControl& element, int dockIndex) {
 }
 
 void TVelCustomDock::DeleteLink(int index) {
-    links_.erase(links_.begin() + index);
+    links_.erase(static_cast<std::size_t>(index));
     NotifyElement(owner_);
 }
 
@@ -100,7 +140,7 @@ void TVelCustomDock::UnlinkAll() {
         std::copy(links_.begin(), links_.end(), few.begin());
         links = std::span{few}.first(links_.size());
     } else {
-        many = links_;
+        many.assign(links_.begin(), links_.end());
         links = many;
     }
     for (const TDockLink& link : links) UnlinkPeer(link);
@@ -108,7 +148,7 @@ void TVelCustomDock::UnlinkAll() {
 }
 
 void TVelCustomDock::ClearLinks() {
-    const std::vector<TDockLink> links = std::move(links_);
+    const TDockLinks links = std::move(links_);
     links_.clear();
     for (const TDockLink& link : links) NotifyElement(link.element.Get());
     NotifyElement(owner_);

@@ -2,6 +2,8 @@
 // and only docks of different kinds link. The owner numbers its docks from 1 and answers IVelDockTool.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,33 @@ enum class TDockKind : std::uint8_t {
 struct TDockLink {
     Ref<TControl> element;
     int dockIndex = 0;
+};
+
+// A dock's links in the order they were made. Nearly every dock holds one or two, which live inside the dock; the
+// links of a dock that holds more live on the heap.
+class TDockLinks {
+public:
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const TDockLink* begin() const { return Data(); }
+    const TDockLink* end() const { return Data() + size_; }
+    const TDockLink& operator[](std::size_t index) const { return Data()[index]; }
+    // Throws std::out_of_range past the end.
+    const TDockLink& at(std::size_t index) const;
+
+    void push_back(TDockLink link);
+    void erase(std::size_t index);
+    void clear();
+
+private:
+    static constexpr std::size_t kInside = 2;
+
+    const TDockLink* Data() const { return onHeap_ ? heap_.data() : inside_.data(); }
+
+    std::array<TDockLink, kInside> inside_;
+    std::vector<TDockLink> heap_;
+    std::size_t size_ = 0;
+    bool onHeap_ = false;
 };
 
 // A link read from stored text, kept until the peer it names is found.
@@ -76,7 +105,7 @@ private:
     IVelDockTool* tool_;
     int index_;
     TDockKind kind_;
-    std::vector<TDockLink> links_;
+    TDockLinks links_;
 };
 
 // The control's docking side; null for none and for a control that is being destroyed.

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -374,6 +376,50 @@ TEST_F(Elements, AFreedPinLeavesNoLineEndLinkedToItHoweverManyItHeld) {
             line->Free();
         }
     }
+}
+
+// The links that live inside a dock, and those that moved to the heap, answer as a plain list does, through every
+// order of adding, erasing and clearing, and a freed peer reads as none in both.
+TEST_F(Elements, ADocksLinksAnswerAsAPlainListThroughRandomEdits) {
+    std::vector<TTestBlock*> peers;
+    for (int i = 0; i < 4; ++i) peers.push_back(&Add<TTestBlock>("Peer" + std::to_string(i), {0, 0, 10, 10}));
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t limit) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % limit;
+    };
+    TDockLinks links;
+    std::vector<TDockLink> plain;
+    for (int step = 0; step < 4000; ++step) {
+        const std::uint32_t choice = next(10);
+        if (choice < 5) {
+            const TDockLink link{peers[next(4)], static_cast<int>(next(7))};
+            links.push_back(link);
+            plain.push_back(link);
+        } else if (choice < 9 && !plain.empty()) {
+            const std::size_t index = next(static_cast<std::uint32_t>(plain.size()));
+            links.erase(index);
+            plain.erase(plain.begin() + static_cast<std::ptrdiff_t>(index));
+        } else if (choice == 9 && next(4) == 0) {
+            links.clear();
+            plain.clear();
+        }
+        if (step == 3000) {
+            peers[2]->Free();
+            peers[2] = &Add<TTestBlock>("Peer2", {0, 0, 10, 10});
+        }
+        ASSERT_EQ(links.size(), plain.size()) << step;
+        ASSERT_EQ(links.empty(), plain.empty());
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            ASSERT_EQ(links[i].element.Get(), plain[i].element.Get()) << step;
+            ASSERT_EQ(links.at(i).dockIndex, plain[i].dockIndex) << step;
+        }
+        ASSERT_EQ(static_cast<std::size_t>(links.end() - links.begin()), plain.size());
+    }
+    EXPECT_THROW((void)links.at(links.size()), std::out_of_range);
+    TDockLinks moved = std::move(links);
+    ASSERT_EQ(moved.size(), plain.size());
+    for (std::size_t i = 0; i < plain.size(); ++i) EXPECT_EQ(moved[i].element.Get(), plain[i].element.Get());
 }
 
 TEST_F(Elements, StoredTextAsksForNoMoreNodesThanItMayHave) {
