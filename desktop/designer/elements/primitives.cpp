@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "desktop/designer/base/design_utils.h"
 #include "platform/base/format.h"
@@ -35,6 +36,15 @@ int HeldNode(std::int64_t coordinate) {
 int HeldPixel(double node, double origin, const TOriginalSize& size) {
     const std::int64_t offset =
         std::int64_t{RoundOutward(node * size.Scale())} - std::int64_t{RoundOutward(origin * size.Scale())};
+    return static_cast<int>(std::clamp<std::int64_t>(offset, -kCoordinateLimit, kCoordinateLimit));
+}
+
+// HeldPixel at a scale of 1, where rounding outward leaves a whole number as it is, but for stopping at the ends of
+// an int; the sum of a node read from stored text and its origin may lie beyond them.
+int HeldWholePixel(int node, int origin) {
+    constexpr std::int64_t kLeast = std::numeric_limits<int>::min();
+    constexpr std::int64_t kMost = std::numeric_limits<int>::max();
+    const std::int64_t offset = std::clamp(std::int64_t{node} + origin, kLeast, kMost) - origin;
     return static_cast<int>(std::clamp<std::int64_t>(offset, -kCoordinateLimit, kCoordinateLimit));
 }
 
@@ -167,6 +177,12 @@ void TVelNodePrimitive::UpdatePoints() {
     const double x = origin.x;
     const double y = origin.y;
     scaledPoints_.resize(points_.size());
+    if (OrigSize().Scale() == 1) {
+        for (std::size_t i = 0; i < points_.size(); ++i) {
+            scaledPoints_[i] = {HeldWholePixel(points_[i].x, origin.x), HeldWholePixel(points_[i].y, origin.y)};
+        }
+        return;
+    }
     for (std::size_t i = 0; i < points_.size(); ++i) {
         scaledPoints_[i] = {HeldPixel(points_[i].x + x, x, OrigSize()), HeldPixel(points_[i].y + y, y, OrigSize())};
     }

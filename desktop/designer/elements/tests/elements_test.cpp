@@ -1,6 +1,7 @@
 // Elements on a design surface with no display: geometry, storing, hit tests and docking.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -433,6 +434,38 @@ TEST_F(Elements, StoredTextAsksForNoMoreNodesThanItMayHave) {
         EXPECT_EQ(dynamic_cast<TTestLine&>(*line).GetNodeCount(), 0);
     }
     EXPECT_EQ(errors.size(), 2u);
+}
+
+// At a scale of 1 a node's pixel is found without rounding; it must be what rounding gives, also for nodes read
+// beyond what their bounds may hold (one node, fewer than a line's bounds follow) and for bounds that follow them.
+TEST_F(Elements, NodesReadAtAScaleOfOneLieWhereRoundingPutsThem) {
+    constexpr int kLeast = std::numeric_limits<int>::min();
+    constexpr int kMost = std::numeric_limits<int>::max();
+    const auto rounded = [](int node, int origin) {
+        const std::int64_t offset =
+            std::int64_t{RoundOutward(static_cast<double>(node) + origin)} - RoundOutward(static_cast<double>(origin));
+        return static_cast<int>(std::clamp<std::int64_t>(offset, -kCoordinateLimit, kCoordinateLimit));
+    };
+    for (const int origin : {kLeast, -5000, -1, 0, 7, 1 << 24, kMost}) {
+        for (const int nodes : {1, 3}) {
+            std::string text = "object L: TTestLine\r\n  OrigSize.OrigLeft = " + std::to_string(origin) +
+                               "\r\n  OrigSize.OrigTop = " + std::to_string(-origin / 2) +
+                               "\r\n  NodeCount = " + std::to_string(nodes) + "\r\n  Nodes = (";
+            const int values[] = {kMost, kLeast, -3, 12, kMost - 1, 1 << 25};
+            for (int i = 0; i < 2 * nodes; ++i) text += "\r\n    " + std::to_string(values[i]);
+            text += ")\r\nend\r\n";
+            TReader reader;
+            const Owned<TComponent> read = reader.ReadRootComponent(ParseObjectText(text));
+            const auto& line = dynamic_cast<TTestLine&>(*read);
+            ASSERT_EQ(line.ScaledPoints().size(), static_cast<std::size_t>(nodes));
+            const TPoint at = line.OrigSize().OrigRect().TopLeft();
+            for (int i = 0; i < nodes; ++i) {
+                const TPoint node = line.Points()[i];
+                EXPECT_EQ(line.ScaledPoints()[i], (TPoint{rounded(node.x, at.x), rounded(node.y, at.y)}))
+                    << origin << " node " << i << " of " << nodes;
+            }
+        }
+    }
 }
 
 TEST_F(Elements, NodesKeepTheirRectangleAndRefuseBadEdits) {
