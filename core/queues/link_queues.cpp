@@ -134,6 +134,39 @@ int LinkGetEventsState(LinkQueue& queue, double* last, LinkRecordList events, Li
     return WithQueue(queue, Events, [&] { return AllRecords(queue, last, events, packet); });
 }
 
+int LinkCopyPointsData(LinkQueue& queue, double* last, std::span<const int> points, std::span<PointRuntime> states,
+                       std::span<std::uint8_t> changed) {
+    if (states.size() < points.size() || changed.size() < points.size()) return Fail(kEINVAL);
+    const int count = WithQueue(queue, Points, [&] {
+        const int capacity = queue.head->capacity;
+        if (!std::ranges::all_of(points, [&](int number) { return number > 0 && number < capacity; })) {
+            return Fail(kEINVAL);
+        }
+        const PacketRange range{.after = ReaderPosition(queue, last)};
+        const PointRuntime* const image = queue.pointImage.data();
+        const LinkPacketNo* const numbers = queue.changeNumbers.data();
+        int found = 0;
+        for (std::size_t index = 0; index < points.size(); ++index) {
+            const auto number = static_cast<std::size_t>(points[index]);
+            const bool isChanged = range.Contains(numbers[number].value);
+            changed[index] = isChanged ? 1 : 0;
+            if (!isChanged) continue;
+            states[index] = image[number];
+            ++found;
+        }
+        if (last) *last = LinkQueueGetHeadPacketNo(queue);
+        return found;
+    });
+    // Outside the lock, each state through the packed form, so that it reads as it would from a packet.
+    for (std::size_t index = 0; count > 0 && index < points.size(); ++index) {
+        if (changed[index] == 0) continue;
+        std::byte item[kLinkPointMaxSize];
+        const int length = LinkPackPoint(points[index], states[index], item);
+        LinkUnpackPoint({item, static_cast<std::size_t>(length)}, &states[index], nullptr);
+    }
+    return count;
+}
+
 int LinkFreePointsPacket(LinkQueue& queue, LinkPacket& packet) {
     return LinkQueueFreePacket(queue, packet);
 }

@@ -1,5 +1,9 @@
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
 #include <map>
+#include <random>
 
 #include "core/queues/link_queues.h"
 #include "core/tests/scratch_runtime.h"
@@ -245,6 +249,89 @@ TYPED_TEST(StateQueue, PresentStateIsSelectedByListAndAge) {
     for (const int outside : {0, int{this->reader_.head->capacity}}) {
         EXPECT_FAILS(TypeParam::kAll(this->reader_, &last, std::vector{outside}, this->packet_), -1, kEINVAL);
     }
+}
+
+// The copy answers as the packet of the same points would, unpacked: random states of every type, lists in any
+// order with repeats and numbers outside the image, readers of every age.
+TEST(LinkQueues, CopiedPointsDataReadsAsItsPacket) {
+    ScratchRuntime runtime;
+    LinkQueue writer;
+    LinkQueue reader;
+    ASSERT_EQ(LinkCreatePointsQueue(runtime.Shm(), kPointsQueueVersion, writer), 0);
+    ASSERT_EQ(LinkOpenPointsQueue(runtime.Shm(), kPointsQueueVersion, reader), 0);
+    const int capacity = reader.head->capacity;
+    constexpr int kNumbers = 60;  // the points used, so that lists meet changed ones and repeat
+    std::mt19937 random{63};
+    const auto pick = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
+    const double values[] = {0, 1, -1, 0.1, 2.5, -40000.75, 1e12, -3e9, 70000.5, 1e40, NAN, INFINITY, -INFINITY};
+    const auto state = [&] {
+        return PointRuntime{.time = pick(4) == 0 ? pick(3) * 0.7 : 40000 + pick(1'000'000) / 7.0,
+                            .value = pick(3) == 0 ? pick(200'000) / 3.0 - 30'000 : values[pick(std::size(values))],
+                            .status = PointStatusWord{static_cast<std::uint32_t>(random())},
+                            .valueType = static_cast<TBasicType>(pick(10)),
+                            .keeper = pick(5)};
+    };
+    const auto publish = [&] {
+        const LinkQueueLock lock{writer};
+        const double packetNo = LinkQueueNextPacketNo(writer);
+        LinkPacketBuilder builder{LinkPacketType::Points};
+        for (int count = pick(8); count > 0; --count) {
+            const int number = 1 + pick(kNumbers);
+            const PointRuntime point = state();
+            LinkSetPointImage(writer, number, point);
+            builder.Add(number, point);
+        }
+        builder.Header().packetNo = packetNo;
+        std::vector<std::byte> bytes = std::move(builder).Release();
+        ASSERT_EQ(LinkQueuePutPacket(writer, 0, bytes, kOverwrite), 0);
+    };
+    using Answer = std::vector<std::pair<int, std::vector<std::byte>>>;
+    const auto bytesOf = [](const PointRuntime& point) {
+        const auto* const begin = reinterpret_cast<const std::byte*>(&point);
+        return std::vector<std::byte>{begin, begin + sizeof point};
+    };
+    LinkPacket packet;
+    std::vector<PointRuntime> states;
+    std::vector<std::uint8_t> changed;
+    for (int round = 0; round < 400; ++round) {
+        publish();
+        std::vector<int> list(static_cast<std::size_t>(pick(30)));
+        for (int& number : list) number = 1 + pick(kNumbers + 5);
+        if (pick(10) == 0) list.push_back(pick(2) == 0 ? 0 : capacity);
+        const double head = LinkQueueGetHeadPacketNo(reader);
+        const double start = pick(5) == 0 ? kNoPacket : pick(6) == 0 ? head + 50 : head - pick(12);
+        const bool noLast = pick(8) == 0;
+
+        double packed = start;
+        const int packetLength = LinkGetPointsData(reader, noLast ? nullptr : &packed, list, packet);
+        const int packetError = errno;
+        Answer expected;
+        if (packetLength > 0) {
+            ForEachPackedPoint(packet.Bytes(), [&](int number, const PointRuntime& point) {
+                expected.emplace_back(number, bytesOf(point));
+            });
+        }
+        double copied = start;
+        states.assign(list.size() + pick(2), state());
+        changed.assign(states.size(), 7);
+        const int count = LinkCopyPointsData(reader, noLast ? nullptr : &copied, list, states, changed);
+        ASSERT_EQ(count < 0, packetLength < 0) << round;
+        if (count < 0) {
+            EXPECT_EQ(errno, packetError);
+            continue;
+        }
+        Answer answer;
+        for (std::size_t index = 0; index < list.size(); ++index) {
+            ASSERT_LE(changed[index], 1);
+            if (changed[index] == 1) answer.emplace_back(list[index], bytesOf(states[index]));
+        }
+        EXPECT_EQ(count, std::ssize(answer));
+        EXPECT_EQ(copied, packed) << round;
+        ASSERT_EQ(answer, expected) << round;
+    }
+    const std::vector<int> one{1};
+    std::vector<PointRuntime> none;
+    EXPECT_FAILS(LinkCopyPointsData(reader, nullptr, one, none, changed), -1, kEINVAL);
 }
 
 TYPED_TEST(StateQueue, SurvivingReaderEndsUpWithTheImageHoweverOthersAreKilled) {

@@ -26,7 +26,6 @@ constexpr std::size_t kMaxFailureText = 1024;
 constexpr int kJournalLevel = 6;
 constexpr int kJournalDevice = 10;  // the plant's runtime journal
 constexpr int kSetValueLevelInSimulationRefused = 258;
-constexpr int kNotAsked = -1;
 
 std::mutex logMutex;
 DataLibraryLogProc logProc = nullptr;
@@ -355,19 +354,10 @@ HRESULT GetPointsData(std::int32_t plant, std::int32_t count, const std::int32_t
             return OPCSRV_E_NOCONFIG;
         }
         // One request for all the listed points that exist; the others get their answer at once.
-        const auto put = [&](int index, const PointRuntime& runtime) {
-            if (values) values[index] = runtime.value;
-            if (qualities) qualities[index] = PointQuality(runtime.status, runtime.time);
-            if (statuses) statuses[index] = runtime.status.Bits();
-            if (times) times[index] = runtime.time;
-            results[index] = S_OK;
-        };
         std::vector<int>& asked = binding->asked;
         std::vector<int>& askedAt = binding->askedAt;
         asked.clear();
         askedAt.clear();
-        bool rising = true;
-        int previous = 0;
         for (int index = 0; index < count; ++index) {
             const int point = points[index];
             if (point < 0 || point > binding->Capacity() - 1) {
@@ -376,71 +366,26 @@ HRESULT GetPointsData(std::int32_t plant, std::int32_t count, const std::int32_t
             }
             results[index] = OPCSRV_E_NOCONFIG;
             if (point == 0) continue;
-            rising = rising && point > previous;
-            previous = point;
             asked.push_back(point);
             askedAt.push_back(index);
         }
-        // Points listed in rising order, as a group lists them, are each asked once, and the answer follows the
-        // order asked: its points are matched by walking the two side by side. A point the answer leaves out, or one
-        // it gives out of order, keeps its failure.
-        if (rising) {
-            double last = kNoPacket;
-            if (!asked.empty() &&
-                LinkGetPointsData(binding->points, &last, std::span<const int>{asked}, binding->packet) > 0) {
-                std::size_t next = 0;
-                ForEachPackedPoint(binding->packet.Bytes(), [&](int number, const PointRuntime& runtime) {
-                    while (next < asked.size() && asked[next] < number) ++next;
-                    if (next < asked.size() && asked[next] == number) put(askedAt[next++], runtime);
-                });
-            }
-            return S_OK;
-        }
-        // Otherwise the first request of a point is found through a table by point number, so the work grows with
-        // the count alone, and each point of the answer goes straight to its place.
-        std::vector<int>& placeOf = binding->placeOf;
-        placeOf.resize(static_cast<std::size_t>(binding->Capacity()), kNotAsked);
-        asked.clear();
-        // The table is clean again on every way out, a failure's too.
-        struct Clean {
-            std::vector<int>& placeOf;
-            std::vector<int>& asked;
-            ~Clean() {
-                for (const int point : asked) placeOf[static_cast<std::size_t>(point)] = kNotAsked;
-            }
-        } clean{placeOf, asked};
-        bool repeated = false;
-        int* const places = placeOf.data();  // as long as the capacity, which every number is checked against
-        for (int index = 0; index < count; ++index) {
-            if (results[index] != OPCSRV_E_NOCONFIG || points[index] == 0) continue;
-            int& place = places[points[index]];
-            if (place == kNotAsked) {
-                place = index;
-                asked.push_back(points[index]);
-            } else {
-                repeated = true;
-            }
-        }
+        // The states are copied out of the queue's image, each to the place of its request (a point listed twice
+        // is copied twice under the same lock), and unpacked here: the lock is held for the copy alone.
+        std::vector<PointRuntime>& states = binding->states;
+        std::vector<std::uint8_t>& changed = binding->changed;
+        states.resize(asked.size());
+        changed.resize(asked.size());
         double last = kNoPacket;
-        if (!asked.empty() &&
-            LinkGetPointsData(binding->points, &last, std::span<const int>{asked}, binding->packet) > 0) {
-            ForEachPackedPoint(binding->packet.Bytes(), [&](int number, const PointRuntime& runtime) {
-                if (number <= 0 || number >= binding->Capacity()) return;
-                const int place = places[number];
-                if (place >= 0 && results[place] != S_OK) put(place, runtime);
-            });
-        }
-        if (repeated) {
-            for (int index = 0; index < count; ++index) {
-                if (results[index] != OPCSRV_E_NOCONFIG || points[index] <= 0) continue;
-                const int first = places[points[index]];
-                if (first == index || results[first] != S_OK) continue;
-                if (values) values[index] = values[first];
-                if (qualities) qualities[index] = qualities[first];
-                if (statuses) statuses[index] = statuses[first];
-                if (times) times[index] = times[first];
-                results[index] = S_OK;
-            }
+        if (asked.empty() || LinkCopyPointsData(binding->points, &last, asked, states, changed) <= 0) return S_OK;
+        for (std::size_t k = 0; k < asked.size(); ++k) {
+            if (changed[k] == 0) continue;
+            const PointRuntime& runtime = states[k];
+            const int index = askedAt[k];
+            if (values) values[index] = runtime.value;
+            if (qualities) qualities[index] = PointQuality(runtime.status, runtime.time);
+            if (statuses) statuses[index] = runtime.status.Bits();
+            if (times) times[index] = runtime.time;
+            results[index] = S_OK;
         }
         return S_OK;
     } catch (const std::exception& error) {

@@ -26,11 +26,11 @@ struct PlantBinding {
     MqQueue direct;
     LinkPacket packet;  // reused by every read
 
-    // Reused by every read of several points: the asked points, where each was listed, and by number the first
-    // request of each.
+    // Reused by every read of several points: the asked points, where each was listed, and the state of each.
     std::vector<int> asked;
     std::vector<int> askedAt;
-    std::vector<int> placeOf;
+    std::vector<PointRuntime> states;
+    std::vector<std::uint8_t> changed;
 
     // Visible point names by number, rebuilt when the configuration or the info level changes.
     std::unordered_map<std::string, int> visibleByName;
