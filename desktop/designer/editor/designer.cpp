@@ -267,6 +267,12 @@ void TVelDesigner::ClearSelectionList() {
 // and setting a flag again would only repaint what did not change.
 void TVelDesigner::ReplaceSelectionList(const TComponentSelection& next) {
     frame_.Clear();
+    // The same members in the same order, as select all of what is all selected or an undo that selects again what it
+    // restored: the lists and flags stay as they are, but for the root's, which is cleared as below.
+    if (next == selection_) {
+        if (root_ != nullptr && selected_.contains(root_)) SetFlag(*root_, false, *this);
+        return;
+    }
     std::vector<const TComponent*> staying;
     if (!selection_.empty()) {
         staying.assign(next.begin(), next.end());

@@ -272,6 +272,23 @@ TEST_F(Designer, ASelectionReplacedByAnOverlappingOneFlagsItsMembersAsOneMadeFro
     designer_.SetSelection({&b, &b, &a});
     EXPECT_EQ(flags(), (std::vector<bool>{true, true, false}));
     EXPECT_EQ(designer_.GetSelectionCount(), 2) << "B once";
+    // The same list again keeps everything as it is; the same members in another order are a list of their own.
+    const std::vector<std::pair<TComponentSelection, std::vector<bool>>> steps{
+        {{&b, &a}, {true, true, false}},
+        {{&a, &b}, {true, true, false}},
+        {{&a, &b}, {true, true, false}},
+        {{&a, &b, &c}, {true, true, true}},
+        {{field_.Get(), &c}, {false, false, true}},
+        {{field_.Get(), &c}, {false, false, true}},
+        {{&c, &a}, {true, false, true}}};
+    for (const auto& [list, flagged] : steps) {
+        designer_.SetSelection(list);
+        EXPECT_EQ(*designer_.GetSelection(), list);
+        EXPECT_EQ(flags(), flagged);
+        EXPECT_EQ(designer_.SelectionFrame().Count(), std::ssize(list));
+        for (TTestRect* const element : {&a, &b, &c})
+            EXPECT_EQ(designer_.IsSelected(element), std::ranges::find(list, element) != list.end());
+    }
     designer_.SelectAll(false);
     EXPECT_EQ(flags(), (std::vector<bool>{false, false, false}));
 }
