@@ -210,6 +210,9 @@ bool TVelServerModule::OpenProject(std::string_view minimumDatabaseVersion, std:
                     version, minimumDatabaseVersion)};
             }
         }
+        // Inside the open's own transaction and connection, which the server's login then uses, rather than
+        // starting a transaction of its own on a connection of its own.
+        Login(true, 0);
     } catch (...) {
         if (transactionHere) RunIgnoringExceptions([&] { database->Rollback(); });
         if (connectedHere) RunIgnoringExceptions([&] { database->Disconnect(false); });
@@ -221,7 +224,6 @@ bool TVelServerModule::OpenProject(std::string_view minimumDatabaseVersion, std:
     } else if (connectedHere) {
         RunIgnoringExceptions([&] { database->Disconnect(false); });
     }
-    Login(true, 0);
     // Only a new connection needs the comparison with the last apply; later changes arrive as notifications.
     if (connected) HasConfigChanges(true);
     return connected;

@@ -153,6 +153,33 @@ TEST_F(Session, AKeptConnectionIsCheckedOnceAndEveryOpenStillLogsIn) {
     project.Database().SetVersion("DATABASE_GUID", guid);
 }
 
+// The open's own transaction holds its login: on a kept connection one transaction an open, and none left open.
+TEST_F(Session, AnOpenLogsInInsideItsOwnTransaction) {
+    const auto nextTransaction = [&] {
+        const std::string row = Isql("SELECT 'next', MON$NEXT_TRANSACTION FROM MON$DATABASE");
+        const std::size_t at = row.find("next ");
+        return at == std::string::npos ? -1 : std::stoi(row.substr(at + 5));
+    };
+    const TVelServerModule::DatabaseKeep keep{module};
+    module.OpenProject();
+    const int first = nextTransaction(), second = nextTransaction();
+    constexpr int kOpens = 3;
+    for (int i = 0; i < kOpens; ++i) module.OpenProject();
+    const int third = nextTransaction();
+    EXPECT_EQ((third - second) - (second - first), kOpens);
+    EXPECT_FALSE(module.GetDatabase()->InTransaction());
+
+    project.Insert("CFG_USERS", {{"USER_NAME", std::string{"operator"}},
+                                 {"USER_TYPE", 1},
+                                 {"PASSWD", StoredPassword("first")},
+                                 {"GRANT_MASK_1", 2}});
+    module.UserName = "operator";
+    module.Password = PasswordDigest("second");
+    EXPECT_EQ(RefusalOf([&] { module.OpenProject(); }), "Неверное имя пользователя или пароль"_cp);
+    EXPECT_FALSE(module.GetDatabase()->InTransaction());
+    EXPECT_TRUE(module.GetDatabase()->Connected());
+}
+
 // The connection that one session keeps serves that session alone, and goes back to the server with nothing of it.
 TEST_F(Session, AKeptConnectionLendsItsRightsToNoOtherSession) {
     project.Insert(
