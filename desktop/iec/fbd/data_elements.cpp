@@ -26,6 +26,9 @@ public:
         const TRect& rect = element_.OrigSize().OrigRect();
         const int width = rect.Width();
         const int height = rect.Height();
+        const TFaceInputs inputs{width, height, element_.GetInputCount(), element_.GetOutputCount()};
+        if (calculatedFrom == inputs) return;
+        calculatedFrom = inputs;
         bodyRect = {left_, 0, width - kStub, height - 1};
         textRect = {bodyRect.left + kStub, bodyRect.top, bodyRect.right - kStub, bodyRect.bottom};
         SetInputCount(element_.GetInputCount());

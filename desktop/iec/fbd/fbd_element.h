@@ -3,6 +3,7 @@
 // Geometry is in unscaled units: the element's original rectangle, never font metrics.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -95,6 +96,12 @@ public:
     TRect markRect;
     TRect indexRect;
     bool busy = false;
+
+protected:
+    // What a face whose figures follow from these numbers alone was last calculated from, so that a calculation from
+    // the same numbers can stop at once. It goes with the figures when the face is cleared.
+    using TFaceInputs = std::array<int, 4>;
+    std::optional<TFaceInputs> calculatedFrom;
 };
 
 class TIecHintedElement : public TVelCustomDockingText, public IElementHint, public IFbdElement {

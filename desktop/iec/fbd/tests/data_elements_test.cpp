@@ -122,6 +122,32 @@ TEST_F(DataElements, ACrossingOnAPinNamesItsKindAndNumber) {
     EXPECT_EQ(ResolveLinkAt(&cross, {600, 600}, true), (FbdLinkRec{FbdPinKind::Junction, nullptr, 0}));
 }
 
+// A face calculated again from the size it was last calculated from keeps its figures; through any order of sizes,
+// repeated or not, it must show what a face calculated afresh for that size shows.
+TEST_F(DataElements, AFaceShowsWhatAFreshOneShowsThroughEveryChangeOfSize) {
+    const auto same = [](TIecElementFace& face, TIecElementFace& fresh) {
+        return face.bodyRect == fresh.bodyRect && face.textRect == fresh.textRect &&
+               face.inputPoints == fresh.inputPoints && face.inputRects == fresh.inputRects &&
+               face.outputPoints == fresh.outputPoints && face.outputRects == fresh.outputRects;
+    };
+    TIecVarElement& variable = builder_.Var("x", {0, 0});
+    TIecNamedConstElement& constant = builder_.Const("LIMIT", {0, 2});
+    const TSize sizes[] = {{101, 21}, {101, 21}, {140, 30}, {101, 21}, {20, 5},
+                           {140, 30}, {140, 31}, {0, 0},    {101, 21}};
+    for (const TSize size : sizes) {
+        for (TIecPinnedElement* const element : std::initializer_list<TIecPinnedElement*>{&variable, &constant}) {
+            const TPoint at = element->OrigSize().OrigRect().TopLeft();
+            element->SetOrigRect(TRect::At(at, size));
+            TIecPinnedElement& fresh = element == &variable
+                                           ? static_cast<TIecPinnedElement&>(builder_.Var("x", {4, 0}))
+                                           : static_cast<TIecPinnedElement&>(builder_.Const("LIMIT", {4, 2}));
+            fresh.SetOrigRect(TRect::At(fresh.OrigSize().OrigRect().TopLeft(), size));
+            EXPECT_TRUE(same(element->Face(), fresh.Face())) << size.width << " x " << size.height;
+            fresh.Free();
+        }
+    }
+}
+
 TEST_F(DataElements, AWhiteElementHasAGreyFrame) {
     TIecVarElement& variable = builder_.Var("x", {0, 0});
     variable.SetFillColor(clWhite);
