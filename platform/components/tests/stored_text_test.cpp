@@ -246,6 +246,35 @@ TEST_F(StoredText, BrokenTextNamesItsLine) {
     }
 }
 
+// Names, blanks and digits are scanned several at a time while enough are left: runs of every length up to past that,
+// reaching the end of the text or stopping short of it.
+TEST_F(StoredText, RunsOfAnyLengthEndWhereTheyEnd) {
+    for (std::size_t length = 1; length <= 9; ++length) {
+        const std::string name(length, 'n');
+        const std::string blanks(length, ' ');
+        const std::string digits(length, '7');
+        const std::string head = "object " + name + ": T" + blanks;
+        const std::string text = head + name + " = " + digits + blanks + "end" + blanks;
+        std::size_t offset = 0;
+        const TObjectNode node = ParseObjectText(text, offset);
+        EXPECT_EQ(offset, text.size() - length);
+        EXPECT_EQ(node.name, name);
+        EXPECT_EQ(node.className, "T");
+        ASSERT_EQ(node.properties.size(), 1u);
+        EXPECT_EQ(node.properties[0].name, name);
+        EXPECT_EQ(node.properties[0].value.kind, TValueKind::Integer);
+        EXPECT_EQ(node.properties[0].value.text, digits);
+        for (const std::string& cut : {"object " + name, head, head + name + " = " + digits}) {
+            try {
+                ParseObjectText(cut);
+                ADD_FAILURE() << cut;
+            } catch (const EParserError& error) {
+                EXPECT_EQ(error.Message(), "Identifier expected on line 1") << cut;
+            }
+        }
+    }
+}
+
 TEST_F(StoredText, BadPropertiesAndChildrenAreReportedAndSkipped) {
     constexpr std::string_view kText = R"(object S: TSheet
         Gone = 1  Width = -1  Tag = 'x'  Caption = 'first'  Caption = 'last'  Buddy = Elsewhere

@@ -407,13 +407,25 @@ private:
         return static_cast<std::size_t>(end_ - at_) > ahead ? at_[ahead] : kEndOfText;
     }
 
-    // Through locals: the members could alias the characters, and would be stored at every step.
+    // Through locals: the members could alias the characters, and would be stored at every step. While four
+    // characters are left, they are told without a test of the end between them: runs of indentation and names are
+    // several characters long.
     template <TCharClass charClass>
     std::string_view Run() {
         const char* const start = at_;
         const char* const end = end_;
         const char* past = start;
+        for (; end - past >= 4; past += 4) {
+            if (!Is(past[0], charClass)) return RunTo(start, past);
+            if (!Is(past[1], charClass)) return RunTo(start, past + 1);
+            if (!Is(past[2], charClass)) return RunTo(start, past + 2);
+            if (!Is(past[3], charClass)) return RunTo(start, past + 3);
+        }
         while (past != end && Is(*past, charClass)) ++past;
+        return RunTo(start, past);
+    }
+
+    std::string_view RunTo(const char* start, const char* past) {
         at_ = past;
         return {start, static_cast<std::size_t>(past - start)};
     }
