@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include "core/digest/crc.h"
 #include "core/digest/password.h"
 #include "platform/os/bytes.h"
@@ -22,6 +25,35 @@ TEST(Digests, MatchTheirPublishedVectors) {
     EXPECT_EQ(SHA1ToStr(SHA1String("abc")), "A9993E364706816ABA3E25717850C26C9CD0D89D");
     EXPECT_EQ(SHA1ToStr(SHA1String("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")),
               "84983E441C3BD26EBAAE4AA1F95129E5E54670F1");
+}
+
+// Eight bytes a step give what one bit a step gives, at every length and alignment and when continued anywhere.
+TEST(Digests, Crc32OfAnyBytesIsThatOfTheBitwiseDefinition) {
+    const auto bitwise = [](std::uint32_t crc, ByteView data) {
+        crc = ~crc;
+        for (const std::byte byte : data) {
+            crc ^= std::to_integer<std::uint32_t>(byte);
+            for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (crc & 1 ? 0xEDB88320u : 0u);
+        }
+        return ~crc;
+    };
+    std::mt19937 random{20261230};
+    std::vector<std::byte> bytes(70'000);
+    for (std::byte& byte : bytes) byte = static_cast<std::byte>(random());
+    for (std::size_t length = 0; length < 40; ++length) {
+        for (std::size_t offset = 0; offset < 8; ++offset) {
+            const ByteView data{bytes.data() + offset, length};
+            ASSERT_EQ(Crc32(data), bitwise(0, data)) << length << " at " << offset;
+        }
+    }
+    for (int round = 0; round < 200; ++round) {
+        const std::size_t offset = random() % 64, length = random() % (bytes.size() - 64);
+        const ByteView data{bytes.data() + offset, length};
+        const std::size_t split = length == 0 ? 0 : random() % length;
+        const std::uint32_t whole = bitwise(0, data);
+        ASSERT_EQ(Crc32(data), whole) << length << " at " << offset;
+        ASSERT_EQ(Crc32Update(Crc32(data.first(split)), data.subspan(split)), whole) << split << " of " << length;
+    }
 }
 
 TEST(Digests, CoverWholeFilesAndTakeAMissingOneAsEmpty) {
