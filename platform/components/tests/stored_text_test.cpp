@@ -4,6 +4,7 @@
 #include <cmath>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "platform/base/format.h"
 #include "platform/base/strings.h"
@@ -273,6 +274,35 @@ TEST_F(StoredText, RunsOfAnyLengthEndWhereTheyEnd) {
             }
         }
     }
+}
+
+// Each text's lists are sized from the ones of the text before it on the same thread; what a text parses to must not
+// depend on it. A thread of its own parses each text from nothing.
+TEST_F(StoredText, ATextParsesAloneAsItDoesAfterAnyOther) {
+    std::string many = "object Many: TMany\n";
+    for (int i = 0; i < 40; ++i) many += Format("  P%d = %d\n", i, i);
+    many += "  object Child: TChild\n    A = 1\n    B = 'b'\n  end\nend\n";
+    const std::vector<std::string> texts{
+        many,
+        "object Few: TFew\n  A = 1\nend\n",
+        "object Items: TItems\n  Items = <\n    item\n      A = 1\n      B = 2\n    end\n    item\n    end>\n"
+        "  L = (1 2 3)\nend\n",
+        "object Empty: TEmpty\nend\n",
+        "object Broken: TBroken\n  A = 1\n  B = \n",
+    };
+    const auto parse = [](const std::string& text) {
+        try {
+            std::size_t offset = 0;
+            const TObjectNode node = ParseObjectText(text, offset);
+            return PrintObjectText(node) + "@" + std::to_string(offset);
+        } catch (const EParserError& error) {
+            return error.Message();
+        }
+    };
+    std::vector<std::string> alone;
+    for (const std::string& text : texts) std::thread{[&] { alone.push_back(parse(text)); }}.join();
+    for (const std::size_t order : {0u, 1u, 2u, 3u, 4u, 0u, 3u, 2u, 1u, 0u, 4u, 0u})
+        EXPECT_EQ(parse(texts[order]), alone[order]) << order;
 }
 
 TEST_F(StoredText, BadPropertiesAndChildrenAreReportedAndSkipped) {

@@ -104,9 +104,15 @@ TKeyword KeywordOf(std::string_view word) {
 
 // How many nodes the next list will hold: as many as the last one held, and a few at least, as neighbours in a text
 // are mostly alike and short lists of several lengths alternate. Each node is then made where it stays, where a list
-// grown from nothing moves them several times. A guess far too large gives its room back.
+// grown from nothing moves them several times. A guess far too large gives its room back. A thread's next text starts
+// from the guess its last one ended with: the records of an undo step, each a text of its own, are alike too.
 class TCountGuess {
 public:
+    TCountGuess() : count_{last} {}
+    ~TCountGuess() { last = count_; }
+    TCountGuess(const TCountGuess&) = delete;
+    TCountGuess& operator=(const TCountGuess&) = delete;
+
     template <class Node>
     void Reserve(std::vector<Node>& list) const {
         list.reserve(std::max(count_, kLeast));
@@ -119,7 +125,8 @@ public:
 
 private:
     static constexpr std::size_t kLeast = 8;
-    std::size_t count_ = 0;
+    static inline thread_local std::size_t last = 0;
+    std::size_t count_;
 };
 
 // Every node is parsed where it will stay: a value moved into its place costs as much as reading it. The place in the
