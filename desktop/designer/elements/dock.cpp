@@ -20,6 +20,21 @@ IVelDockTool* DockToolOf(TControl* control) {
     return control != nullptr && !control->IsDestroying() ? FastCast<IVelDockTool>(control) : nullptr;
 }
 
+TDockLinks::TDockLinks(TDockLinks&& other) noexcept
+    : inside_{std::move(other.inside_)}, heap_{std::move(other.heap_)}, size_{other.size_}, onHeap_{other.onHeap_} {
+    other.clear();
+}
+
+TDockLinks& TDockLinks::operator=(TDockLinks&& other) noexcept {
+    if (this == &other) return *this;
+    inside_ = std::move(other.inside_);
+    heap_ = std::move(other.heap_);
+    size_ = other.size_;
+    onHeap_ = other.onHeap_;
+    other.clear();
+    return *this;
+}
+
 const TDockLink& TDockLinks::at(std::size_t index) const {
     if (index >= size_) throw std::out_of_range{"dock link index"};
     return Data()[index];

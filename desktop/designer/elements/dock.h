@@ -27,6 +27,14 @@ struct TDockLink {
 // links of a dock that holds more live on the heap.
 class TDockLinks {
 public:
+    TDockLinks() = default;
+    TDockLinks(const TDockLinks&) = default;
+    TDockLinks& operator=(const TDockLinks&) = default;
+    // The list moved from is left empty, as a vector is.
+    TDockLinks(TDockLinks&& other) noexcept;
+    TDockLinks& operator=(TDockLinks&& other) noexcept;
+    ~TDockLinks() = default;
+
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     const TDockLink* begin() const { return Data(); }

@@ -423,6 +423,30 @@ TEST_F(Elements, ADocksLinksAnswerAsAPlainListThroughRandomEdits) {
     for (std::size_t i = 0; i < plain.size(); ++i) EXPECT_EQ(moved[i].element.Get(), plain[i].element.Get());
 }
 
+// A list moved from, whether its links lived inside it or on the heap, is empty and takes new links as a fresh one
+// does; the list it went to holds them all.
+TEST_F(Elements, ADocksLinksMovedAwayLeaveAnEmptyListBehind) {
+    TTestBlock& peer = Add<TTestBlock>("Peer", {0, 0, 10, 10});
+    for (const int count : {1, 2, 3, 5}) {
+        TDockLinks links;
+        for (int i = 0; i < count; ++i) links.push_back({&peer, i});
+        TDockLinks moved = std::move(links);
+        TDockLinks assigned;
+        assigned.push_back({&peer, 99});
+        assigned = std::move(moved);
+        for (const TDockLinks* const left : {&links, &moved}) {
+            EXPECT_TRUE(left->empty()) << count;
+            EXPECT_EQ(left->begin(), left->end()) << count;
+        }
+        ASSERT_EQ(assigned.size(), static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) EXPECT_EQ(assigned[i].dockIndex, i) << count;
+        links.push_back({&peer, 7});
+        ASSERT_EQ(links.size(), 1u) << count;
+        EXPECT_EQ(links[0].element.Get(), &peer);
+        EXPECT_EQ(links[0].dockIndex, 7);
+    }
+}
+
 TEST_F(Elements, StoredTextAsksForNoMoreNodesThanItMayHave) {
     std::vector<std::string> errors;
     for (const char* count : {"-1", "65536"}) {
