@@ -26,7 +26,7 @@ bool ResolveAmong(const TUnresolvedReference& reference, const std::vector<Owned
 }  // namespace
 
 std::string ComponentToText(TComponent& root, TComponent* ancestor) {
-    return PrintObjectText(WriteRootComponent(root, ancestor));
+    return WriteRootComponentText(root, ancestor);
 }
 
 Owned<TComponent> TextToComponent(std::string_view text) {

@@ -253,6 +253,12 @@ TObjectNode WriteRootComponent(TComponent& root, TComponent* ancestor) {
     return TreeWriter{{root, ancestor}}.Write(root, ancestor);
 }
 
+std::string WriteRootComponentText(TComponent& root, TComponent* ancestor) {
+    TTextPrinter printer;
+    TreeWriter{{root, ancestor}}.Print(root, ancestor, std::nullopt, true, printer);
+    return printer.Finish();
+}
+
 TObjectNode WriteComponent(TComponent& component, bool ignoreChildren) {
     const TreeWriter writer{{component.Owner() != nullptr ? *component.Owner() : component}};
     return ignoreChildren ? writer.WriteAlone(component, nullptr) : writer.Write(component, nullptr);

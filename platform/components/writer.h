@@ -12,6 +12,8 @@ namespace velmora {
 class TCollection;
 
 TObjectNode WriteRootComponent(TComponent& root, TComponent* ancestor = nullptr);
+// The text of WriteRootComponent's tree, printed as the root is written.
+std::string WriteRootComponentText(TComponent& root, TComponent* ancestor = nullptr);
 
 // One component of a larger tree. The root is its owner: children and references are those that the owner would write.
 TObjectNode WriteComponent(TComponent& component, bool ignoreChildren = false);

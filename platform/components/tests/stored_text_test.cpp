@@ -133,6 +133,7 @@ protected:
     // The difference, after checking that it turns a copy of the template into the descendant.
     std::string Difference(TSheet& descendant, TSheet& ancestor) {
         const std::string difference = ComponentToText(descendant, &ancestor);
+        EXPECT_EQ(difference, PrintObjectText(WriteRootComponent(descendant, &ancestor)));
         const auto rebuilt = ReadSheet(ComponentToText(ancestor));
         reader_.ReadRootComponent(ParseObjectText(difference), *rebuilt);
         EXPECT_EQ(ComponentToText(*rebuilt), ComponentToText(descendant)) << difference;
@@ -159,6 +160,7 @@ TEST_F(StoredText, EveryValueFormIsWrittenBackByteForByte) {
 TEST_F(StoredText, TextWrittenWithoutItsTreeIsTheTreesTextByteForByte) {
     const auto sheet = ReadSheet(kEveryForm);
     EXPECT_EQ(WriteComponentText(*sheet), kEveryForm);
+    EXPECT_EQ(WriteRootComponentText(*sheet), kEveryForm);
     std::string reused = "what an earlier text left";
     const auto compare = [&] {
         for (TComponent* const component :
@@ -175,6 +177,7 @@ TEST_F(StoredText, TextWrittenWithoutItsTreeIsTheTreesTextByteForByte) {
     compare();
     const StoreAllPropertiesSection storeAll;
     compare();
+    EXPECT_EQ(WriteRootComponentText(*sheet), PrintObjectText(WriteRootComponent(*sheet)));
 }
 
 TEST_F(StoredText, LooseFormsAreReadAndPrintedInTheStrictOne) {

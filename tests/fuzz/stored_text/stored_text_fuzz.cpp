@@ -1,5 +1,5 @@
 // Any text is refused with a parser error, or prints stably, loads (twice, as a difference does) and is written again,
-// printed as it is written the same as through its tree.
+// printed as it is written the same as through its tree, alone and as the difference from an ancestor.
 #include <cstdint>
 #include <cstdlib>
 
@@ -27,9 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TextToComponent(printed, *ancestor);
     TextToComponent(printed, *sheet);
     TextToComponent(printed, *sheet);
-    TextToComponent(ComponentToText(*sheet, ancestor.Get()), *ancestor);
+    const std::string difference = ComponentToText(*sheet, ancestor.Get());
+    if (difference != PrintObjectText(WriteRootComponent(*sheet, ancestor.Get()))) std::abort();
+    TextToComponent(difference, *ancestor);
     if (WriteComponentText(*sheet) != PrintObjectText(WriteComponent(*sheet))) std::abort();
+    if (ComponentToText(*sheet) != PrintObjectText(WriteRootComponent(*sheet))) std::abort();
     const StoreAllPropertiesSection storeAll;
     if (WriteComponentText(*sheet) != PrintObjectText(WriteComponent(*sheet))) std::abort();
+    if (ComponentToText(*sheet, ancestor.Get()) != PrintObjectText(WriteRootComponent(*sheet, ancestor.Get())))
+        std::abort();
     return 0;
 }
