@@ -7,11 +7,11 @@ thread_local int storeAllDepth = 0;
 
 }  // namespace
 
-void TFiler::DefineBinaryProperty(std::string_view name, const std::function<void(ByteView)>& read,
-                                  const std::function<Bytes()>& write, bool hasData) {
-    const ReadProc readNode = [&](const TValueNode& value) { read(value.AsBinary()); };
-    const WriteProc writeNode = [&] { return TValueNode::Binary(write()); };
-    DefineProperty(name, read ? readNode : nullptr, write ? writeNode : nullptr, hasData);
+void TFiler::DefineBinaryProperty(std::string_view name, TCallableRef<void(ByteView)> read, TCallableRef<Bytes()> write,
+                                  bool hasData) {
+    const auto readNode = [&](const TValueNode& value) { read(value.AsBinary()); };
+    const auto writeNode = [&] { return TValueNode::Binary(write()); };
+    DefineProperty(name, read ? ReadProc{readNode} : nullptr, write ? WriteProc{writeNode} : nullptr, hasData);
 }
 
 void TFiler::DefineInteger(std::string_view name, int& value, bool hasData) {

@@ -2,9 +2,9 @@
 // writer store every property.
 #pragma once
 
-#include <functional>
 #include <string_view>
 
+#include "platform/base/callable_ref.h"
 #include "platform/components/persistent.h"
 #include "platform/components/text/nodes.h"
 #include "platform/os/bytes.h"
@@ -18,17 +18,17 @@ class TCollection;
 // that only old texts have) or write-only.
 class TFiler {
 public:
-    using ReadProc = std::function<void(const TValueNode&)>;
-    using WriteProc = std::function<TValueNode()>;
+    using ReadProc = TCallableRef<void(const TValueNode&)>;
+    using WriteProc = TCallableRef<TValueNode()>;
 
     virtual ~TFiler() = default;
 
-    virtual void DefineProperty(std::string_view name, const ReadProc& read, const WriteProc& write, bool hasData) = 0;
+    virtual void DefineProperty(std::string_view name, ReadProc read, WriteProc write, bool hasData) = 0;
     // Not written either when the ancestor's collection, if one is given, is equal.
     virtual void DefineCollection(std::string_view name, TCollection& collection, TCollection* ancestorCollection,
                                   bool hasData) = 0;
-    void DefineBinaryProperty(std::string_view name, const std::function<void(ByteView)>& read,
-                              const std::function<Bytes()>& write, bool hasData);
+    void DefineBinaryProperty(std::string_view name, TCallableRef<void(ByteView)> read, TCallableRef<Bytes()> write,
+                              bool hasData);
     void DefineInteger(std::string_view name, int& value, bool hasData);
 
     // The object that this one is written against; null when there is none, and while reading.

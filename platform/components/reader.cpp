@@ -54,7 +54,7 @@ public:
 
     bool Found() const { return found_; }
 
-    void DefineProperty(std::string_view name, const ReadProc& read, const WriteProc&, bool) override {
+    void DefineProperty(std::string_view name, ReadProc read, WriteProc, bool) override {
         if (read && Claim(name)) read(value_);
     }
 

@@ -74,7 +74,7 @@ public:
         object.DefineProperties(*this);
     }
 
-    void DefineProperty(std::string_view name, const ReadProc&, const WriteProc& write, bool hasData) override {
+    void DefineProperty(std::string_view name, ReadProc, WriteProc write, bool hasData) override {
         if (hasData && write) Emit(name, write());
     }
 
