@@ -120,7 +120,7 @@ void DecodeSingleVariable(const BoundMachine& machine, const VmCommand& command,
     if (variable.segment == kVmLocalSegment) {
         instruction.SetDst({.offset = offset, .localMask = kLocal});
         instruction.localsNeeded = LocalsNeeded(index + 1);
-        instruction.handler = HandlerAt(EntryOf(HandlerOf(command.Opcode()), true));
+        instruction.handler = HandlerAt(EntryOf(HandlerOf(command.Opcode()), kAllLocals));
     } else if (variable.segment == kVmGlobalSegment && Resolves(machine, variable)) {
         instruction.SetDst({.offset = machine.global->cellsOffset + offset});
         instruction.localsNeeded = 0;
@@ -139,6 +139,13 @@ void DecodeEntry(const BoundMachine& machine, const VmCommand& command, Instruct
     if (command.src1.Get<std::int32_t>() != kVmGlobalSegment || machine.global->cells.empty()) return;
     instruction.target = machine.global->cellsOffset + kVmSegmentBaseVar * sizeof(VmCell);
     instruction.descriptor = command.src2.Get<std::uint32_t>();
+}
+
+// An operand that can never resolve needs more than any segment has, and any entry but the one for none refuses it.
+LocalOperands LocalOperandsOf(const Instruction& instruction, std::uint32_t localsNeeded) {
+    const LocalOperands locals = (instruction.src1Mask != 0 ? 1U : 0U) | (instruction.src2Mask != 0 ? 2U : 0U) |
+                                 (instruction.dstMask != 0 ? 4U : 0U);
+    return locals == kNoLocals && localsNeeded != 0 ? kAllLocals : locals;
 }
 
 // Where a call of the program's own code goes when nothing can go wrong, or kNoTarget.
@@ -172,14 +179,14 @@ Instruction Decode(const BoundMachine& machine, std::uint32_t address) {
     instruction.SetSrc2(DecodeOperand(machine, src2, localsNeeded));
     instruction.SetDst(DecodeOperand(machine, dst, localsNeeded));
     instruction.localsNeeded = LocalsNeeded(localsNeeded);
-    instruction.handler = HandlerAt(EntryOf(handler, localsNeeded != 0));
+    instruction.handler = HandlerAt(EntryOf(handler, LocalOperandsOf(instruction, localsNeeded)));
     const VmCommandForm form = VmGetOpcodeInfo(command.Opcode()).form;
     if (form == VmCommandForm::ArrayGet || form == VmCommandForm::ArrayPut) {
         const bool get = form == VmCommandForm::ArrayGet;
         instruction.target = GlobalArrayBase(machine, get ? src1 : dst);
         if (instruction.target != 0) {
-            instruction.handler =
-                HandlerAt(EntryOf(get ? Handler::AgetGlobal : Handler::AputGlobal, localsNeeded != 0));
+            instruction.handler = HandlerAt(
+                EntryOf(get ? Handler::AgetGlobal : Handler::AputGlobal, localsNeeded != 0 ? kAllLocals : kNoLocals));
             ExpectArray(machine, (get ? src1 : dst).cell->Get<VmAddress>(), instruction);
         }
     } else if (form == VmCommandForm::StackVars) {

@@ -2,33 +2,46 @@
 // interpreter needs a label for every row; the decoder and constant folding expand the same rows.
 #pragma once
 
-// The implementation is a function of arithmetic.h, from SRC1 or SRC1 and SRC2 to DST.
-#define VELMORA_VALUE_OPCODES(X)                            \
-    X(AddInt, Add<Int>)                                     \
-    X(AddDint, Add<Dint>)                                   \
-    X(AddReal, Add<Real>)                                   \
-    X(AddLreal, Add<Lreal>)                                 \
-    X(AddTime, Add<Time>)                                   \
+// The implementation is a function of arithmetic.h, from SRC1 or SRC1 and SRC2 to DST. The first list is what a block's
+// own code mostly computes, which the interpreter gives entries of their own for the block's local operands.
+#define VELMORA_BLOCK_VALUE_OPCODES(X)   \
+    X(AddInt, Add<Int>)                  \
+    X(AddDint, Add<Dint>)                \
+    X(AddReal, Add<Real>)                \
+    X(AddLreal, Add<Lreal>)              \
+    X(AddTime, Add<Time>)                \
+    X(SubInt, Subtract<Int>)             \
+    X(SubDint, Subtract<Dint>)           \
+    X(SubReal, Subtract<Real>)           \
+    X(SubLreal, Subtract<Lreal>)         \
+    X(SubTime, Subtract<Time>)           \
+    X(MulInt, Multiply<Int>)             \
+    X(MulDint, Multiply<Dint>)           \
+    X(MulReal, Multiply<Real>)           \
+    X(MulLreal, Multiply<Lreal>)         \
+    X(DivInt, Divide<Int>)               \
+    X(DivDint, Divide<Dint>)             \
+    X(DivReal, Divide<Real>)             \
+    X(DivLreal, Divide<Lreal>)           \
+    X(NotBool, Not<Bool>)                \
+    X(AndBool, And<Bool>)                \
+    X(OrBool, Or<Bool>)                  \
+    X(XorBool, Xor<Bool>)                \
+    X(IntToReal, Convert<Int, Real>)     \
+    X(IntToLreal, Convert<Int, Lreal>)   \
+    X(DintToReal, Convert<Dint, Real>)   \
+    X(DintToLreal, Convert<Dint, Lreal>) \
+    X(RealToLreal, Convert<Real, Lreal>) \
+    X(LrealToReal, Narrow<Lreal, VmFloat64ToFloat32>)
+
+#define VELMORA_OTHER_VALUE_OPCODES(X)                      \
     X(AddDtTime, AddToDateTime)                             \
-    X(SubInt, Subtract<Int>)                                \
-    X(SubDint, Subtract<Dint>)                              \
-    X(SubReal, Subtract<Real>)                              \
-    X(SubLreal, Subtract<Lreal>)                            \
-    X(SubTime, Subtract<Time>)                              \
     X(SubDt, SubtractDateTimes)                             \
     X(SubDtTime, SubtractFromDateTime)                      \
-    X(MulInt, Multiply<Int>)                                \
-    X(MulDint, Multiply<Dint>)                              \
-    X(MulReal, Multiply<Real>)                              \
-    X(MulLreal, Multiply<Lreal>)                            \
     X(MulTimeInt, MultiplyTime<Int>)                        \
     X(MulTimeDint, MultiplyTime<Dint>)                      \
     X(MulTimeReal, MultiplyTime<Real>)                      \
     X(MulTimeLreal, MultiplyTime<Lreal>)                    \
-    X(DivInt, Divide<Int>)                                  \
-    X(DivDint, Divide<Dint>)                                \
-    X(DivReal, Divide<Real>)                                \
-    X(DivLreal, Divide<Lreal>)                              \
     X(DivTimeInt, DivideTime<Int>)                          \
     X(DivTimeDint, DivideTime<Dint>)                        \
     X(DivTimeReal, DivideTime<Real>)                        \
@@ -85,16 +98,12 @@
     X(RolDint, Shifted<Dint, Shift::RotateLeft>)            \
     X(RorInt, Shifted<Int, Shift::RotateRight>)             \
     X(RorDint, Shifted<Dint, Shift::RotateRight>)           \
-    X(NotBool, Not<Bool>)                                   \
     X(NotInt, Not<Int>)                                     \
     X(NotDint, Not<Dint>)                                   \
-    X(AndBool, And<Bool>)                                   \
     X(AndInt, And<Int>)                                     \
     X(AndDint, And<Dint>)                                   \
-    X(OrBool, Or<Bool>)                                     \
     X(OrInt, Or<Int>)                                       \
     X(OrDint, Or<Dint>)                                     \
-    X(XorBool, Xor<Bool>)                                   \
     X(XorInt, Xor<Int>)                                     \
     X(XorDint, Xor<Dint>)                                   \
     X(BoolToInt, Convert<Bool, Int>)                        \
@@ -103,28 +112,24 @@
     X(BoolToLreal, Convert<Bool, Lreal>)                    \
     X(IntToBool, Convert<Int, Bool>)                        \
     X(IntToDint, Convert<Int, Dint>)                        \
-    X(IntToReal, Convert<Int, Real>)                        \
-    X(IntToLreal, Convert<Int, Lreal>)                      \
     X(DintToBool, Convert<Dint, Bool>)                      \
     X(DintToInt, Narrow<Dint, VmInt32ToInt16>)              \
-    X(DintToReal, Convert<Dint, Real>)                      \
-    X(DintToLreal, Convert<Dint, Lreal>)                    \
     X(RealToBool, Convert<Real, Bool>)                      \
     X(RealToInt, Narrow<Real, VmFloat32ToInt16>)            \
     X(RealTruncInt, Narrow<Real, VmFloat32ToInt16Trunc>)    \
     X(RealToDint, Narrow<Real, VmFloat32ToInt32>)           \
     X(RealTruncDint, Narrow<Real, VmFloat32ToInt32Trunc>)   \
-    X(RealToLreal, Convert<Real, Lreal>)                    \
     X(LrealToBool, Convert<Lreal, Bool>)                    \
     X(LrealToInt, Narrow<Lreal, VmFloat64ToInt16>)          \
     X(LrealTruncInt, Narrow<Lreal, VmFloat64ToInt16Trunc>)  \
     X(LrealToDint, Narrow<Lreal, VmFloat64ToInt32>)         \
     X(LrealTruncDint, Narrow<Lreal, VmFloat64ToInt32Trunc>) \
-    X(LrealToReal, Narrow<Lreal, VmFloat64ToFloat32>)       \
     X(LrealToTime, Convert<Lreal, Time>)                    \
     X(LrealToDt, Convert<Lreal, DateTime>)                  \
     X(TimeToLreal, Convert<Time, Lreal>)                    \
     X(DtToLreal, Convert<DateTime, Lreal>)
+
+#define VELMORA_VALUE_OPCODES(X) VELMORA_BLOCK_VALUE_OPCODES(X) VELMORA_OTHER_VALUE_OPCODES(X)
 
 // The implementation is a function of arithmetic.h from SRC1 and SRC2 to the compare register.
 #define VELMORA_COMPARE_OPCODES(X) \

@@ -28,9 +28,18 @@ struct Operand {
     std::uint32_t localMask = 0;
 };
 
-// Every handler has two entries. The first is for commands without local operands, and neither checks nor adds them.
-constexpr std::uint32_t EntryOf(Handler handler, bool withLocals = false) {
-    return Underlying(handler) * 2U + (withLocals ? 1 : 0);
+// Which operands of a command lie in the local segment: bit 0 src1, bit 1 src2, bit 2 dst.
+using LocalOperands = std::uint32_t;
+inline constexpr LocalOperands kNoLocals = 0;
+inline constexpr LocalOperands kAllLocals = 7;
+
+// Every handler has an entry for each set of local operands. The entry for none neither checks nor adds them. The
+// other sets share one entry, which masks each operand as it runs, but for the sets that a block's own computations
+// and comparisons mostly have: there the commonest value commands and the comparisons have an entry of their own,
+// which adds the local segment's place to just those operands.
+inline constexpr std::uint32_t kEntriesEach = kAllLocals + 1;
+constexpr std::uint32_t EntryOf(Handler handler, LocalOperands locals = kNoLocals) {
+    return Underlying(handler) * kEntriesEach + locals;
 }
 
 // Where the interpreter's code for an entry lies. Only the interpreter knows.

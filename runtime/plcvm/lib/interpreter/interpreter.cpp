@@ -56,8 +56,11 @@ public:
     }
     void* HandlerCode() const { return const_cast<void*>(current_->handler); }
 
-    // A constant at each entry, so the compiler drops the test of it.
-    void ExpectLocals(bool expected) { withLocals_ = expected; }
+    // The entries that every set of local operands shares mask each operand as it runs.
+    static constexpr LocalOperands kMasked = kEntriesEach;
+
+    // A constant at each entry, so the compiler drops the tests of it.
+    void ExpectLocals(LocalOperands expected) { locals_ = expected; }
 
     template <auto kFunction>
     bool Compute() {
@@ -88,7 +91,7 @@ public:
     template <bool kFromGlobalBase>
     bool ArrayGet() {
         const auto index = Src2().Get<Dint>();
-        const std::uint32_t number = ArrayNumberOf<kFromGlobalBase>(Low(Sources()), Low(SourceMasks()));
+        const std::uint32_t number = ArrayNumberOf<kFromGlobalBase>(Low(Sources()), Low(SourceMasks()), kSrc1);
         if (VmCell * element; FindElement<kFromGlobalBase>(number, index, element)) [[likely]] {
             Dst().CopyValue(*element);
         } else {
@@ -101,7 +104,7 @@ public:
     template <bool kFromGlobalBase>
     bool ArrayPut() {
         const auto index = Src1().Get<Dint>();
-        const std::uint32_t number = ArrayNumberOf<kFromGlobalBase>(Low(DstAndTarget()), current_->dstMask);
+        const std::uint32_t number = ArrayNumberOf<kFromGlobalBase>(Low(DstAndTarget()), current_->dstMask, kDst);
         if (VmCell * element; FindElement<kFromGlobalBase>(number, index, element)) [[likely]] {
             element->CopyValue(Src2());
         } else {
@@ -274,14 +277,25 @@ public:
     }
 
 private:
-    std::uint32_t LocalOffset() const { return withLocals_ ? static_cast<std::uint32_t>(localSegment_) : 0; }
+    static constexpr LocalOperands kSrc1 = 1;
+    static constexpr LocalOperands kSrc2 = 2;
+    static constexpr LocalOperands kDst = 4;
 
-    VmCell& Cell(std::uint32_t offset, std::uint32_t localMask) const {
-        return *reinterpret_cast<VmCell*>(image_ + ((LocalOffset() & localMask) + offset));
+    std::uint32_t LocalOffset() const { return locals_ != kNoLocals ? static_cast<std::uint32_t>(localSegment_) : 0; }
+
+    // The mask is read only by the entries that share it, as the others know which operands are local.
+    VmCell& Cell(std::uint32_t offset, std::uint32_t localMask, LocalOperands operand) const {
+        std::uint32_t local = 0;
+        if (locals_ == kMasked) {
+            local = LocalOffset() & localMask;
+        } else if ((locals_ & operand) != 0) {
+            local = LocalOffset();
+        }
+        return *reinterpret_cast<VmCell*>(image_ + (local + offset));
     }
-    VmCell& Src1() const { return Cell(Low(Sources()), Low(SourceMasks())); }
-    VmCell& Src2() const { return Cell(High(Sources()), High(SourceMasks())); }
-    VmCell& Dst() const { return Cell(Low(DstAndTarget()), current_->dstMask); }
+    VmCell& Src1() const { return Cell(Low(Sources()), locals_ == kMasked ? Low(SourceMasks()) : 0, kSrc1); }
+    VmCell& Src2() const { return Cell(High(Sources()), locals_ == kMasked ? High(SourceMasks()) : 0, kSrc2); }
+    VmCell& Dst() const { return Cell(Low(DstAndTarget()), locals_ == kMasked ? current_->dstMask : 0, kDst); }
 
     // Two offsets at once, as a command's loads are what most often waits.
     std::uint64_t Sources() const { return PairAt(offsetof(Instruction, src1)); }
@@ -298,13 +312,13 @@ private:
     // The number that an array operand stands for, which need not be an array's. The decoder named the global base's
     // cell only for an operand of the command's own, which is never a local variable.
     template <bool kFromGlobalBase>
-    std::uint32_t ArrayNumberOf(std::uint32_t offset, std::uint32_t localMask) const {
+    std::uint32_t ArrayNumberOf(std::uint32_t offset, std::uint32_t localMask, LocalOperands operand) const {
         if constexpr (kFromGlobalBase) {
             const auto index =
                 static_cast<std::uint32_t>(reinterpret_cast<const VmCell*>(image_ + offset)->Get<VmAddress>().index);
             return reinterpret_cast<const VmCell*>(image_ + High(DstAndTarget()))->Get<std::uint32_t>() + index;
         } else {
-            return ArrayNumber(machine_, Cell(offset, localMask).Get<VmAddress>());
+            return ArrayNumber(machine_, Cell(offset, localMask, operand).Get<VmAddress>());
         }
     }
 
@@ -331,7 +345,7 @@ private:
         return *reinterpret_cast<VmCell*>(image_ + offset);
     }
     const VmVarDescriptor& SingleDescriptor() const {
-        if (withLocals_) return machine_.local->vars.data()[current_->target];
+        if (locals_ != kNoLocals) return machine_.local->vars.data()[current_->target];
         return *reinterpret_cast<const VmVarDescriptor*>(image_ + current_->descriptor);
     }
 
@@ -426,7 +440,7 @@ private:
     VmCallStackEntry* const callEnd_;
     VmCallStackEntry* frame_;         // the call stack's first free entry
     std::uint64_t localSegment_ = 0;  // the local segment's extent
-    bool withLocals_ = false;
+    LocalOperands locals_ = kNoLocals;
     const void* stop_;                // the handler that stops before an instruction
     Instruction* stopped_ = nullptr;  // where it stands in for the instruction's own
     const void* stoppedHandler_ = nullptr;
@@ -453,8 +467,17 @@ const void* HandlerAt(std::uint32_t entry) {
 // instruction holds the address of its handler, so that the jump needs no table.
 [[gnu::flatten]] void Interpret(BoundMachine& machine, std::int64_t budget) {
     // clang-format off
-#define VELMORA_LABELS(name, ...) &&name, &&name##WithLocals,
-    static const void* const kHandlers[] = {VELMORA_ALL_OPCODES(VELMORA_LABELS) VELMORA_LABELS(UnknownCommand)
+#define VELMORA_MASKED(name) &&name##WithLocals
+#define VELMORA_LABELS(name, ...) &&name, VELMORA_MASKED(name), VELMORA_MASKED(name), VELMORA_MASKED(name), \
+    VELMORA_MASKED(name), VELMORA_MASKED(name), VELMORA_MASKED(name), VELMORA_MASKED(name),
+#define VELMORA_VALUE_LABELS(name, ...) &&name, VELMORA_MASKED(name), VELMORA_MASKED(name), VELMORA_MASKED(name), \
+    VELMORA_MASKED(name), &&name##5, VELMORA_MASKED(name), &&name##7,
+#define VELMORA_COMPARE_LABELS(name, ...) &&name, &&name##1, VELMORA_MASKED(name), &&name##3, \
+    VELMORA_MASKED(name), VELMORA_MASKED(name), VELMORA_MASKED(name), VELMORA_MASKED(name),
+    static const void* const kHandlers[] = {VELMORA_BLOCK_VALUE_OPCODES(VELMORA_VALUE_LABELS)
+                                            VELMORA_OTHER_VALUE_OPCODES(VELMORA_LABELS)
+                                            VELMORA_COMPARE_OPCODES(VELMORA_COMPARE_LABELS)
+                                            VELMORA_MACHINE_OPCODES(VELMORA_LABELS) VELMORA_LABELS(UnknownCommand)
                                             VELMORA_LABELS(Breakpoint) VELMORA_LABELS(EnterAndCall)
                                             VELMORA_LABELS(AgetGlobal) VELMORA_LABELS(AputGlobal) &&Pause};
     static_assert(std::size(kHandlers) == EntryOf(Handler::EndOfCode) + 1);
@@ -463,22 +486,36 @@ const void* HandlerAt(std::uint32_t entry) {
         return;
     }
 
-#define VELMORA_EXECUTE(withLocals, ...)                             \
-    processor.ExpectLocals(withLocals);                              \
+#define VELMORA_EXECUTE(locals, ...)                                 \
+    processor.ExpectLocals(locals);                                  \
     if (!processor.__VA_ARGS__) [[unlikely]] goto Leave;             \
     goto* processor.HandlerCode();
 #define VELMORA_HANDLE(name, ...)                                    \
     name:                                                            \
-    VELMORA_EXECUTE(false, __VA_ARGS__)                              \
+    VELMORA_EXECUTE(kNoLocals, __VA_ARGS__)                          \
     name##WithLocals:                                                \
     if (!processor.OperandsResolve<Handler::name>()) [[unlikely]] goto BadOperand; \
-    VELMORA_EXECUTE(true, __VA_ARGS__)
+    VELMORA_EXECUTE(Processor::kMasked, __VA_ARGS__)
+#define VELMORA_LOCAL_ENTRY(name, locals, ...)                       \
+    name##locals:                                                    \
+    if (!processor.OperandsResolve<Handler::name>()) [[unlikely]] goto BadOperand; \
+    VELMORA_EXECUTE(locals, __VA_ARGS__)
+// A block's own computations mostly take its variables and constants to its variables, and compare its variables with
+// constants or with each other: these sets of local operands have entries of their own.
 #define VELMORA_COMPUTE(name, ...) VELMORA_HANDLE(name, Compute<&__VA_ARGS__>())
-#define VELMORA_COMPARE(name, ...) VELMORA_HANDLE(name, SetComparison<&__VA_ARGS__>())
+#define VELMORA_OWN_COMPUTE(name, ...)                               \
+    VELMORA_COMPUTE(name, __VA_ARGS__)                               \
+    VELMORA_LOCAL_ENTRY(name, 5, Compute<&__VA_ARGS__>())            \
+    VELMORA_LOCAL_ENTRY(name, 7, Compute<&__VA_ARGS__>())
+#define VELMORA_COMPARE(name, ...)                                   \
+    VELMORA_HANDLE(name, SetComparison<&__VA_ARGS__>())              \
+    VELMORA_LOCAL_ENTRY(name, 1, SetComparison<&__VA_ARGS__>())      \
+    VELMORA_LOCAL_ENTRY(name, 3, SetComparison<&__VA_ARGS__>())
 
     Processor processor{machine, budget, &&Pause};
     goto* processor.HandlerCode();
-    VELMORA_VALUE_OPCODES(VELMORA_COMPUTE)
+    VELMORA_BLOCK_VALUE_OPCODES(VELMORA_OWN_COMPUTE)
+    VELMORA_OTHER_VALUE_OPCODES(VELMORA_COMPUTE)
     VELMORA_COMPARE_OPCODES(VELMORA_COMPARE)
     VELMORA_MACHINE_OPCODES(VELMORA_HANDLE)
     VELMORA_HANDLE(UnknownCommand, Refuse<RaiseUnknownCommand>())
@@ -487,7 +524,7 @@ const void* HandlerAt(std::uint32_t entry) {
     VELMORA_HANDLE(AgetGlobal, ArrayGet<true>())
     VELMORA_HANDLE(AputGlobal, ArrayPut<true>())
 BadOperand:
-    VELMORA_EXECUTE(false, Refuse<RaiseBadOperand>())
+    VELMORA_EXECUTE(kNoLocals, Refuse<RaiseBadOperand>())
 Pause:
     processor.Pause(VmStopReason::None);
 Leave:

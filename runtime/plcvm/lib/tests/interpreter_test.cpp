@@ -282,6 +282,79 @@ TEST(Calls, OneBodyServesManyInstancesFreelyAndInSteps) {
     EXPECT_EQ(VmGetLocalSegment(*machine), std::nullopt);
 }
 
+struct OperandSetCase {
+    Op op;
+    Value first;
+    Value second;
+    Value result;  // of the command, or of TEST_LT behind a comparison
+    Error error = Error::None;
+};
+
+// A block's computations and comparisons give the same, whichever of their operands are its own variables.
+TEST(Calls, ComputeAlikeWhicheverOperandsAreLocal) {
+    const OperandSetCase cases[] = {
+        {Op::AddLreal, 2.5, 0.75, 3.25},        {Op::SubDint, 7, -3, 10},
+        {Op::MulInt, I{300}, I{200}, I{-5536}}, {Op::DivReal, 1.5F, 0.0F, 0.0F, Error::DivisionByZero},
+        {Op::DintToLreal, 7, 0, 7.0},           {Op::ModDint, -7, 2, -1},
+        {Op::XorBool, true, true, false},       {Op::CmpDint, -1, 4, true},
+        {Op::CmpLreal, 2.0, 2.0, false},
+    };
+    for (const OperandSetCase& c : cases) {
+        const bool compares = c.op == Op::CmpDint || c.op == Op::CmpLreal;
+        for (int locals = 0; locals < 8; ++locals) {
+            SCOPED_TRACE(testing::Message() << "opcode " << Underlying(c.op) << ", local operands " << locals);
+            ImageBuilder builder;
+            const auto variable = [&](const Value& value) {
+                return std::visit([&](auto initial) { return builder.Variable(initial); }, value);
+            };
+            const auto variables = [&] {
+                return std::array{variable(c.first), variable(c.second), variable(c.result)};
+            };
+            const std::array globals = variables();
+            builder.AddSegment();
+            const std::array own = variables();
+            const auto operand = [&](int k) { return (locals >> k & 1) != 0 ? own[k] : globals[k]; };
+            builder.Enter(1);
+            builder.Call(Class::Segment, Type::Block, 3);
+            builder.Emit(Op::Ret);
+            if (compares) {
+                builder.Emit(c.op, operand(0), operand(1));
+                builder.Emit(Op::TestLt, {}, {}, operand(2));
+            } else {
+                builder.Emit(c.op, operand(0), operand(1), operand(2));
+            }
+            builder.Emit(Op::Ret);
+            const TestMachine machine{builder};
+            machine.Cell(operand(2), locals >> 2 & 1).Set(std::uint64_t{0x5555'5555'5555'5555});
+            machine.Run();
+            EXPECT_EQ(machine.LastError(), c.error);
+            ExpectCell(machine.Cell(operand(2), locals >> 2 & 1), c.result);
+        }
+    }
+}
+
+// A local operand past the end of the segment is refused before anything is written, whichever others are local.
+TEST(Calls, ALocalOperandPastTheSegmentIsRefusedWhicheverOthersAreLocal) {
+    for (const bool allLocal : {false, true}) {
+        ImageBuilder builder;
+        const Operand global = builder.Variable(1.0);
+        builder.AddSegment();
+        const Operand own = builder.Variable(2.0);
+        builder.Enter(1);
+        builder.Call(Class::Segment, Type::Block, 3);
+        builder.Emit(Op::Ret);
+        builder.Emit(Op::AddLreal, own, allLocal ? Local(ImageBuilder::kFirstVariable + 1) : Const(1.0), own);
+        builder.Emit(Op::CmpLreal, own, Local(ImageBuilder::kFirstVariable + 1));
+        builder.Emit(Op::Ret);
+        const TestMachine machine{builder};
+        machine.Run();
+        EXPECT_EQ(machine.LastError(), Error::InvalidVarAddress);
+        EXPECT_EQ(machine.Registers().cp, allLocal ? 3U : 4U);
+        EXPECT_EQ(machine.Cell(own, 1).Get<double>(), allLocal ? 2.0 : 3.0);
+        EXPECT_EQ(machine.Cell(global).Get<double>(), 1.0);
+    }
+}
+
 // SET_DS counts from the segment base as the program has it at the moment, the global one's or the local one's.
 TEST(Calls, EnterASegmentCountedFromItsBaseAsTheProgramHasIt) {
     ImageBuilder builder;
