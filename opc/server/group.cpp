@@ -200,13 +200,14 @@ static_assert(sizeof(TickItem) <= 32);
 void Group::CopyToTick(std::size_t slot) {
     const GroupItem& item = *slots_[slot];
     TickItem& tick = tickItems_[slot];
+    tick.analog = item.euType == static_cast<std::int32_t>(kEuAnalog);
+    // Only an analog item has a range: the EU info of an enumerated one holds texts.
     const float percent = item.deadband >= 0 ? item.deadband : deadband_;
-    tick.tolerance = static_cast<float>(percent / 100.0 * EuSpan(item.euInfo));
+    tick.tolerance = tick.analog ? static_cast<float>(percent / 100.0 * EuSpan(item.euInfo)) : 0;
     tick.hClient = item.hClient;
     tick.requestedType = item.requestedType;
     tick.readable = (item.accessRights & OPC_READABLE) != 0;
     tick.resolved = item.plant >= 0 && item.point >= 0;
-    tick.analog = item.euType == static_cast<std::int32_t>(kEuAnalog);
 }
 
 void Group::CopyAllToTick() {

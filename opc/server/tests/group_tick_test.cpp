@@ -65,6 +65,7 @@ protected:
         config.AddTask(kControlManager, TaskGroup::Calc);
         config.AddTask(kQueueBroker, TaskGroup::Link);
         for (int number = 1; number <= 4; ++number) config.AddPoint(Format("P%.2d", number)).euMax = 200;
+        config.AddPoint("FLAG", TBasicType::Bool);
         node.emplace(config, TestNodeOptions{.adminArguments = {"-TAlpha", "-nNode1"}});
         std::string failure;
         EXPECT_TRUE(ServerContext::Instance().LoadLibrary(failure)) << failure;
@@ -274,6 +275,20 @@ TEST_F(GroupTick, AnItemIsSentAgainAfterAFailureWhateverItsValue) {
     node->Start();
     Write({{"P01", 1}, {"P02", 2}, {"P03", 3}, {"P04", 4}});
     EXPECT_THAT(Tick(*group), ElementsAre("1=1", "2=2", "3=3", "4=4"));
+}
+
+// An item of a BOOL point, whose EU info is a pair of texts and no range, is added and sent as any other.
+TEST_F(GroupTick, AnItemOfABoolPointIsAddedAndSent) {
+    const auto group = MakeGroup();
+    const std::vector<OPCITEMDEF> flag{{.szItemID = u"Alpha - Node1\\FLAG", .bActive = true, .hClient = 5}};
+    std::vector<OPCITEMRESULT> results;
+    std::vector<HRESULT> errors;
+    ASSERT_EQ(group->AddItems(flag, results, errors), S_OK);
+    ASSERT_THAT(errors, ElementsAre(S_OK));
+    Write({{"P01", 1}, {"P02", 2}, {"P03", 3}, {"P04", 4}, {"FLAG", 1}});
+    EXPECT_THAT(Tick(*group), ElementsAre("1=1", "2=2", "3=3", "4=4", "5=1"));
+    Write({{"FLAG", 0}});
+    EXPECT_THAT(Tick(*group), ElementsAre("5=0"));
 }
 
 // A configuration that gives an item's name to another point sends what is queued for the item to that point.
