@@ -266,7 +266,7 @@ void TReader::ResolveReferences() {
     }
 }
 
-void TReader::ReadProperties(TPersistent& object, const std::vector<TPropertyNode>& properties) {
+void TReader::ReadProperties(TPersistent& object, const TTreeList<TPropertyNode>& properties) {
     const Ref<TPersistent> alive = &object;
     for (const TPropertyNode& property : properties) {
         if (!alive) return;
@@ -319,7 +319,7 @@ bool TReader::ReadInside(TPersistent& object, const PropertyInfo& property, std:
 }
 
 void TReader::ReadCollection(TCollection& collection, const TValueNode& value) {
-    const std::vector<TItemNode>& items = value.Expect(TValueKind::Collection).items;
+    const TTreeList<TItemNode>& items = value.Expect(TValueKind::Collection).items;
     WithUpdate(collection, [&] {
         collection.Clear();
         for (const TItemNode& item : items) ReadProperties(collection.Add(), item.properties);

@@ -104,7 +104,7 @@ private:
     void BeginLoading(TComponent& component);
     void ResolveReferences();
 
-    void ReadProperties(TPersistent& object, const std::vector<TPropertyNode>& properties);
+    void ReadProperties(TPersistent& object, const TTreeList<TPropertyNode>& properties);
     bool ReadProperty(TPersistent& object, std::string_view path, const TValueNode& value);
     bool ReadPublished(TPersistent& object, const PropertyInfo& property, const TValueNode& value);
     bool ReadInside(TPersistent& object, const PropertyInfo& property, std::string_view path, const TValueNode& value);

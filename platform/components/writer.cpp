@@ -24,7 +24,7 @@ TValueNode CollectionToNode(TCollection& collection, const TComponent& root);
 // Where written properties go: into a tree's list, or straight into the text.
 class PropertySink {
 public:
-    explicit PropertySink(std::vector<TPropertyNode>& nodes) : nodes_{&nodes} {}
+    explicit PropertySink(TTreeList<TPropertyNode>& nodes) : nodes_{&nodes} {}
     explicit PropertySink(TTextPrinter& printer) : printer_{&printer} {}
 
     void Emit(std::string_view path, std::string_view name, TValueNode value) {
@@ -57,7 +57,7 @@ private:
         return {digits.data(), static_cast<std::size_t>(printed.ptr - digits.data())};
     }
 
-    std::vector<TPropertyNode>* nodes_ = nullptr;
+    TTreeList<TPropertyNode>* nodes_ = nullptr;
     TTextPrinter* printer_ = nullptr;
 };
 

@@ -235,7 +235,7 @@ void TVelCustomElement::DefineProperties(TFiler& filer) {
 }
 
 TValueNode TVelCustomElement::WriteDocks() const {
-    std::vector<TValueNode> items;
+    TTreeList<TValueNode> items;
     for (const auto& dock : docks_) {
         for (int i = 0; i < dock->GetLinkCount(); ++i) {
             const TDockLink& link = dock->GetLink(i);
@@ -250,7 +250,7 @@ TValueNode TVelCustomElement::WriteDocks() const {
 void TVelCustomElement::ReadDocks(const TValueNode& value) {
     pendingLinks_.clear();
     if (value.kind != TValueKind::List) return;
-    const std::vector<TValueNode>& items = value.elements;
+    const TTreeList<TValueNode>& items = value.elements;
     constexpr std::size_t kTriple = 3;
     pendingLinks_.reserve(items.size() / kTriple);
     for (std::size_t i = 0; i + kTriple <= items.size(); i += kTriple) {

@@ -392,7 +392,7 @@ void TVelNodePrimitive::DefineProperties(TFiler& filer) {
     filer.DefineProperty(
         "Nodes", [this](const TValueNode& value) { ReadNodes(value); },
         [this] {
-            std::vector<TValueNode> items;
+            TTreeList<TValueNode> items;
             items.reserve(points_.size() * 2);
             for (const TPoint& point : points_) {
                 items.push_back(TValueNode::Integer(point.x));
@@ -414,7 +414,7 @@ void TVelNodePrimitive::ReadNodeCount(const TValueNode& value) {
 
 void TVelNodePrimitive::ReadNodes(const TValueNode& value) {
     if (value.kind == TValueKind::List) {
-        const std::vector<TValueNode>& items = value.elements;
+        const TTreeList<TValueNode>& items = value.elements;
         std::size_t node = 0;
         for (std::size_t i = 0; i + 1 < items.size() && node < points_.size(); i += 2, ++node) {
             try {

@@ -704,7 +704,7 @@ void TTrendViewChannelGroup::DefineProperties(TFiler& filer) {
         }
     };
     const auto write = [this] {
-        std::vector<TValueNode> items;
+        TTreeList<TValueNode> items;
         for (const TTrendViewChannel* channel : channels_) {
             if (channel != nullptr) items.push_back(TValueNode::Integer(channel->Index()));
         }

@@ -213,6 +213,42 @@ TEST_F(StoredText, TreesKeepLongNamesAndWideStringsThroughCopiesAndMoves) {
     }
 }
 
+// A tree's lists are cut from blocks that its parse made; what is moved out of the tree keeps its block.
+TEST_F(StoredText, PartsOfATreeOutliveItAndItsListsMayBeFreedOnAnyThread) {
+    // Short lists, one longer than a block gives to any list, and more children than one block holds.
+    std::string text = "object Root: TSheet\r\n  Short = (\r\n    1\r\n    2)\r\n  Long = (";
+    for (int number = 0; number < 300; ++number) text += Format("\r\n    %d", number);
+    text += ")\r\n";
+    for (int child = 0; child < 3'000; ++child) {
+        text += Format("  object C%d: TSheet\r\n    Tag = %d\r\n    Pair = (\r\n      1\r\n      2)\r\n  end\r\n",
+                       child, child);
+    }
+    text += "end\r\n";
+    const std::string printed = PrintObjectText(ParseObjectText(text));
+
+    TObjectNode child;
+    TValueNode shortList;
+    TValueNode longList;
+    {
+        TObjectNode tree = ParseObjectText(text);
+        EXPECT_EQ(PrintObjectText(tree), printed);
+        child = std::move(tree.children[1'500]);
+        shortList = std::move(tree.properties[0].value);
+        longList = tree.properties[1].value;
+    }
+    EXPECT_EQ(PrintObjectText(child),
+              PrintObjectText(
+                  ParseObjectText("object C1500: TSheet\r\n  Tag = 1500\r\n  Pair = (\r\n    1\r\n    2)\r\nend\r\n")));
+    ASSERT_EQ(shortList.AsList().size(), 2U);
+    EXPECT_EQ(shortList.AsList()[1].AsInt(), 2);
+    ASSERT_EQ(longList.AsList().size(), 300U);
+    EXPECT_EQ(longList.AsList()[299].AsInt(), 299);
+
+    TObjectNode elsewhere = ParseObjectText(text);
+    std::thread{[tree = std::move(elsewhere)]() mutable { tree = {}; }}.join();
+    EXPECT_EQ(PrintObjectText(ParseObjectText(text)), printed);
+}
+
 TEST_F(StoredText, RealsKeepSixteenDigitsAndTheExtremesSurvive) {
     const std::pair<double, const char*> cases[] = {
         {1.5, "1.500000000000000000"},

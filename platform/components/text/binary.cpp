@@ -164,7 +164,7 @@ private:
         }
     }
 
-    void Properties(const std::vector<TPropertyNode>& properties) {
+    void Properties(const TTreeList<TPropertyNode>& properties) {
         for (const TPropertyNode& property : properties) {
             Short(property.name);
             Value(property.value);

@@ -83,7 +83,7 @@ TValueNode TValueNode::String(std::string_view text) {
     return {.kind = TValueKind::String, .text = std::string{text}};
 }
 
-TValueNode TValueNode::List(std::vector<TValueNode> elements) {
+TValueNode TValueNode::List(TTreeList<TValueNode> elements) {
     return {.kind = TValueKind::List, .elements = std::move(elements)};
 }
 
@@ -126,7 +126,7 @@ const std::string& TValueNode::AsString() const {
     return kind == TValueKind::WideString ? text : Expect(TValueKind::String).text;
 }
 
-const std::vector<TValueNode>& TValueNode::AsList() const {
+const TTreeList<TValueNode>& TValueNode::AsList() const {
     return Expect(TValueKind::List).elements;
 }
 

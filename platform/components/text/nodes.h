@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/components/text/node_memory.h"
 #include "platform/os/bytes.h"
 
 namespace velmora {
@@ -84,8 +85,8 @@ struct TValueNode {
     TValueKind kind = TValueKind::Identifier;
     std::string text;  // a number without its letter, an identifier, a string (a wide one in CP1251) or bytes
     TWideText wide;
-    std::vector<TValueNode> elements;  // of a set or a list
-    std::vector<TItemNode> items;      // of a collection
+    TTreeList<TValueNode> elements;  // of a set or a list
+    TTreeList<TItemNode> items;      // of a collection
 
     static TValueNode Integer(std::int64_t value);
     static TValueNode Real(double value);
@@ -94,7 +95,7 @@ struct TValueNode {
     static TValueNode Boolean(bool value);
     static TValueNode Identifier(std::string_view name);
     static TValueNode String(std::string_view text);
-    static TValueNode List(std::vector<TValueNode> elements);
+    static TValueNode List(TTreeList<TValueNode> elements);
     static TValueNode Binary(ByteView bytes);
 
     // A value of another kind throws EPropertyError. An integer can be read as a real.
@@ -104,7 +105,7 @@ struct TValueNode {
     bool AsBoolean() const;
     const std::string& AsIdentifier() const;
     const std::string& AsString() const;
-    const std::vector<TValueNode>& AsList() const;
+    const TTreeList<TValueNode>& AsList() const;
     ByteView AsBinary() const;
     // Gives the node itself if it is of that kind.
     const TValueNode& Expect(TValueKind expected) const;
@@ -176,7 +177,7 @@ struct TPropertyNode {
 
 struct TItemNode {
     std::optional<int> order;
-    std::vector<TPropertyNode> properties;
+    TTreeList<TPropertyNode> properties;
     bool operator==(const TItemNode&) const = default;
 };
 
@@ -187,7 +188,7 @@ template <class Node>
 class TNodeScratch {
 public:
     TNodeScratch() {
-        if (std::vector<std::vector<Node>>& pool = Pool(); !pool.empty()) {
+        if (std::vector<TTreeList<Node>>& pool = Pool(); !pool.empty()) {
             list_ = std::move(pool.back());
             pool.pop_back();
         }
@@ -202,20 +203,20 @@ public:
     TNodeScratch(const TNodeScratch&) = delete;
     TNodeScratch& operator=(const TNodeScratch&) = delete;
 
-    std::vector<Node>& List() { return list_; }
-    std::vector<Node> Take() {
-        std::vector<Node> taken{std::make_move_iterator(list_.begin()), std::make_move_iterator(list_.end())};
+    TTreeList<Node>& List() { return list_; }
+    TTreeList<Node> Take() {
+        TTreeList<Node> taken{std::make_move_iterator(list_.begin()), std::make_move_iterator(list_.end())};
         list_.clear();
         return taken;
     }
 
 private:
-    static std::vector<std::vector<Node>>& Pool() {
-        thread_local std::vector<std::vector<Node>> pool;
+    static std::vector<TTreeList<Node>>& Pool() {
+        thread_local std::vector<TTreeList<Node>> pool;
         return pool;
     }
 
-    std::vector<Node> list_;
+    TTreeList<Node> list_;
 };
 
 enum class TObjectKeyword { Object, Inherited, Inline };
@@ -225,8 +226,8 @@ struct TObjectNode {
     std::string name;
     std::string className;
     std::optional<int> position;  // among the parent's children
-    std::vector<TPropertyNode> properties;
-    std::vector<TObjectNode> children;
+    TTreeList<TPropertyNode> properties;
+    TTreeList<TObjectNode> children;
 };
 
 }  // namespace velmora

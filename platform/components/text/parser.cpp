@@ -114,11 +114,11 @@ public:
     TCountGuess& operator=(const TCountGuess&) = delete;
 
     template <class Node>
-    void Reserve(std::vector<Node>& list) const {
+    void Reserve(TTreeList<Node>& list) const {
         list.reserve(std::max(count_, kLeast));
     }
     template <class Node>
-    void Settle(std::vector<Node>& list) {
+    void Settle(TTreeList<Node>& list) {
         count_ = list.size();
         if (list.capacity() > 2 * count_ + kLeast) list.shrink_to_fit();
     }
@@ -477,6 +477,8 @@ TObjectNode ParseObjectText(std::string_view text) {
 }
 
 TObjectNode ParseObjectText(std::string_view text, std::size_t& offset) {
+    // A tree lives for one read as a rule: its lists are cut from blocks and given back together.
+    const node_memory::BlockScope blocks;
     Parser parser{text, offset};
     TObjectNode node;
     parser.Root(node);

@@ -134,7 +134,7 @@ void TTextPrinter::StringLine(std::basic_string_view<Char> line) {
     if (quoted) out_ += '\'';
 }
 
-void TTextPrinter::Set(const std::vector<TValueNode>& members, int level) {
+void TTextPrinter::Set(const TTreeList<TValueNode>& members, int level) {
     out_ += '[';
     for (const TValueNode& member : members) {
         if (&member != &members.front()) out_ += ", ";
@@ -143,7 +143,7 @@ void TTextPrinter::Set(const std::vector<TValueNode>& members, int level) {
     out_ += ']';
 }
 
-void TTextPrinter::List(const std::vector<TValueNode>& elements, int level) {
+void TTextPrinter::List(const TTreeList<TValueNode>& elements, int level) {
     out_ += '(';
     for (const TValueNode& element : elements) {
         NewLine(level);
@@ -152,7 +152,7 @@ void TTextPrinter::List(const std::vector<TValueNode>& elements, int level) {
     out_ += ')';
 }
 
-void TTextPrinter::Collection(const std::vector<TItemNode>& items, int level) {
+void TTextPrinter::Collection(const TTreeList<TItemNode>& items, int level) {
     out_ += '<';
     for (const TItemNode& item : items) {
         NewLine(level);

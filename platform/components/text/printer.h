@@ -40,9 +40,9 @@ private:
     void String(std::basic_string_view<Char> text, int level);
     template <class Char>
     void StringLine(std::basic_string_view<Char> line);
-    void Set(const std::vector<TValueNode>& members, int level);
-    void List(const std::vector<TValueNode>& elements, int level);
-    void Collection(const std::vector<TItemNode>& items, int level);
+    void Set(const TTreeList<TValueNode>& members, int level);
+    void List(const TTreeList<TValueNode>& elements, int level);
+    void Collection(const TTreeList<TItemNode>& items, int level);
     void Binary(std::string_view bytes, int level);
     void Position(std::optional<int> position);
     void NewLine(int level);

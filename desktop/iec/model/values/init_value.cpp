@@ -15,7 +15,7 @@ using Words = std::array<std::int32_t, sizeof(TIecValue) / sizeof(std::int32_t)>
 // The number of words, then the words.
 TValueNode ValueToEntry(const TIecValue& value) {
     const auto words = std::bit_cast<Words>(value);
-    std::vector<TValueNode> entry;
+    TTreeList<TValueNode> entry;
     entry.reserve(words.size() + 1);
     entry.push_back(TValueNode::Integer(std::ssize(words)));
     for (const std::int32_t word : words) entry.push_back(TValueNode::Integer(word));
@@ -23,7 +23,7 @@ TValueNode ValueToEntry(const TIecValue& value) {
 }
 
 TIecValue EntryToValue(const TValueNode& node) {
-    const std::vector<TValueNode>& entry = node.AsList();
+    const TTreeList<TValueNode>& entry = node.AsList();
     Words words{};
     if (entry.empty()) return {};
     const auto count = std::min<std::ptrdiff_t>({entry.front().AsInt(), std::ssize(entry) - 1, std::ssize(words)});
@@ -139,11 +139,11 @@ void TCustomInitValue::DefineProperties(TFiler& filer) {
     Inherited::DefineProperties(filer);
     // ArrayLen has sized the array: surplus entries are dropped, and missing ones stay zero.
     const auto readArray = [this](const TValueNode& node) {
-        const std::vector<TValueNode>& entries = node.AsList();
+        const TTreeList<TValueNode>& entries = node.AsList();
         for (std::size_t i = 0; i < std::min(entries.size(), array_.size()); ++i) array_[i] = EntryToValue(entries[i]);
     };
     const auto writeArray = [this] {
-        std::vector<TValueNode> entries(array_.size());
+        TTreeList<TValueNode> entries(array_.size());
         std::ranges::transform(array_, entries.begin(), ValueToEntry);
         return TValueNode::List(std::move(entries));
     };
