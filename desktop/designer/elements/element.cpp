@@ -82,21 +82,24 @@ void TVelCustomElement::SetGradientColor2(TColor color) {
 }
 
 void TVelCustomElement::BuildGradient(const TRect& rect) {
-    pendingGradient_ =
+    // Without a gradient, and none kept from before, the mesh stays as empty as the recipe would build it.
+    if (gradient_ == nullptr && gradientKind_ == TGradientKind::gkNone) return;
+    if (gradient_ == nullptr) gradient_ = std::make_unique<TGradientState>();
+    gradient_->pending =
         TGradientRecipe{.kind = gradientKind_, .rect = rect, .color1 = gradientColor1_, .color2 = gradientColor2_};
 }
 
 const TMesh& TVelCustomElement::Gradient() const {
-    if (pendingGradient_) {
-        const TGradientRecipe recipe = *std::exchange(pendingGradient_, std::nullopt);
-        gradient_ = BuildGradientMesh(recipe.kind, recipe.rect, recipe.color1, recipe.color2);
+    if (gradient_ == nullptr) gradient_ = std::make_unique<TGradientState>();
+    if (gradient_->pending) {
+        const TGradientRecipe recipe = *std::exchange(gradient_->pending, std::nullopt);
+        gradient_->mesh = BuildGradientMesh(recipe.kind, recipe.rect, recipe.color1, recipe.color2);
     }
-    return gradient_;
+    return gradient_->mesh;
 }
 
 void TVelCustomElement::FreeGradient() {
-    pendingGradient_.reset();
-    gradient_ = {};
+    gradient_.reset();
 }
 
 void TVelCustomElement::ClearDocks() {

@@ -159,8 +159,12 @@ private:
         TColor color1;
         TColor color2;
     };
-    mutable std::optional<TGradientRecipe> pendingGradient_;
-    mutable TMesh gradient_;
+    // Made by the first gradient that is set or asked for: most elements never have one.
+    struct TGradientState {
+        std::optional<TGradientRecipe> pending;  // built into the mesh when the mesh is next asked for
+        TMesh mesh;
+    };
+    mutable std::unique_ptr<TGradientState> gradient_;
     std::vector<std::unique_ptr<TVelCustomDock>> docks_;
     std::vector<TPendingDockLink> pendingLinks_;
     TShowDocksMode showDocks_ = TShowDocksMode::sdNone;

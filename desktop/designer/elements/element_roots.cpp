@@ -75,13 +75,33 @@ void TElementRoot<Base>::SetParentSmoothEdges(bool follow) {
 }
 
 template <class Base>
+void TElementRoot<Base>::SetContextMenu(TContextMenu* menu) {
+    if (menu == nullptr && menu_ == nullptr) return;
+    MenuBinding().menu = menu;
+}
+
+template <class Base>
+typename TElementRoot<Base>::TMenuBinding& TElementRoot<Base>::MenuBinding() {
+    if (menu_ == nullptr) menu_ = std::make_unique<TMenuBinding>();
+    return *menu_;
+}
+
+template <class Base>
+const std::string& TElementRoot<Base>::PendingMenuName() const {
+    static const std::string kNone;
+    return menu_ != nullptr ? menu_->pendingName : kNone;
+}
+
+template <class Base>
 std::string TElementRoot<Base>::ContextMenuName() const {
-    return contextMenu_ ? contextMenu_->Name() : std::string{};
+    TContextMenu* const menu = ContextMenu();
+    return menu != nullptr ? menu->Name() : std::string{};
 }
 
 template <class Base>
 void TElementRoot<Base>::SetContextMenuName(std::string_view name) {
-    if (this->IsLoading()) pendingMenuName_ = name;
+    if (!this->IsLoading() || (name.empty() && menu_ == nullptr)) return;
+    MenuBinding().pendingName = name;
 }
 
 template <class Base>
@@ -115,15 +135,16 @@ void TElementRoot<Base>::SetDesignState(bool value, bool /*setChildren*/) {
 template <class Base>
 void TElementRoot<Base>::ResolveContextMenu(std::string_view name, TComponent* component) {
     auto* const menu = dynamic_cast<TContextMenu*>(component);
-    if (menu == nullptr || !EqualsNoCase(pendingMenuName_, name)) return;
-    pendingMenuName_.clear();
-    contextMenu_ = menu;
+    if (menu == nullptr || !EqualsNoCase(PendingMenuName(), name)) return;
+    TMenuBinding& binding = MenuBinding();
+    binding.pendingName.clear();
+    binding.menu = menu;
 }
 
 template <class Base>
 bool TElementRoot<Base>::GetContextMenuNames(TStringList& names) {
     names.Clear();
-    if (!pendingMenuName_.empty()) names.Add(pendingMenuName_);
+    if (!PendingMenuName().empty()) names.Add(PendingMenuName());
     return !names.Empty();
 }
 
@@ -182,14 +203,14 @@ void TElementRoot<Base>::SendParentNotices() {
 
 template <class Base>
 void TElementRoot<Base>::MouseDown(const TMouseEvent& event) {
-    if (contextMenu_) {
+    if (ContextMenu() != nullptr) {
         const TPoint screen = this->ClientToScreen(event.position);
         if (event.IsRight()) {
             popupShown_ = true;
-            const Ref<TContextMenu> menu = contextMenu_;
+            const Ref<TContextMenu> menu = menu_->menu;
             menu->Popup(*this, screen.x, screen.y);
         } else if (event.IsLeft() && event.IsDouble()) {
-            const Ref<TContextMenu> menu = contextMenu_;
+            const Ref<TContextMenu> menu = menu_->menu;
             menu->ExecuteDefault(screen.x, screen.y);
         }
         if (this->IsDestroying()) return;
@@ -199,13 +220,13 @@ void TElementRoot<Base>::MouseDown(const TMouseEvent& event) {
 
 template <class Base>
 bool TElementRoot<Base>::ContextPopup(std::optional<TPoint> position) {
-    if (!contextMenu_) return Base::ContextPopup(position);
+    if (ContextMenu() == nullptr) return Base::ContextPopup(position);
     // The press has shown the menu already; only the keyboard's request is left to answer.
     if (position) return true;
     constexpr TPoint kKeyboardPoint{10, 10};
     const TPoint screen = this->ClientToScreen(kKeyboardPoint);
     popupShown_ = true;
-    const Ref<TContextMenu> menu = contextMenu_;
+    const Ref<TContextMenu> menu = menu_->menu;
     menu->Popup(*this, screen.x, screen.y);
     return true;
 }

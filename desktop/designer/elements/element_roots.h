@@ -4,6 +4,7 @@
 // designer through the tool interfaces.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "desktop/designer/base/element_tools.h"
@@ -44,8 +45,8 @@ public:
     bool ParentSmoothEdges() const { return parentSmoothEdges_; }
     void SetParentSmoothEdges(bool follow);
 
-    TContextMenu* ContextMenu() const { return contextMenu_.Get(); }
-    void SetContextMenu(TContextMenu* menu) { contextMenu_ = menu; }
+    TContextMenu* ContextMenu() const { return menu_ != nullptr ? menu_->menu.Get() : nullptr; }
+    void SetContextMenu(TContextMenu* menu);
     // Taken only while loading: the menu is bound by ResolveContextMenu once it exists.
     std::string ContextMenuName() const;
     void SetContextMenuName(std::string_view name);
@@ -126,8 +127,15 @@ protected:
 private:
     TOriginalSize origSize_;
     TElementFontParams origFont_;
-    Ref<TContextMenu> contextMenu_;
-    std::string pendingMenuName_;
+    // Made when the first menu or menu name is given: most elements have none.
+    struct TMenuBinding {
+        Ref<TContextMenu> menu;
+        std::string pendingName;  // read while loading, until the menu of that name is bound
+    };
+    TMenuBinding& MenuBinding();
+    const std::string& PendingMenuName() const;
+
+    std::unique_ptr<TMenuBinding> menu_;
     bool useParentFont_ = true;
     bool smoothEdges_ = true;
     bool parentSmoothEdges_ = true;

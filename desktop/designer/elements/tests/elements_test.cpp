@@ -550,6 +550,9 @@ TEST_F(Elements, TheGradientFollowsTheLastSizeAndColoursBeforeItIsAskedFor) {
         EXPECT_EQ(rect.Gradient().Vertices(), made.Vertices()) << when;
         EXPECT_EQ(rect.Gradient().Triangles(), made.Triangles()) << when;
     };
+    expect("without a gradient");
+    rect.SetOrigRect({0, 0, 60, 40});
+    expect("without a gradient, sized");
     rect.SetGradientKind(TGradientKind::gkVert);
     expect("as set");
     rect.SetGradientColor1(clRed);
@@ -558,6 +561,11 @@ TEST_F(Elements, TheGradientFollowsTheLastSizeAndColoursBeforeItIsAskedFor) {
     expect("after a colour, a size and a colour again");
     rect.SetOrigRect({0, 0, 30, 30});
     expect("after it was asked for and then sized again");
+    rect.SetGradientKind(TGradientKind::gkNone);
+    expect("taken away");
+    rect.SetOrigRect({0, 0, 20, 20});
+    rect.SetGradientKind(TGradientKind::gkHorzTube);
+    expect("set again after a size without one");
 }
 
 TEST_F(Elements, TheSurfaceClampsItsScaleSnapsToTheGridAndCountsModifications) {
@@ -620,6 +628,11 @@ TEST_F(Elements, AMenuIsBoundByNameAfterLoadingAndOpensOncePerRequest) {
     ASSERT_EQ(menu->popups.size(), 1u);
     EXPECT_EQ(menu->popups[0], (TPoint{15, 25}));
     EXPECT_EQ(menu->defaults.size(), 1u);
+    rect.SetContextMenu(nullptr);
+    EXPECT_EQ(rect.ContextMenuName(), "");
+    rect.MouseDown({.position = {5, 5}, .button = TMouseButton::mbRight});
+    EXPECT_FALSE(rect.TakePopupShown()) << "the menu taken away, nothing opens";
+    EXPECT_FALSE(rect.ContextPopup(std::nullopt));
 
     auto* const windowed = New<TTestWindowed>(field_.Get());
     windowed->SetParent(field_.Get());
