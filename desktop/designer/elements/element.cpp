@@ -82,23 +82,20 @@ void TVelCustomElement::SetGradientColor2(TColor color) {
 }
 
 void TVelCustomElement::BuildGradient(const TRect& rect) {
-    // Without a gradient, and none kept from before, the mesh stays as empty as the recipe would build it.
-    if (gradient_ == nullptr && gradientKind_ == TGradientKind::gkNone) return;
-    if (gradient_ == nullptr) gradient_ = std::make_unique<TGradientState>();
-    gradient_->pending =
-        TGradientRecipe{.kind = gradientKind_, .rect = rect, .color1 = gradientColor1_, .color2 = gradientColor2_};
+    gradientRect_ = rect;
+    gradientPending_ = true;
 }
 
 const TMesh& TVelCustomElement::Gradient() const {
-    if (gradient_ == nullptr) gradient_ = std::make_unique<TGradientState>();
-    if (gradient_->pending) {
-        const TGradientRecipe recipe = *std::exchange(gradient_->pending, std::nullopt);
-        gradient_->mesh = BuildGradientMesh(recipe.kind, recipe.rect, recipe.color1, recipe.color2);
+    if (gradient_ == nullptr) gradient_ = std::make_unique<TMesh>();
+    if (std::exchange(gradientPending_, false)) {
+        *gradient_ = BuildGradientMesh(gradientKind_, gradientRect_, gradientColor1_, gradientColor2_);
     }
-    return gradient_->mesh;
+    return *gradient_;
 }
 
 void TVelCustomElement::FreeGradient() {
+    gradientPending_ = false;
     gradient_.reset();
 }
 

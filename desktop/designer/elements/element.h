@@ -153,18 +153,11 @@ private:
     TGradientKind gradientKind_ = TGradientKind::gkNone;
     TColor gradientColor1_ = clWhite;
     TColor gradientColor2_ = clBlack;
-    struct TGradientRecipe {
-        TGradientKind kind;
-        TRect rect;
-        TColor color1;
-        TColor color2;
-    };
-    // Made by the first gradient that is set or asked for: most elements never have one.
-    struct TGradientState {
-        std::optional<TGradientRecipe> pending;  // built into the mesh when the mesh is next asked for
-        TMesh mesh;
-    };
-    mutable std::unique_ptr<TGradientState> gradient_;
+    // The mesh is built when it is asked for, from the rectangle of the last BuildGradient and the kind and colours
+    // in place: each change of those builds it anew. Most elements are never painted with one, so it is kept aside.
+    mutable bool gradientPending_ = false;
+    TRect gradientRect_;
+    mutable std::unique_ptr<TMesh> gradient_;
     std::vector<std::unique_ptr<TVelCustomDock>> docks_;
     std::vector<TPendingDockLink> pendingLinks_;
     TShowDocksMode showDocks_ = TShowDocksMode::sdNone;
