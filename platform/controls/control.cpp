@@ -21,7 +21,8 @@ TPoint Limited(TPoint point) {
 
 // Like Fire, it calls a copy.
 template <class Result, class... Parameters, class... Arguments>
-Result Call(std::function<Result(Parameters...)> handler, Arguments&&... arguments) {
+Result Call(const THandlerSlot<Result(Parameters...)>& slot, Arguments&&... arguments) {
+    const std::function<Result(Parameters...)> handler = slot.Get();
     return handler ? handler(std::forward<Arguments>(arguments)...) : Result();
 }
 
@@ -119,7 +120,7 @@ void TControl::SetSize(TSize size) {
 }
 
 void TControl::Resize() {
-    Fire(OnResize, *this);
+    Fire(OnResize.Get(), *this);
 }
 
 TRect TControl::ClientRect() const {
@@ -391,7 +392,7 @@ bool TControl::BeginDrag(TObject& dragged) {
     if (!surface || surface->Host() == nullptr) return false;
     const Pin pin{*this};
     surface->Mouse().CancelCapture();
-    Fire(OnStartDrag, *this);
+    Fire(OnStartDrag.Get(), *this);
     const bool dropped = surface && surface->Host() != nullptr && surface->Host()->RunDrag(dragged);
     if (!IsDestroying()) Call(OnEndDrag, *this, dropped);
     return dropped;

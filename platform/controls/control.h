@@ -3,9 +3,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/components/component.h"
 #include "platform/components/values/cursor.h"
@@ -34,23 +36,67 @@ using TControlStyle = EnumSet<TControlOption>;
 
 using TMouseHandler = std::function<void(TObject& sender, const TMouseEvent& event)>;
 
+// An event of a control: a handler that is set, tested and called as a std::function is, but kept on the heap once
+// one is set, so that the many controls that handle none of their events carry a pointer for each, not a function.
+template <class Signature>
+class THandlerSlot;
+
+template <class Result, class... Parameters>
+class THandlerSlot<Result(Parameters...)> {
+public:
+    using Function = std::function<Result(Parameters...)>;
+
+    THandlerSlot() = default;
+    THandlerSlot(const THandlerSlot&) = delete;
+    THandlerSlot& operator=(const THandlerSlot&) = delete;
+
+    THandlerSlot& operator=(std::nullptr_t) {
+        function_.reset();
+        return *this;
+    }
+    template <class Handler>
+    requires std::is_constructible_v<Function, Handler&&> THandlerSlot& operator=(Handler&& handler) {
+        Function function(std::forward<Handler>(handler));
+        if (!function) {
+            function_.reset();
+        } else if (function_ != nullptr) {
+            *function_ = std::move(function);
+        } else {
+            function_ = std::make_unique<Function>(std::move(function));
+        }
+        return *this;
+    }
+
+    explicit operator bool() const { return function_ != nullptr; }
+    // Without a handler this throws std::bad_function_call, as an empty function does.
+    Result operator()(Parameters... parameters) const {
+        if (function_ == nullptr) throw std::bad_function_call();
+        return (*function_)(std::forward<Parameters>(parameters)...);
+    }
+    // A copy of the handler, empty if none is set; the copy lives on if the handler is replaced while it runs.
+    Function Get() const { return function_ != nullptr ? *function_ : Function{}; }
+
+private:
+    std::unique_ptr<Function> function_;
+};
+
 class TControl : public TComponent {
     VELMORA_CLASS(TControl, TComponent)
 
     TControl();
 
-    TNotifyEvent OnClick;
-    TNotifyEvent OnDblClick;
-    TNotifyEvent OnResize;
-    TMouseHandler OnMouseDown;
-    TMouseHandler OnMouseMove;
-    TMouseHandler OnMouseUp;
-    std::function<bool(TObject& sender, const TWheelEvent& event)> OnMouseWheel;
-    std::function<bool(TObject& sender, std::optional<TPoint> position)> OnContextPopup;
-    std::function<bool(TObject& sender, TObject& dragged, TPoint position)> OnDragOver;
-    std::function<void(TObject& sender, TObject& dragged, TPoint position)> OnDragDrop;
-    TNotifyEvent OnStartDrag;
-    std::function<void(TObject& sender, bool dropped)> OnEndDrag;
+    THandlerSlot<void(TObject& sender)> OnClick;
+    THandlerSlot<void(TObject& sender)> OnDblClick;
+    THandlerSlot<void(TObject& sender)> OnResize;
+    THandlerSlot<void(TObject& sender, const TMouseEvent& event)> OnMouseDown;
+    THandlerSlot<void(TObject& sender, const TMouseEvent& event)> OnMouseMove;
+    THandlerSlot<void(TObject& sender, const TMouseEvent& event)> OnMouseUp;
+    THandlerSlot<bool(TObject& sender, const TWheelEvent& event)> OnMouseWheel;
+    THandlerSlot<bool(TObject& sender, std::optional<TPoint> position)> OnContextPopup;
+    THandlerSlot<bool(TObject& sender, TObject& dragged, TPoint position)> OnDragOver;
+    THandlerSlot<void(TObject& sender, TObject& dragged, TPoint position)> OnDragDrop;
+    THandlerSlot<void(TObject& sender)> OnStartDrag;
+    THandlerSlot<void(TObject& sender, bool dropped)> OnEndDrag;
 
     // The tree. A parent frees its children with itself, whoever owns them.
     TWinControl* Parent() const { return parent_; }
@@ -211,8 +257,8 @@ protected:
     // The capture ended with no release to follow: a menu or a dialog opened, or the control was hidden or disabled.
     virtual void CaptureLost() {}
     // Before the release of a left press that ends inside, and before the second press of a double click.
-    virtual void Click() { Fire(OnClick, *this); }
-    virtual void DblClick() { Fire(OnDblClick, *this); }
+    virtual void Click() { Fire(OnClick.Get(), *this); }
+    virtual void DblClick() { Fire(OnDblClick.Get(), *this); }
     // False passes these two to the parent. A context menu that the keyboard asks for has no position; the mouse
     // asks after the right press, unless that press has opened a menu or a dialog.
     virtual bool MouseWheel(const TWheelEvent& event);

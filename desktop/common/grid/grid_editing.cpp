@@ -761,7 +761,7 @@ TCursor TCustomGridEdit::CursorAt(TPoint point) {
 
 void TCustomGridEdit::DblClick() {
     const Pin pin{*this};
-    if (grid_ != nullptr) Fire(grid_->OnDblClick, *grid_);
+    if (grid_ != nullptr) Fire(grid_->OnDblClick.Get(), *grid_);
     if (IsDestroying()) return;
     if (editStyle_ == TGridEditStyle::geEllipsis) {
         PressButton();

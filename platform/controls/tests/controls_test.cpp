@@ -134,6 +134,34 @@ TEST(Tree, AChangeInsideAHiddenContainerMarksNothingAndInsideAShownOneItsPlace) 
     EXPECT_EQ(shown.Union(place), shown);
 }
 
+// An event answers as the function it stands for: empty until set, empty again when set to an empty function or to
+// nothing, and the copy that a firing calls runs to its end as it was when the handler replaces itself.
+TEST(Events, AHandlerIsSetTestedCalledAndClearedAsAFunctionIs) {
+    const auto sheet = NewOwned<TSheet>();
+    EXPECT_FALSE(sheet->OnClick);
+    EXPECT_FALSE(sheet->OnClick.Get());
+    EXPECT_THROW(sheet->OnMouseWheel(*sheet, TWheelEvent{}), std::bad_function_call);
+
+    std::string log;
+    sheet->OnClick = [&](TObject& sender) {
+        sheet->OnClick = [&](TObject&) { log += "second "; };
+        log += &sender == sheet.Get() ? "first " : "other ";
+    };
+    ASSERT_TRUE(sheet->OnClick);
+    Fire(sheet->OnClick.Get(), *sheet);
+    Fire(sheet->OnClick.Get(), *sheet);
+    EXPECT_EQ(log, "first second ");
+
+    sheet->OnMouseWheel = [](TObject&, const TWheelEvent& event) { return event.notches > 0; };
+    EXPECT_TRUE(sheet->OnMouseWheel(*sheet, TWheelEvent{.notches = 1}));
+    EXPECT_FALSE(sheet->OnMouseWheel(*sheet, TWheelEvent{.notches = -1}));
+
+    sheet->OnClick = TNotifyEvent{};
+    EXPECT_FALSE(sheet->OnClick) << "an empty function leaves no handler";
+    sheet->OnMouseWheel = nullptr;
+    EXPECT_FALSE(sheet->OnMouseWheel);
+}
+
 TEST(ScrollBox, OneBarCallsForTheOtherAndScrollingMovesTheChildren) {
     const auto box = NewOwned<TScrollBox>();
     box->SetSize({104, 104});
