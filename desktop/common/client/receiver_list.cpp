@@ -1,8 +1,5 @@
 #include "desktop/common/client/receiver_list.h"
 
-#include "platform/base/exception_handler.h"
-#include "platform/base/scope_exit.h"
-
 namespace velmora {
 
 void Receiver::Detach() {
@@ -15,11 +12,15 @@ ReceiverList::~ReceiverList() {
     }
 }
 
-void ReceiverList::Add(Receiver& receiver) {
-    if (receiver.list_ == this) return;
+void ReceiverList::Add(Receiver& receiver, std::int32_t mark) {
+    if (receiver.list_ == this) {
+        marks_[receiver.slot_] = mark;
+        return;
+    }
     receiver.Detach();
     receiver.slot_ = slots_.size();
     slots_.push_back(&receiver);
+    marks_.push_back(mark);
     receiver.list_ = this;
 }
 
@@ -33,20 +34,24 @@ void ReceiverList::Remove(Receiver& receiver) {
 
 void ReceiverList::Compact() {
     std::size_t kept = 0;
-    for (Receiver* const receiver : slots_) {
+    for (std::size_t slot = 0; slot < slots_.size(); ++slot) {
+        Receiver* const receiver = slots_[slot];
         if (receiver == nullptr) continue;
         receiver->slot_ = kept;
+        marks_[kept] = marks_[slot];
         slots_[kept++] = receiver;
     }
     slots_.resize(kept);
+    marks_.resize(kept);
     empty_ = 0;
 }
 
+ReceiverList::VisitScope::~VisitScope() {
+    if (--list_.visits_ == 0 && list_.empty_ * 2 >= list_.slots_.size()) list_.Compact();
+}
+
 void ReceiverList::Visit(const std::function<void(Receiver&)>& call) {
-    ++visits_;
-    const ScopeExit compact{[this] {
-        if (--visits_ == 0 && empty_ * 2 >= slots_.size()) Compact();
-    }};
+    const VisitScope scope{*this};
     const std::size_t count = slots_.size();
     for (std::size_t i = 0; i < count; ++i) {
         if (slots_[i]) RunHandlingExceptions([&] { call(*slots_[i]); });

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <vector>
+
+#include "platform/base/exception_handler.h"
 
 namespace velmora {
 
@@ -34,8 +37,9 @@ public:
     ReceiverList& operator=(const ReceiverList&) = delete;
     ~ReceiverList();
 
-    // Takes the receiver from any other list.
-    void Add(Receiver& receiver);
+    // Takes the receiver from any other list. The mark stays beside it in the list, where a visit reads it without
+    // touching the receiver.
+    void Add(Receiver& receiver, std::int32_t mark = 0);
     void Remove(Receiver& receiver);
 
     // Calls those that are a Kind and were listed at the start. An exception goes to HandleException.
@@ -53,14 +57,40 @@ public:
         Visit([&](Receiver& receiver) { call(static_cast<Kind&>(receiver)); });
     }
 
+    // The same for those that `pick` takes, given each one's mark and place alone: a visit of many thousands that
+    // calls only a few reads the list's own arrays and not the receivers it passes over.
+    template <class Kind, class Pick, class Call>
+    void NotifyEachPicked(const Pick& pick, Call call) {
+        const VisitScope scope{*this};
+        const std::size_t count = slots_.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            Receiver* const receiver = slots_[i];
+            if (receiver == nullptr || !pick(marks_[i], static_cast<const Receiver*>(receiver))) continue;
+            RunHandlingExceptions([&] { call(static_cast<Kind&>(*receiver)); });
+        }
+    }
+
 private:
+    // While one lives, a receiver that leaves empties its slot and the list closes up only afterwards.
+    class VisitScope {
+    public:
+        explicit VisitScope(ReceiverList& list) : list_{list} { ++list_.visits_; }
+        VisitScope(const VisitScope&) = delete;
+        VisitScope& operator=(const VisitScope&) = delete;
+        ~VisitScope();
+
+    private:
+        ReceiverList& list_;
+    };
+
     void Visit(const std::function<void(Receiver&)>& call);
 
     // Leaves empty slots behind; they are closed up, in order, once they are as many as the receivers and no visit
     // runs, so that a list of many thousands loses any one of them in constant time.
     void Compact();
 
-    std::vector<Receiver*> slots_;  // null for one that left
+    std::vector<Receiver*> slots_;     // null for one that left
+    std::vector<std::int32_t> marks_;  // of the receiver in the same slot
     std::size_t empty_ = 0;
     int visits_ = 0;
 };

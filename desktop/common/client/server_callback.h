@@ -7,6 +7,8 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "desktop/common/client/receiver_list.h"
 #include "platform/remote/callback_queue.h"
@@ -79,9 +81,28 @@ public:
 
 class TVelCallbackLink2 : public TVelCallbackLink {
 public:
+    // A link keyed by a change code takes the notices of that code that name a row (an item other than 0) only
+    // while it holds the row's key; every other notice reaches it as it reaches any link. A code of 0 keys nothing.
+    explicit TVelCallbackLink2(int keyedCode = 0) : keyedCode_{keyedCode} {}
+    ~TVelCallbackLink2() override;
+
     TVelChangeEvent OnChange;
 
     TVelCallbackLink2* ChangeLink() override { return this; }
+
+    int KeyedCode() const { return keyedCode_; }
+    // Counted: a key held twice is held until it is dropped twice.
+    void HoldKey(std::int32_t key);
+    void DropKey(std::int32_t key);
+
+private:
+    friend class TVelServerCallback;
+
+    int keyedCode_;
+    std::unordered_map<std::int32_t, int> held_;  // key: how many times held
+    // The callback whose index of keys lists the held ones, while it lives.
+    TVelServerCallback* index_ = nullptr;
+    std::weak_ptr<TVelServerCallback> indexAlive_;
 };
 
 class TVelServerCallback : public IVelServerCallback, public std::enable_shared_from_this<TVelServerCallback> {
@@ -92,7 +113,7 @@ public:
     TVelCallbackEvent OnCallback;  // after the links
     TVelChangeEvent OnChange;      // before the links; only its exceptions reach the caller
 
-    void AddLink(TVelCallbackLink& link) { links_.Add(link); }
+    void AddLink(TVelCallbackLink& link);
     void RemoveLink(TVelCallbackLink& link) { links_.Remove(link); }
 
     // From any thread; the message is dispatched from the queue.
@@ -104,9 +125,17 @@ public:
 
 private:
     friend class ChangeNoticeBatch;
+    friend class TVelCallbackLink2;
+
+    void IndexKey(TVelCallbackLink2& link, std::int32_t key);
+    void UnindexKey(TVelCallbackLink2& link, std::int32_t key);
+    void Unindex(TVelCallbackLink2& link);
 
     std::shared_ptr<CallbackQueue> queue_;
-    ReceiverList links_;
+    ReceiverList links_;  // each marked with its keyed code
+    // The keyed links that hold each key, in no order. A link that left the list may stay here until it is added
+    // elsewhere or freed: only links in the list are called.
+    std::unordered_map<std::int32_t, std::vector<TVelCallbackLink2*>> holders_;
     std::uint64_t batch_ = 0;  // of the notices being sent, 0 outside a batch
 };
 

@@ -101,19 +101,19 @@ class TDataTreeItem : public TComponent {
     // Published state.
     std::int32_t ItemId() const { return itemId_; }
     void SetItemId(std::int32_t id) {
-        if (id != itemId_) ChildKeyChanged();
+        if (id != itemId_) ChildKeyChanged(id, itemType_);
         itemId_ = id;
     }
     std::int32_t ItemNo() const { return itemNo_; }
     void SetItemNo(std::int32_t number) {
-        if (number != itemNo_) ChildKeyChanged();
+        if (number != itemNo_) ChildKeyChanged(itemId_, itemType_);
         itemNo_ = number;
     }
     const std::string& ItemName() const { return itemName_; }
     bool ItemsLoaded() const { return itemsLoaded_; }
     std::int32_t ItemType() const { return itemType_; }
     void SetItemType(std::int32_t type) {
-        if (type != itemType_) ChildKeyChanged();
+        if (type != itemType_) ChildKeyChanged(itemId_, type);
         itemType_ = type;
     }
     std::int32_t HelpContext() const { return helpContext_; }
@@ -273,12 +273,16 @@ protected:
     bool Has(TDataTreeCapability capability) const { return capabilities_.Has(capability); }
     bool Writable(TDataTreeCapability capability) const { return Has(capability) && !GetReadOnly(); }
     void SetItemsLoaded(bool loaded) { itemsLoaded_ = loaded; }
+    // A child is about to take this ID and type; it still has its own. Called for a new number too.
+    virtual void ChildKeyChanging(TDataTreeItem& /*child*/, std::int32_t /*id*/, std::int32_t /*type*/) {}
 
 private:
     friend class TDataTreeSource;
     void Renumber(std::size_t from);
-    void ChildKeyChanged() {
-        if (parent_ != nullptr) ++parent_->childrenVersion_;
+    void ChildKeyChanged(std::int32_t id, std::int32_t type) {
+        if (parent_ == nullptr) return;
+        ++parent_->childrenVersion_;
+        parent_->ChildKeyChanging(*this, id, type);
     }
     int QuickSort(int low, int high);
     std::optional<int> MergeInOrder();

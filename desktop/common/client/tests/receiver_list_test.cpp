@@ -38,5 +38,27 @@ TEST(ReceiverList, KeepsItsOrderWhenManyLeaveAndWhenOneRemovesOthersDuringAVisit
     EXPECT_THAT(called, testing::ElementsAre(2, 5, 7, 8, 4));
 }
 
+// A visit may pass over receivers by the marks they were added with, which stay with them as the list closes up.
+TEST(ReceiverList, PicksByTheMarkEachWasAddedWith) {
+    ReceiverList list;
+    std::vector<std::unique_ptr<Counted>> receivers;
+    for (int number = 0; number < 12; ++number) {
+        receivers.push_back(std::make_unique<Counted>());
+        receivers.back()->number = number;
+        list.Add(*receivers.back(), number % 3);
+    }
+    for (int number = 0; number < 12; number += 2) receivers[number].reset();  // the list closes up
+    list.Add(*receivers[5], 7);                                                // marked anew in its place
+    std::vector<int> called;
+    list.NotifyEachPicked<Counted>([](std::int32_t mark, const Receiver*) { return mark != 1; },
+                                   [&](Counted& receiver) { called.push_back(receiver.number); });
+    EXPECT_THAT(called, testing::ElementsAre(3, 5, 9, 11));
+    called.clear();
+    const Receiver* const only = receivers[9].get();
+    list.NotifyEachPicked<Counted>([&](std::int32_t, const Receiver* receiver) { return receiver == only; },
+                                   [&](Counted& receiver) { called.push_back(receiver.number); });
+    EXPECT_THAT(called, testing::ElementsAre(9));
+}
+
 }  // namespace
 }  // namespace velmora

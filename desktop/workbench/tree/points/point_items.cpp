@@ -101,6 +101,9 @@ TPointListItem::TPointListItem() {
     SetItemType(item_type::kPointList);
     SetImageIndex(item_image::kPointList);
     SetCapabilities(ListCapabilities(GetCapabilities()));
+    // The point lists are few, and each point is a child of several: holding their keys would cost every load an
+    // entry a point and list, where visiting them costs a notice little.
+    FollowEveryPointChange();
 }
 
 std::int32_t TPointListItem::NodeId() {

@@ -155,12 +155,50 @@ std::shared_ptr<ITreeCommandTarget> ViewTarget(IDataTreeView& view) {
 
 // Lists.
 
-TWorkbenchListItem::TWorkbenchListItem() : link_{std::make_unique<TVelCallbackLink2>()} {
-    link_->OnChange = [this](TVelServerCallback&, const ChangeNotice& notice) {
-        if (notice.changeCode == kModuleDisconnectedCode || IsDestroying()) return;
-        const Pin pin{*this};
-        HandleChange(notice);
+namespace {
+
+constexpr int kPointChanged = TreeChangeCode(TreeTable::Points, TreeChange::Changed);
+
+// The change notices a list takes, on a new link.
+std::unique_ptr<TVelCallbackLink2> ListLink(TWorkbenchListItem& list, int keyedCode,
+                                            std::function<void(const ChangeNotice&)> handle) {
+    auto link = std::make_unique<TVelCallbackLink2>(keyedCode);
+    link->OnChange = [&list, handle = std::move(handle)](TVelServerCallback&, const ChangeNotice& notice) {
+        if (notice.changeCode == kModuleDisconnectedCode || list.IsDestroying()) return;
+        const TComponent::Pin pin{list};
+        handle(notice);
     };
+    return link;
+}
+
+}  // namespace
+
+TWorkbenchListItem::TWorkbenchListItem()
+    : link_{ListLink(*this, kPointChanged, [this](const ChangeNotice& notice) { HandleChange(notice); })} {}
+
+void TWorkbenchListItem::FollowEveryPointChange() {
+    link_ = ListLink(*this, 0, [this](const ChangeNotice& notice) { HandleChange(notice); });
+}
+
+// A point's change reaches the lists and devices that show it.
+int TWorkbenchListItem::AddItem(TDataTreeItem& child) {
+    const int index = TWorkbenchTreeItem::AddItem(child);
+    if (link_ && link_->KeyedCode() != 0 && child.ItemType() == item_type::kPoint) link_->HoldKey(child.ItemId());
+    return index;
+}
+
+void TWorkbenchListItem::RemoveItem(TDataTreeItem& child) {
+    if (link_ && link_->KeyedCode() != 0 && child.ParentItem() == this && child.ItemType() == item_type::kPoint) {
+        link_->DropKey(child.ItemId());
+    }
+    TWorkbenchTreeItem::RemoveItem(child);
+}
+
+void TWorkbenchListItem::ChildKeyChanging(TDataTreeItem& child, std::int32_t id, std::int32_t type) {
+    TWorkbenchTreeItem::ChildKeyChanging(child, id, type);
+    if (!link_ || link_->KeyedCode() == 0 || (id == child.ItemId() && type == child.ItemType())) return;
+    if (type == item_type::kPoint) link_->HoldKey(id);
+    if (child.ItemType() == item_type::kPoint) link_->DropKey(child.ItemId());
 }
 
 void TWorkbenchListItem::Done() {

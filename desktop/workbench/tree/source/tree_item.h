@@ -171,6 +171,12 @@ class TWorkbenchListItem : public TWorkbenchTreeItem {
 
     // The loaded child that shows the record with that key, or null.
     TWorkbenchTreeItem* FindChildById(std::int32_t id) const;
+    // The link through which the list takes the module's change notices.
+    TVelCallbackLink2& ChangeLink() const { return *link_; }
+
+    // A keyed link holds the keys of the point children.
+    int AddItem(TDataTreeItem& child) override;
+    void RemoveItem(TDataTreeItem& child) override;
 
 protected:
     void Done() override;
@@ -180,8 +186,14 @@ protected:
     virtual ListLoadMessages LoadMessages() const { return {}; }
     // Refreshes the data sets the list needs and calls Claim for every record of the list.
     virtual void LoadRecords(TVelServerModule& /*module*/) {}
-    // A local change notice of the module; the default does nothing.
+    // A local change notice of the module; the default does nothing. A notice that one point changed (141 with the
+    // point's ID) reaches the list only while it has a point child of that ID, unless it follows every point change:
+    // a list that reacts to such a notice otherwise must call FollowEveryPointChange.
     virtual void HandleChange(const ChangeNotice& /*notice*/) {}
+    // Only in the constructor.
+    void FollowEveryPointChange();
+
+    void ChildKeyChanging(TDataTreeItem& child, std::int32_t id, std::int32_t type) override;
 
     // During LoadRecords: the child of that key, made by `make` when there is none, marked as confirmed.
     template <std::derived_from<TWorkbenchTreeItem> Item, class Make>
