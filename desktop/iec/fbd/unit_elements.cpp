@@ -28,6 +28,7 @@ std::uint32_t PinBit(int pin) {
 }
 
 // The box of a call: the instance row of a block, the unit's name, a row for each pin, and the footer.
+// Its figures follow from the size and the pin counts alone: calculated again from the same numbers, it keeps them.
 class TUnitElementFace : public TIecElementFace {
 public:
     TUnitElementFace(TIecUnitElement& element, bool block) : element_{element}, titleRows_{block ? 1 : 0} {}
@@ -36,6 +37,9 @@ public:
         const TRect& rect = element_.OrigSize().OrigRect();
         const int width = rect.Width();
         const int height = rect.Height();
+        const TFaceInputs inputs{width, height, element_.GetInputCount(), element_.GetOutputCount()};
+        if (calculatedFrom == inputs) return;
+        calculatedFrom = inputs;
         titleRect = titleRows_ != 0 ? TRect{0, 0, width, TIecExecElement::kRow} : TRect{};
         bodyRect = {TIecExecElement::kStub, titleRect.bottom, width - TIecExecElement::kStub, height - 1};
         firstPinY = bodyRect.top + TIecExecElement::kRow;

@@ -2,10 +2,13 @@
 // the binding by name and by mark, literal values, the crossings the compiler places on pins, and the frame colour.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "desktop/iec/fbd/fbd_container.h"
 #include "desktop/iec/model/language/type_numbers.h"
 #include "desktop/iec/model/language_model.h"
 #include "desktop/iec/model/units/program.h"
+#include "platform/base/format.h"
 #include "platform/os/cp1251.h"
 #include "tests/support/iec/diagram_builder.h"
 #include "tests/support/iec/program_builder.h"
@@ -122,27 +125,50 @@ TEST_F(DataElements, ACrossingOnAPinNamesItsKindAndNumber) {
     EXPECT_EQ(ResolveLinkAt(&cross, {600, 600}, true), (FbdLinkRec{FbdPinKind::Junction, nullptr, 0}));
 }
 
-// A face calculated again from the size it was last calculated from keeps its figures; through any order of sizes,
-// repeated or not, it must show what a face calculated afresh for that size shows.
-TEST_F(DataElements, AFaceShowsWhatAFreshOneShowsThroughEveryChangeOfSize) {
+// A face calculated again from the numbers it was last calculated from keeps its figures; through any order of sizes
+// and pin counts, repeated or not, it must show what a face calculated afresh for them shows: a variable's, a
+// constant's, and a call's of a function and of a block.
+TEST_F(DataElements, AFaceShowsWhatAFreshOneShowsThroughEveryChangeOfSizeAndPins) {
     const auto same = [](TIecElementFace& face, TIecElementFace& fresh) {
-        return face.bodyRect == fresh.bodyRect && face.textRect == fresh.textRect &&
+        return face.titleRect == fresh.titleRect && face.firstPinY == fresh.firstPinY &&
+               face.bodyRect == fresh.bodyRect && face.textRect == fresh.textRect &&
                face.inputPoints == fresh.inputPoints && face.inputRects == fresh.inputRects &&
-               face.outputPoints == fresh.outputPoints && face.outputRects == fresh.outputRects;
+               face.outputPoints == fresh.outputPoints && face.outputRects == fresh.outputRects &&
+               face.footerY == fresh.footerY && face.footerX == fresh.footerX && face.markRect == fresh.markRect &&
+               face.indexRect == fresh.indexRect;
     };
-    TIecVarElement& variable = builder_.Var("x", {0, 0});
-    TIecNamedConstElement& constant = builder_.Const("LIMIT", {0, 2});
-    const TSize sizes[] = {{101, 21}, {101, 21}, {140, 30}, {101, 21}, {20, 5},
-                           {140, 30}, {140, 31}, {0, 0},    {101, 21}};
-    for (const TSize size : sizes) {
-        for (TIecPinnedElement* const element : std::initializer_list<TIecPinnedElement*>{&variable, &constant}) {
-            const TPoint at = element->OrigSize().OrigRect().TopLeft();
-            element->SetOrigRect(TRect::At(at, size));
-            TIecPinnedElement& fresh = element == &variable
-                                           ? static_cast<TIecPinnedElement&>(builder_.Var("x", {4, 0}))
-                                           : static_cast<TIecPinnedElement&>(builder_.Const("LIMIT", {4, 2}));
-            fresh.SetOrigRect(TRect::At(fresh.OrigSize().OrigRect().TopLeft(), size));
-            EXPECT_TRUE(same(element->Face(), fresh.Face())) << size.width << " x " << size.height;
+    const std::function<TIecPinnedElement&(int, int)> makers[] = {
+        [&](int column, int) -> TIecPinnedElement& {
+            return builder_.Var("x", {column, 0});
+        },
+        [&](int column, int) -> TIecPinnedElement& {
+            return builder_.Const("LIMIT", {column, 2});
+        },
+        [&](int column, int inputs) -> TIecPinnedElement& {
+            return builder_.Function("ADD_INT", {column, 4}, inputs);
+        },
+        [&](int column, int) -> TIecPinnedElement& {
+            return builder_.Block("TON", "timer", {column, 6});
+        },
+    };
+    struct Step {
+        TSize size;
+        int inputs;
+    };
+    const Step steps[] = {{{101, 21}, 2}, {{101, 21}, 2}, {{140, 30}, 2}, {{140, 30}, 3}, {{101, 21}, 3},
+                          {{20, 5}, 2},   {{140, 60}, 4}, {{140, 61}, 4}, {{0, 0}, 2},    {{101, 21}, 2}};
+    for (const auto& make : makers) {
+        TIecPinnedElement& element = make(0, 2);
+        for (const Step& step : steps) {
+            if (auto* const call = FastCast<TIecFunctionElement>(&element)) call->SetInputCount(step.inputs);
+            element.SetOrigRect(TRect::At(element.OrigSize().OrigRect().TopLeft(), step.size));
+            TIecPinnedElement& fresh = make(4, step.inputs);
+            fresh.SetOrigRect(TRect::At(fresh.OrigSize().OrigRect().TopLeft(), step.size));
+            const std::string at =
+                Format("%s %d x %d, %d inputs", element.ClassName(), step.size.width, step.size.height, step.inputs);
+            EXPECT_EQ(element.OrigSize().OrigRect().Size(), fresh.OrigSize().OrigRect().Size()) << at;
+            EXPECT_EQ(element.GetInputCount(), fresh.GetInputCount()) << at;
+            EXPECT_TRUE(same(element.Face(), fresh.Face())) << at;
             fresh.Free();
         }
     }
