@@ -33,7 +33,8 @@ void TVelCallbackLink2::DropKey(std::int32_t key) {
 void TVelServerCallback::AddLink(TVelCallbackLink& link) {
     TVelCallbackLink2* const changes = link.ChangeLink();
     const int keyedCode = changes != nullptr ? changes->keyedCode_ : 0;
-    if (keyedCode != 0 && changes->index_ != this) {
+    // One freed may have stood where this one stands: its index is gone with it, whatever the address says.
+    if (keyedCode != 0 && (changes->index_ != this || changes->indexAlive_.expired())) {
         if (changes->index_ != nullptr && !changes->indexAlive_.expired()) changes->index_->Unindex(*changes);
         changes->index_ = this;
         changes->indexAlive_ = weak_from_this();

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <map>
 #include <memory>
+#include <new>
+#include <random>
 #include <vector>
 
 #include "desktop/workbench/tree/devices/device_items.h"
@@ -140,6 +143,81 @@ TEST_F(ListLinks, ALinkTakesItsKeysToAnotherCallbackAndEitherMayGoFirst) {
     first->Free();
     ExpectReached(*callback);
     callback.reset();  // before the lists
+}
+
+// A callback made in one place with its count apart, as a shared pointer given an object made on its own keeps it:
+// once the last owner goes the place is free while weak references still count.
+alignas(TVelServerCallback) std::byte place[sizeof(TVelServerCallback)];
+
+std::shared_ptr<TVelServerCallback> MakeInPlace() {
+    return std::shared_ptr<TVelServerCallback>(new (place) TVelServerCallback{std::make_shared<CallbackQueue>()},
+                                               [](TVelServerCallback* callback) { callback->~TVelServerCallback(); });
+}
+
+// A module's callback made anew where the last one stood, as a project opened again may get it: the lists that
+// were listed in the one that went must be indexed afresh in the new one.
+TEST_F(ListLinks, ACallbackMadeWhereAFreedOneStoodIndexesTheKeysAnew) {
+    Make<TPointItem>(first, 1);
+    Make<TPointItem>(second, 2);
+    auto gone = MakeInPlace();
+    const TVelServerCallback* const where = gone.get();
+    Listen(*first, *gone);
+    Listen(*second, *gone);
+    ExpectReached(*gone);
+    order.erase(gone.get());
+    gone.reset();
+    auto again = MakeInPlace();
+    ASSERT_EQ(again.get(), where);
+    Listen(*first, *again);
+    Listen(*second, *again);
+    ExpectReached(*again);
+    Leave(*first);
+    Leave(*second);
+    first->ChangeLink().Detach();
+    second->ChangeLink().Detach();
+}
+
+// Many random changes of the children and of the links, each followed by every key's notices.
+TEST_F(ListLinks, RandomChangesKeepTheNoticesWhereAScanFindsThePoints) {
+    std::mt19937 random{63};
+    const auto pick = [&](int count) { return std::uniform_int_distribution<int>{0, count - 1}(random); };
+    auto other = std::make_shared<TVelServerCallback>(std::make_shared<CallbackQueue>());
+    const std::vector<TWorkbenchListItem*> lists{first, points, second, event};
+    const auto children = [&] {
+        std::vector<TDataTreeItem*> all;
+        for (TWorkbenchListItem* const list : lists) {
+            for (TDataTreeItem* const child : list->Items()) all.push_back(child);
+        }
+        return all;
+    };
+    for (int step = 0; step < 400; ++step) {
+        const std::vector<TDataTreeItem*> all = children();
+        TDataTreeItem* const child = all.empty() ? nullptr : all[static_cast<std::size_t>(pick(int(all.size())))];
+        TWorkbenchListItem* const list = lists[static_cast<std::size_t>(pick(int(lists.size())))];
+        switch (pick(child != nullptr ? 8 : 2)) {
+            case 0: Make<TPointItem>(list, kKeys[pick(7)]); break;
+            case 1: {
+                TVelServerCallback& to = pick(2) == 0 ? *callback : *other;
+                if (std::ranges::find(order[&to], list) == order[&to].end()) Listen(*list, to);  // else kept in place
+                break;
+            }
+            case 2: child->Free(); break;
+            case 3: child->SetItemId(kKeys[pick(7)]); break;
+            case 4: child->SetItemType(pick(2) == 0 ? item_type::kPoint : item_type::kDevice); break;
+            case 5: child->SetParentItem(list); break;
+            case 6:
+                child->SetParentItem(nullptr);
+                child->Free();
+                break;
+            case 7:
+                list->ChangeLink().Detach();
+                Leave(*list);
+                break;
+        }
+        ExpectReached(*callback);
+        ExpectReached(*other);
+        if (HasFailure()) FAIL() << "at step " << step;
+    }
 }
 
 }  // namespace
