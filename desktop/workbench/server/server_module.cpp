@@ -181,7 +181,10 @@ bool TVelServerModule::OpenProject(std::string_view minimumDatabaseVersion, std:
     // Also on a connection that is already open and has nothing left to check: a connection that another operation
     // holds busy refuses the transaction here, as the open's own failure, before the login could take it for a wrong
     // password.
-    const bool transactionHere = !database->InTransaction();
+    bool transactionHere = !database->InTransaction();
+    const auto endTransaction = [&] {
+        if (std::exchange(transactionHere, false)) RunIgnoringExceptions([&] { database->Rollback(); });
+    };
     try {
         if (transactionHere) database->StartTransaction();
         if (connectedHere) {
@@ -211,14 +214,15 @@ bool TVelServerModule::OpenProject(std::string_view minimumDatabaseVersion, std:
             }
         }
         // Inside the open's own transaction and connection, which the server's login then uses, rather than
-        // starting a transaction of its own on a connection of its own.
-        Login(true, 0);
+        // starting a transaction of its own on a connection of its own. The transaction ends before the user is told
+        // or asked anything: the windows go on working behind a prompt, and what they store must not join it.
+        Login(true, 0, endTransaction);
     } catch (...) {
-        if (transactionHere) RunIgnoringExceptions([&] { database->Rollback(); });
+        endTransaction();
         if (connectedHere) RunIgnoringExceptions([&] { database->Disconnect(false); });
         throw;
     }
-    if (transactionHere) RunIgnoringExceptions([&] { database->Rollback(); });
+    endTransaction();
     if (connectedHere && keepers_ > 0) {
         kept_ = database;
     } else if (connectedHere) {
@@ -234,6 +238,15 @@ std::string TVelServerModule::LoginName(const std::string& name) const {
 }
 
 void TVelServerModule::Login(bool tryStored, std::int32_t requiredGrantMask) {
+    Login(tryStored, requiredGrantMask, {});
+}
+
+void TVelServerModule::Login(bool tryStored, std::int32_t requiredGrantMask,
+                             const std::function<void()>& beforeAsking) {
+    bool asking = false;
+    const auto ask = [&] {
+        if (!std::exchange(asking, true) && beforeAsking) beforeAsking();
+    };
     std::string name = UserName.empty() ? std::string{kAdministratorUserName} : UserName;
     std::string digest = UserName.empty() ? MD5Str("") : Password;
     const auto server = GetAppServer();
@@ -246,6 +259,7 @@ void TVelServerModule::Login(bool tryStored, std::int32_t requiredGrantMask) {
     const auto granted = [&] { return requiredGrantMask == 0 || (requiredGrantMask & database->UserGrantMask1()); };
     std::string failure;  // what a login without a prompt fails with
     const auto refuseRights = [&](const std::string& who) {
+        ask();
         failure = Format("У пользователя \"%s\" недостаточно прав для выполнения данной операции."_cp, who);
         ShowMessageBox({.text = failure, .icon = TMessageIcon::Error});
     };
@@ -259,6 +273,7 @@ void TVelServerModule::Login(bool tryStored, std::int32_t requiredGrantMask) {
             }
             refuseRights(name);
         } catch (const Exception& error) {
+            ask();
             failure = error.what();
             // The warning announces the prompt; without one the failure goes to the caller alone.
             if (!UserName.empty() && Services.changeUserPrompt) {
@@ -271,6 +286,7 @@ void TVelServerModule::Login(bool tryStored, std::int32_t requiredGrantMask) {
             }
         }
     }
+    ask();
     for (;;) {
         if (!Services.changeUserPrompt) {
             if (!failure.empty()) throw Exception{failure};

@@ -339,6 +339,8 @@ private:
     void RebuildClientList();
     void RunGate(const TClientDataSet2& dataSet, bool forApply);
     std::string LoginName(const std::string& name) const;
+    // `beforeAsking` runs once, before the user is told or asked anything.
+    void Login(bool tryStored, std::int32_t requiredGrantMask, const std::function<void()>& beforeAsking);
 
     // The rules of 15.121.
     void BeforePostRules(TDataSet& dataSet);

@@ -1,6 +1,7 @@
 // The session: versions, logins, what other clients' changes and the server's requests do to a module.
 #include "desktop/common/client/tests/running_service.h"
 #include "desktop/workbench/server/tests/module_fixture.h"
+#include "platform/base/format.h"
 #include "platform/base/system_info.h"
 #include "platform/controls/services/message_box.h"
 
@@ -178,6 +179,28 @@ TEST_F(Session, AnOpenLogsInInsideItsOwnTransaction) {
     EXPECT_EQ(RefusalOf([&] { module.OpenProject(); }), "Неверное имя пользователя или пароль"_cp);
     EXPECT_FALSE(module.GetDatabase()->InTransaction());
     EXPECT_TRUE(module.GetDatabase()->Connected());
+}
+
+// The windows go on working while the login prompt waits for the user, and what they store meanwhile is kept: the
+// open's own transaction does not wait with the prompt.
+TEST_F(Session, WhatIsStoredWhileTheLoginPromptWaitsIsKept) {
+    std::int32_t stored = 0;
+    module.Services.changeUserPrompt = [&](TVelServerModule& asking, std::string& name, std::string& digest) {
+        name = std::string{kAdministratorName};
+        digest = PasswordDigest("");
+        asking.GetDatabase()->Login(GetComputerNameStr() + "\\" + name, digest);
+        asking.UserName = name;
+        asking.Password = digest;
+        stored = asking.NewPoint(1, 3, "behind");
+        return true;
+    };
+    module.UserName = "nobody";
+    module.Password = PasswordDigest("wrong");
+    module.OpenProject();
+    module.Services.changeUserPrompt = nullptr;
+    EXPECT_FALSE(module.GetDatabase()->InTransaction());
+    EXPECT_THAT(Isql(Format("SELECT 'found', COUNT(*) FROM CFG_POINTS WHERE POINT_ID = %d", stored)),
+                HasSubstr("found 1"));
 }
 
 // The connection that one session keeps serves that session alone, and goes back to the server with nothing of it.
