@@ -342,7 +342,7 @@ private:
     // `beforeAsking` runs once, before the user is told or asked anything.
     void Login(bool tryStored, std::int32_t requiredGrantMask, const std::function<void()>& beforeAsking);
 
-    // The rules of 15.121.
+    // What a post checks and works out, table by table.
     void BeforePostRules(TDataSet& dataSet);
     void MarkCachesOnPost(const TDataSet& dataSet);
     void CalcDevice(TDataSet& dataSet);
@@ -359,7 +359,7 @@ private:
     TField* AlarmZoneOfEvent(const TDataSet& event);
     void WriteThrough(TClientDataSet2& master, TField& field, const std::string& text);
 
-    // The steps of 15.122.
+    // How new records, links and bindings are stored and announced.
     std::int32_t InsertRecord(std::string_view table, std::int32_t id, const FieldLines& lines);
     std::vector<std::int32_t> NewIds(std::string_view procedure, std::int32_t count);
     void ApplyOrCancel(TClientDataSet2& dataSet);
