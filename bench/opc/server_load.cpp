@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "bench/opc/opc_bench.h"
+#include "core/queues/link_queues.h"
 #include "opc/interfaces/callbacks.h"
 #include "opc/interfaces/group.h"
 #include "opc/interfaces/server.h"
@@ -36,6 +37,8 @@ constexpr int kCycleMs = 100;
 constexpr int kCycles = 50;
 constexpr int kQueueBroker = 2;
 constexpr int kControlManager = 57;
+constexpr int kSettledSections = 20;
+constexpr int kMostSettlingCycles = 1000;
 
 // The CPU seconds that a process has used so far.
 double CpuSeconds(int pid) {
@@ -64,19 +67,34 @@ void MeasureServerLoad(Report& report) {
 
     // A tenth of the points, and of the items, changes every cycle; the mean cycle time over the same cycles.
     int changes = 0;
+    const auto changeTenth = [&] {
+        ++changes;
+        for (int index = 0; index < kPoints; ++index) {
+            if ((index / kItemStride) % kChangingShare == changes % kChangingShare) node.Write(index + 1, changes);
+        }
+        node.WaitCycles(1);
+    };
     const auto cycleTime = [&] {
         double sum = 0;
         for (int cycle = 0; cycle < kCycles; ++cycle) {
-            ++changes;
-            for (int index = 0; index < kPoints; ++index) {
-                if ((index / kItemStride) % kChangingShare == changes % kChangingShare) node.Write(index + 1, changes);
-            }
-            node.WaitCycles(1);
+            changeTenth();
             sum += node.Shm().header->lastCycleTime;
         }
         return Seconds{sum / kCycles / 1000};
     };
-    const Seconds alone = cycleTime();
+    // The POINTS queue keeps its packets in its common buffer until that is full, some 90 cycles of this plant, and
+    // from then on most of them each in a section of its own, which the queue broker makes every cycle after. Both
+    // windows are taken from the node as it goes on running, once its packets have gone to sections for a while.
+    {
+        LinkQueue queue;
+        LinkOpenPointsQueue(node.Shm(), kPointsQueueVersion, queue);
+        for (int cycle = 0; cycle < kMostSettlingCycles && LinkSpbGetUsedPackets(queue) < kSettledSections; ++cycle) {
+            changeTenth();
+        }
+        if (LinkSpbGetUsedPackets(queue) < kSettledSections) std::printf("the POINTS queue did not fill its buffer\n");
+        LinkClosePointsQueue(queue);
+    }
+    const Seconds aloneBefore = cycleTime();
 
     if (ChildProcess({"opcdaserver", "-REGSERVER"}).Wait() != 0) {
         std::printf("the server could not be registered\n");
@@ -133,10 +151,21 @@ void MeasureServerLoad(Report& report) {
     const double share = (CpuSeconds(server.Id()) - cpuBefore) / wall;
     std::printf("  items sent a client and cycle: %.0f of %d\n",
                 static_cast<double>(sink->sent - sentBefore) / kClients / kCycles, kItems);
-    report.Ratio("the node's cycle time, 16 clients of 10,000 items", served, "none", alone, 1.10);
-    report.AtMost("opcdaserver's share of a core, 16 clients", share, 0.5, "core");
+
+    // The node alone once more, the clients and the server gone, so that what drifts over the run, in the node or
+    // on the machine, falls on both sides of the figure alike.
     pumping = false;
     pump.join();
+    groups.clear();
+    servers.clear();
+    connections.clear();
+    server.Stop();
+    const Seconds aloneAfter = cycleTime();
+    std::printf("  the node alone before and after: %.3f ms, %.3f ms\n", aloneBefore.count() * 1000,
+                aloneAfter.count() * 1000);
+    report.Ratio("the node's cycle time, 16 clients of 10,000 items", served, "none", (aloneBefore + aloneAfter) / 2,
+                 1.10);
+    report.AtMost("opcdaserver's share of a core, 16 clients", share, 0.5, "core");
 }
 
 }  // namespace velmora::bench
