@@ -36,6 +36,8 @@ class TIecUnitElement : public TIecExecElement {
     std::optional<int> PinToDock(int pin, FbdPinSide side) const override;
     TPoint GetDockPoint(int dockIndex) override;
     bool IsCallElement() const override { return true; }
+    // The unit gives the box its size, which a load or a new binding takes again: no side is offered to drag.
+    std::uint8_t GetSizeableSides() override { return 0; }
     bool GetPinType(int pin, FbdPinSide side, TTypeClass& typeClass, IecTypeNo& typeNo) override;
 
     std::uint32_t InvertedInputs() const { return invertedInputs_; }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 
+#include "desktop/designer/base/element_tools.h"
 #include "desktop/iec/fbd/fbd_container.h"
 #include "desktop/iec/model/language/type_numbers.h"
 #include "desktop/iec/model/language_model.h"
@@ -123,6 +125,19 @@ TEST_F(DataElements, ACrossingOnAPinNamesItsKindAndNumber) {
     EXPECT_EQ(ResolveLinkAt(&call, between, false), (FbdLinkRec{FbdPinKind::None, &call, 0}));
     TIecLineCrossElement& cross = builder_.Crossing({600, 600});
     EXPECT_EQ(ResolveLinkAt(&cross, {600, 600}, true), (FbdLinkRec{FbdPinKind::Junction, nullptr, 0}));
+}
+
+// A call's box has the size its unit gives, which its text read back takes again: the designer offers no side of a
+// function's or a block's call to drag, so that no size is shown that a save and reopen would lose.
+TEST_F(DataElements, ACallOffersNoSideToSize) {
+    TIecFunctionElement& function = builder_.Function("ADD_INT", {0, 0});
+    TIecBlockElement& block = builder_.Block("TON", "timer", {2, 0});
+    for (TComponent* const call : std::initializer_list<TComponent*>{&function, &block}) {
+        IVelDesignTool* const design = ToolOf<IVelDesignTool>(call);
+        ASSERT_NE(design, nullptr);
+        EXPECT_EQ(design->GetSizeableSides(), 0) << call->ClassName();
+    }
+    EXPECT_EQ(ToolOf<IVelDesignTool>(&builder_.Var("x", {4, 0}))->GetSizeableSides(), kAllSides);
 }
 
 // A face calculated again from the numbers it was last calculated from keeps its figures; through any order of sizes
