@@ -6,7 +6,7 @@
 #   velmora_embed(TARGET FUNCTION FILES ...)
 #   velmora_install_files(DESTINATION [SECRET] FILES ...)
 #   velmora_test(NAME [QT] [SOURCES ...] [LINK ...] [NEEDS ...])
-#   velmora_test_program(NAME SOURCES ... [LINK ...])
+#   velmora_test_program(NAME [QT] SOURCES ... [LINK ...])
 #   velmora_fuzz(NAME [QT] [LINK ...])
 #   velmora_bench(NAME [QT] [LINK ...] [NEEDS ...])
 #
@@ -178,10 +178,12 @@ function(velmora_test name)
                          PROPERTIES LABELS ${name} TIMEOUT 300 RUN_SERIAL ${serial})
 endfunction()
 
-# build/tests/NAME, a small program that tests start. Keep its source in tests/programs/.
+# build/tests/NAME, a small program that tests start. Keep its source in tests/programs/. QT marks one that shows
+# windows: it is left out when VELMORA_DESKTOP is off.
 function(velmora_test_program name)
-    if(VELMORA_TESTS)
-        velmora_development_program(${name} tests ${ARGN})
+    cmake_parse_arguments(PARSE_ARGV 1 arg QT "" "")
+    if(VELMORA_TESTS AND (VELMORA_DESKTOP OR NOT arg_QT))
+        velmora_development_program(${name} tests ${arg_UNPARSED_ARGUMENTS})
     endif()
 endfunction()
 

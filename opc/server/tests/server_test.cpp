@@ -686,7 +686,13 @@ TEST_F(OpcServer, ItemOfAVanishedPointIsReportedUnknownAndDropped) {
 // Started by hand on a display, the server shows its icon in the notification area of the desktop.
 class OpcServerOnADesktop : public OpcServer {
 protected:
-    static void SetUpTestSuite() { skip = XServer::OnPath("trayer") ? XServer::Start() : "trayer is not installed"; }
+    static void SetUpTestSuite() {
+        if (!VELMORA_WITH_TRAY) {
+            skip = "the server is built without the desktop, so without its icon";
+            return;
+        }
+        skip = XServer::OnPath("trayer") ? XServer::Start() : "trayer is not installed";
+    }
     static void TearDownTestSuite() { XServer::Stop(); }
     void SetUp() override {
         if (!skip.empty()) GTEST_SKIP() << skip;
