@@ -1,6 +1,10 @@
 // The real program, with commands sent through the DIRECT queue.
 #include <gmock/gmock.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "core/queues/direct_queue.h"
 #include "runtime/tasks/testing/stepped_node.h"
 
@@ -56,11 +60,17 @@ TEST_F(ControlMgr, APointOutsideTheTableIsJournalledAndChangesNothing) {
     DirectAckEvent(queue, 50, 1, 0);
     Turn();
     EXPECT_TRUE(std::ranges::equal(before, table));
-    EXPECT_THAT(node.JournalText(), HasSubstr("DIRECT: control command SET VALUE: Ignored, invalid point (0)\n"
-                                              "DIRECT: control command SET VALUE: Ignored, invalid point (-1)\n"
-                                              "DIRECT: control command SET VALUE: Ignored, invalid point (50)\n"
-                                              "DIRECT: control command SET STATUS ignored: Invalid point (50)\n"
-                                              "DIRECT: control command ACK EVENT ignored: Invalid event (50)\n"));
+    // The manager's network thread journals its start whenever it gets there, so only the commands' lines are compared.
+    std::vector<std::string> commands;
+    std::istringstream journal{node.JournalText()};
+    for (std::string line; std::getline(journal, line);) {
+        if (line.starts_with("DIRECT: control command")) commands.push_back(line);
+    }
+    EXPECT_THAT(commands, testing::ElementsAre("DIRECT: control command SET VALUE: Ignored, invalid point (0)",
+                                               "DIRECT: control command SET VALUE: Ignored, invalid point (-1)",
+                                               "DIRECT: control command SET VALUE: Ignored, invalid point (50)",
+                                               "DIRECT: control command SET STATUS ignored: Invalid point (50)",
+                                               "DIRECT: control command ACK EVENT ignored: Invalid event (50)"));
 }
 
 TEST_F(ControlMgr, AcknowledgesAnEventOnlyWithItsCurrentCookie) {
