@@ -192,13 +192,13 @@ int ShmGetPointIOValue(const PointRuntime& runtime, PointIOData& io, double& raw
 }
 
 int ShmReleaseKeptPoints(std::span<const PointRecord> points, std::span<PointRuntime> runtimes, std::int32_t keeper) {
-    if (keeper == 0) return 0;
+    if (keeper <= 0) return 0;  // no process, and not the mark of those already released
     int released = 0;
     const std::size_t count = std::min(points.size(), runtimes.size());
     for (std::size_t index = 1; index < count; ++index) {
         PointRuntime& runtime = runtimes[index];
         if (runtime.keeper != keeper) continue;
-        runtime.keeper = 0;
+        runtime.keeper = kReleasedKeeper;
         ++released;
         const PointStatusWord status = runtime.status;
         if (status.HasAny(PointStatus::Simulated | PointStatus::Masked)) continue;

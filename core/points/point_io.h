@@ -56,7 +56,7 @@ VELMORA_API int ShmGetPointIOValue(const PointRuntime& runtime, PointIOData& io,
 VELMORA_API void ShmKeepPoint(PointRuntime& runtime);
 
 // Gives every point whose keeper is this process ID the configuration error, as the keeper would have done at its
-// stop, and forgets the keeper. Returns the number of points.
+// stop, and kReleasedKeeper as its keeper. Returns the number of points; 0 for an ID that is not positive.
 VELMORA_API int ShmReleaseKeptPoints(std::span<const PointRecord> points, std::span<PointRuntime> runtimes,
                                      std::int32_t keeper);
 

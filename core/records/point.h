@@ -124,9 +124,13 @@ struct [[gnu::packed]] PointRuntime {
     TBasicType valueType = {};
     // The process that last reported the point's input or output through the conversion, 0 for none: when it dies,
     // the administrator gives the points that it kept the configuration error that it would have given them at its
-    // stop. Nothing else reads it.
+    // stop, and kReleasedKeeper here. Only the queue manager reads it besides.
     std::int32_t keeper = 0;
 };
 static_assert(sizeof(PointRuntime) == 28);
+
+// The keeper of a point whose keeper has died. A HISTORY packet that the dead task put before it died may be passed
+// on after that: it brings its value, but the point keeps its status until a live task keeps the point again.
+constexpr std::int32_t kReleasedKeeper = -1;
 
 }  // namespace velmora

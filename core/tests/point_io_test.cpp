@@ -11,6 +11,7 @@
 #include "core/points/display_defaults.h"
 #include "core/points/point_fields.h"
 #include "core/points/value_cast.h"
+#include "core/records/task.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/process.h"
 #include "platform/os/ticks.h"
@@ -183,6 +184,7 @@ TEST(PointIO, ThePointsOfAKeeperThatHasDiedTakeTheErrorOfItsStop) {
     EXPECT_EQ(runtimes[2].status, Masked);
     EXPECT_TRUE(runtimes[3].status.Empty());
     EXPECT_EQ(ShmReleaseKeptPoints(points, runtimes, CurrentProcessId()), 0);
+    EXPECT_EQ(ShmReleaseKeptPoints(points, runtimes, kNoProcess), 0) << "a task without a process kept nothing";
 }
 
 TEST(PointValues, ASetValueIsRoundedToThePointTypeOrRefusedWhenItCannotBeHeld) {

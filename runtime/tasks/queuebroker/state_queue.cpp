@@ -20,11 +20,13 @@ struct Kind<PointRuntime> {
     static constexpr auto kSetImage = LinkSetPointImage;
 
     static PointStatusWord Status(const PointRuntime& point) { return point.status; }
-    // A packed record knows no keeper; the task that keeps the point in the table still does.
+    // A packed record knows no keeper; the task that keeps the point in the table still does. A record that a dead
+    // keeper put before it died must not make good again what its death has marked.
     static void Store(PointRuntime& live, const PointRuntime& received) {
-        const std::int32_t keeper = live.keeper;
+        const PointRuntime before = live;
         live = received;
-        live.keeper = keeper;
+        live.keeper = before.keeper;
+        if (before.keeper == kReleasedKeeper) live.status = before.status;
     }
     static void ForEachPacked(std::span<const std::byte> packet, auto visit) { ForEachPackedPoint(packet, visit); }
 };

@@ -1,5 +1,7 @@
 #include "runtime/tasks/queuebroker/tests/broker_fixture.h"
 
+#include "core/points/point_io.h"
+
 namespace velmora {
 namespace {
 
@@ -12,6 +14,18 @@ protected:
         packet.Header().node = 7;
         packet.Add(pointNo, PointRuntime{.time = 40000, .value = value, .valueType = TBasicType::Lreal});
         ASSERT_EQ(LinkPutHistoryPacket(history, packet.Bytes(), LinkPutMode::Overwrite), 0);
+    }
+
+    // Gives a turn, and returns the statuses of the point in the packets that the reader has not seen yet.
+    std::vector<PointStatusWord> CycleStatuses(int pointNo) {
+        node.Work(kBroker);
+        std::vector<PointStatusWord> statuses;
+        for (LinkPacket packet; LinkGetPointsPacket(points, &lastPoints, packet) > 0;) {
+            ForEachPackedPoint(packet.Bytes(), [&](int number, const PointRuntime& point) {
+                if (number == pointNo) statuses.push_back(point.status);
+            });
+        }
+        return statuses;
     }
 };
 
@@ -75,6 +89,28 @@ TEST_F(Points, FromHistoryPassOnceInOrderWithTheirOwnTime) {
     CyclePoints();
     node.Point(1).value = 13;
     EXPECT_EQ(CyclePoints(), (Values{{1, 13}}));
+}
+
+// The packet that a task put just before it was killed may be passed on after the administrator has marked the
+// task's points: it is passed on as it was written, and the point keeps the mark until a live task keeps it again.
+TEST_F(Points, FromHistoryLeaveThePointsOfADeadKeeperMarkedUntilALiveOneKeepsThem) {
+    node.AddPoint(1);
+    Start();
+    CyclePoints();
+    constexpr std::int32_t kDeadKeeper = 4321;
+    node.Point(1).keeper = kDeadKeeper;
+    PutHistory(1, 10);
+    ASSERT_EQ(ShmReleaseKeptPoints(node.Shm().points, node.Shm().pointRuntime, kDeadKeeper), 1);
+
+    EXPECT_EQ(CycleStatuses(1), (std::vector<PointStatusWord>{{}, PointStatus::ConfigError}));
+    EXPECT_EQ(double{node.Point(1).value}, 10);
+    EXPECT_EQ(PointStatusWord{node.Point(1).status}, PointStatus::ConfigError);
+    EXPECT_EQ(ShmReleaseKeptPoints(node.Shm().points, node.Shm().pointRuntime, kDeadKeeper), 0);
+
+    ShmKeepPoint(node.Point(1));
+    PutHistory(1, 11);
+    EXPECT_EQ(CycleStatuses(1), std::vector<PointStatusWord>{{}});
+    EXPECT_TRUE(PointStatusWord{node.Point(1).status}.Empty());
 }
 
 TEST_F(Points, AnOverrunHistoryQueueLosesItsOldestPacketsAndSaysSo) {
