@@ -102,31 +102,33 @@ TKeyword KeywordOf(std::string_view word) {
     }
 }
 
-// How many nodes the next list will hold: as many as the last one held, and a few at least, as neighbours in a text
-// are mostly alike and short lists of several lengths alternate. Each node is then made where it stays, where a list
-// grown from nothing moves them several times. A guess far too large gives its room back. A thread's next text starts
-// from the guess its last one ended with: the records of an undo step, each a text of its own, are alike too.
+// How many nodes the next list will hold: as many as the longer of the last two held, and a few at least, as
+// neighbours in a text are mostly alike and short lists of two lengths alternate. Each node is then made where it
+// stays, where a list grown from nothing moves them several times. A guess far too large gives its room back. A
+// thread's next text starts from the guesses its last one ended with: the records of an undo step, each a text of its
+// own, are alike too. Properties and the elements of values are guessed apart.
+template <class Kind>
 class TCountGuess {
 public:
-    TCountGuess() : count_{last} {}
-    ~TCountGuess() { last = count_; }
+    TCountGuess() : counts_{last} {}
+    ~TCountGuess() { last = counts_; }
     TCountGuess(const TCountGuess&) = delete;
     TCountGuess& operator=(const TCountGuess&) = delete;
 
     template <class Node>
     void Reserve(TTreeList<Node>& list) const {
-        list.reserve(std::max(count_, kLeast));
+        list.reserve(std::max({counts_[0], counts_[1], kLeast}));
     }
     template <class Node>
     void Settle(TTreeList<Node>& list) {
-        count_ = list.size();
-        if (list.capacity() > 2 * count_ + kLeast) list.shrink_to_fit();
+        counts_ = {list.size(), counts_[0]};
+        if (list.capacity() > 2 * list.size() + kLeast) list.shrink_to_fit();
     }
 
 private:
     static constexpr std::size_t kLeast = 8;
-    static inline thread_local std::size_t last = 0;
-    std::size_t count_;
+    static inline thread_local std::array<std::size_t, 2> last{};
+    std::array<std::size_t, 2> counts_;
 };
 
 // Every node is parsed where it will stay: a value moved into its place costs as much as reading it. The place in the
@@ -465,8 +467,8 @@ private:
     const char* begin_;
     const char* end_;
     const char* at_;
-    TCountGuess propertyCount_;
-    TCountGuess elementCount_;
+    TCountGuess<TPropertyNode> propertyCount_;
+    TCountGuess<TValueNode> elementCount_;
 };
 
 }  // namespace
