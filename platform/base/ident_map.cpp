@@ -33,8 +33,12 @@ std::string IntToIdentStr(std::int32_t value, TIdentMap map) {
     return IntToIdentDef(value, std::to_string(value), map);
 }
 
+// Names of one length only are compared letter by letter, and a name as written is told at once: most tables hold
+// names of several lengths, and most texts spell a name as the table does.
 int IndexOfIdent(std::string_view name, TIdentMap map) {
-    return IndexWhere(map, [&](const TIdentMapEntry& entry) { return EqualsNoCase(entry.name, name); });
+    return IndexWhere(map, [&](const TIdentMapEntry& entry) {
+        return entry.name.size() == name.size() && (entry.name == name || EqualsNoCase(entry.name, name));
+    });
 }
 
 int IndexOfIdentDef(std::string_view name, int fallback, TIdentMap map) {

@@ -48,6 +48,19 @@ TEST(IdentMap, AcceptsNamesTheEmptyTextAndOnlyItsOwnNumbers) {
     EXPECT_EQ(IdentToIntEx("7", kMap), 7);
     EXPECT_EQ(IdentToIntEx("8", kMap), std::nullopt);
     EXPECT_EQ(IntToIdentStr(8, kMap), "8");
+
+    // The first entry of the name in any letter case wins, past entries of the same length and of none.
+    constexpr TIdentMapEntry kAlike[] = {{1, "clRed"}, {2, "clTan"}, {3, ""}, {4, "CLTAN"}, {5, "clTa"}, {6, "Тон"_cp}};
+    const auto linear = [&](std::string_view name) -> std::optional<std::int32_t> {
+        for (const TIdentMapEntry& entry : kAlike) {
+            if (EqualsNoCase(entry.name, name)) return entry.value;
+        }
+        return std::nullopt;
+    };
+    for (const std::string_view name :
+         {"clRed", "clred", "clTan", "CLTAN", "cltan", "clTa", "clT", "clTank", "", "ТОН"_cp, "тон"_cp, "Ton"}) {
+        EXPECT_EQ(LookupIdent(name, kAlike), linear(name)) << name;
+    }
 }
 
 TEST(StringList, DelimitedTextKeepsEmptyAndQuotedFields) {
