@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdint>
+#include <functional>
 
 #include "platform/base/format.h"
 #include "platform/components/component.h"
@@ -51,7 +53,35 @@ bool ClassInfo::InheritsFrom(const ClassInfo& base) const {
     return false;
 }
 
+// A text names an object's properties in the order the class gives them, leaving some out, and objects of one class
+// alike: so each property keeps which one was asked for after it last, and that one is tried first. Names are unique
+// in a class, whatever their letter case, so a name found there as written is the one the table would find. The last
+// property asked for of each class is kept by each thread on its own.
 const PropertyInfo* ClassInfo::FindProperty(std::string_view name) const {
+    struct Last {
+        const ClassInfo* info = nullptr;
+        std::uint32_t index = 0;
+    };
+    constexpr std::size_t kClasses = 16;
+    static thread_local std::array<Last, kClasses> lasts;
+    Last& last = lasts[std::hash<const ClassInfo*>{}(this) / alignof(ClassInfo) % kClasses];
+    const bool known = last.info == this && last.index < next_.size();
+    if (known) {
+        const std::uint32_t guess = next_[last.index].load(std::memory_order_relaxed);
+        if (guess < properties_.size() && properties_[guess].Name() == name) {
+            last.index = guess;
+            return &properties_[guess];
+        }
+    }
+    const PropertyInfo* const found = LookUpProperty(name);
+    if (found == nullptr) return nullptr;
+    const auto index = static_cast<std::uint32_t>(found - properties_.data());
+    if (known) next_[last.index].store(index, std::memory_order_relaxed);
+    last = {this, index};
+    return found;
+}
+
+const PropertyInfo* ClassInfo::LookUpProperty(std::string_view name) const {
     if (slots_.empty()) {
         const auto found = propertyIndex_.find(name);
         return found == propertyIndex_.end() ? nullptr : &properties_[found->second];
@@ -74,6 +104,7 @@ void ClassInfo::IndexNames() {
         while (slots_[slot] != kFreeSlot) slot = (slot + 1) & mask;
         slots_[slot] = static_cast<std::uint32_t>(index);
     }
+    next_ = std::vector<std::atomic<std::uint32_t>>(properties_.size());
 }
 
 std::unique_ptr<TPersistent> ClassInfo::CreateObject() const {

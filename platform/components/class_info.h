@@ -2,6 +2,7 @@
 // Descriptors are built at first use and never change. Classes are registered at start-up, before any text is read.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -51,6 +52,7 @@ private:
     PropertyInfo& Publish(PropertyInfo property);
     PropertyInfo& Published(std::string_view name);
     void IndexNames();
+    const PropertyInfo* LookUpProperty(std::string_view name) const;
 
     std::string_view name_;
     std::string_view storedName_;
@@ -62,6 +64,8 @@ private:
     // looks up every property of every object it reads, so this is kept cheaper than the map.
     static constexpr std::uint32_t kFreeSlot = UINT32_MAX;
     std::vector<std::uint32_t> slots_;
+    // For each property, the one asked for after it when last asked. Only a guess, tried before the table.
+    mutable std::vector<std::atomic<std::uint32_t>> next_;
 };
 
 // Registering a class again does nothing; another class of the same name throws EInvalidOperation.

@@ -225,6 +225,25 @@ TEST(Property, NamesAreFoundInAnyLetterCaseAndOnlyWhole) {
         for (const std::string& name : names) EXPECT_EQ(info->FindProperty(name), linear(*info, name)) << name;
     }
     EXPECT_NE(TSheet::StaticClass().FindProperty("wIDTH"), nullptr);
+
+    // A text asks for the properties of objects alike in the same order, interleaved with those of their
+    // sub-objects: runs of the same names, with some left out, in other letter case or unknown, across classes.
+    const ClassInfo* const classes[] = {&TSheet::StaticClass(), &TShape::StaticClass(), &TComponent::StaticClass()};
+    std::mt19937 random{63};
+    for (int object = 0; object < 300; ++object) {
+        const ClassInfo& info = *classes[random() % std::size(classes)];
+        for (const PropertyInfo& property : info.Properties()) {
+            std::string name{property.Name()};
+            switch (random() % 10) {
+                case 0: continue;
+                case 1: name = ToLower(name); break;
+                case 2: name += 'x'; break;
+                case 3: name = std::string{classes[random() % std::size(classes)]->Properties().front().Name()}; break;
+                default: break;
+            }
+            ASSERT_EQ(info.FindProperty(name), linear(info, name)) << info.Name() << '.' << name;
+        }
+    }
 }
 
 TEST(Persistent, AssignCopiesDeeplyButNotTheName) {
