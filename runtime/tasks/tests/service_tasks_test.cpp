@@ -127,6 +127,43 @@ TEST(ServiceTasks, ThePointsOfAKilledGeneratorAreNotLeftGood) {
     }
 }
 
+// The test holds the POINTS queue while the generator puts packets and dies, so that the queue manager can pass them
+// on only after the generator's points have been marked. It holds no other lock meanwhile.
+TEST(ServiceTasks, HistoryThatAKilledGeneratorPutBeforeItsDeathLeavesItsPointMarked) {
+    NodeConfig config;
+    config.AddTask(kGenerator, TaskGroup::Input);
+    TaskRecord& broker = config.AddTask(kBroker, TaskGroup::Link);
+    broker.waitMode = TaskWaitMode::Soft;
+    broker.waitTime = 50;  // ms; the cycle goes on without it
+    PointRecord& level = config.AddPoint("Level");
+    level.euMin = 50;
+    level.euMax = 60;
+    TestNode node{config, {.taskCommands = {{kGenerator, "datagen -A$(ADM_ID) -H"}}}};
+    ASSERT_TRUE(WaitUntil([&] { return node.Value(level) >= 50; })) << node.Journal();
+    LinkQueue points;
+    ASSERT_EQ(LinkOpenPointsQueue(node.Shm(), kPointsQueueVersion, points), 0);
+
+    double last = 0;
+    const auto passedOnAsWritten = [&] {
+        bool found = false;
+        for (LinkPacket packet; LinkGetPointsPacket(points, &last, packet) > 0;) {
+            ForEachPackedPoint(packet.Bytes(), [&](int number, const PointRuntime& point) {
+                found = found || (number == level.pointNo && !point.status.Has(PointStatus::ConfigError));
+            });
+        }
+        return found;
+    };
+    {
+        const LinkQueueLock held{points};
+        node.WaitCycles(2);
+        ASSERT_EQ(kill(node.Task(kGenerator).processId, SIGKILL), 0);
+        ASSERT_TRUE(node.WaitForStatus(level, PointStatus::ConfigError)) << node.Journal();
+        passedOnAsWritten();  // all that came before
+    }
+    ASSERT_TRUE(WaitUntil(passedOnAsWritten)) << node.Journal();
+    EXPECT_TRUE(node.Status(level).Has(PointStatus::ConfigError));
+}
+
 TEST(ServiceTasks, AStalledCycleGivesOneLineAndOneRunOfTheScriptAndTheWatchdogEndsWithItsAdministrator) {
     const ScratchFolder folder;
     const fs::path script = folder / "stalled";
