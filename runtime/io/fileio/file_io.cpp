@@ -4,6 +4,7 @@
 #include <limits>
 #include <new>
 
+#include "core/points/point_io.h"
 #include "core/time/date_time.h"
 
 namespace velmora::file {
@@ -94,9 +95,13 @@ void FileIo::IoReadCycle() {
             FileReleaseData(line.handle, line.taken);
         }
     }
-    // The values of inputs go only into the queue, so their points keep the statuses that the rows gave them.
+    // The values of inputs go only into the queue, so their points keep the statuses that the rows gave them. They
+    // are still noted as this task's, or a killed task's inputs would go on showing their last rows as good.
     Links().Read([](const Link&) { return std::optional<Reading>{}; },
                  [](const Link& link) { return link.address.line->up; });
+    for (FolderLine& line : Lines()) {
+        for (const Link* input : line.inputs) ShmKeepPoint(*input->runtime);
+    }
 }
 
 void FileIo::TakeTables() {

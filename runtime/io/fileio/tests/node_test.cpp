@@ -2,6 +2,7 @@
 // manager or straight from a queue that the test holds.
 #include <gmock/gmock.h>
 
+#include <csignal>
 #include <cstring>
 #include <fstream>
 
@@ -125,6 +126,23 @@ TEST(FileIo, AFaultyCellGivesTheLastImportedValueAndItsFaultStays) {
     node.Signal(kFileInput, TaskEvt::LogCfg);
     EXPECT_TRUE(node.WaitForJournal(", param 2, value 1.5")) << node.Journal();
     EXPECT_EQ(node.Stop(), 0);
+}
+
+TEST(FileIo, TheInputsOfAKilledTaskAreNotLeftGood) {
+    const ScratchFolder scratch;
+    NodeConfig config;
+    config.AddTask(kQueueBroker, TaskGroup::Link);
+    config.AddTask(kFileInput, TaskGroup::Input);
+    const Folder folder{config, scratch.Path(), "Level"};
+    TestNode node{config};
+    folder.Drop("01/12/2026 10:00:00;1.5\n");
+    ASSERT_TRUE(folder.Taken()) << node.Journal();
+    ASSERT_TRUE(node.WaitForValue(folder.point, 1.5)) << node.Journal();
+    ASSERT_TRUE(node.IsGood(folder.point));
+
+    ASSERT_EQ(kill(node.Task(kFileInput).processId, SIGKILL), 0);
+    EXPECT_TRUE(node.WaitForStatus(folder.point, PointStatus::ConfigError)) << node.Journal();
+    EXPECT_THAT(node.Journal(), testing::HasSubstr("has ended unexpectedly, 1 points it kept are marked CFG"));
 }
 
 TEST(FileIo, AFolderNeedsAPathAndMustBeAtTheTop) {
