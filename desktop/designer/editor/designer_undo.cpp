@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "desktop/designer/editor/designer.h"
+#include "desktop/designer/model/record_parser.h"
 #include "desktop/designer/model/undo_journal.h"
 #include "platform/base/format.h"
 #include "platform/base/string_list.h"
@@ -247,12 +248,13 @@ void TVelDesigner::ReplayDeleted(TVelDesignerUndoData& data) {
 
 void TVelDesigner::ReplayChanged(TVelDesignerUndoData& data) {
     TComponentSelection restored;
+    TRecordParser parser;
     for (const UndoRecord& record : ReadRecords(data.Block1())) {
         TComponent* const component = GetComponent(record.name);
         if (component == nullptr) continue;
         if (auto* const docks = ToolOf<IVelDockTool>(component)) docks->UnlinkAllDocks();
         TComponent& readRoot = component->Owner() != nullptr ? *component->Owner() : *component;
-        TComponentReader{}.ReadInto(ParseObjectText(record.text), *component, readRoot);
+        TComponentReader{}.ReadInto(parser.Parse(record.text), *component, readRoot);
         if (component->Owner() != root_) continue;
         restored.push_back(component);
         if (auto* const scaled = ToolOf<IVelScaleTool>(component)) {

@@ -13,6 +13,8 @@
 #include "platform/base/string_list.h"
 #include "platform/components/class_builder.h"
 #include "platform/components/component_text.h"
+#include "platform/components/filer.h"
+#include "platform/components/writer.h"
 #include "platform/controls/published.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/qt_values.h"
@@ -627,6 +629,93 @@ TEST_F(Designer, RandomCommandsUndoneToTheLastGiveTheStartingTextByteForByte) {
     }
     while (designer_.Undo() != DesignerUndoKind::None) indexAnswersAsAWalk(-1);
     EXPECT_EQ(Text(), before);
+}
+
+// Every property of each element as an undo step writes it, defaults too.
+std::string EveryProperty(TComponent& component) {
+    const StoreAllPropertiesSection storeAll;
+    return WriteComponentText(component, true);
+}
+
+// Random values for the properties of an object and of the objects stored inside it; some are set back to their
+// defaults. A value that the object refuses is left out.
+void SetRandomProperties(TPersistent& object, std::mt19937& random, int depth = 0) {
+    const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    for (const PropertyInfo& property : object.Class().Properties()) {
+        if (property.Name() == "Name" || pick(3) == 0) continue;
+        const TypeInfo& type = property.Type();
+        try {
+            if (property.IsStoredInPlace()) {
+                auto* const inner = dynamic_cast<TPersistent*>(property.GetObject(object));
+                if (inner != nullptr && depth == 0 && type.kind == TypeKind::Object) {
+                    SetRandomProperties(*inner, random, depth + 1);
+                }
+                continue;
+            }
+            if (!property.HasSetter() || type.kind == TypeKind::Reference || type.IsUnsigned64()) continue;
+            if (pick(4) == 0) {
+                if (const auto fallback = property.DefaultValue(object)) property.SetValue(object, *fallback);
+                continue;
+            }
+            switch (type.kind) {
+                case TypeKind::Boolean: property.SetOrdinal(object, pick(2)); break;
+                case TypeKind::Enumeration: property.SetText(object, type.names[pick(type.names.size())].name); break;
+                case TypeKind::Set:
+                    property.SetOrdinal(object, pick(std::size_t{1} << std::min<std::size_t>(type.names.size(), 8)));
+                    break;
+                case TypeKind::Integer:
+                    if (!type.names.empty() && pick(2) == 0) {
+                        property.SetText(object, type.names[pick(type.names.size())].name);
+                    } else {
+                        property.SetOrdinal(object, std::clamp<std::int64_t>(static_cast<std::int64_t>(pick(60)) - 5,
+                                                                             type.min, type.max));
+                    }
+                    break;
+                case TypeKind::Float: property.SetFloat(object, 0.25 * static_cast<double>(pick(9))); break;
+                case TypeKind::String: {
+                    const char* const texts[] = {"", "a", "it's", "two\r\nlines",
+                                                 "a text longer than a line of the stored text, so that it is cut"};
+                    property.SetText(object, texts[pick(std::size(texts))]);
+                    break;
+                }
+                default: break;
+            }
+        } catch (const Exception&) {
+        }
+    }
+}
+
+TEST_F(Designer, UndoingChangesOfRandomPropertiesGivesEveryPropertyOfEveryElementBackAsItWas) {
+    std::mt19937 random{63};
+    std::vector<TComponent*> elements;
+    for (int i = 0; i < 16; ++i) {
+        elements.push_back(&Add<TTestRect>(Format("R%d", i), TRect::At({10 + i % 4 * 60, 10 + i / 4 * 50}, {40, 30})));
+    }
+    TTestPanel& panel = Add<TTestPanel>("P", {300, 200, 400, 300});
+    elements.push_back(&panel);
+    elements.push_back(&Add<TTestRect>("Inner", {5, 5, 20, 20}, &panel));
+    for (TComponent* const element : elements) SetRandomProperties(*element, random);
+    const auto snapshot = [&] {
+        std::vector<std::string> texts;
+        for (TComponent* const element : elements) texts.push_back(EveryProperty(*element));
+        return texts;
+    };
+    std::vector<std::vector<std::string>> before;
+    for (int step = 0; step < 30; ++step) {
+        TComponentSelection chosen;
+        for (TComponent* const element : elements) {
+            if (random() % 2 == 0) chosen.push_back(element);
+        }
+        if (chosen.empty()) chosen.push_back(elements[step % elements.size()]);
+        before.push_back(snapshot());
+        designer_.StoreUndoData(*designer_.MakeChangeUndoData(chosen));
+        for (TComponent* const element : chosen) SetRandomProperties(*element, random);
+    }
+    while (!before.empty()) {
+        ASSERT_EQ(designer_.Undo(), DesignerUndoKind::Changed);
+        EXPECT_EQ(snapshot(), before.back()) << before.size();
+        before.pop_back();
+    }
 }
 
 TEST_F(Designer, AMoveStopsAtTheVisibleEdgeOfTheParentAlsoWhenTheSurfaceIsScrolled) {
