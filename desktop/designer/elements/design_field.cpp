@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "desktop/designer/base/design_utils.h"
 #include "desktop/designer/elements/element_roots.h"
@@ -167,6 +168,17 @@ void TVelDesignField::SetScale(double value) {
 void TVelDesignField::Loaded() {
     Inherited::Loaded();
     Font().SetData(origFont_.ScaledData(scale_));
+    geometryPending_ = true;
+    if (!TOffscreenLoad::Active()) ApplyGeometry();
+}
+
+void TVelDesignField::ParentChanged() {
+    Inherited::ParentChanged();
+    if (Parent() != nullptr) ApplyGeometry();
+}
+
+void TVelDesignField::ApplyGeometry() {
+    if (!std::exchange(geometryPending_, false)) return;
     VisitOwned(*this, [this](TComponent& component) {
         if (auto* const tool = FastCast<IVelScaleTool>(&component)) {
             tool->UpdateScale();

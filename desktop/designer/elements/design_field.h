@@ -91,6 +91,7 @@ class TVelDesignField : public TCustomVelDesignField, public IVelSmoothEdgesTool
 
 protected:
     void Loaded() override;
+    void ParentChanged() override;
     void Paint(TCanvas& canvas) override;
     void ParentFontChanged() override;
     TKeyWishes WantedKeys() const override;
@@ -100,6 +101,9 @@ protected:
     virtual void DesignNotify(int /*first*/, int /*second*/) {}
 
 private:
+    // Every element laid out at the surface's scale, once after loading; a surface read off screen does it when it is
+    // first given a parent.
+    void ApplyGeometry();
     void OrigFontChanged();
     void PaintGrid(TCanvas& canvas);
     void TellChildren(void (IElementParentNotices::*notice)());
@@ -108,6 +112,7 @@ private:
     double scale_ = 1;
     bool readOnly_ = false;
     bool modified_ = false;
+    bool geometryPending_ = false;
     int updateCount_ = 0;
     int gridStepX_ = kDefaultGridStep;
     int gridStepY_ = kDefaultGridStep;

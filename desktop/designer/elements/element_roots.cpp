@@ -265,6 +265,7 @@ bool TElementRoot<Base>::SetFontOrText(const std::any& value, TElementParamKinds
 
 template <class Base>
 void TElementRoot<Base>::ApplyScale() {
+    if (TOffscreenLoad::Active()) return;
     this->SetBounds(origSize_.ScaleRect(origSize_.OrigRect()));
 }
 

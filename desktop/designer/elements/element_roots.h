@@ -23,6 +23,26 @@ inline constexpr std::chrono::milliseconds kElementHintTimeout{10000};
 // of what went wrong while they were made. Empty for any other control.
 std::string GetElementHintText(TControl& control);
 
+// While one lives on a thread, the elements made and read there are for reading only and take no place on a screen:
+// their unscaled rectangles, nodes, faces and fonts are kept as always, but no pixel bounds or scaled font is applied,
+// and a design surface read meanwhile leaves its geometry pass until it is first given a parent. For a diagram that is
+// loaded only to be compiled.
+class TOffscreenLoad {
+public:
+    TOffscreenLoad() { ++Depth(); }
+    ~TOffscreenLoad() { --Depth(); }
+    TOffscreenLoad(const TOffscreenLoad&) = delete;
+    TOffscreenLoad& operator=(const TOffscreenLoad&) = delete;
+
+    static bool Active() { return Depth() > 0; }
+
+private:
+    static int& Depth() {
+        thread_local int depth = 0;
+        return depth;
+    }
+};
+
 // What both roots share. Not a published class of its own: its properties are published by each root.
 template <class Base>
 class TElementRoot : public Base,

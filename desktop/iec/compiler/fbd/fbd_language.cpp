@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "desktop/designer/elements/element_roots.h"
 #include "desktop/iec/compiler/core/segments.h"
 #include "desktop/iec/compiler/fbd/data_flow.h"
 #include "desktop/iec/compiler/pipeline/unit_body.h"
@@ -600,12 +601,15 @@ void RegisterFbdLanguage() {
 }
 
 // The compilation reads a copy of its own, which lives as long as the unit's code: a call may name a template that
-// only the copy's element owns.
+// only the copy's element owns. Nobody shows the copy, so its elements are read without their places on a screen.
 TNodePtr TranslateDiagram(TUnitScope scope) {
     TCustomUnitContainer& unit = *scope.unit.container;
     BeginElementRefsUpdate();
     const ScopeExit endUpdate{[] { EndElementRefsUpdate(); }};
-    Owned<TFbdContainer> loaded = LoadFbdDiagram(unit.SourceText().Text(), scope.compiler.program, BodyUnit(unit));
+    Owned<TFbdContainer> loaded = [&] {
+        const TOffscreenLoad offscreen;
+        return LoadFbdDiagram(unit.SourceText().Text(), scope.compiler.program, BodyUnit(unit));
+    }();
     const std::shared_ptr<TFbdContainer> diagram{loaded.Detach(), [](TFbdContainer* d) { d->Free(); }};
     scope.unit.treeSource = diagram;
     return TFbdTranslation{scope, *diagram}.Run();
