@@ -135,6 +135,10 @@ void ShmKeepPoint(PointRuntime& runtime) {
     runtime.keeper = ownId;
 }
 
+void ShmReleasePoint(PointRuntime& runtime) {
+    runtime.keeper = kReleasedKeeper;
+}
+
 void ShmInitPointIOData(bool cpuA, const PointRecord& point, const PointRuntime* runtime, const DeviceRecord& device,
                         IoType direction, PointIOData& io) {
     io = {
@@ -198,7 +202,7 @@ int ShmReleaseKeptPoints(std::span<const PointRecord> points, std::span<PointRun
     for (std::size_t index = 1; index < count; ++index) {
         PointRuntime& runtime = runtimes[index];
         if (runtime.keeper != keeper) continue;
-        runtime.keeper = kReleasedKeeper;
+        ShmReleasePoint(runtime);
         ++released;
         const PointStatusWord status = runtime.status;
         if (status.HasAny(PointStatus::Simulated | PointStatus::Masked)) continue;

@@ -55,6 +55,10 @@ VELMORA_API int ShmGetPointIOValue(const PointRuntime& runtime, PointIOData& io,
 // without them calls it for every point that it keeps, so that its points do not outlive it as good.
 VELMORA_API void ShmKeepPoint(PointRuntime& runtime);
 
+// Notes that no live task keeps the point any more, as a task does for the points that it marks at its stop: what its
+// keeper put into HISTORY before it ended brings its values but no longer changes the status.
+VELMORA_API void ShmReleasePoint(PointRuntime& runtime);
+
 // Gives every point whose keeper is this process ID the configuration error, as the keeper would have done at its
 // stop, and kReleasedKeeper as its keeper. Returns the number of points; 0 for an ID that is not positive.
 VELMORA_API int ShmReleaseKeptPoints(std::span<const PointRecord> points, std::span<PointRuntime> runtimes,

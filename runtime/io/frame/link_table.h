@@ -101,9 +101,13 @@ public:
         }
     }
 
-    // When the task ends, nobody keeps its points current any more.
+    // When the task ends, nobody keeps its points current any more, and what it put into HISTORY before must not make
+    // them good again.
     void MarkStopped() {
-        for (Link& link : links_) Store(link, {std::nullopt, PointStatus::ConfigError});
+        for (Link& link : links_) {
+            Store(link, {std::nullopt, PointStatus::ConfigError});
+            ShmReleasePoint(*link.runtime);
+        }
     }
 
     // One line of the dump for each link; `describe(const Link&)` gives what follows "Point 3: input, ".

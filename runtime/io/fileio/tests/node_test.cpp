@@ -145,6 +145,47 @@ TEST(FileIo, TheInputsOfAKilledTaskAreNotLeftGood) {
     EXPECT_THAT(node.Journal(), testing::HasSubstr("has ended unexpectedly, 1 points it kept are marked CFG"));
 }
 
+// The test holds the POINTS queue, so that the queue manager can pass the last rows on only after the task has
+// stopped and marked its inputs.
+TEST(FileIo, RowsPassedOnAfterTheTaskHasStoppedLeaveItsInputsMarked) {
+    const ScratchFolder scratch;
+    NodeConfig config;
+    TaskRecord& broker = config.AddTask(kQueueBroker, TaskGroup::Link);
+    broker.waitMode = TaskWaitMode::Soft;
+    broker.waitTime = 50;  // ms; the cycle goes on without it
+    config.AddTask(kFileInput, TaskGroup::Input);
+    const Folder folder{config, scratch.Path(), "Level"};
+    TestNode node{config};
+    folder.Drop("01/12/2026 10:00:00;1.5\n");
+    ASSERT_TRUE(node.WaitForValue(folder.point, 1.5)) << node.Journal();
+    LinkQueue points;
+    ASSERT_EQ(LinkOpenPointsQueue(node.Shm(), kPointsQueueVersion, points), 0);
+
+    double last = 0;
+    const auto passedOn = [&] {
+        bool found = false;
+        for (LinkPacket packet; LinkGetPointsPacket(points, &last, packet) > 0;) {
+            ForEachPackedPoint(packet.Bytes(), [&](int number, const PointRuntime& point) {
+                found = found || (number == folder.point && double{point.value} == 2.5);
+            });
+        }
+        return found;
+    };
+    {
+        const LinkQueueLock held{points};
+        folder.Drop("01/12/2026 10:01:00;2.5\n");
+        ASSERT_TRUE(folder.Taken()) << node.Journal();
+        node.WaitCycles(2);
+        const Process task = Process::Open(node.Task(kFileInput).processId);
+        node.Signal(kFileInput, TaskEvt::Stop);
+        ASSERT_TRUE(task.WaitForEnd(kPatience)) << node.Journal();
+        ASSERT_TRUE(node.Status(folder.point).Has(PointStatus::ConfigError));
+    }
+    ASSERT_TRUE(WaitUntil(passedOn)) << node.Journal();
+    EXPECT_DOUBLE_EQ(node.Value(folder.point), 2.5);
+    EXPECT_TRUE(node.Status(folder.point).Has(PointStatus::ConfigError));
+}
+
 TEST(FileIo, AFolderNeedsAPathAndMustBeAtTheTop) {
     const ScratchFolder scratch;
     NodeConfig config;
