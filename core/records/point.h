@@ -129,8 +129,9 @@ struct [[gnu::packed]] PointRuntime {
 };
 static_assert(sizeof(PointRuntime) == 28);
 
-// The keeper of a point whose keeper has died. A HISTORY packet that the dead task put before it died may be passed
-// on after that: it brings its value, but the point keeps its status until a live task keeps the point again.
+// The keeper of a point whose keeper has died, or has stopped and marked it. A HISTORY packet that the task put before
+// it ended may be passed on after that: it brings its value, but the point keeps its status until a live task keeps
+// the point again.
 constexpr std::int32_t kReleasedKeeper = -1;
 
 }  // namespace velmora

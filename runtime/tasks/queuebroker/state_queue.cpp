@@ -20,8 +20,8 @@ struct Kind<PointRuntime> {
     static constexpr auto kSetImage = LinkSetPointImage;
 
     static PointStatusWord Status(const PointRuntime& point) { return point.status; }
-    // A packed record knows no keeper; the task that keeps the point in the table still does. A record that a dead
-    // keeper put before it died must not make good again what its death has marked.
+    // A packed record knows no keeper; the task that keeps the point in the table still does. A record that a keeper
+    // put before it ended must not make good again what its end has marked.
     static void Store(PointRuntime& live, const PointRuntime& received) {
         const PointRuntime before = live;
         live = received;
