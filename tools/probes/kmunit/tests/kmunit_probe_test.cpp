@@ -44,8 +44,12 @@ TEST(KmunitProbe, ShowsTheUnitItsCardsAndChannelsAndWritesAnOutput) {
     unit.On(Hex(kWriteThird), Hex(kWrittenThird));
     const ChildProcess probe{{"kmunitprobe"}};
     ASSERT_TRUE(Shows(probe, unit.Path() + "\n", "Line " + unit.Path() + " is opened\n"));
+    // The line's thread reports the port's opening and its new options on its own, in the middle of any prompt, so
+    // the prompts are read only after those.
+    ASSERT_TRUE(Shows(probe, "", unit.Path() + ": Port opened\n"));
     ASSERT_TRUE(Shows(probe, "t1\n\n\n\n", "Enter cards on pipe (0/2/5) [0]: "));
     ASSERT_TRUE(Shows(probe, "", "timeouts changed\n"));
+    ASSERT_TRUE(Shows(probe, "", unit.Path() + ": Updating port options, 115200/8-N-1\n"));
 
     EXPECT_TRUE(Shows(probe, "u16\n", "Enter device address (1..15) [1]: 16 is invalid device address\n"));
     EXPECT_TRUE(Shows(probe, "U\n", "Enter device address (1..15) [1]: Device 1 does not exists\n"));
