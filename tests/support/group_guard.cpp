@@ -82,6 +82,8 @@ void UnmapShared() {
     // The test's descriptors would keep its named objects, sockets and pipes alive for as long as the guard lives.
     ::syscall(SYS_close_range, STDIN_FILENO + 1, ~0U, 0);
     UnmapShared();
+    const char ready = 0;
+    while (::syscall(SYS_write, STDIN_FILENO, &ready, sizeof ready) < 0 && errno == EINTR) continue;
 
     static pid_t groups[kMaxGroups];
     int count = 0;
@@ -133,7 +135,12 @@ void StartGuard() {
         RunGuard(ends[1]);
     }
     ::close(ends[1]);
-    if (pid < 0) {
+    // Until the guard has let go of its copies of our descriptors and mappings, a listener or a named object that the
+    // test closes would stay open in the guard: a server started next on the same port would find it taken.
+    char ready = 0;
+    ssize_t got = -1;
+    while (pid > 0 && (got = ::recv(ends[0], &ready, sizeof ready, MSG_WAITALL)) < 0 && errno == EINTR) continue;
+    if (got != sizeof ready) {
         ::close(ends[0]);
         return;
     }
