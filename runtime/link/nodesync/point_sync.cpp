@@ -33,7 +33,14 @@ PointSync::PointSync(const TaskFrame& frame) : SyncTask{frame, kSetup} {}
 
 PointSync::~PointSync() {
     CloseLines();
-    for (const std::vector<int>& points : inputs_) Refresh(points, false);
+    // What the lines put into HISTORY before they closed must not make the marked points good again.
+    for (const std::vector<int>& points : inputs_) {
+        for (const int pointNo : points) {
+            PointRuntime& point = Tables().pointRuntime[pointNo];
+            point.status.Set(PointStatus::NetError);
+            ShmReleasePoint(point);
+        }
+    }
 }
 
 bool PointSync::Open() {

@@ -8,6 +8,7 @@
 
 #include "core/log/log.h"
 #include "core/queues/direct_queue.h"
+#include "core/queues/link_packing.h"
 #include "core/queues/link_queues.h"
 #include "tests/support/virtual_network.h"
 
@@ -171,6 +172,52 @@ TEST_F(LinkedNodes, ThePointsOfAKilledSynchronisationTaskAreNotLeftGood) {
     EXPECT_TRUE(station.WaitForStatus(level, PointStatus::ConfigError)) << station.Journal();
     EXPECT_THAT(station.Journal(), HasSubstr("has ended unexpectedly, 1 points it kept are marked CFG"));
     EXPECT_FALSE(plc.Status(level).Has(PointStatus::ConfigError)) << "the node that owns the point lost it";
+}
+
+// The station holds its POINTS queue, so that its queue manager can pass the last values received from the peer on
+// only after the synchronisation task has stopped and marked its inputs.
+TEST_F(LinkedNodes, ValuesPassedOnAfterTheSynchronisationTaskHasStoppedLeaveItsInputsMarked) {
+    AddNodes(2, kNewNodeEnvironment);
+    const PointRecord& level = project.AddPoint("Level");
+    NodeConfig config = project.SeenFrom(2);
+    config.AddTask(kPointClientKind, TaskGroup::Input);
+    TaskRecord& broker = config.AddTask(kQueueBrokerKind, TaskGroup::Link);
+    broker.waitMode = TaskWaitMode::Soft;
+    broker.waitTime = 50;  // ms; the cycle goes on without it
+    // Its turns read the POINTS queue, and this node serves no points of its own.
+    config.AddTask(kPointServerKind, TaskGroup::Link).waitMode = TaskWaitMode::None;
+    TestNode plc{WithLinkTasks(project, 1), On(1)};
+    TestNode station{config, On(2)};
+    plc.Write(level, 1);
+    ASSERT_TRUE(station.WaitForValue(level, 1)) << station.Journal();
+    LinkQueue points;
+    {
+        const ScopedVariable home = station.Enter();
+        ASSERT_EQ(LinkOpenPointsQueue(station.Shm(), kPointsQueueVersion, points), 0);
+    }
+
+    double last = 0;
+    const auto passedOn = [&] {
+        bool found = false;
+        for (LinkPacket packet; LinkGetPointsPacket(points, &last, packet) > 0;) {
+            ForEachPackedPoint(packet.Bytes(), [&](int number, const PointRuntime& point) {
+                found = found || (number == level.pointNo && double{point.value} == 2);
+            });
+        }
+        return found;
+    };
+    {
+        const LinkQueueLock held{points};
+        plc.Write(level, 2);
+        // The task takes a value into the table only after it has put it into HISTORY.
+        ASSERT_TRUE(station.WaitForValue(level, 2)) << station.Journal();
+        const Process task = Process::Open(station.Task(kPointClientKind).processId);
+        station.Signal(kPointClientKind, TaskEvt::Stop);
+        ASSERT_TRUE(task.WaitForEnd(kPatience)) << station.Journal();
+        ASSERT_TRUE(station.Status(level).Has(PointStatus::NetError));
+    }
+    ASSERT_TRUE(WaitUntil(passedOn)) << station.Journal();
+    EXPECT_TRUE(station.Status(level).Has(PointStatus::NetError));
 }
 
 TEST_F(LinkedNodes, NodeOfAnotherProjectIsReadAndWrittenAsADevice) {
