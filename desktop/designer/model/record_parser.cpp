@@ -29,9 +29,7 @@ std::optional<TObjectNode> ParseAlone(std::string_view text) {
 // a line does not hold exactly one property by itself: where a value goes on past its line, its first line does not.
 const TObjectNode& TRecordParser::Parse(std::string_view text) {
     const std::size_t headerEnd = text.find(kLineBreak);
-    if (headerEnd == std::string_view::npos || !text.ends_with(kTail) || text.size() < headerEnd + kTail.size()) {
-        return ParseWhole(text);
-    }
+    if (headerEnd == std::string_view::npos || !text.ends_with(kTail)) return ParseWhole(text);
     shell_.assign(text.substr(0, headerEnd)).append(kLineBreak).append(kEnd);
     std::optional<TObjectNode> header = ParseAlone(shell_);
     if (!header || !header->properties.empty() || !header->children.empty()) return ParseWhole(text);

@@ -107,7 +107,7 @@ TKeyword KeywordOf(std::string_view word) {
 // stays, where a list grown from nothing moves them several times. A guess far too large gives its room back. A
 // thread's next text starts from the guesses its last one ended with: the records of an undo step, each a text of its
 // own, are alike too. Properties and the elements of values are guessed apart.
-template <class Kind>
+template <class Node>
 class TCountGuess {
 public:
     TCountGuess() : counts_{last} {}
@@ -115,11 +115,7 @@ public:
     TCountGuess(const TCountGuess&) = delete;
     TCountGuess& operator=(const TCountGuess&) = delete;
 
-    template <class Node>
-    void Reserve(TTreeList<Node>& list) const {
-        list.reserve(std::max({counts_[0], counts_[1], kLeast}));
-    }
-    template <class Node>
+    void Reserve(TTreeList<Node>& list) const { list.reserve(std::max({counts_[0], counts_[1], kLeast})); }
     void Settle(TTreeList<Node>& list) {
         counts_ = {list.size(), counts_[0]};
         if (list.capacity() > 2 * list.size() + kLeast) list.shrink_to_fit();
