@@ -83,6 +83,11 @@ bool FileIo::OpenHistory(int level) {
 }
 
 void FileIo::IoReadCycle() {
+    // The values of inputs go only into the queue, so nothing else notes them as this task's. They are noted before
+    // their rows go in, or a killed task's inputs would go on showing its last rows as good.
+    for (FolderLine& line : Lines()) {
+        for (const Link* input : line.inputs) ShmKeepPoint(*input->runtime);
+    }
     // Rows of deleted files exist only in the tables: while there is no queue they stay with the driver.
     if (OpenHistory(kLogTrace)) {
         LinkFreeUnusedHistory(history_);
@@ -95,13 +100,9 @@ void FileIo::IoReadCycle() {
             FileReleaseData(line.handle, line.taken);
         }
     }
-    // The values of inputs go only into the queue, so their points keep the statuses that the rows gave them. They
-    // are still noted as this task's, or a killed task's inputs would go on showing their last rows as good.
+    // Their points keep the statuses that the rows gave them.
     Links().Read([](const Link&) { return std::optional<Reading>{}; },
                  [](const Link& link) { return link.address.line->up; });
-    for (FolderLine& line : Lines()) {
-        for (const Link* input : line.inputs) ShmKeepPoint(*input->runtime);
-    }
 }
 
 void FileIo::TakeTables() {

@@ -90,6 +90,8 @@ std::size_t DataGenerator::DrawShare() {
 
 // False when the cycle is given up.
 bool DataGenerator::PutIntoHistory(std::span<const int> points) {
+    // Noted before anything goes into the queue: a generator killed in between would leave them good.
+    for (const int pointNo : points) ShmKeepPoint(tables_.pointRuntime[pointNo]);
     if (!history_.IsOpen() && LinkOpenHistoryQueue(tables_, kHistoryQueueVersion, history_) < 0) {
         LogPrintf(kLogTrace, "Unable to open HISTORY queue. Error code %d. %s\n", _wingeterrno(), LastErrorText());
         return false;
@@ -107,8 +109,6 @@ bool DataGenerator::PutIntoHistory(std::span<const int> points) {
     if (LinkPutHistoryPacket(history_, packet_.Bytes(), LinkPutMode::Overwrite) < 0) {
         LogPrintf(kLogError, "Unable to add packet %.f to the HISTORY queue. Error code %d. %s\n", packetNo,
                   _wingeterrno(), LastErrorText());
-    } else {
-        for (const int pointNo : points) ShmKeepPoint(tables_.pointRuntime[pointNo]);
     }
     return true;
 }

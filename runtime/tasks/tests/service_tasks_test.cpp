@@ -164,6 +164,25 @@ TEST(ServiceTasks, HistoryThatAKilledGeneratorPutBeforeItsDeathLeavesItsPointMar
     EXPECT_TRUE(node.Status(level).Has(PointStatus::ConfigError));
 }
 
+// There is no queue manager: the test makes the HISTORY queue and holds it, so that the generator is killed while it
+// puts its first packet.
+TEST(ServiceTasks, AGeneratorKilledWhileItPutsItsFirstHistoryLeavesItsPointMarked) {
+    NodeConfig config;
+    config.AddTask(kGenerator, TaskGroup::Input);
+    const PointRecord& level = config.AddPoint("Level");
+    TestNode node{config, {.taskCommands = {{kGenerator, "datagen -A$(ADM_ID) -H"}}}};
+    LinkQueue history;
+    ASSERT_EQ(LinkCreateHistoryQueue(node.Shm(), kHistoryQueueVersion, history), 0);
+    {
+        const LinkQueueLock held{history};
+        ASSERT_TRUE(node.WaitForJournal("Task \"datagen\" (ID 7) is DELAYED")) << node.Journal();
+        const Process generator = Process::Open(node.Task(kGenerator).processId);
+        ASSERT_EQ(kill(generator.Id(), SIGKILL), 0);
+        ASSERT_TRUE(generator.WaitForEnd(kPatience));
+    }
+    EXPECT_TRUE(node.WaitForStatus(level, PointStatus::ConfigError)) << node.Journal();
+}
+
 TEST(ServiceTasks, AStalledCycleGivesOneLineAndOneRunOfTheScriptAndTheWatchdogEndsWithItsAdministrator) {
     const ScratchFolder folder;
     const fs::path script = folder / "stalled";
