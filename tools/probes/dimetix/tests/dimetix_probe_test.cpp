@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "platform/os/bytes.h"
-#include "tests/support/probe_dialogue.h"
+#include "tests/support/probe_steps.h"
 #include "tests/support/scripted_pty.h"
 
 namespace velmora {
@@ -16,12 +16,7 @@ TEST(DimetixProbe, ReadsTracksAndCommandsItsSensor) {
     sensor.On("s3o\r\n", "g3o\r\n");
     sensor.On("s3p\r\n", "g3@E255\r\n");
     const ChildProcess probe{{"dimetixprobe"}};
-    ASSERT_TRUE(Shows(probe, sensor.Path() + "\n\n", "Line " + sensor.Path() + " is opened\n"));
-    // The line's thread reports the port's opening and its new timeouts on its own, in the middle of any prompt, so
-    // the prompts are read only after those.
-    ASSERT_TRUE(Shows(probe, "", sensor.Path() + ": Port opened\n"));
-    ASSERT_TRUE(Shows(probe, "t150\n20\n1\n10\n", "timeouts changed\n"));
-    ASSERT_TRUE(Shows(probe, "", "Updating port options, 19200/7-E-1, FBT 150, LBT 20\n"));
+    OpenLine(probe, sensor);
 
     EXPECT_TRUE(Shows(probe, "u10\n", "Enter device address (0..9) [0]: 10 is ivalid device address\n"));
     EXPECT_TRUE(Shows(probe, "d\n", "Enter device address (0..9) [0]: Device 0 does not exists\n"));
