@@ -697,11 +697,14 @@ TWinControl& TVelDesigner::InsertTarget(TInsertMode mode) {
 void TVelDesigner::Adopt(TComponent& component, TWinControl& parent) {
     root_->InsertComponent(component);
     // Children read with the component are its own until the root takes them: a scheme stores only what it owns.
+    // Its sub-components are parts that it made itself and stores as properties: they stay its own, or the scheme
+    // would store them as children too, and a reading of it would make them twice.
     if (auto* const windowed = FastCast<TWinControl>(&component)) {
         const std::function<void(TWinControl&)> handOver = [&](TWinControl& holder) {
             for (TControl* const child : TControlList{holder.Controls()}) {
-                if (child->Owner() == &component ||
-                    (child->Owner() != nullptr && child->Owner() != root_ && child->Owner()->Owner() == nullptr)) {
+                const TComponent* const owner = child->Owner();
+                if (!child->IsSubComponent() &&
+                    (owner == &component || (owner != nullptr && owner != root_ && owner->Owner() == nullptr))) {
                     root_->InsertComponent(*child);
                 }
                 if (TWinControl* const inner = child->AsWinControl()) handOver(*inner);

@@ -83,6 +83,21 @@ private:
     Ref<TControl> target_;
 };
 
+// A panel with a strip of its own: a part it makes itself and would store as a property.
+class TTestStripPanel : public TTestPanel {
+    VELMORA_CLASS(TTestStripPanel, TTestPanel)
+
+    TTestStripPanel() {
+        strip_ = New<TTestRect>(this);
+        strip_->SetSubComponent(true);
+        strip_->SetParent(this);
+    }
+    TTestRect& Strip() const { return *strip_; }
+
+private:
+    TTestRect* strip_;
+};
+
 // A non-visual component of a document.
 class TTestSound : public TComponent {
     VELMORA_CLASS(TTestSound, TComponent)
@@ -97,13 +112,14 @@ VELMORA_DESCRIBE(TTestPanel) {
     c.Property("Target", &TTestPanel::Target, &TTestPanel::SetTarget);
     publish::TabOrder(c);
 }
+VELMORA_DESCRIBE(TTestStripPanel) {}
 VELMORA_DESCRIBE(TTestSound) {}
 
 class Designer : public testing::Test, public UiTestBed {
 protected:
     void SetUp() override {
-        RegisterClasses<TVelDesignField, TTestRect, TTestLine, TTestRing, TTestPanel, TTestSound, TTestPinBlock,
-                        TTestWire>();
+        RegisterClasses<TVelDesignField, TTestRect, TTestLine, TTestRing, TTestPanel, TTestStripPanel, TTestSound,
+                        TTestPinBlock, TTestWire>();
         RegisterDesignClassInfo(TTestPinBlock::StaticClass(), "Block", "");
         RegisterDesignClassInfo(TTestWire::StaticClass(), "Wire", "");
         RegisterDesignClassInfo(TTestRect::StaticClass(), "Rectangle", "");
@@ -369,6 +385,33 @@ TEST_F(Designer, PastedPanelsKeepTheirChildrenAndTheReferencesOutOfTheCopyAndUnd
     EXPECT_EQ(restored->TabOrder(), 0) << "back at its place in the tab order";
     EXPECT_EQ(restored->Target(), &outside);
     EXPECT_EQ(field_->FindComponent("Rectangle1")->Owner(), field_.Get());
+}
+
+// The copy of an element keeps the parts it makes itself, so that the surface stores them only inside it and a
+// reading of the surface's text makes them once.
+TEST_F(Designer, APastedElementKeepsItsOwnPartsAndTheSurfaceReadsBackWithThemOnce) {
+    TTestStripPanel& panel = Add<TTestStripPanel>("Panel1", {10, 10, 110, 60});
+    Add<TTestRect>("Rectangle1", {5, 5, 25, 25}, &panel);
+    TPastedComponents pasted;
+    TextToComponents(ComponentsToText(std::vector<TComponent*>{&panel}), 0, 1, pasted.components, &pasted.unresolved);
+    designer_.SelectComponent(field_.Get());
+    designer_.PasteComponents(pasted);
+    TTestStripPanel* copy = nullptr;
+    for (TControl* const control : field_->Controls()) {
+        if (auto* const strip = dynamic_cast<TTestStripPanel*>(control); strip != nullptr && strip != &panel)
+            copy = strip;
+    }
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Strip().Owner(), copy);
+    EXPECT_EQ(copy->Controls().size(), 2U);
+    EXPECT_EQ(copy->Controls().back()->Owner(), field_.Get()) << "a child read with it is the surface's";
+
+    const Owned<TVelDesignField> read = NewOwned<TVelDesignField>();
+    TextToComponent(Text(), *read);
+    auto* const readCopy = dynamic_cast<TTestStripPanel*>(read->FindComponent(copy->Name()));
+    ASSERT_NE(readCopy, nullptr);
+    EXPECT_EQ(readCopy->Controls().size(), 2U);
+    EXPECT_EQ(ComponentToText(*read), Text());
 }
 
 // Each copy takes the first number that no name holds, counted from one; a long run of taken names is where the
