@@ -20,8 +20,11 @@ TEST(IsomonitorProbe, PrintsTheReadingsOfTheLastMessage) {
         probe.WriteInput("d");
         return probe.WaitForOutput("Data Valid\n", std::chrono::milliseconds{200});
     })) << probe.Output();
+    // The line's thread reports the device online on its own, in the middle of any listing, so the listing that is
+    // read whole comes after that.
+    ASSERT_TRUE(probe.WaitForOutput(monitor.Path() + ": device ISOMONITOR online\n")) << probe.Output();
     EXPECT_TRUE(
-        Shows(probe, "",
+        Shows(probe, "d",
               "Data Valid\nValue: 150\nThreshold 1: 100\nThreshold 1 Alarm: Off\nThreshold 2: 50\nThreshold 2 Alarm: "
               "On\nK1 state: On\nK2 state: Off\n\nEnter command"))
         << "the kind of measurement names no fault";
