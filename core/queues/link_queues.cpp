@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
-#include <thread>
 
 #include "core/errors/errors.h"
 #include "core/log/log.h"
@@ -24,23 +23,12 @@ struct PacketRange {
     bool Contains(double packetNo) const { return packetNo > after && packetNo <= upTo; }
 };
 
-// How a call waits while another holds the queue. A reader that comes often and can wait sleeps a little and tries
-// again, rather than waiting on the mutex: the writer's unlock would wake a waiter, and the system tends to run a
-// thread woken that way on the waker's own processor, ahead of the rest of the writer's turn.
-enum class Waiting { OnMutex, Beside };
-
-constexpr auto kBesidePause = std::chrono::microseconds{50};
-
 // Runs `work` under the mutex of an open queue of that kind.
 template <class Work>
-int WithQueue(LinkQueue& queue, LinkQueueKind kind, Work work, Waiting waiting = Waiting::OnMutex) try {
+int WithQueue(LinkQueue& queue, LinkQueueKind kind, Work work) try {
     if (!queue.IsOpen() || queue.head->kind != kind) return Fail(kEINVAL);
-    for (;;) {
-        const LinkQueueLock lock{queue, waiting == Waiting::OnMutex ? -1 : 0};
-        if (lock) return work();
-        if (waiting == Waiting::OnMutex || GetSystemError() != kErrorTimeout) return -1;
-        std::this_thread::sleep_for(kBesidePause);
-    }
+    const LinkQueueLock lock{queue};
+    return lock ? work() : -1;
 } catch (const std::bad_alloc&) {
     return Fail(kENOMEM);
 }
@@ -149,29 +137,26 @@ int LinkGetEventsState(LinkQueue& queue, double* last, LinkRecordList events, Li
 int LinkCopyPointsData(LinkQueue& queue, double* last, std::span<const int> points, std::span<PointRuntime> states,
                        std::span<std::uint8_t> changed) {
     if (states.size() < points.size() || changed.size() < points.size()) return Fail(kEINVAL);
-    const int count = WithQueue(
-        queue, Points,
-        [&] {
-            const int capacity = queue.head->capacity;
-            if (!std::ranges::all_of(points, [&](int number) { return number > 0 && number < capacity; })) {
-                return Fail(kEINVAL);
-            }
-            const PacketRange range{.after = ReaderPosition(queue, last)};
-            const PointRuntime* const image = queue.pointImage.data();
-            const LinkPacketNo* const numbers = queue.changeNumbers.data();
-            int found = 0;
-            for (std::size_t index = 0; index < points.size(); ++index) {
-                const auto number = static_cast<std::size_t>(points[index]);
-                const bool isChanged = range.Contains(numbers[number].value);
-                changed[index] = isChanged ? 1 : 0;
-                if (!isChanged) continue;
-                states[index] = image[number];
-                ++found;
-            }
-            if (last) *last = LinkQueueGetHeadPacketNo(queue);
-            return found;
-        },
-        Waiting::Beside);
+    const int count = WithQueue(queue, Points, [&] {
+        const int capacity = queue.head->capacity;
+        if (!std::ranges::all_of(points, [&](int number) { return number > 0 && number < capacity; })) {
+            return Fail(kEINVAL);
+        }
+        const PacketRange range{.after = ReaderPosition(queue, last)};
+        const PointRuntime* const image = queue.pointImage.data();
+        const LinkPacketNo* const numbers = queue.changeNumbers.data();
+        int found = 0;
+        for (std::size_t index = 0; index < points.size(); ++index) {
+            const auto number = static_cast<std::size_t>(points[index]);
+            const bool isChanged = range.Contains(numbers[number].value);
+            changed[index] = isChanged ? 1 : 0;
+            if (!isChanged) continue;
+            states[index] = image[number];
+            ++found;
+        }
+        if (last) *last = LinkQueueGetHeadPacketNo(queue);
+        return found;
+    });
     // Outside the lock, each state through the packed form, so that it reads as it would from a packet.
     for (std::size_t index = 0; count > 0 && index < points.size(); ++index) {
         if (changed[index] == 0) continue;

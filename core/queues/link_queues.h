@@ -55,8 +55,8 @@ VELMORA_API int LinkGetEventsState(LinkQueue& queue, double* last, LinkRecordLis
 // What LinkGetPointsData would carry of the listed points, without the packet: the state of each listed point that
 // changed after `*last` (null: ever) goes to its place in `states`, as its packed item would give it back, and its
 // place in `changed` is set to 1 (0 for the others); `*last` moves to the newest packet. Only the copy from the image
-// is made under the lock; while another holds the queue, the call sleeps a little and tries again. Returns how many
-// changed; EINVAL for a listed number outside 1..capacity-1 or an output shorter than the list.
+// is made under the lock. Returns how many changed; EINVAL for a listed number outside 1..capacity-1 or an output
+// shorter than the list.
 VELMORA_API int LinkCopyPointsData(LinkQueue& queue, double* last, std::span<const int> points,
                                    std::span<PointRuntime> states, std::span<std::uint8_t> changed);
 

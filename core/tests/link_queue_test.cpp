@@ -2,10 +2,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <future>
 #include <map>
 #include <random>
-#include <thread>
 
 #include "core/queues/link_queues.h"
 #include "core/tests/scratch_runtime.h"
@@ -361,38 +359,6 @@ TYPED_TEST(StateQueue, SurvivingReaderEndsUpWithTheImageHoweverOthersAreKilled) 
         ASSERT_GT(TypeParam::kAll(this->reader_, nullptr, kAllRecords, this->packet_), 0);
         ASSERT_EQ(known, this->Contents()) << round;
     }
-}
-
-TEST(LinkQueues, CopyOfPointsDataWaitsOutAWriterThatHoldsTheQueue) {
-    ScratchRuntime runtime;
-    LinkQueue writer;
-    LinkQueue reader;
-    ASSERT_EQ(LinkCreatePointsQueue(runtime.Shm(), kPointsQueueVersion, writer), 0);
-    ASSERT_EQ(LinkOpenPointsQueue(runtime.Shm(), kPointsQueueVersion, reader), 0);
-    std::promise<void> locked;
-    std::thread publisher{[&] {
-        const LinkQueueLock lock{writer};
-        locked.set_value();
-        std::this_thread::sleep_for(std::chrono::milliseconds{30});
-        const PointRuntime point{.time = 45000.5, .value = 42, .valueType = TBasicType::Lreal};
-        LinkPacketBuilder builder{LinkPacketType::Points};
-        builder.Header().packetNo = LinkQueueNextPacketNo(writer);
-        LinkSetPointImage(writer, 1, point);
-        builder.Add(1, point);
-        std::vector<std::byte> bytes = std::move(builder).Release();
-        EXPECT_EQ(LinkQueuePutPacket(writer, 0, bytes, kOverwrite), 0);
-    }};
-    locked.get_future().wait();
-    const std::vector<int> list{1};
-    std::vector<PointRuntime> states(1);
-    std::vector<std::uint8_t> changed(1);
-    double last = kNoPacket;
-    // Not a timeout and not the image as it was before the writer's turn: the state that the writer published.
-    EXPECT_EQ(LinkCopyPointsData(reader, &last, list, states, changed), 1);
-    publisher.join();
-    EXPECT_EQ(changed[0], 1);
-    EXPECT_EQ(states[0].value, 42);
-    EXPECT_EQ(last, LinkQueueGetHeadPacketNo(reader));
 }
 
 TEST(LinkQueues, AreSizedByTheSegmentAndRefuseOneThatDoesNotMatch) {
