@@ -217,6 +217,11 @@ void TIecUnitElement::RefreshFromTemplate() {
     SetGradientColor2(AdjustColorBrightness(color, kGradientDelta));
     Rebind();
     const bool hadDocks = GetDockCount() > 0;
+    // While the pins stay the same ones, the lines on them follow them to where the new face puts them, as they do to
+    // a compact view's width; a line left where its pin stood would no longer be wired to it.
+    if (hadDocks && dockedInputs_ == GetInputCount() && GetDockCount() == GetInputCount() + GetOutputCount()) {
+        SetAllDockLinks(false, nullptr);
+    }
     CreateDocks();
     if (hadDocks && Parent() != nullptr) SetAllDockLinks(true, nullptr);
     Invalidate();
@@ -234,6 +239,11 @@ std::optional<int> TIecUnitElement::PinToDock(int pin, FbdPinSide side) const {
     const int count = side == FbdPinSide::Input ? GetInputCount() : GetOutputCount();
     if (pin < 1 || pin > count) return std::nullopt;
     return side == FbdPinSide::Input ? pin : GetInputCount() + pin;
+}
+
+void TIecUnitElement::CreateDocks() {
+    Inherited::CreateDocks();
+    dockedInputs_ = GetInputCount();
 }
 
 TPoint TIecUnitElement::GetDockPoint(int dockIndex) {

@@ -35,6 +35,7 @@ class TIecUnitElement : public TIecExecElement {
     int GetOutputCount() const override;
     std::optional<int> PinToDock(int pin, FbdPinSide side) const override;
     TPoint GetDockPoint(int dockIndex) override;
+    void CreateDocks() override;
     bool IsCallElement() const override { return true; }
     // The unit gives the box its size, which a load or a new binding takes again: no side is offered to drag.
     std::uint8_t GetSizeableSides() override { return 0; }
@@ -102,6 +103,8 @@ private:
     std::uint32_t invertedInputs_ = 0;
     std::uint32_t invertedOutputs_ = 0;
     bool compactView_ = false;
+    // The inputs that the pins had when the docks were made: a dock stands for the same pin while they stay.
+    int dockedInputs_ = 0;
 };
 
 class TIecFunctionElement : public TIecUnitElement {

@@ -290,6 +290,35 @@ TEST_F(Diagrams, ACallFollowsTheFaceOfItsUnitAndLetsGoOfAUnitThatGoes) {
     EXPECT_EQ(call.Text(), "Функция"_cp);
 }
 
+// Bound to a unit of another width, a call keeps the lines on its pins: their ends move to where its pins are now.
+TEST_F(Diagrams, ACallBoundToAnotherUnitKeepsTheLinesOnItsPins) {
+    program_.AddFunction("Wide", "INT").Input("x", "INT").Unit().Template()->SetUnitWidth(120);
+    program_.AddFunction("Narrow", "INT").Input("x", "INT").Unit().Template()->SetUnitWidth(60);
+    DiagramBuilder built{program_.Program()};
+    auto& wide = built.Function("Wide", {1, 0});
+    built.Wire(built.Var("a", {0, 0}), 1, wide, 1);
+    built.Wire(wide, 1, built.Var("sum", {2, 0}), 1);
+    const Owned<TFbdContainer> diagram = Load(built.Text());
+    auto& call = dynamic_cast<TIecFunctionElement&>(*diagram->FindComponent("FbdFunction1"));
+    const auto expectWired = [&](std::string_view when) {
+        ASSERT_EQ(call.GetDockCount(), 2) << when;
+        for (int index = 0; index < call.GetDockCount(); ++index) {
+            const TVelCustomDock& pin = *call.GetDock(index);
+            ASSERT_EQ(pin.GetLinkCount(), 1) << when << ", pin " << index + 1;
+            auto& line = dynamic_cast<TIecLineElement&>(*pin.GetLink(0).element.Get());
+            const TVelCustomDock& end = *line.GetDock(pin.GetLink(0).dockIndex - 1);
+            EXPECT_EQ(end.GetPosition(), pin.GetPosition()) << when << ", pin " << index + 1;
+        }
+    };
+    expectWired("as loaded");
+    const int right = call.OrigSize().OrigRect().right;
+
+    call.SetFnName("Narrow");
+    ASSERT_EQ(call.GetFnName(), "Narrow");
+    ASSERT_LT(call.OrigSize().OrigRect().right, right) << "the output pin is further left now";
+    expectWired("bound to the narrower unit");
+}
+
 TEST_F(Diagrams, AnElementOwnsATemplateOnlyWhenItMadeTheCopy) {
     const std::string text = EveryClass();
     const std::string flagged = Replaced(Replaced(text, "InputCount = 3", "InputCount = 2"), "PersonalTemplate = True",
