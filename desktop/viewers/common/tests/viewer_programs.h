@@ -13,6 +13,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "desktop/common/client/tests/running_service.h"
@@ -47,8 +48,11 @@ protected:
         return ChildProcess{words, {.environment = {"QT_QPA_PLATFORM=xcb"}}};
     }
 
-    static std::vector<std::string> Windows(const std::string& pattern) {
-        std::istringstream found{XServer::Xdotool({"search", "--onlyvisible", "--name", pattern}).output};
+    static std::vector<std::string> Windows(const std::string& pattern) { return Shown("--name", pattern); }
+
+    // The shown windows whose title (--name) or class (--class) matches.
+    static std::vector<std::string> Shown(const std::string& property, const std::string& pattern) {
+        std::istringstream found{XServer::Xdotool({"search", "--onlyvisible", property, pattern}).output};
         std::vector<std::string> ids;
         for (std::string id; std::getline(found, id);) ids.push_back(id);
         return ids;
@@ -76,7 +80,7 @@ protected:
         return found.front();
     }
 
-    // The windows with a title, dialogs and not menus, that are not among `before`.
+    // The windows with a title that are not among `before`: dialogs, or a menu that is still up.
     static std::vector<std::string> NewDialogs(const std::vector<std::string>& before) {
         std::vector<std::string> dialogs;
         for (const std::string& id : Windows(".")) {
@@ -94,12 +98,29 @@ protected:
     }
 
     // A click at `x`, `y` in the window that opens a menu there, and the menu up: a click or key that came before it
-    // would go to the window. A menu has no title, but a class.
-    static bool OpenMenu(const std::string& window, int x, int y) {
-        const auto shown = [] { return XServer::Xdotool({"search", "--onlyvisible", "--class", "."}).output; };
-        const std::string before = shown();
+    // would go to the window. The menu is a window that was not shown before the click; one that closed meanwhile,
+    // such as the completion list of a file dialog just gone, is not it. Its id, or empty when none came.
+    static std::string OpenMenu(const std::string& window, int x, int y) {
+        const std::vector<std::string> before = Shown("--class", ".");
         XServer::Xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"});
-        return WaitUntil([&] { return shown() != before; });
+        std::string menu;
+        const auto opened = [&] {
+            for (const std::string& id : Shown("--class", ".")) {
+                if (std::ranges::find(before, id) == before.end()) menu = id;
+            }
+            return !menu.empty();
+        };
+        return WaitUntil(opened) ? menu : std::string{};
+    }
+
+    // The menu at `x`, `y` in the window opened, `choose` done in it (keys, or a click on an item), and the menu closed
+    // again. A menu bears the program's name as its title: one still up would be taken for the dialog that its item
+    // opens.
+    static bool ChooseInMenu(const std::string& window, std::pair<int, int> at, const std::function<void()>& choose) {
+        const std::string menu = OpenMenu(window, at.first, at.second);
+        if (menu.empty()) return false;
+        choose();
+        return WaitUntil([&] { return std::ranges::count(Shown("--class", "."), menu) == 0; });
     }
 
     // The key (Ctrl+S, Ctrl+I) in the window, the name typed into the file dialog that it opens, and the dialog gone:

@@ -66,9 +66,10 @@ protected:
     std::string ArchiveWindow() const { return Window("^" + ToUtf8(project.Name()) + " - history - "); }
 
     static void ClickMenu(const std::string& window, std::pair<int, int> menu, std::pair<int, int> item) {
-        ASSERT_TRUE(OpenMenu(window, menu.first, menu.second));
-        XServer::Xdotool(
-            {"mousemove", "--window", window, std::to_string(item.first), std::to_string(item.second), "click", "1"});
+        ASSERT_TRUE(ChooseInMenu(window, menu, [&] {
+            XServer::Xdotool({"mousemove", "--window", window, std::to_string(item.first), std::to_string(item.second),
+                              "click", "1"});
+        }));
     }
 
     static int Lines(const std::filesystem::path& file) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -19,7 +20,7 @@ namespace velmora {
 namespace {
 
 constexpr double kMinute = 1.0 / 1440;
-constexpr int kFileMenuX = 20, kFileMenuY = 9;  // from the window's top left corner
+constexpr std::pair kFileMenu{20, 9};  // from the window's top left corner
 
 std::string Listing(const std::filesystem::path& folder) {
     std::string names;
@@ -67,11 +68,19 @@ protected:
         }
     }
 
-    // "Сохранить как изображение" from the file menu, by its accelerator, with the name typed.
-    static bool SavePicture(const std::string& window, const std::filesystem::path& file) {
+    // "Сохранить как изображение" from the file menu, the fifth of its items, with the name typed. The item is reached
+    // by arrow keys, which every keymap holds: xdotool sends a key that the keymap lacks, such as the item's Cyrillic
+    // accelerator, by binding it to a spare key for the moment of the press, and a viewer that reads the key after
+    // the binding is gone sees nothing. `held`, when given, is such a viewer: stopped while the keys are sent.
+    static bool SavePicture(const std::string& window, const std::filesystem::path& file,
+                            const ChildProcess* held = nullptr) {
         return ChooseFile(
             [&] {
-                if (OpenMenu(window, kFileMenuX, kFileMenuY)) XServer::Xdotool({"key", "Cyrillic_i"});
+                ChooseInMenu(window, kFileMenu, [&] {
+                    if (held != nullptr) held->Signal(SIGSTOP);
+                    XServer::Xdotool({"key", "Down", "Down", "Down", "Down", "Down", "Return"});
+                    if (held != nullptr) held->Signal(SIGCONT);
+                });
             },
             file);
     }
@@ -174,9 +183,10 @@ TEST_F(TrendArchiveProgram, ThePictureIsSavedInEveryFormatAndAnUnknownOneIsRefus
     ASSERT_TRUE(WaitUntil([&] { return !(window = ArchiveWindow()).empty(); })) << viewer.Errors();
     ASSERT_NO_FATAL_FAILURE(ChoosePoints(window, 1));
     const std::string caption = TitleOf(window);
+    // The first while the viewer reads its keys late, as on a loaded machine.
     for (const char* extension : {".bmp", ".wmf", ".emf", ".gif", ".JPG", ".png", ".pdf"}) {
         const std::filesystem::path file = folder_ / (std::string{"picture"} + extension);
-        ASSERT_TRUE(SavePicture(window, file)) << extension;
+        ASSERT_TRUE(SavePicture(window, file, extension == std::string_view{".bmp"} ? &viewer : nullptr)) << extension;
         ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(file) && std::filesystem::file_size(file) > 0; }))
             << extension << viewer.Errors();
     }
