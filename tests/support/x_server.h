@@ -39,16 +39,20 @@ public:
 
     // Starts the server and points DISPLAY and Qt's platform at it; an empty text, or why the suite must be skipped.
     // The server listens only on its abstract socket. A sandbox has a network namespace, and with it abstract sockets,
-    // of its own, but shares /tmp/.X11-unix: there every sandbox's first server is display 0, and a client that found
-    // our abstract socket closed for a moment would fall back to a file socket of another test's server. -noreset
-    // keeps that moment away too: without it the server starts afresh, and opens its sockets anew, whenever its last
-    // client leaves.
+    // of its own, but shares /tmp/.X11-unix, where a client that found our abstract socket closed for a moment would
+    // fall back to a file socket of another test's server. -noreset keeps that moment away too: without it the server
+    // starts afresh, and opens its sockets anew, whenever its last client leaves. The display's number is this
+    // process's id, which no other running test has: every server writes the keymap that it compiles, at its start and
+    // at each change of layout, to a file named after its display in the machine's one folder for them, and two
+    // sandboxes' servers of one number spoil each other's keymap, or one of them does not start. With no file socket
+    // there is nothing for a lock file in /tmp to guard.
     static std::string Start(std::string_view screen = "640x480x24") {
         for (const char* program : {"Xvfb", "xdotool"}) {
             if (!OnPath(program)) return std::string{program} + " is not installed";
         }
-        Server().emplace(std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", std::string{screen},
-                                                  "-noreset", "-nolisten", "tcp", "-nolisten", "unix"});
+        Server().emplace(std::vector<std::string>{"Xvfb", ":" + std::to_string(::getpid()), "-displayfd", "1",
+                                                  "-screen", "0", std::string{screen}, "-noreset", "-nolock",
+                                                  "-nolisten", "tcp", "-nolisten", "unix"});
         ChildProcess& server = *Server();
         if (!WaitUntil([&] { return server.Output().ends_with('\n') || !server.IsRunning(); }) || !server.IsRunning()) {
             return "Xvfb did not start: " + server.Errors();
