@@ -38,9 +38,12 @@ std::optional<double> HistoryRelay::TakeOldest() {
     return packetNo == kNoPacket ? std::nullopt : std::optional{packetNo};
 }
 
+// The first packet after the start shows no gap: the queue may have been numbering since an earlier run.
 void HistoryRelay::NoteNumber(double packetNo) {
     const double distance = std::abs(packetNo - lastPacketNo_);
-    if (distance > 1) LogPrintf(kLogWarning, "Lost %.f HISTORY packet(s)\n", distance - 1);
+    if (lastPacketNo_ != kNoPacket && distance > 1) {
+        LogPrintf(kLogWarning, "Lost %.f HISTORY packet(s)\n", distance - 1);
+    }
     lastPacketNo_ = packetNo;
 }
 

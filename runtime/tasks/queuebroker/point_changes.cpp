@@ -27,10 +27,13 @@ FlagSet<PointChange> FindChanges(const PointRecord& point, const PointRuntime& n
     changes.Set(PointChange::Write, now.status.Has(PointStatus::Write));
     changes.Set(PointChange::Status, now.status != queued.status);
 
+    // The identity is remembered for every point, since the status events of the cycle after this one take a
+    // point whose identity is not known for new, and would report each of its set bits again in every cycle.
+    const bool renewed = identity.Renew({point.pointId, point.nodeNo}, ownNodeNo);
     const bool fedByHistory = point.flags.Has(PointFlags::History) && !now.status.Has(PointStatus::Simulated);
     if (fedByHistory) return changes;
     changes.Set(PointChange::Value, fischanged(now.value, queued.value, Deadband(point)));
-    changes.Set(PointChange::Identity, identity.Renew({point.pointId, point.nodeNo}, ownNodeNo));
+    changes.Set(PointChange::Identity, renewed);
     return changes;
 }
 

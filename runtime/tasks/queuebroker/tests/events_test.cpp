@@ -205,6 +205,22 @@ TEST_F(Events, StatusBitsWithAMessageAreReportedWhenSetAndCleared) {
     EXPECT_EQ(double{builtIn.limitValue}, -2147483648.0);
 }
 
+// Such a point is queued for its status alone, but its identity is known all the same: a bit that stays set is news
+// once.
+TEST_F(Events, AStatusBitOfAPointFedByHistoryIsReportedOnlyWhenItChanges) {
+    node.Shm().statusBits[8] = {
+        .bitNo = 8, .bitMask = PointStatus::IoError, .bitName = "I/O", .flags = StatusBitFlags::Message};
+    node.AddPoint(1).flags = PointFlags::History;
+    node.Point(1).status = PointStatus::IoError;
+    Start();
+
+    EXPECT_EQ(CycleOne().text.View(), std::string_view{"I/O УСТАНОВЛЕНО"_cp});
+    EXPECT_TRUE(CycleEvents().empty());
+    EXPECT_TRUE(CycleEvents().empty());
+    node.Point(1).status = {};
+    EXPECT_EQ(CycleOne().text.View(), std::string_view{"I/O СНЯТО"_cp});
+}
+
 TEST_F(Events, ThatCannotWorkAreJournalledAndDamagedOnesDoNoHarm) {
     node.AddPoint(1);
     node.AddEvent(1, EventType::Analog, 1, {{.conditionType = GE}}).flags = EventFlags::Disabled;

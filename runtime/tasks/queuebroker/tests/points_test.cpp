@@ -6,6 +6,7 @@ namespace velmora {
 namespace {
 
 using testing::HasSubstr;
+using testing::Not;
 
 class Points : public BrokerFixture {
 protected:
@@ -118,6 +119,7 @@ TEST_F(Points, AnOverrunHistoryQueueLosesItsOldestPacketsAndSaysSo) {
     Start();
     PutHistory(1, 0);
     CyclePoints();
+    EXPECT_THAT(node.JournalText(), Not(HasSubstr("HISTORY packet(s)"))) << "the first packet follows no other";
 
     constexpr int kPut = 200;
     for (int value = 1; value <= kPut; ++value) PutHistory(1, value);
