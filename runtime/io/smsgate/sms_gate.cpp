@@ -64,6 +64,13 @@ std::string Marker() {
     return token.data();
 }
 
+// Values and texts alike, so that a query and the send-all point both bring the abonent everything.
+void MarkAllChanged(ServedAbonent& abonent) {
+    for (auto* list : {&abonent.outputs, &abonent.texts}) {
+        for (ServedLink* link : *list) link->address.changed = true;
+    }
+}
+
 bool PasswordMatches(const ServedAbonent& abonent, std::string_view given) {
     return given.substr(0, kComparedPassword) == std::string_view{abonent.password}.substr(0, kComparedPassword);
 }
@@ -247,8 +254,7 @@ void SmsGate::ReadTokens(ServedLine& line, ServedAbonent& abonent, std::string_v
                     break;
                 }
                 LogPrintf(kLogDebug, "%s: QUERY command, data %d\n", line.name, number);
-                for (Link* link : abonent.outputs) link->address.changed = true;
-                for (Link* link : abonent.texts) link->address.changed = true;
+                MarkAllChanged(abonent);
                 break;
             case 'W': Write(line, abonent, *token, password); break;
             case 'D': Date(line, abonent, *token, password); break;
@@ -335,9 +341,7 @@ void SmsGate::Serve(int pointNo, const PointRuntime& point) {
         const bool rises = address.value == 0 && point.value != 0;
         address.changed = true;
         address.value = point.value;
-        if (rises && pointNo == address.abonent->sendAllPoint) {
-            for (Link* output : address.abonent->outputs) output->address.changed = true;
-        }
+        if (rises && pointNo == address.abonent->sendAllPoint) MarkAllChanged(*address.abonent);
     }
 }
 
@@ -370,6 +374,8 @@ bool SmsGate::SendValues(ServedLine& line, ServedAbonent& abonent, bool& more) {
         std::array<char, kTokenRoom> token{};
         SmsPrintValue(token, link->address.parameter, link->address.value);
         if (SmsCatMessage(message, token.data()) < 0) {
+            // A token too long for a message of its own can never go, and must not keep the turn going for ever.
+            if (included.empty()) continue;
             more = true;
             break;
         }

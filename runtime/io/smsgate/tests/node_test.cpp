@@ -17,31 +17,45 @@ constexpr int kControlManager = 57;
 constexpr int kSmsGate = 32;
 constexpr std::string_view kAbonent = "+79161234567";
 
-bool Submitted(const ScriptedModem& modem, std::string_view text) {
-    return WaitUntil([&] {
-        const std::vector<std::string> pdus = modem.Submitted();
-        return std::ranges::any_of(pdus, [&](const std::string& pdu) {
-            return Tshark(pdu.substr(2), true).find("SMS text: " + std::string{text} + "\n") != std::string::npos;
-        });
-    });
+// How many messages of this text the modem was given.
+int SubmittedCount(const ScriptedModem& modem, std::string_view text) {
+    const std::vector<std::string> pdus = modem.Submitted();
+    return static_cast<int>(std::ranges::count_if(pdus, [&](const std::string& pdu) {
+        return Tshark(pdu.substr(2), true).find("SMS text: " + std::string{text} + "\n") != std::string::npos;
+    }));
 }
 
-TEST(SmsGate, AbonentsQueryWriteAndCommandByTextOnlyWithThePassword) {
-    ScriptedModem modem;
+bool Submitted(const ScriptedModem& modem, std::string_view text, int times = 1) {
+    return WaitUntil([&] { return SubmittedCount(modem, text) >= times; });
+}
+
+NodeConfig GateConfig() {
     NodeConfig config;
     config.AddTask(kControlManager, TaskGroup::Begin);
     config.AddTask(kQueueBroker, TaskGroup::Link);
     config.AddTask(kSmsGate, TaskGroup::Serv);
-    const std::vector<DeviceRow> server{
-        {kHwSerialPort, modem.Path(), "FirstByteTimeout=500\r\nLastByteTimeout=30\r\nScanDelay=20"},
-        {61},
-        {63, kAbonent},
-        {1712, 0, "Password=se cret"}};
+    return config;
+}
+
+std::vector<DeviceRow> ServerChain(const ScriptedModem& modem, std::string_view modemOptions = {}) {
+    return {{kHwSerialPort, modem.Path(), "FirstByteTimeout=500\r\nLastByteTimeout=30\r\nScanDelay=20"},
+            {61, 0, modemOptions},
+            {63, kAbonent},
+            {1712, 0, "Password=se cret"}};
+}
+
+DeviceRecord& AddItem(NodeConfig& config, std::vector<DeviceRow> chain, DeviceRow group, DeviceRow item) {
+    chain.push_back(group);
+    chain.push_back(item);
+    return config.AddChain(chain, DeviceGroup::DataServer);
+}
+
+TEST(SmsGate, AbonentsQueryWriteAndCommandByTextOnlyWithThePassword) {
+    ScriptedModem modem;
+    NodeConfig config = GateConfig();
+    const std::vector<DeviceRow> server = ServerChain(modem);
     const auto item = [&](DeviceRow group, DeviceRow last) -> DeviceRecord& {
-        std::vector<DeviceRow> chain = server;
-        chain.push_back(group);
-        chain.push_back(last);
-        return config.AddChain(chain, DeviceGroup::DataServer);
+        return AddItem(config, server, group, last);
     };
     PointRecord& level = config.AddPoint("Level", TBasicType::Lreal);
     NodeConfig::Publish(level, item({1721}, {1012, 5}));
@@ -71,6 +85,41 @@ TEST(SmsGate, AbonentsQueryWriteAndCommandByTextOnlyWithThePassword) {
 
     EXPECT_THAT(node.Journal(), HasSubstr("P:***"));
     EXPECT_THAT(node.Journal(), Not(HasSubstr("se cret")));
+    EXPECT_EQ(node.Stop(), 0);
+}
+
+TEST(SmsGate, AValueTooLongForAnyMessageHoldsUpNeitherTheTaskNorTheOthers) {
+    ScriptedModem modem;
+    NodeConfig config = GateConfig();
+    const std::vector<DeviceRow> server = ServerChain(modem, "SmsLength=15");
+    PointRecord& wide = config.AddPoint("Wide", TBasicType::Lreal);
+    NodeConfig::Publish(wide, AddItem(config, server, {1721}, {1012, 1000}));
+    PointRecord& level = config.AddPoint("Level", TBasicType::Lreal);
+    NodeConfig::Publish(level, AddItem(config, server, {1721}, {1012, 5}));
+    TestNode node{config, {.environment = {"VELMORA_RETRY_MS=50"}}};
+
+    node.Write(wide, 123.456);
+    node.Write(level, 1);
+    EXPECT_TRUE(Submitted(modem, "M:1 V:5:1")) << node.Journal();
+    node.Write(level, 2);
+    EXPECT_TRUE(Submitted(modem, "M:1 V:5:2")) << node.Journal();
+    EXPECT_EQ(node.Stop(), 0);
+}
+
+TEST(SmsGate, TheSendAllPointSendsTheTextsAgainToo) {
+    ScriptedModem modem;
+    NodeConfig config = GateConfig();
+    const std::vector<DeviceRow> server = ServerChain(modem);
+    PointRecord& sendAll = config.AddPoint("SendAll", TBasicType::Bool);
+    NodeConfig::Publish(sendAll, AddItem(config, server, {1724}, {kHwParameter, 1}));
+    PointRecord& fire = config.AddPoint("Fire", TBasicType::Bool);
+    NodeConfig::Publish(fire, AddItem(config, server, {1723, 2}, {1004, "Fire in hall 2"}));
+    TestNode node{config, {.environment = {"VELMORA_RETRY_MS=50"}}};
+
+    node.Write(fire, 1);
+    ASSERT_TRUE(Submitted(modem, "Fire in hall 2")) << node.Journal();
+    node.Write(sendAll, 1);
+    EXPECT_TRUE(Submitted(modem, "Fire in hall 2", 2)) << node.Journal();
     EXPECT_EQ(node.Stop(), 0);
 }
 
