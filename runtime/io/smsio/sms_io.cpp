@@ -355,7 +355,11 @@ bool SmsIo::SendWrites(SmsLine& line, Abonent& abonent) {
         if (SmsCatMessage(message, token) < 0) {
             if (!flush()) return false;
             start();
-            SmsCatMessage(message, token);
+            if (SmsCatMessage(message, token) < 0) {
+                // Too long for any message beside the marker and the password: it stays unsent, and its point says so.
+                link->status.Set(PointStatus::IoError);
+                continue;
+            }
         }
         inMessage.push_back(link);
     }

@@ -26,16 +26,24 @@ bool Submitted(const ScriptedModem& modem, std::string_view text) {
     });
 }
 
-TEST(SmsIo, AbonentValuesAndTextsReachPointsAndOutputsLeaveAsMessages) {
-    ScriptedModem modem;
+NodeConfig TaskConfig() {
     NodeConfig config;
     config.AddTask(kSmsInput, TaskGroup::Input);
     config.AddTask(kSmsOutput, TaskGroup::Output);
-    const std::vector<DeviceRow> client{
-        {kHwSerialPort, modem.Path(), "FirstByteTimeout=500\r\nLastByteTimeout=30\r\nScanDelay=20"},
-        {61, 0, "SmsLength=30"},
-        {63, kAbonent},
-        {1711, 0, "Password=se cret\r\nTimeSync=0"}};
+    return config;
+}
+
+std::vector<DeviceRow> ClientChain(const ScriptedModem& modem) {
+    return {{kHwSerialPort, modem.Path(), "FirstByteTimeout=500\r\nLastByteTimeout=30\r\nScanDelay=20"},
+            {61, 0, "SmsLength=30"},
+            {63, kAbonent},
+            {1711, 0, "Password=se cret\r\nTimeSync=0"}};
+}
+
+TEST(SmsIo, AbonentValuesAndTextsReachPointsAndOutputsLeaveAsMessages) {
+    ScriptedModem modem;
+    NodeConfig config = TaskConfig();
+    const std::vector<DeviceRow> client = ClientChain(modem);
     const auto under = [&](std::vector<DeviceRow> more) {
         std::vector<DeviceRow> chain = client;
         chain.insert(chain.end(), more.begin(), more.end());
@@ -81,6 +89,29 @@ TEST(SmsIo, AbonentValuesAndTextsReachPointsAndOutputsLeaveAsMessages) {
     modem.Silence(true);
     EXPECT_TRUE(node.WaitForValue(online, 0));
     EXPECT_TRUE(node.WaitForStatus(level, PointStatus::IoError));
+    EXPECT_EQ(node.Stop(), 0);
+}
+
+TEST(SmsIo, AWriteTooLongForAnyMessageIsNotTakenAsSent) {
+    ScriptedModem modem;
+    NodeConfig config = TaskConfig();
+    std::vector<DeviceRow> chain = ClientChain(modem);
+    chain.push_back({1721});
+    const auto output = [&](std::string_view name, int parameter) -> const PointRecord& {
+        chain.push_back({1014, parameter});
+        const PointRecord& point = config.AddOutput(name, TBasicType::Lreal, config.AddChain(chain));
+        chain.pop_back();
+        return point;
+    };
+    const PointRecord& wide = output("Wide", 1000);
+    const PointRecord& setpoint = output("Setpoint", 8);
+    TestNode node{config, {.environment = {"VELMORA_RETRY_MS=50"}}};
+
+    node.Write(wide, -0.000123456);
+    node.Write(setpoint, 12.5);
+    EXPECT_TRUE(Submitted(modem, "M:1 P:\"se cret\" W:8:12.5")) << node.Journal();
+    EXPECT_TRUE(node.WaitForStatus(wide, PointStatus::IoError)) << "its write never left";
+    EXPECT_TRUE(node.IsGood(setpoint));
     EXPECT_EQ(node.Stop(), 0);
 }
 
