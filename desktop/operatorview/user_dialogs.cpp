@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <initializer_list>
 
 #include "core/digest/digests.h"
 #include "core/shm/table_lookups.h"
@@ -60,6 +61,19 @@ public:
 
     QLabel& Title() { return *title_; }
     QFormLayout& Fields() { return *fields_; }
+    // The buttons are made before the fields: the keys go first to `first`, and Tab runs through the fields to OK.
+    void FocusFields(std::initializer_list<QWidget*> fields) {
+        QWidget* previous = nullptr;
+        for (QWidget* const field : fields) {
+            if (previous != nullptr) setTabOrder(previous, field);
+            previous = field;
+        }
+        for (QAbstractButton* const button : buttons_->buttons()) {
+            setTabOrder(previous, button);
+            previous = button;
+        }
+        (*fields.begin())->setFocus();
+    }
     virtual void Accept() { SetModalResult(TModalResult::mrOk); }
 
 private:
@@ -83,6 +97,7 @@ public:
         password_->setStyleSheet("lineedit-password-character: 42");
         Fields().addRow(ToQt("&Пользователь:"_cp), userName_);
         Fields().addRow(ToQt("П&ароль:"_cp), password_);
+        FocusFields({userName_, password_});
     }
 
     void SetUserName(std::string_view name) {
@@ -122,6 +137,7 @@ public:
         mode_->addItem(ToQt("Войти в систему под другим именем"_cp));
         mode_->setCurrentIndex(0);
         Fields().addRow(mode_);
+        FocusFields({mode_});
     }
 
     int Mode() const { return mode_->currentIndex() == 0 ? -1 : 1; }

@@ -156,4 +156,22 @@ TEST_F(MainWindow, TheLogonDialogMasksThePasswordWithStars) {
     EXPECT_EQ(shown, "***");
 }
 
+// What the operator types at once goes into the field to fill, not to the OK button, which Enter would press.
+TEST_F(MainWindow, TheUserDialogsOpenWithTheKeysInTheFieldToFill) {
+    const auto focused = [](const std::function<void()>& open) {
+        std::string name;
+        QTimer::singleShot(0, [&] {
+            QWidget* const dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            if (QWidget* const field = dialog->focusWidget()) name = field->objectName().toStdString();
+            dialog->close();
+        });
+        open();
+        return name;
+    };
+    EXPECT_EQ(focused([] { ShowLogonDialog({}, {}); }), "UserNameEdit");
+    EXPECT_EQ(focused([] { ShowLogonDialog({}, "operator"); }), "PasswordEdit");
+    EXPECT_EQ(focused([] { ShowLogoffDialog(); }), "ModeCombo");
+}
+
 }  // namespace
