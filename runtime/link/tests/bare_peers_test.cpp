@@ -10,6 +10,9 @@
 namespace velmora {
 namespace {
 
+using testing::HasSubstr;
+using testing::Not;
+
 TEST(NodeSync, PeerCannotOverwriteTheNodesOwnPoints) {
     NodeConfig project;
     project.AddNode(2).environment = "DataPort=9000\nEventPort=9001\nDirectPort=9002";
@@ -39,7 +42,7 @@ TEST(LegacyGate, ServesPointsUnderTheirOldNumbersAndTakesCommands) {
     NodeConfig config;
     config.AddTask(kControlManagerKind, TaskGroup::Calc);
     config.AddTask(kQueueBrokerKind, TaskGroup::Link);
-    config.AddTask(42, TaskGroup::Serv);
+    TaskRecord& gate = config.AddTask(42, TaskGroup::Serv);
     const auto channel = [&](int number) -> DeviceRecord& {
         return config.AddChain({{9}, {29, "Old"}, {151, number}}, DeviceGroup::DataServer);
     };
@@ -67,6 +70,13 @@ TEST(LegacyGate, ServesPointsUnderTheirOldNumbersAndTakesCommands) {
     const BarePeer commander = BarePeer::Calling(7721);
     commander.Send("0404 02000000 2D010000 0000000000001C40");
     EXPECT_TRUE(node.WaitForValue(setpoint, 7)) << node.Journal();
+
+    // Options that change nothing of the server rebuild nothing, and it still tells what it holds.
+    gate.options = "Unused=1";
+    node.ClearJournal();
+    node.Reload(config);
+    EXPECT_TRUE(node.WaitForJournal("SHM update: input points 1, output 1, disabled 0, lines 1")) << node.Journal();
+    EXPECT_THAT(node.Journal(), Not(HasSubstr("Line Old is already opened")));
 }
 
 }  // namespace

@@ -105,9 +105,21 @@ void LegacyGate::IndexLinks() {
     }
 }
 
+// A pass that finds nothing to rebuild still says what the server holds.
+void LegacyGate::Configure(const Reload& reload) {
+    reconciled_ = false;
+    ServerFrame::Configure(reload);
+    if (!reconciled_) JournalCounts();
+}
+
 void LegacyGate::Reconcile() {
+    reconciled_ = true;
     lines_.Reconcile(Frame().AdmId());
     Work(kInputEntry);
+    JournalCounts();
+}
+
+void LegacyGate::JournalCounts() const {
     const LinkCounts counts = CountEnabled(links_);
     LogPrintf(kLogRuntime, "SHM update: input points %d, output %d, disabled %d, lines %d\n", counts.inputs,
               counts.outputs, counts.disabled, lines_.Count());

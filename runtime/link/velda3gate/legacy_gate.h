@@ -38,6 +38,7 @@ public:
     explicit LegacyGate(const TaskFrame& frame);
     ~LegacyGate() override;
 
+    void Configure(const Reload& reload) override;
     void Work(int entry) override;
     void Dump() override;
 
@@ -46,6 +47,7 @@ private:
     void Reconcile() override;
     LegacyAddress Resolve(DeviceChain& chain);
     void IndexLinks();
+    void JournalCounts() const;
 
     // In client_requests.cpp.
     static int OnFetch(int line, int client, double* packetNo, std::byte** packet, bool allData, void* gate);
@@ -63,6 +65,7 @@ private:
     QueueReader queue_;
     LinePairs<LegacyLine> lines_{"line", "is already opened"};
     LinkTable<LegacyAddress> links_;
+    bool reconciled_ = false;  // in the current configuration pass
 };
 
 }  // namespace velmora
