@@ -1,9 +1,12 @@
 #include "desktop/operatorview/scheme_frame.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QStackedLayout>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "core/digest/crc.h"
 #include "core/text/printf.h"
@@ -34,7 +37,6 @@ namespace {
 
 constexpr int kEmptySchemeWidth = 200;
 constexpr int kEmptySchemeHeight = 150;
-constexpr int kWheelScrollLines = 3;
 
 struct FrameTexts {
     const char* built;
@@ -244,7 +246,8 @@ bool TMsFrame::WheelTurned(const TWheelEvent& event) {
         return true;
     }
     TScrollBar& bar = event.shift.Has(TShift::ssShift) ? scrollBox_->HorzBar() : scrollBox_->VertBar();
-    const int amount = bar.SmallChange() * kWheelScrollLines;
+    // Each notch scrolls as many lines as the desktop's setting says.
+    const int amount = bar.SmallChange() * QApplication::wheelScrollLines() * std::max(1, std::abs(event.notches));
     TPoint position = scrollBox_->ScrollPosition();
     (event.shift.Has(TShift::ssShift) ? position.x : position.y) += up ? -amount : amount;
     scrollBox_->SetScrollPosition(position);

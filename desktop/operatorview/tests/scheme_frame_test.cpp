@@ -4,6 +4,8 @@
 // click anywhere in the frame outside the elements takes the focus from them.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include "desktop/mimic/registry/scheme_classes.h"
 #include "desktop/operatorview/scheme_container.h"
 #include "desktop/operatorview/scheme_frame.h"
@@ -117,6 +119,21 @@ TEST_F(SchemeFrameInWindow, AZoomWhileScrolledKeepsTheSchemeAtTheOriginOfTheFram
     EXPECT_EQ(box.ScrollPosition().x, scrolled);
     EXPECT_EQ(scheme.Left(), -scrolled);
     EXPECT_EQ(scheme.Width(), 1200);
+}
+
+TEST_F(SchemeFrameInWindow, EachNotchOfTheWheelScrollsTheLinesOfTheDesktopSetting) {
+    TScheme& scheme = Shown(EditSource(1000, 3000));
+    TScrollBox& box = ScrollBoxOf(scheme);
+    const int lines = QApplication::wheelScrollLines();
+    QApplication::setWheelScrollLines(5);
+    const int line = box.VertBar().SmallChange();
+    Wheel(box, {100, 100}, -1, {});
+    EXPECT_EQ(box.ScrollPosition().y, 5 * line);
+    Wheel(box, {100, 100}, -2, {});
+    EXPECT_EQ(box.ScrollPosition().y, 15 * line);
+    Wheel(box, {100, 100}, -1, TShiftState{TShift::ssShift});
+    EXPECT_EQ(box.ScrollPosition().x, 5 * box.HorzBar().SmallChange());
+    QApplication::setWheelScrollLines(lines);
 }
 
 TEST_F(SchemeFrameInWindow, ALeftClickBeyondTheSchemeTakesTheFocusFromItsElement) {
