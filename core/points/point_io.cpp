@@ -1,7 +1,9 @@
 #include "core/points/point_io.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstddef>
 
 #include "core/numbers/floats.h"
 #include "core/points/value_cast.h"
@@ -127,16 +129,35 @@ PointStatusWord WithValidity(const PointRecord& point, PointStatusWord status) {
     return status;
 }
 
+// The records lie at 4-byte boundaries in every segment, so these words of them can be used atomically. Relays of
+// HISTORY and the end of a keeper meet on them without a lock.
+std::atomic_ref<std::uint32_t> StatusWord(PointRuntime& runtime) {
+    return std::atomic_ref{
+        *reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::byte*>(&runtime) + offsetof(PointRuntime, status))};
+}
+
+std::atomic_ref<std::int32_t> KeeperWord(PointRuntime& runtime) {
+    return std::atomic_ref{
+        *reinterpret_cast<std::int32_t*>(reinterpret_cast<std::byte*>(&runtime) + offsetof(PointRuntime, keeper))};
+}
+
+// The fault that its keeper gives a point at its stop.
+void MarkReleased(const PointRecord& point, PointRuntime& runtime) {
+    const PointStatusWord status{StatusWord(runtime).load()};
+    if (status.HasAny(PointStatus::Simulated | PointStatus::Masked)) return;
+    StatusWord(runtime).store(WithValidity(point, status.Without(kIoFaults) | PointStatus::ConfigError).Bits());
+}
+
 }  // namespace
 
 void ShmKeepPoint(PointRuntime& runtime) {
     // Asked once: it runs for every point in every cycle.
     static const std::int32_t ownId = CurrentProcessId();
-    runtime.keeper = ownId;
+    KeeperWord(runtime).store(ownId, std::memory_order_relaxed);
 }
 
 void ShmReleasePoint(PointRuntime& runtime) {
-    runtime.keeper = kReleasedKeeper;
+    KeeperWord(runtime).store(kReleasedKeeper);
 }
 
 void ShmInitPointIOData(bool cpuA, const PointRecord& point, const PointRuntime* runtime, const DeviceRecord& device,
@@ -202,13 +223,29 @@ int ShmReleaseKeptPoints(std::span<const PointRecord> points, std::span<PointRun
     for (std::size_t index = 1; index < count; ++index) {
         PointRuntime& runtime = runtimes[index];
         if (runtime.keeper != keeper) continue;
-        ShmReleasePoint(runtime);
+        ShmStopPoint(points[index], runtime);
         ++released;
-        const PointStatusWord status = runtime.status;
-        if (status.HasAny(PointStatus::Simulated | PointStatus::Masked)) continue;
-        runtime.status = WithValidity(points[index], status.Without(kIoFaults) | PointStatus::ConfigError);
     }
     return released;
+}
+
+void ShmStopPoint(const PointRecord& point, PointRuntime& runtime) {
+    ShmReleasePoint(runtime);
+    MarkReleased(point, runtime);
+}
+
+void ShmRelayPoint(PointRuntime& live, const PointRuntime& received) {
+    const bool released = KeeperWord(live).load() == kReleasedKeeper;
+    live.time = received.time;
+    live.value = received.value;
+    live.valueType = received.valueType;
+    if (released) return;
+    // Only over the status that was read: a mark that came since stays. One that came before may belong to a release
+    // that we see only after the exchange, and is put back.
+    std::uint32_t before = StatusWord(live).load();
+    std::uint32_t relayed = received.status.Bits();
+    if (!StatusWord(live).compare_exchange_strong(before, relayed)) return;
+    if (KeeperWord(live).load() == kReleasedKeeper) StatusWord(live).compare_exchange_strong(relayed, before);
 }
 
 void ShmUpdateStatFalse(const PointRecord& point, PointRuntime& runtime) {

@@ -56,8 +56,17 @@ VELMORA_API int ShmGetPointIOValue(const PointRuntime& runtime, PointIOData& io,
 VELMORA_API void ShmKeepPoint(PointRuntime& runtime);
 
 // Notes that no live task keeps the point any more, as a task does for the points that it marks at its stop: what its
-// keeper put into HISTORY before it ended brings its values but no longer changes the status.
+// keeper put into HISTORY before it ended brings its values but no longer changes the status. Release first and mark
+// then: a relay of HISTORY that meets the release takes back its status, but it cannot tell an earlier mark from any
+// other status.
 VELMORA_API void ShmReleasePoint(PointRuntime& runtime);
+
+// Releases the point and gives it the configuration error of its keeper's stop, unless it is simulated or masked.
+VELMORA_API void ShmStopPoint(const PointRecord& point, PointRuntime& runtime);
+
+// Passes on to the point what its keeper put into HISTORY: the value always, the status only while no release has
+// been noted. It takes no lock; a keeper that marks the point meanwhile keeps its mark.
+VELMORA_API void ShmRelayPoint(PointRuntime& live, const PointRuntime& received);
 
 // Gives every point whose keeper is this process ID the configuration error, as the keeper would have done at its
 // stop, and kReleasedKeeper as its keeper. Returns the number of points; 0 for an ID that is not positive.

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <barrier>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "core/points/display_defaults.h"
@@ -185,6 +187,65 @@ TEST(PointIO, ThePointsOfAKeeperThatHasDiedTakeTheErrorOfItsStop) {
     EXPECT_TRUE(runtimes[3].status.Empty());
     EXPECT_EQ(ShmReleaseKeptPoints(points, runtimes, CurrentProcessId()), 0);
     EXPECT_EQ(ShmReleaseKeptPoints(points, runtimes, kNoProcess), 0) << "a task without a process kept nothing";
+}
+
+TEST(PointIO, HistoryOfAKeptPointBringsItsStatusAndThatOfAReleasedOneOnlyItsValue) {
+    const Channel channel;
+    const PointRuntime received{.time = 2, .value = 7, .status = HH, .valueType = TBasicType::Lreal};
+    for (const std::int32_t keeper : {0, CurrentProcessId(), kReleasedKeeper}) {
+        PointRuntime live{.time = 1, .value = 5, .status = ConfigError, .keeper = keeper};
+        ShmRelayPoint(live, received);
+        EXPECT_EQ(live.time, 2);
+        EXPECT_EQ(live.value, 7);
+        EXPECT_EQ(live.status, keeper == kReleasedKeeper ? ConfigError : HH) << keeper;
+        EXPECT_EQ(live.keeper, keeper);
+    }
+}
+
+// The queue manager passes HISTORY on while the task that put it may be marking its points at its end, or the
+// administrator marking those of a task that died: whichever comes last, the point must not end up good.
+TEST(PointIO, HistoryRelayedWhileItsKeeperEndsNeverMakesThePointGoodAgain) {
+    constexpr int kRounds = 20000;
+    const Channel channel;
+    const std::vector<PointRecord> points(2, channel.point);
+    using End = std::function<void(std::vector<PointRuntime>&)>;
+    const struct {
+        const char* name;
+        End end;
+        PointStatus mark;
+    } ends[] = {
+        {"stop", [&](auto& runtimes) { ShmStopPoint(points[1], runtimes[1]); }, ConfigError},
+        {"death", [&](auto& runtimes) { ShmReleaseKeptPoints(points, runtimes, CurrentProcessId()); }, ConfigError},
+        {"line closed",
+         [](auto& runtimes) {
+             ShmReleasePoint(runtimes[1]);
+             runtimes[1].status.Set(NetError);
+         },
+         NetError},
+    };
+    for (const auto& [name, end, mark] : ends) {
+        std::vector<PointRuntime> runtimes(2);
+        PointIOData io;
+        ShmInitPointIOData(true, points[1], &runtimes[1], channel.device, IoType::Input, io);
+        std::barrier start{2};
+        std::barrier finish{2};
+        const std::jthread relay{[&] {
+            for (int round = 0; round < kRounds; ++round) {
+                start.arrive_and_wait();
+                ShmRelayPoint(runtimes[1], {.value = 7, .valueType = TBasicType::Lreal});
+                finish.arrive_and_wait();
+            }
+        }};
+        int good = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            ShmPutPointIOStatus(runtimes[1], io, {});
+            start.arrive_and_wait();
+            end(runtimes);
+            finish.arrive_and_wait();
+            if (!runtimes[1].status.Has(mark) || runtimes[1].keeper != kReleasedKeeper) ++good;
+        }
+        EXPECT_EQ(good, 0) << name;
+    }
 }
 
 TEST(PointValues, ASetValueIsRoundedToThePointTypeOrRefusedWhenItCannotBeHeld) {

@@ -105,8 +105,7 @@ public:
     // them good again.
     void MarkStopped() {
         for (Link& link : links_) {
-            Store(link, {std::nullopt, PointStatus::ConfigError});
-            ShmReleasePoint(*link.runtime);
+            if (link.io.point) ShmStopPoint(*link.io.point, *link.runtime);
         }
     }
 

@@ -37,8 +37,8 @@ PointSync::~PointSync() {
     for (const std::vector<int>& points : inputs_) {
         for (const int pointNo : points) {
             PointRuntime& point = Tables().pointRuntime[pointNo];
-            point.status.Set(PointStatus::NetError);
             ShmReleasePoint(point);
+            point.status.Set(PointStatus::NetError);
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "core/errors/errors.h"
 #include "core/format/formats.h"
 #include "core/log/log.h"
+#include "core/points/point_io.h"
 
 namespace velmora {
 namespace {
@@ -20,14 +21,8 @@ struct Kind<PointRuntime> {
     static constexpr auto kSetImage = LinkSetPointImage;
 
     static PointStatusWord Status(const PointRuntime& point) { return point.status; }
-    // A packed record knows no keeper; the task that keeps the point in the table still does. A record that a keeper
-    // put before it ended must not make good again what its end has marked.
-    static void Store(PointRuntime& live, const PointRuntime& received) {
-        const PointRuntime before = live;
-        live = received;
-        live.keeper = before.keeper;
-        if (before.keeper == kReleasedKeeper) live.status = before.status;
-    }
+    // A record that a keeper put before it ended must not make good again what its end has marked.
+    static void Store(PointRuntime& live, const PointRuntime& received) { ShmRelayPoint(live, received); }
     static void ForEachPacked(std::span<const std::byte> packet, auto visit) { ForEachPackedPoint(packet, visit); }
 };
 
