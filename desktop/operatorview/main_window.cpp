@@ -142,11 +142,6 @@ TMenuItems TMsMainForm::HistoryMenu(int mode) const {
     return items;
 }
 
-TMenuItem TMsMainForm::Command(QAction& action) {
-    return {
-        .caption = FromQt(action.text()), .onClick = [&action] { action.trigger(); }, .enabled = action.isEnabled()};
-}
-
 TMenuItems TMsMainForm::FileMenu() {
     UpdateActions();
     const OperatorSettings& settings = Station().settings;

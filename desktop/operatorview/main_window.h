@@ -52,7 +52,6 @@ private:
     void RebuildHistory();
     TMenuItems HistoryMenu(int mode) const;
     TMenuItems UserMenu();
-    TMenuItem Command(QAction& action);
     TMenuItem ToolBarItem();
     TMenuItems FileMenu();
     TMenuItems ViewMenu();

@@ -249,15 +249,17 @@ void TMsTemplateForm::FillSchemeMenu(TMenuItem& submenu) const {
     if (submenu.items.empty()) submenu.items.push_back({.caption = "(Нет мнемосхем)"_cp, .enabled = false});
 }
 
+TMenuItem TMsTemplateForm::Command(QAction& action) {
+    return {.caption = FromQt(action.text()),
+            .onClick = [&action] { action.trigger(); },
+            .kind = action.isCheckable() ? TMenuItem::Kind::Check : TMenuItem::Kind::Command,
+            .checked = action.isChecked(),
+            .enabled = action.isEnabled(),
+            .shortCut = TextToShortCut(FromQt(action.shortcut().toString(QKeySequence::PortableText)))};
+}
+
 TMenuItems TMsTemplateForm::SchemeMenu() {
     UpdateActions();
-    const auto command = [](QAction* action) {
-        return TMenuItem{.caption = FromQt(action->text()),
-                         .onClick = [action] { action->trigger(); },
-                         .kind = action->isCheckable() ? TMenuItem::Kind::Check : TMenuItem::Kind::Command,
-                         .checked = action->isChecked(),
-                         .enabled = action->isEnabled()};
-    };
     const OperatorSettings& settings = Station().settings;
     TMenuItems items;
     items.push_back({.caption = "&Подсказки элементов"_cp,
@@ -287,17 +289,17 @@ TMenuItems TMsTemplateForm::SchemeMenu() {
     }
     if (!settings.noSaveImage) {
         items.push_back(TMenuItem::Separator());
-        items.push_back(command(saveImage_));
-        items.push_back(command(copyImage_));
+        items.push_back(Command(*saveImage_));
+        items.push_back(Command(*copyImage_));
     }
     if (pageSetup_->isVisible()) {
         items.push_back(TMenuItem::Separator());
-        items.push_back(command(pageSetup_));
-        if (!settings.noPrint) items.push_back(command(printScheme_));
+        items.push_back(Command(*pageSetup_));
+        if (!settings.noPrint) items.push_back(Command(*printScheme_));
     }
     if (!settings.noZoom) {
         items.push_back(TMenuItem::Separator());
-        for (QAction* const action : {zoomIn_, zoomOut_, zoomAll_}) items.push_back(command(action));
+        for (QAction* const action : {zoomIn_, zoomOut_, zoomAll_}) items.push_back(Command(*action));
     }
     return items;
 }

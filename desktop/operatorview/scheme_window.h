@@ -88,6 +88,8 @@ public:
     void SetPositionFixed(bool fixed);
 
 protected:
+    // A menu item that runs the action, with its check mark, state and shortcut.
+    static TMenuItem Command(QAction& action);
     QVBoxLayout& Layout() { return *layout_; }
     QAction* AddAction(const char* caption, const QKeySequence& shortcut, std::function<void()> run);
     virtual void UpdateActions();

@@ -1,7 +1,7 @@
-// The main window's own menus: the File menu holds the picture commands, the View menu the tool bar, the window
-// options and zoom, the scheme menu of the window can bring the tool bar back, and the node's schemes are listed by
-// name. The history holds nine schemes, and the arrows of its buttons drop down its menus. The logon dialog masks
-// the password.
+// The main window's own menus: the File menu holds the picture commands with their shortcuts, the View menu the tool
+// bar, the window options and zoom, the scheme menu of the window can bring the tool bar back, and the node's schemes
+// are listed by name. The history holds nine schemes, and the arrows of its buttons drop down its menus. The logon
+// dialog masks the password.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -51,14 +51,16 @@ protected:
     Owned<TMsContainer> container = NewOwned<TMsContainer>();
 };
 
-TEST_F(MainWindow, TheFileAndViewMenusHoldTheirOwnCommands) {
+TEST_F(MainWindow, TheFileAndViewMenusHoldTheirOwnCommandsWithTheirShortcuts) {
     TMsMainForm window;
-    EXPECT_EQ(Menu(window, "&Файл"_cp), (std::vector<std::string>{"&Сохранить снимок..."_cp, "&Копировать"_cp, "-",
-                                                                  "Пара&метры страницы..."_cp, "&Печать..."_cp}));
+    EXPECT_EQ(Menu(window, "&Файл"_cp),
+              (std::vector<std::string>{"&Сохранить снимок...\tCtrl+S"_cp, "&Копировать\tCtrl+C"_cp, "-",
+                                        "Пара&метры страницы..."_cp, "&Печать...\tCtrl+P"_cp}));
     EXPECT_EQ(Menu(window, "&Вид"_cp),
               (std::vector<std::string>{"Панель &инструментов"_cp, "&Подсказки элементов"_cp, "-",
                                         "Выравнивать кра&я окна"_cp, "За&фиксировать положение окна"_cp, "-",
-                                        "У&величить масштаб"_cp, "У&меньшить масштаб"_cp, "Показать вс&е"_cp}));
+                                        "У&величить масштаб\tCtrl+="_cp, "У&меньшить масштаб\tCtrl+-"_cp,
+                                        "Показать вс&е\tCtrl+0"_cp}));
 }
 
 TEST_F(MainWindow, TheSchemeMenuCanBringTheToolBarBack) {
