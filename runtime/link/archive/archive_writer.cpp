@@ -60,10 +60,13 @@ public:
         WritePacket(packet, ByteReader{packet}.Read<LinkPacketHeader>());
     }
 
+    // A request hands the loader the current values before the history; every other reason the other way round.
     void Close(CloseReason reason) final {
         const std::scoped_lock lock{mutex_};
+        const bool currentFirst = reason == CloseReason::Request;
+        if (currentFirst) CloseCurrent(reason);
         CloseHistory(reason);
-        CloseCurrent(reason);
+        if (!currentFirst) CloseCurrent(reason);
     }
 
     void Dump() const final {

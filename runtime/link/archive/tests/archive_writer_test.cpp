@@ -80,6 +80,14 @@ TEST_F(Archive, PointRecordHasItsColumnsInBothFilesAndTheFileIsLockedUntilClosed
     EXPECT_EQ(Content("00000001.pnt").substr(record.size(), 24), "0           101         ");
 }
 
+TEST_F(Archive, ARequestHandsOverTheCurrentValuesBeforeTheHistory) {
+    Write({1});
+    archive->Close(CloseReason::Request);
+    const std::string text = log.Text();
+    EXPECT_LT(text.find("CURRENT data file \"00000001.cur\" is ready"),
+              text.find("POINT data file \"00000001.pnt\" is ready"));
+}
+
 TEST_F(Archive, EventRecordKeepsATinyLimitButNotATinyValue) {
     EventRuntime event;
     event.time = kNoon;
