@@ -1,5 +1,5 @@
 // plcvm: runs the node's control programs once in every work cycle.
-#include "runtime/plcvm/task/vm_task.h"
+#include "runtime/plcvm/task/vm_task_context.h"
 
 int main(int argc, char** argv) {
     using namespace velmora;
@@ -12,5 +12,5 @@ int main(int argc, char** argv) {
         .requiredTables = TableFlags::Points | TableFlags::Tasks | TableFlags::Programs,
         .wording = {.indexedTraces = kPlainTraces},
     };
-    return RunTask<VmTask>(profile, argc, argv);
+    return RunTask<VmTaskContext>(profile, argc, argv);
 }

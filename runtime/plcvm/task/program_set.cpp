@@ -15,11 +15,11 @@ constexpr FlagSet<ProgramDiagFlags> kOwnedDiagnostics{0x3FF};
 
 void ProgramSet::Configure(const Reload& reload, std::string_view taskOptions) {
     // A task that was held up sees two switches as one, and is told only what the second changed.
-    const bool missedSwitch = std::ranges::any_of(programs_, &Program::ImageWasReplaced);
+    const bool missedSwitch = std::ranges::any_of(programs_, &ProgramSlot::ImageWasReplaced);
     if (reload.Touches(TableFlags::Programs) || missedSwitch) ReloadPrograms();
     commandLimit_ = IniReadInteger(taskOptions, {}, "CmdLimit", kVmDefaultCommandLimit);
     // Stopped programs too: point numbers are reused, and such a program may be enabled later.
-    for (Program& program : programs_) {
+    for (ProgramSlot& program : programs_) {
         program.UpdateLinks();
         program.SetCommandLimit(commandLimit_);
     }
@@ -33,7 +33,7 @@ void ProgramSet::ReloadPrograms() {
         if (tables_.programs[index].programNo == 0) continue;
         if (!programs_.emplace_back(tables_, index).Load(dboper_)) ++failedCount_;
     }
-    std::ranges::stable_sort(programs_, {}, &Program::ExecIndex);
+    std::ranges::stable_sort(programs_, {}, &ProgramSlot::ExecIndex);
     cycleNo_ = 0;
 }
 
@@ -41,7 +41,7 @@ void ProgramSet::RunCycle() {
     LogPrintf(kLogDebug, "Begin of the execution cycle %d\n", ++cycleNo_);
     const double start = SysStartTimer();
     std::int64_t commands = 0;
-    for (Program& program : programs_) commands += program.Run(commandLimit_);
+    for (ProgramSlot& program : programs_) commands += program.Run(commandLimit_);
     LogPrintf(kLogDebug, "End of execution cycle %d: total commands %d, total time %0.3f ms\n", cycleNo_, commands,
               SysStopTimer(start));
     UpdateDiagnostic();
@@ -52,7 +52,7 @@ void ProgramSet::UpdateDiagnostic() const {
     LogPrint(kLogDebug, "Updating diagnostic\n");
     NodeDiagnostic& diagnostic = *tables_.diagnostic;
     FlagSet<ProgramDiagFlags> errors = diagnostic.programErrors.Without(kOwnedDiagnostics);
-    for (const Program& program : programs_) errors.Set(program.Diagnose());
+    for (const ProgramSlot& program : programs_) errors.Set(program.Diagnose());
     diagnostic.programErrors = errors;
     diagnostic.programMask.Set(kOwnedDiagnostics);
 }

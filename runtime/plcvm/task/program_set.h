@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "runtime/plcvm/task/program.h"
+#include "runtime/plcvm/task/program_slot.h"
 #include "runtime/tasks/frame/task.h"
 
 namespace velmora {
@@ -24,7 +24,7 @@ private:
 
     const TablePointers& tables_;
     DboperHandle* dboper_;
-    std::vector<Program> programs_;
+    std::vector<ProgramSlot> programs_;
     int failedCount_ = 0;
     int commandLimit_ = kVmDefaultCommandLimit;
     unsigned cycleNo_ = 0;  // since the last reload

@@ -10,9 +10,9 @@
 
 namespace velmora {
 
-class Program {
+class ProgramSlot {
 public:
-    Program(const TablePointers& tables, int index) : tables_{&tables}, index_{index} {}
+    ProgramSlot(const TablePointers& tables, int index) : tables_{&tables}, index_{index} {}
 
     // Checks, binds and verifies the stored image; false if it is refused. One that only fails verification loads,
     // and is stopped at its first turn.

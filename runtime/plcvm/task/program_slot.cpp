@@ -1,4 +1,4 @@
-#include "runtime/plcvm/task/program.h"
+#include "runtime/plcvm/task/program_slot.h"
 
 #include "core/log/log.h"
 #include "core/shm/blob_area.h"
@@ -52,7 +52,7 @@ State StateAfter(VmErrorCode criticalError) {
 
 }  // namespace
 
-bool Program::Load(DboperHandle* dboper) {
+bool ProgramSlot::Load(DboperHandle* dboper) {
     image_ = StoredImage();
     imageCrc32_ = Runtime().imageCrc32;
     std::optional<State> refusal = CheckStoredImage();
@@ -73,11 +73,11 @@ bool Program::Load(DboperHandle* dboper) {
     return true;
 }
 
-std::span<std::byte> Program::StoredImage() const {
+std::span<std::byte> ProgramSlot::StoredImage() const {
     return BmGetData(tables_->programBlobs, index_);
 }
 
-std::optional<State> Program::CheckStoredImage() const {
+std::optional<State> ProgramSlot::CheckStoredImage() const {
     const int requiredSize = Record().sicSize;
     if (image_.empty()) {
         LogPrintf(kLogError, "Program \"%s\" (%d) fatal error: SIC not found\n", Name(), index_);
@@ -101,7 +101,7 @@ std::optional<State> Program::CheckStoredImage() const {
     return std::nullopt;
 }
 
-std::optional<State> Program::Bind(DboperHandle* dboper) {
+std::optional<State> ProgramSlot::Bind(DboperHandle* dboper) {
     auto& header = *reinterpret_cast<SicHeader*>(image_.data());
     header.programNo = index_;
     header.programId = Record().programId;
@@ -115,7 +115,7 @@ std::optional<State> Program::Bind(DboperHandle* dboper) {
     return std::nullopt;
 }
 
-void Program::Initialise() {
+void ProgramSlot::Initialise() {
     VmInitHostTypes(*machine_);
     VmInitVarLinks(*machine_);
     VmInitTimers(*machine_);
@@ -123,30 +123,30 @@ void Program::Initialise() {
 }
 
 // Needed at every load, since loading clears the critical error by which a failed verification stops the program.
-void Program::Verify() {
+void ProgramSlot::Verify() {
     if (VmVerifyCode(*machine_) == -1 || VmVerifyVars(*machine_) == -1 || VmVerifyArrays(*machine_) == -1) return;
     LogPrintf(kLogDebug, "Program \"%s\" (%d) verification successfull\n", Name(), index_);
 }
 
-void Program::UpdateLinks() {
+void ProgramSlot::UpdateLinks() {
     if (machine_) VmUpdateVarLinks(*machine_);
 }
 
-void Program::SetCommandLimit(int commandLimit) {
+void ProgramSlot::SetCommandLimit(int commandLimit) {
     if (machine_) VmSetCommandLimit(*machine_, commandLimit);
 }
 
-bool Program::ImageWasReplaced() const {
+bool ProgramSlot::ImageWasReplaced() const {
     const std::span<std::byte> stored = StoredImage();
     return stored.data() != image_.data() || stored.size() != image_.size() || Runtime().imageCrc32 != imageCrc32_;
 }
 
 // A work event can be handled just before the configuration event that tells of a switch.
-bool Program::IsStopped() const {
+bool ProgramSlot::IsStopped() const {
     return !machine_ || Runtime().state.Has(State::Stop) || ImageWasReplaced();
 }
 
-int Program::Run(int commandLimit) {
+int ProgramSlot::Run(int commandLimit) {
     if (IsStopped()) {
         LogPrintf(kLogDebug, "Program \"%s\" (%d) skiped (stopped)\n", Name(), index_);
         return 0;
@@ -172,7 +172,7 @@ int Program::Run(int commandLimit) {
     return commands;
 }
 
-bool Program::StopOnCriticalError() {
+bool ProgramSlot::StopOnCriticalError() {
     const VmErrorCode error = VmGetLastError(*machine_);
     if (!VmIsCritical(error)) return false;
     Runtime().state.Set(State::Stop | StateAfter(error));
@@ -180,7 +180,7 @@ bool Program::StopOnCriticalError() {
     return true;
 }
 
-FlagSet<ProgramDiagFlags> Program::Diagnose() const {
+FlagSet<ProgramDiagFlags> ProgramSlot::Diagnose() const {
     if (Record().flags.Has(ProgramFlags::Disabled)) return Diag::Off;
     return IsStopped() ? DiagnoseStopped(Runtime().state) : DiagnoseRunning(VmGetState(*machine_));
 }

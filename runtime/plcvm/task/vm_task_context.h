@@ -8,10 +8,10 @@
 
 namespace velmora {
 
-class VmTask : public Task {
+class VmTaskContext : public Task {
 public:
-    explicit VmTask(const TaskFrame& frame) : frame_{frame}, programs_{frame.Tables(), &dboper_} {}
-    ~VmTask() override;
+    explicit VmTaskContext(const TaskFrame& frame) : frame_{frame}, programs_{frame.Tables(), &dboper_} {}
+    ~VmTaskContext() override;
 
     bool Open() override;
     bool Registered() override;
