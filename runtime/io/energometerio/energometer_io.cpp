@@ -264,7 +264,6 @@ MeterAddress EnergometerIo::Resolve(DeviceChain& chain) {
     const int group = groupRow ? groupRow->nIndex : 0;
     const int tariff = tariffRow ? tariffRow->nIndex : 0;
     if (parameterRow) {
-        chain.MarkAsValue();
         if (tariffRow) {
             chain.Require(tariff, {0, info.highestTariff}, "tariff number");
             chain.Require(parameterRow->nIndex, {1, info.highestTariffParameter}, "param number");

@@ -178,7 +178,6 @@ MeterAddress MercuryIo::Resolve(DeviceChain& chain) {
     chain.Require(meterRow.nIndex, {0, kMrcHighestAddress}, "device address");
     const int tariff = tariffRow ? tariffRow->nIndex : 0;
     if (tariffRow) chain.Require(tariff, {0, 4}, "tarif number");
-    if (parameterRow) chain.MarkAsValue();
     if (!chain.Usable()) return {};
 
     Line& line = AddLine(chain.Top());

@@ -148,10 +148,7 @@ private:
         const CalcGroup& groupKind = program_.groups[group];
         const int section = group == kCalcCommonGroup ? 1 : groupRow->nIndex;
         if (groupRow && group != kCalcCommonGroup) chain.Require(section, groupKind.sections, groupKind.sectionName);
-        if (parameterRow) {
-            chain.MarkAsValue();
-            chain.Require(parameterRow->nIndex, groupKind.parameters, "param number");
-        }
+        if (parameterRow) chain.Require(parameterRow->nIndex, groupKind.parameters, "param number");
         if (!chain.Usable()) return {};
 
         Line& line = this->AddLine(chain.Top());

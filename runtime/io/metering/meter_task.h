@@ -153,7 +153,7 @@ protected:
             return StrPrintf("line %s, device %03d, value %g", address.line->name, deviceAddress, link.LastValue());
         }
         return StrPrintf("line %s, device %03d, param %d, value %g", address.line->name, deviceAddress,
-                         address.parameter ? address.parameter->number : 0, link.LastValue());
+                         address.parameter ? address.parameter->number : address.number, link.LastValue());
     }
 
     // "line ..., device 005, run 2, func 3, param 7, value 1.5", for the programs whose values lie in runs.

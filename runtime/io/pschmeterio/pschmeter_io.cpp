@@ -88,10 +88,7 @@ MeterAddress PschmeterIo::Resolve(DeviceChain& chain) {
     const DeviceRecord& meterRow = chain[kMeterLevel];
     const DeviceRecord* parameterRow = chain.Find(kParameter);
     chain.Require(meterRow.nIndex, {0, kPschHighestAddress}, "device address");
-    if (parameterRow) {
-        chain.MarkAsValue();
-        chain.Require(parameterRow->nIndex, {1, kHighestParameter}, "param number");
-    }
+    if (parameterRow) chain.Require(parameterRow->nIndex, {1, kHighestParameter}, "param number");
     if (!chain.Usable()) return {};
 
     const int type = meterRow.hwType - (kFirstMeterHw - 1);

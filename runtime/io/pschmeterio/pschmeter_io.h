@@ -15,6 +15,11 @@ struct PschExports {
     static constexpr auto DeleteDevice = PschDeleteDevice;
     static constexpr auto GetDeviceData = PschGetDeviceData;
     static constexpr auto CheckLineOptions = PschCheckLineOptions;
+    static constexpr LineWording kWording = [] {
+        LineWording wording = kMeterWording;
+        wording.deviceRefused = "Unable to create device %03d, line %s. Error code %d. %s\n";
+        return wording;
+    }();
 
     static int CreateDevice(int line, const MeterIoDevice& device) {
         return PschCreateDevice(line, device.model, device.address, device.password.c_str(), device.masks[0]);

@@ -60,6 +60,11 @@ TEST_F(Mercuryio, EnergiesAndMeasuredValuesReachTheirPointsWithTheirScale) {
     const PointRecord& u2 = Point(monitor, 20);
     const PointRecord& clock = Point(monitor, 0);
     const PointRecord& online = config.AddDiagnostic("Online", mercury);
+    // A parameter row that reads nothing stands for its meter: an input point on it is not linked, a diagnostic one is.
+    DeviceRecord& unread = config.AddDevice(monitor, {kParameter, 21});
+    const PointRecord& ignored = config.AddInput("Ignored", Lreal, unread);
+    unread.ioType = IoType::None;
+    const PointRecord& onlineByRow = config.AddDiagnostic("OnlineByRow", unread);
     const PointRecord& badTariff = [&]() -> const PointRecord& {
         return Point(config.AddDevice(config.AddDevice(mercury, {kEnergyGroup, 0}), {kTariff, 5}), 1);
     }();
@@ -74,6 +79,7 @@ TEST_F(Mercuryio, EnergiesAndMeasuredValuesReachTheirPointsWithTheirScale) {
     EXPECT_NEAR(running.Value(clock),
                 DtEncodeDateTime({.year = 2026, .month = 3, .day = 28, .hour = 14, .minute = 30, .second = 45}), 1e-8);
     EXPECT_TRUE(running.WaitForValue(online, 1));
+    EXPECT_TRUE(running.WaitForValue(onlineByRow, 1));
     EXPECT_TRUE(running.WaitForStatus(badTariff, PointStatus::ConfigError));
     EXPECT_THAT(running.Journal(), testing::HasSubstr("5 - invalid tarif number"));
 
@@ -91,6 +97,10 @@ TEST_F(Mercuryio, EnergiesAndMeasuredValuesReachTheirPointsWithTheirScale) {
     EXPECT_TRUE(running.WaitForJournal("      Off Time                   30/12/1899\t\tBAD"));
     EXPECT_THAT(running.Journal(), testing::ContainsRegex("      Cur Time {19}28/03/2026 [0-9:]+\t\tGOOD"));
     EXPECT_THAT(running.Journal(), testing::Not(testing::HasSubstr("582936")));
+    EXPECT_TRUE(running.WaitForJournal("Points: input 5, disgnostic 2"));
+    EXPECT_TRUE(running.WaitForJournal(
+        StrPrintf("  Point %d: input, line %s, device 001, param 19, value 230.15", u1.pointNo, meter.Path())));
+    EXPECT_THAT(running.Journal(), testing::Not(testing::HasSubstr(StrPrintf("  Point %d:", ignored.pointNo))));
 
     meter.On(Hex(kMonth[2]), Hex(kMonthShort));
     EXPECT_TRUE(running.WaitForStatus(energy, PointStatus::IoError)) << "a cut answer gives no value";
