@@ -5,10 +5,11 @@ int main(int argc, char** argv) {
     using namespace velmora;
     const TaskProfile profile{
         .name = "alarmcidio",
-        .title = "Velmora-4 Runtime AlarmCID I/O Task.",
-        .version = "4.0.27.3",
+        .title = "Velmora-4 Runtime Contact ID I/O Task.",
+        .version = "4.0.20.3",
         .entries = {InputEntry(78)},
         .requiredTables = kIoTables,
+        .wording = {.logLevel = "LogLevel"},
     };
     return RunTask<alarmcid::AlarmcidIo>(profile, argc, argv);
 }

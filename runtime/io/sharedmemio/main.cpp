@@ -6,9 +6,9 @@ int main(int argc, char** argv) {
     using namespace velmora;
     const TaskProfile profile{
         .name = "sharedmemio",
-        .title = "Velmora-4 Runtime Shared Memory I/O Task.",
-        .version = "4.0.27.3",
-        .entries = {InputEntry(25), OutputEntry(26)},
+        .title = "Velmora-4 Runtime SHM I/O Task.",
+        .version = "4.0.22.7",
+        .entries = {InputEntry(25, ""), OutputEntry(26, "")},
         .events = 0x2000016,
         .requiredTables = kIoTables,
     };

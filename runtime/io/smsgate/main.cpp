@@ -6,8 +6,8 @@ int main(int argc, char** argv) {
     const TaskProfile profile{
         .name = "smsgate",
         .title = "Velmora-4 Runtime SMS Server.",
-        .version = "4.0.27.12",
-        .entries = {ServerEntry(32)},
+        .version = "4.0.27.20",
+        .entries = {ServerEntry(32, "")},
         .requiredTables = kServerTables,
     };
     return RunTask<sms::SmsGate>(profile, argc, argv);

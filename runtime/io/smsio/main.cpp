@@ -6,8 +6,8 @@ int main(int argc, char** argv) {
     const TaskProfile profile{
         .name = "smsio",
         .title = "Velmora-4 Runtime SMS I/O Task.",
-        .version = "4.0.27.12",
-        .entries = {InputEntry(30), OutputEntry(31)},
+        .version = "4.0.27.18",
+        .entries = {InputEntry(30, ""), OutputEntry(31, "")},
         .requiredTables = kIoTables,
     };
     return RunTask<sms::SmsIo>(profile, argc, argv);

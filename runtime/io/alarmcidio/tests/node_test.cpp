@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "runtime/io/frame/chain_matcher.h"
+#include "tests/support/child_process.h"
 #include "tests/support/node/test_node.h"
 #include "tests/support/scripted_pty.h"
 
@@ -60,6 +61,8 @@ TEST(AlarmcidIo, EventsReachThePointsOfTheirZoneAndSilenceMarksThemFaulty) {
     EXPECT_TRUE(node.WaitForValue(fire, 0)) << "restored";
     EXPECT_TRUE(node.WaitForValue(any, 3013));
 
+    node.SetLogLevel(kAlarmcidInput, kLogInfo);
+    EXPECT_TRUE(node.WaitForJournal("alarmcidio: LogLevel changed to 7"));
     node.Signal(kAlarmcidInput, TaskEvt::LogCfg);
     EXPECT_TRUE(node.WaitForJournal("  Device 1: type RS-202TD, state ONLINE"));
     EXPECT_TRUE(node.WaitForValue(online, 0)) << "silent for longer than FirstByteTimeout";
@@ -102,6 +105,12 @@ TEST(AlarmcidIo, AReloadKeepsAnEventOnlyForItsOwnPanel) {
     EXPECT_TRUE(node.Status(quiet).Has(PointStatus::IoError)) << "another panel's event is not this one's";
     EXPECT_EQ(node.Value(quiet), 0);
     EXPECT_EQ(node.Stop(), 0);
+}
+
+TEST(AlarmcidIo, UsageGivesTheTitleAndVersionOfTheProgram) {
+    EXPECT_THAT(
+        RunProgram({"alarmcidio", "-?"}).errors,
+        testing::StartsWith("Velmora-4 Runtime Contact ID I/O Task.\nVersion 4.0.20.3\n\nUsage: alarmcidio -A number"));
 }
 
 }  // namespace

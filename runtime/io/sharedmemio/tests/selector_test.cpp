@@ -1,7 +1,9 @@
 // sharedmemio on a running node: a result that fails over between sources, and the logical modes.
 #include <gmock/gmock.h>
 
+#include "core/log/log.h"
 #include "core/text/printf.h"
+#include "tests/support/child_process.h"
 #include "tests/support/node/test_node.h"
 
 namespace velmora::selector {
@@ -64,7 +66,16 @@ TEST(Selector, TheResultFailsOverToTheFirstSourceWithoutAnIoError) {
     EXPECT_EQ(node.Value(latch), 0) << "AND with a result of 0 stays 0";
     EXPECT_TRUE(node.IsGood(latch));
     EXPECT_EQ(node.Value(selected), 20) << "a simulated result is left alone";
+    node.SetLogLevel(25, kLogInfo);
+    EXPECT_TRUE(node.WaitForJournal("sharedmemio: Log level changed to 7"));
     EXPECT_EQ(node.Stop(), 0);
+    EXPECT_THAT(node.Journal(), testing::HasSubstr("sharedmemio: Terminating by STOP event\n"));
+}
+
+TEST(Selector, UsageGivesTheTitleAndVersionOfTheProgram) {
+    EXPECT_THAT(
+        RunProgram({"sharedmemio", "-?"}).errors,
+        testing::StartsWith("Velmora-4 Runtime SHM I/O Task.\nVersion 4.0.22.7\n\nUsage: sharedmemio -A number"));
 }
 
 }  // namespace

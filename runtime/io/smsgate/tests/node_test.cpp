@@ -4,6 +4,7 @@
 
 #include "drivers/field/sms/tests/scripted_modem.h"
 #include "runtime/io/frame/chain_matcher.h"
+#include "tests/support/child_process.h"
 #include "tests/support/node/test_node.h"
 
 namespace velmora::sms {
@@ -120,7 +121,15 @@ TEST(SmsGate, TheSendAllPointSendsTheTextsAgainToo) {
     ASSERT_TRUE(Submitted(modem, "Fire in hall 2")) << node.Journal();
     node.Write(sendAll, 1);
     EXPECT_TRUE(Submitted(modem, "Fire in hall 2", 2)) << node.Journal();
+    node.SetLogLevel(kSmsGate, kLogInfo);
+    EXPECT_TRUE(node.WaitForJournal("smsgate: Log level changed to 7"));
     EXPECT_EQ(node.Stop(), 0);
+    EXPECT_THAT(node.Journal(), HasSubstr("smsgate: Terminating by STOP event\n"));
+}
+
+TEST(SmsGate, UsageGivesTheTitleAndVersionOfTheProgram) {
+    EXPECT_THAT(RunProgram({"smsgate", "-?"}).errors,
+                testing::StartsWith("Velmora-4 Runtime SMS Server.\nVersion 4.0.27.20\n\nUsage: smsgate -A number"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "drivers/field/sms/tests/scripted_modem.h"
 #include "runtime/io/frame/chain_matcher.h"
+#include "tests/support/child_process.h"
 #include "tests/support/node/test_node.h"
 
 namespace velmora::sms {
@@ -112,7 +113,15 @@ TEST(SmsIo, AWriteTooLongForAnyMessageIsNotTakenAsSent) {
     EXPECT_TRUE(Submitted(modem, "M:1 P:\"se cret\" W:8:12.5")) << node.Journal();
     EXPECT_TRUE(node.WaitForStatus(wide, PointStatus::IoError)) << "its write never left";
     EXPECT_TRUE(node.IsGood(setpoint));
+    node.SetLogLevel(kSmsInput, kLogInfo);
+    EXPECT_TRUE(node.WaitForJournal("smsio: Log level changed to 7"));
     EXPECT_EQ(node.Stop(), 0);
+    EXPECT_THAT(node.Journal(), HasSubstr("smsio: Terminating by STOP event\n"));
+}
+
+TEST(SmsIo, UsageGivesTheTitleAndVersionOfTheProgram) {
+    EXPECT_THAT(RunProgram({"smsio", "-?"}).errors,
+                testing::StartsWith("Velmora-4 Runtime SMS I/O Task.\nVersion 4.0.27.18\n\nUsage: smsio -A number"));
 }
 
 }  // namespace
