@@ -45,6 +45,8 @@ Dint CountReportDays(Call& call, DateTime from, DateTime to, Dint hour, Dint min
 std::tuple<Dint, Dint> ToUnixTime(Call& call, DateTime moment) {
     int milliseconds = 0;
     const std::int64_t seconds = DtDateTimeToUnixTime(CheckInput(call, moment), &milliseconds);
+    // From 2038 on the count no longer fits a DINT; its low 32 bits are given all the same.
+    if (seconds != static_cast<Dint>(seconds)) call.Fail(VmErrorCode::OutOfRange);
     return {static_cast<Dint>(seconds), milliseconds};
 }
 

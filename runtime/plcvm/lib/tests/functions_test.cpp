@@ -213,7 +213,9 @@ TEST_F(Calendar, ReportsInvalidValuesAndAlwaysEnds) {
         EXPECT_EQ(Error{CallFunction(id, {45000.0, kMinDint}, 1).state.lastError}, kRange) << id;
     }
     ExpectCalls({{Host::IncDay, {kMaxDateTime + 1, -2}, {kMaxDateTime - 1}, kInvalid},
-                 {Host::PackT, {365001, 0, 0, 0, 0, false}, {365001.0 * kMsPerDay}, kRange}});
+                 {Host::PackT, {365001, 0, 0, 0, 0, false}, {365001.0 * kMsPerDay}, kRange},
+                 {Host::DtToUnix, {Utc(2038, 1, 19, 3, 14)}, {kMaxDint - 7, 0}},
+                 {Host::DtToUnix, {Utc(2040, 1, 1)}, {-2085978496, 0}, kRange}});
 }
 
 TEST_F(Calendar, AnInvalidZoneChangesNothing) {
