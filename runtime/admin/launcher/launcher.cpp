@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "core/shm/segment.h"
+#include "platform/os/process.h"
 #include "runtime/admin/common/command_line.h"
 #include "runtime/admin/common/log_failure.h"
 #include "runtime/admin/common/user_request.h"
@@ -32,6 +33,8 @@ constexpr std::string_view kUsage =
 
 constexpr std::chrono::milliseconds kStopPollPeriod{100};
 constexpr std::chrono::milliseconds kTimeForStragglers{1500};
+// As long as an administrator gives a task that ignores STOP, by default.
+constexpr std::chrono::seconds kTaskEndPatience{10};
 
 enum class Mode { Ask, Start, Stop };
 
@@ -72,8 +75,30 @@ bool CanBeStopped(int admId) {
     return false;
 }
 
+// The processes of a runtime's tasks. A task may still be on its way out when its administrator has gone (the debug
+// journal is the last: it copies what the others logged last), and a runtime of the node started again meanwhile
+// would find the task's name taken and go without it.
+std::vector<Process> TaskProcessesOf(int admId) {
+    ShmHandle shm;
+    if (ShmOpen(admId, kShmVersion, ShmOpenFlags::IgnoreReady, shm) < 0 &&
+        ShmOpen(admId, kShmVersion, ShmOpenFlags::RootOnly, shm) < 0) {
+        return {};
+    }
+    std::vector<Process> processes;
+    const auto take = [&](std::span<const TaskRuntime> tasks) {
+        for (const TaskRuntime& task : tasks.empty() ? tasks : tasks.subspan(1)) {  // record 0 is the administrator
+            if (task.processId <= 0 || task.status == TaskStatus::Error) continue;
+            if (Process process = Process::Open(task.processId)) processes.push_back(std::move(process));
+        }
+    };
+    take(shm.root->taskRuntime);
+    take(shm.taskRuntime);
+    return processes;
+}
+
 bool StopNode(int admId) {
     if (!CanBeStopped(admId)) return false;
+    const std::vector<Process> tasks = TaskProcessesOf(admId);
     const RequestResult request = SendUserRequest(admId, TaskEvt::Stop, "a Runtime STOP", kLogFatal);
     if (request == RequestResult::NotDelivered) {
         LogFailure(kLogFatal, "Unable to stop %s Runtime. Error code %d. %s.\n", kProductName);
@@ -82,6 +107,8 @@ bool StopNode(int admId) {
 
     LogPrintf(kLogRuntime, "Stopping %s Runtime. Please wait...\n", kProductName);
     while (ShmIsAdmExists(admId) != 0) std::this_thread::sleep_for(kStopPollPeriod);
+    const Deadline giveUp{kTaskEndPatience};
+    for (const Process& task : tasks) task.WaitForEnd(giveUp);
     std::this_thread::sleep_for(kTimeForStragglers);
     return true;
 }

@@ -181,6 +181,32 @@ TEST(Launcher, StartsTheListedNodeAfterItsAutorunAndStopsItWithoutATrace) {
     }
 }
 
+// What the stop waits for stands in for a task that has reported STOP and is still ending, as the debug journal does
+// while it copies the last lines: a process named in a task record that the administrator leaves alone.
+TEST(Launcher, AStopReturnsOnlyOnceTheTasksOfTheRuntimeHaveEnded) {
+    const NodeConfig config = OneTaskAndARetainedPoint();
+    const TestNode node{config, NotStarted()};
+    node.WriteCopy();
+    ListForStartup({"127.0.0.1", "Plant", config.projectGuid, "Boiler", "1"});
+    ASSERT_EQ(RunProgram({"velmora", "-S"}).exitCode, 0);
+    ASSERT_TRUE(WaitUntil([&] { return CyclingAdministrator() != 0; }));
+    const Process ending = Process::Spawn({"sleep", "3"});
+    ASSERT_TRUE(ending);
+    const int admId = CyclingAdministrator();
+    std::vector<Process> processes;
+    {
+        ShmHandle shm;
+        ASSERT_EQ(ShmOpen(admId, kShmVersion, {}, shm), 0);
+        TaskRuntime& spare = shm.root->taskRuntime[kRootTaskRecords - 1];
+        spare.processId = ending.Id();
+        spare.status = TaskStatus::Stop;
+        processes = ProcessesOf(shm);
+    }
+
+    EXPECT_EQ(RunProgram({"velmora", "-K", "-A" + std::to_string(admId)}).exitCode, 0);
+    for (const Process& process : processes) EXPECT_FALSE(process.IsRunning()) << process.Id();
+}
+
 TEST(Launcher, StartsTheNodeAgainRightAfterItsAdministratorWasKilled) {
     const NodeConfig config = OneTaskAndARetainedPoint();
     const TestNode node{config, NotStarted()};
