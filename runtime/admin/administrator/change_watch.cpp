@@ -23,7 +23,8 @@ void Dump(std::string_view direction, ByteView bytes) {
 
 }  // namespace
 
-bool ChangeWatch::Start() try {
+bool ChangeWatch::Start(bool behind) try {
+    behind_ = behind;
     thread_ = std::thread{&ChangeWatch::Run, this};
     return true;
 } catch (const std::system_error& error) {
@@ -41,6 +42,7 @@ void ChangeWatch::Run() {
     host_ = StrExtractString(options_.projectServers, " \t,");
     do {
         if (Connect()) Disconnect(Watch());
+        behind_ = true;
     } while (Pause(Limit()));
     LogPrint(kLogTrace, "FORCEUPDATE: Recv STOP event\n");
     LogPrintf(kLogStart, "FORCEUPDATE: Thread %s stopped\n", kThreadName);
@@ -86,7 +88,11 @@ void ChangeWatch::Disconnect(Outcome outcome) {
 
 // Subscribing again after each silence keeps the connection alive: the server drops a watcher that says nothing.
 ChangeWatch::Outcome ChangeWatch::Watch() {
-    Outcome outcome = Outcome::Silence;
+    Outcome outcome = Subscribe();
+    if (outcome == Outcome::Ok && std::exchange(behind_, false)) {
+        LogPrint(kLogRuntime, "FORCEUPDATE: Watching project changes again, a change may have been missed\n");
+        Notify();
+    }
     while (outcome == Outcome::Ok || outcome == Outcome::Silence) {
         outcome = outcome == Outcome::Silence ? Subscribe() : ReceiveFrame();
     }
@@ -148,14 +154,18 @@ ChangeWatch::Outcome ChangeWatch::HandleFrame(const ConfFrame& frame, std::strin
     }
     if (frame.command == ConfCommand::Changed) {
         LogPrintf(kLogRuntime, "%s\n", text);
-        if (!options_.notify()) {
-            LogFailure(kLogError, "Unable to send FORCEUPDATE event to main thread. Error code %d. %s.\n");
-        }
+        Notify();
     } else if (frame.command != ConfCommand::Watch) {
         LogPrintf(kLogError, "FORCEUPDATE: Unexpected reply %d from the project server\n", frame.command);
         return Outcome::Broken;
     }
     return Outcome::Ok;
+}
+
+void ChangeWatch::Notify() const {
+    if (!options_.notify()) {
+        LogFailure(kLogError, "Unable to send FORCEUPDATE event to main thread. Error code %d. %s.\n");
+    }
 }
 
 // A server that stays away is worth one error, not one every ten seconds.

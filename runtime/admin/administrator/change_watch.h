@@ -1,5 +1,6 @@
 // A thread that keeps a connection to the first project server of the list and hears when a configuration is
-// applied. It only tells the main thread, which does the loading; a notice sent while it is disconnected is lost.
+// applied. It only tells the main thread, which does the loading. A notice sent while it was disconnected is lost, so
+// once it is watching again it tells the main thread as if it had heard one.
 #pragma once
 
 #include <atomic>
@@ -27,7 +28,8 @@ public:
     explicit ChangeWatch(Options options) : options_{std::move(options)} {}
     ~ChangeWatch() { Stop(); }
 
-    bool Start();
+    // `behind`: the configuration may already be older than the server's, as when it was loaded without the server.
+    bool Start(bool behind = false);
     void Stop();
 
     bool IsWatching() const { return connected_; }
@@ -43,6 +45,7 @@ private:
     Outcome ReceiveFrame();
     Outcome Receive(std::span<std::byte> buffer);
     Outcome HandleFrame(const ConfFrame& frame, std::string_view text) const;
+    void Notify() const;
     void ReportFailure(std::string_view what, int code);
     WaitLimit Limit() const { return {.deadline = options_.period, .stop = stop_.Fd()}; }
 
@@ -56,6 +59,7 @@ private:
     std::string host_;
     int lastFailure_ = 0;
     int attempts_ = 0;
+    bool behind_ = false;  // until it has subscribed and told the main thread
 };
 
 }  // namespace velmora

@@ -55,7 +55,7 @@ bool NodeRuntime::StartUp() {
     if (!RegisterMain()) return false;
     processes_.StartSystemTasks();
     if (stop_.Seen() || !LoadFirstConfiguration() || !AttachSegments() || !RegisterCycle()) return false;
-    if (!hint_.Start() || !watch_.Start() || !SwitchInFirstConfiguration()) return false;
+    if (!hint_.Start() || !watch_.Start(loadedWithoutServer_) || !SwitchInFirstConfiguration()) return false;
     return cycle_.Send(TaskEvt::Work) || LogFailure(kLogFatal, "Unable to start work cycle. Error code %d. %s.\n");
 }
 
@@ -79,6 +79,8 @@ bool NodeRuntime::LoadFirstConfiguration() {
         return false;
     }
     LogPrintf(kLogRuntime, "Configuration is loaded, source %d\n", reply.source);
+    // It may then be the last-known-good copy, and older than the project's.
+    loadedWithoutServer_ = reply.source == CfgSource::ServerUnreachable;
     return true;
 }
 

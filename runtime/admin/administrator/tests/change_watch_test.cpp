@@ -15,7 +15,7 @@ std::string Frame(ConfCommand command, std::string_view body, std::optional<int>
 
 class ChangeWatchTest : public testing::Test {
 protected:
-    void StartWatch(std::chrono::milliseconds period) {
+    void StartWatch(std::chrono::milliseconds period, bool behind = false) {
         watch_.emplace(ChangeWatch::Options{
             .projectServers = " ,127.0.0.1,other",
             .projectGuid = "{G}",
@@ -23,7 +23,7 @@ protected:
             .port = listener_.LocalEndpoint().port,
             .period = period,
         });
-        ASSERT_TRUE(watch_->Start());
+        ASSERT_TRUE(watch_->Start(behind));
     }
 
     bool Accept() { return listener_.Accept(client_, {kPatience}) == IoStatus::Ok; }
@@ -66,6 +66,30 @@ TEST_F(ChangeWatchTest, SilenceRenewsTheSubscriptionAndNoAnswerTheConnection) {
     }));
     EXPECT_TRUE(log_.WaitFor("FORCEUPDATE: Unexpected project server timeout\n"));
     EXPECT_TRUE(Accept() && ReadSubscription());
+}
+
+// A change applied while the watch was not subscribed reaches no node, so each new subscription counts as a notice.
+TEST_F(ChangeWatchTest, OnceWatchingAgainItTellsOfTheChangesItMayHaveMissed) {
+    StartWatch(std::chrono::milliseconds{300});
+    ASSERT_TRUE(Accept() && ReadSubscription());
+    Send(Frame(ConfCommand::Watch, ""));
+    client_ = {};
+
+    // On a slow machine our answer may come too late, and the watch then tries again with a new connection.
+    ASSERT_TRUE(WaitUntil([&] {
+        if (!Accept() || !ReadSubscription()) return false;
+        Send(Frame(ConfCommand::Watch, ""));
+        return WaitUntil([&] { return notices_ > 0; }, std::chrono::milliseconds{500});
+    }));
+    EXPECT_EQ(notices_, 1);
+    EXPECT_TRUE(log_.WaitFor("FORCEUPDATE: Watching project changes again, a change may have been missed\n"));
+}
+
+TEST_F(ChangeWatchTest, AConfigurationLoadedWithoutTheServerIsCaughtUpAtTheFirstSubscription) {
+    StartWatch(kPatience, true);
+    ASSERT_TRUE(Accept() && ReadSubscription());
+    Send(Frame(ConfCommand::Watch, ""));
+    EXPECT_TRUE(WaitUntil([&] { return notices_ == 1; }));
 }
 
 }  // namespace
