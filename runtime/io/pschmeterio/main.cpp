@@ -6,7 +6,7 @@ int main(int argc, char** argv) {
     const TaskProfile profile{
         .name = "pschmeterio",
         .title = "Velmora-4 Runtime PSCH-3TA I/O Task.",
-        .version = "4.0.27.14",
+        .version = "4.0.27.17",
         .entries = {InputEntry(52, "")},
         .requiredTables = kIoTables,
         .wording = {.indexedTraces = kPlainTraces},

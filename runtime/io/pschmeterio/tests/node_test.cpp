@@ -58,6 +58,7 @@ TEST_F(Pschmeterio, ConfiguredParametersReachTheirPointsAndASilentMeterRecovers)
     TestNode& running = Start();
 
     ASSERT_TRUE(running.WaitForGood(tariff1)) << running.Journal();
+    EXPECT_THAT(running.Journal(), testing::HasSubstr("pschmeterio started, version 4.0.27.17"));
     EXPECT_DOUBLE_EQ(running.Value(tariff1), 510);
     EXPECT_TRUE(running.WaitForGood(clock));
     EXPECT_NEAR(running.Value(clock),
