@@ -285,6 +285,8 @@ MeterAddress EnergometerIo::Resolve(DeviceChain& chain) {
     found.group = group;
     found.number = parameterRow->nIndex;
     found.tariff = tariff;
+    // Under a tariff only the energy groups have values; a settings or instantaneous row there reads nothing.
+    if (tariffRow && group < kFirstTariffGroup) return found;
     if (const MapRow* row = TheMap().Find(group, found.number, tariff, model)) {
         device.masks[row->maskWord] |= row->maskBits;
         found.parameter = &row->read;

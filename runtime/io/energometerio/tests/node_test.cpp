@@ -83,10 +83,12 @@ TEST_F(Energometerio, ConfiguredParametersReachTheirPointsAndNothingElseIsAsked)
     const PointRecord& clock = WideInput("Clock", Lreal, Parameter(ce303, 100, 1));
     const PointRecord& month = config.AddInput("Month", Real, TariffParameter(ce303, 510, 2, 1));
     const PointRecord& online = config.AddDiagnostic("Online", ce303);
+    const PointRecord& underTariff = config.AddInput("U2 by tariff", Real, TariffParameter(ce303, 400, 0, 3));
     TestNode& running = Start();
 
     ASSERT_TRUE(running.WaitForGood(voltage)) << running.Journal();
     EXPECT_DOUBLE_EQ(running.Value(voltage), 221.5);
+    EXPECT_TRUE(running.WaitForStatus(underTariff, PointStatus::IoError)) << "only energies lie under a tariff";
     EXPECT_TRUE(running.WaitForGood(month));
     EXPECT_DOUBLE_EQ(running.Value(month), 3.5);
     EXPECT_TRUE(running.WaitForGood(clock));
