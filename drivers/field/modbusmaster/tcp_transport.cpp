@@ -21,6 +21,9 @@ public:
 
     Transaction Exchange(ByteView message) override {
         Transaction transaction;
+        // Servers drop connections that stay idle, as between the writes of a line that polls nothing. The request
+        // then goes out on a new connection, not into the one that is gone.
+        if (IsOpen() && !DropLeftOver()) Reconnect();
         if (!IsOpen()) log_.Debug("Unable to send data. No connection");
         for (int attempt = 0; IsOpen() && attempt < options_.serial.retryCount; ++attempt) {
             Attempt(message, transaction);
@@ -63,12 +66,19 @@ private:
     }
 
     // What came after an answer, beyond the length that its header gave, would be read as the head of the next.
-    void DropLeftOver() {
+    // False when the server has closed the connection meanwhile.
+    bool DropLeftOver() {
         TcpConnection& connection = client_.Connection();
-        for (Received left = connection.ReceiveSome(0); left.Ok() && !left.bytes.empty();
-             left = connection.ReceiveSome(0)) {
+        Received left = connection.ReceiveSome(0);
+        for (; left.Ok() && !left.bytes.empty(); left = connection.ReceiveSome(0)) {
             log_.Rejected("Invalid response data dropped (%d bytes)", left.bytes.size());
         }
+        return left.status != IoStatus::Closed && left.status != IoStatus::Error;
+    }
+
+    void Reconnect() {
+        client_.Close(CloseCause::Peer);
+        Open();
     }
 
     Response ReceiveResponse() {

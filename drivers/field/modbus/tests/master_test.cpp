@@ -196,6 +196,16 @@ TEST_F(TcpMaster, RefusesWhatTheProtocolCannotCarry) {
     EXPECT_EQ(master.Holdings(1, kBoth), "? ? 3 ");
 }
 
+TEST_F(TcpMaster, RequestAfterTheServerDroppedAnIdleConnectionGoesOutOnANewOne) {
+    device.socket.Close();
+    auto answer = Query("01 07");
+    device = TcpEnd::Accept(listener);
+    ASSERT_EQ(device.Receive(), "01 07");
+    device.Send("01 07 5A");
+    EXPECT_EQ(answer.get(), "0: 01 07 5A");
+    EXPECT_THAT(log.Text(), HasSubstr("Connection closed by server"));
+}
+
 TEST(SerialMaster, RetriesDamagedAnswersAndDoesNotWaitForABroadcast) {
     const LogCapture log{kLogDump};
     const Pty wire;
