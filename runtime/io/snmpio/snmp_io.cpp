@@ -102,7 +102,7 @@ int SnmpIo::AddVariable(AgentLine& agent, const DeviceChain& chain, int kind) {
 
 void SnmpIo::AfterRebuild() {
     for (Link& link : Links().All()) {
-        auto& [agent, variable, conversion] = link.address;
+        auto& [agent, variable, conversion, setFailed] = link.address;
         if (agent != nullptr && variable >= 0) conversion.dates = agent->variables[variable].dates.get();
     }
     for (AgentLine& agent : Lines()) {
@@ -129,7 +129,7 @@ void SnmpIo::IoReadCycle() {
     for (AgentLine& agent : Lines()) ReadAgent(agent);
     Links().Read(
         [](const Link& link) -> Reading {
-            const auto& [agent, variable, conversion] = link.address;
+            const auto& [agent, variable, conversion, setFailed] = link.address;
             if (!agent->valid || variable < 0) return Reading::Failed();
             const std::optional<double> value = PointValue(agent->variables[variable].value, conversion);
             return value ? Reading{*value} : Reading{0.0, PointStatus::IoError};
@@ -176,14 +176,14 @@ void SnmpIo::ReadAgent(AgentLine& agent) {
 
 void SnmpIo::IoWriteCycle() {
     Links().TakeOutputs([](const Link& link) { return link.address.agent->forcePending; },
-                        [this](Link& link, double raw) {
-                            if (!Write(link, raw)) link.status.Set(PointStatus::IoError);
-                        });
+                        [this](Link& link, double raw) { link.address.setFailed = !Write(link, raw); });
+    // A SET that was not taken shows until a later one is, as the value goes out again only when it changes.
+    Links().MarkFailedOutputs([](const Link& link) { return link.address.setFailed; });
     for (AgentLine& agent : Lines()) agent.forcePending = false;
 }
 
 bool SnmpIo::Write(const Link& link, double raw) const {
-    const auto& [agent, variable, conversion] = link.address;
+    const auto& [agent, variable, conversion, setFailed] = link.address;
     if (variable < 0) return false;
     const std::string& oid = agent->variables[variable].oid;
     int status = kRequestFailed;
@@ -236,7 +236,7 @@ void SnmpIo::DumpLine(const Line& agent) const {
 }
 
 std::string SnmpIo::Describe(const Link& link) const {
-    const auto& [agent, variable, conversion] = link.address;
+    const auto& [agent, variable, conversion, setFailed] = link.address;
     std::string element;
     if (conversion.kind == kHwBit) element = StrPrintf(" bit %d,", conversion.index);
     if (conversion.kind == kHwByte) element = StrPrintf(" char %d,", conversion.index);

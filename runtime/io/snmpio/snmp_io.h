@@ -56,6 +56,7 @@ struct VariableAddress {
     AgentLine* agent = nullptr;
     int variable = -1;  // none: the agent itself
     Conversion conversion;
+    bool setFailed = false;  // the output's last SET was not taken
 };
 
 class SnmpIo : public LineTask<AgentDriver, VariableAddress> {

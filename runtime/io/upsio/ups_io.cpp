@@ -196,16 +196,16 @@ void UpsIo::Publish(const UpsLine* supply) {
 void UpsIo::IoWriteCycle() {
     Links().TakeOutputs([](const Link&) { return false; },
                         [](Link& link, double raw) {
-                            const auto& [line, parameter] = link.address;
+                            const auto& [line, parameter, failed] = link.address;
                             int result = -1;
                             const bool command = parameter >= kFirstCommand && parameter <= kLastCommand;
                             const int sent = command ? ApcControl(line->handle, parameter - kFirstCommand,
                                                                   TruncateClamped<int>(raw), &result, nullptr)
                                                      : -1;
-                            if (!line->validity.Valid() || sent == -1 || result != 0) {
-                                link.status.Set(PointStatus::IoError);
-                            }
+                            link.address.commandFailed = !line->validity.Valid() || sent == -1 || result != 0;
                         });
+    // A command that was not taken shows until a later one is, as it is sent only when its value changes.
+    Links().MarkFailedOutputs([](const Link& link) { return link.address.commandFailed; });
 }
 
 void UpsIo::Dump() {

@@ -39,7 +39,8 @@ struct UpsDriver {
 
 struct UpsAddress {
     UpsLine* line = nullptr;
-    int parameter = -1;  // none: the UPS itself
+    int parameter = -1;          // none: the UPS itself
+    bool commandFailed = false;  // the output's last command was not taken
 };
 
 class UpsIo : public LineTask<UpsDriver, UpsAddress> {

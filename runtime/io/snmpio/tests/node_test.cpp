@@ -58,6 +58,12 @@ TEST(SnmpIo, AgentValuesReachPointsAndOutputsAreSet) {
     agent.Start();
     EXPECT_TRUE(node.WaitForGood(upTime));
     EXPECT_TRUE(node.WaitForValue(online, 1));
+    node.WaitCycles(3);
+    EXPECT_TRUE(node.Status(command).Has(PointStatus::IoError)) << "the agent never took 3, and it is not sent again";
+    EXPECT_EQ(agent.Get(kCommand), "2");
+    node.Write(command, 4);
+    EXPECT_TRUE(WaitUntil([&] { return agent.Get(kCommand) == "4"; })) << node.Journal();
+    EXPECT_TRUE(WaitUntil([&] { return node.IsGood(command); }));
 
     node.Signal(kSnmpInput, TaskEvt::LogCfg);
     EXPECT_TRUE(node.WaitForJournal("  Options: ReadCommunity=***, WriteCommunity=***"));

@@ -45,6 +45,7 @@ TEST(UpsIo, SerialAndSnmpUpsReachPointsAndTheSupplyRecord) {
     const PointRecord& spare = config.AddInput("Spare", TBasicType::Lreal, parameter(port, serialDevice, 17));
     const PointRecord& onBattery = config.AddInput("OnBattery", TBasicType::Bool, parameter(network, snmpDevice, 10));
     const PointRecord& upsOff = config.AddOutput("UpsOff", TBasicType::Dint, parameter(network, snmpDevice, 21));
+    const PointRecord& reboot = config.AddOutput("Reboot", TBasicType::Dint, parameter(port, serialDevice, 22));
     const PointRecord& online =
         config.AddDiagnostic("Online", config.Get<DeviceRecord>(config.Get<DeviceRecord>(state.deviceNo).parentNo));
     TestNode node{config, {.environment = {"VELMORA_RETRY_MS=50"}}};
@@ -61,6 +62,11 @@ TEST(UpsIo, SerialAndSnmpUpsReachPointsAndTheSupplyRecord) {
 
     node.Write(upsOff, 2);
     EXPECT_TRUE(WaitUntil([&] { return agent.Get("1.3.6.1.4.1.318.1.1.1.6.2.1.0") == "2"; })) << node.Journal();
+    EXPECT_TRUE(WaitUntil([&] { return node.IsGood(upsOff); }));
+    node.Write(reboot, 1);
+    EXPECT_TRUE(node.WaitForStatus(reboot, PointStatus::IoError)) << "a serial UPS takes no commands";
+    node.WaitCycles(3);
+    EXPECT_TRUE(node.Status(reboot).Has(PointStatus::IoError)) << "and the refusal stays until a command is taken";
 
     serialUps.SetResponder([](ScriptedPty::Frame& input) {
         input.clear();
