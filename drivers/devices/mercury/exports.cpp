@@ -9,9 +9,9 @@ namespace {
 
 constexpr std::size_t kPasswordSize = 6;
 
-const MeterProfile kProfile{.thread = {.name = "mercury.com", .version = "4.0.27.1"},
+const MeterProfile kProfile{.thread = {.name = "mercury.com", .version = "4.0.22.7"},
                             .devicesPerLine = 255,
-                            .bufferSize = 64,
+                            .bufferSize = 200,
                             .serial = {.dump = mrc::DumpFrame},
                             .defaults = {.baudRate = 9600,
                                          .dataBits = 8,

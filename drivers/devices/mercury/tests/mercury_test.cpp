@@ -86,6 +86,8 @@ TEST_F(Mercury, WalksThePhasesAskingOnlyTheMaskedRows) {
     EXPECT_EQ(MrcMultiplier(1), 25000);
     EXPECT_EQ(MrcMultiplier(0x12), 1250);
     EXPECT_EQ(MrcMultiplier(9), 1);
+    // Operators tell the driver's build by its thread's banner.
+    EXPECT_THAT(log.Text(), testing::HasSubstr("Thread mercury.com started, version 4.0.22.7"));
 }
 
 TEST_F(Mercury, CutAnswersRefusalsAndSilence) {
