@@ -86,7 +86,7 @@ void SerialPort::SetOptions(const SerialLineOptions& options) {
         return;
     }
     const auto describe = profile_.describeUpdate != nullptr ? profile_.describeUpdate : profile_.describe;
-    log_.Print(kLogRuntime, "Updating port options, %s", describe(options_));
+    if (profile_.announcesUpdate) log_.Print(kLogRuntime, "Updating port options, %s", describe(options_));
     if (!Configure()) Abandon("Unable to update port options");
 }
 

@@ -29,8 +29,7 @@ int IrdhDeleteLine(int line) {
 }
 
 int IrdhGetLineState(int line) {
-    const int state = lines.With(line, [](MonitorLine& found) { return found.State(); });
-    return state < 0 ? 0 : state;
+    return lines.With(line, [](MonitorLine& found) { return found.State(); });
 }
 
 int IrdhSetLineOptions(int line, const IrdhLineOptions& options) {

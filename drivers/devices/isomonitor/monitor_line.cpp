@@ -16,7 +16,7 @@ std::string DescribePort(const SerialLineOptions& options) {
     return StrPrintf("%s, FBT %d", DescribeFormat(options), options.firstByteTimeout);
 }
 
-constexpr SerialProfile kProfile{.describe = DescribePort, .dump = DumpAsText};
+constexpr SerialProfile kProfile{.describe = DescribePort, .announcesUpdate = false, .dump = DumpAsText};
 
 bool Exceeded(std::chrono::steady_clock::duration since, std::int32_t limit) {
     return limit > 0 && since > milliseconds{limit};
@@ -99,7 +99,8 @@ void MonitorLine::GoOffline() {
 
 bool MonitorLine::Reopen() {
     port_.Close();
-    if (!worker_.Idle(kReopenPause)) return false;
+    // Only a stop ends the pause: new options that arrive meanwhile wait for the next look at the wake descriptor.
+    if (!Pause({Deadline{kReopenPause}, worker_.StopFd()})) return false;
     log_.Debug("Reopening port");
     if (OpenPort()) log_.Print(kLogRuntime, "Port reopened");
     return true;
@@ -117,9 +118,11 @@ void MonitorLine::TakeNewOptions() {
     if (!changed) return;
     options_ = *changed;
     const SerialLineOptions& serial = options_.serial;
-    log_.Print(kLogRuntime, "Updating port options, %s, FBT %d, InactivityData %d, InacticvitiLine %d",
-               DescribeFormat(serial), serial.firstByteTimeout, options_.inactivityTimeData,
-               options_.inactivityTimeLine);
+    if (port_.IsOpen()) {
+        log_.Print(kLogRuntime, "Updating port options, %s, FBT %d, InactivityData %d, InacticvitiLine %d",
+                   DescribeFormat(serial), serial.firstByteTimeout, options_.inactivityTimeData,
+                   options_.inactivityTimeLine);
+    }
     port_.SetOptions(serial);
 }
 

@@ -136,6 +136,25 @@ TEST_F(Isomonitor, LineSilenceOpensThePortAnew) {
     EXPECT_TRUE(log.WaitFor("Port reopened"));
 }
 
+// The line reopens its port every pass here, and new options that come during the pause between closing and opening
+// must not be lost: once they arrive, the line stays open.
+TEST_F(Isomonitor, NewOptionsAreTakenOnceAndToldOnceAlsoWhileThePortIsReopened) {
+    const LogCapture log{kLogDebug};
+    ASSERT_GE(Open(0, 1), 0);
+    ASSERT_TRUE(log.WaitFor("Port reopened"));
+    IrdhLineOptions quiet{.inactivityTimeLine = 0};
+    IrdhCheckLineOptions("", quiet);
+    ASSERT_EQ(IrdhSetLineOptions(line, quiet), 0);
+    ASSERT_TRUE(log.WaitFor("Updating port options, 9600/8-N-1, FBT 500, InactivityData 0, InacticvitiLine 0"));
+    const std::string told = log.Text();
+    std::size_t updates = 0;
+    for (std::size_t at = told.find("Updating port options"); at != std::string::npos;
+         at = told.find("Updating port options", at + 1)) {
+        ++updates;
+    }
+    EXPECT_EQ(updates, 1U) << told;
+}
+
 TEST_F(Isomonitor, LinesNeedANameAndAreKnownByIt) {
     EXPECT_EQ(IrdhCreateLine(1, "", {}), -1);
     EXPECT_EQ(_wingeterrno(), _winmaperr(kEINVAL));
@@ -146,6 +165,8 @@ TEST_F(Isomonitor, LinesNeedANameAndAreKnownByIt) {
     std::byte small[8];
     EXPECT_EQ(IrdhGetLineData(line, small), -1);
     EXPECT_EQ(IrdhGetLineAddr(line + 1), nullptr);
+    EXPECT_EQ(IrdhGetLineState(line + 1), -1);
+    EXPECT_EQ(_wingeterrno(), _winmaperr(kEINVAL));
 }
 
 TEST(IsomonitorOptions, CheckFillsTheDefaults) {
