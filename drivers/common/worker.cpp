@@ -23,12 +23,12 @@ std::chrono::milliseconds RetryPeriod() {
 void Worker::Start(const LineLog& log, ThreadLabel label, std::function<void()> body, std::function<void()> finish) {
     running_ = true;
     thread_ = std::thread{[this, &log, label, body = std::move(body), finish = std::move(finish)] {
-        log.Print(kLogStart, "%s%s started, version %s", label.noun, label.name, label.version);
+        log.Print(label.level, "%s%s started, version %s", label.noun, label.name, label.version);
         RunLogged(log, body);
         // Already now: a peer that sees its connection closed may come back at once, and must find the slot free.
         running_ = false;
         RunLogged(log, finish);
-        log.Print(kLogStart, "%s%s stopped", label.noun, label.name);
+        log.Print(label.level, "%s%s stopped", label.noun, label.name);
     }};
 }
 

@@ -18,6 +18,7 @@ struct ThreadLabel {
     std::string_view name;  // "modbusmaster.tcp"
     std::string_view version;
     std::string_view noun = "Thread ";  // before the name
+    int level = kLogStart;              // of the lines that tell of its start and its end
 };
 
 // The pause before a port, a connection or a listener is tried again: 10 s, or VELMORA_RETRY_MS where that is set.

@@ -133,7 +133,8 @@ namespace {
 using superflo21::CheckReply;
 using superflo21::kModel;
 
-const MeterProfile kProfile = superflo::Profile({.name = "superflo21.com", .version = "4.0.27.3"}, 300, CheckReply);
+const MeterProfile kProfile =
+    superflo::Profile({.name = "superflo21.com", .version = "4.0.27.3", .level = kLogInfo}, 300, CheckReply);
 
 superflo::Lines lines{kProfile};
 

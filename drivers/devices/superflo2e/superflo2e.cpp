@@ -102,7 +102,8 @@ namespace {
 using superflo2e::CheckReply;
 using superflo2e::kModel;
 
-const MeterProfile kProfile = superflo::Profile({.name = "superflo2e.com", .version = "4.0.27.9"}, 256, CheckReply);
+const MeterProfile kProfile =
+    superflo::Profile({.name = "superflo2e.com", .version = "4.0.27.9", .level = kLogInfo}, 256, CheckReply);
 
 superflo::Lines lines{kProfile};
 

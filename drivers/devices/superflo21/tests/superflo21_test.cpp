@@ -126,6 +126,23 @@ TEST_F(Superflo21, ABadCrcOrAnotherAddressIsNoReply) {
     EXPECT_EQ(Data().second, 0);
 }
 
+// Its start and end are news at level 7, below the runtime messages of level 6.
+TEST(Superflo21Thread, TellsOfItsStartAndEndAtInfoLevel) {
+    for (const int level : {kLogRuntime, kLogInfo}) {
+        const LogCapture log{level};
+        const ScriptedPty computer;
+        SerialLineOptions options{};
+        Superflo21CheckLineOptions("", options);
+        const int line = Superflo21CreateLine(1, 1, computer.Path(), options);
+        ASSERT_GE(line, 0);
+        ASSERT_TRUE(WaitUntil([&] { return Superflo21GetLineState(line) == 1; }));
+        ASSERT_EQ(Superflo21DeleteLine(line), 0);
+        const bool told = log.Text().find("Thread superflo21.com started") != std::string::npos &&
+                          log.Text().find("Thread superflo21.com stopped") != std::string::npos;
+        EXPECT_EQ(told, level == kLogInfo) << log.Text();
+    }
+}
+
 TEST(Superflo21Devices, AddressesAndCopies) {
     SerialLineOptions options{};
     ASSERT_EQ(Superflo21CheckLineOptions("", options), 0);

@@ -109,6 +109,23 @@ TEST_F(Superflo2e, ShortRefusedAndLyingRepliesEachMarkOnlyWhatTheyMust) {
     EXPECT_TRUE(log.WaitFor("Device 5 is offline"));
 }
 
+// Its start and end are news at level 7, below the runtime messages of level 6.
+TEST(Superflo2eThread, TellsOfItsStartAndEndAtInfoLevel) {
+    for (const int level : {kLogRuntime, kLogInfo}) {
+        const LogCapture log{level};
+        const ScriptedPty computer;
+        SerialLineOptions options{};
+        Superflo2eCheckLineOptions("", options);
+        const int line = Superflo2eCreateLine(1, 1, computer.Path(), options);
+        ASSERT_GE(line, 0);
+        ASSERT_TRUE(WaitUntil([&] { return Superflo2eGetLineState(line) == 1; }));
+        ASSERT_EQ(Superflo2eDeleteLine(line), 0);
+        const bool told = log.Text().find("Thread superflo2e.com started") != std::string::npos &&
+                          log.Text().find("Thread superflo2e.com stopped") != std::string::npos;
+        EXPECT_EQ(told, level == kLogInfo) << log.Text();
+    }
+}
+
 TEST(Superflo2eDevices, AddressesAndCopies) {
     SerialLineOptions options{};
     Superflo2eCheckLineOptions("", options);
