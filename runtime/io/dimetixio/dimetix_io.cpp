@@ -44,7 +44,7 @@ std::string_view Goodness(const FlsDeviceData& data, std::uint32_t bit) {
 
 }  // namespace
 
-DimetixIo::DimetixIo(const TaskFrame& frame) : LineTask{frame, Chains(), {.family = "Dimetix", .outputs = true}} {}
+DimetixIo::DimetixIo(const TaskFrame& frame) : LineTask{frame, Chains(), {.family = "FLS", .outputs = true}} {}
 
 SensorAddress DimetixIo::Resolve(DeviceChain& chain) {
     if (!chain.Usable()) return {};

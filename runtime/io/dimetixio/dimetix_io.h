@@ -13,8 +13,9 @@ struct SensorDevice : LineDevice {
     bool forcePending = false;
     FlsDeviceData data{};
 
+    // A kept sensor keeps its countdown and its last reading, but is valid again only from its next good poll.
     void Inherit(const SensorDevice& old) {
-        LineDevice::Inherit(old);
+        validity.ContinueCountdown(old.validity);
         data = old.data;
     }
 };

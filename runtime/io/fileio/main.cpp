@@ -9,7 +9,7 @@ int main(int argc, char** argv) {
         .version = "4.0.27.8",
         .entries = {InputEntry(20, "")},
         .requiredTables = kIoTables,
-        .wording = {.indexedTraces = kPlainTraces},
+        .wording = {.indexedTraces = kPlainTraces, .listsDaemonOption = false},
     };
     return RunTask<file::FileIo>(profile, argc, argv);
 }

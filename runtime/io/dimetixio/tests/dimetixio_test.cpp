@@ -34,9 +34,10 @@ protected:
                                 {kSensor, address, options});
     }
 
-    TestNode& Start() {
-        return node.emplace(config, TestNodeOptions{.taskArguments = {{kDimetixIo, "-g 7"}, {kDimetixOut, "-g 7"}},
-                                                    .environment = {"VELMORA_RETRY_MS=10"}});
+    TestNode& Start(const std::string& arguments = "-g 7") {
+        return node.emplace(config,
+                            TestNodeOptions{.taskArguments = {{kDimetixIo, arguments}, {kDimetixOut, arguments}},
+                                            .environment = {"VELMORA_RETRY_MS=10"}});
     }
 
     std::size_t Times(std::string_view frame) const { return sensor.TimesReceived(AsBytes(frame)); }
@@ -101,9 +102,12 @@ TEST_F(Dimetixio, TrackingFollowsItsOutputAndIsSentAgainAfterAReload) {
     EXPECT_TRUE(running.IsGood(tracking));
 
     sensorRow.options = "OfflineFilter=1\nForceWrite=1";
+    running.ClearJournal();
     running.Reload(config);
     EXPECT_TRUE(WaitUntil([&] { return Times("s0f+0\r\n") == 2; })) << "forced out on the first valid cycle";
     EXPECT_TRUE(running.WaitForJournal(StrPrintf("Line %s already opened", sensor.Path())));
+    EXPECT_TRUE(running.WaitForJournal(StrPrintf("%s: Device 0 data is valid", sensor.Path())))
+        << "a kept sensor is valid again from its next good poll";
 
     running.Write(tracking, 0);
     EXPECT_TRUE(WaitUntil([&] { return Times("s0c\r\n") == 2; }));
@@ -133,6 +137,16 @@ TEST_F(Dimetixio, APointOnTheSensorItselfLinksByTheSensorsAccessType) {
     running.Signal(kDimetixIo, TaskEvt::LogCfg);
     EXPECT_TRUE(running.WaitForJournal(
         StrPrintf("  Point %d: output, line %s, device 1, param 0", command.pointNo, sensor.Path())));
+}
+
+TEST_F(Dimetixio, ItsUsageNamesTheInputEntryAndItsTracesNoEntry) {
+    const std::string usage = RunProgram({"dimetixio", "-?"}).errors;
+    EXPECT_THAT(usage, HasSubstr("\nUsage: dimetixio -A number [-d] [-g level] [-i number]\n"));
+    EXPECT_THAT(usage, HasSubstr("  -o number  Set output task ID. Default 63.\n"));
+
+    Sensor();
+    TestNode& running = Start("-g 12");
+    EXPECT_TRUE(running.WaitForJournal("dimetixio: Recv WORK event 1 times\n")) << running.Journal();
 }
 
 }  // namespace

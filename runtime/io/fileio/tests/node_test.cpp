@@ -271,5 +271,11 @@ TEST(FileIo, APacketTheQueueRefusesIsDroppedAndLaterFilesStillArrive) {
     EXPECT_EQ(node.Stop(), 0);
 }
 
+TEST(FileIo, ItsUsageLeavesOutTheDaemonOption) {
+    const std::string usage = RunProgram({"fileio", "-?"}).errors;
+    EXPECT_THAT(usage, testing::HasSubstr("\nUsage: fileio -A number [-g level] [-i number]\n"));
+    EXPECT_THAT(usage, testing::Not(testing::HasSubstr("-d")));
+}
+
 }  // namespace
 }  // namespace velmora::file

@@ -146,5 +146,11 @@ TEST(IsolinkIo, AWriteThatCannotBeMadeEndsTheStationsWritesForTheTurn) {
     EXPECT_THAT(outcomes, testing::ElementsAre(21, kNotSent, 1)) << "C3 still waits, and so fails";
 }
 
+TEST(IsolinkIo, ItsUsageNamesTheInputEntryOnly) {
+    const std::string usage = RunProgram({"isolinkio", "-?"}).errors;
+    EXPECT_THAT(usage, testing::HasSubstr("\nUsage: isolinkio -A number [-d] [-g level] [-i number]\n"));
+    EXPECT_THAT(usage, testing::HasSubstr("  -o number  Set output task ID. Default 71.\n"));
+}
+
 }  // namespace
 }  // namespace velmora::isolink

@@ -35,8 +35,8 @@ protected:
         return config.AddInput(name, Dint, config.AddDevice(monitorRow, {kMonitor + number, number}));
     }
 
-    TestNode& Start() {
-        return node.emplace(config, TestNodeOptions{.taskArguments = {{kIsomonitorIo, "-g 7"}},
+    TestNode& Start(std::string_view arguments = "-g 7") {
+        return node.emplace(config, TestNodeOptions{.taskArguments = {{kIsomonitorIo, std::string{arguments}}},
                                                     .environment = {"VELMORA_RETRY_MS=10"}});
     }
 
@@ -109,6 +109,17 @@ TEST_F(Isomonitorio, AReloadKeepsTheLineOpen) {
     EXPECT_TRUE(running.WaitForJournal(StrPrintf("Line %s already opened", monitor.Path())));
     EXPECT_THAT(running.Journal(), testing::Not(HasSubstr("is closed")));
     EXPECT_TRUE(SendUntil(kLower, value, 75));
+}
+
+TEST_F(Isomonitorio, ItsJournalNamesNoEntry) {
+    Monitor();
+    TestNode& running = Start("-g 12");
+    ASSERT_TRUE(running.WaitForJournal("Recv WORK event 1 times\n")) << running.Journal();
+    running.Signal(kIsomonitorIo, TaskEvt::LogCfg);
+    EXPECT_TRUE(running.WaitForJournal("Recv LOG_CFG event 1 times ("));
+    EXPECT_TRUE(running.WaitForJournal("***  End of isomonitorio configuration  ***\n"));
+    EXPECT_EQ(running.Stop(), 0);
+    EXPECT_THAT(running.Journal(), HasSubstr("isomonitorio: Terminating by STOP event\n"));
 }
 
 TEST_F(Isomonitorio, ADisabledMonitorIsStillServedAndABadParameterIsRefused) {
