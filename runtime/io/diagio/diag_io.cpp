@@ -110,7 +110,7 @@ DiagAddress DiagIo::Resolve(DeviceChain& chain) {
         .group = static_cast<Group>(group.hwType), .number = group.nIndex, .parameter = parameter.nIndex};
     if (address.group == Group::Drive) chain.Require(group.nIndex, {0, kLastEntry}, "HDD number");
     if (address.group == Group::Network) chain.Require(group.nIndex, {0, kLastEntry}, "NET number");
-    if (chain.Usable()) chain.Require(parameter.nIndex, {0, HighestParameter(group.hwType)}, "param number");
+    chain.Require(parameter.nIndex, {0, HighestParameter(group.hwType)}, "param number");
     if (!chain.Usable()) return address;
     const DeviceOptions options{group};
     switch (address.group) {

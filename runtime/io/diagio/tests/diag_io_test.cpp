@@ -89,6 +89,7 @@ TEST(DiagIo, KeepsTheHostAreaAndItsPointsCurrent) {
     const PointRecord& load = config.AddInput("Load", TBasicType::Lreal, parameter({230, 0}, 3));
     const PointRecord& ups = config.AddInput("Ups", TBasicType::Dint, parameter({224, 0}, 3));
     const PointRecord& drive = config.AddInput("Drive", TBasicType::Dint, parameter({221, 5}, 0));
+    config.AddInput("Adapter", TBasicType::Dint, parameter({223, 7}, 9));
     DeviceRecord& alarmRow = config.AddChain({root, {222, 0}, {kHwParameter, 2}});
     alarmRow.ioType = IoType::None;  // a row of a diagnostic point
     const PointRecord& alarm = config.AddDiagnostic("RamAlarm", alarmRow);
@@ -100,6 +101,8 @@ TEST(DiagIo, KeepsTheHostAreaAndItsPointsCurrent) {
 
     EXPECT_TRUE(node.WaitForStatus(drive, PointStatus::ConfigError));
     EXPECT_TRUE(node.WaitForJournal("disabled: 5 - invalid HDD number"));
+    EXPECT_TRUE(node.WaitForJournal("disabled: 7 - invalid NET number"));
+    EXPECT_TRUE(node.WaitForJournal("disabled: 9 - invalid param number")) << "each check has its say";
     EXPECT_TRUE(WaitUntil([&] { return delivered(memory) && node.Value(memory) > 0; }));
     EXPECT_NEAR(node.Value(memory), FreeColumn(1), 1);
     EXPECT_NEAR(node.Shm().diagnostic->host.memory.freeMb, FreeColumn(6), 256);
@@ -109,7 +112,7 @@ TEST(DiagIo, KeepsTheHostAreaAndItsPointsCurrent) {
     EXPECT_TRUE(node.WaitForStatus(ups, PointStatus::IoError)) << "no UPS on this node";
     EXPECT_TRUE(delivered(alarm));
     EXPECT_TRUE(WaitUntil([&] { return delivered(rowless) && node.Value(rowless) > 0; }));
-    EXPECT_TRUE(node.WaitForJournal("SHM update: input points 5, diagnostic 2"));
+    EXPECT_TRUE(node.WaitForJournal("SHM update: input points 6, diagnostic 2"));
     EXPECT_TRUE(node.Shm().diagnostic->hardwareMask.Has(H::Ram));
 
     node.SetLogLevel(18, kLogMaxLevel);
