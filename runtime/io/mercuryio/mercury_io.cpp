@@ -193,11 +193,11 @@ MeterAddress MercuryIo::Resolve(DeviceChain& chain) {
     found.tariff = tariff;
     const int group = tariffRow ? kEnergyHw : groupRow->hwType;
     found.group = group;
+    if (group == kEnergyHw) device.masks[3] |= 1U << tariff;  // the tariff mask, for the dump
     const Source source = SourceOf(group, code, tariff);
     if (source.form == Form::None) return found;
     // The current time and the season byte are always polled.
     if (!(source.word == kJournal && source.bit == 1)) device.masks[source.word] |= source.bit;
-    if (group == kEnergyHw) device.masks[3] |= 1U << tariff;  // the tariff mask, for the dump
     return found;
 }
 

@@ -65,6 +65,9 @@ TEST_F(Mercuryio, EnergiesAndMeasuredValuesReachTheirPointsWithTheirScale) {
     const PointRecord& ignored = config.AddInput("Ignored", Lreal, unread);
     unread.ioType = IoType::None;
     const PointRecord& onlineByRow = config.AddDiagnostic("OnlineByRow", unread);
+    // A code that no energy has still shows its tariff in the dump, and asks for nothing.
+    const PointRecord& noEnergy =
+        Point(config.AddDevice(config.AddDevice(mercury, {kEnergyGroup, 0}), {kTariff, 3}), 40);
     const PointRecord& badTariff = [&]() -> const PointRecord& {
         return Point(config.AddDevice(config.AddDevice(mercury, {kEnergyGroup, 0}), {kTariff, 5}), 1);
     }();
@@ -80,6 +83,7 @@ TEST_F(Mercuryio, EnergiesAndMeasuredValuesReachTheirPointsWithTheirScale) {
                 DtEncodeDateTime({.year = 2026, .month = 3, .day = 28, .hour = 14, .minute = 30, .second = 45}), 1e-8);
     EXPECT_TRUE(running.WaitForValue(online, 1));
     EXPECT_TRUE(running.WaitForValue(onlineByRow, 1));
+    EXPECT_TRUE(running.WaitForStatus(noEnergy, PointStatus::IoError));
     EXPECT_TRUE(running.WaitForStatus(badTariff, PointStatus::ConfigError));
     EXPECT_THAT(running.Journal(), testing::HasSubstr("5 - invalid tarif number"));
 
@@ -89,7 +93,7 @@ TEST_F(Mercuryio, EnergiesAndMeasuredValuesReachTheirPointsWithTheirScale) {
     EXPECT_THAT(HexText(meter.Received()), testing::StartsWith(pass + " " + pass));
 
     running.Signal(kMercuryIo, TaskEvt::LogCfg);
-    EXPECT_TRUE(running.WaitForJournal("  Device 001: tarifs 0x00000004, state ONLINE"));
+    EXPECT_TRUE(running.WaitForJournal("  Device 001: tarifs 0x0000000C, state ONLINE"));
     EXPECT_TRUE(running.WaitForJournal("    Options: Password=******, OfflineFilter=1, TZ=\"UTC0\""));
     EXPECT_TRUE(running.WaitForJournal("      Cur Month A- Tarif 2  2.000000       \tGOOD"));
     EXPECT_TRUE(running.WaitForJournal("      U phase 1         23015\t\tGOOD"));
@@ -97,7 +101,7 @@ TEST_F(Mercuryio, EnergiesAndMeasuredValuesReachTheirPointsWithTheirScale) {
     EXPECT_TRUE(running.WaitForJournal("      Off Time                   30/12/1899\t\tBAD"));
     EXPECT_THAT(running.Journal(), testing::ContainsRegex("      Cur Time {19}28/03/2026 [0-9:]+\t\tGOOD"));
     EXPECT_THAT(running.Journal(), testing::Not(testing::HasSubstr("582936")));
-    EXPECT_TRUE(running.WaitForJournal("Points: input 5, disgnostic 2"));
+    EXPECT_TRUE(running.WaitForJournal("Points: input 6, disgnostic 2"));
     EXPECT_TRUE(running.WaitForJournal(
         StrPrintf("  Point %d: input, line %s, device 001, param 19, value 230.15", u1.pointNo, meter.Path())));
     EXPECT_THAT(running.Journal(), testing::Not(testing::HasSubstr(StrPrintf("  Point %d:", ignored.pointNo))));
