@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "core/text/printf.h"
@@ -33,7 +34,8 @@ std::optional<double> CalcReal(std::string_view text) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     double number = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    return error == std::errc{} ? std::optional{number} : std::nullopt;
+    // "nan" and "inf" parse too, but are no reading of a calculator.
+    return error == std::errc{} && std::isfinite(number) ? std::optional{number} : std::nullopt;
 }
 
 std::optional<std::int32_t> CalcInteger(std::string_view text) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/os/cp1251.h"
+#include "platform/os/numbers.h"
 
 namespace velmora::calc {
 namespace {
@@ -282,7 +283,7 @@ void SpgDevice::TakeCommon(int parameter, const CalcValue& value) {
     }
     const std::optional<double> number = CalcReal(value.value);
     if (!number) return;
-    const auto integer = static_cast<std::int32_t>(std::clamp(*number, -2147483648.0, 2147483647.0));
+    const auto integer = TruncateClamped<std::int32_t>(*number);
     switch (parameter) {
         case 3:
             data_.specification3 = integer;
@@ -316,7 +317,7 @@ void SpgDevice::TakePipe(int parameter, SpgPipeData& pipe, const CalcValue& valu
         return;
     }
     if (const int at = CalcFindField(kCountFields, parameter, value.element); at >= 0) {
-        pipe.counts[at] = static_cast<std::int32_t>(std::clamp(*number, -2147483648.0, 2147483647.0));
+        pipe.counts[at] = TruncateClamped<std::int32_t>(*number);
         pipe.valid[kCountFields[at].word] |= kCountFields[at].bit;
         return;
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/os/cp1251.h"
+#include "platform/os/numbers.h"
 
 namespace velmora::calc {
 namespace {
@@ -271,7 +272,7 @@ void SptDevice::TakeValue(const CalcValue& value) {
     }
     SptMainsData& section = data_.mains[*channel - 1];
     if (*parameter == kSchema) {
-        section.schema = static_cast<std::int16_t>(*number);
+        section.schema = static_cast<std::int16_t>(TruncateClamped<std::int32_t>(*number));
         section.valid |= kSchemaBit;
         return;
     }
@@ -306,7 +307,7 @@ void SptDevice::TakeCommon(int parameter, int channel, const CalcValue& value) {
     }
     const std::optional<double> number = CalcReal(value.value);
     if (!number) return;
-    const auto integer = static_cast<std::int32_t>(std::clamp(*number, -2147483648.0, 2147483647.0));
+    const auto integer = TruncateClamped<std::int32_t>(*number);
     const bool model0 = model_ == 0;
     switch (parameter) {
         case 3:

@@ -94,6 +94,9 @@ TEST(CalcFrame, NumbersOfValueTexts) {
     EXPECT_EQ(CalcReal(" 12.5"), 12.5);
     EXPECT_EQ(CalcReal("-1.5E+02"), -150);
     EXPECT_FALSE(CalcReal("abc"));
+    for (const std::string_view notANumber : {"nan", "-inf", "infinity", "1e999"}) {
+        EXPECT_FALSE(CalcReal(notANumber)) << notANumber;
+    }
     EXPECT_EQ(CalcInteger("12345"), 12345);
     EXPECT_EQ(CalcTwoDigits("05.12.26", 3), 12);
     EXPECT_FALSE(CalcTwoDigits("05.1", 3));
