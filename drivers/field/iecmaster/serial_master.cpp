@@ -74,6 +74,7 @@ private:
     // Returns the device's next state, as do the functions that take an answer.
     LinkState Visit(RemoteDevice& device) {
         const std::optional<LinkFrame> answer = Ask(device);
+        if (!IsPresent(device)) return device.state;  // deleted meanwhile: nothing to say of it
         device.SetOnline(answer.has_value(), log_);
         if (!answer) return LinkState::Status;
         switch (device.state) {

@@ -108,6 +108,27 @@ TEST_F(IecSerialMaster, AnotherStationsAcknowledgementConfirmsNoCommand) {
     IpcCloseEvent(done);
 }
 
+TEST(IecSerialMasterLife, DeviceDeletedWhileItIsPolledIsNotReportedOffline) {
+    const LogCapture log{kLogDebug};
+    Pty pty;
+    const TestMaster master{IecLineType::Serial, pty.Path(), PatientOptions(IecLineType::Serial)};
+    const auto expect = [&](std::string_view request) {
+        ASSERT_EQ(HexText(pty.Read(Hex(Framed(request)).size())), Framed(request));
+    };
+    expect("40 01");
+    pty.Write(Hex(Framed("00 01")));
+    expect("7B 01");
+    Iec870cDeleteDevice(master.line, master.device);
+    pty.Write(Hex(Framed("09 01")));
+    ASSERT_TRUE(log.WaitFor("Response ingored, device deleted")) << log.Text();
+
+    // The next device's first request comes after anything that the thread said of the deleted one.
+    Iec870cCreateDevice(master.line, 2);
+    expect("40 02");
+    EXPECT_THAT(log.Text(), testing::HasSubstr("Device 1 is online"));
+    EXPECT_THAT(log.Text(), testing::Not(testing::HasSubstr("Device 1 is offline")));
+}
+
 TEST(IecSerialLink, MasterAndStationWorkTogetherAcrossARestartOfTheStation) {
     const PtyCable cable;
     IecLineOptions options = PatientOptions(IecLineType::Serial);
