@@ -143,7 +143,6 @@ MeterAddress Superflo21Io::Resolve(DeviceChain& chain) {
     const int run = runRow ? runRow->nIndex : 0;
     const int function = functionRow ? functionRow->nIndex : 0;
     if (parameterRow) {
-        chain.MarkAsValue();
         chain.Require(function, {1, kFunctions}, "function number");
         chain.Require(run, {0, kSuperflo21Runs}, "run number");
         if (function > kSystemTime && run == 0) chain.Require(run, {1, kSuperflo21Runs}, "run number");

@@ -197,7 +197,6 @@ MeterAddress Superflo2eIo::Resolve(DeviceChain& chain) {
     const int run = runRow ? runRow->nIndex : 0;
     const int function = functionRow ? functionRow->nIndex : 0;
     if (parameterRow) {
-        chain.MarkAsValue();
         const int number = parameterRow->nIndex;
         if (!runRow) {
             chain.Require(function, {kIdentity, kIdentity}, "func number");

@@ -132,5 +132,17 @@ TEST_F(Superflo21io, FaultyRowsAreRefusedWithTheirReasonAndAReloadKeepsThePort) 
     EXPECT_THAT(running.Journal(), testing::Not(testing::HasSubstr("is closed")));
 }
 
+// A record whose access type is none reads no value; like the computer itself, it shows whether the computer answers.
+TEST_F(Superflo21io, ARecordWithoutAccessShowsOnlyTheComputersState) {
+    DeviceRecord& sf = Computer();
+    DeviceRecord& record = config.Get<DeviceRecord>(Value(sf, 2, 2, 7).deviceNo);
+    record.ioType = IoType::None;
+    const PointRecord& online = config.AddDiagnostic("Online", record);
+    TestNode& running = Start();
+    ASSERT_TRUE(running.WaitForJournal("SHM update: input points 0, diagnostic 1, lines 1, devices 1"))
+        << running.Journal();
+    EXPECT_TRUE(running.WaitForValue(online, 1));
+}
+
 }  // namespace
 }  // namespace velmora

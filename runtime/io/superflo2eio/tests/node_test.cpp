@@ -144,5 +144,17 @@ TEST_F(Superflo2eio, FaultyRowsAreRefusedAndAnRu3ReadsItsOwnTable) {
     EXPECT_DOUBLE_EQ(running.Value(tap), 2);
 }
 
+// A record whose access type is none reads no value; like the computer itself, it shows whether the computer answers.
+TEST_F(Superflo2eio, ARecordWithoutAccessShowsOnlyTheComputersState) {
+    DeviceRecord& sf = Computer();
+    DeviceRecord& record = config.Get<DeviceRecord>(Value(sf, 2, 2, 7).deviceNo);
+    record.ioType = IoType::None;
+    const PointRecord& online = config.AddDiagnostic("Online", record);
+    TestNode& running = Start();
+    ASSERT_TRUE(running.WaitForJournal("SHM update: input points 0, diagnostic 1, lines 1, devices 1"))
+        << running.Journal();
+    EXPECT_TRUE(running.WaitForValue(online, 1));
+}
+
 }  // namespace
 }  // namespace velmora
