@@ -71,12 +71,12 @@ bool SerialPort::Open() {
     return true;
 }
 
-void SerialPort::Close() {
+void SerialPort::Close(int level) {
     if (!open_.exchange(false)) return;
     device_.PurgeOutput();  // or closing would wait for it
     device_.Close();
     log_.ForgetFailures();
-    log_.Print(kLogRuntime, "Port closed");
+    log_.Print(level, "Port closed");
 }
 
 void SerialPort::SetOptions(const SerialLineOptions& options) {

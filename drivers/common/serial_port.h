@@ -61,7 +61,8 @@ public:
     const SerialLineOptions& Options() const { return options_; }
 
     bool Open();
-    void Close();
+    // `level` is that of "Port closed": lower for a close that is part of the line's routine.
+    void Close(int level = kLogRuntime);
     void SetOptions(const SerialLineOptions& options);
 
     // Drops what its role says first, and returns when the last byte has left.

@@ -98,7 +98,7 @@ void MonitorLine::GoOffline() {
 }
 
 bool MonitorLine::Reopen() {
-    port_.Close();
+    port_.Close(kLogDebug);
     // Only a stop ends the pause: new options that arrive meanwhile wait for the next look at the wake descriptor.
     if (!Pause({Deadline{kReopenPause}, worker_.StopFd()})) return false;
     log_.Debug("Reopening port");

@@ -130,10 +130,20 @@ TEST_F(Isomonitor, WithoutADataSilenceAQuietMonitorStaysOnline) {
 }
 
 TEST_F(Isomonitor, LineSilenceOpensThePortAnew) {
-    const LogCapture log{kLogDebug};
-    ASSERT_GE(Open(0, 200), 0);
-    EXPECT_TRUE(log.WaitFor("Reopening port"));
-    EXPECT_TRUE(log.WaitFor("Port reopened"));
+    {
+        const LogCapture log{kLogDebug};
+        ASSERT_GE(Open(0, 200), 0);
+        EXPECT_TRUE(log.WaitFor("Reopening port"));
+        EXPECT_TRUE(log.WaitFor("Port reopened"));
+    }
+    // A routine reopen tells of the close only at debug level; a whole one lies between two reopens.
+    const LogCapture log{kLogRuntime};
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::string told = log.Text();
+        const std::size_t first = told.find("Port reopened");
+        return first != std::string::npos && told.find("Port reopened", first + 1) != std::string::npos;
+    }));
+    EXPECT_THAT(log.Text(), testing::Not(HasSubstr("Port closed"))) << log.Text();
 }
 
 // The line reopens its port every pass here, and new options that come during the pause between closing and opening
