@@ -16,7 +16,8 @@ std::string DescribePort(const SerialLineOptions& options) {
     return StrPrintf("%s, FBT %d", DescribeFormat(options), options.firstByteTimeout);
 }
 
-constexpr SerialProfile kProfile{.describe = DescribePort, .announcesUpdate = false, .dump = DumpAsText};
+constexpr SerialProfile kProfile{
+    .describe = DescribePort, .announcesUpdate = false, .readError = "Unexpected read error", .dump = DumpAsText};
 
 bool Exceeded(std::chrono::steady_clock::duration since, std::int32_t limit) {
     return limit > 0 && since > milliseconds{limit};

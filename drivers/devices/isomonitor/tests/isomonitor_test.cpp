@@ -1,6 +1,8 @@
 // The monitor's messages read alone, and the driver listening to a scripted monitor whose bytes are written out.
 #include <gmock/gmock.h>
 
+#include <optional>
+
 #include "core/errors/errors.h"
 #include "drivers/devices/isomonitor/isomonitor.h"
 #include "drivers/devices/isomonitor/message.h"
@@ -163,6 +165,20 @@ TEST_F(Isomonitor, NewOptionsAreTakenOnceAndToldOnceAlsoWhileThePortIsReopened) 
         ++updates;
     }
     EXPECT_EQ(updates, 1U) << told;
+}
+
+TEST(IsomonitorPort, AReadErrorIsToldAndClosesThePort) {
+    const LogCapture log;
+    std::optional<ScriptedPty> monitor{std::in_place};
+    IrdhLineOptions options{};
+    IrdhCheckLineOptions("", options);
+    const int line = IrdhCreateLine(1, monitor->Path(), options);
+    ASSERT_GE(line, 0);
+    ASSERT_TRUE(WaitUntil([&] { return IrdhGetLineState(line) == 1; }));
+    monitor.reset();
+    EXPECT_TRUE(log.WaitFor("Unexpected read error. Error code")) << log.Text();
+    EXPECT_TRUE(WaitUntil([&] { return IrdhGetLineState(line) == 0; }));
+    EXPECT_EQ(IrdhDeleteLine(line), 0);
 }
 
 TEST_F(Isomonitor, LinesNeedANameAndAreKnownByIt) {
