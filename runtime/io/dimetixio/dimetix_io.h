@@ -24,7 +24,7 @@ struct SensorIoLine : IoLine<SerialLineOptions, SensorDevice> {};
 
 struct SensorDriver {
     using Line = SensorIoLine;
-    static constexpr LineWording kWording{};
+    static constexpr LineWording kWording{.deviceRefused = "Unable to create device %d, line %s. Error code %d. %s\n"};
 
     static int CreateLine(int admId, int /*type*/, std::string_view name, const SerialLineOptions& options) {
         return FlsCreateLine(admId, kFlsSerialLine, name, options);
