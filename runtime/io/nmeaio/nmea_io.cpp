@@ -118,7 +118,8 @@ void DumpTalker(std::string_view id, const NmeaTalkerData& talker) {
     std::string satellites;
     for (int i = 0; i < std::min<int>(gsv.inView, kNmeaSatellites); ++i) {
         const NmeaSatellite& sat = gsv.satellites[i];
-        satellites += StrPrintf("%d/%d/%d ", sat.number, sat.snr, sat.flags & 0x40 ? 1 : 0);
+        if (!satellites.empty()) satellites += ' ';
+        satellites += StrPrintf("%d/%d/%d", sat.number, sat.snr, sat.flags & 0x40 ? 1 : 0);
     }
     constexpr std::size_t kLongestList = 359;
     LogPrintf(kLogRuntime, "    SatPRN/SNR/Use  %s\n", satellites.substr(0, kLongestList));

@@ -70,6 +70,7 @@ TEST(NmeaIo, SentencesReachTheirPointsAndSilenceMarksThemFaulty) {
     EXPECT_TRUE(node.WaitForJournal("  GPGGA: quality 0x00FF"));
     EXPECT_TRUE(node.WaitForJournal("    Altitude   545.4\t\tGOOD\n"));
     EXPECT_TRUE(node.WaitForJournal("    SatsInUse  7 0 0 0 0 0 0 0 0 0 0 0\t\tGOOD\n"));
+    EXPECT_TRUE(node.WaitForJournal("    SatPRN/SNR/Use  1/46/0 2/41/0\n"));
     ASSERT_TRUE(node.WaitForJournal("    Time       225444.000\t\tGOOD\n")) << node.Journal();
     const std::string journal = node.Journal();
     const std::string gll = journal.substr(journal.find("  GPGLL: quality 0x001D\n"));
