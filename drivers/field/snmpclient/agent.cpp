@@ -150,6 +150,8 @@ bool Agent::RunRound() {
         for (Variable& variable : variables_) variable.places[write] = {};
     }
     std::array<std::byte, kGetBindingRoom> binding{};
+    // A round that the agent answered only with errors leaves no value readable, not the last round's.
+    bool answered = false;
     for (std::size_t next = 0;;) {
         // A queued command goes out before the next variable.
         if (!ServeCommand()) return false;
@@ -160,7 +162,7 @@ bool Agent::RunRound() {
             return true;
         }
         if (next >= variables_.size()) {
-            if (blocks_[write].count > 0) readBlock_ = write;
+            if (answered) readBlock_ = write;
             return true;
         }
         const std::vector<std::int32_t> oid = variables_[next].oid;
@@ -185,6 +187,7 @@ bool Agent::RunRound() {
             readBlock_ = write;
             return true;
         }
+        answered = true;
         if (!online_.exchange(true)) log_.Print(kLogRuntime, "Device is online");
         commands_.SetOpen(true);
         if (TakeErrorStatus(variables_[next], exchanged.response.errorStatus)) {

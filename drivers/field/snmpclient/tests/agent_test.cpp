@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 
 #include "core/errors/errors.h"
 #include "drivers/field/snmpclient/snmpclient.h"
@@ -128,6 +129,26 @@ TEST_F(SnmpAgent, NameInUseGivesItsIndexAndListsKeepValuesOfTheOidsThatStay) {
     ASSERT_EQ(binds.size(), 1U);
     EXPECT_EQ(binds[0].type, kAsnTimeTicks) << "number 1 is sysUpTime now";
     EXPECT_EQ(SnmpclientSetVars(device_, std::array<std::string_view, 1>{"1.x"}, numbers), -1);
+}
+
+TEST(SnmpAgentValues, VariableThatTheAgentNoLongerHasKeepsNoOldValue) {
+    constexpr std::string_view kCharge = "1.3.6.1.4.1.318.1.1.1.2.2.1.0";
+    const ScopedVariable retry{"VELMORA_RETRY_MS", "100"};
+    const SnmpPeer peer{{.root = "1.3.6.1.4.1.318",
+                         .values = R"({"1.3.6.1.4.1.318.1.1.1.2.2.1.0": ["gauge", "95"]})",
+                         .persistent = true}};
+    const int device = SnmpclientCreateDevice(1, peer.Address(), FastOptions());
+    ASSERT_EQ(SnmpclientAddVar(device, kCharge), 1);
+    ASSERT_TRUE(WaitUntil([&] { return SnmpclientGetDataSize(device) > 0; }));
+
+    // Version 1 answers a GET of what the agent has not with noSuchName.
+    std::ofstream{peer.Folder() / "subtree.json"} << "{}";
+    EXPECT_TRUE(WaitUntil([&] { return SnmpclientGetDataSize(device) == 0; }));
+    std::array<std::byte, 256> buffer{};
+    std::uint32_t size = 0;
+    EXPECT_EQ(SnmpclientGetData(device, buffer, size, std::array<std::int32_t, 1>{1}), 0);
+    EXPECT_EQ(SnmpclientGetDeviceState(device), 1) << "it answers, with an error";
+    SnmpclientDeleteDevice(device);
 }
 
 }  // namespace

@@ -22,14 +22,16 @@ public:
     struct Subtree {
         std::string root;
         std::string values;
+        bool persistent;  // changes show at once: snmpd keeps the answers of a plain "pass" for a while
     };
 
     explicit SnmpPeer(const Subtree& subtree = {}) {
         if (!subtree.root.empty()) {
 #ifdef SNMP_PASS_AGENT
             std::ofstream{folder_ / "subtree.json"} << subtree.values;
-            extra_ = "pass ." + subtree.root + " /usr/bin/python3 " SNMP_PASS_AGENT " " +
-                     (folder_ / "subtree.json").string();
+            extra_ = (subtree.persistent ? "pass_persist ." : "pass .") + subtree.root +
+                     " /usr/bin/python3 " SNMP_PASS_AGENT " " + (folder_ / "subtree.json").string() +
+                     (subtree.persistent ? " --persist" : "");
 #endif
         }
         Start();
