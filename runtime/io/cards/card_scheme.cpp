@@ -69,8 +69,16 @@ void PutOutput(BusCard& card, int channel, double raw, bool send) {
 }
 
 void FlushCard(BusCard& card, const SendImage& send) {
-    if (card.Has(kWritePending) && (!card.Has(kWriteValid) || send(card.write) <= 0)) card.flags &= ~kWriteValid;
-    card.flags &= ~(kWritePending | kForceWrite);
+    if (card.Has(kWritePending)) {
+        // An image that the driver did not take stays marked: a change made while the card was away must still
+        // reach it, also where nothing is sent again on its return.
+        if (card.Has(kWriteValid) && send(card.write) > 0) {
+            card.flags &= ~kWritePending;
+        } else {
+            card.flags &= ~kWriteValid;
+        }
+    }
+    card.flags &= ~kForceWrite;
 }
 
 void DumpCard(const BusCard& card) {

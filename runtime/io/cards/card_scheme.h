@@ -52,7 +52,7 @@ void PutOutput(BusCard& card, int channel, double raw, bool send = true);
 using SendImage = std::function<int(KmunitCardImage& image)>;
 
 // Ends the card's output turn: a marked write image goes to the driver while it is valid, and a refusal makes it
-// invalid until the driver gives it again.
+// invalid until the driver gives it again. The image stays marked until the driver has taken it.
 void FlushCard(BusCard& card, const SendImage& send);
 
 // The card's lines of a configuration dump.

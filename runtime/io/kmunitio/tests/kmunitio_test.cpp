@@ -166,6 +166,27 @@ TEST_F(Kmunitio, ASilentUnitMarksItsPointsAndComesBack) {
     EXPECT_TRUE(running.WaitForValue(online, 1));
 }
 
+TEST_F(Kmunitio, AnOutputChangedWhileTheUnitIsAwayReachesItOnceItIsBack) {
+    DeviceRecord& line = config.AddChain({{kSerialPort, first.Path(), "CardsOnPipe=1"}});
+    DeviceRecord& unit = config.AddDevice(line, {kUnit, 1, "ForceWrite=0"});
+    const PointRecord& bit1 =
+        config.AddInput("Bit1", Dint, Channel(config.AddDevice(unit, {kKm42, 1}), 1, IoType::Input));
+    const PointRecord& out1 =
+        config.AddOutput("Out1", Dint, Channel(config.AddDevice(unit, {kKm40, 2}), 1, IoType::Output));
+    TestNode& running = Start();
+    ASSERT_TRUE(running.WaitForValue(bit1, 1)) << running.Journal();
+
+    Silence(first);
+    ASSERT_TRUE(running.WaitForStatus(out1, PointStatus::IoError));
+    running.Write(out1, 1);
+    running.WaitCycles(2);
+    Script(first);
+    first.SetResponder({});
+    EXPECT_TRUE(running.WaitForGood(bit1));
+    EXPECT_TRUE(WaitUntil([&] { return Times(first, kWriteOn) > 0; })) << "without ForceWrite only the change goes";
+    EXPECT_TRUE(running.WaitForGood(out1));
+}
+
 TEST_F(Kmunitio, FaultyRowsAndSharedPortsAreRefusedWithTheirReason) {
     DeviceRecord& unit = Unit(first.Path());
     const PointRecord& slot =
