@@ -1,6 +1,7 @@
 // The CSV reader and the conversions of cells. No I/O but the reading of a whole file.
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -59,16 +60,22 @@ bool Whole(const char* start, const char* end) {
 }  // namespace
 
 CsvTable CsvParse(std::string_view text, char separator) {
-    auto table = std::make_unique<CsvData>();
-    int fields = 0;
+    // One long line and many short ones make a table far larger than its file: refuse one whose size in bytes
+    // (a 20-byte head and 10 bytes a cell) does not fit the 32 bits that report it.
+    constexpr std::int64_t kMostCells = (INT32_MAX - 20) / static_cast<std::int64_t>(sizeof(CsvCell));
+    std::int64_t rows = 0, cols = 0, fields = 0;
     Split(
         text, separator, [&](const std::string&) { ++fields; },
         [&] {
-            table->cols = std::max(table->cols, fields);
-            ++table->rows;
+            cols = std::max(cols, fields);
+            ++rows;
             fields = 0;
         });
-    table->cells.resize(static_cast<std::size_t>(table->rows) * table->cols);
+    if (cols != 0 && rows > kMostCells / cols) return nullptr;
+    auto table = std::make_unique<CsvData>();
+    table->rows = static_cast<int>(rows);
+    table->cols = static_cast<int>(cols);
+    table->cells.resize(static_cast<std::size_t>(rows * cols));
     int row = 0, col = 0;
     Split(
         text, separator,
@@ -89,9 +96,15 @@ int CsvReadFile(std::string_view path, char separator, CsvTable& table) {
     if (path.empty() || separator == '\0') return Fail(kEINVAL);
     std::ifstream in{std::string{path}, std::ios::binary};
     if (!in) return FailWithErrno(errno);
-    std::ostringstream text;
-    text << in.rdbuf();
-    table = CsvParse(text.str(), separator);
+    try {
+        std::ostringstream text;
+        text << in.rdbuf();
+        CsvTable parsed = CsvParse(text.str(), separator);
+        if (!parsed) return Fail(kENOMEM);
+        table = std::move(parsed);
+    } catch (const std::bad_alloc&) {
+        return Fail(kENOMEM);
+    }
     return table->rows * table->cols;
 }
 

@@ -66,8 +66,9 @@ VELMORA_API int FileForceInput(int line);
 VELMORA_API int FileLockData(int line, std::vector<CsvTable>& tables, int wanted);
 VELMORA_API int FileReleaseData(int line, std::vector<CsvTable>& tables);
 
-// Gives Rows × Cols, or -1 when the file cannot be read.
+// Gives Rows × Cols, or -1 when the file cannot be read or its table is too large (ENOMEM).
 VELMORA_API int CsvReadFile(std::string_view path, char separator, CsvTable& table);
+// Null for a table of more cells than its size in bytes can tell in 32 bits.
 VELMORA_API CsvTable CsvParse(std::string_view text, char separator);
 VELMORA_API int CsvStrToValue(std::string_view text, double& value);
 // Quoted when it holds a line feed, a blank, a double quote or the separator; at most size - 1 characters.

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <tuple>
 
+#include "core/errors/errors.h"
 #include "core/time/date_time.h"
 #include "drivers/field/file/file.h"
 #include "tests/support/sandbox.h"
@@ -31,6 +32,21 @@ TEST(Csv, ReadsTypedCellsRowByRow) {
     EXPECT_EQ(quoted->cells[2].value, 16);
     EXPECT_EQ(CsvValueToStr(2.5, kCsvReal, ';', 32), "2.5");
     EXPECT_EQ(CsvValueToStr(4.5, kCsvDateTime, ';', 64).front(), '"');
+}
+
+TEST(Csv, AFileWhoseTableWouldNotFitIsRefusedNotAllocated) {
+    // One line of 100000 fields and 100000 short lines: ten billion cells from a file of 300 KB.
+    const ScratchFolder folder;
+    constexpr int kMany = 100000;
+    std::string text(kMany, ';');
+    text += '\n';
+    for (int i = 0; i < kMany; ++i) text += "1\n";
+    EXPECT_EQ(CsvParse(text, ';'), nullptr);
+    std::ofstream{folder / "wide.csv"} << text;
+    CsvTable table;
+    EXPECT_EQ(CsvReadFile((folder / "wide.csv").string(), ';', table), -1);
+    EXPECT_EQ(_wingeterrno(), _winmaperr(kENOMEM));
+    EXPECT_EQ(table, nullptr);
 }
 
 TEST(FileLine, TakesFilesOldestFirstAndDeletesThem) {
