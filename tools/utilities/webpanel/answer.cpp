@@ -139,7 +139,8 @@ int Post(Exchange& e, std::string_view path) {
 }  // namespace
 
 fs::path ResolvePage(const ConsoleState& state, std::string_view path) {
-    fs::path directory = state.pagesDir;
+    // Below the root even when the setting begins with a slash, and the walk up ends there.
+    fs::path directory = fs::path{state.pagesDir}.relative_path();
     while (true) {
         const fs::path candidate = state.pagesRoot / directory / path;
         std::error_code error;

@@ -217,6 +217,29 @@ TEST(ReplyPage, FillsItsOwnFewPlaceholdersOnce) {
     EXPECT_TRUE(page.ends_with("|%szIP%|a&lt;b|&lt;s&gt;|%szStatus%")) << page;
 }
 
+TEST(ResolvePage, TakesTheNearestFolderThatHasThePageAndNeverLeavesTheRoot) {
+    const fs::path root = VelGetSpecialDir(SpecialDir::LocalData) / "lookup";
+    Write(root / "a" / "mid.htm", "");
+    Write(root / "a" / "b" / "deep.htm", "");
+    ConsoleState state;
+    state.pagesRoot = root;
+    const struct {
+        std::string_view directory, page;
+        fs::path expected;
+    } kCases[] = {
+        {"a/b", "deep.htm", root / "a" / "b" / "deep.htm"},
+        {"a/b", "mid.htm", root / "a" / "mid.htm"},
+        {"a/b", "none.htm", root / "none.htm"},
+        // a directory written from the top of the disk is still taken below the root
+        {"/a/b", "mid.htm", root / "a" / "mid.htm"},
+        {"/", "none.htm", root / "none.htm"},
+    };
+    for (const auto& c : kCases) {
+        state.pagesDir = c.directory;
+        EXPECT_EQ(ResolvePage(state, c.page), c.expected) << c.directory << " " << c.page;
+    }
+}
+
 TEST(Sessions, ExpireWhenIdleAndGiveWayInTheirRing) {
     Sessions sessions;
     const std::string first = sessions.Create("a");
