@@ -111,11 +111,16 @@ PointStatusWord QualityStatus(std::uint16_t quality) {
 }
 
 bool OpcServer::Answers(std::uint32_t now) const {
-    return waitingCalls == 0 || TicksBetween(waitingSince, now) < kAnswerLimitMs;
+    if (waitingCalls == 0) return true;
+    // Signed: a call that began after the reader took `now` has not waited at all.
+    const auto waited = static_cast<std::int32_t>(TicksBetween(waitingSince, now));
+    return waited < static_cast<std::int32_t>(kAnswerLimitMs);
 }
 
 HRESULT GuardedCall(const OpcServer& server, const std::function<HRESULT()>& call) {
-    if (server.waitingCalls++ == 0) server.waitingSince = TickCount();
+    // The start first: a reader that sees the call counted must not take the start of an earlier one.
+    if (server.waitingCalls == 0) server.waitingSince = TickCount();
+    ++server.waitingCalls;
     struct Answered {
         const OpcServer& server;
         ~Answered() { --server.waitingCalls; }
@@ -372,7 +377,9 @@ void OpcClient::ConnectGroup(OpcGroup& group) {
     OpcServer& server = group.server;
     if (!server.Server()) return;
     group.clientHandle = ++groupCounter_;
-    if (!group.sink) group.sink = std::make_shared<GroupSink>(*this, group);
+    // A sink of its own for each connection, so that whatever the server sent to an earlier one is dropped.
+    if (group.sink) group.sink->Detach();
+    group.sink = std::make_shared<GroupSink>(*this, group);
 
     std::uint32_t revisedRate = 0;
     const HRESULT added = GuardedCall(server, [&] {
@@ -606,6 +613,9 @@ void OpcClient::DisconnectGroup(OpcGroup& group) {
         }
     }
     group.serverHandle = 0;
+    // Callbacks sent before the server heard of the removal still come: to a sink that answers nothing.
+    if (group.sink) group.sink->Detach();
+    group.sink.reset();
     const std::scoped_lock lock{locks_.write};
     for (const auto& item : group.items) {
         if (item->writePending) {

@@ -183,5 +183,52 @@ TEST_F(OpcClientTest, ALostServerIsReleasedAndAWriteToItFails) {
     EXPECT_EQ(server.lastConnectError, E_FAIL);
 }
 
+TEST_F(OpcClientTest, ACallbackSentToAnEarlierConnectionChangesNothing) {
+    server.asyncWrite = true;
+    client.ConnectServer(server);
+    Fast().Send(0, Variant{1.0});
+    writing.value = 2;
+    writing.transactionId = 4;
+    client.WriteGroup(group, {&writing}, 4);
+    // What the server sent before it heard that we went: it is delivered after the disconnection.
+    const std::shared_ptr<IOPCDataCallback> stale = Fast().callback;
+    const std::uint32_t staleGroup = Fast().ClientHandle();
+    const auto sendStale = [&] {
+        stale->OnDataChange(0, staleGroup, S_OK, S_OK, {0}, {Variant{99.0}}, {OPC_QUALITY_GOOD}, {0}, {S_OK});
+        stale->OnWriteComplete(4, staleGroup, S_OK, {1}, {S_OK});
+    };
+
+    client.DisconnectServer(server);
+    sendStale();
+    EXPECT_EQ(reading.value, 1.0);
+    EXPECT_EQ(writing.status, kBad) << "the lost write stays unconfirmed";
+
+    client.ConnectServer(server);
+    sendStale();
+    EXPECT_EQ(reading.value, 1.0);
+    EXPECT_EQ(reading.status, kBad) << "nothing from this connection yet";
+    EXPECT_EQ(writing.status, kBad);
+}
+
+TEST_F(OpcClientTest, OnlyACallThatHasWaitedTooLongMakesTheServerSilent) {
+    constexpr std::uint32_t kNow = 50000;
+    struct Case {
+        int calls;
+        std::uint32_t since;
+        bool answers;
+    };
+    constexpr Case kCases[] = {{0, 0, true},
+                               {1, kNow - kAnswerLimitMs + 1, true},
+                               {1, kNow - kAnswerLimitMs, false},
+                               {2, kNow - 10 * kAnswerLimitMs, false},
+                               {1, kNow + 3, true}};  // began after the reader took its time
+    for (const Case& item : kCases) {
+        server.waitingCalls = item.calls;
+        server.waitingSince = item.since;
+        EXPECT_EQ(server.Answers(kNow), item.answers) << item.calls << " calls since " << item.since;
+    }
+    server.waitingCalls = 0;
+}
+
 }  // namespace
 }  // namespace velmora::testing
