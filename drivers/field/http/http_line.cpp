@@ -96,8 +96,7 @@ private:
             RequestHead head = FrameRequest(received_);
             if (head.framing == Framing::Ready) return head;
             if (head.framing == Framing::Refused) {
-                client_.log.Print(kLogError, "%s", head.refusal);
-                cause_ = CloseCause::PacketError;
+                Unexpected(head.refusal);
                 return std::nullopt;
             }
             if (!ReceiveMore(received_.empty())) return std::nullopt;

@@ -16,6 +16,7 @@
 #include "core/install/folders.h"
 #include "core/log/log.h"
 #include "drivers/field/http/http.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/wait_until.h"
 
@@ -248,6 +249,7 @@ TEST_F(HttpServer, CutUploadLeavesNoFileAndClosesItsConnection) {
 }
 
 TEST_F(HttpServer, SlowOversizedAndMalformedRequestsCostTheirOwnConnectionOnly) {
+    const LogCapture log;
     Client slow{port_};
     slow.Send("GET /meth");
     Client huge{port_};
@@ -256,6 +258,13 @@ TEST_F(HttpServer, SlowOversizedAndMalformedRequestsCostTheirOwnConnectionOnly) 
     Client malformed{port_};
     malformed.Send("POST /form HTTP/1.1\r\nContent-Length: 1e3\r\n\r\n");
     EXPECT_TRUE(malformed.Closed());
+    Client crumbs{port_};
+    crumbs.Send("GET / HTTP/1.1\r\nCookie: " + std::string(1024, 'c') + "\r\n\r\n");
+    EXPECT_TRUE(crumbs.Closed());
+    EXPECT_TRUE(log.WaitFor("Not enougth memory to store cookie"));
+    EXPECT_TRUE(log.WaitFor("Unexpected driver error"));
+    EXPECT_TRUE(log.WaitFor("Connection closed"));
+    EXPECT_EQ(log.Text().find("packet error"), std::string::npos) << "a refused request closes as any other";
     Client fine{port_};
     fine.Send("GET /method HTTP/1.1\r\n\r\n");
     EXPECT_NE(fine.Answer().find("\n\n1 "), std::string::npos);
