@@ -59,20 +59,23 @@ bool Complain(std::string_view action, const fs::path& path) {
     return false;
 }
 
-// A destination that is the source itself would be deleted twice over.
-Descriptor CreateCopy(const Descriptor& source, const fs::path& path) {
-    if (IsSameFile(source, path)) {
-        errno = EEXIST;
-        return {};
-    }
-    ::unlink(path.c_str());
-    return OpenLockedFile(path, FileAccess::CreateNew);
+// The copy is written under this name, which no taker of data files picks up, and gets its own name only when it is
+// whole: a copier that dies half-way leaves nothing that looks finished.
+fs::path PartName(const fs::path& destination) {
+    return fs::path{destination} += ".part";
+}
+
+Descriptor CreateCopy(const fs::path& part) {
+    ::unlink(part.c_str());  // left by a copier that died
+    return OpenLockedFile(part, FileAccess::CreateNew);
 }
 
 // The copy and its name are on the disk before the source may go.
-bool FlushCopy(const Descriptor& copy, const fs::path& path) {
-    if (::fsync(copy.Fd()) != 0) return Complain("write file", path);
-    if (const Descriptor folder = OpenFile(path.parent_path(), FileAccess::Read)) ::fsync(folder.Fd());
+bool Publish(const Descriptor& copy, const fs::path& part, const fs::path& destination) {
+    if (::fsync(copy.Fd()) != 0 || ::rename(part.c_str(), destination.c_str()) != 0) {
+        return Complain("write file", destination);
+    }
+    if (const Descriptor folder = OpenFile(destination.parent_path(), FileAccess::Read)) ::fsync(folder.Fd());
     return true;
 }
 
@@ -84,7 +87,7 @@ bool CopyContent(const Descriptor& from, const fs::path& source, const Descripto
         const std::string_view part{block.data(), static_cast<std::size_t>(count)};
         if (!WriteToFile(to.Fd(), part)) return Complain("write file", destination);
     }
-    return FlushCopy(to, destination);
+    return true;
 }
 
 }  // namespace
@@ -138,14 +141,20 @@ HistoryCopier::Outcome HistoryCopier::Move(const fs::path& source, const fs::pat
         LogPrintf(kLogInfo, "archivecopier: file %s is not ready yet. %s\n", source, reason);
         return Outcome::NotReady;
     }
-    const Descriptor to = CreateCopy(from, destination);
+    // A destination that is the source itself would be deleted twice over.
+    if (IsSameFile(from, destination)) errno = EEXIST;
+    const fs::path part = PartName(destination);
+    const Descriptor to = errno == EEXIST ? Descriptor{} : CreateCopy(part);
     if (!to) {
         Complain("open file", destination);
         return Outcome::Failed;
     }
-
-    const auto removeSource = [&] { return ::unlink(source.c_str()) == 0 || Complain("remove file", source); };
-    if (!CopyContent(from, source, to, destination) || !(keepSources_ || removeSource())) {
+    if (!CopyContent(from, source, to, destination) || !Publish(to, part, destination)) {
+        ::unlink(part.c_str());
+        return Outcome::Failed;
+    }
+    if (!keepSources_ && ::unlink(source.c_str()) != 0) {
+        Complain("remove file", source);
         ::unlink(destination.c_str());
         return Outcome::Failed;
     }

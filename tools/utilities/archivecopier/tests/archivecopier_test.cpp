@@ -44,5 +44,24 @@ TEST_F(ArchiveCopier, SourceSurvivesCopyingAndEveryFailure) {
     EXPECT_EQ(ReadWholeFile(source / "1.pnt"), "1.pnt");
 }
 
+TEST_F(ArchiveCopier, ACopierKilledHalfWayLeavesNoFileThatLooksFinished) {
+    const std::string content(16 << 20, 'r');
+    ASSERT_TRUE(EnsureFolder(source) && ReplaceFile(source / "1.pnt", content));
+    const std::filesystem::path copy = destination / "1.pnt";
+
+    const ChildProcess copier{{"archivecopier", source, destination}};
+    ASSERT_TRUE(WaitUntil([&] { return !FileNames(destination).empty() || !copier.IsRunning(); }));
+    copier.Kill();
+    std::error_code error;
+    // Under its own name a copy is whole.
+    const std::uintmax_t size = std::filesystem::file_size(copy, error);
+    EXPECT_TRUE(error || size == content.size()) << size;
+
+    EXPECT_EQ(RunProgram({"archivecopier", source, destination}).exitCode, 0);
+    EXPECT_EQ(ReadWholeFile(copy), content);
+    EXPECT_THAT(FileNames(destination), ElementsAre("1.pnt"));
+    EXPECT_THAT(FileNames(source), ElementsAre());
+}
+
 }  // namespace
 }  // namespace velmora
