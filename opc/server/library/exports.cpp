@@ -130,6 +130,12 @@ const std::unordered_map<std::string, int>& VisibleNames(PlantBinding& binding) 
     return binding.visibleByName;
 }
 
+// Record 0, and a slot whose point has been taken out of the configuration, which keeps its last state in the queue:
+// neither is served.
+bool IsConfigured(const PlantBinding& binding, int point) {
+    return binding.shm.points[static_cast<std::size_t>(point)].pointNo != 0;
+}
+
 bool UnpackFirst(const LinkPacket& packet, PointRuntime& point) {
     const std::span<const std::byte> bytes = packet.Bytes();
     if (bytes.size() <= sizeof(LinkPacketHeader)) return false;
@@ -365,7 +371,7 @@ HRESULT GetPointsData(std::int32_t plant, std::int32_t count, const std::int32_t
                 continue;
             }
             results[index] = OPCSRV_E_NOCONFIG;
-            if (point == 0) continue;
+            if (!IsConfigured(*binding, point)) continue;
             asked.push_back(point);
             askedAt.push_back(index);
         }
@@ -401,10 +407,10 @@ HRESULT GetPoint(std::int32_t plant, std::int32_t point, double* value, std::int
         PlantBinding* binding = Binding(plant);
         if (binding == nullptr) return OPCSRV_E_NOCONFIG;
         if (point < 0 || point > binding->Capacity() - 1) return OPC_E_UNKNOWNITEMID;
+        if (!IsConfigured(*binding, point)) return OPCSRV_E_NOCONFIG;
         double last = kNoPacket;
         const int single[] = {point};
-        if (point == 0 ||
-            LinkGetPointsData(binding->points, &last, std::span<const int>{single}, binding->packet) <= 0) {
+        if (LinkGetPointsData(binding->points, &last, std::span<const int>{single}, binding->packet) <= 0) {
             return OPCSRV_E_NOCONFIG;
         }
         PointRuntime runtime;
@@ -425,7 +431,8 @@ HRESULT SetPoint(std::int32_t plant, std::int32_t, std::int32_t point, double va
     try {
         PlantBinding* binding = Binding(plant);
         if (binding == nullptr) return OPCSRV_E_NOCONTROL;
-        if (point < 0 || point > binding->Capacity() - 1) return OPC_E_UNKNOWNITEMID;
+        // The control manager drops a command for a slot without a point, after the client was told it was done.
+        if (point < 0 || point > binding->Capacity() - 1 || !IsConfigured(*binding, point)) return OPC_E_UNKNOWNITEMID;
         // The journal line comes first, so a refused command still leaves its trace.
         NoteInPlantJournal(
             plant, Format("OPCDA: Команда управления УСТАНОВИТЬ ЗНАЧЕНИЕ, точка %d, значение %f, тип УРОВЕНЬ"_cp, point,

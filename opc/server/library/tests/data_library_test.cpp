@@ -178,6 +178,28 @@ TEST_F(DataLibrary, AnEndedRuntimeIsNeitherReadNorWrittenBeforeItsBindingIsColle
     EXPECT_THAT(lines, testing::Contains("1 Required admid " + std::to_string(plant) + " no longer exists"));
 }
 
+// A point taken out of the configuration leaves its slot free: its last value is no longer served, nor is a write
+// to its number taken as done.
+TEST_F(DataLibrary, AFreedSlotIsNeitherReadNorWritten) {
+    const int plant = Plant();
+    const int number = temp->pointNo;
+    node->Write(number, 3);
+    ASSERT_TRUE(WaitUntil([&] {
+        double value = 0;
+        return GetPoint(plant, number, &value, nullptr, nullptr, nullptr, nullptr) == S_OK && value == 3;
+    }));
+    NodeConfig::Remove(*temp);
+    node->Reload(config);
+
+    EXPECT_EQ(GetPoint(plant, number, nullptr, nullptr, nullptr, nullptr, nullptr), OPCSRV_E_NOCONFIG);
+    const std::int32_t points[] = {number, count->pointNo};
+    HRESULT results[2] = {};
+    EXPECT_EQ(GetPointsData(plant, 2, points, nullptr, nullptr, nullptr, nullptr, results), S_OK);
+    EXPECT_EQ(results[0], OPCSRV_E_NOCONFIG);
+    EXPECT_EQ(results[1], S_OK);
+    EXPECT_EQ(SetPoint(plant, 1, number, 4, 0), OPC_E_UNKNOWNITEMID);
+}
+
 TEST_F(DataLibrary, PropertiesComeFromTheRecordsInTheirTypes) {
     const std::uint32_t ids[] = {8, 2, 999, 5, 104};
     HRESULT results[5] = {};
