@@ -1,5 +1,6 @@
 #include "drivers/field/nmea/receiver_line.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -47,7 +48,7 @@ void ReceiverLine::Run() {
             if (!worker_.Idle(Deadline{retryPeriod})) return;
         } else {
             // Sleeps until something arrives or the receiver has been silent for too long.
-            const Deadline offline{silentSince_ + std::chrono::milliseconds{working_.serial.firstByteTimeout} + kStep};
+            const Deadline offline{silentSince_ + SilenceLimit() + kStep};
             const int ready = WaitAny({worker_.StopFd(), worker_.WakeFd(), port_.Fd()}, offline);
             if (ready == kStop || ready == kWaitFailed) return;
             if (ready == kWake) worker_.TakeWake();
@@ -98,9 +99,13 @@ void ReceiverLine::Accept() {
     ApplySentence(data_, reader_.Address(), reader_.Data());
 }
 
+// A negative setting counts as none: the data then go at every step of silence, and the wait still takes its step.
+std::chrono::milliseconds ReceiverLine::SilenceLimit() const {
+    return std::chrono::milliseconds{std::max(working_.serial.firstByteTimeout, 0)};
+}
+
 bool ReceiverLine::CheckSilence() {
-    if (Deadline::Clock::now() - silentSince_ <= std::chrono::milliseconds{working_.serial.firstByteTimeout})
-        return false;
+    if (Deadline::Clock::now() - silentSince_ <= SilenceLimit()) return false;
     const bool wasOnline = std::exchange(online_, false);
     if (wasOnline) log_.Print(kLogRuntime, "GPS is offline");
     {

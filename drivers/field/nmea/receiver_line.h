@@ -29,6 +29,7 @@ private:
     void Accept();
     // True when the receiver has just gone silent and its port is to rest.
     bool CheckSilence();
+    std::chrono::milliseconds SilenceLimit() const;
 
     LineLog log_;
     SharedOptions<NmeaLineOptions> options_;

@@ -1,5 +1,9 @@
 // Sentences as literal bytes: the reader and the parsers by tables, and a line on a pty that goes offline.
 #include <gmock/gmock.h>
+#include <time.h>
+
+#include <chrono>
+#include <thread>
 
 #include "drivers/field/nmea/nmea.h"
 #include "drivers/field/nmea/sentences.h"
@@ -100,6 +104,24 @@ TEST(NmeaLine, DeliversSentencesAndForgetsThemAfterTheSilence) {
         NmeaGetLineData(line, WritableBytesOf(data));
         return data.talkers == 0 && data.talker[kNmeaGp].gga.flags == 0;
     }));
+    NmeaDeleteLine(line);
+}
+
+TEST(NmeaLine, ANegativeSilenceTimeForgetsTheDataButLeavesTheProcessorAlone) {
+    const Pty receiver;
+    NmeaLineOptions options{.serial = {.firstByteTimeout = -1000}};
+    NmeaCheckLineOptions({}, options);
+    const int line = NmeaCreateLine(1, receiver.Path(), options);
+    ASSERT_GE(line, 0);
+    ASSERT_TRUE(WaitUntil([&] { return NmeaGetLineState(line) == 1; }));
+    const auto processorTime = [] {
+        timespec now{};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return std::chrono::seconds{now.tv_sec} + std::chrono::nanoseconds{now.tv_nsec};
+    };
+    const auto before = processorTime();
+    std::this_thread::sleep_for(std::chrono::milliseconds{500});
+    EXPECT_LT(processorTime() - before, std::chrono::milliseconds{100}) << "the line thread waits its steps";
     NmeaDeleteLine(line);
 }
 
