@@ -130,7 +130,11 @@ PointStatusWord WithValidity(const PointRecord& point, PointStatusWord status) {
 }
 
 // The records lie at 4-byte boundaries in every segment, so these words of them can be used atomically. Relays of
-// HISTORY and the end of a keeper meet on them without a lock.
+// HISTORY and the end of a keeper meet on them without a lock, from different processes: the words must be lock-free.
+static_assert(std::atomic_ref<std::uint32_t>::is_always_lock_free &&
+              std::atomic_ref<std::int32_t>::is_always_lock_free);
+static_assert(sizeof(PointRuntime) % 4 == 0 && offsetof(PointRuntime, status) % 4 == 0 &&
+              offsetof(PointRuntime, keeper) % 4 == 0);
 std::atomic_ref<std::uint32_t> StatusWord(PointRuntime& runtime) {
     return std::atomic_ref{
         *reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::byte*>(&runtime) + offsetof(PointRuntime, status))};
@@ -240,11 +244,14 @@ void ShmRelayPoint(PointRuntime& live, const PointRuntime& received) {
     live.value = received.value;
     live.valueType = received.valueType;
     if (released) return;
-    // Only over the status that was read: a mark that came since stays. One that came before may belong to a release
-    // that we see only after the exchange, and is put back.
+    // Only over the status that was read: a mark that came since stays.
     std::uint32_t before = StatusWord(live).load();
     std::uint32_t relayed = received.status.Bits();
     if (!StatusWord(live).compare_exchange_strong(before, relayed)) return;
+    // A release seen only now may have marked the point before its status was read: the mark is put back. It may also
+    // have marked it since, with the very status that was relayed, which cannot be told from ours; but a status with
+    // the fault that an end gives shows no good value, and stays.
+    if (received.status.HasAny(PointStatus::ConfigError | PointStatus::NetError)) return;
     if (KeeperWord(live).load() == kReleasedKeeper) StatusWord(live).compare_exchange_strong(relayed, before);
 }
 

@@ -57,8 +57,8 @@ VELMORA_API void ShmKeepPoint(PointRuntime& runtime);
 
 // Notes that no live task keeps the point any more, as a task does for the points that it marks at its stop: what its
 // keeper put into HISTORY before it ended brings its values but no longer changes the status. Release first and mark
-// then: a relay of HISTORY that meets the release takes back its status, but it cannot tell an earlier mark from any
-// other status.
+// then: a relay of HISTORY that meets the release takes back its status, unless that status carries the configuration
+// or network error of an end itself.
 VELMORA_API void ShmReleasePoint(PointRuntime& runtime);
 
 // Releases the point and gives it the configuration error of its keeper's stop, unless it is simulated or masked.

@@ -203,7 +203,9 @@ TEST(PointIO, HistoryOfAKeptPointBringsItsStatusAndThatOfAReleasedOneOnlyItsValu
 }
 
 // The queue manager passes HISTORY on while the task that put it may be marking its points at its end, or the
-// administrator marking those of a task that died: whichever comes last, the point must not end up good.
+// administrator marking those of a task that died: whichever comes last, the point must not end up good. The packet may
+// carry a good status, or the very status that the end gives the point (a task's last packet, or a peer's point that is
+// in error already); the relay must not take the end's mark for its own write and undo it.
 TEST(PointIO, HistoryRelayedWhileItsKeeperEndsNeverMakesThePointGoodAgain) {
     constexpr int kRounds = 20000;
     const Channel channel;
@@ -227,24 +229,28 @@ TEST(PointIO, HistoryRelayedWhileItsKeeperEndsNeverMakesThePointGoodAgain) {
         std::vector<PointRuntime> runtimes(2);
         PointIOData io;
         ShmInitPointIOData(true, points[1], &runtimes[1], channel.device, IoType::Input, io);
-        std::barrier start{2};
-        std::barrier finish{2};
-        const std::jthread relay{[&] {
+        ShmPutPointIOStatus(runtimes[1], io, {});
+        end(runtimes);
+        for (const PointStatusWord relayed : {PointStatusWord{}, runtimes[1].status}) {
+            std::barrier start{2};
+            std::barrier finish{2};
+            const std::jthread relay{[&] {
+                for (int round = 0; round < kRounds; ++round) {
+                    start.arrive_and_wait();
+                    ShmRelayPoint(runtimes[1], {.value = 7, .status = relayed, .valueType = TBasicType::Lreal});
+                    finish.arrive_and_wait();
+                }
+            }};
+            int good = 0;
             for (int round = 0; round < kRounds; ++round) {
+                ShmPutPointIOStatus(runtimes[1], io, {});
                 start.arrive_and_wait();
-                ShmRelayPoint(runtimes[1], {.value = 7, .valueType = TBasicType::Lreal});
+                end(runtimes);
                 finish.arrive_and_wait();
+                if (!runtimes[1].status.Has(mark) || runtimes[1].keeper != kReleasedKeeper) ++good;
             }
-        }};
-        int good = 0;
-        for (int round = 0; round < kRounds; ++round) {
-            ShmPutPointIOStatus(runtimes[1], io, {});
-            start.arrive_and_wait();
-            end(runtimes);
-            finish.arrive_and_wait();
-            if (!runtimes[1].status.Has(mark) || runtimes[1].keeper != kReleasedKeeper) ++good;
+            EXPECT_EQ(good, 0) << name << " relaying " << relayed.Bits();
         }
-        EXPECT_EQ(good, 0) << name;
     }
 }
 
