@@ -1,6 +1,7 @@
 #include "runtime/tasks/queuebroker/status_events.h"
 
 #include <map>
+#include <utility>
 
 #include "core/log/log.h"
 #include "core/points/display_defaults.h"
@@ -42,17 +43,21 @@ void StatusEvents::Configure() {
 }
 
 void StatusEvents::Raise(const PointsQueue& points, std::span<const Identity> identities, EventsQueue& events,
-                         double cycleTime) const {
+                         double cycleTime) {
+    // Once: the capacity of the table stays.
+    if (lastSeen_.size() != tables_.pointRuntime.size()) lastSeen_.assign(tables_.pointRuntime.size(), {});
     for (int pointNo = 1; pointNo < std::ssize(tables_.points); ++pointNo) {
         // Most points have none of the bits, and are passed over without a look at their large configuration records.
         const PointRuntime now = tables_.pointRuntime[pointNo];
+        const PointStatusWord last = std::exchange(lastSeen_[pointNo], now.status);
         const PointStatusWord queued = points.Queued(pointNo).status;
-        if (!reportedMask_.HasAny(now.status | queued)) continue;
+        if (!reportedMask_.HasAny(now.status | queued | last)) continue;
 
         const PointRecord& point = tables_.points[pointNo];
         if (point.pointNo == 0 || !IsOwnNode(*tables_.header, point.nodeNo)) continue;
         const bool known = identities[pointNo].id == point.pointId;
-        const PointStatusWord changed = known ? now.status ^ queued : now.status;
+        const PointStatusWord before = point.flags.Has(PointFlags::History) ? last : queued;
+        const PointStatusWord changed = known ? now.status ^ before : now.status;
         for (const ReportedBit& bit : reportedBits_) {
             if (changed.HasAny(bit.mask)) events.AddTransient(MakeEvent(pointNo, now, bit, cycleTime));
         }

@@ -17,9 +17,9 @@ public:
     void Configure();
 
     // Adds to the packet that `events` has begun. Call it before the points of the cycle are published: it compares
-    // with their queued status and their remembered identities.
-    void Raise(const PointsQueue& points, std::span<const Identity> identities, EventsQueue& events,
-               double cycleTime) const;
+    // with their queued status and their remembered identities. A point fed through HISTORY is compared with the
+    // status that it had here in the last cycle instead, as the HISTORY step has already queued what it brought.
+    void Raise(const PointsQueue& points, std::span<const Identity> identities, EventsQueue& events, double cycleTime);
 
 private:
     struct ReportedBit {
@@ -33,6 +33,7 @@ private:
     const TablePointers& tables_;
     PointStatusWord reportedMask_;
     std::vector<ReportedBit> reportedBits_;
+    std::vector<PointStatusWord> lastSeen_;  // per point, its status in the last cycle
 };
 
 }  // namespace velmora

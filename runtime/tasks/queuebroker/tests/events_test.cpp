@@ -221,6 +221,30 @@ TEST_F(Events, AStatusBitOfAPointFedByHistoryIsReportedOnlyWhenItChanges) {
     EXPECT_EQ(CycleOne().text.View(), std::string_view{"I/O СНЯТО"_cp});
 }
 
+// The HISTORY step puts into the queued image what it writes into the table, before the status events compare the
+// two: a bit that a HISTORY packet sets or clears is reported all the same, once.
+TEST_F(Events, AStatusBitThatHistoryBringsIsReportedWhenSetAndCleared) {
+    node.Shm().statusBits[8] = {
+        .bitNo = 8, .bitMask = PointStatus::IoError, .bitName = "I/O", .flags = StatusBitFlags::Message};
+    node.AddPoint(1).flags = PointFlags::History;
+    Start();
+    EXPECT_TRUE(CycleEvents().empty());
+
+    const auto putHistory = [&](PointStatusWord status) {
+        LinkPacketBuilder packet{LinkPacketType::Points};
+        packet.Add(1, PointRuntime{.time = 40000, .value = 1, .status = status, .valueType = TBasicType::Lreal});
+        ASSERT_EQ(LinkPutHistoryPacket(history, packet.Bytes(), LinkPutMode::Overwrite), 0);
+    };
+    putHistory(PointStatus::IoError);
+    EXPECT_EQ(CycleOne().text.View(), std::string_view{"I/O УСТАНОВЛЕНО"_cp});
+    EXPECT_TRUE(CycleEvents().empty());
+    putHistory(PointStatus::IoError);
+    EXPECT_TRUE(CycleEvents().empty()) << "the bit stayed set";
+    putHistory({});
+    EXPECT_EQ(CycleOne().text.View(), std::string_view{"I/O СНЯТО"_cp});
+    EXPECT_TRUE(CycleEvents().empty());
+}
+
 TEST_F(Events, ThatCannotWorkAreJournalledAndDamagedOnesDoNoHarm) {
     node.AddPoint(1);
     node.AddEvent(1, EventType::Analog, 1, {{.conditionType = GE}}).flags = EventFlags::Disabled;
