@@ -437,12 +437,18 @@ HRESULT SetPoint(std::int32_t plant, std::int32_t, std::int32_t point, double va
         NoteInPlantJournal(
             plant, Format("OPCDA: Команда управления УСТАНОВИТЬ ЗНАЧЕНИЕ, точка %d, значение %f, тип УРОВЕНЬ"_cp, point,
                           value));
-        // The control manager would refuse it too, but only after the client had been told that it was written.
+        // The control manager would refuse these too, but only after the client had been told that it was written.
+        const auto refuse = [&](const char* reason, HRESULT result) {
+            NoteInPlantJournal(
+                plant, Format("OPCDA: Команда управления УСТАНОВИТЬ ЗНАЧЕНИЕ, точка %d, значение %f: отклонена, %s"_cp,
+                              point, value, std::string_view{reason}));
+            return result;
+        };
         if (!HeldValue(value, binding->shm.points[point].daType)) {
-            NoteInPlantJournal(plant, Format("OPCDA: Команда управления УСТАНОВИТЬ ЗНАЧЕНИЕ, точка %d, значение %f: "
-                                             "отклонена, значение вне диапазона типа точки"_cp,
-                                             point, value));
-            return OPC_E_RANGE;
+            return refuse("значение вне диапазона типа точки"_cp, OPC_E_RANGE);
+        }
+        if (binding->shm.pointRuntime[point].status.Has(PointStatus::Simulated)) {
+            return refuse("точка в режиме имитации"_cp, OPC_E_BADRIGHTS);
         }
         // A full queue drops the command; the client must not take the write as done.
         const int queued = DirectSetValue(binding->direct, point, value, kSetValueLevelInSimulationRefused);

@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "core/log/log.h"
+#include "core/queues/direct_queue.h"
+#include "core/records/direct_command.h"
 #include "opc/common/variant_change.h"
 #include "opc/server/library/exports.h"
 #include "opc/server/library/point_data.h"
@@ -153,6 +155,15 @@ TEST_F(DataLibrary, WriteIsJournalledAndQueuedForTheControlManager) {
     EXPECT_TRUE(node->WaitForJournal("отклонена, значение вне диапазона типа точки"_cp));
     node->WaitCycles(2);
     EXPECT_EQ(node->Value(count->pointNo), 4);
+
+    // In simulation the control manager drops the command: the client is told so rather than that it was written.
+    MqQueue direct;
+    ASSERT_EQ(DirectOpenQueue(node->Shm(), kMqVersion, direct), 0);
+    ASSERT_GT(DirectSetStatus(direct, temp->pointNo, PointStatus::Simulated, kDirectStatusSet), 0);
+    ASSERT_TRUE(WaitUntil([&] { return node->Status(temp->pointNo).Has(PointStatus::Simulated); }));
+    EXPECT_EQ(SetPoint(Plant(), 4, temp->pointNo, 43, 0), OPC_E_BADRIGHTS);
+    EXPECT_TRUE(node->WaitForJournal("отклонена, точка в режиме имитации"_cp));
+    DirectCloseQueue(direct);
 }
 
 // Until the next collection the plant's binding is still in the table: it must not answer for a runtime that has
