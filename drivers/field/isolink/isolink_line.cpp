@@ -300,7 +300,7 @@ int IsolinkLine::Transact(const std::string& request, std::string& answer) {
             case AnswerCheck::Valid: return static_cast<int>(answer.size());
         }
     }
-    answer.clear();
+    // The bytes of a rejected answer stay for a command's caller, who may want to see what the station said.
     return 0;
 }
 

@@ -64,7 +64,8 @@ private:
     bool RunPass() override;
     int ScanDelay() const override { return port_.Options().scanDelay; }
 
-    // -4 when stopped, 0 without an answer, 1 for ACK or NAK, else the answer's length.
+    // -4 when stopped, 0 without an answer, 1 for ACK or NAK, else the answer's length. `answer` keeps the last bytes
+    // read, also those of a rejected answer.
     int Transact(const std::string& request, std::string& answer);
     // False when stopped.
     bool RunCommand();

@@ -21,6 +21,11 @@ std::string DataAnswer(std::string_view part, std::string_view value) {
     return kStx + body + bcc;
 }
 
+std::string Corrupt(std::string answer) {
+    answer.back() ^= 1;
+    return answer;
+}
+
 TEST(IsolinkFrames, AreBuiltAndCheckedByteForByte) {
     EXPECT_EQ(ReadRequest(7, "A1"),
               "\x04"
@@ -38,9 +43,7 @@ TEST(IsolinkFrames, AreBuiltAndCheckedByteForByte) {
     EXPECT_EQ(CheckAnswer("\x02"
                           "A1"),
               AnswerCheck::TooShort);
-    std::string corrupt = DataAnswer("A1", "3");
-    corrupt.back() ^= 1;
-    EXPECT_EQ(CheckAnswer(corrupt), AnswerCheck::BadBcc);
+    EXPECT_EQ(CheckAnswer(Corrupt(DataAnswer("A1", "3"))), AnswerCheck::BadBcc);
     EXPECT_FALSE(ValueText(DataAnswer("B1", "3"), "A1"));
     EXPECT_TRUE(ParseValue("12").whole);
     EXPECT_FALSE(ParseValue("12x").whole);
@@ -57,6 +60,7 @@ protected:
         device.On(ReadRequest(7, "C3"), DataAnswer("C4", "1"));
         device.On(WriteRequest(7, "A1", "3"), "\x06");
         device.On(WriteRequest(7, "A1", "4"), "\x15");
+        device.On(WriteRequest(7, "A1", "6"), Corrupt(DataAnswer("A1", "6")));
         line = IsolinkCreateLine(0, 1, device.Path(), options);
         ASSERT_GE(line, 0);
         ASSERT_EQ(IsolinkCreateDevice(line, 7), 7);
@@ -87,6 +91,12 @@ TEST_F(Station, PollsValuesAndMarksTextThatIsNoNumberInvalid) {
     EXPECT_EQ(result, 0);
     EXPECT_GT(IsolinkWriteReg(line, 7, "A1", "4", {.result = &result}), 0);
     EXPECT_EQ(result, kIsolinkNak);
+    std::array<std::byte, kIsolinkLongestFrame> answer{};
+    std::size_t length = 0;
+    EXPECT_GT(IsolinkWriteReg(line, 7, "A1", "6", {.answer = answer, .answerLength = &length, .result = &result}), 0);
+    EXPECT_EQ(result, -1) << "a corrupt answer is none";
+    EXPECT_EQ(std::string(AsText(std::span{answer}.first(length))), Corrupt(DataAnswer("A1", "6")))
+        << "but the caller sees what came";
     EXPECT_EQ(IsolinkWriteReg(line, 7, "ABC", "4", {.result = &result}), -1);
     EXPECT_EQ(IsolinkGetCommandState(line, 1), 1) << "done";
     EXPECT_EQ(IsolinkCancelCommand(line, 0), 0) << "nothing pending";
