@@ -266,7 +266,16 @@ void OpcClient::ConnectServer(OpcServer& server) {
         if (group->state) DisconnectGroup(*group);
     }
     for (const auto& group : server.groups) ConnectGroup(*group);
-    server.connected = true;
+    // Reached, but one that says it does not run (suspended, failed, in test) shows its points as failed until a
+    // status check finds it running.
+    server.connected = ServerStatus(server) == S_OK;
+}
+
+HRESULT OpcClient::ServerStatus(OpcServer& server) const {
+    OPCSERVERSTATUS status;
+    const HRESULT result = GuardedCall(server, [&] { return server.Server()->GetStatus(status); });
+    if (Failed(result)) return result;
+    return status.dwServerState == static_cast<std::int32_t>(OPCSERVERSTATE::OPC_STATUS_RUNNING) ? S_OK : S_FALSE;
 }
 
 void OpcClient::AdviseShutdown(OpcServer& server) {
@@ -339,10 +348,8 @@ void OpcClient::CheckServer(OpcServer& server) {
         LogPrintf(kLogDebug, "%s: проверка соединения с сервером - %s\n"_cp, server.progId, "ERROR");
         return;
     }
-    OPCSERVERSTATUS status;
-    const HRESULT result = GuardedCall(server, [&] { return server.Server()->GetStatus(status); });
-    server.connected =
-        Succeeded(result) && status.dwServerState == static_cast<std::int32_t>(OPCSERVERSTATE::OPC_STATUS_RUNNING);
+    const HRESULT result = ServerStatus(server);
+    server.connected = result == S_OK;
     for (const auto& group : server.groups) CheckGroup(*group);
     if (result == RPC_S_SERVER_UNAVAILABLE) {
         LogPrintf(kLogRuntime, "%s: неожиаднная ошибка сервера. %s\n"_cp, server.progId,

@@ -223,6 +223,8 @@ public:
 
 private:
     void ReleaseServer(OpcServer& server);
+    // S_OK while the server runs, S_FALSE in any other state, or the failure of the call.
+    HRESULT ServerStatus(OpcServer& server) const;
     void AdviseShutdown(OpcServer& server);
     void NameDefaultGroup(OpcServer& server);
     void AddItems(OpcGroup& group);

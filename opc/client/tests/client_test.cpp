@@ -171,9 +171,12 @@ TEST_F(OpcClientTest, ALostServerIsReleasedAndAWriteToItFails) {
     EXPECT_NE(server.Server(), nullptr) << "is kept";
 
     client.ConnectServer(server);
-    EXPECT_TRUE(server.connected);
+    EXPECT_FALSE(server.connected) << "reached again, but it still does not run";
     EXPECT_EQ(fake->removedGroups, 2) << "the groups it kept are removed before they are added again";
     EXPECT_EQ(fake->groups.size(), 2U);
+    fake->state = static_cast<std::int32_t>(OPCSERVERSTATE::OPC_STATUS_RUNNING);
+    client.CheckServer(server);
+    EXPECT_TRUE(server.connected);
 
     client.ShutdownRequest(server, u"maintenance");
     EXPECT_EQ(server.Server(), nullptr);
