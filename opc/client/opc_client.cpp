@@ -369,7 +369,11 @@ void OpcClient::CheckServer(OpcServer& server) {
 }
 
 void OpcClient::ConnectionLost(OpcServer& server) {
-    if (server.Server()) CheckServer(server);
+    if (!server.Server()) return;
+    const bool wasConnected = server.connected;
+    CheckServer(server);
+    // Found lost now: the next attempt waits its interval from here, as after a failed status check.
+    if (wasConnected && !server.connected) server.lastAttemptTick = TickCount();
 }
 
 void OpcClient::ShutdownRequest(OpcServer& server, const std::u16string& reason) {

@@ -4,6 +4,7 @@
 
 #include "opc/client/tests/fake_server.h"
 #include "opc/common/error_text.h"
+#include "platform/os/ticks.h"
 
 namespace velmora::testing {
 namespace {
@@ -155,10 +156,12 @@ TEST_F(OpcClientTest, ALostServerIsReleasedAndAWriteToItFails) {
     EXPECT_EQ(writing.status, kBad);
     EXPECT_FALSE(writing.writeNeeded) << "not repeated until the value changes";
 
-    client.CheckServer(server);
+    server.lastAttemptTick = TickCount() - 60000;
+    client.ConnectionLost(server);
     EXPECT_FALSE(server.connected);
     EXPECT_EQ(server.Server(), nullptr);
     EXPECT_FALSE(group.stateOk);
+    EXPECT_LT(TicksSince(server.lastAttemptTick), 60000U) << "the next attempt waits its interval from the loss";
 
     fake = std::make_shared<FakeServer>();
     client.ConnectServer(server);
