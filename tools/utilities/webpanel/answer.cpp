@@ -138,7 +138,7 @@ int Post(Exchange& e, std::string_view path) {
 
 }  // namespace
 
-fs::path ResolvePage(const ConsoleState& state, std::string_view path) {
+fs::path ResolvePage(const WebPanelState& state, std::string_view path) {
     // Below the root even when the setting begins with a slash, and the walk up ends there.
     fs::path directory = fs::path{state.pagesDir}.relative_path();
     while (true) {
@@ -150,7 +150,7 @@ fs::path ResolvePage(const ConsoleState& state, std::string_view path) {
 }
 
 std::int32_t AnswerRequest(std::int32_t line, std::int32_t client, std::int32_t, HttpRequest* request, void* user) {
-    auto& state = *static_cast<ConsoleState*>(user);
+    auto& state = *static_cast<WebPanelState*>(user);
     const char* name = HttpGetLineName(line, client);
     Exchange e{state, *request, name ? name : ""};
     std::string path{request->uri ? std::string_view{request->uri, std::size_t(request->uriLength)} : ""};

@@ -18,7 +18,7 @@ inline constexpr std::string_view kPlatform = "Linux x86-64";
 inline constexpr int kSessionCount = 10;
 inline constexpr double kSessionSeconds = 600;
 
-struct Session {
+struct WebSession {
     std::string user;
     std::string sid;  // empty in a free slot
     double lastAccess = 0;
@@ -36,10 +36,10 @@ public:
 private:
     std::mutex mutex_;
     int ring_ = 0;
-    std::array<Session, kSessionCount> slots_;
+    std::array<WebSession, kSessionCount> slots_;
 };
 
-struct ConsoleState {
+struct WebPanelState {
     int flags = 1;
     int line = -1;
     std::string host = "0.0.0.0";
@@ -53,16 +53,16 @@ struct ConsoleState {
 };
 
 // Where the pages and the settings are by default.
-void SetDefaultFolders(ConsoleState& state);
+void SetDefaultFolders(WebPanelState& state);
 
 // The credential check of the platform: the PAM policy "webpanel" in pam.d beside the settings file. Without
 // that file every logon is refused. Name and password are CP1251.
 bool CheckCredentials(const std::filesystem::path& settingsFile, std::string_view user, std::string_view password);
 
-// The driver's answer procedure; `user` is the ConsoleState.
+// The driver's answer procedure; `user` is the WebPanelState.
 std::int32_t AnswerRequest(std::int32_t line, std::int32_t client, std::int32_t size, HttpRequest* request, void* user);
 
 // The page's file: from the pages directory, or from the nearest parent directory that has it.
-std::filesystem::path ResolvePage(const ConsoleState& state, std::string_view path);
+std::filesystem::path ResolvePage(const WebPanelState& state, std::string_view path);
 
 }  // namespace velmora::webpanel

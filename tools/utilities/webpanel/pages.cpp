@@ -249,7 +249,7 @@ std::string BuildRuntimeLines() {
     return data;
 }
 
-std::string BuildPageData(const ConsoleState& state) {
+std::string BuildPageData(const WebPanelState& state) {
     std::string data;
     utsname system{};
     ::uname(&system);

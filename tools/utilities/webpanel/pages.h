@@ -11,7 +11,7 @@ namespace velmora::webpanel {
 
 // What one request knows of itself, for building its answer.
 struct Exchange {
-    ConsoleState& state;
+    WebPanelState& state;
     HttpRequest& request;
     std::string client;  // the connection's name, for the journal
     std::string sid;
@@ -20,7 +20,7 @@ struct Exchange {
 };
 
 // The lines "name=value\r\n" that template pages show.
-std::string BuildPageData(const ConsoleState& state);
+std::string BuildPageData(const WebPanelState& state);
 // The runtime's lines alone (szRuntimeProjecthub to szPrevCycle).
 std::string BuildRuntimeLines();
 

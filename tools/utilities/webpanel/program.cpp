@@ -36,7 +36,7 @@ std::optional<int> Number(std::string_view word, int least) {
 }
 
 // 0 to go on, else the exit code plus one.
-int ReadOptions(std::span<const std::string> words, ConsoleState& state, int& level) {
+int ReadOptions(std::span<const std::string> words, WebPanelState& state, int& level) {
     OptState scan;
     for (int letter; (letter = OptGet(words, "g:T:H:P:D:dK", scan)) != kOptEnd;) {
         const std::string& argument = scan.argument;
@@ -68,7 +68,7 @@ int ReadOptions(std::span<const std::string> words, ConsoleState& state, int& le
     return 0;
 }
 
-void ReadSettings(ConsoleState& state) {
+void ReadSettings(WebPanelState& state) {
     const std::optional<std::string> text = SysReadTextFile(state.settingsFile);
     if (!text) return;
     state.host = IniReadString(*text, "Server", "Host", state.host).substr(0, 63);
@@ -87,7 +87,7 @@ int WebPanelMain(std::span<const std::string> words, int stop) {
     };
     LogSetDevice(LogDeviceType::TextCallback, LogTextCallback{usageOnly});
 
-    auto state = std::make_unique<ConsoleState>();
+    auto state = std::make_unique<WebPanelState>();
     SetDefaultFolders(*state);
     int level = -1;
     if (const int end = ReadOptions(words, *state, level)) return end - 1;

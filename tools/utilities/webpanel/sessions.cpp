@@ -57,7 +57,7 @@ std::optional<std::string> Sessions::Check(std::string_view sid) {
     if (sid.empty()) return std::nullopt;
     const double now = DtGetUtcTime();
     const std::scoped_lock lock{mutex_};
-    for (Session& session : slots_) {
+    for (WebSession& session : slots_) {
         if (session.sid == sid && (now - session.lastAccess) * kSecondsPerDay < kSessionSeconds) {
             session.lastAccess = now;
             return session.user;
@@ -68,12 +68,12 @@ std::optional<std::string> Sessions::Check(std::string_view sid) {
 
 void Sessions::Age(std::string_view sid, double seconds) {
     const std::scoped_lock lock{mutex_};
-    for (Session& session : slots_) {
+    for (WebSession& session : slots_) {
         if (session.sid == sid) session.lastAccess -= seconds / kSecondsPerDay;
     }
 }
 
-void SetDefaultFolders(ConsoleState& state) {
+void SetDefaultFolders(WebPanelState& state) {
     state.pagesRoot = VelGetSpecialDir(SpecialDir::Etc) / "wwwconf";
     state.settingsFile = VelGetSpecialDir(SpecialDir::CommonEtc) / "webpanel.cfg";
 }

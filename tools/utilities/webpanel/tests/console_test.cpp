@@ -203,7 +203,7 @@ TEST_F(Console, ShowsARunningNodeAndChangesItsStartupProject) {
 TEST(ReplyPage, FillsItsOwnFewPlaceholdersOnce) {
     const fs::path root = VelGetSpecialDir(SpecialDir::LocalData) / "replies";
     Write(root / "ok.htm", "%szMessage%|%szMessage%|%szIP%|%szIP%|%szVelPlatform%|%szSid%|%szStatus%");
-    ConsoleState state;
+    WebPanelState state;
     state.pagesRoot = root;
     state.platform = "a<b";
     HttpRequest request{};
@@ -221,7 +221,7 @@ TEST(ResolvePage, TakesTheNearestFolderThatHasThePageAndNeverLeavesTheRoot) {
     const fs::path root = VelGetSpecialDir(SpecialDir::LocalData) / "lookup";
     Write(root / "a" / "mid.htm", "");
     Write(root / "a" / "b" / "deep.htm", "");
-    ConsoleState state;
+    WebPanelState state;
     state.pagesRoot = root;
     const struct {
         std::string_view directory, page;
