@@ -295,11 +295,15 @@ bool ApplySentence(NmeaLineData& data, std::string_view address, std::string_vie
 void MarkUsedSatellites(NmeaTalkerData& talker) {
     constexpr std::uint8_t kUsed = 0x40;
     constexpr std::uint8_t kNumbered = 0x1;
+    constexpr std::uint16_t kGsaListed = 0x4;
+    // The numbers of a list that the silence has cleared are still there, but no longer tell anything.
+    const bool listed = talker.gsa.flags & kGsaListed;
     const int inView = std::min<int>(talker.gsv.inView, kNmeaSatellites);
     for (int i = 0; i < inView; ++i) {
         NmeaSatellite& satellite = talker.gsv.satellites[i];
         if (!(satellite.flags & kNumbered)) continue;
-        const bool used = std::ranges::find(talker.gsa.satellites, satellite.number) != std::end(talker.gsa.satellites);
+        const bool used =
+            listed && std::ranges::find(talker.gsa.satellites, satellite.number) != std::end(talker.gsa.satellites);
         satellite.flags = static_cast<std::uint8_t>(used ? satellite.flags | kUsed : satellite.flags & ~kUsed);
     }
 }

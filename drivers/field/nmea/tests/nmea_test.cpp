@@ -78,6 +78,16 @@ TEST(NmeaParsers, StoreTheFieldsThatCameWithTheirBits) {
     EXPECT_EQ(data.talker[kNmeaGn].gns.flags & 0x38, 0x38);
 }
 
+TEST(NmeaParsers, ASatelliteIsInUseOnlyByAListThatIsStillValid) {
+    NmeaLineData data{};
+    ApplySentence(data, "GPGSA", "A,3,09,,,,,,,,,,,,2.5,1.3,2.1");
+    ApplySentence(data, "GPGSV", "1,1,01,09,20,100,40");
+    ASSERT_EQ(data.talker[kNmeaGp].gsv.satellites[0].flags & 0x40, 0x40);
+    data.talker[kNmeaGp].gsa.flags = 0;  // as the silence leaves it
+    ApplySentence(data, "GPGSV", "1,1,01,09,20,100,40");
+    EXPECT_EQ(data.talker[kNmeaGp].gsv.satellites[0].flags & 0x40, 0) << "the list of before the silence";
+}
+
 TEST(NmeaParsers, AGsvSentenceOutOfRangeOnlyClearsItsFlags) {
     const NmeaLineData data = Parsed("$GPGSV,1,1,04,01,02,003,04\r\n$GPGSV,10,1,04,01,02,003,04\r\n");
     EXPECT_EQ(data.talker[kNmeaGp].gsv.flags, 0);
