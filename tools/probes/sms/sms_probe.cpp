@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kLongestNumber = 63;
 constexpr int kLongestText = 163;
+constexpr int kLongestAnswer = 1024;  // what is typed beyond a field's room is cut off, not taken as an empty answer
 constexpr SerialLineOptions kStart{.baudRate = 19200,
                                    .dataBits = 8,
                                    .parity = 'N',
@@ -82,12 +83,12 @@ private:
     }
 
     // A prompt of this probe's own wording, without an offer.
-    static std::string AskPlain(std::string_view prompt, int size) {
+    static std::string AskPlain(std::string_view prompt, int longest) {
         probe::Write(prompt);
         int status = kScanOk;
-        std::string answer = scan_str(size, {}, &status);
+        const std::string answer = scan_str(kLongestAnswer, {}, &status);
         if (status == kScanEnd) throw ProbeAborted{};
-        return answer;
+        return answer.substr(0, static_cast<std::size_t>(longest));
     }
 
     void Read() const {

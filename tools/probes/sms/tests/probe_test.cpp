@@ -34,5 +34,16 @@ TEST(SmsProbe, WritesBurstsAndReadsWhatTheModemReceived) {
     EXPECT_EQ(probe.Wait(), 0);
 }
 
+// The modem takes at most 160 characters of GSM text; a longer answer is cut to the field, never sent as nothing.
+TEST(SmsProbe, ATextLongerThanItsFieldIsSentCutNotEmpty) {
+    ScriptedModem modem;
+    const Probe probe;
+    ASSERT_TRUE(probe.Shows(modem.Path() + "\n\n", "opened\n"));
+    EXPECT_TRUE(probe.Shows("w+79160000000\n" + std::string(200, 'A') + "\n", "SMS S00001 was sent successfully\n"));
+    EXPECT_THAT(Tshark(modem.Submitted().at(0).substr(2), true),
+                testing::HasSubstr("SMS text: " + std::string(160, 'A') + "\n"));
+    EXPECT_TRUE(probe.Shows("q", "closed\n"));
+}
+
 }  // namespace
 }  // namespace velmora
