@@ -1,5 +1,6 @@
 #include "desktop/companions/archiveloader/loading/data_file_loader.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -99,6 +100,16 @@ std::size_t DataFileLoader::LoadBatch(const std::vector<std::string>& names, VEL
 
 // False when the file stays for the next batch.
 bool DataFileLoader::LoadArchiveFile(const std::string& name, VELFILETYPE type) {
+    if (const std::optional<std::string> suffix = KeptAfterLoading(name)) {
+        // Its records are in: it is only put out of the way again.
+        const bool remove = FileDone();
+        if (!suffix->empty()) {
+            if (SetAside(name, *suffix)) loadedButKept_.erase(name);
+        } else if (remove) {
+            Delete(name);
+        }
+        return true;
+    }
     const Descriptor file = TakeDataFile(PathOf(name));
     if (!file) {
         LogPrintf(kLogDebug, "Ошибка открытия файла \"%s\". %s\n"_cp, name, ErrnoPhrase());
@@ -134,7 +145,7 @@ void DataFileLoader::Submit(const Descriptor& file, const std::string& name, VEL
     LogPrintf(kLogRuntime, "Файл \"%s\" загружен, время %d мс, записей %d, пропущено %d, скорость %.0f зап/сек\n"_cp,
               name, elapsed, records, skipped, double{kMsPerSecond} * records / std::max(elapsed, 1U));
     if (skipped != 0) {
-        SetAside(name, ".bad");
+        if (!SetAside(name, ".bad")) KeepAsLoaded(name, ".bad");
         FileDone();
         return;
     }
@@ -146,25 +157,50 @@ bool DataFileLoader::FileDone() {
     return AfterFile ? AfterFile(done_, total_) : DeleteLoaded;
 }
 
-void DataFileLoader::Delete(const std::string& name) const {
+void DataFileLoader::Delete(const std::string& name) {
     if (::unlink(PathOf(name).c_str()) == 0) {
+        loadedButKept_.erase(name);
         LogPrintf(kLogDebug, "Файл \"%s\" удален\n"_cp, name);
         return;
     }
     LogPrintf(kLogError, "Ошибка удаления файла \"%s\". %s.\n"_cp, name, ErrnoPhrase());
-    SetAside(name, ".del");
+    if (SetAside(name, ".del")) {
+        loadedButKept_.erase(name);
+    } else {
+        KeepAsLoaded(name, {});
+    }
+}
+
+void DataFileLoader::KeepAsLoaded(const std::string& name, std::string_view suffix) {
+    struct stat status {};
+    if (::stat(PathOf(name).c_str(), &status) == 0) {
+        loadedButKept_[name] = {status.st_dev, status.st_ino, std::string{suffix}};
+    }
+}
+
+std::optional<std::string> DataFileLoader::KeptAfterLoading(const std::string& name) {
+    const auto kept = loadedButKept_.find(name);
+    if (kept == loadedButKept_.end()) return std::nullopt;
+    struct stat status {};
+    if (::stat(PathOf(name).c_str(), &status) == 0 && status.st_dev == kept->second.device &&
+        status.st_ino == kept->second.inode) {
+        return kept->second.suffix;
+    }
+    loadedButKept_.erase(kept);  // another file under the same name
+    return std::nullopt;
 }
 
 // 00001234.pnt becomes 20211228085852123_00001234_pnt.err, which no batch looks for.
-void DataFileLoader::SetAside(const std::string& name, std::string_view suffix) const {
+bool DataFileLoader::SetAside(const std::string& name, std::string_view suffix) const {
     const std::string stamped = StrPrintf("%s_%s", FormatDateTime("yyyymmddhhnnsszzz", DtGetLocalTime()), name);
     const std::string newName = ReplaceChars(stamped, "\\/[]:|<>+=;,?*\".", '_').append(suffix);
     if (std::rename(PathOf(name).c_str(), PathOf(newName).c_str()) == 0) {
         LogPrintf(kLogDebug, "Файл \"%s\" переименован \"%s\"\n"_cp, name, newName);
-        return;
+        return true;
     }
     const std::string reason = ErrnoPhrase();
     LogPrintf(kLogError, "Ошибка переименования файла \"%s\" в \"%s\". %s.\n"_cp, PathOf(name), newName, reason);
+    return false;
 }
 
 }  // namespace velmora

@@ -1,9 +1,14 @@
 // Hands the archive data files of one folder to the project server, in the order of their names, and logs what
-// becomes of each. No file is lost: it is deleted only once all its records are in, and else stays or is renamed.
+// becomes of each. No file is lost: it is deleted only once all its records are in, and else stays or is renamed;
+// none is loaded twice by one loader, even when it cannot be removed.
 #pragma once
+
+#include <sys/types.h>
 
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,8 +38,12 @@ private:
     std::size_t LoadBatch(const std::vector<std::string>& names, VELFILETYPE type);
     bool LoadArchiveFile(const std::string& name, VELFILETYPE type);
     void Submit(const Descriptor& file, const std::string& name, VELFILETYPE type);
-    void Delete(const std::string& name) const;
-    void SetAside(const std::string& name, std::string_view suffix) const;
+    void Delete(const std::string& name);
+    // False when the file stays under its name.
+    bool SetAside(const std::string& name, std::string_view suffix) const;
+    // `suffix` is the one it was to be set aside with, empty when it was to be deleted.
+    void KeepAsLoaded(const std::string& name, std::string_view suffix);
+    std::optional<std::string> KeptAfterLoading(const std::string& name);
     std::filesystem::path PathOf(const std::string& name) const { return folder_ / ToUtf8(name); }
 
     bool FileDone();
@@ -42,6 +51,15 @@ private:
     TVelArchiveDataModule& archive_;
     const std::filesystem::path folder_;
     std::size_t done_ = 0, total_ = 0;
+
+    // Files whose records are in but that could neither be removed nor renamed: a later batch only tries to remove
+    // them again, or their records would be loaded twice. Known by inode, since a writer may reuse a name.
+    struct KeptFile {
+        dev_t device;
+        ino_t inode;
+        std::string suffix;
+    };
+    std::map<std::string, KeptFile> loadedButKept_;
 };
 
 }  // namespace velmora

@@ -1,5 +1,6 @@
 // From a point and an event of a running node to the rows of its archive database.
 #include <gmock/gmock.h>
+#include <sys/mount.h>
 
 #include "platform/firebird/engine.h"
 #include "runtime/link/archive/file_kinds.h"
@@ -92,6 +93,57 @@ TEST_F(Archiving, FinishedFilesReachTheDatabaseOnceTheServerIsUp) {
 
     node->Signal(kArchiveLoaderTaskId, TaskEvt::LogCfg);
     EXPECT_TRUE(node->WaitForJournal("Параметры: password=************\n"_cp));
+}
+
+// The folder turns read-only under its writer and loader, as a failing disk does, until the object goes.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const std::filesystem::path& folder) : folder_{folder} {
+        mounted_ = ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0;
+        if (mounted_ && ::mount(nullptr, folder.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+            Leave();
+        }
+    }
+    ~ReadOnlyFolder() { Leave(); }
+    explicit operator bool() const { return mounted_; }
+    void Leave() {
+        if (std::exchange(mounted_, false)) ::umount2(folder_.c_str(), MNT_DETACH);
+    }
+
+private:
+    std::filesystem::path folder_;
+    bool mounted_ = false;
+};
+
+std::size_t CountOf(std::string_view text, std::string_view part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+TEST_F(Archiving, AFileLoadedButNotRemovableIsNeverLoadedAgain) {
+    Produce(10);
+    node->Signal(kPointClientKind, TaskEvt::Usr1);
+    ASSERT_TRUE(node->WaitForJournal("Ошибка загрузки файлов POINT (*.pnt)"_cp)) << ToUtf8(node->Journal());
+    ReadOnlyFolder readOnly{folder};
+    if (!readOnly) GTEST_SKIP() << "no mount namespace of our own";
+
+    const ChildProcess service{{"projecthubsvc"}};
+    BarePeer::Calling(kDefaultSocketServerPort);
+    const std::string notRemoved = "Ошибка удаления файла \"00000001.pnt\""_cp;
+    for (std::size_t batch = 1; batch <= 2; ++batch) {
+        node->Signal(kArchiveLoaderTaskId, TaskEvt::Usr1);
+        ASSERT_TRUE(WaitUntil([&] { return CountOf(node->Journal(), notRemoved) == batch; }))
+            << ToUtf8(node->Journal());
+    }
+    EXPECT_EQ(CountOf(node->Journal(), "Файл \"00000001.pnt\" загружен"_cp), 1U) << ToUtf8(node->Journal());
+
+    readOnly.Leave();
+    node->Signal(kArchiveLoaderTaskId, TaskEvt::Usr1);
+    ASSERT_TRUE(WaitUntil([&] { return !std::filesystem::exists(folder / "00000001.pnt"); }))
+        << ToUtf8(node->Journal());
+    EXPECT_EQ(CountOf(node->Journal(), "Файл \"00000001.pnt\" загружен"_cp), 1U) << ToUtf8(node->Journal());
+    EXPECT_EQ(CountInArchive("POINT_2", "POINT_ID = 1001 AND N_VALUE = 10"), "1");
 }
 
 // Files announced in the wake-up that also brings STOP are still taken: the loader ends after its user events.
