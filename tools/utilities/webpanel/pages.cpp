@@ -229,7 +229,7 @@ int ForceUpdate() {
 std::string BuildRuntimeLines() {
     std::string data;
     int admId = 0;
-    ShmEnumRoot(kShmVersion, [&](const RootEntry& entry) {
+    const int running = ShmEnumRoot(kShmVersion, [&](const RootEntry& entry) {
         if (!entry.flags.Has(RootEntryFlags::Ready)) return true;
         admId = entry.admId;
         Line(data, "szRuntimeProjecthub", entry.projectServers.View());
@@ -237,9 +237,11 @@ std::string BuildRuntimeLines() {
         Line(data, "szRuntimeNodeName", entry.nodeName.View());
         return false;
     });
+    // A node that runs without its configuration yet is starting, not stopped.
     ShmHandle shm;
     if (admId == 0 || ShmOpen(admId, kShmVersion, {}, shm) != 0) {
-        return data + "szStatus=STOP\r\nszWorkCycle=0\r\nszPrevCycle=0.000\r\n";
+        return StrPrintf("%sszStatus=%s\r\nszWorkCycle=0\r\nszPrevCycle=0.000\r\n", data,
+                         std::string_view{running > 0 ? "START" : "STOP"});
     }
     const SegmentHeader& header = *shm.header;
     Line(data, "szStatus", "RUN");

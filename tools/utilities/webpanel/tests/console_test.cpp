@@ -10,6 +10,7 @@
 
 #include "core/files/files.h"
 #include "core/install/folders.h"
+#include "core/shm/segment.h"
 #include "platform/os/cp1251.h"
 #include "runtime/admin/common/startup_list.h"
 #include "tests/support/child_process.h"
@@ -198,6 +199,17 @@ TEST_F(Console, ShowsARunningNodeAndChangesItsStartupProject) {
     const std::string imported = Curl({"-F", "eFile=@" + file.string(), Url("settings.htm?sid=" + sid)});
     EXPECT_NE(imported.find("Ошибка применения настроек."_cp), std::string::npos) << imported;
     EXPECT_NE(SysReadTextFile(StartupListPath()).value_or("").find("ProjectName=Plant"), std::string::npos);
+}
+
+TEST_F(Console, ANodeStillWithoutItsConfigurationShowsAsStarting) {
+    NodeConfig config;
+    TestNode node{config, {.servers = "127.0.0.1:9", .start = false}};
+    node.Launch();
+    ASSERT_TRUE(WaitUntil([] { return ShmEnumRoot(kShmVersion, nullptr) > 0; }));
+    StartPanel(true);
+    const std::string index = Curl({Url("index.htm?sid=" + LogOn())});
+    EXPECT_NE(index.find("<td>START</td>"), std::string::npos) << index;
+    EXPECT_EQ(index.find("<td>Node</td>"), std::string::npos);
 }
 
 TEST(ReplyPage, FillsItsOwnFewPlaceholdersOnce) {
