@@ -221,8 +221,10 @@ private:
         }
         const int channel = channel_.Ask("channel number", 1, channels.outputs);
         const double value = AskReal(StrPrintf("channel %d value", channel), "0.000000");
+        // The card's other outputs as they stand now, not as they stood before the prompts: a task working the
+        // same port may have written them meanwhile, and an older copy would take its writes back.
         cards::KmunitCardImage copy;
-        std::memcpy(&copy, &record.writes[card - 1], sizeof copy);
+        std::memcpy(&copy, &Record(device).writes[card - 1], sizeof copy);
         KmbusSetCardChannelValue(channels.type, channel, copy.data, value);
         KmunitSetCardData(line_.Handle(), device, card, BytesOf(copy), 1, -1);
     }

@@ -1,6 +1,7 @@
 // kmunitprobe against a bus unit scripted on a pty whose frames are written out: one card a group (CardsOnPipe=1).
 #include <gmock/gmock.h>
 
+#include "drivers/devices/kmunit/kmunit.h"
 #include "tests/support/hex_bytes.h"
 #include "tests/support/probe_dialogue.h"
 #include "tests/support/scripted_pty.h"
@@ -65,6 +66,19 @@ TEST(KmunitProbe, ShowsTheUnitItsCardsAndChannelsAndWritesAnOutput) {
     probe.WriteInput("w\n2\n3\n1\n");
     EXPECT_TRUE(WaitUntil([&] { return unit.TimesReceived(Hex(kWriteThird)) > 0; }));
     EXPECT_TRUE(Eventually(probe, "c\n2\n", "WR Status: WORKING\n"));
+
+    // Another writer of the same port sets output 2 while the probe waits for the value of output 1: the probe's
+    // write keeps it.
+    KmunitPortHandle port;
+    ASSERT_GE(KmunitOpenPort(1, unit.Path(), port), 0);
+    ASSERT_TRUE(Shows(probe, "w\n2\n1\n", "Enter channel 1 value [0.000000]: "));
+    {
+        const NamedMutexGuard guard{port.mutex};
+        KmunitDeviceRecord& record = port.Image()->devices[0];
+        KmbusSetCardChannelValue(record.reads[1].type, 2, record.writes[1].data, 1);
+    }
+    probe.WriteInput("1\n");
+    EXPECT_TRUE(Eventually(probe, "v\n2\n", "OUT 1: 1\nOUT 2: 1\nOUT 3: 1\n"));
 
     EXPECT_TRUE(Shows(probe, "U\n", "Device 1 is deleted\n"));
     probe.WriteInput("q");
