@@ -1,17 +1,13 @@
 #include "opc/server/item_ids.h"
 
-#include <vector>
-
 #include "opc/common/variant_change.h"
 #include "opc/server/server_context.h"
 #include "platform/base/format.h"
 #include "platform/os/cp1251.h"
 
 namespace velmora {
-namespace {
 
-// A backslash at the end adds no part; two in a row give an empty one.
-std::vector<std::string> SplitItemId(const std::string& id) {
+std::vector<std::string> ItemIdParts(const std::string& id) {
     std::vector<std::string> parts;
     std::size_t start = 0;
     while (start < id.size()) {
@@ -25,8 +21,6 @@ std::vector<std::string> SplitItemId(const std::string& id) {
     }
     return parts;
 }
-
-}  // namespace
 
 std::int32_t PlantLookup::Number(const std::string& name) {
     const auto known = numbers_.find(name);
@@ -49,7 +43,7 @@ HRESULT ParseItemID(const std::u16string& itemId, const std::u16string& accessPa
                     PlantLookup& plants) {
     target = {};
     if (itemId.empty()) return OPC_E_INVALIDITEMID;
-    const std::vector<std::string> parts = SplitItemId(FromUtf16(itemId));
+    const std::vector<std::string> parts = ItemIdParts(FromUtf16(itemId));
     if (parts.size() < (kind == ItemKind::Point ? 2U : 1U)) return OPC_E_INVALIDITEMID;
     const ServerContext& context = ServerContext::Instance();
     target.plant = plants.Number(parts.front());

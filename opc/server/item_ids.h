@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "opc/interfaces/types.h"
 
@@ -30,6 +31,9 @@ private:
     std::unordered_map<std::string, std::int32_t> numbers_;
     std::unordered_map<std::int32_t, std::string> names_;
 };
+
+// The parts of an item ID: a backslash at the end adds no part, two in a row give an empty one.
+std::vector<std::string> ItemIdParts(const std::string& id);
 
 HRESULT ParseItemID(const std::u16string& itemId, const std::u16string& accessPath, ItemKind kind, ItemTarget& target,
                     PlantLookup& plants);

@@ -758,9 +758,9 @@ HRESULT ServerObject::Browse(const std::u16string& szItemID, std::u16string& psz
                 elements.push_back(makeElement(candidate));
             }
         };
-        const std::size_t parts = id.empty() ? 0 : static_cast<std::size_t>(std::ranges::count(id, '\\')) + 1;
+        const std::vector<std::string> parts = ItemIdParts(id);
         std::int32_t plant = -1;
-        if (parts == 0) {
+        if (parts.empty()) {
             if (filter != OPCBROWSEFILTER::OPC_BROWSE_FILTER_ITEMS) {
                 std::vector<NamedNumber> plants;
                 result = PlantsList("TDA3.GetPlantsListEx()", plants);
@@ -772,8 +772,8 @@ HRESULT ServerObject::Browse(const std::u16string& szItemID, std::u16string& psz
                 });
                 if (result == S_OK && elements.empty()) result = S_FALSE;
             }
-        } else if (parts == 1) {
-            plant = Context().PlantNoByName(id);
+        } else if (parts.size() == 1) {
+            plant = Context().PlantNoByName(parts.front());
             // A plant holds no aggregates: their listing adds nothing.
             result = S_FALSE;
             if (filter != OPCBROWSEFILTER::OPC_BROWSE_FILTER_BRANCHES) {
@@ -796,7 +796,7 @@ HRESULT ServerObject::Browse(const std::u16string& szItemID, std::u16string& psz
                 });
                 if (result == S_OK && elements.size() == before) result = S_FALSE;
             }
-        } else if (parts == 2) {
+        } else if (parts.size() == 2) {
             ItemTarget target;
             result = Failed(ParseItemID(szItemID, {}, ItemKind::Point, target)) ? OPC_E_UNKNOWNITEMID : S_OK;
         } else {

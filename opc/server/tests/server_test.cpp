@@ -387,7 +387,8 @@ TEST_F(OpcServer, AddressSpaceIsBrowsedFromAPositionThatAFailedMoveKeeps) {
 
 TEST_F(OpcServer, BrowseRefusesWhatItCannotListAndGivesEveryPropertyWhenAllAreAsked) {
     RemoteConnection connection;
-    const auto browse = QueryAs<IOPCBrowse>(*Connect(connection));
+    const auto server = Connect(connection);
+    const auto browse = QueryAs<IOPCBrowse>(*server);
     constexpr std::int32_t kItems = 3;
     std::vector<OPCBROWSEELEMENT> elements;
     bool more = false;
@@ -401,6 +402,15 @@ TEST_F(OpcServer, BrowseRefusesWhatItCannotListAndGivesEveryPropertyWhenAllAreAs
     EXPECT_EQ(call(u"Alpha - Node1\\P01", {}, false, {}), S_OK);
     EXPECT_TRUE(elements.empty());
     EXPECT_EQ(call(u"Alpha - Node1\\NOPOINT", {}, false, {}), OPC_E_UNKNOWNITEMID);
+    // A backslash at the end adds no part: the plant's points, whose IDs resolve as they stand.
+    ASSERT_EQ(call(u"Alpha - Node1\\", {}, false, {}), S_OK);
+    ASSERT_EQ(elements.size(), 2U);
+    EXPECT_EQ(elements[0].szName, u"P01");
+    std::vector<Variant> values;
+    std::vector<std::uint16_t> qualities;
+    std::vector<FILETIME> times;
+    std::vector<HRESULT> errors;
+    EXPECT_EQ(QueryAs<IOPCItemIO>(*server)->Read({elements[0].szItemID}, {0}, values, qualities, times, errors), S_OK);
     ASSERT_EQ(call(u"Alpha - Node1", {}, true, {}), S_OK);
     ASSERT_EQ(elements.size(), 2U);
     const std::vector<OPCITEMPROPERTY>& properties = elements[0].ItemProperties.pItemProperties;
