@@ -74,7 +74,8 @@ std::optional<T> Number(const std::optional<std::string>& text) {
 }
 
 // Once a second: a plant whose configuration stamp changed has its items resolved again once it is ready; a plant
-// that is down keeps its items.
+// that is down keeps its items. So does a plant number that another runtime has taken since: the items that it
+// carries name a plant that is no longer there.
 class ConfigurationWatch {
 public:
     void Check() {
@@ -89,6 +90,9 @@ public:
             std::string key = std::to_string(plant.number) + "/" + *stamp;
             const auto known = stamps_.find(plant.name);
             if (known != stamps_.end() && known->second != key) changed = true;
+            const auto named = names_.find(plant.number);
+            if (named != names_.end() && named->second != plant.name) changed = true;
+            names_[plant.number] = plant.name;
             seen[plant.name] = std::move(key);
         }
         for (auto& [name, key] : seen) stamps_[name] = key;
@@ -99,6 +103,7 @@ public:
 
 private:
     std::map<std::string, std::string> stamps_;
+    std::map<std::int32_t, std::string> names_;  // the plant that each number was last seen to be
 };
 
 void ReadOptions(const ServerOptions& options) {

@@ -693,6 +693,26 @@ TEST_F(OpcServer, ItemOfAVanishedPointIsReportedUnknownAndDropped) {
     EXPECT_EQ(errors.front(), OPC_E_INVALIDHANDLE);
 }
 
+// A runtime of another project that is given the plant number of one that has ended is not served to its items.
+TEST_F(OpcServer, ItemOfAPlantWhoseNumberAnotherRuntimeTookIsReportedUnknownAndDropped) {
+    RemoteConnection connection;
+    const auto server = Connect(connection);
+    std::vector<std::uint32_t> handles;
+    const auto items = AddGroup(*server, 100, {"P04"}, handles);
+    ASSERT_TRUE(Pump([&] { return !sink->changes.empty(); }));
+    const int plant = node->AdmId();
+    const std::filesystem::path home = node->Home();
+    node.reset();
+    node.emplace(config, TestNodeOptions{.adminArguments = {"-TBeta", "-nNode1"}, .home = home});
+    ASSERT_EQ(node->AdmId(), plant);
+    ASSERT_TRUE(Pump([&] {
+        return std::ranges::any_of(sink->changes,
+                                   [](const auto& change) { return change.error == OPC_E_UNKNOWNITEMID; });
+    })) << ServerLog();
+    std::vector<HRESULT> errors;
+    EXPECT_EQ(items->RemoveItems(handles, errors), S_FALSE);
+}
+
 // Started by hand on a display, the server shows its icon in the notification area of the desktop.
 class OpcServerOnADesktop : public OpcServer {
 protected:
