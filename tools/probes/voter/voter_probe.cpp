@@ -86,15 +86,17 @@ private:
     static void WriteCollisions() {
         constexpr int kMost = 255;
         const int collisions = Ask("collisions (0..255)", 0);
-        if (collisions > kMost) AbortCommand("%d is invalid collisions\n", collisions);
+        // The driver sends the low byte: a negative count would reach the voter as a large one.
+        if (collisions < 0 || collisions > kMost) AbortCommand("%d is invalid collisions\n", collisions);
         Checked(VoterWrite(0, collisions), "Unable to write collisions. Error code %d\n");
     }
 
     static void WriteControl() {
         const int strobe = Ask("strobe state (0/1)", 0);
-        if (strobe > 1) AbortCommand("%d is invalid strobe state\n", strobe);
+        // A negative state would set every bit of the control byte, the switch lock among them.
+        if (strobe < 0 || strobe > 1) AbortCommand("%d is invalid strobe state\n", strobe);
         const int lock = Ask("switch lock state (0/1)", 0);
-        if (lock > 1) AbortCommand("%d is invalid switch lock state\n", lock);
+        if (lock < 0 || lock > 1) AbortCommand("%d is invalid switch lock state\n", lock);
         Checked(VoterCtrl(0, strobe + 2 * lock), "Unable to write strobe. Error code %d\n");
     }
 

@@ -29,6 +29,10 @@ TEST(VoterProbe, ReadsTheVoterSetsItsControlAndEmulatesAWorkCycle) {
     EXPECT_TRUE(Shows(probe, "", "UCR-2 master is A (AUTO)"));
     EXPECT_TRUE(Shows(probe, "d", "State   0x81  ONLINE A \nMode    0x00  AUTO \n"));
     EXPECT_TRUE(Shows(probe, "c300\n", "300 is invalid collisions\n"));
+    // Negative answers never reach the voter as a byte with every bit set.
+    EXPECT_TRUE(Shows(probe, "c-1\n", "-1 is invalid collisions\n"));
+    EXPECT_TRUE(Shows(probe, "s-1\n", "-1 is invalid strobe state\n"));
+    EXPECT_TRUE(Shows(probe, "s0\n-1\n", "-1 is invalid switch lock state\n"));
     EXPECT_TRUE(Shows(probe, "s1\n1\n", "UCR-2 master is B (MANUAL)"));
     EXPECT_TRUE(Shows(probe, "d", "State   0x82  ONLINE B \nMode    0x01  MANUAL \n"));
     EXPECT_TRUE(Shows(probe, "s0\n0\nw100\n", "Work cycle started, press ESC to stop...\n"));
