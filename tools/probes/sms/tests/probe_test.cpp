@@ -30,19 +30,13 @@ TEST(SmsProbe, WritesBurstsAndReadsWhatTheModemReceived) {
 
     EXPECT_TRUE(probe.Shows("W3\n+79160000000\nx\n", "Sending SMS S00004, please wait...\n"));
     EXPECT_TRUE(probe.WaitForOutput("SMS S00004 was sent successfully\n"));
-    EXPECT_TRUE(probe.Shows("q", "closed\n"));
-    EXPECT_EQ(probe.Wait(), 0);
-}
 
-// The modem takes at most 160 characters of GSM text; a longer answer is cut to the field, never sent as nothing.
-TEST(SmsProbe, ATextLongerThanItsFieldIsSentCutNotEmpty) {
-    ScriptedModem modem;
-    const Probe probe;
-    ASSERT_TRUE(probe.Shows(modem.Path() + "\n\n", "opened\n"));
-    EXPECT_TRUE(probe.Shows("w+79160000000\n" + std::string(200, 'A') + "\n", "SMS S00001 was sent successfully\n"));
-    EXPECT_THAT(Tshark(modem.Submitted().at(0).substr(2), true),
+    // The modem takes at most 160 characters of GSM text: a longer answer is cut, never sent as nothing.
+    EXPECT_TRUE(probe.Shows("w+79160000000\n" + std::string(200, 'A') + "\n", "SMS S00005 was sent successfully\n"));
+    EXPECT_THAT(Tshark(modem.Submitted().back().substr(2), true),
                 testing::HasSubstr("SMS text: " + std::string(160, 'A') + "\n"));
     EXPECT_TRUE(probe.Shows("q", "closed\n"));
+    EXPECT_EQ(probe.Wait(), 0);
 }
 
 }  // namespace
