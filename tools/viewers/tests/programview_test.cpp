@@ -27,6 +27,29 @@ TEST_F(ProgramView, ShowsProgramsTheirStateAndTheirImages) {
     EXPECT_EQ(ReadWholeFile(copy)->size(), SmallImage().size());
 }
 
+TEST_F(ProgramView, TakesNoImageThatItsDirectoryPlacesBeyondTheArea) {
+    BmArea& area = *node.Shm().programBlobs;
+    BmSlot& slot = reinterpret_cast<BmSlot*>(&area + 1)[1];
+    const BmSlot kept = slot;
+    const int size = area.size;
+    const std::filesystem::path copy = folder.Path() / "main.sic";
+    const std::string unavailable = "Unable to get program \"Main\" (1) SIC.";
+    // Too long for the area, and beyond its end.
+    for (const auto& [offset, length] : {std::pair{+kept.offset, size}, std::pair{size, +kept.length}}) {
+        slot.offset = offset;
+        slot.length = length;
+        ExpectRuns({
+            {{"programview", "-d", copy, "1"}, {unavailable}, 1},
+            {{"programview", "-s", "1"}, {unavailable, "Found 1 program(s).\n"}},
+        });
+        EXPECT_FALSE(std::filesystem::exists(copy));
+    }
+    slot = kept;
+    area.size = sizeof(BmArea) + sizeof(BmSlot);
+    ExpectRuns({{{"programview", "-a", "1"}, {unavailable}}});
+    area.size = size;
+}
+
 }  // namespace
 
 }  // namespace velmora
