@@ -10,6 +10,7 @@
 #include "opc/interfaces/callbacks.h"
 #include "opc/interfaces/group.h"
 #include "opc/interfaces/server.h"
+#include "opc/server/program.h"
 #include "opc/server/server_context.h"
 #include "platform/base/format.h"
 #include "platform/os/cp1251.h"
@@ -691,6 +692,27 @@ TEST_F(OpcServer, ItemOfAVanishedPointIsReportedUnknownAndDropped) {
     std::vector<HRESULT> errors;
     EXPECT_EQ(items->RemoveItems(handles, errors), S_FALSE);
     EXPECT_EQ(errors.front(), OPC_E_INVALIDHANDLE);
+}
+
+TEST(ServerArguments, TakeSwitchesInAnyCaseAndValuesJoinedOrNext) {
+    const auto parse = [](std::vector<std::string> words) {
+        std::vector<char*> arguments;
+        for (std::string& word : words) arguments.push_back(word.data());
+        return ParseServerArguments(arguments);
+    };
+    const ServerOptions joined = parse({"/InfoLevel=1", "/debug", "-embedding"});
+    EXPECT_EQ(joined.infoLevel, 1);
+    EXPECT_TRUE(joined.debug);
+    EXPECT_TRUE(joined.onDemand);
+    EXPECT_FALSE(joined.maxTransCount);
+    EXPECT_EQ(parse({"-MaxTransCount=", "300"}).maxTransCount, 300);
+    EXPECT_FALSE(parse({"-MaxTransCount=abc"}).maxTransCount);  // the options file's value stands
+    EXPECT_FALSE(parse({"-MaxTransCount="}).maxTransCount);
+    EXPECT_FALSE(parse({"InfoLevel=1"}).infoLevel);  // not a switch
+    const ServerOptions registration = parse({"/RegServer"});
+    EXPECT_TRUE(registration.registerServer);
+    EXPECT_FALSE(registration.debug);
+    EXPECT_TRUE(parse({"-UNREGSERVER"}).unregisterServer);
 }
 
 // A runtime of another project that is given the plant number of one that has ended is not served to its items.
