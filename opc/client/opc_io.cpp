@@ -46,6 +46,10 @@ OpcIo::OpcIo(const TablePointers& tables, ServerConnector connect)
 }
 
 OpcIo::~OpcIo() {
+    ReleaseServers();
+}
+
+void OpcIo::ReleaseServers() {
     while (!client_.servers.empty()) client_.DeleteServer(client_.servers.size() - 1);
 }
 

@@ -50,6 +50,8 @@ public:
     void Rebuild();
     void Connect();
     void ServiceServers();
+    // Disconnects and deletes every server; the links then name none.
+    void ReleaseServers();
 
     // On the task's thread.
     void InputTurn();

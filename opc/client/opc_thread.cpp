@@ -28,6 +28,7 @@ OpcThread::~OpcThread() {
 
 void OpcThread::Run(const std::function<void()>& work) {
     std::promise<void> done;
+    std::future<void> finished = done.get_future();
     Post([&] {
         try {
             work();
@@ -36,13 +37,20 @@ void OpcThread::Run(const std::function<void()>& work) {
             done.set_exception(std::current_exception());
         }
     });
-    done.get_future().get();
+    // A loop that has ended runs nothing more: not waited for, or the caller would wait for ever.
+    while (finished.wait_for(kUpkeepPeriod) != std::future_status::ready) {
+        if (ended_) return;
+    }
+    finished.get();
 }
 
 void OpcThread::Loop() {
     for (;;) {
         const int woken = WaitAny({stop_.Fd(), queue_->Fd()}, Deadline{kUpkeepPeriod});
-        if (woken == 0 || woken == kWaitFailed) return;
+        if (woken == 0 || woken == kWaitFailed) {
+            ended_ = true;
+            return;
+        }
         try {
             queue_->RunPending();
             if (!stop_.IsSet()) upkeep_();

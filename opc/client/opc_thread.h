@@ -2,6 +2,7 @@
 // every wake-up, at least twice a second, it looks after the servers.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -20,7 +21,7 @@ public:
     // Where the servers' callbacks go, and work for the thread.
     const std::shared_ptr<CallbackQueue>& Queue() const { return queue_; }
     void Post(std::function<void()> work) { queue_->Post(std::move(work)); }
-    // Runs `work` on the thread and returns once it is done.
+    // Runs `work` on the thread and returns once it is done, or at once when the thread has ended.
     void Run(const std::function<void()>& work);
     int StopFd() const { return stop_.Fd(); }
 
@@ -30,6 +31,7 @@ private:
     std::function<void()> upkeep_;
     std::shared_ptr<CallbackQueue> queue_ = std::make_shared<CallbackQueue>();
     LocalEvent stop_;
+    std::atomic<bool> ended_ = false;
     std::thread thread_;
 };
 

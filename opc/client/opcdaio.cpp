@@ -1,5 +1,6 @@
 #include "opc/client/opcdaio.h"
 
+#include "core/log/log.h"
 #include "opc/client/remote_server.h"
 
 namespace velmora {
@@ -12,6 +13,13 @@ OpcDaIoTask::OpcDaIoTask(TaskFrame& frame)
 }
 
 OpcDaIoTask::~OpcDaIoTask() {
+    // Let go of the servers while their connections still work, so that each removes our groups; once the thread is
+    // told to stop, every call fails.
+    try {
+        thread_->Run([this] { io_.ReleaseServers(); });
+    } catch (const std::exception& error) {
+        LogPrintf(kLogError, "%s\n", error.what());
+    }
     thread_.reset();
     io_.MarkStopped();
 }

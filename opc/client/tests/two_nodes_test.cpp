@@ -119,6 +119,9 @@ TEST_F(TwoNodes, BFollowsAndWritesAsPointsAndKeepsToTheDeadband) {
     EXPECT_TRUE(a->WaitForValue("P02", 33)) << b->Journal();
     EXPECT_TRUE(a->WaitForJournal("OPCDA: Команда управления УСТАНОВИТЬ ЗНАЧЕНИЕ, точка "_cp));
     EXPECT_TRUE(b->WaitForGood(*output));
+
+    EXPECT_EQ(b->Stop(), 0);
+    EXPECT_THAT(ServerLog(), HasSubstr(Cp("Удалена группа \"Fast\""_cp))) << "an orderly stop removes its groups";
 }
 
 TEST_F(TwoNodes, AKilledServerTurnsTheInputsBadAndAStoppedOneDoesNotHoldUpTheCycle) {
