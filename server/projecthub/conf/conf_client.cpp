@@ -52,7 +52,7 @@ ConfRequest TConfClient::ReceiveRequest() {
     const std::int32_t length = head.length;
     const bool isRenewal = command == ConfCommand::Watch && watchedGuid_ && length == sizeof(ConfProjectGuid);
     if (IsKnownConfCommand(command) && command != ConfCommand::Time && !isRenewal) {
-        link_.Log("Принята команда %d, длина строки запроса %d байт"_cp, command, length);
+        link_.Log("Принята команда %d, длина строки запроса %d байт"_cp, command, ConfLoggedLength(head));
     }
     Bytes body(ConfBodySize(head));
     link_.Receive(body);

@@ -39,6 +39,10 @@ bool IsKnownConfCommand(ConfCommand command) {
     return BodyOf(command) != Body::Unknown;
 }
 
+std::int32_t ConfLoggedLength(const ConfFrame& head) {
+    return BodyOf(head.command) == Body::None ? 0 : head.length;
+}
+
 std::size_t ConfBodySize(const ConfFrame& head) {
     switch (BodyOf(head.command)) {
         case Body::None: return 0;

@@ -23,6 +23,8 @@ struct ConfRequest {
 
 // Served or not.
 bool IsKnownConfCommand(ConfCommand command);
+// The length that the log gives a request: a command without a body has none, whatever its head says.
+std::int32_t ConfLoggedLength(const ConfFrame& head);
 
 std::size_t ConfBodySize(const ConfFrame& head);
 ConfRequest ParseConfRequest(const ConfFrame& head, ByteView body);

@@ -141,6 +141,14 @@ TEST_F(ConfService, GarbageClosesThatConnectionOnly) {
     EXPECT_EQ(+node.Query("SELECT NODE_ID FROM CFG_NODES WHERE CONFIG_ID = 1").info.recordCount, 1);
 }
 
+TEST_F(ConfService, ReadsNoBodyForACommandThatHasNone) {
+    node.Send(Hex("70000000 05000000 6E000000 00000000"));
+    EXPECT_EQ(HexText(node.Receive(8)), "70 00 00 00 00 00 00 00");
+    EXPECT_EQ(node.Receive<ConfFrame>().command, Time);
+    EXPECT_THAT(ReadWholeFile(client->server->GetLogFileName()).value_or(""),
+                HasSubstr("Принята команда 112, длина строки запроса 0 байт"_cp));
+}
+
 // The port is tried again every 20 seconds.
 constexpr std::chrono::seconds kNextTry{60};
 
