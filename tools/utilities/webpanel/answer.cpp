@@ -69,7 +69,9 @@ int Logon(Exchange& e, std::string_view raw, std::string_view form) {
     const std::string sid = e.state.sessions.Create(user);
     LogPrintf(kLogDebug, "%s: SID %s registered, user \"%s\"\n", e.client, Stars(sid), user);
     if (e.request.cookieLength > 0) {
-        std::snprintf(e.request.cookie, sizeof e.request.cookie, "%s", sid.c_str());
+        // The session's cookie goes back only to this console's own pages, never with a request that another site
+        // makes the browser send, and no script of a page can read it.
+        std::snprintf(e.request.cookie, sizeof e.request.cookie, "%s; SameSite=Strict; HttpOnly", sid.c_str());
         Redirect(e.request, "index.htm");
         return kHttpRedirectWithCookie;
     }

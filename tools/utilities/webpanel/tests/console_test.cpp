@@ -131,6 +131,11 @@ TEST_F(Console, ALoggedOnUserSeesPagesThatStayInsideTheirFolder) {
     const std::string reply = Curl({"-d", "bApply=1", Url("passwd.htm" + withSid)});
     EXPECT_NE(reply.find("Ошибка изменения пароля."_cp), std::string::npos);
     EXPECT_NE(reply.find("index.htm" + withSid), std::string::npos);
+    // A logon from a browser that keeps cookies sets one that no other site's request carries and no script reads.
+    const std::string cookie = Curl({"-b", "x=1", "--data-urlencode", "szUser=operator", "--data-urlencode",
+                                     "szPassword= p&ss \"1\" ", "-d", "bSubmit=1", Url("logon.htm")});
+    EXPECT_TRUE(std::regex_search(cookie, std::regex{"\nSet-cookie: sid=[0-9a-f]{32}; SameSite=Strict; HttpOnly\n"}))
+        << cookie;
     // "Back" leaves the session behind; the reply pages' own post keeps it.
     EXPECT_NE(Curl({"-d", "bBack=1", Url("reboot.htm" + withSid)}).find("\nLocation: index.htm\n"), std::string::npos);
     EXPECT_NE(Curl({"-d", "bBack=1", Url("ok.htm" + withSid)}).find("\nLocation: index.htm" + withSid + "\n"),
