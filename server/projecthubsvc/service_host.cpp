@@ -128,8 +128,9 @@ void TServiceHost::Disconnect() {
 }
 
 ServiceStatus TServiceHost::Status() const {
+    const int connects = connectCount_;
     return {.serverRunning = connected_,
-            .restarts = std::max(connectCount_ - 1, 0),
+            .restarts = connects > 0 ? std::optional{connects - 1} : std::nullopt,
             .remoteAccess = remoteAccess_,
             .clients = socketServer_->Clients()};
 }

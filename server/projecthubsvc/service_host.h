@@ -31,7 +31,7 @@ struct ServiceOptions {
 
 struct ServiceStatus {
     bool serverRunning = false;
-    int restarts = 0;
+    std::optional<int> restarts;  // none before the first connection
     bool remoteAccess = false;
     std::vector<SocketClient> clients;
 };

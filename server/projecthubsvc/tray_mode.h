@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +23,7 @@ struct TrayClient {
 
 struct TrayStatus {
     bool serverRunning = false;
-    int restarts = 0;
+    std::optional<int> restarts;  // none before the first connection
     bool remoteAccess = false;
     std::vector<TrayClient> clients;
 };

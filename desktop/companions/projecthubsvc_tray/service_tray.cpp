@@ -73,7 +73,7 @@ TServicePropsForm::TServicePropsForm(std::function<TrayStatus()> status, QWidget
 void TServicePropsForm::Refresh() {
     const TrayStatus status = status_();
     Value(kServer).setText(ToQt(status.serverRunning ? "Работает"_cp : "Остановлен"_cp));
-    Value(kRestarts).setText(QString::number(status.restarts));
+    if (status.restarts) Value(kRestarts).setText(QString::number(*status.restarts));
     Value(kRemote).setText(ToQt(status.remoteAccess ? "Разрешен"_cp : "Запрещен"_cp));
     static_cast<ConnectionList*>(connections_)->serverRunning = status.serverRunning;
     connections_->clear();

@@ -59,7 +59,7 @@ TEST_F(Service, ServerThatAsksToEndIsLetGoWithoutAnEvent) {
     ASSERT_TRUE(server.RequestStop() && server.WaitForEnd(kPatience));
     EXPECT_TRUE(WaitUntil([&] {
         host->Check();
-        return host->Status().restarts == 1;
+        return host->Status().restarts == std::optional{1};
     }));
     EXPECT_THAT(events, ElementsAre(Started, RemoteAccess));
 }

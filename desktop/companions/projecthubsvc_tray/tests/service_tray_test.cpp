@@ -21,6 +21,7 @@ TEST_F(ServiceTray, ThePropertiesShowTheStateAndTheClients) {
     Show(form);
     EXPECT_EQ(FromQt(form.Value(TServicePropsForm::kServer).text()), "Остановлен"_cp);
     EXPECT_EQ(FromQt(form.Value(TServicePropsForm::kRemote).text()), "Запрещен"_cp);
+    EXPECT_EQ(form.Value(TServicePropsForm::kRestarts).text(), "") << "no restart is counted before a connection";
     status = {.serverRunning = true,
               .restarts = 1,
               .remoteAccess = true,
