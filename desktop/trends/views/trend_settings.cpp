@@ -76,6 +76,9 @@ void SaveTrendChannels(TCustomIniFile& ini, TLineTrendView& view, std::string_vi
             ini.WriteString(section, "UserMin", RealText(channel.UserMin()));
             ini.WriteString(section, "UserMax", RealText(channel.UserMax()));
             ini.WriteInteger(section, "Interpolation", static_cast<int>(channel.Interpolation()));
+            // A format of the channel's own is kept; without one the channel shows the point's format.
+            if (channel.ValueFormat() != data->EuFormat())
+                ini.WriteString(section, "ValueFormat", channel.ValueFormat());
         } catch (const std::exception&) {
             // One channel that cannot be written leaves the others alone.
         }
@@ -132,6 +135,7 @@ void LoadTrendChannels(const TCustomIniFile& ini, TLineTrendView& view, std::str
                 record.Interpolation = ini.ReadInteger(section, "Interpolation", 0) == 0
                                            ? TChannelInterpolation::ciNone
                                            : TChannelInterpolation::ciLine;
+                record.ValueFormat = ini.ReadString(section, "ValueFormat");
                 channel.SetSettings(record);
             } catch (const std::exception&) {
                 view.DeleteChannel(view.Channels().Count() - 1);

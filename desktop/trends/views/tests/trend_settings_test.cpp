@@ -35,6 +35,8 @@ TEST_F(TrendSettings, ChannelsAndLayoutSurviveSavingAndLoading) {
     view->Channels()[2].SetMarkerType(TChannelMarkerType::mtDiamond);
     view->Channels()[2].SetUserMax(250.5);
     view->Channels()[2].SetInterpolation(TChannelInterpolation::ciLine);
+    view->Channels()[2].SetValueFormat("0.0");
+    server->FindChannel(11)->SetEuFormat("0.00");
     server->FindChannel(12)->SetEuUnits("kPa");
     view->SetScaleMode(TTrendScaleMode::tsmAuto);
     view->Legend()->Columns()[1].SetVisible(false);
@@ -64,6 +66,9 @@ TEST_F(TrendSettings, ChannelsAndLayoutSurviveSavingAndLoading) {
     EXPECT_EQ(loaded.UserMax(), 250.5);
     EXPECT_EQ(loaded.ScaleMode(), TTrendScaleMode::tsmUser);
     EXPECT_EQ(loaded.Interpolation(), TChannelInterpolation::ciLine);
+    EXPECT_EQ(loaded.ValueFormat(), "0.0");
+    EXPECT_EQ(other->Channels()[0].ValueFormat(), "0.00");  // no format of its own: the point's
+    EXPECT_FALSE(ini.FindValue("T\\Channels\\0", "ValueFormat"));
     EXPECT_EQ(other->ScaleMode(), TTrendScaleMode::tsmAuto);
     EXPECT_FALSE(other->Legend()->Columns()[1].Visible());
 }
