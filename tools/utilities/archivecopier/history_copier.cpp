@@ -142,9 +142,10 @@ HistoryCopier::Outcome HistoryCopier::Move(const fs::path& source, const fs::pat
         return Outcome::NotReady;
     }
     // A destination that is the source itself would be deleted twice over.
-    if (IsSameFile(from, destination)) errno = EEXIST;
+    const bool ontoItself = IsSameFile(from, destination);
+    if (ontoItself) errno = EEXIST;
     const fs::path part = PartName(destination);
-    const Descriptor to = errno == EEXIST ? Descriptor{} : CreateCopy(part);
+    const Descriptor to = ontoItself ? Descriptor{} : CreateCopy(part);
     if (!to) {
         Complain("open file", destination);
         return Outcome::Failed;
