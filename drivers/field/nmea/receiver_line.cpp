@@ -104,8 +104,10 @@ std::chrono::milliseconds ReceiverLine::SilenceLimit() const {
     return std::chrono::milliseconds{std::max(working_.serial.firstByteTimeout, 0)};
 }
 
+// Silence is counted in whole steps, so even a limit below one step keeps the data of a read until a step passes
+// without another.
 bool ReceiverLine::CheckSilence() {
-    if (Deadline::Clock::now() - silentSince_ <= SilenceLimit()) return false;
+    if (Deadline::Clock::now() - silentSince_ <= std::max(SilenceLimit(), kStep)) return false;
     const bool wasOnline = std::exchange(online_, false);
     if (wasOnline) log_.Print(kLogRuntime, "GPS is offline");
     {

@@ -132,6 +132,14 @@ TEST(NmeaLine, ANegativeSilenceTimeForgetsTheDataButLeavesTheProcessorAlone) {
     const auto before = processorTime();
     std::this_thread::sleep_for(std::chrono::milliseconds{500});
     EXPECT_LT(processorTime() - before, std::chrono::milliseconds{100}) << "the line thread waits its steps";
+
+    // A receiver that keeps talking keeps its data.
+    NmeaLineData data{};
+    EXPECT_TRUE(WaitUntil([&] {
+        receiver.Write("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds{20});
+        return NmeaGetLineData(line, WritableBytesOf(data)) > 0 && data.talkers == 1;
+    }));
     NmeaDeleteLine(line);
 }
 
