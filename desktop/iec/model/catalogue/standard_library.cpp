@@ -15,6 +15,11 @@ constexpr TFace kNamed{120, true};
 constexpr TFace kWide{140, false};
 constexpr TFace kBlock{90, true};
 
+// A face that shows its pin names keeps its width in the compact view: the names need it there too.
+constexpr TGroup Named(std::string_view name, TFace face) {
+    return {.name = name, .compactWidth = face.width};
+}
+
 constexpr std::string_view kOne = "IN: T";
 constexpr std::string_view kTwo = "IN1, IN2: T";
 constexpr std::string_view kOut = "OUT: T";
@@ -46,14 +51,14 @@ constexpr TFamily kTrigonometry[] = {
 constexpr TFamily kLogic[] = {
     {1250, 1272, kTwo, kOut, kNarrow, {kOperationName}, Extends},  // OR, AND, XOR
     {1280, 1282, kOne, kOut, kNarrow, {"NOT"}},
-    {1100, 1107, "IN, N: T", kOut, kNarrowNamed, {kOperationName}},  // SHL, ROL, SHR, ROR
+    {1100, 1107, "IN, N: T", kOut, kNarrowNamed, Named(kOperationName, kNarrowNamed)},  // SHL, ROL, SHR, ROR
 };
 
 constexpr TFamily kSelection[] = {
-    {1040, 1046, "G: BOOL; IN0, IN1: T", kOut, kNamed, {"SEL"}},
+    {1040, 1046, "G: BOOL; IN0, IN1: T", kOut, kNamed, Named("SEL", kNamed)},
     {1050, 1056, kTwo, kOut, kPlain, {"MAX"}, Extends},
     {1060, 1066, kTwo, kOut, kPlain, {"MIN"}, Extends},
-    {1070, 1076, "MN, IN, MX: T", kOut, kNamed, {"LIMIT"}},
+    {1070, 1076, "MN, IN, MX: T", kOut, kNamed, Named("LIMIT", kNamed)},
     {1080, 1086, "K: DINT; IN0, IN1: T", kOut, kPlain, {"MUX"}, Extends},
 };
 
@@ -94,25 +99,14 @@ constexpr std::string_view kCountDown = "CD: BOOL R_EDGE; LD: BOOL; PV: T";
 constexpr std::string_view kCountBoth = "CU, CD: BOOL R_EDGE; R, LD: BOOL; PV: T";
 
 constexpr TFamily kCounters[] = {
-    {4520, 4520, kCountUp, "Q: BOOL; CV: T", kBlock, {"CTU"}, Plain, "PVMAX: T := 32767; MU: BOOL"},
-    {4521, 4521, kCountUp, "Q: BOOL; CV: T", kBlock, {"CTU"}, Plain, "PVMAX: T := 2147483647; MU: BOOL"},
-    {4522, 4522, kCountDown, "Q: BOOL; CV: T", kBlock, {"CTD"}, Plain, "PVMIN: T := -32767; MD: BOOL"},
-    {4523, 4523, kCountDown, "Q: BOOL; CV: T", kBlock, {"CTD"}, Plain, "PVMIN: T := -2147483647; MD: BOOL"},
-    {4524,
-     4524,
-     kCountBoth,
-     "QU, QD: BOOL; CV: T",
-     kBlock,
-     {"CTUD"},
-     Plain,
+    {4520, 4520, kCountUp, "Q: BOOL; CV: T", kBlock, Named("CTU", kBlock), Plain, "PVMAX: T := 32767; MU: BOOL"},
+    {4521, 4521, kCountUp, "Q: BOOL; CV: T", kBlock, Named("CTU", kBlock), Plain, "PVMAX: T := 2147483647; MU: BOOL"},
+    {4522, 4522, kCountDown, "Q: BOOL; CV: T", kBlock, Named("CTD", kBlock), Plain, "PVMIN: T := -32767; MD: BOOL"},
+    {4523, 4523, kCountDown, "Q: BOOL; CV: T", kBlock, Named("CTD", kBlock), Plain,
+     "PVMIN: T := -2147483647; MD: BOOL"},
+    {4524, 4524, kCountBoth, "QU, QD: BOOL; CV: T", kBlock, Named("CTUD", kBlock), Plain,
      "PVMAX: T := 32767; PVMIN: T := -32767; MU, MD: BOOL"},
-    {4525,
-     4525,
-     kCountBoth,
-     "QU, QD: BOOL; CV: T",
-     kBlock,
-     {"CTUD"},
-     Plain,
+    {4525, 4525, kCountBoth, "QU, QD: BOOL; CV: T", kBlock, Named("CTUD", kBlock), Plain,
      "PVMAX: T := 2147483647; PVMIN: T := -2147483647; MU, MD: BOOL"},
 };
 
@@ -126,8 +120,8 @@ constexpr TFamily kOrdinals[] = {
 };
 
 constexpr TFamily kArrays[] = {
-    {1350, 1356, "A: ANY_ARRAY; X, Y, Z: DINT", "RESULT: T", kNamed, {"AGET"}},
-    {1360, 1366, "A: ANY_ARRAY; X, Y, Z: DINT; VAL: T", "RESULT: T", kNamed, {"ASET"}},
+    {1350, 1356, "A: ANY_ARRAY; X, Y, Z: DINT", "RESULT: T", kNamed, Named("AGET", kNamed)},
+    {1360, 1366, "A: ANY_ARRAY; X, Y, Z: DINT; VAL: T", "RESULT: T", kNamed, Named("ASET", kNamed)},
 };
 
 constexpr TCategoryTable kCategories[] = {

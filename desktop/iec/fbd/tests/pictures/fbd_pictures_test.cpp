@@ -10,6 +10,7 @@
 #include "desktop/iec/model/language_model.h"
 #include "platform/base/format.h"
 #include "platform/controls/graphics/canvas.h"
+#include "platform/controls/graphics/text_metrics.h"
 #include "platform/ui/graphics/painter_canvas.h"
 #include "platform/ui/qt_values.h"
 #include "platform/ui/testing/ui_test_bed.h"
@@ -88,6 +89,33 @@ TEST_F(FbdPictures, ASavedDiagramDrawsTheSamePixelsWhenReopened) {
     reopened->SetBounds({0, 0, 900, 520});
     MarkBreakPoint(*reopened);
     EXPECT_TRUE(Render(*reopened) == before);
+}
+
+// The compact face of a call that shows its pin names leaves each name the room of its half of the body.
+TEST_F(FbdPictures, ACompactCallHasRoomForTheNamesOfItsPins) {
+    built_.Main().Var("counter", "CTU_INT");
+    DiagramBuilder diagram{built_.Program()};
+    std::vector<TIecUnitElement*> calls;
+    for (const std::string_view name : {"LIMIT_REAL", "SEL_INT", "SHL_INT"}) {
+        calls.push_back(&diagram.Function(name, {1, 0}));
+    }
+    calls.push_back(&diagram.Block("CTU_INT", "counter", {1, 0}));
+    constexpr int kInsets = 10;  // the text's margin on both sides of its rectangle
+    for (TIecUnitElement* const call : calls) {
+        SCOPED_TRACE(call->GetFnName());
+        ASSERT_TRUE(call->CompactView());
+        ASSERT_TRUE(call->ShowArgNames());
+        const TFontMetrics& metrics = FontMetrics(call->ScaledFont());
+        const TCustomUnitTemplate& unit = *call->Template();
+        for (int i = 1; i <= unit.Inputs().GetCount(); ++i) {
+            const std::string& name = unit.Inputs().GetItem(i - 1).VarName();
+            EXPECT_LE(metrics.TextWidth(name), call->Face().GetInputRect(i).Width() - kInsets) << name;
+        }
+        for (int j = 1; j <= unit.Outputs().GetCount(); ++j) {
+            const std::string& name = unit.Outputs().GetItem(j - 1).VarName();
+            EXPECT_LE(metrics.TextWidth(name), call->Face().GetOutputRect(j).Width() - kInsets) << name;
+        }
+    }
 }
 
 }  // namespace
