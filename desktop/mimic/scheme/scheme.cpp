@@ -99,7 +99,15 @@ void TCustomScheme::Adopt(TComponent& component) {
 void TCustomScheme::Notification(TComponent& component, TOperation operation) {
     Inherited::Notification(component, operation);
     if (operation == TOperation::opInsert) {
-        if (component.Owner() == this) Adopt(component);
+        if (component.Owner() != this) return;
+        Adopt(component);
+        // A part that joins later (pasted, dropped, brought back by an undo) is linked as those read with the scheme
+        // were; those are linked by the host once the scheme is read.
+        if (auto* const link = FastCast<ISchemeStoreLink>(&component); link != nullptr && !IsLoading()) {
+            if (imageStore_) link->SetImageStore(imageStore_.Get());
+            if (soundStore_) link->SetSoundStore(soundStore_.Get());
+            if (trendServer_) link->SetTrendServer(trendServer_.Get());
+        }
         return;
     }
     if (&component == imageStore_.Get()) {

@@ -152,6 +152,20 @@ TEST_F(LiveTrend, LoadsAndSavesUnchangedAndTakesOnlyATrendServer) {
     EXPECT_NE(copy->Channels()[0].ServerChannel(), nullptr);
 }
 
+// A trend that joins a scheme later (pasted, dropped, brought back by an undo) draws from the scheme's server at once.
+TEST_F(LiveTrend, AJoiningTrendTakesTheSchemesTrendServer) {
+    host.Scheme().SetTrendServer(server.Get());
+    Owned<TMsTrend> pasted = NewOwned<TMsTrend>();
+    pasted->Channels().SetChannelCount(1);
+    pasted->Channels()[0].SetPoint(17);
+    ASSERT_EQ(pasted->Channels()[0].ServerChannel(), nullptr);
+    host.Scheme().InsertComponent(*pasted);
+    TMsTrend& joined = *pasted.Detach();
+    EXPECT_EQ(joined.TrendServer(), server.Get());
+    ASSERT_NE(joined.Channels()[0].ServerChannel(), nullptr);
+    EXPECT_EQ(joined.Channels()[0].ServerChannel()->EuMax(), 100);
+}
+
 TEST_F(LiveTrend, FollowsRenamedDeletedAndRemappedSourcesOnce) {
     AddChannel(17);
     AddChannel(0, "Flow");
