@@ -917,6 +917,10 @@ void TMainForm::BuildCentre() {
     tabs_->addTab(explorerTab, ToQt("Проводник"_cp));
     tabs_->tabBar()->installEventFilter(this);
     Connect(tabs_, &QTabWidget::currentChanged, this, [this] { CurrentTabChanged(); });
+    // A click on the tab that is shown already gives its editor the keyboard back, and with it the editor's commands.
+    Connect(tabs_, &QTabWidget::tabBarClicked, this, [this](int index) {
+        if (index == tabs_->currentIndex()) FocusCurrentTab();
+    });
     frame_->setCentralWidget(tabs_);
 }
 
@@ -1265,13 +1269,17 @@ void TMainForm::NextTab(bool forward) {
     tabs_->setCurrentIndex((tabs_->currentIndex() + (forward ? 1 : count - 1)) % count);
 }
 
-void TMainForm::CurrentTabChanged() {
-    if (destroying_) return;
+void TMainForm::FocusCurrentTab() {
     if (QWidget* const page = tabs_->currentWidget()) {
         if (QWidget* const first = page->nextInFocusChain(); first != nullptr && page->isAncestorOf(first)) {
             first->setFocus();
         }
     }
+}
+
+void TMainForm::CurrentTabChanged() {
+    if (destroying_) return;
+    FocusCurrentTab();
     SelectInspectorPage(true);
     UpdateEditorContext(true);
 }

@@ -181,6 +181,7 @@ private:
     void LinkTreeMenuPicks(QMenu& root);
     void IdleUpdate();
     void CurrentTabChanged();
+    void FocusCurrentTab();
     void UpdateTabHint(int index);
     void ApplyCycleLimit(std::int32_t limit);
     void ApplyCycleSize(std::int32_t size);

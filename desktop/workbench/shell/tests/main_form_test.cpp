@@ -177,6 +177,27 @@ TEST_F(MainForm, F6AndAMiddleClickWorkTheTabs) {
     EXPECT_EQ(window->EditorTab(1)->GetCaption(), "B");
 }
 
+TEST_F(MainForm, AClickOnTheShownTabGivesItsEditorTheKeyboardBack) {
+    auto window = MakeWindow();
+    QTabWidget& tabs = window->PageControl();
+    FakeEditor& editor = OpenEditor(*window, "A", 5);
+    editor.setFocusPolicy(Qt::StrongFocus);
+    tabs.setCurrentWidget(editor.parentWidget());
+    auto* const elsewhere = new QLineEdit{window.get()};  // where an inspector's edit would hold it
+    elsewhere->show();
+    elsewhere->setFocus();
+    ProcessEvents();
+    ASSERT_EQ(QApplication::focusWidget(), elsewhere);
+
+    QTabBar* const bar = tabs.tabBar();
+    const QPoint at = bar->tabRect(tabs.currentIndex()).center();
+    QMouseEvent press{
+        QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier};
+    QApplication::sendEvent(bar, &press);
+    ProcessEvents();
+    EXPECT_EQ(QApplication::focusWidget(), &editor);
+}
+
 TEST_F(MainForm, LayoutAndProfilesComeBackAfterARestartUnlessToolbarsAreReset) {
     {
         auto window = MakeWindow();
