@@ -37,11 +37,13 @@ void TConfClient::Serve() {
         for (;;) Dispatch(ReceiveRequest());
     } catch (const EConfLinkClosed& end) {
         link_.Log("%s", end.Message());
+        if (end.ClosedBy() == EConfLinkClosed::By::Failure) link_.Log("%s", kConfLinkClosedHere);
     } catch (const EConfViolation& violation) {
         link_.Log("%s", violation.Message());
-        link_.Log("Соединение закрыто"_cp);
+        link_.Log("%s", kConfLinkClosedHere);
     } catch (const std::exception& error) {
         link_.Log("%s.", error.what());
+        link_.Log("%s", kConfLinkClosedHere);
     }
 }
 

@@ -15,13 +15,15 @@ constexpr std::size_t kLargestWrite = 256 << 10;  // a node must take this much 
 void Check(IoStatus status) {
     switch (status) {
         case IoStatus::Ok: return;
-        case IoStatus::Closed: throw EConfLinkClosed{"Отсоединение"_cp};
-        case IoStatus::Stopped: throw EConfLinkClosed{"Соединение закрыто"_cp};
-        case IoStatus::Timeout: throw EConfLinkClosed{Format("Бездействие %d сек."_cp, kPatience.count())};
+        case IoStatus::Closed: throw EConfLinkClosed{"Отсоединение"_cp, EConfLinkClosed::By::Peer};
+        case IoStatus::Stopped: throw EConfLinkClosed{std::string{kConfLinkClosedHere}, EConfLinkClosed::By::Us};
+        case IoStatus::Timeout:
+            throw EConfLinkClosed{Format("Бездействие %d сек."_cp, kPatience.count()), EConfLinkClosed::By::Failure};
         case IoStatus::Error: break;
     }
     const int code = SocketErrorFromErrno(errno);
-    throw EConfLinkClosed{Format("Ошибка WinSock %d. %s."_cp, code, WinSockErrorText(code))};
+    throw EConfLinkClosed{Format("Ошибка WinSock %d. %s."_cp, code, WinSockErrorText(code)),
+                          EConfLinkClosed::By::Failure};
 }
 
 }  // namespace

@@ -13,10 +13,18 @@
 
 namespace velmora {
 
+// What the log says of a connection that this side has closed.
+inline constexpr std::string_view kConfLinkClosedHere = "Соединение закрыто"_cp;
+
 // The connection cannot go on. The text is for the log.
 class EConfLinkClosed : public Exception {
 public:
-    using Exception::Exception;
+    enum class By { Peer, Us, Failure };  // a failure closes it here after its reason
+    EConfLinkClosed(std::string text, By by) : Exception{std::move(text)}, by_{by} {}
+    By ClosedBy() const { return by_; }
+
+private:
+    By by_;
 };
 
 class ConfLink final : public ConfWatcher {

@@ -149,6 +149,35 @@ TEST_F(ConfService, ReadsNoBodyForACommandThatHasNone) {
                 HasSubstr("Принята команда 112, длина строки запроса 0 байт"_cp));
 }
 
+// The log line that follows the client's line that holds `marker`.
+std::string NextLineOfThatClient(const std::string& log, std::string_view marker) {
+    const std::size_t at = log.find(marker);
+    if (at == std::string::npos) return "";
+    const std::size_t begin = log.rfind(' ', log.rfind("/", at)) + 1;
+    const std::string client = log.substr(begin, log.find(": ", begin) + 2 - begin);
+    const std::size_t next = log.find(client, at);
+    return next == std::string::npos ? ""
+                                     : log.substr(next + client.size(), log.find('\r', next) - next - client.size());
+}
+
+// A watcher is given a minute of silence.
+TEST_F(ConfService, SaysWhoClosedAConnection) {
+    const BareNode silent;
+    silent.Ask(Watch, guid);
+    std::optional<BareNode> leaving{std::in_place};
+    leaving->Ask(Watch, guid);
+    leaving.reset();
+
+    const std::string logFile = client->server->GetLogFileName();
+    const auto log = [&] { return ReadWholeFile(logFile).value_or(""); };
+    const auto logged = [&](std::string_view text) { return log().find(text) != std::string::npos; };
+    ASSERT_TRUE(WaitUntil([&] { return logged("Бездействие 60 сек."_cp); }, std::chrono::seconds{90}));
+    EXPECT_EQ(NextLineOfThatClient(log(), "Бездействие 60 сек."_cp), "Соединение закрыто"_cp);
+    EXPECT_TRUE(silent.IsDroppedWithoutReply());
+    ASSERT_TRUE(logged("Отсоединение"_cp));
+    EXPECT_THAT(NextLineOfThatClient(log(), "Отсоединение"_cp), Not(HasSubstr("Соединение закрыто"_cp)));
+}
+
 // The port is tried again every 20 seconds.
 constexpr std::chrono::seconds kNextTry{60};
 
