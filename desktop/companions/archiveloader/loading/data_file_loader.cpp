@@ -174,7 +174,7 @@ void DataFileLoader::Delete(const std::string& name) {
 void DataFileLoader::KeepAsLoaded(const std::string& name, std::string_view suffix) {
     struct stat status {};
     if (::stat(PathOf(name).c_str(), &status) == 0) {
-        loadedButKept_[name] = {status.st_dev, status.st_ino, std::string{suffix}};
+        loadedButKept_[name] = {status.st_dev, status.st_ino, status.st_size, status.st_mtim, std::string{suffix}};
     }
 }
 
@@ -182,9 +182,11 @@ std::optional<std::string> DataFileLoader::KeptAfterLoading(const std::string& n
     const auto kept = loadedButKept_.find(name);
     if (kept == loadedButKept_.end()) return std::nullopt;
     struct stat status {};
-    if (::stat(PathOf(name).c_str(), &status) == 0 && status.st_dev == kept->second.device &&
-        status.st_ino == kept->second.inode) {
-        return kept->second.suffix;
+    const KeptFile& file = kept->second;
+    if (::stat(PathOf(name).c_str(), &status) == 0 && status.st_dev == file.device && status.st_ino == file.inode &&
+        status.st_size == file.size && status.st_mtim.tv_sec == file.written.tv_sec &&
+        status.st_mtim.tv_nsec == file.written.tv_nsec) {
+        return file.suffix;
     }
     loadedButKept_.erase(kept);  // another file under the same name
     return std::nullopt;

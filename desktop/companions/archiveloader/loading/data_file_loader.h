@@ -53,10 +53,13 @@ private:
     std::size_t done_ = 0, total_ = 0;
 
     // Files whose records are in but that could neither be removed nor renamed: a later batch only tries to remove
-    // them again, or their records would be loaded twice. Known by inode, since a writer may reuse a name.
+    // them again, or their records would be loaded twice. Known by inode, size and time of the last write, since a
+    // writer may reuse a name, and a file made or written again in its place may even have the same inode.
     struct KeptFile {
         dev_t device;
         ino_t inode;
+        off_t size;
+        timespec written;
         std::string suffix;
     };
     std::map<std::string, KeptFile> loadedButKept_;

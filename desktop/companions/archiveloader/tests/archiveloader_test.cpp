@@ -1,6 +1,11 @@
 // From a point and an event of a running node to the rows of its archive database.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <sys/mount.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "platform/firebird/engine.h"
 #include "runtime/link/archive/file_kinds.h"
@@ -144,6 +149,41 @@ TEST_F(Archiving, AFileLoadedButNotRemovableIsNeverLoadedAgain) {
         << ToUtf8(node->Journal());
     EXPECT_EQ(CountOf(node->Journal(), "Файл \"00000001.pnt\" загружен"_cp), 1U) << ToUtf8(node->Journal());
     EXPECT_EQ(CountInArchive("POINT_2", "POINT_ID = 1001 AND N_VALUE = 10"), "1");
+}
+
+// A writer that reuses the name and the inode of such a file writes new records: they are loaded, not set aside.
+TEST_F(Archiving, AFileWrittenAgainInPlaceOfOneThatCouldNotBeRemovedIsLoaded) {
+    Produce(10);
+    node->Signal(kPointClientKind, TaskEvt::Usr1);
+    ASSERT_TRUE(node->WaitForJournal("Ошибка загрузки файлов POINT (*.pnt)"_cp)) << ToUtf8(node->Journal());
+    // Opened before the folder turns read-only, it still reaches the writable folder below.
+    const int writable = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(writable, 0);
+    ReadOnlyFolder readOnly{folder};
+    if (!readOnly) {
+        ::close(writable);
+        GTEST_SKIP() << "no mount namespace of our own";
+    }
+
+    const ChildProcess service{{"projecthubsvc"}};
+    BarePeer::Calling(kDefaultSocketServerPort);
+    const std::string loaded = "Файл \"00000001.pnt\" загружен"_cp;
+    node->Signal(kArchiveLoaderTaskId, TaskEvt::Usr1);
+    ASSERT_TRUE(WaitUntil([&] { return CountOf(node->Journal(), loaded) == 1; })) << ToUtf8(node->Journal());
+
+    const std::string records = ReadWholeFile(folder / "00000001.pnt").value_or("");
+    ASSERT_FALSE(records.empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const int file = ::openat(writable, "00000001.pnt", O_WRONLY | O_TRUNC | O_CLOEXEC);
+    ::close(writable);
+    ASSERT_GE(file, 0);
+    const bool written = ::write(file, records.data(), records.size()) == static_cast<ssize_t>(records.size());
+    ::close(file);
+    ASSERT_TRUE(written);
+
+    node->Signal(kArchiveLoaderTaskId, TaskEvt::Usr1);
+    ASSERT_TRUE(WaitUntil([&] { return CountOf(node->Journal(), loaded) == 2; })) << ToUtf8(node->Journal());
+    EXPECT_EQ(CountInArchive("POINT_2", "POINT_ID = 1001 AND N_VALUE = 10"), "2");
 }
 
 // Files announced in the wake-up that also brings STOP are still taken: the loader ends after its user events.
