@@ -261,7 +261,9 @@ Agent::Exchanged Agent::Exchange(std::uint8_t pdu, std::string_view community, B
         return {};
     }
     for (int attempt = 0; attempt < current_.retryCount; ++attempt) {
-        const std::int32_t id = ++requestId_;
+        // The counter runs on past the largest id into the negative ones, as a two's-complement word does.
+        requestId_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(requestId_) + 1U);
+        const std::int32_t id = requestId_;
         const Bytes message = BuildRequest(pdu, community, id, bindings);
         if (message.empty() || !Send(message)) {
             CloseSocket();
