@@ -134,8 +134,10 @@ void ProjectBuilder::Discard() {
     LetGo();
 }
 
+// Logs in as the workbench does, with this computer's name in front, so that the journal names the user alike
+// whichever of the builder's two connections wrote the row.
 void ProjectBuilder::Login(const std::string& userName, std::string_view password) {
-    Database().Login(userName, PasswordDigest(password));
+    Database().Login(GetComputerNameStr() + '\\' + userName, PasswordDigest(password));
     userName_ = userName;
     digest_ = PasswordDigest(password);
     if (module_) {

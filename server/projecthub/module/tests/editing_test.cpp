@@ -1,4 +1,6 @@
 // Editing a project through the real server: numbers, names, references, the journal and applying.
+#include "platform/base/format.h"
+#include "platform/base/system_info.h"
 #include "platform/firebird/engine.h"
 #include "platform/firebird/statement.h"
 #include "tests/support/child_process.h"
@@ -19,6 +21,11 @@ Columns Point(const std::string& name, std::int32_t number = 0) {
 
 class Editing : public testing::Test {
 protected:
+    // The journal names the user as the workbench logs in: the computer's name, a backslash and the user's.
+    static std::string Row(std::string_view category, std::string_view text) {
+        return Format("%s %s\\%s %s", category, GetComputerNameStr(), kAdministratorName, text);
+    }
+
     std::string LastJournalRow(const std::string& columns = "EVENT_CATEGORY, EVENT_MESSAGE") {
         return Lines(project, "SELECT FIRST 1 " + columns + " FROM SYS_EVENT_LOG ORDER BY EVENT_ID DESC").front();
     }
@@ -41,7 +48,7 @@ TEST_F(Editing, AppliedPlantIsSeenByTheCommandLineTool) {
     project.AddPoint("level", {{"DEVICE_ID", port}});
     project.Apply("first");
     EXPECT_EQ(LastJournalRow("EVENT_CATEGORY, EVENT_MESSAGE, EVENT_DATA"),
-              "8 Администратор применил изменения конфигурации APPLY_COMMENT=\"first\""_cp);
+              Row("8", "применил изменения конфигурации APPLY_COMMENT=\"first\""_cp));
 
     PrepareEngine();
     const ProgramResult tool =
@@ -198,22 +205,22 @@ TEST_F(Editing, TakenAndReservedNamesAreRefused) {
 TEST_F(Editing, JournalNamesTheUserTheObjectAndTheValues) {
     const int point = project.AddPoint("level");
     const std::string key = "CONFIG_ID=1;POINT_ID=" + std::to_string(point);
-    EXPECT_EQ(LastJournalRow(), "6 Администратор создал новую точку \"level\" (номер 1)"_cp);
+    EXPECT_EQ(LastJournalRow(), Row("6", "создал новую точку \"level\" (номер 1)"_cp));
     project.Update("CFG_POINTS", {}, {{"POINT_NAME", "depth"}, {"EU_MAX", 2.5}, {"EU_MIN", Variant::Null()}});
     EXPECT_EQ(LastJournalRow("EVENT_DATA"), key + ";POINT_NAME=\"depth\";EU_MIN=NULL;EU_MAX=2.5");
     project.Delete("CFG_POINTS", {});
     EXPECT_EQ(LastJournalRow("EVENT_CATEGORY, EVENT_DATA"), "7 " + key);
     project.Update("CFG_STATUS_BITS", {{"BIT_MASK", 0x10000}}, {{"COLOR", 1}});
-    EXPECT_EQ(LastJournalRow(), "5 Администратор изменил бит статуса 0x00010000"_cp);
+    EXPECT_EQ(LastJournalRow(), Row("5", "изменил бит статуса 0x00010000"_cp));
     project.SetLimit(TABLE_CFG_POINTS, 500);
-    EXPECT_EQ(LastJournalRow(), "5 Администратор изменил лимит записей таблицы \"Точки\" (номер 2)"_cp);
+    EXPECT_EQ(LastJournalRow(), Row("5", "изменил лимит записей таблицы \"Точки\" (номер 2)"_cp));
 
     const Columns binding{{"NODE_ID", project.AddNode("plc")},
                           {"PROGRAM_ID", project.Insert("CFG_PROGRAMS", {{"PROGRAM_NAME", "main"}, {"SRC", ";"}})}};
     EXPECT_THAT(LastJournalRow("EVENT_DATA"), HasSubstr(";SRC=BLOB;"));
     project.Insert("CFG_PROGRAM_NODE", binding);
     EXPECT_EQ(LastJournalRow(),
-              "6 Администратор добавил программу \"main\" (номер 1) в список программ узла \"plc\" (номер 1)"_cp);
+              Row("6", "добавил программу \"main\" (номер 1) в список программ узла \"plc\" (номер 1)"_cp));
     const std::string last = LastJournalRow("EVENT_ID");
     project.Insert("CFG_PROGRAM_NODE", binding);
     EXPECT_EQ(LastJournalRow("EVENT_ID"), last);

@@ -1,5 +1,6 @@
 // Whoever lacks the right, or works on a read-only project, is refused and changes nothing.
 #include "platform/base/format.h"
+#include "platform/base/system_info.h"
 #include "platform/os/files.h"
 #include "tests/support/project/test_project.h"
 #include "tests/support/wait_until.h"
@@ -178,7 +179,7 @@ TEST_F(Rights, FailedLoginsAreLoggedAndAGuesserIsSlowedDown) {
     EXPECT_LT(guess(), 250ms);
 
     const std::string line = Format("Неудачная попытка входа пользователя \"%s\" с адреса 127.0.0.1 в проект \"%s\""_cp,
-                                    kAdministratorName, project.Name());
+                                    GetComputerNameStr() + '\\' + kAdministratorName, project.Name());
     const std::filesystem::path log = project.Client().GetAppServer()->GetLogFileName();
     EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(log).value_or("").find(line) != std::string::npos; })) << line;
 }
@@ -227,7 +228,7 @@ TEST_F(Rights, EntryJournalAndNodesTakeALoginOnTheProjectItself) {
         {"ReportEvent", [&] { database.ReportEvent(0, 1, "Главный инженер обновил проект"_cp, ""); },
          [&] {
              return Lines(guarded, "SELECT EVENT_MESSAGE FROM SYS_EVENT_LOG WHERE EVENT_MESSAGE STARTING WITH '" +
-                                       std::string{kAdministratorName} + ": Главный инженер'"_cp)
+                                       GetComputerNameStr() + '\\' + kAdministratorName + ": Главный инженер'"_cp)
                         .size() == 1;
          }},
         {"Forceupdate", [&] { database.Forceupdate(); }, [] { return true; }},
