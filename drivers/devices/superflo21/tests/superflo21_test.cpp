@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/errors/errors.h"
+#include "drivers/devices/common/tests/line_thread_news.h"
 #include "drivers/devices/superflo21/superflo21.h"
 #include "drivers/devices/superflo21/tests/superflo21_frames.h"
 #include "tests/support/hex_bytes.h"
@@ -128,18 +129,11 @@ TEST_F(Superflo21, ABadCrcOrAnotherAddressIsNoReply) {
 
 // Its start and end are news at level 7, below the runtime messages of level 6.
 TEST(Superflo21Thread, TellsOfItsStartAndEndAtInfoLevel) {
+    const LineExports driver{Superflo21CheckLineOptions, Superflo21CreateLine, Superflo21GetLineState,
+                             Superflo21DeleteLine};
     for (const int level : {kLogRuntime, kLogInfo}) {
-        const LogCapture log{level};
-        const ScriptedPty computer;
-        SerialLineOptions options{};
-        Superflo21CheckLineOptions("", options);
-        const int line = Superflo21CreateLine(1, 1, computer.Path(), options);
-        ASSERT_GE(line, 0);
-        ASSERT_TRUE(WaitUntil([&] { return Superflo21GetLineState(line) == 1; }));
-        ASSERT_EQ(Superflo21DeleteLine(line), 0);
-        const bool told = log.Text().find("Thread superflo21.com started") != std::string::npos &&
-                          log.Text().find("Thread superflo21.com stopped") != std::string::npos;
-        EXPECT_EQ(told, level == kLogInfo) << log.Text();
+        std::string journal;
+        EXPECT_EQ(LineThreadTellsOfItself(driver, "superflo21.com", level, journal), level == kLogInfo) << journal;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/errors/errors.h"
+#include "drivers/devices/common/tests/line_thread_news.h"
 #include "drivers/devices/superflo2e/superflo2e.h"
 #include "drivers/devices/superflo2e/tests/superflo2e_frames.h"
 #include "tests/support/hex_bytes.h"
@@ -111,18 +112,11 @@ TEST_F(Superflo2e, ShortRefusedAndLyingRepliesEachMarkOnlyWhatTheyMust) {
 
 // Its start and end are news at level 7, below the runtime messages of level 6.
 TEST(Superflo2eThread, TellsOfItsStartAndEndAtInfoLevel) {
+    const LineExports driver{Superflo2eCheckLineOptions, Superflo2eCreateLine, Superflo2eGetLineState,
+                             Superflo2eDeleteLine};
     for (const int level : {kLogRuntime, kLogInfo}) {
-        const LogCapture log{level};
-        const ScriptedPty computer;
-        SerialLineOptions options{};
-        Superflo2eCheckLineOptions("", options);
-        const int line = Superflo2eCreateLine(1, 1, computer.Path(), options);
-        ASSERT_GE(line, 0);
-        ASSERT_TRUE(WaitUntil([&] { return Superflo2eGetLineState(line) == 1; }));
-        ASSERT_EQ(Superflo2eDeleteLine(line), 0);
-        const bool told = log.Text().find("Thread superflo2e.com started") != std::string::npos &&
-                          log.Text().find("Thread superflo2e.com stopped") != std::string::npos;
-        EXPECT_EQ(told, level == kLogInfo) << log.Text();
+        std::string journal;
+        EXPECT_EQ(LineThreadTellsOfItself(driver, "superflo2e.com", level, journal), level == kLogInfo) << journal;
     }
 }
 
