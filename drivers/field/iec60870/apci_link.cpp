@@ -106,6 +106,7 @@ void ApciLink::Flush() {
 }
 
 void ApciLink::Collect(std::uint16_t control, SequenceNumber confirmed, ByteView asdu) {
+    if (!asdu.empty() || control == kSupervisory) acknowledged_ = confirmed;
     const auto length = static_cast<std::uint8_t>(kControlSize + asdu.size());
     ByteWriter{output_}.U8(kStart).U8(length).U16Le(control).U16Le(confirmed).Append(asdu);
 }

@@ -87,6 +87,8 @@ public:
     std::size_t Collected() const { return output_.size(); }
     SequenceNumber Sent() const { return sent_; }
     SequenceNumber Received() const { return received_; }
+    // The N(R) of the last frame collected that carries one.
+    SequenceNumber Acknowledged() const { return acknowledged_; }
 
 private:
     Apdu ReadApdu();
@@ -100,6 +102,7 @@ private:
     const ApciWording& wording_;
     SequenceNumber sent_ = 0;      // V(S)
     SequenceNumber received_ = 0;  // V(R)
+    SequenceNumber acknowledged_ = 0;
     ApciTimer silence_{options_.t3};
     ApciTimer test_{options_.t1};
     Bytes output_;

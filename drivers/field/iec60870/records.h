@@ -47,10 +47,10 @@ struct IecLineOptions {
     std::int32_t writeTimeout = 0;
     IecFieldSizes sizes{};
     std::int32_t k = 0;   // the most unconfirmed frames that a station may have
-    std::int32_t w = 0;   // the frames after which a master confirms
+    std::int32_t w = 0;   // the frames after which the receiver confirms
     std::int32_t t0 = 0;  // for connecting
     std::int32_t t1 = 0;  // for the answer to a test frame, or for a confirmation
-    std::int32_t t2 = 0;  // after which a master confirms fewer than w frames
+    std::int32_t t2 = 0;  // after which the receiver confirms fewer than w frames
     std::int32_t t3 = 0;  // of silence before a test frame, or inside a frame
 };
 

@@ -29,12 +29,14 @@ CloseCause StationSession::Run() {
 }
 
 void StationSession::RunPass() {
-    const std::optional<Apdu> apdu = link_.Receive(worker_, moreToSend_ && MaySend() ? kNoWait : confirmation_.End());
+    const Deadline wait = moreToSend_ && MaySend() ? kNoWait : std::min(confirmation_.End(), acknowledgement_.End());
+    const std::optional<Apdu> apdu = link_.Receive(worker_, wait);
     options_ = lineOptions_.Get();
     if (apdu) apdu->asdu.empty() ? TakeControl(*apdu) : TakeAsdu(*apdu);
     link_.Supervise();
     if (MaySend()) SendData();
     if (!MaySend()) AwaitConfirmation();
+    Acknowledge();
     link_.Flush();
 }
 
@@ -54,6 +56,7 @@ void StationSession::TakeControl(const Apdu& apdu) {
 
 void StationSession::TakeAsdu(const Apdu& apdu) {
     link_.Accept(apdu);
+    if (!acknowledgement_.IsRunning()) acknowledgement_.Restart();
     TakeConfirmation(apdu.confirmed);
     if (!started_) return log_.Debug("Packet ignored: Data Transfer disabled, expecting STARTDT packet");
 
@@ -66,9 +69,12 @@ void StationSession::TakeAsdu(const Apdu& apdu) {
         log_.Debug("Unknown common ASDU addr %d, object type %d, rejected", request->head.commonAddress,
                    request->head.typeId);
         log_.Debug("Reply NEGATIVE packet, cot %d", kUnknownCommonAddress);
-        return link_.SendAsdu(request->Mirror(-kUnknownCommonAddress));
+        answers_.push_back(request->Mirror(-kUnknownCommonAddress));
+        return;
     }
-    if (const Reaction reaction = Process(*device, *request); !reaction.answer.empty()) link_.SendAsdu(reaction.answer);
+    if (Reaction reaction = Process(*device, *request); !reaction.answer.empty()) {
+        answers_.push_back(std::move(reaction.answer));
+    }
 }
 
 void StationSession::TakeConfirmation(SequenceNumber confirmed) {
@@ -78,11 +84,29 @@ void StationSession::TakeConfirmation(SequenceNumber confirmed) {
 
 void StationSession::SendData() {
     confirmation_.Stop();
+    SendAnswers();
+    if (!MaySend()) return;
     const auto lock = station_.Lock();
     do {
         moreToSend_ = station_.BuildNextAsdu(options_.sizes, kLongestTcpAsdu, asdu_);
         if (moreToSend_) link_.SendAsdu(asdu_);
     } while (moreToSend_ && MaySend() && link_.Collected() < kLongestBurst);
+}
+
+// An answer goes before the data built after its request: a confirmation before the objects of its interrogation.
+void StationSession::SendAnswers() {
+    for (; !answers_.empty() && MaySend(); answers_.pop_front()) link_.SendAsdu(answers_.front());
+}
+
+// An I-frame of ours that went out in this pass has confirmed already.
+void StationSession::Acknowledge() {
+    const int unacknowledged = FramesBetween(link_.Acknowledged(), link_.Received());
+    if (unacknowledged == 0) return acknowledgement_.Stop();
+    if (unacknowledged < options_.w && !acknowledgement_.HasExpired()) return;
+    if (unacknowledged < options_.w) log_.Debug("Client t2 timeout (%d ms)", options_.t2);
+    log_.Debug("Send SUPERVISORY packet, nr %d", link_.Received());
+    link_.SendControl(kSupervisory);
+    acknowledgement_.Stop();
 }
 
 void StationSession::AwaitConfirmation() {

@@ -1,6 +1,9 @@
 // The conversation of a controlled station with one IEC 60870-5-104 master: start and stop, requests, and the window
-// of k frames. It sends no S-frames; its own I-frames confirm. It runs on the connection's thread.
+// of k frames, which answers wait for in turn as data do. Its own I-frames confirm what it received, and an S-frame
+// does when w frames or t2 have gone by without one. It runs on the connection's thread.
 #pragma once
+
+#include <deque>
 
 #include "drivers/common/shared_options.h"
 #include "drivers/common/tcp_server.h"
@@ -22,6 +25,8 @@ private:
     void TakeAsdu(const Apdu& apdu);
     void TakeConfirmation(SequenceNumber confirmed);
     void SendData();
+    void SendAnswers();
+    void Acknowledge();
     void AwaitConfirmation();
 
     int Unconfirmed() const { return FramesBetween(confirmed_, link_.Sent()); }
@@ -34,10 +39,12 @@ private:
     IecLineOptions options_;
     ApciLink link_;
     ApciTimer confirmation_{options_.t1};
+    ApciTimer acknowledgement_{options_.t2};  // from the first received frame that no frame of ours has confirmed
     SequenceNumber confirmed_ = 0;
     bool started_ = false;
     bool moreToSend_ = false;
     Bytes asdu_;
+    std::deque<Bytes> answers_;  // in the order of their requests, for when the window opens
 };
 
 }  // namespace velmora::iec60870

@@ -80,6 +80,38 @@ TEST_F(IecTcpStation, SendsKFramesAndDropsAMasterThatStopsConfirming) {
     EXPECT_TRUE(log.WaitFor("SUPERVISORY timeout (50 ms)"));
 }
 
+TEST_F(IecTcpStation, AnswersBeyondTheWindowWaitInOrderAheadOfLaterData) {
+    Set(&IecLineOptions::k, 2);
+    Set(&IecLineOptions::w, 2);
+    for (const char address : {'1', '2', '3', '4'}) wire.SendAsdu(StrPrintf("2D 01 06 00 01 00 0%c 00 00 01", address));
+    EXPECT_EQ(wire.Next(), "2D 01 07 00 01 00 01 00 00 01");
+    EXPECT_EQ(wire.Next(), "2D 01 07 00 01 00 02 00 00 01");
+    EXPECT_EQ(wire.Next(), "68 04 01 00 08 00") << "the two frames that no answer could confirm";
+    station.Announce(Floats(1));
+    EXPECT_TRUE(wire.IsQuiet());
+
+    wire.Confirm();
+    EXPECT_EQ(wire.Next(), "2D 01 07 00 01 00 03 00 00 01");
+    EXPECT_EQ(wire.Next(), "2D 01 07 00 01 00 04 00 00 01");
+    EXPECT_TRUE(wire.IsQuiet());
+    wire.Confirm();
+    EXPECT_THAT(wire.Next(), StartsWith("0D 01 03"));
+    EXPECT_EQ(station.Commands().size(), 4u);
+}
+
+TEST_F(IecTcpStation, FramesThatNothingAnswersAreConfirmedAfterWOrT2) {
+    constexpr std::string_view kSetDelay = "6A 01 03 00 01 00 00 00 00 FA 00";
+    Set(&IecLineOptions::w, 3);
+    for (int frame = 0; frame < 3; ++frame) wire.SendAsdu(kSetDelay);
+    EXPECT_EQ(wire.Next(), "68 04 01 00 06 00");
+    EXPECT_TRUE(wire.IsQuiet());
+
+    Set(&IecLineOptions::t2, 50);
+    wire.SendAsdu(kSetDelay);
+    EXPECT_EQ(wire.Next(), "68 04 01 00 08 00") << "one frame, after t2";
+    EXPECT_TRUE(wire.IsQuiet());
+}
+
 TEST_F(IecTcpStation, ClientThatNeverSpeaksIsTestedAndLosesItsSlot) {
     Wire mute;
     Set(&IecLineOptions::t3, 50);
@@ -126,7 +158,7 @@ TEST_F(IecTcpStation, FaultyRequestsAreRefusedAndRunNothing) {
 }
 
 TEST_F(IecTcpStation, SequenceNumbersWrapInBothDirections) {
-    constexpr int kBatch = 100;
+    constexpr int kBatch = 10;  // within the window, which the answers' own numbers reopen
     for (int sent = 0; sent < 33000; sent += kBatch) {
         for (int i = 0; i < kBatch; ++i) wire.SendAsdu(kSwitchOn);
         for (int i = 0; i < kBatch; ++i) ASSERT_EQ(ByteReader{wire.NextFrame()}.U32Le() >> 16, (sent + i) * 2U % 65536);
