@@ -190,7 +190,7 @@ Responder::Reply Responder::SetData(ByteView data) const {
 void Responder::SetTime(ByteView data) const {
     LogPrint(kLogInfo, "S1: SET TIME\n");
     ByteReader in{data};
-    const double utc = DtUnixTimeToDateTime(in.I32Le());
+    const double utc = DtUnixTimeToDateTime(in.U32Le());  // unsigned, so that it reaches 2106
     const auto control = procedures_.control.Get();
     if (!in.Ok()) {
         LogPrintf(kLogInfo, "S1: SET TIME command failed, request is too short (%d bytes)\n", data.size());

@@ -2,9 +2,11 @@
 
 #include <numeric>
 
+#include "core/time/date_time.h"
 #include "drivers/field/frameslave/responder.h"
 #include "drivers/field/frameslave/tests/master.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/wait_until.h"
 
 namespace velmora::ft3 {
 namespace {
@@ -44,6 +46,7 @@ protected:
     }
 
     static int Obey(int, const FrameslaveTuCommand& command, void*) {
+        if (command.code == DirectCommandCode::SetTime) lastTime = command.value;
         LogPrintf(kLogStart, "Obeyed %d %d %d %g %X\n", command.code, command.kind, command.parameter, command.value,
                   command.mask);
         return command.parameter == 9 ? 0 : kFrameslaveAccepted;
@@ -54,6 +57,7 @@ protected:
         return parameter == 9 ? -1 : kFrameslaveAccepted;
     }
 
+    static inline std::atomic<double> lastTime = 0;
     LogCapture log{kLogDebug};
     std::vector<int> parameters = std::vector<int>(kCapacity);
     int line = -1;
@@ -95,6 +99,32 @@ TEST_F(FrameSlave, CommandRunsOnceAndNeverFromAShortOrDamagedFrame) {
         EXPECT_TRUE(log.WaitFor(text)) << text;
     }
     EXPECT_THAT(log.Text(), testing::Not(testing::HasSubstr("Obeyed 1028 2 2")));
+}
+
+TEST_F(FrameSlave, SetTimeTakesTheSecondsAsUnsignedBeyond2038) {
+    const std::pair<std::string_view, DtRecord> times[] = {
+        {"FF FF FF 7F", {2038, 1, 19, 3, 14, 7}},
+        {"00 00 00 80", {2038, 1, 19, 3, 14, 8}},
+        {"FF FF FF FF", {2106, 2, 7, 6, 28, 15}},
+    };
+    for (const auto& [seconds, expected] : times) {
+        const double utc = DtEncodeDateTime(expected);
+        Send(kSetTime, seconds);
+        EXPECT_TRUE(WaitUntil([&] { return DtCompareDateTime(lastTime, utc) == 0; })) << seconds;
+    }
+}
+
+// The master takes the era nearest to its own clock.
+TEST(Ft3Time, KeepsTheLow32BitsAcrossTheWrapOf2027) {
+    const std::pair<DtRecord, std::uint32_t> times[] = {
+        {{2000, 1, 1, 0, 0, 0, 100}, 0},
+        {{2026, 12, 31, 0, 0, 0, 100}, 4'259'952'000},
+        {{2027, 3, 22, 1, 17, 39, 100}, 0xFFFF'FFFF},
+        {{2027, 3, 22, 1, 17, 39, 300}, 0},
+        {{2027, 3, 22, 1, 17, 40, 100}, 4},
+        {{2038, 1, 19, 3, 14, 8, 100}, 1'709'026'944},
+    };
+    for (const auto& [time, units] : times) EXPECT_EQ(Ft3Time(DtEncodeDateTime(time)), units) << time.year;
 }
 
 TEST_F(FrameSlave, ClassesGiveChangesOnceAndLastValuesAfterAnOverflow) {
