@@ -1,5 +1,5 @@
-// A static page from the HTTP driver on loopback: a complete request is answered at once, in a new connection and
-// in one that is kept.
+// A static page from the HTTP driver on loopback: a complete request is answered at once. Each takes a connection of
+// its own, which the driver closes after the answer.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -77,24 +77,15 @@ int main() {
 
     Report report;
     std::vector<Seconds> fresh;
-    std::vector<Seconds> kept;
-    const int keptFd = Connect(options.port);
     for (int i = 0; i < 500; ++i) {
         fresh.push_back(Time([&] {
             const int fd = Connect(options.port);
             if (!Ask(fd, answerSize)) std::abort();
             ::close(fd);
         }));
-        kept.push_back(Time([&] {
-            if (!Ask(keptFd, answerSize)) std::abort();
-        }));
     }
-    ::close(keptFd);
     report.AtMost("static page, new connection, 99th percentile", Percentile(fresh, 0.99),
                   std::chrono::milliseconds{5});
-    report.AtMost("static page, kept connection, 99th percentile", Percentile(kept, 0.99),
-                  std::chrono::milliseconds{5});
-    report.AtMost("static page, kept connection, median", Percentile(kept, 0.5), std::chrono::milliseconds{5});
     HttpDeleteLine(line);
     std::filesystem::remove(page);
     return report.ExitCode();

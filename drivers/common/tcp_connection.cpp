@@ -75,6 +75,15 @@ Received TcpConnection::ReceiveSome(int timeout) {
     return {.bytes = bytes};
 }
 
+void TcpConnection::Linger(int timeout) {
+    socket_.ShutdownWriting();
+    first_ = end_ = 0;
+    if (buffer_.empty()) buffer_.resize(kUsualBufferSize);
+    const WaitLimit limit{Deadline::FromTimeout(timeout), stop_};
+    while (socket_.ReadSome(buffer_, limit).Ok()) {
+    }
+}
+
 void TcpConnection::Close(CloseCause cause, std::string_view peer) {
     socket_.ShutdownWriting();
     socket_.Close();

@@ -45,6 +45,10 @@ public:
     // Send, counting the bytes in the log without showing them.
     IoStatus SendCounted(ByteView bytes, int timeout);
 
+    // Tells the peer that nothing more comes, and drops what it still sends until it closes too or the time-out runs
+    // out. Closing with bytes unread would reset the connection, and the peer could lose our last answer with it.
+    void Linger(int timeout);
+
     // `peer` is what the log calls the other end.
     void Close(CloseCause cause, std::string_view peer);
 

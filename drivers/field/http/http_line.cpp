@@ -26,6 +26,8 @@ constexpr std::string_view kServerError =
 // An upload whose body ended without its delimiter; the connection closes after it.
 constexpr std::string_view kUploadCut = "HTTP/1.1 500 Internal Sever Error\nServer: Velmora-4\n\n";
 constexpr std::size_t kFileBlock = 16 * 1024;
+// How long a client may take to close after its answer; a browser closes at once.
+constexpr int kLingerMs = 2000;
 
 ByteView AsBytes(std::string_view text) {
     return std::as_bytes(std::span{text.data(), text.size()});
@@ -65,12 +67,13 @@ public:
         std::free(request_.answer);
     }
 
+    // One request a connection, as the "Connection: close" of every answer says: an idle client would keep its slot,
+    // and a line has only so many.
     CloseCause Run() {
-        while (true) {
-            const std::optional<RequestHead> head = ReceiveRequest();
-            if (!head) return cause_;
-            if (!Serve(*head)) return cause_;
-        }
+        const std::optional<RequestHead> head = ReceiveRequest();
+        if (!head || !Serve(*head)) return cause_;
+        client_.connection.Linger(kLingerMs);
+        return CloseCause::Own;
     }
 
 private:
@@ -126,7 +129,7 @@ private:
         client_.log.Print(kLogDebug, "Request of %d bytes", head.size);
         if (!head.implemented) {
             received_.erase(0, head.size);
-            return Send(kNotImplemented) && Discard(bodyLeft);
+            return Send(kNotImplemented);
         }
 
         Clear();
@@ -142,7 +145,7 @@ private:
 
         const int kind = Call();
         if (kind == kHttpStoreUpload) return Upload(head.boundary, bodyLeft);
-        return Answer(kind) && Discard(bodyLeft);
+        return Answer(kind);
     }
 
     void Clear() {
@@ -225,8 +228,7 @@ private:
     }
 
     bool Upload(const std::string& boundary, std::int64_t bodyLeft) {
-        if (boundary.empty()) return Send(kServerError) && Discard(bodyLeft);
-        if (!CreateUpload()) return Send(kServerError) && Discard(bodyLeft);
+        if (boundary.empty() || !CreateUpload()) return Send(kServerError);
         UploadScanner scanner{boundary};
         bool written = Write(scanner.Feed(content_));
         while (!scanner.Found() && bodyLeft > 0) {

@@ -175,25 +175,40 @@ protected:
     int line_ = -1;
 };
 
-TEST_F(HttpServer, AnswersRequestsOnOneConnectionOneAfterAnother) {
-    Client client{port_};
-    ASSERT_TRUE(client.Connected());
-    client.Send("GET /method HTTP/1.1\r\nCookie: sid=7\r\n\r\nPUT /method HTTP/1.1\r\n\r\n");
-    std::string answer = client.Answer();
-    EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 OK\nServer: Velmora-4\nContent-type: text/plain\n"));
-    EXPECT_NE(answer.find("\n\n1 sid=7"), std::string::npos);
-    EXPECT_NE(client.Answer().find("\n\n0 "), std::string::npos);
+TEST_F(HttpServer, AnswersOneRequestAConnectionAndCloses) {
+    const std::pair<std::string_view, std::string> exchanges[] = {
+        {"GET /method HTTP/1.1\r\nCookie: sid=7\r\n\r\nGET /method HTTP/1.1\r\n\r\n",
+         "HTTP/1.1 200 OK\nServer: Velmora-4\nContent-type: text/plain\nContent-length: 7\nConnection: close\n\n1 "
+         "sid=7"},
+        {"PUT /method HTTP/1.1\r\n\r\n", "\n\n0 "},
+        {"GET /file HTTP/1.1\r\n\r\n", "Content-length: 4096\nConnection: close\n\n" + std::string(4096, 'f')},
+        {"GET /folder HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found\n"},
+        {"GET /nothing HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found\n"},
+        {"HEAD / HTTP/1.1\r\n\r\n", "HTTP/1.1 501 Not Implemented\n"},
+        {"GET /away HTTP/1.1\r\n\r\n", "303 See Other\nServer: Velmora-4\nLocation: logon.htm\n"},
+    };
+    for (const auto& [request, answer] : exchanges) {
+        Client client{port_};
+        client.Send(request);
+        EXPECT_NE(client.Answer().find(answer), std::string::npos) << request;
+        EXPECT_TRUE(client.Closed()) << request;
+    }
+}
 
-    client.Send("GET /file HTTP/1.1\r\n\r\n");
-    answer = client.Answer();
-    EXPECT_NE(answer.find("Content-length: 4096\n"), std::string::npos);
-    EXPECT_EQ(answer.substr(answer.size() - 4096), std::string(4096, 'f'));
-    client.Send(
-        "GET /folder HTTP/1.1\r\n\r\nGET /nothing HTTP/1.1\r\n\r\nHEAD / HTTP/1.1\r\n\r\nGET /away HTTP/1.1\r\n\r\n");
-    EXPECT_TRUE(client.Answer().starts_with("HTTP/1.1 404 Not Found\n"));
-    EXPECT_TRUE(client.Answer().starts_with("HTTP/1.1 404 Not Found\n"));
-    EXPECT_TRUE(client.Answer().starts_with("HTTP/1.1 501 Not Implemented\n"));
-    EXPECT_NE(client.Answer().find("303 See Other\nServer: Velmora-4\nLocation: logon.htm\n"), std::string::npos);
+TEST_F(HttpServer, AnsweredClientsThatStayLeaveNoSlotTaken) {
+    TcpServerLineOptions patient{.port = port_, .writeTimeout = 1000, .keepAliveTimeout = -1};
+    ASSERT_EQ(HttpSetLineOptions(line_, &patient), 0);
+    std::vector<std::unique_ptr<Client>> answered;
+    for (int client = 0; client < 64; ++client) {
+        answered.push_back(std::make_unique<Client>(port_));
+        answered.back()->Send("GET /method HTTP/1.1\r\n\r\n");
+        ASSERT_FALSE(answered.back()->Answer().empty());
+    }
+    EXPECT_TRUE(WaitUntil([&] {
+        Client another{port_};
+        another.Send("GET /method HTTP/1.1\r\n\r\n");
+        return !another.Answer().empty();
+    }));
 }
 
 TEST_F(HttpServer, ReadsAFormBehindLongHeadersWhole) {
@@ -278,7 +293,7 @@ TEST_F(HttpServer, AMultipartBodyThatIsNotStoredIsDiscardedNotTakenForARequest) 
     Client client{port_};
     client.Send(redirected + "GET /method HTTP/1.1\r\n\r\n");
     EXPECT_NE(client.Answer().find("Location: logon.htm"), std::string::npos);
-    EXPECT_NE(client.Answer().find("\n\n1 "), std::string::npos);
+    EXPECT_TRUE(client.Answer().empty());
     const std::scoped_lock lock{seen_.mutex};
     EXPECT_TRUE(seen_.uploads.empty());
 }
