@@ -10,6 +10,9 @@ constexpr ApciWording kWording{"Client", "Reply", "Invalid APCI start byte %02X,
 // However wide the window, the master's requests get a turn after so many octets.
 constexpr std::size_t kLongestBurst = 16 * 1024;
 
+// A master that keeps sending requests and confirms none of our frames could otherwise fill memory until t1 ends it.
+constexpr std::size_t kMostWaitingAnswers = 4096;
+
 }  // namespace
 
 StationSession::StationSession(ServedClient& client, Station& station, const SharedOptions<IecLineOptions>& options)
@@ -69,12 +72,17 @@ void StationSession::TakeAsdu(const Apdu& apdu) {
         log_.Debug("Unknown common ASDU addr %d, object type %d, rejected", request->head.commonAddress,
                    request->head.typeId);
         log_.Debug("Reply NEGATIVE packet, cot %d", kUnknownCommonAddress);
-        answers_.push_back(request->Mirror(-kUnknownCommonAddress));
-        return;
+        return Queue(request->Mirror(-kUnknownCommonAddress));
     }
-    if (Reaction reaction = Process(*device, *request); !reaction.answer.empty()) {
-        answers_.push_back(std::move(reaction.answer));
+    if (Reaction reaction = Process(*device, *request); !reaction.answer.empty()) Queue(std::move(reaction.answer));
+}
+
+void StationSession::Queue(Bytes answer) {
+    if (answers_.size() == kMostWaitingAnswers) {
+        log_.Print(kLogWarning, "Too many answers wait for the window (%d)", answers_.size());
+        throw ConnectionEnded{};
     }
+    answers_.push_back(std::move(answer));
 }
 
 void StationSession::TakeConfirmation(SequenceNumber confirmed) {

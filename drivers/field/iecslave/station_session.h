@@ -23,6 +23,7 @@ private:
     void RunPass();
     void TakeControl(const Apdu& apdu);
     void TakeAsdu(const Apdu& apdu);
+    void Queue(Bytes answer);
     void TakeConfirmation(SequenceNumber confirmed);
     void SendData();
     void SendAnswers();

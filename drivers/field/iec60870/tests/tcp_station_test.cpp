@@ -99,6 +99,17 @@ TEST_F(IecTcpStation, AnswersBeyondTheWindowWaitInOrderAheadOfLaterData) {
     EXPECT_EQ(station.Commands().size(), 4u);
 }
 
+TEST_F(IecTcpStation, MasterThatConfirmsNothingCannotPileUpAnswers) {
+    Set(&IecLineOptions::k, 1);
+    for (int command = 0; command < 4098; ++command) wire.SendAsdu(kSwitchOn);
+    EXPECT_EQ(wire.Next(), "2D 01 07 00 01 00 05 00 00 01");
+    std::string frame;
+    for (int frames = 0; frames < 1000 && (frame = wire.Next()).starts_with("68 04 01 00"); ++frames) {
+    }
+    EXPECT_EQ(frame, Wire::kClosed);
+    EXPECT_TRUE(log.WaitFor("Too many answers wait for the window (4096)"));
+}
+
 TEST_F(IecTcpStation, FramesThatNothingAnswersAreConfirmedAfterWOrT2) {
     constexpr std::string_view kSetDelay = "6A 01 03 00 01 00 00 00 00 FA 00";
     Set(&IecLineOptions::w, 3);
