@@ -15,7 +15,8 @@ constexpr int kRootEntryCount = 32;
 constexpr int kRootTaskRecords = 16;
 
 enum class RootEntryFlags : std::uint32_t {
-    Ready = 0x1,  // the work segment is complete
+    Ready = 0x1,       // the work segment is complete
+    TaskFailed = 0x2,  // the administrator has left a task of the node stopped (TaskFlags::Failed)
 };
 VELMORA_FLAGS(RootEntryFlags);
 

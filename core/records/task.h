@@ -69,6 +69,7 @@ enum class TaskFlags : std::uint32_t {
     Up = 0x20,
     Err = 0x40,
     Delay = 0x80,
+    Failed = 0x200,           // ended or hung too often, and left stopped
     ConfigReady = 0x10000,    // CREADY
     ConfigPending = 0x20000,  // CPEND
     Cycle = 0x100000,

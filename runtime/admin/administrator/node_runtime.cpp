@@ -36,6 +36,7 @@ NodeRuntime::NodeRuntime(const AdminSettings& settings, RootEntry& root, std::st
       workCycle_{work_,
                  cycle_,
                  hint_,
+                 guard_,
                  settings.firstCycleDelaySeconds * kMsPerSecond,
                  {.housekeeping = [this] { DoHousekeeping(); }, .startSwitchIn = [this] { switchIn_.Start(); }}},
       watch_{{.projectServers = root.projectServers.Str(), .projectGuid = root.projectGuid, .notify = [this] {
@@ -168,20 +169,28 @@ void NodeRuntime::ShutDown() {
     main_.Unregister();
 }
 
-// The loader comes before the cycle, which a node that overruns its slots would otherwise never leave.
+// The loader and the tasks' processes come before the cycle, which a node that overruns its slots would otherwise
+// never leave; for the same reason the guard is served whenever its time has come.
 void NodeRuntime::ServeEvents() {
-    enum { kSignal, kMain, kReply, kLoaderEnded, kCycle };
-    const WaitItem sources[] = {stop_.SignalFd(), main_.Fd(), loader_.ReplyFd(), loader_.LoaderEndedFd(), cycle_.Fd()};
-    switch (WaitAny(sources, kForever)) {
+    if (guard_.NextDue().Passed()) guard_.Serve();
+    enum { kSignal, kMain, kReply, kLoaderEnded, kTasks };
+    std::vector<WaitItem> sources{stop_.SignalFd(), main_.Fd(), loader_.ReplyFd(), loader_.LoaderEndedFd()};
+    guard_.AddWaitItems(sources);
+    const int cycle = static_cast<int>(sources.size());
+    sources.emplace_back(cycle_.Fd());
+    const int ready = WaitAny(sources, guard_.NextDue());
+    switch (ready) {
         case kSignal:
         case kMain: return OnMainEvents();
         case kReply:
         case kLoaderEnded: return OnLoaderEvent();
-        case kCycle: return OnCycleEvents();
-        default:
+        case kWaitTimedOut: return guard_.Serve();
+        case kWaitFailed:
             SetErrorFromErrno();
             LogFailure(kLogWarning, "Unexpected main() loop error. Error code %d. %s\n");
             std::this_thread::sleep_for(kPauseAfterFailedWait);
+            return;
+        default: return ready == cycle ? OnCycleEvents() : guard_.Serve();
     }
 }
 

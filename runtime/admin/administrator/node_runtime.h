@@ -49,12 +49,13 @@ private:
     OwnRecord main_{"MAIN"};
     OwnRecord cycle_{"CYCLE"};
     StopRequest stop_{main_};
-    TaskProcesses processes_{settings_, root_, main_, cycle_, stop_};
+    TaskGuard guard_{settings_, root_, work_, cycle_};
+    TaskProcesses processes_{settings_, root_, main_, cycle_, stop_, guard_};
     LoaderLink loader_{root_.admId};
     Retention retention_{work_};
     Diagnostics diagnostics_{work_};
     HintTimer hint_{work_, cycle_};
-    SwitchIn switchIn_{work_, conf_, cycle_, processes_, hint_, retention_, diagnostics_};
+    SwitchIn switchIn_{work_, conf_, cycle_, processes_, guard_, hint_, retention_, diagnostics_};
     WorkCycle workCycle_;
     ChangeWatch watch_;
     bool lastLoadFailed_ = false;

@@ -54,7 +54,10 @@ void SwitchIn::Start() {
 }
 
 bool SwitchIn::CheckReady() {
-    if (std::ranges::any_of(CycleChain(work_), IsStillConfiguring)) {
+    const auto stillConfiguring = [&](const ManagedTask& task) {
+        return !guard_.IsOut(task) && IsStillConfiguring(task);
+    };
+    if (std::ranges::any_of(CycleChain(work_), stillConfiguring)) {
         CheckAgainSoon();
         return false;
     }
@@ -62,6 +65,7 @@ bool SwitchIn::CheckReady() {
     cycle_->configTime = SysStopTimer(cycle_->configStamp);
     hint_.Apply([&] { cycle_->status = TaskStatus::Ready; });
     LogPrintf(kLogRuntime, "SHM update is complete in %.3f ms, all tasks are READY\n", cycle_->configTime);
+    guard_.Configure();
     return true;
 }
 

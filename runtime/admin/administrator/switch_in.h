@@ -12,11 +12,12 @@ namespace velmora {
 class SwitchIn {
 public:
     SwitchIn(const TablePointers& work, const TablePointers& conf, const OwnRecord& cycle, TaskProcesses& processes,
-             HintTimer& hint, Retention& retention, Diagnostics& diagnostics)
+             TaskGuard& guard, HintTimer& hint, Retention& retention, Diagnostics& diagnostics)
         : work_{work},
           conf_{conf},
           cycle_{cycle},
           processes_{processes},
+          guard_{guard},
           hint_{hint},
           retention_{retention},
           diagnostics_{diagnostics} {}
@@ -35,6 +36,7 @@ private:
     const TablePointers& conf_;
     const OwnRecord& cycle_;
     TaskProcesses& processes_;
+    TaskGuard& guard_;
     HintTimer& hint_;
     Retention& retention_;
     Diagnostics& diagnostics_;

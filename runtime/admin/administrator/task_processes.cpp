@@ -27,7 +27,7 @@ void Terminate(const ManagedTask& task, const Process& process) {
 }  // namespace
 
 TaskProcesses::TaskProcesses(const AdminSettings& settings, RootEntry& root, const OwnRecord& main,
-                             const OwnRecord& cycle, StopRequest& stop)
+                             const OwnRecord& cycle, StopRequest& stop, TaskGuard& guard)
     : macros_{.projectServers = settings.projectServers.Str(),
               .projectGuid = settings.projectGuid.Str(),
               .projectName = settings.projectName.Str(),
@@ -38,7 +38,8 @@ TaskProcesses::TaskProcesses(const AdminSettings& settings, RootEntry& root, con
       root_{root},
       main_{main},
       cycle_{cycle},
-      stop_{stop} {}
+      stop_{stop},
+      guard_{guard} {}
 
 void TaskProcesses::StartSystemTasks() {
     LogPrint(kLogRuntime, "Starting system tasks\n");
@@ -94,6 +95,7 @@ void TaskProcesses::StopUnusedTasks(const TablePointers& work, const TablePointe
 
 void TaskProcesses::Start(const ManagedTask& task, const OwnRecord& keeper, int level) {
     const TaskCommand command = ExpandCommand(VelGetTaskCmd(task.Id()), macros_);
+    if (const Process* restarted = guard_.StartingProcess(task)) return AwaitRestart(task, *restarted, keeper);
     if (task.ProcessRuns()) {
         // The second record of a program that serves two has come to life without a start of its own.
         if (task.runtime.runCommand.Empty()) task.runtime.runCommand = command.text;
@@ -108,25 +110,34 @@ void TaskProcesses::Start(const ManagedTask& task, const OwnRecord& keeper, int 
         return;
     }
     LogPrintf(level, "Starting task \"%s\" (ID %d), command line \"%s\"\n", task.Name(), task.Id(), command.text);
-    task.runtime.flags.Clear(TaskFlags::Err | TaskFlags::Delay);
+    task.runtime.flags.Clear(TaskFlags::Err | TaskFlags::Delay | TaskFlags::Failed);
     task.runtime.status = TaskStatus::Start;
     if (!Run(task, command, keeper)) task.Vacate(TaskStatus::Error);
 }
 
+// A task that the guard is starting again is waited for as any other, so that it hears what follows its start.
+void TaskProcesses::AwaitRestart(const ManagedTask& task, const Process& process, const OwnRecord& keeper) {
+    AwaitFirstReport(task, process, keeper);
+    keeper.RestoreWakeUp();
+    main_.RestoreWakeUp();
+}
+
 // False when there is no process, or when the administrator was told to stop meanwhile.
 bool TaskProcesses::Run(const ManagedTask& task, const TaskCommand& command, const OwnRecord& keeper) {
-    const Process process = RunCommand(command);
+    Process process = RunCommand(command);
     if (!process) return LogFailure(kLogError, "Unable to run \"%s\". Error code %d. %s.\n", command.text);
 
     const bool reported = AwaitFirstReport(task, process, keeper);
     keeper.RestoreWakeUp();
     main_.RestoreWakeUp();
-    if (reported) return true;
-    if (stop_.Seen()) {
+    if (!reported && stop_.Seen()) {
         AbandonStart(task, process);
         return false;
     }
-    LogPrintf(kLogWarning, "Unable to run \"%s\". Process terminated unexpectedly after startup\n", command.text);
+    if (!reported) {
+        LogPrintf(kLogWarning, "Unable to run \"%s\". Process terminated unexpectedly after startup\n", command.text);
+    }
+    guard_.Adopt(task, std::move(process), command);
     return true;
 }
 
@@ -149,8 +160,13 @@ void TaskProcesses::AbandonStart(const ManagedTask& task, const Process& process
 }
 
 void TaskProcesses::Stop(const ManagedTask& task, const OwnRecord& keeper, int level) {
+    const Process unnamed = guard_.Forget(task);
     task.runtime.flags.Set(TaskFlags::Del);
-    if (!task.ProcessRuns()) return;
+    if (!task.ProcessRuns()) {
+        // A task that was being started again and has not registered yet.
+        if (unnamed.IsRunning()) AbandonStart(task, unnamed);
+        return;
+    }
     LogPrintf(level, "Stopping task \"%s\" (ID %d)\n", task.Name(), task.Id());
     const Process process = Process::Open(task.runtime.processId);
     if (!process) {

@@ -7,14 +7,16 @@
 #include "runtime/admin/administrator/managed_task.h"
 #include "runtime/admin/administrator/own_record.h"
 #include "runtime/admin/administrator/settings.h"
+#include "runtime/admin/administrator/task_guard.h"
 #include "runtime/admin/common/task_command.h"
 
 namespace velmora {
 
 class TaskProcesses {
 public:
+    // Every process started is handed to the guard.
     TaskProcesses(const AdminSettings& settings, RootEntry& root, const OwnRecord& main, const OwnRecord& cycle,
-                  StopRequest& stop);
+                  StopRequest& stop, TaskGuard& guard);
 
     void StartSystemTasks();
     void StopSystemTasks();
@@ -32,6 +34,7 @@ private:
     // `keeper` is record 0 of the task's table, which hears of its status. `level` is that of the announcement.
     void Start(const ManagedTask& task, const OwnRecord& keeper, int level);
     bool Run(const ManagedTask& task, const TaskCommand& command, const OwnRecord& keeper);
+    void AwaitRestart(const ManagedTask& task, const Process& process, const OwnRecord& keeper);
     bool AwaitFirstReport(const ManagedTask& task, const Process& process, const OwnRecord& keeper);
     void AbandonStart(const ManagedTask& task, const Process& process);
     void Stop(const ManagedTask& task, const OwnRecord& keeper, int level);
@@ -43,6 +46,7 @@ private:
     const OwnRecord& main_;
     const OwnRecord& cycle_;
     StopRequest& stop_;
+    TaskGuard& guard_;
 };
 
 }  // namespace velmora

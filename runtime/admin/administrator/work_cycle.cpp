@@ -127,9 +127,10 @@ WorkCycle::Turn WorkCycle::GiveTurn(const ManagedTask& task) {
         task.runtime.hintTime = 0;
     });
     task.runtime.workSentStamp = SysStartTimer();
+    if (guard_.HoldsOut(task)) return Turn::Over;
 
     if (task.IsDownOrStopped()) {
-        if (task.runtime.status != TaskStatus::Stop) ReleasePointsOf(task);
+        if (task.runtime.status != TaskStatus::Stop) guard_.HasEnded(task);
         if (task.RaiseError()) {
             LogPrintf(kLogError, "CYCLE %d: Task \"%s\" (ID %d) is %s, skipped\n", Header().cycleNo, task.Name(),
                       task.Id(), task.runtime.status == TaskStatus::Stop ? "STOPPED" : "ERROR or DOWN");
@@ -156,6 +157,7 @@ WorkCycle::Turn WorkCycle::SendWork(const ManagedTask& task) {
         ReportUnreachable(task);
         return Turn::Over;
     }
+    guard_.WorkSent(task);
     if (task.runtime.flags.Has(TaskFlags::Err)) {
         task.runtime.flags.Clear(TaskFlags::Err);
         LogPrintf(kLogRuntime, "CYCLE %d: Task \"%s\" (ID %d) is RESTORED\n", cycleNo, task.Name(), task.Id());
@@ -167,27 +169,18 @@ WorkCycle::Turn WorkCycle::SendWork(const ManagedTask& task) {
 
 void WorkCycle::ReportUnreachable(const ManagedTask& task) const {
     const int cycleNo = Header().cycleNo;
-    if (!task.ProcessRuns()) ReleasePointsOf(task);
+    const bool ended = guard_.HasEnded(task);
     const bool first = task.RaiseError();
     if (first) {
         LogFailure(kLogError, "Unable to send WORK event to task \"%s\" (ID %d). Error code %d. %s\n", task.Name(),
                    task.Id());
-    } else if (!task.ProcessRuns()) {
+    } else if (ended) {
         task.runtime.status = TaskStatus::Error;
         LogPrintf(kLogWarning, "CYCLE %d: Task \"%s\" (ID %d) is DOWN, skipped\n", cycleNo, task.Name(), task.Id());
         return;
     }
     LogPrintf(first ? kLogError : kLogDebug, "CYCLE %d: Task \"%s\" (ID %d) in ERROR state, skipped\n", cycleNo,
               task.Name(), task.Id());
-}
-
-// A task that stops gives its points the configuration error itself; one whose process has died cannot, and its
-// points would go on showing their last values as good.
-void WorkCycle::ReleasePointsOf(const ManagedTask& task) const {
-    const int released = ShmReleaseKeptPoints(work_.points, work_.pointRuntime, task.runtime.processId);
-    if (released == 0) return;
-    LogPrintf(kLogWarning, "CYCLE %d: Task \"%s\" (ID %d) has ended unexpectedly, %d points it kept are marked CFG\n",
-              Header().cycleNo, task.Name(), task.Id(), released);
 }
 
 void WorkCycle::CheckAwaitedTask(bool timedOut) {
@@ -199,6 +192,7 @@ void WorkCycle::CheckAwaitedTask(bool timedOut) {
         LogPrintf(runtime.flags.Has(TaskFlags::Delay) ? kLogRuntime : kLogDebug,
                   "CYCLE %d: Task \"%s\" (ID %d) is READY, work time %.3f ms, lag %.3f ms\n", Header().cycleNo,
                   task.Name(), task.Id(), runtime.workTime, runtime.lagTime);
+        guard_.TurnEnded(task);
         StepToNextTask();
     } else if (timedOut && HandleOverdue(task) == Turn::Over) {
         StepToNextTask();
@@ -207,17 +201,19 @@ void WorkCycle::CheckAwaitedTask(bool timedOut) {
 
 WorkCycle::Turn WorkCycle::HandleOverdue(const ManagedTask& task) {
     const int cycleNo = Header().cycleNo;
-    if (!task.ProcessRuns()) {
-        const bool stopped = task.runtime.status == TaskStatus::Stop;
+    const bool stopped = task.runtime.status == TaskStatus::Stop;
+    if (guard_.HasEnded(task)) {
         if (!stopped) {
             task.RaiseError();
             task.runtime.status = TaskStatus::Error;
-            ReleasePointsOf(task);
         }
         LogPrintf(stopped ? kLogDebug : kLogWarning, "CYCLE %d: Task \"%s\" (ID %d) is %s, continuing cycle\n", cycleNo,
                   task.Name(), task.Id(), stopped ? "STOPPED" : "DOWN");
         return Turn::Over;
     }
+
+    int msLeft = 0;
+    if (guard_.CheckHang(task, msLeft)) return Turn::Over;  // the cycle goes on without it
 
     if (!task.runtime.flags.Has(TaskFlags::Delay)) {
         task.runtime.flags.Set(TaskFlags::Delay);
@@ -225,7 +221,7 @@ WorkCycle::Turn WorkCycle::HandleOverdue(const ManagedTask& task) {
                   task.Name(), task.Id(), ModeName(task.record.waitMode), task.record.waitTime);
     }
     if (task.record.waitMode != TaskWaitMode::Hard) return Turn::Over;
-    hint_.Arm(task.record.waitTime);
+    hint_.Arm(std::min(int{task.record.waitTime}, msLeft));
     return Turn::Awaited;
 }
 

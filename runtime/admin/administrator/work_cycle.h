@@ -6,6 +6,7 @@
 
 #include "runtime/admin/administrator/hint_timer.h"
 #include "runtime/admin/administrator/managed_task.h"
+#include "runtime/admin/administrator/task_guard.h"
 
 namespace velmora {
 
@@ -19,8 +20,14 @@ public:
         std::function<void()> startSwitchIn;  // only after RequestSwitchIn
     };
 
-    WorkCycle(const TablePointers& work, const OwnRecord& record, HintTimer& hint, int firstDelayMs, Hooks hooks)
-        : work_{work}, record_{record}, hint_{hint}, firstDelayMs_{firstDelayMs}, hooks_{std::move(hooks)} {}
+    WorkCycle(const TablePointers& work, const OwnRecord& record, HintTimer& hint, TaskGuard& guard, int firstDelayMs,
+              Hooks hooks)
+        : work_{work},
+          record_{record},
+          hint_{hint},
+          guard_{guard},
+          firstDelayMs_{firstDelayMs},
+          hooks_{std::move(hooks)} {}
 
     bool IsRunning() const { return record_->flags.Has(TaskFlags::Cycle); }
     void Start();
@@ -44,7 +51,6 @@ private:
     Turn GiveTurn(const ManagedTask& task);
     Turn SendWork(const ManagedTask& task);
     void ReportUnreachable(const ManagedTask& task) const;
-    void ReleasePointsOf(const ManagedTask& task) const;
     void CheckAwaitedTask(bool timedOut);
     Turn HandleOverdue(const ManagedTask& task);
     void EndCycle();
@@ -53,6 +59,7 @@ private:
     const TablePointers& work_;
     const OwnRecord& record_;
     HintTimer& hint_;
+    TaskGuard& guard_;
     int firstDelayMs_;
     Hooks hooks_;
 };

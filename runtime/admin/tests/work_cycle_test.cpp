@@ -40,13 +40,15 @@ TEST(WorkCycle, ASlowSoftTaskIsDelayedAKilledHardOneSkippedAndTheCycleGoesOn) {
     soft.waitTime = 5;
     config.AddTask(kSecondStub).waitTime = 5;
     config.AddTask(kThirdStub);
-    TestNode node{config, WithStubs()};
+    TestNodeOptions options = WithStubs();
+    options.adminArguments = {"-r"};  // which leaves the dead one dead
+    TestNode node{config, options};
 
     ProcessOf(node, kFirstStub).Signal(SIGSTOP);
     ProcessOf(node, kSecondStub).Kill();
     ASSERT_TRUE(WaitUntil([&] { return HasRuntimeErrors(node, RuntimeErrors::TaskStop | RuntimeErrors::TaskDelay); }));
     EXPECT_TRUE(Contains(node.Journal(), "(ID 81) is DELAYED, mode SOFT, wait time 5 ms"));
-    EXPECT_TRUE(Contains(node.Journal(), "(ID 82) is DOWN"));
+    EXPECT_TRUE(Contains(node.Journal(), "(ID 82), process"));
 
     const int turns = node.Task(kThirdStub).cycleCount;
     node.WaitCycles(3);

@@ -1,0 +1,416 @@
+#include "runtime/admin/administrator/task_guard.h"
+
+#include <cmath>
+#include <csignal>
+#include <cstring>
+
+#include "core/system/processes.h"
+#include "core/text/ini.h"
+#include "runtime/admin/administrator/lost_task.h"
+#include "runtime/admin/common/log_failure.h"
+
+namespace velmora {
+namespace {
+
+using std::chrono::duration_cast;
+using std::chrono::milliseconds;
+
+constexpr int kWatchdogDelayMs = 5000;  // after which the watchdog reports a cycle that stands still
+constexpr int kHangCycles = 4;
+constexpr std::chrono::seconds kLeastKillDelay{1};
+
+std::string HowItEnded(const Process& process) {
+    const std::optional<int> code = process.ExitCode();
+    if (!code) return "exit code unknown";
+    if (*code <= kSignalExitBase) return StrPrintf("exit code %d", *code);
+    const int signal = *code - kSignalExitBase;
+    const char* const name = sigabbrev_np(signal);
+    return name != nullptr ? StrPrintf("signal %d (SIG%s)", signal, name) : StrPrintf("signal %d", signal);
+}
+
+long long Milliseconds(std::chrono::steady_clock::duration span) {
+    return duration_cast<milliseconds>(span).count();
+}
+
+}  // namespace
+
+int DefaultHangTime(int cycleSize) {
+    return std::max(kHangCycles * cycleSize, kWatchdogDelayMs + cycleSize);
+}
+
+TaskGuard::TaskGuard(const AdminSettings& settings, RootEntry& root, const TablePointers& work, const OwnRecord& cycle,
+                     RestartPolicy policy)
+    : restarts_{settings.guard},
+      killDelay_{std::max<Clock::duration>(std::chrono::seconds{settings.killDelaySeconds}, kLeastKillDelay)},
+      policy_{policy},
+      root_{root},
+      work_{work},
+      cycle_{cycle} {}
+
+void TaskGuard::Adopt(const ManagedTask& task, Process process, const TaskCommand& command) {
+    Guarded* const guarded = Find(task);
+    guarded->task.emplace(task);
+    guarded->process = std::move(process);
+    guarded->processId = guarded->process.Id();
+    guarded->command = command;
+    guarded->state = State::Running;
+    guarded->due = Clock::time_point::max();
+    guarded->workSentAt = 0;
+    guarded->proven = false;
+    guarded->awaitingBack = false;
+    guarded->wasHung = false;
+    guarded->failedInRow = 0;
+    guarded->failures.clear();
+    task.runtime.flags.Clear(TaskFlags::Failed);
+    ShowFailures();
+}
+
+Process TaskGuard::Forget(const ManagedTask& task) {
+    Guarded* const guarded = Find(task);
+    if (guarded == nullptr || guarded->state == State::Idle) return {};
+    Process unnamed;
+    if (guarded->state == State::Starting) unnamed = std::move(guarded->process);
+    guarded->process = {};
+    guarded->state = State::Idle;
+    guarded->due = Clock::time_point::max();
+    guarded->failures.clear();
+    task.runtime.flags.Clear(TaskFlags::Failed);
+    ShowFailures();
+    return unnamed;
+}
+
+const Process* TaskGuard::StartingProcess(const ManagedTask& task) {
+    Guarded* const guarded = Find(task);
+    return guarded != nullptr && guarded->state == State::Starting ? &guarded->process : nullptr;
+}
+
+void TaskGuard::AddWaitItems(std::vector<WaitItem>& items) const {
+    ForEach([&](const Guarded& guarded) {
+        if (guarded.process) items.emplace_back(guarded.process.Fd());
+    });
+}
+
+Deadline TaskGuard::NextDue() const {
+    Clock::time_point next = Clock::time_point::max();
+    const bool deferred = SwitchInRuns();
+    ForEach([&](const Guarded& guarded) {
+        if (guarded.state == State::Waiting && deferred) return;
+        next = std::min(next, guarded.due);
+    });
+    return Deadline{next};
+}
+
+void TaskGuard::Serve() {
+    const Clock::time_point now = Clock::now();
+    ForEach([&](Guarded& guarded) {
+        switch (guarded.state) {
+            case State::Starting:
+            case State::Running:
+            case State::Hung:
+            case State::Ending:
+                if (!guarded.process.IsRunning()) return OnEnded(guarded);
+                if (guarded.state == State::Starting) CheckReported(guarded);
+                if (guarded.state == State::Starting && now >= guarded.due) {
+                    return OnHung(guarded,
+                                  StrPrintf("no READY %lld ms after its start", Milliseconds(policy_.startLimit)));
+                }
+                if (guarded.state == State::Ending && now >= guarded.due) Kill(guarded);
+                return;
+            case State::Waiting:
+                if (now >= guarded.due && !SwitchInRuns()) Restart(guarded);
+                return;
+            default: return;
+        }
+    });
+}
+
+bool TaskGuard::HoldsOut(const ManagedTask& task) {
+    Guarded* const guarded = Find(task);
+    if (guarded == nullptr) return false;
+    switch (guarded->state) {
+        case State::Idle: return false;
+        case State::Starting:
+        case State::Running:
+        case State::Hung:
+            if (!guarded->process.IsRunning()) {
+                OnEnded(*guarded);
+                return true;
+            }
+            break;
+        default: return true;
+    }
+
+    if (guarded->state == State::Starting) {
+        CheckReported(*guarded);
+        return guarded->state == State::Starting;
+    }
+    if (guarded->workSentAt == 0) return guarded->state == State::Hung;
+    if (Answered(*guarded)) {
+        if (guarded->state == State::Hung) {
+            guarded->state = State::Running;
+            LogPrintf(kLogRuntime, "Task \"%s\" (ID %d) has ended its turn after it hung\n", task.Name(), task.Id());
+        }
+        TurnEnded(task);
+        return false;
+    }
+    if (guarded->state == State::Hung) return true;
+    if (SysStopTimer(guarded->workSentAt) < hangTimeMs_) return false;
+    OnHung(*guarded, StrPrintf("no end of its turn in %d ms", hangTimeMs_));
+    return true;
+}
+
+void TaskGuard::WorkSent(const ManagedTask& task) {
+    Guarded* const guarded = Find(task);
+    if (guarded == nullptr || guarded->state != State::Running || guarded->workSentAt != 0) return;
+    guarded->workSentAt = task.runtime.workSentStamp;
+}
+
+void TaskGuard::TurnEnded(const ManagedTask& task) {
+    Guarded* const guarded = Find(task);
+    if (guarded == nullptr || guarded->state != State::Running) return;
+    guarded->workSentAt = 0;
+    Proven(*guarded);
+}
+
+bool TaskGuard::CheckHang(const ManagedTask& task, int& msLeft) {
+    msLeft = hangTimeMs_;
+    Guarded* const guarded = Find(task);
+    if (guarded == nullptr || guarded->state != State::Running || guarded->workSentAt == 0) return false;
+    const double waited = SysStopTimer(guarded->workSentAt);
+    if (waited < hangTimeMs_) {
+        msLeft = std::max(1, static_cast<int>(std::ceil(hangTimeMs_ - waited)));
+        return false;
+    }
+    OnHung(*guarded, StrPrintf("no end of its turn in %d ms", hangTimeMs_));
+    return true;
+}
+
+bool TaskGuard::IsOut(const ManagedTask& task) {
+    const Guarded* const guarded = Find(task);
+    return guarded != nullptr && guarded->state != State::Idle && guarded->state != State::Starting &&
+           guarded->state != State::Running;
+}
+
+bool TaskGuard::HasEnded(const ManagedTask& task) {
+    Guarded* const guarded = Find(task);
+    if (guarded != nullptr && guarded->process) {
+        if (guarded->process.IsRunning()) return false;
+        OnEnded(*guarded);
+        return true;
+    }
+    if (task.ProcessRuns()) return false;
+    // Not one of ours: all that can be done is to give up its points.
+    if (task.runtime.processId > 0) MarkPoints(task);
+    return true;
+}
+
+void TaskGuard::Configure() {
+    const SegmentHeader& header = *work_.header;
+    int hangTime = 0;
+    if (header.nodeNo > 0 && header.nodeNo < std::ssize(work_.nodes)) {
+        hangTime = IniReadInteger(work_.nodes[header.nodeNo].environment, kIniNoSection, kHangTimeOption, 0);
+    }
+    hangTime = hangTime > 0 ? std::max(hangTime, int{header.cycleSize}) : DefaultHangTime(header.cycleSize);
+    if (hangTime == hangTimeMs_) return;
+    hangTimeMs_ = hangTime;
+    LogPrintf(kLogInfo, "Hang time of tasks is %d ms\n", hangTimeMs_);
+}
+
+TaskGuard::Guarded* TaskGuard::Find(const ManagedTask& task) {
+    if (&task.runtime == &root_.taskRuntime[task.index]) return &system_[task.index];
+    if (task.index < 1 || task.index >= std::ssize(work_.taskRuntime)) return nullptr;
+    if (std::ssize(cycleTasks_) < std::ssize(work_.taskRuntime)) cycleTasks_.resize(work_.taskRuntime.size());
+    return &cycleTasks_[task.index];
+}
+
+bool TaskGuard::SwitchInRuns() const {
+    return cycle_.IsRegistered() && cycle_->status == TaskStatus::Config;
+}
+
+bool TaskGuard::Answered(const Guarded& guarded) const {
+    const TaskRuntime& runtime = guarded.task->runtime;
+    return runtime.processId == guarded.processId && runtime.status == TaskStatus::Ready &&
+           runtime.workStamp >= guarded.workSentAt;
+}
+
+// A task that gets no turns has proven itself by reporting READY.
+void TaskGuard::CheckReported(Guarded& guarded) {
+    const ManagedTask& task = *guarded.task;
+    if (task.runtime.processId != guarded.processId || task.runtime.status != TaskStatus::Ready) return;
+    guarded.state = State::Running;
+    guarded.due = Clock::time_point::max();
+    const bool getsTurns =
+        &task.runtime != &root_.taskRuntime[task.index] && task.record.waitMode != TaskWaitMode::None;
+    if (!getsTurns) Proven(guarded);
+}
+
+void TaskGuard::Proven(Guarded& guarded) {
+    guarded.proven = true;
+    if (!std::exchange(guarded.awaitingBack, false)) return;
+    const ManagedTask& task = *guarded.task;
+    LogPrintf(kLogRuntime, "Task \"%s\" (ID %d) is back at work\n", task.Name(), task.Id());
+    if (work_.header != nullptr) LostTaskIsBack(work_, task);
+}
+
+void TaskGuard::OnEnded(Guarded& guarded) {
+    const ManagedTask& task = *guarded.task;
+    const std::string how = HowItEnded(guarded.process);
+    guarded.process = {};
+    if (guarded.wasHung) {
+        LogPrintf(kLogRuntime, "Task \"%s\" (ID %d), process %d, has ended after it hung: %s\n", task.Name(), task.Id(),
+                  guarded.processId, how);
+    } else {
+        LogPrintf(kLogUsage, "Task \"%s\" (ID %d), process %d, has ended unexpectedly: %s\n", task.Name(), task.Id(),
+                  guarded.processId, how);
+    }
+    MarkDown(guarded, !guarded.wasHung);
+    Schedule(guarded);
+}
+
+void TaskGuard::OnHung(Guarded& guarded, std::string_view why) {
+    const ManagedTask& task = *guarded.task;
+    LogPrintf(kLogUsage, "Task \"%s\" (ID %d), process %d, is HUNG: %s\n", task.Name(), task.Id(), guarded.processId,
+              why);
+    MarkPoints(task);
+    guarded.awaitingBack = true;
+    task.runtime.status = TaskStatus::Error;
+    task.runtime.flags.Set(TaskFlags::Err);
+    if (!restarts_) {
+        guarded.state = State::Hung;
+        return;
+    }
+    // A process that was stopped by a signal sees the request only once it may go on.
+    guarded.wasHung = true;
+    task.Signal(TaskEvt::Stop);
+    guarded.process.RequestStop();
+    guarded.process.Signal(SIGCONT);
+    guarded.state = State::Ending;
+    guarded.due = Clock::now() + killDelay_;
+}
+
+// Every record that the process served, also the second one of a program that serves two.
+void TaskGuard::MarkDown(Guarded& guarded, bool giveUpPoints) {
+    const int processId = guarded.processId;
+    const auto markDown = [&](const ManagedTask& task) {
+        const bool named = task.runtime.processId == processId;
+        if (!named && &task.runtime != &guarded.task->runtime) return;
+        if (giveUpPoints && named) MarkPoints(task);
+        if (named) {
+            task.runtime.processId = kNoProcess;
+            task.runtime.threadId = kNoProcess;
+        }
+        task.runtime.status = TaskStatus::Error;
+        task.runtime.flags.Set(TaskFlags::Err);
+    };
+    for (const ManagedTask& task : SystemTasks(root_)) markDown(task);
+    if (work_.header != nullptr) {
+        for (const ManagedTask& task : CycleChain(work_)) markDown(task);
+    }
+    guarded.awaitingBack = true;
+}
+
+// Only a node with its tables has points to mark.
+void TaskGuard::MarkPoints(const ManagedTask& task) const {
+    if (work_.header != nullptr) MarkPointsOfLostTask(work_, task);
+}
+
+void TaskGuard::Schedule(Guarded& guarded) {
+    const ManagedTask& task = *guarded.task;
+    const Clock::time_point now = Clock::now();
+    guarded.wasHung = false;
+    guarded.workSentAt = 0;
+    if (guarded.proven) {
+        guarded.failedInRow = 0;
+    } else {
+        ++guarded.failedInRow;
+        guarded.failures.push_back(now);
+    }
+    while (!guarded.failures.empty() && now - guarded.failures.front() > policy_.window) guarded.failures.pop_front();
+
+    if (!restarts_) {
+        guarded.state = State::Left;
+        LogPrintf(kLogRuntime, "Task \"%s\" (ID %d) is not restarted\n", task.Name(), task.Id());
+        return;
+    }
+    if (std::ssize(guarded.failures) >= policy_.failedRestarts) return Fail(guarded);
+
+    Clock::duration delay = policy_.firstDelay;
+    for (int doubling = 0; doubling < guarded.failedInRow && delay < policy_.longestDelay; ++doubling) delay *= 2;
+    delay = std::min(delay, policy_.longestDelay);
+    guarded.state = State::Waiting;
+    guarded.due = now + delay;
+    LogPrintf(kLogRuntime, "Task \"%s\" (ID %d) will be restarted in %lld ms\n", task.Name(), task.Id(),
+              Milliseconds(delay));
+}
+
+void TaskGuard::Fail(Guarded& guarded) {
+    const ManagedTask& task = *guarded.task;
+    guarded.state = State::Failed;
+    guarded.due = Clock::time_point::max();
+    task.runtime.status = TaskStatus::Error;
+    task.runtime.flags.Set(TaskFlags::Err | TaskFlags::Failed);
+    LogPrintf(kLogStart,
+              "Task \"%s\" (ID %d) FAILED: %d restarts in %lld s did not bring it back, it is left stopped\n",
+              task.Name(), task.Id(), policy_.failedRestarts,
+              Milliseconds(guarded.failures.back() - guarded.failures.front()) / 1000);
+    ShowFailures();
+}
+
+void TaskGuard::Restart(Guarded& guarded) {
+    const ManagedTask& task = *guarded.task;
+    LogPrintf(kLogRuntime, "Restarting task \"%s\" (ID %d), command line \"%s\"\n", task.Name(), task.Id(),
+              guarded.command.text);
+    task.runtime.flags.Clear(TaskFlags::Err | TaskFlags::Delay);
+    task.runtime.status = TaskStatus::Start;
+    guarded.proven = false;
+    guarded.workSentAt = 0;
+    guarded.process = RunCommand(guarded.command);
+    if (!guarded.process) {
+        LogFailure(kLogError, "Unable to run \"%s\". Error code %d. %s.\n", guarded.command.text);
+        task.runtime.status = TaskStatus::Error;
+        task.runtime.flags.Set(TaskFlags::Err);
+        return Schedule(guarded);
+    }
+    guarded.processId = guarded.process.Id();
+    guarded.state = State::Starting;
+    guarded.due = Clock::now() + policy_.startLimit;
+}
+
+void TaskGuard::Kill(Guarded& guarded) {
+    const ManagedTask& task = *guarded.task;
+    guarded.due = Clock::time_point::max();
+    if (guarded.process.Kill()) {
+        LogPrintf(kLogWarning, "Task \"%s\" (ID %d) was terminated\n", task.Name(), task.Id());
+    } else {
+        SetErrorFromErrno();
+        LogFailure(kLogError, "Unable to terminate task \"%s\" (ID %d). Error code %d. %s\n", task.Name(), task.Id());
+    }
+}
+
+void TaskGuard::ShowFailures() {
+    bool any = false;
+    ForEach([&](const Guarded& guarded) { any = any || guarded.state == State::Failed; });
+    root_.flags.Set(RootEntryFlags::TaskFailed, any);
+}
+
+template <typename Visit>
+void TaskGuard::ForEach(Visit&& visit) {
+    for (Guarded& guarded : system_) {
+        if (guarded.task) visit(guarded);
+    }
+    for (Guarded& guarded : cycleTasks_) {
+        if (guarded.task) visit(guarded);
+    }
+}
+
+template <typename Visit>
+void TaskGuard::ForEach(Visit&& visit) const {
+    for (const Guarded& guarded : system_) {
+        if (guarded.task) visit(guarded);
+    }
+    for (const Guarded& guarded : cycleTasks_) {
+        if (guarded.task) visit(guarded);
+    }
+}
+
+}  // namespace velmora

@@ -1,0 +1,100 @@
+#include "core/install/task_kinds.h"
+#include "core/shm/task_signals.h"
+#include "runtime/admin/tests/stub_tasks.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kLoader = 9;
+
+// Three tasks in a row, the middle one HARD: while it hangs, only the cycle's going on gives the last one turns.
+NodeConfig ThreeTasks(std::string_view nodeOptions = {}) {
+    NodeConfig config;
+    config.AddTask(kFirstStub, TaskGroup::Input);
+    config.AddTask(kSecondStub, TaskGroup::Calc).waitTime = 5;
+    config.AddTask(kThirdStub, TaskGroup::Output);
+    config.OwnNode().environment = nodeOptions;
+    return config;
+}
+
+TestNodeOptions StubsWith(std::vector<std::string> adminArguments) {
+    TestNodeOptions options = WithStubs();
+    options.adminArguments = std::move(adminArguments);
+    return options;
+}
+
+bool RunsAnew(TestNode& node, int kind, int oldId) {
+    const TaskRuntime& task = node.Task(kind);
+    return task.processId > 0 && task.processId != oldId && task.status == TaskStatus::Ready &&
+           ProcessIsAlive(task.processId);
+}
+
+TEST(TaskRestart, AKilledTaskOrSystemTaskIsJournalledAndComesBackWithItsCommandLine) {
+    TestNode node{ThreeTasks(), WithStubs()};
+    for (const int kind : {kSecondStub, kLoader}) {
+        const Process killed = ProcessOf(node, kind);
+        const std::string command = node.Task(kind).runCommand.Str();
+        ASSERT_TRUE(killed.Kill());
+        ASSERT_TRUE(killed.WaitForEnd(kPatience));
+        EXPECT_TRUE(WaitUntil([&] { return RunsAnew(node, kind, killed.Id()); })) << node.Journal();
+        EXPECT_EQ(node.Task(kind).runCommand.Str(), command);
+        EXPECT_TRUE(
+            Contains(node.Journal(),
+                     StrPrintf("(ID %d), process %d, has ended unexpectedly: signal 9 (SIGKILL)", kind, killed.Id())))
+            << node.Journal();
+    }
+    const int turns = node.Task(kSecondStub).cycleCount;
+    node.WaitCycles(2);
+    EXPECT_GT(node.Task(kSecondStub).cycleCount, turns);
+    EXPECT_TRUE(WaitUntil([&] { return Contains(node.Journal(), "(ID 82) is back at work"); }));
+
+    // The loader that came back loads again.
+    ASSERT_EQ(RunProgram({"forceupdate", node.AdmOption()}).exitCode, 0);
+    EXPECT_TRUE(node.WaitForJournal("SHM update is complete"));
+}
+
+TEST(TaskRestart, AHungTaskNoLongerHoldsTheCycleAndIsEndedAndStartedAgain) {
+    TestNode node{ThreeTasks("HangTime=1000"), StubsWith({"-y1"})};
+    const Process hung = ProcessOf(node, kSecondStub);
+    ASSERT_TRUE(hung.Signal(SIGSTOP));
+
+    ASSERT_TRUE(
+        node.WaitForJournal(StrPrintf("(ID 82), process %d, is HUNG: no end of its turn in 1000 ms", hung.Id())));
+    const int turns = node.Task(kThirdStub).cycleCount;
+    EXPECT_TRUE(WaitUntil([&] { return node.Task(kThirdStub).cycleCount > turns + 2; })) << "the cycle goes on";
+    EXPECT_TRUE(hung.WaitForEnd(kPatience));
+    EXPECT_TRUE(WaitUntil([&] { return RunsAnew(node, kSecondStub, hung.Id()); })) << node.Journal();
+    EXPECT_TRUE(Contains(node.Journal(), "has ended after it hung: exit code 0")) << node.Journal();
+}
+
+TEST(TaskRestart, WithoutRestartsADeadTaskStaysDeadAndAHungOneIsLeftAloneUntilItAnswers) {
+    TestNode node{ThreeTasks("HangTime=1000"), StubsWith({"-r"})};
+    const Process killed = ProcessOf(node, kFirstStub);
+    const Process hung = ProcessOf(node, kSecondStub);
+    const Process loader = ProcessOf(node, kLoader);
+    ASSERT_TRUE(killed.Kill());
+    ASSERT_TRUE(loader.Kill());
+    ASSERT_TRUE(hung.Signal(SIGSTOP));
+    ASSERT_TRUE(node.WaitForJournal("(ID 81), process"));
+    ASSERT_TRUE(node.WaitForJournal("(ID 82), process"));
+
+    const int turns = node.Task(kThirdStub).cycleCount;
+    EXPECT_TRUE(WaitUntil([&] { return node.Task(kThirdStub).cycleCount > turns + 4; })) << "the cycle goes on";
+    for (const int kind : {kFirstStub, kLoader}) {
+        EXPECT_EQ(node.Task(kind).processId, kNoProcess);
+        EXPECT_EQ(node.Task(kind).status, TaskStatus::Error) << "a dead task never shows as READY";
+    }
+    EXPECT_TRUE(hung.IsRunning());
+    EXPECT_TRUE(Contains(node.Journal(), "(ID 81) is not restarted"));
+    EXPECT_TRUE(HasRuntimeErrors(node, RuntimeErrors::TaskStop));
+
+    ASSERT_TRUE(hung.Signal(SIGCONT));
+    EXPECT_TRUE(node.WaitForJournal("(ID 82) has ended its turn after it hung"));
+    EXPECT_TRUE(node.WaitForJournal("(ID 82) is back at work"));
+    const int answered = node.Task(kSecondStub).cycleCount;
+    EXPECT_TRUE(WaitUntil([&] { return node.Task(kSecondStub).cycleCount > answered + 2; }));
+    EXPECT_EQ(node.Task(kSecondStub).processId, hung.Id());
+}
+
+}  // namespace
+}  // namespace velmora
