@@ -224,6 +224,20 @@ int ForceUpdate() {
     return ForceUpdateMain(words);
 }
 
+// The tasks that the administrator has left stopped, after trying in vain to bring them back.
+std::string FailedTasks(const ShmHandle& shm) {
+    std::string names;
+    const auto add = [&](std::span<const TaskRecord> records, std::span<const TaskRuntime> runtimes) {
+        for (std::size_t index = 1; index < std::min(records.size(), runtimes.size()); ++index) {
+            if (!runtimes[index].flags.Has(TaskFlags::Failed)) continue;
+            names += (names.empty() ? "" : ", ") + records[index].taskName.Str();
+        }
+    };
+    add(shm.root->tasks, shm.root->taskRuntime);
+    add(shm.tasks, shm.taskRuntime);
+    return names.empty() ? "нет"_cp : names;
+}
+
 }  // namespace
 
 std::string BuildRuntimeLines() {
@@ -247,6 +261,7 @@ std::string BuildRuntimeLines() {
     Line(data, "szStatus", "RUN");
     Line(data, "szUptime", FmtTimeToStr("d \"days\" hh:mm:ss", header.upTime));
     data += StrPrintf("szWorkCycle=%d\r\nszPrevCycle=%.3f\r\n", header.cycleSize, double{header.lastCycleTime});
+    Line(data, "szFailedTasks", FailedTasks(shm));
     ShmClose(shm);
     return data;
 }

@@ -27,6 +27,7 @@ constexpr CodeName kFlagNames[] = {
     {TaskFlags::Up, "UP"},
     {TaskFlags::Err, "ERR"},
     {TaskFlags::Delay, "DELAY"},
+    {TaskFlags::Failed, "FAILED"},
     {TaskFlags::ConfigReady, "CREADY"},
     {TaskFlags::ConfigPending, "CPEND"},
     {TaskFlags::Cycle, "CYCLE"},
@@ -93,9 +94,11 @@ void PrintTaskReportHeading() {
 
 void PrintTaskReportLine(int number, const TaskRecord& task, const TaskRuntime& state, const Style& style) {
     const std::string process = ProcessMark(state.processId, style).empty() ? std::to_string(state.processId) : "---";
+    // One that the administrator has given up on is more than in error.
+    const bool failed = !style.raw && state.flags.Has(TaskFlags::Failed);
     Print("%4d %4d %5s %3d %-12s %5s %5d %9.3f %9d %6s %4d\n", number, task.taskId, process, state.logLevel,
           task.taskName, EnumText(task.waitMode, kWaitModeNames, style), task.waitTime, double{state.workTime},
-          state.hintTime, EnumText(state.status, kStatusNames, style), state.nextTask);
+          state.hintTime, failed ? std::string{"FAILED"} : EnumText(state.status, kStatusNames, style), state.nextTask);
 }
 
 }  // namespace velmora

@@ -33,9 +33,15 @@ constexpr TableTexts kAdminTexts{
     .none = "No administrators found.\n",
 };
 
-enum class RunState { Stop, Start, Run };
-constexpr CodeName kRunStateNames[] = {{RunState::Stop, "STOP"}, {RunState::Start, "START"}, {RunState::Run, "RUN"}};
-constexpr CodeName kReadyNames[] = {{RootEntryFlags::Ready, "READY"}};
+// FAILED: it runs, and has left a task of its node stopped.
+enum class RunState { Stop, Start, Run, Failed };
+constexpr CodeName kRunStateNames[] = {
+    {RunState::Stop, "STOP"},
+    {RunState::Start, "START"},
+    {RunState::Run, "RUN"},
+    {RunState::Failed, "FAILED"},
+};
+constexpr CodeName kReadyNames[] = {{RootEntryFlags::Ready, "READY"}, {RootEntryFlags::TaskFailed, "FAILED"}};
 constexpr CodeName kDboperTypeNames[] = {
     {DboperType::None, "NULL"},
     {DboperType::Sram, "SRAM"},
@@ -74,6 +80,7 @@ bool Runs(const RootEntry& entry) {
 
 RunState RunStateOf(const RootEntry& entry) {
     if (!Runs(entry)) return RunState::Stop;
+    if (entry.flags.Has(RootEntryFlags::TaskFailed)) return RunState::Failed;
     return entry.flags.Has(RootEntryFlags::Ready) ? RunState::Run : RunState::Start;
 }
 

@@ -31,6 +31,18 @@ TEST_F(TaskView, ChangesTheLogLevelAndSendsEvents) {
     EXPECT_TRUE(node.WaitForJournal("sent 31 event to task \"broker\" (ID 2)"));
 }
 
+// The administrator sets both flags when it has given up bringing the task back.
+TEST_F(TaskView, ATaskLeftStoppedShowsAsFailedAndSoDoesItsNode) {
+    node.Task(kControlManagerKind).flags.Set(TaskFlags::Failed);
+    node.Shm().root->flags.Set(RootEntryFlags::TaskFailed);
+    ExpectRuns({
+        {{"taskview", "control"}, {"Flags:            FAILED \n"}},
+        {{"taskview", "-r", "control"}, {"FAILED   "}},
+        {{"adminview", "-r"}, {" FAILED\n"}},
+        {{"adminview"}, {"Work SHM Flags:   READY FAILED \n", "Runtime Status:   FAILED\n"}},
+    });
+}
+
 }  // namespace
 
 }  // namespace velmora

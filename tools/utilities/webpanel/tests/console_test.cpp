@@ -181,6 +181,10 @@ TEST_F(Console, ShowsARunningNodeAndChangesItsStartupProject) {
     const std::string index = Curl({Url("index.htm?sid=" + sid)});
     EXPECT_NE(index.find("<td>RUN</td>"), std::string::npos);
     EXPECT_NE(index.find("<td>Node1</td>"), std::string::npos) << index;
+    EXPECT_NE(index.find("<td>нет</td>"_cp), std::string::npos) << "no task has failed";
+    node.Task(9).flags.Set(TaskFlags::Failed);  // as the administrator leaves a task that it could not bring back
+    EXPECT_NE(Curl({Url("status.htm?sid=" + sid)}).find("<td>configloader</td>"), std::string::npos);
+    node.Task(9).flags.Clear(TaskFlags::Failed);
     EXPECT_EQ(RunProgram({"log", "-a", "<script>alert(1)</script> & \"x\""}).exitCode, 0);
     const std::string journal = Curl({Url("log.htm?sid=" + sid)});
     EXPECT_NE(journal.find("runtimeadmin"), std::string::npos) << journal;
