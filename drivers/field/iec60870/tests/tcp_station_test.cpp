@@ -179,5 +179,26 @@ TEST_F(IecTcpStation, SequenceNumbersWrapInBothDirections) {
     EXPECT_THAT(wire.Next(), StartsWith("0D 01 03"));
 }
 
+// Our master confirms by t2 alone here, since the station sends one frame a window.
+TEST(IecTcpPair, OurMasterStaysConnectedToAStationThatHoldsAnswersForItsWindow) {
+    const LogCapture log{kLogDebug};
+    TestStation station;
+    station.options.k = 1;
+    Iec870sSetLineOptions(station.line, station.options);
+    IecLineOptions options = PatientOptions(IecLineType::Tcp);
+    options.t2 = 100;
+    const TestMaster master{IecLineType::Tcp, "127.0.0.1", options};
+
+    constexpr int kFloatSetPoint = 50;
+    const IecInfoObject setPoint{kFloatSetPoint, 1, 2001, 0, 1.5};
+    ASSERT_TRUE(WaitUntil([&] { return master.Command(setPoint) == 0; }));  // once the transfer runs
+    for (int command = 1; command < 20; ++command) ASSERT_EQ(master.Command(setPoint), 0);
+    const IecObjects confirmations = master.Take(20);
+    ASSERT_EQ(confirmations.size(), 20u);
+    for (const IecInfoObject& confirmation : confirmations) EXPECT_EQ(confirmation.status, kActivationConfirmed);
+    EXPECT_EQ(station.Commands().size(), 20u);
+    EXPECT_THAT(log.Text(), testing::Not(testing::HasSubstr("Connection closed")));
+}
+
 }  // namespace
 }  // namespace velmora::iec60870
