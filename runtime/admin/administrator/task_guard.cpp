@@ -61,6 +61,8 @@ void TaskGuard::Adopt(const ManagedTask& task, Process process, const TaskComman
     guarded->wasHung = false;
     guarded->failedInRow = 0;
     guarded->failures.clear();
+    // The start waited for its READY, which is all that a task without turns can show.
+    if (!GetsTurns(task) && task.runtime.status == TaskStatus::Ready) guarded->proven = true;
     task.runtime.flags.Clear(TaskFlags::Failed);
     ShowFailures();
 }
@@ -239,9 +241,11 @@ void TaskGuard::CheckReported(Guarded& guarded) {
     if (task.runtime.processId != guarded.processId || task.runtime.status != TaskStatus::Ready) return;
     guarded.state = State::Running;
     guarded.due = Clock::time_point::max();
-    const bool getsTurns =
-        &task.runtime != &root_.taskRuntime[task.index] && task.record.waitMode != TaskWaitMode::None;
-    if (!getsTurns) Proven(guarded);
+    if (!GetsTurns(task)) Proven(guarded);
+}
+
+bool TaskGuard::GetsTurns(const ManagedTask& task) const {
+    return &task.runtime != &root_.taskRuntime[task.index] && task.record.waitMode != TaskWaitMode::None;
 }
 
 void TaskGuard::Proven(Guarded& guarded) {

@@ -42,6 +42,8 @@ TEST(TaskRestart, AKilledTaskOrSystemTaskIsJournalledAndComesBackWithItsCommandL
             Contains(node.Journal(),
                      StrPrintf("(ID %d), process %d, has ended unexpectedly: signal 9 (SIGKILL)", kind, killed.Id())))
             << node.Journal();
+        // It had worked, so this is no failed restart.
+        EXPECT_TRUE(Contains(node.Journal(), StrPrintf("(ID %d) will be restarted in 1000 ms", kind)));
     }
     const int turns = node.Task(kSecondStub).cycleCount;
     node.WaitCycles(2);
