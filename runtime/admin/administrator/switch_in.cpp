@@ -54,8 +54,9 @@ void SwitchIn::Start() {
 }
 
 bool SwitchIn::CheckReady() {
+    // A task that hangs in its CFG is left to the guard: the node would otherwise see no cycle again.
     const auto stillConfiguring = [&](const ManagedTask& task) {
-        return !guard_.IsOut(task) && IsStillConfiguring(task);
+        return !guard_.IsOut(task) && IsStillConfiguring(task) && !guard_.IsConfigHung(task, cycle_->configStamp);
     };
     if (std::ranges::any_of(CycleChain(work_), stillConfiguring)) {
         CheckAgainSoon();

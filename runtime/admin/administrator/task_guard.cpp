@@ -146,7 +146,15 @@ bool TaskGuard::HoldsOut(const ManagedTask& task) {
         CheckReported(*guarded);
         return guarded->state == State::Starting;
     }
-    if (guarded->workSentAt == 0) return guarded->state == State::Hung;
+    if (guarded->workSentAt == 0 && guarded->state == State::Hung) {
+        // It hung in a switch-in, and is back when it has reported READY.
+        if (task.runtime.status != TaskStatus::Ready) return true;
+        guarded->state = State::Running;
+        LogPrintf(kLogRuntime, "Task \"%s\" (ID %d) is READY after it hung\n", task.Name(), task.Id());
+        Proven(*guarded);
+        return false;
+    }
+    if (guarded->workSentAt == 0) return false;
     if (Answered(*guarded)) {
         if (guarded->state == State::Hung) {
             guarded->state = State::Running;
@@ -184,6 +192,14 @@ bool TaskGuard::CheckHang(const ManagedTask& task, int& msLeft) {
         return false;
     }
     OnHung(*guarded, StrPrintf("no end of its turn in %d ms", hangTimeMs_));
+    return true;
+}
+
+bool TaskGuard::IsConfigHung(const ManagedTask& task, double configStamp) {
+    Guarded* const guarded = Find(task);
+    if (guarded == nullptr || guarded->state != State::Running) return false;
+    if (SysStopTimer(configStamp) < hangTimeMs_) return false;
+    OnHung(*guarded, StrPrintf("no READY to CFG in %d ms", hangTimeMs_));
     return true;
 }
 

@@ -61,6 +61,9 @@ public:
     void TurnEnded(const ManagedTask& task);
     // The turn is overdue and the process lives: true when that has made the task hung, else the ms left until then.
     bool CheckHang(const ManagedTask& task, int& msLeft);
+    // During a switch-in that began at `configStamp` (SysStartTimer): true when the task has not reported READY to
+    // CFG within the hang time, which has then made it hung.
+    bool IsConfigHung(const ManagedTask& task, double configStamp);
     // Down, hung, being ended or waiting for its restart: a switch-in does not wait for it.
     bool IsOut(const ManagedTask& task);
     // True when the task's process has ended, which has then been dealt with.

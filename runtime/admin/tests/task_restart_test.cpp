@@ -69,6 +69,20 @@ TEST(TaskRestart, AHungTaskNoLongerHoldsTheCycleAndIsEndedAndStartedAgain) {
     EXPECT_TRUE(Contains(node.Journal(), "has ended after it hung: exit code 0")) << node.Journal();
 }
 
+TEST(TaskRestart, ATaskThatHangsInASwitchInNoLongerHoldsItUp) {
+    NodeConfig config;
+    config.AddTask(kFirstStub);
+    config.AddTask(kSecondStub).waitMode = TaskWaitMode::None;  // so that only its CFG goes unanswered
+    config.OwnNode().environment = "HangTime=1000";
+    TestNode node{config, StubsWith({"-y1"})};
+    const Process hung = ProcessOf(node, kSecondStub);
+    ASSERT_TRUE(hung.Signal(SIGSTOP));
+    config.AddPoint("New");
+    node.Reload(config);
+    EXPECT_TRUE(Contains(node.Journal(), StrPrintf("(ID 82), process %d, is HUNG: no READY to CFG", hung.Id())));
+    EXPECT_TRUE(WaitUntil([&] { return RunsAnew(node, kSecondStub, hung.Id()); })) << node.Journal();
+}
+
 TEST(TaskRestart, WithoutRestartsADeadTaskStaysDeadAndAHungOneIsLeftAloneUntilItAnswers) {
     TestNode node{ThreeTasks("HangTime=1000"), StubsWith({"-r"})};
     const Process killed = ProcessOf(node, kFirstStub);
