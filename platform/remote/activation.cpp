@@ -113,4 +113,11 @@ StreamSocket Activate(std::string_view className, WaitLimit limit) {
     }
 }
 
+StreamSocket ConnectToRunning(std::string_view className, WaitLimit limit) {
+    const ClassFile file = RequireClassFile(className);
+    StreamSocket socket;
+    if (!TryConnect(socket, file, limit)) ThrowSocketError(ECONNREFUSED);
+    return socket;
+}
+
 }  // namespace velmora

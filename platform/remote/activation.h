@@ -30,5 +30,8 @@ ClassFile RequireClassFile(std::string_view className);
 
 // Connects to the server of the class, starting it first when nobody listens. Throws ESocketConnectionError.
 StreamSocket Activate(std::string_view className, WaitLimit limit);
+// Connects only to a server of the class that listens already; throws ESocketConnectionError (ECONNREFUSED) when
+// none does.
+StreamSocket ConnectToRunning(std::string_view className, WaitLimit limit);
 
 }  // namespace velmora

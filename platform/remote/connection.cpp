@@ -160,8 +160,10 @@ private:
     std::thread watcher_;
 };
 
-RemoteConnection RemoteConnection::OpenLocal(std::string_view className, RemoteOptions options) {
-    StreamSocket socket = Activate(className, {.deadline = options.connectTimeout, .stop = options.stop});
+RemoteConnection RemoteConnection::OpenLocal(std::string_view className, RemoteOptions options, LocalServer server) {
+    const WaitLimit limit{.deadline = options.connectTimeout, .stop = options.stop};
+    StreamSocket socket =
+        server == LocalServer::StartOnDemand ? Activate(className, limit) : ConnectToRunning(className, limit);
     return {std::move(socket), std::move(options)};
 }
 

@@ -29,10 +29,14 @@ struct RemoteOptions {
 
 class ClientSession;
 
+// Whether a local connection starts the program of the class when none serves it.
+enum class LocalServer { StartOnDemand, RunningOnly };
+
 class RemoteConnection {
 public:
-    // Starts the program of the class when none serves it. These two throw ESocketConnectionError.
-    static RemoteConnection OpenLocal(std::string_view className, RemoteOptions options = {});
+    // These two throw ESocketConnectionError.
+    static RemoteConnection OpenLocal(std::string_view className, RemoteOptions options = {},
+                                      LocalServer server = LocalServer::StartOnDemand);
     static RemoteConnection OpenTcp(std::string_view host, std::uint16_t port, RemoteOptions options = {});
 
     RemoteConnection() = default;  // closed

@@ -138,13 +138,15 @@ RemoteConnection TVelClientDataModule::Dial() {
         return connection;
     } catch (const ESocketConnectionError&) {
         // Without the service nothing answers on this computer's port. The server of this computer is then reached
-        // through its local socket, as with LocalAccess, which starts it when none runs; failing that, the port's
-        // own error is the one to tell. A service that has answered and then went away is a loss to report, not a
-        // reason to start a server beside it.
-        if (!StartsLocalServer || route_->serviceAnswered || (!IsLocalHostName(host_) && !IsLocalAddress(host_))) throw;
+        // through its local socket, as with LocalAccess, which a desktop client starts when none runs and a task of a
+        // node finds running or not at all; failing that, the port's own error is the one to tell. A service that has
+        // answered and then went away is a loss to report, not a reason to start a server beside it.
+        if (route_->serviceAnswered || (!IsLocalHostName(host_) && !IsLocalAddress(host_))) throw;
         const std::exception_ptr refused = std::current_exception();
         try {
-            return RemoteConnection::OpenLocal(kAppServerClassId, options_);
+            return RemoteConnection::OpenLocal(
+                kAppServerClassId, options_,
+                StartsLocalServer ? LocalServer::StartOnDemand : LocalServer::RunningOnly);
         } catch (const std::exception&) {
             std::rethrow_exception(refused);
         }

@@ -30,7 +30,7 @@ public:
     std::string ClientName;  // as the server lists it; at first computer\program.process
     std::function<void()> AfterConnect, BeforeDisconnect;
     // When nothing answers on this computer's port, a desktop client reaches this computer's server through its local
-    // socket, which starts one. A task of a node talks to the server that runs and reports it missing.
+    // socket, which starts one. A task of a node reaches only a server that runs, and reports it missing otherwise.
     bool StartsLocalServer = true;
 
     // An empty host means the local socket, and so does this computer when the settings allow local access.

@@ -162,6 +162,25 @@ TEST(Client, WithoutTheServiceThisComputersServerIsReachedThroughItsLocalSocket)
     }
 }
 
+// The archive loader of a node on the server's own computer: it never starts a server, but one that a desktop client
+// has started serves it without the service.
+TEST(Client, ATaskOfANodeReachesOnlyAServerThatRuns) {
+    const ScopedHome home;
+    TVelClientDataModule task;
+    task.StartsLocalServer = false;
+    task.SetServerHost("127.0.0.1");
+    EXPECT_THAT(RefusalOf([&] { task.Connect(); }),
+                HasSubstr("Ошибка соединения с сервером проектов \"127.0.0.1\".\r"_cp));
+    EXPECT_THROW(RemoteConnection::OpenLocal(kAppServerClassId, {}, LocalServer::RunningOnly), ESocketConnectionError)
+        << "nothing was started";
+
+    TVelClientDataModule workbench;
+    workbench.SetServerHost("127.0.0.1");
+    workbench.Connect();
+    EXPECT_EQ(RefusalOf([&] { task.Connect(); }), "");
+    EXPECT_FALSE(task.UsesLocalSocket()) << "the port is still asked first";
+}
+
 TEST(Client, AnotherComputerThatRefusesIsReportedWithItsName) {
     SKIP_UNLESS_ISOLATED();
     VirtualNetwork network;

@@ -7,11 +7,14 @@
 #include <chrono>
 #include <thread>
 
+#include "desktop/common/client/client_data_module.h"
 #include "platform/firebird/engine.h"
+#include "platform/remote/connection.h"
 #include "runtime/link/archive/file_kinds.h"
 #include "runtime/link/testing/bare_peer.h"
 #include "runtime/link/testing/linked_nodes.h"
 #include "runtime/tasks/testing/stepped_node.h"
+#include "server/interfaces/constants.h"
 #include "server/interfaces/socket_settings.h"
 #include "tests/support/project/test_project.h"
 
@@ -40,6 +43,20 @@ protected:
 
         node.emplace(config, TestNodeOptions{.home = std::getenv("VELMORA_HOME")});
         folder = node->DataFolder() / "archive";
+        // No project server runs until a test starts one.
+        project.Module().CloseProject();
+        project.Module().Disconnect(false);
+        project.LetGo();
+        EXPECT_TRUE(WaitUntil([] { return !ServerRuns(); }));
+    }
+
+    static bool ServerRuns() {
+        try {
+            RemoteConnection::OpenLocal(kAppServerClassId, {}, LocalServer::RunningOnly);
+            return true;
+        } catch (const ESocketConnectionError&) {
+            return false;
+        }
     }
 
     void Produce(double value) {
@@ -98,6 +115,23 @@ TEST_F(Archiving, FinishedFilesReachTheDatabaseOnceTheServerIsUp) {
 
     node->Signal(kArchiveLoaderTaskId, TaskEvt::LogCfg);
     EXPECT_TRUE(node->WaitForJournal("Параметры: password=************\n"_cp));
+}
+
+// On one computer, the server that the workbench has started through its local socket takes the files without the
+// service; the loader itself starts none.
+TEST_F(Archiving, OnTheServersOwnComputerTheServerAloneTakesTheFiles) {
+    Produce(10);
+    node->Signal(kPointClientKind, TaskEvt::Usr1);
+    ASSERT_TRUE(node->WaitForJournal("Ошибка загрузки файлов POINT (*.pnt)"_cp)) << ToUtf8(node->Journal());
+    EXPECT_FALSE(ServerRuns());
+
+    TVelClientDataModule workbench;
+    workbench.SetServerHost("127.0.0.1");
+    workbench.Connect();
+    node->Signal(kArchiveLoaderTaskId, TaskEvt::Usr1);
+    ASSERT_TRUE(WaitUntil([&] { return !std::filesystem::exists(folder / "00000001.pnt"); }))
+        << ToUtf8(node->Journal());
+    EXPECT_EQ(CountInArchive("POINT_2", "POINT_ID = 1001 AND N_VALUE = 10"), "1");
 }
 
 // The folder turns read-only under its writer and loader, as a failing disk does, until the object goes.
