@@ -37,7 +37,7 @@ TStartupDialog::TStartupDialog(const std::filesystem::path& fileName, QWidget* p
 
     auto* general = new QVBoxLayout{&GeneralPage()};
     auto* text = new QLabel{ToQt(
-        "Узлы, помещенные в список \"Автозагрузка\", будут запускаться на этом компьютере при старте Windows."_cp)};
+        "Узлы, помещенные в список \"Автозагрузка\", будут запускаться на этом компьютере при входе пользователя в систему."_cp)};
     text->setWordWrap(true);
     general->addWidget(text);
     general->addWidget(autoRun_);

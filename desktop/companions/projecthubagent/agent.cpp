@@ -237,7 +237,7 @@ void TProjectHubAgent::BuildMenu() {
         });
     });
     menu_.addSeparator();
-    startAtLogon_ = menu_.addAction(ToQt("&Запускать Агента при старте Windows"_cp),
+    startAtLogon_ = menu_.addAction(ToQt("&Запускать Агента при входе в систему"_cp),
                                     [this] { Guarded([this] { ToggleStartAtLogon(); }); });
     startAtLogon_->setCheckable(true);
     menu_.addSeparator();

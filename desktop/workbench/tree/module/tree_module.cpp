@@ -139,7 +139,7 @@ const ActionSpec kActionSpecs[] = {
     {.name = "SchemeDisable1", .className = "TSchemeDisable", .category = "Schemes", .caption = "&Отключить мнемосхему"_cp, .hint = "Отключение отображения мнемосхемы на узле"_cp},
     {.name = "SchemeEnable1", .className = "TSchemeEnable", .category = "Schemes", .caption = "&Включить мнемосхему"_cp, .hint = "Включение отображения мнемосхемы на узле"_cp},
     {.name = "NodeResourceToggle0000", .className = "TNodeResourceToggle", .category = "Nodes", .caption = "Видимые &ресурсы узла"_cp, .hint = "Отображение и скрытие папок с ресурсами узла"_cp},
-    {.name = "NodeStartup1", .className = "TNodeStartup", .category = "Nodes", .caption = "Запускать узел при старте &Windows"_cp, .hint = "Запускать узел автоматически на этом компьютере при старте Windows"_cp},
+    {.name = "NodeStartup1", .className = "TNodeStartup", .category = "Nodes", .caption = "Запускать узел при входе в &систему"_cp, .hint = "Запускать узел автоматически на этом компьютере при входе пользователя в систему"_cp},
     {.name = "NodeStartRuntime1", .className = "TNodeStartRuntime", .category = "Nodes", .caption = "&Запустить узел"_cp, .hint = "Запустить узел сейчас на этом компьютере"_cp},
     {.name = "IecCheckSyntaxAction1", .className = "TIecCheckSyntaxAction", .category = "Programs", .caption = "Проверить &синтаксис"_cp, .hint = "Проверить синтаксис|Проверка синтаксиса текущей программы"_cp, .imageIndex = 4, .enabled = false},
     {.name = "ProjectBackup1", .className = "TProjectBackup", .category = "Project", .caption = "Создать резервную &копию..."_cp, .hint = "Создать резервную копию|Резервное копирование выделенного проекта"_cp},

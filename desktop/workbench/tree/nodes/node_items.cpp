@@ -381,7 +381,7 @@ void TNodeItem::SetStartup() {
     ReportingAbort(*this, "Не удается добавить узел в автозапуск:\r\r%s."_cp, [&] {
         RequireRuntime();
         if (!ConfirmForeignComputer(
-                "Вы действительно хотите запускать узел \"%s\" при старте Windows на этом компьютере?"_cp)) {
+                "Вы действительно хотите запускать узел \"%s\" при входе в систему на этом компьютере?"_cp)) {
             return;
         }
         AddNodeToStartup(LaunchInfo());
