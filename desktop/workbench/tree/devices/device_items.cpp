@@ -162,7 +162,7 @@ std::string TCustomDeviceItem::GetEmptyText() const {
     if (Error()) return ErrorText();
     if (!ItemsLoaded()) return "Загрузка списка устройств..."_cp;
     if (dynamic_cast<const TDeviceItem*>(this) != nullptr) {
-        return "Нет вложенных устройств. Щелкните здесь правой кнопкой мыши, чтобы создать добавить устройство."_cp;
+        return "Нет вложенных устройств. Щелкните здесь правой кнопкой мыши, чтобы добавить устройство."_cp;
     }
     return GetIeType() == kIoDevices
                ? "Нет устройств ввода-вывода. Щелкните здесь правой кнопкой мыши, чтобы добавить устройство."_cp
