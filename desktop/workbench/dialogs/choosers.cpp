@@ -191,6 +191,8 @@ void TBrowseObjectDialog::SelectInitialItem() {
                         {foLoadItems, foHourGlass, foDown, foSelect, foExpand, foOnlyChildren});
     }
     TreeChoice();
+    // Nothing chosen yet: what the user types is a name for the field, not a search in the tree.
+    if (chosenId_ == 0) FolderEdit().setFocus();
 }
 
 void TBrowseObjectDialog::TreeChoice() {

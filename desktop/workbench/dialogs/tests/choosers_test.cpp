@@ -264,7 +264,7 @@ protected:
 
 TEST_F(ChooserLookups, ATypedNameOrNumberIsLookedUpAndAnUnknownOneKeepsTheDialog) {
     auto dialog = Open<TBrowsePointDialog>(0);
-    dialog->FolderEdit().setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), &dialog->FolderEdit()) << "with nothing chosen, typing names a point";
     TypeText("level");
     dialog->OkButton().click();
     EXPECT_EQ(dialog->ModalResult(), TModalResult::mrOk);
