@@ -12,7 +12,10 @@
 #include "desktop/mimic/indicators/indicator_element.h"
 #include "desktop/mimic/indicators/indicator_zones.h"
 #include "desktop/mimic/indicators/line_indicator.h"
+#include "desktop/mimic/indicators/value_view.h"
+#include "desktop/mimic/ranges/track_bar.h"
 #include "desktop/mimic/scheme/interfaces.h"
+#include "desktop/mimic/scheme/run_mode.h"
 #include "desktop/mimic/scheme/scheme.h"
 #include "desktop/mimic/tanks/tank.h"
 #include "desktop/mimic/tanks/tank_sections.h"
@@ -160,6 +163,8 @@ constexpr TIdentMapEntry kVertTickPlaces[] = {
     {0, "Нет"_cp}, {1, "Слева"_cp}, {2, "Справа"_cp}, {3, "С обеих сторон"_cp}};
 constexpr TIdentMapEntry kArrowTickPlaces[] = {
     {0, "Нет"_cp}, {1, "Снаружи"_cp}, {2, "Внутри"_cp}, {3, "С обеих сторон"_cp}};
+constexpr TIdentMapEntry kValueLabelPlaces[] = {
+    {0, "Нет"_cp}, {1, "Слева"_cp}, {2, "Справа"_cp}, {3, "Сверху"_cp}, {4, "Снизу"_cp}};
 constexpr TIdentMapEntry kHorzTankInputs[] = {{0, "Справа"_cp}, {1, "Слева"_cp}};
 constexpr TIdentMapEntry kVertTankInputs[] = {{0, "Снизу"_cp}, {1, "Сверху"_cp}};
 
@@ -176,6 +181,12 @@ TIdentMap TickPlaceTable(const TPersistent* instance) {
     }
     if (dynamic_cast<const TMsCustomArrowIndicator*>(instance) != nullptr) return kArrowTickPlaces;
     return {};
+}
+
+// A slider's ticks lie above or below it, or left or right of it when it stands upright.
+TIdentMap TickSideTable(const TPersistent* instance) {
+    const auto* const bar = dynamic_cast<const TMsTrackBar*>(instance);
+    return bar != nullptr && bar->Orient() == TOrient::oVert ? TIdentMap{kVertTickPlaces} : TIdentMap{kHorzTickPlaces};
 }
 
 TIdentMap FrameTypeTable(const TPersistent* instance) {
@@ -977,6 +988,9 @@ NAME_TABLE(TLineFrameTypeProperty, TIdentMap{kFrameTypes}.first(2))
 NAME_TABLE(TIndicatorTickPlaceProperty, {}, &TickPlaceTable)
 NAME_TABLE(TIndicatorBorderProperty, {}, &FrameTypeTable)
 NAME_TABLE(TTankInputProperty, {}, &TankInputTable)
+NAME_TABLE(TTickSideProperty, {}, &TickSideTable)
+NAME_TABLE(TToolTipPlaceProperty, ToolTipPlaceCaptions())
+NAME_TABLE(TValueLabelPositionProperty, kValueLabelPlaces)
 #undef NAME_TABLE
 
 #define COLLECTION(Name, Config) \
@@ -1035,7 +1049,9 @@ const std::unordered_map<std::string_view, TSchemeEditorClass>& EditorTable() {
               &kTPointerTipPropertyClass,          &kTArrowPointerKindPropertyClass,
               &kTPointerCenterLayoutPropertyClass, &kTLabelShowPropertyClass,
               &kTLineFrameTypePropertyClass,       &kTIndicatorTickPlacePropertyClass,
-              &kTIndicatorBorderPropertyClass,     &kTTankInputPropertyClass}) {
+              &kTIndicatorBorderPropertyClass,     &kTTankInputPropertyClass,
+              &kTTickSidePropertyClass,            &kTToolTipPlacePropertyClass,
+              &kTValueLabelPositionPropertyClass}) {
             add(*cls, kOrdinalKinds);
         }
         for (const TPropertyEditorClass* cls :

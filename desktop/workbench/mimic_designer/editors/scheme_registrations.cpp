@@ -258,17 +258,21 @@ const TFamily kControls{
         {C<TMsUpDown>, "OrigSize ParentColor Enabled PositionStr",
          "DiapasonTypeNo:TVelBasicTypeProperty EnableConditions:TVelExecItemProperty "
          "CurrentValConditions:TVelExecItemProperty DiapasonMaxConditions:TVelExecItemProperty "
-         "DiapasonMinConditions:TVelExecItemProperty Orient:TOrientProperty ToolTipFormat:TVelPointFormatProperty",
+         "DiapasonMinConditions:TVelExecItemProperty Orient:TOrientProperty ToolTipFormat:TVelPointFormatProperty "
+         "PositionToolTip:TToolTipPlaceProperty",
          "Внешний вид:Orient;Текущее значение:AutoInc AutoIncTime LineIncrementStr PageIncrementStr PositionToolTip "
          "ToolTipFormat;Привязка к данным:EnableConditions CurrentValConditions DiapasonMaxConditions "
          "DiapasonMinConditions DiapasonTypeNo;Управление с клавиатуры:TabOrder TabStop"_cp},
-        {C<TMsViewValue>, "AutoSize", "GetValueConditions:TVelExecItemProperty Format:TVelPointFormatProperty",
+        {C<TMsViewValue>, "AutoSize",
+         "GetValueConditions:TVelExecItemProperty Format:TVelPointFormatProperty "
+         "ValueLabelPosition:TValueLabelPositionProperty",
          "Текст:Format ShowHexInt Spacing ValueLabel ValueLabelPosition;Внешний вид:StatusFillColor "
          "StatusBorderColor StatusTextColor UseParentFont;Привязка к данным:GetValueConditions"_cp},
         {C<TMsTrackBar>, "OrigSize Enabled PositionStr",
          "DiapasonTypeNo:TVelBasicTypeProperty EnableConditions:TVelExecItemProperty "
          "CurrentValConditions:TVelExecItemProperty DiapasonMaxConditions:TVelExecItemProperty "
-         "DiapasonMinConditions:TVelExecItemProperty Orient:TOrientProperty ToolTipFormat:TVelPointFormatProperty",
+         "DiapasonMinConditions:TVelExecItemProperty Orient:TOrientProperty ToolTipFormat:TVelPointFormatProperty "
+         "PositionToolTip:TToolTipPlaceProperty TickSide:TTickSideProperty",
          "Текущее значение:AlignSliderByTicks AutoInc AutoIncTime LineIncrementStr PageIncrementStr PositionToolTip "
          "ToolTipFormat;Внешний вид:Color Orient SliderVisible TickSize TickSide TickStepStr ThumbSize;"
          "Привязка к данным:EnableConditions CurrentValConditions DiapasonMaxConditions DiapasonMinConditions "

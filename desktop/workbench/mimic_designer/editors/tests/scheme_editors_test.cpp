@@ -26,6 +26,7 @@
 #include "desktop/mimic/indicators/line_indicator.h"
 #include "desktop/mimic/indicators/value_view.h"
 #include "desktop/mimic/ranges/range_classes.h"
+#include "desktop/mimic/ranges/track_bar.h"
 #include "desktop/mimic/registry/scheme_classes.h"
 #include "desktop/mimic/scheme/scheme_vars.h"
 #include "desktop/mimic/shapes/bevel.h"
@@ -386,6 +387,28 @@ TEST_F(SchemeEditorsTest, TickPlaceNamesFollowTheOrientAndAnUnknownNameChangesNo
     auto rebuilt = Rows({&indicator}, &inspector);
     EXPECT_EQ(names(*Row(rebuilt, "TickPlace")),
               (std::vector<std::string>{"Нет"_cp, "Слева"_cp, "Справа"_cp, "С обеих сторон"_cp}));
+}
+
+// Places of ticks, tooltips and labels show by their names, never as the words that the scheme stores.
+TEST_F(SchemeEditorsTest, PlacesOfSlidersAndValueDisplaysShowByName) {
+    TMsTrackBar bar;
+    TMsViewValue view;
+    CountingInspector inspector;
+    auto rows = Rows({&bar}, &inspector);
+    EXPECT_EQ(Row(rows, "TickSide")->GetValue(), "Снизу"_cp);
+    EXPECT_EQ(Row(rows, "PositionToolTip")->GetValue(), "(Нет)"_cp);
+    Row(rows, "Orient")->SetValue("Вертикальная"_cp);
+    auto upright = Rows({&bar}, &inspector);
+    EXPECT_EQ(Row(upright, "TickSide")->GetValue(), "Справа"_cp);
+    Row(upright, "TickSide")->SetValue("С обеих сторон"_cp);
+    EXPECT_EQ(bar.TickSide(), TTickSide::tsBoth);
+
+    auto viewRows = Rows({&view}, &inspector);
+    TVelPropertyEditor* const label = Row(viewRows, "ValueLabelPosition");
+    ASSERT_NE(label, nullptr);
+    label->SetValue("Сверху"_cp);
+    EXPECT_EQ(view.ValueLabelPosition(), TViewValueLabelPos::vlpAbove);
+    EXPECT_EQ(label->GetValue(), "Сверху"_cp);
 }
 
 TEST_F(SchemeEditorsTest, ZoneCountRebuildsTheRowsWithOneRowPerZone) {
