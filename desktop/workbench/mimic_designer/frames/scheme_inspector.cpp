@@ -240,7 +240,8 @@ void TMsComponentEventInspector::FillProperties() {
         }
         heading->setExpanded(true);
     }
-    setCurrentItem(nullptr);
+    // The first event stands ready for a new action, so that adding one needs no click on its heading first.
+    setCurrentItem(topLevelItemCount() > 0 ? topLevelItem(0) : nullptr);
 }
 
 TExecutorContainer* TMsComponentEventInspector::CurrentContainer() {

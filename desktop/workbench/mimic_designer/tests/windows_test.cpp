@@ -339,6 +339,15 @@ TEST_F(DesignerWindows, TheInspectorsActionCommandsShowOnTheActionsPageAlone) {
     EXPECT_TRUE(inspector.aNew().isVisible());
     EXPECT_TRUE(inspector.aDown().isVisible());
     EXPECT_FALSE(inspector.aProps_Sort().isVisible());
+
+    // A selected element's first event is ready for a new action at once.
+    window_->Designer().SetSelection(TComponentSelection{&AddButton("Button1", {10, 10, 90, 40})});
+    inspector.FillSelection();
+    UpdateAllActions();
+    ASSERT_NE(inspector.Events().CurrentContainer(), nullptr);
+    EXPECT_EQ(inspector.Events().CurrentContainer(), &inspector.Events().Containers().front());
+    EXPECT_TRUE(inspector.aNew().isEnabled());
+    EXPECT_FALSE(inspector.aDelete().isEnabled());
 }
 
 // The variable inspector shows the current variable of its scheme, and nothing once that scheme is gone.
