@@ -203,7 +203,8 @@ void TfmCustomConditionDlg::btOkClick() {
         return;
     }
     if (checker_.Warnings().empty() ||
-        ConfirmWarningMsg(WarningQuestion(subject_.prefix, subject_.name, checker_.Warnings()))) {
+        ConfirmWarningMsg(
+            WarningQuestion(subject_.prefix, subject_.name, checker_.Warnings(), checker_.OnlyCautions()))) {
         SetModalResult(TModalResult::mrOk);
     }
 }

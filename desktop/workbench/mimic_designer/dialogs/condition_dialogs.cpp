@@ -538,13 +538,17 @@ TfmSendElementValueDlg::TfmSendElementValueDlg(const TCheckSubject& subject, QWi
       cbDisableOwner_{new QCheckBox{ToQt("Делать элемент недоступным, если действие не работает"_cp)}},
       cbStopOnError_{new QCheckBox{ToQt("Останавливать исполнение следующих действий при ошибке"_cp)}} {
     auto* const source = new QGridLayout{&gbSource()};
-    source->addWidget(new QLabel{ToQt("Тип данных:"_cp)}, 0, 0);
+    auto* const typeLabel = new QLabel{ToQt("Тип данных:"_cp)};
+    source->addWidget(typeLabel, 0, 0);
     source->addWidget(cbSrcDataTypes_, 0, 1);
     source->addWidget(new QLabel{ToQt("Значение:"_cp)}, 1, 0);
     source->addWidget(edSrcValue_, 1, 1);
     source->setColumnStretch(1, 1);
     FillBasicTypes(*cbSrcDataTypes_);
-    EnableControl(*cbSrcDataTypes_, false);
+    // The element's own data type, which only the element's data type property changes: a greyed field here would
+    // only look like a choice.
+    typeLabel->hide();
+    cbSrcDataTypes_->hide();
     EnableControl(*edSrcValue_, false);
     btSelectSrcPointId().hide();
     cbSrcPointFields().hide();
