@@ -1,6 +1,7 @@
 #include "runtime/admin/common/task_command.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "core/files/files.h"
 #include "core/install/folders.h"
@@ -78,6 +79,11 @@ void ApplyTaskOverrides() {
     LogPrintf(kLogDebug, "Loading configuration file \"%s\" file\n", path);
     const std::optional<std::string> text = SysReadTextFile(path);
     if (!text) {
+        // The file is optional: only one that is there and cannot be read is worth telling at the default level.
+        if (std::error_code missing; !std::filesystem::exists(path, missing)) {
+            LogPrintf(kLogDebug, "No configuration file \"%s\", the defaults stay\n", path);
+            return;
+        }
         LogFailure(kLogRuntime, "Error opening configuration file \"%s\". Error code %d. %s\n", path);
         return;
     }

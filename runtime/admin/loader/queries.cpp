@@ -1,5 +1,7 @@
 #include "runtime/admin/loader/queries.h"
 
+#include <filesystem>
+
 #include "core/files/files.h"
 #include "core/text/ini.h"
 #include "core/text/strings.h"
@@ -127,6 +129,11 @@ void ConfQueryTexts::ReadOverrides(const std::filesystem::path& path) {
     LogPrintf(kLogDebug, "Loading configuration file \"%s\"\n", path);
     const std::optional<std::string> text = SysReadTextFile(path);
     if (!text) {
+        // The file is optional: only one that is there and cannot be read is worth telling at the default level.
+        if (std::error_code missing; !std::filesystem::exists(path, missing)) {
+            LogPrintf(kLogDebug, "No configuration file \"%s\", the defaults stay\n", path);
+            return;
+        }
         LogFailure(kLogRuntime, "Error opening configuration file \"%s\". Error code %d. %s\n", path);
         return;
     }

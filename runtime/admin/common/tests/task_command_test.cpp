@@ -33,5 +33,14 @@ TEST(TaskCommand, TasksFileReplacesTheCommandsOfKnownKindsOnly) {
     EXPECT_EQ(log.Text(), "Task ID 16 command line is redefined to \"stub -x\"\n");
 }
 
+TEST(TaskCommand, AMissingTasksFileIsNoErrorAndChangesNothing) {
+    const ScopedHome home;
+    const std::string before = VelGetTaskCmd(16);
+    const LogCapture log;
+    ApplyTaskOverrides();
+    EXPECT_EQ(VelGetTaskCmd(16), before);
+    EXPECT_EQ(log.Text(), "");
+}
+
 }  // namespace
 }  // namespace velmora
