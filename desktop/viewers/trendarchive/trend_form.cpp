@@ -83,6 +83,15 @@ double FieldNumber(const TStringList& fields, std::string_view name, double fall
     return TryStrToFloat(fields.Value(name)).value_or(fallback);
 }
 
+// A text field of the record comes as the comma-delimited text of its lines.
+std::string FieldText(const TStringList& fields, std::string_view name) {
+    TStringList lines;
+    lines.SetCommaText(fields.Value(name));
+    std::string text;
+    for (int i = 0; i < lines.Count(); ++i) text += (i == 0 ? "" : "\r\n") + lines[i];
+    return text;
+}
+
 constexpr int kSampleSide = 16;
 constexpr int kColourBarHeight = 4;
 constexpr int kTypeSampleSize = 8;
@@ -862,11 +871,11 @@ bool TTrendForm::AddPointChannel(std::int32_t pointId, const std::string& pointN
         if (channel == nullptr) throw Exception{Format("%d", pointId)};
         channel->BeginUpdate();
         channel->SetPointName(pointName);
-        channel->SetDescription(fields.Value("DESCRIPTION"));
+        channel->SetDescription(FieldText(fields, "DESCRIPTION"));
         channel->SetDataType(
             static_cast<std::int16_t>(TryStrToInt(fields.Value("DA_TYPE")).value_or(kDefaultDataType)));
-        channel->SetEuUnits(fields.Value("EU_UNITS"));
-        channel->SetEuFormat(fields.Value("EU_FORMAT"));
+        channel->SetEuUnits(FieldText(fields, "EU_UNITS"));
+        channel->SetEuFormat(FieldText(fields, "EU_FORMAT"));
         channel->SetEuMin(euMin);
         channel->SetEuMax(euMax);
         channel->EndUpdate();
