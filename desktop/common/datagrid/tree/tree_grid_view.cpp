@@ -412,8 +412,11 @@ bool TDataDBGridView::SelectItem(TDataTreeItem* item) {
     return found;
 }
 
+// The rows shown, which the grid has before the tree has read the shown item's children, and which are not the
+// children of the row under the cursor.
 int TDataDBGridView::GetItemsCount() {
-    const TDataTreeItem* item = GetSelectedItem(kShownFallback);
+    if (const TDataSet* dataSet = DataSet(); dataSet != nullptr && dataSet->Active()) return dataSet->RecordCount();
+    const TDataTreeItem* item = shownItem_.Get();
     return item != nullptr ? item->GetItemsCount() : 0;
 }
 

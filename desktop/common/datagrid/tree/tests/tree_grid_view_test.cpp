@@ -192,6 +192,13 @@ TEST_F(TreeGridView, SeveralSelectedRowsGoToTheContainerAsBookmarks) {
     MouseUp(*grid, onRow);
 }
 
+// What the status bar counts: the rows, whichever row the cursor stands on.
+TEST_F(TreeGridView, TheItemCountIsTheRowsShown) {
+    EXPECT_EQ(grid->GetItemsCount(), 4);
+    grid->StepRecords(1, {});
+    EXPECT_EQ(grid->GetItemsCount(), 4);
+}
+
 TEST_F(TreeGridView, TheSourcesPicturesFillTheGridsOwnListOnlyWhenAsked) {
     ASSERT_NE(grid->Images(), nullptr);
     EXPECT_EQ(grid->Images()->Count(), 2);
