@@ -10,7 +10,7 @@ namespace velmora {
 void MarkPointsOfLostTask(const TablePointers& work, const ManagedTask& task) {
     const int released = ShmReleaseKeptPoints(work.points, work.pointRuntime, task.runtime.processId);
     if (released == 0) return;
-    LogPrintf(kLogWarning, "CYCLE %d: Task \"%s\" (ID %d) is down, %d points it kept are marked CFG\n",
+    LogPrintf(kLogWarning, "CYCLE %d: Task \"%s\" (ID %d) has ended unexpectedly, %d points it kept are marked CFG\n",
               work.header->cycleNo, task.Name(), task.Id(), released);
 }
 
