@@ -23,8 +23,7 @@ void Dump(std::string_view direction, ByteView bytes) {
 
 }  // namespace
 
-bool ChangeWatch::Start(bool behind) try {
-    behind_ = behind;
+bool ChangeWatch::Start() try {
     thread_ = std::thread{&ChangeWatch::Run, this};
     return true;
 } catch (const std::system_error& error) {
@@ -89,8 +88,13 @@ void ChangeWatch::Disconnect(Outcome outcome) {
 // Subscribing again after each silence keeps the connection alive: the server drops a watcher that says nothing.
 ChangeWatch::Outcome ChangeWatch::Watch() {
     Outcome outcome = Subscribe();
+    // Even the first subscription comes after the first load, and an apply in between reaches no node otherwise.
     if (outcome == Outcome::Ok && std::exchange(behind_, false)) {
-        LogPrint(kLogRuntime, "FORCEUPDATE: Watching project changes again, a change may have been missed\n");
+        if (std::exchange(subscribed_, true)) {
+            LogPrint(kLogRuntime, "FORCEUPDATE: Watching project changes again, a change may have been missed\n");
+        } else {
+            LogPrint(kLogDebug, "FORCEUPDATE: Watching project changes, asking for those applied since the load\n");
+        }
         Notify();
     }
     while (outcome == Outcome::Ok || outcome == Outcome::Silence) {

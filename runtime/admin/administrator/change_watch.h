@@ -1,6 +1,6 @@
 // A thread that keeps a connection to the first project server of the list and hears when a configuration is
-// applied. It only tells the main thread, which does the loading. A notice sent while it was disconnected is lost, so
-// once it is watching again it tells the main thread as if it had heard one.
+// applied. It only tells the main thread, which does the loading. A notice sent while it was not subscribed is lost, so
+// each time it has subscribed, the first time too, it tells the main thread as if it had heard one.
 #pragma once
 
 #include <atomic>
@@ -28,8 +28,7 @@ public:
     explicit ChangeWatch(Options options) : options_{std::move(options)} {}
     ~ChangeWatch() { Stop(); }
 
-    // `behind`: the configuration may already be older than the server's, as when it was loaded without the server.
-    bool Start(bool behind = false);
+    bool Start();
     void Stop();
 
     bool IsWatching() const { return connected_; }
@@ -59,7 +58,8 @@ private:
     std::string host_;
     int lastFailure_ = 0;
     int attempts_ = 0;
-    bool behind_ = false;  // until it has subscribed and told the main thread
+    bool subscribed_ = false;  // since the thread started
+    bool behind_ = true;       // until it has subscribed and told the main thread
 };
 
 }  // namespace velmora

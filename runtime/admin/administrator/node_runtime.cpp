@@ -56,7 +56,7 @@ bool NodeRuntime::StartUp() {
     if (!RegisterMain()) return false;
     processes_.StartSystemTasks();
     if (stop_.Seen() || !LoadFirstConfiguration() || !AttachSegments() || !RegisterCycle()) return false;
-    if (!hint_.Start() || !watch_.Start(loadedWithoutServer_) || !SwitchInFirstConfiguration()) return false;
+    if (!hint_.Start() || !watch_.Start() || !SwitchInFirstConfiguration()) return false;
     return cycle_.Send(TaskEvt::Work) || LogFailure(kLogFatal, "Unable to start work cycle. Error code %d. %s.\n");
 }
 
@@ -80,8 +80,6 @@ bool NodeRuntime::LoadFirstConfiguration() {
         return false;
     }
     LogPrintf(kLogRuntime, "Configuration is loaded, source %d\n", reply.source);
-    // It may then be the last-known-good copy, and older than the project's.
-    loadedWithoutServer_ = reply.source == CfgSource::ServerUnreachable;
     return true;
 }
 

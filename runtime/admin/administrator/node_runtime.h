@@ -59,7 +59,6 @@ private:
     WorkCycle workCycle_;
     ChangeWatch watch_;
     bool lastLoadFailed_ = false;
-    bool loadedWithoutServer_ = false;  // by the first load
 };
 
 }  // namespace velmora

@@ -15,7 +15,7 @@ std::string Frame(ConfCommand command, std::string_view body, std::optional<int>
 
 class ChangeWatchTest : public testing::Test {
 protected:
-    void StartWatch(std::chrono::milliseconds period, bool behind = false) {
+    void StartWatch(std::chrono::milliseconds period) {
         watch_.emplace(ChangeWatch::Options{
             .projectServers = " ,127.0.0.1,other",
             .projectGuid = "{G}",
@@ -23,7 +23,7 @@ protected:
             .port = listener_.LocalEndpoint().port,
             .period = period,
         });
-        ASSERT_TRUE(watch_->Start(behind));
+        ASSERT_TRUE(watch_->Start());
     }
 
     bool Accept() { return listener_.Accept(client_, {kPatience}) == IoStatus::Ok; }
@@ -47,8 +47,10 @@ TEST_F(ChangeWatchTest, EveryNoticeIsPassedOnAndAnOverlongOneEndsTheConnection) 
     StartWatch(kPatience);
     ASSERT_TRUE(Accept() && ReadSubscription());
     const std::string longestNotice = Frame(ConfCommand::Changed, std::string(256, 'x') + '\0');
-    Send(Frame(ConfCommand::Watch, "") + Frame(ConfCommand::Changed, "applied") + longestNotice);
-    ASSERT_TRUE(WaitUntil([&] { return notices_ == 2; }));
+    Send(Frame(ConfCommand::Watch, ""));
+    ASSERT_TRUE(WaitUntil([&] { return notices_ == 1; }));
+    Send(Frame(ConfCommand::Changed, "applied") + longestNotice);
+    ASSERT_TRUE(WaitUntil([&] { return notices_ == 3; }));
     EXPECT_TRUE(watch_->IsWatching());
 
     Send(Frame(ConfCommand::Changed, "", 300));
@@ -73,20 +75,22 @@ TEST_F(ChangeWatchTest, OnceWatchingAgainItTellsOfTheChangesItMayHaveMissed) {
     StartWatch(std::chrono::milliseconds{300});
     ASSERT_TRUE(Accept() && ReadSubscription());
     Send(Frame(ConfCommand::Watch, ""));
+    ASSERT_TRUE(WaitUntil([&] { return notices_ == 1; }));
     client_ = {};
 
     // On a slow machine our answer may come too late, and the watch then tries again with a new connection.
     ASSERT_TRUE(WaitUntil([&] {
         if (!Accept() || !ReadSubscription()) return false;
         Send(Frame(ConfCommand::Watch, ""));
-        return WaitUntil([&] { return notices_ > 0; }, std::chrono::milliseconds{500});
+        return WaitUntil([&] { return notices_ > 1; }, std::chrono::milliseconds{500});
     }));
-    EXPECT_EQ(notices_, 1);
+    EXPECT_EQ(notices_, 2);
     EXPECT_TRUE(log_.WaitFor("FORCEUPDATE: Watching project changes again, a change may have been missed\n"));
 }
 
-TEST_F(ChangeWatchTest, AConfigurationLoadedWithoutTheServerIsCaughtUpAtTheFirstSubscription) {
-    StartWatch(kPatience, true);
+// The first load came before the first subscription, and an apply in between would otherwise wait for the next one.
+TEST_F(ChangeWatchTest, TheFirstSubscriptionCatchesUpOnChangesAppliedSinceTheFirstLoad) {
+    StartWatch(kPatience);
     ASSERT_TRUE(Accept() && ReadSubscription());
     Send(Frame(ConfCommand::Watch, ""));
     EXPECT_TRUE(WaitUntil([&] { return notices_ == 1; }));
