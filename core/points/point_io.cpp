@@ -238,7 +238,7 @@ void ShmStopPoint(const PointRecord& point, PointRuntime& runtime) {
     MarkReleased(point, runtime);
 }
 
-void ShmRelayPoint(PointRuntime& live, const PointRuntime& received) {
+void ShmRelayPoint(PointRuntime& live, const PointRuntime& received, PointStatusWord kept) {
     const bool released = KeeperWord(live).load() == kReleasedKeeper;
     live.time = received.time;
     live.value = received.value;
@@ -246,7 +246,7 @@ void ShmRelayPoint(PointRuntime& live, const PointRuntime& received) {
     if (released) return;
     // Only over the status that was read: a mark that came since stays.
     std::uint32_t before = StatusWord(live).load();
-    std::uint32_t relayed = received.status.Bits();
+    std::uint32_t relayed = (received.status.Without(kept) | (PointStatusWord{before} & kept)).Bits();
     if (!StatusWord(live).compare_exchange_strong(before, relayed)) return;
     // A release seen only now may have marked the point before its status was read: the mark is put back. It may also
     // have marked it since, with the very status that was relayed, which cannot be told from ours; but a status with

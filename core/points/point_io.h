@@ -65,8 +65,9 @@ VELMORA_API void ShmReleasePoint(PointRuntime& runtime);
 VELMORA_API void ShmStopPoint(const PointRecord& point, PointRuntime& runtime);
 
 // Passes on to the point what its keeper put into HISTORY: the value always, the status only while no release has
-// been noted. It takes no lock; a keeper that marks the point meanwhile keeps its mark.
-VELMORA_API void ShmRelayPoint(PointRuntime& live, const PointRuntime& received);
+// been noted, and of that status not the bits of `kept`, which the point keeps as they are. It takes no lock; a keeper
+// that marks the point meanwhile keeps its mark.
+VELMORA_API void ShmRelayPoint(PointRuntime& live, const PointRuntime& received, PointStatusWord kept = {});
 
 // Gives every point whose keeper is this process ID the configuration error, as the keeper would have done at its
 // stop, and kReleasedKeeper as its keeper. Returns the number of points; 0 for an ID that is not positive.

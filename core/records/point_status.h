@@ -55,6 +55,9 @@ constexpr PointStatusWord kInputFaults = kIoFaults | PointStatus::Gradient | Poi
 constexpr PointStatusWord kRetainedStatus =
     PointStatus::Masked | PointStatus::Simulated | PointStatus::Test | PointStatus::Archive;
 
+// The modes that an operator sets through control commands; values that arrive from elsewhere leave them alone.
+constexpr PointStatusWord kOperatorModes = kRetainedStatus | PointStatus::Calibration;
+
 // SystemPointFlags: the status bits of point record 0.
 constexpr PointStatus kSystemPointMaster{0x1};
 constexpr PointStatus kSystemPointConfig{0x2};

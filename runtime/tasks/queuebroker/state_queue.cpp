@@ -4,6 +4,7 @@
 #include "core/format/formats.h"
 #include "core/log/log.h"
 #include "core/points/point_io.h"
+#include "runtime/tasks/frame/node_tables.h"
 
 namespace velmora {
 namespace {
@@ -21,9 +22,25 @@ struct Kind<PointRuntime> {
     static constexpr auto kSetImage = LinkSetPointImage;
 
     static PointStatusWord Status(const PointRuntime& point) { return point.status; }
-    // A record that a keeper put before it ended must not make good again what its end has marked.
-    static void Store(PointRuntime& live, const PointRuntime& received) { ShmRelayPoint(live, received); }
-    static void ForEachPacked(std::span<const std::byte> packet, auto visit) { ForEachPackedPoint(packet, visit); }
+    // A record that a keeper put before it ended must not make good again what its end has marked. A point of this
+    // node keeps the modes its operator set, and the record passed on shows them; a peer's point takes those of its
+    // owner, whose operator set them, with the rest of the status.
+    static void Store(const TablePointers& tables, int number, PointRuntime& live, PointRuntime& received) {
+        const bool own = number < std::ssize(tables.points) && IsOwnNode(*tables.header, tables.points[number].nodeNo);
+        const PointStatusWord kept = own ? kOperatorModes : PointStatusWord{};
+        ShmRelayPoint(live, received, kept);
+        received.status = received.status.Without(kept) | (live.status & kept);
+    }
+    // What the visitor leaves in a record's status is what the packet passes on.
+    static void ForEachPacked(std::span<std::byte> packet, auto visit) {
+        std::size_t offset = sizeof(LinkPacketHeader);
+        ForEachPackedPoint(packet, [&](int number, PointRuntime& record) {
+            auto& item = *reinterpret_cast<LinkPointItem*>(packet.data() + offset);
+            offset += sizeof item + item.valueLength;
+            visit(number, record);
+            item.status = record.status;
+        });
+    }
 };
 
 template <>
@@ -36,8 +53,10 @@ struct Kind<EventRuntime> {
     static constexpr auto kSetImage = LinkSetEventImage;
 
     static PointStatusWord Status(const EventRuntime& event) { return event.pointStatus; }
-    static void Store(EventRuntime& live, const EventRuntime& received) { live = received; }
-    static void ForEachPacked(std::span<const std::byte> packet, auto visit) { ForEachPackedEvent(packet, visit); }
+    static void Store(const TablePointers& /*tables*/, int /*number*/, EventRuntime& live, EventRuntime& received) {
+        live = received;
+    }
+    static void ForEachPacked(std::span<std::byte> packet, auto visit) { ForEachPackedEvent(packet, visit); }
 };
 
 // The flags word of a packet is the status in record 0.
@@ -103,9 +122,9 @@ void StateQueue<Record>::Relay(std::span<std::byte> packet, double cycleTime) {
     header.cycleNo = tables_.header->cycleNo;
     header.flags = FlagsWord(live_);
 
-    const auto store = [this](int number, const Record& record) {
+    const auto store = [this](int number, Record& record) {
         if (number < 0 || number >= std::ssize(live_)) return;
-        K::Store(live_[number], record);
+        K::Store(tables_, number, live_[number], record);
         K::kSetImage(queue_, number, record);
     };
     if (Put(packet, [&] { K::ForEachPacked(packet, store); })) {

@@ -10,10 +10,11 @@ using testing::Not;
 
 class Points : public BrokerFixture {
 protected:
-    void PutHistory(int pointNo, double value) {
+    void PutHistory(int pointNo, double value, PointStatusWord status = {}) {
         LinkPacketBuilder packet{LinkPacketType::Points};
         packet.Header().node = 7;
-        packet.Add(pointNo, PointRuntime{.time = 40000, .value = value, .valueType = TBasicType::Lreal});
+        packet.Add(pointNo,
+                   PointRuntime{.time = 40000, .value = value, .status = status, .valueType = TBasicType::Lreal});
         ASSERT_EQ(LinkPutHistoryPacket(history, packet.Bytes(), LinkPutMode::Overwrite), 0);
     }
 
@@ -90,6 +91,26 @@ TEST_F(Points, FromHistoryPassOnceInOrderWithTheirOwnTime) {
     CyclePoints();
     node.Point(1).value = 13;
     EXPECT_EQ(CyclePoints(), (Values{{1, 13}}));
+}
+
+// An operator's mode on a point of this node is the operator's to end; a peer's point shows the modes set at its owner.
+TEST_F(Points, FromHistoryKeepTheModesThatTheOperatorSetOnAPointOfThisNode) {
+    node.AddPoint(1).flags = PointFlags::History;
+    node.AddPoint(2).flags = PointFlags::History;
+    node.Shm().points[2].nodeNo = 4;
+    Start();
+    CyclePoints();
+    node.Point(1).status = PointStatus::Masked | PointStatus::Simulated | PointStatus::Calibration;
+    node.Point(2).status = PointStatus::Masked;
+
+    PutHistory(1, 10, PointStatus::IoError | PointStatus::H | PointStatus::Test);
+    PutHistory(2, 20, PointStatus::Simulated);
+    const PointStatusWord kept = PointStatus::IoError | PointStatus::H | PointStatus::Masked | PointStatus::Simulated |
+                                 PointStatus::Calibration;
+    EXPECT_THAT(CycleStatuses(1), testing::Each(kept)) << "the packet passed on shows them too";
+    EXPECT_EQ(PointStatusWord{node.Point(1).status}, kept);
+    EXPECT_EQ(double{node.Point(1).value}, 10);
+    EXPECT_EQ(PointStatusWord{node.Point(2).status}, PointStatus::Simulated);
 }
 
 // The packet that a task put just before it was killed may be passed on after the administrator has marked the
