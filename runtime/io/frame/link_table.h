@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <new>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "runtime/io/frame/point_link.h"
@@ -22,8 +23,11 @@ public:
     using Link = AddressedLink<Address>;
 
     // `bind(Link&)` is called for each link that is still enabled, to complete its address or to disable it.
+    // An output that is written to the same row as before and whose last write was not taken keeps its I/O error
+    // until a write of it is taken: its driver forgets the failure with the old links, and its value has not changed.
     template <class Binder>
     void Rebuild(const TablePointers& tables, const ResolvedRows<Address>& rows, const LinkRules& rules, Binder bind) {
+        const std::vector<std::pair<int, int>> owed = OwedOutputs();
         *this = {};
         int count = 0;
         ForEachTie(tables, rows, rules, [&count](int, int, IoType) { ++count; });
@@ -31,9 +35,15 @@ public:
 
         ForEachTie(tables, rows, rules, [&](int pointNo, int deviceNo, IoType direction) {
             const ResolvedRow<Address>& row = *rows[deviceNo];
-            Link& link = links_.emplace_back(Link{{.pointNo = pointNo, .direction = direction}, row.address});
+            Link& link = links_.emplace_back(
+                Link{{.pointNo = pointNo, .direction = direction, .deviceNo = deviceNo}, row.address});
             link.Prepare(tables, deviceNo, row.verdict, rules);
             if (link.Enabled()) bind(link);
+            if (direction == IoType::Output && link.Enabled() &&
+                std::ranges::binary_search(owed, std::pair{pointNo, deviceNo})) {
+                link.owed = true;
+                link.status.Set(PointStatus::IoError);
+            }
             counts_.Add(link);
         });
         CollectOutputs();
@@ -81,10 +91,13 @@ public:
     template <class Forced, class Putter>
     void TakeOutputs(Forced isForced, Putter put) {
         for (Link* link : outputs_) {
-            link->status.Clear(PointStatus::IoError);
+            if (!link->owed) link->status.Clear(PointStatus::IoError);
             double raw = 0;
             const bool changed = ShmGetPointIOValue(*link->runtime, link->io, raw) > 0;
-            if (changed || isForced(*link)) put(*link, raw);
+            if (!changed && !isForced(*link)) continue;
+            link->owed = false;
+            link->status.Clear(PointStatus::IoError);
+            put(*link, raw);
         }
     }
 
@@ -157,6 +170,16 @@ private:
             LogPrintf(kLogError, "Not enough memory to allocate %d %s points\n", count, family);
             return false;
         }
+    }
+
+    // Point and device numbers, in order.
+    std::vector<std::pair<int, int>> OwedOutputs() const {
+        std::vector<std::pair<int, int>> owed;
+        for (const Link* link : outputs_) {
+            if (link->status.Has(PointStatus::IoError)) owed.emplace_back(link->pointNo, link->deviceNo);
+        }
+        std::ranges::sort(owed);
+        return owed;
     }
 
     void CollectOutputs() {

@@ -35,6 +35,9 @@ struct PointLink {
     PointStatusWord status;  // ConfigError or IoDisabled until the next rebuild, or IoError after a failed write
     PointRuntime* runtime = nullptr;
     PointIOData io;
+    int deviceNo = 0;
+    // An output whose last write was not taken before a rebuild: its I/O error stays until one is.
+    bool owed = false;
 
     // Prepares the conversion, and disables the link for what is wrong with its row or its point.
     void Prepare(const TablePointers& tables, int deviceNo, const RowVerdict& row, const LinkRules& rules);

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "runtime/io/frame/line_set.h"
+#include "runtime/io/frame/link_table.h"
 #include "runtime/io/frame/server_queues.h"
 #include "runtime/tasks/testing/stepped_node.h"
 #include "tests/support/log_capture.h"
@@ -111,6 +112,54 @@ TEST(LineSet, ADriverMayTellLongerNamesApartAndSetUpTheDevicesThatItRefused) {
     LineSet<LongNamesDriver> long_;
     EXPECT_EQ(Rebuild(long_, {{stem + "1", {9, 1}}, {stem + "2", {2}}}),
               "open " + stem + "1; create 9; set up 9; create 1; set up 1; open " + stem + "2; create 2; set up 2; ");
+}
+
+// A driver remembers a write that was not taken only as long as the links that it was made through.
+TEST(LinkTable, AReloadKeepsTheErrorOfAnOutputUntilAWriteOfItIsTaken) {
+    SteppedNode node;
+    TablePointers& tables = node.Shm();
+    for (const int pointNo : {1, 2}) {
+        node.AddPoint(pointNo).ioType = IoType::Output;
+        tables.devices[pointNo] = {.deviceNo = pointNo, .pointNo = pointNo};
+    }
+    ResolvedRows<int> rows(tables.devices.size());
+    for (const int deviceNo : {1, 2}) rows[deviceNo].emplace(ResolvedRow<int>{.verdict = {.carriesValue = true}});
+    const LinkRules rules{.family = "test", .outputs = true};
+
+    LinkTable<int> links;
+    links.Rebuild(tables, rows, rules);
+    // The address stands for what the driver remembers: whether the last write was refused.
+    bool taken = false;
+    std::vector<int> written;
+    const auto cycle = [&] {
+        written.clear();
+        links.Read([](auto&) { return Reading{}; }, [](auto&) { return true; });
+        links.TakeOutputs([](auto&) { return false; }, [&](auto& link, double) {
+            written.push_back(link.pointNo);
+            link.address = taken ? 0 : 1;
+        });
+        links.MarkFailedOutputs([&](auto& link) { return link.address == 1; });
+    };
+    const auto status = [&](int pointNo) { return PointStatusWord{node.Point(pointNo).status}; };
+
+    node.Point(1).value = 5;
+    cycle();
+    cycle();
+    EXPECT_TRUE(status(1).Has(PointStatus::IoError));
+
+    links.Rebuild(tables, rows, rules);
+    rows[2].reset();  // a rebuild that leaves out the other output
+    links.Rebuild(tables, rows, rules);
+    cycle();
+    EXPECT_TRUE(status(1).Has(PointStatus::IoError)) << "nothing was written since";
+    EXPECT_TRUE(written.empty());
+
+    taken = true;
+    node.Point(1).value = 6;
+    cycle();
+    EXPECT_EQ(written, std::vector<int>{1});
+    cycle();
+    EXPECT_FALSE(status(1).Has(PointStatus::IoError));
 }
 
 TEST(PointsReader, OpensLateAndFollowsThePacketsInOrder) {
