@@ -115,5 +115,107 @@ TEST_F(LoadedPlant, RestorePointIsAFullCopyAndLeavesOnlyAMark) {
     EXPECT_THAT(Contents(2), testing::ElementsAre(testing::Pair("CFG_DELETED", testing::SizeIs(1))));
 }
 
+// The small plant applied, and node 10 that loads only the rows, marks and code that are newer than its last load, of
+// the points and of its programs.
+class FollowingNode : public Project {
+protected:
+    void SetUp() override {
+        Project::SetUp();
+        Run(kSmallPlant);
+        Apply();
+        Follow();
+    }
+
+    void Follow() {
+        for (const auto& [table, rows, marks] : kFollowed) {
+            const int since = loaded_[table];
+            for (const SqlRow& mark : QueryRows(transaction, std::string{marks} + " AND IDNO > ?", {since})) {
+                held_[table].erase(mark[0].AsInteger());
+            }
+            for (const SqlRow& row : QueryRows(transaction, std::string{rows} + " AND IDNO > ?", {since})) {
+                held_[table][row[0].AsInteger()] = row;
+            }
+        }
+        // Code comes again only when the node has none or its blob number is newer than the last load.
+        std::map<int, SqlValue> code;
+        for (const SqlRow& row : Query("SELECT PROGRAM_NO, IDBLOB, SIC FROM CFG_PROGRAMS_A WHERE NODE_ID = 10")) {
+            const int number = row[0].AsInteger();
+            if (!held_[TABLE_CFG_PROGRAMS].contains(number)) continue;
+            const bool outdated = !code_.contains(number) || row[1].AsInteger() > loaded_[TABLE_CFG_PROGRAMS];
+            code[number] = outdated ? row[2] : code_.at(number);
+        }
+        code_ = code;
+        for (const SqlRow& row : Query("SELECT TABLE_ID, TABLE_IDNO FROM CFG_APPLY_LOG "
+                                       "WHERE APPLY_NO = (SELECT MAX(APPLY_NO) FROM CFG_APPLY_LOG)")) {
+            loaded_[static_cast<VELDBTABLE>(row[0].AsInteger())] = row[1].AsInteger();
+        }
+    }
+
+    // What the node holds, table by table and then the code, against what a complete load would give it.
+    std::vector<Rows> Held() const {
+        std::vector<Rows> held;
+        for (const auto& [table, rows, marks] : kFollowed) {
+            Rows& copy = held.emplace_back();
+            for (const auto& [number, row] : held_.at(table)) copy.push_back(row);
+        }
+        Rows& code = held.emplace_back();
+        for (const auto& [number, value] : code_) code.push_back({value});
+        return held;
+    }
+    std::vector<Rows> Applied() {
+        std::vector<Rows> applied;
+        for (const auto& [table, rows, marks] : kFollowed) applied.push_back(Query(std::string{rows} + " ORDER BY 1"));
+        applied.push_back(Query("SELECT SIC FROM CFG_PROGRAMS_A WHERE NODE_ID = 10 ORDER BY PROGRAM_NO"));
+        return applied;
+    }
+
+private:
+    struct Followed {
+        VELDBTABLE table;
+        std::string_view rows;  // the record number first
+        std::string_view marks;
+    };
+    static constexpr Followed kFollowed[] = {
+        {TABLE_CFG_POINTS, "SELECT POINT_NO, POINT_NAME, DEVICE_NO FROM CFG_POINTS_A WHERE 1 = 1",
+         "SELECT RECORD_NO FROM CFG_POINTS_P WHERE 1 = 1"},
+        {TABLE_CFG_PROGRAMS, "SELECT PROGRAM_NO, PROGRAM_NAME, EXEC_INDEX FROM CFG_PROGRAMS_A WHERE NODE_ID = 10",
+         "SELECT RECORD_NO FROM CFG_PROGRAMS_P WHERE NODE_ID IN (0, 10)"},
+    };
+    std::map<VELDBTABLE, int> loaded_;
+    std::map<VELDBTABLE, std::map<int, SqlRow>> held_;
+    std::map<int, SqlValue> code_;
+};
+
+// A restore point keeps the change numbers its rows had, older than the node's last load, and knows nothing of what
+// was added after it; the node must still end up with exactly the restored rows and code.
+TEST_F(FollowingNode, HoldsExactlyARestorePointOnceItIsCopiedBackAndApplied) {
+    Run("INSERT INTO CFG_CONFIGS (CONFIG_ID, CONFIG_NAME) VALUES (2, 'before');"
+        "EXECUTE PROCEDURE PROC_CFG_COPY(0, 2, 45000)");
+    Run("UPDATE CFG_POINTS SET POINT_NAME = 'gate' WHERE CONFIG_ID = 1 AND POINT_NO = 2;"
+        "DELETE FROM CFG_POINTS WHERE CONFIG_ID = 1 AND POINT_NO = 1;"
+        "INSERT INTO CFG_POINTS (CONFIG_ID, POINT_ID, POINT_NO, POINT_NAME, IO_TYPE, DA_TYPE) "
+        "VALUES (1, 50, 5, 'spare', 1, 3);"
+        "UPDATE CFG_PROGRAMS SET SIC = 'new code', SIC_CRC32 = 2 WHERE CONFIG_ID = 1 AND PROGRAM_NO = 1;"
+        "INSERT INTO CFG_PROGRAMS (CONFIG_ID, PROGRAM_ID, PROGRAM_NO, PROGRAM_NAME) VALUES (1, 20, 2, 'spare');"
+        "INSERT INTO CFG_PROGRAM_NODE (CONFIG_ID, PROGRAM_ID, NODE_ID) VALUES (1, 20, 10)");
+    Apply();
+    Follow();
+    ASSERT_EQ(Held(), Applied());
+
+    Run("EXECUTE PROCEDURE PROC_CFG_COPY(2, 1, 45001)");
+    EXPECT_EQ(Query("SELECT POINT_NAME FROM CFG_POINTS WHERE CONFIG_ID = 1 ORDER BY POINT_NO"),
+              (Rows{{"level"}, {"valve"}, {"flow"}}));
+    Apply();
+    Follow();
+    EXPECT_EQ(Held(), Applied());
+    EXPECT_EQ(Held().back(), Rows{{SqlValue{}}}) << "the restored program has no code";
+
+    // An ordinary edit afterwards reaches the node as before.
+    Run("UPDATE CFG_POINTS SET POINT_NAME = 'inflow' WHERE CONFIG_ID = 1 AND POINT_NO = 4");
+    Apply();
+    Follow();
+    EXPECT_EQ(Held(), Applied());
+}
+
 }  // namespace
 }  // namespace velmora
