@@ -96,6 +96,8 @@ int DiagGetData(DiagData* data) {
         SetSystemError(kErrorInvalidParameter);
         return -1;
     }
+    // The thread may be started or stopped by another thread of the caller meanwhile.
+    const std::scoped_lock starting{sampler.starting};
     if (!sampler.thread.joinable()) {
         SetSystemError(kErrorInvalidHandle);
         return -1;

@@ -99,5 +99,27 @@ TEST(DiagSampler, AgreesWithDfAndFree) {
     EXPECT_EQ(GetSystemError(), kErrorInvalidHandle);
 }
 
+// A reader in one thread while another starts and stops the sampler: under the thread sanitizer, a reader that looks
+// at the thread's state without its lock shows.
+TEST(DiagSampler, IsReadWhileAnotherThreadStartsAndStopsIt) {
+    std::atomic<bool> done = false;
+    std::atomic<int> unexpected = 0;
+    std::jthread reader{[&] {
+        DiagData data{};
+        while (!done) {
+            if (DiagGetData(&data) == 0) continue;
+            const int error = GetSystemError();
+            if (error != kErrorInvalidHandle && error != kErrorInvalidThreadId) ++unexpected;
+        }
+    }};
+    for (int round = 0; round < 50; ++round) {
+        ASSERT_EQ(DiagInit(1), 0);
+        DiagDone();
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(unexpected, 0);
+}
+
 }  // namespace
 }  // namespace velmora::diag
