@@ -8,8 +8,10 @@
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 
 #include "core/files/files.h"
 #include "core/format/formats.h"
@@ -24,6 +26,7 @@
 #include "core/time/date_time.h"
 #include "core/time/time_zone.h"
 #include "platform/os/cp1251.h"
+#include "platform/os/files.h"
 #include "runtime/admin/autostartcli/autostart.h"
 #include "runtime/admin/common/startup_list.h"
 #include "runtime/admin/forceupdate/force_update.h"
@@ -51,26 +54,10 @@ std::string Join(std::span<const std::string> items) {
     return joined;
 }
 
-struct Adapter {
-    std::string name;
-    std::string ip;
-    std::string mask;
-};
-
-std::vector<Adapter> Adapters() {
-    std::vector<Adapter> adapters;
+std::vector<NetworkAdapter> Adapters() {
     ifaddrs* list = nullptr;
-    if (::getifaddrs(&list) != 0) return adapters;
-    for (const ifaddrs* item = list; item; item = item->ifa_next) {
-        if (!item->ifa_addr || item->ifa_addr->sa_family != AF_INET || (item->ifa_flags & IFF_LOOPBACK)) continue;
-        char ip[INET_ADDRSTRLEN] = {};
-        char mask[INET_ADDRSTRLEN] = {};
-        ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(item->ifa_addr)->sin_addr, ip, sizeof ip);
-        if (item->ifa_netmask) {
-            ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(item->ifa_netmask)->sin_addr, mask, sizeof mask);
-        }
-        adapters.push_back({item->ifa_name, ip, mask});
-    }
+    if (::getifaddrs(&list) != 0) return {};
+    std::vector<NetworkAdapter> adapters = NetworkAdapters(list);
     ::freeifaddrs(list);
     return adapters;
 }
@@ -101,7 +88,7 @@ std::string Mac(const std::string& adapter) {
 }
 
 void NetworkLines(std::string& data) {
-    const std::vector<Adapter> adapters = Adapters();
+    const std::vector<NetworkAdapter> adapters = Adapters();
     if (adapters.empty()) return;
     Line(data, "szMAC", Mac(adapters[0].name));
     Line(data, "szIP", adapters[0].ip);
@@ -459,10 +446,10 @@ int ExportSettings(Exchange& exchange) {
     const fs::path folder = VelGetSpecialDir(SpecialDir::Temp);
     fs::create_directories(folder, error);
     const fs::path file = folder / "settings.ini";
-    std::ofstream out{file, std::ios::binary | std::ios::trunc};
-    out << text;
-    out.close();
-    if (!out || file.string().size() >= sizeof exchange.request.location) return kHttpNotFound;
+    // A download in progress reads the file that it opened; the next export puts a whole new one in its place.
+    static std::mutex exporting;
+    const std::scoped_lock lock{exporting};
+    if (file.string().size() >= sizeof exchange.request.location || !ReplaceFile(file, text)) return kHttpNotFound;
     std::strcpy(exchange.request.contentType, "application/octet-stream");
     std::strcpy(exchange.request.location, file.c_str());
     return kHttpDownload;
@@ -649,6 +636,25 @@ int UploadReturn(Exchange& exchange) {
     fs::remove(file, error);
     LogPrintf(kLogDebug, "Unknown request URI \"%s\", ignored\n", request.location);
     return kHttpNotFound;
+}
+
+std::vector<NetworkAdapter> NetworkAdapters(const ifaddrs* list) {
+    std::vector<NetworkAdapter> adapters;
+    for (const ifaddrs* item = list; item; item = item->ifa_next) {
+        if (!item->ifa_addr || item->ifa_addr->sa_family != AF_INET || (item->ifa_flags & IFF_LOOPBACK)) continue;
+        // An address with a label, such as "eth0:1", is one more address of the adapter before the colon.
+        const std::string_view label = item->ifa_name;
+        const std::string name{label.substr(0, label.find(':'))};
+        if (std::ranges::find(adapters, name, &NetworkAdapter::name) != adapters.end()) continue;
+        char ip[INET_ADDRSTRLEN] = {};
+        char mask[INET_ADDRSTRLEN] = {};
+        ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(item->ifa_addr)->sin_addr, ip, sizeof ip);
+        if (item->ifa_netmask) {
+            ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(item->ifa_netmask)->sin_addr, mask, sizeof mask);
+        }
+        adapters.push_back({name, ip, mask});
+    }
+    return adapters;
 }
 
 }  // namespace velmora::webpanel

@@ -4,8 +4,11 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/utilities/webpanel/console.h"
+
+struct ifaddrs;
 
 namespace velmora::webpanel {
 
@@ -39,6 +42,16 @@ int VcomPage(Exchange& exchange);
 int PostForm(Exchange& exchange, std::string_view path, std::string_view form);
 // The return of an upload.
 int UploadReturn(Exchange& exchange);
+
+// A network adapter, with the first IPv4 address that the system lists for it.
+struct NetworkAdapter {
+    std::string name;
+    std::string ip;
+    std::string mask;
+};
+
+// The adapters with an IPv4 address, loopback left out, in the order of the list, each once.
+std::vector<NetworkAdapter> NetworkAdapters(const ifaddrs* list);
 
 // The startup project from form or settings lines; the configurator's result.
 int SetStartupProject(std::string_view lines);

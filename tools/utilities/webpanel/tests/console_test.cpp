@@ -1,5 +1,8 @@
 // The real webpanel on loopback, asked with curl, with a PAM policy of the test's own.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -162,6 +165,54 @@ TEST_F(Console, SettingsExportAndImport) {
     EXPECT_NE(locale.find("name=\"cDecimal\" value=\",\""), std::string::npos);
     const std::string again = Curl({"-d", "bSave=1", Url("settings.htm?sid=" + sid)});
     EXPECT_NE(again.find("szMonthName=" + months + "\r\n"), std::string::npos);
+}
+
+// Each download reads the file that its export wrote; a second export at the same time must not cut it short.
+TEST_F(Console, ExportsAtTheSameTimeEachGetAWholeFile) {
+    StartPanel(true);
+    const std::string sid = LogOn();
+    constexpr int kExports = 12;
+    for (int round = 0; round < 5; ++round) {
+        std::vector<ChildProcess> exports;
+        for (int i = 0; i < kExports; ++i) {
+            exports.emplace_back(std::vector<std::string>{"curl", "-s", "--max-time", "30", "-d", "bSave=1",
+                                                          Url("settings.htm?sid=" + sid)});
+        }
+        for (ChildProcess& child : exports) {
+            EXPECT_EQ(child.Wait(), 0);
+            const std::string file = child.Output();
+            EXPECT_TRUE(file.starts_with("[Main]\r\n") && file.ends_with("szWiFiStatus=\r\n")) << file;
+        }
+    }
+}
+
+TEST(NetworkAdapters, CountsAnAdapterWithTwoAddressesOnceAndLeavesOutLoopbackAndIpv6) {
+    const auto ipv4 = [](const char* text) {
+        sockaddr_in address{.sin_family = AF_INET};
+        ::inet_pton(AF_INET, text, &address.sin_addr);
+        return address;
+    };
+    sockaddr_in addresses[] = {ipv4("127.0.0.1"), ipv4("10.0.0.5"), ipv4("10.0.0.6"), ipv4("10.0.0.7"),
+                               ipv4("192.168.1.2")};
+    sockaddr_in mask = ipv4("255.255.255.0");
+    sockaddr_in6 ipv6{.sin6_family = AF_INET6};
+    const auto entry = [&](const char* name, sockaddr* address, unsigned flags) {
+        return ifaddrs{.ifa_name = const_cast<char*>(name),
+                       .ifa_flags = flags,
+                       .ifa_addr = address,
+                       .ifa_netmask = reinterpret_cast<sockaddr*>(&mask)};
+    };
+    const auto as = [](auto& address) { return reinterpret_cast<sockaddr*>(&address); };
+    ifaddrs list[] = {entry("lo", as(addresses[0]), IFF_LOOPBACK), entry("eth0", as(addresses[1]), 0),
+                      entry("eth0", as(ipv6), 0),                   entry("eth0", as(addresses[2]), 0),
+                      entry("eth0:1", as(addresses[3]), 0),         entry("wlan0", as(addresses[4]), 0)};
+    for (std::size_t i = 0; i + 1 < std::size(list); ++i) list[i].ifa_next = &list[i + 1];
+
+    const std::vector<NetworkAdapter> adapters = NetworkAdapters(list);
+    ASSERT_EQ(adapters.size(), 2u);
+    EXPECT_EQ(std::tie(adapters[0].name, adapters[0].ip, adapters[0].mask),
+              std::tuple("eth0", "10.0.0.5", "255.255.255.0"));
+    EXPECT_EQ(std::tie(adapters[1].name, adapters[1].ip), std::tuple("wlan0", "192.168.1.2"));
 }
 
 // A project server that knows one project with one node.
