@@ -5,6 +5,7 @@
 #include <span>
 
 #include "core/points/point_io.h"
+#include "platform/os/bytes.h"
 #include "runtime/admin/administrator/node_folders.h"
 #include "runtime/admin/common/log_failure.h"
 
@@ -25,6 +26,18 @@ void Restore(const DboperRecord& record, const PointRecord& point, PointRuntime&
         ShmUpdateStatFalse(point, runtime);
     }
     if (record.flags.Has(DboperFlags::Value)) runtime.value = record.value;
+}
+
+// The medium copy clears the changed mark and puts its CRC; neither is an edit.
+bool SameContent(const DboperRecord& a, const DboperRecord& b) {
+    const auto content = [](DboperRecord record) {
+        record.crc16 = 0;
+        record.flags.Clear(DboperFlags::Changed);
+        return record;
+    };
+    const DboperRecord left = content(a);
+    const DboperRecord right = content(b);
+    return std::ranges::equal(BytesOf(left), BytesOf(right));
 }
 
 }  // namespace
@@ -141,6 +154,7 @@ void Retention::AdoptConfiguration() {
         DboperWriteHead(section_, header);
     }
     retainedPoints_.clear();
+    written_.clear();
     for (int no = 1; no < std::ssize(work_.points); ++no) {
         const PointRecord& point = work_.points[no];
         if (IsRetained(point) && IsLocalPoint(point, *work_.header)) retainedPoints_.push_back(no);
@@ -153,18 +167,43 @@ void Retention::StorePoints() {
     if (medium_.medium && cyclesSinceCopy >= work_.root->dboperPeriod) CopyToMedium();
 }
 
-void Retention::WriteSection() const {
+// A record that differs from what the last cycle left was edited meanwhile, by the live value viewer or the like. Its
+// point takes the edit, or the record would only be written over from the point again.
+void Retention::WriteSection() {
     const NamedMutexGuard guard{section_.mutex};
+    const bool known = written_.size() == retainedPoints_.size();
+    written_.resize(retainedPoints_.size());
     int updated = 0;
-    for (const int no : retainedPoints_) {
+    for (std::size_t index = 0; index < retainedPoints_.size(); ++index) {
+        const int no = retainedPoints_[index];
+        DboperRecord& written = written_[index];
+        if (DboperRecord record; known && DboperRead(section_, no, record) >= 0 && !SameContent(record, written)) {
+            TakeEdit(no, record);
+        }
         const int size =
             DboperWritePoint(section_, no, kDboperStatusAndValue, work_.points[no], work_.pointRuntime[no]);
         if (size < 0) {
             LogFailure(kLogError, "Unable to update point %d in Dboper %s. Error code %d. %s\n", no, section_.name);
         }
         if (size > 0) ++updated;
+        if (DboperRead(section_, no, written) < 0) written = {};
     }
     LogPrintf(kLogDebug, "Updated %d points in Dboper %s\n", updated, section_.name);
+}
+
+void Retention::TakeEdit(int pointNo, const DboperRecord& record) const {
+    const PointRecord& point = work_.points[pointNo];
+    if (record.pointId != point.pointId) return;
+    PointRuntime& runtime = work_.pointRuntime[pointNo];
+    if (record.flags.Has(DboperFlags::Status)) {
+        const PointStatusWord raised = (record.status & kRetainedStatus).Without(runtime.status);
+        runtime.status = runtime.status.Without(kRetainedStatus) | (record.status & kRetainedStatus);
+        if (raised.Has(PointStatus::Simulated)) runtime.status.Clear(kInputFaults);
+        ShmUpdateStatFalse(point, runtime);
+    }
+    if (record.flags.Has(DboperFlags::Value)) runtime.value = record.value;
+    LogPrintf(kLogRuntime, "Point %d takes its edited record in Dboper %s, value %g, status 0x%08X\n", pointNo,
+              section_.name, record.value, record.status.Bits());
 }
 
 void Retention::CopyToMedium() {

@@ -38,7 +38,8 @@ public:
 
 private:
     bool RestorePoint(int pointNo) const;
-    void WriteSection() const;
+    void WriteSection();
+    void TakeEdit(int pointNo, const DboperRecord& record) const;
     void Identify(DboperHeader& header) const;
     int CreateMedium(DboperType type);
     bool ClaimMedium() const;
@@ -50,6 +51,8 @@ private:
     DboperHandle section_;
     DboperHandle medium_;
     std::vector<int> retainedPoints_;
+    // The records as the last cycle left them, beside retainedPoints_; empty until the first cycle of a configuration.
+    std::vector<DboperRecord> written_;
     int lastCopyCycle_ = 0;
     bool mediumFailed_ = false;
 };

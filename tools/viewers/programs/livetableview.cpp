@@ -134,6 +134,8 @@ bool WriteRecords(const Viewer& viewer, const DboperHandle& image, const Selecti
             allWritten = false;
             continue;
         }
+        // Under the lock, or the runtime could write the record from its point between our read and our write.
+        const NamedMutexGuard guard{image.mutex};
         const DboperRecord record = Edited(ReadRecord(image, number), point, held);
         if (DboperWrite(image, number, record) < 0) {
             allWritten = LogFailure(kLogStart, "Unable to write point %d. Error code %d. %s.\n", number);

@@ -111,6 +111,15 @@ TEST_F(PointViewers, RetainedRecordsAreEditedAndDeleted) {
     });
 }
 
+// The runtime writes the record of a point that it retains from the point in every cycle: the point takes the edit.
+TEST_F(PointViewers, AnEditOfAPointThatTheRuntimeRetainsReachesThePointAndLasts) {
+    ExpectRuns({{{"livetableview", "-w", "12:+MASK", "Setpoint"}, {"[    4]              12  MASK \n"}}});
+    EXPECT_TRUE(WaitUntil([&] { return node.Value("Setpoint") == 12; }));
+    EXPECT_TRUE(node.Status("Setpoint").Has(PointStatus::Masked));
+    node.WaitCycles();
+    ExpectRuns({{{"livetableview", "-v", "-V0", "Setpoint"}, {"  12  MASK \n"}}});
+}
+
 }  // namespace
 
 }  // namespace velmora
