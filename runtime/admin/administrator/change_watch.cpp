@@ -93,7 +93,7 @@ ChangeWatch::Outcome ChangeWatch::Watch() {
         if (std::exchange(subscribed_, true)) {
             LogPrint(kLogRuntime, "FORCEUPDATE: Watching project changes again, a change may have been missed\n");
         } else {
-            LogPrint(kLogDebug, "FORCEUPDATE: Watching project changes, asking for those applied since the load\n");
+            LogPrint(kLogRuntime, "FORCEUPDATE: Watching project changes, asking for those applied since the load\n");
         }
         Notify();
     }

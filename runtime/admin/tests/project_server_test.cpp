@@ -88,6 +88,14 @@ TEST_F(ServedNode, TasksGetWorkInGroupOrderAndASecondStartIsRefused) {
 }
 
 TEST_F(ServedNode, AnnouncedChangesAreSwitchedInAndTheLoaderStopsItWithoutATrace) {
+    // Once subscribed, the watch has the node load what was applied since its first load, and switch it in.
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::string journal = node->Journal();
+        const std::size_t watching = journal.find("Watching project changes, asking for those applied since the load");
+        return watching != std::string::npos &&
+               journal.find("runtimeadmin: Configuration is loaded", watching) != std::string::npos &&
+               node->Task(kTaskKindAdministrator).status == TaskStatus::Ready;
+    })) << node->Journal();
     const Process untouched = ProcessOf(*node, kInputStub);
     const Process killed = ProcessOf(*node, kOutputStub);
     killed.Kill();
