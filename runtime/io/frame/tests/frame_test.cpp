@@ -134,10 +134,11 @@ TEST(LinkTable, AReloadKeepsTheErrorOfAnOutputUntilAWriteOfItIsTaken) {
     const auto cycle = [&] {
         written.clear();
         links.Read([](auto&) { return Reading{}; }, [](auto&) { return true; });
-        links.TakeOutputs([](auto&) { return false; }, [&](auto& link, double) {
-            written.push_back(link.pointNo);
-            link.address = taken ? 0 : 1;
-        });
+        links.TakeOutputs([](auto&) { return false; },
+                          [&](auto& link, double) {
+                              written.push_back(link.pointNo);
+                              link.address = taken ? 0 : 1;
+                          });
         links.MarkFailedOutputs([&](auto& link) { return link.address == 1; });
     };
     const auto status = [&](int pointNo) { return PointStatusWord{node.Point(pointNo).status}; };

@@ -105,8 +105,8 @@ TEST_F(Points, FromHistoryKeepTheModesThatTheOperatorSetOnAPointOfThisNode) {
 
     PutHistory(1, 10, PointStatus::IoError | PointStatus::H | PointStatus::Test);
     PutHistory(2, 20, PointStatus::Simulated);
-    const PointStatusWord kept = PointStatus::IoError | PointStatus::H | PointStatus::Masked | PointStatus::Simulated |
-                                 PointStatus::Calibration;
+    const PointStatusWord kept =
+        PointStatus::IoError | PointStatus::H | PointStatus::Masked | PointStatus::Simulated | PointStatus::Calibration;
     EXPECT_THAT(CycleStatuses(1), testing::Each(kept)) << "the packet passed on shows them too";
     EXPECT_EQ(PointStatusWord{node.Point(1).status}, kept);
     EXPECT_EQ(double{node.Point(1).value}, 10);

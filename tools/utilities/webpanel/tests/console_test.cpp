@@ -203,9 +203,12 @@ TEST(NetworkAdapters, CountsAnAdapterWithTwoAddressesOnceAndLeavesOutLoopbackAnd
                        .ifa_netmask = reinterpret_cast<sockaddr*>(&mask)};
     };
     const auto as = [](auto& address) { return reinterpret_cast<sockaddr*>(&address); };
-    ifaddrs list[] = {entry("lo", as(addresses[0]), IFF_LOOPBACK), entry("eth0", as(addresses[1]), 0),
-                      entry("eth0", as(ipv6), 0),                   entry("eth0", as(addresses[2]), 0),
-                      entry("eth0:1", as(addresses[3]), 0),         entry("wlan0", as(addresses[4]), 0)};
+    ifaddrs list[] = {entry("lo", as(addresses[0]), IFF_LOOPBACK),
+                      entry("eth0", as(addresses[1]), 0),
+                      entry("eth0", as(ipv6), 0),
+                      entry("eth0", as(addresses[2]), 0),
+                      entry("eth0:1", as(addresses[3]), 0),
+                      entry("wlan0", as(addresses[4]), 0)};
     for (std::size_t i = 0; i + 1 < std::size(list); ++i) list[i].ifa_next = &list[i + 1];
 
     const std::vector<NetworkAdapter> adapters = NetworkAdapters(list);
