@@ -314,6 +314,7 @@ void TaskGuard::MarkDown(Guarded& guarded, bool giveUpPoints) {
     const auto markDown = [&](const ManagedTask& task) {
         const bool named = task.runtime.processId == processId;
         if (!named && &task.runtime != &guarded.task->runtime) return;
+        if (!named && task.ProcessRuns()) return;  // another process has taken the record meanwhile
         if (giveUpPoints && named) MarkPoints(task);
         if (named) {
             task.runtime.processId = kNoProcess;
@@ -378,6 +379,7 @@ void TaskGuard::Fail(Guarded& guarded) {
 
 void TaskGuard::Restart(Guarded& guarded) {
     const ManagedTask& task = *guarded.task;
+    if (task.ProcessRuns()) return Watch(guarded);
     LogPrintf(kLogRuntime, "Restarting task \"%s\" (ID %d), command line \"%s\"\n", task.Name(), task.Id(),
               guarded.command.text);
     task.runtime.flags.Clear(TaskFlags::Err | TaskFlags::Delay);
@@ -394,6 +396,18 @@ void TaskGuard::Restart(Guarded& guarded) {
     guarded.processId = guarded.process.Id();
     guarded.state = State::Starting;
     guarded.due = Clock::now() + policy_.startLimit;
+}
+
+// Somebody else has started it meanwhile: that process is watched in place of one of ours.
+void TaskGuard::Watch(Guarded& guarded) {
+    const ManagedTask& task = *guarded.task;
+    guarded.process = Process::Open(task.runtime.processId);
+    guarded.processId = task.runtime.processId;
+    guarded.proven = false;
+    guarded.workSentAt = 0;
+    guarded.state = State::Running;
+    guarded.due = Clock::time_point::max();
+    LogPrintf(kLogRuntime, "Task \"%s\" (ID %d) runs again, process %d\n", task.Name(), task.Id(), guarded.processId);
 }
 
 void TaskGuard::Kill(Guarded& guarded) {

@@ -116,6 +116,7 @@ private:
     void Schedule(Guarded& guarded);
     void Fail(Guarded& guarded);
     void Restart(Guarded& guarded);
+    void Watch(Guarded& guarded);
     void Kill(Guarded& guarded);
     void ShowFailures();
 

@@ -100,8 +100,7 @@ TEST_F(ServedNode, AnnouncedChangesAreSwitchedInAndTheLoaderStopsItWithoutATrace
     const Process killed = ProcessOf(*node, kOutputStub);
     killed.Kill();
     ASSERT_TRUE(killed.WaitForEnd(kPatience));
-    node->WaitCycles();
-    EXPECT_FALSE(ProcessOf(*node, kOutputStub).IsRunning()) << "a dead task waits for the next switch-in";
+    EXPECT_TRUE(WaitUntil([&] { return ProcessOf(*node, kOutputStub).IsRunning(); })) << "a dead task comes back";
 
     project.AddPoint("Announced", {{"NODE_ID", nodeId}, {"START_VALUE", 5}});
     const std::string announced = ApplyQuietly();
