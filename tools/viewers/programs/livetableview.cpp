@@ -146,12 +146,25 @@ bool WriteRecords(const Viewer& viewer, const DboperHandle& image, const Selecti
     return allWritten;
 }
 
-void DeleteRecords(const DboperHandle& image, const Selection& points) {
+// The runtime writes the record of such a point from the point in every cycle.
+bool RetainedByRuntime(const PointRecord& point, const SegmentHeader& header) {
+    return point.pointNo != 0 && point.fDboper != 0 && (point.nodeNo == 0 || point.nodeNo == header.nodeNo);
+}
+
+// A record that the runtime would write again at once is left alone, and said so.
+bool DeleteRecords(const Viewer& viewer, const DboperHandle& image, const Selection& points) {
     int deleted = 0;
+    bool allDeleted = true;
     for (const int number : points) {
-        if (DboperClearPoint(image, number, kDboperStatusAndValue) >= 0) ++deleted;
+        if (RetainedByRuntime(viewer.shm.points[number], *viewer.shm.header)) {
+            Print("Point %d is retained by the runtime, its record is not deleted.\n", number);
+            allDeleted = false;
+        } else if (DboperClearPoint(image, number, kDboperStatusAndValue) >= 0) {
+            ++deleted;
+        }
     }
     Print("Deleted %d point(s).\n", deleted);
+    return allDeleted;
 }
 
 void PrintHeader(const DboperHandle& image, const Style& style) {
@@ -202,7 +215,7 @@ int LiveTableViewMain(Words words) {
         case Mode::Print: PrintRecords(image, listed, viewer.style); break;
         case Mode::Watch: WatchImage(viewer, image, listed, options.interval); break;
         case Mode::Write: return ExitCodeOf(WriteRecords(viewer, image, listed, options.write));
-        case Mode::Delete: DeleteRecords(image, listed); break;
+        case Mode::Delete: return ExitCodeOf(DeleteRecords(viewer, image, listed));
         case Mode::Header: PrintHeader(image, viewer.style); break;
         case Mode::Dump: Dump(image, options.file); break;
     }

@@ -112,12 +112,17 @@ TEST_F(PointViewers, RetainedRecordsAreEditedAndDeleted) {
 }
 
 // The runtime writes the record of a point that it retains from the point in every cycle: the point takes the edit.
-TEST_F(PointViewers, AnEditOfAPointThatTheRuntimeRetainsReachesThePointAndLasts) {
+TEST_F(PointViewers, APointThatTheRuntimeRetainsTakesAnEditAndKeepsItsRecord) {
     ExpectRuns({{{"livetableview", "-w", "12:+MASK", "Setpoint"}, {"[    4]              12  MASK \n"}}});
     EXPECT_TRUE(WaitUntil([&] { return node.Value("Setpoint") == 12; }));
     EXPECT_TRUE(node.Status("Setpoint").Has(PointStatus::Masked));
     node.WaitCycles();
-    ExpectRuns({{{"livetableview", "-v", "-V0", "Setpoint"}, {"  12  MASK \n"}}});
+    ExpectRuns({
+        {{"livetableview", "-v", "-V0", "Setpoint"}, {"  12  MASK \n"}},
+        {{"livetableview", "-c", "Setpoint"},
+         {"Point 4 is retained by the runtime, its record is not deleted.\n", "Deleted 0 point(s).\n"},
+         1},
+    });
 }
 
 }  // namespace
