@@ -588,21 +588,19 @@ void OpcClient::DisconnectGroup(OpcGroup& group) {
     }
     group.callbackCookie = 0;
     if (group.dataObject) {
-        const HRESULT result = GuardedCall(server, [&] {
-            OpcCheck(group.dataObject->DUnadvise(group.dataCookie));
-            LogPrintf(kLogInfo, "%s: удалена обратная связь с группой \"%s\", ключ %d, чтение (OPC DA 1.0)\n"_cp,
-                      server.progId, group.name, group.dataCookie);
-            if (group.writeCookie != 0) {
-                OpcCheck(group.dataObject->DUnadvise(group.writeCookie));
-                LogPrintf(kLogInfo, "%s: удалена обратная связь с группой \"%s\", ключ %d, запись (OPC DA 1.0)\n"_cp,
-                          server.progId, group.name, group.writeCookie);
+        // Each advice is removed on its own: one that the server refuses to end leaves the other to be ended still.
+        const auto unadvise = [&](std::uint32_t cookie, std::string_view stream) {
+            const HRESULT result = GuardedCall(server, [&] { return group.dataObject->DUnadvise(cookie); });
+            if (Succeeded(result)) {
+                LogPrintf(kLogInfo, "%s: удалена обратная связь с группой \"%s\", ключ %d, %s (OPC DA 1.0)\n"_cp,
+                          server.progId, group.name, cookie, stream);
+            } else {
+                LogPrintf(kLogError, "%s: ошибка удаления обратной связи с группой \"%s\" (OPC DA 1.0). %s\n"_cp,
+                          server.progId, group.name, ErrorText(result, server));
             }
-            return S_OK;
-        });
-        if (Failed(result)) {
-            LogPrintf(kLogError, "%s: ошибка удаления обратной связи с группой \"%s\" (OPC DA 1.0). %s\n"_cp,
-                      server.progId, group.name, ErrorText(result, server));
-        }
+        };
+        unadvise(group.dataCookie, "чтение"_cp);
+        if (group.writeCookie != 0) unadvise(group.writeCookie, "запись"_cp);
         group.dataObject.reset();
     }
     group.dataCookie = 0;

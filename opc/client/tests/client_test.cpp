@@ -146,6 +146,12 @@ TEST_F(OpcClientTest, ADataAccess1ServerIsServedThroughItsStreams) {
 
     Fast().dataSink->OnDataChange({.cfFormat = kFormatDataTime}, {.hGlobal = Bytes(12)});
     EXPECT_EQ(reading.value, 42) << "a short block changes nothing";
+
+    const std::shared_ptr<FakeGroup> streams = fake->groups.at("Fast");  // the server removes it from its list
+    streams->refusedUnadvise = 11;
+    client.DisconnectGroup(group);
+    EXPECT_EQ(streams->unadvised, (std::vector<std::uint32_t>{11, 12}))
+        << "the write completions' advice is ended although the data's could not be";
 }
 
 TEST_F(OpcClientTest, ALostServerIsReleasedAndAWriteToItFails) {

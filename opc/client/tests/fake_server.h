@@ -34,6 +34,8 @@ public:
     std::shared_ptr<IOPCDataCallback> callback;
     std::shared_ptr<IAdviseSink> dataSink;
     std::shared_ptr<IAdviseSink> writeSink;
+    std::vector<std::uint32_t> unadvised;  // the stream advices ended, by cookie
+    std::uint32_t refusedUnadvise = 0;     // the cookie whose end fails
 
     // What the server sends, by client handle.
     void Send(std::uint32_t clientHandle, Variant value, std::uint16_t quality = OPC_QUALITY_GOOD);
@@ -118,7 +120,10 @@ public:
     HRESULT EnumFormatEtc(std::uint32_t, Out<std::vector<FORMATETC>>) override { return E_NOTIMPL; }
     HRESULT DAdvise(const FORMATETC& pformatetc, std::uint32_t advf, const std::shared_ptr<IAdviseSink>& pAdvSink,
                     Out<std::uint32_t> pdwConnection) override;
-    HRESULT DUnadvise(std::uint32_t) override { return S_OK; }
+    HRESULT DUnadvise(std::uint32_t dwConnection) override {
+        unadvised.push_back(dwConnection);
+        return dwConnection == refusedUnadvise ? E_FAIL : S_OK;
+    }
     HRESULT EnumDAdvise(Out<std::vector<std::uint32_t>>) override { return E_NOTIMPL; }
 
 private:
