@@ -31,13 +31,15 @@ constexpr StatusQuality kRangeQualities[] = {
     {PointStatus::Gradient, 0x50},
 };
 constexpr std::int32_t kNoValueQuality = 0x18;
+// A point that its rules mark invalid has no value to go by, whatever else its status says.
+constexpr std::int32_t kInvalidQuality = 0x00;
 
 constexpr PointStatusWord kLowLimits = PointStatus::LL | PointStatus::L | PointStatus::LLL;
 constexpr PointStatusWord kHighLimits = PointStatus::H | PointStatus::HH | PointStatus::HHH;
 
 // Every status bit that makes a quality other than plain good.
 constexpr PointStatusWord kQualityBits = [] {
-    PointStatusWord bits = kLowLimits | kHighLimits | PointStatus::Simulated;
+    PointStatusWord bits = kLowLimits | kHighLimits | PointStatus::Simulated | PointStatus::Invalid;
     for (const StatusQuality& fault : kFaultQualities) bits.Set(fault.status);
     for (const StatusQuality& range : kRangeQualities) bits.Set(range.status);
     return bits;
@@ -91,10 +93,13 @@ std::uint16_t PointVarType(TBasicType type) {
 std::int32_t PointQuality(PointStatusWord status, double time) {
     // Most points of a plant are good: they take one test.
     if (!status.HasAny(kQualityBits) && time >= kFirstValidTime) return kQualityGood;
+    const bool invalid = status.Has(PointStatus::Invalid);
     for (const StatusQuality& fault : kFaultQualities) {
-        if (status.Has(fault.status)) return fault.quality;
+        // The last value that a lost link leaves is usable only while it was valid.
+        if (status.Has(fault.status) && !(fault.status == PointStatus::NetError && invalid)) return fault.quality;
     }
     if (time < kFirstValidTime) return kNoValueQuality;
+    if (invalid) return kInvalidQuality;
     for (const StatusQuality& range : kRangeQualities) {
         if (status.Has(range.status)) return range.quality;
     }

@@ -240,6 +240,11 @@ TEST(PointQuality, FollowsTheFirstFaultThenRefinesAGoodOne) {
         {PointStatus::HH | PointStatus::Simulated, 100, 0xDA},
         {PointStatus::NetError | PointStatus::Simulated, 100, 0x44},
         {PointStatus::Gradient, 100, 0x50},
+        // Invalid is bad: over the uncertain qualities, and over the last usable value of a lost link.
+        {PointStatus::Gradient | PointStatus::Invalid, 100, 0x00},
+        {PointStatus::NetError | PointStatus::Invalid, 100, 0x00},
+        {PointStatus::IoError | PointStatus::Invalid, 100, 0x0C},
+        {PointStatus::Invalid, 0, 0x18},
         {{}, 100, 0xC0},
     };
     for (const auto& c : kCases) EXPECT_EQ(PointQuality(c.status, c.time), c.quality) << c.status.Bits();
