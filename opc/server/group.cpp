@@ -666,6 +666,7 @@ HRESULT Group::ClearItemDeadband(const std::vector<std::uint32_t>& phServer, Out
 HRESULT Group::ReadItemsIO(const std::vector<std::uint32_t>& handles, std::vector<Variant>& values,
                            std::vector<std::uint16_t>& qualities, std::vector<FILETIME>& times,
                            std::vector<HRESULT>& errors, bool cacheRules, bool inactiveOutOfService) {
+    Context().CatchUpConfiguration();
     const std::size_t count = handles.size();
     values.assign(count, {});
     qualities.assign(count, 0);
@@ -733,6 +734,7 @@ template <class ValueOf>
 HRESULT Group::WriteItems(const std::vector<std::uint32_t>& handles, std::size_t count, ValueOf valueOf,
                           std::vector<HRESULT>& errors) {
     if (handles.empty() || count != handles.size()) return E_INVALIDARG;
+    Context().CatchUpConfiguration();
     errors.assign(handles.size(), S_OK);
     PlantLookup plants;
     for (std::size_t index = 0; index < handles.size(); ++index) {
@@ -809,6 +811,7 @@ HRESULT Group::QueueAsyncItems(TransKind kind, const std::vector<std::uint32_t>&
                                const std::vector<Variant>* values, const std::vector<OPCITEMVQT>* records,
                                std::uint32_t transactionId, std::uint32_t& cancelId, std::vector<HRESULT>& errors) {
     const HRESULT result = CatchUnexpected("TOPCGroup.QueueAsyncItems()", [&] {
+        Context().CatchUpConfiguration();
         errors.clear();
         if (handles.empty()) return E_INVALIDARG;
         if (values != nullptr && values->size() != handles.size()) return E_INVALIDARG;
@@ -886,6 +889,7 @@ HRESULT Group::Write(const std::vector<std::uint32_t>& phServer, const std::vect
 HRESULT Group::Refresh2(std::int32_t dwSource, std::uint32_t dwTransactionID, Out<std::uint32_t> pdwCancelID) {
     const auto apartment = Apartment::Enter();
     const HRESULT result = CatchUnexpected("IOPCAsyncIO2.Refresh2()", [&] {
+        Context().CatchUpConfiguration();
         const auto source = static_cast<OPCDATASOURCE>(dwSource);
         if (source != OPCDATASOURCE::OPC_DS_CACHE && source != OPCDATASOURCE::OPC_DS_DEVICE) return E_INVALIDARG;
         if (!Sink()) return CONNECT_E_NOCONNECTION;
@@ -970,6 +974,7 @@ HRESULT Group::RefreshMaxAge(std::uint32_t dwMaxAge, std::uint32_t dwTransaction
 }
 
 void Group::AsyncTick() {
+    if (!transactions_.empty()) Context().CatchUpConfiguration();
     // Those queued before the tick, oldest first, so that of two writes to a point the later stays.
     std::vector<Transaction> due = std::exchange(transactions_, {});
     for (Transaction& transaction : due) {
@@ -1090,6 +1095,7 @@ void Group::UpdateTick() {
     const auto sink = Sink();
     if (!sink || !enabled_ || !active_) return;
     try {
+        Context().CatchUpConfiguration();
         if (planStale_) MakeReadPlan();
         const std::span<const std::uint32_t> active{tickSlots_};
         if (active.empty()) return;

@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cstdlib>
 #include <iostream>
-#include <map>
 #include <thread>
 
 #include "core/log/log.h"
@@ -73,39 +72,6 @@ std::optional<T> Number(const std::optional<std::string>& text) {
     return value;
 }
 
-// Once a second: a plant whose configuration stamp changed has its items resolved again once it is ready; a plant
-// that is down keeps its items. So does a plant number that another runtime has taken since: the items that it
-// carries name a plant that is no longer there.
-class ConfigurationWatch {
-public:
-    void Check() {
-        ServerContext& context = ServerContext::Instance();
-        std::vector<NamedNumber> plants;
-        context.Plants(plants);
-        bool changed = false;
-        std::map<std::string, std::string> seen;
-        for (const NamedNumber& plant : plants) {
-            const std::optional<std::string> stamp = context.PlantStamp(plant.number);
-            if (!stamp) continue;
-            std::string key = std::to_string(plant.number) + "/" + *stamp;
-            const auto known = stamps_.find(plant.name);
-            if (known != stamps_.end() && known->second != key) changed = true;
-            const auto named = names_.find(plant.number);
-            if (named != names_.end() && named->second != plant.name) changed = true;
-            names_[plant.number] = plant.name;
-            seen[plant.name] = std::move(key);
-        }
-        for (auto& [name, key] : seen) stamps_[name] = key;
-        if (!changed) return;
-        const auto apartment = Apartment::Enter();
-        for (ServerObject* object : context.ServerObjects()) object->ResolveItems();
-    }
-
-private:
-    std::map<std::string, std::string> stamps_;
-    std::map<std::int32_t, std::string> names_;  // the plant that each number was last seen to be
-};
-
 void ReadOptions(const ServerOptions& options) {
     ServerContext& context = ServerContext::Instance();
     const std::string text = ReadWholeFile(OptionsFilePath()).value_or(std::string{});
@@ -124,7 +90,7 @@ void ReadOptions(const ServerOptions& options) {
 }
 
 // Serves until a stop is requested or, started for a client, until the last one has gone.
-void Serve(int stop, bool onDemand, ConfigurationWatch& watch) {
+void Serve(int stop, bool onDemand) {
     ServerContext& context = ServerContext::Instance();
     const Deadline firstClientDue{kFirstClientWait};
     bool hadClient = false;
@@ -132,11 +98,8 @@ void Serve(int stop, bool onDemand, ConfigurationWatch& watch) {
         const std::size_t clients = context.ServerObjectCount();
         hadClient |= clients > 0;
         if (onDemand && clients == 0 && (hadClient || firstClientDue.Passed())) break;
-        try {
-            watch.Check();
-        } catch (const std::exception& error) {
-            context.LogException("ConfigurationWatch", error);
-        }
+        const auto apartment = Apartment::Enter();
+        context.CheckConfiguration();
     }
 }
 
@@ -162,9 +125,9 @@ void* TrayModule(std::string& reason) {
 
 // Started by hand on a display, the server shows its icon, whose menu stops it; the clients are served on a thread
 // of their own meanwhile. Without the icon's module, or when its windows cannot start, the server runs on without.
-void ServeWithIcon(int stop, ConfigurationWatch& watch) {
+void ServeWithIcon(int stop) {
     ServerContext& context = ServerContext::Instance();
-    std::thread serving{[stop, &watch] { Serve(stop, false, watch); }};
+    std::thread serving{[stop] { Serve(stop, false); }};
     std::string reason;
     void* const module = TrayModule(reason);
     auto* const run =
@@ -260,12 +223,14 @@ int RunServer(const ServerOptions& options) {
     server.RegisterClass<IOPCServer>(kServerClassId, [] { return ServerObject::Create(); });
     server.Start();
 
-    ConfigurationWatch watch;
-    watch.Check();  // the stamps as they are before the first client comes
+    {
+        const auto apartment = Apartment::Enter();
+        context.CheckConfiguration();  // the stamps as they are before the first client comes
+    }
     if (!options.onDemand && DisplayNamed()) {
-        ServeWithIcon(stop, watch);
+        ServeWithIcon(stop);
     } else {
-        Serve(stop, options.onDemand, watch);
+        Serve(stop, options.onDemand);
     }
     server.StopListening();
     {

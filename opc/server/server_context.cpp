@@ -13,6 +13,7 @@
 #include "core/install/folders.h"
 #include "core/log/log.h"
 #include "opc/common/variant_change.h"
+#include "opc/server/server_object.h"
 #include "platform/base/format.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/files.h"
@@ -221,6 +222,40 @@ std::optional<std::string> ServerContext::PlantStamp(std::int32_t plant) const {
     std::string copy{stamp};
     library_.freeMem(stamp);
     return copy;
+}
+
+void ServerContext::CheckConfiguration() {
+    try {
+        std::vector<NamedNumber> plants;
+        Plants(plants);
+        bool changed = false;
+        std::map<std::string, std::string> seen;
+        for (const NamedNumber& plant : plants) {
+            const std::optional<std::string> stamp = PlantStamp(plant.number);
+            if (!stamp) continue;
+            numberStamps_[plant.number] = *stamp;
+            std::string key = std::to_string(plant.number) + "/" + *stamp;
+            const auto known = stamps_.find(plant.name);
+            if (known != stamps_.end() && known->second != key) changed = true;
+            const auto named = names_.find(plant.number);
+            if (named != names_.end() && named->second != plant.name) changed = true;
+            names_[plant.number] = plant.name;
+            seen[plant.name] = std::move(key);
+        }
+        for (auto& [name, key] : seen) stamps_[name] = key;
+        if (!changed) return;
+        for (ServerObject* object : ServerObjects()) object->ResolveItems();
+    } catch (const std::exception& error) {
+        LogException("ConfigurationWatch", error);
+    }
+}
+
+void ServerContext::CatchUpConfiguration() {
+    for (const auto& [plant, known] : numberStamps_) {
+        const std::optional<std::string> stamp = PlantStamp(plant);
+        // A plant that is down shows no stamp: its items stay, and read bad, until it runs again.
+        if (stamp && *stamp != known) return CheckConfiguration();
+    }
 }
 
 HRESULT ServerContext::WritePoint(std::int32_t plant, std::int32_t point, double value) {

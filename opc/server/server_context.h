@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -86,6 +87,13 @@ public:
     std::optional<std::string> PlantStamp(std::int32_t plant) const;
     HRESULT WritePoint(std::int32_t plant, std::int32_t point, double value);
 
+    // In the apartment. A plant whose configuration stamp has changed, or whose number another runtime has taken,
+    // has the items of every group resolved again; a plant that is down keeps its items. CheckConfiguration() looks at
+    // every running plant, CatchUpConfiguration() only at the stamps of the plants known, before a read or a write is
+    // served, so that none reaches the point that a number named before the change.
+    void CheckConfiguration();
+    void CatchUpConfiguration();
+
     // The server log: data/opcdaserver/opcdaserver.log, or a new file a run in debug mode.
     void Log(const std::string& text);
     void LogException(std::string_view operation, const std::exception& error);
@@ -118,6 +126,9 @@ private:
     std::uint32_t instanceCounter_ = 0;
     std::uint32_t enumCounter_ = 0;
     std::int32_t writeCounter_ = 0;
+    std::map<std::string, std::string> stamps_;  // by plant name: its number and configuration stamp
+    std::map<std::int32_t, std::string> names_;  // the plant that each number was last seen to be
+    std::map<std::int32_t, std::string> numberStamps_;  // the last stamp seen of each plant number
     std::mutex objectsMutex_;
     std::vector<ServerObject*> objects_;
     mutable std::mutex logMutex_;

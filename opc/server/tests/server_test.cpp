@@ -694,6 +694,24 @@ TEST_F(OpcServer, ItemOfAVanishedPointIsReportedUnknownAndDropped) {
     EXPECT_EQ(errors.front(), OPC_E_INVALIDHANDLE);
 }
 
+// Right after a configuration change, before the server's own look at the stamps, a group's write reaches the point
+// that its item names now, not the number that the point had before.
+TEST_F(OpcServer, AWriteRightAfterAChangeReachesThePointItsItemNamesNow) {
+    RemoteConnection connection;
+    const auto server = Connect(connection);
+    std::vector<std::uint32_t> handles;
+    const auto items = AddGroup(*server, 100, {"P04"}, handles);
+    ASSERT_TRUE(Pump([&] { return !sink->changes.empty(); }));
+    NodeConfig changed = config;
+    NodeConfig::Remove(changed.Get<PointRecord>(4));
+    changed.AddPoint("P04").euMax = 200;  // the same name under a new number
+    node->Reload(changed);
+    std::vector<HRESULT> errors;
+    EXPECT_EQ(QueryAs<IOPCSyncIO>(*items)->Write(handles, {Variant{42.0}}, errors), S_OK);
+    EXPECT_THAT(errors, ElementsAre(S_OK));
+    EXPECT_TRUE(node->WaitForValue("P04", 42)) << ServerLog();
+}
+
 TEST(ServerArguments, TakeSwitchesInAnyCaseAndValuesJoinedOrNext) {
     const auto parse = [](std::vector<std::string> words) {
         std::vector<char*> arguments;
