@@ -123,7 +123,10 @@ HRESULT GuardedCall(const OpcServer& server, const std::function<HRESULT()>& cal
     ++server.waitingCalls;
     struct Answered {
         const OpcServer& server;
-        ~Answered() { --server.waitingCalls; }
+        ~Answered() {
+            server.lastAnswerTick = TickCount();
+            --server.waitingCalls;
+        }
     } answered{server};
     try {
         return call();
@@ -366,6 +369,19 @@ void OpcClient::CheckServer(OpcServer& server) {
     }
     LogPrintf(kLogDebug, "%s: проверка соединения с сервером - %s\n"_cp, server.progId,
               server.connected ? "OK" : "ERROR");
+}
+
+std::uint32_t OpcClient::WatchServer(OpcServer& server) {
+    if (!server.connected || !server.Server()) return kWatchIdleMs;
+    const std::uint32_t idle = TicksSince(server.lastAnswerTick);
+    if (idle < kWatchIdleMs) return kWatchIdleMs - idle;
+    if (ServerStatus(server) != S_OK) {
+        // Lost, failed or no longer running: the check says which, and lets the server go when it is lost.
+        server.lastCheckTick = TickCount();
+        CheckServer(server);
+        if (!server.connected) server.lastAttemptTick = TickCount();
+    }
+    return kWatchIdleMs;
 }
 
 void OpcClient::ConnectionLost(OpcServer& server) {

@@ -28,7 +28,10 @@ inline constexpr char kOpcClientName[] = "Velmora.OPC.Client.4";
 inline constexpr std::chrono::seconds kOpcCallDeadline{5};
 // A call of a local server takes milliseconds: one that has waited this long shows the server's points as failed
 // while the wait goes on, since their values no longer follow the source.
-inline constexpr std::uint32_t kAnswerLimitMs = 1000;
+inline constexpr std::uint32_t kAnswerLimitMs = 750;
+// A connected server that has had nothing to answer for this long is asked for its status, so that one that hangs
+// is found by a call that waits for it: its points turn bad within these two times together, a second.
+inline constexpr std::uint32_t kWatchIdleMs = 250;
 
 enum class ItemAccess : std::int32_t { Read = 1, Write = 2 };
 
@@ -160,6 +163,8 @@ public:
     // Calls of the OPC thread that wait for the server, and since when the first of them.
     mutable std::atomic<int> waitingCalls = 0;
     mutable std::atomic<std::uint32_t> waitingSince = 0;
+    // The OPC thread's alone: when the last call of the server ended.
+    mutable std::uint32_t lastAnswerTick = 0;
 
     // False while a call has waited for the server for kAnswerLimitMs or longer.
     bool Answers(std::uint32_t now) const;
@@ -199,6 +204,9 @@ public:
     void ConnectServer(OpcServer& server);
     void DisconnectServer(OpcServer& server);
     void CheckServer(OpcServer& server);
+    // Asks a connected server that has been idle for kWatchIdleMs whether it runs, and checks it at once when it
+    // does not answer so. Returns the milliseconds until it is due to be asked again.
+    std::uint32_t WatchServer(OpcServer& server);
     void ConnectGroup(OpcGroup& group);
     void DisconnectGroup(OpcGroup& group);
     void CheckGroup(OpcGroup& group);

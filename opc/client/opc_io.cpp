@@ -303,7 +303,7 @@ void OpcIo::Connect() {
 
 // --- upkeep ---
 
-void OpcIo::ServiceServers() {
+std::uint32_t OpcIo::ServiceServers() {
     for (const auto& server : client_.servers) {
         const std::uint32_t now = TickCount();
         if (TicksBetween(server->lastCheckTick, now) < kCheckIntervalMs) continue;
@@ -316,6 +316,9 @@ void OpcIo::ServiceServers() {
         if (server->connected) continue;
         if (TicksBetween(server->lastAttemptTick, TickCount()) >= kReconnectIntervalMs) client_.ConnectServer(*server);
     }
+    std::uint32_t next = kWatchIdleMs;
+    for (const auto& server : client_.servers) next = std::min(next, client_.WatchServer(*server));
+    return next;
 }
 
 // --- turns ---

@@ -49,7 +49,8 @@ public:
     // On the OPC thread. Rebuild() makes the links; Connect() then reaches the servers.
     void Rebuild();
     void Connect();
-    void ServiceServers();
+    // Returns the milliseconds until it is due again, for the watch of idle servers.
+    std::uint32_t ServiceServers();
     // Disconnects and deletes every server; the links then name none.
     void ReleaseServers();
 

@@ -1,5 +1,6 @@
 #include "opc/client/opc_thread.h"
 
+#include <algorithm>
 #include <future>
 
 #include "core/log/log.h"
@@ -19,7 +20,7 @@ void LogException(const std::exception& error) {
 
 }  // namespace
 
-OpcThread::OpcThread(std::function<void()> upkeep) : upkeep_{std::move(upkeep)}, thread_{[this] { Loop(); }} {}
+OpcThread::OpcThread(std::function<std::chrono::milliseconds()> upkeep) : upkeep_{std::move(upkeep)}, thread_{[this] { Loop(); }} {}
 
 OpcThread::~OpcThread() {
     stop_.Set();
@@ -45,15 +46,17 @@ void OpcThread::Run(const std::function<void()>& work) {
 }
 
 void OpcThread::Loop() {
+    std::chrono::milliseconds wait = kUpkeepPeriod;
     for (;;) {
-        const int woken = WaitAny({stop_.Fd(), queue_->Fd()}, Deadline{kUpkeepPeriod});
+        const int woken = WaitAny({stop_.Fd(), queue_->Fd()}, Deadline{wait});
         if (woken == 0 || woken == kWaitFailed) {
             ended_ = true;
             return;
         }
+        wait = kUpkeepPeriod;
         try {
             queue_->RunPending();
-            if (!stop_.IsSet()) upkeep_();
+            if (!stop_.IsSet()) wait = std::clamp(upkeep_(), std::chrono::milliseconds{1}, kUpkeepPeriod);
         } catch (const std::exception& error) {
             LogException(error);
         }

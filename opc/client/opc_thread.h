@@ -1,8 +1,9 @@
 // The thread that talks to the OPC servers. Work handed to it and the servers' callbacks run on it in order; after
-// every wake-up, at least twice a second, it looks after the servers.
+// every wake-up, at least twice a second and as soon as the upkeep asks to be run again, it looks after the servers.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -13,7 +14,8 @@ namespace velmora {
 
 class OpcThread {
 public:
-    explicit OpcThread(std::function<void()> upkeep);
+    // `upkeep` returns how soon it is to run again.
+    explicit OpcThread(std::function<std::chrono::milliseconds()> upkeep);
     ~OpcThread();  // stops and joins; work still queued is dropped
     OpcThread(const OpcThread&) = delete;
     OpcThread& operator=(const OpcThread&) = delete;
@@ -28,7 +30,7 @@ public:
 private:
     void Loop();
 
-    std::function<void()> upkeep_;
+    std::function<std::chrono::milliseconds()> upkeep_;
     std::shared_ptr<CallbackQueue> queue_ = std::make_shared<CallbackQueue>();
     LocalEvent stop_;
     std::atomic<bool> ended_ = false;

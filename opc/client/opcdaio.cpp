@@ -9,7 +9,7 @@ OpcDaIoTask::OpcDaIoTask(TaskFrame& frame)
     : io_{frame.Tables(), [this](const std::string& progId, std::function<void()> onLost) {
               return ConnectLocalServer(progId, std::move(onLost), thread_->Queue(), thread_->StopFd());
           }} {
-    thread_.emplace([this] { io_.ServiceServers(); });
+    thread_.emplace([this] { return std::chrono::milliseconds{io_.ServiceServers()}; });
 }
 
 OpcDaIoTask::~OpcDaIoTask() {

@@ -2,6 +2,7 @@
 // completed, timed out and failed, and how a lost server is let go and reached again.
 #include <gtest/gtest.h>
 
+#include "opc/client/opc_io.h"
 #include "opc/client/tests/fake_server.h"
 #include "opc/common/error_text.h"
 #include "platform/os/ticks.h"
@@ -240,6 +241,31 @@ TEST_F(OpcClientTest, OnlyACallThatHasWaitedTooLongMakesTheServerSilent) {
         EXPECT_EQ(server.Answers(kNow), item.answers) << item.calls << " calls since " << item.since;
     }
     server.waitingCalls = 0;
+}
+
+// A server that hangs is found by a call that waits for it; so an idle one is asked whether it runs well before its
+// next status check, and one that does not answer so is checked at once.
+TEST_F(OpcClientTest, AnIdleServerIsAskedWhetherItRunsLongBeforeItsStatusCheck) {
+    const TablePointers noTables;
+    OpcIo io{noTables, [this](const std::string&, std::function<void()>) { return ServerConnection{.server = fake}; }};
+    OpcServer& watched = io.Client().NewServer("Test.Server");
+    io.Client().ConnectServer(watched);
+    ASSERT_TRUE(watched.connected);
+    watched.lastCheckTick = TickCount();  // the next check is seconds away
+    const int asked = fake->statusCalls;
+    EXPECT_LE(io.ServiceServers(), kWatchIdleMs);
+    EXPECT_EQ(fake->statusCalls, asked) << "it has just answered";
+
+    watched.lastAnswerTick -= kWatchIdleMs;
+    io.ServiceServers();
+    EXPECT_EQ(fake->statusCalls, asked + 1);
+    EXPECT_TRUE(watched.connected);
+
+    fake->lost = true;
+    watched.lastAnswerTick -= kWatchIdleMs;
+    io.ServiceServers();
+    EXPECT_FALSE(watched.connected);
+    EXPECT_EQ(watched.Server(), nullptr) << "let go, to be reached again";
 }
 
 }  // namespace

@@ -167,6 +167,7 @@ HRESULT FakeServer::GetErrorString(HRESULT, std::uint32_t, Out<std::u16string> p
 }
 
 HRESULT FakeServer::GetStatus(Out<OPCSERVERSTATUS> ppServerStatus) {
+    ++statusCalls;
     Check();
     ppServerStatus->dwServerState = state;
     return S_OK;

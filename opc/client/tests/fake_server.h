@@ -146,6 +146,7 @@ public:
     HRESULT addItemsResult = S_OK;  // of every group
     int addedGroups = 0;
     int removedGroups = 0;
+    int statusCalls = 0;
 
     FakeGroup& Group(const std::string& name) { return *groups.at(name); }
 

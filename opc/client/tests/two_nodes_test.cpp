@@ -149,9 +149,8 @@ TEST_F(TwoNodes, AKilledServerTurnsTheInputsBadAndAStoppedOneDoesNotHoldUpTheCyc
     const pid_t stopped = ServerOfHome(a->Home());
     ASSERT_NE(stopped, 0);
     ASSERT_EQ(kill(stopped, SIGSTOP), 0);
-    // The write makes the client call the server at once; it must not wait for the call's deadline of 5 s.
-    b->Write(*output, 8);
-    EXPECT_TRUE(WaitUntil([&] { return b->Status(*input).Has(PointStatus::IoError); }, 4s))
+    // Nothing is written, and the next status check may be 5 s away: the server is asked because it has gone quiet.
+    EXPECT_TRUE(WaitUntil([&] { return b->Status(*input).Has(PointStatus::IoError); }, 3s))
         << "the points of a server that does not answer stayed good";
     EXPECT_EQ(b->Value(*online), 0.0);
     b->WaitCycles(5);  // throws when the cycle stands still, as it would behind a task that waits for the server
