@@ -825,6 +825,7 @@ void OpcClient::ProcessItemValue(OpcGroup& group, std::uint32_t groupHandle, std
     Variant real;
     if (Succeeded(VariantChangeType(value, VT_R8, real))) {
         item->value = real.AsDouble();
+        ++item->valueSerial;
         item->conversionFailed = false;
     } else {
         LogPrintf(item->conversionFailed ? kLogError : kLogDebug,

@@ -47,6 +47,7 @@ struct OpcItem {
     std::uint16_t quality = 4;
     PointStatusWord status = PointStatus::IoError;
     bool conversionFailed = false;
+    std::uint32_t valueSerial = 0;  // counts the values received, so that a reader can tell a new one
 
     // Under the write lock.
     bool writeFailed = false;  // the last write was refused, failed or lost; the item shows it until one succeeds

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 
 #include "core/log/log.h"
+#include "core/numbers/floats.h"
 #include "core/shm/table_lookups.h"
 #include "opc/common/variant_change.h"
 #include "platform/base/strings.h"
@@ -284,6 +286,7 @@ void OpcIo::Rebuild() {
             }
         }
         Prune();
+        PairLinks();
     }
     LogPrintf(kLogRuntime,
               "Конфигурация обновлена: входных точек %d, выходных %d, диагностических %d, серверов %d\n"_cp,
@@ -328,12 +331,90 @@ PointStatusWord OpcIo::LinkStatus(const OpcPointLink& link, std::uint32_t now) c
     return reachable ? link.item->status : PointStatusWord{PointStatus::IoError};
 }
 
+void OpcIo::PairLinks() {
+    std::unordered_map<int, std::size_t> first;
+    for (std::size_t index = 0; index < links_.size(); ++index) {
+        OpcPointLink& link = links_[index];
+        const auto [known, fresh] = first.emplace(link.pointNo, index);
+        if (!fresh) {
+            links_[known->second].partners.push_back(index);
+            link.follower = true;
+        }
+        // What the item held before the load is not news: the point keeps its own value until the server sends.
+        if (link.kind == IoType::Input && link.item != nullptr) link.seenSerial = link.item->valueSerial;
+    }
+    for (OpcPointLink& link : links_) {
+        if (link.partners.empty()) continue;
+        std::ptrdiff_t reader = -1;
+        for (const std::size_t index : link.partners) {
+            if (links_[index].kind == IoType::Input) reader = static_cast<std::ptrdiff_t>(index);
+        }
+        if (link.kind == IoType::Input) reader = &link - links_.data();
+        for (const std::size_t index : link.partners) {
+            if (links_[index].kind == IoType::Output) links_[index].reader = reader;
+        }
+        if (link.kind == IoType::Output) link.reader = reader;
+    }
+}
+
+// An output that reads back: the value read is taken only when it is new and no command waits to be written, which
+// it would otherwise undo before the output turn has seen it; and taken, it is what the outputs last saw, so that
+// it is not written back. The point shows the faults of all its links, a failed write among them.
+void OpcIo::ServeSharedPoint(OpcPointLink& first, std::uint32_t now) {
+    PointRuntime& runtime = Runtime(first);
+    PointStatusWord faults;
+    OpcPointLink* reader = nullptr;  // with a good value
+    std::vector<OpcPointLink*> writers;
+    const auto visit = [&](OpcPointLink& link) {
+        if (!link.status.Empty()) {
+            faults.Set(link.status);
+            return;
+        }
+        const PointStatusWord status = LinkStatus(link, now);
+        faults.Set(status);
+        if (link.kind != IoType::Input) {
+            writers.push_back(&link);
+        } else if (status.Empty()) {
+            reader = &link;
+        }
+    };
+    visit(first);
+    for (const std::size_t index : first.partners) visit(links_[index]);
+
+    const bool commandWaiting =
+        runtime.status.Has(PointStatus::Write) || std::ranges::any_of(writers, [&](const OpcPointLink* writer) {
+            return fischanged(runtime.value, writer->io.previousValue, 0);
+        });
+    const bool writing = std::ranges::any_of(writers, [](const OpcPointLink* writer) {
+        return writer->item->queued || writer->item->writePending;
+    });
+    if (reader != nullptr) {
+        if (writing || reader->fenceTurn != 0) {
+            reader->heldBack = true;
+        } else if (std::exchange(reader->heldBack, false)) {
+            reader->seenSerial = reader->item->valueSerial;
+        }
+    }
+    if (reader != nullptr && !reader->heldBack && reader->item->valueSerial != reader->seenSerial) {
+        reader->seenSerial = reader->item->valueSerial;  // a command waiting supersedes it
+        if (!commandWaiting) {
+            ShmPutPointIOValue(runtime, reader->io, reader->item->value);
+            for (OpcPointLink* writer : writers) writer->io.previousValue = runtime.value;
+            if (faults.Empty()) return;
+        }
+    }
+    ShmPutPointIOStatus(runtime, first.io, faults);
+}
+
 void OpcIo::InputTurn() {
     const std::scoped_lock lock{locks_.data, locks_.write};
     const std::uint32_t now = TickCount();
     for (OpcPointLink& link : links_) {
         PointRuntime& runtime = Runtime(link);
-        if (!link.status.Empty()) {
+        if (link.follower) continue;
+        if (!link.partners.empty()) {
+            ServeSharedPoint(link, now);
+        } else if (!link.status.Empty()) {
             ShmPutPointIOStatus(runtime, link.io, link.status);
         } else if (link.kind == IoType::Input) {
             ShmPutPointIOValue(runtime, link.io, link.item->value, LinkStatus(link, now));
@@ -393,11 +474,13 @@ bool OpcIo::OutputTurn() {
         item.queued = true;
         link.group->writeList.push_back(&item);
         queued = true;
+        if (link.reader >= 0) links_[static_cast<std::size_t>(link.reader)].fenceTurn = outputTurns_ + 1;
     }
+    if (queued) ++outputTurns_;
     return queued;
 }
 
-void OpcIo::SendWrites() {
+std::uint32_t OpcIo::SendWrites() {
     struct Batch {
         OpcGroup* group;
         std::vector<OpcItem*> writes;
@@ -405,13 +488,18 @@ void OpcIo::SendWrites() {
     };
     std::vector<Batch> batches;
     std::int32_t transaction = 0;
+    std::uint32_t turn = 0;
     {
         const std::scoped_lock lock{locks_.write};
         transaction = transactionCounter_;
+        turn = outputTurns_;
         for (const auto& server : client_.servers) {
             for (const auto& group : server->groups) {
                 if (group->writeList.empty() && group->cancelList.empty()) continue;
-                for (OpcItem* item : group->writeList) item->queued = false;
+                for (OpcItem* item : group->writeList) {
+                    item->queued = false;
+                    item->writePending = true;  // on its way from here, so that nothing takes it for idle
+                }
                 batches.push_back(
                     {group.get(), std::exchange(group->writeList, {}), std::exchange(group->cancelList, {})});
             }
@@ -419,6 +507,14 @@ void OpcIo::SendWrites() {
     }
     for (const Batch& batch : batches) client_.CancelGroupWrites(*batch.group, batch.cancels);
     for (Batch& batch : batches) client_.WriteGroup(*batch.group, std::move(batch.writes), transaction);
+    return turn;
+}
+
+void OpcIo::FenceReadBacks(std::uint32_t turn) {
+    const std::scoped_lock lock{locks_.data, locks_.write};
+    for (OpcPointLink& link : links_) {
+        if (link.fenceTurn != 0 && link.fenceTurn <= turn) link.fenceTurn = 0;
+    }
 }
 
 void OpcIo::MarkStopped() {

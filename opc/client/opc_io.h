@@ -31,6 +31,16 @@ struct OpcPointLink {
     OpcItem* item = nullptr;
     PointStatusWord status;  // ConfigError and IoDisabled, for the whole configuration
     PointIOData io;
+    // A point that several links serve (write tags, and a read tag that reads an output back) is served by the first
+    // of them in the input turn, which lists the others; they are its followers.
+    std::vector<std::size_t> partners;
+    bool follower = false;
+    std::uint32_t seenSerial = 0;  // of a read tag among them: the value of its item last taken
+    std::ptrdiff_t reader = -1;    // of a write tag: the read tag of its point, if it has one
+    // Of a read tag: the turn of the writes of its point that have not yet been sent. What the server sends while a
+    // write of the point is on its way, or before it has answered one, tells of the time before it and is not taken.
+    std::uint32_t fenceTurn = 0;
+    bool heldBack = false;
 };
 
 struct OpcLinkCounts {
@@ -62,8 +72,10 @@ public:
     // At the stop, once the OPC thread has ended.
     void MarkStopped();
 
-    // On the OPC thread.
-    void SendWrites();
+    // On the OPC thread. Returns the output turn that it sent; FenceReadBacks() with it, once the callbacks that came
+    // while the writes were sent have run, lets the outputs that read back take what the server sends since.
+    std::uint32_t SendWrites();
+    void FenceReadBacks(std::uint32_t turn);
 
     const std::vector<OpcPointLink>& Links() const { return links_; }
     const OpcLinkCounts& Counts() const { return counts_; }
@@ -83,6 +95,8 @@ private:
 
     PointRuntime& Runtime(const OpcPointLink& link) const { return tables_.pointRuntime[link.pointNo]; }
     PointStatusWord LinkStatus(const OpcPointLink& link, std::uint32_t now) const;
+    void PairLinks();
+    void ServeSharedPoint(OpcPointLink& first, std::uint32_t now);
 
     const TablePointers& tables_;
     OpcLocks locks_;
@@ -90,6 +104,7 @@ private:
     std::vector<OpcPointLink> links_;
     OpcLinkCounts counts_;
     std::int32_t transactionCounter_ = 0;
+    std::uint32_t outputTurns_ = 0;  // of those that queued writes
 };
 
 }  // namespace velmora

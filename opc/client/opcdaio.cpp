@@ -38,7 +38,9 @@ void OpcDaIoTask::Work(int entry) {
     if (io_.OutputTurn() && !sendQueued_.exchange(true)) {
         thread_->Post([this] {
             sendQueued_ = false;
-            io_.SendWrites();
+            const std::uint32_t turn = io_.SendWrites();
+            // After the callbacks that came while the writes were sent, which tell of the time before them.
+            thread_->Post([this, turn] { io_.FenceReadBacks(turn); });
         });
     }
 }

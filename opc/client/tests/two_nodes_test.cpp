@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "core/install/folders.h"
+#include "core/queues/direct_queue.h"
 #include "opc/client/opc_io.h"
 #include "platform/os/files.h"
 #include "platform/os/folders.h"
@@ -49,11 +50,13 @@ protected:
     TwoNodes() {
         alpha.AddTask(kControlManager, TaskGroup::Calc);
         alpha.AddTask(kQueueBroker, TaskGroup::Link);
-        for (const char* name : {"P01", "P02", "P03"}) alpha.AddPoint(name).euMax = 200;
+        for (const char* name : {"P01", "P02", "P03", "P04"}) alpha.AddPoint(name).euMax = 200;
         a.emplace(alpha, TestNodeOptions{.adminArguments = {"-TAlpha", "-nNode1"}});
         EXPECT_EQ(ChildProcess({"opcdaserver", "-REGSERVER"}).Wait(), 0);
 
         beta.projectGuid = "{7E570000-0000-4000-8000-000000000002}";
+        // Commands are executed at the cycle's beginning, before the input turn.
+        beta.AddTask(kControlManager, TaskGroup::Begin);
         beta.AddTask(kOpcInput, TaskGroup::Input);
         beta.AddTask(kOpcOutput, TaskGroup::Output);
         const DeviceRow server{kHwOpcServer, kProgId, "AsyncWrite=1"};
@@ -68,6 +71,13 @@ protected:
                            beta.AddChain({server, {kHwOpcGroup, "Fast"}, {kHwOpcTag, "Alpha - Node1\\Area\\P01"}}));
         output = &beta.AddOutput("Out2", TBasicType::Lreal, beta.AddChain({server, {kHwOpcTag, "Alpha - Node1\\P02"}}));
         ghost = &beta.AddOutput("Ghost", TBasicType::Lreal, beta.AddChain({server, {kHwOpcTag, "Alpha - Node1\\P99"}}));
+        // An output that reads back through the read tag that is its device.
+        PointRecord& echo =
+            beta.AddOutput("Echo", TBasicType::Lreal, beta.AddChain({server, {kHwOpcTag, "Alpha - Node1\\P04"}}));
+        DeviceRecord& readBack = beta.AddChain({server, {kHwOpcGroup, "Fast"}, {kHwOpcTag, "Alpha - Node1\\P04"}});
+        readBack.ioType = IoType::Input;
+        echo.deviceNo = readBack.deviceNo;
+        readsBack = &echo;
         PointRecord& diagnostic =
             beta.AddDiagnostic("Online", beta.Get<DeviceRecord>(beta.Get<DeviceRecord>(follow.parentNo).parentNo));
         diagnostic.daType = TBasicType::Lreal;  // a Boolean would show the -1.0 as 1
@@ -99,6 +109,7 @@ protected:
     const PointRecord* output = nullptr;
     const PointRecord* ghost = nullptr;  // writes an item that node A does not have
     const PointRecord* online = nullptr;
+    const PointRecord* readsBack = nullptr;
 };
 
 TEST_F(TwoNodes, BFollowsAndWritesAsPointsAndKeepsToTheDeadband) {
@@ -122,6 +133,27 @@ TEST_F(TwoNodes, BFollowsAndWritesAsPointsAndKeepsToTheDeadband) {
 
     EXPECT_EQ(b->Stop(), 0);
     EXPECT_THAT(ServerLog(), HasSubstr(Cp("Удалена группа \"Fast\""_cp))) << "an orderly stop removes its groups";
+}
+
+TEST_F(TwoNodes, AnOutputThatReadsBackWritesItsCommandsAndFollowsTheServer) {
+    a->Write("P04", 50);
+    ASSERT_TRUE(b->WaitForValue(*readsBack, 50)) << b->Journal();
+    ASSERT_TRUE(b->WaitForGood(*readsBack));
+    MqQueue commands;
+    ASSERT_EQ(DirectOpenQueue(b->Shm(), kMqVersion, commands), 0);
+    for (const double value : {61.0, 62.0}) {
+        ASSERT_GT(DirectSetValue(commands, readsBack->pointNo, value, kDirectLevel), 0);
+        EXPECT_TRUE(a->WaitForValue("P04", value)) << "the command was not written";
+        EXPECT_TRUE(b->WaitForValue(*readsBack, value));
+    }
+    DirectCloseQueue(commands);
+    EXPECT_TRUE(b->WaitForGood(*readsBack));
+
+    a->Write("P04", 70);
+    EXPECT_TRUE(b->WaitForValue(*readsBack, 70)) << "it shows what the server holds";
+    b->WaitCycles(10);
+    EXPECT_EQ(a->Value("P04"), 70) << "what was read back is not written back";
+    EXPECT_TRUE(b->IsGood(*readsBack));
 }
 
 TEST_F(TwoNodes, AKilledServerTurnsTheInputsBadAndAStoppedOneDoesNotHoldUpTheCycle) {
