@@ -385,9 +385,8 @@ void OpcIo::ServeSharedPoint(OpcPointLink& first, std::uint32_t now) {
         runtime.status.Has(PointStatus::Write) || std::ranges::any_of(writers, [&](const OpcPointLink* writer) {
             return fischanged(runtime.value, writer->io.previousValue, 0);
         });
-    const bool writing = std::ranges::any_of(writers, [](const OpcPointLink* writer) {
-        return writer->item->queued || writer->item->writePending;
-    });
+    const bool writing = std::ranges::any_of(
+        writers, [](const OpcPointLink* writer) { return writer->item->queued || writer->item->writePending; });
     if (reader != nullptr) {
         if (writing || reader->fenceTurn != 0) {
             reader->heldBack = true;

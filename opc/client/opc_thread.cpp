@@ -20,7 +20,8 @@ void LogException(const std::exception& error) {
 
 }  // namespace
 
-OpcThread::OpcThread(std::function<std::chrono::milliseconds()> upkeep) : upkeep_{std::move(upkeep)}, thread_{[this] { Loop(); }} {}
+OpcThread::OpcThread(std::function<std::chrono::milliseconds()> upkeep)
+    : upkeep_{std::move(upkeep)}, thread_{[this] { Loop(); }} {}
 
 OpcThread::~OpcThread() {
     stop_.Set();

@@ -126,8 +126,8 @@ private:
     std::uint32_t instanceCounter_ = 0;
     std::uint32_t enumCounter_ = 0;
     std::int32_t writeCounter_ = 0;
-    std::map<std::string, std::string> stamps_;  // by plant name: its number and configuration stamp
-    std::map<std::int32_t, std::string> names_;  // the plant that each number was last seen to be
+    std::map<std::string, std::string> stamps_;         // by plant name: its number and configuration stamp
+    std::map<std::int32_t, std::string> names_;         // the plant that each number was last seen to be
     std::map<std::int32_t, std::string> numberStamps_;  // the last stamp seen of each plant number
     std::mutex objectsMutex_;
     std::vector<ServerObject*> objects_;
