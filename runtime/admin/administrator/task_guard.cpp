@@ -62,7 +62,7 @@ void TaskGuard::Adopt(const ManagedTask& task, Process process, const TaskComman
     guarded->failedInRow = 0;
     guarded->failures.clear();
     // The start waited for its READY, which is all that a task without turns can show.
-    if (!GetsTurns(task) && task.runtime.status == TaskStatus::Ready) guarded->proven = true;
+    if (!HasTurns(task) && task.runtime.status == TaskStatus::Ready) guarded->proven = true;
     task.runtime.flags.Clear(TaskFlags::Failed);
     ShowFailures();
 }
@@ -170,6 +170,7 @@ bool TaskGuard::HoldsOut(const ManagedTask& task) {
 }
 
 void TaskGuard::WorkSent(const ManagedTask& task) {
+    if (!HasTurns(task)) return;
     Guarded* const guarded = Find(task);
     if (guarded == nullptr || guarded->state != State::Running || guarded->workSentAt != 0) return;
     guarded->workSentAt = task.runtime.workSentStamp;
@@ -251,17 +252,22 @@ bool TaskGuard::Answered(const Guarded& guarded) const {
            runtime.workStamp >= guarded.workSentAt;
 }
 
-// A task that gets no turns has proven itself by reporting READY.
+// A task without turns has proven itself by reporting READY.
 void TaskGuard::CheckReported(Guarded& guarded) {
     const ManagedTask& task = *guarded.task;
     if (task.runtime.processId != guarded.processId || task.runtime.status != TaskStatus::Ready) return;
     guarded.state = State::Running;
     guarded.due = Clock::time_point::max();
-    if (!GetsTurns(task)) Proven(guarded);
+    if (!HasTurns(task)) Proven(guarded);
 }
 
-bool TaskGuard::GetsTurns(const ManagedTask& task) const {
-    return &task.runtime != &root_.taskRuntime[task.index] && task.record.waitMode != TaskWaitMode::None;
+// Turns that are waited for. An NTFY task is not waited for, and may spend longer on a job of its own; one that takes
+// no WORK has no turns at all.
+bool TaskGuard::HasTurns(const ManagedTask& task) const {
+    const TaskWaitMode mode = task.record.waitMode;
+    return &task.runtime != &root_.taskRuntime[task.index] &&
+           (mode == TaskWaitMode::Hard || mode == TaskWaitMode::Soft) &&
+           (task.runtime.acceptedEvents & TaskEvtMask(TaskEvt::Work)) != 0;
 }
 
 void TaskGuard::Proven(Guarded& guarded) {

@@ -104,7 +104,7 @@ private:
 
     Guarded* Find(const ManagedTask& task);
     bool SwitchInRuns() const;
-    bool GetsTurns(const ManagedTask& task) const;
+    bool HasTurns(const ManagedTask& task) const;
     bool Answered(const Guarded& guarded) const;
     void CheckReported(Guarded& guarded);
     void Proven(Guarded& guarded);
