@@ -184,14 +184,9 @@ TMainForm::TMainForm(MainFormPaths paths, QWidget* parent)
     BuildToolbars();
     BuildStatusBar();
     SetOutputPaneHost({.frame = output_, .show = [this] {
-                           QDockWidget* const panel = Panel("OutputPanel");
-                           const bool wasVisible = !panel->isHidden();
+                           const bool wasVisible = !Panel("OutputPanel")->isHidden();
                            SetPanelVisible("OutputPanel", true);
-                           // Opening beside the editors' panels, it takes a readable share of the row.
-                           const int readable = frame_->width() / 2;
-                           if (!wasVisible && !panel->isFloating() && panel->width() < readable) {
-                               frame_->resizeDocks({panel}, {readable}, Qt::Horizontal);
-                           }
+                           if (!wasVisible) GiveOutputReadableShare();
                            return wasVisible;
                        }});
 
@@ -326,12 +321,22 @@ void TMainForm::SetPanelVisible(std::string_view name, bool visible) {
 
 void TMainForm::ApplyProfile(DesktopProfile profile) {
     currentProfile_ = profile;
+    const bool outputWasVisible = !Panel("OutputPanel")->isHidden();
     ++applyingProfile_;
     frame_->setUpdatesEnabled(false);
     for (const std::string_view entry : kProfileEntries) SetPanelVisible(entry, profiles_.IsVisible(profile, entry));
     frame_->setUpdatesEnabled(true);
     --applyingProfile_;
+    // Back beside the editor's panels after the debugger's, the messages would keep the share they last had.
+    if (!outputWasVisible && !Panel("OutputPanel")->isHidden()) GiveOutputReadableShare();
     LimitDockSizes();
+}
+
+// Opening beside the editors' panels, the messages take a readable share of the row.
+void TMainForm::GiveOutputReadableShare() {
+    QDockWidget* const panel = Panel("OutputPanel");
+    const int readable = frame_->width() / 2;
+    if (!panel->isFloating() && panel->width() < readable) frame_->resizeDocks({panel}, {readable}, Qt::Horizontal);
 }
 
 void TMainForm::ApplyStartProfile() {

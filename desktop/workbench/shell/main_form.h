@@ -122,6 +122,7 @@ public:
     void SetPanelDockable(QDockWidget& panel, bool dockable);
     // Keeps 150 pixels of the centre free of panel docks.
     void LimitDockSizes();
+    void GiveOutputReadableShare();
 
     // Printing and export of a grid of the window: the explorer's, or a change journal's.
     void ExplorerGridPrint(TDBGridView& grid, const std::string& caption);

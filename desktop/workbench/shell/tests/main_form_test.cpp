@@ -298,6 +298,23 @@ TEST_F(MainForm, TheOutputPaneOpensAtAUsableWidthBesideOtherPanels) {
     EXPECT_GE(window->Panel("OutputPanel")->width(), window->Frame().width() / 3);
 }
 
+// When debugging ends, the editor's panels come back and the messages with them, readable again.
+TEST_F(MainForm, TheOutputPaneComesBackFromTheDebuggerAtAUsableWidth) {
+    auto window = MakeWindow();
+    window->ApplyProfile(DesktopProfile::IecEditor);
+    OutputShow(true);
+    ProcessEvents();
+    QDockWidget* const output = window->Panel("OutputPanel");
+    window->Frame().resizeDocks({output}, {120}, Qt::Horizontal);
+    window->ApplyProfile(DesktopProfile::IecDebug);
+    ProcessEvents();
+    ASSERT_TRUE(output->isHidden());
+    window->ApplyProfile(DesktopProfile::IecEditor);
+    ProcessEvents();
+    ASSERT_FALSE(output->isHidden());
+    EXPECT_GE(output->width(), window->Frame().width() / 3);
+}
+
 TEST_F(MainForm, TheDocksMenuTogglesTheSixToolBarsAndNoPanel) {
     auto window = MakeWindow();
     QToolBar* const standard = window->Toolbar("StandardToolbar");
