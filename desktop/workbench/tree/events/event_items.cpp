@@ -168,7 +168,7 @@ std::int32_t TEventListItem::GetImageIndex() const {
 
 bool TEventListItem::GetVisible() const {
     std::int32_t aggr = 0;
-    if (const_cast<TEventListItem*>(this)->FolderId(aggr) && aggr != 0 && ItemsLoaded() && GetItemCount() == 0) {
+    if (const_cast<TEventListItem*>(this)->FolderId(aggr) && ItemsLoaded() && GetItemCount() == 0) {
         return false;
     }
     return TWorkbenchListItem::GetVisible();

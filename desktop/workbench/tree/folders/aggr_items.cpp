@@ -141,7 +141,9 @@ void TCustomAggrItem::LoadRecords(TVelServerModule& module) {
         if (IntegerOf(rows, "PARENT_ID") != ItemId()) continue;
         Claim<TAggrItem>(IntegerOf(rows, "AGGR_ID"))->AssignRecord(rows);
     }
-    if (!first || ItemType() != item_type::kAggr) return;
+    // A folder lists what it holds; the root lists what lies in no folder, such as what a node's lists or the grouping
+    // by tables have made. An empty list stays out of sight.
+    if (!first || (ItemType() != item_type::kAggr && ItemType() != item_type::kAggrList)) return;
     TWorkbenchTreeSource* const tree = GetTreeSource();
     if (tree == nullptr) return;
     for (const ObjectListRule& rule : kObjectLists) {

@@ -202,15 +202,15 @@ std::string TPointListItem::GetEmptyText() const {
 bool TPointListItem::GetVisible() const {
     auto* const self = const_cast<TPointListItem*>(this);
     bool inFolder = false;
-    const std::int32_t aggr = self->AggrId(inFolder);
-    if (inFolder && aggr != 0 && GetItemCount() == 0 && ItemsLoaded()) return false;
+    self->AggrId(inFolder);
+    if (inFolder && GetItemCount() == 0 && ItemsLoaded()) return false;
     return TWorkbenchListItem::GetVisible();
 }
 
 void TPointListItem::Changed(bool childItems) {
     bool inFolder = false;
-    const std::int32_t aggr = AggrId(inFolder);
-    if (childItems && inFolder && aggr != 0) {
+    AggrId(inFolder);
+    if (childItems && inFolder) {
         if (TWorkbenchTreeItem* const folder = GetAggrItem(); folder != nullptr && folder != this) {
             folder->Changed(true);
             return;

@@ -251,7 +251,7 @@ std::string TProgramListItem::GetEmptyText() const {
 
 bool TProgramListItem::GetVisible() const {
     std::int32_t aggr = 0;
-    if (const_cast<TProgramListItem*>(this)->FolderId(aggr) && aggr != 0 && ItemsLoaded() && GetItemCount() == 0) {
+    if (const_cast<TProgramListItem*>(this)->FolderId(aggr) && ItemsLoaded() && GetItemCount() == 0) {
         return false;
     }
     return TWorkbenchListItem::GetVisible();

@@ -222,7 +222,7 @@ std::string TSchemeListItem::GetEmptyText() const {
 
 bool TSchemeListItem::GetVisible() const {
     std::int32_t aggr = 0;
-    if (const_cast<TSchemeListItem*>(this)->FolderId(aggr) && aggr != 0 && ItemsLoaded() && GetItemCount() == 0) {
+    if (const_cast<TSchemeListItem*>(this)->FolderId(aggr) && ItemsLoaded() && GetItemCount() == 0) {
         return false;
     }
     return TWorkbenchListItem::GetVisible();

@@ -86,9 +86,10 @@ TEST_F(ObjectActions, ASchemeOnAChosenTemplateAsksForItAndACancelMakesNone) {
 }
 
 TEST_F(ObjectActions, PointsAndEventsAreLinkedIntoAFolderAndMadeBesideAPointOrAProgram) {
+    // Made before the tree reads the points, which it does at once for the root's list of what lies in no folder.
+    const std::int32_t point = project.AddPoint("level");
     TAggrItem& folder = Folder();
     TVelServerModule& module = *folder.GetServerModule();
-    const std::int32_t point = project.AddPoint("level");
     const std::int32_t event = module.NewEvent(5, "zone");
     std::int32_t chosen = 0;
     BranchServices().browse = [&](BrowseKind, const ProjectRef&, std::int32_t& id) {

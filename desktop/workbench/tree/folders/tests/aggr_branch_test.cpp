@@ -115,6 +115,27 @@ TEST_F(AggrBranch, TheRootOffersNoObjectThatItCannotShowAndAFolderShowsTheProgra
     EXPECT_EQ((*programs)->GetItemCount(), 1);
 }
 
+// A point made in no folder, as a node's list or the grouping by tables makes one, is still reachable here.
+TEST_F(AggrBranch, WhatLiesInNoFolderIsListedAtTheRootWhoseEmptyListsStayOutOfSight) {
+    RegisterProjectTreeClasses();
+    project.AddPoint("level");
+    TAggrListItem& root = Root();
+    const auto list = [&](std::int32_t type) -> TDataTreeItem* {
+        const auto items = root.Items();
+        const auto found = std::ranges::find(items, type, &TDataTreeItem::ItemType);
+        return found != items.end() ? *found : nullptr;
+    };
+    TDataTreeItem* const points = list(item_type::kPointList);
+    ASSERT_NE(points, nullptr);
+    EXPECT_TRUE(points->GetVisible());
+    ASSERT_EQ(points->GetItemCount(), 1);
+    EXPECT_EQ(points->GetItem(0)->ItemName(), "level");
+    TDataTreeItem* const programs = list(item_type::kProgramList);
+    ASSERT_NE(programs, nullptr);
+    EXPECT_FALSE(programs->GetVisible());
+    EXPECT_EQ(root.GetItemsCount(), 0) << "the count is of folders";
+}
+
 TEST_F(AggrBranch, EachParameterTableOffersThePropertiesCommandThatOpensItsDialog) {
     TSystemParamsItem* params = nullptr;
     for (TDataTreeItem* const child : OpenProject().Items()) {
@@ -185,7 +206,7 @@ TEST_F(AggrBranch, RenameMoveAndDeleteReachTheServerAndTheTree) {
     EXPECT_THAT(errors, IsEmpty());
     EXPECT_THAT(boxes, ElementsAre("Вы действительно хотите удалить папку?"_cp));
     EXPECT_THAT(Folders(), IsEmpty());
-    EXPECT_EQ(root.GetItemCount(), 0);
+    EXPECT_EQ(root.GetItemsCount(), 0) << "no folder left";
     TClientDataSet2& aggrs = root.GetServerModule()->DataSet("CFG_AGGRS");
     EXPECT_FALSE(aggrs.Locate("AGGR_ID", bId));
 }
