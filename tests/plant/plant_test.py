@@ -359,6 +359,26 @@ class PumpingStation(unittest.TestCase):
         level = self.modbus.floats(0, 1)[0]
         wait_until(lambda: abs(self.plant.value("LEVEL_ECHO") - level) < 10, "LEVEL_ECHO near LEVEL")
 
+    def test_1_the_iec_station_keeps_its_window_and_confirms_a_master_that_confirms_nothing(self):
+        station = Iec104()
+        self.addCleanup(station.close)
+        station.sock.settimeout(PATIENCE)
+        unknown = bytes([50, 1, 6, 0, 1, 0]) + (2999).to_bytes(3, "little") + struct.pack("<f", 1.0) + b"\0"
+        for _ in range(20):
+            station.send_asdu(unknown)  # all with N(R) 0
+        sent = confirmed = supervisory = 0
+        while confirmed < 20:  # by an S-frame after w commands, or after t2 for the rest
+            body = station.frame()
+            if body[0] & 3 == 1:
+                supervisory += 1
+            elif body[0] & 1:
+                continue
+            else:
+                sent += 1
+            confirmed = struct.unpack("<H", body[2:4])[0] >> 1
+        self.assertLessEqual(sent, 12, "more I-frames than k unconfirmed")
+        self.assertGreater(supervisory, 0)
+
     def test_1_the_viewers_find_the_node_in_the_shell_that_the_demo_tells_of(self):
         export = next(line.strip() for line in self.told.splitlines() if line.strip().startswith("export "))
         shell = {name: value for name, value in os.environ.items() if name != "VELMORA_HOME"}
