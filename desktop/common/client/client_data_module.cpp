@@ -145,8 +145,7 @@ RemoteConnection TVelClientDataModule::Dial() {
         const std::exception_ptr refused = std::current_exception();
         try {
             return RemoteConnection::OpenLocal(
-                kAppServerClassId, options_,
-                StartsLocalServer ? LocalServer::StartOnDemand : LocalServer::RunningOnly);
+                kAppServerClassId, options_, StartsLocalServer ? LocalServer::StartOnDemand : LocalServer::RunningOnly);
         } catch (const std::exception&) {
             std::rethrow_exception(refused);
         }

@@ -1038,20 +1038,31 @@ const std::unordered_map<std::string_view, TSchemeEditorClass>& EditorTable() {
     static const std::unordered_map<std::string_view, TSchemeEditorClass> table = [] {
         std::unordered_map<std::string_view, TSchemeEditorClass> map;
         const auto add = [&](const TPropertyEditorClass& cls, TTypeKindMask kinds) { map[cls.name] = {&cls, kinds}; };
-        for (const TPropertyEditorClass* cls :
-             {&kTIndicatorImageStylePropertyClass, &kTUnitsPlacePropertyClass,
-              &kTLineBackColorKindPropertyClass,   &kTLineFrameColorKindPropertyClass,
-              &kTAniCaptionKindPropertyClass,      &kTOrientPropertyClass,
-              &kTBorderStylePropertyClass,         &kTTrendViewTrendKindPropertyClass,
-              &kTTrendViewTrendStylePropertyClass, &kTTrendChannelKindPropertyClass,
-              &kTBlindStylePropertyClass,          &kTAxisKindArrowRectPropertyClass,
-              &kTAxisKindCirclePropertyClass,      &kTAxisKindArrowCornerPropertyClass,
-              &kTPointerTipPropertyClass,          &kTArrowPointerKindPropertyClass,
-              &kTPointerCenterLayoutPropertyClass, &kTLabelShowPropertyClass,
-              &kTLineFrameTypePropertyClass,       &kTIndicatorTickPlacePropertyClass,
-              &kTIndicatorBorderPropertyClass,     &kTTankInputPropertyClass,
-              &kTTickSidePropertyClass,            &kTToolTipPlacePropertyClass,
-              &kTValueLabelPositionPropertyClass}) {
+        for (const TPropertyEditorClass* cls : {&kTIndicatorImageStylePropertyClass,
+                                                &kTUnitsPlacePropertyClass,
+                                                &kTLineBackColorKindPropertyClass,
+                                                &kTLineFrameColorKindPropertyClass,
+                                                &kTAniCaptionKindPropertyClass,
+                                                &kTOrientPropertyClass,
+                                                &kTBorderStylePropertyClass,
+                                                &kTTrendViewTrendKindPropertyClass,
+                                                &kTTrendViewTrendStylePropertyClass,
+                                                &kTTrendChannelKindPropertyClass,
+                                                &kTBlindStylePropertyClass,
+                                                &kTAxisKindArrowRectPropertyClass,
+                                                &kTAxisKindCirclePropertyClass,
+                                                &kTAxisKindArrowCornerPropertyClass,
+                                                &kTPointerTipPropertyClass,
+                                                &kTArrowPointerKindPropertyClass,
+                                                &kTPointerCenterLayoutPropertyClass,
+                                                &kTLabelShowPropertyClass,
+                                                &kTLineFrameTypePropertyClass,
+                                                &kTIndicatorTickPlacePropertyClass,
+                                                &kTIndicatorBorderPropertyClass,
+                                                &kTTankInputPropertyClass,
+                                                &kTTickSidePropertyClass,
+                                                &kTToolTipPlacePropertyClass,
+                                                &kTValueLabelPositionPropertyClass}) {
             add(*cls, kOrdinalKinds);
         }
         for (const TPropertyEditorClass* cls :
