@@ -164,8 +164,9 @@ bool TaskGuard::HoldsOut(const ManagedTask& task) {
         return false;
     }
     if (guarded->state == State::Hung) return true;
-    if (SysStopTimer(guarded->workSentAt) < hangTimeMs_) return false;
-    OnHung(*guarded, StrPrintf("no end of its turn in %d ms", hangTimeMs_));
+    const int limit = TurnLimit(task);
+    if (SysStopTimer(guarded->workSentAt) < limit) return false;
+    OnHung(*guarded, StrPrintf("no end of its turn in %d ms", limit));
     return true;
 }
 
@@ -184,15 +185,16 @@ void TaskGuard::TurnEnded(const ManagedTask& task) {
 }
 
 bool TaskGuard::CheckHang(const ManagedTask& task, int& msLeft) {
-    msLeft = hangTimeMs_;
+    const int limit = TurnLimit(task);
+    msLeft = limit;
     Guarded* const guarded = Find(task);
     if (guarded == nullptr || guarded->state != State::Running || guarded->workSentAt == 0) return false;
     const double waited = SysStopTimer(guarded->workSentAt);
-    if (waited < hangTimeMs_) {
-        msLeft = std::max(1, static_cast<int>(std::ceil(hangTimeMs_ - waited)));
+    if (waited < limit) {
+        msLeft = std::max(1, static_cast<int>(std::ceil(limit - waited)));
         return false;
     }
-    OnHung(*guarded, StrPrintf("no end of its turn in %d ms", hangTimeMs_));
+    OnHung(*guarded, StrPrintf("no end of its turn in %d ms", limit));
     return true;
 }
 
@@ -233,6 +235,11 @@ void TaskGuard::Configure() {
     if (hangTime == hangTimeMs_) return;
     hangTimeMs_ = hangTime;
     LogPrintf(kLogInfo, "Hang time of tasks is %d ms\n", hangTimeMs_);
+}
+
+// A task that its configuration allows longer than the hang time may take that long.
+int TaskGuard::TurnLimit(const ManagedTask& task) const {
+    return std::max(hangTimeMs_, int{task.record.waitTime});
 }
 
 TaskGuard::Guarded* TaskGuard::Find(const ManagedTask& task) {

@@ -105,6 +105,7 @@ private:
     Guarded* Find(const ManagedTask& task);
     bool SwitchInRuns() const;
     bool HasTurns(const ManagedTask& task) const;
+    int TurnLimit(const ManagedTask& task) const;
     bool Answered(const Guarded& guarded) const;
     void CheckReported(Guarded& guarded);
     void Proven(Guarded& guarded);
