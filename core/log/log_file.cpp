@@ -1,5 +1,6 @@
 #include "core/log/log_file.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -53,10 +54,15 @@ bool IsDueForRotation(const LogFile& file) {
 }
 
 // A file that cannot be renamed just goes on growing.
+// The new file is open to whom the old one was.
 int Rotate(LogFile& file) {
+    struct stat status {};
+    const bool known = ::fstat(file.descriptor.Fd(), &status) == 0;
     file.descriptor.Close();
     std::rename(file.path.c_str(), FreeNumberedName(file.path).c_str());
-    return Open(file);
+    if (Open(file) != 0) return -1;
+    if (known) ::fchmod(file.descriptor.Fd(), status.st_mode & ACCESSPERMS);
+    return 0;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "server/projecthub/setup/server_log.h"
 
+#include <sys/stat.h>
+
 #include "core/log/context.h"
 #include "core/log/log.h"
 #include "platform/base/file_names.h"
@@ -46,6 +48,9 @@ int ServerLogOpen() {
     if (context->primary->Type() == LogDeviceType::File) return 0;
     LogSetFormat(LogFormat::TimeAndText);
     if (logFile.empty() || !EnsureFolder(logFile.parent_path())) return -1;
+    // It names users and their addresses: the server's owner and group read it, nobody else.
+    constexpr mode_t kLogMode = 0640;
+    if (const Descriptor file = OpenFile(logFile, FileAccess::Append)) fchmod(file.Fd(), kLogMode);
     return LogSetDevice(LogDeviceType::File, logFile.native()) < 0 ? -1 : 0;
 }
 
