@@ -12,6 +12,7 @@ namespace velmora {
 namespace {
 
 thread_local std::string servedClientAddress = kLocalClientAddress;
+thread_local bool servedClientRelayed = false;
 
 class ServerSession final : public Session {
 public:
@@ -20,6 +21,7 @@ public:
 
     void Run(int stop) {
         servedClientAddress = kLocalClientAddress;
+        servedClientRelayed = false;
         try {
             while (const std::optional<Message> message = channel_.Receive({.stop = stop})) Handle(*message);
         } catch (const std::exception&) {
@@ -52,6 +54,7 @@ private:
     void TakeRelayMark(const Message& message) {
         if (relayed_) throw EInvalidPacket{};
         relayed_ = true;
+        servedClientRelayed = true;
         const std::optional<IpAddress> address = IpAddress::Parse(AsText(message.body));
         servedClientAddress = address ? address->Text() : "?";
     }
@@ -105,6 +108,10 @@ private:
 
 std::string ServedClientAddress() {
     return servedClientAddress;
+}
+
+bool ServedClientIsRelayed() {
+    return servedClientRelayed;
 }
 
 RemoteServer::RemoteServer() = default;

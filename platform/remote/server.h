@@ -21,6 +21,9 @@ inline constexpr char kLocalClientAddress[] = "127.0.0.1";
 // For the objects that a connection's thread creates: the address of its client, as the relay of a TCP client gives
 // it, or kLocalClientAddress for a client of the local socket.
 std::string ServedClientAddress();
+// True for a client that came through TCP, whatever its address: only the local socket is confined to the program's
+// owner and group.
+bool ServedClientIsRelayed();
 
 // The largest call that a server takes; results have no limit.
 inline constexpr std::size_t kMaxRequestSize = 256 << 20;

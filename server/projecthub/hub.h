@@ -3,10 +3,10 @@
 
 #include <utility>
 
+#include "platform/base/login_throttle.h"
 #include "server/projecthub/archive/load_turns.h"
 #include "server/projecthub/clients/client_registry.h"
 #include "server/projecthub/clients/client_temp_files.h"
-#include "server/projecthub/clients/login_throttle.h"
 #include "server/projecthub/conf/watchers.h"
 #include "server/projecthub/connection/connection_pool.h"
 #include "server/projecthub/projects/database_list.h"
@@ -19,7 +19,7 @@ struct Hub {
 
     const HubSettings settings;
     ClientRegistry clients;
-    LoginThrottle logins;
+    LoginThrottle logins{settings.logins};
     ClientTempFiles tempFiles;
     TVelDatabaseList databases{settings.databaseListFile, clients};
     ConfWatchers watchers;

@@ -19,6 +19,7 @@ namespace velmora {
 namespace {
 
 constexpr std::string_view kAgentName = "127.0.0.1\\agent";
+constexpr std::string_view kServiceName = "127.0.0.1\\service.";
 constexpr int kHalfBits = 32;
 
 TStringList InfoLines(const ClientInfo& client) {
@@ -71,8 +72,8 @@ ClientSession FindDriver(Hub& hub, std::int32_t clientId, const std::string& dat
 
 }  // namespace
 
-TAppServer::TAppServer(Hub& hub, std::string address)
-    : hub_{hub}, clientId_{hub.clients.Add()}, database_{hub, clientId_, std::move(address)} {
+TAppServer::TAppServer(Hub& hub, ClientOrigin origin)
+    : hub_{hub}, clientId_{hub.clients.Add()}, database_{hub, clientId_, std::move(origin)} {
     ServerTrace("<%d> Server instance created ", clientId_);
     Announce(ClientChange::Connected);
 }
@@ -182,7 +183,14 @@ std::string TAppServer::GetDriverFilter(const std::string& driverName) {
 void TAppServer::Broadcast(std::int32_t clientId, std::int32_t msg, std::int32_t wParam, std::int32_t lParam,
                            const std::string& sParam) {
     ServerTrace("<%d> IVelAppServer.Broadcast( [in]ClientID=%d, [in]Msg=%d )", clientId_, clientId, msg);
-    hub_.clients.Notify(clientId, {clientId_, msg, wParam, lParam, sParam});
+    LoggedCall(clientId_, "IVelAppServer.Broadcast", [&] {
+        // The notice on which the service lets the server go: only the server itself and its service may give it.
+        if (msg == CM_SHUTDOWN_REQUEST && (database_.Session().remote || !clientName_.starts_with(kServiceName))) {
+            throw ENoLogException{Format("У пользователя \"%s\" недостаточно прав для выполнения данной операции"_cp,
+                                         database_.Session().ShortUserName())};
+        }
+        hub_.clients.Notify(clientId, {clientId_, msg, wParam, lParam, sParam});
+    });
 }
 
 std::string TAppServer::GetClientList() {
@@ -224,20 +232,40 @@ auto TAppServer::FileCall(std::string_view member, std::string_view file, const 
 
 std::int32_t TAppServer::FileCreate(const std::string& fileName) {
     return FileCall("FileCreate", fileName, [&] {
+        database_.CheckMayUpload();
         const std::filesystem::path file = hub_.settings.TempFile(fileName);
-        const std::int32_t fileId = files_.Create(file);
-        hub_.tempFiles.Adopt(clientId_, file);
-        return fileId;
+        std::error_code missing;
+        if (std::filesystem::exists(file, missing) && !hub_.tempFiles.Owns(clientId_, file)) {
+            errno = EEXIST;
+            throw EVelAppServer{Format("Ошибка создания файла \"%s\".\r\n%s"_cp, PathText(file), SystemErrorLines())};
+        }
+        return CreateOwnFile(file);
     });
 }
 
 std::int32_t TAppServer::FileCreateTmp(const std::string& prefix, Out<std::string> fileName) {
-    fileName = PathText(CreateTempFileName(hub_.settings.tempFolder, NamePart(prefix)));
-    return FileCreate(*fileName);
+    return FileCall("FileCreateTmp", prefix, [&] {
+        database_.CheckMayUpload();
+        const std::filesystem::path file = CreateTempFileName(hub_.settings.tempFolder, NamePart(prefix));
+        fileName = PathText(file);
+        return CreateOwnFile(file);
+    });
+}
+
+std::int32_t TAppServer::CreateOwnFile(const std::filesystem::path& file) {
+    hub_.tempFiles.Adopt(clientId_, file);
+    return files_.Create(file);
 }
 
 std::int32_t TAppServer::FileOpen(const std::string& fileName) {
-    return FileCall("FileOpen", fileName, [&] { return files_.Open(hub_.settings.TempFile(fileName)); });
+    return FileCall("FileOpen", fileName, [&] {
+        const std::filesystem::path file = hub_.settings.TempFile(fileName);
+        if (!hub_.tempFiles.Owns(clientId_, file)) {
+            errno = ENOENT;
+            throw EVelAppServer{Format("Ошибка открытия файла \"%s\".\r\n%s"_cp, PathText(file), SystemErrorLines())};
+        }
+        return files_.Open(file);
+    });
 }
 
 std::int32_t TAppServer::FileRead(std::int32_t fileId, Out<Bytes> buffer, std::int32_t bytesToRead) {
@@ -245,7 +273,14 @@ std::int32_t TAppServer::FileRead(std::int32_t fileId, Out<Bytes> buffer, std::i
 }
 
 std::int32_t TAppServer::FileWrite(std::int32_t fileId, const Bytes& buffer, std::int32_t bytesToWrite) {
-    FileCall("FileWrite", std::to_string(fileId), [&] { files_.Write(fileId, buffer, bytesToWrite); });
+    FileCall("FileWrite", std::to_string(fileId), [&] {
+        const std::int64_t size = files_.SizeAfterWrite(fileId, bytesToWrite);
+        if (fileId != -1 && !hub_.tempFiles.Grow(files_.Path(fileId), size, hub_.settings.clientFilesLimit)) {
+            errno = EDQUOT;
+            throw EVelAppServer{Format("Ошибка записи файла.\r\n%s"_cp, SystemErrorLines())};
+        }
+        files_.Write(fileId, buffer, bytesToWrite);
+    });
     return bytesToWrite;
 }
 
@@ -260,6 +295,7 @@ std::int32_t TAppServer::FileSeek(std::int32_t fileId, std::int32_t offset, std:
 bool TAppServer::FileDelete(const std::string& fileName) {
     return FileCall("FileDelete", fileName, [&] {
         const std::filesystem::path file = hub_.settings.TempFile(fileName);
+        if (!hub_.tempFiles.Owns(clientId_, file)) return false;
         hub_.tempFiles.Forget(file);
         return unlink(file.c_str()) == 0;
     });
@@ -271,8 +307,11 @@ std::int32_t TAppServer::FileSize(std::int32_t fileId, Out<std::int32_t> sizeHig
 
 bool TAppServer::FileExists(const std::string& fileName, Out<std::int32_t> sizeHigh, Out<std::int32_t> sizeLow) {
     return FileCall("FileExists", fileName, [&] {
-        std::error_code missing;
-        const std::uintmax_t size = std::filesystem::file_size(hub_.settings.TempFile(fileName), missing);
+        const std::filesystem::path file = hub_.settings.TempFile(fileName);
+        std::error_code missing = hub_.tempFiles.Owns(clientId_, file)
+                                      ? std::error_code{}
+                                      : std::make_error_code(std::errc::no_such_file_or_directory);
+        const std::uintmax_t size = missing ? 0 : std::filesystem::file_size(file, missing);
         sizeLow = SplitSize(missing ? 0 : static_cast<std::int64_t>(size), sizeHigh);
         return !missing;
     });

@@ -15,8 +15,7 @@ class TAppServer final : public IVelAppServer,
                          public TRemoteDataModule,
                          public std::enable_shared_from_this<TAppServer> {
 public:
-    // The address is the client's, as the connection has it.
-    TAppServer(Hub& hub, std::string address);
+    TAppServer(Hub& hub, ClientOrigin origin);
     ~TAppServer() override;
 
     TVelDatabase& Database() { return database_; }
@@ -75,6 +74,8 @@ private:
     // Traces a call on a file, and logs its failure.
     template <class Work>
     auto FileCall(std::string_view member, std::string_view file, const Work& work) const;
+    // A file that nobody else has, in the temporary folder.
+    std::int32_t CreateOwnFile(const std::filesystem::path& file);
 
     Hub& hub_;
     const std::int32_t clientId_;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/os/files.h"
@@ -33,13 +34,13 @@ void CheckCount(std::int32_t count, std::size_t limit, std::string_view failure)
 std::int32_t ClientFiles::Create(const std::filesystem::path& path) {
     Descriptor file = OpenLockedFile(path, FileAccess::Keep);
     if (!file || ftruncate(file.Fd(), 0) != 0) ThrowFileError("Ошибка создания файла \"%s\".\r\n%s"_cp, PathText(path));
-    return Keep(std::move(file));
+    return Keep(std::move(file), path);
 }
 
 std::int32_t ClientFiles::Open(const std::filesystem::path& path) {
     Descriptor file = OpenLockedFile(path, FileAccess::Read, FileLock::Shared);
     if (!file) ThrowFileError("Ошибка открытия файла \"%s\".\r\n%s"_cp, PathText(path));
-    return Keep(std::move(file));
+    return Keep(std::move(file), path);
 }
 
 void ClientFiles::Close(std::int32_t fileId) {
@@ -72,16 +73,30 @@ std::int64_t ClientFiles::Size(std::int32_t fileId) const {
     return fstat(Fd(fileId), &status) == 0 ? status.st_size : -1;
 }
 
-std::int32_t ClientFiles::Keep(Descriptor file) {
-    files_.emplace(++lastId_, std::move(file));
+std::int64_t ClientFiles::SizeAfterWrite(std::int32_t fileId, std::int32_t count) const {
+    const int fd = Fd(fileId);
+    const off_t position = lseek(fd, 0, SEEK_CUR);
+    return std::max(Size(fileId), static_cast<std::int64_t>(std::max<off_t>(position, 0)) + std::max(count, 0));
+}
+
+const std::filesystem::path& ClientFiles::Path(std::int32_t fileId) const {
+    static const std::filesystem::path none;
+    return fileId == kInvalidFileId ? none : Find(fileId).path;
+}
+
+std::int32_t ClientFiles::Keep(Descriptor file, const std::filesystem::path& path) {
+    files_.emplace(++lastId_, OpenFile{std::move(file), path});
     return lastId_;
 }
 
-int ClientFiles::Fd(std::int32_t fileId) const {
-    if (fileId == kInvalidFileId) return kNoDescriptor;
+const ClientFiles::OpenFile& ClientFiles::Find(std::int32_t fileId) const {
     const auto found = files_.find(fileId);
     if (found == files_.end()) throw EVelAppServer{"Файл не открыт."_cp};
-    return found->second.Fd();
+    return found->second;
+}
+
+int ClientFiles::Fd(std::int32_t fileId) const {
+    return fileId == kInvalidFileId ? kNoDescriptor : Find(fileId).descriptor.Fd();
 }
 
 }  // namespace velmora

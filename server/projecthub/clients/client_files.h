@@ -30,12 +30,21 @@ public:
     // Both give -1 on failure.
     std::int32_t Seek(std::int32_t fileId, std::int32_t offset, std::int32_t origin) const;
     std::int64_t Size(std::int32_t fileId) const;
+    // How long the file would be after a write of `count` bytes, and the file's name.
+    std::int64_t SizeAfterWrite(std::int32_t fileId, std::int32_t count) const;
+    const std::filesystem::path& Path(std::int32_t fileId) const;
 
 private:
-    std::int32_t Keep(Descriptor file);
+    struct OpenFile {
+        Descriptor descriptor;
+        std::filesystem::path path;
+    };
+
+    std::int32_t Keep(Descriptor file, const std::filesystem::path& path);
+    const OpenFile& Find(std::int32_t fileId) const;
     int Fd(std::int32_t fileId) const;
 
-    std::map<std::int32_t, Descriptor> files_;
+    std::map<std::int32_t, OpenFile> files_;
     std::int32_t lastId_ = 0;
 };
 

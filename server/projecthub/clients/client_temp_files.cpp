@@ -6,27 +6,55 @@ namespace velmora {
 
 void ClientTempFiles::Adopt(std::int32_t clientId, const std::filesystem::path& file) {
     const std::lock_guard lock{mutex_};
+    const auto found = owners_.find(file);
+    if (found != owners_.end()) Drop(found);
     if (gone_.contains(clientId)) {
-        owners_.erase(file);
         unlink(file.c_str());
         return;
     }
-    owners_.insert_or_assign(file, clientId);
+    owners_.emplace(file, Owned{.clientId = clientId});
 }
 
 void ClientTempFiles::Forget(const std::filesystem::path& file) {
     const std::lock_guard lock{mutex_};
-    owners_.erase(file);
+    const auto found = owners_.find(file);
+    if (found != owners_.end()) Drop(found);
 }
 
 void ClientTempFiles::ClientGone(std::int32_t clientId) {
     const std::lock_guard lock{mutex_};
     gone_.insert(clientId);
-    std::erase_if(owners_, [&](const auto& owned) {
-        if (owned.second != clientId) return false;
-        unlink(owned.first.c_str());
-        return true;
-    });
+    for (auto owned = owners_.begin(); owned != owners_.end();) {
+        const auto next = std::next(owned);
+        if (owned->second.clientId == clientId) {
+            unlink(owned->first.c_str());
+            Drop(owned);
+        }
+        owned = next;
+    }
+}
+
+bool ClientTempFiles::Owns(std::int32_t clientId, const std::filesystem::path& file) const {
+    const std::lock_guard lock{mutex_};
+    const auto found = owners_.find(file);
+    return found != owners_.end() && found->second.clientId == clientId;
+}
+
+bool ClientTempFiles::Grow(const std::filesystem::path& file, std::int64_t size, std::int64_t limit) {
+    const std::lock_guard lock{mutex_};
+    const auto found = owners_.find(file);
+    if (found == owners_.end()) return false;
+    const std::int64_t growth = size - found->second.uploaded;
+    if (growth <= 0) return true;
+    if (uploaded_ + growth > limit) return false;
+    found->second.uploaded = size;
+    uploaded_ += growth;
+    return true;
+}
+
+void ClientTempFiles::Drop(std::map<std::filesystem::path, Owned>::iterator owned) {
+    uploaded_ -= owned->second.uploaded;
+    owners_.erase(owned);
 }
 
 }  // namespace velmora

@@ -1,7 +1,6 @@
 #include "server/projecthub/clients/vel_database.h"
 
-#include <thread>
-
+#include "platform/base/exception_handler.h"
 #include "platform/remote/errors.h"
 #include "server/projecthub/archive/archive_load.h"
 #include "server/projecthub/connection/connection.h"
@@ -113,8 +112,8 @@ std::int32_t TVelDatabase::StartReplacing(std::string_view member, const Start& 
     });
 }
 
-TVelDatabase::TVelDatabase(Hub& hub, std::int32_t clientId, std::string clientAddress)
-    : hub_{hub}, session_{.clientId = clientId, .clientAddress = std::move(clientAddress)} {
+TVelDatabase::TVelDatabase(Hub& hub, std::int32_t clientId, ClientOrigin origin)
+    : hub_{hub}, session_{.clientId = clientId, .clientAddress = std::move(origin.address), .remote = origin.remote} {
     ServerTrace("<%d> TVelDatabase.Create()", clientId);
 }
 
@@ -169,17 +168,42 @@ void TVelDatabase::LeaveDatabase() {
 }
 
 void TVelDatabase::LockAsCreator() {
-    LockDatabase("Создание проекта"_cp);
-    lock_ = Lock::Creator;
+    TakeLock("Создание проекта"_cp, Lock::Creator);
+}
+
+void TVelDatabase::CheckMayAddEntry(bool addLocked) const {
+    // The creation of a project, whose entry goes with its creator unless it makes the database.
+    if (!session_.remote || addLocked) return;
+    CheckMayManageEntries();
 }
 
 void TVelDatabase::CheckMayChangeEntry(const DatabaseListEntry& entry) const {
     const bool isCreator = lock_ == Lock::Creator && entry.lock.lockerId == session_.clientId;
-    if (isCreator || !DatabaseExists(entry.address.databaseName)) return;
+    if (isCreator) return;
+    if (!DatabaseExists(entry.address.databaseName)) {
+        if (session_.remote) CheckMayManageEntries();
+        return;
+    }
     ClientSession session = session_;
     // Rights count only on the database that they were earned on.
     if (!SameDatabase(session.address.databaseName, entry.address.databaseName)) session.rights = {};
     CheckGrants(session, kGrantManageProject);
+}
+
+// Nobody can log in on an entry without a database: the right to manage the project that the client is logged in on
+// counts for it.
+void TVelDatabase::CheckMayManageEntries() const {
+    CheckGrants(session_, kGrantManageProject);
+}
+
+void TVelDatabase::CheckMayUpload() const {
+    if (!session_.loginName.empty() || session_.identity.type == DB_TYPE_ARCHIVE) return;
+    // A project without its database yet, or without one any more, has nobody to log in as.
+    const DatabaseAddress& address = session_.address;
+    if (!address.databaseName.empty() && session_.identity.type == DB_TYPE_PROJECT &&
+        !DatabaseExists(address.databaseName))
+        return;
+    CheckGrants(session_, kGrantAdministrator);
 }
 
 SqlTransaction& TVelDatabase::Snapshot() {
@@ -323,19 +347,45 @@ std::string TVelDatabase::GetAvailableUpdates(Out<std::string> currentVersion) {
 }
 
 void TVelDatabase::LockDatabase(const std::string& reason) {
+    TakeLock(reason, Lock::Plain);
+}
+
+void TVelDatabase::TakeLock(const std::string& reason, Lock kind) {
     if (Locked()) return;
     Call("LockDatabase", [&] {
         RequireAddress();
+        // A lock keeps everybody else out of the project, its nodes' loads too: it takes the right to change it,
+        // unless there is nothing there yet to keep anybody out of, or the project has just been added to be made.
+        if (kind != Lock::Creator && session_.identity.type == DB_TYPE_PROJECT && DatabaseExists(DatabaseName())) {
+            CheckGrants(session_, kGrantManageProject | kGrantEditConfiguration);
+        }
         hub_.databases.LockDatabase(session_.identity, ClientID(), reason);
     });
-    lock_ = Lock::Plain;
+    lock_ = kind;
     if (!DebugMode()) ServerLogFmt("<%d> Блокировка базы данных, причина: %s"_cp, ClientID(), reason);
 }
 
 void TVelDatabase::UnlockDatabase() {
-    if (std::exchange(lock_, Lock::None) == Lock::None) return;
+    const Lock held = std::exchange(lock_, Lock::None);
+    if (held == Lock::None) return;
     Call("UnlockDatabase", [&] { hub_.databases.UnlockDatabase(DatabaseGUID(), ClientID()); });
     ServerLogFmt("<%d> Снятие блокировки с базы данных"_cp, ClientID());
+    if (held == Lock::Creator && session_.remote) DropUnmadeProject();
+}
+
+// A client from elsewhere that added a project and left without making its database leaves no entry behind.
+void TVelDatabase::DropUnmadeProject() {
+    RunIgnoringExceptions([&] {
+        if (DatabaseExists(DatabaseName())) return;
+        TVelDatabaseList& list = hub_.databases;
+        const auto lock = list.LockList();
+        const std::optional<DatabaseListEntry> entry = list.Find(DatabaseGUID());
+        if (!entry || !SameDatabase(entry->address.databaseName, DatabaseName())) return;
+        list.Delete(entry->identity.guid);
+        list.SaveToFile();
+        hub_.clients.Notify(kAllClients, {.senderId = ClientID(), .msg = CM_PROJECTS_CHANGE});
+        ServerLogFmt("<%d> Проект \"%s\" удален из списка проектов"_cp, ClientID(), entry->projectName);
+    });
 }
 
 bool TVelDatabase::Connected() {
@@ -369,10 +419,14 @@ std::int32_t TVelDatabase::GetChangeCount(double fromDate) {
 
 void TVelDatabase::Login(const std::string& userName, const std::string& password) {
     ServerTrace("<%d> TVelDatabase.Login( [in]UserName=\"%s\", [in]Password=\"************\" )", ClientID(), userName);
-    const std::string& address = session_.clientAddress;
-    std::this_thread::sleep_for(hub_.logins.DelayFor(address));
+    // A user is the name on one project, wherever the attempts come from.
+    ClientSession named = session_;
+    named.userName = userName;
+    LoginThrottle::Attempt attempt =
+        hub_.logins.Begin(session_.clientAddress, DatabaseName() + '\n' + named.ShortUserName());
     try {
         LoggedCall(ClientID(), "TVelDatabase.Login", [&] {
+            if (attempt.Locked()) throw ENoLogException{"Неверное имя пользователя или пароль"_cp};
             const TemporaryUse use{*this};
             TVelConnectionIB& connection = use.Connection();
             if (!connection.IsProject()) {
@@ -384,15 +438,44 @@ void TVelDatabase::Login(const std::string& userName, const std::string& passwor
             session_.loginName = userName;
         });
     } catch (const ENoLogException&) {
-        hub_.logins.Failed(address);
-        const std::optional<DatabaseListEntry> project = hub_.databases.FindByDatabaseName(DatabaseName());
-        ServerLogFmt("<%d> Неудачная попытка входа пользователя \"%s\" с адреса %s в проект \"%s\""_cp, ClientID(),
-                     userName, address, project ? project->projectName : DatabaseName());
+        const bool wasLocked = attempt.Locked();
+        const bool lockedNow = attempt.Failed();
+        JournalFailedLogin(userName, wasLocked, lockedNow);
         throw;
     }
-    hub_.logins.Succeeded(address);
+    attempt.Succeeded();
     SetUserName(userName);
     Announce(CM_DATABASE_LOGIN, kLoggedIn);
+}
+
+// In the server's log and in the project's own journal, which the failed login has left as it was.
+void TVelDatabase::JournalFailedLogin(const std::string& userName, bool wasLocked, bool lockedNow) {
+    const std::optional<DatabaseListEntry> project = hub_.databases.FindByDatabaseName(DatabaseName());
+    const std::string projectName = project ? project->projectName : DatabaseName();
+    const std::string& address = session_.clientAddress;
+    const LoginLimits& limits = hub_.logins.Limits();
+    const std::string failure =
+        Format("Неудачная попытка входа пользователя \"%s\" с адреса %s"_cp, userName, address) +
+        (wasLocked ? " (учетная запись временно заблокирована)"_cp : "");
+    const std::string lock =
+        Format("Учетная запись пользователя \"%s\" заблокирована на %d мин. после %d неудачных попыток входа подряд"_cp,
+               userName, static_cast<int>(limits.lockTime.count()), limits.lockFailures);
+    ServerLogFmt("<%d> %s в проект \"%s\""_cp, ClientID(), failure, projectName);
+    if (lockedNow)
+        ServerLogFmt("<%d> %s, последняя с адреса %s, в проекте \"%s\""_cp, ClientID(), lock, address, projectName);
+    // What a locked user is refused checks nothing: only its lock goes to the journal, however often it is tried.
+    if (wasLocked || !project || project->identity.type != DB_TYPE_PROJECT || !DatabaseExists(DatabaseName())) return;
+    const std::string data = Format("USER_NAME=\"%s\";ADDRESS=\"%s\"", userName, address);
+    try {
+        const ConnectionLease connection = hub_.pool.GetConnection(session_);
+        connection->Connect();
+        connection->StartTransaction();
+        connection->ReportEvent(ECAT_NONE, failure, data);
+        if (lockedNow) connection->ReportEvent(ECAT_NONE, lock, data);
+        connection->Commit();
+    } catch (const Exception& error) {
+        ServerLogFmt("<%d> Ошибка при вызове %s. %s"_cp, ClientID(), "TVelDatabase.Login", error.Message());
+    }
 }
 
 void TVelDatabase::Logout() {
@@ -489,6 +572,8 @@ void TVelDatabase::Publish() {
         client.databaseGuid = session_.identity.guid;
         client.databaseType = session_.identity.type;
         client.userName = session_.ShortUserName();
+        client.address = session_.clientAddress;
+        client.loginName = session_.loginName.substr(session_.loginName.find_last_of("\\:") + 1);
     });
     if (!connection_) return;
     ClientSession session = session_;

@@ -17,7 +17,7 @@ public:
 
 class TVelDatabase final : public IVelDatabase {
 public:
-    TVelDatabase(Hub& hub, std::int32_t clientId, std::string clientAddress);
+    TVelDatabase(Hub& hub, std::int32_t clientId, ClientOrigin origin);
     ~TVelDatabase() override;
 
     // For the server's own objects. Binding refuses a database that another client has locked.
@@ -26,9 +26,17 @@ public:
     void Unbind();
     // Until it unlocks, the client that has just added the project may replace its file without a login.
     void LockAsCreator();
-    // Changing, removing or re-pointing a project's entry takes a login on its database with the right to manage it,
-    // unless the database is not there. Throws ENoLogException.
+    // Changing, removing or re-pointing a project's entry takes a login on its database with the right to manage it;
+    // an entry without a database, from a client elsewhere, that right on the project it is logged in on. Its creator
+    // needs none. Throws ENoLogException.
     void CheckMayChangeEntry(const DatabaseListEntry& entry) const;
+    // Adding an entry takes the same right, but for the creation of a project by its creator, and for a client on the
+    // server's own computer. Throws ENoLogException.
+    void CheckMayAddEntry(bool addLocked) const;
+    // Uploads take a login on the project open, or an archive open, or a project that has no database to log in on.
+    // Throws ENoLogException.
+    void CheckMayUpload() const;
+    const ClientSession& Session() const { return session_; }
     // Connects and starts a read-only transaction, unless one is running.
     SqlTransaction& Snapshot();
 
@@ -108,6 +116,7 @@ public:
 private:
     class TemporaryUse;
     enum class Lock { None, Plain, Creator };
+    void TakeLock(const std::string& reason, Lock kind);
 
     template <class Work>
     auto Call(std::string_view member, const Work& work);
@@ -123,6 +132,9 @@ private:
     void Publish();
     void Announce(VELSERVERMESSAGE message, std::int32_t wParam = 0);
     void RequireAddress() const;
+    void CheckMayManageEntries() const;
+    void DropUnmadeProject();
+    void JournalFailedLogin(const std::string& userName, bool wasLocked, bool lockedNow);
     // The project that the database of the session is listed as. Throws when there is none.
     DatabaseListEntry SessionProject() const;
     ConnectionLease NewConnection();

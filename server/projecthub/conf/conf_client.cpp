@@ -151,7 +151,7 @@ void TConfClient::WatchProject(const std::string& projectGuid) {
 
 TAppServer& TConfClient::Server() {
     if (!server_) {
-        server_ = std::make_shared<TAppServer>(hub_, link_.Address());
+        server_ = std::make_shared<TAppServer>(hub_, ClientOrigin{link_.Address(), true});
         server_->SetClientName(link_.Address() + "\\runtime");
     }
     return *server_;

@@ -33,6 +33,12 @@ struct DatabaseAddress {
     std::string params{};  // comma text; may hold a password
 };
 
+// Where a client comes from, as its connection tells.
+struct ClientOrigin {
+    std::string address{};  // 127.0.0.1 for a client on this computer
+    bool remote = false;    // came through TCP, and not through the local socket, which only the server's own reach
+};
+
 struct ClientSession {
     // What follows the last "\" or ":" of the name.
     std::string ShortUserName() const { return userName.substr(userName.find_last_of("\\:") + 1); }
@@ -41,6 +47,7 @@ struct ClientSession {
 
     std::int32_t clientId = 0;
     std::string clientAddress{};  // 127.0.0.1 for a client on this computer
+    bool remote = false;          // see ClientOrigin
     DatabaseIdentity identity{};  // as the client names it: no check may trust it
     DatabaseAddress address{};
     std::string userName{};       // as the client gives it

@@ -235,12 +235,16 @@ std::string TVelDatabaseList::UniqueName(const std::string& wanted) const {
 }
 
 void TVelDatabaseList::CheckNotLockedByOther(const DatabaseListEntry& entry, std::int32_t clientId) const {
-    const auto isOtherLocker = [&](const ClientInfo& client) {
-        return client.id != clientId && client.id == entry.lock.lockerId;
-    };
-    if (std::ranges::none_of(clients_.List(), isOtherLocker)) return;
-    throw ENoLogException{Format("%s заблокирован другим пользователем.\r\nПричина блокировки: %s"_cp,
-                                 DatabaseTypeName(entry.identity.type), entry.lock.reason)};
+    const std::vector<ClientInfo> clients = clients_.List();
+    const auto locker = std::ranges::find_if(
+        clients, [&](const ClientInfo& client) { return client.id != clientId && client.id == entry.lock.lockerId; });
+    if (locker == clients.end()) return;
+    const std::string owner = locker->loginName.empty()
+                                  ? Format("клиент %d с адреса %s"_cp, locker->id, locker->address)
+                                  : Format("пользователь \"%s\" с адреса %s"_cp, locker->loginName, locker->address);
+    throw ENoLogException{
+        Format("%s заблокирован другим пользователем.\r\nПричина блокировки: %s\r\nБлокировку установил %s"_cp,
+               DatabaseTypeName(entry.identity.type), entry.lock.reason, owner)};
 }
 
 }  // namespace velmora

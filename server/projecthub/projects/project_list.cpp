@@ -98,8 +98,10 @@ void TVelProjectList::Close() {
 }
 
 void TVelProjectList::AddFile(const std::string& fileName, Out<std::string> projectName, Out<std::string> projectGuid) {
-    const DatabaseListEntry entry =
-        LoggedCall(clientId_, "IVelProjectList.AddFile", [&] { return RegisterFile(TestProjectFile(fileName)); });
+    const DatabaseListEntry entry = LoggedCall(clientId_, "IVelProjectList.AddFile", [&] {
+        owner_->Database().CheckMayAddEntry(false);
+        return RegisterFile(TestProjectFile(fileName));
+    });
     projectName = entry.projectName;
     projectGuid = entry.identity.guid;
     if (DebugMode()) {
@@ -148,6 +150,7 @@ void TVelProjectList::Rename(const std::string& projectGuid, const std::string& 
 void TVelProjectList::AddNew(const std::string& driverName, const std::string& databaseName, const std::string& params,
                              bool addLocked, std::string& projectName, std::string& projectGuid) {
     const DatabaseListEntry entry = LoggedCall(clientId_, "IVelProjectList.AddNew", [&] {
+        owner_->Database().CheckMayAddEntry(addLocked);
         return RegisterNew({.identity = {.guid = projectGuid, .type = DB_TYPE_PROJECT},
                             .projectName = projectName,
                             .address = {.driverName = driverName, .databaseName = databaseName, .params = params}});

@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 
 constexpr char kOptions[] = "Options";
 constexpr char kDatabase[] = "Database";
+constexpr char kLogins[] = "Logins";
 
 std::optional<fs::path> ConfiguredFolder(const TMemIniFile& ini, std::string_view key) {
     const fs::path folder = ToUtf8(ini.ReadString(kOptions, key));
@@ -56,6 +57,14 @@ HubSettings ReadHubSettings() {
     settings.pool = ReadPoolSettings(kDatabase, settings.pool);
     settings.newNameIndex = std::max(0, ini.ReadInteger(kDatabase, "NewNameIndex", settings.newNameIndex));
     settings.newNameSeparator = ini.ReadString(kDatabase, "NewNameSeparator", settings.newNameSeparator);
+    LoginLimits& logins = settings.logins;
+    logins.lockFailures = std::max(0, ini.ReadInteger(kLogins, "LockFailures", logins.lockFailures));
+    logins.lockTime = std::chrono::minutes{
+        std::max(1, ini.ReadInteger(kLogins, "LockMinutes", static_cast<int>(logins.lockTime.count())))};
+    constexpr int kMegabyte = 20;
+    const int limit =
+        ini.ReadInteger(kOptions, "ClientFilesLimit", static_cast<int>(settings.clientFilesLimit >> kMegabyte));
+    settings.clientFilesLimit = std::int64_t{std::max(0, limit)} << kMegabyte;
     return settings;
 }
 

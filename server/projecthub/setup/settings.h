@@ -2,11 +2,13 @@
 // A missing or unreadable file gives the defaults.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "platform/base/ini_file.h"
+#include "platform/base/login_throttle.h"
 #include "platform/os/cp1251.h"
 
 namespace velmora {
@@ -34,6 +36,9 @@ struct HubSettings {
     // A copied object's name is made unique by the separator and a number from this one on.
     int newNameIndex = 2;
     std::string newNameSeparator = "_";
+    LoginLimits logins;
+    // What the clients' uploads in the temporary folder may hold together.
+    std::int64_t clientFilesLimit = std::int64_t{4096} << 20;
 };
 
 // Creates the temporary folder, and the projects folder if the file names one.

@@ -1,3 +1,5 @@
+#include <thread>
+
 #include "platform/remote/wire/packet.h"
 #include "server/projecthub/tests/hub_test.h"
 
@@ -88,6 +90,7 @@ TEST_F(Projects, JobsNeedTheRightWhateverTheClientCallsTheDatabase) {
 
 TEST_F(Projects, FilesStayInTheTemporaryFolderAndCountsAreChecked) {
     IVelAppServer& server = *client->server;
+    client->OpenArchive(folder / "a.fdb");
     client->Upload(folder / "x.txt", "abc");
     EXPECT_FALSE(fs::exists(folder / "x.txt"));
 
@@ -99,6 +102,82 @@ TEST_F(Projects, FilesStayInTheTemporaryFolderAndCountsAreChecked) {
     EXPECT_NE(Refusal([&] { server.FileRead(id, buffer, kMaxPacketSize + 1); }), "");
     EXPECT_NE(Refusal([&] { server.FileWrite(server.FileCreate("y"), Bytes(2), 3); }), "");
     EXPECT_EQ(Refusal([&] { HubClient{}.server->FileClose(id); }), "Файл не открыт."_cp);
+}
+
+// A client reaches only the files that it has made, may make them only with a login or an archive open, and all
+// clients' uploads together have a limit.
+class ClientFileLimits : public HubTest {
+protected:
+    ClientFileLimits() : HubTest{"[Options]\nClientFilesLimit=1\n"} {}
+};
+
+TEST_F(ClientFileLimits, FilesAreTheirClientsOwnAndTheirSizeIsLimited) {
+    HubClient other;
+    EXPECT_THAT(Refusal([&] { other.Upload("x.txt", "abc"); }), HasSubstr("недостаточно прав"_cp));
+    MakeProject();
+    client->Upload("x.txt", "abc");
+    other.OpenArchive(folder / "a.fdb");
+
+    const auto otherReaches = [&](const std::function<void(IVelAppServer&)>& call) {
+        return Refusal([&] { call(*other.server); });
+    };
+    EXPECT_NE(otherReaches([](IVelAppServer& server) { server.FileOpen("x.txt"); }), "");
+    EXPECT_NE(otherReaches([](IVelAppServer& server) { server.FileCreate("x.txt"); }), "");
+    std::int32_t high = 0;
+    std::int32_t low = 0;
+    EXPECT_FALSE(other.server->FileExists("x.txt", high, low));
+    EXPECT_FALSE(other.server->FileDelete("x.txt"));
+    EXPECT_EQ(client->Download("x.txt"), "abc");
+
+    const Bytes half((1 << 19) + 1);
+    const std::int32_t big = client->server->FileCreate("big");
+    client->server->FileWrite(big, half, static_cast<std::int32_t>(half.size()));
+    const std::int32_t more = other.server->FileCreate("more");
+    EXPECT_THAT(Refusal([&] { other.server->FileWrite(more, half, static_cast<std::int32_t>(half.size())); }),
+                HasSubstr("Ошибка записи файла"_cp));
+    client->server->FileClose(big);
+    EXPECT_TRUE(client->server->FileDelete("big"));
+    other.server->FileWrite(more, half, static_cast<std::int32_t>(half.size()));
+}
+
+// Parallel guesses of one user's password wait their turns, the user is locked after a few, and both go to the
+// project's journal and the server's log, which only the server's owner and group read.
+class LoginLock : public HubTest {
+protected:
+    LoginLock() : HubTest{"[Logins]\nLockFailures=4\n"} {}
+};
+
+TEST_F(LoginLock, ParallelGuessesAreCheckedOneByOneUntilTheUserIsLocked) {
+    MakeProject();
+    constexpr int kGuessers = 6;
+    std::vector<std::string> refusals(kGuessers);
+    {
+        std::vector<std::jthread> guessers;
+        for (int n = 0; n < kGuessers; ++n) {
+            guessers.emplace_back([&, n] {
+                HubClient guesser;
+                guesser.projects->Open(guid);
+                refusals[n] = Refusal([&] { guesser.database->Login("Администратор"_cp, "guess"); });
+            });
+        }
+    }
+    EXPECT_THAT(refusals, testing::Each(std::string{"Неверное имя пользователя или пароль"_cp}));
+    HubClient late;
+    late.projects->Open(guid);
+    EXPECT_EQ(Refusal([&] { late.LogIn(); }), "Неверное имя пользователя или пароль"_cp);
+
+    const std::vector<SqlRow> journal =
+        RunSql(file, "SELECT EVENT_MESSAGE FROM SYS_EVENT_LOG WHERE EVENT_CATEGORY = 0");
+    std::vector<std::string> messages;
+    for (const SqlRow& row : journal) messages.push_back(row[0].AsText());
+    const std::string failure = "Неудачная попытка входа пользователя \"Администратор\" с адреса 127.0.0.1"_cp;
+    const std::string lock =
+        "Учетная запись пользователя \"Администратор\" заблокирована на 15 мин. после 4 неудачных попыток входа подряд"_cp;
+    EXPECT_THAT(messages, testing::UnorderedElementsAre(failure, failure, failure, failure, lock));
+    const std::filesystem::path log = client->server->GetLogFileName();
+    EXPECT_THAT(*ReadWholeFile(log), AllOf(HasSubstr("заблокирована на 15 мин."_cp),
+                                           HasSubstr("127.0.0.1 (учетная запись временно заблокирована)"_cp)));
+    EXPECT_EQ(fs::status(log).permissions() & fs::perms::all, fs::perms{0640});
 }
 
 TEST_F(Projects, AServerStartedOnDemandEndsWithItsLastClient) {

@@ -82,6 +82,7 @@ TEST_F(ModuleTest, FilesGoUpAndComeDownWithTheirProgress) {
         if (message.msg == CM_PROGRESS_STATE) progress.emplace_back(message.wParam, message.lParam);
     };
     module.Callback().AddLink(link);
+    module.OpenProject();  // uploads take a login
     const std::string copy = module.UploadFile(folder.Path() / "backup.zip", "zip");
     module.DownloadFile(copy, folder.Path() / "back.zip");
     EXPECT_EQ(ReadWholeFile(folder.Path() / "back.zip"), content);
@@ -94,6 +95,7 @@ TEST_F(ModuleTest, FilesGoUpAndComeDownWithTheirProgress) {
 TEST_F(ModuleOnOwnServer, AServerKilledMidDownloadLeavesNoFileUnderTheTargetsName) {
     const ScratchFolder folder;
     ASSERT_TRUE(ReplaceFile(folder / "backup.zip", std::string(100'000, 'b')));
+    module.OpenProject();
     const std::string copy = module.UploadFile(folder / "backup.zip", "zip");
     TVelCallbackLink link;
     link.OnCallback = [&](auto&, const TVelCallbackMessage& message) {

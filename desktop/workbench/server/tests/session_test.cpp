@@ -4,6 +4,7 @@
 #include "platform/base/format.h"
 #include "platform/base/system_info.h"
 #include "platform/controls/services/message_box.h"
+#include "server/projecthub/testing/hub_client.h"
 
 namespace velmora {
 namespace {
@@ -96,7 +97,10 @@ TEST_F(Session, ShutdownRequestShowsOneMessageForAllModulesOfTheServer) {
     EXPECT_EQ(&ServerModuleList().FindOrCreate("", ToUpper(project.Guid())), &projectModule);
     projectModule.OpenProject();
     serverModule.ConnectServer();
-    projectModule.GetAppServer()->Broadcast(0, CM_SHUTDOWN_REQUEST, 0, 0, "maintenance");
+    // The server's service is the one client that may tell the others of a shutdown.
+    HubClient service;
+    service.server->SetClientName("127.0.0.1\\service.1");
+    service.server->Broadcast(0, CM_SHUTDOWN_REQUEST, 0, 0, "maintenance");
     ASSERT_TRUE(RunUntil([&] { return !ServerModuleList().AnyConnected(""); }));
     EXPECT_THAT(boxes, ElementsAre(HasSubstr("Сообщение от сервера:\r\rmaintenance."_cp)));
     projectModule.OpenProject();

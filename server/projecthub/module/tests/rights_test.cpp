@@ -126,6 +126,19 @@ TEST_F(Rights, EachRightOpensItsOwnCallsAndNoOthers) {
     }
 }
 
+// A lock keeps everybody out of the project, its nodes too: it takes the right to manage or to edit it.
+TEST_F(Rights, ALockTakesTheRightToManageOrToEditTheProject) {
+    for (const std::int32_t right : {kManage, kEdit, kArchives}) AddUser(std::to_string(right), right);
+    IVelDatabase& database = project.Database();
+    database.Logout();
+    EXPECT_THAT(RefusalOf([&] { database.LockDatabase("x"); }), HasSubstr(kNoRight));
+    for (const std::int32_t right : {kManage, kEdit, kArchives}) {
+        project.Login(std::to_string(right));
+        EXPECT_EQ(RefusalOf([&] { database.LockDatabase("x"); }).empty(), right != kArchives) << right;
+        database.UnlockDatabase();
+    }
+}
+
 TEST_F(Rights, LoginNeedsThePasswordAndDoesNotCarryOverToAnotherProject) {
     constexpr const char* kWrong = "Неверное имя пользователя или пароль"_cp;
     AddUser("retired", kEdit);

@@ -1,0 +1,438 @@
+#!/usr/bin/python3
+"""An outside client of the project server at TCP 8717, written from the wire format alone: what it may do without a
+login, and what a login of the project's administrator allows. Locks, project entries, the temporary folder, the
+shutdown notice and password guessing.
+
+Without arguments after the build folder it starts projecthubsvc in a home of its own and makes a project there. With
+VELMORA_WIRE_PROJECT (a project's name) and VELMORA_WIRE_PASSWORD (its administrator's password) it tries a server
+that runs already at 127.0.0.1:8717, such as the sample plant's; that leaves the administrator locked for a while."""
+import concurrent.futures
+import hashlib
+import os
+import shutil
+import signal
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+ROOT = os.path.realpath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
+BUILD = os.path.realpath(sys.argv.pop(1) if len(sys.argv) > 1 and os.path.isdir(sys.argv[1]) else
+                         os.path.join(ROOT, "build"))
+BIN = os.path.join(BUILD, "bin")
+PORT = 8717
+PATIENCE = 120  # seconds; the machine may be loaded
+CP = "cp1251"
+ADMINISTRATOR = "Администратор"
+NO_RIGHT = "недостаточно прав"
+WRONG = "Неверное имя пользователя или пароль"
+# The back-off of one address: three failures are free, then 0.25 s doubling up to 4 s before each attempt.
+FREE_FAILURES, FIRST_DELAY, LONGEST_DELAY, LOCK_FAILURES = 3, 0.25, 4.0, 10
+
+APP_SERVER = ("Velmora.IDE.AppServer", "{FABAEB9C-E948-4708-AF49-DEA474028F75}")
+CREATE, CALL, NOTICE, RESULT, ERROR = 0xDA01, 0xDA02, 0xDA03, 0xDB00, 0xDB01
+MORE = 0x80
+# Members of the interfaces.
+APP_PROJECT_LIST, APP_LOG_FILE, APP_DATABASE, APP_PROJECTS_DIR, APP_BROADCAST = 301, 306, 311, 314, 317
+APP_FILE_CREATE_TMP, APP_FILE_OPEN, APP_FILE_WRITE, APP_FILE_CLOSE, APP_FILE_DELETE = 323, 324, 326, 327, 329
+LIST_GET, LIST_OPEN, LIST_REMOVE, LIST_ADD_NEW = 301, 303, 306, 308
+DB_GET_RECORDS, DB_CREATE, DB_LOCK, DB_UNLOCK, DB_IN_PROGRESS, DB_LOGIN = 8, 301, 314, 316, 326, 329
+CM_SHUTDOWN_REQUEST = 1
+
+
+class Refused(Exception):
+    pass
+
+
+def text(value):
+    data = value.encode(CP)
+    return struct.pack("<I", len(data)) + data
+
+
+def i32(value):
+    return struct.pack("<i", value)
+
+
+def boolean(value):
+    return b"\x01" if value else b"\x00"
+
+
+def digest(password):
+    return hashlib.md5(password.encode(CP)).hexdigest()
+
+
+class Reader:
+    def __init__(self, data):
+        self.data, self.at = data, 0
+
+    def take(self, size):
+        part = self.data[self.at:self.at + size]
+        if len(part) != size:
+            raise ValueError("the answer ends too soon")
+        self.at += size
+        return part
+
+    def i32(self):
+        return struct.unpack("<i", self.take(4))[0]
+
+    def text(self):
+        return self.take(struct.unpack("<I", self.take(4))[0]).decode(CP)
+
+    def boolean(self):
+        return self.take(1) != b"\x00"
+
+    def reference(self):
+        if self.take(1) == b"\x00":
+            raise ValueError("a null reference")
+        return struct.unpack("<Q", self.take(8))[0]
+
+
+class Wire:
+    """One TCP connection: messages in packets, each call answered before the next."""
+
+    def __init__(self, port=PORT):
+        self.sock = socket.create_connection(("127.0.0.1", port), timeout=PATIENCE)
+
+    def send(self, kind, body):
+        packets = [body[at:at + (1 << 20)] for at in range(0, len(body), 1 << 20)] or [b""]
+        for number, packet in enumerate(packets):
+            more = MORE if number + 1 < len(packets) else 0
+            self.sock.sendall(struct.pack("<II", kind | more, len(packet)) + packet)
+
+    def exactly(self, size):
+        data = b""
+        while len(data) < size:
+            part = self.sock.recv(size - len(data))
+            if not part:
+                raise ConnectionError("the server closed the connection")
+            data += part
+        return data
+
+    def receive(self):
+        body = b""
+        while True:
+            signature, size = struct.unpack("<II", self.exactly(8))
+            body += self.exactly(size)
+            if not signature & MORE:
+                return signature & ~MORE, body
+
+    def ask(self, kind, body):
+        self.send(kind, body)
+        while True:
+            answer, data = self.receive()
+            if answer == RESULT:
+                return Reader(data)
+            if answer == ERROR:
+                raise Refused(data[5:].decode(CP))
+            if answer != NOTICE:
+                raise ValueError("an answer of kind %#x" % answer)
+
+    def call(self, target, member, arguments=b""):
+        return self.ask(CALL, struct.pack("<QI", target, member) + arguments)
+
+    def close(self):
+        self.sock.close()
+
+
+class Client:
+    """The server's objects of one connection."""
+
+    def __init__(self):
+        # A server started on demand that is leaving as its last client went refuses; the next try starts another.
+        deadline = time.monotonic() + PATIENCE
+        while True:
+            self.wire = Wire()
+            try:
+                self.app = self.wire.ask(CREATE, text(APP_SERVER[0]) + text(APP_SERVER[1])).reference()
+                break
+            except (Refused, ConnectionError) as error:
+                self.wire.close()
+                if "завершает работу" not in str(error) and not isinstance(error, ConnectionError):
+                    raise
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.2)
+        self.projects = self.wire.call(self.app, APP_PROJECT_LIST).reference()
+        self.database = self.wire.call(self.app, APP_DATABASE).reference()
+
+    def close(self):
+        self.wire.close()
+
+    def app_call(self, member, arguments=b""):
+        return self.wire.call(self.app, member, arguments)
+
+    def list_call(self, member, arguments=b""):
+        return self.wire.call(self.projects, member, arguments)
+
+    def db_call(self, member, arguments=b""):
+        return self.wire.call(self.database, member, arguments)
+
+    def project_list(self):
+        return self.list_call(LIST_GET, i32(0x8A)).text()
+
+    def guid_of(self, name):
+        for item in self.project_list().split(","):
+            guid, _, listed = item.strip('"').partition("=")
+            if listed == name:
+                return guid
+        return None
+
+    def open(self, guid):
+        self.list_call(LIST_OPEN, text(guid))
+
+    def login(self, user, password):
+        self.db_call(DB_LOGIN, text(user) + text(digest(password)))
+
+    def add_new(self, name, database, locked):
+        answer = self.list_call(LIST_ADD_NEW, text("Firebird Embedded") + text(database) + text("") + boolean(locked) +
+                                text(name) + text(""))
+        answer.text()
+        return answer.text()
+
+    def remove(self, guid):
+        self.list_call(LIST_REMOVE, text(guid) + boolean(False))
+
+    def lock(self, reason):
+        self.db_call(DB_LOCK, text(reason))
+
+    def unlock(self):
+        self.db_call(DB_UNLOCK)
+
+    def upload(self, prefix, content):
+        answer = self.app_call(APP_FILE_CREATE_TMP, text(prefix))
+        file_id, name = answer.i32(), answer.text()
+        self.app_call(APP_FILE_WRITE, i32(file_id) + struct.pack("<I", len(content)) + content + i32(len(content)))
+        self.app_call(APP_FILE_CLOSE, i32(file_id))
+        return name
+
+    def delete_file(self, name):
+        return self.app_call(APP_FILE_DELETE, text(name)).boolean()
+
+    def journal(self):
+        """The project's change journal as it comes, with its texts in CP1251."""
+        request = text("") + struct.pack("<I", 0) + boolean(False)
+        return self.db_call(DB_GET_RECORDS, text("SYS_EVENT_LOG") + request).data
+
+
+def refusal(call):
+    try:
+        call()
+    except Refused as error:
+        return str(error)
+    return ""
+
+
+def listening(port):
+    try:
+        socket.create_connection(("127.0.0.1", port), timeout=1).close()
+        return True
+    except OSError:
+        return False
+
+
+def wait_until(condition, what, seconds=PATIENCE):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        result = condition()
+        if result:
+            return result
+        time.sleep(0.1)
+    raise AssertionError("gave up waiting for " + what)
+
+
+class Server:
+    """projecthubsvc in a home of its own, or the server that runs already."""
+
+    def __init__(self):
+        self.existing = os.environ.get("VELMORA_WIRE_PROJECT")
+        self.password = os.environ.get("VELMORA_WIRE_PASSWORD", "secret")
+        self.home = self.service = None
+        if self.existing is None:
+            self.start()
+
+    def start(self):
+        for program in ["projecthub", "projecthubsvc"]:
+            if not os.access(os.path.join(BIN, program), os.X_OK):
+                raise AssertionError(program + " is missing; build it first")
+        if listening(PORT):
+            raise AssertionError("port %d is in use: run the test in namespaces of its own" % PORT)
+        self.home = tempfile.mkdtemp(prefix="wire-rights-")
+        os.makedirs(os.path.join(self.home, "machine", "etc"))
+        with open(os.path.join(self.home, "machine", "etc", "projecthub.ini"), "w") as ini:
+            ini.write("[SocketServer]\r\nRemoteAccess=0\r\n")
+        environment = dict(os.environ, VELMORA_HOME=self.home, PATH=BIN + os.pathsep + os.environ["PATH"])
+        self.service = subprocess.Popen([os.path.join(BIN, "projecthubsvc")], env=environment,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        wait_until(lambda: listening(PORT), "projecthubsvc to listen on %d" % PORT)
+
+    def stop(self):
+        if self.service is not None:
+            os.killpg(self.service.pid, signal.SIGTERM)
+            try:
+                self.service.wait(30)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.service.pid, signal.SIGKILL)
+        if self.home is not None:
+            shutil.rmtree(self.home, ignore_errors=True)
+
+    def make_project(self):
+        """The guid of the project to try, which the administrator of the test's own project makes from outside."""
+        client = Client()
+        try:
+            if self.existing is not None:
+                guid = client.guid_of(self.existing)
+                if guid is None:
+                    raise AssertionError("no project " + self.existing)
+                return guid
+            folder = client.app_call(APP_PROJECTS_DIR).text()
+            guid = client.add_new("Rights", os.path.join(folder, "rights.fdb"), True)
+            # The creator of a project may make its database, with the administrator's password as stored text.
+            answer = client.db_call(DB_CREATE, text(digest(self.password)) + text(""))
+            answer.i32()
+            wait_until(lambda: client.db_call(DB_IN_PROGRESS).i32() == 0, "the project to be made")
+            client.unlock()
+            return guid
+        finally:
+            client.close()
+
+
+class WireRights(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.server = Server()
+        try:
+            cls.guid = cls.server.make_project()
+            cls.admin = cls.logged_in()
+        except BaseException:
+            cls.server.stop()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.admin.close()
+        cls.server.stop()
+
+    @classmethod
+    def logged_in(cls):
+        client = Client()
+        client.open(cls.guid)
+        client.login(ADMINISTRATOR, cls.server.password)
+        return client
+
+    def outsider(self, opened=True):
+        client = Client()
+        self.addCleanup(client.close)
+        if opened:
+            client.open(self.guid)
+        return client
+
+    def test_1_a_lock_takes_the_right_to_change_the_project_and_names_its_owner(self):
+        outsider = Client()
+        outsider.open(self.guid)
+        self.assertIn(NO_RIGHT, refusal(lambda: outsider.lock("x")))
+        outsider.close()
+
+        # A project that others have open is not locked: the outsider's going takes the server a moment.
+        wait_until(lambda: refusal(lambda: self.admin.lock("x")) == "", "the administrator's lock")
+        try:
+            refused = refusal(lambda: self.outsider(opened=False).open(self.guid))
+            self.assertIn("Причина блокировки: x", refused)
+            self.assertIn('Блокировку установил пользователь "%s" с адреса 127.0.0.1' % ADMINISTRATOR, refused)
+        finally:
+            self.admin.unlock()
+        self.assertEqual(refusal(lambda: self.outsider().open(self.guid)), "")
+
+    def test_2_project_entries_take_the_right_to_manage_projects(self):
+        outsider = self.outsider()
+        folder = outsider.app_call(APP_PROJECTS_DIR).text()
+        evil = os.path.join(folder, "evil.fdb")
+        self.assertIn(NO_RIGHT, refusal(lambda: outsider.add_new("Evil project", evil, False)))
+        self.assertIsNone(outsider.guid_of("Evil project"))
+
+        # The creation of a project needs nobody's login, but its entry goes with its creator unless it is made.
+        creator = Client()
+        creator.add_new("Evil project", evil, True)
+        self.assertIsNotNone(outsider.guid_of("Evil project"))
+        creator.close()
+        wait_until(lambda: outsider.guid_of("Evil project") is None, "the unmade project's entry to go")
+
+        guid = self.admin.add_new("Evil project", evil, False)
+        self.assertIn(NO_RIGHT, refusal(lambda: outsider.remove(guid)))
+        self.assertEqual(outsider.guid_of("Evil project"), guid)
+        self.admin.remove(guid)
+        self.assertIsNone(outsider.guid_of("Evil project"))
+
+    def test_3_the_temporary_folder_takes_a_login_and_keeps_each_clients_files_its_own(self):
+        outsider = self.outsider()
+        self.assertIn(NO_RIGHT, refusal(lambda: outsider.upload("x", b"fill")))
+
+        owner = self.logged_in()
+        name = owner.upload("x", b"mine")
+        other = self.logged_in()
+        self.addCleanup(other.close)
+        self.assertIn("Ошибка открытия файла", refusal(lambda: other.app_call(APP_FILE_OPEN, text(name))))
+        self.assertFalse(other.delete_file(name))
+        if self.server.existing is None:
+            self.assertTrue(os.path.exists(name))
+            owner.close()
+            wait_until(lambda: not os.path.exists(name), "the upload to go with its client")
+        else:
+            self.assertTrue(owner.delete_file(name))
+            owner.close()
+
+    def test_4_only_the_server_and_its_service_tell_of_a_shutdown(self):
+        listener = Client()
+        self.addCleanup(listener.close)
+        for client in [self.outsider(), self.admin]:
+            self.assertIn(NO_RIGHT, refusal(
+                lambda: client.app_call(APP_BROADCAST, i32(0) + i32(CM_SHUTDOWN_REQUEST) + i32(0) + i32(0) + text("x"))))
+        time.sleep(1)  # what a shutdown notice would have done takes the service some time
+        self.assertTrue(listening(8716))
+        self.assertNotEqual(listener.project_list(), "")
+
+    def test_5_parallel_guesses_go_no_faster_than_one_connection_and_lock_the_user(self):
+        guessers = [self.outsider() for _ in range(100)]
+        start = time.monotonic()
+
+        def guess(client):
+            refused = refusal(lambda: client.login(ADMINISTRATOR, "guess"))
+            return time.monotonic() - start, refused
+
+        with concurrent.futures.ThreadPoolExecutor(len(guessers)) as pool:
+            answers = sorted(pool.map(guess, guessers))
+
+        self.assertTrue(all(refused == WRONG for _, refused in answers), answers)
+        # The n-th guess of one connection comes no sooner than the waits before its first n attempts. Those after
+        # the lock check nothing: each waits as one connection's would, and no password is tried.
+        waited = 0.0
+        for number, (when, _) in enumerate(answers[:LOCK_FAILURES]):
+            if number >= FREE_FAILURES:
+                waited += min(FIRST_DELAY * 2 ** (number - FREE_FAILURES), LONGEST_DELAY)
+            self.assertGreaterEqual(when + 0.05, waited, "guess %d came too soon: %s" % (number, answers))
+
+        # Locked: the right password is refused too, with the usual text, and the lock is in the project's journal.
+        late = self.outsider()
+        self.assertEqual(refusal(lambda: late.login(ADMINISTRATOR, self.server.password)), WRONG)
+        journal = self.admin.journal()
+        failure = ('Неудачная попытка входа пользователя "%s" с адреса 127.0.0.1' % ADMINISTRATOR).encode(CP)
+        lock = ('Учетная запись пользователя "%s" заблокирована на 15 мин. после %d неудачных попыток входа подряд' %
+                (ADMINISTRATOR, LOCK_FAILURES)).encode(CP)
+        self.assertEqual(journal.count(lock), 1)
+        self.assertGreaterEqual(journal.count(failure), LOCK_FAILURES)
+        log = self.admin.app_call(APP_LOG_FILE).text()
+        if os.path.exists(log):
+            self.assertEqual(os.stat(log).st_mode & 0o777, 0o640)
+            with open(log, "rb") as file:
+                content = file.read()
+            self.assertIn(lock, content)
+            if self.server.existing is None:
+                # Each guess that was checked, and none beyond the lock.
+                self.assertEqual(content.count(failure + " в проект".encode(CP)), LOCK_FAILURES)
+                self.assertEqual(journal.count(failure), LOCK_FAILURES)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
