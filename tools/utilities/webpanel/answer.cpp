@@ -44,6 +44,31 @@ std::string_view ContentOf(const HttpRequest& request) {
     return {request.content, ::strnlen(request.content, std::size_t(request.contentLength))};
 }
 
+// The address part of the connection's name, which is the address, "/" and the connection's number.
+std::string AddressOf(const std::string& client) {
+    return client.substr(0, client.rfind('/'));
+}
+
+// Failed logons from one address wait their turns one after the other, and a user name that keeps failing is locked.
+bool CheckLogon(Exchange& e, const std::string& user, const std::string& password) {
+    const std::string address = AddressOf(e.client);
+    LoginThrottle::Attempt attempt = e.state.logons.Begin(address, user);
+    if (attempt.Locked()) {
+        LogPrintf(kLogError, "%s: User \"%s\" is locked, logon refused\n", e.client, user);
+        return false;
+    }
+    if (CheckCredentials(e.state.settingsFile, user, password)) {
+        attempt.Succeeded();
+        return true;
+    }
+    if (attempt.Failed()) {
+        const LoginLimits& limits = e.state.logons.Limits();
+        LogPrintf(kLogError, "%s: User \"%s\" is locked for %d min after %d failed logons in a row\n", e.client, user,
+                  static_cast<int>(limits.lockTime.count()), limits.lockFailures);
+    }
+    return false;
+}
+
 int Logon(Exchange& e, std::string_view raw, std::string_view form) {
     std::string user;
     bool accepted = false;
@@ -57,7 +82,7 @@ int Logon(Exchange& e, std::string_view raw, std::string_view form) {
         undecoded = undecoded.substr(0, undecoded.find('&'));
         const std::string password =
             UrlDecode(undecoded.substr(std::min<std::size_t>(undecoded.size(), 11))).substr(0, 511);
-        accepted = CheckCredentials(e.state.settingsFile, user, password);
+        accepted = CheckLogon(e, user, password);
     }
     if (!accepted) {
         LogPrintf(kLogError, "%s: Authentication failure, user \"%s\"\n", e.client, user);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "drivers/field/http/http.h"
+#include "platform/base/login_throttle.h"
 
 namespace velmora::webpanel {
 
@@ -50,6 +51,7 @@ struct WebPanelState {
     std::filesystem::path settingsFile;
     std::mutex journalLock;
     Sessions sessions;
+    LoginThrottle logons;  // by the client's address and the user name
 };
 
 // Where the pages and the settings are by default.

@@ -1,6 +1,8 @@
 #include "tools/utilities/webpanel/program.h"
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 
 #include "core/files/files.h"
@@ -75,6 +77,11 @@ void ReadSettings(WebPanelState& state) {
     state.options.port = IniReadInteger(*text, "Server", "Port", state.options.port);
     state.platform = IniReadString(*text, "Device", "Platform", state.platform).substr(0, 279);
     state.pagesDir = IniReadString(*text, "Device", "Directory", state.pagesDir).substr(0, 279);
+    LoginLimits limits = state.logons.Limits();
+    limits.lockFailures = std::max(0, IniReadInteger(*text, "Logon", "LockFailures", limits.lockFailures));
+    limits.lockTime = std::chrono::minutes{
+        std::max(1, IniReadInteger(*text, "Logon", "LockMinutes", static_cast<int>(limits.lockTime.count())))};
+    state.logons.SetLimits(limits);
 }
 
 }  // namespace

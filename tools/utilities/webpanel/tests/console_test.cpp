@@ -7,9 +7,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <thread>
 
 #include "core/files/files.h"
 #include "core/install/folders.h"
@@ -52,9 +55,10 @@ void Write(const fs::path& path, std::string_view text) {
 
 class Console : public ::testing::Test {
 protected:
-    void StartPanel(bool withPolicy) {
+    void StartPanel(bool withPolicy, std::string_view settings = {}) {
         const fs::path etc = VelGetSpecialDir(SpecialDir::CommonEtc);
-        Write(etc / "webpanel.cfg", "[Server]\nHost=127.0.0.1\nPort=" + std::to_string(port_) + "\n");
+        Write(etc / "webpanel.cfg",
+              "[Server]\nHost=127.0.0.1\nPort=" + std::to_string(port_) + "\n" + std::string{settings});
         fs::remove_all(etc / "pam.d");
         if (withPolicy) {
             const fs::path check = etc / "check-password";
@@ -143,6 +147,35 @@ TEST_F(Console, ALoggedOnUserSeesPagesThatStayInsideTheirFolder) {
     EXPECT_NE(Curl({"-d", "bBack=1", Url("reboot.htm" + withSid)}).find("\nLocation: index.htm\n"), std::string::npos);
     EXPECT_NE(Curl({"-d", "bBack=1", Url("ok.htm" + withSid)}).find("\nLocation: index.htm" + withSid + "\n"),
               std::string::npos);
+}
+
+// Wrong logons sent at once are checked one after the other, each after the wait that one connection's would have had;
+// the user is then locked, and the right password is refused too.
+TEST_F(Console, ParallelWrongLogonsWaitTheirTurnsAndLockTheUser) {
+    StartPanel(true, "[Logon]\nLockFailures=5\n");
+    constexpr int kLogons = 30;
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<double> seconds(kLogons);
+    std::vector<std::string> answers(kLogons);
+    {
+        std::vector<std::jthread> logons;
+        for (int n = 0; n < kLogons; ++n) {
+            logons.emplace_back([&, n] {
+                answers[n] = Curl({"-d", "szUser=operator&szPassword=wrong&bSubmit=1", Url("logon.htm")});
+                seconds[n] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            });
+        }
+    }
+    for (const std::string& answer : answers) {
+        EXPECT_NE(answer.find("Неверное имя пользователя или пароль."_cp), std::string::npos) << answer;
+    }
+    std::ranges::sort(seconds);
+    // Three are free, then 0.25 s and 0.5 s more before the fourth and the fifth, after which the user is locked.
+    EXPECT_GE(seconds[3], 0.25);
+    EXPECT_GE(seconds[4], 0.75);
+    EXPECT_TRUE(panel_->WaitForOutput("User \"operator\" is locked for 15 min after 5 failed logons in a row"));
+    EXPECT_EQ(LogOn(), "");
+    EXPECT_TRUE(panel_->WaitForOutput("User \"operator\" is locked, logon refused"));
 }
 
 TEST_F(Console, SettingsExportAndImport) {
