@@ -7,6 +7,7 @@
 #include "server/projecthub/archive/load_turns.h"
 #include "server/projecthub/clients/client_registry.h"
 #include "server/projecthub/clients/client_temp_files.h"
+#include "server/projecthub/clients/trial_entries.h"
 #include "server/projecthub/conf/watchers.h"
 #include "server/projecthub/connection/connection_pool.h"
 #include "server/projecthub/projects/database_list.h"
@@ -21,6 +22,7 @@ struct Hub {
     ClientRegistry clients;
     LoginThrottle logins{settings.logins};
     ClientTempFiles tempFiles;
+    TrialEntries trialEntries;
     TVelDatabaseList databases{settings.databaseListFile, clients};
     ConfWatchers watchers;
     LoadTurns loadTurns;

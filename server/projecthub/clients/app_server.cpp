@@ -86,6 +86,7 @@ TAppServer::~TAppServer() {
     }
     // Nobody else knows the names of its uploads, packages and logs.
     hub_.tempFiles.ClientGone(clientId_);
+    for (const std::string& guid : hub_.trialEntries.ClientGone(clientId_)) DropProjectEntry(hub_, clientId_, guid);
     ServerLogFmt(DebugMode() ? "<%d> Server instance destroyed" : "<%d> Подключение удалено"_cp, clientId_);
     hub_.clients.Remove(clientId_);
     Announce(ClientChange::Disconnected);

@@ -9,6 +9,7 @@
 #include "server/projecthub/hub.h"
 #include "server/projecthub/jobs/jobs.h"
 #include "server/projecthub/module/vel_connection.h"
+#include "server/projecthub/projects/project_list.h"
 #include "server/sql/script_resources.h"
 
 namespace velmora {
@@ -179,21 +180,26 @@ void TVelDatabase::CheckMayAddEntry(bool addLocked) const {
 
 void TVelDatabase::CheckMayChangeEntry(const DatabaseListEntry& entry) const {
     const bool isCreator = lock_ == Lock::Creator && entry.lock.lockerId == session_.clientId;
-    if (isCreator) return;
-    if (!DatabaseExists(entry.address.databaseName)) {
-        if (session_.remote) CheckMayManageEntries();
-        return;
-    }
+    if (isCreator || !DatabaseExists(entry.address.databaseName)) return;
     ClientSession session = session_;
     // Rights count only on the database that they were earned on.
     if (!SameDatabase(session.address.databaseName, entry.address.databaseName)) session.rights = {};
     CheckGrants(session, kGrantManageProject);
 }
 
-// Nobody can log in on an entry without a database: the right to manage the project that the client is logged in on
+// Nobody can log in on an entry before it is there: the right to manage the project that the client is logged in on
 // counts for it.
 void TVelDatabase::CheckMayManageEntries() const {
     CheckGrants(session_, kGrantManageProject);
+}
+
+bool TVelDatabase::AddsOnTrial() const {
+    try {
+        CheckMayAddEntry(false);
+        return false;
+    } catch (const ENoLogException&) {
+        return true;
+    }
 }
 
 void TVelDatabase::CheckMayUpload() const {
@@ -375,17 +381,9 @@ void TVelDatabase::UnlockDatabase() {
 
 // A client from elsewhere that added a project and left without making its database leaves no entry behind.
 void TVelDatabase::DropUnmadeProject() {
-    RunIgnoringExceptions([&] {
-        if (DatabaseExists(DatabaseName())) return;
-        TVelDatabaseList& list = hub_.databases;
-        const auto lock = list.LockList();
-        const std::optional<DatabaseListEntry> entry = list.Find(DatabaseGUID());
-        if (!entry || !SameDatabase(entry->address.databaseName, DatabaseName())) return;
-        list.Delete(entry->identity.guid);
-        list.SaveToFile();
-        hub_.clients.Notify(kAllClients, {.senderId = ClientID(), .msg = CM_PROJECTS_CHANGE});
-        ServerLogFmt("<%d> Проект \"%s\" удален из списка проектов"_cp, ClientID(), entry->projectName);
-    });
+    if (DatabaseExists(DatabaseName())) return;
+    const std::optional<DatabaseListEntry> entry = hub_.databases.FindByDatabaseName(DatabaseName());
+    if (entry && entry->identity.guid == DatabaseGUID()) DropProjectEntry(hub_, ClientID(), entry->identity.guid);
 }
 
 bool TVelDatabase::Connected() {
@@ -444,6 +442,9 @@ void TVelDatabase::Login(const std::string& userName, const std::string& passwor
         throw;
     }
     attempt.Succeeded();
+    if (const std::optional<DatabaseListEntry> project = hub_.databases.FindByDatabaseName(DatabaseName())) {
+        hub_.trialEntries.Confirm(project->identity.guid);
+    }
     SetUserName(userName);
     Announce(CM_DATABASE_LOGIN, kLoggedIn);
 }

@@ -26,13 +26,14 @@ public:
     void Unbind();
     // Until it unlocks, the client that has just added the project may replace its file without a login.
     void LockAsCreator();
-    // Changing, removing or re-pointing a project's entry takes a login on its database with the right to manage it;
-    // an entry without a database, from a client elsewhere, that right on the project it is logged in on. Its creator
-    // needs none. Throws ENoLogException.
+    // Changing, removing or re-pointing a project's entry takes a login on its database with the right to manage it,
+    // unless the database is not there or the client has just added the project to make it. Throws ENoLogException.
     void CheckMayChangeEntry(const DatabaseListEntry& entry) const;
     // Adding an entry takes the same right, but for the creation of a project by its creator, and for a client on the
     // server's own computer. Throws ENoLogException.
     void CheckMayAddEntry(bool addLocked) const;
+    // A project file that such a client adds without the right stays listed only once somebody logs in on it.
+    bool AddsOnTrial() const;
     // Uploads take a login on the project open, or an archive open, or a project that has no database to log in on.
     // Throws ENoLogException.
     void CheckMayUpload() const;

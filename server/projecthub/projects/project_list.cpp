@@ -1,5 +1,6 @@
 #include "server/projecthub/projects/project_list.h"
 
+#include "platform/base/exception_handler.h"
 #include "platform/base/number_text.h"
 #include "server/projecthub/clients/app_server.h"
 #include "server/projecthub/hub.h"
@@ -25,6 +26,19 @@ void ApplyInfo(DatabaseListEntry& entry, const TStringList& info) {
 }
 
 }  // namespace
+
+void DropProjectEntry(Hub& hub, std::int32_t clientId, const std::string& guid) {
+    RunIgnoringExceptions([&] {
+        TVelDatabaseList& list = hub.databases;
+        const auto lock = list.LockList();
+        const std::optional<DatabaseListEntry> entry = list.Find(guid);
+        if (!entry) return;
+        list.Delete(guid);
+        list.SaveToFile();
+        hub.clients.Notify(kAllClients, {.senderId = clientId, .msg = CM_PROJECTS_CHANGE});
+        ServerLogFmt("<%d> Проект \"%s\" удален из списка проектов"_cp, clientId, entry->projectName);
+    });
+}
 
 TVelProjectList::TVelProjectList(Hub& hub, std::shared_ptr<TAppServer> owner)
     : hub_{hub}, list_{hub.databases}, owner_{std::move(owner)}, clientId_{owner_->ClientID()} {
@@ -99,8 +113,7 @@ void TVelProjectList::Close() {
 
 void TVelProjectList::AddFile(const std::string& fileName, Out<std::string> projectName, Out<std::string> projectGuid) {
     const DatabaseListEntry entry = LoggedCall(clientId_, "IVelProjectList.AddFile", [&] {
-        owner_->Database().CheckMayAddEntry(false);
-        return RegisterFile(TestProjectFile(fileName));
+        return RegisterFile(TestProjectFile(fileName), owner_->Database().AddsOnTrial());
     });
     projectName = entry.projectName;
     projectGuid = entry.identity.guid;
@@ -187,15 +200,17 @@ DatabaseListEntry TVelProjectList::TestProjectFile(const std::string& fileName) 
     return tested;
 }
 
-DatabaseListEntry TVelProjectList::RegisterFile(const DatabaseListEntry& tested) {
+DatabaseListEntry TVelProjectList::RegisterFile(const DatabaseListEntry& tested, bool onTrial) {
     const auto lock = list_.LockList();
     const std::optional<DatabaseListEntry> original = list_.Find(tested.identity.guid);
-    if (original && !list_.FindByDatabaseName(tested.address.databaseName)) {
+    const bool listed = list_.FindByDatabaseName(tested.address.databaseName).has_value();
+    if (original && !listed) {
         throw ENoLogException{
             Format("Этот файл является копией проекта \"%s\". Копирование файлов проектов вручную не допускается"_cp,
                    original->projectName)};
     }
     DatabaseListEntry entry = list_.RegisterDatabase(tested);
+    if (onTrial && !listed) hub_.trialEntries.Add(clientId_, entry.identity.guid);
     SaveAndAnnounce();
     return entry;
 }

@@ -12,6 +12,9 @@ namespace velmora {
 struct Hub;
 class TAppServer;
 
+// Takes a project out of the list, when it is there, in the name of the client. Never throws.
+void DropProjectEntry(Hub& hub, std::int32_t clientId, const std::string& guid);
+
 class TVelProjectList : public IVelProjectList, public TRemoteDataModule {
 public:
     TVelProjectList(Hub& hub, std::shared_ptr<TAppServer> owner);
@@ -34,7 +37,7 @@ public:
 
 private:
     DatabaseListEntry TestProjectFile(const std::string& fileName);
-    DatabaseListEntry RegisterFile(const DatabaseListEntry& tested);
+    DatabaseListEntry RegisterFile(const DatabaseListEntry& tested, bool onTrial);
     DatabaseListEntry RegisterNew(const DatabaseListEntry& wanted);
     void SaveAndAnnounce();
 

@@ -38,7 +38,7 @@ MORE = 0x80
 # Members of the interfaces.
 APP_PROJECT_LIST, APP_LOG_FILE, APP_DATABASE, APP_PROJECTS_DIR, APP_BROADCAST = 301, 306, 311, 314, 317
 APP_FILE_CREATE_TMP, APP_FILE_OPEN, APP_FILE_WRITE, APP_FILE_CLOSE, APP_FILE_DELETE = 323, 324, 326, 327, 329
-LIST_GET, LIST_OPEN, LIST_REMOVE, LIST_ADD_NEW = 301, 303, 306, 308
+LIST_GET, LIST_OPEN, LIST_ADD_FILE, LIST_REMOVE, LIST_ADD_NEW = 301, 303, 304, 306, 308
 DB_GET_RECORDS, DB_CREATE, DB_LOCK, DB_UNLOCK, DB_IN_PROGRESS, DB_LOGIN = 8, 301, 314, 316, 326, 329
 CM_SHUTDOWN_REQUEST = 1
 
@@ -192,6 +192,11 @@ class Client:
         answer.text()
         return answer.text()
 
+    def add_file(self, path):
+        answer = self.list_call(LIST_ADD_FILE, text(path))
+        answer.text()
+        return answer.text()
+
     def remove(self, guid):
         self.list_call(LIST_REMOVE, text(guid) + boolean(False))
 
@@ -279,19 +284,26 @@ class Server:
             shutil.rmtree(self.home, ignore_errors=True)
 
     def make_project(self):
-        """The guid of the project to try, which the administrator of the test's own project makes from outside."""
+        """The guid of the project to try: the sample plant's, or one that the test makes from outside."""
+        if self.existing is None:
+            return self.make("Rights", "rights.fdb")
         client = Client()
         try:
-            if self.existing is not None:
-                guid = client.guid_of(self.existing)
-                if guid is None:
-                    raise AssertionError("no project " + self.existing)
-                return guid
+            guid = client.guid_of(self.existing)
+            if guid is None:
+                raise AssertionError("no project " + self.existing)
+            return guid
+        finally:
+            client.close()
+
+    def make(self, name, file_name):
+        """A new project in the server's projects folder, and its guid. The creator of a project may make its
+        database, with the administrator's password as stored text."""
+        client = Client()
+        try:
             folder = client.app_call(APP_PROJECTS_DIR).text()
-            guid = client.add_new("Rights", os.path.join(folder, "rights.fdb"), True)
-            # The creator of a project may make its database, with the administrator's password as stored text.
-            answer = client.db_call(DB_CREATE, text(digest(self.password)) + text(""))
-            answer.i32()
+            guid = client.add_new(name, os.path.join(folder, file_name), True)
+            client.db_call(DB_CREATE, text(digest(self.password)) + text("")).i32()
             wait_until(lambda: client.db_call(DB_IN_PROGRESS).i32() == 0, "the project to be made")
             client.unlock()
             return guid
@@ -316,9 +328,9 @@ class WireRights(unittest.TestCase):
         cls.server.stop()
 
     @classmethod
-    def logged_in(cls):
+    def logged_in(cls, guid=None):
         client = Client()
-        client.open(cls.guid)
+        client.open(guid or cls.guid)
         client.login(ADMINISTRATOR, cls.server.password)
         return client
 
@@ -351,6 +363,10 @@ class WireRights(unittest.TestCase):
         evil = os.path.join(folder, "evil.fdb")
         self.assertIn(NO_RIGHT, refusal(lambda: outsider.add_new("Evil project", evil, False)))
         self.assertIsNone(outsider.guid_of("Evil project"))
+        guid = self.admin.add_new("Evil project", evil, False)
+        self.assertEqual(outsider.guid_of("Evil project"), guid)
+        self.admin.remove(guid)
+        self.assertIsNone(outsider.guid_of("Evil project"))
 
         # The creation of a project needs nobody's login, but its entry goes with its creator unless it is made.
         creator = Client()
@@ -359,11 +375,23 @@ class WireRights(unittest.TestCase):
         creator.close()
         wait_until(lambda: outsider.guid_of("Evil project") is None, "the unmade project's entry to go")
 
-        guid = self.admin.add_new("Evil project", evil, False)
-        self.assertIn(NO_RIGHT, refusal(lambda: outsider.remove(guid)))
-        self.assertEqual(outsider.guid_of("Evil project"), guid)
-        self.admin.remove(guid)
-        self.assertIsNone(outsider.guid_of("Evil project"))
+        # A project's file added without the right stays listed only once somebody has logged in on it.
+        spare = self.server.make("Spare", "spare.fdb")
+        remover = self.logged_in(spare)
+        remover.remove(spare)
+        remover.close()
+        adder = Client()
+        self.assertEqual(adder.add_file(os.path.join(folder, "spare.fdb")), spare)
+        adder.close()
+        wait_until(lambda: spare not in outsider.project_list(), "the file's entry to go with the client that added it")
+        adder = Client()
+        adder.add_file(os.path.join(folder, "spare.fdb"))
+        remover = self.logged_in(spare)
+        adder.close()
+        time.sleep(1)  # what the adder's going would have done takes the server a moment
+        self.assertIn(spare, outsider.project_list())
+        remover.remove(spare)
+        remover.close()
 
     def test_3_the_temporary_folder_takes_a_login_and_keeps_each_clients_files_its_own(self):
         outsider = self.outsider()
