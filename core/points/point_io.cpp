@@ -145,11 +145,33 @@ std::atomic_ref<std::int32_t> KeeperWord(PointRuntime& runtime) {
         *reinterpret_cast<std::int32_t*>(reinterpret_cast<std::byte*>(&runtime) + offsetof(PointRuntime, keeper))};
 }
 
+PointStatusWord StopMark(const PointRecord& point, PointStatusWord status) {
+    return WithValidity(point, status.Without(kIoFaults) | PointStatus::ConfigError);
+}
+
 // The fault that its keeper gives a point at its stop.
 void MarkReleased(const PointRecord& point, PointRuntime& runtime) {
     const PointStatusWord status{StatusWord(runtime).load()};
     if (status.HasAny(PointStatus::Simulated | PointStatus::Masked)) return;
-    StatusWord(runtime).store(WithValidity(point, status.Without(kIoFaults) | PointStatus::ConfigError).Bits());
+    StatusWord(runtime).store(StopMark(point, status).Bits());
+}
+
+// A dead keeper's mark is invalid whatever the point's rules say: servers that show only validity must not show
+// the last value as good. Only over the status that was read, and taken back when a live task has kept the point
+// meanwhile, whose status then stands even where it equals the one that was read.
+void MarkLost(const PointRecord& point, PointRuntime& runtime) {
+    std::uint32_t before = StatusWord(runtime).load();
+    for (;;) {
+        const PointStatusWord status{before};
+        if (status.HasAny(PointStatus::Simulated | PointStatus::Masked)) return;
+        const std::uint32_t marked = (StopMark(point, status) | kLostKeeperMark).Bits();
+        if (StatusWord(runtime).compare_exchange_weak(before, marked)) {
+            std::uint32_t ours = marked;
+            if (KeeperWord(runtime).load() != kReleasedKeeper) StatusWord(runtime).compare_exchange_strong(ours, before);
+            return;
+        }
+        if (KeeperWord(runtime).load() != kReleasedKeeper) return;
+    }
 }
 
 }  // namespace
@@ -158,6 +180,13 @@ void ShmKeepPoint(PointRuntime& runtime) {
     // Asked once: it runs for every point in every cycle.
     static const std::int32_t ownId = CurrentProcessId();
     KeeperWord(runtime).store(ownId, std::memory_order_relaxed);
+}
+
+void ShmKeepComputedPoint(PointRuntime& runtime) {
+    static const std::int32_t ownId = CurrentProcessId();
+    if (KeeperWord(runtime).load(std::memory_order_relaxed) == ownId) return;
+    if (KeeperWord(runtime).exchange(ownId) != kReleasedKeeper) return;
+    StatusWord(runtime).fetch_and(~kLostKeeperMark.Bits());
 }
 
 void ShmReleasePoint(PointRuntime& runtime) {
@@ -226,8 +255,10 @@ int ShmReleaseKeptPoints(std::span<const PointRecord> points, std::span<PointRun
     const std::size_t count = std::min(points.size(), runtimes.size());
     for (std::size_t index = 1; index < count; ++index) {
         PointRuntime& runtime = runtimes[index];
-        if (runtime.keeper != keeper) continue;
-        ShmStopPoint(points[index], runtime);
+        // A task started in its place may have taken the point since it was read: then it is no longer ours to mark.
+        std::int32_t kept = keeper;
+        if (!KeeperWord(runtime).compare_exchange_strong(kept, kReleasedKeeper)) continue;
+        MarkLost(points[index], runtime);
         ++released;
     }
     return released;

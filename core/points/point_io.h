@@ -55,6 +55,13 @@ VELMORA_API int ShmGetPointIOValue(const PointRuntime& runtime, PointIOData& io,
 // without them calls it for every point that it keeps, so that its points do not outlive it as good.
 VELMORA_API void ShmKeepPoint(PointRuntime& runtime);
 
+// What the points of a task that died or hung carry until a live task keeps them again.
+constexpr PointStatusWord kLostKeeperMark = PointStatus::ConfigError | PointStatus::Invalid;
+
+// Keeps a point whose value a program computes, which no conversion renews the status of: taken back from a task that
+// died, the point loses that death's mark with the new value.
+VELMORA_API void ShmKeepComputedPoint(PointRuntime& runtime);
+
 // Notes that no live task keeps the point any more, as a task does for the points that it marks at its stop: what its
 // keeper put into HISTORY before it ended brings its values but no longer changes the status. Release first and mark
 // then: a relay of HISTORY that meets the release takes back its status, unless that status carries the configuration
@@ -69,8 +76,9 @@ VELMORA_API void ShmStopPoint(const PointRecord& point, PointRuntime& runtime);
 // that marks the point meanwhile keeps its mark.
 VELMORA_API void ShmRelayPoint(PointRuntime& live, const PointRuntime& received, PointStatusWord kept = {});
 
-// Gives every point whose keeper is this process ID the configuration error, as the keeper would have done at its
-// stop, and kReleasedKeeper as its keeper. Returns the number of points; 0 for an ID that is not positive.
+// Gives every point whose keeper is this process ID the configuration error that the keeper would have given it at
+// its stop, as invalid, and kReleasedKeeper as its keeper. A point that another process has taken meanwhile keeps
+// its status. Returns the number of points; 0 for an ID that is not positive.
 VELMORA_API int ShmReleaseKeptPoints(std::span<const PointRecord> points, std::span<PointRuntime> runtimes,
                                      std::int32_t keeper);
 

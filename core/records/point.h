@@ -124,7 +124,7 @@ struct [[gnu::packed]] PointRuntime {
     TBasicType valueType = {};
     // The process that last reported the point's input or output through the conversion, 0 for none: when it dies,
     // the administrator gives the points that it kept the configuration error that it would have given them at its
-    // stop, and kReleasedKeeper here. Only the queue manager reads it besides.
+    // stop, as invalid, and kReleasedKeeper here. Only the queue manager reads it besides.
     std::int32_t keeper = 0;
 };
 static_assert(sizeof(PointRuntime) == 28);

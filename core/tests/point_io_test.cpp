@@ -182,11 +182,57 @@ TEST(PointIO, ThePointsOfAKeeperThatHasDiedTakeTheErrorOfItsStop) {
     runtimes[3].keeper = CurrentProcessId() + 1;  // kept by another task since
 
     EXPECT_EQ(ShmReleaseKeptPoints(points, runtimes, CurrentProcessId()), 2);
-    EXPECT_EQ(runtimes[1].status, ConfigError);
+    EXPECT_EQ(runtimes[1].status, ConfigError | Invalid) << "invalid whatever the point's rules";
     EXPECT_EQ(runtimes[2].status, Masked);
     EXPECT_TRUE(runtimes[3].status.Empty());
     EXPECT_EQ(ShmReleaseKeptPoints(points, runtimes, CurrentProcessId()), 0);
     EXPECT_EQ(ShmReleaseKeptPoints(points, runtimes, kNoProcess), 0) << "a task without a process kept nothing";
+}
+
+// The administrator releases the points of a task that died while the task started in its place may already be
+// taking them: whichever comes first, the point ends kept by the new task and as it wrote it.
+TEST(PointIO, ThePointsThatADeadKeepersSuccessorTakesDuringTheReleaseStayItsOwn) {
+    constexpr int kRounds = 20000;
+    const Channel channel;
+    const std::vector<PointRecord> points(2, channel.point);
+    std::vector<PointRuntime> runtimes(2);
+    PointIOData io;
+    ShmInitPointIOData(true, points[1], &runtimes[1], channel.device, IoType::Input, io);
+    const std::int32_t dead = CurrentProcessId() + 1;
+    std::barrier start{2};
+    std::barrier finish{2};
+    const std::jthread successor{[&] {
+        for (int round = 0; round < kRounds; ++round) {
+            start.arrive_and_wait();
+            ShmPutPointIOStatus(runtimes[1], io, {});
+            finish.arrive_and_wait();
+        }
+    }};
+    int lost = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        runtimes[1] = {.keeper = dead};
+        start.arrive_and_wait();
+        ShmReleaseKeptPoints(points, runtimes, dead);
+        finish.arrive_and_wait();
+        if (runtimes[1].keeper != CurrentProcessId() || runtimes[1].status.HasAny(kLostKeeperMark)) ++lost;
+    }
+    EXPECT_EQ(lost, 0);
+}
+
+TEST(PointIO, AComputedPointTakenBackFromADeadKeeperLosesItsMarkAndOnlyThat) {
+    const Channel channel;
+    const std::vector<PointRecord> points(2, channel.point);
+    std::vector<PointRuntime> runtimes(2);
+    runtimes[1].status = HH;
+    ShmKeepComputedPoint(runtimes[1]);
+    ASSERT_EQ(ShmReleaseKeptPoints(points, runtimes, CurrentProcessId()), 1);
+    ASSERT_EQ(runtimes[1].status, HH | kLostKeeperMark);
+    ShmKeepComputedPoint(runtimes[1]);
+    EXPECT_EQ(runtimes[1].status, HH);
+    EXPECT_EQ(runtimes[1].keeper, CurrentProcessId());
+    runtimes[1].status.Set(ConfigError);  // the program's own
+    ShmKeepComputedPoint(runtimes[1]);
+    EXPECT_EQ(runtimes[1].status, HH | ConfigError);
 }
 
 TEST(PointIO, HistoryOfAKeptPointBringsItsStatusAndThatOfAReleasedOneOnlyItsValue) {

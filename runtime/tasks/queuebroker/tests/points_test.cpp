@@ -124,9 +124,9 @@ TEST_F(Points, FromHistoryLeaveThePointsOfADeadKeeperMarkedUntilALiveOneKeepsThe
     PutHistory(1, 10);
     ASSERT_EQ(ShmReleaseKeptPoints(node.Shm().points, node.Shm().pointRuntime, kDeadKeeper), 1);
 
-    EXPECT_EQ(CycleStatuses(1), (std::vector<PointStatusWord>{{}, PointStatus::ConfigError}));
+    EXPECT_EQ(CycleStatuses(1), (std::vector<PointStatusWord>{{}, kLostKeeperMark}));
     EXPECT_EQ(double{node.Point(1).value}, 10);
-    EXPECT_EQ(PointStatusWord{node.Point(1).status}, PointStatus::ConfigError);
+    EXPECT_EQ(PointStatusWord{node.Point(1).status}, kLostKeeperMark);
     EXPECT_EQ(ShmReleaseKeptPoints(node.Shm().points, node.Shm().pointRuntime, kDeadKeeper), 0);
 
     ShmKeepPoint(node.Point(1));
