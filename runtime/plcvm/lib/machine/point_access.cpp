@@ -2,6 +2,7 @@
 
 #include "core/errors/errors.h"
 #include "core/numbers/floats.h"
+#include "core/points/point_io.h"
 #include "core/retention/dboper.h"
 #include "platform/os/numbers.h"
 #include "runtime/plcvm/lib/image/conversions.h"
@@ -36,6 +37,12 @@ bool HasRetainedRecord(const BoundMachine& machine, int index) {
     return index != kNoPoint && machine.dboper != nullptr;
 }
 
+// A program is the keeper of the virtual points that it writes, so that they do not outlive this task as good; an
+// input or an output belongs to the task that converts it.
+void KeepIfComputed(const PointRecord& config, PointRuntime& point) {
+    if (config.ioType == IoType::Virtual) ShmKeepComputedPoint(point);
+}
+
 }  // namespace
 
 int VmGetPointFieldValue(const BoundMachine& machine, int index, int field, double& value) {
@@ -68,7 +75,9 @@ int VmSetPointValue(BoundMachine& machine, int index, double value) {
     PointRuntime& point = machine.pointValues.data()[index];
     if (index == kNoPoint || point.status.HasAny(PointStatus::Simulated | PointStatus::Calibration))
         return kNothingDone;
-    point.value = RoundedTo(machine.pointConfigs.data()[index].daType, value);
+    const PointRecord& config = machine.pointConfigs.data()[index];
+    KeepIfComputed(config, point);
+    point.value = RoundedTo(config.daType, value);
     return kDone;
 }
 
@@ -77,6 +86,7 @@ int VmSetPointStatus(BoundMachine& machine, int index, std::uint32_t status) {
     if (index == kNoPoint) return kNothingDone;
     PointRuntime& point = machine.pointValues.data()[index];
     const PointStatusWord wanted{status};
+    KeepIfComputed(machine.pointConfigs.data()[index], point);
     const bool simulationBegins = wanted.Has(PointStatus::Simulated) && !point.status.Has(PointStatus::Simulated);
     point.status = simulationBegins ? wanted.Without(kInputFaults) : wanted;
     return kDone;

@@ -1,6 +1,7 @@
 // The program plcvm under the real administrator.
 #include <gmock/gmock.h>
 
+#include "core/points/point_io.h"
 #include "core/retention/dboper.h"
 #include "runtime/plcvm/task/tests/sample_images.h"
 #include "tests/support/node/test_node.h"
@@ -70,6 +71,25 @@ TEST_F(VmNode, VariablesAndRunningTimersSurviveAnotherProgramsReplacementAndAKil
     ASSERT_TRUE(task.WaitForEnd(kPatience));
     const ChildProcess restarted{{"plcvm", node.AdmOption()}};
     EXPECT_TRUE(goesOn()) << node.Journal();
+}
+
+TEST_F(VmNode, WhatAProgramComputesIsNotGoodFromTheTasksDeathUntilAProgramComputesItAgain) {
+    config_.AddProgram("Next", Increment(3, 4));
+    TestNode node{config_};
+    node.Write("In", 1);
+    ASSERT_TRUE(node.WaitForValue("Out", 2));
+    ASSERT_TRUE(node.IsGood("Out"));
+
+    const Process task = Process::Open(node.Task(kPlcVm).processId);
+    task.Kill();
+    ASSERT_TRUE(task.WaitForEnd(kPatience));
+    EXPECT_TRUE(node.WaitForStatus("Out", kLostKeeperMark)) << node.Journal();
+    EXPECT_TRUE(node.IsGood("In")) << "what the program only reads is not its own";
+
+    const ChildProcess restarted{{"plcvm", node.AdmOption()}};
+    node.Write("In", 5);
+    EXPECT_TRUE(node.WaitForValue("Out", 6)) << node.Journal();
+    EXPECT_TRUE(node.WaitForGood("Out")) << node.Journal();
 }
 
 // Retains for point 3, and shows on point 4, the local hour at noon UTC.
