@@ -10,6 +10,7 @@
 namespace velmora {
 
 inline constexpr int kTaskKindCount = 90;
+inline constexpr int kTaskKindQueueManager = 2;
 inline constexpr int kTaskKindAdministrator = 8;
 inline constexpr int kTaskKindConfigLoader = 9;
 inline constexpr int kTaskKindDebugJournal = 36;

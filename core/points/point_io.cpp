@@ -167,7 +167,8 @@ void MarkLost(const PointRecord& point, PointRuntime& runtime) {
         const std::uint32_t marked = (StopMark(point, status) | kLostKeeperMark).Bits();
         if (StatusWord(runtime).compare_exchange_weak(before, marked)) {
             std::uint32_t ours = marked;
-            if (KeeperWord(runtime).load() != kReleasedKeeper) StatusWord(runtime).compare_exchange_strong(ours, before);
+            if (KeeperWord(runtime).load() != kReleasedKeeper)
+                StatusWord(runtime).compare_exchange_strong(ours, before);
             return;
         }
         if (KeeperWord(runtime).load() != kReleasedKeeper) return;
@@ -262,6 +263,23 @@ int ShmReleaseKeptPoints(std::span<const PointRecord> points, std::span<PointRun
         ++released;
     }
     return released;
+}
+
+int ShmMarkRelayedPoints(std::span<const PointRecord> points, std::span<PointRuntime> runtimes) {
+    int count = 0;
+    const std::size_t size = std::min(points.size(), runtimes.size());
+    for (std::size_t index = 1; index < size; ++index) {
+        const PointRecord& point = points[index];
+        if (point.pointNo == 0 || !point.flags.Has(PointFlags::History)) continue;
+        // A relay that comes meanwhile is the next good reading and stays.
+        std::uint32_t before = StatusWord(runtimes[index]).load();
+        const PointStatusWord status{before};
+        if (status.HasAny(PointStatus::Simulated | PointStatus::Masked)) continue;
+        if ((before & kLostKeeperMark.Bits()) == kLostKeeperMark.Bits()) continue;  // marked by an earlier turn
+        const std::uint32_t marked = (StopMark(point, status) | kLostKeeperMark).Bits();
+        if (StatusWord(runtimes[index]).compare_exchange_strong(before, marked)) ++count;
+    }
+    return count;
 }
 
 void ShmStopPoint(const PointRecord& point, PointRuntime& runtime) {

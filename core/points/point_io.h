@@ -82,6 +82,10 @@ VELMORA_API void ShmRelayPoint(PointRuntime& live, const PointRuntime& received,
 VELMORA_API int ShmReleaseKeptPoints(std::span<const PointRecord> points, std::span<PointRuntime> runtimes,
                                      std::int32_t keeper);
 
+// Gives every point that takes its values through HISTORY the mark of a lost keeper, while nothing relays them; the
+// next relay brings its own status. Returns the number of points that were not marked yet.
+VELMORA_API int ShmMarkRelayedPoints(std::span<const PointRecord> points, std::span<PointRuntime> runtimes);
+
 // Sets or clears PointStatus::Invalid by the point's faults and its rules.
 VELMORA_API void ShmUpdateStatFalse(const PointRecord& point, PointRuntime& runtime);
 

@@ -1,5 +1,6 @@
 #include "runtime/admin/administrator/lost_task.h"
 
+#include "core/install/task_kinds.h"
 #include "core/log/log.h"
 #include "core/points/point_io.h"
 
@@ -8,13 +9,24 @@ namespace velmora {
 // A task that stops gives its points the configuration error itself; one whose process has died or hangs cannot, and
 // its points would go on showing their last values as good.
 void MarkPointsOfLostTask(const TablePointers& work, const ManagedTask& task) {
+    const int cycleNo = work.header->cycleNo;
     const int released = ShmReleaseKeptPoints(work.points, work.pointRuntime, task.runtime.processId);
-    if (released == 0) return;
-    LogPrintf(kLogWarning, "CYCLE %d: Task \"%s\" (ID %d) has ended unexpectedly, %d points it kept are marked CFG\n",
-              work.header->cycleNo, task.Name(), task.Id(), released);
+    if (released > 0) {
+        LogPrintf(kLogWarning,
+                  "CYCLE %d: Task \"%s\" (ID %d) has ended unexpectedly, %d points it kept are marked CFG\n", cycleNo,
+                  task.Name(), task.Id(), released);
+    }
+    if (task.Id() != kTaskKindQueueManager) return;
+    // What comes through HISTORY reaches the point table only through the queue manager: it would stay as it was.
+    const int relayed = ShmMarkRelayedPoints(work.points, work.pointRuntime);
+    if (relayed > 0) {
+        LogPrintf(kLogWarning, "CYCLE %d: Task \"%s\" (ID %d) is down, %d points it relays are marked CFG\n", cycleNo,
+                  task.Name(), task.Id(), relayed);
+    }
 }
 
-// Its points come back with their next good reading.
+// Its points come back with their next good reading: a conversion renews the status of an input or an output, a
+// program's write that of what it computes, the next relay that of what comes through HISTORY.
 void LostTaskIsBack(const TablePointers&, const ManagedTask&) {}
 
 }  // namespace velmora

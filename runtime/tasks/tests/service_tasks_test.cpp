@@ -2,6 +2,7 @@
 
 #include <csignal>
 
+#include "core/points/point_io.h"
 #include "core/queues/direct_queue.h"
 #include "core/queues/link_queues.h"
 #include "platform/os/files.h"
@@ -125,6 +126,32 @@ TEST(ServiceTasks, ThePointsOfAKilledGeneratorAreNotLeftGood) {
         EXPECT_THAT(node.Journal(),
                     HasSubstr("Task \"datagen\" (ID 7) has ended unexpectedly, 1 points it kept are marked CFG"));
     }
+}
+
+TEST(ServiceTasks, WhatTheQueueManagerRelaysIsNotGoodWhileItIsDownAndIsAgainWithItsNextRelay) {
+    NodeConfig config;
+    config.AddTask(kGenerator, TaskGroup::Input);
+    TaskRecord& broker = config.AddTask(kBroker, TaskGroup::Link);
+    broker.waitMode = TaskWaitMode::Soft;
+    broker.waitTime = 50;  // ms; the cycle goes on without it
+    PointRecord& level = config.AddPoint("Level");
+    level.flags = PointFlags::History;
+    level.euMin = 50;
+    level.euMax = 60;
+    PointRecord& computed = config.AddPoint("Computed");
+    TestNode node{config, {.taskCommands = {{kGenerator, "datagen -A$(ADM_ID) -H"}}}};
+    ASSERT_TRUE(WaitUntil([&] { return node.Value(level) >= 50; })) << node.Journal();
+    ASSERT_TRUE(node.IsGood(level));
+
+    const Process queueManager = Process::Open(node.Task(kBroker).processId);
+    queueManager.Kill();
+    ASSERT_TRUE(queueManager.WaitForEnd(kPatience));
+    EXPECT_TRUE(node.WaitForStatus(level, kLostKeeperMark)) << node.Journal();
+    EXPECT_TRUE(node.IsGood(computed)) << "no relay feeds it";
+    EXPECT_THAT(node.Journal(), HasSubstr("Task \"queuebroker\" (ID 2) is down, 1 points it relays are marked CFG"));
+
+    const ChildProcess restarted{{"queuebroker", node.AdmOption()}};
+    EXPECT_TRUE(node.WaitForGood(level)) << node.Journal();
 }
 
 // The test holds the POINTS queue while the generator puts packets and dies, so that the queue manager can pass them
