@@ -73,7 +73,8 @@ struct Viewer {
     Style style;
 };
 
-// Opens the DIRECT queue and lets `send` queue one command for each record. False when any of them was not queued.
+// Opens the DIRECT queue and lets `send` queue one command for each record, and journal it once queued: a queue whose
+// control manager has died takes nothing. False when any of them was not queued.
 using CommandSender = std::function<int(MqQueue& queue, int number)>;
 bool SendCommands(const Viewer& viewer, std::span<const int> records, const CommandSender& send);
 

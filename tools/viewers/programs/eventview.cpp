@@ -125,8 +125,9 @@ void PrintConditions(const Viewer& viewer, const Selection& events) {
 
 bool Acknowledge(const Viewer& viewer, const Selection& events, int cookie) {
     return SendCommands(viewer, events, [&](MqQueue& queue, int number) {
-        NoteInJournal(viewer.admId, StrPrintf("acknowledged event %d, cookie %d\n", number, cookie));
-        return DirectAckEvent(queue, number, kAnonymousUser, cookie);
+        const int sent = DirectAckEvent(queue, number, kAnonymousUser, cookie);
+        if (sent > 0) NoteInJournal(viewer.admId, StrPrintf("acknowledged event %d, cookie %d\n", number, cookie));
+        return sent;
     });
 }
 

@@ -227,9 +227,12 @@ void Search(const Viewer& viewer, const Selection& points, const Options& option
 
 bool SendValue(const Viewer& viewer, const Selection& points, double value, int kind) {
     return SendCommands(viewer, points, [&](MqQueue& queue, int number) {
-        NoteInJournal(viewer.admId, StrPrintf("wrote point %d, value %g, command SET VALUE, type %s\n", number, value,
-                                              EnumText(kind, kValueCommandNames, {})));
-        return DirectSetValue(queue, number, value, kind);
+        const int sent = DirectSetValue(queue, number, value, kind);
+        if (sent > 0) {
+            NoteInJournal(viewer.admId, StrPrintf("wrote point %d, value %g, command SET VALUE, type %s\n", number,
+                                                  value, EnumText(kind, kValueCommandNames, {})));
+        }
+        return sent;
     });
 }
 
@@ -241,9 +244,12 @@ int CommandKindOf(const StatusChange& change) {
 bool SendStatus(const Viewer& viewer, const Selection& points, const StatusChange& change) {
     const int kind = CommandKindOf(change);
     return SendCommands(viewer, points, [&](MqQueue& queue, int number) {
-        NoteInJournal(viewer.admId, StrPrintf("wrote point %d, status 0x%08X, command SET STATUS, type %s\n", number,
-                                              change.bits.Bits(), EnumText(kind, kStatusCommandNames, {})));
-        return DirectSetStatus(queue, number, change.bits, kind);
+        const int sent = DirectSetStatus(queue, number, change.bits, kind);
+        if (sent > 0) {
+            NoteInJournal(viewer.admId, StrPrintf("wrote point %d, status 0x%08X, command SET STATUS, type %s\n",
+                                                  number, change.bits.Bits(), EnumText(kind, kStatusCommandNames, {})));
+        }
+        return sent;
     });
 }
 

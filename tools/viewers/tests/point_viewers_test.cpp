@@ -1,9 +1,13 @@
+#include <gmock/gmock.h>
+
 #include "core/queues/direct_queue.h"
 #include "tools/viewers/tests/viewed_node.h"
 
 namespace velmora {
 namespace {
 
+using testing::HasSubstr;
+using testing::Not;
 using PointViewers = ViewedNode;
 
 TEST_F(PointViewers, PointsAreSelectedByNameBeforeNumberOrId) {
@@ -76,7 +80,21 @@ TEST(PointCommands, FailWhenTheQueueIsMissingOrFull) {
     while (DirectSetValue(queue, 1, 0, kDirectLevel) > 0) {
     }
     ExpectRuns({{{"pointview", "-I", "1", "Pump", "Setpoint"}, {"Unable to send command to DIRECT queue."}, 1}});
-    EXPECT_TRUE(node.WaitForJournal("wrote point 4, value 1, command SET VALUE, type IMPULSE"));
+    EXPECT_THAT(node.Journal(), Not(HasSubstr("wrote point"))) << "nothing was queued";
+}
+
+// Another sender keeps the queue of the dead control manager.
+TEST_F(PointViewers, ACommandThatNoControlManagerTakesIsRefusedAndNotJournalledAsWritten) {
+    MqQueue queue;
+    ASSERT_GE(DirectOpenQueue(node.Shm(), kMqVersion, queue), 0);
+    const Process manager = Process::Open(node.Task(kControlManagerKind).processId);
+    manager.Kill();
+    ASSERT_TRUE(manager.WaitForEnd(kPatience));
+
+    ExpectRuns({{{"pointview", "-L", "42.5", kLevel}, {"Unable to send command to DIRECT queue."}, 1}});
+    node.WaitCycles();
+    EXPECT_THAT(node.Journal(), Not(HasSubstr("wrote point 1")));
+    DirectCloseQueue(queue);
 }
 
 TEST_F(PointViewers, WatchesShowChangesAndEndWithTheirReaderOrTheNode) {
