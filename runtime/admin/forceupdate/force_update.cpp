@@ -7,6 +7,7 @@
 #include "runtime/admin/common/find_administrator.h"
 #include "runtime/admin/common/log_failure.h"
 #include "runtime/admin/common/user_request.h"
+#include "runtime/admin/forceupdate/load_outcome.h"
 
 namespace velmora {
 namespace {
@@ -18,6 +19,9 @@ constexpr std::string_view kUsage =
     "Usage: forceupdate [-A number]\n"
     "Options:\n"
     "  -A number  Runtime administrator ID. Skip to autodetect.\n";
+
+// The administrator serves the request in its next round, which a cycle or a switch-in may delay.
+constexpr std::chrono::seconds kAnswerTime{10};
 
 }  // namespace
 
@@ -32,11 +36,18 @@ int ForceUpdateMain(std::span<const std::string> words) {
     // Only a node that has its configuration can be told to renew it.
     const std::optional<int> admId = FindAdministrator(wanted, AdministratorStage::Ready);
     if (!admId) return EXIT_FAILURE;
+    LoadWatch watch{*admId};
     const RequestResult request = SendUserRequest(*admId, TaskEvt::Usr1, "configuration update", kLogStart);
     if (request == RequestResult::NotDelivered) {
         LogFailure(kLogStart, "Unable to send FORCEUPDATE event. Error code %d. %s.\n");
     }
-    return request == RequestResult::Sent ? EXIT_SUCCESS : EXIT_FAILURE;
+    if (request != RequestResult::Sent) return EXIT_FAILURE;
+
+    // An update is done when the node has the configuration, not when it has been asked for it.
+    const LoadOutcome outcome = watch.Await(kAnswerTime);
+    if (outcome.loaded) return EXIT_SUCCESS;
+    LogPrintf(kLogStart, "Unable to load configuration. %s\n", outcome.reason);
+    return EXIT_FAILURE;
 }
 
 }  // namespace velmora

@@ -113,17 +113,23 @@ TEST(SwitchIn, AKilledSystemTaskComesBackWithItsJournalLine) {
     EXPECT_TRUE(Contains(node.Journal(), "Starting task \"debugjournal\" (ID 36)")) << node.Journal();
 }
 
-TEST(SwitchIn, RequestsDuringALoadWaitAndADeadLoaderFailsIt) {
+// Each update waits for its load and says how it ended.
+TEST(SwitchIn, RequestsDuringALoadWaitAndADeadLoaderFailsItAndThoseThatAsked) {
     constexpr int kLoader = 9;
     TestNode node{NodeConfig{}};
     const TaskRuntime& main = node.Shm().root->taskRuntime[0];
     ASSERT_TRUE(WaitUntil([&] { return main.status == TaskStatus::Ready; }));
+    // The node has no project server: only the first load has the copy on disk.
+    const ProgramResult offline = RunProgram({"forceupdate"});
+    EXPECT_EQ(offline.exitCode, 1);
+    EXPECT_TRUE(Contains(offline.output, "Unable to load configuration. Project server ")) << offline.output;
+    ASSERT_TRUE(WaitUntil([&] { return main.status == TaskStatus::Ready; }));
     const Process loader = ProcessOf(node, kLoader);
     loader.Signal(SIGSTOP);
 
-    ASSERT_EQ(RunProgram({"forceupdate"}).exitCode, 0);
+    const ChildProcess first{{"forceupdate"}};
     ASSERT_TRUE(WaitUntil([&] { return main.status == TaskStatus::Config; }));
-    ASSERT_EQ(RunProgram({"forceupdate", node.AdmOption()}).exitCode, 0);
+    const ChildProcess second{{"forceupdate", node.AdmOption()}};
     ASSERT_TRUE(node.WaitForJournal("Pending CFG load: loading already in progress now"));
     EXPECT_TRUE(Contains(node.Journal(), "\" initiated configuration update"));
 
@@ -131,6 +137,11 @@ TEST(SwitchIn, RequestsDuringALoadWaitAndADeadLoaderFailsIt) {
     ASSERT_TRUE(node.WaitForJournal("Configuration is not loaded. Error code 2104"));
     EXPECT_TRUE(WaitUntil([&] { return main.status == TaskStatus::Ready; }));
     EXPECT_TRUE(WaitUntil([&] { return HasRuntimeErrors(node, RuntimeErrors::ConfigLoad); }));
+    for (const ChildProcess* update : {&first, &second}) {
+        EXPECT_EQ(update->Wait(), 1);
+        EXPECT_TRUE(Contains(update->Output(), "Unable to load configuration. ")) << update->Output();
+    }
+    EXPECT_TRUE(Contains(second.Output(), "Unable to connect configuration loader")) << second.Output();
 }
 
 }  // namespace
