@@ -68,6 +68,11 @@ bool ItemTable::AllHave(const ModbusRange& range, Flags flags) const {
                                [flags](Flags item) { return (item & flags) == flags; });
 }
 
+bool ItemTable::AnyHas(const ModbusRange& range, Flags flags) const {
+    return std::ranges::any_of(std::span{flags_}.subspan(range.start, range.count),
+                               [flags](Flags item) { return (item & flags) != 0; });
+}
+
 void ItemTable::Read(const ModbusRange& range, std::span<std::byte> data, Order order) const {
     const auto values = std::span{values_}.subspan(range.start * ItemSize(), range.count * ItemSize());
     if (width_ == kCoilWidth) {

@@ -41,6 +41,7 @@ public:
     void Unmark(const ModbusRange& range, Flags flags);
     [[nodiscard]] bool Has(std::size_t item, Flags flags) const { return (flags_[item] & flags) == flags; }
     [[nodiscard]] bool AllHave(const ModbusRange& range, Flags flags) const;
+    [[nodiscard]] bool AnyHas(const ModbusRange& range, Flags flags) const;
     void Read(const ModbusRange& range, std::span<std::byte> data, Order order) const;
     void Write(const ModbusRange& range, ByteView data, Order order);
 

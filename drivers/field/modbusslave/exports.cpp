@@ -121,6 +121,11 @@ int ModbusSlaveSetRangesData(int line, int unit, int function, int width, Modbus
     return WithUnit(line, unit, [&](ServedUnit& found) { return found.SetData(function, width, ranges, data); });
 }
 
+int ModbusSlaveSetRangesAvailable(int line, int unit, int function, int width, ModbusRanges ranges, bool available) {
+    return WithUnit(line, unit,
+                    [&](ServedUnit& found) { return found.SetAvailable(function, width, ranges, available); });
+}
+
 int ModbusSlaveSetCoils(int line, int unit, ModbusRanges ranges, ModbusAccess mask) {
     return ModbusSlaveSetRanges(line, unit, kReadCoils, kCoilWidth, ranges, mask);
 }

@@ -81,6 +81,11 @@ VELMORA_API int ModbusSlaveDeleteRanges(int line, int unit, int function, int wi
 // ENOENT for a range beyond the table, ENOMEM when `data` runs out.
 VELMORA_API int ModbusSlaveSetRangesData(int line, int unit, int function, int width, ModbusRanges ranges,
                                          ByteView data);
+// Whether the values of the ranges are good. A read that takes in an item that is not is answered with exception 4,
+// so that a master never takes it for a good value; the item keeps its value meanwhile. Setting the ranges of a table
+// makes them good again. Returns the number of ranges; ENOENT for a range beyond the table.
+VELMORA_API int ModbusSlaveSetRangesAvailable(int line, int unit, int function, int width, ModbusRanges ranges,
+                                              bool available);
 
 VELMORA_API int ModbusSlaveSetCoils(int line, int unit, ModbusRanges ranges, ModbusAccess mask);
 VELMORA_API int ModbusSlaveAddCoils(int line, int unit, ModbusRanges ranges, ModbusAccess mask);

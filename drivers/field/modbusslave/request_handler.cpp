@@ -75,6 +75,7 @@ private:
         if (table == nullptr) return Refuse(Exception::IllegalFunction);
         if (!IsCountWithin(range, kMaxReadBits / table->Width())) return Refuse(Exception::IllegalDataValue);
         if (!table->Holds(range)) return Refuse(Exception::IllegalDataAddress);
+        if (table->AnyHas(range, ServedUnit::kUnavailable)) return Refuse(Exception::ServerDeviceFailure);
         return ReplyItems(*table, range);
     }
 
@@ -169,6 +170,8 @@ private:
             return Refuse(Exception::IllegalDataValue);
         }
         if (!table->Holds(read) || !IsWritable(*table, written)) return Refuse(Exception::IllegalDataAddress);
+        // Refused before the write, which the master would otherwise take for undone.
+        if (table->AnyHas(read, ServedUnit::kUnavailable)) return Refuse(Exception::ServerDeviceFailure);
         if (!OfferRegisters(written, data)) return Refuse(Exception::ServerDeviceFailure);
         // The write procedure may have reshaped the table.
         if (HoldingRegisters() == nullptr || !table->Holds(read)) return Refuse(Exception::ServerDeviceFailure);

@@ -24,6 +24,7 @@ int ServedUnit::SetRanges(int function, int width, ModbusRanges ranges, ModbusAc
     ItemTable& table = tables_.try_emplace(function, width).first->second;
     table.ChangeWidth(width, kOwners);
     table.Replace(ranges, FlagsOf(mask), kOwners);
+    for (const ModbusRange& range : ranges) table.Unmark(range, kUnavailable);  // its values are set anew
     return static_cast<int>(ranges.size());
 }
 
@@ -54,6 +55,18 @@ int ServedUnit::SetData(int function, int width, ModbusRanges ranges, ByteView d
         items += range.count;
     }
     return items;
+}
+
+int ServedUnit::SetAvailable(int function, int width, ModbusRanges ranges, bool available) {
+    ItemTable* table = TableOfWidth(function, width);
+    if (table == nullptr) return Fail(kEINVAL);
+    if (!std::ranges::all_of(ranges, [&](const ModbusRange& range) { return table->Holds(range); })) {
+        return Fail(kENOENT);
+    }
+    for (const ModbusRange& range : ranges) {
+        available ? table->Unmark(range, kUnavailable) : table->Mark(range, kUnavailable);
+    }
+    return static_cast<int>(ranges.size());
 }
 
 const ItemTable* ServedUnit::Table(int function) const {

@@ -15,6 +15,10 @@ public:
     int AddRanges(int function, int width, ModbusRanges ranges, ModbusAccess mask);
     int DeleteRanges(int function, int width, ModbusRanges ranges, ModbusAccess mask);
     int SetData(int function, int width, ModbusRanges ranges, ByteView data);
+    int SetAvailable(int function, int width, ModbusRanges ranges, bool available);
+
+    // Marks an item whose value is not good: a read that takes it in is refused.
+    static constexpr ItemTable::Flags kUnavailable = 0x4;
 
     // Null when nothing is served under the code. A table lives as long as its unit.
     [[nodiscard]] const ItemTable* Table(int function) const;

@@ -1,9 +1,23 @@
 #include "runtime/io/frame/server_queues.h"
 
+#include <cmath>
+
 #include "core/errors/errors.h"
+#include "core/install/task_kinds.h"
+#include "core/points/point_io.h"
+#include "core/shm/task_signals.h"
+#include "core/system/processes.h"
 
 namespace velmora {
 namespace {
+
+// Added to a reader's packet number while the queue manager is down: its points have been visited as lost, and the
+// number stays below that of the next packet.
+constexpr double kMarkedLost = 0.5;
+
+bool IsMarkedLost(double packetNo) {
+    return packetNo != std::floor(packetNo);
+}
 
 void ReportReadFailure(std::string_view prefix) {
     LogPrintf(kLogError, "%sUnable to get POINTS packet. Error code %d. %s\n", prefix, _wingeterrno(), LastErrorText());
@@ -22,6 +36,13 @@ bool PointsReader::ReadChanged(double* last, std::span<const int> points, const 
                                std::string_view prefix) {
     if (!Open(kLogTrace, prefix)) return false;
     if (points.empty()) return true;
+    if (WriterIsDown()) {
+        if (last == nullptr) return VisitAsLost(points, visit, prefix);
+        if (IsMarkedLost(*last)) return true;
+        *last += kMarkedLost;
+        return VisitAsLost(points, visit, prefix);
+    }
+    if (last != nullptr && IsMarkedLost(*last) && !ResumeAfterWriter(*last, prefix)) return true;
     const int length = LinkGetPointsData(queue_, last, points, packet_);
     if (length < 0) ReportReadFailure(prefix);
     if (length > 0) Unpack(visit);
@@ -30,6 +51,13 @@ bool PointsReader::ReadChanged(double* last, std::span<const int> points, const 
 
 void PointsReader::ReadInSequence(const Visitor& visit) {
     if (!Open()) return;
+    if (WriterIsDown()) {
+        if (IsMarkedLost(sequenceNo_)) return;
+        sequenceNo_ += kMarkedLost;
+        VisitAsLost(kAllRecords, visit, {});
+        return;
+    }
+    if (IsMarkedLost(sequenceNo_) && !ResumeAfterWriter(sequenceNo_, {})) return;
     for (;;) {
         const double before = sequenceNo_;
         const int length = LinkGetPointsPacket(queue_, &sequenceNo_, packet_);
@@ -40,6 +68,48 @@ void PointsReader::ReadInSequence(const Visitor& visit) {
         if (lost > 0) LogPrintf(kLogWarning, "Lost %d POINTS packet(s)\n", lost);
         Unpack(visit);
     }
+}
+
+bool PointsReader::WriterIsDown() {
+    const auto isWriter = [&](int index) {
+        return index > 0 && index < std::ssize(tables_.tasks) && tables_.tasks[index].taskNo != 0 &&
+               tables_.tasks[index].taskId == kTaskKindQueueManager;
+    };
+    if (!isWriter(writerIndex_)) {
+        writerIndex_ = ShmFindTask(tables_.tasks, kTaskKindQueueManager);
+        if (!isWriter(writerIndex_)) return false;  // a node without one has nothing else to wait for
+    }
+    // The administrator marks a task that it finds dead; one that has only just died is found by its process.
+    const TaskRuntime& writer = tables_.taskRuntime[writerIndex_];
+    return writer.processId <= 0 || writer.status == TaskStatus::Error || writer.status == TaskStatus::Stop ||
+           writer.flags.Has(TaskFlags::Err) || SysCheckPid(writer.processId) == 0;
+}
+
+// The packets that the queue manager puts once it is back carry every point: they take the place of the marks.
+// Until the first of them, the points stay as they were marked.
+bool PointsReader::ResumeAfterWriter(double& last, std::string_view prefix) {
+    double newest = last;
+    if (LinkGetPointsData(queue_, &newest, std::span<const int>{}, packet_) < 0) {
+        ReportReadFailure(prefix);
+        return false;
+    }
+    if (newest < last) return false;
+    last = std::floor(last);
+    return true;
+}
+
+bool PointsReader::VisitAsLost(LinkRecordList points, const Visitor& visit, std::string_view prefix) {
+    const int length = LinkGetPointsData(queue_, nullptr, points, packet_);
+    if (length < 0) {
+        ReportReadFailure(prefix);
+        return false;
+    }
+    Unpack([&](int pointNo, const PointRuntime& queued) {
+        PointRuntime lost = queued;
+        lost.status.Set(kLostKeeperMark);
+        visit(pointNo, lost);
+    });
+    return true;
 }
 
 void PointsReader::Unpack(const Visitor& visit) const {

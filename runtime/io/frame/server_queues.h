@@ -29,10 +29,18 @@ public:
     // Visits the points of every packet since the last call, in order, and reports the packets that were lost.
     void ReadInSequence(const Visitor& visit);
 
+    // When the queue manager goes down, both reads visit the points once as they were last queued, with the mark of a
+    // lost keeper, since nothing renews them; a read of every point does so while it stays down. Once it is back they
+    // follow its packets, the first of which carries every point anew.
+    bool WriterIsDown();
+
 private:
+    bool ResumeAfterWriter(double& last, std::string_view prefix);
+    bool VisitAsLost(LinkRecordList points, const Visitor& visit, std::string_view prefix);
     void Unpack(const Visitor& visit) const;
 
     const TablePointers& tables_;
+    int writerIndex_ = 0;  // of the queue manager's task record, 0 until found
     LinkQueue queue_;
     LinkPacket packet_;
     double sequenceNo_ = kNoPacket;

@@ -6,7 +6,13 @@ namespace velmora::modbus {
 
 void LocalUnit::IoBuildRanges() {
     constexpr int kLongestRange = std::numeric_limits<decltype(ModbusRange::count)>::max();
-    for (const TableKind kind : kTableKinds) Registers(kind).IoBuildRanges(WidthOf(kind), kLongestRange);
+    for (const TableKind kind : kTableKinds) {
+        Table& table = tables_[kind];
+        table.map.IoBuildRanges(WidthOf(kind), kLongestRange);
+        table.badPoints.clear();
+        table.goodness.clear();
+        table.allGood = true;
+    }
 }
 
 void LocalUnit::InstallRanges(int line, std::string_view lineName) const {
@@ -26,19 +32,54 @@ void LocalUnit::Put(const RegisterAddress& address, const RegisterPlace& place, 
     table.changed = true;
 }
 
+void LocalUnit::SetGood(const RegisterAddress& address, bool good) {
+    Table& table = tables_[address.table];
+    const int registers = address.IsPair() ? 2 : 1;
+    for (int index = address.index; index < address.index + registers; ++index) {
+        const auto found = table.badPoints.find(index);
+        const int before = found != table.badPoints.end() ? found->second : 0;
+        const int after = good ? std::max(before - 1, 0) : before + 1;
+        if (after == 0) {
+            if (found != table.badPoints.end()) table.badPoints.erase(found);
+        } else {
+            table.badPoints[index] = after;
+        }
+        if ((before == 0) != (after == 0)) table.goodness.emplace_back(index, after == 0);
+    }
+}
+
 void LocalUnit::PublishChanges(int line, std::string_view lineName) {
     if (handle == kNoHandle) return;
     for (const TableKind kind : kTableKinds) {
-        auto& [map, changed] = tables_[kind];
-        if (!changed || map.Count() == 0) continue;
-        if (ModbusSlaveSetRangesData(line, handle, ReadFunctionOf(kind), WidthOf(kind), map.Ranges(), map.Image()) >=
-            0) {
-            changed = false;
-        } else {
-            LogPrintf(kLogError, "Unable to update %dX registers data of device %d on line %s\n", kind, address,
-                      lineName);
-        }
+        Table& table = tables_[kind];
+        if (table.changed && table.map.Count() > 0) PublishData(table, kind, line, lineName);
+        PublishGoodness(table, kind, line, lineName);
     }
+}
+
+void LocalUnit::PublishData(Table& table, TableKind kind, int line, std::string_view lineName) const {
+    const RegisterTable& map = table.map;
+    if (ModbusSlaveSetRangesData(line, handle, ReadFunctionOf(kind), WidthOf(kind), map.Ranges(), map.Image()) >= 0) {
+        table.changed = false;
+    } else {
+        LogPrintf(kLogError, "Unable to update %dX registers data of device %d on line %s\n", kind, address, lineName);
+    }
+}
+
+// After the data, so that a value that turns good is never read as it was before.
+void LocalUnit::PublishGoodness(Table& table, TableKind kind, int line, std::string_view lineName) const {
+    const auto tell = [&](ModbusRanges ranges, bool good) {
+        if (ModbusSlaveSetRangesAvailable(line, handle, ReadFunctionOf(kind), WidthOf(kind), ranges, good) >= 0) return;
+        LogPrintf(kLogError, "Unable to update %dX registers quality of device %d on line %s\n", kind, address,
+                  lineName);
+    };
+    if (table.allGood && table.map.Count() > 0) tell(table.map.Ranges(), true);
+    table.allGood = false;
+    for (const auto& [index, good] : table.goodness) {
+        const ModbusRange range{.start = static_cast<std::uint16_t>(index), .count = 1};
+        tell({&range, 1}, good);
+    }
+    table.goodness.clear();
 }
 
 void LocalUnit::Dump() const {

@@ -2,6 +2,10 @@
 // Only the task's thread touches the image. `line` is always the driver's handle.
 #pragma once
 
+#include <map>
+#include <utility>
+#include <vector>
+
 #include "runtime/io/frame/io_line.h"
 #include "runtime/io/modbus/register_table.h"
 
@@ -17,6 +21,8 @@ public:
     void InstallRanges(int line, std::string_view lineName) const;
 
     void Put(const RegisterAddress& address, const RegisterPlace& place, double value);
+    // Once for each link that turns bad or good again: a register is good while every point in it is.
+    void SetGood(const RegisterAddress& address, bool good);
     void PublishChanges(int line, std::string_view lineName);
 
     void Dump() const;
@@ -25,7 +31,13 @@ private:
     struct Table {
         RegisterTable map;
         bool changed = true;  // A new image replaces whatever the driver still holds of the last configuration.
+        std::map<int, int> badPoints;                // by register index, while there are any
+        std::vector<std::pair<int, bool>> goodness;  // changes not yet given to the driver: register, good
+        bool allGood = true;                         // as the driver is told after a rebuild
     };
+
+    void PublishData(Table& table, TableKind kind, int line, std::string_view lineName) const;
+    void PublishGoodness(Table& table, TableKind kind, int line, std::string_view lineName) const;
 
     TablesByKind<Table> tables_;
 };

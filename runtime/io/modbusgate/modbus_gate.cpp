@@ -131,11 +131,17 @@ void ModbusGate::Work(int /*entry*/) {
     lines_.ForEachDevice([](const Line& line, LocalUnit& unit) { unit.PublishChanges(line.handle, line.name); });
 }
 
+// Modbus carries no quality: a register whose point is invalid is refused to masters until the point is valid again.
 void ModbusGate::Serve(int pointNo, const PointRuntime& point) {
+    const bool good = !point.status.Has(PointStatus::Invalid);
     for (Link* link : servedByPoint_[pointNo]) {
+        Address& at = link->address;
         double raw = 0;
         ShmGetPointIOValue(point, link->io, raw);
-        link->address.unit->Put(link->address.value, link->address.place, raw);
+        at.unit->Put(at.value, at.place, raw);
+        if (at.bad != good) continue;
+        at.bad = !good;
+        at.unit->SetGood(at.value, good);
     }
 }
 

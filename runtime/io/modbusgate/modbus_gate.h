@@ -48,6 +48,7 @@ private:
         RegisterAddress value;
         RegisterPlace place;
         int commandMode = kDirectLevel;
+        bool bad = false;  // its point's value is not good
     };
 
     using Link = AddressedLink<Address>;

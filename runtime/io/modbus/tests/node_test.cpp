@@ -96,6 +96,29 @@ TEST_F(Server, EncodesEveryFormatAndOnePointInManyRegisters) {
     EXPECT_TRUE(running.WaitForJournal("output, line server, device 1, reg 40004:10, data offset 6, value 1"));
 }
 
+// A master must never take a value that is not good for one that is: Modbus has no quality, so such a read fails.
+TEST_F(Server, RefusesReadsOfAnInvalidPointAndOfEveryPointWhileTheQueueManagerIsDown) {
+    const PointRecord& level = Served(Lreal, Register(40001));
+    const PointRecord& other = Served(Lreal, Register(40002));
+    TestNode& running = Start();
+    running.Write(level, 2);
+    running.Write(other, 3);
+    ASSERT_TRUE(Answers("01 03 0000 0002", "01 03 04 00 02 00 03")) << running.Journal();
+
+    running.Point(level).status = PointStatus::SensorBreak | PointStatus::Invalid;
+    EXPECT_TRUE(Answers("01 03 0000 0002", "01 83 04")) << running.Journal();
+    EXPECT_EQ(client.Ask("01 03 0001 0001"), "01 03 02 00 03");
+    running.Point(level).status = {};
+    EXPECT_TRUE(Answers("01 03 0000 0002", "01 03 04 00 02 00 03"));
+
+    const Process queueManager = Process::Open(running.Task(kQueueBroker).processId);
+    queueManager.Kill();
+    ASSERT_TRUE(queueManager.WaitForEnd(kPatience));
+    EXPECT_TRUE(Answers("01 03 0001 0001", "01 83 04")) << running.Journal();
+    const ChildProcess restarted{{"queuebroker", running.AdmOption()}};
+    EXPECT_TRUE(Answers("01 03 0000 0002", "01 03 04 00 02 00 03")) << running.Journal();
+}
+
 TEST_F(Server, ACommandThatCannotBeQueuedIsRefused) {
     config.AddInput("Setpoint", Lreal, Register(40001));
     TestNode& running = Start();
