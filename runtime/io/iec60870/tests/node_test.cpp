@@ -133,5 +133,29 @@ TEST(IecGate, CommandThatCannotBeQueuedIsRefused) {
     EXPECT_THAT(wire.Ask("2D 01 06 00 01 00 05 00 00 01"), StartsWith("2D 01 47"));
 }
 
+// Nothing renews the values while the queue manager is down: they go out invalid, and come back with its first packet.
+TEST(IecGate, ValuesAreInvalidWhileTheQueueManagerIsDown) {
+    NodeConfig config = ServerConfig(false);
+    const PointRecord& level = config.AddPoint("Level", TBasicType::Real);
+    NodeConfig::Publish(level, Object(config, {{9}, {2504, "Server"}}, 13, 7));
+    TestNode node{config};
+    node.Write(level, 1.5);
+    node.WaitCycles(2);
+    Wire wire;
+    ASSERT_TRUE(wire.Start());
+    EXPECT_EQ(wire.Next(), "0D 01 03 00 01 00 07 00 00 00 00 C0 3F 00");
+
+    const Process queueManager = Process::Open(node.Task(kQueueBroker).processId);
+    queueManager.Kill();
+    ASSERT_TRUE(queueManager.WaitForEnd(kPatience));
+    EXPECT_EQ(wire.Next(), "0D 01 03 00 01 00 07 00 00 00 00 C0 3F 80") << node.Journal();
+    EXPECT_THAT(wire.Ask("64 01 06 00 01 00 00 00 00 14"), StartsWith("64 01 07"));
+    EXPECT_EQ(wire.Next(), "0D 01 14 00 01 00 07 00 00 00 00 C0 3F 80");
+    EXPECT_THAT(wire.Next(), StartsWith("64 01 0A"));
+
+    const ChildProcess restarted{{"queuebroker", node.AdmOption()}};
+    EXPECT_EQ(wire.Next(), "0D 01 03 00 01 00 07 00 00 00 00 C0 3F 00") << node.Journal();
+}
+
 }  // namespace
 }  // namespace velmora::iec60870
