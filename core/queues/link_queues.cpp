@@ -5,9 +5,12 @@
 #include <new>
 
 #include "core/errors/errors.h"
+#include "core/install/task_kinds.h"
 #include "core/log/log.h"
 #include "core/queues/link_buffers.h"
 #include "core/queues/publish.h"
+#include "core/shm/task_signals.h"
+#include "core/system/processes.h"
 #include "core/time/date_time.h"
 
 namespace velmora {
@@ -195,6 +198,21 @@ int LinkFreeUnusedHistory(LinkQueue& queue) {
         }
         return freed;
     });
+}
+
+bool LinkQueueWriterIsDown(const TablePointers& tables, int& writerIndex) {
+    const auto isWriter = [&](int index) {
+        return index > 0 && index < std::ssize(tables.tasks) && index < std::ssize(tables.taskRuntime) &&
+               tables.tasks[index].taskNo != 0 && tables.tasks[index].taskId == kTaskKindQueueManager;
+    };
+    if (!isWriter(writerIndex)) {
+        writerIndex = ShmFindTask(tables.tasks, kTaskKindQueueManager);
+        if (!isWriter(writerIndex)) return false;
+    }
+    // The administrator marks a task that it finds dead; one that has only just ended is found by its process.
+    const TaskRuntime& writer = tables.taskRuntime[writerIndex];
+    return writer.processId <= 0 || writer.status == TaskStatus::Error || writer.status == TaskStatus::Stop ||
+           writer.flags.Has(TaskFlags::Err) || SysCheckPid(writer.processId) == 0;
 }
 
 }  // namespace velmora

@@ -60,6 +60,11 @@ VELMORA_API int LinkGetEventsState(LinkQueue& queue, double* last, LinkRecordLis
 VELMORA_API int LinkCopyPointsData(LinkQueue& queue, double* last, std::span<const int> points,
                                    std::span<PointRuntime> states, std::span<std::uint8_t> changed);
 
+// True while the queue manager that writes POINTS and EVENTS is down, as the administrator has found it or as its
+// process shows: nothing then renews what the queues hold. False on a node without one. `writerIndex` keeps the
+// task's record between calls; start it at 0.
+VELMORA_API bool LinkQueueWriterIsDown(const TablePointers& tables, int& writerIndex);
+
 VELMORA_API int LinkFreePointsPacket(LinkQueue& queue, LinkPacket& packet);
 VELMORA_API int LinkFreeEventsPacket(LinkQueue& queue, LinkPacket& packet);
 

@@ -7,6 +7,7 @@
 
 #include "core/log/log.h"
 #include "core/numbers/floats.h"
+#include "core/points/point_io.h"
 #include "core/points/value_cast.h"
 #include "core/records/device.h"
 #include "opc/server/library/plant_table.h"
@@ -383,9 +384,11 @@ HRESULT GetPointsData(std::int32_t plant, std::int32_t count, const std::int32_t
         changed.resize(asked.size());
         double last = kNoPacket;
         if (asked.empty() || LinkCopyPointsData(binding->points, &last, asked, states, changed) <= 0) return S_OK;
+        const bool stale = LinkQueueWriterIsDown(binding->shm, binding->queueWriter);
         for (std::size_t k = 0; k < asked.size(); ++k) {
             if (changed[k] == 0) continue;
-            const PointRuntime& runtime = states[k];
+            PointRuntime& runtime = states[k];
+            if (stale) runtime.status.Set(kLostKeeperMark);
             const int index = askedAt[k];
             if (values) values[index] = runtime.value;
             if (qualities) qualities[index] = PointQuality(runtime.status, runtime.time);
@@ -415,6 +418,8 @@ HRESULT GetPoint(std::int32_t plant, std::int32_t point, double* value, std::int
         }
         PointRuntime runtime;
         if (!UnpackFirst(binding->packet, runtime)) return OPCSRV_E_NOCONFIG;
+        // Nothing renews the queue's image while its writer is down.
+        if (LinkQueueWriterIsDown(binding->shm, binding->queueWriter)) runtime.status.Set(kLostKeeperMark);
         if (value) *value = runtime.value;
         if (quality) *quality = PointQuality(runtime.status, runtime.time);
         if (status) *status = runtime.status.Bits();

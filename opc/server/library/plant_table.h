@@ -24,7 +24,8 @@ struct PlantBinding {
     ShmHandle shm;
     LinkQueue points;
     MqQueue direct;
-    LinkPacket packet;  // reused by every read
+    LinkPacket packet;    // reused by every read
+    int queueWriter = 0;  // the record of the task that writes the queue, for LinkQueueWriterIsDown
 
     // Reused by every read of several points: the asked points, where each was listed, and the state of each.
     std::vector<int> asked;

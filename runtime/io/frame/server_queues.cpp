@@ -3,10 +3,7 @@
 #include <cmath>
 
 #include "core/errors/errors.h"
-#include "core/install/task_kinds.h"
 #include "core/points/point_io.h"
-#include "core/shm/task_signals.h"
-#include "core/system/processes.h"
 
 namespace velmora {
 namespace {
@@ -71,18 +68,7 @@ void PointsReader::ReadInSequence(const Visitor& visit) {
 }
 
 bool PointsReader::WriterIsDown() {
-    const auto isWriter = [&](int index) {
-        return index > 0 && index < std::ssize(tables_.tasks) && tables_.tasks[index].taskNo != 0 &&
-               tables_.tasks[index].taskId == kTaskKindQueueManager;
-    };
-    if (!isWriter(writerIndex_)) {
-        writerIndex_ = ShmFindTask(tables_.tasks, kTaskKindQueueManager);
-        if (!isWriter(writerIndex_)) return false;  // a node without one has nothing else to wait for
-    }
-    // The administrator marks a task that it finds dead; one that has only just died is found by its process.
-    const TaskRuntime& writer = tables_.taskRuntime[writerIndex_];
-    return writer.processId <= 0 || writer.status == TaskStatus::Error || writer.status == TaskStatus::Stop ||
-           writer.flags.Has(TaskFlags::Err) || SysCheckPid(writer.processId) == 0;
+    return LinkQueueWriterIsDown(tables_, writerIndex_);
 }
 
 // The packets that the queue manager puts once it is back carry every point: they take the place of the marks.

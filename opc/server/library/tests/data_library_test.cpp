@@ -142,6 +142,32 @@ TEST_F(DataLibrary, ReadsValuesFromThePointsQueueAndRefusesNumbersOutsideTheTabl
     }
 }
 
+TEST_F(DataLibrary, ValuesAreBadWhileTheQueueManagerIsDownAndGoodAgainOnceItIsBack) {
+    node->Write(temp->pointNo, 12.5);
+    const auto quality = [&] {
+        std::int32_t read = -1;
+        std::int32_t severalRead = -1;
+        HRESULT result = E_FAIL;
+        const std::int32_t points[] = {temp->pointNo};
+        if (GetPoint(Plant(), temp->pointNo, nullptr, &read, nullptr, nullptr, nullptr) != S_OK ||
+            GetPointsData(Plant(), 1, points, nullptr, &severalRead, nullptr, nullptr, &result) != S_OK ||
+            result != S_OK || severalRead != read) {
+            return -1;
+        }
+        return read;
+    };
+    constexpr std::int32_t kGood = 0xC0;
+    constexpr std::int32_t kConfigurationError = 0x04;
+    ASSERT_TRUE(WaitUntil([&] { return quality() == kGood; }));
+
+    const Process queueManager = Process::Open(node->Task(kQueueBroker).processId);
+    queueManager.Kill();
+    ASSERT_TRUE(queueManager.WaitForEnd(kPatience));
+    EXPECT_TRUE(WaitUntil([&] { return quality() == kConfigurationError; })) << node->Journal();
+    const ChildProcess restarted{{"queuebroker", node->AdmOption()}};
+    EXPECT_TRUE(WaitUntil([&] { return quality() == kGood; })) << node->Journal();
+}
+
 TEST_F(DataLibrary, WriteIsJournalledAndQueuedForTheControlManager) {
     LogSetLevel(kLogWarning);  // attaching the plant brings the runtime level back, which the journal line needs
     ASSERT_EQ(SetPoint(Plant(), 1, temp->pointNo, 42, 0), S_OK);
