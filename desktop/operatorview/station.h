@@ -63,6 +63,8 @@ struct OperatorTask {
 
     // One record per POINTS row, changed only by the POINTS packets after the first copy.
     std::vector<PointRuntime> pointCache;
+    int queueWriter = 0;            // the record of the queue manager's task, for LinkQueueWriterIsDown
+    bool pointsMarkedLost = false;  // while it is down
 
     OperatorSettings settings;
     int schemesLoaded = 0;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/errors/errors.h"
+#include "core/points/point_io.h"
 #include "core/queues/link_packing.h"
 #include "core/queues/link_queues.h"
 #include "desktop/common/forms/screen_cursor.h"
@@ -101,8 +102,23 @@ void UnpackEventsPacket(std::span<const std::byte> packet) {
     }
 }
 
+// While the queue manager is down nothing renews the values: they are shown as not good until its first packet.
+bool MarkPointsWhileTheQueueIsStale() {
+    OperatorTask& station = Station();
+    if (!station.pointsQueue.IsOpen() || !LinkQueueWriterIsDown(station.Tables(), station.queueWriter)) {
+        station.pointsMarkedLost = false;
+        return false;
+    }
+    if (!station.pointsMarkedLost) {
+        for (PointRuntime& point : station.pointCache) point.status.Set(kLostKeeperMark);
+    }
+    station.pointsMarkedLost = true;
+    return true;
+}
+
 void ReadPointsQueue() {
     OperatorTask& station = Station();
+    if (MarkPointsWhileTheQueueIsStale()) return;
     const TScreenCursorGuard wait = station.lastPointsPacket < 0 ? SetScreenCursor(Qt::WaitCursor) : nullptr;
     DrainQueue(station.pointsQueue, station.lastPointsPacket, kPointsTexts, OpenPointsQueue, LinkGetPointsPacket,
                LinkFreePointsPacket, UnpackPointsPacket);
