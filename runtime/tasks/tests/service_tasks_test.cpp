@@ -150,8 +150,7 @@ TEST(ServiceTasks, WhatTheQueueManagerRelaysIsNotGoodWhileItIsDownAndIsAgainWith
     EXPECT_TRUE(node.IsGood(computed)) << "no relay feeds it";
     EXPECT_THAT(node.Journal(), HasSubstr("Task \"queuebroker\" (ID 2) is down, 1 points it relays are marked CFG"));
 
-    const ChildProcess restarted{{"queuebroker", node.AdmOption()}};
-    EXPECT_TRUE(node.WaitForGood(level)) << node.Journal();
+    EXPECT_TRUE(node.WaitForGood(level)) << node.Journal();  // relayed by the one started in its place
 }
 
 // The test holds the POINTS queue while the generator puts packets and dies, so that the queue manager can pass them

@@ -164,7 +164,7 @@ TEST_F(DataLibrary, ValuesAreBadWhileTheQueueManagerIsDownAndGoodAgainOnceItIsBa
     queueManager.Kill();
     ASSERT_TRUE(queueManager.WaitForEnd(kPatience));
     EXPECT_TRUE(WaitUntil([&] { return quality() == kConfigurationError; })) << node->Journal();
-    const ChildProcess restarted{{"queuebroker", node->AdmOption()}};
+    // The administrator starts another in its place.
     EXPECT_TRUE(WaitUntil([&] { return quality() == kGood; })) << node->Journal();
 }
 

@@ -153,7 +153,7 @@ TEST(IecGate, ValuesAreInvalidWhileTheQueueManagerIsDown) {
     EXPECT_EQ(wire.Next(), "0D 01 14 00 01 00 07 00 00 00 00 C0 3F 80");
     EXPECT_THAT(wire.Next(), StartsWith("64 01 0A"));
 
-    const ChildProcess restarted{{"queuebroker", node.AdmOption()}};
+    // The administrator starts another in its place.
     EXPECT_EQ(wire.Next(), "0D 01 03 00 01 00 07 00 00 00 00 C0 3F 00") << node.Journal();
 }
 

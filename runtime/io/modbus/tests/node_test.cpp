@@ -115,7 +115,7 @@ TEST_F(Server, RefusesReadsOfAnInvalidPointAndOfEveryPointWhileTheQueueManagerIs
     queueManager.Kill();
     ASSERT_TRUE(queueManager.WaitForEnd(kPatience));
     EXPECT_TRUE(Answers("01 03 0001 0001", "01 83 04")) << running.Journal();
-    const ChildProcess restarted{{"queuebroker", running.AdmOption()}};
+    // The administrator starts another in its place.
     EXPECT_TRUE(Answers("01 03 0000 0002", "01 03 04 00 02 00 03")) << running.Journal();
 }
 

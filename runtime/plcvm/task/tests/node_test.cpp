@@ -69,8 +69,7 @@ TEST_F(VmNode, VariablesAndRunningTimersSurviveAnotherProgramsReplacementAndAKil
     const Process task = Process::Open(node.Task(kPlcVm).processId);
     task.Kill();
     ASSERT_TRUE(task.WaitForEnd(kPatience));
-    const ChildProcess restarted{{"plcvm", node.AdmOption()}};
-    EXPECT_TRUE(goesOn()) << node.Journal();
+    EXPECT_TRUE(goesOn()) << node.Journal();  // in the task that the administrator starts in its place
 }
 
 TEST_F(VmNode, WhatAProgramComputesIsNotGoodFromTheTasksDeathUntilAProgramComputesItAgain) {
@@ -86,8 +85,7 @@ TEST_F(VmNode, WhatAProgramComputesIsNotGoodFromTheTasksDeathUntilAProgramComput
     EXPECT_TRUE(node.WaitForStatus("Out", kLostKeeperMark)) << node.Journal();
     EXPECT_TRUE(node.IsGood("In")) << "what the program only reads is not its own";
 
-    const ChildProcess restarted{{"plcvm", node.AdmOption()}};
-    node.Write("In", 5);
+    node.Write("In", 5);  // for the task that the administrator starts in its place
     EXPECT_TRUE(node.WaitForValue("Out", 6)) << node.Journal();
     EXPECT_TRUE(node.WaitForGood("Out")) << node.Journal();
 }
