@@ -50,9 +50,10 @@ TEST(TaskRestart, AKilledTaskOrSystemTaskIsJournalledAndComesBackWithItsCommandL
     EXPECT_GT(node.Task(kSecondStub).cycleCount, turns);
     EXPECT_TRUE(WaitUntil([&] { return Contains(node.Journal(), "(ID 82) is back at work"); }));
 
-    // The loader that came back loads again.
-    ASSERT_EQ(RunProgram({"forceupdate", node.AdmOption()}).exitCode, 0);
-    EXPECT_TRUE(node.WaitForJournal("SHM update is complete"));
+    // The loader that came back answers a load: the node has no project server, so it fails and says why.
+    const ProgramResult update = RunProgram({"forceupdate", node.AdmOption()});
+    EXPECT_EQ(update.exitCode, 1);
+    EXPECT_TRUE(Contains(update.output, "Unable to load configuration. Project server ")) << update.output;
 }
 
 TEST(TaskRestart, AHungTaskNoLongerHoldsTheCycleAndIsEndedAndStartedAgain) {
