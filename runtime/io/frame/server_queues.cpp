@@ -46,12 +46,12 @@ bool PointsReader::ReadChanged(double* last, std::span<const int> points, const 
     return length >= 0;
 }
 
-void PointsReader::ReadInSequence(const Visitor& visit) {
+void PointsReader::ReadInSequence(const Visitor& visit, bool showLost) {
     if (!Open()) return;
     if (WriterIsDown()) {
         if (IsMarkedLost(sequenceNo_)) return;
         sequenceNo_ += kMarkedLost;
-        VisitAsLost(kAllRecords, visit, {});
+        if (showLost) VisitAsLost(kAllRecords, visit, {});
         return;
     }
     if (IsMarkedLost(sequenceNo_) && !ResumeAfterWriter(sequenceNo_, {})) return;

@@ -27,7 +27,8 @@ public:
     bool ReadChanged(double* last, std::span<const int> points, const Visitor& visit, std::string_view prefix = {});
 
     // Visits the points of every packet since the last call, in order, and reports the packets that were lost.
-    void ReadInSequence(const Visitor& visit);
+    // `showLost` false leaves out the visit of the points as lost, for a server that sends only values.
+    void ReadInSequence(const Visitor& visit, bool showLost = true);
 
     // When the queue manager goes down, both reads visit the points once as they were last queued, with the mark of a
     // lost keeper, since nothing renews them; a read of every point does so while it stays down. Once it is back they

@@ -188,7 +188,8 @@ void SmsGate::Work(int /*entry*/) {
         SmsMessage message;
         while (line.handle != kNoHandle && SmsReadMessage(line.handle, 0, message) == 1) Receive(line, message);
     }
-    Points().ReadInSequence([this](int pointNo, const PointRuntime& point) { Serve(pointNo, point); });
+    // A message carries values alone: the queue manager's outage would only send them all again.
+    Points().ReadInSequence([this](int pointNo, const PointRuntime& point) { Serve(pointNo, point); }, false);
     for (ServedLine& line : lines_) {
         if (!line.up) {
             if (line.handle != kNoHandle && std::exchange(line.wasUp, false)) SmsClearSendQueue(line.handle);
