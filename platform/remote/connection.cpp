@@ -29,7 +29,16 @@ public:
     void Invoke(Bytes request, CallStyle style, const std::function<void(WireReader&)>& readResult) override {
         if (style == CallStyle::Notice) return channel_.Send({MessageKind::Notice, std::move(request)});
         const auto timeout = style == CallStyle::Long ? options_.longCallTimeout : options_.callTimeout;
-        Ask({MessageKind::Call, std::move(request)}, timeout, readResult);
+        if (options_.carriedDeadline.count() <= 0) {
+            return Ask({MessageKind::Call, std::move(request)}, timeout, readResult);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + options_.carriedDeadline;
+        Bytes timed;
+        timed.reserve(sizeof(std::int64_t) + request.size());
+        ByteWriter{timed}.U64Le(static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch()).count()));
+        timed.insert(timed.end(), request.begin(), request.end());
+        Ask({MessageKind::TimedCall, std::move(timed)}, timeout, readResult);
     }
 
     std::shared_ptr<RemoteObject> Create(std::string_view className, const InterfaceInfo& interface) {

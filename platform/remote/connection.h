@@ -20,6 +20,9 @@ struct RemoteOptions {
     // A call that passes its deadline ends the connection, since nobody knows what became of it.
     std::chrono::milliseconds callTimeout = std::chrono::minutes{2};
     std::chrono::milliseconds longCallTimeout = std::chrono::minutes{30};
+    // When set, each call carries a deadline this long after it is sent, on this computer's monotonic clock, past
+    // which its server may refuse what it asks: only for a server of this computer.
+    std::chrono::milliseconds carriedDeadline{0};
     int stop = kNoDescriptor;  // once readable, it ends every wait, and the connection with it
     std::shared_ptr<CallbackQueue> callbacks = CallbackQueue::Main();
     // Runs on the callback queue when the connection is found lost; not after Close. An idle connection is watched

@@ -13,6 +13,7 @@ namespace {
 
 thread_local std::string servedClientAddress = kLocalClientAddress;
 thread_local bool servedClientRelayed = false;
+thread_local std::optional<std::chrono::steady_clock::time_point> servedCallDeadline;
 
 class ServerSession final : public Session {
 public:
@@ -43,6 +44,7 @@ private:
         switch (message.kind) {
             case MessageKind::Create: return Answer(PrepareCreate(message));
             case MessageKind::Call: return Answer(PrepareCall(message));
+            case MessageKind::TimedCall: return AnswerTimed(message);
             case MessageKind::Notice: Perform(PrepareCall(message)); return;
             case MessageKind::Release: return HandleRelease(message);
             case MessageKind::Relayed: return TakeRelayMark(message);
@@ -57,6 +59,22 @@ private:
         servedClientRelayed = true;
         const std::optional<IpAddress> address = IpAddress::Parse(AsText(message.body));
         servedClientAddress = address ? address->Text() : "?";
+    }
+
+    // A deadline in nanoseconds of the monotonic clock, then the call.
+    void AnswerTimed(const Message& message) {
+        ByteReader in{message.body};
+        const std::uint64_t nanoseconds = in.U64Le();
+        if (!in.Ok()) throw EInvalidPacket{};
+        const ByteView rest = in.TakeRest();
+        const Message call{.kind = MessageKind::Call, .body = Bytes(rest.begin(), rest.end())};
+        servedCallDeadline =
+            std::chrono::steady_clock::time_point{std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::nanoseconds{static_cast<std::int64_t>(nanoseconds)})};
+        struct Served {
+            ~Served() { servedCallDeadline.reset(); }
+        } served;
+        Answer(PrepareCall(call));
     }
 
     void Answer(const PreparedCall& call) {
@@ -112,6 +130,10 @@ std::string ServedClientAddress() {
 
 bool ServedClientIsRelayed() {
     return servedClientRelayed;
+}
+
+std::optional<std::chrono::steady_clock::time_point> ServedCallDeadline() {
+    return servedCallDeadline;
 }
 
 RemoteServer::RemoteServer() = default;

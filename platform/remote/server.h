@@ -2,8 +2,10 @@
 // objects are created, called one call at a time, and released, at the latest when the connection ends.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +26,10 @@ std::string ServedClientAddress();
 // True for a client that came through TCP, whatever its address: only the local socket is confined to the program's
 // owner and group.
 bool ServedClientIsRelayed();
+
+// For the objects that a connection's thread calls: the deadline that the call being served carries, past which the
+// client no longer waits for it; none for a call that carries none.
+std::optional<std::chrono::steady_clock::time_point> ServedCallDeadline();
 
 // The largest call that a server takes; results have no limit.
 inline constexpr std::size_t kMaxRequestSize = 256 << 20;

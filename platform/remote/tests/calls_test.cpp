@@ -31,12 +31,14 @@ public:
     virtual void Hear(int number) = 0;
     virtual void Hang() = 0;
     virtual void DisconnectSelf() = 0;
+    virtual std::int64_t DeadlineLeft() = 0;  // ms; -1 for a call without one
 };
 
-using Methods = MethodList<Method<1, &IProbe::Echo>, Method<2, &IProbe::Swap>, Method<3, &IProbe::Fail>,
-                           Method<4, &IProbe::Child>, Method<5, &IProbe::IsSelf>, Method<6, &IProbe::TellBack>,
-                           Method<7, &IProbe::Hear, CallStyle::Notice>, Method<8, &IProbe::Hang, CallStyle::Long>,
-                           Method<9, &IProbe::EchoText>, Method<10, &IProbe::DisconnectSelf>>;
+using Methods =
+    MethodList<Method<1, &IProbe::Echo>, Method<2, &IProbe::Swap>, Method<3, &IProbe::Fail>, Method<4, &IProbe::Child>,
+               Method<5, &IProbe::IsSelf>, Method<6, &IProbe::TellBack>, Method<7, &IProbe::Hear, CallStyle::Notice>,
+               Method<8, &IProbe::Hang, CallStyle::Long>, Method<9, &IProbe::EchoText>,
+               Method<10, &IProbe::DisconnectSelf>, Method<11, &IProbe::DeadlineLeft>>;
 
 class ProbeProxy final : public Proxy<IProbe, Methods> {
     Variant Echo(const Variant& value) override { return Call<&IProbe::Echo>(value); }
@@ -53,6 +55,7 @@ class ProbeProxy final : public Proxy<IProbe, Methods> {
     void Hear(int number) override { Call<&IProbe::Hear>(number); }
     void Hang() override { Call<&IProbe::Hang>(); }
     void DisconnectSelf() override { Call<&IProbe::DisconnectSelf>(); }
+    std::int64_t DeadlineLeft() override { return Call<&IProbe::DeadlineLeft>(); }
 };
 
 const InterfaceInfo& IProbe::Interface() {
@@ -93,6 +96,12 @@ public:
     }
 
     void DisconnectSelf() override { Disconnect(*this); }
+    std::int64_t DeadlineLeft() override {
+        const auto deadline = ServedCallDeadline();
+        if (!deadline) return -1;
+        return std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now())
+            .count();
+    }
 
     std::vector<int> heard;
 
@@ -220,6 +229,19 @@ TEST_F(Calls, CallPastItsDeadlineEndsTheConnection) {
     EXPECT_THAT([&] { probe->Hang(); }, ThrowsMessage<ESocketConnectionError>("Connection timed out"));
     EXPECT_FALSE(connection.IsConnected());
     EXPECT_TRUE(RunCallbacksUntil([&] { return lost; }));
+}
+
+TEST_F(Calls, ACallCarriesItsDeadlineToTheServerWhenAskedTo) {
+    Connect({.carriedDeadline = 4s});
+    const std::int64_t left = probe->DeadlineLeft();
+    EXPECT_GT(left, 0);
+    EXPECT_LE(left, 4000);
+    EXPECT_EQ(probe->Echo(Variant{7}), Variant{7}) << "the call itself travels as ever";
+}
+
+TEST_F(Calls, ACallCarriesNoDeadlineUnlessAsked) {
+    Connect();
+    EXPECT_EQ(probe->DeadlineLeft(), -1);
 }
 
 TEST_F(Calls, CloseFromAnotherThreadEndsAWaitingCall) {

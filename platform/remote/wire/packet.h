@@ -18,6 +18,7 @@ enum class MessageKind : std::uint16_t {
     Notice = 0xDA03,
     Release = 0xDA04,
     Relayed = 0xDA05,
+    TimedCall = 0xDA06,  // a call with the deadline past which its server may refuse it
     Result = 0xDB00,
     Error = 0xDB01,
 };
