@@ -360,7 +360,10 @@ void OpcClient::CheckServer(OpcServer& server) {
         ReleaseServer(server);
         server.shutdownPoint.reset();
         server.shutdownAdvised = false;
-        for (const auto& group : server.groups) group->DropDataInterfaces();
+        for (const auto& group : server.groups) {
+            group->DropDataInterfaces();
+            LoseWrites(*group);
+        }
         server.connected = false;
     } else if (Failed(result)) {
         LogPrintf(kLogError, "%s: ошибка проверки состояния сервера. %s\n"_cp, server.progId,
@@ -641,13 +644,17 @@ void OpcClient::DisconnectGroup(OpcGroup& group) {
     // Callbacks sent before the server heard of the removal still come: to a sink that answers nothing.
     if (group.sink) group.sink->Detach();
     group.sink.reset();
+    LoseWrites(group);
+}
+
+void OpcClient::LoseWrites(OpcGroup& group) {
     const std::scoped_lock lock{locks_.write};
     for (const auto& item : group.items) {
         if (item->writePending) {
             LogPrintf(kLogInfo,
                       "%s: потеряно подтверждение асинхронной записи тега \"%s\" группы \"%s\", транзакция %d\n"_cp,
-                      server.progId, item->itemId, group.name, item->transactionId);
-            // Nobody knows whether the server carried it out.
+                      group.server.progId, item->itemId, group.name, item->transactionId);
+            // Not confirmed: failed, and not carried out past its deadline either.
             item->EndWrite(false);
         }
         item->ForgetWrite();

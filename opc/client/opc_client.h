@@ -26,6 +26,9 @@ inline constexpr char kOpcClientName[] = "Velmora.OPC.Client.4";
 
 // How long the client waits for any one call of a server; a call past it is the lost server.
 inline constexpr std::chrono::seconds kOpcCallDeadline{5};
+// Every call carries a deadline to the server, a second before the client gives it up, and the server makes no write
+// that it takes past it: a write that the client shows as failed is not carried out later, when the server wakes up.
+inline constexpr std::chrono::seconds kOpcServerDeadline{4};
 // A call of a local server takes milliseconds: one that has waited this long shows the server's points as failed
 // while the wait goes on, since their values no longer follow the source.
 inline constexpr std::uint32_t kAnswerLimitMs = 750;
@@ -240,6 +243,8 @@ private:
     void AdviseData(OpcGroup& group);
     void ChooseWriteInterface(OpcGroup& group);
     void FailWrites(OpcGroup& group, const std::vector<OpcItem*>& list, const std::string& reason);
+    // The pending writes of a group whose connection is gone fail: their confirmations cannot come any more.
+    void LoseWrites(OpcGroup& group);
     void ProcessItemValue(OpcGroup& group, std::uint32_t groupHandle, std::uint32_t clientHandle, HRESULT error,
                           std::uint16_t quality, const Variant& value);
     void ProcessWriteResult(OpcGroup& group, std::uint32_t transactionId, std::uint32_t groupHandle, HRESULT error,

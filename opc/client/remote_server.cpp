@@ -19,6 +19,7 @@ ServerConnection ConnectLocalServer(const std::string& progId, std::function<voi
     const RemoteOptions options{.connectTimeout = kOpcCallDeadline,
                                 .callTimeout = kOpcCallDeadline,
                                 .longCallTimeout = kOpcCallDeadline,
+                                .carriedDeadline = kOpcServerDeadline,
                                 .stop = stop,
                                 .callbacks = callbacks,
                                 .onLost = std::move(onLost)};

@@ -737,6 +737,7 @@ HRESULT Group::WriteItems(const std::vector<std::uint32_t>& handles, std::size_t
     Context().CatchUpConfiguration();
     errors.assign(handles.size(), S_OK);
     PlantLookup plants;
+    const WriteDeadline deadline = CallWriteDeadline();
     for (std::size_t index = 0; index < handles.size(); ++index) {
         GroupItem* item = FindItem(handles[index]);
         const Variant* value = valueOf(index);
@@ -752,7 +753,7 @@ HRESULT Group::WriteItems(const std::vector<std::uint32_t>& handles, std::size_t
         } else if (item->plant < 0 || item->point < 0) {
             errors[index] = OPC_E_UNKNOWNITEMID;
         } else {
-            errors[index] = WritePointValue(instance_, item->plant, item->point, *value, plants);
+            errors[index] = WritePointValue(instance_, item->plant, item->point, *value, plants, deadline);
         }
     }
     return std::ranges::all_of(errors, [](HRESULT error) { return error == S_OK; }) ? S_OK : S_FALSE;
@@ -819,7 +820,11 @@ HRESULT Group::QueueAsyncItems(TransKind kind, const std::vector<std::uint32_t>&
         if (!Sink()) return CONNECT_E_NOCONNECTION;
         if (PendingOfKind(kind) >= Context().maxTransCount) return CONNECT_E_ADVISELIMIT;
         cancelId = ++cancelCounter_;
-        Transaction transaction{.kind = kind, .transactionId = transactionId, .cancelId = cancelId, .entries = {}};
+        Transaction transaction{.kind = kind,
+                                .transactionId = transactionId,
+                                .cancelId = cancelId,
+                                .entries = {},
+                                .deadline = CallWriteDeadline()};
         std::vector<HRESULT> itemErrors(handles.size(), S_OK);
         for (std::size_t index = 0; index < handles.size(); ++index) {
             const GroupItem* item = FindItem(handles[index]);
@@ -1062,7 +1067,8 @@ void Group::CompleteWrite(Transaction& transaction) {
     for (std::size_t index = 0; index < count; ++index) {
         const TransEntry& entry = transaction.entries[index];
         handles[index] = entry.hClient;
-        errors[index] = WritePointValue(instance_, entry.plant, entry.point, Variant{entry.value}, plants);
+        errors[index] =
+            WritePointValue(instance_, entry.plant, entry.point, Variant{entry.value}, plants, transaction.deadline);
         if (Failed(errors[index])) masterError = true;
     }
     if (transaction.cancelled) return;

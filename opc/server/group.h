@@ -11,6 +11,7 @@
 #include "opc/interfaces/enumerators.h"
 #include "opc/interfaces/group.h"
 #include "opc/server/apartment.h"
+#include "opc/server/item_ids.h"
 #include "opc/server/server_context.h"
 
 namespace velmora {
@@ -184,6 +185,7 @@ private:
         std::uint32_t cancelId;
         bool cancelled = false;
         std::vector<TransEntry> entries;
+        WriteDeadline deadline;  // of the call that queued a write
     };
 
     GroupItem* FindItem(std::uint32_t hServer);

@@ -1,5 +1,7 @@
 #include "opc/server/item_ids.h"
 
+#include "platform/remote/server.h"
+
 #include "opc/common/variant_change.h"
 #include "opc/server/server_context.h"
 #include "platform/base/format.h"
@@ -66,13 +68,23 @@ HRESULT ParseItemID(const std::u16string& itemId, const std::u16string& accessPa
     return S_OK;
 }
 
+WriteDeadline CallWriteDeadline() {
+    return ServedCallDeadline();
+}
+
 HRESULT WritePointValue(std::uint32_t instance, std::int32_t plant, std::int32_t point, const Variant& value,
-                        PlantLookup& plants) {
+                        PlantLookup& plants, const WriteDeadline& deadline) {
     if (!IsWritableValueType(VarTypeOf(value))) return OPC_E_BADTYPE;
     Variant number;
     if (const HRESULT converted = VariantChangeType(value, VT_R8, number); Failed(converted)) return converted;
     ServerContext& context = ServerContext::Instance();
     const double real = number.AsDouble();
+    if (deadline && std::chrono::steady_clock::now() > *deadline) {
+        context.Log(Format(
+            "<%d> Изменение значения точки \"%s\\%s\" (номер %d): DValue=%f не выполнено, клиент уже не ждет его"_cp,
+            instance, plants.Name(plant), context.PointName(plant, point), point, real));
+        return E_FAIL;
+    }
     context.Log(Format("<%d> Изменение значения точки \"%s\\%s\" (номер %d): DValue=%f"_cp, instance,
                        plants.Name(plant), context.PointName(plant, point), point, real));
     return context.WritePoint(plant, point, real);

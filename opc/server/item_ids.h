@@ -2,6 +2,9 @@
 // Writes go to the runtime as control commands through the data library.
 #pragma once
 
+#include <chrono>
+#include <optional>
+
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -38,7 +41,12 @@ std::vector<std::string> ItemIdParts(const std::string& id);
 HRESULT ParseItemID(const std::u16string& itemId, const std::u16string& accessPath, ItemKind kind, ItemTarget& target,
                     PlantLookup& plants);
 HRESULT ParseItemID(const std::u16string& itemId, const std::u16string& accessPath, ItemKind kind, ItemTarget& target);
+// The moment past which a client no longer waits for a write: that of the call being served, if it carries one.
+using WriteDeadline = std::optional<std::chrono::steady_clock::time_point>;
+WriteDeadline CallWriteDeadline();
+
+// A write taken past its deadline is not made, and fails with E_FAIL: its client has given it up as failed.
 HRESULT WritePointValue(std::uint32_t instance, std::int32_t plant, std::int32_t point, const Variant& value,
-                        PlantLookup& plants);
+                        PlantLookup& plants, const WriteDeadline& deadline);
 
 }  // namespace velmora

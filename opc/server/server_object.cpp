@@ -430,13 +430,14 @@ HRESULT ServerObject::WriteVQT(const std::vector<std::u16string>& pszItemIDs, co
         std::vector<HRESULT> errors(pszItemIDs.size(), S_OK);
         HRESULT result = S_OK;
         PlantLookup plants;
+        const WriteDeadline deadline = CallWriteDeadline();
         for (std::size_t index = 0; index < pszItemIDs.size(); ++index) {
             ItemTarget target;
             errors[index] = ParseItemID(pszItemIDs[index], {}, ItemKind::Point, target, plants);
             if (Succeeded(errors[index])) {
                 if (pItemVQT[index].bQualitySpecified || pItemVQT[index].bTimeStampSpecified) return OPC_E_NOTSUPPORTED;
-                errors[index] =
-                    WritePointValue(instance_, target.plant, target.point, pItemVQT[index].vDataValue, plants);
+                errors[index] = WritePointValue(instance_, target.plant, target.point, pItemVQT[index].vDataValue,
+                                                plants, deadline);
             }
             if (errors[index] != S_OK) result = S_FALSE;
         }

@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 
 #include "platform/os/files.h"
 #include "tests/support/group_guard.h"
@@ -34,6 +35,21 @@ std::string Captured(const Descriptor& capture) {
 }
 
 }  // namespace
+
+int ProgramOfHome(std::string_view program, const std::filesystem::path& home) {
+    const std::string wanted = "VELMORA_HOME=" + home.string();
+    for (const auto& entry : std::filesystem::directory_iterator{"/proc"}) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path() / "exe", error).filename() != program) continue;
+        std::ifstream environment{entry.path() / "environ"};
+        for (std::string variable; std::getline(environment, variable, '\0');) {
+            if (variable == wanted) return std::stoi(name);
+        }
+    }
+    return 0;
+}
 
 ChildProcess::ChildProcess() : output_{NewCapture()}, errors_{NewCapture()} {}
 

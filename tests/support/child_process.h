@@ -19,6 +19,9 @@ struct ChildOptions {
     std::vector<std::string> environment{};  // "NAME=value"
 };
 
+// A program that runs with this home (its VELMORA_HOME), such as a server started on demand; 0 while none does.
+int ProgramOfHome(std::string_view program, const std::filesystem::path& home);
+
 class ChildProcess {
 public:
     static constexpr int kStillRunning = -1;

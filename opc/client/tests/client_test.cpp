@@ -129,6 +129,23 @@ TEST_F(OpcClientTest, AnUntimelyCompletionStillEndsTheWriteAndADisconnectForgets
     EXPECT_EQ(writing.status, kBad) << "nobody knows whether the lost write was carried out";
 }
 
+TEST_F(OpcClientTest, AWriteAwaitingItsConfirmationFailsWithTheLostConnection) {
+    server.asyncWrite = true;
+    client.ConnectServer(server);
+    writing.value = 1;
+    writing.transactionId = 7;
+    client.WriteGroup(group, {&writing}, 7);
+    ASSERT_TRUE(writing.writePending);
+    fake->lost = true;
+    client.ConnectionLost(server);
+    EXPECT_FALSE(writing.writePending) << "its confirmation cannot come any more";
+    EXPECT_EQ(writing.status, kBad);
+
+    fake = std::make_shared<FakeServer>();
+    client.ConnectServer(server);
+    EXPECT_EQ(writing.status, kBad) << "a reconnection does not make it good";
+}
+
 TEST_F(OpcClientTest, ADataAccess1ServerIsServedThroughItsStreams) {
     fake = std::make_shared<FakeServer>(true);
     server.asyncWrite = true;

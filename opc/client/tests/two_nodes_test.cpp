@@ -2,7 +2,6 @@
 #include <gmock/gmock.h>
 
 #include <csignal>
-#include <fstream>
 
 #include "core/install/folders.h"
 #include "core/queues/direct_queue.h"
@@ -29,20 +28,9 @@ std::string Cp(std::string_view text) {
     return std::string{text};
 }
 
-// The server that was started on demand for this home, found by its home; 0 while none runs.
+// The server that was started on demand for this home; 0 while none runs.
 pid_t ServerOfHome(const std::filesystem::path& home) {
-    const std::string wanted = "VELMORA_HOME=" + home.string();
-    for (const auto& entry : std::filesystem::directory_iterator{"/proc"}) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::error_code error;
-        if (std::filesystem::read_symlink(entry.path() / "exe", error).filename() != "opcdaserver") continue;
-        std::ifstream environment{entry.path() / "environ"};
-        for (std::string variable; std::getline(environment, variable, '\0');) {
-            if (variable == wanted) return static_cast<pid_t>(std::stoi(name));
-        }
-    }
-    return 0;
+    return ProgramOfHome("opcdaserver", home);
 }
 
 class TwoNodes : public ::testing::Test {
@@ -211,6 +199,42 @@ TEST_F(TwoNodes, AWriteThatWasNotCarriedOutNeverEndsAsGood) {
 
     b->Write(*output, 45);
     EXPECT_TRUE(a->WaitForValue("P02", 45)) << b->Journal();
+    EXPECT_TRUE(b->WaitForGood(*output));
+}
+
+// The client gives a write up as failed once the server has not answered it within the call's deadline; the server,
+// woken up later, does not carry it out then.
+TEST_F(TwoNodes, AWriteToAStoppedServerEndsOneWayOnBothSides) {
+    b->Write(*output, 20);
+    ASSERT_TRUE(a->WaitForValue("P02", 20)) << b->Journal();
+    ASSERT_TRUE(b->WaitForGood(*output));
+    const pid_t stopped = ServerOfHome(a->Home());
+    ASSERT_NE(stopped, 0);
+    ASSERT_EQ(kill(stopped, SIGSTOP), 0);
+    b->Write(*output, 21);
+    const std::string failed = Cp("ошибка записи"_cp);
+    EXPECT_TRUE(WaitUntil([&] { return b->Journal().find(failed) != std::string::npos; }, 15s)) << b->Journal();
+    EXPECT_TRUE(b->Status(*output).Has(PointStatus::IoError));
+    ASSERT_EQ(kill(stopped, SIGCONT), 0);
+    // Awake, the server takes the write past its deadline and refuses it, or drops it with the connection that the
+    // client has closed.
+    const std::string refused = Cp("DValue=21.00 не выполнено"_cp);
+    const std::string closed = Cp("<1> Выгружен экземпляр сервера OPC"_cp);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::string log = ServerLog();
+            return log.find(refused) != std::string::npos || log.find(closed) != std::string::npos;
+        },
+        15s))
+        << ServerLog();
+    a->WaitCycles(10);
+    EXPECT_EQ(a->Value("P02"), 20) << "the write shown as failed was carried out";
+    EXPECT_TRUE(b->Status(*output).Has(PointStatus::IoError));
+
+    a->Write("P01", 2);
+    ASSERT_TRUE(WaitUntil([&] { return b->IsGood(*input) && b->Value(*input) == 2; }, 30s)) << "reached again";
+    b->Write(*output, 22);
+    EXPECT_TRUE(a->WaitForValue("P02", 22)) << b->Journal();
     EXPECT_TRUE(b->WaitForGood(*output));
 }
 

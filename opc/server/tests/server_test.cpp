@@ -1,6 +1,7 @@
 // The real server program, started on demand, as a client of the tests sees it.
 #include <gmock/gmock.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <limits>
 #include <sstream>
@@ -710,6 +711,36 @@ TEST_F(OpcServer, AWriteRightAfterAChangeReachesThePointItsItemNamesNow) {
     EXPECT_EQ(QueryAs<IOPCSyncIO>(*items)->Write(handles, {Variant{42.0}}, errors), S_OK);
     EXPECT_THAT(errors, ElementsAre(S_OK));
     EXPECT_TRUE(node->WaitForValue("P04", 42)) << ServerLog();
+}
+
+// A write carries the deadline of its call: one that the server takes past it is not made, and fails, since its client
+// has given it up as failed by then.
+TEST_F(OpcServer, AWriteTakenPastItsDeadlineIsNotMade) {
+    constexpr auto kDeadline = 200ms;
+    RemoteConnection connection =
+        RemoteConnection::OpenLocal(kServerProgId, {.carriedDeadline = kDeadline, .callbacks = callbacks});
+    const auto server = connection.Create<IOPCServer>(kServerProgId);
+    std::vector<std::uint32_t> handles;
+    const auto items = AddGroup(*server, 100, {"P05"}, handles);
+    const auto sync = QueryAs<IOPCSyncIO>(*items);
+    std::vector<HRESULT> errors;
+    EXPECT_EQ(sync->Write(handles, {Variant{5.0}}, errors), S_OK);
+    EXPECT_TRUE(node->WaitForValue("P05", 5)) << "one taken in time is made";
+
+    const int serving = ProgramOfHome("opcdaserver", node->Home());
+    ASSERT_NE(serving, 0);
+    ASSERT_EQ(kill(serving, SIGSTOP), 0);
+    const auto sent = std::chrono::steady_clock::now();
+    std::jthread waking{[&] {
+        (void)WaitUntil([&] { return std::chrono::steady_clock::now() > sent + 2 * kDeadline; });
+        kill(serving, SIGCONT);
+    }};
+    EXPECT_EQ(sync->Write(handles, {Variant{6.0}}, errors), S_FALSE);
+    EXPECT_THAT(errors, ElementsAre(E_FAIL));
+    waking.join();
+    EXPECT_THAT(ServerLog(), HasSubstr(std::string{"DValue=6.00 не выполнено, клиент уже не ждет его"_cp}));
+    node->WaitCycles(5);
+    EXPECT_EQ(node->Value("P05"), 5);
 }
 
 TEST(ServerArguments, TakeSwitchesInAnyCaseAndValuesJoinedOrNext) {
