@@ -14,6 +14,7 @@
 #include "desktop/iec/fbd/unit_elements.h"
 #include "desktop/iec/model/types/data_type.h"
 #include "platform/controls/graphics/text_block.h"
+#include "platform/controls/graphics/text_metrics.h"
 
 namespace velmora {
 namespace {
@@ -22,13 +23,9 @@ constexpr int kFrameDarkening = -150;
 constexpr int kPinReach = 4;      // units above and below a pin's height that hit its stub
 constexpr int kPinSpacing = 20;   // units from one pin row to the next
 constexpr int kCornerSide = 7;    // pixels of the corner squares of a selected element
-constexpr int kTextInsetX = 5;    // units between a text and the side of its rectangle
-constexpr int kTextInsetY = 3;    // and between it and the top or bottom
+constexpr int kTextInsetY = 3;    // units between a text and the top or bottom of its rectangle
 constexpr int kTypeNameLeft = 8;  // units from the body's left edge to a data element's type name
 constexpr int kTypeNameBottom = 2;
-constexpr double kTypeNameHeight = 0.6;
-constexpr int kResultTypeLeft = 4;  // units from a compact call's body edges to its result type's name
-constexpr int kResultTypeRight = 2;
 constexpr int kIndexFontHeight = -11;
 constexpr int kCrossRadius = 3;
 constexpr int kCrossOutline = 3;  // half-length of the arms of a crossing's drag outline
@@ -522,30 +519,53 @@ void TIecUnitElement::DrawBody(TCanvas& canvas) {
     }
 }
 
-void TIecUnitElement::DrawTitle(TCanvas& canvas) {
-    const TCanvas::InkScope ink{canvas};
+TIecUnitElement::TTitleLayout TIecUnitElement::LayOutTitle() {
     const bool compact = Template() != nullptr && CompactView() && CompactViewSupports();
-    if (compact) DrawResultType(canvas);
-    canvas.font = ScaledFont();
-    const std::string title = Template() == nullptr ? GetDefaultCaption()
-                              : compact             ? Template()->Group().groupName
-                                                    : GetFnName();
-    DrawOneLine(canvas, TextInset(*this, Face().textRect), title, TAlignment::taCenter);
+    TTitleLayout layout;
+    layout.caption = Template() == nullptr ? GetDefaultCaption()
+                     : compact             ? Template()->Group().groupName
+                                           : GetFnName();
+    const TRect inset = TextInset(*this, Face().textRect);
+    layout.captionRect = inset;
+    const IecTypeNo type = compact ? Template()->FnDataTypeNo() : kNoType;
+    if (!ShowTypeName() || type == kNoType) return layout;
+
+    layout.typeFont = ScaledFont();
+    layout.typeFont.height = RoundOutward(layout.typeFont.height * kTypeNameHeight);
+    layout.typeFont.style = {};
+    layout.typeFont.color = FrameColor();
+    const TFontMetrics& small = FontMetrics(layout.typeFont);
+    const int captionWidth = std::min(FontMetrics(ScaledFont()).TextWidth(layout.caption), inset.Width());
+    const TRect body = ScaledRect(Face().bodyRect);
+    const int gap = std::max(1, OrigSize().ScaleValue(kResultTypeGap));
+    const int typeLeft = body.left + OrigSize().ScaleValue(kResultTypeLeft);
+    const int typeRoom = body.right - OrigSize().ScaleValue(kResultTypeRight) - typeLeft;
+    layout.typeName = GetTypeNoText(type);
+    const int typeEnd = typeLeft + small.TextWidth(layout.typeName);
+
+    int captionLeft = inset.left + (inset.Width() - captionWidth) / 2;
+    if (typeEnd + gap > captionLeft) {
+        // Centred in the room right of the name, or against the right edge when that room is too small.
+        const int room = inset.right - (typeEnd + gap);
+        captionLeft = room >= captionWidth ? typeEnd + gap + (room - captionWidth) / 2 : inset.right - captionWidth;
+    }
+    layout.captionRect = {captionLeft, inset.top, captionLeft + captionWidth, inset.bottom};
+    const int fit = small.TextFit(layout.typeName, std::min(typeRoom, captionLeft - gap - typeLeft));
+    layout.typeName.resize(static_cast<std::size_t>(std::max(fit, 0)));
+    const int bottom = inset.bottom;
+    layout.typeRect = {typeLeft, bottom - small.height, typeLeft + small.TextWidth(layout.typeName), bottom};
+    return layout;
 }
 
-void TIecUnitElement::DrawResultType(TCanvas& canvas) {
-    const IecTypeNo type = Template()->FnDataTypeNo();
-    if (!ShowTypeName() || type == kNoType) return;
-    TFontData font = ScaledFont();
-    font.height = RoundOutward(font.height * kTypeNameHeight);
-    font.style = {};
-    font.color = FrameColor();
-    canvas.font = font;
-    const TRect body = ScaledRect(Face().bodyRect);
-    const int bottom = TextInset(*this, Face().textRect).bottom;
-    const TRect line{body.left + OrigSize().ScaleValue(kResultTypeLeft), bottom - canvas.TextHeight(),
-                     body.right - OrigSize().ScaleValue(kResultTypeRight), bottom};
-    DrawOneLine(canvas, line, GetTypeNoText(type), TAlignment::taLeftJustify);
+void TIecUnitElement::DrawTitle(TCanvas& canvas) {
+    const TCanvas::InkScope ink{canvas};
+    const TTitleLayout layout = LayOutTitle();
+    if (!layout.typeName.empty()) {
+        canvas.font = layout.typeFont;
+        DrawOneLine(canvas, layout.typeRect, layout.typeName, TAlignment::taLeftJustify);
+    }
+    canvas.font = ScaledFont();
+    DrawOneLine(canvas, layout.captionRect, layout.caption, TAlignment::taCenter);
 }
 
 void TIecUnitElement::DrawInputPins(TCanvas& canvas) {

@@ -1,6 +1,10 @@
 #include "desktop/iec/fbd/unit_elements.h"
 
+#include <cmath>
+
+#include "desktop/designer/base/design_utils.h"
 #include "desktop/iec/fbd/fbd_container.h"
+#include "desktop/iec/fbd/fbd_painting.h"
 #include "desktop/iec/model/editing/editor_defaults.h"
 #include "desktop/iec/model/types/data_type.h"
 #include "desktop/iec/model/types/type_lookup.h"
@@ -9,6 +13,7 @@
 #include "platform/base/guid.h"
 #include "platform/base/strings.h"
 #include "platform/components/class_builder.h"
+#include "platform/controls/graphics/text_metrics.h"
 
 namespace velmora {
 namespace {
@@ -196,7 +201,7 @@ void TIecUnitElement::Rebind() {
     if (template_) {
         const TIecElementFace& face = Face();
         const int rows = std::max({GetInputCount(), GetOutputCount(), 1});
-        const int width = (compactView_ ? template_->Group().compactWidth : template_->UnitWidth()) + 1;
+        const int width = (compactView_ ? CompactWidth() : template_->UnitWidth()) + 1;
         const int height = TIecExecElement::kRow * rows + kFooterHeight + (face.titleRect.Empty() ? 0 : kRow);
         const TRect& rect = OrigSize().OrigRect();
         if (rect.Width() != width || rect.Height() != height) SetOrigRect(TRect::At(rect.TopLeft(), {width, height}));
@@ -207,6 +212,30 @@ void TIecUnitElement::Rebind() {
     }
     UpdateFace();
     SetText(template_ ? GetFnName() : GetDefaultCaption());
+}
+
+// The unit's compact width, or wider where the caption beside the name of the result's type needs it, measured at
+// half, whole and double size so that the width does not change with the zoom. At a zoom in between where rounding
+// leaves too little room, the title's layout cuts the name short rather than let it run into the caption.
+int TIecUnitElement::CompactWidth() {
+    const int width = template_->Group().compactWidth;
+    const IecTypeNo type = template_->FnDataTypeNo();
+    if (type == kNoType || !CanMeasureText()) return width;
+    const std::string typeName = GetTypeNoText(type);
+    const std::string& caption = template_->Group().groupName;
+    int needed = 0;
+    for (const double scale : {0.5, 1.0, 2.0}) {
+        TFontData font = OrigFont().ScaledData(scale);
+        const int captionWidth = FontMetrics(font).TextWidth(caption);
+        font.height = RoundOutward(font.height * kTypeNameHeight);
+        font.style = {};
+        const int typeWidth = FontMetrics(font).TextWidth(typeName);
+        // The name's inset, the name, the gap, the caption and the caption's inset, between the two pin stubs.
+        const double row = kResultTypeLeft + kResultTypeGap + kTextInsetX + 2 * TIecExecElement::kStub +
+                           (typeWidth + captionWidth + 2) / scale;
+        needed = std::max(needed, static_cast<int>(std::ceil(row)));
+    }
+    return std::max(width, needed);
 }
 
 // The font and the colours are the unit's: a face changed in its declaration shows on every call at once.

@@ -69,14 +69,25 @@ class TIecUnitElement : public TIecExecElement {
     // The pin mark that the parameter declares, with the element's negation applied.
     int PinMarkOf(int pin, FbdPinSide side) const;
 
+    // The title row as it is drawn, in scaled coordinates: the caption, and in the compact view the name of the
+    // result's type in small letters at the left. The caption is centred while the name leaves it the room, and
+    // otherwise sits right of the name; a name that even then meets the caption is cut short. Each text's rect is
+    // as wide as the text, except the caption of a box too narrow to hold it.
+    struct TTitleLayout {
+        std::string caption;
+        TRect captionRect;
+        std::string typeName;  // empty when none is shown
+        TRect typeRect;
+        TFontData typeFont;
+    };
+    TTitleLayout LayOutTitle();
+
 protected:
     void DrawBody(TCanvas& canvas) override;
     void DrawTitle(TCanvas& canvas) override;
     void DrawInputPins(TCanvas& canvas) override;
     void DrawOutputPins(TCanvas& canvas) override;
     void DrawInstanceLine(TCanvas& canvas) override;
-    // In the compact view, the name of the result's type under the caption.
-    void DrawResultType(TCanvas& canvas);
     virtual bool IsBlockCall() const { return false; }
     virtual TCustomUnitTemplate* FindTemplateByName(std::string_view /*name*/) const { return nullptr; }
     virtual std::string GetDefaultCaption() const;
@@ -84,6 +95,7 @@ protected:
     void Done() override;
     // A copy of the shared template with that many inputs, owned by the element; null after an error.
     TCustomUnitTemplate* MakePersonal(const TCustomUnitTemplate& shared, int inputs);
+    int CompactWidth();
     // Restores the compact view that loading read, where the template offers it.
     void RestoreLoadedView(bool compact);
     // As read, whether or not the pins can be negated.

@@ -13,6 +13,7 @@ constexpr TFace kNarrowNamed{100, true};
 constexpr TFace kPlain{120, false};
 constexpr TFace kNamed{120, true};
 constexpr TFace kWide{140, false};
+constexpr TFace kWideNamed{140, true};
 constexpr TFace kBlock{90, true};
 
 // A face that shows its pin names keeps its width in the compact view: the names need it there too.
@@ -120,8 +121,8 @@ constexpr TFamily kOrdinals[] = {
 };
 
 constexpr TFamily kArrays[] = {
-    {1350, 1356, "A: ANY_ARRAY; X, Y, Z: DINT", "RESULT: T", kNamed, Named("AGET", kNamed)},
-    {1360, 1366, "A: ANY_ARRAY; X, Y, Z: DINT; VAL: T", "RESULT: T", kNamed, Named("ASET", kNamed)},
+    {1350, 1356, "A: ANY_ARRAY; X, Y, Z: DINT", "RESULT: T", kWideNamed, Named("AGET", kWideNamed)},
+    {1360, 1366, "A: ANY_ARRAY; X, Y, Z: DINT; VAL: T", "RESULT: T", kWideNamed, Named("ASET", kWideNamed)},
 };
 
 constexpr TCategoryTable kCategories[] = {

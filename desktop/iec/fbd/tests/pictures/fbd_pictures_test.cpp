@@ -7,6 +7,7 @@
 
 #include "desktop/iec/compiler/fbd/fbd_language.h"
 #include "desktop/iec/fbd/fbd_painting.h"
+#include "desktop/iec/model/catalogue/catalogue.h"
 #include "desktop/iec/model/language_model.h"
 #include "platform/base/format.h"
 #include "platform/controls/graphics/canvas.h"
@@ -114,6 +115,54 @@ TEST_F(FbdPictures, ACompactCallHasRoomForTheNamesOfItsPins) {
         for (int j = 1; j <= unit.Outputs().GetCount(); ++j) {
             const std::string& name = unit.Outputs().GetItem(j - 1).VarName();
             EXPECT_LE(metrics.TextWidth(name), call->Face().GetOutputRect(j).Width() - kInsets) << name;
+        }
+    }
+}
+
+// Every call of the library, full and compact, at each scale: a shown pin name fits its half of the body, and the
+// small result type of a compact call ends left of the caption centred beside it.
+TEST_F(FbdPictures, NoTextOfALibraryCallRunsIntoAnother) {
+    DiagramBuilder diagram{built_.Program()};
+    std::vector<TIecFunctionElement*> calls;
+    for (const TUnitCategory& category : GetStdLibUnits()) {
+        for (const TUnitCategoryItem& item : category.items) {
+            if (item.declaration.unitClass != ucFunction) continue;
+            calls.push_back(&diagram.Function(item.declaration.unitName, {0, 0}));
+        }
+    }
+    constexpr int kInsets = 10;  // the text's margin on both sides of its rectangle
+    for (const double scale : kScales) {
+        diagram.Diagram().SetScale(scale);
+        for (TIecFunctionElement* const call : calls) {
+            for (const bool compact : {false, true}) {
+                if (compact && !call->CompactViewSupports()) continue;
+                call->SetCompactView(compact);
+                SCOPED_TRACE(Format("%s at %d %%%s", call->GetFnName(), static_cast<int>(scale * 100),
+                                    compact ? ", compact" : ""));
+                const TCustomUnitTemplate& unit = *call->Template();
+                const TFontMetrics& metrics = FontMetrics(call->ScaledFont());
+                const auto fits = [&](const TVarList& pins, auto rectOf) {
+                    for (int i = 1; i <= pins.GetCount(); ++i) {
+                        const std::string& name = pins.GetItem(i - 1).VarName();
+                        EXPECT_LE(metrics.TextWidth(name),
+                                  call->ScaledRect(rectOf(i)).Width() - call->OrigSize().ScaleValue(kInsets))
+                            << name;
+                    }
+                };
+                if (call->ShowArgNames()) {
+                    fits(unit.Inputs(), [&](int i) { return call->Face().GetInputRect(i); });
+                    fits(unit.Outputs(), [&](int j) { return call->Face().GetOutputRect(j); });
+                }
+                if (!compact || unit.FnDataTypeNo() == kNoType) continue;
+                const TIecUnitElement::TTitleLayout title = call->LayOutTitle();
+                const TRect body = call->ScaledRect(call->Face().bodyRect);
+                EXPECT_LE(metrics.TextWidth(title.caption), title.captionRect.Width()) << title.caption;
+                EXPECT_LE(title.captionRect.right, body.right);
+                const std::string type = call->GetTypeNoText(unit.FnDataTypeNo());
+                EXPECT_EQ(title.typeName, type);
+                EXPECT_EQ(title.typeRect.Width(), FontMetrics(title.typeFont).TextWidth(title.typeName));
+                EXPECT_LT(title.typeRect.right, title.captionRect.left) << type;
+            }
         }
     }
 }
