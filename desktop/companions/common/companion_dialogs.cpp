@@ -11,6 +11,7 @@
 #include "platform/controls/services/exception_guard.h"
 #include "platform/controls/services/message_box.h"
 #include "platform/os/cp1251.h"
+#include "platform/ui/modal_raise.h"
 #include "platform/ui/qt_values.h"
 
 namespace velmora {
@@ -29,11 +30,7 @@ TOneDialogAtATime::TOneDialogAtATime(TTrayIcon2& tray) {
 }
 
 void TOneDialogAtATime::BringOpenToFront() {
-    QWidget* const open = QApplication::activeModalWidget();
-    if (open == nullptr) return;
-    open->setWindowState(open->windowState() & ~Qt::WindowMinimized);
-    open->raise();
-    open->activateWindow();
+    BringToFront(QApplication::activeModalWidget());
 }
 
 TCompanionPropsForm::TCompanionPropsForm(const QString& title, std::initializer_list<const char16_t*> captions,

@@ -6,11 +6,14 @@
 
 #include "platform/controls/input.h"
 #include "platform/controls/services/exception_guard.h"
+#include "platform/ui/modal_raise.h"
 #include "platform/ui/qt_values.h"
 
 namespace velmora {
 
 TTrayIcon2::TTrayIcon2() {
+    // A dialog of the program blocks the icon's window; a click on the icon then brings the dialog to the front.
+    RaiseModalOnBlockedPress();
     QObject::connect(&icon_, &QSystemTrayIcon::activated, &icon_, [this](QSystemTrayIcon::ActivationReason reason) {
         Guarded([&] {
             switch (reason) {

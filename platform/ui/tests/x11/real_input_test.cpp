@@ -1,10 +1,12 @@
 // The same input as the other tests, but from an X server: xdotool moves the pointer and presses keys on an Xvfb of
 // the test's own, and the controls see what Qt makes of it. Skipped where either program is missing.
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <optional>
 #include <string>
 
+#include "platform/ui/modal_raise.h"
 #include "platform/ui/tests/probes.h"
 #include "tests/support/x_server.h"
 
@@ -78,6 +80,23 @@ TEST_F(RealInput, AClickGoesThroughAHollowShapeToTheElementBelow) {
     ClickAt(*root, {11, 11});
     ASSERT_TRUE(ProcessEventsUntil([&] { return frame->log == "Down Up "; })) << frame->log;
     EXPECT_EQ(below->log, "Down Up ");
+}
+
+// Qt gives a window that a modal dialog blocks no mouse events, so without help such a click does nothing at all.
+TEST_F(RealInput, APressOnAWindowThatADialogBlocksBringsTheDialogBack) {
+    RaiseModalOnBlockedPress();
+    QWidget blocked;
+    blocked.setGeometry(0, 0, 200, 200);
+    blocked.show();
+    QDialog dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setGeometry(300, 0, 100, 100);
+    dialog.show();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return blocked.isVisible() && dialog.isVisible(); }));
+    dialog.setWindowState(Qt::WindowMinimized);
+    const QPoint inside = blocked.mapToGlobal(QPoint{100, 100});
+    Xdotool({"mousemove", "--sync", std::to_string(inside.x()), std::to_string(inside.y()), "click", "1"});
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !(dialog.windowState() & Qt::WindowMinimized); }));
 }
 
 TEST_F(RealInput, AHeldKeyIsOnePress) {
