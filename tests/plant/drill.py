@@ -12,6 +12,10 @@ import time
 from plant_test import PATIENCE, TASKS, Iec104, Modbus, Plant, Screen, wait_until
 
 POINT_RECORD = 220  # bytes of a record of a point data file
+NODE_TIME = slice(24, 48)  # of a record: the time of the packet that carried it, in days
+EPOCH_DAYS = 25569  # the days of a node's time at the start of 1970
+ARCHIVE_MINUTES = 1  # the sample plant's point files close after a minute
+LOADER_HELD = 2.0  # seconds before a close: well within the time after which a task that answers nothing is hung
 FILLER = "filler"
 
 
@@ -103,10 +107,6 @@ class Drill:
         assert "data lost" not in self.log(), "archive data lost after " + after
         self.note_closed_files()
 
-    def switch_ins(self):
-        """How many times the node has switched a configuration in, as its journal says."""
-        return self.log().count("Starting new cycle tasks")
-
     def restart_node(self):
         self.plant.kill("runtimeadmin")
         wait_until(lambda: not any(self.plant.processes(task) for task in TASKS), "the orphaned tasks to end")
@@ -127,35 +127,46 @@ class Drill:
         assert self.plant.start("velmora", "-S", "-q") == 0
 
     def kill_during_archive_load(self):
-        """The loader dies as a point file is handed to it, and the next switch-in starts it again."""
+        """The loader dies as a point file is handed to it, and comes back. It is held from shortly before the file is
+        due to close by time: held for longer, the administrator would take it for hung and end it itself."""
+        writing, opened = wait_until(self.newest_point_file, "a point file")
+        time.sleep(max(0.0, opened + ARCHIVE_MINUTES * 60 - LOADER_HELD - time.time()))
         loaders = self.plant.processes("archiveloader")
-        for pid in loaders:
-            os.kill(pid, signal.SIGSTOP)
-        writing = wait_until(lambda: self.point_files()[-1], "a point file")
-        wait_until(lambda: self.point_files()[-1] != writing, "a point file to close", PATIENCE * 2)
-        self.note_closed_files()
-        for pid in loaders:
-            os.kill(pid, signal.SIGCONT)
+        self.signal(loaders, signal.SIGSTOP)
+        try:
+            wait_until(lambda: self.point_files()[-1] != writing, "a point file to close", PATIENCE * 2)
+            self.note_closed_files()
+        finally:
+            # A round that fails must not leave the loader stopped, or every later one fails with it.
+            self.signal(loaders, signal.SIGCONT)
         time.sleep(0.02)
-        self.plant.kill("archiveloader")
+        self.plant.kill("archiveloader", must_run=False)
         self.switch_in()
         wait_until(lambda: self.plant.processes("archiveloader"), "archiveloader to start again")
 
+    def newest_point_file(self):
+        """The last point file and when it was opened: at the packet of its first record, in seconds of the epoch."""
+        path = self.point_files()[-1]
+        with open(path, "rb") as file:
+            days = float(file.read(POINT_RECORD)[NODE_TIME])
+        return path, (days - EPOCH_DAYS) * 24 * 3600
+
+    @staticmethod
+    def signal(pids, number):
+        for pid in pids:
+            try:
+                os.kill(pid, number)
+            except ProcessLookupError:
+                pass  # ended by the administrator, which took it for hung
+
     def kill_station(self, restart=False):
-        """The operator station dies: the node's cycle goes on without it, and it comes back with the next switch-in,
-        or with a restart of the node."""
-        # A load that an earlier fault left waiting may switch in meanwhile and start the station again as it should,
-        # even before its window was seen to go: count the switch-ins from before the kill.
-        switch_ins = self.switch_ins()
-        self.plant.kill("operatorview")
-        wait_until(lambda: self.screen.origin() is None or self.switch_ins() != switch_ins,
-                   "the station's window to go")
+        """The operator station dies: the node's cycle goes on without it, and it comes back, started again by the
+        administrator, by the next switch-in or by a restart of the node."""
+        killed = self.plant.kill("operatorview")
         self.flows()
         self.retain(self.set_point + 1)
-        if self.switch_ins() == switch_ins:
-            assert not self.plant.processes("operatorview"), "the station came back before a switch-in or a restart"
         self.restart_node() if restart else self.switch_in()
-        wait_until(lambda: self.plant.processes("operatorview"), "the station to start again")
+        wait_until(lambda: set(self.plant.processes("operatorview")) - set(killed), "the station to start again")
         wait_until(self.screen.origin, "the station's scheme on the screen again")
 
     def fill_disk(self, seconds=5.0):
