@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
         [](const std::exception& error) { Journal(kJournalError, "%s\n", ReplaceLineBreaks(error.what())); });
     // The desktop session's end comes as a request to save; the station lets it end.
     QObject::connect(&application, &QGuiApplication::commitDataRequest, [](QSessionManager&) {
-        Journal(kJournalRuntime, "Получен сигнал о завершении работы Windows (код 0x%x)\n"_cp, 0);
+        Journal(kJournalRuntime, "Получен сигнал о завершении сеанса рабочего стола\n"_cp);
     });
     SetSchemeMode(TSchemeMode::Run);
     const QtSoundPlayerInstallation sounds;
