@@ -273,6 +273,16 @@ protected:
                 row->setExpanded(key->key() == Qt::Key_Plus);
                 return true;
             }
+            // Arrows and page keys move to another property: the cell's edit keeps them only with Ctrl alone.
+            const bool moves = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_PageUp ||
+                               key->key() == Qt::Key_PageDown;
+            const Qt::KeyboardModifiers held =
+                key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+            if (link != nullptr && edit != nullptr && moves && !edit->DroppedDown() && !held.testFlag(Qt::AltModifier) &&
+                held != Qt::ControlModifier) {
+                QCoreApplication::sendEvent(&inspector_, key);
+                return true;
+            }
             if (link != nullptr && edit != nullptr && key->key() == Qt::Key_Escape && !edit->DroppedDown()) {
                 link->ShowValue();
                 edit->selectAll();

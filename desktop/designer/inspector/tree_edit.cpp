@@ -167,7 +167,7 @@ void TCustomTreeEdit::mouseReleaseEvent(QMouseEvent* event) {
     update();
     if (wasPressed && buttonStyle_ == TTreeEditButton::Ellipsis && ButtonRect().contains(event->position().toPoint()) &&
         editor_ != nullptr) {
-        editor_->ButtonClick();
+        RunButtonAction();
         return;
     }
     QLineEdit::mouseReleaseEvent(event);
@@ -176,7 +176,7 @@ void TCustomTreeEdit::mouseReleaseEvent(QMouseEvent* event) {
 void TCustomTreeEdit::mouseDoubleClickEvent(QMouseEvent* event) {
     if (buttonStyle_ != TTreeEditButton::None && ButtonRect().contains(event->position().toPoint())) return;
     if (editor_ == nullptr) return;
-    if (buttonStyle_ == TTreeEditButton::Ellipsis) return editor_->ButtonClick();
+    if (buttonStyle_ == TTreeEditButton::Ellipsis) return RunButtonAction();
     if (IsListStyle() && !DroppedDown()) {
         std::string value = FromQt(text());
         const std::string before = value;
@@ -188,6 +188,14 @@ void TCustomTreeEdit::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     }
     QLineEdit::mouseDoubleClickEvent(event);
+}
+
+void TCustomTreeEdit::RunButtonAction() {
+    if (editor_ == nullptr || buttonActionActive_) return;
+    const QPointer<TCustomTreeEdit> self{this};
+    buttonActionActive_ = true;
+    editor_->ButtonClick();
+    if (self) buttonActionActive_ = false;
 }
 
 void TCustomTreeEdit::focusOutEvent(QFocusEvent* event) {
@@ -219,8 +227,9 @@ bool TCustomTreeEdit::event(QEvent* event) {
         }
         const bool moves = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_PageUp ||
                            key->key() == Qt::Key_PageDown;
-        if (moves && CtrlAlone(*key)) {
-            PassToTree(key);
+        if (moves) {
+            // Only Ctrl alone moves in the tree; a plain arrow must not end the edit by moving the row.
+            if (CtrlAlone(*key)) PassToTree(key);
             return true;
         }
     }
@@ -389,6 +398,11 @@ void TTreeEditDelegate::destroyEditor(QWidget* editor, const QModelIndex& index)
 
 bool TTreeEditDelegate::eventFilter(QObject* object, QEvent* event) {
     auto* const edit = dynamic_cast<TCustomTreeEdit*>(object);
+    if (edit != nullptr && event->type() == QEvent::FocusOut) {
+        if (edit->DroppedDown()) edit->CloseUp(false);
+        // The dialog of a button action takes the focus: the edit must outlive it to receive its result.
+        if (edit->ButtonActionActive() || !edit->isVisible()) return false;
+    }
     if (edit == nullptr || !current_ || event->type() != QEvent::KeyPress)
         return QStyledItemDelegate::eventFilter(object, event);
     auto* const key = static_cast<QKeyEvent*>(event);
@@ -397,7 +411,7 @@ bool TTreeEditDelegate::eventFilter(QObject* object, QEvent* event) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
             if (key->modifiers().testFlag(Qt::ControlModifier) && edit->ButtonStyle() == TTreeEditButton::Ellipsis) {
-                current_->ButtonClick();
+                edit->RunButtonAction();
                 return true;
             }
             emit commitData(edit);

@@ -58,6 +58,9 @@ public:
     void DropDown();
     void CloseUp(bool accept);
     void Detach() { editor_ = nullptr; }
+    // While the editor's button action runs (a dialog, as a rule) the edit stays open whatever has the focus.
+    bool ButtonActionActive() const { return buttonActionActive_; }
+    void RunButtonAction();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -80,6 +83,7 @@ private:
     int dropDownCount_ = 0;
     TTreeListBox* list_ = nullptr;
     bool pressed_ = false;
+    bool buttonActionActive_ = false;
 };
 
 // The edit link of one cell.

@@ -3,6 +3,8 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTreeWidget>
 
@@ -16,8 +18,12 @@ namespace {
 
 constexpr TShiftState kCtrlHeld{TShift::ssCtrl};
 
+class TestEditor;
+
 struct Applied {
     std::vector<std::string> texts;
+    TTreeEditButton button = TTreeEditButton::DropDown;
+    std::function<void(TestEditor&)> onButton;
 };
 
 class TestEditor : public TVTCustomEditor {
@@ -25,9 +31,12 @@ public:
     TestEditor(Applied& applied, bool readOnly) : applied_{applied}, readOnly_{readOnly} {}
 
     void GetListItems(std::vector<std::string>& items) override { items = {"aa", "abx", "abz", "b", "c"}; }
+    void ButtonClick() override {
+        if (applied_.onButton) applied_.onButton(*this);
+    }
 
 protected:
-    bool PrepareControl() override { return SetupEdit(readOnly_, readOnly_ ? 1 : 2, TTreeEditButton::DropDown); }
+    bool PrepareControl() override { return SetupEdit(readOnly_, readOnly_ ? 1 : 2, applied_.button); }
     bool ApplyText(const std::string& text) override {
         applied_.texts.push_back(text);
         return true;
@@ -79,6 +88,44 @@ TEST_F(TreeEdit, EscapeNeverStoresAndEnterStoresOnlyAChangedText) {
     TypeText("new");
     PressKey(TKey::Return);
     EXPECT_EQ(applied_.texts, (std::vector<std::string>{"new"}));
+}
+
+TEST_F(TreeEdit, PlainArrowsStayInTheEditWithoutMovingTheRow) {
+    Open(0);
+    TypeText("x");
+    for (const TKey key : {TKey::Down, TKey::Up, TKey::PageDown, TKey::PageUp}) PressKey(key);
+    EXPECT_EQ(tree_.currentItem(), tree_.topLevelItem(0));
+    ASSERT_NE(delegate_->Current(), nullptr);
+    ASSERT_NE(delegate_->Current()->Edit(), nullptr);
+    EXPECT_TRUE(delegate_->Current()->Edit()->isVisible());
+    EXPECT_TRUE(applied_.texts.empty()) << "the edit is still open";
+}
+
+// A button's dialog takes the focus while it runs; what it chooses must still reach the cell.
+TEST_F(TreeEdit, TheFocusTakenByAButtonsDialogKeepsTheEditForItsResult) {
+    applied_.button = TTreeEditButton::Ellipsis;
+    QLineEdit elsewhere{&tree_};
+    elsewhere.show();
+    applied_.onButton = [&](TestEditor& editor) {
+        elsewhere.setFocus();
+        ProcessEvents();
+        ASSERT_NE(editor.Edit(), nullptr);
+        editor.Edit()->setText("chosen");
+        editor.Edit()->setFocus();
+    };
+    TCustomTreeEdit& edit = Open(0);
+    const QPointF button = QRectF{edit.ButtonRect()}.center();
+    QMouseEvent press{QEvent::MouseButtonPress, button, edit.mapToGlobal(button), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier};
+    QMouseEvent release{QEvent::MouseButtonRelease, button, edit.mapToGlobal(button), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier};
+    QCoreApplication::sendEvent(&edit, &press);
+    QCoreApplication::sendEvent(&edit, &release);
+    ProcessEvents();
+    ASSERT_NE(delegate_->Current(), nullptr);
+    ASSERT_EQ(delegate_->Current()->Edit(), &edit);
+    PressKey(TKey::Return);
+    EXPECT_EQ(applied_.texts, (std::vector<std::string>{"chosen"}));
 }
 
 TEST_F(TreeEdit, TheListFindsByTheFirstLettersTypedAndStartsAfreshAfterAPause) {
