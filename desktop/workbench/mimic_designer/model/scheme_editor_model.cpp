@@ -871,7 +871,10 @@ void TSchemeEditorModel::SchemeNotify(DesignEvent code, const TDesignNotifyRec& 
             if (own && data.designer != nullptr) InsertPaletteElement();
             break;
         case DesignEvent::SchemeReloaded: UpdateScrollRanges(); break;
-        default: return;
+        default:
+            // Every other notice, a rename of the scheme among them, may still change what the status shows.
+            UpdateStatus();
+            return;
     }
     InvalidateNames();
     UpdateStatus();

@@ -33,6 +33,7 @@
 #include "desktop/workbench/mimic_designer/windows/designer_plugins.h"
 #include "desktop/workbench/mimic_designer/windows/scheme_menus.h"
 #include "desktop/workbench/mimic_designer/windows/scheme_window.h"
+#include "desktop/workbench/shell/editor_tab.h"
 #include "desktop/workbench/shell/shell_plugins.h"
 #include "platform/components/class_builder.h"
 #include "platform/os/cp1251.h"
@@ -437,6 +438,19 @@ TEST_F(DesignerWindows, TheStatusBarCountsAreTheSchemesElementsAndTheSelectedOne
     window_->Designer().SelectComponent(&Scheme());
     EXPECT_EQ(window_->GetSelCount(), 0) << "the scheme itself is selected";
     EXPECT_EQ(window_->GetItemsCount(), 3);
+}
+
+// The project tree renames a scheme by setting its tab's plain caption; the window's status brings back the mark.
+TEST_F(DesignerWindows, AModifiedSchemeKeepsItsMarkAfterARename) {
+    TVelTabSheet sheet;
+    window_->setParent(&sheet);
+    Scheme().SetModified(true);
+    EXPECT_EQ(sheet.GetCaption(), "Station*");
+    Scheme().SetUnitName("Pumps");
+    sheet.SetCaption("Pumps");
+    NotifyDesignEvent(kEveryChannel, DesignEvent::SchemeRenamed, &Scheme());
+    EXPECT_EQ(sheet.GetCaption(), "Pumps*");
+    window_->setParent(nullptr);
 }
 
 TEST_F(DesignerWindows, AReadOnlyWindowCopiesAndClosesWithoutAQuestion) {
