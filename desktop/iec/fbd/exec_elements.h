@@ -80,6 +80,8 @@ class TIecLabelElement : public TIecExecElement {
     void SetLabelName(std::string_view name);
     // The height stays 42, and the width at least that.
     void SetOrigRect(const TRect& rect) override;
+    // Only the width is the user's to drag.
+    std::uint8_t GetSizeableSides() override { return kSideLeft | kSideRight; }
     std::string GetHintTitle() override;
     void GetHintLines(TStringList& lines) override;
     TElementParamKinds GetParamKinds() override;
@@ -107,6 +109,8 @@ class TIecTransitionElement : public TIecExecElement {
     bool GetPinType(int pin, FbdPinSide side, TTypeClass& typeClass, IecTypeNo& typeNo) override;
     // The height stays 42.
     void SetOrigRect(const TRect& rect) override;
+    // Only the width is the user's to drag.
+    std::uint8_t GetSizeableSides() override { return kSideLeft | kSideRight; }
 
 protected:
     std::unique_ptr<TIecElementFace> NewFace() override;

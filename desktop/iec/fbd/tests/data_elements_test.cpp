@@ -140,6 +140,14 @@ TEST_F(DataElements, ACallOffersNoSideToSize) {
     EXPECT_EQ(ToolOf<IVelDesignTool>(&builder_.Var("x", {4, 0}))->GetSizeableSides(), kAllSides);
 }
 
+// Labels, jumps and returns keep their height: their top and bottom carry no handle that would move them instead.
+TEST_F(DataElements, LabelsJumpsAndReturnsOfferOnlyTheirWidthToSize) {
+    for (TComponent* const element : std::initializer_list<TComponent*>{
+             &builder_.Label("L1", {0, 0}), &builder_.Goto("L1", {2, 0}), &builder_.Return({4, 0})}) {
+        EXPECT_EQ(ToolOf<IVelDesignTool>(element)->GetSizeableSides(), kSideLeft | kSideRight) << element->ClassName();
+    }
+}
+
 // A face calculated again from the numbers it was last calculated from keeps its figures; through any order of sizes
 // and pin counts, repeated or not, it must show what a face calculated afresh for them shows: a variable's, a
 // constant's, and a call's of a function and of a block.
