@@ -664,4 +664,13 @@ void TDataTreeSource::Done() {
     TComponent::Done();
 }
 
+TDataTreeItem* AsTreePoint(TObject* object) {
+    auto* const item = dynamic_cast<TDataTreeItem*>(object);
+    if (item == nullptr) return nullptr;
+    for (const ClassInfo* info = &item->Class(); info != nullptr; info = info->Parent()) {
+        if (info->Name() == "TPointItem") return item;
+    }
+    return nullptr;
+}
+
 }  // namespace velmora

@@ -315,6 +315,10 @@ private:
     std::string errorText_;
 };
 
+// A point of the project tree, or null: known by its registered class, so that the views that take points dropped on
+// them need not build on the tree's branches.
+TDataTreeItem* AsTreePoint(TObject* object);
+
 // How a view follows a source. The source calls the notices from its last link to its first.
 class TDataTreeChangeLink {
 public:

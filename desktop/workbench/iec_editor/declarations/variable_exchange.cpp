@@ -29,17 +29,6 @@ namespace {
 
 using namespace variable_rows;
 
-// A point of the project tree, known by its registered class so that the list does not build on the tree: the
-// item's id is the point's.
-TDataTreeItem* TreePoint(TComponent* dragged) {
-    auto* const item = dynamic_cast<TDataTreeItem*>(dragged);
-    if (item == nullptr) return nullptr;
-    for (const ClassInfo* info = &dragged->Class(); info != nullptr; info = info->Parent()) {
-        if (info->Name() == "TPointItem") return item;
-    }
-    return nullptr;
-}
-
 // The file name part of an export, with the section's suffix.
 struct SectionExport {
     RowKind section;
@@ -346,8 +335,9 @@ void TfrUnitVarLists::DropPoint(QTreeWidgetItem& row, std::int32_t pointId, std:
 }
 
 bool TfrUnitVarLists::PointDropEvent(QDropEvent& event) {
-    TDataTreeItem* const point =
-        event.source() != tree_ && event.source() != tree_->viewport() ? TreePoint(DraggedTreeObject(event)) : nullptr;
+    TDataTreeItem* const point = event.source() != tree_ && event.source() != tree_->viewport()
+                                     ? AsTreePoint(DraggedTreeObject(event))
+                                     : nullptr;
     QTreeWidgetItem* const row = tree_->itemAt(event.position().toPoint());
     // A point is let in over any row, or the moves onto a row that takes it would never come.
     if (point == nullptr || point->ItemId() <= 0 || (!CanDropPoint(row) && event.type() != QEvent::DragEnter)) {

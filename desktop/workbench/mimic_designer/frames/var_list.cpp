@@ -67,15 +67,10 @@ std::optional<std::string> ChooseProjectPoint(TCustomScheme& scheme, std::int32_
     return name;
 }
 
-// A point of the project tree, known by its registered class so that this list does not build on the tree: the
-// item's id is the point's.
+// The point of a tree item dropped on the list, 0 for anything else.
 std::int32_t TreePointId(TComponent& dragged) {
-    auto* const item = dynamic_cast<TDataTreeItem*>(&dragged);
-    if (item == nullptr) return 0;
-    for (const ClassInfo* info = &dragged.Class(); info != nullptr; info = info->Parent()) {
-        if (info->Name() == "TPointItem") return item->ItemId();
-    }
-    return 0;
+    const TDataTreeItem* const item = AsTreePoint(&dragged);
+    return item != nullptr ? item->ItemId() : 0;
 }
 
 }  // namespace

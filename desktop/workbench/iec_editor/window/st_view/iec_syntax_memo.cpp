@@ -289,7 +289,7 @@ std::optional<std::string> TIecSyntaxMemo::DropText(TObject& dragged) {
         TCustomUnitTemplate* const unitTemplate = fbdItem != nullptr ? fbdItem->UnitTemplate() : nullptr;
         return unitTemplate != nullptr ? BuildCallText(*unitTemplate) : std::string{};
     }
-    if (const auto* const point = dynamic_cast<const TDataTreeItem*>(object)) return point->ItemName();
+    if (const TDataTreeItem* const point = AsTreePoint(object)) return point->ItemName();
     if (const auto* const type = dynamic_cast<const TDataType*>(object)) return type->TypeName();
     if (const auto* const variable = dynamic_cast<const TCustomVar*>(object)) {
         if (!CanDropVar(*variable, scope)) return std::nullopt;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "desktop/common/datatree/data_tree.h"
+#include "platform/components/class_builder.h"
 #include "desktop/iec/fbd/palette_items.h"
 #include "desktop/iec/model/editing/editor_defaults.h"
 #include "desktop/iec/model/language_model.h"
@@ -11,6 +13,18 @@
 #include "tests/support/iec/program_builder.h"
 
 namespace velmora {
+
+// The project tree's point item as the view knows it: by its class name; any other tree item is no point.
+class TPointItem : public TDataTreeItem {
+    VELMORA_CLASS(TPointItem, TDataTreeItem)
+};
+VELMORA_DESCRIBE(TPointItem) {}
+
+class TFolderItem : public TDataTreeItem {
+    VELMORA_CLASS(TFolderItem, TDataTreeItem)
+};
+VELMORA_DESCRIBE(TFolderItem) {}
+
 namespace {
 
 template <class Template>
@@ -139,6 +153,15 @@ TEST_F(StView, DropsTypeTemplatesAndCallsWhereTheScopeAllowsThem) {
     EXPECT_EQ(view->DropText(blockDrag), std::nullopt);  // no block call inside a function
     view->SetReadOnly(true);
     EXPECT_EQ(view->DropText(exit), std::nullopt);
+}
+
+TEST_F(StView, OfTheProjectTreeOnlyAPointIsDroppedAsItsName) {
+    TPointItem point;
+    point.SetItemName("LEVEL");
+    EXPECT_EQ(view->DropText(point), "LEVEL");
+    TFolderItem folder;
+    folder.SetItemName("Pumps");
+    EXPECT_EQ(view->DropText(folder), std::nullopt);
 }
 
 TEST_F(StView, TokensColourKeywordsAndKeepEveryCharacter) {
