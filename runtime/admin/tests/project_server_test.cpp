@@ -39,6 +39,16 @@ protected:
         node.emplace(config, options);
         node->Launch();
         EXPECT_TRUE(node->WaitUntilRunning()) << node->Administrator().Errors();
+        // Once subscribed, the watch has the node load what was applied since its first load and switch it in; a
+        // task stopped or killed before that switch-in would hold it up.
+        EXPECT_TRUE(WaitUntil([&] {
+            const std::string journal = node->Journal();
+            const std::size_t watching =
+                journal.find("Watching project changes, asking for those applied since the load");
+            return watching != std::string::npos &&
+                   journal.find("runtimeadmin: Configuration is loaded", watching) != std::string::npos &&
+                   node->Task(kTaskKindAdministrator).status == TaskStatus::Ready;
+        })) << node->Journal();
     }
 
     void AddStub(int kind, TaskGroup group) {
@@ -88,14 +98,6 @@ TEST_F(ServedNode, TasksGetWorkInGroupOrderAndASecondStartIsRefused) {
 }
 
 TEST_F(ServedNode, AnnouncedChangesAreSwitchedInAndTheLoaderStopsItWithoutATrace) {
-    // Once subscribed, the watch has the node load what was applied since its first load, and switch it in.
-    ASSERT_TRUE(WaitUntil([&] {
-        const std::string journal = node->Journal();
-        const std::size_t watching = journal.find("Watching project changes, asking for those applied since the load");
-        return watching != std::string::npos &&
-               journal.find("runtimeadmin: Configuration is loaded", watching) != std::string::npos &&
-               node->Task(kTaskKindAdministrator).status == TaskStatus::Ready;
-    })) << node->Journal();
     const Process untouched = ProcessOf(*node, kInputStub);
     const Process killed = ProcessOf(*node, kOutputStub);
     killed.Kill();
