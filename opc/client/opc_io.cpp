@@ -363,7 +363,8 @@ void OpcIo::PairLinks() {
 void OpcIo::ServeSharedPoint(OpcPointLink& first, std::uint32_t now) {
     PointRuntime& runtime = Runtime(first);
     PointStatusWord faults;
-    OpcPointLink* reader = nullptr;  // with a good value
+    OpcPointLink* readLink = nullptr;
+    OpcPointLink* reader = nullptr;  // the read link, while its value is good
     std::vector<OpcPointLink*> writers;
     const auto visit = [&](OpcPointLink& link) {
         if (!link.status.Empty()) {
@@ -374,8 +375,9 @@ void OpcIo::ServeSharedPoint(OpcPointLink& first, std::uint32_t now) {
         faults.Set(status);
         if (link.kind != IoType::Input) {
             writers.push_back(&link);
-        } else if (status.Empty()) {
-            reader = &link;
+        } else {
+            readLink = &link;
+            if (status.Empty()) reader = &link;
         }
     };
     visit(first);
@@ -387,11 +389,12 @@ void OpcIo::ServeSharedPoint(OpcPointLink& first, std::uint32_t now) {
         });
     const bool writing = std::ranges::any_of(
         writers, [](const OpcPointLink* writer) { return writer->item->queued || writer->item->writePending; });
-    if (reader != nullptr) {
-        if (writing || reader->fenceTurn != 0) {
-            reader->heldBack = true;
-        } else if (std::exchange(reader->heldBack, false)) {
-            reader->seenSerial = reader->item->valueSerial;
+    // Held back whether its value is good or not, so that what comes once the server is reached again is taken.
+    if (readLink != nullptr) {
+        if (writing || readLink->fenceTurn != 0) {
+            readLink->heldBack = true;
+        } else if (std::exchange(readLink->heldBack, false)) {
+            readLink->seenSerial = readLink->item->valueSerial;
         }
     }
     if (reader != nullptr && !reader->heldBack && reader->item->valueSerial != reader->seenSerial) {

@@ -144,6 +144,26 @@ TEST_F(TwoNodes, AnOutputThatReadsBackWritesItsCommandsAndFollowsTheServer) {
     EXPECT_TRUE(b->IsGood(*readsBack));
 }
 
+// A command that could not be written while the server hung: once the server is reached again, the point shows what
+// the server holds, and its failed write.
+TEST_F(TwoNodes, AnOutputThatReadsBackShowsTheServersValueAfterAFailedWrite) {
+    a->Write("P04", 50);
+    ASSERT_TRUE(b->WaitForValue(*readsBack, 50)) << b->Journal();
+    const pid_t stopped = ServerOfHome(a->Home());
+    ASSERT_NE(stopped, 0);
+    ASSERT_EQ(kill(stopped, SIGSTOP), 0);
+    MqQueue commands;
+    ASSERT_EQ(DirectOpenQueue(b->Shm(), kMqVersion, commands), 0);
+    ASSERT_GT(DirectSetValue(commands, readsBack->pointNo, 64, kDirectLevel), 0);
+    DirectCloseQueue(commands);
+    const std::string failed = Cp("ошибка записи"_cp);
+    EXPECT_TRUE(WaitUntil([&] { return b->Journal().find(failed) != std::string::npos; }, 15s)) << b->Journal();
+    ASSERT_EQ(kill(stopped, SIGCONT), 0);
+    EXPECT_TRUE(WaitUntil([&] { return b->Value(*readsBack) == 50; }, 30s)) << b->Journal();
+    EXPECT_TRUE(b->Status(*readsBack).Has(PointStatus::IoError));
+    EXPECT_EQ(a->Value("P04"), 50);
+}
+
 TEST_F(TwoNodes, AKilledServerTurnsTheInputsBadAndAStoppedOneDoesNotHoldUpTheCycle) {
     a->Write("P01", 5);
     ASSERT_TRUE(b->WaitForValue(*input, 5)) << b->Journal();
