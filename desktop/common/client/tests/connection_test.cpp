@@ -29,6 +29,13 @@ protected:
     TVelProjectDataModule client;
 };
 
+// The server takes files only from a client logged in on a project.
+void LogIn(TVelProjectDataModule& client, const ProjectBuilder& project) {
+    client.ProjectGUID = project.Guid();
+    client.OpenProject("4.0.33", "4.0.18.431");
+    client.GetDatabase()->Login(kAdministratorName, PasswordDigest(""));
+}
+
 INSTANTIATE_TEST_SUITE_P(Client, EitherRoute, testing::Values("", "127.0.0.1"),
                          [](const auto& route) { return route.param.empty() ? "LocalSocket" : "Tcp"; });
 
@@ -62,6 +69,7 @@ TEST_P(EitherRoute, ListsLogsInEditsAndHearsOfAnotherClientsChange) {
 }
 
 TEST_P(EitherRoute, FileArrivesIntact) {
+    LogIn(client, project);
     const ScratchFolder folder;
     for (const std::size_t size : {0, 200 * 1024}) {
         std::string content(size, 0);
@@ -87,8 +95,10 @@ TEST(Client, DownloadReportsProgressAndLeavesNoCutFileWhenTheServerGoes) {
     for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i % 253);
     ASSERT_TRUE(ReplaceFile(folder.Path() / "up", content));
     const RunningService service;
-    TVelClientDataModule client;
+    ProjectBuilder project{FreshProject("127.0.0.1")};
+    TVelProjectDataModule client;
     client.SetServerHost("127.0.0.1");
+    LogIn(client, project);
     std::vector<std::pair<int, int>> progress;
     client.OnTransferProgress = [&](VELDBPROGRESS direction, int percent) {
         progress.emplace_back(direction, percent);
@@ -112,8 +122,10 @@ TEST(Client, AFileThatGrowsWhileItIsSentStaysWithinAHundredPerCent) {
     const std::filesystem::path file = folder.Path() / "log";
     ASSERT_TRUE(ReplaceFile(file, std::string(100'000, 'a')));
     const RunningService service;
-    TVelClientDataModule client;
+    ProjectBuilder project{FreshProject("127.0.0.1")};
+    TVelProjectDataModule client;
     client.SetServerHost("127.0.0.1");
+    LogIn(client, project);
     std::vector<int> percents;
     client.OnTransferProgress = [&](VELDBPROGRESS, int percent) {
         if (percents.empty()) std::ofstream{file, std::ios::app | std::ios::binary} << std::string(100'000, 'b');
