@@ -338,8 +338,11 @@ bool TVTCustomEditor::BeginEdit() {
 bool TVTCustomEditor::EndEdit() {
     if (busy_) return false;
     busy_ = true;
+    // A message about the text takes the focus while it is open, and the window has it back only later: the keys
+    // belong to the tree all the same, or they would go to whatever control comes next in the window.
+    const bool hadFocus = edit_ && edit_->hasFocus();
     if (IsModified()) ApplyText(GetText());
-    HideEdit();
+    HideEdit(hadFocus);
     busy_ = false;
     return true;
 }
@@ -353,9 +356,9 @@ bool TVTCustomEditor::CancelEdit() {
     return true;
 }
 
-void TVTCustomEditor::HideEdit() {
+void TVTCustomEditor::HideEdit(bool hadFocus) {
     if (!edit_ || !edit_->isVisible()) return;
-    const bool hadFocus = edit_->hasFocus();
+    hadFocus = hadFocus || edit_->hasFocus();
     edit_->CloseUp(false);
     edit_->hide();
     if (hadFocus && tree_) tree_->setFocus();

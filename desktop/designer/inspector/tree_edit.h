@@ -138,7 +138,7 @@ protected:
     bool SetupEdit(bool readOnly, int mode, TTreeEditButton button);
 
 private:
-    void HideEdit();
+    void HideEdit(bool hadFocus = false);
 
     QPointer<TCustomTreeEdit> edit_;
     QPointer<QTreeView> tree_;

@@ -1,6 +1,7 @@
 // In-place cell editors on a plain tree widget, offscreen.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -24,6 +25,7 @@ struct Applied {
     std::vector<std::string> texts;
     TTreeEditButton button = TTreeEditButton::DropDown;
     std::function<void(TestEditor&)> onButton;
+    std::function<void()> whileApplying;  // such as a message about the text
 };
 
 class TestEditor : public TVTCustomEditor {
@@ -39,6 +41,7 @@ protected:
     bool PrepareControl() override { return SetupEdit(readOnly_, readOnly_ ? 1 : 2, applied_.button); }
     bool ApplyText(const std::string& text) override {
         applied_.texts.push_back(text);
+        if (applied_.whileApplying) applied_.whileApplying();
         return true;
     }
 
@@ -126,6 +129,40 @@ TEST_F(TreeEdit, TheFocusTakenByAButtonsDialogKeepsTheEditForItsResult) {
     ASSERT_EQ(delegate_->Current()->Edit(), &edit);
     PressKey(TKey::Return);
     EXPECT_EQ(applied_.texts, (std::vector<std::string>{"chosen"}));
+}
+
+// A message about the text takes the focus while it is open; once it is closed, the keys go on to the tree, not to
+// the control that comes first in the window.
+TEST_F(TreeEdit, AfterAMessageAboutTheTextTheTreeHasTheKeys) {
+    QWidget window;
+    auto* const first = new QLineEdit{&window};
+    auto* const tree = new QTreeWidget{&window};
+    tree->setGeometry(0, 30, 300, 150);
+    auto* const item = new QTreeWidgetItem{tree, QStringList{"one"}};
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    auto* const delegate = new TTreeEditDelegate{*tree, [this](const QModelIndex&) -> std::unique_ptr<TVTCustomEditor> {
+                                                     return std::make_unique<TestEditor>(applied_, false);
+                                                 }};
+    tree->setItemDelegate(delegate);
+    window.resize(300, 200);
+    Show(window);
+    QWidget message;
+    applied_.whileApplying = [&] {
+        Show(message);
+        message.activateWindow();
+        ProcessEvents();
+        message.hide();
+    };
+    tree->setFocus();
+    tree->setCurrentItem(item);
+    tree->editItem(item, 0);
+    ProcessEvents();
+    TypeText("bad");
+    PressKey(TKey::Return);
+    window.activateWindow();
+    ProcessEvents();
+    EXPECT_EQ(applied_.texts, (std::vector<std::string>{"bad"}));
+    EXPECT_EQ(QApplication::focusWidget(), tree) << "not " << (QApplication::focusWidget() == first ? "the first" : "any");
 }
 
 TEST_F(TreeEdit, TheListFindsByTheFirstLettersTypedAndStartsAfreshAfterAPause) {
