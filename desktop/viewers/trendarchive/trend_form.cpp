@@ -106,8 +106,11 @@ QIcon SampleIcon(const std::function<void(TCanvas&)>& draw) {
     QPixmap picture{kSampleSide, kSampleSide};
     picture.fill(Qt::transparent);
     QPainter painter{&picture};
-    PainterCanvas canvas{painter, TRect{0, 0, kSampleSide, kSampleSide}};
-    draw(canvas);
+    {
+        // The canvas gives back the painter's state before the painting ends.
+        PainterCanvas canvas{painter, TRect{0, 0, kSampleSide, kSampleSide}};
+        draw(canvas);
+    }
     painter.end();
     return QIcon{picture};
 }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QMessageLogContext>
 #include <QSlider>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/time/date_time.h"
 #include "desktop/trends/views/chart_elements.h"
@@ -135,6 +138,24 @@ TEST_F(TrendWindow, ADuplicateKeepsTheViewsLayout) {
     EXPECT_EQ(copy->TrendView().Legend()->Height(), height);
     EXPECT_EQ(copy->TrendView().LineValueScale()->Width(), width);
     EXPECT_EQ(copy->TrendView().Channels().Count(), 1);
+}
+
+// The pictures of the channel menus are painted with the painter's state given back: Qt warns of nothing.
+class TrendWindowPictures : public testing::Test, public UiTestBed {};
+
+std::vector<std::string>* qtWarnings = nullptr;
+
+TEST_F(TrendWindowPictures, AreDrawnWithoutUnbalancedPainterStates) {
+    std::vector<std::string> warnings;
+    qtWarnings = &warnings;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            if (text.contains("Painter") || text.contains("save/restore")) qtWarnings->push_back(text.toStdString());
+        });
+    { const TTrendForm form; }
+    qInstallMessageHandler(previous);
+    qtWarnings = nullptr;
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
 }
 
 }  // namespace
