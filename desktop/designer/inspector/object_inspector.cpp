@@ -189,6 +189,14 @@ private:
             if (Edit() != nullptr) Edit()->setText(ToQt(editor_.GetValue()));
             return;
         }
+        // The message about a refused text takes the focus from the edit, whose focus-out would write the same
+        // text again and bring up the message a second time.
+        if (committing_) return;
+        const struct Committing {
+            bool& flag;
+            explicit Committing(bool& f) : flag{f} { flag = true; }
+            ~Committing() { flag = false; }
+        } committing{committing_};
         try {
             const EditorCall call{inspector_.editorCalls_};
             editor_.SetInspector(&inspector_);
@@ -211,6 +219,7 @@ private:
     TVelObjectInspector& inspector_;
     QTreeWidgetItem* row_;
     TVelPropertyEditor& editor_;
+    bool committing_ = false;
 };
 
 namespace {

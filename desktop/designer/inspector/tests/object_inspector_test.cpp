@@ -129,6 +129,27 @@ TEST_F(ObjectInspector, TwoShapesShowTheirCommonRowsAndLeftIsOneUndoableStepForB
     EXPECT_EQ(ComponentToText(*field_), before);
 }
 
+// The message about a refused text takes the focus from the edit while it is open: that must not write the text
+// again and bring up the same message a second time.
+TEST_F(ObjectInspector, ARefusedTextIsReportedOnce) {
+    Select({a_});
+    const std::string before = ComponentToText(*field_);
+    EditRow("Top");
+    QWidget message;
+    const auto previous = SetMessageBoxHandler([&](const TMessageBox& box) {
+        messageBoxes.push_back(box);
+        Show(message);
+        message.activateWindow();
+        ProcessEvents();
+        message.hide();
+        return box.Refusal();
+    });
+    Type("abc");
+    SetMessageBoxHandler(previous);
+    EXPECT_EQ(messageBoxes.size(), 1U);
+    EXPECT_EQ(ComponentToText(*field_), before);
+}
+
 TEST_F(ObjectInspector, ValuesOffTheirDefaultsAreBoldAndTheColourListEndsInADialog) {
     Select({a_});
     TVelPropertyEditor* const fill = inspector_.EditorOf(inspector_.FindRow("FillColor"));
