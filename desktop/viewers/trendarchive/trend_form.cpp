@@ -66,8 +66,9 @@ constexpr int kMarkerSizes[] = {3, 5, 7, 9, 11};
 constexpr TChannelMarkerType kMarkerTypes[] = {TChannelMarkerType::mtRect,    TChannelMarkerType::mtCircle,
                                                TChannelMarkerType::mtDiamond, TChannelMarkerType::mtTriangle,
                                                TChannelMarkerType::mtCross1,  TChannelMarkerType::mtCross2};
-constexpr const char* kMarkerTypeNames[] = {"Квадрат"_cp,     "Круг"_cp,  "Ромб"_cp,
-                                            "Треугольник"_cp, "Крест"_cp, "Косой крест"_cp};
+// The first cross is drawn by the diagonals of its square, the second upright.
+constexpr const char* kMarkerTypeNames[] = {"Квадрат"_cp,     "Круг"_cp,        "Ромб"_cp,
+                                            "Треугольник"_cp, "Косой крест"_cp, "Крест"_cp};
 
 const ArchiveWindowTexts& TrendTexts() {
     static const ArchiveWindowTexts texts{

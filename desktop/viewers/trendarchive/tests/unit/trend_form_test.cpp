@@ -14,6 +14,8 @@
 #include "desktop/viewers/trendarchive/trend_form.h"
 #include "platform/base/string_list.h"
 #include "platform/controls/services/desktop_services.h"
+#include "platform/os/cp1251.h"
+#include "platform/ui/qt_values.h"
 #include "platform/ui/testing/ui_test_bed.h"
 
 namespace velmora {
@@ -101,6 +103,16 @@ TEST_F(TrendWindow, TheChannelListsAndTheZoomBarFollowTheView) {
     ProcessEvents();
     EXPECT_FALSE(checked("3"));
     EXPECT_TRUE(checked("9"));
+    // The oblique cross is the one drawn by the diagonals, the upright cross the other.
+    const auto choose = [&](const char* text) {
+        for (QAction* item : form.findChildren<QAction*>())
+            if (item->text() == ToQt(text)) return item->trigger();
+        ADD_FAILURE() << text;
+    };
+    choose("Косой крест"_cp);
+    EXPECT_EQ(channel.MarkerType(), TChannelMarkerType::mtCross1);
+    choose("Крест"_cp);
+    EXPECT_EQ(channel.MarkerType(), TChannelMarkerType::mtCross2);
     THistLineTrendView& view = form.TrendView();
     view.SetZoom(view.Zoom() + TLineTrendView::kZoomStep);
     RequestActionUpdate();
