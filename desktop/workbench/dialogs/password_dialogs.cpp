@@ -1,4 +1,6 @@
 // The new-password dialog and the change-user dialog.
+#include <algorithm>
+
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,6 +60,14 @@ DialogParts BuildTwoFields(TExtendedForm& form, std::string_view title, std::str
     return parts;
 }
 
+// The fields are narrow, so a long caption with a user's or project's name would be cut in the title bar: the form
+// takes the caption's width and room for the title bar's icon and buttons.
+void WidenToCaption(TExtendedForm& form) {
+    constexpr int kTitleBarRoom = 140;
+    form.setMinimumWidth(
+        std::max(form.minimumSizeHint().width(), form.fontMetrics().horizontalAdvance(form.windowTitle()) + kTitleBarRoom));
+}
+
 }  // namespace
 
 TChangePasswordDialog::TChangePasswordDialog(QWidget* parent) : TExtendedForm{parent} {
@@ -68,6 +78,11 @@ TChangePasswordDialog::TChangePasswordDialog(QWidget* parent) : TExtendedForm{pa
     Connect(password_, &QLineEdit::textChanged, this, [this] { UpdateOk(); });
     Connect(ok_, &QPushButton::clicked, this, [this] { Accept(); });
     UpdateOk();
+}
+
+void TChangePasswordDialog::SetUserName(const std::string& userName) {
+    setWindowTitle(ToQt("Изменение пароля для "_cp + userName));
+    WidenToCaption(*this);
 }
 
 void TChangePasswordDialog::UpdateOk() {
@@ -86,7 +101,7 @@ void TChangePasswordDialog::Accept() {
 
 bool ChangePassword(const std::string& userName, std::string& password, bool allowEmpty, QWidget* parent) {
     TChangePasswordDialog dialog{parent};
-    dialog.setWindowTitle(ToQt("Изменение пароля для "_cp + userName));
+    dialog.SetUserName(userName);
     dialog.AllowEmpty = allowEmpty;
     dialog.UpdateOk();
     if (dialog.ShowModal() != TModalResult::mrOk) return false;
@@ -104,6 +119,7 @@ TChangeUserDialog::TChangeUserDialog(TVelServerModule& module, std::string capti
     userName_->setObjectName("UserNameEdit");
     password_->setObjectName("PasswordEdit");
     setWindowTitle(ToQt(caption));
+    WidenToCaption(*this);
     Connect(ok_, &QPushButton::clicked, this, [this] { Accept(); });
 }
 

@@ -29,6 +29,8 @@ public:
     QPushButton& OkButton() { return *ok_; }
     bool AllowEmpty = false;
     void UpdateOk();
+    // The caption names the user whose password changes; the dialog widens to show it whole.
+    void SetUserName(const std::string& userName);
 
 private:
     void Accept();

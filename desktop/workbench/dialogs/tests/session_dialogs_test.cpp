@@ -53,5 +53,13 @@ TEST_F(PasswordDialog, OkNeedsAPasswordUnlessEmptyIsAllowedAndBothFieldsMustMatc
     EXPECT_EQ(empty.ModalResult(), TModalResult::mrOk);
 }
 
+TEST_F(PasswordDialog, IsWideEnoughForItsCaptionWithALongUserName) {
+    TChangePasswordDialog dialog;
+    dialog.SetUserName("Оператор смены насосной станции"_cp);
+    EXPECT_EQ(FromQt(dialog.windowTitle()), "Изменение пароля для Оператор смены насосной станции"_cp);
+    dialog.adjustSize();
+    EXPECT_GT(dialog.width(), dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()));
+}
+
 }  // namespace
 }  // namespace velmora
