@@ -141,6 +141,11 @@ class Shown:
         return next((at for at, value, status in self.changes[name]
                      if start < at <= end and value == old[1] and not status & NOT_GOOD), None)
 
+    def gaps(self, longest):
+        """Spans longer than `longest` seconds without a sample."""
+        times = [at for at, _ in self.cycles]
+        return [(before, after) for before, after in zip(times, times[1:]) if after - before > longest]
+
     def stalls(self, longest):
         """Spans in which the cycle number did not move for longer than `longest` seconds."""
         found = []
@@ -195,12 +200,12 @@ def check_kill(kill, processes, shown, end, findings):
     return " ".join(told), back
 
 
-def end_state(drill, processes):
+def end_state(drill, processes, killed):
     """Every task runs and every point is good, within the settling time; or what is not."""
     plant = drill.plant
 
     def missing():
-        running = {name for name, _ in processes.running()}
+        running = {name for name, pid in processes.running() if pid not in killed}
         return [name for name in NODE_TASKS if name not in running]
 
     def bad_points():
@@ -250,8 +255,11 @@ def main():
             except ProcessLookupError:
                 continue
             kills.append((time.time(), name, pid))
-        findings += end_state(drill, processes)
+        time.sleep(max(0.0, due - time.monotonic()))  # the last kill has its period too
+        findings += end_state(drill, processes, {pid for _, _, pid in kills})
         ended = time.time()
+        if shown.viewer.poll() is not None:
+            findings.append(("FAIL", f"pointview ended with {shown.viewer.returncode} before the drill did"))
         shown.close()
         restarts = {}
         for kill in kills:
@@ -259,6 +267,8 @@ def main():
             print("drill: killed " + told, flush=True)
             if back is not None:
                 restarts.setdefault(kill[1], []).append(back - kill[0])
+        for start, stop in shown.gaps(longest=1.0):
+            findings.append(("SAMPLES", f"pointview showed nothing from {clock_text(start)} to {clock_text(stop)}"))
         for start, stop in shown.stalls(longest=2.0):
             findings.append(("STALL", f"the cycle stood still from {clock_text(start)} to {clock_text(stop)}"))
         for name, spans in sorted(restarts.items()):
