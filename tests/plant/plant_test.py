@@ -413,19 +413,20 @@ class PumpingStation(unittest.TestCase):
                     return file.read()
         raise ValueError("no dboper.bin yet")
 
-    def test_3_killed_tasks_come_back_with_the_next_switch_in(self):
+    def test_3_killed_tasks_come_back_by_themselves(self):
         for task in ["signalgen", "plcvm", "modbusgate", "iecgate", "modbusio", "queuebroker", "nodesync"]:
             self.plant.kill(task)
-            self.assertEqual(self.plant.start("forceupdate", "-A", self.plant.admin()), 0)
             wait_until(lambda: self.plant.processes(task), task + " to start again")
             self.modbus.client.close()
             self.assertFlows()
-        # A loader killed while it loads: the node keeps its configuration, and the next load goes through.
+        # A loader killed while it loads: the node keeps its configuration, the loader comes back, and a load goes
+        # through again (one asked for while the loader is still away fails and says so).
         loading = subprocess.Popen(["forceupdate", "-A", self.plant.admin()], env=self.plant.env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.plant.kill("configloader")
         loading.wait(timeout=PATIENCE)
-        self.assertEqual(self.plant.start("forceupdate", "-A", self.plant.admin()), 0)
+        wait_until(lambda: self.plant.start("forceupdate", "-A", self.plant.admin()) == 0,
+                   "a load once the loader is back")
         self.assertFlows()
         station = Iec104()
         self.addCleanup(station.close)
