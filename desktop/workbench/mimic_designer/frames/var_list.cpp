@@ -176,6 +176,10 @@ TfrSchemeVarList::TfrSchemeVarList(QWidget* parent) : QWidget{parent}, tree_{new
     addMenu->addAction(menus.FindAction("SchemeAddVar_In"));
     addMenu->addAction(menus.FindAction("SchemeAddVar_Local"));
     bar->addAction(addMenu->menuAction());
+    // The button has no command of its own: a click anywhere on it opens its menu.
+    if (auto* const button = qobject_cast<QToolButton*>(bar->widgetForAction(addMenu->menuAction()))) {
+        button->setPopupMode(QToolButton::InstantPopup);
+    }
     bar->addSeparator();
     bar->addAction(menus.FindAction("SchemeMoveObject_Up"));
     bar->addAction(menus.FindAction("SchemeMoveObject_Down"));

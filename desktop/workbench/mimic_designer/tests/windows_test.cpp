@@ -7,7 +7,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QToolButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -412,6 +415,37 @@ TEST_F(DesignerWindows, TheVariableListAddsRenamesAndExportsItsGroup) {
     EXPECT_NE(text.find("VelMnemoVar_2"), std::string::npos);
     EXPECT_NE(text.find("LEVEL1"), std::string::npos);
     EXPECT_EQ(text.find("Flow"), std::string::npos) << "only the local group";
+}
+
+// The add button has no command of its own: a press on it opens its menu, whose items add the variables.
+TEST_F(DesignerWindows, APressOnTheAddButtonOpensItsMenu) {
+    TfrSchemeVarList list;
+    list.SetScheme(&Scheme(), &window_->Designer());
+    list.resize(600, 300);
+    Show(list);
+    list.vtVars().setCurrentItem(list.vtVars().topLevelItem(1));
+    QToolButton* add = nullptr;
+    for (QToolButton* const button : list.findChildren<QToolButton*>()) {
+        if (button->text() == ToQt("Добавить переменную"_cp)) add = button;
+    }
+    ASSERT_NE(add, nullptr);
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        auto* const menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) return;
+        opened = true;
+        for (QAction* const item : menu->actions()) {
+            if (item->text() == ToQt("&Локальная переменная"_cp)) menu->setActiveAction(item);
+        }
+        SendKey(*menu, Qt::Key_Return);
+    });
+    const QPoint middle = add->rect().center();
+    QMouseEvent press{QEvent::MouseButtonPress, middle, add->mapToGlobal(middle), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier};
+    QCoreApplication::sendEvent(add, &press);
+    ProcessEvents();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(Scheme().GetLocalVars().Count(), 1);
 }
 
 TEST_F(DesignerWindows, DeletingTheLastInputVariableFocusesTheLocalGroup) {
