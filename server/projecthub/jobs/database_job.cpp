@@ -44,7 +44,8 @@ Notification TVelConnectionThread::Execute(std::stop_token cancel) {
     try {
         WriteLogHeader();
         Run();
-        return State(DB_PROGRESS_COMPLETE);
+        // A cancel that came while the job was finishing, in its last steps of progress, still ends it as cancelled.
+        return State(Cancelled() ? DB_PROGRESS_CANCELED : DB_PROGRESS_COMPLETE);
     } catch (const EAbort&) {
         return State(DB_PROGRESS_CANCELED);
     } catch (const std::exception& error) {

@@ -162,6 +162,16 @@ TEST_F(Backup, KilledOrCancelledInTheMiddleLeavesTheProjectUsable) {
     EXPECT_EQ(Count("CFG_NODES WHERE NODE_NAME = 'second'"), 1);
 }
 
+TEST_F(Backup, ACancelDuringTheLastStepsOfProgressIsReportedAsCancelled) {
+    MakeProject();
+    Database().Connect();
+    std::string log;
+    Database().Update("", log);  // nothing to update: the job only walks its progress from 0 to 100
+    client->WaitForProgress(10);
+    Database().Cancel(0);
+    EXPECT_EQ(client->FinishJob().state, DB_PROGRESS_CANCELED);
+}
+
 // Every file under the server's temporary folder.
 std::vector<std::string> TemporaryFiles() {
     std::vector<std::string> files;
