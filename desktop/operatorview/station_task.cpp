@@ -49,17 +49,32 @@ StationObjects& Objects() {
 
 }  // namespace
 
-void OnMainThread(const std::function<void()>& work) {
-    const auto guarded = [&work] {
+bool OnMainThread(const std::function<void()>& work) {
+    bool failed = false;
+    const auto guarded = [&work, &failed] {
         try {
             work();
         } catch (const std::exception& error) {
             JournalException(error);
+            failed = true;
         }
     };
-    if (qApp == nullptr || QThread::currentThread() == qApp->thread()) return guarded();
-    Synchronize(guarded, MainThreadCalls().get_token());
+    if (qApp == nullptr || QThread::currentThread() == qApp->thread()) {
+        guarded();
+    } else {
+        Synchronize(guarded, MainThreadCalls().get_token());
+    }
+    return !failed;
 }
+
+namespace {
+
+// A work cycle or a configuration load that failed leaves the station's status where it was, WORK or CONFIG.
+void PassOnMainThread(const std::function<void()>& work) {
+    if (!OnMainThread(work)) throw EPassFailed{};
+}
+
+}  // namespace
 
 void CancelMainThreadCalls() {
     MainThreadCalls().request_stop();
@@ -139,11 +154,11 @@ void OperatorStationTask::BeforeConfigure() {
 }
 
 void OperatorStationTask::Configure(const Reload& reload) {
-    OnMainThread([&reload] { LoadConfiguration(reload.full, reload.changed); });
+    PassOnMainThread([&reload] { LoadConfiguration(reload.full, reload.changed); });
 }
 
 void OperatorStationTask::Work(int /*entry*/) {
-    OnMainThread([] { RunWorkCycle(); });
+    PassOnMainThread([] { RunWorkCycle(); });
 }
 
 void OperatorStationTask::Dump() {

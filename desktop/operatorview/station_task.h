@@ -11,8 +11,8 @@
 namespace velmora {
 
 // Runs the work on the main thread and waits; at once where there is no main thread. An exception is journalled
-// and goes no further: the frame then reports READY, so the node's cycle goes on.
-void OnMainThread(const std::function<void()>& work);
+// and goes no further; the result is false then.
+bool OnMainThread(const std::function<void()>& work);
 // Makes OnMainThread give up; for the main thread before it joins the frame thread.
 void CancelMainThreadCalls();
 

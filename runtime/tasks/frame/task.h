@@ -24,6 +24,10 @@ struct Reload {
 constexpr int kInputEntry = 0;
 constexpr int kOutputEntry = 1;
 
+// Thrown by Work or Configure when a pass has failed and the task has journalled why. The entry's status then stays
+// WORK or CONFIG, so that the administrator sees the pass unfinished, and the next event is served as usual.
+struct EPassFailed {};
+
 class Task {
 public:
     Task() = default;

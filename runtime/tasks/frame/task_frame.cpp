@@ -87,7 +87,13 @@ bool TaskFrame::Start(const TaskFactory& makeTask) {
     if (!task_->Registered()) return false;
 
     // While the tables are being replaced, the first pass is left to the CFG event that follows.
-    if (!AdministratorConfigures()) Configure();
+    // A first load that failed has been journalled; the task starts all the same, and the next CFG loads again.
+    if (!AdministratorConfigures()) {
+        try {
+            Configure();
+        } catch (const EPassFailed&) {
+        }
+    }
     for (int entry = 0; entry < EntryCount(); ++entry) SetStatus(entry, TaskStatus::Ready);
     return true;
 }

@@ -20,6 +20,17 @@ struct UserEvent {
 // USR2 first: the archive is to have current values before a long history.
 constexpr UserEvent kUserEvents[] = {{TaskEvt::Usr2, "USR2"}, {TaskEvt::Usr1, "USR1"}, {TaskEvt::Usr3, "USR3"}};
 
+// False when the pass failed, and was journalled, in the task.
+template <class Pass>
+bool Completes(Pass pass) {
+    try {
+        pass();
+        return true;
+    } catch (const EPassFailed&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 void TaskFrame::Loop() {
@@ -70,13 +81,11 @@ TaskFrame::Next TaskFrame::HandleEvents(int entry) {
 
     if (Receive(entry, TaskEvt::Work, "WORK")) {
         SetStatus(entry, TaskStatus::Work);
-        task_->Work(entry);
-        SetStatus(entry, TaskStatus::Ready);
+        if (Completes([&] { task_->Work(entry); })) SetStatus(entry, TaskStatus::Ready);
     }
     if (Receive(entry, TaskEvt::Cfg, "CFG")) {
         SetStatus(entry, TaskStatus::Config);
-        if (entry == kInputEntry) Configure();
-        SetStatus(entry, TaskStatus::Ready);
+        if (entry != kInputEntry || Completes([&] { Configure(); })) SetStatus(entry, TaskStatus::Ready);
     }
     for (const auto& [event, name] : kUserEvents) {
         if (Receive(entry, event, name)) task_->OnUserEvent(event);

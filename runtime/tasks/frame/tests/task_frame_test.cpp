@@ -51,6 +51,23 @@ ChildProcess ForkProbe(bool stopsLast = false) {
     });
 }
 
+// Fails every pass after it has journalled it, as a task does whose work raised.
+class FailingProbe : public Task {
+public:
+    explicit FailingProbe(TaskFrame& /*frame*/) {}
+
+    void Configure(const Reload& /*reload*/) override { Fail("load"); }
+    void Work(int entry) override { Fail(entry == 0 ? "work 0" : "work 1"); }
+
+private:
+    [[noreturn]] void Fail(const char* pass) {
+        LogPrintf(kLogRuntime, "%d: %s failed\n", ++passes_, pass);
+        throw EPassFailed{};
+    }
+
+    int passes_ = 0;
+};
+
 class Frame : public testing::Test {
 protected:
     Frame() { node.List(kIn, "in"); }
@@ -112,6 +129,33 @@ TEST_F(Frame, ReloadsFullyOnceAndThenOnlyForTheRequiredTables) {
 
     node.Send(kIn, TaskEvt::Cfg);  // outside a switch
     EXPECT_TRUE(node.WaitForJournal("partial\nfull\n"));
+}
+
+TEST_F(Frame, APassThatFailedLeavesItsStatusForTheAdministratorToSee) {
+    node.List(kOut, "out");
+    // Returns once both entries are READY: a first load that failed does not keep the task from starting.
+    const ChildProcess& probe = node.Adopt(kOut, ChildProcess::Fork([] {
+                                               const char* const words[] = {"probe", "-A", "3", "-g7"};
+                                               TaskProfile profile = ProbeProfile();
+                                               profile.requiredTables = {};
+                                               return RunTask<FailingProbe>(profile, std::size(words), words);
+                                           }));
+
+    // Each entry's pass is over before the loop serves the next event, so the statuses are settled when read.
+    node.Send(kOut, TaskEvt::Work);
+    ASSERT_TRUE(node.WaitForJournal("2: work 1 failed\n"));
+    node.Send(kIn, TaskEvt::Cfg);
+    ASSERT_TRUE(node.WaitForJournal("3: load failed\n"));
+    node.Send(kOut, TaskEvt::Work);
+    ASSERT_TRUE(node.WaitForJournal("4: work 1 failed\n"));
+    EXPECT_TRUE(node.Runtime(kOut).status == TaskStatus::Work);
+    EXPECT_TRUE(node.Runtime(kIn).status == TaskStatus::Config);
+
+    node.Send(kIn, TaskEvt::Stop);
+    EXPECT_EQ(probe.Wait(), 0);
+    EXPECT_EQ(node.JournalText(),
+              "Task probe started, version 1.2\n1: load failed\n2: work 1 failed\n3: load failed\n4: work 1 failed\n"
+              "Terminating by STOP event (in)\nTask probe stopped\n");
 }
 
 TEST_F(Frame, MissingOutputEntryLeavesNoRegistrationBehind) {
