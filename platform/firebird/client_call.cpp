@@ -29,6 +29,16 @@ bool IsMissingFile(const ISC_STATUS* vector, std::string_view message) {
     return HasItem(vector, isc_arg_unix, ENOENT) || message.ends_with("No such file or directory");
 }
 
+// The server has gone, or has shut the database or this attachment: nothing more can be done through it.
+bool IsLostConnection(const ISC_STATUS* vector) {
+    constexpr ISC_STATUS kLost[] = {isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection,
+                                    isc_conn_lost,     isc_shutdown,     isc_att_shutdown};
+    for (const ISC_STATUS code : kLost) {
+        if (HasItem(vector, isc_arg_gds, code)) return true;
+    }
+    return false;
+}
+
 // A raised exception arrives as its number, its name, its message and a stack trace.
 std::optional<std::string> RuleMessage(const ISC_STATUS* vector) {
     if (vector[1] != isc_except) return std::nullopt;
@@ -63,6 +73,7 @@ void CallStatus::Throw() const {
     const int sqlCode = isc_sqlcode(vector_);
     const std::string message = ToCp1251(RuleMessage(vector_).value_or(EngineMessage(vector_)));
     if (IsMissingFile(vector_, message)) throw EDatabaseMissing{sqlCode, message};
+    if (IsLostConnection(vector_)) throw EConnectionLost{sqlCode, message};
     throw EIBError{sqlCode, message};
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/firebird/client_call.h"
 #include "platform/firebird/engine.h"
+#include "platform/firebird/error.h"
 #include "platform/os/cp1251.h"
 
 namespace velmora {
@@ -91,6 +92,18 @@ void SqlConnection::DiscardCancel() noexcept {
     if (handle_ == 0) return;
     fb_cancel_operation(CallStatus{}, &handle_, fb_cancel_disable);
     fb_cancel_operation(CallStatus{}, &handle_, fb_cancel_enable);
+}
+
+bool SqlConnection::Lost() {
+    if (!IsOpen()) return false;
+    try {
+        InfoNumber(handle_, isc_info_page_size);
+        return false;
+    } catch (const EConnectionLost&) {
+        return true;
+    } catch (const EIBError&) {
+        return false;
+    }
 }
 
 DatabaseInfo SqlConnection::Info() {

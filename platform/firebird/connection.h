@@ -53,6 +53,9 @@ public:
     void Drop();
 
     bool IsOpen() const { return handle_ != 0; }
+    // Asks the server whether this open connection is gone: the server went away or ended it. A call that failed
+    // with EConnectionLost has found that out already.
+    bool Lost();
     // From any thread: the call that the connection's own thread waits for fails at once with the database's
     // "operation was cancelled". Nothing happens while none runs; but a request that comes as a call is ending stays
     // pending, and the next call on the connection, whichever it is, fails with it. DiscardCancel, on the

@@ -24,4 +24,10 @@ public:
     using EIBError::EIBError;
 };
 
+// The connection to the database is gone: the server went away or shut the database.
+class EConnectionLost : public EIBError {
+public:
+    using EIBError::EIBError;
+};
+
 }  // namespace velmora

@@ -107,8 +107,8 @@ TTablePrintForm::TTablePrintForm(TablePrintOptions options)
     layout->addWidget(splitter_, 1);
     layout->addWidget(status_);
 
-    data_.AfterPost = [this](TDataSet&) { session_.ApplyChanges(); };
-    data_.AfterDelete = [this](TDataSet&) { session_.ApplyChanges(); };
+    data_.AfterPost = [this](TDataSet&) { ApplyChanges(); };
+    data_.AfterDelete = [this](TDataSet&) { ApplyChanges(); };
     databaseDialog_ = std::make_unique<TDatabaseDialog>(this);
     for (const std::string& entry : ReadNumberedTexts(SqlHistoryKey())) history_.Append(entry);
     BuildActions();
@@ -328,6 +328,29 @@ void TTablePrintForm::CloseDatabase() {
     ShowDisconnected();
 }
 
+void TTablePrintForm::NoticingLoss(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (...) {
+        if (session_.ConnectionLost()) CloseDatabase();
+        throw;
+    }
+}
+
+// Called back by the data set as a post or a delete ends: the data set is closed once it has returned.
+void TTablePrintForm::ApplyChanges() {
+    try {
+        session_.ApplyChanges();
+    } catch (...) {
+        if (session_.ConnectionLost()) {
+            QTimer::singleShot(0, this, [this] {
+                if (Connected()) CloseDatabase();
+            });
+        }
+        throw;
+    }
+}
+
 void TTablePrintForm::ShowDisconnected() {
     ResetLayout();
     grid_->SetShowGridHint(true);
@@ -340,6 +363,10 @@ void TTablePrintForm::ShowDisconnected() {
 
 void TTablePrintForm::ExecuteSql() {
     if (!Connected()) return;
+    NoticingLoss([this] { RunEditorStatement(); });
+}
+
+void TTablePrintForm::RunEditorStatement() {
     const std::string sql = EditorText();
     data_.Close();
     panels_[kDurationPanel]->clear();

@@ -12,6 +12,7 @@
 #include <QToolBar>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,7 @@ public:
     // Both throw what the database or the file says; the window is then disconnected.
     void ConnectDatabase(const std::string& connection);
     void LoadDataFile(const std::filesystem::path& file);
+    // A failure through a lost connection also disconnects the window.
     void ExecuteSql();
     void CloseDatabase();
 
@@ -60,8 +62,13 @@ private:
     void SetEditorText(const std::string& text);
     void ResetLayout();
     void ShowDisconnected();
+    // Runs a call of the database; when it fails because the connection is gone, the window disconnects before the
+    // failure goes on to be shown. The changes' apply disconnects it just after.
+    void NoticingLoss(const std::function<void()>& call);
+    void ApplyChanges();
     void WidenShownColumns();
 
+    void RunEditorStatement();
     std::optional<TableSession::Outcome> RunStatement(const std::string& sql,
                                                       std::chrono::steady_clock::time_point started);
     void CellText(TGridCell cell, std::string& text);

@@ -141,6 +141,33 @@ TEST_F(Firebird, MissingFileIsAnErrorOfItsOwn) {
                 testing::ThrowsMessage<EDatabaseMissing>(HasSubstr("Котельная.fdb"_cp)));
 }
 
+TEST_F(Firebird, AnAttachmentThatTheServerEndedIsLostAndSaysSo) {
+    Create("CREATE TABLE T (I INTEGER)");
+    transaction.Commit();
+    SqlConnection other{options};
+    SqlTransaction killer{other, TransactionMode::ReadWrite};
+    ExecuteSql(killer, "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+    killer.Commit();
+    EXPECT_TRUE(connection.Lost());
+    EXPECT_FALSE(other.Lost());
+
+    EXPECT_THROW(
+        {
+            transaction.Start();
+            QueryRows(transaction, "SELECT I FROM T");
+        },
+        EConnectionLost);
+    // An ordinary failure is not a lost connection.
+    killer.Start();
+    try {
+        ExecuteSql(killer, "INSERT INTO NOWHERE VALUES (1)");
+        ADD_FAILURE() << "no such table";
+    } catch (const EIBError& error) {
+        EXPECT_EQ(dynamic_cast<const EConnectionLost*>(&error), nullptr) << error.what();
+    }
+    EXPECT_NO_THROW(QueryRows(killer, "SELECT I FROM T"));
+}
+
 TEST_F(Firebird, BackupIsRestoredUnderANewName) {
     Create("CREATE TABLE T (I INTEGER)");
     ExecuteSql(transaction, "INSERT INTO T VALUES (42)");

@@ -30,6 +30,8 @@ public:
 
     TClientDataSet2& Data() { return data_; }
     bool Connected() const { return connection_.IsOpen(); }
+    // After a failure: whether it was because the server has gone or has ended the connection.
+    bool ConnectionLost() { return connection_.Lost(); }
     bool FromFile() const { return fromFile_; }
 
     // Each closes what was open first. Connect throws what the database says and leaves the session disconnected.

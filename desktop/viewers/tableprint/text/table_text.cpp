@@ -191,10 +191,13 @@ std::string WithCrLf(std::string_view text) {
     return result;
 }
 
+constexpr std::string_view kLocalHost = "127.0.0.1";
+
 std::string DroppedDatabaseName(std::string_view path) {
     const std::string_view trimmed = Trim(path);
     const DatabaseNameParts parts = SplitDatabaseName(trimmed);
-    if (parts.host.empty()) return std::string{trimmed};
+    // A file of this machine is opened through its database server too, never by an engine of the program's own.
+    if (parts.host.empty()) return std::string{kLocalHost} + ":" + std::string{trimmed};
     const bool administrativeShare =
         trimmed.starts_with("\\\\") && parts.path.size() >= 2 && IsAsciiLetter(parts.path[0]) && parts.path[1] == '$';
     if (administrativeShare) {

@@ -51,8 +51,8 @@ std::string RowsAsSql(TDataSet& data, const std::vector<TBookmark>& rows, std::s
 // Qt's line ends (LF) as ours (CR LF); a CR LF stays as it is.
 std::string WithCrLf(std::string_view text);
 
-// What a dropped database file connects to: a path on this machine as it is, one of a server as host:path, an
-// administrative share (\\host\C$\...) as \\host\C:\...
+// What a dropped database file connects to: a path on this machine as 127.0.0.1:path, one of a server as host:path,
+// an administrative share (\\host\C$\...) as \\host\C:\...
 std::string DroppedDatabaseName(std::string_view path);
 
 }  // namespace velmora

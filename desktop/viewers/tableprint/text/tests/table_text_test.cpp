@@ -108,11 +108,11 @@ TEST(TableTextNames, TheTableIsTheWordAfterFrom) {
 
 TEST(TableTextNames, DroppedFilesConnectToTheirMachine) {
     const std::pair<std::string_view, std::string_view> files[] = {
-        {" /var/lib/velmora/a.fdb ", "/var/lib/velmora/a.fdb"},
+        {" /var/lib/velmora/a.fdb ", "127.0.0.1:/var/lib/velmora/a.fdb"},
         {"\\\\plant\\C$\\data\\a.fdb", "\\\\plant\\C:\\data\\a.fdb"},
         {"\\\\plant\\share\\a.fdb", "plant:share\\a.fdb"},
         {"server/3051:/data/a.fdb", "server/3051:/data/a.fdb"},
-        {"C:\\data\\a.fdb", "C:\\data\\a.fdb"},
+        {"C:\\data\\a.fdb", "127.0.0.1:C:\\data\\a.fdb"},
     };
     for (const auto& [file, connection] : files) EXPECT_EQ(DroppedDatabaseName(file), connection) << file;
 }
