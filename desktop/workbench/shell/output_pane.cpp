@@ -102,7 +102,7 @@ int VmLogCallback(int level, std::string_view text) {
 }
 
 void InstallVmLog() {
-    VmSetLogLevel(kLogRuntime);
+    VmSetLogLevel(kLogDebug);
     VmSetLogProc(VmLogCallback);
 }
 

@@ -64,7 +64,8 @@ void OutputAddFmtSource(std::unique_ptr<TOutputSource> source, std::string_view 
 
 // The virtual machine's log: one line with its line breaks as blanks; levels up to information show the pane.
 int VmLogCallback(int level, std::string_view text);
-// The machine's log into the pane, at the runtime's default level: its debug and trace lines stay out, as on a node.
+// The machine's log into the pane down to its debug lines, which carry a program's run-time errors; the dump of
+// every point it loads stays out.
 void InstallVmLog();
 void RemoveVmLog();
 

@@ -228,19 +228,20 @@ TEST_F(DebugMode, DebuggingEndsWithTheProgram) {
     EXPECT_EQ(messageBoxes.back().text, "Не найдена программа компиляции"_cp);
 }
 
-// The messages pane takes the machine's lines as a node's journal would: its trace of every cycle stays out.
-TEST_F(DebugMode, TheMachinesTraceOfEachCycleStaysOutOfTheMessages) {
+// The messages pane takes the machine's information and debug lines; its dump of every point it loads stays out.
+TEST_F(DebugMode, TheMachinesDebugLinesReachTheMessagesAndItsDumpStaysOut) {
     InstallVmLog();
     const ScopeExit removed{[] { RemoveVmLog(); }};
     Open("v := w + 1.0;", true);
     window_->SetCycleLimit(2);
     window_->Run();
     ASSERT_TRUE(ProcessEventsUntil([&] { return window_->Debugger()->State() == TDebuggerState::Paused; }));
+    bool cycle = false;
     for (int line = 0; line < output_.Count(); ++line) {
-        EXPECT_EQ(output_.Line(line).find("Run cycle"), std::string::npos) << output_.Line(line);
+        cycle = cycle || output_.Line(line).find("Run cycle 1") != std::string::npos;
         EXPECT_EQ(output_.Line(line).find("Load point"), std::string::npos) << output_.Line(line);
     }
-    EXPECT_EQ(output_.Line(output_.Count() - 1), "Начата отладка программы \"Main\""_cp);
+    EXPECT_TRUE(cycle);
 }
 
 TEST_F(DebugMode, TheProgramWorksOnTheProjectsPointsAndTheHighestIsRetained) {
