@@ -195,6 +195,7 @@ TProjectHubAgent::TProjectHubAgent(ListeningSocket instance, std::chrono::millis
     // The server of this computer: installed here whatever the workbench's settings say.
     module_->Services.localServerInstalled = true;
     module_->Services.announceShutdown = false;
+    module_->Services.leaveOnShutdown = false;  // OnMessage answers it, by the transport
     module_->SetServerName("127.0.0.1");
     module_->ClientName = Format("127.0.0.1\\agent.%d", static_cast<int>(::getpid()));
     link_.OnCallback = [this](TVelServerCallback&, const TVelCallbackMessage& message) { OnMessage(message); };
@@ -291,8 +292,9 @@ void TProjectHubAgent::Tick() {
 
 void TProjectHubAgent::OnMessage(const TVelCallbackMessage& message) {
     if (message.msg == CM_SHUTDOWN_REQUEST) {
-        // The server is going: its socket connection goes first, and the next tick finds out how it went.
-        RunIgnoringExceptions([this] { module_->Disconnect(false); });
+        // The server is going: its socket connection goes first, and the next tick finds out how it went. The local
+        // access of this computer ends with the server itself, and is kept until then.
+        if (!module_->UsesLocalSocket()) RunIgnoringExceptions([this] { module_->Disconnect(false); });
     } else if (message.msg == kConnectedMessage) {
         SetState(VEL_SERVER_RUNNING);
     } else if (message.msg == kModuleDisconnectedCode) {

@@ -461,7 +461,7 @@ std::string TVelServerModule::GetJournalUserName() const {
 }
 
 void TVelServerModule::OnServerMessage(const TVelCallbackMessage& message) {
-    if (message.msg == CM_SHUTDOWN_REQUEST) {
+    if (message.msg == CM_SHUTDOWN_REQUEST && Services.leaveOnShutdown) {
         Disconnect(false);
         if (Services.announceShutdown && !ServerModuleList().AnyConnected(ServerName())) {
             ShowMessageBox({.text = Format("Соединение с сервером проектов \"%s\" закрыто по команде сервера. "

@@ -94,6 +94,8 @@ struct ServerModuleServices {
     bool showWarnings = true;
     // A box tells that the server closed the connection; a program that follows the server by itself goes without.
     bool announceShutdown = true;
+    // The server's shutdown request drops the connection; a program that answers the request by itself turns it off.
+    bool leaveOnShutdown = true;
     bool showHints = true;
     bool localServerInstalled = LocalServerInstalled();
 };

@@ -1,15 +1,20 @@
 // The agent's tooltip texts, the requests that a second start and -stop send to the running agent, a start that cannot
 // listen, and the autostart entry.
 #include <gmock/gmock.h>
+#include <QApplication>
 #include <QCoreApplication>
 
 #include <fstream>
 
+#include "core/install/folders.h"
 #include "desktop/common/messages/message_boxes.h"
 #include "desktop/companions/projecthubagent/agent.h"
+#include "desktop/workbench/server/server_module.h"
 #include "platform/os/cp1251.h"
+#include "platform/os/files.h"
 #include "platform/remote/errors.h"
 #include "server/interfaces/constants.h"
+#include "server/projecthub/testing/hub_client.h"
 #include "tests/support/child_process.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/wait_until.h"
@@ -112,6 +117,31 @@ TEST(ProjectHubAgent, ASilentClientHoldsUpNoRequestAfterIt) {
     EXPECT_TRUE(heard);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds{1000});
     EXPECT_THAT(requests, testing::ElementsAre("stop"));
+}
+
+// The local access of this computer ends with the server itself; only a socket connection is dropped when the server
+// asks its clients to go.
+TEST(ProjectHubAgent, AtTheServersShutdownRequestDropsASocketConnectionAndKeepsLocalAccess) {
+    ScopedHome home;
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    int argc = 1;
+    char name[] = "agent_test";
+    char* argv[] = {name, nullptr};
+    QApplication application{argc, argv};
+    const std::filesystem::path etc = VelGetSpecialDir(SpecialDir::CommonEtc);
+    EnsureFolder(etc);
+    ChildProcess hub = StartHub();
+    for (const bool localAccess : {false, true}) {
+        ReplaceFile(etc / "projecthub.ini", localAccess ? "[SocketServer]\r\nLocalAccess=1\r\n" : "");
+        TProjectHubAgent agent{ListenAsTheAgent(), std::chrono::hours{1}};
+        agent.Tick();
+        ASSERT_TRUE(agent.Module().IsConnected()) << hub.Errors();
+        EXPECT_EQ(agent.Module().UsesLocalSocket(), localAccess);
+        agent.Module().Callback().DispatchCallback({.msg = CM_SHUTDOWN_REQUEST});
+        EXPECT_EQ(agent.Module().IsConnected(), localAccess) << localAccess;
+    }
+    std::filesystem::remove(etc / "projecthub.ini");
+    EXPECT_EQ(hub.Stop(), 0) << hub.Errors();
 }
 
 // Another agent that listens is the one reason to end quietly; a socket that cannot be made is said.
