@@ -1,11 +1,14 @@
 #include "server/projecthub/shell.h"
 
+#include <functional>
+
 #include "platform/base/system_info.h"
 #include "platform/firebird/engine.h"
 #include "platform/os/folders.h"
 #include "platform/os/ipc/named_mutex.h"
 #include "platform/os/machine.h"
 #include "server/projecthub/clients/app_server.h"
+#include "server/projecthub/projects/database_list.h"
 #include "server/projecthub/setup/server_log.h"
 
 namespace velmora {
@@ -16,6 +19,15 @@ constexpr std::chrono::seconds kSettingsPeriod{20};
 // For the client that has started us to create its first object.
 constexpr std::chrono::seconds kFirstClientWait{60};
 
+// The server goes on with the list it holds; a folder that cannot be made is only logged.
+void KeepingList(const std::function<void()>& fileWork) {
+    try {
+        fileWork();
+    } catch (const EVelDatabaseList& error) {
+        ServerLog(error.what());
+    }
+}
+
 }  // namespace
 
 Shell::Shell(HubSettings settings, bool onDemand) : onDemand_{onDemand}, hub_{std::move(settings)} {
@@ -25,7 +37,7 @@ Shell::Shell(HubSettings settings, bool onDemand) : onDemand_{onDemand}, hub_{st
 
 void Shell::Run(int stop) {
     LogStart();
-    hub_.databases.LoadFromFile(false);
+    KeepingList([this] { hub_.databases.LoadFromFile(false); });
     const NamedMutex instance = NamedMutex::Create("APP_INSTANCE (vel4_projecthub)");
     const NamedMutexGuard running{instance, kNoWait};
 
@@ -78,7 +90,7 @@ bool Shell::LeaveIfIdle() {
     leftIdle_ = true;
     confServer_.Close();
     EndDatabases();
-    hub_.databases.SaveToFile();
+    KeepingList([this] { hub_.databases.SaveToFile(); });
     objects_.StopListening();
     return true;
 }
@@ -97,7 +109,7 @@ void Shell::ShutDown() {
 
     confServer_.Close();
     objects_.Stop();
-    if (!leftIdle_) hub_.databases.SaveToFile();  // else the file may be a successor's by now
+    if (!leftIdle_) KeepingList([this] { hub_.databases.SaveToFile(); });  // else the file may be a successor's by now
     ServerLog("Сервер проектов остановлен"_cp);
 }
 

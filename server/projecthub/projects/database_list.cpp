@@ -9,6 +9,7 @@
 #include "platform/base/guid.h"
 #include "platform/base/strings.h"
 #include "platform/os/files.h"
+#include "platform/os/last_error.h"
 #include "server/projecthub/connection/database_name.h"
 #include "server/projecthub/setup/server_log.h"
 #include "server/projecthub/setup/settings.h"
@@ -182,6 +183,7 @@ void TVelDatabaseList::LoadFromFile(bool merge) {
     const auto lock = LockList();
     ServerTrace("DatabaseList: LoadFromFile( [in]Merge=%d )", merge);
     if (!merge) entries_.clear();
+    CheckFolder();
 
     const std::optional<std::string> text = ReadWholeFile(file_);
     if (!text && errno != ENOENT) {
@@ -196,11 +198,18 @@ void TVelDatabaseList::LoadFromFile(bool merge) {
 void TVelDatabaseList::SaveToFile() const {
     const auto lock = LockList();
     ServerTrace("DatabaseList: SaveToFile()");
+    CheckFolder();
     for (const DatabaseListEntry& entry : entries_) {
         if (entry.identity.type == DB_TYPE_PROJECT) TraceItem("SaveItem", entry);
     }
-    if (EnsureFolder(file_.parent_path()) && ReplacePrivateFile(file_, FormatDatabaseList(entries_))) return;
+    if (ReplacePrivateFile(file_, FormatDatabaseList(entries_))) return;
     ServerLogFmt("Ошибка сохранения файла конфигурации. %s."_cp, ReplaceLineBreaks(SystemErrorLines()));
+}
+
+void TVelDatabaseList::CheckFolder() const {
+    if (EnsureFolder(file_.parent_path())) return;
+    const int code = errno;
+    throw EVelDatabaseList{Format("Код ошибки %d. %s"_cp, code, SystemErrorText(code))};
 }
 
 std::optional<DatabaseListEntry> TVelDatabaseList::FindIf(

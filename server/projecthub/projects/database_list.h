@@ -16,6 +16,12 @@ namespace velmora {
 void CheckProjectName(std::string_view name);
 void CheckDatabaseName(std::int32_t type, std::string_view databaseName);
 
+// The folder of the list's file cannot be made.
+class EVelDatabaseList : public Exception {
+public:
+    using Exception::Exception;
+};
+
 class TVelDatabaseList {
 public:
     TVelDatabaseList(std::filesystem::path file, const ClientRegistry& clients)
@@ -45,7 +51,7 @@ public:
     int LockDatabase(const DatabaseIdentity& identity, std::int32_t lockerId, std::string_view reason);
     int UnlockDatabase(std::string_view guid, std::int32_t lockerId);
 
-    // Both only log a failure.
+    // Both only log a failure of the file, and throw EVelDatabaseList when its folder cannot be made.
     void LoadFromFile(bool merge);
     void SaveToFile() const;
 
@@ -56,6 +62,7 @@ private:
     bool IsNameTaken(std::string_view projectName) const;
     std::string UniqueName(const std::string& wanted) const;
     void CheckNotLockedByOther(const DatabaseListEntry& entry, std::int32_t clientId) const;
+    void CheckFolder() const;
 
     const std::filesystem::path file_;
     const ClientRegistry& clients_;

@@ -1,7 +1,11 @@
 #include <thread>
 
+#include "platform/base/format.h"
+#include "platform/os/last_error.h"
 #include "platform/remote/wire/packet.h"
+#include "server/projecthub/projects/database_list.h"
 #include "server/projecthub/tests/hub_test.h"
+#include "tests/support/sandbox.h"
 
 namespace velmora {
 namespace {
@@ -185,6 +189,17 @@ TEST_F(Projects, AServerStartedOnDemandEndsWithItsLastClient) {
     const ChildProcess onDemand = StartHub({"-OnDemand"});
     EXPECT_THAT(HubClient{}.server->GetDriverFilter("InterBase"), testing::EndsWith("(*.ib;*.gdb)|*.ib;*.gdb"));
     EXPECT_EQ(onDemand.Wait(), 0);
+}
+
+// A folder of the list that cannot be made is said with the system's code and text, by loading and saving alike.
+TEST(DatabaseList, AFolderThatCannotBeMadeIsSaidWithItsCode) {
+    const ScratchFolder folder;
+    ReplaceFile(folder / "file", "");
+    const ClientRegistry clients;
+    TVelDatabaseList list{folder / "file" / "etc" / "projecthub.cfg", clients};
+    const std::string reason = Format("Код ошибки %d. %s"_cp, ENOTDIR, SystemErrorText(ENOTDIR));
+    EXPECT_THAT([&] { list.SaveToFile(); }, testing::ThrowsMessage<EVelDatabaseList>(reason));
+    EXPECT_THAT([&] { list.LoadFromFile(false); }, testing::ThrowsMessage<EVelDatabaseList>(reason));
 }
 
 }  // namespace
