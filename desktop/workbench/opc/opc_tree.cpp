@@ -197,16 +197,12 @@ void TOpcServerItem::LoadItems(bool mode, bool loaded, bool recursive) {
             return;
         }
     }
-    bool flat = false;
     try {
         browse = QueryAs<IOPCBrowse>(*link.server);
         if (!browse) {
             HRESULT result = S_OK;
             addressSpace = QueryAs<IOPCBrowseServerAddressSpace>(*link.server, &result);
             if (!addressSpace) RaiseOpcError(Failed(result) ? result : E_NOINTERFACE, link.server.get());
-            std::int32_t organization = 0;
-            OpcCheck(addressSpace->QueryOrganization(organization), link.server.get());
-            flat = organization == kDa2FlatSpace;
         }
     } catch (const std::exception& error) {
         ReportTo(*this, kEnumeratorFailure, error);
@@ -214,7 +210,14 @@ void TOpcServerItem::LoadItems(bool mode, bool loaded, bool recursive) {
     }
     BeginUpdate();
     try {
-        if (addressSpace) MoveBrowsePosition(*addressSpace, {}, link.server.get());
+        // The organization is the first question of the listing, and fails as the listing does.
+        bool flat = false;
+        if (addressSpace) {
+            std::int32_t organization = 0;
+            OpcCheck(addressSpace->QueryOrganization(organization), link.server.get());
+            flat = organization == kDa2FlatSpace;
+            MoveBrowsePosition(*addressSpace, {}, link.server.get());
+        }
         FillChildren({}, flat);
         TOpcBrowseItem::LoadItems(mode, loaded, recursive);
     } catch (const std::exception& error) {
