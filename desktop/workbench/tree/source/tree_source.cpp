@@ -397,7 +397,7 @@ void TWorkbenchTreeSource::ReopenProjects(TDataTreeItem& item) {
             project->ServerModule().OpenProject({}, kReopenServerVersion);
         } catch (const std::exception& error) {
             std::string text = Format("Не удается обновить проект \"%s\" на \"%s\":\r\r%s."_cp, project->ItemName(),
-                                      project->GetServerDisplayName(), std::string{error.what()});
+                                      project->GetServerName(), std::string{error.what()});
             if (rootType_ == rtExpert) {
                 text += "\r\r";
                 text += "Обновление других проектов прервано."_cp;

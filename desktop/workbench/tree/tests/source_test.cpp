@@ -102,7 +102,7 @@ TEST_F(TreeTest, ARefreshWhoseProjectCannotBeReopenedIsAbandonedWithItsMessage) 
     EXPECT_THROW(source->Refresh(false), EAbort);
     ASSERT_EQ(errors.size(), 1U);
     EXPECT_TRUE(errors[0].starts_with(
-        Format("Не удается обновить проект \"%s\" на \"%s\":\r\r"_cp, project.Name(), std::string{"Мой компьютер"_cp})))
+        Format("Не удается обновить проект \"%s\" на \"%s\":\r\r"_cp, project.Name(), std::string{kServer})))
         << errors[0];
     EXPECT_EQ(source->RefreshCount(), 0) << "the views leave their refresh state";
 }
