@@ -31,7 +31,9 @@ FileIo::FileIo(const TaskFrame& frame) : LineTask{frame, Chains(), {.family = "F
     OpenHistory(kLogInfo);  // the queue manager may not have made it yet: the turns try again
 }
 
+// As the task ends: the directories and the statuses of their points first, then the HISTORY queue.
 FileIo::~FileIo() {
+    CloseLines();
     LinkCloseHistoryQueue(history_);
 }
 

@@ -24,11 +24,7 @@ public:
     LineTask(const TaskFrame& frame, ChainMatcher chains, const LinkRules& rules)
         : frame_{frame}, chains_{std::move(chains)}, rules_{rules} {}
 
-    ~LineTask() override {
-        lines_.Close();
-        links_.MarkStopped();
-        LogPrint(kLogInfo, Driver::kWording.linesClosed);
-    }
+    ~LineTask() override { CloseLines(); }
 
     void Configure(const Reload& /*reload*/) override {
         const TablePointers& tables = frame_.Tables();
@@ -78,6 +74,13 @@ protected:
 
     const TaskFrame& Frame() const { return frame_; }
     LineSet<Driver>& Lines() { return lines_; }
+    // Closes the lines and marks the points stopped, once; a task whose queues must outlast its lines calls it first.
+    void CloseLines() {
+        if (std::exchange(linesClosed_, true)) return;
+        lines_.Close();
+        links_.MarkStopped();
+        LogPrint(kLogInfo, Driver::kWording.linesClosed);
+    }
     LinkTable<Address>& Links() { return links_; }
 
 private:
@@ -85,6 +88,7 @@ private:
     ChainMatcher chains_;
     LinkRules rules_;
     LineSet<Driver> lines_;
+    bool linesClosed_ = false;
     LinkTable<Address> links_;
 };
 
