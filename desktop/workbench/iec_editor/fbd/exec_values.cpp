@@ -203,6 +203,13 @@ void TFbdDebugDisplay::ShowStop() {
     SetValueData(hasGlobal ? &global : nullptr, hasLocal ? &local : nullptr);
 }
 
+void TFbdDebugDisplay::ShowGlobalOnly() {
+    shownStop_.reset();
+    TDebugSegment global;
+    const bool hasGlobal = debugger_ != nullptr && debugger_->GetGlobalSegment(global);
+    SetValueData(hasGlobal ? &global : nullptr, nullptr);
+}
+
 void TFbdDebugDisplay::SetData(int list, const TDebugSegment* data) {
     BoxSet& set = sets_[list];
     const bool same = data != nullptr ? set.bound && data->cells.data() == set.data.cells.data() &&

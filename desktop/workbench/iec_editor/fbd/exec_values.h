@@ -81,6 +81,8 @@ public:
     // The data of the debugger's present stop, the local frame only while the diagram's own unit runs. Once a stop:
     // a second refresh would take the bold marks of the values that changed.
     void ShowStop();
+    // The debugger's global segment and no frame: for a stop that no diagram shows.
+    void ShowGlobalOnly();
     void Rescale();
     void Refresh();
     // The element of that number becomes current; a negative number clears the current and no-code marks.

@@ -801,6 +801,11 @@ void TFbdPageView::SetExecPoints(int current, int /*viewed*/) {
     if (shown != nullptr) ScrollIntoView({const_cast<TIecExecElement*>(shown)});
 }
 
+void TFbdPageView::ClearExecPosition() {
+    if (debug_->ExecInfo() != nullptr) debug_->MarkCurrentByIndex(-1);
+    debug_->ShowGlobalOnly();
+}
+
 void TFbdPageView::RefreshExecValues() {
     debug_->Refresh();
 }

@@ -78,6 +78,7 @@ public:
     // While debugging: the marks of the elements and the value boxes of each stop.
     void SetExecInfo(TExecInfo* info) override;
     void SetExecPoints(int current, int viewed) override;
+    void ClearExecPosition() override;
     void SetBreakpointMark(int key, bool on) override;
     void RefreshExecValues() override;
     TFbdDebugDisplay& DebugDisplay() { return *debug_; }

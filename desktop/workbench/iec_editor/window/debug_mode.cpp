@@ -373,7 +373,7 @@ void TfmCustomIecEditor::ShowExecPosition(std::int32_t address, bool mark, bool 
     const bool found = unit != nullptr && (unit->language == IecLangType::None || entry >= 0);
     TCustomUnitContainer* const shown = found && program_ != nullptr ? program_->FindUnitById(unit->unitId) : nullptr;
     if (shown == nullptr) {
-        for (const auto& page : pages_) page->view->SetExecPoints(-1, -1);
+        for (const auto& page : pages_) page->view->ClearExecPosition();
         if (focus && ActiveView() != nullptr) ActiveView()->Focus();
         return;
     }

@@ -104,6 +104,8 @@ public:
     // While debugging, as IIecStView has them; a view without execution positions ignores them.
     virtual void SetExecInfo(TExecInfo* /*info*/) {}
     virtual void SetExecPoints(int /*current*/, int /*viewed*/) {}
+    // The program stopped where no page can show: nothing stays marked as current or as having no code.
+    virtual void ClearExecPosition() { SetExecPoints(-1, -1); }
     // The mark of a line (or element) whose entry's breakpoint the debugger set or cleared.
     virtual void SetBreakpointMark(int /*key*/, bool /*on*/) {}
     // The user changed a value of the stopped program: the values shown beside the elements are read again.
