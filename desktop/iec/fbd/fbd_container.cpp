@@ -114,7 +114,10 @@ void TExecIndexes::SetExecKind(TFbdExecKind kind) {
     if (kind == execKind_) return;
     execKind_ = kind;
     if (diagram_ == nullptr || diagram_->IsReading() || diagram_->IsLoading()) return;
+    // One repaint for the whole renumbering, not one for every number that changes.
+    diagram_->BeginUpdate();
     diagram_->UpdateExecOrder();
+    diagram_->EndUpdate();
     diagram_->SetModified(true);
 }
 
