@@ -719,11 +719,13 @@ TfmTubeParamsDlg::TfmTubeParamsDlg(QWidget* parent) : TfmCustomParamsDlg{parent}
                               .draw = [](QPainter& p, const QRect& r, int i, bool,
                                          bool) { DrawText(p, r, BranchSideCaption(static_cast<TBranchSide>(i))); }});
     AddTransparency(&params_.transparency, M::kTransparency, 0xFF);
-    auto* const kind = new QComboBox;
-    kind->addItem(ToQt("Труба"_cp));
-    auto* const kindLabel = new QLabel{ToQt("Стиль:"_cp)};
-    kindLabel->setBuddy(kind);
-    static_cast<QFormLayout*>(gbGroup2().layout())->addRow(kindLabel, kind);
+    kind_ = new QComboBox;
+    kind_->setObjectName("cbGradientKind");
+    kind_->addItem(ToQt("Труба"_cp));
+    kindLabel_ = new QLabel{ToQt("Стиль:"_cp)};
+    kindLabel_->setObjectName("labGradientKind");
+    kindLabel_->setBuddy(kind_);
+    static_cast<QFormLayout*>(gbGroup2().layout())->addRow(kindLabel_, kind_);
     AddColorList(gbGroup2(), {"cbGradientColor1", "Граница трубы:"_cp, M::kBoundColor, &params_.boundColor});
     AddColorList(gbGroup2(), {"cbGradientColor2", "Центр трубы:"_cp, M::kCenterColor, &params_.centerColor});
     const std::vector<int> curvatures{1, 2, 5, 10, 20};
@@ -747,6 +749,9 @@ void TfmTubeParamsDlg::Load(const TTubeParams& params, TParamsApplyEvent onApply
     setWindowTitle(ToQt(TubeParamsCaption(params.mask)));
     SetOnApply(std::move(onApply));
     LoadControls(params_.mask);
+    // The style only shows what a pipe is filled with; a record without any field leaves nothing to show.
+    kind_->setEnabled(params_.mask != 0);
+    kindLabel_->setEnabled(params_.mask != 0);
     const TRect area = FromQt(Sample().rect()).Inflated(-20, -20);
     scheme_ = NewOwned<TDesignScheme>();
     scheme_->SetBounds(FromQt(Sample().rect()));

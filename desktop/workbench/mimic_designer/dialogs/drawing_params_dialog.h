@@ -3,6 +3,7 @@
 // has; a field it lacks is disabled, and the record comes back with the same mask. They never touch an element.
 #pragma once
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -213,6 +214,8 @@ private:
     // The sample's own scheme: elements draw inside a scheme, with its smooth edges.
     Owned<TDesignScheme> scheme_;
     TGraphicControlWithContextMenu* element_ = nullptr;
+    QComboBox* kind_ = nullptr;
+    QLabel* kindLabel_ = nullptr;
 };
 
 // "Труба", "Пересечение" or "Отвод" by the mask: a branch (64) before a crossing (128).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QTimer>
 #include <functional>
 
@@ -97,6 +98,15 @@ TEST_F(DrawingParamsDialogs, AnAbsentFieldIsDisabledAndTheRecordComesBackWithIts
                                           dialog.btOk().click();
                                       }));
     EXPECT_EQ(none.fillStyle, 3);
+
+    TTubeParams noTube{.mask = 0, .diameter = 13};
+    EXPECT_TRUE(Run<TfmTubeParamsDlg>([&] { return EditTubeParams(noTube); },
+                                      [](TfmTubeParamsDlg& dialog) {
+                                          for (QComboBox* const combo : dialog.findChildren<QComboBox*>())
+                                              EXPECT_FALSE(combo->isEnabled()) << FromQt(combo->objectName());
+                                          dialog.btOk().click();
+                                      }));
+    EXPECT_EQ(noTube.diameter, 13);
 }
 
 TEST_F(DrawingParamsDialogs, UnlistedValuesSelectOtherAndApplyClearsModified) {
