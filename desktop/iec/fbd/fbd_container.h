@@ -90,6 +90,8 @@ public:
     // The element as it is before the change; null when the diagram keeps no undo steps.
     virtual std::unique_ptr<TVelDesignerUndoData> ElementChanging(TFbdContainer& diagram, TControl& element) = 0;
     virtual void ElementChanged(TFbdContainer& diagram, const TVelDesignerUndoData& snapshot) = 0;
+    // Brings the element into sight without selecting it.
+    virtual void ShowElement(TFbdContainer& diagram, TComponent& element) = 0;
 };
 
 class TFbdContainer : public TVelDesignField, public IVelParamsTool, public IUnitDiagram {

@@ -412,8 +412,7 @@ void ToggleBreakPoints(const std::vector<TIecExecElement*>& elements) {
 
 void ShowElementInEditor(TIecExecElement& element) {
     TFbdContainer* const diagram = element.Diagram();
-    if (diagram == nullptr) return;
-    NotifyUnits(diagram, diagram->Unit(), UnitNotifyCode::SelectDiagramElement, static_cast<TObject*>(&element));
+    if (diagram != nullptr && diagram->Editor() != nullptr) diagram->Editor()->ShowElement(*diagram, element);
 }
 
 }  // namespace velmora

@@ -740,6 +740,10 @@ std::unique_ptr<TVelDesignerUndoData> TFbdPageView::ElementChanging(TFbdContaine
     return designer_.MakeChangeUndoData({&element});
 }
 
+void TFbdPageView::ShowElement(TFbdContainer& diagram, TComponent& element) {
+    if (&diagram == diagram_.Get()) ScrollIntoView({&element});
+}
+
 void TFbdPageView::ElementChanged(TFbdContainer& diagram, const TVelDesignerUndoData& snapshot) {
     if (&diagram == diagram_.Get()) {
         designer_.StoreUndoData(snapshot);

@@ -99,6 +99,7 @@ public:
     void InsertDroppedElement(TFbdContainer& diagram, TPoint point, TElementItem& item) override;
     std::unique_ptr<TVelDesignerUndoData> ElementChanging(TFbdContainer& diagram, TControl& element) override;
     void ElementChanged(TFbdContainer& diagram, const TVelDesignerUndoData& snapshot) override;
+    void ShowElement(TFbdContainer& diagram, TComponent& element) override;
 
     // Notifications 90 and 91: new variables or constants wired to the free pins of an element.
     void LinkFreePins(const TFreePinRequest& request, bool constants);

@@ -238,8 +238,8 @@ void TfmSelectObjectDlg::FillUnits(TProgram* program, bool blocks) {
 
 void TfmSelectObjectDlg::FillLabels(TFbdContainer& diagram) {
     std::vector<std::string> names;
-    for (TComponent* const component : diagram.Components()) {
-        const auto* const label = dynamic_cast<const TIecLabelElement*>(component);
+    for (TControl* const control : diagram.Controls()) {
+        const auto* const label = dynamic_cast<const TIecLabelElement*>(control);
         if (label != nullptr && !label->LabelName().empty()) names.push_back(label->LabelName());
     }
     const TCustomUnitContainer* const unit = diagram.Scope();

@@ -177,6 +177,22 @@ TEST_F(FbdDialogs, SelectionPreselectsByClassAndFindsTheLastNodeOfAName) {
     EXPECT_EQ(name, "Clip");
 }
 
+// Labels are offered as the diagram stacks them, the front one last, whatever order they were made in.
+TEST_F(FbdDialogs, LabelsAreListedInTheDiagramsStackingOrder) {
+    DiagramBuilder diagram{program_.Program()};
+    auto& first = diagram.Label("first", {0, 0});
+    diagram.Label("second", {0, 1});
+    diagram.Label("", {0, 2});
+    first.BringToFront();
+    TfmSelectObjectDlg labels{SelectKind::Label};
+    labels.FillLabels(diagram.Diagram());
+    std::vector<std::string> names;
+    for (QTreeWidgetItemIterator it{&labels.tvObjects()}; *it != nullptr; ++it) {
+        if ((*it)->parent() != nullptr) names.push_back(FromQt((*it)->text(0)));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"second", "first"}));
+}
+
 TEST_F(FbdDialogs, TheOrderDialogMovesRowsOnlyInTheUsersOrder) {
     DiagramBuilder diagram{program_.Program()};
     auto& first = diagram.Function("ADD_INT", {0, 0});
