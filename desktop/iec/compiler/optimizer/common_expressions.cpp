@@ -150,9 +150,11 @@ private:
 bool RemoveCommonExpressions(TUnitScope scope, TControlGraph& graph, TEffects& effects) {
     TCompileObserver& observer = scope.compiler.observer;
     bool changed = false;
-    observer.ShowCode("Code Before Delete Double Expressions", graph.Flatten());
-    while (TEnableExpressions{scope, graph, effects}.RemoveDoubles()) {
-        changed = true;
+    // Every iteration is listed before and after, the last one that finds nothing more too.
+    for (bool replaced = true; replaced;) {
+        observer.ShowCode("Code Before Delete Double Expressions", graph.Flatten());
+        replaced = TEnableExpressions{scope, graph, effects}.RemoveDoubles();
+        changed |= replaced;
         observer.ShowCode("Code After Delete Double Expressions", graph.Flatten());
     }
     observer.ShowCode("Code After Remove Common Expressions", graph.Flatten());

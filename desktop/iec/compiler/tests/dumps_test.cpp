@@ -161,6 +161,28 @@ TEST_F(CompilerDumps, TheAvailableExpressionsAreFollowedByTheDefinitionsThatReac
     EXPECT_TRUE(anyReached);
 }
 
+// Each iteration of the pass is listed before and after, the last one that replaces nothing as well.
+TEST_F(CompilerDumps, EveryCommonExpressionIterationIsListedBeforeAndAfter) {
+    CompilerDumpSwitches().set(static_cast<std::size_t>(TDumpSwitch::DebugCode));
+    program_.Main().Var("a", "INT").Var("b", "INT").Var("x", "INT").Var("y", "INT");
+    program_.Main().Body("a := x + y;\nIF a > 0 THEN\nb := x + y;\nEND_IF;");
+    program_.Program().CompilerParams = kDefaultCompilerParams | TCompilerParams{cpCommonExpressions};
+    Bytes image;
+    TCompileEvents events;
+    events.observer = &observer_;
+    ASSERT_EQ(CompileUnitForRuntime(&program_.Program(), image, events), TCompileResult::Success);
+    std::vector<std::string> pass;
+    for (const std::string& caption : window_.captions) {
+        if (caption.ends_with("Double Expressions") || caption.ends_with("Common Expressions")) pass.push_back(caption);
+    }
+    const std::string before = "Code Before Delete Double Expressions";
+    const std::string after = "Code After Delete Double Expressions";
+    // The first run replaces once and then finds nothing; the optimiser may run the pass again after others.
+    ASSERT_GE(pass.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(pass.begin(), pass.begin() + 5),
+              (std::vector<std::string>{before, after, before, after, "Code After Remove Common Expressions"}));
+}
+
 TEST(CompilerDumpTexts, ALoopStandsBelowTheFirstLaterLoopThatHoldsItsHead) {
     const std::vector<TNaturalLoop> loops{
         {.head = 2, .tail = 3, .nodes = {3, 2}},
