@@ -129,6 +129,8 @@ class TLineTrendValueScale : public TTrendValueScale {
     std::function<void(int channel)> OnColumnClicked;
 
 protected:
+    // The bar takes the range that was set before the window existed.
+    void CreateWnd() override;
     void Init() override;
     void SetOrigSizeKind() override;
     void PaintContent(TCanvas& canvas) override;

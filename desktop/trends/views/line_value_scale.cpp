@@ -113,6 +113,11 @@ void TLineTrendValueScale::UpdateLayout() {
     }
 }
 
+void TLineTrendValueScale::CreateWnd() {
+    Inherited::CreateWnd();
+    if (scrollBar_ != nullptr) scrollBar_->UpdateBar();
+}
+
 void TLineTrendValueScale::ApplyScale() {
     Inherited::ApplyScale();
     ApplyConstraints();
@@ -234,8 +239,8 @@ void TLineTrendValueScale::PaintColumn(TCanvas& canvas, int index, TRect rect) {
         const std::string text = FormatTrendValue(dataType, format, data == nullptr ? 0.0 : value);
         if (vertical) {
             const double share = static_cast<double>(i) * AxisLength() / steps;
-            int y = RoundOutward(ReverseOrder() ? AxisOffset() + share : AxisEnd() - share);
-            y = std::min(y, rect.bottom - 1);
+            // The end ticks lie on the ends of the axis, as the cursor's marks and the trend's lines do.
+            const int y = RoundOutward(ReverseOrder() ? AxisOffset() + share : AxisEnd() - share);
             const int x0 = nearSide ? rect.left : rect.right - tick;
             canvas.FillRect({x0, y, x0 + tick, y + tickWidth}, axis);
             int top = std::clamp(y - textHeight / 2, rect.top, std::max(rect.top, rect.bottom - textHeight));
@@ -250,8 +255,7 @@ void TLineTrendValueScale::PaintColumn(TCanvas& canvas, int index, TRect rect) {
             }
         } else {
             const double share = static_cast<double>(i) * AxisLength() / steps;
-            int x = RoundOutward(ReverseOrder() ? AxisEnd() - share : AxisOffset() + share);
-            x = std::min(x, rect.right - 1);
+            const int x = RoundOutward(ReverseOrder() ? AxisEnd() - share : AxisOffset() + share);
             const int y0 = nearSide ? rect.bottom - 1 - tick : rect.top;
             canvas.FillRect({x, y0, x + tickWidth, y0 + tick}, axis);
             const int width = canvas.TextWidth(text);
