@@ -296,7 +296,7 @@ void TaskGuard::OnEnded(Guarded& guarded) {
         LogPrintf(kLogUsage, "Task \"%s\" (ID %d), process %d, has ended unexpectedly: %s\n", task.Name(), task.Id(),
                   guarded.processId, how);
     }
-    MarkDown(guarded, !guarded.wasHung);
+    MarkDown(guarded);
     Schedule(guarded);
 }
 
@@ -321,15 +321,16 @@ void TaskGuard::OnHung(Guarded& guarded, std::string_view why) {
     guarded.due = Clock::now() + killDelay_;
 }
 
-// Every record that the process served, also the second one of a program that serves two.
-void TaskGuard::MarkDown(Guarded& guarded, bool giveUpPoints) {
+// Every record that the process served, also the second one of a program that serves two. A hung one was marked when
+// it was found so, but may have kept its points again before it died.
+void TaskGuard::MarkDown(Guarded& guarded) {
     const int processId = guarded.processId;
     const auto markDown = [&](const ManagedTask& task) {
         const bool named = task.runtime.processId == processId;
         if (!named && &task.runtime != &guarded.task->runtime) return;
         if (!named && task.ProcessRuns()) return;  // another process has taken the record meanwhile
-        if (giveUpPoints && named) MarkPoints(task);
         if (named) {
+            MarkPoints(task);
             task.runtime.processId = kNoProcess;
             task.runtime.threadId = kNoProcess;
         }

@@ -112,7 +112,7 @@ private:
 
     void OnEnded(Guarded& guarded);
     void OnHung(Guarded& guarded, std::string_view why);
-    void MarkDown(Guarded& guarded, bool giveUpPoints);
+    void MarkDown(Guarded& guarded);
     void MarkPoints(const ManagedTask& task) const;
     void Schedule(Guarded& guarded);
     void Fail(Guarded& guarded);

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include "core/points/point_io.h"
+#include "core/system/processes.h"
 
 #include "tests/support/log_capture.h"
 
@@ -60,6 +67,55 @@ TEST(TaskGuard, FailedRestartsWaitLongerEachTimeAndTooManyLeaveTheTaskFailedUnti
     failing.Adopt();
     EXPECT_FALSE(runtime.flags.Has(TaskFlags::Failed));
     EXPECT_FALSE(failing.root->flags.Has(RootEntryFlags::TaskFailed));
+}
+
+bool IgnoresTerm(int processId) {
+    std::ifstream status{StrPrintf("/proc/%d/status", processId)};
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("SigIgn:")) return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1) & 1) != 0;
+    }
+    return false;
+}
+
+// A task found hung may still write its points while it is being ended: one that does not heed its stop, and dies
+// only by the kill, has taken them back as good. They are marked again at its end, not left so until its restart.
+TEST(TaskGuard, WhatAHungTaskKeptAgainBeforeItWasKilledIsMarkedAtItsEnd) {
+    const LogCapture log;
+    auto root = std::make_unique<RootEntry>();
+    root->tasks[kSlot] = {.taskNo = kSlot, .taskId = 36, .taskName = "stubborn"};
+    SegmentHeader header{};
+    std::vector<PointRecord> points(2);
+    std::vector<PointRuntime> runtimes(2);
+    points[1].pointNo = 1;
+    const TablePointers work{.header = &header, .points = points, .pointRuntime = runtimes};
+    const OwnRecord cycle{"CYCLE"};
+    TaskGuard guard{AdminSettings{.killDelaySeconds = 1}, *root, work, cycle};
+
+    const TaskCommand command{.words = {"sh", "-c", "trap '' TERM; while :; do sleep 1; done"}, .text = "stubborn"};
+    const ManagedTask task = ManagedTask::OfSystem(*root, kSlot);
+    Process process = RunCommand(command);
+    ASSERT_TRUE(process);
+    const int processId = process.Id();
+    task.runtime.processId = processId;
+    task.runtime.status = TaskStatus::Ready;
+    guard.Adopt(task, std::move(process), command);
+    runtimes[1].keeper = processId;
+    ASSERT_TRUE(WaitUntil([&] { return IgnoresTerm(processId); })) << "the shell has set its trap";
+
+    ASSERT_TRUE(guard.IsConfigHung(task, SysStartTimer() - 1e9));
+    ASSERT_TRUE(runtimes[1].status.Has(PointStatus::Invalid)) << log.Text();
+    // Its next turn's write, after the mark.
+    runtimes[1].keeper = processId;
+    runtimes[1].status = {};
+
+    ASSERT_TRUE(WaitUntil([&] {
+        guard.Serve();
+        return task.runtime.processId == kNoProcess;
+    })) << log.Text();
+    EXPECT_NE(log.Text().find("was terminated"), std::string::npos) << log.Text();
+    EXPECT_TRUE(runtimes[1].status.HasAll(kLostKeeperMark)) << log.Text();
+    EXPECT_EQ(runtimes[1].keeper, kReleasedKeeper);
+    guard.Forget(task);
 }
 
 }  // namespace
