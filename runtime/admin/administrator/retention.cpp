@@ -154,10 +154,16 @@ void Retention::AdoptConfiguration() {
         DboperWriteHead(section_, header);
     }
     retainedPoints_.clear();
-    written_.clear();
+    written_.resize(work_.points.size());
     for (int no = 1; no < std::ssize(work_.points); ++no) {
         const PointRecord& point = work_.points[no];
-        if (IsRetained(point) && IsLocalPoint(point, *work_.header)) retainedPoints_.push_back(no);
+        std::optional<DboperRecord>& written = written_[no];
+        if (IsRetained(point) && IsLocalPoint(point, *work_.header)) {
+            retainedPoints_.push_back(no);
+            if (written && written->pointId != point.pointId) written.reset();
+        } else {
+            written.reset();
+        }
     }
 }
 
@@ -171,13 +177,10 @@ void Retention::StorePoints() {
 // point takes the edit, or the record would only be written over from the point again.
 void Retention::WriteSection() {
     const NamedMutexGuard guard{section_.mutex};
-    const bool known = written_.size() == retainedPoints_.size();
-    written_.resize(retainedPoints_.size());
     int updated = 0;
-    for (std::size_t index = 0; index < retainedPoints_.size(); ++index) {
-        const int no = retainedPoints_[index];
-        DboperRecord& written = written_[index];
-        if (DboperRecord record; known && DboperRead(section_, no, record) >= 0 && !SameContent(record, written)) {
+    for (const int no : retainedPoints_) {
+        std::optional<DboperRecord>& written = written_[no];
+        if (DboperRecord record; written && DboperRead(section_, no, record) >= 0 && !SameContent(record, *written)) {
             TakeEdit(no, record);
         }
         const int size =
@@ -186,7 +189,12 @@ void Retention::WriteSection() {
             LogFailure(kLogError, "Unable to update point %d in Dboper %s. Error code %d. %s\n", no, section_.name);
         }
         if (size > 0) ++updated;
-        if (DboperRead(section_, no, written) < 0) written = {};
+        // A record that cannot be read back is not known, and what is found there next is not taken for an edit.
+        if (DboperRecord record; DboperRead(section_, no, record) >= 0) {
+            written = record;
+        } else {
+            written.reset();
+        }
     }
     LogPrintf(kLogDebug, "Updated %d points in Dboper %s\n", updated, section_.name);
 }

@@ -2,6 +2,7 @@
 // changed records from there to the durable medium every few cycles. Only the main thread comes here.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "core/retention/dboper.h"
@@ -51,8 +52,9 @@ private:
     DboperHandle section_;
     DboperHandle medium_;
     std::vector<int> retainedPoints_;
-    // The records as the last cycle left them, beside retainedPoints_; empty until the first cycle of a configuration.
-    std::vector<DboperRecord> written_;
+    // The records as the last cycle left them, by point number; none before a point's first cycle or after a read that
+    // failed. A switch-in keeps those of the points that are still retained, so that an edit made meanwhile is taken.
+    std::vector<std::optional<DboperRecord>> written_;
     int lastCopyCycle_ = 0;
     bool mediumFailed_ = false;
 };

@@ -7,6 +7,7 @@
 #include "platform/os/bytes.h"
 #include "runtime/admin/administrator/managed_task.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/sandbox.h"
 
 namespace velmora {
 namespace {
@@ -189,6 +190,63 @@ TEST_F(TableUpdate, AChangedImageReplacesTheOldOneAndAMissingOneStopsItsProgram)
     SwitchIn();
     EXPECT_EQ(AsText(BmGetData(work_.programBlobs, 1)), "second");
     EXPECT_EQ(work_.programRuntime[1].imageCrc32, Crc32String("second"));
+}
+
+// The section of retained records as the loader leaves it, in a home of its own.
+class RetainedEdits : public TableUpdate {
+protected:
+    RetainedEdits() {
+        root_.admId = 1;
+        root_.dboperPeriod = kDefaultRetentionPeriod;
+        EXPECT_EQ(DboperCreate(DboperType::Shm, VelGetObjectName(root_.admId, kDboperObject), kSlots, section_), 0);
+        EXPECT_TRUE(retention_.OpenSection());
+    }
+    ~RetainedEdits() override {
+        retention_.CloseSection();
+        DboperClose(section_);
+    }
+
+    void Apply() {
+        SwitchIn();
+        retention_.AdoptConfiguration();
+    }
+
+    // As the live value viewer edits a record.
+    void Edit(int no, double value) {
+        DboperRecord record;
+        ASSERT_GE(DboperRead(section_, no, record), 0);
+        record.value = value;
+        record.flags.Set(DboperFlags::Value | DboperFlags::Changed);
+        record.crc16 = DboperRecordCrc(record);
+        ASSERT_GE(DboperWrite(section_, no, record), 0);
+    }
+
+    ScopedHome home_;
+    DboperHandle section_;
+};
+
+// An edit made before a switch-in is taken at the cycle after it; a record of a slot whose point is new is not.
+TEST_F(RetainedEdits, AnEditMadeBeforeASwitchInLasts) {
+    for (const int no : {1, 2}) LoadPoint(no).fDboper = 1;
+    Apply();
+    for (const int no : {1, 2}) work_.pointRuntime[no].value = 5;
+    retention_.StorePoints();
+
+    Edit(1, 42);
+    Edit(2, 43);
+    ++conf_.points[2].idno;
+    ++conf_.points[2].pointId;
+    LoadPoint(3);
+    Apply();
+    work_.pointRuntime[2].value = 6;
+    retention_.StorePoints();
+    EXPECT_EQ(work_.pointRuntime[1].value, 42);
+    EXPECT_EQ(work_.pointRuntime[2].value, 6);
+
+    retention_.StorePoints();
+    DboperRecord record;
+    ASSERT_GE(DboperRead(section_, 1, record), 0);
+    EXPECT_EQ(record.value, 42);
 }
 
 }  // namespace
