@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "core/system/processes.h"
+#include "runtime/admin/common/log_failure.h"
 
 namespace velmora {
 
@@ -18,6 +19,15 @@ bool ManagedTask::ProcessRuns() const {
     // The ID of a task that died long ago may be a stranger's by now, but only the task itself holds its event.
     // The needless wake-up is harmless: the task finds no event counted.
     return SysCheckPid(runtime.processId) != 0 && IpcSetEvent(runtime.event) == 0;
+}
+
+void ManagedTask::Terminate(const Process& process) const {
+    if (process.Kill()) {
+        LogPrintf(kLogWarning, "Task \"%s\" (ID %d) was terminated\n", Name(), Id());
+    } else {
+        SetErrorFromErrno();
+        LogFailure(kLogError, "Unable to terminate task \"%s\" (ID %d). Error code %d. %s\n", Name(), Id());
+    }
 }
 
 bool ManagedTask::IsDownOrStopped() const {

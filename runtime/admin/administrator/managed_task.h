@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/os/process.h"
+
 #include "core/shm/segment.h"
 #include "core/shm/task_signals.h"
 
@@ -27,6 +29,9 @@ struct ManagedTask {
 
     // Sets ERR. True the first time, which is when the reason is worth a message.
     bool RaiseError() const;
+
+    // Kills the task's process, which has not heeded its STOP, and journals that.
+    void Terminate(const Process& process) const;
 
     // Leaves the record without a process and without flags.
     void Vacate(TaskStatus status) const;

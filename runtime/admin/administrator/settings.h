@@ -2,6 +2,8 @@
 // Texts are cut to the fields of the root entry that they go into.
 #pragma once
 
+#include <algorithm>
+#include <chrono>
 #include <span>
 
 #include "core/records/root_segment.h"
@@ -25,6 +27,12 @@ struct AdminSettings {
     int logLevel = kLogRuntime;
     bool guard = true;
     DboperType retentionMedium = DboperType::Detect;
+
+    // How long a task that is told to stop may take before it is killed: never less than the first wait for it.
+    std::chrono::seconds KillDelay() const { return std::max(std::chrono::seconds{killDelaySeconds}, kLeastKillDelay); }
+
+private:
+    static constexpr std::chrono::seconds kLeastKillDelay{1};
 };
 
 OptionsResult ParseAdminOptions(std::span<const std::string> words, AdminSettings& settings);

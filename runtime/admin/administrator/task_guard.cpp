@@ -17,7 +17,6 @@ using std::chrono::milliseconds;
 
 constexpr int kWatchdogDelayMs = 5000;  // after which the watchdog reports a cycle that stands still
 constexpr int kHangCycles = 4;
-constexpr std::chrono::seconds kLeastKillDelay{1};
 
 std::string HowItEnded(const Process& process) {
     const std::optional<int> code = process.ExitCode();
@@ -41,7 +40,7 @@ int DefaultHangTime(int cycleSize) {
 TaskGuard::TaskGuard(const AdminSettings& settings, RootEntry& root, const TablePointers& work, const OwnRecord& cycle,
                      RestartPolicy policy)
     : restarts_{settings.guard},
-      killDelay_{std::max<Clock::duration>(std::chrono::seconds{settings.killDelaySeconds}, kLeastKillDelay)},
+      killDelay_{settings.KillDelay()},
       policy_{policy},
       root_{root},
       work_{work},
@@ -425,14 +424,8 @@ void TaskGuard::Watch(Guarded& guarded) {
 }
 
 void TaskGuard::Kill(Guarded& guarded) {
-    const ManagedTask& task = *guarded.task;
     guarded.due = Clock::time_point::max();
-    if (guarded.process.Kill()) {
-        LogPrintf(kLogWarning, "Task \"%s\" (ID %d) was terminated\n", task.Name(), task.Id());
-    } else {
-        SetErrorFromErrno();
-        LogFailure(kLogError, "Unable to terminate task \"%s\" (ID %d). Error code %d. %s\n", task.Name(), task.Id());
-    }
+    guarded.task->Terminate(guarded.process);
 }
 
 void TaskGuard::ShowFailures() {

@@ -8,20 +8,10 @@
 namespace velmora {
 namespace {
 
-constexpr std::chrono::seconds kLeastKillDelay{1};
 constexpr std::chrono::milliseconds kExitPatience{250};
 
 bool HasReported(const ManagedTask& task) {
     return task.runtime.status == TaskStatus::Ready || task.runtime.status == TaskStatus::Stop;
-}
-
-void Terminate(const ManagedTask& task, const Process& process) {
-    if (process.Kill()) {
-        LogPrintf(kLogWarning, "Task \"%s\" (ID %d) was terminated\n", task.Name(), task.Id());
-    } else {
-        SetErrorFromErrno();
-        LogFailure(kLogError, "Unable to terminate task \"%s\" (ID %d). Error code %d. %s\n", task.Name(), task.Id());
-    }
 }
 
 }  // namespace
@@ -34,7 +24,7 @@ TaskProcesses::TaskProcesses(const AdminSettings& settings, RootEntry& root, con
               .nodeId = std::to_string(settings.nodeId),
               .nodeName = settings.nodeName.Str(),
               .admId = int{root.admId}},
-      killDelay_{std::max(std::chrono::seconds{settings.killDelaySeconds}, kLeastKillDelay)},
+      killDelay_{settings.KillDelay()},
       root_{root},
       main_{main},
       cycle_{cycle},
@@ -155,7 +145,7 @@ void TaskProcesses::AbandonStart(const ManagedTask& task, const Process& process
     task.Signal(TaskEvt::Stop);
     process.RequestStop();
     if (process.WaitForEnd(killDelay_)) return;
-    Terminate(task, process);
+    task.Terminate(process);
     process.WaitForEnd(kExitPatience);
 }
 
@@ -178,9 +168,9 @@ void TaskProcesses::Stop(const ManagedTask& task, const OwnRecord& keeper, int l
     if (!task.Signal(TaskEvt::Stop)) {
         LogFailure(kLogError, "Unable to send STOP event to task \"%s\" (ID %d). Error code %d. %s\n", task.Name(),
                    task.Id());
-        Terminate(task, process);
+        task.Terminate(process);
     } else if (!AwaitStop(task, process, keeper)) {
-        Terminate(task, process);
+        task.Terminate(process);
     }
     keeper.RestoreWakeUp();
     process.WaitForEnd(kExitPatience);
