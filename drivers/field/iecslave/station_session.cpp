@@ -85,7 +85,14 @@ void StationSession::Queue(Bytes answer) {
     answers_.push_back(std::move(answer));
 }
 
+// A confirmation may only move on through the frames we sent; one that goes back or beyond them would leave the
+// window wrong for good.
 void StationSession::TakeConfirmation(SequenceNumber confirmed) {
+    if (FramesBetween(confirmed_, confirmed) > Unconfirmed()) {
+        log_.Print(kLogError, "Packets sequence error, received APCI nr %d, expected %d to %d", confirmed, confirmed_,
+                   link_.Sent());
+        throw ConnectionEnded{CloseCause::PacketError};
+    }
     confirmed_ = confirmed;
     if (Unconfirmed() == 0) confirmation_.Stop();
 }

@@ -168,6 +168,23 @@ TEST_F(IecTcpStation, FaultyRequestsAreRefusedAndRunNothing) {
     EXPECT_THAT(station.Commands(), testing::IsEmpty());
 }
 
+TEST_F(IecTcpStation, AConfirmationOfFramesNeverSentOrConfirmedBeforeIsAPacketError) {
+    EXPECT_THAT(wire.Ask(kSwitchOn), StartsWith("2D 01 07"));
+    EXPECT_THAT(wire.Ask(kSwitchOn), StartsWith("2D 01 07"));
+    wire.Send("68 04 01 00 06 00");
+    EXPECT_EQ(wire.Next(), Wire::kClosed);
+    EXPECT_TRUE(log.WaitFor("Packets sequence error, received APCI nr 6, expected 2 to 4"));
+
+    Wire again;
+    ASSERT_TRUE(again.Start());
+    EXPECT_THAT(again.Ask(kSwitchOn), StartsWith("2D 01 07"));
+    again.Confirm();
+    again.Send("68 04 01 00 00 00");
+    EXPECT_EQ(again.Next(), Wire::kClosed);
+    EXPECT_TRUE(log.WaitFor("Packets sequence error, received APCI nr 0, expected 2 to 2"));
+    EXPECT_TRUE(log.WaitFor("Connection closed due to the packet error"));
+}
+
 TEST_F(IecTcpStation, SequenceNumbersWrapInBothDirections) {
     constexpr int kBatch = 10;  // within the window, which the answers' own numbers reopen
     for (int sent = 0; sent < 33000; sent += kBatch) {
