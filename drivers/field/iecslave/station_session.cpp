@@ -53,6 +53,8 @@ void StationSession::TakeControl(const Apdu& apdu) {
     started_ = apdu.control == kStartAct;
     const std::string_view name = started_ ? "STARTDT" : "STOPDT";
     log_.Debug("Receive %sACT packet", name);
+    // What came while data flowed is confirmed before the stop, so that no confirmation is due once it is in force.
+    if (!started_ && FramesBetween(link_.Acknowledged(), link_.Received()) > 0) SendAcknowledgement();
     log_.Debug("Reply %sCON packet", name);
     link_.SendControl(started_ ? kStartCon : kStopCon);
 }
@@ -119,6 +121,10 @@ void StationSession::Acknowledge() {
     if (unacknowledged == 0) return acknowledgement_.Stop();
     if (unacknowledged < options_.w && !acknowledgement_.HasExpired()) return;
     if (unacknowledged < options_.w) log_.Debug("Client t2 timeout (%d ms)", options_.t2);
+    SendAcknowledgement();
+}
+
+void StationSession::SendAcknowledgement() {
     log_.Debug("Send SUPERVISORY packet, nr %d", link_.Received());
     link_.SendControl(kSupervisory);
     acknowledgement_.Stop();

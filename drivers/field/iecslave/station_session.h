@@ -28,6 +28,7 @@ private:
     void SendData();
     void SendAnswers();
     void Acknowledge();
+    void SendAcknowledgement();
     void AwaitConfirmation();
 
     int Unconfirmed() const { return FramesBetween(confirmed_, link_.Sent()); }

@@ -8,6 +8,7 @@ using testing::StartsWith;
 
 constexpr std::string_view kInterrogate = "64 01 06 00 01 00 00 00 00 14";
 constexpr std::string_view kSwitchOn = "2D 01 06 00 01 00 05 00 00 01";
+constexpr std::string_view kSetDelay = "6A 01 03 00 01 00 00 00 00 FA 00";
 
 IecObjects Floats(int count, double value = 1) {
     IecObjects objects;
@@ -111,7 +112,6 @@ TEST_F(IecTcpStation, MasterThatConfirmsNothingCannotPileUpAnswers) {
 }
 
 TEST_F(IecTcpStation, FramesThatNothingAnswersAreConfirmedAfterWOrT2) {
-    constexpr std::string_view kSetDelay = "6A 01 03 00 01 00 00 00 00 FA 00";
     Set(&IecLineOptions::w, 3);
     for (int frame = 0; frame < 3; ++frame) wire.SendAsdu(kSetDelay);
     EXPECT_EQ(wire.Next(), "68 04 01 00 06 00");
@@ -120,6 +120,14 @@ TEST_F(IecTcpStation, FramesThatNothingAnswersAreConfirmedAfterWOrT2) {
     Set(&IecLineOptions::t2, 50);
     wire.SendAsdu(kSetDelay);
     EXPECT_EQ(wire.Next(), "68 04 01 00 08 00") << "one frame, after t2";
+    EXPECT_TRUE(wire.IsQuiet());
+}
+
+TEST_F(IecTcpStation, FramesUnconfirmedAtAStopAreConfirmedBeforeIt) {
+    wire.SendAsdu(kSetDelay);
+    wire.Send(kStopActFrame);
+    EXPECT_EQ(wire.Next(), "68 04 01 00 02 00");
+    EXPECT_EQ(wire.Next(), kStopConFrame);
     EXPECT_TRUE(wire.IsQuiet());
 }
 
