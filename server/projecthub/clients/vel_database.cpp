@@ -362,8 +362,13 @@ void TVelDatabase::TakeLock(const std::string& reason, Lock kind) {
         RequireAddress();
         // A lock keeps everybody else out of the project, its nodes' loads too: it takes the right to change it,
         // unless there is nothing there yet to keep anybody out of, or the project has just been added to be made.
-        if (kind != Lock::Creator && session_.identity.type == DB_TYPE_PROJECT && DatabaseExists(DatabaseName())) {
-            CheckGrants(session_, kGrantManageProject | kGrantEditConfiguration);
+        // What is locked is the listed entry, so its type and file count, not what the client calls them.
+        const std::optional<DatabaseListEntry> listed = hub_.databases.Find(DatabaseGUID());
+        if (kind != Lock::Creator && listed && listed->identity.type == DB_TYPE_PROJECT &&
+            DatabaseExists(listed->address.databaseName)) {
+            ClientSession session = session_;
+            if (!SameDatabase(session.address.databaseName, listed->address.databaseName)) session.rights = {};
+            CheckGrants(session, kGrantManageProject | kGrantEditConfiguration);
         }
         hub_.databases.LockDatabase(session_.identity, ClientID(), reason);
     });

@@ -50,6 +50,21 @@ TEST_F(Projects, ALockKeepsOthersOutUntilItsHolderHasGone) {
     EXPECT_TRUE(WaitUntil([&] { return Refusal([&] { other.projects->Open(locked); }).empty(); }));
 }
 
+// The lock goes by the listed project, whatever type and file the client gives it.
+TEST_F(Projects, ALockTakesTheRightOnTheListedProject) {
+    MakeProject();
+    client.reset();
+    HubClient stranger;
+    stranger.projects->Open(guid);
+    stranger.database->SetDatabaseType(DB_TYPE_ARCHIVE);
+    EXPECT_THAT(Refusal([&] { stranger.database->LockDatabase("x"); }), HasSubstr("недостаточно прав"_cp));
+    stranger.database->SetDatabaseType(DB_TYPE_PROJECT);
+    stranger.database->SetDatabaseName(folder / "nowhere.fdb");
+    EXPECT_THAT(Refusal([&] { stranger.database->LockDatabase("x"); }), HasSubstr("недостаточно прав"_cp));
+    HubClient other;
+    EXPECT_EQ(Refusal([&] { other.projects->Open(guid); }), "");
+}
+
 TEST_F(Projects, AFileIsRecognisedAndItsCopyIsRefused) {
     MakeProject();
     fs::copy(file, folder / "copy.fdb");
