@@ -287,8 +287,8 @@ protected:
                                key->key() == Qt::Key_PageDown;
             const Qt::KeyboardModifiers held =
                 key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
-            if (link != nullptr && edit != nullptr && moves && !edit->DroppedDown() && !held.testFlag(Qt::AltModifier) &&
-                held != Qt::ControlModifier) {
+            if (link != nullptr && edit != nullptr && moves && !edit->DroppedDown() &&
+                !held.testFlag(Qt::AltModifier) && held != Qt::ControlModifier) {
                 QCoreApplication::sendEvent(&inspector_, key);
                 return true;
             }

@@ -64,8 +64,8 @@ DialogParts BuildTwoFields(TExtendedForm& form, std::string_view title, std::str
 // takes the caption's width and room for the title bar's icon and buttons.
 void WidenToCaption(TExtendedForm& form) {
     constexpr int kTitleBarRoom = 140;
-    form.setMinimumWidth(
-        std::max(form.minimumSizeHint().width(), form.fontMetrics().horizontalAdvance(form.windowTitle()) + kTitleBarRoom));
+    form.setMinimumWidth(std::max(form.minimumSizeHint().width(),
+                                  form.fontMetrics().horizontalAdvance(form.windowTitle()) + kTitleBarRoom));
 }
 
 }  // namespace

@@ -118,10 +118,10 @@ TEST_F(TreeEdit, TheFocusTakenByAButtonsDialogKeepsTheEditForItsResult) {
     };
     TCustomTreeEdit& edit = Open(0);
     const QPointF button = QRectF{edit.ButtonRect()}.center();
-    QMouseEvent press{QEvent::MouseButtonPress, button, edit.mapToGlobal(button), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier};
-    QMouseEvent release{QEvent::MouseButtonRelease, button, edit.mapToGlobal(button), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier};
+    QMouseEvent press{QEvent::MouseButtonPress, button,         edit.mapToGlobal(button),
+                      Qt::LeftButton,           Qt::LeftButton, Qt::NoModifier};
+    QMouseEvent release{
+        QEvent::MouseButtonRelease, button, edit.mapToGlobal(button), Qt::LeftButton, Qt::NoButton, Qt::NoModifier};
     QCoreApplication::sendEvent(&edit, &press);
     QCoreApplication::sendEvent(&edit, &release);
     ProcessEvents();
@@ -162,7 +162,8 @@ TEST_F(TreeEdit, AfterAMessageAboutTheTextTheTreeHasTheKeys) {
     window.activateWindow();
     ProcessEvents();
     EXPECT_EQ(applied_.texts, (std::vector<std::string>{"bad"}));
-    EXPECT_EQ(QApplication::focusWidget(), tree) << "not " << (QApplication::focusWidget() == first ? "the first" : "any");
+    EXPECT_EQ(QApplication::focusWidget(), tree)
+        << "not " << (QApplication::focusWidget() == first ? "the first" : "any");
 }
 
 TEST_F(TreeEdit, TheListFindsByTheFirstLettersTypedAndStartsAfreshAfterAPause) {

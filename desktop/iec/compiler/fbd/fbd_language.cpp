@@ -194,7 +194,8 @@ private:
             }
         }
         for (const TDataSegmentVar& entry : scope_.unit.localDS) {
-            // The unit's part of the name is cut to 80 characters and the whole to 115, as the longest valid names make.
+            // The unit's part of the name is cut to 80 characters and the whole to 115, as the longest valid names
+            // make.
             const std::string path = ((scope_.unit.name + '.').substr(0, 80) + entry.name).substr(0, 115);
             if (entry.typeClass == tcBlock) {
                 FailWithFbdError(Format("%s - Функции не могут иметь переменных с типом Функциональный блок"_cp, path),

@@ -10,8 +10,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QToolButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "desktop/common/datatree/data_tree.h"
@@ -440,8 +440,8 @@ TEST_F(DesignerWindows, APressOnTheAddButtonOpensItsMenu) {
         SendKey(*menu, Qt::Key_Return);
     });
     const QPoint middle = add->rect().center();
-    QMouseEvent press{QEvent::MouseButtonPress, middle, add->mapToGlobal(middle), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier};
+    QMouseEvent press{QEvent::MouseButtonPress, middle,         add->mapToGlobal(middle),
+                      Qt::LeftButton,           Qt::LeftButton, Qt::NoModifier};
     QCoreApplication::sendEvent(add, &press);
     ProcessEvents();
     EXPECT_TRUE(opened);

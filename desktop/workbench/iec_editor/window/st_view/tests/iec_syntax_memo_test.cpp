@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "desktop/common/datatree/data_tree.h"
-#include "platform/components/class_builder.h"
 #include "desktop/iec/fbd/palette_items.h"
 #include "desktop/iec/model/editing/editor_defaults.h"
 #include "desktop/iec/model/language_model.h"
 #include "desktop/iec/model/units/unit_template.h"
 #include "desktop/workbench/iec_editor/find/find_replace.h"
 #include "desktop/workbench/iec_editor/window/st_view/iec_syntax_memo.h"
+#include "platform/components/class_builder.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/testing/ui_test_bed.h"
 #include "tests/support/iec/program_builder.h"
