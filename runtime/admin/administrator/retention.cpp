@@ -181,7 +181,7 @@ void Retention::WriteSection() {
     for (const int no : retainedPoints_) {
         std::optional<DboperRecord>& written = written_[no];
         if (DboperRecord record; written && DboperRead(section_, no, record) >= 0 && !SameContent(record, *written)) {
-            TakeEdit(no, record);
+            TakeEdit(no, record, *written);
         }
         const int size =
             DboperWritePoint(section_, no, kDboperStatusAndValue, work_.points[no], work_.pointRuntime[no]);
@@ -199,17 +199,29 @@ void Retention::WriteSection() {
     LogPrintf(kLogDebug, "Updated %d points in Dboper %s\n", updated, section_.name);
 }
 
-void Retention::TakeEdit(int pointNo, const DboperRecord& record) const {
+// Only what the edit changed: the other field may have been written to the point by a task in this very cycle.
+void Retention::TakeEdit(int pointNo, const DboperRecord& record, const DboperRecord& written) const {
     const PointRecord& point = work_.points[pointNo];
     if (record.pointId != point.pointId) return;
     PointRuntime& runtime = work_.pointRuntime[pointNo];
-    if (record.flags.Has(DboperFlags::Status)) {
-        const PointStatusWord raised = (record.status & kRetainedStatus).Without(runtime.status);
-        runtime.status = runtime.status.Without(kRetainedStatus) | (record.status & kRetainedStatus);
+    const auto edited = [&](DboperFlags kind, bool differs) {
+        return record.flags.Has(kind) && (differs || !written.flags.Has(kind));
+    };
+    if (edited(DboperFlags::Status, (record.status & kRetainedStatus) != (written.status & kRetainedStatus))) {
+        // The bits that the edit raised or dropped; without a retained status before, all of them.
+        const bool known = written.flags.Has(DboperFlags::Status);
+        const PointStatusWord set =
+            (record.status & kRetainedStatus).Without(known ? written.status : PointStatusWord{});
+        const PointStatusWord cleared =
+            (known ? written.status & kRetainedStatus : kRetainedStatus).Without(record.status);
+        const PointStatusWord raised = set.Without(runtime.status);
+        runtime.status = runtime.status.Without(cleared) | set;
         if (raised.Has(PointStatus::Simulated)) runtime.status.Clear(kInputFaults);
         ShmUpdateStatFalse(point, runtime);
     }
-    if (record.flags.Has(DboperFlags::Value)) runtime.value = record.value;
+    if (edited(DboperFlags::Value, !std::ranges::equal(BytesOf(record.value), BytesOf(written.value)))) {
+        runtime.value = record.value;
+    }
     LogPrintf(kLogRuntime, "Point %d takes its edited record in Dboper %s, value %g, status 0x%08X\n", pointNo,
               section_.name, record.value, record.status.Bits());
 }

@@ -40,7 +40,7 @@ public:
 private:
     bool RestorePoint(int pointNo) const;
     void WriteSection();
-    void TakeEdit(int pointNo, const DboperRecord& record) const;
+    void TakeEdit(int pointNo, const DboperRecord& record, const DboperRecord& written) const;
     void Identify(DboperHeader& header) const;
     int CreateMedium(DboperType type);
     bool ClaimMedium() const;

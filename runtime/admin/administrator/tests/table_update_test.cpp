@@ -211,11 +211,12 @@ protected:
         retention_.AdoptConfiguration();
     }
 
-    // As the live value viewer edits a record.
-    void Edit(int no, double value) {
+    // As the live value viewer edits a record: its value, or with no value its retained status.
+    void Edit(int no, std::optional<double> value, PointStatusWord status = {}) {
         DboperRecord record;
         ASSERT_GE(DboperRead(section_, no, record), 0);
-        record.value = value;
+        if (value) record.value = *value;
+        record.status = record.status | status;
         record.flags.Set(DboperFlags::Value | DboperFlags::Changed);
         record.crc16 = DboperRecordCrc(record);
         ASSERT_GE(DboperWrite(section_, no, record), 0);
@@ -247,6 +248,21 @@ TEST_F(RetainedEdits, AnEditMadeBeforeASwitchInLasts) {
     DboperRecord record;
     ASSERT_GE(DboperRead(section_, 1, record), 0);
     EXPECT_EQ(record.value, 42);
+}
+
+// Commands set the value and a mode in the cycle in which the retained status is edited: the point keeps both.
+TEST_F(RetainedEdits, AnEditOfTheStatusLeavesTheValueThatATaskWroteMeanwhile) {
+    LoadPoint(1).fDboper = 1;
+    Apply();
+    work_.pointRuntime[1].value = 5;
+    retention_.StorePoints();
+
+    Edit(1, std::nullopt, PointStatus::Masked);
+    work_.pointRuntime[1].value = 70;
+    work_.pointRuntime[1].status.Set(PointStatus::Archive);
+    retention_.StorePoints();
+    EXPECT_EQ(work_.pointRuntime[1].value, 70);
+    EXPECT_EQ(work_.pointRuntime[1].status & kRetainedStatus, PointStatus::Masked | PointStatus::Archive);
 }
 
 }  // namespace
