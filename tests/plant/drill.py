@@ -4,9 +4,12 @@ The short drill (drill_test.py) runs each fault once; scripts/drill runs them ov
 import fcntl
 import glob
 import os
+import random
 import signal
 import struct
 import subprocess
+import sys
+import tempfile
 import time
 
 from plant_test import PATIENCE, TASKS, Iec104, Modbus, Plant, Screen, wait_until
@@ -232,3 +235,20 @@ def new_plant(home, megabytes=24):
     mount_volume(os.path.join(home, "user"), megabytes)
     screen = Screen()
     return Drill(Plant(home, screen.display), os.path.join(home, "user"), screen)
+
+
+def start_long_run(default_minutes, title):
+    """Opens a long drill from its command line, [MINUTES [SEED]]: a plant of its own, started, and the seeded noise.
+
+    Returns minutes, seed, noise, the drill and the folder of its home, which lasts only while it is kept."""
+    if not os.environ.get("VELMORA_ISOLATED"):
+        sys.exit("drill: it needs namespaces of its own (user, network, mount), which this machine refuses")
+    minutes = float(sys.argv[1]) if len(sys.argv) > 1 else default_minutes
+    seed = int(sys.argv[2]) if len(sys.argv) > 2 else int(time.time())
+    print(title(minutes, seed), flush=True)
+    folder = tempfile.TemporaryDirectory()
+    drill = new_plant(os.path.join(folder.name, "demo"))
+    started = drill.plant.demo("start")
+    if started.returncode != 0:
+        sys.exit("drill: the plant did not start\n" + started.stdout + started.stderr)
+    return minutes, seed, random.Random(seed), drill, folder

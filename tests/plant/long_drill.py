@@ -2,16 +2,13 @@
 """The long fault drill: the sample plant under every fault of the short drill and of the plant test, over and over
 at random moments, until the time is up. Each failure is reported and the drill goes on; the exit code says whether
 any fault was not recovered from."""
-import os
-import random
 import socket
 import subprocess
 import sys
-import tempfile
 import time
 import traceback
 
-from drill import new_plant, unmount_volume
+from drill import start_long_run, unmount_volume
 from plant_test import PORTS, TASKS, wait_until
 
 
@@ -62,17 +59,8 @@ FAULTS = {
 
 
 def main():
-    if not os.environ.get("VELMORA_ISOLATED"):
-        sys.exit("drill: it needs namespaces of its own (user, network, mount), which this machine refuses")
-    minutes = float(sys.argv[1]) if len(sys.argv) > 1 else 30
-    seed = int(sys.argv[2]) if len(sys.argv) > 2 else int(time.time())
-    noise = random.Random(seed)
-    print(f"drill: {minutes:g} minutes, seed {seed}", flush=True)
-    folder = tempfile.TemporaryDirectory()
-    drill = new_plant(os.path.join(folder.name, "demo"))
-    started = drill.plant.demo("start")
-    if started.returncode != 0:
-        sys.exit("drill: the plant did not start\n" + started.stdout + started.stderr)
+    minutes, seed, noise, drill, folder = start_long_run(
+        30, lambda minutes, seed: f"drill: {minutes:g} minutes, seed {seed}")
     failures = {}
     rounds = 0
     end = time.monotonic() + minutes * 60

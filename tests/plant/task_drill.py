@@ -5,17 +5,15 @@ keeps it is down; at the end every task runs and every point is good. It reports
 time, and the exit code says whether any finding was a failure."""
 import calendar
 import os
-import random
 import re
 import signal
 import statistics
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
-from drill import new_plant, unmount_volume
+from drill import start_long_run, unmount_volume
 from plant_test import TASKS, wait_until
 
 NODE_TASKS = TASKS + ["traymonitor"]
@@ -223,17 +221,8 @@ def end_state(drill, processes, killed):
 
 
 def main():
-    if not os.environ.get("VELMORA_ISOLATED"):
-        sys.exit("drill: it needs namespaces of its own (user, network, mount), which this machine refuses")
-    minutes = float(sys.argv[1]) if len(sys.argv) > 1 else 10
-    seed = int(sys.argv[2]) if len(sys.argv) > 2 else int(time.time())
-    noise = random.Random(seed)
-    print(f"drill: killed tasks, {minutes:g} minutes, one every {KILL_PERIOD:g} s, seed {seed}", flush=True)
-    folder = tempfile.TemporaryDirectory()
-    drill = new_plant(os.path.join(folder.name, "demo"))
-    started = drill.plant.demo("start")
-    if started.returncode != 0:
-        sys.exit("drill: the plant did not start\n" + started.stdout + started.stderr)
+    minutes, seed, noise, drill, folder = start_long_run(
+        10, lambda minutes, seed: f"drill: killed tasks, {minutes:g} minutes, one every {KILL_PERIOD:g} s, seed {seed}")
     findings = []
     kills = []
     processes = shown = None
