@@ -26,11 +26,13 @@ const JobTexts& TProjectUpdateJob::Texts() const {
 
 bool TProjectUpdateJob::LoadUpdateList(TJobController& wizard) {
     if (listLoaded_) return true;
-    if (module_ == nullptr) module_ = &ServerModuleList().FindOrCreate(Inputs.serverName, Inputs.projectGuid);
-    if (!ConnectForJob(wizard, *module_, "4.0.2")) return false;
+    // The list is read through the user's own session, which stays open: only the update itself ends it.
+    TVelServerModule& module =
+        module_ != nullptr ? *module_ : ServerModuleList().FindOrCreate(Inputs.serverName, Inputs.projectGuid);
+    if (!ConnectForJob(wizard, module, "4.0.2")) return false;
     try {
-        module_->OpenProject();
-        module_->GetDatabase()->Connect();
+        module.OpenProject();
+        module.GetDatabase()->Connect();
     } catch (const std::exception& error) {
         wizard.Message({.text = Format("Не удается открыть проект \"%s\" на \"%s\":\r\r%s."_cp, Inputs.projectName,
                                        HostDisplayName(Inputs.serverName), std::string{error.what()}),
@@ -39,7 +41,7 @@ bool TProjectUpdateJob::LoadUpdateList(TJobController& wizard) {
     }
     std::string list;
     try {
-        list = module_->GetDatabase()->GetAvailableUpdates(currentVersion_);
+        list = module.GetDatabase()->GetAvailableUpdates(currentVersion_);
     } catch (const std::exception& error) {
         wizard.Message({.text = Format("Не удается загрузить список обновлений:\r\r%s."_cp, std::string{error.what()}),
                         .icon = TMessageIcon::Error});
@@ -62,6 +64,7 @@ bool TProjectUpdateJob::LoadUpdateList(TJobController& wizard) {
 bool TProjectUpdateJob::Prepare(TJobController& wizard) {
     if (module_ == nullptr) module_ = &ServerModuleList().FindOrCreate(Inputs.serverName, Inputs.projectGuid);
     // The user's session with the project ends here: nobody may work in it while it changes.
+    sessionTaken_ = true;
     module_->Disconnect(true);
     if (!ConnectForJob(wizard, *module_, "4.0.2") || !OpenProjectForJob(wizard, *module_, Inputs.projectName)) {
         return false;
@@ -96,7 +99,7 @@ std::int32_t TProjectUpdateJob::Start(std::string& logFile) {
 }
 
 void TProjectUpdateJob::Release() {
-    if (module_ == nullptr || !module_->IsConnected()) return;
+    if (!sessionTaken_ || module_ == nullptr || !module_->IsConnected()) return;
     RunIgnoringExceptions([this] {
         if (locked_) module_->GetDatabase()->UnlockDatabase();
         locked_ = false;
@@ -105,7 +108,7 @@ void TProjectUpdateJob::Release() {
 }
 
 void TProjectUpdateJob::Close() {
-    if (module_ == nullptr || !module_->IsConnected()) return;
+    if (!sessionTaken_ || module_ == nullptr || !module_->IsConnected()) return;
     RunIgnoringExceptions([this] {
         if (locked_) module_->GetDatabase()->UnlockDatabase();
         if (!logFile_.empty()) module_->GetAppServer()->FileDelete(logFile_);

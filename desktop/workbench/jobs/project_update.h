@@ -41,6 +41,8 @@ private:
     TVelServerModule* module_;
     bool listLoaded_ = false;
     bool locked_ = false;
+    // Set once the update ended the user's session; closing the wizard before that leaves the session alone.
+    bool sessionTaken_ = false;
     std::string currentVersion_;
     std::vector<std::string> versions_;
     std::string logFile_;

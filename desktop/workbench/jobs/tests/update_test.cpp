@@ -31,5 +31,23 @@ TEST(ProjectUpdate, AProjectAtTheNewestVersionIsToldSoOnceAndStartsNoJob) {
     EXPECT_EQ(controller.Page(), WizardPage::Input);
 }
 
+// Looking at the versions and closing the wizard is no reason to end the session the user works in.
+TEST(ProjectUpdate, ClosingTheWizardBeforeTheUpdateLeavesTheUsersSessionOpen) {
+    ProjectBuilder project{FreshProject()};
+    TVelServerModule module;
+    module.SetServerName("");
+    module.SetProjectGUID(project.Guid());
+    module.ConnectServer("4.0.2");
+    const TMessageBoxHandler previous = SetMessageBoxHandler([](const TMessageBox&) { return TModalResult::mrOk; });
+    {
+        TProjectUpdateJob job{{.serverName = "", .projectGuid = project.Guid(), .projectName = project.Name()},
+                              &module};
+        TJobController controller{job};
+        ASSERT_TRUE(job.LoadUpdateList(controller));
+    }
+    SetMessageBoxHandler(previous);
+    EXPECT_TRUE(module.IsConnected());
+}
+
 }  // namespace
 }  // namespace velmora
