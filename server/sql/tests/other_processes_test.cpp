@@ -17,7 +17,7 @@ ChildProcess StartTool(const std::string& database, const std::string& script) {
 TEST_F(Project, OpensInTheCommandLineToolBesideThisProcess) {
     const ChildProcess tool =
         StartTool(values.connection.database, "SELECT * FROM SYS_VERSION_INFO WHERE TABLE_NAME = 'DATABASE'; QUIT;");
-    EXPECT_TRUE(tool.WaitForOutput("4.0.55")) << tool.Errors();
+    EXPECT_TRUE(tool.WaitForOutput("4.0.56")) << tool.Errors();
     EXPECT_EQ(tool.Wait(), 0);
 }
 

@@ -169,6 +169,37 @@ protected:
         return applied;
     }
 
+    // A restore point keeps the change numbers its rows had, older than the node's last load, and knows nothing of
+    // what was added after it; the node must still end up with exactly the restored rows and code.
+    void RestoreAndApply() {
+        Run("INSERT INTO CFG_CONFIGS (CONFIG_ID, CONFIG_NAME) VALUES (2, 'before');"
+            "EXECUTE PROCEDURE PROC_CFG_COPY(0, 2, 45000)");
+        Run("UPDATE CFG_POINTS SET POINT_NAME = 'gate' WHERE CONFIG_ID = 1 AND POINT_NO = 2;"
+            "DELETE FROM CFG_POINTS WHERE CONFIG_ID = 1 AND POINT_NO = 1;"
+            "INSERT INTO CFG_POINTS (CONFIG_ID, POINT_ID, POINT_NO, POINT_NAME, IO_TYPE, DA_TYPE) "
+            "VALUES (1, 50, 5, 'spare', 1, 3);"
+            "UPDATE CFG_PROGRAMS SET SIC = 'new code', SIC_CRC32 = 2 WHERE CONFIG_ID = 1 AND PROGRAM_NO = 1;"
+            "INSERT INTO CFG_PROGRAMS (CONFIG_ID, PROGRAM_ID, PROGRAM_NO, PROGRAM_NAME) VALUES (1, 20, 2, 'spare');"
+            "INSERT INTO CFG_PROGRAM_NODE (CONFIG_ID, PROGRAM_ID, NODE_ID) VALUES (1, 20, 10)");
+        Apply();
+        Follow();
+        ASSERT_EQ(Held(), Applied());
+
+        Run("EXECUTE PROCEDURE PROC_CFG_COPY(2, 1, 45001)");
+        EXPECT_EQ(Query("SELECT POINT_NAME FROM CFG_POINTS WHERE CONFIG_ID = 1 ORDER BY POINT_NO"),
+                  (Rows{{"level"}, {"valve"}, {"flow"}}));
+        Apply();
+        Follow();
+        EXPECT_EQ(Held(), Applied());
+        EXPECT_EQ(Held().back(), Rows{{SqlValue{}}}) << "the restored program has no code";
+
+        // An ordinary edit afterwards reaches the node as before.
+        Run("UPDATE CFG_POINTS SET POINT_NAME = 'inflow' WHERE CONFIG_ID = 1 AND POINT_NO = 4");
+        Apply();
+        Follow();
+        EXPECT_EQ(Held(), Applied());
+    }
+
 private:
     struct Followed {
         VELDBTABLE table;
@@ -186,35 +217,45 @@ private:
     std::map<int, SqlValue> code_;
 };
 
-// A restore point keeps the change numbers its rows had, older than the node's last load, and knows nothing of what
-// was added after it; the node must still end up with exactly the restored rows and code.
 TEST_F(FollowingNode, HoldsExactlyARestorePointOnceItIsCopiedBackAndApplied) {
-    Run("INSERT INTO CFG_CONFIGS (CONFIG_ID, CONFIG_NAME) VALUES (2, 'before');"
-        "EXECUTE PROCEDURE PROC_CFG_COPY(0, 2, 45000)");
-    Run("UPDATE CFG_POINTS SET POINT_NAME = 'gate' WHERE CONFIG_ID = 1 AND POINT_NO = 2;"
-        "DELETE FROM CFG_POINTS WHERE CONFIG_ID = 1 AND POINT_NO = 1;"
-        "INSERT INTO CFG_POINTS (CONFIG_ID, POINT_ID, POINT_NO, POINT_NAME, IO_TYPE, DA_TYPE) "
-        "VALUES (1, 50, 5, 'spare', 1, 3);"
-        "UPDATE CFG_PROGRAMS SET SIC = 'new code', SIC_CRC32 = 2 WHERE CONFIG_ID = 1 AND PROGRAM_NO = 1;"
-        "INSERT INTO CFG_PROGRAMS (CONFIG_ID, PROGRAM_ID, PROGRAM_NO, PROGRAM_NAME) VALUES (1, 20, 2, 'spare');"
-        "INSERT INTO CFG_PROGRAM_NODE (CONFIG_ID, PROGRAM_ID, NODE_ID) VALUES (1, 20, 10)");
-    Apply();
-    Follow();
-    ASSERT_EQ(Held(), Applied());
+    RestoreAndApply();
+}
 
-    Run("EXECUTE PROCEDURE PROC_CFG_COPY(2, 1, 45001)");
-    EXPECT_EQ(Query("SELECT POINT_NAME FROM CFG_POINTS WHERE CONFIG_ID = 1 ORDER BY POINT_NO"),
-              (Rows{{"level"}, {"valve"}, {"flow"}}));
-    Apply();
-    Follow();
-    EXPECT_EQ(Held(), Applied());
-    EXPECT_EQ(Held().back(), Rows{{SqlValue{}}}) << "the restored program has no code";
+// A project made before copies of restore points caught up has a copy that keeps every change number and a rules
+// package without the catching up. The update brings both.
+TEST_F(FollowingNode, OfTheVersionBeforeCatchesUpOnceUpdated) {
+    const auto source = [this](const std::string& column, const std::string& table, const std::string& name) {
+        return Value("SELECT " + column + " FROM " + table + " WHERE " + name).AsText();
+    };
+    const auto without = [](std::string text, std::string_view from, std::string_view to) {
+        const std::size_t begin = text.find(from);
+        return text.erase(begin, text.find(to, begin) - begin);
+    };
+    const std::string copy =
+        "ALTER PROCEDURE PROC_CFG_COPY (SOURCE_CONFIG_ID INTEGER, TARGET_CONFIG_ID INTEGER, "
+        "COPY_TIME DOUBLE PRECISION) AS " +
+        without(source("RDB$PROCEDURE_SOURCE", "RDB$PROCEDURES",
+                       "RDB$PROCEDURE_NAME = 'PROC_CFG_COPY' AND RDB$PACKAGE_NAME IS NULL"),
+                "IF (TARGET_CONFIG_ID = 1", "UPDATE CFG_CONFIGS");
+    const auto rules = [&](const std::string& column) {
+        return without(source(column, "RDB$PACKAGES", "RDB$PACKAGE_NAME = 'RULES'"), "PROCEDURE RENEW_CHANGED",
+                       "PROCEDURE FREE_NUMBERS");
+    };
+    const std::string header = "CREATE OR ALTER PACKAGE RULES AS " + rules("RDB$PACKAGE_HEADER_SOURCE");
+    const std::string body = "RECREATE PACKAGE BODY RULES AS " + rules("RDB$PACKAGE_BODY_SOURCE");
+    Run("SET TERM ^ ;" + copy + "^" + header + "^" + body +
+        "^ SET TERM ; ^"
+        "UPDATE SYS_VERSION_INFO SET METADATA_VERSION = '4.0.55' WHERE TABLE_NAME = 'DATABASE'");
+    transaction.Commit();
+    connection.Close();
 
-    // An ordinary edit afterwards reaches the node as before.
-    Run("UPDATE CFG_POINTS SET POINT_NAME = 'inflow' WHERE CONFIG_ID = 1 AND POINT_NO = 4");
-    Apply();
-    Follow();
-    EXPECT_EQ(Held(), Applied());
+    const std::vector<UpdateStep> chain = UpdateChain(DB_TYPE_PROJECT, "4.0.55");
+    ASSERT_EQ(chain.size(), 1U);
+    ASSERT_TRUE(UpdateDatabase(chain, values));
+    connection.Open(values.connection);
+    transaction.Start();
+    EXPECT_EQ(Value("SELECT METADATA_VERSION FROM SYS_VERSION_INFO WHERE TABLE_NAME = 'DATABASE'"), "4.0.56");
+    RestoreAndApply();
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST_F(Project, StartsAppliedWithItsReferenceRows) {
     EXPECT_EQ(Query("SELECT GRANT_MASK, GRANT_NAME, SHORT_NAME FROM CFG_GRANTS_A WHERE GRANT_NO = 30"),
               (Rows{{1 << 30, "Разрешение 30"_cp, "30"}}));
     EXPECT_EQ(Query("SELECT EVENT_ID, EVENT_MESSAGE FROM SYS_EVENT_LOG"),
-              (Rows{{1, "O'Neil создал базу данных версии 4.0.55 ошибок 0"_cp}}));
+              (Rows{{1, "O'Neil создал базу данных версии 4.0.56 ошибок 0"_cp}}));
     EXPECT_EQ(Query("SELECT * FROM PROC_APPLY_LAST"), (Rows{{kTestGuid, 22, 1}}));
     EXPECT_THAT(Value("SELECT OPTIONS FROM INF_TASKS WHERE TASK_ID = 57").AsText(), HasSubstr("2000\r\nImpulseReset"));
 }

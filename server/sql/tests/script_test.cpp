@@ -72,7 +72,8 @@ TEST(UpdateChain, LeadsFromTheCurrentVersionToTheLimit) {
     EXPECT_THAT(UpdateChain(DB_TYPE_ARCHIVE, "4.0"), ElementsAre(reaches("4.0.1"), reaches("4.0.2")));
     EXPECT_THAT(UpdateChain(DB_TYPE_ARCHIVE, "4.0.0", "4.0.1"), ElementsAre(reaches("4.0.1")));
     EXPECT_THAT(UpdateChain(DB_TYPE_ARCHIVE, "4.0.2"), ElementsAre());
-    EXPECT_THAT(UpdateChain(DB_TYPE_PROJECT, "4.0.0"), ElementsAre());
+    EXPECT_THAT(UpdateChain(DB_TYPE_PROJECT, "4.0.0"), ElementsAre(reaches("4.0.56")));
+    EXPECT_THAT(UpdateChain(DB_TYPE_PROJECT, "4.0.56"), ElementsAre());
 }
 
 }  // namespace

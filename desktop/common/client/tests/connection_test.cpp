@@ -147,7 +147,7 @@ TEST(Client, WrongServerOrDatabaseLeavesItDisconnected) {
     expectRefusal("", "", "Не задано имя сервера проектов"_cp);
     client.SetServerHost("");
     expectRefusal("", "4.1", "Сервер проектов имеет устаревшую версию"_cp);
-    expectRefusal("4.0.99", "", "(версия проекта 4.0.55, требуется версия 4.0.99 или выше)"_cp);
+    expectRefusal("4.0.99", "", "(версия проекта 4.0.56, требуется версия 4.0.99 или выше)"_cp);
 
     TVelArchiveDataModule archive;
     archive.SetServerHost("");

@@ -33,7 +33,7 @@ private:
 
 TEST_F(Session, VersionsAreCheckedInTheSessionsOwnWords) {
     EXPECT_EQ(RefusalOf([&] { module.OpenProject("4.0.99", ""); }),
-              "База данных проекта имеет устаревшую версию (версия проекта 4.0.55, требуется версия 4.0.99 или "
+              "База данных проекта имеет устаревшую версию (версия проекта 4.0.56, требуется версия 4.0.99 или "
               "выше)"_cp);
     EXPECT_TRUE(module.IsConnected());
     EXPECT_THAT(RefusalOf([&] { module.ConnectServer("9.0"); }),

@@ -1,7 +1,7 @@
 /* The version of the database, then the version in which each of its objects last changed. Clients look these
    names up: the event and condition triggers stay in the singular. */
 
-INSERT INTO SYS_VERSION_INFO VALUES ('DATABASE', '4.0.55');
+INSERT INTO SYS_VERSION_INFO VALUES ('DATABASE', '4.0.56');
 INSERT INTO SYS_VERSION_INFO VALUES ('DATABASE_TYPE', '1');
 
 INSERT INTO SYS_VERSION_INFO VALUES ('CFG_AGGRS', '4.0.38');
