@@ -326,8 +326,14 @@ std::uint32_t OpcIo::ServiceServers() {
 
 // --- turns ---
 
-PointStatusWord OpcIo::LinkStatus(const OpcPointLink& link, std::uint32_t now) const {
-    const bool reachable = link.server->connected && link.server->Answers(now) && link.group->stateOk;
+// Only the OPC thread calls servers, and the callbacks of every server wait while it does: while one call has waited
+// too long, what any server sends waits with it, and so do the writes to any server.
+bool OpcIo::CallbacksFlow(std::uint32_t now) const {
+    return std::ranges::all_of(client_.servers, [now](const auto& server) { return server->Answers(now); });
+}
+
+PointStatusWord OpcIo::LinkStatus(const OpcPointLink& link, bool flowing) const {
+    const bool reachable = link.server->connected && flowing && link.group->stateOk;
     return reachable ? link.item->status : PointStatusWord{PointStatus::IoError};
 }
 
@@ -360,7 +366,7 @@ void OpcIo::PairLinks() {
 // An output that reads back: the value read is taken only when it is new and no command waits to be written, which
 // it would otherwise undo before the output turn has seen it; and taken, it is what the outputs last saw, so that
 // it is not written back. The point shows the faults of all its links, a failed write among them.
-void OpcIo::ServeSharedPoint(OpcPointLink& first, std::uint32_t now) {
+void OpcIo::ServeSharedPoint(OpcPointLink& first, bool flowing) {
     PointRuntime& runtime = Runtime(first);
     PointStatusWord faults;
     OpcPointLink* readLink = nullptr;
@@ -371,7 +377,7 @@ void OpcIo::ServeSharedPoint(OpcPointLink& first, std::uint32_t now) {
             faults.Set(link.status);
             return;
         }
-        const PointStatusWord status = LinkStatus(link, now);
+        const PointStatusWord status = LinkStatus(link, flowing);
         faults.Set(status);
         if (link.kind != IoType::Input) {
             writers.push_back(&link);
@@ -411,17 +417,18 @@ void OpcIo::ServeSharedPoint(OpcPointLink& first, std::uint32_t now) {
 void OpcIo::InputTurn() {
     const std::scoped_lock lock{locks_.data, locks_.write};
     const std::uint32_t now = TickCount();
+    const bool flowing = CallbacksFlow(now);
     for (OpcPointLink& link : links_) {
         PointRuntime& runtime = Runtime(link);
         if (link.follower) continue;
         if (!link.partners.empty()) {
-            ServeSharedPoint(link, now);
+            ServeSharedPoint(link, flowing);
         } else if (!link.status.Empty()) {
             ShmPutPointIOStatus(runtime, link.io, link.status);
         } else if (link.kind == IoType::Input) {
-            ShmPutPointIOValue(runtime, link.io, link.item->value, LinkStatus(link, now));
+            ShmPutPointIOValue(runtime, link.io, link.item->value, LinkStatus(link, flowing));
         } else if (link.kind == IoType::Output) {
-            ShmPutPointIOStatus(runtime, link.io, LinkStatus(link, now));
+            ShmPutPointIOStatus(runtime, link.io, LinkStatus(link, flowing));
         } else {
             constexpr double kConnected = -1.0;
             const bool online = link.server->connected && link.server->Answers(now);

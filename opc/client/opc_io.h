@@ -94,9 +94,10 @@ private:
     int HalfCycle() const;
 
     PointRuntime& Runtime(const OpcPointLink& link) const { return tables_.pointRuntime[link.pointNo]; }
-    PointStatusWord LinkStatus(const OpcPointLink& link, std::uint32_t now) const;
+    bool CallbacksFlow(std::uint32_t now) const;
+    PointStatusWord LinkStatus(const OpcPointLink& link, bool flowing) const;
     void PairLinks();
-    void ServeSharedPoint(OpcPointLink& first, std::uint32_t now);
+    void ServeSharedPoint(OpcPointLink& first, bool flowing);
 
     const TablePointers& tables_;
     OpcLocks locks_;

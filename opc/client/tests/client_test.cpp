@@ -6,6 +6,7 @@
 #include "opc/client/tests/fake_server.h"
 #include "opc/common/error_text.h"
 #include "platform/os/ticks.h"
+#include "tests/support/node/applied_project.h"
 
 namespace velmora::testing {
 namespace {
@@ -283,6 +284,49 @@ TEST_F(OpcClientTest, AnIdleServerIsAskedWhetherItRunsLongBeforeItsStatusCheck) 
     io.ServiceServers();
     EXPECT_FALSE(watched.connected);
     EXPECT_EQ(watched.Server(), nullptr) << "let go, to be reached again";
+}
+
+// The OPC thread calls one server at a time and every server's callbacks wait while it does: while it waits for one
+// that hangs, what the others send waits too, so their values are not current either.
+TEST(OpcIoTurns, WhileOneServerHangsTheValuesOfEveryServerAreBad) {
+    NodeConfig config;
+    PointRecord& first = config.AddInput("First", TBasicType::Lreal,
+                                         config.AddChain({{kHwOpcServer, "Test.First"}, {kHwOpcTag, "Plant\\A"}}));
+    PointRecord& second = config.AddInput("Second", TBasicType::Lreal,
+                                          config.AddChain({{kHwOpcServer, "Test.Second"}, {kHwOpcTag, "Plant\\B"}}));
+    const AppliedProject project{config};
+    TablePointers tables = project.Tables();
+    tables.header->nodeNo = tables.devices[first.deviceNo].nodeNo;
+    tables.header->cycleSize = NodeConfig::kDefaultCycleMs;
+    std::vector<PointRuntime> runtime(tables.points.size());
+    tables.pointRuntime = runtime;
+    std::map<std::string, std::shared_ptr<FakeServer>> fakes{{"Test.First", std::make_shared<FakeServer>()},
+                                                             {"Test.Second", std::make_shared<FakeServer>()}};
+    OpcIo io{tables, [&](const std::string& progId, std::function<void()>) {
+                 return ServerConnection{.server = fakes.at(progId)};
+             }};
+    io.Rebuild();
+    io.Connect();
+    ASSERT_EQ(io.Links().size(), 2U);
+    fakes.at("Test.First")->Group("Group0").Send(0, Variant{1.5});
+    fakes.at("Test.Second")->Group("Group0").Send(0, Variant{2.5});
+    const auto faults = [&](const PointRecord& point) { return runtime[point.pointNo].status & kIoFaults; };
+    io.InputTurn();
+    EXPECT_EQ(runtime[second.pointNo].value, 2.5);
+    EXPECT_EQ(faults(first), kGood);
+    EXPECT_EQ(faults(second), kGood);
+
+    OpcServer& hung = *io.Client().FindServer("Test.First");
+    hung.waitingSince = TickCount() - kAnswerLimitMs;
+    hung.waitingCalls = 1;
+    io.InputTurn();
+    EXPECT_EQ(faults(first), kBad);
+    EXPECT_EQ(faults(second), kBad) << "what the second server sent meanwhile waits behind the call";
+
+    hung.waitingCalls = 0;
+    io.InputTurn();
+    EXPECT_EQ(faults(second), kGood);
+    io.ReleaseServers();
 }
 
 }  // namespace
