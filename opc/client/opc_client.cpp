@@ -95,6 +95,18 @@ std::string ExceptionText(const std::exception& error) {
     return error.what();
 }
 
+// Advises `sink` at the connection point of `iid` that `object` offers; throws EOpcError.
+std::shared_ptr<IConnectionPoint> AdviseAt(IUnknown& object, std::string_view iid, const UnknownPtr& sink,
+                                           std::uint32_t& cookie) {
+    HRESULT answer = S_OK;
+    const auto container = QueryAs<IConnectionPointContainer>(object, &answer);
+    OpcCheck(answer);
+    std::shared_ptr<IConnectionPoint> point;
+    OpcCheck(container->FindConnectionPoint(std::string{iid}, point));
+    OpcCheck(point->Advise(sink, cookie));
+    return point;
+}
+
 }  // namespace
 
 PointStatusWord QualityStatus(std::uint16_t quality) {
@@ -284,13 +296,8 @@ HRESULT OpcClient::ServerStatus(OpcServer& server) const {
 void OpcClient::AdviseShutdown(OpcServer& server) {
     if (server.shutdownPoint) return;  // still in place from before a failed status check
     const HRESULT result = GuardedCall(server, [&] {
-        HRESULT answer = S_OK;
-        auto container = QueryAs<IConnectionPointContainer>(*server.Server(), &answer);
-        OpcCheck(answer);
-        std::shared_ptr<IConnectionPoint> point;
-        OpcCheck(container->FindConnectionPoint(std::string{IOPCShutdown::kIid}, point));
-        OpcCheck(point->Advise(Reference<IOPCShutdown>(server.sink), server.shutdownCookie));
-        server.shutdownPoint = std::move(point);
+        server.shutdownPoint =
+            AdviseAt(*server.Server(), IOPCShutdown::kIid, Reference<IOPCShutdown>(server.sink), server.shutdownCookie);
         return S_OK;
     });
     if (Succeeded(result)) {
@@ -502,13 +509,8 @@ void OpcClient::AddItems(OpcGroup& group) {
 void OpcClient::AdviseData(OpcGroup& group) {
     OpcServer& server = group.server;
     const HRESULT callback = GuardedCall(server, [&] {
-        HRESULT answer = S_OK;
-        auto container = QueryAs<IConnectionPointContainer>(*group.state, &answer);
-        OpcCheck(answer);
-        std::shared_ptr<IConnectionPoint> point;
-        OpcCheck(container->FindConnectionPoint(std::string{IOPCDataCallback::kIid}, point));
-        OpcCheck(point->Advise(Reference<IOPCDataCallback>(group.sink), group.callbackCookie));
-        group.callbackPoint = std::move(point);
+        group.callbackPoint = AdviseAt(*group.state, IOPCDataCallback::kIid, Reference<IOPCDataCallback>(group.sink),
+                                       group.callbackCookie);
         return S_OK;
     });
     if (Succeeded(callback)) {
