@@ -129,17 +129,31 @@ bool OpcServer::Answers(std::uint32_t now) const {
     return waited < static_cast<std::int32_t>(kAnswerLimitMs);
 }
 
+namespace {
+
+// The OPC thread waiting for a server, in a call or in reaching it, counted for Answers().
+class Waiting {
+public:
+    explicit Waiting(const OpcServer& server) : server_{server} {
+        // The start first: a reader that sees the call counted must not take the start of an earlier one.
+        if (server.waitingCalls == 0) server.waitingSince = TickCount();
+        ++server.waitingCalls;
+    }
+    ~Waiting() {
+        server_.lastAnswerTick = TickCount();
+        --server_.waitingCalls;
+    }
+    Waiting(const Waiting&) = delete;
+    Waiting& operator=(const Waiting&) = delete;
+
+private:
+    const OpcServer& server_;
+};
+
+}  // namespace
+
 HRESULT GuardedCall(const OpcServer& server, const std::function<HRESULT()>& call) {
-    // The start first: a reader that sees the call counted must not take the start of an earlier one.
-    if (server.waitingCalls == 0) server.waitingSince = TickCount();
-    ++server.waitingCalls;
-    struct Answered {
-        const OpcServer& server;
-        ~Answered() {
-            server.lastAnswerTick = TickCount();
-            --server.waitingCalls;
-        }
-    } answered{server};
+    const Waiting waiting{server};
     try {
         return call();
     } catch (const ESocketConnectionError&) {
@@ -256,6 +270,8 @@ void OpcClient::ConnectServer(OpcServer& server) {
     if (!server.Server()) {
         try {
             OpcServer* const target = &server;
+            // A server that hangs can hold the thread here as long as in a call.
+            const Waiting waiting{server};
             server.connection = connect_(server.progId, [this, target, sink = server.sink] {
                 if (sink->Server() == target) ConnectionLost(*target);
             });

@@ -261,6 +261,22 @@ TEST_F(OpcClientTest, OnlyACallThatHasWaitedTooLongMakesTheServerSilent) {
     server.waitingCalls = 0;
 }
 
+// Reaching a server that hangs holds the thread as long as a call does.
+TEST_F(OpcClientTest, AConnectionAttemptCountsAsACallThatWaitsForTheServer) {
+    const OpcServer* target = nullptr;
+    int waiting = 0;
+    OpcClient connecting{locks, [&](const std::string&, std::function<void()>) {
+                             waiting = target->waitingCalls;
+                             return ServerConnection{.server = fake};
+                         }};
+    OpcServer& reached = connecting.NewServer("Test.Server");
+    target = &reached;
+    connecting.ConnectServer(reached);
+    EXPECT_EQ(waiting, 1);
+    EXPECT_EQ(reached.waitingCalls, 0);
+    connecting.DisconnectServer(reached);
+}
+
 // A server that hangs is found by a call that waits for it; so an idle one is asked whether it runs well before its
 // next status check, and one that does not answer so is checked at once.
 TEST_F(OpcClientTest, AnIdleServerIsAskedWhetherItRunsLongBeforeItsStatusCheck) {
