@@ -24,8 +24,8 @@ public:
     std::function<void(TtrDBGVDataSet& sender, TGridCell cell, QRect& rect, bool& defaultDrawing)> OnDrawCell;
 
     // The source forgets a grid that is destroyed.
-    TDBGridView* DBGridView() const { return grid_.Get(); }
-    void SetDBGridView(TDBGridView* grid) { grid_ = grid; }
+    TCustomDBGridView* DBGridView() const { return grid_.Get(); }
+    void SetDBGridView(TCustomDBGridView* grid) { grid_ = grid; }
 
     TDataSet* GetDataSet() override;
     void InitColumns(TtrColumns& columns) override;
@@ -33,7 +33,7 @@ public:
     void PrepareCell(QRect& cell, int columnIndex, TtrColumn& column, bool& print) override;
 
 private:
-    Ref<TDBGridView> grid_;
+    Ref<TCustomDBGridView> grid_;
 };
 
 struct TtrGVColumn : TtrColumn {

@@ -131,7 +131,7 @@ bool TMainForm::CheckPrinterReady() {
     return false;
 }
 
-void TMainForm::ExplorerGridPrint(TDBGridView& grid, const std::string& caption) {
+void TMainForm::ExplorerGridPrint(TCustomDBGridView& grid, const std::string& caption) {
     if (!CheckPrinterReady()) return;
     QPrintDialog printDialog{&ReportPrinter(), this};
     if (printDialog.exec() != QDialog::Accepted) return;
@@ -151,7 +151,7 @@ void TMainForm::ExplorerGridPrint(TDBGridView& grid, const std::string& caption)
     }
 }
 
-void TMainForm::ExplorerGridExport(TDBGridView& grid, const std::string& caption) {
+void TMainForm::ExplorerGridExport(TCustomDBGridView& grid, const std::string& caption) {
     TtrDBGVDataSet source;
     source.SetDBGridView(&grid);
     TtrReport report;

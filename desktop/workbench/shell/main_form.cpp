@@ -919,6 +919,7 @@ void TMainForm::BuildCentre() {
         explorer_->addWidget(factory ? factory(explorer_) : new QWidget{explorer_});
     }
     LinkExplorerMenus();
+    LinkExplorerPrinting();
     tabs_->addTab(explorerTab, ToQt("Проводник"_cp));
     tabs_->tabBar()->installEventFilter(this);
     Connect(tabs_, &QTabWidget::currentChanged, this, [this] { CurrentTabChanged(); });
@@ -1415,6 +1416,43 @@ void TMainForm::LinkExplorerMenus() {
             return true;
         };
     }
+}
+
+void TMainForm::LinkExplorerPrinting() {
+    for (int page = kExplorerListPage + 1; page < kExplorerPageCount; ++page) {
+        auto* const host = dynamic_cast<ControlHost*>(explorer_->widget(page));
+        auto* const grid = host != nullptr ? dynamic_cast<TDataDBGridView*>(host->Control()) : nullptr;
+        if (grid == nullptr) continue;
+        grid->OnPrint = [this, grid](TObject&, TDataTreeItem& item, bool& handled) {
+            handled = true;
+            ExplorerGridPrint(*grid, item.GetCaption());
+        };
+        grid->OnExport = [this, grid](TObject&, TDataTreeItem& item, bool& handled) {
+            handled = true;
+            ExplorerGridExport(*grid, item.GetCaption());
+        };
+    }
+    for (TDataTreeView* const tree : trees_) {
+        tree->OnPrint = [this](TDataTreeItem& item, bool& handled) {
+            SelectExplorerPage();
+            TDataDBGridView* const grid = ExplorerGrid();
+            if (grid == nullptr) return;
+            handled = true;
+            ExplorerGridPrint(*grid, item.GetCaption());
+        };
+        tree->OnExport = [this](TDataTreeItem& item, bool& handled) {
+            SelectExplorerPage();
+            TDataDBGridView* const grid = ExplorerGrid();
+            if (grid == nullptr) return;
+            handled = true;
+            ExplorerGridExport(*grid, item.GetCaption());
+        };
+    }
+}
+
+TDataDBGridView* TMainForm::ExplorerGrid() const {
+    auto* const host = dynamic_cast<ControlHost*>(explorer_->currentWidget());
+    return host != nullptr ? dynamic_cast<TDataDBGridView*>(host->Control()) : nullptr;
 }
 
 // Keys, closing, start.

@@ -33,7 +33,8 @@ class Action;
 class IDataTreeView;
 class TDataTreeItem;
 class TDataTreeView;
-class TDBGridView;
+class TCustomDBGridView;
+class TDataDBGridView;
 class TtrReport;
 class TImageList;
 class TOutputFrame;
@@ -125,8 +126,8 @@ public:
     void GiveOutputReadableShare();
 
     // Printing and export of a grid of the window: the explorer's, or a change journal's.
-    void ExplorerGridPrint(TDBGridView& grid, const std::string& caption);
-    void ExplorerGridExport(TDBGridView& grid, const std::string& caption);
+    void ExplorerGridPrint(TCustomDBGridView& grid, const std::string& caption);
+    void ExplorerGridExport(TCustomDBGridView& grid, const std::string& caption);
     void PageSetup();
     // Opens the change journal of a project in a tab of its own, or shows the tab it has.
     void OpenEventLog(const std::string& server, const std::string& projectGuid, const std::string& projectName);
@@ -176,6 +177,9 @@ private:
     // After the item's own entries: the editing commands of the main menu that the item can take.
     void AddCommonEntries(QMenu& menu, const TDataTreeItem& item);
     void LinkExplorerMenus();
+    // Print and export of a grid page, and of the navigators, which print the grid that the explorer shows.
+    void LinkExplorerPrinting();
+    TDataDBGridView* ExplorerGrid() const;
     void ShowTabMenu(int index, QPoint globalPosition);
     void MergeMenu();
     bool MergeTreeMenu();

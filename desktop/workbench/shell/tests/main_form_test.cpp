@@ -19,14 +19,18 @@
 #include <QToolButton>
 #include <QWidgetAction>
 
+#include "desktop/common/datagrid/tree/tree_grid_view.h"
 #include "desktop/common/forms/form_placement.h"
+#include "desktop/common/printing/print_picture.h"
 #include "desktop/workbench/shell/editor_interfaces.h"
 #include "desktop/workbench/shell/editor_tab.h"
 #include "desktop/workbench/shell/main_form.h"
 #include "desktop/workbench/shell/output_pane.h"
 #include "desktop/workbench/shell/shell_plugins.h"
 #include "platform/base/ini_file.h"
+#include "platform/controls/services/message_box.h"
 #include "platform/os/settings_store.h"
+#include "platform/ui/control_host.h"
 #include "platform/ui/qt_values.h"
 #include "platform/ui/testing/ui_test_bed.h"
 
@@ -402,6 +406,34 @@ TEST_F(MainForm, AMessageOfSeveralLinesLeavesEachLaterLineItsOwnSource) {
     EXPECT_EQ(shown, "");
     window->Output().ShowSource(0);
     EXPECT_EQ(shown, "A");
+}
+
+// Print and export of a grid page reach the window's grid report, which starts by asking for a printer.
+TEST_F(MainForm, PrintingAGridPageOfTheExplorerChecksThePrinter) {
+    std::string missing;
+    if (CheckPrinter(missing)) GTEST_SKIP() << "a printer is installed: its dialog would wait for a person";
+    TDataDBGridView* grid = nullptr;
+    ShellPlugins::WidgetFactory& page = Plugins().explorerPages[kUsersPage];
+    const ShellPlugins::WidgetFactory previous = std::exchange(page, [&grid](QWidget* parent) -> QWidget* {
+        grid = NewOwned<TDataDBGridView>().Detach();
+        return new ControlHost{*grid, parent};
+    });
+    const auto window = MakeWindow();
+    page = previous;
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(grid->OnPrint);
+    ASSERT_TRUE(grid->OnExport);
+    std::vector<std::string> shown;
+    const TMessageBoxHandler before = SetMessageBoxHandler([&](const TMessageBox& box) {
+        shown.push_back(box.text);
+        return TModalResult::mrOk;
+    });
+    Owned<TDataTreeItem> users = NewOwned<TDataTreeItem>();
+    bool handled = false;
+    grid->OnPrint(*grid, *users, handled);
+    SetMessageBoxHandler(before);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(shown, std::vector<std::string>{missing});
 }
 
 }  // namespace
