@@ -7,9 +7,11 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QWidgetAction>
 
+#include "platform/ui/actions.h"
 #include "platform/ui/graphics/painter_canvas.h"
 #include "platform/ui/qt_values.h"
 
@@ -177,6 +179,39 @@ void FillMenu(QMenu& menu, const TMenuItems& items, Choice& choice) {
         }
     }
     if (!accelerators && !items.empty()) new KeyboardSearch{menu};
+}
+
+TMenuItems MenuItemsOf(const QMenu& menu) {
+    TMenuItems items;
+    for (QAction* const action : menu.actions()) {
+        if (action->isSeparator()) {
+            items.push_back(TMenuItem::Separator());
+            continue;
+        }
+        auto* const command = dynamic_cast<Action*>(action);
+        if (command != nullptr) command->Update();
+        if (!action->isVisible()) continue;
+        // An action's text carries its first shortcut after a tab.
+        TMenuItem item{.caption = FromQt(action->text().section('\t', 0, 0))};
+        if (command != nullptr && !command->ShortCuts().empty()) item.shortCut = command->ShortCuts().front();
+        item.enabled = action->isEnabled();
+        item.kind = action->isCheckable() ? Kind::Check : Kind::Command;
+        item.checked = action->isChecked();
+        item.hint = FromQt(action->toolTip() + '|' + action->statusTip());
+        if (const QMenu* const submenu = action->menu()) {
+            item.items = MenuItemsOf(*submenu);
+        } else {
+            item.onClick = [command = QPointer<Action>{command}, plain = QPointer<QAction>{action}] {
+                if (command) {
+                    command->Execute();
+                } else if (plain && plain->isEnabled()) {
+                    plain->trigger();
+                }
+            };
+        }
+        items.push_back(std::move(item));
+    }
+    return items;
 }
 
 }  // namespace velmora

@@ -13,4 +13,8 @@ namespace velmora {
 // `choice` gets the handler of the item that is picked, and must outlive the menu's actions.
 void FillMenu(QMenu& menu, const TMenuItems& items, std::function<void()>& choice);
 
+// A Qt menu of actions as items, each action brought up to date first; hidden items are left out. Picking an item
+// runs its action, if the action still exists and is enabled then.
+TMenuItems MenuItemsOf(const QMenu& menu);
+
 }  // namespace velmora

@@ -5,10 +5,12 @@
 
 #include "desktop/common/dialogs/standard_commands.h"
 #include "desktop/common/forms/menu_merge.h"
+#include "desktop/designer/editor/component_editor.h"
 #include "desktop/iec/model/types/type_lookup.h"
 #include "desktop/iec/model/units/program.h"
 #include "desktop/workbench/shell/shell_plugins.h"
 #include "platform/base/format.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/qt_values.h"
 
 namespace velmora {
@@ -427,13 +429,22 @@ void TdmUnitListActions::BuildMenus() {
 
     designer_ = new QMenu;
     designer_->setObjectName("DesignerPopup");
-    AddItems(*designer_, {"VisualAlignToGridAction2", "VisualSizeToGridAction1", "VisualBringToFrontAction1",
+    AddItems(*designer_, {"VisualAlignToGridAction1", "VisualSizeToGridAction1", "-", "VisualBringToFrontAction1",
                           "VisualSendToBackAction1", "-", "CommonCut1", "CommonCopy1", "CommonPaste1", "CommonDelete1",
-                          "CommonDuplicate1", "-", "CommonPropsDlg1"});
-    editorPopup_ = new QMenu;
-    editorPopup_->setObjectName("EditorPopup");
-    designerPopup_ = new QMenu;
-    designerPopup_->setObjectName("TBXDesignerPopup");
+                          "CommonDuplicate1", "-"});
+    // The layout submenus are kept out of sight here: the format menu offers them.
+    const auto hiddenSubmenu = [&](std::string_view caption, std::initializer_list<std::string_view> names) {
+        QMenu* const menu = submenu(*designer_, caption);
+        AddItems(*menu, names);
+        menu->menuAction()->setVisible(false);
+    };
+    hiddenSubmenu("П&оложение"_cp,
+                  {"VisualAlignLeftAction1", "VisualAlignHorzCenterAction1", "VisualAlignRightAction1", "-",
+                   "VisualAlignTopAction1", "VisualAlignVertCenterAction1", "VisualAlignBottomAction1", "-",
+                   "VisualSpacingHorzAction1", "VisualSpacingVertAction1"});
+    hiddenSubmenu("Р&азмер"_cp, {"VisualSameHeightAction1", "VisualSameWidthAction1", "VisualSameSizeAction1"});
+    hiddenSubmenu("По&рядок"_cp, {"VisualBringToFrontAction1", "VisualSendToBackAction1"});
+    AddItems(*designer_, {"CommonPropsDlg1"});
 
     typesPopup_ = new QMenu;
     typesPopup_->setObjectName("TypesPopup");
@@ -454,9 +465,9 @@ void TdmUnitListActions::BuildMenus() {
     for (QMenu* const common : {fnBlockList_, varList_, designer_}) {
         for (QAction* const item : common->actions()) SetGroupIndex(*item, kCommonGroup);
     }
-    for (QMenu* const menu : {programMenu_, memoPopup_, fnBlockList_, fnBlockListFns_, fnBlockListBlocks_,
-                              fnBlockListPopup_, varList_, varListVars_, varListConsts_, varListPopup_, designer_,
-                              editorPopup_, designerPopup_, typesPopup_, unitPalettePopup_}) {
+    for (QMenu* const menu :
+         {programMenu_, memoPopup_, fnBlockList_, fnBlockListFns_, fnBlockListBlocks_, fnBlockListPopup_, varList_,
+          varListVars_, varListConsts_, varListPopup_, designer_, typesPopup_, unitPalettePopup_}) {
         connect(this, &QObject::destroyed, menu, [menu] { delete menu; });
     }
 }
@@ -494,16 +505,15 @@ QMenu& TdmUnitListActions::VarListPopup(VarListPart part) {
     return *varListPopup_;
 }
 
-QMenu& TdmUnitListActions::DesignerPopup(const std::vector<QAction*>& verbs) {
-    if (verbs.empty()) {
-        Rebuild(*designerPopup_, {designer_});
-        return *designerPopup_;
+// The verbs are the specific items, which come before the shared ones.
+TMenuItems TdmUnitListActions::DesignerPopup(TVelComponentEditor* editor, const std::function<void(int)>& onVerb) {
+    TMenuItems items;
+    if (editor != nullptr && editor->GetVerbCount() > 0) {
+        items = editor->MakeMenuItems(onVerb);
+        items.push_back(TMenuItem::Separator());
     }
-    editorPopup_->clear();
-    for (QAction* const verb : verbs) editorPopup_->addAction(verb);
-    editorPopup_->addSeparator();
-    Rebuild(*designerPopup_, {designer_, editorPopup_});
-    return *designerPopup_;
+    for (TMenuItem& item : MenuItemsOf(*designer_)) items.push_back(std::move(item));
+    return items;
 }
 
 void TdmUnitListActions::FillParentTypeMenus(const std::vector<TDataType*>& types) {

@@ -5,6 +5,7 @@
 
 #include <QMenu>
 #include <QObject>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,12 +14,14 @@
 
 #include "desktop/common/commands/common_action_target.h"
 #include "desktop/workbench/iec_editor/window/editor_actions.h"
+#include "platform/controls/popup_menu.h"
 
 namespace velmora {
 
 class TDataType;
 class TObject;
 class TProgram;
+class TVelComponentEditor;
 
 class TdmUnitListActions : public QObject {
 public:
@@ -44,8 +47,9 @@ public:
     QMenu& UnitTreePopup(int nodeKind);
     enum class VarListPart { Whole, Vars, Consts };
     QMenu& VarListPopup(VarListPart part);
-    // The designer's pop-up; a component editor's verbs come first when given.
-    QMenu& DesignerPopup(const std::vector<QAction*>& verbs = {});
+    // The diagram designer's context menu: the verbs of the selection's component editor, if it has any, then the
+    // layout, clipboard and properties items. A verb runs through `onVerb` with its index.
+    TMenuItems DesignerPopup(TVelComponentEditor* editor, const std::function<void(int index)>& onVerb);
     QMenu& TypesPopup() const { return *typesPopup_; }
     QMenu& UnitPalettePopup() const { return *unitPalettePopup_; }
 
@@ -97,8 +101,6 @@ private:
     QMenu* varListConsts_;
     QMenu* varListPopup_;
     QMenu* designer_;
-    QMenu* editorPopup_;
-    QMenu* designerPopup_;
     QMenu* typesPopup_;
     QMenu* popupParentTypesMenu_ = nullptr;
     QMenu* unitPalettePopup_;

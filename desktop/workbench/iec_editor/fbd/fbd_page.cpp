@@ -21,6 +21,7 @@
 #include "desktop/iec/fbd/unit_elements.h"
 #include "desktop/iec/fbd/user_order.h"
 #include "desktop/iec/model/editing/names.h"
+#include "desktop/workbench/iec_editor/declarations/unit_list_actions.h"
 #include "desktop/workbench/iec_editor/fbd/fbd_verbs.h"
 #include "desktop/workbench/iec_editor/window/editor_window.h"
 #include "desktop/workbench/iec_editor/window/program_item.h"
@@ -327,32 +328,9 @@ void TFbdPageView::UndoData(TVelDesignerUndoData& data, DesignerUndoKind kind, b
     }
 }
 
+// The editor's shared designer menu, with the selection's verbs first.
 void TFbdPageView::ContextMenu(TVelComponentEditor* editor, TMenuItems& menu, const std::function<void(int)>& onVerb) {
-    const auto command = [this](std::string_view caption, TCommonActionType code) {
-        TMenuItem item{.caption = std::string{caption}, .onClick = [this, code] { ExecuteCommand(code); }};
-        item.enabled = CanExecuteCommand(code);
-        return item;
-    };
-    const auto tool = [this](std::string_view caption, TVisualCommand code) {
-        TMenuItem item{.caption = std::string{caption}, .onClick = [this, code] { Execute(code); }};
-        item.enabled = CanExecute(code);
-        return item;
-    };
-    if (editor != nullptr && editor->GetVerbCount() > 0) {
-        menu = editor->MakeMenuItems(onVerb);
-        menu.push_back(TMenuItem::Separator());
-    }
-    for (TMenuItem& item : TMenuItems{
-             tool("Выровнять &положение по сетке"_cp, TVisualCommand::AlignToGrid),
-             tool("Выровнять &размер по сетке"_cp, TVisualCommand::SizeToGrid), TMenuItem::Separator(),
-             tool("На &передний план"_cp, TVisualCommand::BringToFront),
-             tool("На &задний план"_cp, TVisualCommand::SendToBack), TMenuItem::Separator(),
-             command("&Вырезать"_cp, TCommonActionType::Cut), command("&Копировать"_cp, TCommonActionType::Copy),
-             command("Вс&тавить"_cp, TCommonActionType::Paste), command("&Удалить"_cp, TCommonActionType::Delete),
-             command("Д&ублировать"_cp, TCommonActionType::Duplicate), TMenuItem::Separator(),
-             command("Сво&йства"_cp, TCommonActionType::PropsDlg)}) {
-        menu.push_back(std::move(item));
-    }
+    if (TdmUnitListActions* const actions = UnitListActions()) menu = actions->DesignerPopup(editor, onVerb);
 }
 
 // Geometry.

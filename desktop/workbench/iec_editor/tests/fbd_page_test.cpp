@@ -11,11 +11,15 @@
 #include "desktop/iec/model/language_model.h"
 #include "desktop/iec/model/units/program_text.h"
 #include "desktop/workbench/iec_editor/debug/watch_values.h"
+#include "desktop/workbench/iec_editor/declarations/unit_list_actions.h"
 #include "desktop/workbench/iec_editor/fbd/fbd_page.h"
 #include "desktop/workbench/iec_editor/fbd/fbd_property_editors.h"
+#include "desktop/workbench/iec_editor/fbd/fbd_verbs.h"
 #include "desktop/workbench/iec_editor/tests/editor_fixture.h"
 #include "desktop/workbench/iec_editor/window/editor_window.h"
 #include "desktop/workbench/shell/editor_tab.h"
+#include "platform/base/scope_exit.h"
+#include "platform/controls/services/desktop_services.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/control_host.h"
 #include "tests/support/iec/diagram_builder.h"
@@ -224,6 +228,73 @@ TEST_F(FbdPage, TheMenusPinGetsAConstantOfItsOwn) {
     EXPECT_FALSE(max.IsPinFree(2, FbdPinSide::Input));
     EXPECT_TRUE(max.IsPinFree(1, FbdPinSide::Output));
     EXPECT_EQ(All<TIecLineElement>().size(), 4U);
+}
+
+// A right click opens the editor's designer menu: the element's verbs, then the shared items with their keys, each
+// enabled by what the selection allows, and a choice runs its action on this page.
+TEST_F(FbdPage, ARightClickOpensTheSharedDesignerMenu) {
+    RegisterFbdElementVerbs();
+    TdmUnitListActions actions{&sheet_};
+    SetUnitListActions(&actions);
+    const ScopeExit forget{[] { SetUnitListActions(nullptr); }};
+    const auto shared = [](const TMenuItems& menu) {
+        std::vector<std::string> shown;
+        const auto first =
+            std::ranges::find(menu, std::string{"Выровнять &положение по сетке"_cp}, &TMenuItem::caption);
+        for (auto item = first; item != menu.end(); ++item) {
+            std::string text = item->kind == TMenuItem::Kind::Separator ? "-" : item->caption;
+            if (!ShortCutToText(item->shortCut).empty()) text += " " + ShortCutToText(item->shortCut);
+            if (!item->enabled) text += " (off)";
+            shown.push_back(text);
+        }
+        return shown;
+    };
+
+    Clipboard().SetText("plain text");
+    TIecFunctionElement& max = Call("MAX_INT");
+    const TPoint centre{max.Width() / 2, max.Height() / 2};
+    Click(max, centre);
+    Click(max, centre, TMouseButton::mbRight);
+    ASSERT_EQ(menus.size(), 1U);
+    const TMenuItems& onElement = menus.back();
+    ASSERT_FALSE(onElement.empty());
+    EXPECT_NE(onElement.front().caption, "Выровнять &положение по сетке"_cp);  // the call's verbs come first
+    const std::vector<std::string> expected{"Выровнять &положение по сетке"_cp,
+                                            "Выровнять &размер по сетке"_cp,
+                                            "-",
+                                            "На &передний план"_cp,
+                                            "На &задний план"_cp,
+                                            "-",
+                                            "&Вырезать Ctrl+X"_cp,
+                                            "&Копировать Ctrl+C"_cp,
+                                            "Вст&авить Ctrl+V (off)"_cp,
+                                            "&Удалить Del"_cp,
+                                            "&Дублировать Ctrl+D"_cp,
+                                            "-",
+                                            "Сво&йства"_cp};
+    EXPECT_EQ(shared(onElement), expected);
+
+    Click(Diagram(), {700, 500}, TMouseButton::mbRight);
+    const std::vector<std::string> onSheet{"Выровнять &положение по сетке (off)"_cp,
+                                           "Выровнять &размер по сетке (off)"_cp,
+                                           "-",
+                                           "На &передний план (off)"_cp,
+                                           "На &задний план (off)"_cp,
+                                           "-",
+                                           "&Вырезать Ctrl+X (off)"_cp,
+                                           "&Копировать Ctrl+C (off)"_cp,
+                                           "Вст&авить Ctrl+V (off)"_cp,
+                                           "&Удалить Del (off)"_cp,
+                                           "&Дублировать Ctrl+D (off)"_cp,
+                                           "-",
+                                           "Сво&йства (off)"_cp};
+    EXPECT_EQ(shared(menus.back()), onSheet);
+
+    menuChoice = "Удалить"_cp;
+    Click(max, centre);
+    Click(max, centre, TMouseButton::mbRight);
+    EXPECT_THROW(Call("MAX_INT"), std::runtime_error);
+    EXPECT_TRUE(window_->Unit()->IsChanged());
 }
 
 // Zooming a read-only page, as in debug mode, changes only its look.
