@@ -12,6 +12,7 @@
 #include "desktop/iec/model/units/program_text.h"
 #include "desktop/workbench/iec_editor/debug/watch_values.h"
 #include "desktop/workbench/iec_editor/declarations/unit_list_actions.h"
+#include "desktop/workbench/iec_editor/fbd/exec_values.h"
 #include "desktop/workbench/iec_editor/fbd/fbd_page.h"
 #include "desktop/workbench/iec_editor/fbd/fbd_property_editors.h"
 #include "desktop/workbench/iec_editor/fbd/fbd_verbs.h"
@@ -419,6 +420,28 @@ TEST_F(FbdPage, PasteAndDuplicateKeepTheLinesOfTheCopiedElements) {
 }
 
 // While debugging, Ctrl+F8 on a selected call arms or clears the debugger's breakpoint at the call's code.
+// A stop at an address that no unit holds leaves no element marked as current or as having no code.
+TEST_F(FbdPage, AStopThatNoPageShowsClearsTheCurrentAndNoCodeMarks) {
+    window_->StepOver();
+    ASSERT_TRUE(window_->IsDebugging());
+    TDebugger& debugger = *window_->Debugger();
+    Call("ADD_INT").SetCurrent(true);
+    Call("MAX_INT").SetNoCode(true);
+    GetDebugNotifyCenter().Notify(debugger.NotifyId(), static_cast<int>(DebugNotifyCode::ShowBreakpoint), -1);
+    for (TIecFunctionElement* const call : All<TIecFunctionElement>()) {
+        EXPECT_FALSE(call->Current()) << call->GetFnName();
+        EXPECT_FALSE(call->NoCode()) << call->GetFnName();
+    }
+    answers = {TModalResult::mrYes};
+    EXPECT_TRUE(window_->QueryStopDebug());
+}
+
+// Showing an element, as the execution order dialog does, brings it into sight and leaves the selection alone.
+TEST_F(FbdPage, ShowingAnElementDoesNotSelectIt) {
+    ShowElementInEditor(Call("MAX_INT"));
+    EXPECT_TRUE(Designer().IsRootSelected());
+}
+
 TEST_F(FbdPage, ControlF8WhileDebuggingReachesTheDebugger) {
     window_->StepOver();
     ASSERT_TRUE(window_->IsDebugging());
