@@ -83,6 +83,20 @@ TEST_F(TrendWindow, TheTableFollowsTheChannels) {
     EXPECT_EQ(table.Sample(0, 1), nullptr);
 }
 
+// The point chooser gives a text field as the comma text of its lines; the channel shows the lines themselves.
+TEST_F(TrendWindow, AChosenPointsTextsComeWithoutTheQuotesOfTheirCommaText) {
+    TStringList fields;
+    fields.SetValue("DESCRIPTION", R"("Boiler temperature, C",second)");
+    fields.SetValue("EU_UNITS", R"("deg C")");
+    fields.SetValue("EU_FORMAT", "%.1f");
+    ASSERT_TRUE(form.AddPointChannel(2, "flow", fields));
+    const TTrendServerChannel* const channel = form.TrendView().Channels()[1].ServerChannel();
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(channel->Description(), "Boiler temperature, C\r\nsecond");
+    EXPECT_EQ(channel->EuUnits(), "deg C");
+    EXPECT_EQ(channel->EuFormat(), "%.1f");
+}
+
 // The channel lists tick the selected channel's value, none for a value outside them; the zoom bar follows the view.
 TEST_F(TrendWindow, TheChannelListsAndTheZoomBarFollowTheView) {
     TTrendViewChannel& channel = form.TrendView().Channels()[0];
