@@ -185,13 +185,15 @@ void TBrowseObjectDialog::SelectInitialItem() {
     if (found == nullptr && kind_.folderByAggrs != kind_.folderByTables) {
         found = findFolder(byAggrs ? kind_.folderByTables : kind_.folderByAggrs);
     }
-    if (found == nullptr) return;
-    if (startId_ != 0) {
-        Tree().FindNode(found, startId_, TDataTreeFindParam::fpItemId,
-                        {foLoadItems, foHourGlass, foDown, foSelect, foExpand, foOnlyChildren});
+    if (found != nullptr) {
+        if (startId_ != 0) {
+            Tree().FindNode(found, startId_, TDataTreeFindParam::fpItemId,
+                            {foLoadItems, foHourGlass, foDown, foSelect, foExpand, foOnlyChildren});
+        }
+        TreeChoice();
     }
-    TreeChoice();
-    // Nothing chosen yet: what the user types is a name for the field, not a search in the tree.
+    // Nothing chosen yet, or a tree with nothing to choose from: what the user types is a name for the field, not a
+    // search in the tree.
     if (chosenId_ == 0) FolderEdit().setFocus();
 }
 

@@ -206,6 +206,16 @@ TEST_F(Choosers_, AStartIdOutsideTheFolderLeavesTheFolderSelected) {
     EXPECT_EQ(dialog->ChosenId(), 0);
 }
 
+// A tree that offers no folder, as one whose project did not load, leaves typing as the only way: the name goes into
+// the field.
+TEST_F(Choosers_, WithoutAFolderToStartInTheTypedNameStillGoesIntoTheField) {
+    auto dialog = std::make_unique<TBrowsePointDialog>("hub", "{P}", 0);
+    Show(*dialog);
+    ProcessEvents();
+    EXPECT_EQ(Selected(*dialog), "");
+    EXPECT_EQ(QApplication::focusWidget(), &dialog->FolderEdit());
+}
+
 TEST_F(Choosers_, TheProjectChooserTakesAProjectItemOrATypedText) {
     TRecentProjects recent;
     TRecentServers servers;
