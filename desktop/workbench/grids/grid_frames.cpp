@@ -10,6 +10,7 @@
 #include "desktop/common/client/client_data_set2.h"
 #include "desktop/common/datagrid/tree/tree_grid_view.h"
 #include "desktop/common/datatree/views/tree_view.h"
+#include "desktop/common/dialogs/columns_dialog.h"
 #include "desktop/workbench/dialogs/choosers.h"
 #include "desktop/workbench/server/server_module.h"
 #include "desktop/workbench/shell/explorer_pages.h"
@@ -577,6 +578,7 @@ TDataDBGridView* MakeProjectGrid(GridFrame frame) {
     grid->Fixed().SetCount(1);
 
     grid->OnAcceptItem = [frame](TObject&, TDataTreeItem* item, bool& accept) { accept = FrameAccepts(frame, item); };
+    grid->OnHeaderDetailsClick = [grid](TObject&) { ShowColumnsDialog({}, {}, grid, 0); };
     grid->OnGetCellText = [grid, &table](TObject&, TGridCell cell, std::string& text) {
         TDataSet* const rows = grid->DataSet();
         const int column = TableColumn(*grid, table, cell.Col);
@@ -774,6 +776,11 @@ void RegisterProjectGrids() {
     ExplorerClassifier() = ClassifyItem;
     plugins.loadSettings.emplace_back(LoadGridLayouts);
     plugins.saveSettings.emplace_back(SaveGridLayouts);
+    plugins.showColumns = [](QWidget* page) {
+        auto* const host = dynamic_cast<ControlHost*>(page);
+        auto* const grid = host != nullptr ? dynamic_cast<TCustomGridView*>(host->Control()) : nullptr;
+        if (grid != nullptr) ShowColumnsDialog({}, {}, grid, 0);
+    };
     for (const PageOfFrame& entry : kPages) {
         plugins.explorerPages[static_cast<std::size_t>(entry.page)] = [entry](QWidget* parent) -> QWidget* {
             TDataDBGridView* const grid = MakeProjectGrid(entry.frame);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <QMainWindow>
 #include <QMenu>
@@ -9,6 +10,7 @@
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTimer>
 #include <fstream>
 
 #include "desktop/common/client/tests/running_service.h"
@@ -229,6 +231,31 @@ TEST_F(TreeWindow, TheMainMenuCarriesTheCommandsOfTheGridRowWhileTheGridHasTheFo
     const QStringList captions = Captions(window.Frame().menuBar()->actions());
     EXPECT_TRUE(captions.contains(ToQt("&Задать пароль..."_cp))) << captions.join("|").toStdString();
     EXPECT_TRUE(captions.contains(ToQt("&Отключить пользователя"_cp)));
+}
+
+// "Выбрать столбцы..." of the View menu works on the grid that the explorer shows.
+TEST_F(TreeWindow, TheViewMenuChoosesTheColumnsOfTheShownGrid) {
+    TMainForm window{MainFormPaths{}};
+    ASSERT_TRUE(ShowWithProject(window));
+    TDataTreeView& tree = window.ProjectTreeView(0);
+    using enum TDataTreeFindOption;
+    ASSERT_NE(
+        tree.FindNode(nullptr, item_type::kUserList, TDataTreeFindParam::fpItemType, {foLoadItems, foDown, foSelect}),
+        nullptr);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return window.ExplorerNotebook().currentIndex() == kUsersPage; }));
+    auto* const columns = dynamic_cast<Action*>(window.FindAction("ViewColumns1"));
+    ASSERT_NE(columns, nullptr);
+    columns->Update();
+    ASSERT_TRUE(columns->isEnabled());
+    std::string shown;
+    QTimer::singleShot(0, [&shown] {
+        if (auto* const dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            shown = FromQt(dialog->windowTitle());
+            dialog->reject();
+        }
+    });
+    columns->trigger();
+    EXPECT_EQ(shown, "Столбцы таблицы"_cp);
 }
 
 TEST_F(TreeWindow, NodeListsAndOutputDevicesAreTypedInTheirGridsWhoseNumberColumnStaysInPlace) {
