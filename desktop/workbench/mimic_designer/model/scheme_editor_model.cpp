@@ -899,6 +899,10 @@ void TSchemeEditorModel::TemplateNotify(DesignEvent code, const TDesignNotifyRec
             InsertPaletteElement();
             TemplateChanged();
             break;
+        case DesignEvent::SchemeRenamed:
+            // The tree sets the plain new name as the tab's caption: a modified template gets its mark back.
+            UpdateStatus();
+            return;
         default: return;
     }
     InvalidateNames();

@@ -487,6 +487,31 @@ TEST_F(DesignerWindows, AModifiedSchemeKeepsItsMarkAfterARename) {
     window_->setParent(nullptr);
 }
 
+// A template's window keeps the mark through a rename just as a scheme's does.
+TEST_F(DesignerWindows, AModifiedTemplateKeepsItsMarkAfterARename) {
+    TOtherItem treeItem;
+    TreeItemOnly item{treeItem};
+    Owned<TDesignScheme> owned = NewOwned<TDesignScheme>();
+    TDesignScheme& templ = *owned;
+    templ.SetUnitName("Frame");
+    templ.SetUnitId(7);
+    templ.SetTreeItem(&item);
+    TSchemeEditors& registry = FindOrAddSchemeEditors("{2}");
+    registry.AddScheme(std::move(owned));
+    TVelTabSheet sheet;
+    TfmSchemeTemplateDesigner templateWindow;
+    registry.AddEditor(templateWindow.Model());
+    templateWindow.Model().SetTemplate(&templ);
+    templateWindow.setParent(&sheet);
+    templ.SetModified(true);
+    ASSERT_EQ(sheet.GetCaption(), "Frame*");
+    templ.SetUnitName("Border");
+    sheet.SetCaption("Border");
+    NotifyDesignEvent(kEveryChannel, DesignEvent::SchemeRenamed, &templ);
+    EXPECT_EQ(sheet.GetCaption(), "Border*");
+    templateWindow.setParent(nullptr);
+}
+
 TEST_F(DesignerWindows, AReadOnlyWindowCopiesAndClosesWithoutAQuestion) {
     TMsButton& button = AddButton("Button1", {10, 10, 90, 40});
     Scheme().SetReadOnly(true);
