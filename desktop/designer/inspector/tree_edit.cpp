@@ -154,6 +154,7 @@ void TCustomTreeEdit::mousePressEvent(QMouseEvent* event) {
     if (buttonStyle_ != TTreeEditButton::None && ButtonRect().contains(event->position().toPoint())) {
         if (DroppedDown()) return CloseUp(false);
         pressed_ = true;
+        tracking_ = true;
         update();
         if (IsListStyle()) DropDown();
         return;
@@ -162,7 +163,34 @@ void TCustomTreeEdit::mousePressEvent(QMouseEvent* event) {
     QLineEdit::mousePressEvent(event);
 }
 
+void TCustomTreeEdit::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint global = event->globalPosition().toPoint();
+    if (tracking_) {
+        if (DroppedDown() && list_->geometry().contains(global)) {
+            // From here the list has the mouse, as though it had been pressed there.
+            tracking_ = false;
+            pressed_ = false;
+            listMouse_ = true;
+        } else if (const bool inside = ButtonRect().contains(event->position().toPoint()); inside != pressed_) {
+            pressed_ = inside;
+        }
+        update();
+    }
+    if (listMouse_ && DroppedDown()) {
+        if (QListWidgetItem* const item = list_->itemAt(list_->viewport()->mapFromGlobal(global))) {
+            list_->setCurrentItem(item);
+        }
+        return;
+    }
+    QLineEdit::mouseMoveEvent(event);
+}
+
 void TCustomTreeEdit::mouseReleaseEvent(QMouseEvent* event) {
+    tracking_ = false;
+    if (std::exchange(listMouse_, false) && DroppedDown()) {
+        pressed_ = false;
+        return CloseUp(list_->rect().contains(list_->mapFromGlobal(event->globalPosition().toPoint())));
+    }
     const bool wasPressed = std::exchange(pressed_, false);
     update();
     if (wasPressed && buttonStyle_ == TTreeEditButton::Ellipsis && ButtonRect().contains(event->position().toPoint()) &&

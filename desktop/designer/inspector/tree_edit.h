@@ -67,6 +67,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
@@ -83,6 +84,8 @@ private:
     int dropDownCount_ = 0;
     TTreeListBox* list_ = nullptr;
     bool pressed_ = false;
+    bool tracking_ = false;   // the button was pressed and the mouse is still down
+    bool listMouse_ = false;  // the mouse, still down, went on into the open list, which follows it
     bool buttonActionActive_ = false;
 };
 

@@ -180,6 +180,34 @@ TEST_F(TreeEdit, TheListFindsByTheFirstLettersTypedAndStartsAfreshAfterAPause) {
     EXPECT_EQ(FromQt(edit.text()), "c");
 }
 
+// The list can be chosen from in one stroke: pressed on the button, dragged onto an entry and released there.
+TEST_F(TreeEdit, ADragFromTheButtonIntoTheListChoosesWhereItIsReleased) {
+    TCustomTreeEdit& edit = Open(0);
+    const auto send = [&edit](QEvent::Type type, QPoint global, Qt::MouseButtons held) {
+        const QPointF local = edit.mapFromGlobal(global);
+        QMouseEvent event{type, local, QPointF{global}, Qt::LeftButton, held, Qt::NoModifier};
+        QCoreApplication::sendEvent(&edit, &event);
+        ProcessEvents();
+    };
+    send(QEvent::MouseButtonPress, edit.mapToGlobal(edit.ButtonRect().center()), Qt::LeftButton);
+    ASSERT_TRUE(edit.DroppedDown());
+    TTreeListBox& list = *edit.ListBox();
+    const QPoint entry = list.viewport()->mapToGlobal(list.visualItemRect(list.item(3)).center());
+    send(QEvent::MouseMove, entry, Qt::LeftButton);
+    EXPECT_EQ(list.currentRow(), 3) << "the entry under the mouse is the current one";
+    send(QEvent::MouseButtonRelease, entry, Qt::NoButton);
+    EXPECT_FALSE(edit.DroppedDown());
+    EXPECT_EQ(FromQt(edit.text()), "b");
+
+    send(QEvent::MouseButtonPress, edit.mapToGlobal(edit.ButtonRect().center()), Qt::LeftButton);
+    ASSERT_TRUE(edit.DroppedDown());
+    send(QEvent::MouseMove, list.viewport()->mapToGlobal(list.visualItemRect(list.item(1)).center()), Qt::LeftButton);
+    const QPoint beside = list.mapToGlobal(QPoint{list.width() + 20, 0});
+    send(QEvent::MouseButtonRelease, beside, Qt::NoButton);
+    EXPECT_FALSE(edit.DroppedDown()) << "a release outside closes the list";
+    EXPECT_EQ(FromQt(edit.text()), "b") << "and takes nothing";
+}
+
 TEST_F(TreeEdit, AReadOnlyCellBeepsAtTypingButCtrlDownStillMoves) {
     readOnly_ = true;
     int beeps = 0;
