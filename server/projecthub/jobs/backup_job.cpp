@@ -28,8 +28,10 @@ std::string ServerVersionOf(SqlConnection& database) {
 class TVelBackupThreadIB final : public TVelServiceThreadIB {
 public:
     TVelBackupThreadIB(const TVelConnectionIB& connection, std::string comment)
-        : TVelServiceThreadIB{connection, {.logPrefix = "bkp", .logTitle = "Database backup log"}, std::move(comment)} {
-    }
+        : TVelServiceThreadIB{
+              connection,
+              {.className = "TVelBackupThreadIB", .logPrefix = "bkp", .logTitle = "Database backup log"},
+              std::move(comment)} {}
 
     ~TVelBackupThreadIB() override {
         if (!packed_) unlink(packageFile_.c_str());

@@ -34,12 +34,21 @@ TVelConnectionThread::TVelConnectionThread(const TVelConnectionIB& connection, c
       session_{SessionOf(connection)},
       options_{connection.Options()},
       tag_{connection.Tag()},
+      className_{kind.className},
       logTitle_{kind.logTitle},
       logFile_{NewTempFile(kind.logPrefix)},
-      log_{OpenFile(logFile_, FileAccess::Append)} {}
+      log_{OpenFile(logFile_, FileAccess::Append)} {
+    Trace("%s.Create()", className_);
+}
 
 Notification TVelConnectionThread::Execute(std::stop_token cancel) {
     cancel_ = std::move(cancel);
+    Notification outcome = Outcome();
+    Trace("%s.Destroy( Terminated=%d )", className_, Cancelled() ? 1 : 0);
+    return outcome;
+}
+
+Notification TVelConnectionThread::Outcome() {
     hub_.clients.Notify(session_.clientId, State(DB_PROGRESS_STILL_ACTIVE));
     try {
         WriteLogHeader();

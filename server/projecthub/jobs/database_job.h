@@ -34,6 +34,7 @@ protected:
     static constexpr int kDone = 100;
 
     struct Kind {
+        std::string_view className;  // names the job in the traces of debug mode
         std::string_view logPrefix;
         std::string_view logTitle;
     };
@@ -69,10 +70,13 @@ protected:
     const ConnectionOptions options_;
 
 private:
+    // Runs the job; what it ends as.
+    Notification Outcome();
     Notification State(VELDBPROGRESS state, int position = 0, std::string_view text = {}) const;
     void WriteLogHeader() const;
 
     const std::string tag_;
+    const std::string_view className_;
     const std::string_view logTitle_;
     const std::filesystem::path logFile_;
     const Descriptor log_;

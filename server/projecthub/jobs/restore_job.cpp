@@ -51,7 +51,11 @@ bool Flush(const fs::path& fileOrFolder) {
 class TVelRestoreThreadIB final : public TVelServiceThreadIB {
 public:
     TVelRestoreThreadIB(const TVelConnectionIB& connection, std::string comment, fs::path packageFile)
-        : TVelServiceThreadIB{connection, {.logPrefix = "rst", .logTitle = "Database restore log"}, std::move(comment)},
+        : TVelServiceThreadIB{connection,
+                              {.className = "TVelRestoreThreadIB",
+                               .logPrefix = "rst",
+                               .logTitle = "Database restore log"},
+                              std::move(comment)},
           packageFile_{std::move(packageFile)} {}
 
 private:

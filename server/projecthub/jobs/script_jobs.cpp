@@ -46,7 +46,10 @@ protected:
 class TVelCreateThreadIB final : public TVelScriptThreadIB {
 public:
     TVelCreateThreadIB(const TVelConnectionIB& connection, std::string adminPassword)
-        : TVelScriptThreadIB{connection, {.logPrefix = "cre", .logTitle = "Database create log"}},
+        : TVelScriptThreadIB{connection,
+                             {.className = "TVelCreateThreadIB",
+                              .logPrefix = "cre",
+                              .logTitle = "Database create log"}},
           adminPassword_{std::move(adminPassword)} {}
 
 private:
@@ -70,7 +73,10 @@ private:
 class TVelUpdateThreadIB final : public TVelScriptThreadIB {
 public:
     TVelUpdateThreadIB(const TVelConnectionIB& connection, std::string toVersion)
-        : TVelScriptThreadIB{connection, {.logPrefix = "cre", .logTitle = "Database update log"}},
+        : TVelScriptThreadIB{connection,
+                             {.className = "TVelUpdateThreadIB",
+                              .logPrefix = "cre",
+                              .logTitle = "Database update log"}},
           toVersion_{std::move(toVersion)} {}
 
 private:

@@ -162,6 +162,22 @@ TEST_F(Backup, KilledOrCancelledInTheMiddleLeavesTheProjectUsable) {
     EXPECT_EQ(Count("CFG_NODES WHERE NODE_NAME = 'second'"), 1);
 }
 
+// In debug mode the server's log shows each job's thread as it starts and as it ends, and whether it was told to stop.
+TEST_F(Backup, TheDebugLogTracesAJobsThreadAtItsStartAndItsEnd) {
+    MakeProject();
+    MakePackage();
+    Database().Connect();
+    Database().Update("", log);
+    client->WaitForProgress(10);
+    Database().Cancel(0);
+    client->FinishJob();
+    const std::string serverLog = ReadWholeFile(client->server->GetLogFileName()).value_or("");
+    for (const char* line : {"TVelBackupThreadIB.Create()", "TVelBackupThreadIB.Destroy( Terminated=0 )",
+                             "TVelUpdateThreadIB.Create()", "TVelUpdateThreadIB.Destroy( Terminated=1 )"}) {
+        EXPECT_THAT(serverLog, testing::HasSubstr(std::string{": "} + line));
+    }
+}
+
 TEST_F(Backup, ACancelDuringTheLastStepsOfProgressIsReportedAsCancelled) {
     MakeProject();
     Database().Connect();
