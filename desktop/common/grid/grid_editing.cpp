@@ -162,8 +162,18 @@ void TCustomGridView::SetEditing(bool editing) {
     if (editing && allowEdit_) {
         if (GrabFocus()) OpenEditor();
     } else if (!editing && GetEditing()) {
+        const bool hadKeys = edit_ && edit_->Focused();
         StoreEditText();
         if (!alwaysEdit_) CloseEditor();
+        // A message about the text took the keyboard meanwhile, and the window gets it back only later: the keys
+        // belong to the grid all the same, not to the control that follows the hidden editor in the window.
+        if (hadKeys && !HasFocusWithin()) {
+            if (alwaysEdit_ && edit_) {
+                edit_->SetFocus();
+            } else {
+                SetFocus();
+            }
+        }
     }
     if (GetEditing() != was) ChangeEditing();
 }

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "desktop/common/grid/grid_edit.h"
@@ -231,6 +233,40 @@ TEST_F(GridEditing, InADialogEscapeEndsAnOpenEditFirstAndThenCancelsTheDialog) {
     PressKey(TKey::Escape);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+// A dialog's grid that answers a refused text with a message of its own and ends the edit: once the message is
+// closed, the keys go on to the grid, not to the control that comes first in the dialog.
+TEST_F(GridEditing, AfterAMessageAboutTheTextTheGridHasTheKeys) {
+    QDialog dialog;
+    auto* const first = new QLineEdit{&dialog};
+    TGridView& listed = *New<TGridView>(nullptr);
+    listed.SetBounds({0, 0, 200, 100});
+    listed.Columns().Add().SetCaption("Name");
+    listed.Rows().SetCount(2);
+    listed.SetAllowEdit(true);
+    QWidget message;
+    listed.OnSetEditText = [&](TObject&, TGridCell, std::string&) {
+        Show(message);
+        message.activateWindow();
+        ProcessEvents();
+        message.hide();
+    };
+    auto* const layout = new QVBoxLayout{&dialog};
+    layout->addWidget(first);
+    layout->addWidget(new ControlHost{listed});
+    Show(dialog);
+    listed.SetFocus();
+    listed.SetCursorSelected(true);
+
+    TypeText("x");
+    ASSERT_TRUE(listed.Editing());
+    PressKey(TKey::Return);
+    dialog.activateWindow();
+    ProcessEvents();
+    EXPECT_FALSE(listed.Editing());
+    EXPECT_TRUE(listed.Focused());
+    EXPECT_NE(QApplication::focusWidget(), first);
 }
 
 }  // namespace
