@@ -151,7 +151,8 @@ TfmCalcOrderDlg::TfmCalcOrderDlg(QWidget* parent)
     body->addWidget(list_, 1);
     auto* const buttons = new QVBoxLayout;
     for (Action* const action : {up_, down_, showSrc_}) {
-        auto* const button = new QPushButton{action->text()};
+        // A button shows the caption alone; the key is the action's, as its menu shows it.
+        auto* const button = new QPushButton{action->text().section('\t', 0, 0)};
         connect(button, &QPushButton::clicked, action, [action] { action->Execute(); });
         connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
         buttons->addWidget(button);
