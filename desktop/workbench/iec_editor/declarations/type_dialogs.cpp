@@ -8,7 +8,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "desktop/common/messages/message_boxes.h"
 #include "desktop/iec/model/editing/names.h"
@@ -50,6 +52,8 @@ QTableWidget* NewValueGrid(QWidget& parent, const std::vector<std::string_view>&
     grid->verticalHeader()->hide();
     grid->setColumnWidth(0, 150);
     grid->setColumnWidth(1, valueWidth);
+    // The dialog is as wide as both columns, so that no value is cut or scrolled sideways.
+    grid->setMinimumWidth(150 + valueWidth + 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width());
     for (int row = 0; row < std::ssize(rows); ++row) {
         auto* const caption = new QTableWidgetItem{ToQt(rows[row])};
         caption->setFlags(Qt::ItemIsEnabled);
@@ -487,7 +491,7 @@ TfmCreateTypeDlg::TfmCreateTypeDlg(TTypeDialogMode mode, TProgram* program, TDat
     layout->addWidget(group);
     layout->addLayout(body_, 1);
     auto* const buttons = new QDialogButtonBox{this};
-    auto* const cancel = new QPushButton{ToQt("Отмена"_cp)};
+    auto* const cancel = cancel_ = new QPushButton{ToQt("Отмена"_cp)};
     ok_->setObjectName("btOk");
     cancel->setObjectName("btCancel");
     buttons->addButton(ok_, QDialogButtonBox::AcceptRole);
@@ -500,6 +504,23 @@ TfmCreateTypeDlg::TfmCreateTypeDlg(TTypeDialogMode mode, TProgram* program, TDat
     connect(cancel, &QPushButton::clicked, this, [this] { SetModalResult(TModalResult::mrCancel); });
     layout->addWidget(buttons);
     Enable(*name_, mode != TTypeDialogMode::InitValues);
+}
+
+// The buttons are made before the controls of each dialog's body: Tab reaches them last all the same. Their box
+// hands its focus on to OK, which would make it OK's stand-in right after the name.
+void TfmCreateTypeDlg::showEvent(QShowEvent* event) {
+    TExtendedDlgForm::showEvent(event);
+    if (std::exchange(ordered_, true)) return;
+    ok_->parentWidget()->setFocusProxy(nullptr);
+    QWidget* last = nullptr;
+    for (QWidget* widget = name_->nextInFocusChain(); widget != name_; widget = widget->nextInFocusChain()) {
+        if (widget != ok_ && widget != cancel_ && isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus)) {
+            last = widget;
+        }
+    }
+    if (last == nullptr) return;
+    setTabOrder(last, ok_);
+    setTabOrder(ok_, cancel_);
 }
 
 void TfmCreateTypeDlg::Enable(QWidget& control, bool enabled) {

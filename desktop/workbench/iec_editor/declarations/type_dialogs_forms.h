@@ -129,6 +129,7 @@ public:
 protected:
     QVBoxLayout& Body() const { return *body_; }
     static void Enable(QWidget& control, bool enabled);
+    void showEvent(QShowEvent* event) override;
     TProgram* program_;
     TDataType& type_;
     Owned<TDataType> working_;
@@ -138,6 +139,8 @@ private:
     QLineEdit* name_;
     QVBoxLayout* body_;
     QPushButton* ok_;
+    QPushButton* cancel_ = nullptr;
+    bool ordered_ = false;
 };
 
 class TfmCreateArrayDlg : public TfmCreateTypeDlg {

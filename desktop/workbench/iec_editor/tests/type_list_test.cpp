@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPushButton>
 #include <QTimer>
 #include <filesystem>
 
@@ -394,6 +395,19 @@ TEST_F(TypeList, TheValueDialogsEditACopyAndCheckOnOk) {
     EXPECT_FALSE(dialog.Values().SetCell(2, "x"));
     EXPECT_EQ(LastBox(), "Недопустимое представление целого числа (x)."_cp);
     EXPECT_EQ(level.GetDefinitionText(), "SUBRANGE (0..100)") << "nothing reaches the type before OK";
+}
+
+TEST_F(TypeList, TabLeadsFromTheNameThroughTheDialogsOwnControlsToOkAndCancel) {
+    TfmCreateRangeDlg dialog{TTypeDialogMode::Params, &Program(), Type("Level")};
+    Show(dialog);
+    const auto focused = [] { return QApplication::focusWidget(); };
+    dialog.NameEdit().setFocus();
+    PressKey(TKey::Tab);
+    EXPECT_EQ(focused(), &dialog.Values().Grid());
+    dialog.NameEdit().setFocus();
+    PressKey(TKey::Tab, {TShift::ssShift});
+    ASSERT_NE(qobject_cast<QPushButton*>(focused()), nullptr);
+    EXPECT_EQ(FromQt(qobject_cast<QPushButton*>(focused())->text()), "Отмена"_cp);
 }
 
 TEST_F(TypeList, ADerivedTypeCannotTakeATypeDerivedFromItAsParent) {

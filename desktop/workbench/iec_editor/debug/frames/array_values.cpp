@@ -78,6 +78,8 @@ TfrArrayValues::TfrArrayValues(QWidget* parent)
     auto* const layout = new QVBoxLayout{this};
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(host_);
+    // Both columns and the scroll bar stay in sight, however narrow the dialog's own layout would make the frame.
+    setMinimumWidth(kElementWidth + kValueWidth + TScrollBar::kThickness + 4);
     grid_->SetName("gvValues");
     grid_->Header().SetFullSynchronizing(true);
     grid_->Columns().BeginUpdate();
