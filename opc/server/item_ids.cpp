@@ -27,7 +27,10 @@ std::vector<std::string> ItemIdParts(const std::string& id) {
 std::int32_t PlantLookup::Number(const std::string& name) {
     const auto known = numbers_.find(name);
     if (known != numbers_.end()) return known->second;
-    return numbers_.emplace(name, ServerContext::Instance().PlantNoByName(name)).first->second;
+    ServerContext& context = ServerContext::Instance();
+    const std::int32_t number = context.PlantNoByName(name);
+    context.NotePlant(number);
+    return numbers_.emplace(name, number).first->second;
 }
 
 const std::string& PlantLookup::Name(std::int32_t plant) {

@@ -233,6 +233,8 @@ void ServerContext::CheckConfiguration() {
         for (const NamedNumber& plant : plants) {
             const std::optional<std::string> stamp = PlantStamp(plant.number);
             if (!stamp) continue;
+            const auto noted = numberStamps_.find(plant.number);
+            if (noted != numberStamps_.end() && noted->second != *stamp) changed = true;
             numberStamps_[plant.number] = *stamp;
             std::string key = std::to_string(plant.number) + "/" + *stamp;
             const auto known = stamps_.find(plant.name);
@@ -256,6 +258,11 @@ void ServerContext::CatchUpConfiguration() {
         // A plant that is down shows no stamp: its items stay, and read bad, until it runs again.
         if (stamp && *stamp != known) return CheckConfiguration();
     }
+}
+
+void ServerContext::NotePlant(std::int32_t plant) {
+    if (plant < 0 || numberStamps_.contains(plant)) return;
+    if (std::optional<std::string> stamp = PlantStamp(plant)) numberStamps_.emplace(plant, std::move(*stamp));
 }
 
 HRESULT ServerContext::WritePoint(std::int32_t plant, std::int32_t point, double value) {

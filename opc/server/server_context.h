@@ -93,6 +93,9 @@ public:
     // served, so that none reaches the point that a number named before the change.
     void CheckConfiguration();
     void CatchUpConfiguration();
+    // In the apartment: a plant that an item names before CheckConfiguration() has met it has its stamp noted now,
+    // so that a change right after is caught up with too.
+    void NotePlant(std::int32_t plant);
 
     // The server log: data/opcdaserver/opcdaserver.log, or a new file a run in debug mode.
     void Log(const std::string& text);

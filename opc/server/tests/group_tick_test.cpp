@@ -313,5 +313,19 @@ TEST_F(GroupTick, QueuedWorkGoesToThePointItsItemNamesAfterAConfigurationChange)
     EXPECT_EQ(node->Value("P03"), 2);
 }
 
+// A plant that the server's look at the stamps has not met yet is noted when an item first names it: a change right
+// after is caught up with before the next tick, which sends what the item's point holds now.
+TEST_F(GroupTick, AChangeRightAfterAPlantIsFirstNamedReachesTheNextTick) {
+    const auto group = MakeGroup();
+    Write({{"P02", 20}, {"P03", 30}});
+    EXPECT_THAT(Tick(*group), ElementsAre("1=0", "2=20", "3=30", "4=0"));
+
+    NodeConfig swapped = config;
+    swapped.Get<PointRecord>(2).pointName = "P03";
+    swapped.Get<PointRecord>(3).pointName = "P02";
+    node->Reload(swapped);
+    EXPECT_THAT(Tick(*group), ElementsAre("2=30", "3=20"));
+}
+
 }  // namespace
 }  // namespace velmora
