@@ -128,7 +128,8 @@ void TVelClientDataModule::CheckServerVersion(std::string_view required) {
 
 RemoteConnection TVelClientDataModule::Dial() {
     if (!route_) throw Exception{"Не задано имя сервера проектов"_cp};
-    if (route_->local) return RemoteConnection::OpenLocal(kAppServerClassId, options_);
+    const LocalServer local = StartsLocalServer ? LocalServer::StartOnDemand : LocalServer::RunningOnly;
+    if (route_->local) return RemoteConnection::OpenLocal(kAppServerClassId, options_, local);
     // A setting that is no port must not wrap round to one that is.
     const auto port = std::in_range<std::uint16_t>(route_->port) ? static_cast<std::uint16_t>(route_->port) : 0;
     try {
@@ -144,8 +145,7 @@ RemoteConnection TVelClientDataModule::Dial() {
         if (route_->serviceAnswered || (!IsLocalHostName(host_) && !IsLocalAddress(host_))) throw;
         const std::exception_ptr refused = std::current_exception();
         try {
-            return RemoteConnection::OpenLocal(
-                kAppServerClassId, options_, StartsLocalServer ? LocalServer::StartOnDemand : LocalServer::RunningOnly);
+            return RemoteConnection::OpenLocal(kAppServerClassId, options_, local);
         } catch (const std::exception&) {
             std::rethrow_exception(refused);
         }

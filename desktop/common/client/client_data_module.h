@@ -29,8 +29,8 @@ public:
 
     std::string ClientName;  // as the server lists it; at first computer\program.process
     std::function<void()> AfterConnect, BeforeDisconnect;
-    // When nothing answers on this computer's port, a desktop client reaches this computer's server through its local
-    // socket, which starts one. A task of a node reaches only a server that runs, and reports it missing otherwise.
+    // A desktop client starts this computer's server when its local socket is to be taken, with local access or when
+    // nothing answers on the port. A task of a node reaches only a server that runs, and reports it missing otherwise.
     bool StartsLocalServer = true;
 
     // An empty host means the local socket, and so does this computer when the settings allow local access.

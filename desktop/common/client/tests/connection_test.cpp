@@ -1,6 +1,7 @@
 // The client library against the real project server and its socket service.
 #include <fstream>
 
+#include "core/install/folders.h"
 #include "desktop/common/client/network_client.h"
 #include "desktop/common/client/server_callback.h"
 #include "desktop/common/client/tests/running_service.h"
@@ -174,18 +175,29 @@ TEST(Client, WithoutTheServiceThisComputersServerIsReachedThroughItsLocalSocket)
     }
 }
 
-// The archive loader of a node on the server's own computer: it never starts a server, but one that a desktop client
-// has started serves it without the service.
+// The archive loader of a node on the server's own computer: it never starts a server, whether the settings send this
+// computer's clients to the local socket or not, but one that a desktop client has started serves it without the
+// service.
 TEST(Client, ATaskOfANodeReachesOnlyAServerThatRuns) {
     const ScopedHome home;
+    const std::filesystem::path settings = VelGetSpecialDir(SpecialDir::CommonEtc) / "projecthub.ini";
+    EnsureFolder(settings.parent_path());
+    for (const bool localAccess : {false, true}) {
+        ReplaceFile(settings, localAccess ? "[SocketServer]\r\nLocalAccess=1\r\n" : "");
+        TVelClientDataModule task;
+        task.StartsLocalServer = false;
+        task.SetServerHost("127.0.0.1");
+        EXPECT_THAT(RefusalOf([&] { task.Connect(); }),
+                    HasSubstr("Ошибка соединения с сервером проектов \"127.0.0.1\".\r"_cp));
+        EXPECT_THROW(RemoteConnection::OpenLocal(kAppServerClassId, {}, LocalServer::RunningOnly),
+                     ESocketConnectionError)
+            << "nothing was started, local access " << localAccess;
+    }
+    std::filesystem::remove(settings);
+
     TVelClientDataModule task;
     task.StartsLocalServer = false;
     task.SetServerHost("127.0.0.1");
-    EXPECT_THAT(RefusalOf([&] { task.Connect(); }),
-                HasSubstr("Ошибка соединения с сервером проектов \"127.0.0.1\".\r"_cp));
-    EXPECT_THROW(RemoteConnection::OpenLocal(kAppServerClassId, {}, LocalServer::RunningOnly), ESocketConnectionError)
-        << "nothing was started";
-
     TVelClientDataModule workbench;
     workbench.SetServerHost("127.0.0.1");
     workbench.Connect();
