@@ -1,15 +1,16 @@
 #include "runtime/admin/common/task_command.h"
 
 #include <algorithm>
-#include <filesystem>
 
+#include "core/errors/errors.h"
 #include "core/files/files.h"
 #include "core/install/folders.h"
 #include "core/install/task_kinds.h"
+#include "core/log/log.h"
 #include "core/text/ini.h"
 #include "platform/os/cp1251.h"
 #include "runtime/admin/common/command_line.h"
-#include "runtime/admin/common/log_failure.h"
+#include "runtime/admin/common/config_file.h"
 
 namespace velmora {
 namespace {
@@ -77,16 +78,8 @@ std::filesystem::path TasksFilePath() {
 void ApplyTaskOverrides() {
     const std::filesystem::path path = TasksFilePath();
     LogPrintf(kLogDebug, "Loading configuration file \"%s\" file\n", path);
-    const std::optional<std::string> text = SysReadTextFile(path);
-    if (!text) {
-        // The file is optional: only one that is there and cannot be read is worth telling at the default level.
-        if (std::error_code missing; !std::filesystem::exists(path, missing)) {
-            LogPrintf(kLogDebug, "No configuration file \"%s\", the defaults stay\n", path);
-            return;
-        }
-        LogFailure(kLogRuntime, "Error opening configuration file \"%s\". Error code %d. %s\n", path);
-        return;
-    }
+    const std::optional<std::string> text = ReadOptionalConfigFile(path);
+    if (!text) return;
     IniEnumSectionKeys(*text, kTasksSection, [](std::string_view key, std::string_view command) {
         const int kind = LeadingNumber(key);
         if (VelSetTaskCmd(kind, command) == 0) {

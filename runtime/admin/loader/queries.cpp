@@ -1,11 +1,9 @@
 #include "runtime/admin/loader/queries.h"
 
-#include <filesystem>
-
-#include "core/files/files.h"
+#include "core/log/log.h"
 #include "core/text/ini.h"
 #include "core/text/strings.h"
-#include "runtime/admin/common/log_failure.h"
+#include "runtime/admin/common/config_file.h"
 
 namespace velmora {
 namespace {
@@ -127,16 +125,8 @@ std::span<const ConfTableQueries> TableQueries() {
 
 void ConfQueryTexts::ReadOverrides(const std::filesystem::path& path) {
     LogPrintf(kLogDebug, "Loading configuration file \"%s\"\n", path);
-    const std::optional<std::string> text = SysReadTextFile(path);
-    if (!text) {
-        // The file is optional: only one that is there and cannot be read is worth telling at the default level.
-        if (std::error_code missing; !std::filesystem::exists(path, missing)) {
-            LogPrintf(kLogDebug, "No configuration file \"%s\", the defaults stay\n", path);
-            return;
-        }
-        LogFailure(kLogRuntime, "Error opening configuration file \"%s\". Error code %d. %s\n", path);
-        return;
-    }
+    const std::optional<std::string> text = ReadOptionalConfigFile(path);
+    if (!text) return;
     IniEnumSectionKeys(*text, "SQL", [this](std::string_view key, std::string_view value) {
         if (!IsQueryKey(key)) return true;
         const std::string_view sql = value.substr(0, kMaxSqlLength);
