@@ -144,6 +144,13 @@ void TCustomDataTreeDialog::showEvent(QShowEvent* event) {
     QTimer::singleShot(0, this, [this] {
         Guarded([&] {
             update();
+            // The keys start where the choice is made: in the field when a name may be typed there, else in the
+            // tree; never on a button, where typing goes nowhere and Enter cancels.
+            if (FolderEdit().isReadOnly()) {
+                tree_->setFocus();
+            } else {
+                FolderEdit().setFocus();
+            }
             SelectInitialItem();
         });
     });

@@ -161,6 +161,7 @@ TEST_F(ProjectTree, TheNodeDialogTakesTheNodeChosenInItsTree) {
     dialog.Tree().NodeOf(plant)->setExpanded(true);
     TDataTreeItem* plc = Child(plant, "plc");
     ASSERT_NE(plc, nullptr);
+    EXPECT_EQ(dialog.focusWidget(), &dialog.Tree()) << "the keys start in the tree, the field only shows the choice";
     dialog.Tree().SelectNode(dialog.Tree().NodeOf(plc));
     EXPECT_EQ(FromQt(dialog.FolderEdit().text()), "plc");
     ProcessEvents();
@@ -199,6 +200,7 @@ TEST_F(NetworkDialog, TheNetworkAndItsComputersHavePictures) {
     ASSERT_TRUE(ProcessEventsUntil([&] { return dialog.Tree().topLevelItemCount() == 1; }));
     auto* network = dynamic_cast<wnet_tree::TWNetNetworkItem*>(dialog.Tree().GetSelectedItem());
     ASSERT_NE(network, nullptr);
+    EXPECT_EQ(dialog.focusWidget(), &dialog.FolderEdit()) << "a typed address goes into the field";
     network->AddServer("\\\\plc7");
     ProcessEvents();
     EXPECT_FALSE(dialog.Tree().topLevelItem(0)->icon(0).isNull());
