@@ -10,6 +10,7 @@
 #include <typeinfo>
 
 #include "desktop/common/forms/form_preventer.h"
+#include "platform/base/strings.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/qt_values.h"
 
@@ -135,7 +136,8 @@ TCustomBrowseDialog2::TCustomBrowseDialog2(QWidget* parent)
     row->addWidget(folder_, 1);
     static_cast<QVBoxLayout*>(layout())->insertLayout(2, row);
     open_->OnExecute = [this] { SetModalResult(TModalResult::mrOk); };
-    open_->OnUpdate = [this](Action& action) { action.setEnabled(!folder_->text().isEmpty()); };
+    // The name is taken trimmed, so blanks alone are no name: OK with them would answer an empty one.
+    open_->OnUpdate = [this](Action& action) { action.setEnabled(!Trim(FromQt(folder_->text())).empty()); };
     disconnect(&OkButton(), &QPushButton::clicked, this, nullptr);
     connect(&OkButton(), &QPushButton::clicked, this, [this] { open_->Execute(); });
     connect(folder_, &QLineEdit::textChanged, this, [this] {

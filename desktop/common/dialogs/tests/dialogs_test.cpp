@@ -222,6 +222,9 @@ TEST_F(DialogTest, TheFolderDialogWantsAName) {
     EXPECT_FALSE(dialog.OkButton().isEnabled());
     dialog.FolderEdit().setText("/srv");
     EXPECT_TRUE(dialog.OkButton().isEnabled());
+    // Blanks alone are taken as no name at all.
+    dialog.FolderEdit().setText("  \t ");
+    EXPECT_FALSE(dialog.OkButton().isEnabled());
 }
 
 TEST_F(DialogTest, ApplyBecomesTheDefaultAfterAChange) {
