@@ -1,5 +1,6 @@
 #include "platform/ui/application.h"
 
+#include <QComboBox>
 #include <QLibraryInfo>
 #include <QMenu>
 #include <QThread>
@@ -62,6 +63,17 @@ void TranslateQtDialogs(QCoreApplication& application) {
 bool MayChangeActions(QEvent::Type type) {
     return type == QEvent::MouseButtonRelease || type == QEvent::KeyPress || type == QEvent::FocusIn ||
            type == QEvent::WindowActivate;
+}
+
+// A dropped-down list closes on the question that its key's press asks first, and a dialog that its choice opens
+// runs before the press itself arrives: asked again then, by us or by Qt for a press passed on within the list, the
+// closed list would take its item once more. A closed list takes no more keys. (A completer's list passes on what
+// is typed even while it is hidden, so that no letter is lost.)
+bool KeyForClosedList(const QWidget& receiver, QEvent::Type type) {
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride && type != QEvent::KeyRelease) return false;
+    const QWidget& window = *receiver.window();
+    return window.windowType() == Qt::Popup && !window.isVisible() &&
+           qobject_cast<const QComboBox*>(window.parentWidget()) != nullptr;
 }
 
 // A text field keeps the keys that it edits with, such as Del and Ctrl+C.
@@ -170,6 +182,7 @@ bool Application::Deliver(QObject* receiver, QEvent* event) {
     }
     if (!receiver->isWidgetType()) return QApplication::notify(receiver, event);
     auto& widget = static_cast<QWidget&>(*receiver);
+    if (KeyForClosedList(widget, event->type())) return true;
     if (MayChangeActions(event->type())) RequestActionUpdate();
     if (event->type() == QEvent::KeyPress) return DeliverKeyPress(widget, static_cast<QKeyEvent&>(*event));
     if (event->type() == QEvent::Show && (widget.windowType() == Qt::Popup || widget.isModal())) CancelMouseCapture();

@@ -1,8 +1,12 @@
 // The same input as the other tests, but from an X server: xdotool moves the pointer and presses keys on an Xvfb of
 // the test's own, and the controls see what Qt makes of it. Skipped where either program is missing.
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <optional>
 #include <string>
 
@@ -23,6 +27,22 @@ protected:
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->isAutoRepeat()) ++repeats;
         return false;
     }
+};
+
+// Tells when the release of a key reaches the application.
+class ReleaseWatch : public QObject {
+public:
+    explicit ReleaseWatch(int key) : key_{key} {}
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject* /*receiver*/, QEvent* event) override {
+        if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == key_) seen = true;
+        return false;
+    }
+
+private:
+    int key_;
 };
 
 class RealInput : public UiTest {
@@ -115,6 +135,47 @@ TEST_F(RealInput, AHeldKeyIsOnePress) {
     qApp->removeEventFilter(&counter);
     EXPECT_TRUE(repeated) << "the server never repeated the key";
     EXPECT_EQ(button->log, "Press Release ");
+}
+
+// The list closes on the key's shortcut question, and the press that follows must not choose the item once more:
+// a choice that opens a dialog opened it again after the dialog closed.
+TEST_F(RealInput, EnterInADroppedDownListChoosesTheItemOnce) {
+    QComboBox list;
+    list.addItems({"3", "4", "other"});
+    list.setGeometry(0, 0, 120, 30);
+    int chosen = 0;
+    QObject::connect(&list, &QComboBox::activated, [&](int) { ++chosen; });
+    list.show();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return list.isVisible(); }));
+    list.showPopup();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return QApplication::activePopupWidget() != nullptr; }));
+    ReleaseWatch released{Qt::Key_Return};
+    qApp->installEventFilter(&released);
+    Xdotool({"key", "End", "Return"});
+    // The press, with whatever it chose, is over when its release comes.
+    const bool over = ProcessEventsUntil([&] { return released.seen; });
+    qApp->removeEventFilter(&released);
+    ASSERT_TRUE(over);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(chosen, 1);
+    EXPECT_EQ(list.currentIndex(), 2);
+}
+
+// A key that reaches a completer's list after it has hidden (a file dialog's does so as the folder's names come)
+// is passed on to the edit like any other.
+TEST_F(RealInput, ACompletersHiddenListStillPassesOnWhatIsTyped) {
+    QLineEdit edit;
+    auto* const completer = new QCompleter{QStringList{"xdg-open", "xdg-mime"}, &edit};
+    edit.setCompleter(completer);
+    edit.show();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return edit.isVisible(); }));
+    edit.setFocus();
+    completer->complete();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return completer->popup()->isVisible(); }));
+    completer->popup()->hide();
+    QKeyEvent press{QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"};
+    QCoreApplication::sendEvent(completer->popup(), &press);
+    EXPECT_EQ(edit.text(), "x");
 }
 
 TEST_F(RealInput, AnExceptionInAHandlerShowsOneBoxAndTheProgramGoesOn) {
