@@ -206,9 +206,15 @@ void TCustomTreeEdit::mouseDoubleClickEvent(QMouseEvent* event) {
     if (editor_ == nullptr) return;
     if (buttonStyle_ == TTreeEditButton::Ellipsis) return RunButtonAction();
     if (IsListStyle() && !DroppedDown()) {
+        if (buttonActionActive_) return;
+        // The next value may come from a dialog, which takes the focus as a button's does.
+        const QPointer<TCustomTreeEdit> self{this};
         std::string value = FromQt(text());
         const std::string before = value;
+        buttonActionActive_ = true;
         editor_->NextValue(value);
+        if (!self) return;
+        buttonActionActive_ = false;
         if (value != before) {
             setText(ToQt(value));
             selectAll();

@@ -25,7 +25,8 @@ struct Applied {
     std::vector<std::string> texts;
     TTreeEditButton button = TTreeEditButton::DropDown;
     std::function<void(TestEditor&)> onButton;
-    std::function<void()> whileApplying;  // such as a message about the text
+    std::function<void(std::string&)> onNextValue;  // a double click; in the inspector, the property's dialog
+    std::function<void()> whileApplying;            // such as a message about the text
 };
 
 class TestEditor : public TVTCustomEditor {
@@ -35,6 +36,9 @@ public:
     void GetListItems(std::vector<std::string>& items) override { items = {"aa", "abx", "abz", "b", "c"}; }
     void ButtonClick() override {
         if (applied_.onButton) applied_.onButton(*this);
+    }
+    void NextValue(std::string& text) override {
+        if (applied_.onNextValue) applied_.onNextValue(text);
     }
 
 protected:
@@ -129,6 +133,26 @@ TEST_F(TreeEdit, TheFocusTakenByAButtonsDialogKeepsTheEditForItsResult) {
     ASSERT_EQ(delegate_->Current()->Edit(), &edit);
     PressKey(TKey::Return);
     EXPECT_EQ(applied_.texts, (std::vector<std::string>{"chosen"}));
+}
+
+// A double click on a listed value opens the property's dialog in the inspector: the edit outlives it too.
+TEST_F(TreeEdit, TheFocusTakenByADialogOfADoubleClickKeepsTheEditForItsResult) {
+    QLineEdit elsewhere{&tree_};
+    elsewhere.show();
+    applied_.onNextValue = [&](std::string& text) {
+        elsewhere.setFocus();
+        ProcessEvents();
+        text = "abz";
+    };
+    TCustomTreeEdit& edit = Open(0);
+    const QPointF inside{5, edit.height() / 2.0};
+    QMouseEvent doubleClick{
+        QEvent::MouseButtonDblClick, inside, edit.mapToGlobal(inside), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier};
+    QCoreApplication::sendEvent(&edit, &doubleClick);
+    ProcessEvents();
+    ASSERT_NE(delegate_->Current(), nullptr);
+    ASSERT_EQ(delegate_->Current()->Edit(), &edit);
+    EXPECT_EQ(edit.text(), "abz");
 }
 
 // A message about the text takes the focus while it is open; once it is closed, the keys go on to the tree, not to
