@@ -29,6 +29,8 @@ TfmInputTextDlg::TfmInputTextDlg(QWidget* parent) : TCustomBrowseDialog{parent},
     auto* const panel = new QVBoxLayout{&Panel()};
     panel->setContentsMargins(0, 0, 0, 0);
     panel->addWidget(memo_);
+    // The text is what the dialog is opened for: typing goes to it, not to OK, which a space would press.
+    memo_->setFocus();
     resize(420, 300);
 }
 

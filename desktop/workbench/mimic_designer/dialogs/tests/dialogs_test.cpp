@@ -181,6 +181,7 @@ TEST_F(ElementDialogs, ConfirmationTextIsMultiLineAndCancelKeepsIt) {
                   "Введите текст сообщения, который должен отображаться в диалоге."_cp);
         EXPECT_TRUE(dialog.Memo().textCursor().hasSelection());
         EXPECT_NE(dialog.findChild<QSizeGrip*>(), nullptr) << "the text dialog is resized by its grip";
+        EXPECT_EQ(dialog.focusWidget(), &dialog.Memo()) << "typed on OK, a space closed the dialog";
         dialog.Memo().setPlainText(ToQt("Пуск\nнасоса?"_cp));
         dialog.OKButton().click();
     }));
