@@ -904,9 +904,11 @@ bool TSchemeItem::CheckPointLinks(TDesignScheme& scheme, bool warn) {
         const std::string id = std::to_string(IntegerOf(rows, "POINT_ID"));
         map.Add(id + "=" + id);
     }
-    // On a copy: only the count is wanted, and the scheme keeps its references until it is saved.
-    const std::string text = SchemeToText(scheme);
-    Owned<TScheme> copy = TextToScheme(text);
+    // On a copy: only the count is wanted, and the scheme keeps its references until it is saved. The copy's own
+    // text is the measure: what it lacks by being read outside the project (a trend group's range, which its
+    // channels' points give) is no reference to a deleted point.
+    Owned<TScheme> copy = TextToScheme(SchemeToText(scheme));
+    const std::string text = SchemeToText(*copy);
     copy->RemapPointIds(map);
     const bool lost = SchemeToText(*copy) != text;
     if (warn && lost) {

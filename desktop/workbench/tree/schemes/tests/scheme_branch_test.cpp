@@ -4,6 +4,8 @@
 #include "desktop/mimic/registry/scheme_classes.h"
 #include "desktop/mimic/shapes/rect_text.h"
 #include "desktop/mimic/shapes/shape_classes.h"
+#include "desktop/mimic/views/trend_elements.h"
+#include "desktop/mimic/views/view_classes.h"
 #include "desktop/workbench/mimic_designer/model/scheme_editor_model.h"
 #include "desktop/workbench/tree/branches/register_branches.h"
 #include "desktop/workbench/tree/folders/aggr_items.h"
@@ -345,6 +347,60 @@ TEST_F(SchemeBranch, TheDesignerLinkListsTheProjectsSchemesReadsOneAsStoredAndDe
     // A template is no scheme to call, and an id the project lacks reads nothing.
     EXPECT_EQ(link.LoadStoredScheme(base->ItemId()).Get(), nullptr);
     EXPECT_EQ(link.LoadStoredScheme(called->ItemId() + 1000).Get(), nullptr);
+    EXPECT_THAT(errors, IsEmpty());
+}
+
+// A trend group's range comes from its channels' points, which a copy of the scheme read outside the project lacks:
+// that alone is no reference to a deleted point, and opening the scheme warned of one. A channel of a point that is
+// gone is.
+TEST_F(SchemeBranch, OnlyAReferenceToAPointThatIsGoneCountsAsALostLink) {
+    InstallDesigners();
+    RegisterViewClasses();
+    const std::int32_t point = project.AddPoint("P1");
+    TProjectItem& item = OpenProject();
+    auto* const root = ChildOf<TAggrListItem>(item);
+    ASSERT_NE(root, nullptr);
+    TAggrItem* const folder = root->NewFolder({});
+    ASSERT_NE(folder, nullptr);
+    auto* const scheme = dynamic_cast<TSchemeItem*>(folder->NewScheme(0, "S1"));
+    ASSERT_NE(scheme, nullptr);
+    const auto lostWith = [&](std::int32_t pointId) {
+        const std::string source =
+            "object Scheme1: TDesignScheme\r\n"
+            "  object LiveTrend: TMsTrend\r\n"
+            "    Channels = <\r\n"
+            "      item\r\n"
+            "        ValueSource.PointId = " +
+            std::to_string(pointId) +
+            "\r\n"
+            "      end>\r\n"
+            "    UserGroups.GroupMode = cgUser\r\n"
+            "    UserGroups = <\r\n"
+            "      item\r\n"
+            "        GroupName = 'g'\r\n"
+            "        Service = True\r\n"
+            "        TrendChannels = (\r\n"
+            "          0)\r\n"
+            "      end>\r\n"
+            "  end\r\n"
+            "end\r\n";
+        project.Update("CFG_SCHEMES", {{"SCHEME_ID", scheme->ItemId()}},
+                       {{"SRC", source},
+                        {"SRC_CRC32", static_cast<std::int32_t>(Crc32String(source))},
+                        {"COMPLETE_SRC", source},
+                        {"COMPLETE_CRC32", static_cast<std::int32_t>(Crc32String(source))}});
+        TVelServerModule& module = *item.GetServerModule();
+        module.RefreshDataSet(module.DataSet("CFG_SCHEMES"), /*closeFirst=*/true);
+        Owned<TDesignScheme> loaded = scheme->LoadScheme();
+        auto* const trend = dynamic_cast<TMsTrend*>(loaded->FindNestedComponent("LiveTrend"));
+        EXPECT_NE(trend, nullptr);
+        if (trend == nullptr) return false;
+        // As the designer has it once the point has given the channel its range.
+        trend->UserGroups()[0].SetGroupMax(10);
+        return scheme->CheckPointLinks(*loaded, false);
+    };
+    EXPECT_FALSE(lostWith(point));
+    EXPECT_TRUE(lostWith(point + 100));
     EXPECT_THAT(errors, IsEmpty());
 }
 
