@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QImageReader>
 #include <QInputDialog>
@@ -187,6 +188,11 @@ public:
     bool ChooseFont(TFontData& font) override {
         QFont initial = ToQt(font);
         initial.setPointSize(std::max(std::abs(FontHeightToSize(font.height)), 1));
+        // The dialog finds only installed families and their styles by name: it opens on the font that stands in for
+        // one that is missing, in the style that font has, or else on the first style it lists, which is bold.
+        const QFontInfo shown{initial};
+        initial.setFamily(shown.family());
+        initial.setStyleName(shown.styleName());
         bool accepted = false;
         const QFont chosen = QFontDialog::getFont(&accepted, initial, QApplication::activeWindow());
         if (!accepted) return false;

@@ -68,5 +68,22 @@ TEST_F(FileDialogs, ASavedNameTakesTheExtensionOfTheFilterChosen) {
     EXPECT_EQ(save.fileName, folder_ / "other.csv");
 }
 
+// A font kept as it was in the font dialog comes back as it was. The dialog opened a font that is not installed
+// (the schemes' own) on its stand-in's first style, and OK made a plain font bold.
+TEST_F(FileDialogs, AFontKeptInTheFontDialogComesBackAsItWas) {
+    for (const std::string name : {"MS Sans Serif", "Tahoma"}) {
+        for (const bool bold : {false, true}) {
+            TFontData font{.name = name, .height = -11};
+            font.style.Set(TFontStyle::fsBold, bold);
+            const TFontData before = font;
+            QTimer::singleShot(0, [] {
+                if (auto* const dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->accept();
+            });
+            ASSERT_TRUE(Dialogs().ChooseFont(font));
+            EXPECT_EQ(font, before) << name << (bold ? " bold" : "");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace velmora
