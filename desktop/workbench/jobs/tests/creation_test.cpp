@@ -43,7 +43,12 @@ protected:
             return answer;
         });
     }
-    ~DatabaseJobs() override { SetMessageBoxHandler(previous_); }
+    // Each test has a home and so a project server of its own: the modules that it connected go with it, so that the
+    // next test does not reach the server of this one.
+    ~DatabaseJobs() override {
+        SetMessageBoxHandler(previous_);
+        ServerModuleList().Clear();
+    }
 
     // Runs the job to its end, as the wizard's window would.
     static void Run(TJobController& controller) {
