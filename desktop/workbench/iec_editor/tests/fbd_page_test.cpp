@@ -419,7 +419,6 @@ TEST_F(FbdPage, PasteAndDuplicateKeepTheLinesOfTheCopiedElements) {
     expectDocked(3);
 }
 
-// While debugging, Ctrl+F8 on a selected call arms or clears the debugger's breakpoint at the call's code.
 // A stop at an address that no unit holds leaves no element marked as current or as having no code.
 TEST_F(FbdPage, AStopThatNoPageShowsClearsTheCurrentAndNoCodeMarks) {
     window_->StepOver();
@@ -442,6 +441,7 @@ TEST_F(FbdPage, ShowingAnElementDoesNotSelectIt) {
     EXPECT_TRUE(Designer().IsRootSelected());
 }
 
+// While debugging, Ctrl+F8 on a selected call arms or clears the debugger's breakpoint at the call's code.
 TEST_F(FbdPage, ControlF8WhileDebuggingReachesTheDebugger) {
     window_->StepOver();
     ASSERT_TRUE(window_->IsDebugging());
