@@ -1,5 +1,6 @@
 #include "desktop/common/reports/report_files.h"
 
+#include <cerrno>
 #include <system_error>
 
 #include "platform/base/exception.h"
@@ -13,8 +14,11 @@
 namespace velmora {
 namespace {
 
+// The file calls leave their cause in errno, not in the thread's system error.
 [[noreturn]] void CannotCreate(const std::string& fileName) {
-    throw Exception{Format("Не удается создать файл \"%s\". %s"_cp, fileName, GetLastErrorText())};
+    const int cause = errno;
+    throw Exception{
+        Format("Не удается создать файл \"%s\". %s"_cp, fileName, GetErrorText(SystemErrorFromErrno(cause)))};
 }
 
 // Removed with everything in it when the export is done.

@@ -10,6 +10,7 @@
 #include "desktop/common/reports/pdf_info.h"
 #include "desktop/common/reports/report.h"
 #include "platform/base/date_time.h"
+#include "platform/base/format.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/files.h"
 #include "platform/ui/qt_values.h"
@@ -137,6 +138,12 @@ TEST_F(Reports, AFolderThatCannotBeWrittenIsAnError) {
     EXPECT_FALSE(report.ExportToFile(Path("blocker/out.xlsx")));
     EXPECT_FALSE(report.ExportToFile(Path("blocker/out.pdf")));
     EXPECT_EQ(errors.size(), 2u);
+    // The message gives the cause, not the text of "no error".
+    EXPECT_FALSE(report.ExportToFile(Path("nosuch/out.csv")));
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_TRUE(errors[2].starts_with(Format("Не удается создать файл \"%s\". "_cp, Path("nosuch/out.csv"))))
+        << errors[2];
+    EXPECT_EQ(errors[2].find("successfully"), std::string::npos) << errors[2];
 }
 
 TEST_F(Reports, AnUnknownTypeNamesWhatWasLookedUp) {
