@@ -87,6 +87,8 @@ TSelectVarDialog::TSelectVarDialog(QWidget* parent) : TCustomBrowseDialog2{paren
         copy();
         OkButton().click();
     });
+    // A name may be typed: the keys start in its field, not on a button where typing went nowhere.
+    FolderEdit().setFocus();
 }
 
 void TSelectVarDialog::Load(TDesignScheme& scheme) {
@@ -287,7 +289,8 @@ void TfmTrendChannelsDlg::AddVariableChannel(std::string_view name) {
         ChannelList().setFocus(Qt::OtherFocusReason);
         UpdateControls();
     } catch (const std::exception& error) {
-        ShowErrorMsg(Format("Не удается добавить канал тренда из-за следующей ошибки:\r\n%s"_cp, error.what()));
+        // The message ends as the error does: its own "!" took a full stop after it.
+        ShowErrorMsg(Format("Не удается добавить канал тренда из-за следующей ошибки:\r\n%s"_cp, error.what()), false);
     }
 }
 

@@ -536,13 +536,19 @@ TEST_F(ElementDialogs, TrendChannelsOfVariablesAreCheckedAgainstTheScheme) {
         EXPECT_EQ(dialog->Channels().size(), 4u) << "a variable that feeds a channel is not added again";
         EXPECT_EQ(dialog->Channels().back().VarName, "FLOW");
         dialog->AddVariableChannel("NOPE");
-        EXPECT_NE(messageBoxes.back().text.find("Переменная \"NOPE\" не найдена!"_cp), std::string::npos);
+        EXPECT_TRUE(messageBoxes.back().text.ends_with("Переменная \"NOPE\" не найдена!"_cp))
+            << "no full stop after it";
         dialog->Confirm();
         if (dialog->isVisible()) dialog->SetModalResult(TModalResult::mrCancel);
     });
     EXPECT_TRUE(ShowTrendChannelsDialog(*scheme, records, 7));
     ASSERT_EQ(records.size(), 4u);
     EXPECT_EQ(records[3].Kind, TTrendValueKind::tsVar);
+
+    TSelectVarDialog chooser;
+    chooser.Load(*scheme);
+    EXPECT_EQ(chooser.VarList().topLevelItemCount(), 2);
+    EXPECT_EQ(chooser.focusWidget(), &chooser.FolderEdit()) << "a typed name goes into the field";
 }
 
 TEST_F(ElementDialogs, TrendChannelsShowNoVariableUntilAChannelIsChosen) {
