@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QSizeGrip>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <map>
@@ -99,8 +100,11 @@ void TCustomBrowseDialog::Prepare() {
         if (pixelsPerInch_ != kDesignPixelsPerInch) {
             resize(size() * pixelsPerInch_ / kDesignPixelsPerInch);
         }
-        // A size set by the descendant never cuts the texts of its buttons.
-        resize(size().expandedTo(QSize{sizeHint().width(), 0}));
+        // A size set by the descendant never cuts the texts of its buttons, nor its caption in the title bar, which
+        // also holds the window's icon and buttons.
+        constexpr int kTitleBarRoom = 140;
+        const int captionWidth = fontMetrics().horizontalAdvance(windowTitle()) + kTitleBarRoom;
+        resize(size().expandedTo(QSize{std::max(sizeHint().width(), captionWidth), 0}));
         if (minimumWidth() == 0) setMinimumWidth(width());
         if (minimumHeight() == 0) setMinimumHeight(height());
         const auto found = RememberedBounds().find(ClassName());
@@ -109,8 +113,7 @@ void TCustomBrowseDialog::Prepare() {
                 ? ParseBounds(std::string_view{found->second}.substr(found->second.find('=') + 1))
                 : std::nullopt;
         if (bounds) {
-            move(bounds->topLeft());
-            resize(bounds->size());
+            setGeometry(*bounds);
         } else if (const QWidget* const owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr) {
             // The first time, over the middle of the window that asks.
             QRect centred{QPoint{}, size()};
@@ -122,7 +125,9 @@ void TCustomBrowseDialog::Prepare() {
 
 void TCustomBrowseDialog::hideEvent(QHideEvent* event) {
     TExtendedForm::hideEvent(event);
-    RememberedBounds()[ClassName()] = BoundsEntry(ClassName(), QRect{pos(), size()});
+    // The window's own area, not its frame: before the window is mapped its frame is not known, so bounds taken
+    // with the frame would open it a title bar higher each time.
+    RememberedBounds()[ClassName()] = BoundsEntry(ClassName(), geometry());
 }
 
 TCustomBrowseDialog2::TCustomBrowseDialog2(QWidget* parent)

@@ -216,6 +216,13 @@ TEST_F(DialogTest, ABrowseDialogOpensWithItsLastBoundsInTheSameRun) {
     EXPECT_EQ(TCustomBrowseDialog::BoundsEntry("X", QRect{1, 2, 3, 4}), "X=01000000020000000400000006000000");
 }
 
+TEST_F(DialogTest, ABrowseDialogIsWideEnoughForItsCaption) {
+    TCustomBrowseDialog2 dialog;
+    dialog.setWindowTitle(ToQt("Выбор тега сервера OPC Data Access на узле Насосная станция НС-1"_cp));
+    Show(dialog);
+    EXPECT_GT(dialog.width(), dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()));
+}
+
 TEST_F(DialogTest, TheFolderDialogWantsAName) {
     TCustomBrowseDialog2 dialog;
     Show(dialog);
