@@ -436,7 +436,9 @@ class PumpingStation(unittest.TestCase):
         self.plant.kill("projecthub")
         self.assertFlows()
         wait_until(lambda: self.plant.processes("projecthub"), "the service to start the server again")
-        self.assertEqual(self.plant.start("forceupdate", "-A", self.plant.admin()), 0)
+        # A server that has just been started may not serve a load yet; a loaded machine makes that moment long.
+        wait_until(lambda: self.plant.start("forceupdate", "-A", self.plant.admin()) == 0,
+                   "a load from the server started again")
         self.assertFlows()
 
     def test_5_a_node_starts_from_its_copy_while_the_server_is_away(self):
