@@ -17,7 +17,6 @@
 #include "platform/base/exception_handler.h"
 #include "platform/base/scope_exit.h"
 #include "platform/base/strings.h"
-#include "platform/base/system_info.h"
 #include "platform/os/ticks.h"
 
 namespace velmora {
@@ -61,7 +60,7 @@ bool DataFileLoader::LoadArchiveFiles(const DataFileKind& kind) {
         LogPrintf(kLogDebug, "Загружено %d из %d файлов %s\n"_cp, count, names.size(), title);
         return count == names.size();
     } catch (const std::exception& error) {
-        LogPrintf(kLogError, "Ошибка загрузки файлов %s. %s\n"_cp, title, ReplaceLineBreaks(GetExceptionText(error)));
+        LogPrintf(kLogError, "Ошибка загрузки файлов %s. %s\n"_cp, title, ReplaceLineBreaks(error.what()));
         return false;
     }
 }
@@ -119,7 +118,7 @@ bool DataFileLoader::LoadArchiveFile(const std::string& name, VELFILETYPE type) 
         Submit(file, name, type);
         return true;
     } catch (const std::exception& error) {
-        ReportRefusal(name, GetExceptionText(error));
+        ReportRefusal(name, error.what());
         return false;
     }
 }

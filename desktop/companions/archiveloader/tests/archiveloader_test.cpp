@@ -91,7 +91,9 @@ protected:
 TEST_F(Archiving, FinishedFilesReachTheDatabaseOnceTheServerIsUp) {
     Produce(10);
     node->Signal(kPointClientKind, TaskEvt::Usr1);
-    ASSERT_TRUE(node->WaitForJournal("Ошибка загрузки файлов POINT (*.pnt)"_cp)) << ToUtf8(node->Journal());
+    // The line says what failed in the engineer's words, with nothing of the program's inner workings before them.
+    ASSERT_TRUE(node->WaitForJournal("Ошибка загрузки файлов POINT (*.pnt). Ошибка соединения с сервером проектов"_cp))
+        << ToUtf8(node->Journal());
     EXPECT_THAT(FileNames(folder, ".pnt"), ElementsAre("00000001.pnt"));
 
     const ChildProcess service{{"projecthubsvc"}};
