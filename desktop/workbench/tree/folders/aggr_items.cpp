@@ -512,40 +512,6 @@ std::string TAggrListItem::GetFilterText() const {
     return "(PARENT_ID IS NULL) OR (PARENT_ID=0)";
 }
 
-namespace {
-
-// Takes the entries of the commands that make objects out of the menu, with the separators that they leave doubled.
-void DropObjectCommands(std::vector<TMenuItem>& items) {
-    static constexpr std::array kHeads{"AddPoint1", "AddEvent1", "AddProgram1", "AddScheme1"};
-    std::erase_if(items, [](const TMenuItem& item) {
-        return item.kind == TMenuItem::Kind::Command && std::ranges::any_of(kHeads, [&](const char* name) {
-                   const TTreeAction* const action = TreeModule().Action(name);
-                   return action != nullptr && action->Caption == item.caption;
-               });
-    });
-    std::vector<TMenuItem> tidy;
-    for (TMenuItem& item : items) {
-        if (item.kind == TMenuItem::Kind::Separator && (tidy.empty() || tidy.back().kind == item.kind)) continue;
-        if (!item.items.empty()) DropObjectCommands(item.items);
-        tidy.push_back(std::move(item));
-    }
-    items = std::move(tidy);
-}
-
-}  // namespace
-
-std::vector<TMenuItem> TAggrListItem::GetMainMenu(IDataTreeView* view) {
-    std::vector<TMenuItem> items = TCustomAggrItem::GetMainMenu(view);
-    DropObjectCommands(items);
-    return items;
-}
-
-std::vector<TMenuItem> TAggrListItem::GetPopupMenu() {
-    std::vector<TMenuItem> items = TCustomAggrItem::GetPopupMenu();
-    DropObjectCommands(items);
-    return items;
-}
-
 // One folder.
 
 TAggrItem::TAggrItem() {

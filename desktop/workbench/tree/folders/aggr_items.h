@@ -90,9 +90,6 @@ class TAggrListItem : public TCustomAggrItem {
 
     bool GetVisible() const override;
     std::string GetFilterText() const override;
-    // Without the commands that make points, events, programs and schemes: the root holds no list to show them in.
-    std::vector<TMenuItem> GetMainMenu(IDataTreeView* view) override;
-    std::vector<TMenuItem> GetPopupMenu() override;
 };
 
 class TAggrItem : public TCustomAggrItem {

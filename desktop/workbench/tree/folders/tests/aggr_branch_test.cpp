@@ -81,38 +81,40 @@ std::vector<std::string> Captions(const std::vector<TMenuItem>& items) {
     return captions;
 }
 
-TEST_F(AggrBranch, TheRootOffersNoObjectThatItCannotShowAndAFolderShowsTheProgramItMakes) {
+// The root and a folder offer the same commands; what the root makes lies in no folder and is listed at the root.
+TEST_F(AggrBranch, TheRootAndAFolderEachShowTheProgramTheyMake) {
     RegisterProjectTreeClasses();
     TAggrListItem& root = Root();
     const std::string program = "Создать &программу"_cp;
     for (const std::vector<TMenuItem>& menu : {root.GetPopupMenu(), root.GetMainMenu(nullptr).at(0).items}) {
         const std::vector<std::string> captions = Captions(menu);
-        EXPECT_THAT(captions, testing::Contains(std::string{"Создать п&апку"_cp}));
-        for (const std::string& object :
-             {std::string{"Создать &точку"_cp}, std::string{"Создать &событие"_cp},
-              std::string{"Создать &программу"_cp}, std::string{"Создать &мнемосхему"_cp}}) {
-            EXPECT_THAT(captions, testing::Not(testing::Contains(testing::StartsWith(object))));
+        for (const std::string& command :
+             {std::string{"Создать п&апку"_cp}, std::string{"Создать &точку"_cp}, std::string{"Создать &событие"_cp},
+              program, std::string{"Создать &мнемосхему"_cp}}) {
+            EXPECT_THAT(captions, testing::Contains(testing::StartsWith(command)));
         }
-        EXPECT_NE(captions.front(), "-");
-        EXPECT_EQ(std::ranges::adjacent_find(
-                      captions, [](const std::string& a, const std::string& b) { return a == "-" && b == "-"; }),
-                  captions.end());
     }
 
     TAggrItem* const folder = root.NewFolder({});
     ASSERT_NE(folder, nullptr);
-    const std::vector<TMenuItem> menu = folder->GetPopupMenu();
-    const auto head = std::ranges::find(menu, program, &TMenuItem::caption);
-    ASSERT_NE(head, menu.end());
-    const auto st = std::ranges::find(head->items, std::string{"Язык &ST"_cp}, &TMenuItem::caption);
-    ASSERT_NE(st, head->items.end());
-    st->onClick();
-    EXPECT_THAT(errors, IsEmpty());
-    EXPECT_THAT(Lines(project, "SELECT AGGR_ID FROM CFG_PROGRAMS"), ElementsAre(std::to_string(folder->ItemId())));
-    const auto lists = folder->Items();
-    const auto programs = std::ranges::find(lists, item_type::kProgramList, &TDataTreeItem::ItemType);
-    ASSERT_NE(programs, lists.end());
-    EXPECT_EQ((*programs)->GetItemCount(), 1);
+    const auto makeProgram = [&](TCustomAggrItem& where) {
+        const std::vector<TMenuItem> menu = where.GetPopupMenu();
+        const auto head = std::ranges::find(menu, program, &TMenuItem::caption);
+        ASSERT_NE(head, menu.end());
+        const auto st = std::ranges::find(head->items, std::string{"Язык &ST"_cp}, &TMenuItem::caption);
+        ASSERT_NE(st, head->items.end());
+        st->onClick();
+        EXPECT_THAT(errors, IsEmpty());
+        const auto lists = where.Items();
+        const auto programs = std::ranges::find(lists, item_type::kProgramList, &TDataTreeItem::ItemType);
+        ASSERT_NE(programs, lists.end());
+        EXPECT_TRUE((*programs)->GetVisible());
+        EXPECT_EQ((*programs)->GetItemCount(), 1);
+    };
+    makeProgram(root);
+    makeProgram(*folder);
+    EXPECT_THAT(Lines(project, "SELECT COALESCE(AGGR_ID, 0) FROM CFG_PROGRAMS ORDER BY PROGRAM_ID"),
+                ElementsAre("0", std::to_string(folder->ItemId())));
 }
 
 // A point made in no folder, as a node's list or the grouping by tables makes one, is still reachable here.
