@@ -29,6 +29,11 @@ void Check(QCheckBox& box, bool on) {
     box.setChecked(on);
 }
 
+// A dialog opened without a subject to name keeps a caption of its own.
+void CaptionUnlessNamed(QWidget& dialog, const TCheckSubject& subject, std::string_view caption) {
+    if (subject.name.empty()) dialog.setWindowTitle(ToQt(caption));
+}
+
 QComboBox* NewEditableCombo() {
     auto* const combo = new QComboBox;
     combo->setEditable(true);
@@ -137,6 +142,7 @@ TfmDisableConditionDlg::TfmDisableConditionDlg(const TCheckSubject& subject, boo
       cbDisableOwner_{new QCheckBox{ToQt("Делать элемент недоступным, если условие не работает"_cp)}},
       gbAdditional_{new QGroupBox{ToQt(" Дополнительно "_cp)}},
       valueRows_{new QGridLayout} {
+    CaptionUnlessNamed(*this, subject, "Условие недоступности"_cp);
     gbSource().setTitle(ToQt(" Источник данных для условия "_cp));
     auto* const source = new QGridLayout{&gbSource()};
     source->addWidget(rbSrcEmpty_, 0, 0, 1, 3);
@@ -435,6 +441,7 @@ TfmGetPoisitionDlg::TfmGetPoisitionDlg(const TCheckSubject& subject, TValueSourc
       lIntMask_{new QLabel{ToQt("Маска:"_cp)}},
       edIntMask_{new TExEdit},
       cbDisableOwner_{new QCheckBox{ToQt("Делать элемент недоступным, если источник не работает"_cp)}} {
+    CaptionUnlessNamed(*this, subject, "Источник данных для значения"_cp);
     auto* const source = new QGridLayout{&gbSource()};
     source->addWidget(rbSrcPoint_, 0, 0);
     source->addWidget(edPoint_, 0, 1);

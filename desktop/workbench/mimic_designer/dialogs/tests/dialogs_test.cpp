@@ -292,6 +292,13 @@ TEST_F(ElementDialogs, StateConditionMasksItsValuesAndWritesEverySelectedConditi
     EXPECT_EQ(play.ValueCompareType(), TValueCompareType::vctAny);
 }
 
+TEST_F(ElementDialogs, ConditionDialogsShowTheirSubjectOrElseTheirOwnCaption) {
+    EXPECT_EQ(TfmDisableConditionDlg({}, false).windowTitle(), ToQt("Условие недоступности"_cp));
+    EXPECT_EQ(TfmGetPoisitionDlg({}, TValueSourceVariant::Position).windowTitle(),
+              ToQt("Источник данных для значения"_cp));
+    EXPECT_EQ(TfmDisableConditionDlg({{}, "Условие видимости"_cp}, false).windowTitle(), ToQt("Условие видимости"_cp));
+}
+
 TEST(ZonePreview, MapsTheSpanAndDrawsAnEmptySpanAtTheLeftMargin) {
     EXPECT_EQ(ZonePreviewX(20, 20, 120, 300), 10);
     EXPECT_EQ(ZonePreviewX(120, 20, 120, 300), 290);
