@@ -1,5 +1,8 @@
 #include "desktop/workbench/shell/desktop_profiles.h"
 
+#include <charconv>
+#include <string>
+
 namespace velmora {
 namespace {
 
@@ -55,6 +58,26 @@ bool TDesktopProfiles::IsVisible(DesktopProfile profile, std::string_view entry)
 
 void TDesktopProfiles::SetVisible(DesktopProfile profile, std::string_view entry, bool visible) {
     Of(profile).SetValue(entry, visible ? "1" : "0");
+}
+
+std::optional<TDesktopProfiles::PanelSize> TDesktopProfiles::Size(DesktopProfile profile,
+                                                                  std::string_view panel) const {
+    const std::string text = SizesOf(profile).Value(panel);
+    const std::size_t cross = text.find('x');
+    if (cross == std::string::npos) return std::nullopt;
+    PanelSize size;
+    const char* const end = text.data() + text.size();
+    const auto width = std::from_chars(text.data(), text.data() + cross, size.width);
+    const auto height = std::from_chars(text.data() + cross + 1, end, size.height);
+    if (width.ec != std::errc{} || width.ptr != text.data() + cross || height.ec != std::errc{} || height.ptr != end ||
+        size.width <= 0 || size.height <= 0) {
+        return std::nullopt;
+    }
+    return size;
+}
+
+void TDesktopProfiles::SetSize(DesktopProfile profile, std::string_view panel, PanelSize size) {
+    SizesOf(profile).SetValue(panel, std::to_string(size.width) + "x" + std::to_string(size.height));
 }
 
 }  // namespace velmora

@@ -1,9 +1,12 @@
 // Which panels and tool bars the main window shows in each working situation. A profile is a list of name=0 or
 // name=1 entries; the window writes the user's changes into the current one and applies another when the active
-// editor's kind of work changes. Stored as comma texts in the settings' Desktop section.
+// editor's kind of work changes. Stored as comma texts in the settings' Desktop section. Each profile also keeps the
+// sizes its docked panels had when it was last left, as name=WIDTHxHEIGHT entries, so that the panels come back as
+// they were after a switch to another working situation and back.
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,8 +37,19 @@ public:
     bool IsVisible(DesktopProfile profile, std::string_view entry) const;
     void SetVisible(DesktopProfile profile, std::string_view entry, bool visible);
 
+    struct PanelSize {
+        int width = 0;
+        int height = 0;
+    };
+    TStringList& SizesOf(DesktopProfile profile) { return sizes_[static_cast<std::size_t>(profile)]; }
+    const TStringList& SizesOf(DesktopProfile profile) const { return sizes_[static_cast<std::size_t>(profile)]; }
+    // Nothing when the profile has no size of the panel, or a stored one that is not two positive numbers.
+    std::optional<PanelSize> Size(DesktopProfile profile, std::string_view panel) const;
+    void SetSize(DesktopProfile profile, std::string_view panel, PanelSize size);
+
 private:
     std::array<TStringList, kDesktopProfileCount> lists_;
+    std::array<TStringList, kDesktopProfileCount> sizes_;
 };
 
 }  // namespace velmora

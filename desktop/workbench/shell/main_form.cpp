@@ -320,6 +320,8 @@ void TMainForm::SetPanelVisible(std::string_view name, bool visible) {
 }
 
 void TMainForm::ApplyProfile(DesktopProfile profile) {
+    // Hiding and showing panels hands their room to their neighbours; each profile keeps the sizes it was left with.
+    if (applyingProfile_ == 0) RememberDockSizes();
     currentProfile_ = profile;
     const bool outputWasVisible = !Panel("OutputPanel")->isHidden();
     ++applyingProfile_;
@@ -327,9 +329,43 @@ void TMainForm::ApplyProfile(DesktopProfile profile) {
     for (const std::string_view entry : kProfileEntries) SetPanelVisible(entry, profiles_.IsVisible(profile, entry));
     frame_->setUpdatesEnabled(true);
     --applyingProfile_;
+    // The panels just shown get their room on the layout's next pass, which would share the row out anew.
+    if (!dockSizesPending_) {
+        dockSizesPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            dockSizesPending_ = false;
+            Guarded([this] { RestoreDockSizes(); });
+        });
+    }
     // Back beside the editor's panels after the debugger's, the messages would keep the share they last had.
     if (!outputWasVisible && !Panel("OutputPanel")->isHidden()) GiveOutputReadableShare();
     LimitDockSizes();
+}
+
+void TMainForm::RememberDockSizes() {
+    // Until the sizes of the profile just applied are back, the panels show no sizes of it.
+    if (!isVisible() || destroying_ || dockSizesPending_) return;
+    for (const auto& [name, panel] : panels_) {
+        if (panel->isHidden() || panel->isFloating()) continue;
+        profiles_.SetSize(currentProfile_, name, {.width = panel->width(), .height = panel->height()});
+    }
+}
+
+void TMainForm::RestoreDockSizes() {
+    QList<QDockWidget*> docked;
+    QList<int> widths;
+    QList<int> heights;
+    for (const auto& [name, panel] : panels_) {
+        if (panel->isHidden() || panel->isFloating()) continue;
+        if (const auto size = profiles_.Size(currentProfile_, name)) {
+            docked.append(panel);
+            widths.append(size->width);
+            heights.append(size->height);
+        }
+    }
+    if (docked.isEmpty()) return;
+    frame_->resizeDocks(docked, widths, Qt::Horizontal);
+    frame_->resizeDocks(docked, heights, Qt::Vertical);
 }
 
 // Opening beside the editors' panels, the messages take a readable share of the row.

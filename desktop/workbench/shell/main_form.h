@@ -124,6 +124,8 @@ public:
     // Keeps 150 pixels of the centre free of panel docks.
     void LimitDockSizes();
     void GiveOutputReadableShare();
+    void RememberDockSizes();
+    void RestoreDockSizes();
 
     // Printing and export of a grid of the window: the explorer's, or a change journal's.
     void ExplorerGridPrint(TCustomDBGridView& grid, const std::string& caption);
@@ -233,6 +235,7 @@ private:
     int refreshBusy_ = 0;
     int refreshCount_ = 0;
     int applyingProfile_ = 0;
+    bool dockSizesPending_ = false;  // a profile was applied, and its panel sizes come back on the next pass
     bool destroying_ = false;
     std::string supportUrl_;
     QByteArray toolbarState_;   // restored once the window is shown

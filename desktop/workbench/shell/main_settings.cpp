@@ -24,6 +24,7 @@ constexpr std::string_view kKey;  // the values without a section lie in the key
 constexpr char kDesktopSection[] = "Desktop";
 constexpr char kRecentComputersSection[] = "RecentComputers";
 constexpr char kToolbarLayout[] = "ToolbarLayout";  // the main window's saveState as hexadecimal text
+constexpr char kSizesSuffix[] = "Sizes";            // after a profile's name: its panels' sizes
 constexpr int kMaxRecentMenuItems = 9;
 
 // Another tool may have stored a Boolean as a text.
@@ -78,6 +79,8 @@ void TMainForm::LoadSettings(TCustomIniFile& settings) {
         for (std::size_t index = 0; index < kDesktopProfileCount; ++index) {
             const auto profile = static_cast<DesktopProfile>(index);
             profiles_.Of(profile).SetCommaText(settings.ReadString(kDesktopSection, ProfileName(profile)));
+            profiles_.SizesOf(profile).SetCommaText(
+                settings.ReadString(kDesktopSection, std::string{ProfileName(profile)} + kSizesSuffix));
         }
     }
     std::string delimiter = settings.ReadString(kKey, "DeviceDelimiter", values.deviceDelimiter);
@@ -120,9 +123,12 @@ void TMainForm::SaveSettings(TCustomIniFile& settings) {
 
     settings.WriteInteger(kKey, "StatusBar", frame_->statusBar()->isHidden() ? 0 : 1);
     settings.WriteString(kKey, kToolbarLayout, frame_->saveState().toHex().toStdString());
+    RememberDockSizes();
     for (std::size_t index = 0; index < kDesktopProfileCount; ++index) {
         const auto profile = static_cast<DesktopProfile>(index);
         settings.WriteString(kDesktopSection, ProfileName(profile), profiles_.Of(profile).CommaText());
+        settings.WriteString(kDesktopSection, std::string{ProfileName(profile)} + kSizesSuffix,
+                             profiles_.SizesOf(profile).CommaText());
     }
     settings.WriteInteger(kKey, "MaxRecentProjects", values.maxRecentProjects);
     settings.WriteInteger(kKey, "MaxRecentMenuItems", values.maxRecentMenuItems);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
@@ -317,6 +319,67 @@ TEST_F(MainForm, TheOutputPaneComesBackFromTheDebuggerAtAUsableWidth) {
     ProcessEvents();
     ASSERT_FALSE(output->isHidden());
     EXPECT_GE(output->width(), window->Frame().width() / 3);
+}
+
+// Starting and stopping a debug run swaps the editor's panels for the debugger's; each set keeps the sizes the user
+// gave it, across the swaps and across a restart.
+TEST_F(MainForm, EachProfileKeepsItsPanelSizes) {
+    const auto sizes = [](TMainForm& window) {
+        std::map<std::string, QSize> shown;
+        for (const char* name : {"ProjectPanel1", "OutputPanel", "IecStructPanel", "IecVarsPanel", "ToolboxPanel",
+                                 "DebugVarsPanel", "DebugServicePanel"}) {
+            if (!window.Panel(name)->isHidden()) shown[name] = window.Panel(name)->size();
+        }
+        return shown;
+    };
+    std::map<std::string, QSize> editor;
+    std::map<std::string, QSize> debugger;
+    TSettingsIniFile{Store()}.WriteBool({}, "ResetToolbars", false);  // the store outlives the tests before
+    {
+        auto window = MakeWindow();
+        window->resize(1200, 800);
+        window->ApplyProfile(DesktopProfile::IecEditor);
+        OutputShow(true);
+        ProcessEvents();
+        QMainWindow& frame = window->Frame();
+        frame.resizeDocks(
+            {window->Panel("OutputPanel"), window->Panel("IecStructPanel"), window->Panel("IecVarsPanel")},
+            {620, 150, 300}, Qt::Horizontal);
+        frame.resizeDocks({window->Panel("OutputPanel")}, {260}, Qt::Vertical);
+        frame.resizeDocks({window->Panel("ProjectPanel1"), window->Panel("ToolboxPanel")}, {230, 190}, Qt::Horizontal);
+        ProcessEvents();
+        editor = sizes(*window);
+        ASSERT_EQ(editor.size(), 5U);
+
+        window->ApplyProfile(DesktopProfile::IecDebug);
+        ProcessEvents();
+        frame.resizeDocks({window->Panel("DebugVarsPanel"), window->Panel("DebugServicePanel")}, {500, 200},
+                          Qt::Horizontal);
+        ProcessEvents();
+        debugger = sizes(*window);
+        ASSERT_TRUE(debugger.contains("DebugVarsPanel"));
+        for (int round = 0; round < 3; ++round) {
+            window->ApplyProfile(DesktopProfile::IecEditor);
+            ProcessEvents();
+            EXPECT_EQ(sizes(*window), editor) << "editor, round " << round;
+            window->ApplyProfile(DesktopProfile::IecDebug);
+            ProcessEvents();
+            EXPECT_EQ(sizes(*window), debugger) << "debugger, round " << round;
+        }
+        window->ApplyProfile(DesktopProfile::IecEditor);
+        ProcessEvents();
+        window->Placement().Save();
+    }
+    auto window = MakeWindow();
+    window->resize(1200, 800);
+    ProcessEvents();
+    window->ApplyProfile(DesktopProfile::IecDebug);
+    ProcessEvents();
+    EXPECT_EQ(sizes(*window), debugger);
+    window->ApplyProfile(DesktopProfile::IecEditor);
+    OutputShow(true);
+    ProcessEvents();
+    EXPECT_EQ(sizes(*window), editor);
 }
 
 TEST_F(MainForm, TheDocksMenuTogglesTheSixToolBarsAndNoPanel) {
