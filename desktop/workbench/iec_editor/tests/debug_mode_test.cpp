@@ -213,6 +213,32 @@ TEST_F(DebugMode, APageOpenedWhileDebuggingIsBoundAndItsBreakpointStopsTheRun) {
     EXPECT_FALSE(debugger.HasBreakpoint(line.firstAddress));
 }
 
+// A run asks to rebuild only when the program changed after its image was built; saving it changes nothing for the
+// image. Cancel keeps the run paused, No goes on with the old image and asks no more until the next change.
+TEST_F(DebugMode, TheRebuildQuestionComesForAChangeAndNotForASave) {
+    Open("n := n + 1;");
+    Program().SetChanged(true);
+    window_->StepIn();
+    ASSERT_TRUE(window_->IsDebugging());
+    TDebugger& debugger = *window_->Debugger();
+    window_->ClearModified();
+    window_->StepIn();
+    EXPECT_TRUE(messageBoxes.empty()) << messageBoxes.front().text;
+
+    Program().SetChanged(true);
+    answers = {TModalResult::mrCancel};
+    window_->StepIn();
+    ASSERT_EQ(messageBoxes.size(), 1U);
+    EXPECT_EQ(messageBoxes[0].text, "Программа \"Main\" была изменена. Построить исполняемый код заново?"_cp);
+    EXPECT_EQ(debugger.State(), TDebuggerState::Paused);
+    const std::int32_t before = N();
+    answers = {TModalResult::mrNo};
+    window_->StepOver();
+    window_->StepOver();
+    EXPECT_EQ(messageBoxes.size(), 2U);
+    EXPECT_GT(N(), before) << "the old image ran on";
+}
+
 // The program freed under a window that debugs it: debugging ends, and the commands find no program to run.
 TEST_F(DebugMode, DebuggingEndsWithTheProgram) {
     Open("n := n + 1;");

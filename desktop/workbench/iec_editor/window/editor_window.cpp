@@ -205,7 +205,13 @@ void TfmCustomIecEditor::FlushViews() {
 }
 
 void TfmCustomIecEditor::ClearModified() {
-    if (program_ != nullptr) program_->SetChanged(false);
+    if (program_ != nullptr) {
+        // Saved as the debug image was built from it, the program has not changed for the image: the counter
+        // starts again, and the image's stamp with it, so that the next run asks for no rebuild.
+        const bool imageCurrent = debugger_ != nullptr && debugger_->ImageStamp() == program_->ChangeCount();
+        program_->SetChanged(false);
+        if (imageCurrent) debugger_->SetImageStamp(program_->ChangeCount());
+    }
     UpdateState();
 }
 
