@@ -13,6 +13,7 @@
 #include <QImageReader>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -104,7 +105,12 @@ public:
         if (acceptMode() == AcceptSave && names.size() == 1 && !suffix.isEmpty()) {
             const QFileInfo name{names.front()};
             if (!name.isDir() && !name.fileName().isEmpty() && !IsExtension(name.suffix())) {
-                selectFile(names.front() + '.' + suffix);
+                const QString completed = names.front() + '.' + suffix;
+                selectFile(completed);
+                // selectFile leaves a name box that has the focus as it is, and Enter there is how a name is
+                // usually accepted.
+                auto* const edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (edit != nullptr && edit->hasFocus()) edit->setText(QFileInfo{completed}.fileName());
             }
         }
         setDefaultSuffix(suffix);

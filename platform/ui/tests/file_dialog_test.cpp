@@ -2,7 +2,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTimer>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -33,8 +37,39 @@ protected:
         return Dialogs().ChooseFile(request);
     }
 
+    // The dialog with `typed` typed into its name box and Enter pressed there, once the box has the focus.
+    static bool Type(TFileDialog& request, const QString& typed) {
+        QTimer poll;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds{10};
+        QObject::connect(&poll, &QTimer::timeout, [&poll, &typed, deadline] {
+            auto* const dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* const name = dialog != nullptr ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+            if (name == nullptr) return;
+            dialog->activateWindow();
+            name->setFocus();
+            if (!name->hasFocus() && std::chrono::steady_clock::now() < deadline) return;
+            poll.stop();
+            EXPECT_TRUE(name->hasFocus());
+            name->setText(typed);
+            QKeyEvent press{QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier};
+            QApplication::sendEvent(name, &press);
+            if (dialog->isVisible()) dialog->reject();
+        });
+        poll.start(10);
+        return Dialogs().ChooseFile(request);
+    }
+
     const std::filesystem::path folder_ = TemporaryFolder() / "file_dialogs";
 };
+
+TEST_F(FileDialogs, ANameTypedWithTheDotsOfItsDatesTakesTheExtensionOfTheFilterChosen) {
+    TFileDialog save{.kind = TFileDialog::Kind::Save,
+                     .filter = "Text (*.txt)|*.txt|CSV (*.csv)|*.csv",
+                     .defaultExt = "csv",
+                     .fileName = folder_ / "proposed"};
+    ASSERT_TRUE(Type(save, "ev_31.12.2026_0_00"));
+    EXPECT_EQ(save.fileName, folder_ / "ev_31.12.2026_0_00.txt");
+}
 
 // The default extension is added to a name typed without one when it is accepted, and to no other.
 TEST_F(FileDialogs, TheDefaultExtensionCompletesANameWithoutOneWhenItIsAccepted) {
