@@ -164,7 +164,10 @@ void TMainForm::ExplorerGridExport(TCustomDBGridView& grid, const std::string& c
     dialog.selectFile(ToQt(ValidFileName(report.Header.Text)));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     std::filesystem::path file = dialog.selectedFiles().front().toStdString();
-    if (!file.has_extension()) file += ChosenExtension(FromQt(dialog.selectedNameFilter()));
+    // A caption with a dot, as in a version or a date, leaves a name whose last part is no export type.
+    if (!file.has_extension() || !FindExportFilter(file.extension().string())) {
+        file += ChosenExtension(FromQt(dialog.selectedNameFilter()));
+    }
     std::string error;
     if (ExportReportWithProgress(FromUtf8(file.string()), report.PrintTitle, report, error, this)) return;
     if (!error.empty()) {
