@@ -12,6 +12,7 @@
 #include <QSlider>
 #include <QToolButton>
 #include <cmath>
+#include <unordered_map>
 
 #include "core/format/formats.h"
 #include "core/points/display_defaults.h"
@@ -156,22 +157,36 @@ TColor NewChannelColour(const TTrendViewChannels& channels) {
     return TColor{static_cast<std::int32_t>(kChannelPalette[0])};
 }
 
-// The channel settings of points that the trend has already: no point is looked up or chosen here.
+// The channel settings of points that the trend has already: no point is looked up or chosen here. The points that
+// the channels had when the dialog opened are known, with their names and parameters, so that their channels pass
+// the checks of OK and of leaving the point's field; a name typed in their place finds no point.
 class TTrendParamsDlg : public TfmCommonTrendDlg {
 public:
     // Without the variable source and the point chooser of the page "Источник".
-    explicit TTrendParamsDlg(QWidget* parent) : TfmCommonTrendDlg{parent} {
+    TTrendParamsDlg(QWidget* parent, const std::vector<TrendChannelRecord>& channels) : TfmCommonTrendDlg{parent} {
         for (const auto& [row, column] : {std::pair{0, 2}, {1, 0}, {1, 1}}) {
             if (QLayoutItem* const item = SourceLayout().itemAtPosition(row, column); item && item->widget())
                 item->widget()->hide();
         }
+        for (const TrendChannelRecord& channel : channels) {
+            if (channel.Kind == TTrendValueKind::tsPoint && channel.PointId > 0)
+                knownPoints_.emplace(channel.PointId, channel.PointName);
+        }
     }
 
 protected:
+    // A known point's channel has its parameters already.
+    bool GetChannelParams(TrendChannelRecord& record) override { return knownPoints_.contains(record.PointId); }
     std::string GetPointDescription(std::int32_t) override { return {}; }
-    std::string GetPointName(std::int32_t) override { return {}; }
+    std::string GetPointName(std::int32_t pointId) override {
+        const auto known = knownPoints_.find(pointId);
+        return known == knownPoints_.end() ? std::string{} : known->second;
+    }
     bool FindPointId(std::string_view, std::int32_t&) override { return false; }
     bool SelectPoint(std::int32_t&) override { return false; }
+
+private:
+    std::unordered_map<std::int32_t, std::string> knownPoints_;
 };
 
 }  // namespace
@@ -919,7 +934,7 @@ void TTrendForm::DeleteAllChannels() {
 void TTrendForm::EditChannels() {
     std::vector<TrendChannelRecord> records = view_->Channels().GetSettings();
     const std::vector<TrendChannelRecord> saved = records;
-    TTrendParamsDlg dialog{this};
+    TTrendParamsDlg dialog{this, records};
     dialog.OnApply = [this](TfmCommonTrendDlg&, std::vector<TrendChannelRecord>& channels, bool& modified) {
         view_->Channels().SetSettings(channels);
         modified = false;

@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMessageLogContext>
+#include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/time/date_time.h"
+#include "desktop/trends/dialogs/trend_channels_dialog.h"
 #include "desktop/trends/views/chart_elements.h"
 #include "desktop/trends/views/trend_legend.h"
 #include "desktop/viewers/trendarchive/trend_form.h"
@@ -164,6 +170,46 @@ TEST_F(TrendWindow, ADuplicateKeepsTheViewsLayout) {
     EXPECT_EQ(copy->TrendView().Legend()->Height(), height);
     EXPECT_EQ(copy->TrendView().LineValueScale()->Width(), width);
     EXPECT_EQ(copy->TrendView().Channels().Count(), 1);
+}
+
+// The channel settings close with OK on the channels' own points, also after their field was entered and left, and
+// refuse a point name typed in their place.
+TEST_F(TrendWindow, TheChannelSettingsTakeTheTrendsOwnPoints) {
+    for (const bool renamed : {false, true}) {
+        SCOPED_TRACE(renamed ? "a name typed" : "the trend's own point");
+        messageBoxes.clear();
+        bool closedByOk = false;
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* const dialog = dynamic_cast<TfmCommonTrendDlg*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            answer.stop();
+            // The point's field is entered, and left for OK.
+            dialog->findChild<QListWidget*>()->setCurrentRow(0);
+            for (auto* const edit : dialog->findChildren<QLineEdit*>()) {
+                if (edit->text() != "level") continue;
+                edit->setFocus();
+                if (!renamed) continue;
+                edit->setText("nosuch");
+                emit edit->textEdited(edit->text());
+            }
+            for (auto* const button : dialog->findChildren<QPushButton*>()) {
+                if (button->text() != "OK") continue;
+                button->setFocus();
+                button->click();
+            }
+            closedByOk = !dialog->isVisible();
+            if (!closedByOk) dialog->reject();
+        });
+        answer.start();
+        for (QAction* const item : form.findChildren<QAction*>())
+            if (item->text() == ToQt("&Параметры каналов..."_cp)) item->trigger();
+        EXPECT_EQ(closedByOk, !renamed);
+        EXPECT_EQ(messageBoxes.size(), renamed ? 1u : 0u);
+        ASSERT_EQ(form.TrendView().Channels().Count(), 1);
+        EXPECT_EQ(form.TrendView().Channels()[0].GetPointId(), 1);
+    }
 }
 
 // The pictures of the channel menus are painted with the painter's state given back: Qt warns of nothing.
