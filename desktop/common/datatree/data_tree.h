@@ -195,6 +195,8 @@ class TDataTreeItem : public TComponent {
     virtual void Changed(bool childItems);
     virtual void ClearItems();
     virtual void ClickItem() { ShowProperties(); }
+    // The user opens the item's node himself, by mouse or key, just before a view loads its children for that.
+    virtual void UserExpands() {}
     // False vetoes a refresh of the source.
     virtual bool PrepareRefresh(bool recursive);
     virtual bool MatchesFindValue(const TDataTreeFindValue& value, TDataTreeFindParam param,

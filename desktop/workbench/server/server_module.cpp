@@ -269,6 +269,7 @@ void TVelServerModule::Login(bool tryStored, std::int32_t requiredGrantMask,
             if (granted()) {
                 UserName = name;
                 Password = digest;
+                loginCancelled_ = false;
                 return;
             }
             refuseRights(name);
@@ -293,7 +294,10 @@ void TVelServerModule::Login(bool tryStored, std::int32_t requiredGrantMask,
             Abort();
         }
         if (!Services.changeUserPrompt(*this, name, digest)) {
-            if (tryStored && requiredGrantMask == 0) PostCall([this] { Disconnect(true); });
+            if (tryStored && requiredGrantMask == 0) {
+                loginCancelled_ = true;
+                PostCall([this] { Disconnect(true); });
+            }
             Abort();
         }
         if (granted()) break;
@@ -302,6 +306,7 @@ void TVelServerModule::Login(bool tryStored, std::int32_t requiredGrantMask,
     // The prompt logs in with the trimmed name, and that is the one a silent login must try again.
     UserName = std::string{Trim(name)};
     Password = digest;
+    loginCancelled_ = false;
 }
 
 bool TVelServerModule::IsLoginProtected() const {

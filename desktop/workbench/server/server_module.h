@@ -141,6 +141,10 @@ public:
         TVelServerModule& module_;
     };
     void Login(bool tryStored, std::int32_t requiredGrantMask);
+    // Set when the user cancelled the prompt of an opening login, until a login succeeds or ForgetLoginCancel: the
+    // project tree then leaves the project closed instead of asking again on each of its own loads.
+    bool LoginCancelled() const { return loginCancelled_; }
+    void ForgetLoginCancel() { loginCancelled_ = false; }
     bool IsLoginProtected() const;
     void SetAdministratorPassword(const std::string& digest);
     std::shared_ptr<IVelDatabase> OpenDatabase(std::int32_t databaseType, const std::string& driverName,
@@ -388,6 +392,7 @@ private:
 
     std::string projectGuid_;
     int keepers_ = 0;
+    bool loginCancelled_ = false;
     std::shared_ptr<IVelDatabase> kept_;  // the connection that an open made while a DatabaseKeep lived
     std::shared_ptr<TVelServerCallback> callback_;
     Owned<TDesignImageStore> images_ = NewOwned<TDesignImageStore>();

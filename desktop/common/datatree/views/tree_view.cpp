@@ -456,6 +456,9 @@ void TDataTreeView::Expanded(TTreeNode* node) {
     if (settingExpansion_ || changeLock_ != 0) return;
     const bool waiting = node->childCount() > 0 && IsPlaceholder(node->child(0));
     if (waiting) TrySetExpanded(node, false);
+    if (userInput_ != 0) {
+        if (TDataTreeItem* item = ItemOf(node)) item->UserExpands();
+    }
     const bool allow = CanExpand(node);
     if (node->treeWidget() != this) return;
     if (!allow || waiting) TrySetExpanded(node, allow);
@@ -811,6 +814,7 @@ void TDataTreeView::EditEnded(TTreeNode* node, std::string text) {
 // Input.
 
 void TDataTreeView::keyPressEvent(QKeyEvent* event) {
+    const Counter input{userInput_};
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && event->modifiers() == Qt::NoModifier && !IsEditingText() && AutoClickItem) {
         TDataTreeItem* item = GetSelectedItem();
@@ -824,6 +828,7 @@ void TDataTreeView::keyPressEvent(QKeyEvent* event) {
 }
 
 void TDataTreeView::mousePressEvent(QMouseEvent* event) {
+    const Counter input{userInput_};
     TExtTreeView::mousePressEvent(event);
     if (event->button() == Qt::LeftButton) {
         const TDataTreeItem* item = ItemOf(itemAt(event->position().toPoint()));
@@ -833,6 +838,7 @@ void TDataTreeView::mousePressEvent(QMouseEvent* event) {
 }
 
 void TDataTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
+    const Counter input{userInput_};
     if (event->button() == Qt::LeftButton && AutoClickItem) {
         TDataTreeItem* item = ItemOf(itemAt(event->position().toPoint()));
         if (item != nullptr && item->CanClickItem()) item->ClickItem();

@@ -265,6 +265,11 @@ void TProjectItem::LoadItems(bool mode, bool reload, bool recursive) {
     }
     if (reload != ItemsLoaded()) return;
     TWorkbenchTreeSource* const source = GetTreeSource();
+    const TProjectTreeRootType type = source != nullptr ? source->RootType() : rtSimple;
+    const bool opens = type == rtSimple || type == rtExpert;
+    // One cancelled login ends the attempt: the loads that the tree makes by itself afterwards (selecting, expanding,
+    // a change of the tree's mode) leave the project closed, until the user opens it again.
+    if (opens && ServerModule().LoginCancelled()) return;
     BeginUpdate();
     try {
         const WaitCursor wait;
@@ -273,8 +278,7 @@ void TProjectItem::LoadItems(bool mode, bool reload, bool recursive) {
         if (source != nullptr && source->History() != nullptr) {
             source->History()->AddProject(GetServerName(), ProjectGUID, ItemName());
         }
-        const TProjectTreeRootType type = source != nullptr ? source->RootType() : rtSimple;
-        if (type == rtSimple || type == rtExpert) {
+        if (opens) {
             module.OpenProject({}, kOpenServerVersion);
             UpdateInfo(module);
         }
@@ -304,6 +308,10 @@ void TProjectItem::LoadItems(bool mode, bool reload, bool recursive) {
         throw;
     }
     EndUpdate();
+}
+
+void TProjectItem::UserExpands() {
+    ServerModule().ForgetLoginCancel();
 }
 
 void TProjectItem::DeleteItem() {

@@ -53,6 +53,7 @@ class TProjectItem : public TWorkbenchTreeItem {
     std::string GetServerName() const override;
     TVelServerModule* GetServerModule() override;
     void LoadItems(bool mode, bool reload, bool recursive) override;
+    void UserExpands() override;
     void DeleteItem() override;
     void RenameItem(std::string_view newName) override;
 

@@ -203,6 +203,12 @@ TProjectItem* TWorkbenchTreeSource::OpenProject(const std::string& serverName, c
                                                 bool expand, const std::string& projectName) {
     if (serverName.empty() || projectGuid.empty() || projectName.empty()) return nullptr;
     const WaitCursor wait;
+    // Asked for by the user, unlike the reopening at the end of a refresh: a login cancelled before asks again.
+    if (RefreshCount() == 0) {
+        if (TVelServerModule* const module = ServerModuleList().Find(serverName, projectGuid)) {
+            module->ForgetLoginCancel();
+        }
+    }
     if (rootType_ == rtExpert) return OpenExpertProject(serverName, projectGuid, expand);
     return OpenSingleProject(serverName, projectGuid, expand, projectName);
 }

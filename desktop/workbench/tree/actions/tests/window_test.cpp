@@ -17,6 +17,7 @@
 #include "desktop/common/datagrid/tree/tree_grid_view.h"
 #include "desktop/common/datatree/views/list_view.h"
 #include "desktop/common/datatree/views/tree_view.h"
+#include "desktop/common/runtime_names/core_binding.h"
 #include "desktop/workbench/grids/grid_frames.h"
 #include "desktop/workbench/server/server_module.h"
 #include "desktop/workbench/shell/explorer_pages.h"
@@ -34,6 +35,7 @@
 #include "desktop/workbench/tree/users/user_items.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/string_list.h"
+#include "platform/base/system_info.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/actions.h"
 #include "platform/ui/control_host.h"
@@ -140,6 +142,59 @@ TEST_F(TreeWindow, TheFileMenuOpensAProjectWhereverTheFocusIsAndClosesTheOneSele
     close->trigger();
     ProcessEvents();
     EXPECT_EQ(tree.topLevelItemCount(), 0) << "the project is closed";
+}
+
+TEST_F(TreeWindow, ACancelledLoginLeavesTheProjectClosedUntilTheUserOpensItAgain) {
+    TVelServerModule* module = nullptr;
+    {
+        TMainForm window{MainFormPaths{}};
+        ASSERT_TRUE(ShowWithProject(window));
+        module = dynamic_cast<TProjectItem&>(*window.ProjectTreeView(0).GetSelectedItem()).GetServerModule();
+        module->SetAdministratorPassword(MD5Str("secret"));
+    }
+    ServerModuleList().DisconnectServer({}, false);
+    module->UserName.clear();
+    module->Password.clear();
+    int asked = 0;
+    bool answer = false;  // how the user ends the prompt: with the right password or by cancelling
+    module->Services.changeUserPrompt = [&](TVelServerModule& asking, std::string& name, std::string& digest) {
+        ++asked;
+        if (!answer) return false;
+        digest = MD5Str("secret");
+        asking.GetDatabase()->Login(GetComputerNameStr() + "\\" + name, digest);
+        return true;
+    };
+
+    TMainForm window{MainFormPaths{}};
+    Show(window);
+    ProcessEvents();
+    window.OpenProject("127.0.0.1", project.Guid(), project.Name());
+    ProcessEvents();
+    EXPECT_EQ(asked, 1) << "the open selects, expands and loads the project more than once, but asks once";
+    TDataTreeView& tree = window.ProjectTreeView(0);
+    auto* const item = dynamic_cast<TProjectItem*>(tree.GetSelectedItem());
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->ItemsLoaded());
+
+    for (const char* mode : {"ViewExpertMode1", "ViewExpertMode0"}) {
+        auto* const action = dynamic_cast<Action*>(window.FindAction(mode));
+        ASSERT_NE(action, nullptr) << mode;
+        action->trigger();
+        ProcessEvents();
+    }
+    EXPECT_EQ(asked, 1) << "a change of the tree's mode is no new attempt";
+
+    tree.setFocus();
+    ProcessEvents();
+    ASSERT_NE(tree.currentItem(), nullptr);
+    answer = true;
+    PressKey(TKey::Right);
+    EXPECT_EQ(asked, 2) << "the user expanding the project asks again";
+    // A change of mode makes the tree's items anew.
+    EXPECT_TRUE(ProcessEventsUntil([&] {
+        auto* const shown = dynamic_cast<TProjectItem*>(tree.GetSelectedItem());
+        return shown != nullptr && shown->ItemsLoaded();
+    }));
 }
 
 TEST_F(TreeWindow, AUnitsRegistersShowInTheDevicesGridAndAnEditedCellReachesTheServer) {
