@@ -43,4 +43,14 @@ public:
     virtual bool HandlesCommand(TCommonActionType command) = 0;
 };
 
+// A window that passes a command nobody around the focus took on to the view it is meant for (the main window's
+// panels work for the editor of its current tab). It is no view itself, so an edit inside it keeps its own commands.
+class ICommonCommandRelay {
+public:
+    virtual ~ICommonCommandRelay() = default;
+
+    // The view that takes the command from here, or none.
+    virtual ICommonActionTarget* CommandView(TCommonActionType command) = 0;
+};
+
 }  // namespace velmora

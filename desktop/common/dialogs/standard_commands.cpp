@@ -175,12 +175,20 @@ TCustomCommonAction::TCustomCommonAction(QObject* parent, TCommonActionType code
 // An active view decides alone whether it handles the command; the edit inside it never takes one it leaves.
 bool TCustomCommonAction::HandlesTarget(const ActionTarget& target) {
     if (auto* const view = target.As<ICommonActionTarget>()) return view->IsActive() && view->HandlesCommand(code_);
+    if (auto* const relay = target.As<ICommonCommandRelay>()) {
+        ICommonActionTarget* const view = relay->CommandView(code_);
+        return view != nullptr && view->HandlesCommand(code_);
+    }
     return IsEditingCommand(code_) && FindEdit(target).has_value() && !ActiveViewAround(target);
 }
 
 void TCustomCommonAction::UpdateTarget(const ActionTarget& target) {
     if (auto* const view = target.As<ICommonActionTarget>()) {
         return setEnabled(view->HandlesCommand(code_) && view->CanExecuteCommand(code_));
+    }
+    if (auto* const relay = target.As<ICommonCommandRelay>()) {
+        ICommonActionTarget* const view = relay->CommandView(code_);
+        return setEnabled(view != nullptr && view->HandlesCommand(code_) && view->CanExecuteCommand(code_));
     }
     const std::optional<EditTarget> edit = FindEdit(target);
     setEnabled(edit && EditCanRun(edit->state(), code_));
@@ -189,6 +197,11 @@ void TCustomCommonAction::UpdateTarget(const ActionTarget& target) {
 void TCustomCommonAction::ExecuteTarget(const ActionTarget& target) {
     if (auto* const view = target.As<ICommonActionTarget>()) {
         if (view->HandlesCommand(code_)) view->ExecuteCommand(code_);
+        return;
+    }
+    if (auto* const relay = target.As<ICommonCommandRelay>()) {
+        ICommonActionTarget* const view = relay->CommandView(code_);
+        if (view != nullptr && view->HandlesCommand(code_)) view->ExecuteCommand(code_);
         return;
     }
     if (const std::optional<EditTarget> edit = FindEdit(target)) edit->run(code_);

@@ -8,10 +8,12 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -41,6 +43,7 @@
 #include "platform/base/strings.h"
 #include "platform/controls/graphics/image_list.h"
 #include "platform/controls/services/desktop_services.h"
+#include "platform/controls/stock/edit.h"
 #include "platform/os/cp1251.h"
 #include "platform/remote/net/hosts.h"
 #include "platform/ui/actions.h"
@@ -1042,6 +1045,26 @@ QWidget* TMainForm::ActiveView() const {
     }
     if (tabs_->currentIndex() > 0) return ActiveEditor();
     return explorer_->currentWidget();
+}
+
+QWidget* TMainForm::EditorServedByPanels() const {
+    QWidget* const editor = ActiveEditor();
+    QWidget* const focus = QApplication::focusWidget();
+    if (editor == nullptr || focus == nullptr || !isAncestorOf(focus) || ActiveView() != editor) return nullptr;
+    if (focus == editor || editor->isAncestorOf(focus)) return nullptr;  // the editor answers for itself
+    const auto* const line = qobject_cast<QLineEdit*>(focus);
+    if (line != nullptr && line->isModified()) return nullptr;
+    if (qobject_cast<QTextEdit*>(focus) != nullptr || qobject_cast<QPlainTextEdit*>(focus) != nullptr) return nullptr;
+    if (const auto* const host = dynamic_cast<ControlHost*>(focus);
+        host != nullptr && dynamic_cast<TCustomEdit*>(host->Surface().ActiveControl()) != nullptr) {
+        return nullptr;
+    }
+    return editor;
+}
+
+ICommonActionTarget* TMainForm::CommandView(TCommonActionType command) {
+    if (command != TCommonActionType::Save) return nullptr;
+    return dynamic_cast<ICommonActionTarget*>(EditorServedByPanels());
 }
 
 TDataTreeItem* TMainForm::CurrentTreeItem(QWidget* view) const {

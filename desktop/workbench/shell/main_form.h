@@ -12,6 +12,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "desktop/common/commands/common_action_target.h"
 #include "desktop/common/forms/base_forms.h"
 #include "desktop/common/forms/menu_merge.h"
 #include "desktop/common/printing/print_picture.h"
@@ -59,7 +60,7 @@ enum StatusPanel : int {
     kStatusPanelCount
 };
 
-class TMainForm : public TExtendedForm {
+class TMainForm : public TExtendedForm, public ICommonCommandRelay {
 public:
     explicit TMainForm(MainFormPaths paths, QWidget* parent = nullptr);
     ~TMainForm() override;
@@ -102,6 +103,12 @@ public:
 
     // The view that commands refer to: a focused navigator, the active tab's editor, or the explorer's current control.
     QWidget* ActiveView() const;
+    // The editor that the window's panels (inspector, palette, variables) work for while the keyboard is in one of
+    // them: the active tab's editor. Save and the commands of its merged menu reach it from there, but not while an
+    // edit there holds text that is not written yet.
+    QWidget* EditorServedByPanels() const;
+    // Only Save goes on to the served editor: the editing commands stay with the panel that has the keyboard.
+    ICommonActionTarget* CommandView(TCommonActionType command) override;
 
     // Runs the refresh after the selection has rested for 250 ms; a later change postpones it.
     void ArmRefresh();

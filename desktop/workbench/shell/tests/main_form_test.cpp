@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -21,6 +22,7 @@
 #include <QToolButton>
 #include <QWidgetAction>
 
+#include "desktop/common/commands/common_action_target.h"
 #include "desktop/common/datagrid/tree/tree_grid_view.h"
 #include "desktop/common/forms/form_placement.h"
 #include "desktop/common/printing/print_picture.h"
@@ -32,6 +34,7 @@
 #include "platform/base/ini_file.h"
 #include "platform/controls/services/message_box.h"
 #include "platform/os/settings_store.h"
+#include "platform/ui/actions.h"
 #include "platform/ui/control_host.h"
 #include "platform/ui/qt_values.h"
 #include "platform/ui/testing/ui_test_bed.h"
@@ -181,6 +184,67 @@ TEST_F(MainForm, F6AndAMiddleClickWorkTheTabs) {
     ProcessEvents();
     EXPECT_EQ(tabs.count(), 2);
     EXPECT_EQ(window->EditorTab(1)->GetCaption(), "B");
+}
+
+// An editor that saves while it has the keyboard, as the scheme and program editors do.
+class SavingEditor : public FakeEditor, public ICommonActionTarget {
+public:
+    SavingEditor() : FakeEditor{5} { setFocusPolicy(Qt::StrongFocus); }
+    int saved = 0;
+    int copied = 0;
+
+    bool IsActive() override { return hasFocus(); }
+    bool HandlesCommand(TCommonActionType command) override {
+        return command == TCommonActionType::Save || command == TCommonActionType::Copy;
+    }
+    bool CanExecuteCommand(TCommonActionType /*command*/) override { return true; }
+    void ExecuteCommand(TCommonActionType command) override { ++(command == TCommonActionType::Save ? saved : copied); }
+};
+
+TEST_F(MainForm, SaveReachesTheEditorWhileItsInspectorHasTheKeyboardButNotPastTextNotWrittenYet) {
+    auto window = MakeWindow();
+    TVelTabSheet& tab = window->FindOrCreateEditorTab(
+        {.editorType = kSchemeEditorType, .serverName = "127.0.0.1", .projectGuid = "{G}", .caption = "A"});
+    auto* const editor = new SavingEditor;
+    tab.SetEditor(editor);
+    window->PageControl().setCurrentWidget(&tab);
+    window->SetPanelVisible("InspectorPanel", true);
+    QWidget* const panel = window->Panel("InspectorPanel")->widget();
+    auto* const grid = new QToolButton{panel};  // stands for the inspector's rows, which edit nothing themselves
+    grid->setFocusPolicy(Qt::StrongFocus);
+    auto* const edit = new QLineEdit{"value", panel};
+    grid->show();
+    edit->show();
+    QAction* const save = window->FindAction("FileSave1");
+    QAction* const copy = window->FindAction("EditCopy1");
+    ASSERT_NE(save, nullptr);
+    ASSERT_NE(copy, nullptr);
+
+    grid->setFocus();
+    ProcessEvents();
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    UpdateAllActions();
+    EXPECT_TRUE(save->isEnabled());
+    save->trigger();
+    EXPECT_EQ(editor->saved, 1);
+    copy->trigger();
+    EXPECT_EQ(editor->copied, 0) << "the editing commands stay with the panel";
+
+    edit->setFocus();
+    edit->selectAll();
+    ProcessEvents();
+    UpdateAllActions();
+    EXPECT_TRUE(save->isEnabled()) << "an edit whose text is written leaves Save to the editor";
+    EXPECT_TRUE(copy->isEnabled());
+    copy->trigger();
+    EXPECT_EQ(editor->copied, 0) << "the edit keeps its own editing commands";
+
+    QKeyEvent typed{QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"};
+    QApplication::sendEvent(edit, &typed);
+    UpdateAllActions();
+    EXPECT_FALSE(save->isEnabled()) << "typed text that is not written yet is not saved past";
+    save->trigger();
+    EXPECT_EQ(editor->saved, 1);
 }
 
 TEST_F(MainForm, AClickOnTheShownTabGivesItsEditorTheKeyboardBack) {

@@ -306,8 +306,27 @@ IDataTreeView* ViewOf(const ActionTarget& target) {
     return view;
 }
 
+// The editor that a panel of the main window works for answers as though it had the keyboard itself.
+class TServedEditorTarget : public ITreeCommandTarget {
+public:
+    explicit TServedEditorTarget(IDataTreeView& view) : view_{view} {}
+    TWorkbenchTreeItem* CurrentItem(int flags) override {
+        return dynamic_cast<TWorkbenchTreeItem*>(view_.GetSelectedItem(flags & ~IDataTreeView::kFocusedOnly));
+    }
+    IDataTreeView* View() override { return &view_; }
+    bool SelectItem(TWorkbenchTreeItem& item) override { return view_.SelectItem(&item); }
+
+private:
+    IDataTreeView& view_;
+};
+
 std::shared_ptr<ITreeCommandTarget> TargetOf(const ActionTarget& target) {
     if (IDataTreeView* const view = ViewOf(target)) return ViewTarget(*view);
+    if (auto* const window = dynamic_cast<TMainForm*>(target.widget)) {
+        if (auto* const editor = dynamic_cast<IDataTreeView*>(window->EditorServedByPanels())) {
+            return std::make_shared<TServedEditorTarget>(*editor);
+        }
+    }
     return std::make_shared<TNoTarget>();
 }
 
