@@ -749,9 +749,11 @@ void TfmTubeParamsDlg::Load(const TTubeParams& params, TParamsApplyEvent onApply
     setWindowTitle(ToQt(TubeParamsCaption(params.mask)));
     SetOnApply(std::move(onApply));
     LoadControls(params_.mask);
-    // The style only shows what a pipe is filled with; a record without any field leaves nothing to show.
-    kind_->setEnabled(params_.mask != 0);
-    kindLabel_->setEnabled(params_.mask != 0);
+    // The style only shows what a pipe is filled with; a record without any field leaves nothing to show, whichever
+    // variant its mask names.
+    const bool anyField = (params_.mask & ~(TTubeParams::kTPiece | TTubeParams::kXPiece)) != 0;
+    kind_->setEnabled(anyField);
+    kindLabel_->setEnabled(anyField);
     const TRect area = FromQt(Sample().rect()).Inflated(-20, -20);
     scheme_ = NewOwned<TDesignScheme>();
     scheme_->SetBounds(FromQt(Sample().rect()));

@@ -99,14 +99,20 @@ TEST_F(DrawingParamsDialogs, AnAbsentFieldIsDisabledAndTheRecordComesBackWithIts
                                       }));
     EXPECT_EQ(none.fillStyle, 3);
 
-    TTubeParams noTube{.mask = 0, .diameter = 13};
-    EXPECT_TRUE(Run<TfmTubeParamsDlg>([&] { return EditTubeParams(noTube); },
-                                      [](TfmTubeParamsDlg& dialog) {
-                                          for (QComboBox* const combo : dialog.findChildren<QComboBox*>())
-                                              EXPECT_FALSE(combo->isEnabled()) << FromQt(combo->objectName());
-                                          dialog.btOk().click();
-                                      }));
-    EXPECT_EQ(noTube.diameter, 13);
+    // Neither a pipe nor a branch or crossing without fields leaves any list to choose from.
+    for (const std::uint8_t variant :
+         {std::uint8_t{0}, std::uint8_t{TTubeParams::kTPiece}, std::uint8_t{TTubeParams::kXPiece}}) {
+        TTubeParams noTube{.mask = variant, .diameter = 13};
+        EXPECT_TRUE(Run<TfmTubeParamsDlg>([&] { return EditTubeParams(noTube); },
+                                          [&](TfmTubeParamsDlg& dialog) {
+                                              for (QComboBox* const combo : dialog.findChildren<QComboBox*>())
+                                                  EXPECT_FALSE(combo->isEnabled())
+                                                      << FromQt(combo->objectName()) << " at mask " << int{variant};
+                                              dialog.btOk().click();
+                                          }));
+        EXPECT_EQ(noTube.diameter, 13);
+        EXPECT_EQ(noTube.mask, variant);
+    }
 }
 
 TEST_F(DrawingParamsDialogs, UnlistedValuesSelectOtherAndApplyClearsModified) {
