@@ -123,6 +123,12 @@ TChangeUserDialog::TChangeUserDialog(TVelServerModule& module, std::string capti
     Connect(ok_, &QPushButton::clicked, this, [this] { Accept(); });
 }
 
+void TChangeUserDialog::SetUserName(const std::string& userName) {
+    userName_->setText(ToQt(userName));
+    // With the name already known the user types the password first; typing into the name would append to it.
+    (userName.empty() ? userName_ : password_)->setFocus();
+}
+
 void TChangeUserDialog::Accept() {
     const std::string name{Trim(FromQt(userName_->text()))};
     const std::string digest = MD5Str(FromQt(password_->text()));
@@ -142,7 +148,7 @@ void TChangeUserDialog::Accept() {
 bool ShowChangeUserDialog(TVelServerModule& module, std::string& userName, std::string& passwordDigest,
                           const std::string& caption, QWidget* parent) {
     TChangeUserDialog dialog{module, caption, parent};
-    dialog.UserNameEdit().setText(ToQt(userName));
+    dialog.SetUserName(userName);
     if (dialog.ShowModal() != TModalResult::mrOk) return false;
     userName = dialog.UserName();
     passwordDigest = dialog.PasswordDigest();

@@ -50,6 +50,8 @@ public:
     QLineEdit& UserNameEdit() { return *userName_; }
     QLineEdit& PasswordEdit() { return *password_; }
     QPushButton& OkButton() { return *ok_; }
+    // Fills the name field; the keys then start in the password when a name was given.
+    void SetUserName(const std::string& userName);
     // What the login took, once it succeeded.
     const std::string& UserName() const { return loggedName_; }
     const std::string& PasswordDigest() const { return digest_; }

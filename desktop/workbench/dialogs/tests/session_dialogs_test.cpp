@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include "desktop/workbench/dialogs/session_dialogs.h"
+#include "desktop/workbench/server/server_module.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/qt_values.h"
 #include "platform/ui/testing/ui_test_bed.h"
@@ -59,6 +62,19 @@ TEST_F(PasswordDialog, IsWideEnoughForItsCaptionWithALongUserName) {
     EXPECT_EQ(FromQt(dialog.windowTitle()), "Изменение пароля для Оператор смены насосной станции"_cp);
     dialog.adjustSize();
     EXPECT_GT(dialog.width(), dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()));
+}
+
+TEST_F(PasswordDialog, TheLoginStartsInThePasswordWhenTheNameIsFilledIn) {
+    TVelServerModule module;
+    for (const std::string name : {"admin", ""}) {
+        TChangeUserDialog dialog{module, "Plant"};
+        dialog.SetUserName(name);
+        Show(dialog);
+        ProcessEvents();
+        QLineEdit* expected = name.empty() ? &dialog.UserNameEdit() : &dialog.PasswordEdit();
+        EXPECT_EQ(QApplication::focusWidget(), expected) << "name \"" << name << '"';
+        EXPECT_EQ(FromQt(dialog.UserNameEdit().text()), name);
+    }
 }
 
 }  // namespace
