@@ -355,6 +355,10 @@ void TfrElementPaletteIEC::Notified(TObject* /*sender*/, TObject* object, int co
                 RemoveUnitItem(*unit->Template());
             }
             break;
+        case UnitNotifyCode::UnitRenamed:
+            // The program's page is captioned with its name, which a rename in the project tree changes.
+            if (object != nullptr && object == static_cast<TObject*>(program_.Get())) RebuildProgramNode();
+            break;
         case UnitNotifyCode::ElementInserting: SelectById(NotifyArgument<int>(argument)); break;
         case UnitNotifyCode::ActivePageLanguage: SetLanguage(NotifyArgument<int>(argument)); break;
         case UnitNotifyCode::ActiveDesignerChanged:

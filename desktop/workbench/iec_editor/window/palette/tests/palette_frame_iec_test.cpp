@@ -147,6 +147,12 @@ TEST_F(IecPalette, TheProgramPageFollowsItsUnits) {
     NotifyUnits(nullptr, extra.Template(), UnitNotifyCode::DeclarationsChanged);
     EXPECT_EQ(palette.vtPalette().currentItem(), palette.ProgramRoot());
     EXPECT_TRUE(palette.ProgramRoot()->isExpanded());
+
+    // A program renamed in the project tree renames its page.
+    builder.Program().SetProgramName("Mixer");
+    NotifyUnits(nullptr, &builder.Program(), UnitNotifyCode::UnitRenamed);
+    EXPECT_EQ(FromQt(palette.ProgramRoot()->text(0)), "Mixer");
+    EXPECT_EQ(palette.ProgramRoot()->childCount(), 3);
 }
 
 TEST_F(IecPalette, ALibraryUnitIsHandedOnWithItsTemplate) {
