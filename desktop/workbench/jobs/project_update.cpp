@@ -62,6 +62,9 @@ bool TProjectUpdateJob::LoadUpdateList(TJobController& wizard) {
 }
 
 bool TProjectUpdateJob::Prepare(TJobController& wizard) {
+    // The pages the user changed would be closed with the session: they are offered for saving first, and a
+    // cancel leaves everything as it was.
+    if (Inputs.closeQuery && !Inputs.closeQuery()) return false;
     if (module_ == nullptr) module_ = &ServerModuleList().FindOrCreate(Inputs.serverName, Inputs.projectGuid);
     // The user's session with the project ends here: nobody may work in it while it changes.
     sessionTaken_ = true;

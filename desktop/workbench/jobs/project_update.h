@@ -2,6 +2,7 @@
 // update scripts as a job, with the project locked.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ struct ProjectUpdateInputs {
     std::string projectGuid;
     std::string projectName;
     std::string toVersion;
+    // Offers the project's changed editor pages for saving before the update ends the session; false stops it.
+    std::function<bool()> closeQuery;
 };
 
 class TProjectUpdateJob : public IServiceJob {

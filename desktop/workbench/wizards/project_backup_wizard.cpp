@@ -238,7 +238,7 @@ void RegisterServiceWizards() {
         } else if (kind == ServiceJob::Restore) {
             ExecuteProjectRestore(target.serverName, target.projectGuid, target.projectName);
         } else if (kind == ServiceJob::Update) {
-            ExecuteProjectUpdate(target.serverName, target.projectGuid, target.projectName);
+            ExecuteProjectUpdate(target.serverName, target.projectGuid, target.projectName, target.closeQuery);
         }
     };
     TreeServices().newEmptyProject = ExecuteProjectCreateNew;

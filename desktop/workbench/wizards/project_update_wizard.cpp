@@ -154,9 +154,12 @@ using TArchiveUpdateForm = TUpdateForm<TArchiveUpdateJob>;
 
 }  // namespace
 
-bool ExecuteProjectUpdate(const std::string& serverName, const std::string& projectGuid,
-                          const std::string& projectName) {
-    TProjectUpdateJob job{{.serverName = serverName, .projectGuid = projectGuid, .projectName = projectName}};
+bool ExecuteProjectUpdate(const std::string& serverName, const std::string& projectGuid, const std::string& projectName,
+                          std::function<bool()> closeQuery) {
+    TProjectUpdateJob job{{.serverName = serverName,
+                           .projectGuid = projectGuid,
+                           .projectName = projectName,
+                           .closeQuery = std::move(closeQuery)}};
     TProjectUpdateForm form{job};
     form.ShowModal();
     return form.Controller().Page() == WizardPage::Done;

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -96,9 +97,10 @@ struct ArchiveIdentity;
 // The backup of one archive of a project, from the project tree; true when it ended on the done page.
 bool ExecuteArchiveBackup(const std::string& serverName, const std::string& projectGuid, const std::string& projectName,
                           const ArchiveIdentity& archive);
-// The version update of a project from the project tree; true when it ended on the done page.
-bool ExecuteProjectUpdate(const std::string& serverName, const std::string& projectGuid,
-                          const std::string& projectName);
+// The version update of a project from the project tree; true when it ended on the done page. The close query
+// offers the project's changed editor pages for saving before the update ends the session.
+bool ExecuteProjectUpdate(const std::string& serverName, const std::string& projectGuid, const std::string& projectName,
+                          std::function<bool()> closeQuery = {});
 // The restore of a project from a backup file, from the project tree; true when it ended on the done page.
 bool ExecuteProjectRestore(const std::string& serverName, const std::string& projectGuid,
                            const std::string& projectName);

@@ -49,5 +49,43 @@ TEST(ProjectUpdate, ClosingTheWizardBeforeTheUpdateLeavesTheUsersSessionOpen) {
     EXPECT_TRUE(module.IsConnected());
 }
 
+// The update ends the user's session and with it the open editor pages: their changes are offered for saving while
+// the session still stands, and a cancel there starts nothing.
+TEST(ProjectUpdate, ChangedPagesAreOfferedForSavingBeforeTheSessionEnds) {
+    ProjectBuilder project{FreshProject()};
+    TVelServerModule module;
+    module.SetServerName("");
+    module.SetProjectGUID(project.Guid());
+    module.ConnectServer("4.0.2");
+    std::vector<std::string> shown;
+    const TMessageBoxHandler previous = SetMessageBoxHandler([&](const TMessageBox& box) {
+        shown.push_back(box.text);
+        return TModalResult::mrNo;  // the warning before the update is declined
+    });
+    for (const bool agreed : {false, true}) {
+        SCOPED_TRACE(agreed);
+        shown.clear();
+        std::vector<bool> connectedWhenAsked;
+        TProjectUpdateJob job{{.serverName = "",
+                               .projectGuid = project.Guid(),
+                               .projectName = project.Name(),
+                               .closeQuery =
+                                   [&] {
+                                       connectedWhenAsked.push_back(module.IsConnected());
+                                       return agreed;
+                                   }},
+                              &module};
+        TJobController controller{job};
+        EXPECT_FALSE(job.Prepare(controller));
+        EXPECT_THAT(connectedWhenAsked, testing::ElementsAre(true));
+        // Cancelled: no warning, and the session goes on; agreed: the update went as far as its warning.
+        EXPECT_EQ(shown.size(), agreed ? 1u : 0u);
+        if (!agreed) {
+            EXPECT_TRUE(module.IsConnected());
+        }
+    }
+    SetMessageBoxHandler(previous);
+}
+
 }  // namespace
 }  // namespace velmora

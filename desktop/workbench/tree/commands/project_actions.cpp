@@ -31,6 +31,19 @@ bool IsOpened(const TProjectItem* project) {
     return project != nullptr && project->ItemsLoaded();
 }
 
+// The item of (server, project) below the parent, not looking into projects.
+TProjectItem* FindProjectItem(const TDataTreeItem& parent, const std::string& serverName,
+                              const std::string& projectGuid) {
+    for (TDataTreeItem* const child : parent.Items()) {
+        if (auto* const project = dynamic_cast<TProjectItem*>(child)) {
+            if (project->ProjectGUID == projectGuid && project->GetServerName() == serverName) return project;
+        } else if (TProjectItem* const found = FindProjectItem(*child, serverName, projectGuid)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 // Favourites.
 
 class TFavoritesAddTo : public TTreeAction {
@@ -413,9 +426,16 @@ public:
     void UpdateTarget(ITreeCommandTarget& target) override { Enabled = HandlesTarget(target) && Ready(); }
     void ExecuteTarget(ITreeCommandTarget& target) override {
         if (TProjectItem* const project = TryGetProjectTarget(target)) {
+            // The item is looked up again when asked: the tree can be rebuilt while the wizard is open.
+            TWorkbenchTreeSource* const source = project->GetTreeSource();
             Run({.serverName = project->GetServerName(),
                  .projectGuid = project->ProjectGUID,
-                 .projectName = project->ItemName()});
+                 .projectName = project->ItemName(),
+                 .closeQuery = [source, server = project->GetServerName(), guid = project->ProjectGUID] {
+                     TDataTreeItem* const root = source != nullptr ? source->RootItem() : nullptr;
+                     TProjectItem* const item = root != nullptr ? FindProjectItem(*root, server, guid) : nullptr;
+                     return item == nullptr || item->PrepareRefresh(true);
+                 }});
         } else if (TWorkbenchTreeItem* const archive = TryGetArchiveTarget(target)) {
             const ArchiveIdentity identity = dynamic_cast<IArchiveCommands&>(*archive).GetArchiveIdentity();
             Run({.serverName = archive->GetServerName(),

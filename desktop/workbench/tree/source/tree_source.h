@@ -208,6 +208,8 @@ enum class ServiceJob { Backup, Restore, Update };
 struct ServiceTarget {
     std::string serverName, projectGuid, projectName;
     const ArchiveIdentity* archive = nullptr;  // null for the project itself
+    // Asks to save the project's changed editor pages, as closing the project does; false when the user cancelled.
+    std::function<bool()> closeQuery;
 };
 
 // What the project selection form gives back: a project of the tree, or the name of a database file typed in.
