@@ -28,8 +28,8 @@ constexpr int kBookmarkCount = 10;
 
 // Actions that no menu shows, though their keys work: a hidden Qt action could not run at all.
 constexpr std::string_view kHiddenActions[] = {
-    "IecProgramUnitShowInfoAction1", "IecCopyToFileAction1",        "IecPasteFromFileAction1",
-    "IecItemCopyToFileAction1",      "IecItemPasteFromFileAction1", "IecNewConstAction2",
+    "IecProgramUnitShowInfoAction1", "IecCopyToFileAction1", "IecPasteFromFileAction1",  "IecItemCopyToFileAction1",
+    "IecItemPasteFromFileAction1",   "IecNewConstAction2",   "VisualAlignToGridAction2",
 };
 
 // The images of unit templates by unit kind: standard, library or user, host library, other.

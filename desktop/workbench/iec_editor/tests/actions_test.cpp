@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QMenu>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -106,6 +109,29 @@ TEST_F(EditorActions, AlignToGridWithTagOneServesSizeToGridAlone) {
     EXPECT_FALSE(Enabled("VisualAlignToGridAction1"));
     ASSERT_TRUE(Find("VisualAlignToGridAction2").Execute());
     EXPECT_EQ(view_->executed, (std::vector<int>{11, 10}));
+}
+
+// The combined grid action serves its commands without being an item of its own: the format menu opens on the
+// layout submenus.
+TEST_F(EditorActions, TheFormatMenuLeavesTheHiddenAlignToGridOut) {
+    QMenu* format = nullptr;
+    for (QAction* const item : module_->ProgramMenu().actions()) {
+        if (FromQt(item->text()) == "Форм&ат"_cp) format = item->menu();
+    }
+    ASSERT_NE(format, nullptr);
+    std::vector<QAction*> shown;
+    const auto collect = [&](const auto& self, const QMenu& menu) -> void {
+        for (QAction* const item : menu.actions()) {
+            if (!item->isVisible()) continue;
+            shown.push_back(item);
+            if (item->menu() != nullptr) self(self, *item->menu());
+        }
+    };
+    collect(collect, *format);
+    EXPECT_EQ(std::ranges::find(shown, &Find("VisualAlignToGridAction2")), shown.end());
+    EXPECT_NE(std::ranges::find(shown, &Find("VisualAlignToGridAction1")), shown.end());
+    ASSERT_FALSE(format->actions().empty());
+    EXPECT_EQ(FromQt(format->actions()[0]->text()), "&Положение"_cp);
 }
 
 TEST_F(EditorActions, RunStartsDebuggingAndWhileDebuggingFollowsTheTarget) {
