@@ -114,6 +114,8 @@ bool TProjectRestoreJob::Prepare(TJobController& wizard) {
         wizard.Message({.text = "Выберите файл резервной копии."_cp, .icon = TMessageIcon::Warning});
         return false;
     }
+    // The pages the user changed would be closed with the session: they are offered for saving first.
+    if (Inputs.closeQuery && !Inputs.closeQuery()) return false;
     if (module_ == nullptr) module_ = &ServerModuleList().FindOrCreate(Inputs.serverName, Inputs.projectGuid);
     module_->Disconnect(true);  // the user's session with the project ends here
     if (!ConnectForJob(wizard, *module_, "4.0.2")) return false;

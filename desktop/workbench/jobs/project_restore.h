@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,8 @@ struct ProjectRestoreInputs {
     std::string projectName;
     std::string backupFile;
     std::string comment;
+    // Offers the project's changed editor pages for saving before the restore ends the session; false stops it.
+    std::function<bool()> closeQuery;
 };
 
 // Reads a backup package's description for a restore: true when it is a backup of the wanted type; the text is what

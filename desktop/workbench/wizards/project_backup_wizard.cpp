@@ -236,7 +236,7 @@ void RegisterServiceWizards() {
         if (kind == ServiceJob::Backup) {
             ExecuteProjectBackup(target.serverName, target.projectGuid, target.projectName);
         } else if (kind == ServiceJob::Restore) {
-            ExecuteProjectRestore(target.serverName, target.projectGuid, target.projectName);
+            ExecuteProjectRestore(target.serverName, target.projectGuid, target.projectName, target.closeQuery);
         } else if (kind == ServiceJob::Update) {
             ExecuteProjectUpdate(target.serverName, target.projectGuid, target.projectName, target.closeQuery);
         }

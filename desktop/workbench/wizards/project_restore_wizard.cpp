@@ -173,8 +173,11 @@ using TArchiveRestoreForm = TRestoreForm<TArchiveRestoreJob>;
 }  // namespace
 
 bool ExecuteProjectRestore(const std::string& serverName, const std::string& projectGuid,
-                           const std::string& projectName) {
-    TProjectRestoreJob job{{.serverName = serverName, .projectGuid = projectGuid, .projectName = projectName}};
+                           const std::string& projectName, std::function<bool()> closeQuery) {
+    TProjectRestoreJob job{{.serverName = serverName,
+                            .projectGuid = projectGuid,
+                            .projectName = projectName,
+                            .closeQuery = std::move(closeQuery)}};
     TProjectRestoreForm form{job};
     form.ShowModal();
     return form.Controller().Page() == WizardPage::Done;

@@ -101,9 +101,10 @@ bool ExecuteArchiveBackup(const std::string& serverName, const std::string& proj
 // offers the project's changed editor pages for saving before the update ends the session.
 bool ExecuteProjectUpdate(const std::string& serverName, const std::string& projectGuid, const std::string& projectName,
                           std::function<bool()> closeQuery = {});
-// The restore of a project from a backup file, from the project tree; true when it ended on the done page.
+// The restore of a project from a backup file, from the project tree; true when it ended on the done page. The close
+// query offers the project's changed editor pages for saving before the restore ends the session.
 bool ExecuteProjectRestore(const std::string& serverName, const std::string& projectGuid,
-                           const std::string& projectName);
+                           const std::string& projectName, std::function<bool()> closeQuery = {});
 struct ArchiveTarget;
 ArchiveTarget TargetOf(const ArchiveIdentity& archive);
 // The restore and the update of one archive of a project, from the project tree.

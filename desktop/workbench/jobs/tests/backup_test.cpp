@@ -296,7 +296,26 @@ TEST_F(ProjectBackupTest, ARestoreBringsBackTheBackedUpStateAndAnotherProjectsBa
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_THAT(questions[0], testing::HasSubstr(project.Name()));
 
+    // A cancel of the save question of the changed pages stops the restore before its own question.
     questions.clear();
+    int pageQueries = 0;
+    TProjectRestoreJob kept{{.serverName = kServer,
+                             .projectGuid = project.Guid(),
+                             .projectName = project.Name(),
+                             .backupFile = file,
+                             .closeQuery =
+                                 [&] {
+                                     ++pageQueries;
+                                     return false;
+                                 }},
+                            &module};
+    ASSERT_TRUE(kept.CheckBackupFile(about));
+    TJobController stopped{kept};
+    stopped.Start();
+    EXPECT_EQ(stopped.Page(), WizardPage::Input);
+    EXPECT_EQ(pageQueries, 1);
+    EXPECT_TRUE(questions.empty());
+
     answer = TModalResult::mrYes;
     project.LetGo();  // a project in use by others is not replaced
     TProjectRestoreJob restore{{.serverName = kServer,
