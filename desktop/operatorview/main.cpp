@@ -128,6 +128,8 @@ int main(int argc, char** argv) {
         Journal(kJournalRuntime, "Получен сигнал о завершении сеанса рабочего стола\n"_cp);
     });
     SetSchemeMode(TSchemeMode::Run);
+    // Windowed elements draw in the desktop's own style.
+    SetThemeMode(1);
     const QtSoundPlayerInstallation sounds;
     RegisterElementClasses();
     InstallUserDialogs();

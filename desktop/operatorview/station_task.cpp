@@ -4,6 +4,7 @@
 #include <QThread>
 #include <atomic>
 
+#include "desktop/common/forms/controls/small_controls.h"
 #include "desktop/companions/runtimeadmin/user_monitor.h"
 #include "desktop/operatorview/config_load.h"
 #include "desktop/operatorview/journal.h"
@@ -145,6 +146,9 @@ bool OperatorStationTask::Registered() {
         const TablePointers& tables = frame_.Tables();
         AttachStation(tables, frame_.AdmId());
         Station().taskIndex = static_cast<int>(&frame_.Record() - tables.tasks.data());
+        // The windows of one runtime group under one taskbar entry, apart from those of another runtime.
+        TTaskbarButton::Instance().AppId = "Quendal.Velmora-4.Runtime." + std::to_string(frame_.AdmId());
+        QGuiApplication::setDesktopFileName(QString::fromStdString(TTaskbarButton::Instance().AppId));
     });
     return true;
 }
