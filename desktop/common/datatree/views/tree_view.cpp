@@ -177,6 +177,9 @@ void TDataTreeView::AddPlaceholder(TTreeNode* node) {
 void TDataTreeView::Forget(TTreeNode* node) {
     for (int i = 0; i < node->childCount(); ++i) Forget(node->child(i));
     if (lastAutoLoaded_ == node) lastAutoLoaded_ = nullptr;
+    for (QTreeWidgetItem** watched : watched_) {
+        if (*watched == node) *watched = nullptr;
+    }
     if (auto* own = dynamic_cast<TDataTreeNode*>(node)) {
         // The item may be gone already; then its entry is the stale one of this node.
         for (auto entry = nodes_.begin(); own->Item() == nullptr && entry != nodes_.end(); ++entry) {
@@ -268,7 +271,10 @@ void TDataTreeView::UpdateNodes(TTreeNode* node, TDataTreeItem* item) {
     std::optional<WaitCursor> wait;
     if (item->GetItemCount() > kManyChildren) wait.emplace();
     QTreeWidgetItem* top = itemAt(0, 0);
-    QTreeWidgetItem* const selected = currentItem();
+    // The selected node may be deleted below, here or in the update of a child, which then clears it.
+    QTreeWidgetItem* selected = currentItem();
+    watched_.push_back(&selected);
+    const ScopeExit unwatch{[this] { watched_.pop_back(); }};
     QTreeWidgetItem& parent = node != nullptr ? *node : *invisibleRootItem();
     const auto dropping = [&](QTreeWidgetItem* doomed) {
         if (top == doomed || IsBelow(doomed, top)) top = nullptr;

@@ -196,8 +196,9 @@ private:
     bool showDescriptions_ = false;
     bool showDefaultImages_ = true;
     bool settingExpansion_ = false;
-    int userInput_ = 0;  // raised while the view handles the user's keys and clicks
-    int lastRow_ = -1;   // of the node whose row a search asked for last
+    int userInput_ = 0;                       // raised while the view handles the user's keys and clicks
+    std::vector<QTreeWidgetItem**> watched_;  // nodes a running update holds on to; cleared when deleted
+    int lastRow_ = -1;                        // of the node whose row a search asked for last
 };
 
 }  // namespace velmora
