@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageLogContext>
@@ -210,6 +211,47 @@ TEST_F(TrendWindow, TheChannelSettingsTakeTheTrendsOwnPoints) {
         ASSERT_EQ(form.TrendView().Channels().Count(), 1);
         EXPECT_EQ(form.TrendView().Channels()[0].GetPointId(), 1);
     }
+}
+
+// The user range typed in the channel settings is the channel's; the value scale shows it once the view's scale is
+// the user range, and the engineering range before.
+TEST_F(TrendWindow, TheChannelSettingsUserRangeReachesTheScaleOfAUserRangeView) {
+    const TTrendViewChannel& channel = form.TrendView().Channels()[0];
+    const std::pair<double, double> engineering{channel.DisplayMin(), channel.DisplayMax()};
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* const dialog = dynamic_cast<TfmCommonTrendDlg*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        answer.stop();
+        dialog->findChild<QListWidget*>()->setCurrentRow(0);
+        for (auto* const group : dialog->findChildren<QGroupBox*>()) {
+            if (group->title() != ToQt("Пользовательский диапазон"_cp)) continue;
+            const QList<QLineEdit*> edits = group->findChildren<QLineEdit*>();
+            ASSERT_EQ(edits.size(), 2);
+            for (int i = 0; i < 2; ++i) {
+                ASSERT_TRUE(edits[i]->isEnabled());
+                edits[i]->setText(i == 0 ? "10" : "90");
+                emit edits[i]->editingFinished();
+            }
+        }
+        for (auto* const button : dialog->findChildren<QPushButton*>()) {
+            if (button->text() == "OK") button->click();
+        }
+        if (dialog->isVisible()) dialog->reject();
+    });
+    answer.start();
+    for (QAction* const item : form.findChildren<QAction*>())
+        if (item->text() == ToQt("&Параметры каналов..."_cp)) item->trigger();
+    EXPECT_TRUE(messageBoxes.empty());
+    EXPECT_EQ(channel.UserMin(), 10);
+    EXPECT_EQ(channel.UserMax(), 90);
+    EXPECT_EQ(form.TrendView().ScaleMode(), TTrendScaleMode::tsmTE);
+    EXPECT_EQ(std::pair(channel.DisplayMin(), channel.DisplayMax()), engineering);
+
+    for (QAction* const item : form.findChildren<QAction*>())
+        if (item->text() == ToQt("&Пользовательский диапазон"_cp)) item->trigger();
+    EXPECT_EQ(std::pair(channel.DisplayMin(), channel.DisplayMax()), std::pair(10.0, 90.0));
 }
 
 // The pictures of the channel menus are painted with the painter's state given back: Qt warns of nothing.
