@@ -590,14 +590,51 @@ void TDataTreeView::ItemChange(TDataTreeItem* item, bool childItems) {
     DoItemChange(item, childItems);
 }
 
-void TDataTreeView::BeforeRefresh() {
+std::vector<std::string> TDataTreeView::PathOf(TTreeNode* node) const {
     std::vector<std::string> names;
-    for (QTreeWidgetItem* node = currentItem(); node != nullptr; node = node->parent()) {
+    for (; node != nullptr; node = node->parent()) {
         const TDataTreeItem* item = ItemOf(node);
         names.insert(names.begin(), item != nullptr ? item->GetDisplayName() : FromQt(node->text(0)));
     }
-    savedPath_ = JoinTexts(names, kPathSeparator);
+    return names;
+}
+
+void TDataTreeView::BeforeRefresh() {
+    savedPath_ = JoinTexts(PathOf(currentItem()), kPathSeparator);
     NotifyViewLinks([](TDataTreeViewChangeLink& link) { link.BeforeRefresh(); });
+}
+
+TTreeNode* TDataTreeView::WalkPath(const std::vector<std::string>& path, bool whole) {
+    const Counter level{loadLevel_, 2};
+    QTreeWidgetItem* level0 = invisibleRootItem();
+    QTreeWidgetItem* matched = nullptr;
+    std::size_t matchedSteps = 0;
+    for (std::size_t step = 0; step < path.size(); ++step) {
+        QTreeWidgetItem* found = nullptr;
+        for (int i = 0; i < level0->childCount() && found == nullptr; ++i) {
+            QTreeWidgetItem* sibling = level0->child(i);
+            const TDataTreeItem* item = ItemOf(sibling);
+            const std::string name = item != nullptr ? item->GetDisplayName() : FromQt(sibling->text(0));
+            if (!IsPlaceholder(sibling) && CompareText(name, path[step]) == 0) found = sibling;
+        }
+        if (found == nullptr) break;
+        matched = found;
+        matchedSteps = step + 1;
+        if (step + 1 == path.size()) break;
+        TDataTreeItem* item = ItemOf(found);
+        if (item == nullptr || item->Error()) break;
+        try {
+            LoadChildren(found, item);
+        } catch (const EAbort&) {
+            break;
+        }
+        level0 = found;
+    }
+    return whole && matchedSteps != path.size() ? nullptr : matched;
+}
+
+void TDataTreeView::SelectPath(const std::vector<std::string>& path) {
+    if (TTreeNode* const node = WalkPath(path, false)) SelectNode(node);
 }
 
 void TDataTreeView::AfterRefresh() {
@@ -610,30 +647,7 @@ void TDataTreeView::AfterRefresh() {
             if (at == std::string::npos) break;
             from = at + kPathSeparator.size();
         }
-        const Counter level{loadLevel_, 2};
-        QTreeWidgetItem* level0 = invisibleRootItem();
-        QTreeWidgetItem* matched = nullptr;
-        for (std::size_t step = 0; step < path.size(); ++step) {
-            QTreeWidgetItem* found = nullptr;
-            for (int i = 0; i < level0->childCount() && found == nullptr; ++i) {
-                QTreeWidgetItem* sibling = level0->child(i);
-                const TDataTreeItem* item = ItemOf(sibling);
-                const std::string name = item != nullptr ? item->GetDisplayName() : FromQt(sibling->text(0));
-                if (!IsPlaceholder(sibling) && CompareText(name, path[step]) == 0) found = sibling;
-            }
-            if (found == nullptr) break;
-            matched = found;
-            if (step + 1 == path.size()) break;
-            TDataTreeItem* item = ItemOf(found);
-            if (item == nullptr || item->Error()) break;
-            try {
-                LoadChildren(found, item);
-            } catch (const EAbort&) {
-                break;
-            }
-            level0 = found;
-        }
-        if (matched != nullptr) SelectNode(matched);
+        SelectPath(path);
     }
     AutoLoadError = false;
     lastAutoLoaded_ = nullptr;
@@ -879,7 +893,45 @@ void TDataTreeView::dropEvent(QDropEvent* event) {
     TDataTreeItem* target = GetItemAt(event->position().toPoint(), node);
     if (dragged == nullptr || target == nullptr) return event->ignore();
     event->acceptProposedAction();
-    target->DragDrop(*dragged);
+    DropOn(node, *dragged);
+}
+
+void TDataTreeView::DropOn(TTreeNode* node, TComponent& dragged) {
+    TDataTreeItem* const target = ItemOf(node);
+    if (target == nullptr) return;
+    const auto* const item = dynamic_cast<const TDataTreeItem*>(&dragged);
+    if (item == nullptr) {  // rows of a grid: the grid beside the tree keeps showing them
+        target->DragDrop(dragged);
+        return;
+    }
+    // The move may free the dragged item and the nodes on the way, so the way back is taken by names beforehand.
+    const std::vector<std::string> path = PathOf(node);
+    const std::string name = item->GetDisplayName();
+    target->DragDrop(dragged);
+    TTreeNode* const landing = WalkPath(path, true);
+    if (landing == nullptr) return;
+    // The item lands under the target or, where the tree groups resources by kind, under one of its groups.
+    const Counter level{loadLevel_, 2};
+    std::vector<QTreeWidgetItem*> parents{landing};
+    for (int depth = 0; depth < 2; ++depth) {
+        std::vector<QTreeWidgetItem*> below;
+        for (QTreeWidgetItem* parent : parents) {
+            TDataTreeItem* const shown = ItemOf(parent);
+            if (shown == nullptr || shown->Error()) continue;
+            try {
+                LoadChildren(parent, shown);
+            } catch (const EAbort&) {
+                continue;
+            }
+            for (QTreeWidgetItem* child : ChildrenOf(*parent)) {
+                const TDataTreeItem* childItem = ItemOf(child);
+                if (childItem == nullptr) continue;
+                if (CompareText(childItem->GetDisplayName(), name) == 0) return SelectNode(child);
+                below.push_back(child);
+            }
+        }
+        parents = std::move(below);
+    }
 }
 
 void TDataTreeView::paintEvent(QPaintEvent* event) {

@@ -88,6 +88,9 @@ public:
     TTreeNode* FindNode(TTreeNode* start, const TDataTreeFindValue& value, TDataTreeFindParam param,
                         TDataTreeFindOptions options);
     bool FindText(const std::string& text, TFindOptions options, bool byNumber);
+    // Drops the dragged object on the node's item. A dragged tree item that the drop moves or binds under that item,
+    // or under one of its groups, is selected at its new place; any other drop leaves the selection alone.
+    void DropOn(TTreeNode* node, TComponent& dragged);
 
     // What the tree does when a node is about to be expanded: loads its children; false keeps it closed.
     bool CanExpand(TTreeNode* node);
@@ -141,6 +144,13 @@ private:
     void ItemChange(TDataTreeItem* item, bool childItems);
     void BeforeRefresh();
     void AfterRefresh();
+    // The display names of the node and its ancestors from the top level down.
+    std::vector<std::string> PathOf(TTreeNode* node) const;
+    // Walks the names from the top level, loading what it passes: the deepest node that matched, or, when the whole
+    // path must match, its last node or null.
+    TTreeNode* WalkPath(const std::vector<std::string>& path, bool whole);
+    // Selects the deepest node of the path that matched.
+    void SelectPath(const std::vector<std::string>& path);
     void Change(TTreeNode* node);
     void AutoLoadNode(TTreeNode* node);
     void Expanded(TTreeNode* node);

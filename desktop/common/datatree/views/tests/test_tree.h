@@ -21,6 +21,7 @@ struct TestTree {
     bool applyRenames = false;
     int loads = 0;
     std::function<void(const std::string& name)> onLoad;
+    std::function<void(TDataTreeItem& target, TComponent& dragged)> onDrop;
     IDataTreeView* menuView = nullptr;  // the view that asked an item for its menu last
 };
 
@@ -59,6 +60,10 @@ public:
     std::vector<TMenuItem> GetMainMenu(IDataTreeView* view) override {
         tree_->menuView = view;
         return {};
+    }
+
+    void DragDrop(TComponent& source) override {
+        if (tree_->onDrop) tree_->onDrop(*this, source);
     }
 
     void RenameItem(std::string_view newName) override {

@@ -172,6 +172,31 @@ TEST_F(TreeView, ARefreshKeepsTheSelectionByItsPath) {
     EXPECT_EQ(view.GetSelectedItem()->ItemName(), "A1");
 }
 
+// The drop moves the item by reloading both parents, as the project's lists do, and the moved item is a new one.
+TEST_F(TreeView, ADroppedItemIsSelectedAtItsNewPlace) {
+    view.SetDataSource(source.Get());
+    Node("A")->setExpanded(true);
+    tree.onDrop = [this](TDataTreeItem& target, TComponent& dragged) {
+        auto& item = dynamic_cast<TDataTreeItem&>(dragged);
+        TDataTreeItem& from = *item.ParentItem();
+        std::erase(tree.children[from.ItemName()], item.ItemName());
+        tree.children[target.ItemName()].push_back(item.ItemName());
+        from.LoadItems(false, true, false);
+        target.LoadItems(false, true, false);
+    };
+    view.SelectNode(Node("A2"));
+    view.DropOn(Node("A1"), *Find("A2"));
+    ASSERT_NE(view.GetSelectedItem(), nullptr);
+    EXPECT_EQ(view.GetSelectedItem()->ItemName(), "A2");
+    EXPECT_EQ(view.GetSelectedItem()->ParentItem()->ItemName(), "A1");
+
+    // A drop that puts nothing under the target, such as a point given to an event, leaves the selection alone.
+    tree.onDrop = nullptr;
+    view.DropOn(Node("B"), *Find("A11"));
+    ASSERT_NE(view.GetSelectedItem(), nullptr);
+    EXPECT_EQ(view.GetSelectedItem()->ItemName(), "A2");
+}
+
 TEST_F(TreeView, RenameReachesTheItemOnlyWithANewName) {
     source->SetReadOnly(false);
     view.SetDataSource(source.Get());
