@@ -997,10 +997,13 @@ void TMainForm::BuildStatusBar() {
 void TMainForm::UpdateStatusBar() {
     QWidget* const view = ActiveView();
     auto* const dataView = ViewAs<IDataTreeView>(view);
+    // From the first navigator the count is of the rows that the explorer shows for its item: a point has no
+    // children of its own, but the explorer lists it among the points of its list.
+    auto* const shown = view == trees_[0] ? ViewAs<IDataTreeView>(explorer_->currentWidget()) : dataView;
     std::string counts;
-    if (dataView != nullptr) {
+    if (dataView != nullptr && shown != nullptr) {
         const int selected = dataView->GetSelCount();
-        const int items = dataView->GetItemsCount();
+        const int items = shown->GetItemsCount();
         if (selected > 0) {
             counts = "Выделено элементов: "_cp + std::to_string(selected);
         } else if (items >= 0) {
@@ -1112,6 +1115,7 @@ void TMainForm::Refresh() {
         SelectExplorerPage();
         SelectInspectorPage(false);
         UpdateEditorContext(false);
+        UpdateStatusBar();  // the explorer may show other rows now
     } catch (...) {
         --refreshBusy_;
         throw;

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -24,10 +25,13 @@
 
 #include "desktop/common/commands/common_action_target.h"
 #include "desktop/common/datagrid/tree/tree_grid_view.h"
+#include "desktop/common/datatree/data_tree.h"
+#include "desktop/common/datatree/views/tree_view.h"
 #include "desktop/common/forms/form_placement.h"
 #include "desktop/common/printing/print_picture.h"
 #include "desktop/workbench/shell/editor_interfaces.h"
 #include "desktop/workbench/shell/editor_tab.h"
+#include "desktop/workbench/shell/explorer_pages.h"
 #include "desktop/workbench/shell/main_form.h"
 #include "desktop/workbench/shell/output_pane.h"
 #include "desktop/workbench/shell/shell_plugins.h"
@@ -59,6 +63,18 @@ public:
 
 private:
     std::int32_t desktopKind_;
+};
+
+// A grid page of the explorer that shows two rows.
+class TwoRows : public QWidget, public IDataTreeView {
+public:
+    using QWidget::QWidget;
+
+    TDataTreeSource* GetDataSource() override { return nullptr; }
+    TDataTreeItem* GetSelectedItem(int /*flags*/) override { return nullptr; }
+    bool SelectItem(TDataTreeItem* /*item*/) override { return false; }
+    int GetItemsCount() override { return 2; }
+    int GetSelCount() override { return 0; }
 };
 
 class MainForm : public testing::Test, public UiTestBed {
@@ -533,6 +549,30 @@ TEST_F(MainForm, AMessageOfSeveralLinesLeavesEachLaterLineItsOwnSource) {
     EXPECT_EQ(shown, "");
     window->Output().ShowSource(0);
     EXPECT_EQ(shown, "A");
+}
+
+// A point has no children of its own; standing on it in the navigator, the count is of the rows its grid shows.
+TEST_F(MainForm, FromTheNavigatorTheItemCountIsOfTheRowsTheExplorerShows) {
+    ShellPlugins::WidgetFactory& page = Plugins().explorerPages[kPointsPage];
+    const ShellPlugins::WidgetFactory previous =
+        std::exchange(page, [](QWidget* parent) -> QWidget* { return new TwoRows{parent}; });
+    auto& classifier = ExplorerClassifier();
+    const auto previousClassifier =
+        std::exchange(classifier, [](const TDataTreeItem& item) -> std::optional<ExplorerItemInfo> {
+            if (item.ItemName() != "level") return std::nullopt;
+            return ExplorerItemInfo{.kind = ExplorerItemKind::Point};
+        });
+    auto window = MakeWindow();
+    page = previous;
+    TDataTreeItem* const point = TDataTreeItem::Create<TDataTreeItem>(window->Navigator().Source().GetRootItem());
+    point->SetItemName("level");
+    TDataTreeView& tree = window->ProjectTreeView(0);
+    ASSERT_TRUE(tree.SelectItem(point));
+    tree.setFocus();
+    const auto* const count = window->Frame().statusBar()->findChild<QLabel*>("StatusPanel0");
+    ASSERT_NE(count, nullptr);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return count->text() == ToQt("Элементов: 2"_cp); })) << FromQt(count->text());
+    classifier = previousClassifier;
 }
 
 // Print and export of a grid page reach the window's grid report, which starts by asking for a printer.
