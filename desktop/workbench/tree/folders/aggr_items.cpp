@@ -60,6 +60,9 @@ constexpr ObjectListRule kObjectLists[] = {
     {item_type::kEventList, {rtSimple, rtExpert, rtBrowseEvent}},
 };
 
+constexpr std::string_view kNoSubfoldersText =
+    "Нет вложенных папок. Щелкните здесь правой кнопкой мыши, чтобы создать новую папку."_cp;
+
 bool IsObjectListType(std::int32_t type) {
     return type == item_type::kPointList || type == item_type::kProgramList || type == item_type::kSchemeList ||
            type == item_type::kEventList;
@@ -508,6 +511,14 @@ bool TAggrListItem::GetVisible() const {
     return TCustomAggrItem::GetVisible();
 }
 
+// Points, programs, schemes and events in no folder are listed at the root, which then only lacks folders.
+std::string TAggrListItem::GetEmptyText() const {
+    const bool listsObjects = std::ranges::any_of(
+        Items(), [](const TDataTreeItem* child) { return IsObjectListType(child->ItemType()) && child->GetVisible(); });
+    if (listsObjects && !Error() && ItemsLoaded()) return std::string{kNoSubfoldersText};
+    return TCustomAggrItem::GetEmptyText();
+}
+
 std::string TAggrListItem::GetFilterText() const {
     return "(PARENT_ID IS NULL) OR (PARENT_ID=0)";
 }
@@ -517,7 +528,7 @@ std::string TAggrListItem::GetFilterText() const {
 TAggrItem::TAggrItem() {
     SetItemType(item_type::kAggr);
     SetImageIndex(item_image::kAggr);
-    SetEmptyText("Нет вложенных папок. Щелкните здесь правой кнопкой мыши, чтобы создать новую папку."_cp);
+    SetEmptyText(std::string{kNoSubfoldersText});
     TDataTreeCapabilities capabilities = GetCapabilities();
     for (const TDataTreeCapability bit :
          {TDataTreeCapability::Delete, TDataTreeCapability::Rename, TDataTreeCapability::Duplicate,

@@ -88,6 +88,7 @@ class TAggrListItem : public TCustomAggrItem {
 
     TAggrListItem();
 
+    std::string GetEmptyText() const override;
     bool GetVisible() const override;
     std::string GetFilterText() const override;
 };

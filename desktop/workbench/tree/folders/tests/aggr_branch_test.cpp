@@ -136,6 +136,14 @@ TEST_F(AggrBranch, WhatLiesInNoFolderIsListedAtTheRootWhoseEmptyListsStayOutOfSi
     ASSERT_NE(programs, nullptr);
     EXPECT_FALSE(programs->GetVisible());
     EXPECT_EQ(root.GetItemsCount(), 0) << "the count is of folders";
+    EXPECT_EQ(root.GetEmptyText(),
+              "Нет вложенных папок. Щелкните здесь правой кнопкой мыши, чтобы создать новую папку."_cp);
+}
+
+TEST_F(AggrBranch, OnlyARootThatListsNothingSaysTheProjectHasNoFolders) {
+    RegisterProjectTreeClasses();
+    EXPECT_EQ(Root().GetEmptyText(),
+              "Нет папок в проекте. Щелкните здесь правой кнопкой мыши, чтобы создать новую папку."_cp);
 }
 
 TEST_F(AggrBranch, EachParameterTableOffersThePropertiesCommandThatOpensItsDialog) {
