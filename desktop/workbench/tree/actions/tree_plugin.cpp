@@ -374,11 +374,13 @@ private:
     bool fileCommand_;
 };
 
-// The main window's File commands that are commands of the project tree.
+// The main window's File and Service commands that are commands of the project tree. A Service command works on the
+// project or archive of the focused view, as the same command of that item's own menu does.
 struct FileCommand {
     std::string_view name, className, caption, shortCut;
     bool visible = true;
     std::string_view filter{};
+    std::string_view category = "File";
 };
 const FileCommand kFileCommands[] = {
     {"FileNewEmpty1", "TNewEmptyProject", "Новый &проект..."_cp, "Ctrl+N"},
@@ -394,17 +396,21 @@ const FileCommand kFileCommands[] = {
     {"FileClose1", "TProjectClose", "&Закрыть"_cp, {}},
     {"FileCloseAll1", "TProjectCloseAll", "Закрыть вс&е"_cp, {}},
     {"FileSaveAll1", "TProjectSaveAll", "Со&хранить все"_cp, "Ctrl+Shift+S"},
+    {"ServiceBackup1", "TServiceBackup", "Создать резервную &копию..."_cp, {}, true, {}, "Service"},
+    {"ServiceRestore1", "TServiceRestore", "&Восстановить из резервной копии..."_cp, {}, true, {}, "Service"},
+    {"ServiceUpdate1", "TServiceUpdate", "Обновить &версию..."_cp, {}, true, {}, "Service"},
+    {"ServiceEventLog1", "TServiceEventLog", "&Журнал изменений..."_cp, {}, false, {}, "Service"},
 };
 
 QAction* MakeFileCommand(const FileCommand& command, QObject* parent) {
     std::shared_ptr<TTreeAction> action = CreateTreeAction(command.className);
     action->Name = std::string{command.name};
-    action->Category = "File";
+    action->Category = std::string{command.category};
     action->Caption = std::string{command.caption};
     if (!command.shortCut.empty()) action->ShortCut = TextToShortCut(command.shortCut);
     action->Visible = command.visible;
     action->Dialog.filter = std::string{command.filter};
-    return new TTreeQtAction{parent, std::move(action), true};
+    return new TTreeQtAction{parent, std::move(action), command.category == "File"};
 }
 
 // An entry of the main window's command of that name, for the tree's menus that name one, such as the grouping of

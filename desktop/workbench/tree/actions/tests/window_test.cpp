@@ -12,6 +12,8 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "desktop/common/client/tests/running_service.h"
 #include "desktop/common/datagrid/tree/tree_grid_view.h"
@@ -286,6 +288,56 @@ TEST_F(TreeWindow, TheMainMenuCarriesTheCommandsOfTheGridRowWhileTheGridHasTheFo
     const QStringList captions = Captions(window.Frame().menuBar()->actions());
     EXPECT_TRUE(captions.contains(ToQt("&Задать пароль..."_cp))) << captions.join("|").toStdString();
     EXPECT_TRUE(captions.contains(ToQt("&Отключить пользователя"_cp)));
+}
+
+// "Сервис" carries the backup, restore and update of the focused project, which run its wizards; on an item that is
+// neither a project nor an archive they stay in the menu, disabled.
+TEST_F(TreeWindow, TheServiceMenuBacksUpRestoresAndUpdatesTheFocusedProject) {
+    std::vector<std::pair<ServiceJob, std::string>> run;
+    TreeServices().serviceWizard = [&](ServiceJob job, const ServiceTarget& target) {
+        run.emplace_back(job, target.projectGuid);
+    };
+    TMainForm window{MainFormPaths{}};
+    ASSERT_TRUE(ShowWithProject(window));
+    TDataTreeView& tree = window.ProjectTreeView(0);
+    tree.setFocus();
+    ProcessEvents();
+    QMenu* service = nullptr;
+    for (QAction* const top : window.Frame().menuBar()->actions()) {
+        if (top->text() == ToQt("С&ервис"_cp)) service = top->menu();
+    }
+    ASSERT_NE(service, nullptr);
+    const auto shown = [&] {
+        QStringList entries;
+        for (QAction* const entry : service->actions()) {
+            if (auto* const own = dynamic_cast<Action*>(entry)) own->Update();
+            if (entry->isVisible() && !entry->isSeparator()) {
+                entries.append(entry->text() + (entry->isEnabled() ? "" : " (disabled)"));
+            }
+        }
+        return FromQt(entries.join("|"));
+    };
+    EXPECT_EQ(shown(),
+              "Создать резервную &копию...|&Восстановить из резервной копии...|Обновить &версию...|"
+              "Автоматический &запуск..."_cp);
+
+    const ServiceJob kJobs[] = {ServiceJob::Backup, ServiceJob::Restore, ServiceJob::Update};
+    const char* const kNames[] = {"ServiceBackup1", "ServiceRestore1", "ServiceUpdate1"};
+    for (std::size_t index = 0; index < std::size(kNames); ++index) {
+        auto* const action = dynamic_cast<Action*>(window.FindAction(kNames[index]));
+        ASSERT_NE(action, nullptr) << kNames[index];
+        EXPECT_TRUE(action->Execute()) << kNames[index];
+        ASSERT_EQ(run.size(), index + 1) << kNames[index];
+        EXPECT_EQ(run.back(), std::pair(kJobs[index], project.Guid())) << kNames[index];
+    }
+
+    ASSERT_NE(SelectKind(tree, item_type::kUserList), nullptr);
+    tree.setFocus();
+    ProcessEvents();
+    EXPECT_EQ(shown(),
+              "Создать резервную &копию... (disabled)|&Восстановить из резервной копии... (disabled)|"
+              "Обновить &версию... (disabled)|Автоматический &запуск..."_cp);
+    TreeServices().serviceWizard = nullptr;
 }
 
 // "Выбрать столбцы..." of the View menu works on the grid that the explorer shows.
