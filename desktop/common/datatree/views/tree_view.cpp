@@ -1028,8 +1028,11 @@ std::vector<TMenuItem> TDataTreeView::GetMainMenu(bool /*prepare*/) {
     return item != nullptr ? item->GetMainMenu(this) : std::vector<TMenuItem>{};
 }
 
+// An open menu takes the keyboard, but the view stays its window's active control under it, and the menu's commands
+// are meant for it.
 bool TDataTreeView::IsActive() {
-    return hasFocus() || QApplication::focusWidget() == this;
+    if (hasFocus() || QApplication::focusWidget() == this) return true;
+    return QApplication::activePopupWidget() != nullptr && isActiveWindow() && window()->focusWidget() == this;
 }
 
 bool TDataTreeView::CanExecuteCommand(TCommonActionType command) {
