@@ -1014,8 +1014,30 @@ TDataTreeItem* TDataTreeView::GetSelectedItem(int flags) {
 
 bool TDataTreeView::SelectItem(TDataTreeItem* item) {
     using enum TDataTreeFindOption;
+    if (item != nullptr) ShowLoadedBranch(*item);
     return FindNode(nullptr, static_cast<const TDataTreeItem*>(item), TDataTreeFindParam::fpItem,
                     {foHourGlass, foDown, foSelect}) != nullptr;
+}
+
+// A folded node keeps a placeholder until it is opened, though its item may have loaded its children since, as a list
+// does when a command looks in it. The nodes down to the item are built from what is loaded, so that a search over the
+// existing nodes finds it; nothing is loaded here.
+void TDataTreeView::ShowLoadedBranch(const TDataTreeItem& item) {
+    std::vector<TDataTreeItem*> above;
+    for (TDataTreeItem* parent = item.ParentItem(); parent != nullptr; parent = parent->ParentItem()) {
+        above.push_back(parent);
+    }
+    const Counter level{loadLevel_, 2};
+    for (auto parent = above.rbegin(); parent != above.rend(); ++parent) {
+        TDataTreeNode* const node = NodeOf(*parent);
+        if (node == nullptr || !(*parent)->ItemsLoaded() || (*parent)->Error()) continue;
+        if (node->childCount() == 0 || !IsPlaceholder(node->child(0))) continue;
+        try {
+            LoadChildren(node, *parent);
+        } catch (const EAbort&) {
+            return;
+        }
+    }
 }
 
 int TDataTreeView::GetItemsCount() {

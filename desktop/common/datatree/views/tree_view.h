@@ -151,6 +151,8 @@ private:
     TTreeNode* WalkPath(const std::vector<std::string>& path, bool whole);
     // Selects the deepest node of the path that matched.
     void SelectPath(const std::vector<std::string>& path);
+    // Builds the folded nodes above the item whose items are loaded already.
+    void ShowLoadedBranch(const TDataTreeItem& item);
     void Change(TTreeNode* node);
     void AutoLoadNode(TTreeNode* node);
     void Expanded(TTreeNode* node);

@@ -197,6 +197,21 @@ TEST_F(TreeView, ADroppedItemIsSelectedAtItsNewPlace) {
     EXPECT_EQ(view.GetSelectedItem()->ItemName(), "A2");
 }
 
+TEST_F(TreeView, SelectingAnItemOpensTheFoldedNodesWhoseItemsAreLoadedButLoadsNothing) {
+    view.SetDataSource(source.Get());
+    Find("A")->LoadItems(false, false, false);
+    Find("A1")->LoadItems(false, false, false);
+    ASSERT_TRUE(TDataTreeView::IsPlaceholder(Node("A")->child(0)));
+    const int loads = tree.loads;
+
+    ASSERT_TRUE(view.SelectItem(Find("A11")));
+    ASSERT_NE(view.GetSelectedItem(), nullptr);
+    EXPECT_EQ(view.GetSelectedItem()->ItemName(), "A11");
+    EXPECT_EQ(tree.loads, loads);
+    // A node whose item has not loaded keeps its placeholder.
+    EXPECT_TRUE(TDataTreeView::IsPlaceholder(Node("A2")->child(0)));
+}
+
 TEST_F(TreeView, RenameReachesTheItemOnlyWithANewName) {
     source->SetReadOnly(false);
     view.SetDataSource(source.Get());
