@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "desktop/common/printing/mul_div.h"
+#include "desktop/common/reports/print_job.h"
 #include "desktop/common/reports/report.h"
 #include "platform/base/exception.h"
 #include "platform/base/format.h"
@@ -137,22 +138,17 @@ void PrintPicture(QPrinter& printer, const TPrintPicture& picture, int dpiX, int
     // Placed before the job begins: margins that leave no room print nothing, not even a blank page.
     const TPrintPlacement placement =
         PlacePrintPicture(picture.Width(), picture.Height(), dpiX, dpiY, margins, PrinterPageOf(printer));
-    QPainter painter;
-    if (!painter.begin(&printer)) throw Exception{"Не удается начать печать на принтере."_cp};
-    try {
-        if (progress) progress(1, 1);
-        painter.setClipRect(placement.clip);
-        if (picture.bitmap != nullptr) {
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-            painter.drawImage(placement.target, *picture.bitmap);
-        } else if (picture.vector != nullptr) {
-            picture.vector->Play(painter, placement.target);
-        }
-    } catch (...) {
-        printer.abort();
-        throw;
+    TPrintJob job{printer};
+    if (progress) progress(1, 1);
+    QPainter& painter = job.Painter();
+    painter.setClipRect(placement.clip);
+    if (picture.bitmap != nullptr) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(placement.target, *picture.bitmap);
+    } else if (picture.vector != nullptr) {
+        picture.vector->Play(painter, placement.target);
     }
-    if (!painter.end()) throw Exception{"Не удается завершить печать на принтере."_cp};
+    job.Finish();
 }
 
 std::string PrintErrorText(std::string_view message) {

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "desktop/common/reports/export_filters.h"
+#include "desktop/common/reports/print_job.h"
 #include "platform/base/date_time.h"
 #include "platform/base/exception.h"
 #include "platform/base/file_names.h"
@@ -317,19 +318,13 @@ void TtrReport::DoPrint() {
     QPrinter& printer = ReportPrinter();
     printer.setDocName(ToQt(PrintTitle));
     SaveJobLook();
-    QPainter painter;
-    if (!painter.begin(&printer)) throw Exception{"Не удается начать печать на принтере."_cp};
-    try {
-        PrintPages(printer, painter, [&] {
-            if (!printer.newPage()) throw Exception{"Не удается начать новую страницу печати."_cp};
-        });
-    } catch (...) {
-        printer.abort();
-        RestoreJobLook();
-        throw;
-    }
-    painter.end();
-    RestoreJobLook();
+    struct Restore {
+        TtrReport& report;
+        ~Restore() { report.RestoreJobLook(); }
+    } restore{*this};
+    TPrintJob job{printer};
+    PrintPages(job.Device(), job.Painter(), [&] { job.NewPage(); });
+    job.Finish();
 }
 
 // The header shows the date unless it shows the page; the footer the other way round.

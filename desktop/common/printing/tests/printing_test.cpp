@@ -20,6 +20,8 @@
 #include "desktop/common/printing/print_picture.h"
 #include "desktop/common/printing/scheme_picture.h"
 #include "desktop/common/reports/pdf_info.h"
+#include "desktop/common/reports/print_job.h"
+#include "desktop/common/reports/report.h"
 #include "platform/base/date_time.h"
 #include "platform/base/exception.h"
 #include "platform/controls/services/message_box.h"
@@ -379,4 +381,20 @@ TEST_F(Pictures, APrintJobReachesTheChosenPrinter) {
     EXPECT_EQ(error, "");
     EXPECT_FALSE(ExecutePrintPicture(picture, 96, 96, "Насос 1"_cp, error, {.left = 30000}));
     EXPECT_EQ(error, "Поля страницы не оставляют места для печати"_cp);
+}
+
+// Cancel in the progress window drops the job: the printer's queue gets nothing, a finished job once.
+TEST_F(Pictures, ACancelledPrintLeavesTheQueueEmpty) {
+    int handed = 0;
+    const TPrintSubmitter previous = SetPrintSubmitter([&](const TSpoolTicket&, std::string&) { return ++handed > 0; });
+    ReportPrinter().setOutputFormat(QPrinter::PdfFormat);
+    const TPrintPicture picture{.bitmap = &bitmap};
+    EXPECT_THROW(PrintPicture(
+                     ReportPrinter(), picture, 96, 96, {}, [](int, int) { Abort(); }, "Насос 1"_cp),
+                 EAbort);
+    EXPECT_EQ(handed, 0);
+    PrintPicture(ReportPrinter(), picture, 96, 96, {}, nullptr, "Насос 1"_cp);
+    EXPECT_EQ(handed, 1);
+    ReportPrinter().setOutputFormat(QPrinter::NativeFormat);
+    SetPrintSubmitter(previous);
 }

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QPrinter>
+
+#include "desktop/common/reports/print_job.h"
+#include "desktop/common/reports/report.h"
+#include "platform/base/exception.h"
+#include "platform/os/cp1251.h"
+#include "platform/os/files.h"
+#include "platform/ui/testing/ui_test_bed.h"
+
+namespace velmora {
+namespace {
+
+class Lines : public TtrDataSet {
+public:
+    int count = 0;
+    int at = 0;
+    void First() override { at = 0; }
+    void Next() override { ++at; }
+    bool Eof() override { return at >= count; }
+    int RecordCount() override { return count; }
+    void InitColumns(TtrColumns& columns) override {
+        auto column = std::make_unique<TtrColumn>();
+        column->Title = "Name";
+        column->Width = 100;
+        columns.push_back(std::move(column));
+    }
+    void GetCellText(int, TtrColumn&, std::string& text) override { text = std::to_string(at); }
+};
+
+struct Handed {
+    TSpoolTicket ticket;
+    std::string content;
+};
+
+// The program's printer stands for a queue of the print system; what reaches the queue is kept.
+class PrintJobs : public testing::Test, public UiTestBed {
+protected:
+    PrintJobs() {
+        ReportPrinter().setOutputFormat(QPrinter::PdfFormat);
+        previous = SetPrintSubmitter([this](const TSpoolTicket& ticket, std::string& reason) {
+            handed.push_back({ticket, ReadWholeFile(ticket.file).value_or("")});
+            reason = refusal;
+            return refusal.empty();
+        });
+        lines.count = 300;
+        report.SetDataSet(&lines);
+        report.PrintTitle = "Журнал"_cp;
+        report.OnError = [this](TtrReport&, const std::string& message) { errors.push_back(message); };
+    }
+    ~PrintJobs() override {
+        SetPrintSubmitter(previous);
+        ReportPrinter().setOutputFormat(QPrinter::NativeFormat);
+    }
+
+    static int SpoolFiles() { return static_cast<int>(QDir::temp().entryList({"velmora-print-*"}).size()); }
+
+    TPrintSubmitter previous;
+    std::vector<Handed> handed;
+    std::string refusal;
+    Lines lines;
+    TtrReport report;
+    std::vector<std::string> errors;
+};
+
+TEST_F(PrintJobs, TheQueueGetsTheWholeJobOnceAndACancelledOneNotAtAll) {
+    const int spoolFiles = SpoolFiles();
+    int pages = 0;
+    report.OnPrintPage = [&](TtrReport&, int, int count) { pages = count; };
+    ASSERT_TRUE(report.Print());
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0].ticket.title, "Журнал");  // in the print system's UTF-8
+    EXPECT_TRUE(handed[0].content.starts_with("%PDF"));
+    ASSERT_GT(pages, 2);
+    int pageObjects = 0;
+    for (std::size_t at = 0; (at = handed[0].content.find("/Type /Page\n", at)) != std::string::npos; ++at) {
+        ++pageObjects;
+    }
+    EXPECT_EQ(pageObjects, pages);
+    EXPECT_NE(std::ranges::find(handed[0].ticket.options, std::pair<std::string, std::string>{"sides", "one-sided"}),
+              handed[0].ticket.options.end());
+
+    report.OnPrintPage = [](TtrReport&, int page, int) {
+        if (page == 2) Abort();  // Cancel in the progress window
+    };
+    EXPECT_FALSE(report.Print());
+    EXPECT_EQ(report.LastResult(), TtrResult::Cancelled);
+    EXPECT_EQ(handed.size(), 1u);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(SpoolFiles(), spoolFiles);
+}
+
+TEST_F(PrintJobs, AQueueThatRefusesTheJobFailsThePrintWithItsReason) {
+    refusal = "The printer or class does not exist.";
+    EXPECT_FALSE(report.Print());
+    EXPECT_EQ(report.LastResult(), TtrResult::Failed);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(refusal), std::string::npos);
+    EXPECT_NE(errors[0].find("не принял задание"_cp), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velmora
