@@ -20,6 +20,7 @@ namespace {
 
 constexpr std::int64_t kRefreshMilliseconds = 100;
 constexpr std::size_t kShortestDocument = 11;
+constexpr int kStartAnywayMilliseconds = 500;
 
 std::int64_t Ticks() {
     using namespace std::chrono;
@@ -50,10 +51,24 @@ TWaitPrintForm::TWaitPrintForm(QWidget* parent)
     connect(cancel_, &QPushButton::clicked, this, [this] { ++cancelCount_; });
 }
 
+// The job starts once the window has shown its texts: a window is painted only when it is on the screen, which
+// comes after it is shown. Should no paint come (a window manager that keeps it hidden), the job starts anyway.
 void TWaitPrintForm::showEvent(QShowEvent* event) {
     TExtendedForm::showEvent(event);
+    label_->installEventFilter(this);
+    QTimer::singleShot(kStartAnywayMilliseconds, this, [this] { Start(); });
+}
+
+bool TWaitPrintForm::eventFilter(QObject* watched, QEvent* event) {
+    const bool handled = TExtendedForm::eventFilter(watched, event);
+    if (watched == label_ && event->type() == QEvent::Paint) QTimer::singleShot(0, this, [this] { Start(); });
+    return handled;
+}
+
+void TWaitPrintForm::Start() {
     if (std::exchange(started_, true)) return;
-    QTimer::singleShot(0, this, [this] { Run(); });
+    label_->removeEventFilter(this);
+    Run();
 }
 
 // Whatever happens, the window may close afterwards, and does.

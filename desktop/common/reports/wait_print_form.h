@@ -41,8 +41,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void Start();
     void Run();
 
     QLabel* label_;

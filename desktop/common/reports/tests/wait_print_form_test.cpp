@@ -50,6 +50,26 @@ TEST_F(WaitPrintForm, TheJobRunsOnceWhenShownAndTheWindowThenCloses) {
     EXPECT_TRUE(messageBoxes.empty());
 }
 
+// A job of one page gives no progress before it ends: the window shows its texts before the job starts.
+TEST_F(WaitPrintForm, TheWindowIsPaintedBeforeTheJobRuns) {
+    struct Painted : QObject {
+        bool seen = false;
+        bool eventFilter(QObject*, QEvent* event) override {
+            seen = seen || event->type() == QEvent::Paint;
+            return false;
+        }
+    } painted;
+    Job job;
+    job.StateLabel().installEventFilter(&painted);
+    bool paintedFirst = false;
+    job.onStep = [&](int step) {
+        if (step == 1) paintedFirst = painted.seen;
+    };
+    job.UpdateState(true);
+    EXPECT_EQ(job.ShowModal(), TModalResult::mrOk);
+    EXPECT_TRUE(paintedFirst);
+}
+
 TEST_F(WaitPrintForm, CancelStopsAtTheNextProgressWithoutAMessageAndClosingWaits) {
     Job job;
     job.onStep = [&](int step) {
