@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
@@ -260,6 +261,16 @@ TTrendForm::TTrendForm() : server_{NewOwned<THistTrendServer>()} {
     BuildActions();
     HideViews();
     UpdateTableColumns();
+    FitToolbars();
+}
+
+// A new window is as wide as the channel tool bar, within the screen: the user-range edits at its end have no place
+// in the bar's overflow menu, so a narrower window would hide them.
+void TTrendForm::FitToolbars() {
+    const QMargins margins = layout()->contentsMargins();
+    const int needed = channelToolbar_->sizeHint().width() + margins.left() + margins.right();
+    const int room = screen() != nullptr ? screen()->availableGeometry().width() : needed;
+    resize(std::clamp(needed, width(), std::max(width(), room)), height());
 }
 
 TTrendForm::~TTrendForm() {

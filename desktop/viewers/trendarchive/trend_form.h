@@ -83,6 +83,7 @@ private:
     void BuildViews();
     void BuildActions();
     void BuildChannelActions();
+    void FitToolbars();
     void BuildPopupMenus();
     void FollowWithSplitter(TControl* part, TControl* splitter);
     void ShowTrend();

@@ -7,8 +7,10 @@
 #include <QListWidget>
 #include <QMessageLogContext>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTimer>
+#include <QToolBar>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -270,6 +272,27 @@ TEST_F(TrendWindowPictures, AreDrawnWithoutUnbalancedPainterStates) {
     qInstallMessageHandler(previous);
     qtWarnings = nullptr;
     EXPECT_TRUE(warnings.empty()) << warnings.front();
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// A new window is as wide as the channel tool bar needs, within the screen: the user-range edits at its end have no
+// place in the bar's overflow menu.
+TEST_F(TrendWindow, ANewWindowMakesRoomForTheUserRangeEdits) {
+    const QToolBar* channelBar = nullptr;
+    for (const QToolBar* bar : form.findChildren<QToolBar*>())
+        if (FromQt(bar->windowTitle()) == "Параметры канала"_cp) channelBar = bar;
+    ASSERT_NE(channelBar, nullptr);
+    const int room = form.screen()->availableGeometry().width();
+    EXPECT_GE(form.width(), std::min(channelBar->sizeHint().width(), room));
+    if (channelBar->sizeHint().width() > room) return;
+    int shown = 0;
+    for (const QLineEdit* edit : channelBar->findChildren<QLineEdit*>()) shown += edit->isVisible() ? 1 : 0;
+    EXPECT_EQ(shown, 2);
 }
 
 }  // namespace
