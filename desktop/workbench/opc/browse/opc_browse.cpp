@@ -90,7 +90,14 @@ std::vector<OpcBrowseLine> BrowseDa2(IOPCBrowseServerAddressSpace& browse, std::
         std::vector<std::u16string> next;
         if (names->Next(1, next) != S_OK || next.size() != 1) break;
         std::u16string itemId;
-        OpcCheck(browse.GetItemID(next.front(), itemId), server);
+        const HRESULT found = browse.GetItemID(next.front(), itemId);
+        // A flat listing already yields fully qualified item IDs, and a server may refuse to qualify them again
+        // at its root: the name then is the item ID.
+        if (Failed(found) && filter == kDa2Flat) {
+            itemId = next.front();
+        } else {
+            OpcCheck(found, server);
+        }
         lines.push_back({FromUtf16(next.front()), FromUtf16(itemId)});
     }
     SortBrowseLines(lines);

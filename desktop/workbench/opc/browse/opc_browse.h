@@ -51,7 +51,8 @@ enum : std::int32_t { kDa2Hierarchical = 1, kDa2FlatSpace = 2 };
 // Every element under `itemId` (empty for the root), following the server's continuation points. Throws EOpcError.
 std::vector<OpcBrowseLine> BrowseDa3(IOPCBrowse& browse, const std::string& itemId, std::int32_t filter,
                                      IOPCServer* server);
-// The elements at the browse position. Throws EOpcError.
+// The elements at the browse position; a flat listing whose names the server does not qualify keeps the names as
+// item IDs. Throws EOpcError.
 std::vector<OpcBrowseLine> BrowseDa2(IOPCBrowseServerAddressSpace& browse, std::int32_t filter, IOPCServer* server);
 // Up to the root, then down the branch names. Throws EOpcError when a branch cannot be entered.
 void MoveBrowsePosition(IOPCBrowseServerAddressSpace& browse, const std::vector<std::string>& branches,

@@ -136,6 +136,30 @@ TEST(OpcBrowse, Da2ListsThePositionAndMovesFromTheRoot) {
     EXPECT_THROW(MoveBrowsePosition(space, {"missing"}, nullptr), EOpcError);
 }
 
+// Lists every point as a full item ID and, at its root, qualifies no name but a plant's.
+class FlatSpace : public Space {
+public:
+    HRESULT BrowseOPCItemIDs(std::int32_t filter, const std::u16string&, std::uint16_t, std::uint32_t,
+                             Out<std::shared_ptr<IEnumString>> found) override {
+        auto names = std::make_shared<Names>();
+        if (filter == kDa2Flat) names->names = {u"Plant\\LEVEL", u"Plant\\FLOW"};
+        if (filter == kDa2Leaves) names->names = {u"LEVEL"};
+        *found = names;
+        return S_OK;
+    }
+    HRESULT GetItemID(const std::u16string& name, Out<std::u16string> itemId) override {
+        itemId->clear();
+        return name == u"Plant" ? S_OK : E_INVALIDARG;
+    }
+};
+
+TEST(OpcBrowse, AFlatListingKeepsFullItemIdsTheServerDoesNotQualify) {
+    FlatSpace space;
+    EXPECT_EQ(BrowseDa2(space, kDa2Flat, nullptr),
+              (std::vector<OpcBrowseLine>{{"Plant\\FLOW", "Plant\\FLOW"}, {"Plant\\LEVEL", "Plant\\LEVEL"}}));
+    EXPECT_THROW(BrowseDa2(space, kDa2Leaves, nullptr), EOpcError);  // a leaf name must be qualified
+}
+
 TEST(OpcBrowse, ServersAreTheClassFilesOfDataAccessCategoriesEachOnce) {
     const std::filesystem::path home = std::filesystem::temp_directory_path() / "opc_browse_test";
     std::filesystem::remove_all(home);
