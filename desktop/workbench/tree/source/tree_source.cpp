@@ -329,15 +329,18 @@ TProjectItem* TWorkbenchTreeSource::OpenProjectFile(const std::string& fileName)
 namespace {
 
 using Wizard =
-    std::function<bool(std::string& serverName, std::string& projectGuid, std::string& projectName, bool& expand)>;
+    std::function<bool(std::string& serverName, std::string& projectGuid, std::string& projectName, bool& open)>;
 
+// The wizard's "Открыть проект" decides. The expert tree lists the new project either way and only opens its
+// branch when asked; the other trees hold one project, which an unchecked box must leave in place.
 TProjectItem* RunProjectWizard(TWorkbenchTreeSource& source, const Wizard& wizard, std::string& serverName) {
     if (!wizard) return nullptr;
     std::string projectGuid;
     std::string projectName;
-    bool expand = true;
-    if (!wizard(serverName, projectGuid, projectName, expand)) return nullptr;
-    return source.OpenProject(serverName, projectGuid, expand, projectName);
+    bool open = true;
+    if (!wizard(serverName, projectGuid, projectName, open)) return nullptr;
+    if (!open && source.RootType() != rtExpert) return nullptr;
+    return source.OpenProject(serverName, projectGuid, open, projectName);
 }
 
 }  // namespace

@@ -227,7 +227,7 @@ struct ProjectTreeServices {
     std::function<void()> outputShow;
     std::function<void(const std::string& line)> outputAdd;
     // Wizards: true with the server, project GUID and name of the project made, and whether to open it.
-    std::function<bool(std::string&serverName, std::string&projectGuid, std::string&projectName, bool&expand)>
+    std::function<bool(std::string&serverName, std::string&projectGuid, std::string&projectName, bool&open)>
         newEmptyProject, newProjectFromBackup;
     std::function<bool(TProjectItem& item)> projectProperties;
     std::function<bool(TServerItem& item)> serverProperties;

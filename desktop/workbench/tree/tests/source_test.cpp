@@ -42,6 +42,28 @@ TEST_F(TreeTest, RenamingReachesTheServerAndTheProjectStaysOpen) {
     EXPECT_EQ(item.ItemName(), std::string{"Завод 2"_cp}) << "as the server now has it";
 }
 
+TEST_F(TreeTest, ANewProjectOpensOnlyWhenTheWizardIsLeftCheckedForIt) {
+    TProjectItem& item = OpenProject();
+    constexpr char kNewGuid[] = "{0F0F0F0F-0000-4000-8000-000000000001}";
+    bool openIt = false;
+    TreeServices().newEmptyProject = [&](std::string&, std::string& guid, std::string& name, bool& open) {
+        guid = kNewGuid;
+        name = "Новый"_cp;
+        open = openIt;
+        return true;
+    };
+    std::string server = kServer;
+    EXPECT_EQ(source->NewEmptyProject(server), nullptr);
+    ASSERT_EQ(source->GetRootItem()->GetItemCount(), 1);
+    EXPECT_EQ(source->GetRootItem()->GetItem(0), &item) << "the open project stays";
+
+    openIt = true;
+    TProjectItem* const opened = source->NewEmptyProject(server);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->GetProjectGUID(), kNewGuid);
+    EXPECT_EQ(source->GetRootItem()->GetItemCount(), 1);
+}
+
 }  // namespace
 }  // namespace velmora
 
