@@ -1338,10 +1338,17 @@ void TMainForm::NextTab(bool forward) {
     tabs_->setCurrentIndex((tabs_->currentIndex() + (forward ? 1 : count - 1)) % count);
 }
 
+// The first control of the tab that takes the keyboard: the containers before it, such as the explorer's notebook,
+// would hold the keys with no view to answer the commands.
 void TMainForm::FocusCurrentTab() {
-    if (QWidget* const page = tabs_->currentWidget()) {
-        if (QWidget* const first = page->nextInFocusChain(); first != nullptr && page->isAncestorOf(first)) {
+    QWidget* const page = tabs_->currentWidget();
+    if (page == nullptr) return;
+    for (QWidget* first = page->nextInFocusChain(); first != nullptr && first != page;
+         first = first->nextInFocusChain()) {
+        if (page->isAncestorOf(first) && (first->focusPolicy() & Qt::TabFocus) != 0 && first->isEnabled() &&
+            first->isVisibleTo(page)) {
             first->setFocus();
+            return;
         }
     }
 }

@@ -284,6 +284,47 @@ TEST_F(MainForm, AClickOnTheShownTabGivesItsEditorTheKeyboardBack) {
     EXPECT_EQ(QApplication::focusWidget(), &editor);
 }
 
+// Deleting an open document from the navigator closes its tab while its question box still holds the keys; back on
+// the explorer they go to the grid that its commands act on, not to the notebook around it.
+TEST_F(MainForm, BackOnTheExplorerTheKeysGoToItsCurrentGrid) {
+    ShellPlugins::WidgetFactory& page = Plugins().explorerPages[kPointsPage];
+    const ShellPlugins::WidgetFactory previous = std::exchange(page, [](QWidget* parent) -> QWidget* {
+        auto* const grid = new TwoRows{parent};
+        grid->setFocusPolicy(Qt::StrongFocus);
+        return grid;
+    });
+    auto& classifier = ExplorerClassifier();
+    const auto previousClassifier =
+        std::exchange(classifier, [](const TDataTreeItem& item) -> std::optional<ExplorerItemInfo> {
+            if (item.ItemName() != "level") return std::nullopt;
+            return ExplorerItemInfo{.kind = ExplorerItemKind::Point};
+        });
+    auto window = MakeWindow();
+    page = previous;
+    TDataTreeItem* const point = TDataTreeItem::Create<TDataTreeItem>(window->Navigator().Source().GetRootItem());
+    point->SetItemName("level");
+    TDataTreeView& tree = window->ProjectTreeView(0);
+    ASSERT_TRUE(tree.SelectItem(point));
+    tree.setFocus();
+    QStackedWidget& explorer = window->ExplorerNotebook();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return explorer.currentIndex() == kPointsPage; }));
+    QWidget* const grid = explorer.currentWidget();
+
+    QTabWidget& tabs = window->PageControl();
+    FakeEditor& editor = OpenEditor(*window, "Scheme", 5);
+    editor.setFocusPolicy(Qt::StrongFocus);
+    tabs.setCurrentWidget(editor.parentWidget());
+    tree.setFocus();
+    ProcessEvents();
+    ASSERT_EQ(QApplication::focusWidget(), &tree);
+    delete editor.parentWidget();
+    ProcessEvents();
+    EXPECT_EQ(tabs.currentIndex(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    EXPECT_EQ(window->ActiveView(), grid);
+    classifier = previousClassifier;
+}
+
 TEST_F(MainForm, LayoutAndProfilesComeBackAfterARestartUnlessToolbarsAreReset) {
     {
         auto window = MakeWindow();
