@@ -696,7 +696,9 @@ void TSchemeEditorModel::ComponentEvent(const TStringList* names, TComponentEven
 
 void TSchemeEditorModel::SelectionChanged() {
     AfterSelectionChanged();
-    if (scheme_ && OnFocus) OnFocus();
+    // The selection cleared by a closing window takes the keys from nobody: a window closed because its scheme was
+    // deleted from the navigator would take them from there and go with them.
+    if (scheme_ && !closed_ && OnFocus) OnFocus();
 }
 
 void TSchemeEditorModel::AfterSelectionChanged() {

@@ -155,6 +155,24 @@ TEST_F(DesignerWindows, EnterOnThePaletteInsertsAtTheVisibleTopLeftAndClearsTheC
     EXPECT_FALSE(palette.CanInsert()) << "no window is left to insert into";
 }
 
+// A designer closed because its scheme was deleted from the navigator clears its selection as it goes; that takes
+// the keys from nobody.
+TEST_F(DesignerWindows, AClosingDesignerLeavesTheKeysWhereTheyAre) {
+    QWidget host;
+    auto* const layout = new QVBoxLayout{&host};
+    auto* const navigator = new QLineEdit{&host};
+    layout->addWidget(navigator);
+    layout->addWidget(window_.get());
+    Show(host);
+    window_->Designer().SelectComponent(&AddButton("Button1", {10, 10, 80, 30}));
+    navigator->setFocus();
+    ProcessEvents();
+    ASSERT_EQ(QApplication::focusWidget(), navigator);
+    window_.reset();
+    ProcessEvents();
+    EXPECT_EQ(QApplication::focusWidget(), navigator);
+}
+
 // Every page offers its elements, the animation, the edit and the context menu among them.
 TEST_F(DesignerWindows, ThePaletteOffersEveryElementOnItsPage) {
     TfrElementPaletteScheme palette;
