@@ -960,6 +960,7 @@ void TMainForm::BuildCentre() {
     LinkExplorerMenus();
     LinkExplorerPrinting();
     tabs_->addTab(explorerTab, ToQt("Проводник"_cp));
+    shownTab_ = explorerTab;
     tabs_->tabBar()->installEventFilter(this);
     Connect(tabs_, &QTabWidget::currentChanged, this, [this] { CurrentTabChanged(); });
     // A click on the tab that is shown already gives its editor the keyboard back, and with it the editor's commands.
@@ -1355,7 +1356,12 @@ void TMainForm::FocusCurrentTab() {
 
 void TMainForm::CurrentTabChanged() {
     if (destroying_) return;
-    FocusCurrentTab();
+    // A tab that goes because its document was deleted or closed from elsewhere, such as from a navigator, leaves
+    // the keys where they are, also while a question box holds them; a tab closed from inside hands them on.
+    const bool closed = shownTab_.isNull() || tabs_->indexOf(shownTab_) < 0;
+    shownTab_ = tabs_->currentWidget();
+    QWidget* const keys = focusWidget();
+    if (!closed || keys == nullptr || !keys->isVisible()) FocusCurrentTab();
     SelectInspectorPage(true);
     UpdateEditorContext(true);
 }

@@ -237,6 +237,7 @@ private:
     TDesktopProfiles profiles_;
     DesktopProfile currentProfile_ = DesktopProfile::Explorer;
     QPointer<QWidget> trackedEditor_;
+    QPointer<QWidget> shownTab_;  // the page shown before the last tab change
     bool editorTracked_ = false;
     std::int32_t inspectorKind_ = -1, paletteKind_ = -1, desktopKind_ = -1;
     int refreshBusy_ = 0;

@@ -284,9 +284,10 @@ TEST_F(MainForm, AClickOnTheShownTabGivesItsEditorTheKeyboardBack) {
     EXPECT_EQ(QApplication::focusWidget(), &editor);
 }
 
-// Deleting an open document from the navigator closes its tab while its question box still holds the keys; back on
-// the explorer they go to the grid that its commands act on, not to the notebook around it.
-TEST_F(MainForm, BackOnTheExplorerTheKeysGoToItsCurrentGrid) {
+// Deleting an open document from the navigator closes its tab while its question box holds the keys: they come back
+// to the navigator for the next command. A tab closed from inside gives them to the explorer's current grid, the first
+// control that takes them, not to the notebook around it.
+TEST_F(MainForm, ATabClosedFromTheNavigatorLeavesItTheKeys) {
     ShellPlugins::WidgetFactory& page = Plugins().explorerPages[kPointsPage];
     const ShellPlugins::WidgetFactory previous = std::exchange(page, [](QWidget* parent) -> QWidget* {
         auto* const grid = new TwoRows{parent};
@@ -309,17 +310,35 @@ TEST_F(MainForm, BackOnTheExplorerTheKeysGoToItsCurrentGrid) {
     QStackedWidget& explorer = window->ExplorerNotebook();
     ASSERT_TRUE(ProcessEventsUntil([&] { return explorer.currentIndex() == kPointsPage; }));
     QWidget* const grid = explorer.currentWidget();
-
     QTabWidget& tabs = window->PageControl();
-    FakeEditor& editor = OpenEditor(*window, "Scheme", 5);
-    editor.setFocusPolicy(Qt::StrongFocus);
-    tabs.setCurrentWidget(editor.parentWidget());
+    const auto openEditor = [&] {
+        FakeEditor& editor = OpenEditor(*window, "Scheme", 5);
+        editor.setFocusPolicy(Qt::StrongFocus);
+        tabs.setCurrentWidget(editor.parentWidget());
+        ProcessEvents();
+        return &editor;
+    };
+
+    FakeEditor* editor = openEditor();
     tree.setFocus();
-    ProcessEvents();
-    ASSERT_EQ(QApplication::focusWidget(), &tree);
-    delete editor.parentWidget();
-    ProcessEvents();
+    QWidget question;
+    Show(question);
+    question.activateWindow();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return QApplication::activeWindow() == &question; }));
+    delete editor->parentWidget();
+    question.hide();
+    window->activateWindow();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return QApplication::activeWindow() == window.get(); }));
     EXPECT_EQ(tabs.currentIndex(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), &tree);
+    EXPECT_EQ(window->ActiveView(), &tree);
+
+    editor = openEditor();
+    editor->setFocus();
+    ProcessEvents();
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    delete editor->parentWidget();
+    ProcessEvents();
     EXPECT_EQ(QApplication::focusWidget(), grid);
     EXPECT_EQ(window->ActiveView(), grid);
     classifier = previousClassifier;
