@@ -3,6 +3,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -78,6 +79,17 @@ void BringToFront(QWidget* dialog) {
     dialog->setWindowState(dialog->windowState() & ~Qt::WindowMinimized);
     dialog->raise();
     dialog->activateWindow();
+}
+
+bool AnotherWindowStaysOnTop(const QWidget& modal) {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::ranges::any_of(windows, [&](const QWidget* window) {
+        return window != &modal && window->isVisible() && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    });
+}
+
+void KeepModalOnTop(QWidget& modal) {
+    if (AnotherWindowStaysOnTop(modal)) modal.setWindowFlag(Qt::WindowStaysOnTopHint);
 }
 
 void RaiseModalOnBlockedPress() {

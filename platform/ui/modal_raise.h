@@ -9,6 +9,11 @@ namespace velmora {
 // Restores the dialog when it is minimised, raises it and gives it the focus; nothing for none.
 void BringToFront(QWidget* dialog);
 
+// A modal window opened while another window of the program stays on top would open beneath that one, its buttons
+// out of reach of the mouse: it stays on top as well. Called before the window is shown.
+bool AnotherWindowStaysOnTop(const QWidget& modal);
+void KeepModalOnTop(QWidget& modal);
+
 // Once per application, which owns it; a second call does nothing. Only on X11: elsewhere the events are not blocked.
 void RaiseModalOnBlockedPress();
 

@@ -31,6 +31,7 @@
 #include "platform/ui/graphics/font_faces.h"
 #include "platform/ui/graphics/painter_canvas.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/modal_raise.h"
 #include "platform/ui/qt_values.h"
 
 namespace velmora {
@@ -222,6 +223,7 @@ public:
         dialog.selectNameFilter(filters.value(request.filterIndex - 1));
         dialog.selectFile(QString::fromStdString(request.fileName.string()));
         if (request.picturePreview) dialog.AddPicturePreview();
+        KeepModalOnTop(dialog);
         if (dialog.exec() != QDialog::Accepted) return false;
         request.fileName = dialog.selectedFiles().value(0).toStdString();
         request.filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
@@ -236,6 +238,7 @@ public:
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters.value(request.filterIndex - 1));
         if (request.picturePreview) dialog.AddPicturePreview();
+        KeepModalOnTop(dialog);
         if (dialog.exec() != QDialog::Accepted) return false;
         files.clear();
         for (const QString& file : dialog.selectedFiles()) files.emplace_back(file.toStdString());
@@ -285,6 +288,7 @@ TModalResult RunMessageBox(const TMessageBox& box) {
         if (result == box.Refusal()) dialog.setEscapeButton(button);
         buttons << button;
     }
+    KeepModalOnTop(dialog);
     // It may open in the middle of a long job.
     QApplication::setOverrideCursor(Qt::ArrowCursor);
     dialog.exec();

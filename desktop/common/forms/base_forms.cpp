@@ -17,6 +17,7 @@
 #include "desktop/common/messages/message_boxes.h"
 #include "platform/controls/services/exception_guard.h"
 #include "platform/ui/actions.h"
+#include "platform/ui/modal_raise.h"
 #include "platform/ui/qt_values.h"
 
 namespace velmora {
@@ -172,9 +173,12 @@ void TExtendedForm::SetModalResult(TModalResult result) {
 
 TModalResult TExtendedForm::ShowModal() {
     modalResult_ = TModalResult::mrNone;
+    const bool onTop = stayOnTop_;
+    if (!onTop && AnotherWindowStaysOnTop(*this)) SetStayOnTop(true);
     setModal(true);
     exec();
     setModal(false);
+    SetStayOnTop(onTop);
     if (modalResult_ == TModalResult::mrNone) modalResult_ = TModalResult::mrCancel;
     return modalResult_;
 }

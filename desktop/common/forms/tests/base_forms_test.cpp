@@ -130,6 +130,25 @@ TEST_F(Forms, ModalResultEndsTheModalLoop) {
     EXPECT_EQ(ShowModalForm(form), TModalResult::mrCancel);
 }
 
+// A modal form opened from a window that stays on top, such as a pop-up of the operator station, stays on top while
+// it is open, or it opens beneath that window; it keeps its own setting once closed.
+TEST_F(Forms, AModalFormStaysOnTopOnlyWhileAnotherWindowDoes) {
+    TExtendedForm above;
+    above.SetStayOnTop(true);
+    TExtendedDlgForm form;
+    for (const bool shown : {true, false}) {
+        above.setVisible(shown);
+        bool onTop = !shown;
+        QTimer::singleShot(0, &form, [&] {
+            onTop = form.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            form.SetModalResult(TModalResult::mrOk);
+        });
+        EXPECT_EQ(form.ShowModal(), TModalResult::mrOk);
+        EXPECT_EQ(onTop, shown) << shown;
+        EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    }
+}
+
 TEST_F(Forms, DialogsAreSizeableWithoutMinimiseOrMaximise) {
     TExtendedDlgForm dialog;
     EXPECT_EQ(dialog.Preventer().Options().Bits(), 156);
