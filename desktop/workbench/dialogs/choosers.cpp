@@ -1,5 +1,6 @@
 #include "desktop/workbench/dialogs/choosers.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QPushButton>
 #include <stdexcept>
@@ -254,7 +255,8 @@ namespace {
 template <class Dialog>
 bool Browse(const std::string& serverName, const std::string& projectGuid, const std::string& projectName,
             std::int32_t& id) {
-    Dialog dialog{serverName, projectGuid, id};
+    // Over the window that asks, as every modal window of the program stands.
+    Dialog dialog{serverName, projectGuid, id, QApplication::activeWindow()};
     dialog.OpenProject(projectName);
     if (dialog.ShowModal() != TModalResult::mrOk) return false;
     id = dialog.ChosenId();
