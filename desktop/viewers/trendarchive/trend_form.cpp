@@ -530,7 +530,7 @@ void TTrendForm::BuildChannelActions() {
         action.setMenu(menu);
         channelToolbar_->addAction(&action);
         channelMenu_.push_back(&action);
-        // The caption stays beside a picture, which a colour's list has only while a channel is selected.
+        // The caption stays beside the picture of a colour list.
         if (auto* button = qobject_cast<QToolButton*>(channelToolbar_->widgetForAction(&action))) {
             button->setPopupMode(QToolButton::InstantPopup);
             button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -560,7 +560,8 @@ void TTrendForm::BuildChannelActions() {
                     marker ? channel->SetMarkerFillColor(colour) : channel->SetColor(colour);
             });
         }
-        // The picture changes only with the colour.
+        // The picture changes only with the colour; without a channel it is blank, and the bar keeps its width.
+        owner->setIcon(SampleIcon([](TCanvas&) {}));
         owner->OnUpdate = [this, withChannel, items, marker,
                            shown = std::make_shared<std::optional<TColor>>()](Action& self) {
             withChannel(self);
@@ -572,7 +573,7 @@ void TTrendForm::BuildChannelActions() {
                 items[i]->setChecked(colour && static_cast<std::uint32_t>(*colour) == kChannelPalette[i]);
             if (*shown == colour) return;
             *shown = colour;
-            self.setIcon(colour ? ColourBarIcon(*colour) : QIcon{});
+            self.setIcon(colour ? ColourBarIcon(*colour) : SampleIcon([](TCanvas&) {}));
         };
         menu->addSeparator();
         Action& custom = AddAction(other, {}, change([this, marker](TTrendViewChannel& channel) {

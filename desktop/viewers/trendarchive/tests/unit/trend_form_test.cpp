@@ -295,5 +295,16 @@ TEST_F(TrendWindow, ANewWindowMakesRoomForTheUserRangeEdits) {
     EXPECT_EQ(shown, 2);
 }
 
+// The width is taken before any channel is selected: the bar is as wide without one as with one.
+TEST_F(TrendWindow, TheChannelBarKeepsItsWidthWithoutASelectedChannel) {
+    const auto channelBar = [](const TTrendForm& window) {
+        for (QToolBar* bar : window.findChildren<QToolBar*>())
+            if (FromQt(bar->windowTitle()) == "Параметры канала"_cp) return bar;
+        return static_cast<QToolBar*>(nullptr);
+    };
+    const TTrendForm fresh;
+    EXPECT_EQ(channelBar(fresh)->sizeHint().width(), channelBar(form)->sizeHint().width());
+}
+
 }  // namespace
 }  // namespace velmora
