@@ -33,6 +33,7 @@
 #include "platform/ui/menus.h"
 #include "platform/ui/modal_raise.h"
 #include "platform/ui/qt_values.h"
+#include "platform/ui/title_bar.h"
 
 namespace velmora {
 namespace {
@@ -289,6 +290,7 @@ TModalResult RunMessageBox(const TMessageBox& box) {
         buttons << button;
     }
     KeepModalOnTop(dialog);
+    FitCaption(dialog);
     // It may open in the middle of a long job.
     QApplication::setOverrideCursor(Qt::ArrowCursor);
     dialog.exec();

@@ -14,6 +14,7 @@
 #include "platform/base/strings.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/qt_values.h"
+#include "platform/ui/title_bar.h"
 
 namespace velmora {
 namespace {
@@ -102,9 +103,7 @@ void TCustomBrowseDialog::Prepare() {
         }
         // A size set by the descendant never cuts the texts of its buttons, nor its caption in the title bar, which
         // also holds the window's icon and buttons.
-        constexpr int kTitleBarRoom = 140;
-        const int captionWidth = fontMetrics().horizontalAdvance(windowTitle()) + kTitleBarRoom;
-        resize(size().expandedTo(QSize{std::max(sizeHint().width(), captionWidth), 0}));
+        resize(size().expandedTo(QSize{std::max(sizeHint().width(), CaptionFittingWidth(*this)), 0}));
         if (minimumWidth() == 0) setMinimumWidth(width());
         if (minimumHeight() == 0) setMinimumHeight(height());
         const auto found = RememberedBounds().find(ClassName());

@@ -16,6 +16,7 @@
 #include "platform/os/cp1251.h"
 #include "platform/ui/application.h"
 #include "platform/ui/qt_values.h"
+#include "platform/ui/title_bar.h"
 #include "server/interfaces/database.h"
 
 namespace velmora {
@@ -63,9 +64,7 @@ DialogParts BuildTwoFields(TExtendedForm& form, std::string_view title, std::str
 // The fields are narrow, so a long caption with a user's or project's name would be cut in the title bar: the form
 // takes the caption's width and room for the title bar's icon and buttons.
 void WidenToCaption(TExtendedForm& form) {
-    constexpr int kTitleBarRoom = 140;
-    form.setMinimumWidth(std::max(form.minimumSizeHint().width(),
-                                  form.fontMetrics().horizontalAdvance(form.windowTitle()) + kTitleBarRoom));
+    form.setMinimumWidth(std::max(form.minimumSizeHint().width(), CaptionFittingWidth(form)));
 }
 
 }  // namespace
