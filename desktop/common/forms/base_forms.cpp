@@ -278,7 +278,9 @@ void TExtendedForm::dropEvent(QDropEvent* event) {
     }
     if (files.empty()) return;
     event->acceptProposedAction();
-    Guarded([&] { FilesDropped(files); });
+    // The files are taken once the drop is over: what they open may ask the user, and the program that they were
+    // dragged from waits for the drop's end until then.
+    QTimer::singleShot(0, this, [this, files = std::move(files)] { Guarded([&] { FilesDropped(files); }); });
 }
 
 void TExtendedForm::AfterShown() {

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QDropEvent>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QScreen>
 #include <QTimer>
+#include <QUrl>
 #include <filesystem>
 
 #include "desktop/common/forms/base_forms.h"
@@ -191,6 +195,27 @@ TEST_F(Forms, SizeLimitsHoldWhenResizerOptionsAreSet) {
     form.resize(300, 150);
     form.Resizer().SetOptions(TSizeOption::soSnapToForms);
     EXPECT_EQ(form.height(), 200);
+}
+
+// The drop is answered at once; the files are taken afterwards, so that asking the user about them keeps no drag
+// source waiting.
+TEST_F(Forms, DroppedFilesAreTakenOnceTheDropIsOver) {
+    TExtendedForm form;
+    form.SetAcceptFiles(true);
+    std::vector<std::filesystem::path> dropped;
+    form.OnDropFiles = [&](const std::vector<std::filesystem::path>& files) { dropped = files; };
+    Show(form);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile("/srv/a.sql"), QUrl{"https://example.org/b.sql"}});
+    QDragEnterEvent enter{QPoint{10, 10}, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier};
+    QApplication::sendEvent(&form, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop{QPointF{10, 10}, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier};
+    QApplication::sendEvent(&form, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_TRUE(dropped.empty());
+    ProcessEvents();
+    EXPECT_EQ(dropped, (std::vector<std::filesystem::path>{"/srv/a.sql"}));
 }
 
 TEST_F(Forms, WindowsAreListedFrontToBack) {
