@@ -3,12 +3,17 @@
 #include <chrono>
 #include <optional>
 
+#include "desktop/common/messages/message_boxes.h"
 #include "platform/base/exception.h"
+#include "platform/base/format.h"
 #include "platform/base/scope_exit.h"
+#include "platform/base/system_info.h"
 #include "platform/data/provider/data_set_provider.h"
 #include "platform/data/sql/query_source.h"
+#include "platform/data/xml_packet.h"
 #include "platform/firebird/statement.h"
 #include "platform/os/cp1251.h"
+#include "platform/os/files.h"
 
 namespace velmora {
 namespace {
@@ -95,6 +100,19 @@ void TableSession::LoadPacket(DataPacket packet) {
     data_.SetProvider(std::make_shared<PacketProvider>(std::move(packet)));
     fromFile_ = true;
     data_.Open();
+}
+
+void TableSession::LoadFile(const std::filesystem::path& file) {
+    DataPacket packet;
+    try {
+        const std::optional<std::string> bytes = ReadWholeFile(file);
+        if (!bytes) throw Exception{GetLastErrorText()};
+        packet = ReadXmlDataPacket(*bytes);
+    } catch (const std::exception& failure) {
+        throw Exception{Format("Не удается загрузить таблицу из файла \"%s\" из-за следующей ошибки:\r\r%s."_cp,
+                               FromUtf8(file.string()), WithoutFullStop(failure.what()))};
+    }
+    LoadPacket(std::move(packet));
 }
 
 bool TableSession::Execute(const std::string& sql) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -38,6 +39,9 @@ public:
     void Connect(const ConnectionOptions& options);
     void Disconnect();
     void LoadPacket(DataPacket packet);
+    // The rows of an XML data packet saved before. A file that cannot be read or is no packet throws a message that
+    // names it and gives the reason.
+    void LoadFile(const std::filesystem::path& file);
 
     // A query (a select, with or without FOR UPDATE) opens the data set and gives true; any other statement, whatever
     // words it holds, is executed and committed. Throws the database's error, with nothing left open or pending.

@@ -1,12 +1,14 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <fstream>
 #include <future>
 
 #include "desktop/viewers/tableprint/text/table_session.h"
 #include "platform/base/exception.h"
 #include "platform/data/field.h"
 #include "platform/firebird/statement.h"
+#include "platform/os/cp1251.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/wait_until.h"
 
@@ -118,6 +120,28 @@ TEST_F(Session, APacketHasNoDatabaseBehindIt) {
     EXPECT_EQ(session.Data().FieldByName("A").AsString(), "x");
     session.Disconnect();
     EXPECT_FALSE(session.FromFile());
+}
+
+// A file that is no packet leaves the session without rows and says which file and why, in the window's language.
+TEST_F(Session, AFileThatIsNoPacketIsNamedInTheMessage) {
+    const std::filesystem::path good = folder / "rows.xml", bad = folder / "bad.xml", missing = folder / "none.xml";
+    std::ofstream{good} << "<?xml version=\"1.0\"?><DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" "
+                           "fieldtype=\"i4\"/></FIELDS></METADATA><ROWDATA><ROW A=\"7\"/></ROWDATA></DATAPACKET>";
+    std::ofstream{bad} << "\x89PNG\r\n\x1a\n";
+    for (const std::filesystem::path& file : {bad, missing}) {
+        try {
+            session.LoadFile(file);
+            ADD_FAILURE() << file;
+        } catch (const std::exception& failure) {
+            const std::string expected = "Не удается загрузить таблицу из файла \""_cp + file.string() + "\"";
+            EXPECT_THAT(failure.what(), testing::StartsWith(expected));
+            EXPECT_THAT(failure.what(), testing::EndsWith("."));
+        }
+        EXPECT_FALSE(session.Data().Active());
+    }
+    session.LoadFile(good);
+    EXPECT_TRUE(session.FromFile());
+    EXPECT_EQ(session.Data().FieldByName("A").AsInteger(), 7);
 }
 
 }  // namespace
