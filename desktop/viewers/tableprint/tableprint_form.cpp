@@ -29,9 +29,7 @@
 #include "platform/controls/services/exception_guard.h"
 #include "platform/controls/services/message_box.h"
 #include "platform/data/field.h"
-#include "platform/data/xml_packet.h"
 #include "platform/os/cp1251.h"
-#include "platform/os/files.h"
 #include "platform/os/settings_store.h"
 #include "platform/ui/application.h"
 #include "platform/ui/control_host.h"
@@ -155,6 +153,8 @@ void TTablePrintForm::BuildGrid() {
     };
     grid_->OnHeaderDetailsClick = [this](TObject&) { ShowColumnsDialog({}, {}, grid_, 0); };
     grid_->OnContextPopup = [this](TObject&, std::optional<TPoint> position) {
+        // The header has its own menu, which has been shown already.
+        if (position && grid_->ShowHeader() && grid_->GetHeaderRectangle().Contains(*position)) return true;
         const auto item = [](Action& action) {
             action.Update();
             // The action's text carries its shortcut already.
@@ -288,6 +288,13 @@ void TTablePrintForm::ResetLayout() {
     grid_->SetDefaultLayout(true);
 }
 
+// New columns are seen from the first: the cursor keeps its column through a new layout, and the grid would scroll to
+// it.
+void TTablePrintForm::ShowFirstColumn() {
+    if (grid_->Columns().Count() > 0) grid_->SetCol(0);
+    grid_->HorzScrollBar().SetPosition(0);
+}
+
 // Connecting.
 
 void TTablePrintForm::ConnectDatabase(const std::string& connection) {
@@ -315,10 +322,14 @@ void TTablePrintForm::LoadDataFile(const std::filesystem::path& file) {
     CloseDatabase();
     grid_->SetShowGridHint(false);
     const WaitCursor busy;
-    const std::optional<std::string> bytes = ReadWholeFile(file);
-    if (!bytes) throw Exception{FromUtf8(file.string()) + ": " + GetLastErrorText()};
-    session_.LoadPacket(ReadXmlDataPacket(*bytes));
+    try {
+        session_.LoadFile(file);
+    } catch (...) {
+        grid_->SetShowGridHint(true);  // nothing shows, as after a disconnection
+        throw;
+    }
     WidenShownColumns();
+    ShowFirstColumn();
     panels_[kSourcePanel]->setText(QString::fromStdString(file.string()));
     panels_[kStatePanel]->setText(ToQt(kFromFile));
 }
@@ -370,7 +381,8 @@ void TTablePrintForm::RunEditorStatement() {
     const std::string sql = EditorText();
     data_.Close();
     panels_[kDurationPanel]->clear();
-    if (sql != lastQuery_) ResetLayout();
+    const bool newLayout = sql != lastQuery_;
+    if (newLayout) ResetLayout();
     history_.Executed(StatementToCommaText(sql));
     lastQuery_ = sql;
     const auto started = std::chrono::steady_clock::now();
@@ -383,6 +395,7 @@ void TTablePrintForm::RunEditorStatement() {
         if (session_.Show(std::move(*outcome))) {
             grid_->SetShowGridHint(false);
             WidenShownColumns();
+            if (newLayout) ShowFirstColumn();
         }
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;

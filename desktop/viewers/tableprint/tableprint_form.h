@@ -61,6 +61,7 @@ private:
     std::string EditorText() const;
     void SetEditorText(const std::string& text);
     void ResetLayout();
+    void ShowFirstColumn();
     void ShowDisconnected();
     // Runs a call of the database; when it fails because the connection is gone, the window disconnects before the
     // failure goes on to be shown. The changes' apply disconnects it just after.

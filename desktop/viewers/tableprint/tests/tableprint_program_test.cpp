@@ -36,7 +36,7 @@ constexpr int kFileMenuX = 25, kFileMenuY = 9;
 constexpr int kCloseItemX = 94, kCloseItemY = 51;
 constexpr int kQueryMenuX = 74, kQueryMenuY = 9;
 constexpr int kReadOnlyItemX = 128, kReadOnlyItemY = 123;
-constexpr int kNameCellX = 148, kFirstRowY = 213;
+constexpr int kNameCellX = 148, kFirstRowY = 213, kHeaderY = 194;
 
 // The installation's etc seen from the home's, with the options file beside it.
 // Made beside it and renamed, so that the project server never sees a home's etc without its files; once for the
@@ -85,9 +85,17 @@ protected:
         ASSERT_FALSE(window_.empty()) << program_->Errors();
     }
 
-    void Click(int x, int y, int count = 1) const {
+    void Click(int x, int y, int count = 1, const std::string& button = "1") const {
         XServer::Xdotool({"mousemove", "--window", window_, std::to_string(x), std::to_string(y), "click", "--repeat",
-                          std::to_string(count), "--delay", "80", "1"});
+                          std::to_string(count), "--delay", "80", button});
+    }
+
+    // "Подробнее...", the last entry of the header's menu.
+    std::string OpenColumnChooser() const {
+        return AwaitDialog([&] {
+            Click(kNameCellX, kHeaderY, 1, "3");
+            XServer::Xdotool({"key", "Up", "Return"});
+        });
     }
 
     // Ctrl+O with the name typed, then the login with the password typed.
@@ -271,6 +279,53 @@ TEST_F(TablePrintProgram, ALongStatementShowsItsProgressAndIsCancelled) {
     const std::filesystem::path csv = folder_ / "after.csv";
     ASSERT_TRUE(SaveAs(window_, csv)) << program_->Errors();
     EXPECT_EQ(ReadCsv(csv).size(), 3U);
+    EXPECT_EQ(program_->Stop(), 0) << program_->Errors();
+}
+
+// The header's menu leads to the column chooser: Cancel keeps the columns, OK hides what was unmarked in the grid and
+// in what is saved, and no other menu is left open to take the keys.
+TEST_F(TablePrintProgram, TheColumnChooserHidesTheUnmarkedColumns) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(Connect(archive.databaseName));
+    Execute("SELECT ID, NAME FROM T1");
+    const std::filesystem::path csv = folder_ / "columns.csv";
+    const std::string title = Titled("Столбцы таблицы"_cp);
+    std::string chooser = OpenColumnChooser();
+    ASSERT_EQ(TitleOf(chooser), ToUtf8("Столбцы таблицы"_cp)) << program_->Errors();
+    XServer::Xdotool({"windowfocus", "--sync", chooser, "key", "space", "Escape"});
+    ASSERT_TRUE(Gone(title));
+    ASSERT_TRUE(SaveAs(window_, csv)) << program_->Errors();
+    EXPECT_EQ(ReadCsv(csv)[0], (std::vector<std::string>{"ID", "NAME"}));
+
+    // Space unmarks the first column; Tab reaches OK past the disabled "С&крыть".
+    chooser = OpenColumnChooser();
+    ASSERT_FALSE(chooser.empty()) << program_->Errors();
+    Screenshot("chooser");
+    XServer::Xdotool({"windowfocus", "--sync", chooser, "key", "space", "Tab", "Tab", "Return"});
+    ASSERT_TRUE(Gone(title));
+    ASSERT_TRUE(SaveAs(window_, csv)) << program_->Errors();
+    Screenshot("chosen");
+    EXPECT_EQ(ReadCsv(csv), (std::vector<std::vector<std::string>>{{"NAME"}, {"O'Brien"}, {"Second"}}));
+    EXPECT_EQ(program_->Stop(), 0) << program_->Errors();
+}
+
+// A new result is seen from its first column, wherever the cursor stood in the one before, also after a failure.
+TEST_F(TablePrintProgram, ANewResultStartsAtItsFirstColumn) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(Connect(archive.databaseName));
+    Execute("SELECT * FROM RDB$RELATIONS");
+    Click(kNameCellX, kFirstRowY);
+    XServer::Xdotool({"key", "End"});
+    const std::string error = AwaitDialog([&] { Execute("SELECT * FROM NO_SUCH_TABLE"); });
+    ASSERT_FALSE(error.empty()) << program_->Errors();
+    XServer::Xdotool({"windowfocus", "--sync", error, "key", "Return"});
+    ASSERT_TRUE(WaitUntil([&] { return Windows(".").size() == 1; }));
+    Execute("SELECT * FROM RDB$FIELDS");
+    Click(kNameCellX, kFirstRowY, 2);
+    const std::string editor = Window("^" + ToUtf8("Редактор значения поля: "_cp) + R"(RDB\$FIELD_NAME$)");
+    ASSERT_FALSE(editor.empty()) << program_->Errors();
+    Screenshot("first-column");
+    XServer::Xdotool({"windowfocus", "--sync", editor, "key", "Escape"});
     EXPECT_EQ(program_->Stop(), 0) << program_->Errors();
 }
 
