@@ -416,6 +416,12 @@ void TMsTemplateForm::changeEvent(QEvent* event) {
         ForAllWindows([](TMsTemplateForm& window) {
             if (!window.isMinimized() && window.isVisible()) window.showMinimized();
         });
+    } else if (static_cast<QWindowStateChangeEvent*>(event)->oldState().testFlag(Qt::WindowMinimized)) {
+        // Restored from outside, as from the taskbar. A window that a dialog blocks is never activated, so the dialog
+        // comes back from here: else it would stay minimised, and the station would answer no click.
+        ForAllWindows([](TMsTemplateForm& window) {
+            if (window.isMinimized()) window.showNormal();
+        });
     }
 }
 

@@ -1,5 +1,5 @@
 // A scheme shown as a dialog blocks the main window behind it, whatever pop-ups were opened and closed before, and a
-// closed pop-up is released.
+// closed pop-up is released; a minimised dialog comes back with the main window.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -104,6 +104,30 @@ TEST_F(SchemeDialogs, ADialogBlocksTheMainWindowWhateverWasOpenedAndClosedBefore
     EXPECT_TRUE(closed.isNull()) << "a closed pop-up is released";
     EXPECT_TRUE(DialogBlocksTheMainWindow()) << "after a pop-up closed";
     EXPECT_TRUE(DialogBlocksTheMainWindow()) << "twice";
+}
+
+// Minimising the dialog minimises the whole station. The blocked main window, restored from outside as the taskbar
+// does, is never activated: the dialog must come back with it, or the station would answer no click.
+TEST_F(SchemeDialogs, AMinimisedDialogComesBackWithTheMainWindow) {
+    bool minimised = false;
+    bool restored = false;
+    QTimer::singleShot(10, [&] {
+        auto* const dialog = dynamic_cast<TMsDialogForm*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        dialog->showMinimized();
+        minimised = main->isMinimized();
+        main->setWindowState(Qt::WindowNoState);
+        restored = !dialog->isMinimized() && dialog->isVisible();
+        dialog->close();
+    });
+    bool returned = false;
+    QTimer::singleShot(0, [&] {
+        container->ShowScheme(main, kDetailScheme, {}, {}, {}, 10, 10, kDialogWindowKind);
+        returned = true;
+    });
+    EXPECT_TRUE(ProcessEventsUntil([&] { return returned; }));
+    EXPECT_TRUE(minimised);
+    EXPECT_TRUE(restored);
 }
 
 }  // namespace
