@@ -279,7 +279,7 @@ void TWinControl::PaintTree(TCanvas& canvas) {
     if (insets_ != TInsets{}) {
         PaintStep(canvas, [&] { PaintFrame(canvas); });
         for (TControl* const control : frameControls_) {
-            if (control->IsShown()) control->PaintInParent(canvas);
+            if (control->IsShown() && canvas.scrollBars) control->PaintInParent(canvas);
         }
         canvas.MoveOrigin({insets_.left, insets_.top});
         canvas.IntersectClip(ClientRect());

@@ -64,6 +64,8 @@ public:
     TPen pen;
     TBrush brush;
     TFontData font;
+    // Whether controls paint the scroll bars in their frames: a printout or picture of a window leaves them out.
+    bool scrollBars = true;
 
     // On a page, or at a scale other than 1, a cached picture would look coarse: draw afresh instead.
     bool WantsFreshDrawing() const;

@@ -176,6 +176,28 @@ TEST_F(Painting, ASelectedTabLeavesThePanesLowerEdgeWhereverItLies) {
     }
 }
 
+// A printout of a window shows what it shows, without the scroll bars it has on the screen.
+TEST_F(Painting, APictureLeavesTheScrollBarsOut) {
+    auto* const box = Add<TScrollBox>({0, 0, 100, 100});
+    Add<Window>({0, 0, 400, 400}, box)->SetColor(clLime);
+    ASSERT_TRUE(box->VertBar().Visible());
+    const auto painted = [&](bool scrollBars) {
+        TBitmap bitmap{100, 100, clWhite};
+        {
+            TBitmapCanvas canvas{bitmap};
+            canvas.scrollBars = scrollBars;
+            box->PaintTo(canvas);
+        }
+        return bitmap;
+    };
+    const TBitmap screen = painted(true);
+    const TBitmap page = painted(false);
+    const int barX = (box->ClientRect().right + box->Width()) / 2;
+    EXPECT_NE(screen.ColorAt(barX, 30), clWhite);
+    EXPECT_EQ(page.ColorAt(barX, 30), clWhite);
+    EXPECT_EQ(page.ColorAt(10, 10), clLime);
+}
+
 TEST_F(Painting, AHiddenTreePaintsToAnImageAndToPdfAtAnyScale) {
     auto* const bar = Add<TToolBar>({});
     bar->Add({.state = {.caption = "Zoom", .checked = true}});

@@ -57,6 +57,7 @@ int ScreenDpi(bool horizontal) {
 TPicturePainter PainterOf(TControl& control) {
     return [&control](QPainter& painter) {
         PainterCanvas canvas{painter, TRect{0, 0, control.Width(), control.Height()}};
+        canvas.scrollBars = false;  // what the page shows cannot be scrolled
         control.PaintTo(canvas);
     };
 }
