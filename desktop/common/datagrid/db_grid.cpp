@@ -917,9 +917,16 @@ bool TCustomDBGridView::DoMouseWheelUp(TShiftState shift, TPoint position) {
     return used;
 }
 
+// The header's rectangle takes in the indicator's corner while the request is handled, so that a click there finds
+// the header. The menu, and what its command opens, run meanwhile: what they change of the columns is laid out anew
+// with the indicator once the request is over.
 bool TCustomDBGridView::ContextPopup(std::optional<TPoint> position) {
     ++contextMenuCount_;
-    const ScopeExit done{[this] { --contextMenuCount_; }};
+    const ScopeExit done{[this] {
+        if (--contextMenuCount_ != 0 || IsDestroying()) return;
+        RecalcScrollRanges();
+        RecalcVisibleArea();
+    }};
     return TCustomGridView::ContextPopup(position);
 }
 

@@ -1,6 +1,7 @@
 // Columns bound to fields, the automatic layout, cell data read from each row's record, editing into fields, the text
 // search through the records and the indicator column.
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "desktop/common/datagrid/db_grid.h"
@@ -650,6 +651,9 @@ void TCustomDBGridView::RenderIndicatorHeader(TCanvas& canvas) {
 }
 
 void TCustomDBGridView::Paint(TCanvas& canvas) {
+    // A paint while a context menu is open keeps the cells beside the indicator.
+    const int menus = std::exchange(contextMenuCount_, 0);
+    const ScopeExit restore{[this, menus] { contextMenuCount_ = menus; }};
     if (showIndicator_) {
         const TCanvas::InkScope ink{canvas};
         if (ShowHeader()) RenderIndicatorHeader(canvas);

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QVBoxLayout>
 #include <functional>
+#include <optional>
 
 #include "platform/components/class_info.h"
 #include "platform/components/component_text.h"
@@ -15,6 +16,7 @@
 #include "platform/data/field.h"
 #include "platform/data/testing/memory_table.h"
 #include "platform/ui/control_host.h"
+#include "platform/ui/graphics/painter_canvas.h"
 #include "platform/ui/testing/ui_test_bed.h"
 
 namespace velmora {
@@ -285,6 +287,26 @@ TEST_F(DBGrid, DottedGridLinesDotTheIndicatorsLinesToo) {
     const int y = grid->IndicatorCellBox(2).top + 4 + frame;
     EXPECT_NE(picture.ColorAt(divider, y), picture.ColorAt(divider, y + 1));
     EXPECT_NE(picture.ColorAt(indicator.left + 4, line), picture.ColorAt(indicator.left + 5, line));
+}
+
+// The menu is open while the grid paints, and the command chosen may change the columns: the cells stay beside the
+// indicator, and afterwards the last column can still be scrolled into view whole.
+TEST_F(DBGrid, AContextMenuLeavesTheCellsBesideTheIndicator) {
+    Open(5);
+    const TPoint cell = grid->GetCellBox({1, 2}).Center();
+    Click(*grid, cell);
+    const TBitmap before = RenderControl(*grid);
+    std::optional<TBitmap> during;
+    grid->OnContextPopup = [&](TObject&, std::optional<TPoint>) {
+        during = RenderControl(*grid);
+        grid->Column(1).SetWidth(400);
+        return true;
+    };
+    Click(*grid, cell, TMouseButton::mbRight);
+    ASSERT_TRUE(during);
+    EXPECT_TRUE(*during == before);
+    PressKey(TKey::End);
+    EXPECT_LE(grid->GetCellBox({2, grid->Row()}).right, grid->GetCellsArea().right);
 }
 
 TEST_F(DBGrid, ASearchThatFindsNothingLeavesTheRecordWhereItWas) {
