@@ -12,18 +12,21 @@
 namespace velmora {
 namespace {
 
-// The report's handlers lead to the window while the job runs and are given back afterwards.
+// The report's handlers lead to the window while the job runs and are given back afterwards. A print shows its
+// pages, an export the share of its records done.
 class ReportJobForm : public TWaitPrintForm {
 public:
-    ReportJobForm(TtrReport& report, std::function<bool(TtrReport&)> job)
-        : TWaitPrintForm{QApplication::activeWindow()}, report_{report}, job_{std::move(job)} {}
+    ReportJobForm(TtrReport& report, bool printing, std::function<bool(TtrReport&)> job)
+        : TWaitPrintForm{QApplication::activeWindow()}, report_{report}, printing_{printing}, job_{std::move(job)} {}
 
     void Execute() override {
         auto onError = std::exchange(report_.OnError, [this](TtrReport&, const std::string& text) { error_ = text; });
-        auto onProgress =
-            std::exchange(report_.OnProgress, [this](TtrReport&, int percent) { PercentProgress(percent); });
-        auto onPage = std::exchange(report_.OnPrintPage,
-                                    [this](TtrReport&, int page, int pageCount) { PageProgress(page, pageCount); });
+        auto onProgress = std::exchange(report_.OnProgress, [this](TtrReport&, int percent) {
+            if (!printing_) PercentProgress(percent);
+        });
+        auto onPage = std::exchange(report_.OnPrintPage, [this](TtrReport&, int page, int pageCount) {
+            if (printing_) PageProgress(page, pageCount);
+        });
         const auto restore = [&] {
             report_.OnError = std::move(onError);
             report_.OnProgress = std::move(onProgress);
@@ -44,6 +47,7 @@ public:
 
 private:
     TtrReport& report_;
+    bool printing_;
     std::function<bool(TtrReport&)> job_;
     bool done_ = false;
     std::string error_;
@@ -65,13 +69,13 @@ bool Run(ReportJobForm& form, std::string& error) {
 }  // namespace
 
 bool PrintReportWithProgress(TtrReport& report, const std::string& document, std::string& error) {
-    ReportJobForm form{report, [](TtrReport& job) { return job.Print(); }};
+    ReportJobForm form{report, true, [](TtrReport& job) { return job.Print(); }};
     form.Document = document;
     return Run(form, error);
 }
 
 bool ExportReportWithProgress(TtrReport& report, const std::string& fileName, std::string& error) {
-    ReportJobForm form{report, [fileName](TtrReport& job) { return job.ExportToFile(fileName); }};
+    ReportJobForm form{report, false, [fileName](TtrReport& job) { return job.ExportToFile(fileName); }};
     form.Action = "Экспорт в файл"_cp;
     form.Document = ExtractFileNameEx(fileName, true);
     form.Target.clear();

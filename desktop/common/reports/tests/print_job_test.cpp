@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QDir>
 #include <QPrinter>
 
 #include "desktop/common/reports/print_job.h"
 #include "desktop/common/reports/report.h"
+#include "desktop/common/reports/report_progress.h"
+#include "desktop/common/reports/wait_print_form.h"
 #include "platform/base/exception.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/files.h"
@@ -16,6 +19,7 @@ class Lines : public TtrDataSet {
 public:
     int count = 0;
     int at = 0;
+    std::function<void(int row)> onRow;
     void First() override { at = 0; }
     void Next() override { ++at; }
     bool Eof() override { return at >= count; }
@@ -26,7 +30,10 @@ public:
         column->Width = 100;
         columns.push_back(std::move(column));
     }
-    void GetCellText(int, TtrColumn&, std::string& text) override { text = std::to_string(at); }
+    void GetCellText(int, TtrColumn&, std::string& text) override {
+        if (onRow) onRow(at);
+        text = std::to_string(at);
+    }
 };
 
 struct Handed {
@@ -89,6 +96,18 @@ TEST_F(PrintJobs, TheQueueGetsTheWholeJobOnceAndACancelledOneNotAtAll) {
     EXPECT_EQ(handed.size(), 1u);
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(SpoolFiles(), spoolFiles);
+}
+
+// The progress window of a print counts its pages, as the print has them.
+TEST_F(PrintJobs, ThePrintWindowShowsThePage) {
+    std::string state;
+    lines.onRow = [&](int row) {
+        if (row != 200) return;
+        if (auto* window = dynamic_cast<TWaitPrintForm*>(QApplication::activeModalWidget())) state = window->State;
+    };
+    std::string error;
+    EXPECT_TRUE(PrintReportWithProgress(report, "Журнал"_cp, error)) << error;
+    EXPECT_TRUE(state.starts_with("Страница "_cp)) << state;
 }
 
 TEST_F(PrintJobs, AQueueThatRefusesTheJobFailsThePrintWithItsReason) {
