@@ -296,14 +296,14 @@ void TBrowseOpcDialog::TreeChoice() {
 }
 
 bool BrowseOpcServer(std::string& serverName, QWidget* parent) {
-    TBrowseOpcDialog dialog{TOpcTreeSourceType::stServers, {}, parent};
+    TBrowseOpcServerDialog dialog{parent};
     if (dialog.ShowModal() != TModalResult::mrOk) return false;
     serverName = std::string{Trim(FromQt(dialog.FolderEdit().text()))};
     return true;
 }
 
 bool BrowseOpcTag(const std::string& serverName, std::string& itemId, QWidget* parent) {
-    TBrowseOpcDialog dialog{TOpcTreeSourceType::stTags, serverName, parent};
+    TBrowseOpcTagDialog dialog{serverName, parent};
     if (dialog.ShowModal() != TModalResult::mrOk) return false;
     itemId = std::string{Trim(FromQt(dialog.FolderEdit().text()))};
     return true;

@@ -111,6 +111,18 @@ private:
     Owned<TImageList> images_;
 };
 
+// The two choosers are windows of their own, each opening where it was last closed.
+class TBrowseOpcServerDialog : public TBrowseOpcDialog {
+public:
+    explicit TBrowseOpcServerDialog(QWidget* parent = nullptr)
+        : TBrowseOpcDialog{TOpcTreeSourceType::stServers, {}, parent} {}
+};
+class TBrowseOpcTagDialog : public TBrowseOpcDialog {
+public:
+    explicit TBrowseOpcTagDialog(const std::string& serverName, QWidget* parent = nullptr)
+        : TBrowseOpcDialog{TOpcTreeSourceType::stTags, serverName, parent} {}
+};
+
 // "Выбор сервера OPC Data Access": true with the trimmed program ID typed or chosen.
 bool BrowseOpcServer(std::string& serverName, QWidget* parent = nullptr);
 // "Выбор тега сервера OPC Data Access": true with the trimmed item ID typed or chosen.
