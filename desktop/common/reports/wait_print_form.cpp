@@ -55,6 +55,7 @@ TWaitPrintForm::TWaitPrintForm(QWidget* parent)
 // comes after it is shown. Should no paint come (a window manager that keeps it hidden), the job starts anyway.
 void TWaitPrintForm::showEvent(QShowEvent* event) {
     TExtendedForm::showEvent(event);
+    if (started_) return;
     label_->installEventFilter(this);
     QTimer::singleShot(kStartAnywayMilliseconds, this, [this] { Start(); });
 }
