@@ -71,6 +71,8 @@ TEventsForm::TEventsForm() : server_{NewOwned<THistEventServer>()} {
     grid_->SetEventServer(server_.Get());
     // The grid's own menu: "Обновить" ("Выбрать дату..." belongs to it too, hidden).
     grid_->OnContextPopup = [this](TObject&, std::optional<TPoint> position) {
+        // The header has its own menu, which has been shown already.
+        if (position && grid_->ShowHeader() && grid_->GetHeaderRectangle().Contains(*position)) return true;
         refresh_->Update();
         const TMenuItems items{TMenuItem{.caption = FromQt(refresh_->text()),
                                          .onClick = [this] { refresh_->Execute(); },

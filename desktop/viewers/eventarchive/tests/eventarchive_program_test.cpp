@@ -26,7 +26,7 @@ constexpr int kLoadingPatience = 4;  // times the usual: ten thousand events loa
 // Menus and their items, from the window's top left corner.
 constexpr std::pair<int, int> kEventsMenu{116, 9}, kViewMenu{65, 9};
 constexpr std::pair<int, int> kEnableFilterItem{178, 143}, kEditFilterItem{168, 165}, kColumnsItem{133, 52};
-constexpr std::pair<int, int> kFilterPanel{565, 469};
+constexpr std::pair<int, int> kFilterPanel{565, 469}, kHeader{300, 60};
 // In the dialogs, on the screen: they are centred on it.
 constexpr std::pair<int, int> kFilterOk{588, 540}, kPointColumnMark{312, 286}, kColumnsOk{551, 501};
 
@@ -95,6 +95,14 @@ TEST_F(EventArchiveProgram, TheDaysEventsAreListedFilteredAndExported) {
     ASSERT_TRUE(listed) << Lines(csv) << viewer.Errors();
     EXPECT_EQ(CountInArchive(), kEvents);
     Screenshot("listed");
+
+    // A right click on the header opens its menu alone: once Escape closes it, the keys reach the window again.
+    const std::size_t shown = Shown("--class", ".").size();
+    XServer::Xdotool(
+        {"mousemove", "--window", window, std::to_string(kHeader.first), std::to_string(kHeader.second), "click", "3"});
+    ASSERT_TRUE(WaitUntil([&] { return Shown("--class", ".").size() > shown; })) << viewer.Errors();
+    XServer::Xdotool({"key", "Escape"});
+    EXPECT_TRUE(SaveAs(window, csv) && Lines(csv) == kEvents + 1) << viewer.Errors();
 
     // A filter of one key word: a quarter of the events, and the panel says that it is on; off and on again.
     ClickMenu(window, kEventsMenu, kEditFilterItem);
