@@ -29,8 +29,8 @@ struct TSpoolTicket {
     std::vector<std::pair<std::string, std::string>> options;
 };
 
-// Hands a finished job to the print system; false with the reason (CP1251) when it refuses the job. The program's own is
-// the print system's client library; SetPrintSubmitter puts another in place and gives back the one before.
+// Hands a finished job to the print system; false with the reason (CP1251) when it refuses the job. The program's own
+// is the print system's client library; SetPrintSubmitter puts another in place and gives back the one before.
 using TPrintSubmitter = std::function<bool(const TSpoolTicket& ticket, std::string& reason)>;
 TPrintSubmitter SetPrintSubmitter(TPrintSubmitter submitter);
 
