@@ -6,8 +6,8 @@
 
 #include "desktop/common/reports/report.h"
 #include "desktop/common/reports/wait_print_form.h"
-#include "platform/base/file_names.h"
 #include "platform/os/cp1251.h"
+#include "platform/ui/qt_values.h"
 
 namespace velmora {
 namespace {
@@ -76,9 +76,10 @@ bool PrintReportWithProgress(TtrReport& report, const std::string& document, std
 
 bool ExportReportWithProgress(TtrReport& report, const std::string& fileName, std::string& error) {
     ReportJobForm form{report, false, [fileName](TtrReport& job) { return job.ExportToFile(fileName); }};
+    form.setWindowTitle(ToQt("Экспорт"_cp));
     form.Action = "Экспорт в файл"_cp;
-    form.Document = ExtractFileNameEx(fileName, true);
-    form.Target.clear();
+    form.Document = report.Header.Text;
+    form.Target = "в\r"_cp + fileName;
     return Run(form, error);
 }
 

@@ -10,7 +10,7 @@ class TtrReport;
 
 // `document` is the name that the window shows.
 bool PrintReportWithProgress(TtrReport& report, const std::string& document, std::string& error);
-// The filter follows the file's extension.
+// The filter follows the file's extension; the window names the report's header text and the file.
 bool ExportReportWithProgress(TtrReport& report, const std::string& fileName, std::string& error);
 
 }  // namespace velmora

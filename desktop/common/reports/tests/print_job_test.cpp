@@ -10,7 +10,9 @@
 #include "platform/base/exception.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/files.h"
+#include "platform/ui/qt_values.h"
 #include "platform/ui/testing/ui_test_bed.h"
+#include "tests/support/sandbox.h"
 
 namespace velmora {
 namespace {
@@ -108,6 +110,25 @@ TEST_F(PrintJobs, ThePrintWindowShowsThePage) {
     std::string error;
     EXPECT_TRUE(PrintReportWithProgress(report, "Журнал"_cp, error)) << error;
     EXPECT_TRUE(state.starts_with("Страница "_cp)) << state;
+}
+
+// An export's window says so, and names the table and the file.
+TEST_F(PrintJobs, TheExportWindowNamesTheTableAndTheFile) {
+    const ScratchFolder folder;
+    const std::string file = (folder / "journal.txt").string();
+    report.Header.Text = "Журнал"_cp;
+    std::string caption, texts;
+    lines.onRow = [&](int row) {
+        if (row != 200) return;
+        if (auto* window = dynamic_cast<TWaitPrintForm*>(QApplication::activeModalWidget())) {
+            caption = FromQt(window->windowTitle());
+            texts = window->Action + "|" + window->Document + "|" + window->Target + "|" + window->State.substr(0, 10);
+        }
+    };
+    std::string error;
+    EXPECT_TRUE(ExportReportWithProgress(report, file, error)) << error;
+    EXPECT_EQ(caption, "Экспорт"_cp);
+    EXPECT_EQ(texts, "Экспорт в файл|Журнал|в\r"_cp + file + "|Выполнено "_cp);
 }
 
 TEST_F(PrintJobs, AQueueThatRefusesTheJobFailsThePrintWithItsReason) {
