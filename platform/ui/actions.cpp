@@ -1,6 +1,8 @@
 #include "platform/ui/actions.h"
 
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 
 #include "platform/controls/services/desktop_services.h"
@@ -16,6 +18,29 @@ using Targets = std::vector<ActionTarget>;
 std::vector<Action*> allActions;
 QPointer<QWidget> mainForm;
 const Targets* sharedTargets = nullptr;  // while all actions are updated together
+
+QPointer<QWidget> menuBarLender;  // the control whose keys a menu bar worked by the keyboard holds
+QPointer<QCoreApplication> lendingTracked;
+
+bool IsMenu(const QWidget* widget) {
+    return qobject_cast<const QMenuBar*>(widget) != nullptr || qobject_cast<const QMenu*>(widget) != nullptr;
+}
+
+void TrackMenuBarLoans() {
+    auto* const application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (application == nullptr || lendingTracked == application) return;
+    lendingTracked = application;
+    QObject::connect(application, &QApplication::focusChanged, application, [](QWidget* old, QWidget* now) {
+        if (qobject_cast<QMenuBar*>(now) != nullptr) {
+            if (old != nullptr && !IsMenu(old) && old->window() == now->window()) menuBarLender = old;
+        } else if (now != nullptr && !IsMenu(now)) {
+            menuBarLender = nullptr;
+        }
+    });
+}
+
+// From the start of every program with windows, before any menu bar is worked.
+Q_COREAPP_STARTUP_FUNCTION(TrackMenuBarLoans)
 
 // A graphic control is never a target, and a scheme has thousands.
 void AppendControls(Targets& targets, const TWinControl& parent) {
@@ -37,7 +62,8 @@ void AppendWidgets(Targets& targets, QWidget& widget) {
 
 // The focused control comes with what it lies in: of two editors on a form, the one being worked in is meant.
 void AppendForm(Targets& targets, QWidget& form) {
-    for (QWidget* widget = form.focusWidget(); widget != nullptr && widget != &form; widget = widget->parentWidget()) {
+    for (QWidget* widget = ActiveControlOf(form); widget != nullptr && widget != &form;
+         widget = widget->parentWidget()) {
         const auto* const host = dynamic_cast<ControlHost*>(widget);
         TControl* control = host != nullptr ? host->Surface().ActiveControl() : nullptr;
         for (; control != nullptr; control = control->Parent()) targets.push_back({.control = control});
@@ -83,6 +109,7 @@ std::vector<QPointer<Action>> ActionsWith(TShortCut shortCut, const QWidget& win
 }  // namespace
 
 Action::Action(QObject* parent, std::string_view caption, std::string_view hint) : QAction{parent} {
+    TrackMenuBarLoans();
     SetCaption(caption);
     SetHint(hint);
     connect(this, &QAction::triggered, [this] { Guarded([this] { Run(); }); });
@@ -151,6 +178,19 @@ void Action::Run() {
     std::optional<TComponent::Pin> pin;
     if (target->control != nullptr) pin.emplace(*target->control);
     ExecuteTarget(*target);
+}
+
+QWidget* ActiveControlOf(const QWidget& window) {
+    TrackMenuBarLoans();
+    QWidget* const focus = window.focusWidget();
+    if (qobject_cast<QMenuBar*>(focus) != nullptr && menuBarLender && menuBarLender->window() == window.window()) {
+        return menuBarLender;
+    }
+    return focus;
+}
+
+bool HoldsKeys(const QWidget& widget) {
+    return widget.hasFocus() || (widget.isActiveWindow() && ActiveControlOf(*widget.window()) == &widget);
 }
 
 QWidget* MainForm() {

@@ -81,6 +81,11 @@ private:
 };
 
 QWidget* MainForm();
+// The control that holds the keys of the window. The window's menu bar, worked by the keyboard, holds them only on
+// loan: the control that gave them stays the window's active control, and the menus' commands are meant for it.
+QWidget* ActiveControlOf(const QWidget& window);
+// The widget has the keys, or lends them to its window's menu or menu bar.
+bool HoldsKeys(const QWidget& widget);
 void SetMainForm(QWidget* form);
 
 // The application calls these two.

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDrag>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
@@ -386,8 +388,19 @@ void ControlHost::RequestKeyboard() {
 }
 
 // A menu or another window takes only the keyboard; another widget of this window also ends the active control.
+// The menu bar worked by the keyboard holds the keys on loan, as a menu does, until they go on to another widget.
 void ControlHost::FocusMoved(const QFocusEvent& event) {
     if (event.reason() == Qt::PopupFocusReason) return;
+    if (event.lostFocus() && event.reason() == Qt::MenuBarFocusReason && !menuBarLoan_) {
+        menuBarLoan_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* /*old*/, QWidget* now) {
+            if (qobject_cast<QMenuBar*>(now) != nullptr || qobject_cast<QMenu*>(now) != nullptr) return;
+            disconnect(std::exchange(menuBarLoan_, {}));
+            if (HoldsFocus()) return;
+            const QFocusEvent lost{QEvent::FocusOut, Qt::OtherFocusReason};
+            FocusMoved(lost);
+        });
+        return;
+    }
     const QPointer alive{this};
     surface_->SetHasKeyboard(HoldsFocus());
     if (!alive) return;

@@ -69,6 +69,7 @@ private:
     TCursor cursor_ = TCursor::crDefault;
     int wheelRemainder_ = 0;
     bool focusRequested_ = false;
+    QMetaObject::Connection menuBarLoan_;  // while the menu bar worked by the keyboard holds the keys
 };
 
 // Drags an object from any widget until it is dropped (true) or given up, showing the picture if one is given.

@@ -1,12 +1,16 @@
 #include <QApplication>
 #include <QHelpEvent>
+#include <QLineEdit>
+#include <QMenuBar>
 #include <QToolTip>
+#include <QVBoxLayout>
 
 #include "platform/controls/stock/scroll_bar.h"
 #include "platform/controls/stock/splitter.h"
 #include "platform/controls/stock/tool_bar.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/actions.h"
+#include "platform/ui/control_host.h"
 #include "platform/ui/tests/probes.h"
 
 namespace velmora {
@@ -182,6 +186,35 @@ TEST_F(Input, ASplitterClosesAndReopensItsNeighbour) {
     EXPECT_EQ(pane->Width(), 0);
     Drag(*splitter, {1, 50}, {-59, 50});
     EXPECT_EQ(pane->BoundsRect(), (TRect{239, 1, 299, 199}));
+}
+
+// The menu bar worked by the keyboard takes the keys only on loan: the control that gave them stays the active one,
+// for the commands of the menus, until they go on to another widget.
+TEST_F(Input, TheMenuBarWorkedByTheKeyboardHoldsTheKeysOnLoan) {
+    auto* const view = Add<Window>({0, 0, 100, 50});
+    QWidget window;
+    auto* const layout = new QVBoxLayout{&window};
+    auto* const bar = new QMenuBar{&window};
+    bar->addMenu(QStringLiteral("File"));
+    layout->setMenuBar(bar);
+    auto* const host = new ControlHost{*root, &window};
+    auto* const other = new QLineEdit{&window};
+    layout->addWidget(host);
+    layout->addWidget(other);
+    Show(window);
+    view->SetFocus();
+    ProcessEvents();
+    ASSERT_TRUE(view->Focused());
+
+    bar->setFocus(Qt::MenuBarFocusReason);
+    ProcessEvents();
+    ASSERT_TRUE(bar->hasFocus());
+    EXPECT_TRUE(view->Focused());
+    EXPECT_TRUE(host->isAncestorOf(ActiveControlOf(window)) || ActiveControlOf(window) == host);
+    other->setFocus();
+    ProcessEvents();
+    EXPECT_FALSE(view->Focused());
+    EXPECT_EQ(ActiveControlOf(window), other);
 }
 
 TEST_F(Input, AnActionPrefersTheFocusedTargetAndLetsItsKeyThroughWhenDisabled) {

@@ -17,6 +17,7 @@
 #include "platform/base/strings.h"
 #include "platform/base/wait_cursor.h"
 #include "platform/controls/graphics/image_list.h"
+#include "platform/ui/actions.h"
 #include "platform/ui/application.h"
 #include "platform/ui/qt_values.h"
 
@@ -482,9 +483,14 @@ TDataTreeSource* TDataListView::GetDataSource() {
     return tree_ != nullptr ? tree_->DataSource() : nullptr;
 }
 
+// As in the tree, an open menu or the menu bar worked by the keyboard leaves the list its window's active control.
+bool TDataListView::IsActive() {
+    return HoldsKeys(*this);
+}
+
 TDataTreeItem* TDataListView::GetSelectedItem(int flags) {
     if (IsEditingText()) return nullptr;
-    if ((flags & kFocusedOnly) != 0 && !hasFocus()) return nullptr;
+    if ((flags & kFocusedOnly) != 0 && !HoldsKeys(*this)) return nullptr;
     TDataTreeItem* item = GetSelectedItem();
     if (item == nullptr && (flags & kShownFallback) != 0 && tree_ != nullptr) {
         return tree_->GetSelectedItem(flags & ~kFocusedOnly);

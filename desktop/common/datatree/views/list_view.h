@@ -98,7 +98,7 @@ public:
     int GetSelCount() override;
     TComponent* GetDragItem() override { return dragItem_.Get(); }
     std::vector<TMenuItem> GetMainMenu(bool prepare) override;
-    bool IsActive() override { return hasFocus(); }
+    bool IsActive() override;
     bool CanExecuteCommand(TCommonActionType command) override;
     void ExecuteCommand(TCommonActionType command) override;
     bool HandlesCommand(TCommonActionType command) override;

@@ -19,6 +19,7 @@
 #include "platform/base/wait_cursor.h"
 #include "platform/controls/graphics/image_list.h"
 #include "platform/controls/services/desktop_services.h"
+#include "platform/ui/actions.h"
 #include "platform/ui/application.h"
 #include "platform/ui/qt_values.h"
 
@@ -1050,11 +1051,10 @@ std::vector<TMenuItem> TDataTreeView::GetMainMenu(bool /*prepare*/) {
     return item != nullptr ? item->GetMainMenu(this) : std::vector<TMenuItem>{};
 }
 
-// An open menu takes the keyboard, but the view stays its window's active control under it, and the menu's commands
-// are meant for it.
+// An open menu, or the menu bar worked by the keyboard, takes the keyboard, but the view stays its window's active
+// control under it, and the menu's commands are meant for it.
 bool TDataTreeView::IsActive() {
-    if (hasFocus() || QApplication::focusWidget() == this) return true;
-    return QApplication::activePopupWidget() != nullptr && isActiveWindow() && window()->focusWidget() == this;
+    return HoldsKeys(*this) || QApplication::focusWidget() == this;
 }
 
 bool TDataTreeView::CanExecuteCommand(TCommonActionType command) {

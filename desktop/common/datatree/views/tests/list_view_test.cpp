@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
 #include "desktop/common/datatree/views/tests/test_tree.h"
 #include "desktop/common/datatree/views/tree_view.h"
 #include "platform/ui/qt_values.h"
@@ -58,6 +62,44 @@ TEST_F(ListView, ListsEveryVisibleChildOfTheTreeSelection) {
     tree.children["B"] = {"B1"};
     treeView.SelectNode(treeView.NodeOf(Find("B")));
     EXPECT_EQ(Rows(), (std::vector<std::string>{"B1"}));
+}
+
+// The menu bar worked by the keyboard takes the keys only on loan: the view that gave them still answers for the
+// commands of its menus, and no longer once they have gone on to another widget.
+TEST_F(ListView, TheMenuBarWorkedByTheKeyboardLeavesTheViewsActive) {
+    QWidget window;
+    auto* const layout = new QVBoxLayout{&window};
+    auto* const bar = new QMenuBar{&window};
+    bar->addMenu(QStringLiteral("File"));
+    layout->setMenuBar(bar);
+    auto* const navigator = new TDataTreeView{&window};
+    navigator->ShowFirstLevel = false;
+    navigator->SetDataSource(source.Get());
+    auto* const rows = new TDataListView{&window};
+    rows->SetDataTree(navigator);
+    auto* const other = new QLineEdit{&window};
+    for (QWidget* const widget : std::initializer_list<QWidget*>{navigator, rows, other}) layout->addWidget(widget);
+    Show(window);
+    navigator->NodeOf(Find("A"))->setExpanded(true);
+    navigator->SelectNode(navigator->NodeOf(Find("A")));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return rows->model()->rowCount() > 0; }));
+    rows->FocusItem(0, true);
+    ASSERT_NE(rows->GetSelectedItem(), nullptr);
+
+    for (QWidget* const view : std::initializer_list<QWidget*>{rows, navigator}) {
+        view->setFocus();
+        ProcessEvents();
+        bar->setFocus(Qt::MenuBarFocusReason);
+        ProcessEvents();
+        ASSERT_TRUE(bar->hasFocus());
+        EXPECT_EQ(rows->IsActive(), view == rows);
+        EXPECT_EQ(navigator->IsActive(), view == navigator);
+        EXPECT_EQ(rows->GetSelectedItem(IDataTreeView::kFocusedOnly) != nullptr, view == rows);
+    }
+    other->setFocus();
+    ProcessEvents();
+    EXPECT_FALSE(navigator->IsActive());
+    EXPECT_FALSE(rows->IsActive());
 }
 
 TEST_F(ListView, ARefillKeepsTheSelectedRowByItsCaption) {
