@@ -48,7 +48,7 @@ std::optional<TGUID> TryStringToGUID(std::string_view text) {
 
 TGUID StringToGUID(std::string_view text) {
     const auto guid = TryStringToGUID(text);
-    if (!guid) throw EConvertError{"'" + std::string{text} + "' is not a valid GUID value"};
+    if (!guid) throw EConvertError{"'" + std::string{text} + "' не является допустимым значением GUID"_cp};
     return *guid;
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/base/exception.h"
 #include "platform/base/strings.h"
+#include "platform/os/cp1251.h"
 
 namespace velmora {
 namespace {
@@ -69,8 +70,8 @@ std::optional<T> ParseInteger(std::string_view text) {
 }
 
 template <class T>
-T Require(const std::optional<T>& value, std::string_view text, std::string_view kind) {
-    if (!value) throw EConvertError{"'" + std::string{text} + "' is not a valid " + std::string{kind} + " value"};
+T Require(const std::optional<T>& value, std::string_view text, std::string (*message)(std::string_view)) {
+    if (!value) throw EConvertError{message(text)};
     return *value;
 }
 
@@ -114,11 +115,19 @@ std::optional<std::int64_t> TryStrToInt64(std::string_view text) {
 }
 
 std::int32_t StrToInt(std::string_view text) {
-    return Require(TryStrToInt(text), text, "integer");
+    return Require(TryStrToInt(text), text, InvalidIntegerText);
 }
 
 std::int64_t StrToInt64(std::string_view text) {
-    return Require(TryStrToInt64(text), text, "integer");
+    return Require(TryStrToInt64(text), text, InvalidIntegerText);
+}
+
+std::string InvalidIntegerText(std::string_view text) {
+    return "'" + std::string{text} + "' не является допустимым представлением целого числа"_cp;
+}
+
+std::string InvalidFloatText(std::string_view text) {
+    return "'" + std::string{text} + "' не является допустимым представлением вещественного числа"_cp;
 }
 
 std::int32_t StrToIntDef(std::string_view text, std::int32_t fallback) {
@@ -140,7 +149,7 @@ std::optional<double> TryStrToFloat(std::string_view text, const TFormatSettings
 }
 
 double StrToFloat(std::string_view text, const TFormatSettings& settings) {
-    return Require(TryStrToFloat(text, settings), text, "floating point");
+    return Require(TryStrToFloat(text, settings), text, InvalidFloatText);
 }
 
 std::string IntToHex(std::uint64_t value, int digits) {

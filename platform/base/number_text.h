@@ -19,6 +19,10 @@ std::int32_t StrToInt(std::string_view text);
 std::int64_t StrToInt64(std::string_view text);
 std::int32_t StrToIntDef(std::string_view text, std::int32_t fallback);
 
+// The messages of a text that is no number, as the user's windows show them (CP1251).
+std::string InvalidIntegerText(std::string_view text);
+std::string InvalidFloatText(std::string_view text);
+
 // A finite real with the settings' decimal separator and an optional exponent.
 std::optional<double> TryStrToFloat(std::string_view text, const TFormatSettings& settings = FormatSettings());
 double StrToFloat(std::string_view text, const TFormatSettings& settings = FormatSettings());

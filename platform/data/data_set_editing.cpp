@@ -3,6 +3,7 @@
 #include "platform/base/format.h"
 #include "platform/base/scope_exit.h"
 #include "platform/data/data_set.h"
+#include "platform/os/cp1251.h"
 
 namespace velmora {
 
@@ -160,7 +161,7 @@ void TDataSet::CheckEditing() const {
 void TDataSet::CheckRequiredFields() const {
     for (const TField* field : Fields()) {
         if (field->Required && !field->ReadOnly && field->Kind() == FieldKind::Data && field->IsNull()) {
-            throw EDataSetError(Format("Field '%s' must have a value", field->DisplayLabel));
+            throw EDataSetError(Format("Поле \"%s\" должно иметь значение"_cp, field->DisplayLabel));
         }
     }
 }

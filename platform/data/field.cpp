@@ -6,6 +6,7 @@
 #include "platform/base/number_text.h"
 #include "platform/data/data_set.h"
 #include "platform/data/errors.h"
+#include "platform/os/cp1251.h"
 
 namespace velmora {
 namespace {
@@ -73,7 +74,8 @@ void TField::SetValue(const Variant& value) {
     try {
         AppendValue(converted, definition_, isNull ? Variant::Null() : value);
     } catch (const EConvertError&) {
-        throw EDataSetError(Format("'%s' is not a valid value for field '%s'", value.AsString(), DisplayLabel));
+        throw EDataSetError(
+            Format("'%s' не является допустимым значением поля \"%s\""_cp, value.AsString(), DisplayLabel));
     }
     dataSet_.WriteField(*this, BoundColumn(), converted[0].ToVariant());
 }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/base/exception.h"
+#include "platform/base/number_text.h"
 
 namespace velmora {
 namespace {
@@ -13,7 +14,7 @@ double ParseDouble(const std::string& text) {
     double number = 0;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, number);
-    if (error != std::errc{} || stop != end) throw EConvertError{"'" + text + "' is not a valid floating point value"};
+    if (error != std::errc{} || stop != end) throw EConvertError{InvalidFloatText(text)};
     return number;
 }
 
@@ -23,7 +24,7 @@ std::int32_t SqlValue::AsInteger() const {
     using Limits = std::numeric_limits<std::int32_t>;
     const double number = std::nearbyint(AsDouble());
     const bool fits = number >= Limits::min() && number <= Limits::max();
-    if (!fits) throw EConvertError{"'" + AsText() + "' is not a valid integer value"};
+    if (!fits) throw EConvertError{InvalidIntegerText(AsText())};
     return static_cast<std::int32_t>(number);
 }
 

@@ -50,7 +50,7 @@ std::int64_t TVelOrdinalProperty::ParseValue(std::string_view text) const {
         const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), large);
         if (error == std::errc{} && end == digits.data() + digits.size()) return static_cast<std::int64_t>(large);
     }
-    if (!value) throw EConvertError{Format("'%s' is not a valid integer value", text)};
+    if (!value) throw EConvertError{InvalidIntegerText(text)};
     if (type.IsUnsigned64()) return *value;
     if (*value < type.min || *value > type.max) RangeError(type.min, type.max);
     return *value;
@@ -485,7 +485,7 @@ void TVelOrigSizeProperty::SetValue(std::string_view text) {
     std::unique_ptr<TVelDesignerUndoData> undo;
     try {
         const std::optional<std::int32_t> parsed = TryStrToInt(Trim(text));
-        if (!parsed) throw EConvertError{Format("'%s' is not a valid integer value", text)};
+        if (!parsed) throw EConvertError{InvalidIntegerText(text)};
         const int value = *parsed;
         if (size && (value < 1 || value > kCoordinateLimit)) RangeError(1, kCoordinateLimit);
         if (Designer() != nullptr) undo = Designer()->MakeSelectionUndoData();

@@ -55,8 +55,8 @@ TEST(BasicValue, DurationsAreReadInUnits) {
     for (const char* bad : {"1S2H", "5X", "H", "1M1M", ""}) {
         EXPECT_FALSE(TryStrToBasicValue(Time, bad).value) << bad;
     }
-    EXPECT_EQ(ErrorOf(Time, "4294967296MS"), "'4294967296' is not a valid integer value");
-    EXPECT_EQ(ErrorOf(Time, "1H99999999999MS"), "'99999999999' is not a valid integer value");
+    EXPECT_EQ(ErrorOf(Time, "4294967296MS"), "'4294967296' не является допустимым представлением целого числа"_cp);
+    EXPECT_EQ(ErrorOf(Time, "1H99999999999MS"), "'99999999999' не является допустимым представлением целого числа"_cp);
 }
 
 TEST(BasicValue, NumbersOutOfRangeNameTheirLimits) {

@@ -113,7 +113,7 @@ std::optional<double> ReadDuration(std::string_view given) {
         // Each count is a 32-bit unsigned number; a missing or larger one fails as the integer parse does.
         const std::optional<std::int64_t> count = digits.empty() ? std::nullopt : TryStrToInt64(digits);
         if (!count || *count > std::numeric_limits<std::uint32_t>::max()) {
-            throw EConvertError{Format("'%s' is not a valid integer value", digits)};
+            throw EConvertError{InvalidIntegerText(digits)};
         }
         total += static_cast<double>(*count) * kUnitMilliseconds[static_cast<int>(unit)];
     }

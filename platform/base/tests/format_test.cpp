@@ -14,6 +14,7 @@
 #include "platform/base/exception.h"
 #include "platform/base/number_picture.h"
 #include "platform/base/number_text.h"
+#include "platform/os/cp1251.h"
 
 namespace velmora {
 namespace {
@@ -60,6 +61,22 @@ TEST(NumberText, ParsersTakeHexadecimalAndRefuseOverflowAndJunk) {
     for (const char* text : {"", "2147483648", "$100000000", "1x", "--1", "$"}) EXPECT_FALSE(TryStrToInt(text)) << text;
     EXPECT_EQ(TryStrToFloat(" -1,5e2 ", kComma), -150);
     for (const char* text : {"", "1.5", "nan", "1e999", "+-1"}) EXPECT_FALSE(TryStrToFloat(text, kComma)) << text;
+}
+
+// The messages reach the user's windows as they stand, so they are in the windows' language.
+TEST(NumberText, TextsThatAreNoNumbersAreRefusedInRussian) {
+    const auto messageOf = [](const auto& convert) {
+        try {
+            convert();
+        } catch (const EConvertError& error) {
+            return std::string{error.what()};
+        }
+        return std::string{"no error"};
+    };
+    EXPECT_EQ(messageOf([] { StrToFloat("abc"); }),
+              "'abc' не является допустимым представлением вещественного числа"_cp);
+    EXPECT_EQ(messageOf([] { StrToInt("12x"); }), "'12x' не является допустимым представлением целого числа"_cp);
+    EXPECT_EQ(messageOf([] { StrToInt64(""); }), "'' не является допустимым представлением целого числа"_cp);
 }
 
 // The general form of the parse, as it stood before plain digits were summed apart.

@@ -5,6 +5,8 @@ namespace velmora {
 namespace {
 
 using testing::ElementsAre;
+using testing::StrEq;
+using testing::ThrowsMessage;
 
 TEST_F(Points, FiltersSelectTheirRows) {
     const std::pair<std::string, std::vector<int>> cases[] = {
@@ -131,7 +133,8 @@ TEST_F(Points, FieldsConvertCutAndRefuse) {
     EXPECT_EQ(points.FieldByName("NAME").OldValue(), Variant{"жар"_cp});
     EXPECT_TRUE(node.NewValue().IsEmpty());
     EXPECT_THROW(node.SetValue(40000), EDataSetError);
-    EXPECT_THROW(node.SetText("many"), EDataSetError);
+    EXPECT_THAT([&] { node.SetText("many"); },
+                ThrowsMessage<EDataSetError>(StrEq("'many' не является допустимым значением поля \"NODE\""_cp)));
     node.SetText("");
     EXPECT_TRUE(node.IsNull());
     EXPECT_EQ(node.AsInteger(), 0);

@@ -77,7 +77,7 @@ std::optional<std::int32_t> ParseLimitBox(std::string_view text, std::int32_t ta
 }
 
 std::string LimitBoxError(std::string_view text) {
-    return "'" + std::string{text} + "' is not a valid integer value";
+    return InvalidIntegerText(text);
 }
 
 void RaiseLimits(ProjectLimits& limits, const LimitArray& edited) {

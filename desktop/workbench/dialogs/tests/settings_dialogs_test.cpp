@@ -49,7 +49,7 @@ TEST_F(SettingsDialogs, ALimitThatDoesNotFitIsRefusedAtItsBoxAndKilobytesAreStor
         answers.push_back(TModalResult::mrOk);
         Button(dialog, "OK").click();
         ASSERT_EQ(messageBoxes.size(), 1u);
-        EXPECT_EQ(messageBoxes[0].text, "'3000000' is not a valid integer value.");
+        EXPECT_EQ(messageBoxes[0].text, "'3000000' не является допустимым представлением целого числа."_cp);
         ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
         code->setText("200");
         Button(dialog, "OK").click();

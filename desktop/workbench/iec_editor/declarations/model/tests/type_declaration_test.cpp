@@ -74,7 +74,7 @@ TEST_F(TypeDeclaration, RefusesWhatParsesButMakesNoType) {
         // More elements than an image can address, and a count beyond 32 bits, before anything is allocated.
         {"ARRAY [0..2147483647] OF INT", "Недопустимое число элементов массива (2147483648)."_cp},
         {"ARRAY [0..9999, 0..9999, 0..9999] OF INT", "Недопустимое число элементов массива (1000000000000)."_cp},
-        {"SUBRANGE (0..4294967296)", "'4294967296' is not a valid integer value."},
+        {"SUBRANGE (0..4294967296)", "'4294967296' не является допустимым представлением целого числа."_cp},
     };
     for (const Case& test : cases) {
         EXPECT_EQ(ParseTypeDeclaration(test.text, program.Get()).error, test.error) << test.text;
