@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "core/format/formats.h"
+#include "core/format/russian_locale.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/last_error.h"
 
@@ -17,23 +18,6 @@ FmtLocaleInfo EnglishSettings() {
                            "October", "November", "December"},
         .shortDayNames = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"},
         .longDayNames = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"},
-    };
-}
-
-FmtLocaleInfo RussianSettings() {
-    return {
-        .decimalSeparator = ',',
-        .dateSeparator = '.',
-        .shortDatePicture = "dd/MM/yyyy",
-        .longDatePicture = "d MMMM yyyy 'г.'"_cp,
-        .shortTimePicture = "h:mm",
-        .shortMonthNames = {"янв"_cp, "фев"_cp, "мар"_cp, "апр"_cp, "май"_cp, "июн"_cp, "июл"_cp, "авг"_cp, "сен"_cp,
-                            "окт"_cp, "ноя"_cp, "дек"_cp},
-        .longMonthNames = {"Январь"_cp, "Февраль"_cp, "Март"_cp, "Апрель"_cp, "Май"_cp, "Июнь"_cp, "Июль"_cp,
-                           "Август"_cp, "Сентябрь"_cp, "Октябрь"_cp, "Ноябрь"_cp, "Декабрь"_cp},
-        .shortDayNames = {"Пн"_cp, "Вт"_cp, "Ср"_cp, "Чт"_cp, "Пт"_cp, "Сб"_cp, "Вс"_cp},
-        .longDayNames = {"понедельник"_cp, "вторник"_cp, "среда"_cp, "четверг"_cp, "пятница"_cp, "суббота"_cp,
-                         "воскресенье"_cp},
     };
 }
 
@@ -82,7 +66,7 @@ int FmtSetLocaleInfo(const std::optional<FmtLocaleInfo>& settings) {
 }
 
 FmtLocaleInfo FmtGetSystemLocaleInfo() {
-    return SystemLocaleName().starts_with("ru") ? RussianSettings() : EnglishSettings();
+    return SystemLocaleName().starts_with("ru") ? RussianLocaleInfo() : EnglishSettings();
 }
 
 int FmtSetSystemLocaleInfo(const FmtLocaleInfo& /*settings*/) {

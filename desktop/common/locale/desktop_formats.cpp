@@ -1,5 +1,8 @@
 #include "desktop/common/locale/desktop_formats.h"
 
+#include "core/format/russian_locale.h"
+#include "platform/os/cp1251.h"
+
 namespace velmora {
 
 TFormatSettings ToFormatSettings(const FmtLocaleInfo& locale) {
@@ -19,6 +22,15 @@ TFormatSettings ToFormatSettings(const FmtLocaleInfo& locale) {
         .shortDayNames = locale.shortDayNames,
         .longDayNames = locale.longDayNames,
     };
+}
+
+void UseRussianDates(TFormatSettings& settings) {
+    const FmtLocaleInfo russian = RussianLocaleInfo();
+    settings.longDateFormat = "d mmmm yyyy 'г.'"_cp;
+    settings.shortMonthNames = russian.shortMonthNames;
+    settings.longMonthNames = russian.longMonthNames;
+    settings.shortDayNames = russian.shortDayNames;
+    settings.longDayNames = russian.longDayNames;
 }
 
 }  // namespace velmora
