@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
@@ -21,6 +22,34 @@ constexpr std::size_t kMaxExceptionText = 1024;
 constexpr std::pair<std::string_view, std::string_view> kVersionValues[] = {
     {"FileVersion", VELMORA_VERSION}, {"ProductVersion", VELMORA_VERSION}, {"ProductName", "Велмора-САУ"_cp},
     {"CompanyName", "Quendal"},       {"LegalCopyright", "© Quendal"_cp},
+};
+
+// The desktop's messages name a system error in the language of their windows; the journals keep the English text.
+constexpr std::pair<int, std::string_view> kRussianErrorTexts[] = {
+    {kErrorNone, "Операция успешно завершена"_cp},
+    {kErrorFileNotFound, "Нет такого файла или объекта"_cp},
+    {kErrorPathNotFound, "Нет такой папки"_cp},
+    {kErrorTooManyOpenFiles, "Слишком много открытых файлов"_cp},
+    {kErrorAccessDenied, "Отказано в доступе"_cp},
+    {kErrorInvalidHandle, "Неверный дескриптор"_cp},
+    {kErrorNotEnoughMemory, "Недостаточно памяти"_cp},
+    {kErrorBadFormat, "Неверный формат"_cp},
+    {kErrorBadUnit, "Нет такого устройства"_cp},
+    {kErrorSharingViolation, "Файл занят другим процессом"_cp},
+    {kErrorNotSupported, "Запрос не поддерживается"_cp},
+    {kErrorFileExists, "Файл или объект уже существует"_cp},
+    {kErrorInvalidParameter, "Неверный параметр"_cp},
+    {kErrorBrokenPipe, "Канал закрыт"_cp},
+    {kErrorDiskFull, "Недостаточно места на диске"_cp},
+    {kErrorCallNotImplemented, "Функция не реализована"_cp},
+    {kErrorInvalidName, "Недопустимое имя файла или папки"_cp},
+    {kErrorDirNotEmpty, "Папка не пуста"_cp},
+    {kErrorBusy, "Ресурс занят"_cp},
+    {kErrorTimeout, "Превышено время ожидания"_cp},
+    {kErrorConnectionRefused, "В подключении отказано"_cp},
+    {kErrorConnectionTimedOut, "Превышено время ожидания подключения"_cp},
+    {kErrorConnectionReset, "Подключение разорвано другой стороной"_cp},
+    {kErrorHostNotFound, "Узел не найден"_cp},
 };
 
 bool IsOurProgram(const std::filesystem::path& file) {
@@ -62,7 +91,9 @@ std::string GetComputerNameStr() {
 }
 
 std::string GetErrorText(int systemError, std::span<const std::string> arguments) {
-    std::string text = SystemErrorText(systemError);
+    const auto russian = std::ranges::find(kRussianErrorTexts, systemError, &std::pair<int, std::string_view>::first);
+    std::string text =
+        russian != std::end(kRussianErrorTexts) ? std::string{russian->second} : SystemErrorText(systemError);
     for (std::size_t i = 0; i < arguments.size(); ++i) text = ReplaceStr(text, Format("%%%d", i + 1), arguments[i]);
     return TrimRightChar(Trim(ReplaceLineBreaks(text)), '.');
 }

@@ -111,6 +111,9 @@ TEST(SystemInfo, DescribesOurProgramsAndErrors) {
     EXPECT_EQ(GetFileVersionString("/bin/sh", "FileVersion", "none"), "none");
     EXPECT_EQ(GetExceptionText(EListError{"Bad"}), "Exception EListError in module base_test.\r\nBad.");
     EXPECT_EQ(GetErrorText(7654321), "Unknown error 7654321");
+    // The windows name an error in their language; the journals keep the English text.
+    EXPECT_EQ(GetErrorText(SystemErrorFromErrno(ENOENT)), "Нет такого файла или объекта"_cp);
+    EXPECT_EQ(SystemErrorText(kErrorFileNotFound), "No such file or object");
 }
 
 // A server whose file an upgrade replaces while it runs still gives its version, which every client checks.
