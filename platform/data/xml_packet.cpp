@@ -35,7 +35,7 @@ struct Tag {
 };
 
 [[noreturn]] void Refuse(std::string_view what) {
-    throw EDataSetError("Invalid XML data packet: " + std::string{what});
+    throw EDataSetError("Неверный пакет данных XML: "_cp + std::string{what});
 }
 
 struct Reference {
@@ -47,7 +47,7 @@ constexpr Reference kReferences[] = {{"quot", '"'}, {"amp", '&'}, {"apos", '\''}
 
 void AppendCharacter(std::string& text, char32_t code) {
     const std::optional<char> character = cp1251::FromUnicode(code);
-    if (!character) Refuse("a character that CP1251 lacks");
+    if (!character) Refuse("символ, которого нет в кодировке CP1251"_cp);
     text += *character;
 }
 
@@ -59,7 +59,7 @@ std::string Resolve(std::string_view raw) {
         if (amp == std::string_view::npos) break;
         raw.remove_prefix(amp + 1);
         const std::size_t end = raw.find(';');
-        if (end == std::string_view::npos) Refuse("an unclosed reference");
+        if (end == std::string_view::npos) Refuse("незакрытая ссылка на символ"_cp);
         const std::string_view name = raw.substr(0, end);
         raw.remove_prefix(end + 1);
         if (name.starts_with('#')) {
@@ -69,7 +69,7 @@ std::string Resolve(std::string_view raw) {
             const auto [stop, error] =
                 std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
             if (digits.empty() || error != std::errc{} || stop != digits.data() + digits.size() || code > 0x10FFFF) {
-                Refuse("a bad character reference");
+                Refuse("неверная ссылка на символ"_cp);
             }
             AppendCharacter(text, code);
             continue;
@@ -81,7 +81,7 @@ std::string Resolve(std::string_view raw) {
                 known = true;
             }
         }
-        if (!known) Refuse("an unknown entity");
+        if (!known) Refuse("неизвестная сущность"_cp);
     }
     return text;
 }
@@ -100,7 +100,7 @@ public:
         for (;;) {
             const std::size_t open = rest_.find('<');
             if (open == std::string_view::npos) {
-                if (rest_.find_first_not_of(kSpaces) != std::string_view::npos) Refuse("text outside the elements");
+                if (rest_.find_first_not_of(kSpaces) != std::string_view::npos) Refuse("текст вне элементов"_cp);
                 return std::nullopt;
             }
             rest_.remove_prefix(open + 1);
@@ -124,7 +124,7 @@ private:
     bool Skip(std::string_view opener, std::string_view closer) {
         if (!rest_.starts_with(opener)) return false;
         const std::size_t end = rest_.find(closer, opener.size());
-        if (end == std::string_view::npos) Refuse("an unclosed declaration or comment");
+        if (end == std::string_view::npos) Refuse("незакрытое объявление или комментарий"_cp);
         rest_.remove_prefix(end + closer.size());
         return true;
     }
@@ -134,7 +134,7 @@ private:
     std::string_view Name() {
         std::size_t length = 0;
         while (length < rest_.size() && IsNameCharacter(rest_[length])) ++length;
-        if (length == 0) Refuse("a tag or attribute without a name");
+        if (length == 0) Refuse("тег или атрибут без имени"_cp);
         const std::string_view name = rest_.substr(0, length);
         rest_.remove_prefix(length);
         return name;
@@ -156,18 +156,18 @@ private:
                 rest_.remove_prefix(1);
                 return tag;
             }
-            if (tag.closing || rest_.empty()) Refuse("an unclosed tag");
+            if (tag.closing || rest_.empty()) Refuse("незакрытый тег"_cp);
             Attribute attribute{.name = Name(), .value = {}};
             SkipSpaces();
-            if (!rest_.starts_with('=')) Refuse("an attribute without a value");
+            if (!rest_.starts_with('=')) Refuse("атрибут без значения"_cp);
             rest_.remove_prefix(1);
             SkipSpaces();
-            if (rest_.empty() || (rest_.front() != '"' && rest_.front() != '\'')) Refuse("an unquoted value");
+            if (rest_.empty() || (rest_.front() != '"' && rest_.front() != '\'')) Refuse("значение без кавычек"_cp);
             const std::size_t end = rest_.find(rest_.front(), 1);
-            if (end == std::string_view::npos) Refuse("an unclosed value");
+            if (end == std::string_view::npos) Refuse("незакрытое значение"_cp);
             attribute.value = Resolve(rest_.substr(1, end - 1));
             rest_.remove_prefix(end + 1);
-            if (tag.Find(attribute.name) != nullptr) Refuse("an attribute given twice");
+            if (tag.Find(attribute.name) != nullptr) Refuse("атрибут указан дважды"_cp);
             tag.attributes.push_back(std::move(attribute));
         }
     }
@@ -188,17 +188,18 @@ constexpr TypeName kTypeNames[] = {
 FieldDef ReadField(const Tag& tag) {
     const std::string* name = tag.Find("attrname");
     const std::string* typeName = tag.Find("fieldtype");
-    if (name == nullptr || name->empty() || typeName == nullptr) Refuse("a field without its name or type");
+    if (name == nullptr || name->empty() || typeName == nullptr) Refuse("поле без имени или типа"_cp);
     FieldDef field{.name = *name};
     const auto type = std::ranges::find(kTypeNames, *typeName, &TypeName::name);
-    if (type == std::end(kTypeNames)) Refuse("an unknown field type");
+    if (type == std::end(kTypeNames)) Refuse("неизвестный тип поля"_cp);
     field.type = type->type;
     if (const std::string* subtype = tag.Find("SUBTYPE"); field.type == FieldType::Blob && subtype != nullptr) {
         if (*subtype == "Text") field.type = FieldType::Memo;
     }
     if (const std::string* width = tag.Find("WIDTH"); width != nullptr && field.type == FieldType::String) {
         const auto [stop, error] = std::from_chars(width->data(), width->data() + width->size(), field.size);
-        if (error != std::errc{} || stop != width->data() + width->size() || field.size < 0) Refuse("a bad width");
+        if (error != std::errc{} || stop != width->data() + width->size() || field.size < 0)
+            Refuse("неверная ширина поля"_cp);
     }
     if (const std::string* required = tag.Find("required")) field.required = *required == "true";
     return field;
@@ -210,13 +211,13 @@ Variant ParseValue(const FieldDef& field, const std::string& text) {
         case FieldType::Integer: {
             std::int32_t value = 0;
             const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-            if (error != std::errc{} || stop != text.data() + text.size()) Refuse("a bad integer");
+            if (error != std::errc{} || stop != text.data() + text.size()) Refuse("неверное целое число"_cp);
             return value;
         }
         case FieldType::Float: {
             double value = 0;
             const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-            if (error != std::errc{} || stop != text.data() + text.size()) Refuse("a bad number");
+            if (error != std::errc{} || stop != text.data() + text.size()) Refuse("неверное число"_cp);
             return value;
         }
         default: return text;
@@ -247,23 +248,23 @@ DataPacket ReadXmlDataPacket(std::string_view xml) {
     bool rooted = false;
     while (const std::optional<Tag> tag = reader.Next()) {
         if (tag->closing) {
-            if (open.empty() || open.back() != tag->name) Refuse("a closing tag that does not match");
+            if (open.empty() || open.back() != tag->name) Refuse("закрывающий тег не соответствует открытому"_cp);
             open.pop_back();
             continue;
         }
         if (open.empty()) {
-            if (rooted || tag->name != "DATAPACKET") Refuse("no DATAPACKET root");
+            if (rooted || tag->name != "DATAPACKET") Refuse("нет корневого элемента DATAPACKET"_cp);
             rooted = true;
         } else if (inside({"DATAPACKET", "METADATA", "FIELDS"}) && tag->name == "FIELD") {
             FieldDef field = ReadField(*tag);
-            if (FindFieldDef(packet.fields, field.name)) Refuse("a field given twice");
+            if (FindFieldDef(packet.fields, field.name)) Refuse("поле указано дважды"_cp);
             packet.fields.push_back(std::move(field));
         } else if (inside({"DATAPACKET", "ROWDATA"}) && tag->name == "ROW") {
             packet.rows.push_back(ReadRow(*tag, packet.fields));
         }
         if (!tag->empty) open.push_back(tag->name);
     }
-    if (!rooted || !open.empty()) Refuse("the packet is cut off");
+    if (!rooted || !open.empty()) Refuse("пакет обрывается"_cp);
     return packet;
 }
 

@@ -69,6 +69,10 @@ TEST(XmlDataPacket, WhatItCannotReadIsRefused) {
         "<!-- <DATAPACKET/>",
     };
     for (const std::string_view xml : broken) EXPECT_THROW(ReadXmlDataPacket(xml), EDataSetError) << xml;
+    // The program that loads a file shows why, in the language of its windows.
+    EXPECT_THAT(
+        [] { ReadXmlDataPacket("<DATAPACKET><ROWDATA>"); },
+        testing::ThrowsMessage<EDataSetError>(testing::StrEq("Неверный пакет данных XML: пакет обрывается"_cp)));
 }
 
 }  // namespace
