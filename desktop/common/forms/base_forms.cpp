@@ -19,6 +19,7 @@
 #include "platform/ui/actions.h"
 #include "platform/ui/modal_raise.h"
 #include "platform/ui/qt_values.h"
+#include "platform/ui/title_bar.h"
 
 namespace velmora {
 namespace {
@@ -67,7 +68,17 @@ void TThemedForm::PostUpdateTheme() {
     QTimer::singleShot(0, this, [this] { Guarded([this] { UpdateTheme(); }); });
 }
 
+// A form whose size is fixed (a scheme's window) keeps it.
+void TThemedForm::FitCaption() {
+    if (!FitsCaption() || windowTitle().isEmpty()) return;
+    const int width = CaptionFittingWidth(*this);
+    if (width <= minimumWidth() || width > maximumWidth()) return;
+    setMinimumWidth(width);
+}
+
 bool TThemedForm::event(QEvent* event) {
+    // Before the form's own show, which may fix its size.
+    if (event->type() == QEvent::Show || (event->type() == QEvent::WindowTitleChange && isVisible())) FitCaption();
     const bool result = QDialog::event(event);
     switch (event->type()) {
         case QEvent::Polish:
@@ -334,6 +345,10 @@ bool TExtendedForm::event(QEvent* event) {
         }
     }
     return TThemedForm::event(event);
+}
+
+bool TExtendedForm::FitsCaption() const {
+    return borderStyle_ == TFormBorderStyle::bsDialog && !fullScreen_;
 }
 
 TExtendedDlgForm::TExtendedDlgForm(QWidget* parent) : TExtendedForm{parent} {

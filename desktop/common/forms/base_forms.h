@@ -44,9 +44,12 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    // Whether the form is at least as wide as its title bar needs to show its caption whole: dialogs are.
+    virtual bool FitsCaption() const { return true; }
 
 private:
     void PostUpdateTheme();
+    void FitCaption();
 
     bool useScreenFont_ = true;
     bool themed_ = false;
@@ -112,6 +115,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool FitsCaption() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

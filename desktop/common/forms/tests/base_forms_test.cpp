@@ -2,10 +2,12 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMimeData>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <filesystem>
 
 #include "desktop/common/forms/base_forms.h"
@@ -14,8 +16,11 @@
 #include "desktop/common/forms/form_resizer.h"
 #include "platform/base/exception.h"
 #include "platform/base/ini_file.h"
+#include "platform/os/cp1251.h"
 #include "platform/os/settings_store.h"
+#include "platform/ui/qt_values.h"
 #include "platform/ui/testing/ui_test_bed.h"
+#include "platform/ui/title_bar.h"
 #include "tests/support/sandbox.h"
 
 namespace velmora {
@@ -168,6 +173,31 @@ TEST_F(Forms, DialogsAreSizeableWithoutMinimiseOrMaximise) {
     EXPECT_FALSE(form.Preventer().Rules().sizeable);
     EXPECT_EQ(form.minimumSize(), form.maximumSize());
     EXPECT_FALSE(form.windowFlags() & Qt::WindowCloseButtonHint);
+}
+
+// A dialog is as wide as its controls; a title bar would cut its longer caption. A window of a fixed size, such as a
+// scheme's, and a sizeable form keep their widths.
+TEST_F(Forms, DialogsWidenToShowTheirCaptionWhole) {
+    const QString caption = ToQt("Pumping station - Station - Велмора-САУ - Регистрация пользователя"_cp);
+    TExtendedDlgForm dialog;
+    auto* const layout = new QVBoxLayout{&dialog};
+    layout->addWidget(new QLabel{QStringLiteral("OK")});
+    dialog.setWindowTitle(caption);
+    Show(dialog);
+    EXPECT_GE(dialog.width(), CaptionFittingWidth(dialog));
+    dialog.setWindowTitle(caption + caption);
+    EXPECT_GE(dialog.width(), CaptionFittingWidth(dialog));
+
+    TExtendedDlgForm scheme;
+    scheme.setFixedSize(120, 80);
+    scheme.setWindowTitle(caption);
+    Show(scheme);
+    EXPECT_EQ(scheme.size(), QSize(120, 80));
+
+    TExtendedForm form;
+    form.setWindowTitle(caption);
+    Show(form);
+    EXPECT_EQ(form.minimumWidth(), 0);
 }
 
 TEST_F(Forms, MovesSnapToTheWorkAreaEdges) {
