@@ -1,5 +1,6 @@
 #include "platform/ui/title_bar.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QSpacerItem>
@@ -8,12 +9,18 @@ namespace velmora {
 namespace {
 
 // The window's icon, its three buttons and the title's margins.
-constexpr int kTitleBarRoom = 140;
+constexpr int kTitleBarRoom = 100;
+// Window managers draw captions bold and in faces of their own, which run up to a fifth wider than ours in bold
+// (openbox's default sans, by measure).
+constexpr double kWiderFaces = 1.25;
 
 }  // namespace
 
 int CaptionFittingWidth(const QWidget& window) {
-    return window.fontMetrics().horizontalAdvance(window.windowTitle()) + kTitleBarRoom;
+    QFont title = window.font();
+    title.setBold(true);
+    const int caption = QFontMetrics{title}.horizontalAdvance(window.windowTitle());
+    return static_cast<int>(caption * kWiderFaces) + kTitleBarRoom;
 }
 
 void FitCaption(QMessageBox& box) {
