@@ -79,7 +79,7 @@ TEST_F(PrintJobs, TheQueueGetsTheWholeJobOnceAndACancelledOneNotAtAll) {
     report.OnPrintPage = [&](TtrReport&, int, int count) { pages = count; };
     ASSERT_TRUE(report.Print());
     ASSERT_EQ(handed.size(), 1u);
-    EXPECT_EQ(handed[0].ticket.title, "Журнал");  // in the print system's UTF-8
+    EXPECT_EQ(handed[0].ticket.title, reinterpret_cast<const char*>(u8"Журнал"));  // in the print system's UTF-8
     EXPECT_TRUE(handed[0].content.starts_with("%PDF"));
     ASSERT_GT(pages, 2);
     int pageObjects = 0;
