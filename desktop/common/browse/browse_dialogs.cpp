@@ -5,9 +5,11 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "desktop/common/forms/control_message_box.h"
 #include "desktop/common/forms/form_placement.h"
 #include "platform/base/exception_handler.h"
 #include "platform/base/ini_file.h"
+#include "platform/base/number_text.h"
 #include "platform/base/strings.h"
 #include "platform/base/wait_cursor.h"
 #include "platform/components/class_builder.h"
@@ -305,7 +307,7 @@ TBrowseArchivePointDialog::TBrowseArchivePointDialog(const std::string& serverNa
                                                      QWidget* parent)
     : TCustomProjectDialog{parent} {
     setWindowTitle(ToQt("Выбор точки"_cp));
-    SetTitle("Выберите точку проекта."_cp);
+    SetTitle("Выберите точку из списка или введите обозначение точки в поле ввода ниже."_cp);
     SetLabel("&Точка:"_cp);
     TProjectTreeSource& source = Source();
     // The tree shows one project only on a named server; the local one is this computer's.
@@ -316,6 +318,11 @@ TBrowseArchivePointDialog::TBrowseArchivePointDialog(const std::string& serverNa
     Tree().SetShowDescriptions(showDescriptions);
     Tree().SetDataSource(nullptr);
     Tree().SetDataSource(&source);
+    // A point is picked in the tree or named in the field; the keys start in the field.
+    FolderEdit().setReadOnly(false);
+    // Only the user's edits: the tree's choice sets the text itself.
+    Connect(&FolderEdit(), &QLineEdit::textEdited, this, [this] { typed_ = true; });
+    OpenAction().OnExecute = [this] { Confirm(); };
 }
 
 project_tree::TPointItem* TBrowseArchivePointDialog::ChosenPoint() const {
@@ -325,7 +332,49 @@ project_tree::TPointItem* TBrowseArchivePointDialog::ChosenPoint() const {
 
 void TBrowseArchivePointDialog::TreeChoice() {
     const project_tree::TPointItem* point = ChosenPoint();
-    FolderEdit().setText(point != nullptr ? ToQt(point->GetDisplayName()) : QString{});
+    // Moving through folders keeps a typed name; a point chosen in the tree replaces it.
+    if (point == nullptr && typed_) return;
+    FolderEdit().setText(point != nullptr ? ToQt(point->ItemName()) : QString{});
+    typed_ = false;
+}
+
+void TBrowseArchivePointDialog::Confirm() {
+    const std::string text = FromQt(FolderEdit().text());
+    project_tree::TPointItem* point = typed_ ? nullptr : ChosenPoint();
+    if (point != nullptr) {
+        chosen_.pointId = point->ItemId();
+        chosen_.pointName = point->ItemName();
+        chosen_.fields.Clear();
+        point->GetRecordValues(chosen_.fields);
+    } else if (!FindTyped(text)) {
+        ShowControlErrorFmt(FolderEdit(), "\"%s\" - неизвестная точка."_cp, text);
+        return;
+    }
+    SetModalResult(TModalResult::mrOk);
+}
+
+bool TBrowseArchivePointDialog::FindTyped(const std::string& text) {
+    TDataTreeItem* root = Source().GetRootItem();
+    if (root == nullptr) return false;
+    root->LoadItems(false, false, false);
+    auto* project = root->GetItemCount() > 0 ? dynamic_cast<project_tree::TProjectItem*>(root->GetItem(0)) : nullptr;
+    TProjectTreeModule* module = project != nullptr ? project->GetProjectModule() : nullptr;
+    if (module == nullptr) return false;
+    TDataSet& points = module->CFG_POINTS;
+    const WaitCursor wait;
+    if (!points.Active()) points.Open();
+    // The name as typed, blanks included; else the point's number.
+    bool found = points.Locate("POINT_NAME", Variant{text});
+    if (!found) {
+        if (const std::optional<std::int32_t> number = TryStrToInt(Trim(text))) {
+            found = points.Locate("POINT_NO", Variant{*number});
+        }
+    }
+    if (!found) return false;
+    chosen_.pointId = points.FieldByName("POINT_ID").AsInteger();
+    chosen_.pointName = points.FieldByName("POINT_NAME").AsString();
+    chosen_.fields.Assign(DataSetToStrings(points));
+    return chosen_.pointId != 0;
 }
 
 bool BrowseArchivePoint(const std::string& serverName, const std::string& projectGuid, const std::string& projectName,
@@ -334,11 +383,10 @@ bool BrowseArchivePoint(const std::string& serverName, const std::string& projec
     try {
         TBrowseArchivePointDialog dialog{serverName, projectGuid, projectName, showDescriptions, parent};
         if (dialog.ShowModal() != TModalResult::mrOk) return false;
-        project_tree::TPointItem* point = dialog.ChosenPoint();
-        if (point == nullptr) return false;
-        pointId = point->ItemId();
-        pointName = point->ItemName();
-        if (fields != nullptr) point->GetRecordValues(*fields);
+        const TChosenPoint& point = dialog.Chosen();
+        pointId = point.pointId;
+        pointName = point.pointName;
+        if (fields != nullptr) fields->Assign(point.fields);
         return true;
     } catch (const std::exception& error) {
         HandleException(error);

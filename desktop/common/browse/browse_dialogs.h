@@ -127,15 +127,33 @@ protected:
 // "Выбор архива": true with the archive chosen; an exception is shown and gives false.
 bool BrowseArchive(TChosenArchive& chosen, QWidget* parent = nullptr);
 
+// The point chosen in the tree or found for the name or number typed in the field.
+struct TChosenPoint {
+    std::int32_t pointId = 0;
+    std::string pointName;
+    TStringList fields;  // the point's record as name=value lines
+};
+
 class TBrowseArchivePointDialog : public TCustomProjectDialog {
 public:
     // The tree of one project's aggregates and points.
     TBrowseArchivePointDialog(const std::string& serverName, const std::string& projectGuid,
                               const std::string& projectName, bool showDescriptions, QWidget* parent = nullptr);
     project_tree::TPointItem* ChosenPoint() const;
+    // Valid once the dialog has ended with OK.
+    const TChosenPoint& Chosen() const { return chosen_; }
 
 protected:
     void TreeChoice() override;
+
+private:
+    // OK: the point selected in the tree, else the point whose name, or else number, was typed; an unknown text is
+    // refused with a message at the field.
+    void Confirm();
+    bool FindTyped(const std::string& text);
+
+    TChosenPoint chosen_;
+    bool typed_ = false;  // the field holds what the user typed, not the tree's choice
 };
 
 // "Выбор точки": true with the point's id and name and, when `fields` is given, its fields as name=value lines.

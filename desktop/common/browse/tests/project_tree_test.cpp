@@ -168,6 +168,40 @@ TEST_F(ProjectTree, TheNodeDialogTakesTheNodeChosenInItsTree) {
     SavePicture(Screenshot(dialog), "browse_node_dialog");
 }
 
+// A point inside a closed folder is found by what the user types in the field, by name or by number; a text that is
+// no point keeps the dialog open with a message at the field.
+TEST_F(ProjectTree, ThePointDialogTakesATypedNameOrNumber) {
+    const std::int32_t tanks = project.Insert("CFG_AGGRS", {{"AGGR_NAME", "Tanks"}});
+    const std::int32_t level =
+        project.AddPoint("LEVEL", {{"AGGR_ID", tanks}, {"DESCRIPTION", "Tank level"}, {"EU_MAX", 4.5}});
+    const std::int32_t levelNo = project.Find("CFG_POINTS", {{"POINT_ID", level}}).Get("POINT_NO").AsInt();
+    struct Case {
+        std::string typed;
+        std::int32_t pointId;
+    };
+    for (const Case& c : {Case{"LEVEL", level}, Case{std::to_string(levelNo), level}, Case{"FLOW", 0}}) {
+        SCOPED_TRACE(c.typed);
+        messageBoxes.clear();
+        TBrowseArchivePointDialog dialog{"127.0.0.1", project.Guid(), options.name, true};
+        Show(dialog);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return dialog.Tree().topLevelItemCount() == 1; }));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return dialog.focusWidget() == &dialog.FolderEdit(); }));
+        TypeText(c.typed);
+        PressKey(TKey::Return);
+        if (c.pointId != 0) {
+            EXPECT_EQ(dialog.ModalResult(), TModalResult::mrOk);
+            EXPECT_EQ(dialog.Chosen().pointId, c.pointId);
+            EXPECT_EQ(dialog.Chosen().pointName, "LEVEL");
+            EXPECT_EQ(dialog.Chosen().fields.Value("DESCRIPTION"), "\"Tank level\"");
+            EXPECT_TRUE(messageBoxes.empty());
+        } else {
+            EXPECT_NE(dialog.ModalResult(), TModalResult::mrOk);
+            ASSERT_EQ(messageBoxes.size(), 1u);
+            EXPECT_EQ(messageBoxes[0].text, "\"FLOW\" - неизвестная точка."_cp);
+        }
+    }
+}
+
 TEST_F(ProjectTree, TheStartupDialogShowsItsList) {
     TStartupDialog dialog{std::filesystem::path{::testing::TempDir()} / "startup_picture.cfg"};
     dialog.AutoRunBox().setChecked(true);
