@@ -195,11 +195,13 @@ private:
     mutable int insertPosition_ = 0;
 };
 
-// The editor of a data grid: its button shows only while the cell's field can change, a choice from its list puts the
-// record into edit, and with CancelOnDeactivate leaving it for another window settles the record.
+// The editor of a data grid: it takes no more text than the cell's field holds, its button shows only while the cell's
+// field can change, a choice from its list puts the record into edit, and with CancelOnDeactivate leaving it for
+// another window settles the record.
 class TDBGridEdit : public TCustomGridEdit {
     VELMORA_CLASS(TDBGridEdit, TCustomGridEdit)
 
+    void LoadFromCell() override;
     void LoadEditStyle() override;
     void TakeListChoice(bool accept) override;
 

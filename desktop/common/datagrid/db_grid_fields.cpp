@@ -429,6 +429,18 @@ TCustomDBGridView* TDBGridEdit::DBGrid() const {
     return dynamic_cast<TCustomDBGridView*>(Grid());
 }
 
+void TDBGridEdit::LoadFromCell() {
+    TCustomGridEdit::LoadFromCell();
+    TCustomDBGridView* grid = DBGrid();
+    const TField* field = grid == nullptr ? nullptr : grid->EditorField();
+    // A column that the program made keeps its own limit, but never one beyond what the database keeps of the text; a
+    // calculated text is written elsewhere, so its size does not bound what may be typed.
+    if (field == nullptr || field->DataType() != FieldType::String || field->Kind() != FieldKind::Data ||
+        field->Size() <= 0)
+        return;
+    if (MaxLength() == 0 || MaxLength() > field->Size()) SetMaxLength(field->Size());
+}
+
 void TDBGridEdit::LoadEditStyle() {
     TCustomGridEdit::LoadEditStyle();
     TCustomDBGridView* grid = DBGrid();

@@ -122,6 +122,30 @@ TEST_F(DBGrid, TypedTextReachesTheFieldWhenTheRecordIsLeft) {
     EXPECT_EQ(dataSet.FieldByName("NAME").AsString(), "X");
 }
 
+// Columns that the program lays out before the data opens take no defaults from their fields; their editors must
+// still refuse text beyond what the field holds, or the database keeps it cut without a word.
+TEST_F(DBGrid, TheEditorTakesNoMoreThanTheFieldHoldsAndKeepsAShorterLimitOfItsColumn) {
+    grid->SetDefaultLayout(false);
+    for (const auto& [field, limit] : {std::pair{"NAME", 0}, std::pair{"NOTE", 4}}) {
+        auto& column = static_cast<TDBGridColumn&>(grid->Columns().Add());
+        column.SetDefaultColumn(false);
+        column.SetFieldName(field);
+        column.SetMaxLength(limit);
+    }
+    Open(3);
+    ASSERT_EQ(grid->Column(0).MaxLength(), 0);
+    grid->SetCol(0);
+    TypeText(std::string(25, 'n'));
+    EXPECT_EQ(grid->Edit()->Text(), std::string(20, 'n'));
+    grid->SetCol(1);
+    TypeText("abcdefgh");
+    EXPECT_EQ(grid->Edit()->Text(), "abcd");
+    PressKey(TKey::Down);
+    dataSet.First();
+    EXPECT_EQ(dataSet.FieldByName("NAME").AsString(), std::string(20, 'n'));
+    EXPECT_EQ(dataSet.FieldByName("NOTE").AsString(), "abcd");
+}
+
 // Writing an edit may sort the record to another place: a move that ends the edit still reaches the record that was
 // shown where it aimed, and the cursor shows that record.
 TEST_F(DBGrid, AMoveThatEndsAnEditReachesTheRecordItAimedAtWhereverTheSortPutsTheEditedOne) {
