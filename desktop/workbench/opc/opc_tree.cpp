@@ -265,6 +265,8 @@ TOpcTagItem::TOpcTagItem() {
 
 }  // namespace opc_tree
 
+constexpr int kDeviceAddressLength = 128;
+
 TBrowseOpcDialog::TBrowseOpcDialog(TOpcTreeSourceType type, const std::string& serverName, QWidget* parent)
     : TCustomDataTreeDialog{parent}, type_{type}, source_{NewOwned<TOpcTreeSource>()}, images_{NewOwned<TImageList>()} {
     const bool tags = type == TOpcTreeSourceType::stTags;
@@ -273,6 +275,8 @@ TBrowseOpcDialog::TBrowseOpcDialog(TOpcTreeSourceType type, const std::string& s
     SetTitle(tags ? "Выберите тег сервера из списка или введите название тега в поле ввода ниже."_cp
                   : "Выберите сервер из списка или введите название сервера в поле ввода ниже."_cp);
     SetLabel(tags ? "&Тег:"_cp : "&Сервер:"_cp);
+    // What is chosen becomes the device's address, which the project keeps in 128 characters.
+    FolderEdit().setMaxLength(kDeviceAddressLength);
     source_->ServerName = serverName;
     source_->SetSourceType(type);
     source_->LoadImages(*images_);
