@@ -274,13 +274,30 @@ QString CaptionOf(TModalResult button) {
     return QStringView{kCaptions[static_cast<int>(button)]}.toString();
 }
 
+// Lines break only between words, so a word wider than the box, such as a long address, would be cut, its closing
+// quote with it. Such a word may break after any of its characters past the first few.
+constexpr qsizetype kLongestUnbrokenWord = 40;
+constexpr QChar kWordBreak{0x200B};  // zero width space
+
+QString WithBreaksInLongWords(const QString& text) {
+    QString result;
+    result.reserve(text.size());
+    qsizetype wordLength = 0;
+    for (const QChar c : text) {
+        wordLength = c.isSpace() ? 0 : wordLength + 1;
+        if (wordLength > kLongestUnbrokenWord) result += kWordBreak;
+        result += c;
+    }
+    return result;
+}
+
 TModalResult RunMessageBox(const TMessageBox& box) {
     constexpr QMessageBox::Icon kIcons[] = {QMessageBox::NoIcon, QMessageBox::Information, QMessageBox::Warning,
                                             QMessageBox::Critical, QMessageBox::Question};
     // Texts break their lines with CR as often as with LF.
     QString text = ToQt(box.text);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar{'\r'}, QChar{'\n'});
-    QMessageBox dialog{kIcons[static_cast<int>(box.icon)], ToQt(box.caption), text};
+    QMessageBox dialog{kIcons[static_cast<int>(box.icon)], ToQt(box.caption), WithBreaksInLongWords(text)};
     dialog.setTextFormat(Qt::PlainText);
     QList<QAbstractButton*> buttons;
     for (const TModalResult result : box.buttons) {
