@@ -43,7 +43,8 @@ struct Handed {
     std::string content;
 };
 
-// The program's printer stands for a queue of the print system; what reaches the queue is kept.
+// The program's printer stands for a queue of the print system; what reaches the queue is kept. The spool files go
+// to a folder of the test's own, where no other program's print comes and goes.
 class PrintJobs : public testing::Test, public UiTestBed {
 protected:
     PrintJobs() {
@@ -65,6 +66,8 @@ protected:
 
     static int SpoolFiles() { return static_cast<int>(QDir::temp().entryList({"velmora-print-*"}).size()); }
 
+    ScratchFolder temporary;
+    ScopedVariable temporaryFolder{"TMPDIR", temporary.Path().string()};
     TPrintSubmitter previous;
     std::vector<Handed> handed;
     std::string refusal;
@@ -74,7 +77,6 @@ protected:
 };
 
 TEST_F(PrintJobs, TheQueueGetsTheWholeJobOnceAndACancelledOneNotAtAll) {
-    const int spoolFiles = SpoolFiles();
     int pages = 0;
     report.OnPrintPage = [&](TtrReport&, int, int count) { pages = count; };
     ASSERT_TRUE(report.Print());
@@ -97,7 +99,7 @@ TEST_F(PrintJobs, TheQueueGetsTheWholeJobOnceAndACancelledOneNotAtAll) {
     EXPECT_EQ(report.LastResult(), TtrResult::Cancelled);
     EXPECT_EQ(handed.size(), 1u);
     EXPECT_TRUE(errors.empty());
-    EXPECT_EQ(SpoolFiles(), spoolFiles);
+    EXPECT_EQ(SpoolFiles(), 0);
 }
 
 // The progress window of a print counts its pages, as the print has them.
