@@ -11,8 +11,10 @@ namespace {
 // A box with a short text and a long caption, such as the about box of a program with a long name.
 TEST(TitleBar, AMessageBoxIsWideEnoughForItsCaption) {
     StartTestApplication();
-    QMessageBox box{QMessageBox::Information, QStringView{u"О программе \"TablePrint\" на узле станции"}.toString(),
-                    "1.0"};
+    // Wider than the box's own least width, which a short caption would hide behind.
+    const QString caption =
+        QStringView{u"О программе \"Просмотр архива событий\" на узле диспетчерской станции насосной"}.toString();
+    QMessageBox box{QMessageBox::Information, caption, "1.0"};
     box.addButton("OK", QMessageBox::AcceptRole);
     FitCaption(box);
     UiTestBed::Show(box);
