@@ -27,6 +27,7 @@
 #include "desktop/workbench/shell/workbench_settings.h"
 #include "desktop/workbench/startup_values.h"
 #include "desktop/workbench/tree/actions/tree_plugin.h"
+#include "desktop/workbench/tree/branches/branch_services.h"
 #include "desktop/workbench/tree/devices/device_items.h"
 #include "desktop/workbench/tree/folders/aggr_items.h"
 #include "desktop/workbench/tree/frames/devices_grid.h"
@@ -36,6 +37,7 @@
 #include "desktop/workbench/tree/source/tree_source.h"
 #include "desktop/workbench/tree/users/user_items.h"
 #include "platform/base/ini_file.h"
+#include "platform/base/scope_exit.h"
 #include "platform/base/string_list.h"
 #include "platform/base/system_info.h"
 #include "platform/os/cp1251.h"
@@ -593,6 +595,66 @@ TEST_F(TreeWindow, AContextMenuEndsWithTheEditingCommandsThatItsItemCanTake) {
     const std::vector<std::string> ofList = entries(folders, false);  // made by the project: not renamed
     EXPECT_EQ(std::ranges::find(ofList, "EditRename1"), ofList.end());
     EXPECT_EQ(std::ranges::find(ofList, "EditDelete1"), ofList.end());
+}
+
+// The event lands in a list by its type, whose node stays folded until the user opens it: a command that adds one
+// still selects it there.
+TEST_F(TreeWindow, AnEventAddedToANodeOrMadeInTheResourcesIsSelectedInItsFoldedList) {
+    const std::int32_t node = project.AddNode("Station");
+    const std::int32_t alarm =
+        project.Insert("CFG_EVENTS", {{"EVENT_NAME", "LEVEL_ALARM"}, {"EVENT_TYPE", 5}, {"NODE_ID", node}});
+    BranchServices().browse = [alarm](BrowseKind kind, const ProjectRef&, std::int32_t& id) {
+        id = alarm;
+        return kind == BrowseKind::Event;
+    };
+    const ScopeExit restore{[] { BranchServices().browse = nullptr; }};
+    TMainForm window{MainFormPaths{}};
+    ASSERT_TRUE(ShowWithProject(window));
+    TDataTreeView& tree = window.ProjectTreeView(0);
+    using enum TDataTreeFindOption;
+    const auto run = [&](TTreeNode* node, const std::string& caption, const std::string& entry = {}) {
+        const std::vector<TMenuItem> menu = TDataTreeView::ItemOf(node)->GetPopupMenu();
+        auto found = std::ranges::find(menu, caption, &TMenuItem::caption);
+        ASSERT_NE(found, menu.end()) << caption;
+        if (!entry.empty()) {
+            const auto sub = std::ranges::find(found->items, entry, &TMenuItem::caption);
+            ASSERT_NE(sub, found->items.end()) << entry;
+            sub->onClick();
+        } else {
+            found->onClick();
+        }
+        ProcessEvents();
+    };
+
+    TTreeNode* const nodes = SelectKind(tree, item_type::kNodeList);
+    ASSERT_NE(nodes, nullptr);
+    TTreeNode* const station = tree.FindNode(nodes, node, TDataTreeFindParam::fpItemId,
+                                             {foLoadItems, foDown, foExpand, foSelect, foOnlyChildren});
+    ASSERT_NE(station, nullptr);
+    TTreeNode* const nodeEvents = tree.FindNode(station, item_type::kEvents, TDataTreeFindParam::fpItemType,
+                                                {foLoadItems, foDown, foSelect, foOnlyChildren});
+    ASSERT_NE(nodeEvents, nullptr);
+    ASSERT_FALSE(nodeEvents->isExpanded());
+    run(nodeEvents, "Добавить событие из &ресурсов..."_cp);
+    TDataTreeItem* selected = tree.GetSelectedItem();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->ItemType(), item_type::kEvent);
+    EXPECT_EQ(selected->ItemId(), alarm) << "the event the node already had";
+    EXPECT_TRUE(messageBoxes.empty()) << messageBoxes.front().text;
+
+    // Chosen as a click does, which builds nothing below it.
+    const TDataTreeItem* const root = TDataTreeView::ItemOf(tree.topLevelItem(0));
+    const auto resourcesItem = std::ranges::find(root->Items(), item_type::kAggrList, &TDataTreeItem::ItemType);
+    ASSERT_NE(resourcesItem, root->Items().end());
+    ASSERT_TRUE(tree.SelectItem(*resourcesItem));
+    TTreeNode* const resources = tree.currentItem();
+    run(resources, "Создать &событие"_cp, "Дискретное значение"_cp);
+    selected = tree.GetSelectedItem();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->ItemType(), item_type::kEvent);
+    EXPECT_EQ(
+        Lines(project, "SELECT EVENT_TYPE FROM CFG_EVENTS WHERE EVENT_ID = " + std::to_string(selected->ItemId())),
+        std::vector<std::string>{"4"});
 }
 
 TEST_F(TreeWindow, TheFoldersMenuCarriesTheMainWindowsGroupingAndItsChoiceRegroupsTheTree) {
